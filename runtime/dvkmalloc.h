@@ -1,0 +1,13 @@
+// The engine's tagged allocator: blocks are freed with free().
+#pragma once
+#include <cstddef>
+
+// size bytes, or NULL (error 4 with the tag) when the heap has no room; size 0 gives NULL.
+void* dvkMalloc(size_t size, const char* tag);
+// dvkMalloc of size zeroed bytes.
+void* dvkCalloc(size_t size, const char* tag);
+// Grows a dvkMalloc block; on failure records error 4 and keeps the old block.
+void* dvkRealloc(void* block, size_t size, const char* tag);
+
+// Test hook: the n-th following allocation of the calling thread fails (0 turns it off).
+void dvkMallocFailAfter(int n);

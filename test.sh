@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds TaveloPDF and runs every test: the normal build, then the
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+
+tools/build.sh build
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
+tools/build.sh build-asan -DTAVELO_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages TaveloPDF needs to build, run and test; does nothing when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev
+  # libraries of the engine
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libtiff-dev liblcms2-dev
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libicu-dev libhunspell-dev libtidy-dev
+  libmagickwand-6.q16-dev libpcre3-dev libagg-dev libssl-dev libcurl4-openssl-dev
+  libcjson-dev rapidjson-dev libminizip-dev libjbig2dec0-dev
+  # the window
+  libwxgtk3.2-dev
+  # fonts that stand in for the fonts documents name
+  fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
+  # independent readers and writers the tests compare with
+  qpdf poppler-utils mupdf-tools ghostscript img2pdf
+  # a display for window tests
+  xvfb xauth
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [[ "$status" != "install ok installed" ]]; then
+    missing+=("$package")
+  fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
