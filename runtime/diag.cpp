@@ -10,6 +10,7 @@
 #include "runtime/global.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "runtime/utils.h"
 
 namespace {
 

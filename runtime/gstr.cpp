@@ -12,7 +12,10 @@
 
 size_t gstrLineLength(char* text) {
   if (!text) return 0;
+  // The first character belongs to the line even when it is a line end: a second line-end
+  // character starts the next English text.
   char* p = text;
+  if (*p) p++;
   for (; *p; p++) {
     if ((*p == '\n' || *p == '\r') && !(p > text && p[-1] == '\\')) {
       *p = 0;
@@ -142,7 +145,8 @@ ZPGStr* zpGStrInit(const char* path) {
 }
 
 const char* zpGStrFind(ZPGStr* table, const char* english) {
-  if (!table || !english || table->arrayCount == 0) return nullptr;
+  // Lines without a TAB have an empty English text; they must never match.
+  if (!table || !english || !english[0] || table->arrayCount == 0) return nullptr;
   TransDefsArray* array = table->arrays[0];
   int low = 0, high = array->count - 1;
   while (low <= high) {

@@ -1,0 +1,130 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int64_t nowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void sleepMs(int ms) {
+  timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits for pid; ECHILD/other failures are reported as -1.
+pid_t waitNoIntr(pid_t pid, int* status, int options) {
+  for (;;) {
+    pid_t r = waitpid(pid, status, options);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool actionsReady = false;
+  bool attrReady = false;
+  ~SpawnSetup() {
+    if (actionsReady) posix_spawn_file_actions_destroy(&actions);
+    if (attrReady) posix_spawnattr_destroy(&attr);
+  }
+};
+
+}  // namespace
+
+PlatformProcessResult platformRunProcess(const char* const argv[], int timeoutMs, const char* stdoutPath,
+                                         int* exitStatus, int* sysError) {
+  if (exitStatus) *exitStatus = -1;
+  if (sysError) *sysError = 0;
+  if (!argv || !argv[0] || !argv[0][0]) {
+    if (sysError) *sysError = EINVAL;
+    return PLATFORM_PROCESS_SPAWN_FAILED;
+  }
+
+  SpawnSetup setup;
+  int err = posix_spawn_file_actions_init(&setup.actions);
+  if (err == 0) {
+    setup.actionsReady = true;
+    err = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (err == 0 && stdoutPath)
+    err = posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, stdoutPath,
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (err == 0) {
+    err = posix_spawnattr_init(&setup.attr);
+    if (err == 0) setup.attrReady = true;
+  }
+  if (err == 0) {
+    // Its own process group, so a time-out ends whatever the program started; default signal state, so
+    // a blocked or ignored signal of ours does not leak into the child.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    err = posix_spawnattr_setflags(&setup.attr,
+                                   POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (err == 0) err = posix_spawnattr_setpgroup(&setup.attr, 0);
+    if (err == 0) err = posix_spawnattr_setsigmask(&setup.attr, &none);
+    if (err == 0) err = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  }
+  if (err != 0) {
+    if (sysError) *sysError = err;
+    return PLATFORM_PROCESS_SPAWN_FAILED;
+  }
+
+  pid_t pid = -1;
+  char* const* args = const_cast<char* const*>(argv);
+  if (strchr(argv[0], '/'))
+    err = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
+  else
+    err = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, args, environ);
+  if (err != 0) {
+    if (sysError) *sysError = err;
+    return PLATFORM_PROCESS_SPAWN_FAILED;
+  }
+
+  int status = 0;
+  int64_t deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : 0;
+  int pause = 1;
+  for (;;) {
+    pid_t r = waitNoIntr(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0) {
+      if (sysError) *sysError = errno;
+      return PLATFORM_PROCESS_SPAWN_FAILED;
+    }
+    if (timeoutMs >= 0 && nowMs() >= deadline) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      waitNoIntr(pid, &status, 0);
+      return PLATFORM_PROCESS_TIMEOUT;
+    }
+    sleepMs(pause);
+    if (pause < 20) pause *= 2;
+  }
+
+  if (WIFEXITED(status)) {
+    if (exitStatus) *exitStatus = WEXITSTATUS(status);
+    return PLATFORM_PROCESS_EXITED;
+  }
+  if (exitStatus) *exitStatus = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+  return PLATFORM_PROCESS_SIGNALLED;
+}

@@ -1,0 +1,222 @@
+#include "runtime/dvkchainbuff.h"
+#include <cstdlib>
+#include <cstring>
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+// Addresses of different blocks are compared as integers: relational comparison of pointers
+// into different allocations is undefined.
+inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+inline char* dataStart(DVKChain* block) { return reinterpret_cast<char*>(block + 1); }
+
+// Largest data size a block may have, so that header + rounding never overflow.
+constexpr size_t kMaxBlockData = (SIZE_MAX - sizeof(DVKChain)) & ~(DVK_CHAIN_ALIGN - 1);
+
+inline size_t roundUp(size_t n) { return (n + DVK_CHAIN_ALIGN - 1) & ~(DVK_CHAIN_ALIGN - 1); }
+
+DVKChain* newBlock(size_t dataSize) {
+  if (dataSize > kMaxBlockData) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Chain block");
+    return nullptr;
+  }
+  DVKChain* block = static_cast<DVKChain*>(dvkMalloc(sizeof(DVKChain) + dataSize, "DVKChain"));
+  if (!block) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Chain block");
+    return nullptr;
+  }
+  memset(block, 0, sizeof *block);
+  block->nextFree = dataStart(block);
+  block->dataSize = static_cast<int64_t>(dataSize);
+  block->freeBytes = static_cast<int64_t>(dataSize);
+  return block;
+}
+
+void emptyBlock(DVKChain* block) {
+  block->nextFree = dataStart(block);
+  block->freeBytes = block->dataSize;
+}
+
+// The block whose data area holds the address (start to start + data size inclusive) and its index.
+DVKChain* findBlock(DVKChain* chain, const void* address, int* index) {
+  int i = 0;
+  for (DVKChain* block = chain; block; block = block->next, i++) {
+    uintptr_t start = addr(dataStart(block));
+    if (addr(address) >= start && addr(address) <= start + static_cast<uintptr_t>(block->dataSize)) {
+      if (index) *index = i;
+      return block;
+    }
+  }
+  if (index) *index = -1;
+  return nullptr;
+}
+}  // namespace
+
+DVKChain* dvkChainCreate(size_t size) {
+  if (size > kMaxBlockData) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Chain block");
+    return nullptr;
+  }
+  DVKChain* chain = newBlock(roundUp(size));
+  if (chain) chain->current = chain;
+  return chain;
+}
+
+void* dvkChainAllocr(DVKChain* chain, size_t n) {
+  if (!chain) return dvkMalloc(n, "dvkChainAllocr(NULL)");
+  if (dvkChainReleaseToMark(chain)) return nullptr;
+  DVKChain* block = chain->current;
+  if (n == 0) return block->nextFree;
+  if (n > kMaxBlockData) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Chain block");
+    return nullptr;
+  }
+  size_t a = roundUp(n);
+  // Only the current block and those after it are searched.
+  DVKChain* last = block;
+  while (block && static_cast<uint64_t>(block->freeBytes) < a) {
+    last = block;
+    block = block->next;
+  }
+  if (!block) {
+    while (last->next) last = last->next;
+    size_t size = a > static_cast<size_t>(last->dataSize) ? a : static_cast<size_t>(last->dataSize);
+    block = newBlock(size);
+    if (!block) return nullptr;
+    last->next = block;
+  }
+  char* result = block->nextFree;
+  block->nextFree += a;
+  block->freeBytes -= static_cast<int64_t>(a);
+  chain->current = block;
+  return result;
+}
+
+void* dvkChainAlloc(DVKChain* chain, size_t n) { return dvkChainAllocr(chain, n); }
+
+void* dvkChainMemdup(DVKChain* chain, const void* bytes, size_t n) {
+  if (!bytes && n) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkChainMemdup: no data");
+    return nullptr;
+  }
+  void* copy = dvkChainAllocr(chain, n);
+  if (copy && n) memcpy(copy, bytes, n);
+  return copy;
+}
+
+char* dvkChainStrdup(DVKChain* chain, const char* text) {
+  if (!chain || !text) return nullptr;
+  return static_cast<char*>(dvkChainMemdup(chain, text, strlen(text) + 1));
+}
+
+void dvkChainReset(DVKChain* chain) {
+  if (!chain) return;
+  chain->releaseMark = nullptr;
+  chain->current = chain;
+  dvkChainResetClearPointers(chain);
+  emptyBlock(chain);
+  DVKChain* block = chain->next;
+  chain->next = nullptr;
+  while (block) {
+    DVKChain* next = block->next;
+    free(block);
+    block = next;
+  }
+}
+
+int dvkChainAddClearPointer(DVKChain* chain, void* addressOfPointer) {
+  if (!chain || !addressOfPointer) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkChainAddClearPointer: no chain or variable");
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKClearPtr* node = static_cast<DVKClearPtr*>(dvkMalloc(sizeof(DVKClearPtr), "ClearPtr"));
+  if (!node) return DVK_ERR_NO_MEMORY;
+  node->variable = addressOfPointer;
+  node->next = chain->clearList;
+  chain->clearList = node;
+  return 0;
+}
+
+void dvkChainResetClearPointers(DVKChain* chain) {
+  if (!chain) return;
+  // memset keeps this valid whatever the variable's pointer type (a null pointer is all zero bits here).
+  for (DVKClearPtr* node = chain->clearList; node; node = node->next) memset(node->variable, 0, sizeof(void*));
+}
+
+void dvkChainFreeClearPointers(DVKChain* chain) {
+  if (!chain) return;
+  DVKClearPtr* node = chain->clearList;
+  chain->clearList = nullptr;
+  while (node) {
+    DVKClearPtr* next = node->next;
+    free(node);
+    node = next;
+  }
+}
+
+void dvkChainSetMark(DVKChain* chain, const void* address) {
+  if (!chain || !address) return;
+  char* mark = const_cast<char*>(static_cast<const char*>(address));
+  if (!chain->releaseMark) {
+    chain->releaseMark = mark;
+    return;
+  }
+  int oldIndex = -1, newIndex = -1;
+  findBlock(chain, chain->releaseMark, &oldIndex);
+  findBlock(chain, mark, &newIndex);
+  if (newIndex < 0) return;  // the pending mark is earlier than no position at all
+  if (oldIndex < 0 || newIndex < oldIndex || (newIndex == oldIndex && addr(mark) < addr(chain->releaseMark)))
+    chain->releaseMark = mark;
+}
+
+int dvkChainReleaseToMark(DVKChain* chain) {
+  if (!chain) return 0;
+  char* mark = chain->releaseMark;
+  chain->releaseMark = nullptr;
+  if (!mark) return 0;
+  DVKChain* block = findBlock(chain, mark, nullptr);
+  if (!block) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "data not in chain");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (addr(block->nextFree) < addr(mark)) return 0;
+  block->nextFree = mark;
+  block->freeBytes = static_cast<int64_t>(addr(dataStart(block)) + static_cast<uintptr_t>(block->dataSize) - addr(mark));
+  chain->current = block;
+  for (DVKChain* later = block->next; later; later = later->next) emptyBlock(later);
+  return 0;
+}
+
+int dvkChainBlockIndex(DVKChain* chain, const void* address) {
+  if (!chain || !address) return -1;
+  int index = -1;
+  findBlock(chain, address, &index);
+  return index;
+}
+
+int dvkChainContains(DVKChain* chain, const void* address) {
+  if (!chain || !address) return 0;
+  int index = -1;
+  DVKChain* block = findBlock(chain, address, &index);
+  if (!block || addr(address) > addr(block->nextFree)) return 0;
+  if (chain->releaseMark) {
+    int markIndex = -1;
+    findBlock(chain, chain->releaseMark, &markIndex);
+    if (markIndex >= 0 && (index > markIndex || (index == markIndex && addr(address) > addr(chain->releaseMark))))
+      return 0;
+  }
+  return 1;
+}
+
+void dvkChainFree(DVKChain* chain) {
+  if (!chain) return;
+  dvkChainResetClearPointers(chain);
+  dvkChainFreeClearPointers(chain);
+  DVKChain* block = chain;
+  while (block) {
+    DVKChain* next = block->next;
+    free(block);
+    block = next;
+  }
+}

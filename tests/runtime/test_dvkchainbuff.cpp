@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "testutil.h"
+
+namespace {
+uintptr_t at(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+int blockCount(DVKChain* chain) {
+  int n = 0;
+  for (DVKChain* b = chain; b; b = b->next) n++;
+  return n;
+}
+
+struct ChainTest : ::testing::Test {
+  ScopedGlobal global;
+  DVKChain* chain = nullptr;
+  void SetUp() override {
+    chain = dvkChainCreate(64);
+    ASSERT_NE(chain, nullptr);
+    dvkErrorClear();
+  }
+  void TearDown() override { dvkChainFree(chain); }
+};
+}  // namespace
+
+TEST_F(ChainTest, SmallAllocationsAreEightByteSteps) {
+  char* a = static_cast<char*>(dvkChainAllocr(chain, 5));
+  char* b = static_cast<char*>(dvkChainAllocr(chain, 5));
+  char* c = static_cast<char*>(dvkChainAllocr(chain, 5));
+  EXPECT_EQ(at(b) - at(a), 8u);
+  EXPECT_EQ(at(c) - at(b), 8u);
+  // Every allocation is aligned for pointers and 16-byte values.
+  for (size_t n : {1, 3, 8, 13, 16, 24}) EXPECT_EQ(at(dvkChainAlloc(chain, n)) % 8, 0u) << n;
+  // n = 0 gives the next free address without taking it.
+  void* next = dvkChainAllocr(chain, 0);
+  EXPECT_EQ(dvkChainAllocr(chain, 0), next);
+}
+
+TEST(Chain, BlockSizeIsRoundedToEight) {
+  ScopedGlobal global;
+  DVKChain* chain = dvkChainCreate(13);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->dataSize, 16);
+  EXPECT_EQ(at(chain->nextFree) % 8, 0u);
+  dvkChainFree(chain);
+}
+
+TEST_F(ChainTest, LargeRequestsGetTheirOwnBlockAndOnlyLaterBlocksAreSearched) {
+  void* small = dvkChainAlloc(chain, 40);
+  ASSERT_NE(small, nullptr);
+  void* big = dvkChainAlloc(chain, 100);  // larger than the block size: a block of exactly 104
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(blockCount(chain), 2);
+  EXPECT_EQ(chain->next->dataSize, 104);
+  EXPECT_EQ(chain->current, chain->next);
+  EXPECT_EQ(dvkChainBlockIndex(chain, big), 1);
+  // 16 bytes would still fit in the first block, but it lies before the current one.
+  void* after = dvkChainAlloc(chain, 16);
+  EXPECT_EQ(blockCount(chain), 3);
+  EXPECT_EQ(dvkChainBlockIndex(chain, after), 2);
+  EXPECT_EQ(chain->next->next->dataSize, 104);
+}
+
+TEST_F(ChainTest, ReleaseToMarkGivesTheMemoryBackAndKeepsBlocks) {
+  dvkChainAlloc(chain, 16);
+  void* marked = dvkChainAlloc(chain, 24);
+  void* last = nullptr;
+  for (int i = 0; i < 20; i++) ASSERT_NE(last = dvkChainAlloc(chain, 32), nullptr);
+  EXPECT_EQ(dvkChainContains(chain, last), 1);
+  int blocks = blockCount(chain);
+  ASSERT_GT(blocks, 3);
+  dvkChainSetMark(chain, marked);
+  // Memory past a pending mark no longer counts as the chain's.
+  EXPECT_EQ(dvkChainContains(chain, marked), 1);
+  EXPECT_EQ(dvkChainContains(chain, static_cast<char*>(marked) + 8), 0);
+  EXPECT_EQ(dvkChainContains(chain, last), 0);  // a later block
+  void* again = dvkChainAlloc(chain, 24);
+  EXPECT_EQ(again, marked);
+  EXPECT_EQ(chain->releaseMark, nullptr);
+  EXPECT_EQ(blockCount(chain), blocks);
+  for (DVKChain* b = chain->next; b; b = b->next) EXPECT_EQ(b->freeBytes, b->dataSize);
+}
+
+TEST_F(ChainTest, TheEarlierMarkWins) {
+  char* first = static_cast<char*>(dvkChainAlloc(chain, 8));
+  char* second = static_cast<char*>(dvkChainAlloc(chain, 8));
+  for (int i = 0; i < 10; i++) dvkChainAlloc(chain, 48);
+  char* later = static_cast<char*>(dvkChainAlloc(chain, 8));
+  ASSERT_GT(dvkChainBlockIndex(chain, later), 0);
+
+  dvkChainSetMark(chain, second);
+  dvkChainSetMark(chain, first);  // same block, lower address: replaces
+  EXPECT_EQ(chain->releaseMark, first);
+  dvkChainSetMark(chain, second);  // same block, higher: kept
+  EXPECT_EQ(chain->releaseMark, first);
+  dvkChainSetMark(chain, later);  // later block: kept
+  EXPECT_EQ(chain->releaseMark, first);
+  dvkChainSetMark(chain, nullptr);
+  EXPECT_EQ(chain->releaseMark, first);
+  chain->releaseMark = nullptr;
+  dvkChainSetMark(chain, later);
+  dvkChainSetMark(chain, second);  // earlier block replaces
+  EXPECT_EQ(chain->releaseMark, second);
+  EXPECT_EQ(dvkChainReleaseToMark(chain), 0);
+  EXPECT_EQ(dvkChainAlloc(chain, 8), second);
+}
+
+TEST_F(ChainTest, AMarkOutsideTheChainFailsTheAllocation) {
+  int outside = 0;
+  dvkChainAlloc(chain, 8);
+  chain->releaseMark = reinterpret_cast<char*>(&outside);
+  EXPECT_EQ(dvkChainAlloc(chain, 8), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 19);
+  EXPECT_STREQ(dvkErrorGetMessage(), "data not in chain");
+  EXPECT_EQ(chain->releaseMark, nullptr);
+  EXPECT_NE(dvkChainAlloc(chain, 8), nullptr);
+}
+
+TEST_F(ChainTest, ResetAndFreeClearRegisteredPointers) {
+  int* cached = static_cast<int*>(dvkChainAlloc(chain, sizeof(int)));
+  char* text = dvkChainStrdup(chain, "hello");
+  ASSERT_EQ(dvkChainAddClearPointer(chain, &cached), 0);
+  ASSERT_EQ(dvkChainAddClearPointer(chain, &text), 0);
+  for (int i = 0; i < 10; i++) dvkChainAlloc(chain, 60);
+  ASSERT_GT(blockCount(chain), 1);
+  dvkChainReset(chain);
+  EXPECT_EQ(cached, nullptr);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(blockCount(chain), 1);
+  EXPECT_EQ(chain->current, chain);
+  EXPECT_EQ(chain->freeBytes, chain->dataSize);
+  EXPECT_NE(chain->clearList, nullptr);  // the registrations stay
+
+  text = dvkChainStrdup(chain, "again");
+  EXPECT_STREQ(text, "again");
+  dvkChainFree(chain);
+  chain = nullptr;
+  EXPECT_EQ(text, nullptr);
+}
+
+TEST_F(ChainTest, ContainsAndBlockIndex) {
+  char* p = static_cast<char*>(dvkChainAlloc(chain, 16));
+  EXPECT_EQ(dvkChainBlockIndex(chain, p), 0);
+  EXPECT_EQ(dvkChainContains(chain, p), 1);
+  EXPECT_EQ(dvkChainContains(chain, p + 16), 1);  // the next free address counts
+  EXPECT_EQ(dvkChainContains(chain, p + 24), 0);  // inside the block, not yet allocated
+  EXPECT_EQ(dvkChainBlockIndex(chain, p + 24), 0);
+  int local = 0;
+  EXPECT_EQ(dvkChainBlockIndex(chain, &local), -1);
+  EXPECT_EQ(dvkChainContains(chain, &local), 0);
+  EXPECT_EQ(dvkChainBlockIndex(chain, nullptr), -1);
+}
+
+TEST(Chain, NullChainsAndFailures) {
+  ScopedGlobal global;
+  void* plain = dvkChainAllocr(nullptr, 10);
+  ASSERT_NE(plain, nullptr);
+  free(plain);
+  EXPECT_EQ(dvkChainStrdup(nullptr, "x"), nullptr);
+  dvkChainReset(nullptr);
+  dvkChainSetMark(nullptr, &plain);
+  EXPECT_EQ(dvkChainReleaseToMark(nullptr), 0);
+  EXPECT_EQ(dvkChainContains(nullptr, &plain), 0);
+  EXPECT_NE(dvkChainAddClearPointer(nullptr, &plain), 0);
+  dvkChainFree(nullptr);
+
+  dvkMallocFailAfter(1);
+  EXPECT_EQ(dvkChainCreate(64), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 4);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Chain block");
+
+  DVKChain* chain = dvkChainCreate(32);
+  ASSERT_NE(chain, nullptr);
+  void* first = dvkChainAlloc(chain, 32);
+  dvkMallocFailAfter(1);
+  EXPECT_EQ(dvkChainAlloc(chain, 8), nullptr);  // needs a new block
+  EXPECT_STREQ(dvkErrorGetMessage(), "Chain block");
+  EXPECT_EQ(blockCount(chain), 1);
+  EXPECT_EQ(chain->nextFree, static_cast<char*>(first) + 32);
+  EXPECT_EQ(dvkChainAlloc(chain, SIZE_MAX), nullptr);  // rounding must not wrap to a tiny block
+  EXPECT_EQ(dvkErrorGetCode(), 4);
+
+  void* variable = &chain;
+  dvkMallocFailAfter(1);
+  EXPECT_EQ(dvkChainAddClearPointer(chain, &variable), 4);
+  EXPECT_EQ(chain->clearList, nullptr);
+  dvkChainFree(chain);
+}
