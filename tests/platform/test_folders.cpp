@@ -14,27 +14,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct ScopedEnv {
-  std::string name;
-  bool had = false;
-  std::string old;
-  ScopedEnv(const char* n, const char* value) : name(n) {
-    if (const char* v = getenv(n)) {
-      had = true;
-      old = v;
-    }
-    if (value)
-      setenv(n, value, 1);
-    else
-      unsetenv(n);
-  }
-  ~ScopedEnv() {
-    if (had)
-      setenv(name.c_str(), old.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
+
 
 std::string get(int (*function)(char*, size_t)) {
   char path[512];

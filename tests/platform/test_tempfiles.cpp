@@ -13,28 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Sets an environment variable for one test and puts the old value back.
-struct ScopedEnv {
-  std::string name;
-  bool had = false;
-  std::string old;
-  ScopedEnv(const char* n, const char* value) : name(n) {
-    if (const char* v = getenv(n)) {
-      had = true;
-      old = v;
-    }
-    if (value)
-      setenv(n, value, 1);
-    else
-      unsetenv(n);
-  }
-  ~ScopedEnv() {
-    if (had)
-      setenv(name.c_str(), old.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
+
 
 mode_t modeOf(const std::string& path) {
   struct stat status;
