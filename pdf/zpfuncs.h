@@ -1,0 +1,95 @@
+// PostScript operators of the interpreter (stack, comparison, control), the BX/EX compatibility
+// operators, the calculator arithmetic, and the running of calculator (type 4) function programs.
+#pragma once
+#include <cstdint>
+#include "pdf/zpfobject.h"
+
+struct DVKChain;
+struct ZPFeed;
+struct ZPParseContext;
+
+// Operator handlers: operands come from the context's operand stack; 0 or an error code.
+int zpMarkOp(ZPParseContext* ctx, ZPObj* op);
+int zpClearToMarkOp(ZPParseContext* ctx, ZPObj* op);        // also endnotdefrange
+int zpCountOp(ZPParseContext* ctx, ZPObj* op);
+int zpCopyOp(ZPParseContext* ctx, ZPObj* op);
+int zpExchOp(ZPParseContext* ctx, ZPObj* op);
+int zpIndexOp(ZPParseContext* ctx, ZPObj* op);
+int zpNullOp(ZPParseContext* ctx, ZPObj* op);               // null, CMapName
+int zpCIDSystemInfoOp(ZPParseContext* ctx, ZPObj* op);
+int zpTypeOp(ZPParseContext* ctx, ZPObj* op);
+int zpCvxOp(ZPParseContext* ctx, ZPObj* op);
+int zpExecOp(ZPParseContext* ctx, ZPObj* op);
+int zpNotOp(ZPParseContext* ctx, ZPObj* op);
+int zpEqOp(ZPParseContext* ctx, ZPObj* op);
+int zpNeOp(ZPParseContext* ctx, ZPObj* op);
+int zpGtOp(ZPParseContext* ctx, ZPObj* op);
+int zpGeOp(ZPParseContext* ctx, ZPObj* op);
+int zpLtOp(ZPParseContext* ctx, ZPObj* op);
+int zpLeOp(ZPParseContext* ctx, ZPObj* op);
+int zpIfOp(ZPParseContext* ctx, ZPObj* op);
+int zpIfElseOp(ZPParseContext* ctx, ZPObj* op);
+int zpForOp(ZPParseContext* ctx, ZPObj* op);
+int zpFindFontOp(ZPParseContext* ctx, ZPObj* op);
+int zpCurrentFileOp(ZPParseContext* ctx, ZPObj* op);
+int zpBXOp(ZPParseContext* ctx, ZPObj* op);
+int zpEXOp(ZPParseContext* ctx, ZPObj* op);
+
+// Calculator arithmetic (abs ... xor, roll).
+int zpfAbs(ZPParseContext* ctx, ZPObj* op);
+int zpfAdd(ZPParseContext* ctx, ZPObj* op);
+int zpfSub(ZPParseContext* ctx, ZPObj* op);
+int zpfMul(ZPParseContext* ctx, ZPObj* op);
+int zpfDiv(ZPParseContext* ctx, ZPObj* op);
+int zpfIdiv(ZPParseContext* ctx, ZPObj* op);
+int zpfMod(ZPParseContext* ctx, ZPObj* op);
+int zpfNeg(ZPParseContext* ctx, ZPObj* op);
+int zpfSqrt(ZPParseContext* ctx, ZPObj* op);
+int zpfExp(ZPParseContext* ctx, ZPObj* op);
+int zpfLn(ZPParseContext* ctx, ZPObj* op);
+int zpfLog(ZPParseContext* ctx, ZPObj* op);
+int zpfSin(ZPParseContext* ctx, ZPObj* op);
+int zpfCos(ZPParseContext* ctx, ZPObj* op);
+int zpfAtan(ZPParseContext* ctx, ZPObj* op);
+int zpfFloor(ZPParseContext* ctx, ZPObj* op);
+int zpfCeiling(ZPParseContext* ctx, ZPObj* op);
+int zpfRound(ZPParseContext* ctx, ZPObj* op);
+int zpfTruncate(ZPParseContext* ctx, ZPObj* op);
+int zpfCvi(ZPParseContext* ctx, ZPObj* op);
+int zpfCvr(ZPParseContext* ctx, ZPObj* op);
+int zpfAnd(ZPParseContext* ctx, ZPObj* op);
+int zpfOr(ZPParseContext* ctx, ZPObj* op);
+int zpfXor(ZPParseContext* ctx, ZPObj* op);
+int zpfBitshift(ZPParseContext* ctx, ZPObj* op);
+int zpfRoll(ZPParseContext* ctx, ZPObj* op);
+
+// Calculator functions.
+enum { ZP_CALC_BUCKETS = 257, ZP_CALC_SLOT = 5, ZP_CALC_MAX_LAST = 32 };
+
+// Result cache of one calculator function, kept in its function record. Clear it with
+// zpCalcCacheInit before the first use.
+struct ZPCalcCache {
+  float buckets[ZP_CALC_BUCKETS][ZP_CALC_SLOT];  // one-input functions; first output -1: empty
+  float lastIn[ZP_CALC_MAX_LAST];                 // functions with more inputs: the last call
+  float lastOut[ZP_CALC_MAX_LAST];
+  int32_t lastInCount;                            // 0: no last call
+  int32_t lastOutCount;
+  ZPObj program;                                  // the parsed procedure; kind 0 until parsed
+  DVKChain* clearPool;                            // pool that clears program.payload on a reset
+};
+
+void zpCalcCacheInit(ZPCalcCache* cache);
+// Reads a calculator program (a procedure in braces) from the feed, from its start, in tolerant
+// mode; the procedure goes to *program. 0, or an error code (35 when the text is no procedure).
+int zpCalculatorParse(ZPParseContext* ctx, ZPFeed* feed, ZPObj* program);
+// Runs a parsed program on nIn inputs and takes nOut outputs (the top of the stack is the last).
+// Inputs and outputs beyond 32 are refused (error 28). The operand stack is left as it was.
+int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, int nIn,
+                    float* out, int nOut);
+// The cached evaluation of a calculator function whose program text is in feed: the program is
+// parsed on the first call and kept in the cache (registered with the value pool, so that a reset
+// of the pool forgets it: the cache must live as long as that pool, as a function record in the
+// document's pool does), and results are cached as for calculator functions. Without a kept
+// program and without a feed nothing runs and 0 is returned.
+int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, const float* in,
+                     int nIn, float* out, int nOut);

@@ -1,0 +1,235 @@
+// The table of loaded indirect objects and the `R` operator.
+#include "pdf/zpobjarray.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject_internal.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+
+ZPObjArray* zpObjArrayCreate() {
+  ZPObjArray* table = static_cast<ZPObjArray*>(dvkCalloc(sizeof(ZPObjArray), "Named Object Array"));
+  if (!table) return nullptr;
+  table->buffer = dvkBufferCreateX();
+  if (!table->buffer) {
+    free(table);
+    return nullptr;
+  }
+  return table;
+}
+
+void zpObjArrayFree(ZPDoc* doc) {
+  if (!doc || !doc->objects) return;
+  ZPObjArray* table = doc->objects;
+  for (int32_t i = 0; i < table->count; i++) {
+    ZPObj* v = table->entries[i].value;
+    if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc)
+      zpStreamCloseFeeds(v->payload.stream);
+  }
+  dvkProgressMessage(zpGetTLocalProgress(), 1, "%s", "");
+  dvkBufferFree(table->buffer);
+  free(table);
+  doc->objects = nullptr;
+}
+
+ZPObjEntry* zpObjArrayGetEntry(ZPObjArray* table, int32_t index) {
+  if (!table || index < 0 || index >= table->count) return nullptr;
+  return &table->entries[index];
+}
+
+int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int insert) {
+  if (!doc || !doc->objects) return -1;
+  ZPObjArray* table = doc->objects;
+  uint32_t ref = zpRefPack(number, generation);
+  // Bisection over the packed values, ordered as unsigned numbers.
+  int32_t lo = 0;
+  int32_t hi = table->count;
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    uint32_t r = table->entries[mid].ref;
+    if (r == ref) return mid;
+    if (r < ref)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (!insert) return -1;
+  if (table->count + 1 >= table->capacity) {
+    std::vector<ZPObjEntry> cleared(ZPOBJARRAY_GROW);
+    memset(cleared.data(), 0, cleared.size() * sizeof(ZPObjEntry));
+    if (dvkBufferAppend(table->buffer, cleared.data(), cleared.size() * sizeof(ZPObjEntry)) != 0) return -1;
+    // The data may have moved.
+    table->entries = reinterpret_cast<ZPObjEntry*>(table->buffer->data);
+    table->capacity += ZPOBJARRAY_GROW;
+  }
+  memmove(&table->entries[lo + 1], &table->entries[lo], static_cast<size_t>(table->count - lo) * sizeof(ZPObjEntry));
+  table->count++;
+  table->entries[lo].ref = ref;
+  table->entries[lo].state = 0;
+  table->entries[lo].value = nullptr;
+  return lo;
+}
+
+int32_t zpDocFindObjIndex(ZPDoc* doc, uint32_t ref) {
+  int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
+  if (i < 0) return -1;
+  ZPObjEntry* e = &doc->objects->entries[i];
+  if (!e->value) {
+    if (e->state)
+      dvkTrace(__FILE__, __LINE__, "Trying to get object already serialised and freed - %d %d obj\n",
+               zpRefNumber(ref), zpRefGen(ref));
+    return -1;
+  }
+  return i;
+}
+
+ZPObj* zpDocGetObj(ZPDoc* doc, uint32_t ref) {
+  if (!doc || !doc->objects) return nullptr;
+  int32_t i = zpDocFindObjIndex(doc, ref);
+  if (i >= 0) return doc->objects->entries[i].value;
+  DVKChain* pool = doc->parseContext ? zpParseContextGetPool(doc->parseContext) : nullptr;
+  return zpDocLoadObjRepair(doc, ref, pool ? pool : doc->pool);
+}
+
+int zpDocPutObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* value) {
+  if (!doc || !value) return 0;
+  if (!doc->objects) {
+    int rc = dvkErrorGetCode();
+    if (rc) return rc;
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpDocPutObj");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  return zpDocSetObj(doc, number, generation, value);
+}
+
+int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* value) {
+  if (!doc || !value || !doc->objects) return 0;
+  if (number > ZP_REF_MAX_NUMBER || generation > ZP_REF_MAX_GEN) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "Object id [%u]", number);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPObj* record = static_cast<ZPObj*>(dvkChainAllocr(doc->pool, sizeof(ZPObj)));
+  if (!record) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  *record = *value;
+  int32_t i = zpObjArrayFind(doc, number, generation, 1);
+  if (i < 0) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  uint32_t ref = zpRefPack(number, generation);
+  doc->objects->entries[i].ref = ref;
+  doc->objects->entries[i].value = record;
+  switch (record->kind) {
+    case ZPOBJ_DICT:
+      zpDictSetID(record->payload.dict, ref);
+      break;
+    case ZPOBJ_STREAM:
+      zpDictSetID(zpStreamGetDict(record->payload.stream), ref);
+      break;
+    case ZPOBJ_ARRAY:
+      if (record->payload.array) record->payload.array->id = ref;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+ZPObj* zpDocAddObj(ZPDoc* doc, const ZPObj* value, uint32_t* outRef) {
+  if (outRef) *outRef = 0;
+  if (!doc || !value || !doc->objects) return nullptr;
+  uint32_t ref = zpXRefNewRef(doc);
+  if (!ref) return nullptr;
+  if (zpDocPutObj(doc, zpRefNumber(ref), zpRefGen(ref), value) != 0) return nullptr;
+  int32_t i = zpDocFindObjIndex(doc, ref);
+  if (i < 0) return nullptr;
+  if (outRef) *outRef = ref;
+  return doc->objects->entries[i].value;
+}
+
+void zpDocForgetObj(ZPDoc* doc, uint32_t ref) {
+  int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
+  if (i >= 0) doc->objects->entries[i].value = nullptr;
+}
+
+void zpDocFreeObj(ZPDoc* doc, uint32_t ref) {
+  int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
+  if (i < 0) return;
+  ZPObj* v = doc->objects->entries[i].value;
+  if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc) {
+    zpStreamCloseFeeds(v->payload.stream);
+    zpStreamFree(v->payload.stream);
+  }
+  doc->objects->entries[i].value = nullptr;
+}
+
+int zpDocGetObjState(ZPDoc* doc, uint32_t ref) {
+  if (zpXRefGetState(doc, ref) != 0) return 1;
+  int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
+  return i < 0 ? 0 : doc->objects->entries[i].state;
+}
+
+void zpDocSetObjState(ZPDoc* doc, uint32_t ref, int state) {
+  if (state == 0 && zpXRefGetState(doc, ref) != 255) zpXRefSetState(doc, ref, 0);
+  int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
+  if (i >= 0) doc->objects->entries[i].state = static_cast<uint8_t>(state);
+}
+
+void zpDocClearObjStates(ZPDoc* doc) {
+  if (!doc) return;
+  zpXRefClearStates(doc);
+  if (doc->objects)
+    for (int32_t i = 0; i < doc->objects->count; i++) doc->objects->entries[i].state = 0;
+  zpXRefClearStates(doc);
+}
+
+int zpObjIsSimple(const ZPObj* value) {
+  if (!value) return 1;
+  switch (value->kind) {
+    case ZPOBJ_DICT:
+    case ZPOBJ_REF:
+    case ZPOBJ_STREAM:
+    case ZPOBJ_ARRAY:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int zpRefOp(ZPParseContext* context, ZPObj* /*op*/) {
+  ZPObj* p = zpParseContextPop(context);
+  if (!p) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "'R' keyword");
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  ZPObj generation = *p;
+  p = zpParseContextPop(context);
+  if (!p) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "'R' keyword");
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  ZPObj number = *p;
+  if (number.kind != ZPOBJ_INT || generation.kind != ZPOBJ_INT) {
+    DVKERR(DVK_ERR_SYNTAX, "'R' expects integer arguments");
+    return DVK_ERR_SYNTAX;
+  }
+  // Numbers and generations outside the packed range would alias other objects.
+  if (number.payload.i < 0 || static_cast<uint32_t>(number.payload.i) > ZP_REF_MAX_NUMBER ||
+      generation.payload.i < 0 || static_cast<uint32_t>(generation.payload.i) > ZP_REF_MAX_GEN) {
+    dvkTrace(__FILE__, __LINE__, "Possibly bogus object id: 0x%x\n", static_cast<uint32_t>(number.payload.i));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "Object id [%d]", number.payload.i);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPObj ref;
+  zpObjSetRef(zpRefPack(static_cast<uint32_t>(number.payload.i), static_cast<uint32_t>(generation.payload.i)), &ref);
+  return zpParseContextPush(context, &ref);
+}

@@ -1,0 +1,504 @@
+// The parse context: its stacks and the interpreter loop.
+#include "pdf/zpparsecontext.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpscan.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/zpmatrix.h"
+
+namespace {
+
+const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+void resetStacks(ZPParseContext* ctx, bool dictionaries) {
+  ctx->opTop = -1;
+  if (dictionaries) ctx->dictTop = -1;
+  ctx->execTop = -1;
+  ctx->tagTop = -1;
+  ctx->layerTop = -1;
+  ctx->procDepth = 0;
+  ctx->arrayMarkDepth = 0;
+  ctx->quiet = 0;
+  ctx->gsNesting = nullptr;
+  ctx->gsIndex = 0;
+}
+
+}  // namespace
+
+ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool) {
+  if (!doc) return nullptr;
+  auto* ctx = static_cast<ZPParseContext*>(dvkCalloc(sizeof(ZPParseContext), "zpParseContextCreate"));
+  if (!ctx) return nullptr;
+  ctx->doc = doc;
+  ctx->target = target;
+  ctx->pool = pool;
+  ctx->workIndex = -1;
+  ctx->scratch = static_cast<char*>(dvkMalloc(ZP_SCRATCH_SIZE, "Scratch Memory"));
+  ctx->opStack = static_cast<ZPObj*>(dvkMalloc(sizeof(ZPObj) * ZP_OPSTACK_INITIAL, "OpStack Size"));
+  if (!ctx->scratch || !ctx->opStack) {
+    zpParseContextFree(ctx);
+    return nullptr;
+  }
+  ctx->scratch[0] = 0;
+  ctx->currentToken = ctx->scratch;
+  ctx->opCapacity = ZP_OPSTACK_INITIAL;
+  ctx->budgetLimit = ZP_EXEC_BUDGET;
+  resetStacks(ctx, true);
+  return ctx;
+}
+
+void zpParseContextReset(ZPParseContext* ctx) {
+  if (ctx) resetStacks(ctx, true);
+}
+
+void zpParseContextClearStacks(ZPParseContext* ctx) {
+  if (ctx) resetStacks(ctx, false);
+}
+
+void zpParseContextFree(ZPParseContext* ctx) {
+  if (!ctx) return;
+  std::free(ctx->scratch);
+  std::free(ctx->opStack);
+  std::free(ctx);
+}
+
+// ---- Operand stack ---------------------------------------------------------------------------
+
+int zpParseContextPush(ZPParseContext* ctx, const ZPObj* value) {
+  if (!ctx || !value) return 0;
+  if (ctx->opTop + 1 >= ctx->opCapacity) {
+    if (ctx->opCapacity >= ZP_OPSTACK_MAX) {
+      DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Op Stack"));
+      return DVK_ERR_STACK_OVERFLOW;
+    }
+    int32_t capacity = ctx->opCapacity * 2;
+    auto* grown = static_cast<ZPObj*>(dvkMalloc(sizeof(ZPObj) * capacity, "op Stack expansion"));
+    if (!grown) return DVK_ERR_NO_MEMORY;
+    std::memcpy(grown, ctx->opStack, sizeof(ZPObj) * (ctx->opTop + 1));
+    std::free(ctx->opStack);
+    ctx->opStack = grown;
+    ctx->opCapacity = capacity;
+    dvkTrace(__FILE__, __LINE__, "OP-STACK: Increased to %d items\n", capacity);
+  }
+  ctx->opStack[++ctx->opTop] = *value;
+  return 0;
+}
+
+ZPObj* zpParseContextPop(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  if (ctx->opTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "Operand stack");
+    return nullptr;
+  }
+  return &ctx->opStack[ctx->opTop--];
+}
+
+ZPObj* zpParseContextPeek(ZPParseContext* ctx, int n) {
+  if (!ctx || ctx->opTop < 0) return nullptr;
+  if (n < 0 || n > ctx->opTop) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("Stack peek"));
+    return nullptr;
+  }
+  return &ctx->opStack[ctx->opTop - n];
+}
+
+int zpParseContextCount(ZPParseContext* ctx) { return ctx ? ctx->opTop + 1 : 0; }
+
+void zpParseContextClear(ZPParseContext* ctx) {
+  if (ctx) ctx->opTop = -1;
+}
+
+int zpParseContextPopN(ZPParseContext* ctx, int n) {
+  if (!ctx || n <= 0) return 0;
+  if (n > ctx->opTop + 1) {
+    ctx->opTop = -1;
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "Operand stack");
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  ctx->opTop -= n;
+  return 0;
+}
+
+// ---- Exec stack ------------------------------------------------------------------------------
+
+int zpParseContextExecPush(ZPParseContext* ctx, const ZPObj* entry) {
+  if (!ctx || !entry) return 0;
+  if (ctx->execTop + 1 >= ZP_EXECSTACK_SIZE) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Exec Stack"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  ctx->execStack[++ctx->execTop] = *entry;
+  return 0;
+}
+
+ZPObj* zpParseContextExecPop(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  if (ctx->execTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Exec stack"));
+    return nullptr;
+  }
+  return &ctx->execStack[ctx->execTop--];
+}
+
+// ---- Dictionary stack ------------------------------------------------------------------------
+
+int zpParseContextDictPush(ZPParseContext* ctx, ZPDict* dict) {
+  if (!ctx) return 0;
+  if (ctx->dictTop + 1 >= ZP_DICTSTACK_SIZE) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Dict Stack"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  ctx->dictStack[++ctx->dictTop] = dict;
+  return 0;
+}
+
+ZPDict* zpParseContextDictPop(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  if (ctx->dictTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Dict stack"));
+    return nullptr;
+  }
+  return ctx->dictStack[ctx->dictTop--];
+}
+
+ZPDict* zpParseContextDictPeek(ZPParseContext* ctx, int n) {
+  if (!ctx) return nullptr;
+  if (n < 0 || n > ctx->dictTop) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("Dict Stack peek"));
+    return nullptr;
+  }
+  return ctx->dictStack[ctx->dictTop - n];
+}
+
+ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name) {
+  if (!ctx || !name) return nullptr;
+  for (int i = ctx->dictTop; i >= 0; --i) {
+    ZPDictEntry* entry = zpDictFind(ctx->dictStack[i], name);
+    if (entry) return &entry->value;
+  }
+  return nullptr;
+}
+
+// ---- Tag and layer stacks --------------------------------------------------------------------
+
+int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag) {
+  if (!ctx || !tag) return 0;
+  if (ctx->tagTop + 1 >= ZP_TAGSTACK_SIZE) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Tag Stack"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  ctx->tagStack[++ctx->tagTop] = *tag;
+  return 0;
+}
+
+ZPObj* zpParseContextTagPop(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  if (ctx->tagTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Tag stack"));
+    return nullptr;
+  }
+  return &ctx->tagStack[ctx->tagTop--];
+}
+
+ZPObj* zpParseContextGetTagState(ZPParseContext* ctx, int* locked, int* redacted) {
+  if (locked) *locked = 0;
+  if (redacted) *redacted = 0;
+  if (!ctx) return zpObjNull();
+  for (int i = ctx->tagTop; i >= 0; --i) {
+    ZPObj* tag = &ctx->tagStack[i];
+    if (tag->kind == ZPOBJ_NAME) {
+      const char* text = zpNameGetStr(tag->payload.name);
+      if (std::strcmp(text, "DravikLock") == 0) {
+        if (locked) *locked = 1;
+        continue;
+      }
+      if (std::strcmp(text, "Redact") == 0) {
+        if (redacted) *redacted = 1;
+        continue;
+      }
+      return tag;
+    }
+    if (tag->kind == ZPOBJ_DICT) {
+      ZPName* key = zpNameFind("Is_OCG");
+      if (key && tag->payload.dict && zpDictFind(tag->payload.dict, key)) return zpObjNull();
+      return tag;
+    }
+    return tag;
+  }
+  return zpObjNull();
+}
+
+void* zpParseContextGetLayer(ZPParseContext* ctx) {
+  if (!ctx || ctx->layerTop < 0) return nullptr;
+  return ctx->layerStack[ctx->layerTop];
+}
+
+int zpParseContextLayerPush(ZPParseContext* ctx, void* group) {
+  if (!ctx) return 0;
+  if (ctx->layerTop + 1 >= ZP_LAYERSTACK_SIZE) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Layer Stack"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  ctx->layerStack[++ctx->layerTop] = group;
+  return 0;
+}
+
+void* zpParseContextLayerPop(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  if (ctx->layerTop < 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Layer stack"));
+    return nullptr;
+  }
+  return ctx->layerStack[ctx->layerTop--];
+}
+
+// ---- Small accessors -------------------------------------------------------------------------
+
+ZPFeed* zpParseContextGetStream(ZPParseContext* ctx) {
+  if (!ctx) return nullptr;
+  for (int i = ctx->execTop; i >= 0; --i) {
+    if (ctx->execStack[i].kind == ZPOBJ_STREAM) return zpStreamGetFeed(ctx->execStack[i].payload.stream);
+  }
+  return nullptr;
+}
+
+DVKChain* zpParseContextSetPool(ZPParseContext* ctx, DVKChain* pool) {
+  if (!ctx) return nullptr;
+  DVKChain* old = ctx->pool;
+  ctx->pool = pool;
+  return old;
+}
+
+DVKChain* zpParseContextGetPool(ZPParseContext* ctx) { return ctx ? ctx->pool : nullptr; }
+void* zpParseContextGetTarget(ZPParseContext* ctx) { return ctx ? ctx->target : nullptr; }
+
+void zpParseContextSetDAMode(ZPParseContext* ctx, int on) {
+  if (ctx) ctx->daMode = on;
+}
+
+int zpParseContextGetDAMode(ZPParseContext* ctx) { return ctx ? ctx->daMode : 0; }
+
+void zpParseContextResetObjState(ZPParseContext* ctx) {
+  if (!ctx) return;
+  ctx->gsNesting = nullptr;
+  ctx->gsIndex = 0;
+  ctx->layerTop = -1;
+}
+
+void* zpParseContextGetObjState(ZPParseContext* ctx, int* index) {
+  if (!ctx) {
+    if (index) *index = 0;
+    return nullptr;
+  }
+  if (index) *index = ctx->gsIndex;
+  return ctx->gsNesting;
+}
+
+void zpParseContextSetObjState(ZPParseContext* ctx, void* state, int index) {
+  if (!ctx) return;
+  ctx->gsNesting = state;
+  ctx->gsIndex = index;
+}
+
+void zpParseContextClearOCCache(ZPParseContext* ctx) {
+  if (!ctx) return;
+  ctx->ocCacheDict = nullptr;
+  ctx->ocCacheHidden = 0;
+}
+
+// ---- Numbers ---------------------------------------------------------------------------------
+
+int getRealFromObj(float* out, const ZPObj* value) {
+  if (!value) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Bad real object"));
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (value->kind == ZPOBJ_INT) {
+    if (out) *out = static_cast<float>(value->payload.i);
+    return 0;
+  }
+  if (value->kind == ZPOBJ_REAL) {
+    if (out) *out = value->payload.f;
+    return 0;
+  }
+  DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Cannot convert to real"));
+  return DVK_ERR_TYPE_CHECK;
+}
+
+int32_t zpObjIntValue(const ZPObj* value) {
+  if (!value) return 0;
+  if (value->kind == ZPOBJ_INT) return value->payload.i;
+  if (value->kind == ZPOBJ_REAL) {
+    float f = value->payload.f;
+    // Out-of-range and NaN reals would make the conversion undefined.
+    if (!(f > -2147483648.0f)) return f < 0 ? INT32_MIN : 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(f);
+  }
+  return 0;
+}
+
+float zpObjRealValue(const ZPObj* value) {
+  if (!value) return 0;
+  if (value->kind == ZPOBJ_REAL) return value->payload.f;
+  if (value->kind == ZPOBJ_INT) return static_cast<float>(value->payload.i);
+  return 0;
+}
+
+int zpParseContextPopMatrix(ZPParseContext* ctx, ZPMatrix* matrix) {
+  float v[6];
+  for (int i = 5; i >= 0; --i) {
+    ZPObj* o = zpParseContextPop(ctx);
+    if (!o) return DVK_ERR_STACK_UNDERFLOW;
+    int rc = getRealFromObj(&v[i], o);
+    if (rc) return rc;
+  }
+  if (matrix) *matrix = ZPMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+  return 0;
+}
+
+int getRealArgArray(ZPParseContext* ctx, float* floats, int maximum, int count) {
+  if (!ctx || !floats) return 0;
+  if (count > maximum) count = maximum;
+  if (count <= 0) return 0;
+  ZPObj* top = zpParseContextPeek(ctx, 0);
+  if (top && top->kind == ZPOBJ_ARRAY) {
+    ZPObj arr = *zpParseContextPop(ctx);
+    ZPArray* array = arr.payload.array;
+    if (!array || array->count < count) {
+      DVKERR(DVK_ERR_MISSING_ARGS, "%s", tr("wrong number of aruments for getRealArgArray"));
+      return DVK_ERR_MISSING_ARGS;
+    }
+    for (int i = 0; i < count; ++i) {
+      int rc = getRealFromObj(&floats[i], &array->items[i]);
+      if (rc) return rc;
+    }
+    return 0;
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    ZPObj* o = zpParseContextPop(ctx);
+    if (!o) return DVK_ERR_STACK_UNDERFLOW;
+    int rc = getRealFromObj(&floats[i], o);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// ---- The interpreter loop --------------------------------------------------------------------
+
+namespace {
+
+enum { UNKNOWN_TOKEN_LIMIT = 10 };
+
+void traceError(int rc) {
+  dvkTrace(__FILE__, __LINE__, "Error: %s, %s\n", dvkErrorCodeText(rc), dvkErrorGetMessage());
+}
+
+int budgetExceeded() {
+  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", tr("Interpreter work limit exceeded"));
+  return DVK_ERR_LIMIT_CHECK;
+}
+
+int runLoop(ZPParseContext* ctx, int tolerant) {
+  int unknownCount = 0;
+  for (;;) {
+    if (ctx->execTop < 0) return 0;
+    ZPObj entry = ctx->execStack[ctx->execTop--];
+    switch (entry.kind) {
+      case ZPOBJ_PROC: {
+        ZPArray* proc = entry.payload.array;
+        if (!proc || proc->execPos < 0 || proc->execPos >= proc->count) break;  // finished
+        if (--ctx->budget < 0) return budgetExceeded();
+        ctx->execStack[++ctx->execTop] = entry;  // the slot it came from
+        ZPObj item = proc->items[proc->execPos++];
+        int rc = (item.kind & ZPOBJ_EXEC_FLAG) && item.kind != ZPOBJ_PROC
+                     ? zpParseContextExecPush(ctx, &item)
+                     : zpParseContextPush(ctx, &item);
+        if (rc) return rc;
+        break;
+      }
+      case ZPOBJ_STREAM: {
+        ctx->execStack[++ctx->execTop] = entry;
+        ZPFeed* feed = zpStreamGetFeed(entry.payload.stream);
+        ZPObj token;
+        if (!zpScanToken(ctx, feed, &token)) return dvkErrorGetCode() == DVK_ERR_NO_MEMORY ? DVK_ERR_NO_MEMORY : 0;
+        int rc;
+        if (token.kind & ZPOBJ_EXEC_FLAG) {
+          if (token.kind == ZPOBJ_OPERATOR &&
+              (token.payload.op == zpProcBeginOp || token.payload.op == zpProcEndOp)) {
+            rc = token.payload.op(ctx, &token);
+            if (rc) {
+              traceError(rc);
+              if (!tolerant || rc == DVK_ERR_NO_MEMORY) return rc;
+            }
+            break;
+          }
+          rc = ctx->procDepth <= 0 ? zpParseContextExecPush(ctx, &token) : zpParseContextPush(ctx, &token);
+        } else {
+          rc = zpParseContextPush(ctx, &token);
+        }
+        if (rc) return rc;
+        break;
+      }
+      case ZPOBJ_OPERATOR: {
+        int rc;
+        if (entry.payload.op) {
+          rc = entry.payload.op(ctx, &entry);
+        } else {
+          // An operator value made by cvx from a name that names no operator: nothing to call.
+          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Operator without a handler"));
+          rc = DVK_ERR_NO_SUCH_OBJECT;
+        }
+        if (rc) {
+          traceError(rc);
+          if (!tolerant || rc == DVK_ERR_NO_MEMORY || (rc == DVK_ERR_LIMIT_CHECK && ctx->budget < 0)) return rc;
+        }
+        break;
+      }
+      case ZPOBJ_STOP:
+        if (!tolerant) return 0;
+        break;
+      case ZPOBJ_UNKNOWN: {
+        const char* text = entry.payload.text ? entry.payload.text : "";
+        if (ctx->quiet) {
+          dvkTrace(__FILE__, __LINE__, "Unknown token ignored: '%s'\n", text);
+          break;
+        }
+        const char* current = ctx->currentToken ? ctx->currentToken : "";
+        if (std::strcmp(text, current) != 0) {
+          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "proc '%.200s', token '%.200s'", current, text);
+          return DVK_ERR_NO_SUCH_OBJECT;
+        }
+        if (++unknownCount > UNKNOWN_TOKEN_LIMIT) {
+          DVKERR(DVK_ERR_PARSING, "%s", "");
+          return DVK_ERR_NO_SUCH_OBJECT;
+        }
+        dvkTrace(__FILE__, __LINE__, "Ignoring error %d and continuing...\n", DVK_ERR_NO_SUCH_OBJECT);
+        break;
+      }
+      default:
+        break;  // marks and other kinds have nothing to run
+    }
+  }
+}
+
+}  // namespace
+
+int zpScanExec(ZPParseContext* ctx, int tolerant) {
+  if (!ctx) return 0;
+  if (ctx->execNesting == 0) ctx->budget = ctx->budgetLimit;
+  ++ctx->execNesting;
+  int rc = runLoop(ctx, tolerant);
+  --ctx->execNesting;
+  if (rc) traceError(rc);
+  return rc;
+}

@@ -1,0 +1,144 @@
+// The parse context (the state of one interpreter: stacks, scratch memory, document and content
+// target) and the interpreter loop that runs its exec stack.
+#pragma once
+#include <cstdint>
+#include "pdf/zpfobject.h"
+
+struct DVKChain;
+struct ZPDict;
+struct ZPDoc;
+struct ZPFeed;
+struct ZPMatrix;
+struct ZPName;
+struct ZPStream;
+
+enum {
+  ZP_SCRATCH_SIZE = 262144,      // token buffer
+  ZP_TOKEN_MAX = 262139,         // longest token the tokenizer collects
+  ZP_OPSTACK_INITIAL = 1024,     // operand stack at creation; it doubles when full
+  ZP_OPSTACK_MAX = 1 << 20,      // hostile input cannot make the operand stack grow past this
+  ZP_DICTSTACK_SIZE = 512,
+  ZP_EXECSTACK_SIZE = 100,
+  ZP_TAGSTACK_SIZE = 1000,
+  ZP_LAYERSTACK_SIZE = 100,
+};
+
+// Work bound of one outermost interpreter run: procedure items executed, passes of loop bodies
+// and operands copied. Loops and recursive procedures in hostile texts end with error 28 when it
+// runs out; real files use a tiny fraction of it.
+constexpr int64_t ZP_EXEC_BUDGET = 20000000;
+
+struct ZPParseContext {
+  char* scratch;               // ZP_SCRATCH_SIZE bytes, the token being read
+  char* currentToken;          // last token read (points into scratch)
+  int32_t quiet;               // BX/EX nesting: unknown tokens pass silently while not 0
+  DVKChain* pool;              // value pool, not owned
+
+  ZPObj* opStack;              // owned
+  int32_t opCapacity;
+  int32_t opTop;               // -1 when empty
+
+  ZPDict* dictStack[ZP_DICTSTACK_SIZE];
+  int32_t dictTop;
+
+  ZPObj execStack[ZP_EXECSTACK_SIZE];
+  int32_t execTop;
+
+  ZPObj tagStack[ZP_TAGSTACK_SIZE];
+  int32_t tagTop;
+
+  void* layerStack[ZP_LAYERSTACK_SIZE];  // optional-content groups
+  int32_t layerTop;
+
+  int32_t workIndex;           // -1 at creation; CMap operators and the content writer
+  void* workData;
+
+  ZPDict* ocCacheDict;         // last membership dictionary tested
+  int32_t ocCacheHidden;
+
+  int32_t objNum;              // indirect object being read (0: none)
+  int32_t objGen;
+  uint32_t lastObjId;          // packed id of the last object ended by endobj
+
+  int32_t formNumber;          // form state of content parsing
+  void* formData;
+  void* formResources;
+
+  int32_t arrayMarkDepth;      // depth number of the array or procedure being built
+
+  void* gsNesting;             // graphics-state nesting record (q/Q, content writer)
+  int32_t gsIndex;
+
+  void* fontDef;               // font being defined (definefont, built-in fonts)
+  void* fontDefData;
+
+  int32_t daMode;              // appearance-string mode
+  int32_t cmapMode;            // embedded CMap mode: a NUL byte ends a token
+  int32_t procDepth;           // open '{'
+
+  void* target;                // content target (a ZPPage or a record of its layout), not owned
+  ZPDoc* doc;                  // not owned
+
+  int64_t tokenLength;         // length of currentToken
+  int32_t execNesting;         // zpScanExec calls active on this context
+  int64_t budget;              // work left in the outermost run
+  int64_t budgetLimit;         // budget given to each outermost run (ZP_EXEC_BUDGET at creation)
+};
+
+ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool);
+void zpParseContextReset(ZPParseContext* ctx);
+void zpParseContextClearStacks(ZPParseContext* ctx);
+void zpParseContextFree(ZPParseContext* ctx);
+
+// Operand stack. Popped and peeked slots stay valid until the next push.
+int zpParseContextPush(ZPParseContext* ctx, const ZPObj* value);
+ZPObj* zpParseContextPop(ZPParseContext* ctx);
+ZPObj* zpParseContextPeek(ZPParseContext* ctx, int n);
+int zpParseContextCount(ZPParseContext* ctx);
+void zpParseContextClear(ZPParseContext* ctx);
+int zpParseContextPopN(ZPParseContext* ctx, int n);
+
+int zpParseContextExecPush(ZPParseContext* ctx, const ZPObj* entry);
+ZPObj* zpParseContextExecPop(ZPParseContext* ctx);
+
+int zpParseContextDictPush(ZPParseContext* ctx, ZPDict* dict);
+ZPDict* zpParseContextDictPop(ZPParseContext* ctx);
+// n places below the top (0 = top).
+ZPDict* zpParseContextDictPeek(ZPParseContext* ctx, int n);
+// The value under name in the topmost dictionary of the dictionary stack that has it, or NULL.
+ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name);
+
+int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag);
+ZPObj* zpParseContextTagPop(ZPParseContext* ctx);
+ZPObj* zpParseContextGetTagState(ZPParseContext* ctx, int* locked, int* redacted);
+void* zpParseContextGetLayer(ZPParseContext* ctx);
+// Pushes and pops of the layer stack (marked-content operators).
+int zpParseContextLayerPush(ZPParseContext* ctx, void* group);
+void* zpParseContextLayerPop(ZPParseContext* ctx);
+
+// The feed of the innermost stream entry on the exec stack, or NULL.
+ZPFeed* zpParseContextGetStream(ZPParseContext* ctx);
+DVKChain* zpParseContextSetPool(ZPParseContext* ctx, DVKChain* pool);
+DVKChain* zpParseContextGetPool(ZPParseContext* ctx);
+void* zpParseContextGetTarget(ZPParseContext* ctx);
+void zpParseContextSetDAMode(ZPParseContext* ctx, int on);
+int zpParseContextGetDAMode(ZPParseContext* ctx);
+void zpParseContextResetObjState(ZPParseContext* ctx);
+void* zpParseContextGetObjState(ZPParseContext* ctx, int* index);
+void zpParseContextSetObjState(ZPParseContext* ctx, void* state, int index);
+void zpParseContextClearOCCache(ZPParseContext* ctx);
+// Pops f, e, d, c, b, a (f on top).
+int zpParseContextPopMatrix(ZPParseContext* ctx, ZPMatrix* matrix);
+
+int getRealArgArray(ZPParseContext* ctx, float* floats, int maximum, int count);
+int getRealFromObj(float* out, const ZPObj* value);
+int32_t zpObjIntValue(const ZPObj* value);
+float zpObjRealValue(const ZPObj* value);
+
+// Runs the exec stack until the innermost stream has no further token, the exec stack is empty, or
+// (strict mode) a stop entry. tolerant 0 = strict: the first failing operator ends the run with its
+// code; 1 = tolerant: failing operators are skipped, except out of memory (4) and an exhausted work
+// budget (28). In both modes the first ten unknown tokens read from a stream are passed over and the
+// eleventh ends the run with 3 (error 36); an unknown name run from inside a procedure ends it with 3.
+int zpScanExec(ZPParseContext* ctx, int tolerant);
+

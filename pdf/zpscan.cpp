@@ -1,0 +1,464 @@
+// The tokenizer.
+#include "pdf/zpscan.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+int hexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isNameDelimiter(int c) {
+  switch (c) {
+    case ' ': case '\t': case '\n': case '\r':
+    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The placeholder of an unterminated literal string, always in parentheses.
+size_t badString(char* buffer) {
+  const char* text = zpGStrGet(nullptr, 0, "(bad string)");
+  size_t n = std::strlen(text);
+  if (n > 200) n = 200;
+  if (n >= 2 && text[0] == '(' && text[n - 1] == ')') {
+    std::memcpy(buffer, text, n);
+  } else {
+    buffer[0] = '(';
+    std::memcpy(buffer + 1, text, n);
+    buffer[n + 1] = ')';
+    n += 2;
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+// Literal string after its '(' (already stored at buffer[0]); returns the token length.
+size_t readLiteralString(ZPFeed* feed, char* buffer, size_t max) {
+  size_t n = 1;
+  int depth = 1;
+  for (;;) {
+    if (n >= max) return badString(buffer);
+    int c = zpFeedGetc(feed);
+    if (c == -1) return badString(buffer);
+    if (c == '\\') {
+      int e = zpScanReadEscape(feed);
+      if (e == -2) return badString(buffer);
+      if (e >= 0) buffer[n++] = static_cast<char>(e);
+      continue;
+    }
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        buffer[n++] = ')';
+        buffer[n] = 0;
+        return n;
+      }
+    }
+    buffer[n++] = static_cast<char>(c);
+  }
+}
+
+// An integer text: an optional sign followed only by digits, or a sign alone.
+bool isIntegerText(const char* s, size_t n) {
+  size_t i = 0;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i == n) return i > 0;  // a sign alone (the empty text is no integer)
+  for (; i < n; ++i) {
+    if (!isDigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+// The integer's value, wrapping modulo 2^32.
+int32_t integerValue(const char* s, size_t n) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  uint32_t v = 0;
+  for (; i < n; ++i) v = v * 10u + static_cast<uint32_t>(s[i] - '0');
+  if (negative) v = 0u - v;
+  return static_cast<int32_t>(v);
+}
+
+// Is the text a real by the tokenizer's rule? exponentAt receives the index of E/e, or n.
+bool isRealText(const char* s, size_t n, size_t* exponentAt) {
+  size_t i = 0;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  int dots = 0;
+  int digits = 0;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c == '.') {
+      ++dots;
+    } else if (isDigit(static_cast<unsigned char>(c))) {
+      ++digits;
+    } else {
+      break;
+    }
+  }
+  if (i == n) {
+    *exponentAt = n;
+    return dots == 1;
+  }
+  // A digit must come before the E, so that keywords merged with junk (ET0, eq1) stay words.
+  if (digits && (s[i] == 'E' || s[i] == 'e') && i + 2 <= n && isIntegerText(s + i + 2, n - i - 2)) {
+    *exponentAt = i;
+    return true;
+  }
+  return false;
+}
+
+// Decimal value of a real text, rounded to a float; out-of-range values are clamped to the largest
+// float, tiny ones become 0.
+float realValue(const char* s, size_t n, size_t exponentAt) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  // The longest prefix of the mantissa that reads as a number (1.2.3 reads as 1.2).
+  const char* mBegin = s + i;
+  const char* mEnd = s + exponentAt;
+  double v = 0;
+  auto r = std::from_chars(mBegin, mEnd, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return 0;
+  if (exponentAt < n && v != 0) {
+    // The byte after E counts when it is a sign or a digit; the rest is an integer text.
+    int64_t exponent = 0;
+    bool expNegative = false;
+    size_t j = exponentAt + 1;
+    if (j < n) {
+      if (s[j] == '-') expNegative = true;
+      else if (isDigit(static_cast<unsigned char>(s[j]))) exponent = s[j] - '0';
+      ++j;
+    }
+    if (j < n && (s[j] == '+' || s[j] == '-')) {
+      if (s[j] == '-') expNegative = !expNegative;
+      ++j;
+    }
+    for (; j < n; ++j) {
+      if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
+    }
+    if (expNegative) exponent = -exponent;
+    // The mantissa's digits with our exponent, read again so that the result is correctly rounded.
+    std::string text(mBegin, r.ptr);
+    text += 'e';
+    text += std::to_string(exponent);
+    double scaled = 0;
+    auto r2 = std::from_chars(text.data(), text.data() + text.size(), scaled, std::chars_format::scientific);
+    if (r2.ec == std::errc::result_out_of_range) scaled = exponent > 0 ? DBL_MAX : 0;
+    v = scaled;
+  }
+  if (v > FLT_MAX) v = FLT_MAX;
+  float f = static_cast<float>(v);
+  return negative ? -f : f;
+}
+
+}  // namespace
+
+int zpScanReadEscape(ZPFeed* feed) {
+  int c = zpFeedGetc(feed);
+  switch (c) {
+    case -1:
+      return -2;
+    case '\r': {
+      int next = zpFeedGetc(feed);
+      if (next != '\n' && next != -1) zpFeedUngetc(feed, next);
+      return -1;
+    }
+    case '\n':
+      return -1;
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    default:
+      break;
+  }
+  if (isDigit(c)) {
+    int v = c - '0';
+    for (int k = 0; k < 2; ++k) {
+      int d = zpFeedGetc(feed);
+      if (!isDigit(d)) {
+        if (d != -1) zpFeedUngetc(feed, d);
+        break;
+      }
+      v = v * 8 + (d - '0');
+    }
+    return v & 0xFF;
+  }
+  return c;  // any other escaped byte, '\\', '(' and ')' among them, stands for itself
+}
+
+char* zpScanReadName(ZPFeed* feed, char* pos, char* end) {
+  while (pos < end) {
+    int c = zpFeedGetc(feed);
+    if (c == -1) break;
+    if (isNameDelimiter(c)) {
+      zpFeedUngetc(feed, c);
+      break;
+    }
+    if (c == '#') {
+      int h1 = zpFeedGetc(feed);
+      int v1 = hexValue(h1);
+      if (v1 < 0) {
+        *pos++ = '#';
+        if (h1 != -1) zpFeedUngetc(feed, h1);
+        continue;
+      }
+      int h2 = zpFeedGetc(feed);
+      int v2 = hexValue(h2);
+      if (v2 < 0) {
+        *pos++ = '#';
+        if (pos < end) *pos++ = static_cast<char>(h1);
+        if (h2 != -1) zpFeedUngetc(feed, h2);
+        continue;
+      }
+      *pos++ = static_cast<char>(v1 * 16 + v2);
+      continue;
+    }
+    *pos++ = static_cast<char>(c);
+  }
+  return pos;
+}
+
+char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
+  if (length) *length = 0;
+  if (!ctx || !ctx->scratch) return nullptr;
+  char* buf = ctx->scratch;
+  const size_t max = ZP_TOKEN_MAX;
+  size_t n = 0;
+  auto finish = [&](size_t len) -> char* {
+    buf[len] = 0;
+    ctx->currentToken = buf;
+    ctx->tokenLength = static_cast<int64_t>(len);
+    if (length) *length = static_cast<int64_t>(len);
+    return buf;
+  };
+  for (;;) {
+    if (n >= max) return finish(n);  // cut; the rest is read as the next token
+    int c = zpFeedGetc(feed);
+    if (c == -1) break;
+    if (c == 0 && ctx->cmapMode) break;
+    if (c < 32 && c != '\t' && c != '\n' && c != '\r') continue;  // control bytes neither delimit nor join
+    if (isWhite(c)) {
+      if (n) {
+        zpFeedUngetc(feed, c);
+        return finish(n);
+      }
+      continue;
+    }
+    switch (c) {
+      case '%':
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        for (;;) {
+          int d = zpFeedGetc(feed);
+          if (d == -1 || d == '\n' || d == '\r') break;
+        }
+        continue;
+      case '(':
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        buf[0] = '(';
+        return finish(readLiteralString(feed, buf, max));
+      case '/': {
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        buf[0] = '/';
+        char* e = zpScanReadName(feed, buf + 1, buf + max);
+        return finish(static_cast<size_t>(e - buf));
+      }
+      case '<': {
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        buf[n++] = '<';
+        int d;
+        do {
+          d = zpFeedGetc(feed);
+        } while (isWhite(d));
+        if (d == '<' || d == '>') {
+          buf[n++] = static_cast<char>(d);
+          return finish(n);
+        }
+        while (d != -1 && n < max) {
+          if (!isWhite(d)) {
+            buf[n++] = static_cast<char>(d);
+            if (d == '>') return finish(n);
+          }
+          d = zpFeedGetc(feed);
+        }
+        buf[0] = 0;
+        ctx->currentToken = buf;
+        ctx->tokenLength = 0;
+        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Unterminated hex string <...>"));
+        return nullptr;
+      }
+      case '>': {
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        buf[n++] = '>';
+        int d = zpFeedGetc(feed);
+        if (d == '>') {
+          buf[n++] = '>';
+          return finish(n);
+        }
+        if (d != -1) zpFeedUngetc(feed, d);
+        continue;
+      }
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+        if (n) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        if (c == '}') {
+          --ctx->procDepth;
+        } else if (c == '{' && ctx->procDepth >= 1) {
+          ++ctx->procDepth;
+        }
+        buf[n++] = static_cast<char>(c);
+        return finish(n);
+      case '-':
+        if (n && (isDigit(static_cast<unsigned char>(buf[n - 1])) || buf[n - 1] == '.')) {
+          zpFeedUngetc(feed, c);
+          return finish(n);
+        }
+        buf[n++] = '-';
+        continue;
+      case 0x80:
+        // The segment header of a PFB font file: the marker and five bytes.
+        for (int k = 0; k < 5; ++k) zpFeedGetc(feed);
+        continue;
+      default:
+        buf[n++] = static_cast<char>(c);
+        continue;
+    }
+  }
+  if (!n) {
+    buf[0] = 0;
+    ctx->tokenLength = 0;
+    return nullptr;
+  }
+  return finish(n);
+}
+
+int zpScanLookupToken(ZPParseContext* ctx, const char* text, ZPObj* value) {
+  if (!ctx || !text || !value) return DVK_ERR_INVALID_ARG;
+  ZPOpHandler handler = zpFindOperator(text);
+  if (handler) {
+    value->kind = ZPOBJ_OPERATOR;
+    value->payload.raw = 0;
+    value->payload.op = handler;
+    return 0;
+  }
+  // Only a name that is interned already can be a key of a dictionary on the stack; looking it up
+  // without interning keeps junk words of damaged files out of the process-wide name table.
+  ZPName* name = std::strlen(text) <= ZPNAME_MAX ? zpNameFind(text) : nullptr;
+  if (name) {
+    ZPObj* found = zpParseContextLookup(ctx, name);
+    if (found) {
+      *value = *found;
+      if (value->kind == ZPOBJ_PROC && value->payload.array) value->payload.array->execPos = 0;
+      return 0;
+    }
+  }
+  value->kind = ZPOBJ_UNKNOWN;
+  value->payload.raw = 0;
+  if (ctx->pool) {
+    value->payload.text = dvkChainStrdup(ctx->pool, text);
+    if (!value->payload.text) return DVK_ERR_NO_MEMORY;
+  } else {
+    // Without a pool the text stays in the token buffer, valid until the next token is read.
+    value->payload.text = ctx->currentToken;
+  }
+  return 0;
+}
+
+ZPObj* zpScanToken(ZPParseContext* ctx, ZPFeed* feed, ZPObj* value) {
+  if (!ctx || !value) return nullptr;
+  int64_t len64 = 0;
+  char* text = zpScanReadToken(ctx, feed, &len64);
+  if (!text) return nullptr;
+  size_t n = static_cast<size_t>(len64);
+  value->payload.raw = 0;
+
+  if (text[0] == '/') {
+    if (n - 1 > ZPNAME_MAX) {
+      DVKERR(DVK_ERR_SYNTAX, zpGStrGet(nullptr, 0, "Name too long '%s'"), text);
+      return nullptr;
+    }
+    ZPName* name = zpNameIntern(text + 1);
+    if (!name) return nullptr;
+    value->kind = ZPOBJ_NAME;
+    value->payload.name = name;
+    return value;
+  }
+  if (text[0] == '(' && n >= 2 && text[n - 1] == ')') {
+    ZPString* s = zpStringCreate(ctx->pool, text + 1, n - 2);
+    if (!s) return nullptr;
+    value->kind = ZPOBJ_STRING;
+    value->payload.str = s;
+    return value;
+  }
+  if (text[0] == '<' && n >= 2 && text[n - 1] == '>' && !(n == 2 && text[1] == '<')) {
+    ZPString* s = zpStringCreateFromHex(ctx->pool, text + 1, n - 2);
+    if (!s) return nullptr;
+    value->kind = ZPOBJ_STRING;
+    value->payload.str = s;
+    return value;
+  }
+  size_t exponentAt = n;
+  if (isRealText(text, n, &exponentAt)) {
+    value->kind = ZPOBJ_REAL;
+    value->payload.f = realValue(text, n, exponentAt);
+    return value;
+  }
+  if (isIntegerText(text, n)) {
+    value->kind = ZPOBJ_INT;
+    value->payload.i = integerValue(text, n);
+    return value;
+  }
+  if (zpScanLookupToken(ctx, text, value)) return nullptr;
+  return value;
+}

@@ -1,0 +1,158 @@
+// ASCII85, ASCIIHex and RunLength decoding: the format's own examples, damaged data, and round trips
+// through Ghostscript's encode filters.
+#include <gtest/gtest.h>
+
+#include "decoder_testutil.h"
+#include "pdf/zpasci85.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+
+Bytes decode(ZPFeed* (*create)(ZPFeed*, int64_t), const std::string& text, size_t chunk = 4096) {
+  ZPFeed* f = create(makeSource(toBytes(text)), static_cast<int64_t>(text.size()));
+  Bytes out = readAll(f, chunk);
+  freeChain(f);
+  return out;
+}
+
+}  // namespace
+
+TEST(ZPASCII85, GroupsZerosPartialGroupsAndEndMarkers) {
+  ScopedGlobal g;
+  struct Case {
+    const char* text;
+    Bytes expected;
+  } cases[] = {
+      {"9jqo^", {0x4D, 0x61, 0x6E, 0x20}},
+      {"9jqo^~>", {0x4D, 0x61, 0x6E, 0x20}},
+      {" 9j\nqo\t^ ~>", {0x4D, 0x61, 0x6E, 0x20}},
+      {"z", {0, 0, 0, 0}},
+      {"9jqo^z~>", {0x4D, 0x61, 0x6E, 0x20, 0, 0, 0, 0}},
+      {"9jn~>", {0x4D, 0x61}},
+      {"9jqo^9jn~>garbage after the end", {0x4D, 0x61, 0x6E, 0x20, 0x4D, 0x61}},
+      {"9jn", {0x4D, 0x61}},  // a cut-short last group counts like a marked one
+      {"~>", {}},
+      {"", {}},
+      {"9~>", {}},            // a single character makes no byte
+      {"9jqo~>", {0x4D, 0x61, 0x6E}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(zpASCII85FeedCreate, c.text), c.expected) << c.text;
+    EXPECT_EQ(decode(zpASCII85FeedCreate, c.text, 0), c.expected) << c.text;
+  }
+  ZPFeed* f = zpASCII85FeedCreate(nullptr, 102);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(zpFeedGetSize(f), 80);
+  EXPECT_EQ(f->kind, ZPFEED_ASCII85);
+  zpFeedFree(f);
+}
+
+TEST(ZPASCIIHex, DigitsWhiteSpaceOddDigitsAndDamage) {
+  ScopedGlobal g;
+  struct Case {
+    const char* text;
+    Bytes expected;
+  } cases[] = {
+      {"901FA>", {0x90, 0x1F, 0xA0}},
+      {"9 0\n1\tF\rA >", {0x90, 0x1F, 0xA0}},
+      {"901F", {0x90, 0x1F}},
+      {"901fa0>rest", {0x90, 0x1F, 0xA0}},
+      {">", {}},
+      {"", {}},
+      {"90zz41>", {0x90}},  // a character that is no digit ends the data
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(zpASCIIHexFeedCreate, c.text), c.expected) << c.text;
+    EXPECT_EQ(decode(zpASCIIHexFeedCreate, c.text, 0), c.expected) << c.text;
+  }
+  // The end marker is seen as soon as the last byte is delivered.
+  ZPFeed* f = zpASCIIHexFeedCreate(makeSource(toBytes("4142 >")), 6);
+  zpFeedReset(f);
+  EXPECT_EQ(zpFeedGetc(f), 0x41);
+  EXPECT_FALSE(zpFeedEof(f));
+  EXPECT_EQ(zpFeedGetc(f), 0x42);
+  EXPECT_TRUE(zpFeedEof(f));
+  EXPECT_EQ(zpFeedGetc(f), -1);
+  freeChain(f);
+}
+
+TEST(ZPRunLength, LiteralAndRepeatedRuns) {
+  ScopedGlobal g;
+  Bytes encoded = {0x02, 'A', 'B', 'C', 0xFE, 'D', 0x80, 'X'};
+  ZPFeed* f = zpRLEFeedCreate(makeSource(encoded), 8);
+  EXPECT_EQ(readAll(f), toBytes("ABCDDD"));
+  EXPECT_EQ(zpFeedTell(f), 7);  // encoded bytes consumed, the end marker included
+  EXPECT_EQ(readAll(f, 0), toBytes("ABCDDD"));
+  freeChain(f);
+  // Cut short inside a literal run, and a repeat without its byte.
+  f = zpRLEFeedCreate(makeSource({0x05, 'a', 'b'}), 3);
+  EXPECT_EQ(readAll(f), toBytes("ab"));
+  freeChain(f);
+  f = zpRLEFeedCreate(makeSource({0x81}), 1);
+  EXPECT_TRUE(readAll(f).empty());
+  freeChain(f);
+  // 129 gives the longest repeat, 128 bytes.
+  f = zpRLEFeedCreate(makeSource({0x81, 'z', 0x80}), 3);
+  EXPECT_EQ(readAll(f), Bytes(128, 'z'));
+  freeChain(f);
+}
+
+TEST(ZPASCIIFilters, RoundTripsThroughGhostscript) {
+  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  ScopedGlobal g;
+  TempDir dir;
+  Bytes data = patternBytes(50001, 3);
+  data.insert(data.end(), 3000, 0);  // long zero runs: 'z' groups and repeat runs
+  data.push_back(1);
+  struct Case {
+    const char* filter;
+    ZPFeed* (*create)(ZPFeed*, int64_t);
+  } cases[] = {
+      {"/ASCII85Encode", zpASCII85FeedCreate},
+      {"/ASCIIHexEncode", zpASCIIHexFeedCreate},
+      {"0 /RunLengthEncode", zpRLEFeedCreate},
+  };
+  for (const Case& c : cases) {
+    Bytes encoded = gsEncode(dir, data, c.filter);
+    ASSERT_FALSE(encoded.empty()) << c.filter;
+    ZPFeed* f = c.create(makeSource(encoded), static_cast<int64_t>(encoded.size()));
+    EXPECT_EQ(readAll(f, 1000), data) << c.filter;
+    EXPECT_EQ(readAll(f, 0), data) << c.filter;
+    // A reopened chain decodes the same data on its own.
+    ZPFeed* copy = zpFeedReopen(f, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(readAll(copy, 999), data) << c.filter;
+    freeChain(copy);
+    freeChain(f);
+  }
+}
+
+TEST(ZPASCIIFilters, GarbageBoundsAndAllocationFailures) {
+  ScopedGlobal g;
+  ZPFeed* (*creators[])(ZPFeed*, int64_t) = {zpASCII85FeedCreate, zpASCIIHexFeedCreate, zpRLEFeedCreate};
+  for (auto create : creators) {
+    for (uint32_t seed = 1; seed < 50; ++seed) {
+      Bytes noise = patternBytes(3000, seed);
+      ZPFeed* f = create(makeSource(noise), 3000);
+      Bytes out = readAll(f, 17);
+      EXPECT_LE(out.size(), 3000u * 64);
+      freeChain(f);
+    }
+  }
+  // 'z' groups expand four times: the bound ends them.
+  int64_t old = zpDecoderSetOutputLimit(1000);
+  ZPFeed* f = zpASCII85FeedCreate(makeSource(Bytes(5000, 'z')), 5000);
+  zpDecoderSetOutputLimit(old);
+  dvkErrorClear();
+  EXPECT_EQ(readAll(f).size(), 1000u);
+  EXPECT_EQ(dvkErrorGetCode(), 28);
+  freeChain(f);
+  for (auto create : creators) {
+    dvkMallocFailAfter(1);
+    dvkErrorClear();
+    EXPECT_EQ(create(nullptr, 0), nullptr);
+    EXPECT_EQ(dvkErrorGetCode(), 4);
+  }
+  dvkMallocFailAfter(0);
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/interp_harness.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpscan.h"
+#include "runtime/diag.h"
+#include "testutil.h"
+
+namespace {
+
+struct ScopedZpd {
+  int status;
+  ScopedZpd() : status(zpdInit()) {}
+  ~ScopedZpd() { zpdTerm(); }
+};
+
+// Every value as a short text: I:int R:real N:name S:bytes H:hex-bytes O:operator U:unknown.
+std::string describe(const ZPObj& v) {
+  char buf[64];
+  switch (v.kind) {
+    case ZPOBJ_INT:
+      return "I:" + std::to_string(v.payload.i);
+    case ZPOBJ_REAL: {
+      auto r = std::to_chars(buf, buf + sizeof(buf), v.payload.f);
+      return "R:" + std::string(buf, r.ptr);
+    }
+    case ZPOBJ_NAME:
+      return std::string("N:") + zpNameGetStr(v.payload.name);
+    case ZPOBJ_STRING:
+      return std::string(v.payload.str->hex ? "H:" : "S:") + std::string(v.payload.str->bytes, v.payload.str->length);
+    case ZPOBJ_OPERATOR: {
+      const char* name = zpOperatorName(v.payload.op);
+      return std::string("O:") + (name ? name : "?");
+    }
+    case ZPOBJ_UNKNOWN:
+      return std::string("U:") + v.payload.text;
+    default:
+      return "K:" + std::to_string(v.kind);
+  }
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  InterpHarness h;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ASSERT_NE(h.ctx, nullptr);
+  }
+
+  // The tokens of a text, one description each; "ERR:n" stands where a token could not be made.
+  std::vector<std::string> tokens(std::string_view text) {
+    std::vector<std::string> out;
+    ZPFeed* feed = InterpHarness::feedOf(text);
+    dvkErrorClear();
+    ZPObj v;
+    for (int guard = 0; guard < 100; ++guard) {
+      if (!zpScanToken(h.ctx, feed, &v)) {
+        if (dvkErrorGetCode()) out.push_back("ERR:" + std::to_string(dvkErrorGetCode()));
+        break;
+      }
+      out.push_back(describe(v));
+    }
+    zpFeedFree(feed);
+    return out;
+  }
+};
+
+using V = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(ScanTest, LiteralStrings) {
+  struct Case {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"(a(b)c)", {"S:a(b)c"}},
+      {"(a\\)b)", {"S:a)b"}},
+      {"(\\101)", {"S:A"}},
+      {"(ab\\\ncd)(ab\\\r\ncd)(ab\\\rcd)", {"S:abcd", "S:abcd", "S:abcd"}},
+      {"(\\n\\r\\t\\b\\f\\\\\\q)", {"S:\n\r\t\b\f\\q"}},
+      {"(\\0053)", {std::string("S:\005") + "3"}},
+      {"(\\999)", {"S:\x91"}},  // 8 and 9 weigh as octal digits; the low 8 bits of 657
+      {std::string("(a\nb\0c)", 8), {std::string("S:a\nb\0c", 7)}},
+      {"()", {"S:"}},
+      {"x(y)", {"U:x", "S:y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
+}
+
+TEST_F(ScanTest, UnterminatedLiteralStringBecomesThePlaceholder) {
+  for (const char* in : {"(abc", "((a)", "(abc\\", "(abc\\1"}) {
+    EXPECT_EQ(tokens(in), V{"S:bad string"}) << in;
+  }
+  // Longer than the token buffer: the placeholder too, never an overflow.
+  std::string big = "(" + std::string(ZP_TOKEN_MAX + 10, 'x') + ")";
+  V t = tokens(big);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t[0], "S:bad string");
+}
+
+TEST_F(ScanTest, HexStrings) {
+  struct Case {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"<48 65 6C>", {"H:Hel"}},
+      {"<48\n65\t6c>", {"H:Hel"}},
+      {"<>", {"H:"}},
+      {"< >", {"H:"}},
+      {"<ABC>", {"H:\x0a\xbc"}},  // an odd count: the first digit alone is the first byte
+      {"<< >> <<>>", {"O:<<", "O:>>", "O:<<", "O:>>"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
+  for (const char* in : {"<4", "<", "<48 65", "1 <"}) {
+    V t = tokens(in);
+    ASSERT_FALSE(t.empty()) << in;
+    EXPECT_EQ(t.back(), "ERR:12") << in;
+  }
+  EXPECT_EQ(tokens("<4").size(), 1u);
+}
+
+TEST_F(ScanTest, Names) {
+  struct Case {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"/A#20B", {"N:A B"}},
+      {"/", {"N:"}},
+      {"/a/b", {"N:a", "N:b"}},
+      {"/a(b)", {"N:a", "S:b"}},
+      {"/a[1]", {"N:a", "O:[", "I:1", "O:]"}},
+      {"/a%c\n/b", {"N:a", "N:b"}},
+      {"/a#2", {"N:a#2"}},
+      {"/a#zz", {"N:a#zz"}},
+      {"/a#4", {"N:a#4"}},
+      {"/a#41#42", {"N:aAB"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
+
+  std::string ok = "/" + std::string(ZPNAME_MAX, 'n');
+  EXPECT_EQ(tokens(ok), V{"N:" + std::string(ZPNAME_MAX, 'n')});
+  EXPECT_EQ(tokens(ok + "n"), V{"ERR:12"});
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Name too long"), std::string::npos);
+}
+
+TEST_F(ScanTest, Numbers) {
+  struct Case {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"12-3", {"I:12", "I:-3"}},
+      {"+ -", {"I:0", "I:0"}},
+      {"+17 -0", {"I:17", "I:0"}},
+      {"2147483648 4294967297", {"I:-2147483648", "I:1"}},
+      {"1.5 .5 -.5 3. +2.25", {"R:1.5", "R:0.5", "R:-0.5", "R:3", "R:2.25"}},
+      {"1.5E+10 2e-5 1E+5 -2.5e+1", {"R:1.5e+10", "R:2e-05", "R:1e+05", "R:-25"}},
+      {"1.5-2", {"R:1.5", "I:-2"}},
+      {"1E5 1.0E5 1.2.3", {"U:1E5", "U:1.0E5", "U:1.2.3"}},
+      {"1E+99 -1E+99 1E-99", {"R:3.4028235e+38", "R:-3.4028235e+38", "R:0"}},
+      {"1\f2 3\v4", {"I:12", "I:34"}},  // form feed and vertical tab neither delimit nor join
+      {"--5", {"U:--5"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
+}
+
+TEST_F(ScanTest, CommentsOperatorsAndControlBytes) {
+  struct Case {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"%comment\r\nexch", {"O:exch"}},
+      {"1%c\n2", {"I:1", "I:2"}},
+      {"%only", {}},
+      {"[]{}", {"O:[", "O:]", "O:{", "O:}"}},
+      // A keyword merged with digits is still the keyword (no real: a real needs a digit before E).
+      {"eq1 exch e+5 E-1", {"O:eq", "O:exch", "U:e+5", "U:E-1"}},
+      {std::string("ab\0cd", 5), {"U:abcd"}},
+      {"\x80\x01\x02\x03\x04\x05" "12", {"I:12"}},  // a PFB segment header
+      {">x", {"U:>x"}},
+      {"   \t\r\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;
+}
+
+TEST_F(ScanTest, EmbeddedCMapModeEndsTokensAtNul) {
+  h.ctx->cmapMode = 1;
+  EXPECT_EQ(tokens(std::string("ab\0cd", 5)), (V{"U:ab", "U:cd"}));
+  EXPECT_EQ(tokens(std::string("\0 12", 4)), V{});
+  h.ctx->cmapMode = 0;
+}
+
+TEST_F(ScanTest, OverLongTokenIsCutAndGoesOn) {
+  std::string digits(ZP_TOKEN_MAX + 5, '1');
+  ZPFeed* feed = InterpHarness::feedOf(digits);
+  int64_t len = 0;
+  ASSERT_NE(zpScanReadToken(h.ctx, feed, &len), nullptr);
+  EXPECT_EQ(len, ZP_TOKEN_MAX);
+  char* rest = zpScanReadToken(h.ctx, feed, &len);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_STREQ(rest, "11111");
+  EXPECT_EQ(zpScanReadToken(h.ctx, feed, &len), nullptr);
+  EXPECT_EQ(len, 0);
+  zpFeedFree(feed);
+}
+
+TEST_F(ScanTest, ProcedureDepthFollowsTheBraces) {
+  h.ctx->procDepth = 1;  // as the '{' handler leaves it
+  tokens("{ { } ");
+  EXPECT_EQ(h.ctx->procDepth, 2);
+  h.ctx->procDepth = 0;
+  tokens("{");  // the tokenizer itself never raises it from 0
+  EXPECT_EQ(h.ctx->procDepth, 0);
+}
+
+TEST_F(ScanTest, LookupFindsOperatorsThenTheDictionaryStackThenUnknown) {
+  ZPDict* dict = zpDictCreateInPool(h.doc, h.pool);
+  ASSERT_NE(dict, nullptr);
+  ZPObj seven;
+  ASSERT_EQ(zpDictPut(dict, zpNameIntern("seven"), zpObjSetInt(7, &seven)), 0);
+  ZPArray* arr = zpArrayCreateInPool(h.doc, 2, h.pool);
+  ASSERT_NE(arr, nullptr);
+  ZPObj proc{};
+  proc.kind = ZPOBJ_PROC;
+  proc.payload.array = arr;
+  arr->execPos = 2;
+  ASSERT_EQ(zpDictPut(dict, zpNameIntern("myproc"), &proc), 0);
+  // A key that shadows nothing but an operator of the table: the table comes first.
+  ASSERT_EQ(zpDictPut(dict, zpNameIntern("exch"), &seven), 0);
+  ASSERT_EQ(zpParseContextDictPush(h.ctx, dict), 0);
+
+  EXPECT_EQ(tokens("seven exch neverSeenWord"), (V{"I:7", "O:exch", "U:neverSeenWord"}));
+  ZPObj v;
+  ASSERT_EQ(zpScanLookupToken(h.ctx, "myproc", &v), 0);
+  EXPECT_EQ(v.kind, ZPOBJ_PROC);
+  EXPECT_EQ(arr->execPos, 0);  // a procedure found there runs from its first item
+  // Unknown words are not interned: junk of damaged files stays out of the name table.
+  EXPECT_EQ(zpNameFind("neverSeenWord"), nullptr);
+  std::string longWord(300, 'w');
+  ASSERT_EQ(zpScanLookupToken(h.ctx, longWord.c_str(), &v), 0);
+  EXPECT_EQ(v.kind, ZPOBJ_UNKNOWN);
+  EXPECT_EQ(std::string(v.payload.text), longWord);
+  zpParseContextDictPop(h.ctx);
+}
