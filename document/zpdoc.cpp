@@ -1,22 +1,37 @@
-// The document record: a bare document made in memory, and closing a document.
+// The document record: opening a file (header, cross-reference data, decryption, catalog, page map),
+// the bare document made in memory, and closing a document.
 #include "document/zpdoc.h"
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "document/zpdoc_internal.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
 #include "runtime/gstr.h"
+#include "runtime/utils.h"
+#include "text/zpshaping.h"
+#include "text/zpstyle.h"
+#include "text/zptltab.h"
 
 namespace {
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
 
 int putName(ZPDict* dict, const char* key, const char* name) {
   ZPObj value;
@@ -32,14 +47,12 @@ int putValue(ZPDict* dict, const char* key, uint8_t kind, void* pointer) {
   return zpDictPut(dict, zpNameIntern(key), &value);
 }
 
-int failed() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 // Catalog with an empty Pages tree, an Info dictionary, and the document's user dictionary.
 int buildEmpty(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
   ZPDict* pages = zpDictCreate(doc);
   ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
-  if (!catalog || !pages || !kids) return failed();
+  if (!catalog || !pages || !kids) return lastError();
   ZPObj count;
   zpObjSetInt(0, &count);
   int rc = putName(catalog, "Type", "Catalog");
@@ -51,59 +64,364 @@ int buildEmpty(ZPDoc* doc) {
   doc->catalog = catalog;
 
   ZPDict* info = zpDictCreateIndirect(doc);
-  if (!info) return failed();
-  const char* producer = zpGStrGet(nullptr, 0, "TaveloPDF");
-  ZPString* s = zpStringCreate(doc->pool, producer, strlen(producer));
-  if (!s) return failed();
-  ZPObj value;
-  rc = zpDictPut(info, zpNameIntern("Producer"), zpObjSetString(s, &value));
+  if (!info) return lastError();
+  rc = zpDictSetString(info, "Producer", zpGStrGet(nullptr, 0, "TaveloPDF"));
   if (!rc) rc = zpDictSetCreationDate(info);
   if (rc) return rc;
   zpXRefSetRootInfo(doc, catalog->id, info->id);
 
   ZPDict* user = zpDictCreate(doc);
-  if (!user) return failed();
+  if (!user) return lastError();
   return zpParseContextDictPush(doc->parseContext, user);
 }
 
-}  // namespace
-
-ZPDoc* zpDocCreate() {
+// The record with its pool and parse context; NULL (error recorded) when one cannot be made.
+ZPDoc* allocDoc(size_t poolBlock) {
   ZPDoc* doc = static_cast<ZPDoc*>(dvkCalloc(sizeof(ZPDoc), "ZPDoc"));
   if (!doc) return nullptr;
-  doc->pool = dvkChainCreate(ZPDOC_POOL_BLOCK_CREATED);
+  doc->pool = dvkChainCreate(poolBlock);
   if (!doc->pool) {
     free(doc);
     return nullptr;
   }
   doc->parseContext = zpParseContextCreate(doc, nullptr, doc->pool);
-  if (doc->parseContext) zpParseContextReset(doc->parseContext);
-  doc->objects = doc->parseContext ? zpObjArrayCreate() : nullptr;
+  if (!doc->parseContext) {
+    dvkChainFree(doc->pool);
+    free(doc);
+    return nullptr;
+  }
+  zpParseContextReset(doc->parseContext);
+  return doc;
+}
+
+// The private dictionary of the catalog ("Pallex"), when the file has one.
+ZPDict* privateDict(ZPDoc* doc) {
+  if (!doc->catalog) return nullptr;
+  ZPObj* value = zpDictGet(doc->catalog, "Pallex", ZPOBJ_DICT);
+  return value ? value->payload.dict : nullptr;
+}
+
+// Writes the document path into the crash reporter's record of the open file.
+void writeLastOpened(const char* path) {
+  const char* record = zpGetLastOpenedFile();
+  if (!record || !*record || !path) return;
+  if (dvkStrFindNoCaseOffset(".pdf", path) < 0) return;
+  FILE* file = dvkFOpen(record, "w");
+  if (!file) return;
+  fprintf(file, "%s", path);
+  fclose(file);
+}
+
+}  // namespace
+
+// ---- Header ------------------------------------------------------------------------------------
+
+int zpDocCheckHeader(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPFeed* feed = doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
+  // "%PDF-" must begin within the first 1024 bytes; a few more are read for the version after it.
+  char window[ZPDOC_HEADER_WINDOW + 16];
+  int64_t n = 0;
+  if (feed && zpFeedReset(feed) == 0) {
+    zpFeedSeek(feed, 0, SEEK_SET);
+    while (n < static_cast<int64_t>(sizeof(window)) - 1) {
+      int64_t got = zpFeedRead(feed, window + n, static_cast<int64_t>(sizeof(window)) - 1 - n);
+      if (got <= 0) break;
+      n += got;
+    }
+  }
+  window[n] = 0;
+  int64_t found = -1;
+  for (int64_t i = 0; i + 5 <= n && i < ZPDOC_HEADER_WINDOW; i++) {
+    if (memcmp(window + i, "%PDF-", 5) == 0) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "Not a PDF document - '%s'"), doc->path);
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  doc->junkOffset = found;
+  const char* text = window + found + 5;
+  float version = 0.0f;
+  std::from_chars(text, window + n, version);  // like atof: what does not parse gives 0
+  doc->version = version;
+  zpFeedSeek(feed, 0, SEEK_SET);
+  return 0;
+}
+
+// ---- Opening -----------------------------------------------------------------------------------
+
+int zpDocLoad(ZPDoc* doc, const char* path) {
+  if (!doc) return 0;
+  writeLastOpened(path);
+  doc->securityRead.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+  doc->securitySave.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+
+  // The engine has no active document of its own to fall back on, and a cut path would name
+  // another file.
+  if (!path || !*path || strlen(path) >= ZPDOC_PATH_SIZE) {
+    DVKERR(DVK_ERR_BAD_FILENAME, zpGStrGet(nullptr, 0, "Invalid file name '%.200s'"), path ? path : "");
+    return DVK_ERR_BAD_FILENAME;
+  }
+  memcpy(doc->path, path, strlen(path) + 1);
+
+  ZPFeed* feed = zpDocOpenFileFeed(path);
+  if (!feed) return lastError();
+  doc->stream = zpStreamCreate(doc, doc->pool);
+  if (!doc->stream) {
+    zpFeedFree(feed);
+    return lastError();
+  }
+  zpStreamSetFeed(doc->stream, feed);
+  return zpDocLoadFromStream(doc);
+}
+
+int zpDocLoadFromStream(ZPDoc* doc) {
+  if (!doc || !doc->stream) return 0;
+  if (zpFeedReset(zpStreamGetFeed(doc->stream)) != 0) return lastError();
+  if (!doc->objects) {
+    doc->objects = zpObjArrayCreate();
+    if (!doc->objects) return lastError();
+  }
+
+  int rc = zpDocCheckHeader(doc);
+  if (rc) return rc;
+  rc = zpDocReadXRefData(doc);
+  if (rc) return rc;
+
+  // The catalog, with one rebuild of the cross-reference data when it does not load.
+  ZPObj* root = zpDocGetObj(doc, zpDocGetRootRef(doc));
+  if (!root && !doc->xrefRebuilt) {
+    if (zpDocRebuildXRefData(doc) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
+  }
+  if (!root) {
+    DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Catalogue "));
+    return DVK_ERR_PARSING;
+  }
+  if (root->kind != ZPOBJ_DICT || !root->payload.dict) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Catalogue "));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  doc->catalog = root->payload.dict;
+
+  rc = zpDocLoadPageMap(doc);
+  if (rc) return rc;
+  if (doc->pageCount > 0) {
+    size_t bytes = static_cast<size_t>(doc->pageCount) * sizeof(ZPPage*);
+    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->pool, bytes));
+    if (!doc->pages) return lastError();
+    memset(doc->pages, 0, bytes);
+  }
+
+  // The document's user dictionary.
+  ZPDict* user = zpDictCreate(doc);
+  if (!user) return lastError();
+  rc = zpParseContextDictPush(doc->parseContext, user);
+  if (rc) return rc;
+
+  doc->structureValid = zpDocEditorStructureValid(doc);
+  zpDocLoadNamedStyles(doc);
+  if (!doc->namedStyles) {
+    doc->namedStyles = zpDictCreate(doc);
+    if (!doc->namedStyles) return lastError();
+  }
+  doc->cmapCache = zpDictCreate(doc);
+  if (!doc->cmapCache) return lastError();
+
+  ZPDict* priv = privateDict(doc);
+  int32_t changes = 0;
+  if (priv) {
+    ZPObj* list = zpDictGet(priv, "Changes", ZPOBJ_ARRAY);
+    if (list) changes = zpArrayGetCount(list->payload.array);
+  }
+  doc->changeNumber = static_cast<uint16_t>(changes + 1);
+
+  ZPGlobal* global = zpGetGlobal();
+  doc->fontEngine = global ? global->ftLibrary : nullptr;
+
+  doc->anonParaDicts = dvkBufferCreateX();
+  doc->derivedStyles = dvkBufferCreateX();
+  if (!doc->anonParaDicts || !doc->derivedStyles) return lastError();
+
+  rc = zpDocBuildDefaultTabs(doc);
+  if (rc) return rc;
+
+  int32_t serial = zpGetDocCounter();
+  doc->documentSerial = serial;
+  zpSetDocCounter(serial + 1);
+
+  doc->pageKeyNotes = dvkBufferCreateX();
+  if (!doc->pageKeyNotes) return lastError();
+
+  if (priv) {
+    ZPObj* maxGid = zpDictGet(priv, "MaxGID", ZPOBJ_INT);
+    if (maxGid) {
+      doc->maxGalleyId = maxGid->payload.i;
+      doc->maxGalleyIdAtLoad = maxGid->payload.i;
+    }
+  }
+
+  // Warnings recorded while loading (missing optional keys, a repaired page map) do not survive.
+  dvkErrorClear();
+  return 0;
+}
+
+ZPDoc* zpDocOpen(const char* path) {
+  ZPDoc* doc = allocDoc(ZPDOC_POOL_BLOCK_OPENED);
+  if (!doc) return nullptr;
+  if (dvkRandomName(doc->importId, sizeof(doc->importId)) != 0 || zpDocLoad(doc, path) != 0) {
+    zpDocClose(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+ZPDoc* zpDocOpenStream(ZPFeed* feed, const char* name) {
+  if (!feed) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocOpenStream");
+    return nullptr;
+  }
+  ZPDoc* doc = allocDoc(ZPDOC_POOL_BLOCK_OPENED);
+  if (!doc) {
+    zpFeedFree(feed);
+    return nullptr;
+  }
+  if (name) snprintf(doc->path, sizeof(doc->path), "%s", name);
+  doc->securityRead.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+  doc->securitySave.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
+  doc->stream = zpStreamCreate(doc, doc->pool);
+  if (!doc->stream) {
+    zpFeedFree(feed);
+    zpDocClose(doc);
+    return nullptr;
+  }
+  zpStreamSetFeed(doc->stream, feed);
+  if (dvkRandomName(doc->importId, sizeof(doc->importId)) != 0 || zpDocLoadFromStream(doc) != 0) {
+    zpDocClose(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+int zpDocCanOpen(const char* path) {
+  ZPDoc* doc = zpDocOpen(path);
+  if (!doc) {
+    dvkErrorClear();
+    return 0;
+  }
+  zpDocClose(doc);
+  return 1;
+}
+
+void zpDocResetParseContext(ZPDoc* doc) {
+  if (doc) zpParseContextReset(doc->parseContext);
+}
+
+// ---- Creating ----------------------------------------------------------------------------------
+
+ZPDoc* zpDocCreate() {
+  ZPDoc* doc = allocDoc(ZPDOC_POOL_BLOCK_CREATED);
+  if (!doc) return nullptr;
+  ZPGlobal* global = zpGetGlobal();
+  doc->fontEngine = global ? global->ftLibrary : nullptr;
+  doc->objects = zpObjArrayCreate();
   if (!doc->objects || zpXRefCreate(doc) != 0 || buildEmpty(doc) != 0) {
     zpDocClose(doc);
     return nullptr;
   }
-  doc->pageRefs = static_cast<int32_t*>(dvkCalloc(ZPDOC_PAGE_CAPACITY_CREATED * sizeof(int32_t), "zpDocCreate"));
+  size_t bytes = ZPDOC_PAGE_CAPACITY_CREATED * sizeof(int32_t);
+  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
   if (!doc->pageRefs) {
     zpDocClose(doc);
     return nullptr;
   }
+  memset(doc->pageRefs, 0, bytes);
   doc->pageCapacity = ZPDOC_PAGE_CAPACITY_CREATED;
   doc->pageCount = 0;
+  doc->structureValid = 1;
   return doc;
 }
 
+// ---- Closing -----------------------------------------------------------------------------------
+
 void zpDocClose(ZPDoc* doc) {
   if (!doc) return;
+  // Closing a member of a portfolio closes the whole portfolio.
+  for (int guard = 0; doc->portfolioParent && guard < 64; guard++) doc = doc->portfolioParent;
+
   if (doc->stream) zpStreamCloseFeeds(doc->stream);
+  zpDocFreeShapingErrors(doc);
+
+  // Every loaded page goes, edited or not: the document is closing.
+  if (doc->pages) {
+    for (int32_t i = 0; i < doc->pageCount; i++) {
+      ZPPage* page = doc->pages[i];
+      if (!page) continue;
+      page->editCount = 0;
+      while (!zpPageRelease(page)) {
+      }
+      doc->pages[i] = nullptr;
+    }
+  }
+
+  if (doc->keptDocs) {
+    int64_t n = dvkBufferGetLength(doc->keptDocs) / static_cast<int64_t>(sizeof(ZPDoc*));
+    ZPDoc** kept = reinterpret_cast<ZPDoc**>(doc->keptDocs->data);
+    for (int64_t i = 0; i < n; i++) zpDocClose(kept[i]);
+    dvkBufferFree(doc->keptDocs);
+  }
+  if (doc->autosavePath[0]) dvkUnlink(doc->autosavePath);
+  zpDocClose(doc->compareDoc1);
+  zpDocClose(doc->compareDoc2);
+  if (doc->tempFiles) {
+    int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
+    char** files = reinterpret_cast<char**>(doc->tempFiles->data);
+    for (int64_t i = 0; i < n; i++) {
+      if (files[i] && dvkFileExists(files[i])) dvkUnlink(files[i]);
+      free(files[i]);
+    }
+    dvkBufferFree(doc->tempFiles);
+  }
+
   zpObjArrayFree(doc);
   if (doc->xref) zpXRefFreeImports(doc->xref);
-  free(doc->pageRefs);
+  dvkBufferFree(doc->anonParaDicts);
+  dvkBufferFree(doc->derivedStyles);
+  dvkBufferFree(doc->pageKeyNotes);
+  dvkBufferFree(doc->deletedPages);
+  dvkBufferFree(doc->differences);
+  dvkBufferFree(doc->autofitQueue);
+  dvkBufferFree(doc->addedFontNames);
+  dvkBufferFree(doc->fontNameChanges);
+  free(doc->colourPageLoaded);
+
+  zpSecurityClear(&doc->securityRead);
+  zpSecurityClear(&doc->securitySave);
   zpParseContextFree(doc->parseContext);
   dvkChainFree(doc->pool);
   free(doc);
 }
 
-ZPDict* zpDocGetCatalog(ZPDoc* doc) { return doc ? doc->catalog : nullptr; }
-const char* zpDocGetPath(ZPDoc* doc) { return doc ? doc->path : nullptr; }
-float zpDocGetVersion(ZPDoc* doc) { return doc ? doc->version : 0.0f; }
+// ---- Change state ------------------------------------------------------------------------------
+
+void zpDocSetModified(ZPDoc* doc) {
+  if (doc && !doc->ignoreChanges) doc->modified = 1;
+}
+int zpDocIsModified(ZPDoc* doc) { return doc ? doc->modified : 0; }
+int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? doc->ignoreChanges : 0; }
+int zpDocStructureIsValid(ZPDoc* doc) { return doc ? doc->structureValid : 0; }
+
+int zpDocAddTempFile(ZPDoc* doc, const char* path) {
+  if (!doc || !path || !*path) return 0;
+  if (!doc->tempFiles && !(doc->tempFiles = dvkBufferCreateX())) return lastError();
+  char* copy = static_cast<char*>(dvkMalloc(strlen(path) + 1, "zpDocAddTempFile"));
+  if (!copy) return lastError();
+  memcpy(copy, path, strlen(path) + 1);
+  if (dvkBufferPutPointer(doc->tempFiles, copy) != 0) {
+    free(copy);
+    return lastError();
+  }
+  return 0;
+}

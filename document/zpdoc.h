@@ -1,53 +1,234 @@
-// The engine's in-memory PDF document: its pool of values, object table, cross-reference table and
-// interpreter state. Document functions take the document first and tolerate a NULL document.
+// The engine's in-memory PDF document: its pool of values, object table, cross-reference table,
+// interpreter state, catalog and page map. Document functions take the document first, tolerate a
+// NULL document (doing nothing and answering 0 or NULL) and answer 0 or an error code.
 #pragma once
 #include <cstdint>
 #include "pdf/zpfobject.h"
+#include "runtime/dvktypes.h"
+#include "security/zpsecurity.h"
 
+struct DVKBuffer;
 struct DVKChain;
-struct ZPStream;
-struct ZPXRef;
-struct ZPObjArray;
-struct ZPParseContext;
+struct DVKLock;
+struct ZPArray;
 struct ZPDict;
+struct ZPFont;
+struct ZPObjArray;
 struct ZPPage;
+struct ZPParseContext;
+struct ZPSelect;
+struct ZPStream;
+struct ZPTagInfo;
+struct ZPVisual;
+struct ZPXRef;
 
-// Security settings of a document. The security layer adds its passwords and handler parameters.
-struct ZPSecurityInfo {
-  uint8_t encrypted;     // set by the cross-reference reader when the trailer names an Encrypt entry
-  uint32_t permissions;  // permission word P
-};
-
-enum { ZPDOC_PATH_SIZE = 512 };
+enum { ZPDOC_PATH_SIZE = 512, ZPDOC_IMPORT_ID_SIZE = 20, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
 enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
+// Bytes at the start of a file in which "%PDF-" must begin.
+enum { ZPDOC_HEADER_WINDOW = 1024 };
+// Default permission word of a document that is not encrypted.
+enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 
+// Fields of other subsystems are kept here so that the record is complete; their owners fill them.
 struct ZPDoc {
-  ZPStream* stream;               // stream over the file; NULL for a created document
-  char path[ZPDOC_PATH_SIZE];
-  char autosavePath[ZPDOC_PATH_SIZE];
-  float version;
-  int64_t junkOffset;             // byte offset of "%PDF-" in the file
+  ZPStream* stream;                 // stream over the file; its feed chain starts with the file feed
+  char path[ZPDOC_PATH_SIZE];       // UTF-8, at most 511 bytes, always terminated
+  char autosavePath[ZPDOC_PATH_SIZE];  // explicit autosave path; empty: derived from path
+  float version;                    // from the header ("1.7" gives 1.7)
+  int64_t junkOffset;               // byte offset of "%PDF-"; added to every cross-reference offset
   ZPXRef* xref;
-  int32_t xrefRebuilt;            // 1 once the cross-reference data was rebuilt by scanning
-  char importId[20];
+  int32_t xrefRebuilt;              // 1 once the cross-reference data was rebuilt by scanning
+  char importId[ZPDOC_IMPORT_ID_SIZE];  // 19 random-name characters; names the document in import maps
   ZPObjArray* objects;
-  DVKChain* pool;                 // every PDF value of the document
-  ZPParseContext* parseContext;
-  int32_t* pageRefs;
-  ZPPage** pages;
+  DVKChain* pool;                   // every PDF value of the document
+  ZPParseContext* parseContext;     // target this document, memory `pool`
+
+  // Page map (built from the Pages tree at load).
+  int32_t* pageRefs;                // packed reference of each page dictionary, in page order
+  ZPPage** pages;                   // loaded records by index; NULL where not loaded
   int32_t pageCount;
-  int32_t pageCapacity;
-  uint8_t pageTreeChanged;
+  int32_t pageCapacity;             // entries of pageRefs
+  uint8_t pageTreeChanged;          // the page map no longer matches the Pages tree
+  uint8_t hasPageNodes;             // an intermediate Pages node was walked, or the tree rebuilt
+  uint8_t pageTreeWalkMark;         // page-tree walk mark of the page-map edits
+
   ZPDict* catalog;
-  ZPSecurityInfo securityRead;
-  ZPSecurityInfo securitySave;
+  ZPSecurity securityRead;          // as read from the file
+  ZPSecurity securitySave;          // used when the document is saved
+
+  // Fonts (font subsystem).
+  ZPFont* fonts;                    // chain of the document's font objects
+  void* discFonts;                  // disc-font table
+  void* uniGidMaps;                 // CID/GID/Unicode maps
+  ZPFont* controlFont;              // control-character font
+  void* controlFontBuffer;          // its work buffer
+  float pathValue;                  // value used by the path operators of the content interpreter
+
+  int32_t maxGalleyId;              // highest text-galley id in use ("MaxGID")
+  int32_t maxGalleyIdAtLoad;
+  ZPDict* namedStyles;              // named paragraph and character styles
+  int32_t documentSerial;           // number of this document among those opened on the thread
+  DVKBuffer* anonParaDicts;         // layout: anonymous paragraph dictionaries
+  int32_t anonParaStart;
+  DVKBuffer* derivedStyles;         // layout: derived style dictionaries
+  ZPVisual* editChar;               // character visual being edited
+  int32_t editCharIndex;
+  ZPDict* cmapCache;                // CMaps already loaded, by name
+  void* fontLookup;                 // font lookup cache
+  ZPSelect* select;                 // selection and undo object
+
+  DVKBuffer* keptDocs;              // source documents kept for page imports (ZPDoc*)
+  DVKBuffer* deletedPages;          // records of deleted pages
+  DVKBuffer* tempFiles;             // temporary files deleted at close (heap texts)
+  DVKBuffer* fontList;              // document font list
+  int32_t fontListCount;
+  void* shapingErrors;              // text-shaping error records
+  DVKBuffer* fontList2;             // second font list
+  int32_t fontList2Count;
+  uint8_t fontList2Owned;
+  DVKBuffer* colourCatalogue;       // document colour catalogue entries
+  int32_t colourCount;
+  int32_t colourIndexOffset;
+  uint8_t* colourPageLoaded;        // one byte per page
+  ZPDict* defaultExtGState;         // created on first use
+  void* layers;                     // optional-content layer list
+  ZPTagInfo* tagInfo;               // structure-tree summary
+
+  // Change state.
+  uint16_t changeNumber;
+  uint16_t modified;
+  int16_t showChanges1;
+  int16_t showChanges2;
+  uint8_t ignoreChanges;
+  uint32_t outputMode;
+
+  void* fontEngine;                 // the thread's FreeType library when the document was made
+
+  ZPPage** resourcePages;           // hidden resource pages
+  int32_t resourcePageCount;
+  uint8_t resourcePageWalk;
+
+  // Portfolio.
+  void* portfolioEntries;
+  int32_t portfolioCount;
+  int32_t portfolioSelection;
+  ZPDoc* portfolioParent;           // not owned
+
+  int32_t structureValid;           // the editor structure saved in the file is valid
+  int32_t structureInvalidated;     // it was invalidated since loading
+
+  // View state.
+  void* openView;
+  int32_t pageMode;
+  int32_t hideToolbar;
+  int32_t showGrid;
+  int32_t showGuides;
+  int32_t snapToGrid;
+  float gridSpacing;
+  int32_t gridDivisions;
+
+  void* uniFont;
+  DVKBuffer* addedFontNames;
+  int32_t addedFontNameCount;
+  DVKBuffer* fontNameChanges;
+  int32_t fontNameChangeCount;
+  ZPDict* defaultTabs;              // default paragraph style: 50 left tabs every 72 points
+  int32_t ocrCorrection;
+
+  int32_t* importPageRefs;          // page references of an extraction source
+  int32_t importPageCount;
+  DVKBuffer* pageKeyNotes;          // (page, key) notes
+
+  int32_t targetLang;
+  char docUid[ZPDOC_UID_SIZE];
+
+  // Comparison.
+  char comparePath[ZPDOC_PATH_SIZE];
+  ZPDoc* compareDoc1;
+  ZPDoc* compareDoc2;
+  DVKBuffer* differences;
+
+  int32_t layoutGeneration;         // advanced whenever the document's text layout changes
+  int32_t queueCounter;
+  uint8_t replaceRun;
+  uint8_t autofitSuspended;
+  DVKBuffer* autofitQueue;
+
+  DVKLock* lock;
+  DVKBuffer* locks;
+
+  void* signingIdentity;
+
+  uint8_t incrementalSign;          // the next save appends an incremental update
+  int64_t startXRef;                // value found after "startxref"; 0 when none
+  uint8_t hasXRefStream;            // the file has a cross-reference stream
+
+  void* pageCallback;               // registered by the translation import
+  void* compareSettings;            // with its value array
+
+  int32_t pageLayout;               // 6: the catalog asks for a two-page layout
 };
 
+// ---- Creation and lifetime ---------------------------------------------------------------------
+// Opens a PDF file (UTF-8 path; NULL: the path of the last opened file). NULL on failure, with the
+// error of the failing step recorded; 29 when a password is needed.
+ZPDoc* zpDocOpen(const char* path);
 // A bare empty document: catalog with an empty Pages tree, and an Info dictionary.
 ZPDoc* zpDocCreate();
+// The load sequence over a record whose pool and parse context exist (used by zpDocOpen).
+int zpDocLoad(ZPDoc* doc, const char* path);
 // Frees everything; NULL is ignored.
 void zpDocClose(ZPDoc* doc);
+// 1 when the file opens (it is closed again at once); 0 otherwise, with the error cleared.
+int zpDocCanOpen(const char* path);
+void zpDocResetParseContext(ZPDoc* doc);
+// The header check on the document's file feed: sets junkOffset and version; 0 or 14.
+int zpDocCheckHeader(ZPDoc* doc);
+
+// ---- Catalog and trailer accessors -------------------------------------------------------------
 ZPDict* zpDocGetCatalog(ZPDoc* doc);
+// The catalog value loaded again through the Root reference.
+ZPObj* zpDocGetRootObj(ZPDoc* doc);
 const char* zpDocGetPath(ZPDoc* doc);
 float zpDocGetVersion(ZPDoc* doc);
+ZPStream* zpDocGetMetadata(ZPDoc* doc);
+// The Encrypt dictionary named by the cross-reference table; NULL when not encrypted.
+ZPDict* zpDocGetEncryptDict(ZPDoc* doc);
+int32_t zpDocGetPermissions(ZPDoc* doc);
+int zpDocCanCopy(ZPDoc* doc);
+int zpDocIsLinearized(ZPDoc* doc);
+int zpDocIsMarked(ZPDoc* doc);
+int zpDocHasFormFields(ZPDoc* doc);
+int zpDocHasJavaScript(ZPDoc* doc);
+void zpDocRemovePerms(ZPDoc* doc);
+ZPSelect* zpDocGetSelect(ZPDoc* doc);
+// Pages from the Pages tree: 1 when /Pages is a page, /Count when present and not negative, else
+// 0; -1 when there is no Pages tree at all.
+int32_t zpDocGetPageCount(ZPDoc* doc);
+int zpDocSetPageCount(ZPDoc* doc, int32_t n);
+// Runs text through the interpreter and pops a result of the given kind into result.
+int zpDocEvalString(ZPDoc* doc, ZPParseContext* context, ZPObj* result, const char* text, int type);
+
+// ---- Info dictionary ---------------------------------------------------------------------------
+// The Info value (a dictionary value), created empty when the file has none.
+ZPObj* zpDocGetInfoDict(ZPDoc* doc);
+// New 16-bit text of a string entry (caller frees); NULL when missing; "(Unknown)" without Info.
+ichar* zpDocGetInfoString(ZPDoc* doc, const char* key);
+int zpDocSetInfoStrings(ZPDoc* doc, const ichar* title, const ichar* subject, const ichar* author,
+                        const ichar* keywords);
+int zpDocResetInfo(ZPDoc* doc, const char* creator, const ichar* author);
+int32_t zpDocGetDocumentId(ZPDoc* doc);
+// A string value under key in the pool of the dictionary's document; NULL text: nothing, 0.
+int zpDictSetString(ZPDict* dict, const char* key, const char* text);
+// UTF-16 big-endian with its byte-order mark.
+int zpDictSetIString(ZPDict* dict, const char* key, const ichar* text);
+
+// ---- Change state ------------------------------------------------------------------------------
+void zpDocSetModified(ZPDoc* doc);
+int zpDocIsModified(ZPDoc* doc);
+int zpDocIgnoresChanges(ZPDoc* doc);
+// Whether the editor structure saved in the file is valid.
+int zpDocStructureIsValid(ZPDoc* doc);
+// Registers a temporary file (copied path) to be deleted when the document closes. 0 or 4.
+int zpDocAddTempFile(ZPDoc* doc, const char* path);

@@ -14,6 +14,7 @@
 #include <vector>
 #include "content/zpcolour.h"
 #include "content/zpmarked.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpft.h"
 #include "pdf/zpfarray.h"
@@ -83,6 +84,9 @@ constexpr ZPOperator kOperators[] = {
     {"endnotdefrange", zpClearToMarkOp},
     {"index", zpIndexOp},
     {"exch", zpExchOp},
+    // Stack operators of CMaps and font programs that calculator functions use too.
+    {"dup", zpCMapDupOp},
+    {"pop", zpCMapPopOp},
     {"currentfile", zpCurrentFileOp},
     {"CMapName", zpNullOp},
     {"null", zpNullOp},

@@ -3,6 +3,7 @@
 // The generic calls add a one-byte push-back, an end flag and a line reader to the callbacks.
 #pragma once
 #include <cstdint>
+#include <cstdio>  // SEEK_SET, SEEK_CUR, SEEK_END for zpFeedSeek
 
 struct ZPFeed;
 struct ZPString;

@@ -32,6 +32,7 @@ int64_t zpDecoderGetOutputLimit();
 // Entries of decode-parameter and image dictionaries: the integer (a real truncated) or boolean under
 // key, resolving a reference; def when the dictionary is NULL or lacks the key (no error is recorded
 // for a missing key; a value of another kind records error 35 and gives def).
+int zpDecodeParmHas(ZPDict* dict, const char* key);
 int32_t zpDecodeParmInt(ZPDict* dict, const char* key, int32_t def);
 int zpDecodeParmBool(ZPDict* dict, const char* key, int def);
 

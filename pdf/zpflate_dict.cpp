@@ -12,6 +12,8 @@ bool hasKey(ZPDict* dict, const char* key) {
 }
 }  // namespace
 
+int zpDecodeParmHas(ZPDict* dict, const char* key) { return hasKey(dict, key) ? 1 : 0; }
+
 int32_t zpDecodeParmInt(ZPDict* dict, const char* key, int32_t def) {
   if (!hasKey(dict, key)) return def;
   ZPObj* value = zpDictGetNumber(dict, key);

@@ -146,7 +146,7 @@ bool objEq(const ZPObj& a, const ZPObj& b) {
 }
 
 int eqCommon(ZPParseContext* ctx, bool negate) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (rc) return rc;
   rc = popObj(ctx, &a);
@@ -157,7 +157,7 @@ int eqCommon(ZPParseContext* ctx, bool negate) {
 enum Relation { GT, GE, LT, LE };
 
 int compareCommon(ZPParseContext* ctx, Relation rel) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (rc) return rc;
   rc = popObj(ctx, &a);
@@ -186,7 +186,7 @@ int compareCommon(ZPParseContext* ctx, Relation rel) {
 
 // Pops one number (conversion errors of getRealFromObj).
 int popReal(ZPParseContext* ctx, float* out) {
-  ZPObj o;
+  ZPObj o{};
   int rc = popObj(ctx, &o);
   if (rc) return rc;
   return getRealFromObj(out, &o);
@@ -212,7 +212,7 @@ int zpClearToMarkOp(ZPParseContext* ctx, ZPObj*) {
 int zpCountOp(ZPParseContext* ctx, ZPObj*) { return pushInt(ctx, zpParseContextCount(ctx)); }
 
 int zpCopyOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj nObj;
+  ZPObj nObj{};
   int rc = popObj(ctx, &nObj);
   if (rc) return rc;
   float f;
@@ -240,7 +240,7 @@ int zpExchOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpIndexOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj nObj;
+  ZPObj nObj{};
   int rc = popObj(ctx, &nObj);
   if (rc) return rc;
   if (nObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer required for 'index'"));
@@ -259,7 +259,7 @@ int zpNullOp(ZPParseContext* ctx, ZPObj*) {
 int zpCIDSystemInfoOp(ZPParseContext* ctx, ZPObj*) { return pushName(ctx, "CIDSystemInfo"); }
 
 int zpTypeOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   const char* name;
@@ -284,7 +284,7 @@ int zpTypeOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpCvxOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind != ZPOBJ_ARRAY && a.kind != ZPOBJ_PROC) {
@@ -297,7 +297,7 @@ int zpCvxOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpExecOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_ARRAY) a.kind = ZPOBJ_PROC;
@@ -306,7 +306,7 @@ int zpExecOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpNotOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, tr("Boolean expected"));
@@ -323,7 +323,7 @@ int zpLeOp(ZPParseContext* ctx, ZPObj*) { return compareCommon(ctx, LE); }
 // ---- Control operators -----------------------------------------------------------------------
 
 int zpIfOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj proc, cond;
+  ZPObj proc{}, cond{};
   int rc = popObj(ctx, &proc);
   if (rc) return rc;
   rc = popObj(ctx, &cond);
@@ -334,7 +334,7 @@ int zpIfOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpIfElseOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj p2, p1, cond;
+  ZPObj p2{}, p1{}, cond{};
   int rc = popObj(ctx, &p2);
   if (rc) return rc;
   rc = popObj(ctx, &p1);
@@ -366,7 +366,7 @@ int forPass(ZPParseContext* ctx, const ZPObj& proc, const ZPObj& control) {
 
 int zpForOp(ZPParseContext* ctx, ZPObj*) {
   if (zpParseContextCount(ctx) < 4) return fail(DVK_ERR_STACK_UNDERFLOW, tr("'for' require 4 parameters"));
-  ZPObj proc, limit, incr, init;
+  ZPObj proc{}, limit{}, incr{}, init{};
   popObj(ctx, &proc);
   if (proc.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, tr("Procedure expected"));
   popObj(ctx, &limit);
@@ -404,7 +404,7 @@ int zpForOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpFindFontOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj name;
+  ZPObj name{};
   int rc = popObj(ctx, &name);
   if (rc) return rc;
   if (name.kind != ZPOBJ_NAME) return fail(DVK_ERR_TYPE_CHECK, "Name required for findfont");
@@ -459,7 +459,7 @@ int popTwo(ZPParseContext* ctx, ZPObj* a, ZPObj* b) {
 
 template <typename IntOp, typename RealOp>
 int arith(ZPParseContext* ctx, IntOp intOp, RealOp realOp) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popTwo(ctx, &a, &b);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT && b.kind == ZPOBJ_INT)
@@ -478,7 +478,7 @@ int realUnary(ZPParseContext* ctx, RealOp op) {
 // floor, ceiling, round and truncate: integers stay, reals are rounded as reals.
 template <typename RealOp>
 int rounding(ZPParseContext* ctx, RealOp op, const char* message) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return zpParseContextPush(ctx, &a);
@@ -512,7 +512,7 @@ bool stringNumber(const ZPString* s, float* out) {
 
 template <typename IntOp>
 int logical(ZPParseContext* ctx, IntOp op, const char* message) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (rc) return rc;
   rc = popObj(ctx, &a);
@@ -527,7 +527,7 @@ int logical(ZPParseContext* ctx, IntOp op, const char* message) {
 }  // namespace
 
 int zpfAbs(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return pushInt64(ctx, std::llabs(static_cast<int64_t>(a.payload.i)));
@@ -548,7 +548,7 @@ int zpfMul(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfDiv(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popTwo(ctx, &a, &b);
   if (rc) return rc;
   float y = numberValue(b);
@@ -557,7 +557,7 @@ int zpfDiv(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfIdiv(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
@@ -567,7 +567,7 @@ int zpfIdiv(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfMod(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
@@ -577,7 +577,7 @@ int zpfMod(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfNeg(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return pushInt64(ctx, -static_cast<int64_t>(a.payload.i));
@@ -641,7 +641,7 @@ int zpfTruncate(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfCvi(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return zpParseContextPush(ctx, &a);
@@ -652,7 +652,7 @@ int zpfCvi(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfCvr(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a;
+  ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return pushReal(ctx, static_cast<float>(a.payload.i));
@@ -675,7 +675,7 @@ int zpfXor(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfBitshift(ZPParseContext* ctx, ZPObj*) {
-  ZPObj a, b;
+  ZPObj a{}, b{};
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
@@ -687,7 +687,7 @@ int zpfBitshift(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpfRoll(ZPParseContext* ctx, ZPObj*) {
-  ZPObj jObj, nObj;
+  ZPObj jObj{}, nObj{};
   int rc = popObj(ctx, &jObj);
   if (rc) return rc;
   if (jObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer expected for 'roll' arg 0"));

@@ -82,8 +82,11 @@ void zpCalcCacheInit(ZPCalcCache* cache);
 // Reads a calculator program (a procedure in braces) from the feed, from its start, in tolerant
 // mode; the procedure goes to *program. 0, or an error code (35 when the text is no procedure).
 int zpCalculatorParse(ZPParseContext* ctx, ZPFeed* feed, ZPObj* program);
-// Runs a parsed program on nIn inputs and takes nOut outputs (the top of the stack is the last).
-// Inputs and outputs beyond 32 are refused (error 28). The operand stack is left as it was.
+// Runs a parsed program on nIn inputs and takes nOut outputs (the top of the stack is the last);
+// NaN results come out as 0 and infinite ones as the largest float. Inputs and outputs beyond 32
+// are refused (error 28). The operand stack is left as it was. Run on its own (not from inside
+// another interpreter run) an evaluation gets a work budget of 1,000,000 steps, so that a program
+// with a runaway loop ends with error 28; run from inside a run it shares that run's budget.
 int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, int nIn,
                     float* out, int nOut);
 // The cached evaluation of a calculator function whose program text is in feed: the program is

@@ -1,6 +1,7 @@
 // The table of loaded indirect objects and the `R` operator.
 #include "pdf/zpobjarray.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,15 +14,21 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpxref.h"
+#include "pdf/zpxref_internal.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 
+namespace {
+std::atomic<uint64_t> g_tableSerial{0};
+}
+
 ZPObjArray* zpObjArrayCreate() {
   ZPObjArray* table = static_cast<ZPObjArray*>(dvkCalloc(sizeof(ZPObjArray), "Named Object Array"));
   if (!table) return nullptr;
+  table->serial = g_tableSerial.fetch_add(1, std::memory_order_relaxed) + 1;
   table->buffer = dvkBufferCreateX();
   if (!table->buffer) {
     free(table);
@@ -38,6 +45,7 @@ void zpObjArrayFree(ZPDoc* doc) {
     if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc)
       zpStreamCloseFeeds(v->payload.stream);
   }
+  zpxref::forgetObjectStreams(doc);
   dvkProgressMessage(zpGetTLocalProgress(), 1, "%s", "");
   dvkBufferFree(table->buffer);
   free(table);
@@ -166,6 +174,7 @@ void zpDocFreeObj(ZPDoc* doc, uint32_t ref) {
   if (i < 0) return;
   ZPObj* v = doc->objects->entries[i].value;
   if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc) {
+    zpxref::forgetObjectStream(v->payload.stream);
     zpStreamCloseFeeds(v->payload.stream);
     zpStreamFree(v->payload.stream);
   }

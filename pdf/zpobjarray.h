@@ -19,6 +19,8 @@ struct ZPObjArray {
   DVKBuffer* buffer;
   int32_t capacity;
   int32_t count;
+  uint64_t serial;      // unique per table in the process: tells caches of a closed document's
+                        // table from those of a new one at the same address
 };
 
 enum { ZPOBJARRAY_GROW = 500 };

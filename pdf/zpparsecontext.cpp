@@ -75,6 +75,7 @@ void zpParseContextFree(ZPParseContext* ctx) {
 
 int zpParseContextPush(ZPParseContext* ctx, const ZPObj* value) {
   if (!ctx || !value) return 0;
+  const ZPObj copy = *value;  // the value may be a slot of the stack that growth moves
   if (ctx->opTop + 1 >= ctx->opCapacity) {
     if (ctx->opCapacity >= ZP_OPSTACK_MAX) {
       DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Op Stack"));
@@ -89,7 +90,7 @@ int zpParseContextPush(ZPParseContext* ctx, const ZPObj* value) {
     ctx->opCapacity = capacity;
     dvkTrace(__FILE__, __LINE__, "OP-STACK: Increased to %d items\n", capacity);
   }
-  ctx->opStack[++ctx->opTop] = *value;
+  ctx->opStack[++ctx->opTop] = copy;
   return 0;
 }
 

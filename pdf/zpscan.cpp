@@ -353,7 +353,9 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
           return finish(n);
         }
         if (c == '}') {
-          --ctx->procDepth;
+          // A stray brace must not leave the depth below 0, where '{' could no longer start a
+          // procedure and its contents would run at once.
+          if (ctx->procDepth > 0) --ctx->procDepth;
         } else if (c == '{' && ctx->procDepth >= 1) {
           ++ctx->procDepth;
         }

@@ -106,14 +106,10 @@ ZPString* zpStringCreateFromHex(DVKChain* pool, const char* digits, size_t n) {
     int v = dvkHexDigitValue(static_cast<unsigned char>(c));
     return v < 0 ? 0 : v;
   };
+  // An odd last digit stands for its high half (<ABC> is AB C0), as PDF readers agree.
   size_t pos = 0;
-  size_t i = 0;
-  if (n % 2) {
-    s->bytes[pos++] = static_cast<char>(digit(digits[0]));
-    i = 1;
-  }
-  for (; i + 1 < n; i += 2)
-    s->bytes[pos++] = static_cast<char>(digit(digits[i]) * 16 + digit(digits[i + 1]));
+  for (size_t i = 0; i < n; i += 2)
+    s->bytes[pos++] = static_cast<char>(digit(digits[i]) * 16 + (i + 1 < n ? digit(digits[i + 1]) : 0));
   return s;
 }
 

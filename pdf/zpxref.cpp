@@ -262,3 +262,6 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text) {
     if (t->entries[i].uid[0] && strcmp(t->entries[i].uid, text) == 0) return t->entries[i].ref;
   return 0;
 }
+
+int64_t zpDocGetStartXRef(ZPDoc* doc) { return doc ? doc->startXRef : 0; }
+int zpDocHasXRefStream(ZPDoc* doc) { return doc ? doc->hasXRefStream : 0; }

@@ -7,6 +7,9 @@
 struct DVKBuffer;
 struct ZPDict;
 struct ZPDoc;
+struct ZPFeed;
+struct ZPParseContext;
+struct ZPStream;
 
 struct ZPXRefEntry {
   uint8_t state;       // writer's serialisation state; 0 = not yet handled
@@ -18,7 +21,8 @@ struct ZPXRefEntry {
   uint32_t ref;        // packed number and generation
   char uid[20];        // DVUID text, empty when none
   uint8_t type;        // 0 free, 1 at an offset, 2 in an object stream
-  uint16_t index;      // place within its object stream (type 2)
+  int32_t index;       // place within its object stream (type 2); wider than 16 bits, so that a
+                       // large object stream cannot alias its objects
   int32_t objStream;   // number of the object stream (type 2)
 };
 
@@ -45,6 +49,28 @@ struct ZPXRef {
 };
 
 enum { ZPXREF_INITIAL_CAPACITY = 500 };
+// Longest Prev chain (sections, XRefStm streams included) the reader follows.
+enum { ZPXREF_MAX_SECTIONS = 4096 };
+// Deepest nesting of object loads (an object whose loading needs another object, such as a
+// stream's indirect Length); deeper nesting is refused with error 28.
+enum { ZPXREF_MAX_LOAD_DEPTH = 16 };
+// Most decoded bytes of one object stream the reader keeps and reads objects from.
+constexpr int64_t ZPXREF_OBJSTM_MAX_BYTES = 64 << 20;
+
+// The pair table of an object stream: count pairs (object number, offset of the object in the
+// decoded data, First added) and one zero pair after them. Kept in the stream's pool (or the
+// document's main pool) and cached in the stream dictionary under the private key IndexArray.
+struct ZPObjStreamPair {
+  int32_t number;
+  int64_t offset;
+  int64_t length;      // bytes up to the next object's offset (to the end for the last)
+};
+struct ZPObjStreamOffsets {
+  uint64_t magic;      // tells a table of ours from any other value under IndexArray
+  ZPStream* stream;    // the stream it was made for
+  int32_t count;
+  ZPObjStreamPair* pairs;
+};
 
 int zpXRefCreate(ZPDoc* doc);
 void zpXRefSetRootInfo(ZPDoc* doc, uint32_t root, uint32_t info);
@@ -72,3 +98,62 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref);
 
 int zpXRefSetUID(ZPDoc* doc, uint32_t ref, const char* text);
 uint32_t zpXRefFindUID(ZPDoc* doc, const char* text);
+
+// What the reader found for the writer (the document's fields): the startxref value and whether
+// the file used cross-reference streams; 0 for a NULL document.
+int64_t zpDocGetStartXRef(ZPDoc* doc);
+int zpDocHasXRefStream(ZPDoc* doc);
+
+// ---- Imports (copying objects between documents; built with page copying) -------------------
+int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceRef);
+uint32_t zpXRefMapImport(ZPDoc* doc, ZPDoc* source, uint32_t sourceRef);
+
+// ---- Reading the cross-reference data of a file ---------------------------------------------
+// The document must have its file stream (doc->stream over the whole file), its object table and
+// its junk offset. Offsets given to and returned by these functions are relative to the junk
+// offset, as the offsets in the file are.
+
+// The whole read: startxref, the newest section and its Prev chain (classic tables, cross-reference
+// streams, hybrid files), a rebuild by scanning when the structure is damaged, the table made the
+// document's, and the decryption set up when the trailer names an Encrypt dictionary. 0 or the
+// error code (29 when a password is needed).
+int zpDocReadXRef(ZPDoc* doc);
+// The value after the last "startxref", checked and corrected by a backward search for "xref";
+// 0 when none was found.
+int64_t zpXRefFindStartXRef(ZPDoc* doc);
+// Reads one section and its trailer into *table (created by the first section, index 0).
+// offset 0: the last trailer of the file; -1: the first trailer; else a section offset.
+int zpXRefReadSection(ZPDoc* doc, ZPXRef** table, int64_t offset, int index);
+// Any out pointer may be NULL. 0 or the error code (34 without Size, 19 Size below 1, 12 for an
+// Info or Prev of the wrong kind).
+int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info, ZPObj* infoValue,
+                  int64_t* prev);
+int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset);
+int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream);
+// Decodes n rows of a cross-reference stream for the objects first .. first + n - 1; widths holds
+// count field widths (each 0 to 8). 0, or the error code when the table cannot grow.
+int zpXRefReadStreamEntries(ZPDoc* doc, ZPXRef* table, ZPFeed* feed, int32_t first, int32_t n,
+                            const int* widths, int count);
+// Rebuilds the table by scanning the file for "N G obj" headers and trailers (once per document;
+// later calls return 0). Indexes object streams and finds the catalog when the cross-reference
+// data gave none. NULL table: the document's.
+int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table);
+// Position the document's file feed at a "trailer" keyword (the last one in the last 1024 bytes,
+// or the first in the file); when there is none the feed is left at its end. 0 or an error code.
+int zpDocFindLastTrailer(ZPDoc* doc);
+int zpDocFindTrailer(ZPDoc* doc);
+
+// ---- Objects inside object streams ------------------------------------------------------------
+// A memory feed over one object inside its object stream (caller frees it with zpFeedFree), its
+// length in *length; the object's number and 0 are pushed on the document's parse context and obj
+// is run, so that the value parsed next is that object. NULL when the object is not in an object
+// stream, the stream cannot be had, or another object-stream fetch is under way on this thread.
+ZPFeed* zpXRefGetStreamObj(ZPDoc* doc, uint32_t ref, int64_t* length);
+// The pair table of an object stream (made once and cached); NULL without an integer N.
+ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream);
+// Offset of object index in the decoded data and its length (to the next object; 1000000 for the
+// last); -1 when the stream has no such object.
+int64_t zpObjStreamGetIndex(ZPStream* stream, int32_t index, int64_t* length);
+
+// "stop", "startxref", "startref", "xref": end the current run of the interpreter.
+int zpStopOp(ZPParseContext* context, ZPObj* op);

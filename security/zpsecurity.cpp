@@ -114,7 +114,17 @@ void rc4Pass(const uint8_t* key, int keyLength, uint8_t xorWith, uint8_t* data, 
   OPENSSL_cleanse(passKey, sizeof(passKey));
 }
 
-ZPCryptFilter g_identityFilter = {ZPCRYPT_NONE, 0, ZPCRYPT_AUTH_DOCOPEN, nullptr};
+// Length of a padded password without its padding: the shortest n whose tail is the start of the
+// padding string (32 when there is none).
+size_t recoveredPasswordLength(const uint8_t* padded) {
+  for (size_t n = 0; n < 32; ++n)
+    if (std::memcmp(padded + n, kPadding, 32 - n) == 0) return n;
+  return 32;
+}
+
+// What the look-up gives without a record; per thread and reset at each use, since callers get it
+// writable.
+thread_local ZPCryptFilter t_identityFilter;
 
 }  // namespace
 
@@ -333,10 +343,16 @@ int zpSecurityCheckOwnerR4(ZPSecurity* security, const ZPEncryptValues* values,
   ichar userText[33];
   for (int i = 0; i < 32; ++i) userText[i] = user[i];
   userText[32] = 0;
-  OPENSSL_cleanse(user, sizeof(user));
   status = zpSecurityCheckUserR4(security, values, userText, 32);
-  if (status == 0 && security->userPasswordLength == 0)
-    zpSecuritySetUserPassword(security, userText, 32);
+  if (status == 0 && security->userPasswordLength == 0) {
+    // Kept as the text the user typed: without its padding (whose zero byte would end the text
+    // wherever it is passed on) and decoded from PDFDocEncoding. Both pad back to the same bytes.
+    size_t n = recoveredPasswordLength(user);
+    for (size_t i = 0; i < n; ++i) userText[i] = pdfDocByteToUnicode(user[i]);
+    userText[n] = 0;
+    zpSecuritySetUserPassword(security, userText, static_cast<int64_t>(n));
+  }
+  OPENSSL_cleanse(user, sizeof(user));
   OPENSSL_cleanse(userText, sizeof(userText));
   return status;
 }
@@ -420,7 +436,10 @@ int zpSecurityTryPasswords(ZPSecurity* security, const ZPEncryptValues* values,
 // ---- Crypt filters -----------------------------------------------------------------------------
 
 ZPCryptFilter* zpCryptFilterFind(ZPSecurity* security, ZPName* name) {
-  if (!security) return &g_identityFilter;
+  if (!security) {
+    t_identityFilter = ZPCryptFilter{ZPCRYPT_NONE, 0, ZPCRYPT_AUTH_DOCOPEN, nullptr};
+    return &t_identityFilter;
+  }
   int32_t count = std::clamp<int32_t>(security->cryptFilterCount, 0, ZPSEC_FILTER_MAX);
   if (name)
     for (int32_t i = 0; i < count; ++i)

@@ -4,41 +4,19 @@
 
 #include <openssl/crypto.h>
 
-#include <type_traits>
-
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 
-namespace {
-
-// The document keeps its two security records; until its record type is this handler's record,
-// there is nothing to reach.
-template <typename Doc>
-ZPSecurity* securityOf(Doc* doc, int saveSide) {
-  if constexpr (std::is_same_v<std::remove_cv_t<decltype(doc->securityRead)>, ZPSecurity>) {
-    return saveSide ? &doc->securitySave : &doc->securityRead;
-  } else {
-    (void)doc;
-    (void)saveSide;
-    return nullptr;
-  }
-}
-
-}  // namespace
-
 ZPSecurity* zpDocGetSecurity(ZPDoc* doc, int saveSide) {
-  return doc ? securityOf(doc, saveSide) : nullptr;
+  if (!doc) return nullptr;
+  return saveSide ? &doc->securitySave : &doc->securityRead;
 }
 
 int zpDecryptSetup(ZPDoc* doc, ZPDict* trailer, ZPDict* encryptDict) {
   if (!doc) return 0;
   ZPSecurity* security = zpDocGetSecurity(doc, 0);
-  if (!security) {
-    DVKERR(DVK_ERR_INTERNAL, "%s", "zpDecryptSetup");
-    return DVK_ERR_INTERNAL;
-  }
   ZPSecPasswords passwords{};
   passwords.userLength = zpGetUserPassword(passwords.user);
   passwords.ownerLength = zpGetOwnerPassword(passwords.owner);
@@ -53,10 +31,6 @@ int zpDecryptSetup(ZPDoc* doc, ZPDict* trailer, ZPDict* encryptDict) {
 int zpDecryptString(ZPDoc* doc, ZPString* string, uint32_t objectNumber, uint32_t generation) {
   if (!doc || !string) return 0;
   ZPSecurity* security = zpDocGetSecurity(doc, 0);
-  if (!security) {
-    DVKERR(DVK_ERR_INTERNAL, "%s", "zpDecryptString");
-    return DVK_ERR_INTERNAL;
-  }
   uint64_t length = string->length;
   int status = zpSecDecryptString(security, reinterpret_cast<uint8_t*>(string->bytes), &length,
                                   objectNumber, generation);

@@ -98,6 +98,19 @@ inline Bytes readAll(ZPFeed* top, size_t chunk = 4096, size_t maxBytes = size_t(
   return out;
 }
 
+// Reads what a feed still has, without a reset (for feeds whose reset reported an error).
+inline Bytes readRest(ZPFeed* feed, size_t maxBytes = size_t(1) << 28) {
+  Bytes out;
+  uint8_t buffer[4096];
+  for (;;) {
+    int64_t n = zpFeedRead(feed, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.insert(out.end(), buffer, buffer + n);
+    if (out.size() >= maxBytes) break;
+  }
+  return out;
+}
+
 inline Bytes readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -156,3 +169,33 @@ inline Bytes patternBytes(size_t n, uint32_t seed = 1) {
   }
   return b;
 }
+
+#ifdef DECODER_TEST_DICTS
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+
+// A document whose pool holds decode-parameter dictionaries made by the test.
+struct DictDoc {
+  int status = zpdInit();
+  ZPDoc* doc = status == 0 ? zpDocCreate() : nullptr;
+  ~DictDoc() {
+    if (doc) zpDocClose(doc);
+    if (status == 0) zpdTerm();
+  }
+  ZPDict* dict() { return zpDictCreate(doc); }
+  static void putInt(ZPDict* d, const char* key, int32_t n) {
+    ZPObj v;
+    zpDictPut(d, zpNameIntern(key), zpObjSetInt(n, &v));
+  }
+  static void putBool(ZPDict* d, const char* key, bool b) {
+    ZPObj v;
+    zpDictPut(d, zpNameIntern(key), zpObjSetBool(b, &v));
+  }
+  static void putName(ZPDict* d, const char* key, const char* name) {
+    ZPObj v;
+    zpDictPut(d, zpNameIntern(key), zpObjSetName(name, &v));
+  }
+};
+#endif

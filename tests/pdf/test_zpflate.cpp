@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <regex>
-
+#define DECODER_TEST_DICTS
 #include "decoder_testutil.h"
+#include "pdf/zpdctdecode.h"
 #include "pdf/zpflate.h"
+#include "pdf/zpjp2000.h"
+#include "pdf/zplzwpatented.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -114,16 +116,18 @@ TEST(ZPFlate, AgreesWithQpdfOnItsCompressedStreams) {
             0);
   // Uncompressed entries of the cross-reference data are the streams (and the few plain objects).
   std::string xrefText = runCapture("qpdf --show-xref " + out);
-  std::regex entry(R"((\d+)/0: uncompressed)");
+  std::istringstream lines(xrefText);
+  std::string line;
   int streams = 0, predicted = 0;
-  for (std::sregex_iterator it(xrefText.begin(), xrefText.end(), entry), end; it != end; ++it) {
-    std::string number = (*it)[1];
+  while (std::getline(lines, line)) {
+    size_t mark = line.find("/0: uncompressed");
+    if (mark == std::string::npos) continue;
+    std::string number = line.substr(0, mark);
     std::string dict = runCapture("qpdf --show-object=" + number + " " + out + " 2>/dev/null");
     if (dict.find("/FlateDecode") == std::string::npos) continue;
     auto param = [&](const char* key, int def) {
-      std::smatch m;
-      std::regex re(std::string("/") + key + R"(\s+(\d+))");
-      return std::regex_search(dict, m, re) ? std::stoi(m[1]) : def;
+      size_t at = dict.find(std::string("/") + key + " ");
+      return at == std::string::npos ? def : std::atoi(dict.c_str() + at + std::strlen(key) + 2);
     };
     int predictor = param("Predictor", 1);
     if (predictor > 1) ++predicted;
@@ -291,4 +295,58 @@ TEST(ZPFlate, UnfilterRowsByHand) {
   zpTIFFUnpredictRow(nibbles, 2, 2, 4);
   EXPECT_EQ(nibbles[0], 0x12);
   EXPECT_EQ(nibbles[1], 0x23);
+}
+
+// The dispatch's entry points read their parameters from dictionaries: present keys count, missing
+// keys keep their defaults without an error, and a value of the wrong kind falls back to the default.
+TEST(ZPFlate, ReadsParametersFromDecodeParmsDictionaries) {
+  ScopedGlobal g;
+  DictDoc d;
+  ASSERT_NE(d.doc, nullptr);
+  ZPDict* parms = d.dict();
+  DictDoc::putInt(parms, "Predictor", 12);
+  DictDoc::putInt(parms, "Columns", 4);
+  Bytes rows = {2, 1, 2, 3, 4, 2, 1, 1, 1, 1};
+  Bytes z = zlibCompress(rows);
+  dvkErrorClear();
+  ZPFeed* f = zpFlateFeedCreate(makeSource(z), static_cast<int64_t>(z.size()), parms);
+  EXPECT_EQ(dvkErrorGetCode(), 0);  // Colors and BitsPerComponent are missing: no error for that
+  EXPECT_EQ(readAll(f), (Bytes{1, 2, 3, 4, 2, 3, 4, 5}));
+  freeChain(f);
+  f = zpFlateFeedCreate(makeSource(z), static_cast<int64_t>(z.size()), nullptr);  // no DecodeParms at all
+  EXPECT_EQ(readAll(f), rows);
+  freeChain(f);
+
+  ZPFlateParams p;
+  ZPDict* odd = d.dict();
+  DictDoc::putInt(odd, "Predictor", 2);
+  DictDoc::putName(odd, "Columns", "Wide");
+  zpFlateParamsFromDict(odd, &p);
+  EXPECT_EQ(p.predictor, 2);
+  EXPECT_EQ(p.columns, 1);
+  EXPECT_EQ(p.bitsPerComponent, 8);
+
+  ZPDict* lzw = d.dict();
+  DictDoc::putInt(lzw, "EarlyChange", 0);
+  f = zpLZWFeedCreate(makeSource({0x80, 0x0B, 0x60, 0x50, 0x22, 0x0C, 0x0C, 0x85, 0x01}), 9, lzw);
+  EXPECT_EQ(readAll(f).size(), 10u);
+  freeChain(f);
+
+  ZPDict* image = d.dict();
+  DictDoc::putInt(image, "Width", 640);
+  DictDoc::putInt(image, "Height", 480);
+  ZPDict* dct = d.dict();
+  DictDoc::putInt(dct, "ColorTransform", 0);
+  ZPDCTParams dp;
+  zpDCTParamsFromDict(dct, image, &dp);
+  EXPECT_EQ(dp.colorTransform, 0);
+  EXPECT_EQ(dp.width, 640);
+  EXPECT_EQ(dp.height, 480);
+  zpDCTParamsFromDict(nullptr, nullptr, &dp);
+  EXPECT_EQ(dp.colorTransform, -1);
+  EXPECT_EQ(dp.width, 0);
+  ZPFeed* jpx = zpJP2FeedCreateDict(makeSource(Bytes{1, 2, 3}), 3, image);
+  EXPECT_EQ(zpFeedReset(jpx), 5);
+  EXPECT_EQ(readRest(jpx).size(), 640u * 480 * 4);  // white stands in for the image's size
+  freeChain(jpx);
 }

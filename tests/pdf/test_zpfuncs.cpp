@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cfloat>
 #include <charconv>
@@ -177,7 +178,7 @@ TEST_F(FuncsTest, FindFontLooksInTheBottomDictionary) {
   zpDictPut(fonts, zpNameIntern("Helv"), zpObjSetInt(11, &v));
   zpDictPut(top, zpNameIntern("Other"), zpObjSetInt(12, &v));
   auto withDicts = [&](const char* text) {
-    h.reset();
+    zpParseContextReset(ctx);
     zpParseContextDictPush(ctx, fonts);
     zpParseContextDictPush(ctx, top);
     dvkErrorClear();
@@ -188,7 +189,9 @@ TEST_F(FuncsTest, FindFontLooksInTheBottomDictionary) {
   EXPECT_EQ(withDicts("/Other findfont"), "ERR 3");
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("Font /Other not found"), std::string::npos);
   EXPECT_EQ(withDicts("(Helv) findfont"), "ERR 35");
-  EXPECT_EQ(eval("/Helv findfont"), "ERR 3");  // no dictionaries at all
+  zpParseContextReset(ctx);
+  dvkErrorClear();
+  EXPECT_EQ(h.run("/Helv findfont", 0), DVK_ERR_NO_SUCH_OBJECT);  // no dictionaries at all
 }
 
 TEST_F(FuncsTest, CalculatorArithmetic) {
@@ -257,7 +260,7 @@ TEST_F(FuncsTest, CalculatorRunsOnInputsAndLeavesTheStackAsItWas) {
   ASSERT_EQ(zpCalculatorParse(ctx, p.feed, &program), 0);
   EXPECT_EQ(program.kind, ZPOBJ_PROC);
   float in[1] = {0.25f};
-  float out[2] = {};
+  float out[5] = {};
   ASSERT_EQ(zpCalculatorRun(ctx, &program, in, 1, out, 2), 0);
   EXPECT_FLOAT_EQ(out[0], 1.5f);
   EXPECT_FLOAT_EQ(out[1], 0.75f);
@@ -354,4 +357,30 @@ TEST_F(FuncsTest, CalculatorCacheByBucketAndByLastCall) {
   dvkChainReset(h.pool);
   EXPECT_EQ(cache.program.payload.p, nullptr);
   dvkChainFreeClearPointers(h.pool);  // the caches here live on the stack, shorter than the pool
+}
+
+TEST_F(FuncsTest, CalculatorProgramsWithStackOperators) {
+  // Typical type 4 programs: a luminance mix and a clamp of the square.
+  struct Case {
+    const char* program;
+    std::vector<float> in;
+    std::vector<float> expected;
+  } cases[] = {
+      {"{ dup mul }", {0.5f}, {0.25f}},
+      {"{ exch pop }", {0.2f, 0.7f}, {0.7f}},
+      {"{ 0.11 mul exch 0.59 mul add exch 0.3 mul add }", {1.0f, 0.5f, 0.0f}, {0.595f}},
+      {"{ 3 copy pop pop }", {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f, 0.1f}},
+      {"{ dup 0.5 gt { pop 0.5 } if }", {0.8f}, {0.5f}},
+  };
+  for (const Case& c : cases) {
+    Program p(c.program);
+    ZPObj program{};
+    ASSERT_EQ(zpCalculatorParse(ctx, p.feed, &program), 0) << c.program;
+    std::vector<float> out(c.expected.size());
+    ASSERT_EQ(zpCalculatorRun(ctx, &program, c.in.data(), static_cast<int>(c.in.size()), out.data(),
+                              static_cast<int>(out.size())),
+              0)
+        << c.program;
+    for (size_t i = 0; i < out.size(); i++) EXPECT_NEAR(out[i], c.expected[i], 1e-5) << c.program;
+  }
 }

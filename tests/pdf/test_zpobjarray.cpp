@@ -146,7 +146,9 @@ TEST_F(ObjTableTest, LazyLoadingFromTheFile) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, seven);
 
-  // A free entry is absent without an error; an entry pointing at another object is an error.
+  // A free entry is absent without an error; an entry pointing at another object is an error
+  // once the table has been rebuilt.
+  doc->xrefRebuilt = 1;
   zpDocForgetObj(doc, zpRefPack(8, 0));
   e8.inUse = 0;
   dvkErrorClear();

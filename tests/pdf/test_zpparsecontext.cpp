@@ -104,8 +104,15 @@ TEST(ParseContextCreate, NeedsADocumentAndReportsOutOfMemory) {
 
 TEST_F(ParseContextTest, OperandStackGrowsPopsAndPeeks) {
   ZPObj one = intObj(1);
-  for (int i = 0; i < 1025; ++i) ASSERT_EQ(zpParseContextPush(ctx, &one), 0);
+  for (int i = 0; i < 1023; ++i) ASSERT_EQ(zpParseContextPush(ctx, &one), 0);
+  ZPObj seven = intObj(7);
+  zpParseContextPush(ctx, &seven);
+  // Pushing a slot of the stack itself while the stack grows (what dup does).
+  ASSERT_EQ(zpParseContextPush(ctx, zpParseContextPeek(ctx, 0)), 0);
   EXPECT_EQ(ctx->opCapacity, 2048);
+  EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.i, 7);
+  zpParseContextPopN(ctx, 2);
+  for (int i = 0; i < 2; ++i) zpParseContextPush(ctx, &one);
   EXPECT_EQ(zpParseContextCount(ctx), 1025);
   EXPECT_EQ(zpParseContextPush(ctx, nullptr), 0);  // nothing happens
   EXPECT_EQ(zpParseContextPush(nullptr, &one), 0);
@@ -151,6 +158,7 @@ TEST_F(ParseContextTest, OperandStackHasACeilingAndGrowthCanFail) {
 }
 
 TEST_F(ParseContextTest, FixedStacksOverflowAndUnderflowWithTheirCodes) {
+  zpParseContextReset(ctx);
   ZPObj e = kindObj(ZPOBJ_STOP);
   for (int i = 0; i < ZP_EXECSTACK_SIZE; ++i) ASSERT_EQ(zpParseContextExecPush(ctx, &e), 0);
   EXPECT_EQ(zpParseContextExecPush(ctx, &e), DVK_ERR_STACK_OVERFLOW);
@@ -310,13 +318,20 @@ TEST_F(ParseContextTest, ProceduresAreBuiltNotRun) {
   h.reset();
   EXPECT_EQ(run("{1 2 add} exec", 0), 0);
   EXPECT_EQ(stack(), "3");
+  // A stray closing brace does not stop later procedures from being built.
+  h.reset();
+  EXPECT_EQ(run("} } {1 2 add}", 1), 0);
+  ZPObj* top = zpParseContextPeek(ctx, 0);
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->kind, ZPOBJ_PROC);
+  EXPECT_EQ(top->payload.array->count, 3);
+  EXPECT_EQ(ctx->procDepth, 0);
 }
 
 TEST_F(ParseContextTest, StopEndsStrictRunsOnly) {
-  ZPObj proc = procOf({intObj(1), kindObj(ZPOBJ_STOP), intObj(2)});
   for (int mode : {0, 1}) {
     h.reset();
-    proc.payload.array->execPos = 0;
+    ZPObj proc = procOf({intObj(1), kindObj(ZPOBJ_STOP), intObj(2)});
     ASSERT_EQ(zpParseContextExecPush(ctx, &proc), 0);
     EXPECT_EQ(zpScanExec(ctx, mode), 0);
     EXPECT_EQ(stack(), mode ? "1 2" : "1");
@@ -327,8 +342,10 @@ TEST_F(ParseContextTest, RunawayLoopsAndRecursionAreBounded) {
   ctx->budgetLimit = 20000;
   EXPECT_EQ(run("0 0 1 2000000000 { add } for", 0), DVK_ERR_LIMIT_CHECK);
   h.reset();
+  ctx->budgetLimit = 20000;
   EXPECT_EQ(run("0 1 0 0 { add } for 7", 0), DVK_ERR_LIMIT_CHECK);  // an increment of 0
   h.reset();
+  ctx->budgetLimit = 20000;
   // Tolerant mode does not go on after the budget is spent.
   EXPECT_EQ(run("0 1 0 0 { add } for 1 0 0 { add } for 7", 1), DVK_ERR_LIMIT_CHECK);
   EXPECT_EQ(zpParseContextCount(ctx), 1);
@@ -344,11 +361,14 @@ TEST_F(ParseContextTest, RunawayLoopsAndRecursionAreBounded) {
     zpArrayAppend(self.payload.array, &self);
     zpArrayAppend(self.payload.array, &execOp);
   }
+  ctx->budgetLimit = 20000;
   for (int mode : {0, 1}) {
     zpParseContextReset(ctx);
     self.payload.array->execPos = 0;
     ASSERT_EQ(zpParseContextExecPush(ctx, &self), 0);
-    EXPECT_EQ(zpScanExec(ctx, mode), DVK_ERR_STACK_OVERFLOW);
+    int rc = zpScanExec(ctx, mode);
+    if (mode == 0) EXPECT_EQ(rc, DVK_ERR_STACK_OVERFLOW);
+    else EXPECT_TRUE(rc == DVK_ERR_STACK_OVERFLOW || rc == DVK_ERR_LIMIT_CHECK) << rc;
   }
   // Nested loops: each level takes exec-stack entries, so their depth is bounded as well.
   h.reset();

@@ -118,7 +118,7 @@ TEST_F(ScanTest, HexStrings) {
       {"<48\n65\t6c>", {"H:Hel"}},
       {"<>", {"H:"}},
       {"< >", {"H:"}},
-      {"<ABC>", {"H:\x0a\xbc"}},  // an odd count: the first digit alone is the first byte
+      {"<ABC>", {"H:\xab\xc0"}},  // an odd count: the last digit is the high half of a byte
       {"<< >> <<>>", {"O:<<", "O:>>", "O:<<", "O:>>"}},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.in), c.out) << c.in;

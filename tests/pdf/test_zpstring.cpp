@@ -54,7 +54,7 @@ TEST(ZPString, HexDigits) {
   struct {
     const char* digits;
     std::string bytes;
-  } cases[] = {{"4142", "AB"}, {"ABC", std::string("\x0A\xBC", 2)}, {"a", "\x0a"}, {"", ""},
+  } cases[] = {{"4142", "AB"}, {"ABC", std::string("\xAB\xC0", 2)}, {"a", "\xa0"}, {"", ""},
                {"4G", std::string("\x40", 1)}};
   for (const auto& c : cases) {
     ZPString* s = zpStringCreateFromHex(nullptr, c.digits, strlen(c.digits));

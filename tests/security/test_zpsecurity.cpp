@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,17 +146,16 @@ struct DictReader {
       return true;
     }
     // A number, or "N G R".
-    static const std::regex ref(R"(^(\d+)\s+(\d+)\s+R)");
-    std::smatch m;
-    std::string rest = text.substr(pos, 40);
-    if (std::regex_search(rest, m, ref)) {
-      zpObjSetRef(zpRefPack(std::stoul(m[1]), std::stoul(m[2])), out);
-      pos += m.length(0);
+    unsigned number = 0, generation = 0;
+    int used = 0;
+    if (sscanf(text.c_str() + pos, "%u %u R%n", &number, &generation, &used) == 2 && used > 0) {
+      zpObjSetRef(zpRefPack(number, generation), out);
+      pos += static_cast<size_t>(used);
       return true;
     }
-    size_t used = 0;
-    int value = std::stoi(text.substr(pos), &used);
-    pos += used;
+    size_t length = 0;
+    int value = std::stoi(text.substr(pos), &length);
+    pos += length;
     zpObjSetInt(value, out);
     return true;
   }
@@ -190,13 +189,15 @@ EncryptedFile readEncrypted(const std::string& path) {
   EncryptedFile file;
   file.path = path;
   std::string data = readFile(path);
-  static const std::regex header(R"((\d+) (\d+) obj\n)");
-  for (auto it = std::sregex_iterator(data.begin(), data.end(), header); it != std::sregex_iterator();
-       ++it) {
-    size_t start = it->position(0) + it->length(0);
+  for (size_t at = data.find(" obj\n"); at != std::string::npos; at = data.find(" obj\n", at + 1)) {
+    // "N G obj": the two numbers before the keyword, each after a line start or a space.
+    size_t lineStart = data.rfind('\n', at);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    unsigned number = 0, generation = 0;
+    if (sscanf(data.c_str() + lineStart, "%u %u obj", &number, &generation) != 2) continue;
+    size_t start = at + 5;
     size_t end = data.find("endobj", start);
     std::string body = data.substr(start, end - start);
-    uint32_t number = std::stoul((*it)[1]), generation = std::stoul((*it)[2]);
     if (body.find("/Filter /Standard") != std::string::npos) {
       file.encryptText = body;
     } else if (size_t t = body.find("/Title <"); t != std::string::npos) {
@@ -356,10 +357,10 @@ TEST_F(SecurityFiles, UserOwnerAndWrongPasswordsAtEveryLevel) {
     EXPECT_EQ(std::u16string(typed.owner, typed.ownerLength), u"owner");
     EXPECT_EQ(std::memcmp(byOwner.fileKey, byUser.fileKey, sizeof byUser.fileKey), 0);
     if (level.version < 5) {
-      // The user password recovered from O is the padded password, 32 units.
+      // The user password recovered from O, without its padding.
       EXPECT_TRUE(typed.userChanged);
-      ASSERT_EQ(typed.userLength, 32);
-      EXPECT_EQ(std::u16string(typed.user, 4), u"user");
+      EXPECT_EQ(std::u16string(typed.user, typed.userLength), u"user");
+      EXPECT_EQ(std::u16string(byOwner.userPassword, byOwner.userPasswordLength), u"user");
       EXPECT_EQ(std::u16string(byOwner.ownerPassword, byOwner.ownerPasswordLength), u"owner");
     } else {
       EXPECT_EQ(std::u16string(byOwner.userPassword, byOwner.userPasswordLength), u"owner");
@@ -378,6 +379,39 @@ TEST_F(SecurityFiles, UserOwnerAndWrongPasswordsAtEveryLevel) {
     // The record is filled and copied even without a matching password.
     EXPECT_EQ(wrong.revision, level.revision);
   }
+}
+
+TEST_F(SecurityFiles, DocumentSetUpUsesAndUpdatesTheThreadPasswords) {
+  EncryptedFile file = encrypt("enc.pdf", "user", "owner", "128 --use-aes=n");
+  ZPDict* encryptDict = parseDict(doc, file.encryptText);
+  ZPDict* trailer = parseDict(doc, file.trailerText);
+  doc->securityRead.encrypted = 1;
+
+  // The owner password typed in the password dialog lands in the user slot.
+  zpSetUserPassword(u"owner", 5);
+  zpSetOwnerPassword(nullptr, 0);
+  ASSERT_EQ(zpDecryptSetup(doc, trailer, encryptDict), 0) << dvkErrorGetMessage();
+  ichar buffer[ZPSEC_PASSWORD_UNITS];
+  EXPECT_EQ(zpGetOwnerPassword(buffer), 5);
+  EXPECT_EQ(std::u16string(buffer, 5), u"owner");
+  ASSERT_EQ(zpGetUserPassword(buffer), 4);  // recovered from O
+  EXPECT_EQ(std::u16string(buffer, 4), u"user");
+  // ... and it opens the document by itself.
+  zpSetOwnerPassword(nullptr, 0);
+  ASSERT_EQ(zpDecryptSetup(doc, trailer, encryptDict), 0) << dvkErrorGetMessage();
+  int32_t revision = 0;
+  EXPECT_EQ(zpDocGetEncryption(doc, &revision), 2);
+  EXPECT_EQ(revision, 3);
+  EXPECT_EQ(std::memcmp(&doc->securityRead, &doc->securitySave, sizeof(ZPSecurity)), 0);
+
+  ZPString* title = zpStringCreate(doc->pool, file.titleCipher.data(), file.titleCipher.size());
+  ASSERT_EQ(zpDecryptString(doc, title, file.titleNumber, file.titleGeneration), 0);
+  EXPECT_EQ(std::string(title->bytes, title->length), kTitle);
+
+  zpSetUserPassword(u"guess", 5);
+  zpSetOwnerPassword(nullptr, 0);
+  EXPECT_EQ(zpDecryptSetup(doc, trailer, encryptDict), 29);
+  EXPECT_EQ(zpDocGetEncryption(doc, &revision), 2);  // filled although no password matched
 }
 
 TEST_F(SecurityFiles, EmptyAndNonAsciiPasswords) {
@@ -400,6 +434,10 @@ TEST_F(SecurityFiles, EmptyAndNonAsciiPasswords) {
     ZPSecurity security{};
     ZPSecPasswords typed = passwords(c.typedUser);
     EXPECT_EQ(setUp(file, &security, &typed), 0) << dvkErrorGetMessage();
+    if (typed.userChanged) {
+      // The user password recovered through the owner password reads as typed.
+      EXPECT_EQ(std::u16string(typed.user, typed.userLength), u"üser€");
+    }
     expectDecrypts(&security, file, c.user);
   }
 }
@@ -503,13 +541,14 @@ TEST_F(SecurityFiles, HostileValuesFailWithoutReadingPastThem) {
     ZPSecPasswords typed = passwords(u"user");
     ASSERT_EQ(setUp(*c.file, &security, &typed), 0);
     std::string text = c.file->encryptText;
-    std::smatch m;
-    std::regex value("/" + std::string(c.key) + " <([0-9a-f]*)>");
-    ASSERT_TRUE(std::regex_search(text, m, value));
+    size_t key = text.find("/" + std::string(c.key) + " <");
+    ASSERT_NE(key, std::string::npos);
+    size_t digits = text.find('<', key) + 1;
+    size_t close = text.find('>', digits);
     if (c.keep == kRemove) {
-      text.erase(m.position(0), m.length(0));
+      text.erase(key, close + 1 - key);
     } else {
-      text.replace(m.position(1), m.length(1), m.str(1).substr(0, c.keep * 2));
+      text.erase(digits + std::min(c.keep * 2, close - digits), close - digits - std::min(c.keep * 2, close - digits));
     }
     ZPEncryptValues values;
     ASSERT_EQ(zpSecurityReadValues(parseDict(doc, c.file->trailerText), parseDict(doc, text), &values), 0);
@@ -549,6 +588,23 @@ TEST_F(SecurityFiles, HostileValuesFailWithoutReadingPastThem) {
   EXPECT_STREQ(dvkErrorGetMessage(), "P key validation error");
   values.hasP = 0;
   EXPECT_EQ(zpSecurityCheckOwnerValues(&security, &values, u"owner", 5), 34);
+}
+
+TEST_F(SecurityFiles, EmptyOwnerPasswordStandsForTheKnownUserPassword) {
+  for (const char* options : {"128 --use-aes=y", "256"}) {
+    SCOPED_TRACE(options);
+    EncryptedFile file = encrypt("same.pdf", "same", "same", options);
+    ZPSecurity security{};
+    ZPSecPasswords typed = passwords(u"same");
+    ASSERT_EQ(setUp(file, &security, &typed), 0);
+    ZPEncryptValues values;
+    ASSERT_EQ(zpSecurityReadValues(parseDict(doc, file.trailerText), parseDict(doc, file.encryptText),
+                                   &values),
+              0);
+    EXPECT_EQ(zpSecurityCheckOwnerValues(&security, &values, u"", 0), 0);
+    zpSecuritySetUserPassword(&security, nullptr, 0);
+    EXPECT_EQ(zpSecurityCheckOwnerValues(&security, &values, u"", 0), 29);
+  }
 }
 
 TEST_F(SecurityFiles, TrailerWithoutIDStillOpens) {

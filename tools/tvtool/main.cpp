@@ -1,18 +1,135 @@
 // tvtool: the engine's test driver. Prints facts, exits 0 on success, 1 with "error N: MESSAGE"
 // when the engine fails and 2 on a usage error.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/ichar.h"
 
 namespace {
+
 int usage() {
   fprintf(stderr,
           "usage: tvtool COMMAND [ARGS]\n"
           "commands:\n"
-          "  version   print the engine version\n");
+          "  version                      print the engine version\n"
+          "  info FILE [--password PW]    print the page count, PDF version and encryption\n");
   return 2;
 }
+
+int engineError() {
+  int code = dvkErrorGetCode();
+  const char* message = dvkErrorGetMessage();
+  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
+  return 1;
+}
+
+// FILE followed by an optional "--password PW"; false on anything else.
+bool parseFileArgs(int argc, char** argv, const char** file, const char** password) {
+  *file = nullptr;
+  *password = nullptr;
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--password") == 0) {
+      if (i + 1 >= argc || *password) return false;
+      *password = argv[++i];
+    } else if (!*file && argv[i][0] != '-') {
+      *file = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return *file != nullptr;
+}
+
+// The engine context of the calling thread for the life of a command.
+struct Engine {
+  int status = zpdInit();
+  ~Engine() { zpdTerm(); }
+};
+
+ZPDoc* openDocument(const char* file, const char* password) {
+  if (password) {
+    ichar* text = utf8toistrAlloc(password);
+    if (!text) return nullptr;
+    zpSetUserPassword(text, static_cast<int64_t>(istrlen(text)));
+    free(text);
+  }
+  return zpDocOpen(file);
+}
+
+int commandInfo(const char* file, const char* password) {
+  Engine engine;
+  if (engine.status) return engineError();
+  ZPDoc* doc = openDocument(file, password);
+  if (!doc) return engineError();
+  printf("pages: %d\n", doc->pageCount);
+  printf("version: %.1f\n", static_cast<double>(doc->version));
+  printf("encrypted: %s\n", doc->securityRead.encrypted ? "yes" : "no");
+  zpDocClose(doc);
+  return 0;
+}
+
+// Loads every object of the cross-reference table (reading stream data to its end) and parses
+// every page; prints how many of each were read and how many failed. Used by the benchmarks.
+int commandLoadAll(const char* file, const char* password) {
+  Engine engine;
+  if (engine.status) return engineError();
+  ZPDoc* doc = openDocument(file, password);
+  if (!doc) return engineError();
+  int64_t objects = 0, objectFailures = 0, streamBytes = 0;
+  std::vector<char> buffer(65536);
+  int32_t count = zpXRefGetCount(doc);
+  for (int32_t i = 0; i < count; i++) {
+    uint32_t ref = zpXRefGetRef(doc, i);
+    if (!ref || !zpXRefIsUsed(doc, ref)) continue;
+    objects++;
+    ZPObj* value = zpDocGetObj(doc, ref);
+    if (!value) {
+      objectFailures++;
+      dvkErrorClear();
+      continue;
+    }
+    if (value->kind == ZPOBJ_STREAM) {
+      ZPStream* stream = value->payload.stream;
+      if (zpStreamReset(stream) != 0) {
+        objectFailures++;
+        dvkErrorClear();
+        continue;
+      }
+      for (;;) {
+        int64_t n = zpStreamRead(stream, buffer.data(), static_cast<int64_t>(buffer.size()));
+        if (n <= 0) break;
+        streamBytes += n;
+      }
+      zpStreamReleaseFeeds(stream);
+    }
+  }
+  int32_t pageFailures = 0;
+  for (int32_t n = 0; n < doc->pageCount; n++) {
+    ZPPage* page = zpDocGetPage(doc, n);
+    if (!page || zpPageLoadContents(page) != 0) pageFailures++;
+    zpPageRelease(page);
+    dvkErrorClear();
+  }
+  printf("objects: %lld\n", static_cast<long long>(objects));
+  printf("object failures: %lld\n", static_cast<long long>(objectFailures));
+  printf("stream bytes: %lld\n", static_cast<long long>(streamBytes));
+  printf("pages: %d\n", doc->pageCount);
+  printf("page failures: %d\n", pageFailures);
+  zpDocClose(doc);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -23,9 +140,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 2;
+  const char* file = nullptr;
+  const char* password = nullptr;
   if (strcmp(argv[1], "version") == 0 && argc == 2) {
     printf("version: 0.1\n");
     status = 0;
+  } else if (strcmp(argv[1], "info") == 0) {
+    status = parseFileArgs(argc, argv, &file, &password) ? commandInfo(file, password) : usage();
+  } else if (strcmp(argv[1], "load-all") == 0) {
+    status = parseFileArgs(argc, argv, &file, &password) ? commandLoadAll(file, password) : usage();
   } else {
     status = usage();
   }

@@ -1,0 +1,7 @@
+// Form-field records of a page.
+#pragma once
+
+struct ZPPage;
+
+// Frees the page's form-field records from the first one; NULL is ignored.
+void zpPageFreeFieldList(ZPPage* page, void* first);

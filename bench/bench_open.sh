@@ -1,0 +1,74 @@
+#!/bin/bash
+# Opening benchmark: loads every object and page of a set of PDF files with "tvtool load-all" and
+# checks the same files with "qpdf --check" in the same run, then prints the time ratio.
+# The files are made at run time with Ghostscript and qpdf.
+#
+# usage: bench/bench_open.sh [PAGES] [ROUNDS]    (TVTOOL=path overrides build/bin/tvtool)
+set -euo pipefail
+export LC_ALL=C
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
+PAGES=${1:-300}
+ROUNDS=${2:-3}
+
+for tool in gs qpdf; do
+  command -v "$tool" >/dev/null || { echo "bench_open: $tool is not installed" >&2; exit 2; }
+done
+[ -x "$TVTOOL" ] || { echo "bench_open: $TVTOOL not found (build first)" >&2; exit 2; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# A text-heavy document from PostScript: PAGES pages of 60 lines each.
+cat > "$WORK/text.ps" <<PS
+/Times-Roman findfont 9 scalefont setfont
+1 1 $PAGES {
+  /p exch def
+  1 1 60 {
+    /l exch def
+    40 800 l 12 mul sub moveto
+    (Page ) show p 10 string cvs show ( line ) show l 10 string cvs show
+    (: the quick brown fox jumps over the lazy dog 0123456789) show
+  } for
+  newpath 30 30 moveto 565 30 lineto 565 812 lineto 30 812 lineto closepath stroke
+  showpage
+} for
+PS
+gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile="$WORK/gs-text.pdf" "$WORK/text.ps"
+# The same content in the forms qpdf writes: cross-reference streams with object streams,
+# linearized, and uncompressed with a classic table.
+qpdf --object-streams=generate "$WORK/gs-text.pdf" "$WORK/qpdf-objstm.pdf"
+qpdf --linearize "$WORK/gs-text.pdf" "$WORK/qpdf-linear.pdf"
+qpdf --qdf --object-streams=disable "$WORK/gs-text.pdf" "$WORK/qpdf-qdf.pdf"
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+elapsed() { calc "$2 - $1"; }
+
+total_ours=0
+total_peer=0
+failed=0
+printf '%-18s %10s %10s %8s\n' file tvtool qpdf ratio
+for file in "$WORK"/*.pdf; do
+  name=$(basename "$file")
+  start=$(now)
+  for ((i = 0; i < ROUNDS; i++)); do
+    if ! "$TVTOOL" load-all "$file" >"$WORK/out.txt" 2>&1; then
+      echo "bench_open: tvtool failed on $name: $(cat "$WORK/out.txt")" >&2
+      failed=1
+      break
+    fi
+  done
+  ours=$(elapsed "$start" "$(now)")
+  start=$(now)
+  for ((i = 0; i < ROUNDS; i++)); do
+    qpdf --check "$file" >/dev/null 2>&1 || true
+  done
+  peer=$(elapsed "$start" "$(now)")
+  total_ours=$(calc "$total_ours + $ours")
+  total_peer=$(calc "$total_peer + $peer")
+  printf '%-18s %9.3fs %9.3fs %8.2f\n' "$name" "$ours" "$peer" "$(calc "$ours / $peer")"
+done
+printf 'ratio (tvtool load-all / qpdf --check): %.2f\n' "$(calc "$total_ours / $total_peer")"
+exit $failed

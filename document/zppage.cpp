@@ -1,0 +1,781 @@
+// The page map of a document and the page records: walking the Pages tree, taking and releasing
+// pages, and interpreting their contents.
+#include "document/zppage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "analysis/zptable.h"
+#include "annots/zpannot.h"
+#include "annots/zpfield.h"
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
+#include "pdf/zputils.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+#include "runtime/gstr.h"
+#include "runtime/utils.h"
+#include "text/zptext.h"
+
+namespace {
+
+// Pages trees of real files are a few levels deep; a deeper chain is hostile and would exhaust the
+// stack of the recursive walk.
+constexpr int kMaxTreeDepth = 256;
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+int putName(ZPDict* dict, const char* key, const char* name) {
+  ZPObj value;
+  zpObjSetName(name, &value);
+  return zpDictPut(dict, zpNameIntern(key), &value);
+}
+
+ZPObj dictValue(ZPDict* dict) {
+  ZPObj value;
+  value.kind = ZPOBJ_DICT;
+  value.payload.raw = 0;
+  value.payload.dict = dict;
+  return value;
+}
+
+// One walk of the Pages tree: every node is entered once, so loops and shared nodes end.
+struct Walk {
+  ZPDoc* doc;
+  DVKBuffer* nodeList;
+  ZPPageKidFn callback;
+  void* user;
+  std::unordered_set<const ZPDict*> visited;
+};
+
+int walkNode(Walk& walk, ZPObj* node, int depth) {
+  if (!node) return 0;
+  ZPDoc* doc = walk.doc;
+  ZPDict* dict = nullptr;
+  bool viaReference = false;
+  uint32_t ref = 0;
+  char text[ZP_SPRINT_SIZE];
+  if (node->kind == ZPOBJ_DICT) {
+    dict = node->payload.dict;
+  } else if (node->kind == ZPOBJ_REF) {
+    viaReference = true;
+    ref = node->payload.ref;
+    ZPObj* target = zpDocGetObj(doc, ref);
+    if (!target || target->kind == ZPOBJ_NULL) {
+      // A kid that does not resolve is reported (the page map counts it as missing) and passed.
+      if (walk.callback) walk.callback(doc, node, walk.user);
+      return 0;
+    }
+    switch (target->kind) {
+      case ZPOBJ_DICT:
+        dict = target->payload.dict;
+        break;
+      case ZPOBJ_ARRAY: {
+        // A node written as an array of alternating names and values.
+        ZPDict* converted = zpDictFromArray(doc, target->payload.array);
+        if (!converted) return lastError();
+        zpDictSetID(converted, ref);
+        target->kind = ZPOBJ_DICT;
+        target->payload.raw = 0;
+        target->payload.dict = converted;
+        dict = converted;
+        break;
+      }
+      case ZPOBJ_STREAM:
+        dvkErrorClear();
+        return 0;
+      default:
+        DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Invalid object in pages tree '%s'"),
+               zpObjSprint(target, text));
+        return DVK_ERR_TYPE_CHECK;
+    }
+  } else {
+    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Unwanted type in pages traversal '%s'"),
+           zpObjSprint(node, text));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  if (!dict) return 0;
+  if (!walk.visited.insert(dict).second) return 0;
+
+  ZPObj* kids = zpDictGet(dict, "Kids", ZPOBJ_ARRAY);
+  ZPObj* type = kids ? nullptr : zpDictGet(dict, "Type", ZPOBJ_NAME);
+  bool emptyNode = type && strcmp(zpNameGetStr(type->payload.name), "Pages") == 0;
+  if (kids || emptyNode) {
+    doc->hasPageNodes = 1;
+    if (viaReference && walk.nodeList &&
+        dvkBufferPutPointer(walk.nodeList, reinterpret_cast<void*>(static_cast<uintptr_t>(ref))) != 0)
+      return lastError();
+    if (!kids) return 0;
+    if (depth >= kMaxTreeDepth) {
+      doc->pageTreeChanged = 1;
+      return 0;
+    }
+    ZPArray* array = kids->payload.array;
+    for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
+      ZPObj kid = array->items[i];  // a copy: converting a node may move nothing, but be safe
+      if (kid.kind == ZPOBJ_NULL) {
+        ZPObj missing;
+        zpObjSetRef(0, &missing);
+        if (walk.callback && walk.callback(doc, &missing, walk.user) != 0) return lastError();
+        continue;
+      }
+      if (walkNode(walk, &kid, depth + 1) != 0) return lastError();
+      array = kids->payload.array;
+    }
+    return 0;
+  }
+
+  // A page.
+  ZPObj leaf;
+  if (viaReference) {
+    zpObjSetRef(ref, &leaf);
+  } else {
+    zpObjSetRef(zpDictGetID(dict), &leaf);
+  }
+  if (walk.callback && walk.callback(doc, &leaf, walk.user) != 0) return lastError();
+  return 0;
+}
+
+// The page map being built: references of the leaves, at most `limit` of them.
+struct PageMapState {
+  std::vector<int32_t> refs;
+  int32_t limit;
+};
+
+void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns); }
+
+// The graphics state a page starts its contents with.
+void initGState(ZPGState* state, const ZPMatrix* matrix) {
+  memset(state, 0, sizeof(*state));
+  zpMatrixSetIdentity(&state->ctm);
+  if (matrix && (matrix->a || matrix->b || matrix->c || matrix->d || matrix->e || matrix->f)) state->ctm = *matrix;
+  state->extGStateTop = -1;
+  state->writerBase = 1;
+  state->fillColour.kind = ZP_CS_DEVICE_GRAY;
+  state->fillColour.count = 1;
+  state->strokeColour.kind = ZP_CS_DEVICE_GRAY;
+  state->strokeColour.count = 1;
+  state->lineWidth = 1.0f;
+  state->miterLimit = 10.0f;
+  state->horizontalScale = 100.0f;
+  zpMatrixSetIdentity(&state->textMatrix);
+  zpMatrixSetIdentity(&state->textLineMatrix);
+}
+
+// An empty display list: no visuals, no open groups, the initial graphics state.
+void resetDisplayList(ZPPage* page, bool releasePool) {
+  if (releasePool && page->visPool) dvkChainReset(page->visPool);
+  memset(&page->head, 0, sizeof(page->head));
+  page->head.pageIndex = -1;
+  page->lastVisual = &page->head;
+  page->groupTop = -1;
+  page->dravikGroupLevel = -1;
+  memset(page->dravikGroupCounts, 0, sizeof(page->dravikGroupCounts));
+  page->gstateDepth = 0;
+  page->clipTextCount = 0;
+  page->idsAssigned = 0;
+  page->pathWork = nullptr;
+  page->clipWork = nullptr;
+  initGState(&page->gstate, &page->baseMatrix);
+}
+
+void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {
+  if (!buffer) return;
+  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(char*));
+  char** texts = reinterpret_cast<char**>(buffer->data);
+  for (int64_t i = 0; i < n; i++) {
+    if (unlinkFiles && texts[i] && dvkFileExists(texts[i])) dvkUnlink(texts[i]);
+    free(texts[i]);
+  }
+  dvkBufferFree(buffer);
+}
+
+void destroyPage(ZPPage* page) {
+  zpAnnotListFree(page->annots);
+  ZPDoc* doc = page->doc;
+  if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
+    doc->pages[page->index] = nullptr;
+  zpPageFreeFieldList(page, page->fields);
+  zpParseContextFree(page->parseContext);
+  dvkChainFree(page->visPool);
+  dvkChainFree(page->smallPool);
+  dvkChainFree(page->ripPool);
+  free(page->quadSpace);
+  if (doc) {
+    if (page->contentPath[0]) zpDocAddTempFile(doc, page->contentPath);
+    if (page->tempPath2[0]) zpDocAddTempFile(doc, page->tempPath2);
+  }
+  dvkChainFree(page->galleyPool);
+  dvkBufferFree(page->extGStateCache);
+  dvkBufferFree(page->visualList);
+  dvkChainFree(page->guidePool);
+  for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
+  dvkChainFree(page->resNamePool);
+  freeHeapTexts(page->tempImageFiles, true);
+  free(page);
+}
+
+// Interprets one content stream into the page's display list (tolerant mode).
+int execContents(ZPPage* page, ZPStream* stream) {
+  ZPParseContext* ctx = page->parseContext;
+  // Until the content operators are registered every operator of a content stream is unknown:
+  // quiet mode passes them by instead of ending the run after ten. Meanwhile the interpreter runs
+  // without its document, so that object definitions inside hostile content cannot reach the
+  // document's object table with values of the page's pool.
+  bool noContentOperators = zpFindOperator("re") == nullptr;
+  int32_t quiet = ctx->quiet;
+  ZPDoc* doc = ctx->doc;
+  if (noContentOperators) {
+    ctx->quiet = 1;
+    ctx->doc = nullptr;
+  }
+  int rc = zpStreamExec(ctx, stream, 1);
+  ctx->quiet = quiet;
+  ctx->doc = doc;
+  zpStreamReleaseFeeds(stream);
+  return rc;
+}
+
+// Closes the groups still open after the contents ended. Groups are opened by the content
+// operators; without them the stack stays empty.
+void closeOpenGroups(ZPPage* page) { page->groupTop = -1; }
+
+}  // namespace
+
+// ---- Page map ----------------------------------------------------------------------------------
+
+int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user) {
+  auto* state = static_cast<PageMapState*>(user);
+  if (!doc || !kid || !state) return 0;
+  if (static_cast<int32_t>(state->refs.size()) >= state->limit) return 0;
+  uint32_t ref = kid->kind == ZPOBJ_REF ? kid->payload.ref : 0;
+  ZPObj* target = ref ? zpDocGetObj(doc, ref) : nullptr;
+  if (target && target->kind != ZPOBJ_NULL) {
+    state->refs.push_back(static_cast<int32_t>(ref));
+  } else {
+    doc->pageTreeChanged = 1;
+  }
+  return 0;
+}
+
+int zpDocWalkPagesTree(ZPDoc* doc, ZPObj* node, DVKBuffer* nodeList, ZPPageKidFn callback,
+                       int32_t walkNumber, void* user) {
+  (void)walkNumber;  // each call is one walk with its own record of the nodes entered
+  if (!doc) return 0;
+  Walk walk{doc, nodeList, callback, user, {}};
+  return walkNode(walk, node, 0);
+}
+
+int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user) {
+  if (!doc) return 0;
+  ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
+  if (!pages) return lastError();
+  return zpDocWalkPagesTree(doc, pages, nullptr, callback, 0, user);
+}
+
+int zpDocLoadPageMap(ZPDoc* doc) {
+  if (!doc) return 0;
+  int32_t count = zpDocGetPageCount(doc);
+  if (count < 0) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "Page Tree Missing from Dictionary");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // The map is collected first and sized to what the tree really holds: a hostile Count must not
+  // size an allocation.
+  PageMapState state{{}, count};
+  if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return lastError();
+  int32_t found = static_cast<int32_t>(state.refs.size());
+  size_t bytes = static_cast<size_t>(found > 0 ? found : 1) * sizeof(int32_t);
+  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
+  if (!doc->pageRefs) return lastError();
+  memset(doc->pageRefs, 0, bytes);
+  if (found > 0) memcpy(doc->pageRefs, state.refs.data(), static_cast<size_t>(found) * sizeof(int32_t));
+  doc->pageCount = found;
+  doc->pageCapacity = found > 0 ? found : 1;
+  // A catalog whose Pages is itself a page gets a proper Pages tree.
+  if (!doc->hasPageNodes && found > 0) {
+    int rc = zpDocRebuildPagesTree(doc);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n) {
+  if (!doc) return nullptr;
+  if (n < 0 || n >= doc->pageCount || !doc->pageRefs) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    return nullptr;
+  }
+  uint32_t ref = static_cast<uint32_t>(doc->pageRefs[n]);
+  ZPObj* value = ref ? zpDocGetObj(doc, ref) : nullptr;
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+int zpDocRebuildPagesTree(ZPDoc* doc) {
+  if (!doc || !doc->catalog) return 0;
+  ZPDict* pages = zpDictCreateIndirect(doc);
+  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->pool) : nullptr;
+  if (!kids) return lastError();
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPObj ref;
+    zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[i]), &ref);
+    int rc = zpArraySet(kids, i, &ref);
+    if (!rc) rc = zpPageObjSetParent(doc, &ref, pages->id);
+    if (rc) return rc;
+  }
+  ZPObj value;
+  int rc = putName(pages, "Type", "Pages");
+  if (!rc) rc = zpDictPut(pages, zpNameIntern("Kids"), zpObjSetArray(kids, &value));
+  if (!rc) rc = zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value));
+  if (!rc) rc = zpDictPut(doc->catalog, zpNameIntern("Pages"), zpObjSetRef(pages->id, &value));
+  if (rc) return rc;
+  doc->hasPageNodes = 1;
+  doc->pageTreeChanged = 0;
+  return 0;
+}
+
+// ---- Page records ------------------------------------------------------------------------------
+
+ZPPage* zpPageAlloc(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
+  if (!page) return nullptr;
+  page->doc = doc;
+  page->formResourceTop = -1;
+  page->gstateMark = -1;
+  page->groupUnlink = 1;
+  zpMatrixSetIdentity(&page->baseMatrix);
+  bool ok = (page->visPool = dvkChainCreate(ZPPAGE_VIS_POOL_BLOCK)) != nullptr &&
+            (page->parseContext = zpParseContextCreate(doc, page, page->visPool)) != nullptr &&
+            (page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs2"))) != nullptr &&
+            (page->galleyPool = dvkChainCreate(ZPPAGE_GALLEY_POOL_BLOCK)) != nullptr &&
+            (page->smallPool = dvkChainCreate(ZPPAGE_SMALL_POOL_BLOCK)) != nullptr &&
+            (page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK)) != nullptr &&
+            (page->visualList = dvkBufferCreateX()) != nullptr;
+  if (!ok) {
+    page->doc = nullptr;  // nothing of the document to touch
+    destroyPage(page);
+    return nullptr;
+  }
+  resetDisplayList(page, false);
+  memset(&page->guideHead, 0, sizeof(page->guideHead));
+  page->guideHead.pageIndex = -1;
+  return page;
+}
+
+ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
+  if (!doc || !dict) return nullptr;
+  ZPPage* page = zpPageAlloc(doc);
+  if (!page) return nullptr;
+  page->dict = dict;
+  page->index = index;
+  if (zpDictGetDoc(dict) != doc) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrGet(nullptr, 0, "Cannot create page"));
+    zpPageRelease(page);
+    return nullptr;
+  }
+
+  // Resources: the page's own, or a private copy of the inherited ones.
+  ZPDictEntry* own = zpDictFind(dict, zpNameIntern("Resources"));
+  ZPObj* ownValue = own ? zpDictGet(dict, "Resources", ZPOBJ_DICT) : nullptr;
+  if (ownValue) {
+    page->resources = ownValue->payload.dict;
+    zpDictRemove(page->resources, zpNameIntern("tmpResMap"));
+    zpDictRemove(page->resources, zpNameIntern("tmpResCounter"));
+  } else {
+    ZPDict* resources = zpDictCreate(doc);
+    if (!resources) {
+      zpPageRelease(page);
+      return nullptr;
+    }
+    ZPDict* inherited = zpDocGetDict(doc, zpPageGetInheritedAttr(page, "Resources"));
+    if (inherited && zpDictCopyEntries(resources, inherited) != 0) {
+      zpPageRelease(page);
+      return nullptr;
+    }
+    ZPObj value = dictValue(resources);
+    if (zpDictPut(dict, zpNameIntern("Resources"), &value) != 0) {
+      zpPageRelease(page);
+      return nullptr;
+    }
+    page->resources = resources;
+  }
+
+  // MediaBox, falling back to the CropBox and then to Letter.
+  ZPRect box;
+  if (zpPageReadBox(page, "MediaBox", &box) == 0) {
+    page->mediaBox = box;
+  } else if (zpPageReadBox(page, "CropBox", &box) == 0) {
+    page->mediaBox = box;
+  } else {
+    page->mediaBox = ZPRect{792.0f, 0.0f, 0.0f, 612.0f};
+  }
+  dvkErrorClear();
+
+  int rc = zpPageReadBox(page, "CropBox", &box);
+  if (rc == DVK_ERR_MISSING_KEY) {
+    page->cropBox = page->mediaBox;
+    dvkErrorClear();
+  } else if (rc) {
+    zpPageRelease(page);
+    return nullptr;
+  } else {
+    page->cropBox = box;
+  }
+  if (dvkRectIsEmpty(&page->mediaBox)) page->mediaBox = page->cropBox;
+  const ZPRect& m = page->mediaBox;
+  const ZPRect& c = page->cropBox;
+  if (c.left < m.left || c.right > m.right || c.bottom < m.bottom || c.top > m.top) {
+    ZPRect cut;
+    page->cropBox = dvkRectIntersect(&cut, &page->cropBox, &page->mediaBox) ? cut : page->mediaBox;
+  }
+
+  struct {
+    const char* name;
+    ZPRect* box;
+    int32_t* present;
+  } extra[] = {{"BleedBox", &page->bleedBox, &page->bleedPresent}, {"TrimBox", &page->trimBox, &page->trimPresent}};
+  for (auto& e : extra) {
+    rc = zpPageReadBox(page, e.name, &box);
+    if (rc == DVK_ERR_MISSING_KEY) {
+      *e.box = page->cropBox;
+      *e.present = 0;
+      dvkErrorClear();
+    } else if (rc) {
+      zpPageRelease(page);
+      return nullptr;
+    } else {
+      *e.present = 1;
+      dvkRectIntersect(e.box, &box, &page->cropBox);
+    }
+  }
+
+  page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
+  fillQuadSpace(page);
+
+  ZPObj* gids = zpDictGet(dict, "GIDArray", ZPOBJ_ARRAY);
+  page->gidArray = gids ? gids->payload.array : nullptr;
+  ZPObj* fids = zpDictGet(dict, "FIDArray", ZPOBJ_ARRAY);
+  page->fidArray = fids ? fids->payload.array : nullptr;
+  dvkErrorClear();
+
+  if (!zpDocStructureIsValid(doc)) zpPageSetStructureValid(page, 0);
+  return page;
+}
+
+ZPPage* zpPageCreate(ZPDoc* doc) {
+  ZPPage* page = zpPageAlloc(doc);
+  if (!page) return nullptr;
+  ZPDict* dict = zpDictCreateIndirect(doc);
+  ZPDict* resources = dict ? zpDictCreateIndirect(doc) : nullptr;
+  ZPObj value;
+  if (!resources || putName(dict, "Type", "Page") != 0 ||
+      zpDictPut(dict, zpNameIntern("Resources"), zpObjSetRef(resources->id, &value)) != 0) {
+    zpPageRelease(page);
+    return nullptr;
+  }
+  page->dict = dict;
+  page->resources = resources;
+  page->mediaBox = ZPRect{792.0f, 0.0f, 0.0f, 612.0f};
+  page->cropBox = page->mediaBox;
+  page->bleedBox = page->mediaBox;
+  page->trimBox = page->mediaBox;
+  fillQuadSpace(page);
+  return page;
+}
+
+ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n) {
+  if (!doc) return nullptr;
+  if (n < 0 || n >= doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    return nullptr;
+  }
+  if (!doc->pages) {
+    int32_t slots = doc->pageCapacity > doc->pageCount ? doc->pageCapacity : doc->pageCount;
+    size_t bytes = static_cast<size_t>(slots) * sizeof(ZPPage*);
+    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->pool, bytes));
+    if (!doc->pages) return nullptr;
+    memset(doc->pages, 0, bytes);
+  }
+  if (ZPPage* page = doc->pages[n]) {
+    page->refCount++;
+    return page;
+  }
+  ZPDict* dict = zpDocGetPageDict(doc, n);
+  if (!dict) {
+    // The page stays in the document: a page that cannot be had is reported, never deleted.
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "Page %d"), n + 1);
+    return nullptr;
+  }
+  ZPPage* page = zpPageFromDict(doc, dict, n);
+  if (!page) return nullptr;
+  doc->pages[n] = page;
+  page->refCount = 1;
+  return page;
+}
+
+ZPPage* zpDocGetLoadedPage(ZPDoc* doc, int32_t n) {
+  if (!doc) return nullptr;
+  if (n < 0 || n >= doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    return nullptr;
+  }
+  ZPPage* page = doc->pages ? doc->pages[n] : nullptr;
+  if (!page) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Page %d is not alive", n + 1);
+  return page;
+}
+
+int zpPageRelease(ZPPage* page) {
+  if (!page) return 0;
+  if (page->refCount > 0) page->refCount--;
+  if (page->refCount > 0) return 0;
+  if (page->editCount != 0) {
+    // An edited page stays loaded, held by the page map, until its edits are cleared.
+    page->refCount = 1;
+    return 0;
+  }
+  destroyPage(page);
+  return 1;
+}
+
+void zpPageAddRef(ZPPage* page) {
+  if (page) page->refCount++;
+}
+
+void zpPageDropRef(ZPPage* page) {
+  if (page && page->refCount > 0) page->refCount--;
+}
+
+int32_t zpPageGetRefCount(ZPPage* page) { return page ? page->refCount : 0; }
+
+// ---- Contents ----------------------------------------------------------------------------------
+
+int zpPageLoadContents(ZPPage* page) {
+  if (!page) return 0;
+  zpPageAddRef(page);
+  int rc = zpPageParseContents(page);
+  zpPageDropRef(page);
+  return rc;
+}
+
+namespace {
+
+// Interprets the page's /Contents. Sets *complete when the contents were interpreted to their end
+// (or there were none), so that the steps after interpretation run.
+int interpretContents(ZPPage* page, bool* complete) {
+  *complete = false;
+  ZPDoc* doc = page->doc;
+  ZPDictEntry* entry = page->dict ? zpDictFind(page->dict, zpNameIntern("Contents")) : nullptr;
+  if (!entry) {
+    *complete = true;
+    return 0;
+  }
+  ZPObj* contents = &entry->value;
+  if (contents->kind == ZPOBJ_REF) {
+    contents = zpDocGetObj(doc, contents->payload.ref);
+    if (!contents) {
+      dvkErrorClear();  // a page without contents
+      return 0;
+    }
+  }
+  int result = 0;
+  switch (contents->kind) {
+    case ZPOBJ_STREAM: {
+      ZPStream* stream = contents->payload.stream;
+      if (zpStreamReset(stream) != 0) return lastError();
+      result = execContents(page, stream);
+      closeOpenGroups(page);
+      if (result == 0) result = zpPageSetupTextVisuals(page);
+      if (result == 0) result = zpPageJoinTextRuns(page);
+      break;
+    }
+    case ZPOBJ_ARRAY: {
+      // The streams are interpreted in order as if they were one.
+      ZPArray* array = contents->payload.array;
+      for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
+        ZPObj* item = &array->items[i];
+        if (item->kind == ZPOBJ_REF) {
+          item = zpDocGetObj(doc, item->payload.ref);
+          if (!item) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+        }
+        if (item->kind != ZPOBJ_STREAM) {
+          DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Contents array must contain streams"));
+          return DVK_ERR_SYNTAX;
+        }
+        if (zpStreamReset(item->payload.stream) != 0) return lastError();
+        execContents(page, item->payload.stream);
+      }
+      closeOpenGroups(page);
+      result = zpPageSetupTextVisuals(page);
+      if (result == 0) result = zpPageJoinTextRuns(page);
+      break;
+    }
+    case ZPOBJ_NULL:
+      dvkErrorClear();
+      return 0;
+    case ZPOBJ_DICT:
+      return 0;  // taken as empty
+    default:
+      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Page contents not a stream or array"));
+      return DVK_ERR_TYPE_CHECK;
+  }
+  *complete = true;
+  return result;
+}
+
+}  // namespace
+
+int zpPageParseContents(ZPPage* page) {
+  if (!page) return 0;
+  if (page->parsed) return 0;
+  ZPDoc* doc = page->doc;
+  zpParseContextResetObjState(page->parseContext);
+  resetDisplayList(page, true);
+  if (page->extGStateCache) dvkBufferClear(page->extGStateCache);
+  page->extGStateCount = 0;
+
+  bool complete = false;
+  int result = interpretContents(page, &complete);
+  // Whatever happened, the interpreters are left at rest, and a damaged page is not parsed again
+  // on every use.
+  zpParseContextReset(page->parseContext);
+  if (doc) zpParseContextResetObjState(doc->parseContext);
+  page->parsed = 1;
+  if (!complete) return result;
+
+  page->editCount = 0;
+  if (zpGetDetectTables()) {
+    int rc = zpPageComputeTables(page);
+    if (rc == 0) rc = zpPageFindTextGaps(page);
+    if (rc && result == 0) result = rc;
+  }
+  return result;
+}
+
+int zpPageIsParsed(ZPPage* page) { return page ? page->parsed : 0; }
+
+void zpPageDiscardContents(ZPPage* page) {
+  if (!page) return;
+  resetDisplayList(page, true);
+  page->parsed = 0;
+}
+
+ZPVisual* zpPageGetFirstVisual(ZPPage* page) { return page ? page->head.next : nullptr; }
+
+// ---- Accessors and bookkeeping -----------------------------------------------------------------
+
+int32_t zpPageGetIndex(ZPPage* page) { return page ? page->index : 0; }
+ZPDoc* zpPageGetDoc(ZPPage* page) { return page ? page->doc : nullptr; }
+ZPDict* zpPageGetDict(ZPPage* page) { return page ? page->dict : nullptr; }
+ZPDict* zpPageGetResources(ZPPage* page) { return page ? page->resources : nullptr; }
+
+ZPArray* zpPageGetBeads(ZPPage* page) {
+  if (!page || !page->dict) return nullptr;
+  ZPObj* beads = zpDictGet(page->dict, "B", ZPOBJ_ARRAY);
+  return beads ? beads->payload.array : nullptr;
+}
+
+int zpPageHasGalleys(ZPPage* page) { return page && page->galleys ? 1 : 0; }
+void zpPageSetGalleysBuilt(ZPPage* page, int flag) {
+  if (page) page->galleysBuilt = flag ? 1 : 0;
+}
+uint32_t zpPageGetEditCount(ZPPage* page) { return page ? page->editCount : 0; }
+void zpPageSetEditCount(ZPPage* page, uint32_t count) {
+  if (page) page->editCount = count;
+}
+void zpPageClearEdited(ZPPage* page) {
+  if (page) page->editCount = 0;
+}
+void zpPageSetEdited(ZPPage* page) {
+  if (!page || zpDocIgnoresChanges(page->doc)) return;
+  page->editCount++;
+  zpDocSetModified(page->doc);
+}
+
+int zpPageTLinesStale(ZPPage* page, int check) {
+  if (!page) return 0;
+  if (!check) return 1;
+  if (page->tlineBuildCount != 0 && page->tlineBuildCount == page->editCount && page->doc &&
+      page->layoutGeneration == page->doc->layoutGeneration)
+    return 0;
+  page->tlinesRebuilt = 1;
+  return 1;
+}
+void zpPageSetTLinesGeneration(ZPPage* page, int32_t generation) {
+  if (page) page->layoutGeneration = generation;
+}
+int zpPageGetTLinesRebuilt(ZPPage* page) { return page ? page->tlinesRebuilt : 0; }
+void zpPageSetTLinesRebuilt(ZPPage* page, int flag) {
+  if (page) page->tlinesRebuilt = flag ? 1 : 0;
+}
+void zpPageCountPlacements(ZPPage* page) {
+  if (page) page->placementCount++;
+}
+uint16_t zpPageGetPlacementCount(ZPPage* page) { return page ? page->placementCount : 0; }
+uint16_t zpPageGetStyleCount(ZPPage* page) { return page ? page->styleCount : 0; }
+uint8_t zpPageGetRipState(ZPPage* page) { return page ? page->ripState : 0; }
+void zpPageSetRipState(ZPPage* page, uint8_t value) {
+  if (page) page->ripState = value;
+}
+
+int zpPageHasValidStructure(ZPPage* page) {
+  if (!page) return 1;
+  if (!zpDocStructureIsValid(page->doc)) return 0;
+  ZPDictEntry* entry = page->dict ? zpDictFind(page->dict, zpNameIntern("DVKValidStructure")) : nullptr;
+  if (!entry || entry->value.kind != ZPOBJ_INT) return 1;
+  return entry->value.payload.i;
+}
+
+void zpPageSetStructureValid(ZPPage* page, int flag) {
+  if (!page || !page->dict) return;
+  if (flag) {
+    zpDictRemove(page->dict, zpNameIntern("DVKValidStructure"));
+  } else {
+    ZPObj zero;
+    zpDictPut(page->dict, zpNameIntern("DVKValidStructure"), zpObjSetInt(0, &zero));
+  }
+}
+
+void zpPageGetObjectId(ZPPage* page, char* out20) {
+  if (!page || !out20) return;
+  out20[0] = 0;
+  if (!page->dict) return;
+  ZPDictEntry* entry = zpDictFind(page->dict, zpNameIntern("DVOID"));
+  if (entry && entry->value.kind == ZPOBJ_STRING && entry->value.payload.str) {
+    const ZPString* s = entry->value.payload.str;
+    size_t n = s->length < 20 ? s->length : 20;
+    memcpy(out20, s->bytes, n);
+    if (n < 20) out20[n] = 0;
+    out20[19] = 0;
+    return;
+  }
+  char id[20];
+  if (dvkRandomName(id, sizeof(id)) != 0) return;
+  ZPString* s = zpStringCreate(page->doc ? page->doc->pool : nullptr, id, sizeof(id));
+  if (!s) return;
+  ZPObj value;
+  if (zpDictPut(page->dict, zpNameIntern("DVOID"), zpObjSetString(s, &value)) == 0) memcpy(out20, id, sizeof(id));
+}
+
+int zpPageStoreBoxes(ZPPage* page) {
+  if (!page || !page->dict) return 0;
+  int rc = zpPageWriteBoxArray(page, "MediaBox", &page->mediaBox);
+  if (!rc) rc = zpPageWriteBoxArray(page, "CropBox", &page->cropBox);
+  if (rc) return rc;
+  ZPDict* copy = page->resources ? zpDictCopy(page->resources) : nullptr;
+  if (page->resources && !copy) return lastError();
+  if (!copy) return 0;
+  ZPObj value = dictValue(copy);
+  return zpDictPut(page->dict, zpNameIntern("Resources"), &value);
+}

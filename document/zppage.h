@@ -1,0 +1,226 @@
+// Pages: the reference-counted page record, the page map of a document built from its Pages tree,
+// taking and releasing pages, parsing their contents, page boxes, rotation and resources.
+//
+// Pages are taken with zpDocGetPage and given back with zpPageRelease, one release per take. The
+// content stream is interpreted only when the display list is first needed (zpPageLoadContents).
+#pragma once
+#include <cstdint>
+#include "content/zpgstate.h"
+#include "content/zpvisual.h"
+#include "pdf/zpfobject.h"
+#include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
+
+struct DVKBuffer;
+struct DVKChain;
+struct ZPArray;
+struct ZPDict;
+struct ZPDoc;
+struct ZPParseContext;
+
+enum {
+  ZPPAGE_FORM_RESOURCE_STACK = 50,
+  ZPPAGE_PATH_SIZE = 512,
+  ZPPAGE_VIS_POOL_BLOCK = 262144,
+  ZPPAGE_GALLEY_POOL_BLOCK = 16384,
+  ZPPAGE_SMALL_POOL_BLOCK = 1024,
+  ZPPAGE_RESNAME_POOL_BLOCK = 16384,
+  ZPPAGE_GUIDE_POOL_BLOCK = 1024,
+};
+
+// The page record: one zero-filled allocation with its stacks embedded.
+struct ZPPage {
+  int32_t index;                      // 0-based page number
+  ZPDoc* doc;
+  ZPDict* dict;                       // the page object
+  ZPDict* resources;                  // the page's own /Resources (created on load when missing)
+  ZPArray* gidArray;                  // private GIDArray, NULL when absent
+  ZPArray* fidArray;                  // private FIDArray, NULL when absent
+  ZPDict* formResources[ZPPAGE_FORM_RESOURCE_STACK];  // forms being interpreted, innermost last
+  int32_t formResourceTop;            // -1 when none
+  ZPRect mediaBox;
+  ZPRect cropBox;                     // inside mediaBox after load
+  int32_t bleedPresent;
+  ZPRect bleedBox;                    // cropBox when absent
+  int32_t trimPresent;
+  ZPRect trimBox;                     // cropBox when absent
+  uint8_t quarterTurns;               // 0-3 from /Rotate
+  DVKQuadSpace* quadSpace;
+  ZPParseContext* parseContext;       // target this page, memory visPool
+
+  // Graphics state while the contents are interpreted.
+  ZPGState gstate;
+  ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
+  int32_t gstateDepth;                // saved states
+  ZPMatrix baseMatrix;                // initial CTM
+  int32_t clipTextCount;
+  int32_t gstateMark;                 // -1 after allocation
+  void* gstateWork;
+  void* pathWork;                     // path and clip working lists, reset with the display list
+  void* clipWork;
+
+  uint8_t parsed;                     // contents interpreted (or given up)
+  uint8_t galleysBuilt;
+  uint8_t ripState;
+  uint32_t editCount;                 // edits since the last save or reload
+  uint32_t tlineBuildCount;           // edit count at the last build of the text lines
+  uint16_t placementCount;
+  uint16_t styleCount;
+  int32_t placedFormWritten;
+  uint8_t tlinesRebuilt;
+  char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
+  char tempPath2[ZPPAGE_PATH_SIZE];
+
+  // Display list.
+  ZPVisual head;                      // sentinel; head.next is the first visual
+  ZPVisual* lastVisual;               // append position (the head when the list is empty)
+  DVKChain* visPool;                  // visuals and interpreter scratch memory
+  DVKChain* galleyPool;
+  DVKChain* smallPool;
+  ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
+  int32_t groupTop;                   // -1 when empty
+  int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
+  int32_t dravikGroupLevel;           // -1 when none
+  uint16_t currentCharId;
+  float privateWordSpacing;
+  uint8_t idsAssigned;
+
+  void* galleys;                      // first galley node, NULL until built
+  DVKChain* resNamePool;              // temporary resource map names
+  int32_t refCount;
+  ZPDict* writerDict;                 // content-writer state
+  int32_t writerCounters[4];
+  uint32_t sourceObjId;               // packed id of the page this one was copied from
+  void* annots;                       // annotation list
+  void* fields;                       // form-field records
+  ZPVisual* placedForm;
+  DVKBuffer* extGStateCache;          // opacity ExtGState dictionaries
+  int32_t extGStateCount;
+  int32_t renderTime;
+  ZPArray* guidesX;
+  ZPArray* guidesY;
+  ZPArray* guideLayersX;
+  ZPArray* guideLayersY;
+  DVKChain* guidePool;                // created on demand
+  ZPVisual guideHead;
+  int32_t noMarginBox;
+  int32_t groupUnlink;                // 1 after allocation
+  int32_t layoutGeneration;
+  DVKChain* ripPool;
+  DVKBuffer* visualList;              // per-page list of the content layer
+  DVKBuffer* tempImageFiles;          // heap texts, deleted with the page
+  int32_t tempImageFileCount;
+  DVKBuffer* pageBuffers[3];          // further per-page lists
+  void* list;
+};
+
+// ---- Page map ----------------------------------------------------------------------------------
+typedef int (*ZPPageKidFn)(ZPDoc* doc, ZPObj* kid, void* user);
+// Builds pageRefs from the catalog's Pages tree. 0, or 3 "Page Tree Missing from Dictionary".
+int zpDocLoadPageMap(ZPDoc* doc);
+// Calls the callback with a reference for each leaf of the Pages tree.
+int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user);
+// Recursive walk with repair; nodeList (may be NULL) collects the packed references of the
+// intermediate nodes.
+int zpDocWalkPagesTree(ZPDoc* doc, ZPObj* node, DVKBuffer* nodeList, ZPPageKidFn callback,
+                       int32_t walk, void* user);
+int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user);
+// The page dictionary of page n of the map; NULL (error 19 or 3) when there is none.
+ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n);
+// Replaces the Pages tree by one flat Pages dictionary made from the page map.
+int zpDocRebuildPagesTree(ZPDoc* doc);
+
+// ---- Page records ------------------------------------------------------------------------------
+ZPPage* zpPageAlloc(ZPDoc* doc);
+// A record (reference count 0) from a page dictionary of the document.
+ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index);
+// A blank page record with a new page dictionary (MediaBox and CropBox 612 x 792).
+ZPPage* zpPageCreate(ZPDoc* doc);
+// Page n (0-based) with one more reference; NULL with error 19 when out of range, 3 when its
+// dictionary is missing.
+ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n);
+// The loaded record without taking a reference.
+ZPPage* zpDocGetLoadedPage(ZPDoc* doc, int32_t n);
+// One reference less; 1 when the record was freed. An edited page stays loaded.
+int zpPageRelease(ZPPage* page);
+void zpPageAddRef(ZPPage* page);
+void zpPageDropRef(ZPPage* page);
+int32_t zpPageGetRefCount(ZPPage* page);
+// Parses the contents when not yet parsed, holding a reference meanwhile.
+int zpPageLoadContents(ZPPage* page);
+int zpPageParseContents(ZPPage* page);
+int zpPageIsParsed(ZPPage* page);
+void zpPageDiscardContents(ZPPage* page);
+
+int32_t zpPageGetIndex(ZPPage* page);
+ZPDoc* zpPageGetDoc(ZPPage* page);
+ZPDict* zpPageGetDict(ZPPage* page);
+ZPDict* zpPageGetResources(ZPPage* page);
+ZPArray* zpPageGetBeads(ZPPage* page);
+int zpPageHasGalleys(ZPPage* page);
+void zpPageSetGalleysBuilt(ZPPage* page, int flag);
+uint32_t zpPageGetEditCount(ZPPage* page);
+void zpPageSetEditCount(ZPPage* page, uint32_t count);
+void zpPageClearEdited(ZPPage* page);
+void zpPageSetEdited(ZPPage* page);
+int zpPageTLinesStale(ZPPage* page, int check);
+void zpPageSetTLinesGeneration(ZPPage* page, int32_t generation);
+int zpPageGetTLinesRebuilt(ZPPage* page);
+void zpPageSetTLinesRebuilt(ZPPage* page, int flag);
+void zpPageCountPlacements(ZPPage* page);
+uint16_t zpPageGetPlacementCount(ZPPage* page);
+uint16_t zpPageGetStyleCount(ZPPage* page);
+uint8_t zpPageGetRipState(ZPPage* page);
+void zpPageSetRipState(ZPPage* page, uint8_t value);
+int zpPageHasValidStructure(ZPPage* page);
+void zpPageSetStructureValid(ZPPage* page, int flag);
+// 19 random-name characters and a zero, stored once as the page's DVOID.
+void zpPageGetObjectId(ZPPage* page, char* out20);
+// Writes MediaBox, CropBox and a copy of the resources into the page dictionary.
+int zpPageStoreBoxes(ZPPage* page);
+// The page's first visual (without parsing).
+ZPVisual* zpPageGetFirstVisual(ZPPage* page);
+
+// ---- Boxes, rotation and resources -------------------------------------------------------------
+// First non-null value of key in the page dictionary or its ancestors (cycles end the walk).
+ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key);
+// 0; 34 when absent; 35 not an array; 12 not four items; or the number reader's error.
+int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out);
+ZPRect* zpPageGetMediaBox(ZPPage* page, ZPRect* out);
+ZPRect* zpPageGetCropBox(ZPPage* page, ZPRect* out);
+ZPRect* zpPageGetBleedBox(ZPPage* page, ZPRect* out);
+ZPRect* zpPageGetTrimBox(ZPPage* page, ZPRect* out);
+void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out);
+int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name);
+int zpPageSetMediaBox(ZPPage* page, const ZPRect* rect);
+int zpPageSetCropBox(ZPPage* page, const ZPRect* rect);
+int zpPageSetCropAndMediaBox(ZPPage* page, const ZPRect* rect, int alsoMedia);
+int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect);
+int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect);
+// Resizes by fx, fy: mode 1 about the centre, mode 2 in the displayed orientation (quad space
+// given), mode 0 with the content (the selection, when given, is scaled by the editing layer).
+int zpPageResize(ZPPage* page, void* select, float fx, float fy, int mode, const DVKQuadSpace* space,
+                 int flags);
+int32_t zpPageGetRotate(ZPPage* page);
+int zpPageGetRotationQuarter(ZPPage* page);
+int zpPageSetRotation(ZPPage* page, int32_t degrees);
+int zpPageRotate(ZPPage* page, int32_t degrees);
+// New array (caller frees) of the absolute rotations after turning each listed page: kind 0 left,
+// 1 right, 2 over.
+int32_t* zpPageRangeGetRotationAngles(ZPDoc* doc, const int32_t* pages, int32_t count, int kind);
+void zpPageGetRotationMatrix(ZPPage* page, ZPMatrix* out);
+uint8_t zpPageGetQuarterTurns(ZPPage* page);
+void zpPageSetQuadSpace(ZPPage* page, const DVKQuadSpace* space, uint8_t quarterTurns);
+void zpPageClearQuadSpace(ZPPage* page);
+// Fills a quad space from a media box and quarter turns.
+void zpPageFillQuadSpace(DVKQuadSpace* space, const ZPRect* mediaBox, uint8_t quarterTurns);
+int zpPageObjSetParent(ZPDoc* doc, ZPObj* pageValue, uint32_t parentRef);
+ZPObj* zpPageFindResource(ZPPage* page, const char* category, const char* name);
+ZPObj* zpPageFindResourceIn(ZPPage* page, const char* category, const char* name, ZPDict** where);
+ZPDict* zpPageFindFont(ZPPage* page, const char* name);
+ZPStream* zpPageFindXObject(ZPPage* page, const char* name);
+// Name under which the value (or the object it refers to) is stored, or NULL.
+const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPObj* value);
+int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* value,
+                           const char* category);
+int zpPageCanTranslate(ZPPage* page);

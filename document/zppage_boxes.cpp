@@ -1,0 +1,495 @@
+// Page boxes, rotation and resources: inherited page attributes, box arrays, resizing, the
+// quarter-turn transform of a rotated page and resource look-up through forms and ancestors.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <unordered_set>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+// The /Parent of a node, resolved; NULL at the root.
+ZPDict* parentOf(ZPDict* dict) {
+  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern("Parent"));
+  if (!entry) return nullptr;
+  return zpDocGetDict(dict->doc, &entry->value);
+}
+
+// Reads four numbers [left bottom right top] into a rectangle.
+int rectFromArray(ZPRect* rect, ZPArray* array) {
+  float v[4];
+  for (int i = 0; i < 4; i++) {
+    int rc = getRealFromObj(&v[i], zpArrayGet(array, i));
+    if (rc) return rc;
+  }
+  rect->left = v[0];
+  rect->bottom = v[1];
+  rect->right = v[2];
+  rect->top = v[3];
+  return 0;
+}
+
+void fillBoxArray(ZPArray* array, const ZPRect* rect) {
+  ZPObj value;
+  zpArraySet(array, 0, zpObjSetReal(rect->left, &value));
+  zpArraySet(array, 1, zpObjSetReal(rect->bottom, &value));
+  zpArraySet(array, 2, zpObjSetReal(rect->right, &value));
+  zpArraySet(array, 3, zpObjSetReal(rect->top, &value));
+}
+
+ZPObj* lookupResource(ZPDict* resources, const char* category, const char* name) {
+  if (!resources) return nullptr;
+  ZPObj* group = zpDictGet(resources, category, ZPOBJ_DICT);
+  if (!group) return nullptr;
+  ZPDictEntry* entry = zpDictFind(group->payload.dict, zpNameIntern(name));
+  return entry ? &entry->value : nullptr;
+}
+
+ZPRect* copyBox(ZPPage* page, const ZPRect ZPPage::*box, ZPRect* out) {
+  if (!out) return nullptr;
+  if (page) {
+    *out = page->*box;
+  } else {
+    dvkRectZero(out);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- Inherited attributes and boxes ------------------------------------------------------------
+
+ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key) {
+  if (!page || !page->dict || !key || zpDictGetDoc(page->dict) != page->doc) return nullptr;
+  const ZPName* name = zpNameIntern(key);
+  std::unordered_set<const ZPDict*> seen;
+  for (ZPDict* node = page->dict; node && seen.insert(node).second; node = parentOf(node)) {
+    ZPDictEntry* entry = zpDictFind(node, name);
+    if (entry && entry->value.kind != ZPOBJ_NULL) return &entry->value;
+  }
+  return nullptr;
+}
+
+int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out) {
+  if (!page || !name || !out) return 0;
+  ZPObj* value = zpPageGetInheritedAttr(page, name);
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
+  if (!value || value->kind == ZPOBJ_NULL) {
+    DVKERR(DVK_ERR_MISSING_KEY, "/%s", name);
+    return DVK_ERR_MISSING_KEY;
+  }
+  if (value->kind != ZPOBJ_ARRAY) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Wrong type for MediaBox/CropBox"));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  if (zpArrayGetCount(value->payload.array) != 4) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "CropBox/MediaBox has too many elements"));
+    return DVK_ERR_SYNTAX;
+  }
+  ZPRect rect;
+  int rc = rectFromArray(&rect, value->payload.array);
+  if (rc) return rc;
+  dvkRectNormalise(&rect);
+  *out = rect;
+  return 0;
+}
+
+ZPRect* zpPageGetMediaBox(ZPPage* page, ZPRect* out) { return copyBox(page, &ZPPage::mediaBox, out); }
+ZPRect* zpPageGetCropBox(ZPPage* page, ZPRect* out) { return copyBox(page, &ZPPage::cropBox, out); }
+ZPRect* zpPageGetBleedBox(ZPPage* page, ZPRect* out) { return copyBox(page, &ZPPage::bleedBox, out); }
+ZPRect* zpPageGetTrimBox(ZPPage* page, ZPRect* out) { return copyBox(page, &ZPPage::trimBox, out); }
+
+void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out) {
+  if (!out) return;
+  if (page && page->quadSpace) {
+    *out = *page->quadSpace;
+  } else {
+    memset(out, 0, sizeof(*out));
+  }
+}
+
+int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name) {
+  if (!page || !page->dict || !name) return 0;
+  const ZPRect* box = rect ? rect : &page->mediaBox;
+  ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
+  if (!array) return lastError();
+  fillBoxArray(array, box);
+  ZPObj value;
+  int rc = zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
+  if (rc) return rc;
+  zpDocSetModified(page->doc);
+  return 0;
+}
+
+int zpPageSetMediaBox(ZPPage* page, const ZPRect* rect) {
+  if (!page) return 0;
+  int rc = zpPageSetBox(page, rect, "MediaBox");
+  if (rc) return rc;
+  if (rect) page->mediaBox = *rect;
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
+  return 0;
+}
+
+int zpPageSetCropBox(ZPPage* page, const ZPRect* rect) {
+  if (!page) return 0;
+  int rc = zpPageSetBox(page, rect, "CropBox");
+  if (rc) return rc;
+  page->cropBox = rect ? *rect : page->mediaBox;
+  return 0;
+}
+
+int zpPageSetCropAndMediaBox(ZPPage* page, const ZPRect* rect, int alsoMedia) {
+  int rc = zpPageSetCropBox(page, rect);
+  if (rc == 0 && alsoMedia) rc = zpPageSetMediaBox(page, rect);
+  return rc;
+}
+
+int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect) {
+  if (!page || !page->dict || !name || !rect) return 0;
+  ZPDictEntry* entry = zpDictFind(page->dict, zpNameIntern(name));
+  ZPArray* array = nullptr;
+  if (entry) {
+    ZPObj* value = entry->value.kind == ZPOBJ_REF ? zpDocGetObj(page->doc, entry->value.payload.ref) : &entry->value;
+    // An own array too short to hold a box is replaced by a new one.
+    if (value && value->kind == ZPOBJ_ARRAY && zpArrayGetCount(value->payload.array) >= 4) array = value->payload.array;
+  }
+  if (array) {
+    fillBoxArray(array, rect);
+    return 0;
+  }
+  array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
+  if (!array) return lastError();
+  fillBoxArray(array, rect);
+  ZPObj value;
+  return zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
+}
+
+int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect) {
+  if (!page || !rect) return 0;
+  page->mediaBox = *rect;
+  page->cropBox = *rect;
+  page->bleedBox = *rect;
+  page->trimBox = *rect;
+  for (const char* name : {"MediaBox", "CropBox", "BleedBox", "TrimBox"}) {
+    int rc = zpPageWriteBoxArray(page, name, rect);
+    if (rc) return rc;
+  }
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
+  return 0;
+}
+
+int zpPageResize(ZPPage* page, void* select, float fx, float fy, int mode, const DVKQuadSpace* space, int flags) {
+  (void)select;  // scaling the selected content belongs to the editing layer
+  (void)flags;
+  if (!page) return 0;
+  ZPRect m = page->mediaBox;
+  ZPRect c = page->cropBox;
+  if (mode == 2) {
+    dvkQuadSpaceMapRect(space, &m);
+    dvkQuadSpaceMapRect(space, &c);
+  }
+  ZPRect nm = m;
+  ZPRect nc = c;
+  float mw = m.right - m.left, mh = m.top - m.bottom;
+  float cw = c.right - c.left, ch = c.top - c.bottom;
+  switch (mode) {
+    case 0:
+      zpPageSetEdited(page);
+      nm.right = m.left + mw * fx;
+      nm.top = m.bottom + mh * fy;
+      nc.left = nm.left + (c.left - m.left) * fx;
+      nc.right = nc.left + cw * fx;
+      nc.bottom = nm.bottom + (c.bottom - m.bottom) * fy;
+      nc.top = nc.bottom + ch * fy;
+      break;
+    case 1: {
+      float mx = (m.left + m.right) / 2, my = (m.top + m.bottom) / 2;
+      nm = ZPRect{my + mh * fy / 2, mx - mw * fx / 2, my - mh * fy / 2, mx + mw * fx / 2};
+      float cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+      nc = ZPRect{cy + ch * fy / 2, cx - cw * fx / 2, cy - ch * fy / 2, cx + cw * fx / 2};
+      break;
+    }
+    case 2:
+      nm.bottom = m.top - mh * fy;
+      nc.bottom = c.top - ch * fy;
+      dvkQuadSpaceRotateRect(space, &nm);
+      dvkQuadSpaceRotateRect(space, &nc);
+      break;
+    default:
+      DVKERR(DVK_ERR_INVALID_ARG, "zpPageResize mode %d", mode);
+      return DVK_ERR_INVALID_ARG;
+  }
+  page->mediaBox = nm;
+  int rc = zpPageWriteBoxArray(page, "MediaBox", &nm);
+  if (rc) return rc;
+  page->cropBox = nc;
+  rc = zpPageWriteBoxArray(page, "CropBox", &nc);
+  if (rc) return rc;
+  // Bleed and trim boxes are kept inside the new media box; with the content scaled (mode 0)
+  // they are first scaled with it about the media box's bottom-left corner.
+  for (ZPRect* box : {&page->bleedBox, &page->trimBox}) {
+    ZPRect b = *box;
+    if (mode == 0) {
+      float bw = b.right - b.left, bh = b.top - b.bottom;
+      b.left = nm.left + (b.left - m.left) * fx;
+      b.right = b.left + bw * fx;
+      b.bottom = nm.bottom + (b.bottom - m.bottom) * fy;
+      b.top = b.bottom + bh * fy;
+    }
+    dvkRectIntersect(box, &b, &nm);
+  }
+  rc = zpPageWriteBoxArray(page, "BleedBox", &page->bleedBox);
+  if (!rc) rc = zpPageWriteBoxArray(page, "TrimBox", &page->trimBox);
+  if (rc) return rc;
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
+  zpDocSetModified(page->doc);
+  return 0;
+}
+
+// ---- Rotation ----------------------------------------------------------------------------------
+
+int32_t zpPageGetRotate(ZPPage* page) {
+  ZPObj* value = zpPageGetInheritedAttr(page, "Rotate");
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
+  if (!value) return 0;
+  if (value->kind == ZPOBJ_INT) return value->payload.i;
+  DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "/Rotate should be integer"));
+  return 0;
+}
+
+int zpPageGetRotationQuarter(ZPPage* page) {
+  switch (zpPageGetRotate(page)) {
+    case 90: return 1;
+    case 180:
+    case -180: return 2;
+    case 270:
+    case -90: return 3;
+    default: return 0;
+  }
+}
+
+int zpPageSetRotation(ZPPage* page, int32_t degrees) {
+  if (!page || !page->dict) return 0;
+  if (degrees % 90 != 0) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Angle must be multiple of 90 degrees");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  int32_t stored = degrees % 360;
+  if (stored < 0) stored += 360;
+  ZPObj value;
+  int rc = zpDictPut(page->dict, zpNameIntern("Rotate"), zpObjSetInt(stored, &value));
+  if (rc) return rc;
+  page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
+  page->formResourceTop = -1;
+  free(page->quadSpace);
+  page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs3"));
+  if (!page->quadSpace) return lastError();
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
+  zpDocSetModified(page->doc);
+  return 0;
+}
+
+int zpPageRotate(ZPPage* page, int32_t degrees) { return zpPageSetRotation(page, degrees); }
+
+int32_t* zpPageRangeGetRotationAngles(ZPDoc* doc, const int32_t* pages, int32_t count, int kind) {
+  if (!doc || !pages || count <= 0) return nullptr;
+  auto* angles = static_cast<int32_t*>(dvkMalloc(static_cast<size_t>(count) * sizeof(int32_t), "zpPageRangeGetRotationAngles"));
+  if (!angles) return nullptr;
+  static const int32_t base[] = {270, 90, 180};
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t i = 0; i < count; i++) {
+    dvkProgressMessage(progress, 0, zpGStrGet(nullptr, 0, "Getting angles for page %d"), i + 1);
+    ZPPage* page = zpDocGetPage(doc, pages[i]);
+    if (!page) {
+      dvkProgressMessage(progress, 0, "%s", "");
+      free(angles);
+      return nullptr;
+    }
+    int q = page->quarterTurns;
+    angles[i] = (kind >= 0 && kind <= 2 ? base[kind] + 90 * q : 90 * q) % 360;
+    zpPageRelease(page);
+  }
+  dvkProgressMessage(progress, 0, "%s", "");
+  return angles;
+}
+
+void zpPageGetRotationMatrix(ZPPage* page, ZPMatrix* out) {
+  if (!out) return;
+  zpMatrixSetIdentity(out);
+  if (!page || page->quarterTurns == 0) return;
+  float w = page->mediaBox.right - page->mediaBox.left;
+  float h = page->mediaBox.top - page->mediaBox.bottom;
+  ZPMatrix toCentre, turn, back;
+  zpMatrixSetTranslate(&toCentre, -w / 2, -h / 2);
+  switch (page->quarterTurns) {
+    case 1:
+      turn = ZPMatrix{0, -1, 1, 0, 0, 0};
+      zpMatrixSetTranslate(&back, h / 2, w / 2);
+      break;
+    case 2:
+      turn = ZPMatrix{-1, 0, 0, -1, 0, 0};
+      zpMatrixSetTranslate(&back, w / 2, h / 2);
+      break;
+    default:
+      turn = ZPMatrix{0, 1, -1, 0, 0, 0};
+      zpMatrixSetTranslate(&back, h / 2, w / 2);
+      break;
+  }
+  zpMatrixConcat(out, &toCentre, &turn);
+  zpMatrixConcat(out, out, &back);
+}
+
+uint8_t zpPageGetQuarterTurns(ZPPage* page) { return page ? page->quarterTurns : 0; }
+
+void zpPageSetQuadSpace(ZPPage* page, const DVKQuadSpace* space, uint8_t quarterTurns) {
+  if (!page || !page->quadSpace) return;
+  if (space) *page->quadSpace = *space;
+  page->quarterTurns = quarterTurns;
+}
+
+void zpPageClearQuadSpace(ZPPage* page) {
+  if (!page) return;
+  if (page->quadSpace) memset(page->quadSpace, 0, sizeof(*page->quadSpace));
+  page->quarterTurns = 0;
+}
+
+void zpPageFillQuadSpace(DVKQuadSpace* space, const ZPRect* mediaBox, uint8_t quarterTurns) {
+  if (!space || !mediaBox) return;
+  float width = mediaBox->right - mediaBox->left;
+  float height = mediaBox->top - mediaBox->bottom;
+  uint8_t q = quarterTurns & 3;
+  space->width = (q == 1 || q == 3) ? height : width;
+  space->height = (q == 1 || q == 3) ? width : height;
+  static const DVKQuadMapper mappers[] = {nullptr, dvkQuadMapTurn90, dvkQuadMapTurn180, dvkQuadMapTurn270};
+  space->quadMapper = mappers[q];
+  space->innerQuadMapper = nullptr;
+  space->quarterTurns = q;
+}
+
+int zpPageObjSetParent(ZPDoc* doc, ZPObj* pageValue, uint32_t parentRef) {
+  if (!doc || !pageValue) return 0;
+  ZPObj* value = pageValue;
+  if (value->kind == ZPOBJ_REF) {
+    value = zpDocGetObj(doc, value->payload.ref);
+    if (!value) return lastError();
+  }
+  if (value->kind != ZPOBJ_DICT) {
+    char text[ZP_SPRINT_SIZE];
+    DVKERR(DVK_ERR_TYPE_CHECK, "zpPageObjSetParent obj is not a dict it is: %s", zpObjSprint(value, text));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  ZPObj parent;
+  return zpDictPut(value->payload.dict, zpNameIntern("Parent"), zpObjSetRef(parentRef, &parent));
+}
+
+// ---- Resources ---------------------------------------------------------------------------------
+
+ZPObj* zpPageFindResourceIn(ZPPage* page, const char* category, const char* name, ZPDict** where) {
+  if (!page || !category || !name) return nullptr;
+  ZPObj* found = nullptr;
+  ZPDict* holder = nullptr;
+  for (int32_t i = page->formResourceTop; i >= 0 && !found; i--) {
+    ZPDict* form = page->formResources[i];
+    ZPObj* resources = form ? zpDictGet(form, "Resources", ZPOBJ_DICT) : nullptr;
+    if (!resources) continue;
+    holder = resources->payload.dict;
+    found = lookupResource(holder, category, name);
+  }
+  if (!found) {
+    holder = page->resources;
+    found = lookupResource(holder, category, name);
+  }
+  if (!found && page->dict) {
+    // Up the tree: each ancestor's Resources, ending at the first one without.
+    std::unordered_set<const ZPDict*> seen{page->dict};
+    for (ZPDict* node = parentOf(page->dict); node && seen.insert(node).second && !found; node = parentOf(node)) {
+      ZPObj* resources = zpDictGet(node, "Resources", ZPOBJ_DICT);
+      if (!resources) {
+        holder = nullptr;
+        break;
+      }
+      holder = resources->payload.dict;
+      found = lookupResource(holder, category, name);
+    }
+  }
+  if (where) *where = holder;
+  if (found && found->kind == ZPOBJ_REF) found = zpDocGetObj(page->doc, found->payload.ref);
+  if (!found && where) *where = nullptr;
+  return found;
+}
+
+ZPObj* zpPageFindResource(ZPPage* page, const char* category, const char* name) {
+  return zpPageFindResourceIn(page, category, name, nullptr);
+}
+
+ZPDict* zpPageFindFont(ZPPage* page, const char* name) {
+  ZPObj* value = zpPageFindResource(page, "Font", name);
+  if (!value) return nullptr;
+  if (value->kind != ZPOBJ_DICT) {
+    char text[ZP_SPRINT_SIZE];
+    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Font must be a dictionary not a %s"), zpObjSprint(value, text));
+    return nullptr;
+  }
+  return value->payload.dict;
+}
+
+ZPStream* zpPageFindXObject(ZPPage* page, const char* name) {
+  ZPObj* value = zpPageFindResource(page, "XObject", name);
+  if (!value) return nullptr;
+  if (value->kind != ZPOBJ_STREAM) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "XObject must be a stream"));
+    return nullptr;
+  }
+  return value->payload.stream;
+}
+
+const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPObj* value) {
+  if (!page || !category || !value) return nullptr;
+  uint32_t id = value->kind == ZPOBJ_REF ? value->payload.ref : zpObjGetID(value);
+  auto search = [&](ZPDict* resources) -> const char* {
+    ZPObj* group = resources ? zpDictGet(resources, category, ZPOBJ_DICT) : nullptr;
+    if (!group) return nullptr;
+    for (ZPDictEntry* e = zpDictFirstEntry(group->payload.dict); e; e = zpDictNextEntry(e)) {
+      const ZPObj& v = e->value;
+      if ((id && v.kind == ZPOBJ_REF && v.payload.ref == id) || (v.kind == value->kind && zpObjEqual(&v, value)))
+        return e->key;
+    }
+    return nullptr;
+  };
+  for (int32_t i = page->formResourceTop; i >= 0; i--) {
+    ZPObj* resources = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+    if (const char* key = resources ? search(resources->payload.dict) : nullptr) return key;
+  }
+  return search(page->resources);
+}
+
+int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* value, const char* category) {
+  if (!resources || !key || !value || !category) return 0;
+  ZPDoc* doc = resources->doc;
+  if (zpGetOptimise() && value->kind == ZPOBJ_REF && zpDocGetObjState(doc, value->payload.ref) != 0) return 0;
+  ZPObj* group = zpDictGet(resources, category, ZPOBJ_DICT);
+  ZPDict* dict = group ? group->payload.dict : nullptr;
+  if (!dict) {
+    dict = zpDictCreateIndirect(doc);
+    if (!dict) return lastError();
+    ZPObj link;
+    int rc = zpDictPut(resources, zpNameIntern(category), zpObjSetRef(dict->id, &link));
+    if (rc) return rc;
+  }
+  return zpDictPut(dict, key, value);
+}
+
+int zpPageCanTranslate(ZPPage* page) { return page && zpGetTranslating() ? 1 : 0; }

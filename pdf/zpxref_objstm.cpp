@@ -1,0 +1,250 @@
+// Objects inside object streams: the pair table of a stream, the decoded data, and a feed over one
+// object for the loader.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
+#include "pdf/zpxref_internal.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+
+using namespace zpxref;
+
+namespace {
+
+constexpr uint64_t kOffsetsMagic = 0x5a504f626a53746dULL;
+
+// Decoded object streams of this thread, most recently used last. Every object of a stream is read
+// from the same bytes, so a stream is decoded once and not once per object.
+struct CachedStream {
+  const ZPObjArray* objects;
+  uint64_t serial;
+  const ZPStream* stream;
+  std::vector<uint8_t> data;
+};
+constexpr size_t kCachedStreams = 4;
+thread_local std::vector<CachedStream> t_streams;
+
+// Fetches of objects from object streams under way on this thread: an object stream whose loading
+// needs another object-stream object is refused, which ends streams that contain themselves or
+// each other.
+thread_local int t_fetching = 0;
+
+struct FetchGuard {
+  FetchGuard() { ++t_fetching; }
+  ~FetchGuard() { --t_fetching; }
+};
+
+// The next token (a run of bytes above 32, at most 99 of them) at or after *at, below limit.
+bool nextToken(const uint8_t* data, int64_t limit, int64_t* at, char* token) {
+  int64_t i = *at;
+  while (i < limit && data[i] <= 32) i++;
+  if (i >= limit) {
+    *at = i;
+    return false;
+  }
+  int n = 0;
+  while (i < limit && data[i] > 32) {
+    if (n < 99) token[n++] = static_cast<char>(data[i]);
+    i++;
+  }
+  token[n] = 0;
+  *at = i;
+  return true;
+}
+
+int64_t tokenValue(const char* token) {
+  int64_t v = 0;
+  parseInt(token, &v, nullptr);
+  return v;
+}
+
+ZPObjStreamOffsets* cachedOffsets(ZPStream* stream, ZPName* key) {
+  ZPDictEntry* e = zpDictFind(stream->dict, key);
+  if (!e || e->value.kind != ZPOBJ_OPERATOR || !e->value.payload.p) return nullptr;
+  // A value of the operator kind from the file holds a handler of the operator table.
+  if (zpOperatorName(e->value.payload.op)) return nullptr;
+  auto* table = static_cast<ZPObjStreamOffsets*>(e->value.payload.p);
+  return table->magic == kOffsetsMagic && table->stream == stream ? table : nullptr;
+}
+
+}  // namespace
+
+namespace zpxref {
+
+const uint8_t* objectStreamData(ZPStream* stream, int64_t* size) {
+  if (size) *size = 0;
+  if (!stream || !stream->doc || !stream->doc->objects) return nullptr;
+  const ZPObjArray* objects = stream->doc->objects;
+  for (size_t i = 0; i < t_streams.size(); i++) {
+    CachedStream& c = t_streams[i];
+    if (c.objects == objects && c.serial == objects->serial && c.stream == stream) {
+      if (i + 1 != t_streams.size()) std::rotate(t_streams.begin() + static_cast<long>(i), t_streams.begin() + static_cast<long>(i) + 1, t_streams.end());
+      CachedStream& last = t_streams.back();
+      if (size) *size = static_cast<int64_t>(last.data.size());
+      return last.data.data();
+    }
+  }
+  if (zpStreamReset(stream) != 0) return nullptr;
+  CachedStream c{objects, objects->serial, stream, {}};
+  std::vector<uint8_t> chunk(65536);
+  for (;;) {
+    int64_t room = ZPXREF_OBJSTM_MAX_BYTES - static_cast<int64_t>(c.data.size());
+    if (room <= 0) break;  // larger object streams keep their first objects only
+    int64_t n = zpStreamRead(stream, chunk.data(), std::min<int64_t>(room, static_cast<int64_t>(chunk.size())));
+    if (n <= 0) break;
+    c.data.insert(c.data.end(), chunk.begin(), chunk.begin() + n);
+  }
+  zpStreamReleaseFeeds(stream);
+  if (t_streams.size() >= kCachedStreams) t_streams.erase(t_streams.begin());
+  t_streams.push_back(std::move(c));
+  CachedStream& last = t_streams.back();
+  if (size) *size = static_cast<int64_t>(last.data.size());
+  return last.data.data();
+}
+
+void forgetObjectStreams(ZPDoc* doc) {
+  if (!doc || !doc->objects) return;
+  const ZPObjArray* objects = doc->objects;
+  std::erase_if(t_streams, [objects](const CachedStream& c) { return c.objects == objects; });
+}
+
+void forgetObjectStream(const ZPStream* stream) {
+  std::erase_if(t_streams, [stream](const CachedStream& c) { return c.stream == stream; });
+}
+
+ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
+  if (length) *length = 0;
+  if (!doc || !doc->xref) return nullptr;
+  if (t_fetching > 0) {
+    dvkTrace(__FILE__, __LINE__, "Caught recursion in %s\n", "zpXRefGetStreamObj");
+    return nullptr;
+  }
+  int32_t i = zpXRefFind(doc->xref, ref);
+  if (i < 0 || doc->xref->entries[i].type != 2) return nullptr;
+  // Copies: loading the stream may rebuild the table and move its entries.
+  uint32_t streamNumber = static_cast<uint32_t>(doc->xref->entries[i].objStream);
+  int32_t index = doc->xref->entries[i].index;
+  FetchGuard guard;
+  ZPObj* value = zpDocGetObj(doc, zpRefPack(streamNumber, 0));
+  if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) return nullptr;
+  ZPStream* stream = value->payload.stream;
+  int64_t n = 0;
+  int64_t offset = zpObjStreamGetIndex(stream, index, &n);
+  if (offset < 0) return nullptr;
+  if (n <= 0) {
+    dvkTrace(__FILE__, __LINE__, "*** StreamObject with 0 length!\n");
+    return nullptr;
+  }
+  int64_t size = 0;
+  const uint8_t* data = objectStreamData(stream, &size);
+  if (!data || offset >= size) return nullptr;
+  n = std::min(n, size - offset);
+  ZPString* string = zpStringCreate(nullptr, data + offset, static_cast<size_t>(n));
+  if (!string) return nullptr;
+  ZPFeed* feed = zpMemFeedCreate(string, 1);
+  if (!feed) {
+    free(string);
+    return nullptr;
+  }
+  i = zpXRefFind(doc->xref, ref);
+  if (i >= 0) doc->xref->entries[i].state = 0;
+  if (length) *length = n;
+  return feed;
+}
+
+}  // namespace zpxref
+
+ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
+  if (!stream || !stream->dict || !stream->doc) return nullptr;
+  ZPName* key = zpNameIntern("IndexArray");
+  if (ZPObjStreamOffsets* cached = cachedOffsets(stream, key)) return cached;
+  ZPDict* dict = stream->dict;
+  ZPObj* nValue = zpDictGet(dict, "N", ZPOBJ_INT);
+  if (!nValue || nValue->payload.i < 0) return nullptr;
+  int64_t n = std::min<int64_t>(nValue->payload.i, kMaxEntries);
+  int64_t first = 0;
+  if (zpDictFind(dict, zpNameIntern("First"))) {
+    ZPObj* f = zpDictGet(dict, "First", ZPOBJ_INT);
+    if (f && f->payload.i > 0) first = f->payload.i;
+  }
+  int64_t size = 0;
+  const uint8_t* data = objectStreamData(stream, &size);
+  if (!data) size = 0;
+  // The pairs stand before the first object; pairs that are not there are no objects.
+  int64_t limit = first > 0 && first <= size ? first : size;
+  std::vector<ZPObjStreamPair> pairs;
+  int64_t at = 0;
+  char a[100];
+  char b[100];
+  while (static_cast<int64_t>(pairs.size()) < n && nextToken(data, limit, &at, a) && nextToken(data, limit, &at, b)) {
+    int64_t number = tokenValue(a);
+    int64_t offset = tokenValue(b);
+    ZPObjStreamPair p{};
+    p.number = number > 0 && number <= ZP_REF_MAX_NUMBER ? static_cast<int32_t>(number) : 0;
+    p.offset = offset >= 0 && offset <= INT32_MAX ? first + offset : -1;
+    pairs.push_back(p);
+  }
+  // Each object runs to the next larger offset, the last to the end of the data; offsets out of
+  // order are allowed.
+  std::vector<int64_t> sorted;
+  sorted.reserve(pairs.size());
+  for (const ZPObjStreamPair& p : pairs)
+    if (p.offset >= 0) sorted.push_back(p.offset);
+  std::sort(sorted.begin(), sorted.end());
+  for (ZPObjStreamPair& p : pairs) {
+    if (p.offset < 0) continue;
+    auto next = std::upper_bound(sorted.begin(), sorted.end(), p.offset);
+    p.length = (next == sorted.end() ? std::max(size, p.offset) : *next) - p.offset;
+  }
+
+  DVKChain* pool = stream->pool ? stream->pool : stream->doc->pool;
+  auto* table = static_cast<ZPObjStreamOffsets*>(dvkChainAllocr(pool, sizeof(ZPObjStreamOffsets)));
+  auto* block = static_cast<ZPObjStreamPair*>(dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair)));
+  if (!table || !block) return nullptr;
+  if (!pairs.empty()) memcpy(block, pairs.data(), pairs.size() * sizeof(ZPObjStreamPair));
+  block[pairs.size()] = ZPObjStreamPair{};
+  table->magic = kOffsetsMagic;
+  table->stream = stream;
+  table->count = static_cast<int32_t>(pairs.size());
+  table->pairs = block;
+  ZPObj v{};
+  v.kind = ZPOBJ_OPERATOR;
+  v.payload.p = table;
+  zpDictPut(dict, key, &v);
+  return table;
+}
+
+int64_t zpObjStreamGetIndex(ZPStream* stream, int32_t index, int64_t* length) {
+  if (length) *length = 0;
+  ZPObjStreamOffsets* table = zpObjStreamGetOffsets(stream);
+  if (!table || index < 0 || index >= table->count) return -1;
+  const ZPObjStreamPair& p = table->pairs[index];
+  if (p.offset < 0) return -1;
+  if (length) *length = p.length;
+  return p.offset;
+}
+
+ZPFeed* zpXRefGetStreamObj(ZPDoc* doc, uint32_t ref, int64_t* length) {
+  ZPFeed* feed = streamObjectFeed(doc, ref, length);
+  if (!feed) return nullptr;
+  ZPParseContext* ctx = doc->parseContext;
+  ZPObj v;
+  if (zpParseContextPush(ctx, zpObjSetInt(static_cast<int32_t>(zpRefNumber(ref)), &v)) != 0 ||
+      zpParseContextPush(ctx, zpObjSetInt(0, &v)) != 0 || zpObjOp(ctx, nullptr) != 0) {
+    zpFeedFree(feed);
+    return nullptr;
+  }
+  return feed;
+}

@@ -1,0 +1,324 @@
+// Rebuilding a damaged cross-reference table by scanning the file for object headers and
+// trailers, then, when the cross-reference data gave no usable catalog, indexing the object
+// streams found and looking for the catalog.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpxref.h"
+#include "pdf/zpxref_internal.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+
+using namespace zpxref;
+
+namespace {
+
+const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+// Trailers and candidate objects the scan remembers, newest last.
+constexpr size_t kMaxTrailers = 64;
+constexpr size_t kMaxCandidates = 4096;
+// Objects of object streams loaded while looking for a catalog.
+constexpr int kMaxCatalogProbes = 100000;
+
+// "N G obj" at the start of a line: the number, generation and the text after "obj".
+bool objectHeader(const char* line, int64_t* number, int64_t* generation, const char** rest) {
+  if (!isdigit(static_cast<unsigned char>(line[0]))) return false;
+  const char* p = line;
+  if (!parseInt(p, number, &p) || *p != ' ') return false;
+  while (*p && isspace(static_cast<unsigned char>(*p))) p++;
+  if (!isdigit(static_cast<unsigned char>(*p)) || !parseInt(p, generation, &p)) return false;
+  if (*p != ' ') return false;
+  while (*p && isspace(static_cast<unsigned char>(*p))) p++;
+  if (strncmp(p, "obj", 3) != 0) return false;
+  if (*number < 1 || *number > ZP_REF_MAX_NUMBER || *generation < 0 || *generation > ZP_REF_MAX_GEN) return false;
+  *rest = p + 3;
+  return true;
+}
+
+bool isName(const ZPObj* value, const char* text) {
+  return value && value->kind == ZPOBJ_NAME && value->payload.name && strcmp(value->payload.name->text, text) == 0;
+}
+
+ZPDictEntry* find(ZPDict* dict, const char* key) { return dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr; }
+
+// Index of the entry of the number among the first count entries (sorted), or -1.
+int32_t findSorted(const ZPXRef* table, int32_t count, int64_t number) {
+  int32_t lo = 0;
+  int32_t hi = count - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    int64_t n = static_cast<uint32_t>(table->entries[mid].number);
+    if (n == number) return mid;
+    if (n < number)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return -1;
+}
+
+bool usable(const ZPXRef* table, uint32_t ref) {
+  if (!ref) return false;
+  int32_t i = findSorted(table, table->count, zpRefNumber(ref));
+  return i > 0 && table->entries[i].inUse;
+}
+
+struct Scan {
+  std::vector<int64_t> trailers;
+  std::vector<uint32_t> objectStreams;
+  std::vector<uint32_t> catalogs;
+  std::vector<uint32_t> xrefStreams;
+  bool overflow = false;
+};
+
+// What the lines of an object's dictionary say it is.
+struct Markers {
+  uint32_t ref = 0;
+  bool objStm = false;
+  bool catalog = false;
+  bool xref = false;
+  void look(const char* text, Scan& scan) {
+    if (!ref) return;
+    auto note = [&](bool& flag, const char* key, std::vector<uint32_t>& list) {
+      if (!flag && strstr(text, key)) {
+        flag = true;
+        if (list.size() < kMaxCandidates) list.push_back(ref);
+      }
+    };
+    note(objStm, "/ObjStm", scan.objectStreams);
+    note(catalog, "/Catalog", scan.catalogs);
+    note(xref, "/XRef", scan.xrefStreams);
+  }
+};
+
+void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
+  std::unordered_map<int32_t, int32_t> where;
+  where.reserve(static_cast<size_t>(table->count) * 2);
+  for (int32_t i = 0; i < table->count; i++) where.emplace(table->entries[i].number, i);
+  Markers markers;
+  LineReader lines(doc, 0);
+  for (const char* line; (line = lines.next());) {
+    int64_t number = 0;
+    int64_t generation = 0;
+    const char* rest = nullptr;
+    if (objectHeader(line, &number, &generation, &rest)) {
+      int64_t position = lines.lineStart();
+      int32_t n = static_cast<int32_t>(number);
+      int32_t g = static_cast<int32_t>(generation);
+      markers = Markers{};
+      int32_t i;
+      auto it = where.find(n);
+      if (it != where.end()) {
+        i = it->second;
+      } else {
+        if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) {
+          dvkTrace(__FILE__, __LINE__, "\t%3d. %10d %d [%3d] ** Overflow ** \n", n, static_cast<int>(position), g,
+                   table->count);
+          DVKERR(DVK_ERR_NO_MEMORY, "%s %lld %d %d", tr("XREF Overflow"), static_cast<long long>(position), g,
+                 table->count);
+          scan.overflow = true;
+          return;
+        }
+        i = table->count++;
+        table->entries[i] = ZPXRefEntry{};
+        where.emplace(n, i);
+      }
+      ZPXRefEntry& e = table->entries[i];
+      markers.ref = zpRefPack(static_cast<uint32_t>(n), static_cast<uint32_t>(g));
+      if (e.offset == -1 || (e.number == n && e.generation < g)) {
+        markers.ref = 0;
+        continue;
+      }
+      uint32_t oldRef = e.ref;
+      int64_t oldOffset = e.offset;
+      e.generation = static_cast<uint16_t>(g);
+      e.number = n;
+      e.ref = markers.ref;
+      e.inUse = 1;
+      e.type = 1;
+      e.objStream = 0;
+      e.index = 0;
+      if (oldOffset != position && oldOffset != 0) zpDocFreeObj(doc, oldRef);
+      e.offset = position;
+      markers.look(rest, scan);
+      continue;
+    }
+    if (strncmp(line, "trailer", 7) == 0) {
+      markers = Markers{};
+      if (scan.trailers.size() >= kMaxTrailers) scan.trailers.erase(scan.trailers.begin());
+      scan.trailers.push_back(lines.lineStart());
+      continue;
+    }
+    if (markers.ref) {
+      markers.look(line, scan);
+      if (strstr(line, "stream") || strstr(line, "endobj")) markers = Markers{};
+    }
+  }
+}
+
+// Takes Root (and what else the table lacks) from a trailer dictionary whose Root is in the table.
+bool adoptTrailer(ZPXRef* table, ZPDict* trailer) {
+  ZPDictEntry* root = find(trailer, "Root");
+  if (!root || root->value.kind != ZPOBJ_REF || !usable(table, root->value.payload.ref)) return false;
+  table->rootRef = root->value.payload.ref;
+  if (!table->trailer) table->trailer = trailer;
+  ZPDictEntry* info = find(trailer, "Info");
+  if (info && info->value.kind == ZPOBJ_REF && !table->infoRef) table->infoRef = info->value.payload.ref;
+  ZPDictEntry* encrypt = find(trailer, "Encrypt");
+  if (encrypt && encrypt->value.kind == ZPOBJ_REF && !table->encryptRef) table->encryptRef = encrypt->value.payload.ref;
+  return true;
+}
+
+// The part of the repair that reads objects: object streams give entries for the objects they
+// hold, and the catalog is looked for when no trailer names a usable one.
+void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
+  ZPXRef* savedTable = doc->xref;
+  doc->xref = table;
+  std::vector<uint32_t> loaded;
+  auto load = [&](uint32_t ref) -> ZPObj* {
+    bool had = zpDocFindObjIndex(doc, ref) >= 0;
+    ZPObj* v = zpDocGetObj(doc, ref);
+    if (v && !had) loaded.push_back(ref);
+    return v;
+  };
+  auto isCatalog = [&](uint32_t ref) {
+    ZPObj* v = load(ref);
+    return v && v->kind == ZPOBJ_DICT && isName(zpDictEntryGetObj(find(v->payload.dict, "Type")), "Catalog");
+  };
+
+  // Objects of the object streams, newest stream first (the first entry of a number is kept).
+  std::vector<uint32_t> streams;
+  int32_t sorted = table->count;
+  std::unordered_set<int32_t> added;
+  for (auto it = scan.objectStreams.rbegin(); it != scan.objectStreams.rend(); ++it) {
+    ZPObj* v = load(*it);
+    if (!v || v->kind != ZPOBJ_STREAM || !v->payload.stream) continue;
+    ZPObjStreamOffsets* offsets = zpObjStreamGetOffsets(v->payload.stream);
+    if (!offsets) continue;
+    streams.push_back(*it);
+    for (int32_t i = 0; i < offsets->count; i++) {
+      int32_t number = offsets->pairs[i].number;
+      if (number <= 0 || findSorted(table, sorted, number) >= 0 || added.count(number)) continue;
+      if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) break;
+      ZPXRefEntry& e = table->entries[table->count++];
+      e = ZPXRefEntry{};
+      e.number = number;
+      e.ref = zpRefPack(static_cast<uint32_t>(number), 0);
+      e.inUse = 1;
+      e.type = 2;
+      e.objStream = static_cast<int32_t>(zpRefNumber(*it));
+      e.index = i;
+      added.insert(number);
+    }
+  }
+  sortTable(table);
+
+  // The catalog: named by a trailer, by a cross-reference stream, or found among the objects.
+  bool found = usable(table, table->rootRef);
+  for (auto it = scan.trailers.rbegin(); !found && it != scan.trailers.rend(); ++it) {
+    ZPStream* source = nullptr;
+    ZPDict* trailer = parseTrailerAt(doc, *it + 7, &source);
+    if (source) zpStreamCloseFeeds(source);
+    found = trailer && adoptTrailer(table, trailer);
+  }
+  for (auto it = scan.xrefStreams.rbegin(); !found && it != scan.xrefStreams.rend(); ++it) {
+    ZPObj* v = load(*it);
+    if (v && v->kind == ZPOBJ_STREAM && v->payload.stream) found = adoptTrailer(table, v->payload.stream->dict);
+  }
+  for (auto it = scan.catalogs.rbegin(); !found && it != scan.catalogs.rend(); ++it)
+    if (isCatalog(*it)) {
+      table->rootRef = *it;
+      found = true;
+    }
+  int probes = 0;
+  for (auto it = streams.begin(); !found && it != streams.end() && probes < kMaxCatalogProbes; ++it) {
+    ZPObj* v = load(*it);
+    if (!v || v->kind != ZPOBJ_STREAM || !v->payload.stream) continue;
+    int64_t size = 0;
+    const uint8_t* data = objectStreamData(v->payload.stream, &size);
+    static const char kKey[] = "/Catalog";
+    if (!data || std::search(data, data + size, kKey, kKey + 8) == data + size) continue;
+    ZPObjStreamOffsets* offsets = zpObjStreamGetOffsets(v->payload.stream);
+    for (int32_t i = 0; offsets && !found && i < offsets->count && probes < kMaxCatalogProbes; i++, probes++) {
+      uint32_t ref = zpRefPack(static_cast<uint32_t>(offsets->pairs[i].number), 0);
+      int32_t at = findSorted(table, table->count, offsets->pairs[i].number);
+      if (!offsets->pairs[i].number || at < 0 || table->entries[at].type != 2 ||
+          table->entries[at].objStream != static_cast<int32_t>(zpRefNumber(*it)))
+        continue;
+      if (isCatalog(ref)) {
+        table->rootRef = ref;
+        found = true;
+      }
+    }
+  }
+
+  // Objects read before the decryption is set up must be read again afterwards.
+  if (!live) {
+    for (uint32_t ref : loaded) zpDocFreeObj(doc, ref);
+    doc->xref = savedTable;
+  }
+}
+
+}  // namespace
+
+int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
+  if (!doc || doc->xrefRebuilt) return 0;
+  if (!table) table = doc->xref;
+  if (!table) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", tr("XREF Table not created"));
+    return 0;
+  }
+  if (!docFeed(doc)) return 0;  // a document made in memory has no file to scan
+  doc->xrefRebuilt = 1;
+  bool live = doc->xref == table;
+  bool fromScratch = table->count <= 1;
+
+  // Positions found by the scan are file positions: the offsets already read become file
+  // positions too.
+  if (doc->junkOffset) {
+    for (int32_t i = 0; i < table->count; i++) {
+      ZPXRefEntry& e = table->entries[i];
+      if (e.type == 1 && e.inUse && e.offset > 1) e.offset += doc->junkOffset;
+    }
+    doc->junkOffset = 0;
+  }
+  dvkProgressMessage(zpGetTLocalProgress(), 0, "%s", tr("Attempting to read damaged file\n"));
+
+  Scan scan;
+  scanFile(doc, table, scan);
+  table->prev = 0;
+  sortTable(table);
+  if (fromScratch || !usable(table, table->rootRef)) {
+    deepRepair(doc, table, scan, live);
+    sortTable(table);
+  }
+  if (!table->trailer && table->rootRef) {
+    // Made from the scan alone: a trailer for the writer.
+    ZPDict* trailer = zpDictCreate(doc);
+    if (trailer) {
+      ZPObj v;
+      zpDictPut(trailer, zpNameIntern("Root"), zpObjSetRef(table->rootRef, &v));
+      zpDictPut(trailer, zpNameIntern("Size"),
+                zpObjSetInt(table->count > 0 ? table->entries[table->count - 1].number + 1 : 1, &v));
+      table->trailer = trailer;
+    }
+  }
+  if (ReadState* rs = readState(doc); rs && rs->table == table) HeldNumbers(table).resync();
+  if (live && table->rootRef) {
+    ZPObj* root = zpDocGetObj(doc, table->rootRef);
+    if (root && root->kind == ZPOBJ_DICT) doc->catalog = root->payload.dict;
+  }
+  zpSetSavePDF14(1);
+  return scan.overflow ? DVK_ERR_NO_MEMORY : 0;
+}

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "testutil.h"
+#include "doc_testutil.h"
+#include "document/zpdoc_internal.h"
+#include "runtime/ichar.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+
+TEST(ZPDocCreate, BareDocumentHasCatalogPagesAndInfo) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ZPDoc* doc = zpDocCreate();
+  ASSERT_NE(doc, nullptr);
+  ZPDict* catalog = zpDocGetCatalog(doc);
+  ASSERT_NE(catalog, nullptr);
+  EXPECT_EQ(zpDocGetRootRef(doc), catalog->id);
+  EXPECT_EQ(zpDocGetObj(doc, catalog->id)->payload.dict, catalog);
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(catalog, "Type", ZPOBJ_NAME)->payload.name), "Catalog");
+  ZPDict* pages = zpDictGet(catalog, "Pages", ZPOBJ_DICT)->payload.dict;
+  EXPECT_EQ(pages->id, 0u);  // direct
+  EXPECT_EQ(zpDictGet(pages, "Count", ZPOBJ_INT)->payload.i, 0);
+  EXPECT_EQ(zpDictGet(pages, "Kids", ZPOBJ_ARRAY)->payload.array->count, 0);
+  uint32_t infoRef = zpXRefGetInfoRef(doc);
+  ASSERT_NE(infoRef, 0u);
+  ZPDict* info = zpDocGetObj(doc, infoRef)->payload.dict;
+  EXPECT_NE(zpDictGet(info, "Producer", ZPOBJ_STRING), nullptr);
+  EXPECT_NE(zpDictGet(info, "CreationDate", ZPOBJ_STRING), nullptr);
+  EXPECT_EQ(doc->pageCapacity, 100);
+  EXPECT_EQ(doc->parseContext->dictTop, 0);  // the document's user dictionary
+  EXPECT_EQ(doc->parseContext->doc, doc);
+  zpDocClose(doc);
+  zpDocClose(nullptr);
+}
+
+TEST(ZPDocCreate, OutOfMemoryLeavesNoDocument) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  for (int n = 1; n <= 12; n++) {
+    dvkErrorClear();
+    dvkMallocFailAfter(n);
+    ZPDoc* doc = zpDocCreate();
+    dvkMallocFailAfter(0);
+    if (doc) {
+      zpDocClose(doc);
+    } else {
+      EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_MEMORY) << n;
+    }
+  }
+}
+
+// ---- Header, accessors and Info --------------------------------------------------------------
+
+namespace {
+
+// The document's file stream over the bytes.
+void attachBytes(ZPDoc* doc, const std::string& bytes) {
+  if (doc->stream) zpStreamCloseFeeds(doc->stream);
+  doc->stream = zpStreamCreate(doc, doc->pool);
+  doc->stream->feed = zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);
+  snprintf(doc->path, sizeof(doc->path), "%s", "mem.pdf");
+}
+
+std::string utf8(const ichar* text) {
+  char buffer[512];
+  istrtoUTF8(buffer, sizeof(buffer), text);
+  return buffer;
+}
+
+class DocTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+};
+
+TEST_F(DocTest, HeaderIsFoundWithinTheFirstKilobyte) {
+  struct {
+    std::string bytes;
+    int result;
+    int64_t junk;
+    float version;
+  } cases[] = {
+      {"%PDF-1.7\n%\xE2\xE3\n1 0 obj", 0, 0, 1.7f},
+      {"garbage line\r\n%PDF-1.4\n", 0, 14, 1.4f},
+      {"junk on the same line %PDF-2.0 more", 0, 22, 2.0f},
+      {std::string(1019, ' ') + "%PDF-1.3", 0, 1019, 1.3f},
+      {std::string(1023, '\0') + "%PDF-1.5", 0, 1023, 1.5f},
+      {std::string(1024, 'x') + "%PDF-1.5", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      {"%PDF-x.y", 0, 0, 0.0f},
+      {"%PDF", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      {"", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      {"%!PS-Adobe-3.0\n", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 40));
+    attachBytes(m.doc, c.bytes);
+    m.doc->junkOffset = -1;
+    EXPECT_EQ(zpDocCheckHeader(m.doc), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(m.doc->junkOffset, c.junk);
+      EXPECT_FLOAT_EQ(m.doc->version, c.version);
+    } else {
+      EXPECT_EQ(dvkErrorGetCode(), c.result);
+      EXPECT_STREQ(dvkErrorGetMessage(), "Not a PDF document - 'mem.pdf'");
+    }
+  }
+}
+
+TEST_F(DocTest, OpeningRefusesBadPathsAndLeavesNoDocument) {
+  EXPECT_EQ(zpDocOpen(nullptr), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_BAD_FILENAME);
+  EXPECT_EQ(zpDocOpen(""), nullptr);
+  std::string longPath(600, 'a');
+  EXPECT_EQ(zpDocOpen(longPath.c_str()), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_BAD_FILENAME);
+  EXPECT_EQ(zpDocOpen("/nonexistent/folder/file.pdf"), nullptr);
+  EXPECT_NE(dvkErrorGetCode(), 0);
+  EXPECT_EQ(zpDocCanOpen("/nonexistent/folder/file.pdf"), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_EQ(zpDocOpenStream(nullptr, "x"), nullptr);
+}
+
+TEST_F(DocTest, LastOpenedFileRecordNamesTheDocument) {
+  TempDir dir;
+  std::string record = dir.file("lastFileOpened.txt");
+  ASSERT_EQ(zpSetLastOpenedFile(record.c_str()), 0);
+  std::string pdf = dir.file("Some.PDF");
+  zpDocClose(zpDocOpen(pdf.c_str()));  // the record is written before the file is read
+  FILE* f = fopen(record.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char text[600] = {};
+  fgets(text, sizeof(text), f);
+  fclose(f);
+  EXPECT_EQ(pdf, text);
+  remove(record.c_str());
+  zpDocClose(zpDocOpen(dir.file("notes.txt").c_str()));
+  EXPECT_NE(access(record.c_str(), F_OK), 0);
+  zpSetLastOpenedFile("");
+}
+
+TEST_F(DocTest, InfoStringsReadWriteAndReset) {
+  ZPObj* info = zpDocGetInfoDict(m.doc);
+  ASSERT_NE(info, nullptr);
+  ZPDict* dict = info->payload.dict;
+  ichar* producer = zpDocGetInfoString(m.doc, "Producer");
+  ASSERT_NE(producer, nullptr);
+  free(producer);
+  EXPECT_EQ(zpDocGetInfoString(m.doc, "Title"), nullptr);
+
+  // A hexadecimal text inside a literal string, and one cut at its first bad pair.
+  zpDictSetString(dict, "Title", "<48656C6C6F>");
+  zpDictSetString(dict, "Subject", "<4142zz43>");
+  ichar* title = zpDocGetInfoString(m.doc, "Title");
+  ichar* subject = zpDocGetInfoString(m.doc, "Subject");
+  EXPECT_EQ(utf8(title), "Hello");
+  EXPECT_EQ(utf8(subject), "AB");
+  free(title);
+  free(subject);
+
+  ASSERT_EQ(zpDocSetInfoStrings(m.doc, u"T\u00e9", nullptr, u"\u4e2d\u6587", u"k"), 0);
+  ichar* author = zpDocGetInfoString(m.doc, "Author");
+  EXPECT_EQ(std::u16string(author), u"\u4e2d\u6587");
+  free(author);
+  EXPECT_EQ(m.doc->modified, 1);
+  EXPECT_EQ(zpDocSetInfoStrings(nullptr, u"a", u"b", u"c", u"d"), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Unable to add to info dict");
+
+  // Reset: little-endian Author, and a long author cut to the working buffer.
+  std::u16string longAuthor(300, u'x');
+  ASSERT_EQ(zpDocResetInfo(m.doc, "Maker", longAuthor.c_str()), 0);
+  ZPString* raw = zpDictGet(dict, "Author", ZPOBJ_STRING)->payload.str;
+  ASSERT_GE(raw->length, 4u);
+  EXPECT_EQ(static_cast<uint8_t>(raw->bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(raw->bytes[1]), 0xFE);
+  EXPECT_LE(raw->length, 208u);
+  author = zpDocGetInfoString(m.doc, "Author");
+  EXPECT_EQ(std::u16string(author), std::u16string(102, u'x'));
+  free(author);
+  for (const char* gone : {"Title", "Subject", "Keywords"}) EXPECT_EQ(zpDocGetInfoString(m.doc, gone), nullptr);
+  EXPECT_NE(zpDictGet(dict, "CreationDate", ZPOBJ_STRING), nullptr);
+  ASSERT_EQ(zpDocResetInfo(m.doc, "Maker", nullptr), 0);
+  EXPECT_EQ(zpDictFind(dict, zpNameIntern("Author")), nullptr);
+
+  int32_t id = zpDocGetDocumentId(m.doc);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(zpDocGetDocumentId(m.doc), id);
+}
+
+TEST_F(DocTest, CatalogQueries) {
+  EXPECT_EQ(zpDocIsMarked(m.doc), 0);
+  EXPECT_EQ(zpDocHasFormFields(m.doc), 0);
+  EXPECT_EQ(zpDocHasJavaScript(m.doc), 0);
+  ZPObj v = m.value("<< /Marked true >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("MarkInfo"), &v);
+  v = m.value("<< /Fields [1 0 R] >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("AcroForm"), &v);
+  v = m.value("<< /JavaScript << >> >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("Names"), &v);
+  v = m.value("<< >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("Perms"), &v);
+  EXPECT_EQ(zpDocIsMarked(m.doc), 1);
+  EXPECT_EQ(zpDocHasFormFields(m.doc), 1);
+  EXPECT_EQ(zpDocHasJavaScript(m.doc), 1);
+  zpDocRemovePerms(m.doc);
+  EXPECT_EQ(zpDictFind(m.doc->catalog, zpNameIntern("Perms")), nullptr);
+
+  EXPECT_EQ(zpDocCanCopy(m.doc), 1);
+  m.doc->securitySave.encrypted = 1;
+  m.doc->securitySave.permissions = ~0x10;
+  EXPECT_EQ(zpDocCanCopy(m.doc), 0);
+  EXPECT_EQ(zpDocCanCopy(nullptr), 0);
+
+  EXPECT_EQ(zpDocGetPageCount(m.doc), 0);
+  ASSERT_EQ(zpDocSetPageCount(m.doc, 3), 0);
+  EXPECT_EQ(zpDocGetPageCount(m.doc), 3);
+  EXPECT_EQ(zpDocGetPageCount(nullptr), -1);
+
+  ZPObj result;
+  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->parseContext, &result, "1 2 add", ZPOBJ_INT), 0);
+  EXPECT_EQ(result.payload.i, 3);
+  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->parseContext, &result, "/Name", ZPOBJ_INT), DVK_ERR_TYPE_CHECK);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Wrong type returned from '/Name'");
+}
+
+// ---- Opening from bytes -------------------------------------------------------------------------
+
+class OpenTest : public DocTest {
+ protected:
+  void SetUp() override { ensureStopOperators(); }
+  ZPDoc* open(const std::string& bytes) { return zpDocOpenStream(seekableFeed(bytes), "mem.pdf"); }
+};
+
+TEST_F(OpenTest, OpensWithJunkAndClearsWarnings) {
+  std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                               "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>"},
+                              "junk\r\nmore junk %");
+  ZPDoc* doc = open(bytes);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(doc->junkOffset, 17);
+  EXPECT_FLOAT_EQ(doc->version, 1.6f);
+  EXPECT_EQ(doc->pageCount, 2);
+  EXPECT_EQ(strlen(doc->importId), 19u);
+  EXPECT_EQ(doc->securityRead.permissions, 0xfffc);
+  EXPECT_EQ(doc->securityRead.encrypted, 0);
+  EXPECT_NE(doc->defaultTabs, nullptr);
+  EXPECT_NE(doc->namedStyles, nullptr);
+  EXPECT_EQ(doc->changeNumber, 1);
+  EXPECT_EQ(zpDocGetRootObj(doc)->payload.dict, doc->catalog);
+  ZPPage* page = zpDocGetPage(doc, 1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(zpDictGetID(page->dict), zpRefPack(4, 0));
+  zpDocClose(doc);  // the page still taken goes with it
+}
+
+TEST_F(OpenTest, CatalogThatDoesNotLoadIsRebuiltOnce) {
+  // The table's offset of the catalog points at the page: the scan finds the real catalog.
+  std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R >>"});
+  size_t entry = bytes.find("0000000009 00000 n");
+  ASSERT_NE(entry, std::string::npos);
+  char page[16];
+  snprintf(page, sizeof(page), "%010zu", bytes.find("3 0 obj"));
+  bytes.replace(entry, 10, page);
+  ZPDoc* doc = open(bytes);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(doc->pageCount, 1);
+  zpDocClose(doc);
+
+  struct {
+    std::vector<std::string> objects;
+    std::string root;
+    int code;
+    const char* message;
+  } bad[] = {
+      {{"42", "<< /Type /Pages /Kids [] /Count 0 >>"}, "1 0 R", DVK_ERR_TYPE_CHECK, "Catalogue "},
+      {{"<< /Type /Pages /Kids [] /Count 0 >>"}, "9 0 R", DVK_ERR_PARSING, "Catalogue "},
+      {{"<< /Type /Catalog >>"}, "1 0 R", DVK_ERR_NO_SUCH_OBJECT, "Page Tree Missing from Dictionary"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.objects[0]);
+    EXPECT_EQ(open(makePdf(c.objects, "", c.root)), nullptr);
+    EXPECT_EQ(dvkErrorGetCode(), c.code) << dvkErrorGetMessage();
+    EXPECT_STREQ(dvkErrorGetMessage(), c.message);
+  }
+  EXPECT_EQ(open("not a pdf"), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_UNEXPECTED_FORMAT);
+}
+
+TEST_F(OpenTest, OutOfMemoryWhileOpeningLeavesNothing) {
+  std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R >>"});
+  for (int n = 1; n <= 40; n++) {
+    dvkErrorClear();
+    ZPFeed* feed = seekableFeed(bytes);
+    dvkMallocFailAfter(n);
+    ZPDoc* doc = zpDocOpenStream(feed, "mem.pdf");
+    dvkMallocFailAfter(0);
+    if (doc) {
+      zpDocClose(doc);
+    } else {
+      EXPECT_NE(dvkErrorGetCode(), 0) << n;
+    }
+  }
+}
+
+TEST_F(OpenTest, FilesOfGhostscriptAndQpdfGiveQpdfsPageCount) {
+  auto run = [](const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); };
+  if (run("command -v qpdf") != 0 || run("command -v gs") != 0) GTEST_SKIP() << "qpdf and gs are needed";
+  TempDir dir;
+  std::string base = dir.file("gs.pdf");
+  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base + " -c '1 1 4 {pop showpage} for'"), 0);
+  std::vector<std::string> files = {base};
+  for (const char* options : {"--qdf", "--linearize"}) {
+    std::string out = dir.file(std::string("q") + options + ".pdf");
+    ASSERT_EQ(run(std::string("qpdf ") + options + " " + base + " " + out), 0);
+    files.push_back(out);
+  }
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ZPDoc* doc = open(bytes.str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    FILE* pipe = popen(("qpdf --show-npages " + file).c_str(), "r");
+    int expected = -1;
+    ASSERT_EQ(fscanf(pipe, "%d", &expected), 1);
+    pclose(pipe);
+    EXPECT_EQ(doc->pageCount, expected);
+    for (int32_t n = 0; n < doc->pageCount; n++) {
+      ZPPage* page = zpDocGetPage(doc, n);
+      ASSERT_NE(page, nullptr) << n << ": " << dvkErrorGetMessage();
+      ZPRect media;
+      zpPageGetMediaBox(page, &media);
+      EXPECT_GT(media.right - media.left, 100);
+      zpPageLoadContents(page);
+      EXPECT_TRUE(zpPageIsParsed(page));
+      zpPageRelease(page);
+    }
+    zpDocClose(doc);
+  }
+}
+
+}  // namespace

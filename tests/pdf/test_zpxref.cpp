@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <string>
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "testutil.h"
+
+namespace {
+
+struct ScopedZpd {
+  int status;
+  ScopedZpd() : status(zpdInit()) {}
+  ~ScopedZpd() { zpdTerm(); }
+};
+
+// A created document whose table holds objects 1 to 10.
+class XRefTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ZPDoc* doc = nullptr;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    doc = zpDocCreate();
+    ASSERT_NE(doc, nullptr);
+    while (doc->xref->count < 10) ASSERT_NE(zpXRefNewRef(doc), 0u);
+    dvkErrorClear();
+  }
+  void TearDown() override { zpDocClose(doc); }
+  ZPXRefEntry& entry(uint32_t number) { return doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(number, 0))]; }
+};
+
+}  // namespace
+
+TEST_F(XRefTest, NewReferencesReuseDeletedNumbersWithTheNextGeneration) {
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(11, 0));
+  EXPECT_EQ(entry(11).offset, 1);
+  EXPECT_EQ(entry(11).inUse, 1);
+  ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(4, 0)), 0);
+  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(4, 0)));
+  EXPECT_EQ(zpXRefNewRef(doc), 4097u);  // object 4, generation 1
+  EXPECT_EQ(zpXRefDeleteObj(doc, zpRefPack(999, 0)), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Cannot delete object 999 0");
+}
+
+TEST_F(XRefTest, DeletionLinksTheFreeChain) {
+  ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(4, 0)), 0);
+  ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(6, 0)), 0);
+  int32_t six = zpXRefFind(doc->xref, zpRefPack(6, 0));
+  EXPECT_EQ(entry(4).offset, six);
+  EXPECT_EQ(entry(6).offset, 0);
+  // A generation that no longer fits a reference is never handed out again.
+  entry(6).generation = 1023;
+  entry(6).ref = zpRefPack(6, 1023);
+  entry(6).inUse = 1;
+  ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(6, 0)), 0);
+  EXPECT_EQ(entry(6).generation, 1024);
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(4, 1));
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(11, 0));
+}
+
+TEST_F(XRefTest, LookupsCompareNumbersAndOffsetsCheckGenerations) {
+  entry(5).offset = 100;
+  entry(5).type = 1;
+  EXPECT_EQ(zpXRefFind(doc->xref, zpRefPack(5, 3)), zpXRefFind(doc->xref, zpRefPack(5, 0)));
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 3)), 0);
+  doc->junkOffset = 20;
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), 120);
+  entry(5).offset = int64_t(3) << 32;  // files over 4 GiB keep their offsets
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), (int64_t(3) << 32) + 20);
+  entry(5).offset = -1;
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), -1);
+  EXPECT_EQ(zpXRefFind(doc->xref, zpRefPack(99, 0)), -1);
+  EXPECT_EQ(zpXRefFind(nullptr, zpRefPack(1, 0)), -1);
+  EXPECT_EQ(zpXRefGetRef(doc, 999), 0u);
+  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(1, 0)));  // the first entry is skipped
+  EXPECT_EQ(zpXRefGetState(doc, 0), 0);
+  zpXRefSetState(doc, zpRefPack(3, 0), 7);
+  EXPECT_EQ(zpXRefGetState(doc, zpRefPack(3, 0)), 7);
+  zpXRefClearStates(doc);
+  EXPECT_EQ(zpXRefGetState(doc, zpRefPack(3, 0)), 0);
+}
+
+TEST_F(XRefTest, IdentifiersKeepNineteenCharacters) {
+  const char* uid25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  ASSERT_EQ(zpXRefSetUID(doc, zpRefPack(5, 0), uid25), 0);
+  EXPECT_EQ(zpXRefFindUID(doc, "ABCDEFGHIJKLMNOPQRS"), zpRefPack(5, 0));
+  EXPECT_EQ(zpXRefFindUID(doc, uid25), 0u);
+  EXPECT_EQ(zpXRefFindUID(doc, ""), 0u);
+  EXPECT_EQ(zpXRefSetUID(doc, zpRefPack(77, 2), "X"), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Object 77 2 not in xref table");
+}
+
+TEST_F(XRefTest, GrowingKeepsEntriesAndStartsNewOnesCleared) {
+  ASSERT_EQ(zpXRefSetUID(doc, zpRefPack(5, 0), "KEEPME"), 0);
+  while (doc->xref->count < 1200) ASSERT_NE(zpXRefNewRef(doc), 0u);
+  EXPECT_GE(doc->xref->capacity, 1200);
+  EXPECT_EQ(zpXRefFindUID(doc, "KEEPME"), zpRefPack(5, 0));
+  for (int32_t i = 0; i < doc->xref->count; i++) {
+    ASSERT_EQ(doc->xref->entries[i].number, i + 1);
+    if (i != 4) {
+      ASSERT_EQ(doc->xref->entries[i].uid[0], 0);
+    }
+  }
+}

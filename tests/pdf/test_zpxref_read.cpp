@@ -1,0 +1,675 @@
+// The cross-reference reader and repair over whole files: files made by qpdf at test time and
+// damaged in the test, compared with what qpdf reads from them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "testutil.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Runs a command (test paths hold no spaces or quotes) and gives its standard output.
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// A file of n pages with one content stream each and a classic table, before qpdf rewrites it.
+std::string simplePdf(int pages) {
+  std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; i++) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  objs.push_back("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; i++) {
+    objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents " + std::to_string(4 + 2 * i) +
+                   " 0 R /Resources << >> >>");
+    std::string s = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
+    objs.push_back("<< /Length " + std::to_string(s.size()) + " >>\nstream\n" + s + "\nendstream");
+  }
+  std::string data = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objs.size(); i++) {
+    offsets.push_back(data.size());
+    data += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  size_t xref = data.size();
+  data += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (size_t o : offsets) {
+    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    data += line;
+  }
+  data += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  return data;
+}
+
+// A seekable feed over bytes held in memory, standing in for the document's file.
+struct MemFile {
+  ZPFeed header;
+  std::string bytes;
+  int64_t pos;
+};
+
+ZPFeed* memFile(const std::string& bytes) {
+  auto* f = new MemFile{};
+  zpFeedInit(&f->header, ZPFEED_FILE);
+  f->bytes = bytes;
+  f->header.size = static_cast<int64_t>(bytes.size());
+  f->header.getc = [](ZPFeed* feed) {
+    auto* m = reinterpret_cast<MemFile*>(feed);
+    return m->pos < static_cast<int64_t>(m->bytes.size()) ? static_cast<unsigned char>(m->bytes[m->pos++]) : -1;
+  };
+  f->header.read = [](ZPFeed* feed, void* buffer, int64_t n) -> int64_t {
+    auto* m = reinterpret_cast<MemFile*>(feed);
+    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
+    if (left <= 0) return -1;
+    n = std::min(n, left);
+    memcpy(buffer, m->bytes.data() + m->pos, static_cast<size_t>(n));
+    m->pos += n;
+    return n;
+  };
+  f->header.eof = [](ZPFeed* feed) {
+    auto* m = reinterpret_cast<MemFile*>(feed);
+    return m->pos >= static_cast<int64_t>(m->bytes.size()) ? 1 : 0;
+  };
+  f->header.seek = [](ZPFeed* feed, int64_t offset, int whence) {
+    auto* m = reinterpret_cast<MemFile*>(feed);
+    int64_t size = static_cast<int64_t>(m->bytes.size());
+    m->pos = std::clamp<int64_t>(whence == SEEK_END ? size + offset : offset, 0, size);
+  };
+  f->header.tell = [](ZPFeed* feed) { return reinterpret_cast<MemFile*>(feed)->pos; };
+  f->header.reset = [](ZPFeed* feed) {
+    reinterpret_cast<MemFile*>(feed)->pos = 0;
+    return 0;
+  };
+  f->header.free = [](ZPFeed* feed) { delete reinterpret_cast<MemFile*>(feed); };
+  return &f->header;
+}
+
+// Stream objects are read through the stream operator and the file feed.
+bool streamsWork() { return zpFindOperator("stream") != nullptr; }
+
+struct ScopedZpd {
+  int status;
+  ScopedZpd() : status(zpdInit()) {}
+  ~ScopedZpd() { zpdTerm(); }
+};
+
+// The keywords that end a trailer run, until the operator table of the core context has them.
+void ensureStopOperators() {
+  if (zpFindOperator("startxref") == zpStopOp) return;
+  for (const char* name : {"stop", "startxref", "startref", "xref"}) zpRegisterOperator(name, zpStopOp);
+  int32_t count = 0;
+  auto* table = const_cast<ZPOperator*>(zpGetOperatorTable(&count));
+  std::sort(table, table + count, [](const ZPOperator& a, const ZPOperator& b) {
+    return strcmp(a.name, b.name) < 0;
+  });
+}
+
+// qpdf's text of a value: sorted keys, null entries left out, "[ ]" for an empty array.
+std::string show(ZPDoc* doc, const ZPObj* v) {
+  if (!v) return "<none>";
+  switch (v->kind) {
+    case ZPOBJ_NULL:
+      return "null";
+    case ZPOBJ_BOOL:
+      return v->payload.i ? "true" : "false";
+    case ZPOBJ_INT:
+      return std::to_string(v->payload.i);
+    case ZPOBJ_REAL: {
+      char buffer[32];
+      snprintf(buffer, sizeof buffer, "%g", v->payload.f);
+      return buffer;
+    }
+    case ZPOBJ_NAME:
+      return std::string("/") + zpNameGetStr(v->payload.name);
+    case ZPOBJ_STRING: {
+      std::string out = "(";
+      for (uint64_t i = 0; i < v->payload.str->length; i++) {
+        char c = v->payload.str->bytes[i];
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+      }
+      return out + ")";
+    }
+    case ZPOBJ_REF:
+      return std::to_string(zpRefNumber(v->payload.ref)) + " " + std::to_string(zpRefGen(v->payload.ref)) + " R";
+    case ZPOBJ_ARRAY: {
+      std::string out = "[";
+      for (int32_t i = 0; i < v->payload.array->count; i++) out += " " + show(doc, &v->payload.array->items[i]);
+      return out + " ]";
+    }
+    case ZPOBJ_STREAM: {
+      ZPObj d{};
+      d.kind = ZPOBJ_DICT;
+      d.payload.dict = v->payload.stream->dict;
+      return show(doc, &d);
+    }
+    case ZPOBJ_DICT: {
+      std::string out = "<<";
+      for (ZPDictEntry* e = zpDictFirstEntry(v->payload.dict); e; e = zpDictNextEntry(e)) {
+        if (e->value.kind == ZPOBJ_NULL || e->value.kind == ZPOBJ_OPERATOR) continue;
+        out += std::string(" /") + e->key + " " + show(doc, &e->value);
+      }
+      return out + " >>";
+    }
+    default:
+      return "?";
+  }
+}
+
+std::string startXRefValue(const std::string& bytes);
+
+class XRefReadTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  std::vector<ZPDoc*> docs;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+  }
+  void TearDown() override {
+    for (ZPDoc* d : docs) zpDocClose(d);
+  }
+
+  // A document over the bytes with nothing read yet (what opening does before the reader runs).
+  ZPDoc* attach(const std::string& bytes) {
+    ZPDoc* doc = zpDocCreate();
+    EXPECT_NE(doc, nullptr);
+    docs.push_back(doc);
+    zpObjArrayFree(doc);
+    doc->objects = zpObjArrayCreate();
+    doc->xref = nullptr;
+    doc->catalog = nullptr;
+    doc->stream = zpStreamCreate(doc, doc->pool);
+    zpStreamSetFeed(doc->stream, memFile(bytes));
+    size_t header = bytes.find("%PDF-");
+    doc->junkOffset = header == std::string::npos ? 0 : static_cast<int64_t>(header);
+    dvkErrorClear();
+    return doc;
+  }
+
+  // qpdf turns the simple file into the form asked for; "{in}" in the options stands for the
+  // input file, which otherwise comes after them.
+  std::string make(int pages, std::string options) {
+    std::string in = dir.file("in.pdf");
+    std::string out = dir.file("out.pdf");
+    writeFile(in, simplePdf(pages));
+    size_t at = options.find("{in}");
+    if (at == std::string::npos)
+      options += " " + in;
+    else
+      options.replace(at, 4, in);
+    run("qpdf " + options + " " + out);
+    return readFile(out);
+  }
+
+  void compareWithQpdf(ZPDoc* doc, const std::string& path);
+
+  // Pages found among the objects of the table.
+  int countPages(ZPDoc* doc) {
+    int pages = 0;
+    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) {
+      uint32_t ref = zpXRefGetRef(doc, i);
+      ZPObj* v = ref ? zpDocGetObj(doc, ref) : nullptr;
+      if (v && v->kind == ZPOBJ_DICT && show(doc, zpDictGet(v->payload.dict, "Type", ZPOBJ_NAME)) == "/Page") pages++;
+    }
+    dvkErrorClear();
+    return pages;
+  }
+};
+
+}  // namespace
+
+// Every object of files qpdf writes reads as qpdf reads it, and the pages are all there.
+void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
+  int compared = 0;
+  for (int32_t i = 0; i < zpXRefGetCount(doc); i++) {
+    uint32_t ref = zpXRefGetRef(doc, i);
+    if (!ref) continue;
+    std::string expected = run("qpdf --show-object=" + std::to_string(zpRefNumber(ref)) + " " + path);
+    bool isStream = expected.rfind("Object is stream", 0) == 0;
+    if (isStream && !streamsWork()) continue;
+    ZPObj* v = zpDocGetObj(doc, ref);
+    ASSERT_NE(v, nullptr) << zpRefNumber(ref);
+    EXPECT_EQ((isStream ? "Object is stream.  Dictionary:\n" : "") + show(doc, v), expected);
+    EXPECT_EQ(zpDocGetObj(doc, ref), v);  // loaded once
+    compared++;
+  }
+  EXPECT_GE(compared, 4);
+  EXPECT_EQ(std::to_string(countPages(doc)), run("qpdf --show-npages " + path));
+  if (streamsWork()) {
+    EXPECT_EQ(doc->xrefRebuilt, 0);
+  }
+}
+
+TEST_F(XRefReadTest, FilesQpdfWritesReadAsQpdfReadsThem) {
+  const char* forms[] = {
+      "--qdf",
+      "--object-streams=disable --linearize",
+      "--empty --pages {in} 1,3 --",
+  };
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    std::string bytes = make(3, form);
+    ZPDoc* doc = attach(bytes);
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(doc->xrefRebuilt, 0);
+    EXPECT_EQ(zpDocGetStartXRef(doc), std::stoll(startXRefValue(bytes)));
+    EXPECT_FALSE(zpDocHasXRefStream(doc));
+    compareWithQpdf(doc, dir.file("out.pdf"));
+  }
+}
+
+namespace {
+
+// Replaces the text from the first `from` on, up to (not including) the next `to`, with fill bytes.
+std::string fillBetween(std::string bytes, const std::string& from, const std::string& to, char fill) {
+  size_t a = bytes.find(from);
+  size_t b = bytes.find(to, a);
+  if (a != std::string::npos && b != std::string::npos) std::fill(bytes.begin() + a, bytes.begin() + b, fill);
+  return bytes;
+}
+
+std::string setStartXRef(std::string bytes, const std::string& value) {
+  size_t at = bytes.rfind("startxref") + 10;
+  size_t end = bytes.find('\n', at);
+  return bytes.replace(at, end - at, value);
+}
+
+std::string startXRefValue(const std::string& bytes) {
+  size_t at = bytes.rfind("startxref") + 10;
+  return bytes.substr(at, bytes.find('\n', at) - at);
+}
+
+std::string addToTrailer(std::string bytes, const std::string& entries) {
+  size_t at = bytes.rfind(">>", bytes.rfind("startxref"));
+  return bytes.insert(at, " " + entries + " ");
+}
+
+// Every entry line of the last classic table gets the offset text.
+std::string setEntryOffsets(std::string bytes, const std::string& offset) {
+  size_t at = bytes.rfind("\nxref");
+  size_t end = bytes.find("trailer", at);
+  for (size_t p = bytes.find(" 00000 n", at); p < end; p = bytes.find(" 00000 n", p + 1))
+    bytes.replace(p - 10, 10, offset);
+  return bytes;
+}
+
+}  // namespace
+
+// Damaged forms of a file whose objects are all intact: each is read in full, by the fall-backs
+// of the reader or by the rebuild.
+TEST_F(XRefReadTest, DamagedStructureOfIntactObjects) {
+  const std::string good = make(4, "--object-streams=disable");
+  ASSERT_EQ(run("qpdf --show-npages " + dir.file("out.pdf")), "4");
+  const std::string start = startXRefValue(good);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool rebuilt;
+  };
+  const Case cases[] = {
+      {"intact", good, false},
+      {"startxref off by three", setStartXRef(good, std::to_string(std::stoll(start) + 3)), false},
+      {"startxref into an object", setStartXRef(good, "15"), false},
+      {"startxref beyond the end", setStartXRef(good, "99999999"), false},
+      {"no startxref", fillBetween(good, "startxref", "%%EOF", ' '), false},
+      {"table zeroed", fillBetween(good, "\nxref", "trailer", '\0'), true},
+      {"offsets zeroed", setEntryOffsets(good, "0000000000"), true},
+      {"offsets beyond the file", setEntryOffsets(good, "9999999999"), true},
+      {"offsets shifted", setEntryOffsets(good, "0000000100"), true},
+      {"leading junk", std::string(100, 'J') + "\n" + good, false},
+      {"Prev to nowhere", addToTrailer(good, "/Prev 999999"), true},
+      {"Prev to itself", addToTrailer(good, "/Prev " + start), false},
+      {"Prev not an integer", addToTrailer(good, "/Prev (x)"), true},
+      {"Size missing", fillBetween(good, "/Size", " /", ' '), true},
+      {"no trailer at all", fillBetween(good, "\nxref", "%%EOF", ' '), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPDoc* doc = attach(c.bytes);
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    ZPObj* root = zpDocGetObj(doc, zpDocGetRootRef(doc));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(show(doc, zpDictGet(root->payload.dict, "Type", ZPOBJ_NAME)), "/Catalog");
+    EXPECT_EQ(countPages(doc), 4);
+    if (!c.rebuilt) {
+      EXPECT_EQ(doc->xrefRebuilt, 0);
+    }
+  }
+}
+
+// Files that give no document give an error (from the reader, or no catalog to load), never a
+// crash or a hang.
+TEST_F(XRefReadTest, HopelessFilesGiveAnError) {
+  const std::string good = make(2, "--object-streams=disable");
+  const std::string cases[] = {
+      "",
+      "%PDF-1.4\n",
+      "%PDF-1.4\nnothing here\ntrailer\n<< /Size 3 >>\nstartxref\n9\n%%EOF\n",
+      "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R /Prev 9 >>\nstartxref\n9\n%%EOF\n",
+      "%PDF-1.4\nxref\n0 99999999\n0000000000 65535 f\ntrailer << /Size 2147483647 /Root 1 0 R >>\nstartxref\n9\n",
+      good.substr(0, 12),
+      std::string(3000, '\0'),
+  };
+  for (const std::string& bytes : cases) {
+    ZPDoc* doc = attach(bytes);
+    if (zpDocReadXRef(doc) == 0) {
+      EXPECT_EQ(zpDocGetObj(doc, zpDocGetRootRef(doc)), nullptr);
+    } else {
+      EXPECT_NE(dvkErrorGetCode(), 0);
+    }
+  }
+  EXPECT_EQ(zpDocReadXRef(nullptr), 0);
+}
+
+// A truncated file gives what is left of it.
+TEST_F(XRefReadTest, TruncatedFilesKeepTheirFirstObjects) {
+  const std::string good = make(6, "--object-streams=disable");
+  for (double part : {0.95, 0.7, 0.5}) {
+    SCOPED_TRACE(part);
+    ZPDoc* doc = attach(good.substr(0, static_cast<size_t>(good.size() * part)));
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(doc->xrefRebuilt, 1);
+    int pages = countPages(doc);
+    EXPECT_GT(pages, 0);
+    EXPECT_LE(pages, 6);
+  }
+}
+
+namespace {
+
+// An incremental update of a simple file: the objects given replace those of the file, in a new
+// section whose trailer names the old one with Prev (or with the text given).
+std::string update(const std::string& base, const std::vector<std::pair<int, std::string>>& objects,
+                   const std::string& prev = "") {
+  std::string data = base;
+  std::string xref = "xref\n";
+  std::vector<size_t> offsets;
+  for (const auto& [number, text] : objects) {
+    offsets.push_back(data.size());
+    data += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+  }
+  size_t at = data.size();
+  for (size_t i = 0; i < objects.size(); i++) {
+    char line[64];
+    snprintf(line, sizeof line, "%d 1\n%010zu 00000 n \n", objects[i].first, offsets[i]);
+    xref += line;
+  }
+  std::string size = base.substr(base.rfind("/Size ") + 6);
+  size = size.substr(0, size.find(' '));
+  data += xref + "trailer\n<< /Size " + size + " /Root 1 0 R /Prev " + (prev.empty() ? startXRefValue(base) : prev) +
+          " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return data;
+}
+
+}  // namespace
+
+TEST_F(XRefReadTest, IncrementalUpdatesNewestSectionWins) {
+  const std::string base = simplePdf(2);
+  const std::string updated = update(base, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 10 10 ] >>"}});
+  ZPDoc* doc = attach(updated);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(3, 0))),
+            "<< /MediaBox [ 0 0 10 10 ] /Parent 2 0 R /Type /Page >>");
+  EXPECT_EQ(countPages(doc), 2);
+  for (int32_t i = 1; i < zpXRefGetCount(doc); i++)
+    ASSERT_LT(doc->xref->entries[i - 1].number, doc->xref->entries[i].number);
+
+  // Prev chains that loop end the reading.
+  std::string loop = update(base, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 10 10 ] >>"}},
+                            std::to_string(updated.size()));
+  loop = update(loop, {{4, "<< /Length 0 >>"}}, startXRefValue(loop));
+  doc = attach(loop);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(countPages(doc), 2);
+}
+
+// An object whose offset in the table is wrong is found after the one rebuild; a second one is not
+// rebuilt for again.
+TEST_F(XRefReadTest, WrongOffsetsAreRepairedOnce) {
+  ZPDoc* doc = attach(simplePdf(2));
+  ASSERT_EQ(zpDocReadXRef(doc), 0);
+  doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(3, 0))].offset = 1;
+  ZPObj* page = zpDocGetObj(doc, zpRefPack(3, 0));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(show(doc, zpDictGet(page->payload.dict, "Type", ZPOBJ_NAME)), "/Page");
+  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(3, 0)), static_cast<int64_t>(simplePdf(2).find("3 0 obj")));
+
+  doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(5, 0))].offset = 1;
+  dvkErrorClear();
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(5, 0)), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_DOES_NOT_EXIST);
+  // Free and unknown objects are absent without an error.
+  dvkErrorClear();
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(0, 0)), nullptr);
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(999, 0)), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+}
+
+// The rebuild: later headers of the same object replace earlier ones, a higher generation does
+// not replace a lower one, and offsets become file positions.
+TEST_F(XRefReadTest, RebuildRulesForHeaders) {
+  const std::string file =
+      "junk\n%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Kids [ ] /Count 0 /V 1 >> endobj\n"
+      "7 0 obj (first) endobj\n"
+      "2 0 obj << /Type /Pages /Kids [ ] /Count 0 /V 2 >> endobj\n"
+      "7 1 obj (second) endobj\n"
+      "trailer << /Size 8 /Root 1 0 R >>\n";
+  ZPDoc* doc = attach(file);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(doc->junkOffset, 0);
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 0)), static_cast<int64_t>(file.find("7 0 obj")));
+  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 0))), "(first)");
+  EXPECT_EQ(show(doc, zpDictGet(zpDocGetObj(doc, zpRefPack(2, 0))->payload.dict, "V", ZPOBJ_INT)), "2");
+  EXPECT_EQ(zpGetSavePDF14(), 1);
+  zpSetSavePDF14(0);
+}
+
+// An Encrypt entry in the trailer sets up the decryption: the file opens with the empty user
+// password, and asks for a password (29) when it has another one.
+TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
+  ZPDoc* doc = attach(make(2, "--object-streams=disable --encrypt '' owner 128 --use-aes=y --"));
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->securityRead.encrypted, 1);
+  EXPECT_NE(doc->xref->encryptRef, 0u);
+  EXPECT_EQ(countPages(doc), 2);
+
+  doc = attach(make(2, "--object-streams=disable --encrypt user owner 256 --"));
+  EXPECT_EQ(zpDocReadXRef(doc), DVK_ERR_MISMATCH);
+  EXPECT_EQ(doc->securityRead.encrypted, 1);
+}
+
+namespace {
+
+// A file of the numbered objects (texts between "N 0 obj" and "endobj") with the given tail;
+// "@N" in the tail (and in object texts) stands for the offset of object N.
+std::string assemble(const std::vector<std::pair<int, std::string>>& objects, std::string tail) {
+  std::string data = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<std::pair<int, size_t>> offsets;
+  for (const auto& [number, text] : objects) {
+    offsets.emplace_back(number, data.size());
+    data += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+  }
+  for (const auto& [number, offset] : offsets) {
+    char digits[16];
+    snprintf(digits, sizeof digits, "%010zu", offset);
+    std::string key = "@" + std::to_string(number) + ";";
+    for (size_t at; (at = tail.find(key)) != std::string::npos;) tail.replace(at, key.size(), digits);
+  }
+  size_t at = tail.find("@xref;");
+  if (at != std::string::npos) tail.replace(at, 6, std::to_string(data.size() + tail.find("xref")));
+  return data + tail;
+}
+
+std::string hex4(int a, int b, int c, int d) {
+  return std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
+}
+
+std::string streamObject(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+}  // namespace
+
+// Cross-reference and object streams as qpdf writes them, damaged or not.
+TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
+  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
+  for (const char* form : {"--object-streams=generate", "--object-streams=generate --linearize"}) {
+    SCOPED_TRACE(form);
+    std::string bytes = make(3, form);
+    ZPDoc* doc = attach(bytes);
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    EXPECT_TRUE(zpDocHasXRefStream(doc));
+    int compressed = 0;
+    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) compressed += doc->xref->entries[i].type == 2;
+    EXPECT_GT(compressed, 2);
+    compareWithQpdf(doc, dir.file("out.pdf"));
+  }
+
+  // The cross-reference stream lost: the rebuild indexes the object streams it finds.
+  std::string bytes = make(4, "--object-streams=generate");
+  const std::string damaged[] = {
+      bytes.substr(0, bytes.rfind(" 0 obj") - 3),
+      setStartXRef(bytes, "40"),
+      fillBetween(bytes, "/Type /XRef", "endobj", ' '),
+  };
+  for (const std::string& d : damaged) {
+    ZPDoc* doc = attach(d);
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(doc->xrefRebuilt, 1);
+    EXPECT_EQ(countPages(doc), 4);
+  }
+}
+
+// A hybrid file: the classic table lists some objects, its XRefStm stream the others.
+TEST_F(XRefReadTest, HybridFilesReadBothTables) {
+  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
+  std::string rows = hex4(2, 0, 5, 0) + hex4(2, 0, 5, 1);
+  std::string file = assemble(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 >>"},
+       {5, streamObject("/Type /ObjStm /N 2 /First 8", "3 0 4 50 << /Type /Page /Parent 2 0 R /MediaBox [ 0 0 9 9 ] >>"
+                                                         "  << /Type /Page /Parent 2 0 R >>")},
+       {6, streamObject("/Type /XRef /Size 7 /W [ 1 2 1 ] /Index [ 3 2 ]", rows)}},
+      "xref\n0 3\n0000000000 65535 f \n@1; 00000 n \n@2; 00000 n \n5 2\n@5; 00000 n \n@6; 00000 n \n"
+      "trailer\n<< /Size 7 /Root 1 0 R /XRefStm @6; >>\nstartxref\n@xref;\n%%EOF\n");
+  ZPDoc* doc = attach(file);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_TRUE(zpXRefIsCompressed(doc, zpRefPack(3, 0)));
+  EXPECT_EQ(countPages(doc), 2);
+  EXPECT_EQ(zpDictFind(zpDocGetTrailer(doc), zpNameIntern("XRefStm")), nullptr);
+  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(3, 0))), "<< /MediaBox [ 0 0 9 9 ] /Parent 2 0 R /Type /Page >>");
+}
+
+// Streams whose Length is themselves, and object streams listed inside themselves or each other:
+// an error or a repaired document, never a hang.
+TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
+  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
+  std::string selfLength = assemble(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [ ] /Count 0 >>"},
+       {3, "<< /Length 3 0 R >>\nstream\nabc\nendstream"}},
+      "xref\n0 4\n0000000000 65535 f \n@1; 00000 n \n@2; 00000 n \n@3; 00000 n \n"
+      "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n@xref;\n%%EOF\n");
+  ZPDoc* doc = attach(selfLength);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  zpDocGetObj(doc, zpRefPack(3, 0));
+  EXPECT_EQ(doc->parseContext->objNum, 0);
+
+  // Object stream 5 holds itself; 6 and 7 hold each other.
+  auto build = [](int o1, int o2, int o8) {
+    std::string rows = hex4(1, o1 >> 8, o1 & 255, 0) + hex4(1, o2 >> 8, o2 & 255, 0) + hex4(2, 0, 5, 0) +
+                       hex4(2, 0, 7, 0) + hex4(2, 0, 6, 0) + hex4(1, o8 >> 8, o8 & 255, 0);
+    return assemble({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                     {2, "<< /Type /Pages /Kids [ ] /Count 0 >>"},
+                     {5, streamObject("/Type /ObjStm /N 1 /First 4", "5 0 << >>")},
+                     {6, streamObject("/Type /ObjStm /N 1 /First 4", "7 0 << >>")},
+                     {7, streamObject("/Type /ObjStm /N 1 /First 4", "6 0 << >>")},
+                     {8, streamObject("/Type /XRef /Size 9 /W [ 1 2 1 ] /Index [ 1 2 5 4 ] /Root 1 0 R", rows)}},
+                    "startxref\n@8;\n%%EOF\n");
+  };
+  std::string draft = build(0, 0, 0);
+  std::string loops = build(static_cast<int>(draft.find("1 0 obj")), static_cast<int>(draft.find("2 0 obj")),
+                            static_cast<int>(draft.find("8 0 obj")));
+  doc = attach(loops);
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->xrefRebuilt, 0);
+  ASSERT_NE(zpDocGetObj(doc, zpDocGetRootRef(doc)), nullptr);
+  for (uint32_t n : {5u, 6u, 7u}) zpDocGetObj(doc, zpRefPack(n, 0));
+  EXPECT_EQ(doc->parseContext->objNum, 0);
+  EXPECT_EQ(zpParseContextCount(doc->parseContext), 0);
+}
+TEST_F(XRefReadTest, TmpFuzz) {
+  std::vector<std::string> seeds = {make(3, "--object-streams=disable"), make(3, "--qdf"), make(3, "--object-streams=generate"), simplePdf(3)};
+  std::string rows = hex4(2, 0, 5, 0) + hex4(2, 0, 5, 1);
+  uint64_t state = 12345;
+  auto rnd = [&]() { state = state * 6364136223846793005ULL + 1442695040888963407ULL; return (uint32_t)(state >> 33); };
+  const char* tokens[] = {"obj", "endobj", "stream", "endstream", "xref", "trailer", "startxref", " R ", "<<", ">>", "/Prev 0", "/XRefStm 5", "/Length 3 0 R", "0 0 obj", "/Type /ObjStm", "/N 99999", "99999999999", "-1", "\n", "/W [9 9 9]"};
+  for (int iter = 0; iter < 3000; iter++) {
+    std::string b = seeds[rnd() % seeds.size()];
+    int muts = 1 + rnd() % 6;
+    for (int m = 0; m < muts && !b.empty(); m++) {
+      size_t at = rnd() % b.size();
+      switch (rnd() % 5) {
+        case 0: b[at] = (char)rnd(); break;
+        case 1: b.resize(at); break;
+        case 2: b.insert(at, tokens[rnd() % (sizeof tokens / sizeof *tokens)]); break;
+        case 3: b.erase(at, rnd() % 50); break;
+        case 4: b[at] = '0' + rnd() % 10; break;
+      }
+    }
+    ZPDoc* doc = attach(b);
+    zpDocReadXRef(doc);
+    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) { uint32_t r = zpXRefGetRef(doc, i); if (r) zpDocGetObj(doc, r); }
+    zpDocClose(doc); docs.pop_back();
+  }
+}

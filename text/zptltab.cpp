@@ -1,0 +1,72 @@
+// Tab stops of paragraph styles.
+#include "text/zptltab.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "document/zpdoc.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "runtime/diag.h"
+
+namespace {
+
+const char* kindName(int kind) {
+  switch (kind) {
+    case ZPTAB_RIGHT: return "Right";
+    case ZPTAB_CENTER: return "Center";
+    case ZPTAB_DECIMAL: return "Decimal";
+    case ZPTAB_SPECIAL: return "Special";
+    default: return "Left";
+  }
+}
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+}  // namespace
+
+ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
+  if (!style) return nullptr;
+  ZPDoc* doc = style->doc;
+  ZPObj name;
+  zpObjSetName(kindName(kind), &name);
+  ZPDictEntry* entry = zpDictFind(style, zpNameIntern("Tabs"));
+  ZPArray* tabs = entry && entry->value.kind == ZPOBJ_ARRAY ? entry->value.payload.array : nullptr;
+  if (tabs) {
+    for (int32_t i = 0; i < tabs->count; i++) {
+      if (tabs->items[i].kind != ZPOBJ_DICT) continue;
+      ZPDict* tab = tabs->items[i].payload.dict;
+      ZPObj* at = zpDictGetNumber(tab, "Pos");
+      if (at && std::fabs(zpObjGetReal(at) - pos) < 0.01f) {
+        return zpDictPut(tab, zpNameIntern("Type"), &name) == 0 ? tab : nullptr;
+      }
+    }
+  } else {
+    tabs = zpArrayCreateInPool(doc, 4, style->pool);
+    if (!tabs) return nullptr;
+    tabs->count = 0;
+    ZPObj value;
+    if (zpDictPut(style, zpNameIntern("Tabs"), zpObjSetArray(tabs, &value)) != 0) return nullptr;
+  }
+  ZPDict* tab = zpDictCreateInPool(doc, style->pool);
+  if (!tab) return nullptr;
+  ZPObj value;
+  if (zpDictPut(tab, zpNameIntern("Type"), &name) != 0 ||
+      zpDictPut(tab, zpNameIntern("Pos"), zpObjSetReal(pos, &value)) != 0)
+    return nullptr;
+  value.kind = ZPOBJ_DICT;
+  value.payload.raw = 0;
+  value.payload.dict = tab;
+  return zpArrayAppend(tabs, &value) == 0 ? tab : nullptr;
+}
+
+int zpDocBuildDefaultTabs(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPDict* style = zpDictCreate(doc);
+  if (!style) return lastError();
+  for (int i = 1; i <= 50; i++) {
+    if (!zpStyleAddTab(style, ZPTAB_LEFT, 72.0f * i)) return lastError();
+  }
+  doc->defaultTabs = style;
+  return 0;
+}

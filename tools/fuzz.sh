@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a TAVELO_FUZZ build for SECONDS each over its seed corpus.
+#   tools/fuzz.sh BUILD_DIR SECONDS
+# The corpus is copied to a scratch folder, so runs never write into the repository. Exits 1 when
+# any target crashes, leaks, times out or prints a sanitizer report (the reproducer is kept in
+# BUILD_DIR/fuzz-artifacts/), 2 on a usage error.
+set -uo pipefail
+
+if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$(cd "$1" 2>/dev/null && pwd) || { echo "no build folder '$1'" >&2; exit 2; }
+seconds=$2
+src=$(cd "$(dirname "$0")/.." && pwd)/tests/fuzz
+
+shopt -s nullglob
+targets=("$build"/fuzz/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets in $build/fuzz (configure with CC=clang CXX=clang++ -DTAVELO_FUZZ=ON)" >&2
+  exit 2
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvfuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+artifacts="$build/fuzz-artifacts"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+failed=0
+for bin in "${targets[@]}"; do
+  [ -x "$bin" ] || continue
+  target=$(basename "$bin")
+  name=${target#fuzz_}
+  corpus="$scratch/$name-corpus"
+  mkdir -p "$corpus" "$scratch/$name-artifacts"
+  if [ -d "$src/corpus/$name" ]; then
+    cp -r "$src/corpus/$name/." "$corpus/"
+  fi
+  args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$scratch/$name-artifacts/")
+  [ -f "$src/$name.dict" ] && args+=(-dict="$src/$name.dict")
+  log="$scratch/$name.log"
+  echo "== $target: ${seconds}s"
+  "$bin" "${args[@]}" "$corpus" >"$log" 2>&1
+  status=$?
+  # A sanitizer report without a non-zero exit still counts.
+  if [ $status -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
+    echo "!! $target failed (exit $status)"
+    grep -E 'ERROR:|runtime error:|SUMMARY:|Test unit written' "$log" | head -20
+    mkdir -p "$artifacts"
+    cp "$scratch/$name-artifacts/"* "$artifacts/" 2>/dev/null && echo "   reproducers in $artifacts"
+    cp "$log" "$artifacts/$name.log"
+    failed=1
+  else
+    grep -E '^stat::number_of_executed_units|^Done ' "$log" | tail -2 | sed 's/^/   /'
+  fi
+done
+exit $failed
