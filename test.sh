@@ -8,6 +8,8 @@ tools/install-deps.sh
 
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Clones in other folders share the cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 tools/build.sh build
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300

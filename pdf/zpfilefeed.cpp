@@ -1,13 +1,23 @@
-// Generic feed operations and the memory feed.
+// Generic feed operations, the memory feed and the file feed.
 #include "pdf/zpfilefeed.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "pdf/zpstring.h"
+#include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+#include "runtime/gstr.h"
+#include "runtime/utils.h"
+#include "security/zpcrypto.h"
 
 namespace {
 
@@ -220,4 +230,462 @@ ZPFeed* zpMemFeedCreate(ZPString* string, int owns) {
   m->ownsString = owns ? 1 : 0;
   m->header.size = memLength(m);
   return &m->header;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File feed
+//
+// Reads go through a buffer filled with pread, so that the tokenizer's byte-at-a-time reading and
+// the many short seeks of the cross-reference reader cost no system call while they stay inside
+// the buffered window. The descriptor and the buffer exist only while the feed is open: a document
+// holds one file feed per stream, and a closed feed holds no resources.
+
+namespace {
+
+constexpr int64_t kFileBufferMax = 65536;
+constexpr int64_t kFileBufferMin = 1024;
+
+struct ZPFileFeed {
+  ZPFeed header;
+  char* path;
+  int fd;                  // -1 while closed
+  uint8_t deleteOnFree;
+  uint8_t decrypt;
+  uint8_t aes;
+  uint8_t atFileEnd;       // a read met the end of the file
+  uint8_t aesDone;         // no further whole block of AES data
+  int64_t filePos;         // absolute position of the next byte
+  int64_t fileSize;        // size of the file when it was opened
+  uint8_t* buffer;
+  int64_t bufferCapacity;
+  int64_t bufferStart;     // file position of buffer[0]
+  int64_t bufferLength;
+  ZPRC4State rc4;
+  ZPRC4State rc4Initial;
+  CRijndael* cipher;
+  uint8_t aesKey[32];
+  int32_t aesKeyLength;
+  int32_t blockCount;      // decrypted bytes in block (padding removed)
+  int32_t blockIndex;      // next byte of block to deliver
+  uint8_t block[16];
+};
+
+void fileFree(ZPFeed* feed);
+
+ZPFileFeed* asFile(ZPFeed* feed) {
+  return feed && feed->kind == ZPFEED_FILE && feed->free == fileFree ? reinterpret_cast<ZPFileFeed*>(feed)
+                                                                       : nullptr;
+}
+
+const char* reasonText(int code) {
+  const char* text = strerrordesc_np(code);
+  return text ? text : "Unknown error";
+}
+
+void fileClose(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (f->fd >= 0) close(f->fd);
+  f->fd = -1;
+  std::free(f->buffer);
+  f->buffer = nullptr;
+  f->bufferLength = 0;
+  f->blockCount = f->blockIndex = 0;
+  feed->ended = 1;
+}
+
+void updatePosition(ZPFileFeed* f) { f->header.position = f->filePos - f->header.start; }
+
+// Bytes available in the buffer at filePos, refilling it when filePos lies outside it; 0 at the end
+// of the file (or on a read error).
+int64_t bufferedAt(ZPFileFeed* f) {
+  if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
+    return f->bufferStart + f->bufferLength - f->filePos;
+  f->bufferStart = f->filePos;
+  f->bufferLength = 0;
+  ssize_t r;
+  do r = pread(f->fd, f->buffer, static_cast<size_t>(f->bufferCapacity), f->filePos);
+  while (r < 0 && errno == EINTR);
+  if (r <= 0) {
+    f->atFileEnd = 1;
+    return 0;
+  }
+  f->bufferLength = r;
+  return r;
+}
+
+// Up to n bytes of the file from filePos, advancing it; fewer only at the end of the file.
+int64_t rawRead(ZPFileFeed* f, uint8_t* out, int64_t n) {
+  int64_t got = 0;
+  while (got < n) {
+    int64_t want = n - got;
+    if (want >= f->bufferCapacity &&
+        !(f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)) {
+      // A large read goes straight into the caller's memory.
+      ssize_t r;
+      do r = pread(f->fd, out + got, static_cast<size_t>(want), f->filePos);
+      while (r < 0 && errno == EINTR);
+      if (r <= 0) {
+        f->atFileEnd = 1;
+        break;
+      }
+      got += r;
+      f->filePos += r;
+      continue;
+    }
+    int64_t avail = bufferedAt(f);
+    if (avail <= 0) break;
+    int64_t take = avail < want ? avail : want;
+    std::memcpy(out + got, f->buffer + (f->filePos - f->bufferStart), static_cast<size_t>(take));
+    got += take;
+    f->filePos += take;
+  }
+  return got;
+}
+
+int fileOpen(ZPFileFeed* f) {
+  if (f->fd >= 0) return 0;
+  int fd = dvkOpen(f->path);
+  if (fd < 0) {
+    int code = errno;
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "'%s' : %s"), f->path, reasonText(code));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  struct stat st;
+  f->fileSize = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  int64_t capacity = f->header.size < kFileBufferMin   ? kFileBufferMin
+                     : f->header.size > kFileBufferMax ? kFileBufferMax
+                                                       : f->header.size;
+  f->buffer = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(capacity), "File feed"));
+  if (!f->buffer) {
+    close(fd);
+    return DVK_ERR_NO_MEMORY;
+  }
+  f->fd = fd;
+  f->bufferCapacity = capacity;
+  f->bufferStart = 0;
+  f->bufferLength = 0;
+  return 0;
+}
+
+// ---- AES ----------------------------------------------------------------------------------------
+
+// Drops the padding of the last block: its last byte p (1..16) counts the bytes to drop; any other
+// value drops none. count is 16 here, so p never reaches before the block.
+int32_t unpaddedCount(const uint8_t* block, int32_t count) {
+  uint8_t p = block[count - 1];
+  return p >= 1 && p <= 16 && p <= count ? count - p : count;
+}
+
+// Whether a whole block of data is left after the current position.
+bool wholeBlockLeft(ZPFileFeed* f) { return f->header.size - f->header.position >= 16; }
+
+int64_t aesRead(ZPFeed* feed, void* buffer, int64_t n) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (n <= 0 || !buffer) return 0;
+  if (f->fd < 0) return -1;
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t delivered = 0;
+  while (delivered < n) {
+    if (f->blockIndex < f->blockCount) {
+      int64_t take = f->blockCount - f->blockIndex;
+      if (take > n - delivered) take = n - delivered;
+      std::memcpy(out + delivered, f->block + f->blockIndex, static_cast<size_t>(take));
+      f->blockIndex += static_cast<int32_t>(take);
+      delivered += take;
+      continue;
+    }
+    if (f->aesDone || !f->cipher || !wholeBlockLeft(f)) {
+      f->aesDone = 1;
+      break;
+    }
+    int64_t want = n - delivered;
+    if (want >= 16) {
+      // Whole blocks straight into the caller's buffer.
+      int64_t blocks = (f->header.size - f->header.position) / 16;
+      if (blocks > want / 16) blocks = want / 16;
+      int64_t got = rawRead(f, out + delivered, blocks * 16);
+      updatePosition(f);
+      int64_t whole = got / 16 * 16;
+      bool last = got < blocks * 16 || !wholeBlockLeft(f);
+      if (whole > 0) {
+        f->cipher->decrypt(out + delivered, out + delivered, static_cast<size_t>(whole), ZPAES_MODE_CBC);
+        if (last) whole = whole - 16 + unpaddedCount(out + delivered + whole - 16, 16);
+      }
+      delivered += whole;
+      if (last) f->aesDone = 1;
+    } else {
+      int64_t got = rawRead(f, f->block, 16);
+      updatePosition(f);
+      if (got < 16) {
+        f->aesDone = 1;
+        break;
+      }
+      zpAESDecryptBlock(f->cipher, f->block);
+      bool last = !wholeBlockLeft(f);
+      f->blockIndex = 0;
+      f->blockCount = last ? unpaddedCount(f->block, 16) : 16;
+      if (last) f->aesDone = 1;
+    }
+  }
+  if (f->aesDone && f->blockIndex >= f->blockCount) fileClose(feed);
+  return delivered > 0 ? delivered : -1;
+}
+
+// ---- Callbacks ----------------------------------------------------------------------------------
+
+int fileGetc(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (f->fd < 0) return -1;
+  if (f->aes) {
+    uint8_t byte;
+    return aesRead(feed, &byte, 1) == 1 ? byte : -1;
+  }
+  if (feed->position >= feed->size || bufferedAt(f) <= 0) {
+    fileClose(feed);
+    return -1;
+  }
+  uint8_t byte = f->buffer[f->filePos - f->bufferStart];
+  f->filePos++;
+  if (f->decrypt) zpRC4Crypt(&f->rc4, &byte, 1);
+  updatePosition(f);
+  if (feed->position >= feed->size) fileClose(feed);
+  return byte;
+}
+
+int64_t fileRead(ZPFeed* feed, void* buffer, int64_t n) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (n <= 0 || !buffer) return 0;
+  if (f->fd < 0) return -1;
+  int64_t left = feed->size - feed->position;
+  if (n > left) n = left;
+  if (n <= 0) {
+    fileClose(feed);
+    return -1;
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t got = rawRead(f, out, n);
+  if (f->decrypt && got > 0) zpRC4Crypt(&f->rc4, out, static_cast<size_t>(got));
+  updatePosition(f);
+  if (got < n || feed->position >= feed->size) fileClose(feed);
+  return got > 0 ? got : -1;
+}
+
+void fileSeek(ZPFeed* feed, int64_t offset, int whence) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (f->fd < 0) return;
+  int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = f->filePos;
+  } else if (whence == SEEK_END) {
+    struct stat st;
+    if (fstat(f->fd, &st) == 0) f->fileSize = static_cast<int64_t>(st.st_size);
+    base = f->fileSize;
+  } else if (whence != SEEK_SET) {
+    return;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) return;  // as fseek refuses it
+  f->filePos = target;
+  f->atFileEnd = 0;
+  f->blockCount = f->blockIndex = 0;
+  updatePosition(f);
+}
+
+int64_t fileTell(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  return f->fd >= 0 ? f->filePos : feed->start;
+}
+
+int fileEof(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (f->fd < 0) return 1;
+  if (f->aes) return f->aesDone && f->blockIndex >= f->blockCount;
+  return f->atFileEnd;
+}
+
+int fileReset(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  if (feed->size <= 0) {
+    fileClose(feed);
+    return 0;
+  }
+  int rc = fileOpen(f);
+  if (rc) return rc;
+  feed->ended = 0;
+  f->rc4 = f->rc4Initial;
+  f->filePos = feed->start;
+  f->atFileEnd = 0;
+  f->aesDone = 0;
+  f->blockCount = f->blockIndex = 0;
+  updatePosition(f);
+  if (f->decrypt && f->aes) {
+    zpAESFree(f->cipher);
+    f->cipher = zpAESCreate();
+    if (!f->cipher) return DVK_ERR_NO_MEMORY;
+    uint8_t iv[16];
+    int64_t got = rawRead(f, iv, 16);
+    updatePosition(f);
+    if (got < 16) {
+      // Not even a vector: the data is empty.
+      f->aesDone = 1;
+      fileClose(feed);
+      return 0;
+    }
+    rc = zpAESInitDecrypt(f->cipher, f->aesKey, f->aesKeyLength, iv);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+void wipeKeys(ZPFileFeed* f) {
+  zpRC4Clear(&f->rc4);
+  zpRC4Clear(&f->rc4Initial);
+  zpSecWipe(f->aesKey, sizeof(f->aesKey));
+  f->aesKeyLength = 0;
+}
+
+void fileFree(ZPFeed* feed) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  fileClose(feed);
+  if (f->deleteOnFree && f->path) dvkUnlink(f->path);
+  zpAESFree(f->cipher);
+  wipeKeys(f);
+  zpSecWipe(f->block, sizeof(f->block));
+  std::free(f->path);
+  std::free(f);
+}
+
+ZPFeed* fileReopen(ZPFeed* feed, ZPStream* /*stream*/) {
+  auto* f = reinterpret_cast<ZPFileFeed*>(feed);
+  ZPFeed* copy = zpFileFeedCreate(f->path, feed->start, feed->size);
+  ZPFileFeed* c = asFile(copy);
+  if (!c) return nullptr;
+  if (f->decrypt) {
+    c->decrypt = 1;
+    c->aes = f->aes;
+    c->rc4 = f->rc4Initial;
+    c->rc4Initial = f->rc4Initial;
+    std::memcpy(c->aesKey, f->aesKey, sizeof(c->aesKey));
+    c->aesKeyLength = f->aesKeyLength;
+    copy->read = feed->read;
+  }
+  return copy;
+}
+
+void setDecrypt(ZPFileFeed* f, bool aes) {
+  f->decrypt = 1;
+  f->aes = aes ? 1 : 0;
+  f->header.read = aes ? aesRead : fileRead;
+}
+
+}  // namespace
+
+ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size) {
+  if (!path || start < 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFileFeedCreate");
+    return nullptr;
+  }
+  // Open once to prove that the file can be read.
+  int fd = dvkOpen(path);
+  struct stat st;
+  int code = 0;
+  if (fd < 0)
+    code = errno;
+  else if (fstat(fd, &st) != 0)
+    code = errno;
+  else if (S_ISDIR(st.st_mode))
+    code = EISDIR;
+  if (code) {
+    if (fd >= 0) close(fd);
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "'%s': %s"), path, reasonText(code));
+    return nullptr;
+  }
+  close(fd);
+  if (size < 0) {
+    int64_t fileSize = static_cast<int64_t>(st.st_size);
+    size = fileSize > start ? fileSize - start : 0;
+  }
+  auto* f = static_cast<ZPFileFeed*>(dvkMalloc(sizeof(ZPFileFeed), "File feed"));
+  if (!f) return nullptr;
+  std::memset(f, 0, sizeof(*f));
+  zpFeedInit(&f->header, ZPFEED_FILE);
+  f->path = dvkStrdup(path);
+  if (!f->path) {
+    std::free(f);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "File feed");
+    return nullptr;
+  }
+  f->fd = -1;
+  f->header.free = fileFree;
+  f->header.reopen = fileReopen;
+  f->header.eof = fileEof;
+  f->header.getc = fileGetc;
+  f->header.read = fileRead;
+  f->header.seek = fileSeek;
+  f->header.tell = fileTell;
+  f->header.reset = fileReset;
+  f->header.close = fileClose;
+  f->header.size = size;
+  f->header.start = start;
+  f->header.ended = 1;  // closed until the first reset
+  f->fileSize = static_cast<int64_t>(st.st_size);
+  return &f->header;
+}
+
+const char* zpFileFeedGetPath(ZPFeed* feed) {
+  ZPFileFeed* f = asFile(feed);
+  return f ? f->path : nullptr;
+}
+
+void zpFileFeedSetDeleteOnFree(ZPFeed* feed, int flag) {
+  if (ZPFileFeed* f = asFile(feed)) f->deleteOnFree = flag ? 1 : 0;
+}
+
+void zpFileFeedSetRC4(ZPFeed* feed, const ZPRC4State* state) {
+  ZPFileFeed* f = asFile(feed);
+  if (!f || !state) return;
+  wipeKeys(f);
+  f->rc4 = *state;
+  f->rc4Initial = *state;
+  setDecrypt(f, false);
+}
+
+static void setAES(ZPFeed* feed, const uint8_t* key, int32_t length) {
+  ZPFileFeed* f = asFile(feed);
+  if (!f || !key) return;
+  wipeKeys(f);
+  std::memcpy(f->aesKey, key, static_cast<size_t>(length));
+  f->aesKeyLength = length;
+  setDecrypt(f, true);
+}
+
+void zpFileFeedSetAES128(ZPFeed* feed, const uint8_t* key16) { setAES(feed, key16, 16); }
+
+void zpFileFeedSetAES256(ZPFeed* feed, const uint8_t* key32) { setAES(feed, key32, 32); }
+
+void zpFileFeedClearDecrypt(ZPFeed* feed) {
+  ZPFileFeed* f = asFile(feed);
+  if (!f) return;
+  f->decrypt = 0;
+  f->aes = 0;
+  f->header.read = fileRead;
+  wipeKeys(f);
+}
+
+int zpFileFeedIsDecrypting(ZPFeed* feed) {
+  ZPFileFeed* f = asFile(feed);
+  return f ? f->decrypt : 0;
+}
+
+int zpFeedIsFileFeed(ZPFeed* feed) { return asFile(feed) ? 1 : 0; }
+
+int zpFeedSameFile(ZPFeed* a, ZPFeed* b) {
+  if (a && a == b) return 1;
+  ZPFileFeed* fa = asFile(a);
+  ZPFileFeed* fb = asFile(b);
+  return fa && fb && std::strcmp(fa->path, fb->path) == 0 ? 1 : 0;
+}
+
+ZPFeed* zpFeedCreateForKind(int kind, const char* path, int64_t start, int64_t size) {
+  return kind == ZPFEED_FILE ? zpFileFeedCreate(path, start, size) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>  // SEEK_SET, SEEK_CUR, SEEK_END for zpFeedSeek
 
 struct ZPFeed;
+struct ZPRC4State;
 struct ZPString;
 struct ZPStream;
 
@@ -85,6 +86,40 @@ void zpFeedClose(ZPFeed* feed);
 ZPFeed* zpFeedReopen(ZPFeed* feed, ZPStream* stream);
 void zpFeedSetInline(ZPFeed* feed, int flag);
 
+// Whether the feed is a real file feed (made by zpFileFeedCreate): other feeds may carry the file
+// kind without being one.
+int zpFeedIsFileFeed(ZPFeed* feed);
+// 1 when a and b are the same feed, or both are file feeds on the same path text; else 0.
+int zpFeedSameFile(ZPFeed* a, ZPFeed* b);
+// zpFileFeedCreate when kind is ZPFEED_FILE, else NULL.
+ZPFeed* zpFeedCreateForKind(int kind, const char* path, int64_t start, int64_t size);
+
+// ---- File feed ---------------------------------------------------------------------------------
+// A feed on the bytes [start, start + size) of a file (size -1: up to the end of the file). Sizes
+// and offsets are 64-bit. Seek and tell work on absolute file positions (SEEK_SET 0 is the start of
+// the file, not of the data); position counts the bytes from start. The feed is created closed and
+// must be reset before it is read; it closes itself (releasing the file and its read buffer) once it
+// has delivered size bytes or the file ends, and the next reset opens it again.
+// NULL with error 5 "'%s': %s" when the file cannot be opened, 4 when memory runs out, 24 for a
+// NULL path or a negative start.
+ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
+// The path the feed reads (its own copy); NULL for another kind of feed.
+const char* zpFileFeedGetPath(ZPFeed* feed);
+// The file is deleted when the feed is freed (a temporary file). Nothing for other feeds.
+void zpFileFeedSetDeleteOnFree(ZPFeed* feed, int flag);
+
+// Decryption of the data on the fly. RC4: the state prepared with the object key, copied (it is
+// restored at every reset). AES: the data starts with the 16-byte vector, read at every reset; the
+// padding of the last block is removed (a pad value outside 1..16 removes nothing; a trailing piece
+// shorter than a block ends the data). Each call replaces an earlier set-up; nothing for NULL or
+// another kind of feed. The key bytes are copied and wiped when the feed is freed.
+void zpFileFeedSetRC4(ZPFeed* feed, const ZPRC4State* state);
+void zpFileFeedSetAES128(ZPFeed* feed, const uint8_t* key16);
+void zpFileFeedSetAES256(ZPFeed* feed, const uint8_t* key32);
+void zpFileFeedClearDecrypt(ZPFeed* feed);
+int zpFileFeedIsDecrypting(ZPFeed* feed);
+
+// ---- Memory feed -------------------------------------------------------------------------------
 // A memory feed over the string's bytes; owns: the string is freed with the feed (it must then
 // come from the heap, not from a pool). NULL with error 4 when memory runs out, NULL for NULL.
 ZPFeed* zpMemFeedCreate(ZPString* string, int owns);

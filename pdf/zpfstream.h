@@ -1,6 +1,6 @@
 // PDF streams: the stream dictionary, where the raw data lies, and the chain of feeds that
-// delivers the decoded data. (So far only the record and what the interpreter needs to run over a
-// stream; opening data on files and the filter dispatch come with the file feed.)
+// delivers the decoded data: a file feed (or, for documents not read from a file, a memory copy of
+// the data) at the bottom and one decoder feed per filter above it.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +9,7 @@ struct ZPDict;
 struct ZPDoc;
 struct ZPFeed;
 struct ZPName;
+struct ZPObj;
 struct ZPParseContext;
 
 struct ZPStream {
@@ -38,16 +39,61 @@ void zpStreamSetLength(ZPStream* stream, int64_t n);
 ZPFeed* zpStreamGetBaseFeed(ZPStream* stream);
 // Kind of the top feed; 0 without one.
 int zpStreamGetFeedKind(ZPStream* stream);
+// Packed object id of the stream's dictionary; 0 for NULL.
+uint32_t zpStreamGetID(ZPStream* stream);
+// Made by the program / the data of an inline image (whose filter may be given under F).
+void zpStreamMarkNew(ZPStream* stream);
+void zpStreamMarkInline(ZPStream* stream);
+// The crypt filter recorded by the filter dispatch; NULL: the document's default.
+ZPName* zpStreamGetCryptFilter(ZPStream* stream);
+// Copies length, data offset, flags, dictionary and crypt filter; the destination keeps its
+// document and pool and gets a reopened copy of the source's chain (its old chain is freed).
+// 0, or the error code when the chain cannot be reopened (the destination then has no chain).
+int zpStreamCopy(ZPStream* destination, ZPStream* source);
+// The base feed, whose file is then deleted when the feed is freed (a temporary file).
+ZPFeed* zpStreamMarkTempFile(ZPStream* stream);
 // Rewinds the whole chain from the raw source up; 0 for a NULL stream.
 int zpStreamReset(ZPStream* stream);
 // Up to n decoded bytes; -1 at the end; 0 for a NULL stream.
 int64_t zpStreamRead(ZPStream* stream, void* buffer, int64_t n);
+int64_t zpStreamReadRaw(ZPStream* stream, void* buffer, int64_t n);
+// The undecoded data in a new heap block (caller frees; room for the base feed's size, at least one
+// byte): the base feed alone is reset and read; *outN gets the count read. The chain above must be
+// reset before it is read again. NULL without a chain or when memory runs out (error 4).
+uint8_t* zpStreamGetRawData(ZPStream* stream, int64_t* outN);
 // Closes every feed of the chain (top first); a reset reopens them.
 void zpStreamReleaseFeeds(ZPStream* stream);
 // Frees every feed of the chain and forgets it.
 void zpStreamCloseFeeds(ZPStream* stream);
 // Frees feeds from the top down to (not including) stop; returns the feed where it stopped.
 ZPFeed* zpStreamCloseFeedsTo(ZPStream* stream, ZPFeed* stop);
+// ---- Opening the data and the filter chain ----------------------------------------------------
+// Opens the data [dataOffset, dataOffset + length) of the document's file as the stream's chain and
+// pushes the filters. path NULL: the document's path. 0 or an error code (the stream is then left
+// without a chain). External file streams (F in a stream that is not inline) are refused with 26.
+int zpStreamOpenFile(ZPDoc* doc, ZPStream* stream, const char* path);
+// Filter of the dictionary (F for inline images when Filter is absent), a reference resolved; NULL
+// when there is none.
+ZPObj* zpStreamGetFilter(ZPDoc* doc, ZPStream* stream);
+// One decoder per filter (a name or an array of names) over the current top feed. 0, or the error
+// code (35 for a Filter that is not a name or an array of names).
+int zpStreamPushFilters(ZPStream* stream, const ZPObj* filter);
+// The filter dispatch: the decoder of one filter name (abbreviations accepted) over the top feed.
+// An unknown name (Crypt among them) pushes nothing and records the stream's crypt filter. NULL
+// name: nothing, 0.
+int zpStreamPushFilter(ZPName* name, ZPStream* stream, int64_t size, int index);
+// The DecodeParms (or DP) dictionary of filter index; NULL when there is none.
+ZPDict* zpStreamGetDecodeParms(ZPStream* stream, int index);
+// Checks that "endstream" follows the stream's data in the document feed; when it does not (or the
+// length is negative or runs past the file), the length becomes the distance from dataOffset to the
+// first "endstream" (less the end-of-line marker before it). 0, or 12 "Missing 'endstream' in
+// document".
+int zpStreamCheckLength(ZPFeed* docFeed, int64_t dataOffset, ZPStream* stream);
+
+// Operators "stream" and "endstream".
+int zpStreamOp(ZPParseContext* context, ZPObj* op);
+int zpEndStreamOp(ZPParseContext* context, ZPObj* op);
+
 // Runs the interpreter over the stream (flags: 1 tolerant, 0 strict), then restores the context's
 // pool and pops the exec stack back to its depth before the call. 0 for a NULL context or stream.
 int zpStreamExec(ZPParseContext* ctx, ZPStream* stream, int flags);

@@ -26,12 +26,6 @@ struct LoadingGuard {
   ~LoadingGuard() { t_loading.pop_back(); }
 };
 
-bool isLoading(const ZPDoc* doc, uint32_t ref) {
-  for (const auto& [d, r] : t_loading)
-    if (d == doc && r == ref) return true;
-  return false;
-}
-
 ZPObj* storedValue(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpDocFindObjIndex(doc, ref);
   return i < 0 ? nullptr : doc->objects->entries[i].value;
@@ -39,11 +33,17 @@ ZPObj* storedValue(ZPDoc* doc, uint32_t ref) {
 
 }  // namespace
 
+bool zpxref::isLoading(const ZPDoc* doc, uint32_t ref) {
+  for (const auto& [d, r] : t_loading)
+    if (d == doc && r == ref) return true;
+  return false;
+}
+
 ZPObj* zpDocLoadObjRepair(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
   if (!doc) return nullptr;
   // Objects that are not in use (or not in the table) are absent, which is no error.
   if (!zpXRefIsUsed(doc, ref)) return nullptr;
-  if (isLoading(doc, ref)) {
+  if (zpxref::isLoading(doc, ref)) {
     DVKERR(DVK_ERR_PARSING, "Object [%u %u] refers to itself while it is loaded", zpRefNumber(ref), zpRefGen(ref));
     return nullptr;
   }

@@ -76,6 +76,9 @@ class RunContext {
   DVKChain* pool_ = nullptr;
 };
 
+// Whether the object is being loaded on this thread (further up the stack).
+bool isLoading(const ZPDoc* doc, uint32_t ref);
+
 // ---- Entries --------------------------------------------------------------------------------
 // The most entries a table holds: one per possible object number.
 constexpr int32_t kMaxEntries = static_cast<int32_t>(ZP_REF_MAX_NUMBER) + 1;

@@ -168,9 +168,10 @@ void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
 }
 
 // Takes Root (and what else the table lacks) from a trailer dictionary whose Root is in the table.
-bool adoptTrailer(ZPXRef* table, ZPDict* trailer) {
+template <typename IsDict>
+bool adoptTrailer(ZPXRef* table, ZPDict* trailer, IsDict isDict) {
   ZPDictEntry* root = find(trailer, "Root");
-  if (!root || root->value.kind != ZPOBJ_REF || !usable(table, root->value.payload.ref)) return false;
+  if (!root || root->value.kind != ZPOBJ_REF || !isDict(root->value.payload.ref)) return false;
   table->rootRef = root->value.payload.ref;
   if (!table->trailer) table->trailer = trailer;
   ZPDictEntry* info = find(trailer, "Info");
@@ -225,16 +226,21 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
   sortTable(table);
 
   // The catalog: named by a trailer, by a cross-reference stream, or found among the objects.
-  bool found = usable(table, table->rootRef);
+  auto isDict = [&](uint32_t ref) {
+    if (!usable(table, ref)) return false;
+    ZPObj* v = load(ref);
+    return v && v->kind == ZPOBJ_DICT;
+  };
+  bool found = isDict(table->rootRef);
   for (auto it = scan.trailers.rbegin(); !found && it != scan.trailers.rend(); ++it) {
     ZPStream* source = nullptr;
     ZPDict* trailer = parseTrailerAt(doc, *it + 7, &source);
     if (source) zpStreamCloseFeeds(source);
-    found = trailer && adoptTrailer(table, trailer);
+    found = trailer && adoptTrailer(table, trailer, isDict);
   }
   for (auto it = scan.xrefStreams.rbegin(); !found && it != scan.xrefStreams.rend(); ++it) {
     ZPObj* v = load(*it);
-    if (v && v->kind == ZPOBJ_STREAM && v->payload.stream) found = adoptTrailer(table, v->payload.stream->dict);
+    if (v && v->kind == ZPOBJ_STREAM && v->payload.stream) found = adoptTrailer(table, v->payload.stream->dict, isDict);
   }
   for (auto it = scan.catalogs.rbegin(); !found && it != scan.catalogs.rend(); ++it)
     if (isCatalog(*it)) {
@@ -270,6 +276,24 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
   }
 }
 
+// Whether the Root reference loads a dictionary (read again later when the table is not the
+// document's yet: the decryption is not set up).
+bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
+  if (!usable(table, table->rootRef)) return false;
+  // The rebuild was started by the loading of the catalog itself, which goes on after it.
+  if (isLoading(doc, table->rootRef)) return true;
+  ZPXRef* saved = doc->xref;
+  doc->xref = table;
+  bool had = zpDocFindObjIndex(doc, table->rootRef) >= 0;
+  ZPObj* v = zpDocGetObj(doc, table->rootRef);
+  bool ok = v && v->kind == ZPOBJ_DICT;
+  if (!live) {
+    if (v && !had) zpDocFreeObj(doc, table->rootRef);
+    doc->xref = saved;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
@@ -299,7 +323,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   scanFile(doc, table, scan);
   table->prev = 0;
   sortTable(table);
-  if (fromScratch || !usable(table, table->rootRef)) {
+  if (fromScratch || !rootLoads(doc, table, live)) {
     deepRepair(doc, table, scan, live);
     sortTable(table);
   }

@@ -169,10 +169,12 @@ TEST_F(DocFiles, DamagedFileIsRepairedToQpdfsPageCount) {
 
 TEST_F(DocFiles, EncryptedFilesNeedTheirPassword) {
   std::string base = gsPdf("gs.pdf", 2);
-  for (const char* bits : {"40", "128", "256"}) {
-    SCOPED_TRACE(bits);
-    std::string file = dir.file(std::string("enc") + bits + ".pdf");
-    ASSERT_EQ(run("qpdf --encrypt user owner " + std::string(bits) + " -- " + q(base) + " " + q(file)).status, 0);
+  int n = 0;
+  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
+                              "--encrypt user owner 256"}) {
+    SCOPED_TRACE(options);
+    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
+    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + q(base) + " " + q(file)).status, 0);
     for (const char* password : {"user", "owner"}) {
       ToolRun r = info(file, std::string("--password ") + password);
       ASSERT_EQ(r.status, 0) << password << ": " << r.out;

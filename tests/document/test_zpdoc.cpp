@@ -357,4 +357,38 @@ TEST_F(OpenTest, FilesOfGhostscriptAndQpdfGiveQpdfsPageCount) {
   }
 }
 
+TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
+  auto run = [](const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); };
+  if (run("command -v qpdf") != 0 || run("command -v gs") != 0) GTEST_SKIP() << "qpdf and gs are needed";
+  TempDir dir;
+  std::string base = dir.file("gs.pdf");
+  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base + " -c '1 1 2 {pop showpage} for'"), 0);
+  int n = 0;
+  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
+                              "--encrypt user owner 256"}) {
+    SCOPED_TRACE(options);
+    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
+    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + base + " " + file), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    for (const char16_t* password : {u"user", u"owner", u"wrong", u""}) {
+      zpSetUserPassword(password, static_cast<int64_t>(std::u16string(password).size()));
+      zpSetOwnerPassword(nullptr, 0);
+      ZPDoc* doc = open(bytes.str());
+      bool good = password == std::u16string(u"user") || password == std::u16string(u"owner");
+      if (good) {
+        ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+        EXPECT_EQ(doc->securityRead.encrypted, 1);
+        EXPECT_EQ(doc->pageCount, 2);
+        zpDocClose(doc);
+      } else {
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(dvkErrorGetCode(), 29);
+      }
+    }
+  }
+  zpSetUserPassword(nullptr, 0);
+}
+
 }  // namespace

@@ -480,6 +480,15 @@ TEST_F(XRefReadTest, WrongOffsetsAreRepairedOnce) {
   EXPECT_EQ(doc->xrefRebuilt, 1);
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(3, 0)), static_cast<int64_t>(simplePdf(2).find("3 0 obj")));
 
+  // The catalog itself, when its own loading starts the rebuild, stays the catalog.
+  doc = attach(simplePdf(2));
+  ASSERT_EQ(zpDocReadXRef(doc), 0);
+  uint32_t root = zpDocGetRootRef(doc);
+  doc->xref->entries[zpXRefFind(doc->xref, root)].offset = static_cast<int64_t>(simplePdf(2).find("2 0 obj"));
+  ASSERT_NE(zpDocGetObj(doc, root), nullptr);
+  EXPECT_EQ(zpDocGetRootRef(doc), root);
+  EXPECT_EQ(doc->xrefRebuilt, 1);
+
   doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(5, 0))].offset = 1;
   dvkErrorClear();
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(5, 0)), nullptr);
@@ -647,29 +656,4 @@ TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
   for (uint32_t n : {5u, 6u, 7u}) zpDocGetObj(doc, zpRefPack(n, 0));
   EXPECT_EQ(doc->parseContext->objNum, 0);
   EXPECT_EQ(zpParseContextCount(doc->parseContext), 0);
-}
-TEST_F(XRefReadTest, TmpFuzz) {
-  std::vector<std::string> seeds = {make(3, "--object-streams=disable"), make(3, "--qdf"), make(3, "--object-streams=generate"), simplePdf(3)};
-  std::string rows = hex4(2, 0, 5, 0) + hex4(2, 0, 5, 1);
-  uint64_t state = 12345;
-  auto rnd = [&]() { state = state * 6364136223846793005ULL + 1442695040888963407ULL; return (uint32_t)(state >> 33); };
-  const char* tokens[] = {"obj", "endobj", "stream", "endstream", "xref", "trailer", "startxref", " R ", "<<", ">>", "/Prev 0", "/XRefStm 5", "/Length 3 0 R", "0 0 obj", "/Type /ObjStm", "/N 99999", "99999999999", "-1", "\n", "/W [9 9 9]"};
-  for (int iter = 0; iter < 3000; iter++) {
-    std::string b = seeds[rnd() % seeds.size()];
-    int muts = 1 + rnd() % 6;
-    for (int m = 0; m < muts && !b.empty(); m++) {
-      size_t at = rnd() % b.size();
-      switch (rnd() % 5) {
-        case 0: b[at] = (char)rnd(); break;
-        case 1: b.resize(at); break;
-        case 2: b.insert(at, tokens[rnd() % (sizeof tokens / sizeof *tokens)]); break;
-        case 3: b.erase(at, rnd() % 50); break;
-        case 4: b[at] = '0' + rnd() % 10; break;
-      }
-    }
-    ZPDoc* doc = attach(b);
-    zpDocReadXRef(doc);
-    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) { uint32_t r = zpXRefGetRef(doc, i); if (r) zpDocGetObj(doc, r); }
-    zpDocClose(doc); docs.pop_back();
-  }
 }
