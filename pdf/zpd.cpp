@@ -19,6 +19,8 @@
 #include "fonts/zpft.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpxref.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfuncs.h"
 #include "pdf/zpobjarray.h"
@@ -43,6 +45,13 @@ constexpr ZPOperator kOperators[] = {
     {"obj", zpObjOp},
     {"endobj", zpEndObjOp},
     {"R", zpRefOp},
+    {"stream", zpStreamOp},
+    {"endstream", zpEndStreamOp},
+    // The keywords that end a strict run of the cross-reference reader.
+    {"startxref", zpStopOp},
+    {"startref", zpStopOp},
+    {"xref", zpStopOp},
+    {"stop", zpStopOp},
     {"<<", zpDictStackOp},
     {">>", zpDictEndOp},
     {"[", zpArrayBeginOp},

@@ -260,8 +260,8 @@ struct ZPFileFeed {
   int64_t bufferCapacity;
   int64_t bufferStart;     // file position of buffer[0]
   int64_t bufferLength;
-  ZPRC4State rc4;
-  ZPRC4State rc4Initial;
+  ZPRC4State* rc4;         // RC4 only: [0] the reading state, [1] the state at the start of the data
+  uint8_t decryptFailed;   // the decryption could not be set up: resets fail
   CRijndael* cipher;
   uint8_t aesKey[32];
   int32_t aesKeyLength;
@@ -376,8 +376,15 @@ int32_t unpaddedCount(const uint8_t* block, int32_t count) {
   return p >= 1 && p <= 16 && p <= count ? count - p : count;
 }
 
-// Whether a whole block of data is left after the current position.
-bool wholeBlockLeft(ZPFileFeed* f) { return f->header.size - f->header.position >= 16; }
+// Raw bytes left of the data: its size, or less when the file is shorter than the size claims
+// (the last block of the file is then the last block of the data).
+int64_t rawLeft(ZPFileFeed* f) {
+  int64_t left = f->header.size - f->header.position;
+  int64_t inFile = f->fileSize - f->filePos;
+  return inFile < left ? inFile : left;
+}
+
+bool wholeBlockLeft(ZPFileFeed* f) { return rawLeft(f) >= 16; }
 
 int64_t aesRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
@@ -401,7 +408,7 @@ int64_t aesRead(ZPFeed* feed, void* buffer, int64_t n) {
     int64_t want = n - delivered;
     if (want >= 16) {
       // Whole blocks straight into the caller's buffer.
-      int64_t blocks = (f->header.size - f->header.position) / 16;
+      int64_t blocks = rawLeft(f) / 16;
       if (blocks > want / 16) blocks = want / 16;
       int64_t got = rawRead(f, out + delivered, blocks * 16);
       updatePosition(f);
@@ -446,7 +453,7 @@ int fileGetc(ZPFeed* feed) {
   }
   uint8_t byte = f->buffer[f->filePos - f->bufferStart];
   f->filePos++;
-  if (f->decrypt) zpRC4Crypt(&f->rc4, &byte, 1);
+  if (f->decrypt && f->rc4) zpRC4Crypt(&f->rc4[0], &byte, 1);
   updatePosition(f);
   if (feed->position >= feed->size) fileClose(feed);
   return byte;
@@ -464,7 +471,7 @@ int64_t fileRead(ZPFeed* feed, void* buffer, int64_t n) {
   }
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t got = rawRead(f, out, n);
-  if (f->decrypt && got > 0) zpRC4Crypt(&f->rc4, out, static_cast<size_t>(got));
+  if (f->decrypt && f->rc4 && got > 0) zpRC4Crypt(&f->rc4[0], out, static_cast<size_t>(got));
   updatePosition(f);
   if (got < n || feed->position >= feed->size) fileClose(feed);
   return got > 0 ? got : -1;
@@ -509,10 +516,15 @@ int fileReset(ZPFeed* feed) {
     fileClose(feed);
     return 0;
   }
+  if (f->decryptFailed) {
+    fileClose(feed);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "File feed");
+    return DVK_ERR_NO_MEMORY;
+  }
   int rc = fileOpen(f);
   if (rc) return rc;
   feed->ended = 0;
-  f->rc4 = f->rc4Initial;
+  if (f->rc4) f->rc4[0] = f->rc4[1];
   f->filePos = feed->start;
   f->atFileEnd = 0;
   f->aesDone = 0;
@@ -538,8 +550,13 @@ int fileReset(ZPFeed* feed) {
 }
 
 void wipeKeys(ZPFileFeed* f) {
-  zpRC4Clear(&f->rc4);
-  zpRC4Clear(&f->rc4Initial);
+  if (f->rc4) {
+    zpRC4Clear(&f->rc4[0]);
+    zpRC4Clear(&f->rc4[1]);
+    std::free(f->rc4);
+    f->rc4 = nullptr;
+  }
+  f->decryptFailed = 0;
   zpSecWipe(f->aesKey, sizeof(f->aesKey));
   f->aesKeyLength = 0;
 }
@@ -555,27 +572,28 @@ void fileFree(ZPFeed* feed) {
   std::free(f);
 }
 
+void setDecrypt(ZPFileFeed* f, bool aes) {
+  f->decrypt = 1;
+  f->aes = aes ? 1 : 0;
+  f->header.read = aes ? aesRead : fileRead;
+}
+
 ZPFeed* fileReopen(ZPFeed* feed, ZPStream* /*stream*/) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
   ZPFeed* copy = zpFileFeedCreate(f->path, feed->start, feed->size);
   ZPFileFeed* c = asFile(copy);
   if (!c) return nullptr;
   if (f->decrypt) {
-    c->decrypt = 1;
-    c->aes = f->aes;
-    c->rc4 = f->rc4Initial;
-    c->rc4Initial = f->rc4Initial;
-    std::memcpy(c->aesKey, f->aesKey, sizeof(c->aesKey));
-    c->aesKeyLength = f->aesKeyLength;
-    copy->read = feed->read;
+    if (f->aes) {
+      std::memcpy(c->aesKey, f->aesKey, sizeof(c->aesKey));
+      c->aesKeyLength = f->aesKeyLength;
+      setDecrypt(c, true);
+    } else if (f->rc4) {
+      zpFileFeedSetRC4(copy, &f->rc4[1]);
+    }
+    c->decryptFailed = f->decryptFailed;
   }
   return copy;
-}
-
-void setDecrypt(ZPFileFeed* f, bool aes) {
-  f->decrypt = 1;
-  f->aes = aes ? 1 : 0;
-  f->header.read = aes ? aesRead : fileRead;
 }
 
 }  // namespace
@@ -645,9 +663,15 @@ void zpFileFeedSetRC4(ZPFeed* feed, const ZPRC4State* state) {
   ZPFileFeed* f = asFile(feed);
   if (!f || !state) return;
   wipeKeys(f);
-  f->rc4 = *state;
-  f->rc4Initial = *state;
   setDecrypt(f, false);
+  // The states are allocated only for RC4: a document holds a file feed for every stream it loads.
+  f->rc4 = static_cast<ZPRC4State*>(dvkMalloc(2 * sizeof(ZPRC4State), "File feed"));
+  if (!f->rc4) {
+    f->decryptFailed = 1;
+    return;
+  }
+  f->rc4[0] = *state;
+  f->rc4[1] = *state;
 }
 
 static void setAES(ZPFeed* feed, const uint8_t* key, int32_t length) {

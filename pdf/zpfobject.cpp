@@ -25,6 +25,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
+#include "security/zpsecurity_stream.h"
 
 void zpValueErrorT(int code, const char* english) {
   dvkErrorSet(__FILE__, __LINE__, code, "%s", zpGStrGet(nullptr, 0, english));
@@ -575,9 +576,17 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   uint32_t g = static_cast<uint32_t>(generation.payload.i);
   uint32_t ref = zpRefPack(n, g);
   ZPDoc* doc = context->doc;
-  if (zpDocFindObjIndex(doc, ref) == -1) {
+  if (doc && zpParseContextGetPool(context) != doc->pool) {
+    // Only the document's own reads define objects: a value built in a page's or another
+    // temporary pool would dangle in the object table once that pool is released.
+    dvkTrace(__FILE__, __LINE__, "Ignoring %d %d obj outside the document's pool\n", n, g);
+  } else if (zpDocFindObjIndex(doc, ref) == -1) {
     int rc = zpDocPutObj(doc, n, g, &value);
     if (rc) return rc;
+    if (doc && doc->securityRead.encrypted && value.kind == ZPOBJ_STREAM) {
+      rc = zpSecSetupStreamDecrypt(doc, value.payload.stream, n, g);
+      if (rc) return rc;
+    }
   } else {
     dvkTrace(__FILE__, __LINE__, "Ignoring new, using previous definition of %d %d obj\n", n, g);
   }

@@ -69,8 +69,10 @@ void zpStreamCloseFeeds(ZPStream* stream);
 ZPFeed* zpStreamCloseFeedsTo(ZPStream* stream, ZPFeed* stop);
 // ---- Opening the data and the filter chain ----------------------------------------------------
 // Opens the data [dataOffset, dataOffset + length) of the document's file as the stream's chain and
-// pushes the filters. path NULL: the document's path. 0 or an error code (the stream is then left
-// without a chain). External file streams (F in a stream that is not inline) are refused with 26.
+// pushes the filters. path NULL: the path of the document's file feed (or the document's path).
+// A document not read from a file gets a memory copy of the data. 0 or an error code (the stream
+// is then left without a chain). Data in an external file (F in a stream that is not inline) is
+// never opened: the stream then delivers its own bytes, undecoded.
 int zpStreamOpenFile(ZPDoc* doc, ZPStream* stream, const char* path);
 // Filter of the dictionary (F for inline images when Filter is absent), a reference resolved; NULL
 // when there is none.

@@ -101,6 +101,27 @@ bool holdsObjHeader(const char* line) {
   return false;
 }
 
+// A run that should read a trailer goes on into the object after it when "startxref" is missing,
+// and endobj stores that object. What such a run stored is let go again (its stream feeds closed),
+// but never a value that was in the table before the run.
+class StoredWatch {
+ public:
+  explicit StoredWatch(ZPDoc* doc) : doc_(doc) {
+    ZPObjArray* objects = doc ? doc->objects : nullptr;
+    if (!objects) return;
+    for (int32_t i = 0; i < objects->count; i++)
+      if (objects->entries[i].value) before_.push_back(objects->entries[i].ref);
+  }
+  void discard(uint32_t ref) {
+    if (!ref || std::binary_search(before_.begin(), before_.end(), ref)) return;
+    zpDocFreeObj(doc_, ref);
+  }
+
+ private:
+  ZPDoc* doc_;
+  std::vector<uint32_t> before_;  // in the table's order: ascending
+};
+
 // Installs the reader's state for one read and takes it away again.
 struct ReadStateScope {
   ReadState* previous;
@@ -209,13 +230,14 @@ ZPDict* parseTrailerAt(ZPDoc* doc, int64_t position, ZPStream** stream) {
   RunContext run(doc);
   ZPParseContext* ctx = run.get();
   if (!ctx || !seekTo(doc, position)) return nullptr;
+  StoredWatch watch(doc);
   ctx->objNum = 0;
   ctx->lastObjId = 0;
   if (zpStreamExec(ctx, doc->stream, 0) != 0) return nullptr;
   ZPObj value{};
   if (zpParseContextCount(ctx) > run.base()) {
     value = *zpParseContextPop(ctx);
-    if (ctx->lastObjId) zpDocForgetObj(doc, ctx->lastObjId);
+    watch.discard(ctx->lastObjId);
   } else if (ctx->lastObjId) {
     int32_t i = zpDocFindObjIndex(doc, ctx->lastObjId);
     if (i < 0) return nullptr;
@@ -336,6 +358,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     RunContext run(doc);
     ZPParseContext* ctx = run.get();
     if (!ctx) return failWith(DVK_ERR_NO_MEMORY);
+    StoredWatch watch(doc);
     ctx->objNum = 0;
     ctx->lastObjId = 0;
     seekTo(doc, runAt);
@@ -353,8 +376,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     ZPObj value{};
     if (zpParseContextCount(ctx) > run.base()) {
       value = *zpParseContextPop(ctx);
-      // A trailer without startxref lets the run go on into the next object: not a value to keep.
-      if (ctx->lastObjId) zpDocForgetObj(doc, ctx->lastObjId);
+      watch.discard(ctx->lastObjId);
     } else {
       // The object was stored by endobj: take it, but do not keep the cross-reference stream in
       // the object table.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/zpd.h"
 #include "testutil.h"
 
 namespace {
@@ -39,9 +40,15 @@ ToolRun info(const std::string& file, const std::string& extra = "") {
   return run(std::string(TAVELO_BIN_DIR) + "/tvtool info " + q(file) + (extra.empty() ? "" : " " + extra));
 }
 
+// qpdf's page count (after its warnings about a damaged file); -1 when it gives none.
 int qpdfPages(const std::string& file) {
   ToolRun r = run("qpdf --show-npages " + q(file));
-  return r.status == 0 || r.status == 3 ? std::stoi(r.out) : -1;
+  std::istringstream lines(r.out);
+  std::string line;
+  int pages = -1;
+  while (std::getline(lines, line))
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pages = std::stoi(line);
+  return r.status == 0 || r.status == 3 ? pages : -1;
 }
 
 std::string readFile(const std::string& path) {
@@ -82,10 +89,13 @@ class DocFiles : public ::testing::Test {
 
   void SetUp() override {
     if (!have("qpdf") || !have("gs")) GTEST_SKIP() << "qpdf and gs are needed";
-    // Reading files needs the file feed; until it is linked the engine says so with code 26.
-    std::string probe = dir.file("probe.pdf");
-    writeFile(probe, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
-    if (info(probe).out.find("error 26:") != std::string::npos) GTEST_SKIP() << "file reading not linked yet";
+    // Reading files needs the operators that end a trailer and read a stream in the table that
+    // every engine context starts with.
+    ScopedGlobal global;
+    zpdInit();
+    bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
+    zpdTerm();
+    if (!ready) GTEST_SKIP() << "the reader's operators are not registered yet";
   }
 
   std::string gsPdf(const std::string& name, int pages) {
@@ -159,12 +169,16 @@ TEST_F(DocFiles, DamagedFileIsRepairedToQpdfsPageCount) {
   writeFile(shiftedPath, shifted);
   std::string truncated = dir.file("truncated.pdf");
   writeFile(truncated, bytes.substr(0, xref));
-  for (const std::string& file : {badPath, shiftedPath, truncated}) {
+  for (const std::string& file : {badPath, shiftedPath}) {
     SCOPED_TRACE(file);
     ToolRun r = info(file);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("pages: " + std::to_string(qpdfPages(file)) + "\n"), std::string::npos) << r.out;
   }
+  // Without its table and trailer qpdf gives up; the scan still finds the catalog and every page.
+  ToolRun r = info(truncated);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pages: 5\n"), std::string::npos) << r.out;
 }
 
 TEST_F(DocFiles, EncryptedFilesNeedTheirPassword) {

@@ -12,6 +12,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
+#include "runtime/dvkchainbuff.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
@@ -330,6 +331,22 @@ TEST_F(ValueTest, EndObjStoresOnceAndStopsTheRun) {
 
   EXPECT_EQ(run("5 0 obj 43 endobj"), 0);
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(5, 0))->payload.i, 42);  // the earlier definition stays
+}
+
+TEST_F(ValueTest, EndObjOutsideTheDocumentsPoolDefinesNothing) {
+  // As a page's content would: a parse context whose values live in a pool of their own.
+  DVKChain* pagePool = dvkChainCreate(4096);
+  ZPParseContext* pageContext = zpParseContextCreate(doc, nullptr, pagePool);
+  ASSERT_NE(pageContext, nullptr);
+  ZPString* s = zpStringCreate(nullptr, "900 0 << /A 1 >> endobj", 23);
+  ZPStream* stream = zpStreamCreate(doc, nullptr);
+  zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
+  EXPECT_EQ(zpStreamExec(pageContext, stream, 0), 0);
+  zpStreamCloseFeeds(stream);
+  zpStreamFree(stream);
+  EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(900, 0)), -1);
+  zpParseContextFree(pageContext);
+  dvkChainFree(pagePool);
 }
 
 TEST_F(ValueTest, EndObjRejectsBadNumbers) {

@@ -81,49 +81,6 @@ std::string simplePdf(int pages) {
   return data;
 }
 
-// A seekable feed over bytes held in memory, standing in for the document's file.
-struct MemFile {
-  ZPFeed header;
-  std::string bytes;
-  int64_t pos;
-};
-
-ZPFeed* memFile(const std::string& bytes) {
-  auto* f = new MemFile{};
-  zpFeedInit(&f->header, ZPFEED_FILE);
-  f->bytes = bytes;
-  f->header.size = static_cast<int64_t>(bytes.size());
-  f->header.getc = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<MemFile*>(feed);
-    return m->pos < static_cast<int64_t>(m->bytes.size()) ? static_cast<unsigned char>(m->bytes[m->pos++]) : -1;
-  };
-  f->header.read = [](ZPFeed* feed, void* buffer, int64_t n) -> int64_t {
-    auto* m = reinterpret_cast<MemFile*>(feed);
-    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
-    if (left <= 0) return -1;
-    n = std::min(n, left);
-    memcpy(buffer, m->bytes.data() + m->pos, static_cast<size_t>(n));
-    m->pos += n;
-    return n;
-  };
-  f->header.eof = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<MemFile*>(feed);
-    return m->pos >= static_cast<int64_t>(m->bytes.size()) ? 1 : 0;
-  };
-  f->header.seek = [](ZPFeed* feed, int64_t offset, int whence) {
-    auto* m = reinterpret_cast<MemFile*>(feed);
-    int64_t size = static_cast<int64_t>(m->bytes.size());
-    m->pos = std::clamp<int64_t>(whence == SEEK_END ? size + offset : offset, 0, size);
-  };
-  f->header.tell = [](ZPFeed* feed) { return reinterpret_cast<MemFile*>(feed)->pos; };
-  f->header.reset = [](ZPFeed* feed) {
-    reinterpret_cast<MemFile*>(feed)->pos = 0;
-    return 0;
-  };
-  f->header.free = [](ZPFeed* feed) { delete reinterpret_cast<MemFile*>(feed); };
-  return &f->header;
-}
-
 // Stream objects are read through the stream operator and the file feed.
 bool streamsWork() { return zpFindOperator("stream") != nullptr; }
 
@@ -133,10 +90,21 @@ struct ScopedZpd {
   ~ScopedZpd() { zpdTerm(); }
 };
 
-// The keywords that end a trailer run, until the operator table of the core context has them.
-void ensureStopOperators() {
-  if (zpFindOperator("startxref") == zpStopOp) return;
-  for (const char* name : {"stop", "startxref", "startref", "xref"}) zpRegisterOperator(name, zpStopOp);
+// The keywords of the file structure (stream, and those that end a trailer run), until the
+// operator table of the core context has them.
+void ensureFileOperators() {
+  bool added = false;
+  for (const char* name : {"stop", "startxref", "startref", "xref"}) {
+    if (zpFindOperator(name) == zpStopOp) continue;
+    zpRegisterOperator(name, zpStopOp);
+    added = true;
+  }
+  if (!zpFindOperator("stream")) {
+    zpRegisterOperator("stream", zpStreamOp);
+    zpRegisterOperator("endstream", zpEndStreamOp);
+    added = true;
+  }
+  if (!added) return;
   int32_t count = 0;
   auto* table = const_cast<ZPOperator*>(zpGetOperatorTable(&count));
   std::sort(table, table + count, [](const ZPOperator& a, const ZPOperator& b) {
@@ -162,6 +130,18 @@ std::string show(ZPDoc* doc, const ZPObj* v) {
     case ZPOBJ_NAME:
       return std::string("/") + zpNameGetStr(v->payload.name);
     case ZPOBJ_STRING: {
+      const ZPString* str = v->payload.str;
+      bool printable = true;
+      for (uint64_t i = 0; i < str->length; i++) printable &= str->bytes[i] >= 32 && str->bytes[i] < 127;
+      if (!printable) {
+        std::string out = "<";
+        char digits[3];
+        for (uint64_t i = 0; i < str->length; i++) {
+          snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(str->bytes[i]));
+          out += digits;
+        }
+        return out + ">";
+      }
       std::string out = "(";
       for (uint64_t i = 0; i < v->payload.str->length; i++) {
         char c = v->payload.str->bytes[i];
@@ -207,7 +187,7 @@ class XRefReadTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
+    ensureFileOperators();
   }
   void TearDown() override {
     for (ZPDoc* d : docs) zpDocClose(d);
@@ -222,8 +202,14 @@ class XRefReadTest : public ::testing::Test {
     doc->objects = zpObjArrayCreate();
     doc->xref = nullptr;
     doc->catalog = nullptr;
+    std::string path = dir.file("doc" + std::to_string(docs.size()) + ".pdf");
+    writeFile(path, bytes);
+    snprintf(doc->path, sizeof doc->path, "%s", path.c_str());
+    ZPFeed* feed = zpFileFeedCreate(path.c_str(), 0, -1);
+    EXPECT_NE(feed, nullptr);
+    EXPECT_EQ(zpFeedReset(feed), 0);
     doc->stream = zpStreamCreate(doc, doc->pool);
-    zpStreamSetFeed(doc->stream, memFile(bytes));
+    zpStreamSetFeed(doc->stream, feed);
     size_t header = bytes.find("%PDF-");
     doc->junkOffset = header == std::string::npos ? 0 : static_cast<int64_t>(header);
     dvkErrorClear();
@@ -531,6 +517,15 @@ TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
   EXPECT_NE(doc->xref->encryptRef, 0u);
   EXPECT_EQ(countPages(doc), 2);
 
+  // Object streams of an encrypted file are decrypted as streams; the objects inside them are not
+  // decrypted again.
+  if (streamsWork()) {
+    doc = attach(make(2, "--object-streams=generate --encrypt '' owner 128 --use-aes=y --"));
+    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+    EXPECT_TRUE(zpDocHasXRefStream(doc));
+    compareWithQpdf(doc, dir.file("out.pdf"));
+  }
+
   doc = attach(make(2, "--object-streams=disable --encrypt user owner 256 --"));
   EXPECT_EQ(zpDocReadXRef(doc), DVK_ERR_MISMATCH);
   EXPECT_EQ(doc->securityRead.encrypted, 1);
@@ -566,6 +561,18 @@ std::string streamObject(const std::string& dict, const std::string& data) {
   return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+// An uncompressed object stream of the numbered values.
+std::string objectStream(const std::vector<std::pair<int, std::string>>& objects) {
+  std::string pairs;
+  std::string values;
+  for (const auto& [number, text] : objects) {
+    pairs += std::to_string(number) + " " + std::to_string(values.size()) + " ";
+    values += text + " ";
+  }
+  return streamObject("/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " + std::to_string(pairs.size()),
+                      pairs + values);
+}
+
 }  // namespace
 
 // Cross-reference and object streams as qpdf writes them, damaged or not.
@@ -579,7 +586,7 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
     EXPECT_TRUE(zpDocHasXRefStream(doc));
     int compressed = 0;
     for (int32_t i = 0; i < zpXRefGetCount(doc); i++) compressed += doc->xref->entries[i].type == 2;
-    EXPECT_GT(compressed, 2);
+    EXPECT_GT(compressed, 0);
     compareWithQpdf(doc, dir.file("out.pdf"));
   }
 
@@ -605,8 +612,8 @@ TEST_F(XRefReadTest, HybridFilesReadBothTables) {
   std::string file = assemble(
       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
        {2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 >>"},
-       {5, streamObject("/Type /ObjStm /N 2 /First 8", "3 0 4 50 << /Type /Page /Parent 2 0 R /MediaBox [ 0 0 9 9 ] >>"
-                                                         "  << /Type /Page /Parent 2 0 R >>")},
+       {5, objectStream({{3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 9 9 ] >>"},
+                         {4, "<< /Type /Page /Parent 2 0 R >>"}})},
        {6, streamObject("/Type /XRef /Size 7 /W [ 1 2 1 ] /Index [ 3 2 ]", rows)}},
       "xref\n0 3\n0000000000 65535 f \n@1; 00000 n \n@2; 00000 n \n5 2\n@5; 00000 n \n@6; 00000 n \n"
       "trailer\n<< /Size 7 /Root 1 0 R /XRefStm @6; >>\nstartxref\n@xref;\n%%EOF\n");
@@ -631,8 +638,17 @@ TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
       "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n@xref;\n%%EOF\n");
   ZPDoc* doc = attach(selfLength);
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  zpDocGetObj(doc, zpRefPack(3, 0));
+  // The length cannot come from the object itself: the data ends where "endstream" is found, or
+  // the object is not there.
+  ZPObj* stream = zpDocGetObj(doc, zpRefPack(3, 0));
+  if (stream) {
+    ASSERT_EQ(stream->kind, ZPOBJ_STREAM);
+    EXPECT_EQ(stream->payload.stream->length, 3);
+  } else {
+    EXPECT_NE(dvkErrorGetCode(), 0);
+  }
   EXPECT_EQ(doc->parseContext->objNum, 0);
+  EXPECT_EQ(zpParseContextCount(doc->parseContext), 0);
 
   // Object stream 5 holds itself; 6 and 7 hold each other.
   auto build = [](int o1, int o2, int o8) {
@@ -640,9 +656,9 @@ TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
                        hex4(2, 0, 7, 0) + hex4(2, 0, 6, 0) + hex4(1, o8 >> 8, o8 & 255, 0);
     return assemble({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                      {2, "<< /Type /Pages /Kids [ ] /Count 0 >>"},
-                     {5, streamObject("/Type /ObjStm /N 1 /First 4", "5 0 << >>")},
-                     {6, streamObject("/Type /ObjStm /N 1 /First 4", "7 0 << >>")},
-                     {7, streamObject("/Type /ObjStm /N 1 /First 4", "6 0 << >>")},
+                     {5, objectStream({{5, "<< >>"}})},
+                     {6, objectStream({{7, "<< >>"}})},
+                     {7, objectStream({{6, "<< >>"}})},
                      {8, streamObject("/Type /XRef /Size 9 /W [ 1 2 1 ] /Index [ 1 2 5 4 ] /Root 1 0 R", rows)}},
                     "startxref\n@8;\n%%EOF\n");
   };

@@ -1,0 +1,938 @@
+// The PDF writer: the save context, output through a line buffer, values, streams and indirect
+// objects, encryption of strings and stream data on the way.
+#include "pdf/zpserialise.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpoptimise.h"
+#include "pdf/zpserialise_internal.h"
+#include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+#include "runtime/utils.h"
+#include "security/zpcrypto.h"
+#include "security/zpsecurity.h"
+#include "security/zpsecurity_save.h"
+
+namespace {
+
+// Objects loaded for writing are kept until the pool holds this much, then forgotten together:
+// a loaded object may have loaded others into the same pool (an indirect Length, an object
+// stream), so the pool is emptied only together with every object that lives in it.
+constexpr int64_t kPoolFlushBytes = 4 << 20;
+// Deepest nesting of direct dictionaries and arrays written.
+constexpr int kMaxDepth = 256;
+
+int64_t poolBytes(DVKChain* pool) {
+  int64_t n = 0;
+  for (DVKChain* block = pool; block; block = block->next) n += block->dataSize - block->freeBytes;
+  return n;
+}
+
+// The permission bits for a new file: 0666 less the process's umask (read without changing it).
+int defaultFileMode() {
+  int mask = 022;
+  if (FILE* f = fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+      if (strncmp(line, "Umask:", 6) == 0) {
+        mask = static_cast<int>(strtol(line + 6, nullptr, 8));
+        break;
+      }
+    }
+    fclose(f);
+  }
+  return 0666 & ~mask;
+}
+
+// Sends bytes to the current destination: the redirect buffer, the memory buffer or the file.
+int emit(ZPSerialiser* ctx, const void* bytes, size_t n) {
+  if (n == 0) return 0;
+  if (ctx->writeError) return ctx->writeError;
+  if (DVKBuffer* buffer = ctx->redirect ? ctx->redirect : ctx->memory) {
+    if (dvkBufferAppend(buffer, bytes, n) != 0) {
+      ctx->writeError = DVK_ERR_NO_MEMORY;
+      return ctx->writeError;
+    }
+    if (!ctx->redirect) ctx->position += static_cast<int64_t>(n);
+    return 0;
+  }
+  if (!ctx->file) {
+    ctx->writeError = zpser::fail(DVK_ERR_WRITE_FAILED, "No output file");
+    return ctx->writeError;
+  }
+  if (fwrite(bytes, 1, n, ctx->file) != n) {
+    int e = errno;
+    ctx->writeError = zpser::fail(DVK_ERR_WRITE_FAILED, "Write failed on '%s': %s", ctx->path, strerror(e));
+    return ctx->writeError;
+  }
+  ctx->position += static_cast<int64_t>(n);
+  return 0;
+}
+
+int vformat(ZPSerialiser* ctx, bool lineFeed, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(ctx->scratch, ZPSER_SCRATCH_SIZE, format, copy);
+  va_end(copy);
+  if (n < 0) return zpser::fail(DVK_ERR_INTERNAL, "Cannot format output");
+  const char* text = ctx->scratch;
+  std::string big;
+  if (n >= ZPSER_SCRATCH_SIZE) {
+    big.resize(static_cast<size_t>(n) + 1);
+    vsnprintf(big.data(), big.size(), format, args);
+    text = big.data();
+  }
+  size_t length = static_cast<size_t>(n);
+  if (ctx->lineLength + length >= 80) {
+    int rc = zpSerialiseFlushLine(ctx, lineFeed ? 1 : 0);
+    if (rc) return rc;
+  }
+  if (length > ZPSER_LINE_MAX) return emit(ctx, text, length);
+  for (size_t i = 0; i < length; i++) {
+    if (text[i] == '\n') {
+      int rc = zpSerialiseFlushLine(ctx, 1);
+      if (rc) return rc;
+      continue;
+    }
+    if (ctx->lineLength >= ZPSER_LINE_MAX) {
+      int rc = zpSerialiseFlushLine(ctx, 0);
+      if (rc) return rc;
+    }
+    ctx->line[ctx->lineLength++] = text[i];
+  }
+  return 0;
+}
+
+ZPSecurity* saveSecurity(ZPSerialiser* ctx) {
+  ZPSecurity* security = zpDocGetSecurity(ctx->doc, 1);
+  return security && security->encrypted && security->version != 0 ? security : nullptr;
+}
+
+// ---- Values ------------------------------------------------------------------------------
+
+int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested);
+
+// Packed id of a dictionary, array or stream value (0 for direct values and other kinds).
+uint32_t containerId(const ZPObj* value) {
+  switch (value->kind) {
+    case ZPOBJ_DICT:
+      return value->payload.dict ? value->payload.dict->id : 0;
+    case ZPOBJ_ARRAY:
+    case ZPOBJ_PROC:
+      return value->payload.array ? value->payload.array->id : 0;
+    case ZPOBJ_STREAM:
+      return value->payload.stream ? zpStreamGetID(value->payload.stream) : 0;
+    default:
+      return 0;
+  }
+}
+
+bool writesNothing(uint8_t kind) {
+  switch (kind) {
+    case ZPOBJ_NULL:
+    case ZPOBJ_DICT:
+    case ZPOBJ_NAME:
+    case ZPOBJ_STRING:
+    case ZPOBJ_BOOL:
+    case ZPOBJ_INT:
+    case ZPOBJ_REAL:
+    case ZPOBJ_ARRAY:
+    case ZPOBJ_PROC:
+    case ZPOBJ_REF:
+    case ZPOBJ_SIGPOS:
+    case ZPOBJ_STREAM:
+      return false;
+    default:
+      return true;  // marks, operators (private markers), hidden values, unknown tokens
+  }
+}
+
+int writeArray(ZPSerialiser* ctx, ZPArray* array, int depth) {
+  int rc = zpSerialisePrintf(ctx, "[");
+  for (int32_t i = 0; !rc && array && i < array->count; i++) {
+    if (i > 0) rc = zpSerialisePrintf(ctx, " ");
+    if (!rc) rc = writeValue(ctx, &array->items[i], depth + 1, true);
+  }
+  if (!rc) rc = zpSerialisePrintf(ctx, "]");
+  return rc;
+}
+
+int writeSigPlaceholder(ZPSerialiser* ctx, const ZPObj* value) {
+  int rc = zpSerialiseFlushLine(ctx, 0);
+  if (rc) return rc;
+  int32_t reserved = value->payload.i;
+  char digits[16];
+  int n = snprintf(digits, sizeof digits, "%d", reserved);
+  if (reserved < n) return zpser::fail(DVK_ERR_INVALID_ARG, "Signature placeholder too small");
+  ctx->sigOffset = ctx->position;
+  rc = emit(ctx, digits, static_cast<size_t>(n));
+  std::string spaces(static_cast<size_t>(reserved - n), ' ');
+  if (!rc) rc = emit(ctx, spaces.data(), spaces.size());
+  ctx->sigLength = reserved;
+  return rc;
+}
+
+int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
+  if (depth > kMaxDepth) return zpser::fail(DVK_ERR_LIMIT_CHECK, "Objects nested too deeply to write");
+  if (!value) return zpSerialisePrintf(ctx, "null");
+  // Indirect dictionaries, arrays and streams met inside another value are written as references.
+  if (nested) {
+    if (uint32_t id = containerId(value)) return zpSerialiseRef(ctx, id);
+    if (value->kind == ZPOBJ_STREAM) return zpser::fail(DVK_ERR_SYNTAX, "A stream must be an indirect object");
+  }
+  switch (value->kind) {
+    case ZPOBJ_NULL:
+    case ZPOBJ_HIDDEN:
+      return zpSerialisePrintf(ctx, "null");
+    case ZPOBJ_DICT:
+      if (!value->payload.dict) return zpSerialisePrintf(ctx, "null");
+      return zpser::writeDict(ctx, value->payload.dict, depth, -1);
+    case ZPOBJ_NAME: {
+      char buffer[ZPSER_NAME_BUFFER];
+      return zpSerialisePrintf(ctx, "%s", zpNameEscape(value->payload.name ? value->payload.name->text : nullptr, buffer));
+    }
+    case ZPOBJ_STRING:
+      if (!value->payload.str) return zpser::fail(DVK_ERR_INVALID_DATA, "String without data");
+      return value->payload.str->hex ? zpSerialiseHexString(ctx, value->payload.str)
+                                     : zpSerialiseString(ctx, value->payload.str);
+    case ZPOBJ_BOOL:
+      return zpSerialisePrintf(ctx, "%s", value->payload.i ? "true" : "false");
+    case ZPOBJ_INT:
+      return zpSerialisePrintf(ctx, "%d", value->payload.i);
+    case ZPOBJ_REAL: {
+      float x = value->payload.f;
+      if (!std::isfinite(x)) return zpser::fail(DVK_ERR_INVALID_DATA, "A real number that is not finite cannot be written");
+      return zpSerialisePrintf(ctx, "%s", dvkFloatToStr(x));
+    }
+    case ZPOBJ_ARRAY:
+    case ZPOBJ_PROC:
+      return writeArray(ctx, value->payload.array, depth);
+    case ZPOBJ_REF:
+      return zpSerialiseRef(ctx, value->payload.ref);
+    case ZPOBJ_SIGPOS:
+      return writeSigPlaceholder(ctx, value);
+    case ZPOBJ_STREAM:
+      if (!value->payload.stream) return zpser::fail(DVK_ERR_INVALID_DATA, "Stream without data");
+      return zpSerialiseStream(ctx, value->payload.stream);
+    default:
+      // Private markers and interpreter marks are nothing a file can hold.
+      return zpSerialisePrintf(ctx, "null");
+  }
+}
+
+// Copies the stream's raw data (as stored, still encoded) into out, through the base feed.
+int readRawData(ZPSerialiser* ctx, ZPStream* stream, DVKBuffer* out) {
+  if (!stream->feed && stream->doc) {
+    int rc = zpStreamOpenFile(stream->doc, stream, nullptr);
+    if (rc) return rc;
+  }
+  ZPFeed* base = zpStreamGetBaseFeed(stream);
+  if (!base) return zpser::fail(DVK_ERR_READ_FAILED, "Stream %u without data", zpRefNumber(ctx->currentObject));
+  int64_t count = zpFeedGetSize(base);
+  if (zpFeedReset(base) != 0) return zpser::failedWith(DVK_ERR_READ_FAILED, "Cannot read stream data");
+  std::vector<uint8_t> chunk(ZPSER_STREAM_CHUNK);
+  int64_t got = 0;
+  while (count < 0 || got < count) {
+    int64_t want = ZPSER_STREAM_CHUNK;
+    if (count >= 0 && count - got < want) want = count - got;
+    int64_t r = zpFeedRead(base, chunk.data(), want);
+    if (r <= 0) break;
+    if (dvkBufferAppend(out, chunk.data(), static_cast<size_t>(r)) != 0) {
+      zpStreamReleaseFeeds(stream);
+      return DVK_ERR_NO_MEMORY;
+    }
+    got += r;
+  }
+  zpStreamReleaseFeeds(stream);
+  return 0;
+}
+
+// The method the stream's data is encrypted with (ZPCRYPT_*), 0 when it stays in clear.
+int streamMethod(ZPSerialiser* ctx, ZPStream* stream) {
+  ZPSecurity* security = saveSecurity(ctx);
+  if (!security || !ctx->stringsEncrypted) return ZPCRYPT_NONE;
+  ZPName* filter = zpSerialiseStreamCryptFilter(ctx, stream);
+  if (filter && strcmp(filter->text, "Identity") == 0) return ZPCRYPT_NONE;
+  if (security->revision < 4) return ZPCRYPT_RC4;
+  const ZPCryptFilter* entry = filter ? zpCryptFilterFind(security, filter) : &security->cryptFilters[ZPCRYPT_SLOT_STREAM];
+  return entry ? entry->method : ZPCRYPT_NONE;
+}
+
+int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
+  ZPSecurity* security = saveSecurity(ctx);
+  uint32_t number = zpRefNumber(ctx->currentObject);
+  uint32_t generation = zpRefGen(ctx->currentObject);
+  if (method == ZPCRYPT_AES128 || method == ZPCRYPT_AES256) {
+    uint8_t key[ZPSEC_KEY_MAX];
+    int keyLength = 32;
+    if (method == ZPCRYPT_AES256) {
+      memcpy(key, security->fileKey, 32);
+    } else {
+      keyLength = zpObjectKeyAES(key, security, security->keyLength, number, generation);
+      if (keyLength != 16) {
+        zpSecWipe(key, sizeof key);
+        return zpser::fail(DVK_ERR_INTERNAL, "Cannot make the object key");
+      }
+    }
+    uint64_t length = static_cast<uint64_t>(data->length);
+    uint8_t* encrypted = aesEncrypt(key, keyLength, reinterpret_cast<const uint8_t*>(data->data ? data->data : ""), &length);
+    zpSecWipe(key, sizeof key);
+    if (!encrypted) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    dvkBufferClear(data);
+    int rc = dvkBufferAppend(data, encrypted, static_cast<size_t>(length));
+    free(encrypted);
+    return rc;
+  }
+  ZPRC4State state;
+  int rc = zpObjectKeyRC4(&state, security, security->keyLength, number, generation);
+  if (rc) return rc;
+  if (data->length > 0) zpRC4Crypt(&state, reinterpret_cast<uint8_t*>(data->data), static_cast<size_t>(data->length));
+  zpRC4Clear(&state);
+  return 0;
+}
+
+}  // namespace
+
+// ---- Shared helpers ------------------------------------------------------------------------
+
+namespace zpser {
+
+int fail(int code, const char* format, ...) {
+  char message[900];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  dvkErrorSet(__FILE__, __LINE__, code, "%s", message);
+  return code;
+}
+
+int failedWith(int fallback, const char* message) {
+  int code = dvkErrorGetCode();
+  if (code) return code;
+  DVKERR(fallback, "%s", message);
+  return fallback;
+}
+
+ZPObj* findEntry(ZPDict* dict, const char* key) {
+  if (!dict || !key) return nullptr;
+  ZPName* name = zpNameFind(key);
+  ZPDictEntry* entry = name ? zpDictFind(dict, name) : nullptr;
+  return entry ? &entry->value : nullptr;
+}
+
+ZPObj* findResolved(ZPDoc* doc, ZPDict* dict, const char* key) {
+  ZPObj* value = findEntry(dict, key);
+  if (value && value->kind == ZPOBJ_REF) {
+    if (!doc) doc = dict->doc;
+    if (!doc || !zpXRefIsUsed(doc, value->payload.ref)) return nullptr;
+    value = zpDocGetObj(doc, value->payload.ref);
+  }
+  return value;
+}
+
+bool nameIs(const ZPObj* value, const char* text) {
+  return value && value->kind == ZPOBJ_NAME && value->payload.name && strcmp(value->payload.name->text, text) == 0;
+}
+
+int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride) {
+  if (ctx->pdfa && dict->count > ZPSER_PDFA_DICT_MAX) {
+    DVKERR(ZPSER_ERR_STOP, "Cannot convert to PDF/A, dict contains > 4095 items");
+    return ZPSER_ERR_STOP;
+  }
+  // Redaction replacement never touches font names.
+  ZPObj* type = findEntry(dict, "Type");
+  bool font = nameIs(type, "Font") || nameIs(type, "FontDescriptor");
+  int32_t redact = font ? zpSetRedactText(0) : 0;
+  int rc = zpSerialisePrintf(ctx, "<<");
+  for (ZPDictEntry* e = zpDictFirstEntry(dict); !rc && e; e = zpDictNextEntry(e)) {
+    if (writesNothing(e->value.kind)) continue;
+    char buffer[ZPSER_NAME_BUFFER];
+    rc = zpSerialisePrintf(ctx, "%s ", zpNameEscape(e->key, buffer));
+    if (rc) break;
+    if (lengthOverride >= 0 && strcmp(e->key, "Length") == 0)
+      rc = zpSerialisePrintf(ctx, "%lld", static_cast<long long>(lengthOverride));
+    else
+      rc = writeValue(ctx, &e->value, depth + 1, true);
+  }
+  if (!rc) rc = zpSerialisePrintf(ctx, ">>");
+  if (font) zpSetRedactText(redact);
+  return rc;
+}
+
+void flushObjectPool(ZPSerialiser* ctx) {
+  if (!ctx || !ctx->objectPool) return;
+  if (ctx->poolObjects > 0 && ctx->doc && ctx->doc->objects) {
+    // The data areas of the pool's blocks, sorted, to tell which loaded values live in it.
+    std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+    for (DVKChain* block = ctx->objectPool; block; block = block->next) {
+      uintptr_t start = reinterpret_cast<uintptr_t>(block) + sizeof(DVKChain);
+      ranges.emplace_back(start, start + static_cast<uintptr_t>(block->dataSize));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    auto inPool = [&](const void* p) {
+      if (!p) return false;
+      uintptr_t a = reinterpret_cast<uintptr_t>(p);
+      auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(a, UINTPTR_MAX));
+      if (it == ranges.begin()) return false;
+      --it;
+      return a >= it->first && a < it->second;
+    };
+    std::vector<uint32_t> drop;
+    ZPObjArray* table = ctx->doc->objects;
+    for (int32_t i = 0; i < table->count; i++) {
+      const ZPObj* v = table->entries[i].value;
+      if (!v) continue;
+      const void* p = nullptr;
+      switch (v->kind) {
+        case ZPOBJ_STREAM:
+          p = v->payload.stream ? static_cast<const void*>(v->payload.stream->dict) : nullptr;
+          if (v->payload.stream && inPool(v->payload.stream)) p = v->payload.stream;
+          break;
+        case ZPOBJ_DICT:
+        case ZPOBJ_ARRAY:
+        case ZPOBJ_PROC:
+        case ZPOBJ_STRING:
+        case ZPOBJ_UNKNOWN:
+          p = v->payload.p;
+          break;
+        default:
+          break;
+      }
+      if (inPool(p)) drop.push_back(table->entries[i].ref);
+    }
+    for (uint32_t ref : drop) zpDocFreeObj(ctx->doc, ref);
+  }
+  dvkChainReset(ctx->objectPool);
+  ctx->poolObjects = 0;
+}
+
+}  // namespace zpser
+
+// ---- Context -------------------------------------------------------------------------------
+
+ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
+  if (!doc) {
+    zpser::fail(DVK_ERR_INVALID_ARG, "zpSerialiserCreate: no document");
+    return nullptr;
+  }
+  if (path && (!*path || strlen(path) >= ZPSER_PATH_SIZE)) {
+    zpser::fail(DVK_ERR_BAD_FILENAME, "'%.200s', reason: %s", path, *path ? "path too long" : "empty path");
+    return nullptr;
+  }
+  auto* ctx = static_cast<ZPSerialiser*>(dvkCalloc(sizeof(ZPSerialiser), "Serialisation info"));
+  if (!ctx) return nullptr;
+  ctx->doc = doc;
+  ctx->stringsEncrypted = 1;
+  ctx->scratch = static_cast<char*>(dvkMalloc(ZPSER_SCRATCH_SIZE, "szCreate Scratch Memory"));
+  ctx->objectPool = ctx->scratch ? dvkChainCreate(ZPSER_POOL_BLOCK) : nullptr;
+  ctx->records = ctx->objectPool ? dvkBufferCreateX() : nullptr;
+  if (ctx->records && dvkBufferReserve(ctx->records, ZPSER_RECORDS_INITIAL * sizeof(ZPSerialiseRecord)) == nullptr) {
+    dvkBufferFree(ctx->records);
+    ctx->records = nullptr;
+  }
+  if (ctx->records) dvkBufferClear(ctx->records);
+  if (!ctx->records) {
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
+  if (!path) {
+    ctx->memory = dvkBufferCreateX();
+    if (!ctx->memory) {
+      zpSerialiserFree(ctx);
+      return nullptr;
+    }
+    return ctx;
+  }
+
+  // The target: a link is followed, so that the file it names is the one replaced.
+  std::string target = path;
+  struct stat status;
+  if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (char* resolved = realpath(path, nullptr)) {
+      if (strlen(resolved) < ZPSER_PATH_SIZE) target = resolved;
+      free(resolved);
+    }
+  }
+  dvkStrncpy(ctx->path, target.c_str(), ZPSER_PATH_SIZE - 1);
+  ctx->targetMode = defaultFileMode();
+  if (stat(ctx->path, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(EISDIR));
+      zpSerialiserFree(ctx);
+      return nullptr;
+    }
+    ctx->targetMode = static_cast<int>(status.st_mode & 07777);
+  }
+
+  // A new file beside the target: the target itself is touched only by the final rename.
+  std::string folder = ".";
+  std::string name = target;
+  if (size_t slash = target.rfind('/'); slash != std::string::npos) {
+    folder = slash == 0 ? "/" : target.substr(0, slash);
+    name = target.substr(slash + 1);
+  }
+  std::string temp = (folder == "/" ? "" : folder) + "/." + name.substr(0, 100) + ".tvsave-XXXXXX";
+  if (temp.size() >= ZPSER_PATH_SIZE) temp = (folder == "/" ? "" : folder) + "/.tvsave-XXXXXX";
+  if (temp.size() >= ZPSER_PATH_SIZE) {
+    zpser::fail(DVK_ERR_BAD_FILENAME, "'%s', reason: %s", path, "path too long");
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
+  char buffer[ZPSER_PATH_SIZE];
+  memcpy(buffer, temp.c_str(), temp.size() + 1);
+  int fd = mkostemp(buffer, O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // Missing folders of the path are made, and the file tried once more.
+    if (dvkMakePath(folder.c_str()) == 0) {
+      memcpy(buffer, temp.c_str(), temp.size() + 1);
+      fd = mkostemp(buffer, O_CLOEXEC);
+    }
+  }
+  if (fd < 0) {
+    int e = errno;
+    zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(e));
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
+  dvkStrcpy(ctx->tempPath, buffer);
+  fchmod(fd, static_cast<mode_t>(ctx->targetMode));
+  ctx->file = fdopen(fd, "wb");
+  if (!ctx->file) {
+    int e = errno;
+    close(fd);
+    zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(e));
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
+  setvbuf(ctx->file, nullptr, _IOFBF, 1 << 16);
+  return ctx;
+}
+
+void zpSerialiserFree(ZPSerialiser* ctx) {
+  if (!ctx) return;
+  if (ctx->lineLength > 0 && !ctx->writeError) zpSerialiseFlushLine(ctx, 0);
+  if (ctx->file) {
+    fclose(ctx->file);
+    ctx->file = nullptr;
+  }
+  if (ctx->tempPath[0] && !ctx->committed) unlink(ctx->tempPath);
+  zpser::flushObjectPool(ctx);
+  dvkChainFree(ctx->objectPool);
+  dvkBufferFree(ctx->memory);
+  dvkBufferFree(ctx->collect);
+  dvkBufferFree(ctx->records);
+  free(ctx->scratch);
+  free(ctx);
+}
+
+void zpSerialiseSetOptions(ZPSerialiser* ctx, int option1, int option2, int option3, int option4, int option5,
+                           int option6) {
+  if (!ctx) return;
+  int values[ZPSAVE_OPT_COUNT] = {option1, option2, option3, option4, option5, option6};
+  memcpy(ctx->options, values, sizeof values);
+}
+
+void zpSerialiseSetCallbacks(ZPSerialiser* ctx, ZPSaveOptions* options, ZPPdfaImageFn image, ZPPdfaRenderFn render,
+                             ZPPdfaInlineImageFn inlineImage, void* editorDoc) {
+  if (!ctx) return;
+  ctx->optionsRecord = options;
+  ctx->pdfaImage = image;
+  ctx->pdfaRender = render;
+  ctx->pdfaInline = inlineImage;
+  ctx->editorDoc = editorDoc;
+}
+
+int64_t zpSerialiseGetSigOffset(ZPSerialiser* ctx) { return ctx ? ctx->sigOffset : 0; }
+int32_t zpSerialiseGetSigLength(ZPSerialiser* ctx) { return ctx ? ctx->sigLength : 0; }
+const char* zpSerialiseGetPath(ZPSerialiser* ctx) { return ctx && ctx->path[0] ? ctx->path : nullptr; }
+int64_t zpSerialiseTell(ZPSerialiser* ctx) { return ctx ? ctx->position : 0; }
+
+// ---- Output --------------------------------------------------------------------------------
+
+int zpSerialiseFlushLine(ZPSerialiser* ctx, int lineFeed) {
+  if (!ctx) return 0;
+  int rc = emit(ctx, ctx->line, static_cast<size_t>(ctx->lineLength));
+  ctx->lineLength = 0;
+  if (!rc && lineFeed) rc = emit(ctx, "\n", 1);
+  return rc;
+}
+
+int zpSerialisePrintf(ZPSerialiser* ctx, const char* format, ...) {
+  if (!ctx || !format) return 0;
+  va_list args;
+  va_start(args, format);
+  int rc = vformat(ctx, true, format, args);
+  va_end(args);
+  return rc;
+}
+
+int zpSerialisePrintfRaw(ZPSerialiser* ctx, const char* format, ...) {
+  if (!ctx || !format) return 0;
+  va_list args;
+  va_start(args, format);
+  int rc = vformat(ctx, false, format, args);
+  va_end(args);
+  return rc;
+}
+
+int zpSerialiseWrite(ZPSerialiser* ctx, const void* bytes, size_t n) {
+  if (!ctx) return 0;
+  int rc = zpSerialiseFlushLine(ctx, 0);
+  if (!rc && bytes) rc = emit(ctx, bytes, n);
+  return rc;
+}
+
+int zpSerialisePutc(ZPSerialiser* ctx, int byte) {
+  char c = static_cast<char>(byte);
+  return zpSerialiseWrite(ctx, &c, 1);
+}
+
+int zpSerialisePuts(ZPSerialiser* ctx, const char* text) {
+  return text ? zpSerialiseWrite(ctx, text, strlen(text)) : 0;
+}
+
+// ---- Values --------------------------------------------------------------------------------
+
+char* zpNameEscape(const char* name, char* buffer) {
+  if (!buffer) return nullptr;
+  static const char kHex[] = "0123456789abcdef";
+  size_t n = 0;
+  buffer[n++] = '/';
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p && n + 4 < ZPSER_NAME_BUFFER; p++) {
+    unsigned char c = *p;
+    if (c <= 32 || c >= 127 || strchr("#%()/<>[]{}", c)) {
+      buffer[n++] = '#';
+      buffer[n++] = kHex[c >> 4];
+      buffer[n++] = kHex[c & 15];
+    } else {
+      buffer[n++] = static_cast<char>(c);
+    }
+  }
+  buffer[n] = 0;
+  return buffer;
+}
+
+int zpSerialiseValue(ZPSerialiser* ctx, const ZPObj* value) {
+  if (!ctx) return 0;
+  return writeValue(ctx, value, 0, false);
+}
+
+int zpSerialiseDict(ZPSerialiser* ctx, ZPDict* dict) {
+  if (!ctx) return 0;
+  if (!dict) return zpSerialisePrintf(ctx, "null");
+  return zpser::writeDict(ctx, dict, 0, -1);
+}
+
+int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
+  if (!ctx) return 0;
+  ZPDoc* doc = ctx->doc;
+  // Free, pruned and hidden objects, and entries without data, are no objects of the written file.
+  if (!ref || !zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0 || zpXRefGetOffset(doc, ref) == -1)
+    return zpSerialisePrintf(ctx, "null");
+  // Another generation of the number is another object, which the file does not hold.
+  int32_t i = zpXRefFind(doc->xref, ref);
+  if (i < 0 || doc->xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
+  if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
+  return zpSerialisePrintf(ctx, "%u %u R", zpRefNumber(ref), zpRefGen(ref));
+}
+
+uint8_t* zpSerialiseStringBytes(ZPSerialiser* ctx, const ZPString* string, uint64_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!ctx || !string) return nullptr;
+  uint64_t length = string->length;
+  ZPSecurity* security = saveSecurity(ctx);
+  bool encrypt = security && ctx->stringsEncrypted && length > 0 &&
+                 (security->revision < 4 || security->cryptFilters[ZPCRYPT_SLOT_STRING].method != ZPCRYPT_NONE);
+  uint8_t* bytes;
+  if (encrypt) {
+    bytes = encryptString(ctx->doc, reinterpret_cast<const uint8_t*>(string->bytes), zpRefNumber(ctx->currentObject),
+                          zpRefGen(ctx->currentObject), &length);
+    if (!bytes) return nullptr;
+  } else {
+    bytes = static_cast<uint8_t*>(dvkMalloc(length + 1, "szString"));
+    if (!bytes) return nullptr;
+    if (length) memcpy(bytes, string->bytes, length);
+  }
+  if (outLength) *outLength = length;
+  return bytes;
+}
+
+int zpSerialiseString(ZPSerialiser* ctx, const ZPString* string) {
+  if (!ctx || !string) return 0;
+  uint64_t length = 0;
+  uint8_t* bytes = zpSerialiseStringBytes(ctx, string, &length);
+  if (!bytes) return zpser::failedWith(DVK_ERR_NO_MEMORY, "szString");
+  std::string out;
+  out.reserve(static_cast<size_t>(length) + 2);
+  out.push_back('(');
+  for (uint64_t i = 0; i < length; i++) {
+    unsigned char c = bytes[i];
+    if (c < 32 || c > 126) {
+      char octal[5];
+      snprintf(octal, sizeof octal, "\\%03o", c);
+      out += octal;
+    } else if (c == '(' || c == ')' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back(')');
+  free(bytes);
+  return zpSerialiseWrite(ctx, out.data(), out.size());
+}
+
+int zpSerialiseHexString(ZPSerialiser* ctx, const ZPString* string) {
+  if (!ctx || !string) return 0;
+  uint64_t length = 0;
+  uint8_t* bytes = zpSerialiseStringBytes(ctx, string, &length);
+  if (!bytes) return zpser::failedWith(DVK_ERR_NO_MEMORY, "szString");
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(static_cast<size_t>(length) * 2 + 2);
+  out.push_back('<');
+  for (uint64_t i = 0; i < length; i++) {
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 15]);
+  }
+  out.push_back('>');
+  free(bytes);
+  return zpSerialiseWrite(ctx, out.data(), out.size());
+}
+
+ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* ctx, ZPStream* stream) {
+  if (!ctx || !stream || !stream->dict) return nullptr;
+  ZPDoc* doc = stream->doc ? stream->doc : ctx->doc;
+  ZPObj* filter = zpser::findResolved(doc, stream->dict, "Filter");
+  if (filter && filter->kind == ZPOBJ_ARRAY) filter = filter->payload.array && filter->payload.array->count > 0
+                                                          ? &filter->payload.array->items[0]
+                                                          : nullptr;
+  if (!filter || filter->kind != ZPOBJ_NAME || !filter->payload.name) return nullptr;
+  if (zpser::nameIs(filter, "Identity")) return filter->payload.name;
+  if (!zpser::nameIs(filter, "Crypt")) return nullptr;
+  ZPName* identity = zpNameIntern("Identity");
+  ZPObj* parms = zpser::findResolved(doc, stream->dict, "DecodeParms");
+  if (parms && parms->kind == ZPOBJ_ARRAY)
+    parms = parms->payload.array && parms->payload.array->count > 0 ? &parms->payload.array->items[0] : nullptr;
+  if (parms && parms->kind == ZPOBJ_REF) parms = zpDocGetObj(doc, parms->payload.ref);
+  if (!parms || parms->kind != ZPOBJ_DICT || !parms->payload.dict) return identity;
+  ZPObj* name = zpser::findEntry(parms->payload.dict, "Name");
+  return name && name->kind == ZPOBJ_NAME && name->payload.name ? name->payload.name : identity;
+}
+
+int zpSerialiseStreamUsesAES(ZPSerialiser* ctx, ZPStream* stream) {
+  int method = ctx ? streamMethod(ctx, stream) : ZPCRYPT_NONE;
+  return method == ZPCRYPT_AES128 || method == ZPCRYPT_AES256;
+}
+
+int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
+  if (!ctx) return 0;
+  if (!stream || !stream->dict) return zpser::fail(DVK_ERR_INVALID_DATA, "Stream without dictionary");
+  ZPObj* length = zpser::findResolved(stream->doc, stream->dict, "Length");
+  if (!length || length->kind != ZPOBJ_INT) {
+    DVKERR(DVK_ERR_MISSING_KEY, "/Length Missing from dictionary");
+    return DVK_ERR_MISSING_KEY;
+  }
+  DVKBuffer* data = dvkBufferCreateX();
+  if (!data) return DVK_ERR_NO_MEMORY;
+  int rc = readRawData(ctx, stream, data);
+  int method = rc ? 0 : streamMethod(ctx, stream);
+  if (!rc && method != ZPCRYPT_NONE) rc = encryptData(ctx, method, data);
+  if (!rc) rc = zpser::writeDict(ctx, stream->dict, 0, data->length);
+  if (!rc) rc = zpSerialisePrintf(ctx, "\nstream\n");
+  if (!rc) rc = zpSerialiseWrite(ctx, data->data, static_cast<size_t>(data->length));
+  if (!rc) rc = zpSerialisePrintf(ctx, "\nendstream\n");
+  dvkBufferFree(data);
+  return rc;
+}
+
+// ---- Objects -------------------------------------------------------------------------------
+
+int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
+  if (!ctx || !ref) return 0;
+  ZPDoc* doc = ctx->doc;
+  if (zpDocGetObjState(doc, ref) != 0) {
+    ctx->skipped++;
+    return 0;
+  }
+  // Free entries hold no object.
+  if (!zpXRefIsUsed(doc, ref)) return 0;
+  ZPObj* value = nullptr;
+  bool loaded = false;
+  int32_t index = zpDocFindObjIndex(doc, ref);
+  if (index >= 0) {
+    value = doc->objects->entries[index].value;
+  } else {
+    dvkErrorClear();
+    value = zpDocLoadObjRepair(doc, ref, ctx->objectPool);
+    loaded = value != nullptr;
+    if (loaded) ctx->poolObjects++;
+  }
+  if (!value) {
+    char message[200];
+    snprintf(message, sizeof message, "Object %u %u cannot be loaded", zpRefNumber(ref), zpRefGen(ref));
+    int code = dvkErrorGetCode();
+    if (code) {
+      char detail[600];
+      snprintf(detail, sizeof detail, "%s: %s", message, dvkErrorGetMessage());
+      DVKERR(code, "%s", detail);
+      return code;
+    }
+    return zpser::fail(DVK_ERR_NO_SUCH_OBJECT, "%s", message);
+  }
+
+  ZPSerialiseRecord record{zpRefNumber(ref), zpRefGen(ref), 0};
+  int rc = zpSerialiseFlushLine(ctx, 0);
+  record.offset = ctx->position;
+  if (!rc && dvkBufferAppend(ctx->records, &record, sizeof record) != 0) rc = DVK_ERR_NO_MEMORY;
+  if (rc) return rc;
+  ctx->recordCount++;
+  if (record.generation > 255) ctx->bigGeneration = 1;
+  ctx->currentObject = ref;
+  rc = zpSerialisePrintf(ctx, "%u %u obj\n", record.number, record.generation);
+  if (!rc) rc = zpSerialiseValue(ctx, value);
+  if (rc) {
+    // The object is not in the file: its record goes, so that nothing points at a broken object.
+    ctx->recordCount--;
+    ctx->records->length -= static_cast<int64_t>(sizeof record);
+    return rc;
+  }
+  rc = zpSerialisePrintf(ctx, "\nendobj\n");
+  if (rc) return rc;
+  zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
+  if (loaded) {
+    zpDocFreeObj(doc, ref);
+    if (poolBytes(ctx->objectPool) >= kPoolFlushBytes) zpser::flushObjectPool(ctx);
+  }
+  return 0;
+}
+
+int zpSerialiseReachable(ZPSerialiser* ctx, ZPDoc* doc, const ZPObj* value) {
+  if (!ctx || !value) return 0;
+  if (!doc) doc = ctx->doc;
+  std::vector<uint32_t> found;
+  std::unordered_set<uint32_t> seen;
+  std::unordered_set<const void*> direct;
+  std::vector<ZPObj> stack{*value};
+  while (!stack.empty()) {
+    ZPObj v = stack.back();
+    stack.pop_back();
+    uint32_t id = v.kind == ZPOBJ_REF ? v.payload.ref : containerId(&v);
+    if (id) {
+      if (seen.count(id) || zpXRefGetState(doc, id) == ZPSTATE_HIDDEN || zpDocGetObjState(doc, id) != 0) continue;
+      if (!zpXRefIsUsed(doc, id)) continue;
+      seen.insert(id);
+      found.push_back(id);
+      if (v.kind == ZPOBJ_REF) {
+        ZPObj* resolved = zpDocGetObj(doc, id);
+        if (!resolved) continue;
+        v = *resolved;
+      }
+    }
+    switch (v.kind) {
+      case ZPOBJ_DICT:
+        if (!v.payload.dict || v.payload.dict->doc != doc || !direct.insert(v.payload.dict).second) break;
+        for (ZPDictEntry* e = zpDictFirstEntry(v.payload.dict); e; e = zpDictNextEntry(e)) stack.push_back(e->value);
+        break;
+      case ZPOBJ_ARRAY:
+      case ZPOBJ_PROC:
+        if (!v.payload.array || !direct.insert(v.payload.array).second) break;
+        for (int32_t i = 0; i < v.payload.array->count; i++) stack.push_back(v.payload.array->items[i]);
+        break;
+      case ZPOBJ_STREAM: {
+        ZPDict* dict = v.payload.stream ? v.payload.stream->dict : nullptr;
+        if (!dict || !direct.insert(dict).second) break;
+        for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) stack.push_back(e->value);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    int rc = zpSerialiseObj(ctx, *it);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+int szCopy(ZPSerialiser* ctx, ZPDoc* doc) {
+  if (!ctx) return 0;
+  const char* source = zpDocGetPath(doc ? doc : ctx->doc);
+  if (!source || !*source) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "Source filename missing for szCopy");
+    return DVK_ERR_BAD_FILENAME;
+  }
+  FILE* in = fopen(source, "rbe");
+  if (!in) {
+    int e = errno;
+    DVKERR(DVK_ERR_OPEN_FAILED, "Open failed on '%s'; reason '%s'", source, strerror(e));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  constexpr size_t kChunk = 1 << 20;
+  char* chunk = static_cast<char*>(dvkMalloc(kChunk, "szCopy"));
+  int rc = chunk ? 0 : DVK_ERR_NO_MEMORY;
+  while (!rc) {
+    size_t n = fread(chunk, 1, kChunk, in);
+    if (n > 0) rc = zpSerialiseWrite(ctx, chunk, n);
+    if (n < kChunk) {
+      if (ferror(in)) rc = zpser::fail(DVK_ERR_READ_FAILED, "Read failed on '%s'", source);
+      break;
+    }
+  }
+  free(chunk);
+  fclose(in);
+  return rc;
+}
+
+char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!doc) {
+    zpser::fail(DVK_ERR_INVALID_ARG, "zpObjSerialiseToMem: no document");
+    return nullptr;
+  }
+  ZPSerialiser* ctx = zpSerialiserCreate(nullptr, doc);
+  if (!ctx) return nullptr;
+  ctx->stringsEncrypted = 0;
+  int rc = zpSerialiseValue(ctx, value);
+  if (!rc) rc = zpSerialiseFlushLine(ctx, 0);
+  char* text = nullptr;
+  if (!rc) {
+    int64_t n = dvkBufferGetLength(ctx->memory);
+    text = static_cast<char*>(dvkChainAlloc(doc->pool, static_cast<size_t>(n) + 1));
+    if (text) {
+      if (n) memcpy(text, ctx->memory->data, static_cast<size_t>(n));
+      text[n] = 0;
+      if (outLength) *outLength = n;
+    }
+  }
+  zpSerialiserFree(ctx);
+  return text;
+}

@@ -1,0 +1,219 @@
+// The PDF writer and the save driver: a document's objects written as plain indirect objects, a
+// classic cross-reference table or a cross-reference stream, the trailer; strings and streams
+// encrypted when the document is saved encrypted; and the save driver that prepares a document and
+// runs the writer.
+//
+// A save never damages what is on disk: the writer fills a new temporary file in the target's
+// folder and puts it in the target's place (rename) only when the file is complete and flushed to
+// the disk. A save that fails or is cancelled leaves the target as it was.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include "runtime/dvktypes.h"
+
+struct DVKBuffer;
+struct DVKChain;
+struct ZPDict;
+struct ZPDoc;
+struct ZPName;
+struct ZPObj;
+struct ZPPage;
+struct ZPStream;
+struct ZPString;
+
+enum {
+  ZPSER_PATH_SIZE = 512,
+  ZPSER_LINE_MAX = 79,              // pending characters of the line buffer
+  ZPSER_SCRATCH_SIZE = 256 * 1024,  // formatting scratch
+  ZPSER_POOL_BLOCK = 16384,         // blocks of the pool objects are loaded into while written
+  ZPSER_RECORDS_INITIAL = 768,      // written-object records at creation (doubled when full)
+  ZPSER_STREAM_CHUNK = 1024,        // stream data is copied in reads of this size
+  // A name as written: "/" and up to 255 bytes of three characters each, and a terminator.
+  ZPSER_NAME_BUFFER = 768,
+  ZPSER_PDFA_DICT_MAX = 4095,       // most entries of a dictionary in a PDF/A file
+};
+
+// A value the writer cannot put into a PDF/A file: stops the whole save.
+enum { ZPSER_ERR_STOP = 90 };
+
+// Serialisation states of object-table and cross-reference entries.
+enum { ZPSTATE_TO_WRITE = 0, ZPSTATE_WRITTEN = 1, ZPSTATE_HIDDEN = 255 };
+
+// One written object: its number, generation and file offset.
+struct ZPSerialiseRecord {
+  uint32_t number;
+  uint32_t generation;
+  int64_t offset;
+};
+
+// The options record of the editor document: called before and after a page whose text structure
+// the editor builds for the save. 0 or an error code.
+typedef int (*ZPSavePageFn)(void* user, int32_t pageNumber);
+struct ZPSaveOptions {
+  ZPSavePageFn beforePage;
+  ZPSavePageFn afterPage;
+  void* user;
+};
+// The PDF/A callbacks of the editor document (handed on to the PDF/A conversion).
+typedef int (*ZPPdfaImageFn)(ZPDoc* doc, void* editorDoc);
+typedef int (*ZPPdfaRenderFn)(void* editorDoc, void* visual, const char* pngPath, ZPDoc* doc);
+typedef int (*ZPPdfaInlineImageFn)(ZPDoc* doc, void* visual, void* editorDoc);
+
+// The six save options, in the order zpSerialiseSetOptions takes them.
+enum {
+  ZPSAVE_OPT_PAGE = 0,     // handed to the page preparation (an ordinary save passes 0)
+  ZPSAVE_OPT_AS_IS = 1,    // no preparation at all
+  ZPSAVE_OPT_KEEP = 2,     // the document stays in use after the save
+  ZPSAVE_OPT_KEEP_FONTS = 3,
+  ZPSAVE_OPT_SUBSET = 4,
+  ZPSAVE_OPT_MEMBER = 5,   // the save of one portfolio member
+  ZPSAVE_OPT_COUNT = 6,
+};
+
+// The save context (allocation tag "Serialisation info").
+struct ZPSerialiser {
+  ZPDoc* doc;
+  FILE* file;                 // the temporary output file; NULL in memory mode
+  DVKBuffer* memory;          // the output in memory mode
+  DVKBuffer* redirect;        // while set, output goes here (a stream's data being collected)
+  int32_t entryCount;         // cross-reference entries of the document (refreshed by the header)
+  DVKChain* objectPool;       // objects not held in memory are loaded here while they are written
+  char* scratch;              // formatting scratch ("szCreate Scratch Memory")
+  DVKBuffer* collect;         // packed references met while zpSerialiseReachable runs
+  ichar** redactions;         // redaction texts (none until the editing layer provides them)
+  int32_t redactionCount;
+  char path[ZPSER_PATH_SIZE];      // the target
+  char tempPath[ZPSER_PATH_SIZE];  // the file being written; renamed over path when complete
+  char line[ZPSER_LINE_MAX + 1];   // pending line
+  int32_t lineLength;
+  int32_t options[ZPSAVE_OPT_COUNT];
+  ZPSaveOptions* optionsRecord;
+  ZPPdfaImageFn pdfaImage;
+  ZPPdfaRenderFn pdfaRender;
+  ZPPdfaInlineImageFn pdfaInline;
+  void* editorDoc;
+  int32_t skipped;            // objects skipped because they were already written
+  DVKBuffer* records;         // ZPSerialiseRecord entries
+  int32_t recordCount;
+  uint8_t bigGeneration;      // a generation above 255 was written
+  int64_t sigOffset;          // signature placeholder (0 when none)
+  int32_t sigLength;
+  int64_t position;           // bytes written to the file
+  int32_t writeError;         // the first failed write (an error code, sticky)
+  uint8_t stringsEncrypted;   // string encryption on (off for Encrypt, trailer, xref stream)
+  uint8_t discard;            // never put this file in the target's place
+  uint8_t committed;          // the file is in the target's place
+  uint8_t pdfa;               // writing a PDF/A file
+  uint32_t currentObject;     // packed reference of the object being written (encryption key)
+  int64_t poolObjects;        // objects loaded into objectPool since it was last emptied
+  int32_t targetMode;         // permission bits for the new file (those of the file replaced)
+};
+
+// ---- Context --------------------------------------------------------------------------------
+
+// A context writing to path (a new temporary file beside it; missing folders are created), or to
+// memory when path is NULL. NULL with error 5 "'%s', reason: %s" when the file cannot be made,
+// 4 when memory runs out, 24 for a NULL document or an over-long path.
+ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc);
+// Writes any pending line, closes and deletes an uncommitted temporary file and frees the context.
+// NULL is ignored.
+void zpSerialiserFree(ZPSerialiser* context);
+void zpSerialiseSetOptions(ZPSerialiser* context, int option1, int option2, int option3, int option4,
+                           int option5, int option6);
+void zpSerialiseSetCallbacks(ZPSerialiser* context, ZPSaveOptions* options, ZPPdfaImageFn image,
+                             ZPPdfaRenderFn render, ZPPdfaInlineImageFn inlineImage, void* editorDoc);
+// 0 / NULL for a NULL context.
+int64_t zpSerialiseGetSigOffset(ZPSerialiser* context);
+int32_t zpSerialiseGetSigLength(ZPSerialiser* context);
+const char* zpSerialiseGetPath(ZPSerialiser* context);
+// Bytes written so far (the pending line not included).
+int64_t zpSerialiseTell(ZPSerialiser* context);
+
+// ---- Output ---------------------------------------------------------------------------------
+// Formatted output through the line buffer (locale-free: numbers are formatted by the caller or
+// with integer conversions only). Printf ends a line that would reach 80 characters with a line
+// feed; PrintfRaw without one. 0, or the write error.
+int zpSerialisePrintf(ZPSerialiser* context, const char* format, ...) DVK_PRINTF(2, 3);
+int zpSerialisePrintfRaw(ZPSerialiser* context, const char* format, ...) DVK_PRINTF(2, 3);
+// Writes the pending line (followed by a line feed when asked).
+int zpSerialiseFlushLine(ZPSerialiser* context, int lineFeed);
+// Raw output after the pending line. 0, or the write error (22, or 4 in memory).
+int zpSerialiseWrite(ZPSerialiser* context, const void* bytes, size_t n);
+int zpSerialisePutc(ZPSerialiser* context, int byte);
+int zpSerialisePuts(ZPSerialiser* context, const char* text);
+
+// ---- Values and objects ----------------------------------------------------------------------
+// The name as written ("/" and the bytes, with #xx escapes) in buffer (ZPSER_NAME_BUFFER bytes);
+// returns buffer. NULL name text: "/".
+char* zpNameEscape(const char* name, char* buffer);
+// Writes one value. 0, or the error code of a value that cannot be written (nothing usable is
+// written in its place: the caller fails the object).
+int zpSerialiseValue(ZPSerialiser* context, const ZPObj* value);
+int zpSerialiseDict(ZPSerialiser* context, ZPDict* dict);
+int zpSerialiseStream(ZPSerialiser* context, ZPStream* stream);
+int zpSerialiseRef(ZPSerialiser* context, uint32_t ref);
+int zpSerialiseString(ZPSerialiser* context, const ZPString* string);
+int zpSerialiseHexString(ZPSerialiser* context, const ZPString* string);
+// The bytes of a string as they go into the file (encrypted when the save is encrypted) in a new
+// heap block (caller frees) and their count. NULL with the error.
+uint8_t* zpSerialiseStringBytes(ZPSerialiser* context, const ZPString* string, uint64_t* outLength);
+// The crypt filter a stream asks for (Identity, the Name of its Crypt filter's DecodeParms), or
+// NULL for the document's default.
+ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* context, ZPStream* stream);
+int zpSerialiseStreamUsesAES(ZPSerialiser* context, ZPStream* stream);
+// Writes one indirect object "N G obj ... endobj". Objects already written (or not to be written)
+// are skipped. An object that is in use but cannot be loaded, or a value that cannot be written,
+// fails with its code (3 when no code was recorded).
+int zpSerialiseObj(ZPSerialiser* context, uint32_t ref);
+// Writes every object reachable from value that is neither written nor hidden, in reverse order of
+// discovery (the signature update). 0 or the first error.
+int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
+// Copies the document's source file into the output unchanged (the start of an incremental
+// update). 0, 6 without a source file, 5 when it cannot be opened, 22 on a write error, 4.
+int szCopy(ZPSerialiser* context, ZPDoc* doc);
+// One value written into memory: a text in the document's pool (terminated) and its length; NULL
+// with the error.
+char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength);
+
+// ---- Header, cross-reference section and trailer --------------------------------------------
+// Writes the version line, the PDF/A comment, updates the Info dictionary (ModDate, the
+// application's keys and Creator), writes the Encrypt dictionary and refreshes the entry count.
+// Creates the context on path when context is NULL. The context, or NULL with the error (a context
+// created here is freed; a given one is left to the caller).
+ZPSerialiser* zpSerialiseHeader(ZPSerialiser* context, const char* path, ZPDoc* doc);
+// The document's trailer (made when the document has none) with a file identifier ID whose first
+// element stays from save to save; NULL with the error.
+ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc);
+// Info: ModDate, DVKAppName, DVKAppVersion, DVKAppPlatform and the application's name in Creator.
+int zpSerialiseDocInfo(ZPSerialiser* context);
+// The next unused object number after written record index (0 when none).
+int32_t zpSerialiseNextFree(ZPSerialiser* context, int32_t record);
+// Puts the trailer keys (Size, Info, Root, Prev for a signature update, ID, Encrypt) into dict.
+int zpSerialiseTrailer(ZPSerialiser* context, ZPDict* dict);
+int zpSerialiseXRefTable(ZPSerialiser* context);
+int zpSerialiseXRefStream(ZPSerialiser* context);
+// Writes the cross-reference section and trailer, flushes the file to the disk and puts it in the
+// target's place (unless the context is marked to discard it), restores hidden catalog entries and
+// frees the context. With keepPages 0 the edit counts of loaded pages are cleared. 0 or the error.
+int zpSerialiseXRef(ZPSerialiser* context, int keepPages);
+
+// ---- Save driver -----------------------------------------------------------------------------
+// Saves the document to path. 0, 31 when cancelled, or the error code; on any failure the target
+// is left as it was.
+int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4,
+                int option5, ZPSaveOptions* options, int option6);
+// Runs a save on a context made by zpSerialiserCreate; always consumes the context.
+int zpSerialiseRun(ZPSerialiser* context);
+// With more than 500 pages, switches the thread's optimise and tidy-resources settings off.
+void zpSerialiseDisableOptimise(ZPDoc* doc);
+// Prepares every page for writing. 0 or the error that stopped it.
+int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* options);
+// Puts back fonts renamed for the save (none are renamed until the font layer does so). 0.
+int zpDocRestoreFontNames(ZPDoc* doc);
+// Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects or are
+// of the wrong kind. 0 or an error code.
+int zpDocTidyPageResourceTypes(ZPPage* page);
+// Without PDF/A mode: removes a GTS_PDFA1 output intent from the catalog and Group from every
+// page dictionary. 0 or an error code.
+int zpDocRemovePDFAOutputIntent(ZPDoc* doc);

@@ -1,0 +1,38 @@
+// Helpers shared by the writer's source files. Not for other modules: use pdf/zpserialise.h.
+#pragma once
+#include <cstdint>
+#include "pdf/zpserialise.h"
+
+struct ZPDict;
+struct ZPDoc;
+struct ZPObj;
+
+namespace zpser {
+
+// Records an error of the writer and returns its code.
+int fail(int code, const char* format, ...) DVK_PRINTF(2, 3);
+// The code recorded by a callee, or fallback (recorded with message) when none was.
+int failedWith(int fallback, const char* message);
+
+// A dictionary entry without recording a missing-key error; references are not resolved.
+ZPObj* findEntry(ZPDict* dict, const char* key);
+// The same with a reference resolved through the document; NULL when missing or unresolvable.
+ZPObj* findResolved(ZPDoc* doc, ZPDict* dict, const char* key);
+// Whether a name value's text is text.
+bool nameIs(const ZPObj* value, const char* text);
+
+// Writes a dictionary; lengthOverride >= 0 replaces its Length entry (a stream's data length).
+int writeDict(ZPSerialiser* context, ZPDict* dict, int depth, int64_t lengthOverride);
+
+// Objects loaded into the context's pool are forgotten and the pool emptied.
+void flushObjectPool(ZPSerialiser* context);
+
+// Puts the written file in the target's place (or deletes it when it is to be discarded).
+// 0 or the error code.
+int commitFile(ZPSerialiser* context);
+
+// Objects that the written file must not contain: object streams and cross-reference streams of the
+// source file (their objects are written plainly and a new section is written). Marked written.
+void markStructureObjects(ZPDoc* doc);
+
+}  // namespace zpser

@@ -1,0 +1,137 @@
+// Page preparation before a save: resource tidying, the per-page steps that stand before writing,
+// and the removal of a PDF/A output intent from a file saved without PDF/A mode.
+//
+// Rewriting an edited page's content stream belongs to the content layer; until it writes content
+// streams, edited pages keep the content stream they have.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpserialise_internal.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+// The category's dictionary in the resources (a reference resolved), or NULL.
+ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
+  ZPObj* value = zpser::findResolved(doc, resources, key);
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+}  // namespace
+
+int zpDocRestoreFontNames(ZPDoc* /*doc*/) {
+  // Fonts are renamed for a save only by the font layer's subsetting, which keeps the list.
+  return 0;
+}
+
+int zpDocTidyPageResourceTypes(ZPPage* page) {
+  if (!page || !page->doc) return 0;
+  ZPDoc* doc = page->doc;
+  ZPDict* resources = zpPageGetResources(page);
+  if (!resources) return 0;
+  struct Category {
+    const char* key;
+    int kind;  // expected kind; 0: any
+  };
+  static const Category kCategories[] = {
+      {"ExtGState", ZPOBJ_DICT}, {"Font", ZPOBJ_DICT}, {"XObject", ZPOBJ_STREAM}, {"ColorSpace", 0}};
+  for (const Category& c : kCategories) {
+    ZPDict* dict = category(doc, resources, c.key);
+    if (!dict) continue;
+    std::vector<const char*> remove;
+    for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
+      ZPObj* value = &e->value;
+      if (value->kind == ZPOBJ_REF) {
+        value = zpXRefIsUsed(doc, value->payload.ref) ? zpDocGetObj(doc, value->payload.ref) : nullptr;
+        if (!value) {
+          remove.push_back(e->key);
+          continue;
+        }
+      }
+      if (c.kind && value->kind != c.kind) {
+        remove.push_back(e->key);
+        continue;
+      }
+      ZPDict* own = value->kind == ZPOBJ_DICT ? value->payload.dict
+                    : value->kind == ZPOBJ_STREAM && value->payload.stream ? value->payload.stream->dict
+                                                                            : nullptr;
+      ZPObj* type = own ? zpser::findEntry(own, "Type") : nullptr;
+      const char* expected = strcmp(c.key, "XObject") == 0 ? "XObject" : c.key;
+      if (type && type->kind == ZPOBJ_NAME && !zpser::nameIs(type, expected)) remove.push_back(e->key);
+    }
+    for (const char* key : remove) zpDictRemove(dict, zpNameFind(key));
+    if (!remove.empty()) zpDocSetModified(doc);
+  }
+  dvkErrorClear();
+  return 0;
+}
+
+int zpDocRemovePDFAOutputIntent(ZPDoc* doc) {
+  if (!doc || !doc->catalog) return 0;
+  ZPObj* intents = zpser::findResolved(doc, doc->catalog, "OutputIntents");
+  if (!intents || intents->kind != ZPOBJ_ARRAY || !intents->payload.array) return 0;
+  bool pdfa = false;
+  ZPArray* array = intents->payload.array;
+  for (int32_t i = 0; i < array->count && !pdfa; i++) {
+    ZPObj* item = &array->items[i];
+    if (item->kind == ZPOBJ_REF) item = zpXRefIsUsed(doc, item->payload.ref) ? zpDocGetObj(doc, item->payload.ref) : nullptr;
+    if (item && item->kind == ZPOBJ_DICT && zpser::nameIs(zpser::findEntry(item->payload.dict, "S"), "GTS_PDFA1")) pdfa = true;
+  }
+  if (!pdfa) return 0;
+  zpDictRemove(doc->catalog, zpNameIntern("OutputIntents"));
+  ZPName* group = zpNameIntern("Group");
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPDict* page = zpDocGetPageDict(doc, i);
+    if (page) zpDictRemove(page, group);
+  }
+  dvkErrorClear();
+  return 0;
+}
+
+int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
+  if (!doc) return 0;
+  (void)option1;  // decides the BoxSpace rule of a page rewrite
+  DVKProgress* progress = zpGetTLocalProgress();
+  ZPName* editedKey = zpNameIntern("EditedPage");
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) return zpser::failedWith(DVK_ERR_NO_SUCH_OBJECT, "Page cannot be had");
+    if (dvkProgressCancelled(progress)) {
+      zpPageRelease(page);
+      DVKERR(DVK_ERR_CANCEL, "%s", "");
+      return DVK_ERR_CANCEL;
+    }
+    if (zpGetOptimise()) zpDocTidyPageResourceTypes(page);
+    if (progress) {
+      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Processing page %d of %d"), i + 1, doc->pageCount);
+      dvkProgressSetPosition(progress, 1, i, doc->pageCount);
+    }
+    bool hadEdits = zpPageGetEditCount(page) > 0;
+    if (page->extGStateCache) {
+      dvkBufferClear(page->extGStateCache);
+      page->extGStateCount = 0;
+    }
+    zpPageSetStructureValid(page, 1);
+    if (page->dict && zpDictFind(page->dict, editedKey)) {
+      // A page marked by an earlier save that kept the document in use.
+      zpDictRemove(page->dict, editedKey);
+      zpPageSetEdited(page);
+    }
+    if (!hadEdits) zpPageSetEditCount(page, 0);
+    zpPageRelease(page);
+  }
+  return 0;
+}

@@ -1,0 +1,183 @@
+// The save driver: settles the document for writing, runs the writer over every object and puts
+// everything it changed for the save back, also when the save fails.
+#include <cstring>
+#include <string>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpoptimise.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpserialise_internal.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "security/zpsecurity_save.h"
+
+namespace {
+
+// What the driver changes on the document and the thread for one save, put back when it ends.
+struct SaveScope {
+  ZPDoc* doc;
+  int32_t pallex;
+  int32_t rebuilt;
+  bool restoreRebuilt = false;
+  explicit SaveScope(ZPDoc* d) : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->xrefRebuilt) {}
+  ~SaveScope() {
+    if (restoreRebuilt) doc->xrefRebuilt = rebuilt;
+    zpDocRestoreHiddenEntries(doc);
+    zpDocRestoreFontNames(doc);
+    zpSetAddPallexInfo(pallex);
+  }
+};
+
+int notAvailable(const char* what) {
+  DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrGet(nullptr, 0, what));
+  return DVK_ERR_NOT_AVAILABLE;
+}
+
+// Pages with unsaved edits keep them through a save that leaves the document in use.
+void markEditedPages(ZPDoc* doc) {
+  for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) {
+    ZPPage* page = doc->pages[i];
+    if (!page || !page->dict || zpPageGetEditCount(page) == 0) continue;
+    ZPObj one;
+    zpDictPut(page->dict, zpNameIntern("EditedPage"), zpObjSetInt(1, &one));
+  }
+}
+
+}  // namespace
+
+void zpSerialiseDisableOptimise(ZPDoc* doc) {
+  if (!doc || doc->pageCount <= 500) return;
+  zpSetOptimise(0);
+  zpSetTidyResources(0);
+}
+
+int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
+                ZPSaveOptions* options, int option6) {
+  if (!doc || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSerialise: no document or path");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPSerialiser* ctx = zpSerialiserCreate(path, doc);
+  if (!ctx) return zpser::failedWith(DVK_ERR_OPEN_FAILED, "zpSerialise");
+  zpSerialiseSetOptions(ctx, option1, option2, option3, option4, option5, option6);
+  ctx->optionsRecord = options;
+  doc->outputMode = static_cast<uint32_t>(option3);
+  int rc = zpSerialiseRun(ctx);
+  doc->outputMode = 0;
+  return rc;
+}
+
+int zpSerialiseRun(ZPSerialiser* ctx) {
+  if (!ctx) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSerialiseRun: no context");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = ctx->doc;
+  const int* opt = ctx->options;
+  if (doc->incrementalSign) {
+    zpSerialiserFree(ctx);
+    return notAvailable("Incremental signature updates are not available");
+  }
+  SaveScope scope(doc);
+  zpSerialiseDisableOptimise(doc);
+  zpDocClearObjStates(doc);
+  dvkErrorClear();
+
+  auto failed = [&](int code) {
+    zpSerialiserFree(ctx);
+    return code ? code : DVK_ERR_INTERNAL;
+  };
+
+  if (zpGetSavePDFA()) return failed(notAvailable("PDF/A conversion is not available"));
+  if (!opt[ZPSAVE_OPT_MEMBER] && (doc->portfolioParent || doc->portfolioCount > 0))
+    return failed(notAvailable("Saving portfolios is not available"));
+
+  int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
+  doc->outputMode = static_cast<uint32_t>(keep);
+
+  int rc = zpDocRemovePDFAOutputIntent(doc);
+  if (!rc) rc = zpEncryptSetup(doc, zpDocGetSecurity(doc, 1));
+  if (rc) return failed(rc);
+
+  if (zpGetSaveFinal()) {
+    if (doc->catalog) zpDictRemove(doc->catalog, zpNameIntern("Pallex"));
+  }
+  zpDocRestoreFontNames(doc);
+  if (doc->pageTreeChanged) {
+    rc = zpDocRebuildPagesTree(doc);
+    if (rc) return failed(rc);
+  }
+
+  if (!opt[ZPSAVE_OPT_AS_IS]) {
+    int32_t widgets = zpSetShowWidgets(0);
+    rc = zpDocPreparePages(doc, opt[ZPSAVE_OPT_PAGE], ctx->optionsRecord);
+    zpSetShowWidgets(widgets);
+    if (rc) return failed(rc);
+    if (keep) {
+      markEditedPages(doc);
+      zpDocRemovePerms(doc);
+    }
+  }
+  if (opt[ZPSAVE_OPT_AS_IS] || !keep) {
+    zpDocRemovePerms(doc);
+    if (zpGetOptimise() && !opt[ZPSAVE_OPT_AS_IS] && !keep) {
+      int32_t rebuilt = doc->xrefRebuilt;
+      doc->xrefRebuilt = 1;
+      rc = zpDocPruneForSave(doc);
+      doc->xrefRebuilt = rebuilt;
+      if (rc) return failed(rc);
+    }
+  }
+  zpser::markStructureObjects(doc);
+
+  // No rebuild of the cross-reference data while objects are written: an object that cannot be
+  // loaded fails the save instead of shifting the table under the writer.
+  scope.restoreRebuilt = true;
+  doc->xrefRebuilt = 1;
+  if (!zpSerialiseHeader(ctx, nullptr, doc)) return failed(zpser::failedWith(DVK_ERR_WRITE_FAILED, "Header"));
+
+  DVKProgress* progress = zpGetTLocalProgress();
+  int32_t count = ctx->entryCount;
+  int lastPercent = -1;
+  bool cancelled = false;
+  int objectError = 0;
+  for (int32_t i = 0; i < count; i++) {
+    int percent = count > 0 ? static_cast<int>(static_cast<int64_t>(i) * 100 / count) : 100;
+    if (progress && percent > lastPercent) {
+      lastPercent = percent;
+      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Saving file %d%% complete"), percent);
+      dvkProgressSetPosition(progress, 1, i, count);
+      if (dvkProgressCancelled(progress)) {
+        cancelled = true;
+        break;
+      }
+    }
+    uint32_t ref = zpXRefGetRef(doc, i);
+    if (!ref) continue;
+    objectError = zpSerialiseObj(ctx, ref);
+    if (objectError) break;
+  }
+
+  if (objectError || cancelled) {
+    // The file never takes the target's place.
+    ctx->discard = 1;
+  }
+  std::string message = objectError ? dvkErrorGetMessage() : "";
+  rc = zpSerialiseXRef(ctx, keep);  // frees the context
+  if (objectError) {
+    // The object's own message is the save's.
+    DVKERR(objectError, "%s", message.c_str());
+    rc = objectError;
+  } else if (cancelled) {
+    rc = DVK_ERR_CANCEL;
+    DVKERR(DVK_ERR_CANCEL, "%s", zpGStrGet(nullptr, 0, "User cancelled operation"));
+  }
+  return rc;
+}

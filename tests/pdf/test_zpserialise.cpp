@@ -1,0 +1,322 @@
+// The writer on documents built in memory and small hand-written files: how values are written,
+// the cross-reference table, the file identifier, encrypted streams, and saves that fail without
+// touching what is on disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/doc_testutil.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpserialise.h"
+#include "security/zpsecurity_save.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Files in a folder (temporary files of a failed save must not stay behind).
+size_t filesIn(const std::string& folder) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    (void)e;
+    n++;
+  }
+  return n;
+}
+
+class Writer : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+    zpSetAppName("TaveloPDF");
+    zpSetSavePDF14(0);
+    zpSetOptimise(0);
+  }
+  std::string text(MemDoc& m, const ZPObj& v) {
+    int64_t n = 0;
+    char* t = zpObjSerialiseToMem(m.doc, &v, &n);
+    EXPECT_NE(t, nullptr) << dvkErrorGetMessage();
+    return t ? std::string(t, static_cast<size_t>(n)) : "";
+  }
+  int save(ZPDoc* doc, const std::string& path) { return zpSerialise(path.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0); }
+};
+
+TEST_F(Writer, ValuesAreWrittenAsPdfSyntax) {
+  MemDoc m;
+  m.define("inner", "<< /Kind /Inner >>");
+  struct Case {
+    const char* source;
+    int kind;
+    const char* expected;
+  } cases[] = {
+      {"/A#20B#23#28", ZPOBJ_NAME, "/A#20B#23#28"},
+      {"(a\\nb\\)\\\\)", ZPOBJ_STRING, "(a\\012b\\)\\\\)"},
+      {"<00ff7f>", ZPOBJ_STRING, "<00ff7f>"},
+      {"[1 2.5 -0.001 true false null]", ZPOBJ_ARRAY, "[1 2.5 -0.001 true false null]"},
+      // An indirect dictionary inside another value is written as its reference.
+      {"<< /Child @inner /Direct << /N 1 >> >>", ZPOBJ_DICT, "<</Child 3 0 R/Direct <</N 1>>>>"},
+  };
+  // Numbers never follow the process locale (a comma would corrupt the file).
+  const char* old = setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  bool german = setlocale(LC_NUMERIC, "de_DE.utf8") != nullptr;
+  for (const Case& c : cases) {
+    ZPObj v = m.value(c.source, c.kind);
+    EXPECT_EQ(text(m, v), c.expected) << c.source << (german ? " (de_DE)" : "");
+  }
+  setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST_F(Writer, ValuesThatCannotBeWrittenFailAndMarkersAreLeftOut) {
+  MemDoc m;
+  ZPObj nan;
+  zpObjSetReal(std::nanf(""), &nan);
+  int64_t n = 0;
+  EXPECT_EQ(zpObjSerialiseToMem(m.doc, &nan, &n), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_INVALID_DATA);
+
+  // A private marker entry (operator kind) is not a value of the file.
+  ZPObj d = m.value("<< /A 1 /B 2 >>", ZPOBJ_DICT);
+  ASSERT_EQ(zpDictProtectUID(d.payload.dict), 0);
+  EXPECT_EQ(text(m, d), "<</A 1/B 2>>");
+
+  // PDF/A allows at most 4095 entries in a dictionary; other files any number.
+  ZPDict* big = zpDictCreate(m.doc);
+  ZPObj one;
+  for (int i = 0; i < 4096; i++) zpDictPut(big, zpNameIntern(("K" + std::to_string(i)).c_str()), zpObjSetInt(1, &one));
+  ZPSerialiser* ctx = zpSerialiserCreate(nullptr, m.doc);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(zpSerialiseDict(ctx, big), 0);
+  ctx->pdfa = 1;
+  EXPECT_EQ(zpSerialiseDict(ctx, big), ZPSER_ERR_STOP);
+  zpSerialiserFree(ctx);
+}
+
+TEST_F(Writer, DocumentInMemoryGetsAClassicTableWithAFreeList) {
+  MemDoc m;
+  // Objects 1 (catalog) and 2 (Info) exist; 3 and 4 are deleted, 5 stays.
+  m.define("a", "<< /N 3 >>");
+  m.define("b", "<< /N 4 >>");
+  m.define("c", "<< /N 5 >>");
+  ASSERT_EQ(zpRefNumber(m.ref("c")), 5u);
+  ASSERT_EQ(zpXRefDeleteObj(m.doc, m.ref("a")), 0);
+  ASSERT_EQ(zpXRefDeleteObj(m.doc, m.ref("b")), 0);
+  std::string path = dir.file("mem.pdf");
+  ASSERT_EQ(save(m.doc, path), 0) << dvkErrorGetMessage();
+  std::string pdf = readFile(path);
+  size_t at = pdf.rfind("xref\n0 6\n");
+  ASSERT_NE(at, std::string::npos) << pdf;
+  std::vector<std::string> lines;
+  for (size_t p = at + 9, i = 0; i < 6; i++, p += 20) lines.push_back(pdf.substr(p, 20));
+  EXPECT_EQ(lines[0], "0000000003 65535 f \n");
+  EXPECT_EQ(lines[3], "0000000004 00001 f \n");
+  EXPECT_EQ(lines[4], "0000000000 00001 f \n");
+  for (int i : {1, 2, 5}) {
+    ASSERT_EQ(lines[i].substr(10), " 00000 n \n");
+    size_t offset = std::stoul(lines[i].substr(0, 10));
+    EXPECT_EQ(pdf.compare(offset, std::to_string(i).size() + 6, std::to_string(i) + " 0 obj"), 0) << i;
+  }
+  // Lines stay short, so that tools that read lines cope.
+  std::istringstream in(pdf);
+  for (std::string line; std::getline(in, line);) EXPECT_LT(line.size(), 80u) << line;
+
+  ZPDoc* again = zpDocOpen(path.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  ZPObj* five = zpDocGetObj(again, zpRefPack(5, 0));
+  ASSERT_NE(five, nullptr);
+  EXPECT_EQ(zpDictGet(five->payload.dict, "N", ZPOBJ_INT)->payload.i, 5);
+  // Read from a file, the document is written with a cross-reference stream.
+  std::string path2 = dir.file("again.pdf");
+  ASSERT_EQ(save(again, path2), 0) << dvkErrorGetMessage();
+  zpDocClose(again);
+  std::string pdf2 = readFile(path2);
+  EXPECT_NE(pdf2.find("/Type /XRef"), std::string::npos);
+  EXPECT_NE(pdf2.find("/W [1 4 1]"), std::string::npos);
+  EXPECT_EQ(pdf2.find("\nxref\n"), std::string::npos);
+}
+
+TEST_F(Writer, SecondSaveKeepsTheFirstIdentifierAndInfoGetsTheApplication) {
+  MemDoc m;
+  std::regex id("/ID \\[<([0-9a-f]{32})> <([0-9a-f]{32})>\\]");
+  std::smatch first, second;
+  std::string a = dir.file("a.pdf");
+  std::string b = dir.file("b.pdf");
+  ASSERT_EQ(save(m.doc, a), 0);
+  ASSERT_EQ(save(m.doc, b), 0);
+  std::string pa = readFile(a);
+  std::string pb = readFile(b);
+  ASSERT_TRUE(std::regex_search(pa, first, id)) << pa;
+  ASSERT_TRUE(std::regex_search(pb, second, id)) << pb;
+  EXPECT_EQ(first[1], second[1]);
+  EXPECT_NE(first[2], second[2]);
+  EXPECT_NE(pb.find("/ModDate (D:"), std::string::npos);
+  EXPECT_NE(pb.find("/DVKAppName (TaveloPDF)"), std::string::npos);
+  // The application's name goes into Creator once.
+  size_t creator = pb.find("/Creator (");
+  ASSERT_NE(creator, std::string::npos);
+  std::string value = pb.substr(creator, pb.find(')', creator + 10) - creator);
+  EXPECT_EQ(value.find("TaveloPDF"), value.rfind("TaveloPDF")) << value;
+}
+
+TEST_F(Writer, Aes256StreamIsVectorDataAndPaddingAndReadsBack) {
+  MemDoc m;
+  std::string data(32, 'x');
+  ZPStream* s = m.stream("data", data);
+  ZPObj length;
+  zpDictPut(s->dict, zpNameIntern("Length"), zpObjSetInt(32, &length));
+  ZPObj link;
+  zpDictPut(m.doc->catalog, zpNameIntern("Data"), zpObjSetRef(m.ref("data"), &link));
+  zpDictSetString(zpDocGetInfoDict(m.doc)->payload.dict, "Title", "Secret title");
+  zpDocSetEncryptVersion(m.doc, 5);
+  const ichar user[] = u"user";
+  const ichar owner[] = u"owner";
+  zpDocSetUserPassword(m.doc, user, 4, 1);
+  zpDocSetOwnerPassword(m.doc, owner, 5, 1);
+  std::string path = dir.file("aes.pdf");
+  ASSERT_EQ(save(m.doc, path), 0) << dvkErrorGetMessage();
+  std::string pdf = readFile(path);
+  std::string header = std::to_string(zpRefNumber(m.ref("data"))) + " 0 obj\n<</Length 64>>\nstream\n";
+  EXPECT_NE(pdf.find(header), std::string::npos);
+  EXPECT_EQ(pdf.find("Secret title"), std::string::npos);
+
+  zpSetUserPassword(user, 4);
+  ZPDoc* again = zpDocOpen(path.c_str());
+  zpSetUserPassword(nullptr, 0);
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  ZPObj* v = zpDocGetObj(again, m.ref("data"));
+  ASSERT_TRUE(v && v->kind == ZPOBJ_STREAM);
+  ZPStream* back = zpObjGetStream(v);
+  ASSERT_NE(back, nullptr);
+  char buffer[64] = {};
+  int64_t got = 0;
+  for (int64_t r; got < 64 && (r = zpStreamRead(back, buffer + got, 64 - got)) > 0;) got += r;
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), data);
+  ichar* title = zpDocGetInfoString(again, "Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(std::u16string(title), u"Secret title");
+  free(title);
+  zpDocClose(again);
+}
+
+// ---- Saves that fail ------------------------------------------------------------------------
+
+class FailingSaves : public Writer {
+ protected:
+  // A hand-written file of three objects; the third is damaged when asked.
+  std::string input(bool damaged) {
+    std::string third = damaged ? "<< /Broken [ 1 2 >> >>" : "<< /Fine true >>";
+    std::string path = dir.file(damaged ? "damaged.pdf" : "good.pdf");
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R /Extra 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", third}));
+    return path;
+  }
+};
+
+TEST_F(FailingSaves, ObjectThatCannotBeLoadedFailsAndLeavesTheTarget) {
+  std::string in = input(true);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  std::string out = dir.file("out.pdf");
+  writeFile(out, "previous contents");
+  size_t before = filesIn(dir.path);
+  int rc = save(doc, out);
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(dvkErrorGetCode(), rc);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("3 0"), std::string::npos) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  EXPECT_EQ(readFile(out), "previous contents");
+  EXPECT_EQ(filesIn(dir.path), before);
+}
+
+TEST_F(FailingSaves, UnwritableFolderReportsTheCode) {
+  std::string in = input(false);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  // A folder that is a file cannot hold the new file (whoever runs the test).
+  EXPECT_EQ(save(doc, in + "/out.pdf"), DVK_ERR_OPEN_FAILED);
+  if (geteuid() != 0) {
+    std::string locked = dir.file("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
+    std::string out = locked + "/out.pdf";
+    writeFile(out, "previous contents");
+    chmod(locked.c_str(), 0500);
+    EXPECT_EQ(save(doc, out), DVK_ERR_OPEN_FAILED);
+    chmod(locked.c_str(), 0700);
+    EXPECT_EQ(readFile(out), "previous contents");
+  }
+  zpDocClose(doc);
+}
+
+TEST_F(FailingSaves, FullDiskReportsTheCodeAndLeavesTheTarget) {
+  std::string in = input(false);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  std::string out = dir.file("out.pdf");
+  writeFile(out, "previous contents");
+  size_t before = filesIn(dir.path);
+  // A file size limit stands in for a full disk: writes beyond it fail.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int rc = save(doc, out);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, handler);
+  EXPECT_EQ(rc, DVK_ERR_WRITE_FAILED) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  EXPECT_EQ(readFile(out), "previous contents");
+  EXPECT_EQ(filesIn(dir.path), before);
+}
+
+TEST_F(FailingSaves, SavingOverTheInputReplacesItOnlyWhenComplete) {
+  std::string in = input(false);
+  std::string original = readFile(in);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(save(doc, in), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  std::string saved = readFile(in);
+  EXPECT_NE(saved, original);
+  ZPDoc* again = zpDocOpen(in.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  ZPObj* extra = zpDictGet(again->catalog, "Extra", ZPOBJ_DICT);
+  ASSERT_NE(extra, nullptr);
+  EXPECT_TRUE(zpDictGet(extra->payload.dict, "Fine", ZPOBJ_BOOL)->payload.i);
+  zpDocClose(again);
+  // The damaged input saved over itself fails and stays as it was.
+  std::string damaged = input(true);
+  std::string bytes = readFile(damaged);
+  ZPDoc* bad = zpDocOpen(damaged.c_str());
+  ASSERT_NE(bad, nullptr);
+  EXPECT_NE(save(bad, damaged), 0);
+  zpDocClose(bad);
+  EXPECT_EQ(readFile(damaged), bytes);
+}
+
+}  // namespace
