@@ -54,15 +54,16 @@ enum { ZPXREF_MAX_SECTIONS = 4096 };
 // Deepest nesting of object loads (an object whose loading needs another object, such as a
 // stream's indirect Length); deeper nesting is refused with error 28.
 enum { ZPXREF_MAX_LOAD_DEPTH = 16 };
-// Most decoded bytes of one object stream the reader keeps and reads objects from.
+// Most decoded bytes of one object stream the reader keeps and reads objects from (and of all the
+// object streams it keeps decoded on a thread).
 constexpr int64_t ZPXREF_OBJSTM_MAX_BYTES = 64 << 20;
 
 // The pair table of an object stream: count pairs (object number, offset of the object in the
 // decoded data, First added) and one zero pair after them. Kept in the stream's pool (or the
 // document's main pool) and cached in the stream dictionary under the private key IndexArray.
 struct ZPObjStreamPair {
-  int32_t number;
-  int64_t offset;
+  int32_t number;      // 0 when the text is no object number
+  int64_t offset;      // -1 when the text is no offset
   int64_t length;      // bytes up to the next object's offset (to the end for the last)
 };
 struct ZPObjStreamOffsets {

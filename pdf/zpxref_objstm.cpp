@@ -107,7 +107,14 @@ const uint8_t* objectStreamData(ZPStream* stream, int64_t* size) {
     c.data.insert(c.data.end(), chunk.begin(), chunk.begin() + n);
   }
   zpStreamReleaseFeeds(stream);
-  if (t_streams.size() >= kCachedStreams) t_streams.erase(t_streams.begin());
+  // A few streams, and no more bytes in all than one stream may have.
+  size_t total = c.data.size();
+  for (const CachedStream& k : t_streams) total += k.data.size();
+  while (!t_streams.empty() &&
+         (t_streams.size() >= kCachedStreams || total > static_cast<size_t>(ZPXREF_OBJSTM_MAX_BYTES))) {
+    total -= t_streams.front().data.size();
+    t_streams.erase(t_streams.begin());
+  }
   t_streams.push_back(std::move(c));
   CachedStream& last = t_streams.back();
   if (size) *size = static_cast<int64_t>(last.data.size());

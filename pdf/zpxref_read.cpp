@@ -25,6 +25,9 @@ namespace {
 
 const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
 
+// Lines read before the "xref" keyword of a classic table is given up.
+constexpr int kMaxStrayLines = 64;
+
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
 
 bool startsWith(const char* text, const char* prefix) {
@@ -507,7 +510,11 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
   if (!line) return zpDocRebuildXRef(doc, table);
   std::string keyword = line;
   int64_t keywordStart = lines.lineStart();
-  while (!startsWith(keyword.c_str(), "xref")) {
+  // A table starts at its offset, perhaps after a few stray lines; an offset that leads to no table
+  // within them is damage (and searching on through the file for every section of a long Prev chain
+  // would read the file again and again).
+  for (int stray = 0; !startsWith(keyword.c_str(), "xref"); stray++) {
+    if (stray == kMaxStrayLines) return zpDocRebuildXRef(doc, table);
     line = lines.next();
     if (!line) break;  // the last line read stands for the keyword
     keyword = line;

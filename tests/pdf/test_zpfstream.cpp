@@ -408,6 +408,30 @@ TEST_F(StreamTest, FilterDispatchBuildsTheChain) {
   }
 }
 
+TEST_F(StreamTest, ImageFiltersStackTheirDecoders) {
+  // Only the chain is looked at: these decoders work at their first reset.
+  struct Case {
+    const char* entries;
+    int kind;
+  } cases[] = {
+      {"/Filter /CCF /DecodeParms << /K -1 >>", ZPFEED_FAX2D},
+      {"/Filter /CCITTFaxDecode /DecodeParms << /K 0 /Columns 8 >>", ZPFEED_FAX},
+      {"/Filter /DCT", ZPFEED_DCT},
+      {"/Filter /DCTDecode", ZPFEED_DCT},
+      {"/Filter /JPXDecode", ZPFEED_JPX},
+      {"/Filter [/Fl /JBIG2Decode] /DecodeParms [null << /JBIG2Globals 4 0 R >>]", ZPFEED_JBIG2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, streamObject(c.entries, "abc"), streamObject("", "")}));
+    ASSERT_NE(doc, nullptr);
+    ZPStream* stream = streamOf(doc, 3);
+    ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpStreamGetFeedKind(stream), c.kind);
+    EXPECT_EQ(zpStreamGetBaseFeed(stream)->kind, ZPFEED_FILE);
+  }
+}
+
 TEST_F(StreamTest, BadFiltersAndDecodeParms) {
   struct Case {
     const char* entries;

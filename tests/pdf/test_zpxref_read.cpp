@@ -81,36 +81,11 @@ std::string simplePdf(int pages) {
   return data;
 }
 
-// Stream objects are read through the stream operator and the file feed.
-bool streamsWork() { return zpFindOperator("stream") != nullptr; }
-
 struct ScopedZpd {
   int status;
   ScopedZpd() : status(zpdInit()) {}
   ~ScopedZpd() { zpdTerm(); }
 };
-
-// The keywords of the file structure (stream, and those that end a trailer run), until the
-// operator table of the core context has them.
-void ensureFileOperators() {
-  bool added = false;
-  for (const char* name : {"stop", "startxref", "startref", "xref"}) {
-    if (zpFindOperator(name) == zpStopOp) continue;
-    zpRegisterOperator(name, zpStopOp);
-    added = true;
-  }
-  if (!zpFindOperator("stream")) {
-    zpRegisterOperator("stream", zpStreamOp);
-    zpRegisterOperator("endstream", zpEndStreamOp);
-    added = true;
-  }
-  if (!added) return;
-  int32_t count = 0;
-  auto* table = const_cast<ZPOperator*>(zpGetOperatorTable(&count));
-  std::sort(table, table + count, [](const ZPOperator& a, const ZPOperator& b) {
-    return strcmp(a.name, b.name) < 0;
-  });
-}
 
 // qpdf's text of a value: sorted keys, null entries left out, "[ ]" for an empty array.
 std::string show(ZPDoc* doc, const ZPObj* v) {
@@ -185,10 +160,7 @@ class XRefReadTest : public ::testing::Test {
   TempDir dir;
   std::vector<ZPDoc*> docs;
 
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureFileOperators();
-  }
+  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
   void TearDown() override {
     for (ZPDoc* d : docs) zpDocClose(d);
   }
@@ -256,7 +228,6 @@ void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
     if (!ref) continue;
     std::string expected = run("qpdf --show-object=" + std::to_string(zpRefNumber(ref)) + " " + path);
     bool isStream = expected.rfind("Object is stream", 0) == 0;
-    if (isStream && !streamsWork()) continue;
     ZPObj* v = zpDocGetObj(doc, ref);
     ASSERT_NE(v, nullptr) << zpRefNumber(ref);
     EXPECT_EQ((isStream ? "Object is stream.  Dictionary:\n" : "") + show(doc, v), expected);
@@ -265,9 +236,7 @@ void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
   }
   EXPECT_GE(compared, 4);
   EXPECT_EQ(std::to_string(countPages(doc)), run("qpdf --show-npages " + path));
-  if (streamsWork()) {
-    EXPECT_EQ(doc->xrefRebuilt, 0);
-  }
+  EXPECT_EQ(doc->xrefRebuilt, 0);
 }
 
 TEST_F(XRefReadTest, FilesQpdfWritesReadAsQpdfReadsThem) {
@@ -519,12 +488,10 @@ TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
 
   // Object streams of an encrypted file are decrypted as streams; the objects inside them are not
   // decrypted again.
-  if (streamsWork()) {
-    doc = attach(make(2, "--object-streams=generate --encrypt '' owner 128 --use-aes=y --"));
-    ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_TRUE(zpDocHasXRefStream(doc));
-    compareWithQpdf(doc, dir.file("out.pdf"));
-  }
+  doc = attach(make(2, "--object-streams=generate --encrypt '' owner 128 --use-aes=y --"));
+  ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpDocHasXRefStream(doc));
+  compareWithQpdf(doc, dir.file("out.pdf"));
 
   doc = attach(make(2, "--object-streams=disable --encrypt user owner 256 --"));
   EXPECT_EQ(zpDocReadXRef(doc), DVK_ERR_MISMATCH);
@@ -577,7 +544,6 @@ std::string objectStream(const std::vector<std::pair<int, std::string>>& objects
 
 // Cross-reference and object streams as qpdf writes them, damaged or not.
 TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
-  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
   for (const char* form : {"--object-streams=generate", "--object-streams=generate --linearize"}) {
     SCOPED_TRACE(form);
     std::string bytes = make(3, form);
@@ -607,7 +573,6 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
 
 // A hybrid file: the classic table lists some objects, its XRefStm stream the others.
 TEST_F(XRefReadTest, HybridFilesReadBothTables) {
-  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
   std::string rows = hex4(2, 0, 5, 0) + hex4(2, 0, 5, 1);
   std::string file = assemble(
       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
@@ -629,7 +594,6 @@ TEST_F(XRefReadTest, HybridFilesReadBothTables) {
 // Streams whose Length is themselves, and object streams listed inside themselves or each other:
 // an error or a repaired document, never a hang.
 TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
-  if (!streamsWork()) GTEST_SKIP() << "stream objects are not read yet";
   std::string selfLength = assemble(
       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
        {2, "<< /Type /Pages /Kids [ ] /Count 0 >>"},
