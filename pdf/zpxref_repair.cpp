@@ -79,6 +79,7 @@ struct Scan {
   std::vector<uint32_t> objectStreams;
   std::vector<uint32_t> catalogs;
   std::vector<uint32_t> xrefStreams;
+  std::vector<uint32_t> securityDicts;
   bool overflow = false;
 };
 
@@ -88,6 +89,7 @@ struct Markers {
   bool objStm = false;
   bool catalog = false;
   bool xref = false;
+  bool security = false;
   void look(const char* text, Scan& scan) {
     if (!ref) return;
     auto note = [&](bool& flag, const char* key, std::vector<uint32_t>& list) {
@@ -99,6 +101,7 @@ struct Markers {
     note(objStm, "/ObjStm", scan.objectStreams);
     note(catalog, "/Catalog", scan.catalogs);
     note(xref, "/XRef", scan.xrefStreams);
+    note(security, "/Standard", scan.securityDicts);
   }
 };
 
@@ -335,6 +338,14 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
       zpDictPut(trailer, zpNameIntern("Root"), zpObjSetRef(table->rootRef, &v));
       zpDictPut(trailer, zpNameIntern("Size"),
                 zpObjSetInt(table->count > 0 ? table->entries[table->count - 1].number + 1 : 1, &v));
+      // An encrypted file that lost its trailer must still be decrypted (or refused), never read
+      // as if its strings and streams were plain.
+      for (auto it = scan.securityDicts.rbegin(); it != scan.securityDicts.rend(); ++it) {
+        if (!usable(table, *it)) continue;
+        table->encryptRef = *it;
+        zpDictPut(trailer, zpNameIntern("Encrypt"), zpObjSetRef(*it, &v));
+        break;
+      }
       table->trailer = trailer;
     }
   }

@@ -203,6 +203,25 @@ TEST_F(DocFiles, EncryptedFilesNeedTheirPassword) {
   }
 }
 
+TEST_F(DocFiles, EncryptedFileWithoutItsTrailerIsNotReadAsPlain) {
+  std::string base = gsPdf("gs.pdf", 2);
+  std::string encrypted = dir.file("enc.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(base) + " " + q(encrypted)).status, 0);
+  // Cut the cross-reference table and trailer off: only the scan can find the objects.
+  std::string bytes = readFile(encrypted);
+  size_t cut = bytes.rfind("\nxref");
+  ASSERT_NE(cut, std::string::npos);
+  std::string damaged = dir.file("notrailer.pdf");
+  writeFile(damaged, bytes.substr(0, cut + 1));
+  ToolRun without = info(damaged);
+  EXPECT_EQ(without.status, 1) << without.out;
+  EXPECT_EQ(without.out.rfind("error 29: ", 0), 0u) << without.out;
+  ToolRun with = info(damaged, "--password user");
+  ASSERT_EQ(with.status, 0) << with.out;
+  EXPECT_NE(with.out.find("pages: 2\n"), std::string::npos) << with.out;
+  EXPECT_NE(with.out.find("encrypted: yes\n"), std::string::npos) << with.out;
+}
+
 TEST_F(DocFiles, HandMadePageTrees) {
   struct {
     const char* name;
