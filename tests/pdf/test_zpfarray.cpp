@@ -12,31 +12,13 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
-
-class ArrayTest : public ::testing::Test {
+class ArrayTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  ZPParseContext* ctx = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
-    zpParseContextClear(ctx);
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
 
   int run(const std::string& text) {
     ZPString* s = zpStringCreate(nullptr, text.data(), text.size());

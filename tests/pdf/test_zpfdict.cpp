@@ -16,15 +16,10 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 class DictTest : public ::testing::Test {
  protected:

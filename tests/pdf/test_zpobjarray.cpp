@@ -12,6 +12,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -46,27 +47,8 @@ ZPFeed* fileLikeFeed(const std::string& bytes) {
   return &f->header;
 }
 
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
-
-class ObjTableTest : public ::testing::Test {
+class ObjTableTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  ZPParseContext* ctx = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
-    zpParseContextClear(ctx);
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
 
   // Gives the document a "file" held in memory and cross-reference entries for objects in it.
   void attachFile(const std::string& bytes) {

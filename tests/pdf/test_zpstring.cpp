@@ -10,6 +10,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -25,27 +26,8 @@ std::u16string textOf(const std::string& bytes) {
   return out;
 }
 
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
-
-class StringTest : public ::testing::Test {
+class StringTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  ZPParseContext* ctx = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
-    zpParseContextClear(ctx);
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
 };
 
 }  // namespace

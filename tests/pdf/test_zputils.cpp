@@ -12,31 +12,13 @@
 #include "pdf/zpstring.h"
 #include "pdf/zputils.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
-
-class CopyTest : public ::testing::Test {
+class CopyTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  ZPParseContext* ctx = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
-    zpParseContextClear(ctx);
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
 
   // The value of one PDF text, read by the interpreter.
   ZPObj parse(const std::string& text) {

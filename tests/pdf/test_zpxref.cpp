@@ -5,15 +5,10 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 // A created document whose table holds objects 1 to 10.
 class XRefTest : public ::testing::Test {
