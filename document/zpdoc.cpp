@@ -1,6 +1,7 @@
 // The document record: opening a file (header, cross-reference data, decryption, catalog, page map),
 // the bare document made in memory, and closing a document.
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 
 #include <charconv>
 #include <cstdio>
@@ -385,6 +386,8 @@ void zpDocClose(ZPDoc* doc) {
     dvkBufferFree(doc->tempFiles);
   }
 
+  // Deleted pages still hold their records; they go before the objects they point into.
+  zpDocFreeDeletedPages(doc);
   zpObjArrayFree(doc);
   if (doc->xref) zpXRefFreeImports(doc->xref);
   dvkBufferFree(doc->anonParaDicts);

@@ -2,7 +2,9 @@
 // named by the private CleanUp dictionary while the document is written.
 #include "pdf/zpoptimise.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -87,8 +89,18 @@ class Marker {
         if (visited_.count(id)) continue;
         visited_.insert(id);
         if (v.kind == ZPOBJ_REF) {
+          // An object in use that cannot be loaded would silently become null in the file.
+          dvkErrorClear();
           ZPObj* resolved = zpDocGetObj(doc_, id);
-          if (!resolved) continue;  // a missing object ends the branch
+          if (!resolved) {
+            char message[120];
+            snprintf(message, sizeof message, "Object %u %u cannot be loaded", zpRefNumber(id), zpRefGen(id));
+            int code = dvkErrorGetCode();
+            if (!code) code = DVK_ERR_NO_SUCH_OBJECT;
+            std::string detail = std::string(message) + ": " + dvkErrorGetMessage();
+            DVKERR(code, "%s", detail.c_str());
+            return code;
+          }
           v = *resolved;
         }
         if (v.kind == ZPOBJ_DICT && v.payload.dict && v.payload.dict->doc != doc_) continue;

@@ -7,16 +7,31 @@
 #include <cstring>
 #include <string>
 
+#include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
+#include "security/zpsecurity.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 
 namespace {
+
+// Strings read straight from an encrypted file are decrypted with the key of the object being
+// read; the encryption dictionary itself, and objects inside object streams (no "obj" header,
+// so no number), are stored in clear.
+int decryptFileString(ZPParseContext* ctx, ZPString* string) {
+  ZPDoc* doc = ctx->doc;
+  if (!doc || !doc->securityRead.encrypted || ctx->objNum <= 0) return 0;
+  uint32_t number = static_cast<uint32_t>(ctx->objNum);
+  uint32_t generation = static_cast<uint32_t>(ctx->objGen);
+  if (doc->xref && doc->xref->encryptRef == zpRefPack(number, generation)) return 0;
+  return zpDecryptString(doc, string, number, generation);
+}
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
@@ -438,14 +453,14 @@ ZPObj* zpScanToken(ZPParseContext* ctx, ZPFeed* feed, ZPObj* value) {
   }
   if (text[0] == '(' && n >= 2 && text[n - 1] == ')') {
     ZPString* s = zpStringCreate(ctx->pool, text + 1, n - 2);
-    if (!s) return nullptr;
+    if (!s || decryptFileString(ctx, s) != 0) return nullptr;
     value->kind = ZPOBJ_STRING;
     value->payload.str = s;
     return value;
   }
   if (text[0] == '<' && n >= 2 && text[n - 1] == '>' && !(n == 2 && text[1] == '<')) {
     ZPString* s = zpStringCreateFromHex(ctx->pool, text + 1, n - 2);
-    if (!s) return nullptr;
+    if (!s || decryptFileString(ctx, s) != 0) return nullptr;
     value->kind = ZPOBJ_STRING;
     value->payload.str = s;
     return value;

@@ -40,18 +40,8 @@
 
 namespace {
 
-// Objects loaded for writing are kept until the pool holds this much, then forgotten together:
-// a loaded object may have loaded others into the same pool (an indirect Length, an object
-// stream), so the pool is emptied only together with every object that lives in it.
-constexpr int64_t kPoolFlushBytes = 4 << 20;
 // Deepest nesting of direct dictionaries and arrays written.
 constexpr int kMaxDepth = 256;
-
-int64_t poolBytes(DVKChain* pool) {
-  int64_t n = 0;
-  for (DVKChain* block = pool; block; block = block->next) n += block->dataSize - block->freeBytes;
-  return n;
-}
 
 // The permission bits for a new file: 0666 less the process's umask (read without changing it).
 int defaultFileMode() {
@@ -69,16 +59,16 @@ int defaultFileMode() {
   return 0666 & ~mask;
 }
 
-// Sends bytes to the current destination: the redirect buffer, the memory buffer or the file.
+// Sends bytes to the output: the memory buffer or the file.
 int emit(ZPSerialiser* ctx, const void* bytes, size_t n) {
   if (n == 0) return 0;
   if (ctx->writeError) return ctx->writeError;
-  if (DVKBuffer* buffer = ctx->redirect ? ctx->redirect : ctx->memory) {
-    if (dvkBufferAppend(buffer, bytes, n) != 0) {
+  if (ctx->memory) {
+    if (dvkBufferAppend(ctx->memory, bytes, n) != 0) {
       ctx->writeError = DVK_ERR_NO_MEMORY;
       return ctx->writeError;
     }
-    if (!ctx->redirect) ctx->position += static_cast<int64_t>(n);
+    ctx->position += static_cast<int64_t>(n);
     return 0;
   }
   if (!ctx->file) {
@@ -108,11 +98,11 @@ int vformat(ZPSerialiser* ctx, bool lineFeed, const char* format, va_list args) 
     text = big.data();
   }
   size_t length = static_cast<size_t>(n);
-  if (ctx->lineLength + length >= 80) {
+  if (length && text[0] != '\n' && ctx->column + ctx->lineLength + static_cast<int32_t>(std::min<size_t>(length, 80)) >= 80) {
     int rc = zpSerialiseFlushLine(ctx, lineFeed ? 1 : 0);
     if (rc) return rc;
   }
-  if (length > ZPSER_LINE_MAX) return emit(ctx, text, length);
+  if (length > ZPSER_LINE_MAX) return zpSerialiseWrite(ctx, text, length);
   for (size_t i = 0; i < length; i++) {
     if (text[i] == '\n') {
       int rc = zpSerialiseFlushLine(ctx, 1);
@@ -283,6 +273,14 @@ int streamMethod(ZPSerialiser* ctx, ZPStream* stream) {
   return entry ? entry->method : ZPCRYPT_NONE;
 }
 
+bool isStructureObject(const ZPObj* value) {
+  if (value->kind == ZPOBJ_STREAM && value->payload.stream) {
+    ZPObj* type = zpser::findEntry(value->payload.stream->dict, "Type");
+    return zpser::nameIs(type, "XRef") || zpser::nameIs(type, "ObjStm");
+  }
+  return value->kind == ZPOBJ_DICT && value->payload.dict && zpser::findEntry(value->payload.dict, "Linearized");
+}
+
 int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
   ZPSecurity* security = saveSecurity(ctx);
   uint32_t number = zpRefNumber(ctx->currentObject);
@@ -387,49 +385,7 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
 
 void flushObjectPool(ZPSerialiser* ctx) {
   if (!ctx || !ctx->objectPool) return;
-  if (ctx->poolObjects > 0 && ctx->doc && ctx->doc->objects) {
-    // The data areas of the pool's blocks, sorted, to tell which loaded values live in it.
-    std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
-    for (DVKChain* block = ctx->objectPool; block; block = block->next) {
-      uintptr_t start = reinterpret_cast<uintptr_t>(block) + sizeof(DVKChain);
-      ranges.emplace_back(start, start + static_cast<uintptr_t>(block->dataSize));
-    }
-    std::sort(ranges.begin(), ranges.end());
-    auto inPool = [&](const void* p) {
-      if (!p) return false;
-      uintptr_t a = reinterpret_cast<uintptr_t>(p);
-      auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(a, UINTPTR_MAX));
-      if (it == ranges.begin()) return false;
-      --it;
-      return a >= it->first && a < it->second;
-    };
-    std::vector<uint32_t> drop;
-    ZPObjArray* table = ctx->doc->objects;
-    for (int32_t i = 0; i < table->count; i++) {
-      const ZPObj* v = table->entries[i].value;
-      if (!v) continue;
-      const void* p = nullptr;
-      switch (v->kind) {
-        case ZPOBJ_STREAM:
-          p = v->payload.stream ? static_cast<const void*>(v->payload.stream->dict) : nullptr;
-          if (v->payload.stream && inPool(v->payload.stream)) p = v->payload.stream;
-          break;
-        case ZPOBJ_DICT:
-        case ZPOBJ_ARRAY:
-        case ZPOBJ_PROC:
-        case ZPOBJ_STRING:
-        case ZPOBJ_UNKNOWN:
-          p = v->payload.p;
-          break;
-        default:
-          break;
-      }
-      if (inPool(p)) drop.push_back(table->entries[i].ref);
-    }
-    for (uint32_t ref : drop) zpDocFreeObj(ctx->doc, ref);
-  }
   dvkChainReset(ctx->objectPool);
-  ctx->poolObjects = 0;
 }
 
 }  // namespace zpser
@@ -578,8 +534,12 @@ int64_t zpSerialiseTell(ZPSerialiser* ctx) { return ctx ? ctx->position : 0; }
 int zpSerialiseFlushLine(ZPSerialiser* ctx, int lineFeed) {
   if (!ctx) return 0;
   int rc = emit(ctx, ctx->line, static_cast<size_t>(ctx->lineLength));
+  ctx->column += ctx->lineLength;
   ctx->lineLength = 0;
-  if (!rc && lineFeed) rc = emit(ctx, "\n", 1);
+  if (!rc && lineFeed) {
+    rc = emit(ctx, "\n", 1);
+    ctx->column = 0;
+  }
   return rc;
 }
 
@@ -604,9 +564,26 @@ int zpSerialisePrintfRaw(ZPSerialiser* ctx, const char* format, ...) {
 int zpSerialiseWrite(ZPSerialiser* ctx, const void* bytes, size_t n) {
   if (!ctx) return 0;
   int rc = zpSerialiseFlushLine(ctx, 0);
-  if (!rc && bytes) rc = emit(ctx, bytes, n);
+  if (rc || !bytes || n == 0) return rc;
+  rc = emit(ctx, bytes, n);
+  const void* last = memrchr(bytes, '\n', n);
+  if (last)
+    ctx->column = static_cast<int32_t>(static_cast<const char*>(bytes) + n - static_cast<const char*>(last) - 1);
+  else
+    ctx->column = static_cast<int32_t>(std::min<int64_t>(int64_t(ctx->column) + static_cast<int64_t>(n), 1 << 20));
   return rc;
 }
+
+namespace {
+// A string token starts a new line when it would take the current one to 80 characters.
+int writeToken(ZPSerialiser* ctx, const std::string& token) {
+  if (ctx->column + ctx->lineLength > 0 && ctx->column + ctx->lineLength + static_cast<int64_t>(token.size()) >= 80) {
+    int rc = zpSerialiseFlushLine(ctx, 1);
+    if (rc) return rc;
+  }
+  return zpSerialiseWrite(ctx, token.data(), token.size());
+}
+}  // namespace
 
 int zpSerialisePutc(ZPSerialiser* ctx, int byte) {
   char c = static_cast<char>(byte);
@@ -706,7 +683,7 @@ int zpSerialiseString(ZPSerialiser* ctx, const ZPString* string) {
   }
   out.push_back(')');
   free(bytes);
-  return zpSerialiseWrite(ctx, out.data(), out.size());
+  return writeToken(ctx, out);
 }
 
 int zpSerialiseHexString(ZPSerialiser* ctx, const ZPString* string) {
@@ -724,7 +701,7 @@ int zpSerialiseHexString(ZPSerialiser* ctx, const ZPString* string) {
   }
   out.push_back('>');
   free(bytes);
-  return zpSerialiseWrite(ctx, out.data(), out.size());
+  return writeToken(ctx, out);
 }
 
 ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* ctx, ZPStream* stream) {
@@ -790,10 +767,11 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   if (index >= 0) {
     value = doc->objects->entries[index].value;
   } else {
+    // The object table keeps only values of the document's own pool, so the object is loaded
+    // there; its stream's file is released once the data is written.
     dvkErrorClear();
-    value = zpDocLoadObjRepair(doc, ref, ctx->objectPool);
+    value = zpDocLoadObjRepair(doc, ref, doc->pool);
     loaded = value != nullptr;
-    if (loaded) ctx->poolObjects++;
   }
   if (!value) {
     char message[200];
@@ -806,6 +784,14 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
       return code;
     }
     return zpser::fail(DVK_ERR_NO_SUCH_OBJECT, "%s", message);
+  }
+
+  // The source file's cross-reference streams, object streams and linearization parameters
+  // describe that file only: the new file gets its own section.
+  if (isStructureObject(value)) {
+    zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
+    zpXRefSetState(doc, ref, ZPSTATE_WRITTEN);
+    return 0;
   }
 
   ZPSerialiseRecord record{zpRefNumber(ref), zpRefGen(ref), 0};
@@ -827,10 +813,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   rc = zpSerialisePrintf(ctx, "\nendobj\n");
   if (rc) return rc;
   zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
-  if (loaded) {
-    zpDocFreeObj(doc, ref);
-    if (poolBytes(ctx->objectPool) >= kPoolFlushBytes) zpser::flushObjectPool(ctx);
-  }
+  if (loaded && value->kind == ZPOBJ_STREAM && value->payload.stream) zpStreamReleaseFeeds(value->payload.stream);
   return 0;
 }
 

@@ -5,7 +5,8 @@
 //
 // A save never damages what is on disk: the writer fills a new temporary file in the target's
 // folder and puts it in the target's place (rename) only when the file is complete and flushed to
-// the disk. A save that fails or is cancelled leaves the target as it was.
+// the disk. A save that fails or is cancelled leaves the target as it was. A document saved over
+// its own file reads that file lazily, so it must be closed (and the saved file opened) afterwards.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ enum {
   ZPSER_PATH_SIZE = 512,
   ZPSER_LINE_MAX = 79,              // pending characters of the line buffer
   ZPSER_SCRATCH_SIZE = 256 * 1024,  // formatting scratch
-  ZPSER_POOL_BLOCK = 16384,         // blocks of the pool objects are loaded into while written
+  ZPSER_POOL_BLOCK = 16384,         // blocks of the writer's pool of temporary values
   ZPSER_RECORDS_INITIAL = 768,      // written-object records at creation (doubled when full)
   ZPSER_STREAM_CHUNK = 1024,        // stream data is copied in reads of this size
   // A name as written: "/" and up to 255 bytes of three characters each, and a terminator.
@@ -76,9 +77,8 @@ struct ZPSerialiser {
   ZPDoc* doc;
   FILE* file;                 // the temporary output file; NULL in memory mode
   DVKBuffer* memory;          // the output in memory mode
-  DVKBuffer* redirect;        // while set, output goes here (a stream's data being collected)
   int32_t entryCount;         // cross-reference entries of the document (refreshed by the header)
-  DVKChain* objectPool;       // objects not held in memory are loaded here while they are written
+  DVKChain* objectPool;       // temporary values of the writer (trailer dictionaries)
   char* scratch;              // formatting scratch ("szCreate Scratch Memory")
   DVKBuffer* collect;         // packed references met while zpSerialiseReachable runs
   ichar** redactions;         // redaction texts (none until the editing layer provides them)
@@ -87,6 +87,7 @@ struct ZPSerialiser {
   char tempPath[ZPSER_PATH_SIZE];  // the file being written; renamed over path when complete
   char line[ZPSER_LINE_MAX + 1];   // pending line
   int32_t lineLength;
+  int32_t column;             // characters already written on the current line of the file
   int32_t options[ZPSAVE_OPT_COUNT];
   ZPSaveOptions* optionsRecord;
   ZPPdfaImageFn pdfaImage;
@@ -106,7 +107,6 @@ struct ZPSerialiser {
   uint8_t committed;          // the file is in the target's place
   uint8_t pdfa;               // writing a PDF/A file
   uint32_t currentObject;     // packed reference of the object being written (encryption key)
-  int64_t poolObjects;        // objects loaded into objectPool since it was last emptied
   int32_t targetMode;         // permission bits for the new file (those of the file replaced)
 };
 

@@ -24,7 +24,7 @@ bool nameIs(const ZPObj* value, const char* text);
 // Writes a dictionary; lengthOverride >= 0 replaces its Length entry (a stream's data length).
 int writeDict(ZPSerialiser* context, ZPDict* dict, int depth, int64_t lengthOverride);
 
-// Objects loaded into the context's pool are forgotten and the pool emptied.
+// Empties the context's pool of temporary values (trailer dictionaries).
 void flushObjectPool(ZPSerialiser* context);
 
 // Puts the written file in the target's place (or deletes it when it is to be discarded).

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zpdoc_private.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -25,10 +28,13 @@ struct SaveScope {
   ZPDoc* doc;
   int32_t pallex;
   int32_t rebuilt;
+  int outputMode;
   bool restoreRebuilt = false;
-  explicit SaveScope(ZPDoc* d) : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->xrefRebuilt) {}
+  explicit SaveScope(ZPDoc* d)
+      : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->xrefRebuilt), outputMode(zpDocInOutputMode(d)) {}
   ~SaveScope() {
     if (restoreRebuilt) doc->xrefRebuilt = rebuilt;
+    zpDocSetOutputMode(doc, outputMode);
     zpDocRestoreHiddenEntries(doc);
     zpDocRestoreFontNames(doc);
     zpSetAddPallexInfo(pallex);
@@ -68,9 +74,9 @@ int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int opti
   if (!ctx) return zpser::failedWith(DVK_ERR_OPEN_FAILED, "zpSerialise");
   zpSerialiseSetOptions(ctx, option1, option2, option3, option4, option5, option6);
   ctx->optionsRecord = options;
-  doc->outputMode = static_cast<uint32_t>(option3);
+  zpDocSetOutputMode(doc, option3);
   int rc = zpSerialiseRun(ctx);
-  doc->outputMode = 0;
+  zpDocSetOutputMode(doc, 0);
   return rc;
 }
 
@@ -100,18 +106,25 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     return failed(notAvailable("Saving portfolios is not available"));
 
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
-  doc->outputMode = static_cast<uint32_t>(keep);
+  zpDocSetOutputMode(doc, keep);
 
   int rc = zpDocRemovePDFAOutputIntent(doc);
   if (!rc) rc = zpEncryptSetup(doc, zpDocGetSecurity(doc, 1));
   if (rc) return failed(rc);
 
   if (zpGetSaveFinal()) {
+    zpDocLoadDocUid(doc);
+    zpDocLoadTargetLang(doc);
     if (doc->catalog) zpDictRemove(doc->catalog, zpNameIntern("Pallex"));
+    dvkErrorClear();
+  } else {
+    rc = zpDocSaveGridSettings(doc);
+    if (rc) return failed(rc);
   }
   zpDocRestoreFontNames(doc);
   if (doc->pageTreeChanged) {
-    rc = zpDocRebuildPagesTree(doc);
+    rc = zpDocNormalisePageTree(doc, 1);
+    if (!rc) rc = zpDocRebuildPagesTree(doc);
     if (rc) return failed(rc);
   }
 

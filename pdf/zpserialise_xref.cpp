@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_private.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -216,6 +217,8 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
     rc = zpSerialiseWrite(ctx, kBinary, sizeof kBinary);
   }
   if (!rc) rc = zpSerialiseDocInfo(ctx);
+  // The change log records this editing period before the private dictionary is written.
+  if (!rc && zpDocIsModified(doc)) rc = zpDocAddChangeInfo(doc);
   ZPSecurity* security = zpDocGetSecurity(doc, 1);
   if (!rc && security && security->encrypted && security->version && doc->xref && doc->xref->encryptRef) {
     ctx->stringsEncrypted = 0;

@@ -362,7 +362,9 @@ TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
   if (run("command -v qpdf") != 0 || run("command -v gs") != 0) GTEST_SKIP() << "qpdf and gs are needed";
   TempDir dir;
   std::string base = dir.file("gs.pdf");
-  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base + " -c '1 1 2 {pop showpage} for'"), 0);
+  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base +
+                " -c '[ /Title (Secret title) /DOCINFO pdfmark 1 1 2 {pop showpage} for'"),
+            0);
   int n = 0;
   for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
                               "--encrypt user owner 256"}) {
@@ -381,6 +383,10 @@ TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
         ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
         EXPECT_EQ(doc->securityRead.encrypted, 1);
         EXPECT_EQ(doc->pageCount, 2);
+        // Strings are decrypted as they are read.
+        ichar* title = zpDocGetInfoString(doc, "Title");
+        EXPECT_EQ(std::u16string(title ? title : u""), u"Secret title");
+        free(title);
         zpDocClose(doc);
       } else {
         EXPECT_EQ(doc, nullptr);

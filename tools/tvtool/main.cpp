@@ -23,7 +23,14 @@ int usage() {
           "usage: tvtool COMMAND [ARGS]\n"
           "commands:\n"
           "  version                      print the engine version\n"
-          "  info FILE [--password PW]    print the page count, PDF version and encryption\n");
+          "  info FILE [--password PW]    print the page count, PDF version and encryption\n"
+          "  save IN OUT [--xref-stream] [--optimise] [--password PW]\n"
+          "       [--encrypt-aes256 USERPW OWNERPW]\n"
+          "                               write the document to a new file\n"
+          "  delete IN OUT RANGE          delete pages (RANGE such as 1-3,5)\n"
+          "  insert-blank IN OUT AT [WIDTH HEIGHT]\n"
+          "                               insert a blank page before page AT\n"
+          "  move IN OUT RANGE AT         move pages before page AT\n");
   return 2;
 }
 
@@ -132,6 +139,11 @@ int commandLoadAll(const char* file, const char* password) {
 
 }  // namespace
 
+int tvtoolSave(int argc, char** argv);
+int tvtoolDelete(int argc, char** argv);
+int tvtoolInsertBlank(int argc, char** argv);
+int tvtoolMove(int argc, char** argv);
+
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   dvkGlobalInitKeys();
@@ -149,6 +161,14 @@ int main(int argc, char** argv) {
     status = parseFileArgs(argc, argv, &file, &password) ? commandInfo(file, password) : usage();
   } else if (strcmp(argv[1], "load-all") == 0) {
     status = parseFileArgs(argc, argv, &file, &password) ? commandLoadAll(file, password) : usage();
+  } else if (strcmp(argv[1], "save") == 0) {
+    status = tvtoolSave(argc, argv);
+  } else if (strcmp(argv[1], "delete") == 0) {
+    status = tvtoolDelete(argc, argv);
+  } else if (strcmp(argv[1], "insert-blank") == 0) {
+    status = tvtoolInsertBlank(argc, argv);
+  } else if (strcmp(argv[1], "move") == 0) {
+    status = tvtoolMove(argc, argv);
   } else {
     status = usage();
   }

@@ -1,0 +1,510 @@
+// Page-map edits and the Pages tree rebuilt from the page map.
+#include "document/zpdoc_pagemap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+// New page-map arrays from the document's pool, zero-filled. The old arrays stay in the pool until
+// the document closes. The loaded-records array always has as many slots as the reference array,
+// so that taking a page at any index of the map stays inside it.
+struct MapArrays {
+  int32_t* refs = nullptr;
+  ZPPage** pages = nullptr;
+  int32_t capacity = 0;
+};
+
+bool newArrays(ZPDoc* doc, int32_t capacity, MapArrays* out) {
+  if (capacity < 1) capacity = 1;
+  size_t refBytes = static_cast<size_t>(capacity) * sizeof(int32_t);
+  size_t pageBytes = static_cast<size_t>(capacity) * sizeof(ZPPage*);
+  out->refs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, refBytes));
+  out->pages = out->refs ? static_cast<ZPPage**>(dvkChainAlloc(doc->pool, pageBytes)) : nullptr;
+  if (!out->refs || !out->pages) return false;
+  memset(out->refs, 0, refBytes);
+  memset(out->pages, 0, pageBytes);
+  out->capacity = capacity;
+  return true;
+}
+
+ZPPage* loadedAt(ZPDoc* doc, int32_t i) { return doc->pages ? doc->pages[i] : nullptr; }
+
+// Installs new arrays holding count pages and writes each loaded record's new index.
+void install(ZPDoc* doc, const MapArrays& a, int32_t count) {
+  doc->pageRefs = a.refs;
+  doc->pages = a.pages;
+  doc->pageCapacity = a.capacity;
+  doc->pageCount = count;
+  for (int32_t i = 0; i < count; i++)
+    if (a.pages[i]) a.pages[i]->index = i;
+}
+
+// "Count" of the Pages dictionary follows the page map. A document without a Pages dictionary has
+// nothing to write; the rebuild at the next save makes one.
+void writeCount(ZPDoc* doc) {
+  ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
+  if (!pages) {
+    dvkErrorClear();
+    return;
+  }
+  ZPObj value;
+  zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value));
+}
+
+// What every edit of the order does at its end. The per-page colour cache is indexed by page, so
+// it no longer fits the map.
+void afterEdit(ZPDoc* doc) {
+  doc->pageTreeChanged = 1;
+  zpDocSetModified(doc);
+  free(doc->colourPageLoaded);
+  doc->colourPageLoaded = nullptr;
+}
+
+ZPDict* dictOfRef(ZPDoc* doc, uint32_t ref) {
+  ZPObj* value = ref ? zpDocGetObj(doc, ref) : nullptr;
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+// The references of a page's Contents (one stream or an array of streams).
+std::vector<uint32_t> contentRefs(ZPDict* dict) {
+  std::vector<uint32_t> refs;
+  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern("Contents")) : nullptr;
+  if (!entry) return refs;
+  ZPObj* value = &entry->value;
+  if (value->kind == ZPOBJ_REF) {
+    ZPObj* target = zpDocGetObj(dict->doc, value->payload.ref);
+    if (!target || target->kind != ZPOBJ_ARRAY) {
+      refs.push_back(value->payload.ref);
+      return refs;
+    }
+    value = target;
+  }
+  if (value->kind == ZPOBJ_ARRAY) {
+    ZPArray* array = value->payload.array;
+    // The items as stored: the getter resolves references.
+    for (int32_t i = 0; i < zpArrayGetCount(array); i++)
+      if (array->items[i].kind == ZPOBJ_REF) refs.push_back(array->items[i].payload.ref);
+  }
+  return refs;
+}
+
+// Whether any page of the map other than skip lists this content stream: a stream shared by pages
+// must outlive the deletion of one of them.
+bool contentsUsedElsewhere(ZPDoc* doc, int32_t skip, uint32_t ref) {
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    if (i == skip) continue;
+    for (uint32_t r : contentRefs(dictOfRef(doc, static_cast<uint32_t>(doc->pageRefs[i]))))
+      if (r == ref) return true;
+  }
+  dvkErrorClear();
+  return false;
+}
+
+struct FindRef {
+  uint32_t ref;
+};
+
+int stopAtRef(ZPDoc*, ZPObj* kid, void* user) {
+  auto* find = static_cast<FindRef*>(user);
+  if (kid && kid->kind == ZPOBJ_REF && kid->payload.ref == find->ref) {
+    DVKERR(DVK_ERR_CANCEL, "%s", "Ref is in Pages Tree");
+    return DVK_ERR_CANCEL;
+  }
+  return 0;
+}
+
+struct Normalise {
+  uint32_t rootRef;
+  int rc;
+};
+
+int normaliseKid(ZPDoc* doc, ZPObj* kid, void* user) {
+  auto* state = static_cast<Normalise*>(user);
+  ZPDict* dict = nullptr;
+  if (kid && kid->kind == ZPOBJ_REF)
+    dict = dictOfRef(doc, kid->payload.ref);
+  else if (kid && kid->kind == ZPOBJ_DICT)
+    dict = kid->payload.dict;
+  if (!dict) return 0;
+  for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"}) {
+    int rc = zpPageDictInheritAttr(dict, key);
+    if (rc) {
+      state->rc = rc;
+      return rc;
+    }
+  }
+  if (state->rootRef && zpDictFind(dict, zpNameIntern("Parent"))) {
+    ZPObj parent;
+    int rc = zpDictPut(dict, zpNameIntern("Parent"), zpObjSetRef(state->rootRef, &parent));
+    if (rc) {
+      state->rc = rc;
+      return rc;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Look-ups ----------------------------------------------------------------------------------
+
+uint32_t zpDocGetPageRef(ZPDoc* doc, int32_t index) {
+  if (!doc || !doc->pageRefs || index < 0 || index >= doc->pageCount) return 0;
+  return static_cast<uint32_t>(doc->pageRefs[index]);
+}
+
+int32_t zpDocGetPageIndexOfRef(ZPDoc* doc, uint32_t ref) {
+  if (!doc || !doc->pageRefs) return -1;
+  for (int32_t i = 0; i < doc->pageCount; i++)
+    if (static_cast<uint32_t>(doc->pageRefs[i]) == ref) return i;
+  return -1;
+}
+
+int32_t zpDocGetPageIndexOfDict(ZPDoc* doc, ZPDict* dict) {
+  if (!doc) return -1;
+  if (dict && doc->pageRefs) {
+    for (int32_t i = 0; i < doc->pageCount; i++) {
+      uint32_t ref = static_cast<uint32_t>(doc->pageRefs[i]);
+      if (!ref) continue;
+      if ((dict->id && ref == dict->id) || dictOfRef(doc, ref) == dict) return i;
+    }
+  }
+  DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrGet(nullptr, 0, "unable to get page number from dict"));
+  return -1;
+}
+
+ZPPage* zpDocGetPageByRef(ZPDoc* doc, uint32_t ref) {
+  if (!doc) return nullptr;
+  ZPObj value;
+  ZPDict* dict = zpDocGetDict(doc, zpObjSetRef(ref, &value));
+  if (!dict) return nullptr;
+  int32_t index = zpDocGetPageIndexOfDict(doc, dict);
+  return index < 0 ? nullptr : zpDocGetPage(doc, index);
+}
+
+int32_t zpDocFindPageOfGalleyId(ZPDoc* doc, int32_t id) {
+  if (!doc || !doc->pageRefs) return -1;
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPDict* dict = dictOfRef(doc, static_cast<uint32_t>(doc->pageRefs[i]));
+    ZPObj* gids = dict ? zpDictGet(dict, "GIDArray", ZPOBJ_ARRAY) : nullptr;
+    if (!gids) continue;
+    ZPArray* array = gids->payload.array;
+    for (int32_t j = 0; j < zpArrayGetCount(array); j++) {
+      ZPObj* item = zpArrayGet(array, j);
+      if (item && item->kind == ZPOBJ_INT && item->payload.i == id) {
+        dvkErrorClear();
+        return i;
+      }
+    }
+  }
+  dvkErrorClear();
+  return -1;
+}
+
+int zpDocPagesTreeHasRef(ZPDoc* doc, uint32_t ref) {
+  if (!doc) return 0;
+  FindRef find{ref};
+  int rc = zpDocEnumPages(doc, stopAtRef, &find);
+  bool found = rc == DVK_ERR_CANCEL && dvkErrorGetCode() == DVK_ERR_CANCEL;
+  dvkErrorClear();
+  return found ? 1 : 0;
+}
+
+void zpDocSetHasPageNodes(ZPDoc* doc) {
+  if (doc) doc->hasPageNodes = 1;
+}
+
+int zpDocHasPageNodes(ZPDoc* doc) { return doc ? doc->hasPageNodes : 0; }
+
+int zpDocInsertPageRef(ZPDoc* doc, ZPPage* page, int32_t index) {
+  if (!doc) return 0;
+  if (!page || !page->dict || page->doc != doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocInsertPageRef: no page of this document");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (index < 0 || index > doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  int32_t capacity = doc->pageCapacity;
+  if (doc->pageCount + 1 >= capacity) capacity = capacity > 0 ? capacity * 2 : 2;
+  if (capacity < doc->pageCount + 2) capacity = doc->pageCount + 2;
+  MapArrays a;
+  if (!newArrays(doc, capacity, &a)) return lastError();
+  for (int32_t i = 0, j = 0; i < doc->pageCount; i++, j++) {
+    if (j == index) j++;
+    a.refs[j] = doc->pageRefs[i];
+    a.pages[j] = loadedAt(doc, i);
+  }
+  a.refs[index] = static_cast<int32_t>(page->dict->id);
+  a.pages[index] = page;
+  install(doc, a, doc->pageCount + 1);
+  doc->pageTreeChanged = 1;
+  return 0;
+}
+
+int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page) {
+  return doc ? zpDocInsertPageRef(doc, page, doc->pageCount) : 0;
+}
+
+// ---- Edits -------------------------------------------------------------------------------------
+
+int zpDocDeletePage(ZPDoc* doc, int32_t index) {
+  if (!doc || index < 0) return 0;
+  if (index >= doc->pageCount || !doc->pageRefs) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  // Everything that can fail comes before the first change.
+  MapArrays a;
+  if (!newArrays(doc, doc->pageCapacity, &a)) return lastError();
+  uint32_t ref = static_cast<uint32_t>(doc->pageRefs[index]);
+  // A page dictionary listed twice in the map is still in use by the other entry.
+  bool shared = false;
+  for (int32_t i = 0; i < doc->pageCount; i++)
+    if (i != index && static_cast<uint32_t>(doc->pageRefs[i]) == ref) shared = true;
+  ZPPage* page = ref ? zpDocGetPage(doc, index) : nullptr;
+  if (ref && !page) dvkErrorClear();  // a page that cannot be had can still be deleted
+
+  if (ref && !shared) {
+    int rc = zpXRefDeleteObj(doc, ref);
+    if (rc) {
+      zpPageRelease(page);
+      return rc;
+    }
+  }
+  if (page) {
+    if (!shared) {
+      for (uint32_t content : contentRefs(page->dict)) {
+        if (contentsUsedElsewhere(doc, index, content)) continue;
+        zpDocFreeObj(doc, content);
+        if (zpXRefDeleteObj(doc, content) != 0) dvkErrorClear();
+      }
+      zpDocFreeObj(doc, ref);
+    }
+    // The record outlives its place in the map: others may still point at it until close.
+    page->refCount = 1;
+    page->editCount = 0;
+    doc->pages[index] = nullptr;
+    page->index = -1;
+    if (zpDocKeepDeletedPage(doc, page) != 0) {
+      dvkErrorClear();
+      zpPageRelease(page);
+    }
+  }
+
+  dvkBufferFree(doc->pageKeyNotes);
+  doc->pageKeyNotes = dvkBufferCreateX();
+
+  for (int32_t i = 0, j = 0; i < doc->pageCount; i++) {
+    if (i == index) continue;
+    a.refs[j] = doc->pageRefs[i];
+    a.pages[j] = loadedAt(doc, i);
+    j++;
+  }
+  install(doc, a, doc->pageCount - 1);
+  writeCount(doc);
+  afterEdit(doc);
+  return 0;
+}
+
+int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom, float width, float height) {
+  if (!doc) return 0;
+  if (index < 0 || index >= doc->pageCount || !doc->pageRefs) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Invalid page number to insert new page"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  int32_t count = doc->pageCount + 1;
+  MapArrays a;
+  if (!newArrays(doc, count > doc->pageCapacity ? count : doc->pageCapacity, &a)) return lastError();
+  int32_t at = before == 1 ? index : index + 1;
+
+  ZPPage* reference = nullptr;
+  if (sizeFrom >= 0 && sizeFrom < doc->pageCount && loadedAt(doc, sizeFrom)) {
+    reference = doc->pages[sizeFrom];
+    zpPageAddRef(reference);
+  } else if (!(reference = zpDocGetPage(doc, 0))) {
+    dvkErrorClear();
+  }
+
+  ZPPage* page = zpPageCreate(doc);
+  if (!page) {
+    int rc = lastError();
+    zpPageRelease(reference);
+    return rc;
+  }
+  page->index = at;
+  ZPRect box{500.0f, 0.0f, 0.0f, 200.0f};
+  ZPRect crop = box;
+  if (width != -1.0f) {
+    box = ZPRect{height, 0.0f, 0.0f, width};
+    crop = box;
+  } else if (reference) {
+    box = reference->mediaBox;
+    crop = reference->cropBox;
+  }
+  int rc = zpPageSetBox(page, &box, "MediaBox");
+  if (!rc) rc = zpPageSetBox(page, &crop, "CropBox");
+  int quarter = reference ? reference->quarterTurns % 4 : 0;
+  if (!rc && quarter) rc = zpPageSetRotation(page, quarter * 90);
+  zpPageRelease(reference);
+  if (rc) {
+    zpPageRelease(page);
+    return rc;
+  }
+  page->mediaBox = box;
+  page->cropBox = crop;
+  page->bleedBox = crop;
+  page->trimBox = crop;
+  if (page->quadSpace) zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
+
+  for (int32_t i = 0, j = 0; i < doc->pageCount; i++, j++) {
+    if (j == at) j++;
+    a.refs[j] = doc->pageRefs[i];
+    a.pages[j] = loadedAt(doc, i);
+  }
+  a.refs[at] = static_cast<int32_t>(page->dict->id);
+  a.pages[at] = page;
+  install(doc, a, count);
+  writeCount(doc);
+  // A new page has an empty display list and unsaved edits: it stays loaded until saved.
+  page->parsed = 1;
+  zpPageSetEdited(page);
+  afterEdit(doc);
+  return 0;
+}
+
+int zpDocMovePages(ZPDoc* doc, int32_t from, int32_t count, int32_t to, int before) {
+  if (!doc) return 0;
+  int32_t n = doc->pageCount;
+  if (!doc->pageRefs || count < 1 || from < 0 || from > n - count || to < 0 || to >= n ||
+      (to >= from && to < from + count)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  MapArrays a;
+  if (!newArrays(doc, doc->pageCapacity, &a)) return lastError();
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; i++) {
+    if (i >= from && i < from + count) continue;
+    if (i == to && before) for (int32_t k = 0; k < count; k++) order.push_back(from + k);
+    order.push_back(i);
+    if (i == to && !before) for (int32_t k = 0; k < count; k++) order.push_back(from + k);
+  }
+  for (int32_t j = 0; j < n; j++) {
+    a.refs[j] = doc->pageRefs[order[static_cast<size_t>(j)]];
+    a.pages[j] = loadedAt(doc, order[static_cast<size_t>(j)]);
+  }
+  install(doc, a, n);
+  afterEdit(doc);
+  return 0;
+}
+
+// ---- Tree maintenance --------------------------------------------------------------------------
+
+int zpPageDictInheritAttr(ZPDict* pageDict, const char* key) {
+  if (!pageDict || !key) return 0;
+  const ZPName* name = zpNameIntern(key);
+  ZPDictEntry* own = zpDictFind(pageDict, name);
+  if (own && own->value.kind != ZPOBJ_NULL) return 0;
+  std::unordered_set<const ZPDict*> seen{pageDict};
+  ZPDict* node = pageDict;
+  for (;;) {
+    ZPObj* parent = zpDictGet(node, "Parent", ZPOBJ_DICT);
+    if (!parent) {
+      dvkErrorClear();
+      return 0;
+    }
+    node = parent->payload.dict;
+    if (!seen.insert(node).second) return 0;  // a Parent cycle ends the walk
+    ZPDictEntry* entry = zpDictFind(node, name);
+    if (entry && entry->value.kind != ZPOBJ_NULL) {
+      ZPObj value = entry->value;
+      return zpDictPut(pageDict, name, &value);
+    }
+  }
+}
+
+int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
+  if (!doc) return 0;
+  ZPObj* root = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
+  if (!root) {
+    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "Page Tree Missing from Dictionary");
+    return lastError();
+  }
+  ZPDictEntry* entry = zpDictFind(doc->catalog, zpNameIntern("Pages"));
+  uint32_t rootRef = entry && entry->value.kind == ZPOBJ_REF ? entry->value.payload.ref : root->payload.dict->id;
+  DVKBuffer* nodes = dvkBufferCreateX();
+  if (!nodes) return lastError();
+  if (dropRoot && rootRef && dvkBufferPutPointer(nodes, reinterpret_cast<void*>(static_cast<uintptr_t>(rootRef))) != 0) {
+    dvkBufferFree(nodes);
+    return lastError();
+  }
+  ZPObj* visited = zpDictGet(root->payload.dict, "Visited", ZPOBJ_INT);
+  int32_t walkNumber = visited ? visited->payload.i + 1 : 0;
+  dvkErrorClear();
+
+  // No cross-reference rebuild may start in the middle of the walk.
+  int32_t rebuilt = doc->xrefRebuilt;
+  doc->xrefRebuilt = 1;
+  Normalise state{rootRef, 0};
+  int rc = zpDocWalkPagesTree(doc, root, nodes, normaliseKid, walkNumber, &state);
+  doc->xrefRebuilt = rebuilt;
+  if (!rc) rc = state.rc;
+  if (!rc) {
+    int64_t n = dvkBufferGetLength(nodes) / static_cast<int64_t>(sizeof(void*));
+    void** refs = reinterpret_cast<void**>(dvkBufferGetData(nodes));
+    std::unordered_set<uint32_t> done;
+    for (int64_t i = 0; i < n && !rc; i++) {
+      uint32_t ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(refs[i]));
+      if (zpRefNumber(ref) == 0 || !done.insert(ref).second) continue;
+      zpDocSetObjState(doc, ref, 1);
+      zpDocFreeObj(doc, ref);
+      rc = zpXRefDeleteObj(doc, ref);
+    }
+  }
+  dvkBufferFree(nodes);
+  return rc;
+}
+
+ZPObj* zpDocBuildPagesTree(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->catalog) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "Page Tree Missing from Dictionary");
+    return nullptr;
+  }
+  ZPDict* pages = zpDictCreateIndirect(doc);
+  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->pool) : nullptr;
+  if (!kids) return nullptr;
+  ZPObj value;
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[i]), &value);
+    if (zpArraySet(kids, i, &value) != 0 || zpPageObjSetParent(doc, &value, pages->id) != 0) return nullptr;
+  }
+  if (zpDictPut(pages, zpNameIntern("Type"), zpObjSetName("Pages", &value)) != 0 ||
+      zpDictPut(pages, zpNameIntern("Kids"), zpObjSetArray(kids, &value)) != 0 ||
+      zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value)) != 0 ||
+      zpDictPut(doc->catalog, zpNameIntern("Pages"), zpObjSetRef(pages->id, &value)) != 0)
+    return nullptr;
+  doc->pageTreeChanged = 0;
+  doc->hasPageNodes = 1;
+  return zpDocGetObj(doc, pages->id);
+}

@@ -1,0 +1,352 @@
+// The private dictionary "Pallex" and the change log kept in it.
+#include "document/zpdoc_private.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/utils.h"
+
+namespace {
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+// A "Pages" text far longer than any document says nothing more; this bounds what a file can make
+// us allocate.
+constexpr int32_t kMaxChangePages = 1 << 20;
+
+// The private dictionary when the catalog has one, never creating it.
+ZPDict* existingPrivate(ZPDoc* doc) {
+  if (!doc || !doc->catalog) return nullptr;
+  ZPDictEntry* entry = zpDictFind(doc->catalog, zpNameIntern("Pallex"));
+  if (!entry) return nullptr;
+  ZPObj* value = entry->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, entry->value.payload.ref) : &entry->value;
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+// The value under key, references resolved; NULL without recording an error.
+ZPObj* lookUp(ZPDict* dict, const char* key) {
+  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
+  if (!entry) return nullptr;
+  if (entry->value.kind == ZPOBJ_REF) return zpDocGetObj(dict->doc, entry->value.payload.ref);
+  return &entry->value;
+}
+
+// The bytes of a string value as text.
+bool stringText(const ZPObj* value, std::string* out) {
+  if (!value || value->kind != ZPOBJ_STRING) return false;
+  size_t n = 0;
+  const char* bytes = zpObjGetString(value, &n);
+  out->assign(bytes ? bytes : "", bytes ? n : 0);
+  return true;
+}
+
+// Copies text into a buffer of ZPDOC_CHANGE_TEXT_SIZE bytes, cut at a UTF-8 character boundary.
+char* copyCut(char* buffer, const std::string& text) {
+  size_t n = text.size();
+  if (n >= ZPDOC_CHANGE_TEXT_SIZE) {
+    n = ZPDOC_CHANGE_TEXT_SIZE - 1;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+  }
+  memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return buffer;
+}
+
+ZPDict* recordDict(ZPArray* list, int32_t index) {
+  if (!list || index < 0 || index >= list->count) return nullptr;
+  ZPObj* item = &list->items[index];
+  if (item->kind == ZPOBJ_REF) item = zpDocGetObj(list->doc, item->payload.ref);
+  return item && item->kind == ZPOBJ_DICT ? item->payload.dict : nullptr;
+}
+
+bool flag(ZPDict* dict, const char* key, int32_t* out) {
+  ZPObj* value = lookUp(dict, key);
+  if (!value || value->kind != ZPOBJ_BOOL) return false;
+  *out = value->payload.i ? 1 : 0;
+  return true;
+}
+
+int putBool(ZPDict* dict, const char* key, int on) {
+  ZPObj value;
+  return zpDictPut(dict, zpNameIntern(key), zpObjSetBool(on ? 1 : 0, &value));
+}
+
+}  // namespace
+
+// ---- Private dictionary ------------------------------------------------------------------------
+
+ZPDict* zpDocGetPrivateDict(ZPDoc* doc) {
+  if (!doc || !doc->catalog) return nullptr;
+  if (ZPDict* existing = existingPrivate(doc)) return existing;
+  ZPDict* dict = zpDictCreate(doc);
+  if (!dict) return nullptr;
+  ZPObj value;
+  value.kind = ZPOBJ_DICT;
+  value.payload.raw = 0;
+  value.payload.dict = dict;
+  if (zpDictPut(doc->catalog, zpNameIntern("Pallex"), &value) != 0) return nullptr;
+  ZPDict* stored = existingPrivate(doc);
+  if (!stored) return nullptr;
+  doc->docUid[ZPDOC_UID_SIZE - 1] = '\0';
+  if (doc->docUid[0] && zpDictSetString(stored, "DocUid", doc->docUid) != 0) return nullptr;
+  if (doc->targetLang != 0) {
+    std::string lang = std::to_string(doc->targetLang);
+    if (zpDictSetString(stored, "TargetLang", lang.c_str()) != 0) return nullptr;
+  }
+  return stored;
+}
+
+int zpDocHasPrivateDict(ZPDoc* doc) { return existingPrivate(doc) ? 1 : 0; }
+
+int zpDocSetPrivateString(ZPDoc* doc, const char* key, const char* text) {
+  if (!doc || !key || !text) return 0;
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  if (!priv) return lastError();
+  return zpDictSetString(priv, key, text);
+}
+
+char* zpDocGetPrivateString(ZPDoc* doc, const char* key) {
+  if (!doc || !key) return nullptr;
+  std::string text;
+  stringText(lookUp(zpDocGetPrivateDict(doc), key), &text);
+  char* copy = static_cast<char*>(dvkMalloc(text.size() + 1, "zpDocGetPrivateString"));
+  if (!copy) return nullptr;
+  memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+const char* zpDocLoadDocUid(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  char* uid = zpDocGetPrivateString(doc, "DocUid");
+  if (!uid) return nullptr;
+  // The record holds 199 characters; a longer uid is cut there.
+  strncpy(doc->docUid, uid, ZPDOC_UID_SIZE - 1);
+  doc->docUid[ZPDOC_UID_SIZE - 1] = '\0';
+  free(uid);
+  return doc->docUid[0] ? doc->docUid : nullptr;
+}
+
+void zpDocRemoveDocUid(ZPDoc* doc) {
+  if (!doc) return;
+  if (ZPDict* priv = existingPrivate(doc)) zpDictRemove(priv, zpNameIntern("DocUid"));
+  doc->docUid[0] = '\0';
+}
+
+int32_t zpDocLoadTargetLang(ZPDoc* doc) {
+  if (!doc) return 0;
+  std::string text;
+  int32_t lang = 0;
+  if (stringText(lookUp(zpDocGetPrivateDict(doc), "TargetLang"), &text)) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lang);
+    if (ec != std::errc()) lang = 0;
+    (void)end;
+  }
+  doc->targetLang = lang;
+  return lang;
+}
+
+int zpDocHasAutoTrans(ZPDoc* doc) { return lookUp(existingPrivate(doc), "AutoTrans") ? 1 : 0; }
+
+int zpDocLockingAllowed(ZPDoc* doc) {
+  int32_t limited = 0;
+  return flag(existingPrivate(doc), "LimitLocking", &limited) && limited ? 0 : 1;
+}
+
+int zpDocSetLockingAllowed(ZPDoc* doc, int allowed) {
+  if (!doc) return 0;
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  return priv ? putBool(priv, "LimitLocking", !allowed) : lastError();
+}
+
+int zpDocSetDisplayUnits(ZPDoc* doc, const char* units) {
+  if (!doc || !units) return 0;
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  if (!priv) return lastError();
+  ZPObj value;
+  return zpDictPut(priv, zpNameIntern("DisplayUnits"), zpObjSetName(units, &value));
+}
+
+int zpDocSaveGridSettings(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  if (!priv) return lastError();
+  ZPObj value;
+  int rc = putBool(priv, "ShowGuides", doc->showGuides);
+  if (!rc) rc = putBool(priv, "SnapToGrid", doc->snapToGrid);
+  if (!rc) rc = putBool(priv, "ShowGrid", doc->showGrid);
+  if (!rc) rc = zpDictPut(priv, zpNameIntern("GridSpacing"), zpObjSetReal(doc->gridSpacing, &value));
+  if (!rc) rc = zpDictPut(priv, zpNameIntern("GridDivisions"), zpObjSetInt(doc->gridDivisions, &value));
+  return rc;
+}
+
+void zpDocLoadGridSettings(ZPDoc* doc) {
+  if (!doc) return;
+  doc->gridSpacing = 72.0f;
+  doc->gridDivisions = 8;
+  ZPDict* priv = existingPrivate(doc);
+  flag(priv, "ShowGuides", &doc->showGuides);
+  flag(priv, "SnapToGrid", &doc->snapToGrid);
+  flag(priv, "ShowGrid", &doc->showGrid);
+  ZPObj* spacing = lookUp(priv, "GridSpacing");
+  if (spacing && (spacing->kind == ZPOBJ_REAL || spacing->kind == ZPOBJ_INT)) doc->gridSpacing = zpObjGetReal(spacing);
+  ZPObj* divisions = lookUp(priv, "GridDivisions");
+  if (divisions && divisions->kind == ZPOBJ_INT) doc->gridDivisions = divisions->payload.i;
+  dvkErrorClear();
+}
+
+// ---- Change log --------------------------------------------------------------------------------
+
+ZPArray* zpDocGetChangeLog(ZPDoc* doc) {
+  ZPObj* list = lookUp(existingPrivate(doc), "Changes");
+  return list && list->kind == ZPOBJ_ARRAY ? list->payload.array : nullptr;
+}
+
+int32_t zpDocGetNextChangeNum(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPArray* list = zpDocGetChangeLog(doc);
+  return (list ? list->count : 0) + 1;
+}
+
+int32_t* makeArrayFromChangeList(const char* text, int32_t* count) {
+  if (count) *count = 0;
+  if (!text || !count) return nullptr;
+  std::vector<int32_t> pages;
+  auto number = [&](const char*& p) {
+    if (*p < '0' || *p > '9') return int64_t{1};
+    int64_t n = 0;
+    for (; *p >= '0' && *p <= '9'; p++) n = n < INT32_MAX ? n * 10 + (*p - '0') : n;
+    return n > INT32_MAX ? int64_t{INT32_MAX} : n;
+  };
+  const char* p = text;
+  while (*p && static_cast<int32_t>(pages.size()) < kMaxChangePages) {
+    int64_t first = number(p);
+    if (*p == '-') {
+      p++;
+      int64_t last = number(p);
+      for (int64_t v = first; v <= last && static_cast<int32_t>(pages.size()) < kMaxChangePages; v++)
+        pages.push_back(static_cast<int32_t>(v - 1));
+    } else {
+      pages.push_back(static_cast<int32_t>(first - 1));
+    }
+    while (*p && (*p < '0' || *p > '9')) p++;
+  }
+  if (pages.empty()) return nullptr;
+  auto* out = static_cast<int32_t*>(dvkMalloc(pages.size() * sizeof(int32_t), "makeArrayFromChangeList"));
+  if (!out) return nullptr;
+  memcpy(out, pages.data(), pages.size() * sizeof(int32_t));
+  *count = static_cast<int32_t>(pages.size());
+  return out;
+}
+
+int zpDocSetChangePages(ZPDoc* doc, ZPDict* record, const int32_t* pages, int32_t count) {
+  if (!doc || !record) return 0;
+  if (!pages) count = 0;
+  std::vector<int32_t> result;
+  int32_t k = 0;
+  for (int32_t l = 0; l < doc->pageCount; l++) {
+    for (; k < count && pages[k] <= l; k++) result.push_back(pages[k]);
+    ZPPage* page = doc->pages ? doc->pages[l] : nullptr;
+    if (page && page->editCount != 0 && (result.empty() || result.back() != l)) result.push_back(l);
+  }
+  for (; k < count; k++) result.push_back(pages[k]);
+  if (result.empty()) return 0;
+  std::string text;
+  for (size_t i = 0; i < result.size();) {
+    size_t j = i;
+    while (j + 1 < result.size() && result[j + 1] == result[j] + 1) j++;
+    text += std::to_string(static_cast<int64_t>(result[i]) + 1);
+    if (j > i) text += "-" + std::to_string(static_cast<int64_t>(result[j]) + 1);
+    text += ",";
+    i = j + 1;
+  }
+  text.pop_back();
+  return zpDictSetString(record, "Pages", text.c_str());
+}
+
+int zpDocAddChangeInfo(ZPDoc* doc) {
+  if (!doc || doc->changeNumber == 0 || zpGetSaveFinal()) return 0;
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  if (!priv) return lastError();
+  ZPArray* list = zpDocGetChangeLog(doc);
+  ZPObj value;
+  ZPObj null{};
+  if (!list) {
+    list = zpArrayCreate(doc, 0);
+    if (!list || zpArrayAppend(list, &null) != 0) return lastError();
+    int rc = zpDictPut(priv, zpNameIntern("Changes"), zpObjSetArray(list, &value));
+    if (rc) return rc;
+    list = zpDocGetChangeLog(doc);
+    if (!list) return lastError();
+  }
+  int32_t index = doc->changeNumber - 1;
+  while (list->count <= index)
+    if (zpArrayAppend(list, &null) != 0) return lastError();
+  ZPDict* record = recordDict(list, index);
+  if (!record) {
+    record = zpDictCreateIndirect(doc);
+    if (!record) return lastError();
+    const char* user = zpGetUserName();
+    int rc = zpDictSetString(record, "ModDate", dvkPdfDateNow());
+    if (!rc) rc = zpDictSetString(record, "User", user ? user : "");
+    if (!rc) rc = zpArraySet(list, index, zpObjSetRef(record->id, &value));
+    if (rc) return rc;
+  }
+  std::string text;
+  int32_t count = 0;
+  int32_t* pages = stringText(lookUp(record, "Pages"), &text) ? makeArrayFromChangeList(text.c_str(), &count) : nullptr;
+  int rc = zpDocSetChangePages(doc, record, pages, count);
+  free(pages);
+  return rc;
+}
+
+ZPObj* zpDocGetChangeRecordValue(ZPArray* list, int32_t index, const char* key) {
+  return key ? lookUp(recordDict(list, index), key) : nullptr;
+}
+
+char* zpDocGetChangePagesText(char* buffer, ZPArray* list, int32_t index) {
+  if (!buffer) return nullptr;
+  std::string text;
+  buffer[0] = '\0';
+  if (!stringText(zpDocGetChangeRecordValue(list, index, "Pages"), &text)) return buffer;
+  if (text.size() >= 104) text = text.substr(0, 96) + "...";
+  return copyCut(buffer, text);
+}
+
+char* zpDocGetChangeUser(char* buffer, ZPArray* list, int32_t index) {
+  if (!buffer) return nullptr;
+  buffer[0] = '\0';
+  ZPObj* value = zpDocGetChangeRecordValue(list, index, "User");
+  if (!value) return buffer;
+  std::string text;
+  if (!stringText(value, &text) || text.empty()) text = "(unknown)";
+  return copyCut(buffer, text);
+}
+
+char* zpDocGetChangeDate(char* buffer, ZPArray* list, int32_t index) {
+  if (!buffer) return nullptr;
+  buffer[0] = '\0';
+  std::string date;
+  if (!stringText(zpDocGetChangeRecordValue(list, index, "ModDate"), &date)) return buffer;
+  char work[ZPDOC_CHANGE_TEXT_SIZE];
+  copyCut(work, date);
+  char out[ZPDOC_CHANGE_TEXT_SIZE] = {0};
+  if (pdDate2Str(out, zpGStrGet(nullptr, 0, "%X, %a/%b/%d, %Y"), work) != 0) {
+    dvkErrorClear();
+    return buffer;
+  }
+  out[ZPDOC_CHANGE_TEXT_SIZE - 1] = '\0';
+  return copyCut(buffer, out);
+}

@@ -1,0 +1,74 @@
+// User restrictions and the template mark.
+#include "document/zpdoc_restrict.h"
+
+#include <cstring>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_private.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "runtime/diag.h"
+
+namespace {
+
+ZPObj* entryValue(ZPDict* dict, const char* key) {
+  ZPDictEntry* entry = dict && key ? zpDictFind(dict, zpNameIntern(key)) : nullptr;
+  if (!entry) return nullptr;
+  if (entry->value.kind == ZPOBJ_REF) return zpDocGetObj(dict->doc, entry->value.payload.ref);
+  return &entry->value;
+}
+
+}  // namespace
+
+ZPDict* zpDocGetUserRestrictions(ZPDoc* doc) {
+  ZPDict* priv = zpDocGetPrivateDict(doc);
+  if (!priv) return nullptr;
+  ZPObj* value = entryValue(priv, "UserRestrictions");
+  if (value && value->kind == ZPOBJ_DICT) return value->payload.dict;
+  ZPDict* dict = zpDictCreateIndirect(doc);
+  if (!dict) return nullptr;
+  ZPObj ref;
+  if (zpDictPut(priv, zpNameIntern("UserRestrictions"), zpObjSetRef(dict->id, &ref)) != 0) return nullptr;
+  return dict;
+}
+
+int zpDocGetUserRestriction(ZPDoc* doc, const char* name) {
+  if (!doc || !name) return 0;
+  ZPObj* value = entryValue(zpDocGetUserRestrictions(doc), name);
+  return value && value->kind == ZPOBJ_BOOL && value->payload.i ? 1 : 0;
+}
+
+int zpDocSetUserRestriction(ZPDoc* doc, const char* name, int value) {
+  if (!doc || !name) return 0;
+  ZPDict* dict = zpDocGetUserRestrictions(doc);
+  if (!dict) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  ZPObj* current = entryValue(dict, name);
+  int on = value ? 1 : 0;
+  if (current && current->kind == ZPOBJ_BOOL && (current->payload.i ? 1 : 0) == on) return 0;
+  ZPObj stored;
+  int rc = zpDictPut(dict, zpNameIntern(name), zpObjSetBool(on, &stored));
+  if (!rc) zpDocSetModified(doc);
+  return rc;
+}
+
+int zpDocIsTemplate(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPObj* value = entryValue(zpDocGetUserRestrictions(doc), "Template");
+  return value && value->kind == ZPOBJ_BOOL ? 1 : 0;
+}
+
+void zpDocClearTemplate(ZPDoc* doc) {
+  if (!doc) return;
+  if (ZPDict* dict = zpDocGetUserRestrictions(doc)) zpDictRemove(dict, zpNameIntern("Template"));
+}
+
+int zpDocHasUserRestrictions(ZPDoc* doc) {
+  if (!doc) return 0;
+  ZPDict* dict = zpDocGetUserRestrictions(doc);
+  for (ZPDictEntry* e = dict ? zpDictFirstEntry(dict) : nullptr; e; e = zpDictNextEntry(e)) {
+    if (strcmp(e->key, "Template") == 0) continue;
+    ZPObj* value = e->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, e->value.payload.ref) : &e->value;
+    if (value && value->kind == ZPOBJ_BOOL && value->payload.i) return 1;
+  }
+  return 0;
+}

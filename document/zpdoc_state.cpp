@@ -1,0 +1,309 @@
+// The working state of a document: kept page records, modified state, autosave files.
+#include "document/zpdoc_state.h"
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zputils.h"
+#include "platform/folders.h"
+#include "runtime/file.h"
+
+namespace {
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+}  // namespace
+
+int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page) {
+  if (!doc || !page) return 0;
+  if (!doc->deletedPages && !(doc->deletedPages = dvkBufferCreateX())) return lastError();
+  return dvkBufferPutPointer(doc->deletedPages, page) ? lastError() : 0;
+}
+
+void zpDocFreeDeletedPages(ZPDoc* doc) {
+  if (!doc || !doc->deletedPages) return;
+  int64_t n = dvkBufferGetLength(doc->deletedPages) / static_cast<int64_t>(sizeof(ZPPage*));
+  ZPPage** pages = reinterpret_cast<ZPPage**>(dvkBufferGetData(doc->deletedPages));
+  for (int64_t i = 0; i < n; i++) {
+    ZPPage* page = pages[i];
+    if (!page) continue;
+    page->editCount = 0;
+    zpPageRelease(page);
+  }
+  dvkBufferClear(doc->deletedPages);
+}
+
+// ---- Modified state and modes ------------------------------------------------------------------
+
+int zpDocSetIgnoreChanges(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int old = doc->ignoreChanges;
+  doc->ignoreChanges = on ? 1 : 0;
+  return old;
+}
+
+int zpDocHasEditedPages(ZPDoc* doc) {
+  if (!doc) return 0;
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) {
+      dvkErrorClear();
+      continue;
+    }
+    bool edited = page->editCount != 0;
+    zpPageRelease(page);
+    if (edited) return 1;
+  }
+  return 0;
+}
+
+void zpDocClearEdited(ZPDoc* doc) {
+  if (!doc) return;
+  for (int32_t i = 0; doc->pages && i < doc->pageCount; i++)
+    if (doc->pages[i]) doc->pages[i]->editCount = 0;
+  doc->modified = 0;
+}
+
+int zpDocShowsChanges(ZPDoc* doc) { return doc && (doc->showChanges1 || doc->showChanges2) ? 1 : 0; }
+
+int zpDocSetShowChanges(ZPDoc* doc, int /*reserved*/, int value) {
+  if (!doc) return 0;
+  doc->showChanges1 = 0;
+  doc->showChanges2 = static_cast<int16_t>(value);
+  return 0;
+}
+
+int zpDocSetOutputMode(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int old = static_cast<int>(doc->outputMode);
+  doc->outputMode = static_cast<uint32_t>(on);
+  return old;
+}
+
+int zpDocInOutputMode(ZPDoc* doc) { return doc ? static_cast<int>(doc->outputMode) : 0; }
+
+int zpDocSetIncrementalSign(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int old = doc->incrementalSign;
+  doc->incrementalSign = on ? 1 : 0;
+  return old;
+}
+
+int zpDocGetIncrementalSign(ZPDoc* doc) { return doc ? doc->incrementalSign : 0; }
+
+// ---- Autosave ----------------------------------------------------------------------------------
+
+int zpDocMakeAutosavePath(char* out, const char* path) {
+  if (!out || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocMakeAutosavePath");
+    return DVK_ERR_INVALID_ARG;
+  }
+  out[0] = '\0';
+  std::string whole(path);
+  size_t slash = whole.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : whole.substr(0, slash);
+  std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  // The extension follows the last '.' that is not the first character of the name.
+  size_t dot = name.find_last_of('.');
+  std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+  std::string file = base + " (autosave)." + ext;
+  // Autosave files hold the document's content: they go to the user's own data folder, never to
+  // a temporary folder that other users can see.
+  char data[ZPDOC_AUTOSAVE_PATH_SIZE];
+  std::string result =
+      platUserDataFolder(data, sizeof(data)) == 0 ? std::string(data) + "/" + file : folder + "/" + file;
+  if (result.size() >= ZPDOC_AUTOSAVE_PATH_SIZE) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", "Autosave path too long");
+    return DVK_ERR_BUFFER_TOO_SMALL;
+  }
+  memcpy(out, result.c_str(), result.size() + 1);
+  return 0;
+}
+
+int zpDocSetAutosaveName(ZPDoc* doc, const char* path) {
+  if (!doc) return 0;
+  if (!path) {
+    doc->autosavePath[0] = '\0';
+    return 0;
+  }
+  size_t n = strlen(path);
+  if (n >= sizeof(doc->autosavePath)) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", "Autosave path too long");
+    return DVK_ERR_BUFFER_TOO_SMALL;
+  }
+  memcpy(doc->autosavePath, path, n + 1);
+  return 0;
+}
+
+int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* options) {
+  if (!doc) return 0;
+  char target[ZPDOC_AUTOSAVE_PATH_SIZE];
+  if (doc->autosavePath[0]) {
+    memcpy(target, doc->autosavePath, sizeof(doc->autosavePath));
+  } else {
+    int rc = zpDocMakeAutosavePath(target, path && *path ? path : doc->path);
+    if (rc) return rc;
+  }
+  ZPDict* encrypt = zpDocGetEncryptDict(doc);
+  ZPDict* encryptCopy = encrypt ? zpDictCopy(encrypt) : nullptr;
+  if (encrypt && !encryptCopy) return lastError();
+  ZPSecurity security = doc->securitySave;
+  int32_t pallex = zpSetAddPallexInfo(1);
+  int rc = zpSerialise(target, doc, option1, 0, 1, 0, 0, options, 0);
+  zpSetAddPallexInfo(pallex);
+  doc->securitySave = security;
+  if (encrypt && encryptCopy) zpDictCopyEntries(encrypt, encryptCopy);
+  return rc;
+}
+
+int zpDocAutosaveIsNewer(char* out, const char* path) {
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+  if (out) out[0] = '\0';
+  if (!path || zpDocMakeAutosavePath(autosave, path) != 0) return 0;
+  if (out) memcpy(out, autosave, strlen(autosave) + 1);
+  int64_t autosaveTime = 0;
+  int64_t documentTime = 0;
+  if (!dvkFileExists(autosave) || dvkFileModTime(autosave, &autosaveTime) != 0 ||
+      dvkFileModTime(path, &documentTime) != 0)
+    return 0;
+  return autosaveTime > documentTime ? 1 : 0;
+}
+
+int zpDocDeleteAutosave(ZPDoc* doc, const char* path) {
+  if (doc && doc->autosavePath[0]) return dvkUnlink(doc->autosavePath);
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+  int rc = zpDocMakeAutosavePath(autosave, path ? path : (doc ? doc->path : nullptr));
+  return rc ? rc : dvkUnlink(autosave);
+}
+
+// ---- Temporary files ---------------------------------------------------------------------------
+
+namespace {
+char** tempEntries(ZPDoc* doc, int64_t* n) {
+  *n = doc && doc->tempFiles ? dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*)) : 0;
+  return *n ? reinterpret_cast<char**>(dvkBufferGetData(doc->tempFiles)) : nullptr;
+}
+}  // namespace
+
+int zpDocCreateTempFile(ZPDoc* doc, char* out, size_t size) {
+  if (!doc || !out) return 0;
+  int rc = dvkTmpName(out, size);
+  if (rc) return rc;
+  rc = zpDocAddTempFile(doc, out);
+  if (rc) dvkUnlink(out);
+  return rc;
+}
+
+int zpDocIsTempFile(ZPDoc* doc, const char* path) {
+  if (!path) return 0;
+  int64_t n = 0;
+  char** files = tempEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++)
+    if (files[i] && strcmp(files[i], path) == 0) return 1;
+  return 0;
+}
+
+void zpDocRemoveTempFile(ZPDoc* doc, const char* path) {
+  if (!path) return;
+  int64_t n = 0;
+  char** files = tempEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++) {
+    if (!files[i] || strcmp(files[i], path) != 0) continue;
+    free(files[i]);
+    memmove(&files[i], &files[i + 1], static_cast<size_t>(n - i - 1) * sizeof(char*));
+    doc->tempFiles->length -= static_cast<int64_t>(sizeof(char*));
+    return;
+  }
+}
+
+void zpDocDeleteTempFiles(ZPDoc* doc) {
+  int64_t n = 0;
+  char** files = tempEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++)
+    if (files[i] && dvkFileExists(files[i])) dvkUnlink(files[i]);
+}
+
+// ---- Grid and galley ids -----------------------------------------------------------------------
+
+void zpDocSetGrid(ZPDoc* doc, float spacing, int32_t divisions) {
+  if (!doc) return;
+  doc->gridSpacing = spacing;
+  doc->gridDivisions = divisions;
+}
+
+float zpDocGetGrid(ZPDoc* doc, int32_t* divisions) {
+  if (!doc) return 72.0f;
+  if (divisions) *divisions = doc->gridDivisions;
+  return doc->gridSpacing;
+}
+
+int zpDocGetShowGrid(ZPDoc* doc) { return doc ? doc->showGrid : 0; }
+void zpDocSetShowGrid(ZPDoc* doc, int on) {
+  if (doc) doc->showGrid = on ? 1 : 0;
+}
+int zpDocGetShowGuides(ZPDoc* doc) { return doc ? doc->showGuides : 0; }
+void zpDocSetShowGuides(ZPDoc* doc, int on) {
+  if (doc) doc->showGuides = on ? 1 : 0;
+}
+int zpDocGetSnapToGrid(ZPDoc* doc) { return doc ? doc->snapToGrid : 0; }
+void zpDocSetSnapToGrid(ZPDoc* doc, int on) {
+  if (doc) doc->snapToGrid = on ? 1 : 0;
+}
+
+int32_t zpDocNewGalleyId(ZPDoc* doc) { return doc ? ++doc->maxGalleyId : 0; }
+
+void zpDocGetMaxGalleyIds(ZPDoc* doc, int32_t* atLoad, int32_t* current) {
+  if (atLoad) *atLoad = doc ? doc->maxGalleyIdAtLoad : 0;
+  if (current) *current = doc ? doc->maxGalleyId : 0;
+}
+
+// ---- Kept source documents and structure flags -------------------------------------------------
+
+namespace {
+ZPDoc** keptEntries(ZPDoc* doc, int64_t* n) {
+  *n = doc && doc->keptDocs ? dvkBufferGetLength(doc->keptDocs) / static_cast<int64_t>(sizeof(ZPDoc*)) : 0;
+  return *n ? reinterpret_cast<ZPDoc**>(dvkBufferGetData(doc->keptDocs)) : nullptr;
+}
+}  // namespace
+
+int zpDocAddSourceDoc(ZPDoc* doc, ZPDoc* source) {
+  if (!doc || !source || source == doc) return 0;
+  int64_t n = 0;
+  ZPDoc** kept = keptEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++)
+    if (kept[i] == source || strcmp(kept[i]->path, source->path) == 0) return 0;
+  if (!doc->keptDocs && !(doc->keptDocs = dvkBufferCreateX())) return lastError();
+  return dvkBufferPutPointer(doc->keptDocs, source) ? lastError() : 0;
+}
+
+ZPDoc* zpDocFindSourceDoc(ZPDoc* doc, const char* path) {
+  if (!path) return nullptr;
+  int64_t n = 0;
+  ZPDoc** kept = keptEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++)
+    if (strcmp(kept[i]->path, path) == 0) return kept[i];
+  return nullptr;
+}
+
+void zpDocCloseSourceDocs(ZPDoc* doc) {
+  int64_t n = 0;
+  ZPDoc** kept = keptEntries(doc, &n);
+  for (int64_t i = 0; i < n; i++) zpDocClose(kept[i]);
+  if (doc && doc->keptDocs) dvkBufferClear(doc->keptDocs);
+}
+
+int zpDocStructureWasInvalidated(ZPDoc* doc) { return doc ? doc->structureInvalidated : 0; }
+
+void zpDocSetStructureValid(ZPDoc* doc, int valid) {
+  if (!doc) return;
+  if (!valid && doc->structureValid) doc->structureInvalidated = 1;
+  doc->structureValid = valid ? 1 : 0;
+}

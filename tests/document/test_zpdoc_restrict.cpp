@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "doc_testutil.h"
+#include "document/zpdoc_private.h"
+#include "document/zpdoc_restrict.h"
+
+namespace {
+
+class RestrictTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+};
+
+TEST_F(RestrictTest, AskingCreatesAnEmptyDictionaryAndAnswersNo) {
+  EXPECT_EQ(zpDocHasPrivateDict(m.doc), 0);
+  EXPECT_EQ(zpDocGetUserRestriction(m.doc, "LockLeft"), 0);
+  EXPECT_EQ(zpDocHasPrivateDict(m.doc), 1);
+  ZPDict* dict = zpDocGetUserRestrictions(m.doc);
+  ASSERT_NE(dict, nullptr);
+  EXPECT_NE(zpDictGetID(dict), 0u);  // indirect
+  EXPECT_EQ(zpDictGetCount(dict), 0);
+  EXPECT_EQ(zpDocGetUserRestrictions(m.doc), dict);
+  EXPECT_EQ(zpDocGetUserRestriction(nullptr, "LockLeft"), 0);
+}
+
+TEST_F(RestrictTest, OnlyAChangeMarksTheDocumentModified) {
+  ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 1), 0);
+  EXPECT_EQ(zpDocGetUserRestriction(m.doc, "LockLeft"), 1);
+  EXPECT_TRUE(zpDocIsModified(m.doc));
+  m.doc->modified = 0;
+  ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 1), 0);
+  EXPECT_FALSE(zpDocIsModified(m.doc));
+  ASSERT_EQ(zpDocSetUserRestriction(m.doc, "LockLeft", 0), 0);
+  EXPECT_TRUE(zpDocIsModified(m.doc));
+  EXPECT_EQ(zpDocGetUserRestriction(m.doc, "LockLeft"), 0);
+}
+
+TEST_F(RestrictTest, TemplateMarkIsNoRestriction) {
+  ZPDict* dict = zpDocGetUserRestrictions(m.doc);
+  ZPObj value;
+  zpDictPut(dict, zpNameIntern("Template"), zpObjSetBool(0, &value));
+  EXPECT_EQ(zpDocIsTemplate(m.doc), 1);
+  EXPECT_EQ(zpDocHasUserRestrictions(m.doc), 0);
+  zpDictPut(dict, zpNameIntern("NoSystemFonts"), zpObjSetBool(0, &value));
+  EXPECT_EQ(zpDocHasUserRestrictions(m.doc), 0);
+  zpDictPut(dict, zpNameIntern("NoTextResize"), zpObjSetBool(1, &value));
+  EXPECT_EQ(zpDocHasUserRestrictions(m.doc), 1);
+  zpDocClearTemplate(m.doc);
+  EXPECT_EQ(zpDocIsTemplate(m.doc), 0);
+  EXPECT_EQ(zpDocHasUserRestrictions(m.doc), 1);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Optimised saves: unreachable objects are left out, references to them become null, and the
+// catalog entries named by CleanUp are hidden for the save and back afterwards, also when the save
+// fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "document/doc_testutil.h"
+#include "pdf/zpoptimise.h"
+#include "pdf/zpserialise.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Numbers of the objects a file defines.
+std::set<int> objectsIn(const std::string& pdf) {
+  std::set<int> numbers;
+  std::istringstream lines(pdf);
+  for (std::string line; std::getline(lines, line);) {
+    size_t digits = line.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string::npos && line.compare(digits, 6, " 0 obj") == 0)
+      numbers.insert(std::stoi(line.substr(0, digits)));
+  }
+  return numbers;
+}
+
+class Optimise : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  uint8_t oldOptimise = 0;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+    oldOptimise = zpSetOptimise(1);
+    zpSetSavePDF14(1);
+  }
+  void TearDown() override { zpSetOptimise(oldOptimise); }
+
+  // 1 catalog, 2 pages, 3 page, 4 its font, 5 a page outside the tree and 6 its font, 7 nothing
+  // refers to it, 8 outlines named by CleanUp, 9 an annotation pointing at the orphan page;
+  // 10 is reachable through the catalog (damaged when asked).
+  ZPDoc* open(bool damaged = false) {
+    std::string path = dir.file(damaged ? "damaged.pdf" : "in.pdf");
+    writeFile(path, makePdf({
+                        "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R /CleanUp << /Outlines 1 >> /Extra 10 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 0 R >> >> "
+                        "/Annots [9 0 R] >>",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 6 0 R >> >> >>",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+                        "<< /Unused true >>",
+                        "<< /Type /Outlines /Count 0 >>",
+                        "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [5 0 R /Fit] >>",
+                        damaged ? "<< /Broken [ 1 2 >> >>" : "<< /Fine true >>",
+                    }));
+    ZPDoc* doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    return doc;
+  }
+
+  int save(ZPDoc* doc, const std::string& path) { return zpSerialise(path.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0); }
+
+  // The catalog as the document holds it: Outlines back, CleanUp naming it with 1.
+  void expectCatalogRestored(ZPDoc* doc) {
+    ZPObj* outlines = zpDictGet(doc->catalog, "Outlines", ZPOBJ_DICT);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->payload.dict->id, zpRefPack(8, 0));
+    ZPObj* cleanUp = zpDictGet(doc->catalog, "CleanUp", ZPOBJ_DICT);
+    ASSERT_NE(cleanUp, nullptr);
+    ZPObj* mark = zpDictGet(cleanUp->payload.dict, "Outlines", ZPOBJ_INT);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->payload.i, 1);
+  }
+};
+
+TEST_F(Optimise, OnlyReachableObjectsAreWritten) {
+  ZPDoc* doc = open();
+  ASSERT_NE(doc, nullptr);
+  std::string out = dir.file("out.pdf");
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  std::string pdf = readFile(out);
+  std::set<int> written = objectsIn(pdf);
+  for (int n : {1, 2, 3, 4, 9, 10}) EXPECT_TRUE(written.count(n)) << n;
+  // The orphan page and its font, the unused object and the hidden outlines are left out.
+  for (int n : {5, 6, 7, 8}) EXPECT_FALSE(written.count(n)) << n;
+  EXPECT_NE(pdf.find("/Dest [null /Fit]"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("/CleanUp"), std::string::npos);
+  EXPECT_EQ(pdf.find("/Outlines"), std::string::npos);
+  expectCatalogRestored(doc);
+  zpDocClose(doc);
+
+  ZPDoc* again = zpDocOpen(out.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpDocGetPageCount(again), 1);
+  zpDocClose(again);
+
+  // Without optimisation every object is written.
+  zpSetOptimise(0);
+  ZPDoc* plain = open();
+  ASSERT_EQ(save(plain, out), 0) << dvkErrorGetMessage();
+  zpDocClose(plain);
+  EXPECT_EQ(objectsIn(readFile(out)).size(), 11u);  // and Info
+}
+
+TEST_F(Optimise, HiddenEntriesComeBackWhenTheSaveFails) {
+  ZPDoc* doc = open(true);
+  ASSERT_NE(doc, nullptr);
+  std::string out = dir.file("out.pdf");
+  EXPECT_NE(save(doc, out), 0);
+  expectCatalogRestored(doc);
+  // And the next save, with the object mended, works and hides them again.
+  ZPObj fine;
+  ZPDict* mended = zpDictCreate(doc);
+  zpDictPut(mended, zpNameIntern("Fine"), zpObjSetBool(1, &fine));
+  ZPObj value;
+  value.kind = ZPOBJ_DICT;
+  value.payload.raw = 0;
+  value.payload.dict = mended;
+  ASSERT_EQ(zpDocSetObj(doc, 10, 0, &value), 0);
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(readFile(out).find("/Outlines"), std::string::npos);
+  expectCatalogRestored(doc);
+  zpDocClose(doc);
+}
+
+}  // namespace
