@@ -37,6 +37,9 @@ int zpXRefCreate(ZPDoc* doc) {
   if (!t->entries) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
   memset(t->entries, 0, size);
   t->capacity = ZPXREF_INITIAL_CAPACITY;
+  // Entry 0 is the head of the free list, as in a table read from a file: objects start at 1.
+  t->entries[0].type = 1;
+  t->count = 1;
   t->info.kind = ZPOBJ_NULL;
   doc->xref = t;
   return 0;

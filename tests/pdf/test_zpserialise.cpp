@@ -80,11 +80,7 @@ class Writer : public ::testing::Test {
   }
   int save(ZPDoc* doc, const std::string& path) { return zpSerialise(path.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0); }
   // Documents made in memory need the cross-reference table to report their first object in use.
-  bool memoryDocsWritable(MemDoc& m) { return zpXRefIsUsed(m.doc, m.doc->catalog->id) != 0; }
 };
-
-#define REQUIRE_MEMORY_DOCS(m) \
-  if (!memoryDocsWritable(m)) GTEST_SKIP() << "zpXRefIsUsed does not see object 1 of a document made in memory"
 
 TEST_F(Writer, ValuesAreWrittenAsPdfSyntax) {
   MemDoc m;
@@ -210,7 +206,6 @@ TEST_F(Writer, ClassicTableListsFreeNumbersAndReadsBack) {
 
 TEST_F(Writer, DocumentMadeInMemoryGetsAClassicTable) {
   MemDoc m;
-  REQUIRE_MEMORY_DOCS(m);
   std::string path = dir.file("mem.pdf");
   ASSERT_EQ(save(m.doc, path), 0) << dvkErrorGetMessage();
   std::string pdf = readFile(path);

@@ -10,7 +10,7 @@
 
 namespace {
 
-// A created document whose table holds objects 1 to 10.
+// A created document whose table holds the free-list head (object 0) and objects 1 to 10.
 class XRefTest : public ::testing::Test {
  protected:
   ScopedGlobal global;
@@ -20,7 +20,7 @@ class XRefTest : public ::testing::Test {
     ASSERT_EQ(zpd.status, 0);
     doc = zpDocCreate();
     ASSERT_NE(doc, nullptr);
-    while (doc->xref->count < 10) ASSERT_NE(zpXRefNewRef(doc), 0u);
+    while (doc->xref->count < 11) ASSERT_NE(zpXRefNewRef(doc), 0u);
     dvkErrorClear();
   }
   void TearDown() override { zpDocClose(doc); }
@@ -70,7 +70,8 @@ TEST_F(XRefTest, LookupsCompareNumbersAndOffsetsCheckGenerations) {
   EXPECT_EQ(zpXRefFind(doc->xref, zpRefPack(99, 0)), -1);
   EXPECT_EQ(zpXRefFind(nullptr, zpRefPack(1, 0)), -1);
   EXPECT_EQ(zpXRefGetRef(doc, 999), 0u);
-  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(1, 0)));  // the first entry is skipped
+  EXPECT_FALSE(zpXRefIsUsed(doc, 0));  // the head of the free list is never an object
+  EXPECT_TRUE(zpXRefIsUsed(doc, zpRefPack(1, 0)));
   EXPECT_EQ(zpXRefGetState(doc, 0), 0);
   zpXRefSetState(doc, zpRefPack(3, 0), 7);
   EXPECT_EQ(zpXRefGetState(doc, zpRefPack(3, 0)), 7);
@@ -94,8 +95,8 @@ TEST_F(XRefTest, GrowingKeepsEntriesAndStartsNewOnesCleared) {
   EXPECT_GE(doc->xref->capacity, 1200);
   EXPECT_EQ(zpXRefFindUID(doc, "KEEPME"), zpRefPack(5, 0));
   for (int32_t i = 0; i < doc->xref->count; i++) {
-    ASSERT_EQ(doc->xref->entries[i].number, i + 1);
-    if (i != 4) {
+    ASSERT_EQ(doc->xref->entries[i].number, i);
+    if (i != 5) {
       ASSERT_EQ(doc->xref->entries[i].uid[0], 0);
     }
   }
