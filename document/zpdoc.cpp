@@ -1,7 +1,9 @@
 // The document record: opening a file (header, cross-reference data, decryption, catalog, page map),
 // the bare document made in memory, and closing a document.
 #include "document/zpdoc.h"
+#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
+#include "document/zpdoc_view.h"
 
 #include <charconv>
 #include <cstdio>
@@ -246,6 +248,10 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   doc->derivedStyles = dvkBufferCreateX();
   if (!doc->anonParaDicts || !doc->derivedStyles) return lastError();
 
+  // A damaged open action or view setting leaves the defaults; only a lack of memory stops the open.
+  rc = zpDocLoadViewSettings(doc);
+  if (rc == DVK_ERR_NO_MEMORY) return rc;
+
   rc = zpDocBuildDefaultTabs(doc);
   if (rc) return rc;
 
@@ -255,6 +261,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 
   doc->pageKeyNotes = dvkBufferCreateX();
   if (!doc->pageKeyNotes) return lastError();
+  zpDocLoadGridSettings(doc);
 
   if (priv) {
     ZPObj* maxGid = zpDictGet(priv, "MaxGID", ZPOBJ_INT);

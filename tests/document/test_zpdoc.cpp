@@ -242,6 +242,25 @@ class OpenTest : public DocTest {
   ZPDoc* open(const std::string& bytes) { return zpDocOpenStream(seekableFeed(bytes), "mem.pdf"); }
 };
 
+TEST_F(OpenTest, ViewAndGridSettingsAreReadAtOpenAndDamagedOnesAreIgnored) {
+  std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines "
+                               "/Pallex << /ShowGrid true /GridSpacing 36 >> >>",
+                               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>"});
+  ZPDoc* doc = open(bytes);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->pageMode, 1);
+  EXPECT_EQ(doc->showGrid, 1);
+  EXPECT_FLOAT_EQ(doc->gridSpacing, 36.0f);
+  zpDocClose(doc);
+  // An open action that names nothing usable still opens the document.
+  bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R /OpenAction [ 99 0 R /Nonsense ] >>",
+                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>"});
+  doc = open(bytes);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(doc->pageCount, 1);
+  zpDocClose(doc);
+}
+
 TEST_F(OpenTest, OpensWithJunkAndClearsWarnings) {
   std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
