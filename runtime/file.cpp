@@ -58,8 +58,8 @@ const char* findPdf(const char* name) {
 int removeContents(const std::string& folder) {
   char name[512];
   int isFolder = 0;
-  std::string spec = folder + "/*";
-  DVKFindInDir* search = dvkFindInDirFirst(spec.c_str(), name, sizeof name, 1, &isFolder);
+  std::string searchPath = folder + "/*";
+  DVKFindInDir* search = dvkFindInDirFirst(searchPath.c_str(), name, sizeof name, 1, &isFolder);
   if (!search) return 0;
   int result = 0;
   do {
@@ -88,8 +88,8 @@ int removeContents(const std::string& folder) {
 int listFiles(DVKBuffer* buffer, const std::string& folder, const char* pattern, int recurse) {
   char name[512];
   int isFolder = 0;
-  std::string spec = folder + "/" + pattern;
-  DVKFindInDir* search = dvkFindInDirFirst(spec.c_str(), name, sizeof name, recurse, &isFolder);
+  std::string searchPath = folder + "/" + pattern;
+  DVKFindInDir* search = dvkFindInDirFirst(searchPath.c_str(), name, sizeof name, recurse, &isFolder);
   if (!search) return 0;
   int count = 0;
   do {

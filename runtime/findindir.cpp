@@ -49,23 +49,23 @@ bool nextAccepted(DVKFindInDir* search, char* name, size_t length, int* isFolder
 }
 }  // namespace
 
-DVKFindInDir* dvkFindInDirFirst(const char* spec, char* name, size_t length, int includeFolders, int* isFolder) {
+DVKFindInDir* dvkFindInDirFirst(const char* searchPath, char* name, size_t length, int includeFolders, int* isFolder) {
   if (isFolder) *isFolder = 0;
   DVKFindInDir* search = static_cast<DVKFindInDir*>(dvkCalloc(sizeof(DVKFindInDir), "Find in Dir structure"));
   if (!search) {
     DVKERR(DVK_ERR_NO_MEMORY, "No Memory for Find in Dir structure.");
     return nullptr;
   }
-  if (!spec) {
+  if (!searchPath) {
     DVKERR(DVK_ERR_MISSING_ARGS, "File spec. not given in Find in Dir.");
     free(search);
     return nullptr;
   }
   search->includeFolders = includeFolders ? 1 : 0;
-  const char* slash = strrchr(spec, '/');
-  std::string folder = slash ? std::string(spec, static_cast<size_t>(slash - spec)) : std::string();
-  if (slash == spec) folder = "/";
-  const char* pattern = slash ? slash + 1 : spec;
+  const char* slash = strrchr(searchPath, '/');
+  std::string folder = slash ? std::string(searchPath, static_cast<size_t>(slash - searchPath)) : std::string();
+  if (slash == searchPath) folder = "/";
+  const char* pattern = slash ? slash + 1 : searchPath;
   if (utf8CharCount(pattern) > kNameUnits) {
     DVKERR(DVK_ERR_NAME_TOO_LONG, "File spec. pattern too long in Find in Dir.");
     free(search);

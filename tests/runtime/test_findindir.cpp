@@ -26,11 +26,11 @@ struct FindTest : ::testing::Test {
   }
 
   // Every accepted entry with its is-folder flag, sorted.
-  std::vector<std::pair<std::string, int>> find(const std::string& spec, int includeFolders) {
+  std::vector<std::pair<std::string, int>> find(const std::string& searchPath, int includeFolders) {
     std::vector<std::pair<std::string, int>> found;
     char name[256];
     int isFolder = -1;
-    DVKFindInDir* search = dvkFindInDirFirst(spec.c_str(), name, sizeof name, includeFolders, &isFolder);
+    DVKFindInDir* search = dvkFindInDirFirst(searchPath.c_str(), name, sizeof name, includeFolders, &isFolder);
     if (!search) return found;
     do found.emplace_back(name, isFolder);
     while (dvkFindInDirNext(search, name, sizeof name, &isFolder));
@@ -81,7 +81,7 @@ TEST_F(FindTest, NoMatchGivesNullWithoutAnError) {
   dvkFindInDirClose(nullptr);
 }
 
-TEST_F(FindTest, SpecificationWithoutFolderSearchesTheCurrentFolder) {
+TEST_F(FindTest, PatternWithoutFolderSearchesTheCurrentFolder) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
