@@ -12,39 +12,19 @@ TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
 PAGES=${1:-300}
 ROUNDS=${2:-3}
 
-for tool in gs qpdf; do
-  command -v "$tool" >/dev/null || { echo "bench_open: $tool is not installed" >&2; exit 2; }
-done
-[ -x "$TVTOOL" ] || { echo "bench_open: $TVTOOL not found (build first)" >&2; exit 2; }
+source "$ROOT/bench/common.sh"
+require_tools gs qpdf
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# A text-heavy document from PostScript: PAGES pages of 60 lines each.
-cat > "$WORK/text.ps" <<PS
-/Times-Roman findfont 9 scalefont setfont
-1 1 $PAGES {
-  /p exch def
-  1 1 60 {
-    /l exch def
-    40 800 l 12 mul sub moveto
-    (Page ) show p 10 string cvs show ( line ) show l 10 string cvs show
-    (: the quick brown fox jumps over the lazy dog 0123456789) show
-  } for
-  newpath 30 30 moveto 565 30 lineto 565 812 lineto 30 812 lineto closepath stroke
-  showpage
-} for
-PS
-gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile="$WORK/gs-text.pdf" "$WORK/text.ps"
+make_text_pdf "$WORK/gs-text.pdf"
 # The same content in the forms qpdf writes: cross-reference streams with object streams,
 # linearized, and uncompressed with a classic table.
 qpdf --object-streams=generate "$WORK/gs-text.pdf" "$WORK/qpdf-objstm.pdf"
 qpdf --linearize "$WORK/gs-text.pdf" "$WORK/qpdf-linear.pdf"
 qpdf --qdf --object-streams=disable "$WORK/gs-text.pdf" "$WORK/qpdf-qdf.pdf"
 
-now() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-elapsed() { calc "$2 - $1"; }
 
 total_ours=0
 total_peer=0

@@ -14,32 +14,15 @@ TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
 PAGES=${1:-300}
 ROUNDS=${2:-3}
 
-for tool in gs qpdf /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench_save: $tool is not installed" >&2; exit 2; }
-done
-[ -x "$TVTOOL" ] || { echo "bench_save: $TVTOOL not found (build first)" >&2; exit 2; }
+source "$ROOT/bench/common.sh"
+require_tools gs qpdf /usr/bin/time
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-cat > "$WORK/text.ps" <<PS
-/Times-Roman findfont 9 scalefont setfont
-1 1 $PAGES {
-  /p exch def
-  1 1 60 {
-    /l exch def
-    40 800 l 12 mul sub moveto
-    (Page ) show p 10 string cvs show ( line ) show l 10 string cvs show
-    (: the quick brown fox jumps over the lazy dog 0123456789) show
-  } for
-  showpage
-} for
-PS
-gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile="$WORK/gs-text.pdf" "$WORK/text.ps"
+make_text_pdf "$WORK/gs-text.pdf"
 qpdf --object-streams=generate "$WORK/gs-text.pdf" "$WORK/qpdf-objstm.pdf"
 
-now() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
 total_ours=0
 total_peer=0

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/zpd.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -63,25 +64,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-// A PDF file of the given objects (1 is the catalog) with a correct classic table.
-std::string makePdf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); i++) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
-}
 
 class DocFiles : public ::testing::Test {
  protected:
@@ -255,7 +237,7 @@ TEST_F(DocFiles, HandMadePageTrees) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file = dir.file("tree.pdf");
-    writeFile(file, makePdf(c.objects));
+    writeFile(file, makePdf(c.objects, "", "1 0 R", "%PDF-1.4\n"));
     ToolRun r = info(file);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << r.out;

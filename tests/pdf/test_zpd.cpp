@@ -24,17 +24,12 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
 
 // The core context of one test: zpdInit on construction, the matching zpdTerm at the end.
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
-
 class ZpdTest : public ::testing::Test {
  protected:
   ScopedGlobal global;

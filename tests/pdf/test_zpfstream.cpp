@@ -20,6 +20,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -116,24 +117,9 @@ std::string textOf(int lines) {
   return s;
 }
 
-// A PDF of the given objects (object 1 first) with a correct classic cross-reference table.
-std::string makePdf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); i++) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+// A PDF of the given objects (object 1 first) with a binary comment after its header line.
+std::string pdfOf(const std::vector<std::string>& objects) {
+  return makePdf(objects, "", "1 0 R", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
 }
 
 std::string streamObject(const std::string& dictEntries, const std::string& data) {
@@ -180,55 +166,6 @@ std::vector<int> chainKinds(ZPStream* stream) {
   return kinds;
 }
 
-// A feed over bytes in memory that seeks, as a document opened from memory has.
-struct SeekableBytes {
-  ZPFeed header;
-  std::string bytes;
-  int64_t pos;
-};
-
-ZPFeed* seekableFeed(const std::string& bytes) {
-  auto* f = new SeekableBytes{};
-  zpFeedInit(&f->header, ZPFEED_FILE);
-  f->bytes = bytes;
-  f->header.size = static_cast<int64_t>(bytes.size());
-  f->header.getc = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos < static_cast<int64_t>(m->bytes.size()) ? static_cast<unsigned char>(m->bytes[m->pos++]) : -1;
-  };
-  f->header.read = [](ZPFeed* feed, void* buffer, int64_t n) -> int64_t {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
-    if (left <= 0) return -1;
-    n = std::min(n, left);
-    memcpy(buffer, m->bytes.data() + m->pos, static_cast<size_t>(n));
-    m->pos += n;
-    return n;
-  };
-  f->header.eof = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos >= static_cast<int64_t>(m->bytes.size()) ? 1 : 0;
-  };
-  f->header.seek = [](ZPFeed* feed, int64_t offset, int whence) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t size = static_cast<int64_t>(m->bytes.size());
-    int64_t base = whence == SEEK_END ? size : whence == SEEK_CUR ? m->pos : 0;
-    m->pos = std::clamp<int64_t>(base + offset, 0, size);
-  };
-  f->header.tell = [](ZPFeed* feed) { return reinterpret_cast<SeekableBytes*>(feed)->pos; };
-  f->header.reset = [](ZPFeed* feed) {
-    reinterpret_cast<SeekableBytes*>(feed)->pos = 0;
-    return 0;
-  };
-  f->header.free = [](ZPFeed* feed) { delete reinterpret_cast<SeekableBytes*>(feed); };
-  return &f->header;
-}
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 // Registers the stream keywords (and the trailer stops) when the operator table lacks them.
 void ensureOperators() {
@@ -311,7 +248,7 @@ TEST_F(StreamTest, DataOffsetAndLengthAreFoundOrRepaired) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, c.object, c.extra}));
+    ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, c.object, c.extra}));
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     ZPStream* stream = streamOf(doc, 3);
     ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
@@ -322,7 +259,7 @@ TEST_F(StreamTest, DataOffsetAndLengthAreFoundOrRepaired) {
 
   // Length 100 while the keyword starts 104 bytes on, after CR LF: the length becomes 102.
   std::string body(102, 'q');
-  ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, "<< /Length 100 >>\nstream\n" + body + "\r\nendstream"}));
+  ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, "<< /Length 100 >>\nstream\n" + body + "\r\nendstream"}));
   ASSERT_NE(doc, nullptr);
   ZPStream* stream = streamOf(doc, 3);
   ASSERT_NE(stream, nullptr);
@@ -338,7 +275,7 @@ TEST_F(StreamTest, DataOffsetAndLengthAreFoundOrRepaired) {
 
 TEST_F(StreamTest, StreamsThatCannotLoad) {
   // No endstream anywhere after the data.
-  ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, "<< /Length 5000 >>\nstream\nabc"}));
+  ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, "<< /Length 5000 >>\nstream\nabc"}));
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   dvkErrorClear();
   EXPECT_EQ(streamOf(doc, 3), nullptr);
@@ -392,7 +329,7 @@ TEST_F(StreamTest, FilterDispatchBuildsTheChain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, streamObject(c.entries, c.data), "[/FlateDecode]"}));
+    ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, streamObject(c.entries, c.data), "[/FlateDecode]"}));
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     ZPStream* stream = streamOf(doc, 3);
     ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
@@ -423,7 +360,7 @@ TEST_F(StreamTest, ImageFiltersStackTheirDecoders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, streamObject(c.entries, "abc"), streamObject("", "")}));
+    ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, streamObject(c.entries, "abc"), streamObject("", "")}));
     ASSERT_NE(doc, nullptr);
     ZPStream* stream = streamOf(doc, 3);
     ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
@@ -446,7 +383,7 @@ TEST_F(StreamTest, BadFiltersAndDecodeParms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, streamObject(c.entries, "abc")}));
+    ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, streamObject(c.entries, "abc")}));
     ASSERT_NE(doc, nullptr);
     dvkErrorClear();
     EXPECT_EQ(streamOf(doc, 3), nullptr);
@@ -458,7 +395,7 @@ TEST_F(StreamTest, BadFiltersAndDecodeParms) {
   }
 
   // DecodeParms items by index: null, a dictionary, a reference to one, past the end.
-  ZPDoc* doc = openBytes(makePdf({kCatalog, kPages,
+  ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages,
                                   streamObject("/DecodeParms [null << /Predictor 12 >> 4 0 R 7]", "abc"),
                                   "<< /Columns 3 >>"}));
   ASSERT_NE(doc, nullptr);
@@ -479,7 +416,7 @@ TEST_F(StreamTest, BadFiltersAndDecodeParms) {
 
 TEST_F(StreamTest, CopyReleaseAndEndstream) {
   const std::string plain = textOf(3000);  // more than one read buffer once encoded
-  ZPDoc* doc = openBytes(makePdf({kCatalog, kPages, streamObject("/Filter [/AHx /Fl]", asciiHex(flate(plain)))}));
+  ZPDoc* doc = openBytes(pdfOf({kCatalog, kPages, streamObject("/Filter [/AHx /Fl]", asciiHex(flate(plain)))}));
   ASSERT_NE(doc, nullptr);
   ZPStream* stream = streamOf(doc, 3);
   ASSERT_NE(stream, nullptr);
@@ -537,7 +474,7 @@ std::string sourcePdf() {
   std::string image(64 * 48, 0);
   for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<char>(i * 5 % 251);
   std::string lengthRefData = flate(small);
-  return makePdf({
+  return pdfOf({
       "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 8 0 R 9 0 R 10 0 R] "

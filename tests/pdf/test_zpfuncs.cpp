@@ -12,15 +12,10 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfuncs.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 class FuncsTest : public ::testing::Test {
  protected:

@@ -10,15 +10,10 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/zpmatrix.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 class ParseContextTest : public ::testing::Test {
  protected:

@@ -11,15 +11,10 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 // Every value as a short text: I:int R:real N:name S:bytes H:hex-bytes O:operator U:unknown.
 std::string describe(const ZPObj& v) {

@@ -22,6 +22,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -80,12 +81,6 @@ std::string simplePdf(int pages) {
           std::to_string(xref) + "\n%%EOF\n";
   return data;
 }
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 // qpdf's text of a value: sorted keys, null entries left out, "[ ]" for an empty array.
 std::string show(ZPDoc* doc, const ZPObj* v) {

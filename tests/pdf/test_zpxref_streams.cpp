@@ -16,15 +16,10 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 ZPFeed* bytesFeed(const std::string& bytes) {
   return zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);

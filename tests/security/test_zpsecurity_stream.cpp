@@ -15,15 +15,10 @@
 #include "security/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_stream.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
-
-struct ScopedZpd {
-  int status;
-  ScopedZpd() : status(zpdInit()) {}
-  ~ScopedZpd() { zpdTerm(); }
-};
 
 const std::string kPlain = "BT /F1 12 Tf 20 100 Td (Hello encrypted world) Tj ET and some more text";
 constexpr uint32_t kNumber = 7;
