@@ -36,6 +36,18 @@ int pushBool(ZPParseContext* context, int flag) {
 }
 }  // namespace
 
+ichar zpPDFDocByteToUnicode(uint8_t byte) {
+  for (const DocEncodingEntry& entry : kDocEncoding)
+    if (entry.code == byte) return entry.unicode;
+  return byte;
+}
+
+uint8_t zpPDFDocByteFromUnicode(ichar unit) {
+  for (const DocEncodingEntry& entry : kDocEncoding)
+    if (entry.unicode == unit) return entry.code;
+  return unit <= 0xFF ? static_cast<uint8_t>(unit) : 0x7F;
+}
+
 int zpDocEncodingInit() {
   ZPGlobal* g = zpGetGlobal();
   if (!g) {

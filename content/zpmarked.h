@@ -1,6 +1,7 @@
 // Marked content and the text-mapping services of the page content layer: the thread's
 // PDFDocEncoding-to-Unicode table and the boolean literals of the interpreter.
 #pragma once
+#include <cstdint>
 #include "runtime/dvktypes.h"
 
 struct ZPParseContext;
@@ -13,6 +14,10 @@ int zpDocEncodingInit();
 void zpDocEncodingFree();
 // The entry of a byte, or NULL when the byte stands for the Unicode character of the same value.
 const ichar* zpPDFDocToUnicodeEntry(int code);
+// One byte of PDFDocEncoding as a 16-bit unit, and back (a unit without a code gives 0x7F); these
+// need no core context.
+ichar zpPDFDocByteToUnicode(uint8_t byte);
+uint8_t zpPDFDocByteFromUnicode(ichar unit);
 
 // "true" and "false": push the boolean.
 int zpfTrue(ZPParseContext* context, ZPObj* op);

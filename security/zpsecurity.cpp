@@ -2,6 +2,7 @@
 // object keys, the password step of the set-up, crypt filter look-up, string and stream decryption.
 // Everything here works on byte values already taken out of the Encrypt dictionary.
 #include "security/zpsecurity.h"
+#include "content/zpmarked.h"
 
 #include <openssl/crypto.h>
 
@@ -24,33 +25,6 @@ constexpr uint8_t kAESSalt[4] = {0x73, 0x41, 0x6C, 0x54};
 constexpr uint8_t kUFiller[16] = {0x54, 0x61, 0x76, 0x65, 0x6C, 0x6F, 0x50, 0x44,
                                   0x46, 0x20, 0x55, 0x20, 0x66, 0x69, 0x6C, 0x6C};
 
-// PDFDocEncoding codes whose characters differ from Latin-1, with their Unicode values.
-struct DocCode {
-  uint8_t code;
-  char16_t unicode;
-};
-constexpr DocCode kPDFDoc[] = {
-    {0x18, 0x02D8}, {0x19, 0x02C7}, {0x1A, 0x02C6}, {0x1B, 0x02D9}, {0x1C, 0x02DD}, {0x1D, 0x02DB},
-    {0x1E, 0x02DA}, {0x1F, 0x02DC}, {0x80, 0x2022}, {0x81, 0x2020}, {0x82, 0x2021}, {0x83, 0x2026},
-    {0x84, 0x2014}, {0x85, 0x2013}, {0x86, 0x0192}, {0x87, 0x2044}, {0x88, 0x2039}, {0x89, 0x203A},
-    {0x8A, 0x2212}, {0x8B, 0x2030}, {0x8C, 0x201E}, {0x8D, 0x201C}, {0x8E, 0x201D}, {0x8F, 0x2018},
-    {0x90, 0x2019}, {0x91, 0x201A}, {0x92, 0x2122}, {0x93, 0xFB01}, {0x94, 0xFB02}, {0x95, 0x0141},
-    {0x96, 0x0152}, {0x97, 0x0160}, {0x98, 0x0178}, {0x99, 0x017D}, {0x9A, 0x0131}, {0x9B, 0x0142},
-    {0x9C, 0x0153}, {0x9D, 0x0161}, {0x9E, 0x017E}, {0xA0, 0x20AC},
-};
-
-uint8_t unicodeToPDFDocByte(char16_t unit) {
-  for (const DocCode& entry : kPDFDoc)
-    if (entry.unicode == unit) return entry.code;
-  return unit <= 0xFF ? static_cast<uint8_t>(unit) : 0x7F;
-}
-
-char16_t pdfDocByteToUnicode(uint8_t byte) {
-  for (const DocCode& entry : kPDFDoc)
-    if (entry.code == byte) return entry.unicode;
-  return byte;
-}
-
 // A PDF text string (UTF-16BE with its mark, else PDFDocEncoding) into at most 127 units.
 int64_t pdfTextToPassword(const uint8_t* bytes, size_t n, ichar* out) {
   int64_t count = 0;
@@ -63,7 +37,7 @@ int64_t pdfTextToPassword(const uint8_t* bytes, size_t n, ichar* out) {
       out[count++] = static_cast<ichar>((bytes[i] << 8) | bytes[i + 1]);
   } else {
     for (size_t i = 0; i < n && count < ZPSEC_PASSWORD_UNITS - 1; ++i)
-      out[count++] = pdfDocByteToUnicode(bytes[i]);
+      out[count++] = zpPDFDocByteToUnicode(bytes[i]);
   }
   out[count] = 0;
   return count;
@@ -149,7 +123,7 @@ void zpSecuritySetOwnerPassword(ZPSecurity* security, const ichar* text, int64_t
 size_t convertiPassword2PDFDocEnc(const ichar* password, int64_t length, uint8_t* out32) {
   if (!password || length <= 0 || !out32) return 0;
   size_t n = static_cast<size_t>(std::min<int64_t>(length, 32));
-  for (size_t i = 0; i < n; ++i) out32[i] = unicodeToPDFDocByte(password[i]);
+  for (size_t i = 0; i < n; ++i) out32[i] = zpPDFDocByteFromUnicode(password[i]);
   return n;
 }
 
@@ -348,7 +322,7 @@ int zpSecurityCheckOwnerR4(ZPSecurity* security, const ZPEncryptValues* values,
     // Kept as the text the user typed: without its padding (whose zero byte would end the text
     // wherever it is passed on) and decoded from PDFDocEncoding. Both pad back to the same bytes.
     size_t n = recoveredPasswordLength(user);
-    for (size_t i = 0; i < n; ++i) userText[i] = pdfDocByteToUnicode(user[i]);
+    for (size_t i = 0; i < n; ++i) userText[i] = zpPDFDocByteToUnicode(user[i]);
     userText[n] = 0;
     zpSecuritySetUserPassword(security, userText, static_cast<int64_t>(n));
   }
