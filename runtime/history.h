@@ -1,0 +1,41 @@
+// The back-and-forward navigation history of a document window: view positions in a linked list
+// that keeps about the last 100 jumps.
+#pragma once
+#include <cstdint>
+#include "document/zpdoc_view.h"
+
+enum { DVK_HISTORY_LIMIT = 100 };
+
+// One node. The start node of a history holds no position.
+struct DVKHistoryPos {
+  int32_t hasPosition;
+  ZPViewDest position;  // kind, fit, page, rectangle and zoom of the caller's destination
+  DVKHistoryPos* prev;
+  DVKHistoryPos* next;
+};
+
+// A zero-filled record is a history that has not been started.
+struct DVKHistory {
+  DVKHistoryPos* first;
+  int32_t count;  // positions added and not yet dropped
+};
+
+// Starts the history with its start node. 0, error 16 "There is already an active history", 4, or
+// 24 for NULL.
+int dvkHistoryCreate(DVKHistory* history);
+// Frees every node; the record is zero-filled again.
+void dvkHistoryFree(DVKHistory* history);
+// Drops the positions after current, drops the oldest node when the limit is reached, and links a
+// copy of the destination after current. The new node (the caller's new current node), or NULL with
+// error 16 (NULL current node), 24 (NULL history or destination) or 4.
+DVKHistoryPos* dvkHistoryAdd(DVKHistory* history, DVKHistoryPos* current, const ZPViewDest* destination);
+// The previous (next) node when it holds a position, else NULL.
+DVKHistoryPos* dvkHistoryBack(DVKHistory* history, DVKHistoryPos* node);
+DVKHistoryPos* dvkHistoryForward(DVKHistory* history, DVKHistoryPos* node);
+int dvkHistoryCanGoBack(const DVKHistoryPos* node);
+int dvkHistoryCanGoForward(const DVKHistoryPos* node);
+// The stored destination; NULL for the start node or NULL.
+const ZPViewDest* dvkHistoryGetPosition(const DVKHistoryPos* node);
+// Unlinks node from its predecessor and frees it and every node after it, lowering the count for
+// each position freed. Freeing from the first node empties the history.
+void dvkHistoryFreeFrom(DVKHistory* history, DVKHistoryPos* node);
