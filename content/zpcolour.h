@@ -5,6 +5,8 @@
 #include <cstdint>
 #include "runtime/zpmatrix.h"
 
+struct DVKChain;
+struct ZPArray;
 struct ZPDict;
 struct ZPName;
 struct ZPObj;
@@ -50,3 +52,47 @@ struct ZPColour {
   ZPStream* patternStream;
   ZPMatrix patternMatrix;
 };
+
+struct ZPPage;
+struct ZPParseContext;
+
+const char* zpColourSpaceKindName(int kind);
+// The kind a colour-space name parses to (0 for any other name); count gets its components.
+uint8_t zpColourSpaceKindFromName(const char* name, uint8_t* count);
+// Black DeviceGray.
+void zpColourSetBlack(ZPColour* colour);
+void zpColourSetGray(ZPColour* colour, float gray);
+void zpColourSetRGB(ZPColour* colour, float r, float g, float b);
+void zpColourSetCMYK(ZPColour* colour, float c, float m, float y, float k);
+// A zeroed record in the document pool carrying over the lookup count; NULL with error 4.
+ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour);
+
+// Fills kind, count and links of a colour from a colour-space operand (a name, a named ColorSpace
+// resource of the page, or an array). 0 or an error code.
+int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour);
+int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array);
+// Lab operands to the stored form (L/100, (a+128)/255, (b+128)/255).
+void zpColourNormaliseLab(uint8_t kind, float* components);
+
+// A device colour (kind 1 to 5) for any colour; paint (when given) gets 1, or 0 for the colorant
+// None. Never fails (falls back to black DeviceGray); returns 0, or non-zero when an alternate or
+// indexed colour could not be computed.
+int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint);
+// Evaluates a Separation, DeviceN or ICCBased colour into its base's components (out has room for
+// ZP_COLOUR_MAX_COMPONENTS). 0 or 52 "Unable to load sub colour".
+int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out);
+int zpColourLoadLookup(ZPPage* page, ZPColour* colour);
+ZPColour* zpColourGetIndexedBase(ZPPage* page, ZPColour* colour);
+ZPColour* zpColourFindDeviceBase(ZPColour* colour);
+
+// 0 when equal, 1 otherwise.
+int zpColourCompare(const ZPColour* a, const ZPColour* b);
+void zpColourToGray(ZPColour* out, const ZPColour* colour);
+void zpColourToRGB(ZPColour* out, const ZPColour* colour);
+void zpColourToCMYK(ZPColour* out, const ZPColour* colour);
+// Lab in the stored form to RGB 0..1.
+void zpColourLabToRGB(const float* lab, float* rgb);
+void zpColourGetRGB(ZPPage* page, float* out, const ZPColour* colour);
+uint32_t zpColourGetRGBValue(ZPPage* page, const ZPColour* colour);
+void zpColourSetRGBValue(ZPColour* colour, uint32_t value);
+int zpColourIsSpecialSpace(const ZPColour* colour);

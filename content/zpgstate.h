@@ -51,3 +51,62 @@ struct ZPGState {
   ZPMatrix textLineMatrix;         // Tlm
   ZPMatrix textRenderingMatrix;
 };
+
+struct DVKChain;
+struct ZPObj;
+struct ZPPage;
+struct ZPParseContext;
+
+// Sets the defaults (black DeviceGray fill and stroke, width 1, miter limit 10, horizontal scale 100,
+// identity text matrices, no ExtGState); a given matrix that is not all zeros becomes the CTM.
+void zpGStateInit(ZPGState* state, const ZPMatrix* matrix);
+// A zero-filled stand-alone state (the editor's drawing defaults); free with free(). NULL with
+// error 4.
+ZPGState* zpvGStateCreate();
+// Defaults with an identity CTM, and no stroke colour (kind 0).
+void zpvGStateReset(ZPGState* state);
+void zpvGStateSetPaint(ZPGState* state, const ZPColour* fill, const ZPColour* stroke, float width);
+void zpvGStateSetFillColour(ZPGState* state, const ZPColour* colour);
+void zpvGStateSetStrokeColour(ZPGState* state, const ZPColour* colour);
+void zpvGStateSetLineWidth(ZPGState* state, float width);
+float zpvGStateGetLineWidth(const ZPGState* state);
+void zpvGStateGetFillColour(const ZPGState* state, ZPColour* out);
+void zpvGStateGetStrokeColour(const ZPGState* state, ZPColour* out);
+void zpvGStateEnsureStrokeColour(ZPGState* state);
+
+// Saves a copy of the page's current state (256 at most: error 20 "GState stack"). NULL page: 0.
+int zpGStatePush(ZPPage* page);
+// Restores the innermost saved state and closes the groups opened at the depth left; a stray
+// restore does nothing. 0 or the error of closing a group.
+int zpGStateRestore(ZPPage* page);
+// The handlers of q and Q: they act on the parse context's target page.
+int zpGStateSave(ZPParseContext* context, ZPObj* op = nullptr);
+int zpfGSave(ZPParseContext* context, ZPObj* op);
+int zpfGRestore(ZPParseContext* context, ZPObj* op);
+// Clears every clip pointer of the current and saved states that points into the pool.
+void zpGStateForgetClips(ZPPage* page, DVKChain* pool);
+
+// Gives a visual being made the rendering intent and ExtGState stack of the page's current state
+// (arrays shared through the parse context while equal). 0, 19 "ExtGStack Overflow", or 4.
+int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual);
+// The same for a visual made from a form (Do); 0 or an error code.
+int zpGStateRecordGroup(ZPPage* page, ZPVisual* visual);
+void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to);
+
+// Blend modes.
+uint8_t zpVisualGetBlendMode(const ZPVisual* visual);
+const char* zpBlendModeName(int code);
+uint8_t zpBlendModeFromName(const char* name);
+// Constant alpha of a visual from its innermost ExtGState entry with ca / CA (cached).
+float zpVisualComputeAlpha(ZPVisual* visual);
+// LW of the innermost ExtGState that sets one, for stroked visuals; 0 when none.
+float zpVisualGetExtLineWidth(ZPVisual* visual);
+void zpVisualListUpdateAlphas(ZPVisual* first);
+void zpPageUpdateAlphas(ZPPage* page);
+
+// Rectangles and quads from and to PDF arrays (left, bottom, right, top).
+int zpRectFromArrayObj(ZPRect* rect, const ZPObj* value);
+int zpRectFromArray(ZPRect* rect, const ZPArray* array);
+int zpRectToArray(const ZPRect* rect, ZPArray* array);
+int zpQuadFromArray(ZPQuad* quad, const ZPArray* array);
+int zpQuadToArray(const ZPQuad* quad, ZPArray* array);

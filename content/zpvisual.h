@@ -1,7 +1,8 @@
 // Visual records of the page display list: the common header every visual starts with, the type
-// codes, and the group record with the page's group stack entry. The behaviour of visuals and
-// groups (creation, links, walks, marks) is built with the content operators.
+// codes, the group record with the page's group stack entry, and the operations on visuals, groups
+// and the page's display list.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "pdf/zpfobject.h"
 #include "runtime/zpmatrix.h"
@@ -37,6 +38,7 @@ struct ZPVisual {
   uint8_t savedRemoved;       // copy of removed while a page operation sets marks temporarily
   uint8_t locked;
   uint8_t blendMode;          // blend-mode code of the graphics state
+  uint8_t modeMark;           // editing-mode mark (OCR correction); never touched by the removed marks
   ZPDict* ocMembership;       // optional-content group or membership dictionary; NULL: no layer
   ZPName* renderingIntent;
   ZPRect bbox;                // axis-parallel bounds in page space
@@ -54,6 +56,13 @@ struct ZPVisual {
   ZPVisual* prev;             // first child: the group; first visual of a page: the head visual
   uint64_t parentStamp;       // display-list change counter when parent was filled
   ZPVisual* parent;           // cached enclosing group, valid while the stamp is current
+};
+
+// Marks with properties (BDC, BMC, MP, DP). FormEnd and EMC are the bare header.
+struct ZPMarkVisual {
+  ZPVisual header;
+  ZPObj properties;           // the operand as written (BDC, DP); kind 0 when none
+  ZPDict* resources;          // where a named Properties resource was found
 };
 
 // Group kinds.
@@ -99,3 +108,144 @@ struct ZPGroupStackEntry {
 };
 
 enum { ZP_GROUP_STACK_SIZE = 1024, ZP_DRAVIK_GROUP_LEVELS = 256 };
+
+struct DVKChain;
+struct ZPDoc;
+struct ZPPage;
+struct ZPParseContext;
+
+// ---- Creation and description -------------------------------------------------------------------
+// A zeroed visual of a type from the pool (a dvkMalloc block without a pool), with its layer, a fresh
+// id, page index -1 and alpha 1.0; FormStart, TextGalley and Interactive Form are stored as groups.
+// NULL with error 4 when memory runs out, or error 19 for a type without a record.
+ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership);
+// Record size of a type; 0 for the codes without a record.
+size_t zpVisualSizeOfType(uint8_t type);
+const char* zpVisualTypeName(const ZPVisual* v);
+uint8_t zpVisualGetType(const ZPVisual* v);          // 0 for NULL
+ZPObj* zpVisualGetTag(ZPVisual* v);                   // NULL when the tag is empty
+
+// ---- Links and walks ----------------------------------------------------------------------------
+ZPVisual* zpVisualGetNext(const ZPVisual* v);
+ZPVisual* zpVisualGetPrev(const ZPVisual* v);
+void zpVisualSetNext(ZPVisual* v, ZPVisual* next);    // each link change bumps the change counter
+void zpVisualSetPrev(ZPVisual* v, ZPVisual* prev);
+void zpVisualLink(ZPVisual* a, ZPVisual* b);
+void zpVisualUnlinkBoth(ZPVisual* v);
+void zpVisualClearNext(ZPVisual* v);
+// Depth-first successor / predecessor over the whole display list; NULL at the ends.
+ZPVisual* zpVisualWalkNext(ZPVisual* v);
+ZPVisual* zpVisualWalkPrev(ZPVisual* v);
+ZPVisual* zpVisualGetLast(ZPVisual* v);
+ZPVisual* zpVisualListGetLast(ZPVisual* v);
+// The enclosing group (cached while no link changed); NULL at top level.
+ZPVisual* zpVisualGetParent(ZPVisual* v);
+ZPVisual* zpVisualNextUp(ZPVisual* v);
+void zpVisualListCacheParents(ZPVisual* v, ZPVisual* parent);
+void zpPageCacheParents(ZPPage* page);
+
+// ---- Page-level linking -------------------------------------------------------------------------
+ZPVisual* zpPageGetLastVisual(ZPPage* page);
+void zpPageSetVisList(ZPPage* page, ZPVisual* first, ZPVisual* last);
+void zpPageJoinVisuals(ZPPage* page, ZPVisual* a, ZPVisual* b);
+void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v);
+void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVisual* last);
+// Unlinks v; a clipping path dissolves its Clip group instead (its other children take its place).
+void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v);
+// Unlinks every visual strictly between from and to (to NULL: to the end of the list).
+void zpPageUnlinkVisualRange(ZPPage* page, ZPVisual* from, ZPVisual* to);
+void zpPageDeleteVisual(ZPPage* page, ZPVisual* v);
+// Appends after the append position (lifted to top level once the contents are loaded).
+void zpPageAddVisual(ZPPage* page, ZPVisual* v);
+// Follows next links from the head and makes the last one the append position.
+void zpPageUpdateLastVisual(ZPPage* page);
+int zpPageHasVisual(ZPPage* page, ZPVisual* v);
+// First visual, parsing the contents first when needed; status (0 or the parse error) to outStatus.
+ZPVisual* zpPageGetVisList(ZPPage* page, int* outStatus);
+// Empties the parse state; with releasePool also the display list and its pool. Returns 0.
+int zpPageResetVisList(ZPPage* page, int releasePool);
+int zpPageOwnsMemory(ZPPage* page, const void* pointer);
+void zpPageClearVisualIndexes(ZPPage* page);
+int32_t zpPageNumberVisuals(ZPPage* page);
+// Sets the change bits of every text visual from v on (groups other than Shade descended); true when
+// one was found. Text records come with the text layer: until then no visual is a text visual here.
+int zpPageMarkTextChanged(ZPVisual* first);
+// Sets the mode mark of every visual of the page's display list (groups descended) to flag.
+void zpPageMarkVisuals(ZPPage* page, int flag);
+
+// ---- Marks --------------------------------------------------------------------------------------
+int zpVisualIsRemoved(const ZPVisual* v);
+void zpVisualSetRemoved(ZPVisual* v, int on);
+void zpVisualSetRemovedX(ZPVisual* v, int on, int alsoAncestors);
+void zpVisualListSetRemoved(ZPVisual* v, int on);
+void zpVisualSaveRemoved(ZPVisual* v);
+void zpVisualRestoreRemoved(ZPVisual* v);
+int zpVisualIsHidden(ZPPage* page, const ZPVisual* v);
+void zpVisualSetHidden(ZPVisual* v, int on);
+int zpVisualIsLocked(const ZPVisual* v);
+void zpVisualSetLocked(ZPVisual* v, int on);
+// Marks every Form group enclosing v modified (unless the loading switch is on).
+void zpFormMarkModified(ZPPage* page, ZPVisual* v);
+int32_t zpVisualListCount(ZPVisual* v);
+int32_t zpVisualListCountAll(ZPVisual* v);
+
+// ---- Kind tests ---------------------------------------------------------------------------------
+int zpVisualIsImage(const ZPVisual* v);
+int zpVisualIsMark(const ZPVisual* v);
+int zpVisualIsClipPath(const ZPVisual* v);
+int zpVisualIsClipOnlyPath(const ZPVisual* v);
+int zpVisualIsUnpaintedPath(const ZPVisual* v);
+int zpVisualIsSelectable(const ZPVisual* v);
+int zpVisualIsPageObject(const ZPVisual* v);
+int zpVisualIsFilled(const ZPVisual* v);
+int zpVisualIsStroked(const ZPVisual* v);
+uint8_t zpVisualGetGuideFlags(const ZPVisual* v);
+int zpVisualIsMarginBox(const ZPVisual* v);
+int zpPathIsMarginGuide(const ZPVisual* v);
+// Copies of the visual's bounding box and quad (zeros for NULL).
+ZPRect zpVisualGetBBox(const ZPVisual* v);
+ZPQuad zpVisualGetQuad(const ZPVisual* v);
+int16_t zpVisualGetIndex(const ZPVisual* v);
+void zpVisualSetIndex(ZPVisual* v, int16_t n);
+
+// ---- Copies and pixels --------------------------------------------------------------------------
+// Copies a visual into the pool (deep: child lists too). Text groups need the text layer and give
+// NULL (error 36) until it exists.
+ZPVisual* zpVisualCopy(ZPPage* page, DVKChain* pool, ZPVisual* v, int deep, int link);
+ZPVisual* zpVisualListCopy(ZPPage* page, DVKChain* pool, ZPVisual* first);
+void zpVisualListSetOC(ZPVisual* v, ZPDict* ocMembership);
+
+// ---- Groups -------------------------------------------------------------------------------------
+int zpVisualIsGroup(const ZPVisual* v);
+uint8_t zpGroupGetKind(const ZPVisual* g);            // 1 for NULL
+void zpGroupSetKind(ZPVisual* g, uint8_t kind);
+const char* zpGroupKindName(const ZPVisual* g);
+int zpGroupIsClip(const ZPVisual* g);
+int zpGroupIsShade(const ZPVisual* g);
+int zpGroupIsText(const ZPVisual* g);
+int zpVisualIsFormGroup(const ZPVisual* v);
+int zpVisualIsObjectGroup(const ZPVisual* v);
+ZPVisual* zpGroupGetFirstChild(const ZPVisual* g);    // NULL for non-groups
+ZPVisual* zpGroupGetLastChild(const ZPVisual* g);
+ZPMatrix* zpGroupGetMatrix(ZPVisual* g);
+void zpGroupSetFirstChild(ZPVisual* g, ZPVisual* v);
+void zpGroupAppendChild(ZPVisual* g, ZPVisual* v);
+// The children take g's place; returns g's old next (NULL for an empty group).
+ZPVisual* zpGroupDissolve(ZPVisual* g);
+int zpVisualIsInside(ZPVisual* v, ZPVisual* g);
+// A group of a kind around first and the chain after it (page pool and current layer; heap without
+// a page); matrix NULL: identity. NULL with the allocator's error.
+ZPVisual* zpGroupCreate(ZPPage* page, uint8_t kind, ZPVisual* first, const ZPMatrix* matrix);
+// A FormStart group of kind Form around first up to (not including) after, in the run's place.
+ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* after, int keepLinked);
+// The run from first to the end of its list becomes a Form group in its place (the form stays
+// linked and becomes the last visual). A form run for an owner other than Do (a widget) is a form
+// control (kind 7) whose fields pointer is the owner. NULL on failure.
+ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, void* owner, int fromDo);
+void zpGroupComputeQuad(ZPVisual* g, int clipAsChildren);
+void zpGroupUpdateQuad(ZPVisual* g);
+// Parsing: open a group after the last visual, close it over what followed, close to a depth.
+ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties);
+int zpPageEndGroup(ZPPage* page, ZPVisual* group);
+int zpPageCloseGroupsToDepth(ZPPage* page, int32_t depth);
+int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path);

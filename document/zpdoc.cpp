@@ -12,6 +12,7 @@
 
 #include "document/zpdoc_internal.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -224,6 +225,9 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   rc = zpParseContextDictPush(doc->parseContext, user);
   if (rc) return rc;
 
+  // An opened document always holds a private dictionary; a file without one gets an empty one in
+  // memory (a plain save writes the private dictionary in any case, with the grid settings).
+  if (!zpDocGetPrivateDict(doc)) return lastError();
   doc->structureValid = zpDocEditorStructureValid(doc);
   zpDocLoadNamedStyles(doc);
   if (!doc->namedStyles) {
@@ -335,7 +339,8 @@ ZPDoc* zpDocCreate() {
   ZPGlobal* global = zpGetGlobal();
   doc->fontEngine = global ? global->ftLibrary : nullptr;
   doc->objects = zpObjArrayCreate();
-  if (!doc->objects || zpXRefCreate(doc) != 0 || buildEmpty(doc) != 0) {
+  if (!doc->objects || zpXRefCreate(doc) != 0 || buildEmpty(doc) != 0 ||
+      dvkRandomName(doc->importId, sizeof(doc->importId)) != 0) {
     zpDocClose(doc);
     return nullptr;
   }
@@ -417,7 +422,9 @@ void zpDocClose(ZPDoc* doc) {
 // ---- Change state ------------------------------------------------------------------------------
 
 void zpDocSetModified(ZPDoc* doc) {
-  if (doc && !doc->ignoreChanges) doc->modified = 1;
+  if (!doc || doc->ignoreChanges) return;
+  doc->modified = 1;
+  zpSelectCountChange(doc);
 }
 int zpDocIsModified(ZPDoc* doc) { return doc ? doc->modified : 0; }
 int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? doc->ignoreChanges : 0; }

@@ -135,6 +135,10 @@ struct ZPDoc {
   int32_t fontNameChangeCount;
   ZPDict* defaultTabs;              // default paragraph style: 50 left tabs every 72 points
   int32_t ocrCorrection;
+  int32_t hyphenation;
+  uint8_t shadingWarned;            // an unsupported shading was reported once
+  int64_t imageBytes;               // decoded image samples held for the document's pages
+  int32_t styleIdBase;              // lowest value for new style ids
 
   int32_t* importPageRefs;          // page references of an extraction source
   int32_t importPageCount;

@@ -10,7 +10,20 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "content/zpvisual.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfuncs_image.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpobjarray.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "text/zpgalley.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zputils.h"
@@ -34,6 +47,7 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
   for (int64_t i = 0; i < n; i++) {
     ZPPage* page = pages[i];
     if (!page) continue;
+    if (page->galleys) zpPageFreeGalleys(page);
     page->editCount = 0;
     zpPageRelease(page);
   }
@@ -145,6 +159,7 @@ int zpDocSetAutosaveName(ZPDoc* doc, const char* path) {
 
 int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* options) {
   if (!doc) return 0;
+  zpDocSetOCRCorrectionMode(doc, 0);
   char target[ZPDOC_AUTOSAVE_PATH_SIZE];
   if (doc->autosavePath[0]) {
     memcpy(target, doc->autosavePath, sizeof(doc->autosavePath));
@@ -307,3 +322,308 @@ void zpDocSetStructureValid(ZPDoc* doc, int valid) {
   if (!valid && doc->structureValid) doc->structureInvalidated = 1;
   doc->structureValid = valid ? 1 : 0;
 }
+
+// ---- Change marking over pages -----------------------------------------------------------------
+
+namespace {
+
+// Loaded page records in page order (no reference taken).
+template <typename Fn>
+void forLoadedPages(ZPDoc* doc, Fn fn) {
+  if (!doc || !doc->pages) return;
+  for (int32_t i = 0; i < doc->pageCount; i++)
+    if (ZPPage* page = doc->pages[i]) fn(page);
+}
+
+// The boxes of a page's galley list. A list that runs into itself ends after as many boxes as a
+// page can hold, so a damaged list cannot hang the caller.
+template <typename Fn>
+void forGalleys(ZPPage* page, Fn fn) {
+  int64_t guard = 1 << 20;
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
+    ZPTextGalley* next = g->nextGalley;
+    fn(g);
+    g = next;
+  }
+}
+
+}  // namespace
+
+int zpDocMarkAllPagesEdited(ZPDoc* doc) {
+  if (!doc) return 0;
+  int first = 0;
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) {
+      if (!first) first = lastError();
+      dvkErrorClear();
+      continue;
+    }
+    // A page whose contents are damaged is still counted: it is written again from what was read.
+    if (zpPageLoadContents(page) != 0) dvkErrorClear();
+    zpPageSetEdited(page);
+    zpPageRelease(page);
+  }
+  return first;
+}
+
+int zpDocMarkAllTextChanged(ZPDoc* doc) {
+  if (!doc) return 0;
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    if (progress) {
+      dvkProgressSetPosition(progress, 0, i, doc->pageCount);
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    }
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) {
+      dvkErrorClear();
+      continue;
+    }
+    int status = 0;
+    ZPVisual* first = zpPageGetVisList(page, &status);
+    if (status) dvkErrorClear();
+    if (zpPageMarkTextChanged(first)) zpPageSetEdited(page);
+    zpPageRelease(page);
+  }
+  return 0;
+}
+
+void zpDocReleaseTextLayout(ZPDoc* doc) {
+  forLoadedPages(doc, [](ZPPage* page) {
+    if (page->galleys) zpPageFreeGalleys(page);
+    page->editCount = 0;
+  });
+}
+
+// ---- Editing modes -----------------------------------------------------------------------------
+
+
+int zpDocGetHyphenation(ZPDoc* doc) { return doc ? doc->hyphenation : 0; }
+
+void zpDocSetHyphenation(ZPDoc* doc, int on) {
+  if (!doc) return;
+  on = on ? 1 : 0;
+  if (zpDocGetHyphenation(doc) == on) return;
+  doc->hyphenation = on;
+  forLoadedPages(doc, [](ZPPage* page) {
+    forGalleys(page, [](ZPTextGalley* galley) {
+      for (ZPTLine* line = galley->firstLine; line && line->galley == galley; line = line->next) zpTLSetChanged(line);
+    });
+  });
+}
+
+int32_t zpDocGetStyleIdBase(ZPDoc* doc) { return doc ? doc->styleIdBase : 0; }
+
+int zpDocShadingWarned(ZPDoc* doc) { return doc ? doc->shadingWarned : 0; }
+
+void zpDocSetShadingWarned(ZPDoc* doc) {
+  if (doc) doc->shadingWarned = 1;
+}
+
+int64_t zpDocGetImageBytes(ZPDoc* doc) { return zpImageGetPreloadedTotal(doc); }
+
+void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on) {
+  if (!doc) return;
+  on = on ? 1 : 0;
+  if (doc->ocrCorrection == on) return;
+  doc->ocrCorrection = on;
+  // Pages not parsed yet are read with the mode in force when they are parsed.
+  forLoadedPages(doc, [on](ZPPage* page) {
+    if (page->parsed) zpPageMarkVisuals(page, on ? 0 : 1);
+  });
+}
+
+int zpDocInOCRCorrectionMode(ZPDoc* doc) { return doc ? doc->ocrCorrection : 0; }
+
+// ---- Page callbacks ----------------------------------------------------------------------------
+
+int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
+  if (!doc) return 0;
+  if (!callbacks) {
+    doc->pageCallback = nullptr;
+    return 0;
+  }
+  // The copy lives in the document's pool, so it goes with the document; a replacement reuses it.
+  auto* copy = static_cast<ZPPageCallbacks*>(doc->pageCallback);
+  if (!copy) {
+    copy = static_cast<ZPPageCallbacks*>(dvkChainAlloc(doc->pool, sizeof(ZPPageCallbacks)));
+    if (!copy) return lastError();
+    doc->pageCallback = copy;
+  }
+  *copy = *callbacks;
+  return 0;
+}
+
+ZPPageCallbacks* zpDocGetPageCallback(ZPDoc* doc) {
+  return doc ? static_cast<ZPPageCallbacks*>(doc->pageCallback) : nullptr;
+}
+
+// ---- Text-layout and rendering bookkeeping -----------------------------------------------------
+
+int32_t zpDocGetAnonDictCount(ZPDoc* doc) {
+  if (!doc || !doc->anonParaDicts) return 0;
+  return static_cast<int32_t>(dvkBufferGetLength(doc->anonParaDicts) / static_cast<int64_t>(sizeof(ZPDict*)));
+}
+
+void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index) {
+  if (doc) doc->anonParaStart = index;
+}
+
+int zpDocSettleAnonSpaceAfter(ZPDoc* doc) {
+  int32_t count = zpDocGetAnonDictCount(doc);
+  if (count == 0) return 0;
+  int32_t start = doc->anonParaStart >= 0 && doc->anonParaStart <= count ? doc->anonParaStart : 0;
+  ZPDict** dicts = reinterpret_cast<ZPDict**>(dvkBufferGetData(doc->anonParaDicts));
+  int first = 0;
+  for (int32_t i = start; i < count; i++) {
+    int rc = zpStatRecordAddFonts("AnonDict", dicts[i], "SpaceAfter");
+    if (rc && !first) first = rc;
+  }
+  return first;
+}
+
+int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley) {
+  if (!doc || !galley) return 0;
+  if (!doc->autofitQueue && !(doc->autofitQueue = dvkBufferCreateX())) return 0;
+  int64_t n = dvkBufferGetLength(doc->autofitQueue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
+  auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(doc->autofitQueue));
+  for (int64_t i = 0; i < n; i++)
+    if (queued[i] == galley) return 1;
+  return dvkBufferPutPointer(doc->autofitQueue, galley) == 0 ? 1 : 0;
+}
+
+void zpDocRunQueuedAutoFits(ZPDoc* doc) {
+  if (!doc) return;
+  doc->autofitSuspended = 0;
+  DVKBuffer* queue = doc->autofitQueue;
+  doc->autofitQueue = nullptr;
+  if (!queue) return;
+  int64_t n = dvkBufferGetLength(queue) / static_cast<int64_t>(sizeof(ZPTextGalley*));
+  auto** queued = reinterpret_cast<ZPTextGalley**>(dvkBufferGetData(queue));
+  for (int64_t i = 0; i < n; i++)
+    if (queued[i] && zpTLReflow(queued[i]->firstLine, 0, nullptr) != 0) dvkErrorClear();
+  dvkBufferFree(queue);
+}
+
+void zpDocSetDeferAutoFit(ZPDoc* doc, int on) {
+  if (doc) doc->autofitSuspended = on ? 1 : 0;
+}
+int zpDocDefersAutoFit(ZPDoc* doc) { return doc ? doc->autofitSuspended : 0; }
+
+void zpDocSetReplaceMode(ZPDoc* doc) {
+  if (doc) doc->replaceRun = 1;
+}
+int zpDocInReplaceMode(ZPDoc* doc) { return doc ? doc->replaceRun : 0; }
+
+void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index) {
+  if (!doc) return;
+  doc->editChar = visual;
+  doc->editCharIndex = index;
+}
+
+ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index) {
+  if (index) *index = doc ? doc->editCharIndex : 0;
+  return doc ? doc->editChar : nullptr;
+}
+
+int32_t zpDocGetLayoutGeneration(ZPDoc* doc) { return doc ? doc->layoutGeneration : 0; }
+
+ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley) {
+  if (!galley) return nullptr;
+  ZPPage* found = nullptr;
+  forLoadedPages(doc, [&](ZPPage* page) {
+    if (found) return;
+    forGalleys(page, [&](ZPTextGalley* g) {
+      if (g == galley) found = page;
+    });
+  });
+  return found;
+}
+
+int zpDocHasLayers(ZPDoc* doc) {
+  if (!doc) return 0;
+  if (doc->layers) return 1;
+  ZPDictEntry* oc = doc->catalog ? zpDictFind(doc->catalog, zpNameIntern("OCProperties")) : nullptr;
+  ZPDict* properties = oc ? zpDocGetDict(doc, &oc->value) : nullptr;
+  ZPDictEntry* d = properties ? zpDictFind(properties, zpNameIntern("D")) : nullptr;
+  ZPDict* config = d ? zpDocGetDict(doc, &d->value) : nullptr;
+  ZPDictEntry* order = config ? zpDictFind(config, zpNameIntern("Order")) : nullptr;
+  ZPObj* value = !order ? nullptr
+                 : order->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, order->value.payload.ref)
+                                                  : &order->value;
+  int has = value && value->kind == ZPOBJ_ARRAY ? 1 : 0;
+  // The look-up only probes: a missing or damaged configuration is no error of the caller's.
+  if (!has) dvkErrorClear();
+  return has;
+}
+
+ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc) { return doc ? doc->tagInfo : nullptr; }
+
+void zpDocSetFontList2(ZPDoc* doc, DVKBuffer* list, int32_t count, int owned) {
+  if (!doc) return;
+  doc->fontList2 = list;
+  doc->fontList2Count = count;
+  doc->fontList2Owned = owned ? 1 : 0;
+}
+
+DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
+  if (count) *count = doc ? doc->fontList2Count : 0;
+  return doc ? doc->fontList2 : nullptr;
+}
+
+void zpDocSetFontLookup(ZPDoc* doc, void* cache) {
+  if (doc) doc->fontLookup = cache;
+}
+void* zpDocGetFontLookup(ZPDoc* doc) { return doc ? doc->fontLookup : nullptr; }
+
+int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
+  if (!doc || !name) return 0;
+  if (!doc->addedFontNames && !(doc->addedFontNames = dvkBufferCreateX())) return lastError();
+  int64_t now = static_cast<int64_t>(time(nullptr));
+  int32_t n = doc->addedFontNameCount;
+  auto* names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
+  ZPAddedFontName* entry = nullptr;
+  for (int32_t i = 0; i < n && !entry; i++)
+    if (istrcmp(names[i].name, name) == 0) entry = &names[i];
+  if (entry) {
+    entry->time = now;
+  } else {
+    // Names live in the document's pool, so they go with the document however it ends.
+    size_t bytes = (istrlen(name) + 1) * sizeof(ichar);
+    auto* copy = static_cast<ichar*>(dvkChainMemdup(doc->pool, name, bytes));
+    if (!copy) return lastError();
+    ZPAddedFontName record{copy, now};
+    if (dvkBufferAppend(doc->addedFontNames, &record, sizeof(record)) != 0) return lastError();
+    doc->addedFontNameCount = ++n;
+    names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
+  }
+  std::stable_sort(names, names + n, [](const ZPAddedFontName& a, const ZPAddedFontName& b) { return a.time > b.time; });
+  return 0;
+}
+
+ZPAddedFontName* zpDocGetRecentlyAddedFontNames(ZPDoc* doc, int32_t* count) {
+  int32_t n = doc && doc->addedFontNames ? doc->addedFontNameCount : 0;
+  if (count) *count = n;
+  return n ? reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames)) : nullptr;
+}
+
+void zpDocFreeRecentlyAddedFontNames(ZPDoc* doc) {
+  if (!doc) return;
+  dvkBufferFree(doc->addedFontNames);
+  doc->addedFontNames = nullptr;
+  doc->addedFontNameCount = 0;
+}
+
+void zpDocGetPageQuadSpace(ZPDoc* doc, int32_t index, DVKQuadSpace* out) {
+  if (!doc || !out || index < 0 || index >= doc->pageCount) return;
+  ZPPage* page = zpDocGetPage(doc, index);
+  if (!page) {
+    dvkErrorClear();
+    return;
+  }
+  if (page->quadSpace) *out = *page->quadSpace;
+  zpPageRelease(page);
+}
+
+int dvkFClose(FILE* file) { return file ? fclose(file) : 0; }

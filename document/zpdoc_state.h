@@ -3,9 +3,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include "runtime/dvktypes.h"
+#include "runtime/quad.h"
 
 struct ZPDoc;
 struct ZPPage;
+struct DVKBuffer;
 
 // Keeps a page record (deleted or imported) until the document closes. 0 or 4.
 int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page);
@@ -79,3 +83,86 @@ void zpDocCloseSourceDocs(ZPDoc* doc);
 int zpDocStructureWasInvalidated(ZPDoc* doc);
 // Clearing the flag while it was set records the invalidation.
 void zpDocSetStructureValid(ZPDoc* doc, int valid);
+
+// ---- Change marking over pages -----------------------------------------------------------------
+// Takes every page, parses its contents and counts an edit on it. 0, or the first error of a page
+// that cannot be had (the other pages are still marked).
+int zpDocMarkAllPagesEdited(ZPDoc* doc);
+// Marks every text visual of every page as changed and counts an edit on pages that hold text,
+// reporting the page position to the thread's progress object. 0, or 31 when the user cancelled.
+int zpDocMarkAllTextChanged(ZPDoc* doc);
+// Frees the galley lists of the loaded pages and clears every loaded page's edit count.
+void zpDocReleaseTextLayout(ZPDoc* doc);
+
+// ---- Editing modes -----------------------------------------------------------------------------
+// When the switch changes: stores it and marks every text line of the loaded pages for layout.
+void zpDocSetHyphenation(ZPDoc* doc, int on);
+int zpDocGetHyphenation(ZPDoc* doc);
+// When the mode changes: stores it and marks the visuals of every loaded page's display list with
+// the inverse of the mode.
+void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on);
+int zpDocInOCRCorrectionMode(ZPDoc* doc);
+
+// ---- Page callbacks ----------------------------------------------------------------------------
+// Called with the user data and a 0-based page number; non-zero refuses (load) or is an error.
+typedef int (*ZPPageCallbackFn)(void* user, int32_t page);
+struct ZPPageCallbacks {
+  ZPPageCallbackFn loadPage;
+  ZPPageCallbackFn releasePage;
+  ZPPageCallbackFn releasePageCompletely;
+  void* user;
+};
+// Stores a copy of the record (NULL forgets it); the copy belongs to the document. 0 or 4.
+int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks);
+// The document's copy, NULL when none.
+ZPPageCallbacks* zpDocGetPageCallback(ZPDoc* doc);
+
+// ---- Text-layout and rendering bookkeeping -----------------------------------------------------
+struct ZPTextGalley;
+struct ZPVisual;
+int32_t zpDocGetAnonDictCount(ZPDoc* doc);
+void zpDocSetAnonDictStart(ZPDoc* doc, int32_t index);
+// Settles SpaceAfter of each anonymous paragraph dictionary from the start index. 0 or the first
+// error.
+int zpDocSettleAnonSpaceAfter(ZPDoc* doc);
+// Adds the galley to the auto-fit queue once; 1, or 0 when the queue cannot be made.
+int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley);
+// Clears the defer flag and reflows each queued galley in queue order; the queue is emptied.
+void zpDocRunQueuedAutoFits(ZPDoc* doc);
+void zpDocSetDeferAutoFit(ZPDoc* doc, int on);
+int zpDocDefersAutoFit(ZPDoc* doc);
+void zpDocSetReplaceMode(ZPDoc* doc);
+int zpDocInReplaceMode(ZPDoc* doc);
+void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index);
+ZPVisual* zpDocGetEditChar(ZPDoc* doc, int32_t* index);
+int32_t zpDocGetLayoutGeneration(ZPDoc* doc);
+// Bytes of decoded image data held for the document.
+int64_t zpDocGetImageBytes(ZPDoc* doc);
+// An unsupported shading was reported once for the document.
+// Lowest value for new style ids of the text layout.
+int32_t zpDocGetStyleIdBase(ZPDoc* doc);
+int zpDocShadingWarned(ZPDoc* doc);
+void zpDocSetShadingWarned(ZPDoc* doc);
+// First loaded page whose galley list holds the galley; NULL when none.
+ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley);
+// 1 when the document has a layer list or its default optional-content configuration has Order.
+int zpDocHasLayers(ZPDoc* doc);
+struct ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc);
+void zpDocSetFontList2(ZPDoc* doc, DVKBuffer* list, int32_t count, int owned);
+DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
+void zpDocSetFontLookup(ZPDoc* doc, void* cache);
+void* zpDocGetFontLookup(ZPDoc* doc);
+// A recently added font name: the 16-bit name and when it was added (seconds since 1970).
+struct ZPAddedFontName {
+  ichar* name;
+  int64_t time;
+};
+// Adds the name (or finds it), stamps it with the current time and sorts the list newest first.
+// 0 or an error code.
+int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name);
+ZPAddedFontName* zpDocGetRecentlyAddedFontNames(ZPDoc* doc, int32_t* count);
+void zpDocFreeRecentlyAddedFontNames(ZPDoc* doc);
+// Copies the quad space of page index (loaded for the call); nothing for an index out of range.
+void zpDocGetPageQuadSpace(ZPDoc* doc, int32_t index, DVKQuadSpace* out);
+// Closes a C file; 0 or EOF as fclose.
+int dvkFClose(FILE* file);

@@ -10,7 +10,10 @@
 #include "analysis/zptable.h"
 #include "annots/zpannot.h"
 #include "annots/zpfield.h"
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "document/zpdoc.h"
+#include "document/zppage_internal.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -206,7 +209,9 @@ void destroyPage(ZPPage* page) {
   ZPDoc* doc = page->doc;
   if (doc && doc->pages && page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page)
     doc->pages[page->index] = nullptr;
+  if (page->parsed) zpVisualListFreePixels(doc, page->head.next);
   zpPageFreeFieldList(page, page->fields);
+  zpPageFreeGalleys(page);
   zpParseContextFree(page->parseContext);
   dvkChainFree(page->visPool);
   dvkChainFree(page->smallPool);
@@ -226,8 +231,10 @@ void destroyPage(ZPPage* page) {
   free(page);
 }
 
-// Interprets one content stream into the page's display list (tolerant mode).
-int execContents(ZPPage* page, ZPStream* stream) {
+}  // namespace
+
+int zpPageExecStream(ZPPage* page, ZPStream* stream) {
+  if (!page || !stream) return 0;
   ZPParseContext* ctx = page->parseContext;
   // Until the content operators are registered every operator of a content stream is unknown:
   // quiet mode passes them by instead of ending the run after ten. Meanwhile the interpreter runs
@@ -246,12 +253,6 @@ int execContents(ZPPage* page, ZPStream* stream) {
   zpStreamReleaseFeeds(stream);
   return rc;
 }
-
-// Closes the groups still open after the contents ended. Groups are opened by the content
-// operators; without them the stack stays empty.
-void closeOpenGroups(ZPPage* page) { page->groupTop = -1; }
-
-}  // namespace
 
 // ---- Page map ----------------------------------------------------------------------------------
 
@@ -319,7 +320,11 @@ ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n) {
   }
   uint32_t ref = static_cast<uint32_t>(doc->pageRefs[n]);
   ZPObj* value = ref ? zpDocGetObj(doc, ref) : nullptr;
-  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+  if (!value || value->kind != ZPOBJ_DICT || !value->payload.dict) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrGet(nullptr, 0, "zpDocGetPage: page dictionary"));
+    return nullptr;
+  }
+  return value->payload.dict;
 }
 
 int zpDocRebuildPagesTree(ZPDoc* doc) {
@@ -594,8 +599,8 @@ int interpretContents(ZPPage* page, bool* complete) {
     case ZPOBJ_STREAM: {
       ZPStream* stream = contents->payload.stream;
       if (zpStreamReset(stream) != 0) return lastError();
-      result = execContents(page, stream);
-      closeOpenGroups(page);
+      result = zpPageExecStream(page, stream);
+      zpPageCloseOpenGroups(page);
       if (result == 0) result = zpPageSetupTextVisuals(page);
       if (result == 0) result = zpPageJoinTextRuns(page);
       break;
@@ -614,9 +619,9 @@ int interpretContents(ZPPage* page, bool* complete) {
           return DVK_ERR_SYNTAX;
         }
         if (zpStreamReset(item->payload.stream) != 0) return lastError();
-        execContents(page, item->payload.stream);
+        zpPageExecStream(page, item->payload.stream);
       }
-      closeOpenGroups(page);
+      zpPageCloseOpenGroups(page);
       result = zpPageSetupTextVisuals(page);
       if (result == 0) result = zpPageJoinTextRuns(page);
       break;
@@ -654,6 +659,12 @@ int zpPageParseContents(ZPPage* page) {
   page->parsed = 1;
   if (!complete) return result;
 
+  // Clean-up of what the interpreter left, in this order.
+  zpPageRemoveEmptyMarks(page);
+  zpPageRemoveEmptyClips(page);
+  zpPageDropAllTextClips(page);
+  zpPageUpdateLastVisual(page);
+  zpPageUpdateAlphas(page);
   page->editCount = 0;
   if (zpGetDetectTables()) {
     int rc = zpPageComputeTables(page);
@@ -667,6 +678,7 @@ int zpPageIsParsed(ZPPage* page) { return page ? page->parsed : 0; }
 
 void zpPageDiscardContents(ZPPage* page) {
   if (!page) return;
+  if (page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
   resetDisplayList(page, true);
   page->parsed = 0;
 }

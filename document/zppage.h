@@ -224,3 +224,131 @@ const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPO
 int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* value,
                            const char* category);
 int zpPageCanTranslate(ZPPage* page);
+
+// ---- Display-list services ---------------------------------------------------------------------
+struct ZPGState;
+struct ZPStream;
+struct ZPTextGalley;
+struct ZPTLine;
+struct ZPSelect;
+
+// Clean-up passes run after the contents are interpreted, in this order. None of them fails; the
+// steps they call clear the errors they meet.
+// Closes the groups still open, from the top of the open-group stack.
+void zpPageCloseOpenGroups(ZPPage* page);
+// Removes empty marked-content pairs, superseded change-id spans and repeated unpainted paths.
+void zpPageRemoveEmptyMarks(ZPPage* page);
+// Removes a marked-content start and its matching end.
+void zpPageRemoveChangeIdTag(ZPPage* page, ZPVisual* start);
+// Unlinks clip groups without children and dissolves rectangular clips that cut nothing.
+void zpPageRemoveEmptyClips(ZPPage* page);
+// Examines the clip whose clipping path is given; the visual to continue from when something was
+// dissolved, else NULL.
+ZPVisual* zpClipGroupSimplify(ZPPage* page, ZPVisual* clipPath);
+// Drops clip groups around text that lies (almost) wholly inside them, until nothing changes.
+void zpPageDropAllTextClips(ZPPage* page);
+// One pass; 1 when it changed something.
+int zpPageDropTextClips(ZPPage* page);
+// Union of the glyph-outline bounds of the text visuals of a run (first up to stop, exclusive; NULL:
+// to the end). 0 with *found 0 when no character has an outline; non-zero (error cleared) when the
+// bounds cannot be had.
+int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found);
+
+// Text and galley compaction.
+void zpPageCompactTextVisuals(ZPPage* page);
+int zpPageFreeGalleys(ZPPage* page);
+
+// Interprets an extra stream in the page's context into a separate chain of visuals allocated from
+// pool; the page's own display list is left as it was. The first visual of the chain, or NULL
+// (error 36 when the page is not parsed yet).
+ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,
+                                     const ZPGState* gstate);
+
+// Keeping edited pages consistent.
+void zpPageAdoptVisuals(ZPPage* page);
+void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other);
+
+// Writing part of a page: the visuals outside the array are left out of a one-page PDF file.
+// Answers 0; an error of the writing stays recorded. Every visual's flags are as before afterwards.
+int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
+                         int32_t option);
+// Takes page pageNum of doc and writes the listed visuals of it (extract flags 2). 0 or an error code.
+int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_t pageNum, const char* path,
+                           int32_t option);
+// Marks every visual removed unless it is in the array or inside an array entry that is a group of
+// kind Select, Shade, Form, Text, Arrows, Border or Signature.
+void zpVisualsKeepOnly(ZPVisual* first, ZPVisual** visuals, int32_t count);
+
+// Colour-space kind used most by the page's text and path visuals; -1 when none.
+int zpPageDominantColourKind(ZPPage* page);
+// New array (caller frees) of the pages the page's galleys link to; NULL and 0 when none.
+int32_t* zpPageGetLinkedPages(ZPPage* page, int32_t* count);
+// New array (caller frees) of the galleys of the galley list whose group is in the display list.
+ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count);
+
+// Queries.
+ZPVisual** zpPageGetVisObjects(ZPVisual* first, int32_t* count);
+ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count);
+ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option);
+ZPVisual* zpPageFindImageAt(ZPPage* page, float x, float y);
+ZPVisual* zpPageFindTextAt(ZPPage* page, float x, float y);
+ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point);
+ZPVisual* zpPageFindLockedAt(ZPPage* page, float x, float y);
+int zpPageHasLockedVisuals(ZPPage* page);
+ZPTextGalley* zpPageFindGalleyAt(ZPPage* page, float x, float y);
+ZPTLine* zpPageFindTLineNear(ZPPage* page, float x, float y, float distance, int textPlusOnly);
+ZPTextGalley** zpPageGetVisibleGalleys(ZPPage* page, ZPTLine* chain, int32_t* count);
+void zpPageSplitTextVisuals(ZPPage* page);
+
+// Marks.
+int zpPageClearVisualMarks(ZPPage* page);
+ZPVisual* zpPageClearVisualMarksOnly(ZPPage* page);
+void zpPageMarkAllVisuals(ZPPage* page);
+int zpPageMarkAllChars(ZPPage* page);
+void zpPageSetAllRemoved(ZPPage* page, int flag);
+void zpPageSaveRemovedMarks(ZPPage* page);
+void zpPageRestoreRemovedMarks(ZPPage* page);
+
+// Images and links.
+void zpPageForgetImages(ZPPage* page);
+void zpPageRelinkAfter(ZPPage* page, ZPVisual* visual, ZPVisual* following);
+
+// Galley maintenance.
+void zpGalleyRelayout(ZPTLine* first);
+void zpPageRelayoutGalleys(ZPPage* page);
+int zpPageHasClippedText(ZPPage* page);
+void zpPageDeleteTextClips(ZPPage* page);
+void zpPageAllowClippedText(ZPPage* page);
+int zpPageIsOverset(ZPPage* page);
+int zpPageSetOverset(ZPPage* page, int flag);
+int zpPageHasFIDArray(ZPPage* page);
+void zpPageClearFIDArray(ZPPage* page);
+// The next page after page (by number) whose FIDArray has items, taken (the caller releases it);
+// with wrap the search goes on from page 0 up to the page itself. NULL when none.
+ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap);
+int zpPageHasPlacedForm(ZPPage* page);
+int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual);
+int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out);
+int zpPageHasParaStyles(ZPPage* page);
+void zpPageStampRenderTime(ZPPage* page);
+void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect);
+int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out);
+// Appends the 32-bit value unless the buffer's 32-bit entries already hold it.
+void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value);
+
+// Pools, parse state and the form-resource stack.
+void zpPageResetGStateStack(ZPPage* page);
+DVKChain* zpPageGetVisPool(ZPPage* page);
+void zpPageSetVisPool(ZPPage* page, DVKChain* pool);
+DVKChain* zpPageGetGalleyPool(ZPPage* page);
+void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool);
+DVKChain* zpPageGetRipPool(ZPPage* page);
+void zpPageSetRipPool(ZPPage* page, DVKChain* pool);
+ZPVisual* zpPageGetFirstGridVisual(ZPPage* page);
+ZPParseContext* zpPageGetParseContext(ZPPage* page);
+void zpPageResetParseState(ZPPage* page);
+void* zpPageGetParseNesting(ZPPage* page);
+void zpPageSetParseNesting(ZPPage* page, void* record);
+// Push: 0, or 20 when the 50 entries are in use. Pop: top - 1 unless already -1.
+int zpPagePushFormResources(ZPPage* page, ZPDict* resources);
+void zpPagePopFormResources(ZPPage* page);

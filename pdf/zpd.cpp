@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "content/zpcolour.h"
+#include "content/zpgstate.h"
 #include "content/zpmarked.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpecnames.h"
@@ -139,6 +140,20 @@ constexpr ZPOperator kOperators[] = {
     {"BX", zpBXOp},
     {"EX", zpEXOp},
     {"BI", zpBeginImageOp},
+    // Graphics-state parameters and XObjects.
+    {"cm", zpfConcatMatrix},
+    {"w", zpfSetLineWidth},
+    {"J", zpfSetLineCap},
+    {"j", zpfSetLineJoin},
+    {"M", zpfSetMitreLimit},
+    {"i", zpfSetFlatness},
+    {"ri", zpfSetRenderingIntent},
+    {"d", zpfSetDash},
+    {"gs", zpfSetExtGState},
+    {"Do", zpfDo},
+    // Content operators of the page content layer.
+    {"q", zpfGSave},
+    {"Q", zpfGRestore},
 };
 static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");
 

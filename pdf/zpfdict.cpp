@@ -499,10 +499,17 @@ int zpDictMakeUID(char* buffer, size_t size, ZPDict* dict) {
   if (!zpGetMakeUIDs() || !dict) return 0;
   if (zpDictGetUID(buffer, size, dict)) return 1;
   ZPDictEntry* type = zpDictFind(dict, zpValueNameType());
-  if (!type || type->value.kind != ZPOBJ_NAME) return 0;
-  static const char* const kinds[] = {"Font", "FontDescriptor", "Encoding", "Metadata", "XObject"};
   bool wanted = false;
-  for (const char* k : kinds) wanted = wanted || strcmp(zpNameGetStr(type->value.payload.name), k) == 0;
+  if (type && type->value.kind == ZPOBJ_NAME) {
+    static const char* const kinds[] = {"Font", "FontDescriptor", "Encoding", "Metadata", "XObject"};
+    for (const char* k : kinds) wanted = wanted || strcmp(zpNameGetStr(type->value.payload.name), k) == 0;
+  } else if (!type) {
+    // Type is optional in XObjects, and several producers leave it out of their images.
+    ZPDictEntry* subtype = zpDictFind(dict, zpNameFind("Subtype"));
+    const char* name =
+        subtype && subtype->value.kind == ZPOBJ_NAME ? zpNameGetStr(subtype->value.payload.name) : "";
+    wanted = strcmp(name, "Image") == 0 || strcmp(name, "Form") == 0;
+  }
   if (!wanted || !dict->doc) return 0;
   char uid[ZPDICT_UID_LENGTH + 1];
   if (dvkRandomName(uid, sizeof(uid)) != 0) return 0;

@@ -96,3 +96,41 @@ int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, 
 // program and without a feed nothing runs and 0 is returned.
 int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, const float* in,
                      int nIn, float* out, int nOut);
+
+// ---- Graphics-state and XObject operators of content streams --------------------------------
+// They act on the graphics state of the context's target (a ZPPage). cm and d do nothing without
+// a target; w, J, j, i, ri and gs check their operands and then do nothing without one; M fails
+// with error 36; Do does nothing.
+struct ZPGState;
+struct ZPVisual;
+struct ZPMatrix;
+struct ZPDoc;
+int zpfConcatMatrix(ZPParseContext* ctx, ZPObj* op);        // cm
+int zpfSetLineWidth(ZPParseContext* ctx, ZPObj* op);        // w
+int zpfSetLineCap(ZPParseContext* ctx, ZPObj* op);          // J
+int zpfSetLineJoin(ZPParseContext* ctx, ZPObj* op);         // j
+int zpfSetMitreLimit(ZPParseContext* ctx, ZPObj* op);       // M
+int zpfSetFlatness(ZPParseContext* ctx, ZPObj* op);         // i
+int zpfSetRenderingIntent(ZPParseContext* ctx, ZPObj* op);  // ri
+int zpfSetDash(ZPParseContext* ctx, ZPObj* op);             // d
+int zpfSetExtGState(ZPParseContext* ctx, ZPObj* op);        // gs
+int zpfDo(ZPParseContext* ctx, ZPObj* op);                  // Do
+
+enum { ZPF_FORM_DEPTH_MAX = 50 };
+
+// Runs a form XObject's content into a Form group: 0 (also when there is nothing to run or the
+// form produced no visuals, *group then NULL) or an error code (20 when 50 forms are already being
+// run). owner is kept in the group; fromDo makes the group the target's current group.
+int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* streamValue,
+                void* owner, int fromDo, ZPVisual** group);
+// The image visual of an image XObject (not linked), or NULL with the error recorded.
+ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name);
+// Wraps the run of visuals from first on in a Clip group of the form's BBox mapped by matrix; the
+// group takes the run's place. 0, or an error code with the visuals left as they were.
+int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix* matrix);
+// Index that ends the shortest prefix of table[0..top] whose entries, merged in order, equal
+// merged; -1 when none does. The scratch dictionary comes from pool (NULL: merged's pool).
+int32_t zpfFindExtGStatePrefix(ZPDict* merged, ZPDict** table, int32_t top, DVKChain* pool);
+// The entries of saved->extGStateStack[0..extGStateTop] merged in order into a new dictionary of
+// the document in pool; on failure saved->mergedExtGState. NULL for an empty table.
+ZPDict* zpfMergeExtGStates(ZPDoc* doc, const ZPGState* saved, DVKChain* pool);

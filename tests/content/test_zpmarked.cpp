@@ -3,6 +3,7 @@
 #include "content/zpmarked.h"
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"
 #include "testutil.h"
@@ -65,5 +66,46 @@ TEST_F(MarkedTest, BooleanLiteralsPushTheirValues) {
   top = zpParseContextPop(context);
   EXPECT_EQ(top->kind, ZPOBJ_BOOL);
   EXPECT_EQ(top->payload.i, 1);
+  zpDocClose(doc);
+}
+
+TEST_F(MarkedTest, LayersArePushedWithTheirParents) {
+  ZPDoc* doc = zpDocCreate();
+  ASSERT_NE(doc, nullptr);
+  ZPParseContext* context = doc->parseContext;
+  auto dict = [&](const char* text) {
+    ZPObj out{};
+    EXPECT_EQ(zpDocEvalString(doc, context, &out, text, ZPOBJ_DICT), 0);
+    return out.payload.dict;
+  };
+  ZPDict* outer = zpDocAddIndirectDict(doc, dict("<< /Type /OCG /Name (A) >>"));
+  ZPDict* inner = dict("<< /Type /OCMD >>");
+  ZPDict* other = dict("<< /Type /Pattern >>");
+  ASSERT_NE(outer, nullptr);
+  int32_t top = context->layerTop;
+
+  EXPECT_EQ(zpMCPushLayer(context, other), 0);
+  EXPECT_EQ(zpDictFind(other, zpNameFind("Is_OCG")), nullptr);
+  EXPECT_EQ(zpMCPushLayer(context, outer), 1);
+  EXPECT_NE(zpDictFind(outer, zpNameFind("Is_OCG")), nullptr);
+  EXPECT_EQ(zpDictFind(outer, zpNameFind("Parent")), nullptr);
+  EXPECT_EQ(zpMCPushLayer(context, inner), 1);
+  EXPECT_EQ(context->layerTop, top + 2);
+  ZPDictEntry* parent = zpDictFind(inner, zpNameFind("Parent"));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->value.kind, ZPOBJ_REF);  // the indirect layer by reference
+  EXPECT_EQ(parent->value.payload.ref, zpDictGetID(outer));
+  EXPECT_EQ(zpParseContextGetLayer(context), inner);
+
+  // A layer already on the stack is not pushed again.
+  EXPECT_EQ(zpMCPushLayer(context, outer), 1);
+  EXPECT_EQ(context->layerTop, top + 2);
+
+  // The stack holds 100 layers; further ones are taken but not pushed.
+  while (context->layerTop + 1 < ZP_LAYERSTACK_SIZE) ASSERT_EQ(zpMCPushLayer(context, dict("<< /Type /OCG >>")), 1);
+  EXPECT_EQ(zpMCPushLayer(context, dict("<< /Type /OCG >>")), 1);
+  EXPECT_EQ(context->layerTop, ZP_LAYERSTACK_SIZE - 1);
+  EXPECT_EQ(zpMCPushLayer(nullptr, outer), 0);
+  context->layerTop = -1;
   zpDocClose(doc);
 }

@@ -6,7 +6,14 @@
 #include <string>
 
 #include "doc_testutil.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
+#include "pdf/zpfarray.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkprogress.h"
+#include "text/zpgalley.h"
 
 namespace {
 
@@ -141,6 +148,254 @@ TEST_F(StateTest, SourceDocumentsAreKeptOncePerPathAndClosed) {
   zpDocSetStructureValid(m.doc, 0);
   EXPECT_EQ(zpDocStructureWasInvalidated(m.doc), 1);
   EXPECT_EQ(zpDocStructureIsValid(m.doc), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A document of n empty pages.
+void makePages(MemDoc& m, int n) {
+  std::string kids;
+  for (int i = 0; i < n; i++) {
+    kids += "@p" + std::to_string(i) + " ";
+    m.define("p" + std::to_string(i), "<< /Type /Page /Parent @root /MediaBox [0 0 200 100] >>");
+  }
+  m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  ASSERT_EQ(m.loadPages("root"), 0);
+}
+
+int32_t loadedPages(ZPDoc* doc) {
+  int32_t n = 0;
+  for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) n += doc->pages[i] != nullptr;
+  return n;
+}
+
+TEST_F(StateTest, MarkingAllPagesEditedKeepsThemLoadedUntilTheLayoutIsReleased) {
+  makePages(m, 3);
+  EXPECT_EQ(zpDocMarkAllPagesEdited(m.doc), 0);
+  EXPECT_EQ(loadedPages(m.doc), 3);
+  EXPECT_EQ(zpDocIsModified(m.doc), 1);
+  for (int32_t i = 0; i < 3; i++) {
+    EXPECT_EQ(m.doc->pages[i]->editCount, 1u);
+    EXPECT_EQ(m.doc->pages[i]->parsed, 1);
+  }
+  EXPECT_EQ(zpDocHasEditedPages(m.doc), 1);
+  zpDocReleaseTextLayout(m.doc);
+  EXPECT_EQ(zpDocHasEditedPages(m.doc), 0);
+  EXPECT_EQ(zpDocMarkAllPagesEdited(nullptr), 0);
+}
+
+int cancelAtOnce(void*) { return 1; }
+
+TEST_F(StateTest, MarkingAllTextStopsWhenTheUserCancels) {
+  makePages(m, 2);
+  // Pages without text are not counted as edited.
+  EXPECT_EQ(zpDocMarkAllTextChanged(m.doc), 0);
+  EXPECT_EQ(zpDocHasEditedPages(m.doc), 0);
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, cancelAtOnce, nullptr, nullptr);
+  zpSetTLocalProgress(progress);
+  EXPECT_EQ(zpDocMarkAllTextChanged(m.doc), DVK_ERR_CANCEL);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_CANCEL);
+  EXPECT_EQ(loadedPages(m.doc), 0);  // stopped before the first page was taken
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
+}
+
+// A page holding one galley of two lines, made by hand as the layout engine would.
+struct GalleyFixture {
+  ZPTextGalley galley{};
+  ZPTLine lines[2]{};
+  explicit GalleyFixture(ZPPage* page) {
+    galley.group.header.type = ZPVISUAL_GROUP;
+    galley.group.kind = ZPGROUP_TEXT;
+    galley.firstLine = &lines[0];
+    for (ZPTLine& line : lines) {
+      line.page = page;
+      line.galley = &galley;
+    }
+    lines[0].next = &lines[1];
+    lines[1].prev = &lines[0];
+    page->galleys = &galley;
+  }
+};
+
+TEST_F(StateTest, HyphenationMarksTextLinesOnlyWhenItChanges) {
+  makePages(m, 1);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  GalleyFixture fixture(page);
+  EXPECT_EQ(zpDocGetHyphenation(m.doc), 0);
+  zpDocSetHyphenation(m.doc, 0);
+  EXPECT_EQ(fixture.lines[0].needsReflow, 0);
+  zpDocSetHyphenation(m.doc, 1);
+  EXPECT_EQ(zpDocGetHyphenation(m.doc), 1);
+  EXPECT_EQ(fixture.lines[0].needsReflow, 1);
+  EXPECT_EQ(fixture.lines[1].needsReflow, 1);
+  fixture.lines[0].needsReflow = 0;
+  zpDocSetHyphenation(m.doc, 5);  // still on
+  EXPECT_EQ(fixture.lines[0].needsReflow, 0);
+  EXPECT_EQ(zpDocFindPageOfGalley(m.doc, &fixture.galley), page);
+
+  // Released layout: the galley list goes, its lines are emptied.
+  page->editCount = 2;
+  zpDocReleaseTextLayout(m.doc);
+  EXPECT_EQ(page->galleys, nullptr);
+  EXPECT_EQ(page->editCount, 0u);
+  EXPECT_EQ(zpDocFindPageOfGalley(m.doc, &fixture.galley), nullptr);
+  zpPageRelease(page);
+  // Another document does not share the switch.
+  MemDoc other;
+  EXPECT_EQ(zpDocGetHyphenation(other.doc), 0);
+}
+
+TEST_F(StateTest, OCRCorrectionModeMarksTheVisualsOfParsedPagesWithoutRemovingThem) {
+  makePages(m, 1);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0);
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, nullptr);
+  zpPageAddVisual(page, v);
+  zpDocSetOCRCorrectionMode(m.doc, 0);  // no change
+  EXPECT_EQ(v->modeMark, 0);
+  zpDocSetOCRCorrectionMode(m.doc, 1);
+  EXPECT_EQ(zpDocInOCRCorrectionMode(m.doc), 1);
+  EXPECT_EQ(v->modeMark, 0);
+  zpDocSetOCRCorrectionMode(m.doc, 0);
+  EXPECT_EQ(v->modeMark, 1);
+  // Leaving the mode keeps every visual shown and saved.
+  EXPECT_EQ(v->removed, 0);
+  v->modeMark = 0;
+  zpDocSetOCRCorrectionMode(m.doc, 0);  // no change: nothing marked again
+  EXPECT_EQ(v->modeMark, 0);
+  zpPageRelease(page);
+}
+
+int loadPage(void*, int32_t) { return 0; }
+
+TEST_F(StateTest, PageCallbacksAreCopiedIntoTheDocument) {
+  int user = 0;
+  ZPPageCallbacks callbacks{loadPage, nullptr, nullptr, &user};
+  ASSERT_EQ(zpDocSetPageCallback(m.doc, &callbacks), 0);
+  callbacks.user = nullptr;
+  ZPPageCallbacks* stored = zpDocGetPageCallback(m.doc);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_NE(stored, &callbacks);
+  EXPECT_EQ(stored->user, &user);
+  EXPECT_EQ(stored->loadPage, loadPage);
+  ASSERT_EQ(zpDocSetPageCallback(m.doc, &callbacks), 0);
+  EXPECT_EQ(zpDocGetPageCallback(m.doc)->user, nullptr);
+  ASSERT_EQ(zpDocSetPageCallback(m.doc, nullptr), 0);
+  EXPECT_EQ(zpDocGetPageCallback(m.doc), nullptr);
+  EXPECT_EQ(zpDocGetPageCallback(nullptr), nullptr);
+}
+
+TEST_F(StateTest, RecentlyAddedFontNamesAreKeptOnceNewestFirst) {
+  ASSERT_EQ(zpDocAddRecentlyAddedFontName(m.doc, u"Arial"), 0);
+  ASSERT_EQ(zpDocAddRecentlyAddedFontName(m.doc, u"Courier"), 0);
+  int32_t count = 0;
+  ZPAddedFontName* names = zpDocGetRecentlyAddedFontNames(m.doc, &count);
+  ASSERT_EQ(count, 2);
+  names[0].time = names[1].time = 1000;  // both long ago
+  ASSERT_EQ(zpDocAddRecentlyAddedFontName(m.doc, u"Arial"), 0);
+  names = zpDocGetRecentlyAddedFontNames(m.doc, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::u16string(names[0].name), u"Arial");
+  EXPECT_GT(names[0].time, 1000);
+  EXPECT_EQ(std::u16string(names[1].name), u"Courier");
+  zpDocFreeRecentlyAddedFontNames(m.doc);
+  EXPECT_EQ(zpDocGetRecentlyAddedFontNames(m.doc, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(StateTest, QueuedAutoFitsRunOnceAndEndTheDeferral) {
+  ZPTextGalley a{};
+  ZPTextGalley b{};
+  zpDocSetDeferAutoFit(m.doc, 1);
+  EXPECT_EQ(zpDocDefersAutoFit(m.doc), 1);
+  EXPECT_EQ(zpDocQueueAutoFit(m.doc, &a), 1);
+  EXPECT_EQ(zpDocQueueAutoFit(m.doc, &b), 1);
+  EXPECT_EQ(zpDocQueueAutoFit(m.doc, &a), 1);
+  EXPECT_EQ(dvkBufferGetLength(m.doc->autofitQueue), static_cast<int64_t>(2 * sizeof(void*)));
+  zpDocRunQueuedAutoFits(m.doc);
+  EXPECT_EQ(zpDocDefersAutoFit(m.doc), 0);
+  EXPECT_EQ(m.doc->autofitQueue, nullptr);
+
+  zpDocSetEditChar(m.doc, reinterpret_cast<ZPVisual*>(&a), 4);
+  int32_t index = 0;
+  EXPECT_EQ(zpDocGetEditChar(m.doc, &index), reinterpret_cast<ZPVisual*>(&a));
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(zpDocInReplaceMode(m.doc), 0);
+  zpDocSetReplaceMode(m.doc);
+  EXPECT_EQ(zpDocInReplaceMode(m.doc), 1);
+  EXPECT_EQ(zpDocGetAnonDictCount(m.doc), 0);
+  EXPECT_EQ(zpDocSettleAnonSpaceAfter(m.doc), 0);
+  EXPECT_EQ(zpDocShadingWarned(m.doc), 0);
+  zpDocSetShadingWarned(m.doc);
+  EXPECT_EQ(zpDocShadingWarned(m.doc), 1);
+  EXPECT_EQ(zpDocGetImageBytes(m.doc), 0);
+}
+
+TEST_F(StateTest, LayersAreSeenInTheListOrTheDefaultConfiguration) {
+  EXPECT_EQ(zpDocHasLayers(m.doc), 0);
+  ZPObj oc = m.value("<< /OCGs [] /D << /Order [] >> >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), &oc);
+  EXPECT_EQ(zpDocHasLayers(m.doc), 1);
+  oc = m.value("<< /OCGs [] /D << /ON [] >> >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), &oc);
+  EXPECT_EQ(zpDocHasLayers(m.doc), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+}
+
+TEST_F(StateTest, PageQuadSpaceIsCopiedForPagesInRange) {
+  makePages(m, 1);
+  DVKQuadSpace space{};
+  zpDocGetPageQuadSpace(m.doc, 0, &space);
+  EXPECT_EQ(loadedPages(m.doc), 0);  // taken for the call and given back
+  DVKQuadSpace untouched{};
+  memset(&untouched, 0x5a, sizeof(untouched));
+  DVKQuadSpace copy = untouched;
+  zpDocGetPageQuadSpace(m.doc, 1, &copy);
+  zpDocGetPageQuadSpace(m.doc, -1, &copy);
+  EXPECT_EQ(memcmp(&copy, &untouched, sizeof(copy)), 0);
+  EXPECT_EQ(dvkFClose(nullptr), 0);
+}
+
+TEST_F(StateTest, AMapEntryThatIsNoPageDictionaryIsReported) {
+  makePages(m, 2);
+  m.define("p1", "42", ZPOBJ_INT);
+  EXPECT_NE(zpDocGetPageDict(m.doc, 0), nullptr);
+  EXPECT_EQ(zpDocGetPageDict(m.doc, 1), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_UNEXPECTED_FORMAT);
+  EXPECT_STREQ(dvkErrorGetMessage(), "zpDocGetPage: page dictionary");
+}
+
+TEST_F(StateTest, AnOpenedFileAlwaysHasAPrivateDictionary) {
+  ensureStopOperators();
+  struct Case {
+    std::string catalog;
+    bool keepsEntry;
+  } cases[] = {{"<< /Type /Catalog /Pages 2 0 R >>", false},
+               {"<< /Type /Catalog /Pages 2 0 R /Pallex << /DisplayUnits /mm >> >>", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.catalog);
+    std::string file = dir.file("private.pdf");
+    std::string pdf = makePdf({c.catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(pdf.data(), 1, pdf.size(), f);
+    fclose(f);
+    ZPDoc* doc = zpDocOpen(file.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpDocHasPrivateDict(doc), 1);
+    ZPDict* priv = zpDocGetPrivateDict(doc);
+    EXPECT_EQ(zpDictFind(priv, zpNameIntern("DisplayUnits")) != nullptr, c.keepsEntry);
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+    zpDocClose(doc);
+  }
 }
 
 }  // namespace

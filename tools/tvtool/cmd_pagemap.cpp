@@ -9,6 +9,7 @@
 // end). Exits 0 on success, 1 with "error N: MESSAGE" when the engine fails, 2 on a usage error.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
+#include "runtime/range.h"
 
 int tvtoolDelete(int argc, char** argv);
 int tvtoolInsertBlank(int argc, char** argv);
@@ -56,34 +58,23 @@ bool parseFloat(const char* text, float* out) {
   return n && ec == std::errc() && end == text + n && *out > 0.0f && *out <= 14400.0f;
 }
 
-// Page-range text ("1-3,5": pages from 1, items separated by commas, spaces allowed) into a sorted
-// set of 1-based page numbers. Pages past the document are kept so that the engine reports them.
-bool parseRange(const char* text, std::set<int64_t>* pages) {
-  std::string item;
-  std::string all(text);
-  all += ',';
-  for (char c : all) {
-    if (c == ' ') continue;
-    if (c != ',') {
-      item += c;
-      continue;
-    }
-    if (item.empty()) return false;
-    size_t dash = item.find('-');
-    int64_t first = 0;
-    int64_t last = 0;
-    if (dash == std::string::npos) {
-      if (!parseInt(item, &first)) return false;
-      last = first;
-    } else if (!parseInt(item.substr(0, dash), &first) || !parseInt(item.substr(dash + 1), &last)) {
-      return false;
-    }
-    if (first < 1 || last < first || last > INT32_MAX) return false;
-    // A range far past any document says nothing more than its first page past the end.
-    for (int64_t p = first; p <= last && pages->size() < 1000000; p++) pages->insert(p);
-    item.clear();
-  }
-  return !pages->empty();
+// Checks the range text before anything is opened: a malformed range is a usage error.
+bool rangeIsValid(const char* text, DVKPageRange* range) {
+  *range = DVKPageRange{};
+  int rc = dvkRangeParse(range, text);
+  dvkErrorClear();
+  return rc == 0 && range->count > 0;
+}
+
+// The 1-based pages of the range in a document of pageCount pages, sorted and without repeats; a
+// page past the end is the engine's error 19.
+int rangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages) {
+  int32_t* list = nullptr;
+  int32_t count = 0;
+  int rc = dvkRangeParsePages(text, pageCount, &list, &count);
+  for (int32_t i = 0; i < count; i++) pages->insert(static_cast<int64_t>(list[i]) + 1);
+  free(list);
+  return rc;
 }
 
 // Opens IN, applies the edit and saves the document as OUT.
@@ -111,13 +102,15 @@ int editAndSave(const char* in, const char* out, const std::function<int(ZPDoc*)
 }  // namespace
 
 int tvtoolDelete(int argc, char** argv) {
-  std::set<int64_t> pages;
-  if (argc != 5 || !parseRange(argv[4], &pages)) return pagemapUsage();
+  DVKPageRange range;
+  if (argc != 5 || !rangeIsValid(argv[4], &range)) return pagemapUsage();
   return editAndSave(argv[2], argv[3], [&](ZPDoc* doc) {
+    std::set<int64_t> pages;
+    int rc = rangePages(argv[4], doc->pageCount, &pages);
+    if (rc) return rc;
     // From the last page down, so that the numbers of the pages still to go stay put.
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-      int32_t index = *it - 1 >= doc->pageCount ? doc->pageCount : static_cast<int32_t>(*it - 1);
-      int rc = zpDocDeletePage(doc, index);
+      rc = zpDocDeletePage(doc, static_cast<int32_t>(*it - 1));
       if (rc) return rc;
     }
     return 0;
@@ -140,20 +133,23 @@ int tvtoolInsertBlank(int argc, char** argv) {
 }
 
 int tvtoolMove(int argc, char** argv) {
-  std::set<int64_t> pages;
+  DVKPageRange range;
   int64_t at = 0;
-  if (argc != 6 || !parseRange(argv[4], &pages) || !parseInt(argv[5], &at) || at < 1 || at > INT32_MAX)
+  if (argc != 6 || !rangeIsValid(argv[4], &range) || !parseInt(argv[5], &at) || at < 1 || at > INT32_MAX)
     return pagemapUsage();
-  int64_t first = *pages.begin();
-  int64_t last = *pages.rbegin();
-  if (last - first + 1 != static_cast<int64_t>(pages.size())) {
+  if (range.count != 1 || range.parts[0][0] > range.parts[0][1] || range.parts[0][0] < 0) {
     fprintf(stderr, "tvtool move: RANGE must be one run of pages (N or N-M)\n");
     return 2;
   }
   return editAndSave(argv[2], argv[3], [&](ZPDoc* doc) {
+    std::set<int64_t> pages;
+    int rc = rangePages(argv[4], doc->pageCount, &pages);
+    if (rc) return rc;
+    int64_t first = *pages.begin();
+    int64_t last = *pages.rbegin();
     int32_t count = doc->pageCount;
-    // Pages outside the document, or a target inside the run.
-    if (last > count || at > count + 1 || (at > first && at <= last)) {
+    // A target past the end, or inside the run.
+    if (at > count + 1 || (at > first && at <= last)) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Bad pagenumber");
       return static_cast<int>(DVK_ERR_OUT_OF_RANGE);
     }

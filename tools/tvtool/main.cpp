@@ -30,7 +30,14 @@ int usage() {
           "  delete IN OUT RANGE          delete pages (RANGE such as 1-3,5)\n"
           "  insert-blank IN OUT AT [WIDTH HEIGHT]\n"
           "                               insert a blank page before page AT\n"
-          "  move IN OUT RANGE AT         move pages before page AT\n");
+          "  move IN OUT RANGE AT         move pages before page AT\n"
+          "  extract IN OUT RANGE [--password PW]\n"
+          "                               write the pages of RANGE into a new file\n"
+          "  insert IN OUT AT OTHER [RANGE] [--password PW]\n"
+          "                               insert pages of OTHER before page AT\n"
+          "  join OUT IN... [--password PW]\n"
+          "                               write the pages of every IN, in order\n"
+          "  labels ...                   page labels (tvtool labels for its usage)\n");
   return 2;
 }
 
@@ -143,6 +150,10 @@ int tvtoolSave(int argc, char** argv);
 int tvtoolDelete(int argc, char** argv);
 int tvtoolInsertBlank(int argc, char** argv);
 int tvtoolMove(int argc, char** argv);
+int tvtoolExtract(int argc, char** argv);
+int tvtoolInsert(int argc, char** argv);
+int tvtoolJoin(int argc, char** argv);
+int tvtoolLabels(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
@@ -169,6 +180,14 @@ int main(int argc, char** argv) {
     status = tvtoolInsertBlank(argc, argv);
   } else if (strcmp(argv[1], "move") == 0) {
     status = tvtoolMove(argc, argv);
+  } else if (strcmp(argv[1], "extract") == 0) {
+    status = tvtoolExtract(argc, argv);
+  } else if (strcmp(argv[1], "insert") == 0) {
+    status = tvtoolInsert(argc, argv);
+  } else if (strcmp(argv[1], "join") == 0) {
+    status = tvtoolJoin(argc, argv);
+  } else if (strcmp(argv[1], "labels") == 0) {
+    status = tvtoolLabels(argc, argv);
   } else {
     status = usage();
   }

@@ -1,0 +1,139 @@
+#include "analysis/dvkpage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "document/dvkdoc.h"
+#include "document/zppage.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+// Takes the boxes of the core page; the crop box is kept mapped into the displayed space.
+void computeBoxes(DVKPage* page) {
+  ZPPage* core = page->corePage;
+  zpPageGetMediaBox(core, &page->mediaBox);
+  zpPageGetCropBox(core, &page->cropBox);
+  auto turns = static_cast<uint8_t>(zpPageGetRotationQuarter(core));
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, turns);
+  dvkQuadSpaceMapRect(page->quadSpace, &page->cropBox);
+}
+
+void destroy(DVKPage* page) {
+  DVKDoc* doc = page->document;
+  if (doc && doc->pages && page->pageIndex >= 0 && static_cast<uint32_t>(page->pageIndex) < doc->pageCount &&
+      doc->pages[page->pageIndex] == page) {
+    doc->pages[page->pageIndex] = nullptr;
+    doc->currentPage = -1;
+  }
+  if (doc) dvkDocSetPageStat(doc, page->pageIndex, 0);
+  analyseClear(page, 1);
+  if (page->corePage) zpPageRelease(page->corePage);
+  free(page->fragments);
+  free(page->quadSpace);
+  free(page);
+}
+
+}  // namespace
+
+DVKPage* dvkPageCreate(DVKDoc* doc, int32_t index) {
+  if (!doc || !doc->pages || index < 0 || static_cast<uint32_t>(index) >= doc->pageCount) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrGet(nullptr, 0, "Invalid page number specified"));
+    return nullptr;
+  }
+  auto* page = static_cast<DVKPage*>(dvkCalloc(sizeof(DVKPage), "DVKPage"));
+  if (!page) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "DVKPage creation"));
+    return nullptr;
+  }
+  page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "DVKPage quad space"));
+  if (!page->quadSpace) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Page quadspace allocation"));
+    free(page);
+    return nullptr;
+  }
+  page->pageIndex = index;
+  page->document = doc;
+  doc->pages[index] = page;
+
+  page->corePage = zpDocGetPage(doc->doc, index);
+  if (!page->corePage) {
+    if (dvkErrorGetCode() == 0) DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "Invalid page number - %d"), index);
+    destroy(page);
+    return nullptr;
+  }
+  computeBoxes(page);
+  page->fragments = static_cast<uint8_t*>(dvkCalloc(DVK_PAGE_FRAGMENT_BYTES, "DVKPage fragments"));
+  if (!page->fragments) {
+    destroy(page);
+    return nullptr;
+  }
+  return page;
+}
+
+void dvkPageAddRef(DVKPage* page) {
+  if (page) page->refCount++;
+}
+
+void dvkPageRelease(DVKPage* page) {
+  if (page) page->refCount--;
+}
+
+int32_t dvkPageRefCount(const DVKPage* page) { return page ? page->refCount : 0; }
+
+void dvkPageFree(DVKPage* page) {
+  if (!page) return;
+  if (--page->refCount > 0) return;
+  destroy(page);
+}
+
+DVKDoc* dvkPageGetDocument(const DVKPage* page) { return page ? page->document : nullptr; }
+
+int32_t dvkPageGetIndex(const DVKPage* page) { return page ? page->pageIndex : 0; }
+
+void dvkRectToCoreOrder(ZPRect* rect) {
+  if (rect) std::swap(rect->left, rect->bottom);
+}
+
+void dvkRectFromCoreOrder(ZPRect* rect) { dvkRectToCoreOrder(rect); }
+
+void dvkPageGetBoxes(const DVKPage* page, ZPRect* cropOut, ZPRect* mediaOut) {
+  if (!page) return;
+  if (cropOut) {
+    *cropOut = page->cropBox;
+    dvkRectFromCoreOrder(cropOut);
+  }
+  if (mediaOut) {
+    *mediaOut = page->mediaBox;
+    dvkRectFromCoreOrder(mediaOut);
+  }
+}
+
+DVKQuadSpace* dvkPageGetQuadSpace(const DVKPage* page) { return page ? page->quadSpace : nullptr; }
+
+int32_t dvkPageGetRotation(const DVKPage* page) {
+  return page && page->quadSpace ? page->quadSpace->quarterTurns : 0;
+}
+
+void analyseClear(DVKPage* page, int /*withWords*/) {
+  if (!page) return;
+  // The analysis keeps no words or zones yet; its stories are all there is to discard.
+  dvkPageClearStories(page);
+  page->analysed = 0;
+  page->currentParagraph = nullptr;
+}
+
+int dvkPageBeginEdit(DVKPage* page, int32_t /*options*/) {
+  if (!page || !page->corePage) return 0;
+  Runway* runway = page->document ? page->document->runway : nullptr;
+  if (runway && runway->textPlusOnly != runway->textPlusAtBeginEdit) {
+    // The text lines were built for the other tool: rebuild them.
+    zpPageSetEdited(page->corePage);
+    runway->textPlusAtBeginEdit = runway->textPlusOnly;
+  }
+  return zpPageLoadContents(page->corePage);
+}

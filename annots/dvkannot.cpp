@@ -1,0 +1,344 @@
+#include "annots/dvkannot.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "export/dvkoutput.h"
+#include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/utils.h"
+
+namespace {
+
+bool isSeparator(const DVKAnnot* item) { return strcmp(item->kind, DVK_ANNOT_KIND_SEPARATOR) == 0; }
+
+bool coversPage(const DVKAnnot* item, int32_t page) {
+  for (int32_t i = 0; i < item->pages.count && i < DVK_RANGE_MAX_PARTS; i++) {
+    int32_t a = item->pages.parts[i][0];
+    int32_t b = item->pages.parts[i][1];
+    if (a > b) std::swap(a, b);
+    if (page >= a && page <= b) return true;
+  }
+  return false;
+}
+
+// [left bottom right top] into a normalised rectangle; false when it is not four numbers.
+bool readRect(ZPArray* array, ZPRect* out) {
+  if (!array || zpArrayGetCount(array) != 4) return false;
+  float v[4];
+  for (int32_t i = 0; i < 4; i++) {
+    ZPObj* item = zpArrayGet(array, i);
+    if (!item || (item->kind != ZPOBJ_INT && item->kind != ZPOBJ_REAL)) return false;
+    v[i] = zpObjGetReal(item);
+  }
+  out->left = std::min(v[0], v[2]);
+  out->right = std::max(v[0], v[2]);
+  out->bottom = std::min(v[1], v[3]);
+  out->top = std::max(v[1], v[3]);
+  return true;
+}
+
+bool isName(ZPObj* value, const char* text) {
+  ZPName* name = zpObjGetName(value);
+  return name && strcmp(zpNameGetStr(name), text) == 0;
+}
+
+// A dictionary entry looked up without recording a missing key.
+ZPObj* probe(ZPDict* dict, const char* key, int kind) {
+  if (!dict) return nullptr;
+  int code = dvkErrorGetCode();
+  ZPObj* value = zpDictGet(dict, key, kind);
+  if (!value && code == 0 &&
+      (dvkErrorGetCode() == DVK_ERR_MISSING_KEY || dvkErrorGetCode() == DVK_ERR_TYPE_CHECK)) {
+    dvkErrorClear();
+  }
+  return value;
+}
+
+// Appends the Link items of one page; 0 or an error code.
+int addPageLinks(ZPDoc* zpdoc, int32_t index, DVKAnnot**& tail) {
+  ZPDict* pageDict = zpDocGetPageDict(zpdoc, index);
+  if (!pageDict) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+  ZPArray* annots = zpObjGetArray(probe(pageDict, "Annots", ZPOBJ_ARRAY));
+  int32_t count = zpArrayGetCount(annots);
+  for (int32_t i = 0; i < count; i++) {
+    ZPDict* annot = zpObjGetDict(zpArrayGet(annots, i));
+    if (!annot) {
+      // A broken entry is no link; the rest of the page still counts.
+      dvkErrorClear();
+      continue;
+    }
+    if (!isName(probe(annot, "Subtype", ZPOBJ_NAME), "Link")) continue;
+    ZPRect rect{};
+    if (!readRect(zpObjGetArray(probe(annot, "Rect", ZPOBJ_ARRAY)), &rect)) continue;
+    DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, index, index, &rect);
+    if (!item) return DVK_ERR_NO_MEMORY;
+    item->annot = annot;
+    item->action = zpObjGetDict(probe(annot, "A", ZPOBJ_DICT));
+    *tail = item;
+    tail = &item->next;
+  }
+  return 0;
+}
+
+// 0-based index of the page whose dictionary the packed reference names, or -1.
+int32_t pageOfRef(ZPDoc* zpdoc, uint32_t ref) {
+  for (int32_t i = 0; i < zpdoc->pageCount; i++) {
+    if (static_cast<uint32_t>(zpdoc->pageRefs[i]) == ref) return i;
+  }
+  return -1;
+}
+
+// The target page of an explicit destination of a link (Dest, or D of a GoTo action), or -1.
+int32_t linkTargetPage(ZPDoc* zpdoc, const DVKAnnot* item) {
+  ZPArray* dest = zpObjGetArray(probe(item->annot, "Dest", ZPOBJ_ARRAY));
+  if (!dest && item->action && isName(probe(item->action, "S", ZPOBJ_NAME), "GoTo")) {
+    dest = zpObjGetArray(probe(item->action, "D", ZPOBJ_ARRAY));
+  }
+  if (!dest || dest->count < 1) return -1;
+  const ZPObj& first = dest->items[0];
+  if (first.kind == ZPOBJ_REF) return pageOfRef(zpdoc, first.payload.ref);
+  if (first.kind == ZPOBJ_INT) {
+    int32_t page = zpObjGetInt(&first);
+    return page >= 0 && page < zpdoc->pageCount ? page : -1;
+  }
+  return -1;
+}
+
+DVKHyperLink* newLink(DVKDoc* doc, int32_t page, const ZPRect& rect, DVKAnnot* item) {
+  auto* link = static_cast<DVKHyperLink*>(dvkCalloc(sizeof(DVKHyperLink), "Hyperlink"));
+  if (!link) return nullptr;
+  link->id = ++doc->hyperCount;
+  link->page = page;
+  link->rect = rect;
+  link->item = item;
+  return link;
+}
+
+void append(DVKHyperLink** list, DVKHyperLink* link) {
+  while (*list) list = &(*list)->next;
+  *list = link;
+}
+
+void gatherPage(DVKDoc* doc, int32_t page) {
+  for (DVKAnnot* item = doc->itemList; item; item = item->next) {
+    if (strcmp(item->kind, DVK_ANNOT_KIND_LINK) != 0 || !coversPage(item, page)) continue;
+    DVKHyperLink* source = newLink(doc, page, item->rect, item);
+    if (!source) {
+      DVKLOG("Hyperlink on page %d: %s", page + 1, dvkErrorGetMessage());
+      continue;
+    }
+    append(&doc->hyperSrc[page], source);
+    int32_t target = linkTargetPage(doc->doc, item);
+    if (target < 0 || static_cast<uint32_t>(target) >= doc->pageCount) continue;
+    ZPRect none{};
+    DVKHyperLink* dest = newLink(doc, target, none, nullptr);
+    if (!dest) {
+      DVKLOG("Hyperlink destination on page %d: %s", target + 1, dvkErrorGetMessage());
+      continue;
+    }
+    // The destination shares the source's number.
+    dest->id = source->id;
+    doc->hyperCount--;
+    append(&doc->hyperDest[target], dest);
+  }
+}
+
+// Outline items in order with their depth; false (error 42 recorded) on a loop.
+bool walkOutline(ZPDoc* zpdoc, std::vector<ZPDict*>* items) {
+  ZPDict* catalog = zpDocGetCatalog(zpdoc);
+  ZPDict* outlines = zpObjGetDict(probe(catalog, "Outlines", ZPOBJ_DICT));
+  if (!outlines) return true;
+  std::unordered_set<ZPDict*> seen{outlines};
+  std::vector<ZPDict*> stack;  // next sibling to visit, per level
+  ZPDict* item = zpObjGetDict(probe(outlines, "First", ZPOBJ_DICT));
+  while (item || !stack.empty()) {
+    if (!item) {
+      item = stack.back();
+      stack.pop_back();
+      continue;
+    }
+    if (!seen.insert(item).second) {
+      DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrGet(nullptr, 0, "Outline loop"));
+      return false;
+    }
+    items->push_back(item);
+    ZPDict* next = zpObjGetDict(probe(item, "Next", ZPOBJ_DICT));
+    ZPDict* child = zpObjGetDict(probe(item, "First", ZPOBJ_DICT));
+    if (child) {
+      stack.push_back(next);
+      item = child;
+    } else {
+      item = next;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect) {
+  auto* item = static_cast<DVKAnnot*>(dvkCalloc(sizeof(DVKAnnot), "Annotation item"));
+  if (!item) return nullptr;
+  dvkStrncpy(item->kind, kind ? kind : "", DVK_ANNOT_KIND_SIZE - 1);
+  item->pages.parts[0][0] = firstPage;
+  item->pages.parts[0][1] = lastPage;
+  item->pages.count = 1;
+  item->pages.lowestFirst = std::min(firstPage, lastPage);
+  item->pages.highestLast = std::max(firstPage, lastPage);
+  if (rect) item->rect = *rect;
+  return item;
+}
+
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc) {
+  if (!doc || !doc->doc) return nullptr;
+  DVKProgress* progress = runwayGetProgress(doc->runway);
+  DVKAnnot* list = nullptr;
+  DVKAnnot** tail = &list;
+  int32_t count = static_cast<int32_t>(doc->pageCount);
+  for (int32_t i = 0; i < count; i++) {
+    dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Reading page %d / %d..."), i + 1, count);
+    int rc = addPageLinks(doc->doc, i, tail);
+    if (rc != 0) {
+      dvkAnnotListFree(list);
+      if (dvkErrorGetCode() == 0) DVKERR(rc, "%s", zpGStrGet(nullptr, 0, "Annotation item"));
+      return nullptr;
+    }
+  }
+  if (doc->features & DVK_FEATURE_FULL_PAGE_RENDER_ZONE) {
+    for (int32_t i = 0; i < count; i++) {
+      ZPPage* page = zpDocGetPage(doc->doc, i);
+      if (!page) {
+        dvkAnnotListFree(list);
+        return nullptr;
+      }
+      ZPRect box{};
+      zpPageGetCropBox(page, &box);
+      zpPageRelease(page);
+      DVKAnnot* item = dvkAnnotCreate(DVK_ANNOT_KIND_IMAGE_BOX, i, i, &box);
+      if (!item) {
+        dvkAnnotListFree(list);
+        return nullptr;
+      }
+      *tail = item;
+      tail = &item->next;
+    }
+  }
+  return list;
+}
+
+DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second) {
+  if (!second) return first;
+  DVKAnnot* separator = dvkAnnotCreate(DVK_ANNOT_KIND_SEPARATOR, 0, 0, nullptr);
+  if (!separator) return first;
+  separator->next = second;
+  if (!first) return separator;
+  DVKAnnot* last = first;
+  while (last->next) last = last->next;
+  last->next = separator;
+  return first;
+}
+
+void dvkAnnotListFree(DVKAnnot* list) {
+  while (list) {
+    DVKAnnot* next = list->next;
+    bool stop = isSeparator(list);
+    free(list);
+    if (stop) break;
+    list = next;
+  }
+}
+
+DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {
+  if (!doc || !annot) return nullptr;
+  for (DVKAnnot* item = doc->itemList; item; item = item->next) {
+    if (item->annot == annot) return item;
+  }
+  return nullptr;
+}
+
+int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count) {
+  if (count) *count = 0;
+  if (!doc || !doc->doc) return 0;
+  std::vector<ZPDict*> items;
+  if (!walkOutline(doc->doc, &items)) return dvkErrorGetCode();
+  if (count) *count = static_cast<int32_t>(items.size());
+  return 0;
+}
+
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
+  if (!doc || !doc->doc) return 0;
+  std::vector<ZPDict*> items;
+  if (!walkOutline(doc->doc, &items)) return dvkErrorGetCode();
+  DVKOutputMap* map = dvkStyleGetOutputMap(style);
+  static const ichar kLineEnd[] = u"\n";
+  for (ZPDict* item : items) {
+    ichar* title = zpObjGetIString(probe(item, "Title", ZPOBJ_STRING), nullptr);
+    int rc = title ? outputText(doc, map, title) : 0;
+    free(title);
+    if (rc == 0) rc = outputToNozzles(doc, map, kLineEnd, 0);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
+  // Page analysis finds no headings yet, so the synthetic bookmark list is always empty.
+  return 0;
+}
+
+void dvkDocFreeSynthBookmarks(DVKDoc* doc) {
+  if (doc) doc->synthBookmarks = nullptr;
+}
+
+void dvkDocFreeBookmarkFonts(DVKDoc* doc) {
+  if (doc) doc->bookmarkFonts = nullptr;
+}
+
+void dvkDocGatherLinks(DVKDoc* doc, int32_t page) {
+  if (!doc || !doc->hyperSrc || !doc->hyperDest) return;
+  DVKProgress* progress = runwayGetProgress(doc->runway);
+  if (page >= 0) {
+    if (static_cast<uint32_t>(page) < doc->pageCount) gatherPage(doc, page);
+    return;
+  }
+  for (uint32_t i = 0; i < doc->pageCount; i++) {
+    if (dvkProgressCancelled(progress)) return;
+    gatherPage(doc, static_cast<int32_t>(i));
+  }
+}
+
+void dvkHyperLinkListFree(DVKHyperLink* list) {
+  while (list) {
+    DVKHyperLink* next = list->next;
+    free(list);
+    list = next;
+  }
+}
+
+void dvkDocFreeHyperSrcLists(DVKDoc* doc) {
+  if (!doc || !doc->hyperSrc) return;
+  for (uint32_t i = 0; i < doc->pageCount; i++) dvkHyperLinkListFree(doc->hyperSrc[i]);
+  free(doc->hyperSrc);
+  doc->hyperSrc = nullptr;
+}
+
+int32_t zpDocGetThreadCount(ZPDoc* zpdoc) {
+  if (!zpdoc) return 0;
+  ZPArray* threads = zpObjGetArray(probe(zpDocGetCatalog(zpdoc), "Threads", ZPOBJ_ARRAY));
+  return threads ? zpArrayGetCount(threads) : 0;
+}

@@ -1,0 +1,82 @@
+// The annotation item list of an editor document: what page analysis and export know about the
+// document's links, crop boxes and image boxes, with the outline and hyperlink services the
+// document object uses.
+#pragma once
+#include <cstdint>
+#include "runtime/range.h"
+#include "runtime/zpmatrix.h"
+
+struct DVKDoc;
+struct DVKStyle;
+struct ZPDict;
+struct ZPDoc;
+
+// Kinds of item.
+#define DVK_ANNOT_KIND_LINK "Link"
+#define DVK_ANNOT_KIND_IMAGE_BOX "Dravik Image Box"
+#define DVK_ANNOT_KIND_CROP_BOX "Dravik Crop Box"
+#define DVK_ANNOT_KIND_TABLE_BOX "Dravik Table Box"
+// Joins two lists that belong to different owners: freeing a list stops at its separator.
+#define DVK_ANNOT_KIND_SEPARATOR "Link Separator"
+
+enum { DVK_ANNOT_KIND_SIZE = 32 };
+
+struct DVKAnnot {
+  char kind[DVK_ANNOT_KIND_SIZE];
+  DVKPageRange pages;      // 0-based pages the item covers
+  ZPRect rect;             // on the page, in its own coordinates
+  ZPDict* annot;           // the annotation dictionary, NULL for items of our own
+  ZPDict* action;          // its action (A), NULL when none
+  DVKAnnot* next;
+};
+
+// A hyperlink record of the export: a link source (an annotation item) or a destination.
+struct DVKHyperLink {
+  int32_t id;              // 1-based number among the document's gathered links
+  int32_t page;            // 0-based page
+  ZPRect rect;
+  DVKAnnot* item;          // the annotation item of a source, NULL for a destination
+  DVKHyperLink* next;
+};
+
+// ---- Item list ----------------------------------------------------------------------------
+// A new item (kind cut to 31 bytes); NULL with error 4 "Annotation item".
+DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect);
+// The document's item list: one item for each Link annotation of each page (its action, page
+// and rectangle), then, with the "Full Page Render Zone" feature, one image box item covering
+// each whole page. NULL with the error pending on failure; NULL with no error for a document
+// that has no such items.
+DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc);
+// first with second appended through a separator item; either may be NULL (NULL + NULL: NULL).
+// The separator ends what dvkAnnotListFree frees, so each list keeps its owner. When the
+// separator cannot be made, error 4 is recorded and first is returned without second.
+DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second);
+// Frees the items up to and including the first separator item; NULL is accepted.
+void dvkAnnotListFree(DVKAnnot* list);
+// The item of the document's list that owns the annotation dictionary, or NULL.
+DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot);
+
+// ---- Outline ------------------------------------------------------------------------------
+// Counts the outline items (0 when there is none). 0 or an error code (a loop in the outline
+// gives 42 "Outline loop").
+int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count);
+// Writes the outline titles through the style's output map, one line each. 0 or an error code.
+int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style);
+// Writes the synthetic bookmark list through the style. 0.
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style);
+void dvkDocFreeSynthBookmarks(DVKDoc* doc);
+void dvkDocFreeBookmarkFonts(DVKDoc* doc);
+
+// ---- Hyperlinks ---------------------------------------------------------------------------
+// For each Link item of the page (or of all pages for -1) adds a source record to the page's
+// hyperlink source list, counting them in the document's link counter. Stops when the user
+// cancels.
+void dvkDocGatherLinks(DVKDoc* doc, int32_t page);
+// Frees each page's hyperlink source list and the array.
+void dvkDocFreeHyperSrcLists(DVKDoc* doc);
+// Frees one list of hyperlink records.
+void dvkHyperLinkListFree(DVKHyperLink* list);
+
+// ---- Articles -----------------------------------------------------------------------------
+// Number of article threads (entries of the catalog's Threads array); 0 for none or NULL.
+int32_t zpDocGetThreadCount(ZPDoc* doc);

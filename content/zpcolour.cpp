@@ -1,0 +1,743 @@
+#include "content/zpcolour.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpfuncs.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+constexpr int kSubColourError = 52;
+constexpr int kMaxColorants = 10;
+
+struct KindName {
+  const char* name;
+  uint8_t kind;
+  uint8_t count;
+};
+constexpr KindName kKindNames[] = {
+    {"DeviceGray", ZP_CS_DEVICE_GRAY, 1}, {"G", ZP_CS_DEVICE_GRAY, 1},     {"DeviceRGB", ZP_CS_DEVICE_RGB, 3},
+    {"RGB", ZP_CS_DEVICE_RGB, 3},         {"DeviceCMYK", ZP_CS_DEVICE_CMYK, 4}, {"CMYK", ZP_CS_DEVICE_CMYK, 4},
+    {"CalGray", ZP_CS_CAL_GRAY, 1},       {"CalRGB", ZP_CS_CAL_RGB, 3},    {"Lab", ZP_CS_LAB, 3},
+    {"ICCBased", ZP_CS_ICC_BASED, 0},     {"Separation", ZP_CS_SEPARATION, 1}, {"DeviceN", ZP_CS_DEVICE_N, 0},
+    {"Indexed", ZP_CS_INDEXED, 1},        {"I", ZP_CS_INDEXED, 1},         {"Pattern", ZP_CS_PATTERN, 1},
+};
+
+bool isDeviceKind(uint8_t kind) { return kind >= ZP_CS_DEVICE_GRAY && kind <= ZP_CS_CAL_CMYK; }
+
+DVKChain* docPool(ZPPage* page) { return page && page->doc ? page->doc->pool : nullptr; }
+
+int failWith(int code, const char* message) {
+  DVKERR(code, "%s", message);
+  return code;
+}
+
+int lastError(int fallback) {
+  int code = dvkErrorGetCode();
+  return code ? code : fallback;
+}
+
+float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
+
+void cmykToRGB(const float* cmyk, float* rgb) {
+  for (int i = 0; i < 3; i++) rgb[i] = 1 - std::min(1.0f, cmyk[i] + cmyk[3]);
+}
+
+void rgbToCMYK(const float* rgb, float* cmyk) {
+  float k = std::min({1 - rgb[0], 1 - rgb[1], 1 - rgb[2]});
+  cmyk[3] = k;
+  for (int i = 0; i < 3; i++) cmyk[i] = k >= 1 ? 0 : clamp01(1 - rgb[i] - k);
+}
+
+// ---- Tint transforms ----------------------------------------------------------------------------
+// The evaluable function types of tint transforms: 2 (exponential) and 4 (calculator). The parsed
+// calculator program is cached in the function's stream dictionary under a private entry of the
+// operator kind, which the writer leaves out.
+
+ZPObj* tintFunction(const ZPColour* colour) {
+  if (!colour->spaceOperand || colour->spaceOperand->kind != ZPOBJ_ARRAY) return nullptr;
+  ZPArray* array = colour->spaceOperand->payload.array;
+  if (zpArrayGetCount(array) < 4) return nullptr;
+  return zpArrayGet(array, 3);
+}
+
+ZPDict* functionDict(ZPObj* f) {
+  if (!f) return nullptr;
+  if (f->kind == ZPOBJ_DICT) return f->payload.dict;
+  if (f->kind == ZPOBJ_STREAM) return zpStreamGetDict(f->payload.stream);
+  return nullptr;
+}
+
+float readArrayReal(ZPDict* dict, const char* key, int i, float fallback) {
+  ZPDictEntry* entry = zpDictFind(dict, zpNameFind(key));
+  if (!entry) return fallback;
+  ZPObj* value = zpDictGet(dict, key, ZPOBJ_ARRAY);
+  if (!value) return fallback;
+  float x = fallback;
+  if (getRealFromObj(&x, zpArrayGet(value->payload.array, i)) != 0) return fallback;
+  return x;
+}
+
+int evalExponential(ZPDict* dict, float x, float* out, int nOut) {
+  float n = 1;
+  if (ZPObj* value = zpDictGetNumber(dict, "N")) n = value->kind == ZPOBJ_REAL ? value->payload.f : static_cast<float>(value->payload.i);
+  float lo = readArrayReal(dict, "Domain", 0, 0), hi = readArrayReal(dict, "Domain", 1, 1);
+  x = std::max(lo, std::min(hi, x));
+  float p = std::pow(x, n);
+  if (!std::isfinite(p)) p = 0;
+  for (int j = 0; j < nOut; j++) {
+    float c0 = readArrayReal(dict, "C0", j, 0), c1 = readArrayReal(dict, "C1", j, 1);
+    out[j] = c0 + p * (c1 - c0);
+  }
+  return 0;
+}
+
+int evalCalculator(ZPDoc* doc, ZPObj* f, const float* in, int nIn, float* out, int nOut) {
+  if (!doc || !doc->parseContext || f->kind != ZPOBJ_STREAM) return kSubColourError;
+  ZPStream* stream = f->payload.stream;
+  ZPDict* dict = zpStreamGetDict(stream);
+  ZPName* key = zpNameIntern("TintCalcCache");
+  ZPCalcCache* cache = nullptr;
+  if (ZPDictEntry* entry = zpDictFind(dict, key); entry && entry->value.kind == ZPOBJ_OPERATOR)
+    cache = static_cast<ZPCalcCache*>(entry->value.payload.p);
+  if (!cache) {
+    cache = static_cast<ZPCalcCache*>(dvkChainAlloc(doc->pool, sizeof(ZPCalcCache)));
+    if (!cache) return lastError(DVK_ERR_NO_MEMORY);
+    zpCalcCacheInit(cache);
+    ZPObj marker{};
+    marker.kind = ZPOBJ_OPERATOR;
+    marker.payload.p = cache;
+    if (zpDictPut(dict, key, &marker) != 0) return lastError(kSubColourError);
+  }
+  ZPFeed* feed = nullptr;
+  if (cache->program.kind == 0) {
+    if (zpStreamReset(stream) != 0) return lastError(kSubColourError);
+    feed = zpStreamGetFeed(stream);
+  }
+  int rc = zpCalculatorEval(doc->parseContext, cache, feed, in, nIn, out, nOut);
+  if (feed) zpStreamReleaseFeeds(stream);
+  return rc;
+}
+
+// Outputs of the tint transform for the colour's components; 0 or 52.
+// Type 2 takes one input, the first tint (the components run in reverse order, so the last
+// component); type 4 takes every component in its own order.
+int evalTint(ZPDoc* doc, const ZPColour* colour, float* out, int nOut) {
+  const float* tints = colour->components;
+  int nTints = colour->count;
+  ZPObj* f = tintFunction(colour);
+  if (f && f->kind == ZPOBJ_NAME) {
+    // Identity: the first components pass unchanged.
+    for (int j = 0; j < nOut; j++) out[j] = j < nTints ? tints[j] : 0;
+    return 0;
+  }
+  ZPDict* dict = functionDict(f);
+  if (!dict) return kSubColourError;
+  ZPObj* type = zpDictGet(dict, "FunctionType", ZPOBJ_INT);
+  int rc = kSubColourError;
+  if (type && type->payload.i == 2) rc = evalExponential(dict, nTints > 0 ? tints[nTints - 1] : 0, out, nOut);
+  else if (type && type->payload.i == 4) rc = evalCalculator(doc, f, tints, nTints, out, nOut);
+  dvkErrorClear();
+  return rc;
+}
+
+// Lab (stored form) to sRGB through XYZ under D50, the white point of PDF Lab spaces by default.
+void labToRGB(const float* lab, float* rgb) {
+  double L = lab[0] * 100.0, a = lab[1] * 255.0 - 128.0, b = lab[2] * 255.0 - 128.0;
+  double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  auto g = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+  double X = 0.9642 * g(fx), Y = g(fy), Z = 0.8249 * g(fz);
+  // D50 XYZ to linear sRGB (Bradford-adapted matrix).
+  double r = 3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z;
+  double gr = -0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z;
+  double bl = 0.0719453 * X - 0.2289914 * Y + 1.4052427 * Z;
+  auto gamma = [](double c) {
+    c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return static_cast<float>(c < 0 ? 0 : (c > 1 ? 1 : c));
+  };
+  rgb[0] = gamma(r);
+  rgb[1] = gamma(gr);
+  rgb[2] = gamma(bl);
+}
+
+void setBlack(ZPColour* out) { zpColourSetBlack(out); }
+
+}  // namespace
+
+// ---- Names and records --------------------------------------------------------------------------
+
+const char* zpColourSpaceKindName(int kind) {
+  static constexpr const char* kNames[] = {"Bad Space", "DeviceGray", "DeviceRGB", "DeviceCMYK", "CalGray",
+                                           "CalRGB",    "CalCMYK",    "Lab",       "ICCBased",   "Separation",
+                                           "DeviceN",   "Indexed",    "Pattern",   "Shade"};
+  return kind >= 0 && kind <= 13 ? kNames[kind] : "UNKNOWN";
+}
+
+uint8_t zpColourSpaceKindFromName(const char* name, uint8_t* count) {
+  if (count) *count = 0;
+  if (!name) return ZP_CS_BAD;
+  for (const KindName& k : kKindNames) {
+    if (!strcmp(k.name, name)) {
+      if (count) *count = k.count;
+      return k.kind;
+    }
+  }
+  return ZP_CS_BAD;
+}
+
+void zpColourSetBlack(ZPColour* colour) { zpColourSetGray(colour, 0); }
+
+void zpColourSetGray(ZPColour* colour, float gray) {
+  if (!colour) return;
+  memset(colour, 0, sizeof(*colour));
+  colour->kind = ZP_CS_DEVICE_GRAY;
+  colour->count = 1;
+  colour->components[0] = gray;
+}
+
+void zpColourSetRGB(ZPColour* colour, float r, float g, float b) {
+  if (!colour) return;
+  memset(colour, 0, sizeof(*colour));
+  colour->kind = ZP_CS_DEVICE_RGB;
+  colour->count = 3;
+  colour->components[0] = r;
+  colour->components[1] = g;
+  colour->components[2] = b;
+}
+
+void zpColourSetCMYK(ZPColour* colour, float c, float m, float y, float k) {
+  if (!colour) return;
+  memset(colour, 0, sizeof(*colour));
+  colour->kind = ZP_CS_DEVICE_CMYK;
+  colour->count = 4;
+  colour->components[0] = c;
+  colour->components[1] = m;
+  colour->components[2] = y;
+  colour->components[3] = k;
+}
+
+ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour) {
+  if (!pool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", tr("No document for a colour space"));
+    return nullptr;
+  }
+  auto* base = static_cast<ZPColour*>(dvkChainAlloc(pool, sizeof(ZPColour)));
+  if (!base) return nullptr;
+  memset(base, 0, sizeof(*base));
+  if (colour) base->lookupCount = colour->lookupCount;
+  return base;
+}
+
+// ---- Colour spaces from operands ----------------------------------------------------------------
+
+int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
+  if (!colour) return DVK_ERR_INVALID_ARG;
+  if (!operand) return failWith(DVK_ERR_NO_SUCH_OBJECT, tr("Bad colourspace"));
+  colour->lookup = nullptr;
+  colour->resources = nullptr;
+  const ZPObj* value = operand;
+  if (value->kind == ZPOBJ_REF && page && page->doc) value = zpDocGetObj(page->doc, value->payload.ref);
+  if (!value) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+  if (value->kind == ZPOBJ_NAME) {
+    const char* text = zpNameGetStr(value->payload.name);
+    uint8_t count = 0;
+    uint8_t kind = zpColourSpaceKindFromName(text, &count);
+    if (kind != ZP_CS_BAD) {
+      colour->kind = kind;
+      colour->count = count;
+      return 0;
+    }
+    ZPDict* where = nullptr;
+    ZPObj* resource = zpPageFindResourceIn(page, "ColorSpace", text, &where);
+    if (!resource) {
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, "Unable to locate resource for colour space");
+      return DVK_ERR_DOES_NOT_EXIST;
+    }
+    colour->resources = where;
+    if (resource->kind == ZPOBJ_NAME) {
+      kind = zpColourSpaceKindFromName(zpNameGetStr(resource->payload.name), &count);
+      if (kind == ZP_CS_BAD) {
+        DVKERR(DVK_ERR_SYNTAX, tr("Invalid CS name '%s'"), text);
+        return DVK_ERR_SYNTAX;
+      }
+      colour->kind = kind;
+      colour->count = count;
+      return 0;
+    }
+    if (resource->kind != ZPOBJ_ARRAY) {
+      DVKERR(DVK_ERR_SYNTAX, tr("Array required for colorspace '%s'"), text);
+      return DVK_ERR_SYNTAX;
+    }
+    value = resource;
+  }
+  if (value->kind != ZPOBJ_ARRAY) return 0;
+  // The operand is kept in the document so that copies of the colour can reach it later.
+  if (DVKChain* pool = docPool(page)) {
+    auto* kept = static_cast<ZPObj*>(dvkChainMemdup(pool, value, sizeof(ZPObj)));
+    if (!kept) return lastError(DVK_ERR_NO_MEMORY);
+    colour->spaceOperand = kept;
+  }
+  return zpColourSpaceFromArray(page, colour, value->payload.array);
+}
+
+int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
+  if (!colour || !array) return DVK_ERR_INVALID_ARG;
+  ZPObj* first = zpArrayGet(array, 0);
+  if (!first || first->kind != ZPOBJ_NAME) return failWith(DVK_ERR_SYNTAX, tr("Name required for colorspace array"));
+  uint8_t count = 0;
+  uint8_t kind = zpColourSpaceKindFromName(zpNameGetStr(first->payload.name), &count);
+  if (kind == ZP_CS_BAD) return failWith(DVK_ERR_SYNTAX, tr("Bad colorspace name"));
+  colour->kind = kind;
+  colour->count = count;
+  int32_t n = zpArrayGetCount(array);
+  switch (kind) {
+    case ZP_CS_ICC_BASED: {
+      ZPObj* item = zpArrayGet(array, 1);
+      if (!item || item->kind != ZPOBJ_STREAM) return failWith(DVK_ERR_SYNTAX, tr("Stream required for ICCBased colourspace"));
+      ZPDict* dict = zpStreamGetDict(item->payload.stream);
+      ZPObj* nValue = zpDictGet(dict, "N", ZPOBJ_INT);
+      if (!nValue) return lastError(DVK_ERR_MISSING_KEY);
+      int32_t components = std::clamp(nValue->payload.i, 0, static_cast<int32_t>(ZP_COLOUR_MAX_COMPONENTS));
+      colour->count = static_cast<uint8_t>(components);
+      ZPColour* base = zpColourAllocBase(docPool(page), colour);
+      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      ZPDictEntry* alternate = zpDictFind(dict, zpNameFind("Alternate"));
+      if (alternate) {
+        int rc = zpColourSpaceFromObj(page, &alternate->value, base);
+        if (rc) return rc;
+      } else {
+        base->kind = components == 3 ? ZP_CS_DEVICE_RGB : (components == 4 ? ZP_CS_DEVICE_CMYK : ZP_CS_DEVICE_GRAY);
+        base->count = static_cast<uint8_t>(components);
+      }
+      colour->base = base;
+      return 0;
+    }
+    case ZP_CS_SEPARATION:
+    case ZP_CS_DEVICE_N: {
+      ZPObj* names = zpArrayGet(array, 1);
+      bool none = false;
+      if (names && names->kind == ZPOBJ_NAME) {
+        colour->count = 1;
+        colour->colorantName = zpNameGetStr(names->payload.name);
+        none = !strcmp(colour->colorantName, "None");
+      } else if (names && names->kind == ZPOBJ_ARRAY) {
+        colour->count = static_cast<uint8_t>(std::min<int32_t>(zpArrayGetCount(names->payload.array), ZP_COLOUR_MAX_COMPONENTS));
+      } else {
+        return failWith(DVK_ERR_TYPE_CHECK, tr("Bad entry in Sep/DevN colourspace"));
+      }
+      ZPColour* base = zpColourAllocBase(docPool(page), colour);
+      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      colour->base = base;
+      if (none) {
+        base->kind = ZP_CS_DEVICE_RGB;
+        base->count = 3;
+        return 0;
+      }
+      if (n < 4) return failWith(DVK_ERR_SYNTAX, tr("separation colour's array is invalid"));
+      int rc = zpColourSpaceFromObj(page, zpArrayGet(array, 2), base);
+      if (rc) return rc;
+      ZPObj* f = zpArrayGet(array, 3);
+      if (!f || (f->kind != ZPOBJ_STREAM && f->kind != ZPOBJ_DICT && f->kind != ZPOBJ_NAME))
+        return failWith(DVK_ERR_SYNTAX, tr("separation colour's array is invalid"));
+      return 0;
+    }
+    case ZP_CS_INDEXED: {
+      ZPObj* hival = zpArrayGet(array, 2);
+      if (!hival || hival->kind != ZPOBJ_INT) return failWith(DVK_ERR_TYPE_CHECK, tr("Integer required for /Indexed hival"));
+      colour->lookupCount = static_cast<uint16_t>(std::clamp(hival->payload.i, 0, 255) + 1);
+      ZPColour* base = zpColourAllocBase(docPool(page), colour);
+      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      colour->base = base;
+      return zpColourSpaceFromObj(page, zpArrayGet(array, 1), base);
+    }
+    case ZP_CS_PATTERN: {
+      ZPColour* base = zpColourAllocBase(docPool(page), colour);
+      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      colour->base = base;
+      if (n < 2) {
+        base->kind = ZP_CS_DEVICE_GRAY;
+        base->count = 1;
+        return 0;
+      }
+      colour->count = 1;
+      return zpColourSpaceFromObj(page, zpArrayGet(array, 1), base);
+    }
+    default: return 0;
+  }
+}
+
+void zpColourNormaliseLab(uint8_t kind, float* components) {
+  if (kind != ZP_CS_LAB || !components) return;
+  components[0] /= 100.0f;
+  components[1] = (components[1] + 128.0f) / 255.0f;
+  components[2] = (components[2] + 128.0f) / 255.0f;
+}
+
+// ---- Evaluation and resolution ------------------------------------------------------------------
+
+int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out) {
+  if (!colour || !out) return 0;
+  ZPDoc* doc = context ? context->doc : nullptr;
+  for (const ZPColour* c = colour; c; c = c->base) {
+    if (c->kind == ZP_CS_SEPARATION || c->kind == ZP_CS_DEVICE_N) {
+      if (c->count > kMaxColorants) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      ZPColour* base = c->base;
+      if (!base) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      int nOut = base->count ? base->count : 1;
+      float firstTint = c->count > 0 ? c->components[c->count - 1] : 0;
+      if (c->colorantName && !strcmp(c->colorantName, "None")) {
+        for (int j = 0; j < 3; j++) out[j] = 1;
+      } else if (c->colorantName && !strcmp(c->colorantName, "All")) {
+        for (int j = 0; j < 3 && j < nOut; j++) out[j] = firstTint;
+      }
+      if (!tintFunction(c)) {
+        for (int j = 0; j < nOut; j++) out[j] = base->components[j];
+      } else if (evalTint(doc, c, out, nOut) != 0) {
+        return failWith(kSubColourError, tr("Unable to load sub colour"));
+      }
+      const ZPColour* labBase = base->kind == ZP_CS_ICC_BASED ? base->base : base;
+      if (labBase && labBase->kind == ZP_CS_LAB) {
+        // Function outputs are L, a, b values.
+        zpColourNormaliseLab(ZP_CS_LAB, out);
+      }
+      return 0;
+    }
+    if (c->kind == ZP_CS_ICC_BASED) {
+      if (!c->base) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      if (c->base->kind == ZP_CS_LAB) labToRGB(c->components, out);
+      else for (int i = 0; i < c->count; i++) out[i] = c->components[i];
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
+  if (!page || !page->doc) return failWith(DVK_ERR_TYPE_CHECK, tr("Unable to load indexed colour space\n"));
+  if (!colour || colour->kind != ZP_CS_INDEXED || !colour->base) return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+  ZPColour* base = colour->base;
+  if (base->lookup) return 0;
+  if (!colour->spaceOperand || colour->spaceOperand->kind != ZPOBJ_ARRAY)
+    return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+  int perEntry = base->count ? base->count : 1;
+  int64_t size = static_cast<int64_t>(colour->lookupCount) * perEntry;
+  auto* table = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, size));
+  if (!table) return lastError(DVK_ERR_NO_MEMORY);
+  memset(table, 0, size);
+  ZPObj* item = zpArrayGet(colour->spaceOperand->payload.array, 3);
+  if (item && item->kind == ZPOBJ_STRING) {
+    size_t length = 0;
+    char* bytes = zpObjGetString(item, &length);
+    memcpy(table, bytes, std::min<size_t>(length, size));
+  } else if (item && item->kind == ZPOBJ_STREAM) {
+    ZPStream* stream = item->payload.stream;
+    if (zpStreamReset(stream) != 0) return lastError(DVK_ERR_READ_FAILED);
+    int64_t got = 0;
+    while (got < size) {
+      int64_t n = zpStreamRead(stream, table + got, size - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    zpStreamReleaseFeeds(stream);
+    if (got < size) dvkTrace(__FILE__, __LINE__, "Small clut - wanted %d, got %d\n", static_cast<int>(size), static_cast<int>(got));
+  } else {
+    return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+  }
+  base->lookup = table;
+  base->lookupCount = colour->lookupCount;
+  if (base->kind == ZP_CS_LAB) {
+    // Lab tables become RGB tables once.
+    for (int64_t i = 0; i + 2 < size; i += 3) {
+      float lab[3] = {table[i] / 255.0f, table[i + 1] / 255.0f, table[i + 2] / 255.0f};
+      float rgb[3];
+      labToRGB(lab, rgb);
+      for (int j = 0; j < 3; j++) table[i + j] = static_cast<uint8_t>(rgb[j] * 255.0f);
+    }
+    base->kind = ZP_CS_DEVICE_RGB;
+    return 0;
+  }
+  // Tables over a non-device base are converted down the chain once.
+  for (ZPColour* from = base; from && !isDeviceKind(from->kind) && from->kind != ZP_CS_LAB; from = from->base) {
+    ZPColour* to = from->base;
+    if (!to) break;
+    if (to->lookup) continue;
+    int inCount = from->count ? from->count : 1;
+    int outCount = to->count ? to->count : 1;
+    auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, static_cast<size_t>(colour->lookupCount) * outCount));
+    if (!next) return lastError(DVK_ERR_NO_MEMORY);
+    ZPColour entry = *from;
+    for (int e = 0; e < colour->lookupCount; e++) {
+      for (int i = 0; i < inCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) entry.components[i] = from->lookup[e * inCount + i] / 255.0f;
+      float out[ZP_COLOUR_MAX_COMPONENTS] = {};
+      if (zpColourEvalBase(page->doc->parseContext, &entry, out) != 0) dvkErrorClear();
+      for (int j = 0; j < outCount; j++) next[e * outCount + j] = static_cast<uint8_t>(clamp01(out[j]) * 255.0f);
+    }
+    to->lookup = next;
+    to->lookupCount = colour->lookupCount;
+    if (from->kind == ZP_CS_ICC_BASED && to->kind == ZP_CS_LAB) {
+      // An ICC-based evaluation over Lab already gives RGB.
+      to->kind = ZP_CS_DEVICE_RGB;
+      to->count = 3;
+    }
+  }
+  return 0;
+}
+
+ZPColour* zpColourGetIndexedBase(ZPPage*, ZPColour* colour) {
+  if (!colour || !colour->base || !colour->base->lookup) return colour;
+  for (ZPColour* c = colour->base; c; c = c->base)
+    if (c->kind >= ZP_CS_DEVICE_GRAY && c->kind <= ZP_CS_LAB) return c;
+  return colour;
+}
+
+ZPColour* zpColourFindDeviceBase(ZPColour* colour) {
+  for (ZPColour* c = colour; c; c = c->base)
+    if (c->kind >= ZP_CS_DEVICE_GRAY && c->kind <= ZP_CS_LAB) return c;
+  return nullptr;
+}
+
+int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint) {
+  if (paint) *paint = 1;
+  if (!out) return 0;
+  if (!colour || colour->kind == ZP_CS_BAD || colour->kind > ZP_CS_SHADE) {
+    memset(out, 0, sizeof(*out));
+    return 0;
+  }
+  int status = 0;
+  const ZPColour* c = colour;
+  for (int depth = 0; depth < 8; depth++) {
+    switch (c->kind) {
+      case ZP_CS_PATTERN:
+      case ZP_CS_SHADE: setBlack(out); return status;
+      case ZP_CS_SEPARATION:
+      case ZP_CS_DEVICE_N: {
+        if (paint && c->colorantName && !strcmp(c->colorantName, "None")) {
+          *paint = 0;
+          return status;
+        }
+        float values[ZP_COLOUR_MAX_COMPONENTS] = {};
+        if (!c->base || !page || zpColourEvalBase(page->doc ? page->doc->parseContext : nullptr, c, values) != 0) {
+          dvkErrorClear();
+          setBlack(out);
+          return 1;
+        }
+        // The evaluated components go into the shared base record.
+        for (int i = 0; i < c->base->count && i < ZP_COLOUR_MAX_COMPONENTS; i++) c->base->components[i] = values[i];
+        c = c->base;
+        continue;
+      }
+      case ZP_CS_ICC_BASED:
+        if (c->base) {
+          for (int i = 0; i < c->count && i < ZP_COLOUR_MAX_COMPONENTS; i++) c->base->components[i] = c->components[i];
+          c = c->base;
+          continue;
+        }
+        *out = *c;
+        out->kind = c->count == 3 ? ZP_CS_DEVICE_RGB : (c->count == 4 ? ZP_CS_DEVICE_CMYK : ZP_CS_DEVICE_GRAY);
+        return status;
+      case ZP_CS_LAB: {
+        float rgb[3];
+        labToRGB(c->components, rgb);
+        zpColourSetRGB(out, rgb[0], rgb[1], rgb[2]);
+        return status;
+      }
+      case ZP_CS_INDEXED: {
+        auto* indexed = const_cast<ZPColour*>(c);
+        if (zpColourLoadLookup(page, indexed) != 0) {
+          dvkErrorClear();
+          setBlack(out);
+          return 1;
+        }
+        ZPColour* device = zpColourGetIndexedBase(page, indexed);
+        if (!device || device == indexed || !device->lookup) {
+          setBlack(out);
+          return 1;
+        }
+        int hival = indexed->lookupCount - 1;
+        float index = std::max(0.0f, std::min(static_cast<float>(hival), c->components[0]));
+        int k = static_cast<int>(index);
+        int n = device->count ? device->count : 1;
+        for (int i = 0; i < n && i < ZP_COLOUR_MAX_COMPONENTS; i++) device->components[i] = device->lookup[k * n + i] / 255.0f;
+        c = device;
+        continue;
+      }
+      default: *out = *c; return status;
+    }
+  }
+  setBlack(out);
+  return 1;
+}
+
+// ---- Comparison and conversions -----------------------------------------------------------------
+
+int zpColourCompare(const ZPColour* a, const ZPColour* b) {
+  if (a == b) return 0;
+  if (!a || !b) return 1;
+  if (a->useMark == -1 && b->useMark == -1) return 0;
+  if (a->kind != b->kind || a->count != b->count) return 1;
+  if (a->kind == ZP_CS_INDEXED || a->kind == ZP_CS_PATTERN || a->kind == ZP_CS_SHADE) return 1;
+  if (a->kind == ZP_CS_SEPARATION || a->kind == ZP_CS_DEVICE_N) {
+    const char* x = a->colorantName ? a->colorantName : "";
+    const char* y = b->colorantName ? b->colorantName : "";
+    if ((a->colorantName == nullptr) != (b->colorantName == nullptr) || strcmp(x, y)) return 1;
+  }
+  for (int i = 0; i < a->count && i < ZP_COLOUR_MAX_COMPONENTS; i++)
+    if (!(std::fabs(a->components[i] - b->components[i]) < 0.0005f)) return 1;
+  return 0;
+}
+
+void zpColourLabToRGB(const float* lab, float* rgb) {
+  if (lab && rgb) labToRGB(lab, rgb);
+}
+
+void zpColourToGray(ZPColour* out, const ZPColour* colour) {
+  if (!out || !colour) return;
+  switch (colour->kind) {
+    case ZP_CS_DEVICE_RGB:
+    case ZP_CS_DEVICE_CMYK:
+    case ZP_CS_CAL_RGB:
+    case ZP_CS_CAL_CMYK: {
+      const float* c = colour->components;
+      float g = colour->count == 3   ? std::min(1.0f, 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2])
+                : colour->count == 4 ? 1 - std::min(1.0f, 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2] + c[3])
+                                     : c[0];
+      zpColourSetGray(out, g);
+      return;
+    }
+    case ZP_CS_LAB: {
+      ZPColour rgb;
+      zpColourToRGB(&rgb, colour);
+      zpColourToGray(out, &rgb);
+      return;
+    }
+    case ZP_CS_ICC_BASED:
+    case ZP_CS_SEPARATION:
+    case ZP_CS_DEVICE_N:
+      if (colour->base && colour->base != colour) {
+        zpColourToGray(out, colour->base);
+        return;
+      }
+      [[fallthrough]];
+    default:
+      if (out != colour) *out = *colour;
+  }
+}
+
+void zpColourToRGB(ZPColour* out, const ZPColour* colour) {
+  if (!out || !colour) return;
+  switch (colour->kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY: {
+      float g = colour->components[0];
+      zpColourSetRGB(out, g, g, g);
+      return;
+    }
+    case ZP_CS_DEVICE_CMYK:
+    case ZP_CS_CAL_CMYK: {
+      float rgb[3];
+      cmykToRGB(colour->components, rgb);
+      zpColourSetRGB(out, rgb[0], rgb[1], rgb[2]);
+      return;
+    }
+    case ZP_CS_LAB: {
+      float rgb[3];
+      labToRGB(colour->components, rgb);
+      zpColourSetRGB(out, rgb[0], rgb[1], rgb[2]);
+      return;
+    }
+    case ZP_CS_ICC_BASED:
+    case ZP_CS_SEPARATION:
+    case ZP_CS_DEVICE_N:
+      if (colour->base && colour->base != colour) {
+        zpColourToRGB(out, colour->base);
+        return;
+      }
+      [[fallthrough]];
+    default:
+      if (out != colour) *out = *colour;
+  }
+}
+
+void zpColourToCMYK(ZPColour* out, const ZPColour* colour) {
+  if (!out || !colour) return;
+  switch (colour->kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY: zpColourSetCMYK(out, 0, 0, 0, 1 - colour->components[0]); return;
+    case ZP_CS_DEVICE_RGB:
+    case ZP_CS_CAL_RGB: {
+      float cmyk[4];
+      rgbToCMYK(colour->components, cmyk);
+      zpColourSetCMYK(out, cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
+      return;
+    }
+    case ZP_CS_LAB: {
+      ZPColour rgb;
+      zpColourToRGB(&rgb, colour);
+      zpColourToCMYK(out, &rgb);
+      return;
+    }
+    case ZP_CS_ICC_BASED:
+    case ZP_CS_SEPARATION:
+    case ZP_CS_DEVICE_N:
+      if (colour->base && colour->base != colour) {
+        zpColourToCMYK(out, colour->base);
+        return;
+      }
+      if (out != colour) *out = *colour;
+      return;
+    case ZP_CS_PATTERN: {
+      // The pattern's first three components are read as RGB.
+      ZPColour copy = *colour;
+      float cmyk[4];
+      rgbToCMYK(colour->components, cmyk);
+      copy.count = 4;
+      for (int i = 0; i < 4; i++) copy.components[i] = cmyk[i];
+      *out = copy;
+      return;
+    }
+    default:
+      if (out != colour) *out = *colour;
+  }
+}
+
+void zpColourGetRGB(ZPPage* page, float* out, const ZPColour* colour) {
+  if (!out) return;
+  ZPColour device;
+  zpColourResolve(page, &device, colour, nullptr);
+  switch (device.kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY: out[0] = out[1] = out[2] = device.components[0]; return;
+    case ZP_CS_DEVICE_CMYK:
+    case ZP_CS_CAL_CMYK: cmykToRGB(device.components, out); return;
+    default:
+      for (int i = 0; i < 3; i++) out[i] = device.components[i];
+  }
+}
+
+uint32_t zpColourGetRGBValue(ZPPage* page, const ZPColour* colour) {
+  float rgb[3];
+  zpColourGetRGB(page, rgb, colour);
+  uint32_t value = 0;
+  for (float c : rgb) value = (value << 8) | static_cast<uint32_t>(std::lround(clamp01(c) * 255.0f));
+  return value;
+}
+
+void zpColourSetRGBValue(ZPColour* colour, uint32_t value) {
+  zpColourSetRGB(colour, ((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f, (value & 0xFF) / 255.0f);
+}
+
+int zpColourIsSpecialSpace(const ZPColour* colour) {
+  return colour && colour->kind >= ZP_CS_LAB && colour->kind <= ZP_CS_SHADE ? 1 : 0;
+}

@@ -1,0 +1,396 @@
+#include "content/zpgstate.h"
+#include <cstring>
+#include "content/zpcontent_internal.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfuncs.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+// The page's shared ExtGState array: visuals made under the same stack share one array. It lives
+// in the page's pool, whose reset clears the page's pointer to it.
+struct ExtGStateCache {
+  ZPDict** array;
+  int32_t top;
+};
+
+ExtGStateCache* extCache(ZPPage* page, bool create) {
+  if (!create) return static_cast<ExtGStateCache*>(page->gstateWork);
+  auto* cache = static_cast<ExtGStateCache*>(zpPageWorkRecord(page, &page->gstateWork, sizeof(ExtGStateCache)));
+  if (cache && !cache->array) cache->top = -1;
+  return cache;
+}
+
+ZPPage* targetOf(ZPParseContext* context) { return static_cast<ZPPage*>(zpParseContextGetTarget(context)); }
+
+// A number entry of a dictionary, as a real or else as an integer.
+bool readNumber(ZPDict* dict, const char* key, float* out) {
+  ZPDictEntry* entry = zpDictFind(dict, zpNameFind(key));
+  if (!entry) return false;
+  ZPObj* value = zpDictGetNumber(dict, key);
+  if (!value) return false;
+  *out = value->kind == ZPOBJ_REAL ? value->payload.f : static_cast<float>(value->payload.i);
+  return true;
+}
+
+bool fills(const ZPVisual* v) { return zpVisualIsFilled(v) != 0; }
+bool strokes(const ZPVisual* v) { return zpVisualIsStroked(v) != 0; }
+
+// The paint a visual loses when its alpha is 0: the visual's colour is no longer used.
+void removePaint(ZPVisual* v, bool fill) {
+  if (v->type != ZPVISUAL_PATH) return;
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  uint16_t t = path->paintType;
+  if (fill) {
+    if (t == ZPPAINT_FILL_STROKE || t == ZPPAINT_FILL_STROKE_EO) path->paintType = ZPPAINT_STROKE;
+    else if (t == ZPPAINT_FILL || t == ZPPAINT_FILL_EO) path->paintType = ZPPAINT_NONE;
+    path->fillColour.useMark = -1;
+  } else {
+    if (t == ZPPAINT_FILL_STROKE) path->paintType = ZPPAINT_FILL;
+    else if (t == ZPPAINT_FILL_STROKE_EO) path->paintType = ZPPAINT_FILL_EO;
+    else if (t == ZPPAINT_STROKE) path->paintType = ZPPAINT_NONE;
+    path->strokeColour.useMark = -1;
+  }
+}
+
+struct BlendName {
+  const char* name;
+  uint8_t code;
+};
+constexpr BlendName kBlendIn[] = {
+    {"Normal", 0},   {"Compatible", 0}, {"Multiply", 1},   {"ColorBurn", 1},  {"Darken", 2},
+    {"Screen", 3},   {"Lighten", 4},    {"Overlay", 5},    {"SoftLight", 6},  {"HardLight", 7},
+    {"ColorDodge", 8}, {"Color", 11},   {"Hue", 12},       {"Saturation", 13},
+};
+
+}  // namespace
+
+// ---- States -------------------------------------------------------------------------------------
+
+void zpGStateInit(ZPGState* state, const ZPMatrix* matrix) {
+  if (!state) return;
+  memset(state, 0, sizeof(*state));
+  zpMatrixSetIdentity(&state->ctm);
+  if (matrix && (matrix->a || matrix->b || matrix->c || matrix->d || matrix->e || matrix->f)) state->ctm = *matrix;
+  state->extGStateTop = -1;
+  state->writerBase = 1;
+  state->fillColour.kind = ZP_CS_DEVICE_GRAY;
+  state->fillColour.count = 1;
+  state->strokeColour.kind = ZP_CS_DEVICE_GRAY;
+  state->strokeColour.count = 1;
+  state->lineWidth = 1.0f;
+  state->miterLimit = 10.0f;
+  state->horizontalScale = 100.0f;
+  zpMatrixSetIdentity(&state->textMatrix);
+  zpMatrixSetIdentity(&state->textLineMatrix);
+}
+
+ZPGState* zpvGStateCreate() { return static_cast<ZPGState*>(dvkCalloc(sizeof(ZPGState), "zpvGStateCreate")); }
+
+void zpvGStateReset(ZPGState* state) {
+  if (!state) return;
+  zpGStateInit(state, nullptr);
+  memset(&state->strokeColour, 0, sizeof(state->strokeColour));
+  state->strokeColour.count = 1;
+}
+
+void zpvGStateSetPaint(ZPGState* state, const ZPColour* fill, const ZPColour* stroke, float width) {
+  if (!state) return;
+  if (fill) state->fillColour = *fill;
+  if (stroke) state->strokeColour = *stroke;
+  state->lineWidth = width;
+}
+
+void zpvGStateSetFillColour(ZPGState* state, const ZPColour* colour) {
+  if (state && colour) state->fillColour = *colour;
+}
+
+void zpvGStateSetStrokeColour(ZPGState* state, const ZPColour* colour) {
+  if (state && colour) state->strokeColour = *colour;
+}
+
+void zpvGStateSetLineWidth(ZPGState* state, float width) {
+  if (state) state->lineWidth = width;
+}
+
+float zpvGStateGetLineWidth(const ZPGState* state) { return state ? state->lineWidth : 0; }
+
+void zpvGStateGetFillColour(const ZPGState* state, ZPColour* out) {
+  if (state && out) *out = state->fillColour;
+}
+
+void zpvGStateGetStrokeColour(const ZPGState* state, ZPColour* out) {
+  if (state && out) *out = state->strokeColour;
+}
+
+void zpvGStateEnsureStrokeColour(ZPGState* state) {
+  if (state && state->strokeColour.kind == ZP_CS_BAD) zpColourSetBlack(&state->strokeColour);
+}
+
+// ---- Save and restore ---------------------------------------------------------------------------
+
+int zpGStatePush(ZPPage* page) {
+  if (!page) return 0;
+  if (page->gstateDepth >= ZP_GSTATE_STACK_SIZE || page->gstateDepth < 0) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("GState stack"));
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  page->gstateStack[page->gstateDepth] = page->gstate;
+  if (page->gstate.clip && page->gstate.clip->type == ZPVISUAL_TEXT) {
+    // The inner level starts without the text clip.
+    page->gstate.clip = nullptr;
+    page->clipTextCount++;
+  }
+  page->gstateDepth++;
+  if (page->gstate.extGStateTop >= 0) {
+    if (ZPDict* merged = zpfMergeExtGStates(page->doc, &page->gstate, page->visPool))
+      page->gstate.mergedExtGState = merged;
+    dvkErrorClear();
+  }
+  return 0;
+}
+
+int zpGStateRestore(ZPPage* page) {
+  if (!page || page->gstateDepth <= 0) return 0;
+  page->gstateDepth--;
+  page->gstate = page->gstateStack[page->gstateDepth];
+  if (page->gstate.writerBase) {
+    if (ExtGStateCache* cache = extCache(page, false)) {
+      cache->array = nullptr;
+      cache->top = -1;
+    }
+  }
+  return zpPageCloseGroupsToDepth(page, page->gstateDepth);
+}
+
+int zpGStateSave(ZPParseContext* context, ZPObj*) { return zpGStatePush(targetOf(context)); }
+int zpfGSave(ZPParseContext* context, ZPObj* op) { return zpGStateSave(context, op); }
+int zpfGRestore(ZPParseContext* context, ZPObj*) { return zpGStateRestore(targetOf(context)); }
+
+void zpGStateForgetClips(ZPPage* page, DVKChain* pool) {
+  if (!page || !pool) return;
+  if (page->gstate.clip && dvkChainContains(pool, page->gstate.clip)) page->gstate.clip = nullptr;
+  for (ZPGState& state : page->gstateStack)
+    if (state.clip && dvkChainContains(pool, state.clip)) state.clip = nullptr;
+}
+
+// ---- ExtGState snapshot -------------------------------------------------------------------------
+
+int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
+  if (!page || !visual) return 0;
+  const ZPGState& state = page->gstate;
+  visual->renderingIntent = state.renderingIntent;
+  int32_t top = state.extGStateTop;
+  if (top < 0) {
+    visual->extGStateStack = nullptr;
+    visual->extGStateTop = -1;
+    return 0;
+  }
+  if (top >= ZP_EXTGSTATE_STACK_SIZE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("ExtGStack Overflow"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ExtGStateCache* cache = extCache(page, true);
+  if (cache && cache->array && cache->top == top &&
+      memcmp(cache->array, state.extGStateStack, (top + 1) * sizeof(ZPDict*)) == 0) {
+    visual->extGStateStack = cache->array;
+    visual->extGStateTop = static_cast<int16_t>(top);
+    return 0;
+  }
+  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->visPool, (top + 1) * sizeof(ZPDict*)));
+  if (!array) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  memcpy(array, state.extGStateStack, (top + 1) * sizeof(ZPDict*));
+  visual->extGStateStack = array;
+  visual->extGStateTop = static_cast<int16_t>(top);
+  if (cache) {
+    cache->array = array;
+    cache->top = top;
+  }
+  return 0;
+}
+
+int zpGStateRecordGroup(ZPPage* page, ZPVisual* visual) { return zpGStateSetVisualExtGState(page, visual); }
+
+void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to) {
+  if (!from || !to) return;
+  to->renderingIntent = from->renderingIntent;
+  to->extGStateStack = from->extGStateStack;
+  to->extGStateTop = from->extGStateTop;
+}
+
+uint8_t zpVisualGetBlendMode(const ZPVisual* visual) { return visual ? visual->blendMode : 0; }
+
+const char* zpBlendModeName(int code) {
+  switch (code) {
+    case 1: return "Multiply";
+    case 2: return "Darken";
+    case 3: return "Screen";
+    case 4: return "Lighten";
+    case 6: return "SoftLight";
+    case 7: return "HardLight";
+    case 11: return "Color";
+    case 12: return "Hue";
+    case 13: return "Saturation";
+    case 14: return "Luminosity";
+    default: return "Normal";
+  }
+}
+
+uint8_t zpBlendModeFromName(const char* name) {
+  if (!name) return 0;
+  for (const BlendName& b : kBlendIn)
+    if (!strcmp(b.name, name)) return b.code;
+  dvkTrace(__FILE__, __LINE__, "Unimplemeted blend mode: %s\n", name);
+  return 0;
+}
+
+float zpVisualComputeAlpha(ZPVisual* v) {
+  if (!v) return 1.0f;
+  if (v->alphaOverride == 1) return v->alpha;
+  float alpha = 1.0f;
+  if (v->extGStateStack && v->extGStateTop >= 0) {
+    bool blendTaken = false;
+    bool isClip = zpGroupIsClip(v) != 0;
+    bool fillAsked = (fills(v) && !isClip) || zpVisualIsImage(v) || zpVisualIsFormGroup(v);
+    bool strokeAsked = strokes(v) && !isClip;
+    for (int32_t i = v->extGStateTop; i >= 0; i--) {
+      ZPDict* dict = v->extGStateStack[i];
+      if (!dict) continue;
+      float fillAlpha = 0, strokeAlpha = 0;
+      bool fillFound = fillAsked && readNumber(dict, "ca", &fillAlpha);
+      bool strokeFound = strokeAsked && readNumber(dict, "CA", &strokeAlpha);
+      if (fillFound && fillAlpha == 0) {
+        fillAlpha = 1.0f;
+        removePaint(v, true);
+      }
+      if (strokeFound && strokeAlpha == 0) {
+        strokeAlpha = 1.0f;
+        removePaint(v, false);
+      }
+      if (fillFound || strokeFound)
+        alpha = fillFound && strokeFound ? (fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha)
+                                         : (fillFound ? fillAlpha : strokeAlpha);
+      if (!blendTaken) {
+        ZPDictEntry* entry = zpDictFind(dict, zpNameFind("BM"));
+        if (entry) {
+          ZPObj* bm = zpDictGet(dict, "BM", ZPOBJ_NAME);
+          if (bm) {
+            v->blendMode = zpBlendModeFromName(zpNameGetStr(bm->payload.name));
+            blendTaken = true;
+          }
+        }
+      }
+      if (fillFound || strokeFound) break;
+    }
+  }
+  v->alpha = alpha;
+  dvkErrorClear();
+  return alpha;
+}
+
+float zpVisualGetExtLineWidth(ZPVisual* v) {
+  if (!v) return 0;
+  if (v->lineWidthKnown) return v->lineWidthOverride;
+  v->lineWidthOverride = 0;
+  if (v->extGStateStack && strokes(v) && !zpGroupIsClip(v)) {
+    for (int32_t i = v->extGStateTop; i >= 0; i--) {
+      float width = 0;
+      if (v->extGStateStack[i] && readNumber(v->extGStateStack[i], "LW", &width)) {
+        v->lineWidthOverride = width;
+        v->lineWidthKnown = 1;
+        break;
+      }
+    }
+  }
+  dvkErrorClear();
+  return v->lineWidthOverride;
+}
+
+void zpVisualListUpdateAlphas(ZPVisual* first) {
+  for (ZPVisual* v = first; v; v = v->next) {
+    zpVisualComputeAlpha(v);
+    if (zpVisualIsGroup(v)) zpVisualListUpdateAlphas(zpGroupGetFirstChild(v));
+  }
+}
+
+void zpPageUpdateAlphas(ZPPage* page) {
+  if (page) zpVisualListUpdateAlphas(page->head.next);
+}
+
+// ---- Rectangles and quads -----------------------------------------------------------------------
+
+int zpRectFromArrayObj(ZPRect* rect, const ZPObj* value) {
+  if (!value || value->kind != ZPOBJ_ARRAY) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Array required for zpRectFromArrayObj"));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  return zpRectFromArray(rect, value->payload.array);
+}
+
+int zpRectFromArray(ZPRect* rect, const ZPArray* array) {
+  if (!rect || !array || zpArrayGetCount(array) != 4) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to rectangle"));
+    return DVK_ERR_SYNTAX;
+  }
+  float v[4] = {};
+  int rc = 0;
+  for (int i = 0; i < 4; i++) rc |= getRealFromObj(&v[i], zpArrayGet(const_cast<ZPArray*>(array), i));
+  if (rc == 0) {
+    rect->left = v[0];
+    rect->bottom = v[1];
+    rect->right = v[2];
+    rect->top = v[3];
+  }
+  return rc;
+}
+
+int zpRectToArray(const ZPRect* rect, ZPArray* array) {
+  if (!rect || !array || zpArrayGetCount(array) != 4) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to rectangle"));
+    return DVK_ERR_SYNTAX;
+  }
+  const float v[4] = {rect->left, rect->bottom, rect->right, rect->top};
+  ZPObj item;
+  for (int i = 0; i < 4; i++) zpArraySet(array, i, zpObjSetReal(v[i], &item));
+  return 0;
+}
+
+int zpQuadFromArray(ZPQuad* quad, const ZPArray* array) {
+  if (!quad || !array || zpArrayGetCount(array) != 8) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to quad"));
+    return DVK_ERR_SYNTAX;
+  }
+  // Items: top-left, bottom-left, top-right, bottom-right; the quad's corners run bottom-left,
+  // top-left, top-right, bottom-right.
+  static constexpr int kCorner[4] = {1, 0, 2, 3};
+  float v[8] = {};
+  int rc = 0;
+  for (int i = 0; i < 8; i++) rc |= getRealFromObj(&v[i], zpArrayGet(const_cast<ZPArray*>(array), i));
+  if (rc == 0)
+    for (int i = 0; i < 4; i++) quad->pt[kCorner[i]] = {v[2 * i], v[2 * i + 1]};
+  return rc;
+}
+
+int zpQuadToArray(const ZPQuad* quad, ZPArray* array) {
+  if (!quad || !array || zpArrayGetCount(array) != 8) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert quad to array"));
+    return DVK_ERR_SYNTAX;
+  }
+  static constexpr int kCorner[4] = {1, 0, 2, 3};
+  ZPObj item;
+  for (int i = 0; i < 4; i++) {
+    zpArraySet(array, 2 * i, zpObjSetReal(quad->pt[kCorner[i]].x, &item));
+    zpArraySet(array, 2 * i + 1, zpObjSetReal(quad->pt[kCorner[i]].y, &item));
+  }
+  return 0;
+}

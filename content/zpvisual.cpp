@@ -1,0 +1,1037 @@
+#include "content/zpvisual.h"
+#include <cstring>
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/quad.h"
+#include "text/zpgalley.h"
+
+// Link changes bump the thread's display-list change counter, which invalidates every cached
+// parent at once; the setters below are the only place where links change.
+namespace {
+
+void bump() { zpBumpChangeCounter(); }
+
+void setNext(ZPVisual* v, ZPVisual* next) {
+  if (!v) return;
+  v->next = next;
+  bump();
+}
+
+void setPrev(ZPVisual* v, ZPVisual* prev) {
+  if (!v) return;
+  v->prev = prev;
+  bump();
+}
+
+ZPGroup* asGroup(const ZPVisual* v) {
+  return v && v->type == ZPVISUAL_GROUP ? reinterpret_cast<ZPGroup*>(const_cast<ZPVisual*>(v)) : nullptr;
+}
+
+const ZPPath* asPath(const ZPVisual* v) {
+  return v && v->type == ZPVISUAL_PATH ? reinterpret_cast<const ZPPath*>(v) : nullptr;
+}
+
+// Whether g is a group whose first child is v (v's previous link then names its parent).
+bool isFirstChildOf(const ZPVisual* v, const ZPVisual* g) {
+  const ZPGroup* group = asGroup(g);
+  return group && group->firstChild == v && v;
+}
+
+void setFirstChild(ZPVisual* g, ZPVisual* child) {
+  if (ZPGroup* group = asGroup(g)) {
+    group->firstChild = child;
+    bump();
+  }
+}
+
+// Puts v where old stood in old's list: the previous link's next (or its first child) becomes v.
+void replaceInPrev(ZPVisual* old, ZPVisual* v) {
+  ZPVisual* p = old->prev;
+  if (isFirstChildOf(old, p)) {
+    setFirstChild(p, v);
+  } else if (p) {
+    setNext(p, v);
+  }
+  if (v) setPrev(v, p);
+}
+
+bool pathHasPaint(const ZPVisual* v, uint16_t lo, uint16_t hi) {
+  const ZPPath* path = asPath(v);
+  return path && path->paintType >= lo && path->paintType <= hi;
+}
+
+}  // namespace
+
+// ---- Creation and description -------------------------------------------------------------------
+
+size_t zpVisualSizeOfType(uint8_t type) {
+  switch (type) {
+    case ZPVISUAL_PATH: return sizeof(ZPPath);
+    case ZPVISUAL_IMAGE:
+    case ZPVISUAL_INLINE_IMAGE: return sizeof(ZPImageVisual);
+    case ZPVISUAL_FORM_START:
+    case ZPVISUAL_INTERACTIVE_FORM: return sizeof(ZPFormGroup);
+    case ZPVISUAL_FORM_END:
+    case ZPVISUAL_EMC: return sizeof(ZPVisual);
+    case ZPVISUAL_BDC:
+    case ZPVISUAL_BMC:
+    case ZPVISUAL_MP:
+    case ZPVISUAL_DP: return sizeof(ZPMarkVisual);
+    case ZPVISUAL_GROUP: return sizeof(ZPGroup);
+    case ZPVISUAL_TEXT_GALLEY: return sizeof(ZPTextGalley);
+    default: return 0;  // Text records come with the text layer; 4, 5, 14, 15 have none
+  }
+}
+
+ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership) {
+  size_t size = zpVisualSizeOfType(type);
+  if (size == 0) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "No visual record of type %d", type);
+    return nullptr;
+  }
+  auto* v = static_cast<ZPVisual*>(dvkChainAlloc(pool, size));
+  if (!v) return nullptr;  // error 4 recorded by the pool
+  memset(v, 0, size);
+  bool grouped = type == ZPVISUAL_FORM_START || type == ZPVISUAL_TEXT_GALLEY || type == ZPVISUAL_INTERACTIVE_FORM;
+  v->type = grouped ? static_cast<uint8_t>(ZPVISUAL_GROUP) : type;
+  v->pageIndex = -1;
+  v->alpha = 1.0f;
+  v->extGStateTop = -1;
+  v->ocMembership = ocMembership;
+  v->id = zpNewVisualId();
+  if (v->type == ZPVISUAL_GROUP) zpMatrixSetIdentity(&reinterpret_cast<ZPGroup*>(v)->matrix);
+  return v;
+}
+
+const char* zpVisualTypeName(const ZPVisual* v) {
+  if (!v) return "(null)";
+  switch (v->type) {
+    case ZPVISUAL_TEXT: return "Text";
+    case ZPVISUAL_PATH: return "Path";
+    case ZPVISUAL_IMAGE: return "Image";
+    case ZPVISUAL_INLINE_IMAGE: return "InlineImage";
+    case ZPVISUAL_FORM_START: return "FormStart";
+    case ZPVISUAL_FORM_END: return "FormEnd";
+    case ZPVISUAL_BDC: return "BDC";
+    case ZPVISUAL_BMC: return "BMC";
+    case ZPVISUAL_MP: return "MP";
+    case ZPVISUAL_DP: return "DP";
+    case ZPVISUAL_EMC: return "EMC";
+    case ZPVISUAL_GROUP: return "Group";
+    case ZPVISUAL_TEXT_GALLEY: return "TextGalley";
+    case ZPVISUAL_INTERACTIVE_FORM: return "Interactive Form";
+    default: return "Unknown";
+  }
+}
+
+uint8_t zpVisualGetType(const ZPVisual* v) { return v ? v->type : 0; }
+
+ZPObj* zpVisualGetTag(ZPVisual* v) { return v && v->tag.kind != 0 ? &v->tag : nullptr; }
+
+// ---- Links and walks ----------------------------------------------------------------------------
+
+ZPVisual* zpVisualGetNext(const ZPVisual* v) { return v ? v->next : nullptr; }
+ZPVisual* zpVisualGetPrev(const ZPVisual* v) { return v ? v->prev : nullptr; }
+void zpVisualSetNext(ZPVisual* v, ZPVisual* next) { setNext(v, next); }
+void zpVisualSetPrev(ZPVisual* v, ZPVisual* prev) { setPrev(v, prev); }
+
+void zpVisualLink(ZPVisual* a, ZPVisual* b) {
+  setNext(a, b);
+  setPrev(b, a);
+}
+
+void zpVisualUnlinkBoth(ZPVisual* v) {
+  setNext(v, nullptr);
+  setPrev(v, nullptr);
+}
+
+void zpVisualClearNext(ZPVisual* v) { setNext(v, nullptr); }
+
+ZPVisual* zpVisualGetParent(ZPVisual* v) {
+  if (!v) return nullptr;
+  int64_t counter = zpGetChangeCounter();
+  if (counter != 0 && v->parentStamp == static_cast<uint64_t>(counter)) return v->parent;
+  ZPVisual* cur = v;
+  ZPVisual* parent = nullptr;
+  for (ZPVisual* p = v->prev; p; cur = p, p = p->prev) {
+    if (isFirstChildOf(cur, p)) {
+      parent = p;
+      break;
+    }
+  }
+  if (counter != 0) {
+    v->parentStamp = static_cast<uint64_t>(counter);
+    v->parent = parent;
+  }
+  return parent;
+}
+
+ZPVisual* zpVisualNextUp(ZPVisual* v) {
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
+    if (p->next) return p->next;
+  return nullptr;
+}
+
+ZPVisual* zpVisualWalkNext(ZPVisual* v) {
+  if (!v) return nullptr;
+  if (ZPGroup* g = asGroup(v); g && g->firstChild) return g->firstChild;
+  if (v->next) return v->next;
+  return zpVisualNextUp(v);
+}
+
+ZPVisual* zpVisualGetLast(ZPVisual* v) {
+  if (!v) return nullptr;
+  while (v->next) v = v->next;
+  return v;
+}
+
+ZPVisual* zpVisualListGetLast(ZPVisual* v) { return zpVisualGetLast(v); }
+
+ZPVisual* zpVisualWalkPrev(ZPVisual* v) {
+  if (!v) return nullptr;
+  ZPVisual* p = v->prev;
+  if (!p || isFirstChildOf(v, p)) return p;
+  // The deepest last descendant of a preceding group; an empty group (at any depth) is itself the
+  // predecessor.
+  while (ZPGroup* g = asGroup(p)) {
+    if (!g->firstChild) return p;
+    p = zpVisualGetLast(g->firstChild);
+  }
+  return p;
+}
+
+void zpVisualListCacheParents(ZPVisual* v, ZPVisual* parent) {
+  uint64_t stamp = static_cast<uint64_t>(zpGetChangeCounter()) + 1;
+  for (; v; v = v->next) {
+    v->parent = parent;
+    v->parentStamp = stamp;
+    if (ZPGroup* g = asGroup(v)) zpVisualListCacheParents(g->firstChild, v);
+  }
+}
+
+void zpPageCacheParents(ZPPage* page) {
+  if (!page) return;
+  zpVisualListCacheParents(page->head.next, nullptr);
+  bump();
+}
+
+// ---- Page-level linking -------------------------------------------------------------------------
+
+ZPVisual* zpPageGetLastVisual(ZPPage* page) { return page ? page->lastVisual : nullptr; }
+
+void zpPageSetVisList(ZPPage* page, ZPVisual* first, ZPVisual* last) {
+  if (!page) return;
+  setNext(&page->head, first);
+  if (first) setPrev(first, &page->head);
+  if (last) page->lastVisual = last;
+}
+
+void zpPageJoinVisuals(ZPPage* page, ZPVisual* a, ZPVisual* b) {
+  if (a) setNext(a, b);
+  if (b) {
+    setPrev(b, a);
+    if (b->next) setPrev(b->next, b);
+  }
+  if (page && a && b && page->lastVisual == a) page->lastVisual = zpVisualGetLast(b);
+}
+
+void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v) {
+  if (!page) return;
+  ZPVisual* old = after ? after->next : nullptr;
+  if (after) setNext(after, v);
+  if (!v) return;
+  setPrev(v, after);
+  if (old) {
+    // In the middle of a list the visual takes the old next: a stale chain of an unlinked visual
+    // is never spliced in.
+    setNext(v, old);
+    setPrev(old, v);
+  }
+  if (after && page->lastVisual == after) page->lastVisual = zpVisualGetLast(v);
+}
+
+void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVisual* last) {
+  if (!page || !after || !first || !last) return;
+  if (first == last) {
+    zpPageInsertVisualAfter(page, after, first);
+    return;
+  }
+  ZPVisual* old = after->next;
+  setNext(last, old);
+  setNext(after, first);
+  if (old) setPrev(old, last);
+  if (page->lastVisual == after) page->lastVisual = last;
+  ZPVisual* prev = after;
+  for (ZPVisual* v = first; v; v = v->next) {
+    setPrev(v, prev);
+    if (v == last) break;
+    prev = v;
+  }
+  // Galleys inside the chain are laid out again by the text layer once it exists.
+}
+
+void zpPageUpdateLastVisual(ZPPage* page) {
+  if (!page) return;
+  page->lastVisual = zpVisualGetLast(&page->head);
+}
+
+void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return;
+  ZPVisual* g = v->prev;
+  if (zpVisualIsClipPath(v) && zpGroupIsClip(g) && isFirstChildOf(v, g)) {
+    // The clip's group dissolves: its other children (or, without them, its next) take its place.
+    ZPVisual* after = g->next;
+    ZPVisual* rest = v->next;
+    if (rest) {
+      ZPVisual* last = zpVisualGetLast(rest);
+      replaceInPrev(g, rest);
+      setNext(last, after);
+      if (after) setPrev(after, last);
+    } else {
+      replaceInPrev(g, after);
+    }
+    if (page->lastVisual == g || page->lastVisual == v) zpPageUpdateLastVisual(page);
+    return;
+  }
+  ZPVisual* p = v->prev;
+  ZPVisual* n = v->next;
+  if (isFirstChildOf(v, p)) {
+    setFirstChild(p, n);
+  } else if (p) {
+    setNext(p, n);
+  }
+  if (n) setPrev(n, p);
+  if (page->lastVisual == v) page->lastVisual = p ? p : &page->head;
+  if (v->type == ZPVISUAL_TEXT) {
+    zpVisualUnlinkBoth(v);
+    return;
+  }
+  if (const ZPPath* path = asPath(v); path && path->guideFlags && path->guideValue) {
+    ZPObj* value = path->guideValue;
+    if (value->kind == ZPOBJ_REAL) zpObjSetReal(0, value);
+    else zpObjSetInt(0, value);
+  }
+  // Release decoded pixels of the subtree alone; the visual keeps its links for undo.
+  v->next = nullptr;
+  v->prev = nullptr;
+  bump();
+  zpVisualListFreePixels(page->doc, v);
+  v->next = n;
+  v->prev = p;
+  bump();
+}
+
+void zpPageUnlinkVisualRange(ZPPage* page, ZPVisual* from, ZPVisual* to) {
+  if (!page || !from) return;
+  ZPVisual* v = from->next;
+  while (v && v != to) {
+    ZPVisual* next = v->next;
+    zpPageUnlinkVisual(page, v);
+    v = next;
+  }
+}
+
+void zpPageDeleteVisual(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return;
+  ZPVisual* prev = zpVisualWalkPrev(v);
+  if (prev) {
+    bool wasLast = page->lastVisual == v;
+    zpPageUnlinkVisual(page, v);
+    if (wasLast) page->lastVisual = prev;
+  }
+  zpPageSetEdited(page);
+}
+
+void zpPageAddVisual(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return;
+  setNext(v, nullptr);
+  ZPVisual* at = page->lastVisual ? page->lastVisual : &page->head;
+  if (page->parsed) {
+    while (ZPVisual* parent = zpVisualGetParent(at)) at = parent;
+  }
+  zpPageInsertVisualAfter(page, at, v);
+  page->lastVisual = v;
+}
+
+int zpPageHasVisual(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  for (ZPVisual* x = page->head.next; x; x = zpVisualWalkNext(x))
+    if (x == v) return 1;
+  return 0;
+}
+
+ZPVisual* zpPageGetVisList(ZPPage* page, int* outStatus) {
+  if (outStatus) *outStatus = 0;
+  if (!page) return nullptr;
+  if (!page->parsed) {
+    int rc = zpPageLoadContents(page);
+    if (outStatus) *outStatus = rc;
+    if (rc == 0) dvkErrorClear();
+  }
+  return page->head.next;
+}
+
+int zpPageResetVisList(ZPPage* page, int releasePool) {
+  if (!page) return 0;
+  page->gstateDepth = 0;
+  page->clipTextCount = 0;
+  zpGStateInit(&page->gstate, &page->baseMatrix);
+  if (releasePool) {
+    zpGStateForgetClips(page, page->visPool);
+    if (page->visPool) dvkChainReset(page->visPool);
+    if (page->visualList) dvkBufferClear(page->visualList);
+    page->pathWork = nullptr;
+    page->clipWork = nullptr;
+    page->head.next = nullptr;
+    page->lastVisual = &page->head;
+    page->idsAssigned = 0;
+    bump();
+  }
+  page->groupTop = -1;
+  page->dravikGroupLevel = -1;
+  return 0;
+}
+
+int zpPageOwnsMemory(ZPPage* page, const void* pointer) {
+  return page && page->visPool && pointer ? dvkChainContains(page->visPool, pointer) : 0;
+}
+
+void zpPageClearVisualIndexes(ZPPage* page) {
+  if (!page) return;
+  for (ZPVisual* v = &page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = -1;
+}
+
+int32_t zpPageNumberVisuals(ZPPage* page) {
+  if (!page) return 0;
+  int32_t n = 0;
+  for (ZPVisual* v = &page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = static_cast<int16_t>(n++);
+  return n;
+}
+
+int zpPageMarkTextChanged(ZPVisual* first) {
+  // Character records (and their change bits) belong to the text layer, which is not built yet:
+  // there is nothing to mark until it is.
+  int found = 0;
+  for (ZPVisual* v = first; v; v = v->next) {
+    if (v->type == ZPVISUAL_TEXT) found = 1;
+    else if (ZPGroup* g = asGroup(v); g && g->kind != ZPGROUP_SHADE && zpPageMarkTextChanged(g->firstChild))
+      found = 1;
+  }
+  return found;
+}
+
+// The mode mark is a mark of its own: using the removed mark here would hide (and drop from the
+// next save) every visual of the page when the mode is left.
+static void markVisualTree(ZPVisual* v, uint8_t flag) {
+  for (; v; v = v->next) {
+    v->modeMark = flag;
+    if (ZPGroup* group = asGroup(v)) markVisualTree(group->firstChild, flag);
+  }
+}
+
+void zpPageMarkVisuals(ZPPage* page, int flag) {
+  if (page) markVisualTree(page->head.next, flag ? 1 : 0);
+}
+
+// ---- Marks --------------------------------------------------------------------------------------
+
+int zpVisualIsRemoved(const ZPVisual* v) { return v && v->removed ? 1 : 0; }
+
+void zpVisualSetRemoved(ZPVisual* v, int on) {
+  if (!v) return;
+  v->removed = on ? 1 : 0;
+  if (ZPGroup* g = asGroup(v))
+    for (ZPVisual* c = g->firstChild; c; c = c->next) zpVisualSetRemoved(c, on);
+}
+
+void zpVisualSetRemovedX(ZPVisual* v, int on, int alsoAncestors) {
+  zpVisualSetRemoved(v, on);
+  if (alsoAncestors)
+    for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p)) zpVisualSetRemoved(p, on);
+}
+
+void zpVisualListSetRemoved(ZPVisual* v, int on) {
+  for (; v; v = zpVisualWalkNext(v)) v->removed = on ? 1 : 0;
+}
+
+void zpVisualSaveRemoved(ZPVisual* v) {
+  if (v) v->savedRemoved = static_cast<uint8_t>(v->removed);
+}
+
+void zpVisualRestoreRemoved(ZPVisual* v) {
+  if (v) v->removed = static_cast<int8_t>(v->savedRemoved);
+}
+
+int zpVisualIsHidden(ZPPage* page, const ZPVisual* v) {
+  // Layer visibility comes with the layer code; until then the user's mark decides.
+  if (!page || !v || v->type == 0) return 0;
+  return v->hidden ? 1 : 0;
+}
+
+void zpVisualSetHidden(ZPVisual* v, int on) {
+  if (!v) return;
+  if (ZPGroup* g = asGroup(v)) {
+    if (zpVisualIsObjectGroup(v)) v->hidden = on ? 1 : 0;
+    for (ZPVisual* c = g->firstChild; c; c = c->next) zpVisualSetHidden(c, on);
+    return;
+  }
+  v->hidden = on ? 1 : 0;
+}
+
+int zpVisualIsLocked(const ZPVisual* v) { return v && v->locked ? 1 : 0; }
+
+void zpVisualSetLocked(ZPVisual* v, int on) {
+  if (!v) return;
+  if (ZPGroup* g = asGroup(v)) {
+    if (zpVisualIsObjectGroup(v)) v->locked = on ? 1 : 0;
+    if (g->kind == ZPGROUP_TEXT) return;
+    for (ZPVisual* c = g->firstChild; c; c = c->next) zpVisualSetLocked(c, on);
+    return;
+  }
+  if (!on && zpVisualIsMarginBox(v)) return;
+  v->locked = on ? 1 : 0;
+  zpFormMarkModified(nullptr, v);
+}
+
+void zpFormMarkModified(ZPPage*, ZPVisual* v) {
+  if (!v || zpGetNoFormMarks()) return;
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
+    if (zpVisualIsFormGroup(p)) reinterpret_cast<ZPFormGroup*>(p)->modified = 1;
+}
+
+int32_t zpVisualListCount(ZPVisual* v) {
+  int32_t n = 0;
+  for (; v; v = zpVisualWalkNext(v)) n++;
+  return n;
+}
+
+int32_t zpVisualListCountAll(ZPVisual* v) {
+  int32_t n = 0;
+  for (; v; v = v->next) {
+    n++;
+    if (ZPGroup* g = asGroup(v)) n += zpVisualListCountAll(g->firstChild);
+  }
+  return n;
+}
+
+// ---- Kind tests ---------------------------------------------------------------------------------
+
+int zpVisualIsImage(const ZPVisual* v) {
+  return v && (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) ? 1 : 0;
+}
+
+int zpVisualIsMark(const ZPVisual* v) { return v && v->type >= ZPVISUAL_BDC && v->type <= ZPVISUAL_EMC ? 1 : 0; }
+
+int zpVisualIsClipPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_CLIP, ZPPAINT_CLIP_FILL_EO) ? 1 : 0; }
+int zpVisualIsClipOnlyPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_CLIP, ZPPAINT_CLIP_EO) ? 1 : 0; }
+int zpVisualIsUnpaintedPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_NONE, ZPPAINT_NONE) ? 1 : 0; }
+
+int zpVisualIsSelectable(const ZPVisual* v) {
+  if (!v) return 0;
+  switch (v->type) {
+    case ZPVISUAL_TEXT:
+    case ZPVISUAL_IMAGE:
+    case ZPVISUAL_INLINE_IMAGE: return 1;
+    case ZPVISUAL_PATH: {
+      uint16_t t = zpPathGetPaintType(v);
+      return t == 1 || t == 3 || t == 5 || t == 6 || t == 10 || t == 15 || (t >= 17 && t <= 23);
+    }
+    case ZPVISUAL_GROUP: return zpVisualIsObjectGroup(v);
+    default: return 0;
+  }
+}
+
+int zpVisualIsPageObject(const ZPVisual* v) {
+  if (!zpVisualIsSelectable(v) || zpVisualIsClipPath(v) || zpVisualGetGuideFlags(v)) return 0;
+  return v->type == ZPVISUAL_PATH && zpPathGetPaintType(v) == ZPPAINT_NONE ? 0 : 1;
+}
+
+int zpVisualIsFilled(const ZPVisual* v) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_PATH) return zpPathIsFilled(v);
+  if (ZPGroup* g = asGroup(v))
+    for (ZPVisual* c = g->firstChild; c; c = c->next)
+      if (zpVisualIsFilled(c)) return 1;
+  return 0;  // character fills come with the text layer
+}
+
+int zpVisualIsStroked(const ZPVisual* v) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_PATH) return zpPathIsStroked(v, 1);
+  if (ZPGroup* g = asGroup(v))
+    for (ZPVisual* c = g->firstChild; c; c = c->next)
+      if (zpVisualIsStroked(c)) return 1;
+  return 0;
+}
+
+uint8_t zpVisualGetGuideFlags(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->guideFlags : 0;
+}
+
+int zpVisualIsMarginBox(const ZPVisual* v) {
+  return (zpVisualGetGuideFlags(v) & ZPGUIDE_MARGIN) == ZPGUIDE_MARGIN ? 1 : 0;
+}
+
+int zpPathIsMarginGuide(const ZPVisual* v) { return zpVisualIsMarginBox(v); }
+
+ZPRect zpVisualGetBBox(const ZPVisual* v) { return v ? v->bbox : ZPRect{}; }
+ZPQuad zpVisualGetQuad(const ZPVisual* v) { return v ? v->quad : ZPQuad{}; }
+int16_t zpVisualGetIndex(const ZPVisual* v) { return v ? v->pageIndex : 0; }
+
+void zpVisualSetIndex(ZPVisual* v, int16_t n) {
+  if (v) v->pageIndex = n;
+}
+
+// ---- Copies -------------------------------------------------------------------------------------
+
+namespace {
+
+// Copies g's children deep under copy; a failing child ends the copying.
+void copyChildren(ZPPage* page, DVKChain* pool, const ZPGroup* g, ZPGroup* copy) {
+  copy->firstChild = nullptr;
+  ZPVisual* prev = nullptr;
+  for (ZPVisual* c = g->firstChild; c; c = c->next) {
+    ZPVisual* cc = zpVisualCopy(page, pool, c, 1, 0);
+    if (!cc) break;
+    if (prev) {
+      prev->next = cc;
+      cc->prev = prev;
+    } else {
+      copy->firstChild = cc;
+      cc->prev = &copy->header;
+    }
+    prev = cc;
+  }
+  bump();
+}
+
+ZPPathSeg* copySegments(DVKChain* pool, const ZPPathSeg* s) {
+  ZPPathSeg* first = nullptr;
+  ZPPathSeg* tail = nullptr;
+  for (; s; s = s->next) {
+    size_t size = zpPathSegSize(zpPathSegCount(s));
+    auto* n = static_cast<ZPPathSeg*>(dvkChainAlloc(pool, size));
+    if (!n) return nullptr;
+    memcpy(n, s, size);
+    n->next = nullptr;
+    if (tail) tail->next = n;
+    else first = n;
+    tail = n;
+  }
+  return first;
+}
+
+}  // namespace
+
+ZPVisual* zpVisualCopy(ZPPage* page, DVKChain* pool, ZPVisual* v, int deep, int link) {
+  if (!v) return nullptr;
+  size_t size = 0;
+  ZPGroup* g = asGroup(v);
+  if (g) {
+    if (g->kind == ZPGROUP_TEXT) {
+      DVKERR(DVK_ERR_NOT_AVAILABLE, "zpVisualCopy: text groups are copied by the text layer");
+      return nullptr;
+    }
+    size = (g->kind == ZPGROUP_FORM || g->kind == ZPGROUP_FORM_CONTROL) ? sizeof(ZPFormGroup) : sizeof(ZPGroup);
+  } else {
+    size = zpVisualSizeOfType(v->type);
+  }
+  if (size == 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "zpVisualCopy: no record for visual type %d", v->type);
+    return nullptr;
+  }
+  auto* copy = static_cast<ZPVisual*>(dvkChainAlloc(pool, size));
+  if (!copy) return nullptr;
+  memcpy(copy, v, size);
+  copy->parent = nullptr;
+  copy->parentStamp = 0;
+  bool alone = false;
+  if (v->type == ZPVISUAL_PATH) {
+    auto* path = reinterpret_cast<ZPPath*>(copy);
+    const auto* src = reinterpret_cast<const ZPPath*>(v);
+    if (src->segments) {
+      path->segments = copySegments(pool, src->segments);
+      if (!path->segments) return nullptr;
+    }
+  } else if (g) {
+    auto* cg = reinterpret_cast<ZPGroup*>(copy);
+    if (g->kind == ZPGROUP_FORM || g->kind == ZPGROUP_FORM_CONTROL || deep || zpVisualIsObjectGroup(v)) {
+      copyChildren(page, pool, g, cg);
+    } else {
+      alone = true;
+      if (g->attributes) cg->attributes = zpDictCopy(g->attributes);
+    }
+  }
+  if (link && page) {
+    copy->next = nullptr;
+  } else {
+    copy->next = nullptr;
+    copy->prev = nullptr;
+    if (alone) reinterpret_cast<ZPGroup*>(copy)->firstChild = nullptr;
+  }
+  bump();
+  return copy;
+}
+
+ZPVisual* zpVisualListCopy(ZPPage* page, DVKChain* pool, ZPVisual* first) {
+  ZPVisual* head = nullptr;
+  ZPVisual* tail = nullptr;
+  for (ZPVisual* v = first; v; v = v->next) {
+    ZPVisual* c = zpVisualCopy(page, pool, v, 1, 0);
+    if (!c) return nullptr;
+    if (tail) zpVisualLink(tail, c);
+    else head = c;
+    tail = c;
+  }
+  return head;
+}
+
+void zpVisualListSetOC(ZPVisual* v, ZPDict* ocMembership) {
+  for (; v; v = v->next) {
+    v->ocMembership = ocMembership;
+    if (ZPGroup* g = asGroup(v)) zpVisualListSetOC(g->firstChild, ocMembership);
+  }
+}
+
+// ---- Groups -------------------------------------------------------------------------------------
+
+int zpVisualIsGroup(const ZPVisual* v) { return v && v->type == ZPVISUAL_GROUP ? 1 : 0; }
+
+uint8_t zpGroupGetKind(const ZPVisual* g) {
+  return g ? reinterpret_cast<const ZPGroup*>(g)->kind : static_cast<uint8_t>(ZPGROUP_SELECT);
+}
+
+void zpGroupSetKind(ZPVisual* g, uint8_t kind) {
+  if (ZPGroup* group = asGroup(g)) group->kind = kind;
+}
+
+const char* zpGroupKindName(const ZPVisual* g) {
+  switch (asGroup(g) ? asGroup(g)->kind : 0) {
+    case ZPGROUP_SELECT: return "Select";
+    case ZPGROUP_CLIP: return "Clip";
+    case ZPGROUP_SHADE: return "Shade";
+    case ZPGROUP_FORM: return "Form";
+    case ZPGROUP_TEXT: return "Text";
+    case ZPGROUP_FORM_CONTROL: return "Interactive Form (Control)";
+    case ZPGROUP_ARROWS: return "Arrows";
+    case ZPGROUP_BORDER: return "Border";
+    case ZPGROUP_SIGNATURE: return "Signature";
+    default: return "*** Unknown ***\n";
+  }
+}
+
+int zpGroupIsClip(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_CLIP ? 1 : 0; }
+int zpGroupIsShade(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_SHADE ? 1 : 0; }
+int zpGroupIsText(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_TEXT ? 1 : 0; }
+int zpVisualIsFormGroup(const ZPVisual* v) { return asGroup(v) && asGroup(v)->kind == ZPGROUP_FORM ? 1 : 0; }
+
+int zpVisualIsObjectGroup(const ZPVisual* v) {
+  const ZPGroup* g = asGroup(v);
+  if (!g) return 0;
+  switch (g->kind) {
+    case ZPGROUP_SELECT:
+    case ZPGROUP_SHADE:
+    case ZPGROUP_FORM:
+    case ZPGROUP_TEXT:
+    case ZPGROUP_ARROWS:
+    case ZPGROUP_BORDER:
+    case ZPGROUP_SIGNATURE: return 1;
+    default: return 0;
+  }
+}
+
+ZPVisual* zpGroupGetFirstChild(const ZPVisual* g) { return asGroup(g) ? asGroup(g)->firstChild : nullptr; }
+ZPVisual* zpGroupGetLastChild(const ZPVisual* g) { return zpVisualGetLast(zpGroupGetFirstChild(g)); }
+ZPMatrix* zpGroupGetMatrix(ZPVisual* g) { return asGroup(g) ? &asGroup(g)->matrix : nullptr; }
+
+void zpGroupSetFirstChild(ZPVisual* g, ZPVisual* v) {
+  if (!asGroup(g)) return;
+  setFirstChild(g, v);
+  if (v) setPrev(v, g);
+}
+
+void zpGroupAppendChild(ZPVisual* g, ZPVisual* v) {
+  ZPGroup* group = asGroup(g);
+  if (!group || !v) return;
+  setNext(v, nullptr);
+  if (!group->firstChild) {
+    zpGroupSetFirstChild(g, v);
+    return;
+  }
+  zpVisualLink(zpVisualGetLast(group->firstChild), v);
+}
+
+ZPVisual* zpGroupDissolve(ZPVisual* g) {
+  ZPGroup* group = asGroup(g);
+  if (!group || !group->firstChild) return nullptr;
+  ZPVisual* after = g->next;
+  ZPVisual* first = group->firstChild;
+  ZPVisual* last = zpVisualGetLast(first);
+  replaceInPrev(g, first);
+  setNext(last, after);
+  if (after) setPrev(after, last);
+  return after;
+}
+
+int zpVisualIsInside(ZPVisual* v, ZPVisual* g) {
+  if (!v || !g) return 0;
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
+    if (p == g) return 1;
+  return 0;
+}
+
+ZPVisual* zpGroupCreate(ZPPage* page, uint8_t kind, ZPVisual* first, const ZPMatrix* matrix) {
+  DVKChain* pool = page ? page->visPool : nullptr;
+  ZPDict* layer = page ? static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext))
+                       : (first ? first->ocMembership : nullptr);
+  ZPVisual* v = zpVisualCreate(pool, ZPVISUAL_GROUP, layer);
+  if (!v) return nullptr;
+  auto* g = reinterpret_cast<ZPGroup*>(v);
+  g->kind = kind;
+  if (matrix) g->matrix = *matrix;
+  if (first) {
+    zpGroupSetFirstChild(v, first);
+    zpGroupComputeQuad(v, 0);
+  }
+  return v;
+}
+
+ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* after, int keepLinked) {
+  DVKChain* pool = page ? page->visPool : nullptr;
+  ZPDict* layer = page ? static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)) : nullptr;
+  ZPVisual* runLast = nullptr;
+  bool holdsLast = false;
+  if (first) {
+    // The run ends before after; after must follow first.
+    for (ZPVisual* v = first; v && v != after; v = v->next) {
+      runLast = v;
+      if (page && page->lastVisual == v) holdsLast = true;
+    }
+    if (after && (!runLast || runLast->next != after)) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGroupCreateFormGroup: end of the run not found");
+      return nullptr;
+    }
+  }
+  ZPVisual* v = zpVisualCreate(pool, ZPVISUAL_FORM_START, layer);
+  if (!v) return nullptr;
+  auto* form = reinterpret_cast<ZPFormGroup*>(v);
+  form->group.kind = ZPGROUP_FORM;
+  form->factor = 1.0f;
+  zpMatrixSetIdentity(&form->formMatrix);
+  if (first) {
+    replaceInPrev(first, v);
+    setNext(v, after);
+    if (after) setPrev(after, v);
+    setNext(runLast, nullptr);
+    zpGroupSetFirstChild(v, first);
+    if (holdsLast) page->lastVisual = v;
+    if (!keepLinked && page) {
+      zpPageUnlinkVisual(page, v);
+      zpVisualUnlinkBoth(v);
+      zpGroupSetFirstChild(v, first);
+      zpPageUpdateLastVisual(page);
+    }
+    zpGroupComputeQuad(v, 0);
+  } else if (keepLinked && page) {
+    zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+    page->lastVisual = v;
+  }
+  return form;
+}
+
+ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, void* owner, int fromDo) {
+  if (!first) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpGroupCreateForm: no visuals");
+    return nullptr;
+  }
+  ZPFormGroup* form = zpGroupCreateFormGroup(page, first, nullptr, 1);
+  if (!form) return nullptr;
+  if (owner && !fromDo) {
+    form->group.kind = ZPGROUP_FORM_CONTROL;
+    form->fields = owner;
+  }
+  return form;
+}
+
+void zpGroupComputeQuad(ZPVisual* v, int clipAsChildren) {
+  ZPGroup* g = asGroup(v);
+  if (!g) return;
+  if (g->kind == ZPGROUP_SHADE || (g->kind == ZPGROUP_CLIP && !clipAsChildren)) {
+    if (!g->firstChild) return;
+    v->bbox = g->firstChild->bbox;
+    dvkRectNormalise(&v->bbox);
+    dvkRectToQuad(&v->quad, &v->bbox);
+    return;
+  }
+  ZPQuad quad{};
+  bool any = false;
+  for (ZPVisual* c = g->firstChild; c; c = c->next) {
+    bool counts = zpVisualIsSelectable(c) || zpGroupIsClip(c) ||
+                  (asGroup(c) && asGroup(c)->kind == ZPGROUP_FORM_CONTROL);
+    if (!counts || (c->type == ZPVISUAL_PATH && zpPathGetPaintType(c) == ZPPAINT_NONE)) continue;
+    if (asGroup(c) && asGroup(c)->kind != ZPGROUP_TEXT) zpGroupComputeQuad(c, 0);
+    if (!any) quad = c->quad;
+    else dvkQuadUnion(&quad, &quad, &c->quad);
+    any = true;
+  }
+  if (!any) return;
+  v->quad = quad;
+  dvkQuadBounds(&v->bbox, &quad);
+  dvkRectNormalise(&v->bbox);
+}
+
+void zpGroupUpdateQuad(ZPVisual* g) { zpGroupComputeQuad(g, 0); }
+
+// ---- Parsing groups -----------------------------------------------------------------------------
+
+ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties) {
+  if (!page) return nullptr;
+  ZPVisual* v = zpGroupCreate(page, 0, nullptr, nullptr);
+  if (!v) return nullptr;
+  zpGStateSetVisualExtGState(page, v);
+  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+  page->lastVisual = v;
+  page->groupTop = page->groupTop < 0 ? 0 : page->groupTop + 1;
+  if (page->groupTop < ZP_GROUP_STACK_SIZE) {
+    page->groupStack[page->groupTop].group = reinterpret_cast<ZPGroup*>(v);
+    page->groupStack[page->groupTop].gstateDepth = page->gstateDepth - 1;
+    reinterpret_cast<ZPGroup*>(v)->kind = kind;
+  }
+  if (properties && properties->kind == ZPOBJ_DICT) {
+    // Private attributes of a DravikGroup: every entry but the mark itself.
+    ZPDict* attributes = zpDictCreate(page->doc);
+    if (attributes) {
+      ZPName* mark = zpNameIntern("DravikGroup");
+      for (ZPDictEntry* e = zpDictFirstEntry(properties->payload.dict); e; e = zpDictNextEntry(e)) {
+        ZPName* key = zpNameIntern(e->key);
+        if (key != mark) zpDictPut(attributes, key, &e->value);
+      }
+      reinterpret_cast<ZPGroup*>(v)->attributes = attributes;
+      if (ZPObj* type = zpDictGet(attributes, "Type", ZPOBJ_NAME)) {
+        const char* t = zpNameGetStr(type->payload.name);
+        if (!strcmp(t, "Arrow")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_ARROWS;
+        else if (!strcmp(t, "Border")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_BORDER;
+        else if (!strcmp(t, "Signature")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_SIGNATURE;
+      }
+      dvkErrorClear();
+    }
+  }
+  return v;
+}
+
+namespace {
+
+// A clip path of the unit rectangle (paint type 18) that closes a Clip group without one.
+ZPVisual* unitClip(ZPPage* page) {
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_PATH, static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)));
+  if (!v) return nullptr;
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  path->paintType = ZPPAINT_CLIP;
+  zpMatrixSetIdentity(&path->editMatrix);
+  zpMatrixSetIdentity(&path->creationMatrix);
+  const float unit[4] = {0, 0, 1, 1};
+  path->segments = zpPathAllocSegment(page, ZPSEG_RECT, unit, 4);
+  if (!path->segments) return nullptr;
+  path->fillColour.kind = ZP_CS_DEVICE_GRAY;
+  path->fillColour.count = 1;
+  path->strokeColour = path->fillColour;
+  zpPathComputeQuad(v);
+  return v;
+}
+
+// Whether a later sibling of v is an editable page object.
+bool hasObjectAfter(ZPVisual* v) {
+  for (ZPVisual* x = v ? v->next : nullptr; x; x = x->next)
+    if (zpVisualIsPageObject(x) && !x->locked && !x->hidden) return true;
+  return false;
+}
+
+}  // namespace
+
+int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
+  ZPGroup* g = asGroup(group);
+  if (!page || !g) return 0;
+  if (!group->next) {
+    if (page->groupTop >= 0) page->groupTop--;
+    return 0;
+  }
+  if (g->kind == ZPGROUP_OPEN) g->kind = ZPGROUP_SELECT;
+  ZPVisual* first = group->next;
+  setNext(group, nullptr);
+  zpGroupSetFirstChild(group, first);
+  page->lastVisual = group;
+  bool keepsKind = g->kind == ZPGROUP_SELECT || g->kind == ZPGROUP_ARROWS || g->kind == ZPGROUP_BORDER ||
+                   g->kind == ZPGROUP_SIGNATURE;
+  // A clip-only character (text clip) comes with the text layer; here only clip paths count.
+  if (!zpVisualIsClipPath(first) && !keepsKind) {
+    ZPVisual* clip = unitClip(page);
+    if (!clip) {
+      if (page->groupTop >= 0) page->groupTop--;
+      return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    }
+    zpGroupSetFirstChild(group, clip);
+    zpVisualLink(clip, first);
+  }
+  zpGroupComputeQuad(group, 0);
+  if (page->groupTop >= 0) page->groupTop--;
+  ZPVisual* clipPath = g->firstChild;
+  if (!zpVisualIsClipPath(clipPath)) return 0;
+  ZPVisual* x = clipPath->next;
+  while (x && x->type == ZPVISUAL_PATH && reinterpret_cast<ZPPath*>(x)->paintType == ZPPAINT_NONE) x = x->next;
+  if (!zpVisualIsImage(x) || hasObjectAfter(x)) return 0;
+  // A clipped image: a Select group wraps the Clip group, taking its place.
+  ZPVisual* select = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
+  if (!select) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  ZPVisual* after = group->next;
+  replaceInPrev(group, select);
+  setNext(select, after);
+  if (after) setPrev(after, select);
+  setNext(group, nullptr);
+  zpGroupSetFirstChild(select, group);
+  reinterpret_cast<ZPGroup*>(select)->clippedImage = 1;
+  zpGroupComputeQuad(select, 0);
+  if (page->lastVisual == group) page->lastVisual = select;
+  return 0;
+}
+
+int zpPageCloseGroupsToDepth(ZPPage* page, int32_t depth) {
+  if (!page) return 0;
+  while (page->groupTop >= 0) {
+    if (page->groupTop >= ZP_GROUP_STACK_SIZE) {
+      // Groups past the stack's room were never entered: only the top drops.
+      page->groupTop--;
+      continue;
+    }
+    ZPGroupStackEntry& top = page->groupStack[page->groupTop];
+    if (top.gstateDepth < depth) break;
+    if (top.group->kind == ZPGROUP_OPEN) break;
+    int rc = zpPageEndGroup(page, &top.group->header);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path) {
+  if (!page || !path || path->type != ZPVISUAL_PATH) return 0;
+  reinterpret_cast<ZPPath*>(path)->paintType = ZPPAINT_CLIP_EO;
+  ZPVisual* g = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
+  if (!g) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  ZPVisual* after = path->next;
+  replaceInPrev(path, g);
+  setNext(g, after);
+  if (after) setPrev(after, g);
+  setNext(path, nullptr);
+  zpGroupSetFirstChild(g, path);
+  if (page->lastVisual == path) page->lastVisual = g;
+  zpGroupComputeQuad(g, 0);
+  return 0;
+}

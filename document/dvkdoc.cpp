@@ -1,0 +1,585 @@
+#include "document/dvkdoc.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "analysis/dvkpage.h"
+#include "annots/dvkannot.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "export/dvknozzle.h"
+#include "export/dvkoutput.h"
+#include "export/dvkstats.h"
+#include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "pdf/zpd.h"
+#include "platform/appfolders.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "runtime/prefsread.h"
+#include "runtime/utils.h"
+
+const DVKFeatureBit kDvkDocFeatureBits[] = {
+    {"De-hyphenation", 0x1},
+    {"Para Gaps", 0x4},
+    {"Captions", 0x10},
+    {"Article Sorting", 0x20},
+    {"XY Sorting", 0x40},
+    {"Column Sorting", 0x10000000},
+    {"No Sorting", 0x20000000},
+    {"Illustrations", 0x80},
+    {"Render Text", 0x100},
+    {"Remove Rendered Text", 0x80000000},
+    {"SpanGalleys", 0x800},
+    {"Galley Gaps", 0x1000},
+    {"Layout", 0x2000},
+    {"ClassMarkup", 0x4000},
+    {"Line Breaks", 0x8000},
+    {"Drop Caps", 0x40000},
+    {"Tab Table", 0x80000},
+    {"Speechmark Recognition", 0x100000},
+    {"Crop white", 0x200000},
+    {"Collapse Spaces", 0x400000},
+    {"Split Words", 0x1000000},
+    {"Shatter Document", 0x2000000},
+    {"Split Lines", 0x200},
+    {"Full Page Render Zone", 0x4000000},
+    {"Remove Overprint", 0x400},
+    {"Hebrew", 0x8000000},
+    {"Auto Crop Render", 0x40000000},
+    {"Raw Map Words", 0x10000},
+    {"Ignore Text", 0x80000100},
+    {nullptr, 0},
+};
+
+const DVKFeatureBit kDvkDocXFeatureBits[] = {
+    {"List Breaks", 0x1},
+    {"Italic Skew", 0x2},
+    {"Ignore Clips", 0x4},
+    {nullptr, 0},
+};
+
+namespace {
+
+bool validIndex(const DVKDoc* dvkdoc, int32_t index) {
+  return dvkdoc && index >= 0 && static_cast<uint32_t>(index) < dvkdoc->pageCount;
+}
+
+// "true" in any case, or a decimal number above 0 (read like atoi: digits after an optional sign,
+// anything after them ignored).
+bool featureValueOn(const char* value) {
+  while (*value == ' ' || *value == '\t') value++;
+  size_t n = strlen(value);
+  while (n > 0 && (value[n - 1] == ' ' || value[n - 1] == '\t' || value[n - 1] == '\r' || value[n - 1] == '\n')) n--;
+  if (n == 4 && strncasecmp(value, "true", 4) == 0) return true;
+  const char* p = value;
+  if (*p == '+') p++;
+  long number = 0;
+  auto result = std::from_chars(p, value + n, number);
+  if (result.ec == std::errc::result_out_of_range) return *p != '-';
+  return result.ec == std::errc() && number > 0;
+}
+
+}  // namespace
+
+// ---- Lifetime -------------------------------------------------------------------------------
+
+DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t features) {
+  if (!runway) {
+    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrGet(nullptr, 0, "Toolkit not ready"));
+    return nullptr;
+  }
+  auto* dvkdoc = static_cast<DVKDoc*>(dvkCalloc(sizeof(DVKDoc), "DVKDoc"));
+  if (!dvkdoc) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Not enough Memory"));
+    return nullptr;
+  }
+  dvkdoc->runway = runway;
+
+  if (path) {
+    dvkdoc->doc = zpDocOpen(path);
+    dvkStrncpy(dvkdoc->path, path, DVKDOC_PATH_SIZE - 1);
+    dvkdoc->ownsZPDoc = 1;
+  } else {
+    if (!zpdoc) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrGet(nullptr, 0, "No document given"));
+      free(dvkdoc);
+      return nullptr;
+    }
+    dvkdoc->doc = zpdoc;
+    GetActiveDocName(dvkdoc->path, DVKDOC_PATH_SIZE);
+    dvkdoc->path[DVKDOC_PATH_SIZE - 1] = 0;
+    dvkdoc->ownsZPDoc = 0;
+  }
+  if (!dvkdoc->doc) {
+    // The open's error stays recorded.
+    free(dvkdoc);
+    return nullptr;
+  }
+
+  int32_t pages = zpDocGetPageCount(dvkdoc->doc);
+  // The page tree's /Count is a claim of the file; the page map holds what is really there.
+  if (pages > dvkdoc->doc->pageCount) pages = dvkdoc->doc->pageCount;
+  if (pages <= 0) {
+    if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
+    free(dvkdoc);
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Document has no pages"));
+    return nullptr;
+  }
+  dvkdoc->pageCount = static_cast<uint32_t>(pages);
+  size_t count = dvkdoc->pageCount;
+
+  dvkdoc->statMap = static_cast<uint8_t*>(dvkCalloc(count, "Stat Map"));
+  dvkdoc->usageMap = dvkdoc->statMap ? static_cast<uint8_t*>(dvkCalloc(count, "Usage Map")) : nullptr;
+  dvkdoc->pages = dvkdoc->usageMap ? static_cast<DVKPage**>(dvkCalloc(count * sizeof(DVKPage*), "Page map")) : nullptr;
+  if (!dvkdoc->pages) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Document creation"));
+    free(dvkdoc->statMap);
+    free(dvkdoc->usageMap);
+    if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
+    free(dvkdoc);
+    return nullptr;
+  }
+
+  dvkdoc->hyperDest = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperDest Array"));
+  dvkdoc->hyperSrc = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperSrc Array"));
+  if (!dvkdoc->hyperDest || !dvkdoc->hyperSrc) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Document creation"));
+    dvkDocFree(dvkdoc);
+    return nullptr;
+  }
+
+  dvkdoc->defaultSize = 4.0f;
+  dvkdoc->defaultCount = 8;
+  dvkdoc->features = features ? features : dvkDocDefaultFeatures();
+  dvkdoc->xfeatures = dvkDocDefaultXFeatures();
+  dvkdoc->flags1 = 0;
+  dvkdoc->flags2 = -1;
+  dvkdoc->analysisFlags = 1;
+
+  dvkdoc->pool = dvkChainCreate(DVKDOC_POOL_BLOCK);
+  dvkdoc->annotBuffer = dvkdoc->pool ? dvkBufferCreateX() : nullptr;
+  if (!dvkdoc->annotBuffer) {
+    dvkDocFree(dvkdoc);
+    return nullptr;
+  }
+  dvkdoc->tagged = zpDocIsMarked(dvkdoc->doc) ? 1 : 0;
+
+  if (dvkDocLoadAnnots(dvkdoc) != 0) {
+    dvkDocFree(dvkdoc);
+    return nullptr;
+  }
+  dvkdoc->currentPage = -1;
+  dvkdoc->currentThread = -1;
+  zpSetComplexityLimit(runwayGetLimit(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY));
+  // Probes of optional entries leave codes behind; the document was made.
+  dvkErrorClear();
+  return dvkdoc;
+}
+
+DVKDoc* dvkDocOpen(Runway* runway, const char* path, uint32_t features) {
+  return dvkDocCreate(runway, path, nullptr, features);
+}
+
+DVKDoc* dvkDocCreateFromZPDoc(Runway* runway, ZPDoc* zpdoc, uint32_t features) {
+  return dvkDocCreate(runway, nullptr, zpdoc, features);
+}
+
+void dvkDocFree(DVKDoc* dvkdoc) {
+  if (!dvkdoc) return;
+  // Jobs on other threads lower the count when they are done with the document.
+  while (std::atomic_ref<int32_t>(dvkdoc->userCount).load() > 0) dvkSleepSecond();
+
+  if (dvkdoc->pages) {
+    for (uint32_t i = 0; i < dvkdoc->pageCount; i++) {
+      // Each call gives one reference back; the page object clears its entry when it goes.
+      while (dvkdoc->pages[i]) dvkPageFree(dvkdoc->pages[i]);
+    }
+  }
+  free(dvkdoc->usageMap);
+  free(dvkdoc->statMap);
+  free(dvkdoc->pages);
+  dvkdoc->usageMap = nullptr;
+  dvkdoc->statMap = nullptr;
+  dvkdoc->pages = nullptr;
+  if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
+  dvkdoc->doc = nullptr;
+
+  dvkDocFreeSynthBookmarks(dvkdoc);
+  dvkChainFree(dvkdoc->pool);
+  dvkBufferFree(dvkdoc->annotBuffer);
+  dvkAnnotListFree(dvkdoc->itemList);
+  for (ichar*& footnote : dvkdoc->footnotes) {
+    free(footnote);
+    footnote = nullptr;
+  }
+  dvkDocFreeBookmarkFonts(dvkdoc);
+  dvkDocFreeHyperDestLists(dvkdoc);
+  dvkDocFreeHyperSrcLists(dvkdoc);
+  free(dvkdoc);
+}
+
+void dvkDocFreeKeepZPDoc(DVKDoc* dvkdoc) {
+  if (!dvkdoc) return;
+  dvkdoc->ownsZPDoc = 0;
+  dvkDocFree(dvkdoc);
+}
+
+void dvkDocOwnZPDoc(DVKDoc* dvkdoc) {
+  if (dvkdoc) dvkdoc->ownsZPDoc = 1;
+}
+
+ZPDoc* dvkDocGetZPDoc(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->doc : nullptr; }
+
+// ---- Pages ----------------------------------------------------------------------------------
+
+DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index) {
+  if (!dvkdoc) return nullptr;
+  if (!validIndex(dvkdoc, index) || !dvkdoc->pages) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Invalid page number - %d"), index);
+    return nullptr;
+  }
+  DVKPage* page = dvkdoc->pages[index];
+  if (!page) {
+    page = dvkPageCreate(dvkdoc, index);
+    if (!page) return nullptr;
+    dvkdoc->currentPage = index;
+  }
+  dvkPageAddRef(page);
+  return page;
+}
+
+int dvkDocPageIsLoaded(DVKDoc* dvkdoc, int32_t index) {
+  return validIndex(dvkdoc, index) && dvkdoc->pages && dvkdoc->pages[index] ? 1 : 0;
+}
+
+void dvkDocFreePages(DVKDoc* dvkdoc) {
+  if (!dvkdoc || !dvkdoc->pages) return;
+  for (uint32_t i = 0; i < dvkdoc->pageCount; i++) {
+    DVKPage* page = dvkdoc->pages[i];
+    if (!page) continue;
+    dvkdoc->pages[i] = nullptr;
+    dvkPageFree(page);
+  }
+}
+
+void dvkDocGetPageQuadSpace(DVKQuadSpace* out, DVKDoc* dvkdoc, int32_t index) {
+  if (!out) return;
+  memset(out, 0, sizeof(*out));
+  if (!dvkdoc || index == -1) return;
+  DVKPage* page = dvkDocGetPage(dvkdoc, index);
+  if (!page) return;
+  if (DVKQuadSpace* space = dvkPageGetQuadSpace(page)) *out = *space;
+  dvkPageFree(page);
+}
+
+uint32_t dvkDocGetPageCount(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->pageCount : 0; }
+
+void dvkDocSetCurrentPage(DVKDoc* dvkdoc, int32_t index) {
+  if (dvkdoc) dvkdoc->currentPage = index;
+}
+
+void dvkDocSetCurrentThread(DVKDoc* dvkdoc, int32_t index) {
+  if (dvkdoc) dvkdoc->currentThread = index;
+}
+
+uint8_t dvkDocGetPageStat(DVKDoc* dvkdoc, int32_t index) {
+  return validIndex(dvkdoc, index) && dvkdoc->statMap ? dvkdoc->statMap[index] : 0;
+}
+
+void dvkDocSetPageStat(DVKDoc* dvkdoc, int32_t index, uint8_t value) {
+  if (!validIndex(dvkdoc, index) || !dvkdoc->statMap) return;
+  dvkdoc->statMap[index] = value;
+  dvkdoc->latestStat = value;
+}
+
+void dvkDocGetPageCallbacks(DVKDoc* dvkdoc, ZPPageCallbacks* record) {
+  if (!record) return;
+  record->loadPage = dvkDocPageCbBeginEdit;
+  record->releasePage = dvkDocPageCbRelease;
+  record->releasePageCompletely = dvkDocPageCbReleaseAll;
+  record->user = dvkdoc;
+}
+
+int dvkDocPageCbBeginEdit(void* user, int32_t page) {
+  auto* dvkdoc = static_cast<DVKDoc*>(user);
+  if (!dvkdoc) return 0;
+  // The reference stays with the page until the release callback gives it back.
+  DVKPage* object = dvkDocGetPage(dvkdoc, page);
+  if (!object) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
+  return dvkPageBeginEdit(object, 0);
+}
+
+int dvkDocPageCbRelease(void* user, int32_t page) {
+  auto* dvkdoc = static_cast<DVKDoc*>(user);
+  if (!dvkdoc) return 0;
+  if (dvkDocPageIsLoaded(dvkdoc, page)) {
+    // The look-up's reference and one more: one reference less in all.
+    dvkPageFree(dvkdoc->pages[page]);
+    return 0;
+  }
+  if (ZPPage* core = zpDocGetLoadedPage(dvkdoc->doc, page)) zpPageRelease(core);
+  return 0;
+}
+
+int dvkDocPageCbReleaseAll(void* user, int32_t page) {
+  auto* dvkdoc = static_cast<DVKDoc*>(user);
+  if (!dvkdoc) return 0;
+  while (dvkDocPageIsLoaded(dvkdoc, page)) dvkPageFree(dvkdoc->pages[page]);
+  return 0;
+}
+
+void dvkPageClearStories(DVKPage* page) {
+  if (!page) return;
+  memset(page->stories, 0, sizeof(page->stories));
+  page->storyCount = 0;
+}
+
+// ---- Options --------------------------------------------------------------------------------
+
+uint32_t dvkDocDefaultFeatures() { return DVK_FEATURES_DEFAULT; }
+
+uint32_t dvkDocDefaultXFeatures() { return DVK_XFEATURES_DEFAULT; }
+
+void dvkDocSetFeatures(DVKDoc* dvkdoc, uint32_t features, uint32_t xfeatures) {
+  if (!dvkdoc) return;
+  dvkdoc->features = features;
+  dvkdoc->xfeatures = xfeatures;
+}
+
+void dvkDocGetFeatures(DVKDoc* dvkdoc, uint32_t* features, uint32_t* xfeatures) {
+  if (!dvkdoc) return;
+  if (features) *features = dvkdoc->features;
+  if (xfeatures) *xfeatures = dvkdoc->xfeatures;
+}
+
+void dvkDocSetAnalysisFlags(DVKDoc* dvkdoc, uint8_t bits) {
+  if (dvkdoc) dvkdoc->analysisFlags = bits;
+}
+
+void dvkPrefsReadFeatureBits(const DVKPrefs* prefs, uint32_t* bits, const DVKFeatureBit* table,
+                             const char* section) {
+  uint32_t value = bits ? *bits : 0;
+  if (prefs && table && section) {
+    for (const DVKFeatureBit* row = table; row->name; row++) {
+      char* text = dvkPrefsGetString(prefs, section, row->name);
+      if (!text) continue;
+      if (featureValueOn(text)) {
+        value |= row->bits;
+      } else {
+        value &= ~row->bits;
+      }
+      free(text);
+    }
+  }
+  if (bits) *bits = value;
+}
+
+void dvkPrefsGetDocFeatures(const DVKPrefs* prefs, uint32_t* bits) {
+  dvkPrefsReadFeatureBits(prefs, bits, kDvkDocFeatureBits, "DOCUMENT FEATURES");
+}
+
+void dvkPrefsGetDocXFeatures(const DVKPrefs* prefs, uint32_t* bits) {
+  dvkPrefsReadFeatureBits(prefs, bits, kDvkDocXFeatureBits, "DOCUMENT XFEATURES");
+}
+
+// ---- Paths and small accessors ----------------------------------------------------------------
+
+const char* dvkDocGetPath(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->path : nullptr; }
+
+void dvkDocSetPath(DVKDoc* dvkdoc, const char* path) {
+  if (!dvkdoc) return;
+  dvkStrncpy(dvkdoc->path, path ? path : "", DVKDOC_PATH_SIZE - 1);
+}
+
+void dvkDocCopyPath(DVKDoc* dvkdoc, char* buffer) {
+  if (!buffer) return;
+  dvkStrncpy(buffer, dvkdoc ? dvkdoc->path : "", DVKDOC_PATH_SIZE - 1);
+}
+
+int dvkDocSetAutosaveName(DVKDoc* dvkdoc, const char* name) {
+  return dvkdoc ? zpDocSetAutosaveName(dvkdoc->doc, name) : 0;
+}
+
+int32_t dvkDocGetThreadCount(DVKDoc* dvkdoc) { return dvkdoc ? zpDocGetThreadCount(dvkdoc->doc) : 0; }
+
+int32_t dvkDocCountBookmarks(DVKDoc* dvkdoc) {
+  int32_t count = 0;
+  return dvkDocCountOutlineItems(dvkdoc, &count) == 0 ? count : -1;
+}
+
+float dvkDocGetBodyFontSize(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->bodyFontSize : 0.0f; }
+
+DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->hyperSrc : nullptr; }
+
+DVKAnnot* dvkDocGetLinkAnnotItem(DVKDoc* dvkdoc, int32_t page, int32_t n) {
+  if (!validIndex(dvkdoc, page) || !dvkdoc->hyperSrc || n < 0) return nullptr;
+  DVKHyperLink* link = dvkdoc->hyperSrc[page];
+  for (int32_t i = 0; link && i < n; i++) link = link->next;
+  return link ? link->item : nullptr;
+}
+
+void dvkDocAddHyperLinks(DVKDoc* dvkdoc) {
+  if (!dvkdoc || dvkdoc->hyperGathered) return;
+  dvkdoc->hyperCount = 0;
+  dvkDocGatherLinks(dvkdoc, -1);
+  dvkdoc->hyperGathered = 1;
+}
+
+void dvkDocAddPageHyperLinks(DVKDoc* dvkdoc, int32_t page) {
+  if (dvkdoc) dvkDocGatherLinks(dvkdoc, page);
+}
+
+// ---- Annotations ----------------------------------------------------------------------------
+
+int dvkDocLoadAnnots(DVKDoc* dvkdoc) {
+  if (!dvkdoc || dvkdoc->annotsLoaded) return 0;
+  int before = dvkErrorGetCode();
+  if (before) dvkErrorClear();
+  DVKAnnot* list = dvkAnnotAddFullPageBox(dvkdoc);
+  if (!list && dvkErrorGetCode() != 0) return dvkErrorGetCode();
+  dvkdoc->itemList = dvkAnnotJoinLists(list, dvkdoc->runway ? dvkdoc->runway->cropBoxes : nullptr);
+  dvkdoc->annotsLoaded = 1;
+  return 0;
+}
+
+// ---- Export and macros ------------------------------------------------------------------------
+
+ichar* dvkDocExpandMacrosIStr(DVKDoc* dvkdoc, DVKStyle* style, const ichar* text, int64_t* length) {
+  if (length) *length = 0;
+  if (!text) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (!dvkdoc) return nullptr;
+  Runway* runway = dvkdoc->runway;
+  runwaySetDoc(runway, dvkdoc);
+  dvkdoc->currentPage = -1;
+  runwaySetStyle(runway, style);
+  runwaySetSchemeScan(runway, 0);
+  return expandMacroText(dvkdoc, dvkStyleGetOutputMap(style), text, length);
+}
+
+ichar* dvkDocExpandMacros(DVKDoc* dvkdoc, DVKStyle* style, const char* text, int64_t* length) {
+  if (length) *length = 0;
+  if (!text) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (!dvkdoc) return nullptr;
+  ichar* wide = istrFromC(text);
+  if (!wide) return nullptr;
+  ichar* out = dvkDocExpandMacrosIStr(dvkdoc, style, wide, length);
+  free(wide);
+  return out;
+}
+
+int dvkDocOutputMacroText(DVKDoc* dvkdoc, DVKStyle* style, const char* text) {
+  if (!dvkdoc) return 0;
+  Runway* runway = dvkdoc->runway;
+  DVKDoc* previous = runwayGetDoc(runway);
+  runwaySetDoc(runway, dvkdoc);
+  int rc = outputMacroTextC(dvkdoc, style, text);
+  runwaySetDoc(runway, previous);
+  return rc;
+}
+
+ichar* dvkDocExportToMemory(DVKDoc* dvkdoc, DVKStyle* style, int64_t* length, int mode) {
+  if (length) *length = 0;
+  if (!dvkdoc) return nullptr;
+  Runway* runway = dvkdoc->runway;
+  DVKNozzle* nozzle = dvkMemNozzleCreate(runway);
+  if (!nozzle) return nullptr;
+  if (runwayPushNozzle(runway, nozzle) != 0) {
+    nozzle->close(nozzle);
+    return nullptr;
+  }
+  runwaySetDoc(runway, dvkdoc);
+  runwaySetStyle(runway, style);
+  int rc = mode ? dvkDocExportSynthBookmarks(dvkdoc, style) : dvkDocExportOutline(dvkdoc, style);
+  ichar* text = nullptr;
+  if (rc == 0) {
+    int64_t n = 0;
+    text = dvkMemNozzleGetText(nozzle, &n);
+    if (text && length) *length = n;
+  }
+  runwayPopNozzle(runway);
+  return text;
+}
+
+int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style) {
+  if (!dvkdoc) return 0;
+  Runway* runway = dvkdoc->runway;
+  if (id < 0 || id >= runwayGetProFormaCount(runway)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "ProForma id out of range"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (!runway || runway->displayCount <= 0 || !runway->displayList) return 0;
+  ditemClearMarks(runway->displayList, runway->displayCount);
+  runway->currentProForma = id;
+  if (runway->displayList[0]) dvkdoc->currentPage = runway->displayList[0]->pageIndex;
+  runwayClearDisplayMarks(runway);
+  const ichar* layout = nullptr;
+  int rc = proformaGetLayout(runway, id, &layout);
+  if (rc != 0) return rc;
+  return outputMacroText(dvkdoc, style, layout);
+}
+
+int dvkDocAnalysePages(DVKDoc* dvkdoc, int32_t first, int32_t last, DVKProgress* progress, float step) {
+  if (!dvkdoc) return 0;
+  if (first < 0 || last < first || static_cast<uint32_t>(last) >= dvkdoc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Invalid page range - %d, %d"), first, last);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  uint8_t detect = zpSetDetectTables(0);
+  int rc = 0;
+  for (int32_t page = first; page <= last && rc == 0; page++) {
+    if (progress) dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Analysing page...%d"), page + 1);
+    if (dvkProgressCancelled(progress)) {
+      rc = DVK_ERR_CANCEL;
+      break;
+    }
+    rc = statsGatherPage(dvkdoc, page);
+    if (rc == 0 && progress && dvkProgressStep(progress, step) && dvkProgressCancelled(progress)) {
+      rc = DVK_ERR_CANCEL;
+    }
+  }
+  zpSetDetectTables(detect);
+  if (rc != 0) return rc;
+  statsReorder(dvkdoc);
+  if (dvkdoc->tagged) rc = dvkDocRegisterRoleEntities(dvkdoc);
+  return rc;
+}
+
+int dvkDocPrepareOversetPages(DVKDoc* dvkdoc) {
+  if (!dvkdoc || !dvkdoc->doc) return 0;
+  DVKProgress* progress = runwayGetProgress(dvkdoc->runway);
+  int32_t count = static_cast<int32_t>(dvkdoc->pageCount);
+  for (int32_t i = 0; i < count; i++) {
+    dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Examining page %d for overset text..."), i + 1);
+    dvkProgressSetPosition(progress, 1, i, count);
+    if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    ZPPage* core = zpDocGetPage(dvkdoc->doc, i);
+    if (!core) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+    int overset = zpPageIsOverset(core);
+    zpPageRelease(core);
+    if (!overset) continue;
+    dvkProgressMessage(progress, 1, "%s", zpGStrGet(nullptr, 0, "Overset text detected"));
+    DVKPage* page = dvkDocGetPage(dvkdoc, i);
+    if (!page) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+    // The page keeps this reference so that its prepared text lines stay; dvkDocFree or the
+    // release callbacks give it back.
+    int rc = dvkPageBeginEdit(page, 0);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}

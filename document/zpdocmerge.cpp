@@ -1,0 +1,819 @@
+// Extracting, inserting, importing and joining pages.
+#include "document/zpdocmerge.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zpdoccollection.h"
+#include "document/zpdoc_restrict.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zputils.h"
+#include "pdf/zpxref.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/file.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+int lastError(int fallback = DVK_ERR_INTERNAL) {
+  int code = dvkErrorGetCode();
+  return code ? code : fallback;
+}
+
+int pageCountError(ZPDoc* doc) {
+  DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Document only has %d pages\n"), doc->pageCount);
+  return DVK_ERR_OUT_OF_RANGE;
+}
+
+void emptyProgressMessage() {
+  if (DVKProgress* progress = zpGetTLocalProgress()) dvkProgressMessage(progress, 1, "%s", "");
+}
+
+bool nameIs(const ZPObj* value, const char* text) {
+  return value && value->kind == ZPOBJ_NAME && value->payload.name && strcmp(value->payload.name->text, text) == 0;
+}
+
+ZPObj* ownEntry(ZPDict* dict, const char* key) {
+  ZPName* name = dict ? zpNameFind(key) : nullptr;
+  ZPDictEntry* e = name ? zpDictFind(dict, name) : nullptr;
+  return e ? &e->value : nullptr;
+}
+
+ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
+  if (value && value->kind == ZPOBJ_REF) {
+    value = zpDocGetObj(doc, value->payload.ref);
+    if (!value) dvkErrorClear();
+  }
+  return value;
+}
+
+ZPDict* resolveDict(ZPDoc* doc, ZPObj* value) {
+  value = resolve(doc, value);
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+ZPArray* resolveArray(ZPDoc* doc, ZPObj* value) {
+  value = resolve(doc, value);
+  return value && value->kind == ZPOBJ_ARRAY ? value->payload.array : nullptr;
+}
+
+// ---- Page links ----------------------------------------------------------------------------------
+//
+// A link that points to a page of the source names that page's dictionary, which must become the
+// copy's page in the target. Before the copy, the first item of each such destination array is
+// replaced by a page-link mark, the name "DVKPage<n>" for the n-th page of the copy list
+// ("DVKPageOut" for a page that is not copied); the dictionary copy keeps marked destinations.
+// After the copy the marks in the target become references to the new pages (a link to a page
+// that was not copied loses its destination) and the source's arrays are put back as they were.
+
+struct LinkMarks {
+  std::vector<std::pair<ZPArray*, ZPObj>> changed;  // source arrays and their former first item
+};
+
+// The destination array of a link annotation or of its GoTo action, in the document's values.
+void linkDestinations(ZPDoc* doc, ZPDict* annot, std::vector<ZPArray*>* out) {
+  if (ZPArray* dest = resolveArray(doc, ownEntry(annot, "Dest"))) out->push_back(dest);
+  ZPDict* action = resolveDict(doc, ownEntry(annot, "A"));
+  if (action && nameIs(resolve(doc, ownEntry(action, "S")), "GoTo")) {
+    if (ZPArray* dest = resolveArray(doc, ownEntry(action, "D"))) out->push_back(dest);
+  }
+}
+
+void forEachAnnot(ZPDoc* doc, ZPDict* pageDict, const std::function<void(ZPDict*)>& visit) {
+  ZPArray* annots = resolveArray(doc, ownEntry(pageDict, "Annots"));
+  if (!annots) return;
+  for (int32_t i = 0; i < annots->count; i++)
+    if (ZPDict* annot = resolveDict(doc, &annots->items[i])) visit(annot);
+}
+
+void markLinks(ZPDoc* source, const std::vector<int32_t>& list, LinkMarks* marks) {
+  for (int32_t index : list) {
+    ZPDict* pageDict = zpDocGetPageDict(source, index);
+    if (!pageDict) {
+      dvkErrorClear();
+      continue;
+    }
+    forEachAnnot(source, pageDict, [&](ZPDict* annot) {
+      std::vector<ZPArray*> dests;
+      linkDestinations(source, annot, &dests);
+      for (ZPArray* dest : dests) {
+        if (dest->count < 1 || dest->items[0].kind != ZPOBJ_REF) continue;
+        uint32_t target = dest->items[0].payload.ref;
+        int32_t position = -1;
+        for (size_t k = 0; k < list.size() && position < 0; k++)
+          if (zpDocGetPageRef(source, list[k]) == target) position = static_cast<int32_t>(k);
+        char text[32];
+        if (position >= 0)
+          snprintf(text, sizeof text, "DVKPage%d", position);
+        else
+          snprintf(text, sizeof text, "DVKPageOut");
+        ZPObj mark;
+        if (!zpObjSetName(text, &mark) || mark.kind != ZPOBJ_NAME) continue;
+        marks->changed.emplace_back(dest, dest->items[0]);
+        dest->items[0] = mark;
+      }
+    });
+  }
+  dvkErrorClear();
+}
+
+void restoreLinks(LinkMarks* marks) {
+  for (auto it = marks->changed.rbegin(); it != marks->changed.rend(); ++it) it->first->items[0] = it->second;
+  marks->changed.clear();
+}
+
+// Turns the marks of the new pages of target into references to those pages.
+void resolveLinks(ZPDoc* target, const std::vector<uint32_t>& newRefs) {
+  for (uint32_t pageRef : newRefs) {
+    ZPObj* value = pageRef ? zpDocGetObj(target, pageRef) : nullptr;
+    ZPDict* pageDict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+    if (!pageDict) continue;
+    forEachAnnot(target, pageDict, [&](ZPDict* annot) {
+      auto resolveOne = [&](ZPArray* dest) -> bool {  // false: the destination is lost
+        if (!dest || dest->count < 1 || dest->items[0].kind != ZPOBJ_NAME) return true;
+        const char* text = dest->items[0].payload.name->text;
+        if (strncmp(text, "DVKPage", 7) != 0) return true;
+        char* end = nullptr;
+        long position = strtol(text + 7, &end, 10);
+        if (end == text + 7 || *end || position < 0 || static_cast<size_t>(position) >= newRefs.size()) return false;
+        ZPObj ref;
+        zpObjSetRef(newRefs[static_cast<size_t>(position)], &ref);
+        dest->items[0] = ref;
+        return true;
+      };
+      if (!resolveOne(resolveArray(target, ownEntry(annot, "Dest")))) zpDictRemove(annot, zpNameIntern("Dest"));
+      ZPDict* action = resolveDict(target, ownEntry(annot, "A"));
+      if (action && nameIs(resolve(target, ownEntry(action, "S")), "GoTo") &&
+          !resolveOne(resolveArray(target, ownEntry(action, "D"))))
+        zpDictRemove(annot, zpNameIntern("A"));
+    });
+  }
+  dvkErrorClear();
+}
+
+// ---- Copy lists --------------------------------------------------------------------------------
+
+// While pages of doc are copied, only the listed page dictionaries may be copied when reached
+// through a reference: a link or a form field that leads to another page must not drag that page
+// (and everything on it) into the target as an orphan.
+int setImportedPages(ZPDoc* doc, const std::vector<int32_t>& list) {
+  zpDocFreeImportedPages(doc);
+  size_t n = list.empty() ? 1 : list.size();
+  auto* refs = static_cast<int32_t*>(dvkCalloc(n * sizeof(int32_t), "zpDocImportPagesForExtraction"));
+  if (!refs) return lastError(DVK_ERR_NO_MEMORY);
+  for (size_t i = 0; i < list.size(); i++) refs[i] = static_cast<int32_t>(zpDocGetPageRef(doc, list[i]));
+  doc->importPageRefs = refs;
+  doc->importPageCount = static_cast<int32_t>(list.size());
+  return 0;
+}
+
+// Copies the listed pages of doc to the end of target.
+int copyPageList(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list, int annotMode) {
+  int rc = setImportedPages(doc, list);
+  if (rc) return rc;
+  LinkMarks marks;
+  markLinks(doc, list, &marks);
+  int32_t base = target->pageCount;
+  ZPName* annotsName = zpNameIntern("Annots");
+  for (int32_t index : list) {
+    if (index < 0 || index >= doc->pageCount) {
+      rc = pageCountError(doc);
+      break;
+    }
+    ZPPage* page = zpDocGetPage(doc, index);
+    if (!page) {
+      rc = lastError(DVK_ERR_NO_SUCH_OBJECT);
+      break;
+    }
+    ZPObj annots{};
+    bool removed = false;
+    if ((annotMode == 1 || annotMode == 2) && page->dict) {
+      if (ZPObj* own = ownEntry(page->dict, "Annots")) {
+        annots = *own;
+        removed = true;
+        zpDictRemove(page->dict, annotsName);
+      }
+    }
+    rc = zpDocCopyPageTo(doc, target, page);
+    if (removed) zpDictPut(page->dict, annotsName, &annots);
+    zpPageRelease(page);
+    if (rc) break;
+  }
+  if (!rc) {
+    std::vector<uint32_t> newRefs;
+    for (int32_t i = base; i < target->pageCount; i++) newRefs.push_back(zpDocGetPageRef(target, i));
+    resolveLinks(target, newRefs);
+  }
+  restoreLinks(&marks);
+  zpDocFreeImportedPages(doc);
+  emptyProgressMessage();
+  return rc;
+}
+
+std::vector<int32_t> runOf(int32_t first, int32_t count) {
+  std::vector<int32_t> list;
+  for (int32_t i = 0; i < count; i++) list.push_back(first + i);
+  return list;
+}
+
+// Whether the catalog names a PDF/A output intent.
+bool hasPdfaOutputIntent(ZPDoc* doc) {
+  ZPArray* intents = doc->catalog ? resolveArray(doc, ownEntry(doc->catalog, "OutputIntents")) : nullptr;
+  for (int32_t i = 0; intents && i < intents->count; i++) {
+    ZPDict* intent = resolveDict(doc, &intents->items[i]);
+    ZPObj* s = intent ? resolve(doc, ownEntry(intent, "S")) : nullptr;
+    if (s && s->kind == ZPOBJ_NAME && strstr(s->payload.name->text, "PDFA")) return true;
+  }
+  return false;
+}
+
+int saveExtract(ZPDoc* doc, ZPDoc* target, const char* path, int keep, ZPSaveOptions* options) {
+  if (!hasPdfaOutputIntent(doc)) return zpSerialise(path, target, 0, 1, keep, 0, 0, options, 0);
+  // A PDF/A source gives a PDF/A extract: saved as it is, reopened and converted.
+  char temp[ZPDOC_PATH_SIZE];
+  if (dvkTmpName(temp, sizeof temp) != 0) return lastError(DVK_ERR_CREATE_FAILED);
+  int rc = zpSerialise(temp, target, 0, 1, keep, 0, 0, options, 0);
+  if (!rc) {
+    ZPDoc* reopened = zpDocOpen(temp);
+    if (!reopened) {
+      rc = lastError(DVK_ERR_OPEN_FAILED);
+    } else {
+      uint8_t previous = zpSetSavePDFA(1);
+      rc = zpSerialise(path, reopened, 0, 0, 0, 0, 0, options, 0);
+      zpSetSavePDFA(previous);
+      zpDocClose(reopened);
+    }
+  }
+  unlink(temp);
+  // While the engine cannot convert to PDF/A, the pages are still extracted, as they are.
+  if (rc == DVK_ERR_NOT_AVAILABLE) {
+    dvkErrorClear();
+    rc = zpSerialise(path, target, 0, 1, keep, 0, 0, options, 0);
+  }
+  return rc;
+}
+
+int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, int annotMode, int keep,
+                ZPSaveOptions* options) {
+  if (!doc || !path || list.empty()) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", "zpDocExtractPages");
+    return DVK_ERR_TYPE_CHECK;
+  }
+  for (int32_t index : list)
+    if (index < 0 || index >= doc->pageCount) return pageCountError(doc);
+  auto* slots = static_cast<ZPObj*>(dvkCalloc(list.size() * sizeof(ZPObj), "zpDocExtractPages page content refs"));
+  if (!slots) return lastError(DVK_ERR_NO_MEMORY);
+
+  // Edited pages get their display lists written first. Slots follow the list.
+  int rc = 0;
+  for (size_t k = 0; k < list.size() && !rc; k++) {
+    ZPPage* page = zpDocGetPage(doc, list[k]);
+    if (!page) {
+      rc = lastError(DVK_ERR_NO_SUCH_OBJECT);
+      break;
+    }
+    if (zpPageGetEditCount(page) > 0) {
+      rc = zpDocRewritePageContents(doc, page, annotMode, slots, static_cast<int32_t>(k), options);
+      if (rc) emptyProgressMessage();
+    }
+    zpPageRelease(page);
+  }
+  emptyProgressMessage();
+  auto restore = [&]() {
+    for (size_t k = 0; k < list.size(); k++) zpDocRestorePageContents(doc, list[k], 1, &slots[k]);
+  };
+
+  ZPDoc* target = rc ? nullptr : zpDocCreate();
+  if (!rc && !target) rc = lastError(DVK_ERR_CREATE_FAILED);
+  if (rc) {
+    restore();
+    free(slots);
+    return rc;
+  }
+  zpDocSetShowGuides(target, zpDocGetShowGuides(doc));
+  zpDocSetSnapToGrid(target, zpDocGetSnapToGrid(doc));
+  zpDocSetShowGrid(target, zpDocGetShowGrid(doc));
+  zpDocRestoreFontNames(doc);
+
+  rc = copyPageList(doc, target, list, annotMode);
+  zpDocRestoreFontNames(doc);
+  if (!rc) {
+    emptyProgressMessage();
+    // The extract is encrypted as its source was.
+    target->securitySave = doc->securityRead;
+    target->securityRead = doc->securityRead;
+    if (doc->xref && doc->xref->encryptRef) {
+      ZPDict* encrypt = zpDocGetEncryptDict(doc);
+      dvkErrorClear();
+      if (encrypt) {
+        ZPObj value{};
+        value.kind = ZPOBJ_DICT;
+        value.payload.dict = encrypt;
+        ZPObj copy;
+        zpObjCopyToDoc(target, doc, &value, &copy, 0);
+        uint32_t ref = 0;
+        if (copy.kind != ZPOBJ_DICT || !zpDocAddObj(target, &copy, &ref)) {
+          rc = lastError(DVK_ERR_CREATE_FAILED);
+        } else {
+          zpXRefSetEncryptRef(target->xref, ref);
+        }
+      }
+    }
+  }
+  if (!rc) {
+    ichar* creator = zpDocGetInfoString(doc, "Creator");
+    char* utf8 = creator ? istrtoUTF8Alloc(creator) : nullptr;
+    dvkErrorClear();
+    rc = zpDocResetInfo(target, utf8, nullptr);
+    free(utf8);
+    free(creator);
+  }
+  if (!rc) rc = saveExtract(doc, target, path, keep, options);
+  restore();
+  free(slots);
+  zpDocClose(target);
+  return rc;
+}
+
+// The kept source document of path, or the file opened and kept with doc. NULL with the error.
+ZPDoc* sourceDocument(ZPDoc* doc, const char* path) {
+  if (ZPDoc* kept = zpDocFindSourceDoc(doc, path)) return kept;
+  ZPDoc* source = zpDocOpen(path);
+  if (!source) return nullptr;
+  if (zpDocAddSourceDoc(doc, source) != 0) {
+    zpDocClose(source);
+    return nullptr;
+  }
+  return source;
+}
+
+}  // namespace
+
+// ---- Extraction --------------------------------------------------------------------------------
+
+int zpDocExtractPages(ZPDoc* doc, const char* path, int32_t first, int32_t count, int annotMode, int keep,
+                      ZPSaveOptions* options) {
+  if (!doc || !path || count <= 0 || first < 0) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", "zpDocExtractPages");
+    return DVK_ERR_TYPE_CHECK;
+  }
+  if (static_cast<int64_t>(first) + count > doc->pageCount) return pageCountError(doc);
+  return extractList(doc, path, runOf(first, count), annotMode, keep, options);
+}
+
+int zpDocExtractPageList(ZPDoc* doc, const char* path, const int32_t* pages, int32_t count, int annotMode,
+                         int keep, ZPSaveOptions* options) {
+  if (!doc || !path || !pages || count <= 0) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", "zpDocExtractPages");
+    return DVK_ERR_TYPE_CHECK;
+  }
+  return extractList(doc, path, std::vector<int32_t>(pages, pages + count), annotMode, keep, options);
+}
+
+int zpDocCopyPagesTo(ZPDoc* doc, ZPDoc* target, int32_t first, int32_t count, int annotMode) {
+  if (!doc || !target) return 0;
+  if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > doc->pageCount) return pageCountError(doc);
+  return copyPageList(doc, target, runOf(first, count), annotMode);
+}
+
+int zpDocCopyPageTo(ZPDoc* doc, ZPDoc* target, ZPPage* page) {
+  if (!doc || !target || !page) return 0;
+  int mode = zpDocSetOutputMode(doc, 1);
+  ZPPage* clone = zpDocClonePage(target, doc, page, 0);
+  int rc = clone ? 0 : lastError(DVK_ERR_CREATE_FAILED);
+  if (clone) {
+    clone->index = target->pageCount;
+    rc = zpDocAppendPageRef(target, clone);
+    if (!rc) zpPageSetStructureValid(clone, 1);
+    zpPageRelease(clone);
+  }
+  zpDocSetOutputMode(doc, mode);
+  return rc;
+}
+
+int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* refs, int32_t slot,
+                             ZPSaveOptions* options) {
+  (void)annotMode;
+  (void)refs;
+  (void)slot;
+  (void)options;
+  if (!doc || !page) return 0;
+  // The content layer cannot write a display list back into a content stream yet, so an edited
+  // page keeps its Contents (as an ordinary save does).
+  return 0;
+}
+
+int zpDocRewriteEditedPages(ZPDoc* doc, int32_t first, int32_t count, int annotMode, ZPObj* refs,
+                            ZPSaveOptions* options) {
+  if (!doc) return 0;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t index = first + i;
+    if (index >= doc->pageCount) return pageCountError(doc);
+    ZPPage* page = zpDocGetPage(doc, index);
+    if (!page) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+    int rc = 0;
+    if (zpPageGetEditCount(page) > 0) rc = zpDocRewritePageContents(doc, page, annotMode, refs, i, options);
+    zpPageRelease(page);
+    if (rc) {
+      emptyProgressMessage();
+      return rc;
+    }
+  }
+  emptyProgressMessage();
+  return 0;
+}
+
+int zpDocRestorePageContents(ZPDoc* doc, int32_t first, int32_t count, ZPObj* refs) {
+  if (!doc || !refs) return 0;
+  ZPName* contents = zpNameIntern("Contents");
+  for (int32_t i = 0; i < count; i++) {
+    if (refs[i].kind == ZPOBJ_NULL) continue;
+    ZPPage* page = zpDocGetPage(doc, first + i);
+    if (!page) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+    if (zpPageGetEditCount(page) > 0 && page->dict) {
+      ZPObj* now = ownEntry(page->dict, "Contents");
+      if (now && now->kind == ZPOBJ_REF) zpDocFreeObj(doc, now->payload.ref);
+      zpDictPut(page->dict, contents, &refs[i]);
+    }
+    zpPageRelease(page);
+  }
+  return 0;
+}
+
+int zpDocImportPagesForExtraction(ZPDoc* doc) {
+  if (!doc) return 0;
+  std::vector<int32_t> all = runOf(0, doc->pageCount);
+  int rc = setImportedPages(doc, all);
+  if (rc) return rc;
+  // A page that cannot be had is not copied.
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    if (!zpDocGetPageDict(doc, i)) {
+      doc->importPageRefs[i] = 0;
+      dvkErrorClear();
+    }
+  }
+  return 0;
+}
+
+void zpDocFreeImportedPages(ZPDoc* doc) {
+  if (!doc) return;
+  free(doc->importPageRefs);
+  doc->importPageRefs = nullptr;
+  doc->importPageCount = 0;
+}
+
+// ---- Page copies -------------------------------------------------------------------------------
+
+ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
+  if (!doc || !source || !page || !page->dict) return nullptr;
+  // Inherited attributes do not follow the copy (Parent is left out): they are written into the
+  // page first.
+  if (zpPageStoreBoxes(page) != 0) return nullptr;
+  if (zpPageDictInheritAttr(page->dict, "Rotate") != 0) dvkErrorClear();
+  ZPObj value{};
+  value.kind = ZPOBJ_DICT;
+  value.payload.dict = page->dict;
+  uint32_t sourceRef = page->dict->id;
+
+  uint32_t newRef = zpXRefNewRef(doc);
+  if (!newRef) return nullptr;
+  ZPObj null{};
+  if (zpDocPutObj(doc, zpRefNumber(newRef), zpRefGen(newRef), &null) != 0) return nullptr;
+  // References back to this page (an annotation's P) find the copy. A page copied a second time
+  // into the same target is a new page; references keep the first copy.
+  if (doc != source && sourceRef && !zpXRefMapImport(doc, source, sourceRef) &&
+      zpXRefAddImport(doc, newRef, source, sourceRef) != 0)
+    return nullptr;
+  ZPObj copy;
+  zpObjCopyToDoc(doc, source, &value, &copy, flags);
+  if (copy.kind != ZPOBJ_DICT) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrGet(nullptr, 0, "Cannot create page"));
+    return nullptr;
+  }
+  if (zpDocPutObj(doc, zpRefNumber(newRef), zpRefGen(newRef), &copy) != 0) return nullptr;
+  ZPDict* dict = copy.payload.dict;
+  if (doc->version < source->version) doc->version = source->version;
+
+  ZPPage* clone = zpPageFromDict(doc, dict, page->index);
+  if (!clone) return nullptr;
+  clone->refCount = 1;
+  ZPRect box;
+  if (zpPageReadBox(clone, "MediaBox", &box) != 0) {
+    dvkErrorClear();
+    clone->mediaBox = page->mediaBox;
+    zpPageWriteBoxArray(clone, "MediaBox", &page->mediaBox);
+  }
+  if (zpPageReadBox(clone, "CropBox", &box) != 0) {
+    dvkErrorClear();
+    clone->cropBox = page->cropBox;
+    zpPageWriteBoxArray(clone, "CropBox", &page->cropBox);
+  }
+  return clone;
+}
+
+ZPPage* zpDocCopyPageFrom(ZPDoc* doc, ZPDoc* source, int32_t n, int flags) {
+  if (!doc || !source) return nullptr;
+  ZPPage* page = zpDocGetPage(source, n);
+  if (!page) return nullptr;
+  ZPPage* clone = zpDocClonePage(doc, source, page, flags);
+  if (clone) clone->sourceObjId = page->dict ? page->dict->id : 0;
+  zpPageRelease(page);
+  return clone;
+}
+
+// ---- Insertion and import ----------------------------------------------------------------------
+
+int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32_t* firstNew, int32_t from,
+                     int32_t to, int markEdited) {
+  if (firstNew) *firstNew = -1;
+  if (!doc) return 0;
+  if (!path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocInsertPages");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (at < 0 || at > doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDoc* source = sourceDocument(doc, path);
+  if (!source) return lastError(DVK_ERR_OPEN_FAILED);
+  if (from < 0) from = 0;
+  if (to < 0) to = source->pageCount - 1;
+  if (to >= source->pageCount || from > to) {
+    if (source->pageCount == 0 && to < from) {
+      if (firstNew) *firstNew = at;
+      return 0;
+    }
+    return pageCountError(source);
+  }
+  int32_t position = before || at >= doc->pageCount ? at : at + 1;
+  std::vector<int32_t> list = runOf(from, to - from + 1);
+
+  // Copy every page first: a cancel or a failure leaves the page map as it was.
+  int rc = setImportedPages(source, list);
+  if (rc) return rc;
+  LinkMarks marks;
+  markLinks(source, list, &marks);
+  DVKProgress* progress = zpGetTLocalProgress();
+  std::vector<ZPPage*> copies;
+  auto giveBack = [&]() {
+    for (ZPPage* page : copies) {
+      zpPageClearEdited(page);
+      zpPageRelease(page);
+    }
+    copies.clear();
+  };
+  int32_t total = static_cast<int32_t>(list.size());
+  for (int32_t k = 0; k < total; k++) {
+    if (progress) {
+      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Inserting page %d of %d..."), position + k + 1,
+                         position + total);
+      if (dvkProgressCancelled(progress)) {
+        rc = DVK_ERR_CANCEL;
+        break;
+      }
+    }
+    ZPPage* copy = zpDocCopyPageFrom(doc, source, list[static_cast<size_t>(k)], 0);
+    if (!copy) {
+      rc = lastError(DVK_ERR_CREATE_FAILED);
+      break;
+    }
+    copies.push_back(copy);
+  }
+  restoreLinks(&marks);
+  zpDocFreeImportedPages(source);
+  emptyProgressMessage();
+  if (rc) {
+    giveBack();
+    return rc;
+  }
+
+  std::vector<uint32_t> newRefs;
+  for (int32_t k = 0; k < total; k++) {
+    ZPPage* page = copies[static_cast<size_t>(k)];
+    page->index = position + k;
+    rc = zpDocInsertPageRef(doc, page, position + k);
+    if (rc) {
+      // Take back what went in, so that the map is as it was.
+      for (int32_t j = k - 1; j >= 0; j--) zpDocDeletePage(doc, position + j);
+      giveBack();
+      return rc;
+    }
+    newRefs.push_back(page->dict->id);
+  }
+  resolveLinks(doc, newRefs);
+  for (ZPPage* page : copies) {
+    if (markEdited) zpPageSetEdited(page);
+    zpPageRelease(page);
+  }
+  copies.clear();
+  doc->pageTreeChanged = 1;
+  zpDocSetModified(doc);
+  if (firstNew) *firstNew = position;
+  return 0;
+}
+
+ZPPage* zpDocImportPageFromFile(ZPDoc* doc, const char* path, int32_t pageIndex, int invalidate) {
+  if (!doc || !path) return nullptr;
+  ZPDoc* source = sourceDocument(doc, path);
+  return source ? zpDocImportPageFromDoc(doc, source, pageIndex, invalidate) : nullptr;
+}
+
+ZPPage* zpDocImportPageFromDoc(ZPDoc* doc, ZPDoc* source, int32_t pageIndex, int invalidate) {
+  if (!doc || !source) return nullptr;
+  if (invalidate) zpDocSetStructureValid(source, 0);
+  return zpDocCopyPageFrom(doc, source, pageIndex, 0);
+}
+
+// ---- Joining -----------------------------------------------------------------------------------
+
+int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* graphicsState) {
+  (void)first;
+  (void)graphicsState;
+  if (!doc) return 0;
+  DVKERR(DVK_ERR_NOT_AVAILABLE, "Cannot add '%s' as a page: image insertion is not available",
+         imagePath ? imagePath : "");
+  return DVK_ERR_NOT_AVAILABLE;
+}
+
+namespace {
+
+// Loads the fonts and XObjects named by the page resources of doc, so that their DVUIDs are known
+// to its cross-reference table (objects are otherwise loaded lazily): the same resources of the
+// files joined later then map to them instead of being copied again.
+void loadResourceUIDs(ZPDoc* doc) {
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPDict* page = zpDocGetPageDict(doc, i);
+    ZPDict* resources = page ? resolveDict(doc, ownEntry(page, "Resources")) : nullptr;
+    for (const char* category : {"Font", "XObject"}) {
+      ZPDict* named = resources ? resolveDict(doc, ownEntry(resources, category)) : nullptr;
+      for (ZPDictEntry* e = zpDictFirstEntry(named); e; e = zpDictNextEntry(e))
+        if (e->value.kind == ZPOBJ_REF) resolve(doc, &e->value);
+    }
+  }
+  dvkErrorClear();
+}
+
+// Whether doc is a portfolio, reading its list of files when the load did not.
+bool isPortfolio(ZPDoc* doc) {
+  if (!zpDocIsCollection(doc) && !doc->portfolioEntries && doc->catalog && ownEntry(doc->catalog, "Collection") &&
+      zpDocLoadCollection(doc) != 0)
+    dvkErrorClear();
+  return zpDocIsCollection(doc) != 0;
+}
+
+// Appends the pages of every file of the portfolio to result. Each file is copied to a temporary
+// file of result's (the portfolio's own extracts go when it closes, result reads its copies later).
+int appendPortfolio(ZPDoc* result, ZPDoc* portfolio, int markEdited) {
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  for (int32_t i = 0; i < count; i++) {
+    const char* extracted = files[i].openPath[0] ? files[i].openPath : files[i].extractedPath;
+    char temp[ZPDOC_PATH_SIZE];
+    if (dvkTmpName(temp, sizeof temp) != 0) return lastError(DVK_ERR_CREATE_FAILED);
+    if (zpDocAddTempFile(result, temp) != 0) {
+      unlink(temp);
+      return lastError(DVK_ERR_NO_MEMORY);
+    }
+    if (dvkCopyFile(extracted, temp, nullptr) != 0) return lastError(DVK_ERR_OPEN_FAILED);
+    if (!zpDocCanOpen(temp)) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open '%s' of the portfolio", files[i].name);
+      return DVK_ERR_OPEN_FAILED;
+    }
+    int rc = zpDocInsertPages(result, temp, result->pageCount, 0, nullptr, -1, -1, markEdited);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// Closes doc keeping the error recorded when it failed.
+ZPDoc* failJoin(ZPDoc* doc) {
+  int code = dvkErrorGetCode();
+  std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  zpDocFreeCollection(doc);
+  zpDocClose(doc);
+  if (code) DVKERR(code, "%s", message.c_str());
+  return nullptr;
+}
+
+// Opens path as the start of a join: a PDF, the files of a portfolio, or an image put on the
+// template's page.
+ZPDoc* openJoinStart(const char* path, const char* templatePath, ZPGState* graphicsState, int markEdited) {
+  ZPDoc* doc = zpDocOpen(path);
+  if (doc && isPortfolio(doc)) {
+    // The files of the portfolio go after the template's page, which is then removed. Without a
+    // template they go into a new empty document.
+    ZPDoc* result = templatePath ? zpDocOpen(templatePath) : zpDocCreate();
+    if (!result) return failJoin(doc);
+    zpDocClearTemplate(result);
+    int32_t templatePages = templatePath ? result->pageCount : 0;
+    int rc = appendPortfolio(result, doc, markEdited);
+    if (!rc && templatePages > 0) rc = zpDocDeletePage(result, 0);
+    if (rc) {
+      failJoin(result);
+      return failJoin(doc);
+    }
+    zpDocFreeCollection(doc);
+    zpDocClose(doc);
+    return result;
+  }
+  if (doc || dvkErrorGetCode() != DVK_ERR_UNEXPECTED_FORMAT || !templatePath) return doc;
+  dvkErrorClear();
+  doc = zpDocOpen(templatePath);
+  if (!doc) return nullptr;
+  if (zpDocAppendDocument(doc, path, 1, graphicsState) != 0) return failJoin(doc);
+  return doc;
+}
+
+}  // namespace
+
+ZPDoc* zpDocJoinFiles(const char* const* paths, int32_t count, const char* templatePath, ZPGState* graphicsState,
+                      int markEdited) {
+  if (!paths || count <= 0 || !paths[0]) return nullptr;
+  ZPDoc* result = openJoinStart(paths[0], templatePath, graphicsState, markEdited);
+  if (!result) return nullptr;
+  loadResourceUIDs(result);
+  DVKProgress* progress = zpGetTLocalProgress();
+  std::string accumulation;  // the temporary file the result was last reopened from
+  int32_t added = 0;
+  for (int32_t i = 1; i < count; i++) {
+    if (progress) {
+      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Joining file %d of %d"), i + 1, count);
+      dvkProgressSetPosition(progress, 1, i, count);
+      if (dvkProgressCancelled(progress)) return failJoin(result);
+    }
+    if (!paths[i]) {
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocJoinFiles");
+      return failJoin(result);
+    }
+    int32_t before = result->pageCount;
+    int rc = 0;
+    ZPDoc* source = zpDocFindSourceDoc(result, paths[i]);
+    if (!source) {
+      source = zpDocOpen(paths[i]);
+      if (!source && dvkErrorGetCode() == DVK_ERR_UNEXPECTED_FORMAT) {
+        dvkErrorClear();
+        rc = zpDocAppendDocument(result, paths[i], 0, graphicsState);
+      } else if (!source) {
+        rc = lastError(DVK_ERR_OPEN_FAILED);
+      } else if (isPortfolio(source)) {
+        rc = appendPortfolio(result, source, markEdited);
+        zpDocFreeCollection(source);
+        zpDocClose(source);
+        source = nullptr;
+      } else if (zpDocAddSourceDoc(result, source) != 0) {
+        rc = lastError(DVK_ERR_NO_MEMORY);
+        zpDocClose(source);
+        source = nullptr;
+      }
+    }
+    // A PDF (kept with the result by now) adds all its pages.
+    if (!rc && source) rc = zpDocInsertPages(result, paths[i], result->pageCount, 0, nullptr, -1, -1, markEdited);
+    if (rc) return failJoin(result);
+    added += result->pageCount - before;
+    if (added <= 100 || i == count - 1) continue;
+
+    // Save what there is and go on from the saved file, so that the sources are released.
+    char temp[ZPDOC_PATH_SIZE];
+    if (dvkTmpName(temp, sizeof temp) != 0) return failJoin(result);
+    if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrGet(nullptr, 0, "Saving accumulated pages..."));
+    zpSetTLocalProgress(nullptr);
+    rc = zpSerialise(temp, result, markEdited, 0, 0, 0, 0, nullptr, 0);
+    if (rc) {
+      zpSetTLocalProgress(progress);
+      unlink(temp);
+      return failJoin(result);
+    }
+    zpDocClose(result);
+    if (!accumulation.empty()) unlink(accumulation.c_str());
+    accumulation = temp;
+    result = zpDocOpen(temp);
+    zpSetTLocalProgress(progress);
+    if (!result) {
+      unlink(temp);
+      return nullptr;
+    }
+    loadResourceUIDs(result);
+    added = 0;
+  }
+  // The last accumulation file is what the result reads from: it goes when the result closes.
+  if (!accumulation.empty() && zpDocAddTempFile(result, accumulation.c_str()) != 0) dvkErrorClear();
+  return result;
+}

@@ -1,0 +1,422 @@
+// Page display-list services: the clean-up passes that run after a page's contents are
+// interpreted, extra streams interpreted into separate chains, and the consistency steps of edited
+// pages.
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "content/zpgstate.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "document/zppage_internal.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
+#include "text/zpgalley.h"
+
+namespace {
+
+bool isGroupOfKind(ZPVisual* v, uint8_t kind) { return zpVisualIsGroup(v) && zpGroupGetKind(v) == kind; }
+
+// A marked-content start whose tag is Span and whose inline properties carry an integer CI: the
+// change-id span the editor wraps around changed text.
+bool isChangeIdSpan(ZPVisual* v) {
+  if (zpVisualGetType(v) != ZPVISUAL_BDC) return false;
+  const ZPObj& tag = v->tag;
+  if (tag.kind != ZPOBJ_NAME || !tag.payload.name || strcmp(zpNameGetStr(tag.payload.name), "Span") != 0) return false;
+  const ZPObj& properties = reinterpret_cast<ZPMarkVisual*>(v)->properties;
+  if (properties.kind != ZPOBJ_DICT || !properties.payload.dict) return false;
+  ZPDictEntry* ci = zpDictFind(properties.payload.dict, zpNameIntern("CI"));
+  return ci && ci->value.kind == ZPOBJ_INT;
+}
+
+bool rectWithin(const ZPRect& inner, const ZPRect& outer) { return dvkRectWithinTol(&inner, &outer); }
+
+}  // namespace
+
+// ---- Clean-up after interpretation -------------------------------------------------------------
+
+void zpPageCloseOpenGroups(ZPPage* page) {
+  if (!page) return;
+  while (page->groupTop >= 0) {
+    int32_t top = page->groupTop;
+    ZPGroup* group = page->groupStack[top].group;
+    if (group && zpPageEndGroup(page, &group->header) != 0) dvkErrorClear();
+    // Whatever closing did, the stack gets shorter, so the loop ends.
+    if (page->groupTop >= top) page->groupTop = top - 1;
+  }
+}
+
+void zpPageRemoveChangeIdTag(ZPPage* page, ZPVisual* start) {
+  if (!page || !start) return;
+  int32_t depth = 0;
+  ZPVisual* end = nullptr;
+  for (ZPVisual* v = start; v; v = zpVisualWalkNext(v)) {
+    uint8_t type = zpVisualGetType(v);
+    if (type == ZPVISUAL_BDC || type == ZPVISUAL_BMC) {
+      depth++;
+    } else if (type == ZPVISUAL_EMC) {
+      if (depth == 1) {
+        end = v;
+        break;
+      }
+      depth--;
+    }
+  }
+  if (end) zpPageUnlinkVisual(page, end);
+  zpPageUnlinkVisual(page, start);
+}
+
+void zpPageRemoveEmptyMarks(ZPPage* page) {
+  if (!page) return;
+  ZPVisual* p = page->head.next;
+  while (p) {
+    ZPVisual* q = zpVisualWalkNext(p);
+    if (zpVisualGetType(p) == ZPVISUAL_BDC && zpVisualGetType(q) == ZPVISUAL_EMC) {
+      ZPVisual* before = zpVisualWalkPrev(p);
+      if (before == &page->head) before = nullptr;
+      zpPageUnlinkVisual(page, q);
+      zpPageUnlinkVisual(page, p);
+      // Going back one visual lets a pair that enclosed this one be seen as empty now. At the start
+      // of the list the walk begins again from the first visual rather than stopping.
+      p = before ? before : page->head.next;
+      continue;
+    }
+    if (q && isChangeIdSpan(p) && isChangeIdSpan(q)) {
+      zpPageRemoveChangeIdTag(page, p);
+      p = q;
+      continue;
+    }
+    if (zpVisualIsUnpaintedPath(p)) {
+      for (ZPVisual* n = zpVisualGetNext(p); n && zpVisualIsUnpaintedPath(n); n = zpVisualGetNext(p))
+        zpPageUnlinkVisual(page, n);
+    }
+    p = zpVisualWalkNext(p);
+  }
+  dvkErrorClear();
+}
+
+ZPVisual* zpClipGroupSimplify(ZPPage* page, ZPVisual* clipPath) {
+  if (!page || !clipPath) return nullptr;
+  ZPVisual* group = zpVisualGetParent(clipPath);
+  if (!isGroupOfKind(group, ZPGROUP_CLIP)) return nullptr;
+  bool rectangle = zpVisualGetType(clipPath) == ZPVISUAL_PATH && zpPathIsRectangle(clipPath);
+  ZPRect box = zpVisualGetBBox(clipPath);
+  bool cuts = false;
+  ZPVisual* v = zpVisualGetNext(clipPath);
+  while (v) {
+    if (isGroupOfKind(v, ZPGROUP_CLIP)) {
+      ZPVisual* inner = zpGroupGetFirstChild(v);
+      ZPVisual* next = zpVisualGetNext(v);
+      ZPVisual* resumed = inner ? zpClipGroupSimplify(page, inner) : nullptr;
+      if (resumed) {
+        // The nested clip dissolved: its children now stand here and are judged like the others.
+        v = resumed;
+        continue;
+      }
+      if (rectangle && !rectWithin(zpVisualGetBBox(v), box)) cuts = true;
+      v = next;
+      continue;
+    }
+    if (rectangle && zpVisualIsSelectable(v) && !rectWithin(zpVisualGetBBox(v), box)) cuts = true;
+    v = zpVisualGetNext(v);
+  }
+  if (!rectangle || cuts) return nullptr;
+  ZPVisual* rest = zpVisualGetNext(clipPath);
+  ZPVisual* after = zpVisualGetNext(group);
+  zpPageUnlinkVisual(page, clipPath);  // dissolves the group
+  return rest ? rest : after;
+}
+
+void zpPageRemoveEmptyClips(ZPPage* page) {
+  if (!page) return;
+  ZPVisual* v = page->head.next;
+  while (v) {
+    ZPVisual* next = zpVisualGetNext(v);
+    if (isGroupOfKind(v, ZPGROUP_CLIP)) {
+      ZPVisual* clip = zpGroupGetFirstChild(v);
+      if (!clip) {
+        zpPageUnlinkVisual(page, v);
+      } else if (ZPVisual* resumed = zpClipGroupSimplify(page, clip)) {
+        v = resumed;
+        continue;
+      }
+    }
+    v = next;
+  }
+  dvkErrorClear();
+}
+
+int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found) {
+  (void)page;
+  (void)first;
+  (void)stop;
+  if (out) *out = ZPRect{};
+  if (found) *found = 0;
+  // Glyph outlines come from the font layer, which has none to give yet: every character counts as
+  // one without an outline, and those are skipped, so the run has no outline at all.
+  return 0;
+}
+
+namespace {
+
+bool isTextOrMark(ZPVisual* v) { return zpVisualGetType(v) == ZPVISUAL_TEXT || zpVisualIsMark(v); }
+
+int dropTextClipsIn(ZPPage* page, ZPVisual* first) {
+  int changed = 0;
+  ZPVisual* v = first;
+  while (v) {
+    ZPVisual* next = zpVisualGetNext(v);
+    if (!zpVisualIsGroup(v)) {
+      v = next;
+      continue;
+    }
+    ZPVisual* clip = zpGroupGetFirstChild(v);
+    ZPVisual* unpainted = zpVisualGetNext(clip);
+    bool qualifies = isGroupOfKind(v, ZPGROUP_CLIP) && zpVisualIsClipOnlyPath(clip) && zpVisualIsUnpaintedPath(unpainted);
+    if (!qualifies) {
+      changed |= dropTextClipsIn(page, zpGroupGetFirstChild(v));
+      v = next;
+      continue;
+    }
+    ZPVisual* rest = zpVisualGetNext(unpainted);
+    if (!rest) {
+      zpPageUnlinkVisual(page, v);
+      changed = 1;
+      v = next;
+      continue;
+    }
+    bool onlyText = true;
+    for (ZPVisual* c = rest; c && onlyText; c = zpVisualGetNext(c)) onlyText = isTextOrMark(c);
+    if (!onlyText) {
+      changed |= dropTextClipsIn(page, rest);
+      v = next;
+      continue;
+    }
+    if (!zpPathIsRectangle(clip)) {
+      v = next;
+      continue;
+    }
+    ZPRect bounds{};
+    int found = 0;
+    if (zpTextOutlineBounds(page, rest, nullptr, &bounds, &found) != 0) {
+      dvkErrorClear();
+      v = next;
+      continue;
+    }
+    bool inside = !found;
+    if (found) {
+      ZPRect box = zpVisualGetBBox(clip);
+      ZPRect cut{};
+      float area = dvkRectArea(&bounds);
+      float within = dvkRectIntersect(&cut, &bounds, &box) ? dvkRectArea(&cut) : 0.0f;
+      inside = area <= 0.0f || within > 0.95f * area;
+    }
+    if (inside) {
+      zpPageMoveVisualsAfter(page, v, rest, zpVisualGetLast(rest));
+      zpPageUnlinkVisual(page, v);
+      changed = 1;
+    }
+    v = next;
+  }
+  return changed;
+}
+
+}  // namespace
+
+int zpPageDropTextClips(ZPPage* page) {
+  if (!page) return 0;
+  int changed = dropTextClipsIn(page, page->head.next);
+  dvkErrorClear();
+  return changed;
+}
+
+void zpPageDropAllTextClips(ZPPage* page) {
+  // Each change removes a group, so the passes end.
+  while (zpPageDropTextClips(page)) {
+  }
+}
+
+// ---- Text and galley compaction ----------------------------------------------------------------
+
+void zpPageCompactTextVisuals(ZPPage* page) {
+  // Character records belong to the font layer's text visual, which is not built yet: no visual
+  // of the display list is a text visual with characters to compact.
+  (void)page;
+}
+
+namespace {
+
+template <typename Fn>
+void forGalleys(ZPPage* page, Fn fn) {
+  int64_t guard = 1 << 20;  // a list that runs into itself still ends
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
+    ZPTextGalley* next = g->nextGalley;
+    fn(g);
+    g = next;
+  }
+}
+
+template <typename Fn>
+void forBoxLines(ZPTextGalley* galley, Fn fn) {
+  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley;) {
+    ZPTLine* next = line->next;
+    fn(line);
+    line = next;
+  }
+}
+
+}  // namespace
+
+int zpPageFreeGalleys(ZPPage* page) {
+  if (!page) return 0;
+  forGalleys(page, [](ZPTextGalley* g) {
+    zpTLCutForeignLinks(g->firstLine);
+    zpTLReleaseGalleyChain(g->firstLine);
+    zpTLClearGalleyLines(g->firstLine);
+    free(g->runaround);
+    g->runaround = nullptr;
+    g->runaroundCount = 0;
+  });
+  if (page->editCount) zpPageCompactTextVisuals(page);
+  page->galleys = nullptr;
+  page->galleysBuilt = 0;
+  if (page->galleyPool) dvkChainReset(page->galleyPool);
+  return 0;
+}
+
+// ---- Extra streams -----------------------------------------------------------------------------
+
+ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,
+                                     const ZPGState* gstate) {
+  if (!page || !stream || !pool || !matrix) return nullptr;
+  if (!page->parsed) {
+    DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Page has not yet been parsed"));
+    return nullptr;
+  }
+  ZPVisual* savedFirst = page->head.next;
+  ZPVisual* savedLast = page->lastVisual;
+  DVKChain* savedPool = page->visPool;
+  int32_t savedDepth = page->gstateDepth;
+  // The current graphics state is large; it is put back whole so that the page is as before.
+  auto* savedState = static_cast<ZPGState*>(malloc(sizeof(ZPGState)));
+  if (!savedState) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpPageParseStreamToVisuals");
+    return nullptr;
+  }
+  *savedState = page->gstate;
+
+  page->visPool = pool;
+  zpParseContextSetPool(page->parseContext, pool);
+  ZPVisual* chain = nullptr;
+  if (zpPageResetVisList(page, 0) == 0) {
+    ZPMatrix ctm;
+    zpMatrixConcat(&ctm, matrix, &page->gstate.ctm);
+    if (gstate) page->gstate = *gstate;
+    page->gstate.ctm = ctm;
+    page->head.next = nullptr;
+    page->lastVisual = &page->head;
+    bool ok = zpStreamReset(stream) == 0;
+    if (ok) {
+      ok = zpGStatePush(page) == 0;
+      if (ok) {
+        ok = zpPageExecStream(page, stream) == 0;
+        if (zpGStateRestore(page) != 0) ok = false;
+        zpPageCloseOpenGroups(page);
+      } else {
+        zpStreamReleaseFeeds(stream);
+      }
+    }
+    chain = ok ? page->head.next : nullptr;
+    if (chain) zpVisualSetPrev(chain, nullptr);
+    zpGStateForgetClips(page, pool);
+  }
+  page->head.next = savedFirst;
+  page->lastVisual = savedLast;
+  page->visPool = savedPool;
+  zpParseContextSetPool(page->parseContext, savedPool);
+  page->gstate = *savedState;
+  page->gstateDepth = savedDepth;
+  page->groupTop = -1;
+  free(savedState);
+  return chain;
+}
+
+// ---- Keeping edited pages consistent -----------------------------------------------------------
+
+namespace {
+
+// Puts copy where old stands in its list (as a group's first child or after its predecessor).
+void replaceVisual(ZPPage* page, ZPVisual* old, ZPVisual* copy) {
+  ZPVisual* prev = zpVisualGetPrev(old);
+  ZPVisual* next = zpVisualGetNext(old);
+  ZPVisual* parent = zpVisualGetParent(old);
+  if (parent && zpGroupGetFirstChild(parent) == old) {
+    zpGroupSetFirstChild(parent, copy);
+  } else if (prev) {
+    zpVisualSetNext(prev, copy);
+  }
+  zpVisualSetPrev(copy, prev);
+  zpVisualSetNext(copy, next);
+  if (next) zpVisualSetPrev(next, copy);
+  if (page->lastVisual == old) page->lastVisual = copy;
+}
+
+}  // namespace
+
+void zpPageAdoptVisuals(ZPPage* page) {
+  if (!page || !page->parsed || !page->editCount) return;
+  ZPVisual* v = page->head.next;
+  while (v) {
+    if (zpPageOwnsMemory(page, v)) {
+      v = zpVisualWalkNext(v);
+      continue;
+    }
+    ZPVisual* copy = zpVisualCopy(page, page->visPool, v, 1, 0);
+    if (!copy) {
+      dvkErrorClear();
+      v = zpVisualWalkNext(v);
+      continue;
+    }
+    replaceVisual(page, v, copy);
+    if (zpVisualGetType(v) == ZPVISUAL_TEXT) {
+      forGalleys(page, [&](ZPTextGalley* g) {
+        forBoxLines(g, [&](ZPTLine* line) {
+          for (int32_t i = 0; i < line->count; i++)
+            if (line->chars && line->chars[i] == v) line->chars[i] = copy;
+        });
+      });
+      if (page->doc && page->doc->editChar == v) page->doc->editChar = copy;
+    }
+    // The copy is deep: its children are in the pool already.
+    ZPVisual* next = zpVisualGetNext(copy);
+    v = next ? next : zpVisualNextUp(copy);
+  }
+}
+
+void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other) {
+  if (!page || !page->parsed) return;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    ZPTLine* first = g->firstLine;
+    if (first && first->prev && first->prev->page == other) {
+      first->prev->next = nullptr;
+      first->prev = nullptr;
+    }
+    forBoxLines(g, [&](ZPTLine* line) {
+      ZPTLine* cut = line->next;
+      if (!cut || cut->page != other) return;
+      cut->prev = nullptr;
+      line->next = nullptr;
+      if (!zpTLKeepsParaAttribs(line)) {
+        zpTLSetParaAttribs(line, zpTLGetParaAttribs(cut, nullptr));
+        zpPageSetEdited(page);
+      }
+    });
+  });
+}

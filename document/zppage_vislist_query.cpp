@@ -1,0 +1,674 @@
+// Page display-list services: queries, hit tests, marks, writing part of a page, galley
+// maintenance and the accessors of the page's pools, parse state and form-resource stack.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unordered_set>
+#include <vector>
+
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdocmerge.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
+#include "text/zpgalley.h"
+
+namespace {
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+template <typename Fn>
+void forGalleys(ZPPage* page, Fn fn) {
+  int64_t guard = 1 << 20;  // a list that runs into itself still ends
+  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
+    ZPTextGalley* next = g->nextGalley;
+    fn(g);
+    g = next;
+  }
+}
+
+template <typename Fn>
+void forBoxLines(ZPTextGalley* galley, Fn fn) {
+  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley;) {
+    ZPTLine* next = line->next;
+    fn(line);
+    line = next;
+  }
+}
+
+// The character visuals held by the page's text lines.
+template <typename Fn>
+void forLineChars(ZPPage* page, Fn fn) {
+  forGalleys(page, [&](ZPTextGalley* g) {
+    forBoxLines(g, [&](ZPTLine* line) {
+      for (int32_t i = 0; line->chars && i < line->count; i++)
+        if (line->chars[i]) fn(line->chars[i]);
+    });
+  });
+}
+
+// The page's first visual, parsing the contents when needed; errors of the parse are cleared.
+ZPVisual* visList(ZPPage* page) {
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) dvkErrorClear();
+  return first;
+}
+
+// A new array (tag) of the items, NULL and 0 when there are none or memory runs out.
+template <typename T>
+T* toArray(const std::vector<T>& items, int32_t* count, const char* tag) {
+  if (count) *count = 0;
+  if (items.empty()) return nullptr;
+  T* out = static_cast<T*>(dvkMalloc(items.size() * sizeof(T), tag));
+  if (!out) return nullptr;
+  memcpy(out, items.data(), items.size() * sizeof(T));
+  if (count) *count = static_cast<int32_t>(items.size());
+  return out;
+}
+
+bool boxHolds(const ZPRect& box, float x, float y) {
+  return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
+}
+
+float boxArea(const ZPRect& box) { return (box.right - box.left) * (box.top - box.bottom); }
+
+}  // namespace
+
+// ---- Writing part of a page --------------------------------------------------------------------
+
+void zpVisualsKeepOnly(ZPVisual* first, ZPVisual** visuals, int32_t count) {
+  std::unordered_set<ZPVisual*> keep;
+  for (int32_t i = 0; visuals && i < count; i++)
+    if (visuals[i]) keep.insert(visuals[i]);
+  ZPVisual* v = first;
+  while (v) {
+    if (!keep.count(v)) {
+      // Marks the descendants too; those the array keeps are unmarked when the walk reaches them.
+      zpVisualSetRemoved(v, 1);
+      v = zpVisualWalkNext(v);
+      continue;
+    }
+    zpVisualSetRemoved(v, 0);
+    if (zpVisualIsClipPath(v)) {
+      ZPVisual* parent = zpVisualGetParent(v);
+      if (parent && zpGroupIsClip(parent) && zpGroupGetFirstChild(parent) == v) parent->removed = 0;
+    }
+    bool whole = false;
+    if (zpVisualIsGroup(v)) {
+      switch (zpGroupGetKind(v)) {
+        case ZPGROUP_SELECT:
+        case ZPGROUP_SHADE:
+        case ZPGROUP_FORM:
+        case ZPGROUP_TEXT:
+        case ZPGROUP_ARROWS:
+        case ZPGROUP_BORDER:
+        case ZPGROUP_SIGNATURE:
+          whole = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (whole) {
+      // Everything inside stays with the group.
+      ZPVisual* next = zpVisualGetNext(v);
+      v = next ? next : zpVisualNextUp(v);
+    } else {
+      v = zpVisualWalkNext(v);
+    }
+  }
+}
+
+void zpPageSaveRemovedMarks(ZPPage* page) {
+  if (!page) return;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualSaveRemoved(v);
+}
+
+void zpPageRestoreRemovedMarks(ZPPage* page) {
+  if (!page) return;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualRestoreRemoved(v);
+}
+
+int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
+                         int32_t option) {
+  if (!page || !path) return 0;
+  ZPVisual* first = visList(page);
+  if (!first) return 0;
+  // The page is written from its display list only while it counts as edited. The count is raised
+  // directly: the document's modified flag is no business of an extraction, and suspended change
+  // marking must not make the file hold the whole page.
+  uint32_t edits = page->editCount;
+  page->editCount++;
+  zpPageSaveRemovedMarks(page);
+  zpVisualsKeepOnly(first, visuals, count);
+  zpDocExtractPages(page->doc, path, page->index, 1, flags, option, nullptr);
+  zpPageRestoreRemovedMarks(page);
+  page->editCount = edits;
+  return 0;
+}
+
+int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_t pageNum, const char* path,
+                           int32_t option) {
+  if (!doc || !visuals || count <= 0) return 0;
+  ZPPage* page = zpDocGetPage(doc, pageNum);
+  if (!page) return lastError();
+  zpPageExtractVisuals(page, path, visuals, count, 2, option);
+  zpPageRelease(page);
+  return 0;
+}
+
+// ---- Colours, links, galleys -------------------------------------------------------------------
+
+int zpPageDominantColourKind(ZPPage* page) {
+  if (!page) return -1;
+  int32_t counts[ZP_CS_SHADE + 1] = {};
+  auto add = [&](uint8_t kind, int32_t n) {
+    if (kind <= ZP_CS_SHADE) counts[kind] += n;
+  };
+  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v)) {
+    // Text visuals carry their colours in the font layer's character record, which is not built
+    // yet; paths are counted here.
+    if (zpVisualGetType(v) != ZPVISUAL_PATH) continue;
+    ZPColour fill{};
+    ZPColour stroke{};
+    zpPathGetColours(v, &fill, &stroke, 0);
+    if (zpPathIsStroked(v, 0)) {
+      add(stroke.kind, 1);
+    } else if (zpPathUsesFillColour(v)) {
+      add(fill.kind, 1);
+    }
+  }
+  int best = -1;
+  for (int kind = 0; kind <= ZP_CS_SHADE; kind++)
+    if (counts[kind] > 0 && (best < 0 || counts[kind] > counts[best])) best = kind;
+  return best;
+}
+
+namespace {
+
+// The page number of a NextPg or PrevPg value: a reference is looked up in the page map; the text
+// engine writes page numbers before a save turns them into references, so an integer is taken as
+// a page number. -1 when none.
+int32_t linkedPageOf(ZPDoc* doc, ZPDict* attribs, const char* key) {
+  ZPDictEntry* entry = attribs ? zpDictFind(attribs, zpNameIntern(key)) : nullptr;
+  if (!entry || !doc) return -1;
+  if (entry->value.kind == ZPOBJ_REF) {
+    for (int32_t i = 0; i < doc->pageCount; i++)
+      if (doc->pageRefs && static_cast<uint32_t>(doc->pageRefs[i]) == entry->value.payload.ref) return i;
+    return -1;
+  }
+  if (entry->value.kind == ZPOBJ_INT && entry->value.payload.i >= 0 && entry->value.payload.i < doc->pageCount)
+    return entry->value.payload.i;
+  return -1;
+}
+
+}  // namespace
+
+int32_t* zpPageGetLinkedPages(ZPPage* page, int32_t* count) {
+  if (count) *count = 0;
+  if (!page) return nullptr;
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return nullptr;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    ZPDict* attribs = zpGalleyGetAttribs(&g->group.header);
+    for (const char* key : {"NextPg", "PrevPg"}) {
+      int32_t n = linkedPageOf(page->doc, attribs, key);
+      if (n >= 0 && n != page->index) zpIntBufferAddUnique(buffer, n);
+    }
+    int32_t linked = zpTLGetLinkedPage(g->firstLine);
+    if (linked >= 0 && linked != page->index) zpIntBufferAddUnique(buffer, linked);
+  });
+  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(int32_t));
+  std::vector<int32_t> pages(static_cast<size_t>(n));
+  if (n) memcpy(pages.data(), dvkBufferGetData(buffer), static_cast<size_t>(n) * sizeof(int32_t));
+  dvkBufferFree(buffer);
+  return toArray(pages, count, "zpPageGetLinkedPages");
+}
+
+ZPTextGalley** zpPageGetGalleys(ZPPage* page, int32_t* count) {
+  if (count) *count = 0;
+  if (!page) return nullptr;
+  forGalleys(page, [](ZPTextGalley* g) { zpVisualSetIndex(&g->group.header, 99); });
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) zpVisualSetIndex(v, -1);
+  std::vector<ZPTextGalley*> found;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (zpVisualGetIndex(&g->group.header) == -1) found.push_back(g);
+  });
+  return toArray(found, count, "zpPageGetGalleys");
+}
+
+ZPTextGalley** zpPageGetVisibleGalleys(ZPPage* page, ZPTLine* chain, int32_t* count) {
+  ZPTextGalley** galleys = zpPageGetGalleys(page, count);
+  for (int32_t i = 0; galleys && i < *count; i++) {
+    ZPTextGalley* g = galleys[i];
+    bool inChain = false;
+    for (ZPTLine* line = chain; line && !inChain; line = line->next) inChain = line->galley == g;
+    if (g->group.header.hidden || inChain) galleys[i] = nullptr;
+  }
+  return galleys;
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+ZPVisual** zpPageGetVisObjects(ZPVisual* first, int32_t* count) {
+  std::vector<ZPVisual*> found;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (!zpVisualIsRemoved(v)) found.push_back(v);
+  return toArray(found, count, "zpPageGetVisObjects");
+}
+
+ZPVisual** zpPageGetTextVisuals(ZPVisual* first, int32_t* count) {
+  std::vector<ZPVisual*> found;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (zpVisualGetType(v) == ZPVISUAL_TEXT && !zpVisualIsRemoved(v)) found.push_back(v);
+  return toArray(found, count, "zpPageGetTextVisuals");
+}
+
+ZPVisual* zpPageFindSelectableAt(ZPPage* page, float x, float y, int option) {
+  if (!page) return nullptr;
+  return zpPageFindPickableAt(page, visList(page), nullptr, ZPPoint{x, y}, option);
+}
+
+namespace {
+
+// The visual of a kind whose box holds the point with the smallest area; the first of equal ones.
+ZPVisual* smallestAt(ZPPage* page, float x, float y, bool (*wanted)(const ZPVisual*)) {
+  ZPVisual* best = nullptr;
+  float bestArea = 0.0f;
+  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v)) {
+    if (!wanted(v) || zpVisualIsRemoved(v)) continue;
+    ZPRect box = zpVisualGetBBox(v);
+    if (!boxHolds(box, x, y)) continue;
+    float area = boxArea(box);
+    if (!best || area < bestArea) {
+      best = v;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+ZPVisual* zpPageFindImageAt(ZPPage* page, float x, float y) {
+  if (!page) return nullptr;
+  return smallestAt(page, x, y, [](const ZPVisual* v) { return zpVisualIsImage(v) != 0; });
+}
+
+ZPVisual* zpPageFindTextAt(ZPPage* page, float x, float y) {
+  if (!page) return nullptr;
+  return smallestAt(page, x, y, [](const ZPVisual* v) { return zpVisualGetType(v) == ZPVISUAL_TEXT; });
+}
+
+ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point) {
+  ZPVisual* found = nullptr;
+  for (ZPVisual* v = first; v; v = zpVisualGetNext(v)) {
+    if (zpVisualIsRemoved(v)) continue;
+    if (zpVisualIsGroup(v) && (zpGroupIsClip(v) || zpGroupGetKind(v) == ZPGROUP_FORM_CONTROL)) {
+      if (ZPVisual* inner = zpVisualListFindAt(zpGroupGetFirstChild(v), point)) found = inner;
+      continue;
+    }
+    if (!zpVisualIsSelectable(v) || zpVisualGetGuideFlags(v)) continue;
+    ZPRect box = zpVisualGetBBox(v);
+    dvkRectGrow(&box, 1.0f, 1.0f);
+    if (boxHolds(box, point.x, point.y)) found = v;
+  }
+  return found;
+}
+
+ZPVisual* zpPageFindLockedAt(ZPPage* page, float x, float y) {
+  if (!page) return nullptr;
+  ZPVisual* v = zpVisualListFindAt(visList(page), ZPPoint{x, y});
+  return v && zpVisualIsLocked(v) ? v : nullptr;
+}
+
+int zpPageHasLockedVisuals(ZPPage* page) {
+  if (!page) return 0;
+  for (ZPVisual* v = visList(page); v; v = zpVisualWalkNext(v))
+    if (zpVisualIsLocked(v) && !zpVisualIsMarginBox(v)) return 1;
+  return 0;
+}
+
+ZPTextGalley* zpPageFindGalleyAt(ZPPage* page, float x, float y) {
+  ZPTextGalley* found = nullptr;
+  ZPPoint point{x, y};
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (found || !zpGalleyHasLines(g) || g->group.header.hidden || zpGalleyIsLocked(g)) return;
+    if (dvkQuadContainsPoint(&g->group.header.quad, &point)) found = g;
+  });
+  return found;
+}
+
+ZPTLine* zpPageFindTLineNear(ZPPage* page, float x, float y, float distance, int textPlusOnly) {
+  ZPTLNearest nearest;
+  zpTLNearestInit(&nearest);
+  ZPPoint point{x, y};
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (g->group.header.hidden || (textPlusOnly && !zpGalleyIsTextPlus(g)) || !zpGalleyHasLines(g) ||
+        zpGalleyIsLocked(g))
+      return;
+    if (!dvkQuadNearPoint(&g->group.header.quad, &point, distance)) return;
+    zpTLCollectNearest(&nearest, page, g->firstLine, point, distance);
+  });
+  if (!nearest.line || nearest.distance > distance) return nullptr;
+  ZPVisual* group = zpTLGetGroup(nearest.line);
+  return group && group->hidden ? nullptr : nearest.line;
+}
+
+void zpPageSplitTextVisuals(ZPPage* page) {
+  if (!page) return;
+  ZPVisual* v = visList(page);
+  while (v) {
+    ZPVisual* next = zpVisualWalkNext(v);
+    if (zpVisualGetType(v) == ZPVISUAL_TEXT && zpTextSplitAtBlanks(page, v) != 0) dvkErrorClear();
+    v = next;
+  }
+}
+
+// ---- Marks -------------------------------------------------------------------------------------
+// The content layer keeps one mark per visual (the removed mark); clearing the marks clears it.
+
+int zpPageClearVisualMarks(ZPPage* page) {
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  zpVisualListSetRemoved(first, 0);
+  forLineChars(page, [](ZPVisual* c) { zpVisualSetRemoved(c, 0); });
+  return 0;
+}
+
+ZPVisual* zpPageClearVisualMarksOnly(ZPPage* page) {
+  if (!page) return nullptr;
+  ZPVisual* first = visList(page);
+  zpVisualListSetRemoved(first, 0);
+  return first;
+}
+
+void zpPageMarkAllVisuals(ZPPage* page) {
+  if (page) zpVisualListSetRemoved(visList(page), 1);
+}
+
+int zpPageMarkAllChars(ZPPage* page) {
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  zpVisualListSetRemoved(first, 0);
+  forLineChars(page, [](ZPVisual* c) { zpVisualSetRemoved(c, 1); });
+  return 0;
+}
+
+void zpPageSetAllRemoved(ZPPage* page, int flag) {
+  if (page) zpVisualListSetRemoved(visList(page), flag);
+}
+
+// ---- Images and links --------------------------------------------------------------------------
+
+void zpPageForgetImages(ZPPage* page) {
+  if (page && page->parsed) zpVisualListFreePixels(page->doc, page->head.next);
+}
+
+void zpPageRelinkAfter(ZPPage* page, ZPVisual* visual, ZPVisual* following) {
+  if (!page || !visual) return;
+  zpVisualListFreePixels(page->doc, visual);
+  zpVisualSetNext(visual, following);
+  if (!following) {
+    zpPageUpdateLastVisual(page);
+  } else {
+    zpVisualSetPrev(following, visual);
+  }
+}
+
+// ---- Galley maintenance ------------------------------------------------------------------------
+
+void zpGalleyRelayout(ZPTLine* first) {
+  if (!first) return;
+  int32_t remedy = zpSetOversetRemedy(0);
+  zpTLGalleyUnrotate(first);
+  if (zpTLFinishNewLines(first) != 0) dvkErrorClear();
+  if (zpTLCreateTabs(first) != 0) dvkErrorClear();
+  if (zpTLDetectLists(first) != 0) dvkErrorClear();
+  zpTLGalleyRerotate(first);
+  if (zpPageReflowGalleys(first->page) != 0) dvkErrorClear();
+  zpSetOversetRemedy(remedy);
+}
+
+void zpPageRelayoutGalleys(ZPPage* page) {
+  if (!page || !page->galleys) return;
+  ZPDoc* doc = page->doc;
+  zpSelectUndoSuspend(doc, 1);
+  std::unordered_set<ZPTLine*> chainsDone;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    ZPTLine* first = g->firstLine;
+    if (!first) return;
+    zpTLGalleyUnrotate(first);
+    ZPTLine* head = first;
+    for (int64_t guard = 1 << 20; head->prev && guard-- > 0;) head = head->prev;
+    if (chainsDone.insert(head).second && zpTLFinishNewLines(first) != 0) dvkErrorClear();
+    if (zpTLCreateTabs(first) != 0) dvkErrorClear();
+    if (!zpGetSkipLineAnalysis() && zpTLDetectLists(first) != 0) dvkErrorClear();
+    zpTLGalleyRerotate(first);
+  });
+  zpSelectUndoSuspend(doc, 0);
+}
+
+int zpPageHasClippedText(ZPPage* page) {
+  if (!page) return 0;
+  int32_t total = 0;
+  forGalleys(page, [&](ZPTextGalley*) { total++; });
+  DVKProgress* progress = zpGetTLocalProgress();
+  int32_t position = 0;
+  int clipped = 0;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (clipped) return;
+    if (progress) dvkProgressShowPercent(progress, 0, zpGStrGet(nullptr, 0, "Checking text..."), total, position);
+    position++;
+    if (zpTLHasClippedText(g->firstLine)) clipped = 1;
+  });
+  return clipped;
+}
+
+void zpPageDeleteTextClips(ZPPage* page) {
+  if (!page || !zpGetDeleteTextClips()) return;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  zpSelectUndoBegin(select, zpGStrGet(nullptr, 0, "Delete clips"));
+  forGalleys(page, [](ZPTextGalley* g) { zpTLDeleteTextClips(g->firstLine); });
+  zpSelectUndoEndMark(select);
+}
+
+void zpPageAllowClippedText(ZPPage* page) {
+  forGalleys(page, [](ZPTextGalley* g) {
+    if (zpTLHasClippedText(g->firstLine)) zpTLSetAllowClippedText(g->firstLine);
+  });
+}
+
+int zpPageIsOverset(ZPPage* page) {
+  if (!page) return 0;
+  if (!page->galleys) {
+    ZPDictEntry* entry = page->dict ? zpDictFind(page->dict, zpNameIntern("Overset")) : nullptr;
+    return entry && entry->value.kind == ZPOBJ_BOOL && entry->value.payload.i ? 1 : 0;
+  }
+  int overset = 0;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    if (zpGalleyIsOverset(g)) overset = 1;
+  });
+  return overset;
+}
+
+int zpPageSetOverset(ZPPage* page, int flag) {
+  if (!page || !page->dict) return 0;
+  ZPObj value;
+  return zpDictPut(page->dict, zpNameIntern("Overset"), zpObjSetBool(flag ? 1 : 0, &value));
+}
+
+int zpPageHasFIDArray(ZPPage* page) { return page && page->fidArray && zpArrayGetCount(page->fidArray) > 0 ? 1 : 0; }
+
+void zpPageClearFIDArray(ZPPage* page) {
+  if (page && page->fidArray) zpArrayClear(page->fidArray);
+}
+
+ZPPage* zpDocFindNextPageWithFIDs(ZPPage* page, int wrap) {
+  if (!page || !page->doc) return nullptr;
+  ZPDoc* doc = page->doc;
+  auto tryPage = [doc](int32_t i) -> ZPPage* {
+    ZPPage* candidate = zpDocGetPage(doc, i);
+    if (!candidate) {
+      dvkErrorClear();
+      return nullptr;
+    }
+    if (zpPageHasFIDArray(candidate)) return candidate;
+    zpPageRelease(candidate);
+    return nullptr;
+  };
+  for (int32_t i = page->index + 1; i < doc->pageCount; i++)
+    if (ZPPage* found = tryPage(i)) return found;
+  if (wrap)
+    for (int32_t i = 0; i <= page->index && i < doc->pageCount; i++)
+      if (ZPPage* found = tryPage(i)) return found;
+  return nullptr;
+}
+
+int zpPageHasPlacedForm(ZPPage* page) { return page && page->placedForm ? 1 : 0; }
+
+int zpPageIsInPlacedForm(ZPPage* page, ZPVisual* visual) {
+  if (!page || !page->placedForm) return 0;
+  for (ZPVisual* v = visual; v; v = zpVisualGetParent(v))
+    if (v == page->placedForm) return 1;
+  return 0;
+}
+
+int zpPageRemovePlacedForm(ZPPage* page, ZPRect* out) {
+  if (!page || !page->placedForm) return 0;
+  if (out) *out = zpVisualGetBBox(page->placedForm);
+  if (zpPageHasVisual(page, page->placedForm)) zpPageUnlinkVisual(page, page->placedForm);
+  page->placedForm = nullptr;
+  zpPageSetEdited(page);
+  return 0;
+}
+
+int zpPageHasParaStyles(ZPPage* page) {
+  if (!page || !page->resources) return 0;
+  ZPDictEntry* entry = zpDictFind(page->resources, zpNameIntern("Para"));
+  if (!entry) return 0;
+  ZPDict* para = zpDocGetDict(page->doc, &entry->value);
+  int has = para && zpDictGetCount(para) > 0 ? 1 : 0;
+  if (!para) dvkErrorClear();
+  return has;
+}
+
+void zpPageStampRenderTime(ZPPage* page) {
+  if (page) page->renderTime = static_cast<int32_t>(time(nullptr));
+}
+
+void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect) {
+  if (!page || !rect) return;
+  forGalleys(page, [&](ZPTextGalley* g) {
+    forBoxLines(g, [&](ZPTLine* line) {
+      if (!dvkRectWithin(&line->box, rect, 0.0f)) return;
+      for (int32_t i = line->count - 1; i >= 0; i--) {
+        ZPVisual* c = line->chars ? line->chars[i] : nullptr;
+        if (!c) continue;
+        zpSelectUndoSaveRemoveWithLine(select, c, page->index, nullptr, 0, line);
+        zpPageDeleteVisual(page, c);
+      }
+      if (line->charBuf) dvkBufferClear(line->charBuf);
+      line->chars = nullptr;
+      line->count = 0;
+    });
+  });
+}
+
+int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out) {
+  if (out) *out = ZPRect{};
+  if (!page || !rects || count <= 0) return 0;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  zpSelectClear(select);
+  if (zpSelectInRects(select, page->index, rects, count) != 0) dvkErrorClear();
+  if (zpSelectDeleteWithUndo(select, page->index, text, out) != 0) dvkErrorClear();
+  zpSelectClear(select);
+  for (int32_t i = 0; i < count; i++) zpPageDeleteTLinesInRect(page, select, &rects[i]);
+  return 0;
+}
+
+void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value) {
+  if (!buffer) return;
+  int64_t n = dvkBufferGetLength(buffer) / static_cast<int64_t>(sizeof(int32_t));
+  const auto* values = reinterpret_cast<const int32_t*>(dvkBufferGetData(buffer));
+  for (int64_t i = 0; i < n; i++)
+    if (values[i] == value) return;
+  dvkBufferPutInt(buffer, value);
+}
+
+// ---- Pools, parse state and the form-resource stack --------------------------------------------
+
+void zpPageResetGStateStack(ZPPage* page) {
+  if (!page) return;
+  page->gstateDepth = 0;
+  zpGStateInit(&page->gstateStack[0], nullptr);
+}
+
+DVKChain* zpPageGetVisPool(ZPPage* page) { return page ? page->visPool : nullptr; }
+
+void zpPageSetVisPool(ZPPage* page, DVKChain* pool) {
+  if (!page) return;
+  page->visPool = pool;
+  zpParseContextSetPool(page->parseContext, pool);
+}
+
+DVKChain* zpPageGetGalleyPool(ZPPage* page) { return page ? page->galleyPool : nullptr; }
+
+void zpPageSetGalleyPool(ZPPage* page, DVKChain* pool) {
+  if (!page) return;
+  page->galleyPool = pool;
+  zpParseContextSetPool(page->parseContext, pool);
+}
+
+DVKChain* zpPageGetRipPool(ZPPage* page) { return page ? page->ripPool : nullptr; }
+
+void zpPageSetRipPool(ZPPage* page, DVKChain* pool) {
+  if (page) page->ripPool = pool;
+}
+
+ZPVisual* zpPageGetFirstGridVisual(ZPPage* page) { return page ? page->guideHead.next : nullptr; }
+
+ZPParseContext* zpPageGetParseContext(ZPPage* page) { return page ? page->parseContext : nullptr; }
+
+void zpPageResetParseState(ZPPage* page) {
+  if (page && page->parseContext) zpParseContextResetObjState(page->parseContext);
+}
+
+void* zpPageGetParseNesting(ZPPage* page) {
+  return page && page->parseContext ? page->parseContext->gsNesting : nullptr;
+}
+
+void zpPageSetParseNesting(ZPPage* page, void* record) {
+  if (page && page->parseContext) page->parseContext->gsNesting = record;
+}
+
+int zpPagePushFormResources(ZPPage* page, ZPDict* resources) {
+  if (!page) return 0;
+  if (page->formResourceTop + 1 >= ZPPAGE_FORM_RESOURCE_STACK) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", "Form resource stack");
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  page->formResources[++page->formResourceTop] = resources;
+  return 0;
+}
+
+void zpPagePopFormResources(ZPPage* page) {
+  if (page && page->formResourceTop > -1) page->formResources[page->formResourceTop--] = nullptr;
+}

@@ -1,0 +1,344 @@
+// Page labels: ranges of the catalog's PageLabels number tree and the label texts of pages.
+#include "document/zppagelabel.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpnumtree.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
+#include "runtime/utils.h"
+
+namespace {
+
+// A key's value of the kind, or NULL; an absent key is no error here.
+ZPObj* probe(ZPDict* dict, const char* key, int kind) {
+  ZPName* name = dict ? zpNameFind(key) : nullptr;
+  if (!name || !zpDictFind(dict, name)) return nullptr;
+  ZPObj* value = zpDictGetByName(dict, name, kind);
+  return value;
+}
+
+ZPDict* pageLabels(ZPDoc* doc) {
+  ZPDict* catalog = zpDocGetCatalog(doc);
+  ZPObj* labels = probe(catalog, "PageLabels", ZPOBJ_DICT);
+  return labels ? labels->payload.dict : nullptr;
+}
+
+ZPArray* topNums(ZPDoc* doc) {
+  ZPObj* nums = probe(pageLabels(doc), "Nums", ZPOBJ_ARRAY);
+  return nums ? nums->payload.array : nullptr;
+}
+
+int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+
+}  // namespace
+
+int zpDocGetPageLabelEntry(ZPDoc* doc, int32_t n, int32_t* outFirstPage, int32_t* outFirstNumber,
+                           ichar** outPrefix, const char** outStyle) {
+  if (outPrefix) *outPrefix = nullptr;
+  if (outStyle) *outStyle = nullptr;
+  if (!doc || n < 0 || n > (INT32_MAX - 1) / 2) return 0;
+  ZPArray* nums = topNums(doc);
+  int found = 0;
+  if (nums && 2 * n + 1 < zpArrayGetCount(nums)) {
+    ZPObj* key = zpArrayGet(nums, 2 * n);
+    ZPObj* value = zpArrayGet(nums, 2 * n + 1);
+    if (key && key->kind == ZPOBJ_INT && value && value->kind == ZPOBJ_DICT) {
+      ZPDict* label = value->payload.dict;
+      if (outFirstPage) *outFirstPage = key->payload.i;
+      ZPObj* style = probe(label, "S", ZPOBJ_NAME);
+      if (outStyle && style) *outStyle = zpNameGetStr(style->payload.name);
+      ZPObj* start = probe(label, "St", ZPOBJ_INT);
+      if (outFirstNumber) *outFirstNumber = start ? start->payload.i : 1;
+      ZPObj* prefix = probe(label, "P", ZPOBJ_STRING);
+      if (outPrefix && prefix && prefix->payload.str) *outPrefix = zpString2ichar(prefix->payload.str);
+      found = 1;
+    }
+  }
+  dvkErrorClear();
+  return found;
+}
+
+int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const ichar* prefix, const char* style) {
+  if (!doc) return 0;
+  ZPDict* catalog = zpDocGetCatalog(doc);
+  if (!catalog) return lastError();
+  if (firstPage < 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "Page label for page %d", firstPage);
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDict* labels = pageLabels(doc);
+  if (!labels) {
+    labels = zpDictCreate(doc);
+    ZPObj v{};
+    v.kind = ZPOBJ_DICT;
+    v.payload.dict = labels;
+    if (!labels || zpDictPut(catalog, zpNameIntern("PageLabels"), &v) != 0) return lastError();
+  }
+  ZPObj* numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
+  ZPObj* kidsValue = probe(labels, "Kids", ZPOBJ_ARRAY);
+  ZPDict* target = nullptr;
+  if (!numsValue && !kidsValue) {
+    // A new tree starts with an unnumbered range at the first page.
+    ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->pool);
+    ZPDict* empty = zpDictCreate(doc);
+    if (!nums || !empty) return lastError();
+    ZPObj k{}, e{}, a{};
+    e.kind = ZPOBJ_DICT;
+    e.payload.dict = empty;
+    if (zpArraySet(nums, 0, zpObjSetInt(0, &k)) || zpArraySet(nums, 1, &e) ||
+        zpDictPut(labels, zpNameIntern("Nums"), zpObjSetArray(nums, &a)))
+      return lastError();
+    numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
+  }
+  if (numsValue) {
+    ZPArray* nums = numsValue->payload.array;
+    for (int32_t i = 0; i + 1 < zpArrayGetCount(nums); i += 2) {
+      ZPObj* key = zpArrayGet(nums, i);
+      if (!key || key->kind != ZPOBJ_INT) break;
+      if (key->payload.i != firstPage) continue;
+      ZPObj* value = zpArrayGet(nums, i + 1);
+      if (!value || value->kind != ZPOBJ_DICT) break;
+      target = value->payload.dict;
+    }
+  } else {
+    // A tree of Kids (made by another program) is searched and extended as a tree: adding Nums
+    // beside its Kids would break it.
+    ZPObj* value = nullptr;
+    int32_t key = 0;
+    if (zpNumTreeLookup(labels, firstPage, &value, &key) == ZPTREE_FOUND && value && value->kind == ZPOBJ_DICT)
+      target = value->payload.dict;
+  }
+  dvkErrorClear();
+  if (!target) {
+    ZPDict* fresh = zpDictCreate(doc);
+    if (!fresh) return lastError();
+    ZPObj v{};
+    v.kind = ZPOBJ_DICT;
+    v.payload.dict = fresh;
+    if (zpNumTreeInsert(labels, firstPage, &v) != 0) return lastError();
+    // The tree stores a copy when the record came from another pool: take the stored one.
+    ZPObj* stored = nullptr;
+    int32_t key = 0;
+    if (zpNumTreeLookup(labels, firstPage, &stored, &key) != ZPTREE_FOUND || !stored || stored->kind != ZPOBJ_DICT)
+      return lastError();
+    target = stored->payload.dict;
+  }
+  ZPObj value{};
+  int rc = 0;
+  if (style && *style) {
+    rc = zpObjSetName(style, &value)->kind == ZPOBJ_NAME ? zpDictPut(target, zpNameIntern("S"), &value) : lastError();
+  } else {
+    zpDictRemove(target, zpNameIntern("S"));
+  }
+  if (!rc) rc = zpDictPut(target, zpNameIntern("St"), zpObjSetInt(firstNumber > 0 ? firstNumber : 1, &value));
+  if (!rc) {
+    if (prefix) {
+      ZPString* text = zpStringCreateFromIStr(doc->pool, prefix, istrlen(prefix));
+      rc = text ? zpDictPut(target, zpNameIntern("P"), zpObjSetString(text, &value)) : lastError();
+    } else {
+      zpDictRemove(target, zpNameIntern("P"));
+    }
+  }
+  if (rc) return rc;
+  dvkErrorClear();
+  return 0;
+}
+
+void zpDocDeletePageLabel(ZPDoc* doc, int32_t firstPage) {
+  if (!doc) return;
+  ZPArray* nums = topNums(doc);
+  if (nums) {
+    for (int32_t i = 0; i + 1 < zpArrayGetCount(nums); i += 2) {
+      ZPObj* key = zpArrayGet(nums, i);
+      if (!key || key->kind != ZPOBJ_INT || key->payload.i != firstPage) continue;
+      zpArrayDelete(nums, i + 1);
+      zpArrayDelete(nums, i);
+      // Limits written by an earlier insertion must not keep the range that went.
+      ZPDict* labels = pageLabels(doc);
+      if (probe(labels, "Limits", ZPOBJ_ARRAY)) zpNumTreeUpdateLimits(labels);
+      break;
+    }
+  }
+  dvkErrorClear();
+}
+
+ZPDict* zpDocGetPageLabelDict(ZPDoc* doc, int32_t pageIndex, int32_t* outFirstPage) {
+  if (outFirstPage) *outFirstPage = 0;
+  if (!doc || pageIndex < 0) return nullptr;
+  ZPDict* labels = pageLabels(doc);
+  ZPDict* result = nullptr;
+  if (labels) {
+    ZPObj* value = nullptr;
+    int32_t key = 0;
+    int rc = zpNumTreeLookup(labels, pageIndex, &value, &key);
+    // A range that starts after the page (Limits raising the index) is no range of the page.
+    if ((rc == ZPTREE_FOUND || rc == ZPTREE_NOT_FOUND) && value && value->kind == ZPOBJ_DICT && key <= pageIndex) {
+      result = value->payload.dict;
+      if (outFirstPage) *outFirstPage = key;
+    }
+  }
+  dvkErrorClear();
+  return result;
+}
+
+ZPDict* zpPageGetLabelDict(ZPPage* page, int32_t* outFirstPage) {
+  if (outFirstPage) *outFirstPage = 0;
+  if (!page) return nullptr;
+  return zpDocGetPageLabelDict(page->doc, page->index, outFirstPage);
+}
+
+char* alphaIndexStr(int32_t n) {
+  char* text = static_cast<char*>(dvkMalloc(ZPPAGELABEL_MAX_CHARS + 1, "alphaIndexStr"));
+  if (!text) return nullptr;
+  text[0] = 0;
+  if (n < 1) return text;
+  int32_t k = n - 1;
+  int32_t repeat = k / 26 + 1;
+  if (repeat > ZPPAGELABEL_MAX_CHARS) repeat = ZPPAGELABEL_MAX_CHARS;
+  memset(text, 'A' + k % 26, static_cast<size_t>(repeat));
+  text[repeat] = 0;
+  return text;
+}
+
+ichar* zpPageLabelGetStr(ZPDict* label, int32_t firstPage, int32_t pageIndex) {
+  ichar* text = static_cast<ichar*>(dvkMalloc((ZPPAGELABEL_MAX_CHARS + 1) * sizeof(ichar), "zpPageLabelGetStr"));
+  if (!text) return nullptr;
+  text[0] = 0;
+  if (!label) return text;
+  ZPObj* start = probe(label, "St", ZPOBJ_INT);
+  int64_t number = static_cast<int64_t>(start ? start->payload.i : 1) + pageIndex - firstPage;
+  if (number > INT32_MAX) number = INT32_MAX;
+  if (number < INT32_MIN) number = INT32_MIN;
+  int32_t n = static_cast<int32_t>(number);
+
+  std::string digits;
+  ZPObj* style = probe(label, "S", ZPOBJ_NAME);
+  if (style) {
+    char kind = zpNameGetStr(style->payload.name)[0];
+    if (kind == 'A' || kind == 'a') {
+      char* letters = alphaIndexStr(n);
+      if (!letters) {
+        free(text);
+        return nullptr;
+      }
+      digits = letters;
+      free(letters);
+      if (kind == 'a')
+        for (char& c : digits) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    } else if (kind == 'R' || kind == 'r') {
+      digits = n > 0 ? dvkRomanNumeral(n) : "";
+      for (char& c : digits)
+        c = static_cast<char>(kind == 'R' ? toupper(static_cast<unsigned char>(c)) : tolower(static_cast<unsigned char>(c)));
+    } else {
+      digits = std::to_string(n);
+    }
+  }
+
+  size_t used = 0;
+  ZPObj* prefix = probe(label, "P", ZPOBJ_STRING);
+  if (prefix && prefix->payload.str) {
+    ichar* p = zpString2ichar(prefix->payload.str);
+    if (!p) {
+      free(text);
+      return nullptr;
+    }
+    // Labels hold ZPPAGELABEL_MAX_CHARS characters: a longer prefix is cut, never in a pair.
+    size_t len = istrlen(p);
+    if (len > ZPPAGELABEL_MAX_CHARS) {
+      len = ZPPAGELABEL_MAX_CHARS;
+      if (p[len - 1] >= 0xD800 && p[len - 1] <= 0xDBFF) len--;
+    }
+    memcpy(text, p, len * sizeof(ichar));
+    used = len;
+    free(p);
+  }
+  for (char c : digits) {
+    if (used >= ZPPAGELABEL_MAX_CHARS) break;
+    text[used++] = static_cast<unsigned char>(c);
+  }
+  text[used] = 0;
+  dvkErrorClear();
+  return text;
+}
+
+ichar* zpDocGetPageLabelStr(ZPDoc* doc, int32_t pageIndex) {
+  int32_t first = 0;
+  ZPDict* label = zpDocGetPageLabelDict(doc, pageIndex, &first);
+  return zpPageLabelGetStr(label, first, pageIndex);
+}
+
+ichar* zpPageLabelAddPageNumber(const ichar* label, int32_t pageNumber) {
+  if (!label) return nullptr;
+  size_t len = istrlen(label);
+  ichar* text = static_cast<ichar*>(dvkMalloc((len + 100) * sizeof(ichar), "zpPageLabelAddPageNumber"));
+  if (!text) return nullptr;
+  memcpy(text, label, (len + 1) * sizeof(ichar));
+  // The label's leading decimal number (0 when it has none).
+  char bytes[101];
+  istrtoc(bytes, sizeof bytes, label);
+  int64_t value = 0;
+  for (const char* p = bytes; *p >= '0' && *p <= '9' && value <= INT32_MAX; p++) value = value * 10 + (*p - '0');
+  if (value != pageNumber) {
+    char number[32];
+    snprintf(number, sizeof number, " (%d)", pageNumber);
+    istrcpyc(text + len, number);
+  }
+  return text;
+}
+
+int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, ZPVisual* visual) {
+  if (buffer && size) buffer[0] = 0;
+  if (!page || !page->dict || !buffer || size == 0 || !visual) return 0;
+  ZPObj* annots = probe(page->dict, "Annots", ZPOBJ_ARRAY);
+  if (!annots) {
+    dvkErrorClear();
+    return 0;
+  }
+  // The annotation whose rectangle is nearest the visual's bounds (sum of the four distances),
+  // among those that meet it.
+  const ZPRect& box = visual->bbox;
+  uint32_t best = 0;
+  double bestDistance = INFINITY;
+  ZPArray* list = annots->payload.array;
+  for (int32_t i = 0; i < zpArrayGetCount(list); i++) {
+    ZPObj* item = &list->items[i];
+    uint32_t id = item->kind == ZPOBJ_REF ? item->payload.ref : 0;
+    ZPObj* annot = zpArrayGet(list, i);
+    if (!annot || annot->kind != ZPOBJ_DICT) continue;
+    if (!id) id = annot->payload.dict->id;
+    ZPObj* rect = probe(annot->payload.dict, "Rect", ZPOBJ_ARRAY);
+    float r[4];
+    if (!rect || zpObjGetArrayCount(rect) < 4) continue;
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; k++) {
+      ZPObj* c = zpArrayGet(rect->payload.array, k);
+      ok = c && (c->kind == ZPOBJ_INT || c->kind == ZPOBJ_REAL);
+      if (ok) r[k] = zpObjGetReal(c);
+    }
+    if (!ok) continue;
+    float left = fminf(r[0], r[2]), right = fmaxf(r[0], r[2]);
+    float bottom = fminf(r[1], r[3]), top = fmaxf(r[1], r[3]);
+    if (left > box.right || right < box.left || bottom > box.top || top < box.bottom) continue;
+    double distance = fabs(left - box.left) + fabs(right - box.right) + fabs(top - box.top) + fabs(bottom - box.bottom);
+    if (distance < bestDistance && id) {
+      bestDistance = distance;
+      best = id;
+    }
+  }
+  dvkErrorClear();
+  if (!best) return 0;
+  snprintf(buffer, size, "%s:%x", "xref", best);
+  return 1;
+}

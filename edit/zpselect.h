@@ -1,0 +1,46 @@
+// Selection and undo of a document, and the pick and clipped-text services of text editing that the
+// page layer calls.
+//
+// The selection object (ZPSelect) and its undo stack are not built yet: a document has no
+// selection until the editing layer makes one, and every operation below on a NULL selection does
+// nothing (queries answer 0 or NULL).
+#pragma once
+#include <cstdint>
+#include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
+
+struct ZPDoc;
+struct ZPPage;
+struct ZPSelect;
+struct ZPTLine;
+struct ZPVisual;
+
+// ---- Selection ---------------------------------------------------------------------------------
+void zpSelectClear(ZPSelect* select);
+// Raises the modification counter of the document's selection.
+void zpSelectCountChange(ZPDoc* doc);
+// Selects the visuals inside each rectangle of page pageNum. 0 or an error code.
+int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count);
+// Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
+// of their boxes cut to the CropBox. 0 or an error code.
+int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
+
+// ---- Undo --------------------------------------------------------------------------------------
+// Suspends (1) or resumes (0) undo recording of the document's selection object.
+void zpSelectUndoSuspend(ZPDoc* doc, int on);
+void zpSelectUndoBegin(ZPSelect* select, const char* label);
+void zpSelectUndoEndMark(ZPSelect* select);
+// Records the removal of a character with its line.
+int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* text, int flag,
+                                   ZPTLine* line);
+
+// ---- Picking -----------------------------------------------------------------------------------
+// The topmost text or path visual from first on hit at the point that is selectable, unlocked and
+// not hidden; NULL when none.
+ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option);
+
+// ---- Clipped text of a galley chain ------------------------------------------------------------
+// 1 when the chain's text does not fit and may not be clipped.
+int zpTLHasClippedText(ZPTLine* first);
+void zpTLSetAllowClippedText(ZPTLine* first);
+void zpTLDeleteTextClips(ZPTLine* first);

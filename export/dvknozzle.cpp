@@ -1,0 +1,68 @@
+#include "export/dvknozzle.h"
+
+#include <cstdlib>
+
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+DVKMemNozzle* asMemory(DVKNozzle* nozzle) {
+  return nozzle && nozzle->kind == DVK_NOZZLE_MEMORY ? reinterpret_cast<DVKMemNozzle*>(nozzle) : nullptr;
+}
+
+int64_t memWriteText(DVKNozzle* nozzle, const ichar* text) {
+  DVKMemNozzle* memory = asMemory(nozzle);
+  if (!memory) return -1;
+  if (!text) return 0;
+  int64_t n = static_cast<int64_t>(istrlen(text));
+  if (dvkBufferAppend(memory->buffer, text, static_cast<size_t>(n) * sizeof(ichar)) != 0) return -1;
+  nozzle->total += n;
+  return n;
+}
+
+int memWriteChar(DVKNozzle* nozzle, ichar c) {
+  DVKMemNozzle* memory = asMemory(nozzle);
+  if (!memory || dvkBufferAppend(memory->buffer, &c, sizeof(c)) != 0) return -1;
+  nozzle->characters++;
+  return 1;
+}
+
+void memClose(DVKNozzle* nozzle) {
+  DVKMemNozzle* memory = asMemory(nozzle);
+  if (!memory) return;
+  dvkBufferFree(memory->buffer);
+  free(memory);
+}
+
+}  // namespace
+
+DVKNozzle* dvkMemNozzleCreate(Runway* /*runway*/) {
+  auto* memory = static_cast<DVKMemNozzle*>(dvkCalloc(sizeof(DVKMemNozzle), "Memory nozzle"));
+  if (!memory) return nullptr;
+  memory->buffer = dvkBufferCreateX();
+  if (!memory->buffer) {
+    free(memory);
+    return nullptr;
+  }
+  memory->header.kind = DVK_NOZZLE_MEMORY;
+  memory->header.stop = 1;
+  memory->header.writeText = memWriteText;
+  memory->header.writeChar = memWriteChar;
+  memory->header.close = memClose;
+  return &memory->header;
+}
+
+ichar* dvkMemNozzleGetText(DVKNozzle* nozzle, int64_t* length) {
+  if (length) *length = 0;
+  DVKMemNozzle* memory = asMemory(nozzle);
+  if (!memory) return nullptr;
+  int64_t bytes = 0;
+  auto* text = reinterpret_cast<ichar*>(dvkBufferDupData(memory->buffer, &bytes, "Memory nozzle text"));
+  if (!text) return nullptr;
+  if (length) *length = bytes / static_cast<int64_t>(sizeof(ichar));
+  return text;
+}

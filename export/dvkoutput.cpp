@@ -1,0 +1,86 @@
+#include "export/dvkoutput.h"
+
+#include <cstdlib>
+
+#include "document/dvkdoc.h"
+#include "export/dvknozzle.h"
+#include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+
+ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length) {
+  if (length) *length = 0;
+  if (!text) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (doc) runwaySetDoc(doc->runway, doc);
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return nullptr;
+  ichar* out = nullptr;
+  if (dvkOutputMapAppend(map, buffer, text) == 0) {
+    int64_t bytes = 0;
+    out = reinterpret_cast<ichar*>(dvkBufferDupData(buffer, &bytes, "OutputText buff"));
+    if (out && length) *length = bytes / static_cast<int64_t>(sizeof(ichar));
+  } else {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "macro expansion"));
+  }
+  dvkBufferFree(buffer);
+  return out;
+}
+
+int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt) {
+  Runway* runway = doc ? doc->runway : nullptr;
+  if (!runway || !text) return 0;
+  ichar* mapped = nullptr;
+  if (mapIt) {
+    int64_t length = 0;
+    mapped = expandMacroText(doc, map, text, &length);
+    if (!mapped) return dvkErrorGetCode();
+  }
+  const ichar* out = mapped ? mapped : text;
+  int rc = 0;
+  for (int32_t i = runway->nozzleTop; i >= 0; i--) {
+    DVKNozzle* nozzle = runway->nozzles[i];
+    if (!nozzle) continue;
+    if (nozzle->writeText && nozzle->writeText(nozzle, out) < 0 && rc == 0) {
+      rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_WRITE_FAILED;
+    }
+    if (nozzle->stop) break;
+  }
+  free(mapped);
+  return rc;
+}
+
+int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text) { return outputToNozzles(doc, map, text, 1); }
+
+int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text) {
+  DVKOutputMap* map = dvkStyleGetOutputMap(style);
+  if (!map) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "No output map set in style"));
+    return DVK_ERR_SYNTAX;
+  }
+  if (!text || !*text) return 0;
+  Runway* runway = doc ? doc->runway : nullptr;
+  runwaySetStyle(runway, style);
+  runwaySetSchemeScan(runway, 0);
+  int64_t length = 0;
+  ichar* expanded = expandMacroText(doc, map, text, &length);
+  if (!expanded) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  // The expansion has mapped the text already.
+  int rc = outputToNozzles(doc, map, expanded, 0);
+  free(expanded);
+  return rc;
+}
+
+int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text) {
+  if (!text) return outputMacroText(doc, style, nullptr);
+  ichar* wide = istrFromC(text);
+  if (!wide) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  int rc = outputMacroText(doc, style, wide);
+  free(wide);
+  return rc;
+}

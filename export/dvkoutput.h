@@ -1,0 +1,23 @@
+// The text primitives of the output driver: macro texts expanded and written to the run
+// context's nozzles, plain texts mapped character by character.
+#pragma once
+#include <cstdint>
+#include "runtime/dvktypes.h"
+
+struct DVKDoc;
+struct DVKOutputMap;
+struct DVKStyle;
+
+// The text expanded for the document through the output map, as a new text (free with free())
+// with its length in *length. A NULL text clears the error and gives NULL with length 0.
+// The template macro engine is not part of the engine yet: macro names are left as they stand.
+ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length);
+// Expands the text with the style's output map and writes it to the nozzles. 0, or 12 "No
+// output map set in style", or the error of the expansion or the nozzles.
+int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text);
+int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text);
+// Writes the text to the nozzles of the document's run context from the top down, through the
+// output map when mapIt is set, as far as the first nozzle whose stop flag is set. With no nozzle
+// on the stack nothing is written. 0 or the first write error.
+int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt);
+int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text);

@@ -1,0 +1,160 @@
+// The export run context: the settings and state that page analysis, macro expansion and content
+// export reach through one record. Every editor document (DVKDoc) belongs to one Runway.
+//
+// This is the part the document object needs: limits, the document and style being written,
+// the output sink stack, progress, the display list, pro-forma bookkeeping, the crop-box items,
+// and the two switches the user interface sets (the word test and Text Plus).
+#pragma once
+#include <cstdint>
+#include "runtime/dvktypes.h"
+
+struct DVKAnnot;
+struct DVKBuffer;
+struct DVKDoc;
+struct DVKLookup;
+struct DVKNozzle;
+struct DVKProgress;
+struct DVKStyle;
+
+// A known-word test: non-zero when the word is known.
+typedef int (*DVKWordTestFn)(const ichar* word, void* user);
+
+enum {
+  RUNWAY_PATH_SIZE = 512,
+  RUNWAY_MAX_ENTITIES = 1000,
+  RUNWAY_MAX_PROFORMAS = 50,
+  RUNWAY_MAX_WORDMAPS = 50,
+  RUNWAY_MAX_NOZZLES = 40,
+  RUNWAY_LIMIT_COUNT = 15,
+};
+
+// Limit numbers.
+enum {
+  RUNWAY_LIMIT_MAX_WORDS_IN_HEADING = 0,
+  RUNWAY_LIMIT_MIN_BUFF_SIZE = 1,
+  RUNWAY_LIMIT_BIG_GAP_RATIO = 2,
+  RUNWAY_LIMIT_BREAK_OUT_LINES = 3,
+  RUNWAY_LIMIT_BREAK_OUT_LEN = 4,
+  RUNWAY_LIMIT_FONT_SIZE_DIFF = 5,
+  RUNWAY_LIMIT_ANGLE_DIFF = 6,
+  RUNWAY_LIMIT_SUPERSCRIPT_RATIO = 7,
+  RUNWAY_LIMIT_PARA_FONT_DIFF = 8,
+  RUNWAY_LIMIT_TABLE_SPACING = 9,
+  RUNWAY_LIMIT_MIN_FONT_SIZE = 10,
+  RUNWAY_LIMIT_MIN_ANAL_ACCURACY = 11,
+  RUNWAY_LIMIT_FONT_SIZE_GAP_RATIO = 12,
+  RUNWAY_LIMIT_PAGE_COMPLEXITY = 13,
+  RUNWAY_LIMIT_GALLEY_TOLERANCE = 14,
+};
+
+struct DVKEntity;
+struct DVKProForma;
+
+// A display item: one piece of a page that the output driver writes (galley, picture, table ...).
+// Chains of items are linked through next.
+struct DVKDItem {
+  int32_t kind;
+  int32_t pageIndex;   // 0-based page the item belongs to
+  uint8_t written;     // set once the item was output in the current pass
+  DVKDItem* next;
+};
+
+struct Runway {
+  char wordListPath[RUNWAY_PATH_SIZE];       // resolved de-hyphenation word-list file; "" for none
+  char** words;                               // the word list's words (owned), NULL when none
+  int32_t wordCount;
+  DVKEntity* entities[RUNWAY_MAX_ENTITIES];
+  int32_t entityCount;
+  DVKProForma* proformas[RUNWAY_MAX_PROFORMAS];
+  int32_t proformaCount;
+  DVKLookup* wordMaps[RUNWAY_MAX_WORDMAPS];
+  char* wordMapNames[RUNWAY_MAX_WORDMAPS];
+  int32_t wordMapCount;
+  DVKAnnot* cropBoxes;                        // owned item list
+  int32_t limits[RUNWAY_LIMIT_COUNT];
+  uint8_t limitLoaded[RUNWAY_LIMIT_COUNT];
+  uint8_t threadMode;
+  DVKDItem** displayList;                     // first item of each chain; points into displayBuffer
+  int32_t displayCount;
+  DVKBuffer* displayBuffer;
+  int32_t currentProForma;
+  DVKDoc* doc;                                // not owned
+  DVKStyle* style;                            // not owned
+  void* macroEngine;                          // the template macro engine, when there is one
+  uint8_t schemeScan;                         // scheme-scan mode of the macro engine
+  DVKNozzle* nozzles[RUNWAY_MAX_NOZZLES];
+  int32_t nozzleTop;                          // -1 when the stack is empty
+  DVKProgress* progress;                      // not owned
+  DVKBuffer* imageNames;                      // names, each followed by a zero byte
+  int32_t imageNameCount;
+  char outputFolder[RUNWAY_PATH_SIZE];
+
+  // Switches set by the user interface.
+  DVKWordTestFn wordTest;                     // NULL: the word list is used
+  void* wordTestUser;
+  uint8_t textPlusOnly;
+  uint8_t textPlusAtBeginEdit;                // textPlusOnly at the last begin-edit of a page
+};
+
+// ---- Creation and release -----------------------------------------------------------------
+// A new run context with default limits. wordListName (NULL or "" for none) names the
+// de-hyphenation word-list file; when it cannot be found: error 5 "Wordlist '%s'" and NULL.
+// Out of memory: error 4 ("Cannot create Runway", "Display list buffer", "Image names buffer").
+Runway* runwayCreate(const char* wordListName);
+// Frees everything the run context owns; NULL is accepted. Documents made on it go first.
+void runwayFree(Runway* runway);
+
+// ---- Limits -------------------------------------------------------------------------------
+// The limit's value; 0 for a NULL run context or an unknown number.
+int32_t runwayGetLimit(const Runway* runway, int32_t number);
+void runwaySetLimit(Runway* runway, int32_t number, int32_t value);
+void runwayMarkLimitLoaded(Runway* runway, int32_t number);
+// The built-in default of a limit (0 for an unknown number).
+int32_t runwayDefaultLimit(int32_t number);
+
+// ---- Document, style, macro engine --------------------------------------------------------
+void runwaySetDoc(Runway* runway, DVKDoc* doc);
+DVKDoc* runwayGetDoc(const Runway* runway);
+void runwaySetStyle(Runway* runway, DVKStyle* style);
+DVKStyle* runwayGetStyle(const Runway* runway);
+void runwaySetSchemeScan(Runway* runway, int on);
+int runwayIsSchemeScan(const Runway* runway);
+
+// ---- Nozzles ------------------------------------------------------------------------------
+// 0, or 20 "Too many nozzles" when 40 are pushed; a NULL run context does nothing.
+int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle);
+// Closes the top nozzle. 0, or 21 "Nozzle stack" when the stack is empty.
+int runwayPopNozzle(Runway* runway);
+void runwayPopAllNozzles(Runway* runway);
+
+// ---- Progress -----------------------------------------------------------------------------
+DVKProgress* runwayGetProgress(const Runway* runway);
+// Stores it and makes it the calling thread's current progress object (also for NULL runway).
+void runwaySetProgress(Runway* runway, DVKProgress* progress);
+
+// ---- Pro-formas and the display list -------------------------------------------------------
+int32_t runwayGetProFormaCount(const Runway* runway);
+int32_t runwayGetProForma(const Runway* runway);
+// The layout text of pro-forma id (not a copy). 0, or 19 "ProForma id out of range".
+int proformaGetLayout(Runway* runway, int32_t id, const ichar** text);
+void runwayResetDisplayList(Runway* runway);
+// Appends n chains. 0 or the buffer's error code.
+int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n);
+// Clears the written mark of every item of every chain of the display list.
+void runwayClearDisplayMarks(Runway* runway);
+// Clears the written mark of every item along each of the count chains.
+void ditemClearMarks(DVKDItem** items, int32_t count);
+
+// ---- Crop boxes ---------------------------------------------------------------------------
+// Takes over an item list (the run context frees it); the previous list is freed. Documents
+// made on the run context link to the list, so set it before they are made and keep it while
+// they live.
+void runwaySetCropBoxes(Runway* runway, DVKAnnot* list);
+void runwayFreeCropBoxes(Runway* runway);
+
+// ---- Switches set by the user interface -----------------------------------------------------
+// Makes the spell checker's word test (SpellCheckWordTest) the run context's word test, with no
+// user data. A NULL run context is left alone.
+void runwayUseSpellChecker(Runway* runway);
+// Stores the Text Plus switch (0 or 1). A NULL run context is left alone.
+void runwaySetTextPlusOnly(Runway* runway, uint8_t on);

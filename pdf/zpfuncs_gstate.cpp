@@ -1,0 +1,564 @@
+// Content-stream operators of the graphics-state parameters (cm w J j M i ri d gs) and of XObjects
+// (Do): they set fields of the target page's current graphics state, place image XObjects in its
+// display list and run form XObjects into Form groups.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zpmarked.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpfuncs.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zputils.h"
+#include "runtime/diag.h"
+#include "runtime/gstr.h"
+#include "runtime/zpmatrix.h"
+
+namespace {
+
+const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+int fail(int code, const char* message) {
+  DVKERR(code, "%s", message);
+  return code;
+}
+
+// The code of the last recorded error, or fallback when none is recorded.
+int lastError(int fallback) {
+  int code = dvkErrorGetCode();
+  return code ? code : fallback;
+}
+
+bool isNumber(const ZPObj* o) { return o && (o->kind == ZPOBJ_INT || o->kind == ZPOBJ_REAL); }
+
+// Pops the top operand into out (a copy: the slot is reused by the next push).
+int popObj(ZPParseContext* ctx, ZPObj* out) {
+  ZPObj* o = zpParseContextPop(ctx);
+  if (!o) return DVK_ERR_STACK_UNDERFLOW;
+  *out = *o;
+  return 0;
+}
+
+ZPPage* targetOf(ZPParseContext* ctx) { return static_cast<ZPPage*>(zpParseContextGetTarget(ctx)); }
+
+float smallerScale(const ZPMatrix* m) {
+  float sx = 0, sy = 0;
+  zpMatrixGetScale(&sx, &sy, m);
+  return std::min(sx, sy);
+}
+
+float largerScale(const ZPMatrix* m) {
+  float sx = 0, sy = 0;
+  zpMatrixGetScale(&sx, &sy, m);
+  return std::max(sx, sy);
+}
+
+// Pops an operand that must be an integer from 0 to 2 (line cap, line join).
+int popCapOrJoin(ZPParseContext* ctx, uint8_t* out, const char* notInteger, const char* outOfRange) {
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  if (v.kind != ZPOBJ_INT) return fail(DVK_ERR_SYNTAX, tr(notInteger));
+  if (v.payload.i < 0 || v.payload.i > 2) return fail(DVK_ERR_OUT_OF_RANGE, tr(outOfRange));
+  *out = static_cast<uint8_t>(v.payload.i);
+  return 0;
+}
+
+}  // namespace
+
+// ---- Graphics-state parameters -------------------------------------------------------------------
+
+int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPMatrix m{};
+  int rc = zpParseContextPopMatrix(ctx, &m);
+  if (rc) return rc;
+  ZPPage* page = targetOf(ctx);
+  if (!page) return 0;
+  ZPGState* gs = &page->gstate;
+  gs->lineWidth *= smallerScale(&m);
+  zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
+  // cm also keeps a second matrix (the old one followed by M), which has no field in the page
+  // record yet.
+  return 0;
+}
+
+int zpfSetLineWidth(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  if (zpParseContextCount(ctx) <= 0) {
+    dvkTrace(__FILE__, __LINE__, "*** ERROR: Stack underflow in zpfSetLineWidth\n");
+    return 0;
+  }
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("LineWidth should be a number"));
+  float width = zpObjRealValue(&v);
+  if (width < 0) return fail(DVK_ERR_OUT_OF_RANGE, tr("LineWidth cannot be negative"));
+  ZPPage* page = targetOf(ctx);
+  if (!page) return 0;
+  page->gstate.lineWidth = width * largerScale(&page->gstate.ctm);
+  page->gstate.widthSet = 1;
+  return 0;
+}
+
+int zpfSetLineCap(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  uint8_t cap = 0;
+  int rc = popCapOrJoin(ctx, &cap, "LineCap should be an integer", "LineCap ranges from 0 to 2");
+  if (rc) return rc;
+  if (ZPPage* page = targetOf(ctx)) page->gstate.lineCap = cap;
+  return 0;
+}
+
+int zpfSetLineJoin(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  uint8_t join = 0;
+  int rc = popCapOrJoin(ctx, &join, "LineJoin should be an integer", "LineJoin ranges from 0 to 2");
+  if (rc) return rc;
+  if (ZPPage* page = targetOf(ctx)) page->gstate.lineJoin = join;
+  return 0;
+}
+
+int zpfSetMitreLimit(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  ZPPage* page = targetOf(ctx);
+  if (!page) return fail(DVK_ERR_PARSING, tr("Page NULL for zpfSetMitreLimit"));
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("MiterLimit should be a number"));
+  float limit = zpObjRealValue(&v);
+  page->gstate.miterLimit = limit == 0 ? 10.0f : limit;
+  return 0;
+}
+
+int zpfSetFlatness(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("Flatness should be a number"));
+  // Truncated toward zero; a real too large for an integer is out of range as well.
+  double value = v.kind == ZPOBJ_INT ? v.payload.i : std::trunc(static_cast<double>(v.payload.f));
+  if (!(value >= 0 && value <= 100)) return fail(DVK_ERR_OUT_OF_RANGE, tr("Flatness ranges from 0 to 100"));
+  if (ZPPage* page = targetOf(ctx)) page->gstate.flatness = static_cast<uint8_t>(value);
+  return 0;
+}
+
+int zpfSetRenderingIntent(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj* v = zpParseContextPop(ctx);
+  if (!v || v->kind != ZPOBJ_NAME) {
+    dvkTrace(__FILE__, __LINE__, "Bogus Rendering intent, look into this!\n");
+    return dvkErrorGetCode();
+  }
+  if (ZPPage* page = targetOf(ctx)) page->gstate.renderingIntent = v->payload.name;
+  return 0;
+}
+
+int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj phaseValue{}, arrayValue{};
+  int rc = popObj(ctx, &phaseValue);
+  if (rc == 0) rc = popObj(ctx, &arrayValue);
+  if (rc) return rc;
+  float phase = 0;
+  rc = getRealFromObj(&phase, &phaseValue);
+  if (rc) return rc;
+  if (arrayValue.kind != ZPOBJ_ARRAY || !arrayValue.payload.array)
+    return fail(DVK_ERR_TYPE_CHECK, tr("dash array type invalid"));
+  ZPPage* page = targetOf(ctx);
+  if (!page) return 0;
+  ZPArray* array = arrayValue.payload.array;
+
+  int32_t n = zpArrayGetCount(array);
+  std::vector<float> items;
+  items.reserve(static_cast<size_t>(n) + 1);
+  for (int32_t i = 0; i < n; i++) {
+    float item = 0;
+    ZPObj* value = zpArrayGet(array, i);
+    rc = value ? getRealFromObj(&item, value) : lastError(DVK_ERR_OUT_OF_RANGE);
+    if (rc) return rc;
+    items.push_back(item);
+  }
+  // An odd count repeats the whole array, as a viewer reads it: [3] is [3 3], [3 1 2] is
+  // [3 1 2 3 1 2] (repeating only the last item would change the pattern of longer arrays).
+  if (n % 2 == 1)
+    for (int32_t i = 0; i < n; i++) items.push_back(items[static_cast<size_t>(i)]);
+
+  // A dash whose gaps are all zero draws a solid line the viewer would draw anyway; it is ignored
+  // (an empty array is not: it asks for a solid line).
+  if (!items.empty() && phase == 0) {
+    bool gapsZero = true;
+    for (size_t i = 1; i < items.size(); i += 2) gapsZero = gapsZero && items[i] == 0;
+    if (gapsZero) return 0;
+  }
+  for (float item : items)
+    if (item < 0) return dvkErrorGetCode();
+
+  float s = smallerScale(&page->gstate.ctm);
+  for (size_t i = 0; i < items.size(); i++) {
+    ZPObj real{};
+    zpObjSetReal(items[i] * s, &real);
+    rc = static_cast<int32_t>(i) < n ? zpArraySet(array, static_cast<int32_t>(i), &real) : zpArrayAppend(array, &real);
+    if (rc) return rc;
+  }
+  page->gstate.dashPhase = phase;
+  page->gstate.dashArray = array;
+  return 0;
+}
+
+// ---- ExtGState ----------------------------------------------------------------------------------
+
+int32_t zpfFindExtGStatePrefix(ZPDict* merged, ZPDict** table, int32_t top, DVKChain* pool) {
+  if (!merged || !table || top < 0) return -1;
+  top = std::min(top, static_cast<int32_t>(ZP_EXTGSTATE_STACK_SIZE - 1));
+  if (!pool) pool = merged->pool;
+  // Merging the entries in order into one scratch dictionary gives each prefix in turn.
+  ZPDict* scratch = zpDictCreateInPool(merged->doc, pool);
+  if (!scratch) return -1;
+  for (int32_t i = 0; i <= top; i++) {
+    if (table[i] && zpDictCopyEntries(scratch, table[i]) != 0) return -1;
+    if (zpDictCompare(scratch, merged) == 0) return i;
+  }
+  return -1;
+}
+
+ZPDict* zpfMergeExtGStates(ZPDoc* doc, const ZPGState* saved, DVKChain* pool) {
+  if (!saved) return nullptr;
+  int32_t top = std::min(saved->extGStateTop, static_cast<int32_t>(ZP_EXTGSTATE_STACK_SIZE - 1));
+  if (top < 0) return nullptr;
+  ZPDict* merged = zpDictCreateInPool(doc, pool);
+  if (!merged) return saved->mergedExtGState;
+  for (int32_t i = 0; i <= top; i++)
+    if (saved->extGStateStack[i] && zpDictCopyEntries(merged, saved->extGStateStack[i]) != 0)
+      return saved->mergedExtGState;
+  return merged;
+}
+
+int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_SYNTAX, tr("Extended GState should be a name"));
+  ZPPage* page = targetOf(ctx);
+  if (!page) return 0;
+  ZPObj* found = zpPageFindResource(page, "ExtGState", zpNameGetStr(v.payload.name));
+  if (!found || found->kind != ZPOBJ_DICT || !found->payload.dict) {
+    dvkTrace(__FILE__, __LINE__, "Trying to set 'NULL' as the extgstate!\n");
+    return 0;
+  }
+  ZPDict* dict = found->payload.dict;
+  ZPGState* gs = &page->gstate;
+  if (dict == gs->extGState) return 0;
+
+  // The merged dictionary lives with the display list, in this context's value pool.
+  ZPDoc* doc = page->doc ? page->doc : ctx->doc;
+  DVKChain* pool = zpParseContextGetPool(ctx);
+  gs->extGState = dict;
+  if (!gs->mergedExtGState) {
+    gs->mergedExtGState = zpDictCreateInPool(doc, pool);
+    if (!gs->mergedExtGState) return lastError(DVK_ERR_NO_MEMORY);
+  }
+  rc = zpDictCopyEntries(gs->mergedExtGState, dict);
+  if (rc) return rc;
+
+  int32_t prefix = zpfFindExtGStatePrefix(gs->mergedExtGState, gs->extGStateStack, gs->extGStateTop, pool);
+  if (prefix >= 0)
+    gs->extGStateTop = prefix;
+  else if (gs->extGStateTop < ZP_EXTGSTATE_STACK_SIZE - 1)
+    gs->extGStateStack[++gs->extGStateTop] = dict;
+  return 0;
+}
+
+// ---- XObjects -------------------------------------------------------------------------------------
+
+namespace {
+
+// The dictionary entry without recording a missing key; references resolved.
+ZPObj* findEntry(ZPDict* dict, const char* key) {
+  if (!dict) return nullptr;
+  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(key));
+  if (!entry) return nullptr;
+  ZPObj* value = &entry->value;
+  if (value->kind == ZPOBJ_REF) value = zpDocGetObj(dict->doc, value->payload.ref);
+  return value;
+}
+
+ZPDict* findDict(ZPDict* dict, const char* key) {
+  ZPObj* value = findEntry(dict, key);
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+// A form's Matrix, or the identity without one; the error of a bad array.
+int formMatrix(ZPDict* form, ZPMatrix* out) {
+  zpMatrixSetIdentity(out);
+  ZPObj* value = findEntry(form, "Matrix");
+  if (!value) return 0;
+  if (value->kind != ZPOBJ_ARRAY || !value->payload.array)
+    return fail(DVK_ERR_TYPE_CHECK, tr("Form Matrix must be an array"));
+  float six[6];
+  for (int32_t i = 0; i < 6; i++) {
+    ZPObj* item = zpArrayGet(value->payload.array, i);
+    if (!item) return lastError(DVK_ERR_OUT_OF_RANGE);
+    int rc = getRealFromObj(&six[i], item);
+    if (rc) return rc;
+  }
+  *out = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  return 0;
+}
+
+// Restores saved graphics states until depth of them are left.
+int restoreToDepth(ZPPage* page, int32_t depth) {
+  int result = 0;
+  while (page->gstateDepth > depth) {
+    int32_t before = page->gstateDepth;
+    int rc = zpGStateRestore(page);
+    if (rc && !result) result = rc;
+    if (page->gstateDepth >= before) break;  // nothing was popped: never loop
+  }
+  return result;
+}
+
+// The ExtGState part of a graphics state, saved around a form's run.
+struct SavedExtGState {
+  ZPDict* current;
+  ZPDict* merged;
+  int32_t top;
+  ZPDict* table[ZP_EXTGSTATE_STACK_SIZE];
+};
+
+void saveExtGState(const ZPGState* gs, SavedExtGState* saved) {
+  saved->current = gs->extGState;
+  saved->merged = gs->mergedExtGState;
+  saved->top = std::min(gs->extGStateTop, static_cast<int32_t>(ZP_EXTGSTATE_STACK_SIZE - 1));
+  for (int32_t i = 0; i <= saved->top; i++) saved->table[i] = gs->extGStateStack[i];
+}
+
+void restoreExtGState(ZPGState* gs, const SavedExtGState* saved) {
+  gs->extGState = saved->current;
+  gs->mergedExtGState = saved->merged;
+  gs->extGStateTop = saved->top;
+  for (int32_t i = 0; i <= saved->top; i++) gs->extGStateStack[i] = saved->table[i];
+}
+
+}  // namespace
+
+ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name) {
+  auto* page = static_cast<ZPPage*>(target);
+  if (!page || !image) return nullptr;
+  ZPParseContext* ctx = page->parseContext;
+  // The visual lives with the display list, in the page's pool.
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(ctx)));
+  if (!v) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", tr("Xobject: Image"));
+    return nullptr;
+  }
+  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
+  iv->xobjectStream = image;
+  iv->object.kind = ZPOBJ_STREAM;
+  iv->object.payload.stream = image;
+  if (zpImageInitFromDict(ctx, v, image, name) != 0) return nullptr;
+
+  // OPI: the image's own, else that of the innermost form being run that has one.
+  ZPDict* opi = findDict(image->dict, "OPI");
+  for (int32_t i = page->formResourceTop; !opi && i >= 0; i--) opi = findDict(page->formResources[i], "OPI");
+  if (opi) {
+    ZPDict* version = findDict(opi, "1.3");
+    if (!version) version = findDict(opi, "2.0");
+    if (!version) {
+      dvkTrace(__FILE__, __LINE__, "Unknown version for OPI dict: ");
+      zpDictDump(opi, 0);
+    }
+    iv->opi = version;
+  }
+  return v;
+}
+
+int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix* matrix) {
+  auto* page = static_cast<ZPPage*>(target);
+  if (!page || !form || !first) return 0;
+  ZPObj* box = findEntry(form, "BBox");
+  if (!box || box->kind != ZPOBJ_ARRAY) return fail(DVK_ERR_SYNTAX, tr("Cannot convert array to rectangle"));
+  ZPRect rect{};
+  int rc = zpRectFromArray(&rect, box->payload.array);
+  if (rc) return rc;
+  ZPMatrix identity;
+  zpMatrixSetIdentity(&identity);
+  if (!matrix) matrix = &identity;
+
+  // Corners in quad order, mapped to page space; the path closes on the first corner again.
+  const ZPPoint corners[4] = {{rect.left, rect.bottom}, {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}};
+  ZPPoint points[5];
+  for (int i = 0; i < 4; i++) zpMatrixTransformPoint(&points[i], matrix, &corners[i]);
+  points[4] = points[0];
+
+  // Everything is made before anything is relinked, so that a failure leaves the list as it was.
+  // The path is made in the page's pool, where the content layer appends it; it is taken out
+  // again at once and the append position put back.
+  // The clip belongs to the group, not to the current graphics state.
+  ZPVisual* lastBefore = page->lastVisual;
+  ZPGState* gs = &page->gstate;
+  ZPVisual* clipBefore = gs->clip;
+  uint8_t emptyClipPending = gs->emptyClipPending, lineClip = gs->lineClip;
+  ZPVisual* path = zpPathCreateFromPoints(page, 0, points, 5, ZPPAINT_CLIP, 0, 0);
+  gs->clip = clipBefore;
+  gs->emptyClipPending = emptyClipPending;
+  gs->lineClip = lineClip;
+  if (!path) return lastError(DVK_ERR_NO_MEMORY);
+  zpPageUnlinkVisual(page, path);
+  zpVisualUnlinkBoth(path);
+  page->lastVisual = lastBefore;
+  zpVisualCopyExtGState(first, path);
+  path->ocMembership = first->ocMembership;
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
+  if (!group) return lastError(DVK_ERR_NO_MEMORY);
+  zpVisualCopyExtGState(first, group);
+
+  // The group takes the run's place; the run (first to the end of its list) follows the clip path.
+  bool holdsLast = false;
+  for (ZPVisual* v = first; v; v = v->next) holdsLast = holdsLast || v == page->lastVisual;
+  ZPVisual* prev = zpVisualGetPrev(first);
+  if (prev && zpVisualIsGroup(prev) && zpGroupGetFirstChild(prev) == first) {
+    zpGroupSetFirstChild(prev, group);
+  } else if (prev) {
+    zpVisualSetNext(prev, group);
+    zpVisualSetPrev(group, prev);
+  }
+  zpVisualClearNext(group);
+  zpVisualLink(path, first);
+  zpGroupSetFirstChild(group, path);
+  zpGroupComputeQuad(group, 0);
+  if (holdsLast) page->lastVisual = group;
+  return 0;
+}
+
+// The Form group record keeps the stream, the name, the form's Matrix, the layer and the tag; it has
+// no fields yet for the stream value, the saved graphics state or the CTM in force before the Matrix.
+int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* /*streamValue*/, void* owner,
+                int fromDo, ZPVisual** group) {
+  if (group) *group = nullptr;
+  auto* page = static_cast<ZPPage*>(ctx ? zpParseContextGetTarget(ctx) : nullptr);
+  if (!form || !ctx || !page) return 0;
+  ZPDict* dict = form->dict;
+  if (page->formResourceTop + 1 >= ZPF_FORM_DEPTH_MAX) return fail(DVK_ERR_STACK_OVERFLOW, tr("Too many nested forms"));
+
+  ZPMatrix matrix;
+  int rc = formMatrix(dict, &matrix);
+  if (rc) return rc;
+
+  // Optional content: the form's layer goes on the layer stack for the run.
+  int32_t layerTop = ctx->layerTop;
+  ZPDict* ocLayer = findDict(dict, "OC");
+  if (ocLayer) {
+    if (ZPDict* ocgs = findDict(ocLayer, "OCGs")) ocLayer = ocgs;
+    zpMCPushLayer(ctx, ocLayer);
+  }
+
+  int32_t savedDepth = page->gstateDepth;
+  rc = zpGStateSave(ctx, nullptr);
+  if (rc) {
+    ctx->layerTop = layerTop;
+    return rc;
+  }
+  ctx->formNumber = 0;
+  ctx->formData = nullptr;
+  ctx->formResources = nullptr;
+  ZPGState* gs = &page->gstate;
+  gs->lineWidth *= smallerScale(&matrix);
+  zpMatrixConcat(&gs->ctm, &matrix, &gs->ctm);
+  ZPMatrix formCtm = gs->ctm;
+  page->formResources[++page->formResourceTop] = dict;
+  ZPVisual* before = page->lastVisual ? page->lastVisual : &page->head;
+
+  // The form starts with no ExtGState of its own.
+  auto saved = std::make_unique<SavedExtGState>();
+  saveExtGState(gs, saved.get());
+  gs->extGState = nullptr;
+  gs->mergedExtGState = nullptr;
+  gs->extGStateTop = -1;
+  uint16_t charId = page->currentCharId;
+  int result = zpStreamReset(form);
+  if (result == 0) result = zpStreamExec(ctx, form, 1);
+  page->currentCharId = charId;
+  restoreExtGState(&page->gstate, saved.get());
+  ctx->layerTop = layerTop;
+
+  ZPVisual* first = before->next;
+  if (!first) {
+    restoreToDepth(page, savedDepth);
+    page->formResourceTop--;
+    return 0;
+  }
+
+  // The form's visuals, clipped to its BBox when it has one, become one Form group.
+  if (findEntry(dict, "BBox") && zpfMakeBBoxClip(page, dict, first, &formCtm) == 0) first = before->next;
+  ZPFormGroup* formGroup = zpGroupCreateForm(page, first, owner, fromDo);
+  if (formGroup) {
+    formGroup->stream = form;
+    formGroup->resourceName = name;
+    formGroup->formMatrix = matrix;
+    if (ocLayer) formGroup->group.header.ocMembership = ocLayer;
+    int locked = 0, redacted = 0;
+    formGroup->group.header.tag = *zpParseContextGetTagState(ctx, &locked, &redacted);
+  }
+  page->formResourceTop--;
+  int restoreRc = restoreToDepth(page, savedDepth);
+  if (!formGroup) return lastError(DVK_ERR_NO_MEMORY);
+  ZPVisual* g = &formGroup->group.header;
+  rc = zpGStateRecordGroup(page, g);
+  if (rc) return rc;
+  if (restoreRc && !result) result = restoreRc;
+  // The group is the current group: what follows is appended after it. (The page record has no
+  // watermark group yet, so a DravikWatermark form is not singled out.)
+  if (fromDo) page->lastVisual = g;
+  zpVisualComputeAlpha(g);
+  if (group) *group = g;
+  return result;
+}
+
+int zpfDo(ZPParseContext* ctx, ZPObj*) {
+  if (!ctx) return 0;
+  ZPObj v{};
+  int rc = popObj(ctx, &v);
+  if (rc) return rc;
+  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_TYPE_CHECK, tr("Do requires a name"));
+  ZPPage* page = targetOf(ctx);
+  if (!page) return 0;
+  const char* name = zpNameGetStr(v.payload.name);
+  ZPStream* stream = zpPageFindXObject(page, name);
+  if (!stream) {
+    dvkTrace(__FILE__, __LINE__, "XObjext %s resolves to NULL\n", name);
+    return 0;
+  }
+  ZPObj* subtype = zpDictGet(stream->dict, "Subtype", ZPOBJ_NAME);
+  if (!subtype) return lastError(DVK_ERR_MISSING_KEY);
+  const char* kind = zpNameGetStr(subtype->payload.name);
+  if (strcmp(kind, "Image") == 0) {
+    ZPVisual* image = zpfMakeImageVisual(page, stream, v.payload.name);
+    if (!image) return lastError(DVK_ERR_NO_MEMORY);
+    zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, image);
+    return 0;
+  }
+  if (strcmp(kind, "Form") == 0) {
+    ZPObj value{};
+    value.kind = ZPOBJ_STREAM;
+    value.payload.stream = stream;
+    ZPVisual* group = nullptr;
+    return zpfExecForm(stream, ctx, v.payload.name, &value, nullptr, 1, &group);
+  }
+  dvkTrace(__FILE__, __LINE__, "*** Xobject is unknown - '%s'\n", kind);
+  return 0;
+}

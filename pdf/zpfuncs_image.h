@@ -1,0 +1,46 @@
+// Image sample pre-loading: an image's samples are decoded once through its stream's filter chain
+// and kept with the image visual, within a memory budget per document; the Decode inversion, reading
+// one pixel, and the one-time conversion of the samples into the rasteriser's output colour space.
+#pragma once
+#include <cstdint>
+
+struct ZPColour;
+struct ZPDoc;
+struct ZPImageDetails;
+struct ZPPage;
+struct ZPVisual;
+
+// Bytes of pre-loaded and converted samples a document may hold before others are freed.
+constexpr int64_t ZP_IMAGE_BUDGET = 150LL * 1048576;
+// Images with more pixels than this are never converted to the output colour space.
+constexpr int64_t ZP_IMAGE_CONVERT_MAX_PIXELS = 0x200000;
+// Values of a Decode array read into an image record.
+enum { ZP_IMAGE_DECODE_MAX = 30 };
+
+// Answers of zpImageCheckBudget.
+enum { ZP_IMAGE_BUDGET_FITS = 0, ZP_IMAGE_BUDGET_FULL = 1, ZP_IMAGE_BUDGET_EXEMPT = 31 };
+
+// Loads the samples of an image visual (kind Image or InlineImage) when they are not loaded yet,
+// and, with an output colour, converts them once for it. 0 or an error code.
+int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output);
+// 0 when size more bytes fit the document's budget (samples of other images on its loaded pages
+// may be freed to make room), 31 for inline images and image masks, 1 when they cannot fit.
+int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size);
+// Inverts the first n sample bytes where the image's Decode array says so (1 and 8 bits).
+void zpImageApplyDecode(ZPVisual* image, int64_t n);
+// The components of pixel (x, y) of an image that is width pixels wide, as floats from 0 to 1
+// (palette indexes for Indexed images). 0, or 19 when the pixel lies outside the samples.
+int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x, uint32_t y, uint32_t width);
+// Makes the converted copy of the image's samples in the output's colour space. 0 or an error code;
+// a conversion that does not fit the budget is skipped (0).
+int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPColour* output);
+// Resolves a pixel colour to a device colour and converts it to the output colour's family
+// (RGB, CMYK or grey). 0 or an error code.
+int zpColourToOutput(ZPPage* page, const ZPColour* output, ZPColour* pixel);
+
+// The document's running total of bytes held by pre-loaded and converted samples, and its change
+// by delta (never below 0). Kept beside the document record.
+int64_t zpImageGetPreloadedTotal(ZPDoc* doc);
+void zpImageAddPreloadedTotal(ZPDoc* doc, int64_t delta);
+// Forgets a document's total (when it is closed).
+void zpImageForgetDocument(ZPDoc* doc);

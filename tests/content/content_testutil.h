@@ -1,0 +1,67 @@
+// A document and a blank page for the tests of the page content layer, with small makers of
+// visuals.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include "content/zpgstate.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf_testutil.h"
+#include "runtime/diag.h"
+#include "runtime/quad.h"
+#include "testutil.h"
+
+class PageTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ZPDoc* doc = nullptr;
+  ZPPage* page = nullptr;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    doc = zpDocCreate();
+    ASSERT_NE(doc, nullptr);
+    page = zpPageCreate(doc);
+    ASSERT_NE(page, nullptr);
+    dvkErrorClear();
+  }
+  void TearDown() override {
+    page->editCount = 0;
+    zpPageRelease(page);
+    zpDocClose(doc);
+  }
+
+  // A PDF value read from text in the document.
+  ZPObj value(const std::string& text, int kind) {
+    ZPObj out{};
+    EXPECT_EQ(zpDocEvalString(doc, doc->parseContext, &out, text.c_str(), kind), 0) << text << ": "
+                                                                                  << dvkErrorGetMessage();
+    return out;
+  }
+
+  // A path visual of a paint type whose bounds are the box.
+  ZPVisual* path(uint16_t paint, ZPRect box = ZPRect{10, 0, 0, 10}) {
+    ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+    EXPECT_NE(v, nullptr);
+    reinterpret_cast<ZPPath*>(v)->paintType = paint;
+    v->bbox = box;
+    dvkRectToQuad(&v->quad, &box);
+    return v;
+  }
+
+  ZPVisual* group(uint8_t kind) {
+    ZPVisual* g = zpGroupCreate(page, kind, nullptr, nullptr);
+    EXPECT_NE(g, nullptr);
+    return g;
+  }
+
+  ZPVisual* append(ZPVisual* v) {
+    zpPageAddVisual(page, v);
+    return v;
+  }
+};

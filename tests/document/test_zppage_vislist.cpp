@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "doc_testutil.h"
+#include "document/zpdoc_state.h"
+#include "pdf/zpfarray.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "text/zpgalley.h"
+
+namespace {
+
+// A document of n empty pages whose first page is parsed (an empty display list) and held.
+class VisListTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  MemDoc m;
+  ZPPage* page = nullptr;
+
+  void SetUp() override { makePages(1); }
+
+  void TearDown() override {
+    if (page) {
+      page->galleys = nullptr;
+      page->editCount = 0;
+      zpPageRelease(page);
+    }
+  }
+
+  void makePages(int n, const std::string& extra = "") {
+    if (page) {
+      page->editCount = 0;
+      zpPageRelease(page);
+      page = nullptr;
+    }
+    std::string kids;
+    for (int i = 0; i < n; i++) {
+      kids += "@p" + std::to_string(i) + " ";
+      m.define("p" + std::to_string(i), "<< /Type /Page /Parent @root /MediaBox [0 0 612 792] " + extra + " >>");
+    }
+    m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+    ASSERT_EQ(m.loadPages("root"), 0);
+    page = zpDocGetPage(m.doc, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageLoadContents(page), 0);
+    ASSERT_EQ(page->head.next, nullptr);
+  }
+
+  ZPVisual* make(uint8_t type) {
+    ZPVisual* v = zpVisualCreate(page->visPool, type, nullptr);
+    EXPECT_NE(v, nullptr);
+    return v;
+  }
+
+  // A path through the corners of a rectangle (left, bottom, right, top).
+  ZPVisual* rectPath(uint16_t paint, float l, float b, float r, float t) {
+    ZPVisual* v = make(ZPVISUAL_PATH);
+    auto* path = reinterpret_cast<ZPPath*>(v);
+    path->paintType = paint;
+    float pts[4][2] = {{l, b}, {l, t}, {r, t}, {r, b}};
+    ZPPathSeg* last = nullptr;
+    for (int i = 0; i < 4; i++) {
+      ZPPathSeg* s = zpPathAllocSegment(page, i == 0 ? ZPSEG_MOVE : ZPSEG_LINE, pts[i], 2);
+      EXPECT_NE(s, nullptr);
+      if (last) last->next = s;
+      else path->segments = s;
+      last = s;
+    }
+    zpPathComputeQuad(v);
+    return v;
+  }
+
+  ZPVisual* image(float l, float b, float r, float t) {
+    ZPVisual* v = make(ZPVISUAL_IMAGE);
+    v->bbox = ZPRect{t, l, b, r};
+    return v;
+  }
+
+  // Links a chain of siblings and returns its first.
+  static ZPVisual* chain(std::initializer_list<ZPVisual*> items) {
+    ZPVisual* prev = nullptr;
+    for (ZPVisual* v : items) {
+      if (prev) zpVisualLink(prev, v);
+      prev = v;
+    }
+    return *items.begin();
+  }
+
+  ZPVisual* group(uint8_t kind, std::initializer_list<ZPVisual*> children) {
+    ZPVisual* g = zpGroupCreate(page, kind, chain(children), nullptr);
+    EXPECT_NE(g, nullptr);
+    return g;
+  }
+
+  void add(std::initializer_list<ZPVisual*> items) {
+    for (ZPVisual* v : items) zpPageAddVisual(page, v);
+  }
+
+  // The top-level types in order.
+  std::vector<int> topTypes() {
+    std::vector<int> out;
+    for (ZPVisual* v = page->head.next; v; v = v->next) out.push_back(v->type);
+    return out;
+  }
+
+  ZPVisual* span() {
+    ZPVisual* v = make(ZPVISUAL_BDC);
+    zpObjSetName("Span", &v->tag);
+    reinterpret_cast<ZPMarkVisual*>(v)->properties = m.value("<< /CI 7 >>", ZPOBJ_DICT);
+    return v;
+  }
+};
+
+TEST_F(VisListTest, EmptyMarkedContentPairsGoAndSoDoNestedOnes) {
+  ZPVisual* path = rectPath(ZPPAINT_FILL, 0, 0, 10, 10);
+  add({make(ZPVISUAL_BDC), make(ZPVISUAL_BDC), make(ZPVISUAL_EMC), make(ZPVISUAL_EMC), path, make(ZPVISUAL_BDC),
+       make(ZPVISUAL_EMC)});
+  zpPageRemoveEmptyMarks(page);
+  EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH}));
+  EXPECT_EQ(page->head.next, path);
+}
+
+TEST_F(VisListTest, TwoChangeIdSpansLoseTheFirstSpanAndItsMatchingEnd) {
+  ZPVisual* first = span();
+  ZPVisual* second = span();
+  ZPVisual* innerEnd = make(ZPVISUAL_EMC);
+  ZPVisual* outerEnd = make(ZPVISUAL_EMC);
+  ZPVisual* filled = rectPath(ZPPAINT_FILL, 0, 0, 10, 10);
+  add({first, second, filled, innerEnd, outerEnd});
+  zpPageRemoveEmptyMarks(page);
+  std::vector<ZPVisual*> left;
+  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  EXPECT_EQ(left, (std::vector<ZPVisual*>{second, filled, innerEnd}));
+}
+
+TEST_F(VisListTest, RepeatedUnpaintedPathsLeaveOne) {
+  ZPVisual* kept = rectPath(ZPPAINT_NONE, 0, 0, 5, 5);
+  add({kept, rectPath(ZPPAINT_NONE, 0, 0, 5, 5), rectPath(ZPPAINT_NONE, 0, 0, 5, 5), rectPath(ZPPAINT_FILL, 0, 0, 5, 5)});
+  zpPageRemoveEmptyMarks(page);
+  EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH, ZPVISUAL_PATH}));
+  EXPECT_EQ(page->head.next, kept);
+  EXPECT_EQ(zpPathGetPaintType(kept->next), ZPPAINT_FILL);
+}
+
+TEST_F(VisListTest, RectangularClipIsDissolvedOnlyWhenItCutsNothing) {
+  struct Case {
+    float imageRight;
+    bool dissolved;
+  } cases[] = {{90, true}, {100, true}, {101, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.imageRight);
+    makePages(1);
+    ZPVisual* img = image(10, 10, c.imageRight, 90);
+    ZPVisual* clip = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 100, 100), img});
+    add({clip, make(ZPVISUAL_GROUP)});
+    // The second visual is a clip group without children; it goes in every case.
+    zpGroupSetKind(page->head.next->next, ZPGROUP_CLIP);
+    zpPageRemoveEmptyClips(page);
+    if (c.dissolved) {
+      EXPECT_EQ(page->head.next, img);
+      EXPECT_EQ(img->next, nullptr);
+    } else {
+      EXPECT_EQ(page->head.next, clip);
+      EXPECT_EQ(clip->next, nullptr);
+      EXPECT_EQ(zpGroupGetLastChild(clip), img);
+    }
+  }
+}
+
+TEST_F(VisListTest, NestedClipsAreJudgedFromTheInsideOut) {
+  // The inner clip cuts its image and stays; it lies within the outer rectangle, so the outer one
+  // dissolves around it.
+  ZPVisual* innerImage = image(0, 0, 60, 60);
+  ZPVisual* inner = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 10, 10, 50, 50), innerImage});
+  ZPVisual* outer = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 100, 100), inner});
+  add({outer});
+  zpPageRemoveEmptyClips(page);
+  EXPECT_EQ(page->head.next, inner);
+  EXPECT_EQ(zpGroupGetLastChild(inner), innerImage);
+}
+
+TEST_F(VisListTest, TextClipsWithoutTextOutlinesAreDropped) {
+  // A clip that paints nothing, an unpainted path and then only marked content: dropped, its
+  // children following in order. One with nothing after the two paths goes entirely.
+  ZPVisual* bdc = make(ZPVISUAL_BMC);
+  ZPVisual* emc = make(ZPVISUAL_EMC);
+  ZPVisual* textClip =
+      group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 50, 50), rectPath(ZPPAINT_NONE, 0, 0, 50, 50), bdc, emc});
+  ZPVisual* bare = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 50, 50), rectPath(ZPPAINT_NONE, 0, 0, 50, 50)});
+  ZPVisual* other = image(0, 0, 10, 10);
+  ZPVisual* imageClip =
+      group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 50, 50), rectPath(ZPPAINT_NONE, 0, 0, 50, 50), other});
+  add({textClip, bare, imageClip});
+  zpPageDropAllTextClips(page);
+  std::vector<ZPVisual*> left;
+  for (ZPVisual* v = page->head.next; v; v = v->next) left.push_back(v);
+  EXPECT_EQ(left, (std::vector<ZPVisual*>{bdc, emc, imageClip}));
+  EXPECT_EQ(zpPageDropTextClips(page), 0);
+}
+
+TEST_F(VisListTest, DominantColourKindCountsStrokesAndFillsAndBreaksTiesLow) {
+  EXPECT_EQ(zpPageDominantColourKind(page), -1);
+  auto painted = [&](uint16_t paint, uint8_t fillKind, uint8_t strokeKind) {
+    ZPVisual* v = rectPath(paint, 0, 0, 5, 5);
+    auto* path = reinterpret_cast<ZPPath*>(v);
+    path->fillColour.kind = fillKind;
+    path->strokeColour.kind = strokeKind;
+    return v;
+  };
+  for (int i = 0; i < 3; i++) add({painted(ZPPAINT_FILL, ZP_CS_CAL_RGB, ZP_CS_DEVICE_GRAY)});
+  for (int i = 0; i < 3; i++) add({painted(ZPPAINT_STROKE, ZP_CS_DEVICE_GRAY, ZP_CS_DEVICE_RGB)});
+  EXPECT_EQ(zpPageDominantColourKind(page), ZP_CS_DEVICE_RGB);
+  // A stroked and filled path counts its stroke only.
+  add({group(ZPGROUP_SELECT, {painted(ZPPAINT_FILL_STROKE, ZP_CS_DEVICE_RGB, ZP_CS_CAL_RGB)})});
+  EXPECT_EQ(zpPageDominantColourKind(page), ZP_CS_CAL_RGB);
+  EXPECT_EQ(zpPageDominantColourKind(nullptr), -1);
+}
+
+TEST_F(VisListTest, LinkedPagesAreListedOnceEach) {
+  makePages(5);
+  int32_t count = -1;
+  EXPECT_EQ(zpPageGetLinkedPages(page, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  // On page 2: galleys linking to page 3 (by reference), page 0 (by number), page 2 itself (left
+  // out), and page 3 again with page 4.
+  ZPPage* linking = zpDocGetPage(m.doc, 2);
+  ASSERT_NE(linking, nullptr);
+  ZPTextGalley* list = nullptr;
+  const char* links[] = {"/NextPg @p3", "/PrevPg 0", "/PrevPg 2", "/NextPg @p3 /PrevPg 4"};
+  for (int i = 3; i >= 0; i--) {
+    auto* g = static_cast<ZPTextGalley*>(dvkChainAlloc(linking->galleyPool, sizeof(ZPTextGalley)));
+    ASSERT_NE(g, nullptr);
+    memset(g, 0, sizeof(*g));
+    g->group.header.type = ZPVISUAL_GROUP;
+    g->group.kind = ZPGROUP_TEXT;
+    g->attribs = m.value(std::string("<< ") + links[i] + " >>", ZPOBJ_DICT).payload.dict;
+    g->nextGalley = list;
+    list = g;
+  }
+  linking->galleys = list;
+  int32_t* pages = zpPageGetLinkedPages(linking, &count);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(pages, pages + count), (std::vector<int32_t>{3, 0, 4}));
+  free(pages);
+  linking->galleys = nullptr;
+  zpPageRelease(linking);
+}
+
+TEST_F(VisListTest, GalleysCountOnlyWhenTheirGroupIsInTheDisplayList) {
+  // Galley records live in the page's pool like every visual of its display list.
+  auto* shown = static_cast<ZPTextGalley*>(dvkChainAlloc(page->visPool, sizeof(ZPTextGalley)));
+  auto* gone = static_cast<ZPTextGalley*>(dvkChainAlloc(page->visPool, sizeof(ZPTextGalley)));
+  for (ZPTextGalley* g : {shown, gone}) {
+    memset(g, 0, sizeof(*g));
+    g->group.header.type = ZPVISUAL_GROUP;
+    g->group.kind = ZPGROUP_TEXT;
+  }
+  shown->nextGalley = gone;
+  page->galleys = shown;
+  ZPVisual* holder = group(ZPGROUP_SELECT, {rectPath(ZPPAINT_FILL, 0, 0, 5, 5)});
+  zpGroupAppendChild(holder, &shown->group.header);
+  add({holder});
+  int32_t count = 0;
+  ZPTextGalley** galleys = zpPageGetGalleys(page, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(galleys[0], shown);
+  free(galleys);
+  shown->group.header.hidden = 1;
+  galleys = zpPageGetVisibleGalleys(page, nullptr, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(galleys[0], nullptr);
+  free(galleys);
+  EXPECT_EQ(zpDocFindPageOfGalley(m.doc, gone), page);
+  page->galleys = nullptr;
+  EXPECT_EQ(zpDocFindPageOfGalley(m.doc, gone), nullptr);
+}
+
+TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
+  for (int i = 0; i < 10; i++) add({rectPath(ZPPAINT_FILL, 0, 0, 5, 5)});
+  ZPVisual* first = page->head.next;
+  ZPVisual* last = page->lastVisual;
+  DVKChain* pool = page->visPool;
+  ZPMatrix ctm = page->gstate.ctm;
+  ZPStream* stream = m.stream("extra", "0 0 m 10 10 l S 5 5 20 20 re f");
+  DVKChain* other = dvkChainCreate(4096);
+  ZPMatrix shift{1, 0, 0, 1, 100, 0};
+  ZPVisual* made = zpPageParseStreamToVisuals(page, stream, other, &shift, nullptr);
+  EXPECT_EQ(page->head.next, first);
+  EXPECT_EQ(page->lastVisual, last);
+  EXPECT_EQ(page->visPool, pool);
+  EXPECT_EQ(page->parseContext->pool, pool);
+  EXPECT_EQ(zpVisualListCount(page->head.next), 10);
+  EXPECT_EQ(memcmp(&page->gstate.ctm, &ctm, sizeof(ctm)), 0);
+  if (zpFindOperator("re")) {
+    ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpVisualListCount(made), 2);
+    EXPECT_TRUE(dvkChainContains(other, made));
+    EXPECT_FALSE(zpPageHasVisual(page, made));
+    EXPECT_NEAR(zpVisualGetBBox(made).left, 100.0f, 1.0f);  // a stroke widens the box
+  }
+  // The page's display list must be parsed first.
+  makePages(1);
+  page->parsed = 0;
+  EXPECT_EQ(zpPageParseStreamToVisuals(page, stream, other, &shift, nullptr), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PARSING);
+  EXPECT_EQ(zpPageParseStreamToVisuals(page, nullptr, other, &shift, nullptr), nullptr);
+  page->parsed = 1;
+  dvkChainFree(other);
+}
+
+TEST_F(VisListTest, KeepOnlyMarksEverythingOutsideTheArray) {
+  ZPVisual* a = image(0, 0, 5, 5);
+  ZPVisual* b = image(0, 0, 5, 5);
+  ZPVisual* inSelect = image(0, 0, 5, 5);
+  ZPVisual* select = group(ZPGROUP_SELECT, {inSelect});
+  ZPVisual* clipPath = rectPath(ZPPAINT_CLIP, 0, 0, 9, 9);
+  ZPVisual* clipped = image(1, 1, 2, 2);
+  ZPVisual* clip = group(ZPGROUP_CLIP, {clipPath, clipped});
+  add({a, b, select, clip});
+  ZPVisual* keep[] = {a, select, clipPath};
+  zpVisualsKeepOnly(page->head.next, keep, 3);
+  EXPECT_FALSE(zpVisualIsRemoved(a));
+  EXPECT_TRUE(zpVisualIsRemoved(b));
+  EXPECT_FALSE(zpVisualIsRemoved(select));
+  EXPECT_FALSE(zpVisualIsRemoved(inSelect));
+  EXPECT_FALSE(zpVisualIsRemoved(clipPath));
+  EXPECT_FALSE(zpVisualIsRemoved(clip));
+  EXPECT_TRUE(zpVisualIsRemoved(clipped));
+
+  int32_t count = 0;
+  ZPVisual** shown = zpPageGetVisObjects(page->head.next, &count);
+  EXPECT_EQ(std::vector<ZPVisual*>(shown, shown + count), (std::vector<ZPVisual*>{a, select, inSelect, clip, clipPath}));
+  free(shown);
+  zpPageSetAllRemoved(page, 1);
+  EXPECT_EQ(zpPageGetVisObjects(page->head.next, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
+  ZPVisual* a = image(0, 0, 5, 5);
+  ZPVisual* b = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* c = image(0, 0, 5, 5);
+  add({a, b, c});
+  b->removed = 1;
+  page->editCount = 3;
+  ZPVisual* keep[] = {a};
+  // The second path cannot be written: its folder is a plain file.
+  FILE* blocker = fopen(dir.file("blocker").c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  fclose(blocker);
+  for (const std::string& path : {dir.file("part.pdf"), dir.file("blocker/part.pdf")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(zpPageExtractVisuals(page, path.c_str(), keep, 1, 0, 0), 0);
+    EXPECT_EQ(a->removed, 0);
+    EXPECT_EQ(b->removed, 1);
+    EXPECT_EQ(c->removed, 0);
+    EXPECT_EQ(page->editCount, 3u);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("part.pdf")));
+  EXPECT_EQ(std::system(("qpdf --check '" + dir.file("part.pdf") + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(zpPageExtractVisuals(nullptr, "x.pdf", keep, 1, 0, 0), 0);
+  EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 0, 0, dir.file("none.pdf").c_str(), 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.pdf")));
+  EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 5, dir.file("none.pdf").c_str(), 0), DVK_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(VisListTest, SavedMarksComeBackAndClearingKeepsNone) {
+  ZPVisual* a = image(0, 0, 5, 5);
+  ZPVisual* b = image(0, 0, 5, 5);
+  add({a, b});
+  b->removed = 1;
+  zpPageSaveRemovedMarks(page);
+  zpPageMarkAllVisuals(page);
+  EXPECT_TRUE(zpVisualIsRemoved(a));
+  zpPageRestoreRemovedMarks(page);
+  EXPECT_FALSE(zpVisualIsRemoved(a));
+  EXPECT_TRUE(zpVisualIsRemoved(b));
+  EXPECT_EQ(zpPageClearVisualMarks(page), 0);
+  EXPECT_FALSE(zpVisualIsRemoved(b));
+  EXPECT_EQ(zpPageClearVisualMarksOnly(page), a);
+}
+
+TEST_F(VisListTest, PointQueriesPickTheSmallestOrTopmost) {
+  ZPVisual* big = image(0, 0, 100, 100);
+  ZPVisual* small = image(10, 10, 20, 20);
+  ZPVisual* same = image(10, 10, 20, 20);
+  ZPVisual* filled = rectPath(ZPPAINT_FILL, 50, 50, 60, 60);
+  add({big, small, same, filled});
+  EXPECT_EQ(zpPageFindImageAt(page, 15, 15), small);
+  EXPECT_EQ(zpPageFindImageAt(page, 20, 20), small);  // edges included
+  EXPECT_EQ(zpPageFindImageAt(page, 50, 90), big);
+  EXPECT_EQ(zpPageFindImageAt(page, 200, 200), nullptr);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{55, 55}), filled);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{61, 55}), filled);  // tolerance 1
+  EXPECT_EQ(zpPageFindLockedAt(page, 55, 55), nullptr);
+  filled->locked = 1;
+  EXPECT_EQ(zpPageFindLockedAt(page, 55, 55), filled);
+  EXPECT_EQ(zpPageHasLockedVisuals(page), 1);
+  EXPECT_EQ(zpPageFindSelectableAt(page, 55, 55, 0), nullptr);  // locked
+}
+
+TEST_F(VisListTest, FormResourceStackHoldsFiftyEntries) {
+  ZPDict* dict = zpDictCreate(m.doc);
+  for (int i = 0; i < ZPPAGE_FORM_RESOURCE_STACK; i++) ASSERT_EQ(zpPagePushFormResources(page, dict), 0);
+  EXPECT_EQ(zpPagePushFormResources(page, dict), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_EQ(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
+  for (int i = 0; i < ZPPAGE_FORM_RESOURCE_STACK + 3; i++) zpPagePopFormResources(page);
+  EXPECT_EQ(page->formResourceTop, -1);
+
+  DVKChain* pool = dvkChainCreate(1024);
+  DVKChain* visPool = zpPageGetVisPool(page);
+  zpPageSetVisPool(page, pool);
+  EXPECT_EQ(page->parseContext->pool, pool);
+  zpPageSetVisPool(page, visPool);
+  EXPECT_EQ(zpPageGetVisPool(page), visPool);
+  dvkChainFree(pool);
+  page->gstateDepth = 4;
+  zpPageResetGStateStack(page);
+  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->gstateStack[0].lineWidth, 1.0f);
+  zpPageStampRenderTime(page);
+  EXPECT_GT(page->renderTime, 1600000000);
+}
+
+TEST_F(VisListTest, IntBufferAddsEachValueOnce) {
+  DVKBuffer* buffer = dvkBufferCreateX();
+  for (int32_t v : {3, 0, 3, -1, 0}) zpIntBufferAddUnique(buffer, v);
+  auto* values = reinterpret_cast<int32_t*>(dvkBufferGetData(buffer));
+  EXPECT_EQ(std::vector<int32_t>(values, values + dvkBufferGetLength(buffer) / 4), (std::vector<int32_t>{3, 0, -1}));
+  dvkBufferFree(buffer);
+  zpIntBufferAddUnique(nullptr, 1);
+}
+
+TEST_F(VisListTest, NextPageWithFieldIdsWrapsAndReleasesTheOthers) {
+  makePages(4);
+  ZPDict* p1 = m.dict("p1");
+  ZPObj ids = m.value("[1 2]", ZPOBJ_ARRAY);
+  zpDictPut(p1, zpNameIntern("FIDArray"), &ids);
+  ZPPage* third = zpDocGetPage(m.doc, 2);
+  ASSERT_NE(third, nullptr);
+  ZPPage* found = zpDocFindNextPageWithFIDs(third, 0);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(m.doc->pages[3], nullptr);  // looked at and given back
+  found = zpDocFindNextPageWithFIDs(third, 1);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->index, 1);
+  EXPECT_EQ(zpPageHasFIDArray(found), 1);
+  zpPageClearFIDArray(found);
+  EXPECT_EQ(zpPageHasFIDArray(found), 0);
+  zpPageRelease(found);
+  zpPageRelease(third);
+  EXPECT_EQ(zpDocFindNextPageWithFIDs(nullptr, 1), nullptr);
+}
+
+TEST_F(VisListTest, PageFlagsWithoutGalleysComeFromThePageDictionary) {
+  EXPECT_EQ(zpPageIsOverset(page), 0);
+  ASSERT_EQ(zpPageSetOverset(page, 1), 0);
+  EXPECT_EQ(zpPageIsOverset(page), 1);
+  EXPECT_EQ(zpPageHasParaStyles(page), 0);
+  ZPObj para = m.value("<< /P1 << /Type /Para >> >>", ZPOBJ_DICT);
+  zpDictPut(page->resources, zpNameIntern("Para"), &para);
+  EXPECT_EQ(zpPageHasParaStyles(page), 1);
+  EXPECT_EQ(zpPageHasClippedText(page), 0);
+  EXPECT_EQ(zpPageFreeGalleys(page), 0);
+  EXPECT_EQ(zpPageFindGalleyAt(page, 1, 1), nullptr);
+  EXPECT_EQ(zpPageFindTLineNear(page, 1, 1, 10, 0), nullptr);
+  zpPageRelayoutGalleys(page);
+  zpPageDeleteTextClips(page);
+  zpPageAllowClippedText(page);
+  ZPRect rect{100, 0, 0, 100};
+  ZPRect out{1, 1, 1, 1};
+  EXPECT_EQ(zpPageDeleteTextInRects(page, &rect, 1, "Delete", &out), 0);
+  EXPECT_EQ(out.right, 0.0f);
+  EXPECT_EQ(zpPageHasPlacedForm(page), 0);
+  EXPECT_EQ(zpPageRemovePlacedForm(page, &out), 0);
+}
+
+TEST_F(VisListTest, PlacedFormIsForgottenAndUnlinked) {
+  ZPVisual* inner = image(0, 0, 5, 5);
+  ZPVisual* form = group(ZPGROUP_FORM, {inner});
+  add({form});
+  page->placedForm = form;
+  EXPECT_EQ(zpPageIsInPlacedForm(page, inner), 1);
+  EXPECT_EQ(zpPageIsInPlacedForm(page, page->head.next->next), 0);
+  ZPRect out{};
+  uint32_t edits = page->editCount;
+  EXPECT_EQ(zpPageRemovePlacedForm(page, &out), 0);
+  EXPECT_EQ(page->placedForm, nullptr);
+  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->editCount, edits + 1);
+  page->editCount = 0;
+}
+
+TEST_F(VisListTest, FreeingGalleysCutsTheChainAtTheOtherPage) {
+  makePages(2);
+  ZPPage* other = zpDocGetPage(m.doc, 1);
+  ASSERT_NE(other, nullptr);
+  ZPTextGalley here{};
+  ZPTextGalley there{};
+  ZPTLine lines[3]{};
+  for (ZPTextGalley* g : {&here, &there}) {
+    g->group.header.type = ZPVISUAL_GROUP;
+    g->group.kind = ZPGROUP_TEXT;
+  }
+  // A story of three lines: two in a box on this page, one in a box on the other.
+  here.firstLine = &lines[0];
+  there.firstLine = &lines[2];
+  for (int i = 0; i < 3; i++) {
+    lines[i].page = i < 2 ? page : other;
+    lines[i].galley = i < 2 ? &here : &there;
+    lines[i].count = 1;
+    lines[i].charBuf = dvkBufferCreateX();
+  }
+  lines[0].next = &lines[1];
+  lines[1].prev = &lines[0];
+  lines[1].next = &lines[2];
+  lines[2].prev = &lines[1];
+  here.runaround = static_cast<float(*)[4]>(calloc(2, sizeof(float[4])));
+  here.runaroundCount = 2;
+  page->galleys = &here;
+  page->galleysBuilt = 1;
+  other->galleys = &there;
+
+  // Trimming only cuts links into the given page.
+  page->editCount = 0;
+  zpPageTrimGalleyLinks(page, other);
+  EXPECT_EQ(lines[1].next, nullptr);
+  EXPECT_EQ(lines[2].prev, nullptr);
+  EXPECT_EQ(page->editCount, 1u);  // the line took over the cut-off paragraph's attributes
+  lines[1].next = &lines[2];
+  lines[2].prev = &lines[1];
+
+  EXPECT_EQ(zpPageFreeGalleys(page), 0);
+  EXPECT_EQ(page->galleys, nullptr);
+  EXPECT_EQ(page->galleysBuilt, 0);
+  EXPECT_EQ(here.runaround, nullptr);
+  EXPECT_EQ(lines[2].prev, nullptr);  // the other page's line no longer reaches into this page
+  EXPECT_EQ(lines[1].next, nullptr);
+  EXPECT_EQ(lines[0].count, 0);
+  EXPECT_EQ(lines[0].charBuf, nullptr);
+  EXPECT_EQ(lines[2].count, 1);
+  other->galleys = nullptr;
+  dvkBufferFree(lines[2].charBuf);
+  zpPageRelease(other);
+  page->editCount = 0;
+}
+
+TEST_F(VisListTest, AdoptingMovesForeignVisualsIntoThePagePool) {
+  DVKChain* foreign = dvkChainCreate(4096);
+  ZPVisual* own = image(0, 0, 5, 5);
+  ZPVisual* stranger = zpVisualCreate(foreign, ZPVISUAL_IMAGE, nullptr);
+  stranger->bbox = ZPRect{9, 1, 2, 8};
+  ZPVisual* last = image(0, 0, 5, 5);
+  add({own, stranger, last});
+  zpPageAdoptVisuals(page);  // not edited: nothing happens
+  EXPECT_EQ(own->next, stranger);
+  page->editCount = 1;
+  zpPageAdoptVisuals(page);
+  ZPVisual* copy = own->next;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, stranger);
+  EXPECT_TRUE(zpPageOwnsMemory(page, copy));
+  EXPECT_EQ(copy->next, last);
+  EXPECT_EQ(last->prev, copy);
+  EXPECT_EQ(zpVisualGetBBox(copy).right, 8.0f);
+  page->editCount = 0;
+  dvkChainFree(foreign);
+}
+
+}  // namespace

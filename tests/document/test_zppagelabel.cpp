@@ -1,0 +1,367 @@
+// Page labels: label texts of every style, writing and deleting ranges, and files written by
+// Ghostscript (pdfmark), by hand and by our own writer read as qpdf --json reports them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "doc_testutil.h"
+#include "content/zpvisual.h"
+#include "document/zppagelabel.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpserialise.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+std::string utf8(const ichar* text) {
+  if (!text) return "<null>";
+  char* s = istrtoUTF8Alloc(text);
+  std::string out = s ? s : "<null>";
+  free(s);
+  return out;
+}
+
+std::string take(ichar* text) {
+  std::string out = utf8(text);
+  free(text);
+  return out;
+}
+
+std::u16string u(const char* text) {
+  std::u16string out;
+  for (const char* p = text; *p; p++) out += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  return out;
+}
+
+class PageLabel : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+  }
+  ZPDict* label(const std::string& text) { return m.define("label", text)->payload.dict; }
+  // Labels of pages 0..n-1 of the memory document.
+  std::vector<std::string> labels(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++) out.push_back(take(zpDocGetPageLabelStr(m.doc, i)));
+    return out;
+  }
+  void setLabels(const std::string& tree) {
+    ZPObj v = m.value(tree, ZPOBJ_DICT);
+    ASSERT_EQ(zpDictPut(m.doc->catalog, zpNameIntern("PageLabels"), &v), 0);
+  }
+};
+
+TEST(AlphaIndex, Letters) {
+  ScopedGlobal global;
+  struct {
+    int32_t n;
+    std::string text;
+  } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "BB"}, {52, "ZZ"}, {53, "AAA"}, {0, ""}, {-5, ""},
+               {2574, std::string(99, 'Z')}, {100000, std::string(99, 'D')}};
+  for (const auto& c : cases) {
+    char* text = alphaIndexStr(c.n);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), c.text) << c.n;
+    free(text);
+  }
+}
+
+TEST_F(PageLabel, TextOfEveryStyle) {
+  struct {
+    const char* dict;
+    int32_t first, page;
+    const char* text;
+  } cases[] = {
+      {"<< /S /R >>", 0, 3, "IV"},
+      {"<< /S /r >>", 0, 3, "iv"},
+      {"<< /S /R /St 1990 >>", 10, 14, "MCMXCIV"},
+      {"<< /S /a /St 28 >>", 0, 0, "bb"},
+      {"<< /S /A /St 27 >>", 2, 3, "BB"},
+      {"<< /S /D /P (A-) /St 5 >>", 4, 4, "A-5"},
+      {"<< /S /D /P (A-) /St 5 >>", 4, 5, "A-6"},
+      {"<< /P (Cover) >>", 0, 7, "Cover"},
+      {"<< >>", 0, 2, ""},
+      {"<< /S /D >>", 3, 3, "1"},
+      {"<< /S /D /St 0 >>", 0, 0, "0"},
+      {"<< /S /D /P <feff00c400df> >>", 0, 1, "\xc3\x84\xc3\x9f" "2"},
+      {"<< /S /Q >>", 0, 8, "9"},   // unknown styles are decimal
+      {"<< /S 12 /P 5 /St (x) >>", 0, 1, ""},  // keys of the wrong kind are left out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dict);
+    EXPECT_EQ(take(zpPageLabelGetStr(label(c.dict), c.first, c.page)), c.text);
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+  }
+  EXPECT_EQ(take(zpPageLabelGetStr(nullptr, 0, 4)), "");
+  // A prefix longer than a label holds is cut at 99 characters.
+  std::string longPrefix(150, 'x');
+  std::string text = take(zpPageLabelGetStr(label("<< /S /D /P (" + longPrefix + ") >>"), 0, 0));
+  EXPECT_EQ(text, std::string(99, 'x'));
+}
+
+TEST_F(PageLabel, AddPageNumber) {
+  struct {
+    const char* label;
+    int32_t n;
+    const char* text;
+  } cases[] = {{"iv", 4, "iv (4)"}, {"4", 4, "4"}, {"12", 12, "12"}, {"12a", 12, "12a"},
+               {"", 1, " (1)"},     {"A-5", 5, "A-5 (5)"}, {"99999999999", 3, "99999999999 (3)"}};
+  for (const auto& c : cases) {
+    std::u16string label = u(c.label);
+    EXPECT_EQ(take(zpPageLabelAddPageNumber(label.c_str(), c.n)), c.text) << c.label;
+  }
+  EXPECT_EQ(zpPageLabelAddPageNumber(nullptr, 1), nullptr);
+}
+
+TEST_F(PageLabel, SetGetAndDeleteRanges) {
+  std::u16string prefix = u("App-");
+  // A label at page 3 of a document without labels also makes an empty range at page 0.
+  ASSERT_EQ(zpDocSetPageLabel(m.doc, 3, 5, prefix.c_str(), "D"), 0);
+  int32_t first = -1, number = -1;
+  ichar* p = nullptr;
+  const char* style = nullptr;
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 0, &first, &number, &p, &style), 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(style, nullptr);
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 1, &first, &number, &p, &style), 1);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(take(p), "App-");
+  EXPECT_STREQ(style, "D");
+  EXPECT_EQ(zpDocGetPageLabelEntry(m.doc, 2, &first, &number, &p, &style), 0);
+  EXPECT_EQ(labels(6), (std::vector<std::string>{"", "", "", "App-5", "App-6", "App-7"}));
+
+  // Changing a range in place; a first number below 1 stores 1; no prefix removes P.
+  ASSERT_EQ(zpDocSetPageLabel(m.doc, 3, -3, nullptr, "r"), 0);
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 1, &first, &number, &p, &style), 1);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(labels(5), (std::vector<std::string>{"", "", "", "i", "ii"}));
+  ASSERT_EQ(zpDocSetPageLabel(m.doc, 1, 1, nullptr, "A"), 0);
+  EXPECT_EQ(labels(5), (std::vector<std::string>{"", "A", "B", "i", "ii"}));
+  // The ranges stay in page order.
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 1, &first, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(first, 1);
+
+  // Deleting a page that starts no range changes nothing; deleting a range merges its pages
+  // into the one before.
+  zpDocDeletePageLabel(m.doc, 2);
+  EXPECT_EQ(labels(5), (std::vector<std::string>{"", "A", "B", "i", "ii"}));
+  zpDocDeletePageLabel(m.doc, 3);
+  EXPECT_EQ(labels(5), (std::vector<std::string>{"", "A", "B", "C", "D"}));
+  EXPECT_EQ(zpDocSetPageLabel(m.doc, -1, 1, nullptr, "D"), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpDocSetPageLabel(nullptr, 0, 1, nullptr, "D"), 0);
+  EXPECT_EQ(zpDocGetPageLabelEntry(nullptr, 0, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(PageLabel, TreesOfKidsAndMalformedTrees) {
+  m.define("k1", "<< /Limits [0 2] /Nums [0 << /S /r >> 2 << /S /D /P (Chapter ) >>] >>");
+  m.define("k2", "<< /Limits [5 5] /Nums [5 << /S /A >>] >>");
+  setLabels("<< /Kids [@k1 @k2] >>");
+  EXPECT_EQ(labels(7), (std::vector<std::string>{"i", "ii", "Chapter 1", "Chapter 2", "Chapter 3", "A", "B"}));
+  // Setting a label on a tree of Kids adds it to the tree, not beside it.
+  ASSERT_EQ(zpDocSetPageLabel(m.doc, 3, 1, nullptr, "R"), 0);
+  EXPECT_EQ(labels(7), (std::vector<std::string>{"i", "ii", "Chapter 1", "I", "II", "A", "B"}));
+  ZPObj* tree = zpDictGet(m.doc->catalog, "PageLabels", ZPOBJ_DICT);
+  EXPECT_EQ(zpDictGet(tree->payload.dict, "Nums", ZPOBJ_ARRAY), nullptr);
+
+  // Malformed trees give empty labels, never a crash.
+  for (const char* bad : {"<< /Nums 5 >>", "<< /Nums [(x) << /S /D >>] >>", "<< /Nums [0 /D] >>", "<< /Kids [@self] >>",
+                          "<< /Nums [0] >>", "<< /Nums [3 << /S /D >>] >>"}) {
+    SCOPED_TRACE(bad);
+    if (std::string(bad).find("@self") != std::string::npos) {
+      m.define("self", "<< /Kids [@self] >>");
+      ZPObj link{};
+      zpDictPut(m.doc->catalog, zpNameIntern("PageLabels"), zpObjSetRef(m.ref("self"), &link));
+    } else {
+      setLabels(bad);
+    }
+    std::vector<std::string> got = labels(2);
+    EXPECT_EQ(got[0], "");
+    int32_t first = 0;
+    zpDocGetPageLabelEntry(m.doc, 0, &first, nullptr, nullptr, nullptr);
+    EXPECT_EQ(zpDocSetPageLabel(m.doc, 1, 1, nullptr, "D") == 0 || dvkErrorGetCode() != 0, true);
+  }
+}
+
+TEST_F(PageLabel, AnnotationIdOfAVisual) {
+  m.define("pages", "<< /Type /Pages /Kids [@pg] /Count 1 >>");
+  m.define("pg", "<< /Type /Page /Parent @pages /MediaBox [0 0 500 500] /Annots [@far @near 5 << /Rect [1 2] >>] >>");
+  m.define("far", "<< /Type /Annot /Subtype /Square /Rect [0 0 400 400] >>");
+  m.define("near", "<< /Type /Annot /Subtype /Link /Rect [110 190 210 95] >>");  // corners in any order
+  ASSERT_EQ(m.loadPages("pages"), 0);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPVisual visual{};
+  visual.bbox = ZPRect{200, 100, 100, 200};  // top, left, bottom, right
+  char buffer[32];
+  ASSERT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual), 1);
+  char expected[32];
+  snprintf(expected, sizeof expected, "xref:%x", m.ref("near"));
+  EXPECT_STREQ(buffer, expected);
+  // Cut to the buffer; nothing met: an empty text.
+  char small[6];
+  ASSERT_EQ(zpObjGetXRefIdStr(page, small, sizeof small, &visual), 1);
+  EXPECT_STREQ(small, "xref:");
+  visual.bbox = ZPRect{480, 450, 460, 470};
+  EXPECT_EQ(zpObjGetXRefIdStr(page, buffer, sizeof buffer, &visual), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(zpObjGetXRefIdStr(nullptr, buffer, sizeof buffer, &visual), 0);
+  zpPageRelease(page);
+}
+
+// ---- Files: against qpdf --json ---------------------------------------------------------------
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+ToolRun run(const std::string& command) {
+  ToolRun r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0; }
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+// The label of every page computed from the ranges qpdf --json reports (its "pagelabels"), with
+// the numbering rules of the PDF standard; one label a line.
+std::string qpdfLabels(const TempDir& dir, const std::string& file) {
+  const char* script =
+      "import json,sys\n"
+      "j=json.load(open(sys.argv[1]))\n"
+      "n=len(j['pages'])\n"
+      "ranges=sorted((r['index'],r['label']) for r in j.get('pagelabels',[]))\n"
+      "def roman(x):\n"
+      "  out=''\n"
+      "  for v,s in ((1000,'m'),(900,'cm'),(500,'d'),(400,'cd'),(100,'c'),(90,'xc'),(50,'l'),(40,'xl'),(10,'x'),(9,'ix'),(5,'v'),(4,'iv'),(1,'i')):\n"
+      "    while x>=v: out+=s; x-=v\n"
+      "  return out\n"
+      "def text(s):\n"
+      "  return s[2:] if s.startswith('u:') else bytes.fromhex(s[2:]).decode('latin-1')\n"
+      "for i in range(n):\n"
+      "  if not ranges: print(i+1); continue\n"
+      "  cur=[r for r in ranges if r[0]<=i]\n"
+      "  if not cur: print(''); continue\n"
+      "  first,lab=cur[-1]\n"
+      "  num=lab.get('/St',1)+i-first\n"
+      "  s=lab.get('/S','')\n"
+      "  d={'/D':str(num),'/R':roman(num).upper(),'/r':roman(num),\n"
+      "     '/A':chr(65+(num-1)%26)*((num-1)//26+1),'/a':chr(97+(num-1)%26)*((num-1)//26+1)}.get(s,'')\n"
+      "  print(text(lab['/P']) if '/P' in lab else '', d, sep='')\n";
+  std::ofstream(dir.file("labels.py")) << script;
+  std::string json = dir.file("labels.json");
+  if (run("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null").status != 0) return "qpdf failed";
+  return run("python3 " + q(dir.file("labels.py")) + " " + q(json)).out;
+}
+
+std::string tvtoolLabels(const std::string& file) {
+  return run(std::string(TAVELO_BIN_DIR) + "/tvtool labels " + q(file) + " 2>&1").out;
+}
+
+class PageLabelFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("qpdf") || !have("python3")) GTEST_SKIP() << "qpdf or python3 not available";
+  }
+  TempDir dir;
+};
+
+TEST_F(PageLabelFiles, GhostscriptPdfmarkLabels) {
+  if (!have("gs")) GTEST_SKIP() << "ghostscript not available";
+  std::string ps = dir.file("in.ps");
+  std::ofstream out(ps);
+  out << "%!PS\n"
+         "[/_objdef {pl} /type /dict /OBJ pdfmark\n"
+         "[{pl} << /Nums [0 << /S /r >> 3 << /S /D /P (Ch.1-) /St 7 >> 6 << /S /A /St 25 >> "
+         "9 << /P (Index) >> 10 << /S /R /St 48 >>] >> /PUT pdfmark\n"
+         "[{Catalog} << /PageLabels {pl} >> /PUT pdfmark\n";
+  for (int i = 0; i < 12; i++) out << "/Helvetica findfont 20 scalefont setfont 72 720 moveto (p" << i << ") show showpage\n";
+  out.close();
+  std::string pdf = dir.file("gs.pdf");
+  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" + q(pdf) + " " + q(ps) +
+                " >/dev/null 2>&1")
+                .status,
+            0);
+  std::string expected = qpdfLabels(dir, pdf);
+  ASSERT_NE(expected.find("Ch.1-7"), std::string::npos) << expected;  // the pdfmark took effect
+  EXPECT_EQ(tvtoolLabels(pdf), expected);
+  EXPECT_EQ(expected, "i\nii\niii\nCh.1-7\nCh.1-8\nCh.1-9\nY\nZ\nAA\nIndex\nXLVIII\nXLIX\n");
+}
+
+TEST_F(PageLabelFiles, HandMadeTreeOfKidsAndNoLabels) {
+  // Six pages; labels in a two-level tree with Limits; object streams and renumbering by qpdf.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [9 0 R 10 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>",
+  };
+  for (int i = 0; i < 6; i++) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  objects.push_back("<< /Limits [0 1] /Nums [0 << /S /a >> 1 << /P <feff00e9> /S /D /St 3 >>] >>");
+  objects.push_back("<< /Limits [4 4] /Nums [4 << /S /R /P (x-) /St 4 >>] >>");
+  std::string raw = dir.file("raw.pdf");
+  std::ofstream(raw, std::ios::binary) << makePdf(objects);
+  std::string pdf = dir.file("kids.pdf");
+  ASSERT_EQ(run("qpdf --object-streams=generate " + q(raw) + " " + q(pdf) + " >/dev/null 2>&1").status, 0);
+  std::string expected = qpdfLabels(dir, pdf);
+  EXPECT_EQ(tvtoolLabels(pdf), expected);
+  EXPECT_EQ(expected.substr(0, 2), "a\n");
+
+  // A file without labels prints page numbers.
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+  objects.resize(8);
+  std::string plain = dir.file("plain.pdf");
+  std::ofstream(plain, std::ios::binary) << makePdf(objects);
+  EXPECT_EQ(tvtoolLabels(plain), qpdfLabels(dir, plain));
+  EXPECT_EQ(tvtoolLabels(plain), "1\n2\n3\n4\n5\n6\n");
+  // Usage and failure exits.
+  EXPECT_EQ(run(std::string(TAVELO_BIN_DIR) + "/tvtool labels >/dev/null 2>&1").status, 2);
+  ToolRun missing = run(std::string(TAVELO_BIN_DIR) + "/tvtool labels " + q(dir.file("none.pdf")) + " 2>&1");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out.rfind("error ", 0), 0u) << missing.out;
+}
+
+TEST_F(PageLabelFiles, LabelsWeWriteReadAsQpdfReportsThem) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+  };
+  for (int i = 0; i < 5; i++) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  std::string raw = dir.file("five.pdf");
+  std::ofstream(raw, std::ios::binary) << makePdf(objects);
+  ZPDoc* doc = zpDocOpen(raw.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  std::u16string prefix = u"Anh\u00e4ng ";
+  ASSERT_EQ(zpDocSetPageLabel(doc, 2, 1, prefix.c_str(), "A"), 0);
+  ASSERT_EQ(zpDocSetPageLabel(doc, 0, 1, nullptr, "r"), 0);
+  std::string saved = dir.file("saved.pdf");
+  ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  ASSERT_EQ(run("qpdf --check " + q(saved) + " >/dev/null 2>&1").status, 0);
+  std::string expected = qpdfLabels(dir, saved);
+  EXPECT_EQ(expected, "i\nii\nAnh\xc3\xa4ng A\nAnh\xc3\xa4ng B\nAnh\xc3\xa4ng C\n");
+  EXPECT_EQ(tvtoolLabels(saved), expected);
+}
+
+}  // namespace

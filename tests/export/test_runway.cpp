@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "annots/dvkannot.h"
+#include "document/dvkdoc.h"
+#include "export/dvknozzle.h"
+#include "export/dvkoutput.h"
+#include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+#include "testutil.h"
+
+namespace {
+
+class RunwayTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  Runway* runway = nullptr;
+  void SetUp() override {
+    runway = runwayCreate(nullptr);
+    ASSERT_NE(runway, nullptr);
+  }
+  void TearDown() override { runwayFree(runway); }
+};
+
+TEST_F(RunwayTest, LimitsStartFromTheirDefaults) {
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_MIN_BUFF_SIZE), 4096);
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY), 10000);
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_ANGLE_DIFF), 1);
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_GALLEY_TOLERANCE), 50);
+  EXPECT_EQ(runwayGetLimit(runway, 15), 0);
+  EXPECT_EQ(runwayGetLimit(nullptr, 13), 0);
+  runwaySetLimit(runway, 13, 5);
+  runwaySetLimit(runway, 99, 5);  // ignored
+  runwayMarkLimitLoaded(runway, 13);
+  EXPECT_EQ(runwayGetLimit(runway, 13), 5);
+  EXPECT_EQ(runway->limitLoaded[13], 1);
+  EXPECT_EQ(runway->nozzleTop, -1);
+  EXPECT_EQ(runway->textPlusOnly, 0);
+  EXPECT_EQ(runway->wordTest, nullptr);
+}
+
+TEST_F(RunwayTest, AMissingWordListIsRefused) {
+  EXPECT_EQ(runwayCreate("/nonexistent/words.txt"), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OPEN_FAILED);
+  EXPECT_EQ(std::string(dvkErrorGetMessage()).rfind("Wordlist '/nonexistent/words.txt'", 0), 0u);
+  for (int n = 1; n <= 4; n++) {
+    dvkMallocFailAfter(n);
+    Runway* r = runwayCreate(nullptr);
+    dvkMallocFailAfter(0);
+    if (r) {
+      runwayFree(r);
+    } else {
+      EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_MEMORY) << n;
+    }
+  }
+}
+
+TEST_F(RunwayTest, NozzleStackHoldsForty) {
+  for (int i = 0; i < RUNWAY_MAX_NOZZLES; i++) ASSERT_EQ(runwayPushNozzle(runway, dvkMemNozzleCreate(runway)), 0) << i;
+  DVKNozzle* extra = dvkMemNozzleCreate(runway);
+  EXPECT_EQ(runwayPushNozzle(runway, extra), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Too many nozzles");
+  EXPECT_EQ(runway->nozzleTop, RUNWAY_MAX_NOZZLES - 1);
+  extra->close(extra);
+  runwayPopAllNozzles(runway);
+  EXPECT_EQ(runway->nozzleTop, -1);
+  EXPECT_EQ(runwayPopNozzle(runway), DVK_ERR_STACK_UNDERFLOW);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Nozzle stack");
+  EXPECT_EQ(runwayPushNozzle(nullptr, nullptr), 0);
+  EXPECT_EQ(runwayPopNozzle(nullptr), 0);
+}
+
+TEST_F(RunwayTest, OutputGoesToTheTopNozzleOnly) {
+  DVKDoc doc{};
+  doc.runway = runway;
+  DVKNozzle* below = dvkMemNozzleCreate(runway);
+  DVKNozzle* top = dvkMemNozzleCreate(runway);
+  ASSERT_EQ(runwayPushNozzle(runway, below), 0);
+  ASSERT_EQ(runwayPushNozzle(runway, top), 0);
+
+  DVKOutputMap* map = dvkOutputMapCreate();
+  ASSERT_EQ(dvkOutputMapSetEntry(map, u'<', u"&lt;"), 0);
+  ASSERT_EQ(dvkOutputMapSetEntry(map, u'a', u"A"), 0);
+  ASSERT_EQ(dvkOutputMapSetEntry(map, u'a', nullptr), 0);  // removed again
+  EXPECT_EQ(outputText(&doc, map, u"a<b"), 0);
+  EXPECT_EQ(outputToNozzles(&doc, map, u"<", 0), 0);  // unmapped
+
+  int64_t length = 0;
+  ichar* text = dvkMemNozzleGetText(top, &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text), u"a&lt;b<");
+  EXPECT_EQ(length, 7);
+  free(text);
+  text = dvkMemNozzleGetText(below, &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(length, 0);
+  free(text);
+
+  // Upper-case mapping comes before the replacements.
+  map->caseMode = DVK_OUTPUT_CASE_UPPER;
+  ASSERT_EQ(dvkOutputMapSetEntry(map, u'B', u"[b]"), 0);
+  DVKStyle* style = dvkStyleCreate();
+  dvkStyleSetOutputMap(style, map);
+  EXPECT_EQ(outputMacroTextC(&doc, style, "ab"), 0);
+  EXPECT_EQ(runwayGetStyle(runway), style);
+  text = dvkMemNozzleGetText(top, &length);
+  EXPECT_EQ(std::u16string(text), u"a&lt;b<A[b]");
+  free(text);
+  EXPECT_EQ(outputMacroTextC(&doc, style, ""), 0);
+
+  DVKPicStyle* pic = dvkPicStyleCreate();
+  dvkStyleSetPicStyle(style, pic, 1);
+  EXPECT_EQ(dvkStyleGetPicStyle(style), pic);
+  dvkStyleFree(style);  // frees the picture style it owns
+  dvkOutputMapFree(map);
+  EXPECT_EQ(dvkMemNozzleGetText(nullptr, &length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(RunwayTest, DisplayMarksAreClearedAlongEveryChain) {
+  DVKDItem second{1, 0, 1, nullptr};
+  DVKDItem first{1, 0, 1, &second};
+  DVKDItem other{2, 3, 1, nullptr};
+  DVKDItem* chains[] = {&first, &other};
+  ASSERT_EQ(runwayAddDisplayItems(runway, chains, 2), 0);
+  EXPECT_EQ(runway->displayCount, 2);
+  EXPECT_EQ(runway->displayList[1], &other);
+  runwayClearDisplayMarks(runway);
+  EXPECT_EQ(first.written + second.written + other.written, 0);
+  runwayResetDisplayList(runway);
+  EXPECT_EQ(runway->displayCount, 0);
+  const ichar* layout = nullptr;
+  EXPECT_EQ(proformaGetLayout(runway, 0, &layout), DVK_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(RunwayTest, JoinedItemListsAreFreedByTheirOwners) {
+  ZPRect box{10, 0, 0, 10};
+  DVKAnnot* own = dvkAnnotCreate(DVK_ANNOT_KIND_LINK, 0, 0, &box);
+  runwaySetCropBoxes(runway, dvkAnnotCreate(DVK_ANNOT_KIND_CROP_BOX, 0, 3, &box));
+  DVKAnnot* joined = dvkAnnotJoinLists(own, runway->cropBoxes);
+  ASSERT_EQ(joined, own);
+  ASSERT_NE(own->next, nullptr);
+  EXPECT_STREQ(own->next->kind, DVK_ANNOT_KIND_SEPARATOR);
+  EXPECT_EQ(own->next->next, runway->cropBoxes);
+  dvkAnnotListFree(joined);  // stops at the separator; the sanitizer build checks the rest
+  EXPECT_STREQ(runway->cropBoxes->kind, DVK_ANNOT_KIND_CROP_BOX);
+
+  DVKAnnot* alone = dvkAnnotJoinLists(nullptr, runway->cropBoxes);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_STREQ(alone->kind, DVK_ANNOT_KIND_SEPARATOR);
+  dvkAnnotListFree(alone);
+  EXPECT_EQ(dvkAnnotJoinLists(nullptr, nullptr), nullptr);
+}
+
+}  // namespace

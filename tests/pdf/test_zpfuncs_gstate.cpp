@@ -1,0 +1,490 @@
+// Graphics-state and XObject operators run over content streams of a small hand-made PDF, through the
+// page's own parse context.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfuncs.h"
+#include "pdf/zpstring.h"
+#include "runtime/dvkchainbuff.h"
+
+namespace {
+
+// A one-page PDF whose page has ExtGState resources A, B and C, and whatever further objects a
+// test adds (object numbers from 6 on).
+class GStateOpsTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ZPDoc* doc = nullptr;
+  ZPPage* page = nullptr;
+  ZPGState initial{};
+
+  // contents: a reference to the page's content stream among the extra objects, or empty.
+  void open(const std::string& xobjects = "", const std::vector<std::string>& extra = {},
+            const std::string& contents = "") {
+    ensureStopOperators();
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 4 0 R" +
+            (contents.empty() ? std::string() : " /Contents " + contents) + " >>",
+        "<< /ExtGState 5 0 R /XObject << " + xobjects + " >> >>",
+        "<< /A << /LW 2 >> /B << /CA 0.5 >> /C << /LW 3 >> /N 7 >>",
+    };
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    std::string path = dir.file("gs.pdf");
+    std::string pdf = makePdf(objects);
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(pdf.data(), 1, pdf.size(), f);
+    fclose(f);
+    doc = zpDocOpen(path.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(page->parseContext, nullptr);
+    initial = page->gstate;
+  }
+
+  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
+  void TearDown() override {
+    zpPageRelease(page);
+    zpDocClose(doc);
+  }
+
+  // Runs a content text strictly through a context (the page's by default): the first failing
+  // operator's code, or 0.
+  int run(const std::string& text, ZPParseContext* ctx = nullptr) {
+    if (!ctx) ctx = page->parseContext;
+    dvkErrorClear();
+    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
+    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+    if (!feed || !stream) return -1;
+    stream->feed = feed;
+    int rc = zpStreamExec(ctx, stream, 0);
+    stream->feed = nullptr;
+    zpFeedFree(feed);
+    return rc;
+  }
+
+  // Runs on the initial graphics state and an empty operand stack.
+  int runFresh(const std::string& text) {
+    page->gstate = initial;
+    zpParseContextClear(page->parseContext);
+    return run(text);
+  }
+
+  std::vector<float> dash() {
+    std::vector<float> out;
+    ZPArray* a = page->gstate.dashArray;
+    for (int32_t i = 0; a && i < a->count; i++) out.push_back(zpObjRealValue(&a->items[i]));
+    return out;
+  }
+
+  ZPDict* extGState(const char* name) {
+    ZPObj* v = zpPageFindResource(page, "ExtGState", name);
+    return v && v->kind == ZPOBJ_DICT ? v->payload.dict : nullptr;
+  }
+};
+
+std::string errText(int rc) { return "rc " + std::to_string(rc) + ": " + dvkErrorGetMessage(); }
+
+}  // namespace
+
+TEST_F(GStateOpsTest, LineParametersCheckTheirOperands) {
+  open();
+  struct Case {
+    const char* text;
+    int rc;
+    float width, miter;
+    int flatness, join, cap;
+  };
+  // Defaults: width 1, miter 10, flatness 0, join 0, cap 0.
+  const Case cases[] = {
+      {"0 M", 0, 1, 10, 0, 0, 0},
+      {"4 M", 0, 1, 4, 0, 0, 0},
+      {"2.5 M", 0, 1, 2.5f, 0, 0, 0},
+      {"/x M", DVK_ERR_SYNTAX, 1, 10, 0, 0, 0},
+      {"101 i", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"-1 i", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"1.0E+30 i", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"50.7 i", 0, 1, 10, 50, 0, 0},
+      {"100 i", 0, 1, 10, 100, 0, 0},
+      {"/x i", DVK_ERR_SYNTAX, 1, 10, 0, 0, 0},
+      {"1.5 j", DVK_ERR_SYNTAX, 1, 10, 0, 0, 0},
+      {"3 j", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"-1 j", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"2 j", 0, 1, 10, 0, 2, 0},
+      {"1.0 J", DVK_ERR_SYNTAX, 1, 10, 0, 0, 0},
+      {"3 J", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"1 J", 0, 1, 10, 0, 0, 1},
+      {"3 0 0 2 0 0 cm 2 w", 0, 6, 10, 0, 0, 0},
+      {"0.5 0 0 4 0 0 cm 2 w", 0, 8, 10, 0, 0, 0},
+      {"-1 w", DVK_ERR_OUT_OF_RANGE, 1, 10, 0, 0, 0},
+      {"/x w", DVK_ERR_SYNTAX, 1, 10, 0, 0, 0},
+      {"w", 0, 1, 10, 0, 0, 0},  // nothing to pop: traced and passed over
+  };
+  for (const Case& c : cases) {
+    int rc = runFresh(c.text);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(rc, c.rc) << errText(rc);
+    const ZPGState& g = page->gstate;
+    EXPECT_FLOAT_EQ(g.lineWidth, c.width);
+    EXPECT_FLOAT_EQ(g.miterLimit, c.miter);
+    EXPECT_EQ(g.flatness, c.flatness);
+    EXPECT_EQ(g.lineJoin, c.join);
+    EXPECT_EQ(g.lineCap, c.cap);
+  }
+  ASSERT_EQ(runFresh("2 w"), 0);
+  EXPECT_EQ(page->gstate.widthSet, 1);
+}
+
+TEST_F(GStateOpsTest, ConcatenatesTheMatrixAndScalesTheLineWidth) {
+  open();
+  ASSERT_EQ(runFresh("1 0 0 1 10 20 cm 2 0 0 3 0 0 cm"), 0) << dvkErrorGetMessage();
+  const ZPMatrix& m = page->gstate.ctm;
+  // The later matrix applies first: (1, 1) goes to (2, 3), then to (12, 23).
+  EXPECT_FLOAT_EQ(m.a, 2);
+  EXPECT_FLOAT_EQ(m.d, 3);
+  EXPECT_FLOAT_EQ(m.e, 10);
+  EXPECT_FLOAT_EQ(m.f, 20);
+  // The width set before is carried into device space by the smaller scale.
+  EXPECT_FLOAT_EQ(page->gstate.lineWidth, 2);
+  EXPECT_EQ(runFresh("1 0 0 1 cm"), DVK_ERR_STACK_UNDERFLOW);
+  EXPECT_EQ(runFresh("1 0 0 1 0 /x cm"), DVK_ERR_TYPE_CHECK);
+}
+
+TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
+  open();
+  struct Case {
+    const char* text;
+    int rc;
+    std::vector<float> dash;  // after a first "[5 1] 2 d" under the 3 x 2 matrix
+    float phase;
+  };
+  const Case cases[] = {
+      {"[3] 0 d", 0, {6, 6}, 0},
+      {"[3 1 2] 1 d", 0, {6, 2, 4, 6, 2, 4}, 1},
+      {"[0 0] 0 d", 0, {10, 2}, 2},       // zero gaps at phase 0: unchanged
+      {"[4 0] 0 d", 0, {10, 2}, 2},
+      {"[0 0] 1 d", 0, {0, 0}, 1},
+      {"[] 0 d", 0, {}, 0},               // solid line
+      {"[1 -2] 0 d", 0, {10, 2}, 2},      // a negative item changes nothing
+      {"[1 (x)] 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
+      {"5 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
+      {"[1 1] /p d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(runFresh("3 0 0 2 0 0 cm [5 1] 2 d"), 0) << dvkErrorGetMessage();
+    int rc = run(c.text);
+    EXPECT_EQ(rc, c.rc) << errText(rc);
+    EXPECT_EQ(dash(), c.dash);
+    EXPECT_FLOAT_EQ(page->gstate.dashPhase, c.phase);
+  }
+  ASSERT_EQ(runFresh("[] 0 d"), 0);
+  ASSERT_NE(page->gstate.dashArray, nullptr);
+  EXPECT_EQ(page->gstate.dashArray->count, 0);
+}
+
+TEST_F(GStateOpsTest, RenderingIntentTakesANameOnly) {
+  open();
+  ASSERT_EQ(runFresh("/Perceptual ri"), 0);
+  EXPECT_STREQ(zpNameGetStr(page->gstate.renderingIntent), "Perceptual");
+  EXPECT_EQ(run("5 ri"), 0);  // traced; the result is the error recorded so far (none)
+  EXPECT_STREQ(zpNameGetStr(page->gstate.renderingIntent), "Perceptual");
+}
+
+TEST_F(GStateOpsTest, ExtGStatesStackAndTheTableIsCutBackToAnEqualPrefix) {
+  open();
+  ZPDict* A = extGState("A");
+  ZPDict* B = extGState("B");
+  ZPDict* C = extGState("C");
+  ASSERT_TRUE(A && B && C);
+  const ZPGState& g = page->gstate;
+
+  ASSERT_EQ(runFresh("/A gs /B gs"), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(g.extGStateTop, 1);
+  EXPECT_EQ(g.extGState, B);
+  ZPDict* merged = g.mergedExtGState;
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(zpDictGetCount(merged), 2);
+
+  // The same dictionary again changes nothing.
+  ASSERT_EQ(run("/B gs"), 0);
+  EXPECT_EQ(g.extGStateTop, 1);
+  EXPECT_EQ(zpDictGetCount(merged), 2);
+
+  // A after A, B merges to what A, B merged to: the table stays A, B.
+  ASSERT_EQ(run("/A gs"), 0);
+  EXPECT_EQ(g.extGStateTop, 1);
+  EXPECT_EQ(g.extGStateStack[0], A);
+  EXPECT_EQ(g.extGStateStack[1], B);
+  EXPECT_EQ(g.extGState, A);
+
+  // A, C, A: the merge is A's alone again, so the table is cut back to A.
+  ASSERT_EQ(runFresh("/A gs /C gs"), 0);
+  EXPECT_EQ(g.extGStateTop, 1);
+  ASSERT_EQ(run("/A gs"), 0);
+  EXPECT_EQ(g.extGStateTop, 0);
+  EXPECT_EQ(g.extGStateStack[0], A);
+  ZPObj* lw = zpDictGet(g.mergedExtGState, "LW", ZPOBJ_INT);
+  ASSERT_NE(lw, nullptr);
+  EXPECT_EQ(lw->payload.i, 2);
+
+  // Unknown names and non-dictionaries are passed over; a non-name is an error.
+  ASSERT_EQ(runFresh("/Nope gs /N gs"), 0);
+  EXPECT_EQ(g.extGStateTop, -1);
+  EXPECT_EQ(g.extGState, nullptr);
+  EXPECT_EQ(runFresh("5 gs"), DVK_ERR_SYNTAX);
+}
+
+TEST_F(GStateOpsTest, ExtGStatePrefixAndMergeHelpers) {
+  open();
+  ZPDict* A = extGState("A");
+  ZPDict* B = extGState("B");
+  ZPDict* C = extGState("C");
+  DVKChain* pool = zpParseContextGetPool(page->parseContext);
+  ZPDict* table[] = {A, B, C};
+
+  ZPGState saved = initial;
+  saved.extGStateStack[0] = A;
+  saved.extGStateStack[1] = B;
+  saved.extGStateStack[2] = C;
+  saved.extGStateTop = 2;
+  ZPDict* merged = zpfMergeExtGStates(doc, &saved, pool);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(zpDictGetCount(merged), 2);
+  EXPECT_FLOAT_EQ(zpObjRealValue(zpDictGet(merged, "LW", ZPOBJ_INT)), 3);  // the later C wins
+
+  EXPECT_EQ(zpfFindExtGStatePrefix(merged, table, 2, pool), 2);
+  EXPECT_EQ(zpfFindExtGStatePrefix(A, table, 2, pool), 0);
+  EXPECT_EQ(zpfFindExtGStatePrefix(B, table, 2, pool), -1);
+  EXPECT_EQ(zpfFindExtGStatePrefix(merged, table, -1, pool), -1);
+  EXPECT_EQ(zpfFindExtGStatePrefix(nullptr, table, 2, pool), -1);
+
+  saved.extGStateTop = -1;
+  EXPECT_EQ(zpfMergeExtGStates(doc, &saved, pool), nullptr);
+  EXPECT_EQ(zpfMergeExtGStates(doc, nullptr, pool), nullptr);
+}
+
+TEST_F(GStateOpsTest, WithoutATargetOnlyTheMiterLimitFails) {
+  open();
+  ZPParseContext* docCtx = doc->parseContext;
+  zpParseContextClear(docCtx);
+  EXPECT_EQ(run("[3] 0 d 2 0 0 2 0 0 cm 2 w 1 J 1 j 5 i /Perceptual ri /A gs", docCtx), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpParseContextCount(docCtx), 0);
+  EXPECT_EQ(run("1 M", docCtx), DVK_ERR_PARSING);
+  // The page was not touched.
+  const ZPGState& g = page->gstate;
+  EXPECT_TRUE(zpMatrixIsIdentity(&g.ctm));
+  EXPECT_FLOAT_EQ(g.lineWidth, 1);
+  EXPECT_EQ(g.dashArray, nullptr);
+  EXPECT_EQ(g.lineCap, 0);
+  EXPECT_EQ(g.lineJoin, 0);
+  EXPECT_EQ(g.flatness, 0);
+  EXPECT_EQ(g.renderingIntent, nullptr);
+  EXPECT_EQ(g.extGStateTop, -1);
+}
+
+namespace {
+
+// Objects from 6 on: a 1 x 1 grey image, forms over it, and an optional-content group.
+const char* kXObjects =
+    "/Im 6 0 R /Opi 7 0 R /OpiOdd 8 0 R /Fm 9 0 R /Empty 10 0 R /Self 11 0 R /Oc 12 0 R /NoType 14 0 R "
+    "/PS 15 0 R /Gs 16 0 R";
+const std::vector<std::string> kObjects = {
+    /* 6 */ "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length 1 >>\n"
+            "stream\nA\nendstream",
+    /* 7 */ "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+            "/OPI << /2.0 << /Version 2 >> >> /Length 1 >>\nstream\nA\nendstream",
+    /* 8 */ "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+            "/OPI << /9.9 << >> >> /Length 1 >>\nstream\nA\nendstream",
+    /* 9 */ "<< /Subtype /Form /BBox [0 0 1 1] /Matrix [2 0 0 2 10 10] /Resources << /XObject << /Im 6 0 R >> >> "
+            "/Length 6 >>\nstream\n/Im Do\nendstream",
+    /* 10 */ "<< /Subtype /Form /BBox [0 0 1 1] /Length 3 >>\nstream\n2 w\nendstream",
+    /* 11 */ "<< /Subtype /Form /Resources << /XObject << /Im 6 0 R /Self 11 0 R >> >> /Length 15 >>\n"
+             "stream\n/Im Do /Self Do\nendstream",
+    /* 12 */ "<< /Subtype /Form /OC 13 0 R /Resources << /XObject << /Im 6 0 R >> >> /Length 6 >>\n"
+             "stream\n/Im Do\nendstream",
+    /* 13 */ "<< /Type /OCG /Name (Layer) >>",
+    /* 14 */ "<< /Length 1 >>\nstream\nx\nendstream",
+    /* 15 */ "<< /Subtype /PS /Length 1 >>\nstream\nx\nendstream",
+    /* 16 */ "<< /Subtype /Form /Resources << /XObject << /Im 6 0 R >> /ExtGState << /G << /CA 0.5 >> >> >> "
+             "/Length 16 >>\nstream\nq /G gs /Im Do Q\nendstream",
+    /* 17 */ "<< /Length 27 >>\nstream\nq 2 0 0 2 0 0 cm /Self Do Q\nendstream",
+};
+
+bool isForm(const ZPVisual* v) { return zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_FORM; }
+
+}  // namespace
+
+TEST_F(GStateOpsTest, DoPlacesImages) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Im Do /Opi Do /OpiOdd Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* v = page->head.next;
+  ASSERT_NE(v, nullptr);
+  auto* im = reinterpret_cast<ZPImageVisual*>(v);
+  EXPECT_EQ(v->type, ZPVISUAL_IMAGE);
+  EXPECT_EQ(im->xobjectStream, zpPageFindXObject(page, "Im"));
+  EXPECT_EQ(im->opi, nullptr);
+  auto* opi = reinterpret_cast<ZPImageVisual*>(v->next);
+  ASSERT_NE(opi, nullptr);
+  ASSERT_NE(opi->opi, nullptr);
+  EXPECT_NE(zpDictGet(opi->opi, "Version", ZPOBJ_INT), nullptr);  // the 2.0 dictionary
+  auto* odd = reinterpret_cast<ZPImageVisual*>(opi->header.next);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->opi, nullptr);  // neither 1.3 nor 2.0
+  EXPECT_EQ(page->lastVisual, &odd->header);
+}
+
+TEST_F(GStateOpsTest, DoChecksItsOperandAndPassesOverWhatItCannotPlace) {
+  open(kXObjects, kObjects);
+  EXPECT_EQ(runFresh("5 Do"), DVK_ERR_TYPE_CHECK);
+  EXPECT_EQ(runFresh("/Missing Do /PS Do"), 0);
+  EXPECT_EQ(runFresh("/NoType Do"), DVK_ERR_MISSING_KEY);
+  EXPECT_EQ(page->head.next, nullptr);
+}
+
+TEST_F(GStateOpsTest, AFormBecomesAFormGroupClippedToItsBBox) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("1 0 0 1 5 0 cm /Fm Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* form = page->head.next;
+  ASSERT_TRUE(isForm(form));
+  EXPECT_EQ(form->next, nullptr);
+  EXPECT_EQ(page->lastVisual, form);
+  auto* fg = reinterpret_cast<ZPFormGroup*>(form);
+  EXPECT_EQ(fg->stream, zpPageFindXObject(page, "Fm"));
+  EXPECT_STREQ(zpNameGetStr(fg->resourceName), "Fm");
+  EXPECT_FLOAT_EQ(fg->formMatrix.a, 2);
+
+  ZPVisual* clip = zpGroupGetFirstChild(form);
+  ASSERT_TRUE(zpGroupIsClip(clip));
+  ZPVisual* path = zpGroupGetFirstChild(clip);
+  ASSERT_TRUE(zpVisualIsClipPath(path));
+  // BBox [0 0 1 1] under the form's Matrix and then the page's translation.
+  ZPRect box = zpVisualGetBBox(path);
+  EXPECT_NEAR(box.left, 15, 1e-4);
+  EXPECT_NEAR(box.bottom, 10, 1e-4);
+  EXPECT_NEAR(box.right, 17, 1e-4);
+  EXPECT_NEAR(box.top, 12, 1e-4);
+  ZPVisual* image = path->next;
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
+  EXPECT_FLOAT_EQ(reinterpret_cast<ZPImageVisual*>(image)->image.matrix.a, 2);
+
+  // The page's state is back as before the form.
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->gstate.ctm.a, 1);
+  EXPECT_FLOAT_EQ(page->gstate.ctm.e, 5);
+}
+
+TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Empty Do"), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page->head.next, nullptr);
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_TRUE(zpMatrixIsIdentity(&page->gstate.ctm));
+}
+
+TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Self Do"), 0) << dvkErrorGetMessage();
+  int depth = 0;
+  for (ZPVisual* v = page->head.next; isForm(v); depth++) {
+    ZPVisual* image = zpGroupGetFirstChild(v);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
+    v = image->next;
+  }
+  EXPECT_EQ(depth, ZPF_FORM_DEPTH_MAX);
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+
+  // The 51st level fails before it runs anything.
+  page->formResourceTop = ZPF_FORM_DEPTH_MAX - 1;
+  ZPVisual* group = nullptr;
+  dvkErrorClear();
+  EXPECT_EQ(zpfExecForm(zpPageFindXObject(page, "Self"), page->parseContext, zpNameIntern("Self"), nullptr, nullptr,
+                        1, &group),
+            DVK_ERR_STACK_OVERFLOW);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
+  EXPECT_EQ(group, nullptr);
+  page->formResourceTop = -1;
+}
+
+TEST_F(GStateOpsTest, AFormsLayerAndExtGStatesStayWithItsGroup) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/A gs /Oc Do /Gs Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* oc = page->head.next;
+  ASSERT_TRUE(isForm(oc));
+  ZPObj* layer = zpPageFindXObject(page, "Oc") ? zpDictGet(zpPageFindXObject(page, "Oc")->dict, "OC", ZPOBJ_DICT)
+                                                : nullptr;
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(oc->ocMembership, layer->payload.dict);
+  EXPECT_EQ(zpGroupGetFirstChild(oc)->ocMembership, layer->payload.dict);  // drawn inside the layer
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+
+  // Inside a form only its own ExtGStates apply; afterwards the page's are back.
+  ZPVisual* gsForm = oc->next;
+  ASSERT_TRUE(isForm(gsForm));
+  ZPVisual* image = zpGroupGetFirstChild(gsForm);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->extGStateTop, 0);
+  EXPECT_NE(zpDictGet(image->extGStateStack[0], "CA", ZPOBJ_REAL), nullptr);
+  EXPECT_EQ(page->gstate.extGStateTop, 0);
+  EXPECT_EQ(page->gstate.extGStateStack[0], extGState("A"));
+}
+
+TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Im Do /Im Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* first = page->head.next;
+  ZPVisual* second = first->next;
+  ASSERT_NE(second, nullptr);
+  for (const char* text : {"<< /BBox /x >>", "<< /BBox [0 0 1] >>", "<< /BBox [1 1 1 1] >>"}) {
+    SCOPED_TRACE(text);
+    ZPObj form{};
+    ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &form, text, ZPOBJ_DICT), 0);
+    EXPECT_NE(zpfMakeBBoxClip(page, form.payload.dict, first, nullptr), 0);
+    EXPECT_EQ(page->head.next, first);
+    EXPECT_EQ(first->next, second);
+    EXPECT_EQ(page->lastVisual, second);
+    EXPECT_EQ(page->gstate.clip, nullptr);
+  }
+  // A good one wraps the run in a Clip group in its place, without touching the current clip.
+  ZPObj form{};
+  ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &form, "<< /BBox [0 0 4 4] >>", ZPOBJ_DICT), 0);
+  ASSERT_EQ(zpfMakeBBoxClip(page, form.payload.dict, second, nullptr), 0);
+  ZPVisual* clip = first->next;
+  ASSERT_TRUE(zpGroupIsClip(clip));
+  EXPECT_TRUE(zpVisualIsClipPath(zpGroupGetFirstChild(clip)));
+  EXPECT_EQ(zpGroupGetFirstChild(clip)->next, second);
+  EXPECT_EQ(page->lastVisual, clip);
+  EXPECT_EQ(page->gstate.clip, nullptr);
+}
+
+TEST_F(GStateOpsTest, ThePagesOwnContentsRunTheSelfInvokingForm50Deep) {
+  open(kXObjects, kObjects, "17 0 R");
+  int status = -1;
+  ZPVisual* v = zpPageGetVisList(page, &status);
+  EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+  int depth = 0;
+  for (; isForm(v); depth++) v = zpGroupGetFirstChild(v)->next;
+  EXPECT_EQ(depth, ZPF_FORM_DEPTH_MAX);
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+}

@@ -1,0 +1,230 @@
+// Galley and text-line services on the records that exist. Reflow, justification, tabs and lists
+// come with the layout engine; until then those steps have nothing to lay out and succeed at once.
+#include "text/zpgalley.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "runtime/dvkbuffer.h"
+
+namespace {
+
+// The lines of one box: from its first line while the line belongs to it.
+template <typename Fn>
+void forBoxLines(ZPTextGalley* galley, Fn fn) {
+  if (!galley) return;
+  for (ZPTLine* line = galley->firstLine; line && line->galley == galley;) {
+    ZPTLine* next = line->next;
+    fn(line);
+    line = next;
+  }
+}
+
+ZPTextGalley* galleyOfGroup(ZPVisual* group) {
+  return group && zpVisualIsGroup(group) && zpGroupIsText(group) ? reinterpret_cast<ZPTextGalley*>(group) : nullptr;
+}
+
+void emptyLine(ZPTLine* line) {
+  if (line->charBuf) dvkBufferClear(line->charBuf);
+  line->chars = nullptr;
+  line->count = 0;
+  line->trailer = nullptr;
+  line->cache = nullptr;
+}
+
+}  // namespace
+
+ZPTLine* zpGalleyGetFirstLine(ZPTextGalley* galley) { return galley ? galley->firstLine : nullptr; }
+
+int zpGalleyHasLines(ZPTextGalley* galley) {
+  int found = 0;
+  forBoxLines(galley, [&](ZPTLine* line) {
+    if (line->count > 0) found = 1;
+  });
+  return found;
+}
+
+int zpGalleyIsLocked(ZPTextGalley* galley) { return galley && galley->group.header.locked ? 1 : 0; }
+
+int zpGalleyIsTextPlus(ZPTextGalley* galley) {
+  if (!galley || !galley->attribs) return 0;
+  ZPDictEntry* entry = zpDictFind(galley->attribs, zpNameIntern("TextPlus"));
+  return entry && entry->value.kind == ZPOBJ_INT && entry->value.payload.i != 0 ? 1 : 0;
+}
+
+int zpGalleyIsOverset(ZPTextGalley* galley) {
+  int overset = 0;
+  forBoxLines(galley, [&](ZPTLine* line) {
+    if (line->fitFailed && line->count > 0) overset = 1;
+  });
+  return overset;
+}
+
+ZPDict* zpGalleyGetAttribs(ZPVisual* group) {
+  ZPTextGalley* galley = galleyOfGroup(group);
+  if (!galley) return nullptr;
+  if (galley->attribs) return galley->attribs;
+  ZPTLine* line = galley->firstLine;
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  if (!doc) return nullptr;
+  galley->attribs = zpDictCreate(doc);
+  return galley->attribs;
+}
+
+ZPTextGalley* zpPageGetGalleyList(ZPPage* page) {
+  return page ? static_cast<ZPTextGalley*>(page->galleys) : nullptr;
+}
+
+ZPVisual* zpTLGetGroup(ZPTLine* line) { return line && line->galley ? &line->galley->group.header : nullptr; }
+
+ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out) {
+  if (!out) return nullptr;
+  *out = line ? line->box : ZPRect{};
+  return out;
+}
+
+void zpTLClearGalleyLines(ZPTLine* first) {
+  if (!first) return;
+  ZPTextGalley* galley = first->galley;
+  if (!galley) {
+    emptyLine(first);
+    return;
+  }
+  forBoxLines(galley, emptyLine);
+  for (ZPTLine* spare = galley->spareLines; spare; spare = spare->next) emptyLine(spare);
+}
+
+void zpTLCutForeignLinks(ZPTLine* first) {
+  if (!first) return;
+  ZPTextGalley* galley = first->galley;
+  for (ZPTLine* line = first; line && line->galley == galley; line = line->next) {
+    if (line->prev && line->prev->galley != galley) {
+      line->prev->next = nullptr;
+      line->prev = nullptr;
+    }
+    if (line->next && line->next->galley != galley) {
+      line->next->prev = nullptr;
+      line->next = nullptr;
+      break;
+    }
+  }
+}
+
+int zpTLReleaseGalleyChain(ZPTLine* first) {
+  if (!first) return 0;
+  // Lines live in the page pool; what they own on the heap is their character buffer.
+  auto release = [](ZPTLine* line) {
+    dvkBufferFree(line->charBuf);
+    line->charBuf = nullptr;
+    line->chars = nullptr;
+    line->count = 0;
+    line->cache = nullptr;
+  };
+  if (!first->galley) {
+    release(first);
+    return 0;
+  }
+  forBoxLines(first->galley, release);
+  for (ZPTLine* spare = first->galley->spareLines; spare; spare = spare->next) release(spare);
+  return 0;
+}
+
+void zpTLSetChanged(ZPTLine* line) {
+  if (line) line->needsReflow = 1;
+}
+
+// Paragraph attributes are kept by the paragraph-style layer, which is not built yet.
+ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved) {
+  (void)line;
+  (void)reserved;
+  return nullptr;
+}
+
+void zpTLSetParaAttribs(ZPTLine* line, ZPDict* attributes) {
+  (void)line;
+  (void)attributes;
+}
+
+// Linked boxes are found by the ids of the galley attribute dictionaries, which the layout engine
+// registers; without it no box is known to link anywhere.
+int32_t zpTLGetLinkedPage(ZPTLine* line) {
+  (void)line;
+  return -1;
+}
+
+int zpTLKeepsParaAttribs(ZPTLine* line) {
+  (void)line;
+  return 0;
+}
+
+void zpTLGalleyUnrotate(ZPTLine* first) { (void)first; }
+void zpTLGalleyRerotate(ZPTLine* first) { (void)first; }
+int zpTLFinishNewLines(ZPTLine* first) {
+  (void)first;
+  return 0;
+}
+int zpTLCreateTabs(ZPTLine* first) {
+  (void)first;
+  return 0;
+}
+int zpTLDetectLists(ZPTLine* first) {
+  (void)first;
+  return 0;
+}
+int zpPageReflowGalleys(ZPPage* page) {
+  (void)page;
+  return 0;
+}
+int zpTLReflow(ZPTLine* line, int option, void* reserved) {
+  (void)line;
+  (void)option;
+  (void)reserved;
+  return 0;
+}
+int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text) {
+  (void)page;
+  (void)text;
+  return 0;
+}
+
+void zpTLNearestInit(ZPTLNearest* list) {
+  if (!list) return;
+  list->line = nullptr;
+  list->distance = FLT_MAX;
+}
+
+namespace {
+// Distance from a point to a rectangle (0 inside).
+float rectDistance(const ZPRect& r, float x, float y) {
+  float dx = x < r.left ? r.left - x : (x > r.right ? x - r.right : 0.0f);
+  float dy = y < r.bottom ? r.bottom - y : (y > r.top ? y - r.top : 0.0f);
+  return std::sqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+int zpTLLineNearPoint(ZPTLine* line, ZPPage* page, float x, float y, float distance) {
+  if (!line || (page && line->page && line->page != page)) return 0;
+  return rectDistance(line->box, x, y) <= distance ? 1 : 0;
+}
+
+void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint point, float distance) {
+  if (!list) return;
+  for (ZPTLine* line = first; line; line = line->next) {
+    if (page && line->page != page) continue;
+    float d = rectDistance(line->box, point.x, point.y);
+    if (d <= distance && d < list->distance) {
+      list->line = line;
+      list->distance = d;
+    }
+  }
+}
+
+int zpStatRecordAddFonts(const char* kind, ZPDict* value, const char* key) {
+  (void)kind;
+  (void)value;
+  (void)key;
+  return 0;
+}

@@ -1,0 +1,139 @@
+// Text galleys and text lines: the records of laid-out editable text, and the galley services that
+// the page and document layers call. A galley is a group visual of kind Text whose children are the
+// character visuals of one box; the boxes of one story share one chain of text lines.
+//
+// The layout engine itself (reflow, justification, tabs, lists) is not built yet: a page has no
+// galley list until that engine builds one, so the services below only do what can be done on the
+// records that exist (link cutting, line emptying, flags) and answer "nothing" otherwise.
+#pragma once
+#include <cstdint>
+#include "content/zpvisual.h"
+#include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
+
+struct DVKBuffer;
+struct ZPDict;
+struct ZPPage;
+struct ZPTextGalley;
+struct ZPVisual;
+
+// One line of laid-out text: an ordered array of character visuals on one baseline inside one box.
+// Allocated zeroed from the page's pool and never freed one by one.
+struct ZPTLine {
+  ZPPage* page;
+  void* source;               // page-analysis paragraph the line was built from (opaque)
+  DVKBuffer* charBuf;         // owns the array of character pointers
+  ZPVisual** chars;           // data of charBuf
+  int32_t count;
+  ZPQuad quad;
+  ZPRect box;
+  ZPRect dirtyBox;
+  ZPRect fullBox;
+  float left;
+  float right;
+  ZPPoint start;
+  float baseline;
+  float size;
+  float charScale;
+  float wordScale;
+  uint8_t needsRepaint;
+  uint8_t needsReflow;
+  uint8_t runaround;
+  uint8_t hasTabTrailers;
+  uint8_t fitFailed;
+  uint8_t hasLeaders;
+  uint8_t onceMark;
+  int32_t bidiPending;
+  ZPVisual* trailer;
+  ZPTextGalley* galley;
+  int32_t fitState;
+  void* cache;
+  ZPTLine* prev;
+  ZPTLine* next;
+};
+
+// One box of text on a page: a group of kind Text with the galley's own fields after it.
+struct ZPTextGalley {
+  ZPGroup group;
+  double rotation;
+  int32_t tidyCount;
+  uint8_t vAlign;              // 'T', 'M', 'B', 'F'
+  uint8_t removed;
+  uint32_t galleyId;
+  ZPDict* attribs;             // galley attribute dictionary, made on first use
+  int32_t restored;
+  int32_t nextId;
+  int32_t prevId;
+  ZPTLine* firstLine;
+  ZPTLine* spareLines;         // lines taken out of the chain, kept for reuse
+  int32_t spareCount;
+  int32_t visited;
+  int32_t replaced;
+  int32_t unrotateDepth;
+  double textScale;
+  double leadingFactor;
+  float (*runaround)[4];       // run-around profile: four-number entries, owned (dvkMalloc)
+  int32_t runaroundCount;
+  ZPQuad savedQuad;
+  ZPTextGalley* nextGalley;    // next box of the page's galley list
+};
+
+// ---- Galley queries ----------------------------------------------------------------------------
+ZPTLine* zpGalleyGetFirstLine(ZPTextGalley* galley);
+// 1 when any line of the box holds characters.
+int zpGalleyHasLines(ZPTextGalley* galley);
+int zpGalleyIsLocked(ZPTextGalley* galley);
+int zpGalleyIsTextPlus(ZPTextGalley* galley);
+// Whether the box has lines with characters that do not fit.
+int zpGalleyIsOverset(ZPTextGalley* galley);
+// The galley attribute dictionary of a text group (created when missing); NULL for other visuals.
+ZPDict* zpGalleyGetAttribs(ZPVisual* group);
+// The page's galley list (first box), NULL until built.
+ZPTextGalley* zpPageGetGalleyList(ZPPage* page);
+// The group visual of a text line.
+ZPVisual* zpTLGetGroup(ZPTLine* line);
+ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out);
+
+// ---- Chains ------------------------------------------------------------------------------------
+// Empties every text line of a galley chain (characters dropped, layout caches cleared).
+void zpTLClearGalleyLines(ZPTLine* first);
+// Cuts the previous and next links of a galley chain that lead to galleys of other groups.
+void zpTLCutForeignLinks(ZPTLine* first);
+// Marks the page edited when needed, the enclosing forms modified, and releases the chain's line
+// data. 0.
+int zpTLReleaseGalleyChain(ZPTLine* first);
+// Marks a line as needing reflow.
+void zpTLSetChanged(ZPTLine* line);
+ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved);
+void zpTLSetParaAttribs(ZPTLine* line, ZPDict* attributes);
+// Page of the galley that the chain's PrevID (else NextID) names; -1 when none, when it is the
+// line's own page, or when the document's saved structure is not valid.
+int32_t zpTLGetLinkedPage(ZPTLine* line);
+// Whether the text engine has marked the line against taking the attributes of a cut-off line.
+int zpTLKeepsParaAttribs(ZPTLine* line);
+
+// ---- Layout steps ------------------------------------------------------------------------------
+void zpTLGalleyUnrotate(ZPTLine* first);
+void zpTLGalleyRerotate(ZPTLine* first);
+int zpTLFinishNewLines(ZPTLine* first);
+int zpTLCreateTabs(ZPTLine* first);
+int zpTLDetectLists(ZPTLine* first);
+int zpPageReflowGalleys(ZPPage* page);
+// Reflows the galley chain that holds the line. 0 or an error code.
+int zpTLReflow(ZPTLine* line, int option, void* reserved);
+// Splits a text visual at its blank characters.
+int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
+
+// ---- Nearest line ------------------------------------------------------------------------------
+struct ZPTLNearest {
+  ZPTLine* line;
+  float distance;
+};
+void zpTLNearestInit(ZPTLNearest* list);
+void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint point, float distance);
+// Whether the line lies within distance of (x, y).
+int zpTLLineNearPoint(ZPTLine* line, ZPPage* page, float x, float y, float distance);
+
+// ---- Statistics --------------------------------------------------------------------------------
+// Settles SpaceAfter of an anonymous paragraph dictionary from its statistics. 0 or an error code.
+int zpStatRecordAddFonts(const char* kind, ZPDict* value, const char* key);
