@@ -12,6 +12,8 @@
 
 #include "document/zpdoc_internal.h"
 #include "document/zppage.h"
+#include "document/zpdoccollection.h"
+#include "document/zptag.h"
 #include "edit/zpselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -219,6 +221,11 @@ int zpDocLoadFromStream(ZPDoc* doc) {
     memset(doc->pages, 0, bytes);
   }
 
+  // A damaged structure tree or portfolio leaves the document readable without them; only a lack
+  // of memory stops the open.
+  rc = zpDocLoadStructTree(doc);
+  if (rc == DVK_ERR_NO_MEMORY) return rc;
+
   // The document's user dictionary.
   ZPDict* user = zpDictCreate(doc);
   if (!user) return lastError();
@@ -274,6 +281,9 @@ int zpDocLoadFromStream(ZPDoc* doc) {
       doc->maxGalleyIdAtLoad = maxGid->payload.i;
     }
   }
+
+  rc = zpDocLoadCollection(doc);
+  if (rc == DVK_ERR_NO_MEMORY) return rc;
 
   // Warnings recorded while loading (missing optional keys, a repaired page map) do not survive.
   dvkErrorClear();
@@ -363,6 +373,7 @@ void zpDocClose(ZPDoc* doc) {
   if (!doc) return;
   // Closing a member of a portfolio closes the whole portfolio.
   for (int guard = 0; doc->portfolioParent && guard < 64; guard++) doc = doc->portfolioParent;
+  zpDocFreeCollection(doc);
 
   if (doc->stream) zpStreamCloseFeeds(doc->stream);
   zpDocFreeShapingErrors(doc);

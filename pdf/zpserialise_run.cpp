@@ -14,6 +14,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
+#include "document/zpdoccollection.h"
 #include "pdf/zpserialise_internal.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
@@ -102,8 +103,16 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   };
 
   if (zpGetSavePDFA()) return failed(notAvailable("PDF/A conversion is not available"));
-  if (!opt[ZPSAVE_OPT_MEMBER] && (doc->portfolioParent || doc->portfolioCount > 0))
-    return failed(notAvailable("Saving portfolios is not available"));
+  if (!opt[ZPSAVE_OPT_MEMBER] && (doc->portfolioParent || doc->portfolioCount > 0)) {
+    // The portfolio save re-embeds the changed members and then saves the portfolio as a member
+    // save, which comes back here without the hand-off.
+    char path[ZPSER_PATH_SIZE];
+    memcpy(path, ctx->path, sizeof(path));
+    int options[5] = {opt[0], opt[1], opt[2], opt[3], opt[4]};
+    ZPSaveOptions* record = ctx->optionsRecord;
+    zpSerialiserFree(ctx);
+    return zpDocSaveCollection(path, doc, options[0], options[1], options[2], options[3], options[4], record);
+  }
 
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);
