@@ -327,7 +327,9 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
 
 int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom, float width, float height) {
   if (!doc) return 0;
-  if (index < 0 || index >= doc->pageCount || !doc->pageRefs) {
+  // A document without pages takes its first page at index 0.
+  bool inRange = doc->pageCount > 0 ? index >= 0 && index < doc->pageCount : index == 0;
+  if (!inRange || !doc->pageRefs) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Invalid page number to insert new page"));
     return DVK_ERR_OUT_OF_RANGE;
   }

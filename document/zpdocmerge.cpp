@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "content/zpgstate.h"
+#include "content/zpimageinsert.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc_restrict.h"
@@ -645,12 +647,65 @@ ZPPage* zpDocImportPageFromDoc(ZPDoc* doc, ZPDoc* source, int32_t pageIndex, int
 // ---- Joining -----------------------------------------------------------------------------------
 
 int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* graphicsState) {
-  (void)first;
-  (void)graphicsState;
   if (!doc) return 0;
-  DVKERR(DVK_ERR_NOT_AVAILABLE, "Cannot add '%s' as a page: image insertion is not available",
-         imagePath ? imagePath : "");
-  return DVK_ERR_NOT_AVAILABLE;
+  if (!imagePath || !*imagePath) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocAppendDocument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int32_t index = 0;
+  if (!first) {
+    int rc = zpDocInsertBlankPage(doc, doc->pageCount - 1, 0, -1, 594.0f, 828.0f);
+    if (rc) return rc;
+    index = doc->pageCount - 1;
+  }
+  // A blank page made for the picture goes again when the picture cannot be put on it.
+  auto dropBlank = [&](int rc) {
+    if (!first) {
+      int code = dvkErrorGetCode();
+      std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+      zpDocDeletePage(doc, index);
+      DVKERR(code ? code : rc, "%s", message.c_str());
+    }
+    return rc;
+  };
+  ZPPage* page = zpDocGetPage(doc, index);
+  if (!page) return dropBlank(lastError(DVK_ERR_OUT_OF_RANGE));
+  // The picture is fitted into the crop box in the page's own coordinates, so it always lies on
+  // the page. The page made for it shows it upright: the turn it took over from the first page
+  // goes.
+  int turned = first ? 0 : zpPageSetRotation(page, 0);
+  if (turned) {
+    zpPageRelease(page);
+    return dropBlank(turned);
+  }
+  ZPRect rect{};
+  zpPageGetCropBox(page, &rect);
+  ZPGState* own = nullptr;
+  if (!graphicsState) {
+    own = zpvGStateCreate();
+    if (!own) {
+      zpPageRelease(page);
+      return dropBlank(lastError(DVK_ERR_NO_MEMORY));
+    }
+    zpvGStateReset(own);
+  }
+  // The picture fits inside the page, centred, keeping its proportions; the page is then cropped
+  // to it, so the page takes the picture's shape.
+  ZPRect box{};
+  ZPImageInsert request{};
+  request.doc = doc;
+  request.pageIndex = static_cast<uint32_t>(index);
+  request.path = imagePath;
+  request.placementRect = &rect;
+  request.changedArea = &box;
+  request.inRect = 1;
+  request.scaleMode = 2;
+  request.graphicsState = graphicsState ? graphicsState : own;
+  int rc = zpImageInsert(&request);
+  free(own);
+  if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, 0);
+  zpPageRelease(page);
+  return rc ? dropBlank(rc) : 0;
 }
 
 namespace {
@@ -734,9 +789,14 @@ ZPDoc* openJoinStart(const char* path, const char* templatePath, ZPGState* graph
     zpDocClose(doc);
     return result;
   }
-  if (doc || dvkErrorGetCode() != DVK_ERR_UNEXPECTED_FORMAT || !templatePath) return doc;
+  if (doc || dvkErrorGetCode() != DVK_ERR_UNEXPECTED_FORMAT) return doc;
   dvkErrorClear();
-  doc = zpDocOpen(templatePath);
+  // Without a template the picture goes on a Letter page of a new document.
+  if (templatePath) {
+    doc = zpDocOpen(templatePath);
+  } else if ((doc = zpDocCreate()) && zpDocInsertBlankPage(doc, 0, 1, -1, 612.0f, 792.0f) != 0) {
+    return failJoin(doc);
+  }
   if (!doc) return nullptr;
   if (zpDocAppendDocument(doc, path, 1, graphicsState) != 0) return failJoin(doc);
   return doc;

@@ -158,24 +158,6 @@ struct PageMapState {
 
 void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns); }
 
-// The graphics state a page starts its contents with.
-void initGState(ZPGState* state, const ZPMatrix* matrix) {
-  memset(state, 0, sizeof(*state));
-  zpMatrixSetIdentity(&state->ctm);
-  if (matrix && (matrix->a || matrix->b || matrix->c || matrix->d || matrix->e || matrix->f)) state->ctm = *matrix;
-  state->extGStateTop = -1;
-  state->writerBase = 1;
-  state->fillColour.kind = ZP_CS_DEVICE_GRAY;
-  state->fillColour.count = 1;
-  state->strokeColour.kind = ZP_CS_DEVICE_GRAY;
-  state->strokeColour.count = 1;
-  state->lineWidth = 1.0f;
-  state->miterLimit = 10.0f;
-  state->horizontalScale = 100.0f;
-  zpMatrixSetIdentity(&state->textMatrix);
-  zpMatrixSetIdentity(&state->textLineMatrix);
-}
-
 // An empty display list: no visuals, no open groups, the initial graphics state.
 void resetDisplayList(ZPPage* page, bool releasePool) {
   if (releasePool && page->visPool) dvkChainReset(page->visPool);
@@ -190,7 +172,7 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   page->idsAssigned = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
-  initGState(&page->gstate, &page->baseMatrix);
+  zpGStateInit(&page->gstate, &page->baseMatrix);
 }
 
 void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {

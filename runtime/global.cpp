@@ -1,4 +1,5 @@
 #include "runtime/global.h"
+#include "runtime/dvkcolor.h"
 #include <cstdlib>
 #include <cstring>
 #include "runtime/dvkmalloc.h"
@@ -100,6 +101,7 @@ void dvkGlobalFree() {
   if (level > 0) return;
   DVKGlobal* global = dvkGlobalGet();
   if (global) {
+    dvkColourFree();
     zpGStrFree(global->messages);
     global->messages = nullptr;
     istrCloseConverter();

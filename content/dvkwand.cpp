@@ -1,0 +1,189 @@
+// Picture files through ImageMagick's MagickWand.
+#include "content/dvkwand.h"
+
+#include <wand/MagickWand.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+std::mutex gEnvironmentLock;
+int gEnvironmentUsers = 0;
+
+void startEnvironment() {
+  std::lock_guard<std::mutex> hold(gEnvironmentLock);
+  if (gEnvironmentUsers++ == 0) MagickWandGenesis();
+}
+
+void endEnvironment() {
+  std::lock_guard<std::mutex> hold(gEnvironmentLock);
+  if (gEnvironmentUsers > 0 && --gEnvironmentUsers == 0) MagickWandTerminus();
+}
+
+// The wand's last library message (and clears it), for the error text.
+std::string wandMessage(MagickWand* wand) {
+  ExceptionType severity = UndefinedException;
+  char* text = MagickGetException(wand, &severity);
+  std::string message = text && *text ? text : "unknown reason";
+  if (text) MagickRelinquishMemory(text);
+  MagickClearException(wand);
+  return message;
+}
+
+const char* formatName(int format) {
+  switch (format) {
+    case DVKWAND_FORMAT_JPEG: return "JPEG";
+    case DVKWAND_FORMAT_PNG: return "PNG";
+    case DVKWAND_FORMAT_TIFF: return "TIFF";
+    case DVKWAND_FORMAT_BMP: return "BMP";
+    case DVKWAND_FORMAT_GIF: return "GIF";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+unsigned char* dvkWandLoadFile(const char* path, size_t* outSize) {
+  if (outSize) *outSize = 0;
+  if (!path || !outSize) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkWandLoadFile");
+    return nullptr;
+  }
+  FILE* f = dvkFOpen(path, "rb");
+  if (!f) return nullptr;
+  unsigned char* data = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  for (;;) {
+    if (size == capacity) {
+      size_t grown = capacity ? capacity * 2 : 65536;
+      auto* bigger = static_cast<unsigned char*>(dvkRealloc(data, grown, "dvkWandLoadFile"));
+      if (!bigger) {
+        free(data);
+        fclose(f);
+        return nullptr;
+      }
+      data = bigger;
+      capacity = grown;
+    }
+    size_t n = fread(data + size, 1, capacity - size, f);
+    size += n;
+    if (n == 0) break;
+  }
+  bool failed = ferror(f) != 0;
+  int code = errno;
+  fclose(f);
+  if (failed) {
+    free(data);
+    DVKERR(DVK_ERR_READ_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(code), path);
+    return nullptr;
+  }
+  *outSize = size;
+  return data;
+}
+
+int dvkWandSniffFormat(const unsigned char* bytes, long n) {
+  if (!bytes || n < 4) return DVKWAND_FORMAT_NONE;
+  if (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return DVKWAND_FORMAT_JPEG;
+  if (n >= 8 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0) return DVKWAND_FORMAT_PNG;
+  if (memcmp(bytes, "II*\0", 4) == 0 || memcmp(bytes, "MM\0*", 4) == 0) return DVKWAND_FORMAT_TIFF;
+  if (n >= 6 && (memcmp(bytes, "GIF87a", 6) == 0 || memcmp(bytes, "GIF89a", 6) == 0)) return DVKWAND_FORMAT_GIF;
+  if (n >= 14 && bytes[0] == 'B' && bytes[1] == 'M') return DVKWAND_FORMAT_BMP;
+  return DVKWAND_FORMAT_NONE;
+}
+
+MagickWand* dvkWandRead(const char* path, int startEnv) {
+  if (!path || !*path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkWandRead");
+    return nullptr;
+  }
+  // The file is read here and its format decided from its bytes: a name is never handed to the
+  // library, whose reading of names (prefixes, pipes, frame ranges) and of script-like formats is
+  // not for files a user picks.
+  size_t size = 0;
+  unsigned char* data = dvkWandLoadFile(path, &size);
+  if (!data) return nullptr;
+  int format = dvkWandSniffFormat(data, static_cast<long>(size));
+  if (format == DVKWAND_FORMAT_NONE) {
+    free(data);
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "The file: \"%s\" is not a valid/supported format"), path);
+    return nullptr;
+  }
+  if (startEnv) startEnvironment();
+  MagickWand* wand = NewMagickWand();
+  if (!wand) {
+    free(data);
+    if (startEnv) endEnvironment();
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "dvkWandRead");
+    return nullptr;
+  }
+  MagickSetFormat(wand, formatName(format));
+  MagickBooleanType ok = MagickReadImageBlob(wand, data, size);
+  free(data);
+  if (ok != MagickTrue || MagickGetNumberImages(wand) == 0) {
+    std::string message = wandMessage(wand);
+    DestroyMagickWand(wand);
+    if (startEnv) endEnvironment();
+    DVKERR(DVK_ERR_INVALID_IMAGE, zpGStrGet(nullptr, 0, "Cannot read the picture \"%s\": %s"), path, message.c_str());
+    return nullptr;
+  }
+  MagickSetFirstIterator(wand);
+  if (MagickGetImageDepth(wand) > 8) MagickSetImageDepth(wand, 8);
+  return wand;
+}
+
+int dvkWandWrite(MagickWand* wand, const char* path, int compression) {
+  if (!wand || !path || !*path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkWandWrite");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const char* slash = strrchr(path, '/');
+  const char* dot = strrchr(slash ? slash : path, '.');
+  if (dot && dot[1]) {
+    // The format comes from the extension alone; the image keeps the name it was read from, which
+    // the library would otherwise take the format from.
+    std::string format(dot + 1);
+    bool plain = format.size() < 16;
+    for (char c : format) plain = plain && isalnum(static_cast<unsigned char>(c));
+    if (!plain || MagickSetImageFormat(wand, format.c_str()) != MagickTrue ||
+        MagickSetImageFilename(wand, (format + ":").c_str()) != MagickTrue) {
+      std::string message = plain ? wandMessage(wand) : std::string("unknown picture format");
+      DVKERR(DVK_ERR_WRITE_FAILED, "'%s': %s", path, message.c_str());
+      return DVK_ERR_WRITE_FAILED;
+    }
+  }
+  if (compression) MagickSetImageCompression(wand, static_cast<CompressionType>(compression));
+  // Written through our own file, so the path is only ever a path to the library.
+  FILE* f = dvkFOpen(path, "wb");
+  if (!f) {
+    DVKERR(DVK_ERR_CREATE_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(errno), path);
+    return DVK_ERR_CREATE_FAILED;
+  }
+  MagickBooleanType ok = MagickWriteImageFile(wand, f);
+  bool closed = fclose(f) == 0;
+  if (ok != MagickTrue || !closed) {
+    std::string message = ok != MagickTrue ? wandMessage(wand) : std::string(strerror(errno));
+    unlink(path);
+    DVKERR(DVK_ERR_WRITE_FAILED, "'%s': %s", path, message.c_str());
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
+void dvkWandFree(MagickWand* wand, int endEnv) {
+  if (wand) DestroyMagickWand(wand);
+  if (endEnv) endEnvironment();
+}

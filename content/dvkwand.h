@@ -1,0 +1,41 @@
+// Picture files through ImageMagick's MagickWand: reading a file into a wand (8 bits per channel at
+// most), writing a wand's image to a file, and freeing a wand. The library environment is started
+// and ended through counted calls, so that nested users on any thread never end it under another.
+#pragma once
+#include <cstddef>
+
+typedef struct _MagickWand MagickWand;
+
+// Formats a picture file is read as (decided from its first bytes, never from its name).
+enum : int {
+  DVKWAND_FORMAT_NONE = 0,
+  DVKWAND_FORMAT_JPEG = 1,
+  DVKWAND_FORMAT_PNG = 2,
+  DVKWAND_FORMAT_TIFF = 3,
+  DVKWAND_FORMAT_BMP = 4,
+  DVKWAND_FORMAT_GIF = 5,
+};
+
+// The picture format of the first n bytes of a file; DVKWAND_FORMAT_NONE when it is none of them.
+int dvkWandSniffFormat(const unsigned char* bytes, long n);
+
+// The whole file in a new dvkMalloc block (caller frees; at least one byte allocated), its size in
+// *outSize. NULL with error 5 when it cannot be opened, 11 when reading fails, 4 out of memory.
+unsigned char* dvkWandLoadFile(const char* path, size_t* outSize);
+
+// Reads the picture file into a new wand (the first image of a multi-image file). With
+// startEnvironment the library environment is started first (counted: one dvkWandFree with its
+// flag ends it). A channel depth above 8 is set to 8. NULL on failure: 5 when the file cannot be
+// opened or read, 14 when it is not a JPEG, PNG, TIFF, BMP or GIF file, 17 with the library's
+// message when the library cannot read it, 24 for a NULL or empty path, 4 out of memory.
+MagickWand* dvkWandRead(const char* path, int startEnvironment);
+
+// Writes the wand's image to path, in the format of the path's extension when it has one (else the
+// image's own), with the given ImageMagick compression type first (none set when 0). 0 or an error
+// code: 24 for a NULL wand or path, 16 when the file cannot be made, 22 with the library's message
+// when the library fails (the partial file is deleted).
+int dvkWandWrite(MagickWand* wand, const char* path, int compression);
+
+// Destroys the wand (NULL allowed); with endEnvironment one start of the environment is undone,
+// the environment ending when none is left.
+void dvkWandFree(MagickWand* wand, int endEnvironment);
