@@ -6,19 +6,18 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpstring.h"
+#include "pdf/zptree_internal.h"
 #include "document/zpdoc.h"
 #include "runtime/diag.h"
-#include "runtime/dvkmalloc.h"
 
 namespace {
 
-using Visited = std::unordered_set<const void*>;
+using zptree::Visited;
 
 // The key printed into a message: printable bytes, others as '?', at most 200 of them.
 std::string printable(const char* key, size_t count) {
@@ -30,25 +29,11 @@ std::string printable(const char* key, size_t count) {
   return out;
 }
 
-// A key of the node without recording "missing" for an absent one; a present key of the wrong
-// kind counts as absent as well (the look-ups decide by what they find).
-ZPObj* probe(ZPDict* node, const char* key, int kind) {
-  ZPName* name = zpNameFind(key);
-  if (!name || !zpDictFind(node, name)) return nullptr;
-  ZPObj* value = zpDictGetByName(node, name, kind);
-  return value;
-}
+size_t lengthOf(const ZPString* s) { return static_cast<size_t>(s->length); }
 
-ZPArray* probeArray(ZPDict* node, const char* key) {
-  ZPObj* value = probe(node, key, ZPOBJ_ARRAY);
-  return value ? value->payload.array : nullptr;
-}
-
-bool stringOf(const ZPObj* value, const char** bytes, size_t* count) {
-  if (!value || value->kind != ZPOBJ_STRING || !value->payload.str) return false;
-  *bytes = value->payload.str->bytes;
-  *count = static_cast<size_t>(value->payload.str->length);
-  return true;
+// A key text against a stored key.
+int compareTo(const char* key, size_t count, const ZPString* s) {
+  return zpNameTreeCompareKeys(key, count, s->bytes, lengthOf(s));
 }
 
 void missingName(const char* key, size_t count) {
@@ -59,27 +44,72 @@ void missingElement() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Missing array element in
 
 void badFormat() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Incorrect format for names tree"); }
 
-void invalidKid(const ZPObj* kid) {
-  char* text = kid ? zpObjToStr(kid) : nullptr;
-  DVKERR(DVK_ERR_SYNTAX, "Invalid kid in %s tree [%s]", "Names", text ? text : "null");
-  free(text);
+// ---- Limits ------------------------------------------------------------------------------------
+
+ZPObj stringValue(ZPDoc* doc, const char* bytes, size_t count, int* rc) {
+  ZPObj v{};
+  v.kind = ZPOBJ_NULL;
+  ZPString* s = zpStringCreate(doc ? doc->pool : nullptr, bytes, count);
+  if (!s) {
+    *rc = zptree::errorOr(DVK_ERR_NO_MEMORY);
+    return v;
+  }
+  zpObjSetString(s, &v);
+  *rc = 0;
+  return v;
 }
 
-// The node's two string limits; false when it has none usable. A Limits array with a missing item
-// gives code (the item look-up's error recorded).
-bool limitsOf(ZPDict* node, const char** low, size_t* lowCount, const char** high, size_t* highCount,
-              int* code) {
-  *code = 0;
-  ZPArray* limits = probeArray(node, "Limits");
-  if (!limits) return false;
-  ZPObj* a = zpArrayGet(limits, 0);
-  ZPObj* b = a ? zpArrayGet(limits, 1) : nullptr;
-  if (!a || !b) {
-    *code = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
-    return false;
+// A new Limits array of copies of the two keys; without both, the node loses its Limits.
+int writeLimits(ZPDict* node, const ZPString* low, const ZPString* high) {
+  ZPName* name = zpNameIntern("Limits");
+  if (!low || !high) {
+    if (name) zpDictRemove(node, name);
+    return 0;
   }
-  return stringOf(a, low, lowCount) && stringOf(b, high, highCount);
+  ZPArray* limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
+  if (!limits) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+  int rc = 0;
+  ZPObj a = stringValue(node->doc, low->bytes, lengthOf(low), &rc);
+  if (!rc) rc = zpArraySet(limits, 0, &a);
+  ZPObj b{};
+  if (!rc) b = stringValue(node->doc, high->bytes, lengthOf(high), &rc);
+  if (!rc) rc = zpArraySet(limits, 1, &b);
+  ZPObj value{};
+  if (!rc) rc = zpDictPut(node, name, zpObjSetArray(limits, &value));
+  return rc;
 }
+
+// Name trees for the shared tree code (zptree_internal.h). Their messages are not translated.
+struct NameTraits {
+  static constexpr const char* kLeaf = "Names";
+  static constexpr const char* kDeeper = "Names tree deeper than %d levels";
+  static constexpr bool kStrictKids = false;  // refreshing Limits passes over a bad kid
+  using Key = ZPString*;
+  static bool keyOf(const ZPObj* value, Key* key) {
+    if (!value || value->kind != ZPOBJ_STRING || !value->payload.str) return false;
+    *key = value->payload.str;
+    return true;
+  }
+  static int compare(Key a, Key b) { return compareTo(a->bytes, lengthOf(a), b); }
+  static bool isNone(Key key) { return !key; }
+  static const char* msg(const char* english) { return english; }
+  static void badKey() { DVKERR(DVK_ERR_TYPE_CHECK, "Names tree key is not a string"); }
+  // A Names entry of array kind makes a leaf even when it holds no array.
+  static bool isLeaf(ZPDict* node) { return zptree::probe(node, kLeaf, ZPOBJ_ARRAY) != nullptr; }
+  // A short Limits array (never read past its end) or items of another kind are passed over.
+  static bool kidLimits(ZPDict* kid, Key* low, Key* high) {
+    ZPArray* limits = zptree::probeArray(kid, "Limits");
+    ZPObj* a = limits && zpArrayGetCount(limits) >= 2 ? zpArrayGet(limits, 0) : nullptr;
+    ZPObj* b = a ? zpArrayGet(limits, 1) : nullptr;
+    if (!a || !b || a->kind != ZPOBJ_STRING || b->kind != ZPOBJ_STRING) return false;
+    *low = a->payload.str;
+    *high = b->payload.str;
+    return true;
+  }
+  static int setLimits(ZPDict* node, bool /*any*/, Key low, Key high) { return writeLimits(node, low, high); }
+};
+
+using zptree::probeArray;
 
 // ---- Look-up ----------------------------------------------------------------------------------
 
@@ -90,22 +120,13 @@ struct Search {
 };
 
 int lookupNode(Search& s, ZPDict* node, ZPObj** out, int depth) {
-  if (depth > ZPTREE_MAX_DEPTH) return ZPTREE_TOO_DEEP;
-  if (!node) {
-    badFormat();
-    return ZPTREE_NOT_FOUND;
-  }
-  if (!s.visited.insert(node).second) {
-    // A node met again on the way down is a Kids loop.
-    badFormat();
-    return ZPTREE_NOT_FOUND;
-  }
-  const char *low, *high;
-  size_t lowCount, highCount;
+  int rc = 0;
+  if (!zptree::enterLookup(s.visited, node, depth, badFormat, &rc)) return rc;
+  ZPString *low, *high;
   int code = 0;
-  if (limitsOf(node, &low, &lowCount, &high, &highCount, &code)) {
-    if (zpNameTreeCompareKeys(s.key, s.count, low, lowCount) < 0) return ZPTREE_BEFORE;
-    if (zpNameTreeCompareKeys(s.key, s.count, high, highCount) > 0) return ZPTREE_AFTER;
+  if (zptree::readLimits<NameTraits>(node, &low, &high, &code)) {
+    if (compareTo(s.key, s.count, low) < 0) return ZPTREE_BEFORE;
+    if (compareTo(s.key, s.count, high) > 0) return ZPTREE_AFTER;
   } else if (code) {
     return ZPTREE_NOT_FOUND;
   }
@@ -113,15 +134,14 @@ int lookupNode(Search& s, ZPDict* node, ZPObj** out, int depth) {
   if (ZPArray* names = probeArray(node, "Names")) {
     int32_t n = zpArrayGetCount(names);
     for (int32_t i = 0; i < n; i += 2) {
-      const char* bytes;
-      size_t count;
+      ZPString* stored;
       ZPObj* key = zpArrayGet(names, i);
       if (!key) {
         missingElement();
         return ZPTREE_NOT_FOUND;
       }
-      if (!stringOf(key, &bytes, &count) || zpNameTreeCompareKeys(bytes, count, s.key, s.count) != 0) continue;
-      ZPObj* value = i + 1 < n ? zpArrayGet(names, i + 1) : nullptr;
+      if (!NameTraits::keyOf(key, &stored) || compareTo(s.key, s.count, stored) != 0) continue;
+      ZPObj* value = zptree::pairValue(names, i);
       if (!value) {
         missingElement();
         return ZPTREE_NOT_FOUND;
@@ -150,7 +170,7 @@ int lookupNode(Search& s, ZPDict* node, ZPObj** out, int depth) {
         badFormat();
         return ZPTREE_NOT_FOUND;
       }
-      int rc = lookupNode(s, kid->payload.dict, out, depth + 1);
+      rc = lookupNode(s, kid->payload.dict, out, depth + 1);
       if (rc == ZPTREE_BEFORE) {
         hi = mid - 1;
       } else if (rc == ZPTREE_AFTER) {
@@ -166,199 +186,20 @@ int lookupNode(Search& s, ZPDict* node, ZPObj** out, int depth) {
   return ZPTREE_NOT_FOUND;
 }
 
-// ---- Walking every pair -------------------------------------------------------------------------
-
-// One step of a full walk: the leaf array and the pair's index.
-typedef int (*PairFn)(ZPArray* names, int32_t index, ZPString* key, void* user);
-
-struct Walk {
-  Visited visited;
-  int problem = 0;  // first malformed node met (the walk goes on)
-  std::vector<ZPDict*> path;  // nodes from the root to the current one
-};
-
-int walkNode(Walk& w, ZPDict* node, int depth, PairFn fn, void* user) {
-  if (depth > ZPTREE_MAX_DEPTH) return ZPTREE_TOO_DEEP;
-  if (!w.visited.insert(node).second) {
-    if (!w.problem) {
-      DVKERR(DVK_ERR_SYNTAX, "Invalid kid in %s tree [%s]", "Names", "loop");
-      w.problem = DVK_ERR_SYNTAX;
-    }
-    return 0;
-  }
-  w.path.push_back(node);
-  int rc = 0;
-  if (ZPArray* names = probeArray(node, "Names")) {
-    int32_t n = zpArrayGetCount(names);
-    for (int32_t i = 0; i < n && rc == 0; i += 2) {
-      ZPObj* key = zpArrayGet(names, i);
-      if (!key || key->kind != ZPOBJ_STRING || !key->payload.str) {
-        if (!w.problem) {
-          DVKERR(DVK_ERR_TYPE_CHECK, "Names tree key is not a string");
-          w.problem = DVK_ERR_TYPE_CHECK;
-        }
-        continue;
-      }
-      rc = fn(names, i, key->payload.str, user);
-    }
-  } else if (ZPArray* kids = probeArray(node, "Kids")) {
-    int32_t n = zpArrayGetCount(kids);
-    for (int32_t i = 0; i < n && rc == 0; i++) {
-      ZPObj* kid = zpArrayGet(kids, i);
-      if (!kid || kid->kind != ZPOBJ_DICT) {
-        if (!w.problem) {
-          invalidKid(kid);
-          w.problem = DVK_ERR_SYNTAX;
-        }
-        continue;
-      }
-      rc = walkNode(w, kid->payload.dict, depth + 1, fn, user);
-    }
-  }
-  w.path.pop_back();
-  return rc;
-}
-
-struct EnumUser {
-  ZPNameTreeEnumFn callback;
-  void* user;
-};
-
-int enumPair(ZPArray* names, int32_t index, ZPString* key, void* user) {
-  EnumUser* e = static_cast<EnumUser*>(user);
-  ZPObj* value = index + 1 < zpArrayGetCount(names) ? zpArrayGet(names, index + 1) : nullptr;
-  return e->callback(key, value, e->user);
-}
-
-int countPair(ZPArray*, int32_t, ZPString*, void* user) {
-  (*static_cast<int32_t*>(user))++;
-  return 0;
-}
-
-// Finds the pair of a key anywhere below the root (Limits not trusted); the leaf, the index and the
-// path of nodes down to the leaf.
-struct Found {
-  const char* key;
-  size_t count;
-  ZPArray* names = nullptr;
-  int32_t index = -1;
-  std::vector<ZPDict*> path;
-  Walk* walk = nullptr;
-};
-
-int findPair(ZPArray* names, int32_t index, ZPString* key, void* user) {
-  Found* f = static_cast<Found*>(user);
-  if (zpNameTreeCompareKeys(key->bytes, static_cast<size_t>(key->length), f->key, f->count) != 0) return 0;
-  f->names = names;
-  f->index = index;
-  f->path = f->walk->path;
-  return 1;
-}
-
-int fullFind(ZPDict* root, Found& found) {
-  Walk w;
-  found.walk = &w;
-  int rc = walkNode(w, root, 0, findPair, &found);
+// Finds the pair of a key anywhere below the root (Limits not trusted). 0 when found, else
+// ZPTREE_NOT_FOUND or ZPTREE_TOO_DEEP.
+int fullFind(ZPDict* root, const char* key, size_t count, zptree::Hit& hit) {
+  int rc = zptree::findPair<NameTraits>(root, hit, [&](ZPArray*, int32_t, ZPString* stored) {
+    return compareTo(key, count, stored) == 0;
+  });
   return rc == 1 ? 0 : (rc ? rc : ZPTREE_NOT_FOUND);
 }
 
-// ---- Limits ------------------------------------------------------------------------------------
-
-ZPObj stringValue(ZPDoc* doc, const char* bytes, size_t count, int* rc) {
-  ZPObj v{};
-  v.kind = ZPOBJ_NULL;
-  ZPString* s = zpStringCreate(doc ? doc->pool : nullptr, bytes, count);
-  if (!s) {
-    *rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
-    return v;
-  }
-  zpObjSetString(s, &v);
-  *rc = 0;
-  return v;
-}
-
-int setLimits(ZPDict* node, const ZPString* low, const ZPString* high) {
-  ZPName* name = zpNameIntern("Limits");
-  if (!low || !high) {
-    if (name) zpDictRemove(node, name);
-    return 0;
-  }
-  ZPArray* limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
-  if (!limits) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+// Brings the Limits of the nodes of path up to date, the last first; the root keeps none.
+int refreshPath(const std::vector<ZPDict*>& path) {
   int rc = 0;
-  ZPObj a = stringValue(node->doc, low->bytes, static_cast<size_t>(low->length), &rc);
-  if (!rc) rc = zpArraySet(limits, 0, &a);
-  ZPObj b{};
-  if (!rc) b = stringValue(node->doc, high->bytes, static_cast<size_t>(high->length), &rc);
-  if (!rc) rc = zpArraySet(limits, 1, &b);
-  ZPObj value{};
-  if (!rc) rc = zpDictPut(node, name, zpObjSetArray(limits, &value));
+  for (size_t i = path.size(); rc == 0 && i-- > 1;) rc = zptree::refreshNode<NameTraits>(path[i]);
   return rc;
-}
-
-// Lowest and highest key of a leaf (every string key considered).
-void leafRange(ZPArray* names, ZPString** low, ZPString** high) {
-  *low = *high = nullptr;
-  int32_t n = zpArrayGetCount(names);
-  for (int32_t i = 0; i < n; i += 2) {
-    ZPObj* key = zpArrayGet(names, i);
-    if (!key || key->kind != ZPOBJ_STRING || !key->payload.str) continue;
-    ZPString* s = key->payload.str;
-    size_t len = static_cast<size_t>(s->length);
-    if (!*low || zpNameTreeCompareKeys(s->bytes, len, (*low)->bytes, static_cast<size_t>((*low)->length)) < 0) *low = s;
-    if (!*high || zpNameTreeCompareKeys(s->bytes, len, (*high)->bytes, static_cast<size_t>((*high)->length)) > 0) *high = s;
-  }
-}
-
-// Limits of one node from its own pairs or its kids' Limits (kids not recomputed).
-int refreshNode(ZPDict* node) {
-  ZPString* low = nullptr;
-  ZPString* high = nullptr;
-  if (ZPArray* names = probeArray(node, "Names")) {
-    leafRange(names, &low, &high);
-  } else if (ZPArray* kids = probeArray(node, "Kids")) {
-    int32_t n = zpArrayGetCount(kids);
-    for (int32_t i = 0; i < n; i++) {
-      ZPObj* kid = zpArrayGet(kids, i);
-      if (!kid || kid->kind != ZPOBJ_DICT) continue;
-      ZPArray* limits = probeArray(kid->payload.dict, "Limits");
-      ZPObj* a = limits && zpArrayGetCount(limits) >= 2 ? zpArrayGet(limits, 0) : nullptr;
-      ZPObj* b = a ? zpArrayGet(limits, 1) : nullptr;
-      if (!a || !b || a->kind != ZPOBJ_STRING || b->kind != ZPOBJ_STRING) continue;
-      if (!low) low = a->payload.str;
-      high = b->payload.str;
-    }
-  } else {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Incorrect format for %s tree", "Names");
-    return DVK_ERR_NO_SUCH_OBJECT;
-  }
-  return setLimits(node, low, high);
-}
-
-int updateLimits(ZPDict* node, Visited& visited, int depth) {
-  if (depth > ZPTREE_MAX_DEPTH) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Names tree deeper than %d levels", ZPTREE_MAX_DEPTH);
-    return DVK_ERR_LIMIT_CHECK;
-  }
-  if (!visited.insert(node).second) {
-    DVKERR(DVK_ERR_SYNTAX, "Invalid kid in %s tree [%s]", "Names", "loop");
-    return DVK_ERR_SYNTAX;
-  }
-  if (!probe(node, "Names", ZPOBJ_ARRAY)) {
-    if (ZPArray* kids = probeArray(node, "Kids")) {
-      int32_t n = zpArrayGetCount(kids);
-      for (int32_t i = 0; i < n; i++) {
-        ZPObj* kid = zpArrayGet(kids, i);
-        if (!kid || kid->kind != ZPOBJ_DICT) {
-          invalidKid(kid);
-          return DVK_ERR_SYNTAX;
-        }
-        int rc = updateLimits(kid->payload.dict, visited, depth + 1);
-        if (rc) return rc;
-      }
-    }
-  }
-  return refreshNode(node);
 }
 
 // Splits a leaf that grew past ZPTREE_LEAF_MAX pairs. The root leaf becomes a Kids node over two
@@ -373,14 +214,14 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
   auto newLeaf = [&](int32_t from, int32_t to, ZPDict** out) -> int {
     ZPDict* d = zpDictCreateIndirect(doc);
     ZPArray* a = d ? zpArrayCreateInPool(doc, 0, doc->pool) : nullptr;
-    if (!d || !a) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!d || !a) return zptree::errorOr(DVK_ERR_NO_MEMORY);
     for (int32_t i = from; i < to; i++) {
       int rc = zpArrayAppend(a, &names->items[i]);
       if (rc) return rc;
     }
     ZPObj v{};
     int rc = zpDictPut(d, zpNameIntern("Names"), zpObjSetArray(a, &v));
-    if (!rc) rc = refreshNode(d);
+    if (!rc) rc = zptree::refreshNode<NameTraits>(d);
     *out = d;
     return rc;
   };
@@ -391,7 +232,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
     if (!rc) rc = newLeaf(half, n, &second);
     if (rc) return rc;
     ZPArray* kids = zpArrayCreateInPool(doc, 2, doc->pool);
-    if (!kids) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!kids) return zptree::errorOr(DVK_ERR_NO_MEMORY);
     zpArraySet(kids, 0, zpObjSetRef(first->id, &ref));
     zpArraySet(kids, 1, zpObjSetRef(second->id, &ref));
     ZPObj v{};
@@ -413,7 +254,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
   rc = zpArrayInsert(kids, at + 1, zpObjSetRef(second->id, &ref));
   if (rc) return rc;
   names->count = half;
-  return refreshNode(leaf);
+  return zptree::refreshNode<NameTraits>(leaf);
 }
 
 }  // namespace
@@ -440,12 +281,9 @@ int zpNameTreeLookupBytes(ZPDict* node, const char* key, size_t count, ZPObj** o
   // Wrong or missing Limits can send the halving search past the key: a full walk settles it.
   int code = dvkErrorGetCode();
   std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
-  Found found;
-  found.key = key;
-  found.count = count;
-  if (fullFind(node, found) == 0) {
-    ZPObj* value = found.index + 1 < zpArrayGetCount(found.names) ? zpArrayGet(found.names, found.index + 1) : nullptr;
-    if (value) {
+  zptree::Hit found;
+  if (fullFind(node, key, count, found) == 0) {
+    if (ZPObj* value = zptree::pairValue(found.leaf, found.index)) {
       dvkErrorClear();
       *outValue = value;
       return ZPTREE_FOUND;
@@ -460,18 +298,18 @@ int zpNameTreeLookup(ZPDict* node, const char* key, ZPObj** outValue) {
 }
 
 int zpNameTreeEnum(ZPDict* root, ZPNameTreeEnumFn callback, void* user) {
-  if (!root || !callback) return 0;
-  Walk w;
-  EnumUser e{callback, user};
-  int rc = walkNode(w, root, 0, enumPair, &e);
-  return rc ? rc : w.problem;
+  return zptree::enumerate<NameTraits>(root, callback, user);
 }
 
 int32_t zpNameTreeCount(ZPDict* root) {
   if (!root) return 0;
-  Walk w;
+  zptree::Walk w;
   int32_t n = 0;
-  int rc = walkNode(w, root, 0, countPair, &n);
+  auto countPair = [&](ZPArray*, int32_t, ZPString*) {
+    n++;
+    return 0;
+  };
+  int rc = zptree::walkNode<NameTraits>(w, root, 0, countPair);
   return rc ? -1 : n;
 }
 
@@ -483,12 +321,10 @@ int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* v
   if (!key) key = "";
   ZPDoc* doc = root->doc;
   // An existing key keeps its place; only its value changes.
-  Found found;
-  found.key = key;
-  found.count = count;
-  if (fullFind(root, found) == 0) {
-    if (found.index + 1 >= zpArrayGetCount(found.names)) return zpArrayAppend(found.names, value);
-    return zpArraySet(found.names, found.index + 1, value);
+  zptree::Hit found;
+  if (fullFind(root, key, count, found) == 0) {
+    if (found.index + 1 >= zpArrayGetCount(found.leaf)) return zpArrayAppend(found.leaf, value);
+    return zpArraySet(found.leaf, found.index + 1, value);
   }
   dvkErrorClear();
 
@@ -499,14 +335,7 @@ int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* v
   ZPDict* node = root;
   ZPArray* names = nullptr;
   for (;;) {
-    if (path.size() > ZPTREE_MAX_DEPTH) {
-      DVKERR(DVK_ERR_LIMIT_CHECK, "Names tree deeper than %d levels", ZPTREE_MAX_DEPTH);
-      return DVK_ERR_LIMIT_CHECK;
-    }
-    if (!visited.insert(node).second) {
-      DVKERR(DVK_ERR_SYNTAX, "Invalid kid in %s tree [%s]", "Names", "loop");
-      return DVK_ERR_SYNTAX;
-    }
+    if (int rc = zptree::enterEdit<NameTraits>(visited, node, static_cast<int>(path.size()))) return rc;
     path.push_back(node);
     names = probeArray(node, "Names");
     if (names) break;
@@ -529,48 +358,31 @@ int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* v
     for (int32_t i = 0; i < n; i++) {
       ZPObj* kid = zpArrayGet(kids, i);
       if (!kid || kid->kind != ZPOBJ_DICT) {
-        invalidKid(kid);
+        zptree::invalidKid<NameTraits>(kid);
         return DVK_ERR_SYNTAX;
       }
       next = kid->payload.dict;
-      const char *low, *high;
-      size_t lowCount, highCount;
+      ZPString *low, *high;
       int code = 0;
-      if (limitsOf(next, &low, &lowCount, &high, &highCount, &code) &&
-          zpNameTreeCompareKeys(key, count, high, highCount) <= 0)
-        break;
+      if (zptree::readLimits<NameTraits>(next, &low, &high, &code) && compareTo(key, count, high) <= 0) break;
     }
     dvkErrorClear();
     node = next;
   }
 
-  int32_t n = zpArrayGetCount(names);
-  int32_t at = n - (n % 2);
-  for (int32_t i = 0; i + 1 < n; i += 2) {
-    const char* bytes;
-    size_t len;
-    ZPObj* k = zpArrayGet(names, i);
-    if (k && stringOf(k, &bytes, &len) && zpNameTreeCompareKeys(bytes, len, key, count) > 0) {
-      at = i;
-      break;
-    }
-  }
-  if (at > n) at = n;
+  int32_t at = zptree::insertionPoint<NameTraits>(names, [&](ZPString* stored) {
+    return zpNameTreeCompareKeys(stored->bytes, lengthOf(stored), key, count) > 0;
+  });
   int rc = 0;
   ZPObj keyValue = stringValue(doc, key, count, &rc);
-  if (!rc) rc = zpArrayInsert(names, at, &keyValue);
-  if (!rc) {
-    rc = zpArrayInsert(names, at + 1, value);
-    if (rc) zpArrayDelete(names, at);
-  }
+  if (!rc) rc = zptree::insertPair(names, at, &keyValue, value);
   if (rc) return rc;
 
   // Limits of the nodes on the way, leaf first; the root keeps none.
   ZPDict* leaf = path.back();
   ZPDict* parent = path.size() >= 2 ? path[path.size() - 2] : nullptr;
   rc = splitLeaf(leaf, parent, leaf == root);
-  for (size_t i = path.size(); rc == 0 && i-- > 1;) rc = refreshNode(path[i]);
-  return rc;
+  return rc ? rc : refreshPath(path);
 }
 
 int zpNameTreeRemove(ZPDict* root, const char* key, size_t count) {
@@ -579,23 +391,14 @@ int zpNameTreeRemove(ZPDict* root, const char* key, size_t count) {
     return DVK_ERR_INVALID_ARG;
   }
   if (!key) key = "";
-  Found found;
-  found.key = key;
-  found.count = count;
-  if (fullFind(root, found) != 0) {
+  zptree::Hit found;
+  if (fullFind(root, key, count, found) != 0) {
     missingName(key, count);
     return ZPTREE_NOT_FOUND;
   }
   dvkErrorClear();
-  zpArrayDelete(found.names, found.index);
-  if (found.index < zpArrayGetCount(found.names)) zpArrayDelete(found.names, found.index);
-  int rc = 0;
-  for (size_t i = found.path.size(); rc == 0 && i-- > 1;) rc = refreshNode(found.path[i]);
-  return rc;
+  zptree::deletePair(found.leaf, found.index);
+  return refreshPath(found.path);
 }
 
-int zpNameTreeUpdateLimits(ZPDict* node) {
-  if (!node) return 0;
-  Visited visited;
-  return updateLimits(node, visited, 0);
-}
+int zpNameTreeUpdateLimits(ZPDict* node) { return zptree::updateLimits<NameTraits>(node); }

@@ -6,46 +6,77 @@
 #include "pdf/zpnumtree.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <unordered_set>
 #include <vector>
 
 #include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zptree_internal.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
 namespace {
 
-using Visited = std::unordered_set<const void*>;
+using zptree::probeArray;
+using zptree::Visited;
 
 const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
-ZPArray* probeArray(ZPDict* node, const char* key) {
-  ZPName* name = zpNameFind(key);
-  if (!name || !zpDictFind(node, name)) return nullptr;
-  ZPObj* value = zpDictGetByName(node, name, ZPOBJ_ARRAY);
-  return value ? value->payload.array : nullptr;
-}
 
 void missingElement() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Missing array element in num tree")); }
 void badFormat() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Incorrect format for names tree")); }
 void missingNumber(int32_t n) { DVKERR(DVK_ERR_NO_SUCH_OBJECT, tr("Number '%d' missing from Number tree"), n); }
 
-void invalidKid(const ZPObj* kid) {
-  char* text = kid ? zpObjToStr(kid) : nullptr;
-  DVKERR(DVK_ERR_SYNTAX, tr("Invalid kid in %s tree [%s]"), "Nums", text ? text : "null");
-  free(text);
+int writeLimits(ZPDict* node, bool any, int32_t low, int32_t high) {
+  ZPName* name = zpNameIntern("Limits");
+  if (!any) {
+    zpDictRemove(node, name);
+    return 0;
+  }
+  ZPArray* limits = probeArray(node, "Limits");
+  dvkErrorClear();
+  if (!limits || limits->count < 2) {
+    limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
+    if (!limits) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+    ZPObj v{};
+    int rc = zpDictPut(node, name, zpObjSetArray(limits, &v));
+    if (rc) return rc;
+  }
+  ZPObj a{}, b{};
+  int rc = zpArraySet(limits, 0, zpObjSetInt(low, &a));
+  if (!rc) rc = zpArraySet(limits, 1, zpObjSetInt(high, &b));
+  return rc;
 }
+
+// Number trees for the shared tree code (zptree_internal.h). Most of their messages are translated;
+// the depth message never was.
+struct NumTraits {
+  static constexpr const char* kLeaf = "Nums";
+  static constexpr const char* kDeeper = "Number tree deeper than %d levels";
+  static constexpr bool kStrictKids = true;  // refreshing Limits fails on a bad kid
+  using Key = int32_t;
+  static bool keyOf(const ZPObj* value, Key* key) {
+    if (!value || value->kind != ZPOBJ_INT) return false;
+    *key = value->payload.i;
+    return true;
+  }
+  static int compare(Key a, Key b) { return a < b ? -1 : (a > b ? 1 : 0); }
+  static bool isNone(Key) { return false; }
+  static const char* msg(const char* english) { return tr(english); }
+  static void badKey() { DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Number tree key is not an integer")); }
+  static bool isLeaf(ZPDict* node) { return probeArray(node, kLeaf) != nullptr; }
+  static bool kidLimits(ZPDict* kid, Key* low, Key* high) { return zpNumTreeGetLimits(kid, low, high) == 1; }
+  // What reading the kids' Limits recorded is no error of the refresh.
+  static int setLimits(ZPDict* node, bool any, Key low, Key high) {
+    dvkErrorClear();
+    return writeLimits(node, any, low, high);
+  }
+};
 
 // What a search learns: the exact pair, or the pair with the greatest key below the number.
 struct Best {
   ZPObj* exact = nullptr;
   ZPObj* lower = nullptr;
   int64_t lowerKey = INT64_MIN;
-  ZPArray* exactArray = nullptr;  // where the exact pair lies (for replacing and removing)
-  int32_t exactIndex = -1;
 };
 
 // Scans a leaf for n. False (error recorded) when an item cannot be had.
@@ -60,7 +91,7 @@ bool scanLeaf(ZPArray* nums, int64_t n, Best& best, int64_t* minKey, int64_t* ma
     }
     if (key->kind != ZPOBJ_INT) continue;
     int64_t k = key->payload.i;
-    ZPObj* value = i + 1 < count ? zpArrayGet(nums, i + 1) : nullptr;
+    ZPObj* value = zptree::pairValue(nums, i);
     if (!value) {
       missingElement();
       return false;
@@ -75,8 +106,6 @@ bool scanLeaf(ZPArray* nums, int64_t n, Best& best, int64_t* minKey, int64_t* ma
     }
     if (k == n && !best.exact) {
       best.exact = value;
-      best.exactArray = nums;
-      best.exactIndex = i;
     } else if (k < n && k > best.lowerKey) {
       best.lower = value;
       best.lowerKey = k;
@@ -91,15 +120,8 @@ struct Search {
 
 // The halving search the Limits guide. Answers like zpNumTreeLookup; *outKey gets the key found.
 int lookupNode(Search& s, ZPDict* node, int64_t n, ZPObj** out, int64_t* outKey, int depth) {
-  if (depth > ZPTREE_MAX_DEPTH) return ZPTREE_TOO_DEEP;
-  if (!node) {
-    badFormat();
-    return ZPTREE_NOT_FOUND;
-  }
-  if (!s.visited.insert(node).second) {
-    badFormat();
-    return ZPTREE_NOT_FOUND;
-  }
+  int rc = 0;
+  if (!zptree::enterLookup(s.visited, node, depth, badFormat, &rc)) return rc;
   int32_t low = 0, high = 0;
   bool limited = zpNumTreeGetLimits(node, &low, &high) == 1;
   dvkErrorClear();
@@ -148,7 +170,7 @@ int lookupNode(Search& s, ZPDict* node, int64_t n, ZPObj** out, int64_t* outKey,
         return ZPTREE_NOT_FOUND;
       }
       if (kid->kind != ZPOBJ_DICT) {
-        invalidKid(kid);
+        zptree::invalidKid<NumTraits>(kid);
         return ZPTREE_NOT_FOUND;
       }
       int32_t kidLow = 0, kidHigh = 0;
@@ -170,7 +192,7 @@ int lookupNode(Search& s, ZPDict* node, int64_t n, ZPObj** out, int64_t* outKey,
       if (kid && kid->kind == ZPOBJ_DICT) {
         ZPObj* value = nullptr;
         int64_t key = 0;
-        int rc = lookupNode(s, kid->payload.dict, n, &value, &key, depth + 1);
+        rc = lookupNode(s, kid->payload.dict, n, &value, &key, depth + 1);
         if (rc == ZPTREE_TOO_DEEP) return rc;
         if (value && key < n) {
           *out = value;
@@ -187,214 +209,41 @@ int lookupNode(Search& s, ZPDict* node, int64_t n, ZPObj** out, int64_t* outKey,
 
 // ---- Full walks -------------------------------------------------------------------------------
 
-typedef int (*PairFn)(ZPArray* nums, int32_t index, int32_t key, void* user);
-
-struct Walk {
-  Visited visited;
-  int problem = 0;
-  std::vector<ZPDict*> path;
-};
-
-int walkNode(Walk& w, ZPDict* node, int depth, PairFn fn, void* user) {
-  if (depth > ZPTREE_MAX_DEPTH) return ZPTREE_TOO_DEEP;
-  if (!w.visited.insert(node).second) {
-    if (!w.problem) {
-      DVKERR(DVK_ERR_SYNTAX, tr("Invalid kid in %s tree [%s]"), "Nums", "loop");
-      w.problem = DVK_ERR_SYNTAX;
-    }
-    return 0;
-  }
-  w.path.push_back(node);
-  int rc = 0;
-  if (ZPArray* nums = probeArray(node, "Nums")) {
-    int32_t n = zpArrayGetCount(nums);
-    for (int32_t i = 0; i < n && rc == 0; i += 2) {
-      ZPObj* key = zpArrayGet(nums, i);
-      if (!key || key->kind != ZPOBJ_INT) {
-        if (!w.problem) {
-          DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Number tree key is not an integer"));
-          w.problem = DVK_ERR_TYPE_CHECK;
-        }
-        continue;
-      }
-      rc = fn(nums, i, key->payload.i, user);
-    }
-  } else if (ZPArray* kids = probeArray(node, "Kids")) {
-    int32_t n = zpArrayGetCount(kids);
-    for (int32_t i = 0; i < n && rc == 0; i++) {
-      ZPObj* kid = zpArrayGet(kids, i);
-      if (!kid || kid->kind != ZPOBJ_DICT) {
-        if (!w.problem) {
-          invalidKid(kid);
-          w.problem = DVK_ERR_SYNTAX;
-        }
-        continue;
-      }
-      rc = walkNode(w, kid->payload.dict, depth + 1, fn, user);
-    }
-  }
-  w.path.pop_back();
-  return rc;
-}
-
 struct FullSearch {
   int64_t n;
   Best best;
-  std::vector<ZPDict*> path;  // down to the exact pair's leaf
-  Walk* walk;
+  zptree::Hit hit;  // the exact pair: its leaf, index and the path down to the leaf
 };
 
-int fullPair(ZPArray* nums, int32_t index, int32_t key, void* user) {
-  FullSearch* f = static_cast<FullSearch*>(user);
-  ZPObj* value = index + 1 < zpArrayGetCount(nums) ? zpArrayGet(nums, index + 1) : nullptr;
-  if (!value) return 0;
-  if (key == f->n) {
-    f->best.exact = value;
-    f->best.exactArray = nums;
-    f->best.exactIndex = index;
-    f->path = f->walk->path;
-    return 1;
-  }
-  if (key < f->n && key > f->best.lowerKey) {
-    f->best.lower = value;
-    f->best.lowerKey = key;
-  }
-  return 0;
-}
-
-// 1 exact found, 0 not, -3 too deep.
+// 1 exact found, 0 not, -3 too deep. Pairs without a value are passed over.
 int fullSearch(ZPDict* root, FullSearch& f) {
-  Walk w;
-  f.walk = &w;
-  int rc = walkNode(w, root, 0, fullPair, &f);
+  int rc = zptree::findPair<NumTraits>(root, f.hit, [&](ZPArray* nums, int32_t index, int32_t key) {
+    ZPObj* value = zptree::pairValue(nums, index);
+    if (!value) return false;
+    if (key == f.n) {
+      f.best.exact = value;
+      return true;
+    }
+    if (key < f.n && key > f.best.lowerKey) {
+      f.best.lower = value;
+      f.best.lowerKey = key;
+    }
+    return false;
+  });
   if (rc == ZPTREE_TOO_DEEP) return rc;
   return rc == 1 ? 1 : 0;
 }
 
-struct EnumUser {
-  ZPNumTreeEnumFn callback;
-  void* user;
-};
-
-int enumPair(ZPArray* nums, int32_t index, int32_t key, void* user) {
-  EnumUser* e = static_cast<EnumUser*>(user);
-  ZPObj* value = index + 1 < zpArrayGetCount(nums) ? zpArrayGet(nums, index + 1) : nullptr;
-  return e->callback(key, value, e->user);
-}
-
-// ---- Limits -------------------------------------------------------------------------------------
-
-int setLimits(ZPDict* node, bool any, int32_t low, int32_t high) {
-  ZPName* name = zpNameIntern("Limits");
-  if (!any) {
-    zpDictRemove(node, name);
-    return 0;
-  }
-  ZPArray* limits = probeArray(node, "Limits");
-  dvkErrorClear();
-  if (!limits || limits->count < 2) {
-    limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
-    if (!limits) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
-    ZPObj v{};
-    int rc = zpDictPut(node, name, zpObjSetArray(limits, &v));
-    if (rc) return rc;
-  }
-  ZPObj a{}, b{};
-  int rc = zpArraySet(limits, 0, zpObjSetInt(low, &a));
-  if (!rc) rc = zpArraySet(limits, 1, zpObjSetInt(high, &b));
-  return rc;
-}
-
-// Limits of one node from its pairs or its kids' Limits (kids not recomputed).
-int refreshNode(ZPDict* node) {
-  bool any = false;
-  int32_t low = 0, high = 0;
-  if (ZPArray* nums = probeArray(node, "Nums")) {
-    int32_t n = zpArrayGetCount(nums);
-    for (int32_t i = 0; i < n; i += 2) {
-      ZPObj* key = zpArrayGet(nums, i);
-      if (!key || key->kind != ZPOBJ_INT) continue;
-      int32_t k = key->payload.i;
-      if (!any || k < low) low = k;
-      if (!any || k > high) high = k;
-      any = true;
-    }
-  } else if (ZPArray* kids = probeArray(node, "Kids")) {
-    int32_t n = zpArrayGetCount(kids);
-    for (int32_t i = 0; i < n; i++) {
-      ZPObj* kid = zpArrayGet(kids, i);
-      if (!kid || kid->kind != ZPOBJ_DICT) {
-        invalidKid(kid);
-        return DVK_ERR_SYNTAX;
-      }
-      int32_t kl = 0, kh = 0;
-      if (zpNumTreeGetLimits(kid->payload.dict, &kl, &kh) != 1) continue;
-      if (!any) low = kl;
-      high = kh;
-      any = true;
-    }
-  } else {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, tr("Incorrect format for %s tree"), "Nums");
-    return DVK_ERR_NO_SUCH_OBJECT;
-  }
-  dvkErrorClear();
-  return setLimits(node, any, low, high);
-}
-
-int updateLimits(ZPDict* node, Visited& visited, int depth) {
-  if (depth > ZPTREE_MAX_DEPTH) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Number tree deeper than %d levels", ZPTREE_MAX_DEPTH);
-    return DVK_ERR_LIMIT_CHECK;
-  }
-  if (!visited.insert(node).second) {
-    DVKERR(DVK_ERR_SYNTAX, tr("Invalid kid in %s tree [%s]"), "Nums", "loop");
-    return DVK_ERR_SYNTAX;
-  }
-  if (!probeArray(node, "Nums")) {
-    if (ZPArray* kids = probeArray(node, "Kids")) {
-      int32_t n = zpArrayGetCount(kids);
-      for (int32_t i = 0; i < n; i++) {
-        ZPObj* kid = zpArrayGet(kids, i);
-        if (!kid || kid->kind != ZPOBJ_DICT) {
-          invalidKid(kid);
-          return DVK_ERR_SYNTAX;
-        }
-        int rc = updateLimits(kid->payload.dict, visited, depth + 1);
-        if (rc) return rc;
-      }
-    }
-  }
-  return refreshNode(node);
-}
+// ---- Insertion --------------------------------------------------------------------------------
 
 int insertNode(ZPDict* node, int32_t n, const ZPObj* value, Visited& visited, int depth) {
-  if (depth > ZPTREE_MAX_DEPTH) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Number tree deeper than %d levels", ZPTREE_MAX_DEPTH);
-    return DVK_ERR_LIMIT_CHECK;
-  }
-  if (!visited.insert(node).second) {
-    DVKERR(DVK_ERR_SYNTAX, tr("Invalid kid in %s tree [%s]"), "Nums", "loop");
-    return DVK_ERR_SYNTAX;
-  }
+  if (int rc = zptree::enterEdit<NumTraits>(visited, node, depth)) return rc;
   if (ZPArray* nums = probeArray(node, "Nums")) {
-    int32_t count = zpArrayGetCount(nums);
-    int32_t at = count - (count % 2);
-    for (int32_t i = 0; i + 1 < count; i += 2) {
-      ZPObj* key = zpArrayGet(nums, i);
-      if (key && key->kind == ZPOBJ_INT && key->payload.i > n) {
-        at = i;
-        break;
-      }
-    }
+    int32_t at = zptree::insertionPoint<NumTraits>(nums, [&](int32_t key) { return key > n; });
     ZPObj k{};
-    int rc = zpArrayInsert(nums, at, zpObjSetInt(n, &k));
+    int rc = zptree::insertPair(nums, at, zpObjSetInt(n, &k), value);
     if (rc) return rc;
-    rc = zpArrayInsert(nums, at + 1, value);
-    if (rc) {
-      zpArrayDelete(nums, at);
-      return rc;
-    }
-    return refreshNode(node);
+    return zptree::refreshNode<NumTraits>(node);
   }
   if (ZPArray* kids = probeArray(node, "Kids")) {
     int32_t count = zpArrayGetCount(kids);
@@ -415,13 +264,13 @@ int insertNode(ZPDict* node, int32_t n, const ZPObj* value, Visited& visited, in
         return ZPTREE_NOT_FOUND;
       }
       if (kid->kind != ZPOBJ_DICT) {
-        invalidKid(kid);
+        zptree::invalidKid<NumTraits>(kid);
         return DVK_ERR_SYNTAX;
       }
       int rc = insertNode(kid->payload.dict, n, value, visited, depth + 1);
       if (rc) return rc;
       Visited again;
-      return updateLimits(node, again, 0);
+      return zptree::updateLimits<NumTraits>(node, again, 0);
     }
   }
   badFormat();
@@ -436,15 +285,11 @@ int zpNumTreeGetLimits(ZPDict* node, int32_t* outLow, int32_t* outHigh) {
   if (!outHigh) outHigh = &dummyHigh;
   *outLow = *outHigh = 0;
   if (!node) return 0;
-  ZPArray* limits = probeArray(node, "Limits");
-  if (!limits) return 0;
-  ZPObj* a = zpArrayGet(limits, 0);
-  if (!a) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
-  ZPObj* b = zpArrayGet(limits, 1);
-  if (!b) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
-  if (a->kind != ZPOBJ_INT || b->kind != ZPOBJ_INT) return 0;
-  *outLow = a->payload.i;
-  *outHigh = b->payload.i;
+  int32_t low = 0, high = 0;
+  int code = 0;
+  if (!zptree::readLimits<NumTraits>(node, &low, &high, &code)) return code;
+  *outLow = low;
+  *outHigh = high;
   return 1;
 }
 
@@ -470,7 +315,7 @@ int zpNumTreeLookup(ZPDict* node, int32_t n, ZPObj** outValue, int32_t* outKey) 
   }
   // Not found by the way the Limits show: the whole tree decides, so that wrong Limits give the
   // right pair (or the right nearest lower one).
-  FullSearch f{n, {}, {}, nullptr};
+  FullSearch f{n, {}, {}};
   int found = fullSearch(node, f);
   if (found == ZPTREE_TOO_DEEP) return found;
   if (found == 1) {
@@ -491,48 +336,39 @@ int zpNumTreeInsert(ZPDict* node, int32_t n, const ZPObj* value) {
     return DVK_ERR_INVALID_ARG;
   }
   // A key already there keeps its place; its value is replaced.
-  FullSearch f{n, {}, {}, nullptr};
+  FullSearch f{n, {}, {}};
   int found = fullSearch(node, f);
   if (found == ZPTREE_TOO_DEEP) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Number tree deeper than %d levels", ZPTREE_MAX_DEPTH);
+    DVKERR(DVK_ERR_LIMIT_CHECK, NumTraits::kDeeper, ZPTREE_MAX_DEPTH);
     return DVK_ERR_LIMIT_CHECK;
   }
   dvkErrorClear();
-  if (found == 1) return zpArraySet(f.best.exactArray, f.best.exactIndex + 1, value);
+  if (found == 1) return zpArraySet(f.hit.leaf, f.hit.index + 1, value);
   Visited visited;
   return insertNode(node, n, value, visited, 0);
 }
 
 int zpNumTreeRemove(ZPDict* node, int32_t n) {
   if (!node) return 0;
-  FullSearch f{n, {}, {}, nullptr};
+  FullSearch f{n, {}, {}};
   if (fullSearch(node, f) != 1) {
     missingNumber(n);
     return ZPTREE_NOT_FOUND;
   }
   dvkErrorClear();
-  zpArrayDelete(f.best.exactArray, f.best.exactIndex);
-  if (f.best.exactIndex < zpArrayGetCount(f.best.exactArray)) zpArrayDelete(f.best.exactArray, f.best.exactIndex);
+  zptree::deletePair(f.hit.leaf, f.hit.index);
   int rc = 0;
-  for (size_t i = f.path.size(); rc == 0 && i-- > 0;) {
+  for (size_t i = f.hit.path.size(); rc == 0 && i-- > 0;) {
     // Only nodes that had Limits keep them up to date (the root of a file's tree has none).
-    if (i == 0 && !probeArray(f.path[i], "Limits")) break;
-    rc = refreshNode(f.path[i]);
+    if (i == 0 && !probeArray(f.hit.path[i], "Limits")) break;
+    rc = zptree::refreshNode<NumTraits>(f.hit.path[i]);
   }
   dvkErrorClear();
   return rc;
 }
 
-int zpNumTreeUpdateLimits(ZPDict* node) {
-  if (!node) return 0;
-  Visited visited;
-  return updateLimits(node, visited, 0);
-}
+int zpNumTreeUpdateLimits(ZPDict* node) { return zptree::updateLimits<NumTraits>(node); }
 
 int zpNumTreeEnum(ZPDict* root, ZPNumTreeEnumFn callback, void* user) {
-  if (!root || !callback) return 0;
-  Walk w;
-  EnumUser e{callback, user};
-  int rc = walkNode(w, root, 0, enumPair, &e);
-  return rc ? rc : w.problem;
+  return zptree::enumerate<NumTraits>(root, callback, user);
 }

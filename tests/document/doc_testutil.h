@@ -129,3 +129,15 @@ class MemDoc {
     return -1;
   }
 };
+
+// A test with the engine's contexts and a memory document, the reader's operators registered.
+class MemDocTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+  }
+};

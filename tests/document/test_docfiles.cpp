@@ -2,68 +2,20 @@
 // img2pdf, and small files written here with a correct cross-reference table, whose answers are
 // compared with qpdf's.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pdf/zpd.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null").status == 0; }
-
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
 ToolRun info(const std::string& file, const std::string& extra = "") {
-  return run(std::string(TAVELO_BIN_DIR) + "/tvtool info " + q(file) + (extra.empty() ? "" : " " + extra));
+  return tvtool("info " + q(file) + (extra.empty() ? "" : " " + extra));
 }
-
-// qpdf's page count (after its warnings about a damaged file); -1 when it gives none.
-int qpdfPages(const std::string& file) {
-  ToolRun r = run("qpdf --show-npages " + q(file));
-  std::istringstream lines(r.out);
-  std::string line;
-  int pages = -1;
-  while (std::getline(lines, line))
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pages = std::stoi(line);
-  return r.status == 0 || r.status == 3 ? pages : -1;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 
 class DocFiles : public ::testing::Test {
  protected:
@@ -84,7 +36,7 @@ class DocFiles : public ::testing::Test {
     std::string path = dir.file(name);
     std::string ps = "/Helvetica findfont 20 scalefont setfont 1 1 " + std::to_string(pages) +
                      " { 72 700 moveto (Page ) show 10 string cvs show showpage } for";
-    EXPECT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + q(path) + " -c " + q(ps)).status, 0);
+    EXPECT_EQ(ghostscriptPdf(path, ps).status, 0);
     return path;
   }
 };
@@ -106,7 +58,7 @@ TEST_F(DocFiles, PageCountVersionAndEncryptionMatchQpdf) {
   }
   if (have("img2pdf")) {
     std::string png = dir.file("img.png");
-    ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pnggray -r20 -sOutputFile=" + q(png) + " -c showpage").status, 0);
+    ASSERT_EQ(ghostscript("-sDEVICE=pnggray -r20", png, "showpage").status, 0);
     std::string out = dir.file("img2pdf.pdf");
     ASSERT_EQ(run("img2pdf " + q(png) + " " + q(png) + " " + q(png) + " -o " + q(out)).status, 0);
     files.push_back(out);
@@ -241,15 +193,14 @@ TEST_F(DocFiles, HandMadePageTrees) {
     ToolRun r = info(file);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << r.out;
-    ToolRun all = run(std::string(TAVELO_BIN_DIR) + "/tvtool load-all " + q(file));
+    ToolRun all = tvtool("load-all " + q(file));
     EXPECT_EQ(all.status, 0) << all.out;
   }
 }
 
 TEST(TvtoolInfo, UsageErrorsExitWithTwo) {
-  std::string tool = std::string(TAVELO_BIN_DIR) + "/tvtool";
   for (const char* args : {"info", "info a b", "info a --password", "info --password x", "nosuch", "load-all"}) {
-    ToolRun r = run(tool + " " + args);
+    ToolRun r = tvtool(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("usage: tvtool"), std::string::npos) << args;
   }

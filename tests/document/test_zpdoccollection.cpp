@@ -2,9 +2,7 @@
 // the MIME table, and portfolios made, extended, reordered and shrunk by the engine, judged by
 // qpdf --list-attachments and --show-attachment.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,17 +11,9 @@
 #include "document/zpdoccollection.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> entryNames(ZPDoc* doc) {
   int32_t n = 0;
@@ -33,15 +23,8 @@ std::vector<std::string> entryNames(ZPDoc* doc) {
   return out;
 }
 
-class Collection : public ::testing::Test {
+class Collection : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-  }
   void TearDown() override { zpDocFreeCollection(m.doc); }
   // Catalog Collection and EmbeddedFiles Names from PDF text.
   void setPortfolio(const std::string& collection, const std::string& names) {
@@ -153,29 +136,9 @@ TEST(CollectionMime, Table) {
 
 // ---- Portfolios made by the engine, read by qpdf ------------------------------------------------
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
 // The attachment keys qpdf lists, in its order.
 std::vector<std::string> qpdfKeys(const std::string& file) {
-  ToolRun r = run("qpdf --list-attachments " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout("qpdf --list-attachments " + q(file) + " 2>/dev/null");
   std::vector<std::string> keys;
   std::istringstream lines(r.out);
   std::string line;
@@ -187,7 +150,7 @@ std::vector<std::string> qpdfKeys(const std::string& file) {
 }
 
 std::string qpdfAttachment(const std::string& file, const std::string& key) {
-  return run("qpdf --show-attachment=" + q(key) + " " + q(file) + " 2>/dev/null").out;
+  return runStdout("qpdf --show-attachment=" + q(key) + " " + q(file) + " 2>/dev/null").out;
 }
 
 class CollectionFiles : public ::testing::Test {
@@ -240,9 +203,9 @@ TEST_F(CollectionFiles, CreatedPortfolioListsMembersWithTheirBytes) {
   std::string member = dir.file("member.pdf");
   writeFile(member, qpdfAttachment(out, "Report.pdf"));
   EXPECT_EQ(run("qpdf --check " + q(member) + " >/dev/null 2>&1").status, 0);
-  EXPECT_EQ(run("qpdf --show-npages " + q(member)).out, "2\n");
+  EXPECT_EQ(runStdout("qpdf --show-npages " + q(member)).out, "2\n");
   // The MIME types of the embedded-file streams.
-  ToolRun details = run("qpdf --list-attachments --verbose " + q(out));
+  ToolRun details = runStdout("qpdf --list-attachments --verbose " + q(out));
   EXPECT_NE(details.out.find("text/plain"), std::string::npos) << details.out;
   EXPECT_NE(details.out.find("image/png"), std::string::npos);
 

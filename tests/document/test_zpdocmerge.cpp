@@ -3,12 +3,7 @@
 // selection gives the same pages as an extract, pdftotext shows each page's text in the expected
 // order, and qpdf --json counts the fonts and images written.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,43 +15,9 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"
+#include "tool_testutil.h"
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[8192];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null").status == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-ToolRun tvtool(const std::string& args) { return run(std::string(TAVELO_BIN_DIR) + "/tvtool " + args); }
 
 // The text of each page, in order (pdftotext separates pages with form feeds).
 std::vector<std::string> pageTexts(const std::string& file, const std::string& password = "") {
@@ -161,10 +122,7 @@ class MergeFiles : public ::testing::Test {
     a = gsFile("a.pdf", "Alpha", 5, false);
     b = gsFile("b.pdf", "Beta", 4, true);
     std::string png = dir.file("pic.png");
-    ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -g120x80 -sOutputFile=" + q(png) +
-                  " -c '1 0 0 setrgbcolor 10 10 60 40 rectfill showpage'")
-                  .status,
-              0);
+    ASSERT_EQ(redRectanglePng(png).status, 0);
     c = dir.file("c.pdf");
     ASSERT_EQ(run("img2pdf -o " + q(c) + " " + q(png) + " " + q(png)).status, 0);
     enc = dir.file("enc.pdf");
@@ -180,7 +138,7 @@ class MergeFiles : public ::testing::Test {
                      std::to_string(pages) + " { 40 200 moveto (" + word + " page ) show 3 string cvs show " +
                      (image ? "gsave 50 50 translate 100 100 scale 64 64 8 [64 0 0 64 0 0] { s } image grestore " : "") +
                      "showpage } for";
-    EXPECT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + q(path) + " -c " + q(ps)).status, 0);
+    EXPECT_EQ(ghostscriptPdf(path, ps).status, 0);
     return path;
   }
 
@@ -428,8 +386,8 @@ TEST_F(MergeFiles, FailuresLeaveNoOutputAndInputsUnchanged) {
       {"insert " + q(a) + " " + q(out) + " 1 " + q(enc), 29},
       {"insert " + q(a) + " " + q(out) + " 1 " + q(garbage), 0},
       {"join " + q(out) + " " + q(a) + " " + q(enc), 29},
-      // A file that is no PDF would go in as an image page, which the engine cannot make yet.
-      {"join " + q(out) + " " + q(a) + " " + q(text), 0},
+      // A file that is neither a PDF nor a picture.
+      {"join " + q(out) + " " + q(a) + " " + q(text), 14},
       {"join " + q(out) + " " + q(garbage) + " " + q(a), 0},
       {"join " + q(out) + " " + q(a) + " " + q(truncated), 0},
   };

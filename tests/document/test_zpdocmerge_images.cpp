@@ -1,12 +1,9 @@
 // Picture files joined as pages: a JPEG and a PNG made by Ghostscript at test time go after the
 // pages of a PDF, each on a page of its own; qpdf, pdfimages and pdftoppm judge the output.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,40 +16,9 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
+#include "tool_testutil.h"
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[8192];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null").status == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-ToolRun tvtool(const std::string& args) { return run(std::string(TAVELO_BIN_DIR) + "/tvtool " + args); }
 
 // The lines of pdfimages -list for one page.
 std::vector<std::string> imagesOnPage(const std::string& file, int page) {
@@ -87,22 +53,15 @@ class JoinPictures : public ::testing::Test {
     for (const char* tool : {"gs", "qpdf", "pdfimages", "pdftoppm", "pdftotext"})
       if (!have(tool)) GTEST_SKIP() << tool << " is needed";
     pdf = dir.file("a.pdf");
-    ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + q(pdf) +
-                  " -c '<< /PageSize [300 200] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
-                  "40 100 moveto (Alpha page) show showpage'")
+    ASSERT_EQ(ghostscriptPdf(pdf, "<< /PageSize [300 200] >> setpagedevice /Helvetica findfont 20 scalefont "
+                                  "setfont 40 100 moveto (Alpha page) show showpage")
                   .status,
               0);
     // A blue 40 × 30 JPEG and a red 60 × 20 PNG.
     jpg = dir.file("x.jpg");
-    ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=jpeg -r72 -g40x30 -sOutputFile=" + q(jpg) +
-                  " -c '0 0 1 setrgbcolor clippath fill showpage'")
-                  .status,
-              0);
+    ASSERT_EQ(ghostscript("-sDEVICE=jpeg -r72 -g40x30", jpg, "0 0 1 setrgbcolor clippath fill showpage").status, 0);
     png = dir.file("y.png");
-    ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -g60x20 -sOutputFile=" + q(png) +
-                  " -c '1 0 0 setrgbcolor clippath fill showpage'")
-                  .status,
-              0);
+    ASSERT_EQ(ghostscript("-sDEVICE=png16m -r72 -g60x20", png, "1 0 0 setrgbcolor clippath fill showpage").status, 0);
     text = dir.file("notes.txt");
     writeFile(text, "neither a PDF nor a picture\n");
   }

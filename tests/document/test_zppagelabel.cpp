@@ -1,11 +1,9 @@
 // Page labels: label texts of every style, writing and deleting ranges, and files written by
 // Ghostscript (pdfmark), by hand and by our own writer read as qpdf --json reports them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
 #include "runtime/ichar.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -38,15 +37,8 @@ std::u16string u(const char* text) {
   return out;
 }
 
-class PageLabel : public ::testing::Test {
+class PageLabel : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-  }
   ZPDict* label(const std::string& text) { return m.define("label", text)->payload.dict; }
   // Labels of pages 0..n-1 of the memory document.
   std::vector<std::string> labels(int n) {
@@ -223,27 +215,6 @@ TEST_F(PageLabel, AnnotationIdOfAVisual) {
 
 // ---- Files: against qpdf --json ---------------------------------------------------------------
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0; }
-
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
 // The label of every page computed from the ranges qpdf --json reports (its "pagelabels"), with
 // the numbering rules of the PDF standard; one label a line.
 std::string qpdfLabels(const TempDir& dir, const std::string& file) {
@@ -269,14 +240,11 @@ std::string qpdfLabels(const TempDir& dir, const std::string& file) {
       "  d={'/D':str(num),'/R':roman(num).upper(),'/r':roman(num),\n"
       "     '/A':chr(65+(num-1)%26)*((num-1)//26+1),'/a':chr(97+(num-1)%26)*((num-1)//26+1)}.get(s,'')\n"
       "  print(text(lab['/P']) if '/P' in lab else '', d, sep='')\n";
-  std::ofstream(dir.file("labels.py")) << script;
-  std::string json = dir.file("labels.json");
-  if (run("qpdf --json " + q(file) + " > " + q(json) + " 2>/dev/null").status != 0) return "qpdf failed";
-  return run("python3 " + q(dir.file("labels.py")) + " " + q(json)).out;
+  return pythonOnQpdfJson(dir, "labels", script, file);
 }
 
 std::string tvtoolLabels(const std::string& file) {
-  return run(std::string(TAVELO_BIN_DIR) + "/tvtool labels " + q(file) + " 2>&1").out;
+  return tvtool("labels " + q(file)).out;
 }
 
 class PageLabelFiles : public ::testing::Test {
@@ -334,8 +302,8 @@ TEST_F(PageLabelFiles, HandMadeTreeOfKidsAndNoLabels) {
   EXPECT_EQ(tvtoolLabels(plain), qpdfLabels(dir, plain));
   EXPECT_EQ(tvtoolLabels(plain), "1\n2\n3\n4\n5\n6\n");
   // Usage and failure exits.
-  EXPECT_EQ(run(std::string(TAVELO_BIN_DIR) + "/tvtool labels >/dev/null 2>&1").status, 2);
-  ToolRun missing = run(std::string(TAVELO_BIN_DIR) + "/tvtool labels " + q(dir.file("none.pdf")) + " 2>&1");
+  EXPECT_EQ(tvtool("labels >/dev/null").status, 2);
+  ToolRun missing = tvtool("labels " + q(dir.file("none.pdf")));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out.rfind("error ", 0), 0u) << missing.out;
 }

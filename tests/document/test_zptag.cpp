@@ -2,8 +2,8 @@
 // cells and attributes, hostile structure trees, and the catalogue of a tagged file against the
 // /S names qpdf --json shows under StructTreeRoot.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -12,6 +12,7 @@
 #include "doc_testutil.h"
 #include "document/zptag.h"
 #include "pdf/zpfarray.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -37,15 +38,8 @@ std::string tagOf(ZPDict* d) {
   return n ? zpNameGetStr(n) : "-";
 }
 
-class Tag : public ::testing::Test {
+class Tag : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-  }
   void setRoot(const std::string& label) {
     ZPObj link{};
     ASSERT_EQ(zpDictPut(m.doc->catalog, zpNameIntern("StructTreeRoot"), zpObjSetRef(m.ref(label), &link)), 0);
@@ -268,26 +262,6 @@ TEST_F(Tag, HostileTreesEnd) {
 
 // ---- A tagged file against qpdf ---------------------------------------------------------------
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
 // The /S names of structure elements with kids reachable from StructTreeRoot in qpdf's JSON (or
 // the RoleMap's keys when there is one), sorted, one a line.
 std::string qpdfTags(const TempDir& dir, const std::string& file) {
@@ -313,10 +287,7 @@ std::string qpdfTags(const TempDir& dir, const std::string& file) {
       "    if '/S' in k and k is not root: tags.add(k['/S'][1:])\n"
       "    stack.append(k['/K'])\n"
       "for t in sorted(tags): print(t)\n";
-  std::ofstream(dir.file("tags.py")) << script;
-  std::string json = dir.file("tags.json");
-  if (run("qpdf --json --json-key=qpdf " + q(file) + " > " + q(json) + " 2>/dev/null").status != 0) return "qpdf failed";
-  return run("python3 " + q(dir.file("tags.py")) + " " + q(json)).out;
+  return pythonOnQpdfJson(dir, "tags", script, file, "--json-key=qpdf");
 }
 
 std::string ourTags(const std::string& file) {

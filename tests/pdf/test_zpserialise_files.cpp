@@ -2,9 +2,7 @@
 // streams and with encryption): every save mode must give a file that outside readers accept and
 // that shows the same pages, boxes, text and pixels as its source.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,34 +12,9 @@
 #include "pdf/zpserialise.h"
 #include "runtime/ichar.h"
 #include "security/zpsecurity_save.h"
+#include "tool_testutil.h"
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[8192];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null").status == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 enum Mode { kPlain, kXRefStream, kOptimise, kAes256 };
 const char* modeName(Mode m) {
@@ -81,13 +54,10 @@ class SaveFiles : public ::testing::Test {
         "<< /PageSize [400 300] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
         "1 1 2 { 40 200 moveto (Saved page ) show 3 string cvs show 0.2 0.4 0.8 setrgbcolor "
         "40 40 200 100 rectfill 0 setgray showpage } for";
-    EXPECT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + q(gs) + " -c " + q(ps)).status, 0);
+    EXPECT_EQ(ghostscriptPdf(gs, ps).status, 0);
     list.push_back({"gs", gs, ""});
     std::string png = dir.file("picture.png");
-    EXPECT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -g120x80 -sOutputFile=" + q(png) +
-                  " -c '1 0 0 setrgbcolor 10 10 60 40 rectfill showpage'")
-                  .status,
-              0);
+    EXPECT_EQ(redRectanglePng(png).status, 0);
     std::string img = dir.file("img2pdf.pdf");
     EXPECT_EQ(run("img2pdf -o " + q(img) + " " + q(png)).status, 0);
     list.push_back({"img2pdf", img, ""});
@@ -206,20 +176,19 @@ TEST_F(SaveFiles, OptimisedSaveLeavesOutUnreachableObjects) {
 }
 
 TEST_F(SaveFiles, TvtoolSave) {
-  ToolRun usage = run(std::string(TAVELO_BIN_DIR) + "/tvtool save");
+  ToolRun usage = tvtool("save");
   if (usage.out.find("tvtool save IN OUT") == std::string::npos) GTEST_SKIP() << "tvtool does not offer save yet";
   EXPECT_EQ(usage.status, 2);
   std::vector<Source> list = sources();
   const Source& gs = list[0];
   std::string out = dir.file("tvtool.pdf");
-  ToolRun r = run(std::string(TAVELO_BIN_DIR) + "/tvtool save " + q(gs.path) + " " + q(out) +
-                  " --xref-stream --optimise --encrypt-aes256 user owner");
+  ToolRun r = tvtool("save " + q(gs.path) + " " + q(out) + " --xref-stream --optimise --encrypt-aes256 user owner");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check --password=user " + q(out)).status, 0);
   EXPECT_EQ(run("mutool draw -p owner -o /dev/null " + q(out)).status, 0);
   // Engine failures exit with 1 and leave an existing target alone.
-  std::ofstream(out, std::ios::binary) << "previous";
-  r = run(std::string(TAVELO_BIN_DIR) + "/tvtool save " + q(dir.file("missing.pdf")) + " " + q(out));
+  writeFile(out, "previous");
+  r = tvtool("save " + q(dir.file("missing.pdf")) + " " + q(out));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("error "), std::string::npos);
   EXPECT_EQ(readFile(out), "previous");

@@ -1,0 +1,110 @@
+// Running the engine's programs and the outside programs that make and judge test files (qpdf,
+// Ghostscript, img2pdf, poppler's tools, python3), and reading and writing the files they use.
+#pragma once
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testutil.h"
+
+// What a command printed and how it ended (-1 when it could not run or did not exit).
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command; out holds its standard output only (standard error stays the test's,
+// unless the command redirects it itself).
+inline ToolRun runStdout(const std::string& command) {
+  ToolRun r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[8192];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs a shell command; out holds its standard output and standard error.
+inline ToolRun run(const std::string& command) { return runStdout(command + " 2>&1"); }
+
+// Whether a program of that name is on the PATH.
+inline bool have(const char* tool) {
+  return runStdout(std::string("command -v ") + tool + " >/dev/null 2>&1").status == 0;
+}
+
+// The text quoted as one word for the shell.
+inline std::string q(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+#ifdef TAVELO_BIN_DIR
+// Runs the engine's command-line program with the arguments (already quoted); out holds both
+// of its output streams.
+inline ToolRun tvtool(const std::string& args) { return run(std::string(TAVELO_BIN_DIR) + "/tvtool " + args); }
+#endif
+
+// Ghostscript on PostScript given on its command line; options name the device and its settings
+// ("-sDEVICE=png16m -r20 -g120x80"), out the file written.
+inline ToolRun ghostscript(const std::string& options, const std::string& out, const std::string& postscript) {
+  return run("gs -q -dNOPAUSE -dBATCH " + options + " -sOutputFile=" + q(out) + " -c " + q(postscript));
+}
+
+// A PDF written by Ghostscript from the PostScript.
+inline ToolRun ghostscriptPdf(const std::string& out, const std::string& postscript) {
+  return ghostscript("-sDEVICE=pdfwrite", out, postscript);
+}
+
+// A 120x80 PNG picture holding a red rectangle on white.
+inline ToolRun redRectanglePng(const std::string& out) {
+  return ghostscript("-sDEVICE=png16m -r20 -g120x80", out, "1 0 0 setrgbcolor 10 10 60 40 rectfill showpage");
+}
+
+// qpdf's page count (after its warnings about a damaged file); -1 when it gives none.
+inline int qpdfPages(const std::string& file) {
+  ToolRun r = run("qpdf --show-npages " + q(file));
+  std::istringstream lines(r.out);
+  std::string line;
+  int pages = -1;
+  while (std::getline(lines, line))
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pages = std::stoi(line);
+  return r.status == 0 || r.status == 3 ? pages : -1;
+}
+
+// What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the
+// script and the JSON are kept in dir under the name. "qpdf failed" when qpdf gives no JSON.
+inline std::string pythonOnQpdfJson(const TempDir& dir, const std::string& name, const char* script,
+                                    const std::string& file, const std::string& qpdfOptions = "") {
+  std::string program = dir.file(name + ".py");
+  std::ofstream(program) << script;
+  std::string json = dir.file(name + ".json");
+  if (runStdout("qpdf --json " + qpdfOptions + (qpdfOptions.empty() ? "" : " ") + q(file) + " > " + q(json) +
+                " 2>/dev/null")
+          .status != 0)
+    return "qpdf failed";
+  return runStdout("python3 " + q(program) + " " + q(json)).out;
+}
