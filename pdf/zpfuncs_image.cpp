@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include "content/zpcolour.h"
 #include "content/zpimage.h"
@@ -22,20 +20,6 @@
 #include "runtime/dvkmalloc.h"
 
 namespace {
-
-// ---- The running total per document ---------------------------------------------------------------
-// The document record has no field for it yet, so it is kept here, keyed by the document. The
-// document's pool is kept beside it: a record that reuses a closed document's address has another
-// pool and starts again from 0.
-struct Total {
-  DVKChain* pool;
-  int64_t bytes;
-};
-std::mutex totalsMutex;
-std::unordered_map<const ZPDoc*, Total>& totals() {
-  static auto* map = new std::unordered_map<const ZPDoc*, Total>();
-  return *map;
-}
 
 ZPImageVisual* asImage(ZPVisual* v) {
   return v && (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) ? reinterpret_cast<ZPImageVisual*>(v)
@@ -134,25 +118,10 @@ uint8_t toByte(float value) {
 
 // ---- Budget ----------------------------------------------------------------------------------------
 
-int64_t zpImageGetPreloadedTotal(ZPDoc* doc) {
-  if (!doc) return 0;
-  std::lock_guard<std::mutex> lock(totalsMutex);
-  auto it = totals().find(doc);
-  if (it == totals().end() || it->second.pool != doc->pool) return 0;
-  return it->second.bytes;
-}
+int64_t zpImageGetPreloadedTotal(ZPDoc* doc) { return doc ? doc->imageBytes : 0; }
 
 void zpImageAddPreloadedTotal(ZPDoc* doc, int64_t delta) {
-  if (!doc) return;
-  std::lock_guard<std::mutex> lock(totalsMutex);
-  Total& t = totals()[doc];
-  if (t.pool != doc->pool) t = Total{doc->pool, 0};
-  t.bytes = std::max<int64_t>(0, t.bytes + delta);
-}
-
-void zpImageForgetDocument(ZPDoc* doc) {
-  std::lock_guard<std::mutex> lock(totalsMutex);
-  totals().erase(doc);
+  if (doc) doc->imageBytes = std::max<int64_t>(0, doc->imageBytes + delta);
 }
 
 int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size) {

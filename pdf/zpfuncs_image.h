@@ -39,8 +39,6 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
 int zpColourToOutput(ZPPage* page, const ZPColour* output, ZPColour* pixel);
 
 // The document's running total of bytes held by pre-loaded and converted samples, and its change
-// by delta (never below 0). Kept beside the document record.
+// by delta (never below 0).
 int64_t zpImageGetPreloadedTotal(ZPDoc* doc);
 void zpImageAddPreloadedTotal(ZPDoc* doc, int64_t delta);
-// Forgets a document's total (when it is closed).
-void zpImageForgetDocument(ZPDoc* doc);

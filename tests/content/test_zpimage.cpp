@@ -61,7 +61,6 @@ class ImageTest : public PageTest {
     return v;
   }
   void TearDown() override {
-    zpImageForgetDocument(doc);
     PageTest::TearDown();
   }
 };

@@ -59,7 +59,6 @@ class ImageTest : public ::testing::Test {
       page->lastVisual = &page->head;
     }
     zpPageRelease(page);
-    zpImageForgetDocument(doc);
     zpDocClose(doc);
   }
 
