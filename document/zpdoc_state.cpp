@@ -3,6 +3,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zppage_internal.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
@@ -335,17 +336,6 @@ void forLoadedPages(ZPDoc* doc, Fn fn) {
     if (ZPPage* page = doc->pages[i]) fn(page);
 }
 
-// The boxes of a page's galley list. A list that runs into itself ends after as many boxes as a
-// page can hold, so a damaged list cannot hang the caller.
-template <typename Fn>
-void forGalleys(ZPPage* page, Fn fn) {
-  int64_t guard = 1 << 20;
-  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
-    ZPTextGalley* next = g->nextGalley;
-    fn(g);
-    g = next;
-  }
-}
 
 }  // namespace
 

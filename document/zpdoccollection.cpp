@@ -40,19 +40,8 @@ constexpr size_t kChunk = 32768;
 
 // ---- Small value helpers ------------------------------------------------------------------------
 
-ZPObj* entryOf(ZPDict* dict, const char* key) {
-  ZPName* name = dict ? zpNameFind(key) : nullptr;
-  ZPDictEntry* entry = name ? zpDictFind(dict, name) : nullptr;
-  if (!entry) return nullptr;
-  ZPObj* value = &entry->value;
-  if (value->kind == ZPOBJ_REF) value = zpDocGetObj(dict->doc, value->payload.ref);
-  return value;
-}
-
-ZPDict* dictOf(ZPDict* dict, const char* key) {
-  ZPObj* v = entryOf(dict, key);
-  return v && v->kind == ZPOBJ_DICT ? v->payload.dict : nullptr;
-}
+ZPObj* entryOf(ZPDict* dict, const char* key) { return zpDictProbe(dict, key); }
+ZPDict* dictOf(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
 ZPObj dictValue(ZPDict* dict) {
   ZPObj v{};

@@ -251,29 +251,6 @@ void zpPageCompactTextVisuals(ZPPage* page) {
   (void)page;
 }
 
-namespace {
-
-template <typename Fn>
-void forGalleys(ZPPage* page, Fn fn) {
-  int64_t guard = 1 << 20;  // a list that runs into itself still ends
-  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
-    ZPTextGalley* next = g->nextGalley;
-    fn(g);
-    g = next;
-  }
-}
-
-template <typename Fn>
-void forBoxLines(ZPTextGalley* galley, Fn fn) {
-  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley;) {
-    ZPTLine* next = line->next;
-    fn(line);
-    line = next;
-  }
-}
-
-}  // namespace
-
 int zpPageFreeGalleys(ZPPage* page) {
   if (!page) return 0;
   forGalleys(page, [](ZPTextGalley* g) {

@@ -12,6 +12,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
+#include "document/zppage_internal.h"
 #include "edit/zpselect.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -29,24 +30,6 @@ namespace {
 
 int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
 
-template <typename Fn>
-void forGalleys(ZPPage* page, Fn fn) {
-  int64_t guard = 1 << 20;  // a list that runs into itself still ends
-  for (ZPTextGalley* g = zpPageGetGalleyList(page); g && guard-- > 0;) {
-    ZPTextGalley* next = g->nextGalley;
-    fn(g);
-    g = next;
-  }
-}
-
-template <typename Fn>
-void forBoxLines(ZPTextGalley* galley, Fn fn) {
-  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley;) {
-    ZPTLine* next = line->next;
-    fn(line);
-    line = next;
-  }
-}
 
 // The character visuals held by the page's text lines.
 template <typename Fn>

@@ -20,20 +20,8 @@
 
 namespace {
 
-// The value of a key whatever its kind, a reference resolved; NULL (no error) when absent.
-ZPObj* entryOf(ZPDict* dict, const char* key) {
-  ZPName* name = dict ? zpNameFind(key) : nullptr;
-  ZPDictEntry* entry = name ? zpDictFind(dict, name) : nullptr;
-  if (!entry) return nullptr;
-  ZPObj* value = &entry->value;
-  if (value->kind == ZPOBJ_REF) value = zpDocGetObj(dict->doc, value->payload.ref);
-  return value;
-}
-
-ZPDict* dictOf(ZPDict* dict, const char* key) {
-  ZPObj* v = entryOf(dict, key);
-  return v && v->kind == ZPOBJ_DICT ? v->payload.dict : nullptr;
-}
+ZPObj* entryOf(ZPDict* dict, const char* key) { return zpDictProbe(dict, key); }
+ZPDict* dictOf(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
 ZPName* nameOf(ZPDict* dict, const char* key) {
   ZPObj* v = entryOf(dict, key);

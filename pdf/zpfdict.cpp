@@ -218,6 +218,20 @@ ZPObj* zpDictGet(ZPDict* dict, const char* key, int kind) {
   return zpDictGetByName(dict, name, kind);
 }
 
+ZPObj* zpDictProbe(ZPDict* dict, const char* key) {
+  ZPName* name = dict && key ? zpNameFind(key) : nullptr;
+  ZPDictEntry* entry = name ? zpDictFind(dict, name) : nullptr;
+  if (!entry) return nullptr;
+  ZPObj* value = &entry->value;
+  if (value->kind == ZPOBJ_REF) value = zpDocGetObj(dict->doc, value->payload.ref);
+  return value;
+}
+
+ZPDict* zpDictProbeDict(ZPDict* dict, const char* key) {
+  ZPObj* value = zpDictProbe(dict, key);
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
 ZPObj* zpDictGetNumber(ZPDict* dict, const char* key) {
   if (!dict || !key) return nullptr;
   if (strnlen(key, ZPNAME_MAX + 1) > ZPNAME_MAX) {

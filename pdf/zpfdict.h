@@ -52,6 +52,11 @@ void zpDictRemove(ZPDict* dict, const ZPName* name);
 void zpDictEmpty(ZPDict* dict);
 // Value of the key with the kind code, references resolved; NULL with error 34/35 otherwise.
 ZPObj* zpDictGet(ZPDict* dict, const char* key, int kind);
+// The value of key with a reference resolved, or NULL without recording an error when the key is
+// absent (for optional keys that are only probed).
+ZPObj* zpDictProbe(ZPDict* dict, const char* key);
+// The dictionary under key (reference resolved), or NULL without recording an error.
+ZPDict* zpDictProbeDict(ZPDict* dict, const char* key);
 ZPObj* zpDictGetByName(ZPDict* dict, const ZPName* name, int kind);
 ZPObj* zpDictGetNumber(ZPDict* dict, const char* key);
 ZPObj* zpObjDictGet(const ZPObj* value, const ZPName* name);

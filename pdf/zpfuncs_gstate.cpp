@@ -287,20 +287,8 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
 
 namespace {
 
-// The dictionary entry without recording a missing key; references resolved.
-ZPObj* findEntry(ZPDict* dict, const char* key) {
-  if (!dict) return nullptr;
-  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(key));
-  if (!entry) return nullptr;
-  ZPObj* value = &entry->value;
-  if (value->kind == ZPOBJ_REF) value = zpDocGetObj(dict->doc, value->payload.ref);
-  return value;
-}
-
-ZPDict* findDict(ZPDict* dict, const char* key) {
-  ZPObj* value = findEntry(dict, key);
-  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
-}
+ZPObj* findEntry(ZPDict* dict, const char* key) { return zpDictProbe(dict, key); }
+ZPDict* findDict(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
 // A form's Matrix, or the identity without one; the error of a bad array.
 int formMatrix(ZPDict* form, ZPMatrix* out) {
