@@ -453,6 +453,9 @@ void Parser::appendText(char* run, size_t n, bool decodeIt) {
     }
     memcpy(element->text + open.textLength, text, length + 1);
     if (owned) free(text);
+  } else if (owned) {
+    // A decoded run that starts with a zero byte adds nothing.
+    free(text);
   }
   open.textLength += length;
   // An entity name is at most 15 characters, so only an '&' that close to the old end can begin a
