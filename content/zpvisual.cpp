@@ -384,6 +384,7 @@ int zpPageResetVisList(ZPPage* page, int releasePool) {
   page->gstateDepth = 0;
   page->clipTextCount = 0;
   zpGStateInit(&page->gstate, &page->baseMatrix);
+  zpMatrixSetIdentity(&page->cmMatrix);
   if (releasePool) {
     zpGStateForgetClips(page, page->visPool);
     if (page->visPool) dvkChainReset(page->visPool);

@@ -173,6 +173,7 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   page->pathWork = nullptr;
   page->clipWork = nullptr;
   zpGStateInit(&page->gstate, &page->baseMatrix);
+  zpMatrixSetIdentity(&page->cmMatrix);
 }
 
 void freeHeapTexts(DVKBuffer* buffer, bool unlinkFiles) {

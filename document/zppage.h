@@ -53,6 +53,7 @@ struct ZPPage {
   ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];
   int32_t gstateDepth;                // saved states
   ZPMatrix baseMatrix;                // initial CTM
+  ZPMatrix cmMatrix;                  // the cm operators' matrices in the order they ran
   int32_t clipTextCount;
   int32_t gstateMark;                 // -1 after allocation
   void* gstateWork;

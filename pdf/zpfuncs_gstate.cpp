@@ -88,8 +88,7 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   ZPGState* gs = &page->gstate;
   gs->lineWidth *= smallerScale(&m);
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
-  // cm also keeps a second matrix (the old one followed by M), which has no field in the page
-  // record yet.
+  zpMatrixConcat(&page->cmMatrix, &page->cmMatrix, &m);
   return 0;
 }
 

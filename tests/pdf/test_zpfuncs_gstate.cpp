@@ -159,6 +159,13 @@ TEST_F(GStateOpsTest, ConcatenatesTheMatrixAndScalesTheLineWidth) {
   EXPECT_FLOAT_EQ(m.d, 3);
   EXPECT_FLOAT_EQ(m.e, 10);
   EXPECT_FLOAT_EQ(m.f, 20);
+  // The second matrix takes the matrices in the order they ran: (1, 1) goes to (11, 21), then to
+  // (22, 63).
+  const ZPMatrix& order = page->cmMatrix;
+  EXPECT_FLOAT_EQ(order.a, 2);
+  EXPECT_FLOAT_EQ(order.d, 3);
+  EXPECT_FLOAT_EQ(order.e, 20);
+  EXPECT_FLOAT_EQ(order.f, 60);
   // The width set before is carried into device space by the smaller scale.
   EXPECT_FLOAT_EQ(page->gstate.lineWidth, 2);
   EXPECT_EQ(runFresh("1 0 0 1 cm"), DVK_ERR_STACK_UNDERFLOW);
