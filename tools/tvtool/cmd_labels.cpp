@@ -16,24 +16,14 @@
 #include "runtime/ichar.h"
 #include "security/zpcrypto.h"
 
+#include "tools/tvtool/tvtool.h"
+
 namespace {
 
 int labelsUsage() {
   fprintf(stderr, "usage: tvtool labels FILE [--password PW]\n");
   return 2;
 }
-
-int labelsError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
-  return 1;
-}
-
-struct EngineScope {
-  int status = zpdInit();
-  ~EngineScope() { zpdTerm(); }
-};
 
 }  // namespace
 
@@ -57,17 +47,17 @@ int tvtoolLabels(int argc, char** argv) {
   if (!in) return labelsUsage();
 
   EngineScope engine;
-  if (engine.status) return labelsError();
+  if (engine.status) return tvtoolError();
   if (password) {
     ichar* text = utf8toistrAlloc(password);
-    if (!text) return labelsError();
+    if (!text) return tvtoolError();
     int64_t n = static_cast<int64_t>(istrlen(text));
     zpSetUserPassword(text, n);
     zpSecWipe(text, static_cast<size_t>(n) * sizeof(ichar));
     free(text);
   }
   ZPDoc* doc = zpDocOpen(in);
-  if (!doc) return labelsError();
+  if (!doc) return tvtoolError();
   ZPDict* catalog = zpDocGetCatalog(doc);
   ZPName* key = zpNameFind("PageLabels");
   bool labelled = catalog && key && zpDictFind(catalog, key);
@@ -81,7 +71,7 @@ int tvtoolLabels(int argc, char** argv) {
     char* utf8 = label ? istrtoUTF8Alloc(label) : nullptr;
     free(label);
     if (!utf8) {
-      result = labelsError();
+      result = tvtoolError();
       break;
     }
     printf("%s\n", utf8);

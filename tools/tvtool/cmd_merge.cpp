@@ -28,6 +28,8 @@ int tvtoolExtract(int argc, char** argv);
 int tvtoolInsert(int argc, char** argv);
 int tvtoolJoin(int argc, char** argv);
 
+#include "tools/tvtool/tvtool.h"
+
 namespace {
 
 int mergeUsage() {
@@ -37,13 +39,6 @@ int mergeUsage() {
           "       tvtool join OUT IN... [--password PW]\n"
           "RANGE is page-range text such as 1-3,5 (pages from 1)\n");
   return 2;
-}
-
-int mergeError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
-  return 1;
 }
 
 // The engine context of the calling thread for the life of a command, with the password (if any)
@@ -124,16 +119,16 @@ int tvtoolExtract(int argc, char** argv) {
   const char* password = nullptr;
   if (!splitArgs(argc, argv, &args, &password) || args.size() != 3 || !rangeIsValid(args[2])) return mergeUsage();
   Engine engine(password);
-  if (engine.status) return mergeError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args[0]);
-  if (!doc) return mergeError();
+  if (!doc) return tvtoolError();
   std::vector<int32_t> pages;
   int rc = rangePages(args[2], doc->pageCount, &pages) ? 0 : dvkErrorGetCode();
   if (!rc) {
     zpSetSavePDF14(1);
     rc = zpDocExtractPageList(doc, args[1], pages.data(), static_cast<int32_t>(pages.size()), 0, 0, nullptr);
   }
-  int result = rc ? mergeError() : 0;
+  int result = rc ? tvtoolError() : 0;
   if (!rc) printf("pages: %zu\nsaved: %s\n", pages.size(), args[1]);
   zpDocClose(doc);
   return result;
@@ -147,9 +142,9 @@ int tvtoolInsert(int argc, char** argv) {
       !parsePageNumber(args[2], &at) || (args.size() == 5 && !rangeIsValid(args[4])))
     return mergeUsage();
   Engine engine(password);
-  if (engine.status) return mergeError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args[0]);
-  if (!doc) return mergeError();
+  if (!doc) return tvtoolError();
   int rc = 0;
   int32_t position = at - 1;
   int32_t inserted = 0;
@@ -184,7 +179,7 @@ int tvtoolInsert(int argc, char** argv) {
     }
   }
   if (!rc) rc = saveAs(doc, args[1]);
-  int result = rc ? mergeError() : 0;
+  int result = rc ? tvtoolError() : 0;
   if (!rc) printf("inserted: %d\npages: %d\nsaved: %s\n", inserted, doc->pageCount, args[1]);
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);
@@ -196,14 +191,14 @@ int tvtoolJoin(int argc, char** argv) {
   const char* password = nullptr;
   if (!splitArgs(argc, argv, &args, &password) || args.size() < 2) return mergeUsage();
   Engine engine(password);
-  if (engine.status) return mergeError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocJoinFiles(args.data() + 1, static_cast<int32_t>(args.size() - 1), nullptr, nullptr, 0);
   if (!doc) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_OPEN_FAILED, "%s", "Cannot join the files");
-    return mergeError();
+    return tvtoolError();
   }
   int rc = saveAs(doc, args[0]);
-  int result = rc ? mergeError() : 0;
+  int result = rc ? tvtoolError() : 0;
   if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, args[0]);
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);

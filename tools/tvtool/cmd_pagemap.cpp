@@ -28,6 +28,8 @@ int tvtoolDelete(int argc, char** argv);
 int tvtoolInsertBlank(int argc, char** argv);
 int tvtoolMove(int argc, char** argv);
 
+#include "tools/tvtool/tvtool.h"
+
 namespace {
 
 int pagemapUsage() {
@@ -37,13 +39,6 @@ int pagemapUsage() {
           "       tvtool move IN OUT RANGE AT\n"
           "RANGE is page-range text such as 1-3,5 (pages from 1)\n");
   return 2;
-}
-
-int pagemapError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
-  return 1;
 }
 
 bool parseInt(const std::string& text, int64_t* out) {
@@ -83,16 +78,16 @@ int editAndSave(const char* in, const char* out, const std::function<int(ZPDoc*)
     int status = zpdInit();
     ~Engine() { zpdTerm(); }
   } engine;
-  if (engine.status) return pagemapError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(in);
-  if (!doc) return pagemapError();
+  if (!doc) return tvtoolError();
   int rc = edit(doc);
   // The save driver copies inherited attributes down and writes the page map as a flat tree.
   if (!rc) {
     zpSetSavePDF14(1);
     rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   }
-  int result = rc ? pagemapError() : 0;
+  int result = rc ? tvtoolError() : 0;
   if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, out);
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);

@@ -15,6 +15,8 @@
 #include "security/zpcrypto.h"
 #include "security/zpsecurity_save.h"
 
+#include "tools/tvtool/tvtool.h"
+
 namespace {
 
 int saveUsage() {
@@ -23,18 +25,6 @@ int saveUsage() {
           "                          [--encrypt-aes256 USERPW OWNERPW]\n");
   return 2;
 }
-
-int saveError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
-  return 1;
-}
-
-struct EngineScope {
-  int status = zpdInit();
-  ~EngineScope() { zpdTerm(); }
-};
 
 // A password given on the command line as 16-bit text (caller frees and wipes).
 ichar* passwordText(const char* utf8, int64_t* length) {
@@ -86,19 +76,19 @@ int tvtoolSave(int argc, char** argv) {
   if (!in || !out) return saveUsage();
 
   EngineScope engine;
-  if (engine.status) return saveError();
+  if (engine.status) return tvtoolError();
   zpSetAppName("TaveloPDF");
   zpSetAppVersion("0.1");
   zpSetAppPlatform("Linux");
   if (password) {
     int64_t n = 0;
     ichar* text = passwordText(password, &n);
-    if (!text) return saveError();
+    if (!text) return tvtoolError();
     zpSetUserPassword(text, n);
     freePassword(text, n);
   }
   ZPDoc* doc = zpDocOpen(in);
-  if (!doc) return saveError();
+  if (!doc) return tvtoolError();
 
   // A cross-reference stream is what the writer makes for a document read from a file unless the
   // Save as PDF 1.4 preference asks for a classic table.
@@ -113,7 +103,7 @@ int tvtoolSave(int argc, char** argv) {
       freePassword(user, userLength);
       freePassword(owner, ownerLength);
       zpDocClose(doc);
-      return saveError();
+      return tvtoolError();
     }
     zpDocSetEncryptVersion(doc, 5);
     zpDocSetUserPassword(doc, user, userLength, 1);
@@ -122,7 +112,7 @@ int tvtoolSave(int argc, char** argv) {
     freePassword(owner, ownerLength);
   }
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
-  int result = rc ? saveError() : 0;
+  int result = rc ? tvtoolError() : 0;
   zpDocClose(doc);
   if (!rc) printf("saved: %s\n", out);
   return result;

@@ -16,6 +16,15 @@
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 
+#include "tools/tvtool/tvtool.h"
+
+int tvtoolError() {
+  int code = dvkErrorGetCode();
+  const char* message = dvkErrorGetMessage();
+  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
+  return 1;
+}
+
 namespace {
 
 int usage() {
@@ -39,13 +48,6 @@ int usage() {
           "                               write the pages of every IN, in order\n"
           "  labels ...                   page labels (tvtool labels for its usage)\n");
   return 2;
-}
-
-int engineError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
-  return 1;
 }
 
 // FILE followed by an optional "--password PW"; false on anything else.
@@ -83,9 +85,9 @@ ZPDoc* openDocument(const char* file, const char* password) {
 
 int commandInfo(const char* file, const char* password) {
   Engine engine;
-  if (engine.status) return engineError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = openDocument(file, password);
-  if (!doc) return engineError();
+  if (!doc) return tvtoolError();
   printf("pages: %d\n", doc->pageCount);
   printf("version: %.1f\n", static_cast<double>(doc->version));
   printf("encrypted: %s\n", doc->securityRead.encrypted ? "yes" : "no");
@@ -97,9 +99,9 @@ int commandInfo(const char* file, const char* password) {
 // every page; prints how many of each were read and how many failed. Used by the benchmarks.
 int commandLoadAll(const char* file, const char* password) {
   Engine engine;
-  if (engine.status) return engineError();
+  if (engine.status) return tvtoolError();
   ZPDoc* doc = openDocument(file, password);
-  if (!doc) return engineError();
+  if (!doc) return tvtoolError();
   int64_t objects = 0, objectFailures = 0, streamBytes = 0;
   std::vector<char> buffer(65536);
   int32_t count = zpXRefGetCount(doc);
