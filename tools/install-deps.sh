@@ -17,7 +17,7 @@ PACKAGES=(
   # fonts that stand in for the fonts documents name
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with
-  qpdf poppler-utils mupdf-tools ghostscript img2pdf time
+  qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
   # a display for window tests
