@@ -89,22 +89,8 @@ void zpVisualsKeepOnly(ZPVisual* first, ZPVisual** visuals, int32_t count) {
       ZPVisual* parent = zpVisualGetParent(v);
       if (parent && zpGroupIsClip(parent) && zpGroupGetFirstChild(parent) == v) parent->removed = 0;
     }
-    bool whole = false;
-    if (zpVisualIsGroup(v)) {
-      switch (zpGroupGetKind(v)) {
-        case ZPGROUP_SELECT:
-        case ZPGROUP_SHADE:
-        case ZPGROUP_FORM:
-        case ZPGROUP_TEXT:
-        case ZPGROUP_ARROWS:
-        case ZPGROUP_BORDER:
-        case ZPGROUP_SIGNATURE:
-          whole = true;
-          break;
-        default:
-          break;
-      }
-    }
+    // Groups that stand for one object stay whole.
+    bool whole = zpVisualIsObjectGroup(v) != 0;
     if (whole) {
       // Everything inside stays with the group.
       ZPVisual* next = zpVisualGetNext(v);

@@ -1,6 +1,7 @@
 // The cross-reference table: entries, new object numbers, deletion with a free chain, states and
 // unique identifiers.
 #include "pdf/zpxref.h"
+#include "pdf/zpxref_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,14 +101,12 @@ void zpXRefFreeImports(ZPXRef* table) {
   table->imports = nullptr;
 }
 
-int32_t zpXRefFind(ZPXRef* table, uint32_t ref) {
-  if (!table || table->count <= 0) return -1;
-  int32_t number = static_cast<int32_t>(zpRefNumber(ref));
+int32_t zpxref::findSorted(const ZPXRef* table, int32_t count, int64_t number) {
   int32_t lo = 0;
-  int32_t hi = table->count - 1;
+  int32_t hi = count - 1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    int32_t n = table->entries[mid].number;
+    int64_t n = static_cast<uint32_t>(table->entries[mid].number);
     if (n == number) return mid;
     if (n < number)
       lo = mid + 1;
@@ -115,6 +114,11 @@ int32_t zpXRefFind(ZPXRef* table, uint32_t ref) {
       hi = mid - 1;
   }
   return -1;
+}
+
+int32_t zpXRefFind(ZPXRef* table, uint32_t ref) {
+  if (!table || table->count <= 0) return -1;
+  return zpxref::findSorted(table, table->count, zpRefNumber(ref));
 }
 
 int32_t zpXRefGetCount(ZPDoc* doc) { return tableOf(doc) ? doc->xref->count : 0; }

@@ -11,6 +11,9 @@ struct ZPParseContext;
 
 namespace zpxref {
 
+// The index of object number among the first count entries of the table (sorted by number), or -1.
+int32_t findSorted(const ZPXRef* table, int32_t count, int64_t number);
+
 // ---- The document's file at absolute positions -------------------------------------------------
 // The file feed closes itself at the end of its data and then ignores seeks, so every access
 // rewinds a closed feed first.

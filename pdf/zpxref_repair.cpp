@@ -52,22 +52,6 @@ bool isName(const ZPObj* value, const char* text) {
 
 ZPDictEntry* find(ZPDict* dict, const char* key) { return dict ? zpDictFind(dict, zpNameIntern(key)) : nullptr; }
 
-// Index of the entry of the number among the first count entries (sorted), or -1.
-int32_t findSorted(const ZPXRef* table, int32_t count, int64_t number) {
-  int32_t lo = 0;
-  int32_t hi = count - 1;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    int64_t n = static_cast<uint32_t>(table->entries[mid].number);
-    if (n == number) return mid;
-    if (n < number)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
-}
-
 bool usable(const ZPXRef* table, uint32_t ref) {
   if (!ref) return false;
   int32_t i = findSorted(table, table->count, zpRefNumber(ref));

@@ -100,6 +100,19 @@ size_t recoveredPasswordLength(const uint8_t* padded) {
 // writable.
 thread_local ZPCryptFilter t_identityFilter;
 
+// The O entry of revisions 2 to 4: present and at least 32 bytes. 0 or the recorded error.
+int checkOwnerKey(const ZPEncryptValues* values) {
+  if (!values->O) {
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No owner key in encrypt dict"));
+    return DVK_ERR_MISSING_KEY;
+  }
+  if (values->OLength < 32) {
+    DVKERR(DVK_ERR_SYNTAX, "%s", "Owner key not correct length");
+    return DVK_ERR_SYNTAX;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---- Record ------------------------------------------------------------------------------------
@@ -143,14 +156,7 @@ int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSecurityFileKey");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!values->O) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No owner key in encrypt dict"));
-    return DVK_ERR_MISSING_KEY;
-  }
-  if (values->OLength < 32) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", "Owner key not correct length");
-    return DVK_ERR_SYNTAX;
-  }
+  if (int rc = checkOwnerKey(values)) return rc;
   if (!values->hasP) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No permissions key in encrypt dict"));
     return DVK_ERR_MISSING_KEY;
@@ -293,14 +299,7 @@ int zpSecurityCheckOwnerR4(ZPSecurity* security, const ZPEncryptValues* values,
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSecurityCheckOwnerR4");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!values->O) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No owner key in encrypt dict"));
-    return DVK_ERR_MISSING_KEY;
-  }
-  if (values->OLength < 32) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", "Owner key not correct length");
-    return DVK_ERR_SYNTAX;
-  }
+  if (int rc = checkOwnerKey(values)) return rc;
   // At most 32 characters take part (the conversion cuts the rest).
   uint8_t key[16];
   int status = zpSecurityOwnerKey(security, password, std::min<int64_t>(length, 32), key);

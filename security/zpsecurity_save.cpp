@@ -470,6 +470,20 @@ uint8_t* encryptString(ZPDoc* doc, const uint8_t* bytes, uint32_t objectNumber, 
 
 // ---- Revision 6 entries --------------------------------------------------------------------
 
+// The 48-byte U or O value of a password (hash, validation salt, key salt; userKey for O) and the
+// intermediate key that encrypts the file key into UE or OE, both with fresh salts.
+static int saltedKeyR6(const uint8_t* password, size_t length, const uint8_t* userKey, uint8_t* value48,
+                uint8_t* intermediate32) {
+  uint8_t salts[16];
+  int rc = dvkRandomBytes(salts, sizeof salts);
+  if (!rc) rc = zpHashPassword6(password, length, salts, userKey, value48, 6);
+  if (!rc) {
+    memcpy(value48 + 32, salts, 16);
+    rc = zpHashPassword6(password, length, salts + 8, userKey, intermediate32, 6);
+  }
+  return rc;
+}
+
 int zpSecurityWriteUserR6(ZPDoc* doc, ZPSecurity* s, ZPDict* encrypt) {
   if (!doc || !s || !encrypt) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSecurityWriteUserR6");
@@ -478,15 +492,9 @@ int zpSecurityWriteUserR6(ZPDoc* doc, ZPSecurity* s, ZPDict* encrypt) {
   uint8_t password[128];
   size_t passwordLength = 0;
   int rc = prepare(s->userPassword, s->userPasswordLength, password, &passwordLength);
-  uint8_t salts[16];
-  if (!rc) rc = dvkRandomBytes(salts, sizeof salts);
   uint8_t u[48];
   uint8_t intermediate[32];
-  if (!rc) rc = zpHashPassword6(password, passwordLength, salts, nullptr, u, 6);
-  if (!rc) {
-    memcpy(u + 32, salts, 16);
-    rc = zpHashPassword6(password, passwordLength, salts + 8, nullptr, intermediate, 6);
-  }
+  if (!rc) rc = saltedKeyR6(password, passwordLength, nullptr, u, intermediate);
   if (!rc && s->passwordsChanged) rc = dvkRandomBytes(s->fileKey, 32);
   uint8_t ue[32];
   uint8_t perms[16];
@@ -529,15 +537,9 @@ int zpSecurityWriteOwnerR6(ZPDoc* doc, ZPSecurity* s, ZPDict* encrypt) {
   size_t passwordLength = 0;
   int rc = s->ownerPasswordLength > 0 ? prepare(s->ownerPassword, s->ownerPasswordLength, password, &passwordLength)
                                       : prepare(s->userPassword, s->userPasswordLength, password, &passwordLength);
-  uint8_t salts[16];
-  if (!rc) rc = dvkRandomBytes(salts, sizeof salts);
   uint8_t o[48];
   uint8_t intermediate[32];
-  if (!rc) rc = zpHashPassword6(password, passwordLength, salts, userKey, o, 6);
-  if (!rc) {
-    memcpy(o + 32, salts, 16);
-    rc = zpHashPassword6(password, passwordLength, salts + 8, userKey, intermediate, 6);
-  }
+  if (!rc) rc = saltedKeyR6(password, passwordLength, userKey, o, intermediate);
   uint8_t oe[32];
   if (!rc) aes256(intermediate, true, s->fileKey, oe, 32);
   if (!rc) rc = putBytes(encrypt, "O", o, 48);

@@ -16,6 +16,7 @@
 #include "pdf/zpfuncs.h"
 #include "pdf/zpstring.h"
 #include "runtime/dvkchainbuff.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class GStateOpsTest : public ::testing::Test {
     objects.insert(objects.end(), extra.begin(), extra.end());
     std::string path = dir.file("gs.pdf");
     std::string pdf = makePdf(objects);
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(pdf.data(), 1, pdf.size(), f);
-    fclose(f);
+    writeFile(path, pdf);
     doc = zpDocOpen(path.c_str());
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     page = zpDocGetPage(doc, 0);

@@ -14,6 +14,7 @@
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfuncs_image.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -81,10 +82,7 @@ class ImageTest : public ::testing::Test {
     objects[3] = "<< " + xobjects + ">>";
     std::string path = dir.file("images.pdf");
     std::string pdf = makePdf(objects);
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(pdf.data(), 1, pdf.size(), f);
-    fclose(f);
+    writeFile(path, pdf);
     doc = zpDocOpen(path.c_str());
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     page = zpDocGetPage(doc, 0);

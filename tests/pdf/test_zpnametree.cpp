@@ -34,16 +34,7 @@ std::map<std::string, int32_t> pairsOf(ZPDict* root, int* rc = nullptr) {
   return out;
 }
 
-class NameTree : public ::testing::Test {
- protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-  }
-};
+class NameTree : public MemDocTest {};
 
 TEST_F(NameTree, LeafFindsExactKeysOnly) {
   m.define("one", "1", ZPOBJ_INT);

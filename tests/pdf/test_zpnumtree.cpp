@@ -12,15 +12,8 @@
 
 namespace {
 
-class NumTree : public ::testing::Test {
+class NumTree : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-  }
   // The Nums of a leaf as text: "k v k v ...", values are names or integers.
   std::string numsText(ZPDict* node) {
     ZPObj* nums = zpDictGet(node, "Nums", ZPOBJ_ARRAY);
