@@ -79,6 +79,7 @@ constexpr CodeText codeTexts[] = {
     {66, "Html Request Failed", false},
     {67, "TIFF export Error", false},
     {68, "TIFF export Error", false},
+    {69, "not available in this version", true},
 };
 
 DVKErrorRecord* currentSlot() {
@@ -157,6 +158,17 @@ void dvkErrorClear() {
   DVKErrorRecord* slot = currentSlot();
   slot->code = 0;
   slot->inUse = 0;
+}
+
+int dvkErrorCodeOr(int fallback) {
+  int code = dvkErrorGetCode();
+  return code ? code : fallback;
+}
+
+int dvkErrorNotInVersion(const char* function) {
+  dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NOT_IN_VERSION, "%s: %s", function ? function : "",
+              dvkErrorCodeText(DVK_ERR_NOT_IN_VERSION));
+  return DVK_ERR_NOT_IN_VERSION;
 }
 
 const char* dvkErrorCodeText(int code) {

@@ -47,6 +47,8 @@ enum : int {
   DVK_ERR_LOCK = 57,
   DVK_ERR_WOULD_BLOCK = 58,
   DVK_ERR_TIMEOUT = 60,
+  // A function whose subsystem this version does not have yet: it did nothing.
+  DVK_ERR_NOT_IN_VERSION = 69,
   DVK_ERR_BAD_DATE = 89,
 };
 
@@ -63,6 +65,10 @@ enum { DVK_ERROR_SLOTS = 8 };
 
 void dvkErrorSet(const char* file, int line, int code, const char* format, ...) DVK_PRINTF(4, 5);
 int dvkErrorGetCode();
+// The recorded code, or fallback when none is recorded (a failure must never read as success).
+int dvkErrorCodeOr(int fallback);
+// Records DVK_ERR_NOT_IN_VERSION naming the function and returns it.
+int dvkErrorNotInVersion(const char* function);
 const char* dvkErrorGetMessage();
 void dvkErrorClear();
 const char* dvkErrorCodeText(int code);

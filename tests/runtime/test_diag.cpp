@@ -90,9 +90,19 @@ TEST(Errors, ThreadWithoutContextKeepsItsOwnError) {
 TEST(Errors, CodeTexts) {
   struct Case { int code; const char* text; } cases[] = {
       {0, ""}, {4, "Out of memory"}, {29, "Mismatch"}, {31, "Cancel"}, {58, "Would Block"},
-      {68, "TIFF export Error"}, {38, "(Unknown)"}, {69, "(Unknown)"}, {-1, "(Unknown)"},
+      {68, "TIFF export Error"}, {38, "(Unknown)"}, {69, "not available in this version"}, {70, "(Unknown)"}, {-1, "(Unknown)"},
   };
   for (const Case& c : cases) EXPECT_STREQ(dvkErrorCodeText(c.code), c.text) << c.code;
+}
+
+TEST(Errors, CodeOrFallbackAndNotInVersion) {
+  ScopedGlobal g;
+  dvkErrorClear();
+  EXPECT_EQ(dvkErrorCodeOr(4), 4);  // nothing recorded: never success
+  EXPECT_EQ(dvkErrorNotInVersion("zpSomething"), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(dvkErrorCodeOr(4), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_STREQ(dvkErrorGetMessage(), "zpSomething: not available in this version");
+  dvkErrorClear();
 }
 
 TEST(Log, LineFormatAndDeletionAtExit) {
