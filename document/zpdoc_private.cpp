@@ -16,6 +16,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/pdfdate.h"
 #include "runtime/utils.h"
 
 namespace {

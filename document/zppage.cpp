@@ -28,6 +28,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 #include "text/zptext.h"
 

@@ -17,6 +17,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
+#include "runtime/roman.h"
 #include "runtime/utils.h"
 
 namespace {

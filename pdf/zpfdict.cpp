@@ -23,6 +23,8 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "runtime/pdfdate.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 
 namespace {

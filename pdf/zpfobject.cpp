@@ -24,6 +24,9 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/pdfdate.h"
+#include "runtime/randname.h"
+#include "runtime/realnum.h"
 #include "runtime/utils.h"
 #include "security/zpsecurity_stream.h"
 

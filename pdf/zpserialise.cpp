@@ -33,6 +33,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
+#include "runtime/realnum.h"
 #include "runtime/utils.h"
 #include "security/zpcrypto.h"
 #include "security/zpsecurity.h"

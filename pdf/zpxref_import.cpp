@@ -12,6 +12,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 
 namespace {

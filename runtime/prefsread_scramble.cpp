@@ -11,6 +11,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/prefsread.h"
 #include "runtime/prefswrite.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 
 namespace {

@@ -297,32 +297,6 @@ void dvkFillWhite32(void* pixels, size_t n) {
   for (size_t i = 0; i < words; i++) memcpy(p + i * 4, white, 4);
 }
 
-char* dvkToRoman(uint32_t n, char* buffer) {
-  static const char letters[] = "ivxlcdmVXLCDM_";
-  if (!buffer || n > 3999999) return nullptr;
-  char* pos = buffer + 31;
-  *pos = 0;
-  for (int place = 0; n; place++, n /= 10) {
-    int d = n % 10;
-    char one = letters[2 * place], five = letters[2 * place + 1], ten = letters[2 * place + 2];
-    char digit[5];
-    int len = 0;
-    if (d == 9) {
-      digit[len++] = one;
-      digit[len++] = ten;
-    } else if (d == 4) {
-      digit[len++] = one;
-      digit[len++] = five;
-    } else {
-      if (d >= 5) digit[len++] = five;
-      for (int i = 0; i < d % 5; i++) digit[len++] = one;
-    }
-    pos -= len;
-    memcpy(pos, digit, len);
-  }
-  return pos;
-}
-
 // ---- Sorting --------------------------------------------------------------------------------
 
 namespace {

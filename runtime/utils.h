@@ -5,8 +5,6 @@
 #include <ctime>
 #include "runtime/dvktypes.h"
 
-struct DVKLookup;
-
 // ---- 8-bit texts -------------------------------------------------------------------------
 
 // Copies src with its terminator (dst needs strlen(src) + 1 bytes); returns the bytes copied, 0 for NULL.
@@ -63,11 +61,6 @@ char* dvkUTF8KeepAlnum(char* text);
 char* dvkUTF8SkipToAlnum(char* text);
 // New copy without trailing control characters (free with free()); NULL for NULL or no memory.
 char* dvkUTF8TrimEnd(const char* text);
-// The name up to its first ',' with a space before each capital that follows neither a capital nor '-'
-// (TimesNewRoman,Bold gives Times New Roman), in the thread's font-name buffer.
-const char* dvkFontDisplayName(const char* name);
-// Drops a subset tag ("ABCDEF+"), except from names whose rest is "+TVEF".
-const char* dvkFontNameSkipSubset(const char* name);
 
 // ---- Numbers -----------------------------------------------------------------------------
 int dvkHexDigitValue(int c);
@@ -84,18 +77,6 @@ float dvkHypot(double a, double b);
 uint32_t dvkReadBE32(const uint8_t* bytes);
 // Fills n bytes (rounded up to whole 32-bit words) with FF FF FF 00.
 void dvkFillWhite32(void* pixels, size_t n);
-// Roman numeral of 0 to 3,999,999 written backwards from the end of a 32-byte buffer; returns its start,
-// NULL above 3,999,999 or for a NULL buffer. Lower-case letters below 4,000 (1994 gives mcmxciv);
-// thousands use m, V, X, L, C, D, M.
-char* dvkToRoman(uint32_t n, char* buffer);
-
-// ---- Real numbers for file output (always with '.', whatever the process locale) ---------
-// Formats x with a printf floating-point format and trims trailing zeros and point; the result lives in
-// one of the thread's 100 number-text slots. An invalid format is replaced by "%.3f".
-const char* dvkFloatToStrFmt(double x, const char* format);
-// dvkFloatToStrFmt with the global real format; tiny non-zero values are retried with "%f".
-const char* dvkFloatToStr(double x);
-const char* dvkRealToStr(double x);
 
 // ---- Sorting -----------------------------------------------------------------------------
 typedef int (*DVKCompareFn)(const void* a, const void* b);
@@ -124,34 +105,6 @@ int istrWildcardMatch(const ichar* text, const ichar* pattern, int ignoreCase);
 int istrWildcardMatchCopy(const ichar* text, const ichar* pattern, int ignoreCase);
 int istrWildcardMatchAt(const ichar* text, const ichar* pattern, int ignoreCase);
 
-// ---- Dates -------------------------------------------------------------------------------
-// The current local time as "D:YYYYMMDDHHmmSS" in the thread's PDF-date buffer.
-const char* dvkPdfDateNow();
-// Parses a PDF date into calendar fields (a zone is applied, giving universal time). work is NULL or a
-// buffer of at least 200 bytes. 0, or -1 when the text is not a date.
-int dvkPdfDateParse(struct tm* out, const char* text, char* work);
-// Formats a PDF date with a strftime format (C locale) into out (at least 199 bytes). 0, or error 10
-// for a NULL argument, 89 when the date cannot be parsed or converted.
-int pdDate2Str(char* out, const char* format, const char* date);
-// The calendar time of a PDF date read as local time; 0 when it cannot be parsed; -1 for NULL.
-time_t dvkPdfDateToTime(const char* text);
-
-// ---- Random values (getrandom; never a predictable fallback) ----------------------------
-// A 32-bit random number. When the system's random source fails, records error 32 and returns 0.
-uint32_t dvkRandom();
-// Fills n random bytes; 0, or error 32 (recorded) when the random source fails.
-int dvkRandomBytes(void* buffer, size_t n);
-// n - 1 characters of the random-name alphabet and a terminator; 0, or error 32 (buffer emptied).
-int dvkRandomName(char* buffer, size_t n);
-// Whether every character belongs to the random-name alphabet (0 for NULL).
-int dvkIsNameString(const char* text);
-
-// ---- Outside programs --------------------------------------------------------------------
-// Runs argv[0] with the argument vector (no shell), waits at most 8 seconds (then the program is ended).
-// 0 when it ran and exited with 0; else the recorded error: 32 (could not start, or non-zero exit or
-// killed by a signal), 60 (time-out), 24 (no program given).
-int dvkRunCommand(const char* const argv[]);
-
 // ---- Base64 ------------------------------------------------------------------------------
 // *out receives a new text (free with free()); 0, or 4 when memory runs out.
 int base64_encode(const unsigned char* bytes, size_t n, char** out);
@@ -159,17 +112,3 @@ int base64_encode(const unsigned char* bytes, size_t n, char** out);
 // 4 (no memory), 24 (NULL argument).
 int base64_decode(const char* text, size_t length, unsigned char** out, size_t* outLength);
 
-// ---- Replace buffer ----------------------------------------------------------------------
-// New text with every occurrence of find (ignoring case) replaced (free with free()); NULL when find is
-// NULL or empty, text is NULL, or memory runs out. A NULL replacement leaves the matches in place.
-ichar* istrReplaceAll(const ichar* text, const ichar* find, const ichar* replacement);
-// istrReplaceAll with each source/target pair of the list in order; a new text, or NULL on failure.
-ichar* istrReplaceList(const ichar* text, const DVKLookup* list);
-
-// ---- Roman numerals for page labels -------------------------------------------------------
-// Lower-case Roman numeral (capitals for thousands from 5000: V, VI, IX ...) in the thread's Roman
-// buffer; an empty text for 0 and for numbers from 5,000,000 up (a minus sign writes nothing).
-const char* dvkRomanNumeral(int32_t number);
-// Writes the letters of one decimal digit at a position (0 for units) into out (at least 5 bytes) and
-// returns their count; -1 when the position has no letters for the digit (out is then empty).
-int dvkRomanDigit(char digit, int position, char* out);

@@ -17,6 +17,7 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 #include "security/zpcrypto.h"
 

@@ -9,7 +9,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
-#include "runtime/utils.h"
+#include "runtime/replace.h"
 #include "testutil.h"
 
 namespace {

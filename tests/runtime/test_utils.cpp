@@ -10,6 +10,7 @@
 
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/roman.h"
 #include "runtime/utils.h"
 #include "testutil.h"
 

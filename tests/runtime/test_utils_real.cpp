@@ -13,6 +13,8 @@
 #include "platform/process.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/pdfdate.h"
+#include "runtime/realnum.h"
 #include "runtime/utils.h"
 #include "testutil.h"
 

@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
+#include "runtime/command.h"
 #include "runtime/diag.h"
+#include "runtime/randname.h"
 #include "runtime/utils.h"
 #include "testutil.h"
 

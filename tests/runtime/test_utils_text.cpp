@@ -7,7 +7,10 @@
 
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/fontname.h"
 #include "runtime/global.h"
+#include "runtime/replace.h"
+#include "runtime/roman.h"
 #include "runtime/utils.h"
 #include "testutil.h"
 

@@ -1,18 +1,14 @@
-// Random values and outside programs.
+// Random values and random names.
 #include <cstring>
 
-#include "platform/process.h"
 #include "platform/random.h"
 #include "runtime/diag.h"
-#include "runtime/utils.h"
+#include "runtime/randname.h"
 
 namespace {
 // "j" twice and no "z": names made by earlier versions must still pass dvkIsNameString.
 const char kNameAlphabet[] = "_abcdefghjijklmnopqrstuvwxyABCDEFGHIJKLMNOPQRSTUVWXYZ";
 static_assert(sizeof kNameAlphabet - 1 == 53);
-
-constexpr int kErrTimeout = 60;
-constexpr int kRunCommandTimeoutMs = 8000;
 }  // namespace
 
 int dvkRandomBytes(void* buffer, size_t n) {
@@ -59,28 +55,4 @@ int dvkIsNameString(const char* text) {
   for (; *text; text++)
     if (!strchr(kNameAlphabet, *text)) return 0;
   return 1;
-}
-
-int dvkRunCommand(const char* const argv[]) {
-  if (!argv || !argv[0] || !argv[0][0]) {
-    DVKERR(DVK_ERR_INVALID_ARG, "dvkRunCommand: no program");
-    return DVK_ERR_INVALID_ARG;
-  }
-  int exitStatus = 0, sysError = 0;
-  switch (platformRunProcess(argv, kRunCommandTimeoutMs, nullptr, &exitStatus, &sysError)) {
-    case PLATFORM_PROCESS_EXITED:
-      if (exitStatus == 0) return 0;
-      DVKERR(DVK_ERR_SYSTEM, "%s exited with status %d", argv[0], exitStatus);
-      return DVK_ERR_SYSTEM;
-    case PLATFORM_PROCESS_SIGNALLED:
-      DVKERR(DVK_ERR_SYSTEM, "%s ended by signal %d", argv[0], exitStatus);
-      return DVK_ERR_SYSTEM;
-    case PLATFORM_PROCESS_TIMEOUT:
-      DVKERR(kErrTimeout, "Timeout: %s did not finish", argv[0]);
-      return kErrTimeout;
-    case PLATFORM_PROCESS_SPAWN_FAILED:
-    default:
-      DVKERR(DVK_ERR_SYSTEM, "Cannot start %s: %s", argv[0], strerror(sysError));
-      return DVK_ERR_SYSTEM;
-  }
 }

@@ -1,0 +1,10 @@
+// Real numbers for file output (always with '.', whatever the process locale).
+#pragma once
+#include <cstddef>
+
+// Formats x with a printf floating-point format and trims trailing zeros and point; the result lives in
+// one of the thread's 100 number-text slots. An invalid format is replaced by "%.3f".
+const char* dvkFloatToStrFmt(double x, const char* format);
+// dvkFloatToStrFmt with the global real format; tiny non-zero values are retried with "%f".
+const char* dvkFloatToStr(double x);
+const char* dvkRealToStr(double x);
