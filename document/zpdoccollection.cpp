@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_restrict.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -174,6 +175,34 @@ constexpr MimeRow kMime[ZPCOLLECTION_MIME_ROWS] = {
     {"ttf", "font/ttf"}, {"woff", "font/woff"}, {"woff2", "font/woff2"}, {"epub", "application/epub+zip"},
 };
 
+}  // namespace
+
+const char* zpMimeTypeOf(const char* extension) {
+  if (!extension) return nullptr;
+  for (const MimeRow& row : kMime)
+    if (strcasecmp(row.extension, extension) == 0) return row.type;
+  return nullptr;
+}
+
+int zpMimeTableHas(const char* extension) { return zpMimeTypeOf(extension) ? 1 : 0; }
+
+int zpIsKnownFileType(const char* path) {
+  if (!path) return 0;
+  const char* dot = strrchr(path, '.');
+  const char* slash = strrchr(path, '/');
+  if (!dot || (slash && dot < slash)) return 0;
+  return zpMimeTableHas(dot + 1);
+}
+
+const char* zpFileMimeType(const char* path) {
+  const char* dot = path ? strrchr(path, '.') : nullptr;
+  const char* slash = path ? strrchr(path, '/') : nullptr;
+  const char* type = dot && (!slash || dot > slash) ? zpMimeTypeOf(dot + 1) : nullptr;
+  return type ? type : "application/octet-stream";
+}
+
+namespace {
+
 // ---- Temporary files ------------------------------------------------------------------------------
 
 // A new temporary file "…<suffix>" registered with the document (deleted when it closes). 0 or 16.
@@ -188,41 +217,16 @@ int newTempFile(ZPDoc* doc, const std::string& suffix, char* out) {
   return 0;
 }
 
-// A one-page blank PDF written to path: the placeholder of members that are not PDF documents
-// when the program's data file is missing, and the page of a new portfolio without template.
+// A one-page blank PDF (Letter) written to path by the engine's own writer: the placeholder of
+// members that are not PDF documents when the program's data file is missing, and the page of a
+// new portfolio without template.
 int writeBlankPdf(const char* path) {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> >>",
-  };
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); i++) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  FILE* f = dvkFOpen(path, "wb");
-  if (!f) {
-    DVKERR(DVK_ERR_CREATE_FAILED, "'%s'", path);
-    return DVK_ERR_CREATE_FAILED;
-  }
-  bool ok = fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
-  ok = fclose(f) == 0 && ok;
-  if (!ok) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "'%s'", path);
-    return DVK_ERR_WRITE_FAILED;
-  }
-  return 0;
+  ZPDoc* blank = zpDocCreate();
+  if (!blank) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = zpDocInsertBlankPage(blank, 0, 1, -1, 612.0f, 792.0f);
+  if (!rc) rc = zpSerialise(path, blank, 0, 0, 0, 0, 0, nullptr, 0);
+  zpDocClose(blank);
+  return rc;
 }
 
 // A copy of the placeholder PDF in a new temporary file of the document.
@@ -757,32 +761,6 @@ ZPDict* zpEmbeddedNamesGetEntry(ZPArray* names, int32_t n, ZPDict** outItem, ZPD
   ZPDict* ef = zpFilespecGetEF(filespec);
   if (!ef) DVKERR(DVK_ERR_TYPE_CHECK, "Unexpected embedded file type");
   return ef;
-}
-
-// ---- MIME table ---------------------------------------------------------------------------------
-
-const char* zpMimeTypeOf(const char* extension) {
-  if (!extension) return nullptr;
-  for (const MimeRow& row : kMime)
-    if (strcasecmp(row.extension, extension) == 0) return row.type;
-  return nullptr;
-}
-
-int zpMimeTableHas(const char* extension) { return zpMimeTypeOf(extension) ? 1 : 0; }
-
-int zpIsKnownFileType(const char* path) {
-  if (!path) return 0;
-  const char* dot = strrchr(path, '.');
-  const char* slash = strrchr(path, '/');
-  if (!dot || (slash && dot < slash)) return 0;
-  return zpMimeTableHas(dot + 1);
-}
-
-const char* zpFileMimeType(const char* path) {
-  const char* dot = path ? strrchr(path, '.') : nullptr;
-  const char* slash = path ? strrchr(path, '/') : nullptr;
-  const char* type = dot && (!slash || dot > slash) ? zpMimeTypeOf(dot + 1) : nullptr;
-  return type ? type : "application/octet-stream";
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
