@@ -3,29 +3,9 @@
 // load and written back when the user changes the document's opening view.
 #pragma once
 #include <cstdint>
-#include "runtime/zpmatrix.h"
+#include "runtime/viewdest.h"
 
 struct ZPDoc;
-
-// Fit kinds of an open view.
-enum {
-  ZPVIEW_FIT = 1,
-  ZPVIEW_XYZ = 2,
-  ZPVIEW_FITR = 3,
-  ZPVIEW_FITBH = 4,
-  ZPVIEW_FITH = 5,
-  ZPVIEW_TWO_PAGE = 6,
-};
-
-// A resolved destination: the open-view record of a document (kept in ZPDoc openView, allocated
-// from the document's pool).
-struct ZPViewDest {
-  int32_t destKind;  // 2: an explicit destination
-  int32_t fitKind;   // ZPVIEW_*
-  int32_t page;      // 0-based page index
-  float zoom;        // XYZ zoom; 0 when the destination leaves it unchanged
-  ZPRect rect;       // FitR rectangle; top for FitH/FitBH and XYZ
-};
 
 int zpDocLoadViewSettings(ZPDoc* doc);
 int zpDocLoadOpenAction(ZPDoc* doc);

@@ -2,7 +2,7 @@
 // that keeps about the last 100 jumps.
 #pragma once
 #include <cstdint>
-#include "document/zpdoc_view.h"
+#include "runtime/viewdest.h"
 
 enum { DVK_HISTORY_LIMIT = 100 };
 
