@@ -139,6 +139,16 @@ void putEntryZero(ZPXRef* table) {
   table->count = 1;
 }
 
+// Whether the (sorted) table has an entry for every object number below the trailer's Size.
+bool listsEverySizeObject(const ZPXRef* table) {
+  ZPDictEntry* size = find(table->trailer, "Size");
+  if (!size || size->value.kind != ZPOBJ_INT || size->value.payload.i <= 0) return false;
+  int64_t listed = 0;
+  for (int32_t i = 0; i < table->count; i++)
+    if (table->entries[i].number < size->value.payload.i) listed++;
+  return listed >= size->value.payload.i;
+}
+
 bool entryInUse(ZPXRef* table, uint32_t ref) {
   int32_t i = zpXRefFind(table, ref);
   return i > 0 && table->entries[i].inUse;
@@ -411,6 +421,14 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
   auto closeSource = [&] {
     if (source) zpStreamCloseFeeds(source);
   };
+  // A Prev that is no offset ends the chain here; the section itself is still read (it is the
+  // newest data the file has), and the key goes, so that no writer carries it on.
+  ZPName* prevKey = zpNameIntern("Prev");
+  if (ZPDictEntry* p = zpDictFind(trailer, prevKey); p && p->value.kind != ZPOBJ_INT) {
+    dvkTrace(__FILE__, __LINE__, "/Prev should be integer\n");
+    zpDictRemove(trailer, prevKey);
+    if (rs) rs->chainBroken = true;
+  }
   int32_t objects = 0;
   uint32_t root = 0;
   uint32_t info = 0;
@@ -455,9 +473,10 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     }
   }
   if (prev != 0 && offset > 0 && prev == offset) {
-    closeSource();
-    DVKERR(DVK_ERR_PARSING, "%s", "Circular xref");
-    return DVK_ERR_PARSING;
+    // A section that names itself is still this section: its entries are read, the chain ends.
+    dvkTrace(__FILE__, __LINE__, "Circular xref\n");
+    prev = 0;
+    if (rs) rs->chainBroken = true;
   }
   table->prev = prev;
   if (index == 0) {
@@ -744,13 +763,25 @@ int zpDocReadXRef(ZPDoc* doc) {
     int rc = zpXRefReadSection(doc, &table, offset, index);
     sections++;
     if (rc) {
-      // A section that cannot be read: the first trailer of the file stands in for it, and the
-      // table is rebuilt afterwards when this was not the newest section (its chain is broken).
+      // A section that cannot be read. For the newest one the last trailer of the file stands in
+      // (the newest the file has), then the first; an older one's chain is broken. Whenever an
+      // older section stands in for a newer one, the table is rebuilt afterwards, so that the
+      // objects of the newer revisions are found.
       if (index > 0) rebuild = true;
-      int64_t first = firstTrailerPosition(doc);
-      if (first >= 0 && !state.visited.count(first)) {
-        rc = zpXRefReadSection(doc, &table, -1, index);
-        sections++;
+      if (index == 0) {
+        int64_t last = lastTrailerPosition(doc);
+        if (last >= 0 && !state.visited.count(last)) {
+          rc = zpXRefReadSection(doc, &table, 0, index);
+          sections++;
+        }
+      }
+      if (rc) {
+        int64_t first = firstTrailerPosition(doc);
+        if (first >= 0 && !state.visited.count(first)) {
+          rc = zpXRefReadSection(doc, &table, -1, index);
+          sections++;
+          if (first != lastTrailerPosition(doc)) rebuild = true;
+        }
       }
       if (rc) {
         rebuild = true;
@@ -797,6 +828,9 @@ int zpDocReadXRef(ZPDoc* doc) {
   }
   if (table->count == 0) putEntryZero(table);
   if (!table->rootRef || !entryInUse(table, table->rootRef)) rebuild = true;
+  // A chain that ended early left out the older sections; when the table does not list every
+  // object its trailer counts, they held the rest, and only the scan can find it.
+  if (state.chainBroken && !listsEverySizeObject(table)) rebuild = true;
   if (rebuild) {
     zpDocRebuildXRef(doc, table);
     sortTable(table);

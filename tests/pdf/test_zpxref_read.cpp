@@ -450,8 +450,8 @@ TEST_F(XRefReadTest, WrongOffsetsAreRepairedOnce) {
   EXPECT_EQ(dvkErrorGetCode(), 0);
 }
 
-// The rebuild: later headers of the same object replace earlier ones, a higher generation does
-// not replace a lower one, and offsets become file positions.
+// The rebuild: the last header of an object in the file is its definition, whatever its
+// generation, and offsets become file positions.
 TEST_F(XRefReadTest, RebuildRulesForHeaders) {
   const std::string file =
       "junk\n%PDF-1.4\n"
@@ -465,8 +465,9 @@ TEST_F(XRefReadTest, RebuildRulesForHeaders) {
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
   EXPECT_EQ(doc->xrefRebuilt, 1);
   EXPECT_EQ(doc->junkOffset, 0);
-  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 0)), static_cast<int64_t>(file.find("7 0 obj")));
-  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 0))), "(first)");
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 1)), static_cast<int64_t>(file.find("7 1 obj")));
+  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 1))), "(second)");
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(7, 0)), nullptr);
   EXPECT_EQ(show(doc, zpDictGet(zpDocGetObj(doc, zpRefPack(2, 0))->payload.dict, "V", ZPOBJ_INT)), "2");
   EXPECT_EQ(zpGetSavePDF14(), 1);
   zpSetSavePDF14(0);
