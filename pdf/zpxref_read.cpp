@@ -82,6 +82,45 @@ int64_t lastXrefKeyword(ZPDoc* doc, int64_t end, bool lineStart) {
   return found;
 }
 
+// The header ("N G obj") of the last cross-reference stream object in [0, end): the last "/XRef"
+// name (not "/XRefStm") with an object header at a line start in the 1024 bytes before it; -1
+// when none.
+int64_t lastXRefStreamObject(ZPDoc* doc, int64_t end) {
+  int64_t name = -1;
+  scanBackwards(doc, end, 8, [&](int64_t start, const char* data, int64_t n) {
+    for (int64_t i = n - 6; i >= 0; i--) {
+      if (memcmp(data + i, "/XRef", 5) != 0 || isalnum(static_cast<unsigned char>(data[i + 5]))) continue;
+      name = start + i;
+      return true;
+    }
+    return false;
+  });
+  if (name < 0) return -1;
+  char before[1024];
+  int64_t from = std::max<int64_t>(0, name - static_cast<int64_t>(sizeof(before)));
+  int64_t n = readAt(doc, from, before, name - from);
+  for (int64_t i = n - 3; i >= 0; i--) {
+    if (memcmp(before + i, "obj", 3) != 0) continue;
+    // Back over "N G " to the start of the line.
+    int64_t j = i;
+    int fields = 0;
+    while (fields < 2) {
+      int64_t k = j;
+      while (k > 0 && isWhite(static_cast<unsigned char>(before[k - 1])) && before[k - 1] != 0) k--;
+      if (k == j && fields == 0) break;  // "obj" must follow white space
+      int64_t digits = k;
+      while (digits > 0 && isdigit(static_cast<unsigned char>(before[digits - 1]))) digits--;
+      if (digits == k) break;
+      j = digits;
+      fields++;
+    }
+    if (fields < 2) continue;
+    if (j > 0 && before[j - 1] != '\n' && before[j - 1] != '\r') continue;
+    return from + j;
+  }
+  return -1;
+}
+
 // Whether the 32 bytes at the position start a section: "xref", or an object header (a digit
 // first and "obj" after white space).
 bool looksLikeSection(ZPDoc* doc, int64_t position) {
@@ -188,7 +227,9 @@ int64_t zpXRefFindStartXRef(ZPDoc* doc) {
   if (looksLikeSection(doc, number + junk)) return number;
   // Some files with leading junk count their offsets from the start of the file.
   if (junk > 0 && number >= junk && looksLikeSection(doc, number)) return number - junk;
-  int64_t xref = lastXrefKeyword(doc, size, false);
+  // The newest section is the last in the file: a classic table's keyword or a cross-reference
+  // stream's object.
+  int64_t xref = std::max(lastXrefKeyword(doc, size, false), lastXRefStreamObject(doc, size));
   if (xref >= 0 && xref >= junk) return xref - junk;
   return number;
 }
@@ -616,6 +657,15 @@ int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream) {
     return DVK_ERR_READ_FAILED;
   }
   int rc = zpFeedReset(feed);
+  if (rc) return rc;
+  // A stream whose data cannot be decoded at all (destroyed or cut off) lists nothing: the caller
+  // rebuilds the table instead of going on to older sections as if this one were empty.
+  uint8_t probe = 0;
+  if (zpFeedRead(feed, &probe, 1) != 1) {
+    DVKERR(DVK_ERR_READ_FAILED, "%s", "Unable to parse document trailer");
+    return DVK_ERR_READ_FAILED;
+  }
+  rc = zpFeedReset(feed);
   if (rc) return rc;
   ZPDict* dict = stream->dict;
 

@@ -552,17 +552,22 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
     compareWithQpdf(doc, dir.file("out.pdf"));
   }
 
-  // The cross-reference stream lost: the rebuild indexes the object streams it finds.
+  // The cross-reference stream lost: the rebuild indexes the object streams it finds. A wrong
+  // startxref leads to the last cross-reference stream object of the file.
   std::string bytes = make(4, "--object-streams=generate");
-  const std::string damaged[] = {
-      bytes.substr(0, bytes.rfind(" 0 obj") - 3),
-      setStartXRef(bytes, "40"),
-      fillBetween(bytes, "/Type /XRef", "endobj", ' '),
+  std::string zeroedRows = bytes;
+  size_t rows = zeroedRows.find("stream\n", zeroedRows.rfind("/Type /XRef")) + 7;
+  std::fill(zeroedRows.begin() + rows, zeroedRows.begin() + zeroedRows.find("endstream", rows), '\0');
+  const std::pair<std::string, int> damaged[] = {
+      {bytes.substr(0, bytes.rfind(" 0 obj") - 3), 1},
+      {setStartXRef(bytes, "40"), 0},
+      {fillBetween(bytes, "/Type /XRef", "endobj", ' '), 1},
+      {zeroedRows, 1},
   };
-  for (const std::string& d : damaged) {
+  for (const auto& [d, rebuilt] : damaged) {
     ZPDoc* doc = attach(d);
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(doc->xrefRebuilt, 1);
+    EXPECT_EQ(doc->xrefRebuilt, rebuilt);
     EXPECT_EQ(countPages(doc), 4);
   }
 }
