@@ -818,21 +818,23 @@ int zpDocReadXRef(ZPDoc* doc) {
       // older section stands in for a newer one, the table is rebuilt afterwards, so that the
       // objects of the newer revisions are found.
       if (index > 0) rebuild = true;
-      if (index == 0) {
-        int64_t last = lastTrailerPosition(doc);
-        if (last >= 0 && !state.visited.count(last)) {
-          rc = zpXRefReadSection(doc, &table, 0, index);
-          sections++;
-        }
+      int64_t last = lastTrailerPosition(doc);
+      int64_t used = -1;
+      if (index == 0 && last >= 0 && !state.visited.count(last)) {
+        rc = zpXRefReadSection(doc, &table, 0, index);
+        sections++;
+        used = last;
       }
       if (rc) {
         int64_t first = firstTrailerPosition(doc);
         if (first >= 0 && !state.visited.count(first)) {
           rc = zpXRefReadSection(doc, &table, -1, index);
           sections++;
-          if (first != lastTrailerPosition(doc)) rebuild = true;
+          used = first;
         }
       }
+      // Newer than the trailer read: a later trailer, or a cross-reference stream after it.
+      if (!rc && (used != last || lastXRefStreamObject(doc, fileSize(doc)) > used)) rebuild = true;
       if (rc) {
         rebuild = true;
         break;

@@ -279,6 +279,11 @@ TEST_F(RevisionsTest, NewestCrossReferenceStreamWinsOverDamage) {
   size_t rows = bytes.find("stream\n", bytes.rfind("/Type /XRef")) + 7;
   bytes.replace(rows, bytes.find("endstream", rows) - rows, bytes.find("endstream", rows) - rows, '\0');
   expectOpens("stream-rows-lost", bytes, 2, "New2 New1");
+  // A dictionary that is no trailer (Size lost): the older classic trailer is read, and the rebuild
+  // still finds the newer objects.
+  bytes = update(std::to_string(oldSection));
+  bytes.replace(bytes.rfind("/Type /XRef /Size"), 17, "/Type /XRef /Sizf");
+  expectOpens("stream-size-lost", bytes, 2, "New2 New1");
 }
 
 // The forms of cross-reference and object streams that qpdf, pdfinfo and mutool read.
