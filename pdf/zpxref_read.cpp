@@ -82,6 +82,21 @@ int64_t lastXrefKeyword(ZPDoc* doc, int64_t end, bool lineStart) {
   return found;
 }
 
+// The position of the last occurrence of the word in [0, end); -1 when none.
+int64_t lastOccurrence(ZPDoc* doc, int64_t end, const char* word) {
+  const int64_t length = static_cast<int64_t>(strlen(word));
+  int64_t found = -1;
+  scanBackwards(doc, end, length, [&](int64_t start, const char* data, int64_t n) {
+    for (int64_t i = n - length; i >= 0; i--)
+      if (memcmp(data + i, word, static_cast<size_t>(length)) == 0) {
+        found = start + i;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
 // The header ("N G obj") of the last cross-reference stream object in [0, end): the last "/XRef"
 // name (not "/XRefStm") with an object header at a line start in the 1024 bytes before it; -1
 // when none.
@@ -228,8 +243,12 @@ int64_t zpXRefFindStartXRef(ZPDoc* doc) {
   // Some files with leading junk count their offsets from the start of the file.
   if (junk > 0 && number >= junk && looksLikeSection(doc, number)) return number - junk;
   // The newest section is the last in the file: a classic table's keyword or a cross-reference
-  // stream's object.
-  int64_t xref = std::max(lastXrefKeyword(doc, size, false), lastXRefStreamObject(doc, size));
+  // stream's object. A trailer after a cross-reference stream belongs to a newer classic table
+  // whose keyword is lost: 0 has the reader start from the last trailer (and rebuild the table).
+  int64_t table = lastXrefKeyword(doc, size, false);
+  int64_t stream = lastXRefStreamObject(doc, size);
+  if (stream > table && lastOccurrence(doc, size, "trailer") > stream) return 0;
+  int64_t xref = std::max(table, stream);
   if (xref >= 0 && xref >= junk) return xref - junk;
   return number;
 }
@@ -576,7 +595,9 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
   for (int stray = 0; !startsWith(keyword.c_str(), "xref"); stray++) {
     if (stray == kMaxStrayLines) return zpDocRebuildXRef(doc, table);
     line = lines.next();
-    if (!line) break;  // the last line read stands for the keyword
+    // No table before the end of the file: the section is lost (taking the last line for the
+    // keyword would read an empty table and go on to the older sections as if it were the newest).
+    if (!line) return zpDocRebuildXRef(doc, table);
     keyword = line;
     keywordStart = lines.lineStart();
   }

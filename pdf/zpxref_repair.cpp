@@ -232,7 +232,10 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live, bool needCatal
         if (!old.inUse || (old.type == 2 && old.objStream == streamNumber)) continue;
         int64_t oldAt = definedAt(table, sorted, old);
         if (oldAt < 0 || streamAt < 0 || oldAt > streamAt) continue;
-        zpDocFreeObj(doc, old.ref);
+        // A value already loaded may be in use (the rebuild can start while a page is read): it
+        // stays what it is.
+        int32_t held = zpDocFindObjIndex(doc, old.ref);
+        if (held >= 0 && doc->objects->entries[held].value) continue;
       } else {
         if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) break;
         at = table->count++;

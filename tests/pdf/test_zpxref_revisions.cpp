@@ -284,6 +284,18 @@ TEST_F(RevisionsTest, NewestCrossReferenceStreamWinsOverDamage) {
   bytes = update(std::to_string(oldSection));
   bytes.replace(bytes.rfind("/Type /XRef /Size"), 17, "/Type /XRef /Sizf");
   expectOpens("stream-size-lost", bytes, 2, "New2 New1");
+
+  // The other way round: the page tree in an object stream, then replaced by a plain object in a
+  // classic update whose table is lost (qpdf and pdftotext cannot read this one at all).
+  PdfFile packed;
+  Objects objects = document("Old", 2);
+  packed.add(only(objects, {5, 10, 11, 20, 21}));
+  packed.addObjectStream(30, only(objects, {1, 2}));
+  size_t older = packed.xrefStream(40, "");
+  packed.add({{2, "<< /Type /Pages /Kids [ 11 0 R 10 0 R ] /Count 2 >>"}});
+  size_t table = packed.classic(" /Prev " + std::to_string(older));
+  packed.bytes.replace(table, 4, "XXXX");
+  expectOpens("plain-after-stream", packed.bytes, 2, "Old2 Old1");
 }
 
 // The forms of cross-reference and object streams that qpdf, pdfinfo and mutool read.
