@@ -5,10 +5,13 @@
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "document/zpdoc_internal.h"
 #include "document/zppage.h"
@@ -126,23 +129,61 @@ void writeLastOpened(const char* path) {
 int zpDocCheckHeader(ZPDoc* doc) {
   if (!doc) return 0;
   ZPFeed* feed = doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
-  // "%PDF-" must begin within the first 1024 bytes; a few more are read for the version after it.
-  char window[ZPDOC_HEADER_WINDOW + 16];
-  int64_t n = 0;
+  // Lines as the feed's line reader cuts them (at LF, CR, a zero byte, or after 511 characters);
+  // blank lines and leading white space do not count. "%PDF-" may follow junk, on its own line or
+  // on the same one, within the first kHeaderLines lines.
+  constexpr int kHeaderLines = 50;
+  constexpr int kLineMax = 511;
+  std::vector<char> chunk(65536);
+  int64_t chunkStart = 0;
+  int64_t chunkLength = 0;
+  int64_t position = 0;  // file position of the next byte
+  auto next = [&]() -> int {
+    if (!feed->read) {  // a feed of single bytes only
+      int c = zpFeedGetc(feed);
+      if (c >= 0) position++;
+      return c;
+    }
+    if (position >= chunkStart + chunkLength) {
+      chunkStart = position;
+      chunkLength = 0;
+      int64_t got = zpFeedRead(feed, chunk.data(), static_cast<int64_t>(chunk.size()));
+      if (got <= 0) return -1;
+      chunkLength = got;
+    }
+    return static_cast<unsigned char>(chunk[static_cast<size_t>(position++ - chunkStart)]);
+  };
+  int64_t found = -1;
+  std::string line;
   if (feed && zpFeedReset(feed) == 0) {
     zpFeedSeek(feed, 0, SEEK_SET);
-    while (n < static_cast<int64_t>(sizeof(window)) - 1) {
-      int64_t got = zpFeedRead(feed, window + n, static_cast<int64_t>(sizeof(window)) - 1 - n);
-      if (got <= 0) break;
-      n += got;
-    }
-  }
-  window[n] = 0;
-  int64_t found = -1;
-  for (int64_t i = 0; i + 5 <= n && i < ZPDOC_HEADER_WINDOW; i++) {
-    if (memcmp(window + i, "%PDF-", 5) == 0) {
-      found = i;
-      break;
+    int lines = 0;
+    bool atEnd = false;
+    while (found < 0 && lines < kHeaderLines && !atEnd) {
+      // One line: skip its leading white space, keep at most kLineMax characters.
+      line.clear();
+      int64_t lineStart = position;
+      bool leading = true;
+      int c;
+      while ((c = next()) >= 0 && c != '\n' && c != '\r' && c != 0) {
+        if (leading && isspace(c)) {
+          lineStart = position;
+          continue;
+        }
+        leading = false;
+        line.push_back(static_cast<char>(c));
+        if (line.size() == kLineMax) break;
+      }
+      atEnd = c < 0;
+      if (line.empty()) continue;
+      lines++;
+      size_t at = line.find("%PDF-");
+      if (at != std::string::npos) {
+        found = lineStart + static_cast<int64_t>(at);
+        doc->version = 0.0f;
+        // Like atof: what does not parse gives 0.
+        std::from_chars(line.data() + at + 5, line.data() + line.size(), doc->version);
+      }
     }
   }
   if (found < 0) {
@@ -150,10 +191,7 @@ int zpDocCheckHeader(ZPDoc* doc) {
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
   doc->junkOffset = found;
-  const char* text = window + found + 5;
-  float version = 0.0f;
-  std::from_chars(text, window + n, version);  // like atof: what does not parse gives 0
-  doc->version = version;
+  zpFeedReset(feed);
   zpFeedSeek(feed, 0, SEEK_SET);
   return 0;
 }

@@ -122,6 +122,9 @@ struct ReadState {
   std::set<int64_t> visited;  // positions of the sections read
   int64_t firstTrailer = -2;  // cached searches: -2 not searched yet, -1 none
   int64_t lastTrailer = -2;
+  // A section's Prev could not be followed (not an integer, or naming the section itself): older
+  // sections may hold objects that the table lacks.
+  bool chainBroken = false;
 };
 ReadState* readState(ZPDoc* doc);
 // Makes state the calling thread's read state (NULL: none).

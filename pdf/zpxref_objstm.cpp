@@ -36,15 +36,27 @@ struct CachedStream {
 constexpr size_t kCachedStreams = 4;
 thread_local std::vector<CachedStream> t_streams;
 
-// Fetches of objects from object streams under way on this thread: an object stream whose loading
-// needs another object-stream object is refused, which ends streams that contain themselves or
-// each other.
-thread_local int t_fetching = 0;
+// Object streams whose objects are being fetched on this thread, innermost last. An object stream
+// may need objects of other object streams to be read (an indirect N or First); a fetch from a
+// stream already on the list is a cycle (streams that contain themselves or each other) and is
+// refused, and the nesting is bounded.
+struct Fetch {
+  const ZPDoc* doc;
+  int32_t stream;
+};
+thread_local std::vector<Fetch> t_fetching;
+constexpr size_t kMaxNestedFetches = 8;
 
 struct FetchGuard {
-  FetchGuard() { ++t_fetching; }
-  ~FetchGuard() { --t_fetching; }
+  FetchGuard(const ZPDoc* doc, int32_t stream) { t_fetching.push_back({doc, stream}); }
+  ~FetchGuard() { t_fetching.pop_back(); }
 };
+
+bool fetching(const ZPDoc* doc, int32_t stream) {
+  for (const Fetch& f : t_fetching)
+    if (f.doc == doc && f.stream == stream) return true;
+  return false;
+}
 
 // The next token (a run of bytes above 32, at most 99 of them) at or after *at, below limit.
 bool nextToken(const uint8_t* data, int64_t limit, int64_t* at, char* token) {
@@ -134,16 +146,21 @@ void forgetObjectStream(const ZPStream* stream) {
 ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   if (length) *length = 0;
   if (!doc || !doc->xref) return nullptr;
-  if (t_fetching > 0) {
-    dvkTrace(__FILE__, __LINE__, "Caught recursion in %s\n", "zpXRefGetStreamObj");
-    return nullptr;
-  }
   int32_t i = zpXRefFind(doc->xref, ref);
   if (i < 0 || doc->xref->entries[i].type != 2) return nullptr;
   // Copies: loading the stream may rebuild the table and move its entries.
   uint32_t streamNumber = static_cast<uint32_t>(doc->xref->entries[i].objStream);
   int32_t index = doc->xref->entries[i].index;
-  FetchGuard guard;
+  if (fetching(doc, static_cast<int32_t>(streamNumber)) || t_fetching.size() >= kMaxNestedFetches) {
+    dvkTrace(__FILE__, __LINE__, "Caught recursion in %s\n", "zpXRefGetStreamObj");
+    return nullptr;
+  }
+  // A stream is never stored inside an object stream, so neither is an object stream.
+  if (zpXRefIsCompressed(doc, zpRefPack(streamNumber, 0))) {
+    dvkTrace(__FILE__, __LINE__, "Object stream %u is inside an object stream\n", streamNumber);
+    return nullptr;
+  }
+  FetchGuard guard(doc, static_cast<int32_t>(streamNumber));
   ZPObj* value = zpDocGetObj(doc, zpRefPack(streamNumber, 0));
   if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) return nullptr;
   ZPStream* stream = value->payload.stream;

@@ -82,6 +82,60 @@ int64_t lastXrefKeyword(ZPDoc* doc, int64_t end, bool lineStart) {
   return found;
 }
 
+// The position of the last occurrence of the word in [0, end); -1 when none.
+int64_t lastOccurrence(ZPDoc* doc, int64_t end, const char* word) {
+  const int64_t length = static_cast<int64_t>(strlen(word));
+  int64_t found = -1;
+  scanBackwards(doc, end, length, [&](int64_t start, const char* data, int64_t n) {
+    for (int64_t i = n - length; i >= 0; i--)
+      if (memcmp(data + i, word, static_cast<size_t>(length)) == 0) {
+        found = start + i;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+// The header ("N G obj") of the last cross-reference stream object in [0, end): the last "/XRef"
+// name (not "/XRefStm") with an object header at a line start in the 1024 bytes before it; -1
+// when none.
+int64_t lastXRefStreamObject(ZPDoc* doc, int64_t end) {
+  int64_t name = -1;
+  scanBackwards(doc, end, 8, [&](int64_t start, const char* data, int64_t n) {
+    for (int64_t i = n - 6; i >= 0; i--) {
+      if (memcmp(data + i, "/XRef", 5) != 0 || isalnum(static_cast<unsigned char>(data[i + 5]))) continue;
+      name = start + i;
+      return true;
+    }
+    return false;
+  });
+  if (name < 0) return -1;
+  char before[1024];
+  int64_t from = std::max<int64_t>(0, name - static_cast<int64_t>(sizeof(before)));
+  int64_t n = readAt(doc, from, before, name - from);
+  for (int64_t i = n - 3; i >= 0; i--) {
+    if (memcmp(before + i, "obj", 3) != 0) continue;
+    // Back over "N G " to the start of the line.
+    int64_t j = i;
+    int fields = 0;
+    while (fields < 2) {
+      int64_t k = j;
+      while (k > 0 && isWhite(static_cast<unsigned char>(before[k - 1])) && before[k - 1] != 0) k--;
+      if (k == j && fields == 0) break;  // "obj" must follow white space
+      int64_t digits = k;
+      while (digits > 0 && isdigit(static_cast<unsigned char>(before[digits - 1]))) digits--;
+      if (digits == k) break;
+      j = digits;
+      fields++;
+    }
+    if (fields < 2) continue;
+    if (j > 0 && before[j - 1] != '\n' && before[j - 1] != '\r') continue;
+    return from + j;
+  }
+  return -1;
+}
+
 // Whether the 32 bytes at the position start a section: "xref", or an object header (a digit
 // first and "obj" after white space).
 bool looksLikeSection(ZPDoc* doc, int64_t position) {
@@ -139,6 +193,16 @@ void putEntryZero(ZPXRef* table) {
   table->count = 1;
 }
 
+// Whether the (sorted) table has an entry for every object number below the trailer's Size.
+bool listsEverySizeObject(const ZPXRef* table) {
+  ZPDictEntry* size = find(table->trailer, "Size");
+  if (!size || size->value.kind != ZPOBJ_INT || size->value.payload.i <= 0) return false;
+  int64_t listed = 0;
+  for (int32_t i = 0; i < table->count; i++)
+    if (table->entries[i].number < size->value.payload.i) listed++;
+  return listed >= size->value.payload.i;
+}
+
 bool entryInUse(ZPXRef* table, uint32_t ref) {
   int32_t i = zpXRefFind(table, ref);
   return i > 0 && table->entries[i].inUse;
@@ -178,7 +242,13 @@ int64_t zpXRefFindStartXRef(ZPDoc* doc) {
   if (looksLikeSection(doc, number + junk)) return number;
   // Some files with leading junk count their offsets from the start of the file.
   if (junk > 0 && number >= junk && looksLikeSection(doc, number)) return number - junk;
-  int64_t xref = lastXrefKeyword(doc, size, false);
+  // The newest section is the last in the file: a classic table's keyword or a cross-reference
+  // stream's object. A trailer after a cross-reference stream belongs to a newer classic table
+  // whose keyword is lost: 0 has the reader start from the last trailer (and rebuild the table).
+  int64_t table = lastXrefKeyword(doc, size, false);
+  int64_t stream = lastXRefStreamObject(doc, size);
+  if (stream > table && lastOccurrence(doc, size, "trailer") > stream) return 0;
+  int64_t xref = std::max(table, stream);
   if (xref >= 0 && xref >= junk) return xref - junk;
   return number;
 }
@@ -411,6 +481,14 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
   auto closeSource = [&] {
     if (source) zpStreamCloseFeeds(source);
   };
+  // A Prev that is no offset ends the chain here; the section itself is still read (it is the
+  // newest data the file has), and the key goes, so that no writer carries it on.
+  ZPName* prevKey = zpNameIntern("Prev");
+  if (ZPDictEntry* p = zpDictFind(trailer, prevKey); p && p->value.kind != ZPOBJ_INT) {
+    dvkTrace(__FILE__, __LINE__, "/Prev should be integer\n");
+    zpDictRemove(trailer, prevKey);
+    if (rs) rs->chainBroken = true;
+  }
   int32_t objects = 0;
   uint32_t root = 0;
   uint32_t info = 0;
@@ -455,9 +533,10 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     }
   }
   if (prev != 0 && offset > 0 && prev == offset) {
-    closeSource();
-    DVKERR(DVK_ERR_PARSING, "%s", "Circular xref");
-    return DVK_ERR_PARSING;
+    // A section that names itself is still this section: its entries are read, the chain ends.
+    dvkTrace(__FILE__, __LINE__, "Circular xref\n");
+    prev = 0;
+    if (rs) rs->chainBroken = true;
   }
   table->prev = prev;
   if (index == 0) {
@@ -516,7 +595,9 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
   for (int stray = 0; !startsWith(keyword.c_str(), "xref"); stray++) {
     if (stray == kMaxStrayLines) return zpDocRebuildXRef(doc, table);
     line = lines.next();
-    if (!line) break;  // the last line read stands for the keyword
+    // No table before the end of the file: the section is lost (taking the last line for the
+    // keyword would read an empty table and go on to the older sections as if it were the newest).
+    if (!line) return zpDocRebuildXRef(doc, table);
     keyword = line;
     keywordStart = lines.lineStart();
   }
@@ -597,6 +678,15 @@ int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream) {
     return DVK_ERR_READ_FAILED;
   }
   int rc = zpFeedReset(feed);
+  if (rc) return rc;
+  // A stream whose data cannot be decoded at all (destroyed or cut off) lists nothing: the caller
+  // rebuilds the table instead of going on to older sections as if this one were empty.
+  uint8_t probe = 0;
+  if (zpFeedRead(feed, &probe, 1) != 1) {
+    DVKERR(DVK_ERR_READ_FAILED, "%s", "Unable to parse document trailer");
+    return DVK_ERR_READ_FAILED;
+  }
+  rc = zpFeedReset(feed);
   if (rc) return rc;
   ZPDict* dict = stream->dict;
 
@@ -744,14 +834,28 @@ int zpDocReadXRef(ZPDoc* doc) {
     int rc = zpXRefReadSection(doc, &table, offset, index);
     sections++;
     if (rc) {
-      // A section that cannot be read: the first trailer of the file stands in for it, and the
-      // table is rebuilt afterwards when this was not the newest section (its chain is broken).
+      // A section that cannot be read. For the newest one the last trailer of the file stands in
+      // (the newest the file has), then the first; an older one's chain is broken. Whenever an
+      // older section stands in for a newer one, the table is rebuilt afterwards, so that the
+      // objects of the newer revisions are found.
       if (index > 0) rebuild = true;
-      int64_t first = firstTrailerPosition(doc);
-      if (first >= 0 && !state.visited.count(first)) {
-        rc = zpXRefReadSection(doc, &table, -1, index);
+      int64_t last = lastTrailerPosition(doc);
+      int64_t used = -1;
+      if (index == 0 && last >= 0 && !state.visited.count(last)) {
+        rc = zpXRefReadSection(doc, &table, 0, index);
         sections++;
+        used = last;
       }
+      if (rc) {
+        int64_t first = firstTrailerPosition(doc);
+        if (first >= 0 && !state.visited.count(first)) {
+          rc = zpXRefReadSection(doc, &table, -1, index);
+          sections++;
+          used = first;
+        }
+      }
+      // Newer than the trailer read: a later trailer, or a cross-reference stream after it.
+      if (!rc && (used != last || lastXRefStreamObject(doc, fileSize(doc)) > used)) rebuild = true;
       if (rc) {
         rebuild = true;
         break;
@@ -797,6 +901,9 @@ int zpDocReadXRef(ZPDoc* doc) {
   }
   if (table->count == 0) putEntryZero(table);
   if (!table->rootRef || !entryInUse(table, table->rootRef)) rebuild = true;
+  // A chain that ended early left out the older sections; when the table does not list every
+  // object its trailer counts, they held the rest, and only the scan can find it.
+  if (state.chainBroken && !listsEverySizeObject(table)) rebuild = true;
   if (rebuild) {
     zpDocRebuildXRef(doc, table);
     sortTable(table);

@@ -89,10 +89,27 @@ struct Markers {
   }
 };
 
+// The file position of an object's definition in the table: its header for an object at an
+// offset, its object stream's header for one inside an object stream; -1 when not known.
+// Only the first count entries (sorted) are consulted.
+int64_t definedAt(const ZPXRef* table, int32_t count, const ZPXRefEntry& e) {
+  if (e.type == 1) return e.inUse && e.offset > 1 ? e.offset : -1;
+  if (e.type != 2) return -1;
+  int32_t s = findSorted(table, count, e.objStream);
+  return s > 0 && table->entries[s].type == 1 && table->entries[s].inUse && table->entries[s].offset > 1
+             ? table->entries[s].offset
+             : -1;
+}
+
+// The last header of each number in the file: the newest definition of an object is the one
+// written last (an update appends), whatever its generation. An object the table places in an
+// object stream keeps that place unless a header follows its object stream in the file.
 void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
-  std::unordered_map<int32_t, int32_t> where;
-  where.reserve(static_cast<size_t>(table->count) * 2);
-  for (int32_t i = 0; i < table->count; i++) where.emplace(table->entries[i].number, i);
+  struct Header {
+    int32_t generation;
+    int64_t position;
+  };
+  std::unordered_map<int32_t, Header> last;
   Markers markers;
   LineReader lines(doc, 0);
   for (const char* line; (line = lines.next());) {
@@ -100,44 +117,9 @@ void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
     int64_t generation = 0;
     const char* rest = nullptr;
     if (objectHeader(line, &number, &generation, &rest)) {
-      int64_t position = lines.lineStart();
-      int32_t n = static_cast<int32_t>(number);
-      int32_t g = static_cast<int32_t>(generation);
+      last[static_cast<int32_t>(number)] = Header{static_cast<int32_t>(generation), lines.lineStart()};
       markers = Markers{};
-      int32_t i;
-      auto it = where.find(n);
-      if (it != where.end()) {
-        i = it->second;
-      } else {
-        if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) {
-          dvkTrace(__FILE__, __LINE__, "\t%3d. %10d %d [%3d] ** Overflow ** \n", n, static_cast<int>(position), g,
-                   table->count);
-          DVKERR(DVK_ERR_NO_MEMORY, "%s %lld %d %d", tr("XREF Overflow"), static_cast<long long>(position), g,
-                 table->count);
-          scan.overflow = true;
-          return;
-        }
-        i = table->count++;
-        table->entries[i] = ZPXRefEntry{};
-        where.emplace(n, i);
-      }
-      ZPXRefEntry& e = table->entries[i];
-      markers.ref = zpRefPack(static_cast<uint32_t>(n), static_cast<uint32_t>(g));
-      if (e.offset == -1 || (e.number == n && e.generation < g)) {
-        markers.ref = 0;
-        continue;
-      }
-      uint32_t oldRef = e.ref;
-      int64_t oldOffset = e.offset;
-      e.generation = static_cast<uint16_t>(g);
-      e.number = n;
-      e.ref = markers.ref;
-      e.inUse = 1;
-      e.type = 1;
-      e.objStream = 0;
-      e.index = 0;
-      if (oldOffset != position && oldOffset != 0) zpDocFreeObj(doc, oldRef);
-      e.offset = position;
+      markers.ref = zpRefPack(static_cast<uint32_t>(number), static_cast<uint32_t>(generation));
       markers.look(rest, scan);
       continue;
     }
@@ -151,6 +133,47 @@ void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
       markers.look(line, scan);
       if (strstr(line, "stream") || strstr(line, "endobj")) markers = Markers{};
     }
+  }
+
+  // Headers in file order, so that an object stream's own place is settled before the objects
+  // the table puts inside it are compared with it.
+  std::vector<std::pair<int32_t, Header>> headers(last.begin(), last.end());
+  std::sort(headers.begin(), headers.end(),
+            [](const auto& a, const auto& b) { return a.second.position < b.second.position; });
+  sortTable(table);
+  int32_t known = table->count;
+  for (const auto& [n, h] : headers) {
+    int32_t i = findSorted(table, known, n);
+    if (i < 0) {
+      if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) {
+        dvkTrace(__FILE__, __LINE__, "\t%3d. %10d %d [%3d] ** Overflow ** \n", n, static_cast<int>(h.position),
+                 h.generation, table->count);
+        DVKERR(DVK_ERR_NO_MEMORY, "%s %lld %d %d", tr("XREF Overflow"), static_cast<long long>(h.position),
+               h.generation, table->count);
+        scan.overflow = true;
+        return;
+      }
+      i = table->count++;
+      table->entries[i] = ZPXRefEntry{};
+    }
+    ZPXRefEntry& e = table->entries[i];
+    if (e.type == 1 && e.offset == -1) continue;  // reserved by the writer
+    if (e.type == 2 && e.inUse) {
+      auto stream = last.find(e.objStream);
+      int64_t container = stream != last.end() ? stream->second.position : definedAt(table, known, e);
+      if (container < 0 || container > h.position) continue;
+    }
+    uint32_t oldRef = e.ref;
+    int64_t oldOffset = e.type == 1 ? e.offset : 0;
+    e.generation = static_cast<uint16_t>(h.generation);
+    e.number = n;
+    e.ref = zpRefPack(static_cast<uint32_t>(n), static_cast<uint32_t>(h.generation));
+    e.inUse = 1;
+    e.type = 1;
+    e.objStream = 0;
+    e.index = 0;
+    if (oldOffset != h.position && oldOffset != 0 && oldRef) zpDocFreeObj(doc, oldRef);
+    e.offset = h.position;
   }
 }
 
@@ -170,7 +193,7 @@ bool adoptTrailer(ZPXRef* table, ZPDict* trailer, IsDict isDict) {
 
 // The part of the repair that reads objects: object streams give entries for the objects they
 // hold, and the catalog is looked for when no trailer names a usable one.
-void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
+void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live, bool needCatalog) {
   ZPXRef* savedTable = doc->xref;
   doc->xref = table;
   std::vector<uint32_t> loaded;
@@ -185,7 +208,9 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
     return v && v->kind == ZPOBJ_DICT && isName(zpDictEntryGetObj(find(v->payload.dict, "Type")), "Catalog");
   };
 
-  // Objects of the object streams, newest stream first (the first entry of a number is kept).
+  // Objects of the object streams, newest stream first (the first entry of a number is kept). An
+  // object the table already places elsewhere moves into the stream only when the stream comes
+  // later in the file than that place: the newest definition wins.
   std::vector<uint32_t> streams;
   int32_t sorted = table->count;
   std::unordered_set<int32_t> added;
@@ -195,17 +220,33 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
     ZPObjStreamOffsets* offsets = zpObjStreamGetOffsets(v->payload.stream);
     if (!offsets) continue;
     streams.push_back(*it);
+    int32_t streamNumber = static_cast<int32_t>(zpRefNumber(*it));
+    int32_t self = findSorted(table, sorted, streamNumber);
+    int64_t streamAt = self > 0 ? definedAt(table, sorted, table->entries[self]) : -1;
     for (int32_t i = 0; i < offsets->count; i++) {
       int32_t number = offsets->pairs[i].number;
-      if (number <= 0 || findSorted(table, sorted, number) >= 0 || added.count(number)) continue;
-      if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) break;
-      ZPXRefEntry& e = table->entries[table->count++];
+      if (number <= 0 || number == streamNumber || added.count(number)) continue;
+      int32_t at = findSorted(table, sorted, number);
+      if (at >= 0) {
+        const ZPXRefEntry& old = table->entries[at];
+        if (!old.inUse || (old.type == 2 && old.objStream == streamNumber)) continue;
+        int64_t oldAt = definedAt(table, sorted, old);
+        if (oldAt < 0 || streamAt < 0 || oldAt > streamAt) continue;
+        // A value already loaded may be in use (the rebuild can start while a page is read): it
+        // stays what it is.
+        int32_t held = zpDocFindObjIndex(doc, old.ref);
+        if (held >= 0 && doc->objects->entries[held].value) continue;
+      } else {
+        if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) break;
+        at = table->count++;
+      }
+      ZPXRefEntry& e = table->entries[at];
       e = ZPXRefEntry{};
       e.number = number;
       e.ref = zpRefPack(static_cast<uint32_t>(number), 0);
       e.inUse = 1;
       e.type = 2;
-      e.objStream = static_cast<int32_t>(zpRefNumber(*it));
+      e.objStream = streamNumber;
       e.index = i;
       added.insert(number);
     }
@@ -218,7 +259,7 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live) {
     ZPObj* v = load(ref);
     return v && v->kind == ZPOBJ_DICT;
   };
-  bool found = isDict(table->rootRef);
+  bool found = !needCatalog || isDict(table->rootRef);
   for (auto it = scan.trailers.rbegin(); !found && it != scan.trailers.rend(); ++it) {
     ZPStream* source = nullptr;
     ZPDict* trailer = parseTrailerAt(doc, *it + 7, &source);
@@ -310,8 +351,12 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   scanFile(doc, table, scan);
   table->prev = 0;
   sortTable(table);
-  if (fromScratch || !rootLoads(doc, table, live)) {
-    deepRepair(doc, table, scan, live);
+  // Object streams are read for their objects unless they cannot be decrypted yet; the catalog is
+  // looked for when the cross-reference data gave none that loads.
+  bool needCatalog = fromScratch || !rootLoads(doc, table, live);
+  bool encrypted = table->encryptRef || !scan.securityDicts.empty() || find(table->trailer, "Encrypt");
+  if (needCatalog || live || !encrypted) {
+    deepRepair(doc, table, scan, live, needCatalog);
     sortTable(table);
   }
   if (!table->trailer && table->rootRef) {

@@ -85,7 +85,14 @@ class DocTest : public ::testing::Test {
   MemDoc m;
 };
 
-TEST_F(DocTest, HeaderIsFoundWithinTheFirstKilobyte) {
+// Lines of junk: "junk line 0" ... one a line.
+std::string junkLines(int n) {
+  std::string junk;
+  for (int i = 0; i < n; i++) junk += "junk line " + std::to_string(i) + "\n";
+  return junk;
+}
+
+TEST_F(DocTest, HeaderIsFoundWithinTheFirstFiftyNonBlankLines) {
   struct {
     std::string bytes;
     int result;
@@ -97,7 +104,13 @@ TEST_F(DocTest, HeaderIsFoundWithinTheFirstKilobyte) {
       {"junk on the same line %PDF-2.0 more", 0, 22, 2.0f},
       {std::string(1019, ' ') + "%PDF-1.3", 0, 1019, 1.3f},
       {std::string(1023, '\0') + "%PDF-1.5", 0, 1023, 1.5f},
-      {std::string(1024, 'x') + "%PDF-1.5", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      // Blank lines do not count, however many; a long line counts once per 511 characters.
+      {std::string(5000, '\n') + "\t %PDF-1.6", 0, 5002, 1.6f},
+      {std::string(3000, 'x') + "%PDF-1.5", 0, 3000, 1.5f},
+      {junkLines(49) + "%PDF-1.4\n", 0, static_cast<int64_t>(junkLines(49).size()), 1.4f},
+      {junkLines(50) + "%PDF-1.4\n", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      {junkLines(60) + "%PDF-1.4\n", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
+      {std::string(50 * 511, 'x') + "%PDF-1.4\n", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
       {"%PDF-x.y", 0, 0, 0.0f},
       {"%PDF", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},
       {"", DVK_ERR_UNEXPECTED_FORMAT, 0, 0},

@@ -450,8 +450,8 @@ TEST_F(XRefReadTest, WrongOffsetsAreRepairedOnce) {
   EXPECT_EQ(dvkErrorGetCode(), 0);
 }
 
-// The rebuild: later headers of the same object replace earlier ones, a higher generation does
-// not replace a lower one, and offsets become file positions.
+// The rebuild: the last header of an object in the file is its definition, whatever its
+// generation, and offsets become file positions.
 TEST_F(XRefReadTest, RebuildRulesForHeaders) {
   const std::string file =
       "junk\n%PDF-1.4\n"
@@ -465,8 +465,9 @@ TEST_F(XRefReadTest, RebuildRulesForHeaders) {
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
   EXPECT_EQ(doc->xrefRebuilt, 1);
   EXPECT_EQ(doc->junkOffset, 0);
-  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 0)), static_cast<int64_t>(file.find("7 0 obj")));
-  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 0))), "(first)");
+  EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 1)), static_cast<int64_t>(file.find("7 1 obj")));
+  EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 1))), "(second)");
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(7, 0)), nullptr);
   EXPECT_EQ(show(doc, zpDictGet(zpDocGetObj(doc, zpRefPack(2, 0))->payload.dict, "V", ZPOBJ_INT)), "2");
   EXPECT_EQ(zpGetSavePDF14(), 1);
   zpSetSavePDF14(0);
@@ -551,17 +552,22 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
     compareWithQpdf(doc, dir.file("out.pdf"));
   }
 
-  // The cross-reference stream lost: the rebuild indexes the object streams it finds.
+  // The cross-reference stream lost: the rebuild indexes the object streams it finds. A wrong
+  // startxref leads to the last cross-reference stream object of the file.
   std::string bytes = make(4, "--object-streams=generate");
-  const std::string damaged[] = {
-      bytes.substr(0, bytes.rfind(" 0 obj") - 3),
-      setStartXRef(bytes, "40"),
-      fillBetween(bytes, "/Type /XRef", "endobj", ' '),
+  std::string zeroedRows = bytes;
+  size_t rows = zeroedRows.find("stream\n", zeroedRows.rfind("/Type /XRef")) + 7;
+  std::fill(zeroedRows.begin() + rows, zeroedRows.begin() + zeroedRows.find("endstream", rows), '\0');
+  const std::pair<std::string, int> damaged[] = {
+      {bytes.substr(0, bytes.rfind(" 0 obj") - 3), 1},
+      {setStartXRef(bytes, "40"), 0},
+      {fillBetween(bytes, "/Type /XRef", "endobj", ' '), 1},
+      {zeroedRows, 1},
   };
-  for (const std::string& d : damaged) {
+  for (const auto& [d, rebuilt] : damaged) {
     ZPDoc* doc = attach(d);
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(doc->xrefRebuilt, 1);
+    EXPECT_EQ(doc->xrefRebuilt, rebuilt);
     EXPECT_EQ(countPages(doc), 4);
   }
 }

@@ -247,7 +247,8 @@ TEST_F(XRefStreamsTest, HostilePairTables) {
   EXPECT_EQ(zpObjStreamGetOffsets(nullptr), nullptr);
 }
 
-// Object streams that hold themselves or each other give no object, and no hang.
+// Object streams that hold themselves or each other give no object, and no hang; one object
+// stream may need an object of another.
 TEST_F(XRefStreamsTest, ObjectStreamsContainingThemselves) {
   doc->xrefRebuilt = 1;  // nothing to rebuild from: the document has no file
   addCompressed(5, 5, 0);   // stream 5 inside itself
@@ -266,5 +267,23 @@ TEST_F(XRefStreamsTest, ObjectStreamsContainingThemselves) {
   storeStream(19, s);
   addCompressed(20, 19, 0);
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(20, 0)), nullptr);
+  EXPECT_EQ(doc->parseContext->objNum, 0);
+
+  // An object stream whose N is an object of another object stream is read.
+  s = stream("40 0 (forty)", {{"N", *zpObjSetRef(zpRefPack(41, 0), &ref)}, {"First", integer(5)}});
+  storeStream(30, s);
+  storeStream(31, stream("41 0 1", {{"N", integer(1)}, {"First", integer(5)}}));
+  addCompressed(40, 30, 0);
+  addCompressed(41, 31, 0);
+  ZPObj* forty = zpDocGetObj(doc, zpRefPack(40, 0));
+  ASSERT_NE(forty, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(std::string(forty->payload.str->bytes, forty->payload.str->length), "forty");
+  // An object stream stored inside another object stream gives no object.
+  storeStream(52, stream("51 0 << /N 1 >>", {{"N", integer(1)}, {"First", integer(5)}}));
+  addCompressed(50, 51, 0);
+  addCompressed(51, 52, 0);
+  dvkErrorClear();
+  EXPECT_EQ(zpDocGetObj(doc, zpRefPack(50, 0)), nullptr);
+  EXPECT_NE(dvkErrorGetCode(), 0);
   EXPECT_EQ(doc->parseContext->objNum, 0);
 }
