@@ -300,8 +300,8 @@ int zpDocLoadPageMap(ZPDoc* doc) {
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "Page Tree Missing from Dictionary");
     return DVK_ERR_NO_SUCH_OBJECT;
   }
-  // The map is collected first and sized to what the tree really holds: Count neither sizes an
-  // allocation nor cuts the map (a wrong Count is common and every reader ignores it).
+  // The map is collected first and sized to what the tree really holds: a hostile Count must not
+  // size an allocation.
   PageMapState state;
   if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return lastError();
   int32_t found = static_cast<int32_t>(state.refs.size());
@@ -309,6 +309,22 @@ int zpDocLoadPageMap(ZPDoc* doc) {
     // A tree that lists pages none of which can be read is a damaged file, not an empty one.
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "The page tree lists %d pages and none of them can be read", state.missing);
     return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // Other readers show as many pages as a positive Count says when the tree holds more; a Count
+  // above what the tree holds, or none at all, gives the pages found. The map is the truth from
+  // here on: a Count that differs from it is corrected, and the tree rewritten at the next save.
+  bool cut = count > 0 && found > count;
+  if (cut) {
+    state.refs.resize(static_cast<size_t>(count));
+    found = count;
+  }
+  if (cut || found != count) {
+    doc->pageTreeChanged = 1;
+    ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
+    ZPObj value;
+    if (pages && zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(found, &value)) != 0)
+      return lastError();
+    dvkErrorClear();
   }
   size_t bytes = static_cast<size_t>(found > 0 ? found : 1) * sizeof(int32_t);
   doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
