@@ -162,7 +162,9 @@ int walkTree(Walk& walk, ZPObj* root) {
 struct PageMapState {
   std::vector<int32_t> refs;
   std::unordered_set<uint32_t> seen;
-  int32_t missing = 0;  // kids that were no page
+  int32_t missing = 0;      // kids that were no page
+  size_t limit = SIZE_MAX;  // a positive Count: pages past it are counted, not mapped
+  size_t beyond = 0;        // pages past the limit
 };
 
 void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns); }
@@ -259,6 +261,10 @@ int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user) {
     doc->pageTreeChanged = 1;
     return 0;
   }
+  if (state->refs.size() >= state->limit) {
+    state->beyond++;
+    return 0;
+  }
   if (!state->seen.insert(ref).second) {
     // A page listed twice in the tree is two pages to every reader. The second gets a dictionary
     // of its own (sharing contents and resources), so that the saved tree lists each page object
@@ -303,6 +309,7 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   // The map is collected first and sized to what the tree really holds: a hostile Count must not
   // size an allocation.
   PageMapState state;
+  if (count > 0) state.limit = static_cast<size_t>(count);
   if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return lastError();
   int32_t found = static_cast<int32_t>(state.refs.size());
   if (found == 0 && state.missing > 0) {
@@ -313,11 +320,7 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   // Other readers show as many pages as a positive Count says when the tree holds more; a Count
   // above what the tree holds, or none at all, gives the pages found. The map is the truth from
   // here on: a Count that differs from it is corrected, and the tree rewritten at the next save.
-  bool cut = count > 0 && found > count;
-  if (cut) {
-    state.refs.resize(static_cast<size_t>(count));
-    found = count;
-  }
+  bool cut = state.beyond > 0;
   if (cut || found != count) {
     doc->pageTreeChanged = 1;
     ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
