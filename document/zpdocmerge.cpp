@@ -640,6 +640,12 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     return rc;
   }
 
+  // The labels are written once at the end, in place of once for every page that goes in: the
+  // tree is set aside meanwhile, and put back as it was when the insertion is taken back.
+  ZPName* labelsKey = zpNameIntern("PageLabels");
+  ZPObj* heldLabels = doc->catalog ? ownEntry(doc->catalog, "PageLabels") : nullptr;
+  ZPObj savedLabels = heldLabels ? *heldLabels : ZPObj{};
+  if (heldLabels) zpDictRemove(doc->catalog, labelsKey);
   std::vector<uint32_t> newRefs;
   for (int32_t k = 0; k < total; k++) {
     ZPPage* page = copies[static_cast<size_t>(k)];
@@ -649,6 +655,7 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
       // Take back what went in, so that the map is as it was.
       for (int32_t j = k - 1; j >= 0; j--) zpDocDeletePage(doc, position + j);
       giveBack();
+      if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);
       return rc;
     }
     newRefs.push_back(page->dict->id);
@@ -662,7 +669,10 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   doc->pageTreeChanged = 1;
   zpDocSetModified(doc);
   if (firstNew) *firstNew = position;
-  if (!labelled && !sourceLabelled) return 0;
+  if (!labelled && !sourceLabelled) {
+    if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);  // whatever it was, it stays
+    return 0;
+  }
   if (!labelled)
     for (int32_t i = 0; i + total < doc->pageCount; i++) labels.push_back(zpPageLabelOfNumber(i + 1));
   std::vector<ZPPageLabelOf> inserted;
