@@ -49,6 +49,10 @@ ZPObj dictValue(ZPDict* dict) {
   return value;
 }
 
+// Balanced trees of real files are a few levels deep; other readers refuse trees some dozens of
+// levels deep (they recurse). A deeper tree is read in full and written flat at the next save.
+constexpr size_t kFlatDepth = 32;
+
 // One walk of the Pages tree. The walk keeps its own stack, so a hostile tree thousands of levels
 // deep cannot exhaust the thread's stack. Every node is entered once, so loops and shared nodes
 // end; a page listed in two places is reported twice, as other readers count it.
@@ -121,6 +125,7 @@ int visit(Walk& walk, ZPObj* node, ZPArray* owner, int32_t slot) {
     if (kids) {
       walk.stack.push_back(dict);
       walk.next.push_back(0);
+      if (walk.stack.size() > kFlatDepth) doc->pageTreeChanged = 1;
     }
     return 0;
   }

@@ -134,6 +134,11 @@ TEST_F(PageTreeFiles, DamagedTreesOpenWithEveryPageAndSaveAsACleanTree) {
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(qpdfPages(out), expected);
     EXPECT_EQ(pdfinfoPages(out), expected);
+    if (have("mutool")) {
+      ToolRun mutool = runStdout("mutool info " + q(out) + " 2>&1");
+      EXPECT_NE(mutool.out.find("Pages: " + std::to_string(expected) + "\n"), std::string::npos) << mutool.out;
+      EXPECT_EQ(mutool.out.find("error"), std::string::npos) << mutool.out;
+    }
     EXPECT_EQ(pageTexts(out), c.texts);
   }
 }

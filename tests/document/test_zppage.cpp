@@ -221,7 +221,8 @@ TEST_F(PageTest, DeepTreeDoesNotExhaustTheStack) {
   ASSERT_EQ(m.loadPages("n" + std::to_string(depth)), 0);
   ASSERT_EQ(m.doc->pageCount, 1);
   EXPECT_EQ(m.doc->pageRefs[0], static_cast<int32_t>(m.ref("n0")));
-  EXPECT_EQ(m.doc->pageTreeChanged, 0);
+  // Written flat at the next save: other readers refuse such depths.
+  EXPECT_EQ(m.doc->pageTreeChanged, 1);
   // A loop at the bottom of the deep chain ends too.
   m.define("n0", "<< /Type /Pages /Kids [@n" + std::to_string(depth) + " @leaf] /Count 1 >>");
   m.define("leaf", "<< /Type /Page >>");
