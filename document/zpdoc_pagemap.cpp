@@ -9,6 +9,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "document/zppagelabel.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
@@ -76,6 +77,15 @@ void afterEdit(ZPDoc* doc) {
   free(doc->colourPageLoaded);
   doc->colourPageLoaded = nullptr;
 }
+
+// Page labels belong to pages, not to places: an edit of the order takes each page's label along.
+// The labels are read before the edit and written again, in the new order, after it.
+struct Labels {
+  std::vector<ZPPageLabelOf> list;
+  bool present = false;
+  explicit Labels(ZPDoc* doc) { present = zpDocGetPageLabelList(doc, &list) != 0; }
+  int write(ZPDoc* doc) const { return present ? zpDocSetPageLabelList(doc, list) : 0; }
+};
 
 ZPDict* dictOfRef(ZPDoc* doc, uint32_t ref) {
   ZPObj* value = ref ? zpDocGetObj(doc, ref) : nullptr;
@@ -253,11 +263,14 @@ int zpDocInsertPageRef(ZPDoc* doc, ZPPage* page, int32_t index) {
     a.refs[j] = doc->pageRefs[i];
     a.pages[j] = loadedAt(doc, i);
   }
+  Labels labels(doc);
   a.refs[index] = static_cast<int32_t>(page->dict->id);
   a.pages[index] = page;
   install(doc, a, doc->pageCount + 1);
   doc->pageTreeChanged = 1;
-  return 0;
+  // A page that comes without a label shows its page number.
+  if (labels.present) labels.list.insert(labels.list.begin() + index, zpPageLabelOfNumber(index + 1));
+  return labels.write(doc);
 }
 
 int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page) {
@@ -275,6 +288,7 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   // Everything that can fail comes before the first change.
   MapArrays a;
   if (!newArrays(doc, doc->pageCapacity, &a)) return lastError();
+  Labels labels(doc);
   uint32_t ref = static_cast<uint32_t>(doc->pageRefs[index]);
   // A page dictionary listed twice in the map is still in use by the other entry.
   bool shared = false;
@@ -322,7 +336,8 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   install(doc, a, doc->pageCount - 1);
   writeCount(doc);
   afterEdit(doc);
-  return 0;
+  if (labels.present && static_cast<size_t>(index) < labels.list.size()) labels.list.erase(labels.list.begin() + index);
+  return labels.write(doc);
 }
 
 int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom, float width, float height) {
@@ -377,6 +392,7 @@ int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom
   page->trimBox = crop;
   if (page->quadSpace) zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
 
+  Labels labels(doc);
   for (int32_t i = 0, j = 0; i < doc->pageCount; i++, j++) {
     if (j == at) j++;
     a.refs[j] = doc->pageRefs[i];
@@ -386,11 +402,13 @@ int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom
   a.pages[at] = page;
   install(doc, a, count);
   writeCount(doc);
+  // The new page shows its page number; every other page keeps its label.
+  if (labels.present) labels.list.insert(labels.list.begin() + at, zpPageLabelOfNumber(at + 1));
   // A new page has an empty display list and unsaved edits: it stays loaded until saved.
   page->parsed = 1;
   zpPageSetEdited(page);
   afterEdit(doc);
-  return 0;
+  return labels.write(doc);
 }
 
 int zpDocMovePages(ZPDoc* doc, int32_t from, int32_t count, int32_t to, int before) {
@@ -411,13 +429,18 @@ int zpDocMovePages(ZPDoc* doc, int32_t from, int32_t count, int32_t to, int befo
     order.push_back(i);
     if (i == to && !before) for (int32_t k = 0; k < count; k++) order.push_back(from + k);
   }
+  Labels labels(doc);
+  std::vector<ZPPageLabelOf> moved;
   for (int32_t j = 0; j < n; j++) {
-    a.refs[j] = doc->pageRefs[order[static_cast<size_t>(j)]];
-    a.pages[j] = loadedAt(doc, order[static_cast<size_t>(j)]);
+    size_t from = static_cast<size_t>(order[static_cast<size_t>(j)]);
+    a.refs[j] = doc->pageRefs[from];
+    a.pages[j] = loadedAt(doc, static_cast<int32_t>(from));
+    if (labels.present && from < labels.list.size()) moved.push_back(labels.list[from]);
   }
   install(doc, a, n);
   afterEdit(doc);
-  return 0;
+  labels.list = std::move(moved);
+  return labels.write(doc);
 }
 
 // ---- Tree maintenance --------------------------------------------------------------------------
@@ -467,10 +490,18 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
   // No cross-reference rebuild may start in the middle of the walk.
   int32_t rebuilt = doc->xrefRebuilt;
   doc->xrefRebuilt = 1;
+  // The walk only collects the nodes: the pages are those of the page map (which may hold copies
+  // of a page the tree lists twice, and not the kids that could not be read). Every page takes
+  // what it inherits before any node goes.
+  int rc = zpDocWalkPagesTree(doc, root, nodes, nullptr, walkNumber, nullptr);
   Normalise state{rootRef, 0};
-  int rc = zpDocWalkPagesTree(doc, root, nodes, normaliseKid, walkNumber, &state);
+  for (int32_t i = 0; i < doc->pageCount && !rc; i++) {
+    ZPObj page;
+    zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[i]), &page);
+    normaliseKid(doc, &page, &state);
+    rc = state.rc;
+  }
   doc->xrefRebuilt = rebuilt;
-  if (!rc) rc = state.rc;
   if (!rc) {
     int64_t n = dvkBufferGetLength(nodes) / static_cast<int64_t>(sizeof(void*));
     void** refs = reinterpret_cast<void**>(dvkBufferGetData(nodes));

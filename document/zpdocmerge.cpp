@@ -18,6 +18,7 @@
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "document/zppagelabel.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -272,6 +273,27 @@ int saveExtract(ZPDoc* doc, ZPDoc* target, const char* path, int keep, ZPSaveOpt
   return rc;
 }
 
+// The extract shows each copied page with the label it had in doc (a document without labels
+// gives an extract without them).
+int carryLabels(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list) {
+  std::vector<ZPPageLabelOf> labels;
+  if (!zpDocGetPageLabelList(doc, &labels)) return 0;
+  std::vector<ZPPageLabelOf> copied;
+  for (int32_t index : list)
+    if (index >= 0 && static_cast<size_t>(index) < labels.size()) copied.push_back(labels[static_cast<size_t>(index)]);
+  if (copied.size() != static_cast<size_t>(target->pageCount)) return 0;  // the copy did not take every page
+  return zpDocSetPageLabelList(target, copied);
+}
+
+// Whether the page has edits of its display list that only a rewrite of its content stream can
+// keep. A page never interpreted has no display list to write; an interpreted page without
+// visuals and without Contents (a new blank page) is already what its contents say.
+bool hasUnwrittenEdits(ZPPage* page) {
+  if (!page || zpPageGetEditCount(page) == 0 || !zpPageIsParsed(page)) return false;
+  bool hasContents = page->dict && ownEntry(page->dict, "Contents") != nullptr;
+  return hasContents || zpPageGetFirstVisual(page) != nullptr;
+}
+
 int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, int annotMode, int keep,
                 ZPSaveOptions* options) {
   if (!doc || !path || list.empty()) {
@@ -316,6 +338,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
 
   rc = copyPageList(doc, target, list, annotMode);
   zpDocRestoreFontNames(doc);
+  if (!rc) rc = carryLabels(doc, target, list);
   if (!rc) {
     emptyProgressMessage();
     // The extract is encrypted as its source was.
@@ -417,9 +440,10 @@ int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* ref
   (void)slot;
   (void)options;
   if (!doc || !page) return 0;
-  // The content layer cannot write a display list back into a content stream yet, so an edited
-  // page keeps its Contents (as an ordinary save does).
-  return 0;
+  // Writing a display list back into a content stream needs the content-stream writer: until it
+  // exists an edited page cannot be copied without losing its edits, so the copy fails.
+  if (!hasUnwrittenEdits(page)) return 0;
+  return dvkErrorNotInVersion("zpDocRewritePageContents");
 }
 
 int zpDocRewriteEditedPages(ZPDoc* doc, int32_t first, int32_t count, int annotMode, ZPObj* refs,
@@ -485,6 +509,11 @@ void zpDocFreeImportedPages(ZPDoc* doc) {
 
 ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
   if (!doc || !source || !page || !page->dict) return nullptr;
+  // A copy of the dictionary would silently drop edits of the display list.
+  if (hasUnwrittenEdits(page)) {
+    dvkErrorNotInVersion("zpDocRewritePageContents");
+    return nullptr;
+  }
   // Inherited attributes do not follow the copy (Parent is left out): they are written into the
   // page first.
   if (zpPageStoreBoxes(page) != 0) return nullptr;
@@ -567,6 +596,10 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   }
   int32_t position = before || at >= doc->pageCount ? at : at + 1;
   std::vector<int32_t> list = runOf(from, to - from + 1);
+  // The pages keep their labels: those of doc stay, the inserted ones bring theirs from source.
+  std::vector<ZPPageLabelOf> labels, sourceLabels;
+  bool labelled = zpDocGetPageLabelList(doc, &labels) != 0;
+  bool sourceLabelled = zpDocGetPageLabelList(source, &sourceLabels) != 0;
 
   // Copy every page first: a cancel or a failure leaves the page map as it was.
   int rc = setImportedPages(source, list);
@@ -607,6 +640,12 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     return rc;
   }
 
+  // The labels are written once at the end, in place of once for every page that goes in: the
+  // tree is set aside meanwhile, and put back as it was when the insertion is taken back.
+  ZPName* labelsKey = zpNameIntern("PageLabels");
+  ZPObj* heldLabels = doc->catalog ? ownEntry(doc->catalog, "PageLabels") : nullptr;
+  ZPObj savedLabels = heldLabels ? *heldLabels : ZPObj{};
+  if (heldLabels) zpDictRemove(doc->catalog, labelsKey);
   std::vector<uint32_t> newRefs;
   for (int32_t k = 0; k < total; k++) {
     ZPPage* page = copies[static_cast<size_t>(k)];
@@ -616,6 +655,7 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
       // Take back what went in, so that the map is as it was.
       for (int32_t j = k - 1; j >= 0; j--) zpDocDeletePage(doc, position + j);
       giveBack();
+      if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);
       return rc;
     }
     newRefs.push_back(page->dict->id);
@@ -629,7 +669,21 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   doc->pageTreeChanged = 1;
   zpDocSetModified(doc);
   if (firstNew) *firstNew = position;
-  return 0;
+  if (!labelled && !sourceLabelled) {
+    if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);  // whatever it was, it stays
+    return 0;
+  }
+  if (!labelled)
+    for (int32_t i = 0; i + total < doc->pageCount; i++) labels.push_back(zpPageLabelOfNumber(i + 1));
+  std::vector<ZPPageLabelOf> inserted;
+  for (int32_t k = 0; k < total; k++) {
+    size_t from = static_cast<size_t>(list[static_cast<size_t>(k)]);
+    inserted.push_back(sourceLabelled && from < sourceLabels.size() ? sourceLabels[from]
+                                                                    : zpPageLabelOfNumber(position + k + 1));
+  }
+  if (static_cast<size_t>(position) > labels.size()) return 0;
+  labels.insert(labels.begin() + position, inserted.begin(), inserted.end());
+  return zpDocSetPageLabelList(doc, labels);
 }
 
 ZPPage* zpDocImportPageFromFile(ZPDoc* doc, const char* path, int32_t pageIndex, int invalidate) {

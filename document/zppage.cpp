@@ -34,10 +34,6 @@
 
 namespace {
 
-// Pages trees of real files are a few levels deep; a deeper chain is hostile and would exhaust the
-// stack of the recursive walk.
-constexpr int kMaxTreeDepth = 256;
-
 int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
 
 int putName(ZPDict* dict, const char* key, const char* name) {
@@ -54,107 +50,127 @@ ZPObj dictValue(ZPDict* dict) {
   return value;
 }
 
-// One walk of the Pages tree: every node is entered once, so loops and shared nodes end.
+// Balanced trees of real files are a few levels deep; other readers refuse trees some dozens of
+// levels deep (they recurse). A deeper tree is read in full and written flat at the next save.
+constexpr size_t kFlatDepth = 32;
+
+// One walk of the Pages tree. The walk keeps its own stack, so a hostile tree thousands of levels
+// deep cannot exhaust the thread's stack. Every node is entered once, so loops and shared nodes
+// end; a page listed in two places is reported twice, as other readers count it.
 struct Walk {
   ZPDoc* doc;
   DVKBuffer* nodeList;
   ZPPageKidFn callback;
   void* user;
   std::unordered_set<const ZPDict*> visited;
+  std::vector<ZPDict*> stack;  // the nodes whose Kids are being walked, innermost last
+  std::vector<int32_t> next;   // the index of the next kid of each
 };
 
-int walkNode(Walk& walk, ZPObj* node, int depth) {
-  if (!node) return 0;
+int report(Walk& walk, ZPObj* kid) {
+  if (walk.callback && walk.callback(walk.doc, kid, walk.user) != 0) return lastError();
+  return 0;
+}
+
+// A kid that is no page and no node: the tree must be rewritten without it.
+int reportMissing(Walk& walk, uint32_t ref) {
+  walk.doc->pageTreeChanged = 1;
+  dvkErrorClear();
+  ZPObj missing;
+  zpObjSetRef(ref, &missing);
+  return report(walk, &missing);
+}
+
+// Enters one entry of the tree: node is the value as stored, owner and slot the Kids array that
+// holds it (NULL for the root).
+int visit(Walk& walk, ZPObj* node, ZPArray* owner, int32_t slot) {
   ZPDoc* doc = walk.doc;
   ZPDict* dict = nullptr;
-  bool viaReference = false;
   uint32_t ref = 0;
-  char text[ZP_SPRINT_SIZE];
   if (node->kind == ZPOBJ_DICT) {
     dict = node->payload.dict;
   } else if (node->kind == ZPOBJ_REF) {
-    viaReference = true;
     ref = node->payload.ref;
     ZPObj* target = zpDocGetObj(doc, ref);
-    if (!target || target->kind == ZPOBJ_NULL) {
-      // A kid that does not resolve is reported (the page map counts it as missing) and passed.
-      if (walk.callback) walk.callback(doc, node, walk.user);
-      return 0;
+    if (!target || target->kind == ZPOBJ_NULL) return reportMissing(walk, ref);
+    if (target->kind == ZPOBJ_ARRAY) {
+      // A node written as an array of alternating names and values.
+      ZPDict* converted = zpDictFromArray(doc, target->payload.array);
+      if (!converted) return lastError();
+      zpDictSetID(converted, ref);
+      target->kind = ZPOBJ_DICT;
+      target->payload.raw = 0;
+      target->payload.dict = converted;
     }
-    switch (target->kind) {
-      case ZPOBJ_DICT:
-        dict = target->payload.dict;
-        break;
-      case ZPOBJ_ARRAY: {
-        // A node written as an array of alternating names and values.
-        ZPDict* converted = zpDictFromArray(doc, target->payload.array);
-        if (!converted) return lastError();
-        zpDictSetID(converted, ref);
-        target->kind = ZPOBJ_DICT;
-        target->payload.raw = 0;
-        target->payload.dict = converted;
-        dict = converted;
-        break;
-      }
-      case ZPOBJ_STREAM:
-        dvkErrorClear();
-        return 0;
-      default:
-        DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Invalid object in pages tree '%s'"),
-               zpObjSprint(target, text));
-        return DVK_ERR_TYPE_CHECK;
-    }
+    if (target->kind != ZPOBJ_DICT) return reportMissing(walk, 0);
+    dict = target->payload.dict;
   } else {
-    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Unwanted type in pages traversal '%s'"),
-           zpObjSprint(node, text));
-    return DVK_ERR_TYPE_CHECK;
+    return reportMissing(walk, 0);
   }
-  if (!dict) return 0;
-  if (!walk.visited.insert(dict).second) return 0;
+  if (!dict) return reportMissing(walk, 0);
 
   ZPObj* kids = zpDictGet(dict, "Kids", ZPOBJ_ARRAY);
   ZPObj* type = kids ? nullptr : zpDictGet(dict, "Type", ZPOBJ_NAME);
+  dvkErrorClear();
   bool emptyNode = type && strcmp(zpNameGetStr(type->payload.name), "Pages") == 0;
   if (kids || emptyNode) {
-    doc->hasPageNodes = 1;
-    if (viaReference && walk.nodeList &&
-        dvkBufferPutPointer(walk.nodeList, reinterpret_cast<void*>(static_cast<uintptr_t>(ref))) != 0)
-      return lastError();
-    if (!kids) return 0;
-    if (depth >= kMaxTreeDepth) {
+    if (!walk.visited.insert(dict).second) {
+      // A loop or a node listed twice: the saved tree lists each node once.
       doc->pageTreeChanged = 1;
       return 0;
     }
-    ZPArray* array = kids->payload.array;
-    for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
-      ZPObj kid = array->items[i];  // a copy: converting a node may move nothing, but be safe
-      if (kid.kind == ZPOBJ_NULL) {
-        ZPObj missing;
-        zpObjSetRef(0, &missing);
-        if (walk.callback && walk.callback(doc, &missing, walk.user) != 0) return lastError();
-        continue;
-      }
-      if (walkNode(walk, &kid, depth + 1) != 0) return lastError();
-      array = kids->payload.array;
+    doc->hasPageNodes = 1;
+    if (ref && walk.nodeList &&
+        dvkBufferPutPointer(walk.nodeList, reinterpret_cast<void*>(static_cast<uintptr_t>(ref))) != 0)
+      return lastError();
+    if (kids) {
+      walk.stack.push_back(dict);
+      walk.next.push_back(0);
+      if (walk.stack.size() > kFlatDepth) doc->pageTreeChanged = 1;
     }
     return 0;
   }
 
-  // A page.
-  ZPObj leaf;
-  if (viaReference) {
-    zpObjSetRef(ref, &leaf);
-  } else {
-    zpObjSetRef(zpDictGetID(dict), &leaf);
+  // A page. One written directly into Kids becomes an object of its own, so that the page map can
+  // name it and a save can write it and point to it.
+  if (!ref) ref = zpDictGetID(dict);
+  if (!ref) {
+    if (!zpDocAddIndirectDict(doc, dict)) return lastError();
+    ref = zpDictGetID(dict);
+    if (owner && slot >= 0 && slot < zpArrayGetCount(owner)) zpObjSetRef(ref, &owner->items[slot]);
+    doc->pageTreeChanged = 1;
   }
-  if (walk.callback && walk.callback(doc, &leaf, walk.user) != 0) return lastError();
-  return 0;
+  ZPObj leaf;
+  zpObjSetRef(ref, &leaf);
+  return report(walk, &leaf);
 }
 
-// The page map being built: references of the leaves, at most `limit` of them.
+int walkTree(Walk& walk, ZPObj* root) {
+  int rc = visit(walk, root, nullptr, -1);
+  while (!rc && !walk.stack.empty()) {
+    ZPObj* kids = zpDictGet(walk.stack.back(), "Kids", ZPOBJ_ARRAY);
+    ZPArray* array = kids ? kids->payload.array : nullptr;
+    int32_t i = walk.next.back();
+    if (!array || i >= zpArrayGetCount(array)) {
+      walk.stack.pop_back();
+      walk.next.pop_back();
+      continue;
+    }
+    walk.next.back() = i + 1;
+    ZPObj kid = array->items[i];  // a copy: visiting may rewrite the slot
+    rc = visit(walk, &kid, array, i);
+  }
+  if (!rc) dvkErrorClear();
+  return rc;
+}
+
+// The page map being built: the references of the leaves in order, each page object once.
 struct PageMapState {
   std::vector<int32_t> refs;
-  int32_t limit;
+  std::unordered_set<uint32_t> seen;
+  int32_t missing = 0;      // kids that were no page
+  size_t limit = SIZE_MAX;  // a positive Count: pages past it are counted, not mapped
+  size_t beyond = 0;        // pages past the limit
 };
 
 void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns); }
@@ -243,14 +259,33 @@ int zpPageExecStream(ZPPage* page, ZPStream* stream) {
 int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user) {
   auto* state = static_cast<PageMapState*>(user);
   if (!doc || !kid || !state) return 0;
-  if (static_cast<int32_t>(state->refs.size()) >= state->limit) return 0;
   uint32_t ref = kid->kind == ZPOBJ_REF ? kid->payload.ref : 0;
   ZPObj* target = ref ? zpDocGetObj(doc, ref) : nullptr;
-  if (target && target->kind != ZPOBJ_NULL) {
-    state->refs.push_back(static_cast<int32_t>(ref));
-  } else {
+  if (!target || target->kind != ZPOBJ_DICT || !target->payload.dict) {
+    dvkErrorClear();
+    state->missing++;
+    doc->pageTreeChanged = 1;
+    return 0;
+  }
+  if (state->refs.size() >= state->limit) {
+    state->beyond++;
+    return 0;
+  }
+  if (!state->seen.insert(ref).second) {
+    // A page listed twice in the tree is two pages to every reader. The second gets a dictionary
+    // of its own (sharing contents and resources), so that the saved tree lists each page object
+    // once and edits of one page map entry never show on the other.
+    ZPDict* copy = zpDictCopy(target->payload.dict);
+    if (!copy || !zpDocAddIndirectDict(doc, copy)) return lastError();
+    ref = zpDictGetID(copy);
+    state->seen.insert(ref);
     doc->pageTreeChanged = 1;
   }
+  if (state->refs.size() >= static_cast<size_t>(INT32_MAX / 8)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Too many pages in the page tree");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  state->refs.push_back(static_cast<int32_t>(ref));
   return 0;
 }
 
@@ -258,8 +293,9 @@ int zpDocWalkPagesTree(ZPDoc* doc, ZPObj* node, DVKBuffer* nodeList, ZPPageKidFn
                        int32_t walkNumber, void* user) {
   (void)walkNumber;  // each call is one walk with its own record of the nodes entered
   if (!doc) return 0;
-  Walk walk{doc, nodeList, callback, user, {}};
-  return walkNode(walk, node, 0);
+  if (!node) return 0;
+  Walk walk{doc, nodeList, callback, user, {}, {}, {}};
+  return walkTree(walk, node);
 }
 
 int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user) {
@@ -278,9 +314,27 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   }
   // The map is collected first and sized to what the tree really holds: a hostile Count must not
   // size an allocation.
-  PageMapState state{{}, count};
+  PageMapState state;
+  if (count > 0) state.limit = static_cast<size_t>(count);
   if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return lastError();
   int32_t found = static_cast<int32_t>(state.refs.size());
+  if (found == 0 && state.missing > 0) {
+    // A tree that lists pages none of which can be read is a damaged file, not an empty one.
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "The page tree lists %d pages and none of them can be read", state.missing);
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // Other readers show as many pages as a positive Count says when the tree holds more; a Count
+  // above what the tree holds, or none at all, gives the pages found. The map is the truth from
+  // here on: a Count that differs from it is corrected, and the tree rewritten at the next save.
+  bool cut = state.beyond > 0;
+  if (cut || found != count) {
+    doc->pageTreeChanged = 1;
+    ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
+    ZPObj value;
+    if (pages && zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(found, &value)) != 0)
+      return lastError();
+    dvkErrorClear();
+  }
   size_t bytes = static_cast<size_t>(found > 0 ? found : 1) * sizeof(int32_t);
   doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
   if (!doc->pageRefs) return lastError();

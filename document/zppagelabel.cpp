@@ -343,3 +343,100 @@ int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, ZPVisual* visual)
   snprintf(buffer, size, "%s:%x", "xref", best);
   return 1;
 }
+
+// ---- Labels that follow their pages ------------------------------------------------------------
+
+int zpDocGetPageLabelList(ZPDoc* doc, std::vector<ZPPageLabelOf>* out) {
+  if (!out) return 0;
+  out->clear();
+  if (!doc || !pageLabels(doc)) {
+    dvkErrorClear();
+    return 0;
+  }
+  out->reserve(static_cast<size_t>(doc->pageCount));
+  for (int32_t i = 0; i < doc->pageCount; i++) {
+    ZPPageLabelOf label;
+    label.style.clear();
+    int32_t first = 0;
+    if (ZPDict* range = zpDocGetPageLabelDict(doc, i, &first)) {
+      if (ZPObj* style = probe(range, "S", ZPOBJ_NAME)) label.style = zpNameGetStr(style->payload.name);
+      ZPObj* start = probe(range, "St", ZPOBJ_INT);
+      int64_t number = static_cast<int64_t>(start ? start->payload.i : 1) + i - first;
+      label.number = static_cast<int32_t>(number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : number);
+      ZPObj* prefix = probe(range, "P", ZPOBJ_STRING);
+      if (prefix && prefix->payload.str) {
+        label.hasPrefix = true;
+        label.prefix.assign(reinterpret_cast<const char*>(prefix->payload.str->bytes), prefix->payload.str->length);
+      }
+    }
+    out->push_back(std::move(label));
+  }
+  dvkErrorClear();
+  return 1;
+}
+
+ZPPageLabelOf zpPageLabelOfNumber(int32_t pageNumber) {
+  ZPPageLabelOf label;
+  label.style = "D";
+  label.number = pageNumber;
+  return label;
+}
+
+int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) {
+  if (!doc) return 0;
+  ZPDict* catalog = zpDocGetCatalog(doc);
+  if (!catalog) return lastError();
+  // A range needs a page to start at: a document without pages keeps what it has.
+  if (labels.empty()) return 0;
+  // A page continues the range of the page before it when it shows the next number in the same
+  // style with the same prefix (or, without a style, the same prefix).
+  auto continues = [](const ZPPageLabelOf& before, const ZPPageLabelOf& page) {
+    if (before.style != page.style || before.hasPrefix != page.hasPrefix || before.prefix != page.prefix) return false;
+    return page.style.empty() || (before.number < INT32_MAX && page.number == before.number + 1);
+  };
+  std::vector<int32_t> starts;
+  for (size_t i = 0; i < labels.size(); i++)
+    if (i == 0 || !continues(labels[i - 1], labels[i])) starts.push_back(static_cast<int32_t>(i));
+  if (starts.size() > static_cast<size_t>(INT32_MAX / 2)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Too many page label ranges");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), doc->pool);
+  if (!nums) return lastError();
+  ZPObj value{};
+  for (size_t k = 0; k < starts.size(); k++) {
+    const ZPPageLabelOf& label = labels[static_cast<size_t>(starts[k])];
+    ZPDict* range = zpDictCreate(doc);
+    if (!range) return lastError();
+    int rc = 0;
+    if (!label.style.empty()) {
+      zpObjSetName(label.style.c_str(), &value);
+      rc = value.kind == ZPOBJ_NAME ? zpDictPut(range, zpNameIntern("S"), &value) : lastError();
+      if (!rc && label.number != 1)
+        rc = zpDictPut(range, zpNameIntern("St"), zpObjSetInt(label.number > 0 ? label.number : 1, &value));
+    }
+    if (!rc && label.hasPrefix) {
+      ZPString* text = zpStringCreate(doc->pool, label.prefix.data(), label.prefix.size());
+      rc = text ? zpDictPut(range, zpNameIntern("P"), zpObjSetString(text, &value)) : lastError();
+    }
+    if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k), zpObjSetInt(starts[k], &value));
+    if (!rc) {
+      value = ZPObj{};
+      value.kind = ZPOBJ_DICT;
+      value.payload.dict = range;
+      rc = zpArraySet(nums, static_cast<int32_t>(2 * k + 1), &value);
+    }
+    if (rc) return rc;
+  }
+  ZPDict* tree = zpDictCreate(doc);
+  if (!tree) return lastError();
+  int rc = zpDictPut(tree, zpNameIntern("Nums"), zpObjSetArray(nums, &value));
+  if (!rc) {
+    value = ZPObj{};
+    value.kind = ZPOBJ_DICT;
+    value.payload.dict = tree;
+    rc = zpDictPut(catalog, zpNameIntern("PageLabels"), &value);
+  }
+  if (!rc) dvkErrorClear();
+  return rc;
+}

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "runtime/dvktypes.h"
 
 struct ZPDict;
@@ -59,3 +61,21 @@ char* alphaIndexStr(int32_t n);
 // "xref:%x" with the packed object id of the page's annotation whose Rect best matches the
 // visual's bounding box, into buffer (size bytes): 1; otherwise an empty text and 0.
 int zpObjGetXRefIdStr(ZPPage* page, char* buffer, size_t size, ZPVisual* visual);
+
+// ---- Labels that follow their pages ------------------------------------------------------------
+// One page's label as its parts, so that a page keeps its label when the page map is edited.
+struct ZPPageLabelOf {
+  std::string style;   // "D", "R", "r", "A", "a", or empty: no number
+  std::string prefix;  // the P string's bytes
+  bool hasPrefix = false;
+  int32_t number = 1;  // the number the page shows in its style
+};
+// The label of every page of the map, in order, into *out; 1 when the document has page labels,
+// else 0 and *out empty. A page before the first range gets an empty label.
+int zpDocGetPageLabelList(ZPDoc* doc, std::vector<ZPPageLabelOf>* out);
+// The label a page gets where none is known (a new page, or a page from an unlabelled document):
+// its page number in decimal.
+ZPPageLabelOf zpPageLabelOfNumber(int32_t pageNumber);
+// Replaces the document's page labels by the fewest ranges that give every page of the map its
+// label in the list (one per page). 0 or the error code.
+int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels);

@@ -474,3 +474,36 @@ TEST_F(MergeFiles, CancelledInsertionLeavesThePageMapAsItWas) {
   EXPECT_EQ(zpDocInsertPages(nullptr, b.c_str(), 0, 0, nullptr, -1, -1, 0), 0);
   EXPECT_EQ(zpDocJoinFiles(nullptr, 0, nullptr, nullptr, 0), nullptr);
 }
+
+TEST_F(MergeFiles, EditsThatCannotBeWrittenYetFailTheCopyInsteadOfBeingDropped) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ensureStopOperators();
+  ZPDoc* doc = zpDocOpen(a.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPDoc* target = zpDocCreate();
+  ASSERT_NE(target, nullptr);
+  // Page 2 interpreted and edited: its display list is no longer what its Contents say.
+  ZPPage* page = zpDocGetPage(doc, 1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
+  zpPageSetEdited(page);
+  std::string out = dir.file("edited.pdf");
+  EXPECT_EQ(zpDocExtractPages(doc, out.c_str(), 0, 2, 0, 0, nullptr), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("zpDocRewritePageContents"), std::string::npos);
+  EXPECT_FALSE(exists(out));
+  EXPECT_EQ(zpDocRewriteEditedPages(doc, 0, 2, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpDocCopyPagesTo(doc, target, 1, 1, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(target->pageCount, 0);
+  // Pages without such edits still go: an unedited page, and a new blank page, whose empty
+  // display list is all there is to it.
+  ASSERT_EQ(zpDocInsertBlankPage(doc, 4, 0, -1, 200.0f, 100.0f), 0);
+  EXPECT_EQ(zpDocCopyPagesTo(doc, target, 0, 1, 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocExtractPages(doc, out.c_str(), 4, 2, 0, 0, nullptr), 0) << dvkErrorGetMessage();
+  expectValid(out);
+  EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"Alpha page 5", ""}));
+  zpPageClearEdited(page);
+  zpPageRelease(page);
+  zpDocClose(target);
+  zpDocClose(doc);
+}

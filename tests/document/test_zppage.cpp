@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
+#include "document/zpdoc_pagemap.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/dvkmalloc.h"
@@ -54,38 +55,68 @@ TEST_F(PageTest, TreeWalkFollowsKidsInOrderAndInheritsNothingItShouldNot) {
   EXPECT_EQ(m.doc->hasPageNodes, 1);
 }
 
-TEST_F(PageTest, CyclesAndSharedNodesAreWalkedOnce) {
-  // mid lists its own ancestor and a shared page; root lists mid twice.
-  m.define("root", "<< /Type /Pages /Kids [@mid @a @mid] /Count 10 >>");
+TEST_F(PageTest, CyclesAndSharedNodesAreWalkedOnceAndAPageListedTwiceIsTwoPages) {
+  // mid lists its own ancestor, itself and a page that root lists too; root lists mid twice.
+  m.define("root", "<< /Type /Pages /Kids [@mid @a @mid] /Count 10 /MediaBox [0 0 50 60] >>");
   m.define("mid", "<< /Type /Pages /Kids [@b @root @mid @a] /Count 2 /Parent @root >>");
   m.define("a", "<< /Type /Page /Parent @root >>");
   m.define("b", "<< /Type /Page /Parent @mid >>");
   ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(mapped(), (Labels{"b", "a"}));
-  // A second enumeration walks the same tree again.
-  ASSERT_EQ(m.reload(), 0);
-  EXPECT_EQ(mapped(), (Labels{"b", "a"}));
+  // The second listing of a gets a dictionary of its own, so that no page object is in the saved
+  // tree twice.
+  ASSERT_EQ(mapped(), (Labels{"b", "a", "?"}));
+  ZPDict* copy = zpDocGetPageDict(m.doc, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, m.dict("a"));
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(copy, "Type", ZPOBJ_NAME)->payload.name), "Page");
+  EXPECT_EQ(m.doc->pageTreeChanged, 1);
+  // Count follows the map.
+  EXPECT_EQ(zpDictGet(m.dict("root"), "Count", ZPOBJ_INT)->payload.i, 3);
+
+  // Saving normalises and rebuilds the tree: three distinct pages that inherited the MediaBox.
+  ASSERT_EQ(zpDocNormalisePageTree(m.doc, 1), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocRebuildPagesTree(m.doc), 0) << dvkErrorGetMessage();
+  ZPDict* pages = zpDictGet(m.doc->catalog, "Pages", ZPOBJ_DICT)->payload.dict;
+  ZPArray* kids = zpDictGet(pages, "Kids", ZPOBJ_ARRAY)->payload.array;
+  ASSERT_EQ(zpArrayGetCount(kids), 3);
+  for (int32_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kids->items[i].payload.ref, static_cast<uint32_t>(m.doc->pageRefs[i]));
+    ZPDict* page = zpDocGetPageDict(m.doc, i);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(zpDictGet(page, "Parent", ZPOBJ_DICT)->payload.dict, pages);
+    EXPECT_NE(zpDictGet(page, "MediaBox", ZPOBJ_ARRAY), nullptr);
+  }
+  EXPECT_EQ(zpDocGetObj(m.doc, m.ref("mid")), nullptr);
 }
 
-TEST_F(PageTest, WrongCountGivesTheLeavesFoundOrCutsAtCount) {
+TEST_F(PageTest, CountCutsTheMapOnlyWhenItIsPositiveAndSmaller) {
   m.define("a", "<< /Type /Page >>");
   m.define("b", "<< /Type /Page >>");
   m.define("c", "<< /Type /Page >>");
+  // Other readers show a positive Count's number of pages when the tree holds more; a Count that
+  // is too large, zero, negative or absent gives the pages there are (never an empty document).
   struct Case {
     const char* count;
     Labels expected;
+    bool changed;
   } cases[] = {
-      {"/Count 7", {"a", "b", "c"}},
-      {"/Count 2", {"a", "b"}},
-      {"/Count -4", {}},
-      {"", {}},
-      {"/Count 2147483647", {"a", "b", "c"}},  // must not size anything by Count
+      {"/Count 3", {"a", "b", "c"}, false},
+      {"/Count 7", {"a", "b", "c"}, true},
+      {"/Count 2", {"a", "b"}, true},
+      {"/Count -4", {"a", "b", "c"}, true},
+      {"/Count 0", {"a", "b", "c"}, true},
+      {"", {"a", "b", "c"}, true},
+      {"/Count 2147483647", {"a", "b", "c"}, true},  // must not size anything by Count
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
     m.define("root", std::string("<< /Type /Pages /Kids [@a @b @c] ") + c.count + " >>");
-    ASSERT_EQ(m.loadPages("root"), 0) << c.count;
-    EXPECT_EQ(mapped(), c.expected) << c.count;
-    EXPECT_EQ(m.doc->pageCapacity, m.doc->pageCount > 0 ? m.doc->pageCount : 1);
+    ASSERT_EQ(m.loadPages("root"), 0);
+    EXPECT_EQ(mapped(), c.expected);
+    EXPECT_EQ(m.doc->pageCapacity, m.doc->pageCount);
+    EXPECT_EQ(m.doc->pageTreeChanged, c.changed ? 1 : 0);
+    EXPECT_EQ(zpDocGetPageCount(m.doc), m.doc->pageCount);
   }
 }
 
@@ -99,21 +130,53 @@ TEST_F(PageTest, MissingAndNullKidsAreSkippedAndMarkTheTreeChanged) {
   EXPECT_EQ(m.doc->pageTreeChanged, 1);
 }
 
-TEST_F(PageTest, StreamKidsAreSkippedAndWrongKindsStopTheWalk) {
+TEST_F(PageTest, KidsOfOtherKindsAreSkipped) {
   m.define("a", "<< /Type /Page >>");
   m.stream("s", "");
-  m.define("root", "<< /Type /Pages /Kids [@s @a] /Count 2 >>");
-  ASSERT_EQ(m.loadPages("root"), 0);
-  EXPECT_EQ(mapped(), (Labels{"a"}));
-
   m.define("num", "42", ZPOBJ_INT);
-  m.define("root", "<< /Type /Pages /Kids [@a @num] /Count 2 >>");
-  EXPECT_EQ(m.loadPages("root"), DVK_ERR_TYPE_CHECK);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Invalid object in pages tree"), std::string::npos);
+  for (const char* kids : {"[@s @a]", "[@a @num]", "[/Name @a 7 (text)]"}) {
+    SCOPED_TRACE(kids);
+    m.define("root", std::string("<< /Type /Pages /Kids ") + kids + " /Count 1 >>");
+    ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(mapped(), (Labels{"a"}));
+    EXPECT_EQ(m.doc->pageTreeChanged, 1);
+  }
+}
 
-  m.define("root", "<< /Type /Pages /Kids [@a /Name] /Count 2 >>");
-  EXPECT_EQ(m.loadPages("root"), DVK_ERR_TYPE_CHECK);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Unwanted type in pages traversal"), std::string::npos);
+TEST_F(PageTest, DirectPageDictionariesBecomeObjectsOfTheirOwn) {
+  m.define("a", "<< /Type /Page >>");
+  m.define("root", "<< /Type /Pages /Kids [<< /Type /Page /Rotate 90 >> @a << /Type /Page >>] /Count 3 >>");
+  ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(m.doc->pageCount, 3);
+  EXPECT_EQ(m.doc->pageTreeChanged, 1);
+  ZPArray* kids = zpDictGet(m.dict("root"), "Kids", ZPOBJ_ARRAY)->payload.array;
+  std::vector<uint32_t> refs;
+  for (int32_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    // The Kids entry now names the object the map holds.
+    ASSERT_EQ(kids->items[i].kind, ZPOBJ_REF);
+    EXPECT_EQ(kids->items[i].payload.ref, static_cast<uint32_t>(m.doc->pageRefs[i]));
+    ZPDict* page = zpDocGetPageDict(m.doc, i);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(zpDictGetID(page), static_cast<uint32_t>(m.doc->pageRefs[i]));
+    refs.push_back(static_cast<uint32_t>(m.doc->pageRefs[i]));
+  }
+  EXPECT_EQ(zpDictGet(zpDocGetPageDict(m.doc, 0), "Rotate", ZPOBJ_INT)->payload.i, 90);
+  EXPECT_EQ(refs[1], m.ref("a"));
+  // A second load finds the same objects and nothing left to repair.
+  ASSERT_EQ(m.reload(), 0);
+  EXPECT_EQ(std::vector<uint32_t>(m.doc->pageRefs, m.doc->pageRefs + 3), refs);
+  EXPECT_EQ(m.doc->pageTreeChanged, 0);
+}
+
+TEST_F(PageTest, TreeWhosePagesCannotBeReadIsAnErrorAndAnEmptyTreeHasNoPages) {
+  m.ref("gone");
+  m.define("root", "<< /Type /Pages /Kids [@gone null] /Count 2 >>");
+  EXPECT_EQ(m.loadPages("root"), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("none of them can be read"), std::string::npos);
+  m.define("root", "<< /Type /Pages /Kids [] /Count 0 >>");
+  ASSERT_EQ(m.loadPages("root"), 0);
+  EXPECT_EQ(m.doc->pageCount, 0);
 }
 
 TEST_F(PageTest, ArrayNodeIsReadAsDictionary) {
@@ -156,8 +219,15 @@ TEST_F(PageTest, DeepTreeDoesNotExhaustTheStack) {
   for (int i = 1; i <= depth; i++)
     m.define("n" + std::to_string(i), "<< /Type /Pages /Kids [@n" + std::to_string(i - 1) + "] /Count 1 >>");
   ASSERT_EQ(m.loadPages("n" + std::to_string(depth)), 0);
-  EXPECT_EQ(m.doc->pageCount, 0);
+  ASSERT_EQ(m.doc->pageCount, 1);
+  EXPECT_EQ(m.doc->pageRefs[0], static_cast<int32_t>(m.ref("n0")));
+  // Written flat at the next save: other readers refuse such depths.
   EXPECT_EQ(m.doc->pageTreeChanged, 1);
+  // A loop at the bottom of the deep chain ends too.
+  m.define("n0", "<< /Type /Pages /Kids [@n" + std::to_string(depth) + " @leaf] /Count 1 >>");
+  m.define("leaf", "<< /Type /Page >>");
+  ASSERT_EQ(m.reload(), 0);
+  EXPECT_EQ(mapped(), (Labels{"leaf"}));
 }
 
 // ---- Taking and releasing ----------------------------------------------------------------------

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "doc_testutil.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zppagelabel.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
@@ -185,6 +187,66 @@ TEST_F(PageLabel, TreesOfKidsAndMalformedTrees) {
     zpDocGetPageLabelEntry(m.doc, 0, &first, nullptr, nullptr, nullptr);
     EXPECT_EQ(zpDocSetPageLabel(m.doc, 1, 1, nullptr, "D") == 0 || dvkErrorGetCode() != 0, true);
   }
+}
+
+TEST_F(PageLabel, PageEditsTakeEachLabelAlongWithItsPage) {
+  // Seven pages under a label tree of Kids: two unnumbered pages before the first range, prefixed
+  // ranges, and a style-less prefix range.
+  // Deleting a page frees its object: every case starts from pages defined afresh.
+  auto setUp = [&]() {
+    std::string kids;
+    for (int i = 0; i < 7; i++) {
+      m.define("p" + std::to_string(i), "<< /Type /Page /Parent @root >>");
+      kids += " @p" + std::to_string(i);
+    }
+    m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count 7 >>");
+    ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
+    m.define("k1", "<< /Limits [2 4] /Nums [2 << /S /r >> 4 << /S /D /P (A-) /St 9 >>] >>");
+    m.define("k2", "<< /Limits [6 6] /Nums [6 << /P (Cover) >>] >>");
+    setLabels("<< /Kids [@k1 @k2] >>");
+  };
+  using L = std::vector<std::string>;
+  setUp();
+  ASSERT_EQ(labels(7), (L{"", "", "i", "ii", "A-9", "A-10", "Cover"}));
+
+  struct Case {
+    const char* name;
+    std::function<int()> edit;
+    L expected;
+  } cases[] = {
+      {"delete the first roman page", [&] { return zpDocDeletePage(m.doc, 2); }, {"", "", "ii", "A-9", "A-10", "Cover"}},
+      {"delete the last page", [&] { return zpDocDeletePage(m.doc, 6); }, {"", "", "i", "ii", "A-9", "A-10"}},
+      {"move A-10 first", [&] { return zpDocMovePages(m.doc, 5, 1, 0, 1); }, {"A-10", "", "", "i", "ii", "A-9", "Cover"}},
+      {"move the romans last", [&] { return zpDocMovePages(m.doc, 2, 2, 6, 0); },
+       {"", "", "A-9", "A-10", "Cover", "i", "ii"}},
+      {"blank page after ii", [&] { return zpDocInsertBlankPage(m.doc, 3, 0, -1, 100.0f, 100.0f); },
+       {"", "", "i", "ii", "5", "A-9", "A-10", "Cover"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setUp();
+    ASSERT_EQ(m.doc->pageCount, 7);
+    ASSERT_EQ(c.edit(), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(labels(m.doc->pageCount), c.expected);
+    // Written back as the fewest ranges of one flat Nums array.
+    std::vector<ZPPageLabelOf> list;
+    ASSERT_EQ(zpDocGetPageLabelList(m.doc, &list), 1);
+    int32_t ranges = 0;
+    while (zpDocGetPageLabelEntry(m.doc, ranges, nullptr, nullptr, nullptr, nullptr)) ranges++;
+    int32_t breaks = 1;
+    for (size_t i = 1; i < c.expected.size(); i++) {
+      const ZPPageLabelOf& x = list[i - 1];
+      const ZPPageLabelOf& y = list[i];
+      bool same = x.style == y.style && x.prefix == y.prefix && x.hasPrefix == y.hasPrefix &&
+                  (y.style.empty() || y.number == x.number + 1);
+      breaks += same ? 0 : 1;
+    }
+    EXPECT_EQ(ranges, breaks);
+  }
+  // Without labels an edit writes none.
+  zpDictRemove(m.doc->catalog, zpNameIntern("PageLabels"));
+  ASSERT_EQ(zpDocDeletePage(m.doc, 0), 0);
+  EXPECT_EQ(zpDictFind(m.doc->catalog, zpNameIntern("PageLabels")), nullptr);
 }
 
 TEST_F(PageLabel, AnnotationIdOfAVisual) {

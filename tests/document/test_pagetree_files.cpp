@@ -1,0 +1,236 @@
+// Damaged page trees read and saved through tvtool, judged by qpdf, pdfinfo and pdftotext; page
+// labels kept on their pages through tvtool's page edits, read back from qpdf's JSON.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/zpd.h"
+#include "pdf_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Objects 1 (catalog), 2 (root Pages) and 3 (font) of every fixture.
+const char* kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+std::string page(int parent, int contents) {
+  std::string parentEntry = parent ? " /Parent " + std::to_string(parent) + " 0 R" : "";
+  return "<< /Type /Page" + parentEntry + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+         std::to_string(contents) + " 0 R >>";
+}
+
+std::string content(const std::string& text) {
+  std::string ops = "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET";
+  return "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream";
+}
+
+std::string catalog(const std::string& extra = "") { return "<< /Type /Catalog /Pages 2 0 R" + extra + " >>"; }
+
+// The text of each page as pdftotext gives it, blanks trimmed.
+Texts pageTexts(const std::string& file) {
+  ToolRun r = runStdout("pdftotext " + q(file) + " - 2>/dev/null");
+  Texts out;
+  std::string current;
+  auto flush = [&]() {
+    size_t a = current.find_first_not_of(" \n");
+    size_t b = current.find_last_not_of(" \n");
+    out.push_back(a == std::string::npos ? "" : current.substr(a, b - a + 1));
+    current.clear();
+  };
+  for (char c : r.out) {
+    if (c == '\f')
+      flush();
+    else
+      current += c;
+  }
+  return out;
+}
+
+int pdfinfoPages(const std::string& file) {
+  ToolRun r = runStdout("pdfinfo " + q(file) + " 2>/dev/null");
+  size_t at = r.out.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 6));
+}
+
+class PageTreeFiles : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  void SetUp() override {
+    if (!have("qpdf") || !have("pdftotext") || !have("pdfinfo")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    ScopedGlobal global;
+    zpdInit();
+    bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
+    zpdTerm();
+    if (!ready) GTEST_SKIP() << "the reader's operators are not registered yet";
+  }
+};
+
+TEST_F(PageTreeFiles, DamagedTreesOpenWithEveryPageAndSaveAsACleanTree) {
+  std::vector<std::string> deep = {catalog(), "", kFont};
+  {
+    // 300 nested nodes (objects 4..303) above page Alpha; page Bravo hangs from the root.
+    const int levels = 300;
+    int first = 4, alpha = first + levels, bravo = alpha + 2;
+    deep[1] = "<< /Type /Pages /Kids [" + std::to_string(first) + " 0 R " + std::to_string(bravo) + " 0 R] /Count 2 >>";
+    for (int i = 0; i < levels; i++) {
+      int number = first + i;
+      int kid = i < levels - 1 ? number + 1 : alpha;
+      deep.push_back("<< /Type /Pages /Parent " + std::to_string(i ? number - 1 : 2) + " 0 R /Kids [" +
+                     std::to_string(kid) + " 0 R] /Count 1 >>");
+    }
+    deep.push_back(page(first + levels - 1, alpha + 1));
+    deep.push_back(content("Alpha"));
+    deep.push_back(page(2, bravo + 1));
+    deep.push_back(content("Bravo"));
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;
+    Texts texts;
+  } cases[] = {
+      {"kids loop",
+       {catalog(), "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>", kFont, page(2, 6),
+        "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 2 0 R 5 0 R] /Count 1 >>", content("Alpha"), page(5, 8),
+        content("Bravo")},
+       {"Alpha", "Bravo"}},
+      {"page listed twice",
+       {catalog(), "<< /Type /Pages /Kids [4 0 R 5 0 R 4 0 R] /Count 3 >>", kFont, page(2, 6), page(2, 7),
+        content("Alpha"), content("Bravo")},
+       {"Alpha", "Bravo", "Alpha"}},
+      {"direct page dictionaries",
+       {catalog(), "<< /Type /Pages /Kids [" + page(0, 5) + " 4 0 R " + page(0, 7) + "] /Count 3 >>", kFont,
+        page(2, 6), content("Alpha"), content("Bravo"), content("Charlie")},
+       {"Alpha", "Bravo", "Charlie"}},
+      {"null and missing kids",
+       {catalog(), "<< /Type /Pages /Kids [4 0 R null 99 0 R 5 0 R] /Count 2 >>", kFont, page(2, 6), page(2, 7),
+        content("Alpha"), content("Bravo")},
+       {"Alpha", "Bravo"}},
+      {"300 levels deep", deep, {"Alpha", "Bravo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = dir.file("in.pdf");
+    std::string out = dir.file("out.pdf");
+    std::string bytes = makePdf(c.objects);
+    writeFile(in, bytes);
+    int expected = static_cast<int>(c.texts.size());
+    // The fixtures' Count is right, so qpdf's count is the number of pages the tree really holds.
+    ASSERT_EQ(qpdfPages(in), expected);
+
+    ToolRun info = tvtool("info " + q(in));
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("pages: " + std::to_string(expected) + "\n"), std::string::npos) << info.out;
+
+    ToolRun save = tvtool("save " + q(in) + " " + q(out));
+    ASSERT_EQ(save.status, 0) << save.out;
+    EXPECT_EQ(readFile(in), bytes);
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(qpdfPages(out), expected);
+    EXPECT_EQ(pdfinfoPages(out), expected);
+    if (have("mutool")) {
+      ToolRun mutool = runStdout("mutool info " + q(out) + " 2>&1");
+      EXPECT_NE(mutool.out.find("Pages: " + std::to_string(expected) + "\n"), std::string::npos) << mutool.out;
+      EXPECT_EQ(mutool.out.find("error"), std::string::npos) << mutool.out;
+    }
+    EXPECT_EQ(pageTexts(out), c.texts);
+  }
+}
+
+TEST_F(PageTreeFiles, TreeWithoutReadablePagesIsAnErrorNotAnEmptyDocument) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [5 0 R null] /Count 2 >>", kFont}));
+  ToolRun info = tvtool("info " + q(in));
+  EXPECT_EQ(info.status, 1) << info.out;
+  EXPECT_NE(info.out.find("none of them can be read"), std::string::npos) << info.out;
+  ToolRun save = tvtool("save " + q(in) + " " + q(dir.file("out.pdf")));
+  EXPECT_EQ(save.status, 1) << save.out;
+  EXPECT_FALSE(exists(dir.file("out.pdf")));
+}
+
+// Every page label of a file as qpdf reads the PageLabels tree, one per line.
+const char* kLabelsFromQpdf = R"(import json, sys
+def roman(n):
+    out = ''
+    for v, s in ((1000,'m'),(900,'cm'),(500,'d'),(400,'cd'),(100,'c'),(90,'xc'),(50,'l'),(40,'xl'),(10,'x'),(9,'ix'),(5,'v'),(4,'iv'),(1,'i')):
+        while n >= v:
+            out += s; n -= v
+    return out
+def alpha(n):
+    return chr(ord('a') + (n - 1) % 26) * ((n - 1) // 26 + 1)
+d = json.load(open(sys.argv[1]))
+ranges = d.get('pagelabels', [])
+for i in range(len(d['pages'])):
+    r = [x for x in ranges if x['index'] <= i]
+    if not r:
+        print(''); continue
+    x = r[-1]['label']
+    n = x.get('/St', 1) + i - r[-1]['index']
+    s = x.get('/S', '')
+    num = {'/D': str(n), '/r': roman(n), '/R': roman(n).upper(), '/a': alpha(n), '/A': alpha(n).upper()}.get(s, '')
+    p = x.get('/P', '')
+    print((p[2:] if p.startswith('u:') else p) + num)
+)";
+
+TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
+  // Five pages labelled i, ii, iii, 1, 2 showing A..E; other.pdf: two pages labelled X-1, X-2
+  // showing F and G.
+  std::vector<std::string> objects = {catalog(" /PageLabels << /Nums [0 << /S /r >> 3 << /S /D >>] >>"),
+                                      "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 5 >>", kFont};
+  for (int i = 0; i < 5; i++) objects.push_back(page(2, 9 + i));
+  for (const char* t : {"A", "B", "C", "D", "E"}) objects.push_back(content(t));
+  std::string in = dir.file("in.pdf");
+  std::string bytes = makePdf(objects);
+  writeFile(in, bytes);
+  std::string other = dir.file("other.pdf");
+  writeFile(other, makePdf({catalog(" /PageLabels << /Nums [0 << /S /D /P (X-) >>] >>"),
+                            "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>", kFont, page(2, 6), page(2, 7),
+                            content("F"), content("G")}));
+  std::string plain = dir.file("plain.pdf");
+  writeFile(plain, makePdf({catalog(), "<< /Type /Pages /Kids [4 0 R] /Count 1 >>", kFont, page(2, 5),
+                            content("H")}));
+  std::string out = dir.file("out.pdf");
+  struct Case {
+    std::string args;
+    Texts texts;
+    Texts labels;
+  } cases[] = {
+      {"delete " + q(in) + " " + q(out) + " 1", {"B", "C", "D", "E"}, {"ii", "iii", "1", "2"}},
+      {"delete " + q(in) + " " + q(out) + " 3-4", {"A", "B", "E"}, {"i", "ii", "2"}},
+      {"move " + q(in) + " " + q(out) + " 4 1", {"D", "A", "B", "C", "E"}, {"1", "i", "ii", "iii", "2"}},
+      {"move " + q(in) + " " + q(out) + " 1-2 6", {"C", "D", "E", "A", "B"}, {"iii", "1", "2", "i", "ii"}},
+      // A new page shows its page number.
+      {"insert-blank " + q(in) + " " + q(out) + " 2", {"A", "", "B", "C", "D", "E"}, {"i", "2", "ii", "iii", "1", "2"}},
+      {"extract " + q(in) + " " + q(out) + " 2-4", {"B", "C", "D"}, {"ii", "iii", "1"}},
+      {"insert " + q(in) + " " + q(out) + " 2 " + q(other), {"A", "F", "G", "B", "C", "D", "E"},
+       {"i", "X-1", "X-2", "ii", "iii", "1", "2"}},
+      // Pages of a file without labels show their page numbers.
+      {"insert " + q(in) + " " + q(out) + " 6 " + q(plain), {"A", "B", "C", "D", "E", "H"},
+       {"i", "ii", "iii", "1", "2", "6"}},
+      {"join " + q(out) + " " + q(other) + " " + q(in), {"F", "G", "A", "B", "C", "D", "E"},
+       {"X-1", "X-2", "i", "ii", "iii", "1", "2"}},
+      {"join " + q(out) + " " + q(plain) + " " + q(other), {"H", "F", "G"}, {"1", "X-1", "X-2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::remove(out.c_str());
+    ToolRun r = tvtool(c.args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(in), bytes);
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(pageTexts(out), c.texts);
+    std::string expected;
+    for (const std::string& label : c.labels) expected += label + "\n";
+    EXPECT_EQ(pythonOnQpdfJson(dir, "labels", kLabelsFromQpdf, out), expected);
+    EXPECT_EQ(tvtool("labels " + q(out)).out, expected);
+  }
+}
+
+}  // namespace
