@@ -407,7 +407,9 @@ TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
 
 TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
   open(kXObjects, kObjects);
-  ASSERT_EQ(runFresh("/Self Do"), 0) << dvkErrorGetMessage();
+  // What was drawn stays; the Do reports that the form was cut at the nesting limit.
+  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   int depth = 0;
   for (ZPVisual* v = page->head.next; isForm(v); depth++) {
     ZPVisual* image = zpGroupGetFirstChild(v);
