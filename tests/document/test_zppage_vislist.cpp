@@ -293,7 +293,21 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   ZPVisual* last = page->lastVisual;
   DVKChain* pool = page->visPool;
   ZPMatrix ctm = page->gstate.ctm;
-  ZPStream* stream = m.stream("extra", "0 0 m 10 10 l S 5 5 20 20 re f");
+  // Two images, the second under a scale.
+  ZPStream* picture = m.stream("picture", "A");
+  picture->dict = m.value("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                          ZPOBJ_DICT)
+                      .payload.dict;
+  ZPDict* xobjects = zpDictCreate(m.doc);
+  ZPObj pictureRef{};
+  pictureRef.kind = ZPOBJ_REF;
+  pictureRef.payload.ref = m.ref("picture");
+  zpDictPut(xobjects, zpNameIntern("Im"), &pictureRef);
+  ZPObj xobjectsValue{};
+  xobjectsValue.kind = ZPOBJ_DICT;
+  xobjectsValue.payload.dict = xobjects;
+  zpDictPut(page->resources, zpNameIntern("XObject"), &xobjectsValue);
+  ZPStream* stream = m.stream("extra", "/Im Do q 4 0 0 4 0 0 cm /Im Do Q");
   DVKChain* other = dvkChainCreate(4096);
   ZPMatrix shift{1, 0, 0, 1, 100, 0};
   ZPVisual* made = zpPageParseStreamToVisuals(page, stream, other, &shift, nullptr);
@@ -303,13 +317,13 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   EXPECT_EQ(page->parseContext->pool, pool);
   EXPECT_EQ(zpVisualListCount(page->head.next), 10);
   EXPECT_EQ(memcmp(&page->gstate.ctm, &ctm, sizeof(ctm)), 0);
-  if (zpFindOperator("re")) {
-    ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
-    EXPECT_EQ(zpVisualListCount(made), 2);
-    EXPECT_TRUE(dvkChainContains(other, made));
-    EXPECT_FALSE(zpPageHasVisual(page, made));
-    EXPECT_NEAR(zpVisualGetBBox(made).left, 100.0f, 1.0f);  // a stroke widens the box
-  }
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualListCount(made), 2);
+  EXPECT_TRUE(dvkChainContains(other, made));
+  EXPECT_FALSE(zpPageHasVisual(page, made));
+  EXPECT_NEAR(zpVisualGetBBox(made).left, 100.0f, 1e-3f);  // under the given matrix
+  ASSERT_NE(made->next, nullptr);
+  EXPECT_NEAR(zpVisualGetBBox(made->next).right, 104.0f, 1e-3f);
   // The page's display list must be parsed first.
   makePages(1);
   page->parsed = 0;
