@@ -101,11 +101,14 @@ class ContentCostTest : public ::testing::Test {
   ScopedZpd zpd;
   static TempDir* dir;
 
-  static void SetUpTestSuite() {
-    dir = new TempDir();
-    writeFile(dir->file("nested.pdf"), nestedFormsPdf(55));
-    writeFile(dir->file("huge.pdf"), hugeContentPdf());
+  // Each file is made once per test program, when a test first needs it (the 1 GiB one takes a
+  // few seconds to deflate).
+  static std::string file(const std::string& name) {
+    std::string path = dir->file(name);
+    if (!exists(path)) writeFile(path, name == "nested.pdf" ? nestedFormsPdf(55) : hugeContentPdf());
+    return path;
   }
+  static void SetUpTestSuite() { dir = new TempDir(); }
   static void TearDownTestSuite() {
     delete dir;
     dir = nullptr;
@@ -118,13 +121,9 @@ class ContentCostTest : public ::testing::Test {
 
 TempDir* ContentCostTest::dir = nullptr;
 
-TEST_F(ContentCostTest, TheFixturesAreSmall) {
-  EXPECT_LT(readFile(dir->file("nested.pdf")).size(), 12000u);
-  EXPECT_LT(readFile(dir->file("huge.pdf")).size(), 2u << 20);
-}
-
 TEST_F(ContentCostTest, FormsNestedPastTheLimitAreEachRunOnce) {
-  ZPDoc* doc = zpDocOpen(dir->file("nested.pdf").c_str());
+  EXPECT_LT(readFile(file("nested.pdf")).size(), 12000u);
+  ZPDoc* doc = zpDocOpen(file("nested.pdf").c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   ZPPage* page = zpDocGetPage(doc, 0);
   ASSERT_NE(page, nullptr);
@@ -156,7 +155,8 @@ TEST_F(ContentCostTest, FormsNestedPastTheLimitAreEachRunOnce) {
 }
 
 TEST_F(ContentCostTest, AGibibytePageEndsAtTheContentBudgetKeepingWhatWasDrawn) {
-  ZPDoc* doc = zpDocOpen(dir->file("huge.pdf").c_str());
+  EXPECT_LT(readFile(file("huge.pdf")).size(), 2u << 20);  // about 1 MB on disk
+  ZPDoc* doc = zpDocOpen(file("huge.pdf").c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   ZPPage* page = zpDocGetPage(doc, 0);
   ASSERT_NE(page, nullptr);
@@ -173,7 +173,7 @@ TEST_F(ContentCostTest, AGibibytePageEndsAtTheContentBudgetKeepingWhatWasDrawn) 
 TEST_F(ContentCostTest, TheToolReadsAndSavesBothFiles) {
   for (const char* name : {"nested.pdf", "huge.pdf"}) {
     SCOPED_TRACE(name);
-    std::string in = dir->file(name);
+    std::string in = file(name);
     ToolRun info = tvtool("info " + q(in));
     EXPECT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("pages: 1"), std::string::npos) << info.out;
@@ -183,7 +183,7 @@ TEST_F(ContentCostTest, TheToolReadsAndSavesBothFiles) {
     EXPECT_EQ(qpdfPages(out), 1);
   }
   // Every page of the nested file is interpreted to its end (the failed form is passed over).
-  ToolRun all = tvtool("load-all " + q(dir->file("nested.pdf")));
+  ToolRun all = tvtool("load-all " + q(file("nested.pdf")));
   EXPECT_EQ(all.status, 0) << all.out;
   EXPECT_NE(all.out.find("page failures: 0"), std::string::npos) << all.out;
 }
