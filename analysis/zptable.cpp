@@ -1,16 +1,18 @@
 // Text tables and text gaps of a page.
 #include "analysis/zptable.h"
 
+#include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "runtime/diag.h"
 
-// Both work on the text visuals of a parsed page; a display list without text visuals has no
-// tables and no gaps.
+// Both work on the text visuals of a parsed page: a display list without text visuals has no
+// tables and no gaps; one with text needs the analysis of the layout layer.
 int zpPageComputeTables(ZPPage* page) {
-  (void)page;
-  return 0;
+  if (!page || !zpVisualRunHasText(page->head.next, nullptr)) return 0;
+  return dvkErrorNotInVersion("zpPageComputeTables");
 }
 
 int zpPageFindTextGaps(ZPPage* page) {
-  (void)page;
-  return 0;
+  if (!page || !zpVisualRunHasText(page->head.next, nullptr)) return 0;
+  return dvkErrorNotInVersion("zpPageFindTextGaps");
 }

@@ -732,6 +732,14 @@ const char* zpGroupKindName(const ZPVisual* g) {
 
 int zpGroupIsClip(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_CLIP ? 1 : 0; }
 int zpGroupIsShade(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_SHADE ? 1 : 0; }
+int zpVisualRunHasText(ZPVisual* first, ZPVisual* stop) {
+  for (ZPVisual* v = first; v && v != stop; v = v->next) {
+    if (v->type == ZPVISUAL_TEXT || zpGroupIsText(v)) return 1;
+    if (ZPGroup* g = asGroup(v); g && zpVisualRunHasText(g->firstChild, nullptr)) return 1;
+  }
+  return 0;
+}
+
 int zpGroupIsText(const ZPVisual* g) { return asGroup(g) && asGroup(g)->kind == ZPGROUP_TEXT ? 1 : 0; }
 int zpVisualIsFormGroup(const ZPVisual* v) { return asGroup(v) && asGroup(v)->kind == ZPGROUP_FORM ? 1 : 0; }
 

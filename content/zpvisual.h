@@ -170,6 +170,10 @@ int32_t zpPageNumberVisuals(ZPPage* page);
 // Sets the change bits of every text visual from v on (groups other than Shade descended); true when
 // one was found. Text records come with the text layer: until then no visual is a text visual here.
 int zpPageMarkTextChanged(ZPVisual* first);
+// Whether the run from first up to stop (exclusive; NULL: to the end of its list), groups entered,
+// holds a text visual or a Text group: the work the text layer must do before anything that reads
+// characters can answer.
+int zpVisualRunHasText(ZPVisual* first, ZPVisual* stop);
 // Sets the mode mark of every visual of the page's display list (groups descended) to flag.
 void zpPageMarkVisuals(ZPPage* page, int flag);
 

@@ -251,12 +251,15 @@ void zpPageDropAllTextClips(ZPPage* page);
 // One pass; 1 when it changed something.
 int zpPageDropTextClips(ZPPage* page);
 // Union of the glyph-outline bounds of the text visuals of a run (first up to stop, exclusive; NULL:
-// to the end). 0 with *found 0 when no character has an outline; non-zero (error cleared) when the
-// bounds cannot be had.
+// to the end). 0 with *found 0 when no character has an outline (a run without text has none);
+// otherwise the error code: 69 "not available in this version" for a run that holds text, whose
+// glyph outlines come with the font layer.
 int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found);
 
-// Text and galley compaction.
-void zpPageCompactTextVisuals(ZPPage* page);
+// Text and galley compaction. Compaction: 0 for a page without text visuals (nothing to compact),
+// 69 "not available in this version" for a page that holds text, whose character records come with
+// the text layer. Freeing the galleys frees them in every case and returns the compaction's error.
+int zpPageCompactTextVisuals(ZPPage* page);
 int zpPageFreeGalleys(ZPPage* page);
 
 // Interprets an extra stream in the page's context into a separate chain of visuals allocated from
@@ -269,11 +272,15 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
 void zpPageAdoptVisuals(ZPPage* page);
 void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other);
 
-// Writing part of a page: the visuals outside the array are left out of a one-page PDF file.
-// Answers 0; an error of the writing stays recorded. Every visual's flags are as before afterwards.
+// Writing part of a page: the visuals outside the array are left out of a one-page PDF file. 0, or
+// the error code of the writing; 69 "not available in this version" (nothing written) when a visual
+// would be left out, since writing a display list back into content comes with the content writer:
+// until then only an extraction that keeps every visual, the page as it is, is written. Every
+// visual's flags are as before afterwards. Nothing without a page or a path (0).
 int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
                          int32_t option);
-// Takes page pageNum of doc and writes the listed visuals of it (extract flags 2). 0 or an error code.
+// Takes page pageNum of doc and writes the listed visuals of it (extract flags 2). 0 or an error code
+// (that of zpPageExtractVisuals among them); nothing for an empty list (0).
 int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_t pageNum, const char* path,
                            int32_t option);
 // Marks every visual removed unless it is in the array or inside an array entry that is a group of

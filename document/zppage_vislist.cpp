@@ -155,12 +155,11 @@ void zpPageRemoveEmptyClips(ZPPage* page) {
 
 int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found) {
   (void)page;
-  (void)first;
-  (void)stop;
   if (out) *out = ZPRect{};
   if (found) *found = 0;
-  // Glyph outlines come from the font layer, which has none to give yet: every character counts as
-  // one without an outline, and those are skipped, so the run has no outline at all.
+  // A run without text has no character and so no outline; the outlines of characters come from
+  // the font layer.
+  if (zpVisualRunHasText(first, stop)) return dvkErrorNotInVersion("zpTextOutlineBounds");
   return 0;
 }
 
@@ -245,10 +244,11 @@ void zpPageDropAllTextClips(ZPPage* page) {
 
 // ---- Text and galley compaction ----------------------------------------------------------------
 
-void zpPageCompactTextVisuals(ZPPage* page) {
-  // Character records belong to the font layer's text visual, which is not built yet: no visual
-  // of the display list is a text visual with characters to compact.
-  (void)page;
+int zpPageCompactTextVisuals(ZPPage* page) {
+  // Character records belong to the text layer's text visual: a page without text visuals has
+  // nothing to compact.
+  if (!page || !zpVisualRunHasText(page->head.next, nullptr)) return 0;
+  return dvkErrorNotInVersion("zpPageCompactTextVisuals");
 }
 
 int zpPageFreeGalleys(ZPPage* page) {
@@ -261,11 +261,11 @@ int zpPageFreeGalleys(ZPPage* page) {
     g->runaround = nullptr;
     g->runaroundCount = 0;
   });
-  if (page->editCount) zpPageCompactTextVisuals(page);
+  int rc = page->editCount ? zpPageCompactTextVisuals(page) : 0;
   page->galleys = nullptr;
   page->galleysBuilt = 0;
   if (page->galleyPool) dvkChainReset(page->galleyPool);
-  return 0;
+  return rc;
 }
 
 // ---- Extra streams -----------------------------------------------------------------------------

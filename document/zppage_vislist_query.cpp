@@ -115,18 +115,19 @@ int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int
                          int32_t option) {
   if (!page || !path) return 0;
   ZPVisual* first = visList(page);
-  if (!first) return 0;
-  // The page is written from its display list only while it counts as edited. The count is raised
-  // directly: the document's modified flag is no business of an extraction, and suspended change
-  // marking must not make the file hold the whole page.
-  uint32_t edits = page->editCount;
-  page->editCount++;
-  zpPageSaveRemovedMarks(page);
-  zpVisualsKeepOnly(first, visuals, count);
-  zpDocExtractPages(page->doc, path, page->index, 1, flags, option, nullptr);
-  zpPageRestoreRemovedMarks(page);
-  page->editCount = edits;
-  return 0;
+  // Leaving visuals out means writing the display list back into content, which the content
+  // writer will do; until then only an extraction that keeps every visual (the page as it is) is
+  // written, and any other fails before anything is written.
+  bool leavesOut = false;
+  if (first) {
+    zpPageSaveRemovedMarks(page);
+    zpVisualsKeepOnly(first, visuals, count);
+    for (ZPVisual* v = first; v && !leavesOut; v = zpVisualWalkNext(v)) leavesOut = zpVisualIsRemoved(v);
+    zpPageRestoreRemovedMarks(page);
+  }
+  if (leavesOut) return dvkErrorNotInVersion("zpPageExtractVisuals");
+  int rc = zpDocExtractPages(page->doc, path, page->index, 1, flags, option, nullptr);
+  return rc ? dvkErrorCodeOr(rc) : 0;
 }
 
 int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_t pageNum, const char* path,
@@ -134,9 +135,9 @@ int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_
   if (!doc || !visuals || count <= 0) return 0;
   ZPPage* page = zpDocGetPage(doc, pageNum);
   if (!page) return lastError();
-  zpPageExtractVisuals(page, path, visuals, count, 2, option);
+  int rc = zpPageExtractVisuals(page, path, visuals, count, 2, option);
   zpPageRelease(page);
-  return 0;
+  return rc;
 }
 
 // ---- Colours, links, galleys -------------------------------------------------------------------

@@ -119,8 +119,12 @@ int zpfDo(ZPParseContext* ctx, ZPObj* op);                  // Do
 enum { ZPF_FORM_DEPTH_MAX = 50 };
 
 // Runs a form XObject's content into a Form group: 0 (also when there is nothing to run or the
-// form produced no visuals, *group then NULL) or an error code (20 when 50 forms are already being
-// run). owner is kept in the group; fromDo makes the group the target's current group.
+// form produced no visuals, *group then NULL) or an error code. 20 "Too many nested forms" when 50
+// forms are already being run, nothing run; also when the form's content met that limit (the group
+// of what it drew is kept), after which the form fails at once, running nothing, whenever it is run
+// again as deep or deeper until the page's interpretation ends. 28 when the page's content budget
+// runs out (what was drawn is kept). owner is kept in the group; fromDo makes the group the
+// target's current group. The form's decoded data is read once per page and kept in memory.
 int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* streamValue,
                 void* owner, int fromDo, ZPVisual** group);
 // The image visual of an image XObject (not linked), or NULL with the error recorded.

@@ -15,6 +15,7 @@
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpfuncs.h"
@@ -432,18 +433,56 @@ int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix*
   return 0;
 }
 
+namespace {
+
+// Runs a form's content: from its decoded data kept in memory (read once per page), else through its
+// filter chain. The form's own record is what runs, so that operators looking at the innermost
+// stream see its dictionary; each run reads the data through a feed of its own, so a form drawn
+// inside itself does not disturb the run that drew it.
+int runFormContent(ZPParseContext* ctx, ZPStream* form) {
+  ZPString* data = zpParseContextFormData(ctx, form);
+  if (!data) {
+    int rc = zpStreamReset(form);
+    return rc ? rc : zpStreamExec(ctx, form, 1);
+  }
+  ZPFeed* feed = zpMemFeedCreate(data, 0);
+  if (!feed) return lastError(DVK_ERR_NO_MEMORY);
+  ZPFeed* chain = form->feed;
+  form->feed = feed;
+  int rc = zpStreamExec(ctx, form, 1);
+  if (form->feed == feed) zpFeedFree(feed);  // else whoever replaced it has freed it
+  form->feed = chain;
+  return rc;
+}
+
+int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, tr("Too many nested forms")); }
+
+}  // namespace
+
 // The Form group record keeps the stream, the name, the form's Matrix, the layer and the tag; it has
 // no fields yet for the stream value, the saved graphics state or the CTM in force before the Matrix.
+//
+// Cost: a form that failed for depth (it, or a form it ran, met the nesting limit) fails at once when
+// it is run again at that depth or deeper during the same page, so forms that draw each other
+// several times are each run once instead of 2^depth times; every run spends ZP_FORM_RUN_COST of the
+// page's content budget.
 int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* /*streamValue*/, void* owner,
                 int fromDo, ZPVisual** group) {
   if (group) *group = nullptr;
   auto* page = static_cast<ZPPage*>(ctx ? zpParseContextGetTarget(ctx) : nullptr);
   if (!form || !ctx || !page) return 0;
   ZPDict* dict = form->dict;
-  if (page->formResourceTop + 1 >= ZPF_FORM_DEPTH_MAX) return fail(DVK_ERR_STACK_OVERFLOW, tr("Too many nested forms"));
+  int32_t depth = page->formResourceTop + 1;
+  if (depth >= ZPF_FORM_DEPTH_MAX || zpParseContextFormFailedDepth(ctx, form) <= depth) {
+    ctx->formDepthFailures++;
+    zpParseContextNoteFormDepthFailure(ctx, form, depth);
+    return tooDeep();
+  }
+  int rc = zpParseContextSpendContent(ctx, ZP_FORM_RUN_COST);
+  if (rc) return rc;
 
   ZPMatrix matrix;
-  int rc = formMatrix(dict, &matrix);
+  rc = formMatrix(dict, &matrix);
   if (rc) return rc;
 
   // Optional content: the form's layer goes on the layer stack for the run.
@@ -477,8 +516,12 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   gs->mergedExtGState = nullptr;
   gs->extGStateTop = -1;
   uint16_t charId = page->currentCharId;
-  int result = zpStreamReset(form);
-  if (result == 0) result = zpStreamExec(ctx, form, 1);
+  int64_t depthFailures = ctx->formDepthFailures;
+  int result = runFormContent(ctx, form);
+  // A form that met the nesting limit inside failed for depth: noted, so that it is not run again.
+  bool failedForDepth = ctx->formDepthFailures > depthFailures;
+  if (failedForDepth) zpParseContextNoteFormDepthFailure(ctx, form, depth);
+  if (failedForDepth && result == 0) result = tooDeep();
   page->currentCharId = charId;
   restoreExtGState(&page->gstate, saved.get());
   ctx->layerTop = layerTop;
@@ -487,7 +530,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   if (!first) {
     restoreToDepth(page, savedDepth);
     page->formResourceTop--;
-    return 0;
+    return result;
   }
 
   // The form's visuals, clipped to its BBox when it has one, become one Form group.

@@ -1,8 +1,12 @@
 // The parse context: its stacks and the interpreter loop.
 #include "pdf/zpparsecontext.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -10,14 +14,69 @@
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpscan.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/zpmatrix.h"
 
+// The forms read during one page's interpretation: their decoded data and the smallest depth at
+// which each failed for depth. Entries are keyed by the stream record and checked against its
+// dictionary and data position, so that a record reused for other data is read again.
+struct ZPFormCache {
+  struct Entry {
+    ZPDict* dict = nullptr;
+    int64_t dataOffset = 0;
+    int64_t length = 0;
+    ZPString* data = nullptr;  // heap, one block
+    bool notKept = false;      // too large or unreadable: read through the chain
+    int32_t failedDepth = INT32_MAX;
+  };
+  std::unordered_map<const ZPStream*, Entry> forms;
+  int64_t bytes = 0;
+
+  ZPFormCache() = default;
+  ZPFormCache(const ZPFormCache&) = delete;
+  ZPFormCache& operator=(const ZPFormCache&) = delete;
+  ~ZPFormCache() {
+    for (auto& item : forms) std::free(item.second.data);
+  }
+};
+
 namespace {
 
 const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
+
+// A new page interpretation: full content budget, no forms remembered. Never in the middle of a
+// run, whose forms may be reading cached data.
+void renewContentWork(ZPParseContext* ctx) {
+  if (ctx->execNesting > 0) return;
+  ctx->contentBudget = ctx->contentBudgetLimit;
+  delete ctx->formCache;
+  ctx->formCache = nullptr;
+}
+
+// The cache entry of a form, created when missing; NULL when memory runs out.
+ZPFormCache::Entry* formEntry(ZPParseContext* ctx, ZPStream* form) {
+  if (!ctx->formCache) {
+    ctx->formCache = new (std::nothrow) ZPFormCache();
+    if (!ctx->formCache) return nullptr;
+  }
+  try {
+    ZPFormCache::Entry& entry = ctx->formCache->forms[form];
+    if (entry.dict != form->dict || entry.dataOffset != form->dataOffset || entry.length != form->length) {
+      if (entry.data) ctx->formCache->bytes -= static_cast<int64_t>(entry.data->length);
+      std::free(entry.data);
+      entry = ZPFormCache::Entry{};
+      entry.dict = form->dict;
+      entry.dataOffset = form->dataOffset;
+      entry.length = form->length;
+    }
+    return &entry;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 void resetStacks(ZPParseContext* ctx, bool dictionaries) {
   ctx->opTop = -1;
@@ -52,12 +111,16 @@ ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool) {
   ctx->currentToken = ctx->scratch;
   ctx->opCapacity = ZP_OPSTACK_INITIAL;
   ctx->budgetLimit = ZP_EXEC_BUDGET;
+  ctx->contentBudgetLimit = ZP_CONTENT_BUDGET;
+  ctx->contentBudget = ZP_CONTENT_BUDGET;
   resetStacks(ctx, true);
   return ctx;
 }
 
 void zpParseContextReset(ZPParseContext* ctx) {
-  if (ctx) resetStacks(ctx, true);
+  if (!ctx) return;
+  resetStacks(ctx, true);
+  renewContentWork(ctx);
 }
 
 void zpParseContextClearStacks(ZPParseContext* ctx) {
@@ -66,6 +129,7 @@ void zpParseContextClearStacks(ZPParseContext* ctx) {
 
 void zpParseContextFree(ZPParseContext* ctx) {
   if (!ctx) return;
+  delete ctx->formCache;
   std::free(ctx->scratch);
   std::free(ctx->opStack);
   std::free(ctx);
@@ -293,6 +357,7 @@ void zpParseContextResetObjState(ZPParseContext* ctx) {
   ctx->gsNesting = nullptr;
   ctx->gsIndex = 0;
   ctx->layerTop = -1;
+  renewContentWork(ctx);
 }
 
 void* zpParseContextGetObjState(ZPParseContext* ctx, int* index) {
@@ -314,6 +379,75 @@ void zpParseContextClearOCCache(ZPParseContext* ctx) {
   if (!ctx) return;
   ctx->ocCacheDict = nullptr;
   ctx->ocCacheHidden = 0;
+}
+
+// ---- Content work ----------------------------------------------------------------------------
+
+namespace {
+
+int contentBudgetExceeded() {
+  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", tr("Content work limit exceeded"));
+  return DVK_ERR_LIMIT_CHECK;
+}
+
+}  // namespace
+
+int zpParseContextSpendContent(ZPParseContext* ctx, int64_t units) {
+  if (!ctx || !ctx->target || units <= 0) return 0;
+  ctx->contentBudget -= units;
+  return ctx->contentBudget < 0 ? contentBudgetExceeded() : 0;
+}
+
+int zpParseContextContentExhausted(ZPParseContext* ctx) { return ctx && ctx->contentBudget < 0 ? 1 : 0; }
+
+ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form) {
+  if (!ctx || !form) return nullptr;
+  ZPFormCache::Entry* entry = formEntry(ctx, form);
+  if (!entry || entry->notKept) return nullptr;
+  if (entry->data) return entry->data;
+  int64_t room = ZP_FORM_CACHE_TOTAL - ctx->formCache->bytes;
+  if (room > ZP_FORM_CACHE_ITEM) room = ZP_FORM_CACHE_ITEM;
+  entry->notKept = true;  // until the data is in
+  if (room <= 0 || zpStreamReset(form) != 0) return nullptr;
+  std::vector<char> bytes;
+  int64_t got = 0;
+  bool tooLarge = false;
+  try {
+    for (;;) {
+      bytes.resize(static_cast<size_t>(got) + 65536);
+      int64_t n = zpStreamRead(form, bytes.data() + got, 65536);
+      if (n <= 0) break;
+      got += n;
+      if (got > room) {
+        tooLarge = true;
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    tooLarge = true;
+  }
+  // The chain is rewound by whoever reads it next; meanwhile it holds no file open.
+  zpStreamReleaseFeeds(form);
+  if (tooLarge) return nullptr;
+  ZPString* data = zpStringCreate(nullptr, bytes.data(), static_cast<size_t>(got));
+  if (!data) return nullptr;
+  entry->data = data;
+  entry->notKept = false;
+  ctx->formCache->bytes += got;
+  return data;
+}
+
+int32_t zpParseContextFormFailedDepth(ZPParseContext* ctx, ZPStream* form) {
+  if (!ctx || !form || !ctx->formCache) return INT32_MAX;
+  auto found = ctx->formCache->forms.find(form);
+  if (found == ctx->formCache->forms.end() || found->second.dict != form->dict) return INT32_MAX;
+  return found->second.failedDepth;
+}
+
+void zpParseContextNoteFormDepthFailure(ZPParseContext* ctx, ZPStream* form, int32_t depth) {
+  if (!ctx || !form) return;
+  ZPFormCache::Entry* entry = formEntry(ctx, form);
+  if (entry && depth < entry->failedDepth) entry->failedDepth = depth;
 }
 
 // ---- Numbers ---------------------------------------------------------------------------------
@@ -432,6 +566,7 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
         ZPFeed* feed = zpStreamGetFeed(entry.payload.stream);
         ZPObj token;
         if (!zpScanToken(ctx, feed, &token)) return dvkErrorGetCode() == DVK_ERR_NO_MEMORY ? DVK_ERR_NO_MEMORY : 0;
+        if (ctx->target && --ctx->contentBudget < 0) return contentBudgetExceeded();
         int rc;
         if (token.kind & ZPOBJ_EXEC_FLAG) {
           if (token.kind == ZPOBJ_OPERATOR &&
@@ -461,7 +596,9 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
         }
         if (rc) {
           traceError(rc);
-          if (!tolerant || rc == DVK_ERR_NO_MEMORY || (rc == DVK_ERR_LIMIT_CHECK && ctx->budget < 0)) return rc;
+          if (!tolerant || rc == DVK_ERR_NO_MEMORY ||
+              (rc == DVK_ERR_LIMIT_CHECK && (ctx->budget < 0 || ctx->contentBudget < 0)))
+            return rc;
         }
         break;
       }

@@ -11,6 +11,7 @@ struct ZPFeed;
 struct ZPMatrix;
 struct ZPName;
 struct ZPStream;
+struct ZPString;
 
 enum {
   ZP_SCRATCH_SIZE = 262144,      // token buffer
@@ -27,6 +28,22 @@ enum {
 // and operands copied. Loops and recursive procedures in hostile texts end with error 28 when it
 // runs out; real files use a tiny fraction of it.
 constexpr int64_t ZP_EXEC_BUDGET = 20000000;
+
+// Work bound of one page's content interpretation: tokens (operands and operators) read from its
+// content streams and the forms they run, all together; each form run costs ZP_FORM_RUN_COST more
+// for its set-up (a saved graphics state, a group). Real content holds 5 to 7 bytes per token, so
+// pages of up to about 1 GB of content (map pages reach hundreds of MB) pass; the densest hostile
+// content (2 bytes per token, such as "0 w" repeated) ends with error 28 after 400 MB instead of
+// running on for minutes, and forms that draw each other several times cannot cost 2^depth.
+constexpr int64_t ZP_CONTENT_BUDGET = 200000000;
+constexpr int64_t ZP_FORM_RUN_COST = 1000;
+// Decoded form data kept in memory per page interpretation, so that a form drawn again is not
+// reopened and decoded from the file: forms up to ZP_FORM_CACHE_ITEM bytes, ZP_FORM_CACHE_TOTAL
+// bytes in all; larger forms are read through their filter chain at every run.
+constexpr int64_t ZP_FORM_CACHE_ITEM = 16 << 20;
+constexpr int64_t ZP_FORM_CACHE_TOTAL = 64 << 20;
+
+struct ZPFormCache;
 
 struct ZPParseContext {
   char* scratch;               // ZP_SCRATCH_SIZE bytes, the token being read
@@ -83,9 +100,17 @@ struct ZPParseContext {
   int32_t execNesting;         // zpScanExec calls active on this context
   int64_t budget;              // work left in the outermost run
   int64_t budgetLimit;         // budget given to each outermost run (ZP_EXEC_BUDGET at creation)
+
+  // Content interpretation (contexts with a target): renewed when a page's interpretation starts
+  // and ends (zpParseContextResetObjState, zpParseContextReset).
+  int64_t contentBudget;       // content work left (tokens, form runs)
+  int64_t contentBudgetLimit;  // budget given at each renewal (ZP_CONTENT_BUDGET at creation)
+  int64_t formDepthFailures;   // form runs refused for depth so far
+  ZPFormCache* formCache;      // forms read (their data, their depth failures); owned
 };
 
 ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool);
+// Empties the stacks; outside a run it also renews the content budget and forgets the forms read.
 void zpParseContextReset(ZPParseContext* ctx);
 void zpParseContextClearStacks(ZPParseContext* ctx);
 void zpParseContextFree(ZPParseContext* ctx);
@@ -123,6 +148,8 @@ DVKChain* zpParseContextGetPool(ZPParseContext* ctx);
 void* zpParseContextGetTarget(ZPParseContext* ctx);
 void zpParseContextSetDAMode(ZPParseContext* ctx, int on);
 int zpParseContextGetDAMode(ZPParseContext* ctx);
+// Clears the graphics-state nesting record and the layer stack; outside a run it also renews the
+// content budget and forgets the forms read (a page's interpretation starts with it).
 void zpParseContextResetObjState(ZPParseContext* ctx);
 void* zpParseContextGetObjState(ZPParseContext* ctx, int* index);
 void zpParseContextSetObjState(ZPParseContext* ctx, void* state, int index);
@@ -134,6 +161,22 @@ int getRealArgArray(ZPParseContext* ctx, float* floats, int maximum, int count);
 int getRealFromObj(float* out, const ZPObj* value);
 int32_t zpObjIntValue(const ZPObj* value);
 float zpObjRealValue(const ZPObj* value);
+
+// ---- Content work ---------------------------------------------------------------------------------
+// Spends units of the content budget: 0, or 28 "Content work limit exceeded" (recorded) when the
+// budget runs out. A context without a target spends nothing.
+int zpParseContextSpendContent(ZPParseContext* ctx, int64_t units);
+// Whether the content budget has run out (error 28 ends every run on the context until renewal).
+int zpParseContextContentExhausted(ZPParseContext* ctx);
+// The decoded data of a form (read through its filter chain once, then kept until the next
+// renewal); NULL when it is larger than the cache allows or cannot be read (the caller then reads
+// the form through its chain). The string stays valid until the next renewal.
+ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form);
+// The smallest form depth (forms open when it was run) at which the form failed for depth since
+// the last renewal; INT32_MAX when it has not.
+int32_t zpParseContextFormFailedDepth(ZPParseContext* ctx, ZPStream* form);
+// Notes that the form failed for depth when run with depth forms open.
+void zpParseContextNoteFormDepthFailure(ZPParseContext* ctx, ZPStream* form, int32_t depth);
 
 // Runs the exec stack until the innermost stream has no further token, the exec stack is empty, or
 // (strict mode) a stop entry. tolerant 0 = strict: the first failing operator ends the run with its

@@ -13,7 +13,10 @@
 #include "pdf/zpfarray.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
+#include "analysis/zptable.h"
 #include "text/zpgalley.h"
+#include "text/zptext.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -290,7 +293,21 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   ZPVisual* last = page->lastVisual;
   DVKChain* pool = page->visPool;
   ZPMatrix ctm = page->gstate.ctm;
-  ZPStream* stream = m.stream("extra", "0 0 m 10 10 l S 5 5 20 20 re f");
+  // Two images, the second under a scale.
+  ZPStream* picture = m.stream("picture", "A");
+  picture->dict = m.value("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                          ZPOBJ_DICT)
+                      .payload.dict;
+  ZPDict* xobjects = zpDictCreate(m.doc);
+  ZPObj pictureRef{};
+  pictureRef.kind = ZPOBJ_REF;
+  pictureRef.payload.ref = m.ref("picture");
+  zpDictPut(xobjects, zpNameIntern("Im"), &pictureRef);
+  ZPObj xobjectsValue{};
+  xobjectsValue.kind = ZPOBJ_DICT;
+  xobjectsValue.payload.dict = xobjects;
+  zpDictPut(page->resources, zpNameIntern("XObject"), &xobjectsValue);
+  ZPStream* stream = m.stream("extra", "/Im Do q 4 0 0 4 0 0 cm /Im Do Q");
   DVKChain* other = dvkChainCreate(4096);
   ZPMatrix shift{1, 0, 0, 1, 100, 0};
   ZPVisual* made = zpPageParseStreamToVisuals(page, stream, other, &shift, nullptr);
@@ -300,13 +317,13 @@ TEST_F(VisListTest, ParsingAnExtraStreamLeavesThePagesListInPlace) {
   EXPECT_EQ(page->parseContext->pool, pool);
   EXPECT_EQ(zpVisualListCount(page->head.next), 10);
   EXPECT_EQ(memcmp(&page->gstate.ctm, &ctm, sizeof(ctm)), 0);
-  if (zpFindOperator("re")) {
-    ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
-    EXPECT_EQ(zpVisualListCount(made), 2);
-    EXPECT_TRUE(dvkChainContains(other, made));
-    EXPECT_FALSE(zpPageHasVisual(page, made));
-    EXPECT_NEAR(zpVisualGetBBox(made).left, 100.0f, 1.0f);  // a stroke widens the box
-  }
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualListCount(made), 2);
+  EXPECT_TRUE(dvkChainContains(other, made));
+  EXPECT_FALSE(zpPageHasVisual(page, made));
+  EXPECT_NEAR(zpVisualGetBBox(made).left, 100.0f, 1e-3f);  // under the given matrix
+  ASSERT_NE(made->next, nullptr);
+  EXPECT_NEAR(zpVisualGetBBox(made->next).right, 104.0f, 1e-3f);
   // The page's display list must be parsed first.
   makePages(1);
   page->parsed = 0;
@@ -352,25 +369,81 @@ TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
   add({a, b, c});
   b->removed = 1;
   page->editCount = 3;
+  // Leaving visuals out needs the content writer: refused before anything is written.
   ZPVisual* keep[] = {a};
-  // The second path cannot be written: its folder is a plain file.
+  std::string part = dir.file("part.pdf");
+  EXPECT_EQ(zpPageExtractVisuals(page, part.c_str(), keep, 1, 0, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 0, part.c_str(), 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  // Keeping every visual writes the page as it is.
+  b->removed = 0;
+  ZPVisual* all[] = {a, b, c};
+  ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(qpdfPages(part), 1);
+  EXPECT_EQ(std::system(("qpdf --check '" + part + "' >/dev/null 2>&1").c_str()), 0);
+  // A path that cannot be written (its folder is a plain file) gives the writing's error.
   FILE* blocker = fopen(dir.file("blocker").c_str(), "w");
   ASSERT_NE(blocker, nullptr);
   fclose(blocker);
-  for (const std::string& path : {dir.file("part.pdf"), dir.file("blocker/part.pdf")}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(zpPageExtractVisuals(page, path.c_str(), keep, 1, 0, 0), 0);
+  EXPECT_NE(zpPageExtractVisuals(page, dir.file("blocker/part.pdf").c_str(), all, 3, 0, 0), 0);
+  b->removed = 1;
+  for (ZPVisual** list : {keep, all}) {
+    zpPageExtractVisuals(page, dir.file("again.pdf").c_str(), list, list == keep ? 1 : 3, 0, 0);
     EXPECT_EQ(a->removed, 0);
     EXPECT_EQ(b->removed, 1);
     EXPECT_EQ(c->removed, 0);
     EXPECT_EQ(page->editCount, 3u);
   }
-  EXPECT_TRUE(std::filesystem::exists(dir.file("part.pdf")));
-  EXPECT_EQ(std::system(("qpdf --check '" + dir.file("part.pdf") + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_EQ(zpPageExtractVisuals(nullptr, "x.pdf", keep, 1, 0, 0), 0);
   EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 0, 0, dir.file("none.pdf").c_str(), 0), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("none.pdf")));
   EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 5, dir.file("none.pdf").c_str(), 0), DVK_ERR_OUT_OF_RANGE);
+}
+
+TEST_F(VisListTest, StepsThatReadCharactersRefuseAPageWithText) {
+  // Without text visuals there is nothing to read: every step answers 0.
+  ZPVisual* plain = image(0, 0, 5, 5);
+  add({plain});
+  ZPRect bounds{1, 1, 1, 1};
+  int found = 1;
+  EXPECT_EQ(zpTextOutlineBounds(page, plain, nullptr, &bounds, &found), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(zpPageCompactTextVisuals(page), 0);
+  EXPECT_EQ(zpPageSetupTextVisuals(page), 0);
+  EXPECT_EQ(zpPageJoinTextRuns(page), 0);
+  EXPECT_EQ(zpPageComputeTables(page), 0);
+  EXPECT_EQ(zpPageFindTextGaps(page), 0);
+
+  // Text inside a group (a Text group: text visuals themselves come with the text layer): each step
+  // needs the text layer and says so.
+  ZPVisual* holder = group(ZPGROUP_SELECT, {group(ZPGROUP_TEXT, {image(0, 0, 1, 1)})});
+  add({holder});
+  struct Step {
+    const char* name;
+    int (*run)(ZPPage*);
+  };
+  const Step steps[] = {
+      {"zpPageCompactTextVisuals", zpPageCompactTextVisuals},
+      {"zpPageSetupTextVisuals", zpPageSetupTextVisuals},
+      {"zpPageJoinTextRuns", zpPageJoinTextRuns},
+      {"zpPageComputeTables", zpPageComputeTables},
+      {"zpPageFindTextGaps", zpPageFindTextGaps},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    dvkErrorClear();
+    EXPECT_EQ(step.run(page), DVK_ERR_NOT_IN_VERSION);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find(step.name), std::string::npos) << dvkErrorGetMessage();
+  }
+  EXPECT_EQ(zpTextOutlineBounds(page, plain, nullptr, &bounds, &found), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpTextOutlineBounds(page, plain, holder, &bounds, &found), 0);  // the run stops before it
+  // Freeing the galleys of an edited page frees them and reports the compaction it could not do.
+  page->editCount = 1;
+  page->galleysBuilt = 1;
+  EXPECT_EQ(zpPageFreeGalleys(page), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(page->galleysBuilt, 0);
 }
 
 TEST_F(VisListTest, SavedMarksComeBackAndClearingKeepsNone) {

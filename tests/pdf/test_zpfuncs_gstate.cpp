@@ -14,6 +14,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfuncs.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/dvkchainbuff.h"
 #include "tool_testutil.h"
@@ -63,24 +64,24 @@ class GStateOpsTest : public ::testing::Test {
 
   // Runs a content text strictly through a context (the page's by default): the first failing
   // operator's code, or 0.
-  int run(const std::string& text, ZPParseContext* ctx = nullptr) {
+  int run(const std::string& text, ZPParseContext* ctx = nullptr, int flags = 0) {
     if (!ctx) ctx = page->parseContext;
     dvkErrorClear();
     ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
     ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
     if (!feed || !stream) return -1;
     stream->feed = feed;
-    int rc = zpStreamExec(ctx, stream, 0);
+    int rc = zpStreamExec(ctx, stream, flags);
     stream->feed = nullptr;
     zpFeedFree(feed);
     return rc;
   }
 
   // Runs on the initial graphics state and an empty operand stack.
-  int runFresh(const std::string& text) {
+  int runFresh(const std::string& text, int flags = 0) {
     page->gstate = initial;
     zpParseContextClear(page->parseContext);
-    return run(text);
+    return run(text, nullptr, flags);
   }
 
   std::vector<float> dash() {
@@ -407,7 +408,9 @@ TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
 
 TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
   open(kXObjects, kObjects);
-  ASSERT_EQ(runFresh("/Self Do"), 0) << dvkErrorGetMessage();
+  // What was drawn stays; the Do reports that the form was cut at the nesting limit.
+  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   int depth = 0;
   for (ZPVisual* v = page->head.next; isForm(v); depth++) {
     ZPVisual* image = zpGroupGetFirstChild(v);
@@ -429,6 +432,70 @@ TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
   EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   EXPECT_EQ(group, nullptr);
   page->formResourceTop = -1;
+}
+
+TEST_F(GStateOpsTest, AFormThatFailedForDepthFailsAtOnceUntilTheNextPageInterpretation) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  ZPVisual* group = page->head.next;
+  ASSERT_TRUE(isForm(group));
+  // Run again, it draws nothing: the list still ends with the first group.
+  EXPECT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_EQ(group->next, nullptr);
+  EXPECT_EQ(page->lastVisual, group);
+  // Other forms still run.
+  EXPECT_EQ(runFresh("/Fm Do"), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(isForm(group->next));
+  // A new interpretation of the page runs it again.
+  zpParseContextResetObjState(page->parseContext);
+  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  ASSERT_NE(group->next, nullptr);
+  EXPECT_TRUE(isForm(group->next->next));
+}
+
+TEST_F(GStateOpsTest, AFormDrawnAgainIsReadFromMemory) {
+  open(kXObjects, kObjects);
+  ASSERT_EQ(runFresh("/Fm Do"), 0) << dvkErrorGetMessage();
+  // With the file gone, only the data kept in memory can draw the form again.
+  ASSERT_EQ(std::remove(dir.file("gs.pdf").c_str()), 0);
+  ASSERT_EQ(runFresh("/Fm Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* second = page->head.next ? page->head.next->next : nullptr;
+  ASSERT_TRUE(isForm(second));
+  ZPVisual* clip = zpGroupGetFirstChild(second);
+  ASSERT_TRUE(zpGroupIsClip(clip));
+  ZPVisual* image = zpGroupGetFirstChild(clip)->next;
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
+}
+
+TEST_F(GStateOpsTest, TheContentBudgetEndsEvenATolerantRunKeepingWhatWasDrawn) {
+  open(kXObjects, kObjects);
+  ZPParseContext* ctx = page->parseContext;
+  ctx->contentBudgetLimit = 50;
+  zpParseContextResetObjState(ctx);
+  std::string text = "/Im Do";
+  for (int i = 0; i < 100; i++) text += " 0 w";
+  EXPECT_EQ(runFresh(text, 1), DVK_ERR_LIMIT_CHECK);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Content work limit exceeded");
+  ASSERT_NE(page->head.next, nullptr);
+  EXPECT_EQ(page->head.next->type, ZPVISUAL_IMAGE);
+  // Spent until the page's next interpretation: the next run ends at its first token.
+  EXPECT_EQ(runFresh("/Im Do", 1), DVK_ERR_LIMIT_CHECK);
+  EXPECT_EQ(page->head.next->next, nullptr);
+
+  // Inside a form: the page's two tokens, the form's run cost and its first token fit; its second
+  // does not, and the failure ends the page's tolerant run too.
+  ctx->contentBudgetLimit = 2 + ZP_FORM_RUN_COST + 1;
+  zpParseContextResetObjState(ctx);
+  EXPECT_EQ(runFresh("/Fm Do /Im Do", 1), DVK_ERR_LIMIT_CHECK);
+  EXPECT_EQ(page->head.next->next, nullptr);
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+  // A run cost that does not fit runs nothing.
+  ctx->contentBudgetLimit = ZP_FORM_RUN_COST;
+  zpParseContextResetObjState(ctx);
+  EXPECT_EQ(runFresh("/Fm Do", 1), DVK_ERR_LIMIT_CHECK);
+  EXPECT_EQ(page->head.next->next, nullptr);
 }
 
 TEST_F(GStateOpsTest, AFormsLayerAndExtGStatesStayWithItsGroup) {

@@ -403,25 +403,31 @@ TEST_F(ParseContextTest, StreamExecRestoresTheExecStackAndThePool) {
 }
 
 TEST_F(ParseContextTest, HostileInputNeverCrashes) {
-  // Unbalanced brackets, braces, strings and deep nesting end with a code or are skipped.
+  // Unbalanced brackets, braces, strings and deep nesting end with a code or are skipped; every run
+  // leaves the exec stack as it found it and the context able to run the next text.
+  auto check = [&](const std::string& in, int mode) {
+    SCOPED_TRACE(in.substr(0, 40) + (mode ? " (tolerant)" : " (strict)"));
+    int rc = run(in.c_str(), mode);
+    EXPECT_GE(rc, 0);
+    EXPECT_TRUE(rc == 0 || dvkErrorGetCode() != 0) << rc;  // a failure is recorded
+    EXPECT_EQ(ctx->execTop, -1);
+    EXPECT_LT(ctx->opTop, ctx->opCapacity);
+    EXPECT_LE(ctx->opCapacity, ZP_OPSTACK_MAX);
+    h.reset();
+    ASSERT_EQ(run("1 2 add", 0), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(stack(), "3");
+    h.reset();
+  };
   const char* inputs[] = {
       "]]]]", "}}}}", ">>>>", "[[[[[[", "{{{{{{", "<<<<<<", "((((", "))))", "(\\", "<", "/#",
       "1 2 3 4 5 roll roll roll", "index copy exch", "-2147483648 neg 1 0 div 0 0 mod",
       "[ { ] } >> <<", "1 1 1 { { { } } } for",
   };
-  for (int mode : {0, 1}) {
-    for (const char* in : inputs) {
-      h.reset();
-      run(in, mode);
-    }
-  }
-  std::string deep(100000, '[');
-  run(deep.c_str(), 1);
-  std::string braces(100000, '{');
-  run(braces.c_str(), 1);
-  h.reset();
+  for (int mode : {0, 1})
+    for (const char* in : inputs) check(in, mode);
+  check(std::string(100000, '['), 1);
+  check(std::string(100000, '{'), 1);
   std::string dicts;
   for (int i = 0; i < 1000; ++i) dicts += "<< ";
-  run(dicts.c_str(), 1);
-  SUCCEED();
+  check(dicts, 1);
 }
