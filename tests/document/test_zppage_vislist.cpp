@@ -377,9 +377,13 @@ TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(part));
   EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 0, part.c_str(), 0), DVK_ERR_NOT_IN_VERSION);
   EXPECT_FALSE(std::filesystem::exists(part));
-  // Keeping every visual writes the page as it is.
+  // Keeping every visual of an edited page would still drop its edits: refused too.
   b->removed = 0;
   ZPVisual* all[] = {a, b, c};
+  EXPECT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  // Keeping every visual of an unedited page writes the page as it is.
+  page->editCount = 0;
   ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), 0) << dvkErrorGetMessage();
   EXPECT_EQ(qpdfPages(part), 1);
   EXPECT_EQ(std::system(("qpdf --check '" + part + "' >/dev/null 2>&1").c_str()), 0);
@@ -388,6 +392,8 @@ TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
   ASSERT_NE(blocker, nullptr);
   fclose(blocker);
   EXPECT_NE(zpPageExtractVisuals(page, dir.file("blocker/part.pdf").c_str(), all, 3, 0, 0), 0);
+  EXPECT_NE(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  page->editCount = 3;
   b->removed = 1;
   for (ZPVisual** list : {keep, all}) {
     zpPageExtractVisuals(page, dir.file("again.pdf").c_str(), list, list == keep ? 1 : 3, 0, 0);
