@@ -657,10 +657,14 @@ int interpretContents(ZPPage* page, bool* complete) {
           return DVK_ERR_SYNTAX;
         }
         if (zpStreamReset(item->payload.stream) != 0) return lastError();
-        zpPageExecStream(page, item->payload.stream);
+        // A damaged stream does not stop the ones after it; a spent work budget stops them all.
+        if (zpPageExecStream(page, item->payload.stream) == DVK_ERR_LIMIT_CHECK) {
+          result = DVK_ERR_LIMIT_CHECK;
+          break;
+        }
       }
       zpPageCloseOpenGroups(page);
-      result = zpPageSetupTextVisuals(page);
+      if (result == 0) result = zpPageSetupTextVisuals(page);
       if (result == 0) result = zpPageJoinTextRuns(page);
       break;
     }

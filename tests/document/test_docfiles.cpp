@@ -29,7 +29,7 @@ class DocFiles : public ::testing::Test {
     zpdInit();
     bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
     zpdTerm();
-    if (!ready) GTEST_SKIP() << "the reader's operators are not registered yet";
+    ASSERT_TRUE(ready) << "the reader's operators are not registered";
   }
 
   std::string gsPdf(const std::string& name, int pages) {

@@ -170,6 +170,34 @@ TEST_F(ContentCostTest, AGibibytePageEndsAtTheContentBudgetKeepingWhatWasDrawn) 
   zpDocClose(doc);
 }
 
+TEST_F(ContentCostTest, ASpentBudgetStopsTheStreamsOfAContentsArray) {
+  // The first stream spends the budget; the second, which would draw, is not run.
+  std::string spend;
+  for (int i = 0; i < 200; i++) spend += "0 w\n";
+  std::string path = dir->file("array.pdf");
+  writeFile(path, makePdf({
+                      "<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [4 0 R 5 0 R] "
+                      "/Resources << /XObject << /Im 6 0 R >> >> >>",
+                      streamObject("", "/Im Do\n" + spend),
+                      streamObject("", "/Im Do"),
+                      kImage,
+                  }));
+  ZPDoc* doc = zpDocOpen(path.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->parseContext, nullptr);
+  page->parseContext->contentBudgetLimit = 100;
+  EXPECT_EQ(zpPageLoadContents(page), DVK_ERR_LIMIT_CHECK);
+  ASSERT_NE(page->head.next, nullptr);
+  EXPECT_EQ(page->head.next->type, ZPVISUAL_IMAGE);
+  EXPECT_EQ(page->head.next->next, nullptr);  // the second stream's image is not there
+  zpPageRelease(page);
+  zpDocClose(doc);
+}
+
 TEST_F(ContentCostTest, TheToolReadsAndSavesBothFiles) {
   for (const char* name : {"nested.pdf", "huge.pdf"}) {
     SCOPED_TRACE(name);
