@@ -21,6 +21,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -555,6 +556,16 @@ int zpObjOp(ZPParseContext* context, ZPObj* op) {
   return 0;
 }
 
+namespace {
+thread_local ZPObjScratch* t_scratch = nullptr;
+}
+
+ZPObjScratch* zpObjSetScratch(ZPObjScratch* scratch) {
+  ZPObjScratch* previous = t_scratch;
+  t_scratch = scratch;
+  return previous;
+}
+
 int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   if (!context) return 0;
   context->objNum = 0;
@@ -576,13 +587,23 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   uint32_t g = static_cast<uint32_t>(generation.payload.i);
   uint32_t ref = zpRefPack(n, g);
   ZPDoc* doc = context->doc;
-  if (doc && zpParseContextGetPool(context) != doc->pool) {
+  DVKChain* pool = zpParseContextGetPool(context);
+  bool scratch = doc && t_scratch && t_scratch->doc == doc && t_scratch->pool == pool && pool;
+  if (doc && pool != doc->pool && !scratch) {
     // Only the document's own reads define objects: a value built in a page's or another
     // temporary pool would dangle in the object table once that pool is released.
     dvkTrace(__FILE__, __LINE__, "Ignoring %d %d obj outside the document's pool\n", n, g);
   } else if (zpDocFindObjIndex(doc, ref) == -1) {
     int rc = zpDocPutObj(doc, n, g, &value);
     if (rc) return rc;
+    if (scratch && t_scratch->defined) {
+      rc = dvkBufferPutInt(t_scratch->defined, static_cast<int32_t>(ref));
+      if (rc) {
+        // Unnoted, the value would dangle once the pool is emptied.
+        zpDocForgetObj(doc, ref);
+        return rc;
+      }
+    }
     if (doc && doc->securityRead.encrypted && value.kind == ZPOBJ_STREAM) {
       rc = zpSecSetupStreamDecrypt(doc, value.payload.stream, n, g);
       if (rc) return rc;

@@ -141,6 +141,21 @@ int zpObjEqualAsText(const ZPObj* a, const ZPObj* b, const char* format);
 // New heap text describing the value for traces (caller frees); NULL when memory runs out.
 char* zpObjToStr(const ZPObj* value);
 
+// ---- Loading into a pool of the caller's -----------------------------------------------------
+// Objects read into a pool other than the document's own are normally not defined (they would
+// dangle once that pool is emptied). The writer loads objects one at a time into a pool it empties
+// after each: while a scratch record is set on this thread, objects read into its pool are defined
+// as well and their packed references appended to `defined` (int32 values), so that the caller
+// can forget them before it empties the pool.
+struct DVKBuffer;
+struct ZPObjScratch {
+  ZPDoc* doc;
+  DVKChain* pool;
+  DVKBuffer* defined;
+};
+// Sets the thread's scratch record (NULL: none) and returns the previous one.
+ZPObjScratch* zpObjSetScratch(ZPObjScratch* scratch);
+
 // ---- Operators -------------------------------------------------------------------------------
 int zpObjOp(ZPParseContext* context, ZPObj* op);     // "obj"
 int zpEndObjOp(ZPParseContext* context, ZPObj* op);  // "endobj"

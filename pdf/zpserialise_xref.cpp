@@ -230,6 +230,15 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
     return nullptr;
   }
   ctx->entryCount = zpXRefGetCount(doc);
+  if (ctx->probePool && ctx->entryCount > 0) {
+    free(ctx->probed);
+    ctx->probedCount = 0;
+    ctx->probed = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(ctx->entryCount), "szProbed"));
+    if (ctx->probed)
+      ctx->probedCount = ctx->entryCount;
+    else
+      dvkErrorClear();  // objects are then tried at every reference
+  }
   return ctx;
 }
 

@@ -345,20 +345,30 @@ class FailingSaves : public Writer {
   }
 };
 
-TEST_F(FailingSaves, ObjectThatCannotBeLoadedFailsAndLeavesTheTarget) {
+TEST_F(FailingSaves, ObjectThatCannotBeLoadedIsLeftOutAndCounted) {
   std::string in = input(true);
   ZPDoc* doc = zpDocOpen(in.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(doc), 0);
   std::string out = dir.file("out.pdf");
   writeFile(out, "previous contents");
   size_t before = filesIn(dir.path);
-  int rc = save(doc, out);
-  EXPECT_NE(rc, 0);
-  EXPECT_EQ(dvkErrorGetCode(), rc);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("3 0"), std::string::npos) << dvkErrorGetMessage();
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(doc), 1);
   zpDocClose(doc);
-  EXPECT_EQ(readFile(out), "previous contents");
   EXPECT_EQ(filesIn(dir.path), before);
+  // Object 3 is a free entry of the written file and the catalog's reference to it is null.
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/Extra null"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("3 0 obj"), std::string::npos) << pdf;
+  ZPDoc* again = zpDocOpen(out.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpXRefIsUsed(again, zpRefPack(3, 0)));
+  EXPECT_EQ(zpDocGetPageCount(again), 0);
+  // A save with nothing left out counts 0 again.
+  ASSERT_EQ(save(again, dir.file("again.pdf")), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(again), 0);
+  zpDocClose(again);
 }
 
 TEST_F(FailingSaves, UnwritableFolderReportsTheCode) {
@@ -441,14 +451,19 @@ TEST_F(FailingSaves, SavingOverTheInputReplacesItOnlyWhenComplete) {
   ASSERT_NE(extra, nullptr);
   EXPECT_TRUE(zpDictGet(extra->payload.dict, "Fine", ZPOBJ_BOOL)->payload.i);
   zpDocClose(again);
-  // The damaged input saved over itself fails and stays as it was.
-  std::string damaged = input(true);
-  std::string bytes = readFile(damaged);
-  ZPDoc* bad = zpDocOpen(damaged.c_str());
-  ASSERT_NE(bad, nullptr);
-  EXPECT_NE(save(bad, damaged), 0);
-  zpDocClose(bad);
-  EXPECT_EQ(readFile(damaged), bytes);
+  // A save over the input that is cancelled leaves the input as it was.
+  std::string bytes = readFile(in);
+  ZPDoc* third = zpDocOpen(in.c_str());
+  ASSERT_NE(third, nullptr);
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void*) { return 1; }, nullptr, nullptr);
+  zpSetTLocalProgress(progress);
+  EXPECT_EQ(save(third, in), DVK_ERR_CANCEL);
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
+  zpDocClose(third);
+  EXPECT_EQ(readFile(in), bytes);
 }
 
 }  // namespace
