@@ -175,7 +175,8 @@ int writeArray(ZPSerialiser* ctx, ZPArray* array, int depth) {
 int writeSigPlaceholder(ZPSerialiser* ctx, const ZPObj* value) {
   int rc = zpSerialiseFlushLine(ctx, 0);
   if (rc) return rc;
-  int32_t reserved = value->payload.i;
+  // The reserved length is made by the signature layer; a file never sets it.
+  int32_t reserved = static_cast<int32_t>(std::clamp<int64_t>(value->payload.i, 0, INT32_MAX));
   char digits[16];
   int n = snprintf(digits, sizeof digits, "%d", reserved);
   if (reserved < n) return zpser::fail(DVK_ERR_INVALID_ARG, "Signature placeholder too small");
@@ -213,7 +214,7 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
     case ZPOBJ_BOOL:
       return zpSerialisePrintf(ctx, "%s", value->payload.i ? "true" : "false");
     case ZPOBJ_INT:
-      return zpSerialisePrintf(ctx, "%d", value->payload.i);
+      return zpSerialisePrintf(ctx, "%lld", static_cast<long long>(value->payload.i));
     case ZPOBJ_REAL: {
       float x = value->payload.f;
       if (!std::isfinite(x)) return zpser::fail(DVK_ERR_INVALID_DATA, "A real number that is not finite cannot be written");

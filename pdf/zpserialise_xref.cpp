@@ -85,7 +85,7 @@ int putRef(ZPDict* dict, const char* key, uint32_t ref) {
 }
 int putInt(ZPDict* dict, const char* key, int64_t n) {
   ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetInt(static_cast<int32_t>(n), &v));
+  return zpDictPut(dict, name(key), zpObjSetInt64(n, &v));
 }
 int putName(ZPDict* dict, const char* key, const char* text) {
   ZPObj v;

@@ -94,6 +94,9 @@ TEST_F(Writer, ValuesAreWrittenAsPdfSyntax) {
       {"(a\\nb\\)\\\\)", ZPOBJ_STRING, "(a\\012b\\)\\\\)"},
       {"<00ff7f>", ZPOBJ_STRING, "<00ff7f>"},
       {"[1 2.5 -0.001 true false null]", ZPOBJ_ARRAY, "[1 2.5 -0.001 true false null]"},
+      // Integers beyond 32 bits keep their value.
+      {"<< /Count 9999999999 /At [9999999999 -9999999999 4294967297] >>", ZPOBJ_DICT,
+       "<</At [9999999999 -9999999999 4294967297]/Count 9999999999>>"},
       // An indirect dictionary inside another value is written as its reference.
       {"<< /Child @inner /Direct << /N 1 >> >>", ZPOBJ_DICT, "<</Child 3 0 R/Direct <</N 1>>>>"},
   };

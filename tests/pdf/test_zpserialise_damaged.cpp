@@ -114,6 +114,19 @@ TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
   }
 }
 
+TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, pageFile("/Count 9999999999 /Offsets [9999999999 -9999999999 4294967297 12345678901234] "));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("save " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  ToolRun catalog = runStdout("qpdf --show-object=1 " + q(out));
+  EXPECT_NE(catalog.out.find("/Count 9999999999"), std::string::npos) << catalog.out;
+  EXPECT_NE(catalog.out.find("/Offsets [ 9999999999 -9999999999 4294967297 12345678901234 ]"), std::string::npos)
+      << catalog.out;
+}
+
 TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
   std::string in = dir.file("in.pdf");
   writeFile(in, withEntry(pageFile(""), 5, "0000000003 00000 n \n"));
