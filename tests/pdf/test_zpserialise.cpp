@@ -207,6 +207,45 @@ TEST_F(Writer, ClassicTableListsFreeNumbersAndReadsBack) {
   zpDocClose(third);
 }
 
+TEST_F(Writer, ObjectsReadForTheSaveAreNotKeptInMemory) {
+  // A chain of objects the catalog reaches, none of them loaded before the save; one of them is
+  // changed in memory and must be written from there.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /Chain 3 0 R >>",
+                                      "<< /Type /Pages /Kids [] /Count 0 >>"};
+  const int chain = 200;
+  for (int k = 0; k < chain; k++)
+    objects.push_back("<< /N " + std::to_string(k) + (k + 1 < chain ? " /Next " + std::to_string(k + 4) + " 0 R" : "") +
+                      " /S (" + std::string(100, 'x') + ") >>");
+  std::string in = dir.file("chain.pdf");
+  writeFile(in, makePdf(objects));
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPObj* changed = zpDocGetObj(doc, zpRefPack(50, 0));
+  ASSERT_TRUE(changed && changed->kind == ZPOBJ_DICT);
+  ZPObj mark;
+  ASSERT_EQ(zpDictPut(changed->payload.dict, zpNameIntern("Changed"), zpObjSetBool(1, &mark)), 0);
+  std::string out = dir.file("out.pdf");
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  int kept = 0;
+  for (int n = 3; n < 3 + chain; n++) kept += zpDocFindObjIndex(doc, zpRefPack(static_cast<uint32_t>(n), 0)) >= 0;
+  EXPECT_EQ(kept, 1);  // only the changed one
+  // The document still reads them when asked.
+  ZPObj* last = zpDocGetObj(doc, zpRefPack(2 + chain, 0));
+  ASSERT_TRUE(last && last->kind == ZPOBJ_DICT);
+  EXPECT_EQ(zpDictGet(last->payload.dict, "N", ZPOBJ_INT)->payload.i, chain - 1);
+  zpDocClose(doc);
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/Changed true"), std::string::npos);
+  ZPDoc* again = zpDocOpen(out.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  for (int n : {3, 100, 2 + chain}) {
+    ZPObj* v = zpDocGetObj(again, zpRefPack(static_cast<uint32_t>(n), 0));
+    ASSERT_TRUE(v && v->kind == ZPOBJ_DICT) << n;
+    EXPECT_EQ(zpDictGet(v->payload.dict, "N", ZPOBJ_INT)->payload.i, n - 3);
+  }
+  zpDocClose(again);
+}
+
 TEST_F(Writer, DocumentMadeInMemoryGetsAClassicTable) {
   MemDoc m;
   std::string path = dir.file("mem.pdf");
