@@ -309,7 +309,7 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
       ZPDict* dict = zpStreamGetDict(item->payload.stream);
       ZPObj* nValue = zpDictGet(dict, "N", ZPOBJ_INT);
       if (!nValue) return lastError(DVK_ERR_MISSING_KEY);
-      int32_t components = std::clamp(nValue->payload.i, 0, static_cast<int32_t>(ZP_COLOUR_MAX_COMPONENTS));
+      int32_t components = static_cast<int32_t>(std::clamp<int64_t>(nValue->payload.i, 0, ZP_COLOUR_MAX_COMPONENTS));
       colour->count = static_cast<uint8_t>(components);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
       if (!base) return lastError(DVK_ERR_NO_MEMORY);
@@ -356,7 +356,7 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
     case ZP_CS_INDEXED: {
       ZPObj* hival = zpArrayGet(array, 2);
       if (!hival || hival->kind != ZPOBJ_INT) return failWith(DVK_ERR_TYPE_CHECK, tr("Integer required for /Indexed hival"));
-      colour->lookupCount = static_cast<uint16_t>(std::clamp(hival->payload.i, 0, 255) + 1);
+      colour->lookupCount = static_cast<uint16_t>(std::clamp<int64_t>(hival->payload.i, 0, 255) + 1);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
       if (!base) return lastError(DVK_ERR_NO_MEMORY);
       colour->base = base;

@@ -39,7 +39,7 @@ int readSize(ZPDict* dict, const char* key, const char* abbreviation, uint32_t* 
     ZPObj* value = zpDictGetNumber(dict, k);
     if (!value) continue;
     if (value->kind == ZPOBJ_INT) {
-      *out = value->payload.i > 0 ? static_cast<uint32_t>(value->payload.i) : 0;
+      *out = value->payload.i > 0 ? static_cast<uint32_t>(std::min<int64_t>(value->payload.i, UINT32_MAX)) : 0;
       return 0;
     }
     float f = value->payload.f;

@@ -172,6 +172,8 @@ struct ZPDoc {
   void* compareSettings;            // with its value array
 
   int32_t pageLayout;               // 6: the catalog asks for a two-page layout
+
+  int32_t saveOmitted;              // objects the last save left out (they could not be read)
 };
 
 // ---- Creation and lifetime ---------------------------------------------------------------------

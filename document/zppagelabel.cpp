@@ -219,7 +219,7 @@ ichar* zpPageLabelGetStr(ZPDict* label, int32_t firstPage, int32_t pageIndex) {
   text[0] = 0;
   if (!label) return text;
   ZPObj* start = probe(label, "St", ZPOBJ_INT);
-  int64_t number = static_cast<int64_t>(start ? start->payload.i : 1) + pageIndex - firstPage;
+  int64_t number = static_cast<int64_t>(start ? zpObjGetInt(start) : 1) + pageIndex - firstPage;
   if (number > INT32_MAX) number = INT32_MAX;
   if (number < INT32_MIN) number = INT32_MIN;
   int32_t n = static_cast<int32_t>(number);

@@ -536,7 +536,7 @@ char* zpObjSprint(const ZPObj* value, char* buffer) {
       out.add(value->payload.i ? "true" : "false");
       break;
     case ZPOBJ_INT:
-      out.add("%d", value->payload.i);
+      out.add("%lld", static_cast<long long>(value->payload.i));
       break;
     case ZPOBJ_REAL: {
       char number[64];

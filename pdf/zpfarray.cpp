@@ -302,11 +302,11 @@ int zpArrayOp(ZPParseContext* context, ZPObj* /*op*/) {
     zpValueErrorT(DVK_ERR_TYPE_CHECK, "Integer required for 'array'");
     return DVK_ERR_TYPE_CHECK;
   }
-  if (top->payload.i < 0) {
+  if (top->payload.i < 0 || top->payload.i > INT32_MAX) {
     zpValueErrorT(DVK_ERR_OUT_OF_RANGE, "Invalid index");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ZPArray* array = zpArrayCreate(context->doc, top->payload.i);
+  ZPArray* array = zpArrayCreate(context->doc, static_cast<int32_t>(top->payload.i));
   if (!array) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
   ZPObj value;
   return zpParseContextPush(context, zpObjSetArray(array, &value));

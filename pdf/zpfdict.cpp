@@ -494,7 +494,7 @@ int zpDictGetUID(char* buffer, size_t size, ZPDict* dict) {
     return 1;
   }
   if (v.kind == ZPOBJ_INT) {
-    if (buffer && size) snprintf(buffer, size, "%d", v.payload.i);
+    if (buffer && size) snprintf(buffer, size, "%lld", static_cast<long long>(v.payload.i));
     return 1;
   }
   return 0;
@@ -551,7 +551,7 @@ int zpDictSetUID(ZPDict* dict, const char* text) {
       size_t n = v.payload.str->length < size_t(ZPDICT_UID_LENGTH) ? v.payload.str->length : size_t(ZPDICT_UID_LENGTH);
       memcpy(existing, v.payload.str->bytes, n);
     } else if (v.kind == ZPOBJ_INT) {
-      snprintf(existing, sizeof(existing), "%d", v.payload.i);
+      snprintf(existing, sizeof(existing), "%lld", static_cast<long long>(v.payload.i));
     }
     if (strncmp(existing, text, ZPDICT_UID_LENGTH) == 0) return 0;
   }

@@ -21,6 +21,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -158,7 +159,9 @@ ZPObj* zpObjFromStream(ZPStream* stream) {
   return &shared;
 }
 
-ZPObj* zpObjSetInt(int32_t n, ZPObj* out) {
+ZPObj* zpObjSetInt(int32_t n, ZPObj* out) { return zpObjSetInt64(n, out); }
+
+ZPObj* zpObjSetInt64(int64_t n, ZPObj* out) {
   if (!out) return nullptr;
   out->kind = ZPOBJ_INT;
   out->payload.raw = 0;
@@ -274,7 +277,10 @@ ZPName* zpObjGetName(const ZPObj* value) {
 
 int32_t zpObjGetInt(const ZPObj* value) {
   if (!value) return 0;
-  if (value->kind == ZPOBJ_INT) return value->payload.i;
+  if (value->kind == ZPOBJ_INT) {
+    int64_t n = value->payload.i;
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
+  }
   if (value->kind == ZPOBJ_REAL) {
     float f = value->payload.f;
     // Reals from a file may lie outside the integer range; converting those is undefined.
@@ -282,6 +288,20 @@ int32_t zpObjGetInt(const ZPObj* value) {
     if (f >= 2147483647.0f) return INT32_MAX;
     if (f <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(f);
+  }
+  zpValueErrorT(DVK_ERR_TYPE_CHECK, "Not an integer");
+  return 0;
+}
+
+int64_t zpObjGetInt64(const ZPObj* value) {
+  if (!value) return 0;
+  if (value->kind == ZPOBJ_INT) return value->payload.i;
+  if (value->kind == ZPOBJ_REAL) {
+    float f = value->payload.f;
+    if (std::isnan(f)) return 0;
+    if (f >= 9223372036854775807.0f) return INT64_MAX;
+    if (f <= -9223372036854775808.0f) return INT64_MIN;
+    return static_cast<int64_t>(f);
   }
   zpValueErrorT(DVK_ERR_TYPE_CHECK, "Not an integer");
   return 0;
@@ -455,7 +475,7 @@ std::string valueText(const ZPObj* value, int depth) {
     case ZPOBJ_BOOL:
       return value->payload.i ? "true" : "false";
     case ZPOBJ_INT:
-      snprintf(buffer, sizeof(buffer), "%d", value->payload.i);
+      snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(value->payload.i));
       return buffer;
     case ZPOBJ_REAL: {
       // Fixed with six decimals, as "%2f" prints, but independent of the process locale.
@@ -558,6 +578,16 @@ int zpObjOp(ZPParseContext* context, ZPObj* op) {
   return 0;
 }
 
+namespace {
+thread_local ZPObjScratch* t_scratch = nullptr;
+}
+
+ZPObjScratch* zpObjSetScratch(ZPObjScratch* scratch) {
+  ZPObjScratch* previous = t_scratch;
+  t_scratch = scratch;
+  return previous;
+}
+
 int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   if (!context) return 0;
   context->objNum = 0;
@@ -569,8 +599,8 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   ZPObj generation = *zpParseContextPop(context);
   ZPObj number = *zpParseContextPop(context);
   if (generation.kind != ZPOBJ_INT || number.kind != ZPOBJ_INT || number.payload.i < 0 ||
-      static_cast<uint32_t>(number.payload.i) > ZP_REF_MAX_NUMBER || generation.payload.i < 0 ||
-      static_cast<uint32_t>(generation.payload.i) > ZP_REF_MAX_GEN) {
+      number.payload.i > ZP_REF_MAX_NUMBER || generation.payload.i < 0 ||
+      generation.payload.i > ZP_REF_MAX_GEN) {
     // A number outside the packed range would alias another object.
     zpValueErrorT(DVK_ERR_SYNTAX, "Invalid parameter for 'endobj'");
     return DVK_ERR_SYNTAX;
@@ -579,13 +609,23 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   uint32_t g = static_cast<uint32_t>(generation.payload.i);
   uint32_t ref = zpRefPack(n, g);
   ZPDoc* doc = context->doc;
-  if (doc && zpParseContextGetPool(context) != doc->pool) {
+  DVKChain* pool = zpParseContextGetPool(context);
+  bool scratch = doc && t_scratch && t_scratch->doc == doc && t_scratch->pool == pool && pool;
+  if (doc && pool != doc->pool && !scratch) {
     // Only the document's own reads define objects: a value built in a page's or another
     // temporary pool would dangle in the object table once that pool is released.
     dvkTrace(__FILE__, __LINE__, "Ignoring %d %d obj outside the document's pool\n", n, g);
   } else if (zpDocFindObjIndex(doc, ref) == -1) {
     int rc = zpDocPutObj(doc, n, g, &value);
     if (rc) return rc;
+    if (scratch && t_scratch->defined) {
+      rc = dvkBufferPutInt(t_scratch->defined, static_cast<int32_t>(ref));
+      if (rc) {
+        // Unnoted, the value would dangle once the pool is emptied.
+        zpDocForgetObj(doc, ref);
+        return rc;
+      }
+    }
     if (doc && doc->securityRead.encrypted && value.kind == ZPOBJ_STREAM) {
       rc = zpSecSetupStreamDecrypt(doc, value.payload.stream, n, g);
       if (rc) return rc;

@@ -45,11 +45,12 @@ enum : uint8_t { ZPOBJ_EXEC_FLAG = 0x80 };
 
 struct ZPName;
 
-// 16 bytes: the kind byte and one 8-byte payload cell. 32-bit kinds use the low half.
+// 16 bytes: the kind byte and one 8-byte payload cell. Integers are 64-bit, so that a number read
+// from a file is written back with the value it had; reals and references use the low half.
 struct ZPObj {
   uint8_t kind;
   union {
-    int32_t i;        // integer, boolean (0/1), mark depths
+    int64_t i;        // integer, boolean (0/1), mark depths
     float f;          // real
     uint32_t ref;     // packed reference
     void* p;
@@ -102,6 +103,7 @@ ZPObj* zpObjNull();
 // The calling thread's shared stream value set to the stream; copy it before the next call.
 ZPObj* zpObjFromStream(ZPStream* stream);
 ZPObj* zpObjSetInt(int32_t n, ZPObj* out);
+ZPObj* zpObjSetInt64(int64_t n, ZPObj* out);
 ZPObj* zpObjSetReal(float x, ZPObj* out);
 ZPObj* zpObjSetBool(int flag, ZPObj* out);
 // Interns the text; when that fails the record becomes null.
@@ -120,7 +122,11 @@ ZPDict* zpObjGetDict(const ZPObj* value);
 // A dictionary, or a reference to one resolved through the document; NULL value: NULL, no error.
 ZPDict* zpDocGetDict(ZPDoc* doc, const ZPObj* value);
 ZPName* zpObjGetName(const ZPObj* value);
-int32_t zpObjGetInt(const ZPObj* value);   // a real truncated toward zero
+// For 32-bit callers: an integer beyond the 32-bit range is clamped to INT32_MIN or INT32_MAX; a
+// real is truncated toward zero (and clamped likewise).
+int32_t zpObjGetInt(const ZPObj* value);
+// The integer as read (64-bit); a real truncated toward zero and clamped to the 64-bit range.
+int64_t zpObjGetInt64(const ZPObj* value);
 float zpObjGetReal(const ZPObj* value);    // an integer converted
 int zpObjGetBool(const ZPObj* value);
 // Bytes of a string value and their count; NULL or the null kind: NULL without error.
@@ -140,6 +146,21 @@ int zpObjEqual(const ZPObj* a, const ZPObj* b);
 int zpObjEqualAsText(const ZPObj* a, const ZPObj* b, const char* format);
 // New heap text describing the value for traces (caller frees); NULL when memory runs out.
 char* zpObjToStr(const ZPObj* value);
+
+// ---- Loading into a pool of the caller's -----------------------------------------------------
+// Objects read into a pool other than the document's own are normally not defined (they would
+// dangle once that pool is emptied). The writer loads objects one at a time into a pool it empties
+// after each: while a scratch record is set on this thread, objects read into its pool are defined
+// as well and their packed references appended to `defined` (int32 values), so that the caller
+// can forget them before it empties the pool.
+struct DVKBuffer;
+struct ZPObjScratch {
+  ZPDoc* doc;
+  DVKChain* pool;
+  DVKBuffer* defined;
+};
+// Sets the thread's scratch record (NULL: none) and returns the previous one.
+ZPObjScratch* zpObjSetScratch(ZPObjScratch* scratch);
 
 // ---- Operators -------------------------------------------------------------------------------
 int zpObjOp(ZPParseContext* context, ZPObj* op);     // "obj"

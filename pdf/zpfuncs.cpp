@@ -33,6 +33,8 @@ int popObj(ZPParseContext* ctx, ZPObj* out) {
   ZPObj* o = zpParseContextPop(ctx);
   if (!o) return DVK_ERR_STACK_UNDERFLOW;
   *out = *o;
+  // The calculator's integers are 32-bit: a larger one from the file is a real here.
+  if (out->kind == ZPOBJ_INT && (out->payload.i > INT32_MAX || out->payload.i < INT32_MIN)) zpObjSetReal(static_cast<float>(o->payload.i), out);
   return 0;
 }
 

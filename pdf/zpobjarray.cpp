@@ -232,10 +232,10 @@ int zpRefOp(ZPParseContext* context, ZPObj* /*op*/) {
     return DVK_ERR_SYNTAX;
   }
   // Numbers and generations outside the packed range would alias other objects.
-  if (number.payload.i < 0 || static_cast<uint32_t>(number.payload.i) > ZP_REF_MAX_NUMBER ||
-      generation.payload.i < 0 || static_cast<uint32_t>(generation.payload.i) > ZP_REF_MAX_GEN) {
+  if (number.payload.i < 0 || number.payload.i > ZP_REF_MAX_NUMBER ||
+      generation.payload.i < 0 || generation.payload.i > ZP_REF_MAX_GEN) {
     dvkTrace(__FILE__, __LINE__, "Possibly bogus object id: 0x%x\n", static_cast<uint32_t>(number.payload.i));
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "Object id [%d]", number.payload.i);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "Object id [%lld]", static_cast<long long>(number.payload.i));
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPObj ref;

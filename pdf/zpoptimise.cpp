@@ -89,17 +89,14 @@ class Marker {
         if (visited_.count(id)) continue;
         visited_.insert(id);
         if (v.kind == ZPOBJ_REF) {
-          // An object in use that cannot be loaded would silently become null in the file.
+          // An object in use that cannot be loaded is left out of the file; references to it
+          // are written as null.
           dvkErrorClear();
           ZPObj* resolved = zpDocGetObj(doc_, id);
           if (!resolved) {
-            char message[120];
-            snprintf(message, sizeof message, "Object %u %u cannot be loaded", zpRefNumber(id), zpRefGen(id));
-            int code = dvkErrorGetCode();
-            if (!code) code = DVK_ERR_NO_SUCH_OBJECT;
-            std::string detail = std::string(message) + ": " + dvkErrorGetMessage();
-            DVKERR(code, "%s", detail.c_str());
-            return code;
+            zpXRefSetState(doc_, id, ZPSTATE_OMITTED);
+            dvkErrorClear();
+            continue;
           }
           v = *resolved;
         }

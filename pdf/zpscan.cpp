@@ -108,15 +108,22 @@ bool isIntegerText(const char* s, size_t n) {
   return true;
 }
 
-// The integer's value, wrapping modulo 2^32.
-int32_t integerValue(const char* s, size_t n) {
+// The integer's value; false when it does not fit 64 bits (such a number is read as a real, as
+// other readers do). A sign alone is 0.
+bool integerValue(const char* s, size_t n, int64_t* out) {
   size_t i = 0;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  uint32_t v = 0;
-  for (; i < n; ++i) v = v * 10u + static_cast<uint32_t>(s[i] - '0');
-  if (negative) v = 0u - v;
-  return static_cast<int32_t>(v);
+  uint64_t v = 0;
+  constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX) + 1;  // the magnitude of INT64_MIN
+  for (; i < n; ++i) {
+    uint64_t digit = static_cast<uint64_t>(s[i] - '0');
+    if (v > (kLimit - digit) / 10u) return false;
+    v = v * 10u + digit;
+  }
+  if (!negative && v > static_cast<uint64_t>(INT64_MAX)) return false;
+  *out = negative ? static_cast<int64_t>(0u - v) : static_cast<int64_t>(v);
+  return true;
 }
 
 // Is the text a real by the tokenizer's rule? exponentAt receives the index of E/e, or n.
@@ -158,6 +165,8 @@ float realValue(const char* s, size_t n, size_t exponentAt) {
   const char* mEnd = s + exponentAt;
   double v = 0;
   auto r = std::from_chars(mBegin, mEnd, v, std::chars_format::fixed);
+  // Digits beyond the double range give the largest float.
+  if (r.ec == std::errc::result_out_of_range) return negative ? -FLT_MAX : FLT_MAX;
   if (r.ec != std::errc()) return 0;
   if (exponentAt < n && v != 0) {
     // The byte after E counts when it is a sign or a digit; the rest is an integer text.
@@ -472,8 +481,14 @@ ZPObj* zpScanToken(ZPParseContext* ctx, ZPFeed* feed, ZPObj* value) {
     return value;
   }
   if (isIntegerText(text, n)) {
-    value->kind = ZPOBJ_INT;
-    value->payload.i = integerValue(text, n);
+    int64_t integer = 0;
+    if (integerValue(text, n, &integer)) {
+      value->kind = ZPOBJ_INT;
+      value->payload.i = integer;
+    } else {
+      value->kind = ZPOBJ_REAL;
+      value->payload.f = realValue(text, n, n);
+    }
     return value;
   }
   if (zpScanLookupToken(ctx, text, value)) return nullptr;

@@ -176,7 +176,8 @@ int writeArray(ZPSerialiser* ctx, ZPArray* array, int depth) {
 int writeSigPlaceholder(ZPSerialiser* ctx, const ZPObj* value) {
   int rc = zpSerialiseFlushLine(ctx, 0);
   if (rc) return rc;
-  int32_t reserved = value->payload.i;
+  // The reserved length is made by the signature layer; a file never sets it.
+  int32_t reserved = static_cast<int32_t>(std::clamp<int64_t>(value->payload.i, 0, INT32_MAX));
   char digits[16];
   int n = snprintf(digits, sizeof digits, "%d", reserved);
   if (reserved < n) return zpser::fail(DVK_ERR_INVALID_ARG, "Signature placeholder too small");
@@ -214,7 +215,7 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
     case ZPOBJ_BOOL:
       return zpSerialisePrintf(ctx, "%s", value->payload.i ? "true" : "false");
     case ZPOBJ_INT:
-      return zpSerialisePrintf(ctx, "%d", value->payload.i);
+      return zpSerialisePrintf(ctx, "%lld", static_cast<long long>(value->payload.i));
     case ZPOBJ_REAL: {
       float x = value->payload.f;
       if (!std::isfinite(x)) return zpser::fail(DVK_ERR_INVALID_DATA, "A real number that is not finite cannot be written");
@@ -313,6 +314,47 @@ int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
   if (data->length > 0) zpRC4Crypt(&state, reinterpret_cast<uint8_t*>(data->data), static_cast<size_t>(data->length));
   zpRC4Clear(&state);
   return 0;
+}
+
+// An object that cannot be read is no object of the written file: its number becomes a free
+// entry and references to it are written as null.
+void omit(ZPDoc* doc, uint32_t ref) {
+  dvkTrace(__FILE__, __LINE__, "Object %u %u left out of the save: %s\n", zpRefNumber(ref), zpRefGen(ref),
+           dvkErrorGetMessage());
+  zpXRefSetState(doc, ref, ZPSTATE_OMITTED);
+  dvkErrorClear();
+}
+
+// Loads an object that is not held in memory into pool; every object the load defines (the object
+// and any it needed, such as an indirect Length) is noted in defined. The object stream that holds
+// a compressed object is loaded into the document first: it is shared by many objects.
+ZPObj* loadInto(ZPDoc* doc, uint32_t ref, DVKChain* pool, DVKBuffer* defined) {
+  if (int32_t i = zpXRefFind(doc->xref, ref); i >= 0 && doc->xref->entries[i].type == 2) {
+    uint32_t container = zpRefPack(static_cast<uint32_t>(doc->xref->entries[i].objStream), 0);
+    if (zpDocFindObjIndex(doc, container) < 0 && !zpDocGetObj(doc, container)) return nullptr;
+  }
+  ZPObjScratch scratch{doc, pool, defined};
+  ZPObjScratch* previous = zpObjSetScratch(&scratch);
+  dvkErrorClear();
+  ZPObj* value = zpDocLoadObjRepair(doc, ref, pool);
+  zpObjSetScratch(previous);
+  return value;
+}
+
+// Forgets the objects a load into a scratch pool defined (their stream files closed), so that the
+// pool can be emptied; they are read from the file again when needed.
+void forgetLoaded(ZPDoc* doc, DVKBuffer* defined) {
+  if (!defined) return;
+  auto* refs = reinterpret_cast<const int32_t*>(defined->data);
+  int64_t n = defined->length / static_cast<int64_t>(sizeof(int32_t));
+  for (int64_t k = 0; k < n; k++) {
+    uint32_t ref = static_cast<uint32_t>(refs[k]);
+    int32_t i = zpDocFindObjIndex(doc, ref);
+    ZPObj* value = i >= 0 ? doc->objects->entries[i].value : nullptr;
+    if (value && value->kind == ZPOBJ_STREAM && value->payload.stream) zpStreamCloseFeeds(value->payload.stream);
+    zpDocForgetObj(doc, ref);
+  }
+  dvkBufferClear(defined);
 }
 
 }  // namespace
@@ -419,6 +461,7 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
     return nullptr;
   }
   if (!path) {
+    // Memory mode writes single values: objects it meets are not loaded.
     ctx->memory = dvkBufferCreateX();
     if (!ctx->memory) {
       zpSerialiserFree(ctx);
@@ -439,8 +482,11 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
   dvkStrncpy(ctx->path, target.c_str(), ZPSER_PATH_SIZE - 1);
   ctx->targetMode = defaultFileMode();
   if (stat(ctx->path, &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path, strerror(EISDIR));
+    // A save writes files only: the rename would put a regular file in the place of a device, a
+    // FIFO or a socket, and cannot replace a folder.
+    if (!S_ISREG(status.st_mode)) {
+      zpser::fail(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", path,
+                  S_ISDIR(status.st_mode) ? strerror(EISDIR) : "not a regular file");
       zpSerialiserFree(ctx);
       return nullptr;
     }
@@ -488,6 +534,12 @@ ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc) {
     return nullptr;
   }
   setvbuf(ctx->file, nullptr, _IOFBF, 1 << 16);
+  ctx->loadPool = dvkChainCreate(ZPSER_POOL_BLOCK);
+  ctx->probePool = ctx->loadPool ? dvkChainCreate(ZPSER_POOL_BLOCK) : nullptr;
+  if (!ctx->probePool) {
+    zpSerialiserFree(ctx);
+    return nullptr;
+  }
   return ctx;
 }
 
@@ -501,6 +553,9 @@ void zpSerialiserFree(ZPSerialiser* ctx) {
   if (ctx->tempPath[0] && !ctx->committed) unlink(ctx->tempPath);
   zpser::flushObjectPool(ctx);
   dvkChainFree(ctx->objectPool);
+  dvkChainFree(ctx->loadPool);
+  dvkChainFree(ctx->probePool);
+  free(ctx->probed);
   dvkBufferFree(ctx->memory);
   dvkBufferFree(ctx->collect);
   dvkBufferFree(ctx->records);
@@ -636,6 +691,8 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   // Another generation of the number is another object, which the file does not hold.
   int32_t i = zpXRefFind(doc->xref, ref);
   if (i < 0 || doc->xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
+  // An object that cannot be read is left out, so the reference must not point at it.
+  if (!zpSerialiseRefLoads(ctx, ref)) return zpSerialisePrintf(ctx, "null");
   if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
   return zpSerialisePrintf(ctx, "%u %u R", zpRefNumber(ref), zpRefGen(ref));
 }
@@ -753,6 +810,32 @@ int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
 
 // ---- Objects -------------------------------------------------------------------------------
 
+int zpSerialiseRefLoads(ZPSerialiser* ctx, uint32_t ref) {
+  if (!ctx || !ref) return 0;
+  ZPDoc* doc = ctx->doc;
+  if (!zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0) return 0;
+  // Written already (or kept by another rule), held in memory, or nowhere to try it.
+  if (zpDocGetObjState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0 || !ctx->probePool) return 1;
+  int32_t i = zpXRefFind(doc->xref, ref);
+  if (i < 0) return 0;
+  if (i < ctx->probedCount && ctx->probed[i]) return 1;
+  DVKBuffer* defined = dvkBufferCreateX();
+  if (!defined) return 1;  // the object's own write decides
+  ZPObj* value = loadInto(doc, ref, ctx->probePool, defined);
+  forgetLoaded(doc, defined);
+  dvkBufferFree(defined);
+  dvkChainReset(ctx->probePool);
+  if (!value) {
+    omit(doc, ref);
+    return 0;
+  }
+  dvkErrorClear();
+  if (i < ctx->probedCount) ctx->probed[i] = 1;
+  return 1;
+}
+
+int32_t zpSerialiseGetOmitted(const ZPDoc* doc) { return doc ? doc->saveOmitted : 0; }
+
 int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   if (!ctx || !ref) return 0;
   ZPDoc* doc = ctx->doc;
@@ -763,33 +846,43 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   // Free entries hold no object.
   if (!zpXRefIsUsed(doc, ref)) return 0;
   ZPObj* value = nullptr;
-  bool loaded = false;
+  bool fromFile = false;
+  DVKBuffer* defined = nullptr;
   int32_t index = zpDocFindObjIndex(doc, ref);
   if (index >= 0) {
     value = doc->objects->entries[index].value;
+  } else if (ctx->loadPool) {
+    // Loaded into the writer's pool and forgotten once written, so that a save does not hold the
+    // whole file in memory.
+    defined = dvkBufferCreateX();
+    if (!defined) return DVK_ERR_NO_MEMORY;
+    value = loadInto(doc, ref, ctx->loadPool, defined);
+    fromFile = true;
   } else {
-    // The object table keeps only values of the document's own pool, so the object is loaded
-    // there; its stream's file is released once the data is written.
     dvkErrorClear();
     value = zpDocLoadObjRepair(doc, ref, doc->pool);
-    loaded = value != nullptr;
+    fromFile = value != nullptr;
   }
-  if (!value) {
-    char message[200];
-    snprintf(message, sizeof message, "Object %u %u cannot be loaded", zpRefNumber(ref), zpRefGen(ref));
-    int code = dvkErrorGetCode();
-    if (code) {
-      char detail[600];
-      snprintf(detail, sizeof detail, "%s: %s", message, dvkErrorGetMessage());
-      DVKERR(code, "%s", detail);
-      return code;
+  auto release = [&]() {
+    if (defined) {
+      forgetLoaded(doc, defined);
+      dvkBufferFree(defined);
+      defined = nullptr;
+      dvkChainReset(ctx->loadPool);
+    } else if (fromFile && value && value->kind == ZPOBJ_STREAM && value->payload.stream) {
+      zpStreamReleaseFeeds(value->payload.stream);
     }
-    return zpser::fail(DVK_ERR_NO_SUCH_OBJECT, "%s", message);
+  };
+  if (!value) {
+    release();
+    omit(doc, ref);
+    return 0;
   }
 
   // The source file's cross-reference streams, object streams and linearization parameters
   // describe that file only: the new file gets its own section.
   if (isStructureObject(value)) {
+    release();
     zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
     zpXRefSetState(doc, ref, ZPSTATE_WRITTEN);
     return 0;
@@ -799,22 +892,30 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   int rc = zpSerialiseFlushLine(ctx, 0);
   record.offset = ctx->position;
   if (!rc && dvkBufferAppend(ctx->records, &record, sizeof record) != 0) rc = DVK_ERR_NO_MEMORY;
-  if (rc) return rc;
+  if (rc) {
+    release();
+    return rc;
+  }
   ctx->recordCount++;
   if (record.generation > 255) ctx->bigGeneration = 1;
   ctx->currentObject = ref;
   rc = zpSerialisePrintf(ctx, "%u %u obj\n", record.number, record.generation);
   if (!rc) rc = zpSerialiseValue(ctx, value);
+  if (!rc) rc = zpSerialisePrintf(ctx, "\nendobj\n");
   if (rc) {
-    // The object is not in the file: its record goes, so that nothing points at a broken object.
+    // The object is not in the file: its record goes, so that nothing points at a broken object
+    // (the bytes written stay behind as unreferenced text between objects).
     ctx->recordCount--;
     ctx->records->length -= static_cast<int64_t>(sizeof record);
-    return rc;
+    release();
+    // A failed write damages the file and stops the save, and so does a PDF/A limit; a value
+    // that cannot be written only leaves its object out.
+    if (ctx->writeError || rc == ZPSER_ERR_STOP || rc == DVK_ERR_NO_MEMORY) return rc;
+    omit(doc, ref);
+    return 0;
   }
-  rc = zpSerialisePrintf(ctx, "\nendobj\n");
-  if (rc) return rc;
   zpDocSetObjState(doc, ref, ZPSTATE_WRITTEN);
-  if (loaded && value->kind == ZPOBJ_STREAM && value->payload.stream) zpStreamReleaseFeeds(value->payload.stream);
+  release();
   return 0;
 }
 

@@ -7,6 +7,12 @@
 // folder and puts it in the target's place (rename) only when the file is complete and flushed to
 // the disk. A save that fails or is cancelled leaves the target as it was. A document saved over
 // its own file reads that file lazily, so it must be closed (and the saved file opened) afterwards.
+//
+// A save never fails because one object cannot be read: such an object is left out (its number is
+// a free entry of the new file, references to it are written as null) and counted
+// (zpSerialiseGetOmitted). Only what damages the output fails a save: a write error, a
+// cancellation, a missing catalog, a PDF/A limit. Objects not held in memory are loaded one at a
+// time into a pool of the writer's that is emptied after each, so a save does not hold the file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +44,10 @@ enum {
 // A value the writer cannot put into a PDF/A file: stops the whole save.
 enum { ZPSER_ERR_STOP = 90 };
 
-// Serialisation states of object-table and cross-reference entries.
-enum { ZPSTATE_TO_WRITE = 0, ZPSTATE_WRITTEN = 1, ZPSTATE_HIDDEN = 255 };
+// Serialisation states of object-table and cross-reference entries. An object left out of the
+// file because it cannot be read gets ZPSTATE_OMITTED in the cross-reference table (counted at
+// the end of the save; references to it are written as null).
+enum { ZPSTATE_TO_WRITE = 0, ZPSTATE_WRITTEN = 1, ZPSTATE_OMITTED = 2, ZPSTATE_HIDDEN = 255 };
 
 // One written object: its number, generation and file offset.
 struct ZPSerialiseRecord {
@@ -108,13 +116,21 @@ struct ZPSerialiser {
   uint8_t pdfa;               // writing a PDF/A file
   uint32_t currentObject;     // packed reference of the object being written (encryption key)
   int32_t targetMode;         // permission bits for the new file (those of the file replaced)
+  // Objects not held in memory are loaded one at a time into loadPool (emptied after each); an
+  // object met first as a reference is tried in probePool (emptied after each try), so that the
+  // reference is written as null when the object cannot be read.
+  DVKChain* loadPool;
+  DVKChain* probePool;
+  uint8_t* probed;            // per cross-reference index: 1 once the object is known to load
+  int32_t probedCount;
 };
 
 // ---- Context --------------------------------------------------------------------------------
 
 // A context writing to path (a new temporary file beside it; missing folders are created), or to
-// memory when path is NULL. NULL with error 5 "'%s', reason: %s" when the file cannot be made,
-// 4 when memory runs out, 24 for a NULL document or an over-long path.
+// memory when path is NULL. NULL with error 5 "'%s', reason: %s" when the file cannot be made or
+// the target exists and is no regular file (a folder, a device, a FIFO), 4 when memory runs out,
+// 24 for a NULL document or an over-long path.
 ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc);
 // Writes any pending line, closes and deletes an uncommitted temporary file and frees the context.
 // NULL is ignored.
@@ -163,9 +179,16 @@ uint8_t* zpSerialiseStringBytes(ZPSerialiser* context, const ZPString* string, u
 ZPName* zpSerialiseStreamCryptFilter(ZPSerialiser* context, ZPStream* stream);
 int zpSerialiseStreamUsesAES(ZPSerialiser* context, ZPStream* stream);
 // Writes one indirect object "N G obj ... endobj". Objects already written (or not to be written)
-// are skipped. An object that is in use but cannot be loaded, or a value that cannot be written,
-// fails with its code (3 when no code was recorded).
+// are skipped. An object that is in use but cannot be loaded, or whose value cannot be written, is
+// left out (its number becomes a free entry, later references to it are written as null) and
+// counted in the document's omitted count; 0. Fails only with a write error or code 90.
 int zpSerialiseObj(ZPSerialiser* context, uint32_t ref);
+// Whether a reference may be written as such: the object is written, held in memory or can be
+// loaded (tried once per save). An object that cannot be loaded is left out as above. 1 or 0.
+int zpSerialiseRefLoads(ZPSerialiser* context, uint32_t ref);
+// The number of objects the document's last save left out because they could not be read or
+// written (0 before any save).
+int32_t zpSerialiseGetOmitted(const ZPDoc* doc);
 // Writes every object reachable from value that is neither written nor hidden, in reverse order of
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);

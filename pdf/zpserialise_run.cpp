@@ -57,6 +57,14 @@ void markEditedPages(ZPDoc* doc) {
   }
 }
 
+// Objects the save left out because they could not be read or written.
+int32_t countOmitted(ZPDoc* doc) {
+  int32_t n = 0;
+  for (int32_t i = 0; doc->xref && i < doc->xref->count; i++)
+    if (doc->xref->entries[i].inUse && doc->xref->entries[i].state == ZPSTATE_OMITTED) n++;
+  return n;
+}
+
 }  // namespace
 
 void zpSerialiseDisableOptimise(ZPDoc* doc) {
@@ -92,6 +100,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     zpSerialiserFree(ctx);
     return notAvailable("Incremental signature updates are not available");
   }
+  doc->saveOmitted = 0;
   SaveScope scope(doc);
   zpSerialiseDisableOptimise(doc);
   zpDocClearObjStates(doc);
@@ -160,7 +169,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   zpser::markStructureObjects(doc);
 
   // No rebuild of the cross-reference data while objects are written: an object that cannot be
-  // loaded fails the save instead of shifting the table under the writer.
+  // loaded is left out instead of shifting the table under the writer.
   scope.restoreRebuilt = true;
   doc->xrefRebuilt = 1;
   if (!zpSerialiseHeader(ctx, nullptr, doc)) return failed(zpser::failedWith(DVK_ERR_WRITE_FAILED, "Header"));
@@ -187,6 +196,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     if (objectError) break;
   }
 
+  doc->saveOmitted = countOmitted(doc);
   if (objectError || cancelled) {
     // The file never takes the target's place.
     ctx->discard = 1;

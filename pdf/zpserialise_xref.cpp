@@ -85,7 +85,7 @@ int putRef(ZPDict* dict, const char* key, uint32_t ref) {
 }
 int putInt(ZPDict* dict, const char* key, int64_t n) {
   ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetInt(static_cast<int32_t>(n), &v));
+  return zpDictPut(dict, name(key), zpObjSetInt64(n, &v));
 }
 int putName(ZPDict* dict, const char* key, const char* text) {
   ZPObj v;
@@ -230,6 +230,15 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
     return nullptr;
   }
   ctx->entryCount = zpXRefGetCount(doc);
+  if (ctx->probePool && ctx->entryCount > 0) {
+    free(ctx->probed);
+    ctx->probedCount = 0;
+    ctx->probed = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(ctx->entryCount), "szProbed"));
+    if (ctx->probed)
+      ctx->probedCount = ctx->entryCount;
+    else
+      dvkErrorClear();  // objects are then tried at every reference
+  }
   return ctx;
 }
 

@@ -212,7 +212,7 @@ int zpStringOp(ZPParseContext* context, ZPObj* /*op*/) {
     zpValueErrorT(DVK_ERR_TYPE_CHECK, "Integer required for 'string'");
     return DVK_ERR_TYPE_CHECK;
   }
-  if (top->payload.i < 0) {
+  if (top->payload.i < 0 || top->payload.i > INT32_MAX) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "string");
     return DVK_ERR_OUT_OF_RANGE;
   }

@@ -53,7 +53,7 @@ void zpDocLoadNamedStyles(ZPDoc* doc) {
     ZPObj* item = zpArrayGet(array, i);
     if (!item || item->kind != ZPOBJ_DICT) continue;
     ZPObj* id = zpDictGet(item->payload.dict, "ID", ZPOBJ_INT);
-    if (id && id->payload.i > doc->maxGalleyId) doc->maxGalleyId = id->payload.i;
+    if (id && id->payload.i > doc->maxGalleyId) doc->maxGalleyId = zpObjGetInt(id);
   }
   zpArrayClear(array);
 }

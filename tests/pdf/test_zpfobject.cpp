@@ -12,6 +12,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -144,6 +145,17 @@ TEST_F(ValueTest, TypedAccessorsAndTheirErrors) {
   EXPECT_EQ(zpObjGetInt(&r), -2);
   ZPObj huge = real(1e30f);
   EXPECT_EQ(zpObjGetInt(&huge), INT32_MAX);  // never an undefined conversion
+  EXPECT_EQ(zpObjGetInt64(&huge), INT64_MAX);
+  // Integers are 64-bit; 32-bit callers get them clamped.
+  ZPObj big;
+  for (int64_t n : {int64_t{9999999999}, int64_t{-9999999999}, int64_t{INT64_MIN}}) {
+    zpObjSetInt64(n, &big);
+    EXPECT_EQ(zpObjGetInt64(&big), n);
+    EXPECT_EQ(zpObjGetInt(&big), n > 0 ? INT32_MAX : INT32_MIN);
+  }
+  ZPObj same;
+  EXPECT_EQ(zpObjEqual(zpObjSetInt64(4294967297, &big), zpObjSetInt(1, &same)), 0);
+  EXPECT_EQ(zpObjEqual(zpObjSetInt64(4294967297, &big), zpObjSetInt64(4294967297, &same)), 1);
   ZPObj i = integer(3);
   EXPECT_FLOAT_EQ(zpObjGetReal(&i), 3.0f);
 
@@ -256,6 +268,7 @@ TEST_F(ValueTest, TextOfValues) {
   ZPObj v;
   EXPECT_EQ(text(nullptr), "<null>");
   EXPECT_EQ(text(zpObjSetInt(-5, &v)), "-5");
+  EXPECT_EQ(text(zpObjSetInt64(-9999999999, &v)), "-9999999999");
   EXPECT_EQ(text(zpObjSetReal(1.5f, &v)), "1.500000");
   EXPECT_EQ(text(zpObjSetBool(1, &v)), "true");
   EXPECT_EQ(text(zpObjSetName("Type", &v)), "/Type");
@@ -344,6 +357,30 @@ TEST_F(ValueTest, EndObjOutsideTheDocumentsPoolDefinesNothing) {
   dvkChainFree(pagePool);
 }
 
+TEST_F(ValueTest, EndObjInTheWritersScratchPoolDefinesAndNotes) {
+  // The writer loads into a pool it empties after each object: what endobj defines there is noted.
+  DVKChain* scratchPool = dvkChainCreate(4096);
+  ZPParseContext* context = zpParseContextCreate(doc, nullptr, scratchPool);
+  ASSERT_NE(context, nullptr);
+  DVKBuffer* defined = dvkBufferCreateX();
+  ZPObjScratch scratch{doc, scratchPool, defined};
+  ZPObjScratch* previous = zpObjSetScratch(&scratch);
+  ZPString* s = zpStringCreate(nullptr, "901 0 << /A 1 >> endobj", 23);
+  ZPStream* stream = zpStreamCreate(doc, nullptr);
+  zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
+  EXPECT_EQ(zpStreamExec(context, stream, 0), 0);
+  EXPECT_EQ(zpObjSetScratch(previous), &scratch);
+  zpStreamCloseFeeds(stream);
+  zpStreamFree(stream);
+  EXPECT_GE(zpDocFindObjIndex(doc, zpRefPack(901, 0)), 0);
+  ASSERT_EQ(defined->length, 4);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(defined->data), static_cast<int32_t>(zpRefPack(901, 0)));
+  zpDocForgetObj(doc, zpRefPack(901, 0));
+  dvkBufferFree(defined);
+  zpParseContextFree(context);
+  dvkChainFree(scratchPool);
+}
+
 TEST_F(ValueTest, EndObjRejectsBadNumbers) {
   ZPParseContext* ctx = doc->parseContext;
   zpParseContextClear(ctx);
@@ -352,7 +389,11 @@ TEST_F(ValueTest, EndObjRejectsBadNumbers) {
   struct {
     ZPObj n, g;
   } bad[] = {{real(5.0f), integer(0)}, {integer(-1), integer(0)}, {integer(0x400000), integer(0)},
-             {integer(5), integer(1024)}};
+             {integer(5), integer(1024)}, {integer(0), integer(0)}, {integer(0), integer(0)}};
+  // Numbers beyond 32 bits must not alias a small number.
+  zpObjSetInt64((int64_t{1} << 32) + 5, &bad[4].n);
+  zpObjSetInt64((int64_t{1} << 32), &bad[5].g);
+  bad[5].n = integer(5);
   for (const auto& b : bad) {
     zpParseContextClear(ctx);
     ZPObj value = integer(1);

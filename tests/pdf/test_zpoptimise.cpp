@@ -11,6 +11,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
+#include "runtime/dvkprogress.h"
 
 namespace {
 
@@ -124,19 +125,22 @@ TEST_F(Optimise, HiddenEntriesComeBackWhenTheSaveFails) {
   ZPDoc* doc = open(true);
   ASSERT_NE(doc, nullptr);
   std::string out = dir.file("out.pdf");
-  EXPECT_NE(save(doc, out), 0);
+  // A save cancelled while objects are written fails after the pruning hid the entries.
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void*) { return 1; }, nullptr, nullptr);
+  zpSetTLocalProgress(progress);
+  EXPECT_EQ(save(doc, out), DVK_ERR_CANCEL);
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
   expectCatalogRestored(doc);
-  // And the next save, with the object mended, works and hides them again.
-  ZPObj fine;
-  ZPDict* mended = zpDictCreate(doc);
-  zpDictPut(mended, zpNameIntern("Fine"), zpObjSetBool(1, &fine));
-  ZPObj value;
-  value.kind = ZPOBJ_DICT;
-  value.payload.raw = 0;
-  value.payload.dict = mended;
-  ASSERT_EQ(zpDocSetObj(doc, 10, 0, &value), 0);
+  // The next save works and hides them again; the damaged object it reaches is left out.
   ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(readFile(out).find("/Outlines"), std::string::npos);
+  EXPECT_EQ(zpSerialiseGetOmitted(doc), 1);
+  std::string pdf = readFile(out);
+  EXPECT_EQ(pdf.find("/Outlines"), std::string::npos);
+  EXPECT_NE(pdf.find("/Extra null"), std::string::npos) << pdf;
+  EXPECT_FALSE(objectsIn(pdf).count(10));
   expectCatalogRestored(doc);
   zpDocClose(doc);
 }

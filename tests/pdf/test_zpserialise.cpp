@@ -94,6 +94,9 @@ TEST_F(Writer, ValuesAreWrittenAsPdfSyntax) {
       {"(a\\nb\\)\\\\)", ZPOBJ_STRING, "(a\\012b\\)\\\\)"},
       {"<00ff7f>", ZPOBJ_STRING, "<00ff7f>"},
       {"[1 2.5 -0.001 true false null]", ZPOBJ_ARRAY, "[1 2.5 -0.001 true false null]"},
+      // Integers beyond 32 bits keep their value.
+      {"<< /Count 9999999999 /At [9999999999 -9999999999 4294967297] >>", ZPOBJ_DICT,
+       "<</At [9999999999 -9999999999 4294967297]/Count 9999999999>>"},
       // An indirect dictionary inside another value is written as its reference.
       {"<< /Child @inner /Direct << /N 1 >> >>", ZPOBJ_DICT, "<</Child 3 0 R/Direct <</N 1>>>>"},
   };
@@ -202,6 +205,45 @@ TEST_F(Writer, ClassicTableListsFreeNumbersAndReadsBack) {
   ASSERT_NE(third, nullptr) << dvkErrorGetMessage();
   EXPECT_NE(zpDocGetObj(third, zpRefPack(5, 0)), nullptr);
   zpDocClose(third);
+}
+
+TEST_F(Writer, ObjectsReadForTheSaveAreNotKeptInMemory) {
+  // A chain of objects the catalog reaches, none of them loaded before the save; one of them is
+  // changed in memory and must be written from there.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /Chain 3 0 R >>",
+                                      "<< /Type /Pages /Kids [] /Count 0 >>"};
+  const int chain = 200;
+  for (int k = 0; k < chain; k++)
+    objects.push_back("<< /N " + std::to_string(k) + (k + 1 < chain ? " /Next " + std::to_string(k + 4) + " 0 R" : "") +
+                      " /S (" + std::string(100, 'x') + ") >>");
+  std::string in = dir.file("chain.pdf");
+  writeFile(in, makePdf(objects));
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPObj* changed = zpDocGetObj(doc, zpRefPack(50, 0));
+  ASSERT_TRUE(changed && changed->kind == ZPOBJ_DICT);
+  ZPObj mark;
+  ASSERT_EQ(zpDictPut(changed->payload.dict, zpNameIntern("Changed"), zpObjSetBool(1, &mark)), 0);
+  std::string out = dir.file("out.pdf");
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  int kept = 0;
+  for (int n = 3; n < 3 + chain; n++) kept += zpDocFindObjIndex(doc, zpRefPack(static_cast<uint32_t>(n), 0)) >= 0;
+  EXPECT_EQ(kept, 1);  // only the changed one
+  // The document still reads them when asked.
+  ZPObj* last = zpDocGetObj(doc, zpRefPack(2 + chain, 0));
+  ASSERT_TRUE(last && last->kind == ZPOBJ_DICT);
+  EXPECT_EQ(zpDictGet(last->payload.dict, "N", ZPOBJ_INT)->payload.i, chain - 1);
+  zpDocClose(doc);
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/Changed true"), std::string::npos);
+  ZPDoc* again = zpDocOpen(out.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  for (int n : {3, 100, 2 + chain}) {
+    ZPObj* v = zpDocGetObj(again, zpRefPack(static_cast<uint32_t>(n), 0));
+    ASSERT_TRUE(v && v->kind == ZPOBJ_DICT) << n;
+    EXPECT_EQ(zpDictGet(v->payload.dict, "N", ZPOBJ_INT)->payload.i, n - 3);
+  }
+  zpDocClose(again);
 }
 
 TEST_F(Writer, DocumentMadeInMemoryGetsAClassicTable) {
@@ -345,20 +387,30 @@ class FailingSaves : public Writer {
   }
 };
 
-TEST_F(FailingSaves, ObjectThatCannotBeLoadedFailsAndLeavesTheTarget) {
+TEST_F(FailingSaves, ObjectThatCannotBeLoadedIsLeftOutAndCounted) {
   std::string in = input(true);
   ZPDoc* doc = zpDocOpen(in.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(doc), 0);
   std::string out = dir.file("out.pdf");
   writeFile(out, "previous contents");
   size_t before = filesIn(dir.path);
-  int rc = save(doc, out);
-  EXPECT_NE(rc, 0);
-  EXPECT_EQ(dvkErrorGetCode(), rc);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("3 0"), std::string::npos) << dvkErrorGetMessage();
+  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(doc), 1);
   zpDocClose(doc);
-  EXPECT_EQ(readFile(out), "previous contents");
   EXPECT_EQ(filesIn(dir.path), before);
+  // Object 3 is a free entry of the written file and the catalog's reference to it is null.
+  std::string pdf = readFile(out);
+  EXPECT_NE(pdf.find("/Extra null"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("3 0 obj"), std::string::npos) << pdf;
+  ZPDoc* again = zpDocOpen(out.c_str());
+  ASSERT_NE(again, nullptr) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpXRefIsUsed(again, zpRefPack(3, 0)));
+  EXPECT_EQ(zpDocGetPageCount(again), 0);
+  // A save with nothing left out counts 0 again.
+  ASSERT_EQ(save(again, dir.file("again.pdf")), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpSerialiseGetOmitted(again), 0);
+  zpDocClose(again);
 }
 
 TEST_F(FailingSaves, UnwritableFolderReportsTheCode) {
@@ -441,14 +493,19 @@ TEST_F(FailingSaves, SavingOverTheInputReplacesItOnlyWhenComplete) {
   ASSERT_NE(extra, nullptr);
   EXPECT_TRUE(zpDictGet(extra->payload.dict, "Fine", ZPOBJ_BOOL)->payload.i);
   zpDocClose(again);
-  // The damaged input saved over itself fails and stays as it was.
-  std::string damaged = input(true);
-  std::string bytes = readFile(damaged);
-  ZPDoc* bad = zpDocOpen(damaged.c_str());
-  ASSERT_NE(bad, nullptr);
-  EXPECT_NE(save(bad, damaged), 0);
-  zpDocClose(bad);
-  EXPECT_EQ(readFile(damaged), bytes);
+  // A save over the input that is cancelled leaves the input as it was.
+  std::string bytes = readFile(in);
+  ZPDoc* third = zpDocOpen(in.c_str());
+  ASSERT_NE(third, nullptr);
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void*) { return 1; }, nullptr, nullptr);
+  zpSetTLocalProgress(progress);
+  EXPECT_EQ(save(third, in), DVK_ERR_CANCEL);
+  zpSetTLocalProgress(nullptr);
+  dvkProgressFree(progress);
+  zpDocClose(third);
+  EXPECT_EQ(readFile(in), bytes);
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// Saving files that open but hold objects that cannot be read: the save goes on, leaves those
+// objects out (free entries, references written as null) and counts them; saves onto targets that
+// are no regular files are refused. Outside readers judge every written file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/doc_testutil.h"
+#include "pdf/zpserialise.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// One page with a line of text, and the objects the cases damage: 5 is named by the catalog before
+// it is written, 6 refers back to it after; 8 is Info.
+std::vector<std::string> pageObjects(const std::string& catalogExtra) {
+  std::string content = "BT /F1 24 Tf 20 100 Td (Kept text) Tj ET";
+  return {"<< /Type /Catalog /Pages 2 0 R /Extra 5 0 R /Later 6 0 R " + catalogExtra + ">>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 7 0 R >> >> >>",
+          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+          "<< /Fine true >>",
+          "<< /Back 5 0 R >>",
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+          "<< /Title (Info of its own) >>"};
+}
+
+// The file has an Info dictionary, so that the save makes no new object that could take a free
+// number.
+std::string pageFile(const std::string& catalogExtra) {
+  return makePdf(pageObjects(catalogExtra), "", "1 0 R /Info 8 0 R");
+}
+
+// The file with the cross-reference entry of object n replaced (20 bytes, line end included).
+std::string withEntry(std::string pdf, int n, const std::string& entry) {
+  size_t table = pdf.rfind("\nxref\n") + 1;
+  size_t first = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
+  pdf.replace(first + 20 * static_cast<size_t>(n), 20, entry);
+  return pdf;
+}
+
+class DamagedSaves : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+    zpSetAppName("TaveloPDF");
+    zpSetSavePDF14(1);
+  }
+  void TearDown() override {
+    zpSetOptimise(0);
+    zpSetSavePDF14(0);
+  }
+  // Saves in through the engine; the omitted count, or -1 with the message when the save fails.
+  int save(const std::string& in, const std::string& out, bool optimise, std::string* message) {
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    if (!doc) {
+      *message = std::string("open: ") + dvkErrorGetMessage();
+      return -1;
+    }
+    zpSetOptimise(optimise ? 1 : 0);
+    int rc = zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0);
+    if (rc) *message = std::string("save: ") + dvkErrorGetMessage();
+    int omitted = rc ? -1 : zpSerialiseGetOmitted(doc);
+    zpDocClose(doc);
+    return omitted;
+  }
+};
+
+TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
+  struct Case {
+    const char* name;
+    std::string pdf;
+    int omitted;         // objects left out
+    const char* absent;  // reference text the written file must not hold
+    const char* nulled;  // the entry whose reference is written as null
+  };
+  std::string good = pageFile("");
+  std::vector<Case> cases = {
+      {"entry at offset 3", withEntry(good, 5, "0000000003 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry beyond the end", withEntry(good, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry inside another object", withEntry(good, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"object number that does not exist", pageFile("/Missing 77 0 R "), 0, " 77 0 R", "/Missing null"},
+      {"referenced free entry", withEntry(good, 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
+  };
+  for (const Case& c : cases) {
+    std::string in = dir.file("in.pdf");
+    writeFile(in, c.pdf);
+    std::string before = readFile(in);
+    std::string text = run("pdftotext " + q(in) + " -").out;
+    for (bool optimise : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (optimise ? " optimised" : " plain"));
+      std::string out = dir.file(optimise ? "optimised.pdf" : "plain.pdf");
+      std::string message;
+      EXPECT_EQ(save(in, out, optimise, &message), c.omitted) << message;
+      ToolRun check = run("qpdf --check " + q(out));
+      EXPECT_EQ(check.status, 0) << check.out;
+      EXPECT_EQ(qpdfPages(out), 1);
+      EXPECT_EQ(run("pdftotext " + q(out) + " -").out, text);
+      std::string written = readFile(out);
+      EXPECT_EQ(written.find(c.absent), std::string::npos) << written;
+      EXPECT_NE(written.find(c.nulled), std::string::npos) << written;
+      EXPECT_EQ(readFile(in), before);
+    }
+  }
+}
+
+TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, pageFile("/Count 9999999999 /Offsets [9999999999 -9999999999 4294967297 12345678901234] "));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("save " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  ToolRun catalog = runStdout("qpdf --show-object=1 " + q(out));
+  EXPECT_NE(catalog.out.find("/Count 9999999999"), std::string::npos) << catalog.out;
+  EXPECT_NE(catalog.out.find("/Offsets [ 9999999999 -9999999999 4294967297 12345678901234 ]"), std::string::npos)
+      << catalog.out;
+}
+
+TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, withEntry(pageFile(""), 5, "0000000003 00000 n \n"));
+  for (const char* options : {"", " --optimise", " --xref-stream"}) {
+    SCOPED_TRACE(options);
+    std::string out = dir.file("out.pdf");
+    ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_EQ(qpdfPages(out), 1);
+  }
+}
+
+TEST_F(DamagedSaves, ReferencesToADeletedPageBecomeNull) {
+  // Page 2 (object 4) is the open action's, an outline item's, a named destination's and a link's
+  // target.
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R /OpenAction [4 0 R /Fit] /Outlines 6 0 R "
+                         "/Dests << /Two [4 0 R /XYZ 0 0 0] >> /Names << /Dests 9 0 R >> >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [8 0 R] >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                         "<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>",
+                         "<< /Title (Two) /Parent 6 0 R /Dest [4 0 R /Fit] >>",
+                         "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [4 0 R /Fit] >>",
+                         "<< /Names [(two) [4 0 R /Fit]] >>"}));
+  std::string deleted = dir.file("deleted.pdf");
+  ToolRun r = tvtool("delete " + q(in) + " " + q(deleted) + " 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ToolRun check = run("qpdf --check " + q(deleted));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(qpdfPages(deleted), 2);
+  std::string written = readFile(deleted);
+  EXPECT_EQ(written.find(" 4 0 R"), std::string::npos) << written;
+  for (const char* kept : {"/OpenAction [null /Fit]", "/Two [null /XYZ 0 0 0]", "[(two) [null /Fit]]"})
+    EXPECT_NE(written.find(kept), std::string::npos) << kept;
+  // The result saves again, also optimised.
+  std::string again = dir.file("again.pdf");
+  r = tvtool("save " + q(deleted) + " " + q(again) + " --optimise");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(again)).status, 0);
+  EXPECT_EQ(qpdfPages(again), 2);
+}
+
+TEST_F(DamagedSaves, TargetsThatAreNoRegularFilesAreRefused) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, pageFile(""));
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string folder = dir.file("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  struct Target {
+    std::string path;
+    mode_t type;
+  } targets[] = {{"/dev/null", S_IFCHR}, {fifo, S_IFIFO}, {folder, S_IFDIR}};
+  auto entries = [&]() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) n += e.path().filename().string()[0] == '.';
+    return n;
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.path);
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpSerialise(t.path.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), DVK_ERR_OPEN_FAILED);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find(t.path), std::string::npos) << dvkErrorGetMessage();
+    zpDocClose(doc);
+    ToolRun r = tvtool("save " + q(in) + " " + q(t.path));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("error 5"), std::string::npos) << r.out;
+    struct stat status;
+    ASSERT_EQ(stat(t.path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, t.type);
+    EXPECT_EQ(entries(), 0u);  // no temporary file left behind
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+}  // namespace
