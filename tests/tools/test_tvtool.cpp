@@ -20,10 +20,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome tv(const TempDir& dir, const std::string& args) {
+// Runs tvtool in the folder; environment holds NAME=VALUE settings for it.
+Outcome tv(const TempDir& dir, const std::string& args, const std::string& environment = "") {
   std::string errFile = dir.file("stderr.txt");
-  ToolRun r = runStdout("cd " + q(dir.path) + " && " + std::string(TAVELO_BIN_DIR) + "/tvtool " + args + " 2>" +
-                        q(errFile));
+  ToolRun r = runStdout("cd " + q(dir.path) + " && " + environment + (environment.empty() ? "" : " ") +
+                        std::string(TAVELO_BIN_DIR) + "/tvtool " + args + " 2>" + q(errFile));
   return {r.status, r.out, readFile(errFile)};
 }
 
@@ -206,4 +207,18 @@ TEST_F(TvtoolCli, EngineErrorsAreOneLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error 19: Page 4 is outside the document (3 pages)\n");
   EXPECT_FALSE(exists(dir.file("out.pdf")));
+}
+
+// A start loads neither ImageMagick nor libcurl; a picture opens ImageMagick when it is read.
+TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
+  Outcome start = tv(dir, "info a.pdf", "LD_DEBUG=files");
+  EXPECT_EQ(start.status, 0);
+  EXPECT_NE(start.err.find("calling init:"), std::string::npos) << "no loader trace";
+  EXPECT_EQ(start.err.find("libMagick"), std::string::npos);
+  EXPECT_EQ(start.err.find("libcurl"), std::string::npos);
+  ASSERT_EQ(redRectanglePng(dir.file("red.png")).status, 0);
+  Outcome picture = tv(dir, "join -o pic.pdf a.pdf red.png", "LD_DEBUG=files");
+  EXPECT_EQ(picture.status, 0) << picture.err;
+  EXPECT_NE(picture.err.find("libMagickWand"), std::string::npos);
+  EXPECT_EQ(qpdfPages(dir.file("pic.pdf")), 4);
 }
