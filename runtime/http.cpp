@@ -87,6 +87,13 @@ const char* curl_easy_strerror(CURLcode code) {
   return symbol ? curlFunction<const char* (*)(CURLcode)>(symbol)(code) : "libcurl cannot be loaded";
 }
 
+// The header fixes the last named parameters as enums, which clang flags for va_start; both are
+// int-sized enums of int values, whose promotion changes nothing.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The value's type follows from the option's number, as libcurl itself reads it.
 CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
   static void* const symbol = curlSymbol("curl_easy_setopt");
@@ -119,6 +126,10 @@ CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...) {
   va_end(args);
   return curlFunction<CURLcode (*)(CURL*, CURLINFO, ...)>(symbol)(handle, info, out);
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 }  // extern "C"
 
 bool dvkHttpGlobalInit() {
