@@ -13,7 +13,17 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 
+#ifndef TAVELO_BUILD_TYPE
+#define TAVELO_BUILD_TYPE "unknown"
+#endif
+
 namespace {
+
+// Times from a debug build say nothing about what users get.
+bool optimisedBuild() {
+  std::string type = TAVELO_BUILD_TYPE;
+  return type == "RelWithDebInfo" || type == "Release";
+}
 
 // The content operators the generated stream uses.
 const char* const kContentOps[] = {"q", "Q", "cm", "BT", "ET", "Tf", "TL", "Td", "Tj", "TJ", "T*", "rg",
@@ -87,6 +97,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [MEGABYTES] [REPEATS]\n", argv[0]);
     return 2;
   }
+  if (!optimisedBuild()) {
+    std::fprintf(stderr, "%s: a %s build; benchmarks run on the optimised build (tools/build.sh build-release "
+                 "-DCMAKE_BUILD_TYPE=RelWithDebInfo)\n", argv[0], TAVELO_BUILD_TYPE);
+    return 2;
+  }
+  std::printf("optimised build: %s\n", TAVELO_BUILD_TYPE);
   dvkGlobalInitKeys();
   dvkGlobalCreate();
   if (zpdInit()) {

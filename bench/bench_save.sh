@@ -5,12 +5,11 @@
 # must not parse pages that nobody asked for. The files are made at run time with Ghostscript and
 # qpdf; nothing here asserts a time.
 #
-# usage: bench/bench_save.sh [PAGES] [ROUNDS]    (TVTOOL=path overrides build/bin/tvtool)
+# usage: bench/bench_save.sh [PAGES] [ROUNDS]    (TVTOOL=path overrides build-release/bin/tvtool)
 set -euo pipefail
 export LC_ALL=C
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
 PAGES=${1:-300}
 ROUNDS=${2:-3}
 

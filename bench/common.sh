@@ -1,10 +1,44 @@
-# Shared by the benchmark scripts: sourced after ROOT, TVTOOL and PAGES are set.
+# Shared by the benchmark scripts: sourced after ROOT (and PAGES, where the script makes files) is set.
+#
+# Benchmarks time the optimised build that users run, never the debug test build: TVTOOL is
+# build-release/bin/tvtool unless the environment names another (TVTOOL=path bench/...), and
+# require_tools (or require_optimised_build alone) builds it when needed and refuses a debug build.
 
+# A TVTOOL that a script set before sourcing this file (its own default) gives way to the optimised
+# build; only one from the environment is kept.
+if ! printenv TVTOOL >/dev/null; then
+  TVTOOL=$ROOT/build-release/bin/tvtool
+fi
+
+# Builds the optimised build (when TVTOOL is its tvtool) and checks that TVTOOL is optimised; prints
+# "optimised build: TYPE (TVTOOL)", or refuses with exit status 2.
+require_optimised_build() {
+  local name
+  name=$(basename "$0")
+  if [ "$TVTOOL" = "$ROOT/build-release/bin/tvtool" ]; then
+    CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 \
+      "$ROOT/tools/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >&2 ||
+      { echo "$name: the optimised build failed" >&2; exit 2; }
+  fi
+  [ -x "$TVTOOL" ] || { echo "$name: $TVTOOL not found (build first)" >&2; exit 2; }
+  local type
+  type=$("$TVTOOL" version 2>/dev/null | sed -n 's/^build: //p')
+  case "$type" in
+    RelWithDebInfo | Release) echo "optimised build: $type ($TVTOOL)" ;;
+    *)
+      echo "$name: $TVTOOL is a ${type:-unknown} build; benchmarks run on the optimised build" \
+        "(leave TVTOOL unset to use build-release/)" >&2
+      exit 2
+      ;;
+  esac
+}
+
+# Checks that the outside programs are installed, then the optimised build.
 require_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$(basename "$0"): $tool is not installed" >&2; exit 2; }
   done
-  [ -x "$TVTOOL" ] || { echo "$(basename "$0"): $TVTOOL not found (build first)" >&2; exit 2; }
+  require_optimised_build
 }
 
 now() { date +%s.%N; }

@@ -1,8 +1,14 @@
-// Picture files through ImageMagick's MagickWand.
+// Picture files through ImageMagick's MagickWand, opened when a picture is first read or made.
+//
+// The library and the dozens it pulls in (X11, fftw, OpenMP, glib ...) cost more than the rest of
+// a start of tvtool, and only a command that reads or writes a picture needs them. So the programs
+// do not link it: the MagickWand functions the engine and its tests call are defined here, and
+// each looks its real function up in the library the first time it is called.
 #include "content/dvkwand.h"
 
 #include <wand/MagickWand.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,11 +18,111 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
+
+#ifndef TAVELO_MAGICKWAND_LIBRARY
+#define TAVELO_MAGICKWAND_LIBRARY "libMagickWand-6.Q16.so.6"
+#endif
+
+namespace {
+
+struct WandLibrary {
+  void* handle = nullptr;
+  std::string failure;
+};
+
+const WandLibrary& wandLibrary() {
+  static const WandLibrary library = [] {
+    WandLibrary opened;
+    opened.handle = dlopen(TAVELO_MAGICKWAND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!opened.handle) {
+      const char* why = dlerror();
+      opened.failure = why ? why : TAVELO_MAGICKWAND_LIBRARY;
+    }
+    return opened;
+  }();
+  return library;
+}
+
+void* wandSymbol(const char* name) {
+  const WandLibrary& library = wandLibrary();
+  return library.handle ? dlsym(library.handle, name) : nullptr;
+}
+
+// Calls the library's function; without the library (which dvkWandAvailable reports before any
+// wand exists) the call does nothing and gives a zero result: no wand, MagickFalse.
+template <typename R, typename... A>
+R callWand(void* symbol, A... args) {
+  if (!symbol) {
+    if constexpr (std::is_void_v<R>)
+      return;
+    else
+      return R{};
+  }
+  return reinterpret_cast<R (*)(A...)>(symbol)(args...);
+}
+
+}  // namespace
+
+// The MagickWand functions in use, each with the signature of the library's header (which the
+// compiler checks these definitions against).
+#define DVK_WAND_FUNCTION(R, name, params, ...)                 \
+  extern "C" R name params {                                     \
+    static void* const symbol = wandSymbol(#name);               \
+    return callWand<R>(symbol __VA_OPT__(, ) __VA_ARGS__);       \
+  }
+DVK_WAND_FUNCTION(void, MagickWandGenesis, (void))
+DVK_WAND_FUNCTION(void, MagickWandTerminus, (void))
+DVK_WAND_FUNCTION(MagickWand*, NewMagickWand, (void))
+DVK_WAND_FUNCTION(MagickWand*, DestroyMagickWand, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(char*, MagickGetException, (const MagickWand* wand, ExceptionType* severity), wand, severity)
+DVK_WAND_FUNCTION(void*, MagickRelinquishMemory, (void* memory), memory)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickClearException, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetFormat, (MagickWand * wand, const char* format), wand, format)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickReadImageBlob, (MagickWand * wand, const void* blob, const size_t length),
+                  wand, blob, length)
+DVK_WAND_FUNCTION(size_t, MagickGetNumberImages, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(void, MagickSetFirstIterator, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(size_t, MagickGetImageDepth, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageDepth, (MagickWand * wand, const size_t depth), wand, depth)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageFormat, (MagickWand * wand, const char* format), wand, format)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageFilename, (MagickWand * wand, const char* filename),
+                  wand, filename)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageCompression, (MagickWand * wand, const CompressionType compression),
+                  wand, compression)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickWriteImageFile, (MagickWand * wand, FILE* file), wand, file)
+DVK_WAND_FUNCTION(size_t, MagickGetImageWidth, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(size_t, MagickGetImageHeight, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(ColorspaceType, MagickGetImageColorspace, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(ImageType, MagickGetImageType, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickTransformImageColorspace, (MagickWand * wand, const ColorspaceType space),
+                  wand, space)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickExportImagePixels,
+                  (MagickWand * wand, const ssize_t x, const ssize_t y, const size_t columns, const size_t rows,
+                   const char* map, const StorageType storage, void* pixels),
+                  wand, x, y, columns, rows, map, storage, pixels)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickGetImageAlphaChannel, (MagickWand * wand), wand)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickNewImage,
+                  (MagickWand * wand, const size_t columns, const size_t rows, const PixelWand* background),
+                  wand, columns, rows, background)
+DVK_WAND_FUNCTION(MagickBooleanType, MagickSetImageType, (MagickWand * wand, const ImageType type), wand, type)
+DVK_WAND_FUNCTION(PixelWand*, NewPixelWand, (void))
+DVK_WAND_FUNCTION(PixelWand*, DestroyPixelWand, (PixelWand * pixel), pixel)
+DVK_WAND_FUNCTION(MagickBooleanType, PixelSetColor, (PixelWand * pixel, const char* color), pixel, color)
+#undef DVK_WAND_FUNCTION
+
+int dvkWandAvailable() {
+  const WandLibrary& library = wandLibrary();
+  if (library.handle) return 0;
+  DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrGet(nullptr, 0, "Pictures need ImageMagick, which cannot be loaded: %s"),
+         library.failure.c_str());
+  return DVK_ERR_NOT_AVAILABLE;
+}
 
 namespace {
 
@@ -120,6 +226,10 @@ MagickWand* dvkWandRead(const char* path, int startEnv) {
   if (format == DVKWAND_FORMAT_NONE) {
     free(data);
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "The file: \"%s\" is not a valid/supported format"), path);
+    return nullptr;
+  }
+  if (dvkWandAvailable() != 0) {
+    free(data);
     return nullptr;
   }
   if (startEnv) startEnvironment();

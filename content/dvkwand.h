@@ -1,6 +1,8 @@
 // Picture files through ImageMagick's MagickWand: reading a file into a wand (8 bits per channel at
 // most), writing a wand's image to a file, and freeing a wand. The library environment is started
 // and ended through counted calls, so that nested users on any thread never end it under another.
+// The library is opened when first needed, not when the program starts; the MagickWand functions
+// are callable as usual once dvkWandAvailable (which dvkWandRead calls) has succeeded.
 #pragma once
 #include <cstddef>
 
@@ -15,6 +17,10 @@ enum : int {
   DVKWAND_FORMAT_BMP = 4,
   DVKWAND_FORMAT_GIF = 5,
 };
+
+// Opens the MagickWand library if it is not open yet. 0, or error 26 naming the library and why
+// it cannot be loaded.
+int dvkWandAvailable();
 
 // The picture format of the first n bytes of a file; DVKWAND_FORMAT_NONE when it is none of them.
 int dvkWandSniffFormat(const unsigned char* bytes, long n);

@@ -138,8 +138,9 @@ void dvkErrorSet(const char* /*file*/, int /*line*/, int code, const char* forma
   }
   if (code == DVK_ERR_OPEN_FAILED || code == DVK_ERR_READ_FAILED || code == DVK_ERR_CREATE_FAILED ||
       code == DVK_ERR_WRITE_FAILED) {
+    // A message passed on from a lower error already names the folder.
     char cwd[512];
-    if (getcwd(cwd, sizeof cwd)) {
+    if (!strstr(message, " [CWD:") && getcwd(cwd, sizeof cwd)) {
       size_t used = strlen(message);
       if (used + strlen(cwd) + 10 < sizeof message)
         snprintf(message + used, sizeof message - used, " [CWD:%s]", cwd);

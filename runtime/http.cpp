@@ -1,7 +1,16 @@
+// HTTP(S) through libcurl, opened when the first transfer starts.
+//
+// libcurl and the libraries it pulls in (TLS, HTTP/2, LDAP, SSH, Kerberos ...) cost more to load
+// than a whole start of tvtool, and only downloads need them. So the programs do not link it: the
+// libcurl functions the engine calls are defined here, and each looks its real function up in the
+// library the first time it is called.
 #include "runtime/http.h"
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -15,13 +24,122 @@ constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
 
 bool globalReady = false;
+
+#ifndef TAVELO_CURL_LIBRARY
+#define TAVELO_CURL_LIBRARY "libcurl.so.4"
+#endif
+
+struct CurlLibrary {
+  void* handle = nullptr;
+  std::string failure;
+};
+
+const CurlLibrary& curlLibrary() {
+  static const CurlLibrary library = [] {
+    CurlLibrary opened;
+    opened.handle = dlopen(TAVELO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!opened.handle) {
+      const char* why = dlerror();
+      opened.failure = why ? why : TAVELO_CURL_LIBRARY;
+    }
+    return opened;
+  }();
+  return library;
+}
+
+void* curlSymbol(const char* name) {
+  const CurlLibrary& library = curlLibrary();
+  return library.handle ? dlsym(library.handle, name) : nullptr;
+}
+
+template <typename F>
+F curlFunction(void* symbol) {
+  return reinterpret_cast<F>(symbol);
+}
 }  // namespace
+
+// The libcurl functions in use, with the signatures of its header. Without the library they fail
+// as libcurl itself fails to start (no handle, CURLE_FAILED_INIT); dvkHttpGlobalInit records why.
+// The names are in parentheses where the header makes them type-checking macros.
+extern "C" {
+CURLcode curl_global_init(long flags) {
+  static void* const symbol = curlSymbol("curl_global_init");
+  return symbol ? curlFunction<CURLcode (*)(long)>(symbol)(flags) : CURLE_FAILED_INIT;
+}
+
+CURL* curl_easy_init(void) {
+  static void* const symbol = curlSymbol("curl_easy_init");
+  return symbol ? curlFunction<CURL* (*)(void)>(symbol)() : nullptr;
+}
+
+void curl_easy_cleanup(CURL* handle) {
+  static void* const symbol = curlSymbol("curl_easy_cleanup");
+  if (symbol) curlFunction<void (*)(CURL*)>(symbol)(handle);
+}
+
+CURLcode curl_easy_perform(CURL* handle) {
+  static void* const symbol = curlSymbol("curl_easy_perform");
+  return symbol ? curlFunction<CURLcode (*)(CURL*)>(symbol)(handle) : CURLE_FAILED_INIT;
+}
+
+const char* curl_easy_strerror(CURLcode code) {
+  static void* const symbol = curlSymbol("curl_easy_strerror");
+  return symbol ? curlFunction<const char* (*)(CURLcode)>(symbol)(code) : "libcurl cannot be loaded";
+}
+
+// The header fixes the last named parameters as enums, which clang flags for va_start; both are
+// int-sized enums of int values, whose promotion changes nothing.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
+// The value's type follows from the option's number, as libcurl itself reads it.
+CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
+  static void* const symbol = curlSymbol("curl_easy_setopt");
+  if (!symbol) return CURLE_FAILED_INIT;
+  auto setopt = curlFunction<CURLcode (*)(CURL*, CURLoption, ...)>(symbol);
+  va_list args;
+  va_start(args, option);
+  CURLcode result;
+  if (option < CURLOPTTYPE_OBJECTPOINT)
+    result = setopt(handle, option, va_arg(args, long));
+  else if (option < CURLOPTTYPE_FUNCTIONPOINT)
+    result = setopt(handle, option, va_arg(args, void*));
+  else if (option < CURLOPTTYPE_OFF_T)
+    result = setopt(handle, option, va_arg(args, void (*)(void)));
+  else if (option < CURLOPTTYPE_BLOB)
+    result = setopt(handle, option, va_arg(args, curl_off_t));
+  else
+    result = setopt(handle, option, va_arg(args, void*));
+  va_end(args);
+  return result;
+}
+
+// Every CURLINFO value is read through a pointer.
+CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...) {
+  static void* const symbol = curlSymbol("curl_easy_getinfo");
+  if (!symbol) return CURLE_FAILED_INIT;
+  va_list args;
+  va_start(args, info);
+  void* out = va_arg(args, void*);
+  va_end(args);
+  return curlFunction<CURLcode (*)(CURL*, CURLINFO, ...)>(symbol)(handle, info, out);
+}
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+}  // extern "C"
 
 bool dvkHttpGlobalInit() {
   // libcurl's global state is set up once for the process and never torn down, so requests may
   // run on any thread and overlap.
   static std::once_flag once;
   std::call_once(once, [] { globalReady = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; });
+  if (!globalReady && !curlLibrary().handle)
+    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrGet(nullptr, 0, "Downloads need libcurl, which cannot be loaded: %s"),
+           curlLibrary().failure.c_str());
   return globalReady;
 }
 
@@ -55,7 +173,8 @@ int dvkHttpGet(const char* url, DVKBuffer* buffer) {
     DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrGet(nullptr, 0, "Missing arguments"));
     return DVK_ERR_MISSING_ARGS;
   }
-  CURL* handle = dvkHttpGlobalInit() ? curl_easy_init() : nullptr;
+  if (!dvkHttpGlobalInit() && !curlLibrary().handle) return DVK_ERR_NOT_AVAILABLE;
+  CURL* handle = curl_easy_init();
   if (!handle) {
     DVKERR(kUrlRequestFailed, "%s", zpGStrGet(nullptr, 0, "unable to create curl library"));
     return kUrlRequestFailed;

@@ -109,6 +109,30 @@ int dvkRangeParse(DVKPageRange* range, const char* text) {
   return 0;
 }
 
+int dvkRangeParseNamed(DVKPageRange* range, const char* text) {
+  if (!range || !text) return dvkRangeParse(range, text);
+  const char* p = text;
+  while (isBlank(*p)) p++;
+  if (!*p) {
+    *range = DVKPageRange{};
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Empty range"));
+    return DVK_ERR_SYNTAX;
+  }
+  // "-1" reads as every page to a dialog that offers it, but typed as an argument it is far more
+  // likely a slip for a page number.
+  for (p = text; *p;) {
+    size_t n = strcspn(p, ",");
+    const char* a = p;
+    const char* b = p + n;
+    while (a < b && isBlank(*a)) a++;
+    while (b > a && isBlank(b[-1])) b--;
+    if (b - a == 2 && a[0] == '-' && a[1] == '1') return invalidPart(p, n);
+    p += n;
+    if (*p == ',') p++;
+  }
+  return dvkRangeParse(range, text);
+}
+
 int dvkRangeToText(char* out, size_t outSize, const DVKPageRange* range) {
   if (!out || outSize == 0) return tooComplex();
   out[0] = 0;

@@ -23,6 +23,10 @@ struct DVKPageRange {
 // 0, a number above 1,000,000) or 1 "Range too complex" (a part over 98 characters, over 24 parts).
 // An empty text gives an empty range.
 int dvkRangeParse(DVKPageRange* range, const char* text);
+// As dvkRangeParse, for a range typed where every part must name its pages (a command line): the
+// "-1" shorthand for every page is error 12 "Invalid range component '-1'", and an empty (or blank)
+// text error 12 "Empty range".
+int dvkRangeParseNamed(DVKPageRange* range, const char* text);
 // One part (up to its end or a ','): 0, or 12 as above.
 int dvkRangeParsePart(const char* part, int32_t* first, int32_t* last);
 // The range as 1-based text ("1-3,5", "4-#") in at most min(12, outSize - 1) characters; 0, or

@@ -403,6 +403,9 @@ int zpSecurityTryPasswords(ZPSecurity* security, const ZPEncryptValues* values,
   status = zpSecurityCheckOwnerValues(security, values, passwords->owner, passwords->ownerLength);
   if (status == 0)
     zpSecuritySetOwnerPassword(security, passwords->owner, passwords->ownerLength);
+  else if (status == DVK_ERR_MISMATCH && passwords->userLength <= 0 && passwords->ownerLength <= 0)
+    // Nothing was typed: the user is told that a password is needed, not that it was wrong.
+    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "The document is protected: it needs a password to open"));
   else if (status == DVK_ERR_MISMATCH)
     // The user is asked for the password that opens the document.
     DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "Invalid user password"));

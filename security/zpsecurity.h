@@ -119,14 +119,17 @@ int zpDecryptSetupSecurity(ZPSecurity* security, ZPSecurity* saveSide, ZPDict* t
                            ZPDict* encryptDict, ZPSecPasswords* passwords);
 // The password step of the set-up over values already read (security holds V, R, keyLength,
 // encryptMetadata, P and the crypt filters). identityOnly: StmF and StrF are both Identity, so O and
-// U are taken as the passwords without a check.
+// U are taken as the passwords without a check. When no password opens the document: error 29,
+// "Invalid user password" for a password that is wrong, or a message that the document needs a
+// password when none was given.
 int zpSecurityTryPasswords(ZPSecurity* security, const ZPEncryptValues* values,
                            ZPSecPasswords* passwords, int identityOnly);
 
 // Reads the byte values of the Encrypt dictionary and the first ID string of the trailer (NULL
 // trailer: ID missing). 0, or 35 when Encrypt is NULL.
 int zpSecurityReadValues(ZPDict* trailer, ZPDict* encryptDict, ZPEncryptValues* out);
-// Crypt filters of versions 4 and 5 from CF, StmF, StrF and EFF. 0, or 34 without CF.
+// Crypt filters of versions 4 and 5 from CF, StmF, StrF and EFF. 0, or 34 without CF (the message
+// names the dictionary's version).
 int zpDecryptReadCryptFilters(ZPSecurity* security, ZPDict* encryptDict);
 // Reads the filter of that name from the CF dictionary into entry (left as it is when CF has no
 // dictionary under the name).

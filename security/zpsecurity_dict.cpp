@@ -134,7 +134,9 @@ int zpDecryptReadCryptFilters(ZPSecurity* security, ZPDict* encryptDict) {
   ZPObj* cfValue = probe(encryptDict, "CF", ZPOBJ_DICT);
   ZPDict* cf = cfValue ? zpObjGetDict(cfValue) : nullptr;
   if (!cf) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "/CF missing from Encrypt V4 dictionary"));
+    // V4 and V5 both keep their crypt filters in /CF; the message names the version the file has.
+    DVKERR(DVK_ERR_MISSING_KEY, zpGStrGet(nullptr, 0, "/CF missing from Encrypt V%d dictionary"),
+           static_cast<int>(security->version));
     return DVK_ERR_MISSING_KEY;
   }
   ZPCryptFilter identity = {ZPCRYPT_NONE, 0, ZPCRYPT_AUTH_DOCOPEN, zpNameIntern("Identity")};

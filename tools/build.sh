@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: tools/build.sh FOLDER [cmake options...]
+# A debug build (-O1) unless the options name CMAKE_BUILD_TYPE; TAVELO_JOBS caps the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="$1"; shift
-jobs=$(nproc)
+jobs=${TAVELO_JOBS:-$(nproc)}
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+type=(-DCMAKE_BUILD_TYPE=Debug)
+for option in "$@"; do
+  if [[ "$option" == -DCMAKE_BUILD_TYPE=* ]]; then type=(); fi
+done
 if [[ ! -f "$folder/CMakeCache.txt" ]]; then
-  cmake -S . -B "$folder" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug "$@"
+  cmake -S . -B "$folder" "${generator[@]}" "${type[@]}" "$@"
 fi
 cmake --build "$folder" -j "$jobs"

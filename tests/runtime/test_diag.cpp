@@ -23,6 +23,19 @@ TEST(Errors, CwdIsAppendedOnlyToFileCodes) {
   EXPECT_STREQ(dvkErrorGetMessage(), "Chain block");
 }
 
+// A file error re-recorded with the message of the one below it names the folder once.
+TEST(Errors, CwdIsAppendedOnceWhenAMessageIsPassedOn) {
+  ScopedGlobal g;
+  char cwd[512];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  DVKERR(5, "Cannot open %s", "x.pdf");
+  std::string lower = dvkErrorGetMessage();
+  DVKERR(22, "Cannot save: %s", lower.c_str());
+  std::string message = dvkErrorGetMessage();
+  EXPECT_EQ(message, std::string("Cannot save: Cannot open x.pdf [CWD:") + cwd + "]");
+  EXPECT_EQ(message.find("[CWD:"), message.rfind("[CWD:"));
+}
+
 TEST(Errors, FailedAllocationRecordsTheTag) {
   ScopedGlobal g;
   dvkErrorClear();

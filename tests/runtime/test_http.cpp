@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -422,4 +424,39 @@ TEST_F(HttpTest, DownloadArgumentsAndFiles) {
   EXPECT_EQ(dvkUrlGetSize(nullptr), -1);
   EXPECT_EQ(dvkErrorGetCode(), 11);
   EXPECT_TRUE(startsWith(dvkErrorGetMessage(), "Unable to get size of file to download"));
+}
+
+namespace {
+// Whether a library whose file name holds the text is mapped into this process.
+bool mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
+// The shared libraries this program's file names as needed at start.
+std::string neededLibraries() {
+  std::string out;
+  FILE* pipe = popen(("readelf -d /proc/" + std::to_string(getpid()) + "/exe").c_str(), "r");
+  if (!pipe) return out;
+  char line[512];
+  while (fgets(line, sizeof line, pipe))
+    if (strstr(line, "(NEEDED)")) out += line;
+  pclose(pipe);
+  return out;
+}
+}  // namespace
+
+// Programs do not load libcurl when they start (nor need it to start); the first transfer opens
+// it, and requests go through it.
+TEST_F(HttpTest, LibcurlIsOpenedByTheFirstTransfer) {
+  std::string needed = neededLibraries();
+  ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libcurl"), std::string::npos) << needed;
+  ASSERT_TRUE(dvkHttpGlobalInit());
+  EXPECT_TRUE(mapped("libcurl"));
+  EXPECT_EQ(dvkHttpGet(server.url("/ok").c_str(), buffer), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(body(), "hello world");
 }

@@ -200,3 +200,30 @@ TEST_F(RangeTest, PageListsForCommands) {
   EXPECT_EQ(pages[199999], 199999);
   free(pages);
 }
+
+// Typed as an argument, every part must name pages: "-1" (every page to a dialog) and blank text
+// are refused, while what names pages parses as dvkRangeParse parses it.
+TEST_F(RangeTest, NamedRangesRefuseTheAllPagesShorthandAndBlankText) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"-1", "Invalid range component '-1'\n"},
+      {" -1 ", "Invalid range component ' -1 '\n"},
+      {"2,-1", "Invalid range component '-1'\n"},
+      {"", "Empty range"},
+      {"  ", "Empty range"},
+      {"0", "Invalid range component '0'\n"},
+  };
+  for (const Case& c : refused) {
+    DVKPageRange r{};
+    EXPECT_EQ(dvkRangeParseNamed(&r, c.text), 12) << c.text;
+    EXPECT_STREQ(dvkErrorGetMessage(), c.message) << c.text;
+  }
+  DVKPageRange named{}, plain{};
+  ASSERT_EQ(dvkRangeParseNamed(&named, "1-3, 5 ,#-2"), 0);
+  ASSERT_EQ(dvkRangeParse(&plain, "1-3, 5 ,#-2"), 0);
+  EXPECT_EQ(parts(named), parts(plain));
+  EXPECT_EQ(parts(named), (Parts{{0, 2}, {4, 4}, {L, 1}}));
+  EXPECT_EQ(dvkRangeParseNamed(nullptr, "1"), 24);
+}

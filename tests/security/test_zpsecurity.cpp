@@ -376,6 +376,12 @@ TEST_F(SecurityFiles, UserOwnerAndWrongPasswordsAtEveryLevel) {
     typed = passwords(u"User");
     EXPECT_EQ(setUp(file, &wrong, &typed), 29);
     EXPECT_EQ(dvkErrorGetCode(), 29);
+    EXPECT_STREQ(dvkErrorGetMessage(), "Invalid user password");
+    // No password at all is not a wrong one: the message says that the file needs one.
+    ZPSecurity none{};
+    typed = passwords(u"");
+    EXPECT_EQ(setUp(file, &none, &typed), 29);
+    EXPECT_STREQ(dvkErrorGetMessage(), "The document is protected: it needs a password to open");
     // The record is filled and copied even without a matching password.
     EXPECT_EQ(wrong.revision, level.revision);
   }
@@ -477,6 +483,14 @@ TEST_F(SecurityFiles, SetUpReadsTheEncryptDictionary) {
     if (c.keyLength == 0) continue;
     EXPECT_EQ(security.keyLength, c.keyLength);
     EXPECT_EQ(security.permissions, c.permissions);
+  }
+  // A missing CF names the dictionary's own version.
+  for (int version : {4, 5}) {
+    ZPSecurity security{};
+    ZPSecPasswords typed = passwords(u"");
+    std::string text = "<< /V " + std::to_string(version) + " /R " + std::to_string(version == 4 ? 4 : 6) + " /P -4 >>";
+    EXPECT_EQ(zpDecryptSetupSecurity(&security, nullptr, trailer, parseDict(doc, text), &typed), 34);
+    EXPECT_EQ(std::string(dvkErrorGetMessage()), "/CF missing from Encrypt V" + std::to_string(version) + " dictionary");
   }
   // P of an Encrypt dictionary held directly in the trailer: all bits.
   ZPDict* direct = parseDict(doc, "<< /Encrypt << /V 1 >> >>");

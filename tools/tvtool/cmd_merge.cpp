@@ -1,14 +1,14 @@
 // tvtool extract IN OUT RANGE [--password PW]
 // tvtool insert IN OUT AT OTHER [RANGE] [--password PW]
-// tvtool join OUT IN... [--password PW]
+// tvtool join -o OUT IN... [--password PW]
 //
 // Moving pages between files. Pages are numbered from 1; RANGE is page-range text such as 1-3,5
 // (pages in the order given). extract writes the pages of RANGE into a new file; insert puts the
 // pages of OTHER (all, or those of RANGE) before page AT of IN (AT one past the last page appends);
-// join writes the pages of every IN, in order. The password opens every encrypted input. Exits 0 on
-// success, 1 with "error N: MESSAGE" when the engine fails (no output is left then), 2 on a usage
-// error.
-#include <charconv>
+// join writes the pages of every IN, in order. The password opens every encrypted input. No output
+// is left when the engine fails.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,80 +20,11 @@
 #include "pdf/zpd.h"
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
-#include "runtime/ichar.h"
 #include "runtime/range.h"
-#include "security/zpcrypto.h"
-
-int tvtoolExtract(int argc, char** argv);
-int tvtoolInsert(int argc, char** argv);
-int tvtoolJoin(int argc, char** argv);
 
 #include "tools/tvtool/tvtool.h"
 
 namespace {
-
-int mergeUsage() {
-  fprintf(stderr,
-          "usage: tvtool extract IN OUT RANGE [--password PW]\n"
-          "       tvtool insert IN OUT AT OTHER [RANGE] [--password PW]\n"
-          "       tvtool join OUT IN... [--password PW]\n"
-          "RANGE is page-range text such as 1-3,5 (pages from 1)\n");
-  return 2;
-}
-
-// The engine context of the calling thread for the life of a command, with the password (if any)
-// offered to every file opened.
-struct Engine {
-  int status = zpdInit();
-  explicit Engine(const char* password) {
-    if (status || !password) return;
-    ichar* text = utf8toistrAlloc(password);
-    if (!text) {
-      status = DVK_ERR_NO_MEMORY;
-      return;
-    }
-    int64_t n = static_cast<int64_t>(istrlen(text));
-    zpSetUserPassword(text, n);
-    zpSecWipe(text, static_cast<size_t>(n) * sizeof(ichar));
-    free(text);
-  }
-  ~Engine() {
-    zpSetUserPassword(nullptr, 0);
-    zpdTerm();
-  }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-};
-
-// Splits the arguments after the command into positional ones and the password option.
-bool splitArgs(int argc, char** argv, std::vector<const char*>* positional, const char** password) {
-  *password = nullptr;
-  for (int i = 2; i < argc; i++) {
-    if (strcmp(argv[i], "--password") == 0) {
-      if (i + 1 >= argc || *password) return false;
-      *password = argv[++i];
-    } else if (argv[i][0] == '-' && argv[i][1]) {
-      return false;
-    } else {
-      positional->push_back(argv[i]);
-    }
-  }
-  return true;
-}
-
-bool parsePageNumber(const char* text, int32_t* out) {
-  size_t n = strlen(text);
-  auto [end, ec] = std::from_chars(text, text + n, *out);
-  return n && ec == std::errc() && end == text + n && *out >= 1;
-}
-
-// Checks the range text before anything is opened: a malformed range is a usage error.
-bool rangeIsValid(const char* text) {
-  DVKPageRange range{};
-  int rc = dvkRangeParse(&range, text);
-  dvkErrorClear();
-  return rc == 0 && range.count > 0;
-}
 
 // The 0-based pages of the range text in a document of pageCount pages. false with the error.
 bool rangePages(const char* text, int32_t pageCount, std::vector<int32_t>* pages) {
@@ -114,11 +45,10 @@ int saveAs(ZPDoc* doc, const char* out) {
 
 }  // namespace
 
-int tvtoolExtract(int argc, char** argv) {
-  std::vector<const char*> args;
-  const char* password = nullptr;
-  if (!splitArgs(argc, argv, &args, &password) || args.size() != 3 || !rangeIsValid(args[2])) return mergeUsage();
-  Engine engine(password);
+int tvtoolExtract(TvArgs& options) {
+  const std::vector<const char*>& args = options.positional;
+  if (!tvtoolRangeArg(options, "RANGE", args[2])) return 2;
+  EngineScope engine(options.password());
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args[0]);
   if (!doc) return tvtoolError();
@@ -134,14 +64,12 @@ int tvtoolExtract(int argc, char** argv) {
   return result;
 }
 
-int tvtoolInsert(int argc, char** argv) {
-  std::vector<const char*> args;
-  const char* password = nullptr;
+int tvtoolInsert(TvArgs& options) {
+  const std::vector<const char*>& args = options.positional;
   int32_t at = 0;
-  if (!splitArgs(argc, argv, &args, &password) || (args.size() != 4 && args.size() != 5) ||
-      !parsePageNumber(args[2], &at) || (args.size() == 5 && !rangeIsValid(args[4])))
-    return mergeUsage();
-  Engine engine(password);
+  if (!tvtoolPageNumber(options, "AT", args[2], &at)) return 2;
+  if (args.size() == 5 && !tvtoolRangeArg(options, "RANGE", args[4])) return 2;
+  EngineScope engine(options.password());
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args[0]);
   if (!doc) return tvtoolError();
@@ -186,20 +114,29 @@ int tvtoolInsert(int argc, char** argv) {
   return result;
 }
 
-int tvtoolJoin(int argc, char** argv) {
-  std::vector<const char*> args;
-  const char* password = nullptr;
-  if (!splitArgs(argc, argv, &args, &password) || args.size() < 2) return mergeUsage();
-  Engine engine(password);
+int tvtoolJoin(TvArgs& options) {
+  std::vector<const char*> inputs = options.positional;
+  const char* out = options.value("output");
+  if (!out) {
+    // The older form names the output first; a file that is already there is taken for the first
+    // input that -o was forgotten before, and is never overwritten.
+    out = inputs[0];
+    struct stat st;
+    if (stat(out, &st) == 0)
+      return tvtoolUsageError(options.command, "no output named (-o OUT); '%s' exists and would be overwritten", out);
+    inputs.erase(inputs.begin());
+    if (inputs.empty()) return tvtoolUsageError(options.command, "missing IN");
+  }
+  EngineScope engine(options.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = zpDocJoinFiles(args.data() + 1, static_cast<int32_t>(args.size() - 1), nullptr, nullptr, 0);
+  ZPDoc* doc = zpDocJoinFiles(inputs.data(), static_cast<int32_t>(inputs.size()), nullptr, nullptr, 0);
   if (!doc) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_OPEN_FAILED, "%s", "Cannot join the files");
     return tvtoolError();
   }
-  int rc = saveAs(doc, args[0]);
+  int rc = saveAs(doc, out);
   int result = rc ? tvtoolError() : 0;
-  if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, args[0]);
+  if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, out);
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);
   return result;

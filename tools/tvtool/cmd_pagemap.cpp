@@ -6,15 +6,13 @@
 // 1; RANGE is page-range text such as 1-3,5. insert-blank puts the new page before page AT (AT one
 // past the last page appends it); without a size it takes the size of page AT (or page 1). move
 // takes a run of pages (N or N-M) and puts it before page AT (AT one past the last page: at the
-// end). Exits 0 on success, 1 with "error N: MESSAGE" when the engine fails, 2 on a usage error.
+// end).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
@@ -24,41 +22,19 @@
 #include "runtime/diag.h"
 #include "runtime/range.h"
 
-int tvtoolDelete(int argc, char** argv);
-int tvtoolInsertBlank(int argc, char** argv);
-int tvtoolMove(int argc, char** argv);
-
 #include "tools/tvtool/tvtool.h"
 
 namespace {
 
-int pagemapUsage() {
-  fprintf(stderr,
-          "usage: tvtool delete IN OUT RANGE\n"
-          "       tvtool insert-blank IN OUT AT [WIDTH HEIGHT]\n"
-          "       tvtool move IN OUT RANGE AT\n"
-          "RANGE is page-range text such as 1-3,5 (pages from 1)\n");
-  return 2;
-}
+// What an edit returns when it has printed a usage error about the document it was given.
+constexpr int kUsageRefused = -2;
 
-bool parseInt(const std::string& text, int64_t* out) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool parseFloat(const char* text, float* out) {
+bool parseSize(const TvArgs& args, const char* name, const char* text, float* out) {
   size_t n = strlen(text);
   auto [end, ec] = std::from_chars(text, text + n, *out);
-  return n && ec == std::errc() && end == text + n && *out > 0.0f && *out <= 14400.0f;
-}
-
-// Checks the range text before anything is opened: a malformed range is a usage error.
-bool rangeIsValid(const char* text, DVKPageRange* range) {
-  *range = DVKPageRange{};
-  int rc = dvkRangeParse(range, text);
-  dvkErrorClear();
-  return rc == 0 && range->count > 0;
+  if (n && ec == std::errc() && end == text + n && *out > 0.0f && *out <= 14400.0f) return true;
+  tvtoolUsageError(args.command, "%s '%s' is not a page size in points (above 0, at most 14400)", name, text);
+  return false;
 }
 
 // The 1-based pages of the range in a document of pageCount pages, sorted and without repeats; a
@@ -73,11 +49,10 @@ int rangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages) {
 }
 
 // Opens IN, applies the edit and saves the document as OUT.
-int editAndSave(const char* in, const char* out, const std::function<int(ZPDoc*)>& edit) {
-  struct Engine {
-    int status = zpdInit();
-    ~Engine() { zpdTerm(); }
-  } engine;
+int editAndSave(const TvArgs& args, const std::function<int(ZPDoc*)>& edit) {
+  const char* in = args.positional[0];
+  const char* out = args.positional[1];
+  EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(in);
   if (!doc) return tvtoolError();
@@ -87,7 +62,7 @@ int editAndSave(const char* in, const char* out, const std::function<int(ZPDoc*)
     zpSetSavePDF14(1);
     rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   }
-  int result = rc ? tvtoolError() : 0;
+  int result = rc == kUsageRefused ? 2 : rc ? tvtoolError() : 0;
   if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, out);
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);
@@ -96,13 +71,18 @@ int editAndSave(const char* in, const char* out, const std::function<int(ZPDoc*)
 
 }  // namespace
 
-int tvtoolDelete(int argc, char** argv) {
-  DVKPageRange range;
-  if (argc != 5 || !rangeIsValid(argv[4], &range)) return pagemapUsage();
-  return editAndSave(argv[2], argv[3], [&](ZPDoc* doc) {
+int tvtoolDelete(TvArgs& args) {
+  const char* text = args.positional[2];
+  if (!tvtoolRangeArg(args, "RANGE", text)) return 2;
+  return editAndSave(args, [&](ZPDoc* doc) {
     std::set<int64_t> pages;
-    int rc = rangePages(argv[4], doc->pageCount, &pages);
+    int rc = rangePages(text, doc->pageCount, &pages);
     if (rc) return rc;
+    if (static_cast<int64_t>(pages.size()) >= doc->pageCount) {
+      tvtoolUsageError(args.command, "RANGE '%s' names every page of %s (%d); a PDF needs at least one page", text,
+                       args.positional[0], doc->pageCount);
+      return kUsageRefused;
+    }
     // From the last page down, so that the numbers of the pages still to go stay put.
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
       rc = zpDocDeletePage(doc, static_cast<int32_t>(*it - 1));
@@ -112,33 +92,35 @@ int tvtoolDelete(int argc, char** argv) {
   });
 }
 
-int tvtoolInsertBlank(int argc, char** argv) {
-  int64_t at = 0;
+int tvtoolInsertBlank(TvArgs& args) {
+  int32_t at = 0;
   float width = -1.0f;
   float height = -1.0f;
-  if ((argc != 5 && argc != 7) || !parseInt(argv[4], &at) || at < 1 || at > INT32_MAX) return pagemapUsage();
-  if (argc == 7 && (!parseFloat(argv[5], &width) || !parseFloat(argv[6], &height))) return pagemapUsage();
-  return editAndSave(argv[2], argv[3], [&](ZPDoc* doc) {
+  if (!tvtoolPageNumber(args, "AT", args.positional[2], &at)) return 2;
+  if (args.positional.size() == 4) return tvtoolUsageError(args.command, "missing HEIGHT");
+  if (args.positional.size() == 5 && (!parseSize(args, "WIDTH", args.positional[3], &width) ||
+                                      !parseSize(args, "HEIGHT", args.positional[4], &height)))
+    return 2;
+  return editAndSave(args, [&](ZPDoc* doc) {
     int32_t count = doc->pageCount;
     // One past the last page appends; anything further is the engine's to refuse.
     if (at == count + 1 && count > 0) return zpDocInsertBlankPage(doc, count - 1, 0, count - 1, width, height);
-    int32_t index = static_cast<int32_t>(at - 1);
+    int32_t index = at - 1;
     return zpDocInsertBlankPage(doc, index, 1, index, width, height);
   });
 }
 
-int tvtoolMove(int argc, char** argv) {
-  DVKPageRange range;
-  int64_t at = 0;
-  if (argc != 6 || !rangeIsValid(argv[4], &range) || !parseInt(argv[5], &at) || at < 1 || at > INT32_MAX)
-    return pagemapUsage();
-  if (range.count != 1 || range.parts[0][0] > range.parts[0][1] || range.parts[0][0] < 0) {
-    fprintf(stderr, "tvtool move: RANGE must be one run of pages (N or N-M)\n");
-    return 2;
-  }
-  return editAndSave(argv[2], argv[3], [&](ZPDoc* doc) {
+int tvtoolMove(TvArgs& args) {
+  const char* text = args.positional[2];
+  int32_t at = 0;
+  if (!tvtoolRangeArg(args, "RANGE", text) || !tvtoolPageNumber(args, "AT", args.positional[3], &at)) return 2;
+  DVKPageRange range{};
+  dvkRangeParse(&range, text);
+  if (range.count != 1 || range.parts[0][0] > range.parts[0][1])
+    return tvtoolUsageError(args.command, "RANGE '%s' is not one run of pages (N or N-M)", text);
+  return editAndSave(args, [&](ZPDoc* doc) {
     std::set<int64_t> pages;
-    int rc = rangePages(argv[4], doc->pageCount, &pages);
+    int rc = rangePages(text, doc->pageCount, &pages);
     if (rc) return rc;
     int64_t first = *pages.begin();
     int64_t last = *pages.rbegin();
@@ -152,6 +134,6 @@ int tvtoolMove(int argc, char** argv) {
     int32_t from = static_cast<int32_t>(first - 1);
     int32_t n = static_cast<int32_t>(last - first + 1);
     if (at == count + 1) return zpDocMovePages(doc, from, n, count - 1, 0);
-    return zpDocMovePages(doc, from, n, static_cast<int32_t>(at - 1), 1);
+    return zpDocMovePages(doc, from, n, at - 1, 1);
   });
 }

@@ -1,5 +1,9 @@
 // tvtool: the engine's test driver. Prints facts, exits 0 on success, 1 with "error N: MESSAGE"
-// when the engine fails and 2 on a usage error.
+// when the engine fails and 2 on a usage error (which names the argument that is wrong).
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,78 +19,276 @@
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
+#include "runtime/range.h"
+#include "security/zpcrypto.h"
 
 #include "tools/tvtool/tvtool.h"
+
+#ifndef TAVELO_BUILD_TYPE
+#define TAVELO_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+const char kVersion[] = "0.1";
+
+const char kRangeHelp[] =
+    "RANGE is page-range text: page numbers from 1, runs joined by '-' and parts by ',', '#' for\n"
+    "the last page (1-3,5 or 4-#).\n";
+
+// The commands, in the order the usage text lists them.
+const std::vector<TvCommand>& commands() {
+  static const std::vector<TvCommand> table = {
+      {"version", "", "print the engine version and the kind of build", "", {}, 0, 0, {}, false, nullptr},
+      {"help", "[COMMAND]", "explain one command (or list them all)", "", {"COMMAND"}, 0, 1, {}, false, nullptr},
+      {"info", "FILE [--password PW]", "print the page count, PDF version and encryption",
+       "", {"FILE"}, 1, 1, {}, true, tvtoolInfo},
+      {"load-all", "FILE [--password PW]", "read every object and page; print counts of failures",
+       "Used by the benchmarks: every stream is read to its end and every page's content parsed.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolLoadAll},
+      {"save", "IN OUT [--xref-stream] [--optimise] [--encrypt-aes256 USERPW OWNERPW] [--password PW]",
+       "write the document to a new file",
+       "OUT may be IN: the new file replaces it only when it is complete.\n"
+       "  --xref-stream       write a cross-reference stream (else a classic table)\n"
+       "  --optimise          leave out objects nothing uses (also --optimize)\n"
+       "  --encrypt-aes256 USERPW OWNERPW\n"
+       "                      encrypt with AES-256 and these passwords\n",
+       {"IN", "OUT"}, 2, 2,
+       {{"xref-stream", 0, nullptr}, {"optimise", 0, nullptr}, {"optimize", 0, nullptr},
+        {"encrypt-aes256", 2, nullptr}},
+       true, tvtoolSave},
+      {"delete", "IN OUT RANGE [--password PW]", "delete the pages of RANGE",
+       "A PDF needs a page: a RANGE that names every page is refused.\n", {"IN", "OUT", "RANGE"}, 3, 3, {},
+       true, tvtoolDelete},
+      {"insert-blank", "IN OUT AT [WIDTH HEIGHT] [--password PW]", "insert a blank page before page AT",
+       "AT one past the last page appends. Without a size the page takes the size of page AT (or of\n"
+       "the last page); WIDTH and HEIGHT are in points.\n",
+       {"IN", "OUT", "AT", "WIDTH", "HEIGHT"}, 3, 5, {}, true, tvtoolInsertBlank},
+      {"move", "IN OUT RANGE AT [--password PW]", "move a run of pages before page AT",
+       "RANGE is one run of pages (N or N-M); AT one past the last page moves it to the end.\n",
+       {"IN", "OUT", "RANGE", "AT"}, 4, 4, {}, true, tvtoolMove},
+      {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
+       "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
+       tvtoolExtract},
+      {"insert", "IN OUT AT OTHER [RANGE] [--password PW]", "insert pages of OTHER before page AT",
+       "All pages of OTHER, or those of RANGE; AT one past the last page appends.\n",
+       {"IN", "OUT", "AT", "OTHER", "RANGE"}, 4, 5, {}, true, tvtoolInsert},
+      {"join", "-o OUT IN... [--password PW]", "write the pages of every IN, in order",
+       "IN may be a PDF file or a picture (JPEG, PNG, TIFF, BMP, GIF), which becomes a page.\n"
+       "  -o, --output OUT    the file to write\n"
+       "Without -o the first argument is OUT, and must not exist yet: an existing file there is\n"
+       "an input, never overwritten.\n",
+       {"IN"}, 1, -1, {{"output", 1, "-o"}}, true, tvtoolJoin},
+      {"labels", "FILE [--password PW]", "print the page label of every page",
+       "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
+       {}, true, tvtoolLabels},
+  };
+  return table;
+}
+
+const TvCommand* findCommand(const char* name) {
+  for (const TvCommand& c : commands())
+    if (strcmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
+
+void printList(FILE* out) {
+  fprintf(out, "usage: tvtool COMMAND [ARGS]   (tvtool help COMMAND explains one)\ncommands:\n");
+  for (const TvCommand& c : commands()) {
+    std::string head = std::string(c.name) + (c.synopsis[0] ? " " : "") + c.synopsis;
+    if (head.size() <= 38)
+      fprintf(out, "  %-38s %s\n", head.c_str(), c.summary);
+    else
+      fprintf(out, "  %s\n  %-38s %s\n", head.c_str(), "", c.summary);
+  }
+  fprintf(out,
+          "options: --help, -h (also after a command), --version; --name=VALUE is --name VALUE\n"
+          "%s"
+          "exit status: 0 done, 1 the engine failed (error N: MESSAGE), 2 usage error\n",
+          kRangeHelp);
+}
+
+void printHelp(const TvCommand& c) {
+  printf("usage: tvtool %s%s%s\n%s\n", c.name, c.synopsis[0] ? " " : "", c.synopsis, c.summary);
+  if (c.details[0]) printf("%s", c.details);
+  if (c.readsFiles) printf("  --password PW       the password that opens encrypted inputs\n");
+  if (strstr(c.synopsis, "RANGE")) printf("%s", kRangeHelp);
+}
+
+// An argument that is an option word: "-" followed by anything but a digit (so "-1" stays an
+// argument, and is judged as one).
+bool isOptionWord(const char* a) { return a[0] == '-' && a[1] && !isdigit(static_cast<unsigned char>(a[1])); }
+
+enum { kParsed = 0, kHelpAsked = -1 };
+
+// Splits argv[first...] by the command's options. kParsed, kHelpAsked, or 2 after a usage error.
+int parseArgs(const TvCommand& c, int argc, char** argv, int first, TvArgs* args) {
+  static const TvOption password = {"password", 1, nullptr};
+  args->command = &c;
+  bool optionsEnd = false;
+  for (int i = first; i < argc; i++) {
+    const char* a = argv[i];
+    if (!optionsEnd && strcmp(a, "--") == 0) {
+      optionsEnd = true;
+      continue;
+    }
+    if (optionsEnd || !isOptionWord(a)) {
+      args->positional.push_back(a);
+      continue;
+    }
+    if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) return kHelpAsked;
+    const TvOption* option = nullptr;
+    std::string name;
+    const char* inlineValue = nullptr;
+    if (a[1] == '-') {
+      const char* equals = strchr(a, '=');
+      name.assign(a + 2, equals ? static_cast<size_t>(equals - a - 2) : strlen(a + 2));
+      if (equals) inlineValue = equals + 1;
+      for (const TvOption& o : c.options)
+        if (name == o.name) option = &o;
+      if (c.readsFiles && name == password.name) option = &password;
+    } else {
+      for (const TvOption& o : c.options)
+        if (o.shortName && strcmp(a, o.shortName) == 0) option = &o;
+      if (option) name = option->name;
+    }
+    if (!option) {
+      std::string shown = a[1] == '-' ? "--" + name : std::string(a);
+      return tvtoolUsageError(&c, "unknown option '%s'", shown.c_str());
+    }
+    if (args->has(option->name)) return tvtoolUsageError(&c, "option '--%s' is given twice", option->name);
+    if (option->values == 0 && inlineValue)
+      return tvtoolUsageError(&c, "option '--%s' takes no value", option->name);
+    std::vector<const char*> values;
+    if (inlineValue) values.push_back(inlineValue);
+    while (static_cast<int>(values.size()) < option->values) {
+      if (i + 1 >= argc) {
+        if (option->values == 1) return tvtoolUsageError(&c, "option '%s' needs a value", a);
+        return tvtoolUsageError(&c, "option '--%s' needs %d values", option->name, option->values);
+      }
+      values.push_back(argv[++i]);
+    }
+    args->options.emplace_back(option->name, std::move(values));
+  }
+  int n = static_cast<int>(args->positional.size());
+  if (n < c.minPositional) {
+    const char* missing = n < static_cast<int>(c.positional.size()) ? c.positional[n] : "argument";
+    return tvtoolUsageError(&c, "missing %s", missing);
+  }
+  if (c.maxPositional >= 0 && n > c.maxPositional)
+    return tvtoolUsageError(&c, "unexpected argument '%s'", args->positional[c.maxPositional]);
+  return kParsed;
+}
+
+int commandHelp(int argc, char** argv) {
+  const TvCommand* help = findCommand("help");
+  TvArgs args;
+  int rc = parseArgs(*help, argc, argv, 2, &args);
+  if (rc == kHelpAsked) {
+    printHelp(*help);
+    return 0;
+  }
+  if (rc) return rc;
+  if (args.positional.empty()) {
+    printList(stdout);
+    return 0;
+  }
+  const TvCommand* c = findCommand(args.positional[0]);
+  if (!c) return tvtoolUsageError(help, "unknown command '%s'", args.positional[0]);
+  printHelp(*c);
+  return 0;
+}
+
+int commandVersion() {
+  printf("version: %s\nbuild: %s\n", kVersion, TAVELO_BUILD_TYPE);
+  return 0;
+}
+
+}  // namespace
+
+bool TvArgs::has(const char* name) const {
+  for (const auto& option : options)
+    if (option.first == name) return true;
+  return false;
+}
+
+const char* TvArgs::value(const char* name, size_t index) const {
+  for (const auto& option : options)
+    if (option.first == name) return index < option.second.size() ? option.second[index] : nullptr;
+  return nullptr;
+}
 
 int tvtoolError() {
   int code = dvkErrorGetCode();
   const char* message = dvkErrorGetMessage();
-  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, message && *message ? message : "failed");
+  std::string text = message && *message ? message : "failed";
+  // Some engine messages end in a line break of their own.
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, text.c_str());
   return 1;
 }
 
-namespace {
-
-int usage() {
-  fprintf(stderr,
-          "usage: tvtool COMMAND [ARGS]\n"
-          "commands:\n"
-          "  version                      print the engine version\n"
-          "  info FILE [--password PW]    print the page count, PDF version and encryption\n"
-          "  save IN OUT [--xref-stream] [--optimise] [--password PW]\n"
-          "       [--encrypt-aes256 USERPW OWNERPW]\n"
-          "                               write the document to a new file\n"
-          "  delete IN OUT RANGE          delete pages (RANGE such as 1-3,5)\n"
-          "  insert-blank IN OUT AT [WIDTH HEIGHT]\n"
-          "                               insert a blank page before page AT\n"
-          "  move IN OUT RANGE AT         move pages before page AT\n"
-          "  extract IN OUT RANGE [--password PW]\n"
-          "                               write the pages of RANGE into a new file\n"
-          "  insert IN OUT AT OTHER [RANGE] [--password PW]\n"
-          "                               insert pages of OTHER before page AT\n"
-          "  join OUT IN... [--password PW]\n"
-          "                               write the pages of every IN, in order\n"
-          "  labels ...                   page labels (tvtool labels for its usage)\n");
+int tvtoolUsageError(const TvCommand* command, const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  if (!command) {
+    fprintf(stderr, "tvtool: %s\nusage: tvtool COMMAND [ARGS]   (tvtool --help lists the commands)\n", message);
+    return 2;
+  }
+  fprintf(stderr, "tvtool %s: %s\nusage: tvtool %s %s   (tvtool help %s explains it)\n", command->name, message,
+          command->name, command->synopsis, command->name);
   return 2;
 }
 
-// FILE followed by an optional "--password PW"; false on anything else.
-bool parseFileArgs(int argc, char** argv, const char** file, const char** password) {
-  *file = nullptr;
-  *password = nullptr;
-  for (int i = 2; i < argc; i++) {
-    if (strcmp(argv[i], "--password") == 0) {
-      if (i + 1 >= argc || *password) return false;
-      *password = argv[++i];
-    } else if (!*file && argv[i][0] != '-') {
-      *file = argv[i];
-    } else {
-      return false;
-    }
+bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  long long value = isdigit(static_cast<unsigned char>(text[0])) ? strtoll(text, &end, 10) : 0;
+  if (!end || *end || errno || value < 1 || value > INT32_MAX) {
+    tvtoolUsageError(args.command, "%s '%s' is not a page number (pages are numbered from 1)", name, text);
+    return false;
   }
-  return *file != nullptr;
+  *out = static_cast<int32_t>(value);
+  return true;
 }
 
-// The engine context of the calling thread for the life of a command.
-struct Engine {
-  int status = zpdInit();
-  ~Engine() { zpdTerm(); }
-};
-
-ZPDoc* openDocument(const char* file, const char* password) {
-  if (password) {
-    ichar* text = utf8toistrAlloc(password);
-    if (!text) return nullptr;
-    zpSetUserPassword(text, static_cast<int64_t>(istrlen(text)));
-    free(text);
-  }
-  return zpDocOpen(file);
+bool tvtoolRangeArg(const TvArgs& args, const char* name, const char* text) {
+  DVKPageRange range{};
+  if (dvkRangeParseNamed(&range, text) == 0) return true;
+  std::string why = dvkErrorGetMessage();
+  dvkErrorClear();
+  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+  tvtoolUsageError(args.command, "%s '%s' names no page: %s (pages are numbered from 1, as in 1-3,5 or 4-#)",
+                   name, text, why.c_str());
+  return false;
 }
 
-int commandInfo(const char* file, const char* password) {
-  Engine engine;
+int tvtoolSetPassword(const char* password) {
+  if (!password) {
+    zpSetUserPassword(nullptr, 0);
+    return 0;
+  }
+  ichar* text = utf8toistrAlloc(password);
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int64_t n = static_cast<int64_t>(istrlen(text));
+  zpSetUserPassword(text, n);
+  zpSecWipe(text, static_cast<size_t>(n) * sizeof(ichar));
+  free(text);
+  return 0;
+}
+
+EngineScope::~EngineScope() {
+  if (!status) zpSetUserPassword(nullptr, 0);
+  zpdTerm();
+}
+
+int tvtoolInfo(TvArgs& args) {
+  EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = openDocument(file, password);
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolError();
   printf("pages: %d\n", doc->pageCount);
   printf("version: %.1f\n", static_cast<double>(doc->version));
@@ -97,10 +299,10 @@ int commandInfo(const char* file, const char* password) {
 
 // Loads every object of the cross-reference table (reading stream data to its end) and parses
 // every page; prints how many of each were read and how many failed. Used by the benchmarks.
-int commandLoadAll(const char* file, const char* password) {
-  Engine engine;
+int tvtoolLoadAll(TvArgs& args) {
+  EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  ZPDoc* doc = openDocument(file, password);
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolError();
   int64_t objects = 0, objectFailures = 0, streamBytes = 0;
   std::vector<char> buffer(65536);
@@ -146,53 +348,38 @@ int commandLoadAll(const char* file, const char* password) {
   return 0;
 }
 
-}  // namespace
-
-int tvtoolSave(int argc, char** argv);
-int tvtoolDelete(int argc, char** argv);
-int tvtoolInsertBlank(int argc, char** argv);
-int tvtoolMove(int argc, char** argv);
-int tvtoolExtract(int argc, char** argv);
-int tvtoolInsert(int argc, char** argv);
-int tvtoolJoin(int argc, char** argv);
-int tvtoolLabels(int argc, char** argv);
-
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
+  if (argc < 2) {
+    printList(stderr);
+    return 2;
+  }
+  const char* name = argv[1];
+  if (strcmp(name, "--help") == 0 || strcmp(name, "-h") == 0) {
+    printList(stdout);
+    return 0;
+  }
+  if (strcmp(name, "--version") == 0) {
+    printf("tvtool %s (%s build)\n", kVersion, TAVELO_BUILD_TYPE);
+    return 0;
+  }
+  if (strcmp(name, "help") == 0) return commandHelp(argc, argv);
+  const TvCommand* command = findCommand(name);
+  if (!command) return tvtoolUsageError(nullptr, "unknown command '%s'", name);
+  TvArgs args;
+  int rc = parseArgs(*command, argc, argv, 2, &args);
+  if (rc == kHelpAsked) {
+    printHelp(*command);
+    return 0;
+  }
+  if (rc) return rc;
+  if (!command->run) return commandVersion();
+
   dvkGlobalInitKeys();
   if (!dvkGlobalCreate()) {
     fprintf(stderr, "error %d: %s\n", dvkErrorGetCode(), dvkErrorGetMessage());
     return 1;
   }
-  int status = 2;
-  const char* file = nullptr;
-  const char* password = nullptr;
-  if (strcmp(argv[1], "version") == 0 && argc == 2) {
-    printf("version: 0.1\n");
-    status = 0;
-  } else if (strcmp(argv[1], "info") == 0) {
-    status = parseFileArgs(argc, argv, &file, &password) ? commandInfo(file, password) : usage();
-  } else if (strcmp(argv[1], "load-all") == 0) {
-    status = parseFileArgs(argc, argv, &file, &password) ? commandLoadAll(file, password) : usage();
-  } else if (strcmp(argv[1], "save") == 0) {
-    status = tvtoolSave(argc, argv);
-  } else if (strcmp(argv[1], "delete") == 0) {
-    status = tvtoolDelete(argc, argv);
-  } else if (strcmp(argv[1], "insert-blank") == 0) {
-    status = tvtoolInsertBlank(argc, argv);
-  } else if (strcmp(argv[1], "move") == 0) {
-    status = tvtoolMove(argc, argv);
-  } else if (strcmp(argv[1], "extract") == 0) {
-    status = tvtoolExtract(argc, argv);
-  } else if (strcmp(argv[1], "insert") == 0) {
-    status = tvtoolInsert(argc, argv);
-  } else if (strcmp(argv[1], "join") == 0) {
-    status = tvtoolJoin(argc, argv);
-  } else if (strcmp(argv[1], "labels") == 0) {
-    status = tvtoolLabels(argc, argv);
-  } else {
-    status = usage();
-  }
+  int status = command->run(args);
   dvkGlobalReset();
   dvkGlobalFree();
   return status;

@@ -1,12 +1,86 @@
-// What the commands of tvtool share.
+// What the commands of tvtool share: the command table, the parsed arguments, usage errors and
+// opening a document with the password given on the command line.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "pdf/zpd.h"
+
+struct ZPDoc;
+struct TvArgs;
+
+// An option of a command: "--name VALUE..." (values 0 for a flag). "--name=VALUE" gives the first
+// value in the same word. shortName is a one-letter form ("-o") or null.
+struct TvOption {
+  const char* name;
+  int values;
+  const char* shortName;
+};
+
+struct TvCommand {
+  const char* name;
+  const char* synopsis;  // the arguments after the command name
+  const char* summary;   // one line for the command list
+  const char* details;   // what "tvtool help COMMAND" adds below the synopsis
+  std::vector<const char*> positional;  // the names of the positional arguments, in order
+  int minPositional;
+  int maxPositional;  // -1: any number
+  std::vector<TvOption> options;  // --password is added for every command that reads a file
+  bool readsFiles;
+  int (*run)(TvArgs& args);
+};
+
+// The arguments of one command line, split into positional arguments and options.
+struct TvArgs {
+  const TvCommand* command = nullptr;
+  std::vector<const char*> positional;
+  std::vector<std::pair<std::string, std::vector<const char*>>> options;
+
+  bool has(const char* name) const;
+  // The first value of the option; null when it was not given.
+  const char* value(const char* name, size_t index = 0) const;
+  const char* password() const { return value("password"); }
+};
 
 // Prints the recorded error as "error CODE: MESSAGE" on standard error; the exit status 1.
 int tvtoolError();
 
-// The engine context of the calling thread for the life of a command.
+// Prints "tvtool COMMAND: MESSAGE", the command's synopsis and where help is, on standard error;
+// the exit status 2.
+int tvtoolUsageError(const TvCommand* command, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A page number argument (from 1); false after printing the usage error that names it.
+bool tvtoolPageNumber(const TvArgs& args, const char* name, const char* text, int32_t* out);
+
+// Checks a page-range argument before anything is opened; false after printing the usage error
+// that names it and says why.
+bool tvtoolRangeArg(const TvArgs& args, const char* name, const char* text);
+
+// Offers the password (null: none) to every file opened from now on in this engine context.
+// 0, or the error (recorded).
+int tvtoolSetPassword(const char* password);
+
+// The engine context of the calling thread for the life of a command, with the command's password
+// (if any) offered to every file opened.
 struct EngineScope {
   int status = zpdInit();
-  ~EngineScope() { zpdTerm(); }
+  explicit EngineScope(const char* password = nullptr) {
+    if (!status && password) status = tvtoolSetPassword(password);
+  }
+  ~EngineScope();
+  EngineScope(const EngineScope&) = delete;
+  EngineScope& operator=(const EngineScope&) = delete;
 };
+
+// The commands.
+int tvtoolInfo(TvArgs& args);
+int tvtoolLoadAll(TvArgs& args);
+int tvtoolSave(TvArgs& args);
+int tvtoolDelete(TvArgs& args);
+int tvtoolInsertBlank(TvArgs& args);
+int tvtoolMove(TvArgs& args);
+int tvtoolExtract(TvArgs& args);
+int tvtoolInsert(TvArgs& args);
+int tvtoolJoin(TvArgs& args);
+int tvtoolLabels(TvArgs& args);
