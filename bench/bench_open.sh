@@ -3,12 +3,11 @@
 # checks the same files with "qpdf --check" in the same run, then prints the time ratio.
 # The files are made at run time with Ghostscript and qpdf.
 #
-# usage: bench/bench_open.sh [PAGES] [ROUNDS]    (TVTOOL=path overrides build/bin/tvtool)
+# usage: bench/bench_open.sh [PAGES] [ROUNDS]    (TVTOOL=path overrides the optimised build)
 set -euo pipefail
 export LC_ALL=C
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
 PAGES=${1:-300}
 ROUNDS=${2:-3}
 

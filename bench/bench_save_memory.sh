@@ -5,12 +5,11 @@
 # after it is written, so its peak should stay close to that of info. The file is made at run time
 # by a python3 script; nothing here asserts a number.
 #
-# usage: bench/bench_save_memory.sh [OBJECTS]    (TVTOOL=path overrides build/bin/tvtool)
+# usage: bench/bench_save_memory.sh [OBJECTS]    (TVTOOL=path overrides the optimised build)
 set -euo pipefail
 export LC_ALL=C
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-TVTOOL=${TVTOOL:-$ROOT/build/bin/tvtool}
 OBJECTS=${1:-50000}
 PAGES=1
 

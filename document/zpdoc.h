@@ -25,8 +25,6 @@ struct ZPXRef;
 enum { ZPDOC_PATH_SIZE = 512, ZPDOC_IMPORT_ID_SIZE = 20, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
 enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
-// Bytes at the start of a file in which "%PDF-" must begin.
-enum { ZPDOC_HEADER_WINDOW = 1024 };
 // Default permission word of a document that is not encrypted.
 enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 

@@ -1,6 +1,7 @@
 // Page-map edits and the Pages tree rebuilt from the page map.
 #include "document/zpdoc_pagemap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -484,7 +485,8 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
     return lastError();
   }
   ZPObj* visited = zpDictGet(root->payload.dict, "Visited", ZPOBJ_INT);
-  int32_t walkNumber = visited ? visited->payload.i + 1 : 0;
+  // The file's number is hostile: clamped so that counting on from it cannot overflow.
+  int32_t walkNumber = visited ? static_cast<int32_t>(std::clamp<int64_t>(visited->payload.i, -1, INT32_MAX - 1) + 1) : 0;
   dvkErrorClear();
 
   // No cross-reference rebuild may start in the middle of the walk.

@@ -201,8 +201,10 @@ uint32_t zpXRefNewRef(ZPDoc* doc) {
   if (!t) return 0;
   for (int32_t i = 1; i < t->count; i++) {
     ZPXRefEntry& e = t->entries[i];
-    if (!e.inUse && zpRefNumber(e.ref) == static_cast<uint32_t>(e.number) && zpRefGen(e.ref) == e.generation) {
+    if (!e.inUse && e.reusable && zpRefNumber(e.ref) == static_cast<uint32_t>(e.number) &&
+        zpRefGen(e.ref) == e.generation) {
       e.inUse = 1;
+      e.reusable = 0;
       e.state = 0;
       e.offset = 1;
       return e.ref;
@@ -247,6 +249,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   // the entry is never handed out again.
   if (e->generation < UINT16_MAX) e->generation++;
   e->ref = zpRefPack(static_cast<uint32_t>(e->number), e->generation);
+  e->reusable = 1;
   return 0;
 }
 

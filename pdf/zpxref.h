@@ -21,6 +21,8 @@ struct ZPXRefEntry {
   uint32_t ref;        // packed number and generation
   char uid[20];        // DVUID text, empty when none
   uint8_t type;        // 0 free, 1 at an offset, 2 in an object stream
+  uint8_t reusable;    // freed by this session at a new generation: its number may be handed out
+                       // again (a free entry of the file may still be named by stale references)
   int32_t index;       // place within its object stream (type 2); wider than 16 bits, so that a
                        // large object stream cannot alias its objects
   int32_t objStream;   // number of the object stream (type 2)

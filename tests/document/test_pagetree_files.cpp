@@ -213,9 +213,9 @@ TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
       // Pages of a file without labels show their page numbers.
       {"insert " + q(in) + " " + q(out) + " 6 " + q(plain), {"A", "B", "C", "D", "E", "H"},
        {"i", "ii", "iii", "1", "2", "6"}},
-      {"join " + q(out) + " " + q(other) + " " + q(in), {"F", "G", "A", "B", "C", "D", "E"},
+      {"join -o " + q(out) + " " + q(other) + " " + q(in), {"F", "G", "A", "B", "C", "D", "E"},
        {"X-1", "X-2", "i", "ii", "iii", "1", "2"}},
-      {"join " + q(out) + " " + q(plain) + " " + q(other), {"H", "F", "G"}, {"1", "X-1", "X-2"}},
+      {"join -o " + q(out) + " " + q(plain) + " " + q(other), {"H", "F", "G"}, {"1", "X-1", "X-2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

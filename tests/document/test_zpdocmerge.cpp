@@ -249,7 +249,7 @@ TEST_F(MergeFiles, ExtractFromAnEncryptedFileIsEncryptedTheSameWay) {
 
   // Pages joined from an encrypted file are written in clear, like the rest of the result.
   std::string joined = dir.file("joined.pdf");
-  r = tvtool("join " + q(joined) + " " + q(b) + " " + q(enc) + " --password secret");
+  r = tvtool("join -o " + q(joined) + " " + q(b) + " " + q(enc) + " --password secret");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(run("qpdf --requires-password " + q(joined)).status, 0);
   expectValid(joined);
@@ -258,7 +258,7 @@ TEST_F(MergeFiles, ExtractFromAnEncryptedFileIsEncryptedTheSameWay) {
 
 TEST_F(MergeFiles, JoinGivesEveryPageInOrder) {
   std::string out = dir.file("joined.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(a) + " " + q(b) + " " + q(c));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(a) + " " + q(b) + " " + q(c));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_NE(r.out.find("pages: 11"), std::string::npos) << r.out;
@@ -274,7 +274,7 @@ TEST_F(MergeFiles, JoinGivesEveryPageInOrder) {
 TEST_F(MergeFiles, SharedFontsAndImagesAreWrittenOncePerOutput) {
   // A file joined twice is copied once.
   std::string out = dir.file("abb.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(a) + " " + q(b) + " " + q(b));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(a) + " " + q(b) + " " + q(b));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_EQ(pageTexts(out), concat({pageTexts(a), pageTexts(b), pageTexts(b)}));
@@ -290,7 +290,7 @@ TEST_F(MergeFiles, SharedFontsAndImagesAreWrittenOncePerOutput) {
   std::string copy = dir.file("saved-copy.pdf");
   writeFile(copy, readFile(saved));
   out = dir.file("three.pdf");
-  r = tvtool("join " + q(out) + " " + q(saved) + " " + q(copy) + " " + q(saved));
+  r = tvtool("join -o " + q(out) + " " + q(saved) + " " + q(copy) + " " + q(saved));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_EQ(pageTexts(out), concat({pageTexts(b), pageTexts(b), pageTexts(b)}));
@@ -304,12 +304,12 @@ TEST_F(MergeFiles, JoinAddsThePagesOfEveryFileOfAPortfolio) {
   writeFile(portfolio, portfolioPdf());
   ASSERT_EQ(run("qpdf --check " + q(portfolio)).status, 0);
   std::string out = dir.file("joined.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(a) + " " + q(portfolio));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(a) + " " + q(portfolio));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_EQ(pageTexts(out), concat({pageTexts(a), {"Member one", "Member two"}}));
   // A portfolio first: its files make the result (the cover page is not one of them).
-  r = tvtool("join " + q(out) + " " + q(portfolio) + " " + q(c));
+  r = tvtool("join -o " + q(out) + " " + q(portfolio) + " " + q(c));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_EQ(pageTexts(out), concat({{"Member one", "Member two"}, pageTexts(c)}));
@@ -326,7 +326,7 @@ TEST_F(MergeFiles, JoinOfManyPagesGoesThroughAccumulationSaves) {
     expected.insert(expected.end(), texts.begin(), texts.end());
   }
   std::string out = dir.file("many.pdf");
-  std::string args = "join " + q(out);
+  std::string args = "join -o " + q(out);
   for (const std::string& f : files) args += " " + q(f);
   ToolRun r = tvtool(args);
   ASSERT_EQ(r.status, 0) << r.out;
@@ -385,11 +385,11 @@ TEST_F(MergeFiles, FailuresLeaveNoOutputAndInputsUnchanged) {
       {"insert " + q(a) + " " + q(out) + " 1 " + q(b) + " 5", 19},
       {"insert " + q(a) + " " + q(out) + " 1 " + q(enc), 29},
       {"insert " + q(a) + " " + q(out) + " 1 " + q(garbage), 0},
-      {"join " + q(out) + " " + q(a) + " " + q(enc), 29},
+      {"join -o " + q(out) + " " + q(a) + " " + q(enc), 29},
       // A file that is neither a PDF nor a picture.
-      {"join " + q(out) + " " + q(a) + " " + q(text), 14},
-      {"join " + q(out) + " " + q(garbage) + " " + q(a), 0},
-      {"join " + q(out) + " " + q(a) + " " + q(truncated), 0},
+      {"join -o " + q(out) + " " + q(a) + " " + q(text), 14},
+      {"join -o " + q(out) + " " + q(garbage) + " " + q(a), 0},
+      {"join -o " + q(out) + " " + q(a) + " " + q(truncated), 0},
   };
   for (const Case& c : cases) {
     ToolRun r = tvtool(c.args);

@@ -69,7 +69,7 @@ class JoinPictures : public ::testing::Test {
 
 TEST_F(JoinPictures, PicturesBecomePagesInOrder) {
   std::string out = dir.file("joined.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(pdf) + " " + q(jpg) + " " + q(png));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(pdf) + " " + q(jpg) + " " + q(png));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("pages: 3"), std::string::npos) << r.out;
   EXPECT_EQ(run("qpdf --show-npages " + q(out)).out, "3\n");
@@ -98,7 +98,7 @@ TEST_F(JoinPictures, PicturesBecomePagesInOrder) {
 
 TEST_F(JoinPictures, APictureFirstStartsANewDocument) {
   std::string out = dir.file("joined.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(png) + " " + q(pdf));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(png) + " " + q(pdf));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --show-npages " + q(out)).out, "2\n");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
@@ -111,7 +111,7 @@ TEST_F(JoinPictures, PicturePageAfterATurnedPageIsUpright) {
   std::string turned = dir.file("turned.pdf");
   ASSERT_EQ(run("qpdf --rotate=+90 " + q(pdf) + " " + q(turned)).status, 0);
   std::string out = dir.file("joined.pdf");
-  ToolRun r = tvtool("join " + q(out) + " " + q(turned) + " " + q(png));
+  ToolRun r = tvtool("join -o " + q(out) + " " + q(turned) + " " + q(png));
   ASSERT_EQ(r.status, 0) << r.out;
   ToolRun info = run("pdfinfo -f 1 -l 2 -box " + q(out));
   EXPECT_NE(info.out.find("Page    1 rot:   90"), std::string::npos) << info.out;
@@ -127,9 +127,9 @@ TEST_F(JoinPictures, FilesThatAreNoPicturesFail) {
     std::string args;
     int code;
   } cases[] = {
-      {"join " + q(out) + " " + q(pdf) + " " + q(text), 14},
-      {"join " + q(out) + " " + q(pdf) + " " + q(png) + " " + q(text), 14},
-      {"join " + q(out) + " " + q(pdf) + " " + q(dir.file("missing.png")), 5},
+      {"join -o " + q(out) + " " + q(pdf) + " " + q(text), 14},
+      {"join -o " + q(out) + " " + q(pdf) + " " + q(png) + " " + q(text), 14},
+      {"join -o " + q(out) + " " + q(pdf) + " " + q(dir.file("missing.png")), 5},
   };
   for (const Case& c : cases) {
     ToolRun r = tvtool(c.args);

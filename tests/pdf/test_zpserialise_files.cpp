@@ -39,7 +39,7 @@ class SaveFiles : public ::testing::Test {
       if (!have(tool)) GTEST_SKIP() << tool << " is needed";
     ASSERT_EQ(zpd.status, 0);
     ensureStopOperators();
-    if (!zpFindOperator("stream") || !zpFindOperator("startxref")) GTEST_SKIP() << "the reader is not complete yet";
+    ASSERT_TRUE(zpFindOperator("stream") && zpFindOperator("startxref")) << "the reader's operators are not registered";
     zpSetAppName("TaveloPDF");
   }
   void TearDown() override {
@@ -177,7 +177,7 @@ TEST_F(SaveFiles, OptimisedSaveLeavesOutUnreachableObjects) {
 
 TEST_F(SaveFiles, TvtoolSave) {
   ToolRun usage = tvtool("save");
-  if (usage.out.find("tvtool save IN OUT") == std::string::npos) GTEST_SKIP() << "tvtool does not offer save yet";
+  ASSERT_NE(usage.out.find("tvtool save IN OUT"), std::string::npos) << usage.out;
   EXPECT_EQ(usage.status, 2);
   std::vector<Source> list = sources();
   const Source& gs = list[0];

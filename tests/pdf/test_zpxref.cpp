@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
@@ -6,6 +7,7 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
+#include "tool_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -38,6 +40,29 @@ TEST_F(XRefTest, NewReferencesReuseDeletedNumbersWithTheNextGeneration) {
   EXPECT_EQ(zpXRefNewRef(doc), 4097u);  // object 4, generation 1
   EXPECT_EQ(zpXRefDeleteObj(doc, zpRefPack(999, 0)), DVK_ERR_NO_SUCH_OBJECT);
   EXPECT_STREQ(dvkErrorGetMessage(), "Cannot delete object 999 0");
+}
+
+TEST(XRefFile, FreeEntriesOfTheFileAreNeverHandedOutAgain) {
+  // Object 4 is free in the file but still named by the catalog: a new object must not take its
+  // number, or the stale reference would name the new object.
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "null"});
+  size_t table = pdf.find("xref\n0 5\n");
+  ASSERT_NE(table, std::string::npos);
+  pdf.replace(table + strlen("xref\n0 5\n") + 4 * 20, 20, "0000000000 00000 f \n");
+  TempDir dir;
+  std::string path = dir.file("free.pdf");
+  writeFile(path, pdf);
+  ZPDoc* doc = zpDocOpen(path.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(4, 0)));
+  uint32_t fresh = zpXRefNewRef(doc);
+  EXPECT_NE(zpRefNumber(fresh), 4u);
+  EXPECT_FALSE(zpXRefIsUsed(doc, zpRefPack(4, 0)));
+  zpDocClose(doc);
 }
 
 TEST_F(XRefTest, DeletionLinksTheFreeChain) {

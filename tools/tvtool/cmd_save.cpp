@@ -68,8 +68,12 @@ int tvtoolSave(TvArgs& args) {
   }
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   int result = rc ? tvtoolError() : 0;
+  int32_t omitted = rc ? 0 : zpSerialiseGetOmitted(doc);
   zpDocClose(doc);
-  // (Room for warnings about what the save had to leave out goes here, before the last line.)
+  // The save went through; what it had to leave out is a warning, not a failure.
+  if (omitted > 0)
+    fprintf(stderr, "warning: %d object%s could not be read and %s left out\n", omitted,
+            omitted == 1 ? "" : "s", omitted == 1 ? "was" : "were");
   if (!rc) printf("saved: %s\n", out);
   return result;
 }
