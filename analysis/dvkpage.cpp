@@ -42,17 +42,17 @@ void destroy(DVKPage* page) {
 
 DVKPage* dvkPageCreate(DVKDoc* doc, int32_t index) {
   if (!doc || !doc->pages || index < 0 || static_cast<uint32_t>(index) >= doc->pageCount) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrGet(nullptr, 0, "Invalid page number specified"));
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrTr("Invalid page number specified"));
     return nullptr;
   }
   auto* page = static_cast<DVKPage*>(dvkCalloc(sizeof(DVKPage), "DVKPage"));
   if (!page) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "DVKPage creation"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("DVKPage creation"));
     return nullptr;
   }
   page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "DVKPage quad space"));
   if (!page->quadSpace) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Page quadspace allocation"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Page quadspace allocation"));
     free(page);
     return nullptr;
   }
@@ -62,7 +62,7 @@ DVKPage* dvkPageCreate(DVKDoc* doc, int32_t index) {
 
   page->corePage = zpDocGetPage(doc->doc, index);
   if (!page->corePage) {
-    if (dvkErrorGetCode() == 0) DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "Invalid page number - %d"), index);
+    if (dvkErrorGetCode() == 0) DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Invalid page number - %d"), index);
     destroy(page);
     return nullptr;
   }

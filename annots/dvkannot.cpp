@@ -72,7 +72,7 @@ ZPObj* probe(ZPDict* dict, const char* key, int kind) {
 // Appends the Link items of one page; 0 or an error code.
 int addPageLinks(ZPDoc* zpdoc, int32_t index, DVKAnnot**& tail) {
   ZPDict* pageDict = zpDocGetPageDict(zpdoc, index);
-  if (!pageDict) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+  if (!pageDict) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   ZPArray* annots = zpObjGetArray(probe(pageDict, "Annots", ZPOBJ_ARRAY));
   int32_t count = zpArrayGetCount(annots);
   for (int32_t i = 0; i < count; i++) {
@@ -173,7 +173,7 @@ bool walkOutline(ZPDoc* zpdoc, std::vector<ZPDict*>* items) {
       continue;
     }
     if (!seen.insert(item).second) {
-      DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrGet(nullptr, 0, "Outline loop"));
+      DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrTr("Outline loop"));
       return false;
     }
     items->push_back(item);
@@ -211,11 +211,11 @@ DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc) {
   DVKAnnot** tail = &list;
   int32_t count = static_cast<int32_t>(doc->pageCount);
   for (int32_t i = 0; i < count; i++) {
-    dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Reading page %d / %d..."), i + 1, count);
+    dvkProgressMessage(progress, 1, zpGStrTr("Reading page %d / %d..."), i + 1, count);
     int rc = addPageLinks(doc->doc, i, tail);
     if (rc != 0) {
       dvkAnnotListFree(list);
-      if (dvkErrorGetCode() == 0) DVKERR(rc, "%s", zpGStrGet(nullptr, 0, "Annotation item"));
+      if (dvkErrorGetCode() == 0) DVKERR(rc, "%s", zpGStrTr("Annotation item"));
       return nullptr;
     }
   }

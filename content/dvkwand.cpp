@@ -119,7 +119,7 @@ DVK_WAND_FUNCTION(MagickBooleanType, PixelSetColor, (PixelWand * pixel, const ch
 int dvkWandAvailable() {
   const WandLibrary& library = wandLibrary();
   if (library.handle) return 0;
-  DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrGet(nullptr, 0, "Pictures need ImageMagick, which cannot be loaded: %s"),
+  DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrTr("Pictures need ImageMagick, which cannot be loaded: %s"),
          library.failure.c_str());
   return DVK_ERR_NOT_AVAILABLE;
 }
@@ -194,7 +194,7 @@ unsigned char* dvkWandLoadFile(const char* path, size_t* outSize) {
   fclose(f);
   if (failed) {
     free(data);
-    DVKERR(DVK_ERR_READ_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(code), path);
+    DVKERR(DVK_ERR_READ_FAILED, zpGStrTr("%s: %s"), strerror(code), path);
     return nullptr;
   }
   *outSize = size;
@@ -225,7 +225,7 @@ MagickWand* dvkWandRead(const char* path, int startEnv) {
   int format = dvkWandSniffFormat(data, static_cast<long>(size));
   if (format == DVKWAND_FORMAT_NONE) {
     free(data);
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "The file: \"%s\" is not a valid/supported format"), path);
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("The file: \"%s\" is not a valid/supported format"), path);
     return nullptr;
   }
   if (dvkWandAvailable() != 0) {
@@ -247,7 +247,7 @@ MagickWand* dvkWandRead(const char* path, int startEnv) {
     std::string message = wandMessage(wand);
     DestroyMagickWand(wand);
     if (startEnv) endEnvironment();
-    DVKERR(DVK_ERR_INVALID_IMAGE, zpGStrGet(nullptr, 0, "Cannot read the picture \"%s\": %s"), path, message.c_str());
+    DVKERR(DVK_ERR_INVALID_IMAGE, zpGStrTr("Cannot read the picture \"%s\": %s"), path, message.c_str());
     return nullptr;
   }
   MagickSetFirstIterator(wand);
@@ -279,7 +279,7 @@ int dvkWandWrite(MagickWand* wand, const char* path, int compression) {
   // Written through our own file, so the path is only ever a path to the library.
   FILE* f = dvkFOpen(path, "wb");
   if (!f) {
-    DVKERR(DVK_ERR_CREATE_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(errno), path);
+    DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("%s: %s"), strerror(errno), path);
     return DVK_ERR_CREATE_FAILED;
   }
   MagickBooleanType ok = MagickWriteImageFile(wand, f);

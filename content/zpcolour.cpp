@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 constexpr int kSubColourError = 52;
 constexpr int kMaxColorants = 10;
 
@@ -42,11 +40,6 @@ DVKChain* docPool(ZPPage* page) { return page && page->doc ? page->doc->pool : n
 int failWith(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
-}
-
-int lastError(int fallback) {
-  int code = dvkErrorGetCode();
-  return code ? code : fallback;
 }
 
 float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
@@ -114,16 +107,16 @@ int evalCalculator(ZPDoc* doc, ZPObj* f, const float* in, int nIn, float* out, i
     cache = static_cast<ZPCalcCache*>(entry->value.payload.p);
   if (!cache) {
     cache = static_cast<ZPCalcCache*>(dvkChainAlloc(doc->pool, sizeof(ZPCalcCache)));
-    if (!cache) return lastError(DVK_ERR_NO_MEMORY);
+    if (!cache) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpCalcCacheInit(cache);
     ZPObj marker{};
     marker.kind = ZPOBJ_OPERATOR;
     marker.payload.p = cache;
-    if (zpDictPut(dict, key, &marker) != 0) return lastError(kSubColourError);
+    if (zpDictPut(dict, key, &marker) != 0) return dvkErrorCodeOr(kSubColourError);
   }
   ZPFeed* feed = nullptr;
   if (cache->program.kind == 0) {
-    if (zpStreamReset(stream) != 0) return lastError(kSubColourError);
+    if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(kSubColourError);
     feed = zpStreamGetFeed(stream);
   }
   int rc = zpCalculatorEval(doc->parseContext, cache, feed, in, nIn, out, nOut);
@@ -230,7 +223,7 @@ void zpColourSetCMYK(ZPColour* colour, float c, float m, float y, float k) {
 
 ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour) {
   if (!pool) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", tr("No document for a colour space"));
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrTr("No document for a colour space"));
     return nullptr;
   }
   auto* base = static_cast<ZPColour*>(dvkChainAlloc(pool, sizeof(ZPColour)));
@@ -244,12 +237,12 @@ ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour) {
 
 int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
   if (!colour) return DVK_ERR_INVALID_ARG;
-  if (!operand) return failWith(DVK_ERR_NO_SUCH_OBJECT, tr("Bad colourspace"));
+  if (!operand) return failWith(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Bad colourspace"));
   colour->lookup = nullptr;
   colour->resources = nullptr;
   const ZPObj* value = operand;
   if (value->kind == ZPOBJ_REF && page && page->doc) value = zpDocGetObj(page->doc, value->payload.ref);
-  if (!value) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+  if (!value) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   if (value->kind == ZPOBJ_NAME) {
     const char* text = zpNameGetStr(value->payload.name);
     uint8_t count = 0;
@@ -269,7 +262,7 @@ int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
     if (resource->kind == ZPOBJ_NAME) {
       kind = zpColourSpaceKindFromName(zpNameGetStr(resource->payload.name), &count);
       if (kind == ZP_CS_BAD) {
-        DVKERR(DVK_ERR_SYNTAX, tr("Invalid CS name '%s'"), text);
+        DVKERR(DVK_ERR_SYNTAX, zpGStrTr("Invalid CS name '%s'"), text);
         return DVK_ERR_SYNTAX;
       }
       colour->kind = kind;
@@ -277,7 +270,7 @@ int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
       return 0;
     }
     if (resource->kind != ZPOBJ_ARRAY) {
-      DVKERR(DVK_ERR_SYNTAX, tr("Array required for colorspace '%s'"), text);
+      DVKERR(DVK_ERR_SYNTAX, zpGStrTr("Array required for colorspace '%s'"), text);
       return DVK_ERR_SYNTAX;
     }
     value = resource;
@@ -286,7 +279,7 @@ int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
   // The operand is kept in the document so that copies of the colour can reach it later.
   if (DVKChain* pool = docPool(page)) {
     auto* kept = static_cast<ZPObj*>(dvkChainMemdup(pool, value, sizeof(ZPObj)));
-    if (!kept) return lastError(DVK_ERR_NO_MEMORY);
+    if (!kept) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     colour->spaceOperand = kept;
   }
   return zpColourSpaceFromArray(page, colour, value->payload.array);
@@ -295,24 +288,24 @@ int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
 int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
   if (!colour || !array) return DVK_ERR_INVALID_ARG;
   ZPObj* first = zpArrayGet(array, 0);
-  if (!first || first->kind != ZPOBJ_NAME) return failWith(DVK_ERR_SYNTAX, tr("Name required for colorspace array"));
+  if (!first || first->kind != ZPOBJ_NAME) return failWith(DVK_ERR_SYNTAX, zpGStrTr("Name required for colorspace array"));
   uint8_t count = 0;
   uint8_t kind = zpColourSpaceKindFromName(zpNameGetStr(first->payload.name), &count);
-  if (kind == ZP_CS_BAD) return failWith(DVK_ERR_SYNTAX, tr("Bad colorspace name"));
+  if (kind == ZP_CS_BAD) return failWith(DVK_ERR_SYNTAX, zpGStrTr("Bad colorspace name"));
   colour->kind = kind;
   colour->count = count;
   int32_t n = zpArrayGetCount(array);
   switch (kind) {
     case ZP_CS_ICC_BASED: {
       ZPObj* item = zpArrayGet(array, 1);
-      if (!item || item->kind != ZPOBJ_STREAM) return failWith(DVK_ERR_SYNTAX, tr("Stream required for ICCBased colourspace"));
+      if (!item || item->kind != ZPOBJ_STREAM) return failWith(DVK_ERR_SYNTAX, zpGStrTr("Stream required for ICCBased colourspace"));
       ZPDict* dict = zpStreamGetDict(item->payload.stream);
       ZPObj* nValue = zpDictGet(dict, "N", ZPOBJ_INT);
-      if (!nValue) return lastError(DVK_ERR_MISSING_KEY);
+      if (!nValue) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
       int32_t components = static_cast<int32_t>(std::clamp<int64_t>(nValue->payload.i, 0, ZP_COLOUR_MAX_COMPONENTS));
       colour->count = static_cast<uint8_t>(components);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
-      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       ZPDictEntry* alternate = zpDictFind(dict, zpNameFind("Alternate"));
       if (alternate) {
         int rc = zpColourSpaceFromObj(page, &alternate->value, base);
@@ -335,36 +328,36 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
       } else if (names && names->kind == ZPOBJ_ARRAY) {
         colour->count = static_cast<uint8_t>(std::min<int32_t>(zpArrayGetCount(names->payload.array), ZP_COLOUR_MAX_COMPONENTS));
       } else {
-        return failWith(DVK_ERR_TYPE_CHECK, tr("Bad entry in Sep/DevN colourspace"));
+        return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad entry in Sep/DevN colourspace"));
       }
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
-      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       colour->base = base;
       if (none) {
         base->kind = ZP_CS_DEVICE_RGB;
         base->count = 3;
         return 0;
       }
-      if (n < 4) return failWith(DVK_ERR_SYNTAX, tr("separation colour's array is invalid"));
+      if (n < 4) return failWith(DVK_ERR_SYNTAX, zpGStrTr("separation colour's array is invalid"));
       int rc = zpColourSpaceFromObj(page, zpArrayGet(array, 2), base);
       if (rc) return rc;
       ZPObj* f = zpArrayGet(array, 3);
       if (!f || (f->kind != ZPOBJ_STREAM && f->kind != ZPOBJ_DICT && f->kind != ZPOBJ_NAME))
-        return failWith(DVK_ERR_SYNTAX, tr("separation colour's array is invalid"));
+        return failWith(DVK_ERR_SYNTAX, zpGStrTr("separation colour's array is invalid"));
       return 0;
     }
     case ZP_CS_INDEXED: {
       ZPObj* hival = zpArrayGet(array, 2);
-      if (!hival || hival->kind != ZPOBJ_INT) return failWith(DVK_ERR_TYPE_CHECK, tr("Integer required for /Indexed hival"));
+      if (!hival || hival->kind != ZPOBJ_INT) return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer required for /Indexed hival"));
       colour->lookupCount = static_cast<uint16_t>(std::clamp<int64_t>(hival->payload.i, 0, 255) + 1);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
-      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       colour->base = base;
       return zpColourSpaceFromObj(page, zpArrayGet(array, 1), base);
     }
     case ZP_CS_PATTERN: {
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
-      if (!base) return lastError(DVK_ERR_NO_MEMORY);
+      if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       colour->base = base;
       if (n < 2) {
         base->kind = ZP_CS_DEVICE_GRAY;
@@ -392,9 +385,9 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
   ZPDoc* doc = context ? context->doc : nullptr;
   for (const ZPColour* c = colour; c; c = c->base) {
     if (c->kind == ZP_CS_SEPARATION || c->kind == ZP_CS_DEVICE_N) {
-      if (c->count > kMaxColorants) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      if (c->count > kMaxColorants) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       ZPColour* base = c->base;
-      if (!base) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      if (!base) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       int nOut = base->count ? base->count : 1;
       float firstTint = c->count > 0 ? c->components[c->count - 1] : 0;
       if (c->colorantName && !strcmp(c->colorantName, "None")) {
@@ -405,7 +398,7 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
       if (!tintFunction(c)) {
         for (int j = 0; j < nOut; j++) out[j] = base->components[j];
       } else if (evalTint(doc, c, out, nOut) != 0) {
-        return failWith(kSubColourError, tr("Unable to load sub colour"));
+        return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       }
       const ZPColour* labBase = base->kind == ZP_CS_ICC_BASED ? base->base : base;
       if (labBase && labBase->kind == ZP_CS_LAB) {
@@ -415,7 +408,7 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
       return 0;
     }
     if (c->kind == ZP_CS_ICC_BASED) {
-      if (!c->base) return failWith(kSubColourError, tr("Unable to load sub colour"));
+      if (!c->base) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       if (c->base->kind == ZP_CS_LAB) labToRGB(c->components, out);
       else for (int i = 0; i < c->count; i++) out[i] = c->components[i];
       return 0;
@@ -425,16 +418,16 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
 }
 
 int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
-  if (!page || !page->doc) return failWith(DVK_ERR_TYPE_CHECK, tr("Unable to load indexed colour space\n"));
-  if (!colour || colour->kind != ZP_CS_INDEXED || !colour->base) return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+  if (!page || !page->doc) return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Unable to load indexed colour space\n"));
+  if (!colour || colour->kind != ZP_CS_INDEXED || !colour->base) return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   ZPColour* base = colour->base;
   if (base->lookup) return 0;
   if (!colour->spaceOperand || colour->spaceOperand->kind != ZPOBJ_ARRAY)
-    return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+    return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   int perEntry = base->count ? base->count : 1;
   int64_t size = static_cast<int64_t>(colour->lookupCount) * perEntry;
   auto* table = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, size));
-  if (!table) return lastError(DVK_ERR_NO_MEMORY);
+  if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(table, 0, size);
   ZPObj* item = zpArrayGet(colour->spaceOperand->payload.array, 3);
   if (item && item->kind == ZPOBJ_STRING) {
@@ -443,7 +436,7 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     memcpy(table, bytes, std::min<size_t>(length, size));
   } else if (item && item->kind == ZPOBJ_STREAM) {
     ZPStream* stream = item->payload.stream;
-    if (zpStreamReset(stream) != 0) return lastError(DVK_ERR_READ_FAILED);
+    if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
     int64_t got = 0;
     while (got < size) {
       int64_t n = zpStreamRead(stream, table + got, size - got);
@@ -453,7 +446,7 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     zpStreamReleaseFeeds(stream);
     if (got < size) dvkTrace(__FILE__, __LINE__, "Small clut - wanted %d, got %d\n", static_cast<int>(size), static_cast<int>(got));
   } else {
-    return failWith(DVK_ERR_TYPE_CHECK, tr("Bad colour lookup table"));
+    return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   }
   base->lookup = table;
   base->lookupCount = colour->lookupCount;
@@ -476,7 +469,7 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     int inCount = from->count ? from->count : 1;
     int outCount = to->count ? to->count : 1;
     auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, static_cast<size_t>(colour->lookupCount) * outCount));
-    if (!next) return lastError(DVK_ERR_NO_MEMORY);
+    if (!next) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPColour entry = *from;
     for (int e = 0; e < colour->lookupCount; e++) {
       for (int i = 0; i < inCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) entry.components[i] = from->lookup[e * inCount + i] / 255.0f;

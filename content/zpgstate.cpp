@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 // The page's shared ExtGState array: visuals made under the same stack share one array. It lives
 // in the page's pool, whose reset clears the page's pointer to it.
 struct ExtGStateCache {
@@ -142,7 +140,7 @@ void zpvGStateEnsureStrokeColour(ZPGState* state) {
 int zpGStatePush(ZPPage* page) {
   if (!page) return 0;
   if (page->gstateDepth >= ZP_GSTATE_STACK_SIZE || page->gstateDepth < 0) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("GState stack"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("GState stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   page->gstateStack[page->gstateDepth] = page->gstate;
@@ -197,7 +195,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
     return 0;
   }
   if (top >= ZP_EXTGSTATE_STACK_SIZE) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("ExtGStack Overflow"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ExtGStack Overflow"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   ExtGStateCache* cache = extCache(page, true);
@@ -208,7 +206,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
     return 0;
   }
   auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->visPool, (top + 1) * sizeof(ZPDict*)));
-  if (!array) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memcpy(array, state.extGStateStack, (top + 1) * sizeof(ZPDict*));
   visual->extGStateStack = array;
   visual->extGStateTop = static_cast<int16_t>(top);
@@ -331,7 +329,7 @@ void zpPageUpdateAlphas(ZPPage* page) {
 
 int zpRectFromArrayObj(ZPRect* rect, const ZPObj* value) {
   if (!value || value->kind != ZPOBJ_ARRAY) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Array required for zpRectFromArrayObj"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Array required for zpRectFromArrayObj"));
     return DVK_ERR_TYPE_CHECK;
   }
   return zpRectFromArray(rect, value->payload.array);
@@ -339,7 +337,7 @@ int zpRectFromArrayObj(ZPRect* rect, const ZPObj* value) {
 
 int zpRectFromArray(ZPRect* rect, const ZPArray* array) {
   if (!rect || !array || zpArrayGetCount(array) != 4) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to rectangle"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Cannot convert array to rectangle"));
     return DVK_ERR_SYNTAX;
   }
   float v[4] = {};
@@ -356,7 +354,7 @@ int zpRectFromArray(ZPRect* rect, const ZPArray* array) {
 
 int zpRectToArray(const ZPRect* rect, ZPArray* array) {
   if (!rect || !array || zpArrayGetCount(array) != 4) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to rectangle"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Cannot convert array to rectangle"));
     return DVK_ERR_SYNTAX;
   }
   const float v[4] = {rect->left, rect->bottom, rect->right, rect->top};
@@ -367,7 +365,7 @@ int zpRectToArray(const ZPRect* rect, ZPArray* array) {
 
 int zpQuadFromArray(ZPQuad* quad, const ZPArray* array) {
   if (!quad || !array || zpArrayGetCount(array) != 8) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert array to quad"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Cannot convert array to quad"));
     return DVK_ERR_SYNTAX;
   }
   // Items: top-left, bottom-left, top-right, bottom-right; the quad's corners run bottom-left,
@@ -383,7 +381,7 @@ int zpQuadFromArray(ZPQuad* quad, const ZPArray* array) {
 
 int zpQuadToArray(const ZPQuad* quad, ZPArray* array) {
   if (!quad || !array || zpArrayGetCount(array) != 8) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("Cannot convert quad to array"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Cannot convert quad to array"));
     return DVK_ERR_SYNTAX;
   }
   static constexpr int kCorner[4] = {1, 0, 2, 3};

@@ -138,7 +138,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
 
   memset(&iv->image, 0, sizeof(iv->image));
   auto* details = static_cast<ZPImageDetails*>(dvkChainAlloc(doc->pool, sizeof(ZPImageDetails)));
-  if (!details) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!details) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(details, 0, sizeof(*details));
   iv->image.details = details;
 
@@ -168,7 +168,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
     if (!space) space = zpObjSetName("DeviceGray", &deviceGray);
     if (space->kind == ZPOBJ_REF) {
       space = zpDocGetObj(zpDictGetDoc(dict) ? zpDictGetDoc(dict) : doc, space->payload.ref);
-      if (!space) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+      if (!space) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     }
     if ((rc = zpColourSpaceFromObj(page, space, &details->colourSpace)) != 0) return rc;
     if (space->kind == ZPOBJ_NAME) details->colourSpace.spaceName = space->payload.name;
@@ -206,7 +206,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
   if (xdict) {
     // The cached record lives in the document, as long as the dictionary that names it.
     auto* cached = static_cast<ZPImage*>(dvkChainMemdup(doc->pool, &iv->image, sizeof(ZPImage)));
-    if (!cached) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!cached) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj marker{};
     marker.kind = ZPOBJ_OPERATOR;
     marker.payload.p = cached;

@@ -32,13 +32,8 @@
 
 namespace {
 
-int lastError(int fallback = DVK_ERR_INTERNAL) {
-  int code = dvkErrorGetCode();
-  return code ? code : fallback;
-}
-
 int notSupported(const char* path) {
-  DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "The file: \"%s\" is not a valid/supported format"), path);
+  DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("The file: \"%s\" is not a valid/supported format"), path);
   return DVK_ERR_UNEXPECTED_FORMAT;
 }
 
@@ -109,7 +104,7 @@ int decodePicture(DVKImageStream* image, const char* path) {
   if (!wand) {
     // A file none of the readers takes is "not a supported format", whatever the library said.
     int code = dvkErrorGetCode();
-    return code == DVK_ERR_INVALID_IMAGE ? notSupported(path) : lastError(DVK_ERR_READ_FAILED);
+    return code == DVK_ERR_INVALID_IMAGE ? notSupported(path) : dvkErrorCodeOr(DVK_ERR_READ_FAILED);
   }
   int rc = 0;
   size_t width = MagickGetImageWidth(wand);
@@ -141,13 +136,13 @@ int decodePicture(DVKImageStream* image, const char* path) {
   image->bitsPerComponent = 8;
   image->dataLength = static_cast<int64_t>(pixels * image->components);
   image->data = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(image->dataLength), "zpImageFileOpen samples"));
-  if (!image->data) rc = lastError(DVK_ERR_NO_MEMORY);
+  if (!image->data) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc && MagickExportImagePixels(wand, 0, 0, width, height, map, CharPixel, image->data) != MagickTrue)
     rc = notSupported(path);
   if (!rc && MagickGetImageAlphaChannel(wand) == MagickTrue) {
     image->alphaFlag = 1;
     image->alpha = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(pixels), "zpImageFileOpen alpha"));
-    if (!image->alpha) rc = lastError(DVK_ERR_NO_MEMORY);
+    if (!image->alpha) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc && MagickExportImagePixels(wand, 0, 0, width, height, "A", CharPixel, image->alpha) != MagickTrue)
       rc = notSupported(path);
     if (!rc && std::all_of(image->alpha, image->alpha + pixels, [](uint8_t a) { return a == 255; })) {
@@ -293,16 +288,16 @@ int appendContents(ZPPage* page, const std::string& drawing) {
   uint32_t drawRef = 0;
   ZPDict* drawDict = zpDictCreate(doc);
   if (!drawDict || !newDataStream(doc, drawDict, heapString((count ? "Q\n" : "") + drawing), nullptr, &drawRef))
-    return lastError(DVK_ERR_NO_MEMORY);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   if (count == 0) return zpDictPut(page->dict, key, zpObjSetRef(drawRef, &value));
 
   uint32_t saveRef = 0;
   ZPDict* saveDict = zpDictCreate(doc);
   if (!saveDict || !newDataStream(doc, saveDict, heapString("q\n"), nullptr, &saveRef))
-    return lastError(DVK_ERR_NO_MEMORY);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
-  if (!array) return lastError(DVK_ERR_NO_MEMORY);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
   for (int32_t i = 0; !rc && i < count; i++) rc = zpArrayAppend(array, single ? &old : zpArrayGet(items, i));
   if (!rc) rc = zpArrayAppend(array, zpObjSetRef(drawRef, &value));
@@ -416,7 +411,7 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
   ZPDoc* doc = page->doc;
   ZPDict* dict = imageDict(doc, image->width, image->height, deviceSpace(image->components));
   if (!dict) {
-    lastError(DVK_ERR_NO_MEMORY);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
   ZPString* data = nullptr;
@@ -438,7 +433,7 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
     data = deflateBytes(image->data, image->dataLength, "zpImageCreateXObjectFromFile");
   }
   if (!data) {
-    lastError(DVK_ERR_NO_MEMORY);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
   uint32_t ref = 0;
@@ -458,11 +453,11 @@ int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* dict) {
   }
   if (!image->alpha) return 0;
   ZPDict* maskDict = imageDict(doc, image->width, image->height, "DeviceGray");
-  if (!maskDict) return lastError(DVK_ERR_NO_MEMORY);
+  if (!maskDict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPString* data =
       deflateBytes(image->alpha, static_cast<int64_t>(image->width) * image->height, "zpImageAddSoftmask");
   uint32_t ref = 0;
-  if (!data || !newDataStream(doc, maskDict, data, "FlateDecode", &ref)) return lastError(DVK_ERR_NO_MEMORY);
+  if (!data || !newDataStream(doc, maskDict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj v{};
   return zpDictPut(dict, zpNameIntern("SMask"), zpObjSetRef(ref, &v));
 }
@@ -537,21 +532,21 @@ int zpImageInsert(ZPImageInsert* request) {
   const char* path = request->path;
   request->result = nullptr;
   if (request->visual) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrGet(nullptr, 0, "Replacing an image by a picture file is not available"));
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("Replacing an image by a picture file is not available"));
     return DVK_ERR_NOT_AVAILABLE;
   }
   int pdf = isPdfFile(path);
-  if (pdf < 0) return lastError(DVK_ERR_OPEN_FAILED);
+  if (pdf < 0) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   if (pdf) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrGet(nullptr, 0, "Placing the PDF file \"%s\" as a picture is not available"), path);
+    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrTr("Placing the PDF file \"%s\" as a picture is not available"), path);
     return DVK_ERR_NOT_AVAILABLE;
   }
   if (request->pageIndex >= static_cast<uint32_t>(doc->pageCount)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Document only has %d pages\n"), doc->pageCount);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Document only has %d pages\n"), doc->pageCount);
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(request->pageIndex));
-  if (!page) return lastError(DVK_ERR_OUT_OF_RANGE);
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   if (!page->dict || !page->resources) {
     zpPageRelease(page);
     DVKERR(DVK_ERR_MISSING_KEY, "%s", "zpImageInsert");
@@ -560,10 +555,10 @@ int zpImageInsert(ZPImageInsert* request) {
   DVKImageStream* image = zpImageFileOpen(doc, path);
   if (!image) {
     zpPageRelease(page);
-    return lastError(DVK_ERR_UNEXPECTED_FORMAT);
+    return dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT);
   }
   auto fail = [&](int fallback) {
-    int rc = lastError(fallback);
+    int rc = dvkErrorCodeOr(fallback);
     dvkImageStreamFree(image);
     zpPageRelease(page);
     return rc;

@@ -215,14 +215,14 @@ ZPPathSeg* zpPathAllocSegment(ZPPage* page, uint8_t kind, const float* values, u
 int zpPathAddSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t count) {
   if (!page) return 0;
   PathWork* w = work(page);
-  if (!w) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (kind == ZPSEG_MOVE && w->tail != &w->head && zpPathSegKind(w->tail) == ZPSEG_MOVE &&
       zpPathSegCount(w->tail) == count) {
     memcpy(zpPathSegValues(w->tail), values, count * sizeof(float));
     return 0;
   }
   ZPPathSeg* s = zpPathAllocSegment(page, kind, values, count);
-  if (!s) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   w->tail->next = s;
   w->tail = s;
   return 0;
@@ -314,11 +314,11 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     return 0;
   }
   PathWork* w = work(page);
-  if (!w) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPGState& gs = page->gstate;
   auto* layer = static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext));
   ZPVisual* v = zpVisualCreate(detached ? nullptr : page->visPool, ZPVISUAL_PATH, layer);
-  if (!v) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!v) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   auto* path = reinterpret_cast<ZPPath*>(v);
   auto discard = [&]() {
     if (detached) free(v);

@@ -985,7 +985,7 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
     ZPVisual* clip = unitClip(page);
     if (!clip) {
       if (page->groupTop >= 0) page->groupTop--;
-      return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     zpGroupSetFirstChild(group, clip);
     zpVisualLink(clip, first);
@@ -999,7 +999,7 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   if (!zpVisualIsImage(x) || hasObjectAfter(x)) return 0;
   // A clipped image: a Select group wraps the Clip group, taking its place.
   ZPVisual* select = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
-  if (!select) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!select) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* after = group->next;
   replaceInPrev(group, select);
   setNext(select, after);
@@ -1033,7 +1033,7 @@ int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path) {
   if (!page || !path || path->type != ZPVISUAL_PATH) return 0;
   reinterpret_cast<ZPPath*>(path)->paintType = ZPPAINT_CLIP_EO;
   ZPVisual* g = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
-  if (!g) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!g) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* after = path->next;
   replaceInPrev(path, g);
   setNext(g, after);

@@ -95,12 +95,12 @@ bool featureValueOn(const char* value) {
 
 DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t features) {
   if (!runway) {
-    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrGet(nullptr, 0, "Toolkit not ready"));
+    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrTr("Toolkit not ready"));
     return nullptr;
   }
   auto* dvkdoc = static_cast<DVKDoc*>(dvkCalloc(sizeof(DVKDoc), "DVKDoc"));
   if (!dvkdoc) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Not enough Memory"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Not enough Memory"));
     return nullptr;
   }
   dvkdoc->runway = runway;
@@ -111,7 +111,7 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
     dvkdoc->ownsZPDoc = 1;
   } else {
     if (!zpdoc) {
-      DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrGet(nullptr, 0, "No document given"));
+      DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrTr("No document given"));
       free(dvkdoc);
       return nullptr;
     }
@@ -132,7 +132,7 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
   if (pages <= 0) {
     if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
     free(dvkdoc);
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Document has no pages"));
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Document has no pages"));
     return nullptr;
   }
   dvkdoc->pageCount = static_cast<uint32_t>(pages);
@@ -142,7 +142,7 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
   dvkdoc->usageMap = dvkdoc->statMap ? static_cast<uint8_t*>(dvkCalloc(count, "Usage Map")) : nullptr;
   dvkdoc->pages = dvkdoc->usageMap ? static_cast<DVKPage**>(dvkCalloc(count * sizeof(DVKPage*), "Page map")) : nullptr;
   if (!dvkdoc->pages) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Document creation"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Document creation"));
     free(dvkdoc->statMap);
     free(dvkdoc->usageMap);
     if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
@@ -153,7 +153,7 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
   dvkdoc->hyperDest = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperDest Array"));
   dvkdoc->hyperSrc = static_cast<DVKHyperLink**>(dvkCalloc(count * sizeof(DVKHyperLink*), "HyperSrc Array"));
   if (!dvkdoc->hyperDest || !dvkdoc->hyperSrc) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Document creation"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Document creation"));
     dvkDocFree(dvkdoc);
     return nullptr;
   }
@@ -245,7 +245,7 @@ ZPDoc* dvkDocGetZPDoc(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->doc : nullptr; }
 DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index) {
   if (!dvkdoc) return nullptr;
   if (!validIndex(dvkdoc, index) || !dvkdoc->pages) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Invalid page number - %d"), index);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Invalid page number - %d"), index);
     return nullptr;
   }
   DVKPage* page = dvkdoc->pages[index];
@@ -315,7 +315,7 @@ int dvkDocPageCbBeginEdit(void* user, int32_t page) {
   if (!dvkdoc) return 0;
   // The reference stays with the page until the release callback gives it back.
   DVKPage* object = dvkDocGetPage(dvkdoc, page);
-  if (!object) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
+  if (!object) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   return dvkPageBeginEdit(object, 0);
 }
 
@@ -520,7 +520,7 @@ int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style) {
   if (!dvkdoc) return 0;
   Runway* runway = dvkdoc->runway;
   if (id < 0 || id >= runwayGetProFormaCount(runway)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "ProForma id out of range"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ProForma id out of range"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   if (!runway || runway->displayCount <= 0 || !runway->displayList) return 0;
@@ -537,13 +537,13 @@ int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style) {
 int dvkDocAnalysePages(DVKDoc* dvkdoc, int32_t first, int32_t last, DVKProgress* progress, float step) {
   if (!dvkdoc) return 0;
   if (first < 0 || last < first || static_cast<uint32_t>(last) >= dvkdoc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Invalid page range - %d, %d"), first, last);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Invalid page range - %d, %d"), first, last);
     return DVK_ERR_OUT_OF_RANGE;
   }
   uint8_t detect = zpSetDetectTables(0);
   int rc = 0;
   for (int32_t page = first; page <= last && rc == 0; page++) {
-    if (progress) dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Analysing page...%d"), page + 1);
+    if (progress) dvkProgressMessage(progress, 1, zpGStrTr("Analysing page...%d"), page + 1);
     if (dvkProgressCancelled(progress)) {
       rc = DVK_ERR_CANCEL;
       break;
@@ -565,17 +565,17 @@ int dvkDocPrepareOversetPages(DVKDoc* dvkdoc) {
   DVKProgress* progress = runwayGetProgress(dvkdoc->runway);
   int32_t count = static_cast<int32_t>(dvkdoc->pageCount);
   for (int32_t i = 0; i < count; i++) {
-    dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Examining page %d for overset text..."), i + 1);
+    dvkProgressMessage(progress, 1, zpGStrTr("Examining page %d for overset text..."), i + 1);
     dvkProgressSetPosition(progress, 1, i, count);
     if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
     ZPPage* core = zpDocGetPage(dvkdoc->doc, i);
-    if (!core) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+    if (!core) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     int overset = zpPageIsOverset(core);
     zpPageRelease(core);
     if (!overset) continue;
-    dvkProgressMessage(progress, 1, "%s", zpGStrGet(nullptr, 0, "Overset text detected"));
+    dvkProgressMessage(progress, 1, "%s", zpGStrTr("Overset text detected"));
     DVKPage* page = dvkDocGetPage(dvkdoc, i);
-    if (!page) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     // The page keeps this reference so that its prepared text lines stay; dvkDocFree or the
     // release callbacks give it back.
     int rc = dvkPageBeginEdit(page, 0);

@@ -41,8 +41,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 int putName(ZPDict* dict, const char* key, const char* name) {
   ZPObj value;
   zpObjSetName(name, &value);
@@ -62,7 +60,7 @@ int buildEmpty(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
   ZPDict* pages = zpDictCreate(doc);
   ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
-  if (!catalog || !pages || !kids) return lastError();
+  if (!catalog || !pages || !kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj count;
   zpObjSetInt(0, &count);
   int rc = putName(catalog, "Type", "Catalog");
@@ -74,14 +72,14 @@ int buildEmpty(ZPDoc* doc) {
   doc->catalog = catalog;
 
   ZPDict* info = zpDictCreateIndirect(doc);
-  if (!info) return lastError();
-  rc = zpDictSetString(info, "Producer", zpGStrGet(nullptr, 0, "TaveloPDF"));
+  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  rc = zpDictSetString(info, "Producer", zpGStrTr("TaveloPDF"));
   if (!rc) rc = zpDictSetCreationDate(info);
   if (rc) return rc;
   zpXRefSetRootInfo(doc, catalog->id, info->id);
 
   ZPDict* user = zpDictCreate(doc);
-  if (!user) return lastError();
+  if (!user) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpParseContextDictPush(doc->parseContext, user);
 }
 
@@ -187,7 +185,7 @@ int zpDocCheckHeader(ZPDoc* doc) {
     }
   }
   if (found < 0) {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrGet(nullptr, 0, "Not a PDF document - '%s'"), doc->path);
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Not a PDF document - '%s'"), doc->path);
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
   doc->junkOffset = found;
@@ -207,17 +205,17 @@ int zpDocLoad(ZPDoc* doc, const char* path) {
   // The engine has no active document of its own to fall back on, and a cut path would name
   // another file.
   if (!path || !*path || strlen(path) >= ZPDOC_PATH_SIZE) {
-    DVKERR(DVK_ERR_BAD_FILENAME, zpGStrGet(nullptr, 0, "Invalid file name '%.200s'"), path ? path : "");
+    DVKERR(DVK_ERR_BAD_FILENAME, zpGStrTr("Invalid file name '%.200s'"), path ? path : "");
     return DVK_ERR_BAD_FILENAME;
   }
   memcpy(doc->path, path, strlen(path) + 1);
 
   ZPFeed* feed = zpDocOpenFileFeed(path);
-  if (!feed) return lastError();
+  if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->stream = zpStreamCreate(doc, doc->pool);
   if (!doc->stream) {
     zpFeedFree(feed);
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   zpStreamSetFeed(doc->stream, feed);
   return zpDocLoadFromStream(doc);
@@ -225,10 +223,10 @@ int zpDocLoad(ZPDoc* doc, const char* path) {
 
 int zpDocLoadFromStream(ZPDoc* doc) {
   if (!doc || !doc->stream) return 0;
-  if (zpFeedReset(zpStreamGetFeed(doc->stream)) != 0) return lastError();
+  if (zpFeedReset(zpStreamGetFeed(doc->stream)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!doc->objects) {
     doc->objects = zpObjArrayCreate();
-    if (!doc->objects) return lastError();
+    if (!doc->objects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
 
   int rc = zpDocCheckHeader(doc);
@@ -242,11 +240,11 @@ int zpDocLoadFromStream(ZPDoc* doc) {
     if (zpDocRebuildXRefData(doc) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
   }
   if (!root) {
-    DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Catalogue "));
+    DVKERR(DVK_ERR_PARSING, "%s", zpGStrTr("Catalogue "));
     return DVK_ERR_PARSING;
   }
   if (root->kind != ZPOBJ_DICT || !root->payload.dict) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Catalogue "));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Catalogue "));
     return DVK_ERR_TYPE_CHECK;
   }
   doc->catalog = root->payload.dict;
@@ -256,7 +254,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   if (doc->pageCount > 0) {
     size_t bytes = static_cast<size_t>(doc->pageCount) * sizeof(ZPPage*);
     doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->pool, bytes));
-    if (!doc->pages) return lastError();
+    if (!doc->pages) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     memset(doc->pages, 0, bytes);
   }
 
@@ -267,21 +265,21 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 
   // The document's user dictionary.
   ZPDict* user = zpDictCreate(doc);
-  if (!user) return lastError();
+  if (!user) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   rc = zpParseContextDictPush(doc->parseContext, user);
   if (rc) return rc;
 
   // An opened document always holds a private dictionary; a file without one gets an empty one in
   // memory (a plain save writes the private dictionary in any case, with the grid settings).
-  if (!zpDocGetPrivateDict(doc)) return lastError();
+  if (!zpDocGetPrivateDict(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->structureValid = zpDocEditorStructureValid(doc);
   zpDocLoadNamedStyles(doc);
   if (!doc->namedStyles) {
     doc->namedStyles = zpDictCreate(doc);
-    if (!doc->namedStyles) return lastError();
+    if (!doc->namedStyles) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   doc->cmapCache = zpDictCreate(doc);
-  if (!doc->cmapCache) return lastError();
+  if (!doc->cmapCache) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   ZPDict* priv = privateDict(doc);
   int32_t changes = 0;
@@ -296,7 +294,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 
   doc->anonParaDicts = dvkBufferCreateX();
   doc->derivedStyles = dvkBufferCreateX();
-  if (!doc->anonParaDicts || !doc->derivedStyles) return lastError();
+  if (!doc->anonParaDicts || !doc->derivedStyles) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // A damaged open action or view setting leaves the defaults; only a lack of memory stops the open.
   rc = zpDocLoadViewSettings(doc);
@@ -310,7 +308,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   zpSetDocCounter(serial + 1);
 
   doc->pageKeyNotes = dvkBufferCreateX();
-  if (!doc->pageKeyNotes) return lastError();
+  if (!doc->pageKeyNotes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpDocLoadGridSettings(doc);
 
   if (priv) {
@@ -482,13 +480,13 @@ int zpDocStructureIsValid(ZPDoc* doc) { return doc ? doc->structureValid : 0; }
 
 int zpDocAddTempFile(ZPDoc* doc, const char* path) {
   if (!doc || !path || !*path) return 0;
-  if (!doc->tempFiles && !(doc->tempFiles = dvkBufferCreateX())) return lastError();
+  if (!doc->tempFiles && !(doc->tempFiles = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   char* copy = static_cast<char*>(dvkMalloc(strlen(path) + 1, "zpDocAddTempFile"));
-  if (!copy) return lastError();
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memcpy(copy, path, strlen(path) + 1);
   if (dvkBufferPutPointer(doc->tempFiles, copy) != 0) {
     free(copy);
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   return 0;
 }

@@ -141,7 +141,7 @@ int32_t zpDocGetPageCount(ZPDoc* doc) {
 int zpDocSetPageCount(ZPDoc* doc, int32_t n) {
   if (!doc) return 0;
   ZPDict* pages = catalogDict(doc, "Pages");
-  if (!pages || !zpDictGet(pages, "Count", ZPOBJ_INT)) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_MISSING_KEY;
+  if (!pages || !zpDictGet(pages, "Count", ZPOBJ_INT)) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
   ZPObj value;
   return zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(n, &value));
 }
@@ -169,9 +169,9 @@ int zpDocEvalString(ZPDoc* doc, ZPParseContext* context, ZPObj* result, const ch
   if (result) result->kind = ZPOBJ_NULL;
   if (zpParseContextGetDAMode(context)) return 0;
   ZPObj* top = zpParseContextPop(context);
-  if (!top) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_STACK_UNDERFLOW;
+  if (!top) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
   if (top->kind != type) {
-    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Wrong type returned from '%s'"), text);
+    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrTr("Wrong type returned from '%s'"), text);
     return DVK_ERR_TYPE_CHECK;
   }
   if (result) *result = *top;
@@ -228,7 +228,7 @@ int zpDictSetString(ZPDict* dict, const char* key, const char* text) {
   if (!dict || !key || !text) return 0;
   DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
   ZPString* s = zpStringCreate(pool, text, strlen(text));
-  if (!s) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
   return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &value));
 }
@@ -237,7 +237,7 @@ int zpDictSetIString(ZPDict* dict, const char* key, const ichar* text) {
   if (!dict || !key || !text) return 0;
   DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
   ZPString* s = zpStringCreateFromIChar(pool, text, istrlen(text));
-  if (!s) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
   return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &value));
 }
@@ -246,7 +246,7 @@ int zpDocSetInfoStrings(ZPDoc* doc, const ichar* title, const ichar* subject, co
                         const ichar* keywords) {
   ZPObj* info = doc ? zpDocGetInfoDict(doc) : nullptr;
   if (!info) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrGet(nullptr, 0, "Unable to add to info dict"));
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Unable to add to info dict"));
     return DVK_ERR_NO_SUCH_OBJECT;
   }
   ZPDict* dict = info->payload.dict;
@@ -261,7 +261,7 @@ int zpDocSetInfoStrings(ZPDoc* doc, const ichar* title, const ichar* subject, co
 
 int zpDocResetInfo(ZPDoc* doc, const char* creator, const ichar* author) {
   ZPObj* info = doc ? zpDocGetInfoDict(doc) : nullptr;
-  if (!info) return doc ? (dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT) : 0;
+  if (!info) return doc ? (dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT)) : 0;
   ZPDict* dict = info->payload.dict;
   int rc = zpDictSetString(dict, "Creator", creator);
   if (!rc) rc = zpDictSetString(dict, "Producer", creator);
@@ -282,7 +282,7 @@ int zpDocResetInfo(ZPDoc* doc, const char* creator, const ichar* author) {
     bytes[n++] = 0;
     bytes[n++] = 0;
     ZPString* s = zpStringCreate(doc->pool, bytes, n);
-    if (!s) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj value;
     rc = zpDictPut(dict, zpNameIntern("Author"), zpObjSetString(s, &value));
     if (rc) return rc;

@@ -22,8 +22,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 // New page-map arrays from the document's pool, zero-filled. The old arrays stay in the pool until
 // the document closes. The loaded-records array always has as many slots as the reference array,
 // so that taking a page at any index of the map stays inside it.
@@ -197,7 +195,7 @@ int32_t zpDocGetPageIndexOfDict(ZPDoc* doc, ZPDict* dict) {
       if ((dict->id && ref == dict->id) || dictOfRef(doc, ref) == dict) return i;
     }
   }
-  DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrGet(nullptr, 0, "unable to get page number from dict"));
+  DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("unable to get page number from dict"));
   return -1;
 }
 
@@ -251,14 +249,14 @@ int zpDocInsertPageRef(ZPDoc* doc, ZPPage* page, int32_t index) {
     return DVK_ERR_INVALID_ARG;
   }
   if (index < 0 || index > doc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   int32_t capacity = doc->pageCapacity;
   if (doc->pageCount + 1 >= capacity) capacity = capacity > 0 ? capacity * 2 : 2;
   if (capacity < doc->pageCount + 2) capacity = doc->pageCount + 2;
   MapArrays a;
-  if (!newArrays(doc, capacity, &a)) return lastError();
+  if (!newArrays(doc, capacity, &a)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int32_t i = 0, j = 0; i < doc->pageCount; i++, j++) {
     if (j == index) j++;
     a.refs[j] = doc->pageRefs[i];
@@ -283,12 +281,12 @@ int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page) {
 int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   if (!doc || index < 0) return 0;
   if (index >= doc->pageCount || !doc->pageRefs) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   // Everything that can fail comes before the first change.
   MapArrays a;
-  if (!newArrays(doc, doc->pageCapacity, &a)) return lastError();
+  if (!newArrays(doc, doc->pageCapacity, &a)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   Labels labels(doc);
   uint32_t ref = static_cast<uint32_t>(doc->pageRefs[index]);
   // A page dictionary listed twice in the map is still in use by the other entry.
@@ -346,12 +344,12 @@ int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom
   // A document without pages takes its first page at index 0.
   bool inRange = doc->pageCount > 0 ? index >= 0 && index < doc->pageCount : index == 0;
   if (!inRange || !doc->pageRefs) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Invalid page number to insert new page"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Invalid page number to insert new page"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   int32_t count = doc->pageCount + 1;
   MapArrays a;
-  if (!newArrays(doc, count > doc->pageCapacity ? count : doc->pageCapacity, &a)) return lastError();
+  if (!newArrays(doc, count > doc->pageCapacity ? count : doc->pageCapacity, &a)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int32_t at = before == 1 ? index : index + 1;
 
   ZPPage* reference = nullptr;
@@ -364,7 +362,7 @@ int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom
 
   ZPPage* page = zpPageCreate(doc);
   if (!page) {
-    int rc = lastError();
+    int rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpPageRelease(reference);
     return rc;
   }
@@ -417,11 +415,11 @@ int zpDocMovePages(ZPDoc* doc, int32_t from, int32_t count, int32_t to, int befo
   int32_t n = doc->pageCount;
   if (!doc->pageRefs || count < 1 || from < 0 || from > n - count || to < 0 || to >= n ||
       (to >= from && to < from + count)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   MapArrays a;
-  if (!newArrays(doc, doc->pageCapacity, &a)) return lastError();
+  if (!newArrays(doc, doc->pageCapacity, &a)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   std::vector<int32_t> order;
   order.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; i++) {
@@ -474,15 +472,15 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
   ZPObj* root = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
   if (!root) {
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "Page Tree Missing from Dictionary");
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPDictEntry* entry = zpDictFind(doc->catalog, zpNameIntern("Pages"));
   uint32_t rootRef = entry && entry->value.kind == ZPOBJ_REF ? entry->value.payload.ref : root->payload.dict->id;
   DVKBuffer* nodes = dvkBufferCreateX();
-  if (!nodes) return lastError();
+  if (!nodes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (dropRoot && rootRef && dvkBufferPutPointer(nodes, reinterpret_cast<void*>(static_cast<uintptr_t>(rootRef))) != 0) {
     dvkBufferFree(nodes);
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPObj* visited = zpDictGet(root->payload.dict, "Visited", ZPOBJ_INT);
   // The file's number is hostile: clamped so that counting on from it cannot overflow.

@@ -21,8 +21,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 // A "Pages" text far longer than any document says nothing more; this bounds what a file can make
 // us allocate.
 constexpr int32_t kMaxChangePages = 1 << 20;
@@ -114,7 +112,7 @@ int zpDocHasPrivateDict(ZPDoc* doc) { return existingPrivate(doc) ? 1 : 0; }
 int zpDocSetPrivateString(ZPDoc* doc, const char* key, const char* text) {
   if (!doc || !key || !text) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  if (!priv) return lastError();
+  if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictSetString(priv, key, text);
 }
 
@@ -169,13 +167,13 @@ int zpDocLockingAllowed(ZPDoc* doc) {
 int zpDocSetLockingAllowed(ZPDoc* doc, int allowed) {
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  return priv ? putBool(priv, "LimitLocking", !allowed) : lastError();
+  return priv ? putBool(priv, "LimitLocking", !allowed) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 }
 
 int zpDocSetDisplayUnits(ZPDoc* doc, const char* units) {
   if (!doc || !units) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  if (!priv) return lastError();
+  if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
   return zpDictPut(priv, zpNameIntern("DisplayUnits"), zpObjSetName(units, &value));
 }
@@ -183,7 +181,7 @@ int zpDocSetDisplayUnits(ZPDoc* doc, const char* units) {
 int zpDocSaveGridSettings(ZPDoc* doc) {
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  if (!priv) return lastError();
+  if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
   int rc = putBool(priv, "ShowGuides", doc->showGuides);
   if (!rc) rc = putBool(priv, "SnapToGrid", doc->snapToGrid);
@@ -280,25 +278,25 @@ int zpDocSetChangePages(ZPDoc* doc, ZPDict* record, const int32_t* pages, int32_
 int zpDocAddChangeInfo(ZPDoc* doc) {
   if (!doc || doc->changeNumber == 0 || zpGetSaveFinal()) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  if (!priv) return lastError();
+  if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPArray* list = zpDocGetChangeLog(doc);
   ZPObj value;
   ZPObj null{};
   if (!list) {
     list = zpArrayCreate(doc, 0);
-    if (!list || zpArrayAppend(list, &null) != 0) return lastError();
+    if (!list || zpArrayAppend(list, &null) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     int rc = zpDictPut(priv, zpNameIntern("Changes"), zpObjSetArray(list, &value));
     if (rc) return rc;
     list = zpDocGetChangeLog(doc);
-    if (!list) return lastError();
+    if (!list) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   int32_t index = doc->changeNumber - 1;
   while (list->count <= index)
-    if (zpArrayAppend(list, &null) != 0) return lastError();
+    if (zpArrayAppend(list, &null) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPDict* record = recordDict(list, index);
   if (!record) {
     record = zpDictCreateIndirect(doc);
-    if (!record) return lastError();
+    if (!record) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     const char* user = zpGetUserName();
     int rc = zpDictSetString(record, "ModDate", dvkPdfDateNow());
     if (!rc) rc = zpDictSetString(record, "User", user ? user : "");
@@ -344,7 +342,7 @@ char* zpDocGetChangeDate(char* buffer, ZPArray* list, int32_t index) {
   char work[ZPDOC_CHANGE_TEXT_SIZE];
   copyCut(work, date);
   char out[ZPDOC_CHANGE_TEXT_SIZE] = {0};
-  if (pdDate2Str(out, zpGStrGet(nullptr, 0, "%X, %a/%b/%d, %Y"), work) != 0) {
+  if (pdDate2Str(out, zpGStrTr("%X, %a/%b/%d, %Y"), work) != 0) {
     dvkErrorClear();
     return buffer;
   }

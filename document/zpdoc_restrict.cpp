@@ -41,7 +41,7 @@ int zpDocGetUserRestriction(ZPDoc* doc, const char* name) {
 int zpDocSetUserRestriction(ZPDoc* doc, const char* name, int value) {
   if (!doc || !name) return 0;
   ZPDict* dict = zpDocGetUserRestrictions(doc);
-  if (!dict) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj* current = entryValue(dict, name);
   int on = value ? 1 : 0;
   if (current && current->kind == ZPOBJ_BOOL && (current->payload.i ? 1 : 0) == on) return 0;

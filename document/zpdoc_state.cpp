@@ -32,13 +32,12 @@
 #include "runtime/file.h"
 
 namespace {
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
 }  // namespace
 
 int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page) {
   if (!doc || !page) return 0;
-  if (!doc->deletedPages && !(doc->deletedPages = dvkBufferCreateX())) return lastError();
-  return dvkBufferPutPointer(doc->deletedPages, page) ? lastError() : 0;
+  if (!doc->deletedPages && !(doc->deletedPages = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return dvkBufferPutPointer(doc->deletedPages, page) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
 }
 
 void zpDocFreeDeletedPages(ZPDoc* doc) {
@@ -170,7 +169,7 @@ int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* opti
   }
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
   ZPDict* encryptCopy = encrypt ? zpDictCopy(encrypt) : nullptr;
-  if (encrypt && !encryptCopy) return lastError();
+  if (encrypt && !encryptCopy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPSecurity security = doc->securitySave;
   int32_t pallex = zpSetAddPallexInfo(1);
   int rc = zpSerialise(target, doc, option1, 0, 1, 0, 0, options, 0);
@@ -296,8 +295,8 @@ int zpDocAddSourceDoc(ZPDoc* doc, ZPDoc* source) {
   ZPDoc** kept = keptEntries(doc, &n);
   for (int64_t i = 0; i < n; i++)
     if (kept[i] == source || strcmp(kept[i]->path, source->path) == 0) return 0;
-  if (!doc->keptDocs && !(doc->keptDocs = dvkBufferCreateX())) return lastError();
-  return dvkBufferPutPointer(doc->keptDocs, source) ? lastError() : 0;
+  if (!doc->keptDocs && !(doc->keptDocs = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return dvkBufferPutPointer(doc->keptDocs, source) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
 }
 
 ZPDoc* zpDocFindSourceDoc(ZPDoc* doc, const char* path) {
@@ -336,7 +335,6 @@ void forLoadedPages(ZPDoc* doc, Fn fn) {
     if (ZPPage* page = doc->pages[i]) fn(page);
 }
 
-
 }  // namespace
 
 int zpDocMarkAllPagesEdited(ZPDoc* doc) {
@@ -345,7 +343,7 @@ int zpDocMarkAllPagesEdited(ZPDoc* doc) {
   for (int32_t i = 0; i < doc->pageCount; i++) {
     ZPPage* page = zpDocGetPage(doc, i);
     if (!page) {
-      if (!first) first = lastError();
+      if (!first) first = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       dvkErrorClear();
       continue;
     }
@@ -387,7 +385,6 @@ void zpDocReleaseTextLayout(ZPDoc* doc) {
 }
 
 // ---- Editing modes -----------------------------------------------------------------------------
-
 
 int zpDocGetHyphenation(ZPDoc* doc) { return doc ? doc->hyphenation : 0; }
 
@@ -438,7 +435,7 @@ int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
   auto* copy = static_cast<ZPPageCallbacks*>(doc->pageCallback);
   if (!copy) {
     copy = static_cast<ZPPageCallbacks*>(dvkChainAlloc(doc->pool, sizeof(ZPPageCallbacks)));
-    if (!copy) return lastError();
+    if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     doc->pageCallback = copy;
   }
   *copy = *callbacks;
@@ -569,7 +566,7 @@ void* zpDocGetFontLookup(ZPDoc* doc) { return doc ? doc->fontLookup : nullptr; }
 
 int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
   if (!doc || !name) return 0;
-  if (!doc->addedFontNames && !(doc->addedFontNames = dvkBufferCreateX())) return lastError();
+  if (!doc->addedFontNames && !(doc->addedFontNames = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int64_t now = static_cast<int64_t>(time(nullptr));
   int32_t n = doc->addedFontNameCount;
   auto* names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
@@ -582,9 +579,9 @@ int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
     // Names live in the document's pool, so they go with the document however it ends.
     size_t bytes = (istrlen(name) + 1) * sizeof(ichar);
     auto* copy = static_cast<ichar*>(dvkChainMemdup(doc->pool, name, bytes));
-    if (!copy) return lastError();
+    if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPAddedFontName record{copy, now};
-    if (dvkBufferAppend(doc->addedFontNames, &record, sizeof(record)) != 0) return lastError();
+    if (dvkBufferAppend(doc->addedFontNames, &record, sizeof(record)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     doc->addedFontNameCount = ++n;
     names = reinterpret_cast<ZPAddedFontName*>(dvkBufferGetData(doc->addedFontNames));
   }

@@ -13,8 +13,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 // The catalog value under key, references resolved; NULL without recording an error.
 ZPObj* catalogValue(ZPDoc* doc, const char* key) {
   ZPDictEntry* entry = doc->catalog ? zpDictFind(doc->catalog, zpNameIntern(key)) : nullptr;
@@ -106,7 +104,7 @@ int zpDocLoadOpenAction(ZPDoc* doc) {
     return 0;
   }
   ZPObj* s = zpDictGet(dict, "S", ZPOBJ_NAME);
-  if (!s) return lastError();
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (strcmp(nameOf(s), "GoTo") != 0) return 0;
   ZPObj* d = zpDictFind(dict, zpNameIntern("D")) ? zpDictGet(dict, "D", ZPOBJ_ARRAY) : nullptr;
   // Named destinations need the document's name tree; an unresolved destination opens on page 1.
@@ -172,7 +170,7 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
     }
     ZPDict* action = zpDictCreateIndirect(doc);
     ZPArray* dest = action ? zpArrayCreate(doc, 0) : nullptr;
-    if (!dest) return lastError();
+    if (!dest) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj value;
     ZPObj null{};
     int rc = zpDictPut(doc->catalog, zpNameIntern("OpenAction"), zpObjSetRef(action->id, &value));

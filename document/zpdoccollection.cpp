@@ -51,8 +51,6 @@ ZPObj dictValue(ZPDict* dict) {
   return v;
 }
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 int putRef(ZPDict* dict, const char* key, uint32_t ref) {
   ZPObj v{};
   return zpDictPut(dict, zpNameIntern(key), zpObjSetRef(ref, &v));
@@ -61,7 +59,7 @@ int putRef(ZPDict* dict, const char* key, uint32_t ref) {
 int putName(ZPDict* dict, const char* key, const char* name) {
   ZPObj v{};
   zpObjSetName(name, &v);
-  if (v.kind != ZPOBJ_NAME) return lastError();
+  if (v.kind != ZPOBJ_NAME) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPut(dict, zpNameIntern(key), &v);
 }
 
@@ -81,7 +79,7 @@ ZPString* textString(ZPDoc* doc, const char* utf8) {
 
 int putText(ZPDict* dict, const char* key, const char* utf8) {
   ZPString* s = textString(dict->doc, utf8);
-  if (!s) return lastError();
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj v{};
   return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &v));
 }
@@ -213,7 +211,7 @@ int newTempFile(ZPDoc* doc, const std::string& suffix, char* out) {
     DVKERR(DVK_ERR_CREATE_FAILED, "Temporary file: %s", strerror(err));
     return DVK_ERR_CREATE_FAILED;
   }
-  if (doc && zpDocAddTempFile(doc, out) != 0) return lastError();
+  if (doc && zpDocAddTempFile(doc, out) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }
 
@@ -332,18 +330,18 @@ int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef
   ZPStream* stream = zpStreamCreate(doc, doc->pool);
   ZPDict* dict = stream ? zpDictCreate(doc) : nullptr;
   ZPDict* params = dict ? zpDictCreate(doc) : nullptr;
-  if (!params) return lastError();
+  if (!params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpStreamSetDict(stream, dict);
   zpStreamMarkNew(stream);
   ZPObj v{};
   if (putName(dict, "Type", "EmbeddedFile") || putName(dict, "Filter", "FlateDecode") ||
       zpDictPut(dict, zpNameIntern("Length"), zpObjSetInt(static_cast<int32_t>(packedSize), &v)) ||
       zpDictPut(params, zpNameIntern("Size"), zpObjSetInt(static_cast<int32_t>(size), &v)))
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj pv = dictValue(params);
-  if (zpDictPut(dict, zpNameIntern("Params"), &pv)) return lastError();
+  if (zpDictPut(dict, zpNameIntern("Params"), &pv)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPFeed* feed = zpFileFeedCreate(packed, 0, -1);
-  if (!feed) return lastError();
+  if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpStreamSetFeed(stream, feed);
   zpStreamSetLength(stream, packedSize);
   ZPObj filter{};
@@ -359,7 +357,7 @@ int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef
   sv.payload.stream = stream;
   if (!zpDocAddObj(doc, &sv, outRef)) {
     zpStreamCloseFeeds(stream);
-    return lastError();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   if (outStream) *outStream = stream;
   return 0;
@@ -382,14 +380,14 @@ int loadEntry(ZPDoc* doc, ZPArray* names, int32_t n, ZPExternalFile* entry) {
     return DVK_ERR_TYPE_CHECK;
   }
   char* utf8 = zpObjGetUTF8(key);
-  if (!utf8) return lastError();
+  if (!utf8) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   copyPath(entry->name, displayName(utf8));
   free(utf8);
 
   ZPDict* item = nullptr;
   ZPDict* filespec = nullptr;
   ZPDict* ef = zpEmbeddedNamesGetEntry(names, n, &item, &filespec);
-  if (!ef) return lastError();
+  if (!ef) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   entry->filespec = filespec;
   entry->item = item;
   ZPObj* file = entryOf(ef, "F");
@@ -561,17 +559,17 @@ int addEmbedded(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* d
     }
   }
   ZPString* key = textString(doc, data->name);
-  if (!key) return lastError();
+  if (!key) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj kv{};
   int rc = zpArraySet(names, k, zpObjSetString(key, &kv));
   ZPDict* filespec = rc ? nullptr : zpDictCreateIndirect(doc);
   ZPDict* ef = filespec ? zpDictCreate(doc) : nullptr;
-  if (!rc && !ef) rc = lastError();
+  if (!rc && !ef) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj ref{};
   if (!rc) rc = zpArraySet(names, k + 1, zpObjSetRef(filespec->id, &ref));
   ZPObj empty{};
   ZPString* desc = rc ? nullptr : zpStringCreate(doc->pool, "", 0);
-  if (!rc && !desc) rc = lastError();
+  if (!rc && !desc) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) rc = putName(filespec, "Type", "Filespec");
   if (!rc) rc = zpDictPut(filespec, zpNameIntern("Desc"), zpObjSetString(desc, &empty));
   if (!rc) rc = putText(filespec, "F", data->name);
@@ -587,7 +585,7 @@ int addEmbedded(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* d
   if (rc) return rc;
   if (streamRef && (rc = putRef(ef, "F", streamRef)) != 0) return rc;
   ZPDict* item = ensureItem(filespec);
-  if (!item) return lastError();
+  if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   rc = putInt(item, "DravikSort", s);
   if (!rc && outFilespec) *outFilespec = filespec;
   return rc;
@@ -955,10 +953,10 @@ int zpDocSetCollectionSortSchema(ZPDoc* doc) {
   if (!schema) {
     schema = zpDictCreate(doc);
     ZPObj v = dictValue(schema);
-    if (!schema || zpDictPut(collection, zpNameIntern("Schema"), &v)) return lastError();
+    if (!schema || zpDictPut(collection, zpNameIntern("Schema"), &v)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPDict* field = zpDictCreate(doc);
-  if (!field) return lastError();
+  if (!field) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj t{};
   int rc = putName(field, "Subtype", "N");
   if (!rc) rc = putText(field, "N", "DravikSort");
@@ -966,7 +964,7 @@ int zpDocSetCollectionSortSchema(ZPDoc* doc) {
   ZPObj fv = dictValue(field);
   if (!rc && !dictOf(schema, "DravikSort")) rc = zpDictPut(schema, zpNameIntern("DravikSort"), &fv);
   ZPDict* sort = rc ? nullptr : zpDictCreate(doc);
-  if (!rc && !sort) rc = lastError();
+  if (!rc && !sort) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) rc = putName(sort, "S", "DravikSort");
   ZPObj sv = dictValue(sort);
   if (!rc) rc = zpDictPut(collection, zpNameIntern("Sort"), &sv);
@@ -1033,7 +1031,7 @@ ZPDoc* zpDocCreateCollection(const char* const* paths, int32_t count, const char
   }
   DVKProgress* progress = zpGetTLocalProgress();
   for (int32_t i = 0; i < n; i++) {
-    dvkProgressMessage(progress, 0, zpGStrGet(nullptr, 0, "Adding sub-file %d of %d"), i + 1, n);
+    dvkProgressMessage(progress, 0, zpGStrTr("Adding sub-file %d of %d"), i + 1, n);
     dvkProgressSetPosition(progress, 0, i, n);
     zpSetTLocalProgress(nullptr);
     int rc = zpDocAddEmbeddedFile(doc, names, 2 * rank[static_cast<size_t>(i)], &data[i], data[i].sortIndex);
@@ -1065,7 +1063,7 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
   ZPExternalFile* oldFiles = entriesOf(doc, &oldCount);
   int32_t n = 0;
   ZPCollectionData* data = createCollectionData(paths, count, &n, oldCount);
-  if (!data) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_INVALID_ARG;
+  if (!data) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   ZPArray* oldNames = zpDocGetEmbeddedFilesNames(doc);
   int32_t oldPairs = oldNames ? zpArrayGetCount(oldNames) / 2 : 0;
   auto* files = static_cast<ZPExternalFile*>(
@@ -1075,7 +1073,7 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
     return DVK_ERR_NO_MEMORY;
   }
   ZPArray* names = newEmbeddedNames(doc, oldPairs + n);
-  int rc = names ? zpDocSetCollectionSortSchema(doc) : lastError();
+  int rc = names ? zpDocSetCollectionSortSchema(doc) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // New keys go in by their bytes, so that the Names array stays in key order.
   std::vector<int32_t> order(static_cast<size_t>(n));
@@ -1083,7 +1081,7 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
   std::vector<std::string> newKeys(static_cast<size_t>(n));
   for (int32_t i = 0; i < n && !rc; i++) {
     ZPString* s = textString(doc, data[i].name);
-    if (!s) rc = lastError();
+    if (!s) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     else newKeys[static_cast<size_t>(i)] = std::string(s->bytes, static_cast<size_t>(s->length));
   }
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
@@ -1168,7 +1166,7 @@ int zpDocDeletePortfolio(ZPDoc* doc, int32_t index) {
     kept.emplace_back(key, value);
   }
   ZPArray* names = newEmbeddedNames(doc, static_cast<int32_t>(kept.size()));
-  if (!names) return lastError();
+  if (!names) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (size_t i = 0; i < kept.size(); i++) {
     int rc = zpArraySet(names, static_cast<int32_t>(2 * i), &kept[i].first);
     if (!rc) rc = zpArraySet(names, static_cast<int32_t>(2 * i + 1), &kept[i].second);

@@ -35,13 +35,8 @@
 
 namespace {
 
-int lastError(int fallback = DVK_ERR_INTERNAL) {
-  int code = dvkErrorGetCode();
-  return code ? code : fallback;
-}
-
 int pageCountError(ZPDoc* doc) {
-  DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Document only has %d pages\n"), doc->pageCount);
+  DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Document only has %d pages\n"), doc->pageCount);
   return DVK_ERR_OUT_OF_RANGE;
 }
 
@@ -180,7 +175,7 @@ int setImportedPages(ZPDoc* doc, const std::vector<int32_t>& list) {
   zpDocFreeImportedPages(doc);
   size_t n = list.empty() ? 1 : list.size();
   auto* refs = static_cast<int32_t*>(dvkCalloc(n * sizeof(int32_t), "zpDocImportPagesForExtraction"));
-  if (!refs) return lastError(DVK_ERR_NO_MEMORY);
+  if (!refs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (size_t i = 0; i < list.size(); i++) refs[i] = static_cast<int32_t>(zpDocGetPageRef(doc, list[i]));
   doc->importPageRefs = refs;
   doc->importPageCount = static_cast<int32_t>(list.size());
@@ -202,7 +197,7 @@ int copyPageList(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list, in
     }
     ZPPage* page = zpDocGetPage(doc, index);
     if (!page) {
-      rc = lastError(DVK_ERR_NO_SUCH_OBJECT);
+      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
       break;
     }
     ZPObj annots{};
@@ -251,12 +246,12 @@ int saveExtract(ZPDoc* doc, ZPDoc* target, const char* path, int keep, ZPSaveOpt
   if (!hasPdfaOutputIntent(doc)) return zpSerialise(path, target, 0, 1, keep, 0, 0, options, 0);
   // A PDF/A source gives a PDF/A extract: saved as it is, reopened and converted.
   char temp[ZPDOC_PATH_SIZE];
-  if (dvkTmpName(temp, sizeof temp) != 0) return lastError(DVK_ERR_CREATE_FAILED);
+  if (dvkTmpName(temp, sizeof temp) != 0) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   int rc = zpSerialise(temp, target, 0, 1, keep, 0, 0, options, 0);
   if (!rc) {
     ZPDoc* reopened = zpDocOpen(temp);
     if (!reopened) {
-      rc = lastError(DVK_ERR_OPEN_FAILED);
+      rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
     } else {
       uint8_t previous = zpSetSavePDFA(1);
       rc = zpSerialise(path, reopened, 0, 0, 0, 0, 0, options, 0);
@@ -303,14 +298,14 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
   for (int32_t index : list)
     if (index < 0 || index >= doc->pageCount) return pageCountError(doc);
   auto* slots = static_cast<ZPObj*>(dvkCalloc(list.size() * sizeof(ZPObj), "zpDocExtractPages page content refs"));
-  if (!slots) return lastError(DVK_ERR_NO_MEMORY);
+  if (!slots) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // Edited pages get their display lists written first. Slots follow the list.
   int rc = 0;
   for (size_t k = 0; k < list.size() && !rc; k++) {
     ZPPage* page = zpDocGetPage(doc, list[k]);
     if (!page) {
-      rc = lastError(DVK_ERR_NO_SUCH_OBJECT);
+      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
       break;
     }
     if (zpPageGetEditCount(page) > 0) {
@@ -325,7 +320,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
   };
 
   ZPDoc* target = rc ? nullptr : zpDocCreate();
-  if (!rc && !target) rc = lastError(DVK_ERR_CREATE_FAILED);
+  if (!rc && !target) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   if (rc) {
     restore();
     free(slots);
@@ -355,7 +350,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
         zpObjCopyToDoc(target, doc, &value, &copy, 0);
         uint32_t ref = 0;
         if (copy.kind != ZPOBJ_DICT || !zpDocAddObj(target, &copy, &ref)) {
-          rc = lastError(DVK_ERR_CREATE_FAILED);
+          rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
         } else {
           zpXRefSetEncryptRef(target->xref, ref);
         }
@@ -422,7 +417,7 @@ int zpDocCopyPageTo(ZPDoc* doc, ZPDoc* target, ZPPage* page) {
   if (!doc || !target || !page) return 0;
   int mode = zpDocSetOutputMode(doc, 1);
   ZPPage* clone = zpDocClonePage(target, doc, page, 0);
-  int rc = clone ? 0 : lastError(DVK_ERR_CREATE_FAILED);
+  int rc = clone ? 0 : dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   if (clone) {
     clone->index = target->pageCount;
     rc = zpDocAppendPageRef(target, clone);
@@ -453,7 +448,7 @@ int zpDocRewriteEditedPages(ZPDoc* doc, int32_t first, int32_t count, int annotM
     int32_t index = first + i;
     if (index >= doc->pageCount) return pageCountError(doc);
     ZPPage* page = zpDocGetPage(doc, index);
-    if (!page) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     int rc = 0;
     if (zpPageGetEditCount(page) > 0) rc = zpDocRewritePageContents(doc, page, annotMode, refs, i, options);
     zpPageRelease(page);
@@ -472,7 +467,7 @@ int zpDocRestorePageContents(ZPDoc* doc, int32_t first, int32_t count, ZPObj* re
   for (int32_t i = 0; i < count; i++) {
     if (refs[i].kind == ZPOBJ_NULL) continue;
     ZPPage* page = zpDocGetPage(doc, first + i);
-    if (!page) return lastError(DVK_ERR_NO_SUCH_OBJECT);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (zpPageGetEditCount(page) > 0 && page->dict) {
       ZPObj* now = ownEntry(page->dict, "Contents");
       if (now && now->kind == ZPOBJ_REF) zpDocFreeObj(doc, now->payload.ref);
@@ -535,7 +530,7 @@ ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
   ZPObj copy;
   zpObjCopyToDoc(doc, source, &value, &copy, flags);
   if (copy.kind != ZPOBJ_DICT) {
-    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrGet(nullptr, 0, "Cannot create page"));
+    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrTr("Cannot create page"));
     return nullptr;
   }
   if (zpDocPutObj(doc, zpRefNumber(newRef), zpRefGen(newRef), &copy) != 0) return nullptr;
@@ -580,11 +575,11 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     return DVK_ERR_INVALID_ARG;
   }
   if (at < 0 || at > doc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "Bad pagenumber"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPDoc* source = sourceDocument(doc, path);
-  if (!source) return lastError(DVK_ERR_OPEN_FAILED);
+  if (!source) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   if (from < 0) from = 0;
   if (to < 0) to = source->pageCount - 1;
   if (to >= source->pageCount || from > to) {
@@ -618,7 +613,7 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   int32_t total = static_cast<int32_t>(list.size());
   for (int32_t k = 0; k < total; k++) {
     if (progress) {
-      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Inserting page %d of %d..."), position + k + 1,
+      dvkProgressMessage(progress, 1, zpGStrTr("Inserting page %d of %d..."), position + k + 1,
                          position + total);
       if (dvkProgressCancelled(progress)) {
         rc = DVK_ERR_CANCEL;
@@ -627,7 +622,7 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
     }
     ZPPage* copy = zpDocCopyPageFrom(doc, source, list[static_cast<size_t>(k)], 0);
     if (!copy) {
-      rc = lastError(DVK_ERR_CREATE_FAILED);
+      rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
       break;
     }
     copies.push_back(copy);
@@ -723,7 +718,7 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
     return rc;
   };
   ZPPage* page = zpDocGetPage(doc, index);
-  if (!page) return dropBlank(lastError(DVK_ERR_OUT_OF_RANGE));
+  if (!page) return dropBlank(dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE));
   // The picture is fitted into the crop box in the page's own coordinates, so it always lies on
   // the page. The page made for it shows it upright: the turn it took over from the first page
   // goes.
@@ -739,7 +734,7 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
     own = zpvGStateCreate();
     if (!own) {
       zpPageRelease(page);
-      return dropBlank(lastError(DVK_ERR_NO_MEMORY));
+      return dropBlank(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
     }
     zpvGStateReset(own);
   }
@@ -796,12 +791,12 @@ int appendPortfolio(ZPDoc* result, ZPDoc* portfolio, int markEdited) {
   for (int32_t i = 0; i < count; i++) {
     const char* extracted = files[i].openPath[0] ? files[i].openPath : files[i].extractedPath;
     char temp[ZPDOC_PATH_SIZE];
-    if (dvkTmpName(temp, sizeof temp) != 0) return lastError(DVK_ERR_CREATE_FAILED);
+    if (dvkTmpName(temp, sizeof temp) != 0) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
     if (zpDocAddTempFile(result, temp) != 0) {
       unlink(temp);
-      return lastError(DVK_ERR_NO_MEMORY);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
-    if (dvkCopyFile(extracted, temp, nullptr) != 0) return lastError(DVK_ERR_OPEN_FAILED);
+    if (dvkCopyFile(extracted, temp, nullptr) != 0) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
     if (!zpDocCanOpen(temp)) {
       DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open '%s' of the portfolio", files[i].name);
       return DVK_ERR_OPEN_FAILED;
@@ -869,7 +864,7 @@ ZPDoc* zpDocJoinFiles(const char* const* paths, int32_t count, const char* templ
   int32_t added = 0;
   for (int32_t i = 1; i < count; i++) {
     if (progress) {
-      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Joining file %d of %d"), i + 1, count);
+      dvkProgressMessage(progress, 1, zpGStrTr("Joining file %d of %d"), i + 1, count);
       dvkProgressSetPosition(progress, 1, i, count);
       if (dvkProgressCancelled(progress)) return failJoin(result);
     }
@@ -886,14 +881,14 @@ ZPDoc* zpDocJoinFiles(const char* const* paths, int32_t count, const char* templ
         dvkErrorClear();
         rc = zpDocAppendDocument(result, paths[i], 0, graphicsState);
       } else if (!source) {
-        rc = lastError(DVK_ERR_OPEN_FAILED);
+        rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
       } else if (isPortfolio(source)) {
         rc = appendPortfolio(result, source, markEdited);
         zpDocFreeCollection(source);
         zpDocClose(source);
         source = nullptr;
       } else if (zpDocAddSourceDoc(result, source) != 0) {
-        rc = lastError(DVK_ERR_NO_MEMORY);
+        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         zpDocClose(source);
         source = nullptr;
       }
@@ -907,7 +902,7 @@ ZPDoc* zpDocJoinFiles(const char* const* paths, int32_t count, const char* templ
     // Save what there is and go on from the saved file, so that the sources are released.
     char temp[ZPDOC_PATH_SIZE];
     if (dvkTmpName(temp, sizeof temp) != 0) return failJoin(result);
-    if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrGet(nullptr, 0, "Saving accumulated pages..."));
+    if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Saving accumulated pages..."));
     zpSetTLocalProgress(nullptr);
     rc = zpSerialise(temp, result, markEdited, 0, 0, 0, 0, nullptr, 0);
     if (rc) {

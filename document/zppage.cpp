@@ -34,8 +34,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 int putName(ZPDict* dict, const char* key, const char* name) {
   ZPObj value;
   zpObjSetName(name, &value);
@@ -68,7 +66,7 @@ struct Walk {
 };
 
 int report(Walk& walk, ZPObj* kid) {
-  if (walk.callback && walk.callback(walk.doc, kid, walk.user) != 0) return lastError();
+  if (walk.callback && walk.callback(walk.doc, kid, walk.user) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }
 
@@ -96,7 +94,7 @@ int visit(Walk& walk, ZPObj* node, ZPArray* owner, int32_t slot) {
     if (target->kind == ZPOBJ_ARRAY) {
       // A node written as an array of alternating names and values.
       ZPDict* converted = zpDictFromArray(doc, target->payload.array);
-      if (!converted) return lastError();
+      if (!converted) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       zpDictSetID(converted, ref);
       target->kind = ZPOBJ_DICT;
       target->payload.raw = 0;
@@ -122,7 +120,7 @@ int visit(Walk& walk, ZPObj* node, ZPArray* owner, int32_t slot) {
     doc->hasPageNodes = 1;
     if (ref && walk.nodeList &&
         dvkBufferPutPointer(walk.nodeList, reinterpret_cast<void*>(static_cast<uintptr_t>(ref))) != 0)
-      return lastError();
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (kids) {
       walk.stack.push_back(dict);
       walk.next.push_back(0);
@@ -135,7 +133,7 @@ int visit(Walk& walk, ZPObj* node, ZPArray* owner, int32_t slot) {
   // name it and a save can write it and point to it.
   if (!ref) ref = zpDictGetID(dict);
   if (!ref) {
-    if (!zpDocAddIndirectDict(doc, dict)) return lastError();
+    if (!zpDocAddIndirectDict(doc, dict)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ref = zpDictGetID(dict);
     if (owner && slot >= 0 && slot < zpArrayGetCount(owner)) zpObjSetRef(ref, &owner->items[slot]);
     doc->pageTreeChanged = 1;
@@ -276,7 +274,7 @@ int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user) {
     // of its own (sharing contents and resources), so that the saved tree lists each page object
     // once and edits of one page map entry never show on the other.
     ZPDict* copy = zpDictCopy(target->payload.dict);
-    if (!copy || !zpDocAddIndirectDict(doc, copy)) return lastError();
+    if (!copy || !zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ref = zpDictGetID(copy);
     state->seen.insert(ref);
     doc->pageTreeChanged = 1;
@@ -301,7 +299,7 @@ int zpDocWalkPagesTree(ZPDoc* doc, ZPObj* node, DVKBuffer* nodeList, ZPPageKidFn
 int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user) {
   if (!doc) return 0;
   ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
-  if (!pages) return lastError();
+  if (!pages) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDocWalkPagesTree(doc, pages, nullptr, callback, 0, user);
 }
 
@@ -316,7 +314,7 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   // size an allocation.
   PageMapState state;
   if (count > 0) state.limit = static_cast<size_t>(count);
-  if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return lastError();
+  if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int32_t found = static_cast<int32_t>(state.refs.size());
   if (found == 0 && state.missing > 0) {
     // A tree that lists pages none of which can be read is a damaged file, not an empty one.
@@ -332,12 +330,12 @@ int zpDocLoadPageMap(ZPDoc* doc) {
     ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
     ZPObj value;
     if (pages && zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(found, &value)) != 0)
-      return lastError();
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     dvkErrorClear();
   }
   size_t bytes = static_cast<size_t>(found > 0 ? found : 1) * sizeof(int32_t);
   doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
-  if (!doc->pageRefs) return lastError();
+  if (!doc->pageRefs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(doc->pageRefs, 0, bytes);
   if (found > 0) memcpy(doc->pageRefs, state.refs.data(), static_cast<size_t>(found) * sizeof(int32_t));
   doc->pageCount = found;
@@ -353,13 +351,13 @@ int zpDocLoadPageMap(ZPDoc* doc) {
 ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n) {
   if (!doc) return nullptr;
   if (n < 0 || n >= doc->pageCount || !doc->pageRefs) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("zpDocGetPage: pageNum (%d)"), n + 1);
     return nullptr;
   }
   uint32_t ref = static_cast<uint32_t>(doc->pageRefs[n]);
   ZPObj* value = ref ? zpDocGetObj(doc, ref) : nullptr;
   if (!value || value->kind != ZPOBJ_DICT || !value->payload.dict) {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrGet(nullptr, 0, "zpDocGetPage: page dictionary"));
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("zpDocGetPage: page dictionary"));
     return nullptr;
   }
   return value->payload.dict;
@@ -369,7 +367,7 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
   if (!doc || !doc->catalog) return 0;
   ZPDict* pages = zpDictCreateIndirect(doc);
   ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->pool) : nullptr;
-  if (!kids) return lastError();
+  if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int32_t i = 0; i < doc->pageCount; i++) {
     ZPObj ref;
     zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[i]), &ref);
@@ -424,7 +422,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
   page->dict = dict;
   page->index = index;
   if (zpDictGetDoc(dict) != doc) {
-    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrGet(nullptr, 0, "Cannot create page"));
+    DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrTr("Cannot create page"));
     zpPageRelease(page);
     return nullptr;
   }
@@ -541,7 +539,7 @@ ZPPage* zpPageCreate(ZPDoc* doc) {
 ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n) {
   if (!doc) return nullptr;
   if (n < 0 || n >= doc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("zpDocGetPage: pageNum (%d)"), n + 1);
     return nullptr;
   }
   if (!doc->pages) {
@@ -558,7 +556,7 @@ ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n) {
   ZPDict* dict = zpDocGetPageDict(doc, n);
   if (!dict) {
     // The page stays in the document: a page that cannot be had is reported, never deleted.
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "Page %d"), n + 1);
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Page %d"), n + 1);
     return nullptr;
   }
   ZPPage* page = zpPageFromDict(doc, dict, n);
@@ -571,7 +569,7 @@ ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n) {
 ZPPage* zpDocGetLoadedPage(ZPDoc* doc, int32_t n) {
   if (!doc) return nullptr;
   if (n < 0 || n >= doc->pageCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "zpDocGetPage: pageNum (%d)"), n + 1);
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("zpDocGetPage: pageNum (%d)"), n + 1);
     return nullptr;
   }
   ZPPage* page = doc->pages ? doc->pages[n] : nullptr;
@@ -636,7 +634,7 @@ int interpretContents(ZPPage* page, bool* complete) {
   switch (contents->kind) {
     case ZPOBJ_STREAM: {
       ZPStream* stream = contents->payload.stream;
-      if (zpStreamReset(stream) != 0) return lastError();
+      if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       result = zpPageExecStream(page, stream);
       zpPageCloseOpenGroups(page);
       if (result == 0) result = zpPageSetupTextVisuals(page);
@@ -650,13 +648,13 @@ int interpretContents(ZPPage* page, bool* complete) {
         ZPObj* item = &array->items[i];
         if (item->kind == ZPOBJ_REF) {
           item = zpDocGetObj(doc, item->payload.ref);
-          if (!item) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+          if (!item) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
         }
         if (item->kind != ZPOBJ_STREAM) {
-          DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Contents array must contain streams"));
+          DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
           return DVK_ERR_SYNTAX;
         }
-        if (zpStreamReset(item->payload.stream) != 0) return lastError();
+        if (zpStreamReset(item->payload.stream) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         // A damaged stream does not stop the ones after it; a spent work budget stops them all.
         if (zpPageExecStream(page, item->payload.stream) == DVK_ERR_LIMIT_CHECK) {
           result = DVK_ERR_LIMIT_CHECK;
@@ -674,7 +672,7 @@ int interpretContents(ZPPage* page, bool* complete) {
     case ZPOBJ_DICT:
       return 0;  // taken as empty
     default:
-      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Page contents not a stream or array"));
+      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Page contents not a stream or array"));
       return DVK_ERR_TYPE_CHECK;
   }
   *complete = true;
@@ -828,7 +826,7 @@ int zpPageStoreBoxes(ZPPage* page) {
   if (!rc) rc = zpPageWriteBoxArray(page, "CropBox", &page->cropBox);
   if (rc) return rc;
   ZPDict* copy = page->resources ? zpDictCopy(page->resources) : nullptr;
-  if (page->resources && !copy) return lastError();
+  if (page->resources && !copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!copy) return 0;
   ZPObj value = dictValue(copy);
   return zpDictPut(page->dict, zpNameIntern("Resources"), &value);

@@ -19,8 +19,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 // The /Parent of a node, resolved; NULL at the root.
 ZPDict* parentOf(ZPDict* dict) {
   ZPDictEntry* entry = zpDictFind(dict, zpNameIntern("Parent"));
@@ -92,11 +90,11 @@ int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out) {
     return DVK_ERR_MISSING_KEY;
   }
   if (value->kind != ZPOBJ_ARRAY) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Wrong type for MediaBox/CropBox"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Wrong type for MediaBox/CropBox"));
     return DVK_ERR_TYPE_CHECK;
   }
   if (zpArrayGetCount(value->payload.array) != 4) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "CropBox/MediaBox has too many elements"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("CropBox/MediaBox has too many elements"));
     return DVK_ERR_SYNTAX;
   }
   ZPRect rect;
@@ -125,7 +123,7 @@ int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name) {
   if (!page || !page->dict || !name) return 0;
   const ZPRect* box = rect ? rect : &page->mediaBox;
   ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
-  if (!array) return lastError();
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, box);
   ZPObj value;
   int rc = zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
@@ -171,7 +169,7 @@ int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect) {
     return 0;
   }
   array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
-  if (!array) return lastError();
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, rect);
   ZPObj value;
   return zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
@@ -266,7 +264,7 @@ int32_t zpPageGetRotate(ZPPage* page) {
   if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
   if (!value) return 0;
   if (value->kind == ZPOBJ_INT) return value->payload.i;
-  DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "/Rotate should be integer"));
+  DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("/Rotate should be integer"));
   return 0;
 }
 
@@ -296,7 +294,7 @@ int zpPageSetRotation(ZPPage* page, int32_t degrees) {
   page->formResourceTop = -1;
   free(page->quadSpace);
   page->quadSpace = static_cast<DVKQuadSpace*>(dvkCalloc(sizeof(DVKQuadSpace), "zpPageFromDict qs3"));
-  if (!page->quadSpace) return lastError();
+  if (!page->quadSpace) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns);
   zpDocSetModified(page->doc);
   return 0;
@@ -311,7 +309,7 @@ int32_t* zpPageRangeGetRotationAngles(ZPDoc* doc, const int32_t* pages, int32_t 
   static const int32_t base[] = {270, 90, 180};
   DVKProgress* progress = zpGetTLocalProgress();
   for (int32_t i = 0; i < count; i++) {
-    dvkProgressMessage(progress, 0, zpGStrGet(nullptr, 0, "Getting angles for page %d"), i + 1);
+    dvkProgressMessage(progress, 0, zpGStrTr("Getting angles for page %d"), i + 1);
     ZPPage* page = zpDocGetPage(doc, pages[i]);
     if (!page) {
       dvkProgressMessage(progress, 0, "%s", "");
@@ -384,7 +382,7 @@ int zpPageObjSetParent(ZPDoc* doc, ZPObj* pageValue, uint32_t parentRef) {
   ZPObj* value = pageValue;
   if (value->kind == ZPOBJ_REF) {
     value = zpDocGetObj(doc, value->payload.ref);
-    if (!value) return lastError();
+    if (!value) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   if (value->kind != ZPOBJ_DICT) {
     char text[ZP_SPRINT_SIZE];
@@ -440,7 +438,7 @@ ZPDict* zpPageFindFont(ZPPage* page, const char* name) {
   if (!value) return nullptr;
   if (value->kind != ZPOBJ_DICT) {
     char text[ZP_SPRINT_SIZE];
-    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrGet(nullptr, 0, "Font must be a dictionary not a %s"), zpObjSprint(value, text));
+    DVKERR(DVK_ERR_TYPE_CHECK, zpGStrTr("Font must be a dictionary not a %s"), zpObjSprint(value, text));
     return nullptr;
   }
   return value->payload.dict;
@@ -450,7 +448,7 @@ ZPStream* zpPageFindXObject(ZPPage* page, const char* name) {
   ZPObj* value = zpPageFindResource(page, "XObject", name);
   if (!value) return nullptr;
   if (value->kind != ZPOBJ_STREAM) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "XObject must be a stream"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("XObject must be a stream"));
     return nullptr;
   }
   return value->payload.stream;
@@ -484,7 +482,7 @@ int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* va
   ZPDict* dict = group ? group->payload.dict : nullptr;
   if (!dict) {
     dict = zpDictCreateIndirect(doc);
-    if (!dict) return lastError();
+    if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj link;
     int rc = zpDictPut(resources, zpNameIntern(category), zpObjSetRef(dict->id, &link));
     if (rc) return rc;

@@ -274,7 +274,7 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
                                      const ZPGState* gstate) {
   if (!page || !stream || !pool || !matrix) return nullptr;
   if (!page->parsed) {
-    DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Page has not yet been parsed"));
+    DVKERR(DVK_ERR_PARSING, "%s", zpGStrTr("Page has not yet been parsed"));
     return nullptr;
   }
   ZPVisual* savedFirst = page->head.next;

@@ -28,9 +28,6 @@
 
 namespace {
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
-
 // The character visuals held by the page's text lines.
 template <typename Fn>
 void forLineChars(ZPPage* page, Fn fn) {
@@ -134,7 +131,7 @@ int zpPageSaveVisualsAsPdf(ZPDoc* doc, ZPVisual** visuals, int32_t count, int32_
                            int32_t option) {
   if (!doc || !visuals || count <= 0) return 0;
   ZPPage* page = zpDocGetPage(doc, pageNum);
-  if (!page) return lastError();
+  if (!page) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpPageExtractVisuals(page, path, visuals, count, 2, option);
   zpPageRelease(page);
   return rc;
@@ -445,7 +442,7 @@ int zpPageHasClippedText(ZPPage* page) {
   int clipped = 0;
   forGalleys(page, [&](ZPTextGalley* g) {
     if (clipped) return;
-    if (progress) dvkProgressShowPercent(progress, 0, zpGStrGet(nullptr, 0, "Checking text..."), total, position);
+    if (progress) dvkProgressShowPercent(progress, 0, zpGStrTr("Checking text..."), total, position);
     position++;
     if (zpTLHasClippedText(g->firstLine)) clipped = 1;
   });
@@ -455,7 +452,7 @@ int zpPageHasClippedText(ZPPage* page) {
 void zpPageDeleteTextClips(ZPPage* page) {
   if (!page || !zpGetDeleteTextClips()) return;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  zpSelectUndoBegin(select, zpGStrGet(nullptr, 0, "Delete clips"));
+  zpSelectUndoBegin(select, zpGStrTr("Delete clips"));
   forGalleys(page, [](ZPTextGalley* g) { zpTLDeleteTextClips(g->firstLine); });
   zpSelectUndoEndMark(select);
 }

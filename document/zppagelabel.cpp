@@ -41,8 +41,6 @@ ZPArray* topNums(ZPDoc* doc) {
   return nums ? nums->payload.array : nullptr;
 }
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 }  // namespace
 
 int zpDocGetPageLabelEntry(ZPDoc* doc, int32_t n, int32_t* outFirstPage, int32_t* outFirstNumber,
@@ -74,7 +72,7 @@ int zpDocGetPageLabelEntry(ZPDoc* doc, int32_t n, int32_t* outFirstPage, int32_t
 int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const ichar* prefix, const char* style) {
   if (!doc) return 0;
   ZPDict* catalog = zpDocGetCatalog(doc);
-  if (!catalog) return lastError();
+  if (!catalog) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (firstPage < 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "Page label for page %d", firstPage);
     return DVK_ERR_INVALID_ARG;
@@ -85,7 +83,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
     ZPObj v{};
     v.kind = ZPOBJ_DICT;
     v.payload.dict = labels;
-    if (!labels || zpDictPut(catalog, zpNameIntern("PageLabels"), &v) != 0) return lastError();
+    if (!labels || zpDictPut(catalog, zpNameIntern("PageLabels"), &v) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPObj* numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
   ZPObj* kidsValue = probe(labels, "Kids", ZPOBJ_ARRAY);
@@ -94,13 +92,13 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
     // A new tree starts with an unnumbered range at the first page.
     ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->pool);
     ZPDict* empty = zpDictCreate(doc);
-    if (!nums || !empty) return lastError();
+    if (!nums || !empty) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj k{}, e{}, a{};
     e.kind = ZPOBJ_DICT;
     e.payload.dict = empty;
     if (zpArraySet(nums, 0, zpObjSetInt(0, &k)) || zpArraySet(nums, 1, &e) ||
         zpDictPut(labels, zpNameIntern("Nums"), zpObjSetArray(nums, &a)))
-      return lastError();
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
   }
   if (numsValue) {
@@ -124,22 +122,22 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   dvkErrorClear();
   if (!target) {
     ZPDict* fresh = zpDictCreate(doc);
-    if (!fresh) return lastError();
+    if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj v{};
     v.kind = ZPOBJ_DICT;
     v.payload.dict = fresh;
-    if (zpNumTreeInsert(labels, firstPage, &v) != 0) return lastError();
+    if (zpNumTreeInsert(labels, firstPage, &v) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     // The tree stores a copy when the record came from another pool: take the stored one.
     ZPObj* stored = nullptr;
     int32_t key = 0;
     if (zpNumTreeLookup(labels, firstPage, &stored, &key) != ZPTREE_FOUND || !stored || stored->kind != ZPOBJ_DICT)
-      return lastError();
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     target = stored->payload.dict;
   }
   ZPObj value{};
   int rc = 0;
   if (style && *style) {
-    rc = zpObjSetName(style, &value)->kind == ZPOBJ_NAME ? zpDictPut(target, zpNameIntern("S"), &value) : lastError();
+    rc = zpObjSetName(style, &value)->kind == ZPOBJ_NAME ? zpDictPut(target, zpNameIntern("S"), &value) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   } else {
     zpDictRemove(target, zpNameIntern("S"));
   }
@@ -147,7 +145,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   if (!rc) {
     if (prefix) {
       ZPString* text = zpStringCreateFromIStr(doc->pool, prefix, istrlen(prefix));
-      rc = text ? zpDictPut(target, zpNameIntern("P"), zpObjSetString(text, &value)) : lastError();
+      rc = text ? zpDictPut(target, zpNameIntern("P"), zpObjSetString(text, &value)) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       zpDictRemove(target, zpNameIntern("P"));
     }
@@ -385,7 +383,7 @@ ZPPageLabelOf zpPageLabelOfNumber(int32_t pageNumber) {
 int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) {
   if (!doc) return 0;
   ZPDict* catalog = zpDocGetCatalog(doc);
-  if (!catalog) return lastError();
+  if (!catalog) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // A range needs a page to start at: a document without pages keeps what it has.
   if (labels.empty()) return 0;
   // A page continues the range of the page before it when it shows the next number in the same
@@ -402,22 +400,22 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), doc->pool);
-  if (!nums) return lastError();
+  if (!nums) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   for (size_t k = 0; k < starts.size(); k++) {
     const ZPPageLabelOf& label = labels[static_cast<size_t>(starts[k])];
     ZPDict* range = zpDictCreate(doc);
-    if (!range) return lastError();
+    if (!range) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     int rc = 0;
     if (!label.style.empty()) {
       zpObjSetName(label.style.c_str(), &value);
-      rc = value.kind == ZPOBJ_NAME ? zpDictPut(range, zpNameIntern("S"), &value) : lastError();
+      rc = value.kind == ZPOBJ_NAME ? zpDictPut(range, zpNameIntern("S"), &value) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       if (!rc && label.number != 1)
         rc = zpDictPut(range, zpNameIntern("St"), zpObjSetInt(label.number > 0 ? label.number : 1, &value));
     }
     if (!rc && label.hasPrefix) {
       ZPString* text = zpStringCreate(doc->pool, label.prefix.data(), label.prefix.size());
-      rc = text ? zpDictPut(range, zpNameIntern("P"), zpObjSetString(text, &value)) : lastError();
+      rc = text ? zpDictPut(range, zpNameIntern("P"), zpObjSetString(text, &value)) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k), zpObjSetInt(starts[k], &value));
     if (!rc) {
@@ -429,7 +427,7 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
     if (rc) return rc;
   }
   ZPDict* tree = zpDictCreate(doc);
-  if (!tree) return lastError();
+  if (!tree) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpDictPut(tree, zpNameIntern("Nums"), zpObjSetArray(nums, &value));
   if (!rc) {
     value = ZPObj{};

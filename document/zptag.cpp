@@ -173,7 +173,7 @@ int zpDocLoadStructTree(ZPDoc* doc) {
   memset(static_cast<void*>(info), 0, sizeof(ZPTagInfo));
   info->rootKids.kind = ZPOBJ_NULL;
   info->catalogue = zpDictCreate(doc);
-  if (!info->catalogue) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!info->catalogue) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->tagInfo = info;
 
   ZPDict* root = dictOf(zpDocGetCatalog(doc), "StructTreeRoot");
@@ -189,7 +189,7 @@ int zpDocLoadStructTree(ZPDoc* doc) {
     ZPObj* kids = &k->value;
     if (kids->kind == ZPOBJ_REF) {
       kids = zpDocGetObj(doc, kids->payload.ref);
-      if (!kids) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_SUCH_OBJECT;
+      if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     }
     info->rootKids = *kids;
   }

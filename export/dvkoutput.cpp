@@ -26,7 +26,7 @@ ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_
     out = reinterpret_cast<ichar*>(dvkBufferDupData(buffer, &bytes, "OutputText buff"));
     if (out && length) *length = bytes / static_cast<int64_t>(sizeof(ichar));
   } else {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "macro expansion"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("macro expansion"));
   }
   dvkBufferFree(buffer);
   return out;
@@ -47,7 +47,7 @@ int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt
     DVKNozzle* nozzle = runway->nozzles[i];
     if (!nozzle) continue;
     if (nozzle->writeText && nozzle->writeText(nozzle, out) < 0 && rc == 0) {
-      rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_WRITE_FAILED;
+      rc = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
     }
     if (nozzle->stop) break;
   }
@@ -60,7 +60,7 @@ int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text) { return outpu
 int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text) {
   DVKOutputMap* map = dvkStyleGetOutputMap(style);
   if (!map) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "No output map set in style"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("No output map set in style"));
     return DVK_ERR_SYNTAX;
   }
   if (!text || !*text) return 0;
@@ -69,7 +69,7 @@ int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text) {
   runwaySetSchemeScan(runway, 0);
   int64_t length = 0;
   ichar* expanded = expandMacroText(doc, map, text, &length);
-  if (!expanded) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!expanded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // The expansion has mapped the text already.
   int rc = outputToNozzles(doc, map, expanded, 0);
   free(expanded);
@@ -79,7 +79,7 @@ int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text) {
 int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text) {
   if (!text) return outputMacroText(doc, style, nullptr);
   ichar* wide = istrFromC(text);
-  if (!wide) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = outputMacroText(doc, style, wide);
   free(wide);
   return rc;

@@ -10,7 +10,7 @@
 int statsGatherPage(DVKDoc* doc, int32_t page) {
   if (!doc) return 0;
   DVKPage* object = dvkDocGetPage(doc, page);
-  if (!object) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OUT_OF_RANGE;
+  if (!object) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   // Page analysis finds no words yet, so the page adds nothing to the statistics.
   object->statsGathered = 1;
   dvkPageFree(object);

@@ -55,7 +55,7 @@ int32_t runwayDefaultLimit(int32_t number) {
 Runway* runwayCreate(const char* wordListName) {
   auto* runway = static_cast<Runway*>(dvkCalloc(sizeof(Runway), "Runway"));
   if (!runway) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Cannot create Runway"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Cannot create Runway"));
     return nullptr;
   }
   for (const LimitEntry& entry : kLimits) runway->limits[entry.number] = entry.value;
@@ -66,7 +66,7 @@ Runway* runwayCreate(const char* wordListName) {
   if (wordListName && *wordListName) {
     // Word-list names may hold macros; without the macro engine the name is used as given.
     if (dvkPrefsFindInclude(runway->wordListPath, sizeof(runway->wordListPath), nullptr, wordListName) != 0) {
-      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Wordlist '%s'"), wordListName);
+      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Wordlist '%s'"), wordListName);
       runwayFree(runway);
       return nullptr;
     }
@@ -74,13 +74,13 @@ Runway* runwayCreate(const char* wordListName) {
 
   runway->displayBuffer = dvkBufferCreateX();
   if (!runway->displayBuffer) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Display list buffer"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Display list buffer"));
     runwayFree(runway);
     return nullptr;
   }
   runway->imageNames = dvkBufferCreateX();
   if (!runway->imageNames) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrGet(nullptr, 0, "Image names buffer"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Image names buffer"));
     runwayFree(runway);
     return nullptr;
   }
@@ -138,7 +138,7 @@ int runwayIsSchemeScan(const Runway* runway) { return runway ? runway->schemeSca
 int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle) {
   if (!runway) return 0;
   if (runway->nozzleTop >= RUNWAY_MAX_NOZZLES - 1) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrGet(nullptr, 0, "Too many nozzles"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Too many nozzles"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   runway->nozzles[++runway->nozzleTop] = nozzle;
@@ -148,7 +148,7 @@ int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle) {
 int runwayPopNozzle(Runway* runway) {
   if (!runway) return 0;
   if (runway->nozzleTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrGet(nullptr, 0, "Nozzle stack"));
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Nozzle stack"));
     return DVK_ERR_STACK_UNDERFLOW;
   }
   DVKNozzle* nozzle = runway->nozzles[runway->nozzleTop];
@@ -176,7 +176,7 @@ int32_t runwayGetProForma(const Runway* runway) { return runway ? runway->curren
 int proformaGetLayout(Runway* runway, int32_t id, const ichar** text) {
   if (text) *text = nullptr;
   if (!runway || id < 0 || id >= runway->proformaCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "ProForma id out of range"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ProForma id out of range"));
     return DVK_ERR_OUT_OF_RANGE;
   }
   // Pro-forma records carry no layout text until the pro-forma table is built.

@@ -647,7 +647,7 @@ int zpdInit() {
   setLevel(1);
 
   g->threadLock = dvkLockCreate("zpglobal");
-  if (!g->threadLock) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!g->threadLock) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   dvkLockClearFlag(g->threadLock);
   g->wrapSingleLineParas = 1;
 
@@ -667,12 +667,12 @@ int zpdInit() {
 
   g->defaultFont[0] = 0;
   g->ftLibrary = zpFtInit();
-  if (!g->ftLibrary && zpFtAvailable()) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_CREATE_FAILED;
+  if (!g->ftLibrary && zpFtAvailable()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
 
   setDefaults(g);
 
   g->nameTree = zpNameTreeCreate();
-  if (!g->nameTree) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!g->nameTree) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }
 
@@ -1018,7 +1018,7 @@ int zpSetSystemFontPath(const char* const* paths, int32_t count) {
     const char* path = paths[i];
     if (!path) {
       freeStringList(list, kept);
-      DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "font path undefined"));
+      DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("font path undefined"));
       return DVK_ERR_OPEN_FAILED;
     }
     if (strlen(path) + 1 < 5) {

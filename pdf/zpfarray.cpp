@@ -18,7 +18,7 @@
 
 namespace {
 
-void indexError(int32_t i) { DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Array index '%d'"), i); }
+void indexError(int32_t i) { DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Array index '%d'"), i); }
 
 ZPObj* allocItems(DVKChain* pool, int32_t n) {
   size_t size = static_cast<size_t>(n) * sizeof(ZPObj);
@@ -119,7 +119,7 @@ int zpArrayGrow(ZPArray* array, int32_t n) {
   if (n == 0) return 0;
   int32_t capacity = array->capacity + n;
   ZPObj* items = allocItems(array->pool, capacity);
-  if (!items) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!items) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // Slots past the count that were already set stay set.
   if (array->capacity > 0) memcpy(items, array->items, static_cast<size_t>(array->capacity) * sizeof(ZPObj));
   clearItems(items + array->capacity, n);
@@ -270,7 +270,7 @@ int zpArrayEndOp(ZPParseContext* context, ZPObj* /*op*/) {
   }
   int32_t k = context->opTop - markIndex;
   ZPArray* array = zpArrayCreateInPool(context->doc, k, zpParseContextGetPool(context));
-  if (!array) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (k > 0) memcpy(array->items, &context->opStack[markIndex + 1], static_cast<size_t>(k) * sizeof(ZPObj));
   zpParseContextPopN(context, k + (markIndex >= 0 ? 1 : 0));
   if (context->arrayMarkDepth > 0) context->arrayMarkDepth--;
@@ -307,7 +307,7 @@ int zpArrayOp(ZPParseContext* context, ZPObj* /*op*/) {
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPArray* array = zpArrayCreate(context->doc, static_cast<int32_t>(top->payload.i));
-  if (!array) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value;
   return zpParseContextPush(context, zpObjSetArray(array, &value));
 }
@@ -339,7 +339,7 @@ int zpArrayGetOp(ZPParseContext* context, ZPObj* /*op*/) {
     ZPDictEntry* entry = zpDictFind(container.payload.dict, index.payload.name);
     if (!entry) {
       char text[ZP_SPRINT_SIZE];
-      DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "%s undefined"), zpObjSprint(&index, text));
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("%s undefined"), zpObjSprint(&index, text));
       return DVK_ERR_NO_SUCH_OBJECT;
     }
     result = entry->value;

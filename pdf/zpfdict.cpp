@@ -45,7 +45,7 @@ ZPDictEntry* findEntry(ZPDict* dict, const char* key) {
 
 void missingKey(const char* key, bool translated) {
   const char* format = "/%s Missing from dictionary";
-  if (translated) format = zpGStrGet(nullptr, 0, format);
+  if (translated) format = zpGStrTr(format);
   DVKERR(DVK_ERR_MISSING_KEY, format, key);
 }
 
@@ -148,7 +148,7 @@ int zpDictPut(ZPDict* dict, const ZPName* name, const ZPObj* value) {
   ZPDictEntry* entry = findEntry(dict, name->text);
   if (!entry) {
     entry = static_cast<ZPDictEntry*>(dvkChainAllocr(dict->pool, sizeof(ZPDictEntry)));
-    if (!entry) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!entry) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     memset(entry, 0, sizeof(ZPDictEntry));
     entry->key = name->text;
     entry->value.kind = ZPOBJ_NULL;
@@ -265,7 +265,7 @@ ZPObj* zpObjDictGet(const ZPObj* value, const ZPName* name) {
   if (!dict) return zpObjNull();
   ZPDictEntry* entry = zpDictFind(dict, name);
   if (!entry) {
-    DVKERR(DVK_ERR_MISSING_KEY, zpGStrGet(nullptr, 0, "/%s missing from dictionary"), zpNameGetStr(name));
+    DVKERR(DVK_ERR_MISSING_KEY, zpGStrTr("/%s missing from dictionary"), zpNameGetStr(name));
     return nullptr;
   }
   if (entry->value.kind == ZPOBJ_REF) return zpDocGetObj(dict->doc, entry->value.payload.ref);
@@ -614,7 +614,7 @@ int zpDictEndOp(ZPParseContext* context, ZPObj* /*op*/) {
     }
   }
   if (markIndex >= 0 && context->opStack[markIndex].payload.i != depth) {
-    DVKERR(DVK_ERR_UNMATCHED_MARK, zpGStrGet(nullptr, 0, "Expected dictionary mark not on stack (%d != %d)"),
+    DVKERR(DVK_ERR_UNMATCHED_MARK, zpGStrTr("Expected dictionary mark not on stack (%d != %d)"),
            context->opStack[markIndex].payload.i, depth);
     return DVK_ERR_UNMATCHED_MARK;
   }

@@ -347,7 +347,7 @@ int fileOpen(ZPFileFeed* f) {
   int fd = dvkOpen(f->path);
   if (fd < 0) {
     int code = errno;
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "'%s' : %s"), f->path, reasonText(code));
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("'%s' : %s"), f->path, reasonText(code));
     return DVK_ERR_OPEN_FAILED;
   }
   struct stat st;
@@ -615,7 +615,7 @@ ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size) {
     code = EISDIR;
   if (code) {
     if (fd >= 0) close(fd);
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "'%s': %s"), path, reasonText(code));
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("'%s': %s"), path, reasonText(code));
     return nullptr;
   }
   close(fd);

@@ -32,7 +32,7 @@
 #include "security/zpsecurity_stream.h"
 
 void zpValueErrorT(int code, const char* english) {
-  dvkErrorSet(__FILE__, __LINE__, code, "%s", zpGStrGet(nullptr, 0, english));
+  dvkErrorSet(__FILE__, __LINE__, code, "%s", zpGStrTr(english));
 }
 
 // ---------------------------------------------------------------------------------------------

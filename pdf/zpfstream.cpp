@@ -304,20 +304,20 @@ int zpStreamPushFilters(ZPStream* stream, const ZPObj* filter) {
   if (!filter || filter->kind == ZPOBJ_NULL) return 0;
   if (filter->kind == ZPOBJ_NAME) return zpStreamPushFilter(filter->payload.name, stream, stream->length, 0);
   if (filter->kind != ZPOBJ_ARRAY || !filter->payload.array) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "stream:Filter must be name or array"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("stream:Filter must be name or array"));
     return DVK_ERR_TYPE_CHECK;
   }
   ZPArray* array = filter->payload.array;
   int32_t count = zpArrayGetCount(array);
   if (count > kMaxFilters) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrGet(nullptr, 0, "stream:Too many filters"));
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("stream:Too many filters"));
     return DVK_ERR_LIMIT_CHECK;
   }
   ZPDoc* doc = streamDoc(stream);
   for (int32_t i = 0; i < count; i++) {
     ZPObj* item = resolve(doc, &array->items[i]);
     if (!item || item->kind != ZPOBJ_NAME) {
-      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "stream:Filter elements must be names"));
+      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("stream:Filter elements must be names"));
       return DVK_ERR_TYPE_CHECK;
     }
     int rc = zpStreamPushFilter(item->payload.name, stream, stream->length, i);
@@ -457,7 +457,7 @@ int zpStreamCheckLength(ZPFeed* docFeed, int64_t dataOffset, ZPStream* stream) {
     if (got < want || at + got >= fileSize) break;
     at += got - kOverlap;
   }
-  DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Missing 'endstream' in document"));
+  DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Missing 'endstream' in document"));
   return DVK_ERR_SYNTAX;
 }
 
@@ -472,7 +472,7 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
   }
   ZPObj dictValue = *zpParseContextPop(context);
   if (dictValue.kind != ZPOBJ_DICT || !dictValue.payload.dict) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Stream requires a dictionary object"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Stream requires a dictionary object"));
     return DVK_ERR_SYNTAX;
   }
   ZPDoc* doc = context->doc;
@@ -480,7 +480,7 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
   // Stream data lies in the document's file: the keyword read from anything else (an object
   // stream, a content stream) has no data behind it.
   if (!docFeed || zpParseContextGetStream(context) != docFeed) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Stream outside the document's file"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Stream outside the document's file"));
     return DVK_ERR_SYNTAX;
   }
 
@@ -489,7 +489,7 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
   for (;;) {
     int c = zpFeedGetc(docFeed);
     if (c == -1) {
-      DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Missing 'endstream' in document"));
+      DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Missing 'endstream' in document"));
       return DVK_ERR_SYNTAX;
     }
     dataOffset++;

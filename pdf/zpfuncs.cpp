@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 int fail(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
@@ -65,7 +63,7 @@ int pushInt64(ZPParseContext* ctx, int64_t v) {
 int pushName(ZPParseContext* ctx, const char* text) {
   ZPObj o{};
   zpObjSetName(text, &o);
-  if (o.kind != ZPOBJ_NAME) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (o.kind != ZPOBJ_NAME) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpParseContextPush(ctx, &o);
 }
 
@@ -73,7 +71,7 @@ int pushName(ZPParseContext* ctx, const char* text) {
 int charge(ZPParseContext* ctx, int64_t units) {
   if (ctx->execNesting <= 0) return 0;
   ctx->budget -= units;
-  if (ctx->budget < 0) return fail(DVK_ERR_LIMIT_CHECK, tr("Interpreter work limit exceeded"));
+  if (ctx->budget < 0) return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("Interpreter work limit exceeded"));
   return 0;
 }
 
@@ -183,7 +181,7 @@ int compareCommon(ZPParseContext* ctx, Relation rel) {
       default: return pushBool(ctx, c <= 0);
     }
   }
-  return fail(DVK_ERR_TYPE_CHECK, tr("wrong types for ge operation"));
+  return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("wrong types for ge operation"));
 }
 
 // Pops one number (conversion errors of getRealFromObj).
@@ -208,7 +206,7 @@ int zpClearToMarkOp(ZPParseContext* ctx, ZPObj*) {
   while (ctx->opTop >= 0) {
     if (ctx->opStack[ctx->opTop--].kind == ZPOBJ_MARK) return 0;
   }
-  return fail(DVK_ERR_STACK_UNDERFLOW, tr("Unmatched mark"));
+  return fail(DVK_ERR_STACK_UNDERFLOW, zpGStrTr("Unmatched mark"));
 }
 
 int zpCountOp(ZPParseContext* ctx, ZPObj*) { return pushInt(ctx, zpParseContextCount(ctx)); }
@@ -223,7 +221,7 @@ int zpCopyOp(ZPParseContext* ctx, ZPObj*) {
   int n = truncToInt(f);
   if (n == 0) return 0;
   int count = zpParseContextCount(ctx);
-  if (count == 0 || n < 0 || n > count) return fail(DVK_ERR_STACK_UNDERFLOW, tr("copy: op stack underflow"));
+  if (count == 0 || n < 0 || n > count) return fail(DVK_ERR_STACK_UNDERFLOW, zpGStrTr("copy: op stack underflow"));
   rc = charge(ctx, n);
   if (rc) return rc;
   int first = ctx->opTop - n + 1;
@@ -236,7 +234,7 @@ int zpCopyOp(ZPParseContext* ctx, ZPObj*) {
 }
 
 int zpExchOp(ZPParseContext* ctx, ZPObj*) {
-  if (zpParseContextCount(ctx) < 2) return fail(DVK_ERR_STACK_UNDERFLOW, tr("Op Stack"));
+  if (zpParseContextCount(ctx) < 2) return fail(DVK_ERR_STACK_UNDERFLOW, zpGStrTr("Op Stack"));
   std::swap(ctx->opStack[ctx->opTop], ctx->opStack[ctx->opTop - 1]);
   return 0;
 }
@@ -245,7 +243,7 @@ int zpIndexOp(ZPParseContext* ctx, ZPObj*) {
   ZPObj nObj{};
   int rc = popObj(ctx, &nObj);
   if (rc) return rc;
-  if (nObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer required for 'index'"));
+  if (nObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer required for 'index'"));
   int n = nObj.payload.i;
   if (n < 0 || n > ctx->opTop) return fail(DVK_ERR_STACK_UNDERFLOW, "index");
   ZPObj item = ctx->opStack[ctx->opTop - n];
@@ -311,7 +309,7 @@ int zpNotOp(ZPParseContext* ctx, ZPObj*) {
   ZPObj a{};
   int rc = popObj(ctx, &a);
   if (rc) return rc;
-  if (a.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, tr("Boolean expected"));
+  if (a.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Boolean expected"));
   return pushBool(ctx, a.payload.i == 0);
 }
 
@@ -330,8 +328,8 @@ int zpIfOp(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   rc = popObj(ctx, &cond);
   if (rc) return rc;
-  if (cond.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, tr("Boolean value required"));
-  if (proc.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, tr("Procedure value required"));
+  if (cond.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Boolean value required"));
+  if (proc.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Procedure value required"));
   return cond.payload.i ? execProc(ctx, proc) : 0;
 }
 
@@ -343,8 +341,8 @@ int zpIfElseOp(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   rc = popObj(ctx, &cond);
   if (rc) return rc;
-  if (cond.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, tr("Boolean value required"));
-  if (p1.kind != ZPOBJ_PROC || p2.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, tr("Procedure values required"));
+  if (cond.kind != ZPOBJ_BOOL) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Boolean value required"));
+  if (p1.kind != ZPOBJ_PROC || p2.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Procedure values required"));
   return execProc(ctx, cond.payload.i ? p1 : p2);
 }
 
@@ -367,15 +365,15 @@ int forPass(ZPParseContext* ctx, const ZPObj& proc, const ZPObj& control) {
 }  // namespace
 
 int zpForOp(ZPParseContext* ctx, ZPObj*) {
-  if (zpParseContextCount(ctx) < 4) return fail(DVK_ERR_STACK_UNDERFLOW, tr("'for' require 4 parameters"));
+  if (zpParseContextCount(ctx) < 4) return fail(DVK_ERR_STACK_UNDERFLOW, zpGStrTr("'for' require 4 parameters"));
   ZPObj proc{}, limit{}, incr{}, init{};
   popObj(ctx, &proc);
-  if (proc.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, tr("Procedure expected"));
+  if (proc.kind != ZPOBJ_PROC) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Procedure expected"));
   popObj(ctx, &limit);
   popObj(ctx, &incr);
   popObj(ctx, &init);
   if (!isNumber(limit) || !isNumber(incr) || !isNumber(init))
-    return fail(DVK_ERR_SYNTAX, tr("Integer or Real expected for 'for'"));
+    return fail(DVK_ERR_SYNTAX, zpGStrTr("Integer or Real expected for 'for'"));
 
   ZPObj loopMark{};
   loopMark.kind = ZPOBJ_LOOPMARK;
@@ -485,7 +483,7 @@ int rounding(ZPParseContext* ctx, RealOp op, const char* message) {
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return zpParseContextPush(ctx, &a);
   if (a.kind == ZPOBJ_REAL) return pushReal(ctx, op(a.payload.f));
-  if (message) return fail(DVK_ERR_TYPE_CHECK, tr(message));
+  if (message) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr(message));
   float dummy;
   return getRealFromObj(&dummy, &a);
 }
@@ -534,7 +532,7 @@ int zpfAbs(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return pushInt64(ctx, std::llabs(static_cast<int64_t>(a.payload.i)));
   if (a.kind == ZPOBJ_REAL) return pushReal(ctx, std::fabs(a.payload.f));
-  return fail(DVK_ERR_TYPE_CHECK, tr("Number required for 'abs'"));
+  return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Number required for 'abs'"));
 }
 
 int zpfAdd(ZPParseContext* ctx, ZPObj*) {
@@ -563,7 +561,7 @@ int zpfIdiv(ZPParseContext* ctx, ZPObj*) {
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
-  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer required for 'idiv'"));
+  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer required for 'idiv'"));
   if (b.payload.i == 0) return fail(DVK_ERR_OUT_OF_RANGE, "zpfIdiv");
   return pushInt64(ctx, static_cast<int64_t>(a.payload.i) / b.payload.i);
 }
@@ -573,7 +571,7 @@ int zpfMod(ZPParseContext* ctx, ZPObj*) {
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
-  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer required for 'mod'"));
+  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer required for 'mod'"));
   if (b.payload.i == 0) return fail(DVK_ERR_OUT_OF_RANGE, "zpfMod");
   return pushInt64(ctx, static_cast<int64_t>(a.payload.i) % b.payload.i);
 }
@@ -584,7 +582,7 @@ int zpfNeg(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   if (a.kind == ZPOBJ_INT) return pushInt64(ctx, -static_cast<int64_t>(a.payload.i));
   if (a.kind == ZPOBJ_REAL) return pushReal(ctx, -a.payload.f);
-  return fail(DVK_ERR_TYPE_CHECK, tr("Numbers expected for 'neg'"));
+  return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Numbers expected for 'neg'"));
 }
 
 int zpfSqrt(ZPParseContext* ctx, ZPObj*) {
@@ -681,7 +679,7 @@ int zpfBitshift(ZPParseContext* ctx, ZPObj*) {
   int rc = popObj(ctx, &b);
   if (!rc) rc = popObj(ctx, &a);
   if (rc) return rc;
-  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("integer required for 'bitshift'"));
+  if (a.kind != ZPOBJ_INT || b.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("integer required for 'bitshift'"));
   int64_t shift = b.payload.i;
   int32_t v = a.payload.i;
   if (shift >= 0) return pushInt(ctx, static_cast<int32_t>(static_cast<uint32_t>(v) << (shift % 32)));
@@ -692,13 +690,13 @@ int zpfRoll(ZPParseContext* ctx, ZPObj*) {
   ZPObj jObj{}, nObj{};
   int rc = popObj(ctx, &jObj);
   if (rc) return rc;
-  if (jObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, tr("Integer expected for 'roll' arg 0"));
+  if (jObj.kind != ZPOBJ_INT) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer expected for 'roll' arg 0"));
   rc = popObj(ctx, &nObj);
   if (rc) return rc;
   if (nObj.kind != ZPOBJ_INT || nObj.payload.i < 0)
-    return fail(DVK_ERR_TYPE_CHECK, tr("Positive integer expected for 'roll' arg 1"));
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Positive integer expected for 'roll' arg 1"));
   int n = nObj.payload.i;
-  if (n > zpParseContextCount(ctx)) return fail(DVK_ERR_STACK_UNDERFLOW, tr("number of ops less than number to 'roll'"));
+  if (n > zpParseContextCount(ctx)) return fail(DVK_ERR_STACK_UNDERFLOW, zpGStrTr("number of ops less than number to 'roll'"));
   if (n == 0) return 0;
   rc = charge(ctx, n);
   if (rc) return rc;
@@ -760,7 +758,7 @@ int zpCalculatorParse(ZPParseContext* ctx, ZPFeed* feed, ZPObj* program) {
   ctx->procDepth = procDepth;
   if (rc) return rc;
   if (top.kind != ZPOBJ_PROC || !top.payload.array)
-    return fail(DVK_ERR_TYPE_CHECK, tr("Calculator function program is not a procedure"));
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Calculator function program is not a procedure"));
   *program = top;
   return 0;
 }
@@ -768,9 +766,9 @@ int zpCalculatorParse(ZPParseContext* ctx, ZPFeed* feed, ZPObj* program) {
 int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, int nIn, float* out, int nOut) {
   if (!ctx || !program || (nIn > 0 && !in) || (nOut > 0 && !out)) return DVK_ERR_INVALID_ARG;
   if (nIn < 0 || nOut < 0 || nIn > ZP_CALC_MAX_LAST || nOut > ZP_CALC_MAX_LAST)
-    return fail(DVK_ERR_LIMIT_CHECK, tr("Too many inputs or outputs for a calculator function"));
+    return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("Too many inputs or outputs for a calculator function"));
   if (program->kind != ZPOBJ_PROC || !program->payload.array)
-    return fail(DVK_ERR_TYPE_CHECK, tr("Calculator function program is not a procedure"));
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Calculator function program is not a procedure"));
 
   int rc = zpMarkOp(ctx, nullptr);
   if (rc) return rc;
@@ -808,7 +806,7 @@ int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, cons
                      float* out, int nOut) {
   if (!ctx || !cache || (nIn > 0 && !in) || (nOut > 0 && !out)) return DVK_ERR_INVALID_ARG;
   if (nIn < 0 || nOut < 0 || nIn > ZP_CALC_MAX_LAST || nOut > ZP_CALC_MAX_LAST)
-    return fail(DVK_ERR_LIMIT_CHECK, tr("Too many inputs or outputs for a calculator function"));
+    return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("Too many inputs or outputs for a calculator function"));
 
   int bucket = -1;
   if (nIn == 1) {

@@ -27,18 +27,12 @@
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 int fail(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
 }
 
 // The code of the last recorded error, or fallback when none is recorded.
-int lastError(int fallback) {
-  int code = dvkErrorGetCode();
-  return code ? code : fallback;
-}
 
 bool isNumber(const ZPObj* o) { return o && (o->kind == ZPOBJ_INT || o->kind == ZPOBJ_REAL); }
 
@@ -69,8 +63,8 @@ int popCapOrJoin(ZPParseContext* ctx, uint8_t* out, const char* notInteger, cons
   ZPObj v{};
   int rc = popObj(ctx, &v);
   if (rc) return rc;
-  if (v.kind != ZPOBJ_INT) return fail(DVK_ERR_SYNTAX, tr(notInteger));
-  if (v.payload.i < 0 || v.payload.i > 2) return fail(DVK_ERR_OUT_OF_RANGE, tr(outOfRange));
+  if (v.kind != ZPOBJ_INT) return fail(DVK_ERR_SYNTAX, zpGStrTr(notInteger));
+  if (v.payload.i < 0 || v.payload.i > 2) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr(outOfRange));
   *out = static_cast<uint8_t>(v.payload.i);
   return 0;
 }
@@ -102,9 +96,9 @@ int zpfSetLineWidth(ZPParseContext* ctx, ZPObj*) {
   ZPObj v{};
   int rc = popObj(ctx, &v);
   if (rc) return rc;
-  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("LineWidth should be a number"));
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, zpGStrTr("LineWidth should be a number"));
   float width = zpObjRealValue(&v);
-  if (width < 0) return fail(DVK_ERR_OUT_OF_RANGE, tr("LineWidth cannot be negative"));
+  if (width < 0) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth cannot be negative"));
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   page->gstate.lineWidth = width * largerScale(&page->gstate.ctm);
@@ -136,8 +130,8 @@ int zpfSetMitreLimit(ZPParseContext* ctx, ZPObj*) {
   int rc = popObj(ctx, &v);
   if (rc) return rc;
   ZPPage* page = targetOf(ctx);
-  if (!page) return fail(DVK_ERR_PARSING, tr("Page NULL for zpfSetMitreLimit"));
-  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("MiterLimit should be a number"));
+  if (!page) return fail(DVK_ERR_PARSING, zpGStrTr("Page NULL for zpfSetMitreLimit"));
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, zpGStrTr("MiterLimit should be a number"));
   float limit = zpObjRealValue(&v);
   page->gstate.miterLimit = limit == 0 ? 10.0f : limit;
   return 0;
@@ -148,10 +142,10 @@ int zpfSetFlatness(ZPParseContext* ctx, ZPObj*) {
   ZPObj v{};
   int rc = popObj(ctx, &v);
   if (rc) return rc;
-  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, tr("Flatness should be a number"));
+  if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, zpGStrTr("Flatness should be a number"));
   // Truncated toward zero; a real too large for an integer is out of range as well.
   double value = v.kind == ZPOBJ_INT ? v.payload.i : std::trunc(static_cast<double>(v.payload.f));
-  if (!(value >= 0 && value <= 100)) return fail(DVK_ERR_OUT_OF_RANGE, tr("Flatness ranges from 0 to 100"));
+  if (!(value >= 0 && value <= 100)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Flatness ranges from 0 to 100"));
   if (ZPPage* page = targetOf(ctx)) page->gstate.flatness = static_cast<uint8_t>(value);
   return 0;
 }
@@ -177,7 +171,7 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   rc = getRealFromObj(&phase, &phaseValue);
   if (rc) return rc;
   if (arrayValue.kind != ZPOBJ_ARRAY || !arrayValue.payload.array)
-    return fail(DVK_ERR_TYPE_CHECK, tr("dash array type invalid"));
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("dash array type invalid"));
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   ZPArray* array = arrayValue.payload.array;
@@ -188,7 +182,7 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   for (int32_t i = 0; i < n; i++) {
     float item = 0;
     ZPObj* value = zpArrayGet(array, i);
-    rc = value ? getRealFromObj(&item, value) : lastError(DVK_ERR_OUT_OF_RANGE);
+    rc = value ? getRealFromObj(&item, value) : dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     if (rc) return rc;
     items.push_back(item);
   }
@@ -252,7 +246,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
   ZPObj v{};
   int rc = popObj(ctx, &v);
   if (rc) return rc;
-  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_SYNTAX, tr("Extended GState should be a name"));
+  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_SYNTAX, zpGStrTr("Extended GState should be a name"));
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   ZPObj* found = zpPageFindResource(page, "ExtGState", zpNameGetStr(v.payload.name));
@@ -270,7 +264,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
   gs->extGState = dict;
   if (!gs->mergedExtGState) {
     gs->mergedExtGState = zpDictCreateInPool(doc, pool);
-    if (!gs->mergedExtGState) return lastError(DVK_ERR_NO_MEMORY);
+    if (!gs->mergedExtGState) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   rc = zpDictCopyEntries(gs->mergedExtGState, dict);
   if (rc) return rc;
@@ -296,11 +290,11 @@ int formMatrix(ZPDict* form, ZPMatrix* out) {
   ZPObj* value = findEntry(form, "Matrix");
   if (!value) return 0;
   if (value->kind != ZPOBJ_ARRAY || !value->payload.array)
-    return fail(DVK_ERR_TYPE_CHECK, tr("Form Matrix must be an array"));
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Form Matrix must be an array"));
   float six[6];
   for (int32_t i = 0; i < 6; i++) {
     ZPObj* item = zpArrayGet(value->payload.array, i);
-    if (!item) return lastError(DVK_ERR_OUT_OF_RANGE);
+    if (!item) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     int rc = getRealFromObj(&six[i], item);
     if (rc) return rc;
   }
@@ -351,7 +345,7 @@ ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name) {
   // The visual lives with the display list, in the page's pool.
   ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(ctx)));
   if (!v) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", tr("Xobject: Image"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Xobject: Image"));
     return nullptr;
   }
   auto* iv = reinterpret_cast<ZPImageVisual*>(v);
@@ -379,7 +373,7 @@ int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix*
   auto* page = static_cast<ZPPage*>(target);
   if (!page || !form || !first) return 0;
   ZPObj* box = findEntry(form, "BBox");
-  if (!box || box->kind != ZPOBJ_ARRAY) return fail(DVK_ERR_SYNTAX, tr("Cannot convert array to rectangle"));
+  if (!box || box->kind != ZPOBJ_ARRAY) return fail(DVK_ERR_SYNTAX, zpGStrTr("Cannot convert array to rectangle"));
   ZPRect rect{};
   int rc = zpRectFromArray(&rect, box->payload.array);
   if (rc) return rc;
@@ -405,14 +399,14 @@ int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix*
   gs->clip = clipBefore;
   gs->emptyClipPending = emptyClipPending;
   gs->lineClip = lineClip;
-  if (!path) return lastError(DVK_ERR_NO_MEMORY);
+  if (!path) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpPageUnlinkVisual(page, path);
   zpVisualUnlinkBoth(path);
   page->lastVisual = lastBefore;
   zpVisualCopyExtGState(first, path);
   path->ocMembership = first->ocMembership;
   ZPVisual* group = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
-  if (!group) return lastError(DVK_ERR_NO_MEMORY);
+  if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpVisualCopyExtGState(first, group);
 
   // The group takes the run's place; the run (first to the end of its list) follows the clip path.
@@ -446,7 +440,7 @@ int runFormContent(ZPParseContext* ctx, ZPStream* form) {
     return rc ? rc : zpStreamExec(ctx, form, 1);
   }
   ZPFeed* feed = zpMemFeedCreate(data, 0);
-  if (!feed) return lastError(DVK_ERR_NO_MEMORY);
+  if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPFeed* chain = form->feed;
   form->feed = feed;
   int rc = zpStreamExec(ctx, form, 1);
@@ -455,7 +449,7 @@ int runFormContent(ZPParseContext* ctx, ZPStream* form) {
   return rc;
 }
 
-int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, tr("Too many nested forms")); }
+int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested forms")); }
 
 }  // namespace
 
@@ -546,7 +540,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   }
   page->formResourceTop--;
   int restoreRc = restoreToDepth(page, savedDepth);
-  if (!formGroup) return lastError(DVK_ERR_NO_MEMORY);
+  if (!formGroup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* g = &formGroup->group.header;
   rc = zpGStateRecordGroup(page, g);
   if (rc) return rc;
@@ -564,7 +558,7 @@ int zpfDo(ZPParseContext* ctx, ZPObj*) {
   ZPObj v{};
   int rc = popObj(ctx, &v);
   if (rc) return rc;
-  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_TYPE_CHECK, tr("Do requires a name"));
+  if (v.kind != ZPOBJ_NAME || !v.payload.name) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Do requires a name"));
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   const char* name = zpNameGetStr(v.payload.name);
@@ -574,11 +568,11 @@ int zpfDo(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   ZPObj* subtype = zpDictGet(stream->dict, "Subtype", ZPOBJ_NAME);
-  if (!subtype) return lastError(DVK_ERR_MISSING_KEY);
+  if (!subtype) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
   const char* kind = zpNameGetStr(subtype->payload.name);
   if (strcmp(kind, "Image") == 0) {
     ZPVisual* image = zpfMakeImageVisual(page, stream, v.payload.name);
-    if (!image) return lastError(DVK_ERR_NO_MEMORY);
+    if (!image) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, image);
     return 0;
   }

@@ -102,11 +102,6 @@ int64_t readAll(ZPStream* stream, uint8_t* buffer, int64_t size) {
   return total;
 }
 
-int lastError(int fallback) {
-  int code = dvkErrorGetCode();
-  return code ? code : fallback;
-}
-
 uint8_t toByte(float value) {
   float v = value * 255.0f;
   if (!(v > 0)) return 0;  // NaN too
@@ -317,7 +312,7 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
   bool pooled = image->type == ZPVISUAL_INLINE_IMAGE && page->visPool;
   auto* data = static_cast<uint8_t*>(pooled ? dvkChainAllocr(page->visPool, static_cast<size_t>(size))
                                             : dvkMalloc(static_cast<size_t>(size), "zpImagePreLoad"));
-  if (!data) return lastError(DVK_ERR_NO_MEMORY);
+  if (!data) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int64_t got = readAll(stream, data, size);
   if (got <= 0) {
     if (!pooled) free(data);

@@ -51,7 +51,7 @@ ZPObj stringValue(ZPDoc* doc, const char* bytes, size_t count, int* rc) {
   v.kind = ZPOBJ_NULL;
   ZPString* s = zpStringCreate(doc ? doc->pool : nullptr, bytes, count);
   if (!s) {
-    *rc = zptree::errorOr(DVK_ERR_NO_MEMORY);
+    *rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return v;
   }
   zpObjSetString(s, &v);
@@ -67,7 +67,7 @@ int writeLimits(ZPDict* node, const ZPString* low, const ZPString* high) {
     return 0;
   }
   ZPArray* limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
-  if (!limits) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+  if (!limits) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
   ZPObj a = stringValue(node->doc, low->bytes, lengthOf(low), &rc);
   if (!rc) rc = zpArraySet(limits, 0, &a);
@@ -214,7 +214,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
   auto newLeaf = [&](int32_t from, int32_t to, ZPDict** out) -> int {
     ZPDict* d = zpDictCreateIndirect(doc);
     ZPArray* a = d ? zpArrayCreateInPool(doc, 0, doc->pool) : nullptr;
-    if (!d || !a) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+    if (!d || !a) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     for (int32_t i = from; i < to; i++) {
       int rc = zpArrayAppend(a, &names->items[i]);
       if (rc) return rc;
@@ -232,7 +232,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
     if (!rc) rc = newLeaf(half, n, &second);
     if (rc) return rc;
     ZPArray* kids = zpArrayCreateInPool(doc, 2, doc->pool);
-    if (!kids) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+    if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpArraySet(kids, 0, zpObjSetRef(first->id, &ref));
     zpArraySet(kids, 1, zpObjSetRef(second->id, &ref));
     ZPObj v{};

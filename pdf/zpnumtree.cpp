@@ -20,11 +20,9 @@ namespace {
 using zptree::probeArray;
 using zptree::Visited;
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
-void missingElement() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Missing array element in num tree")); }
-void badFormat() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Incorrect format for names tree")); }
-void missingNumber(int32_t n) { DVKERR(DVK_ERR_NO_SUCH_OBJECT, tr("Number '%d' missing from Number tree"), n); }
+void missingElement() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Missing array element in num tree")); }
+void badFormat() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Incorrect format for names tree")); }
+void missingNumber(int32_t n) { DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Number '%d' missing from Number tree"), n); }
 
 int writeLimits(ZPDict* node, bool any, int32_t low, int32_t high) {
   ZPName* name = zpNameIntern("Limits");
@@ -36,7 +34,7 @@ int writeLimits(ZPDict* node, bool any, int32_t low, int32_t high) {
   dvkErrorClear();
   if (!limits || limits->count < 2) {
     limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
-    if (!limits) return zptree::errorOr(DVK_ERR_NO_MEMORY);
+    if (!limits) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj v{};
     int rc = zpDictPut(node, name, zpObjSetArray(limits, &v));
     if (rc) return rc;
@@ -61,8 +59,8 @@ struct NumTraits {
   }
   static int compare(Key a, Key b) { return a < b ? -1 : (a > b ? 1 : 0); }
   static bool isNone(Key) { return false; }
-  static const char* msg(const char* english) { return tr(english); }
-  static void badKey() { DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Number tree key is not an integer")); }
+  static const char* msg(const char* english) { return zpGStrTr(english); }
+  static void badKey() { DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Number tree key is not an integer")); }
   static bool isLeaf(ZPDict* node) { return probeArray(node, kLeaf) != nullptr; }
   static bool kidLimits(ZPDict* kid, Key* low, Key* high) { return zpNumTreeGetLimits(kid, low, high) == 1; }
   // What reading the kids' Limits recorded is no error of the refresh.

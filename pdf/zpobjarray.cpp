@@ -129,10 +129,10 @@ int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* v
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPObj* record = static_cast<ZPObj*>(dvkChainAllocr(doc->pool, sizeof(ZPObj)));
-  if (!record) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!record) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   *record = *value;
   int32_t i = zpObjArrayFind(doc, number, generation, 1);
-  if (i < 0) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (i < 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   uint32_t ref = zpRefPack(number, generation);
   doc->objects->entries[i].ref = ref;
   doc->objects->entries[i].value = record;

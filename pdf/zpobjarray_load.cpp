@@ -120,7 +120,7 @@ ZPObj* zpDocLoadObj(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
   }
   ZPObj* value = storedValue(doc, ref);
   if (!value)
-    DVKERR(DVK_ERR_DOES_NOT_EXIST, zpGStrGet(nullptr, 0, "Error finding object [%d %d]"), static_cast<int>(number),
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, zpGStrTr("Error finding object [%d %d]"), static_cast<int>(number),
            static_cast<int>(generation));
   return value;
 }

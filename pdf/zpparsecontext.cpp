@@ -45,8 +45,6 @@ struct ZPFormCache {
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 // A new page interpretation: full content budget, no forms remembered. Never in the middle of a
 // run, whose forms may be reading cached data.
 void renewContentWork(ZPParseContext* ctx) {
@@ -142,7 +140,7 @@ int zpParseContextPush(ZPParseContext* ctx, const ZPObj* value) {
   const ZPObj copy = *value;  // the value may be a slot of the stack that growth moves
   if (ctx->opTop + 1 >= ctx->opCapacity) {
     if (ctx->opCapacity >= ZP_OPSTACK_MAX) {
-      DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Op Stack"));
+      DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Op Stack"));
       return DVK_ERR_STACK_OVERFLOW;
     }
     int32_t capacity = ctx->opCapacity * 2;
@@ -170,7 +168,7 @@ ZPObj* zpParseContextPop(ZPParseContext* ctx) {
 ZPObj* zpParseContextPeek(ZPParseContext* ctx, int n) {
   if (!ctx || ctx->opTop < 0) return nullptr;
   if (n < 0 || n > ctx->opTop) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("Stack peek"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Stack peek"));
     return nullptr;
   }
   return &ctx->opStack[ctx->opTop - n];
@@ -198,7 +196,7 @@ int zpParseContextPopN(ZPParseContext* ctx, int n) {
 int zpParseContextExecPush(ZPParseContext* ctx, const ZPObj* entry) {
   if (!ctx || !entry) return 0;
   if (ctx->execTop + 1 >= ZP_EXECSTACK_SIZE) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Exec Stack"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Exec Stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   ctx->execStack[++ctx->execTop] = *entry;
@@ -208,7 +206,7 @@ int zpParseContextExecPush(ZPParseContext* ctx, const ZPObj* entry) {
 ZPObj* zpParseContextExecPop(ZPParseContext* ctx) {
   if (!ctx) return nullptr;
   if (ctx->execTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Exec stack"));
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Exec stack"));
     return nullptr;
   }
   return &ctx->execStack[ctx->execTop--];
@@ -219,7 +217,7 @@ ZPObj* zpParseContextExecPop(ZPParseContext* ctx) {
 int zpParseContextDictPush(ZPParseContext* ctx, ZPDict* dict) {
   if (!ctx) return 0;
   if (ctx->dictTop + 1 >= ZP_DICTSTACK_SIZE) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Dict Stack"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Dict Stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   ctx->dictStack[++ctx->dictTop] = dict;
@@ -229,7 +227,7 @@ int zpParseContextDictPush(ZPParseContext* ctx, ZPDict* dict) {
 ZPDict* zpParseContextDictPop(ZPParseContext* ctx) {
   if (!ctx) return nullptr;
   if (ctx->dictTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Dict stack"));
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Dict stack"));
     return nullptr;
   }
   return ctx->dictStack[ctx->dictTop--];
@@ -238,7 +236,7 @@ ZPDict* zpParseContextDictPop(ZPParseContext* ctx) {
 ZPDict* zpParseContextDictPeek(ZPParseContext* ctx, int n) {
   if (!ctx) return nullptr;
   if (n < 0 || n > ctx->dictTop) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", tr("Dict Stack peek"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Dict Stack peek"));
     return nullptr;
   }
   return ctx->dictStack[ctx->dictTop - n];
@@ -258,7 +256,7 @@ ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name) {
 int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag) {
   if (!ctx || !tag) return 0;
   if (ctx->tagTop + 1 >= ZP_TAGSTACK_SIZE) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Tag Stack"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Tag Stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   ctx->tagStack[++ctx->tagTop] = *tag;
@@ -268,7 +266,7 @@ int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag) {
 ZPObj* zpParseContextTagPop(ZPParseContext* ctx) {
   if (!ctx) return nullptr;
   if (ctx->tagTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Tag stack"));
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Tag stack"));
     return nullptr;
   }
   return &ctx->tagStack[ctx->tagTop--];
@@ -310,7 +308,7 @@ void* zpParseContextGetLayer(ZPParseContext* ctx) {
 int zpParseContextLayerPush(ZPParseContext* ctx, void* group) {
   if (!ctx) return 0;
   if (ctx->layerTop + 1 >= ZP_LAYERSTACK_SIZE) {
-    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", tr("Layer Stack"));
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Layer Stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
   ctx->layerStack[++ctx->layerTop] = group;
@@ -320,7 +318,7 @@ int zpParseContextLayerPush(ZPParseContext* ctx, void* group) {
 void* zpParseContextLayerPop(ZPParseContext* ctx) {
   if (!ctx) return nullptr;
   if (ctx->layerTop < 0) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", tr("Layer stack"));
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Layer stack"));
     return nullptr;
   }
   return ctx->layerStack[ctx->layerTop--];
@@ -386,7 +384,7 @@ void zpParseContextClearOCCache(ZPParseContext* ctx) {
 namespace {
 
 int contentBudgetExceeded() {
-  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", tr("Content work limit exceeded"));
+  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Content work limit exceeded"));
   return DVK_ERR_LIMIT_CHECK;
 }
 
@@ -454,7 +452,7 @@ void zpParseContextNoteFormDepthFailure(ZPParseContext* ctx, ZPStream* form, int
 
 int getRealFromObj(float* out, const ZPObj* value) {
   if (!value) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Bad real object"));
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Bad real object"));
     return DVK_ERR_NO_SUCH_OBJECT;
   }
   if (value->kind == ZPOBJ_INT) {
@@ -465,7 +463,7 @@ int getRealFromObj(float* out, const ZPObj* value) {
     if (out) *out = value->payload.f;
     return 0;
   }
-  DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Cannot convert to real"));
+  DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Cannot convert to real"));
   return DVK_ERR_TYPE_CHECK;
 }
 
@@ -510,7 +508,7 @@ int getRealArgArray(ZPParseContext* ctx, float* floats, int maximum, int count) 
     ZPObj arr = *zpParseContextPop(ctx);
     ZPArray* array = arr.payload.array;
     if (!array || array->count < count) {
-      DVKERR(DVK_ERR_MISSING_ARGS, "%s", tr("wrong number of aruments for getRealArgArray"));
+      DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("wrong number of aruments for getRealArgArray"));
       return DVK_ERR_MISSING_ARGS;
     }
     for (int i = 0; i < count; ++i) {
@@ -539,7 +537,7 @@ void traceError(int rc) {
 }
 
 int budgetExceeded() {
-  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", tr("Interpreter work limit exceeded"));
+  DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Interpreter work limit exceeded"));
   return DVK_ERR_LIMIT_CHECK;
 }
 
@@ -591,7 +589,7 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
           rc = entry.payload.op(ctx, &entry);
         } else {
           // An operator value made by cvx from a name that names no operator: nothing to call.
-          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", tr("Operator without a handler"));
+          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("Operator without a handler"));
           rc = DVK_ERR_NO_SUCH_OBJECT;
         }
         if (rc) {

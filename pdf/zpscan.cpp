@@ -55,7 +55,7 @@ bool isNameDelimiter(int c) {
 
 // The placeholder of an unterminated literal string, always in parentheses.
 size_t badString(char* buffer) {
-  const char* text = zpGStrGet(nullptr, 0, "(bad string)");
+  const char* text = zpGStrTr("(bad string)");
   size_t n = std::strlen(text);
   if (n > 200) n = 200;
   if (n >= 2 && text[0] == '(' && text[n - 1] == ')') {
@@ -351,7 +351,7 @@ char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length) {
         buf[0] = 0;
         ctx->currentToken = buf;
         ctx->tokenLength = 0;
-        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Unterminated hex string <...>"));
+        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Unterminated hex string <...>"));
         return nullptr;
       }
       case '>': {
@@ -451,7 +451,7 @@ ZPObj* zpScanToken(ZPParseContext* ctx, ZPFeed* feed, ZPObj* value) {
 
   if (text[0] == '/') {
     if (n - 1 > ZPNAME_MAX) {
-      DVKERR(DVK_ERR_SYNTAX, zpGStrGet(nullptr, 0, "Name too long '%s'"), text);
+      DVKERR(DVK_ERR_SYNTAX, zpGStrTr("Name too long '%s'"), text);
       return nullptr;
     }
     ZPName* name = zpNameIntern(text + 1);

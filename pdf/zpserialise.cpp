@@ -302,7 +302,7 @@ int encryptData(ZPSerialiser* ctx, int method, DVKBuffer* data) {
     uint64_t length = static_cast<uint64_t>(data->length);
     uint8_t* encrypted = aesEncrypt(key, keyLength, reinterpret_cast<const uint8_t*>(data->data ? data->data : ""), &length);
     zpSecWipe(key, sizeof key);
-    if (!encrypted) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!encrypted) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     dvkBufferClear(data);
     int rc = dvkBufferAppend(data, encrypted, static_cast<size_t>(length));
     free(encrypted);

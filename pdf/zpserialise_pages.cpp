@@ -116,7 +116,7 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
     }
     if (zpGetOptimise()) zpDocTidyPageResourceTypes(page);
     if (progress) {
-      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Processing page %d of %d"), i + 1, doc->pageCount);
+      dvkProgressMessage(progress, 1, zpGStrTr("Processing page %d of %d"), i + 1, doc->pageCount);
       dvkProgressSetPosition(progress, 1, i, doc->pageCount);
     }
     bool hadEdits = zpPageGetEditCount(page) > 0;

@@ -43,7 +43,7 @@ struct SaveScope {
 };
 
 int notAvailable(const char* what) {
-  DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrGet(nullptr, 0, what));
+  DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr(what));
   return DVK_ERR_NOT_AVAILABLE;
 }
 
@@ -183,7 +183,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     int percent = count > 0 ? static_cast<int>(static_cast<int64_t>(i) * 100 / count) : 100;
     if (progress && percent > lastPercent) {
       lastPercent = percent;
-      dvkProgressMessage(progress, 1, zpGStrGet(nullptr, 0, "Saving file %d%% complete"), percent);
+      dvkProgressMessage(progress, 1, zpGStrTr("Saving file %d%% complete"), percent);
       dvkProgressSetPosition(progress, 1, i, count);
       if (dvkProgressCancelled(progress)) {
         cancelled = true;
@@ -209,7 +209,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     rc = objectError;
   } else if (cancelled) {
     rc = DVK_ERR_CANCEL;
-    DVKERR(DVK_ERR_CANCEL, "%s", zpGStrGet(nullptr, 0, "User cancelled operation"));
+    DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("User cancelled operation"));
   }
   return rc;
 }

@@ -207,7 +207,7 @@ size_t zpCharArrayFromString2(ZPCharArray* array, const ZPString* string) {
 
 int zpStringOp(ZPParseContext* context, ZPObj* /*op*/) {
   ZPObj* top = zpParseContextPop(context);
-  if (!top) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_STACK_UNDERFLOW;
+  if (!top) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
   if (top->kind != ZPOBJ_INT) {
     zpValueErrorT(DVK_ERR_TYPE_CHECK, "Integer required for 'string'");
     return DVK_ERR_TYPE_CHECK;

@@ -45,9 +45,6 @@ inline ZPArray* probeArray(ZPDict* node, const char* key) {
   return value ? value->payload.array : nullptr;
 }
 
-// The code already recorded, else fallback.
-inline int errorOr(int fallback) { return dvkErrorGetCode() ? dvkErrorGetCode() : fallback; }
-
 // The value of the pair whose key is item index of a leaf; NULL when it has none.
 inline ZPObj* pairValue(ZPArray* leaf, int32_t index) {
   return index + 1 < zpArrayGetCount(leaf) ? zpArrayGet(leaf, index + 1) : nullptr;
@@ -133,7 +130,7 @@ bool readLimits(ZPDict* node, typename T::Key* low, typename T::Key* high, int* 
   ZPObj* a = zpArrayGet(limits, 0);
   ZPObj* b = a ? zpArrayGet(limits, 1) : nullptr;
   if (!a || !b) {
-    *code = errorOr(DVK_ERR_OUT_OF_RANGE);
+    *code = dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     return false;
   }
   return T::keyOf(a, low) && T::keyOf(b, high);

@@ -60,7 +60,7 @@ int copyValue(DeepCopy& c, const ZPObj* source, ZPObj* out) {
   if (source->kind == ZPOBJ_STRING) {
     const ZPString* s = source->payload.str;
     ZPString* copy = zpStringCreate(c.doc->pool, s->bytes, s->length);
-    if (!copy) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     copy->hex = s->hex;
     c.copies[s] = copy;
     out->payload.str = copy;
@@ -75,7 +75,7 @@ int copyValue(DeepCopy& c, const ZPObj* source, ZPObj* out) {
   if (source->kind == ZPOBJ_DICT) {
     ZPDict* copy = zpDictCreate(c.doc);
     if (!copy) {
-      rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       c.copies[source->payload.dict] = copy;
       out->payload.dict = copy;
@@ -86,7 +86,7 @@ int copyValue(DeepCopy& c, const ZPObj* source, ZPObj* out) {
     ZPArray* copy = c.arraysInMainPool ? zpArrayCreateInPool(c.doc, a->count, c.doc->pool)
                                        : zpArrayCreate(c.doc, a->count);
     if (!copy) {
-      rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       c.copies[a] = copy;
       out->payload.array = copy;
@@ -245,7 +245,7 @@ bool isPageLinkMark(ZPDoc* doc, const ZPObj* value) {
   return first->kind == ZPOBJ_NAME && first->payload.name && strncmp(first->payload.name->text, "DVK", 3) == 0;
 }
 
-int lastCode() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
+int lastCode() { return dvkErrorCodeOr(DVK_ERR_NO_MEMORY); }
 
 ZPDict* copyDict(ZPDoc* target, ZPDoc* source, ZPDict* dict, int keepLinks, int depth) {
   ZPDict* copy = zpDictCreate(target);

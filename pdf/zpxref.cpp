@@ -31,11 +31,11 @@ ZPXRefEntry* entryOf(ZPDoc* doc, uint32_t ref, int32_t* index = nullptr) {
 int zpXRefCreate(ZPDoc* doc) {
   if (!doc) return 0;
   ZPXRef* t = static_cast<ZPXRef*>(dvkChainAllocr(doc->pool, sizeof(ZPXRef)));
-  if (!t) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(t, 0, sizeof(ZPXRef));
   size_t size = ZPXREF_INITIAL_CAPACITY * sizeof(ZPXRefEntry);
   t->entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
-  if (!t->entries) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!t->entries) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(t->entries, 0, size);
   t->capacity = ZPXREF_INITIAL_CAPACITY;
   // Entry 0 is the head of the free list, as in a table read from a file: objects start at 1.
@@ -76,7 +76,7 @@ int zpXRefCreateInfo(ZPDoc* doc) {
   ZPXRef* t = tableOf(doc);
   if (!t) return 0;
   ZPDict* info = zpDictCreateIndirect(doc);
-  if (!info) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (doc->catalog) {
     ZPObj value;
     value.kind = ZPOBJ_DICT;
@@ -231,7 +231,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   int32_t i;
   ZPXRefEntry* e = entryOf(doc, ref, &i);
   if (!e) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrGet(nullptr, 0, "Cannot delete object %d %d"),
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Cannot delete object %d %d"),
            static_cast<int>(zpRefNumber(ref)), static_cast<int>(zpRefGen(ref)));
     return DVK_ERR_NO_SUCH_OBJECT;
   }

@@ -182,7 +182,7 @@ int ensureCapacity(ZPDoc* doc, ZPXRef* table, int64_t need, int32_t keep) {
   if (!doc || !table) return 0;
   if (need <= table->capacity) return 0;
   if (need > kMaxEntries) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrGet(nullptr, 0, "Too many index entries"));
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Too many index entries"));
     return DVK_ERR_LIMIT_CHECK;
   }
   int64_t capacity = std::max<int64_t>(table->capacity, ZPXREF_INITIAL_CAPACITY);
@@ -191,7 +191,7 @@ int ensureCapacity(ZPDoc* doc, ZPXRef* table, int64_t need, int32_t keep) {
   size_t size = static_cast<size_t>(capacity) * sizeof(ZPXRefEntry);
   auto* entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
   if (!entries) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrGet(nullptr, 0, "Too many index entries"));
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Too many index entries"));
     return DVK_ERR_LIMIT_CHECK;
   }
   memset(entries, 0, size);

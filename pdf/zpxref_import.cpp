@@ -44,7 +44,7 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
   ZPXRef* table = doc->xref;
   // A document made in memory has no import identifier until it first serves as a source.
   if (!source->importId[0] && dvkRandomName(source->importId, sizeof(source->importId)) != 0)
-    return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_SYSTEM;
+    return dvkErrorCodeOr(DVK_ERR_SYSTEM);
   ZPXRefImport* node = findNode(table, source->importId);
   if (!node) {
     node = static_cast<ZPXRefImport*>(dvkCalloc(sizeof(ZPXRefImport), "XRefImports"));
@@ -52,7 +52,7 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
     node->pairs = dvkBufferCreateX();
     if (!node->pairs) {
       free(node);
-      return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     memcpy(node->importId, source->importId, sizeof(node->importId) - 1);
     node->importId[sizeof(node->importId) - 1] = 0;
@@ -62,7 +62,7 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
   if (lookUp(node, sourceRef)) return 0;
   uint32_t pair[2] = {sourceRef, newRef};
   if (dvkBufferAppend(node->pairs, pair, sizeof pair) != 0)
-    return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   node->count++;
   return 0;
 }

@@ -23,8 +23,6 @@ using namespace zpxref;
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 // Lines read before the "xref" keyword of a classic table is given up.
 constexpr int kMaxStrayLines = 64;
 
@@ -354,7 +352,7 @@ int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info
                   int64_t* prev) {
   if (infoValue) *infoValue = ZPObj{};
   if (!trailer) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", tr("Trailer must be dictionary"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Trailer must be dictionary"));
     return DVK_ERR_TYPE_CHECK;
   }
   ZPDictEntry* e = find(trailer, "Root");
@@ -376,7 +374,7 @@ int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info
     if (info) *info = 0;
     if (infoValue) *infoValue = e->value;
   } else {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("/Info should be indirect reference"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("/Info should be indirect reference"));
     return DVK_ERR_SYNTAX;
   }
   e = find(trailer, "Prev");
@@ -386,7 +384,7 @@ int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info
     // A negative Prev names no section; it ends the chain.
     if (prev) *prev = e->value.payload.i > 0 ? e->value.payload.i : 0;
   } else {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("/Prev should be integer"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("/Prev should be integer"));
     return DVK_ERR_SYNTAX;
   }
   return 0;
@@ -472,7 +470,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     if (value.kind == ZPOBJ_STREAM && value.payload.stream) zpStreamCloseFeeds(value.payload.stream);
     int64_t first = attempt == 0 ? firstTrailerPosition(doc) : -1;
     if (first < 0) {
-      DVKERR(DVK_ERR_SYNTAX, "%s", tr("Trailer must be dictionary"));
+      DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Trailer must be dictionary"));
       return DVK_ERR_SYNTAX;
     }
     start = first;
@@ -629,7 +627,7 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
     for (int64_t j = 0; j < n; j++) {
       line = lines.next();
       if (!line) {
-        DVKERR(DVK_ERR_READ_FAILED, "%s", tr("EOF reached in xref"));
+        DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("EOF reached in xref"));
         return DVK_ERR_READ_FAILED;
       }
       int64_t entryOffset = 0;
@@ -640,7 +638,7 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
       char letter = fields ? *q : 0;
       if (!letter) {
         if (startsWith(line, "trailer")) return store();
-        DVKERR(DVK_ERR_SYNTAX, "%s", tr("Bad format for xref table entry"));
+        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Bad format for xref table entry"));
         return DVK_ERR_SYNTAX;
       }
       int64_t number = first + j;
@@ -909,7 +907,7 @@ int zpDocReadXRef(ZPDoc* doc) {
     sortTable(table);
   }
   if (!table->rootRef) {
-    DVKERR(DVK_ERR_SYNTAX, "%s", tr("/Root missing from Catalogue"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("/Root missing from Catalogue"));
     return DVK_ERR_SYNTAX;
   }
   doc->xref = table;

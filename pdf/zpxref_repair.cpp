@@ -23,8 +23,6 @@ using namespace zpxref;
 
 namespace {
 
-const char* tr(const char* english) { return zpGStrGet(nullptr, 0, english); }
-
 // Trailers and candidate objects the scan remembers, newest last.
 constexpr size_t kMaxTrailers = 64;
 constexpr size_t kMaxCandidates = 4096;
@@ -148,7 +146,7 @@ void scanFile(ZPDoc* doc, ZPXRef* table, Scan& scan) {
       if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) {
         dvkTrace(__FILE__, __LINE__, "\t%3d. %10d %d [%3d] ** Overflow ** \n", n, static_cast<int>(h.position),
                  h.generation, table->count);
-        DVKERR(DVK_ERR_NO_MEMORY, "%s %lld %d %d", tr("XREF Overflow"), static_cast<long long>(h.position),
+        DVKERR(DVK_ERR_NO_MEMORY, "%s %lld %d %d", zpGStrTr("XREF Overflow"), static_cast<long long>(h.position),
                h.generation, table->count);
         scan.overflow = true;
         return;
@@ -328,7 +326,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   if (!doc || doc->xrefRebuilt) return 0;
   if (!table) table = doc->xref;
   if (!table) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", tr("XREF Table not created"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("XREF Table not created"));
     return 0;
   }
   if (!docFeed(doc)) return 0;  // a document made in memory has no file to scan
@@ -345,7 +343,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     }
     doc->junkOffset = 0;
   }
-  dvkProgressMessage(zpGetTLocalProgress(), 0, "%s", tr("Attempting to read damaged file\n"));
+  dvkProgressMessage(zpGetTLocalProgress(), 0, "%s", zpGStrTr("Attempting to read damaged file\n"));
 
   Scan scan;
   scanFile(doc, table, scan);

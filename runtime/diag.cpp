@@ -174,7 +174,7 @@ int dvkErrorNotInVersion(const char* function) {
 
 const char* dvkErrorCodeText(int code) {
   for (const CodeText& entry : codeTexts) {
-    if (entry.code == code) return entry.translated ? zpGStrGet(nullptr, 0, entry.text) : entry.text;
+    if (entry.code == code) return entry.translated ? zpGStrTr(entry.text) : entry.text;
   }
   return "(Unknown)";
 }

@@ -187,7 +187,7 @@ int dvkColourInit(const char* cmykProfilePath) {
   WriteHold hold;
   DVKGlobal* global = dvkGlobalGet();
   if (!global) {
-    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrGet(nullptr, 0, "Colour management needs the global context"));
+    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrTr("Colour management needs the global context"));
     return DVK_ERR_NOT_READY;
   }
   freeHandles(global);
@@ -198,7 +198,7 @@ int dvkColourInit(const char* cmykProfilePath) {
 
   cmsHPROFILE rgb = cmsCreate_sRGBProfile();
   if (!rgb) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Could not open the rgb colour profile"));
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Could not open the rgb colour profile"));
     return fail(DVK_ERR_OPEN_FAILED);
   }
   global->colourProfiles[DVK_PROFILE_RGB] = rgb;
@@ -215,7 +215,7 @@ int dvkColourInit(const char* cmykProfilePath) {
 
   cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
   if (!lab) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Could not open the lab colour profile"));
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Could not open the lab colour profile"));
     return fail(DVK_ERR_OPEN_FAILED);
   }
   global->colourProfiles[DVK_PROFILE_LAB] = lab;
@@ -248,7 +248,7 @@ int dvkColourInit(const char* cmykProfilePath) {
     cmsHTRANSFORM transform =
         cmsCreateTransform(step.from, step.fromFormat, step.to, step.toFormat, INTENT_PERCEPTUAL, 0);
     if (!transform) {
-      DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrGet(nullptr, 0, step.message));
+      DVKERR(DVK_ERR_CREATE_FAILED, "%s", zpGStrTr(step.message));
       return fail(step.code);
     }
     global->colourTransforms[step.slot] = transform;

@@ -108,7 +108,7 @@ int dvkProgressCancelled(DVKProgress* progress) {
     if (!progress->cancelTest || !progress->cancelTest(progress->user)) return 0;
     progress->cancelled = 1;
   }
-  DVKERR(DVK_ERR_CANCEL, "%s", zpGStrGet(nullptr, 0, "User cancelled operation"));
+  DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("User cancelled operation"));
   return 1;
 }
 

@@ -44,7 +44,7 @@ int openFailed(const char* path, int code) {
 }
 
 int tempFailed(int code) {
-  DVKERR(DVK_ERR_CREATE_FAILED, zpGStrGet(nullptr, 0, "Temporary file %s\n"), reasonText(code));
+  DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("Temporary file %s\n"), reasonText(code));
   return DVK_ERR_CREATE_FAILED;
 }
 
@@ -111,7 +111,7 @@ int listFiles(DVKBuffer* buffer, const std::string& folder, const char* pattern,
 
 FILE* dvkFOpen(const char* path, const char* mode) {
   if (!path || !mode) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), reasonText(EINVAL), path ? path : "");
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("%s: %s"), reasonText(EINVAL), path ? path : "");
     return nullptr;
   }
   // Opening the log file itself must not write a log line.
@@ -120,7 +120,7 @@ FILE* dvkFOpen(const char* path, const char* mode) {
   FILE* file = platFileOpen(path, mode);
   if (file) return file;
   int code = errno;
-  DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), reasonText(code), path);
+  DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("%s: %s"), reasonText(code), path);
   if (log) DVKLOG("(\"%s\", \"%s\") = %s", path, mode, reasonText(code));
   return nullptr;
 }
@@ -285,7 +285,7 @@ int dvkCopyFileToStream(FILE* stream, const char* sourcePath, DVKProgress* progr
   }
   int result = 0;
   int64_t copied = 0;
-  const char* text = zpGStrGet(nullptr, 0, "Copying file...");
+  const char* text = zpGStrTr("Copying file...");
   for (;;) {
     size_t n = fread(block, 1, kCopyBlock, source);
     if (n == 0) {

@@ -178,3 +178,5 @@ void zpGStrFree(ZPGStr* table) {
   free(table->text);
   free(table);
 }
+
+const char* zpGStrTr(const char* english) { return zpGStrGet(nullptr, 0, english); }

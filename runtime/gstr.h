@@ -23,6 +23,8 @@ struct ZPGStr {
 
 ZPGStr* zpGStrInit(const char* path);
 const char* zpGStrGet(void* context, int flags, const char* english);
+// The current language's text of an English message (zpGStrGet of the default table).
+const char* zpGStrTr(const char* english);
 const char* zpGStrFind(ZPGStr* table, const char* english);
 void zpGStrFree(ZPGStr* table);
 int parseGStr(ZPGStr* table);

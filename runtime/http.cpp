@@ -138,7 +138,7 @@ bool dvkHttpGlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { globalReady = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; });
   if (!globalReady && !curlLibrary().handle)
-    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrGet(nullptr, 0, "Downloads need libcurl, which cannot be loaded: %s"),
+    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrTr("Downloads need libcurl, which cannot be loaded: %s"),
            curlLibrary().failure.c_str());
   return globalReady;
 }
@@ -170,13 +170,13 @@ size_t dvkHttpWriteCallback(void* data, size_t size, size_t count, void* buffer)
 
 int dvkHttpGet(const char* url, DVKBuffer* buffer) {
   if (!url || !buffer) {
-    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrGet(nullptr, 0, "Missing arguments"));
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("Missing arguments"));
     return DVK_ERR_MISSING_ARGS;
   }
   if (!dvkHttpGlobalInit() && !curlLibrary().handle) return DVK_ERR_NOT_AVAILABLE;
   CURL* handle = curl_easy_init();
   if (!handle) {
-    DVKERR(kUrlRequestFailed, "%s", zpGStrGet(nullptr, 0, "unable to create curl library"));
+    DVKERR(kUrlRequestFailed, "%s", zpGStrTr("unable to create curl library"));
     return kUrlRequestFailed;
   }
   CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));

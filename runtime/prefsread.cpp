@@ -55,24 +55,24 @@ int includeFilesIn(IncludeState& state, DVKPrefs* prefs, const char* text, const
 char* readRegularFile(const char* path, int64_t* length, struct stat* status) {
   const char* shown = path ? path : "";
   if (!path || !*path) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, strerror(ENOENT));
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, strerror(ENOENT));
     return nullptr;
   }
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, strerror(errno));
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, strerror(errno));
     return nullptr;
   }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int code = errno;
     close(fd);
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, strerror(code));
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, strerror(code));
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, "not a regular file");
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, "not a regular file");
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -92,7 +92,7 @@ char* readRegularFile(const char* path, int64_t* length, struct stat* status) {
       int code = errno;
       close(fd);
       free(text);
-      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, strerror(code));
+      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, strerror(code));
       return nullptr;
     }
     if (n == 0) break;  // the file shrank while it was read
@@ -104,7 +104,7 @@ char* readRegularFile(const char* path, int64_t* length, struct stat* status) {
   if (dvkUnscrambleText(text, &n) != 0) {
     std::string reason = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
     free(text);
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot read prefs file '%s': %s"), shown, reason.c_str());
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot read prefs file '%s': %s"), shown, reason.c_str());
     return nullptr;
   }
   if (length) *length = n;
@@ -113,7 +113,7 @@ char* readRegularFile(const char* path, int64_t* length, struct stat* status) {
 }
 
 int includeError(const char* name, const char* reason) {
-  DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "Cannot open include file '%s':%s"), name ? name : "", reason);
+  DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot open include file '%s':%s"), name ? name : "", reason);
   return DVK_ERR_OPEN_FAILED;
 }
 
@@ -124,7 +124,7 @@ int includeOne(IncludeState& state, DVKPrefs* prefs, const char* path, int flag)
   state.included++;
   struct stat st;
   char* text = readRegularFile(path, nullptr, &st);
-  if (!text) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OPEN_FAILED;
+  if (!text) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   for (const auto& file : state.open) {
     if (file.first == st.st_dev && file.second == st.st_ino) {
       free(text);
@@ -323,7 +323,7 @@ int dvkPrefsLoad(DVKPrefs** prefs, const char* path, char* owner, int32_t* versi
     return DVK_ERR_INVALID_ARG;
   }
   char* text = readRegularFile(path, nullptr, nullptr);
-  if (!text) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OPEN_FAILED;
+  if (!text) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   char* copy = dvkStrdup(path);
   if (!copy) {
     free(text);

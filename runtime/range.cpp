@@ -17,12 +17,12 @@ const size_t kMaxRangeText = 12;
 
 int invalidPart(const char* part, size_t n) {
   std::string text(part, n);
-  DVKERR(DVK_ERR_SYNTAX, zpGStrGet(nullptr, 0, "Invalid range component '%s'\n"), text.c_str());
+  DVKERR(DVK_ERR_SYNTAX, zpGStrTr("Invalid range component '%s'\n"), text.c_str());
   return DVK_ERR_SYNTAX;
 }
 
 int tooComplex() {
-  DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrGet(nullptr, 0, "Range too complex"));
+  DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Range too complex"));
   return DVK_ERR_BUFFER_TOO_SMALL;
 }
 
@@ -115,7 +115,7 @@ int dvkRangeParseNamed(DVKPageRange* range, const char* text) {
   while (isBlank(*p)) p++;
   if (!*p) {
     *range = DVKPageRange{};
-    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrGet(nullptr, 0, "Empty range"));
+    DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Empty range"));
     return DVK_ERR_SYNTAX;
   }
   // "-1" reads as every page to a dialog that offers it, but typed as an argument it is far more
@@ -160,7 +160,7 @@ int dvkRangeAddPart(DVKPageRange* range, int32_t first, int32_t last) {
     return DVK_ERR_INVALID_ARG;
   }
   if (range->count < 0 || range->count >= DVK_RANGE_MAX_PARTS - 1) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrGet(nullptr, 0, "Too many parts to range"));
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Too many parts to range"));
     return DVK_ERR_LIMIT_CHECK;
   }
   if (range->count == 0) {  // a zero-filled record starts here
@@ -225,7 +225,7 @@ int dvkRangePageList(const DVKPageRange* range, int32_t pageCount, int32_t** pag
   }
   int32_t parts = range->count < DVK_RANGE_MAX_PARTS ? range->count : DVK_RANGE_MAX_PARTS;
   if (parts <= 0) {
-    DVKERR(DVK_ERR_SYNTAX, zpGStrGet(nullptr, 0, "Invalid range component '%s'\n"), "");
+    DVKERR(DVK_ERR_SYNTAX, zpGStrTr("Invalid range component '%s'\n"), "");
     return DVK_ERR_SYNTAX;
   }
   // Check every part first, so that the size is known and bounded by the document.
@@ -234,7 +234,7 @@ int dvkRangePageList(const DVKPageRange* range, int32_t pageCount, int32_t** pag
     int32_t a = resolve(range->parts[i][0], pageCount), b = resolve(range->parts[i][1], pageCount);
     for (int32_t page : {a, b}) {
       if (page < 0 || page >= pageCount) {
-        DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrGet(nullptr, 0, "Page %d is outside the document (%d pages)"),
+        DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Page %d is outside the document (%d pages)"),
                page < 0 ? 0 : page + 1, pageCount < 0 ? 0 : pageCount);
         return DVK_ERR_OUT_OF_RANGE;
       }

@@ -101,12 +101,12 @@ FILE* createTemp(const std::string& folder, std::string* tempPath) {
   std::string pattern = folder + "/mvtv" + std::to_string(getpid()) + "-XXXXXX";
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(errno), pattern.c_str());
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("%s: %s"), strerror(errno), pattern.c_str());
     return nullptr;
   }
   FILE* file = fdopen(fd, "wb");
   if (!file) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrGet(nullptr, 0, "%s: %s"), strerror(errno), pattern.c_str());
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("%s: %s"), strerror(errno), pattern.c_str());
     close(fd);
     unlink(pattern.c_str());
     return nullptr;
@@ -137,14 +137,14 @@ int transferFailed(CURL* handle, CURLcode result, int64_t received, const char* 
   if (result == CURLE_HTTP_RETURNED_ERROR) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    DVKERR(kUrlRequestFailed, "%s (HTTP %ld)", zpGStrGet(nullptr, 0, "Unable to process URL request"), status);
+    DVKERR(kUrlRequestFailed, "%s (HTTP %ld)", zpGStrTr("Unable to process URL request"), status);
     return kUrlRequestFailed;
   }
   if (received > 0 || result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrGet(nullptr, 0, "The download stopped before the whole file had arrived"));
+    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("The download stopped before the whole file had arrived"));
     return DVK_ERR_READ_FAILED;
   }
-  DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Unable to connect to the URL specified"));
+  DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Unable to connect to the URL specified"));
   return DVK_ERR_OPEN_FAILED;
 }
 
@@ -175,7 +175,7 @@ int transfer(Download* download, const char* url, char* errorText) {
 int64_t dvkUrlGetSize(CURL* handle) {
   curl_off_t length = -1;
   if (!handle || curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrGet(nullptr, 0, "Unable to get size of file to download"));
+    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("Unable to get size of file to download"));
     return -1;
   }
   return static_cast<int64_t>(length);
@@ -184,7 +184,7 @@ int64_t dvkUrlGetSize(CURL* handle) {
 int dvkUrlDownload(const char* url, const char* path, DVKProgress* progress) {
   dvkErrorClear();
   if (!url || !path) {
-    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrGet(nullptr, 0, "Missing arguments"));
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", zpGStrTr("Missing arguments"));
     return DVK_ERR_MISSING_ARGS;
   }
   const char* slash = strrchr(path, '/');
@@ -195,13 +195,13 @@ int dvkUrlDownload(const char* url, const char* path, DVKProgress* progress) {
   download.progress = progress;
   if (progress) {
     char message[1024];
-    snprintf(message, sizeof message, zpGStrGet(nullptr, 0, "Downloading file %s..."), name);
+    snprintf(message, sizeof message, zpGStrTr("Downloading file %s..."), name);
     download.message = message;
     dvkProgressShowPercent(progress, kProgressLevel, message, 100, 0);
   }
   download.handle = dvkHttpGlobalInit() ? curl_easy_init() : nullptr;
   if (!download.handle) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrGet(nullptr, 0, "Unable to create a connection to the internet"));
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("Unable to create a connection to the internet"));
     return DVK_ERR_OPEN_FAILED;
   }
   std::string tempPath;

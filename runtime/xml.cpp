@@ -295,9 +295,9 @@ void Parser::error(const char* at, const char* format, ...) {
   char message[EZXML_ERROR_SIZE];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message, zpGStrGet(nullptr, 0, format), args);
+  vsnprintf(message, sizeof message, zpGStrTr(format), args);
   va_end(args);
-  snprintf(root->error, sizeof root->error, zpGStrGet(nullptr, 0, "[error near line %d]: %s"), line, message);
+  snprintf(root->error, sizeof root->error, zpGStrTr("[error near line %d]: %s"), line, message);
 }
 
 // Reference decoding of in[0, n) into out. Entity replacements are decoded in turn (recursively,
@@ -1273,7 +1273,7 @@ EZXml* ezxml_parse_str(char* text, size_t length) {
   if (n && (static_cast<unsigned char>(s[0]) == 0xFE || static_cast<unsigned char>(s[0]) == 0xFF)) {
     root->utf8 = str2utf8(s, n, &n);
     if (!root->utf8) {
-      snprintf(root->error, sizeof root->error, "%s", zpGStrGet(nullptr, 0, "out of memory"));
+      snprintf(root->error, sizeof root->error, "%s", zpGStrTr("out of memory"));
       return node;
     }
     s = root->utf8;
@@ -1291,7 +1291,7 @@ EZXml* ezxml_parse_str(char* text, size_t length) {
     parser.finish();
   } catch (const std::bad_alloc&) {
     DVKERR(DVK_ERR_NO_MEMORY, "ezxml_parse_str");
-    if (!root->error[0]) snprintf(root->error, sizeof root->error, "%s", zpGStrGet(nullptr, 0, "out of memory"));
+    if (!root->error[0]) snprintf(root->error, sizeof root->error, "%s", zpGStrTr("out of memory"));
   }
   return node;
 }

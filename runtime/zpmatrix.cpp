@@ -74,7 +74,7 @@ int calcInverseMatrix(ZPMatrix* out, const ZPMatrix* in) {
                      w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
   // Written so that a NaN determinant is refused too.
   if (!(std::fabs(det) >= 3e-8)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrGet(nullptr, 0, "non-invertible matrix"));
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("non-invertible matrix"));
     // Always report the failure, even if no error slot could record it.
     return DVK_ERR_OUT_OF_RANGE;
   }

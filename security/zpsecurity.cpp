@@ -103,7 +103,7 @@ thread_local ZPCryptFilter t_identityFilter;
 // The O entry of revisions 2 to 4: present and at least 32 bytes. 0 or the recorded error.
 int checkOwnerKey(const ZPEncryptValues* values) {
   if (!values->O) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No owner key in encrypt dict"));
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("No owner key in encrypt dict"));
     return DVK_ERR_MISSING_KEY;
   }
   if (values->OLength < 32) {
@@ -158,7 +158,7 @@ int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const
   }
   if (int rc = checkOwnerKey(values)) return rc;
   if (!values->hasP) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "No permissions key in encrypt dict"));
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("No permissions key in encrypt dict"));
     return DVK_ERR_MISSING_KEY;
   }
   uint32_t p = static_cast<uint32_t>(values->P);
@@ -170,9 +170,9 @@ int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const
     id = values->id;
     idLength = values->id ? values->idLength : 0;
   } else if (values->idState == ZPSEC_ID_MISSING) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "/ID missing from trailer. Cannot decrypt"));
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/ID missing from trailer. Cannot decrypt"));
   } else {
-    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Expected string for ID[1]"));
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Expected string for ID[1]"));
   }
   static const uint8_t kNoMetadata[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   bool noMetadata = (security->version == 3 || security->version == 4) && !security->encryptMetadata;
@@ -217,7 +217,7 @@ int zpSecurityComputeUValues(ZPSecurity* security, uint8_t* outU, const ZPEncryp
   if (security->revision == 3 || security->revision == 4) {
     if (values->idState == ZPSEC_ID_NOT_STRING) {
       OPENSSL_cleanse(key, sizeof(key));
-      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrGet(nullptr, 0, "Expected string for ID[1]"));
+      DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Expected string for ID[1]"));
       return DVK_ERR_TYPE_CHECK;
     }
     uint8_t hash[16];
@@ -261,7 +261,7 @@ int zpSecurityCheckUserR4(ZPSecurity* security, const ZPEncryptValues* values,
   bool equal = zpSecEqual(u, values->U, compared);
   OPENSSL_cleanse(u, sizeof(u));
   if (!equal) {
-    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "Invalid user password"));
+    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Invalid user password"));
     return DVK_ERR_MISMATCH;
   }
   return 0;
@@ -405,10 +405,10 @@ int zpSecurityTryPasswords(ZPSecurity* security, const ZPEncryptValues* values,
     zpSecuritySetOwnerPassword(security, passwords->owner, passwords->ownerLength);
   else if (status == DVK_ERR_MISMATCH && passwords->userLength <= 0 && passwords->ownerLength <= 0)
     // Nothing was typed: the user is told that a password is needed, not that it was wrong.
-    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "The document is protected: it needs a password to open"));
+    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("The document is protected: it needs a password to open"));
   else if (status == DVK_ERR_MISMATCH)
     // The user is asked for the password that opens the document.
-    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "Invalid user password"));
+    DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Invalid user password"));
   return status;
 }
 

@@ -135,7 +135,7 @@ int zpDecryptReadCryptFilters(ZPSecurity* security, ZPDict* encryptDict) {
   ZPDict* cf = cfValue ? zpObjGetDict(cfValue) : nullptr;
   if (!cf) {
     // V4 and V5 both keep their crypt filters in /CF; the message names the version the file has.
-    DVKERR(DVK_ERR_MISSING_KEY, zpGStrGet(nullptr, 0, "/CF missing from Encrypt V%d dictionary"),
+    DVKERR(DVK_ERR_MISSING_KEY, zpGStrTr("/CF missing from Encrypt V%d dictionary"),
            static_cast<int>(security->version));
     return DVK_ERR_MISSING_KEY;
   }
@@ -196,7 +196,7 @@ int zpDecryptSetupSecurity(ZPSecurity* security, ZPSecurity* saveSide, ZPDict* t
   if (ZPObj* filter = probe(encryptDict, "Filter", ZPOBJ_NAME)) {
     const char* text = nameText(zpObjGetName(filter));
     if (std::strcmp(text, "Standard") != 0) {
-      DVKERR(DVK_ERR_INVALID_ARG, zpGStrGet(nullptr, 0, "Encryption filter '%s' not supported"),
+      DVKERR(DVK_ERR_INVALID_ARG, zpGStrTr("Encryption filter '%s' not supported"),
              text);
       return DVK_ERR_INVALID_ARG;
     }
@@ -204,7 +204,7 @@ int zpDecryptSetupSecurity(ZPSecurity* security, ZPSecurity* saveSide, ZPDict* t
 
   int32_t version = 0;
   if (!probeInt(encryptDict, "V", &version)) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "/V (Version) missing from encryption"));
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/V (Version) missing from encryption"));
     return DVK_ERR_MISSING_KEY;
   }
   security->version = toByte(version);
@@ -220,7 +220,7 @@ int zpDecryptSetupSecurity(ZPSecurity* security, ZPSecurity* saveSide, ZPDict* t
 
   int32_t revision = 0;
   if (!probeInt(encryptDict, "R", &revision)) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrGet(nullptr, 0, "/R (Revision) missing from encryption"));
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/R (Revision) missing from encryption"));
     return DVK_ERR_MISSING_KEY;
   }
   security->revision = toByte(revision);

@@ -129,7 +129,7 @@ int checkUserR6(ZPSecurity* security, const ZPEncryptValues* values, const ichar
                                        security->revision)) != 0) {
   } else if (!zpSecEqual(hash, values->U, 32)) {
     status = DVK_ERR_MISMATCH;
-    DVKERR(status, "%s", zpGStrGet(nullptr, 0, "Invalid user password"));
+    DVKERR(status, "%s", zpGStrTr("Invalid user password"));
   } else if ((status = zpHashPassword6(prepared, preparedLength, values->U + 40, nullptr, hash,
                                        security->revision)) != 0) {
   } else if (!values->UE) {
@@ -156,7 +156,7 @@ int checkOwnerR6(ZPSecurity* security, const ZPEncryptValues* values, const icha
   bool mismatch = false;
   if (!values->O) {
     status = DVK_ERR_MISSING_KEY;
-    DVKERR(status, "%s", zpGStrGet(nullptr, 0, "No owner key in encrypt dict"));
+    DVKERR(status, "%s", zpGStrTr("No owner key in encrypt dict"));
   } else if (values->OLength < 48) {
     status = DVK_ERR_SYNTAX;
     DVKERR(status, "%s", "Owner key not correct length");
@@ -193,7 +193,7 @@ int checkOwnerR6(ZPSecurity* security, const ZPEncryptValues* values, const icha
     OPENSSL_cleanse(user, sizeof(user));
     return status;
   }
-  DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrGet(nullptr, 0, "Invalid owner password"));
+  DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Invalid owner password"));
   return DVK_ERR_MISMATCH;
 }
 

@@ -44,7 +44,7 @@ int putName(ZPDict* dict, const char* key, const char* text) {
 }
 int putBytes(ZPDict* dict, const char* key, const uint8_t* bytes, size_t n) {
   ZPString* s = zpStringCreate(dict->doc ? dict->doc->pool : dict->pool, bytes, n);
-  if (!s) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   s->hex = 1;
   ZPObj v;
   return zpDictPut(dict, name(key), zpObjSetString(s, &v));
@@ -103,7 +103,7 @@ int setMetadataCrypt(ZPDoc* doc, bool encrypt) {
   ZPObj* parms = entry(dict, "DecodeParms");
   ZPArray* filters = zpArrayCreateInPool(doc, 0, doc->pool);
   ZPArray* params = zpArrayCreateInPool(doc, 0, doc->pool);
-  if (!filters || !params) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!filters || !params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   auto parmAt = [&](int32_t i) -> ZPObj {
     ZPObj none{};
     if (!parms) return none;
@@ -558,7 +558,7 @@ int zpCryptFilterWrite(ZPDict* cf, ZPCryptFilter* filter) {
     return DVK_ERR_INVALID_ARG;
   }
   ZPDict* dict = zpDictCreate(cf->doc);
-  if (!dict) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // Readers take Length in bytes: AES-256 needs 32 of them (16 would ask for a 128-bit key).
   if (filter->method == ZPCRYPT_AES256 && filter->length != 32 && filter->length != 256) filter->length = 32;
   if (filter->length == 0 && filter->method != ZPCRYPT_NONE) filter->length = 16;
@@ -578,13 +578,13 @@ int zpCryptFilterWrite(ZPDict* cf, ZPCryptFilter* filter) {
 int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
   if (!doc || !s || s->version == 0 || !s->encrypted) return 0;
   ZPDict* trailer = zpSerialiseEnsureTrailerID(doc);
-  if (!trailer) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  if (!trailer) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
   dvkErrorClear();
   int previousRevision = 0;
   if (!encrypt) {
     encrypt = zpDictCreateIndirect(doc);
-    if (!encrypt) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!encrypt) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpXRefSetEncryptRef(doc->xref, encrypt->id);
     int rc = putName(encrypt, "Filter", "Standard");
     if (rc) return rc;
@@ -643,7 +643,7 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
 
   if (s->version >= 4) {
     ZPDict* cf = zpDictCreate(doc);
-    if (!cf) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+    if (!cf) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPCryptFilter& stream = s->cryptFilters[ZPCRYPT_SLOT_STREAM];
     ZPCryptFilter& string = s->cryptFilters[ZPCRYPT_SLOT_STRING];
     ZPCryptFilter& embedded = s->cryptFilters[ZPCRYPT_SLOT_EMBEDDED];

@@ -21,8 +21,6 @@ const char* kindName(int kind) {
   }
 }
 
-int lastError() { return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY; }
-
 }  // namespace
 
 ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
@@ -63,9 +61,9 @@ ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
 int zpDocBuildDefaultTabs(ZPDoc* doc) {
   if (!doc) return 0;
   ZPDict* style = zpDictCreate(doc);
-  if (!style) return lastError();
+  if (!style) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int i = 1; i <= 50; i++) {
-    if (!zpStyleAddTab(style, ZPTAB_LEFT, 72.0f * i)) return lastError();
+    if (!zpStyleAddTab(style, ZPTAB_LEFT, 72.0f * i)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   doc->defaultTabs = style;
   return 0;

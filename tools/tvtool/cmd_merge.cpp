@@ -89,7 +89,7 @@ int tvtoolInsert(TvArgs& options) {
     ZPDoc* other = zpDocOpen(args[3]);
     std::vector<int32_t> pages;
     if (!other) {
-      rc = dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_OPEN_FAILED;
+      rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
     } else if (zpDocAddSourceDoc(doc, other) != 0) {
       rc = dvkErrorGetCode();
       zpDocClose(other);
