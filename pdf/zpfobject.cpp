@@ -153,10 +153,7 @@ ZPObj* zpObjNull() {
 
 ZPObj* zpObjFromStream(ZPStream* stream) {
   static thread_local ZPObj shared;
-  shared.kind = ZPOBJ_STREAM;
-  shared.payload.raw = 0;
-  shared.payload.stream = stream;
-  return &shared;
+  return zpObjSetStream(stream, &shared);
 }
 
 ZPObj* zpObjSetInt(int32_t n, ZPObj* out) { return zpObjSetInt64(n, out); }
