@@ -115,8 +115,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
   if (locked) visual->locked = 1;
   int rc = zpGStateSetVisualExtGState(page, visual);
   if (rc) return rc;
-  iv->object.kind = ZPOBJ_STREAM;
-  iv->object.payload.stream = stream;
+  zpObjSetStream(stream, &iv->object);
   iv->resourceName = name;
 
   ZPDict* xdict = iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;

@@ -2,7 +2,6 @@
 #include "content/zpimageinsert.h"
 
 #include <wand/MagickWand.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -20,11 +19,13 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
@@ -156,16 +157,6 @@ int decodePicture(DVKImageStream* image, const char* path) {
 
 // ---- Streams of the document -------------------------------------------------------------------
 
-int putName(ZPDict* dict, const char* key, const char* name) {
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetName(name, &v));
-}
-
-int putInt(ZPDict* dict, const char* key, int32_t n) {
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetInt(n, &v));
-}
-
 // Makes data (a heap string, taken over in every case) the data of a new stream object with the
 // dictionary, stored with the filter (none when NULL). The stream, with its reference in *outRef;
 // NULL with the error recorded.
@@ -186,9 +177,9 @@ ZPStream* newDataStream(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* fi
   zpStreamSetFeed(stream, feed);
   int64_t length = static_cast<int64_t>(data->length);
   zpStreamSetLength(stream, length);
-  int rc = putInt(dict, "Length", static_cast<int32_t>(length));
+  int rc = zpDictPutInt64(dict, "Length", length);
   if (!rc && filter) {
-    rc = putName(dict, "Filter", filter);
+    rc = zpDictPutName(dict, "Filter", filter);
     ZPObj name{};
     if (!rc) rc = zpStreamPushFilters(stream, zpObjSetName(filter, &name));
   }
@@ -197,10 +188,8 @@ ZPStream* newDataStream(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* fi
     return nullptr;
   }
   zpStreamReleaseFeeds(stream);
-  ZPObj value{};
-  value.kind = ZPOBJ_STREAM;
-  value.payload.stream = stream;
-  if (!zpDocAddObj(doc, &value, outRef)) {
+  ZPObj value;
+  if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), outRef)) {
     zpStreamCloseFeeds(stream);
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocAddObj");
     return nullptr;
@@ -210,28 +199,27 @@ ZPStream* newDataStream(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* fi
 }
 
 // The bytes deflated into a new heap string; NULL with the error recorded.
-ZPString* deflateBytes(const uint8_t* bytes, int64_t n, const char* tag) {
-  uLongf bound = compressBound(static_cast<uLong>(n));
-  ZPString* packed = zpStringCreateEmpty(nullptr, bound);
-  if (!packed) return nullptr;
-  uLongf size = bound;
-  if (compress2(reinterpret_cast<Bytef*>(packed->bytes), &size, bytes, static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) !=
-      Z_OK) {
-    free(packed);
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", tag);
+ZPString* deflateBytes(const uint8_t* bytes, int64_t n) {
+  if (n < 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "deflateBytes");
     return nullptr;
   }
-  packed->length = size;
-  return packed;
+  DVKBuffer packed{};
+  ZPString* result = nullptr;
+  if (zpFlateCompress(bytes, static_cast<size_t>(n), &packed, ZPFLATE_DEFAULT_LEVEL) == 0)
+    result = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
+  free(packed.data);
+  return result;
 }
 
 // An image dictionary of the picture's size with 8 bits per component.
 ZPDict* imageDict(ZPDoc* doc, uint32_t width, uint32_t height, const char* colourSpace) {
   ZPDict* dict = zpDictCreate(doc);
   if (!dict) return nullptr;
-  if (putName(dict, "Type", "XObject") || putName(dict, "Subtype", "Image") ||
-      putInt(dict, "Width", static_cast<int32_t>(width)) || putInt(dict, "Height", static_cast<int32_t>(height)) ||
-      putInt(dict, "BitsPerComponent", 8) || putName(dict, "ColorSpace", colourSpace))
+  if (zpDictPutName(dict, "Type", "XObject") || zpDictPutName(dict, "Subtype", "Image") ||
+      zpDictPutInt(dict, "Width", static_cast<int32_t>(width)) ||
+      zpDictPutInt(dict, "Height", static_cast<int32_t>(height)) ||
+      zpDictPutInt(dict, "BitsPerComponent", 8) || zpDictPutName(dict, "ColorSpace", colourSpace))
     return nullptr;
   return dict;
 }
@@ -424,13 +412,13 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
       ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->pool);
       ZPObj v{};
       for (int32_t i = 0; decode && i < 8; i++) zpArraySet(decode, i, zpObjSetInt(i % 2 == 0 ? 1 : 0, &v));
-      if (!decode || zpDictPut(dict, zpNameIntern("Decode"), zpObjSetArray(decode, &v)) != 0) {
+      if (!decode || zpDictPutArray(dict, "Decode", decode) != 0) {
         free(data);
         return nullptr;
       }
     }
   } else {
-    data = deflateBytes(image->data, image->dataLength, "zpImageCreateXObjectFromFile");
+    data = deflateBytes(image->data, image->dataLength);
   }
   if (!data) {
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -454,12 +442,10 @@ int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* dict) {
   if (!image->alpha) return 0;
   ZPDict* maskDict = imageDict(doc, image->width, image->height, "DeviceGray");
   if (!maskDict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPString* data =
-      deflateBytes(image->alpha, static_cast<int64_t>(image->width) * image->height, "zpImageAddSoftmask");
+  ZPString* data = deflateBytes(image->alpha, static_cast<int64_t>(image->width) * image->height);
   uint32_t ref = 0;
   if (!data || !newDataStream(doc, maskDict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern("SMask"), zpObjSetRef(ref, &v));
+  return zpDictPutRef(dict, "SMask", ref);
 }
 
 // ---- Placement ----------------------------------------------------------------------------------

@@ -106,8 +106,7 @@ int zpMCPushLayer(ZPParseContext* context, ZPDict* dict) {
     if (uint32_t id = zpDictGetID(parent)) {
       zpObjSetRef(id, &value);
     } else {
-      value.kind = ZPOBJ_DICT;
-      value.payload.dict = parent;
+      zpObjSetDict(parent, &value);
     }
     if (parent != dict) zpDictPut(dict, zpNameIntern("Parent"), &value);
   }

@@ -41,33 +41,17 @@
 
 namespace {
 
-int putName(ZPDict* dict, const char* key, const char* name) {
-  ZPObj value;
-  zpObjSetName(name, &value);
-  return zpDictPut(dict, zpNameIntern(key), &value);
-}
-
-int putValue(ZPDict* dict, const char* key, uint8_t kind, void* pointer) {
-  ZPObj value;
-  value.kind = kind;
-  value.payload.raw = 0;
-  value.payload.p = pointer;
-  return zpDictPut(dict, zpNameIntern(key), &value);
-}
-
 // Catalog with an empty Pages tree, an Info dictionary, and the document's user dictionary.
 int buildEmpty(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
   ZPDict* pages = zpDictCreate(doc);
   ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
   if (!catalog || !pages || !kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj count;
-  zpObjSetInt(0, &count);
-  int rc = putName(catalog, "Type", "Catalog");
-  if (!rc) rc = putName(pages, "Type", "Pages");
-  if (!rc) rc = putValue(pages, "Kids", ZPOBJ_ARRAY, kids);
-  if (!rc) rc = zpDictPut(pages, zpNameIntern("Count"), &count);
-  if (!rc) rc = putValue(catalog, "Pages", ZPOBJ_DICT, pages);
+  int rc = zpDictPutName(catalog, "Type", "Catalog");
+  if (!rc) rc = zpDictPutName(pages, "Type", "Pages");
+  if (!rc) rc = zpDictPutArray(pages, "Kids", kids);
+  if (!rc) rc = zpDictPutInt(pages, "Count", 0);
+  if (!rc) rc = zpDictPutDict(catalog, "Pages", pages);
   if (rc) return rc;
   doc->catalog = catalog;
 

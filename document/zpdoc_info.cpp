@@ -123,13 +123,8 @@ int32_t zpDocGetPageCount(ZPDoc* doc) {
       if (type && strcmp(zpNameGetStr(type->payload.name), "Pages") == 0) pages = value->payload.dict;
     }
     if (!pages) return -1;
-    ZPObj link;
-    zpObjSetRef(pages->id, &link);
-    if (!pages->id) {
-      link.kind = ZPOBJ_DICT;
-      link.payload.dict = pages;
-    }
-    if (zpDictPut(doc->catalog, zpNameIntern("Pages"), &link) != 0) return -1;
+    int rc = pages->id ? zpDictPutRef(doc->catalog, "Pages", pages->id) : zpDictPutDict(doc->catalog, "Pages", pages);
+    if (rc != 0) return -1;
   }
   ZPObj* type = zpDictGet(pages, "Type", ZPOBJ_NAME);
   if (type && strcmp(zpNameGetStr(type->payload.name), "Page") == 0) return 1;
@@ -142,8 +137,7 @@ int zpDocSetPageCount(ZPDoc* doc, int32_t n) {
   if (!doc) return 0;
   ZPDict* pages = catalogDict(doc, "Pages");
   if (!pages || !zpDictGet(pages, "Count", ZPOBJ_INT)) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
-  ZPObj value;
-  return zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(n, &value));
+  return zpDictPutInt(pages, "Count", n);
 }
 
 int zpDocEvalString(ZPDoc* doc, ZPParseContext* context, ZPObj* result, const char* text, int type) {
@@ -229,8 +223,7 @@ int zpDictSetString(ZPDict* dict, const char* key, const char* text) {
   DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
   ZPString* s = zpStringCreate(pool, text, strlen(text));
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj value;
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &value));
+  return zpDictPutString(dict, key, s);
 }
 
 int zpDictSetIString(ZPDict* dict, const char* key, const ichar* text) {
@@ -238,8 +231,7 @@ int zpDictSetIString(ZPDict* dict, const char* key, const ichar* text) {
   DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
   ZPString* s = zpStringCreateFromIChar(pool, text, istrlen(text));
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj value;
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &value));
+  return zpDictPutString(dict, key, s);
 }
 
 int zpDocSetInfoStrings(ZPDoc* doc, const ichar* title, const ichar* subject, const ichar* author,
@@ -283,8 +275,7 @@ int zpDocResetInfo(ZPDoc* doc, const char* creator, const ichar* author) {
     bytes[n++] = 0;
     ZPString* s = zpStringCreate(doc->pool, bytes, n);
     if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPObj value;
-    rc = zpDictPut(dict, zpNameIntern("Author"), zpObjSetString(s, &value));
+    rc = zpDictPutString(dict, "Author", s);
     if (rc) return rc;
   } else {
     zpDictRemove(dict, zpNameIntern("Author"));
@@ -299,8 +290,7 @@ int32_t zpDocGetDocumentId(ZPDoc* doc) {
   if (!info) return 0;
   ZPObj* id = zpDictGet(info->payload.dict, "DocumentId", ZPOBJ_INT);
   if (id) return id->payload.i;
-  ZPObj value;
-  zpObjSetInt(static_cast<int32_t>(time(nullptr)), &value);
-  zpDictPut(info->payload.dict, zpNameIntern("DocumentId"), &value);
-  return value.payload.i;
+  int32_t made = static_cast<int32_t>(time(nullptr));
+  zpDictPutInt(info->payload.dict, "DocumentId", made);
+  return made;
 }

@@ -64,8 +64,7 @@ void writeCount(ZPDoc* doc) {
     dvkErrorClear();
     return;
   }
-  ZPObj value;
-  zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value));
+  zpDictPutInt(pages->payload.dict, "Count", doc->pageCount);
 }
 
 // What every edit of the order does at its end. The per-page colour cache is indexed by page, so
@@ -160,8 +159,7 @@ int normaliseKid(ZPDoc* doc, ZPObj* kid, void* user) {
     }
   }
   if (state->rootRef && zpDictFind(dict, zpNameIntern("Parent"))) {
-    ZPObj parent;
-    int rc = zpDictPut(dict, zpNameIntern("Parent"), zpObjSetRef(state->rootRef, &parent));
+    int rc = zpDictPutRef(dict, "Parent", state->rootRef);
     if (rc) {
       state->rc = rc;
       return rc;
@@ -532,10 +530,10 @@ ZPObj* zpDocBuildPagesTree(ZPDoc* doc) {
     zpObjSetRef(static_cast<uint32_t>(doc->pageRefs[i]), &value);
     if (zpArraySet(kids, i, &value) != 0 || zpPageObjSetParent(doc, &value, pages->id) != 0) return nullptr;
   }
-  if (zpDictPut(pages, zpNameIntern("Type"), zpObjSetName("Pages", &value)) != 0 ||
-      zpDictPut(pages, zpNameIntern("Kids"), zpObjSetArray(kids, &value)) != 0 ||
-      zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value)) != 0 ||
-      zpDictPut(doc->catalog, zpNameIntern("Pages"), zpObjSetRef(pages->id, &value)) != 0)
+  if (zpDictPutName(pages, "Type", "Pages") != 0 ||
+      zpDictPutArray(pages, "Kids", kids) != 0 ||
+      zpDictPutInt(pages, "Count", doc->pageCount) != 0 ||
+      zpDictPutRef(doc->catalog, "Pages", pages->id) != 0)
     return nullptr;
   doc->pageTreeChanged = 0;
   doc->hasPageNodes = 1;

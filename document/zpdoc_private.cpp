@@ -77,11 +77,6 @@ bool flag(ZPDict* dict, const char* key, int32_t* out) {
   return true;
 }
 
-int putBool(ZPDict* dict, const char* key, int on) {
-  ZPObj value;
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetBool(on ? 1 : 0, &value));
-}
-
 }  // namespace
 
 // ---- Private dictionary ------------------------------------------------------------------------
@@ -91,11 +86,7 @@ ZPDict* zpDocGetPrivateDict(ZPDoc* doc) {
   if (ZPDict* existing = existingPrivate(doc)) return existing;
   ZPDict* dict = zpDictCreate(doc);
   if (!dict) return nullptr;
-  ZPObj value;
-  value.kind = ZPOBJ_DICT;
-  value.payload.raw = 0;
-  value.payload.dict = dict;
-  if (zpDictPut(doc->catalog, zpNameIntern("Pallex"), &value) != 0) return nullptr;
+  if (zpDictPutDict(doc->catalog, "Pallex", dict) != 0) return nullptr;
   ZPDict* stored = existingPrivate(doc);
   if (!stored) return nullptr;
   doc->docUid[ZPDOC_UID_SIZE - 1] = '\0';
@@ -167,27 +158,25 @@ int zpDocLockingAllowed(ZPDoc* doc) {
 int zpDocSetLockingAllowed(ZPDoc* doc, int allowed) {
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
-  return priv ? putBool(priv, "LimitLocking", !allowed) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return priv ? zpDictPutBool(priv, "LimitLocking", !allowed) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 }
 
 int zpDocSetDisplayUnits(ZPDoc* doc, const char* units) {
   if (!doc || !units) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj value;
-  return zpDictPut(priv, zpNameIntern("DisplayUnits"), zpObjSetName(units, &value));
+  return zpDictPutName(priv, "DisplayUnits", units);
 }
 
 int zpDocSaveGridSettings(ZPDoc* doc) {
   if (!doc) return 0;
   ZPDict* priv = zpDocGetPrivateDict(doc);
   if (!priv) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj value;
-  int rc = putBool(priv, "ShowGuides", doc->showGuides);
-  if (!rc) rc = putBool(priv, "SnapToGrid", doc->snapToGrid);
-  if (!rc) rc = putBool(priv, "ShowGrid", doc->showGrid);
-  if (!rc) rc = zpDictPut(priv, zpNameIntern("GridSpacing"), zpObjSetReal(doc->gridSpacing, &value));
-  if (!rc) rc = zpDictPut(priv, zpNameIntern("GridDivisions"), zpObjSetInt(doc->gridDivisions, &value));
+  int rc = zpDictPutBool(priv, "ShowGuides", doc->showGuides);
+  if (!rc) rc = zpDictPutBool(priv, "SnapToGrid", doc->snapToGrid);
+  if (!rc) rc = zpDictPutBool(priv, "ShowGrid", doc->showGrid);
+  if (!rc) rc = zpDictPutReal(priv, "GridSpacing", doc->gridSpacing);
+  if (!rc) rc = zpDictPutInt(priv, "GridDivisions", doc->gridDivisions);
   return rc;
 }
 
@@ -285,7 +274,7 @@ int zpDocAddChangeInfo(ZPDoc* doc) {
   if (!list) {
     list = zpArrayCreate(doc, 0);
     if (!list || zpArrayAppend(list, &null) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    int rc = zpDictPut(priv, zpNameIntern("Changes"), zpObjSetArray(list, &value));
+    int rc = zpDictPutArray(priv, "Changes", list);
     if (rc) return rc;
     list = zpDocGetChangeLog(doc);
     if (!list) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -27,8 +27,7 @@ ZPDict* zpDocGetUserRestrictions(ZPDoc* doc) {
   if (value && value->kind == ZPOBJ_DICT) return value->payload.dict;
   ZPDict* dict = zpDictCreateIndirect(doc);
   if (!dict) return nullptr;
-  ZPObj ref;
-  if (zpDictPut(priv, zpNameIntern("UserRestrictions"), zpObjSetRef(dict->id, &ref)) != 0) return nullptr;
+  if (zpDictPutRef(priv, "UserRestrictions", dict->id) != 0) return nullptr;
   return dict;
 }
 
@@ -45,8 +44,7 @@ int zpDocSetUserRestriction(ZPDoc* doc, const char* name, int value) {
   ZPObj* current = entryValue(dict, name);
   int on = value ? 1 : 0;
   if (current && current->kind == ZPOBJ_BOOL && (current->payload.i ? 1 : 0) == on) return 0;
-  ZPObj stored;
-  int rc = zpDictPut(dict, zpNameIntern(name), zpObjSetBool(on, &stored));
+  int rc = zpDictPutBool(dict, name, on);
   if (!rc) zpDocSetModified(doc);
   return rc;
 }

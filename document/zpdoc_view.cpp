@@ -173,8 +173,8 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
     if (!dest) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj value;
     ZPObj null{};
-    int rc = zpDictPut(doc->catalog, zpNameIntern("OpenAction"), zpObjSetRef(action->id, &value));
-    if (!rc) rc = zpDictPut(action, zpNameIntern("S"), zpObjSetName("GoTo", &value));
+    int rc = zpDictPutRef(doc->catalog, "OpenAction", action->id);
+    if (!rc) rc = zpDictPutName(action, "S", "GoTo");
     if (!rc && fitKind != ZPVIEW_TWO_PAGE) {
       const char* layout = nameOf(catalogValue(doc, "PageLayout"));
       if (layout && (strcmp(layout, "TwoColumnLeft") == 0 || strcmp(layout, "TwoColumnRight") == 0 ||
@@ -198,10 +198,10 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
         if (!rc) rc = zpArrayAppend(dest, &null);
         if (!rc) rc = zpArrayAppend(dest, zpObjSetReal(fitKind == ZPVIEW_TWO_PAGE ? 0.0f : zoom, &value));
         if (!rc && fitKind == ZPVIEW_TWO_PAGE)
-          rc = zpDictPut(doc->catalog, zpNameIntern("PageLayout"), zpObjSetName("TwoPageLeft", &value));
+          rc = zpDictPutName(doc->catalog, "PageLayout", "TwoPageLeft");
         break;
     }
-    if (!rc) rc = zpDictPut(action, zpNameIntern("D"), zpObjSetArray(dest, &value));
+    if (!rc) rc = zpDictPutArray(action, "D", dest);
     if (!rc) rc = zpDocLoadOpenAction(doc);
     if (rc) return rc;
     // The record read back says XYZ; the two-page request is what the caller asked for.
@@ -211,9 +211,8 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
   bool modeChanged = catalogPageMode(doc) != pageMode;
   if (modeChanged) {
     static const char* const names[] = {nullptr, "UseOutlines", "UseThumbs", "UseAttachments", "UseOC"};
-    ZPObj value;
     if (pageMode >= 1 && pageMode <= 4) {
-      int rc = zpDictPut(doc->catalog, zpNameIntern("PageMode"), zpObjSetName(names[pageMode], &value));
+      int rc = zpDictPutName(doc->catalog, "PageMode", names[pageMode]);
       if (rc) return rc;
     } else if (zpDictFind(doc->catalog, zpNameIntern("PageMode"))) {
       zpDictRemove(doc->catalog, zpNameIntern("PageMode"));

@@ -2,8 +2,6 @@
 // creating portfolios and adding, removing and reordering their files.
 #include "document/zpdoccollection.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpflate.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
@@ -44,30 +43,6 @@ constexpr size_t kChunk = 32768;
 ZPObj* entryOf(ZPDict* dict, const char* key) { return zpDictProbe(dict, key); }
 ZPDict* dictOf(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
-ZPObj dictValue(ZPDict* dict) {
-  ZPObj v{};
-  v.kind = ZPOBJ_DICT;
-  v.payload.dict = dict;
-  return v;
-}
-
-int putRef(ZPDict* dict, const char* key, uint32_t ref) {
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetRef(ref, &v));
-}
-
-int putName(ZPDict* dict, const char* key, const char* name) {
-  ZPObj v{};
-  zpObjSetName(name, &v);
-  if (v.kind != ZPOBJ_NAME) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return zpDictPut(dict, zpNameIntern(key), &v);
-}
-
-int putInt(ZPDict* dict, const char* key, int32_t n) {
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetInt(n, &v));
-}
-
 // A text string of UTF-8 text: single bytes when every character is below 128, else UTF-16BE.
 ZPString* textString(ZPDoc* doc, const char* utf8) {
   ichar* text = utf8toistrAlloc(utf8 ? utf8 : "");
@@ -80,8 +55,7 @@ ZPString* textString(ZPDoc* doc, const char* utf8) {
 int putText(ZPDict* dict, const char* key, const char* utf8) {
   ZPString* s = textString(dict->doc, utf8);
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj v{};
-  return zpDictPut(dict, zpNameIntern(key), zpObjSetString(s, &v));
+  return zpDictPutString(dict, key, s);
 }
 
 // ---- Names and extensions ------------------------------------------------------------------------
@@ -267,9 +241,36 @@ int writeStreamData(ZPDoc* doc, ZPStream* stream, const char* path) {
   return rc;
 }
 
+// The files a member is deflated from and into, with their names for the errors.
+struct FileCopy {
+  FILE* in;
+  FILE* out;
+  const char* inPath;
+  const char* outPath;
+};
+
+int64_t readMember(void* user, uint8_t* buffer, size_t size) {
+  auto* copy = static_cast<FileCopy*>(user);
+  size_t n = fread(buffer, 1, size, copy->in);
+  if (ferror(copy->in)) {
+    DVKERR(DVK_ERR_READ_FAILED, "'%s'", copy->inPath);
+    return -1;
+  }
+  return static_cast<int64_t>(n);
+}
+
+int writePacked(void* user, const uint8_t* bytes, size_t n) {
+  auto* copy = static_cast<FileCopy*>(user);
+  if (fwrite(bytes, 1, n, copy->out) != n) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "'%s'", copy->outPath);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
 // Deflates the file into a new temporary file of the document and makes an indirect stream of it
 // (FlateDecode, Params Size). The stream's packed reference goes to outRef.
-int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef, ZPStream** outStream) {
+int compressFile(ZPDoc* doc, const char* path, uint32_t* outRef, ZPStream** outStream) {
   *outRef = 0;
   FILE* in = dvkFOpen(path, "rb");
   if (!in) {
@@ -283,46 +284,12 @@ int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef
     DVKERR(DVK_ERR_CREATE_FAILED, "'%s'", packed);
     rc = DVK_ERR_CREATE_FAILED;
   }
-  z_stream z{};
-  bool zOpen = false;
-  if (!rc) {
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
-      DVKERR(DVK_ERR_NO_MEMORY, "%s", tag);
-      rc = DVK_ERR_NO_MEMORY;
-    } else {
-      zOpen = true;
-    }
-  }
   int64_t size = 0;
   int64_t packedSize = 0;
-  std::vector<unsigned char> inBuf(kChunk), outBuf(kChunk);
-  while (!rc) {
-    size_t n = fread(inBuf.data(), 1, kChunk, in);
-    if (ferror(in)) {
-      DVKERR(DVK_ERR_READ_FAILED, "'%s'", path);
-      rc = DVK_ERR_READ_FAILED;
-      break;
-    }
-    size += static_cast<int64_t>(n);
-    int flush = n < kChunk ? Z_FINISH : Z_NO_FLUSH;
-    z.next_in = inBuf.data();
-    z.avail_in = static_cast<uInt>(n);
-    int zr;
-    do {
-      z.next_out = outBuf.data();
-      z.avail_out = static_cast<uInt>(kChunk);
-      zr = deflate(&z, flush);
-      size_t have = kChunk - z.avail_out;
-      if (have && fwrite(outBuf.data(), 1, have, out) != have) {
-        DVKERR(DVK_ERR_WRITE_FAILED, "'%s'", packed);
-        rc = DVK_ERR_WRITE_FAILED;
-        break;
-      }
-      packedSize += static_cast<int64_t>(have);
-    } while (z.avail_out == 0);
-    if (flush == Z_FINISH || zr == Z_STREAM_END) break;
+  if (!rc) {
+    FileCopy copy{in, out, path, packed};
+    rc = zpFlateCompressStream(readMember, writePacked, &copy, ZPFLATE_DEFAULT_LEVEL, &size, &packedSize);
   }
-  if (zOpen) deflateEnd(&z);
   fclose(in);
   if (out && fclose(out) != 0 && !rc) rc = DVK_ERR_WRITE_FAILED;
   if (rc) return rc;
@@ -333,13 +300,10 @@ int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef
   if (!params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpStreamSetDict(stream, dict);
   zpStreamMarkNew(stream);
-  ZPObj v{};
-  if (putName(dict, "Type", "EmbeddedFile") || putName(dict, "Filter", "FlateDecode") ||
-      zpDictPut(dict, zpNameIntern("Length"), zpObjSetInt(static_cast<int32_t>(packedSize), &v)) ||
-      zpDictPut(params, zpNameIntern("Size"), zpObjSetInt(static_cast<int32_t>(size), &v)))
+  if (zpDictPutName(dict, "Type", "EmbeddedFile") || zpDictPutName(dict, "Filter", "FlateDecode") ||
+      zpDictPutInt64(dict, "Length", packedSize) || zpDictPutInt64(params, "Size", size) ||
+      zpDictPutDict(dict, "Params", params))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj pv = dictValue(params);
-  if (zpDictPut(dict, zpNameIntern("Params"), &pv)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPFeed* feed = zpFileFeedCreate(packed, 0, -1);
   if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpStreamSetFeed(stream, feed);
@@ -352,10 +316,8 @@ int compressFile(ZPDoc* doc, const char* path, const char* tag, uint32_t* outRef
     return rc;
   }
   zpStreamReleaseFeeds(stream);
-  ZPObj sv{};
-  sv.kind = ZPOBJ_STREAM;
-  sv.payload.stream = stream;
-  if (!zpDocAddObj(doc, &sv, outRef)) {
+  ZPObj sv;
+  if (!zpDocAddObj(doc, zpObjSetStream(stream, &sv), outRef)) {
     zpStreamCloseFeeds(stream);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
@@ -471,19 +433,19 @@ ZPArray* newEmbeddedNames(ZPDoc* doc, int32_t n) {
   ZPDict* names = dictOf(catalog, "Names");
   if (!names) {
     names = zpDictCreateIndirect(doc);
-    if (!names || putRef(catalog, "Names", names->id)) return nullptr;
+    if (!names || zpDictPutRef(catalog, "Names", names->id)) return nullptr;
   }
   ZPDict* embedded = dictOf(names, "EmbeddedFiles");
   if (!embedded) {
     embedded = zpDictCreateIndirect(doc);
-    if (!embedded || putRef(names, "EmbeddedFiles", embedded->id)) return nullptr;
+    if (!embedded || zpDictPutRef(names, "EmbeddedFiles", embedded->id)) return nullptr;
   }
   ZPArray* array = zpArrayCreateInPool(doc, 2 * n, doc->pool);
   if (!array) return nullptr;
   ZPObj av{};
   uint32_t ref = 0;
   ZPObj* stored = zpDocAddObj(doc, zpObjSetArray(array, &av), &ref);
-  if (!stored || putRef(embedded, "Names", ref)) return nullptr;
+  if (!stored || zpDictPutRef(embedded, "Names", ref)) return nullptr;
   zpDictRemove(embedded, zpNameIntern("Kids"));
   return stored->payload.array;
 }
@@ -509,8 +471,8 @@ int embedFileStream(ZPDoc* doc, const ZPCollectionData* data, const char* mime, 
   }
   if (rc) return rc;
   ZPStream* stream = nullptr;
-  rc = compressFile(doc, outPath, "addEmbeddedFileStream", outRef, &stream);
-  if (!rc && mime) rc = putName(zpStreamGetDict(stream), "Subtype", mime);
+  rc = compressFile(doc, outPath, outRef, &stream);
+  if (!rc && mime) rc = zpDictPutName(zpStreamGetDict(stream), "Subtype", mime);
   return rc;
 }
 
@@ -519,7 +481,7 @@ ZPDict* ensureItem(ZPDict* filespec) {
   ZPDict* item = dictOf(filespec, "CI");
   if (item) return item;
   item = zpDictCreateIndirect(filespec->doc);
-  if (!item || putRef(filespec, "CI", item->id)) return nullptr;
+  if (!item || zpDictPutRef(filespec, "CI", item->id)) return nullptr;
   return item;
 }
 
@@ -567,15 +529,13 @@ int addEmbedded(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* d
   if (!rc && !ef) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj ref{};
   if (!rc) rc = zpArraySet(names, k + 1, zpObjSetRef(filespec->id, &ref));
-  ZPObj empty{};
   ZPString* desc = rc ? nullptr : zpStringCreate(doc->pool, "", 0);
   if (!rc && !desc) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!rc) rc = putName(filespec, "Type", "Filespec");
-  if (!rc) rc = zpDictPut(filespec, zpNameIntern("Desc"), zpObjSetString(desc, &empty));
+  if (!rc) rc = zpDictPutName(filespec, "Type", "Filespec");
+  if (!rc) rc = zpDictPutString(filespec, "Desc", desc);
   if (!rc) rc = putText(filespec, "F", data->name);
   if (!rc) rc = putText(filespec, "UF", data->name);
-  ZPObj efv = dictValue(ef);
-  if (!rc) rc = zpDictPut(filespec, zpNameIntern("EF"), &efv);
+  if (!rc) rc = zpDictPutDict(filespec, "EF", ef);
   if (rc) return rc;
 
   int32_t previous = zpSetAddPallexInfo(1);
@@ -583,10 +543,10 @@ int addEmbedded(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* d
   rc = embedFileStream(doc, data, mime, &streamRef, streamPath);
   zpSetAddPallexInfo(previous);
   if (rc) return rc;
-  if (streamRef && (rc = putRef(ef, "F", streamRef)) != 0) return rc;
+  if (streamRef && (rc = zpDictPutRef(ef, "F", streamRef)) != 0) return rc;
   ZPDict* item = ensureItem(filespec);
   if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rc = putInt(item, "DravikSort", s);
+  rc = zpDictPutInt(item, "DravikSort", s);
   if (!rc && outFilespec) *outFilespec = filespec;
   return rc;
 }
@@ -868,7 +828,7 @@ int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, 
       if (!rc) rc = zpSerialise(source, entry.doc, option1, option2, option3, option4, option5, options, 1);
     }
     uint32_t ref = 0;
-    if (!rc) rc = compressFile(doc, source, "szCollection", &ref, nullptr);
+    if (!rc) rc = compressFile(doc, source, &ref, nullptr);
     ZPDict* ef = rc ? nullptr : zpFilespecGetEF(entry.filespec);
     if (!rc && !ef) {
       DVKERR(DVK_ERR_TYPE_CHECK, "Unexpected embedded file type");
@@ -881,7 +841,7 @@ int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, 
       ZPObj* added = zpDocGetObj(doc, ref);
       if (subtype && subtype->kind == ZPOBJ_NAME && added && added->kind == ZPOBJ_STREAM)
         zpDictPut(zpStreamGetDict(added->payload.stream), zpNameIntern("Subtype"), subtype);
-      rc = putRef(ef, "F", ref);
+      rc = zpDictPutRef(ef, "F", ref);
     }
     if (rc) return rc;
   }
@@ -952,22 +912,18 @@ int zpDocSetCollectionSortSchema(ZPDoc* doc) {
   ZPDict* schema = dictOf(collection, "Schema");
   if (!schema) {
     schema = zpDictCreate(doc);
-    ZPObj v = dictValue(schema);
-    if (!schema || zpDictPut(collection, zpNameIntern("Schema"), &v)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!schema || zpDictPutDict(collection, "Schema", schema)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPDict* field = zpDictCreate(doc);
   if (!field) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj t{};
-  int rc = putName(field, "Subtype", "N");
+  int rc = zpDictPutName(field, "Subtype", "N");
   if (!rc) rc = putText(field, "N", "DravikSort");
-  if (!rc) rc = zpDictPut(field, zpNameIntern("E"), zpObjSetBool(1, &t));
-  ZPObj fv = dictValue(field);
-  if (!rc && !dictOf(schema, "DravikSort")) rc = zpDictPut(schema, zpNameIntern("DravikSort"), &fv);
+  if (!rc) rc = zpDictPutBool(field, "E", 1);
+  if (!rc && !dictOf(schema, "DravikSort")) rc = zpDictPutDict(schema, "DravikSort", field);
   ZPDict* sort = rc ? nullptr : zpDictCreate(doc);
   if (!rc && !sort) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!rc) rc = putName(sort, "S", "DravikSort");
-  ZPObj sv = dictValue(sort);
-  if (!rc) rc = zpDictPut(collection, zpNameIntern("Sort"), &sv);
+  if (!rc) rc = zpDictPutName(sort, "S", "DravikSort");
+  if (!rc) rc = zpDictPutDict(collection, "Sort", sort);
   return rc;
 }
 
@@ -1004,12 +960,13 @@ ZPDoc* zpDocCreateCollection(const char* const* paths, int32_t count, const char
     return nullptr;
   };
   ZPDict* collection = zpDictCreateIndirect(doc);
-  if (!collection || putRef(zpDocGetCatalog(doc), "Collection", collection->id) || putName(collection, "Type", "Collection"))
+  if (!collection || zpDictPutRef(zpDocGetCatalog(doc), "Collection", collection->id) ||
+      zpDictPutName(collection, "Type", "Collection"))
     return fail();
   int32_t first = 0;
   for (int32_t i = 0; i < n; i++)
     if (data[i].sortIndex == 0) first = i;
-  if (putText(collection, "D", data[first].name) || putName(collection, "View", "T") ||
+  if (putText(collection, "D", data[first].name) || zpDictPutName(collection, "View", "T") ||
       zpDocSetCollectionSortSchema(doc))
     return fail();
   ZPArray* names = newEmbeddedNames(doc, n);
@@ -1104,7 +1061,7 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
         ZPDict* item = oldFiles[e].filespec ? ensureItem(oldFiles[e].filespec) : nullptr;
         if (item) {
           files[e].item = item;
-          rc = putInt(item, "DravikSort", e);
+          rc = zpDictPutInt(item, "DravikSort", e);
         }
         break;
       }
@@ -1209,7 +1166,7 @@ int zpDocMoveCollectionFiles(ZPDoc* doc, int32_t from, int32_t to, int before) {
     ZPDict* item = files[i].filespec ? ensureItem(files[i].filespec) : nullptr;
     if (!item) continue;
     files[i].item = item;
-    rc = putInt(item, "DravikSort", i);
+    rc = zpDictPutInt(item, "DravikSort", i);
   }
   if (!rc) zpDocSetModified(doc);
   return rc;

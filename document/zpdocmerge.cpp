@@ -343,11 +343,9 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
       ZPDict* encrypt = zpDocGetEncryptDict(doc);
       dvkErrorClear();
       if (encrypt) {
-        ZPObj value{};
-        value.kind = ZPOBJ_DICT;
-        value.payload.dict = encrypt;
+        ZPObj value;
         ZPObj copy;
-        zpObjCopyToDoc(target, doc, &value, &copy, 0);
+        zpObjCopyToDoc(target, doc, zpObjSetDict(encrypt, &value), &copy, 0);
         uint32_t ref = 0;
         if (copy.kind != ZPOBJ_DICT || !zpDocAddObj(target, &copy, &ref)) {
           rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
@@ -513,9 +511,8 @@ ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
   // page first.
   if (zpPageStoreBoxes(page) != 0) return nullptr;
   if (zpPageDictInheritAttr(page->dict, "Rotate") != 0) dvkErrorClear();
-  ZPObj value{};
-  value.kind = ZPOBJ_DICT;
-  value.payload.dict = page->dict;
+  ZPObj value;
+  zpObjSetDict(page->dict, &value);
   uint32_t sourceRef = page->dict->id;
 
   uint32_t newRef = zpXRefNewRef(doc);

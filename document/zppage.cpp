@@ -34,20 +34,6 @@
 
 namespace {
 
-int putName(ZPDict* dict, const char* key, const char* name) {
-  ZPObj value;
-  zpObjSetName(name, &value);
-  return zpDictPut(dict, zpNameIntern(key), &value);
-}
-
-ZPObj dictValue(ZPDict* dict) {
-  ZPObj value;
-  value.kind = ZPOBJ_DICT;
-  value.payload.raw = 0;
-  value.payload.dict = dict;
-  return value;
-}
-
 // Balanced trees of real files are a few levels deep; other readers refuse trees some dozens of
 // levels deep (they recurse). A deeper tree is read in full and written flat at the next save.
 constexpr size_t kFlatDepth = 32;
@@ -328,8 +314,7 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   if (cut || found != count) {
     doc->pageTreeChanged = 1;
     ZPObj* pages = doc->catalog ? zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT) : nullptr;
-    ZPObj value;
-    if (pages && zpDictPut(pages->payload.dict, zpNameIntern("Count"), zpObjSetInt(found, &value)) != 0)
+    if (pages && zpDictPutInt(pages->payload.dict, "Count", found) != 0)
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     dvkErrorClear();
   }
@@ -375,11 +360,10 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
     if (!rc) rc = zpPageObjSetParent(doc, &ref, pages->id);
     if (rc) return rc;
   }
-  ZPObj value;
-  int rc = putName(pages, "Type", "Pages");
-  if (!rc) rc = zpDictPut(pages, zpNameIntern("Kids"), zpObjSetArray(kids, &value));
-  if (!rc) rc = zpDictPut(pages, zpNameIntern("Count"), zpObjSetInt(doc->pageCount, &value));
-  if (!rc) rc = zpDictPut(doc->catalog, zpNameIntern("Pages"), zpObjSetRef(pages->id, &value));
+  int rc = zpDictPutName(pages, "Type", "Pages");
+  if (!rc) rc = zpDictPutArray(pages, "Kids", kids);
+  if (!rc) rc = zpDictPutInt(pages, "Count", doc->pageCount);
+  if (!rc) rc = zpDictPutRef(doc->catalog, "Pages", pages->id);
   if (rc) return rc;
   doc->hasPageNodes = 1;
   doc->pageTreeChanged = 0;
@@ -445,8 +429,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
       zpPageRelease(page);
       return nullptr;
     }
-    ZPObj value = dictValue(resources);
-    if (zpDictPut(dict, zpNameIntern("Resources"), &value) != 0) {
+    if (zpDictPutDict(dict, "Resources", resources) != 0) {
       zpPageRelease(page);
       return nullptr;
     }
@@ -520,9 +503,8 @@ ZPPage* zpPageCreate(ZPDoc* doc) {
   if (!page) return nullptr;
   ZPDict* dict = zpDictCreateIndirect(doc);
   ZPDict* resources = dict ? zpDictCreateIndirect(doc) : nullptr;
-  ZPObj value;
-  if (!resources || putName(dict, "Type", "Page") != 0 ||
-      zpDictPut(dict, zpNameIntern("Resources"), zpObjSetRef(resources->id, &value)) != 0) {
+  if (!resources || zpDictPutName(dict, "Type", "Page") != 0 ||
+      zpDictPutRef(dict, "Resources", resources->id) != 0) {
     zpPageRelease(page);
     return nullptr;
   }
@@ -794,8 +776,7 @@ void zpPageSetStructureValid(ZPPage* page, int flag) {
   if (flag) {
     zpDictRemove(page->dict, zpNameIntern("DVKValidStructure"));
   } else {
-    ZPObj zero;
-    zpDictPut(page->dict, zpNameIntern("DVKValidStructure"), zpObjSetInt(0, &zero));
+    zpDictPutInt(page->dict, "DVKValidStructure", 0);
   }
 }
 
@@ -816,8 +797,7 @@ void zpPageGetObjectId(ZPPage* page, char* out20) {
   if (dvkRandomName(id, sizeof(id)) != 0) return;
   ZPString* s = zpStringCreate(page->doc ? page->doc->pool : nullptr, id, sizeof(id));
   if (!s) return;
-  ZPObj value;
-  if (zpDictPut(page->dict, zpNameIntern("DVOID"), zpObjSetString(s, &value)) == 0) memcpy(out20, id, sizeof(id));
+  if (zpDictPutString(page->dict, "DVOID", s) == 0) memcpy(out20, id, sizeof(id));
 }
 
 int zpPageStoreBoxes(ZPPage* page) {
@@ -828,6 +808,5 @@ int zpPageStoreBoxes(ZPPage* page) {
   ZPDict* copy = page->resources ? zpDictCopy(page->resources) : nullptr;
   if (page->resources && !copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!copy) return 0;
-  ZPObj value = dictValue(copy);
-  return zpDictPut(page->dict, zpNameIntern("Resources"), &value);
+  return zpDictPutDict(page->dict, "Resources", copy);
 }

@@ -125,8 +125,7 @@ int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name) {
   ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, box);
-  ZPObj value;
-  int rc = zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
+  int rc = zpDictPutArray(page->dict, name, array);
   if (rc) return rc;
   zpDocSetModified(page->doc);
   return 0;
@@ -171,8 +170,7 @@ int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect) {
   array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, rect);
-  ZPObj value;
-  return zpDictPut(page->dict, zpNameIntern(name), zpObjSetArray(array, &value));
+  return zpDictPutArray(page->dict, name, array);
 }
 
 int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect) {
@@ -287,8 +285,7 @@ int zpPageSetRotation(ZPPage* page, int32_t degrees) {
   }
   int32_t stored = degrees % 360;
   if (stored < 0) stored += 360;
-  ZPObj value;
-  int rc = zpDictPut(page->dict, zpNameIntern("Rotate"), zpObjSetInt(stored, &value));
+  int rc = zpDictPutInt(page->dict, "Rotate", stored);
   if (rc) return rc;
   page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
   page->formResourceTop = -1;
@@ -389,8 +386,7 @@ int zpPageObjSetParent(ZPDoc* doc, ZPObj* pageValue, uint32_t parentRef) {
     DVKERR(DVK_ERR_TYPE_CHECK, "zpPageObjSetParent obj is not a dict it is: %s", zpObjSprint(value, text));
     return DVK_ERR_TYPE_CHECK;
   }
-  ZPObj parent;
-  return zpDictPut(value->payload.dict, zpNameIntern("Parent"), zpObjSetRef(parentRef, &parent));
+  return zpDictPutRef(value->payload.dict, "Parent", parentRef);
 }
 
 // ---- Resources ---------------------------------------------------------------------------------
@@ -483,8 +479,7 @@ int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* va
   if (!dict) {
     dict = zpDictCreateIndirect(doc);
     if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPObj link;
-    int rc = zpDictPut(resources, zpNameIntern(category), zpObjSetRef(dict->id, &link));
+    int rc = zpDictPutRef(resources, category, dict->id);
     if (rc) return rc;
   }
   return zpDictPut(dict, key, value);

@@ -478,8 +478,7 @@ int zpPageIsOverset(ZPPage* page) {
 
 int zpPageSetOverset(ZPPage* page, int flag) {
   if (!page || !page->dict) return 0;
-  ZPObj value;
-  return zpDictPut(page->dict, zpNameIntern("Overset"), zpObjSetBool(flag ? 1 : 0, &value));
+  return zpDictPutBool(page->dict, "Overset", flag);
 }
 
 int zpPageHasFIDArray(ZPPage* page) { return page && page->fidArray && zpArrayGetCount(page->fidArray) > 0 ? 1 : 0; }

@@ -80,10 +80,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   ZPDict* labels = pageLabels(doc);
   if (!labels) {
     labels = zpDictCreate(doc);
-    ZPObj v{};
-    v.kind = ZPOBJ_DICT;
-    v.payload.dict = labels;
-    if (!labels || zpDictPut(catalog, zpNameIntern("PageLabels"), &v) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!labels || zpDictPutDict(catalog, "PageLabels", labels) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ZPObj* numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
   ZPObj* kidsValue = probe(labels, "Kids", ZPOBJ_ARRAY);
@@ -93,11 +90,9 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
     ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->pool);
     ZPDict* empty = zpDictCreate(doc);
     if (!nums || !empty) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPObj k{}, e{}, a{};
-    e.kind = ZPOBJ_DICT;
-    e.payload.dict = empty;
-    if (zpArraySet(nums, 0, zpObjSetInt(0, &k)) || zpArraySet(nums, 1, &e) ||
-        zpDictPut(labels, zpNameIntern("Nums"), zpObjSetArray(nums, &a)))
+    ZPObj k{}, e{};
+    if (zpArraySet(nums, 0, zpObjSetInt(0, &k)) || zpArraySet(nums, 1, zpObjSetDict(empty, &e)) ||
+        zpDictPutArray(labels, "Nums", nums))
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
   }
@@ -123,10 +118,8 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   if (!target) {
     ZPDict* fresh = zpDictCreate(doc);
     if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    ZPObj v{};
-    v.kind = ZPOBJ_DICT;
-    v.payload.dict = fresh;
-    if (zpNumTreeInsert(labels, firstPage, &v) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ZPObj v;
+    if (zpNumTreeInsert(labels, firstPage, zpObjSetDict(fresh, &v)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     // The tree stores a copy when the record came from another pool: take the stored one.
     ZPObj* stored = nullptr;
     int32_t key = 0;
@@ -134,18 +127,17 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     target = stored->payload.dict;
   }
-  ZPObj value{};
   int rc = 0;
   if (style && *style) {
-    rc = zpObjSetName(style, &value)->kind == ZPOBJ_NAME ? zpDictPut(target, zpNameIntern("S"), &value) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    rc = zpDictPutName(target, "S", style);
   } else {
     zpDictRemove(target, zpNameIntern("S"));
   }
-  if (!rc) rc = zpDictPut(target, zpNameIntern("St"), zpObjSetInt(firstNumber > 0 ? firstNumber : 1, &value));
+  if (!rc) rc = zpDictPutInt(target, "St", firstNumber > 0 ? firstNumber : 1);
   if (!rc) {
     if (prefix) {
       ZPString* text = zpStringCreateFromIStr(doc->pool, prefix, istrlen(prefix));
-      rc = text ? zpDictPut(target, zpNameIntern("P"), zpObjSetString(text, &value)) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      rc = text ? zpDictPutString(target, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       zpDictRemove(target, zpNameIntern("P"));
     }
@@ -408,33 +400,22 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
     if (!range) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     int rc = 0;
     if (!label.style.empty()) {
-      zpObjSetName(label.style.c_str(), &value);
-      rc = value.kind == ZPOBJ_NAME ? zpDictPut(range, zpNameIntern("S"), &value) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      rc = zpDictPutName(range, "S", label.style.c_str());
       if (!rc && label.number != 1)
-        rc = zpDictPut(range, zpNameIntern("St"), zpObjSetInt(label.number > 0 ? label.number : 1, &value));
+        rc = zpDictPutInt(range, "St", label.number > 0 ? label.number : 1);
     }
     if (!rc && label.hasPrefix) {
       ZPString* text = zpStringCreate(doc->pool, label.prefix.data(), label.prefix.size());
-      rc = text ? zpDictPut(range, zpNameIntern("P"), zpObjSetString(text, &value)) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      rc = text ? zpDictPutString(range, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k), zpObjSetInt(starts[k], &value));
-    if (!rc) {
-      value = ZPObj{};
-      value.kind = ZPOBJ_DICT;
-      value.payload.dict = range;
-      rc = zpArraySet(nums, static_cast<int32_t>(2 * k + 1), &value);
-    }
+    if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k + 1), zpObjSetDict(range, &value));
     if (rc) return rc;
   }
   ZPDict* tree = zpDictCreate(doc);
   if (!tree) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int rc = zpDictPut(tree, zpNameIntern("Nums"), zpObjSetArray(nums, &value));
-  if (!rc) {
-    value = ZPObj{};
-    value.kind = ZPOBJ_DICT;
-    value.payload.dict = tree;
-    rc = zpDictPut(catalog, zpNameIntern("PageLabels"), &value);
-  }
+  int rc = zpDictPutArray(tree, "Nums", nums);
+  if (!rc) rc = zpDictPutDict(catalog, "PageLabels", tree);
   if (!rc) dvkErrorClear();
   return rc;
 }

@@ -30,13 +30,6 @@ ZPName* nameOf(ZPDict* dict, const char* key) {
 
 bool nameIs(const ZPName* name, const char* text) { return name && strcmp(zpNameGetStr(name), text) == 0; }
 
-ZPObj dictValue(ZPDict* dict) {
-  ZPObj v{};
-  v.kind = ZPOBJ_DICT;
-  v.payload.dict = dict;
-  return v;
-}
-
 int putTag(ZPTagInfo* info, ZPName* tag) {
   if (!info->catalogue || !tag) return 0;
   if (zpDictFind(info->catalogue, tag)) return 0;
@@ -371,8 +364,8 @@ ZPDict* zpTagFindAncestor(ZPTagInfo* info, const ZPObj* element, const char* tag
   ZPDict* roleMap = roleMapOf(info, start);
   std::unordered_set<const void*> seen;
   for (int depth = 0; current && depth <= ZPTAG_MAX_DEPTH && seen.insert(current).second; depth++) {
-    ZPObj v = dictValue(current);
-    ZPName* name = zpTagGetName(&v);
+    ZPObj v;
+    ZPName* name = zpTagGetName(zpObjSetDict(current, &v));
     if (!name) return nullptr;
     if (roleReaches(roleMap, name, tag) || classMaps(roleMap, current, tag)) return current;
     current = dictOf(current, "P");
@@ -386,14 +379,14 @@ int zpTagFindTableCell(ZPTagInfo* info, const ZPObj* element, ZPDict** outTable,
   if (outCell) *outCell = nullptr;
   ZPDict* cell = zpTagFindAncestor(info, element, "TD");
   if (!cell) return 0;
-  ZPObj c = dictValue(cell);
-  ZPDict* row = zpTagFindAncestor(info, &c, "TR");
+  ZPObj c;
+  ZPDict* row = zpTagFindAncestor(info, zpObjSetDict(cell, &c), "TR");
   if (!row) {
     dvkTrace(__FILE__, __LINE__, "Got a word in a cell that's not in a row\n");
     return 0;
   }
-  ZPObj r = dictValue(row);
-  ZPDict* table = zpTagFindAncestor(info, &r, "Table");
+  ZPObj r;
+  ZPDict* table = zpTagFindAncestor(info, zpObjSetDict(row, &r), "Table");
   if (!table) {
     dvkTrace(__FILE__, __LINE__, "Got a word in a row that's not in a table\n");
     return 0;

@@ -449,12 +449,9 @@ namespace {
 
 int putString(ZPDict* dict, const char* key, const char* text) {
   if (!dict || !dict->doc) return 0;
-  ZPName* name = zpNameIntern(key);
-  if (!name) return dvkErrorGetCode();
   ZPString* s = zpStringCreate(dict->doc->pool, text, strlen(text));
   if (!s) return DVK_ERR_NO_MEMORY;
-  ZPObj value;
-  return zpDictPut(dict, name, zpObjSetString(s, &value));
+  return zpDictPutString(dict, key, s);
 }
 
 }  // namespace
@@ -465,15 +462,68 @@ int zpDictSetCreationDate(ZPDict* dict) { return zpDictSetDate(dict, "CreationDa
 
 int zpDictSetGrayColourSpace(ZPDict* dict) {
   if (!dict) return 0;
-  ZPObj value;
-  zpObjSetName("DeviceGray", &value);
-  return zpDictPut(dict, zpNameIntern("ColorSpace"), &value);
+  return zpDictPutName(dict, "ColorSpace", "DeviceGray");
 }
 
 int zpDictSetMK(ZPDict* dict, ZPDict* mk) {
   if (!dict || !mk) return 0;
-  ZPObj value = makeValue(ZPOBJ_DICT, mk);
-  return zpDictPut(dict, zpNameIntern("MK"), &value);
+  return zpDictPutDict(dict, "MK", mk);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed puts
+
+int zpDictPutKey(ZPDict* dict, const char* key, const ZPObj* value) {
+  if (!dict || !key || !value) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpDictPutKey: %s", !dict ? "no dictionary" : !key ? "no key" : "no value");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPName* name = zpNameIntern(key);
+  if (!name) return dvkErrorCodeOr(DVK_ERR_LIMIT_CHECK);
+  return zpDictPut(dict, name, value);
+}
+
+namespace {
+
+// Records pointing nowhere are refused here rather than written out as a dangling entry.
+int putRecord(ZPDict* dict, const char* key, uint8_t kind, void* record) {
+  if (!record) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpDictPut: no value for /%s", key ? key : "");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPObj value = makeValue(kind, record);
+  return zpDictPutKey(dict, key, &value);
+}
+
+template <typename T>
+int putScalar(ZPDict* dict, const char* key, ZPObj* (*set)(T, ZPObj*), T x) {
+  ZPObj value;
+  return zpDictPutKey(dict, key, set(x, &value));
+}
+
+}  // namespace
+
+int zpDictPutName(ZPDict* dict, const char* key, const char* nameText) {
+  ZPObj value;
+  if (!nameText || !zpObjSetName(nameText, &value) || value.kind != ZPOBJ_NAME) {
+    if (!nameText) DVKERR(DVK_ERR_INVALID_ARG, "zpDictPutName: no name for /%s", key ? key : "");
+    return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  }
+  return zpDictPutKey(dict, key, &value);
+}
+
+int zpDictPutInt(ZPDict* dict, const char* key, int32_t n) { return putScalar(dict, key, zpObjSetInt, n); }
+int zpDictPutInt64(ZPDict* dict, const char* key, int64_t n) { return putScalar(dict, key, zpObjSetInt64, n); }
+int zpDictPutReal(ZPDict* dict, const char* key, float x) { return putScalar(dict, key, zpObjSetReal, x); }
+int zpDictPutBool(ZPDict* dict, const char* key, int flag) { return putScalar(dict, key, zpObjSetBool, flag); }
+int zpDictPutRef(ZPDict* dict, const char* key, uint32_t packed) { return putScalar(dict, key, zpObjSetRef, packed); }
+int zpDictPutDict(ZPDict* dict, const char* key, ZPDict* value) { return putRecord(dict, key, ZPOBJ_DICT, value); }
+int zpDictPutArray(ZPDict* dict, const char* key, ZPArray* value) { return putRecord(dict, key, ZPOBJ_ARRAY, value); }
+int zpDictPutString(ZPDict* dict, const char* key, ZPString* value) {
+  return putRecord(dict, key, ZPOBJ_STRING, value);
+}
+int zpDictPutStream(ZPDict* dict, const char* key, ZPStream* value) {
+  return putRecord(dict, key, ZPOBJ_STREAM, value);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 struct DVKChain;
 struct ZPDoc;
 struct ZPArray;
+struct ZPString;
+struct ZPStream;
 
 struct ZPDict {
   ZPDoc* doc;       // owning document; never NULL for a well-formed dictionary
@@ -91,6 +93,24 @@ int zpDictSetModDate(ZPDict* dict);
 int zpDictSetCreationDate(ZPDict* dict);
 int zpDictSetGrayColourSpace(ZPDict* dict);
 int zpDictSetMK(ZPDict* dict, ZPDict* mk);
+
+// ---- Typed puts: one entry under key (interned here) -------------------------------------------
+// 0 or the error code: a NULL dictionary records error 24; a key or name text that cannot be
+// interned gives the interning error (28 for more than 255 characters). Values that point to
+// records (dictionary, array, string, stream) take NULL as an error 24 as well, since an entry
+// pointing nowhere would be written as garbage.
+int zpDictPutName(ZPDict* dict, const char* key, const char* nameText);
+int zpDictPutInt(ZPDict* dict, const char* key, int32_t n);
+int zpDictPutInt64(ZPDict* dict, const char* key, int64_t n);
+int zpDictPutReal(ZPDict* dict, const char* key, float x);
+int zpDictPutBool(ZPDict* dict, const char* key, int flag);
+int zpDictPutRef(ZPDict* dict, const char* key, uint32_t packed);
+int zpDictPutDict(ZPDict* dict, const char* key, ZPDict* value);
+int zpDictPutArray(ZPDict* dict, const char* key, ZPArray* value);
+int zpDictPutString(ZPDict* dict, const char* key, ZPString* value);
+int zpDictPutStream(ZPDict* dict, const char* key, ZPStream* value);
+// Any value (copied) under key; for kinds the typed puts above do not name.
+int zpDictPutKey(ZPDict* dict, const char* key, const ZPObj* value);
 
 // ---- Unique identifiers (DVUID) --------------------------------------------------------------
 int zpDictGetUID(char* buffer, size_t size, ZPDict* dict);

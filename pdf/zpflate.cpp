@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 
 // ---- Output bound ----------------------------------------------------------------------------
@@ -426,4 +429,109 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
   f->chunk = kHalf;
   f->limit = zpDecoderGetOutputLimit();
   return &f->h;
+}
+
+// ---- Compression -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kDeflateChunk = 32768;
+
+struct MemorySource {
+  const uint8_t* bytes;
+  size_t left;
+  DVKBuffer* out;
+};
+
+int64_t readMemory(void* user, uint8_t* buffer, size_t size) {
+  auto* source = static_cast<MemorySource*>(user);
+  size_t n = source->left < size ? source->left : size;
+  if (n) memcpy(buffer, source->bytes, n);
+  source->bytes += n;
+  source->left -= n;
+  return static_cast<int64_t>(n);
+}
+
+int appendToBuffer(void* user, const uint8_t* bytes, size_t n) {
+  auto* source = static_cast<MemorySource*>(user);
+  if (dvkBufferAppend(source->out, bytes, n) != 0) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompress");
+    return DVK_ERR_NO_MEMORY;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int zpFlateCompressStream(ZPFlateReadFn read, ZPFlateWriteFn write, void* user, int level, int64_t* inSize,
+                          int64_t* outSize) {
+  if (inSize) *inSize = 0;
+  if (outSize) *outSize = 0;
+  if (!read || !write || level < -1 || level > 9) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFlateCompressStream: %s", !read || !write ? "no reader or writer" : "level");
+    return DVK_ERR_INVALID_ARG;
+  }
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompressStream");
+    return DVK_ERR_NO_MEMORY;
+  }
+  std::unique_ptr<uint8_t[]> inBuf(new (std::nothrow) uint8_t[kDeflateChunk]);
+  std::unique_ptr<uint8_t[]> outBuf(new (std::nothrow) uint8_t[kDeflateChunk]);
+  if (!inBuf || !outBuf) {
+    deflateEnd(&z);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompressStream");
+    return DVK_ERR_NO_MEMORY;
+  }
+  int rc = 0;
+  int64_t consumed = 0;
+  int64_t produced = 0;
+  int flush = Z_NO_FLUSH;
+  while (!rc && flush != Z_FINISH) {
+    int64_t n = read(user, inBuf.get(), kDeflateChunk);
+    if (n < 0) {
+      rc = dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+      break;
+    }
+    if (n > static_cast<int64_t>(kDeflateChunk)) {
+      DVKERR(DVK_ERR_INTERNAL, "%s", "zpFlateCompressStream: the reader overran its buffer");
+      rc = DVK_ERR_INTERNAL;
+      break;
+    }
+    consumed += n;
+    // Only an empty read ends the data: a short read from a pipe or a slow file is no end.
+    flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = inBuf.get();
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = outBuf.get();
+      z.avail_out = static_cast<uInt>(kDeflateChunk);
+      int zr = deflate(&z, flush);
+      if (zr == Z_STREAM_ERROR) {
+        DVKERR(DVK_ERR_INTERNAL, "%s", "zpFlateCompressStream: deflate failed");
+        rc = DVK_ERR_INTERNAL;
+        break;
+      }
+      size_t have = kDeflateChunk - z.avail_out;
+      if (have) {
+        rc = write(user, outBuf.get(), have);
+        if (rc) break;
+        produced += static_cast<int64_t>(have);
+      }
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  if (rc) return rc;
+  if (inSize) *inSize = consumed;
+  if (outSize) *outSize = produced;
+  return 0;
+}
+
+int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level) {
+  if (!out || (!in && n)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFlateCompress: %s", !out ? "no output buffer" : "no input");
+    return DVK_ERR_INVALID_ARG;
+  }
+  MemorySource source{static_cast<const uint8_t*>(in), n, out};
+  return zpFlateCompressStream(readMemory, appendToBuffer, &source, level, nullptr, nullptr);
 }

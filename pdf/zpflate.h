@@ -1,10 +1,13 @@
-// Flate decoding of stream data (zlib) with the PNG and TIFF predictors, and the conventions shared
-// by every decoder feed: their kind codes and the bound on the bytes one decoder may deliver.
+// Flate decoding of stream data (zlib) with the PNG and TIFF predictors, Flate compression, and the
+// conventions shared by every decoder feed: their kind codes and the bound on the bytes one decoder
+// may deliver.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "pdf/zpfilefeed.h"
 
 struct ZPDict;
+struct DVKBuffer;
 
 // Kind codes of the decoder feeds (the file feed, memory feed and JPX kinds are in zpfilefeed.h).
 enum : uint8_t {
@@ -57,6 +60,23 @@ ZPFeed* zpFlateFeedCreate(ZPFeed* underlying, int64_t size, ZPDict* parms);
 ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateParams* params);
 // Starts inflating from the beginning of the underlying data: 0, 4, or 32 "ZLib Inflate: %s".
 int zpFlateFeedReset(ZPFeed* feed);
+
+// ---- Flate compression ---------------------------------------------------------------------------
+// Compression levels as zlib counts them: 0 (stored) to 9, or -1 for zlib's default.
+enum { ZPFLATE_DEFAULT_LEVEL = -1 };
+// Fills buffer with up to size bytes: the count (a short count is no end), 0 at the end of the
+// data, or -1 after recording an error.
+typedef int64_t (*ZPFlateReadFn)(void* user, uint8_t* buffer, size_t size);
+// Takes n bytes of compressed data: 0, or an error code it has recorded.
+typedef int (*ZPFlateWriteFn)(void* user, const uint8_t* bytes, size_t n);
+// Deflates everything read gives into a zlib stream handed to write, in bounded pieces. The counts
+// of bytes read and written go to inSize and outSize when given (0 unless it succeeds). 0; 24 for a level outside -1..9;
+// 4 when zlib cannot start; or the error of read or write.
+int zpFlateCompressStream(ZPFlateReadFn read, ZPFlateWriteFn write, void* user, int level, int64_t* inSize,
+                          int64_t* outSize);
+// The n bytes at in deflated and appended to out: 0 or the error code (as above; 4 when out cannot
+// grow).
+int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level);
 
 // Undoes one PNG filter over a row of rowLength bytes in place (tag: the row's filter type 0..4),
 // with the previous row (all zero for the first) and bytesPerPixel bytes to the left.

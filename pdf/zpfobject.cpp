@@ -153,10 +153,7 @@ ZPObj* zpObjNull() {
 
 ZPObj* zpObjFromStream(ZPStream* stream) {
   static thread_local ZPObj shared;
-  shared.kind = ZPOBJ_STREAM;
-  shared.payload.raw = 0;
-  shared.payload.stream = stream;
-  return &shared;
+  return zpObjSetStream(stream, &shared);
 }
 
 ZPObj* zpObjSetInt(int32_t n, ZPObj* out) { return zpObjSetInt64(n, out); }
@@ -198,21 +195,23 @@ ZPObj* zpObjSetName(const char* text, ZPObj* out) {
   return out;
 }
 
-ZPObj* zpObjSetString(ZPString* string, ZPObj* out) {
+namespace {
+
+// The kinds whose payload is a pointer to their record.
+ZPObj* setRecord(uint8_t kind, void* record, ZPObj* out) {
   if (!out) return nullptr;
-  out->kind = ZPOBJ_STRING;
+  out->kind = kind;
   out->payload.raw = 0;
-  out->payload.str = string;
+  out->payload.p = record;
   return out;
 }
 
-ZPObj* zpObjSetArray(ZPArray* array, ZPObj* out) {
-  if (!out) return nullptr;
-  out->kind = ZPOBJ_ARRAY;
-  out->payload.raw = 0;
-  out->payload.array = array;
-  return out;
-}
+}  // namespace
+
+ZPObj* zpObjSetString(ZPString* string, ZPObj* out) { return setRecord(ZPOBJ_STRING, string, out); }
+ZPObj* zpObjSetArray(ZPArray* array, ZPObj* out) { return setRecord(ZPOBJ_ARRAY, array, out); }
+ZPObj* zpObjSetDict(ZPDict* dict, ZPObj* out) { return setRecord(ZPOBJ_DICT, dict, out); }
+ZPObj* zpObjSetStream(ZPStream* stream, ZPObj* out) { return setRecord(ZPOBJ_STREAM, stream, out); }
 
 ZPObj* zpObjSetRef(uint32_t packed, ZPObj* out) {
   if (!out) return nullptr;

@@ -110,6 +110,8 @@ ZPObj* zpObjSetBool(int flag, ZPObj* out);
 ZPObj* zpObjSetName(const char* text, ZPObj* out);
 ZPObj* zpObjSetString(ZPString* string, ZPObj* out);
 ZPObj* zpObjSetArray(ZPArray* array, ZPObj* out);
+ZPObj* zpObjSetDict(ZPDict* dict, ZPObj* out);
+ZPObj* zpObjSetStream(ZPStream* stream, ZPObj* out);
 ZPObj* zpObjSetRef(uint32_t packed, ZPObj* out);
 // A 16-byte file identifier string (hex flag set) in the pool: the current PDF date XOR-ed with
 // random bytes. NULL with the error when the pool or the random source fails.

@@ -98,10 +98,8 @@ int zpStreamExec(ZPParseContext* ctx, ZPStream* stream, int flags) {
   if (!ctx || !stream) return 0;
   int depth = ctx->execTop;
   DVKChain* pool = ctx->pool;
-  ZPObj entry{};
-  entry.kind = ZPOBJ_STREAM;
-  entry.payload.stream = stream;
-  int rc = zpParseContextExecPush(ctx, &entry);
+  ZPObj entry;
+  int rc = zpParseContextExecPush(ctx, zpObjSetStream(stream, &entry));
   if (rc == 0) rc = zpScanExec(ctx, flags & 1);
   ctx->pool = pool;
   if (ctx->execTop > depth) ctx->execTop = depth;
@@ -279,11 +277,7 @@ int zpStreamPushFilter(ZPName* name, ZPStream* stream, int64_t size, int index) 
   } else if (nameIs(text, "JBIG2Decode", nullptr)) {
     // The parameters of this filter's own place in a DecodeParms array.
     ZPObj parms{};
-    parms.kind = ZPOBJ_NULL;
-    if (ZPDict* dict = zpStreamGetDecodeParms(stream, index)) {
-      parms.kind = ZPOBJ_DICT;
-      parms.payload.dict = dict;
-    }
+    if (ZPDict* dict = zpStreamGetDecodeParms(stream, index)) zpObjSetDict(dict, &parms);
     feed = zpJBIG2FeedCreate(top, size, &parms, stream->dict);
   } else {
     // Crypt, and any name not known here, decodes nothing: the data is passed on as it is.
@@ -534,10 +528,8 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
     stream->feed->size = stream->length;
   }
 
-  ZPObj value{};
-  value.kind = ZPOBJ_STREAM;
-  value.payload.stream = stream;
-  rc = zpParseContextPush(context, &value);
+  ZPObj value;
+  rc = zpParseContextPush(context, zpObjSetStream(stream, &value));
   if (!rc) rc = zpEndObjOp(context, op);
   if (rc) {
     zpStreamCloseFeeds(stream);

@@ -350,8 +350,7 @@ ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name) {
   }
   auto* iv = reinterpret_cast<ZPImageVisual*>(v);
   iv->xobjectStream = image;
-  iv->object.kind = ZPOBJ_STREAM;
-  iv->object.payload.stream = image;
+  zpObjSetStream(image, &iv->object);
   if (zpImageInitFromDict(ctx, v, image, name) != 0) return nullptr;
 
   // OPI: the image's own, else that of the innermost form being run that has one.
@@ -577,11 +576,9 @@ int zpfDo(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   if (strcmp(kind, "Form") == 0) {
-    ZPObj value{};
-    value.kind = ZPOBJ_STREAM;
-    value.payload.stream = stream;
+    ZPObj value;
     ZPVisual* group = nullptr;
-    return zpfExecForm(stream, ctx, v.payload.name, &value, nullptr, 1, &group);
+    return zpfExecForm(stream, ctx, v.payload.name, zpObjSetStream(stream, &value), nullptr, 1, &group);
   }
   dvkTrace(__FILE__, __LINE__, "*** Xobject is unknown - '%s'\n", kind);
   return 0;

@@ -219,8 +219,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
       int rc = zpArrayAppend(a, &names->items[i]);
       if (rc) return rc;
     }
-    ZPObj v{};
-    int rc = zpDictPut(d, zpNameIntern("Names"), zpObjSetArray(a, &v));
+    int rc = zpDictPutArray(d, "Names", a);
     if (!rc) rc = zptree::refreshNode<NameTraits>(d);
     *out = d;
     return rc;
@@ -235,8 +234,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
     if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpArraySet(kids, 0, zpObjSetRef(first->id, &ref));
     zpArraySet(kids, 1, zpObjSetRef(second->id, &ref));
-    ZPObj v{};
-    rc = zpDictPut(leaf, zpNameIntern("Kids"), zpObjSetArray(kids, &v));
+    rc = zpDictPutArray(leaf, "Kids", kids);
     if (!rc) zpDictRemove(leaf, zpNameIntern("Names"));
     return rc;
   }
@@ -346,8 +344,7 @@ int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* v
         return ZPTREE_NOT_FOUND;
       }
       names = zpArrayCreateInPool(doc, 0, doc ? doc->pool : nullptr);
-      ZPObj v{};
-      int rc = names ? zpDictPut(root, zpNameIntern("Names"), zpObjSetArray(names, &v)) : DVK_ERR_NO_MEMORY;
+      int rc = names ? zpDictPutArray(root, "Names", names) : DVK_ERR_NO_MEMORY;
       if (rc) return rc;
       if (kids) zpDictRemove(root, zpNameIntern("Kids"));
       names = probeArray(root, "Names");

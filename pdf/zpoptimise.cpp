@@ -173,10 +173,7 @@ int zpDocMarkReachable(ZPDoc* doc) {
     if (rc) return rc;
   }
   ZPObj catalog;
-  catalog.kind = ZPOBJ_DICT;
-  catalog.payload.raw = 0;
-  catalog.payload.dict = doc->catalog;
-  marker.pushChildren(catalog);
+  marker.pushChildren(*zpObjSetDict(doc->catalog, &catalog));
   int rc = marker.run();
   if (!rc) rc = markObject(marker, doc, zpXRefGetInfoRef(doc));
   if (!rc && doc->xref) rc = markObject(marker, doc, doc->xref->encryptRef);
@@ -193,10 +190,7 @@ int zpObjMarkReachable(ZPDoc* doc, const ZPObj* value) {
 int zpDictMarkReachable(ZPDict* dict) {
   if (!dict || !dict->doc) return 0;
   ZPObj v;
-  v.kind = ZPOBJ_DICT;
-  v.payload.raw = 0;
-  v.payload.dict = dict;
-  return zpObjMarkReachable(dict->doc, &v);
+  return zpObjMarkReachable(dict->doc, zpObjSetDict(dict, &v));
 }
 
 void zpObjMarkToWrite(ZPDoc* doc, ZPDict* dict) {

@@ -52,8 +52,7 @@ void markEditedPages(ZPDoc* doc) {
   for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) {
     ZPPage* page = doc->pages[i];
     if (!page || !page->dict || zpPageGetEditCount(page) == 0) continue;
-    ZPObj one;
-    zpDictPut(page->dict, zpNameIntern("EditedPage"), zpObjSetInt(1, &one));
+    zpDictPutInt(page->dict, "EditedPage", 1);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -77,21 +77,6 @@ uint32_t unusedAfter(const std::vector<uint32_t>& unused, uint32_t n) {
   return it == unused.end() ? 0 : *it;
 }
 
-ZPName* name(const char* text) { return zpNameIntern(text); }
-
-int putRef(ZPDict* dict, const char* key, uint32_t ref) {
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetRef(ref, &v));
-}
-int putInt(ZPDict* dict, const char* key, int64_t n) {
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetInt64(n, &v));
-}
-int putName(ZPDict* dict, const char* key, const char* text) {
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetName(text, &v));
-}
-
 bool writable(ZPDoc* doc, uint32_t ref) {
   return ref && zpXRefIsUsed(doc, ref) && zpXRefGetState(doc, ref) == 0;
 }
@@ -144,8 +129,7 @@ ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc) {
   }
   array->items[0] = first;
   array->items[1] = second;
-  ZPObj value;
-  if (zpDictPut(trailer, name("ID"), zpObjSetArray(array, &value)) != 0) return nullptr;
+  if (zpDictPutArray(trailer, "ID", array) != 0) return nullptr;
   return trailer;
 }
 
@@ -191,8 +175,7 @@ int zpSerialiseDocInfo(ZPSerialiser* ctx) {
       istrcat(text, nameText);
       istrcat(text, close);
       ZPString* s = zpStringCreateFromIStr(ctx->doc->pool, text, istrlen(text));
-      ZPObj value;
-      rc = s ? zpDictPut(dict, name("Creator"), zpObjSetString(s, &value)) : zpser::failedWith(DVK_ERR_NO_MEMORY, "Creator");
+      rc = s ? zpDictPutString(dict, "Creator", s) : zpser::failedWith(DVK_ERR_NO_MEMORY, "Creator");
       free(text);
     }
   }
@@ -255,12 +238,12 @@ int zpSerialiseTrailer(ZPSerialiser* ctx, ZPDict* dict) {
   ZPDoc* doc = ctx->doc;
   uint32_t highest = 0;
   for (int32_t i = 0; i < ctx->recordCount; i++) highest = std::max(highest, records(ctx)[i].number);
-  int rc = putInt(dict, "Size", static_cast<int64_t>(highest) + 1);
+  int rc = zpDictPutInt64(dict, "Size", static_cast<int64_t>(highest) + 1);
   uint32_t root = doc->catalog && doc->catalog->id ? doc->catalog->id : zpDocGetRootRef(doc);
   if (!writable(doc, root)) return zpser::fail(DVK_ERR_NO_SUCH_OBJECT, "The catalog was not written");
-  if (!rc) rc = putRef(dict, "Root", root);
+  if (!rc) rc = zpDictPutRef(dict, "Root", root);
   uint32_t info = zpXRefGetInfoRef(doc);
-  if (!rc && writable(doc, info)) rc = putRef(dict, "Info", info);
+  if (!rc && writable(doc, info)) rc = zpDictPutRef(dict, "Info", info);
 
   // ID: the first identifier stays from save to save, the second is new each time.
   ZPDict* trailer = rc ? nullptr : zpSerialiseEnsureTrailerID(doc);
@@ -274,15 +257,13 @@ int zpSerialiseTrailer(ZPSerialiser* ctx, ZPDict* dict) {
     } else {
       array->items[0] = id->payload.array->items[0];
       array->items[1] = second;
-      ZPObj value;
-      zpObjSetArray(array, &value);
-      rc = zpDictPut(trailer, name("ID"), &value);
-      if (!rc) rc = zpDictPut(dict, name("ID"), &value);
+      rc = zpDictPutArray(trailer, "ID", array);
+      if (!rc) rc = zpDictPutArray(dict, "ID", array);
     }
   }
   ZPSecurity* security = zpDocGetSecurity(doc, 1);
   if (!rc && security && security->encrypted && security->version && doc->xref->encryptRef)
-    rc = putRef(dict, "Encrypt", doc->xref->encryptRef);
+    rc = zpDictPutRef(dict, "Encrypt", doc->xref->encryptRef);
   return rc;
 }
 
@@ -365,26 +346,26 @@ int zpSerialiseXRefStream(ZPSerialiser* ctx) {
       row(0, unusedAfter(unused, n), 1);
     }
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    return zpser::fail(DVK_ERR_INTERNAL, "szBuildXRefStream: compression failed");
-  packed.resize(packedSize);
+  DVKBuffer compressed{};
+  rc = zpFlateCompress(rows.data(), rows.size(), &compressed, ZPFLATE_DEFAULT_LEVEL);
+  const uint8_t* begin = reinterpret_cast<const uint8_t*>(compressed.data);
+  std::vector<uint8_t> packed(begin, begin + (rc ? 0 : compressed.length));
+  free(compressed.data);
+  if (rc) return zpser::fail(DVK_ERR_INTERNAL, "szBuildXRefStream: compression failed");
 
   ZPDict* dict = zpDictCreateInPool(ctx->doc, ctx->objectPool);
   if (!dict) return zpser::failedWith(DVK_ERR_NO_MEMORY, "szBuildXRefStream");
   rc = zpSerialiseTrailer(ctx, dict);
-  if (!rc) rc = putName(dict, "Type", "XRef");
-  if (!rc) rc = putName(dict, "Filter", "FlateDecode");
-  if (!rc) rc = putInt(dict, "Length", static_cast<int64_t>(packed.size()));
+  if (!rc) rc = zpDictPutName(dict, "Type", "XRef");
+  if (!rc) rc = zpDictPutName(dict, "Filter", "FlateDecode");
+  if (!rc) rc = zpDictPutInt64(dict, "Length", static_cast<int64_t>(packed.size()));
   ZPArray* w = rc ? nullptr : zpArrayCreateInPool(ctx->doc, 3, ctx->objectPool);
   if (!rc && !w) rc = zpser::failedWith(DVK_ERR_NO_MEMORY, "szBuildXRefStream");
   if (!rc) {
     zpObjSetInt(1, &w->items[0]);
     zpObjSetInt(width, &w->items[1]);
     zpObjSetInt(1, &w->items[2]);
-    ZPObj value;
-    rc = zpDictPut(dict, name("W"), zpObjSetArray(w, &value));
+    rc = zpDictPutArray(dict, "W", w);
   }
   uint8_t strings = ctx->stringsEncrypted;
   ctx->stringsEncrypted = 0;

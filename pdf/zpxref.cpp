@@ -78,11 +78,7 @@ int zpXRefCreateInfo(ZPDoc* doc) {
   ZPDict* info = zpDictCreateIndirect(doc);
   if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (doc->catalog) {
-    ZPObj value;
-    value.kind = ZPOBJ_DICT;
-    value.payload.raw = 0;
-    value.payload.dict = info;
-    int rc = zpDictPut(doc->catalog, zpNameIntern("Info"), &value);
+    int rc = zpDictPutDict(doc->catalog, "Info", info);
     if (rc) return rc;
   }
   t->infoRef = info->id;

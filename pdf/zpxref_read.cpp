@@ -713,7 +713,7 @@ int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream) {
     ZPObj v;
     zpArraySet(index, 0, zpObjSetInt(0, &v));
     zpArraySet(index, 1, zpObjSetInt(table->capacity, &v));
-    rc = zpDictPut(dict, zpNameIntern("Index"), zpObjSetArray(index, &v));
+    rc = zpDictPutArray(dict, "Index", index);
     if (rc) return rc;
   }
 

@@ -361,16 +361,14 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     // Made from the scan alone: a trailer for the writer.
     ZPDict* trailer = zpDictCreate(doc);
     if (trailer) {
-      ZPObj v;
-      zpDictPut(trailer, zpNameIntern("Root"), zpObjSetRef(table->rootRef, &v));
-      zpDictPut(trailer, zpNameIntern("Size"),
-                zpObjSetInt(table->count > 0 ? table->entries[table->count - 1].number + 1 : 1, &v));
+      zpDictPutRef(trailer, "Root", table->rootRef);
+      zpDictPutInt(trailer, "Size", table->count > 0 ? table->entries[table->count - 1].number + 1 : 1);
       // An encrypted file that lost its trailer must still be decrypted (or refused), never read
       // as if its strings and streams were plain.
       for (auto it = scan.securityDicts.rbegin(); it != scan.securityDicts.rend(); ++it) {
         if (!usable(table, *it)) continue;
         table->encryptRef = *it;
-        zpDictPut(trailer, zpNameIntern("Encrypt"), zpObjSetRef(*it, &v));
+        zpDictPutRef(trailer, "Encrypt", *it);
         break;
       }
       table->trailer = trailer;

@@ -34,20 +34,11 @@ ZPObj* entry(ZPDict* dict, const char* key) {
   return e ? &e->value : nullptr;
 }
 
-int putInt(ZPDict* dict, const char* key, int32_t n) {
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetInt(n, &v));
-}
-int putName(ZPDict* dict, const char* key, const char* text) {
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetName(text, &v));
-}
 int putBytes(ZPDict* dict, const char* key, const uint8_t* bytes, size_t n) {
   ZPString* s = zpStringCreate(dict->doc ? dict->doc->pool : dict->pool, bytes, n);
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   s->hex = 1;
-  ZPObj v;
-  return zpDictPut(dict, name(key), zpObjSetString(s, &v));
+  return zpDictPutString(dict, key, s);
 }
 
 // The bytes of a string entry (references resolved) and their count; NULL when there is none.
@@ -127,14 +118,13 @@ int setMetadataCrypt(ZPDoc* doc, bool encrypt) {
     zpArrayAppend(filters, &f);
     zpArrayAppend(params, &p);
   }
-  ZPObj value;
   if (filters->count == 0) {
     zpDictRemove(dict, name("Filter"));
     zpDictRemove(dict, name("DecodeParms"));
     return 0;
   }
-  int rc = zpDictPut(dict, name("Filter"), zpObjSetArray(filters, &value));
-  if (!rc && anyParms) rc = zpDictPut(dict, name("DecodeParms"), zpObjSetArray(params, &value));
+  int rc = zpDictPutArray(dict, "Filter", filters);
+  if (!rc && anyParms) rc = zpDictPutArray(dict, "DecodeParms", params);
   if (!rc && !anyParms) zpDictRemove(dict, name("DecodeParms"));
   return rc;
 }
@@ -564,14 +554,11 @@ int zpCryptFilterWrite(ZPDict* cf, ZPCryptFilter* filter) {
   if (filter->length == 0 && filter->method != ZPCRYPT_NONE) filter->length = 16;
   static const char* const kMethods[] = {"None", "V2", "AESV2", "AESV3"};
   int method = filter->method >= 0 && filter->method <= 3 ? filter->method : 0;
-  int rc = putInt(dict, "Length", filter->length);
-  if (!rc) rc = putName(dict, "CFM", kMethods[method]);
-  if (!rc) rc = putName(dict, "AuthEvent", filter->authEvent == ZPCRYPT_AUTH_EFOPEN ? "EFOpen" : "DocOpen");
+  int rc = zpDictPutInt(dict, "Length", filter->length);
+  if (!rc) rc = zpDictPutName(dict, "CFM", kMethods[method]);
+  if (!rc) rc = zpDictPutName(dict, "AuthEvent", filter->authEvent == ZPCRYPT_AUTH_EFOPEN ? "EFOpen" : "DocOpen");
   ZPObj value;
-  value.kind = ZPOBJ_DICT;
-  value.payload.raw = 0;
-  value.payload.dict = dict;
-  if (!rc) rc = zpDictPut(cf, filter->name, &value);
+  if (!rc) rc = zpDictPut(cf, filter->name, zpObjSetDict(dict, &value));
   return rc;
 }
 
@@ -586,7 +573,7 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
     encrypt = zpDictCreateIndirect(doc);
     if (!encrypt) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpXRefSetEncryptRef(doc->xref, encrypt->id);
-    int rc = putName(encrypt, "Filter", "Standard");
+    int rc = zpDictPutName(encrypt, "Filter", "Standard");
     if (rc) return rc;
     s->encrypted = 1;
     s->passwordsChanged = 1;
@@ -614,10 +601,10 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
     s->permissions |= 0xC0;
     s->keyLength = s->revision == 2 ? 5 : 16;
   }
-  int rc = putInt(encrypt, "P", s->permissions);
-  if (!rc) rc = putInt(encrypt, "R", s->revision);
-  if (!rc) rc = putInt(encrypt, "V", s->version);
-  if (!rc) rc = putInt(encrypt, "Length", s->keyLength * 8);
+  int rc = zpDictPutInt(encrypt, "P", s->permissions);
+  if (!rc) rc = zpDictPutInt(encrypt, "R", s->revision);
+  if (!rc) rc = zpDictPutInt(encrypt, "V", s->version);
+  if (!rc) rc = zpDictPutInt(encrypt, "Length", s->keyLength * 8);
   if (rc) return rc;
 
   if (s->revision < 5) {
@@ -654,18 +641,14 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
     zpDictRemove(encrypt, name("EFF"));
     if (!rc && embedded.name && !isNamed(embedded, "Identity")) {
       rc = zpCryptFilterWrite(cf, &embedded);
-      if (!rc) rc = putName(encrypt, "EFF", zpNameGetStr(embedded.name));
+      if (!rc) rc = zpDictPutName(encrypt, "EFF", zpNameGetStr(embedded.name));
     }
     for (int32_t i = ZPCRYPT_SLOT_FURTHER; !rc && i < s->cryptFilterCount && i < ZPSEC_FILTER_MAX; i++)
       if (s->cryptFilters[i].name && !isNamed(s->cryptFilters[i], "Identity")) rc = zpCryptFilterWrite(cf, &s->cryptFilters[i]);
-    ZPObj value;
-    value.kind = ZPOBJ_DICT;
-    value.payload.raw = 0;
-    value.payload.dict = cf;
-    if (!rc) rc = zpDictPut(encrypt, name("CF"), &value);
-    if (!rc) rc = putName(encrypt, "StrF", zpNameGetStr(string.name));
-    if (!rc) rc = putName(encrypt, "StmF", zpNameGetStr(stream.name));
-    if (!rc) rc = zpDictPut(encrypt, name("EncryptMetadata"), zpObjSetBool(s->encryptMetadata, &value));
+    if (!rc) rc = zpDictPutDict(encrypt, "CF", cf);
+    if (!rc) rc = zpDictPutName(encrypt, "StrF", zpNameGetStr(string.name));
+    if (!rc) rc = zpDictPutName(encrypt, "StmF", zpNameGetStr(stream.name));
+    if (!rc) rc = zpDictPutBool(encrypt, "EncryptMetadata", s->encryptMetadata);
     if (!rc) rc = setMetadataCrypt(doc, s->encryptMetadata != 0);
   } else {
     for (const char* key : {"CF", "StmF", "StrF", "EFF", "EncryptMetadata"}) zpDictRemove(encrypt, name(key));

@@ -26,8 +26,6 @@ const char* kindName(int kind) {
 ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
   if (!style) return nullptr;
   ZPDoc* doc = style->doc;
-  ZPObj name;
-  zpObjSetName(kindName(kind), &name);
   ZPDictEntry* entry = zpDictFind(style, zpNameIntern("Tabs"));
   ZPArray* tabs = entry && entry->value.kind == ZPOBJ_ARRAY ? entry->value.payload.array : nullptr;
   if (tabs) {
@@ -36,26 +34,22 @@ ZPDict* zpStyleAddTab(ZPDict* style, int kind, float pos) {
       ZPDict* tab = tabs->items[i].payload.dict;
       ZPObj* at = zpDictGetNumber(tab, "Pos");
       if (at && std::fabs(zpObjGetReal(at) - pos) < 0.01f) {
-        return zpDictPut(tab, zpNameIntern("Type"), &name) == 0 ? tab : nullptr;
+        return zpDictPutName(tab, "Type", kindName(kind)) == 0 ? tab : nullptr;
       }
     }
   } else {
     tabs = zpArrayCreateInPool(doc, 4, style->pool);
     if (!tabs) return nullptr;
     tabs->count = 0;
-    ZPObj value;
-    if (zpDictPut(style, zpNameIntern("Tabs"), zpObjSetArray(tabs, &value)) != 0) return nullptr;
+    if (zpDictPutArray(style, "Tabs", tabs) != 0) return nullptr;
   }
   ZPDict* tab = zpDictCreateInPool(doc, style->pool);
   if (!tab) return nullptr;
   ZPObj value;
-  if (zpDictPut(tab, zpNameIntern("Type"), &name) != 0 ||
-      zpDictPut(tab, zpNameIntern("Pos"), zpObjSetReal(pos, &value)) != 0)
+  if (zpDictPutName(tab, "Type", kindName(kind)) != 0 ||
+      zpDictPutReal(tab, "Pos", pos) != 0)
     return nullptr;
-  value.kind = ZPOBJ_DICT;
-  value.payload.raw = 0;
-  value.payload.dict = tab;
-  return zpArrayAppend(tabs, &value) == 0 ? tab : nullptr;
+  return zpArrayAppend(tabs, zpObjSetDict(tab, &value)) == 0 ? tab : nullptr;
 }
 
 int zpDocBuildDefaultTabs(ZPDoc* doc) {
