@@ -5,9 +5,9 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
-#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "document/zpdoc_private.h"
 #include "document/zppage.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"

@@ -1,5 +1,5 @@
 // The private dictionary "Pallex" and the change log kept in it.
-#include "document/zpdoc_private.h"
+#include "document/zpprivdict.h"
 
 #include <charconv>
 #include <cstdlib>
