@@ -9,6 +9,7 @@
 #include "fuzz/interp_harness.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"

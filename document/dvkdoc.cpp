@@ -16,7 +16,7 @@
 #include "export/dvkstats.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"
-#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

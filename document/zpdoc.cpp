@@ -1,9 +1,9 @@
 // The document record: opening a file (header, cross-reference data, decryption, catalog, page map),
 // the bare document made in memory, and closing a document.
 #include "document/zpdoc.h"
-#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
+#include "document/zpprivdict.h"
 
 #include <cctype>
 #include <charconv>
@@ -25,6 +25,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
@@ -194,7 +195,7 @@ int zpDocLoad(ZPDoc* doc, const char* path) {
   }
   memcpy(doc->path, path, strlen(path) + 1);
 
-  ZPFeed* feed = zpDocOpenFileFeed(path);
+  ZPFeed* feed = zpFileFeedCreate(path, 0, -1);
   if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->stream = zpStreamCreate(doc, doc->pool);
   if (!doc->stream) {
@@ -215,13 +216,13 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 
   int rc = zpDocCheckHeader(doc);
   if (rc) return rc;
-  rc = zpDocReadXRefData(doc);
+  rc = zpDocReadXRef(doc);
   if (rc) return rc;
 
   // The catalog, with one rebuild of the cross-reference data when it does not load.
   ZPObj* root = zpDocGetObj(doc, zpDocGetRootRef(doc));
   if (!root && !doc->xrefRebuilt) {
-    if (zpDocRebuildXRefData(doc) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
+    if (zpDocRebuildXRef(doc, doc->xref) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
   }
   if (!root) {
     DVKERR(DVK_ERR_PARSING, "%s", zpGStrTr("Catalogue "));

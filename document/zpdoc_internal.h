@@ -4,12 +4,6 @@
 
 struct ZPFeed;
 
-// A file feed over the whole file, not yet rewound; NULL with the error recorded.
-ZPFeed* zpDocOpenFileFeed(const char* path);
-// Reads the cross-reference data and trailers (and sets up decryption); 0 or an error code.
-int zpDocReadXRefData(ZPDoc* doc);
-// Rebuilds the cross-reference data by scanning the file; 0 or an error code.
-int zpDocRebuildXRefData(ZPDoc* doc);
 // The load sequence from the header check on, over the document's stream.
 int zpDocLoadFromStream(ZPDoc* doc);
 // Opens a document whose bytes come from a feed (a memory feed, say), which the document takes

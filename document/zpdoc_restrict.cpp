@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
-#include "document/zpdoc_private.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
 #include "runtime/diag.h"

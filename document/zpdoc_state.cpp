@@ -20,6 +20,7 @@
 #include "pdf/zpfuncs_image.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"

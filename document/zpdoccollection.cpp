@@ -24,6 +24,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "platform/appfolders.h"
 #include "platform/tempfiles.h"

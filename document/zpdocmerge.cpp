@@ -24,6 +24,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zputils.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"

@@ -18,6 +18,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"

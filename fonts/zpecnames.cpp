@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zputils.h"
 #include "pdf/zpxref.h"

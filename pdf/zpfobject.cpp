@@ -12,12 +12,12 @@
 #include <string>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"

@@ -148,6 +148,11 @@ int zpObjEqual(const ZPObj* a, const ZPObj* b);
 int zpObjEqualAsText(const ZPObj* a, const ZPObj* b, const char* format);
 // New heap text describing the value for traces (caller frees); NULL when memory runs out.
 char* zpObjToStr(const ZPObj* value);
+// One-line text of a value for messages and traces. buffer needs ZP_SPRINT_SIZE bytes.
+enum { ZP_SPRINT_SIZE = 320 };
+char* zpObjSprint(const ZPObj* value, char* buffer);
+// zpObjSprint into the calling thread's own buffer, overwritten by the next call.
+char* zpObjSprintStatic(const ZPObj* value);
 
 // ---- Loading into a pool of the caller's -----------------------------------------------------
 // Objects read into a pool other than the document's own are normally not defined (they would

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"

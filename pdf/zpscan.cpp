@@ -8,9 +8,9 @@
 #include <string>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"

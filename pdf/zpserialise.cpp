@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -26,6 +25,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise_internal.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"

@@ -16,6 +16,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpserialise_internal.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"

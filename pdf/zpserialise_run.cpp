@@ -5,9 +5,9 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
-#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -16,6 +16,7 @@
 #include "pdf/zpserialise.h"
 #include "document/zpdoccollection.h"
 #include "pdf/zpserialise_internal.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"

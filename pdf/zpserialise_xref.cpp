@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "document/zpdoc_private.h"
 #include "document/zppage.h"
-#include "pdf/zpd.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpflate.h"
@@ -26,6 +25,7 @@
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpserialise_internal.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"

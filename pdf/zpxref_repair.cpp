@@ -13,6 +13,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "pdf/zpxref_internal.h"
 #include "runtime/diag.h"

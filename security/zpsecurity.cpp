@@ -1,8 +1,8 @@
 // Standard security handler, revisions 2 to 4 and what all revisions share: password bytes, file and
 // object keys, the password step of the set-up, crypt filter look-up, string and stream decryption.
 // Everything here works on byte values already taken out of the Encrypt dictionary.
+#include "content/zpdocencoding.h"
 #include "security/zpsecurity.h"
-#include "content/zpmarked.h"
 
 #include <openssl/crypto.h>
 

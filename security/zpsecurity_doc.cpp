@@ -5,7 +5,7 @@
 #include <openssl/crypto.h>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 

@@ -4,6 +4,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 

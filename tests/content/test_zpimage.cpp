@@ -8,6 +8,7 @@
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpfuncs_image.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/dvkmalloc.h"
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "content/zpdocencoding.h"
 #include "content/zpmarked.h"
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "testutil.h"
 

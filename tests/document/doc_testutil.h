@@ -19,6 +19,7 @@
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"

@@ -15,6 +15,7 @@
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "gui/features/spellcheckword.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"

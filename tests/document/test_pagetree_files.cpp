@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/zpd.h"
+#include "pdf/zpoptable.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"

@@ -10,6 +10,7 @@
 #include "document/zpdoc_state.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 
 namespace {
 

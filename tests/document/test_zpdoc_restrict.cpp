@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "doc_testutil.h"
-#include "document/zpdoc_private.h"
 #include "document/zpdoc_restrict.h"
+#include "document/zpprivdict.h"
 
 namespace {
 

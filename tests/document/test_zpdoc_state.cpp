@@ -7,8 +7,8 @@
 
 #include "doc_testutil.h"
 #include "content/zpvisual.h"
-#include "document/zpdoc_private.h"
 #include "document/zpdoc_state.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpfarray.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"

@@ -12,6 +12,7 @@
 #include "document/zpdocmerge.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"

@@ -5,6 +5,7 @@
 #include "fonts/zpecnames.h"
 #include "fonts/zpft.h"
 #include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "testutil.h"
 

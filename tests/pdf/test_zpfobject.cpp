@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpoptable.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "pdf/zpfstream.h"

@@ -10,7 +10,6 @@
 
 #include "document/zpdoc.h"
 #include "fuzz/interp_harness.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -18,6 +17,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"

@@ -11,6 +11,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fuzz/interp_harness.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpoptable.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/zpmatrix.h"

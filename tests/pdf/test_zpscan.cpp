@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz/interp_harness.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"

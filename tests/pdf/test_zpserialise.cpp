@@ -18,6 +18,7 @@
 #include "document/doc_testutil.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"

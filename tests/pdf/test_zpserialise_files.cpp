@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/ichar.h"
 #include "security/zpsecurity_save.h"
 #include "tool_testutil.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -19,6 +18,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"

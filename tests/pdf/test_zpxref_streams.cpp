@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"

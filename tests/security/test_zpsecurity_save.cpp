@@ -9,6 +9,7 @@
 
 #include "document/doc_testutil.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "security/zpsecurity_save.h"
 
 namespace {

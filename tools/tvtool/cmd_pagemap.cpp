@@ -17,8 +17,8 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
-#include "pdf/zpd.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/range.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
-#include "pdf/zpd.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "security/zpcrypto.h"

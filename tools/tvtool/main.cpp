@@ -15,6 +15,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"

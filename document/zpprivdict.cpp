@@ -1,5 +1,5 @@
 // The private dictionary "Pallex" and the change log kept in it.
-#include "document/zpdoc_private.h"
+#include "document/zpprivdict.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
-#include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
-#include "document/zpdoc_private.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpfarray.h"
 
 namespace {

@@ -1,0 +1,35 @@
+// The operator table of the interpreter: names and handlers, kept sorted in the calling thread's
+// core context (pdf/zpd.h) and searched by name.
+#pragma once
+#include <cstdint>
+#include "pdf/zpfobject.h"
+
+// Handlers are ZPOpHandler (pdf/zpfobject.h): parse context and the operator value being executed.
+struct ZPOperator {
+  const char* name;  // constant text
+  ZPOpHandler handler;
+};
+
+enum { ZP_OPERATOR_MAX = 185 };
+
+// Registers every operator of the interpreter in the calling thread's table and sorts it (used by
+// zpdInit). 0, or the error of the failing registration (24 without a context).
+int zpRegisterOperators();
+// Appends an entry. 0; 19 when the table is full; 24 for a NULL name or handler.
+int zpRegisterOperator(const char* name, ZPOpHandler handler);
+// The handler registered for text, or NULL. A text that is a registered keyword followed by a decimal
+// digit ("Q1") is taken as that keyword merged with junk and gives the keyword's handler.
+ZPOpHandler zpFindOperator(const char* text);
+// The same look-up over any table sorted by zpOperatorTableSort.
+ZPOpHandler zpOperatorSearch(const ZPOperator* table, int32_t count, const char* text);
+// Sorts a table by name, comparing bytes as unsigned values.
+void zpOperatorTableSort(ZPOperator* table, int32_t count);
+// The calling thread's sorted table and its count (NULL and 0 without a context).
+const ZPOperator* zpGetOperatorTable(int32_t* count);
+// The registered name of a handler, or NULL when the table does not hold it.
+const char* zpOperatorName(ZPOpHandler handler);
+
+// save, restore, bind, readonly, executeonly, noaccess and EI: nothing to do, success.
+int zpNoOp(ZPParseContext* context, ZPObj* op);
+// BI: gathers the inline image's parameters as << gathers a dictionary's entries.
+int zpBeginImageOp(ZPParseContext* context, ZPObj* op);

@@ -1,0 +1,244 @@
+// The settings and switches of the core context (pdf/zpd.h), its folders, texts and lists.
+#pragma once
+#include <cstdint>
+#include "pdf/zpd.h"
+#include "runtime/dvktypes.h"
+#include "runtime/zpmatrix.h"
+
+struct ZPColour;
+struct DVKInputMap;
+struct DVKHyphenDict;
+struct ZPECNamePair;
+struct FT_LibraryRec_;
+
+// Sets the initial values of a new context and makes its display colours (used by zpdInit); 0 or 4.
+int zpSettingsInit(ZPGlobal* g);
+// Frees what the settings own (colours, lists, names) and wipes the passwords (used by zpdTerm).
+void zpSettingsFree(ZPGlobal* g);
+
+// ---- Settings and switches ---------------------------------------------------------------------
+// Every setter returns the previous value so that a caller can restore it after a scoped change.
+// Setters marked 0/1 store 1 for any non-zero value.
+
+int32_t zpSetShowOutlines(int32_t value);
+int32_t zpGetShowOutlines();
+int32_t zpSetShowInvisibles(int32_t value);
+int32_t zpGetShowInvisibles();
+int32_t zpSetShowFields(int32_t value);
+int32_t zpGetShowFields();
+int32_t zpSetShowWidgets(int32_t value);
+int32_t zpGetShowWidgets();
+
+// Copies the record; 0 or 4.
+int zpSetInvisibleCol(const ZPColour* colour);
+ZPColour* zpGetInvisibleCol();
+// RGB 0-1 and opacity; 0 or 4.
+int zpSetFormFieldCol(float red, float green, float blue, float opacity);
+ZPColour* zpGetFormFieldCol(float* opacity);
+// 0-255 each, stored on that scale; 0 or 4.
+int zpSetChangeCol(int red, int green, int blue);
+// Copies the record into out; 0, or 1 when no colour is set (out untouched).
+int zpGetChangeCol(ZPColour* out);
+// 0-255 each, stored as red/255 ...; 0 or 4.
+int zpSetRedactCol(int red, int green, int blue);
+ZPColour* zpGetRedactCol();
+const ichar* zpSetRedactLabel(const ichar* label);  // not copied
+const ichar* zpGetRedactLabel();
+
+int32_t zpSetComplexityLimit(int32_t limit);
+int32_t zpGetComplexityLimit();
+uint8_t zpClearThinImages();
+uint8_t zpGetThinImages();
+uint8_t zpSetWrapSingleLineParas(int value);  // 0/1
+uint8_t zpGetWrapSingleLineParas();
+uint8_t zpSetReflowing(uint8_t value);
+uint8_t zpGetReflowing();
+int32_t zpSetRemoveRedundantClips(int32_t value);
+int32_t zpSetAddPallexInfo(int32_t mode);
+int32_t zpGetAddPallexInfo();
+int32_t zpSetNoSystemFonts(int32_t value);
+int32_t zpGetNoSystemFonts();
+uint8_t zpSetDetectUnderlines(uint8_t value);
+uint8_t zpGetDetectUnderlines();
+uint8_t zpSetDetectTabs(uint8_t value);
+uint8_t zpGetDetectTabs();
+uint8_t zpSetDoBullets(uint8_t value);
+uint8_t zpGetDoBullets();
+uint8_t zpSetTranslating(uint8_t value);
+uint8_t zpGetTranslating();
+uint8_t zpSetDetectTables(uint8_t value);
+uint8_t zpGetDetectTables();
+uint8_t zpSetIncludeCroppedText(uint8_t value);
+uint8_t zpGetIncludeCroppedText();
+// Tolerate a thread without a context (nothing happens, 0).
+uint8_t zpSetBidi(int value);  // 0/1
+uint8_t zpGetBidi();
+uint8_t zpSetSubsetFonts(uint8_t value);
+uint8_t zpGetSubsetFonts();
+uint8_t zpSetTidyResources(uint8_t value);
+uint8_t zpGetTidyResources();
+uint8_t zpSetSaveRetainObjects(uint8_t value);
+uint8_t zpGetSaveRetainObjects();
+uint8_t zpSetOptimise(uint8_t value);
+uint8_t zpGetOptimise();
+uint8_t zpSetMakeUIDs(uint8_t value);
+uint8_t zpGetMakeUIDs();
+uint8_t zpSetSaveFinal(uint8_t value);
+uint8_t zpGetSaveFinal();
+uint8_t zpSetSavePDFA(uint8_t value);
+uint8_t zpGetSavePDFA();
+uint8_t zpSetSavePDF14(uint8_t value);
+uint8_t zpGetSavePDF14();
+uint8_t zpSetMakeTextLines(uint8_t value);
+uint8_t zpGetMakeTextLines();
+uint8_t zpSetDetectBold(uint8_t value);
+uint8_t zpGetDetectBold();
+uint8_t zpSetSmoothLines(uint8_t value);
+uint8_t zpGetSmoothLines();
+uint8_t zpSetScaleLineWidth(uint8_t value);
+uint8_t zpGetScaleLineWidth();
+int32_t zpSetSmartQuotes(int32_t value);
+int32_t zpGetSmartQuotes();
+int32_t zpSetOversetRemedy(int32_t value);
+int32_t zpGetOversetRemedy();
+ZPFontListFilter zpSetDefaultFontListFilter(ZPFontListFilter filter);
+ZPFontListFilter zpGetFontListFilter();
+DVKInputMap* zpSetInputMap(DVKInputMap* map);
+DVKInputMap* zpGetInputMap();
+// Copies at most 99 bytes.
+void zpSetDefaultFont(const char* name);
+const char* zpGetDefaultFont();
+int32_t zpSetAltFontUsed(int32_t value);
+int32_t zpGetNoAltFontUsed();  // 1 when the word is 0
+int32_t zpSetEditCharCount(int32_t count);
+int32_t zpGetEditCharCount();
+int32_t zpSetRawCharInsert(int32_t value);
+int32_t zpGetRawCharInsert();
+int32_t zpSetFontPreview(int32_t value);
+int32_t zpGetFontPreview();
+float zpSetSnapDistance(float distance);
+float zpGetSnapDistance();
+int32_t zpSetRedactText(int32_t value);
+int32_t zpGetRedactText();
+int32_t zpSetDocCounter(int32_t value);
+int32_t zpGetDocCounter();
+ZPRect* zpGetRedrawRect();
+int32_t zpSetMakingStamp(int32_t value);
+int32_t zpGetMakingStamp();
+int32_t zpSetStampingPortfolio(int32_t value);
+int32_t zpGetStampingPortfolio();
+int32_t zpSetUseFontAliases(int32_t value);
+int32_t zpGetUseFontAliases();
+int32_t zpSetNoFormMarks(int32_t value);
+int32_t zpGetNoFormMarks();
+int32_t zpSetNoUIDStamp(int32_t value);
+int32_t zpGetNoUIDStamp();
+uint8_t zpSetNoColourCatalogue(int value);  // 0/1
+uint8_t zpGetNoColourCatalogue();
+uint8_t zpSetCollectColours(int value);  // 0/1
+uint8_t zpGetCollectColours();
+uint8_t zpSetManyPatterns(uint8_t value);
+uint8_t zpGetManyPatterns();
+uint8_t zpSetTransformGalleyContent(uint8_t value);
+uint8_t zpGetTransformGalleyContent();
+uint8_t zpSetGuidesActive(uint8_t value);
+uint8_t zpGetGuidesActive();
+uint8_t zpSetReportOverset(uint8_t value);
+uint8_t zpGetReportOverset();
+uint8_t zpSetSelectTouching(int value);  // 0/1
+uint8_t zpGetSelectTouching();
+int64_t zpBumpChangeCounter();  // the new count
+int64_t zpGetChangeCounter();
+uint8_t zpSetReshapeRuns(uint8_t value);
+uint8_t zpGetReshapeRuns();
+uint8_t zpSetNoImages(uint8_t value);
+uint8_t zpGetNoImages();
+uint8_t zpSetNoText(uint8_t value);
+uint8_t zpGetNoText();
+ichar zpSetNextChar(ichar value);
+ichar zpGetNextChar();
+uint32_t zpNewVisualId();  // the counter, then adds 1
+
+// Switches that no operation changes.
+uint8_t zpGetNoRawFonts();           // 0
+uint8_t zpGetDrawGuides();           // 1
+uint8_t zpGetSkipLineAnalysis();     // 0
+uint8_t zpGetKeepClippedGalleys();   // 1
+uint8_t zpGetJustifyScan();          // 1
+uint8_t zpGetSubsetForDocument();    // 0
+int32_t zpGetSuppressParaAnalysis(); // 0
+int32_t zpGetRenameHelvetica();      // 1
+uint8_t zpGetDeleteTextClips();      // 1
+uint8_t zpGetClearOverset();         // 0
+uint8_t zpGetTextLineBounds();       // 1
+uint8_t zpGetKeepSoftHyphens();      // 0
+
+// ---- Folders, texts and lists ------------------------------------------------------------------
+// Folders keep at most 511 characters.
+
+// 0 when unchanged or when the encoding names were read; 15 when the folder does not exist (it stays
+// set); else the error of reading the encoding names.
+int zpSetCMapFolder(const char* path);
+const char* zpGetCMapFolder();
+int zpSetUniFontPath(const char* path);  // 0, or 5 when the folder does not exist (it stays set)
+const char* zpGetUniFontPath();
+void zpSetFontFolder(const char* path);
+const char* zpGetFontFolder();
+void zpSetFontCacheFolder(const char* path);
+const char* zpGetFontCacheFolder();
+// Keeps the paths that exist and have 4 characters or more; 0, or 5 for a NULL path in the list.
+// With no paths or a count of 0 the list is emptied and the current error code is returned.
+int zpSetSystemFontPath(const char* const* paths, int32_t count);
+char** zpGetSystemFontPath(int32_t* count);
+
+DVKHyphenDict* zpGetHyphenDict();
+
+// The change-log user name: held as UTF-8 of at most 99 bytes (whole characters).
+void zpSetUserName(const ichar* name);
+const char* zpGetUserName();
+
+// Stores the path of the last-opened-file record (NULL keeps it) and deletes that file; returns the
+// deletion's result (0, or the error code when an existing file could not be deleted).
+int zpSetLastOpenedFile(const char* path);
+const char* zpGetLastOpenedFile();
+// The first line of the record (at most 511 bytes) as 16-bit text in buffer (512 units); empty when
+// the file cannot be read.
+ichar* zpGetLastOpenedName(ichar* buffer);
+
+// Passwords are held in memory only, at most 127 units; NULL empties. The old text is wiped first.
+void zpSetUserPassword(const ichar* text, int64_t length);
+void zpSetOwnerPassword(const ichar* text, int64_t length);
+// Copies the password and its terminator into buffer (128 units); returns the length (0 for NULL).
+int64_t zpGetUserPassword(ichar* buffer);
+int64_t zpGetOwnerPassword(ichar* buffer);
+
+// At most 49, 19 and 49 characters.
+void zpSetAppName(const char* name);
+void zpSetAppVersion(const char* version);
+void zpSetAppPlatform(const char* platform);
+const char* zpGetAppName();
+const char* zpGetAppVersion();
+const char* zpGetAppPlatform();
+
+// Frees the previous stamps and allocates a zeroed array for count names; 0 or 4.
+int zpSetUserStamps(int32_t count);
+void zpFreeUserStamps();
+ichar** zpGetUserStamps(int32_t* count);
+// A new UTF-8 copy of a stamp name (caller frees); NULL beyond the count.
+char* zpGetUserStampName(int32_t index);
+void zpSetUserStampFolder(const char* folder);  // at most 519 bytes
+const char* zpGetUserStampFolder();
+
+// The three font family names lists, read once per thread (NULL lists when unavailable).
+void zpGetFontFamilyNames(ichar*** list1, ichar*** list2, ZPStyleWord** list3);
+
+// The encoding-names table read from the CMap folder; setting frees the previous pair. Both tolerate a
+// thread without a context.
+void zpSetEncodingNames(ZPECNamePair* table, char* block);
+ZPECNamePair* zpGetEncodingNames();
+
+FT_LibraryRec_* zpGetFTLibrary();
+
+// Distinct colours for layers and comparison marks, on the 0-255 scale.
+void zpRGBFromIndex(int n, float components[3]);
+void zpColourFromIndex(ZPColour* colour, int n);
