@@ -13,18 +13,18 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 
-namespace {
-
 // The page's shared ExtGState array: visuals made under the same stack share one array. It lives
 // in the page's pool, whose reset clears the page's pointer to it.
-struct ExtGStateCache {
+struct ZPExtGStateCache {
   ZPDict** array;
   int32_t top;
 };
 
-ExtGStateCache* extCache(ZPPage* page, bool create) {
-  if (!create) return static_cast<ExtGStateCache*>(page->gstateWork);
-  auto* cache = static_cast<ExtGStateCache*>(zpPageWorkRecord(page, &page->gstateWork, sizeof(ExtGStateCache)));
+namespace {
+
+ZPExtGStateCache* extCache(ZPPage* page, bool create) {
+  if (!create) return page->gstateWork;
+  ZPExtGStateCache* cache = zpPageWorkRecord(page, &page->gstateWork);
   if (cache && !cache->array) cache->top = -1;
   return cache;
 }
@@ -163,7 +163,7 @@ int zpGStateRestore(ZPPage* page) {
   page->gstateDepth--;
   page->gstate = page->gstateStack[page->gstateDepth];
   if (page->gstate.writerBase) {
-    if (ExtGStateCache* cache = extCache(page, false)) {
+    if (ZPExtGStateCache* cache = extCache(page, false)) {
       cache->array = nullptr;
       cache->top = -1;
     }
@@ -198,7 +198,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ExtGStack Overflow"));
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ExtGStateCache* cache = extCache(page, true);
+  ZPExtGStateCache* cache = extCache(page, true);
   if (cache && cache->array && cache->top == top &&
       memcmp(cache->array, state.extGStateStack, (top + 1) * sizeof(ZPDict*)) == 0) {
     visual->extGStateStack = cache->array;

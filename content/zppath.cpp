@@ -12,17 +12,17 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
 
-namespace {
-
 // The path under construction: a sentinel head, the tail and the open-subpath flag.
-struct PathWork {
+struct ZPPathWork {
   ZPPathSeg head;
   ZPPathSeg* tail;
   uint8_t open;
 };
 
-PathWork* work(ZPPage* page) {
-  auto* w = static_cast<PathWork*>(zpPageWorkRecord(page, &page->pathWork, sizeof(PathWork)));
+namespace {
+
+ZPPathWork* work(ZPPage* page) {
+  ZPPathWork* w = zpPageWorkRecord(page, &page->pathWork);
   if (w && !w->tail) w->tail = &w->head;
   return w;
 }
@@ -214,7 +214,7 @@ ZPPathSeg* zpPathAllocSegment(ZPPage* page, uint8_t kind, const float* values, u
 
 int zpPathAddSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t count) {
   if (!page) return 0;
-  PathWork* w = work(page);
+  ZPPathWork* w = work(page);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (kind == ZPSEG_MOVE && w->tail != &w->head && zpPathSegKind(w->tail) == ZPSEG_MOVE &&
       zpPathSegCount(w->tail) == count) {
@@ -230,7 +230,7 @@ int zpPathAddSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t c
 
 int zpPathCloseSubpath(ZPPage* page) {
   if (!page) return 0;
-  PathWork* w = work(page);
+  ZPPathWork* w = work(page);
   if (!w || !w->open) return 0;
   w->open = 0;
   return zpPathAddSegment(page, ZPSEG_CLOSE, nullptr, 0);
@@ -238,7 +238,7 @@ int zpPathCloseSubpath(ZPPage* page) {
 
 void zpPathResetWork(ZPPage* page) {
   if (!page) return;
-  if (auto* w = static_cast<PathWork*>(page->pathWork)) {
+  if (auto* w = page->pathWork) {
     w->head.next = nullptr;
     w->tail = &w->head;
     w->open = 0;
@@ -261,7 +261,7 @@ int buildPolyPath(ZPPage* page, const ZPPoint* points, int32_t count, int closed
     int rc = zpPathAddSegment(page, ZPSEG_CLOSE, nullptr, 0);
     if (rc) return rc;
   }
-  if (PathWork* w = work(page)) w->open = 0;
+  if (ZPPathWork* w = work(page)) w->open = 0;
   return 0;
 }
 
@@ -300,7 +300,7 @@ bool strokeToRectangle(ZPPage* page, ZPPath* path, const ZPGState& gs) {
   }
   for (ZPPoint& c : corners) zpMatrixTransformPoint(&c, &gs.ctm, &c);
   if (buildPolyPath(page, corners, 4, 1) != 0) return false;
-  path->segments = static_cast<PathWork*>(page->pathWork)->head.next;
+  path->segments = page->pathWork->head.next;
   path->paintType = ZPPAINT_FILL_EO;
   return true;
 }
@@ -313,7 +313,7 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     DVKERR(DVK_ERR_PARSING, "Bad context for page marking command");
     return 0;
   }
-  PathWork* w = work(page);
+  ZPPathWork* w = work(page);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPGState& gs = page->gstate;
   auto* layer = static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext));

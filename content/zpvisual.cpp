@@ -857,7 +857,7 @@ ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* aft
   return form;
 }
 
-ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, void* owner, int fromDo) {
+ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, ZPAcroForm* owner, int fromDo) {
   if (!first) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpGroupCreateForm: no visuals");
     return nullptr;

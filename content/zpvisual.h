@@ -7,6 +7,7 @@
 #include "pdf/zpfobject.h"
 #include "runtime/zpmatrix.h"
 
+struct ZPAcroForm;
 struct ZPDict;
 struct ZPName;
 struct ZPStream;
@@ -39,8 +40,9 @@ struct ZPVisual {
   uint8_t locked;
   uint8_t blendMode;          // blend-mode code of the graphics state
   uint8_t modeMark;           // editing-mode mark (OCR correction); never touched by the removed marks
-  ZPDict* ocMembership;       // optional-content group or membership dictionary; NULL: no layer
-  ZPName* renderingIntent;
+  ZPDict* ocMembership;       // optional-content group or membership dictionary, in the document's
+                              // pool; NULL: no layer
+  ZPName* renderingIntent;    // interned
   ZPRect bbox;                // axis-parallel bounds in page space
   ZPQuad quad;                // bounding quadrilateral in page space
   ZPObj tag;                  // marked-content tag or properties in force; kind 0 when none
@@ -62,7 +64,7 @@ struct ZPVisual {
 struct ZPMarkVisual {
   ZPVisual header;
   ZPObj properties;           // the operand as written (BDC, DP); kind 0 when none
-  ZPDict* resources;          // where a named Properties resource was found
+  ZPDict* resources;          // where a named Properties resource was found (borrowed)
 };
 
 // Group kinds.
@@ -92,10 +94,10 @@ struct ZPGroup {
 // A form XObject's content (visual type FormStart, stored as a group of kind Form).
 struct ZPFormGroup {
   ZPGroup group;
-  ZPStream* stream;
-  ZPName* resourceName;
+  ZPStream* stream;           // the form XObject, in the document's pool
+  ZPName* resourceName;       // interned
   uint8_t modified;           // the content must be rewritten
-  void* fields;               // form-field records of an interactive form
+  ZPAcroForm* fields;         // the widget's form-field record (borrowed: the page's list owns it)
   float factor;               // 1.0 at creation
   ZPMatrix formMatrix;        // the form's own Matrix
 };
@@ -245,7 +247,7 @@ ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* aft
 // The run from first to the end of its list becomes a Form group in its place (the form stays
 // linked and becomes the last visual). A form run for an owner other than Do (a widget) is a form
 // control (kind 7) whose fields pointer is the owner. NULL on failure.
-ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, void* owner, int fromDo);
+ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, ZPAcroForm* owner, int fromDo);
 void zpGroupComputeQuad(ZPVisual* g, int clipAsChildren);
 void zpGroupUpdateQuad(ZPVisual* g);
 // Parsing: open a group after the last visual, close it over what followed, close to a depth.

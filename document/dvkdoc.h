@@ -8,6 +8,7 @@
 #include "runtime/quad.h"
 
 struct DVKAnnot;
+struct DVKBookmarkFont;
 struct DVKBuffer;
 struct DVKChain;
 struct DVKHyperLink;
@@ -15,6 +16,7 @@ struct DVKPage;
 struct DVKPrefs;
 struct DVKProgress;
 struct DVKStyle;
+struct DVKSynthBookmark;
 struct Runway;
 struct ZPDoc;
 struct ZPPageCallbacks;
@@ -79,19 +81,19 @@ extern const DVKFeatureBit kDvkDocXFeatureBits[];
 struct DVKFontStat;
 
 struct DVKDoc {
-  void* reserved;                     // always NULL
-  ZPDoc* doc;
+  void* reserved;                     // always NULL; no record hangs here
+  ZPDoc* doc;                         // owned when ownsZPDoc, else borrowed
   char path[DVKDOC_PATH_SIZE];
   int32_t ownsZPDoc;                  // 1: dvkDocFree closes doc
-  DVKPage** pages;                    // by page index, NULL until first use
-  uint8_t* statMap;                   // one statistics byte per page
-  uint8_t* usageMap;                  // one usage byte per page
+  DVKPage** pages;                    // owned, with its page objects; by index, NULL until first use
+  uint8_t* statMap;                   // owned; one statistics byte per page
+  uint8_t* usageMap;                  // owned; one usage byte per page
   uint32_t pageCount;
   int32_t userCount;                  // jobs using the document; dvkDocFree waits for 0. Jobs on
                                       // other threads change it through std::atomic_ref.
 
   // Export statistics.
-  DVKFontStat* fontStats;
+  DVKFontStat* fontStats;             // owned
   int32_t fontStatCount;
   int32_t fontStatsChanged;
   int32_t latestStat;                 // the value last stored with dvkDocSetPageStat
@@ -104,26 +106,26 @@ struct DVKDoc {
   int32_t defaultCount;               // 8 at creation
 
   DVKAnnot** annotItems;              // item array, held in annotBuffer
-  DVKBuffer* annotBuffer;
+  DVKBuffer* annotBuffer;             // owned
   int32_t currentPage;                // -1 for none
   uint32_t features;
   uint32_t xfeatures;
   int32_t currentThread;              // -1 for none
-  DVKHyperLink** hyperDest;           // per page ("HyperDest Array")
-  DVKHyperLink** hyperSrc;            // per page ("HyperSrc Array")
+  DVKHyperLink** hyperDest;           // owned; per page ("HyperDest Array")
+  DVKHyperLink** hyperSrc;            // owned; per page ("HyperSrc Array")
   int32_t hyperGathered;              // 1 once dvkDocAddHyperLinks ran
   int32_t hyperCount;                 // links gathered
-  DVKChain* pool;
-  void* synthBookmarks;               // heading items found by analysis
-  void* bookmarkFonts;                // font filters for synthetic bookmarks
-  DVKAnnot* itemList;                 // annotation item list
+  DVKChain* pool;                     // owned
+  DVKSynthBookmark* synthBookmarks;   // owned; heading items found by analysis
+  DVKBookmarkFont* bookmarkFonts;     // owned; font filters for synthetic bookmarks
+  DVKAnnot* itemList;                 // owned; annotation item list
   int32_t annotsLoaded;               // 1 once dvkDocLoadAnnots built the list
   int32_t flags1;                     // 0 at creation
   int32_t flags2;                     // -1 at creation
   uint8_t tagged;                     // the catalog's MarkInfo/Marked
   uint8_t analysisFlags;              // 1 at creation; page editing sets 7
-  Runway* runway;
-  ichar* footnotes[DVKDOC_MAX_FOOTNOTES + 1];  // 1-based
+  Runway* runway;                     // borrowed: the run context the document belongs to
+  ichar* footnotes[DVKDOC_MAX_FOOTNOTES + 1];  // owned texts, 1-based
   int32_t footnoteCount;
 };
 

@@ -9,18 +9,30 @@
 
 struct DVKBuffer;
 struct DVKChain;
+struct DVKCompareJob;
 struct DVKLock;
+struct FT_LibraryRec_;
 struct ZPArray;
+struct ZPBuiltinFonts;
 struct ZPDict;
+struct ZPExternalFile;
 struct ZPFont;
+struct ZPFontProblem;
+struct ZPLayer;
 struct ZPObjArray;
 struct ZPPage;
+struct ZPPageCallbacks;
 struct ZPParseContext;
+struct ZPPendingGlyphMap;
 struct ZPSelect;
+struct ZPStoredFonts;
 struct ZPStream;
 struct ZPTagInfo;
+struct ZPUniFont;
+struct ZPViewDest;
 struct ZPVisual;
 struct ZPXRef;
+struct zpDigitalSig;
 
 enum { ZPDOC_PATH_SIZE = 512, ZPDOC_IMPORT_ID_SIZE = 20, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
@@ -30,68 +42,69 @@ enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 
 // Fields of other subsystems are kept here so that the record is complete; their owners fill them.
 struct ZPDoc {
-  ZPStream* stream;                 // stream over the file; its feed chain starts with the file feed
+  ZPStream* stream;                 // stream over the file, in the document's pool; its feed chain
+                                    // starts with the file feed
   char path[ZPDOC_PATH_SIZE];       // UTF-8, at most 511 bytes, always terminated
   char autosavePath[ZPDOC_PATH_SIZE];  // explicit autosave path; empty: derived from path
   float version;                    // from the header ("1.7" gives 1.7)
   int64_t junkOffset;               // byte offset of "%PDF-"; added to every cross-reference offset
-  ZPXRef* xref;
+  ZPXRef* xref;                     // owned
   int32_t xrefRebuilt;              // 1 once the cross-reference data was rebuilt by scanning
   char importId[ZPDOC_IMPORT_ID_SIZE];  // 19 random-name characters; names the document in import maps
-  ZPObjArray* objects;
-  DVKChain* pool;                   // every PDF value of the document
-  ZPParseContext* parseContext;     // target this document, memory `pool`
+  ZPObjArray* objects;              // owned
+  DVKChain* pool;                   // owned; every PDF value of the document
+  ZPParseContext* parseContext;     // owned; target this document, memory `pool`
 
   // Page map (built from the Pages tree at load).
-  int32_t* pageRefs;                // packed reference of each page dictionary, in page order
-  ZPPage** pages;                   // loaded records by index; NULL where not loaded
+  int32_t* pageRefs;                // owned; packed reference of each page dictionary, in page order
+  ZPPage** pages;                   // owned, as are the records; by index, NULL where not loaded
   int32_t pageCount;
   int32_t pageCapacity;             // entries of pageRefs
   uint8_t pageTreeChanged;          // the page map no longer matches the Pages tree
   uint8_t hasPageNodes;             // an intermediate Pages node was walked, or the tree rebuilt
   uint8_t pageTreeWalkMark;         // page-tree walk mark of the page-map edits
 
-  ZPDict* catalog;
+  ZPDict* catalog;                  // in the document's pool
   ZPSecurity securityRead;          // as read from the file
   ZPSecurity securitySave;          // used when the document is saved
 
   // Fonts (font subsystem).
-  ZPFont* fonts;                    // chain of the document's font objects
-  void* discFonts;                  // disc-font table
-  void* uniGidMaps;                 // CID/GID/Unicode maps
-  ZPFont* controlFont;              // control-character font
-  void* controlFontBuffer;          // its work buffer
+  ZPFont* fonts;                    // owned chain of the document's font objects
+  ZPBuiltinFonts* discFonts;        // disc-font table; owned
+  ZPPendingGlyphMap* uniGidMaps;    // first pending CID/GID/Unicode map; owned
+  ZPFont* controlFont;              // control-character font; owned (in the font chain)
+  uint8_t* controlFontBuffer;       // its work buffer; owned
   float pathValue;                  // value used by the path operators of the content interpreter
 
   int32_t maxGalleyId;              // highest text-galley id in use ("MaxGID")
   int32_t maxGalleyIdAtLoad;
-  ZPDict* namedStyles;              // named paragraph and character styles
+  ZPDict* namedStyles;              // named paragraph and character styles, in the document's pool
   int32_t documentSerial;           // number of this document among those opened on the thread
-  DVKBuffer* anonParaDicts;         // layout: anonymous paragraph dictionaries
+  DVKBuffer* anonParaDicts;         // owned; layout: anonymous paragraph dictionaries
   int32_t anonParaStart;
-  DVKBuffer* derivedStyles;         // layout: derived style dictionaries
-  ZPVisual* editChar;               // character visual being edited
+  DVKBuffer* derivedStyles;         // owned; layout: derived style dictionaries
+  ZPVisual* editChar;               // character visual being edited, borrowed from its page
   int32_t editCharIndex;
-  ZPDict* cmapCache;                // CMaps already loaded, by name
-  void* fontLookup;                 // font lookup cache
-  ZPSelect* select;                 // selection and undo object
+  ZPDict* cmapCache;                // CMaps already loaded, by name; in the document's pool
+  ZPStoredFonts* fontLookup;        // font lookup cache (stored fonts); owned
+  ZPSelect* select;                 // selection and undo object; owned
 
-  DVKBuffer* keptDocs;              // source documents kept for page imports (ZPDoc*)
-  DVKBuffer* deletedPages;          // records of deleted pages
-  DVKBuffer* tempFiles;             // temporary files deleted at close (heap texts)
-  DVKBuffer* fontList;              // document font list
+  DVKBuffer* keptDocs;              // owned, with its documents: sources kept for page imports (ZPDoc*)
+  DVKBuffer* deletedPages;          // owned; records of deleted pages
+  DVKBuffer* tempFiles;             // owned; temporary files deleted at close (heap texts)
+  DVKBuffer* fontList;              // owned; document font list
   int32_t fontListCount;
-  void* shapingErrors;              // text-shaping error records
-  DVKBuffer* fontList2;             // second font list
+  ZPFontProblem* shapingErrors;     // first text-shaping error record; owned
+  DVKBuffer* fontList2;             // second font list; owned when fontList2Owned
   int32_t fontList2Count;
   uint8_t fontList2Owned;
-  DVKBuffer* colourCatalogue;       // document colour catalogue entries
+  DVKBuffer* colourCatalogue;       // owned; document colour catalogue entries
   int32_t colourCount;
   int32_t colourIndexOffset;
-  uint8_t* colourPageLoaded;        // one byte per page
-  ZPDict* defaultExtGState;         // created on first use
-  void* layers;                     // optional-content layer list
-  ZPTagInfo* tagInfo;               // structure-tree summary
+  uint8_t* colourPageLoaded;        // owned; one byte per page
+  ZPDict* defaultExtGState;         // created on first use, in the document's pool
+  ZPLayer* layers;                  // first optional-content layer; owned
+  ZPTagInfo* tagInfo;               // structure-tree summary; owned
 
   // Change state.
   uint16_t changeNumber;
@@ -101,23 +114,24 @@ struct ZPDoc {
   uint8_t ignoreChanges;
   uint32_t outputMode;
 
-  void* fontEngine;                 // the thread's FreeType library when the document was made
+  FT_LibraryRec_* fontEngine;       // the thread's FreeType library when the document was made;
+                                    // borrowed from the core context
 
-  ZPPage** resourcePages;           // hidden resource pages
+  ZPPage** resourcePages;           // owned; hidden resource pages
   int32_t resourcePageCount;
   uint8_t resourcePageWalk;
 
   // Portfolio.
-  void* portfolioEntries;
+  ZPExternalFile* portfolioEntries; // array of portfolioCount entries; owned
   int32_t portfolioCount;
   int32_t portfolioSelection;
-  ZPDoc* portfolioParent;           // not owned
+  ZPDoc* portfolioParent;           // borrowed: the parent owns this member
 
   int32_t structureValid;           // the editor structure saved in the file is valid
   int32_t structureInvalidated;     // it was invalidated since loading
 
   // View state.
-  void* openView;
+  ZPViewDest* openView;             // in the document's pool; NULL: the catalog sets no open view
   int32_t pageMode;
   int32_t hideToolbar;
   int32_t showGrid;
@@ -126,48 +140,49 @@ struct ZPDoc {
   float gridSpacing;
   int32_t gridDivisions;
 
-  void* uniFont;
-  DVKBuffer* addedFontNames;
+  ZPUniFont* uniFont;               // owned; NULL until the UniFont is first opened
+  DVKBuffer* addedFontNames;        // owned
   int32_t addedFontNameCount;
-  DVKBuffer* fontNameChanges;
+  DVKBuffer* fontNameChanges;       // owned
   int32_t fontNameChangeCount;
-  ZPDict* defaultTabs;              // default paragraph style: 50 left tabs every 72 points
+  ZPDict* defaultTabs;              // default paragraph style: 50 left tabs every 72 points; in the
+                                    // document's pool
   int32_t ocrCorrection;
   int32_t hyphenation;
   uint8_t shadingWarned;            // an unsupported shading was reported once
   int64_t imageBytes;               // decoded image samples held for the document's pages
   int32_t styleIdBase;              // lowest value for new style ids
 
-  int32_t* importPageRefs;          // page references of an extraction source
+  int32_t* importPageRefs;          // owned; page references of an extraction source
   int32_t importPageCount;
-  DVKBuffer* pageKeyNotes;          // (page, key) notes
+  DVKBuffer* pageKeyNotes;          // owned; (page, key) notes
 
   int32_t targetLang;
   char docUid[ZPDOC_UID_SIZE];
 
   // Comparison.
   char comparePath[ZPDOC_PATH_SIZE];
-  ZPDoc* compareDoc1;
-  ZPDoc* compareDoc2;
-  DVKBuffer* differences;
+  ZPDoc* compareDoc1;               // owned
+  ZPDoc* compareDoc2;               // owned
+  DVKBuffer* differences;           // owned
 
   int32_t layoutGeneration;         // advanced whenever the document's text layout changes
   int32_t queueCounter;
   uint8_t replaceRun;
   uint8_t autofitSuspended;
-  DVKBuffer* autofitQueue;
+  DVKBuffer* autofitQueue;          // owned
 
-  DVKLock* lock;
-  DVKBuffer* locks;
+  DVKLock* lock;                    // owned
+  DVKBuffer* locks;                 // owned
 
-  void* signingIdentity;
+  zpDigitalSig* signingIdentity;    // pending signing identity; owned
 
   uint8_t incrementalSign;          // the next save appends an incremental update
   int64_t startXRef;                // value found after "startxref"; 0 when none
   uint8_t hasXRefStream;            // the file has a cross-reference stream
 
-  void* pageCallback;               // registered by the translation import
-  void* compareSettings;            // with its value array
+  ZPPageCallbacks* pageCallback;    // copy of the translation import's, in the document's pool
+  DVKCompareJob* compareSettings;   // finished comparison with its value array; owned
 
   int32_t pageLayout;               // 6: the catalog asks for a two-page layout
 

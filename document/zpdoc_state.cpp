@@ -433,7 +433,7 @@ int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
     return 0;
   }
   // The copy lives in the document's pool, so it goes with the document; a replacement reuses it.
-  auto* copy = static_cast<ZPPageCallbacks*>(doc->pageCallback);
+  auto* copy = doc->pageCallback;
   if (!copy) {
     copy = static_cast<ZPPageCallbacks*>(dvkChainAlloc(doc->pool, sizeof(ZPPageCallbacks)));
     if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -444,7 +444,7 @@ int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
 }
 
 ZPPageCallbacks* zpDocGetPageCallback(ZPDoc* doc) {
-  return doc ? static_cast<ZPPageCallbacks*>(doc->pageCallback) : nullptr;
+  return doc ? doc->pageCallback : nullptr;
 }
 
 // ---- Text-layout and rendering bookkeeping -----------------------------------------------------
@@ -560,10 +560,10 @@ DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
   return doc ? doc->fontList2 : nullptr;
 }
 
-void zpDocSetFontLookup(ZPDoc* doc, void* cache) {
+void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache) {
   if (doc) doc->fontLookup = cache;
 }
-void* zpDocGetFontLookup(ZPDoc* doc) { return doc ? doc->fontLookup : nullptr; }
+ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc) { return doc ? doc->fontLookup : nullptr; }
 
 int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
   if (!doc || !name) return 0;

@@ -9,6 +9,7 @@
 
 struct ZPDoc;
 struct ZPPage;
+struct ZPStoredFonts;
 struct DVKBuffer;
 
 // Keeps a page record (deleted or imported) until the document closes. 0 or 4.
@@ -150,8 +151,8 @@ int zpDocHasLayers(ZPDoc* doc);
 struct ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc);
 void zpDocSetFontList2(ZPDoc* doc, DVKBuffer* list, int32_t count, int owned);
 DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
-void zpDocSetFontLookup(ZPDoc* doc, void* cache);
-void* zpDocGetFontLookup(ZPDoc* doc);
+void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache);
+ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc);
 // A recently added font name: the 16-bit name and when it was added (seconds since 1970).
 struct ZPAddedFontName {
   ichar* name;

@@ -131,7 +131,7 @@ int zpDocLoadViewSettings(ZPDoc* doc) {
   }
   const char* layout = nameOf(catalogValue(doc, "PageLayout"));
   if (layout && (strcmp(layout, "TwoPageLeft") == 0 || strcmp(layout, "TwoPageRight") == 0)) {
-    if (auto* view = static_cast<ZPViewDest*>(doc->openView))
+    if (auto* view = doc->openView)
       view->fitKind = ZPVIEW_TWO_PAGE;
     else
       doc->pageLayout = 6;
@@ -143,7 +143,7 @@ void zpDocGetOpenView(ZPDoc* doc, int32_t* page, int32_t* fitKind, float* zoom, 
   int32_t p = 0, kind = 0, mode = 0;
   float z = 1.0f;
   if (doc) {
-    if (auto* view = static_cast<ZPViewDest*>(doc->openView)) {
+    if (auto* view = doc->openView) {
       p = view->page;
       kind = view->fitKind;
       if (kind == ZPVIEW_XYZ && view->zoom > 0.0f) z = view->zoom;
@@ -158,7 +158,7 @@ void zpDocGetOpenView(ZPDoc* doc, int32_t* page, int32_t* fitKind, float* zoom, 
 
 int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int32_t pageMode) {
   if (!doc || !doc->catalog) return DVK_ERR_CANCEL;
-  auto* view = static_cast<ZPViewDest*>(doc->openView);
+  auto* view = doc->openView;
   // The zoom is part of an XYZ destination only; the other kinds do not hold one.
   bool sameZoom = fitKind != ZPVIEW_XYZ || (view && view->zoom == zoom);
   bool actionChanged = !(view && view->fitKind == fitKind && sameZoom && view->page == page);
@@ -206,7 +206,7 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
     if (rc) return rc;
     // The record read back says XYZ; the two-page request is what the caller asked for.
     if (fitKind == ZPVIEW_TWO_PAGE)
-      if (auto* reread = static_cast<ZPViewDest*>(doc->openView)) reread->fitKind = ZPVIEW_TWO_PAGE;
+      if (auto* reread = doc->openView) reread->fitKind = ZPVIEW_TWO_PAGE;
   }
   bool modeChanged = catalogPageMode(doc) != pageMode;
   if (modeChanged) {
@@ -225,6 +225,6 @@ int zpDocSetOpenView(ZPDoc* doc, int32_t page, int32_t fitKind, float zoom, int3
   return 0;
 }
 
-ZPViewDest* zpDocGetOpenViewRecord(ZPDoc* doc) { return doc ? static_cast<ZPViewDest*>(doc->openView) : nullptr; }
+ZPViewDest* zpDocGetOpenViewRecord(ZPDoc* doc) { return doc ? doc->openView : nullptr; }
 int32_t zpDocGetPageLayout(ZPDoc* doc) { return doc ? doc->pageLayout : 0; }
 int32_t zpDocGetPageMode(ZPDoc* doc) { return doc ? doc->pageMode : 0; }

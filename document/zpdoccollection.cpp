@@ -330,7 +330,7 @@ int compressFile(ZPDoc* doc, const char* path, uint32_t* outRef, ZPStream** outS
 
 ZPExternalFile* entriesOf(ZPDoc* doc, int32_t* count) {
   *count = doc ? doc->portfolioCount : 0;
-  return doc ? static_cast<ZPExternalFile*>(doc->portfolioEntries) : nullptr;
+  return doc ? doc->portfolioEntries : nullptr;
 }
 
 // The portfolio a document belongs to: its parent, or itself.

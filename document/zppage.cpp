@@ -213,6 +213,7 @@ void destroyPage(ZPPage* page) {
   for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
   dvkChainFree(page->resNamePool);
   freeHeapTexts(page->tempImageFiles, true);
+  dvkBufferFree(page->list);
   free(page);
 }
 

@@ -13,10 +13,17 @@
 
 struct DVKBuffer;
 struct DVKChain;
+struct ZPAcroForm;
+struct ZPAnnot;
 struct ZPArray;
+struct ZPClipWork;
 struct ZPDict;
 struct ZPDoc;
+struct ZPExtGStateCache;
 struct ZPParseContext;
+struct ZPPathWork;
+struct ZPSelect;
+struct ZPTextGalley;
 
 enum {
   ZPPAGE_FORM_RESOURCE_STACK = 50,
@@ -31,12 +38,13 @@ enum {
 // The page record: one zero-filled allocation with its stacks embedded.
 struct ZPPage {
   int32_t index;                      // 0-based page number
-  ZPDoc* doc;
-  ZPDict* dict;                       // the page object
-  ZPDict* resources;                  // the page's own /Resources (created on load when missing)
-  ZPArray* gidArray;                  // private GIDArray, NULL when absent
-  ZPArray* fidArray;                  // private FIDArray, NULL when absent
-  ZPDict* formResources[ZPPAGE_FORM_RESOURCE_STACK];  // forms being interpreted, innermost last
+  ZPDoc* doc;                         // owning document, borrowed
+  ZPDict* dict;                       // the page object, in the document's pool
+  ZPDict* resources;                  // the page's own /Resources (created on load when missing); in
+                                      // the document's pool
+  ZPArray* gidArray;                  // private GIDArray, in the document's pool; NULL when absent
+  ZPArray* fidArray;                  // private FIDArray, in the document's pool; NULL when absent
+  ZPDict* formResources[ZPPAGE_FORM_RESOURCE_STACK];  // borrowed: forms being interpreted, innermost last
   int32_t formResourceTop;            // -1 when none
   ZPRect mediaBox;
   ZPRect cropBox;                     // inside mediaBox after load
@@ -45,8 +53,8 @@ struct ZPPage {
   int32_t trimPresent;
   ZPRect trimBox;                     // cropBox when absent
   uint8_t quarterTurns;               // 0-3 from /Rotate
-  DVKQuadSpace* quadSpace;
-  ZPParseContext* parseContext;       // target this page, memory visPool
+  DVKQuadSpace* quadSpace;            // owned
+  ZPParseContext* parseContext;       // owned; target this page, memory visPool
 
   // Graphics state while the contents are interpreted.
   ZPGState gstate;
@@ -56,9 +64,10 @@ struct ZPPage {
   ZPMatrix cmMatrix;                  // the cm operators' matrices in the order they ran
   int32_t clipTextCount;
   int32_t gstateMark;                 // -1 after allocation
-  void* gstateWork;
-  void* pathWork;                     // path and clip working lists, reset with the display list
-  void* clipWork;
+  // Working records of the interpreter, in visPool: a reset of the display list clears them.
+  ZPExtGStateCache* gstateWork;       // shared ExtGState array of the visuals being made
+  ZPPathWork* pathWork;               // path under construction
+  ZPClipWork* clipWork;               // clip working list
 
   uint8_t parsed;                     // contents interpreted (or given up)
   uint8_t galleysBuilt;
@@ -74,10 +83,10 @@ struct ZPPage {
 
   // Display list.
   ZPVisual head;                      // sentinel; head.next is the first visual
-  ZPVisual* lastVisual;               // append position (the head when the list is empty)
-  DVKChain* visPool;                  // visuals and interpreter scratch memory
-  DVKChain* galleyPool;
-  DVKChain* smallPool;
+  ZPVisual* lastVisual;               // append position, in visPool (the head when the list is empty)
+  DVKChain* visPool;                  // owned; visuals and interpreter scratch memory
+  DVKChain* galleyPool;               // owned
+  DVKChain* smallPool;                // owned
   ZPGroupStackEntry groupStack[ZP_GROUP_STACK_SIZE];
   int32_t groupTop;                   // -1 when empty
   int32_t dravikGroupCounts[ZP_DRAVIK_GROUP_LEVELS];
@@ -86,33 +95,33 @@ struct ZPPage {
   float privateWordSpacing;
   uint8_t idsAssigned;
 
-  void* galleys;                      // first galley node, NULL until built
-  DVKChain* resNamePool;              // temporary resource map names
+  ZPTextGalley* galleys;              // first galley, NULL until built; owned (freed with the page)
+  DVKChain* resNamePool;              // owned; temporary resource map names
   int32_t refCount;
-  ZPDict* writerDict;                 // content-writer state
+  ZPDict* writerDict;                 // content-writer state, in the document's pool
   int32_t writerCounters[4];
   uint32_t sourceObjId;               // packed id of the page this one was copied from
-  void* annots;                       // annotation list
-  void* fields;                       // form-field records
-  ZPVisual* placedForm;
-  DVKBuffer* extGStateCache;          // opacity ExtGState dictionaries
+  ZPAnnot* annots;                    // first annotation of the page's list; owned
+  ZPAcroForm* fields;                 // first form-field record of the page's list; owned
+  ZPVisual* placedForm;               // in visPool
+  DVKBuffer* extGStateCache;          // owned; opacity ExtGState dictionaries
   int32_t extGStateCount;
   int32_t renderTime;
-  ZPArray* guidesX;
-  ZPArray* guidesY;
-  ZPArray* guideLayersX;
-  ZPArray* guideLayersY;
-  DVKChain* guidePool;                // created on demand
+  ZPArray* guidesX;                   // in the document's pool
+  ZPArray* guidesY;                   // in the document's pool
+  ZPArray* guideLayersX;              // in the document's pool
+  ZPArray* guideLayersY;              // in the document's pool
+  DVKChain* guidePool;                // owned; created on demand
   ZPVisual guideHead;
   int32_t noMarginBox;
   int32_t groupUnlink;                // 1 after allocation
   int32_t layoutGeneration;
-  DVKChain* ripPool;
-  DVKBuffer* visualList;              // per-page list of the content layer
-  DVKBuffer* tempImageFiles;          // heap texts, deleted with the page
+  DVKChain* ripPool;                  // owned; the rasteriser's memory while it renders the page
+  DVKBuffer* visualList;              // owned; per-page list of the content layer
+  DVKBuffer* tempImageFiles;          // owned; heap texts, deleted with the page
   int32_t tempImageFileCount;
-  DVKBuffer* pageBuffers[3];          // further per-page lists
-  void* list;
+  DVKBuffer* pageBuffers[3];          // owned; further per-page lists
+  DVKBuffer* list;                    // owned; the remaining per-page list
 };
 
 // ---- Page map ----------------------------------------------------------------------------------
@@ -200,7 +209,7 @@ int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect);
 int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect);
 // Resizes by fx, fy: mode 1 about the centre, mode 2 in the displayed orientation (quad space
 // given), mode 0 with the content (the selection, when given, is scaled by the editing layer).
-int zpPageResize(ZPPage* page, void* select, float fx, float fy, int mode, const DVKQuadSpace* space,
+int zpPageResize(ZPPage* page, ZPSelect* select, float fx, float fy, int mode, const DVKQuadSpace* space,
                  int flags);
 int32_t zpPageGetRotate(ZPPage* page);
 int zpPageGetRotationQuarter(ZPPage* page);
@@ -229,9 +238,7 @@ int zpPageCanTranslate(ZPPage* page);
 // ---- Display-list services ---------------------------------------------------------------------
 struct ZPGState;
 struct ZPStream;
-struct ZPTextGalley;
 struct ZPTLine;
-struct ZPSelect;
 
 // Clean-up passes run after the contents are interpreted, in this order. None of them fails; the
 // steps they call clear the errors they meet.

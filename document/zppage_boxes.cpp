@@ -189,7 +189,7 @@ int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect) {
   return 0;
 }
 
-int zpPageResize(ZPPage* page, void* select, float fx, float fy, int mode, const DVKQuadSpace* space, int flags) {
+int zpPageResize(ZPPage* page, ZPSelect* select, float fx, float fy, int mode, const DVKQuadSpace* space, int flags) {
   (void)select;  // scaling the selected content belongs to the editing layer
   (void)flags;
   if (!page) return 0;

@@ -101,6 +101,7 @@ int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, cons
 // They act on the graphics state of the context's target (a ZPPage). cm and d do nothing without
 // a target; w, J, j, i, ri and gs check their operands and then do nothing without one; M fails
 // with error 36; Do does nothing.
+struct ZPAcroForm;
 struct ZPGState;
 struct ZPVisual;
 struct ZPMatrix;
@@ -126,7 +127,7 @@ enum { ZPF_FORM_DEPTH_MAX = 50 };
 // runs out (what was drawn is kept). owner is kept in the group; fromDo makes the group the
 // target's current group. The form's decoded data is read once per page and kept in memory.
 int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* streamValue,
-                void* owner, int fromDo, ZPVisual** group);
+                ZPAcroForm* owner, int fromDo, ZPVisual** group);
 // The image visual of an image XObject (not linked), or NULL with the error recorded.
 ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name);
 // Wraps the run of visuals from first on in a Clip group of the form's BBox mapped by matrix; the

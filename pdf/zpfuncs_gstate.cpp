@@ -459,7 +459,7 @@ int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested fo
 // it is run again at that depth or deeper during the same page, so forms that draw each other
 // several times are each run once instead of 2^depth times; every run spends ZP_FORM_RUN_COST of the
 // page's content budget.
-int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* /*streamValue*/, void* owner,
+int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* /*streamValue*/, ZPAcroForm* owner,
                 int fromDo, ZPVisual** group) {
   if (group) *group = nullptr;
   auto* page = static_cast<ZPPage*>(ctx ? zpParseContextGetTarget(ctx) : nullptr);

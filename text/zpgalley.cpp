@@ -75,7 +75,7 @@ ZPDict* zpGalleyGetAttribs(ZPVisual* group) {
 }
 
 ZPTextGalley* zpPageGetGalleyList(ZPPage* page) {
-  return page ? static_cast<ZPTextGalley*>(page->galleys) : nullptr;
+  return page ? page->galleys : nullptr;
 }
 
 ZPVisual* zpTLGetGroup(ZPTLine* line) { return line && line->galley ? &line->galley->group.header : nullptr; }

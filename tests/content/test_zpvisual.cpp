@@ -376,12 +376,14 @@ TEST_F(VisualTest, FormGroupsTakeTheRunsPlace) {
   EXPECT_FLOAT_EQ(fv->bbox.bottom, 0.0f);
 
   // A form run for a widget owner is a form control holding the owner.
-  int owner = 0;
+  // The group only keeps the record's address, so any storage stands in for it.
+  alignas(8) unsigned char storage[8] = {};
+  auto* owner = reinterpret_cast<ZPAcroForm*>(storage);
   ZPVisual* r = append(path(ZPPAINT_FILL));
-  ZPFormGroup* control = zpGroupCreateForm(page, r, &owner, 0);
+  ZPFormGroup* control = zpGroupCreateForm(page, r, owner, 0);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(zpGroupGetKind(&control->group.header), ZPGROUP_FORM_CONTROL);
-  EXPECT_EQ(control->fields, &owner);
+  EXPECT_EQ(control->fields, owner);
   EXPECT_EQ(zpGroupCreateForm(page, nullptr, nullptr, 1), nullptr);
 
   // A run whose end is not found is refused.
