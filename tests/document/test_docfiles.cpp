@@ -25,11 +25,7 @@ class DocFiles : public ::testing::Test {
     if (!have("qpdf") || !have("gs")) GTEST_SKIP() << "qpdf and gs are needed";
     // Reading files needs the operators that end a trailer and read a stream in the table that
     // every engine context starts with.
-    ScopedGlobal global;
-    zpdInit();
-    bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
-    zpdTerm();
-    ASSERT_TRUE(ready) << "the reader's operators are not registered";
+    ASSERT_TRUE(readerOperatorsRegistered()) << "the reader's operators are not registered";
   }
 
   std::string gsPdf(const std::string& name, int pages) {

@@ -12,20 +12,9 @@
 #include "pdf/zpoptimise.h"
 #include "pdf/zpserialise.h"
 #include "runtime/dvkprogress.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Numbers of the objects a file defines.
 std::set<int> objectsIn(const std::string& pdf) {
