@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testutil.h"
@@ -83,6 +84,21 @@ inline ToolRun ghostscriptPdf(const std::string& out, const std::string& postscr
 // A 120x80 PNG picture holding a red rectangle on white.
 inline ToolRun redRectanglePng(const std::string& out) {
   return ghostscript("-sDEVICE=png16m -r20 -g120x80", out, "1 0 0 setrgbcolor 10 10 60 40 rectfill showpage");
+}
+
+// Copies of a PDF that qpdf encrypts with the user password "user" and the owner password "owner"
+// in each way readers meet (RC4 40-bit, AES 128-bit, AES 256-bit), written in dir as enc0.pdf ...;
+// each paired with qpdf's options. A copy qpdf could not make is left out.
+inline std::vector<std::pair<std::string, std::string>> qpdfEncryptedCopies(const TempDir& dir,
+                                                                          const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
+                              "--encrypt user owner 256"}) {
+    std::string out = dir.file("enc" + std::to_string(copies.size()) + ".pdf");
+    if (run(std::string("qpdf ") + options + " -- " + q(file) + " " + q(out)).status == 0)
+      copies.emplace_back(options, out);
+  }
+  return copies;
 }
 
 // qpdf's page count (after its warnings about a damaged file); -1 when it gives none.

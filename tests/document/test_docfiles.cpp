@@ -113,12 +113,10 @@ TEST_F(DocFiles, DamagedFileIsRepairedToQpdfsPageCount) {
 
 TEST_F(DocFiles, EncryptedFilesNeedTheirPassword) {
   std::string base = gsPdf("gs.pdf", 2);
-  int n = 0;
-  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
-                              "--encrypt user owner 256"}) {
+  auto copies = qpdfEncryptedCopies(dir, base);
+  ASSERT_EQ(copies.size(), 3u);
+  for (const auto& [options, file] : copies) {
     SCOPED_TRACE(options);
-    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
-    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + q(base) + " " + q(file)).status, 0);
     for (const char* password : {"user", "owner"}) {
       ToolRun r = info(file, std::string("--password ") + password);
       ASSERT_EQ(r.status, 0) << password << ": " << r.out;

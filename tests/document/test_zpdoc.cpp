@@ -382,12 +382,10 @@ TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
   TempDir dir;
   std::string base = dir.file("gs.pdf");
   ASSERT_EQ(ghostscriptPdf(base, "[ /Title (Secret title) /DOCINFO pdfmark 1 1 2 {pop showpage} for").status, 0);
-  int n = 0;
-  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
-                              "--encrypt user owner 256"}) {
+  auto copies = qpdfEncryptedCopies(dir, base);
+  ASSERT_EQ(copies.size(), 3u);
+  for (const auto& [options, file] : copies) {
     SCOPED_TRACE(options);
-    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
-    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + q(base) + " " + q(file)).status, 0);
     std::string bytes = readFile(file);
     for (const char16_t* password : {u"user", u"owner", u"wrong", u""}) {
       zpSetUserPassword(password, static_cast<int64_t>(std::u16string(password).size()));
