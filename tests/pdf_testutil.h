@@ -9,7 +9,9 @@
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "testutil.h"
 
@@ -19,6 +21,13 @@ struct ScopedZpd {
   ScopedZpd() : status(zpdInit()) {}
   ~ScopedZpd() { zpdTerm(); }
 };
+
+// Whether a fresh engine context has the operators that read a file's table and its streams.
+inline bool readerOperatorsRegistered() {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  return zpd.status == 0 && zpFindOperator("startxref") && zpFindOperator("stream");
+}
 
 // A test with the engine's contexts and an empty document made in memory.
 class DocTest : public ::testing::Test {
@@ -36,6 +45,16 @@ class DocTest : public ::testing::Test {
     dvkErrorClear();
   }
   void TearDown() override { zpDocClose(doc); }
+
+  // Runs the interpreter strictly over the text with the document's parse context; its status.
+  int exec(const std::string& text) {
+    ZPStream* stream = zpStreamCreate(doc, nullptr);
+    zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1));
+    int rc = zpStreamExec(ctx, stream, 0);
+    zpStreamCloseFeeds(stream);
+    zpStreamFree(stream);
+    return rc;
+  }
 };
 
 // A seekable feed over bytes in memory, standing in for a document's file.
@@ -83,9 +102,10 @@ inline ZPFeed* seekableFeed(const std::string& bytes) {
 }
 
 // A PDF file of the given objects (object 1 first) with a correct classic table; junk goes before
-// the header line and root names the catalog.
+// the header line, root names the catalog and trailerExtras are more trailer entries ("/Info 8 0 R").
 inline std::string makePdf(const std::vector<std::string>& objects, const std::string& junk = "",
-                           const std::string& root = "1 0 R", const std::string& header = "%PDF-1.6\n") {
+                           const std::string& root = "1 0 R", const std::string& header = "%PDF-1.6\n",
+                           const std::string& trailerExtras = "") {
   std::string pdf = junk + header;
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); i++) {
@@ -99,7 +119,17 @@ inline std::string makePdf(const std::vector<std::string>& objects, const std::s
     snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + root + " >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + root +
+         (trailerExtras.empty() ? "" : " " + trailerExtras) + " >>\nstartxref\n" + std::to_string(xref) +
+         "\n%%EOF\n";
+  return pdf;
+}
+
+// The file with the entry of object n in its last classic cross-reference table replaced by entry
+// (20 bytes, line end included).
+inline std::string withXRefEntry(std::string pdf, int n, const std::string& entry) {
+  size_t table = pdf.rfind("\nxref\n") + 1;
+  size_t first = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
+  pdf.replace(first + 20 * static_cast<size_t>(n), 20, entry);
   return pdf;
 }

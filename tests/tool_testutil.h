@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testutil.h"
 
@@ -84,6 +86,21 @@ inline ToolRun redRectanglePng(const std::string& out) {
   return ghostscript("-sDEVICE=png16m -r20 -g120x80", out, "1 0 0 setrgbcolor 10 10 60 40 rectfill showpage");
 }
 
+// Copies of a PDF that qpdf encrypts with the user password "user" and the owner password "owner"
+// in each way readers meet (RC4 40-bit, AES 128-bit, AES 256-bit), written in dir as enc0.pdf ...;
+// each paired with qpdf's options. A copy qpdf could not make is left out.
+inline std::vector<std::pair<std::string, std::string>> qpdfEncryptedCopies(const TempDir& dir,
+                                                                          const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
+                              "--encrypt user owner 256"}) {
+    std::string out = dir.file("enc" + std::to_string(copies.size()) + ".pdf");
+    if (run(std::string("qpdf ") + options + " -- " + q(file) + " " + q(out)).status == 0)
+      copies.emplace_back(options, out);
+  }
+  return copies;
+}
+
 // qpdf's page count (after its warnings about a damaged file); -1 when it gives none.
 inline int qpdfPages(const std::string& file) {
   ToolRun r = run("qpdf --show-npages " + q(file));
@@ -95,16 +112,34 @@ inline int qpdfPages(const std::string& file) {
   return r.status == 0 || r.status == 3 ? pages : -1;
 }
 
-// What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the
-// script and the JSON are kept in dir under the name. "qpdf failed" when qpdf gives no JSON.
-inline std::string pythonOnQpdfJson(const TempDir& dir, const std::string& name, const char* script,
+#ifdef TAVELO_TEST_DIR
+// A file kept with the tests, named from the tests folder ("document/qpdf_labels.py").
+inline std::string testFile(const std::string& name) { return std::string(TAVELO_TEST_DIR) + "/" + name; }
+#endif
+
+// The text of each page of a PDF as pdftotext reads it (opened with the user password if given),
+// without the spaces and line breaks around it.
+inline std::vector<std::string> pdfPageTexts(const std::string& file, const std::string& password = "") {
+  ToolRun r = runStdout("pdftotext -q " + (password.empty() ? "" : "-upw " + q(password) + " ") + q(file) +
+                        " - 2>/dev/null");
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (size_t end; (end = r.out.find('\f', start)) != std::string::npos; start = end + 1) {
+    std::string page = r.out.substr(start, end - start);
+    size_t a = page.find_first_not_of(" \n");
+    pages.push_back(a == std::string::npos ? "" : page.substr(a, page.find_last_not_of(" \n") - a + 1));
+  }
+  return pages;
+}
+
+// What a python3 script prints about qpdf's JSON of a file (qpdf run with the options); the JSON
+// is kept in dir under the name. "qpdf failed" when qpdf gives no JSON.
+inline std::string pythonOnQpdfJson(const TempDir& dir, const std::string& name, const std::string& script,
                                     const std::string& file, const std::string& qpdfOptions = "") {
-  std::string program = dir.file(name + ".py");
-  std::ofstream(program) << script;
   std::string json = dir.file(name + ".json");
   if (runStdout("qpdf --json " + qpdfOptions + (qpdfOptions.empty() ? "" : " ") + q(file) + " > " + q(json) +
                 " 2>/dev/null")
           .status != 0)
     return "qpdf failed";
-  return runStdout("python3 " + q(program) + " " + q(json)).out;
+  return runStdout("python3 " + q(script) + " " + q(json)).out;
 }

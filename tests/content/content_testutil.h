@@ -15,25 +15,22 @@
 #include "runtime/quad.h"
 #include "testutil.h"
 
-class PageTest : public ::testing::Test {
+class PageTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
   ZPPage* page = nullptr;
 
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
     page = zpPageCreate(doc);
     ASSERT_NE(page, nullptr);
     dvkErrorClear();
   }
   void TearDown() override {
-    page->editCount = 0;
-    zpPageRelease(page);
-    zpDocClose(doc);
+    if (page) {
+      page->editCount = 0;
+      zpPageRelease(page);
+    }
+    DocTest::TearDown();
   }
 
   // A PDF value read from text in the document.

@@ -25,27 +25,9 @@
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  int s = pclose(pipe);
-  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
-std::string q(const std::string& s) { return "'" + s + "'"; }
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 enum Kind { RGB, GREY, CMYK, DEEP };
 
@@ -111,18 +93,9 @@ TEST(ImagePlacement, ModesAndAlignments) {
 
 // ---- Opening picture files ----------------------------------------------------------------------
 
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
   TempDir dir;
-  ZPDoc* doc = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-  }
-  void TearDown() override { zpDocClose(doc); }
 };
 
 TEST_F(ImageFiles, OpensEachFormat) {
@@ -286,8 +259,7 @@ class ImageInsertPage : public ImageFiles {
   // The RGB of the pixel at (x, y) in PDF points of page 1 of the file, rendered at 72 dpi.
   std::vector<int> pixel(const std::string& file, int x, int y) {
     std::string prefix = dir.file("render");
-    int status = -1;
-    run("pdftoppm -r 72 -f 1 -l 1 -singlefile " + q(file) + " " + q(prefix), &status);
+    run("pdftoppm -r 72 -f 1 -l 1 -singlefile " + q(file) + " " + q(prefix));
     std::string ppm = readFile(prefix + ".ppm");
     int w = 0, h = 0, max = 0, used = 0;
     if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || x >= w || y >= h) return {};
@@ -323,10 +295,9 @@ TEST_F(ImageInsertPage, FitsCentresAndKeepsTheContents) {
 
   std::string out = dir.file("out.pdf");
   ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  int status = -1;
-  std::string check = run("qpdf --check " + q(out), &status);
-  EXPECT_EQ(status, 0) << check;
-  std::string list = run("pdfimages -list " + q(out));
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  std::string list = run("pdfimages -list " + q(out)).out;
   EXPECT_NE(list.find("   20    20  rgb     3   8  image"), std::string::npos) << list;
   // Red in the middle, white beside it (the old scaling did not leak), the old square still green.
   EXPECT_EQ(pixel(out, 100, 50), (std::vector<int>{255, 0, 0}));
@@ -403,7 +374,7 @@ TEST_F(ImageInsertPage, JpegDataAndAlphaBecomeImageObjects) {
   ASSERT_EQ(zpImageInsert(&r), 0) << dvkErrorGetMessage();
   std::string out = dir.file("alpha.pdf");
   ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  std::string list = run("pdfimages -list " + q(out));
+  std::string list = run("pdfimages -list " + q(out)).out;
   EXPECT_NE(list.find("smask"), std::string::npos) << list;
 }
 

@@ -115,6 +115,29 @@ class MemDoc {
     return reload();
   }
 
+  // A flat tree "root" of n pages p0, p1, ... holding the entries, loaded as the document's pages.
+  int definePages(int n, const std::string& entries = "") {
+    std::string kids;
+    for (int i = 0; i < n; i++) {
+      kids += "@p" + std::to_string(i) + " ";
+      define("p" + std::to_string(i), "<< /Type /Page /Parent @root " + entries + " >>");
+    }
+    define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+    return loadPages("root");
+  }
+
+  // The labels of the mapped pages in order ("?" for a page without one).
+  std::vector<std::string> mapped() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < doc->pageCount; i++) {
+      std::string label = "?";
+      for (auto& [name, r] : refs)
+        if (r == static_cast<uint32_t>(doc->pageRefs[i])) label = name;
+      out.push_back(label);
+    }
+    return out;
+  }
+
   int reload() {
     doc->pageCount = 0;
     doc->pageRefs = nullptr;

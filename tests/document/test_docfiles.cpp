@@ -26,11 +26,7 @@ class DocFiles : public ::testing::Test {
     if (!have("qpdf") || !have("gs")) GTEST_SKIP() << "qpdf and gs are needed";
     // Reading files needs the operators that end a trailer and read a stream in the table that
     // every engine context starts with.
-    ScopedGlobal global;
-    zpdInit();
-    bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
-    zpdTerm();
-    ASSERT_TRUE(ready) << "the reader's operators are not registered";
+    ASSERT_TRUE(readerOperatorsRegistered()) << "the reader's operators are not registered";
   }
 
   std::string gsPdf(const std::string& name, int pages) {
@@ -118,12 +114,10 @@ TEST_F(DocFiles, DamagedFileIsRepairedToQpdfsPageCount) {
 
 TEST_F(DocFiles, EncryptedFilesNeedTheirPassword) {
   std::string base = gsPdf("gs.pdf", 2);
-  int n = 0;
-  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
-                              "--encrypt user owner 256"}) {
+  auto copies = qpdfEncryptedCopies(dir, base);
+  ASSERT_EQ(copies.size(), 3u);
+  for (const auto& [options, file] : copies) {
     SCOPED_TRACE(options);
-    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
-    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + q(base) + " " + q(file)).status, 0);
     for (const char* password : {"user", "owner"}) {
       ToolRun r = info(file, std::string("--password ") + password);
       ASSERT_EQ(r.status, 0) << password << ": " << r.out;

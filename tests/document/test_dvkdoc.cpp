@@ -10,6 +10,7 @@
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "doc_testutil.h"
+#include "tool_testutil.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
 #include "export/dvkstyle.h"
@@ -56,7 +57,7 @@ class DvkDocTest : public ::testing::Test {
 
   std::string write(const std::string& name, const std::vector<std::string>& objects) {
     std::string path = dir.file(name);
-    std::ofstream(path, std::ios::binary) << makePdf(objects);
+    writeFile(path, makePdf(objects));
     return path;
   }
   std::string twoPages() { return write("two.pdf", kTwoPages); }

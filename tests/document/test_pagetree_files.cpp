@@ -32,26 +32,6 @@ std::string content(const std::string& text) {
 
 std::string catalog(const std::string& extra = "") { return "<< /Type /Catalog /Pages 2 0 R" + extra + " >>"; }
 
-// The text of each page as pdftotext gives it, blanks trimmed.
-Texts pageTexts(const std::string& file) {
-  ToolRun r = runStdout("pdftotext " + q(file) + " - 2>/dev/null");
-  Texts out;
-  std::string current;
-  auto flush = [&]() {
-    size_t a = current.find_first_not_of(" \n");
-    size_t b = current.find_last_not_of(" \n");
-    out.push_back(a == std::string::npos ? "" : current.substr(a, b - a + 1));
-    current.clear();
-  };
-  for (char c : r.out) {
-    if (c == '\f')
-      flush();
-    else
-      current += c;
-  }
-  return out;
-}
-
 int pdfinfoPages(const std::string& file) {
   ToolRun r = runStdout("pdfinfo " + q(file) + " 2>/dev/null");
   size_t at = r.out.find("Pages:");
@@ -64,11 +44,7 @@ class PageTreeFiles : public ::testing::Test {
 
   void SetUp() override {
     if (!have("qpdf") || !have("pdftotext") || !have("pdfinfo")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
-    ScopedGlobal global;
-    zpdInit();
-    bool ready = zpFindOperator("startxref") && zpFindOperator("stream");
-    zpdTerm();
-    if (!ready) GTEST_SKIP() << "the reader's operators are not registered yet";
+    if (!readerOperatorsRegistered()) GTEST_SKIP() << "the reader's operators are not registered yet";
   }
 };
 
@@ -140,7 +116,7 @@ TEST_F(PageTreeFiles, DamagedTreesOpenWithEveryPageAndSaveAsACleanTree) {
       EXPECT_NE(mutool.out.find("Pages: " + std::to_string(expected) + "\n"), std::string::npos) << mutool.out;
       EXPECT_EQ(mutool.out.find("error"), std::string::npos) << mutool.out;
     }
-    EXPECT_EQ(pageTexts(out), c.texts);
+    EXPECT_EQ(pdfPageTexts(out), c.texts);
   }
 }
 
@@ -155,29 +131,6 @@ TEST_F(PageTreeFiles, TreeWithoutReadablePagesIsAnErrorNotAnEmptyDocument) {
   EXPECT_FALSE(exists(dir.file("out.pdf")));
 }
 
-// Every page label of a file as qpdf reads the PageLabels tree, one per line.
-const char* kLabelsFromQpdf = R"(import json, sys
-def roman(n):
-    out = ''
-    for v, s in ((1000,'m'),(900,'cm'),(500,'d'),(400,'cd'),(100,'c'),(90,'xc'),(50,'l'),(40,'xl'),(10,'x'),(9,'ix'),(5,'v'),(4,'iv'),(1,'i')):
-        while n >= v:
-            out += s; n -= v
-    return out
-def alpha(n):
-    return chr(ord('a') + (n - 1) % 26) * ((n - 1) // 26 + 1)
-d = json.load(open(sys.argv[1]))
-ranges = d.get('pagelabels', [])
-for i in range(len(d['pages'])):
-    r = [x for x in ranges if x['index'] <= i]
-    if not r:
-        print(''); continue
-    x = r[-1]['label']
-    n = x.get('/St', 1) + i - r[-1]['index']
-    s = x.get('/S', '')
-    num = {'/D': str(n), '/r': roman(n), '/R': roman(n).upper(), '/a': alpha(n), '/A': alpha(n).upper()}.get(s, '')
-    p = x.get('/P', '')
-    print((p[2:] if p.startswith('u:') else p) + num)
-)";
 
 TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
   // Five pages labelled i, ii, iii, 1, 2 showing A..E; other.pdf: two pages labelled X-1, X-2
@@ -226,10 +179,10 @@ TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
     EXPECT_EQ(readFile(in), bytes);
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(pageTexts(out), c.texts);
+    EXPECT_EQ(pdfPageTexts(out), c.texts);
     std::string expected;
     for (const std::string& label : c.labels) expected += label + "\n";
-    EXPECT_EQ(pythonOnQpdfJson(dir, "labels", kLabelsFromQpdf, out), expected);
+    EXPECT_EQ(pythonOnQpdfJson(dir, "labels", testFile("document/qpdf_labels.py"), out), expected);
     EXPECT_EQ(tvtool("labels " + q(out)).out, expected);
   }
 }

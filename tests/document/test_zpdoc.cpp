@@ -10,6 +10,7 @@
 #include "runtime/dvkmalloc.h"
 #include "testutil.h"
 #include "doc_testutil.h"
+#include "tool_testutil.h"
 #include "document/zpdoc_internal.h"
 #include "runtime/ichar.h"
 
@@ -78,12 +79,8 @@ std::string utf8(const ichar* text) {
   return buffer;
 }
 
-class DocTest : public ::testing::Test {
- protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-};
+// A memory document (the name stays for the tests' names).
+using DocTest = MemDocTest;
 
 // Lines of junk: "junk line 0" ... one a line.
 std::string junkLines(int n) {
@@ -251,7 +248,6 @@ TEST_F(DocTest, CatalogQueries) {
 
 class OpenTest : public DocTest {
  protected:
-  void SetUp() override { ensureStopOperators(); }
   ZPDoc* open(const std::string& bytes) { return zpDocOpenStream(seekableFeed(bytes), "mem.pdf"); }
 };
 
@@ -303,11 +299,9 @@ TEST_F(OpenTest, CatalogThatDoesNotLoadIsRebuiltOnce) {
   // The table's offset of the catalog points at the page: the scan finds the real catalog.
   std::string bytes = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                "<< /Type /Page /Parent 2 0 R >>"});
-  size_t entry = bytes.find("0000000009 00000 n");
-  ASSERT_NE(entry, std::string::npos);
-  char page[16];
-  snprintf(page, sizeof(page), "%010zu", bytes.find("3 0 obj"));
-  bytes.replace(entry, 10, page);
+  char page[32];
+  snprintf(page, sizeof(page), "%010zu 00000 n \n", bytes.find("3 0 obj"));
+  bytes = withXRefEntry(bytes, 1, page);
   ZPDoc* doc = open(bytes);
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(doc->xrefRebuilt, 1);
@@ -352,28 +346,22 @@ TEST_F(OpenTest, OutOfMemoryWhileOpeningLeavesNothing) {
 }
 
 TEST_F(OpenTest, FilesOfGhostscriptAndQpdfGiveQpdfsPageCount) {
-  auto run = [](const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); };
-  if (run("command -v qpdf") != 0 || run("command -v gs") != 0) GTEST_SKIP() << "qpdf and gs are needed";
+  if (!have("qpdf") || !have("gs")) GTEST_SKIP() << "qpdf and gs are needed";
   TempDir dir;
   std::string base = dir.file("gs.pdf");
-  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base + " -c '1 1 4 {pop showpage} for'"), 0);
+  ASSERT_EQ(ghostscriptPdf(base, "1 1 4 {pop showpage} for").status, 0);
   std::vector<std::string> files = {base};
   for (const char* options : {"--qdf", "--linearize"}) {
     std::string out = dir.file(std::string("q") + options + ".pdf");
-    ASSERT_EQ(run(std::string("qpdf ") + options + " " + base + " " + out), 0);
+    ASSERT_EQ(run(std::string("qpdf ") + options + " " + q(base) + " " + q(out)).status, 0);
     files.push_back(out);
   }
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ZPDoc* doc = open(bytes.str());
+    ZPDoc* doc = open(readFile(file));
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-    FILE* pipe = popen(("qpdf --show-npages " + file).c_str(), "r");
-    int expected = -1;
-    ASSERT_EQ(fscanf(pipe, "%d", &expected), 1);
-    pclose(pipe);
+    int expected = qpdfPages(file);
+    ASSERT_GE(expected, 0);
     EXPECT_EQ(doc->pageCount, expected);
     for (int32_t n = 0; n < doc->pageCount; n++) {
       ZPPage* page = zpDocGetPage(doc, n);
@@ -390,26 +378,19 @@ TEST_F(OpenTest, FilesOfGhostscriptAndQpdfGiveQpdfsPageCount) {
 }
 
 TEST_F(OpenTest, EncryptedFilesOpenWithEitherPasswordOnly) {
-  auto run = [](const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); };
-  if (run("command -v qpdf") != 0 || run("command -v gs") != 0) GTEST_SKIP() << "qpdf and gs are needed";
+  if (!have("qpdf") || !have("gs")) GTEST_SKIP() << "qpdf and gs are needed";
   TempDir dir;
   std::string base = dir.file("gs.pdf");
-  ASSERT_EQ(run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + base +
-                " -c '[ /Title (Secret title) /DOCINFO pdfmark 1 1 2 {pop showpage} for'"),
-            0);
-  int n = 0;
-  for (const char* options : {"--allow-weak-crypto --encrypt user owner 40", "--encrypt user owner 128 --use-aes=y",
-                              "--encrypt user owner 256"}) {
+  ASSERT_EQ(ghostscriptPdf(base, "[ /Title (Secret title) /DOCINFO pdfmark 1 1 2 {pop showpage} for").status, 0);
+  auto copies = qpdfEncryptedCopies(dir, base);
+  ASSERT_EQ(copies.size(), 3u);
+  for (const auto& [options, file] : copies) {
     SCOPED_TRACE(options);
-    std::string file = dir.file("enc" + std::to_string(n++) + ".pdf");
-    ASSERT_EQ(run(std::string("qpdf ") + options + " -- " + base + " " + file), 0);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    std::string bytes = readFile(file);
     for (const char16_t* password : {u"user", u"owner", u"wrong", u""}) {
       zpSetUserPassword(password, static_cast<int64_t>(std::u16string(password).size()));
       zpSetOwnerPassword(nullptr, 0);
-      ZPDoc* doc = open(bytes.str());
+      ZPDoc* doc = open(bytes);
       bool good = password == std::u16string(u"user") || password == std::u16string(u"owner");
       if (good) {
         ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
+#include "tool_testutil.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "pdf/zpfarray.h"
@@ -16,37 +17,15 @@ namespace {
 
 using Labels = std::vector<std::string>;
 
-class PageMapTest : public ::testing::Test {
+class PageMapTest : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-
   ~PageMapTest() override { zpDocFreeDeletedPages(m.doc); }
 
   // A flat tree of n pages labelled p0.. with a 300 x 400 MediaBox.
   void makePages(int n) {
-    std::string kids;
-    for (int i = 0; i < n; i++) {
-      std::string label = "p" + std::to_string(i);
-      kids += "@" + label + " ";
-      m.define(label, "<< /Type /Page /Parent @root /MediaBox [0 0 300 400] >>");
-    }
-    m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-    ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(m.definePages(n, "/MediaBox [0 0 300 400]"), 0) << dvkErrorGetMessage();
     ASSERT_EQ(m.doc->pageCount, n);
     m.doc->pageTreeChanged = 0;
-  }
-
-  Labels mapped() {
-    Labels out;
-    for (int32_t i = 0; i < m.doc->pageCount; i++) {
-      std::string label = "?";
-      for (auto& [name, r] : m.refs)
-        if (r == static_cast<uint32_t>(m.doc->pageRefs[i])) label = name;
-      out.push_back(label);
-    }
-    return out;
   }
 
   int32_t pagesCount() {
@@ -78,7 +57,7 @@ TEST_F(PageMapTest, MovePagesPlacesTheRunOnEitherSideAndRenumbersLoadedPages) {
       {1, 3, 0, 0, {"p0", "p1", "p2", "p3", "p4"}},
   };
   makePages(5);
-  const Labels original = mapped();
+  const Labels original = m.mapped();
   for (const Case& c : cases) {
     // Start each case from the original order.
     for (int32_t i = 0; i < 5; i++) m.doc->pageRefs[i] = static_cast<int32_t>(m.ref(original[i]));
@@ -87,7 +66,7 @@ TEST_F(PageMapTest, MovePagesPlacesTheRunOnEitherSideAndRenumbersLoadedPages) {
     ZPPage* third = zpDocGetPage(m.doc, 2);
     ASSERT_NE(third, nullptr);
     ASSERT_EQ(zpDocMovePages(m.doc, c.from, c.count, c.to, c.before), 0);
-    EXPECT_EQ(mapped(), c.want) << c.from << "," << c.count << "," << c.to;
+    EXPECT_EQ(m.mapped(), c.want) << c.from << "," << c.count << "," << c.to;
     int32_t at = zpDocGetPageIndexOfRef(m.doc, m.ref("p2"));
     EXPECT_EQ(third->index, at);
     EXPECT_EQ(m.doc->pages[at], third);
@@ -105,7 +84,7 @@ TEST_F(PageMapTest, MoveOutsideThePageMapChangesNothing) {
   } bad[] = {{-1, 1, 2}, {2, 2, 0}, {0, 0, 2}, {0, 1, 3}, {0, 2, 1}};
   for (auto& b : bad) {
     EXPECT_EQ(zpDocMovePages(m.doc, b.from, b.count, b.to, 1), DVK_ERR_OUT_OF_RANGE);
-    EXPECT_EQ(mapped(), (Labels{"p0", "p1", "p2"}));
+    EXPECT_EQ(m.mapped(), (Labels{"p0", "p1", "p2"}));
   }
   EXPECT_FALSE(m.doc->pageTreeChanged);
 }
@@ -115,11 +94,11 @@ TEST_F(PageMapTest, DeletingPagesShrinksTheMapAndCount) {
   ZPPage* last = zpDocGetPage(m.doc, 2);
   ASSERT_NE(last, nullptr);
   ASSERT_EQ(zpDocDeletePage(m.doc, 0), 0);
-  EXPECT_EQ(mapped(), (Labels{"p1", "p2"}));
+  EXPECT_EQ(m.mapped(), (Labels{"p1", "p2"}));
   EXPECT_EQ(last->index, 1);
   EXPECT_EQ(m.doc->pages[1], last);
   ASSERT_EQ(zpDocDeletePage(m.doc, 1), 0);  // the loaded last page
-  EXPECT_EQ(mapped(), (Labels{"p1"}));
+  EXPECT_EQ(m.mapped(), (Labels{"p1"}));
   EXPECT_EQ(m.doc->pageCount, 1);
   EXPECT_EQ(pagesCount(), 1);
   EXPECT_TRUE(m.doc->pageTreeChanged);
@@ -130,7 +109,7 @@ TEST_F(PageMapTest, DeletingPagesShrinksTheMapAndCount) {
   EXPECT_STREQ(dvkErrorGetMessage(), "Bad pagenumber");
   EXPECT_EQ(zpDocDeletePage(m.doc, -1), 0);
   EXPECT_EQ(zpDocDeletePage(nullptr, 0), 0);
-  EXPECT_EQ(mapped(), (Labels{"p1"}));
+  EXPECT_EQ(m.mapped(), (Labels{"p1"}));
 }
 
 TEST_F(PageMapTest, DeletingKeepsWhatOtherPagesStillUse) {
@@ -150,7 +129,7 @@ TEST_F(PageMapTest, DeletingKeepsWhatOtherPagesStillUse) {
   EXPECT_NE(zpDocGetObj(m.doc, m.ref("shared")), nullptr);
   // A dictionary listed twice survives the deletion of one entry.
   ASSERT_EQ(zpDocDeletePage(m.doc, 0), 0);
-  EXPECT_EQ(mapped(), (Labels{"p0"}));
+  EXPECT_EQ(m.mapped(), (Labels{"p0"}));
   EXPECT_NE(zpDocGetPageDict(m.doc, 0), nullptr);
   EXPECT_NE(zpDocGetObj(m.doc, m.ref("shared")), nullptr);
   m.streams.clear();  // closed with the document's objects where freed
@@ -165,8 +144,8 @@ TEST_F(PageMapTest, InsertingBlankPagesSizesAndPlacesThem) {
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(box(added, "MediaBox"), (std::vector<float>{0, 0, 594, 828}));
   EXPECT_EQ(box(added, "CropBox"), (std::vector<float>{0, 0, 594, 828}));
-  EXPECT_EQ(mapped()[0], "p0");
-  EXPECT_EQ(mapped()[1], "p1");
+  EXPECT_EQ(m.mapped()[0], "p0");
+  EXPECT_EQ(m.mapped()[1], "p1");
   ZPPage* page = m.doc->pages[2];
   ASSERT_NE(page, nullptr);  // held with its unsaved edits
   EXPECT_EQ(page->index, 2);
@@ -177,7 +156,7 @@ TEST_F(PageMapTest, InsertingBlankPagesSizesAndPlacesThem) {
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(zpPageSetRotation(model, 90), 0);
   ASSERT_EQ(zpDocInsertBlankPage(m.doc, 0, 1, 1, -1, -1), 0);
-  EXPECT_EQ(mapped()[1], "p0");
+  EXPECT_EQ(m.mapped()[1], "p0");
   EXPECT_EQ(model->index, 2);
   ZPDict* first = zpDocGetPageDict(m.doc, 0);
   EXPECT_EQ(box(first, "MediaBox"), (std::vector<float>{0, 0, 300, 400}));
@@ -260,7 +239,7 @@ TEST_F(PageMapTest, NormalisedAndRebuiltTreeIsFlatInPageMapOrder) {
   m.define("root", "<< /Type /Pages /Kids [@mid @p2] /Count 3 /Resources @res >>");
   ASSERT_EQ(m.loadPages("root"), 0);
   ASSERT_EQ(zpDocMovePages(m.doc, 2, 1, 0, 1), 0);
-  EXPECT_EQ(mapped(), (Labels{"p2", "p0", "p1"}));
+  EXPECT_EQ(m.mapped(), (Labels{"p2", "p0", "p1"}));
 
   ASSERT_EQ(zpDocNormalisePageTree(m.doc, 1), 0) << dvkErrorGetMessage();
   EXPECT_EQ(box(m.dict("p0"), "MediaBox"), (std::vector<float>{0, 0, 50, 60}));
@@ -306,18 +285,6 @@ TEST_F(PageMapTest, InheritingStopsAtParentCycles) {
 
 namespace {
 
-std::string runTool(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\f' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 class PageMapFileTest : public ::testing::Test {
  protected:
   ScopedGlobal global;
@@ -327,10 +294,10 @@ class PageMapFileTest : public ::testing::Test {
 
   void SetUp() override {
     source = dir.file("five.pdf");
-    runTool("gs -q -sDEVICE=pdfwrite -o '" + source +
-            "' -c '/Helvetica findfont 24 scalefont setfont 1 1 5 { 72 700 moveto (Page ) show 3 string cvs show "
-            "showpage } for'");
-    if (runTool("qpdf --show-npages '" + source + "'") != "5") GTEST_SKIP() << "gs could not make the fixture";
+    ghostscriptPdf(source,
+                   "/Helvetica findfont 24 scalefont setfont 1 1 5 { 72 700 moveto (Page ) show 3 string cvs show "
+                   "showpage } for");
+    if (qpdfPages(source) != 5) GTEST_SKIP() << "gs could not make the fixture";
   }
 
   // Opens the source, edits it and saves it as out, the way the tool does (the save driver
@@ -349,14 +316,6 @@ class PageMapFileTest : public ::testing::Test {
     zpDocClose(doc);
     return rc;
   }
-
-  std::vector<std::string> pageTexts(const std::string& file) {
-    std::vector<std::string> texts;
-    int n = std::atoi(runTool("qpdf --show-npages '" + file + "'").c_str());
-    for (int i = 1; i <= n; i++)
-      texts.push_back(runTool("pdftotext -f " + std::to_string(i) + " -l " + std::to_string(i) + " '" + file + "' -"));
-    return texts;
-  }
 };
 
 TEST_F(PageMapFileTest, EditedPageOrderSurvivesTheSave) {
@@ -367,19 +326,19 @@ TEST_F(PageMapFileTest, EditedPageOrderSurvivesTheSave) {
             }),
             0)
       << dvkErrorGetMessage();
-  EXPECT_EQ(pageTexts(deleted), (std::vector<std::string>{"Page 1", "Page 3", "Page 5"}));
-  EXPECT_NE(runTool("qpdf --check '" + deleted + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(pdfPageTexts(deleted), (std::vector<std::string>{"Page 1", "Page 3", "Page 5"}));
+  EXPECT_NE(run("qpdf --check " + q(deleted)).out.find("No syntax or stream encoding errors"), std::string::npos);
 
   std::string moved = dir.file("moved.pdf");
   ASSERT_EQ(editAndSave(moved, [](ZPDoc* doc) { return zpDocMovePages(doc, 3, 2, 0, 1); }), 0)
       << dvkErrorGetMessage();
-  EXPECT_EQ(pageTexts(moved), (std::vector<std::string>{"Page 4", "Page 5", "Page 1", "Page 2", "Page 3"}));
+  EXPECT_EQ(pdfPageTexts(moved), (std::vector<std::string>{"Page 4", "Page 5", "Page 1", "Page 2", "Page 3"}));
 
   std::string blank = dir.file("blank.pdf");
   ASSERT_EQ(editAndSave(blank, [](ZPDoc* doc) { return zpDocInsertBlankPage(doc, 1, 0, 0, 594, 828); }), 0)
       << dvkErrorGetMessage();
-  EXPECT_EQ(pageTexts(blank), (std::vector<std::string>{"Page 1", "Page 2", "", "Page 3", "Page 4", "Page 5"}));
-  EXPECT_NE(runTool("pdfinfo -f 3 -l 3 '" + blank + "'").find("594 x 828 pts"), std::string::npos);
+  EXPECT_EQ(pdfPageTexts(blank), (std::vector<std::string>{"Page 1", "Page 2", "", "Page 3", "Page 4", "Page 5"}));
+  EXPECT_NE(run("pdfinfo -f 3 -l 3 " + q(blank)).out.find("594 x 828 pts"), std::string::npos);
 
   // A page past the end is refused and nothing is written.
   std::string refused = dir.file("refused.pdf");
@@ -413,10 +372,10 @@ TEST_F(PageMapFileTest, InheritedSizeAndResourcesSurviveTheFlatTree) {
   std::string moved = dir.file("moved.pdf");
   ASSERT_EQ(editAndSave(moved, [](ZPDoc* doc) { return zpDocMovePages(doc, 2, 1, 0, 1); }), 0)
       << dvkErrorGetMessage();
-  EXPECT_EQ(pageTexts(moved), (std::vector<std::string>{"Gamma", "Alpha", "Beta"}));
-  EXPECT_NE(runTool("pdfinfo -f 2 -l 2 '" + moved + "'").find("300 x 400 pts"), std::string::npos);
-  EXPECT_NE(runTool("pdfinfo -f 1 -l 1 '" + moved + "'").find("500 x 500 pts"), std::string::npos);
-  EXPECT_NE(runTool("qpdf --check '" + moved + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(pdfPageTexts(moved), (std::vector<std::string>{"Gamma", "Alpha", "Beta"}));
+  EXPECT_NE(run("pdfinfo -f 2 -l 2 " + q(moved)).out.find("300 x 400 pts"), std::string::npos);
+  EXPECT_NE(run("pdfinfo -f 1 -l 1 " + q(moved)).out.find("500 x 500 pts"), std::string::npos);
+  EXPECT_NE(run("qpdf --check " + q(moved)).out.find("No syntax or stream encoding errors"), std::string::npos);
 }
 
 }  // namespace

@@ -6,12 +6,7 @@
 
 namespace {
 
-class RestrictTest : public ::testing::Test {
- protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-};
+using RestrictTest = MemDocTest;
 
 TEST_F(RestrictTest, AskingCreatesAnEmptyDictionaryAndAnswersNo) {
   EXPECT_EQ(zpDocHasPrivateDict(m.doc), 0);

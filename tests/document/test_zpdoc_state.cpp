@@ -154,17 +154,6 @@ TEST_F(StateTest, SourceDocumentsAreKeptOncePerPathAndClosed) {
 
 namespace {
 
-// A document of n empty pages.
-void makePages(MemDoc& m, int n) {
-  std::string kids;
-  for (int i = 0; i < n; i++) {
-    kids += "@p" + std::to_string(i) + " ";
-    m.define("p" + std::to_string(i), "<< /Type /Page /Parent @root /MediaBox [0 0 200 100] >>");
-  }
-  m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-  ASSERT_EQ(m.loadPages("root"), 0);
-}
-
 int32_t loadedPages(ZPDoc* doc) {
   int32_t n = 0;
   for (int32_t i = 0; doc->pages && i < doc->pageCount; i++) n += doc->pages[i] != nullptr;
@@ -172,7 +161,7 @@ int32_t loadedPages(ZPDoc* doc) {
 }
 
 TEST_F(StateTest, MarkingAllPagesEditedKeepsThemLoadedUntilTheLayoutIsReleased) {
-  makePages(m, 3);
+  ASSERT_EQ(m.definePages(3, "/MediaBox [0 0 200 100]"), 0);
   EXPECT_EQ(zpDocMarkAllPagesEdited(m.doc), 0);
   EXPECT_EQ(loadedPages(m.doc), 3);
   EXPECT_EQ(zpDocIsModified(m.doc), 1);
@@ -189,7 +178,7 @@ TEST_F(StateTest, MarkingAllPagesEditedKeepsThemLoadedUntilTheLayoutIsReleased) 
 int cancelAtOnce(void*) { return 1; }
 
 TEST_F(StateTest, MarkingAllTextStopsWhenTheUserCancels) {
-  makePages(m, 2);
+  ASSERT_EQ(m.definePages(2, "/MediaBox [0 0 200 100]"), 0);
   // Pages without text are not counted as edited.
   EXPECT_EQ(zpDocMarkAllTextChanged(m.doc), 0);
   EXPECT_EQ(zpDocHasEditedPages(m.doc), 0);
@@ -223,7 +212,7 @@ struct GalleyFixture {
 };
 
 TEST_F(StateTest, HyphenationMarksTextLinesOnlyWhenItChanges) {
-  makePages(m, 1);
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 200 100]"), 0);
   ZPPage* page = zpDocGetPage(m.doc, 0);
   ASSERT_NE(page, nullptr);
   GalleyFixture fixture(page);
@@ -252,7 +241,7 @@ TEST_F(StateTest, HyphenationMarksTextLinesOnlyWhenItChanges) {
 }
 
 TEST_F(StateTest, OCRCorrectionModeMarksTheVisualsOfParsedPagesWithoutRemovingThem) {
-  makePages(m, 1);
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 200 100]"), 0);
   ZPPage* page = zpDocGetPage(m.doc, 0);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(zpPageLoadContents(page), 0);
@@ -350,7 +339,7 @@ TEST_F(StateTest, LayersAreSeenInTheListOrTheDefaultConfiguration) {
 }
 
 TEST_F(StateTest, PageQuadSpaceIsCopiedForPagesInRange) {
-  makePages(m, 1);
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 200 100]"), 0);
   DVKQuadSpace space{};
   zpDocGetPageQuadSpace(m.doc, 0, &space);
   EXPECT_EQ(loadedPages(m.doc), 0);  // taken for the call and given back
@@ -364,7 +353,7 @@ TEST_F(StateTest, PageQuadSpaceIsCopiedForPagesInRange) {
 }
 
 TEST_F(StateTest, AMapEntryThatIsNoPageDictionaryIsReported) {
-  makePages(m, 2);
+  ASSERT_EQ(m.definePages(2, "/MediaBox [0 0 200 100]"), 0);
   m.define("p1", "42", ZPOBJ_INT);
   EXPECT_NE(zpDocGetPageDict(m.doc, 0), nullptr);
   EXPECT_EQ(zpDocGetPageDict(m.doc, 1), nullptr);

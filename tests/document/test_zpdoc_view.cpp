@@ -7,18 +7,11 @@
 
 namespace {
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-
   void SetUp() override {
-    m.define("p0", "<< /Type /Page /Parent @root >>");
-    m.define("p1", "<< /Type /Page /Parent @root >>");
-    m.define("p2", "<< /Type /Page /Parent @root >>");
-    m.define("root", "<< /Type /Pages /Kids [@p0 @p1 @p2] /Count 3 >>");
-    ASSERT_EQ(m.loadPages("root"), 0);
+    ASSERT_NO_FATAL_FAILURE(MemDocTest::SetUp());
+    ASSERT_EQ(m.definePages(3), 0);
   }
 
   void catalogPut(const char* key, const std::string& text, int kind) {

@@ -20,22 +20,6 @@
 
 namespace {
 
-// The text of each page, in order (pdftotext separates pages with form feeds).
-std::vector<std::string> pageTexts(const std::string& file, const std::string& password = "") {
-  ToolRun r = run("pdftotext -q " + (password.empty() ? "" : "-upw " + password + " ") + q(file) + " -");
-  std::vector<std::string> pages;
-  std::string page;
-  for (char c : r.out) {
-    if (c == '\f') {
-      pages.push_back(page);
-      page.clear();
-    } else if (c != '\n') {
-      page += c;
-    }
-  }
-  return pages;
-}
-
 int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
@@ -163,9 +147,9 @@ TEST_F(MergeFiles, ExtractGivesThePagesQpdfSelects) {
     ToolRun r = tvtool("extract " + q(a) + " " + q(mine) + " " + range);
     ASSERT_EQ(r.status, 0) << r.out;
     expectValid(mine);
-    std::vector<std::string> expected = pageTexts(theirs);
+    std::vector<std::string> expected = pdfPageTexts(theirs);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(pageTexts(mine), expected);
+    EXPECT_EQ(pdfPageTexts(mine), expected);
     // Only the selected pages are in the file, each with the one font they share.
     Objects o = objectsOf(mine);
     EXPECT_EQ(o.pages, static_cast<int>(expected.size()));
@@ -182,7 +166,7 @@ TEST_F(MergeFiles, ExtractGivesThePagesQpdfSelects) {
     EXPECT_EQ(objectsOf(mine).pages, 1);
     EXPECT_EQ(objectsOf(mine).images, 1);
   }
-  EXPECT_EQ(pageTexts(dir.file("mine2.pdf")), std::vector<std::string>{"Beta page 2"});
+  EXPECT_EQ(pdfPageTexts(dir.file("mine2.pdf")), std::vector<std::string>{"Beta page 2"});
 }
 
 TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
@@ -192,7 +176,7 @@ TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
   ToolRun r = tvtool("extract " + q(linked) + " " + q(out) + " 2,1");
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"Linked two", "Linked one"}));
+  EXPECT_EQ(pdfPageTexts(out), (std::vector<std::string>{"Linked two", "Linked one"}));
   ToolRun info = run("pdfinfo -f 1 -l 2 " + q(out));
   EXPECT_EQ(count(info.out, "rot:   90"), 2) << info.out;
   EXPECT_EQ(count(info.out, "size:  300 x 200 pts"), 2) << info.out;
@@ -229,7 +213,7 @@ TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
   r = tvtool("extract " + q(linked) + " " + q(out) + " 3");
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), std::vector<std::string>{"Linked three"});
+  EXPECT_EQ(pdfPageTexts(out), std::vector<std::string>{"Linked three"});
   ToolRun catalog = run("qpdf --show-object=trailer " + q(out));
   std::string root = catalog.out.substr(catalog.out.find("/Root ") + 6);
   root = root.substr(0, root.find(" R") + 2);
@@ -246,7 +230,7 @@ TEST_F(MergeFiles, ExtractFromAnEncryptedFileIsEncryptedTheSameWay) {
   expectValid(out, "secret");
   ToolRun shown = run("qpdf --password=secret --show-encryption " + q(out));
   EXPECT_NE(shown.out.find("AESv3"), std::string::npos) << shown.out;
-  EXPECT_EQ(pageTexts(out, "secret"), (std::vector<std::string>{"Alpha page 2", "Alpha page 3"}));
+  EXPECT_EQ(pdfPageTexts(out, "secret"), (std::vector<std::string>{"Alpha page 2", "Alpha page 3"}));
 
   // Pages joined from an encrypted file are written in clear, like the rest of the result.
   std::string joined = dir.file("joined.pdf");
@@ -254,7 +238,7 @@ TEST_F(MergeFiles, ExtractFromAnEncryptedFileIsEncryptedTheSameWay) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(run("qpdf --requires-password " + q(joined)).status, 0);
   expectValid(joined);
-  EXPECT_EQ(pageTexts(joined), concat({pageTexts(b), pageTexts(a)}));
+  EXPECT_EQ(pdfPageTexts(joined), concat({pdfPageTexts(b), pdfPageTexts(a)}));
 }
 
 TEST_F(MergeFiles, JoinGivesEveryPageInOrder) {
@@ -263,7 +247,7 @@ TEST_F(MergeFiles, JoinGivesEveryPageInOrder) {
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
   EXPECT_NE(r.out.find("pages: 11"), std::string::npos) << r.out;
-  EXPECT_EQ(pageTexts(out), concat({pageTexts(a), pageTexts(b), pageTexts(c)}));
+  EXPECT_EQ(pdfPageTexts(out), concat({pdfPageTexts(a), pdfPageTexts(b), pdfPageTexts(c)}));
   // Objects shared by the pages of one input are written once: a's font, b's font and image,
   // c's two images.
   Objects o = objectsOf(out);
@@ -278,7 +262,7 @@ TEST_F(MergeFiles, SharedFontsAndImagesAreWrittenOncePerOutput) {
   ToolRun r = tvtool("join -o " + q(out) + " " + q(a) + " " + q(b) + " " + q(b));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), concat({pageTexts(a), pageTexts(b), pageTexts(b)}));
+  EXPECT_EQ(pdfPageTexts(out), concat({pdfPageTexts(a), pdfPageTexts(b), pdfPageTexts(b)}));
   Objects o = objectsOf(out);
   EXPECT_EQ(o.pages, 13);
   EXPECT_EQ(o.fonts, 2);
@@ -294,7 +278,7 @@ TEST_F(MergeFiles, SharedFontsAndImagesAreWrittenOncePerOutput) {
   r = tvtool("join -o " + q(out) + " " + q(saved) + " " + q(copy) + " " + q(saved));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), concat({pageTexts(b), pageTexts(b), pageTexts(b)}));
+  EXPECT_EQ(pdfPageTexts(out), concat({pdfPageTexts(b), pdfPageTexts(b), pdfPageTexts(b)}));
   o = objectsOf(out);
   EXPECT_EQ(o.pages, 12);
   EXPECT_EQ(o.fonts, 1);
@@ -308,12 +292,12 @@ TEST_F(MergeFiles, JoinAddsThePagesOfEveryFileOfAPortfolio) {
   ToolRun r = tvtool("join -o " + q(out) + " " + q(a) + " " + q(portfolio));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), concat({pageTexts(a), {"Member one", "Member two"}}));
+  EXPECT_EQ(pdfPageTexts(out), concat({pdfPageTexts(a), {"Member one", "Member two"}}));
   // A portfolio first: its files make the result (the cover page is not one of them).
   r = tvtool("join -o " + q(out) + " " + q(portfolio) + " " + q(c));
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), concat({{"Member one", "Member two"}, pageTexts(c)}));
+  EXPECT_EQ(pdfPageTexts(out), concat({{"Member one", "Member two"}, pdfPageTexts(c)}));
   EXPECT_EQ(objectsOf(out).pages, 4);
 }
 
@@ -323,7 +307,7 @@ TEST_F(MergeFiles, JoinOfManyPagesGoesThroughAccumulationSaves) {
   std::vector<std::string> expected;
   for (const char* word : {"One", "Two", "Three", "Four"}) {
     files.push_back(gsFile(std::string(word) + ".pdf", word, 60, false));
-    std::vector<std::string> texts = pageTexts(files.back());
+    std::vector<std::string> texts = pdfPageTexts(files.back());
     expected.insert(expected.end(), texts.begin(), texts.end());
   }
   std::string out = dir.file("many.pdf");
@@ -332,7 +316,7 @@ TEST_F(MergeFiles, JoinOfManyPagesGoesThroughAccumulationSaves) {
   ToolRun r = tvtool(args);
   ASSERT_EQ(r.status, 0) << r.out;
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), expected);
+  EXPECT_EQ(pdfPageTexts(out), expected);
   EXPECT_EQ(objectsOf(out).pages, 240);
 }
 
@@ -356,7 +340,7 @@ TEST_F(MergeFiles, InsertPutsTheOtherPagesBeforePageAt) {
     ToolRun r = tvtool("insert " + q(two) + " " + q(out) + " " + c.at + " " + q(three) + " " + c.range);
     ASSERT_EQ(r.status, 0) << r.out;
     expectValid(out);
-    EXPECT_EQ(pageTexts(out), c.expected);
+    EXPECT_EQ(pdfPageTexts(out), c.expected);
     EXPECT_EQ(objectsOf(out).pages, static_cast<int>(c.expected.size()));
   }
 }
@@ -448,7 +432,7 @@ TEST_F(MergeFiles, CancelledInsertionLeavesThePageMapAsItWas) {
   zpDocClose(doc);
   dvkProgressFree(progress);
   expectValid(out);
-  std::vector<std::string> texts = pageTexts(out);
+  std::vector<std::string> texts = pdfPageTexts(out);
   ASSERT_EQ(texts.size(), 10u);
   EXPECT_EQ(texts[0], "Alpha page 1");
   EXPECT_EQ(texts[2], "Beta page 1");
@@ -502,7 +486,7 @@ TEST_F(MergeFiles, EditsThatCannotBeWrittenYetFailTheCopyInsteadOfBeingDropped) 
   EXPECT_EQ(zpDocCopyPagesTo(doc, target, 0, 1, 0), 0) << dvkErrorGetMessage();
   ASSERT_EQ(zpDocExtractPages(doc, out.c_str(), 4, 2, 0, 0, nullptr), 0) << dvkErrorGetMessage();
   expectValid(out);
-  EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"Alpha page 5", ""}));
+  EXPECT_EQ(pdfPageTexts(out), (std::vector<std::string>{"Alpha page 5", ""}));
   zpPageClearEdited(page);
   zpPageRelease(page);
   zpDocClose(target);

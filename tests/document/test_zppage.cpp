@@ -13,24 +13,8 @@
 
 namespace {
 
-class PageTest : public ::testing::Test {
+class PageTest : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  MemDoc m;
-
-  // The labels of the mapped pages, in order.
-  std::vector<std::string> mapped() {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < m.doc->pageCount; i++) {
-      std::string label = "?";
-      for (auto& [name, r] : m.refs)
-        if (r == static_cast<uint32_t>(m.doc->pageRefs[i])) label = name;
-      out.push_back(label);
-    }
-    return out;
-  }
-
   ZPPage* take(int n) {
     ZPPage* page = zpDocGetPage(m.doc, n);
     EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
@@ -50,7 +34,7 @@ TEST_F(PageTest, TreeWalkFollowsKidsInOrderAndInheritsNothingItShouldNot) {
   m.define("c", "<< /Type /Page /Parent @mid >>");
   m.define("d", "<< /Type /Page /Parent @root >>");
   ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(mapped(), (Labels{"a", "b", "c", "d"}));
+  EXPECT_EQ(m.mapped(), (Labels{"a", "b", "c", "d"}));
   EXPECT_EQ(m.doc->pageTreeChanged, 0);
   EXPECT_EQ(m.doc->hasPageNodes, 1);
 }
@@ -64,7 +48,7 @@ TEST_F(PageTest, CyclesAndSharedNodesAreWalkedOnceAndAPageListedTwiceIsTwoPages)
   ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
   // The second listing of a gets a dictionary of its own, so that no page object is in the saved
   // tree twice.
-  ASSERT_EQ(mapped(), (Labels{"b", "a", "?"}));
+  ASSERT_EQ(m.mapped(), (Labels{"b", "a", "?"}));
   ZPDict* copy = zpDocGetPageDict(m.doc, 2);
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, m.dict("a"));
@@ -113,7 +97,7 @@ TEST_F(PageTest, CountCutsTheMapOnlyWhenItIsPositiveAndSmaller) {
     SCOPED_TRACE(c.count);
     m.define("root", std::string("<< /Type /Pages /Kids [@a @b @c] ") + c.count + " >>");
     ASSERT_EQ(m.loadPages("root"), 0);
-    EXPECT_EQ(mapped(), c.expected);
+    EXPECT_EQ(m.mapped(), c.expected);
     EXPECT_EQ(m.doc->pageCapacity, m.doc->pageCount);
     EXPECT_EQ(m.doc->pageTreeChanged, c.changed ? 1 : 0);
     EXPECT_EQ(zpDocGetPageCount(m.doc), m.doc->pageCount);
@@ -126,7 +110,7 @@ TEST_F(PageTest, MissingAndNullKidsAreSkippedAndMarkTheTreeChanged) {
   m.define("a", "<< /Type /Page >>");
   m.define("b", "<< /Type /Page >>");
   ASSERT_EQ(m.loadPages("root"), 0);
-  EXPECT_EQ(mapped(), (Labels{"a", "b"}));
+  EXPECT_EQ(m.mapped(), (Labels{"a", "b"}));
   EXPECT_EQ(m.doc->pageTreeChanged, 1);
 }
 
@@ -138,7 +122,7 @@ TEST_F(PageTest, KidsOfOtherKindsAreSkipped) {
     SCOPED_TRACE(kids);
     m.define("root", std::string("<< /Type /Pages /Kids ") + kids + " /Count 1 >>");
     ASSERT_EQ(m.loadPages("root"), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(mapped(), (Labels{"a"}));
+    EXPECT_EQ(m.mapped(), (Labels{"a"}));
     EXPECT_EQ(m.doc->pageTreeChanged, 1);
   }
 }
@@ -185,14 +169,14 @@ TEST_F(PageTest, ArrayNodeIsReadAsDictionary) {
   m.define("b", "<< /Type /Page >>");
   m.define("top", "<< /Type /Pages /Kids [@root] /Count 2 >>");
   ASSERT_EQ(m.loadPages("top"), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(mapped(), (Labels{"a", "b"}));
+  EXPECT_EQ(m.mapped(), (Labels{"a", "b"}));
   EXPECT_EQ(zpDocGetObj(m.doc, m.ref("root"))->kind, ZPOBJ_DICT);
 }
 
 TEST_F(PageTest, PagesThatIsAPageGivesOnePageAndAFlatTree) {
   m.define("only", "<< /Type /Page /MediaBox [0 0 100 100] >>");
   ASSERT_EQ(m.loadPages("only"), 0);
-  EXPECT_EQ(mapped(), (Labels{"only"}));
+  EXPECT_EQ(m.mapped(), (Labels{"only"}));
   ZPDict* pages = zpDictGet(m.doc->catalog, "Pages", ZPOBJ_DICT)->payload.dict;
   EXPECT_EQ(zpDictGet(pages, "Count", ZPOBJ_INT)->payload.i, 1);
   EXPECT_EQ(zpDictGet(pages, "Kids", ZPOBJ_ARRAY)->payload.array->items[0].payload.ref, m.ref("only"));
@@ -204,7 +188,7 @@ TEST_F(PageTest, MissingPagesIsFoundInTheFileOrReported) {
   m.define("a", "<< /Type /Page >>");
   zpDictRemove(m.doc->catalog, zpNameIntern("Pages"));
   ASSERT_EQ(m.reload(), 0);
-  EXPECT_EQ(mapped(), (Labels{"a"}));
+  EXPECT_EQ(m.mapped(), (Labels{"a"}));
   EXPECT_EQ(zpDictGet(m.doc->catalog, "Pages", ZPOBJ_DICT)->payload.dict, m.dict("found"));
 
   zpDictRemove(m.doc->catalog, zpNameIntern("Pages"));
@@ -227,7 +211,7 @@ TEST_F(PageTest, DeepTreeDoesNotExhaustTheStack) {
   m.define("n0", "<< /Type /Pages /Kids [@n" + std::to_string(depth) + " @leaf] /Count 1 >>");
   m.define("leaf", "<< /Type /Page >>");
   ASSERT_EQ(m.reload(), 0);
-  EXPECT_EQ(mapped(), (Labels{"leaf"}));
+  EXPECT_EQ(m.mapped(), (Labels{"leaf"}));
 }
 
 // ---- Taking and releasing ----------------------------------------------------------------------

@@ -21,15 +21,15 @@
 namespace {
 
 // A document of n empty pages whose first page is parsed (an empty display list) and held.
-class VisListTest : public ::testing::Test {
+class VisListTest : public MemDocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
   TempDir dir;
-  MemDoc m;
   ZPPage* page = nullptr;
 
-  void SetUp() override { makePages(1); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MemDocTest::SetUp());
+    makePages(1);
+  }
 
   void TearDown() override {
     if (page) {
@@ -45,13 +45,7 @@ class VisListTest : public ::testing::Test {
       zpPageRelease(page);
       page = nullptr;
     }
-    std::string kids;
-    for (int i = 0; i < n; i++) {
-      kids += "@p" + std::to_string(i) + " ";
-      m.define("p" + std::to_string(i), "<< /Type /Page /Parent @root /MediaBox [0 0 612 792] " + extra + " >>");
-    }
-    m.define("root", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-    ASSERT_EQ(m.loadPages("root"), 0);
+    ASSERT_EQ(m.definePages(n, "/MediaBox [0 0 612 792] " + extra), 0);
     page = zpDocGetPage(m.doc, 0);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(zpPageLoadContents(page), 0);
@@ -386,7 +380,7 @@ TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
   page->editCount = 0;
   ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), 0) << dvkErrorGetMessage();
   EXPECT_EQ(qpdfPages(part), 1);
-  EXPECT_EQ(std::system(("qpdf --check '" + part + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(run("qpdf --check " + q(part)).status, 0);
   // A path that cannot be written (its folder is a plain file) gives the writing's error.
   FILE* blocker = fopen(dir.file("blocker").c_str(), "w");
   ASSERT_NE(blocker, nullptr);

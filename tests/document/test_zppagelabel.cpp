@@ -277,32 +277,9 @@ TEST_F(PageLabel, AnnotationIdOfAVisual) {
 
 // ---- Files: against qpdf --json ---------------------------------------------------------------
 
-// The label of every page computed from the ranges qpdf --json reports (its "pagelabels"), with
-// the numbering rules of the PDF standard; one label a line.
+// The label of every page as qpdf reads the file's labels, one a line.
 std::string qpdfLabels(const TempDir& dir, const std::string& file) {
-  const char* script =
-      "import json,sys\n"
-      "j=json.load(open(sys.argv[1]))\n"
-      "n=len(j['pages'])\n"
-      "ranges=sorted((r['index'],r['label']) for r in j.get('pagelabels',[]))\n"
-      "def roman(x):\n"
-      "  out=''\n"
-      "  for v,s in ((1000,'m'),(900,'cm'),(500,'d'),(400,'cd'),(100,'c'),(90,'xc'),(50,'l'),(40,'xl'),(10,'x'),(9,'ix'),(5,'v'),(4,'iv'),(1,'i')):\n"
-      "    while x>=v: out+=s; x-=v\n"
-      "  return out\n"
-      "def text(s):\n"
-      "  return s[2:] if s.startswith('u:') else bytes.fromhex(s[2:]).decode('latin-1')\n"
-      "for i in range(n):\n"
-      "  if not ranges: print(i+1); continue\n"
-      "  cur=[r for r in ranges if r[0]<=i]\n"
-      "  if not cur: print(''); continue\n"
-      "  first,lab=cur[-1]\n"
-      "  num=lab.get('/St',1)+i-first\n"
-      "  s=lab.get('/S','')\n"
-      "  d={'/D':str(num),'/R':roman(num).upper(),'/r':roman(num),\n"
-      "     '/A':chr(65+(num-1)%26)*((num-1)//26+1),'/a':chr(97+(num-1)%26)*((num-1)//26+1)}.get(s,'')\n"
-      "  print(text(lab['/P']) if '/P' in lab else '', d, sep='')\n";
-  return pythonOnQpdfJson(dir, "labels", script, file);
+  return pythonOnQpdfJson(dir, "labels", testFile("document/qpdf_labels.py"), file);
 }
 
 std::string tvtoolLabels(const std::string& file) {
@@ -349,7 +326,7 @@ TEST_F(PageLabelFiles, HandMadeTreeOfKidsAndNoLabels) {
   objects.push_back("<< /Limits [0 1] /Nums [0 << /S /a >> 1 << /P <feff00e9> /S /D /St 3 >>] >>");
   objects.push_back("<< /Limits [4 4] /Nums [4 << /S /R /P (x-) /St 4 >>] >>");
   std::string raw = dir.file("raw.pdf");
-  std::ofstream(raw, std::ios::binary) << makePdf(objects);
+  writeFile(raw, makePdf(objects));
   std::string pdf = dir.file("kids.pdf");
   ASSERT_EQ(run("qpdf --object-streams=generate " + q(raw) + " " + q(pdf) + " >/dev/null 2>&1").status, 0);
   std::string expected = qpdfLabels(dir, pdf);
@@ -360,7 +337,7 @@ TEST_F(PageLabelFiles, HandMadeTreeOfKidsAndNoLabels) {
   objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
   objects.resize(8);
   std::string plain = dir.file("plain.pdf");
-  std::ofstream(plain, std::ios::binary) << makePdf(objects);
+  writeFile(plain, makePdf(objects));
   EXPECT_EQ(tvtoolLabels(plain), qpdfLabels(dir, plain));
   EXPECT_EQ(tvtoolLabels(plain), "1\n2\n3\n4\n5\n6\n");
   // Usage and failure exits.
@@ -379,7 +356,7 @@ TEST_F(PageLabelFiles, LabelsWeWriteReadAsQpdfReportsThem) {
   };
   for (int i = 0; i < 5; i++) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
   std::string raw = dir.file("five.pdf");
-  std::ofstream(raw, std::ios::binary) << makePdf(objects);
+  writeFile(raw, makePdf(objects));
   ZPDoc* doc = zpDocOpen(raw.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   std::u16string prefix = u"Anh\u00e4ng ";

@@ -262,32 +262,10 @@ TEST_F(Tag, HostileTreesEnd) {
 
 // ---- A tagged file against qpdf ---------------------------------------------------------------
 
-// The /S names of structure elements with kids reachable from StructTreeRoot in qpdf's JSON (or
-// the RoleMap's keys when there is one), sorted, one a line.
+// The /S names of structure elements reachable from StructTreeRoot as qpdf reads them, sorted, one a
+// line.
 std::string qpdfTags(const TempDir& dir, const std::string& file) {
-  const char* script =
-      "import json,sys\n"
-      "d=json.load(open(sys.argv[1]))['qpdf'][1]\n"
-      "def get(v):\n"
-      "  while isinstance(v,str) and v.endswith(' R'): v=d.get('obj:'+v,{}).get('value')\n"
-      "  return v\n"
-      "cat=[v['value'] for v in d.values() if isinstance(v.get('value'),dict) and v['value'].get('/Type')=='/Catalog'][0]\n"
-      "root=get(cat['/StructTreeRoot'])\n"
-      "tags=set(); seen=set()\n"
-      "if '/RoleMap' in root: tags=set(k[1:] for k in get(root['/RoleMap']))\n"
-      "else:\n"
-      "  stack=[root.get('/K')]\n"
-      "  while stack:\n"
-      "    k=stack.pop()\n"
-      "    if isinstance(k,str) and k in seen: continue\n"
-      "    if isinstance(k,str): seen.add(k)\n"
-      "    k=get(k)\n"
-      "    if isinstance(k,list): stack.extend(k); continue\n"
-      "    if not isinstance(k,dict) or '/K' not in k: continue\n"
-      "    if '/S' in k and k is not root: tags.add(k['/S'][1:])\n"
-      "    stack.append(k['/K'])\n"
-      "for t in sorted(tags): print(t)\n";
-  return pythonOnQpdfJson(dir, "tags", script, file, "--json-key=qpdf");
+  return pythonOnQpdfJson(dir, "tags", testFile("document/qpdf_tags.py"), file, "--json-key=qpdf");
 }
 
 std::string ourTags(const std::string& file) {
@@ -330,7 +308,7 @@ TEST(TagFiles, CatalogueMatchesQpdf) {
       "<< /Type /StructElem /S /Figure /P 6 0 R /Alt (none) >>",
   };
   std::string raw = dir.file("raw.pdf");
-  std::ofstream(raw, std::ios::binary) << makePdf(objects);
+  writeFile(raw, makePdf(objects));
   std::string tagged = dir.file("tagged.pdf");
   ASSERT_EQ(run("qpdf --object-streams=generate " + q(raw) + " " + q(tagged) + " >/dev/null 2>&1").status, 0);
   std::string expected = qpdfTags(dir, tagged);

@@ -8,6 +8,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 class FontsTest : public ::testing::Test {
@@ -16,11 +17,6 @@ class FontsTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(zpdInit(), 0); }
   void TearDown() override { zpdTerm(); }
 };
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 }  // namespace
 
 TEST_F(FontsTest, EachThreadHasItsOwnFreeTypeLibrary) {

@@ -13,6 +13,7 @@
 
 #include "pdf/zpfilefeed.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -111,33 +112,12 @@ inline Bytes readRest(ZPFeed* feed, size_t maxBytes = size_t(1) << 28) {
   return out;
 }
 
-inline Bytes readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFileBytes(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
 inline Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-inline bool haveTool(const char* name) {
-  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+inline Bytes readFileBytes(const std::string& path) { return toBytes(readFile(path)); }
 
-// Output of a shell command (the command is made by the test itself, never from data).
-inline std::string runCapture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
+inline void writeFileBytes(const std::string& path, const Bytes& data) {
+  writeFile(path, std::string(data.begin(), data.end()));
 }
 
 // Encodes input through a PostScript encode filter of Ghostscript, e.g. "/ASCII85Encode" or

@@ -99,7 +99,7 @@ TEST(ZPRunLength, LiteralAndRepeatedRuns) {
 }
 
 TEST(ZPASCIIFilters, RoundTripsThroughGhostscript) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   Bytes data = patternBytes(50001, 3);

@@ -28,6 +28,7 @@
 #include "runtime/ichar.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ class ZpdTest : public ::testing::Test {
   ScopedZpd zpd;
   void SetUp() override { ASSERT_EQ(zpd.status, 0); }
 };
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 }  // namespace
 

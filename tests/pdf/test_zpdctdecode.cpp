@@ -104,7 +104,7 @@ constexpr int kTolerance = 3;
 }  // namespace
 
 TEST(ZPDCT, AgreesWithGhostscriptOnGrayRgbAndCmykJpegs) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   struct Case {
@@ -131,7 +131,7 @@ TEST(ZPDCT, AgreesWithGhostscriptOnGrayRgbAndCmykJpegs) {
 }
 
 TEST(ZPDCT, ProgressiveRestartsAndColorTransform) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   Bytes rgb = syntheticRgb(123, 77);

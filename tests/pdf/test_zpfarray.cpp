@@ -19,16 +19,6 @@ namespace {
 
 class ArrayTest : public DocTest {
  protected:
-
-  int run(const std::string& text) {
-    ZPString* s = zpStringCreate(nullptr, text.data(), text.size());
-    ZPStream* stream = zpStreamCreate(doc, nullptr);
-    zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
-    int rc = zpStreamExec(ctx, stream, 0);
-    zpStreamCloseFeeds(stream);
-    zpStreamFree(stream);
-    return rc;
-  }
   ZPObj integer(int32_t n) {
     ZPObj v;
     return *zpObjSetInt(n, &v);
@@ -129,7 +119,7 @@ TEST_F(ArrayTest, ItemsResolveReferencesButGetPushesThem) {
 
 TEST_F(ArrayTest, BracketsAndProcedures) {
   int32_t depth = ctx->arrayMarkDepth;
-  ASSERT_EQ(run("[1 2 [3] 4]"), 0);
+  ASSERT_EQ(exec("[1 2 [3] 4]"), 0);
   ASSERT_EQ(zpParseContextCount(ctx), 1);
   ZPObj* top = zpParseContextPop(ctx);
   ASSERT_EQ(top->kind, ZPOBJ_ARRAY);
@@ -139,7 +129,7 @@ TEST_F(ArrayTest, BracketsAndProcedures) {
   EXPECT_EQ(a->items[2].payload.array->count, 1);
   EXPECT_EQ(ctx->arrayMarkDepth, depth);
 
-  ASSERT_EQ(run("{ 1 2 add }"), 0);
+  ASSERT_EQ(exec("{ 1 2 add }"), 0);
   top = zpParseContextPop(ctx);
   ASSERT_EQ(top->kind, ZPOBJ_PROC);
   EXPECT_EQ(top->payload.array->count, 3);
@@ -155,7 +145,7 @@ TEST_F(ArrayTest, BracketsAndProcedures) {
 }
 
 TEST_F(ArrayTest, OtherSubrsAreSkippedOutsideProcedures) {
-  ASSERT_EQ(run("/OtherSubrs [ { 1 [ 2 ] } { 3 pop } ] 5"), 0);
+  ASSERT_EQ(exec("/OtherSubrs [ { 1 [ 2 ] } { 3 pop } ] 5"), 0);
   ASSERT_EQ(zpParseContextCount(ctx), 3);
   ZPObj* subrs = zpParseContextPeek(ctx, 1);
   ASSERT_EQ(subrs->kind, ZPOBJ_ARRAY);
@@ -166,19 +156,19 @@ TEST_F(ArrayTest, OtherSubrsAreSkippedOutsideProcedures) {
 
   // Data that ends inside the skipped array ends the skip too.
   zpParseContextClear(ctx);
-  ASSERT_EQ(run("/OtherSubrs [ { 1 2 "), 0);
+  ASSERT_EQ(exec("/OtherSubrs [ { 1 2 "), 0);
   EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.array->count, 1);
 
   // Inside a procedure being built the brackets are deferred like any other operator.
   zpParseContextClear(ctx);
-  ASSERT_EQ(run("{ /OtherSubrs [ 1 ] }"), 0);
+  ASSERT_EQ(exec("{ /OtherSubrs [ 1 ] }"), 0);
   ZPObj* proc = zpParseContextPop(ctx);
   ASSERT_EQ(proc->kind, ZPOBJ_PROC);
   EXPECT_EQ(proc->payload.array->count, 4);
 }
 
 TEST_F(ArrayTest, ArrayGetPutOperators) {
-  ASSERT_EQ(run("3 array"), 0);
+  ASSERT_EQ(exec("3 array"), 0);
   ZPObj* top = zpParseContextPop(ctx);
   ASSERT_EQ(top->kind, ZPOBJ_ARRAY);
   EXPECT_EQ(top->payload.array->count, 3);
@@ -187,16 +177,16 @@ TEST_F(ArrayTest, ArrayGetPutOperators) {
   ZPObj av, dv{};
   zpObjSetArray(zpArrayCreate(doc, 2), &av);
   zpParseContextPush(ctx, &av);
-  ASSERT_EQ(run("0 9 put"), 0);
+  ASSERT_EQ(exec("0 9 put"), 0);
   zpParseContextPush(ctx, &av);
-  ASSERT_EQ(run("0 get"), 0);
+  ASSERT_EQ(exec("0 get"), 0);
   EXPECT_EQ(zpParseContextPop(ctx)->payload.i, 9);
   dv.kind = ZPOBJ_DICT;
   dv.payload.dict = zpDictCreate(doc);
   zpParseContextPush(ctx, &dv);
-  ASSERT_EQ(run("/B 2 put"), 0);
+  ASSERT_EQ(exec("/B 2 put"), 0);
   zpParseContextPush(ctx, &dv);
-  ASSERT_EQ(run("/B get"), 0);
+  ASSERT_EQ(exec("/B get"), 0);
   EXPECT_EQ(zpParseContextPop(ctx)->payload.i, 2);
 
   struct {
@@ -218,7 +208,7 @@ TEST_F(ArrayTest, ArrayGetPutOperators) {
   for (const auto& e : errors) {
     zpParseContextClear(ctx);
     dvkErrorClear();
-    EXPECT_EQ(run(e.text), e.code) << e.text;
+    EXPECT_EQ(exec(e.text), e.code) << e.text;
     if (e.message) {
       EXPECT_STREQ(dvkErrorGetMessage(), e.message) << e.text;
     }
@@ -226,7 +216,7 @@ TEST_F(ArrayTest, ArrayGetPutOperators) {
 }
 
 TEST_F(ArrayTest, MatrixNeedsSixNumbers) {
-  ASSERT_EQ(run("[1 0 0 1.5 10 20] [1 2 3] [1 2 3 4 5 /x]"), 0);
+  ASSERT_EQ(exec("[1 0 0 1.5 10 20] [1 2 3] [1 2 3 4 5 /x]"), 0);
   float m[6];
   ZPArray* bad = zpParseContextPop(ctx)->payload.array;
   ZPArray* shortOne = zpParseContextPop(ctx)->payload.array;

@@ -80,7 +80,7 @@ Bytes packBits(const std::string& bits) {
 }  // namespace
 
 TEST(ZPFax, MatchesGhostscriptEncodingForEveryCodingAndOption) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   struct Case {

@@ -21,30 +21,8 @@
 
 namespace {
 
-class DictTest : public ::testing::Test {
+class DictTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  ZPParseContext* ctx = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
-
-  int run(const std::string& text) {
-    ZPString* s = zpStringCreate(nullptr, text.data(), text.size());
-    ZPStream* stream = zpStreamCreate(doc, nullptr);
-    zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
-    int rc = zpStreamExec(ctx, stream, 0);
-    zpStreamCloseFeeds(stream);
-    zpStreamFree(stream);
-    return rc;
-  }
   ZPName* name(const char* text) { return zpNameIntern(text); }
   void put(ZPDict* d, const char* key, int32_t n) {
     ZPObj v;
@@ -199,7 +177,7 @@ TEST_F(DictTest, SetIDGivesFontsAnIdentifierRecordedInTheXRef) {
 
 TEST_F(DictTest, BracketsBuildDictionaries) {
   zpParseContextClear(ctx);
-  ASSERT_EQ(run("<< /A 1 /A 2 /B << /C [3] >> >>"), 0);
+  ASSERT_EQ(exec("<< /A 1 /A 2 /B << /C [3] >> >>"), 0);
   ASSERT_EQ(zpParseContextCount(ctx), 1);
   ZPObj* top = zpParseContextPop(ctx);
   ASSERT_EQ(top->kind, ZPOBJ_DICT);
@@ -212,13 +190,13 @@ TEST_F(DictTest, BracketsBuildDictionaries) {
   EXPECT_EQ(ctx->dictTop, 0);  // only the document's user dictionary is left
 
   zpParseContextClear(ctx);
-  EXPECT_EQ(run("<< /A 1 /B >>"), DVK_ERR_SYNTAX);
+  EXPECT_EQ(exec("<< /A 1 /B >>"), DVK_ERR_SYNTAX);
   EXPECT_STREQ(dvkErrorGetMessage(), "Missing value from dictionary");
   EXPECT_EQ(zpParseContextCount(ctx), 0);
   EXPECT_EQ(ctx->dictTop, 0);
 
   zpParseContextClear(ctx);
-  EXPECT_EQ(run("<< 1 2 >>"), DVK_ERR_SYNTAX);
+  EXPECT_EQ(exec("<< 1 2 >>"), DVK_ERR_SYNTAX);
   EXPECT_STREQ(dvkErrorGetMessage(), "Dictionary key not a name");
 }
 
@@ -249,18 +227,18 @@ TEST_F(DictTest, BracketErrors) {
 
 TEST_F(DictTest, KnownUserdictAndCurrentdict) {
   zpParseContextClear(ctx);
-  ASSERT_EQ(run("<< /A 1 >> /A known << /A 1 >> /B known [1] /A known"), 0);
+  ASSERT_EQ(exec("<< /A 1 >> /A known << /A 1 >> /B known [1] /A known"), 0);
   ASSERT_EQ(zpParseContextCount(ctx), 3);
   EXPECT_EQ(zpParseContextPeek(ctx, 2)->payload.i, 1);
   EXPECT_EQ(zpParseContextPeek(ctx, 1)->payload.i, 0);
   EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.i, 0);
   zpParseContextClear(ctx);
-  EXPECT_EQ(run("<< /A 1 >> 5 known"), DVK_ERR_TYPE_CHECK);
+  EXPECT_EQ(exec("<< /A 1 >> 5 known"), DVK_ERR_TYPE_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "Key must be a name");
 
   zpParseContextClear(ctx);
   ZPDict* user = ctx->dictStack[0];
-  ASSERT_EQ(run("userdict currentdict"), 0);
+  ASSERT_EQ(exec("userdict currentdict"), 0);
   ASSERT_EQ(zpParseContextCount(ctx), 2);
   EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.dict, user);
   EXPECT_EQ(zpParseContextPeek(ctx, 1)->payload.dict, user);
@@ -308,12 +286,12 @@ TEST_F(DictTest, CompareUsesIdentityForNestedDictionaries) {
 }
 
 TEST_F(DictTest, FromArray) {
-  ASSERT_EQ(run("[/A 1 /B (x) /C]"), 0);
+  ASSERT_EQ(exec("[/A 1 /B (x) /C]"), 0);
   ZPArray* a = zpParseContextPop(ctx)->payload.array;
   ZPDict* d = zpDictFromArray(doc, a);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(keys(d), (std::vector<std::string>{"A", "B"}));
-  ASSERT_EQ(run("[1 2]"), 0);
+  ASSERT_EQ(exec("[1 2]"), 0);
   EXPECT_EQ(zpDictFromArray(doc, zpParseContextPop(ctx)->payload.array), nullptr);
   EXPECT_STREQ(dvkErrorGetMessage(), "Cannot convert array to dict");
 }

@@ -16,6 +16,7 @@
 #include "runtime/dvkmalloc.h"
 #include "security/zpcrypto.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -169,11 +170,6 @@ TEST(MemFeed, OutOfMemoryIsReported) {
 // File feed
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Bytes that differ at every position of a long run (so that a read from the wrong offset shows).
 std::string pattern(size_t n) {

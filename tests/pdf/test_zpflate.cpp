@@ -5,6 +5,7 @@
 
 #define DECODER_TEST_DICTS
 #include "decoder_testutil.h"
+#include "pdf_testutil.h"
 #include "pdf/zpdctdecode.h"
 #include "pdf/zpflate.h"
 #include "pdf/zpjp2000.h"
@@ -53,7 +54,7 @@ TEST(ZPFlate, InflatesWhateverTheReadSizeAndRereadsAfterReset) {
 
 // Every PNG filter type and the TIFF predictor at every component width, encoded by Ghostscript.
 TEST(ZPFlate, PredictorsMatchGhostscriptEncoding) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   struct Case {
@@ -85,37 +86,22 @@ TEST(ZPFlate, PredictorsMatchGhostscriptEncoding) {
 // qpdf writes cross-reference streams with the PNG Up predictor and object streams; our decoding of
 // every stream of its output must agree with qpdf's.
 TEST(ZPFlate, AgreesWithQpdfOnItsCompressedStreams) {
-  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf not installed";
   ScopedGlobal g;
   TempDir dir;
   std::string content;
   for (int i = 0; i < 300; ++i) content += "BT /F1 12 Tf 72 " + std::to_string(700 - i) + " Td (Line " + std::to_string(i) + ") Tj ET\n";
-  std::ostringstream pdf;
-  std::vector<size_t> offsets;
-  pdf << "%PDF-1.5\n";
-  auto obj = [&](const std::string& body) {
-    offsets.push_back(static_cast<size_t>(pdf.tellp()));
-    pdf << offsets.size() << " 0 obj\n" << body << "\nendobj\n";
-  };
-  obj("<< /Type /Catalog /Pages 2 0 R >>");
-  obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
-  obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-  size_t xref = static_cast<size_t>(pdf.tellp());
-  pdf << "xref\n0 " << offsets.size() + 1 << "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    pdf << line;
-  }
-  pdf << "trailer\n<< /Size " << offsets.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
-  writeFileBytes(dir.file("in.pdf"), toBytes(pdf.str()));
+  writeFile(dir.file("in.pdf"),
+            makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
+                    "", "1 0 R", "%PDF-1.5\n"));
   std::string out = dir.file("out.pdf");
-  ASSERT_EQ(std::system(("qpdf --object-streams=generate --compress-streams=y --recompress-flate --compression-level=9 " +
-                         dir.file("in.pdf") + " " + out + " 2>/dev/null").c_str()),
-            0);
+  ToolRun made = run("qpdf --object-streams=generate --compress-streams=y --recompress-flate --compression-level=9 " +
+                     q(dir.file("in.pdf")) + " " + q(out));
+  ASSERT_EQ(made.status, 0) << made.out;
   // Uncompressed entries of the cross-reference data are the streams (and the few plain objects).
-  std::string xrefText = runCapture("qpdf --show-xref " + out);
+  std::string xrefText = runStdout("qpdf --show-xref " + out).out;
   std::istringstream lines(xrefText);
   std::string line;
   int streams = 0, predicted = 0;
@@ -123,7 +109,7 @@ TEST(ZPFlate, AgreesWithQpdfOnItsCompressedStreams) {
     size_t mark = line.find("/0: uncompressed");
     if (mark == std::string::npos) continue;
     std::string number = line.substr(0, mark);
-    std::string dict = runCapture("qpdf --show-object=" + number + " " + out + " 2>/dev/null");
+    std::string dict = runStdout("qpdf --show-object=" + number + " " + out + " 2>/dev/null").out;
     if (dict.find("/FlateDecode") == std::string::npos) continue;
     auto param = [&](const char* key, int def) {
       size_t at = dict.find(std::string("/") + key + " ");
@@ -132,8 +118,8 @@ TEST(ZPFlate, AgreesWithQpdfOnItsCompressedStreams) {
     int predictor = param("Predictor", 1);
     if (predictor > 1) ++predicted;
     std::string raw = dir.file("raw" + number), filtered = dir.file("filtered" + number);
-    ASSERT_EQ(std::system(("qpdf --show-object=" + number + " --raw-stream-data " + out + " > " + raw).c_str()), 0);
-    ASSERT_EQ(std::system(("qpdf --show-object=" + number + " --filtered-stream-data " + out + " > " + filtered).c_str()), 0);
+    ASSERT_EQ(runStdout("qpdf --show-object=" + number + " --raw-stream-data " + q(out) + " > " + q(raw)).status, 0);
+    ASSERT_EQ(runStdout("qpdf --show-object=" + number + " --filtered-stream-data " + q(out) + " > " + q(filtered)).status, 0);
     ZPFeed* f = flateOver(readFileBytes(raw), predictor, param("Columns", 1), param("Colors", 1),
                           param("BitsPerComponent", 8));
     ASSERT_NE(f, nullptr);

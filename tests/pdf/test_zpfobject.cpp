@@ -24,29 +24,8 @@
 
 namespace {
 
-class ValueTest : public ::testing::Test {
+class ValueTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-    dvkErrorClear();
-  }
-  void TearDown() override { zpDocClose(doc); }
-
-  // Runs the interpreter strictly over text with the document's parse context.
-  int run(const std::string& text) {
-    ZPString* s = zpStringCreate(nullptr, text.data(), text.size());
-    ZPStream* stream = zpStreamCreate(doc, nullptr);
-    zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
-    int rc = zpStreamExec(doc->parseContext, stream, 0);
-    zpStreamCloseFeeds(stream);
-    zpStreamFree(stream);
-    return rc;
-  }
   std::string text(const ZPObj* v) {
     char* t = zpObjToStr(v);
     std::string out = t ? t : "(null)";
@@ -328,7 +307,7 @@ TEST_F(ValueTest, TextStaysWithin255CharactersAndEndsOnCycles) {
 // ---- obj / endobj -----------------------------------------------------------------------------
 
 TEST_F(ValueTest, EndObjStoresOnceAndStopsTheRun) {
-  EXPECT_EQ(run("5 0 obj 42 endobj 6 0 obj 7 endobj"), 0);
+  EXPECT_EQ(exec("5 0 obj 42 endobj 6 0 obj 7 endobj"), 0);
   ZPObj* five = zpDocGetObj(doc, zpRefPack(5, 0));
   ASSERT_NE(five, nullptr);
   EXPECT_EQ(five->payload.i, 42);
@@ -337,7 +316,7 @@ TEST_F(ValueTest, EndObjStoresOnceAndStopsTheRun) {
   // The run stopped after the first object.
   EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(6, 0)), -1);
 
-  EXPECT_EQ(run("5 0 obj 43 endobj"), 0);
+  EXPECT_EQ(exec("5 0 obj 43 endobj"), 0);
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(5, 0))->payload.i, 42);  // the earlier definition stays
 }
 
@@ -407,7 +386,7 @@ TEST_F(ValueTest, EndObjRejectsBadNumbers) {
 
 TEST_F(ValueTest, ObjInsideAnOpenObjectClosesItUnderItsOwnNumber) {
   // A missing endobj: the open object is stored as itself, not under numbers taken from the next one.
-  EXPECT_EQ(run("8 0 obj 42 9 0 obj 43 endobj"), 0);
+  EXPECT_EQ(exec("8 0 obj 42 9 0 obj 43 endobj"), 0);
   ZPObj* eight = zpDocGetObj(doc, zpRefPack(8, 0));
   ASSERT_NE(eight, nullptr);
   EXPECT_EQ(eight->payload.i, 42);

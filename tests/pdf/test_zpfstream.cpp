@@ -22,6 +22,7 @@
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -125,27 +126,6 @@ std::string pdfOf(const std::vector<std::string>& objects) {
 std::string streamObject(const std::string& dictEntries, const std::string& data) {
   return "<< " + dictEntries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Standard output of a command and its exit status.
-std::string capture(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) {
-    *status = -1;
-    return out;
-  }
-  char buf[65536];
-  for (size_t n; (n = fread(buf, 1, sizeof(buf), pipe)) > 0;) out.append(buf, n);
-  *status = pclose(pipe);
-  return out;
-}
-
-bool haveQpdf() { return system("command -v qpdf >/dev/null 2>&1") == 0; }
 
 // Decoded bytes of a stream, read in blocks (or byte by byte).
 std::string decoded(ZPStream* stream, bool byBytes = false) {
@@ -496,7 +476,7 @@ std::string sourcePdf() {
 }  // namespace
 
 TEST_F(StreamTest, DecodedStreamsOfQpdfFilesEqualQpdfs) {
-  if (!haveQpdf()) GTEST_SKIP() << "qpdf is needed";
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";
   std::string source = dir.file("source.pdf");
   writeFile(source, sourcePdf());
   struct Variant {
@@ -516,9 +496,8 @@ TEST_F(StreamTest, DecodedStreamsOfQpdfFilesEqualQpdfs) {
     std::string path = source;
     if (v.options) {
       path = dir.file(std::string(v.name) + ".pdf");
-      int status = 0;
-      capture(std::string("qpdf ") + v.options + " " + source + " " + path, &status);
-      ASSERT_TRUE(status == 0 || WEXITSTATUS(status) == 3) << "qpdf failed";
+      ToolRun made = run(std::string("qpdf ") + v.options + " " + q(source) + " " + q(path));
+      ASSERT_TRUE(made.status == 0 || made.status == 3) << "qpdf failed: " << made.out;
     }
     ZPDoc* doc = open(path);
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
@@ -526,11 +505,10 @@ TEST_F(StreamTest, DecodedStreamsOfQpdfFilesEqualQpdfs) {
     for (int32_t number = 1; number < doc->xref->count; number++) {
       ZPStream* stream = streamOf(doc, static_cast<uint32_t>(number));
       if (!stream) continue;
-      int status = 0;
-      std::string theirs =
-          capture("qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data " + path, &status);
-      if (status != 0) continue;  // qpdf does not decode it either
-      EXPECT_EQ(decoded(stream), theirs) << "object " << number;
+      ToolRun theirs = runStdout("qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data " +
+                                 q(path) + " 2>/dev/null");
+      if (theirs.status != 0) continue;  // qpdf does not decode it either
+      EXPECT_EQ(decoded(stream), theirs.out) << "object " << number;
       compared++;
     }
     EXPECT_GE(compared, 7);
@@ -538,7 +516,7 @@ TEST_F(StreamTest, DecodedStreamsOfQpdfFilesEqualQpdfs) {
 }
 
 TEST_F(StreamTest, DocumentsReadFromMemoryCopyTheirStreamData) {
-  if (!haveQpdf()) GTEST_SKIP() << "qpdf is needed";
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";
   std::string source = dir.file("source.pdf");
   writeFile(source, sourcePdf());
   for (const char* options : {"--stream-data=preserve", "--encrypt '' owner 128 --use-aes=y --",
@@ -546,16 +524,14 @@ TEST_F(StreamTest, DocumentsReadFromMemoryCopyTheirStreamData) {
                               "--encrypt '' owner 256 --"}) {
     SCOPED_TRACE(options);
     std::string path = dir.file("m.pdf");
-    int status = 0;
-    capture(std::string("qpdf ") + options + " " + source + " " + path, &status);
-    ASSERT_EQ(status, 0);
+    ToolRun made = run(std::string("qpdf ") + options + " " + q(source) + " " + q(path));
+    ASSERT_EQ(made.status, 0) << made.out;
     // Two documents on the same bytes: one on the file, one whose feed is not a file feed.
     ZPDoc* onFile = open(path);
     ZPDoc* inMemory = open(path);
     ASSERT_NE(onFile, nullptr);
     ASSERT_NE(inMemory, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = readFile(path);
     ZPFeed* old = zpStreamGetFeed(inMemory->stream);
     ZPFeed* feed = seekableFeed(bytes);
     zpStreamSetFeed(inMemory->stream, feed);

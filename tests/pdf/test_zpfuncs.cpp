@@ -13,23 +13,13 @@
 #include "pdf/zpfuncs.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
+#include "pdf/interp_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-class FuncsTest : public ::testing::Test {
+class FuncsTest : public InterpTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  InterpHarness h;
-  ZPParseContext*& ctx = h.ctx;
-
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-
-    ASSERT_NE(ctx, nullptr);
-  }
-
   // The operand stack from the bottom: 5, r1.5, true, /name, (str), mark, null, <kind>.
   std::string stack() {
     std::string out;

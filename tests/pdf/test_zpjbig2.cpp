@@ -7,6 +7,7 @@
 
 #define DECODER_TEST_DICTS
 #include "decoder_testutil.h"
+#include "pdf_testutil.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpjbig2.h"
 #include "platform/tempfiles.h"
@@ -153,32 +154,20 @@ TEST(ZPJBIG2, DecodesAnMmrGenericRegionLikePoppler) {
   EXPECT_EQ(platTempFileCount(), tempFiles);
 
   // Poppler's own JBIG2 decoder reads the same stream to the same page.
-  if (haveTool("pdfimages")) {
+  if (have("pdfimages")) {
     TempDir dir;
     std::string body(stream.begin(), stream.end());
-    std::ostringstream pdf;
-    std::vector<size_t> offsets;
-    pdf << "%PDF-1.5\n";
-    auto obj = [&](const std::string& text) {
-      offsets.push_back(static_cast<size_t>(pdf.tellp()));
-      pdf << offsets.size() << " 0 obj\n" << text << "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 12] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>");
-    obj("<< /Type /XObject /Subtype /Image /Width 40 /Height 12 /ColorSpace /DeviceGray /BitsPerComponent 1 "
-        "/Filter /JBIG2Decode /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream");
-    obj("<< /Length 24 >>\nstream\nq 40 0 0 12 0 0 cm /Im1 Do Q\nendstream");
-    size_t xref = static_cast<size_t>(pdf.tellp());
-    pdf << "xref\n0 6\n0000000000 65535 f \n";
-    for (size_t o : offsets) {
-      char line[32];
-      snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-      pdf << line;
-    }
-    pdf << "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
-    writeFileBytes(dir.file("j.pdf"), toBytes(pdf.str()));
-    ASSERT_EQ(std::system(("pdfimages " + dir.file("j.pdf") + " " + dir.file("img") + " 2>/dev/null").c_str()), 0);
+    writeFile(dir.file("j.pdf"),
+              makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 12] /Resources << /XObject << /Im1 4 0 R >> >> "
+                       "/Contents 5 0 R >>",
+                       "<< /Type /XObject /Subtype /Image /Width 40 /Height 12 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 1 /Filter /JBIG2Decode /Length " +
+                           std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream",
+                       "<< /Length 24 >>\nstream\nq 40 0 0 12 0 0 cm /Im1 Do Q\nendstream"},
+                      "", "1 0 R", "%PDF-1.5\n"));
+    ToolRun images = run("pdfimages " + q(dir.file("j.pdf")) + " " + q(dir.file("img")));
+    ASSERT_EQ(images.status, 0) << images.out;
     Bytes pbm = readFileBytes(dir.file("img-000.pbm"));
     std::string header = "P4\n40 12\n";
     ASSERT_GT(pbm.size(), header.size());

@@ -60,7 +60,7 @@ TEST(ZPLZW, DecodesTheKnownExamples) {
 }
 
 TEST(ZPLZW, MatchesGhostscriptEncodingWithBothEarlyChangeValues) {
-  if (!haveTool("gs")) GTEST_SKIP() << "gs not installed";
+  if (!have("gs")) GTEST_SKIP() << "gs not installed";
   ScopedGlobal g;
   TempDir dir;
   // Long enough to fill the code table several times (clear codes) and reach 12-bit codes.
@@ -113,7 +113,7 @@ TEST(ZPLZW, DamagedDataEndsTheOutputAndExpansionIsBounded) {
     freeChain(f);
   }
   // Runs of one byte expand quadratically: the output bound ends them.
-  if (haveTool("gs")) {
+  if (have("gs")) {
     TempDir dir;
     Bytes zeros(16 << 20, 0);
     Bytes encoded = gsEncode(dir, zeros, "/LZWEncode");

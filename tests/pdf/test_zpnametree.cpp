@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpnametree.h"
 #include "pdf/zpserialise.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -260,21 +260,8 @@ TEST_F(NameTree, RandomHostileTreesAnswerLikeAFullWalk) {
 
 // ---- Against qpdf ---------------------------------------------------------------------------
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-bool haveTool(const char* name) { return run(std::string("command -v ") + name + " 2>/dev/null").size() > 0; }
-
 TEST(NameTreeFiles, NamedDestinationsMatchQpdf) {
-  if (!haveTool("qpdf") || !haveTool("python3")) GTEST_SKIP() << "qpdf or python3 not available";
+  if (!have("qpdf") || !have("python3")) GTEST_SKIP() << "qpdf or python3 not available";
   ScopedGlobal global;
   ScopedZpd zpd;
   TempDir dir;
@@ -303,30 +290,9 @@ TEST(NameTreeFiles, NamedDestinationsMatchQpdf) {
     ASSERT_EQ(zpSerialise(ours.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
     zpDocClose(doc);
   }
-  ASSERT_EQ(system(("qpdf --object-streams=generate " + ours + " " + theirs + " 2>/dev/null").c_str()) >> 8, 0);
+  ASSERT_EQ(run("qpdf --object-streams=generate " + q(ours) + " " + q(theirs)).status, 0);
   // qpdf's view of the tree: every name and its value.
-  std::string script =
-      "import json,sys\n"
-      "d=json.load(open(sys.argv[1]))['qpdf'][1]\n"
-      "def get(r):\n"
-      "  v=d.get('obj:'+r) if isinstance(r,str) and r.endswith(' R') else None\n"
-      "  return v['value'] if v else r\n"
-      "cat=None\n"
-      "for k,v in d.items():\n"
-      "  if isinstance(v.get('value'),dict) and v['value'].get('/Type')=='/Catalog': cat=v['value']\n"
-      "names=get(cat['/Names'])\n"
-      "out=[]\n"
-      "def walk(n):\n"
-      "  n=get(n)\n"
-      "  for kid in n.get('/Kids',[]): walk(kid)\n"
-      "  a=n.get('/Names',[])\n"
-      "  for i in range(0,len(a),2): out.append((a[i][2:],get(a[i+1])))\n"
-      "walk(names['/Dests'])\n"
-      "for k,v in out: print(k,v)\n";
-  std::ofstream(dir.path + "/walk.py") << script;
-  std::string json = dir.path + "/d.json";
-  ASSERT_EQ(system(("qpdf --json --json-key=qpdf " + theirs + " > " + json).c_str()) >> 8, 0);
-  std::string listing = run("python3 " + dir.path + "/walk.py " + json);
+  std::string listing = pythonOnQpdfJson(dir, "dests", testFile("pdf/qpdf_dests.py"), theirs, "--json-key=qpdf");
   ASSERT_FALSE(listing.empty());
 
   ZPDoc* doc = zpDocOpen(theirs.c_str());

@@ -13,20 +13,9 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Numbers of the objects a file defines.
 std::set<int> objectsIn(const std::string& pdf) {

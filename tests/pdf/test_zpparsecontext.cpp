@@ -11,23 +11,13 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/zpmatrix.h"
 #include "pdf_testutil.h"
+#include "pdf/interp_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-class ParseContextTest : public ::testing::Test {
+class ParseContextTest : public InterpTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  InterpHarness h;
-  ZPParseContext*& ctx = h.ctx;
-
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-
-    ASSERT_NE(ctx, nullptr);
-  }
-
   // The operand stack from the bottom, integers as numbers, anything else as its kind in brackets.
   std::string stack() {
     std::string out;

@@ -12,6 +12,7 @@
 #include "pdf/zpscan.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
+#include "pdf/interp_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -41,17 +42,8 @@ std::string describe(const ZPObj& v) {
   }
 }
 
-class ScanTest : public ::testing::Test {
+class ScanTest : public InterpTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  InterpHarness h;
-
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ASSERT_NE(h.ctx, nullptr);
-  }
-
   // The tokens of a text, one description each; "ERR:n" stands where a token could not be made.
   std::vector<std::string> tokens(std::string_view text) {
     std::vector<std::string> out;

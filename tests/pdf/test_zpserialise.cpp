@@ -23,20 +23,9 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "security/zpsecurity_save.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Files in a folder (temporary files of a failed save must not stay behind).
 size_t filesIn(const std::string& folder) {
@@ -322,14 +311,9 @@ TEST_F(Writer, Aes256StreamIsVectorDataAndPaddingAndReadsBack) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), data);
   zpDocClose(again);
   // Strings are judged by an outside reader.
-  if (system("command -v qpdf >/dev/null 2>&1") == 0) {
-    std::string command = "qpdf --password=user --show-object=4 '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512] = {};
-    size_t n = fread(line, 1, sizeof line - 1, pipe);
-    pclose(pipe);
-    EXPECT_NE(std::string(line, n).find("/Title (Secret title)"), std::string::npos) << line;
+  if (have("qpdf")) {
+    std::string object = runStdout("qpdf --password=user --show-object=4 " + q(path)).out;
+    EXPECT_NE(object.find("/Title (Secret title)"), std::string::npos) << object;
   }
 }
 

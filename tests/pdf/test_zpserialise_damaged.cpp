@@ -33,15 +33,7 @@ std::vector<std::string> pageObjects(const std::string& catalogExtra) {
 // The file has an Info dictionary, so that the save makes no new object that could take a free
 // number.
 std::string pageFile(const std::string& catalogExtra) {
-  return makePdf(pageObjects(catalogExtra), "", "1 0 R /Info 8 0 R");
-}
-
-// The file with the cross-reference entry of object n replaced (20 bytes, line end included).
-std::string withEntry(std::string pdf, int n, const std::string& entry) {
-  size_t table = pdf.rfind("\nxref\n") + 1;
-  size_t first = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
-  pdf.replace(first + 20 * static_cast<size_t>(n), 20, entry);
-  return pdf;
+  return makePdf(pageObjects(catalogExtra), "", "1 0 R", "%PDF-1.6\n", "/Info 8 0 R");
 }
 
 class DamagedSaves : public ::testing::Test {
@@ -87,11 +79,11 @@ TEST_F(DamagedSaves, ObjectsThatCannotBeReadAreLeftOutAndCounted) {
   };
   std::string good = pageFile("");
   std::vector<Case> cases = {
-      {"entry at offset 3", withEntry(good, 5, "0000000003 00000 n \n"), 1, " 5 0 R", "/Extra null"},
-      {"entry beyond the end", withEntry(good, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
-      {"entry inside another object", withEntry(good, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry at offset 3", withXRefEntry(good, 5, "0000000003 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry beyond the end", withXRefEntry(good, 5, "0000999999 00000 n \n"), 1, " 5 0 R", "/Extra null"},
+      {"entry inside another object", withXRefEntry(good, 5, "0000000040 00000 n \n"), 1, " 5 0 R", "/Extra null"},
       {"object number that does not exist", pageFile("/Missing 77 0 R "), 0, " 77 0 R", "/Missing null"},
-      {"referenced free entry", withEntry(good, 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
+      {"referenced free entry", withXRefEntry(good, 5, "0000000000 00001 f \n"), 0, " 5 0 R", "/Extra null"},
   };
   for (const Case& c : cases) {
     std::string in = dir.file("in.pdf");
@@ -130,7 +122,7 @@ TEST_F(DamagedSaves, IntegersBeyond32BitsAreWrittenBackUnchanged) {
 
 TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
   std::string in = dir.file("in.pdf");
-  writeFile(in, withEntry(pageFile(""), 5, "0000000003 00000 n \n"));
+  writeFile(in, withXRefEntry(pageFile(""), 5, "0000000003 00000 n \n"));
   for (const char* options : {"", " --optimise", " --xref-stream"}) {
     SCOPED_TRACE(options);
     std::string out = dir.file("out.pdf");

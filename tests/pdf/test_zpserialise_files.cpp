@@ -152,10 +152,9 @@ TEST_F(SaveFiles, EveryModeKeepsPagesBoxesTextAndPixels) {
 TEST_F(SaveFiles, OptimisedSaveLeavesOutUnreachableObjects) {
   // A file with an object nothing refers to, made by qpdf from a hand-written one.
   std::string hand = dir.file("hand.pdf");
-  std::ofstream(hand, std::ios::binary) << makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
-                                                    "<< /Orphan (left behind) >>", "[1 2 3]"});
+  writeFile(hand, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>", "<< /Orphan (left behind) >>",
+                           "[1 2 3]"}));
   std::string in = dir.file("unreachable.pdf");
   ASSERT_EQ(run("qpdf --preserve-unreferenced --object-streams=generate " + q(hand) + " " + q(in)).status, 0);
   auto count = [&](const std::string& file) {

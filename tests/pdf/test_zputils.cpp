@@ -19,16 +19,10 @@ namespace {
 
 class CopyTest : public DocTest {
  protected:
-
   // The value of one PDF text, read by the interpreter.
   ZPObj parse(const std::string& text) {
-    ZPString* s = zpStringCreate(nullptr, text.data(), text.size());
-    ZPStream* stream = zpStreamCreate(doc, nullptr);
-    zpStreamSetFeed(stream, zpMemFeedCreate(s, 1));
     zpParseContextClear(ctx);
-    EXPECT_EQ(zpStreamExec(ctx, stream, 0), 0) << text;
-    zpStreamCloseFeeds(stream);
-    zpStreamFree(stream);
+    EXPECT_EQ(exec(text), 0) << text;
     ZPObj* top = zpParseContextPop(ctx);
     return top ? *top : ZPObj{};
   }

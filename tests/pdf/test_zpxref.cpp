@@ -13,19 +13,13 @@
 namespace {
 
 // A created document whose table holds the free-list head (object 0) and objects 1 to 10.
-class XRefTest : public ::testing::Test {
+class XRefTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
     while (doc->xref->count < 11) ASSERT_NE(zpXRefNewRef(doc), 0u);
     dvkErrorClear();
   }
-  void TearDown() override { zpDocClose(doc); }
   ZPXRefEntry& entry(uint32_t number) { return doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(number, 0))]; }
 };
 
@@ -50,9 +44,7 @@ TEST(XRefFile, FreeEntriesOfTheFileAreNeverHandedOutAgain) {
   ASSERT_EQ(zpd.status, 0);
   std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "null"});
-  size_t table = pdf.find("xref\n0 5\n");
-  ASSERT_NE(table, std::string::npos);
-  pdf.replace(table + strlen("xref\n0 5\n") + 4 * 20, 20, "0000000000 00000 f \n");
+  pdf = withXRefEntry(pdf, 4, "0000000000 00000 f \n");
   TempDir dir;
   std::string path = dir.file("free.pdf");
   writeFile(path, pdf);

@@ -24,30 +24,13 @@
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// Runs a command (test paths hold no spaces or quotes) and gives its standard output.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+// What qpdf prints on its standard output for the arguments, without the last line break.
+std::string qpdf(const std::string& args) {
+  std::string out = runStdout("qpdf " + args + " 2>/dev/null").out;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
@@ -64,22 +47,7 @@ std::string simplePdf(int pages) {
     std::string s = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
     objs.push_back("<< /Length " + std::to_string(s.size()) + " >>\nstream\n" + s + "\nendstream");
   }
-  std::string data = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); i++) {
-    offsets.push_back(data.size());
-    data += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  size_t xref = data.size();
-  data += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (size_t o : offsets) {
-    snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    data += line;
-  }
-  data += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
-  return data;
+  return makePdf(objs, "", "1 0 R", "%PDF-1.4\n");
 }
 
 // qpdf's text of a value: sorted keys, null entries left out, "[ ]" for an empty array.
@@ -194,7 +162,7 @@ class XRefReadTest : public ::testing::Test {
       options += " " + in;
     else
       options.replace(at, 4, in);
-    run("qpdf " + options + " " + out);
+    qpdf(options + " " + out);
     return readFile(out);
   }
 
@@ -221,7 +189,7 @@ void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
   for (int32_t i = 0; i < zpXRefGetCount(doc); i++) {
     uint32_t ref = zpXRefGetRef(doc, i);
     if (!ref) continue;
-    std::string expected = run("qpdf --show-object=" + std::to_string(zpRefNumber(ref)) + " " + path);
+    std::string expected = qpdf("--show-object=" + std::to_string(zpRefNumber(ref)) + " " + path);
     bool isStream = expected.rfind("Object is stream", 0) == 0;
     ZPObj* v = zpDocGetObj(doc, ref);
     ASSERT_NE(v, nullptr) << zpRefNumber(ref);
@@ -230,7 +198,7 @@ void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
     compared++;
   }
   EXPECT_GE(compared, 4);
-  EXPECT_EQ(std::to_string(countPages(doc)), run("qpdf --show-npages " + path));
+  EXPECT_EQ(std::to_string(countPages(doc)), qpdf("--show-npages " + path));
   EXPECT_EQ(doc->xrefRebuilt, 0);
 }
 
@@ -293,7 +261,7 @@ std::string setEntryOffsets(std::string bytes, const std::string& offset) {
 // of the reader or by the rebuild.
 TEST_F(XRefReadTest, DamagedStructureOfIntactObjects) {
   const std::string good = make(4, "--object-streams=disable");
-  ASSERT_EQ(run("qpdf --show-npages " + dir.file("out.pdf")), "4");
+  ASSERT_EQ(qpdf("--show-npages " + dir.file("out.pdf")), "4");
   const std::string start = startXRefValue(good);
   struct Case {
     const char* name;

@@ -31,17 +31,12 @@ std::string hex(std::initializer_list<int> bytes) {
   return s;
 }
 
-class XRefStreamsTest : public ::testing::Test {
+class XRefStreamsTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ZPDoc* doc = nullptr;
   ZPXRef* table = nullptr;
 
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
     table = doc->xref;
     // A table as a file gives it: entry 0 and nothing else.
     table->count = 1;
@@ -51,7 +46,7 @@ class XRefStreamsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (ZPStream* s : streams) zpStreamCloseFeeds(s);
-    zpDocClose(doc);
+    DocTest::TearDown();
   }
 
   // A stream of the document over the bytes, with the dictionary text's entries.

@@ -10,15 +10,9 @@
 
 #include "platform/process.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Process, ExitStatusIsReported) {
   const char* ok[] = {"/bin/sh", "-c", "exit 0", nullptr};

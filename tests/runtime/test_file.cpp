@@ -17,21 +17,11 @@
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct FileTest : ::testing::Test {
   ScopedGlobal global;

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
-#include <fstream>
 #include <string>
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
-std::string writeFile(const TempDir& dir, const std::string& name, const std::string& text) {
+// A message table of the text in the folder; its path.
+std::string messageFile(const TempDir& dir, const std::string& name, const std::string& text) {
   std::string path = dir.file(name);
-  std::ofstream(path, std::ios::binary) << text;
+  writeFile(path, text);
   return path;
 }
 }  // namespace
@@ -17,7 +18,7 @@ std::string writeFile(const TempDir& dir, const std::string& name, const std::st
 TEST(MessageTable, LooksUpIgnoringCaseAndDecodesEscapes) {
   ScopedGlobal g;
   TempDir dir;
-  std::string path = writeFile(dir, "gstr-DE.txt",
+  std::string path = messageFile(dir, "gstr-DE.txt",
                                "Open failed\t\xC3\x96" "ffnen fehlgeschlagen\n"
                                "Out of memory\tZu wenig Speicher\n"
                                "Two\\nlines\tZwei\\nZeilen\\tund\\\\mehr\\q\n"
@@ -38,7 +39,7 @@ TEST(MessageTable, LooksUpIgnoringCaseAndDecodesEscapes) {
 TEST(MessageTable, CrLfFilesMatchOnlyTheFirstEntry) {
   ScopedGlobal g;
   TempDir dir;
-  std::string path = writeFile(dir, "gstr-FR.txt", "Open failed\tEchec\r\nRead failed\tLecture\r\n");
+  std::string path = messageFile(dir, "gstr-FR.txt", "Open failed\tEchec\r\nRead failed\tLecture\r\n");
   g.global->messages = zpGStrInit(path.c_str());
   ASSERT_NE(g.global->messages, nullptr);
   EXPECT_STREQ(zpGStrGet(nullptr, 0, "Open failed"), "Echec");
@@ -49,7 +50,7 @@ TEST(MessageTable, CrLfFilesMatchOnlyTheFirstEntry) {
 TEST(MessageTable, LinesWithoutTabNeverMatch) {
   ScopedGlobal g;
   TempDir dir;
-  std::string path = writeFile(dir, "gstr-XX.txt", "no tab here\nCancel\tAbbruch");
+  std::string path = messageFile(dir, "gstr-XX.txt", "no tab here\nCancel\tAbbruch");
   g.global->messages = zpGStrInit(path.c_str());
   ASSERT_NE(g.global->messages, nullptr);
   EXPECT_STREQ(zpGStrGet(nullptr, 0, "no tab here"), "no tab here");
@@ -65,7 +66,7 @@ TEST(MessageTable, MissingOrEmptyFiles) {
   EXPECT_EQ(zpGStrInit(missing.c_str()), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), 5);
   EXPECT_EQ(std::string(dvkErrorGetMessage()).rfind("Cannot load '" + missing + "'", 0), 0u);
-  std::string empty = writeFile(dir, "gstr-EE.txt", "");
+  std::string empty = messageFile(dir, "gstr-EE.txt", "");
   EXPECT_EQ(zpGStrInit(empty.c_str()), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), 5);
   // Without a table every text stands for itself.

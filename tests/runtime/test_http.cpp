@@ -24,6 +24,7 @@
 #include "runtime/http.h"
 #include "runtime/url.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -177,13 +178,6 @@ int refusedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }

@@ -13,20 +13,9 @@
 #include "runtime/prefsread.h"
 #include "runtime/prefswrite.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::u16string value(const DVKPrefs* prefs, const char* section, const char* key) {
   const ichar* v = dvkPrefsGetValue(prefs, section, key);

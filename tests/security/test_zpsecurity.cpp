@@ -24,32 +24,14 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "security/zpsecurity.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
 const std::string kTitle = "Secret title text that is long enough";
 const std::string kContent = "BT /F1 12 Tf 20 100 Td (Hello encrypted world) Tj ET";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// Runs a command (test paths hold no spaces or quotes) and gives its standard output.
-std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int rc = pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
 
 // A one-page file with an Info title string and an uncompressed content stream.
 void writeInput(const std::string& path) {
@@ -59,23 +41,8 @@ void writeInput(const std::string& path) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
       "<< /Length " + std::to_string(kContent.size()) + " >>\nstream\n" + kContent + "\nendstream",
       "<< /Title (" + kTitle + ") >>"};
-  std::string out = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size 6 /Root 1 0 R /Info 5 0 R /ID [<00112233445566778899aabbccddeeff> "
-         "<00112233445566778899aabbccddeeff>] >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << out;
+  writeFile(path, makePdf(objs, "", "1 0 R", "%PDF-1.7\n",
+                          "/Info 5 0 R /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]"));
 }
 
 // ---- A small reader of the dictionaries qpdf writes (names, hex strings, numbers, booleans,
@@ -239,32 +206,22 @@ std::vector<uint8_t> decryptStream(const ZPSecStreamDecrypt& plan, std::vector<u
   return data;
 }
 
-class SecurityFiles : public testing::Test {
+class SecurityFiles : public DocTest {
  protected:
-  ScopedGlobal global;
   TempDir dir;
-  ZPDoc* doc = nullptr;
 
   void SetUp() override {
-    ASSERT_EQ(zpdInit(), 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
     writeInput(dir.file("in.pdf"));
-  }
-  void TearDown() override {
-    zpDocClose(doc);
-    zpdTerm();
   }
 
   // Encrypts the input with qpdf; options are qpdf's words after the key length.
   EncryptedFile encrypt(const std::string& name, const std::string& user, const std::string& owner,
                         const std::string& options) {
     std::string out = dir.file(name);
-    int status = 0;
-    run("qpdf --allow-weak-crypto --object-streams=disable --compress-streams=n --encrypt '" +
-            user + "' '" + owner + "' " + options + " -- " + dir.file("in.pdf") + " " + out,
-        &status);
-    EXPECT_EQ(status, 0) << options;
+    ToolRun r = run("qpdf --allow-weak-crypto --object-streams=disable --compress-streams=n --encrypt " + q(user) +
+                    " " + q(owner) + " " + options + " -- " + q(dir.file("in.pdf")) + " " + q(out));
+    EXPECT_EQ(r.status, 0) << options << ": " << r.out;
     return readEncrypted(out);
   }
 
@@ -308,9 +265,10 @@ class SecurityFiles : public testing::Test {
               0);
     std::vector<uint8_t> content = decryptStream(plan, file.contentCipher);
     zpSecStreamDecryptClear(&plan);
-    std::string qpdfContent = run("qpdf --show-object=" + std::to_string(file.contentNumber) +
-                                  " --filtered-stream-data '--password=" + password + "' " +
-                                  file.path);
+    std::string qpdfContent = runStdout("qpdf --show-object=" + std::to_string(file.contentNumber) +
+                                        " --filtered-stream-data " + q("--password=" + password) + " " +
+                                        q(file.path))
+                                  .out;
     EXPECT_EQ(std::string(content.begin(), content.end()), qpdfContent);
     EXPECT_EQ(qpdfContent, kContent);
   }

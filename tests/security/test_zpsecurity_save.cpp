@@ -11,25 +11,9 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "security/zpsecurity_save.h"
+#include "tool_testutil.h"
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string command(const std::string& text) {
-  std::string out;
-  FILE* pipe = popen((text + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool haveQpdf() { return system("command -v qpdf >/dev/null 2>&1") == 0; }
 
 const std::string kData = "BT /F1 12 Tf 10 10 Td (hello) Tj ET";
 
@@ -141,10 +125,10 @@ TEST_F(SaveEncryption, EachLevelWritesItsDictionaryAndReadsBack) {
     zpDocClose(back);
     EXPECT_EQ(openWith(out, u"wrong"), nullptr);
 
-    if (haveQpdf()) {
-      EXPECT_NE(command("qpdf --check --password=owner '" + out + "'").find("No syntax or stream encoding errors"),
+    if (have("qpdf")) {
+      EXPECT_NE(run("qpdf --check --password=owner " + q(out)).out.find("No syntax or stream encoding errors"),
                 std::string::npos);
-      EXPECT_NE(command("qpdf --password=user --show-object=3 --filtered-stream-data '" + out + "'").find("(hello) Tj"),
+      EXPECT_NE(run("qpdf --password=user --show-object=3 --filtered-stream-data " + q(out)).out.find("(hello) Tj"),
                 std::string::npos);
     }
   }
@@ -179,11 +163,11 @@ TEST_F(SaveEncryption, UnchangedAes256DictionaryIsKeptAndMetadataCanStayInClear)
   EXPECT_EQ(std::string(zpDictGet(e2, "U", ZPOBJ_STRING)->payload.str->bytes, 48), u);
   EXPECT_EQ(streamText(third, 3), kData);
   zpDocClose(third);
-  if (haveQpdf()) {
+  if (have("qpdf")) {
     // The metadata stream reads in clear through its identity crypt filter.
-    EXPECT_NE(command("qpdf --password=user --show-object=4 --filtered-stream-data '" + second + "'").find("<x:meta/>"),
+    EXPECT_NE(run("qpdf --password=user --show-object=4 --filtered-stream-data " + q(second)).out.find("<x:meta/>"),
               std::string::npos);
-    EXPECT_NE(command("qpdf --check --password=user '" + second + "'").find("No syntax or stream encoding errors"),
+    EXPECT_NE(run("qpdf --check --password=user " + q(second)).out.find("No syntax or stream encoding errors"),
               std::string::npos);
   }
 }

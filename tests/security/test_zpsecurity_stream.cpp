@@ -53,25 +53,17 @@ std::string encrypt(const ZPSecurity& sec, int method, const std::string& plain)
   return std::string(reinterpret_cast<char*>(iv), 16) + data;
 }
 
-class SecStreamTest : public ::testing::Test {
+class SecStreamTest : public DocTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
   TempDir dir;
-  ZPDoc* doc = nullptr;
   ZPStream* stream = nullptr;
 
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    doc = zpDocCreate();
-    ASSERT_NE(doc, nullptr);
-  }
   void TearDown() override {
     if (stream) {
       zpStreamCloseFeeds(stream);
       zpStreamFree(stream);
     }
-    zpDocClose(doc);
+    DocTest::TearDown();
   }
 
   // An encrypted record whose stream filter has the method (V 4 style table).
