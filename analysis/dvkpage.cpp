@@ -121,7 +121,7 @@ int32_t dvkPageGetRotation(const DVKPage* page) {
 
 void analyseClear(DVKPage* page, int /*withWords*/) {
   if (!page) return;
-  // The analysis keeps no words or zones yet; its stories are all there is to discard.
+  // Its stories are all that the analysis keeps of a page, so they are all there is to discard.
   dvkPageClearStories(page);
   page->analysed = 0;
   page->currentParagraph = nullptr;

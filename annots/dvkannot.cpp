@@ -297,7 +297,7 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
 }
 
 int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
-  // Page analysis finds no headings yet, so the synthetic bookmark list is always empty.
+  // Without headings found by page analysis the synthetic bookmark list is empty.
   return 0;
 }
 

@@ -96,5 +96,5 @@ ZPMatrix zpImagePlacementMatrix(float width, float height, const ZPRect* rect, i
 
 // Places the picture file on the request's page. 0 or an error code: 24 for a NULL request,
 // document or path, 19 for a page index past the end, 26 for replacing an image or placing a PDF
-// file (not available yet), and the errors of opening the picture and building its XObject.
+// file, and the errors of opening the picture and building its XObject.
 int zpImageInsert(ZPImageInsert* request);

@@ -113,8 +113,7 @@ int buildPolyPath(ZPPage* page, const ZPPoint* points, int32_t count, int closed
 // state; appended to the display list unless detached. The visual goes to *out (NULL for an empty
 // clip). 0 or an error code (87 for a single-line clip).
 int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out);
-// buildPolyPath then zpPathPaint; the visual or NULL. Smooth curves are not made yet: a smooth
-// request draws the polygon.
+// buildPolyPath then zpPathPaint; the visual or NULL. A smooth request draws the polygon.
 ZPVisual* zpPathCreateFromPoints(ZPPage* page, int detached, const ZPPoint* points, int32_t count,
                                  uint16_t paintType, int closed, int smooth);
 // Empties the path under construction.

@@ -418,8 +418,8 @@ int32_t zpPageNumberVisuals(ZPPage* page) {
 }
 
 int zpPageMarkTextChanged(ZPVisual* first) {
-  // Character records (and their change bits) belong to the text layer, which is not built yet:
-  // there is nothing to mark until it is.
+  // Character records (and their change bits) belong to the text layer: a display list without
+  // them has nothing to mark.
   int found = 0;
   for (ZPVisual* v = first; v; v = v->next) {
     if (v->type == ZPVISUAL_TEXT) found = 1;

@@ -215,8 +215,8 @@ int16_t zpVisualGetIndex(const ZPVisual* v);
 void zpVisualSetIndex(ZPVisual* v, int16_t n);
 
 // ---- Copies and pixels --------------------------------------------------------------------------
-// Copies a visual into the pool (deep: child lists too). Text groups need the text layer and give
-// NULL (error 36) until it exists.
+// Copies a visual into the pool (deep: child lists too). Text groups give NULL
+// (error 36).
 ZPVisual* zpVisualCopy(ZPPage* page, DVKChain* pool, ZPVisual* v, int deep, int link);
 ZPVisual* zpVisualListCopy(ZPPage* page, DVKChain* pool, ZPVisual* first);
 void zpVisualListSetOC(ZPVisual* v, ZPDict* ocMembership);

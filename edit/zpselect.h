@@ -1,8 +1,8 @@
 // Selection and undo of a document, and the pick and clipped-text services of text editing that the
 // page layer calls.
 //
-// The selection object (ZPSelect) and its undo stack are not built yet: a document has no
-// selection until the editing layer makes one, and every operation below on a NULL selection does
+// A document has no selection object (ZPSelect, with its undo stack) until the editing layer
+// makes one, and every operation below on a NULL selection does
 // nothing (queries answer 0 or NULL).
 #pragma once
 #include <cstdint>

@@ -10,7 +10,7 @@ struct DVKStyle;
 
 // The text expanded for the document through the output map, as a new text (free with free())
 // with its length in *length. A NULL text clears the error and gives NULL with length 0.
-// The template macro engine is not part of the engine yet: macro names are left as they stand.
+// Without a template macro engine attached, macro names are left as they stand.
 ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length);
 // Expands the text with the style's output map and writes it to the nozzles. 0, or 12 "No
 // output map set in style", or the error of the expansion or the nozzles.

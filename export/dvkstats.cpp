@@ -11,7 +11,7 @@ int statsGatherPage(DVKDoc* doc, int32_t page) {
   if (!doc) return 0;
   DVKPage* object = dvkDocGetPage(doc, page);
   if (!object) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-  // Page analysis finds no words yet, so the page adds nothing to the statistics.
+  // A page without analysed words adds nothing to the statistics.
   object->statsGathered = 1;
   dvkPageFree(object);
   return 0;
@@ -23,7 +23,7 @@ void statsReorder(DVKDoc* doc) {
 }
 
 int dvkDocRegisterRoleEntities(DVKDoc* /*doc*/) {
-  // The run context has no entity table yet to register roles in.
+  // Without an entity table in the run context there is nothing to register roles in.
   return 0;
 }
 

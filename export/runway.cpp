@@ -179,7 +179,7 @@ int proformaGetLayout(Runway* runway, int32_t id, const ichar** text) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ProForma id out of range"));
     return DVK_ERR_OUT_OF_RANGE;
   }
-  // Pro-forma records carry no layout text until the pro-forma table is built.
+  // Without a pro-forma table a pro-forma record carries no layout text.
   return 0;
 }
 

@@ -452,8 +452,7 @@ int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested fo
 
 }  // namespace
 
-// The Form group record keeps the stream, the name, the form's Matrix, the layer and the tag; it has
-// no fields yet for the stream value, the saved graphics state or the CTM in force before the Matrix.
+// The Form group record keeps the stream, the name, the form's Matrix, the layer and the tag.
 //
 // Cost: a form that failed for depth (it, or a form it ran, met the nesting limit) fails at once when
 // it is run again at that depth or deeper during the same page, so forms that draw each other

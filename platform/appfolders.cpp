@@ -63,7 +63,7 @@ char* GetAppFile(unsigned kind, char* destination) {
   }
 }
 
-// Until the user interface exists there is never an active document.
+// Without a document window there is never an active document.
 const char* GetActiveDocPath() { return nullptr; }
 
 char* GetActiveDocName(char* buffer, size_t size) {

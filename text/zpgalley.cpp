@@ -136,7 +136,7 @@ void zpTLSetChanged(ZPTLine* line) {
   if (line) line->needsReflow = 1;
 }
 
-// Paragraph attributes are kept by the paragraph-style layer, which is not built yet.
+// Paragraph attributes are kept by the paragraph-style layer; a line without one has none.
 ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved) {
   (void)line;
   (void)reserved;

@@ -2,8 +2,8 @@
 // the page and document layers call. A galley is a group visual of kind Text whose children are the
 // character visuals of one box; the boxes of one story share one chain of text lines.
 //
-// The layout engine itself (reflow, justification, tabs, lists) is not built yet: a page has no
-// galley list until that engine builds one, so the services below only do what can be done on the
+// A page has no galley list until the layout engine (reflow, justification, tabs, lists) builds
+// one, so the services below only do what can be done on the
 // records that exist (link cutting, line emptying, flags) and answer "nothing" otherwise.
 #pragma once
 #include <cstdint>
