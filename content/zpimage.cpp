@@ -11,7 +11,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpfilefeed.h"
-#include "pdf/zpfuncs_image.h"
+#include "content/zpfuncs_image.h"
 #include "pdf/zpjp2000.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"

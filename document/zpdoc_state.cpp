@@ -17,7 +17,7 @@
 
 #include "content/zpvisual.h"
 #include "pdf/zpd.h"
-#include "pdf/zpfuncs_image.h"
+#include "content/zpfuncs_image.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"

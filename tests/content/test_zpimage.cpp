@@ -7,7 +7,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
-#include "pdf/zpfuncs_image.h"
+#include "content/zpfuncs_image.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/dvkmalloc.h"

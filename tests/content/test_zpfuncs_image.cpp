@@ -13,7 +13,7 @@
 #include "document/doc_testutil.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
-#include "pdf/zpfuncs_image.h"
+#include "content/zpfuncs_image.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string bytesOf(std::initializer_list<int> values) {
 }
 
 // A one-page PDF with the given image XObjects, and image visuals set up by hand from them.
-class ImageTest : public ::testing::Test {
+class ImageSamplesTest : public ::testing::Test {
  protected:
   ScopedGlobal global;
   ScopedZpd zpd;
@@ -120,7 +120,7 @@ class ImageTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImageTest, DecodeArraysInvertTheSamplesTheySay) {
+TEST_F(ImageSamplesTest, DecodeArraysInvertTheSamplesTheySay) {
   const std::string oneBit = bytesOf({0x0F, 0xA5});
   const std::string rgb = bytesOf({10, 20, 30, 200, 100, 0});
   struct Case {
@@ -155,7 +155,7 @@ TEST_F(ImageTest, DecodeArraysInvertTheSamplesTheySay) {
   }
 }
 
-TEST_F(ImageTest, AJPXImagesDecodeArrayIsNotRead) {
+TEST_F(ImageSamplesTest, AJPXImagesDecodeArrayIsNotRead) {
   ImageSpec jpx{"Jpx", 8, 1, 8, "/DeviceGray", "not a code stream", "/Filter /JPXDecode /Decode [1 0]"};
   open({jpx});
   ZPVisual* v = visual(jpx, ZP_CS_DEVICE_GRAY);
@@ -163,7 +163,7 @@ TEST_F(ImageTest, AJPXImagesDecodeArrayIsNotRead) {
   EXPECT_EQ(det(v)->decodeFlag, 0);
 }
 
-TEST_F(ImageTest, ShortReadsShortenTheImageOnlyWhenNearlyComplete) {
+TEST_F(ImageSamplesTest, ShortReadsShortenTheImageOnlyWhenNearlyComplete) {
   // 10 x 20 grey: 200 bytes stated.
   ImageSpec ninetyFive{"A", 10, 20, 8, "/DeviceGray", std::string(190, 'x'), ""};
   ImageSpec eighty{"B", 10, 20, 8, "/DeviceGray", std::string(160, 'x'), ""};
@@ -196,7 +196,7 @@ TEST_F(ImageTest, ShortReadsShortenTheImageOnlyWhenNearlyComplete) {
   EXPECT_EQ(zpImageGetPreloadedTotal(doc), 190 + 160 + 195);
 }
 
-TEST_F(ImageTest, PixelsByDepth) {
+TEST_F(ImageSamplesTest, PixelsByDepth) {
   struct Case {
     const char* label;
     uint8_t kind, bits, count;
@@ -247,7 +247,7 @@ TEST_F(ImageTest, PixelsByDepth) {
   EXPECT_EQ(zpImageGetPixel(&d, out, 0, 0, 2), DVK_ERR_OUT_OF_RANGE);
 }
 
-TEST_F(ImageTest, ConvertsOnceToTheOutputColourSpace) {
+TEST_F(ImageSamplesTest, ConvertsOnceToTheOutputColourSpace) {
   ImageSpec rgb{"Rgb", 2, 1, 8, "/DeviceRGB", bytesOf({255, 0, 0, 0, 0, 0}), ""};
   ImageSpec grey{"Grey", 2, 1, 8, "/DeviceGray", bytesOf({0, 255}), ""};
   ImageSpec same{"Same", 2, 1, 8, "/DeviceRGB", bytesOf({1, 2, 3, 4, 5, 6}), ""};
@@ -295,7 +295,7 @@ TEST_F(ImageTest, ConvertsOnceToTheOutputColourSpace) {
   EXPECT_EQ(zpImageGetPreloadedTotal(doc), total);
 }
 
-TEST_F(ImageTest, ConversionLimits) {
+TEST_F(ImageSamplesTest, ConversionLimits) {
   ImageSpec rgb{"Rgb", 2, 1, 8, "/DeviceRGB", bytesOf({255, 0, 0, 0, 0, 0}), ""};
   open({rgb});
   ZPColour cmyk{};
@@ -320,7 +320,7 @@ TEST_F(ImageTest, ConversionLimits) {
   EXPECT_EQ(det(v)->converted, nullptr);
 }
 
-TEST_F(ImageTest, BudgetAnswers) {
+TEST_F(ImageSamplesTest, BudgetAnswers) {
   ImageSpec a{"A", 2, 1, 8, "/DeviceGray", bytesOf({1, 2}), ""};
   open({a});
   ZPVisual* v = visual(a, ZP_CS_DEVICE_GRAY);
@@ -338,7 +338,7 @@ TEST_F(ImageTest, BudgetAnswers) {
   EXPECT_EQ(zpImageGetPreloadedTotal(doc), 0);
 }
 
-TEST_F(ImageTest, AnImageOverTheBudgetIsLoadedAnyway) {
+TEST_F(ImageSamplesTest, AnImageOverTheBudgetIsLoadedAnyway) {
   // 150 MiB stated; the stream holds 100 bytes of it.
   ImageSpec huge{"Huge", 1024, 150 * 1024, 8, "/DeviceGray", std::string(100, 'z'), ""};
   open({huge});
@@ -348,7 +348,7 @@ TEST_F(ImageTest, AnImageOverTheBudgetIsLoadedAnyway) {
   EXPECT_EQ(reinterpret_cast<ZPImageVisual*>(v)->image.height, 150u * 1024);
 }
 
-TEST_F(ImageTest, AbsurdDimensionsAreRefused) {
+TEST_F(ImageSamplesTest, AbsurdDimensionsAreRefused) {
   ImageSpec absurd{"X", 65536, 65536, 8, "/DeviceRGB", "abc", ""};
   open({absurd});
   ZPVisual* v = visual(absurd, ZP_CS_DEVICE_RGB);
@@ -358,7 +358,7 @@ TEST_F(ImageTest, AbsurdDimensionsAreRefused) {
   EXPECT_EQ(zpImagePreLoad(page, nullptr, nullptr), 0);
 }
 
-TEST_F(ImageTest, ABudgetThatIsFullFreesOtherImagesButNeverForMasksOrInlineImages) {
+TEST_F(ImageSamplesTest, ABudgetThatIsFullFreesOtherImagesButNeverForMasksOrInlineImages) {
   ImageSpec a{"A", 4, 1, 8, "/DeviceGray", bytesOf({1, 2, 3, 4}), ""};
   ImageSpec b{"B", 4, 1, 8, "/DeviceGray", bytesOf({5, 6, 7, 8}), ""};
   open({a, b});

@@ -1,6 +1,6 @@
 // Image sample pre-loading, the per-document budget of decoded samples, the Decode inversion, pixel
 // reads and the conversion of samples into the rasteriser's output colour space.
-#include "pdf/zpfuncs_image.h"
+#include "content/zpfuncs_image.h"
 
 #include <algorithm>
 #include <climits>
