@@ -27,8 +27,7 @@ std::vector<std::string> catalogue(ZPTagInfo* info) {
 
 ZPObj dictValue(ZPDict* d) {
   ZPObj v{};
-  v.kind = ZPOBJ_DICT;
-  v.payload.dict = d;
+  zpObjSetDict(d, &v);
   return v;
 }
 
