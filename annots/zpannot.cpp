@@ -1,6 +1,6 @@
 // Annotation lists of pages.
 #include "annots/zpannot.h"
 
-// Annotation lists are made by the annotation layer when it reads a page's Annots; until it does,
-// no page holds one and there is nothing to free.
-void zpAnnotListFree(void* list) { (void)list; }
+// Annotation lists are made by the annotation layer when it reads a page's Annots; a page that
+// holds none has nothing to free.
+void zpAnnotListFree(ZPAnnot* list) { (void)list; }

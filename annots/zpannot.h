@@ -1,5 +1,7 @@
 // Annotations of a page.
 #pragma once
 
+struct ZPAnnot;
+
 // Frees a page's annotation list; NULL is ignored.
-void zpAnnotListFree(void* list);
+void zpAnnotListFree(ZPAnnot* list);

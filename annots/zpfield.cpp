@@ -3,9 +3,9 @@
 
 #include "document/zppage.h"
 
-// Field records are made by the form layer when it reads a page's widgets; until it does, a page's
-// list is always empty.
-void zpPageFreeFieldList(ZPPage* page, void* first) {
+// Field records are made by the form layer when it reads a page's widgets; a page without them has
+// an empty list.
+void zpPageFreeFieldList(ZPPage* page, ZPAcroForm* first) {
   (void)first;
   if (page) page->fields = nullptr;
 }

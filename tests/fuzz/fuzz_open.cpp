@@ -17,24 +17,13 @@
 #include "pdf/zpobjarray.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "fuzz/fuzz_document.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dvkGlobalInitKeys();
-  dvkGlobalCreate();
-  // Small limits keep a decompression bomb from costing seconds per input.
-  zpDecoderSetOutputLimit(16 << 20);
-  return zpdInit();
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(16 << 20); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZPString* bytes = zpStringCreate(nullptr, reinterpret_cast<const char*>(data), size);
-  if (!bytes) return 0;
-  ZPFeed* feed = zpMemFeedCreate(bytes, 1);
-  ZPDoc* doc = zpDocOpenStream(feed, "fuzz.pdf");
-  if (!doc) {
-    dvkErrorClear();
-    return 0;
-  }
+  ZPDoc* doc = fuzzOpenDocument(data, size);
+  if (!doc) return 0;
   std::vector<char> buffer(65536);
   int32_t count = zpXRefGetCount(doc);
   for (int32_t i = 0; i < count; i++) {

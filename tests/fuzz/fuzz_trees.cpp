@@ -22,6 +22,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "fuzz/fuzz_document.h"
 
 namespace {
 
@@ -50,22 +51,11 @@ void walkNames(ZPDict* root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dvkGlobalInitKeys();
-  dvkGlobalCreate();
-  zpDecoderSetOutputLimit(1 << 20);
-  return zpdInit();
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzEngineInit(1 << 20); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ZPString* bytes = zpStringCreate(nullptr, reinterpret_cast<const char*>(data), size);
-  if (!bytes) return 0;
-  ZPFeed* feed = zpMemFeedCreate(bytes, 1);
-  ZPDoc* doc = zpDocOpenStream(feed, "fuzz.pdf");
-  if (!doc) {
-    dvkErrorClear();
-    return 0;
-  }
+  ZPDoc* doc = fuzzOpenDocument(data, size);
+  if (!doc) return 0;
   int32_t pages = doc->pageCount < 500 ? doc->pageCount : 500;
   for (int32_t i = 0; i < pages; i++) free(zpDocGetPageLabelStr(doc, i));
   for (int32_t n = 0; n < 50; n++) {
