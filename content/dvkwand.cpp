@@ -8,7 +8,6 @@
 
 #include <wand/MagickWand.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -20,6 +19,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/library.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
@@ -31,28 +31,12 @@
 
 namespace {
 
-struct WandLibrary {
-  void* handle = nullptr;
-  std::string failure;
-};
-
-const WandLibrary& wandLibrary() {
-  static const WandLibrary library = [] {
-    WandLibrary opened;
-    opened.handle = dlopen(TAVELO_MAGICKWAND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!opened.handle) {
-      const char* why = dlerror();
-      opened.failure = why ? why : TAVELO_MAGICKWAND_LIBRARY;
-    }
-    return opened;
-  }();
+const PlatformLibrary& wandLibrary() {
+  static const PlatformLibrary library = platformLibraryOpen(TAVELO_MAGICKWAND_LIBRARY);
   return library;
 }
 
-void* wandSymbol(const char* name) {
-  const WandLibrary& library = wandLibrary();
-  return library.handle ? dlsym(library.handle, name) : nullptr;
-}
+void* wandSymbol(const char* name) { return platformLibrarySymbol(wandLibrary(), name); }
 
 // Calls the library's function; without the library (which dvkWandAvailable reports before any
 // wand exists) the call does nothing and gives a zero result: no wand, MagickFalse.
@@ -117,7 +101,7 @@ DVK_WAND_FUNCTION(MagickBooleanType, PixelSetColor, (PixelWand * pixel, const ch
 #undef DVK_WAND_FUNCTION
 
 int dvkWandAvailable() {
-  const WandLibrary& library = wandLibrary();
+  const PlatformLibrary& library = wandLibrary();
   if (library.handle) return 0;
   DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrTr("Pictures need ImageMagick, which cannot be loaded: %s"),
          library.failure.c_str());

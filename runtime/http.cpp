@@ -6,11 +6,11 @@
 // library the first time it is called.
 #include "runtime/http.h"
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "platform/library.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -29,28 +29,12 @@ bool globalReady = false;
 #define TAVELO_CURL_LIBRARY "libcurl.so.4"
 #endif
 
-struct CurlLibrary {
-  void* handle = nullptr;
-  std::string failure;
-};
-
-const CurlLibrary& curlLibrary() {
-  static const CurlLibrary library = [] {
-    CurlLibrary opened;
-    opened.handle = dlopen(TAVELO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!opened.handle) {
-      const char* why = dlerror();
-      opened.failure = why ? why : TAVELO_CURL_LIBRARY;
-    }
-    return opened;
-  }();
+const PlatformLibrary& curlLibrary() {
+  static const PlatformLibrary library = platformLibraryOpen(TAVELO_CURL_LIBRARY);
   return library;
 }
 
-void* curlSymbol(const char* name) {
-  const CurlLibrary& library = curlLibrary();
-  return library.handle ? dlsym(library.handle, name) : nullptr;
-}
+void* curlSymbol(const char* name) { return platformLibrarySymbol(curlLibrary(), name); }
 
 template <typename F>
 F curlFunction(void* symbol) {
