@@ -5,6 +5,7 @@
 #include <iterator>
 #include "content/zpgstate.h"
 #include "content/zpmarked.h"
+#include "content/zppath.h"
 #include "fonts/zpcmap.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -136,6 +137,15 @@ constexpr ZPOperator kOperators[] = {
     // Content operators of the page content layer.
     {"q", zpfGSave},
     {"Q", zpfGRestore},
+
+    // Path construction, painting and clipping.
+    // (end of path operators)
+
+    // Colours and colour spaces.
+    // (end of colour operators)
+
+    // Marked content.
+    // (end of marked-content operators)
 };
 static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");
 
