@@ -327,4 +327,30 @@ TEST_F(PathOperators, DeepUnbalancedSavesAndManySegmentsStayBounded) {
   EXPECT_EQ(zpPathSegmentCount(&ps.back()->header), 20001);
 }
 
+TEST_F(PathOperators, OperatorSoupLeavesFiniteBoundedPaths) {
+  // Deterministic soups of path operators, wild numbers and unbalanced saves: every page loads
+  // into a list whose points are finite and on or near the page.
+  const char* tokens[] = {"m", "l", "c", "v", "y", "re", "h", "S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n",
+                          "W", "W*", "q", "Q", "/Sh sh", "/No sh", "0", "1", "-5", "50.5", "1e38", "2000000",
+                          "-99999999", "3 0 0 3 0 0 cm", "0 0 0 0 0 0 cm", "[1 2] 0 d", "7 w", "0.0001"};
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 40; round++) {
+    std::string content;
+    for (int i = 0; i < 400; i++) content += std::string(tokens[next() % std::size(tokens)]) + " ";
+    if (page) zpPageRelease(page);
+    if (doc) zpDocClose(doc);
+    page = nullptr;
+    doc = nullptr;
+    ZPVisual* first = load(content);
+    ASSERT_NE(page, nullptr);
+    for (ZPPath* p : paths(first))
+      for (const Seg& s : segmentsOf(p))
+        for (float x : s.values) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1000000) << content;
+  }
+}
+
 }  // namespace
