@@ -218,12 +218,12 @@ TEST_F(PageTest, PathsFromPointsAndRectangleTests) {
   EXPECT_EQ(zpPathCreateFromPoints(page, 0, dot, 0, ZPPAINT_FILL, 0, 0), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_MISSING_ARGS);
 
-  // Widths: scaled by a rotated CTM, capped at 1000.
+  // Widths are kept as they are, however wide: a saved page draws what it drew.
   page->gstate.lineWidth = 5000;
   ZPVisual* wide = zpPathCreateFromPoints(page, 0, four, 4, ZPPAINT_STROKE, 1, 0);
   ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(reinterpret_cast<ZPPath*>(wide)->effectiveWidth, 1000);
-  EXPECT_EQ(reinterpret_cast<ZPPath*>(wide)->lineWidth, 1000);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(wide)->effectiveWidth, 5000);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(wide)->lineWidth, 5000);
 
   // Two moves in a row collapse into the second.
   const float m1[2] = {10, 10}, m2[2] = {20, 20}, l[2] = {30, 30};

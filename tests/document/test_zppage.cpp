@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
+#include "content/zppath.h"
 #include "document/zpdoc_pagemap.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpparsecontext.h"
@@ -563,19 +564,22 @@ TEST_F(PageTest, ContentsOfEveryKindAreParsedOnce) {
   m.stream("s1", "0 0 m 10 10 l S q 1 0 0 1 5 5 cm /Im1 Do Q");
   m.stream("s2", "BT /F1 12 Tf (Hello) Tj ET");
   m.define("arr", "[@s1 @s2]", ZPOBJ_ARRAY);
+  // Contents that reach s1 draw its stroke first (kept also when a later part is damaged); the
+  // others draw nothing.
   struct {
     const char* contents;
     int result;
+    bool stroke;
   } cases[] = {
-      {"", 0},
-      {"/Contents @s1", 0},
-      {"/Contents @arr", 0},
-      {"/Contents [@s1 @s2]", 0},
-      {"/Contents null", 0},
-      {"/Contents @missing", 0},
-      {"/Contents << >>", 0},
-      {"/Contents 5", DVK_ERR_TYPE_CHECK},
-      {"/Contents [@s1 5]", DVK_ERR_SYNTAX},
+      {"", 0, false},
+      {"/Contents @s1", 0, true},
+      {"/Contents @arr", 0, true},
+      {"/Contents [@s1 @s2]", 0, true},
+      {"/Contents null", 0, false},
+      {"/Contents @missing", 0, false},
+      {"/Contents << >>", 0, false},
+      {"/Contents 5", DVK_ERR_TYPE_CHECK, false},
+      {"/Contents [@s1 5]", DVK_ERR_SYNTAX, true},  // what came before the damage is kept
   };
   m.ref("missing");
   for (const auto& c : cases) {
@@ -587,7 +591,13 @@ TEST_F(PageTest, ContentsOfEveryKindAreParsedOnce) {
     EXPECT_EQ(zpPageLoadContents(page), c.result) << dvkErrorGetMessage();
     EXPECT_TRUE(zpPageIsParsed(page));
     EXPECT_EQ(zpPageGetRefCount(page), 1);
-    EXPECT_EQ(zpPageGetFirstVisual(page), nullptr);
+    ZPVisual* first = zpPageGetFirstVisual(page);
+    if (c.stroke) {
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(zpPathGetPaintType(first), ZPPAINT_STROKE);
+    } else {
+      EXPECT_EQ(first, nullptr);
+    }
     EXPECT_EQ(page->parseContext->opTop, -1);
     EXPECT_EQ(zpPageLoadContents(page), 0);  // parsed once, not again
     zpPageDiscardContents(page);
