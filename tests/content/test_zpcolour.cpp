@@ -336,3 +336,32 @@ TEST_F(ColourTest, PatternsAndUnknownKinds) {
   EXPECT_STREQ(zpColourSpaceKindName(13), "Shade");
   EXPECT_STREQ(zpColourSpaceKindName(14), "UNKNOWN");
 }
+
+TEST_F(ColourTest, FadeNearBlackAndNames) {
+  ZPColour rgb = make(ZP_CS_DEVICE_RGB, {0, 0.5f, 1});
+  zpColourFade(&rgb);
+  expectComponents(rgb, ZP_CS_DEVICE_RGB, {0.8f, 0.9f, 1}, "faded");
+  ZPColour gray = make(ZP_CS_DEVICE_GRAY, {0});
+  zpColourFade(&gray);
+  expectComponents(gray, ZP_CS_DEVICE_GRAY, {0}, "only RGB fades");
+
+  struct Case {
+    ZPColour colour;
+    int nearBlack;
+  } cases[] = {
+      {make(ZP_CS_DEVICE_GRAY, {0.005f}), 1},        {make(ZP_CS_DEVICE_GRAY, {0.02f}), 0},
+      {make(ZP_CS_DEVICE_RGB, {0, 0.005f, 0}), 1},   {make(ZP_CS_CAL_RGB, {0, 0.5f, 0}), 0},
+      {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}), 1},    {make(ZP_CS_DEVICE_CMYK, {1, 1, 1, 0}), 1},
+      {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 0.5f}), 0}, {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 0}), 0},
+      {make(ZP_CS_ICC_BASED, {0, 0, 0.01f}), 1},     {make(ZP_CS_SEPARATION, {1}), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zpColourIsNearBlack(&c.colour), c.nearBlack)
+        << zpColourSpaceKindName(c.colour.kind) << " " << c.colour.components[0];
+
+  EXPECT_STREQ(zpColourSpaceShortName(ZP_CS_DEVICE_GRAY), "Gray");
+  EXPECT_STREQ(zpColourSpaceShortName(ZP_CS_CAL_CMYK), "Bad");
+  EXPECT_STREQ(zpColourSpaceShortName(40), "Bad");
+  EXPECT_EQ(zpColourSpaceKindToName(ZP_CS_INDEXED), zpNameIntern("Indexed"));
+  EXPECT_EQ(zpColourSpaceKindToName(14), nullptr);
+}
