@@ -32,6 +32,13 @@ float unit(float x) { return x >= 0 ? (x > 1 ? 1 : x) : 0; }
 // Components of other spaces: NaN and infinities become 0 so that nothing downstream meets them.
 float finite(float x) { return std::isfinite(x) ? x : 0; }
 
+// A component of a space: device, calibrated and separation components are clipped to 0..1.
+float component(uint8_t kind, float x) {
+  bool unitRange = (kind >= ZP_CS_DEVICE_GRAY && kind <= ZP_CS_CAL_CMYK) || kind == ZP_CS_SEPARATION ||
+                   kind == ZP_CS_DEVICE_N;
+  return unitRange ? unit(x) : finite(x);
+}
+
 int deviceFromStack(ZPParseContext* context, ZPColour* colour, uint8_t kind, int count) {
   if (!context || !colour) return DVK_ERR_INVALID_ARG;
   float values[4] = {};
@@ -85,6 +92,19 @@ int patternNumbers(ZPParseContext* context, ZPColour* colour) {
   return colour->base ? colour->base->count : 0;
 }
 
+// Whether the colour was set by cs to the same ColorSpace resource array that the name finds now.
+bool sameSpaceAgain(ZPPage* page, const ZPColour& previous, ZPName* name) {
+  if (!page || previous.spaceName != name || !previous.spaceOperand || !previous.resources ||
+      previous.spaceOperand->kind != ZPOBJ_ARRAY || previous.kind == ZP_CS_BAD)
+    return false;
+  ZPDict* where = nullptr;
+  ZPObj* value = zpPageFindResourceIn(page, "ColorSpace", zpNameGetStr(name), &where);
+  bool same = value && value->kind == ZPOBJ_ARRAY && where == previous.resources &&
+              value->payload.array == previous.spaceOperand->payload.array;
+  if (!value) dvkErrorClear();
+  return same;
+}
+
 using StackSetter = int (*)(ZPParseContext*, ZPColour*);
 
 // Runs a setter on the fill or stroke colour of the target page's current state.
@@ -113,11 +133,24 @@ int zpColourSetSpaceFromStack(ZPParseContext* context, ZPColour* colour) {
   ZPObj* top = zpParseContextPop(context);
   if (!top) return DVK_ERR_STACK_UNDERFLOW;
   ZPObj operand = *top;
+  ZPColour previous = *colour;
   memset(colour, 0, sizeof(*colour));
   if (operand.kind != ZPOBJ_NAME) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Name required for 'cs'"));
   colour->spaceName = operand.payload.name;
-  int rc = zpColourSpaceFromObj(targetOf(context), &operand, colour);
-  if (rc) return rc;
+  if (sameSpaceAgain(targetOf(context), previous, operand.payload.name)) {
+    // The records of a space are made in the document's pool for good: a space set again on the
+    // colour that already holds it keeps them rather than making another set.
+    colour->kind = previous.kind;
+    colour->count = previous.count;
+    colour->base = previous.base;
+    colour->tintTransform = previous.tintTransform;
+    colour->lookupCount = previous.lookupCount;
+    colour->resources = previous.resources;
+    colour->spaceOperand = previous.spaceOperand;
+    colour->colorantName = previous.colorantName;
+  } else if (int rc = zpColourSpaceFromObj(targetOf(context), &operand, colour)) {
+    return rc;
+  }
   // The initial colour of the space: black for DeviceCMYK, full tint for separations, index 0 and
   // zeros elsewhere.
   if (colour->kind == ZP_CS_DEVICE_CMYK) colour->components[3] = 1;
@@ -132,7 +165,7 @@ int zpColourSetComponentsFromStack(ZPParseContext* context, ZPColour* colour) {
   float values[ZP_COLOUR_MAX_COMPONENTS] = {};
   int rc = getRealArgArray(context, values, ZP_COLOUR_MAX_COMPONENTS, count);
   if (rc) return rc;
-  for (int i = 0; i < count; i++) colour->components[i] = finite(values[i]);
+  for (int i = 0; i < count; i++) colour->components[i] = component(colour->kind, values[i]);
   zpColourNormaliseLab(colour->kind, colour->components);
   return 0;
 }
@@ -157,7 +190,8 @@ int zpColourSetPatternFromStack(ZPParseContext* context, ZPColour* colour) {
   float values[ZP_COLOUR_MAX_COMPONENTS] = {};
   int rc = getRealArgArray(context, values, ZP_COLOUR_MAX_COMPONENTS, wanted);
   if (rc) return rc;
-  for (int i = 0; i < wanted; i++) colour->components[i] = finite(values[i]);
+  uint8_t kind = colour->kind == ZP_CS_PATTERN && colour->base ? colour->base->kind : colour->kind;
+  for (int i = 0; i < wanted; i++) colour->components[i] = component(kind, values[i]);
   if (colour->kind != ZP_CS_PATTERN) zpColourNormaliseLab(colour->kind, colour->components);
   return 0;
 }

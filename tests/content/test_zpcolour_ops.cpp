@@ -119,6 +119,19 @@ TEST_F(ColourOpsTest, SpacesAndComponents) {
   zpColourResolve(page, &out, &stroke(), nullptr);
   expectColour(out, ZP_CS_DEVICE_CMYK, {0, 0.5f, 0, 0}, "resolved separation");
 
+  // Set again on the same colour, the space keeps the records it has.
+  ASSERT_EQ(run("/Spot cs"), 0);
+  ZPColour first = fill();
+  ASSERT_NE(first.base, nullptr);
+  page->gstate.fillColour.components[0] = 0.3f;
+  ZPGState original = initial;
+  initial = page->gstate;
+  ASSERT_EQ(run("/Spot cs 2 sc"), 0);
+  EXPECT_EQ(fill().base, first.base);
+  EXPECT_EQ(fill().tintTransform, first.tintTransform);
+  expectColour(fill(), ZP_CS_SEPARATION, {1}, "tints are clipped to 0..1");
+  initial = original;
+
   ASSERT_EQ(run("/DeviceCMYK cs"), 0);
   expectColour(fill(), ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}, "DeviceCMYK starts black");
   ASSERT_EQ(run("/G cs 0.5 sc"), 0);
