@@ -192,6 +192,19 @@ TEST_F(FunctionTest, StitchingIsBoundedInWidthAndDepth) {
   EXPECT_EQ(loadDict(stitching(257)), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
 
+  // Nesting is bounded even when each level was loaded, and cached, on its own.
+  ZPObj inner = value("<< /FunctionType 2 /Domain [0 1] /N 1 >>", ZPOBJ_DICT);
+  int levels = 0;
+  for (; levels < 2 * ZP_FUNCTION_MAX_DEPTH; levels++) {
+    ZPObj outer = value("<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [null] >>", ZPOBJ_DICT);
+    zpArraySet(zpDictGet(outer.payload.dict, "Functions", ZPOBJ_ARRAY)->payload.array, 0, &inner);
+    dvkErrorClear();
+    if (!zpFunctionLoad(ctx, nullptr, outer.payload.dict)) break;
+    inner = outer;
+  }
+  EXPECT_EQ(levels, ZP_FUNCTION_MAX_DEPTH - 1);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
+
   // A stitching function that lists itself ends at the depth bound.
   ZPObj self = value("<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>", ZPOBJ_DICT);
   ZPArray* subs = zpDictGet(self.payload.dict, "Functions", ZPOBJ_ARRAY)->payload.array;
