@@ -151,9 +151,10 @@ int zpColourSetSpaceFromStack(ZPParseContext* context, ZPColour* colour) {
   } else if (int rc = zpColourSpaceFromObj(targetOf(context), &operand, colour)) {
     return rc;
   }
-  // The initial colour of the space: black for DeviceCMYK, full tint for separations, index 0 and
-  // zeros elsewhere.
+  // The initial colour of the space: black for DeviceCMYK, full tint for separations, L a b of 0 0 0
+  // for Lab, index 0 and zeros elsewhere.
   if (colour->kind == ZP_CS_DEVICE_CMYK) colour->components[3] = 1;
+  if (colour->kind == ZP_CS_LAB) zpColourNormaliseLab(ZP_CS_LAB, colour->components);
   if (colour->kind == ZP_CS_SEPARATION || colour->kind == ZP_CS_DEVICE_N)
     for (int i = 0; i < colour->count; i++) colour->components[i] = 1;
   return 0;

@@ -136,6 +136,8 @@ TEST_F(ColourOpsTest, SpacesAndComponents) {
   expectColour(fill(), ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}, "DeviceCMYK starts black");
   ASSERT_EQ(run("/G cs 0.5 sc"), 0);
   expectColour(fill(), ZP_CS_DEVICE_GRAY, {0.5f}, "G");
+  ASSERT_EQ(run("/Lab cs"), 0);
+  expectColour(fill(), ZP_CS_LAB, {0, 128.0f / 255, 128.0f / 255}, "Lab starts at 0 0 0");
   ASSERT_EQ(run("/Lab cs 50 0 0 sc"), 0);
   expectColour(fill(), ZP_CS_LAB, {0.5f, 128.0f / 255, 128.0f / 255}, "Lab held normalised");
   ASSERT_EQ(run("/Name cs 0.75 sc"), 0);
