@@ -38,7 +38,8 @@ class ColourOpsTest : public ::testing::Test {
         "<< /ColorSpace << /Spot [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
         "/C1 [0 1 0 0] /N 1 >>] /Lab [/Lab << /WhitePoint [0.9505 1 1.089] >>] /PRGB [/Pattern /DeviceRGB] "
         "/Name /DeviceGray /Idx [/Indexed /DeviceRGB 1 <FF000000FF00>] >> "
-        "/Pattern << /Sh << /PatternType 2 /Shading << /ShadingType 2 >> >> /Tile 5 0 R /Bad 7 >> >>",
+        "/Pattern << /Sh << /PatternType 2 /Shading << /ShadingType 2 >> >> /Tile 5 0 R /Bad 7 >> "
+        "/Shading << /Ramp << /ShadingType 2 >> >> >>",
         "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 1 1] /XStep 1 /YStep 1 /Length 0 >>\nstream\n\n"
         "endstream",
     };
@@ -222,4 +223,14 @@ TEST_F(ColourOpsTest, ResourceNamesOfMovedColours) {
 
   ASSERT_EQ(run("/Pattern cs /Sh scn"), 0);
   EXPECT_STREQ(zpNameGetStr(zpPageResolvePattern(page, &fill())), "Sh");
+
+  // The fill of a shading region names its shading.
+  ZPColour shade{};
+  shade.kind = ZP_CS_SHADE;
+  shade.patternMarker = ZP_CS_SHADE;
+  shade.spaceName = zpNameIntern("Ramp");
+  shade.resources = page->resources;
+  EXPECT_STREQ(zpNameGetStr(zpPageResolveColourSpace(page, &shade)), "Ramp");
+  shade.spaceName = zpNameIntern("Spot");  // a colour space, not a shading
+  EXPECT_EQ(zpPageResolveColourSpace(page, &shade), nullptr);
 }
