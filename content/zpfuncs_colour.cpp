@@ -8,10 +8,12 @@
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
@@ -92,17 +94,80 @@ int patternNumbers(ZPParseContext* context, ZPColour* colour) {
   return colour->base ? colour->base->count : 0;
 }
 
-// Whether the colour was set by cs to the same ColorSpace resource array that the name finds now.
-bool sameSpaceAgain(ZPPage* page, const ZPColour& previous, ZPName* name) {
-  if (!page || previous.spaceName != name || !previous.spaceOperand || !previous.resources ||
-      previous.spaceOperand->kind != ZPOBJ_ARRAY || previous.kind == ZP_CS_BAD)
-    return false;
-  ZPDict* where = nullptr;
-  ZPObj* value = zpPageFindResourceIn(page, "ColorSpace", zpNameGetStr(name), &where);
-  bool same = value && value->kind == ZPOBJ_ARRAY && where == previous.resources &&
-              value->payload.array == previous.spaceOperand->payload.array;
-  if (!value) dvkErrorClear();
-  return same;
+// ---- Colour spaces already read -----------------------------------------------------------------
+// The records of a space (base spaces, functions) are made in the document's pool and stay there
+// until it closes, so cs on a ColorSpace resource read before takes the records made then: content
+// that sets its spaces over and over ("q /CS0 cs ... Q" on every path) costs no memory each time.
+// The last spaces read on this thread are remembered by document (pointer and random import id,
+// so a later document at the same address never matches), resources dictionary and array; an
+// array of the document's pool is never freed or moved while the document is open, and a change
+// of its items shows in their fingerprint.
+
+struct SpaceMemo {
+  const ZPDoc* doc;
+  char importId[ZPDOC_IMPORT_ID_SIZE];
+  const ZPDict* where;
+  const ZPArray* array;
+  uint64_t fingerprint;
+  ZPColour links;
+};
+constexpr int kSpaceMemos = 16;
+thread_local SpaceMemo tSpaceMemos[kSpaceMemos];
+thread_local int tNextSpaceMemo = 0;
+
+uint64_t fingerprint(const ZPArray* array) {
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(array->count);
+  for (int32_t i = 0; i < array->count && i < 5; i++) {
+    h = (h ^ array->items[i].kind) * 1099511628211ull;
+    h = (h ^ array->items[i].payload.raw) * 1099511628211ull;
+  }
+  return h;
+}
+
+// The ColorSpace resource array that the name finds on the page, when it can be remembered.
+const ZPArray* memoKey(ZPPage* page, ZPName* name, ZPDict** where) {
+  if (!page || !page->doc || !page->doc->importId[0]) return nullptr;
+  const char* text = zpNameGetStr(name);
+  if (zpColourSpaceKindFromName(text, nullptr) != ZP_CS_BAD) return nullptr;
+  ZPObj* value = zpPageFindResourceIn(page, "ColorSpace", text, where);
+  if (!value) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (value->kind != ZPOBJ_ARRAY || !value->payload.array || !dvkChainContains(page->doc->pool, value->payload.array))
+    return nullptr;
+  return value->payload.array;
+}
+
+SpaceMemo* findMemo(ZPPage* page, const ZPDict* where, const ZPArray* array) {
+  uint64_t print = fingerprint(array);
+  for (SpaceMemo& m : tSpaceMemos)
+    if (m.doc == page->doc && m.where == where && m.array == array && m.fingerprint == print &&
+        !strncmp(m.importId, page->doc->importId, sizeof m.importId))
+      return &m;
+  return nullptr;
+}
+
+void remember(ZPPage* page, const ZPDict* where, const ZPArray* array, const ZPColour& colour) {
+  SpaceMemo& m = tSpaceMemos[tNextSpaceMemo];
+  tNextSpaceMemo = (tNextSpaceMemo + 1) % kSpaceMemos;
+  m.doc = page->doc;
+  memcpy(m.importId, page->doc->importId, sizeof m.importId);
+  m.where = where;
+  m.array = array;
+  m.fingerprint = fingerprint(array);
+  m.links = colour;
+}
+
+void copyLinks(ZPColour* colour, const ZPColour& from) {
+  colour->kind = from.kind;
+  colour->count = from.count;
+  colour->base = from.base;
+  colour->tintTransform = from.tintTransform;
+  colour->lookupCount = from.lookupCount;
+  colour->resources = from.resources;
+  colour->spaceOperand = from.spaceOperand;
+  colour->colorantName = from.colorantName;
 }
 
 using StackSetter = int (*)(ZPParseContext*, ZPColour*);
@@ -133,23 +198,17 @@ int zpColourSetSpaceFromStack(ZPParseContext* context, ZPColour* colour) {
   ZPObj* top = zpParseContextPop(context);
   if (!top) return DVK_ERR_STACK_UNDERFLOW;
   ZPObj operand = *top;
-  ZPColour previous = *colour;
   memset(colour, 0, sizeof(*colour));
   if (operand.kind != ZPOBJ_NAME) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Name required for 'cs'"));
   colour->spaceName = operand.payload.name;
-  if (sameSpaceAgain(targetOf(context), previous, operand.payload.name)) {
-    // The records of a space are made in the document's pool for good: a space set again on the
-    // colour that already holds it keeps them rather than making another set.
-    colour->kind = previous.kind;
-    colour->count = previous.count;
-    colour->base = previous.base;
-    colour->tintTransform = previous.tintTransform;
-    colour->lookupCount = previous.lookupCount;
-    colour->resources = previous.resources;
-    colour->spaceOperand = previous.spaceOperand;
-    colour->colorantName = previous.colorantName;
-  } else if (int rc = zpColourSpaceFromObj(targetOf(context), &operand, colour)) {
-    return rc;
+  ZPPage* page = targetOf(context);
+  ZPDict* where = nullptr;
+  const ZPArray* array = memoKey(page, operand.payload.name, &where);
+  if (SpaceMemo* memo = array ? findMemo(page, where, array) : nullptr) {
+    copyLinks(colour, memo->links);
+  } else {
+    if (int rc = zpColourSpaceFromObj(page, &operand, colour)) return rc;
+    if (array && colour->spaceOperand && colour->spaceOperand->payload.array == array) remember(page, where, array, *colour);
   }
   // The initial colour of the space: black for DeviceCMYK, full tint for separations, L a b of 0 0 0
   // for Lab, index 0 and zeros elsewhere.

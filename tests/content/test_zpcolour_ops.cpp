@@ -120,18 +120,28 @@ TEST_F(ColourOpsTest, SpacesAndComponents) {
   zpColourResolve(page, &out, &stroke(), nullptr);
   expectColour(out, ZP_CS_DEVICE_CMYK, {0, 0.5f, 0, 0}, "resolved separation");
 
-  // Set again on the same colour, the space keeps the records it has.
+  // Set again, even after other spaces, a space takes the records made the first time.
   ASSERT_EQ(run("/Spot cs"), 0);
   ZPColour first = fill();
   ASSERT_NE(first.base, nullptr);
-  page->gstate.fillColour.components[0] = 0.3f;
-  ZPGState original = initial;
-  initial = page->gstate;
-  ASSERT_EQ(run("/Spot cs 2 sc"), 0);
+  ASSERT_EQ(run("q /Idx cs Q /Lab cs /Spot CS /Spot cs 2 sc"), 0);
   EXPECT_EQ(fill().base, first.base);
+  EXPECT_EQ(stroke().base, first.base);
   EXPECT_EQ(fill().tintTransform, first.tintTransform);
   expectColour(fill(), ZP_CS_SEPARATION, {1}, "tints are clipped to 0..1");
-  initial = original;
+  // A changed resource array is read again.
+  ZPObj* spaces = zpDictGet(page->resources, "ColorSpace", ZPOBJ_DICT);
+  ASSERT_NE(spaces, nullptr);
+  ZPObj* spot = zpDictGet(spaces->payload.dict, "Spot", ZPOBJ_ARRAY);
+  ASSERT_NE(spot, nullptr);
+  ZPObj gray{};
+  zpArraySet(spot->payload.array, 2, zpObjSetName("DeviceGray", &gray));
+  zpArraySet(spot->payload.array, 3, zpObjSetName("Identity", &gray));
+  ASSERT_EQ(run("/Spot cs 0.25 sc"), 0) << dvkErrorGetMessage();
+  EXPECT_NE(fill().base, first.base);
+  ZPColour resolved{};
+  zpColourResolve(page, &resolved, &fill(), nullptr);
+  expectColour(resolved, ZP_CS_DEVICE_GRAY, {0.25f}, "the changed space");
 
   ASSERT_EQ(run("/DeviceCMYK cs"), 0);
   expectColour(fill(), ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}, "DeviceCMYK starts black");
