@@ -477,13 +477,11 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   rc = formMatrix(dict, &matrix);
   if (rc) return rc;
 
-  // Optional content: the form's layer goes on the layer stack for the run.
+  // Optional content: the form's layer (a group or a whole membership) goes on the layer stack
+  // for the run.
   int32_t layerTop = ctx->layerTop;
   ZPDict* ocLayer = findDict(dict, "OC");
-  if (ocLayer) {
-    if (ZPDict* ocgs = findDict(ocLayer, "OCGs")) ocLayer = ocgs;
-    zpMCPushLayer(ctx, ocLayer);
-  }
+  if (ocLayer && !zpLayerPush(ctx, ocLayer)) ocLayer = nullptr;
 
   int32_t savedDepth = page->gstateDepth;
   rc = zpGStateSave(ctx, nullptr);
