@@ -321,3 +321,27 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   EXPECT_EQ(child->type, ZPVISUAL_BMC);
   EXPECT_EQ(page->groupTop, -1);
 }
+
+TEST_F(MarkedContentTest, MarkedContentOfAFormStaysInside) {
+  // The form closes two marks it never opened and leaves one open.
+  ZPStream* form = m.stream("Fm", "EMC EMC /OC /L2 BDC /X BMC EMC");
+  ASSERT_EQ(zpDictPutName(form->dict, "Subtype", "Form"), 0);
+  ZPDict* xobjects = zpDictCreate(m.doc);
+  ZPObj ref{};
+  zpDictPut(xobjects, zpNameIntern("Fm"), zpObjSetRef(m.ref("Fm"), &ref));
+  ASSERT_EQ(zpDictPutDict(page->resources, "XObject", xobjects), 0);
+
+  ASSERT_EQ(run("/OC /L1 BDC /Fm Do /Y BMC EMC EMC /Z BMC EMC"), 0) << dvkErrorGetMessage();
+  auto find = [&](const char* name) -> ZPVisual* {
+    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_BMC && !strcmp(zpNameGetStr(v->tag.payload.name), name)) return v;
+    return nullptr;
+  };
+  ASSERT_NE(find("X"), nullptr);
+  EXPECT_EQ(find("X")->ocMembership, m.dict("L2"));
+  EXPECT_EQ(find("Y")->ocMembership, m.dict("L1"));
+  EXPECT_EQ(find("Z")->ocMembership, nullptr);
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+  EXPECT_EQ(page->parseContext->tagTop, -1);
+  EXPECT_EQ(page->parseContext->tagFloor, 0);
+}
