@@ -345,3 +345,38 @@ TEST_F(MarkedContentTest, MarkedContentOfAFormStaysInside) {
   EXPECT_EQ(page->parseContext->tagTop, -1);
   EXPECT_EQ(page->parseContext->tagFloor, 0);
 }
+
+namespace {
+class MarkedStructureTest : public MemDocTest {};
+}  // namespace
+
+TEST_F(MarkedStructureTest, MarkedContentLinksMarksToTheirStructureElements) {
+  m.define("st", "<< /Type /StructTreeRoot /K @elem /ParentTree << /Nums [0 [@elem]] >> >>");
+  m.define("elem", "<< /Type /StructElem /S /Figure /P @st /K 0 >>");
+  ZPObj root{};
+  zpDictPut(m.doc->catalog, zpNameIntern("StructTreeRoot"), zpObjSetRef(m.ref("st"), &root));
+  ASSERT_EQ(m.definePages(1, "/StructParents 0"), 0);
+  ASSERT_EQ(zpDocLoadStructTree(m.doc), 0);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPParseContext* ctx = page->parseContext;
+  const std::string text = "/Figure << /MCID 0 >> BDC EMC /Figure << /MCID 5 >> BDC EMC";
+  ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
+  ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+  stream->feed = feed;
+  EXPECT_EQ(zpStreamExec(ctx, stream, 1), 0);
+  stream->feed = nullptr;
+  zpFeedFree(feed);
+
+  auto* linked = reinterpret_cast<ZPMarkVisual*>(page->head.next);
+  ASSERT_NE(linked, nullptr);
+  ASSERT_EQ(linked->properties.kind, ZPOBJ_DICT);
+  EXPECT_EQ(zpTagGetStructDef(linked->properties.payload.dict), m.dict("elem"));
+  // An MCID that the tree lacks leaves the mark unlinked, and still paired.
+  auto* unlinked = reinterpret_cast<ZPMarkVisual*>(page->head.next->next->next);
+  ASSERT_NE(unlinked, nullptr);
+  EXPECT_EQ(zpTagGetStructDef(unlinked->properties.payload.dict), nullptr);
+  EXPECT_EQ(unlinked->header.next->type, ZPVISUAL_EMC);
+  EXPECT_EQ(ctx->tagTop, -1);
+  zpPageRelease(page);
+}
