@@ -380,3 +380,23 @@ TEST_F(MarkedStructureTest, MarkedContentLinksMarksToTheirStructureElements) {
   EXPECT_EQ(ctx->tagTop, -1);
   zpPageRelease(page);
 }
+
+TEST_F(MarkedContentTest, MarkedContentFromHostileContentEnds) {
+  // Layers nested in each other both ways make a Parent loop; 1,000 nested marks fill the stacks.
+  std::string content = "/OC /L1 BDC /OC /L2 BDC /A BMC EMC EMC EMC /OC /L2 BDC /OC /L1 BDC /B BMC EMC EMC EMC ";
+  for (int i = 0; i < 1000; i++) content += i % 2 ? "/OC /L1 BDC " : "/OC /L2 BDC ";
+  content += "/C BMC EMC ";
+  for (int i = 0; i < 1200; i++) content += "EMC ";
+  content += "/OC /M BDC 0 0 0 BDC /D BMC EMC EMC /OC 5 BDC EMC /OC [/L1] BDC EMC EMC";
+  ASSERT_EQ(run(content), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpLayerGetParent(m.dict("L1")), m.dict("L2"));
+  EXPECT_EQ(zpLayerGetParent(m.dict("L2")), m.dict("L1"));
+  EXPECT_TRUE(zpLayerIsVisible(page, bmc("B")->ocMembership));
+  zpLayerSetState(m.dict("L2"), 0);
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("A")->ocMembership));
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("B")->ocMembership));
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("C")->ocMembership));
+  EXPECT_EQ(bmc("D")->ocMembership, m.dict("M"));
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+  EXPECT_EQ(page->parseContext->tagTop, -1);
+}
