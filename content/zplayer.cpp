@@ -234,7 +234,14 @@ int zpLayerMembershipIsOn(ZPDict* ocmd) { return ocmd ? membershipOn(ocmd, 0) : 
 
 ZPDict* zpLayerGetParent(ZPDict* dict) {
   if (!dict) return nullptr;
-  ZPDict* parent = zpDictProbeDict(dict, "Parent");
+  // A parent met while reading nested marks is private (a pointer); one stored in the file is a
+  // dictionary or a reference.
+  ZPDict* parent = nullptr;
+  ZPDictEntry* entry = zpDictFind(dict, zpNameFind("Parent"));
+  if (entry && entry->value.kind == ZPOBJ_OPERATOR)
+    parent = static_cast<ZPDict*>(entry->value.payload.p);
+  else if (entry)
+    parent = zpDictProbeDict(dict, "Parent");
   if (parent == dict) {
     ZPObj null{};
     zpDictPut(dict, zpNameIntern("Parent"), &null);

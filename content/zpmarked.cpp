@@ -8,7 +8,9 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -65,6 +67,13 @@ ZPObj* findProperties(ZPPage* page, const ZPObj* name, ZPDict** where) {
 // structure tree, stamped with TagName and PageNo and pushed with what the mark did.
 int pushProperties(ZPParseContext* context, ZPPage* page, const ZPObj* tag, const ZPObj* properties, uint8_t marks) {
   ZPDict* dict = dictOf(properties);
+  // The stamps below are for this reading only: a dictionary of the file gets them on a copy, so
+  // that saving never writes them into the file's own objects.
+  if (dict && !dvkChainContains(zpParseContextGetPool(context), dict)) {
+    ZPDict* copy = zpDictCreateInPool(page->doc, zpParseContextGetPool(context));
+    if (!copy || zpDictCopyEntries(copy, dict) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    dict = copy;
+  }
   if (!dict) {
     dict = zpDictCreateInPool(page->doc, zpParseContextGetPool(context));
     if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -159,15 +168,12 @@ int zpLayerPush(ZPParseContext* context, ZPDict* dict) {
         return 1;
       }
     }
-    // An indirect parent is stored as a reference, so that the written file never nests layers
-    // inside each other.
+    // The nesting is this reading's knowledge, not the file's: the parent is a private entry that
+    // the writer leaves out, so a saved file keeps its layers as they were.
     auto* parent = static_cast<ZPDict*>(context->layerStack[context->layerTop]);
     ZPObj value{};
-    if (uint32_t id = zpDictGetID(parent)) {
-      zpObjSetRef(id, &value);
-    } else {
-      zpObjSetDict(parent, &value);
-    }
+    value.kind = ZPOBJ_OPERATOR;
+    value.payload.p = parent;
     if (parent != dict) zpDictPut(dict, zpNameIntern("Parent"), &value);
   }
   if (context->layerTop + 1 >= ZP_LAYERSTACK_SIZE) {

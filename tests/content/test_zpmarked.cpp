@@ -102,8 +102,8 @@ TEST_F(MarkedTest, LayersArePushedWithTheirParents) {
   EXPECT_EQ(context->layerTop, top + 2);
   ZPDictEntry* parent = zpDictFind(inner, zpNameFind("Parent"));
   ASSERT_NE(parent, nullptr);
-  EXPECT_EQ(parent->value.kind, ZPOBJ_REF);  // the indirect layer by reference
-  EXPECT_EQ(parent->value.payload.ref, zpDictGetID(outer));
+  EXPECT_EQ(parent->value.kind, ZPOBJ_OPERATOR);  // private: never written into the file
+  EXPECT_EQ(zpLayerGetParent(inner), outer);
   EXPECT_EQ(zpParseContextGetLayer(context), inner);
 
   // A layer already on the stack is not pushed again.
@@ -195,8 +195,14 @@ TEST_F(MarkedContentTest, MarkedContentPutsVisualsOnTheirLayers) {
   EXPECT_EQ(bmc("A")->ocMembership, m.dict("L1"));
   EXPECT_EQ(bmc("B")->ocMembership, m.dict("L2"));
   EXPECT_EQ(bmc("C")->ocMembership, nullptr);
-  // The nested layer has the outer one as its parent (by reference: both are indirect).
+  // The nested layer has the outer one as its parent; the file's layers gain no entry a save
+  // would write.
   EXPECT_EQ(zpLayerGetParent(m.dict("L2")), m.dict("L1"));
+  for (const char* layer : {"L1", "L2"})
+    for (const char* key : {"TagName", "PageNo", "Parent"}) {
+      ZPDictEntry* e = zpDictFind(m.dict(layer), zpNameFind(key));
+      EXPECT_TRUE(!e || e->value.kind == ZPOBJ_OPERATOR) << layer << " " << key;
+    }
   EXPECT_EQ(page->parseContext->layerTop, -1);
   EXPECT_EQ(page->parseContext->tagTop, -1);
 
