@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
+#include "content/zplayer.h"
 #include "content/zppath.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -571,8 +572,11 @@ void zpVisualRestoreRemoved(ZPVisual* v) {
 }
 
 int zpVisualIsHidden(ZPPage* page, const ZPVisual* v) {
-  // Layer visibility comes with the layer code; until then the user's mark decides.
   if (!page || !v || v->type == 0) return 0;
+  // A group answers by its own mark; what it holds carries its own membership. The layer answer is
+  // cached per page keyed by the document's layer-state counter, so switching a layer is seen at
+  // once.
+  if (v->type != ZPVISUAL_GROUP && v->ocMembership && !zpLayerIsVisible(page, v->ocMembership)) return 1;
   return v->hidden ? 1 : 0;
 }
 

@@ -373,8 +373,6 @@ ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount);
 // has one.
 int zpPageHasFailureMark(ZPPage* page, int32_t code);
 int zpPageAddFailureMark(ZPPage* page, int32_t code);
-// A path by the path-rectangle test, other visuals by their box.
-int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect);
 // Adds the boxes of the list's page objects (guides and, with skipWhite, white paths left out),
 // Clip groups entered. 0.
 int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite);

@@ -291,9 +291,10 @@ ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point) {
       continue;
     }
     if (!zpVisualIsSelectable(v) || zpVisualGetGuideFlags(v)) continue;
-    ZPRect box = zpVisualGetBBox(v);
-    dvkRectGrow(&box, 1.0f, 1.0f);
-    if (boxHolds(box, point.x, point.y)) found = v;
+    // Groups are hit as a whole, through what they hold; paths by their outline and inside, with a
+    // tolerance of 1.
+    bool hit = zpVisualIsGroup(v) ? zpGroupHitsPoint(v, point) != 0 : zpVisualHitsQuad(v, point) != 0;
+    if (hit) found = v;
   }
   return found;
 }
@@ -787,14 +788,6 @@ int zpVisualIsWhitePath(const ZPVisual* v) {
   if (fills && !colourIsWhite(path->fillColour)) return 0;
   if (strokes && !colourIsWhite(path->strokeColour)) return 0;
   return 1;
-}
-
-int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect) {
-  if (!v || !rect) return 0;
-  ZPRect r = *rect;
-  dvkRectNormalise(&r);
-  ZPRect box = normalised(v);
-  return dvkRectIntersects(&box, &r) ? 1 : 0;
 }
 
 int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite) {
