@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "content/zplayer.h"
+
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -50,6 +52,39 @@ class VisListTest : public MemDocTest {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(zpPageLoadContents(page), 0);
     ASSERT_EQ(page->head.next, nullptr);
+  }
+
+  // Page 0 with the content and an image XObject Im (1 x 1 gray), parsed; layers given as extra
+  // resources text.
+  void parsePage(const std::string& content, const std::string& properties = "") {
+    if (page) {
+      page->editCount = 0;
+      zpPageRelease(page);
+      page = nullptr;
+    }
+    ZPStream* picture = m.stream("picture", "A");
+    picture->dict =
+        m.value("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", ZPOBJ_DICT)
+            .payload.dict;
+    m.stream("content", content);
+    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 612 792] /Contents @content /Resources << /XObject << /Im @picture >> " +
+                                   properties + " >>"),
+              0);
+    page = zpDocGetPage(m.doc, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
+  }
+
+  // The depth-first descriptions of the page's list, groups opening with "(" and closing with ")".
+  std::string shape(ZPVisual* first = nullptr, bool top = true) {
+    std::string out;
+    char buffer[ZP_VISUAL_DESCRIBE_SIZE];
+    for (ZPVisual* v = top ? page->head.next : first; v; v = v->next) {
+      if (!out.empty()) out += " ";
+      out += zpVisualDescribe(v, buffer);
+      if (zpVisualIsGroup(v)) out += "(" + shape(zpGroupGetFirstChild(v), false) + ")";
+    }
+    return out;
   }
 
   ZPVisual* make(uint8_t type) {
@@ -650,3 +685,74 @@ TEST_F(VisListTest, AdoptingMovesForeignVisualsIntoThePagePool) {
 }
 
 }  // namespace
+
+TEST_F(VisListTest, ParsedRectangularClipsDissolveOnlyAroundWhatLiesInside) {
+  struct Case {
+    const char* content;
+    const char* shape;
+  } cases[] = {
+      // A filled rectangle inside the clip, on its edge, and 1 point beyond it.
+      {"q 0 0 100 100 re W n 10 10 50 50 re f Q", "Path"},
+      {"q 0 0 100 100 re W n 10 10 90 90 re f Q", "Path"},
+      {"q 0 0 100 100 re W n 10 10 91 50 re f Q", "Clip Group(Path Path)"},
+      // A clipped image: its Select wrapper goes with a clip that cuts nothing.
+      {"q 0 0 100 100 re W n q 80 0 0 80 10 10 cm /Im Do Q Q", "Image"},
+      {"q 0 0 100 100 re W n q 91 0 0 80 10 10 cm /Im Do Q Q", "Select Group(Clip Group(Path Image))"},
+      // A clip that is not a rectangle stays.
+      {"q 0 0 m 100 0 l 50 100 l h W n 40 10 10 10 re f Q", "Clip Group(Path Path)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    parsePage(c.content);
+    EXPECT_EQ(shape(), c.shape);
+  }
+}
+
+TEST_F(VisListTest, HitTestsFollowTheOutlineOfPaths) {
+  // A filled triangle, whose box holds (10, 90) while its shape does not, and a stroked corner line
+  // hit near its segments only.
+  parsePage("0 0 m 100 0 l 100 100 l f 200 0 m 300 0 l 300 100 l S");
+  ZPVisual* triangle = page->head.next;
+  ZPVisual* corner = triangle->next;
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{90, 10}), triangle);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{10, 90}), nullptr);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 0.5f}), corner);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 50}), nullptr);
+  EXPECT_EQ(zpPageFindSelectableAt(page, 90, 10, 0), triangle);
+  EXPECT_EQ(zpPageFindSelectableAt(page, 10, 90, 0), nullptr);
+  corner->locked = 1;
+  EXPECT_EQ(zpPageFindLockedAt(page, 299.5f, 50), corner);
+  EXPECT_EQ(zpPageFindLockedAt(page, 90, 10), nullptr);
+  // A stroked path meets a rectangle through its segments, not its box.
+  ZPRect inside{95, 205, 85, 215};  // top, left, bottom, right
+  EXPECT_FALSE(zpVisualMeetsRect(corner, &inside));
+  ZPRect across{60, 290, 40, 310};
+  EXPECT_TRUE(zpVisualMeetsRect(corner, &across));
+}
+
+TEST_F(VisListTest, HiddenVisualsFollowTheirLayers) {
+  m.define("on", "<< /Type /OCG /Name (On) >>");
+  m.define("off", "<< /Type /OCG /Name (Off) >>");
+  m.define("child", "<< /Type /OCG /Name (Child) /Parent @off >>");
+  m.define("catalogue", "<< /OCGs [@on @off @child] /D << /OFF [@off] >> >>");
+  ZPObj link{};
+  zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), zpObjSetRef(m.ref("catalogue"), &link));
+  parsePage("/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 0 0 10 10 re f EMC /OC /C BDC q 0 0 10 10 re W n 1 1 2 2 re f Q EMC",
+            "/Properties << /A @on /B @off /C @child >>");
+  std::vector<ZPVisual*> paths;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    if (zpVisualGetType(v) == ZPVISUAL_PATH && !zpVisualIsClipPath(v)) paths.push_back(v);
+  ASSERT_EQ(paths.size(), 3u) << shape();
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[0]));
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[2]));  // its parent layer is off
+  // Switching a layer changes the answer at once.
+  zpLayerSetState(m.dict("off"), 1);
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[1]));
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[2]));
+  zpLayerSetState(m.dict("on"), 0);
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[0]));
+  // The user's own mark hides a visual on a visible layer.
+  paths[1]->hidden = 1;
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
+}
