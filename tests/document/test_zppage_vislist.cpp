@@ -756,3 +756,108 @@ TEST_F(VisListTest, HiddenVisualsFollowTheirLayers) {
   paths[1]->hidden = 1;
   EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
 }
+
+TEST_F(VisListTest, DominantColourOfAParsedPageBreaksTiesLow) {
+  // Fills: RGB, Gray, CMYK; strokes: RGB, CMYK. RGB and CMYK tie at 2; the lower kind wins.
+  parsePage("1 0 0 rg 0 0 10 10 re f 0 0 1 RG 0 0 10 10 re S 0.5 g 0 0 5 5 re f "
+            "0 0 0 1 k 0 0 5 5 re f 1 1 1 0 K 0 0 5 5 re S");
+  EXPECT_EQ(zpPageDominantColourKind(page), ZP_CS_DEVICE_RGB);
+}
+
+TEST_F(VisListTest, ContentInkAndVisibleBounds) {
+  // A white background, a black square, and a square cut by a rectangular clip.
+  parsePage("1 g 0 0 612 792 re f 0 g 100 100 50 50 re f q 0 0 120 120 re W n 0 0 200 200 re f Q");
+  ZPRect content{};
+  ASSERT_EQ(zpPageGetContentBounds(page, &content), 0);
+  EXPECT_FLOAT_EQ(content.top, 200);
+  EXPECT_FLOAT_EQ(content.right, 200);
+  EXPECT_FLOAT_EQ(content.left, 0);
+  ZPRect ink{};
+  EXPECT_EQ(zpPageGetInkBounds(page, &ink), 1);
+  EXPECT_FLOAT_EQ(ink.top, 150);
+  EXPECT_FLOAT_EQ(ink.right, 150);
+  ZPRect visible{};
+  ASSERT_EQ(zpPageGetVisibleBounds(page, &visible), 0);
+  EXPECT_FLOAT_EQ(visible.top, 150);
+  EXPECT_FLOAT_EQ(visible.right, 150);
+  EXPECT_FLOAT_EQ(visible.bottom, 0);
+  // Only a given rectangle: the clipped square alone meets it.
+  ZPRect within{}, rect{60, 0, 0, 60};
+  zpVisualListGetBoundsInRect(page, page->head.next, nullptr, &within, &rect, 0, 1);
+  EXPECT_FLOAT_EQ(within.top, 120);
+  // A page with nothing on it has no ink.
+  parsePage("1 g 0 0 612 792 re f");
+  EXPECT_EQ(zpPageGetInkBounds(page, &ink), 0);
+}
+
+TEST_F(VisListTest, ReplacingAndDeletingVisuals) {
+  ZPVisual* a = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* b = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* inner = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* g = group(ZPGROUP_SELECT, {inner});
+  add({a, b, g});
+  // The visual itself changes nothing.
+  zpPageReplaceVisualOne(page, b, b);
+  EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH, ZPVISUAL_PATH, ZPVISUAL_GROUP}));
+  EXPECT_EQ(a->next, b);
+  // In the middle of a list, and as a group's first child.
+  ZPVisual* x = make(ZPVISUAL_BMC);
+  ZPVisual* y = make(ZPVISUAL_EMC);
+  ZPVisual* pair[2] = {x, y};
+  zpPageReplaceVisual(page, b, pair, 2);
+  EXPECT_EQ(a->next, x);
+  EXPECT_EQ(y->next, g);
+  EXPECT_EQ(g->prev, y);
+  ZPVisual* z = make(ZPVISUAL_MP);
+  zpPageReplaceVisualOne(page, inner, z);
+  EXPECT_EQ(zpGroupGetFirstChild(g), z);
+  EXPECT_EQ(zpVisualGetParent(z), g);
+  EXPECT_EQ(zpPageGetLastTopVisual(page), g);
+
+  // Deleting with undo counts an edit; the record stays in the pool.
+  uint32_t edits = zpPageGetEditCount(page);
+  ASSERT_EQ(zpPageDeleteVisualWithUndo(page, g), 0);
+  EXPECT_EQ(page->lastVisual, y);
+  EXPECT_GT(zpPageGetEditCount(page), edits);
+  EXPECT_TRUE(zpPageOwnsMemory(page, g));
+  ASSERT_EQ(zpPageRemoveVisualWithTextUndo(page, x), 0);
+  EXPECT_EQ(a->next, y);
+
+  // After parsing, added visuals land at top level even when the last visual is inside a group.
+  ZPVisual* h = group(ZPGROUP_SELECT, {rectPath(ZPPAINT_FILL, 0, 0, 1, 1)});
+  add({h});
+  page->lastVisual = zpGroupGetFirstChild(h);
+  ZPVisual* after = rectPath(ZPPAINT_FILL, 0, 0, 1, 1);
+  zpPageAddVisual(page, after);
+  EXPECT_EQ(h->next, after);
+  EXPECT_EQ(zpVisualGetParent(after), nullptr);
+}
+
+TEST_F(VisListTest, FailureMarksAndCounts) {
+  EXPECT_FALSE(zpPageHasFailureMark(page, 49));
+  ASSERT_EQ(zpPageAddFailureMark(page, 49), 0);
+  ASSERT_EQ(zpPageAddFailureMark(page, 49), 0);  // once
+  EXPECT_TRUE(zpPageHasFailureMark(page, 49));
+  EXPECT_FALSE(zpPageHasFailureMark(page, 72));
+  // Never for a page with unsaved edits; the mark is kept for when they are saved.
+  zpPageSetEdited(page);
+  EXPECT_FALSE(zpPageHasFailureMark(page, 49));
+  page->editCount = 0;
+  EXPECT_TRUE(zpPageHasFailureMark(page, 49));
+  // The marks are no part of what is written.
+  ZPDictEntry* e = zpDictFind(m.doc->catalog, zpNameIntern("RenderFailures"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->value.kind, ZPOBJ_OPERATOR);
+
+  parsePage("0 0 10 10 re f 0 0 m 5 5 l S");
+  int32_t visible = -1;
+  EXPECT_EQ(zpPageCountText(page, &visible), 0);
+  EXPECT_EQ(visible, 0);
+  int32_t count = 0;
+  ZPVisual** objects = zpPageGetVisObjectArray(page, &count);
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(objects[0], page->head.next);
+  free(objects);
+  EXPECT_EQ(zpVisualListCount(page->lastVisual), 1);
+}
