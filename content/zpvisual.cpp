@@ -573,10 +573,11 @@ void zpVisualRestoreRemoved(ZPVisual* v) {
 
 int zpVisualIsHidden(ZPPage* page, const ZPVisual* v) {
   if (!page || !v || v->type == 0) return 0;
-  // A group answers by its own mark; what it holds carries its own membership. The layer answer is
-  // cached per page keyed by the document's layer-state counter, so switching a layer is seen at
-  // once.
-  if (v->type != ZPVISUAL_GROUP && v->ocMembership && !zpLayerIsVisible(page, v->ocMembership)) return 1;
+  // A visual on a layer that is off is hidden, and so is everything inside a group on one (a form
+  // drawn under an optional-content mark). The layer answer is cached per page keyed by the
+  // document's layer-state counter, so switching a layer is seen at once.
+  for (ZPVisual* x = const_cast<ZPVisual*>(v); x; x = zpVisualGetParent(x))
+    if (x->ocMembership && !zpLayerIsVisible(page, x->ocMembership)) return 1;
   return v->hidden ? 1 : 0;
 }
 
@@ -657,6 +658,30 @@ int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count) {
     if (zpVisualIsObjectGroup(array[i]) && zpVisualIsInside(v, array[i])) return 1;
   }
   return 0;
+}
+
+int zpTextIsSpecialFontChar(const ZPVisual* v) {
+  (void)v;
+  return 0;
+}
+
+int zpTextUsesChartwellFont(const ZPVisual* v) {
+  (void)v;
+  return 0;
+}
+
+int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v) {
+  (void)page;
+  (void)v;
+  return 0;
+}
+
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
+  (void)page;
+  (void)v;
+  (void)buffer;
+  dvkErrorNotInVersion("zpPageSplitTextVisual");
+  return -1;
 }
 
 namespace {

@@ -226,6 +226,15 @@ int zpVisualIsPlainFilled(const ZPVisual* v);
 int zpVisualIsCharIdSpan(const ZPVisual* v);
 // v is one of the array's visuals or lies inside one that is an object group.
 int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
+// Character tests. Characters, their fonts and undo stamps are records of the text layer; no visual
+// is a character until it builds them, so each answers 0.
+int zpTextIsSpecialFontChar(const ZPVisual* v);
+int zpTextUsesChartwellFont(const ZPVisual* v);
+int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);
+// Splits a text visual into one visual per character in its place (appended to buffer when given)
+// and returns their number; -1 on failure: 69 "not available in this version" until the text layer
+// explodes characters.
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
 // Whether v is the page's first (last) visual in depth-first order that is selectable, not a guide
 // and not an unpainted path.
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);

@@ -8,6 +8,7 @@
 #include "content/zplayer.h"
 
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "doc_testutil.h"
@@ -755,6 +756,14 @@ TEST_F(VisListTest, HiddenVisualsFollowTheirLayers) {
   // The user's own mark hides a visual on a visible layer.
   paths[1]->hidden = 1;
   EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
+  // What a group on a layer that is off holds is hidden with it.
+  ZPVisual* inner = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* holder = group(ZPGROUP_SELECT, {inner});
+  add({holder});
+  EXPECT_FALSE(zpVisualIsHidden(page, inner));
+  holder->ocMembership = m.dict("on");
+  EXPECT_TRUE(zpVisualIsHidden(page, inner));
+  EXPECT_TRUE(zpVisualIsHidden(page, holder));
 }
 
 TEST_F(VisListTest, DominantColourOfAParsedPageBreaksTiesLow) {
@@ -860,4 +869,67 @@ TEST_F(VisListTest, FailureMarksAndCounts) {
   EXPECT_EQ(objects[0], page->head.next);
   free(objects);
   EXPECT_EQ(zpVisualListCount(page->lastVisual), 1);
+}
+
+TEST_F(VisListTest, GroupTransformsMoveTheirSubtreeAndStopAtWhatIsNotThere) {
+  ZPVisual* square = rectPath(ZPPAINT_FILL, 0, 0, 10, 10);
+  ZPVisual* picture = make(ZPVISUAL_IMAGE);
+  zpVisualGetImage(picture)->matrix = ZPMatrix{10, 0, 0, 10, 20, 0};
+  zpImageComputeQuad(picture);
+  ZPVisual* inner = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 40, 40), picture});
+  ZPVisual* g = group(ZPGROUP_SELECT, {square, inner});
+  add({g});
+  ZPMatrix shift{1, 0, 0, 1, 5, 7};
+  ASSERT_EQ(zpGroupTransform(page, g, &shift, 1), 0);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(square).left, 5);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(square).top, 17);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(picture).left, 25);
+  EXPECT_FLOAT_EQ(zpGroupGetMatrix(g)->e, 5);
+  EXPECT_FLOAT_EQ(zpGroupGetMatrix(inner)->f, 7);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(g).right, 45);  // the clip's box, moved
+  EXPECT_FLOAT_EQ(reinterpret_cast<ZPPath*>(square)->editMatrix.e, 5);
+
+  // An image hook replaces the built-in image transform.
+  static int calls;
+  calls = 0;
+  ZPImageTransformHook previous = zpSetImageTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*) {
+    calls++;
+    return 0;
+  });
+  ASSERT_EQ(zpGroupTransform(page, g, &shift, 1), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(picture).left, 25);
+  zpSetImageTransformHook(previous);
+
+  // A signature keeps the linear part of the last transform.
+  ZPVisual* signature = group(ZPGROUP_SELECT, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
+  ASSERT_EQ(zpGroupMakeSignature(page, signature, "Sig1"), 0);
+  EXPECT_TRUE(zpGroupIsSignature(signature));
+  EXPECT_STREQ(zpGroupGetSignatureID(signature), "Sig1");
+  ZPMatrix scale{2, 0, 0, 3, 4, 4};
+  ASSERT_EQ(zpGroupTransform(page, signature, &scale, 1), 0);
+  const ZPMatrix& kept = reinterpret_cast<ZPGroup*>(signature)->signatureMatrix;
+  EXPECT_FLOAT_EQ(kept.a, 2);
+  EXPECT_FLOAT_EQ(kept.d, 3);
+  EXPECT_FLOAT_EQ(kept.e, 0);
+
+  // Arrow heads and galleys come with later layers: their transforms refuse rather than half-do.
+  ZPVisual* arrows = group(ZPGROUP_ARROWS, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
+  EXPECT_EQ(zpGroupTransform(page, arrows, &shift, 1), DVK_ERR_NOT_IN_VERSION);
+  ZPVisual* text = group(ZPGROUP_TEXT, {make(ZPVISUAL_EMC)});
+  EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), DVK_ERR_NOT_IN_VERSION);
+  ZPTextGroupTransformHook old = zpSetTextGroupTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*, float) { return 0; });
+  EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), 0);
+  zpSetTextGroupTransformHook(old);
+}
+
+TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {
+  ZPVisual* picture = image(0, 0, 10, 10);
+  ZPVisual* other = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  add({picture, other});
+  dvkErrorClear();
+  EXPECT_EQ(zpVisualListMultiplyImages(page, page->head.next), picture);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);  // transparency forms are not there yet
+  EXPECT_EQ(page->head.next, picture);
+  EXPECT_EQ(picture->next, other);
 }
