@@ -185,6 +185,12 @@ ZPVisual* zpVisualGetParent(ZPVisual* v) {
       parent = p;
       break;
     }
+    // A sibling whose parent is known answers for the whole list, so walking a list forwards
+    // costs one step per visual instead of a walk back to its start.
+    if (counter != 0 && p->parentStamp == static_cast<uint64_t>(counter)) {
+      parent = p->parent;
+      break;
+    }
   }
   if (counter != 0) {
     v->parentStamp = static_cast<uint64_t>(counter);

@@ -506,3 +506,25 @@ TEST_F(VisualTest, FirstAndLastObjectsAndLists) {
   reinterpret_cast<ZPMarkVisual*>(span)->properties = value("<< /CI (3) >>", ZPOBJ_DICT);
   EXPECT_FALSE(zpVisualIsCharIdSpan(span));
 }
+
+TEST_F(VisualTest, ParentsFoundThroughSiblingsFollowLaterLinkChanges) {
+  ZPVisual* g1 = append(group(ZPGROUP_SELECT));
+  std::vector<ZPVisual*> kids;
+  for (int i = 0; i < 5; i++) {
+    kids.push_back(path(ZPPAINT_FILL));
+    zpGroupAppendChild(g1, kids.back());
+  }
+  for (ZPVisual* k : kids) EXPECT_EQ(zpVisualGetParent(k), g1);
+  // The last child leaves for the top level; its old siblings' cached answers must not be used.
+  zpPageUnlinkVisual(page, kids[4]);
+  zpPageAddVisual(page, kids[4]);
+  EXPECT_EQ(zpVisualGetParent(kids[4]), nullptr);
+  EXPECT_EQ(zpVisualGetParent(kids[3]), g1);
+  // A second group whose children are asked in order, the first one last.
+  ZPVisual* g2 = group(ZPGROUP_CLIP);
+  zpVisualSetNext(kids[2], nullptr);
+  zpGroupSetFirstChild(g2, kids[3]);
+  zpPageInsertVisualAfter(page, g1, g2);
+  EXPECT_EQ(zpVisualGetParent(kids[3]), g2);
+  EXPECT_EQ(zpVisualGetParent(kids[2]), g1);
+}
