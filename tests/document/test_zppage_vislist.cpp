@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -932,4 +933,26 @@ TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);  // transparency forms are not there yet
   EXPECT_EQ(page->head.next, picture);
   EXPECT_EQ(picture->next, other);
+}
+
+TEST_F(VisListTest, HostileContentGivesBoundedAnswers) {
+  // Clips nested far past the graphics-state stack, wild and non-finite coordinates.
+  std::string content;
+  for (int i = 0; i < 1000; i++) content += "q 0 0 100 100 re W n ";
+  content += "1e38 1e38 m -1e38 1e38 l nan 0 l h f 0 0 1e38 1e38 re f 5 5 10 10 re f ";
+  for (int i = 0; i < 1000; i++) content += "Q ";
+  parsePage(content);
+  int32_t depth = 0;
+  for (ZPVisual* v = page->head.next; v; v = zpGroupGetFirstChild(v)) depth++;
+  EXPECT_LE(depth, ZP_GSTATE_STACK_SIZE + 2);
+  ZPRect r{};
+  EXPECT_EQ(zpPageGetContentBounds(page, &r), 0);
+  EXPECT_TRUE(std::isfinite(r.top) && std::isfinite(r.right));
+  EXPECT_EQ(zpPageGetVisibleBounds(page, &r), 0);
+  EXPECT_TRUE(std::isfinite(r.top) && std::isfinite(r.left));
+  zpPageGetInkBounds(page, &r);
+  EXPECT_LE(r.top, 792);
+  EXPECT_NE(zpVisualListFindAt(page->head.next, ZPPoint{10, 10}), nullptr);
+  EXPECT_GE(zpPageDominantColourKind(page), ZP_CS_DEVICE_GRAY);
+  EXPECT_GT(zpVisualListCountAll(page->head.next), 3);
 }
