@@ -226,6 +226,8 @@ int zpVisualIsPlainFilled(const ZPVisual* v);
 int zpVisualIsCharIdSpan(const ZPVisual* v);
 // v is one of the array's visuals or lies inside one that is an object group.
 int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
+// A path whose used fill and stroke colours are white (other spaces judged through their alternate).
+int zpPathIsWhite(ZPPage* page, const ZPVisual* v);
 // Character tests. Characters, their fonts and undo stamps are records of the text layer; no visual
 // is a character until it builds them, so each answers 0.
 int zpTextIsSpecialFontChar(const ZPVisual* v);

@@ -397,8 +397,6 @@ void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRe
 // zpVisualListGetBoundsInRect over the page within the CropBox, no stroke widths. 0 or the parse
 // error.
 int zpPageGetVisibleBounds(ZPPage* page, ZPRect* out);
-// A path whose painted colours are all white.
-int zpVisualIsWhitePath(const ZPVisual* v);
 // Transforms a group and its subtree (matrix concatenated into its own). 0 or the error code.
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale);
 // Makes a group a Signature group with the id. 0 or the error code.

@@ -795,7 +795,12 @@ TEST_F(VisListTest, ContentInkAndVisibleBounds) {
   ZPRect within{}, rect{60, 0, 0, 60};
   zpVisualListGetBoundsInRect(page, page->head.next, nullptr, &within, &rect, 0, 1);
   EXPECT_FLOAT_EQ(within.top, 120);
-  // A page with nothing on it has no ink.
+  // A page with nothing on it has no ink, also when its white comes through a lookup table.
+  parsePage("1 g 0 0 612 792 re f /CS0 cs 1 sc 0 0 300 300 re f 0 sc 10 10 5 5 re f",
+            "/ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <000000FFFFFF>] >>");
+  ASSERT_EQ(zpPageGetContentBounds(page, &content), 0);
+  EXPECT_FLOAT_EQ(content.top, 15);
+  EXPECT_FLOAT_EQ(content.left, 10);
   parsePage("1 g 0 0 612 792 re f");
   EXPECT_EQ(zpPageGetInkBounds(page, &ink), 0);
 }
