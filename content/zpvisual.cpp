@@ -690,6 +690,11 @@ int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
   return -1;
 }
 
+int zpTextLineDropWideSpaces(ZPTLine* line) {
+  if (!line || line->count <= 2) return 0;
+  return dvkErrorNotInVersion("zpTextLineDropWideSpaces");
+}
+
 namespace {
 
 bool countsAsObject(const ZPVisual* v) {

@@ -237,6 +237,10 @@ int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);
 // and returns their number; -1 on failure: 69 "not available in this version" until the text layer
 // explodes characters.
 int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
+// Removes the spaces of a text line that the previous character's glyphs overlap. 0 for a line
+// with nothing between its first and last character; 69 "not available in this version" otherwise,
+// until the text layer gives characters their glyph positions.
+int zpTextLineDropWideSpaces(struct ZPTLine* line);
 // Whether v is the page's first (last) visual in depth-first order that is selectable, not a guide
 // and not an unpainted path.
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);
