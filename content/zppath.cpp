@@ -506,7 +506,10 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     ZPObj* tag = zpParseContextGetTagState(page->parseContext, &locked, &redacted);
     if (tag) v->tag = *tag;
     if (locked) v->locked = 1;
-    if (redacted) path->redactMark = 1;
+    if (redacted) {
+      path->redactMark = 1;
+      page->redactionCount++;
+    }
   }
 
   path->fillColour = strokeAsFill ? strokeFill : gs.fillColour;

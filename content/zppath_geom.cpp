@@ -752,12 +752,13 @@ int32_t zpPageCountPaintedVisuals(ZPPage* page) {
   return n;
 }
 
-int zpPageIsTooComplex(ZPPage*) { return 0; }
+int zpPageIsTooComplex(ZPPage* page) { return page ? page->tooComplex : 0; }
 
 int zpPageSetTooComplex(ZPPage* page, int on) {
   dvkTrace(__FILE__, __LINE__, "Page is %stoo complex!\n", on ? "" : "not ");
-  (void)page;
-  return dvkErrorNotInVersion("zpPageSetTooComplex");
+  if (!page) return 0;
+  page->tooComplex = on ? 1 : 0;
+  return 0;
 }
 
 DVKBuffer* zpPathFindConnected(ZPPage* page, ZPVisual* start, int32_t* count) {

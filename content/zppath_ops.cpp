@@ -257,7 +257,10 @@ int zpfShadeFill(ZPParseContext* ctx, ZPObj*) {
   int locked = 0, redacted = 0;
   if (ZPObj* tag = zpParseContextGetTagState(page->parseContext, &locked, &redacted)) v->tag = *tag;
   if (locked) v->locked = 1;
-  if (redacted) path->redactMark = 1;
+  if (redacted) {
+    path->redactMark = 1;
+    page->redactionCount++;
+  }
   zpPageAddVisual(page, v);
   if (ZPPathWork* w = zpPathGetWork(page)) {
     uint16_t pending = w->clipPending;

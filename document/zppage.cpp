@@ -172,6 +172,8 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   page->gstateDepth = 0;
   page->clipTextCount = 0;
   page->idsAssigned = 0;
+  page->tooComplex = 0;
+  page->redactionCount = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
   zpGStateInit(&page->gstate, &page->baseMatrix);

@@ -71,6 +71,8 @@ struct ZPPage {
   ZPClipWork* clipWork;               // clip working list
 
   uint8_t parsed;                     // contents interpreted (or given up)
+  uint8_t tooComplex;                 // too many paths for the underline finder to look at
+  int32_t redactionCount;             // paths read inside Redact marked content
   uint8_t galleysBuilt;
   uint8_t ripState;
   uint32_t editCount;                 // edits since the last save or reload

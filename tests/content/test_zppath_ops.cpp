@@ -152,6 +152,24 @@ TEST_F(PathOperators, EachPaintingOperatorGivesItsPaintType) {
   }
 }
 
+TEST_F(PathOperators, RedactCountAndTooComplexFlagBelongToOneReading) {
+  ZPVisual* first = load("/Redact BMC 0 0 m 10 0 l S 0 0 5 5 re f EMC 1 1 m 2 2 l S");
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  auto ps = paths(first);
+  ASSERT_EQ(ps.size(), 3u);
+  EXPECT_EQ(ps[0]->redactMark, 1);
+  EXPECT_EQ(ps[1]->redactMark, 1);
+  EXPECT_EQ(ps[2]->redactMark, 0);
+  EXPECT_EQ(page->redactionCount, 2);
+  EXPECT_EQ(zpPageSetTooComplex(page, 1), 0);
+  EXPECT_EQ(zpPageIsTooComplex(page), 1);
+  // A page read again counts afresh.
+  zpPageDiscardContents(page);
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  EXPECT_EQ(page->redactionCount, 2);
+  EXPECT_EQ(zpPageIsTooComplex(page), 0);
+}
+
 TEST_F(PathOperators, ClipsAreMadeAtThePaintingOperatorAfterThePaintedPath) {
   ZPVisual* first = load(
       "q 0 0 100 50 re W n 5 5 150 150 re f Q "
