@@ -57,6 +57,19 @@ class DocTest : public ::testing::Test {
   }
 };
 
+// Runs the interpreter over a text with a context as it stands (target page, pool): flags 0 strict,
+// 1 tolerant as page content runs; the status.
+inline int execText(ZPParseContext* ctx, const std::string& text, int flags = 0) {
+  ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
+  ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+  if (!feed || !stream) return -1;
+  stream->feed = feed;
+  int rc = zpStreamExec(ctx, stream, flags);
+  stream->feed = nullptr;
+  zpFeedFree(feed);
+  return rc;
+}
+
 // A seekable feed over bytes in memory, standing in for a document's file.
 struct SeekableBytes {
   ZPFeed header;

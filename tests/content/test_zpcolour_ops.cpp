@@ -62,14 +62,7 @@ class ColourOpsTest : public ::testing::Test {
     page->gstate = initial;
     zpParseContextClear(ctx);
     dvkErrorClear();
-    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
-    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-    if (!feed || !stream) return -1;
-    stream->feed = feed;
-    int rc = zpStreamExec(ctx, stream, 0);
-    stream->feed = nullptr;
-    zpFeedFree(feed);
-    return rc;
+    return execText(ctx, text);
   }
 
   const ZPColour& fill() { return page->gstate.fillColour; }

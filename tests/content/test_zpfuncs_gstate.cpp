@@ -67,14 +67,7 @@ class GStateOpsTest : public ::testing::Test {
   int run(const std::string& text, ZPParseContext* ctx = nullptr, int flags = 0) {
     if (!ctx) ctx = page->parseContext;
     dvkErrorClear();
-    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
-    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-    if (!feed || !stream) return -1;
-    stream->feed = feed;
-    int rc = zpStreamExec(ctx, stream, flags);
-    stream->feed = nullptr;
-    zpFeedFree(feed);
-    return rc;
+    return execText(ctx, text, flags);
   }
 
   // Runs on the initial graphics state and an empty operand stack.

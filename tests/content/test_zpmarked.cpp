@@ -149,13 +149,7 @@ class MarkedContentTest : public MemDocTest {
   int run(const std::string& text) {
     ZPParseContext* ctx = page->parseContext;
     dvkErrorClear();
-    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
-    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-    stream->feed = feed;
-    int rc = zpStreamExec(ctx, stream, 1);
-    stream->feed = nullptr;
-    zpFeedFree(feed);
-    return rc;
+    return execText(ctx, text, 1);
   }
 
   // One letter per top-level visual: D BDC, B BMC, M MP, P DP, E EMC, G group; for a BMC or MP its
@@ -259,12 +253,7 @@ TEST_F(MarkedContentTest, MarkedContentOperatorErrors) {
   };
   for (const Case& c : cases) {
     zpParseContextClear(ctx);
-    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, c.content, strlen(c.content)), 1);
-    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-    stream->feed = feed;
-    EXPECT_EQ(zpStreamExec(ctx, stream, 0), c.rc) << c.content;
-    stream->feed = nullptr;
-    zpFeedFree(feed);
+    EXPECT_EQ(execText(ctx, c.content), c.rc) << c.content;
   }
   EXPECT_EQ(page->head.next, nullptr);
   // Marks nested past the tag stack's 1000 entries are refused, and the content goes on.
@@ -367,12 +356,7 @@ TEST_F(MarkedStructureTest, MarkedContentLinksMarksToTheirStructureElements) {
   ASSERT_NE(page, nullptr);
   ZPParseContext* ctx = page->parseContext;
   const std::string text = "/Figure << /MCID 0 >> BDC EMC /Figure << /MCID 5 >> BDC EMC";
-  ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
-  ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-  stream->feed = feed;
-  EXPECT_EQ(zpStreamExec(ctx, stream, 1), 0);
-  stream->feed = nullptr;
-  zpFeedFree(feed);
+  EXPECT_EQ(execText(ctx, text, 1), 0);
 
   auto* linked = reinterpret_cast<ZPMarkVisual*>(page->head.next);
   ASSERT_NE(linked, nullptr);
