@@ -1,10 +1,12 @@
+// Path visuals: paint types, accessors, colours, coordinates, building and painting.
 #include "content/zppath.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
 #include "content/zpcontent_internal.h"
 #include "content/zpgstate.h"
+#include "content/zppath_internal.h"
 #include "document/zppage.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
@@ -12,46 +14,24 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
 
-// The path under construction: a sentinel head, the tail and the open-subpath flag.
-struct ZPPathWork {
-  ZPPathSeg head;
-  ZPPathSeg* tail;
-  uint8_t open;
-};
-
-namespace {
-
-ZPPathWork* work(ZPPage* page) {
+ZPPathWork* zpPathGetWork(ZPPage* page) {
+  if (!page) return nullptr;
   ZPPathWork* w = zpPageWorkRecord(page, &page->pathWork);
   if (w && !w->tail) w->tail = &w->head;
   return w;
 }
+
+namespace {
+
+ZPPathWork* work(ZPPage* page) { return zpPathGetWork(page); }
+
+ZPPath* asPathW(ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? reinterpret_cast<ZPPath*>(v) : nullptr; }
 
 const ZPPath* asPath(const ZPVisual* v) {
   return v && v->type == ZPVISUAL_PATH ? reinterpret_cast<const ZPPath*>(v) : nullptr;
 }
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.0005f; }
-
-// The points of a path made of one move and lines (a final close allowed); false for others.
-bool polygonPoints(const ZPPath* path, std::vector<ZPPoint>* points) {
-  for (const ZPPathSeg* s = path->segments; s; s = s->next) {
-    uint8_t kind = zpPathSegKind(s);
-    const float* v = zpPathSegValues(s);
-    if (kind == ZPSEG_MOVE) {
-      if (!points->empty()) return false;
-      points->push_back({v[0], v[1]});
-    } else if (kind == ZPSEG_LINE) {
-      if (points->empty()) return false;
-      points->push_back({v[0], v[1]});
-    } else if (kind == ZPSEG_CLOSE) {
-      if (s->next) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -114,72 +94,129 @@ int zpPathFirstSegmentKind(const ZPVisual* v) {
   return path && path->segments ? zpPathSegKind(path->segments) : -1;
 }
 
-int zpPathIsRectangle(const ZPVisual* v) {
-  const ZPPath* path = asPath(v);
-  if (!path || !path->segments) return 0;
-  if (zpPathSegKind(path->segments) == ZPSEG_RECT && !path->segments->next) return 1;
-  std::vector<ZPPoint> pts;
-  if (!polygonPoints(path, &pts)) return 0;
-  if (pts.size() == 5) {
-    if (!near(pts[4].x, pts[0].x) || !near(pts[4].y, pts[0].y)) return 0;
-    pts.pop_back();
+void zpPathMakeClipPaint(ZPVisual* v) {
+  ZPPath* path = asPathW(v);
+  if (!path) return;
+  switch (path->paintType) {
+    case ZPPAINT_FILL_STROKE: path->paintType = ZPPAINT_CLIP_FILL_STROKE; break;
+    case ZPPAINT_FILL_STROKE_EO: path->paintType = ZPPAINT_CLIP_FILL_STROKE_EO; break;
+    case ZPPAINT_FILL:
+    case ZPPAINT_SHADE: path->paintType = ZPPAINT_CLIP_FILL; break;
+    case ZPPAINT_FILL_EO: path->paintType = ZPPAINT_CLIP_FILL_EO; break;
+    default: break;
   }
-  if (pts.size() != 4) return 0;
-  // Edges alternate horizontal and vertical, starting with either.
-  for (int start = 0; start < 2; start++) {
-    bool ok = true;
-    for (int i = 0; i < 4 && ok; i++) {
-      const ZPPoint& a = pts[i];
-      const ZPPoint& b = pts[(i + 1) % 4];
-      bool horizontal = (i + start) % 2 == 0;
-      ok = horizontal ? near(a.y, b.y) && !near(a.x, b.x) : near(a.x, b.x) && !near(a.y, b.y);
-    }
-    if (ok) return 1;
-  }
-  return 0;
 }
 
-void zpPathComputeQuad(ZPVisual* v) {
-  if (!v || v->type != ZPVISUAL_PATH) return;
-  auto* path = reinterpret_cast<ZPPath*>(v);
-  bool any = false;
-  ZPRect box{};
-  auto add = [&](float x, float y) {
-    if (!any) {
-      box = {y, x, y, x};
-      any = true;
-      return;
-    }
-    if (x < box.left) box.left = x;
-    if (x > box.right) box.right = x;
-    if (y < box.bottom) box.bottom = y;
-    if (y > box.top) box.top = y;
-  };
-  for (const ZPPathSeg* s = path->segments; s; s = s->next) {
-    const float* val = zpPathSegValues(s);
-    uint32_t n = zpPathSegCount(s);
-    switch (zpPathSegKind(s)) {
-      case ZPSEG_CIRCLE:
-        if (n >= 3) {
-          add(val[0] - val[2], val[1] - val[2]);
-          add(val[0] + val[2], val[1] + val[2]);
-        }
-        break;
-      case ZPSEG_MOVE:
-      case ZPSEG_LINE:
-      case ZPSEG_CURVE:
-      case ZPSEG_CURVE_V:
-      case ZPSEG_CURVE_Y:
-      case ZPSEG_RECT:
-      case ZPSEG_TWO_POINT:
-        // Control points bound the curves, so the box never misses one.
-        for (uint32_t i = 0; i + 1 < n; i += 2) add(val[i], val[i + 1]);
-        break;
-      default: break;
-    }
+void zpPathMakeClipOnly(ZPVisual* v) {
+  ZPPath* path = asPathW(v);
+  if (!path) return;
+  switch (path->paintType) {
+    case ZPPAINT_FILL_STROKE_EO:
+    case ZPPAINT_FILL_EO: path->paintType = ZPPAINT_CLIP_EO; break;
+    case ZPPAINT_FILL_STROKE:
+    case ZPPAINT_FILL:
+    case ZPPAINT_SHADE: path->paintType = ZPPAINT_CLIP_FILL; break;
+    default: break;
   }
-  v->bbox = box;
-  dvkRectToQuad(&v->quad, &box);
+}
+
+// ---- Accessors ----------------------------------------------------------------------------------
+
+void zpPathSetRunMark(ZPVisual* v, uint8_t mark) {
+  if (ZPPath* path = asPathW(v)) path->runMark = mark;
+}
+uint8_t zpPathGetRunMark(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->runMark : 0;
+}
+void zpPathClearPatternMark(ZPVisual* v) {
+  if (ZPPath* path = asPathW(v)) path->patternMark = 0;
+}
+uint8_t zpPathGetPatternMark(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->patternMark : 0;
+}
+void zpPathSetRedactMark(ZPVisual* v, int on) {
+  if (ZPPath* path = asPathW(v)) path->redactMark = on ? 1 : 0;
+}
+float zpPathGetFlatness(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->flatness : 0;
+}
+uint8_t zpPathGetLineJoin(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->lineJoin : 0;
+}
+uint8_t zpPathGetLineCap(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->lineCap : 0;
+}
+float zpPathGetMiterLimit(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->miterLimit : 0;
+}
+float zpPathGetDashPhase(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->dashPhase : 0;
+}
+ZPArray* zpPathGetDashArray(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->dashArray : nullptr;
+}
+float zpPathGetExtraWidth(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  return path ? path->reservedWidth : 0;
+}
+ZPMatrix zpPathGetEditMatrix(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  ZPMatrix m;
+  zpMatrixSetIdentity(&m);
+  return path ? path->editMatrix : m;
+}
+ZPMatrix zpPathGetCreationMatrix(const ZPVisual* v) {
+  const ZPPath* path = asPath(v);
+  ZPMatrix m;
+  zpMatrixSetIdentity(&m);
+  return path ? path->creationMatrix : m;
+}
+
+float zpPathGetLineWidthOf(ZPVisual* v) {
+  ZPPath* path = asPathW(v);
+  if (!path || zpGetShowOutlines() || !zpPathIsStroked(v, 1)) return 0;
+  if (!path->widthSet) {
+    float factor = zpVisualGetExtLineWidth(v);
+    if (v->lineWidthKnown && factor > 0) return path->lineWidth * factor;
+  }
+  return path->effectiveWidth;
+}
+
+namespace {
+
+// Returns false when a clipping path ended the walk.
+bool maxWidthOf(ZPVisual* v, float* best, int wholeList, int depth) {
+  for (; v; v = wholeList ? v->next : nullptr) {
+    if (v->type == ZPVISUAL_GROUP) {
+      // Display lists nest far less deeply than this; the bound keeps a corrupt list finite.
+      if (depth < 256 && !maxWidthOf(zpGroupGetFirstChild(v), best, 1, depth + 1)) return false;
+    } else if (v->type == ZPVISUAL_PATH) {
+      uint16_t t = reinterpret_cast<ZPPath*>(v)->paintType;
+      if (t == ZPPAINT_CLIP || t == ZPPAINT_CLIP_EO || t == ZPPAINT_CLIP_FILL || t == ZPPAINT_CLIP_FILL_EO)
+        return false;
+      float w = zpPathGetLineWidthOf(v);
+      if (w > *best) *best = w;
+      if (t == ZPPAINT_CLIP_FILL_STROKE || t == ZPPAINT_CLIP_FILL_STROKE_EO) return false;
+    }
+    if (!wholeList) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+float zpPathGetMaxLineWidth(ZPVisual* v, float start, int wholeList) {
+  float best = start;
+  maxWidthOf(v, &best, wholeList, 0);
+  return best;
 }
 
 void zpPathGetColours(const ZPVisual* v, ZPColour* fill, ZPColour* stroke, int real) {
@@ -200,6 +237,114 @@ void zpPathGetColours(const ZPVisual* v, ZPColour* fill, ZPColour* stroke, int r
   if (stroke) zpColourSetRGB(stroke, 0.7f, 0.7f, 0.95f);
 }
 
+void zpPathSetColours(ZPVisual* v, const ZPColour* fill, const ZPColour* stroke) {
+  ZPPath* path = asPathW(v);
+  if (!path) return;
+  if (fill) path->fillColour = *fill;
+  if (stroke) path->strokeColour = *stroke;
+}
+
+void zpPathSetBothColours(ZPVisual* v, const ZPColour* colour) { zpPathSetColours(v, colour, colour); }
+
+namespace {
+
+bool isWhite(const ZPColour* c, int depth = 0) {
+  if (!c || depth > 8) return false;
+  const float on = 0.999f, off = 0.001f;
+  switch (c->kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY: return c->count >= 1 && c->components[0] >= on;
+    case ZP_CS_DEVICE_RGB:
+    case ZP_CS_CAL_RGB: return c->count >= 3 && c->components[0] >= on && c->components[1] >= on && c->components[2] >= on;
+    case ZP_CS_DEVICE_CMYK:
+    case ZP_CS_CAL_CMYK:
+      return c->count >= 4 && c->components[0] <= off && c->components[1] <= off && c->components[2] <= off &&
+             c->components[3] <= off;
+    case ZP_CS_ICC_BASED: {
+      if (!c->base) return false;
+      ZPColour b = *c->base;
+      b.count = c->count;
+      for (int i = 0; i < c->count && i < ZP_COLOUR_MAX_COMPONENTS; i++) b.components[i] = c->components[i];
+      return isWhite(&b, depth + 1);
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int zpPathGetColoursNoWhite(ZPVisual* v, ZPColour* fill, ZPColour* stroke) {
+  ZPPath* path = asPathW(v);
+  if (!path) return 0;
+  int replaced = 0;
+  for (ZPColour* c : {&path->fillColour, &path->strokeColour}) {
+    if (isWhite(c)) {
+      zpColourSetGray(c, 0.996f);
+      replaced = 1;
+    }
+  }
+  if (fill) *fill = path->fillColour;
+  if (stroke) *stroke = path->strokeColour;
+  return replaced;
+}
+
+void zpPathCopyHeader(ZPVisual* to, const ZPVisual* from) {
+  if (!to || !from || to == from) return;
+  ZPVisual keep = *to;
+  *to = *from;
+  to->type = keep.type;
+  to->next = keep.next;
+  to->prev = keep.prev;
+  to->parentStamp = keep.parentStamp;
+  to->parent = keep.parent;
+}
+
+// ---- Coordinates --------------------------------------------------------------------------------
+
+int zpCoordIsBogus(float value) {
+  return std::isnan(value) || value < -ZP_PATH_BOGUS_COORD || value > ZP_PATH_BOGUS_COORD;
+}
+
+int zpRectIsBogus(const ZPRect* r) {
+  return r && (zpCoordIsBogus(r->top) || zpCoordIsBogus(r->left) || zpCoordIsBogus(r->bottom) || zpCoordIsBogus(r->right));
+}
+
+int zpPathTransformPoints(ZPPage* page, ZPPoint* out, const ZPPoint* in, int32_t count, const ZPGState* state) {
+  if (!out || !in || count <= 0) return 0;
+  ZPMatrix m;
+  if (state) m = state->ctm;
+  else zpMatrixSetIdentity(&m);
+  ZPRect crop{};
+  if (page) crop = page->cropBox;
+  for (int32_t i = 0; i < count; i++) {
+    ZPPoint p{};
+    zpMatrixTransformPoint(&p, &m, &in[i]);
+    // A NaN has no edge to be clamped to: the operator fails and the path stays as it was.
+    if (std::isnan(p.x) || std::isnan(p.y)) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad coordinate in path");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    if (p.x < -ZP_PATH_BOGUS_COORD || p.x > ZP_PATH_BOGUS_COORD) {
+      float to = p.x < 0 ? crop.left : crop.right;
+      dvkTrace(__FILE__, __LINE__, "Clipped bogus x coord: %.2f to %.2f\n", p.x, to);
+      p.x = to;
+    }
+    if (p.y < -ZP_PATH_BOGUS_COORD || p.y > ZP_PATH_BOGUS_COORD) {
+      float to = p.y < 0 ? crop.bottom : crop.top;
+      dvkTrace(__FILE__, __LINE__, "Clipped bogus y coord: %.2f to %.2f\n", p.y, to);
+      p.y = to;
+    }
+    out[i] = p;
+  }
+  return 0;
+}
+
+void zpGStateSetCurrentPoint(ZPGState* state, float x, float y) {
+  if (!state) return;
+  state->currentPoint.x = x;
+  state->currentPoint.y = y;
+}
+
 // ---- Building -----------------------------------------------------------------------------------
 
 ZPPathSeg* zpPathAllocSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t count) {
@@ -210,6 +355,18 @@ ZPPathSeg* zpPathAllocSegment(ZPPage* page, uint8_t kind, const float* values, u
   s->next = nullptr;
   if (count) memcpy(zpPathSegValues(s), values, count * sizeof(float));
   return s;
+}
+
+ZPPathSeg* zpPathCopySegments(ZPPage* page, const ZPPathSeg* first) {
+  ZPPathSeg head{};
+  ZPPathSeg* tail = &head;
+  for (const ZPPathSeg* s = first; s; s = s->next) {
+    ZPPathSeg* c = zpPathAllocSegment(page, zpPathSegKind(s), zpPathSegValues(s), zpPathSegCount(s));
+    if (!c) return nullptr;
+    tail->next = c;
+    tail = c;
+  }
+  return head.next;
 }
 
 int zpPathAddSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t count) {
@@ -242,6 +399,7 @@ void zpPathResetWork(ZPPage* page) {
     w->head.next = nullptr;
     w->tail = &w->head;
     w->open = 0;
+    w->clipPending = 0;
   }
 }
 
@@ -374,8 +532,8 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     if (std::fabs(s - 1) >= 0.0005f) path->lineWidth *= s;
     path->effectiveWidth = path->lineWidth;
   }
-  if (path->lineWidth > 1000) path->lineWidth = 1000;
-  if (path->effectiveWidth > 1000) path->effectiveWidth = 1000;
+  // Widths are kept as they are, however large: the writer saves the effective width, and a clamp
+  // here would change the page on its next save.
 
   if (gs.dashArray) {
     path->dashPhase = gs.dashPhase;
@@ -422,9 +580,63 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
 
 ZPVisual* zpPathCreateFromPoints(ZPPage* page, int detached, const ZPPoint* points, int32_t count,
                                  uint16_t paintType, int closed, int smooth) {
-  (void)smooth;  // smooth curves through the points come with the curve code; the polygon stands in
-  if (buildPolyPath(page, points, count, closed) != 0) return nullptr;
+  int rc = smooth ? zpPathBuildSmooth(page, points, count, closed) : buildPolyPath(page, points, count, closed);
+  if (rc != 0) return nullptr;
   ZPVisual* v = nullptr;
   if (zpPathPaint(page, detached, paintType, &v) != 0) return nullptr;
   return v;
+}
+
+ZPVisual* zpPathCreateFromCurves(ZPPage* page, const ZPPoint* curves, uint16_t paintType) {
+  if (!page || !curves) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "coordinate array missing for buildPolyPath");
+    return nullptr;
+  }
+  zpPathResetWork(page);
+  const float start[2] = {curves[0].x, curves[0].y};
+  if (zpPathAddSegment(page, ZPSEG_MOVE, start, 2) != 0) return nullptr;
+  for (int i = 0; i < 4; i++) {
+    const ZPPoint* p = &curves[1 + 3 * i];
+    const float values[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+    if (zpPathAddSegment(page, ZPSEG_CURVE, values, 6) != 0) return nullptr;
+  }
+  if (zpPathAddSegment(page, ZPSEG_CLOSE, nullptr, 0) != 0) return nullptr;
+  ZPVisual* v = nullptr;
+  if (zpPathPaint(page, 0, paintType, &v) != 0) return nullptr;
+  return v;
+}
+
+void zpPathAppendPath(ZPVisual* v, ZPVisual* o) {
+  ZPPath* path = asPathW(v);
+  ZPPath* other = asPathW(o);
+  if (!path || !other || path == other || !path->segments || !other->segments) return;
+  ZPPathSeg* last = path->segments;
+  for (ZPPathSeg* s = path->segments; s; s = s->next) {
+    if (s == other->segments) return;  // already joined: linking again would make a loop
+    last = s;
+  }
+  for (ZPPathSeg* s = other->segments; s; s = s->next)
+    if (s == path->segments) return;
+  last->next = other->segments;
+  ZPRect box = v->bbox;
+  dvkRectUnion(&box, &box, &o->bbox);
+  v->bbox = box;
+  dvkRectToQuad(&v->quad, &box);
+}
+
+ZPPathSeg* zpPathChainSegments(ZPVisual** paths, int32_t count) {
+  ZPPathSeg* first = nullptr;
+  ZPPathSeg* last = nullptr;
+  for (int32_t i = 0; paths && i < count; i++) {
+    ZPPath* path = asPathW(paths[i]);
+    if (!path || !path->segments) continue;
+    bool seen = false;
+    for (ZPPathSeg* s = first; s && !seen; s = s->next) seen = s == path->segments;
+    if (seen) continue;  // a path given twice would close the chain on itself
+    if (last) last->next = path->segments;
+    else first = path->segments;
+    for (last = path->segments; last->next; last = last->next) {
+    }
+  }
+  return first;
 }

@@ -139,6 +139,26 @@ constexpr ZPOperator kOperators[] = {
     {"Q", zpfGRestore},
 
     // Path construction, painting and clipping.
+    {"m", zpfMoveTo},
+    {"l", zpfLineTo},
+    {"c", zpfCurveTo},
+    {"v", zpfCurveToV},
+    {"y", zpfCurveToY},
+    {"re", zpfRectangle},
+    {"h", zpfClosePath},
+    {"S", zpfStroke},
+    {"s", zpfCloseStroke},
+    {"f", zpfFill},
+    {"F", zpfFill},
+    {"f*", zpfFillEvenOdd},
+    {"B", zpfFillStroke},
+    {"B*", zpfFillStrokeEvenOdd},
+    {"b", zpfCloseFillStroke},
+    {"b*", zpfCloseFillStrokeEvenOdd},
+    {"n", zpfEndPath},
+    {"W", zpfClip},
+    {"W*", zpfClipEvenOdd},
+    {"sh", zpfShadeFill},
     // (end of path operators)
 
     // Colours and colour spaces.
