@@ -263,9 +263,11 @@ TEST_F(TraceTest, GhostscriptPagesMatchMutool) {
       "gsave newpath 0 0 moveto 200 0 lineto 200 200 lineto closepath clip newpath 50 50 300 300 rectfill grestore "
       "gsave newpath 0 0 moveto 200 0 lineto 200 200 lineto closepath eoclip 0 1 0 setrgbcolor "
       "60 60 30 30 rectfill grestore "
-      // Images and image masks.
-      "gsave 50 400 translate 100 100 scale 2 2 8 [2 0 0 -2 0 2] {<00ff80ff>} image grestore "
-      "gsave 250 400 translate 100 100 scale 8 2 true [8 0 0 -2 0 2] {<aa55>} imagemask grestore "
+      // An image and an image mask, large enough to be written as image objects.
+      "/s 4096 string def 0 1 4095 { s exch dup 7 mul 256 mod put } for "
+      "/m 8192 string def 0 1 8191 { m exch dup 3 mul 256 mod put } for "
+      "gsave 50 400 translate 100 100 scale 64 64 8 [64 0 0 -64 0 64] {s} image grestore "
+      "gsave 250 400 translate 100 100 scale 256 256 true [256 0 0 -256 0 256] {m} imagemask grestore "
       "showpage "
       // Shadings: shfill, clipped; a shading pattern and a tiling pattern.
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] "
