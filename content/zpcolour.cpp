@@ -4,6 +4,7 @@
 #include <cstring>
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "content/zpfunction.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -18,7 +19,9 @@
 namespace {
 
 constexpr int kSubColourError = 52;
-constexpr int kMaxColorants = 10;
+// Colour spaces nested in colour spaces (Indexed over ICCBased over ...), the outermost counted.
+constexpr int kMaxSpaceDepth = 8;
+thread_local int tSpaceDepth = 0;
 
 struct KindName {
   const char* name;
@@ -55,95 +58,21 @@ void rgbToCMYK(const float* rgb, float* cmyk) {
 }
 
 // ---- Tint transforms ----------------------------------------------------------------------------
-// The evaluable function types of tint transforms: 2 (exponential) and 4 (calculator). The parsed
-// calculator program is cached in the function's stream dictionary under a private entry of the
-// operator kind, which the writer leaves out.
 
-ZPObj* tintFunction(const ZPColour* colour) {
-  if (!colour->spaceOperand || colour->spaceOperand->kind != ZPOBJ_ARRAY) return nullptr;
-  ZPArray* array = colour->spaceOperand->payload.array;
-  if (zpArrayGetCount(array) < 4) return nullptr;
-  return zpArrayGet(array, 3);
-}
-
-ZPDict* functionDict(ZPObj* f) {
-  if (!f) return nullptr;
-  if (f->kind == ZPOBJ_DICT) return f->payload.dict;
-  if (f->kind == ZPOBJ_STREAM) return zpStreamGetDict(f->payload.stream);
-  return nullptr;
-}
-
-float readArrayReal(ZPDict* dict, const char* key, int i, float fallback) {
-  ZPDictEntry* entry = zpDictFind(dict, zpNameFind(key));
-  if (!entry) return fallback;
-  ZPObj* value = zpDictGet(dict, key, ZPOBJ_ARRAY);
-  if (!value) return fallback;
-  float x = fallback;
-  if (getRealFromObj(&x, zpArrayGet(value->payload.array, i)) != 0) return fallback;
-  return x;
-}
-
-int evalExponential(ZPDict* dict, float x, float* out, int nOut) {
-  float n = 1;
-  if (ZPObj* value = zpDictGetNumber(dict, "N")) n = value->kind == ZPOBJ_REAL ? value->payload.f : static_cast<float>(value->payload.i);
-  float lo = readArrayReal(dict, "Domain", 0, 0), hi = readArrayReal(dict, "Domain", 1, 1);
-  x = std::max(lo, std::min(hi, x));
-  float p = std::pow(x, n);
-  if (!std::isfinite(p)) p = 0;
-  for (int j = 0; j < nOut; j++) {
-    float c0 = readArrayReal(dict, "C0", j, 0), c1 = readArrayReal(dict, "C1", j, 1);
-    out[j] = c0 + p * (c1 - c0);
+// Outputs of the tint transform for the colour's components, every component an input in its own
+// order; 0 or 52.
+int evalTint(ZPParseContext* context, const ZPColour* colour, float* out, int nOut) {
+  const ZPFunction* f = colour->tintTransform;
+  if (!f) return kSubColourError;
+  float values[ZP_FUNCTION_MAX_IO] = {};
+  int rc = zpFunctionEval(context, f, colour->components, values, colour->count, nOut);
+  if (rc) {
+    dvkErrorClear();
+    return kSubColourError;
   }
+  int written = f->type == ZP_FUNCTION_IDENTITY ? nOut : zpFunctionOutputCount(f);
+  for (int j = 0; j < nOut; j++) out[j] = j < written ? values[j] : 0;
   return 0;
-}
-
-int evalCalculator(ZPDoc* doc, ZPObj* f, const float* in, int nIn, float* out, int nOut) {
-  if (!doc || !doc->parseContext || f->kind != ZPOBJ_STREAM) return kSubColourError;
-  ZPStream* stream = f->payload.stream;
-  ZPDict* dict = zpStreamGetDict(stream);
-  ZPName* key = zpNameIntern("TintCalcCache");
-  ZPCalcCache* cache = nullptr;
-  if (ZPDictEntry* entry = zpDictFind(dict, key); entry && entry->value.kind == ZPOBJ_OPERATOR)
-    cache = static_cast<ZPCalcCache*>(entry->value.payload.p);
-  if (!cache) {
-    cache = static_cast<ZPCalcCache*>(dvkChainAlloc(doc->pool, sizeof(ZPCalcCache)));
-    if (!cache) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpCalcCacheInit(cache);
-    ZPObj marker{};
-    marker.kind = ZPOBJ_OPERATOR;
-    marker.payload.p = cache;
-    if (zpDictPut(dict, key, &marker) != 0) return dvkErrorCodeOr(kSubColourError);
-  }
-  ZPFeed* feed = nullptr;
-  if (cache->program.kind == 0) {
-    if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(kSubColourError);
-    feed = zpStreamGetFeed(stream);
-  }
-  int rc = zpCalculatorEval(doc->parseContext, cache, feed, in, nIn, out, nOut);
-  if (feed) zpStreamReleaseFeeds(stream);
-  return rc;
-}
-
-// Outputs of the tint transform for the colour's components; 0 or 52.
-// Type 2 takes one input, the first tint (the components run in reverse order, so the last
-// component); type 4 takes every component in its own order.
-int evalTint(ZPDoc* doc, const ZPColour* colour, float* out, int nOut) {
-  const float* tints = colour->components;
-  int nTints = colour->count;
-  ZPObj* f = tintFunction(colour);
-  if (f && f->kind == ZPOBJ_NAME) {
-    // Identity: the first components pass unchanged.
-    for (int j = 0; j < nOut; j++) out[j] = j < nTints ? tints[j] : 0;
-    return 0;
-  }
-  ZPDict* dict = functionDict(f);
-  if (!dict) return kSubColourError;
-  ZPObj* type = zpDictGet(dict, "FunctionType", ZPOBJ_INT);
-  int rc = kSubColourError;
-  if (type && type->payload.i == 2) rc = evalExponential(dict, nTints > 0 ? tints[nTints - 1] : 0, out, nOut);
-  else if (type && type->payload.i == 4) rc = evalCalculator(doc, f, tints, nTints, out, nOut);
-  dvkErrorClear();
-  return rc;
 }
 
 // Lab (stored form) to sRGB through XYZ under D50, the white point of PDF Lab spaces by default.
@@ -176,6 +105,17 @@ const char* zpColourSpaceKindName(int kind) {
                                            "CalRGB",    "CalCMYK",    "Lab",       "ICCBased",   "Separation",
                                            "DeviceN",   "Indexed",    "Pattern",   "Shade"};
   return kind >= 0 && kind <= 13 ? kNames[kind] : "UNKNOWN";
+}
+
+const char* zpColourSpaceShortName(int kind) {
+  static constexpr const char* kShort[] = {"Bad",     "Gray", "RGB",      "CMYK",       "CalGray", "CalRGB", "Bad",
+                                           "Lab",     "ICCBased", "Separation", "DeviceN", "Indexed", "Pattern", "Bad"};
+  return kind >= 0 && kind <= 13 ? kShort[kind] : "Bad";
+}
+
+ZPName* zpColourSpaceKindToName(int kind) {
+  if (kind < 0 || kind > 13) return nullptr;
+  return zpNameIntern(zpColourSpaceKindName(kind));
 }
 
 uint8_t zpColourSpaceKindFromName(const char* name, uint8_t* count) {
@@ -235,7 +175,21 @@ ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour) {
 
 // ---- Colour spaces from operands ----------------------------------------------------------------
 
+namespace {
+int spaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour);
+}  // namespace
+
 int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
+  // A space may name itself through its resource (an Indexed base naming the Indexed space).
+  if (tSpaceDepth >= kMaxSpaceDepth) return failWith(DVK_ERR_LIMIT_CHECK, zpGStrTr("Colour spaces nested too deeply"));
+  tSpaceDepth++;
+  int rc = spaceFromObj(page, operand, colour);
+  tSpaceDepth--;
+  return rc;
+}
+
+namespace {
+int spaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
   if (!colour) return DVK_ERR_INVALID_ARG;
   if (!operand) return failWith(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Bad colourspace"));
   colour->lookup = nullptr;
@@ -284,6 +238,7 @@ int zpColourSpaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
   }
   return zpColourSpaceFromArray(page, colour, value->payload.array);
 }
+}  // namespace
 
 int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
   if (!colour || !array) return DVK_ERR_INVALID_ARG;
@@ -302,15 +257,20 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
       ZPDict* dict = zpStreamGetDict(item->payload.stream);
       ZPObj* nValue = zpDictGet(dict, "N", ZPOBJ_INT);
       if (!nValue) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
-      int32_t components = static_cast<int32_t>(std::clamp<int64_t>(nValue->payload.i, 0, ZP_COLOUR_MAX_COMPONENTS));
+      if (nValue->payload.i < 1 || nValue->payload.i > ZP_COLOUR_MAX_COMPONENTS)
+        return failWith(DVK_ERR_SYNTAX, zpGStrTr("ICCBased colourspace has a bad /N"));
+      int32_t components = static_cast<int32_t>(nValue->payload.i);
       colour->count = static_cast<uint8_t>(components);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
       if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      // An Alternate that does not parse, or whose components do not match N, gives way to the
+      // device space of N components, as the profile itself would.
       ZPDictEntry* alternate = zpDictFind(dict, zpNameFind("Alternate"));
-      if (alternate) {
-        int rc = zpColourSpaceFromObj(page, &alternate->value, base);
-        if (rc) return rc;
-      } else {
+      bool useAlternate = alternate && zpColourSpaceFromObj(page, &alternate->value, base) == 0 && base->count == components;
+      if (!useAlternate) {
+        if (alternate) dvkErrorClear();
+        memset(base, 0, sizeof(*base));
+        base->lookupCount = colour->lookupCount;
         base->kind = components == 3 ? ZP_CS_DEVICE_RGB : (components == 4 ? ZP_CS_DEVICE_CMYK : ZP_CS_DEVICE_GRAY);
         base->count = static_cast<uint8_t>(components);
       }
@@ -326,7 +286,10 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
         colour->colorantName = zpNameGetStr(names->payload.name);
         none = !strcmp(colour->colorantName, "None");
       } else if (names && names->kind == ZPOBJ_ARRAY) {
-        colour->count = static_cast<uint8_t>(std::min<int32_t>(zpArrayGetCount(names->payload.array), ZP_COLOUR_MAX_COMPONENTS));
+        int32_t colorants = zpArrayGetCount(names->payload.array);
+        if (colorants < 1 || colorants > ZP_COLOUR_MAX_COMPONENTS)
+          return failWith(DVK_ERR_LIMIT_CHECK, zpGStrTr("Bad number of colorants in DeviceN colourspace"));
+        colour->count = static_cast<uint8_t>(colorants);
       } else {
         return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad entry in Sep/DevN colourspace"));
       }
@@ -342,14 +305,20 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
       int rc = zpColourSpaceFromObj(page, zpArrayGet(array, 2), base);
       if (rc) return rc;
       ZPObj* f = zpArrayGet(array, 3);
-      if (!f || (f->kind != ZPOBJ_STREAM && f->kind != ZPOBJ_DICT && f->kind != ZPOBJ_NAME))
-        return failWith(DVK_ERR_SYNTAX, zpGStrTr("separation colour's array is invalid"));
+      ZPParseContext* context = page && page->doc ? page->doc->parseContext : nullptr;
+      if (f && f->kind == ZPOBJ_NAME) colour->tintTransform = zpFunctionCreateIdentity(page ? page->doc : nullptr);
+      else if (f && f->kind == ZPOBJ_STREAM) colour->tintTransform = zpFunctionLoad(context, f->payload.stream, nullptr);
+      else if (f && f->kind == ZPOBJ_DICT) colour->tintTransform = zpFunctionLoad(context, nullptr, f->payload.dict);
+      else return failWith(DVK_ERR_SYNTAX, zpGStrTr("separation colour's array is invalid"));
+      if (!colour->tintTransform) return dvkErrorCodeOr(DVK_ERR_SYNTAX);
       return 0;
     }
     case ZP_CS_INDEXED: {
       ZPObj* hival = zpArrayGet(array, 2);
       if (!hival || hival->kind != ZPOBJ_INT) return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Integer required for /Indexed hival"));
-      colour->lookupCount = static_cast<uint16_t>(std::clamp<int64_t>(hival->payload.i, 0, 255) + 1);
+      if (hival->payload.i < 0) return failWith(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Indexed colourspace hival is negative"));
+      // At most 256 entries; the table read later may hold fewer (zpColourLoadLookup).
+      colour->lookupCount = static_cast<uint16_t>(std::min<int64_t>(hival->payload.i, 255) + 1);
       ZPColour* base = zpColourAllocBase(docPool(page), colour);
       if (!base) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       colour->base = base;
@@ -382,22 +351,18 @@ void zpColourNormaliseLab(uint8_t kind, float* components) {
 
 int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out) {
   if (!colour || !out) return 0;
-  ZPDoc* doc = context ? context->doc : nullptr;
-  for (const ZPColour* c = colour; c; c = c->base) {
+  int depth = 0;
+  for (const ZPColour* c = colour; c && depth < kMaxSpaceDepth; c = c->base, depth++) {
     if (c->kind == ZP_CS_SEPARATION || c->kind == ZP_CS_DEVICE_N) {
-      if (c->count > kMaxColorants) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       ZPColour* base = c->base;
-      if (!base) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
-      int nOut = base->count ? base->count : 1;
-      float firstTint = c->count > 0 ? c->components[c->count - 1] : 0;
+      if (!base || c->count > ZP_COLOUR_MAX_COMPONENTS) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
+      int nOut = std::clamp<int>(base->count, 1, ZP_COLOUR_MAX_COMPONENTS);
       if (c->colorantName && !strcmp(c->colorantName, "None")) {
         for (int j = 0; j < 3; j++) out[j] = 1;
-      } else if (c->colorantName && !strcmp(c->colorantName, "All")) {
-        for (int j = 0; j < 3 && j < nOut; j++) out[j] = firstTint;
       }
-      if (!tintFunction(c)) {
+      if (!c->tintTransform) {
         for (int j = 0; j < nOut; j++) out[j] = base->components[j];
-      } else if (evalTint(doc, c, out, nOut) != 0) {
+      } else if (evalTint(context, c, out, nOut) != 0) {
         return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       }
       const ZPColour* labBase = base->kind == ZP_CS_ICC_BASED ? base->base : base;
@@ -410,7 +375,7 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
     if (c->kind == ZP_CS_ICC_BASED) {
       if (!c->base) return failWith(kSubColourError, zpGStrTr("Unable to load sub colour"));
       if (c->base->kind == ZP_CS_LAB) labToRGB(c->components, out);
-      else for (int i = 0; i < c->count; i++) out[i] = c->components[i];
+      else for (int i = 0; i < c->count && i < ZP_COLOUR_MAX_COMPONENTS; i++) out[i] = c->components[i];
       return 0;
     }
   }
@@ -430,14 +395,15 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(table, 0, size);
   ZPObj* item = zpArrayGet(colour->spaceOperand->payload.array, 3);
+  int64_t got = 0;
   if (item && item->kind == ZPOBJ_STRING) {
     size_t length = 0;
     char* bytes = zpObjGetString(item, &length);
-    memcpy(table, bytes, std::min<size_t>(length, size));
+    got = static_cast<int64_t>(std::min<size_t>(length, size));
+    if (got > 0) memcpy(table, bytes, got);
   } else if (item && item->kind == ZPOBJ_STREAM) {
     ZPStream* stream = item->payload.stream;
     if (zpStreamReset(stream) != 0) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
-    int64_t got = 0;
     while (got < size) {
       int64_t n = zpStreamRead(stream, table + got, size - got);
       if (n <= 0) break;
@@ -448,8 +414,11 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
   } else {
     return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   }
+  // Indexes reach only the entries the table really holds.
+  int64_t entries = got / perEntry;
+  if (entries < 1) return failWith(DVK_ERR_TYPE_CHECK, zpGStrTr("Bad colour lookup table"));
   base->lookup = table;
-  base->lookupCount = colour->lookupCount;
+  base->lookupCount = static_cast<uint16_t>(std::min<int64_t>(entries, colour->lookupCount));
   if (base->kind == ZP_CS_LAB) {
     // Lab tables become RGB tables once.
     for (int64_t i = 0; i + 2 < size; i += 3) {
@@ -461,6 +430,11 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     base->kind = ZP_CS_DEVICE_RGB;
     return 0;
   }
+  return zpColourConvertLookup(page, base);
+}
+
+int zpColourConvertLookup(ZPPage* page, ZPColour* base) {
+  if (!page || !page->doc || !base || !base->lookup) return 0;
   // Tables over a non-device base are converted down the chain once.
   for (ZPColour* from = base; from && !isDeviceKind(from->kind) && from->kind != ZP_CS_LAB; from = from->base) {
     ZPColour* to = from->base;
@@ -468,17 +442,18 @@ int zpColourLoadLookup(ZPPage* page, ZPColour* colour) {
     if (to->lookup) continue;
     int inCount = from->count ? from->count : 1;
     int outCount = to->count ? to->count : 1;
-    auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, static_cast<size_t>(colour->lookupCount) * outCount));
+    int count = base->lookupCount;
+    auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, static_cast<size_t>(count) * outCount));
     if (!next) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPColour entry = *from;
-    for (int e = 0; e < colour->lookupCount; e++) {
+    for (int e = 0; e < count; e++) {
       for (int i = 0; i < inCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) entry.components[i] = from->lookup[e * inCount + i] / 255.0f;
       float out[ZP_COLOUR_MAX_COMPONENTS] = {};
       if (zpColourEvalBase(page->doc->parseContext, &entry, out) != 0) dvkErrorClear();
       for (int j = 0; j < outCount; j++) next[e * outCount + j] = static_cast<uint8_t>(clamp01(out[j]) * 255.0f);
     }
     to->lookup = next;
-    to->lookupCount = colour->lookupCount;
+    to->lookupCount = static_cast<uint16_t>(count);
     if (from->kind == ZP_CS_ICC_BASED && to->kind == ZP_CS_LAB) {
       // An ICC-based evaluation over Lab already gives RGB.
       to->kind = ZP_CS_DEVICE_RGB;
@@ -558,7 +533,7 @@ int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* pa
           setBlack(out);
           return 1;
         }
-        int hival = indexed->lookupCount - 1;
+        int hival = std::min<int>(indexed->lookupCount, indexed->base->lookupCount) - 1;
         float index = std::max(0.0f, std::min(static_cast<float>(hival), c->components[0]));
         int k = static_cast<int>(index);
         int n = device->count ? device->count : 1;
@@ -733,4 +708,31 @@ void zpColourSetRGBValue(ZPColour* colour, uint32_t value) {
 
 int zpColourIsSpecialSpace(const ZPColour* colour) {
   return colour && colour->kind >= ZP_CS_LAB && colour->kind <= ZP_CS_SHADE ? 1 : 0;
+}
+
+void zpColourFade(ZPColour* colour) {
+  if (!colour || colour->kind != ZP_CS_DEVICE_RGB) return;
+  for (int i = 0; i < 3; i++) colour->components[i] += (1 - colour->components[i]) * 0.8f;
+}
+
+int zpColourIsNearBlack(const ZPColour* colour) {
+  if (!colour) return 0;
+  const float* c = colour->components;
+  switch (colour->kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY:
+    case ZP_CS_LAB: return c[0] < 0.01f ? 1 : 0;
+    case ZP_CS_DEVICE_RGB:
+    case ZP_CS_CAL_RGB: return c[0] < 0.01f && c[1] < 0.01f && c[2] < 0.01f ? 1 : 0;
+    case ZP_CS_ICC_BASED:
+      for (int i = 0; i < colour->count && i < ZP_COLOUR_MAX_COMPONENTS; i++)
+        if (c[i] > 0.01f) return 0;
+      return 1;
+    case ZP_CS_DEVICE_CMYK:
+    case ZP_CS_CAL_CMYK:
+      // Full black ink, or full rich black of the three colour inks.
+      if (c[3] > 0.99f) return 1;
+      return c[0] > 0.99f && c[1] > 0.99f && c[2] > 0.99f ? 1 : 0;
+    default: return 0;
+  }
 }

@@ -31,7 +31,8 @@ enum : uint8_t {
   ZP_CS_SHADE = 13,
 };
 
-enum { ZP_COLOUR_MAX_COMPONENTS = 13 };
+// Components of one colour: DeviceN spaces have up to 32 colorants.
+enum { ZP_COLOUR_MAX_COMPONENTS = 32 };
 
 struct ZPColour {
   uint8_t kind;
@@ -57,6 +58,10 @@ struct ZPPage;
 struct ZPParseContext;
 
 const char* zpColourSpaceKindName(int kind);
+// "Gray", "RGB", "CMYK", "CalGray", ... ("Bad" for CalCMYK, Shade and unknown kinds).
+const char* zpColourSpaceShortName(int kind);
+// The interned name of the long name (NULL for unknown kinds).
+ZPName* zpColourSpaceKindToName(int kind);
 // The kind a colour-space name parses to (0 for any other name); count gets its components.
 uint8_t zpColourSpaceKindFromName(const char* name, uint8_t* count);
 // Black DeviceGray.
@@ -84,6 +89,8 @@ int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out
 int zpColourLoadLookup(ZPPage* page, ZPColour* colour);
 ZPColour* zpColourGetIndexedBase(ZPPage* page, ZPColour* colour);
 ZPColour* zpColourFindDeviceBase(ZPColour* colour);
+// Converts a loaded lookup table of a non-device base down its base chain (once). 0 or 4.
+int zpColourConvertLookup(ZPPage* page, ZPColour* base);
 
 // 0 when equal, 1 otherwise.
 int zpColourCompare(const ZPColour* a, const ZPColour* b);
@@ -96,3 +103,35 @@ void zpColourGetRGB(ZPPage* page, float* out, const ZPColour* colour);
 uint32_t zpColourGetRGBValue(ZPPage* page, const ZPColour* colour);
 void zpColourSetRGBValue(ZPColour* colour, uint32_t value);
 int zpColourIsSpecialSpace(const ZPColour* colour);
+// A DeviceRGB colour moved 80 percent of the way to white; other kinds are left alone.
+void zpColourFade(ZPColour* colour);
+// Whether a colour reads as black (see the definition for the CMYK kinds).
+int zpColourIsNearBlack(const ZPColour* colour);
+
+// ---- Colour operators ------------------------------------------------------------------------
+// Set the colour from the operands: g/G (one number), rg/RG (three), k/K (four) build a cleared
+// record of their device space; cs/CS clear the colour and set its space from a name (a device
+// name or a ColorSpace resource); sc/SC read the space's components; scn/SCN also select a pattern
+// of a Pattern space. 0 or an error code; a failed cs leaves the colour cleared.
+int zpColourSetGrayFromStack(ZPParseContext* context, ZPColour* colour);
+int zpColourSetRGBFromStack(ZPParseContext* context, ZPColour* colour);
+int zpColourSetCMYKFromStack(ZPParseContext* context, ZPColour* colour);
+int zpColourSetSpaceFromStack(ZPParseContext* context, ZPColour* colour);
+int zpColourSetComponentsFromStack(ZPParseContext* context, ZPColour* colour);
+int zpColourSetPatternFromStack(ZPParseContext* context, ZPColour* colour);
+
+// The handlers of the colour operators, on the fill or stroke colour of the target page's current
+// graphics state; without a target page each fails with error 12 and its own name.
+struct ZPObj;
+int zpfSetGrayFill(ZPParseContext* context, ZPObj* op);             // g
+int zpfSetGrayStroke(ZPParseContext* context, ZPObj* op);           // G
+int zpfSetRGBColourFill(ZPParseContext* context, ZPObj* op);        // rg
+int zpfSetRGBColourStroke(ZPParseContext* context, ZPObj* op);      // RG
+int zpfSetCMYKColourFill(ZPParseContext* context, ZPObj* op);       // k
+int zpfSetCMYKColourStroke(ZPParseContext* context, ZPObj* op);     // K
+int zpfSetFillColourspace(ZPParseContext* context, ZPObj* op);      // cs
+int zpfSetStrokeColourspace(ZPParseContext* context, ZPObj* op);    // CS
+int zpfSetColourFill(ZPParseContext* context, ZPObj* op);           // sc
+int zpfSetColourStroke(ZPParseContext* context, ZPObj* op);         // SC
+int zpfSetColourFillPattern(ZPParseContext* context, ZPObj* op);    // scn
+int zpfSetColourStrokePattern(ZPParseContext* context, ZPObj* op);  // SCN

@@ -317,8 +317,13 @@ int zpPathTransformPoints(ZPPage* page, ZPPoint* out, const ZPPoint* in, int32_t
   ZPRect crop{};
   if (page) crop = page->cropBox;
   for (int32_t i = 0; i < count; i++) {
+    // An infinite operand times a zero matrix entry would give NaN: it is brought back to a finite
+    // value far outside any page first, and clamped below like every other wild point.
+    ZPPoint q = in[i];
+    if (std::isinf(q.x)) q.x = q.x < 0 ? -1e30f : 1e30f;
+    if (std::isinf(q.y)) q.y = q.y < 0 ? -1e30f : 1e30f;
     ZPPoint p{};
-    zpMatrixTransformPoint(&p, &m, &in[i]);
+    zpMatrixTransformPoint(&p, &m, &q);
     // A NaN has no edge to be clamped to: the operator fails and the path stays as it was.
     if (std::isnan(p.x) || std::isnan(p.y)) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad coordinate in path");

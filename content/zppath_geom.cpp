@@ -178,22 +178,40 @@ void zpSegmentBox(const ZPPoint* p0, const ZPPoint* p1, float halfWidth, ZPRect*
   for (const ZPPoint& p : pts) extend(rect, p);
 }
 
-void zpPathComputeBBox(ZPRect* rect, const ZPVisual* v) {
-  if (!rect) return;
-  *rect = ZPRect{};
-  const ZPPath* path = asPath(v);
-  if (!path) return;
+namespace {
+
+// The box of the path's points turned by minus angle degrees about the origin, read on the fly so
+// that measuring never changes the stored coordinates.
+ZPRect boxOf(const ZPPath* path, double angle) {
+  ZPRect rect{};
+  const double rad = -dvkDegToRad(angle);
+  const double cs = std::cos(rad), sn = std::sin(rad);
+  auto turn = [&](ZPPoint p) -> ZPPoint {
+    if (angle == 0) return p;
+    return {static_cast<float>(p.x * cs - p.y * sn), static_cast<float>(p.x * sn + p.y * cs)};
+  };
+  auto pointAt = [&](const ZPPathSeg* s, int i) { return turn(::pointAt(s, i)); };
+  auto drawingPoints = [&](const ZPPathSeg* s, ZPPoint* out) {
+    int n = ::drawingPoints(s, out);
+    for (int i = 0; i < n; i++) out[i] = turn(out[i]);
+    return n;
+  };
+  auto circleOf = [&](const ZPPathSeg* s) {
+    const float* c = zpPathSegValues(s);
+    ZPPoint centre = turn({c[0], c[1]});
+    return ZPRect{centre.y + c[2], centre.x - c[2], centre.y - c[2], centre.x + c[2]};
+  };
   const ZPPathSeg* first = path->segments;
   while (first && (!usable(first) || zpPathSegKind(first) == ZPSEG_CLOSE)) first = first->next;
-  if (!first) return;
+  if (!first) return rect;
   // Widening follows what a stroke covers; the thread's plain-box switch (when the settings offer
   // one) would turn it off.
   bool widen = strokes(path);
   float half = std::max(0.5f, path->effectiveWidth / 2);
   ZPRect box{};
   if (zpPathSegKind(first) == ZPSEG_CIRCLE) {
-    const float* c = zpPathSegValues(first);
-    box = {c[1], c[0], c[1], c[0]};
+    ZPRect c = circleOf(first);
+    box = {(c.top + c.bottom) / 2, (c.left + c.right) / 2, (c.top + c.bottom) / 2, (c.left + c.right) / 2};
   } else {
     ZPPoint p = pointAt(first, 0);
     box = {p.y, p.x, p.y, p.x};
@@ -239,16 +257,22 @@ void zpPathComputeBBox(ZPRect* rect, const ZPVisual* v) {
         extend(&box, pointAt(s, 1));
         if (widen) dvkRectGrow(&box, half, half);
         break;
-      case ZPSEG_CIRCLE: {
-        const float* c = zpPathSegValues(s);
-        box = {c[1] + c[2], c[0] - c[2], c[1] - c[2], c[0] + c[2]};
+      case ZPSEG_CIRCLE:
+        box = circleOf(s);
         if (widen) dvkRectGrow(&box, half, half);
         break;
-      }
       default: break;
     }
   }
-  *rect = box;
+  return box;
+}
+
+}  // namespace
+
+void zpPathComputeBBox(ZPRect* rect, const ZPVisual* v) {
+  if (!rect) return;
+  const ZPPath* path = asPath(v);
+  *rect = path ? boxOf(path, 0) : ZPRect{};
 }
 
 double zpPathGetRotation(const ZPVisual* v) {
@@ -276,16 +300,11 @@ double zpPathGetRotation(const ZPVisual* v) {
 void zpPathComputeQuad(ZPQuad* quad, ZPVisual* v) {
   if (!v || v->type != ZPVISUAL_PATH) return;
   double angle = zpPathGetRotation(v);
-  if (angle != 0) zpPathRotate(v, -angle, 0, 0);
-  ZPRect box;
-  zpPathComputeBBox(&box, v);
+  ZPRect box = boxOf(reinterpret_cast<const ZPPath*>(v), angle);
   if (zpRectIsBogus(&box)) dvkTrace(__FILE__, __LINE__, "Looks like bogus coords in path:\n");
   ZPQuad q;
   dvkRectToQuad(&q, &box);
-  if (angle != 0) {
-    zpQuadRotate(&q, angle, 0, 0);
-    zpPathRotate(v, angle, 0, 0);
-  }
+  if (angle != 0) zpQuadRotate(&q, angle, 0, 0);
   v->quad = q;
   dvkQuadBounds(&v->bbox, &q);
   if (quad) *quad = q;

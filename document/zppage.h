@@ -233,6 +233,14 @@ ZPStream* zpPageFindXObject(ZPPage* page, const char* name);
 const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPObj* value);
 int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* value,
                            const char* category);
+// The resource name under which this page can use a colour's colour space (or, for a shading
+// fill, its shading) and its pattern: device family names and "Pattern" as they are, otherwise
+// the name that the page or an open form already has for the value, or the colour's own name when
+// it was defined in a dictionary in scope here. NULL with error 3 "Missing colourSpace resource
+// '%s'" when the defining resources lack it, and with 69 when the value would have to be mapped
+// into this page's resources from a dictionary out of scope.
+ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour);
+ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour);
 int zpPageCanTranslate(ZPPage* page);
 
 // ---- Display-list services ---------------------------------------------------------------------

@@ -488,3 +488,59 @@ int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* va
 }
 
 int zpPageCanTranslate(ZPPage* page) { return page && zpGetTranslating() ? 1 : 0; }
+
+// ---- Colour spaces and patterns of visuals that move between resource scopes --------------------
+
+namespace {
+
+// Whether a Resources dictionary is searched by look-ups on this page now.
+bool resourcesInScope(ZPPage* page, ZPDict* resources) {
+  if (!resources) return false;
+  if (resources == page->resources) return true;
+  for (int32_t i = page->formResourceTop; i >= 0; i--) {
+    ZPObj* r = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+    if (r && r->payload.dict == resources) return true;
+  }
+  dvkErrorClear();
+  std::unordered_set<const ZPDict*> seen{page->dict};
+  for (ZPDict* node = page->dict ? parentOf(page->dict) : nullptr; node && seen.insert(node).second; node = parentOf(node)) {
+    ZPObj* r = zpDictGet(node, "Resources", ZPOBJ_DICT);
+    if (!r) break;
+    if (r->payload.dict == resources) return true;
+  }
+  dvkErrorClear();
+  return false;
+}
+
+// The name under which the page uses a resource defined as name in the defining dictionary.
+ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZPDict* defining,
+                            const char* function) {
+  const char* text = zpNameGetStr(name);
+  ZPObj* value = defining ? lookupResource(defining, category, text) : zpPageFindResource(page, category, text);
+  if (!value) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Missing colourSpace resource '%s'"), text);
+    return nullptr;
+  }
+  if (!defining || resourcesInScope(page, defining)) return name;
+  if (const char* held = zpPageFindResourceName(page, category, value)) return zpNameIntern(held);
+  // Bringing the value into this page's resources needs the temporary resource map.
+  dvkErrorNotInVersion(function);
+  return nullptr;
+}
+
+}  // namespace
+
+ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour) {
+  if (!page || !colour || !colour->spaceName) return nullptr;
+  const char* text = zpNameGetStr(colour->spaceName);
+  for (const char* device : {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"})
+    if (!strcmp(text, device)) return colour->spaceName;
+  const char* category = colour->kind == ZP_CS_SHADE || colour->patternMarker == ZP_CS_SHADE ? "Shading" : "ColorSpace";
+  return resolveResourceName(page, category, colour->spaceName, colour->resources, "zpPageResolveColourSpace");
+}
+
+ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour) {
+  if (!page || !colour || !colour->patternName) return nullptr;
+  if (colour->resources == page->resources) return colour->patternName;
+  return resolveResourceName(page, "Pattern", colour->patternName, colour->resources, "zpPageResolvePattern");
+}

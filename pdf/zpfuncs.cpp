@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "content/zpfunction.h"
+#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -714,7 +716,7 @@ namespace {
 
 // Work bound of one calculator evaluation run on its own (not inside another run). Calculator
 // programs of real files have no loops and take a few hundred steps at most.
-constexpr int64_t ZP_CALC_BUDGET = 1000000;
+constexpr int64_t ZP_CALC_BUDGET = 100000;
 
 float sanitize(float f) {
   if (std::isnan(f)) return 0;
@@ -781,9 +783,20 @@ int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, 
   if (!rc) rc = zpParseContextExecPush(ctx, &stop);
   if (!rc) rc = execProc(ctx, *program);
   if (!rc) {
+    // The budget bounds the operand stack too: every step pushes at most one value (copy and roll
+    // pay for what they move), so a program cannot grow the stack by more than its budget.
     int64_t savedLimit = ctx->budgetLimit;
-    if (ctx->execNesting == 0) ctx->budgetLimit = std::min(savedLimit, ZP_CALC_BUDGET);
-    rc = zpScanExec(ctx, 0);
+    if (ctx->execNesting == 0) {
+      ctx->budgetLimit = std::min(savedLimit, ZP_CALC_BUDGET);
+      rc = zpScanExec(ctx, 0);
+    } else {
+      // Inside another run: no more than the calculator's own budget out of that run's.
+      int64_t outer = ctx->budget;
+      int64_t allowed = std::min(outer, ZP_CALC_BUDGET);
+      ctx->budget = allowed;
+      rc = zpScanExec(ctx, 0);
+      ctx->budget = outer - (allowed - ctx->budget);
+    }
     ctx->budgetLimit = savedLimit;
   }
   if (ctx->execTop > execDepth) ctx->execTop = execDepth;
@@ -849,5 +862,55 @@ int zpCalculatorEval(ZPParseContext* ctx, ZPCalcCache* cache, ZPFeed* feed, cons
     cache->lastInCount = nIn;
     cache->lastOutCount = nOut;
   }
+  return 0;
+}
+
+// ---- Function evaluation -------------------------------------------------------------------------
+
+int zpFunctionEval(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn,
+                   int nOut) {
+  if (!function || !out || nIn < 0 || (nIn > 0 && !in)) return fail(DVK_ERR_INVALID_ARG, "zpFunctionEval");
+  float inputs[ZP_FUNCTION_MAX_IO] = {};
+  for (int i = 0; i < nIn && i < ZP_FUNCTION_MAX_IO; ++i) inputs[i] = in[i];
+  switch (function->type) {
+    case ZP_FUNCTION_SAMPLED: return zpFunctionEvalSampled(function, inputs, out);
+    case ZP_FUNCTION_EXPONENTIAL: return zpFunctionEvalExponential(function, inputs[0], out);
+    case ZP_FUNCTION_STITCHING: return zpFunctionEvalStitching(function, inputs[0], out);
+    case ZP_FUNCTION_CALCULATOR: return zpFunctionRunCalculator(ctx, function, inputs, out, std::min(nIn, int{ZP_FUNCTION_MAX_IO}));
+    case ZP_FUNCTION_IDENTITY:
+      for (int j = 0; j < nOut && j < ZP_FUNCTION_MAX_IO; ++j) out[j] = inputs[j];
+      return 0;
+    default:
+      return fail(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Unknown function type"));
+  }
+}
+
+int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, const float* in, float* out, int nIn) {
+  if (!function || !out || (nIn > 0 && !in)) return fail(DVK_ERR_INVALID_ARG, "zpFunctionRunCalculator");
+  if (!function->program || !function->calc)
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Calculator function without a program"));
+  ZPStream* stream = function->program;
+  if (!stream->doc) return fail(DVK_ERR_INVALID_ARG, zpGStrTr("Calculator function outside a document"));
+  if (!ctx) ctx = stream->doc->parseContext;
+  if (!ctx) return fail(DVK_ERR_INVALID_ARG, "zpFunctionRunCalculator");
+  if (!function->range) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/Range Missing from dictionary"));
+  // The program always gets its m inputs, clipped to its Domain.
+  float inputs[ZP_FUNCTION_MAX_IO] = {};
+  int m = std::clamp<int>(function->m, 0, ZP_FUNCTION_MAX_IO);
+  for (int i = 0; i < m; ++i) {
+    float x = i < nIn && std::isfinite(in[i]) ? in[i] : 0.0f;
+    inputs[i] = std::clamp(x, function->domain[2 * i], std::max(function->domain[2 * i], function->domain[2 * i + 1]));
+  }
+  int n = std::clamp<int>(function->n, 0, ZP_FUNCTION_MAX_IO);
+  ZPFeed* feed = nullptr;
+  if (function->calc->program.kind != ZPOBJ_PROC || !function->calc->program.payload.array) {
+    if (zpStreamReset(stream) != 0) return fail(DVK_ERR_READ_FAILED, zpGStrTr("Unable to read calculator function"));
+    feed = zpStreamGetFeed(stream);
+  }
+  int rc = zpCalculatorEval(ctx, function->calc, feed, inputs, m, out, n);
+  if (feed) zpStreamReleaseFeeds(stream);
+  if (rc) return rc;
+  for (int j = 0; j < n; ++j)
+    out[j] = std::clamp(out[j], function->range[2 * j], std::max(function->range[2 * j], function->range[2 * j + 1]));
   return 0;
 }

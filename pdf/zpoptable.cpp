@@ -162,6 +162,18 @@ constexpr ZPOperator kOperators[] = {
     // (end of path operators)
 
     // Colours and colour spaces.
+    {"g", zpfSetGrayFill},
+    {"G", zpfSetGrayStroke},
+    {"rg", zpfSetRGBColourFill},
+    {"RG", zpfSetRGBColourStroke},
+    {"k", zpfSetCMYKColourFill},
+    {"K", zpfSetCMYKColourStroke},
+    {"cs", zpfSetFillColourspace},
+    {"CS", zpfSetStrokeColourspace},
+    {"sc", zpfSetColourFill},
+    {"SC", zpfSetColourStroke},
+    {"scn", zpfSetColourFillPattern},
+    {"SCN", zpfSetColourStrokePattern},
     // (end of colour operators)
 
     // Marked content.

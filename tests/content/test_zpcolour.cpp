@@ -187,12 +187,12 @@ TEST_F(ColourTest, ICCBasedByComponentsOrAlternate) {
   zpColourResolve(page, &out, &c, nullptr);
   expectComponents(out, ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}, "N 4");
 
-  ZPObj withAlt = streamValue("<< /N 1 /Alternate /DeviceRGB >>", "");
+  ZPObj withAlt = streamValue("<< /N 3 /Alternate [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >>", "");
   zpArraySet(array.payload.array, 1, &withAlt);
   ZPColour d{};
   ASSERT_EQ(zpColourSpaceFromObj(page, &array, &d), 0);
   ASSERT_NE(d.base, nullptr);
-  EXPECT_EQ(d.base->kind, ZP_CS_DEVICE_RGB);
+  EXPECT_EQ(d.base->kind, ZP_CS_CAL_RGB);
 }
 
 TEST_F(ColourTest, SeparationsThroughTheirTintTransform) {
@@ -230,16 +230,94 @@ TEST_F(ColourTest, SeparationsThroughTheirTintTransform) {
   zpColourResolve(page, &out, &none, nullptr);
   expectComponents(out, ZP_CS_DEVICE_RGB, {0, 0, 0}, "None without flag");
 
-  // Eleven colorants cannot be evaluated: black.
-  ZPColour many = space("[/DeviceN [/a /b /c /d /e /f /g /h /i /j /k] /DeviceCMYK /Identity]");
-  EXPECT_EQ(many.count, 11);
-  EXPECT_NE(zpColourResolve(page, &out, &many, nullptr), 0);
-  expectComponents(out, ZP_CS_DEVICE_GRAY, {0}, "eleven colorants");
+  // A sampled function with 2 bits per sample, its top sample giving the top of the range.
+  ZPObj table = streamValue("<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 2 >>",
+                            std::string("\x00\xF0", 2));
+  ZPObj sepArray = value("[/Separation /S /DeviceRGB 0]", ZPOBJ_ARRAY);
+  zpArraySet(sepArray.payload.array, 3, &table);
+  ZPColour sampled{};
+  ASSERT_EQ(zpColourSpaceFromObj(page, &sepArray, &sampled), 0) << dvkErrorGetMessage();
+  sampled.components[0] = 1;
+  EXPECT_EQ(zpColourResolve(page, &out, &sampled, nullptr), 0);
+  expectComponents(out, ZP_CS_DEVICE_RGB, {0, 1, 1}, "type 0, 2 bits");
+}
 
-  // A sampled function is not evaluated yet: black.
-  ZPColour sampled = space("[/Separation /S /DeviceGray << /FunctionType 0 >>]");
-  EXPECT_NE(zpColourResolve(page, &out, &sampled, nullptr), 0);
-  EXPECT_EQ(out.kind, ZP_CS_DEVICE_GRAY);
+TEST_F(ColourTest, DeviceNTintTransformsTakeEveryColorantInOrder) {
+  ZPColour out{};
+  // A sampled transform over two inputs whose value is its first input.
+  ZPObj sampled = streamValue("<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [2 2] /BitsPerSample 8 >>",
+                              std::string("\x00\xFF\x00\xFF", 4));
+  ZPObj array = value("[/DeviceN [/A /B] /DeviceGray 0]", ZPOBJ_ARRAY);
+  zpArraySet(array.payload.array, 3, &sampled);
+  ZPColour two{};
+  ASSERT_EQ(zpColourSpaceFromObj(page, &array, &two), 0) << dvkErrorGetMessage();
+  struct Case {
+    float a, b, gray;
+  } cases[] = {{1, 0, 1}, {0, 1, 0}, {0.4f, 0.7f, 0.4f}};
+  for (const Case& c : cases) {
+    two.components[0] = c.a;
+    two.components[1] = c.b;
+    EXPECT_EQ(zpColourResolve(page, &out, &two, nullptr), 0);
+    expectComponents(out, ZP_CS_DEVICE_GRAY, {c.gray}, "A and B");
+  }
+
+  // Eleven and twelve colorants are evaluated like any other: a calculator summing them, and the
+  // Identity transform taking the first four into CMYK.
+  std::string domain, sum;
+  for (int i = 0; i < 11; i++) domain += "0 1 ";
+  for (int i = 0; i < 10; i++) sum += "add ";
+  ZPObj calc = streamValue("<< /FunctionType 4 /Domain [" + domain + "] /Range [0 1] >>", "{ " + sum + "}");
+  ZPObj many = value("[/DeviceN [/a /b /c /d /e /f /g /h /i /j /k] /DeviceGray 0]", ZPOBJ_ARRAY);
+  zpArraySet(many.payload.array, 3, &calc);
+  ZPColour eleven{};
+  ASSERT_EQ(zpColourSpaceFromObj(page, &many, &eleven), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(eleven.count, 11);
+  for (int i = 0; i < 11; i++) eleven.components[i] = 0.05f;
+  EXPECT_EQ(zpColourResolve(page, &out, &eleven, nullptr), 0);
+  expectComponents(out, ZP_CS_DEVICE_GRAY, {0.55f}, "eleven colorants");
+
+  ZPColour twelve = space("[/DeviceN [/a /b /c /d /e /f /g /h /i /j /k /l] /DeviceCMYK /Identity]");
+  ASSERT_EQ(twelve.count, 12);
+  for (int i = 0; i < 12; i++) twelve.components[i] = 0.1f * (i + 1);
+  EXPECT_EQ(zpColourResolve(page, &out, &twelve, nullptr), 0);
+  expectComponents(out, ZP_CS_DEVICE_CMYK, {0.1f, 0.2f, 0.3f, 0.4f}, "twelve colorants");
+
+  // More colorants than a colour holds are refused when the space is read.
+  std::string names;
+  for (int i = 0; i < ZP_COLOUR_MAX_COMPONENTS + 1; i++) names += "/n" + std::to_string(i) + " ";
+  ZPObj tooMany = value("[/DeviceN [" + names + "] /DeviceGray /Identity]", ZPOBJ_ARRAY);
+  ZPColour refused{};
+  EXPECT_EQ(zpColourSpaceFromObj(page, &tooMany, &refused), DVK_ERR_LIMIT_CHECK);
+}
+
+TEST_F(ColourTest, HostileSpacesEndWithAnError) {
+  // An Indexed space whose base names the Indexed space itself.
+  ZPObj self = value("[/Indexed /Loop 1 <000000FFFFFF>]", ZPOBJ_ARRAY);
+  ZPObj cs = value("<< >>", ZPOBJ_DICT);
+  zpDictPut(cs.payload.dict, zpNameIntern("Loop"), &self);
+  zpDictPut(page->resources, zpNameIntern("ColorSpace"), &cs);
+  ZPObj name = value("/Loop", ZPOBJ_NAME);
+  ZPColour c{};
+  EXPECT_EQ(zpColourSpaceFromObj(page, &name, &c), DVK_ERR_LIMIT_CHECK);
+  // hival beyond the table: indexes stop at the last entry the table holds.
+  ZPColour shortTable = space("[/Indexed /DeviceRGB 255 <FF0000 00FF00>]");
+  shortTable.components[0] = 200;
+  ZPColour out{};
+  EXPECT_EQ(zpColourResolve(page, &out, &shortTable, nullptr), 0);
+  expectComponents(out, ZP_CS_DEVICE_RGB, {0, 1, 0}, "short table");
+  ZPObj negative = value("[/Indexed /DeviceRGB -1 <>]", ZPOBJ_ARRAY);
+  EXPECT_EQ(zpColourSpaceFromObj(page, &negative, &c), DVK_ERR_OUT_OF_RANGE);
+  // An ICCBased stream with a bad N, and one whose Alternate does not match N.
+  ZPObj profile = streamValue("<< /N 40 >>", "");
+  ZPObj icc = value("[/ICCBased 0]", ZPOBJ_ARRAY);
+  zpArraySet(icc.payload.array, 1, &profile);
+  EXPECT_EQ(zpColourSpaceFromObj(page, &icc, &c), DVK_ERR_SYNTAX);
+  ZPObj mismatched = streamValue("<< /N 3 /Alternate /DeviceCMYK >>", "");
+  zpArraySet(icc.payload.array, 1, &mismatched);
+  ZPColour d{};
+  ASSERT_EQ(zpColourSpaceFromObj(page, &icc, &d), 0);
+  ASSERT_NE(d.base, nullptr);
+  EXPECT_EQ(d.base->kind, ZP_CS_DEVICE_RGB);
 }
 
 TEST_F(ColourTest, PatternsAndUnknownKinds) {
@@ -257,4 +335,33 @@ TEST_F(ColourTest, PatternsAndUnknownKinds) {
   EXPECT_EQ(out.count, 0);
   EXPECT_STREQ(zpColourSpaceKindName(13), "Shade");
   EXPECT_STREQ(zpColourSpaceKindName(14), "UNKNOWN");
+}
+
+TEST_F(ColourTest, FadeNearBlackAndNames) {
+  ZPColour rgb = make(ZP_CS_DEVICE_RGB, {0, 0.5f, 1});
+  zpColourFade(&rgb);
+  expectComponents(rgb, ZP_CS_DEVICE_RGB, {0.8f, 0.9f, 1}, "faded");
+  ZPColour gray = make(ZP_CS_DEVICE_GRAY, {0});
+  zpColourFade(&gray);
+  expectComponents(gray, ZP_CS_DEVICE_GRAY, {0}, "only RGB fades");
+
+  struct Case {
+    ZPColour colour;
+    int nearBlack;
+  } cases[] = {
+      {make(ZP_CS_DEVICE_GRAY, {0.005f}), 1},        {make(ZP_CS_DEVICE_GRAY, {0.02f}), 0},
+      {make(ZP_CS_DEVICE_RGB, {0, 0.005f, 0}), 1},   {make(ZP_CS_CAL_RGB, {0, 0.5f, 0}), 0},
+      {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}), 1},    {make(ZP_CS_DEVICE_CMYK, {1, 1, 1, 0}), 1},
+      {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 0.5f}), 0}, {make(ZP_CS_DEVICE_CMYK, {0, 0, 0, 0}), 0},
+      {make(ZP_CS_ICC_BASED, {0, 0, 0.01f}), 1},     {make(ZP_CS_SEPARATION, {1}), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zpColourIsNearBlack(&c.colour), c.nearBlack)
+        << zpColourSpaceKindName(c.colour.kind) << " " << c.colour.components[0];
+
+  EXPECT_STREQ(zpColourSpaceShortName(ZP_CS_DEVICE_GRAY), "Gray");
+  EXPECT_STREQ(zpColourSpaceShortName(ZP_CS_CAL_CMYK), "Bad");
+  EXPECT_STREQ(zpColourSpaceShortName(40), "Bad");
+  EXPECT_EQ(zpColourSpaceKindToName(ZP_CS_INDEXED), zpNameIntern("Indexed"));
+  EXPECT_EQ(zpColourSpaceKindToName(14), nullptr);
 }
