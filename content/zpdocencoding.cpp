@@ -1,6 +1,11 @@
 #include "content/zpdocencoding.h"
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include "pdf/zpd.h"
+#include "pdf/zpstring.h"
+#include "runtime/ichar.h"
+#include "runtime/utils.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -41,25 +46,122 @@ uint8_t zpPDFDocByteFromUnicode(ichar unit) {
   return unit <= 0xFF ? static_cast<uint8_t>(unit) : 0x7F;
 }
 
-int zpDocEncodingInit() {
+int zpInitPDFDocToUnicode() {
   ZPGlobal* g = zpGetGlobal();
   if (!g) {
-    DVKERR(DVK_ERR_INVALID_ARG, "zpDocEncodingInit: no core context");
+    DVKERR(DVK_ERR_INVALID_ARG, "zpInitPDFDocToUnicode: no core context");
     return DVK_ERR_INVALID_ARG;
   }
   freeSlots(g);
   for (const DocEncodingEntry& entry : kDocEncoding) {
-    auto* text = static_cast<ichar*>(dvkMalloc(2 * sizeof(ichar), "zpDocEncodingInit"));
-    if (!text) return DVK_ERR_NO_MEMORY;
-    text[0] = entry.unicode;
-    text[1] = 0;
-    g->docEncoding[entry.code] = text;
+    char hex[8];
+    snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(entry.unicode));
+    if (!zpSetPDFDocToUnicode(entry.code, hex)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   return 0;
 }
 
-void zpDocEncodingFree() {
+int zpDocEncodingInit() { return zpInitPDFDocToUnicode(); }
+
+void zpTermPDFDocToUnicode() {
   if (ZPGlobal* g = zpGetGlobal()) freeSlots(g);
+}
+
+void zpDocEncodingFree() { zpTermPDFDocToUnicode(); }
+
+const ichar* zpSetPDFDocToUnicode(int code, const char* hex) {
+  ZPGlobal* g = zpGetGlobal();
+  size_t n = hex ? strlen(hex) : 0;
+  if (!g || code < 0 || code >= ZP_DOC_ENCODING_SLOTS || n % 4 != 0 || n > 16) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpSetPDFDocToUnicode: code %d", code);
+    return nullptr;
+  }
+  ichar units[5] = {};
+  for (size_t u = 0; u < n / 4; u++) {
+    unsigned value = 0;
+    for (size_t k = 0; k < 4; k++) {
+      int digit = dvkHexDigitValue(hex[4 * u + k]);
+      if (digit < 0) {
+        DVKERR(DVK_ERR_OUT_OF_RANGE, "zpSetPDFDocToUnicode: bad digit");
+        return nullptr;
+      }
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    units[u] = static_cast<ichar>(value);
+  }
+  auto* text = static_cast<ichar*>(dvkMalloc((n / 4 + 1) * sizeof(ichar), "zpSetPDFDocToUnicode"));
+  if (!text) return nullptr;
+  memcpy(text, units, (n / 4 + 1) * sizeof(ichar));
+  free(g->docEncoding[code]);
+  g->docEncoding[code] = text;
+  return text;
+}
+
+int zpUnicodeToPDFDoc(ichar unit) {
+  ZPGlobal* g = zpGetGlobal();
+  if (!g) return -1;
+  for (int code = 0; code < ZP_DOC_ENCODING_SLOTS; code++)
+    if (g->docEncoding[code] && g->docEncoding[code][0] == unit) return code;
+  return -1;
+}
+
+ichar* zpICharFromPDFDoc(const char* bytes, size_t count) {
+  if (!bytes && count) return nullptr;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+  if (count >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    auto* text = static_cast<ichar*>(dvkMalloc((count / 2 + 1) * sizeof(ichar), "base string for ICharFromPDFDoc"));
+    if (!text) {
+      DVKERR(DVK_ERR_NO_MEMORY, "ICharFromPDFDoc");
+      return nullptr;
+    }
+    istrncpyc(text, bytes, count);
+    return text;
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < count; i++) {
+    const ichar* entry = zpPDFDocToUnicodeEntry(b[i]);
+    n += entry ? istrlen(entry) : 1;
+  }
+  auto* text = static_cast<ichar*>(dvkMalloc((n + 1) * sizeof(ichar), "zpICharFromPDFDoc"));
+  if (!text) return nullptr;
+  size_t k = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (const ichar* entry = zpPDFDocToUnicodeEntry(b[i])) {
+      for (; *entry; entry++) text[k++] = *entry;
+    } else {
+      text[k++] = b[i];
+    }
+  }
+  text[k] = 0;
+  return text;
+}
+
+ZPCharArray* zpCharArrayFromPDFDoc(const ZPCharArray* chars) {
+  if (!chars) return nullptr;
+  // Counted first, so that the array is made once at its size.
+  size_t n = 0;
+  for (uint64_t i = 0; i < chars->count; i++) {
+    const ichar* entry = zpPDFDocToUnicodeEntry(chars->chars[i].code);
+    n += entry ? istrlen(entry) : 1;
+  }
+  ZPCharArray* out = zpCharArrayCreate(nullptr, n, "zpCharArrayFromPDFDoc");
+  if (!out) return nullptr;
+  size_t k = 0;
+  for (uint64_t i = 0; i < chars->count; i++) {
+    const ZPChar& c = chars->chars[i];
+    const ichar* entry = zpPDFDocToUnicodeEntry(c.code);
+    if (!entry) {
+      out->chars[k++] = c;
+      continue;
+    }
+    for (; *entry; entry++) {
+      out->chars[k] = c;
+      out->chars[k].code = *entry;
+      out->chars[k].unicode = *entry;
+      k++;
+    }
+  }
+  return out;
 }
 
 ichar** zpGetDocEncodingTable() {

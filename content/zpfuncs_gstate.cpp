@@ -27,6 +27,9 @@
 
 namespace {
 
+// Longest dash array taken.
+constexpr int32_t ZPF_DASH_MAX = 1024;
+
 int fail(int code, const char* message) {
   DVKERR(code, "%s", message);
   return code;
@@ -98,10 +101,13 @@ int zpfSetLineWidth(ZPParseContext* ctx, ZPObj*) {
   if (rc) return rc;
   if (!isNumber(&v)) return fail(DVK_ERR_SYNTAX, zpGStrTr("LineWidth should be a number"));
   float width = zpObjRealValue(&v);
-  if (width < 0) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth cannot be negative"));
+  if (!(width >= 0)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth cannot be negative"));
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
-  page->gstate.lineWidth = width * largerScale(&page->gstate.ctm);
+  // Wide lines are kept as they are; only a width past every number is refused.
+  float pageWidth = width * largerScale(&page->gstate.ctm);
+  if (!std::isfinite(pageWidth)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth must be finite"));
+  page->gstate.lineWidth = pageWidth;
   page->gstate.widthSet = 1;
   return 0;
 }
@@ -177,6 +183,8 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   ZPArray* array = arrayValue.payload.array;
 
   int32_t n = zpArrayGetCount(array);
+  // Real dash patterns have a handful of entries; a huge one would cost every stroke that uses it.
+  if (n > ZPF_DASH_MAX) return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("Dash array too long"));
   std::vector<float> items;
   items.reserve(static_cast<size_t>(n) + 1);
   for (int32_t i = 0; i < n; i++) {
@@ -198,8 +206,18 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
     for (size_t i = 1; i < items.size(); i += 2) gapsZero = gapsZero && items[i] == 0;
     if (gapsZero) return 0;
   }
-  for (float item : items)
-    if (item < 0) return dvkErrorGetCode();
+  float total = 0;
+  for (float item : items) {
+    if (!(item >= 0) || !std::isfinite(item)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Dash lengths must be positive"));
+    total += item;
+  }
+  if (!std::isfinite(phase)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Dash phase must be finite"));
+  // A pattern of zero length would never advance along the path: the line is solid.
+  if (!items.empty() && total == 0) {
+    page->gstate.dashPhase = 0;
+    page->gstate.dashArray = nullptr;
+    return 0;
+  }
 
   float s = smallerScale(&page->gstate.ctm);
   for (size_t i = 0; i < items.size(); i++) {
@@ -477,13 +495,11 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   rc = formMatrix(dict, &matrix);
   if (rc) return rc;
 
-  // Optional content: the form's layer goes on the layer stack for the run.
+  // Optional content: the form's layer (a group or a whole membership) goes on the layer stack
+  // for the run.
   int32_t layerTop = ctx->layerTop;
   ZPDict* ocLayer = findDict(dict, "OC");
-  if (ocLayer) {
-    if (ZPDict* ocgs = findDict(ocLayer, "OCGs")) ocLayer = ocgs;
-    zpMCPushLayer(ctx, ocLayer);
-  }
+  if (ocLayer && !zpLayerPush(ctx, ocLayer)) ocLayer = nullptr;
 
   int32_t savedDepth = page->gstateDepth;
   rc = zpGStateSave(ctx, nullptr);

@@ -3,6 +3,7 @@
 #include "content/zpcontent_internal.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -18,6 +19,7 @@
 struct ZPExtGStateCache {
   ZPDict** array;
   int32_t top;
+  uint8_t blendMode;  // of the shared array
 };
 
 namespace {
@@ -61,15 +63,42 @@ void removePaint(ZPVisual* v, bool fill) {
   }
 }
 
-struct BlendName {
-  const char* name;
-  uint8_t code;
+// Every standard blend mode has a code of its own, so that it is written back as it was read.
+constexpr const char* kBlendNames[ZP_BLEND_MODE_COUNT] = {
+    "Normal",     "Multiply",  "Darken", "Screen", "Lighten",    "Overlay", "SoftLight", "HardLight",
+    "ColorDodge", "ColorBurn", "Difference", "Color", "Hue", "Saturation", "Luminosity", "Exclusion",
 };
-constexpr BlendName kBlendIn[] = {
-    {"Normal", 0},   {"Compatible", 0}, {"Multiply", 1},   {"ColorBurn", 1},  {"Darken", 2},
-    {"Screen", 3},   {"Lighten", 4},    {"Overlay", 5},    {"SoftLight", 6},  {"HardLight", 7},
-    {"ColorDodge", 8}, {"Color", 11},   {"Hue", 12},       {"Saturation", 13},
-};
+
+// The blend mode of a BM value: a name, or an array whose first known name counts.
+bool blendOf(const ZPObj* bm, uint8_t* out) {
+  if (!bm) return false;
+  if (bm->kind == ZPOBJ_NAME) {
+    *out = zpBlendModeFromName(zpNameGetStr(bm->payload.name));
+    return true;
+  }
+  if (bm->kind != ZPOBJ_ARRAY) return false;
+  int32_t n = zpArrayGetCount(bm->payload.array);
+  for (int32_t i = 0; i < n; i++) {
+    ZPObj* item = zpArrayGet(bm->payload.array, i);
+    if (!item || item->kind != ZPOBJ_NAME) continue;
+    const char* name = zpNameGetStr(item->payload.name);
+    for (const char* known : kBlendNames)
+      if (!strcmp(known, name)) {
+        *out = zpBlendModeFromName(name);
+        return true;
+      }
+  }
+  dvkErrorClear();
+  return false;
+}
+
+// The BM of the innermost entry of a stack that has one (0 when none).
+uint8_t stackBlendMode(ZPDict** stack, int32_t top) {
+  uint8_t code = 0;
+  for (int32_t i = top; i >= 0; i--)
+    if (stack[i] && blendOf(zpDictProbe(stack[i], "BM"), &code)) return code;
+  return 0;
+}
 
 }  // namespace
 
@@ -203,6 +232,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
       memcmp(cache->array, state.extGStateStack, (top + 1) * sizeof(ZPDict*)) == 0) {
     visual->extGStateStack = cache->array;
     visual->extGStateTop = static_cast<int16_t>(top);
+    visual->blendMode = cache->blendMode;
     return 0;
   }
   auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->visPool, (top + 1) * sizeof(ZPDict*)));
@@ -210,9 +240,12 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
   memcpy(array, state.extGStateStack, (top + 1) * sizeof(ZPDict*));
   visual->extGStateStack = array;
   visual->extGStateTop = static_cast<int16_t>(top);
+  // The blend mode is known from the start: the innermost BM, wherever it lies in the stack.
+  visual->blendMode = stackBlendMode(array, top);
   if (cache) {
     cache->array = array;
     cache->top = top;
+    cache->blendMode = visual->blendMode;
   }
   return 0;
 }
@@ -229,26 +262,14 @@ void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to) {
 uint8_t zpVisualGetBlendMode(const ZPVisual* visual) { return visual ? visual->blendMode : 0; }
 
 const char* zpBlendModeName(int code) {
-  switch (code) {
-    case 1: return "Multiply";
-    case 2: return "Darken";
-    case 3: return "Screen";
-    case 4: return "Lighten";
-    case 6: return "SoftLight";
-    case 7: return "HardLight";
-    case 11: return "Color";
-    case 12: return "Hue";
-    case 13: return "Saturation";
-    case 14: return "Luminosity";
-    default: return "Normal";
-  }
+  return code >= 0 && code < ZP_BLEND_MODE_COUNT ? kBlendNames[code] : "Normal";
 }
 
 uint8_t zpBlendModeFromName(const char* name) {
   if (!name) return 0;
-  for (const BlendName& b : kBlendIn)
-    if (!strcmp(b.name, name)) return b.code;
-  dvkTrace(__FILE__, __LINE__, "Unimplemeted blend mode: %s\n", name);
+  for (int code = 0; code < ZP_BLEND_MODE_COUNT; code++)
+    if (!strcmp(kBlendNames[code], name)) return static_cast<uint8_t>(code);
+  if (strcmp(name, "Compatible") != 0) dvkTrace(__FILE__, __LINE__, "Unimplemeted blend mode: %s\n", name);
   return 0;
 }
 
@@ -278,17 +299,12 @@ float zpVisualComputeAlpha(ZPVisual* v) {
       if (fillFound || strokeFound)
         alpha = fillFound && strokeFound ? (fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha)
                                          : (fillFound ? fillAlpha : strokeAlpha);
-      if (!blendTaken) {
-        ZPDictEntry* entry = zpDictFind(dict, zpNameFind("BM"));
-        if (entry) {
-          ZPObj* bm = zpDictGet(dict, "BM", ZPOBJ_NAME);
-          if (bm) {
-            v->blendMode = zpBlendModeFromName(zpNameGetStr(bm->payload.name));
-            blendTaken = true;
-          }
-        }
+      if (!blendTaken) blendTaken = blendOf(zpDictProbe(dict, "BM"), &v->blendMode);
+      // The innermost alpha counts alone; a BM further out still counts when no inner one has one.
+      if (fillFound || strokeFound) {
+        if (!blendTaken) v->blendMode = stackBlendMode(v->extGStateStack, i - 1);
+        break;
       }
-      if (fillFound || strokeFound) break;
     }
   }
   v->alpha = alpha;
@@ -323,6 +339,147 @@ void zpVisualListUpdateAlphas(ZPVisual* first) {
 
 void zpPageUpdateAlphas(ZPPage* page) {
   if (page) zpVisualListUpdateAlphas(page->head.next);
+}
+
+void zpVisualListUpdateExtLineWidths(ZPVisual* first) {
+  for (ZPVisual* v = first; v; v = v->next) {
+    v->lineWidthKnown = 0;
+    zpVisualGetExtLineWidth(v);
+    if (zpVisualIsGroup(v)) zpVisualListUpdateExtLineWidths(zpGroupGetFirstChild(v));
+  }
+}
+
+void zpPageUpdateExtLineWidths(ZPPage* page) {
+  if (page) zpVisualListUpdateExtLineWidths(page->head.next);
+}
+
+void zpVisualRemoveFill(ZPVisual* visual) {
+  if (visual) removePaint(visual, true);
+}
+
+void zpVisualRemoveStroke(ZPVisual* visual) {
+  if (visual) removePaint(visual, false);
+}
+
+namespace {
+
+bool alphaWalkTakes(const ZPVisual* v) { return zpVisualIsSelectable(v) && !zpVisualIsClipOnlyPath(v); }
+bool alphaWalkEnters(const ZPVisual* v) {
+  return zpVisualIsGroup(v) && !zpGroupIsShade(v) && !zpVisualIsFormGroup(v);
+}
+
+template <typename Fn>
+void alphaWalk(ZPVisual* first, Fn&& fn) {
+  if (!first) return;
+  if (zpVisualIsFormGroup(first) && !first->next) {
+    fn(first);
+    return;
+  }
+  for (ZPVisual* v = first; v; v = v->next) {
+    if (alphaWalkTakes(v)) fn(v);
+    if (alphaWalkEnters(v)) alphaWalk(zpGroupGetFirstChild(v), fn);
+  }
+}
+
+// Whether any visual of a list, groups descended, passes the test.
+template <typename Fn>
+bool listAny(ZPVisual* first, Fn&& test) {
+  for (ZPVisual* v = first; v; v = v->next) {
+    if (test(v)) return true;
+    if (zpVisualIsGroup(v) && listAny(zpGroupGetFirstChild(v), test)) return true;
+  }
+  return false;
+}
+
+bool hasAlphaIsShape(const ZPVisual* v) {
+  for (int32_t i = v->extGStateStack ? v->extGStateTop : -1; i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    if (!dict) continue;
+    ZPObj* ais = zpDictProbe(dict, "AIS");
+    if (ais && ais->kind == ZPOBJ_BOOL && ais->payload.i) return true;
+    ZPDict* mask = zpDictProbeDict(dict, "SMask");
+    ZPObj* kind = mask ? zpDictProbe(mask, "S") : nullptr;
+    if (kind && kind->kind == ZPOBJ_NAME && !strcmp(zpNameGetStr(kind->payload.name), "Alpha")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void zpVisualListSetAlpha(ZPVisual* first, float factor, int override) {
+  alphaWalk(first, [&](ZPVisual* v) {
+    v->alphaOverride = static_cast<uint8_t>(override);
+    v->alpha *= factor;
+  });
+}
+
+void zpVisualRemoveAlphaKeys(ZPPage*, ZPVisual* visual) {
+  if (!visual || !visual->extGStateStack) return;
+  ZPName* ca = zpNameIntern("ca");
+  ZPName* CA = zpNameIntern("CA");
+  for (int32_t i = visual->extGStateTop; i >= 0; i--) {
+    if (!visual->extGStateStack[i]) continue;
+    zpDictRemove(visual->extGStateStack[i], ca);
+    zpDictRemove(visual->extGStateStack[i], CA);
+  }
+}
+
+void zpVisualListRemoveAlphaKeys(ZPPage* page, ZPVisual* first) {
+  alphaWalk(first, [&](ZPVisual* v) { zpVisualRemoveAlphaKeys(page, v); });
+}
+
+int zpVisualGetOverprintMode(const ZPVisual* visual) {
+  if (!visual || !visual->extGStateStack || visual->extGStateTop < 0) return 0;
+  if (!visual->extGStateStack[visual->extGStateTop]) return 0;
+  for (int32_t i = visual->extGStateTop; i >= 0; i--) {
+    ZPObj* opm = visual->extGStateStack[i] ? zpDictProbe(visual->extGStateStack[i], "OPM") : nullptr;
+    if (opm && (opm->kind == ZPOBJ_INT || opm->kind == ZPOBJ_REAL)) return zpObjIntValue(opm);
+  }
+  return 0;
+}
+
+int zpVisualListUsesOverprintMode(ZPVisual* first) {
+  return listAny(first, [](const ZPVisual* v) { return zpVisualGetOverprintMode(v) == 1; }) ? 1 : 0;
+}
+
+int zpVisualListUsesAlphaIsShape(ZPVisual* first) { return listAny(first, hasAlphaIsShape) ? 1 : 0; }
+
+// ---- The document's default ExtGState -----------------------------------------------------------
+
+ZPDict* zpDocCreateDefaultExtGState(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  ZPDict* dict = zpDictCreateIndirect(doc);
+  if (!dict) return nullptr;
+  int rc = zpDictPutBool(dict, "AIS", 0);
+  if (!rc) rc = zpDictPutName(dict, "BM", "Normal");
+  if (!rc) rc = zpDictPutReal(dict, "CA", 1.0f);
+  if (!rc) rc = zpDictPutBool(dict, "OP", 0);
+  if (!rc) rc = zpDictPutInt(dict, "OPM", 0);
+  if (!rc) rc = zpDictPutBool(dict, "SA", 1);
+  if (!rc) rc = zpDictPutName(dict, "SMask", "None");
+  if (!rc) rc = zpDictPutName(dict, "Type", "ExtGState");
+  if (!rc) rc = zpDictPutReal(dict, "ca", 1.0f);
+  if (!rc) rc = zpDictPutBool(dict, "op", 0);
+  return rc ? nullptr : dict;
+}
+
+ZPDict* zpDocGetDefaultExtGState(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->defaultExtGState) doc->defaultExtGState = zpDocCreateDefaultExtGState(doc);
+  return doc->defaultExtGState;
+}
+
+int zpVisualSetDefaultExtGState(ZPPage* page, ZPVisual* visual) {
+  if (!page || !visual) return 0;
+  ZPDict* dict = zpDocGetDefaultExtGState(page->doc);
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->doc->pool, sizeof(ZPDict*)));
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  array[0] = dict;
+  visual->extGStateStack = array;
+  visual->extGStateTop = 0;
+  visual->blendMode = ZP_BLEND_NORMAL;
+  return 0;
 }
 
 // ---- Rectangles and quads -----------------------------------------------------------------------

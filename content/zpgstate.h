@@ -53,6 +53,7 @@ struct ZPGState {
 };
 
 struct DVKChain;
+struct ZPDoc;
 struct ZPObj;
 struct ZPPage;
 struct ZPParseContext;
@@ -93,16 +94,68 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual);
 int zpGStateRecordGroup(ZPPage* page, ZPVisual* visual);
 void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to);
 
-// Blend modes.
+// Blend-mode codes of visuals. Every standard mode has its own code, so that each is written back
+// under the name it was read with; 9, 10 and 15 are the codes of ColorBurn, Difference and Exclusion.
+enum : uint8_t {
+  ZP_BLEND_NORMAL = 0,
+  ZP_BLEND_MULTIPLY = 1,
+  ZP_BLEND_DARKEN = 2,
+  ZP_BLEND_SCREEN = 3,
+  ZP_BLEND_LIGHTEN = 4,
+  ZP_BLEND_OVERLAY = 5,
+  ZP_BLEND_SOFT_LIGHT = 6,
+  ZP_BLEND_HARD_LIGHT = 7,
+  ZP_BLEND_COLOR_DODGE = 8,
+  ZP_BLEND_COLOR_BURN = 9,
+  ZP_BLEND_DIFFERENCE = 10,
+  ZP_BLEND_COLOR = 11,
+  ZP_BLEND_HUE = 12,
+  ZP_BLEND_SATURATION = 13,
+  ZP_BLEND_LUMINOSITY = 14,
+  ZP_BLEND_EXCLUSION = 15,
+  ZP_BLEND_MODE_COUNT = 16,
+};
+// The visual's code: the innermost BM of its ExtGState stack (set when the visual is made).
 uint8_t zpVisualGetBlendMode(const ZPVisual* visual);
+// The name a code is written as ("Normal" for codes outside the table).
 const char* zpBlendModeName(int code);
+// The code of a BM name; "Compatible" and unknown names give Normal (0). Names compare exactly.
 uint8_t zpBlendModeFromName(const char* name);
-// Constant alpha of a visual from its innermost ExtGState entry with ca / CA (cached).
+// Constant alpha of a visual from its innermost ExtGState entry with ca / CA (cached); a ca or CA
+// of 0 removes the fill or the stroke instead.
 float zpVisualComputeAlpha(ZPVisual* visual);
 // LW of the innermost ExtGState that sets one, for stroked visuals; 0 when none.
 float zpVisualGetExtLineWidth(ZPVisual* visual);
 void zpVisualListUpdateAlphas(ZPVisual* first);
 void zpPageUpdateAlphas(ZPPage* page);
+void zpVisualListUpdateExtLineWidths(ZPVisual* first);
+void zpPageUpdateExtLineWidths(ZPPage* page);
+// The paint a path no longer has: its fill or stroke is taken out of its paint type.
+void zpVisualRemoveFill(ZPVisual* visual);
+void zpVisualRemoveStroke(ZPVisual* visual);
+// Gives each selectable visual of a list that is not a clip-only path the override flag and
+// multiplies its cached alpha by factor, descending into groups other than Shade and Form; a list
+// that is one Form group changes that group alone.
+void zpVisualListSetAlpha(ZPVisual* first, float factor, int override);
+// Removes CA and ca from every ExtGState dictionary of a visual (of each visual of the list that
+// the walk above reaches).
+void zpVisualRemoveAlphaKeys(ZPPage* page, ZPVisual* visual);
+void zpVisualListRemoveAlphaKeys(ZPPage* page, ZPVisual* first);
+// OPM of the innermost ExtGState that has one; 0 when none.
+int zpVisualGetOverprintMode(const ZPVisual* visual);
+// 1 when a visual of the list (groups descended) has overprint mode 1.
+int zpVisualListUsesOverprintMode(ZPVisual* first);
+// 1 when a visual of the list (groups descended) has alpha-is-shape (AIS true) or an alpha soft
+// mask (SMask with S /Alpha) in its ExtGState stack.
+int zpVisualListUsesAlphaIsShape(ZPVisual* first);
+
+// The document's default ExtGState (AIS false, BM Normal, CA 1, OP false, OPM 0, SA true, SMask
+// None, Type ExtGState, ca 1, op false), an indirect dictionary made on first use; NULL with the
+// error when it cannot be made.
+ZPDict* zpDocGetDefaultExtGState(ZPDoc* doc);
+ZPDict* zpDocCreateDefaultExtGState(ZPDoc* doc);
+// Gives a visual the one-entry stack of the default ExtGState. 0 or the error code.
+int zpVisualSetDefaultExtGState(ZPPage* page, ZPVisual* visual);
 
 // Rectangles and quads from and to PDF arrays (left, bottom, right, top).
 int zpRectFromArrayObj(ZPRect* rect, const ZPObj* value);

@@ -104,6 +104,9 @@ struct ZPDoc {
   uint8_t* colourPageLoaded;        // owned; one byte per page
   ZPDict* defaultExtGState;         // created on first use, in the document's pool
   ZPLayer* layers;                  // first optional-content layer; owned
+  uint32_t layerStates;             // layer-state change counter: raised by every layer switch
+  uint8_t layerStatesLoaded;        // the default layer configuration has been applied
+  ZPDict* ocProperties;             // the catalog's OCProperties, remembered when D is read
   ZPTagInfo* tagInfo;               // structure-tree summary; owned
 
   // Change state.

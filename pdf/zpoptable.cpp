@@ -177,6 +177,11 @@ constexpr ZPOperator kOperators[] = {
     // (end of colour operators)
 
     // Marked content.
+    {"BDC", zpfBDC},
+    {"BMC", zpfBMC},
+    {"EMC", zpfEMC},
+    {"MP", zpfMP},
+    {"DP", zpfDP},
     // (end of marked-content operators)
 };
 static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/zpdoc.h"
+#include "document/zptag.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -87,6 +89,12 @@ void resetStacks(ZPParseContext* ctx, bool dictionaries) {
   ctx->quiet = 0;
   ctx->gsNesting = nullptr;
   ctx->gsIndex = 0;
+  ctx->textFlags = 0;
+  ctx->textTabCount = 0;
+  ctx->textLineCount = 0;
+  ctx->textAttribs = nullptr;
+  ctx->textParaStyle = nullptr;
+  ctx->fontSizeOverride = 0;
 }
 
 }  // namespace
@@ -253,22 +261,30 @@ ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name) {
 
 // ---- Tag and layer stacks --------------------------------------------------------------------
 
-int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag) {
+int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag) { return zpParseContextTagPushMark(ctx, tag, 0); }
+
+int zpParseContextTagPushMark(ZPParseContext* ctx, const ZPObj* tag, uint8_t marks) {
   if (!ctx || !tag) return 0;
   if (ctx->tagTop + 1 >= ZP_TAGSTACK_SIZE) {
     DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", zpGStrTr("Tag Stack"));
     return DVK_ERR_STACK_OVERFLOW;
   }
-  ctx->tagStack[++ctx->tagTop] = *tag;
-  return 0;
+  ++ctx->tagTop;
+  ctx->tagStack[ctx->tagTop] = *tag;
+  ctx->tagMarks[ctx->tagTop] = marks;
+  return zpTagCatalogueAdd(ctx->doc ? ctx->doc->tagInfo : nullptr, tag);
 }
 
-ZPObj* zpParseContextTagPop(ZPParseContext* ctx) {
+ZPObj* zpParseContextTagPop(ZPParseContext* ctx) { return zpParseContextTagPopMark(ctx, nullptr); }
+
+ZPObj* zpParseContextTagPopMark(ZPParseContext* ctx, uint8_t* marks) {
+  if (marks) *marks = 0;
   if (!ctx) return nullptr;
   if (ctx->tagTop < 0) {
     DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("Tag stack"));
     return nullptr;
   }
+  if (marks) *marks = ctx->tagMarks[ctx->tagTop];
   return &ctx->tagStack[ctx->tagTop--];
 }
 
@@ -377,6 +393,7 @@ void zpParseContextClearOCCache(ZPParseContext* ctx) {
   if (!ctx) return;
   ctx->ocCacheDict = nullptr;
   ctx->ocCacheHidden = 0;
+  ctx->ocCacheStates = 0;
 }
 
 // ---- Content work ----------------------------------------------------------------------------

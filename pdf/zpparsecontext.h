@@ -45,6 +45,26 @@ constexpr int64_t ZP_FORM_CACHE_TOTAL = 64 << 20;
 
 struct ZPFormCache;
 
+// What a marked-content mark did when it opened; its EMC reads them back.
+enum : uint8_t {
+  ZP_MARK_PUSHED_LAYER = 1,    // pushed a layer on the layer stack
+  ZP_MARK_OPENED_GROUP = 2,    // opened a DravikGroup group
+  ZP_MARK_NO_VISUAL = 4,       // made no mark visual, so its EMC makes none either
+};
+
+// Text-marker flags of the pending text values.
+enum : uint32_t {
+  ZP_TEXT_LINE_BREAK = 0x8,
+  ZP_TEXT_LINE_WRAP = 0x10,
+  ZP_TEXT_TAB = 0x20,
+  ZP_TEXT_TAB_TRAILERS = 0x40,
+  ZP_TEXT_PARA_BREAK = 0x80,
+  ZP_TEXT_LINE_HYPHEN = 0x400,
+  ZP_TEXT_SPACE = 0x2000,
+  ZP_TEXT_LTR = 0x4000,
+  ZP_TEXT_RTL = 0x8000,
+};
+
 struct ZPParseContext {
   char* scratch;               // ZP_SCRATCH_SIZE bytes, the token being read
   char* currentToken;          // last token read (points into scratch)
@@ -62,6 +82,8 @@ struct ZPParseContext {
   int32_t execTop;
 
   ZPObj tagStack[ZP_TAGSTACK_SIZE];
+  uint8_t tagMarks[ZP_TAGSTACK_SIZE];  // what each mark did when it opened (ZP_MARK_* bits), so
+                                       // that its EMC undoes exactly that
   int32_t tagTop;
 
   void* layerStack[ZP_LAYERSTACK_SIZE];  // optional-content groups
@@ -72,6 +94,16 @@ struct ZPParseContext {
 
   ZPDict* ocCacheDict;         // last membership dictionary tested
   int32_t ocCacheHidden;
+  uint32_t ocCacheStates;      // the document's layer-state counter when the answer was cached
+
+  // Pending values for the next text visual, set by the private text markers of marked content.
+  uint32_t textFlags;          // ZP_TEXT_* bits
+  int32_t textTabCount;
+  int32_t textLineCount;
+  int32_t textGalleyId;
+  ZPDict* textParaStyle;
+  ZPDict* textAttribs;
+  float fontSizeOverride;      // DravikFontSize; 0 when none
 
   int32_t objNum;              // indirect object being read (0: none)
   int32_t objGen;
@@ -133,8 +165,14 @@ ZPDict* zpParseContextDictPeek(ZPParseContext* ctx, int n);
 // The value under name in the topmost dictionary of the dictionary stack that has it, or NULL.
 ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name);
 
+// Pushes a marked-content tag (a name or a property dictionary) and records it in the tag catalogue
+// of the document's structure (1000 tags at most: error 20 "Tag Stack"); 0 or the catalogue's error.
 int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag);
+// The same, with what the mark did (ZP_MARK_* bits) kept beside it.
+int zpParseContextTagPushMark(ZPParseContext* ctx, const ZPObj* tag, uint8_t marks);
 ZPObj* zpParseContextTagPop(ZPParseContext* ctx);
+// Pops the top tag and gives what its mark did (0 for an empty stack, which records error 21).
+ZPObj* zpParseContextTagPopMark(ZPParseContext* ctx, uint8_t* marks);
 ZPObj* zpParseContextGetTagState(ZPParseContext* ctx, int* locked, int* redacted);
 void* zpParseContextGetLayer(ZPParseContext* ctx);
 // Pushes and pops of the layer stack (marked-content operators).

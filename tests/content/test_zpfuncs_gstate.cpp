@@ -184,9 +184,9 @@ TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
       {"[3 1 2] 1 d", 0, {6, 2, 4, 6, 2, 4}, 1},
       {"[0 0] 0 d", 0, {10, 2}, 2},       // zero gaps at phase 0: unchanged
       {"[4 0] 0 d", 0, {10, 2}, 2},
-      {"[0 0] 1 d", 0, {0, 0}, 1},
+      {"[0 0] 1 d", 0, {}, 0},            // a pattern of zero length: a solid line
       {"[] 0 d", 0, {}, 0},               // solid line
-      {"[1 -2] 0 d", 0, {10, 2}, 2},      // a negative item changes nothing
+      {"[1 -2] 0 d", DVK_ERR_OUT_OF_RANGE, {10, 2}, 2},  // a negative item changes nothing
       {"[1 (x)] 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
       {"5 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
       {"[1 1] /p d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
@@ -199,6 +199,12 @@ TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
     EXPECT_EQ(dash(), c.dash);
     EXPECT_FLOAT_EQ(page->gstate.dashPhase, c.phase);
   }
+  // A dash array longer than any real pattern is refused.
+  std::string huge = "[";
+  for (int i = 0; i < 5000; i++) huge += "1 ";
+  ASSERT_EQ(runFresh("[5 1] 2 d"), 0);
+  EXPECT_EQ(run(huge + "] 0 d"), DVK_ERR_LIMIT_CHECK);
+  EXPECT_EQ(dash(), (std::vector<float>{5, 1}));
   ASSERT_EQ(runFresh("[] 0 d"), 0);
   ASSERT_NE(page->gstate.dashArray, nullptr);
   EXPECT_EQ(page->gstate.dashArray->count, 0);
@@ -559,4 +565,23 @@ TEST_F(GStateOpsTest, ThePagesOwnContentsRunTheSelfInvokingForm50Deep) {
   EXPECT_EQ(depth, ZPF_FORM_DEPTH_MAX);
   EXPECT_EQ(page->formResourceTop, -1);
   EXPECT_EQ(page->gstateDepth, 0);
+}
+
+TEST_F(GStateOpsTest, HostileGraphicsStateContentEnds) {
+  open();
+  // Widths that overflow to infinity are refused; wide lines are kept as they are.
+  const std::string huge = "100000000000000000000000000000000000000.0";  // 1e38
+  EXPECT_EQ(runFresh(huge + " 0 0 " + huge + " 0 0 cm " + huge + " w"), DVK_ERR_OUT_OF_RANGE);
+  ASSERT_EQ(runFresh("1500 w"), 0);
+  EXPECT_FLOAT_EQ(page->gstate.lineWidth, 1500.0f);
+
+  // q nested 1,000 deep: 256 states are saved, the rest refused, and the Qs end back at the start.
+  std::string saves, restores;
+  for (int i = 0; i < 1000; i++) saves += "q ";
+  for (int i = 0; i < 1000; i++) restores += "Q ";
+  ASSERT_EQ(runFresh(saves + "3 w", 1), 0);
+  EXPECT_EQ(page->gstateDepth, ZP_GSTATE_STACK_SIZE);
+  ASSERT_EQ(run(restores, nullptr, 1), 0);
+  EXPECT_EQ(page->gstateDepth, 0);
+  EXPECT_FLOAT_EQ(page->gstate.lineWidth, initial.lineWidth);
 }

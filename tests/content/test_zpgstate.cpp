@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include "content_testutil.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfilefeed.h"
@@ -160,20 +162,38 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(zero), 1.0f);
   EXPECT_FALSE(zpVisualIsFilled(zero));
 
-  struct Case {
-    const char* bm;
-    uint8_t code;
-    const char* written;
-  } cases[] = {{"ColorBurn", 1, "Multiply"}, {"Luminosity", 0, "Normal"}, {"Overlay", 5, "Normal"},
-               {"Saturation", 13, "Saturation"}, {"screen", 0, "Normal"}};
-  for (const Case& c : cases) {
+  // Every standard blend mode is read into a code of its own and written back under its name.
+  const char* modes[] = {"Normal",   "Multiply",   "Screen", "Overlay", "Darken",     "Lighten",
+                         "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
+                         "Hue",       "Saturation", "Color",  "Luminosity"};
+  std::set<int> codes;
+  for (const char* mode : modes) {
     page->gstate.extGStateTop = -1;
-    pushExtGState(std::string("<< /ca 0.5 /BM /") + c.bm + " >>");
+    pushExtGState(std::string("<< /ca 0.5 /BM /") + mode + " >>");
     ZPVisual* v = snapshotPath(ZPPAINT_FILL);
     zpVisualComputeAlpha(v);
-    EXPECT_EQ(zpVisualGetBlendMode(v), c.code) << c.bm;
-    EXPECT_STREQ(zpBlendModeName(c.code), c.written) << c.bm;
+    EXPECT_STREQ(zpBlendModeName(zpVisualGetBlendMode(v)), mode);
+    EXPECT_EQ(zpBlendModeFromName(mode), zpVisualGetBlendMode(v));
+    codes.insert(zpVisualGetBlendMode(v));
   }
+  EXPECT_EQ(codes.size(), std::size(modes));
+  EXPECT_EQ(zpBlendModeFromName("Compatible"), ZP_BLEND_NORMAL);
+  EXPECT_EQ(zpBlendModeFromName("screen"), ZP_BLEND_NORMAL);  // names compare exactly
+  EXPECT_STREQ(zpBlendModeName(99), "Normal");
+
+  // An outer BM counts when the inner entry that gives the alpha has none; an inner one wins.
+  page->gstate.extGStateTop = -1;
+  pushExtGState("<< /BM /Multiply >>");
+  pushExtGState("<< /ca 0.5 >>");
+  ZPVisual* outer = snapshotPath(ZPPAINT_FILL);
+  EXPECT_EQ(zpVisualGetBlendMode(outer), ZP_BLEND_MULTIPLY);
+  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(outer), 0.5f);
+  EXPECT_EQ(zpVisualGetBlendMode(outer), ZP_BLEND_MULTIPLY);
+  pushExtGState("<< /BM [/Unknown /Difference] >>");
+  ZPVisual* inner = snapshotPath(ZPPAINT_FILL);
+  EXPECT_EQ(zpVisualGetBlendMode(inner), ZP_BLEND_DIFFERENCE);
+  zpVisualComputeAlpha(inner);
+  EXPECT_EQ(zpVisualGetBlendMode(inner), ZP_BLEND_DIFFERENCE);
 
   page->gstate.extGStateTop = -1;
   pushExtGState("<< /LW 4.5 >>");
@@ -237,4 +257,74 @@ TEST_F(GStateTest, ContentStreamsSaveAndRestoreThroughTheOperatorTable) {
   EXPECT_EQ(zpStreamExec(page->parseContext, s, 1), 0);
   EXPECT_EQ(page->gstateDepth, 2);
   zpStreamCloseFeeds(s);
+}
+
+TEST_F(GStateTest, AlphaOverridesAndExtGStateQueries) {
+  pushExtGState("<< /ca 0.5 /CA 0.4 /OPM 1 >>");
+  ZPVisual* fill = append(snapshotPath(ZPPAINT_FILL));
+  ZPVisual* clipOnly = append(snapshotPath(ZPPAINT_CLIP));
+  ZPVisual* g = append(group(ZPGROUP_SELECT));
+  ZPVisual* child = path(ZPPAINT_STROKE);
+  zpGroupSetFirstChild(g, child);
+  EXPECT_EQ(zpGStateSetVisualExtGState(page, child), 0);
+  zpPageUpdateAlphas(page);
+  EXPECT_FLOAT_EQ(fill->alpha, 0.5f);
+  EXPECT_FLOAT_EQ(child->alpha, 0.4f);
+
+  zpVisualListSetAlpha(page->head.next, 0.5f, 1);
+  EXPECT_FLOAT_EQ(fill->alpha, 0.25f);
+  EXPECT_EQ(fill->alphaOverride, 1);
+  EXPECT_FLOAT_EQ(child->alpha, 0.2f);
+  EXPECT_EQ(clipOnly->alphaOverride, 0);  // clip-only paths keep theirs
+  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(fill), 0.25f);
+
+  EXPECT_EQ(zpVisualGetOverprintMode(fill), 1);
+  EXPECT_EQ(zpVisualListUsesOverprintMode(page->head.next), 1);
+  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head.next), 0);
+  pushExtGState("<< /SMask << /S /Alpha >> /OPM 0 >>");
+  ZPVisual* masked = snapshotPath(ZPPAINT_FILL);
+  EXPECT_EQ(zpVisualGetOverprintMode(masked), 0);  // the innermost OPM counts
+  zpGroupAppendChild(g, masked);
+  EXPECT_EQ(zpVisualListUsesAlphaIsShape(page->head.next), 1);
+
+  zpVisualListRemoveAlphaKeys(page, page->head.next);
+  ZPDict* outer = fill->extGStateStack[0];
+  EXPECT_EQ(zpDictFind(outer, zpNameFind("ca")), nullptr);
+  EXPECT_EQ(zpDictFind(outer, zpNameFind("CA")), nullptr);
+  EXPECT_NE(zpDictFind(outer, zpNameFind("OPM")), nullptr);
+
+  // The stroke or fill of a path goes when its alpha is 0.
+  ZPVisual* both = path(ZPPAINT_FILL_STROKE);
+  zpVisualRemoveStroke(both);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(both)->paintType, ZPPAINT_FILL);
+  zpVisualRemoveFill(both);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(both)->paintType, ZPPAINT_NONE);
+
+  // Line-width overrides are recomputed for the whole page.
+  page->gstate.extGStateTop = -1;
+  pushExtGState("<< /LW 1500 >>");
+  ZPVisual* wide = append(snapshotPath(ZPPAINT_STROKE));
+  zpPageUpdateExtLineWidths(page);
+  EXPECT_FLOAT_EQ(wide->lineWidthOverride, 1500.0f);  // never clamped
+}
+
+TEST_F(GStateTest, TheDocumentsDefaultExtGState) {
+  ZPDict* dict = zpDocGetDefaultExtGState(doc);
+  ASSERT_NE(dict, nullptr);
+  EXPECT_EQ(zpDocGetDefaultExtGState(doc), dict);
+  EXPECT_NE(zpDictGetID(dict), 0u);
+  EXPECT_EQ(zpDictGetCount(dict), 10);
+  ZPObj* bm = zpDictProbe(dict, "BM");
+  ASSERT_NE(bm, nullptr);
+  EXPECT_STREQ(zpNameGetStr(bm->payload.name), "Normal");
+  EXPECT_EQ(zpDictProbe(dict, "SA")->payload.i, 1);
+  EXPECT_EQ(zpDictProbe(dict, "op")->payload.i, 0);
+  EXPECT_FLOAT_EQ(zpObjRealValue(zpDictProbe(dict, "ca")), 1.0f);
+
+  ZPVisual* v = path(ZPPAINT_FILL);
+  ASSERT_EQ(zpVisualSetDefaultExtGState(page, v), 0);
+  EXPECT_EQ(v->extGStateTop, 0);
+  EXPECT_EQ(v->extGStateStack[0], dict);
+  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(v), 1.0f);
+  EXPECT_EQ(zpDocGetDefaultExtGState(nullptr), nullptr);
 }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "content/zpdocencoding.h"
+#include "content/zplayer.h"
 #include "content/zpmarked.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "document/zppage.h"
+#include "document/zptag.h"
+#include "pdf/zpstring.h"
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
@@ -86,12 +93,12 @@ TEST_F(MarkedTest, LayersArePushedWithTheirParents) {
   ASSERT_NE(outer, nullptr);
   int32_t top = context->layerTop;
 
-  EXPECT_EQ(zpMCPushLayer(context, other), 0);
+  EXPECT_EQ(zpLayerPush(context, other), 0);
   EXPECT_EQ(zpDictFind(other, zpNameFind("Is_OCG")), nullptr);
-  EXPECT_EQ(zpMCPushLayer(context, outer), 1);
+  EXPECT_EQ(zpLayerPush(context, outer), 1);
   EXPECT_NE(zpDictFind(outer, zpNameFind("Is_OCG")), nullptr);
   EXPECT_EQ(zpDictFind(outer, zpNameFind("Parent")), nullptr);
-  EXPECT_EQ(zpMCPushLayer(context, inner), 1);
+  EXPECT_EQ(zpLayerPush(context, inner), 1);
   EXPECT_EQ(context->layerTop, top + 2);
   ZPDictEntry* parent = zpDictFind(inner, zpNameFind("Parent"));
   ASSERT_NE(parent, nullptr);
@@ -100,14 +107,217 @@ TEST_F(MarkedTest, LayersArePushedWithTheirParents) {
   EXPECT_EQ(zpParseContextGetLayer(context), inner);
 
   // A layer already on the stack is not pushed again.
-  EXPECT_EQ(zpMCPushLayer(context, outer), 1);
+  EXPECT_EQ(zpLayerPush(context, outer), 1);
   EXPECT_EQ(context->layerTop, top + 2);
 
   // The stack holds 100 layers; further ones are taken but not pushed.
-  while (context->layerTop + 1 < ZP_LAYERSTACK_SIZE) ASSERT_EQ(zpMCPushLayer(context, dict("<< /Type /OCG >>")), 1);
-  EXPECT_EQ(zpMCPushLayer(context, dict("<< /Type /OCG >>")), 1);
+  while (context->layerTop + 1 < ZP_LAYERSTACK_SIZE) ASSERT_EQ(zpLayerPush(context, dict("<< /Type /OCG >>")), 1);
+  EXPECT_EQ(zpLayerPush(context, dict("<< /Type /OCG >>")), 1);
   EXPECT_EQ(context->layerTop, ZP_LAYERSTACK_SIZE - 1);
-  EXPECT_EQ(zpMCPushLayer(nullptr, outer), 0);
+  EXPECT_EQ(zpLayerPush(nullptr, outer), 0);
   context->layerTop = -1;
   zpDocClose(doc);
+}
+
+// ---- Marked-content operators on a page ------------------------------------------------------
+
+namespace {
+
+// A one-page memory document whose page has Properties resources: layers L1 and L2, a membership
+// M of both, a plain dictionary P and an MCID dictionary MC0.
+class MarkedContentTest : public MemDocTest {
+ protected:
+  ZPPage* page = nullptr;
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MemDocTest::SetUp());
+    m.define("L1", "<< /Type /OCG /Name (L1) >>");
+    m.define("L2", "<< /Type /OCG /Name (L2) >>");
+    m.define("M", "<< /Type /OCMD /OCGs [@L1 @L2] /P /AllOn >>");
+    ASSERT_EQ(m.definePages(1, "/Resources << /Properties << /L1 @L1 /L2 @L2 /M @M /P << /Kind 3 >> "
+                               "/MC0 << /MCID 0 >> >> >>"),
+              0);
+    ASSERT_EQ(zpDocLoadStructTree(m.doc), 0);
+    page = zpDocGetPage(m.doc, 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(page->parseContext, nullptr);
+  }
+  void TearDown() override {
+    if (page) zpPageRelease(page);
+  }
+
+  // Runs content tolerantly on the page's context (as page content runs); the status.
+  int run(const std::string& text) {
+    ZPParseContext* ctx = page->parseContext;
+    dvkErrorClear();
+    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
+    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+    stream->feed = feed;
+    int rc = zpStreamExec(ctx, stream, 1);
+    stream->feed = nullptr;
+    zpFeedFree(feed);
+    return rc;
+  }
+
+  // One letter per top-level visual: D BDC, B BMC, M MP, P DP, E EMC, G group; for a BMC or MP its
+  // tag follows in brackets.
+  std::string list() {
+    std::string out;
+    for (ZPVisual* v = page->head.next; v; v = v->next) {
+      switch (v->type) {
+        case ZPVISUAL_BDC: out += "D"; break;
+        case ZPVISUAL_BMC: out += "B"; break;
+        case ZPVISUAL_MP: out += "M"; break;
+        case ZPVISUAL_DP: out += "P"; break;
+        case ZPVISUAL_EMC: out += "E"; break;
+        case ZPVISUAL_GROUP: out += "G"; break;
+        default: out += "?";
+      }
+      if ((v->type == ZPVISUAL_BMC || v->type == ZPVISUAL_MP) && v->tag.kind == ZPOBJ_NAME)
+        out += std::string("[") + zpNameGetStr(v->tag.payload.name) + "]";
+    }
+    return out;
+  }
+
+  // The top-level BMC visual tagged name.
+  ZPVisual* bmc(const char* name) {
+    for (ZPVisual* v = page->head.next; v; v = v->next)
+      if (v->type == ZPVISUAL_BMC && !strcmp(zpNameGetStr(v->tag.payload.name), name)) return v;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(MarkedContentTest, MarkedContentPutsVisualsOnTheirLayers) {
+  ASSERT_EQ(run("/OC /L1 BDC /A BMC EMC /OC /L2 BDC /B BMC EMC EMC EMC /C BMC EMC"), 0) << dvkErrorGetMessage();
+  // OC marks make no visuals of their own; the others pair up.
+  EXPECT_EQ(list(), "B[A]EB[B]EB[C]E");
+  EXPECT_EQ(bmc("A")->ocMembership, m.dict("L1"));
+  EXPECT_EQ(bmc("B")->ocMembership, m.dict("L2"));
+  EXPECT_EQ(bmc("C")->ocMembership, nullptr);
+  // The nested layer has the outer one as its parent (by reference: both are indirect).
+  EXPECT_EQ(zpLayerGetParent(m.dict("L2")), m.dict("L1"));
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+  EXPECT_EQ(page->parseContext->tagTop, -1);
+
+  // A membership dictionary is a layer too; the tag catalogue has the tags met.
+  ASSERT_EQ(run("/OC /M BDC /D BMC EMC EMC"), 0);
+  EXPECT_EQ(bmc("D")->ocMembership, m.dict("M"));
+  int32_t count = 0;
+  ZPName** names = zpDocGetTagCatalogue(m.doc->tagInfo, &count);
+  std::string tags;
+  for (int32_t i = 0; i < count; i++) tags += std::string(zpNameGetStr(names[i])) + " ";
+  free(names);
+  EXPECT_EQ(tags, "A B C D OC ");
+}
+
+TEST_F(MarkedContentTest, MarkedContentKeepsMarksAndLayersPaired) {
+  struct Case {
+    const char* content;
+    const char* list;
+  } cases[] = {
+      // A layer that is missing: its BDC is kept and paired with its EMC, so the outer layer stays.
+      {"/OC /L1 BDC /OC /Missing BDC EMC /X BMC EMC EMC", "DEB[X]E"},
+      // The same layer again inside itself is not pushed twice, and its EMC pops nothing.
+      {"/OC /L1 BDC /OC /L1 BDC EMC /X BMC EMC EMC", "B[X]E"},
+      // A Properties resource that is no layer: an ordinary BDC mark.
+      {"/OC /L1 BDC /OC /P BDC EMC /X BMC EMC EMC", "DEB[X]E"},
+      // Stray EMCs are ignored.
+      {"EMC /OC /L1 BDC EMC EMC /X BMC", "B[X]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+    zpParseContextClearStacks(page->parseContext);
+    ASSERT_EQ(run(c.content), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(list(), c.list);
+    ZPVisual* x = bmc("X");
+    ASSERT_NE(x, nullptr);
+    bool inside = std::string(c.content).find("/X BMC EMC EMC") != std::string::npos;
+    EXPECT_EQ(x->ocMembership, inside ? m.dict("L1") : nullptr);
+  }
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+}
+
+TEST_F(MarkedContentTest, MarkedContentOperatorErrors) {
+  ZPParseContext* ctx = page->parseContext;
+  struct Case {
+    const char* content;
+    int rc;
+  } cases[] = {
+      {"/OC BDC", DVK_ERR_STACK_UNDERFLOW},
+      {"1 BMC", DVK_ERR_TYPE_CHECK},
+      {"BMC", DVK_ERR_STACK_UNDERFLOW},
+      {"/Tag /Missing DP", DVK_ERR_NO_SUCH_OBJECT},
+      {"MP", DVK_ERR_STACK_UNDERFLOW},
+  };
+  for (const Case& c : cases) {
+    zpParseContextClear(ctx);
+    ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, c.content, strlen(c.content)), 1);
+    ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+    stream->feed = feed;
+    EXPECT_EQ(zpStreamExec(ctx, stream, 0), c.rc) << c.content;
+    stream->feed = nullptr;
+    zpFeedFree(feed);
+  }
+  EXPECT_EQ(page->head.next, nullptr);
+  // Marks nested past the tag stack's 1000 entries are refused, and the content goes on.
+  std::string deep;
+  for (int i = 0; i < 1100; i++) deep += "/T BMC ";
+  zpParseContextClearStacks(ctx);
+  EXPECT_EQ(run(deep), 0);
+  EXPECT_EQ(ctx->tagTop, ZP_TAGSTACK_SIZE - 1);
+  zpParseContextClearStacks(ctx);
+}
+
+TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
+  ASSERT_EQ(run("/DravikCID << /CI 7 >> DP /DravikTw << /Tw 2.5 >> DP /DravikFontSize << /v 11 >> DP "
+                "/DravikCID << /Other 1 >> DP"),
+            0);
+  EXPECT_EQ(page->currentCharId, 7);
+  EXPECT_FLOAT_EQ(page->privateWordSpacing, 2.5f);
+  EXPECT_FLOAT_EQ(page->parseContext->fontSizeOverride, 11.0f);
+  EXPECT_EQ(list(), "P");  // a private mark without its entry stays a DP mark
+
+  // A character-id span and a lock make no marks; what is drawn inside a lock is locked.
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  ASSERT_EQ(run("/Span << /CI 3 >> BDC EMC /DravikLock BMC /X BMC EMC EMC /Y BMC EMC"), 0);
+  EXPECT_EQ(list(), "B[X]EB[Y]E");
+  EXPECT_TRUE(zpVisualIsLocked(bmc("X")));
+  EXPECT_FALSE(zpVisualIsLocked(bmc("Y")));
+
+  // A named Properties resource is kept by name with the resources that held it.
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  ASSERT_EQ(run("/Span /MC0 BDC EMC /Note /P DP"), 0);
+  EXPECT_EQ(list(), "DEP");
+  auto* bdc = reinterpret_cast<ZPMarkVisual*>(page->head.next);
+  EXPECT_EQ(bdc->properties.kind, ZPOBJ_NAME);
+  EXPECT_EQ(bdc->resources, page->resources);
+  EXPECT_EQ(reinterpret_cast<ZPMarkVisual*>(page->head.next->next->next)->resources, page->resources);
+
+  // Text markers count only on a page whose editor structure is valid; otherwise named points are
+  // passed over altogether.
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  m.doc->structureValid = 0;
+  ASSERT_EQ(run("/LineBreak MP /Other MP"), 0);
+  EXPECT_EQ(list(), "");
+  EXPECT_EQ(page->parseContext->textFlags, 0u);
+  m.doc->structureValid = 1;
+  zpPageSetStructureValid(page, 1);
+  ASSERT_EQ(run("/LineBreak MP /Tab MP /Tab MP /RTL MP /Other MP"), 0);
+  EXPECT_EQ(page->parseContext->textFlags, ZP_TEXT_LINE_BREAK | ZP_TEXT_TAB | ZP_TEXT_RTL);
+  EXPECT_EQ(page->parseContext->textLineCount, 1);
+  EXPECT_EQ(page->parseContext->textTabCount, 2);
+  EXPECT_EQ(list(), "M[Other]");
+
+  // A DravikGroup mark opens a group around what it holds.
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  ASSERT_EQ(run("/DravikGroup << /DravikGroup /Group /Type /Border >> BDC /X BMC EMC EMC /Y BMC EMC"), 0);
+  EXPECT_EQ(list(), "GB[Y]E");
+  ZPVisual* group = page->head.next;
+  EXPECT_EQ(zpGroupGetKind(group), ZPGROUP_BORDER);
+  ZPVisual* child = zpGroupGetFirstChild(group);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->type, ZPVISUAL_BMC);
+  EXPECT_EQ(page->groupTop, -1);
 }

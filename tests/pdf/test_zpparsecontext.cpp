@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "document/zpdoc.h"
+#include "document/zptag.h"
 #include "fuzz/interp_harness.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -205,6 +207,48 @@ TEST_F(ParseContextTest, TagStateSkipsLockAndRedactTags) {
   zpParseContextTagPush(ctx, &dictTag);
   EXPECT_EQ(zpParseContextGetTagState(ctx, &locked, &redacted)->kind, ZPOBJ_NULL);
   EXPECT_EQ(locked, 0);
+}
+
+TEST_F(ParseContextTest, TagsKeepWhatTheirMarkDidAndJoinTheCatalogue) {
+  ASSERT_EQ(zpDocLoadStructTree(h.doc), 0);
+  ZPObj tag{};
+  ASSERT_EQ(zpParseContextTagPushMark(ctx, zpObjSetName("Figure", &tag), ZP_MARK_PUSHED_LAYER), 0);
+  ASSERT_EQ(zpParseContextTagPush(ctx, zpObjSetName("Span", &tag)), 0);
+  ZPDict* props = zpDictCreateInPool(h.doc, h.pool);
+  ZPObj name{};
+  zpDictPut(props, zpNameIntern("TagName"), zpObjSetName("Artifact", &name));
+  ZPObj dictTag{};
+  zpObjSetDict(props, &dictTag);
+  ASSERT_EQ(zpParseContextTagPushMark(ctx, &dictTag, ZP_MARK_NO_VISUAL), 0);
+  // A property list without TagName names no tag: the push stands, the catalogue's error is told.
+  ZPObj bare{};
+  zpObjSetDict(zpDictCreateInPool(h.doc, h.pool), &bare);
+  EXPECT_EQ(zpParseContextTagPush(ctx, &bare), DVK_ERR_MISSING_KEY);
+
+  uint8_t marks = 9;
+  ASSERT_NE(zpParseContextTagPopMark(ctx, &marks), nullptr);
+  EXPECT_EQ(marks, 0);
+  ASSERT_EQ(zpParseContextTagPopMark(ctx, &marks)->payload.dict, props);
+  EXPECT_EQ(marks, ZP_MARK_NO_VISUAL);
+  ASSERT_NE(zpParseContextTagPop(ctx), nullptr);
+  ASSERT_NE(zpParseContextTagPopMark(ctx, &marks), nullptr);
+  EXPECT_EQ(marks, ZP_MARK_PUSHED_LAYER);
+  EXPECT_EQ(zpParseContextTagPopMark(ctx, &marks), nullptr);
+  EXPECT_EQ(marks, 0);
+
+  int32_t count = 0;
+  ZPName** names = zpDocGetTagCatalogue(h.doc->tagInfo, &count);
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(zpNameGetStr(names[0]), "Artifact");
+  EXPECT_STREQ(zpNameGetStr(names[1]), "Figure");
+  EXPECT_STREQ(zpNameGetStr(names[2]), "Span");
+  free(names);
+
+  ctx->ocCacheDict = props;
+  ctx->ocCacheStates = 4;
+  zpParseContextClearOCCache(ctx);
+  EXPECT_EQ(ctx->ocCacheDict, nullptr);
+  EXPECT_EQ(ctx->ocCacheStates, 0u);
 }
 
 TEST_F(ParseContextTest, NumberHelpers) {
