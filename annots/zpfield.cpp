@@ -1,11 +1,44 @@
 // Form-field records of pages.
 #include "annots/zpfield.h"
 
+#include "content/zpgroup.h"
 #include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "runtime/diag.h"
 
 // Field records are made by the form layer when it reads a page's widgets; a page without them has
 // an empty list.
 void zpPageFreeFieldList(ZPPage* page, ZPAcroForm* first) {
   (void)first;
   if (page) page->fields = nullptr;
+}
+
+int zpGroupSetupField(ZPPage* page, ZPVisual* group, uint8_t kind, ZPVisual* visual, const char* typeName) {
+  if (!page || !typeName) return 0;
+  if (!group) {
+    if (!visual) return 0;
+    ZPVisual* prev = zpVisualGetPrev(visual);
+    ZPVisual* next = zpVisualGetNext(visual);
+    ZPVisual* parent = zpVisualGetParent(visual);
+    bool wasFirst = parent && zpGroupGetFirstChild(parent) == visual;
+    bool wasLast = zpPageGetLastVisual(page) == visual;
+    group = zpGroupCreate(page, kind, nullptr, nullptr);
+    if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (wasFirst) zpGroupSetFirstChild(parent, group);
+    else if (prev) zpVisualLink(prev, group);
+    zpVisualSetNext(group, next);
+    if (next) zpVisualSetPrev(next, group);
+    zpVisualSetNext(visual, nullptr);
+    zpGroupSetFirstChild(group, visual);
+    zpGroupComputeQuad(group, 0);
+    if (wasLast) page->lastVisual = group;
+  }
+  if (!zpVisualIsGroup(group)) return 0;
+  zpGroupSetKind(group, kind);
+  auto* g = reinterpret_cast<ZPGroup*>(group);
+  if (!g->attributes) {
+    g->attributes = zpDictCreate(page->doc);
+    if (!g->attributes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  return zpDictPutName(g->attributes, "Type", typeName);
 }

@@ -1,7 +1,11 @@
 #include "content/zpvisual.h"
 #include <cstring>
+#include <cmath>
+#include <cstdio>
+#include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -10,6 +14,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/utils.h"
 #include "runtime/quad.h"
 #include "text/zpgalley.h"
 
@@ -136,6 +141,19 @@ uint8_t zpVisualGetType(const ZPVisual* v) { return v ? v->type : 0; }
 
 ZPObj* zpVisualGetTag(ZPVisual* v) { return v && v->tag.kind != 0 ? &v->tag : nullptr; }
 
+char* zpVisualDescribe(const ZPVisual* v, char* buffer) {
+  if (!buffer) return nullptr;
+  if (asGroup(v)) {
+    snprintf(buffer, ZP_VISUAL_DESCRIBE_SIZE, "%s Group", zpGroupKindName(v));
+  } else if (v && v->type == ZPVISUAL_MP) {
+    // Bounded here: a tag's printed form can be as long as the value allows.
+    snprintf(buffer, ZP_VISUAL_DESCRIBE_SIZE, "MP %.300s", zpObjSprintStatic(&v->tag));
+  } else {
+    snprintf(buffer, ZP_VISUAL_DESCRIBE_SIZE, "%s", zpVisualTypeName(v));
+  }
+  return buffer;
+}
+
 // ---- Links and walks ----------------------------------------------------------------------------
 
 ZPVisual* zpVisualGetNext(const ZPVisual* v) { return v ? v->next : nullptr; }
@@ -195,6 +213,16 @@ ZPVisual* zpVisualGetLast(ZPVisual* v) {
 
 ZPVisual* zpVisualListGetLast(ZPVisual* v) { return zpVisualGetLast(v); }
 
+ZPVisual* zpVisualArrayLink(ZPVisual** array, int32_t count) {
+  if (!array || count <= 0 || !array[0]) return nullptr;
+  for (int32_t i = 1; i < count; i++) {
+    if (!array[i]) return nullptr;
+    zpVisualLink(array[i - 1], array[i]);
+  }
+  setNext(array[count - 1], nullptr);
+  return array[0];
+}
+
 ZPVisual* zpVisualWalkPrev(ZPVisual* v) {
   if (!v) return nullptr;
   ZPVisual* p = v->prev;
@@ -206,6 +234,15 @@ ZPVisual* zpVisualWalkPrev(ZPVisual* v) {
     p = zpVisualGetLast(g->firstChild);
   }
   return p;
+}
+
+ZPVisual* zpVisualPrevNonGuide(ZPVisual* v) {
+  for (ZPVisual* p = zpVisualWalkPrev(v); p; p = zpVisualWalkPrev(p)) {
+    // The page's head visual ends the walk: it is no visual of the page.
+    if (p->type == 0) return nullptr;
+    if (!zpVisualGetGuideFlags(p)) return p;
+  }
+  return nullptr;
 }
 
 void zpVisualListCacheParents(ZPVisual* v, ZPVisual* parent) {
@@ -258,6 +295,23 @@ void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v) {
   if (after && page->lastVisual == after) page->lastVisual = zpVisualGetLast(v);
 }
 
+void zpPageInsertVisualBetween(ZPPage* page, ZPVisual* after, ZPVisual* v, ZPVisual* before) {
+  if (!page) return;
+  if (after) {
+    zpPageInsertVisualAfter(page, after, v);
+    return;
+  }
+  if (!before || !v) return;
+  ZPVisual* p = before->prev;
+  if (v->type == ZPVISUAL_TEXT && zpGroupIsText(p) && isFirstChildOf(before, p)) {
+    // Before the first character of a text line: the character opens the line.
+    zpGroupSetFirstChild(p, v);
+    zpVisualLink(v, before);
+    return;
+  }
+  zpPageInsertVisualAfter(page, zpVisualWalkPrev(before), v);
+}
+
 void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVisual* last) {
   if (!page || !after || !first || !last) return;
   if (first == last) {
@@ -275,7 +329,7 @@ void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVi
     if (v == last) break;
     prev = v;
   }
-  // Galleys inside the chain are laid out again by the text layer once it exists.
+  zpVisualListMarkGalleysDirty(page, first, last);
 }
 
 void zpPageUpdateLastVisual(ZPPage* page) {
@@ -300,6 +354,13 @@ void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v) {
     }
     if (page->lastVisual == g || page->lastVisual == v) zpPageUpdateLastVisual(page);
     return;
+  }
+  if (asGroup(v) && page->groupUnlink) {
+    // Text galleys leave their text flow with the group that holds them.
+    for (ZPVisual* x = v; x; x = zpVisualWalkNext(x)) {
+      if (zpGroupIsText(x)) zpGalleyUnlink(reinterpret_cast<ZPTextGalley*>(x));
+      if (x != v && !zpVisualIsInside(x, v)) break;
+    }
   }
   ZPVisual* p = v->prev;
   ZPVisual* n = v->next;
@@ -410,6 +471,41 @@ void zpPageClearVisualIndexes(ZPPage* page) {
   for (ZPVisual* v = &page->head; v; v = zpVisualWalkNext(v)) v->pageIndex = -1;
 }
 
+int32_t zpVisualListRenumberIds(ZPVisual* v, int32_t count) {
+  for (; v; v = v->next) {
+    v->id = zpNewVisualId();
+    count++;
+    if (ZPGroup* g = asGroup(v)) count = zpVisualListRenumberIds(g->firstChild, count);
+  }
+  return count;
+}
+
+int32_t zpPageRenumberVisualIds(ZPPage* page) {
+  if (!page) return 0;
+  int32_t n = zpVisualListRenumberIds(&page->head, 0);
+  page->idsAssigned = 1;
+  return n;
+}
+
+uint32_t zpVisualGetPageId(ZPPage* page, ZPVisual* v) {
+  if (!v) return 0;
+  if (page && !page->idsAssigned) zpPageRenumberVisualIds(page);
+  return v->id;
+}
+
+char* zpPageMakeObjectKey(char* buffer, ZPPage* page, uint32_t id) {
+  if (!buffer) return nullptr;
+  int n = dvkBase62(buffer, static_cast<uint32_t>(zpPageGetIndex(page)));
+  buffer[n++] = '-';
+  buffer[n] = 0;
+  if (id) dvkBase62(buffer + n, id);
+  return buffer;
+}
+
+char* zpVisualMakeObjectKey(char* buffer, ZPPage* page, ZPVisual* v) {
+  return zpPageMakeObjectKey(buffer, page, zpVisualGetPageId(page, v));
+}
+
 int32_t zpPageNumberVisuals(ZPPage* page) {
   if (!page) return 0;
   int32_t n = 0;
@@ -444,7 +540,10 @@ void zpPageMarkVisuals(ZPPage* page, int flag) {
 
 // ---- Marks --------------------------------------------------------------------------------------
 
-int zpVisualIsRemoved(const ZPVisual* v) { return v && v->removed ? 1 : 0; }
+int zpVisualIsRemoved(const ZPVisual* v) {
+  if (!v) return 0;
+  return v->removed || (v->type == ZPVISUAL_TEXT && zpTextIsClipped(v)) ? 1 : 0;
+}
 
 void zpVisualSetRemoved(ZPVisual* v, int on) {
   if (!v) return;
@@ -529,6 +628,55 @@ int zpVisualIsImage(const ZPVisual* v) {
   return v && (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) ? 1 : 0;
 }
 
+ZPVisual* zpVisualAsImage(ZPVisual* v) { return zpVisualIsImage(v) ? v : nullptr; }
+
+int zpVisualIsPlainFilled(const ZPVisual* v) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_TEXT) return zpTextIsFilled(v);
+  return v->type == ZPVISUAL_PATH && zpPathFillsPlain(v) ? 1 : 0;
+}
+
+int zpVisualIsCharIdSpan(const ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_BDC) return 0;
+  if (v->tag.kind != ZPOBJ_NAME || !v->tag.payload.name || strcmp(zpNameGetStr(v->tag.payload.name), "Span") != 0)
+    return 0;
+  const ZPObj& properties = reinterpret_cast<const ZPMarkVisual*>(v)->properties;
+  if (properties.kind != ZPOBJ_DICT || !properties.payload.dict) return 0;
+  ZPDictEntry* ci = zpDictFind(properties.payload.dict, zpNameIntern("CI"));
+  return ci && ci->value.kind == ZPOBJ_INT ? 1 : 0;
+}
+
+int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count) {
+  if (!v || !array) return 0;
+  for (int32_t i = 0; i < count; i++) {
+    if (array[i] == v) return 1;
+    if (zpVisualIsObjectGroup(array[i]) && zpVisualIsInside(v, array[i])) return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+bool countsAsObject(const ZPVisual* v) {
+  return zpVisualIsSelectable(v) && !zpVisualGetGuideFlags(v) && !zpVisualIsUnpaintedPath(v);
+}
+
+}  // namespace
+
+int zpPageIsFirstObject(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  for (ZPVisual* x = page->head.next; x; x = zpVisualWalkNext(x))
+    if (countsAsObject(x)) return x == v ? 1 : 0;
+  return 0;
+}
+
+int zpPageIsLastObject(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  for (ZPVisual* x = zpVisualWalkNext(v); x; x = zpVisualWalkNext(x))
+    if (countsAsObject(x)) return 0;
+  return 1;
+}
+
 int zpVisualIsMark(const ZPVisual* v) { return v && v->type >= ZPVISUAL_BDC && v->type <= ZPVISUAL_EMC ? 1 : 0; }
 
 int zpVisualIsClipPath(const ZPVisual* v) { return pathHasPaint(v, ZPPAINT_CLIP, ZPPAINT_CLIP_FILL_EO) ? 1 : 0; }
@@ -561,7 +709,7 @@ int zpVisualIsFilled(const ZPVisual* v) {
   if (ZPGroup* g = asGroup(v))
     for (ZPVisual* c = g->firstChild; c; c = c->next)
       if (zpVisualIsFilled(c)) return 1;
-  return 0;  // character fills come with the text layer
+  return v->type == ZPVISUAL_TEXT ? zpTextIsFilled(v) : 0;
 }
 
 int zpVisualIsStroked(const ZPVisual* v) {
@@ -570,7 +718,7 @@ int zpVisualIsStroked(const ZPVisual* v) {
   if (ZPGroup* g = asGroup(v))
     for (ZPVisual* c = g->firstChild; c; c = c->next)
       if (zpVisualIsStroked(c)) return 1;
-  return 0;
+  return v->type == ZPVISUAL_TEXT ? zpTextIsStroked(v) : 0;
 }
 
 uint8_t zpVisualGetGuideFlags(const ZPVisual* v) {
@@ -871,6 +1019,16 @@ ZPFormGroup* zpGroupCreateForm(ZPPage* page, ZPVisual* first, ZPAcroForm* owner,
   return form;
 }
 
+namespace {
+
+// The reference angle of a child: its quad's direction, turned into [0, 180).
+double childAngle(const ZPVisual* c) {
+  double a = dvkQuadAngle(&c->quad);
+  return a < 0 ? a + 180 : a;
+}
+
+}  // namespace
+
 void zpGroupComputeQuad(ZPVisual* v, int clipAsChildren) {
   ZPGroup* g = asGroup(v);
   if (!g) return;
@@ -881,16 +1039,35 @@ void zpGroupComputeQuad(ZPVisual* v, int clipAsChildren) {
     dvkRectToQuad(&v->quad, &v->bbox);
     return;
   }
+  bool textClip = zpGroupIsTextClip(v) != 0;
   ZPQuad quad{};
   bool any = false;
+  bool sameAngle = true;
+  double reference = 0;
   for (ZPVisual* c = g->firstChild; c; c = c->next) {
     bool counts = zpVisualIsSelectable(c) || zpGroupIsClip(c) ||
                   (asGroup(c) && asGroup(c)->kind == ZPGROUP_FORM_CONTROL);
     if (!counts || (c->type == ZPVISUAL_PATH && zpPathGetPaintType(c) == ZPPAINT_NONE)) continue;
+    if (textClip && c->type != ZPVISUAL_TEXT && !(asGroup(c) && asGroup(c)->kind != ZPGROUP_TEXT)) continue;
     if (asGroup(c) && asGroup(c)->kind != ZPGROUP_TEXT) zpGroupComputeQuad(c, 0);
-    if (!any) quad = c->quad;
-    else dvkQuadUnion(&quad, &quad, &c->quad);
-    any = true;
+    if (!any) {
+      quad = c->quad;
+      reference = childAngle(c);
+      any = true;
+      continue;
+    }
+    double angle = childAngle(c);
+    if (sameAngle && std::fabs(angle - reference) <= 0.05) {
+      // Equally rotated children keep a rotated quad: unite them in their own frame.
+      ZPQuad other = c->quad;
+      zpQuadRotate(&quad, -angle, 0, 0);
+      zpQuadRotate(&other, -angle, 0, 0);
+      dvkQuadUnionX(&quad, &quad, &other);
+      zpQuadRotate(&quad, angle, 0, 0);
+    } else {
+      sameAngle = false;
+      dvkQuadUnionX(&quad, &quad, &c->quad);
+    }
   }
   if (!any) return;
   v->quad = quad;
@@ -915,25 +1092,8 @@ ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties) 
     page->groupStack[page->groupTop].gstateDepth = page->gstateDepth - 1;
     reinterpret_cast<ZPGroup*>(v)->kind = kind;
   }
-  if (properties && properties->kind == ZPOBJ_DICT) {
-    // Private attributes of a DravikGroup: every entry but the mark itself.
-    ZPDict* attributes = zpDictCreate(page->doc);
-    if (attributes) {
-      ZPName* mark = zpNameIntern("DravikGroup");
-      for (ZPDictEntry* e = zpDictFirstEntry(properties->payload.dict); e; e = zpDictNextEntry(e)) {
-        ZPName* key = zpNameIntern(e->key);
-        if (key != mark) zpDictPut(attributes, key, &e->value);
-      }
-      reinterpret_cast<ZPGroup*>(v)->attributes = attributes;
-      if (ZPObj* type = zpDictGet(attributes, "Type", ZPOBJ_NAME)) {
-        const char* t = zpNameGetStr(type->payload.name);
-        if (!strcmp(t, "Arrow")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_ARROWS;
-        else if (!strcmp(t, "Border")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_BORDER;
-        else if (!strcmp(t, "Signature")) reinterpret_cast<ZPGroup*>(v)->kind = ZPGROUP_SIGNATURE;
-      }
-      dvkErrorClear();
-    }
-  }
+  if (properties && properties->kind == ZPOBJ_DICT && zpGroupSetAttributes(page->doc, v, properties->payload.dict))
+    dvkErrorClear();  // the group stands without its private attributes
   return v;
 }
 
@@ -957,13 +1117,6 @@ ZPVisual* unitClip(ZPPage* page) {
   return v;
 }
 
-// Whether a later sibling of v is an editable page object.
-bool hasObjectAfter(ZPVisual* v) {
-  for (ZPVisual* x = v ? v->next : nullptr; x; x = x->next)
-    if (zpVisualIsPageObject(x) && !x->locked && !x->hidden) return true;
-  return false;
-}
-
 }  // namespace
 
 int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
@@ -980,8 +1133,7 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   page->lastVisual = group;
   bool keepsKind = g->kind == ZPGROUP_SELECT || g->kind == ZPGROUP_ARROWS || g->kind == ZPGROUP_BORDER ||
                    g->kind == ZPGROUP_SIGNATURE;
-  // A clip-only character (text clip) comes with the text layer; here only clip paths count.
-  if (!zpVisualIsClipPath(first) && !keepsKind) {
+  if (!zpVisualIsClipPath(first) && !zpVisualIsTextClip(first) && !keepsKind) {
     ZPVisual* clip = unitClip(page);
     if (!clip) {
       if (page->groupTop >= 0) page->groupTop--;
@@ -996,7 +1148,7 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   if (!zpVisualIsClipPath(clipPath)) return 0;
   ZPVisual* x = clipPath->next;
   while (x && x->type == ZPVISUAL_PATH && reinterpret_cast<ZPPath*>(x)->paintType == ZPPAINT_NONE) x = x->next;
-  if (!zpVisualIsImage(x) || hasObjectAfter(x)) return 0;
+  if (!zpVisualIsImage(x) || zpPageHasObjectAfter(page, x)) return 0;
   // A clipped image: a Select group wraps the Clip group, taking its place.
   ZPVisual* select = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
   if (!select) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -1009,6 +1161,20 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   reinterpret_cast<ZPGroup*>(select)->clippedImage = 1;
   zpGroupComputeQuad(select, 0);
   if (page->lastVisual == group) page->lastVisual = select;
+  return 0;
+}
+
+int zpPageHasObjectAfter(ZPPage* page, ZPVisual* v) {
+  ZPDoc* doc = page ? page->doc : nullptr;
+  bool ocr = doc && zpDocInOCRCorrectionMode(doc);
+  bool guides = doc && zpDocGetShowGuides(doc);
+  for (ZPVisual* x = v ? v->next : nullptr; x; x = x->next) {
+    if (!zpVisualIsSelectable(x) || x->locked || zpVisualIsHidden(page, x) || zpVisualIsUnpaintedPath(x)) continue;
+    if (x->type == ZPVISUAL_PATH && !zpPathPaints(x)) continue;
+    if (ocr && zpVisualIsImage(x)) continue;
+    if (zpVisualGetGuideFlags(x) && !guides) continue;
+    return 1;
+  }
   return 0;
 }
 

@@ -126,6 +126,10 @@ size_t zpVisualSizeOfType(uint8_t type);
 const char* zpVisualTypeName(const ZPVisual* v);
 uint8_t zpVisualGetType(const ZPVisual* v);          // 0 for NULL
 ZPObj* zpVisualGetTag(ZPVisual* v);                   // NULL when the tag is empty
+enum { ZP_VISUAL_DESCRIBE_SIZE = 320 };
+// One line into a buffer of ZP_VISUAL_DESCRIBE_SIZE bytes: "KIND Group" for groups, "MP TAG" for MP
+// marks, else the type name. Returns the buffer.
+char* zpVisualDescribe(const ZPVisual* v, char* buffer);
 
 // ---- Links and walks ----------------------------------------------------------------------------
 ZPVisual* zpVisualGetNext(const ZPVisual* v);
@@ -140,6 +144,11 @@ ZPVisual* zpVisualWalkNext(ZPVisual* v);
 ZPVisual* zpVisualWalkPrev(ZPVisual* v);
 ZPVisual* zpVisualGetLast(ZPVisual* v);
 ZPVisual* zpVisualListGetLast(ZPVisual* v);
+// The first visual before v in depth-first order that is not a guide path; NULL when none.
+ZPVisual* zpVisualPrevNonGuide(ZPVisual* v);
+// Links the array's visuals into one chain in array order (the last one's next cleared) and returns
+// the first; NULL for count 0 or a NULL element (the links made so far stay).
+ZPVisual* zpVisualArrayLink(ZPVisual** array, int32_t count);
 // The enclosing group (cached while no link changed); NULL at top level.
 ZPVisual* zpVisualGetParent(ZPVisual* v);
 ZPVisual* zpVisualNextUp(ZPVisual* v);
@@ -151,6 +160,9 @@ ZPVisual* zpPageGetLastVisual(ZPPage* page);
 void zpPageSetVisList(ZPPage* page, ZPVisual* first, ZPVisual* last);
 void zpPageJoinVisuals(ZPPage* page, ZPVisual* a, ZPVisual* b);
 void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v);
+// With after: zpPageInsertVisualAfter. Without: after before's depth-first predecessor (a character
+// before the first character of a Text group becomes that group's first child).
+void zpPageInsertVisualBetween(ZPPage* page, ZPVisual* after, ZPVisual* v, ZPVisual* before);
 void zpPageMoveVisualsAfter(ZPPage* page, ZPVisual* after, ZPVisual* first, ZPVisual* last);
 // Unlinks v; a clipping path dissolves its Clip group instead (its other children take its place).
 void zpPageUnlinkVisual(ZPPage* page, ZPVisual* v);
@@ -169,6 +181,16 @@ int zpPageResetVisList(ZPPage* page, int releasePool);
 int zpPageOwnsMemory(ZPPage* page, const void* pointer);
 void zpPageClearVisualIndexes(ZPPage* page);
 int32_t zpPageNumberVisuals(ZPPage* page);
+// Fresh ids for every visual of v's list and its child lists (a group before its children);
+// returns count plus the number renumbered.
+int32_t zpVisualListRenumberIds(ZPVisual* v, int32_t count);
+// zpVisualListRenumberIds from the head visual; the page's ids are then assigned.
+int32_t zpPageRenumberVisualIds(ZPPage* page);
+// v's id, renumbering the page first when its ids are not assigned yet (0 for NULL).
+uint32_t zpVisualGetPageId(ZPPage* page, ZPVisual* v);
+// "PAGE-ID" in base 62 (the id left out when 0) into a buffer of at least 16 bytes; returns it.
+char* zpPageMakeObjectKey(char* buffer, ZPPage* page, uint32_t id);
+char* zpVisualMakeObjectKey(char* buffer, ZPPage* page, ZPVisual* v);
 // Sets the change bits of every text visual from v on (groups other than Shade descended); true when
 // one was found. Text records come with the text layer: until then no visual is a text visual here.
 int zpPageMarkTextChanged(ZPVisual* first);
@@ -197,6 +219,17 @@ int32_t zpVisualListCountAll(ZPVisual* v);
 
 // ---- Kind tests ---------------------------------------------------------------------------------
 int zpVisualIsImage(const ZPVisual* v);
+ZPVisual* zpVisualAsImage(ZPVisual* v);               // v for images and inline images, else NULL
+// A filled character, or a path that fills without clipping (paint types 1, 3, 5, 6).
+int zpVisualIsPlainFilled(const ZPVisual* v);
+// A BDC mark tagged Span whose properties are a dictionary with an integer CI.
+int zpVisualIsCharIdSpan(const ZPVisual* v);
+// v is one of the array's visuals or lies inside one that is an object group.
+int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
+// Whether v is the page's first (last) visual in depth-first order that is selectable, not a guide
+// and not an unpainted path.
+int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);
+int zpPageIsLastObject(ZPPage* page, ZPVisual* v);
 int zpVisualIsMark(const ZPVisual* v);
 int zpVisualIsClipPath(const ZPVisual* v);
 int zpVisualIsClipOnlyPath(const ZPVisual* v);
@@ -255,3 +288,9 @@ ZPVisual* zpPageBeginGroup(ZPPage* page, uint8_t kind, const ZPObj* properties);
 int zpPageEndGroup(ZPPage* page, ZPVisual* group);
 int zpPageCloseGroupsToDepth(ZPPage* page, int32_t depth);
 int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path);
+// Whether a later sibling of v is an editable page object: selectable, painted, not locked, not
+// hidden; images left out in OCR correction mode, guides only while guides are shown.
+int zpPageHasObjectAfter(ZPPage* page, ZPVisual* v);
+
+// The rest of the group operations are part of the display list's interface too.
+#include "content/zpgroup.h"

@@ -5,6 +5,7 @@
 // content stream is interpreted only when the display list is first needed (zpPageLoadContents).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "pdf/zpfobject.h"
@@ -358,6 +359,60 @@ void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect
 int zpPageDeleteTextInRects(ZPPage* page, const ZPRect* rects, int32_t count, const char* text, ZPRect* out);
 // Appends the 32-bit value unless the buffer's 32-bit entries already hold it.
 void zpIntBufferAddUnique(DVKBuffer* buffer, int32_t value);
+
+// Display-list operations of the page.
+// The outermost group holding the last visual, or the last visual itself at top level.
+ZPVisual* zpPageGetLastTopVisual(ZPPage* page);
+// Saves an undo record of v's removal ("Delete") and deletes v. 0 or the undo step's error.
+int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v);
+// Saves a text undo record (kind 32778) for v, then unlinks it. 0 or the undo step's error.
+int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v);
+// Replaces old by the array's visuals linked in order; nothing for count 0 or an array of old
+// alone. A visual without a previous one is left unlinked, its chain linked.
+void zpPageReplaceVisual(ZPPage* page, ZPVisual* old, ZPVisual** array, int32_t count);
+void zpPageReplaceVisualOne(ZPPage* page, ZPVisual* old, ZPVisual* replacement);
+// Characters of the page in a present font other than the control-character font; outVisible
+// those that show. Contents parsed first: -1 when that fails.
+int32_t zpPageCountText(ZPPage* page, int32_t* outVisible);
+// Parses when needed, fills the parent caches and returns the page's visible objects (new array,
+// caller frees); NULL and 0 on failure or when there are none.
+ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount);
+// Render-failure marks of the document: (page number, code) pairs. A page with unsaved edits never
+// has one.
+int zpPageHasFailureMark(ZPPage* page, int32_t code);
+int zpPageAddFailureMark(ZPPage* page, int32_t code);
+// A path by the path-rectangle test, other visuals by their box.
+int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect);
+// Adds the boxes of the list's page objects (guides and, with skipWhite, white paths left out),
+// Clip groups entered. 0.
+int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite);
+// The content bounds of the page cut to its CropBox. 0 or the parse error.
+int zpPageGetContentBounds(ZPPage* page, ZPRect* out);
+// Adds the parts of the list's page objects that the clips in force let show.
+void zpPageListVisibleBounds(ZPPage* page, ZPVisual* v, const ZPRect* clipRect, ZPRect* out);
+// What ink the page shows, within the MediaBox and cut to the CropBox; whether it is non-empty.
+int zpPageGetInkBounds(ZPPage* page, ZPRect* out);
+// Bounds of the list's page objects from v to stop (inclusive; NULL: the end) meeting rect (NULL:
+// all), clipping paths narrowing what follows them; stroke widths added when asked.
+void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRect* out, const ZPRect* rect,
+                                 int withStroke, int clearFirst);
+// zpVisualListGetBoundsInRect over the page within the CropBox, no stroke widths. 0 or the parse
+// error.
+int zpPageGetVisibleBounds(ZPPage* page, ZPRect* out);
+// A path whose painted colours are all white.
+int zpVisualIsWhitePath(const ZPVisual* v);
+// Transforms a group and its subtree (matrix concatenated into its own). 0 or the error code.
+int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale);
+// Makes a group a Signature group with the id. 0 or the error code.
+int zpGroupMakeSignature(ZPPage* page, ZPVisual* g, const char* id);
+// Wraps every image of v's list (and of Select, Clip, Form, Border and Signature groups in it) into
+// a Multiply transparency group; the list's new first visual. Stops at the first failure.
+ZPVisual* zpVisualListMultiplyImages(ZPPage* page, ZPVisual* v);
+// Writes "\n/DravikCID <</CI cid>> DP\n" to an open content file and makes cid the page's current
+// character id; nothing without a file.
+void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file);
+// Saves a text undo record for a character (kind 32801) and stamps it; nothing for other visuals.
+void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v);
 
 // Pools, parse state and the form-resource stack.
 void zpPageResetGStateStack(ZPPage* page);

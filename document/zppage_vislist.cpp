@@ -5,12 +5,16 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "annots/zpannot.h"
+#include "annots/zpfield.h"
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "edit/zpselect.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -396,4 +400,142 @@ void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other) {
       }
     });
   });
+}
+
+// ---- Page display-list operations that save undo records or reach other subsystems -----------
+
+int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  int rc = zpSelectUndoSaveRemove(select, v, page->index, zpGStrTr("Delete"), 0);
+  if (rc) return rc;
+  zpPageDeleteVisual(page, v);
+  return 0;
+}
+
+int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  ZPSelect* select = page->doc ? page->doc->select : nullptr;
+  int rc = zpTLUndoSave(select, v, nullptr, nullptr, 32778, page->index);
+  if (rc) return rc;
+  zpPageUnlinkVisual(page, v);
+  return 0;
+}
+
+void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v) {
+  // Characters and their undo stamps are records of the text layer: no other visual has one.
+  if (!doc || zpVisualGetType(v) != ZPVISUAL_TEXT || !zpDocNotReflowing(doc)) return;
+  if (zpTLUndoSave(doc->select, v, nullptr, nullptr, 32801, -1) != 0) dvkErrorClear();
+}
+
+void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {
+  if (!page || !file) return;
+  fprintf(file, zpGStrTr("\n/%s <</%s %d>> DP\n"), "DravikCID", "CI", static_cast<int>(cid));
+  page->currentCharId = cid;
+}
+
+namespace {
+
+// Moves a path's points by the matrix. Rectangle segments stay rectangles only under a matrix
+// without rotation or skew; other transforms of them come with the visual transforms.
+int transformPath(ZPVisual* v, const ZPMatrix* m) {
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  bool upright = m->b == 0 && m->c == 0;
+  for (ZPPathSeg* s = path->segments; s; s = s->next) {
+    uint8_t kind = zpPathSegKind(s);
+    if ((kind == ZPSEG_RECT && !upright) || kind == ZPSEG_CIRCLE) return dvkErrorNotInVersion("zpVisualTransform");
+  }
+  for (ZPPathSeg* s = path->segments; s; s = s->next) {
+    float* values = zpPathSegValues(s);
+    uint32_t n = zpPathSegCount(s);
+    for (uint32_t i = 0; i + 1 < n; i += 2) zpMatrixTransform(&values[i], &values[i + 1], m, values[i], values[i + 1]);
+  }
+  zpMatrixConcat(&path->editMatrix, &path->editMatrix, m);
+  zpPathComputeQuad(v);
+  return 0;
+}
+
+int transformLeaf(ZPPage* page, ZPVisual* v, const ZPMatrix* m) {
+  switch (zpVisualGetType(v)) {
+    case ZPVISUAL_PATH: return transformPath(v, m);
+    case ZPVISUAL_IMAGE:
+    case ZPVISUAL_INLINE_IMAGE: {
+      if (ZPImageTransformHook hook = zpGetImageTransformHook()) return hook(page, v, m);
+      ZPImage* image = zpVisualGetImage(v);
+      zpMatrixConcat(&image->matrix, &image->matrix, m);
+      zpImageComputeQuad(v);
+      return 0;
+    }
+    case ZPVISUAL_TEXT: return dvkErrorNotInVersion("zpVisualTransform");
+    default: return 0;  // marks have no geometry
+  }
+}
+
+}  // namespace
+
+int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
+  if (!zpVisualIsGroup(g) || !matrix) return 0;
+  auto* group = reinterpret_cast<ZPGroup*>(g);
+  zpMatrixConcat(&group->matrix, &group->matrix, matrix);
+  if (zpVisualIsFormGroup(g)) {
+    auto* form = reinterpret_cast<ZPFormGroup*>(g);
+    zpMatrixConcat(&form->formMatrix, &form->formMatrix, matrix);
+  }
+  if (zpGroupIsText(g)) {
+    if (ZPTextGroupTransformHook hook = zpGetTextGroupTransformHook()) return hook(page, g, matrix, scale);
+    return dvkErrorNotInVersion("zpGalleyTransform");
+  }
+  uint8_t kind = zpGroupGetKind(g);
+  if (kind == ZPGROUP_ARROWS) {
+    int rc = zpArrowRemoveHeads(page, zpGroupGetFirstChild(g));
+    if (rc) return rc;
+  }
+  if (kind == ZPGROUP_SIGNATURE) group->signatureMatrix = ZPMatrix{matrix->a, matrix->b, matrix->c, matrix->d, 0, 0};
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) {
+    int rc = zpVisualIsGroup(c) ? zpGroupTransform(page, c, matrix, scale) : transformLeaf(page, c, matrix);
+    if (rc) return rc;
+  }
+  zpGroupComputeQuad(g, 0);
+  ZPVisual* line = zpGroupGetFirstChild(g);
+  if (kind == ZPGROUP_ARROWS && !zpVisualIsLocked(line)) return zpArrowAddHeads(page, line);
+  return 0;
+}
+
+int zpGroupMakeSignature(ZPPage* page, ZPVisual* g, const char* id) {
+  if (!page || !zpVisualIsGroup(g)) return 0;
+  zpGroupSetKind(g, ZPGROUP_SIGNATURE);
+  int rc = zpGroupSetupField(page, g, ZPGROUP_SIGNATURE, g, "Signature");
+  if (rc) return rc;
+  if (!id) return 0;
+  return zpDictPutName(reinterpret_cast<ZPGroup*>(g)->attributes, "SignatureID", id);
+}
+
+namespace {
+
+// Wraps the images of a list; *first follows a wrapped first visual. 0 or the first failure's code.
+int multiplyImages(ZPPage* page, ZPVisual* v, ZPVisual** first) {
+  for (ZPVisual* x = v; x;) {
+    ZPVisual* next = zpVisualGetNext(x);
+    if (zpVisualIsImage(x)) {
+      ZPVisual* wrapped = zpPageCreateTransparencyGroup(page, x, x, 1.0f, 1, 0);
+      if (!wrapped) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (first && x == *first) *first = wrapped;
+    } else if (zpVisualIsGroup(x)) {
+      uint8_t kind = zpGroupGetKind(x);
+      if (kind == ZPGROUP_SELECT || kind == ZPGROUP_CLIP || kind == ZPGROUP_FORM || kind == ZPGROUP_BORDER ||
+          kind == ZPGROUP_SIGNATURE) {
+        if (int rc = multiplyImages(page, zpGroupGetFirstChild(x), nullptr)) return rc;
+      }
+    }
+    x = next;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ZPVisual* zpVisualListMultiplyImages(ZPPage* page, ZPVisual* v) {
+  ZPVisual* first = v;
+  multiplyImages(page, v, &first);
+  return first;
 }

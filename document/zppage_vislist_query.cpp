@@ -21,6 +21,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
@@ -638,4 +639,295 @@ int zpPagePushFormResources(ZPPage* page, ZPDict* resources) {
 
 void zpPagePopFormResources(ZPPage* page) {
   if (page && page->formResourceTop > -1) page->formResources[page->formResourceTop--] = nullptr;
+}
+
+// ---- Display-list operations of the page -------------------------------------------------------
+
+ZPVisual* zpPageGetLastTopVisual(ZPPage* page) {
+  if (!page) return nullptr;
+  ZPVisual* v = page->lastVisual;
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p)) v = p;
+  return v;
+}
+
+void zpPageReplaceVisual(ZPPage* page, ZPVisual* old, ZPVisual** array, int32_t count) {
+  if (!page || !old || !array || count <= 0) return;
+  if (count == 1 && array[0] == old) return;
+  for (int32_t i = 0; i < count; i++)
+    if (!array[i]) return;
+  ZPVisual* prev = zpVisualGetPrev(old);
+  ZPVisual* parent = zpVisualGetParent(old);
+  bool firstChild = parent && zpGroupGetFirstChild(parent) == old;
+  ZPVisual* last = array[count - 1];
+  // The chain stands alone first, so that old's own links cannot be taken into it.
+  if (!zpVisualArrayLink(array, count)) return;
+  zpPageUnlinkVisual(page, old);
+  if (firstChild) {
+    zpGroupInsertChainFirst(parent, array[0], last);
+    zpVisualListMarkGalleysDirty(page, array[0], last);
+  } else if (prev) {
+    zpPageMoveVisualsAfter(page, prev, array[0], last);
+  }
+}
+
+void zpPageReplaceVisualOne(ZPPage* page, ZPVisual* old, ZPVisual* replacement) {
+  ZPVisual* array[1] = {replacement};
+  zpPageReplaceVisual(page, old, array, 1);
+}
+
+int32_t zpPageCountText(ZPPage* page, int32_t* outVisible) {
+  if (outVisible) *outVisible = 0;
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return -1;
+  // Characters, their fonts and render modes are records of the text layer: a page that holds one
+  // cannot be counted before it exists.
+  if (zpVisualRunHasText(first, nullptr)) {
+    dvkErrorNotInVersion("zpPageCountText");
+    return -1;
+  }
+  return 0;
+}
+
+ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount) {
+  if (outCount) *outCount = 0;
+  if (!page) return nullptr;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return nullptr;
+  zpPageCacheParents(page);
+  return zpPageGetVisObjects(first, outCount);
+}
+
+namespace {
+
+// The render-failure marks live in the document's pool, hung from its catalog under a private
+// in-memory entry that the writer never writes.
+struct FailureMarks {
+  int32_t count;
+  int32_t capacity;
+  int32_t* pairs;
+};
+
+FailureMarks* failureMarks(ZPDoc* doc, bool create) {
+  if (!doc || !doc->catalog) return nullptr;
+  ZPName* key = zpNameIntern("RenderFailures");
+  ZPDictEntry* e = zpDictFind(doc->catalog, key);
+  if (e && e->value.kind == ZPOBJ_OPERATOR && e->value.payload.p) return static_cast<FailureMarks*>(e->value.payload.p);
+  if (!create) return nullptr;
+  auto* marks = static_cast<FailureMarks*>(dvkChainAlloc(doc->pool, sizeof(FailureMarks)));
+  if (!marks) return nullptr;
+  *marks = FailureMarks{};
+  ZPObj value{};
+  value.kind = ZPOBJ_OPERATOR;
+  value.payload.p = marks;
+  if (zpDictPut(doc->catalog, key, &value) != 0) return nullptr;
+  return marks;
+}
+
+}  // namespace
+
+int zpPageHasFailureMark(ZPPage* page, int32_t code) {
+  if (!page || page->editCount) return 0;
+  FailureMarks* marks = failureMarks(page->doc, false);
+  for (int32_t i = 0; marks && i < marks->count; i++)
+    if (marks->pairs[2 * i] == page->index && marks->pairs[2 * i + 1] == code) return 1;
+  return 0;
+}
+
+int zpPageAddFailureMark(ZPPage* page, int32_t code) {
+  if (!page || zpPageHasFailureMark(page, code)) return 0;
+  FailureMarks* marks = failureMarks(page->doc, true);
+  if (!marks) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (marks->count == marks->capacity) {
+    int32_t capacity = marks->capacity ? marks->capacity * 2 : 8;
+    auto* pairs = static_cast<int32_t*>(dvkChainAlloc(page->doc->pool, sizeof(int32_t) * 2 * capacity));
+    if (!pairs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (marks->count) memcpy(pairs, marks->pairs, sizeof(int32_t) * 2 * marks->count);
+    marks->pairs = pairs;
+    marks->capacity = capacity;
+  }
+  marks->pairs[2 * marks->count] = page->index;
+  marks->pairs[2 * marks->count + 1] = code;
+  marks->count++;
+  return 0;
+}
+
+// ---- Bounds of the page's content --------------------------------------------------------------
+
+namespace {
+
+bool colourIsWhite(const ZPColour& c) {
+  switch (c.kind) {
+    case ZP_CS_DEVICE_GRAY:
+    case ZP_CS_CAL_GRAY: return c.components[0] >= 1.0f;
+    case ZP_CS_DEVICE_RGB:
+    case ZP_CS_CAL_RGB: return c.components[0] >= 1.0f && c.components[1] >= 1.0f && c.components[2] >= 1.0f;
+    case ZP_CS_DEVICE_CMYK:
+      return c.components[0] <= 0.0f && c.components[1] <= 0.0f && c.components[2] <= 0.0f && c.components[3] <= 0.0f;
+    default: return false;
+  }
+}
+
+ZPRect normalised(const ZPVisual* v) {
+  ZPRect box = zpVisualGetBBox(v);
+  dvkRectNormalise(&box);
+  return box;
+}
+
+}  // namespace
+
+int zpVisualIsWhitePath(const ZPVisual* v) {
+  if (zpVisualGetType(v) != ZPVISUAL_PATH) return 0;
+  const auto* path = reinterpret_cast<const ZPPath*>(v);
+  bool fills = zpPathUsesFillColour(v) != 0;
+  bool strokes = zpPathIsStroked(v, 0) != 0;
+  if (!fills && !strokes) return 0;
+  if (fills && !colourIsWhite(path->fillColour)) return 0;
+  if (strokes && !colourIsWhite(path->strokeColour)) return 0;
+  return 1;
+}
+
+int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect) {
+  if (!v || !rect) return 0;
+  ZPRect r = *rect;
+  dvkRectNormalise(&r);
+  ZPRect box = normalised(v);
+  return dvkRectIntersects(&box, &r) ? 1 : 0;
+}
+
+int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite) {
+  if (!out) return 0;
+  for (; v; v = zpVisualGetNext(v)) {
+    if (zpVisualIsRemoved(v)) continue;
+    if (zpGroupIsClip(v)) {
+      zpVisualListGetContentBounds(page, zpGroupGetFirstChild(v), out, skipWhite);
+      continue;
+    }
+    if (!zpVisualIsPageObject(v) || zpVisualGetGuideFlags(v)) continue;
+    if (skipWhite && zpVisualIsWhitePath(v)) continue;
+    ZPRect box = normalised(v);
+    dvkRectUnionNonEmpty(out, out, &box);
+  }
+  return 0;
+}
+
+int zpPageGetContentBounds(ZPPage* page, ZPRect* out) {
+  if (!out) return 0;
+  dvkRectZero(out);
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  zpVisualListGetContentBounds(page, first, out, 1);
+  ZPRect crop = page->cropBox;
+  dvkRectNormalise(&crop);
+  ZPRect cut{};
+  dvkRectIntersect(&cut, out, &crop);
+  *out = cut;
+  return 0;
+}
+
+void zpPageListVisibleBounds(ZPPage* page, ZPVisual* v, const ZPRect* clipRect, ZPRect* out) {
+  if (!out || !clipRect) return;
+  ZPRect clip = *clipRect;
+  dvkRectNormalise(&clip);
+  for (; v; v = zpVisualGetNext(v)) {
+    if (zpVisualIsRemoved(v)) continue;
+    if (zpVisualIsClipPath(v)) {
+      // What follows the clipping path shows only inside it.
+      ZPRect box = normalised(v);
+      ZPRect narrowed{};
+      dvkRectIntersect(&narrowed, &clip, &box);
+      clip = narrowed;
+      continue;
+    }
+    if (zpGroupIsClip(v) || zpVisualIsFormGroup(v) || (zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_SELECT)) {
+      zpPageListVisibleBounds(page, zpGroupGetFirstChild(v), &clip, out);
+      continue;
+    }
+    if (!zpVisualIsPageObject(v) || zpVisualIsWhitePath(v) || zpVisualGetGuideFlags(v)) continue;
+    if (!zpVisualMeetsRect(v, &clip)) continue;
+    ZPRect box = normalised(v);
+    ZPRect part{};
+    if (dvkRectIntersect(&part, &box, &clip) && !dvkRectIsEmpty(&part)) dvkRectUnionNonEmpty(out, out, &part);
+  }
+}
+
+int zpPageGetInkBounds(ZPPage* page, ZPRect* out) {
+  if (!out) return 0;
+  dvkRectZero(out);
+  if (!page) return 0;
+  ZPVisual* first = visList(page);
+  zpPageListVisibleBounds(page, first, &page->mediaBox, out);
+  ZPRect crop = page->cropBox;
+  dvkRectNormalise(&crop);
+  ZPRect cut{};
+  int meets = dvkRectIntersect(&cut, out, &crop);
+  *out = cut;
+  return meets && !dvkRectIsEmpty(&cut) ? 1 : 0;
+}
+
+namespace {
+
+bool countsForBounds(ZPVisual* v, const ZPRect* rect) {
+  if (zpVisualIsRemoved(v) || !zpVisualIsPageObject(v) || zpVisualIsWhitePath(v)) return false;
+  if (!rect) return true;
+  return zpVisualMeetsRect(v, rect) != 0;
+}
+
+void addBox(ZPRect* out, ZPVisual* v, bool withStroke) {
+  ZPRect box = normalised(v);
+  if (withStroke && zpVisualGetType(v) == ZPVISUAL_PATH && zpPathIsStroked(v, 0)) {
+    float half = reinterpret_cast<ZPPath*>(v)->effectiveWidth / 2;
+    if (half > 0) dvkRectGrow(&box, half, half);
+  }
+  dvkRectUnionNonEmpty(out, out, &box);
+}
+
+}  // namespace
+
+void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRect* out, const ZPRect* rect,
+                                 int withStroke, int clearFirst) {
+  if (!out) return;
+  if (clearFirst) dvkRectZero(out);
+  for (; v; v = zpVisualGetNext(v)) {
+    if (zpVisualIsGroup(v) && !zpGroupIsText(v) && !zpGroupIsShade(v)) {
+      zpVisualListGetBoundsInRect(page, zpGroupGetFirstChild(v), nullptr, out, rect, withStroke, 0);
+    } else if (countsForBounds(v, rect)) {
+      addBox(out, v, withStroke);
+    } else if (zpVisualIsClipPath(v) && !zpVisualIsRemoved(v)) {
+      // The rest of the list is the clipped content: it counts only where it meets the clip.
+      ZPRect clip = normalised(v);
+      ZPRect clipped{};
+      for (ZPVisual* x = zpVisualGetNext(v); x; x = zpVisualGetNext(x)) {
+        ZPRect part{};
+        if (zpVisualIsGroup(x) && !zpGroupIsText(x) && !zpGroupIsShade(x)) {
+          zpVisualListGetBoundsInRect(page, zpGroupGetFirstChild(x), nullptr, &part, rect, 0, 1);
+        } else if (countsForBounds(x, rect)) {
+          addBox(&part, x, withStroke);
+        }
+        ZPRect cut{};
+        if (dvkRectIntersect(&cut, &part, &clip)) dvkRectUnionNonEmpty(&clipped, &clipped, &cut);
+        if (x == stop) break;
+      }
+      dvkRectUnionNonEmpty(out, out, &clipped);
+      return;
+    }
+    if (v == stop) break;
+  }
+}
+
+int zpPageGetVisibleBounds(ZPPage* page, ZPRect* out) {
+  if (!out) return 0;
+  dvkRectZero(out);
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  ZPRect crop = page->cropBox;
+  dvkRectNormalise(&crop);
+  zpVisualListGetBoundsInRect(page, first, nullptr, out, &crop, 0, 1);
+  return 0;
 }

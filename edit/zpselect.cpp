@@ -4,6 +4,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "runtime/diag.h"
 
 void zpSelectClear(ZPSelect* select) { (void)select; }
 
@@ -46,6 +47,38 @@ int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t p
   (void)flag;
   (void)line;
   return 0;
+}
+
+int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag) {
+  (void)select;
+  (void)visual;
+  (void)pageNum;
+  (void)title;
+  (void)flag;
+  return 0;
+}
+
+int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
+                 int32_t pageNum) {
+  (void)select;
+  (void)visual;
+  (void)reserved1;
+  (void)reserved2;
+  (void)kind;
+  (void)pageNum;
+  return 0;
+}
+
+ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
+                                        int32_t blendIndex, int32_t options) {
+  (void)page;
+  (void)first;
+  (void)last;
+  (void)opacity;
+  (void)blendIndex;
+  (void)options;
+  dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
+  return nullptr;
 }
 
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option) {

@@ -34,6 +34,20 @@ void zpSelectUndoEndMark(ZPSelect* select);
 int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* text, int flag,
                                    ZPTLine* line);
 
+// Records the removal of a visual about to be removed (title: the undo label). 0 or an error code.
+int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag);
+// Saves a text undo record of a kind (32778 removal, 32801 change) for a character. 0 or an error
+// code.
+int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
+                 int32_t pageNum);
+
+// ---- Transparency ------------------------------------------------------------------------------
+// A group visual wrapping first..last into a transparency form with an ExtGState of the opacity and
+// blend mode (index 1 Multiply). The transparency forms come with the editing layer: until then NULL
+// with 69 "not available in this version".
+ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
+                                        int32_t blendIndex, int32_t options);
+
 // ---- Picking -----------------------------------------------------------------------------------
 // The topmost text or path visual from first on hit at the point that is selectable, unlocked and
 // not hidden; NULL when none.

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "content/zpimage.h"
+#include "content/zppath.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
@@ -228,3 +230,71 @@ int zpStatRecordAddFonts(const char* kind, ZPDict* value, const char* key) {
   (void)key;
   return 0;
 }
+
+// ---- Galleys as groups and character queries --------------------------------------------------
+
+
+namespace {
+
+// The box's own lines; a chain that runs into itself ends after as many lines as a page can hold.
+template <typename Fn>
+int forOwnLines(ZPTextGalley* galley, Fn fn) {
+  int64_t guard = 1 << 20;
+  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley && guard-- > 0;
+       line = line->next) {
+    int rc = fn(line);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ZPMatrix* zpVisualGetMatrix(ZPVisual* v) {
+  switch (zpVisualGetType(v)) {
+    case ZPVISUAL_PATH: return &reinterpret_cast<ZPPath*>(v)->editMatrix;
+    case ZPVISUAL_IMAGE:
+    case ZPVISUAL_INLINE_IMAGE: return &reinterpret_cast<ZPImageVisual*>(v)->image.matrix;
+    case ZPVISUAL_GROUP: return zpGroupGetMatrix(v);
+    default: return nullptr;  // a character's matrix is part of the text layer's record
+  }
+}
+
+int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), void* data) {
+  if (!galley || !fn) return 0;
+  return forOwnLines(galley, [&](ZPTLine* line) {
+    for (int32_t i = 0; line->chars && i < line->count; i++)
+      if (line->chars[i])
+        if (int rc = fn(line->chars[i], data)) return rc;
+    return 0;
+  });
+}
+
+void zpGalleyMarkDirty(ZPTextGalley* galley) {
+  forOwnLines(galley, [](ZPTLine* line) {
+    zpTLSetChanged(line);
+    return 0;
+  });
+}
+
+int zpGalleyUnlink(ZPTextGalley* galley) {
+  if (galley) zpTLCutForeignLinks(galley->firstLine);
+  return 0;
+}
+
+int zpTextIsFilled(const ZPVisual* text) {
+  (void)text;
+  return 0;
+}
+
+int zpTextIsStroked(const ZPVisual* text) {
+  (void)text;
+  return 0;
+}
+
+int zpTextIsClipped(const ZPVisual* text) {
+  (void)text;
+  return 0;
+}
+
+int zpDocNotReflowing(ZPDoc* doc) { return doc ? 1 : 0; }

@@ -13,6 +13,7 @@
 
 struct DVKBuffer;
 struct ZPDict;
+struct ZPDoc;
 struct ZPPage;
 struct ZPTextGalley;
 struct ZPVisual;
@@ -133,6 +134,26 @@ void zpTLNearestInit(ZPTLNearest* list);
 void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint point, float distance);
 // Whether the line lies within distance of (x, y).
 int zpTLLineNearPoint(ZPTLine* line, ZPPage* page, float x, float y, float distance);
+
+// ---- Galleys as groups and character queries the display list uses ---------------------------
+// The text rendering matrix of a character, the edit matrix of a path, the image matrix of an
+// image or the matrix of a group; NULL for other visuals.
+ZPMatrix* zpVisualGetMatrix(ZPVisual* v);
+// Calls fn for every character of the galley's lines in text order; a non-zero result stops the
+// walk and is returned.
+int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), void* data);
+// Marks every line of the box for layout.
+void zpGalleyMarkDirty(ZPTextGalley* galley);
+// Cuts the box out of its text flow (the links of its chain to other boxes). 0.
+int zpGalleyUnlink(ZPTextGalley* galley);
+// 1 when a document is given and no reflow is in progress (reflowing comes with the layout engine,
+// so none is yet).
+int zpDocNotReflowing(ZPDoc* doc);
+// Character tests. Character records come with the text layer; no visual is one until then, so
+// each answers 0.
+int zpTextIsFilled(const ZPVisual* text);
+int zpTextIsStroked(const ZPVisual* text);
+int zpTextIsClipped(const ZPVisual* text);
 
 // ---- Statistics --------------------------------------------------------------------------------
 // Settles SpaceAfter of an anonymous paragraph dictionary from its statistics. 0 or an error code.

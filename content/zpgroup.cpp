@@ -1,0 +1,566 @@
+#include "content/zpgroup.h"
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "text/zpgalley.h"
+
+namespace {
+
+ZPGroup* asGroup(const ZPVisual* v) {
+  return v && v->type == ZPVISUAL_GROUP ? reinterpret_cast<ZPGroup*>(const_cast<ZPVisual*>(v)) : nullptr;
+}
+
+bool isKind(const ZPVisual* v, uint8_t kind) { return asGroup(v) && asGroup(v)->kind == kind; }
+
+bool isFirstChildOf(const ZPVisual* v, const ZPVisual* g) {
+  const ZPGroup* group = asGroup(g);
+  return v && group && group->firstChild == v;
+}
+
+// Puts v where old stood in old's list (as first child of old's group when old was one).
+void replaceInPrev(ZPVisual* old, ZPVisual* v) {
+  ZPVisual* p = old->prev;
+  if (isFirstChildOf(old, p)) {
+    zpGroupSetFirstChild(p, v);
+    return;
+  }
+  if (p) zpVisualSetNext(p, v);
+  if (v) zpVisualSetPrev(v, p);
+}
+
+thread_local ZPTextGroupTransformHook textGroupHook = nullptr;
+thread_local ZPImageTransformHook imageHook = nullptr;
+
+// The group stack of a subtree walk is bounded by the visuals themselves: a child list never holds
+// its own ancestor, since every link change goes through the list operations.
+template <typename Fn>
+void forLeaves(const ZPVisual* g, Fn&& fn) {
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next) {
+    if (asGroup(c)) forLeaves(c, fn);
+    else fn(c);
+  }
+}
+
+bool pathHitsPoint(ZPVisual* path, ZPPoint point) {
+  ZPRect box = zpVisualGetBBox(path);
+  dvkRectNormalise(&box);
+  dvkRectGrow(&box, 1, 1);
+  return point.x >= box.left && point.x <= box.right && point.y >= box.bottom && point.y <= box.top;
+}
+
+}  // namespace
+
+// ---- Kind tests and accessors -------------------------------------------------------------------
+
+int zpVisualIsShadeGroup(const ZPVisual* v) { return zpGroupIsShade(v); }
+int zpVisualIsTextGroup(const ZPVisual* v) { return zpGroupIsText(v); }
+int zpGroupIsSignature(const ZPVisual* g) { return isKind(g, ZPGROUP_SIGNATURE) ? 1 : 0; }
+int zpGroupIsSelectOrForm(const ZPVisual* g) { return isKind(g, ZPGROUP_SELECT) || isKind(g, ZPGROUP_FORM) ? 1 : 0; }
+
+int zpVisualIsTextClip(const ZPVisual* v) {
+  // A clip-only character is a character record of the text layer, and a Text group holds only
+  // characters: until that layer builds them, no visual is a text clip.
+  (void)v;
+  return 0;
+}
+
+int zpGroupIsTextClip(const ZPVisual* g) {
+  return isKind(g, ZPGROUP_SELECT) && zpVisualIsTextClip(zpGroupGetFirstChild(g)) ? 1 : 0;
+}
+
+int zpGroupIsUserGroup(const ZPVisual* g) {
+  if (isKind(g, ZPGROUP_ARROWS) || isKind(g, ZPGROUP_BORDER) || isKind(g, ZPGROUP_SIGNATURE)) return 1;
+  return isKind(g, ZPGROUP_SELECT) && !zpGroupIsTextClip(g) ? 1 : 0;
+}
+
+float zpVisualGetOpacity(const ZPVisual* v) { return v ? v->alpha : 1.0f; }
+
+// ---- Child lists --------------------------------------------------------------------------------
+
+void zpGroupInsertFirstChild(ZPVisual* g, ZPVisual* v) {
+  if (!asGroup(g) || !v) return;
+  zpGroupInsertChainFirst(g, v, v);
+}
+
+void zpGroupInsertChainFirst(ZPVisual* g, ZPVisual* first, ZPVisual* last) {
+  if (!asGroup(g) || !first || !last) return;
+  ZPVisual* old = zpGroupGetFirstChild(g);
+  zpGroupSetFirstChild(g, first);
+  zpVisualSetNext(last, old);
+  if (old) zpVisualSetPrev(old, last);
+}
+
+int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g) {
+  if (!page || !asGroup(dest) || !asGroup(g)) return 0;
+  ZPVisual* first = zpGroupGetFirstChild(g);
+  ZPVisual* stop = g->next;
+  zpGroupDissolve(g);
+  zpGroupSetFirstChild(g, nullptr);
+  for (ZPVisual* c = first; c && c != stop;) {
+    ZPVisual* next = c->next;
+    // Joining the neighbours by hand: zpPageUnlinkVisual would dissolve a clip's group.
+    replaceInPrev(c, next);
+    if (page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+    zpGroupAppendChild(dest, c);
+    c = next;
+  }
+  if (page->lastVisual == g || zpGroupContains(dest, page->lastVisual)) zpPageUpdateLastVisual(page);
+  return 0;
+}
+
+void zpVisualTakePlace(ZPVisual* v, ZPVisual* old) {
+  if (!asGroup(v) || !old) return;
+  ZPVisual* first = zpGroupGetFirstChild(old);
+  ZPVisual* next = old->next;
+  replaceInPrev(old, v);
+  zpVisualSetNext(v, next);
+  if (next) zpVisualSetPrev(next, v);
+  zpGroupSetFirstChild(v, first);
+}
+
+ZPVisual* zpVisualListReplaceByIndex(ZPVisual* list, ZPVisual* v) {
+  if (!v) return nullptr;
+  for (ZPVisual* x = list; x; x = x->next) {
+    if (x->pageIndex == v->pageIndex && x != v) {
+      ZPVisual* next = x->next;
+      replaceInPrev(x, v);
+      zpVisualSetNext(v, next);
+      if (next) zpVisualSetPrev(next, v);
+      zpVisualListMarkGalleysDirty(nullptr, v, v);
+      return x;
+    }
+    if (zpGroupIsClip(x))
+      if (ZPVisual* found = zpVisualListReplaceByIndex(zpGroupGetFirstChild(x), v)) return found;
+  }
+  return nullptr;
+}
+
+// ---- Parents and containment --------------------------------------------------------------------
+
+ZPVisual* zpVisualGetParentForm(ZPVisual* v) {
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
+    if (zpVisualIsFormGroup(p)) return p;
+  return nullptr;
+}
+
+ZPVisual* zpVisualGetOutermostObjectGroup(ZPVisual* v) {
+  ZPVisual* found = nullptr;
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p))
+    if (zpVisualIsObjectGroup(p)) found = p;
+  return found;
+}
+
+int zpVisualIsInShadeGroup(ZPVisual* v) { return zpGroupIsShade(zpVisualGetParent(v)); }
+
+int zpVisualSameParent(ZPVisual* a, ZPVisual* b) {
+  return a && b && zpVisualGetParent(a) == zpVisualGetParent(b) ? 1 : 0;
+}
+
+int zpGroupContains(ZPVisual* g, ZPVisual* v) { return asGroup(g) && zpVisualIsInside(v, g) ? 1 : 0; }
+
+int zpVisualIsClipped(ZPVisual* v) {
+  if (!v) return 0;
+  for (ZPVisual* p = zpVisualGetParent(v); p; p = zpVisualGetParent(p)) {
+    if (zpGroupIsClip(p)) return zpGroupGetFirstChild(p) != v ? 1 : 0;
+  }
+  return zpGroupIsTextClip(v);
+}
+
+int zpVisualsDifferInClip(ZPVisual* a, ZPVisual* b) {
+  ZPVisual* pa = zpVisualGetParent(a);
+  ZPVisual* pb = zpVisualGetParent(b);
+  if (pa == pb) return 0;
+  if (!zpGroupIsClip(pa) || !zpGroupIsClip(pb)) return 1;
+  ZPVisual* ca = zpGroupGetFirstChild(pa);
+  ZPVisual* cb = zpGroupGetFirstChild(pb);
+  if (zpVisualGetType(ca) != ZPVISUAL_PATH || zpVisualGetType(cb) != ZPVISUAL_PATH) return 1;
+  ZPRect ra = zpVisualGetBBox(ca);
+  ZPRect rb = zpVisualGetBBox(cb);
+  return dvkRectEqual(&ra, &rb) ? 0 : 1;
+}
+
+// ---- Traversals ---------------------------------------------------------------------------------
+
+int32_t zpGroupCountLeaves(const ZPVisual* g, int skipUnpainted) {
+  int32_t n = 0;
+  forLeaves(g, [&](ZPVisual* c) {
+    if (!(skipUnpainted && zpVisualIsUnpaintedPath(c))) n++;
+  });
+  return n;
+}
+
+void zpGroupCountLeavesAll(const ZPVisual* g, int32_t* counter) {
+  if (counter) *counter += zpGroupCountLeaves(g, 0);
+}
+
+int zpGroupCollectLeaves(const ZPVisual* g, DVKBuffer* buffer) {
+  if (!buffer) return 0;
+  int rc = 0;
+  forLeaves(g, [&](ZPVisual* c) {
+    if (!rc && dvkBufferPutPointer(buffer, c) != 0) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  });
+  return rc;
+}
+
+void zpGroupCollectImages(const ZPVisual* g, ZPVisual** array, int32_t* counter, int withInline) {
+  if (!counter) return;
+  forLeaves(g, [&](ZPVisual* c) {
+    if (c->type == ZPVISUAL_IMAGE || (withInline && c->type == ZPVISUAL_INLINE_IMAGE)) {
+      if (array) array[*counter] = c;
+      (*counter)++;
+    }
+  });
+}
+
+void zpGroupCollectTextGroups(const ZPVisual* g, ZPVisual** array, int32_t* counter) {
+  if (!counter) return;
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next) {
+    if (zpGroupIsText(c)) {
+      if (array) array[*counter] = c;
+      (*counter)++;
+    } else if (zpGroupIsSelectOrForm(c)) {
+      zpGroupCollectTextGroups(c, array, counter);
+    }
+  }
+}
+
+void zpGroupCountTextGroups(const ZPVisual* g, int32_t* counter) { zpGroupCollectTextGroups(g, nullptr, counter); }
+
+int zpGroupHasPaintedLeaf(const ZPVisual* g) {
+  int found = 0;
+  forLeaves(g, [&](ZPVisual* c) {
+    if (c->type == ZPVISUAL_TEXT) found = 1;
+    else if (c->type == ZPVISUAL_PATH && !zpVisualGetGuideFlags(c) && (zpPathIsFilled(c) || zpPathIsStroked(c, 1)))
+      found = 1;
+  });
+  return found;
+}
+
+int zpGroupIsFilled(const ZPVisual* g) {
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next)
+    if (zpVisualIsFilled(c)) return 1;
+  return 0;
+}
+
+int zpGroupIsStroked(const ZPVisual* g) {
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next)
+    if (zpVisualIsStroked(c)) return 1;
+  return 0;
+}
+
+int zpGroupContainsImage(const ZPVisual* g) {
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next) {
+    if (zpVisualIsImage(c)) return 1;
+    if ((isKind(c, ZPGROUP_SELECT) || isKind(c, ZPGROUP_CLIP) || isKind(c, ZPGROUP_FORM)) && zpGroupContainsImage(c))
+      return 1;
+  }
+  return 0;
+}
+
+void zpGroupGetPaintBounds(const ZPVisual* g, ZPRect* out) {
+  if (!out) return;
+  dvkRectZero(out);
+  forLeaves(g, [&](ZPVisual* c) {
+    if (!zpVisualIsSelectable(c)) return;
+    ZPRect box = zpVisualGetBBox(c);
+    dvkRectNormalise(&box);
+    if (c->type == ZPVISUAL_PATH) {
+      float half = reinterpret_cast<ZPPath*>(c)->lineWidth / 2;
+      if (half > 0) dvkRectGrow(&box, half, half);
+    }
+    dvkRectUnionNonEmpty(out, out, &box);
+  });
+}
+
+int zpVisualHitsQuad(ZPVisual* v, ZPPoint point) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_PATH) return pathHitsPoint(v, point) ? 1 : 0;
+  // Images and groups: inside their quad (edges included).
+  ZPRect box = zpVisualGetBBox(v);
+  dvkRectNormalise(&box);
+  if (point.x < box.left || point.x > box.right || point.y < box.bottom || point.y > box.top) return 0;
+  ZPQuad quad = zpVisualGetQuad(v);
+  return dvkQuadIsZero(&quad) || dvkQuadContainsPoint(&quad, &point) ? 1 : 0;
+}
+
+int zpGroupHitsPoint(ZPVisual* g, ZPPoint point) {
+  if (!asGroup(g)) return 0;
+  if (zpGroupIsText(g)) return dvkQuadContainsPoint(&g->quad, &point) ? 1 : 0;
+  int hit = 0;
+  forLeaves(g, [&](ZPVisual* c) {
+    if (!hit && !zpVisualIsClipPath(c) && zpVisualIsSelectable(c) && zpVisualHitsQuad(c, point)) hit = 1;
+  });
+  return hit;
+}
+
+void zpGroupSetLocked(ZPVisual* g, int on) { zpVisualSetLocked(g, on); }
+void zpGroupSetHidden(ZPVisual* g, int on) { zpVisualSetHidden(g, on); }
+
+// ---- Private attributes and signatures ----------------------------------------------------------
+
+int zpGroupSetAttributes(ZPDoc* doc, ZPVisual* g, ZPDict* properties) {
+  ZPGroup* group = asGroup(g);
+  if (!group || !properties) return 0;
+  ZPDict* attributes = zpDictCreate(doc);
+  if (!attributes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPName* mark = zpNameIntern("DravikGroup");
+  for (ZPDictEntry* e = zpDictFirstEntry(properties); e; e = zpDictNextEntry(e)) {
+    ZPName* key = zpNameIntern(e->key);
+    if (key == mark) continue;
+    int rc = zpDictPut(attributes, key, &e->value);
+    if (rc) return rc;
+  }
+  group->attributes = attributes;
+  ZPDictEntry* type = zpDictFind(attributes, zpNameIntern("Type"));
+  if (type && type->value.kind == ZPOBJ_NAME) {
+    const char* t = zpNameGetStr(type->value.payload.name);
+    if (!strcmp(t, "Arrow")) group->kind = ZPGROUP_ARROWS;
+    else if (!strcmp(t, "Border")) group->kind = ZPGROUP_BORDER;
+    else if (!strcmp(t, "Signature")) group->kind = ZPGROUP_SIGNATURE;
+  }
+  return 0;
+}
+
+namespace {
+
+int32_t attributeInt(const ZPVisual* g, const char* key, int32_t fallback) {
+  ZPGroup* group = asGroup(g);
+  if (!group || !group->attributes) return fallback;
+  ZPDictEntry* e = zpDictFind(group->attributes, zpNameIntern(key));
+  if (!e) return fallback;
+  if (e->value.kind == ZPOBJ_INT) return static_cast<int32_t>(e->value.payload.i);
+  if (e->value.kind == ZPOBJ_REAL && std::isfinite(e->value.payload.f) && std::fabs(e->value.payload.f) < 2e9f)
+    return static_cast<int32_t>(e->value.payload.f);
+  return fallback;
+}
+
+}  // namespace
+
+int32_t zpGroupGetScale(const ZPVisual* g) { return attributeInt(g, "DravikScale", 1); }
+int32_t zpGroupGetAlignV(const ZPVisual* g) { return attributeInt(g, "DravikAlignV", 'M'); }
+int32_t zpGroupGetAlignH(const ZPVisual* g) { return attributeInt(g, "DravikAlignH", 'C'); }
+
+const char* zpGroupGetSignatureID(const ZPVisual* g) {
+  if (!zpGroupIsSignature(g) || !asGroup(g)->attributes) return nullptr;
+  ZPDictEntry* e = zpDictFind(asGroup(g)->attributes, zpNameIntern("SignatureID"));
+  return e && e->value.kind == ZPOBJ_NAME ? zpNameGetStr(e->value.payload.name) : nullptr;
+}
+
+ZPVisual* zpGroupFindSignature(ZPVisual* g, const char* id) {
+  if (!asGroup(g)) return nullptr;
+  if (zpGroupIsSignature(g)) {
+    const char* own = zpGroupGetSignatureID(g);
+    if (!id || (own && !strcmp(own, id))) return g;
+  }
+  if (!zpGroupIsClip(g) && !isKind(g, ZPGROUP_SELECT)) return nullptr;
+  for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = c->next)
+    if (ZPVisual* found = zpGroupFindSignature(c, id)) return found;
+  return nullptr;
+}
+
+int32_t zpVisualListCountSignatures(ZPVisual* v, const char* id) {
+  int32_t n = 0;
+  for (; v; v = v->next) {
+    if (zpGroupIsSignature(v)) {
+      const char* own = zpGroupGetSignatureID(v);
+      if (!id || (own && !strcmp(own, id))) n++;
+    } else if (zpGroupIsClip(v) || isKind(v, ZPGROUP_SELECT)) {
+      n += zpVisualListCountSignatures(zpGroupGetFirstChild(v), id);
+    }
+  }
+  return n;
+}
+
+int zpPageHasSingleSignature(ZPPage* page, const char* id) {
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) dvkErrorClear();
+  return zpVisualListCountSignatures(first, id) == 1 ? 1 : 0;
+}
+
+// ---- Shade groups, forms, galleys ---------------------------------------------------------------
+
+int zpPageMakeShadeGroup(ZPPage* page, ZPVisual* v, ZPVisual* stop) {
+  if (!page || !v) return 0;
+  ZPVisual* last = v;
+  while (last->next && last->next != stop) last = last->next;
+  if (stop && last->next != stop) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpPageMakeShadeGroup: end of the run not found");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  const ZPMatrix* matrix = zpVisualGetMatrix(v);
+  ZPVisual* shade = zpGroupCreate(page, ZPGROUP_SHADE, nullptr, matrix);
+  ZPVisual* clip = shade ? zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr) : nullptr;
+  ZPVisual* stroke = nullptr;
+  if (clip && v->type == ZPVISUAL_PATH && zpPathIsStroked(v, 0)) {
+    stroke = zpVisualCopy(page, page->visPool, v, 0, 0);
+    if (stroke) zpPathSetPaintType(stroke, ZPPAINT_STROKE);
+    else clip = nullptr;
+  }
+  if (!clip) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The shade group takes the run's place, then the run becomes the clip's content.
+  replaceInPrev(v, shade);
+  zpVisualSetNext(shade, stop);
+  if (stop) zpVisualSetPrev(stop, shade);
+  zpVisualSetNext(last, nullptr);
+  zpGroupSetFirstChild(clip, v);
+  zpGroupSetFirstChild(shade, clip);
+  if (stroke) zpVisualLink(clip, stroke);
+  shade->extGStateStack = v->extGStateStack;
+  shade->extGStateTop = v->extGStateTop;
+  v->extGStateStack = nullptr;
+  v->extGStateTop = 0;
+  zpGroupComputeQuad(clip, 0);
+  zpGroupComputeQuad(shade, 0);
+  zpPageUpdateLastVisual(page);
+  return 0;
+}
+
+int zpVisualUngroupForms(ZPPage* page, ZPVisual* v) {
+  if (!page || !v) return 0;
+  // Innermost first, so the outermost is dissolved last.
+  ZPVisual* form = zpVisualGetParentForm(v);
+  while (form) {
+    ZPVisual* outer = zpVisualGetParentForm(form);
+    const ZPMatrix& m = reinterpret_cast<ZPFormGroup*>(form)->formMatrix;
+    if (!zpMatrixIsIdentity(&m)) {
+      // The form's Matrix would move onto the patterns of its shadings, which come with patterns.
+      bool patterned = false;
+      forLeaves(form, [&](ZPVisual* c) {
+        if (c->type == ZPVISUAL_PATH && (reinterpret_cast<ZPPath*>(c)->patternMark & 0x80)) patterned = true;
+      });
+      if (patterned) return dvkErrorNotInVersion("zpPathTransformPattern");
+    }
+    zpGroupDissolve(form);
+    form = outer;
+  }
+  zpPageUpdateLastVisual(page);
+  return 0;
+}
+
+void zpVisualListMarkGalleysDirty(ZPPage* page, ZPVisual* from, ZPVisual* to) {
+  ZPVisual* v = from ? from : zpPageGetFirstVisual(page);
+  for (; v; v = zpVisualWalkNext(v)) {
+    if (zpGroupIsText(v)) zpGalleyMarkDirty(reinterpret_cast<ZPTextGalley*>(v));
+    if (v == to) break;
+  }
+}
+
+namespace {
+
+// The galley's characters in text order.
+int galleyChars(ZPTextGalley* galley, std::vector<ZPVisual*>* out) {
+  return zpGalleyEnumChars(galley,
+                           [](ZPVisual* c, void* data) {
+                             static_cast<std::vector<ZPVisual*>*>(data)->push_back(c);
+                             return 0;
+                           },
+                           out);
+}
+
+void setGalleyMatrix(ZPTextGalley* galley, const std::vector<ZPVisual*>& chars) {
+  const ZPMatrix* m = chars.empty() ? nullptr : zpVisualGetMatrix(chars.front());
+  if (m) galley->group.matrix = *m;
+  else zpMatrixSetIdentity(&galley->group.matrix);
+}
+
+}  // namespace
+
+int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
+  if (!galley) return 0;
+  ZPVisual* g = &galley->group.header;
+  g->type = ZPVISUAL_GROUP;
+  galley->group.kind = ZPGROUP_TEXT;
+  std::vector<ZPVisual*> chars;
+  int rc = galleyChars(galley, &chars);
+  if (rc) return rc;
+  ZPVisual* prev = nullptr;
+  for (ZPVisual* c : chars) {
+    if (!prev) {
+      // The galley takes the first character's place.
+      ZPVisual* next = c->next;
+      replaceInPrev(c, g);
+      zpVisualSetNext(g, next);
+      if (next) zpVisualSetPrev(next, g);
+      zpVisualUnlinkBoth(c);
+      zpGroupSetFirstChild(g, c);
+    } else {
+      ZPVisual* next = c->next;
+      if (c->prev) replaceInPrev(c, next);
+      else if (next) zpVisualSetPrev(next, nullptr);
+      if (page && page->lastVisual == c) page->lastVisual = c->prev ? c->prev : &page->head;
+      zpVisualLink(prev, c);
+      zpVisualSetNext(c, nullptr);
+    }
+    prev = c;
+  }
+  setGalleyMatrix(galley, chars);
+  if (page && !g->next && !zpVisualGetParent(g) && g->prev) page->lastVisual = g;
+  // Characters exist only with the text layer, which also places galleys in the flow's order.
+  if (page) zpPageUpdateLastVisual(page);
+  return 0;
+}
+
+int zpGalleyAdoptChars(ZPPage* page, ZPTextGalley* galley, int link) {
+  if (!galley) return 0;
+  ZPVisual* g = &galley->group.header;
+  g->type = ZPVISUAL_GROUP;
+  galley->group.kind = ZPGROUP_TEXT;
+  if (link && page) {
+    zpVisualSetNext(g, nullptr);
+  } else {
+    zpVisualUnlinkBoth(g);
+    zpGroupSetFirstChild(g, nullptr);
+  }
+  std::vector<ZPVisual*> chars;
+  int rc = galleyChars(galley, &chars);
+  if (rc) return rc;
+  zpGroupSetFirstChild(g, nullptr);
+  for (ZPVisual* c : chars) zpGroupAppendChild(g, c);
+  setGalleyMatrix(galley, chars);
+  return 0;
+}
+
+void zpPageMoveGalleyAfter(ZPPage* page, ZPVisual* after, ZPTextGalley* galley) {
+  if (!page || !after || !galley) return;
+  ZPVisual* g = &galley->group.header;
+  // As a Select group for the move, so that unlinking leaves its children attached.
+  galley->group.kind = ZPGROUP_SELECT;
+  ZPVisual* p = g->prev;
+  ZPVisual* n = g->next;
+  if (p) replaceInPrev(g, n);
+  else if (n) zpVisualSetPrev(n, nullptr);
+  if (page->lastVisual == g) page->lastVisual = p ? p : &page->head;
+  zpVisualSetNext(g, nullptr);
+  zpPageInsertVisualAfter(page, after, g);
+  galley->group.kind = ZPGROUP_TEXT;
+}
+
+// ---- Transform hooks ----------------------------------------------------------------------------
+
+ZPTextGroupTransformHook zpGetTextGroupTransformHook() { return textGroupHook; }
+
+ZPTextGroupTransformHook zpSetTextGroupTransformHook(ZPTextGroupTransformHook hook) {
+  ZPTextGroupTransformHook old = textGroupHook;
+  textGroupHook = hook;
+  return old;
+}
+
+ZPImageTransformHook zpGetImageTransformHook() { return imageHook; }
+
+ZPImageTransformHook zpSetImageTransformHook(ZPImageTransformHook hook) {
+  ZPImageTransformHook old = imageHook;
+  imageHook = hook;
+  return old;
+}
