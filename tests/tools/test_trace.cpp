@@ -157,9 +157,15 @@ TEST_F(TraceTest, LinesFollowDrawingOrder) {
   std::vector<std::string> expected = {"page",       "fill_path", "clip_path", "fill_path", "stroke_path",
                                        "begin_group", "clip_path", "fill_path", "end_group"};
   EXPECT_EQ(words, expected) << text;
-  EXPECT_NE(text.find("fill_path winding=eofill"), std::string::npos) << text;
-  EXPECT_NE(text.find("clip_path winding=eofill bbox=[10 10 110 110]"), std::string::npos) << text;
-  EXPECT_NE(text.find("colorspace=DeviceRGB color=[0 0 1] bbox=[20 20 50 60]"), std::string::npos) << text;
+  // W* f fills by the nonzero rule and clips by the even-odd one.
+  EXPECT_NE(text.find("fill_path winding=nonzero colorspace=DeviceGray color=[0] bbox=[10 10 110 110]\n"
+                      "clip_path winding=eofill bbox=[10 10 110 110]\n"),
+            std::string::npos)
+      << text;
+  // Bounds of a stroked path take in half the line width.
+  EXPECT_NE(text.find("fill_path winding=nonzero colorspace=DeviceRGB color=[0 0 1] bbox=[19.5 19.5 50.5 60.5]"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("begin_group form=/F0"), std::string::npos) << text;
 }
 
