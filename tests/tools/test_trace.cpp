@@ -244,6 +244,19 @@ TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
                {streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
                              "/Resources << >>",
                              "0 0 5 5 re f")})},
+      // Visuals on a layer that is off are not drawn, a form on one included. (mutool does not
+      // apply a membership dictionary's AllOn policy as other readers do, so none is used here.)
+      {"layers on and off",
+       makePdf({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /BaseState /ON "
+                "/OFF [6 0 R] >> >> >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Properties "
+                "<< /L1 5 0 R /L2 6 0 R /M << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >> >> "
+                "/XObject << /F0 7 0 R >> >> >>",
+                streamObject("", "/OC /L1 BDC 10 10 20 20 re f EMC /OC /L2 BDC 40 40 20 20 re f 0 0 m 9 9 l S EMC "
+                                 "/OC /M BDC 90 90 5 5 re f EMC /F0 Do"),
+                "<< /Type /OCG /Name (L1) >>", "<< /Type /OCG /Name (L2) >>",
+                streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 6 0 R", "0 0 10 10 re f")})},
       {"soft mask",
        onePage("/G0 gs 10 10 50 50 re f", "<< /ExtGState << /G0 << /SMask << /S /Luminosity /G 5 0 R >> >> >> >>",
                {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "

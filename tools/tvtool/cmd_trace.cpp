@@ -4,7 +4,8 @@
 // in the words other PDF tracers use: fill_path, stroke_path, clip_path, clip_stroke_path,
 // fill_image, fill_image_mask, fill_shade, begin_tile/end_tile, and begin_group/end_group around the
 // content of a form. The page is read as drawn: the clip simplifications made for editing are
-// switched off for the run, and hidden (layer off) and removed visuals are left out.
+// switched off for the run, and visuals that are hidden, removed or on a layer that is off are left
+// out (counted in a line "hidden N").
 //
 // A path that fills with a shading pattern is drawn as the shading clipped to the path, and one
 // that fills with a tiling pattern as the pattern's cell repeated inside the path: both are printed
@@ -19,6 +20,7 @@
 
 #include "content/zpcolour.h"
 #include "content/zpimage.h"
+#include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -289,7 +291,9 @@ void printList(ZPPage* page, ZPVisual* first, int* hidden) {
   while (v) {
     ZPVisual* parent = zpVisualGetParent(v);
     while (!open.empty() && open.back() != parent) leave();
-    bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v);
+    // Hidden by the user, or on a layer that is off (a form's own layer hides the whole form).
+    bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
+                (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
     if (skip) {
       (*hidden)++;
       // A hidden group hides all it holds: the walk goes on after it.
