@@ -221,7 +221,8 @@ TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
        onePage("q 10 10 100 100 re W n 20 20 30 30 re f Q q 10 10 100 100 re W* f Q q 10 10 50 50 re W S "
                "20 20 10 10 re f Q q 0 0 50 50 re W B Q q 5 5 20 20 re W n 1 1 m 2 2 l S Q")},
       {"nested clips", onePage("q 0 0 150 150 re W n q 10 10 100 100 re W* n 20 20 30 30 re f Q 5 5 5 5 re f Q")},
-      {"zero-size rectangles", onePage("0 0 0 0 re f 20 20 0 0 re S 30 30 10 0 re f")},
+      {"empty paths and zero-size rectangles",
+       onePage("10 10 m f 10 10 m S 0 0 0 0 re f 20 20 0 0 re S 30 30 10 0 re f")},
       {"nested forms with BBox",
        onePage("/F0 Do q 1 0 0 1 50 50 cm /F0 Do Q", "<< /XObject << /F0 5 0 R >> >>",
                {streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /F1 6 0 R >> >>",
@@ -239,6 +240,9 @@ TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
       {"shading pattern fill",
        onePage("/Pattern cs /P0 scn 10 10 100 100 re f", "<< /Pattern << /P0 5 0 R >> >>",
                {"<< /PatternType 2 /Shading " + std::string(kAxial) + " >>"})},
+      {"shading pattern stroke and fill-and-stroke",
+       onePage("/Pattern CS /P0 SCN 10 w 10 10 m 100 100 l S /Pattern cs /P0 scn 10 10 50 50 re B",
+               "<< /Pattern << /P0 5 0 R >> >>", {"<< /PatternType 2 /Shading " + std::string(kAxial) + " >>"})},
       {"tiling pattern fill",
        onePage("/Pattern cs /P0 scn 10 10 100 100 re f", "<< /Pattern << /P0 5 0 R >> >>",
                {streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
