@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcolour.h"
+#include "content/zpfunction.h"
+#include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "pdf/zpobjarray.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -47,6 +51,8 @@ struct Loaded {
   std::vector<Painted> painted;
   int hidden = 0;
   bool finite = true;
+  std::vector<int> resolved;  // per painted path, what resolving its fill colour returned
+  bool deviceColours = true;  // every resolved fill colour is a device colour
 };
 
 class ContentBadInput : public ::testing::Test {
@@ -82,9 +88,13 @@ class ContentBadInput : public ::testing::Test {
         ZPRect box = zpVisualGetBBox(v);
         out.finite = out.finite && std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) &&
                      std::isfinite(box.bottom);
-        if (zpVisualIsHidden(page, v)) out.hidden++;
-        if (zpVisualGetType(v) == ZPVISUAL_PATH && zpPathPaints(v))
+        if (zpVisualIsHidden(page, v) || (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership))) out.hidden++;
+        if (zpVisualGetType(v) == ZPVISUAL_PATH && zpPathPaints(v)) {
           out.painted.push_back({zpPathGetPaintType(v), box.left, box.bottom, box.right, box.top});
+          ZPColour device{};
+          out.resolved.push_back(zpColourResolve(page, &device, &reinterpret_cast<ZPPath*>(v)->fillColour, nullptr));
+          out.deviceColours = out.deviceColours && device.kind >= ZP_CS_DEVICE_GRAY && device.kind <= ZP_CS_CAL_RGB;
+        }
       }
       zpPageRelease(page);
     }
@@ -187,24 +197,32 @@ TEST_F(ContentBadInput, HugeDashArraysAreRead) {
 }
 
 TEST_F(ContentBadInput, LayerParentLoopsEnd) {
-  // The layers are on; their Parent entries loop: through the group itself, and through three.
+  // The first rectangle is on layer A (object 5), whose Parent entries loop: through A itself, or
+  // through B and C. The walk up the parents ends, and a parent that is off still hides A.
+  const std::string self = "<< /Type /OCG /Name (A) /Parent 5 0 R >>";
+  const std::vector<std::string> three = {"<< /Type /OCG /Name (A) /Parent 6 0 R >>",
+                                          "<< /Type /OCG /Name (B) /Parent 7 0 R >>",
+                                          "<< /Type /OCG /Name (C) /Parent 5 0 R >>"};
   struct Case {
     const char* name;
     std::vector<std::string> layers;
+    const char* off;  // the OFF array of the default configuration
+    int hidden;
   } cases[] = {
-      {"a layer that is its own parent", {"<< /Type /OCG /Name (A) /Parent 5 0 R >>"}},
-      {"a loop of three",
-       {"<< /Type /OCG /Name (A) /Parent 6 0 R >>", "<< /Type /OCG /Name (B) /Parent 7 0 R >>",
-        "<< /Type /OCG /Name (C) /Parent 5 0 R >>"}},
+      {"its own parent, on", {self}, "", 0},
+      {"its own parent, off", {self}, "5 0 R", 1},
+      {"a loop of three, all on", three, "", 0},
+      {"a loop of three, a parent off", three, "6 0 R", 1},
   };
   for (const Case& c : cases) {
     std::string ocgs;
     for (size_t i = 0; i < c.layers.size(); i++) ocgs += std::to_string(5 + i) + " 0 R ";
     Loaded page = load("/OC /L BDC 10 10 20 20 re f EMC 40 40 5 5 re f", "<< /Properties << /L 5 0 R >> >>",
-                       c.layers, "/OCProperties << /OCGs [" + ocgs + "] /D << /ON [" + ocgs + "] >> >>");
+                       c.layers,
+                       "/OCProperties << /OCGs [" + ocgs + "] /D << /ON [" + ocgs + "] /OFF [" + c.off + "] >> >>");
     EXPECT_EQ(page.status, 0) << c.name;
     EXPECT_EQ(page.painted, (std::vector<Painted>{kFirst, kLast})) << c.name;
-    EXPECT_EQ(page.hidden, 0) << c.name;
+    EXPECT_EQ(page.hidden, c.hidden) << c.name;
   }
 }
 
@@ -230,5 +248,20 @@ TEST_F(ContentBadInput, TintFunctionWithTwoGigasamplesIsRefused) {
                        "<< /ColorSpace << /CS0 " + c.space + " >> >>", functions);
     EXPECT_EQ(page.status, 0) << c.name;
     EXPECT_EQ(page.painted, (std::vector<Painted>{kFirst, kLast})) << c.name;
+    // The colour still resolves to a device colour.
+    EXPECT_EQ(page.resolved.size(), 2u) << c.name;
+    EXPECT_TRUE(page.deviceColours) << c.name;
   }
+  // Both functions are refused with a recorded error, before any table is made.
+  ZPDoc* doc = zpDocOpen(dir.file("bad.pdf").c_str());
+  ASSERT_NE(doc, nullptr);
+  for (uint32_t number : {5u, 6u}) {
+    ZPObj* function = zpDocGetObj(doc, zpRefPack(number, 0));
+    ASSERT_NE(function, nullptr);
+    ASSERT_EQ(function->kind, ZPOBJ_STREAM);
+    dvkErrorClear();
+    EXPECT_EQ(zpFunctionLoad(doc->parseContext, function->payload.stream, nullptr), nullptr) << number;
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK) << number;
+  }
+  zpDocClose(doc);
 }
