@@ -193,7 +193,11 @@ TEST_F(TraceTest, PageArgumentAndErrors) {
       {"trace " + q(file) + " 3", 2, "PAGE '3' is past the last page (2)"},
       {"trace " + q(file) + " 1 2", 2, "unexpected argument '2'"},
       {"trace " + q(dir.file("missing.pdf")), 1, "error "},
+      // A page whose content ends in damage: what was read is printed, then the page's error.
+      {"trace " + q(dir.file("damaged.pdf")), 1, "fill_path winding=nonzero"},
+      {"trace " + q(dir.file("damaged.pdf")), 1, "page 1: error 3: "},
   };
+  writeFile(dir.file("damaged.pdf"), onePage("10 10 20 20 re f foo foo foo foo foo foo foo foo foo foo foo foo"));
   for (const Case& c : cases) {
     ToolRun r = tvtool(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;

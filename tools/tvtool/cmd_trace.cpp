@@ -340,10 +340,13 @@ int tracePage(ZPDoc* doc, int32_t n) {
   printList(page, first, &hidden);
   if (hidden) printf("hidden %d\n", hidden);
   if (status) {
-    // Printed where it happened; the run goes on with the next page.
+    // Printed where it happened; the run goes on with the next page. The clean-up after parsing
+    // may have cleared the message, never the status.
     fflush(stdout);
-    fprintf(stderr, "page %d: ", n + 1);
-    tvtoolError();
+    const char* message = dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
+    std::string text = message && *message ? message : "the page content could not be read to its end";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, text.c_str());
     dvkErrorClear();
   }
   zpPageRelease(page);
