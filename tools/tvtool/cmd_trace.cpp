@@ -271,7 +271,7 @@ void printFormBegin(Printer* p, ZPVisual* g) {
   p->end();
 }
 
-// Prints one page's list. Counts of what was left out go to the header's caller.
+// Prints one page's list; hidden counts the visuals (or whole groups) left out.
 void printList(ZPPage* page, ZPVisual* first, int* hidden) {
   Printer p;
   // Groups entered and not yet left; a form's end line is printed when the walk leaves it.
