@@ -160,8 +160,10 @@ struct Polyline {
   bool haveLast = false;
   ZPPoint last{};
 
+  bool full() const { return points.size() >= kMaxPolylinePoints; }
+
   void add(const ZPPoint& p, int start) {
-    if (points.size() >= kMaxPolylinePoints) return;
+    if (full()) return;
     if (!start && haveLast && samePoint(p, last)) return;
     points.push_back({p.x, p.y, start});
     last = p;
@@ -176,7 +178,7 @@ bool buildPolyline(const ZPVisual* v, int close, Polyline* out) {
   bool inRun = false;
   int32_t segments = 0;
   for (const ZPPathSeg* s = path->segments; s; s = s->next) {
-    if (++segments > ZP_PATH_DISPLAY_SEGMENT_LIMIT) break;
+    if (++segments > ZP_PATH_DISPLAY_SEGMENT_LIMIT || out->full()) break;
     uint8_t kind = zpPathSegKind(s);
     uint32_t n = zpPathSegCount(s);
     const float* val = zpPathSegValues(s);
@@ -405,8 +407,9 @@ int zpPathHitRect(ZPVisual* v, const ZPRect* rect) {
   if (uses) return dvkRectWithin(&r, &box, 0.1f);
   ZPPoint prev{}, start{};
   int32_t segments = 0;
+  size_t flattened = 0;  // curve pieces tested so far, bounded like a polyline
   for (const ZPPathSeg* s = path->segments; s; s = s->next) {
-    if (++segments > ZP_PATH_DISPLAY_SEGMENT_LIMIT) break;
+    if (++segments > ZP_PATH_DISPLAY_SEGMENT_LIMIT || flattened > kMaxPolylinePoints) break;
     uint8_t kind = zpPathSegKind(s);
     uint32_t n = zpPathSegCount(s);
     const float* val = zpPathSegValues(s);
@@ -435,7 +438,7 @@ int zpPathHitRect(ZPVisual* v, const ZPRect* rect) {
         zpBezCurveSet(list, &prev, val, kind);
         zpBezCurveFlatten(list);
         bool hit = false;
-        for (ZPBezCurve* c = list; c && !hit; c = c->next)
+        for (ZPBezCurve* c = list; c && !hit; c = c->next, flattened++)
           hit = segmentHitsRect(c->start, c->control1, r) || segmentHitsRect(c->control1, c->control2, r) ||
                 segmentHitsRect(c->control2, c->end, r);
         for (ZPBezCurve* c = list; c; c = c->next) prev = c->end;

@@ -55,22 +55,34 @@ void dropClipGroup(ZPPage* page, ZPVisual* group) {
 }
 
 // Makes the clip path of a W or W* from the path under construction, as the first child of a new
-// Clip group that stays open until the graphics state that opened it is restored.
+// Clip group that stays open until the graphics state that opened it is restored. A clip that
+// encloses nothing (no path, a point, a single line) is kept too: what is drawn under it shows
+// nothing, as other readers draw it.
 int makeClip(ZPPage* page, uint16_t clipType) {
   ZPPathWork* w = zpPathGetWork(page);
   if (!w) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!w->head.next) {
-    // Nothing to clip with: the painting step records the empty clip and adds nothing.
-    return zpPathPaint(page, 0, clipType, nullptr);
-  }
+  ZPGState& gs = page->gstate;
   ZPVisual* group = zpPageBeginGroup(page, ZPGROUP_CLIP, nullptr);
   if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* clip = nullptr;
-  int rc = zpPathPaint(page, 0, clipType, &clip);
+  int rc = w->head.next ? zpPathPaint(page, 0, clipType, &clip) : 0;
   if (rc == 87) {
-    // A clip of one line encloses nothing worth keeping: no clip, and the operator succeeds.
+    // A single-line clip: the painting step refuses it (and sets the line-clip flag); it is made
+    // below as a clip of no area.
     dvkErrorClear();
     rc = 0;
+  }
+  if (!rc && !clip) {
+    if (!w->head.next) {
+      const float none[4] = {0, 0, 0, 0};
+      rc = zpPathAddSegment(page, ZPSEG_RECT, none, 4);
+    }
+    gs.emptyClipPending = 0;
+    if (!rc) rc = zpPathPaint(page, 0, ZPPAINT_NONE, &clip);
+    if (clip) {
+      zpPathSetPaintType(clip, clipType);
+      gs.clip = clip;
+    }
   }
   if (!clip) dropClipGroup(page, group);
   return rc;
@@ -184,12 +196,7 @@ int zpfShadeFill(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   ZPGState& gs = page->gstate;
-  if (gs.lineClip) {
-    // The clip in force is a single line: nothing shows through it. The name is still consumed.
-    zpParseContextPop(ctx);
-    dvkErrorClear();
-    return 0;
-  }
+  // Under a single-line clip the region is still recorded: the clip it lies in shows nothing of it.
   ZPObj* nameObj = zpParseContextPop(ctx);
   if (!nameObj || nameObj->kind != ZPOBJ_NAME) {
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("shade fill operator with no name"));

@@ -399,6 +399,33 @@ TEST_F(BezierCurves, NaNAndHugeCurvesEnd) {
   zpPathHitRect(v, &r);
 }
 
+TEST_F(BezierCurves, PolylinesOfManyWildCurvesAreBounded) {
+  // 20,000 curves swinging across a million units each: the polyline stops growing at its bound
+  // instead of flattening every curve into thousands of pieces.
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+  ASSERT_NE(v, nullptr);
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  path->paintType = ZPPAINT_FILL;
+  const float start[2] = {0, 0};
+  path->segments = zpPathAllocSegment(page, ZPSEG_MOVE, start, 2);
+  ZPPathSeg* tail = path->segments;
+  for (int i = 0; i < 20000; i++) {
+    const float c[6] = {-1e6f, 1e6f, 1e6f, -1e6f, static_cast<float>(i % 2), 0};
+    tail->next = zpPathAllocSegment(page, ZPSEG_CURVE, c, 6);
+    ASSERT_NE(tail->next, nullptr);
+    tail = tail->next;
+  }
+  zpPathComputeQuad(v);
+  int32_t n = 0;
+  DVKBuffer* line = zpPathToPolyline(v, &n, 1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_LE(n, 1 << 22);
+  EXPECT_GT(n, 20000);
+  dvkBufferFree(line);
+  ZPPoint p{0.5f, 0};
+  EXPECT_TRUE(zpPathHitPoint(v, &p, 1));
+}
+
 // ---- Hit tests ----------------------------------------------------------------------------------
 
 using PathHitTests = PathGeometry;

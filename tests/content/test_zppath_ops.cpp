@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,15 +186,67 @@ TEST_F(PathOperators, ClipsAreMadeAtThePaintingOperatorAfterThePaintedPath) {
   EXPECT_EQ(zpVisualGetParent(last), nullptr);
 }
 
-TEST_F(PathOperators, EmptyAndSingleLineClipsAddNoClip) {
-  // W n with nothing built, and a clip of one line: neither leaves a clip or a group; the sh that
-  // follows the single-line clip paints nothing.
+TEST_F(PathOperators, ClipsThatEncloseNothingStillClip) {
+  // W n with nothing built, and a clip of one line: each is kept as a clip path of no area in its
+  // own Clip group, so nothing drawn under it shows; the sh under the line clip is recorded inside.
   ZPVisual* first = load("q W n 10 10 m 20 20 l h W n /Sh sh Q 0 0 5 5 re f");
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
-  auto v = all(first);
-  ASSERT_EQ(v.size(), 1u);
-  EXPECT_EQ(reinterpret_cast<ZPPath*>(v[0])->paintType, ZPPAINT_FILL);
+  ASSERT_TRUE(zpGroupIsClip(first));
+  auto* empty = reinterpret_cast<ZPPath*>(zpGroupGetFirstChild(first));
+  EXPECT_EQ(empty->paintType, ZPPAINT_CLIP);
+  EXPECT_TRUE(dvkRectIsEmpty(&empty->header.bbox));
+  ZPVisual* inner = empty->header.next;
+  ASSERT_TRUE(zpGroupIsClip(inner));
+  auto* line = reinterpret_cast<ZPPath*>(zpGroupGetFirstChild(inner));
+  EXPECT_EQ(line->paintType, ZPPAINT_CLIP);
+  EXPECT_EQ(segmentsOf(line).size(), 3u);
+  ASSERT_NE(line->header.next, nullptr);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(line->header.next)->paintType, ZPPAINT_SHADE);
+  ZPVisual* after = first->next;
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(after)->paintType, ZPPAINT_FILL);
   EXPECT_EQ(page->gstate.emptyClipPending, 0);
+}
+
+// The painting events of our display list, counted as mutool trace names them.
+std::map<std::string, int> eventCounts(ZPVisual* first) {
+  std::map<std::string, int> counts;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (v->type != ZPVISUAL_PATH) continue;
+    switch (reinterpret_cast<ZPPath*>(v)->paintType) {
+      case ZPPAINT_FILL_STROKE:
+      case ZPPAINT_FILL_STROKE_EO: counts["fill_path"]++; counts["stroke_path"]++; break;
+      case ZPPAINT_FILL:
+      case ZPPAINT_FILL_EO: counts["fill_path"]++; break;
+      case ZPPAINT_STROKE: counts["stroke_path"]++; break;
+      case ZPPAINT_SHADE: counts["fill_shade"]++; break;
+      case ZPPAINT_CLIP:
+      case ZPPAINT_CLIP_EO: counts["clip_path"]++; break;
+      default: break;
+    }
+  }
+  return counts;
+}
+
+// Every clip here governs something drawn: the page's own tidying drops clips that govern nothing,
+// which mutool still reports.
+TEST_F(PathOperators, PaintingAndClipCountsMatchMutool) {
+  if (!have("mutool")) GTEST_SKIP() << "mutool is not installed";
+  const std::string content =
+      "q 0 0 100 50 re W n 5 5 150 150 re f Q 1 0 0 RG 10 10 m 50 50 l S 20 20 30 30 re B "
+      "0 0 m 10 0 l 10 10 l b* q 30 30 40 40 re W* S 0 0 100 100 re f Q 1 1 m 2 2 l n "
+      "q 0 0 m 10 10 l h W n /Sh sh Q q W n 1 1 m 3 3 l s Q q 0 0 5 5 re W f* 0 0 50 50 re f Q "
+      "0 0 m 5 0 l 5 5 l h B*";
+  ZPVisual* first = load(content);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ToolRun trace = runStdout("mutool trace " + q(dir.file("p.pdf")));
+  ASSERT_EQ(trace.status, 0) << trace.out;
+  std::map<std::string, int> theirs;
+  for (const char* event : {"fill_path", "stroke_path", "clip_path", "fill_shade"}) {
+    std::string tag = std::string("<") + event;
+    for (size_t at = trace.out.find(tag); at != std::string::npos; at = trace.out.find(tag, at + 1)) theirs[event]++;
+  }
+  EXPECT_EQ(eventCounts(first), theirs) << trace.out;
 }
 
 TEST_F(PathOperators, ShadingRegionsCoverTheClipOrTheMediaBox) {
@@ -272,6 +325,32 @@ TEST_F(PathOperators, DeepUnbalancedSavesAndManySegmentsStayBounded) {
   auto ps = paths(first);
   ASSERT_FALSE(ps.empty());
   EXPECT_EQ(zpPathSegmentCount(&ps.back()->header), 20001);
+}
+
+TEST_F(PathOperators, OperatorSoupLeavesFiniteBoundedPaths) {
+  // Deterministic soups of path operators, wild numbers and unbalanced saves: every page loads
+  // into a list whose points are finite and on or near the page.
+  const char* tokens[] = {"m", "l", "c", "v", "y", "re", "h", "S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n",
+                          "W", "W*", "q", "Q", "/Sh sh", "/No sh", "0", "1", "-5", "50.5", "1e38", "2000000",
+                          "-99999999", "3 0 0 3 0 0 cm", "0 0 0 0 0 0 cm", "[1 2] 0 d", "7 w", "0.0001"};
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 40; round++) {
+    std::string content;
+    for (int i = 0; i < 400; i++) content += std::string(tokens[next() % std::size(tokens)]) + " ";
+    if (page) zpPageRelease(page);
+    if (doc) zpDocClose(doc);
+    page = nullptr;
+    doc = nullptr;
+    ZPVisual* first = load(content);
+    ASSERT_NE(page, nullptr);
+    for (ZPPath* p : paths(first))
+      for (const Seg& s : segmentsOf(p))
+        for (float x : s.values) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1000000) << content;
+  }
 }
 
 }  // namespace
