@@ -8,10 +8,12 @@
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
@@ -31,6 +33,13 @@ float unit(float x) { return x >= 0 ? (x > 1 ? 1 : x) : 0; }
 
 // Components of other spaces: NaN and infinities become 0 so that nothing downstream meets them.
 float finite(float x) { return std::isfinite(x) ? x : 0; }
+
+// A component of a space: device, calibrated and separation components are clipped to 0..1.
+float component(uint8_t kind, float x) {
+  bool unitRange = (kind >= ZP_CS_DEVICE_GRAY && kind <= ZP_CS_CAL_CMYK) || kind == ZP_CS_SEPARATION ||
+                   kind == ZP_CS_DEVICE_N;
+  return unitRange ? unit(x) : finite(x);
+}
 
 int deviceFromStack(ZPParseContext* context, ZPColour* colour, uint8_t kind, int count) {
   if (!context || !colour) return DVK_ERR_INVALID_ARG;
@@ -85,6 +94,82 @@ int patternNumbers(ZPParseContext* context, ZPColour* colour) {
   return colour->base ? colour->base->count : 0;
 }
 
+// ---- Colour spaces already read -----------------------------------------------------------------
+// The records of a space (base spaces, functions) are made in the document's pool and stay there
+// until it closes, so cs on a ColorSpace resource read before takes the records made then: content
+// that sets its spaces over and over ("q /CS0 cs ... Q" on every path) costs no memory each time.
+// The last spaces read on this thread are remembered by document (pointer and random import id,
+// so a later document at the same address never matches), resources dictionary and array; an
+// array of the document's pool is never freed or moved while the document is open, and a change
+// of its items shows in their fingerprint.
+
+struct SpaceMemo {
+  const ZPDoc* doc;
+  char importId[ZPDOC_IMPORT_ID_SIZE];
+  const ZPDict* where;
+  const ZPArray* array;
+  uint64_t fingerprint;
+  ZPColour links;
+};
+constexpr int kSpaceMemos = 16;
+thread_local SpaceMemo tSpaceMemos[kSpaceMemos];
+thread_local int tNextSpaceMemo = 0;
+
+uint64_t fingerprint(const ZPArray* array) {
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(array->count);
+  for (int32_t i = 0; i < array->count && i < 5; i++) {
+    h = (h ^ array->items[i].kind) * 1099511628211ull;
+    h = (h ^ array->items[i].payload.raw) * 1099511628211ull;
+  }
+  return h;
+}
+
+// The ColorSpace resource array that the name finds on the page, when it can be remembered.
+const ZPArray* memoKey(ZPPage* page, ZPName* name, ZPDict** where) {
+  if (!page || !page->doc || !page->doc->importId[0]) return nullptr;
+  const char* text = zpNameGetStr(name);
+  if (zpColourSpaceKindFromName(text, nullptr) != ZP_CS_BAD) return nullptr;
+  ZPObj* value = zpPageFindResourceIn(page, "ColorSpace", text, where);
+  if (!value) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (value->kind != ZPOBJ_ARRAY || !value->payload.array || !dvkChainContains(page->doc->pool, value->payload.array))
+    return nullptr;
+  return value->payload.array;
+}
+
+SpaceMemo* findMemo(ZPPage* page, const ZPDict* where, const ZPArray* array) {
+  uint64_t print = fingerprint(array);
+  for (SpaceMemo& m : tSpaceMemos)
+    if (m.doc == page->doc && m.where == where && m.array == array && m.fingerprint == print &&
+        !strncmp(m.importId, page->doc->importId, sizeof m.importId))
+      return &m;
+  return nullptr;
+}
+
+void remember(ZPPage* page, const ZPDict* where, const ZPArray* array, const ZPColour& colour) {
+  SpaceMemo& m = tSpaceMemos[tNextSpaceMemo];
+  tNextSpaceMemo = (tNextSpaceMemo + 1) % kSpaceMemos;
+  m.doc = page->doc;
+  memcpy(m.importId, page->doc->importId, sizeof m.importId);
+  m.where = where;
+  m.array = array;
+  m.fingerprint = fingerprint(array);
+  m.links = colour;
+}
+
+void copyLinks(ZPColour* colour, const ZPColour& from) {
+  colour->kind = from.kind;
+  colour->count = from.count;
+  colour->base = from.base;
+  colour->tintTransform = from.tintTransform;
+  colour->lookupCount = from.lookupCount;
+  colour->resources = from.resources;
+  colour->spaceOperand = from.spaceOperand;
+  colour->colorantName = from.colorantName;
+}
+
 using StackSetter = int (*)(ZPParseContext*, ZPColour*);
 
 // Runs a setter on the fill or stroke colour of the target page's current state.
@@ -116,11 +201,19 @@ int zpColourSetSpaceFromStack(ZPParseContext* context, ZPColour* colour) {
   memset(colour, 0, sizeof(*colour));
   if (operand.kind != ZPOBJ_NAME) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Name required for 'cs'"));
   colour->spaceName = operand.payload.name;
-  int rc = zpColourSpaceFromObj(targetOf(context), &operand, colour);
-  if (rc) return rc;
-  // The initial colour of the space: black for DeviceCMYK, full tint for separations, index 0 and
-  // zeros elsewhere.
+  ZPPage* page = targetOf(context);
+  ZPDict* where = nullptr;
+  const ZPArray* array = memoKey(page, operand.payload.name, &where);
+  if (SpaceMemo* memo = array ? findMemo(page, where, array) : nullptr) {
+    copyLinks(colour, memo->links);
+  } else {
+    if (int rc = zpColourSpaceFromObj(page, &operand, colour)) return rc;
+    if (array && colour->spaceOperand && colour->spaceOperand->payload.array == array) remember(page, where, array, *colour);
+  }
+  // The initial colour of the space: black for DeviceCMYK, full tint for separations, L a b of 0 0 0
+  // for Lab, index 0 and zeros elsewhere.
   if (colour->kind == ZP_CS_DEVICE_CMYK) colour->components[3] = 1;
+  if (colour->kind == ZP_CS_LAB) zpColourNormaliseLab(ZP_CS_LAB, colour->components);
   if (colour->kind == ZP_CS_SEPARATION || colour->kind == ZP_CS_DEVICE_N)
     for (int i = 0; i < colour->count; i++) colour->components[i] = 1;
   return 0;
@@ -132,7 +225,7 @@ int zpColourSetComponentsFromStack(ZPParseContext* context, ZPColour* colour) {
   float values[ZP_COLOUR_MAX_COMPONENTS] = {};
   int rc = getRealArgArray(context, values, ZP_COLOUR_MAX_COMPONENTS, count);
   if (rc) return rc;
-  for (int i = 0; i < count; i++) colour->components[i] = finite(values[i]);
+  for (int i = 0; i < count; i++) colour->components[i] = component(colour->kind, values[i]);
   zpColourNormaliseLab(colour->kind, colour->components);
   return 0;
 }
@@ -157,7 +250,8 @@ int zpColourSetPatternFromStack(ZPParseContext* context, ZPColour* colour) {
   float values[ZP_COLOUR_MAX_COMPONENTS] = {};
   int rc = getRealArgArray(context, values, ZP_COLOUR_MAX_COMPONENTS, wanted);
   if (rc) return rc;
-  for (int i = 0; i < wanted; i++) colour->components[i] = finite(values[i]);
+  uint8_t kind = colour->kind == ZP_CS_PATTERN && colour->base ? colour->base->kind : colour->kind;
+  for (int i = 0; i < wanted; i++) colour->components[i] = component(kind, values[i]);
   if (colour->kind != ZP_CS_PATTERN) zpColourNormaliseLab(colour->kind, colour->components);
   return 0;
 }

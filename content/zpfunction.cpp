@@ -340,6 +340,9 @@ int zpFunctionLoadStitching(ZPDoc* doc, ZPDict* dict, ZPFunction* f) {
     ZPFunction* sub = loadSubFunction(doc->parseContext, item, tLoadDepth);
     if (!sub) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (sub->m != 1) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("A stitched function takes one input"));
+    // Cached sub-functions were checked on their own: their height bounds the evaluation's depth.
+    if (sub->height + 1 >= ZP_FUNCTION_MAX_DEPTH) return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("Functions nested too deeply"));
+    f->height = std::max(f->height, sub->height + 1);
     f->functions[i] = sub;
     outputs = std::max(outputs, zpFunctionOutputCount(sub));
   }

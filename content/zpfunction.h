@@ -53,6 +53,7 @@ struct ZPFunction {
   float exponent;
   // Stitching.
   int32_t k;
+  int32_t height;            // stitching levels down to the deepest leaf function (0 for a leaf)
   ZPFunction** functions;    // k
   float* bounds;             // k - 1
   // Calculator.

@@ -261,6 +261,13 @@ TEST_F(ColourTest, DeviceNTintTransformsTakeEveryColorantInOrder) {
     expectComponents(out, ZP_CS_DEVICE_GRAY, {c.gray}, "A and B");
   }
 
+  // An exponential transform of a DeviceN space takes its first colorant.
+  ZPColour expo = space("[/DeviceN [/A /B] /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>]");
+  expo.components[0] = 0.2f;
+  expo.components[1] = 0.9f;
+  EXPECT_EQ(zpColourResolve(page, &out, &expo, nullptr), 0);
+  expectComponents(out, ZP_CS_DEVICE_GRAY, {0.2f}, "exponential");
+
   // Eleven and twelve colorants are evaluated like any other: a calculator summing them, and the
   // Identity transform taking the first four into CMYK.
   std::string domain, sum;

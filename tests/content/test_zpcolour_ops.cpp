@@ -38,7 +38,8 @@ class ColourOpsTest : public ::testing::Test {
         "<< /ColorSpace << /Spot [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
         "/C1 [0 1 0 0] /N 1 >>] /Lab [/Lab << /WhitePoint [0.9505 1 1.089] >>] /PRGB [/Pattern /DeviceRGB] "
         "/Name /DeviceGray /Idx [/Indexed /DeviceRGB 1 <FF000000FF00>] >> "
-        "/Pattern << /Sh << /PatternType 2 /Shading << /ShadingType 2 >> >> /Tile 5 0 R /Bad 7 >> >>",
+        "/Pattern << /Sh << /PatternType 2 /Shading << /ShadingType 2 >> >> /Tile 5 0 R /Bad 7 >> "
+        "/Shading << /Ramp << /ShadingType 2 >> >> >>",
         "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 1 1] /XStep 1 /YStep 1 /Length 0 >>\nstream\n\n"
         "endstream",
     };
@@ -119,10 +120,35 @@ TEST_F(ColourOpsTest, SpacesAndComponents) {
   zpColourResolve(page, &out, &stroke(), nullptr);
   expectColour(out, ZP_CS_DEVICE_CMYK, {0, 0.5f, 0, 0}, "resolved separation");
 
+  // Set again, even after other spaces, a space takes the records made the first time.
+  ASSERT_EQ(run("/Spot cs"), 0);
+  ZPColour first = fill();
+  ASSERT_NE(first.base, nullptr);
+  ASSERT_EQ(run("q /Idx cs Q /Lab cs /Spot CS /Spot cs 2 sc"), 0);
+  EXPECT_EQ(fill().base, first.base);
+  EXPECT_EQ(stroke().base, first.base);
+  EXPECT_EQ(fill().tintTransform, first.tintTransform);
+  expectColour(fill(), ZP_CS_SEPARATION, {1}, "tints are clipped to 0..1");
+  // A changed resource array is read again.
+  ZPObj* spaces = zpDictGet(page->resources, "ColorSpace", ZPOBJ_DICT);
+  ASSERT_NE(spaces, nullptr);
+  ZPObj* spot = zpDictGet(spaces->payload.dict, "Spot", ZPOBJ_ARRAY);
+  ASSERT_NE(spot, nullptr);
+  ZPObj gray{};
+  zpArraySet(spot->payload.array, 2, zpObjSetName("DeviceGray", &gray));
+  zpArraySet(spot->payload.array, 3, zpObjSetName("Identity", &gray));
+  ASSERT_EQ(run("/Spot cs 0.25 sc"), 0) << dvkErrorGetMessage();
+  EXPECT_NE(fill().base, first.base);
+  ZPColour resolved{};
+  zpColourResolve(page, &resolved, &fill(), nullptr);
+  expectColour(resolved, ZP_CS_DEVICE_GRAY, {0.25f}, "the changed space");
+
   ASSERT_EQ(run("/DeviceCMYK cs"), 0);
   expectColour(fill(), ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}, "DeviceCMYK starts black");
   ASSERT_EQ(run("/G cs 0.5 sc"), 0);
   expectColour(fill(), ZP_CS_DEVICE_GRAY, {0.5f}, "G");
+  ASSERT_EQ(run("/Lab cs"), 0);
+  expectColour(fill(), ZP_CS_LAB, {0, 128.0f / 255, 128.0f / 255}, "Lab starts at 0 0 0");
   ASSERT_EQ(run("/Lab cs 50 0 0 sc"), 0);
   expectColour(fill(), ZP_CS_LAB, {0.5f, 128.0f / 255, 128.0f / 255}, "Lab held normalised");
   ASSERT_EQ(run("/Name cs 0.75 sc"), 0);
@@ -207,4 +233,14 @@ TEST_F(ColourOpsTest, ResourceNamesOfMovedColours) {
 
   ASSERT_EQ(run("/Pattern cs /Sh scn"), 0);
   EXPECT_STREQ(zpNameGetStr(zpPageResolvePattern(page, &fill())), "Sh");
+
+  // The fill of a shading region names its shading.
+  ZPColour shade{};
+  shade.kind = ZP_CS_SHADE;
+  shade.patternMarker = ZP_CS_SHADE;
+  shade.spaceName = zpNameIntern("Ramp");
+  shade.resources = page->resources;
+  EXPECT_STREQ(zpNameGetStr(zpPageResolveColourSpace(page, &shade)), "Ramp");
+  shade.spaceName = zpNameIntern("Spot");  // a colour space, not a shading
+  EXPECT_EQ(zpPageResolveColourSpace(page, &shade), nullptr);
 }

@@ -192,6 +192,19 @@ TEST_F(FunctionTest, StitchingIsBoundedInWidthAndDepth) {
   EXPECT_EQ(loadDict(stitching(257)), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
 
+  // Nesting is bounded even when each level was loaded, and cached, on its own.
+  ZPObj inner = value("<< /FunctionType 2 /Domain [0 1] /N 1 >>", ZPOBJ_DICT);
+  int levels = 0;
+  for (; levels < 2 * ZP_FUNCTION_MAX_DEPTH; levels++) {
+    ZPObj outer = value("<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [null] >>", ZPOBJ_DICT);
+    zpArraySet(zpDictGet(outer.payload.dict, "Functions", ZPOBJ_ARRAY)->payload.array, 0, &inner);
+    dvkErrorClear();
+    if (!zpFunctionLoad(ctx, nullptr, outer.payload.dict)) break;
+    inner = outer;
+  }
+  EXPECT_EQ(levels, ZP_FUNCTION_MAX_DEPTH - 1);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
+
   // A stitching function that lists itself ends at the depth bound.
   ZPObj self = value("<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>", ZPOBJ_DICT);
   ZPArray* subs = zpDictGet(self.payload.dict, "Functions", ZPOBJ_ARRAY)->payload.array;
@@ -230,4 +243,26 @@ TEST_F(FunctionTest, CalculatorFunctionsClipAndStayBounded) {
   EXPECT_NE(zpFunctionEval(ctx, runaway, &half, out, 1, 1), 0);
   EXPECT_EQ(zpParseContextCount(ctx), depth);
   EXPECT_LT(ctx->opCapacity, 1 << 18) << "the stack grew no further than the calculator's budget";
+}
+
+TEST_F(FunctionTest, WildInputsGiveFiniteOutputs) {
+  std::vector<ZPFunction*> functions = {
+      load("<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 -5 5] /Size [2 3] /BitsPerSample 12 >>",
+           std::string(18, '\x5A')),
+      loadDict("<< /FunctionType 2 /Domain [-1 1] /C0 [0 1] /C1 [1 0] /N 0.5 >>"),
+      loadDict("<< /FunctionType 2 /Domain [0 1] /N -2 >>"),
+      loadDict("<< /FunctionType 3 /Domain [0 1] /Bounds [0.7 0.2] /Encode [0 1 1 0 0 1] /Functions ["
+               "<< /FunctionType 2 /Domain [0 1] /N 1 >> << /FunctionType 2 /Domain [0 1] /N 3 >> "
+               "<< /FunctionType 2 /Domain [0 1] /N 1e30 >>] >>"),
+      load("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1] >>", "{ div ln }"),
+  };
+  for (ZPFunction* f : functions) ASSERT_NE(f, nullptr) << dvkErrorGetMessage();
+  for (float x : {NAN, INFINITY, -INFINITY, 1e38f, -1e38f, 0.0f, 0.5f, 1.0f}) {
+    for (ZPFunction* f : functions) {
+      float in[2] = {x, x}, out[ZP_FUNCTION_MAX_IO] = {};
+      zpFunctionEval(ctx, f, in, out, 2, 0);
+      for (int j = 0; j < zpFunctionOutputCount(f); j++)
+        EXPECT_TRUE(std::isfinite(out[j])) << "type " << f->type << " at " << x << " output " << j;
+    }
+  }
 }
