@@ -500,11 +500,16 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   int32_t layerTop = ctx->layerTop;
   ZPDict* ocLayer = findDict(dict, "OC");
   if (ocLayer && !zpLayerPush(ctx, ocLayer)) ocLayer = nullptr;
+  // The form's marked content is its own: its EMCs cannot close the marks around it, and the marks it
+  // leaves open end with it.
+  int32_t tagTop = ctx->tagTop, tagFloor = ctx->tagFloor;
+  ctx->tagFloor = tagTop + 1;
 
   int32_t savedDepth = page->gstateDepth;
   rc = zpGStateSave(ctx, nullptr);
   if (rc) {
     ctx->layerTop = layerTop;
+    ctx->tagFloor = tagFloor;
     return rc;
   }
   ctx->formNumber = 0;
@@ -533,6 +538,8 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   page->currentCharId = charId;
   restoreExtGState(&page->gstate, saved.get());
   ctx->layerTop = layerTop;
+  if (ctx->tagTop > tagTop) ctx->tagTop = tagTop;
+  ctx->tagFloor = tagFloor;
 
   ZPVisual* first = before->next;
   if (!first) {

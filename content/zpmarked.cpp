@@ -283,6 +283,8 @@ int zpfBMC(ZPParseContext* context, ZPObj*) {
 
 int zpfEMC(ZPParseContext* context, ZPObj*) {
   if (!context) return 0;
+  // A form closes only its own marks.
+  if (context->tagTop < context->tagFloor) return 0;
   uint8_t marks = 0;
   ZPObj* popped = zpParseContextTagPopMark(context, &marks);
   if (!popped) {
@@ -292,7 +294,7 @@ int zpfEMC(ZPParseContext* context, ZPObj*) {
   }
   ZPPage* page = targetOf(context);
   if (!page) return 0;
-  if (marks & ZP_MARK_PUSHED_LAYER) zpParseContextLayerPop(context);
+  if ((marks & ZP_MARK_PUSHED_LAYER) && context->layerTop >= 0) zpParseContextLayerPop(context);
   if (marks & ZP_MARK_OPENED_GROUP) {
     int32_t level = page->dravikGroupLevel;
     if (level >= 0 && level < ZP_DRAVIK_GROUP_LEVELS && --page->dravikGroupCounts[level] <= 0) {

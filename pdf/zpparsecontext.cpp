@@ -83,6 +83,7 @@ void resetStacks(ZPParseContext* ctx, bool dictionaries) {
   if (dictionaries) ctx->dictTop = -1;
   ctx->execTop = -1;
   ctx->tagTop = -1;
+  ctx->tagFloor = 0;
   ctx->layerTop = -1;
   ctx->procDepth = 0;
   ctx->arrayMarkDepth = 0;

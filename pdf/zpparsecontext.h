@@ -85,6 +85,7 @@ struct ZPParseContext {
   uint8_t tagMarks[ZP_TAGSTACK_SIZE];  // what each mark did when it opened (ZP_MARK_* bits), so
                                        // that its EMC undoes exactly that
   int32_t tagTop;
+  int32_t tagFloor;            // marks below it belong to the content that ran the current form
 
   void* layerStack[ZP_LAYERSTACK_SIZE];  // optional-content groups
   int32_t layerTop;

@@ -321,3 +321,82 @@ TEST_F(MarkedContentTest, MarkedContentReadsThePrivateMarks) {
   EXPECT_EQ(child->type, ZPVISUAL_BMC);
   EXPECT_EQ(page->groupTop, -1);
 }
+
+TEST_F(MarkedContentTest, MarkedContentOfAFormStaysInside) {
+  // The form closes two marks it never opened and leaves one open.
+  ZPStream* form = m.stream("Fm", "EMC EMC /OC /L2 BDC /X BMC EMC");
+  ASSERT_EQ(zpDictPutName(form->dict, "Subtype", "Form"), 0);
+  ZPDict* xobjects = zpDictCreate(m.doc);
+  ZPObj ref{};
+  zpDictPut(xobjects, zpNameIntern("Fm"), zpObjSetRef(m.ref("Fm"), &ref));
+  ASSERT_EQ(zpDictPutDict(page->resources, "XObject", xobjects), 0);
+
+  ASSERT_EQ(run("/OC /L1 BDC /Fm Do /Y BMC EMC EMC /Z BMC EMC"), 0) << dvkErrorGetMessage();
+  auto find = [&](const char* name) -> ZPVisual* {
+    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_BMC && !strcmp(zpNameGetStr(v->tag.payload.name), name)) return v;
+    return nullptr;
+  };
+  ASSERT_NE(find("X"), nullptr);
+  EXPECT_EQ(find("X")->ocMembership, m.dict("L2"));
+  EXPECT_EQ(find("Y")->ocMembership, m.dict("L1"));
+  EXPECT_EQ(find("Z")->ocMembership, nullptr);
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+  EXPECT_EQ(page->parseContext->tagTop, -1);
+  EXPECT_EQ(page->parseContext->tagFloor, 0);
+}
+
+namespace {
+class MarkedStructureTest : public MemDocTest {};
+}  // namespace
+
+TEST_F(MarkedStructureTest, MarkedContentLinksMarksToTheirStructureElements) {
+  m.define("st", "<< /Type /StructTreeRoot /K @elem /ParentTree << /Nums [0 [@elem]] >> >>");
+  m.define("elem", "<< /Type /StructElem /S /Figure /P @st /K 0 >>");
+  ZPObj root{};
+  zpDictPut(m.doc->catalog, zpNameIntern("StructTreeRoot"), zpObjSetRef(m.ref("st"), &root));
+  ASSERT_EQ(m.definePages(1, "/StructParents 0"), 0);
+  ASSERT_EQ(zpDocLoadStructTree(m.doc), 0);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPParseContext* ctx = page->parseContext;
+  const std::string text = "/Figure << /MCID 0 >> BDC EMC /Figure << /MCID 5 >> BDC EMC";
+  ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
+  ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
+  stream->feed = feed;
+  EXPECT_EQ(zpStreamExec(ctx, stream, 1), 0);
+  stream->feed = nullptr;
+  zpFeedFree(feed);
+
+  auto* linked = reinterpret_cast<ZPMarkVisual*>(page->head.next);
+  ASSERT_NE(linked, nullptr);
+  ASSERT_EQ(linked->properties.kind, ZPOBJ_DICT);
+  EXPECT_EQ(zpTagGetStructDef(linked->properties.payload.dict), m.dict("elem"));
+  // An MCID that the tree lacks leaves the mark unlinked, and still paired.
+  auto* unlinked = reinterpret_cast<ZPMarkVisual*>(page->head.next->next->next);
+  ASSERT_NE(unlinked, nullptr);
+  EXPECT_EQ(zpTagGetStructDef(unlinked->properties.payload.dict), nullptr);
+  EXPECT_EQ(unlinked->header.next->type, ZPVISUAL_EMC);
+  EXPECT_EQ(ctx->tagTop, -1);
+  zpPageRelease(page);
+}
+
+TEST_F(MarkedContentTest, MarkedContentFromHostileContentEnds) {
+  // Layers nested in each other both ways make a Parent loop; 1,000 nested marks fill the stacks.
+  std::string content = "/OC /L1 BDC /OC /L2 BDC /A BMC EMC EMC EMC /OC /L2 BDC /OC /L1 BDC /B BMC EMC EMC EMC ";
+  for (int i = 0; i < 1000; i++) content += i % 2 ? "/OC /L1 BDC " : "/OC /L2 BDC ";
+  content += "/C BMC EMC ";
+  for (int i = 0; i < 1200; i++) content += "EMC ";
+  content += "/OC /M BDC 0 0 0 BDC /D BMC EMC EMC /OC 5 BDC EMC /OC [/L1] BDC EMC EMC";
+  ASSERT_EQ(run(content), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpLayerGetParent(m.dict("L1")), m.dict("L2"));
+  EXPECT_EQ(zpLayerGetParent(m.dict("L2")), m.dict("L1"));
+  EXPECT_TRUE(zpLayerIsVisible(page, bmc("B")->ocMembership));
+  zpLayerSetState(m.dict("L2"), 0);
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("A")->ocMembership));
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("B")->ocMembership));
+  EXPECT_FALSE(zpLayerIsVisible(page, bmc("C")->ocMembership));
+  EXPECT_EQ(bmc("D")->ocMembership, m.dict("M"));
+  EXPECT_EQ(page->parseContext->layerTop, -1);
+  EXPECT_EQ(page->parseContext->tagTop, -1);
+}
