@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "content/zpbezier.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
@@ -52,10 +53,8 @@ void forLeaves(const ZPVisual* g, Fn&& fn) {
 }
 
 bool pathHitsPoint(ZPVisual* path, ZPPoint point) {
-  ZPRect box = zpVisualGetBBox(path);
-  dvkRectNormalise(&box);
-  dvkRectGrow(&box, 1, 1);
-  return point.x >= box.left && point.x <= box.right && point.y >= box.bottom && point.y <= box.top;
+  // Tolerance 1: the scale at which the path test's tolerance of 5 / scale is 1.
+  return zpPathHitPoint(path, &point, 5.0f) != 0;
 }
 
 }  // namespace
@@ -301,6 +300,16 @@ int zpGroupHitsPoint(ZPVisual* g, ZPPoint point) {
     if (!hit && !zpVisualIsClipPath(c) && zpVisualIsSelectable(c) && zpVisualHitsQuad(c, point)) hit = 1;
   });
   return hit;
+}
+
+int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect) {
+  if (!v || !rect) return 0;
+  ZPRect r = *rect;
+  dvkRectNormalise(&r);
+  if (v->type == ZPVISUAL_PATH) return zpPathHitRect(v, &r) ? 1 : 0;
+  ZPRect box = zpVisualGetBBox(v);
+  dvkRectNormalise(&box);
+  return dvkRectIntersects(&box, &r) ? 1 : 0;
 }
 
 void zpGroupSetLocked(ZPVisual* g, int on) { zpVisualSetLocked(g, on); }

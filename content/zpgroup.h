@@ -83,6 +83,8 @@ int zpGroupHitsPoint(ZPVisual* g, ZPPoint point);
 // The precise point test of one visual: paths by their geometry (tolerance 1), images in their own
 // space (small ones grown), groups by their quad.
 int zpVisualHitsQuad(ZPVisual* v, ZPPoint point);
+// Whether v meets the rectangle: a path by its geometry, other visuals by their box.
+int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect);
 void zpGroupSetLocked(ZPVisual* g, int on);
 void zpGroupSetHidden(ZPVisual* g, int on);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
+#include "content/zplayer.h"
 #include "content/zppath.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -182,6 +183,12 @@ ZPVisual* zpVisualGetParent(ZPVisual* v) {
   for (ZPVisual* p = v->prev; p; cur = p, p = p->prev) {
     if (isFirstChildOf(cur, p)) {
       parent = p;
+      break;
+    }
+    // A sibling whose parent is known answers for the whole list, so walking a list forwards
+    // costs one step per visual instead of a walk back to its start.
+    if (counter != 0 && p->parentStamp == static_cast<uint64_t>(counter)) {
+      parent = p->parent;
       break;
     }
   }
@@ -571,8 +578,12 @@ void zpVisualRestoreRemoved(ZPVisual* v) {
 }
 
 int zpVisualIsHidden(ZPPage* page, const ZPVisual* v) {
-  // Layer visibility comes with the layer code; until then the user's mark decides.
   if (!page || !v || v->type == 0) return 0;
+  // A visual on a layer that is off is hidden, and so is everything inside a group on one (a form
+  // drawn under an optional-content mark). The layer answer is cached per page keyed by the
+  // document's layer-state counter, so switching a layer is seen at once.
+  for (ZPVisual* x = const_cast<ZPVisual*>(v); x; x = zpVisualGetParent(x))
+    if (x->ocMembership && !zpLayerIsVisible(page, x->ocMembership)) return 1;
   return v->hidden ? 1 : 0;
 }
 
@@ -653,6 +664,35 @@ int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count) {
     if (zpVisualIsObjectGroup(array[i]) && zpVisualIsInside(v, array[i])) return 1;
   }
   return 0;
+}
+
+int zpTextIsSpecialFontChar(const ZPVisual* v) {
+  (void)v;
+  return 0;
+}
+
+int zpTextUsesChartwellFont(const ZPVisual* v) {
+  (void)v;
+  return 0;
+}
+
+int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v) {
+  (void)page;
+  (void)v;
+  return 0;
+}
+
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
+  (void)page;
+  (void)v;
+  (void)buffer;
+  dvkErrorNotInVersion("zpPageSplitTextVisual");
+  return -1;
+}
+
+int zpTextLineDropWideSpaces(ZPTLine* line) {
+  if (!line || line->count <= 2) return 0;
+  return dvkErrorNotInVersion("zpTextLineDropWideSpaces");
 }
 
 namespace {

@@ -226,6 +226,21 @@ int zpVisualIsPlainFilled(const ZPVisual* v);
 int zpVisualIsCharIdSpan(const ZPVisual* v);
 // v is one of the array's visuals or lies inside one that is an object group.
 int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
+// A path whose used fill and stroke colours are white (other spaces judged through their alternate).
+int zpPathIsWhite(ZPPage* page, const ZPVisual* v);
+// Character tests. Characters, their fonts and undo stamps are records of the text layer; no visual
+// is a character until it builds them, so each answers 0.
+int zpTextIsSpecialFontChar(const ZPVisual* v);
+int zpTextUsesChartwellFont(const ZPVisual* v);
+int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);
+// Splits a text visual into one visual per character in its place (appended to buffer when given)
+// and returns their number; -1 on failure: 69 "not available in this version" until the text layer
+// explodes characters.
+int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
+// Removes the spaces of a text line that the previous character's glyphs overlap. 0 for a line
+// with nothing between its first and last character; 69 "not available in this version" otherwise,
+// until the text layer gives characters their glyph positions.
+int zpTextLineDropWideSpaces(struct ZPTLine* line);
 // Whether v is the page's first (last) visual in depth-first order that is selectable, not a guide
 // and not an unpainted path.
 int zpPageIsFirstObject(ZPPage* page, ZPVisual* v);

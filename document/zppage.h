@@ -381,8 +381,6 @@ ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount);
 // has one.
 int zpPageHasFailureMark(ZPPage* page, int32_t code);
 int zpPageAddFailureMark(ZPPage* page, int32_t code);
-// A path by the path-rectangle test, other visuals by their box.
-int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect);
 // Adds the boxes of the list's page objects (guides and, with skipWhite, white paths left out),
 // Clip groups entered. 0.
 int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite);
@@ -399,8 +397,6 @@ void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRe
 // zpVisualListGetBoundsInRect over the page within the CropBox, no stroke widths. 0 or the parse
 // error.
 int zpPageGetVisibleBounds(ZPPage* page, ZPRect* out);
-// A path whose painted colours are all white.
-int zpVisualIsWhitePath(const ZPVisual* v);
 // Transforms a group and its subtree (matrix concatenated into its own). 0 or the error code.
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale);
 // Makes a group a Signature group with the id. 0 or the error code.

@@ -151,6 +151,18 @@ void zpPageRemoveEmptyClips(ZPPage* page) {
         v = resumed;
         continue;
       }
+    } else if (isGroupOfKind(v, ZPGROUP_SELECT) && reinterpret_cast<ZPGroup*>(v)->clippedImage &&
+               isGroupOfKind(zpGroupGetFirstChild(v), ZPGROUP_CLIP)) {
+      // A clipped image stands in a Select wrapper made while parsing; a clip that cuts nothing
+      // goes, and the wrapper with it, so the image is judged like any other clipped visual.
+      ZPVisual* clip = zpGroupGetFirstChild(zpGroupGetFirstChild(v));
+      if (clip && zpClipGroupSimplify(page, clip)) {
+        ZPVisual* resumed = zpGroupGetFirstChild(v);
+        zpGroupDissolve(v);
+        if (page->lastVisual == v) zpPageUpdateLastVisual(page);
+        v = resumed ? resumed : next;
+        continue;
+      }
     }
     v = next;
   }

@@ -291,9 +291,10 @@ ZPVisual* zpVisualListFindAt(ZPVisual* first, ZPPoint point) {
       continue;
     }
     if (!zpVisualIsSelectable(v) || zpVisualGetGuideFlags(v)) continue;
-    ZPRect box = zpVisualGetBBox(v);
-    dvkRectGrow(&box, 1.0f, 1.0f);
-    if (boxHolds(box, point.x, point.y)) found = v;
+    // Groups are hit as a whole, through what they hold; paths by their outline and inside, with a
+    // tolerance of 1.
+    bool hit = zpVisualIsGroup(v) ? zpGroupHitsPoint(v, point) != 0 : zpVisualHitsQuad(v, point) != 0;
+    if (hit) found = v;
   }
   return found;
 }
@@ -758,18 +759,6 @@ int zpPageAddFailureMark(ZPPage* page, int32_t code) {
 
 namespace {
 
-bool colourIsWhite(const ZPColour& c) {
-  switch (c.kind) {
-    case ZP_CS_DEVICE_GRAY:
-    case ZP_CS_CAL_GRAY: return c.components[0] >= 1.0f;
-    case ZP_CS_DEVICE_RGB:
-    case ZP_CS_CAL_RGB: return c.components[0] >= 1.0f && c.components[1] >= 1.0f && c.components[2] >= 1.0f;
-    case ZP_CS_DEVICE_CMYK:
-      return c.components[0] <= 0.0f && c.components[1] <= 0.0f && c.components[2] <= 0.0f && c.components[3] <= 0.0f;
-    default: return false;
-  }
-}
-
 ZPRect normalised(const ZPVisual* v) {
   ZPRect box = zpVisualGetBBox(v);
   dvkRectNormalise(&box);
@@ -777,25 +766,6 @@ ZPRect normalised(const ZPVisual* v) {
 }
 
 }  // namespace
-
-int zpVisualIsWhitePath(const ZPVisual* v) {
-  if (zpVisualGetType(v) != ZPVISUAL_PATH) return 0;
-  const auto* path = reinterpret_cast<const ZPPath*>(v);
-  bool fills = zpPathUsesFillColour(v) != 0;
-  bool strokes = zpPathIsStroked(v, 0) != 0;
-  if (!fills && !strokes) return 0;
-  if (fills && !colourIsWhite(path->fillColour)) return 0;
-  if (strokes && !colourIsWhite(path->strokeColour)) return 0;
-  return 1;
-}
-
-int zpVisualMeetsRect(ZPVisual* v, const ZPRect* rect) {
-  if (!v || !rect) return 0;
-  ZPRect r = *rect;
-  dvkRectNormalise(&r);
-  ZPRect box = normalised(v);
-  return dvkRectIntersects(&box, &r) ? 1 : 0;
-}
 
 int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int skipWhite) {
   if (!out) return 0;
@@ -806,7 +776,7 @@ int zpVisualListGetContentBounds(ZPPage* page, ZPVisual* v, ZPRect* out, int ski
       continue;
     }
     if (!zpVisualIsPageObject(v) || zpVisualGetGuideFlags(v)) continue;
-    if (skipWhite && zpVisualIsWhitePath(v)) continue;
+    if (skipWhite && zpPathIsWhite(page, v)) continue;
     ZPRect box = normalised(v);
     dvkRectUnionNonEmpty(out, out, &box);
   }
@@ -847,7 +817,7 @@ void zpPageListVisibleBounds(ZPPage* page, ZPVisual* v, const ZPRect* clipRect, 
       zpPageListVisibleBounds(page, zpGroupGetFirstChild(v), &clip, out);
       continue;
     }
-    if (!zpVisualIsPageObject(v) || zpVisualIsWhitePath(v) || zpVisualGetGuideFlags(v)) continue;
+    if (!zpVisualIsPageObject(v) || zpPathIsWhite(page, v) || zpVisualGetGuideFlags(v)) continue;
     if (!zpVisualMeetsRect(v, &clip)) continue;
     ZPRect box = normalised(v);
     ZPRect part{};
@@ -871,8 +841,8 @@ int zpPageGetInkBounds(ZPPage* page, ZPRect* out) {
 
 namespace {
 
-bool countsForBounds(ZPVisual* v, const ZPRect* rect) {
-  if (zpVisualIsRemoved(v) || !zpVisualIsPageObject(v) || zpVisualIsWhitePath(v)) return false;
+bool countsForBounds(ZPPage* page, ZPVisual* v, const ZPRect* rect) {
+  if (zpVisualIsRemoved(v) || !zpVisualIsPageObject(v) || zpPathIsWhite(page, v)) return false;
   if (!rect) return true;
   return zpVisualMeetsRect(v, rect) != 0;
 }
@@ -895,7 +865,7 @@ void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRe
   for (; v; v = zpVisualGetNext(v)) {
     if (zpVisualIsGroup(v) && !zpGroupIsText(v) && !zpGroupIsShade(v)) {
       zpVisualListGetBoundsInRect(page, zpGroupGetFirstChild(v), nullptr, out, rect, withStroke, 0);
-    } else if (countsForBounds(v, rect)) {
+    } else if (countsForBounds(page, v, rect)) {
       addBox(out, v, withStroke);
     } else if (zpVisualIsClipPath(v) && !zpVisualIsRemoved(v)) {
       // The rest of the list is the clipped content: it counts only where it meets the clip.
@@ -905,7 +875,7 @@ void zpVisualListGetBoundsInRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, ZPRe
         ZPRect part{};
         if (zpVisualIsGroup(x) && !zpGroupIsText(x) && !zpGroupIsShade(x)) {
           zpVisualListGetBoundsInRect(page, zpGroupGetFirstChild(x), nullptr, &part, rect, 0, 1);
-        } else if (countsForBounds(x, rect)) {
+        } else if (countsForBounds(page, x, rect)) {
           addBox(&part, x, withStroke);
         }
         ZPRect cut{};

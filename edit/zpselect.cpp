@@ -90,8 +90,7 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
     if (type != ZPVISUAL_TEXT && type != ZPVISUAL_PATH) continue;
     if (zpVisualIsRemoved(v) || !zpVisualIsSelectable(v) || zpVisualIsLocked(v) || zpVisualIsHidden(page, v))
       continue;
-    ZPRect box = zpVisualGetBBox(v);
-    if (point.x >= box.left && point.x <= box.right && point.y >= box.bottom && point.y <= box.top) found = v;
+    if (zpVisualHitsQuad(v, point)) found = v;
   }
   return found;
 }

@@ -7,6 +7,7 @@
 #include "content/zpimage.h"
 #include "content_testutil.h"
 #include "runtime/dvkbuffer.h"
+#include "text/zpgalley.h"
 
 namespace {
 
@@ -341,4 +342,23 @@ TEST_F(GroupTest, TransformHooksArePerThreadAndGiveBackThePrevious) {
   auto imageHook = [](ZPPage*, ZPVisual*, const ZPMatrix*) { return 0; };
   EXPECT_EQ(zpSetImageTransformHook(imageHook), nullptr);
   EXPECT_EQ(zpSetImageTransformHook(nullptr), +imageHook);
+}
+
+TEST_F(GroupTest, GalleysMoveAsGroupsWithTheirChildren) {
+  auto* galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  ASSERT_NE(galley, nullptr);
+  ZPVisual* g = &galley->group.header;
+  ASSERT_EQ(zpGalleyAdoptChars(page, galley, 0), 0);
+  EXPECT_TRUE(zpVisualIsTextGroup(g));
+  EXPECT_EQ(zpGroupGetFirstChild(g), nullptr);  // a galley without lines has no characters
+  ZPVisual* child = path(ZPPAINT_FILL);
+  zpGroupAppendChild(g, child);
+  ZPVisual* first = append(path(ZPPAINT_FILL));
+  append(g);
+  ZPVisual* last = append(path(ZPPAINT_FILL));
+  zpPageMoveGalleyAfter(page, last, galley);
+  EXPECT_EQ(top(), (std::vector<ZPVisual*>{first, last, g}));
+  EXPECT_EQ(zpGroupGetFirstChild(g), child);
+  EXPECT_EQ(zpGroupGetKind(g), ZPGROUP_TEXT);
+  EXPECT_EQ(page->lastVisual, g);
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <string>
 #include <vector>
 #include "content/zpimage.h"
 #include "content_testutil.h"
@@ -414,4 +416,115 @@ TEST_F(VisualTest, GettingTheListOfAPageWithoutContents) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(zpPageIsParsed(page));
   EXPECT_EQ(zpPageGetVisList(nullptr, &status), nullptr);
+}
+
+TEST_F(VisualTest, DescriptionsNameGroupKindsAndMarkTags) {
+  char buffer[ZP_VISUAL_DESCRIBE_SIZE];
+  EXPECT_STREQ(zpVisualDescribe(group(ZPGROUP_CLIP), buffer), "Clip Group");
+  ZPVisual* mp = zpVisualCreate(page->visPool, ZPVISUAL_MP, nullptr);
+  zpObjSetName("Figure", &mp->tag);
+  EXPECT_STREQ(zpVisualDescribe(mp, buffer), "MP /Figure");
+  EXPECT_STREQ(zpVisualDescribe(path(ZPPAINT_FILL), buffer), "Path");
+  EXPECT_STREQ(zpVisualDescribe(nullptr, buffer), "(null)");
+  // A tag of any length stays inside the buffer.
+  std::string longName(250, 'x');
+  zpObjSetName(longName.c_str(), &mp->tag);
+  EXPECT_LT(strlen(zpVisualDescribe(mp, buffer)), sizeof(buffer));
+}
+
+TEST_F(VisualTest, ArraysLinkIntoChainsAndANullStopsThem) {
+  ZPVisual* a = path(ZPPAINT_FILL);
+  ZPVisual* b = path(ZPPAINT_FILL);
+  ZPVisual* c = path(ZPPAINT_FILL);
+  zpVisualLink(c, a);  // a stale link that the chain must drop
+  ZPVisual* items[3] = {a, b, c};
+  EXPECT_EQ(zpVisualArrayLink(items, 3), a);
+  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(c->prev, b);
+  EXPECT_EQ(c->next, nullptr);
+  EXPECT_EQ(zpVisualArrayLink(items, 0), nullptr);
+  ZPVisual* broken[3] = {a, nullptr, c};
+  EXPECT_EQ(zpVisualArrayLink(broken, 3), nullptr);
+}
+
+TEST_F(VisualTest, InsertingBetweenAndWalkingBackOverGuides) {
+  build();  // A G(C1 H(D)) B
+  ZPVisual* guide = path(ZPPAINT_STROKE);
+  reinterpret_cast<ZPPath*>(guide)->guideFlags = ZPGUIDE_VERTICAL;
+  zpPageInsertVisualAfter(page, d, guide);
+  EXPECT_EQ(zpVisualPrevNonGuide(b), d);
+  EXPECT_EQ(zpVisualPrevNonGuide(a), nullptr);
+  // Without an after, the visual goes after before's depth-first predecessor.
+  ZPVisual* x = path(ZPPAINT_FILL);
+  zpPageInsertVisualBetween(page, nullptr, x, b);
+  EXPECT_EQ(guide->next, x);
+  EXPECT_EQ(x->next, nullptr);  // the end of H's list: b is not linked after it
+  ZPVisual* y = path(ZPPAINT_FILL);
+  zpPageInsertVisualBetween(page, a, y, nullptr);
+  EXPECT_EQ(a->next, y);
+  EXPECT_EQ(y->next, g);
+}
+
+TEST_F(VisualTest, IdsRenumberDepthFirstAndMakeObjectKeys) {
+  build();
+  EXPECT_EQ(page->idsAssigned, 0);
+  uint32_t before = a->id;
+  EXPECT_EQ(zpVisualGetPageId(page, a), a->id);
+  EXPECT_EQ(page->idsAssigned, 1);
+  EXPECT_GT(a->id, before);
+  // A group before its children, head visual included.
+  EXPECT_LT(g->id, c1->id);
+  EXPECT_LT(h->id, d->id);
+  EXPECT_LT(d->id, b->id);
+  EXPECT_EQ(zpPageRenumberVisualIds(page), 7);
+  char key[32];
+  EXPECT_STREQ(zpPageMakeObjectKey(key, page, 0), "A-");
+  EXPECT_STREQ(zpPageMakeObjectKey(key, page, 62), "A-BA");
+  EXPECT_STREQ(zpVisualMakeObjectKey(key, page, nullptr), "A-");
+}
+
+TEST_F(VisualTest, FirstAndLastObjectsAndLists) {
+  build();
+  ZPVisual* unpainted = append(path(ZPPAINT_NONE));
+  EXPECT_TRUE(zpPageIsFirstObject(page, a));
+  EXPECT_FALSE(zpPageIsFirstObject(page, g));
+  EXPECT_TRUE(zpPageIsLastObject(page, b));  // only an unpainted path follows
+  EXPECT_FALSE(zpPageIsLastObject(page, d));
+  EXPECT_TRUE(zpPageIsLastObject(page, unpainted));
+  EXPECT_FALSE(zpPageIsLastObject(nullptr, b));
+  ZPVisual* list[2] = {g, b};
+  EXPECT_TRUE(zpVisualIsInList(d, list, 2));  // inside an object group of the list
+  EXPECT_TRUE(zpVisualIsInList(b, list, 2));
+  EXPECT_FALSE(zpVisualIsInList(a, list, 2));
+  EXPECT_EQ(zpVisualAsImage(a), nullptr);
+  EXPECT_TRUE(zpVisualIsPlainFilled(a));
+  EXPECT_FALSE(zpVisualIsPlainFilled(path(ZPPAINT_CLIP_FILL)));
+  ZPVisual* span = zpVisualCreate(page->visPool, ZPVISUAL_BDC, nullptr);
+  zpObjSetName("Span", &span->tag);
+  reinterpret_cast<ZPMarkVisual*>(span)->properties = value("<< /CI 3 >>", ZPOBJ_DICT);
+  EXPECT_TRUE(zpVisualIsCharIdSpan(span));
+  reinterpret_cast<ZPMarkVisual*>(span)->properties = value("<< /CI (3) >>", ZPOBJ_DICT);
+  EXPECT_FALSE(zpVisualIsCharIdSpan(span));
+}
+
+TEST_F(VisualTest, ParentsFoundThroughSiblingsFollowLaterLinkChanges) {
+  ZPVisual* g1 = append(group(ZPGROUP_SELECT));
+  std::vector<ZPVisual*> kids;
+  for (int i = 0; i < 5; i++) {
+    kids.push_back(path(ZPPAINT_FILL));
+    zpGroupAppendChild(g1, kids.back());
+  }
+  for (ZPVisual* k : kids) EXPECT_EQ(zpVisualGetParent(k), g1);
+  // The last child leaves for the top level; its old siblings' cached answers must not be used.
+  zpPageUnlinkVisual(page, kids[4]);
+  zpPageAddVisual(page, kids[4]);
+  EXPECT_EQ(zpVisualGetParent(kids[4]), nullptr);
+  EXPECT_EQ(zpVisualGetParent(kids[3]), g1);
+  // A second group whose children are asked in order, the first one last.
+  ZPVisual* g2 = group(ZPGROUP_CLIP);
+  zpVisualSetNext(kids[2], nullptr);
+  zpGroupSetFirstChild(g2, kids[3]);
+  zpPageInsertVisualAfter(page, g1, g2);
+  EXPECT_EQ(zpVisualGetParent(kids[3]), g2);
+  EXPECT_EQ(zpVisualGetParent(kids[2]), g1);
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "content/zplayer.h"
+
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "doc_testutil.h"
@@ -50,6 +54,39 @@ class VisListTest : public MemDocTest {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(zpPageLoadContents(page), 0);
     ASSERT_EQ(page->head.next, nullptr);
+  }
+
+  // Page 0 with the content and an image XObject Im (1 x 1 gray), parsed; layers given as extra
+  // resources text.
+  void parsePage(const std::string& content, const std::string& properties = "") {
+    if (page) {
+      page->editCount = 0;
+      zpPageRelease(page);
+      page = nullptr;
+    }
+    ZPStream* picture = m.stream("picture", "A");
+    picture->dict =
+        m.value("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", ZPOBJ_DICT)
+            .payload.dict;
+    m.stream("content", content);
+    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 612 792] /Contents @content /Resources << /XObject << /Im @picture >> " +
+                                   properties + " >>"),
+              0);
+    page = zpDocGetPage(m.doc, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
+  }
+
+  // The depth-first descriptions of the page's list, groups opening with "(" and closing with ")".
+  std::string shape(ZPVisual* first = nullptr, bool top = true) {
+    std::string out;
+    char buffer[ZP_VISUAL_DESCRIBE_SIZE];
+    for (ZPVisual* v = top ? page->head.next : first; v; v = v->next) {
+      if (!out.empty()) out += " ";
+      out += zpVisualDescribe(v, buffer);
+      if (zpVisualIsGroup(v)) out += "(" + shape(zpGroupGetFirstChild(v), false) + ")";
+    }
+    return out;
   }
 
   ZPVisual* make(uint8_t type) {
@@ -650,3 +687,277 @@ TEST_F(VisListTest, AdoptingMovesForeignVisualsIntoThePagePool) {
 }
 
 }  // namespace
+
+TEST_F(VisListTest, ParsedRectangularClipsDissolveOnlyAroundWhatLiesInside) {
+  struct Case {
+    const char* content;
+    const char* shape;
+  } cases[] = {
+      // A filled rectangle inside the clip, on its edge, and 1 point beyond it.
+      {"q 0 0 100 100 re W n 10 10 50 50 re f Q", "Path"},
+      {"q 0 0 100 100 re W n 10 10 90 90 re f Q", "Path"},
+      {"q 0 0 100 100 re W n 10 10 91 50 re f Q", "Clip Group(Path Path)"},
+      // A clipped image: its Select wrapper goes with a clip that cuts nothing.
+      {"q 0 0 100 100 re W n q 80 0 0 80 10 10 cm /Im Do Q Q", "Image"},
+      {"q 0 0 100 100 re W n q 91 0 0 80 10 10 cm /Im Do Q Q", "Select Group(Clip Group(Path Image))"},
+      // A clip that is not a rectangle stays.
+      {"q 0 0 m 100 0 l 50 100 l h W n 40 10 10 10 re f Q", "Clip Group(Path Path)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    parsePage(c.content);
+    EXPECT_EQ(shape(), c.shape);
+  }
+}
+
+TEST_F(VisListTest, HitTestsFollowTheOutlineOfPaths) {
+  // A filled triangle, whose box holds (10, 90) while its shape does not, and a stroked corner line
+  // hit near its segments only.
+  parsePage("0 0 m 100 0 l 100 100 l f 200 0 m 300 0 l 300 100 l S");
+  ZPVisual* triangle = page->head.next;
+  ZPVisual* corner = triangle->next;
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{90, 10}), triangle);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{10, 90}), nullptr);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 0.5f}), corner);
+  EXPECT_EQ(zpVisualListFindAt(page->head.next, ZPPoint{250, 50}), nullptr);
+  EXPECT_EQ(zpPageFindSelectableAt(page, 90, 10, 0), triangle);
+  EXPECT_EQ(zpPageFindSelectableAt(page, 10, 90, 0), nullptr);
+  corner->locked = 1;
+  EXPECT_EQ(zpPageFindLockedAt(page, 299.5f, 50), corner);
+  EXPECT_EQ(zpPageFindLockedAt(page, 90, 10), nullptr);
+  // A stroked path meets a rectangle through its segments, not its box.
+  ZPRect inside{95, 205, 85, 215};  // top, left, bottom, right
+  EXPECT_FALSE(zpVisualMeetsRect(corner, &inside));
+  ZPRect across{60, 290, 40, 310};
+  EXPECT_TRUE(zpVisualMeetsRect(corner, &across));
+}
+
+TEST_F(VisListTest, HiddenVisualsFollowTheirLayers) {
+  m.define("on", "<< /Type /OCG /Name (On) >>");
+  m.define("off", "<< /Type /OCG /Name (Off) >>");
+  m.define("child", "<< /Type /OCG /Name (Child) /Parent @off >>");
+  m.define("catalogue", "<< /OCGs [@on @off @child] /D << /OFF [@off] >> >>");
+  ZPObj link{};
+  zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), zpObjSetRef(m.ref("catalogue"), &link));
+  parsePage("/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 0 0 10 10 re f EMC /OC /C BDC q 0 0 10 10 re W n 1 1 2 2 re f Q EMC",
+            "/Properties << /A @on /B @off /C @child >>");
+  std::vector<ZPVisual*> paths;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    if (zpVisualGetType(v) == ZPVISUAL_PATH && !zpVisualIsClipPath(v)) paths.push_back(v);
+  ASSERT_EQ(paths.size(), 3u) << shape();
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[0]));
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[2]));  // its parent layer is off
+  // Switching a layer changes the answer at once.
+  zpLayerSetState(m.dict("off"), 1);
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[1]));
+  EXPECT_FALSE(zpVisualIsHidden(page, paths[2]));
+  zpLayerSetState(m.dict("on"), 0);
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[0]));
+  // The user's own mark hides a visual on a visible layer.
+  paths[1]->hidden = 1;
+  EXPECT_TRUE(zpVisualIsHidden(page, paths[1]));
+  // What a group on a layer that is off holds is hidden with it.
+  ZPVisual* inner = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* holder = group(ZPGROUP_SELECT, {inner});
+  add({holder});
+  EXPECT_FALSE(zpVisualIsHidden(page, inner));
+  holder->ocMembership = m.dict("on");
+  EXPECT_TRUE(zpVisualIsHidden(page, inner));
+  EXPECT_TRUE(zpVisualIsHidden(page, holder));
+}
+
+TEST_F(VisListTest, DominantColourOfAParsedPageBreaksTiesLow) {
+  // Fills: RGB, Gray, CMYK; strokes: RGB, CMYK. RGB and CMYK tie at 2; the lower kind wins.
+  parsePage("1 0 0 rg 0 0 10 10 re f 0 0 1 RG 0 0 10 10 re S 0.5 g 0 0 5 5 re f "
+            "0 0 0 1 k 0 0 5 5 re f 1 1 1 0 K 0 0 5 5 re S");
+  EXPECT_EQ(zpPageDominantColourKind(page), ZP_CS_DEVICE_RGB);
+}
+
+TEST_F(VisListTest, ContentInkAndVisibleBounds) {
+  // A white background, a black square, and a square cut by a rectangular clip.
+  parsePage("1 g 0 0 612 792 re f 0 g 100 100 50 50 re f q 0 0 120 120 re W n 0 0 200 200 re f Q");
+  ZPRect content{};
+  ASSERT_EQ(zpPageGetContentBounds(page, &content), 0);
+  EXPECT_FLOAT_EQ(content.top, 200);
+  EXPECT_FLOAT_EQ(content.right, 200);
+  EXPECT_FLOAT_EQ(content.left, 0);
+  ZPRect ink{};
+  EXPECT_EQ(zpPageGetInkBounds(page, &ink), 1);
+  EXPECT_FLOAT_EQ(ink.top, 150);
+  EXPECT_FLOAT_EQ(ink.right, 150);
+  ZPRect visible{};
+  ASSERT_EQ(zpPageGetVisibleBounds(page, &visible), 0);
+  EXPECT_FLOAT_EQ(visible.top, 150);
+  EXPECT_FLOAT_EQ(visible.right, 150);
+  EXPECT_FLOAT_EQ(visible.bottom, 0);
+  // Only a given rectangle: the clipped square alone meets it.
+  ZPRect within{}, rect{60, 0, 0, 60};
+  zpVisualListGetBoundsInRect(page, page->head.next, nullptr, &within, &rect, 0, 1);
+  EXPECT_FLOAT_EQ(within.top, 120);
+  // A page with nothing on it has no ink, also when its white comes through a lookup table.
+  parsePage("1 g 0 0 612 792 re f /CS0 cs 1 sc 0 0 300 300 re f 0 sc 10 10 5 5 re f",
+            "/ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <000000FFFFFF>] >>");
+  ASSERT_EQ(zpPageGetContentBounds(page, &content), 0);
+  EXPECT_FLOAT_EQ(content.top, 15);
+  EXPECT_FLOAT_EQ(content.left, 10);
+  parsePage("1 g 0 0 612 792 re f");
+  EXPECT_EQ(zpPageGetInkBounds(page, &ink), 0);
+}
+
+TEST_F(VisListTest, ReplacingAndDeletingVisuals) {
+  ZPVisual* a = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* b = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* inner = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  ZPVisual* g = group(ZPGROUP_SELECT, {inner});
+  add({a, b, g});
+  // The visual itself changes nothing.
+  zpPageReplaceVisualOne(page, b, b);
+  EXPECT_EQ(topTypes(), (std::vector<int>{ZPVISUAL_PATH, ZPVISUAL_PATH, ZPVISUAL_GROUP}));
+  EXPECT_EQ(a->next, b);
+  // In the middle of a list, and as a group's first child.
+  ZPVisual* x = make(ZPVISUAL_BMC);
+  ZPVisual* y = make(ZPVISUAL_EMC);
+  ZPVisual* pair[2] = {x, y};
+  zpPageReplaceVisual(page, b, pair, 2);
+  EXPECT_EQ(a->next, x);
+  EXPECT_EQ(y->next, g);
+  EXPECT_EQ(g->prev, y);
+  ZPVisual* z = make(ZPVISUAL_MP);
+  zpPageReplaceVisualOne(page, inner, z);
+  EXPECT_EQ(zpGroupGetFirstChild(g), z);
+  EXPECT_EQ(zpVisualGetParent(z), g);
+  EXPECT_EQ(zpPageGetLastTopVisual(page), g);
+
+  // Deleting with undo counts an edit; the record stays in the pool.
+  uint32_t edits = zpPageGetEditCount(page);
+  ASSERT_EQ(zpPageDeleteVisualWithUndo(page, g), 0);
+  EXPECT_EQ(page->lastVisual, y);
+  EXPECT_GT(zpPageGetEditCount(page), edits);
+  EXPECT_TRUE(zpPageOwnsMemory(page, g));
+  ASSERT_EQ(zpPageRemoveVisualWithTextUndo(page, x), 0);
+  EXPECT_EQ(a->next, y);
+
+  // After parsing, added visuals land at top level even when the last visual is inside a group.
+  ZPVisual* h = group(ZPGROUP_SELECT, {rectPath(ZPPAINT_FILL, 0, 0, 1, 1)});
+  add({h});
+  page->lastVisual = zpGroupGetFirstChild(h);
+  ZPVisual* after = rectPath(ZPPAINT_FILL, 0, 0, 1, 1);
+  zpPageAddVisual(page, after);
+  EXPECT_EQ(h->next, after);
+  EXPECT_EQ(zpVisualGetParent(after), nullptr);
+}
+
+TEST_F(VisListTest, FailureMarksAndCounts) {
+  EXPECT_FALSE(zpPageHasFailureMark(page, 49));
+  ASSERT_EQ(zpPageAddFailureMark(page, 49), 0);
+  ASSERT_EQ(zpPageAddFailureMark(page, 49), 0);  // once
+  EXPECT_TRUE(zpPageHasFailureMark(page, 49));
+  EXPECT_FALSE(zpPageHasFailureMark(page, 72));
+  // Never for a page with unsaved edits; the mark is kept for when they are saved.
+  zpPageSetEdited(page);
+  EXPECT_FALSE(zpPageHasFailureMark(page, 49));
+  page->editCount = 0;
+  EXPECT_TRUE(zpPageHasFailureMark(page, 49));
+  // The marks are no part of what is written.
+  ZPDictEntry* e = zpDictFind(m.doc->catalog, zpNameIntern("RenderFailures"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->value.kind, ZPOBJ_OPERATOR);
+
+  parsePage("0 0 10 10 re f 0 0 m 5 5 l S");
+  int32_t visible = -1;
+  EXPECT_EQ(zpPageCountText(page, &visible), 0);
+  EXPECT_EQ(visible, 0);
+  int32_t count = 0;
+  ZPVisual** objects = zpPageGetVisObjectArray(page, &count);
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(objects[0], page->head.next);
+  free(objects);
+  EXPECT_EQ(zpVisualListCount(page->lastVisual), 1);
+}
+
+TEST_F(VisListTest, GroupTransformsMoveTheirSubtreeAndStopAtWhatIsNotThere) {
+  ZPVisual* square = rectPath(ZPPAINT_FILL, 0, 0, 10, 10);
+  ZPVisual* picture = make(ZPVISUAL_IMAGE);
+  zpVisualGetImage(picture)->matrix = ZPMatrix{10, 0, 0, 10, 20, 0};
+  zpImageComputeQuad(picture);
+  ZPVisual* inner = group(ZPGROUP_CLIP, {rectPath(ZPPAINT_CLIP, 0, 0, 40, 40), picture});
+  ZPVisual* g = group(ZPGROUP_SELECT, {square, inner});
+  add({g});
+  ZPMatrix shift{1, 0, 0, 1, 5, 7};
+  ASSERT_EQ(zpGroupTransform(page, g, &shift, 1), 0);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(square).left, 5);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(square).top, 17);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(picture).left, 25);
+  EXPECT_FLOAT_EQ(zpGroupGetMatrix(g)->e, 5);
+  EXPECT_FLOAT_EQ(zpGroupGetMatrix(inner)->f, 7);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(g).right, 45);  // the clip's box, moved
+  EXPECT_FLOAT_EQ(reinterpret_cast<ZPPath*>(square)->editMatrix.e, 5);
+
+  // An image hook replaces the built-in image transform.
+  static int calls;
+  calls = 0;
+  ZPImageTransformHook previous = zpSetImageTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*) {
+    calls++;
+    return 0;
+  });
+  ASSERT_EQ(zpGroupTransform(page, g, &shift, 1), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FLOAT_EQ(zpVisualGetBBox(picture).left, 25);
+  zpSetImageTransformHook(previous);
+
+  // A signature keeps the linear part of the last transform.
+  ZPVisual* signature = group(ZPGROUP_SELECT, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
+  ASSERT_EQ(zpGroupMakeSignature(page, signature, "Sig1"), 0);
+  EXPECT_TRUE(zpGroupIsSignature(signature));
+  EXPECT_STREQ(zpGroupGetSignatureID(signature), "Sig1");
+  ZPMatrix scale{2, 0, 0, 3, 4, 4};
+  ASSERT_EQ(zpGroupTransform(page, signature, &scale, 1), 0);
+  const ZPMatrix& kept = reinterpret_cast<ZPGroup*>(signature)->signatureMatrix;
+  EXPECT_FLOAT_EQ(kept.a, 2);
+  EXPECT_FLOAT_EQ(kept.d, 3);
+  EXPECT_FLOAT_EQ(kept.e, 0);
+
+  // Arrow heads and galleys come with later layers: their transforms refuse rather than half-do.
+  ZPVisual* arrows = group(ZPGROUP_ARROWS, {rectPath(ZPPAINT_STROKE, 0, 0, 5, 5)});
+  EXPECT_EQ(zpGroupTransform(page, arrows, &shift, 1), DVK_ERR_NOT_IN_VERSION);
+  ZPVisual* text = group(ZPGROUP_TEXT, {make(ZPVISUAL_EMC)});
+  EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), DVK_ERR_NOT_IN_VERSION);
+  ZPTextGroupTransformHook old = zpSetTextGroupTransformHook([](ZPPage*, ZPVisual*, const ZPMatrix*, float) { return 0; });
+  EXPECT_EQ(zpGroupTransform(page, text, &shift, 1), 0);
+  zpSetTextGroupTransformHook(old);
+}
+
+TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {
+  ZPVisual* picture = image(0, 0, 10, 10);
+  ZPVisual* other = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
+  add({picture, other});
+  dvkErrorClear();
+  EXPECT_EQ(zpVisualListMultiplyImages(page, page->head.next), picture);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);  // transparency forms are not there yet
+  EXPECT_EQ(page->head.next, picture);
+  EXPECT_EQ(picture->next, other);
+}
+
+TEST_F(VisListTest, HostileContentGivesBoundedAnswers) {
+  // Clips nested far past the graphics-state stack, wild and non-finite coordinates.
+  std::string content;
+  for (int i = 0; i < 1000; i++) content += "q 0 0 100 100 re W n ";
+  content += "1e38 1e38 m -1e38 1e38 l nan 0 l h f 0 0 1e38 1e38 re f 5 5 10 10 re f ";
+  for (int i = 0; i < 1000; i++) content += "Q ";
+  parsePage(content);
+  int32_t depth = 0;
+  for (ZPVisual* v = page->head.next; v; v = zpGroupGetFirstChild(v)) depth++;
+  EXPECT_LE(depth, ZP_GSTATE_STACK_SIZE + 2);
+  ZPRect r{};
+  EXPECT_EQ(zpPageGetContentBounds(page, &r), 0);
+  EXPECT_TRUE(std::isfinite(r.top) && std::isfinite(r.right));
+  EXPECT_EQ(zpPageGetVisibleBounds(page, &r), 0);
+  EXPECT_TRUE(std::isfinite(r.top) && std::isfinite(r.left));
+  zpPageGetInkBounds(page, &r);
+  EXPECT_LE(r.top, 792);
+  EXPECT_NE(zpVisualListFindAt(page->head.next, ZPPoint{10, 10}), nullptr);
+  EXPECT_GE(zpPageDominantColourKind(page), ZP_CS_DEVICE_GRAY);
+  EXPECT_GT(zpVisualListCountAll(page->head.next), 3);
+}
