@@ -224,6 +224,9 @@ TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
       {"clips with and without paint",
        onePage("q 10 10 100 100 re W n 20 20 30 30 re f Q q 10 10 100 100 re W* f Q q 10 10 50 50 re W S "
                "20 20 10 10 re f Q q 0 0 50 50 re W B Q q 5 5 20 20 re W n 1 1 m 2 2 l S Q")},
+      // Clips that enclose nothing still clip.
+      {"empty and single-line clips",
+       onePage("q 0 0 0 0 re W n 1 1 5 5 re f Q q 10 10 m 50 50 l h W n 0 0 100 100 re f Q q W n 2 2 3 3 re f Q")},
       {"nested clips", onePage("q 0 0 150 150 re W n q 10 10 100 100 re W* n 20 20 30 30 re f Q 5 5 5 5 re f Q")},
       {"empty paths and zero-size rectangles",
        onePage("10 10 m f 10 10 m S 0 0 0 0 re f 20 20 0 0 re S 30 30 10 0 re f")},
