@@ -687,8 +687,11 @@ int zpPageParseContents(ZPPage* page) {
 
   // Clean-up of what the interpreter left, in this order.
   zpPageRemoveEmptyMarks(page);
-  zpPageRemoveEmptyClips(page);
-  zpPageDropAllTextClips(page);
+  // The clip passes suit editing; a reader of the page as drawn keeps every clip.
+  if (!zpGetKeepClips()) {
+    zpPageRemoveEmptyClips(page);
+    zpPageDropAllTextClips(page);
+  }
   zpPageUpdateLastVisual(page);
   zpPageUpdateAlphas(page);
   page->editCount = 0;

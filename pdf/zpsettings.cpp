@@ -487,6 +487,19 @@ uint8_t zpGetClearOverset() { return getField(&ZPGlobal::clearOverset); }
 uint8_t zpGetTextLineBounds() { return getField(&ZPGlobal::textLineBounds); }
 uint8_t zpGetKeepSoftHyphens() { return getField(&ZPGlobal::keepSoftHyphens); }
 
+namespace {
+// Read on every page parse of the thread; not part of the core context, which it outlives.
+thread_local uint8_t keepClips = 0;
+}  // namespace
+
+uint8_t zpSetKeepClips(int value) {
+  uint8_t old = keepClips;
+  keepClips = value ? 1 : 0;
+  return old;
+}
+
+uint8_t zpGetKeepClips() { return keepClips; }
+
 // ---- Folders, texts and lists --------------------------------------------------------------------
 
 int zpSetCMapFolder(const char* path) {

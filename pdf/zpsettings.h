@@ -155,6 +155,10 @@ uint8_t zpSetNoImages(uint8_t value);
 uint8_t zpGetNoImages();
 uint8_t zpSetNoText(uint8_t value);
 uint8_t zpGetNoText();
+// Whether page parsing keeps the clips it met (the passes that simplify clips away for editing are
+// skipped), so that a page reads as it was drawn. Per thread, off by default; 0/1.
+uint8_t zpSetKeepClips(int value);
+uint8_t zpGetKeepClips();
 ichar zpSetNextChar(ichar value);
 ichar zpGetNextChar();
 uint32_t zpNewVisualId();  // the counter, then adds 1

@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
+  # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
+  python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
   # a display for window tests

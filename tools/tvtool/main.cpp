@@ -83,6 +83,14 @@ const std::vector<TvCommand>& commands() {
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
        {}, true, tvtoolLabels},
+      {"trace", "FILE [PAGE] [--password PW]", "print each page's drawing events in drawing order",
+       "For every page (or page PAGE, from 1): a line 'page N mediabox=[...]', then one line per\n"
+       "event: fill_path, stroke_path, clip_path, clip_stroke_path, fill_image, fill_image_mask,\n"
+       "fill_shade, begin_tile/end_tile, and begin_group/end_group around a form's content, with\n"
+       "the fill rule, colour and bounds. Clips are kept as drawn; visuals on hidden layers are left\n"
+       "out and counted in a line 'hidden N'. A page that cannot be read completely prints what was\n"
+       "read, its error on standard error, and the exit status is 1.\n",
+       {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolTrace},
   };
   return table;
 }

@@ -84,3 +84,4 @@ int tvtoolExtract(TvArgs& args);
 int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
+int tvtoolTrace(TvArgs& args);

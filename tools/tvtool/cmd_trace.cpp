@@ -1,0 +1,383 @@
+// tvtool trace FILE [PAGE] [--password PW]
+//
+// Prints each page's display list (or page PAGE's) in drawing order, one line per painting event,
+// in the words other PDF tracers use: fill_path, stroke_path, clip_path, clip_stroke_path,
+// fill_image, fill_image_mask, fill_shade, begin_tile/end_tile, and begin_group/end_group around the
+// content of a form. The page is read as drawn: the clip simplifications made for editing are
+// switched off for the run, and visuals that are hidden, removed or on a layer that is off are left
+// out (counted in a line "hidden N").
+//
+// A path that fills with a shading pattern is drawn as the shading clipped to the path, and one
+// that fills with a tiling pattern as the pattern's cell repeated inside the path: both are printed
+// that way (the cell's own content is not in the page's list, so a tile has no events inside).
+// Text visuals come with the text layer and print nothing yet.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/zpcolour.h"
+#include "content/zpimage.h"
+#include "content/zplayer.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+// A number in the C locale, at most two decimals, trailing zeros dropped ("-0" prints as "0").
+void putNumber(std::string* out, double value) {
+  if (!(value == value)) {
+    *out += "nan";
+    return;
+  }
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (ec != std::errc()) {
+    *out += "inf";
+    return;
+  }
+  std::string text(buffer, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  *out += text;
+}
+
+void putRect(std::string* out, const char* key, const ZPRect& r) {
+  *out += ' ';
+  *out += key;
+  *out += "=[";
+  putNumber(out, r.left);
+  *out += ' ';
+  putNumber(out, r.bottom);
+  *out += ' ';
+  putNumber(out, r.right);
+  *out += ' ';
+  putNumber(out, r.top);
+  *out += ']';
+}
+
+const char* nameText(const ZPName* name) {
+  const char* text = name ? zpNameGetStr(const_cast<ZPName*>(name)) : nullptr;
+  return text ? text : "";
+}
+
+// " colorspace=NAME color=[c ...]": the colour as the path or mask holds it, before any conversion.
+void putColour(std::string* out, const ZPColour& c) {
+  *out += " colorspace=";
+  *out += zpColourSpaceKindName(c.kind);
+  if (c.kind == ZP_CS_PATTERN || c.kind == ZP_CS_SHADE) {
+    *out += " pattern=/";
+    *out += nameText(c.patternName);
+    return;
+  }
+  *out += " color=[";
+  int n = std::min<int>(c.count, ZP_COLOUR_MAX_COMPONENTS);
+  for (int i = 0; i < n; i++) {
+    if (i) *out += ' ';
+    putNumber(out, c.components[i]);
+  }
+  *out += ']';
+}
+
+// The PatternType of the pattern a colour paints with: 1 tiling, 2 shading, 0 none or unknown.
+int patternType(const ZPColour& c) {
+  if (c.kind != ZP_CS_PATTERN) return 0;
+  ZPDict* dict = c.patternDict;
+  if (!dict && c.patternStream) dict = c.patternStream->dict;
+  ZPObj* type = dict ? zpDictProbe(dict, "PatternType") : nullptr;
+  return type && type->kind == ZPOBJ_INT ? static_cast<int>(type->payload.i) : 0;
+}
+
+struct Printer {
+  std::string line;
+  int depth = 0;
+
+  void begin(const char* event) {
+    line.assign(static_cast<size_t>(depth) * 2, ' ');
+    line += event;
+  }
+  void end() {
+    line += '\n';
+    fputs(line.c_str(), stdout);
+  }
+};
+
+// The fill of a path: plain, or as the pattern it paints with is drawn.
+void printFill(Printer* p, const ZPPath* path, const char* rule, const ZPRect& box) {
+  int pattern = patternType(path->fillColour);
+  if (pattern == 2 || pattern == 1) {
+    p->begin("clip_path");
+    p->line += rule;
+    putRect(&p->line, "bbox", box);
+    p->end();
+    p->depth++;
+    p->begin(pattern == 2 ? "fill_shade" : "begin_tile");
+    p->line += " pattern=/";
+    p->line += nameText(path->fillColour.patternName);
+    putRect(&p->line, "bbox", box);
+    p->end();
+    if (pattern == 1) {
+      p->begin("end_tile");
+      p->end();
+    }
+    p->depth--;
+    return;
+  }
+  p->begin("fill_path");
+  p->line += rule;
+  putColour(&p->line, path->fillColour);
+  putRect(&p->line, "bbox", box);
+  p->end();
+}
+
+void printStroke(Printer* p, const ZPPath* path, const ZPRect& box) {
+  int pattern = patternType(path->strokeColour);
+  p->begin(pattern ? "clip_stroke_path" : "stroke_path");
+  p->line += " linewidth=";
+  putNumber(&p->line, path->effectiveWidth);
+  if (pattern) {
+    putRect(&p->line, "bbox", box);
+    p->end();
+    p->depth++;
+    p->begin(pattern == 2 ? "fill_shade" : "begin_tile");
+    p->line += " pattern=/";
+    p->line += nameText(path->strokeColour.patternName);
+    p->end();
+    if (pattern == 1) {
+      p->begin("end_tile");
+      p->end();
+    }
+    p->depth--;
+    return;
+  }
+  if (path->dashArray) p->line += " dashed";
+  putColour(&p->line, path->strokeColour);
+  putRect(&p->line, "bbox", box);
+  p->end();
+}
+
+void printClip(Printer* p, const char* rule, const ZPRect& box) {
+  p->begin("clip_path");
+  p->line += rule;
+  putRect(&p->line, "bbox", box);
+  p->end();
+}
+
+// The events of one path, in the order a renderer meets them: paint, then the clip it installs.
+void printPath(Printer* p, const ZPVisual* v) {
+  const auto* path = reinterpret_cast<const ZPPath*>(v);
+  const ZPRect box = zpVisualGetBBox(v);
+  static const char kNonzero[] = " winding=nonzero";
+  static const char kEvenOdd[] = " winding=eofill";
+  switch (zpPathGetPaintType(v)) {
+    case ZPPAINT_FILL_STROKE:
+      printFill(p, path, kNonzero, box);
+      printStroke(p, path, box);
+      break;
+    case ZPPAINT_FILL_STROKE_EO:
+      printFill(p, path, kEvenOdd, box);
+      printStroke(p, path, box);
+      break;
+    case ZPPAINT_FILL:
+      printFill(p, path, kNonzero, box);
+      break;
+    case ZPPAINT_FILL_EO:
+      printFill(p, path, kEvenOdd, box);
+      break;
+    case ZPPAINT_STROKE:
+      printStroke(p, path, box);
+      break;
+    case ZPPAINT_SHADE:
+      p->begin("fill_shade");
+      p->line += " shading=/";
+      p->line += nameText(path->fillColour.patternName);
+      putRect(&p->line, "bbox", box);
+      p->end();
+      break;
+    case ZPPAINT_CLIP:
+      printClip(p, kNonzero, box);
+      break;
+    case ZPPAINT_CLIP_EO:
+      printClip(p, kEvenOdd, box);
+      break;
+    case ZPPAINT_CLIP_FILL_STROKE:
+      printFill(p, path, kNonzero, box);
+      printStroke(p, path, box);
+      printClip(p, kNonzero, box);
+      break;
+    case ZPPAINT_CLIP_FILL_STROKE_EO:
+      printFill(p, path, kEvenOdd, box);
+      printStroke(p, path, box);
+      printClip(p, kEvenOdd, box);
+      break;
+    case ZPPAINT_CLIP_FILL:
+      printFill(p, path, kNonzero, box);
+      printClip(p, kNonzero, box);
+      break;
+    case ZPPAINT_CLIP_FILL_EO:
+      printFill(p, path, kEvenOdd, box);
+      printClip(p, kEvenOdd, box);
+      break;
+    default:  // n: nothing is drawn
+      break;
+  }
+}
+
+void printImage(Printer* p, ZPVisual* v) {
+  const ZPImage* image = zpVisualGetImage(v);
+  const ZPImageDetails* details = image ? image->details : nullptr;
+  bool mask = details && details->stencil;
+  p->begin(mask ? "fill_image_mask" : "fill_image");
+  if (zpVisualIsInlineImage(v)) p->line += " inline";
+  if (image) {
+    p->line += " size=" + std::to_string(image->width) + "x" + std::to_string(image->height);
+    if (mask) {
+      putColour(&p->line, image->fillColour);
+    } else if (details) {
+      p->line += " colorspace=";
+      p->line += zpColourSpaceKindName(details->colourSpace.kind);
+      p->line += " bpc=" + std::to_string(details->bitsPerComponent);
+    }
+  }
+  putRect(&p->line, "bbox", zpVisualGetBBox(v));
+  p->end();
+}
+
+// A form's group line: its resource name, and whether it is a transparency group.
+void printFormBegin(Printer* p, ZPVisual* g) {
+  const auto* form = reinterpret_cast<const ZPFormGroup*>(g);
+  p->begin("begin_group");
+  p->line += " form=/";
+  p->line += nameText(form->resourceName);
+  ZPDict* group = form->stream && form->stream->dict ? zpDictProbeDict(form->stream->dict, "Group") : nullptr;
+  ZPObj* kind = group ? zpDictProbe(group, "S") : nullptr;
+  if (kind && kind->kind == ZPOBJ_NAME && strcmp(nameText(kind->payload.name), "Transparency") == 0) p->line += " transparency";
+  putRect(&p->line, "bbox", zpVisualGetBBox(g));
+  p->end();
+}
+
+// Prints one page's list; hidden counts the visuals (or whole groups) left out.
+void printList(ZPPage* page, ZPVisual* first, int* hidden) {
+  Printer p;
+  // Groups entered and not yet left; a form's end line is printed when the walk leaves it.
+  std::vector<ZPVisual*> open;
+  std::vector<bool> printed;
+  zpPageCacheParents(page);
+  auto leave = [&]() {
+    if (printed.back()) {
+      p.depth--;
+      p.begin("end_group");
+      p.end();
+    }
+    open.pop_back();
+    printed.pop_back();
+  };
+  ZPVisual* v = first;
+  while (v) {
+    ZPVisual* parent = zpVisualGetParent(v);
+    while (!open.empty() && open.back() != parent) leave();
+    // Hidden by the user, or on a layer that is off (a form's own layer hides the whole form).
+    bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
+                (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
+    if (skip) {
+      (*hidden)++;
+      // A hidden group hides all it holds: the walk goes on after it.
+      ZPVisual* next = zpVisualGetNext(v);
+      v = next ? next : zpVisualNextUp(v);
+      continue;
+    }
+    if (zpVisualIsGroup(v)) {
+      bool form = zpVisualIsFormGroup(v) && zpGroupGetKind(v) == ZPGROUP_FORM;
+      if (form) {
+        printFormBegin(&p, v);
+        p.depth++;
+      }
+      open.push_back(v);
+      printed.push_back(form);
+    } else if (zpVisualGetType(v) == ZPVISUAL_PATH) {
+      if (!zpPathGetGuideFlags(v)) printPath(&p, v);
+    } else if (zpVisualIsImage(v)) {
+      printImage(&p, v);
+    }
+    v = zpVisualWalkNext(v);
+  }
+  while (!open.empty()) leave();
+}
+
+// Traces page n (0-based). 0, or the error of reading the page (after printing what was read).
+int tracePage(ZPDoc* doc, int32_t n) {
+  ZPPage* page = zpDocGetPage(doc, n);
+  if (!page) {
+    fprintf(stderr, "page %d: ", n + 1);
+    tvtoolError();
+    int code = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    dvkErrorClear();
+    return code;
+  }
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  ZPRect media{};
+  zpPageGetMediaBox(page, &media);
+  std::string header = "page " + std::to_string(n + 1);
+  putRect(&header, "mediabox", media);
+  printf("%s\n", header.c_str());
+  int hidden = 0;
+  printList(page, first, &hidden);
+  if (hidden) printf("hidden %d\n", hidden);
+  if (status) {
+    // Printed where it happened; the run goes on with the next page. The clean-up after parsing
+    // may have cleared the message, never the status.
+    fflush(stdout);
+    const char* message = dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
+    std::string text = message && *message ? message : "the page content could not be read to its end";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, text.c_str());
+    dvkErrorClear();
+  }
+  zpPageRelease(page);
+  return status;
+}
+
+// Restores the thread's clip switch when the command ends.
+struct KeepClipsScope {
+  uint8_t old = zpSetKeepClips(1);
+  ~KeepClipsScope() { zpSetKeepClips(old); }
+};
+
+}  // namespace
+
+int tvtoolTrace(TvArgs& args) {
+  int32_t only = 0;
+  if (args.positional.size() > 1 && !tvtoolPageNumber(args, "PAGE", args.positional[1], &only)) return 2;
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  KeepClipsScope keepClips;
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
+  if (!doc) return tvtoolError();
+  if (only > doc->pageCount) {
+    int count = doc->pageCount;
+    zpDocClose(doc);
+    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
+  }
+  int failed = 0;
+  for (int32_t n = only ? only - 1 : 0; n < (only ? only : doc->pageCount); n++) {
+    if (tracePage(doc, n)) failed++;
+  }
+  zpDocClose(doc);
+  return failed ? 1 : 0;
+}
