@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -685,6 +686,8 @@ int zpPageParseContents(ZPPage* page) {
   page->parsed = 1;
   if (!complete) return result;
 
+  // The clean-up passes clear the errors they meet; a damaged page keeps its own error.
+  std::string message = result ? dvkErrorGetMessage() : "";
   // Clean-up of what the interpreter left, in this order.
   zpPageRemoveEmptyMarks(page);
   // The clip passes suit editing; a reader of the page as drawn keeps every clip.
@@ -700,6 +703,7 @@ int zpPageParseContents(ZPPage* page) {
     if (rc == 0) rc = zpPageFindTextGaps(page);
     if (rc && result == 0) result = rc;
   }
+  if (result && dvkErrorGetCode() != result) DVKERR(result, "%s", message.c_str());
   return result;
 }
 

@@ -44,10 +44,11 @@ std::ostream& operator<<(std::ostream& out, const Painted& p) {
   return out << "{" << p.paint << " [" << p.left << " " << p.bottom << " " << p.right << " " << p.top << "]}";
 }
 
-// What a page load gave: its status, the painted paths in drawing order, how many visuals are
-// hidden by their layer, and whether every bound is a finite number.
+// What a page load gave: its status and the error then recorded, the painted paths in drawing
+// order, how many visuals are hidden by their layer, and whether every bound is a finite number.
 struct Loaded {
   int status = -1;
+  int error = 0;
   std::vector<Painted> painted;
   int hidden = 0;
   bool finite = true;
@@ -84,6 +85,7 @@ class ContentBadInput : public ::testing::Test {
     if (page) {
       dvkErrorClear();
       ZPVisual* first = zpPageGetVisList(page, &out.status);
+      out.error = dvkErrorGetCode();
       for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
         ZPRect box = zpVisualGetBBox(v);
         out.finite = out.finite && std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) &&
@@ -143,6 +145,9 @@ TEST_F(ContentBadInput, DamagedOperatorsKeepWhatCameBefore) {
   for (const Case& c : cases) {
     Loaded page = load(c.content);
     EXPECT_EQ(page.status, c.status) << c.name;
+    if (c.status) {
+      EXPECT_EQ(page.error, c.status) << c.name;  // recorded, not cleared by the clean-up
+    }
     EXPECT_EQ(page.painted, c.painted) << c.name;
   }
   // Operators short of operands fail and are passed over; painting operators with nothing built

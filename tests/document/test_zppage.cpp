@@ -588,7 +588,11 @@ TEST_F(PageTest, ContentsOfEveryKindAreParsedOnce) {
     m.define("p", std::string("<< /Type /Page ") + c.contents + " >>");
     ASSERT_EQ(m.loadPages("root"), 0);
     ZPPage* page = take(0);
+    dvkErrorClear();
     EXPECT_EQ(zpPageLoadContents(page), c.result) << dvkErrorGetMessage();
+    if (c.result) {
+      EXPECT_EQ(dvkErrorGetCode(), c.result);  // the clean-up keeps the page's error
+    }
     EXPECT_TRUE(zpPageIsParsed(page));
     EXPECT_EQ(zpPageGetRefCount(page), 1);
     ZPVisual* first = zpPageGetFirstVisual(page);
