@@ -84,7 +84,7 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = targetOf(ctx);
   if (!page) return 0;
   ZPGState* gs = &page->gstate;
-  gs->lineWidth *= smallerScale(&m);
+  gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&m));
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
   zpMatrixConcat(&page->cmMatrix, &page->cmMatrix, &m);
   return 0;
@@ -516,7 +516,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   ctx->formData = nullptr;
   ctx->formResources = nullptr;
   ZPGState* gs = &page->gstate;
-  gs->lineWidth *= smallerScale(&matrix);
+  gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&matrix));
   zpMatrixConcat(&gs->ctm, &matrix, &gs->ctm);
   ZPMatrix formCtm = gs->ctm;
   page->formResources[++page->formResourceTop] = dict;

@@ -75,6 +75,10 @@ void zpvGStateGetFillColour(const ZPGState* state, ZPColour* out);
 void zpvGStateGetStrokeColour(const ZPGState* state, ZPColour* out);
 void zpvGStateEnsureStrokeColour(ZPGState* state);
 
+// A line width scaled past every number (an overflowing matrix) becomes one wider than any page, so
+// that bounds grown by half of it stay finite; every finite width is kept as it is.
+inline float zpGStateFiniteWidth(float width) { return width == width && width <= 1e30f ? width : 1e30f; }
+
 // Saves a copy of the page's current state (256 at most: error 20 "GState stack"). NULL page: 0.
 int zpGStatePush(ZPPage* page);
 // Restores the innermost saved state and closes the groups opened at the depth left; a stray

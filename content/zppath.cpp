@@ -537,7 +537,7 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     x -= m.e;
     y -= m.f;
     float s = std::sqrt(x * x + y * y) / std::sqrt(2.0f);
-    if (std::fabs(s - 1) >= 0.0005f) path->lineWidth *= s;
+    if (std::fabs(s - 1) >= 0.0005f) path->lineWidth = zpGStateFiniteWidth(path->lineWidth * s);
     path->effectiveWidth = path->lineWidth;
   }
   // Widths are kept as they are, however large: the writer saves the effective width, and a clamp

@@ -167,6 +167,8 @@ TEST_F(ContentBadInput, WildCoordinatesGiveFiniteBounds) {
   } cases[] = {
       {"1e38 coordinates", "10 10 20 20 re f 1e38 1e38 m -1e38 1e38 l 1e38 -1e38 1e38 1e38 -1e38 -1e38 c S"},
       {"an infinite matrix", "10 10 20 20 re f q 1e38 0 0 1e38 0 0 cm 1e38 0 0 1e38 0 0 cm 1 1 m 5 5 l 2 2 3 3 c f Q"},
+      // The line width scales past every number too: the stroke's bounds stay finite.
+      {"a stroke under an infinite matrix", "10 10 20 20 re f q 1e38 0 0 1e38 0 0 cm 1e38 0 0 1e38 0 0 cm 1 1 m 5 5 l S Q"},
       // inf times 0 makes NaN coordinates.
       {"NaN coordinates", "10 10 20 20 re f q 1e38 0 0 1e38 0 0 cm 1e38 0 0 1e38 0 0 cm 0 0 m 0 0 5 5 0 0 c h f Q"},
       {"a huge curve", "10 10 20 20 re f 0 0 m -1e30 1e30 1e30 -1e30 1e30 1e30 c 1e37 1e37 v 3e38 3e38 y S"},
