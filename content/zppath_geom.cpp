@@ -204,9 +204,8 @@ ZPRect boxOf(const ZPPath* path, double angle) {
   const ZPPathSeg* first = path->segments;
   while (first && (!usable(first) || zpPathSegKind(first) == ZPSEG_CLOSE)) first = first->next;
   if (!first) return rect;
-  // Widening follows what a stroke covers; the thread's plain-box switch (when the settings offer
-  // one) would turn it off.
-  bool widen = strokes(path);
+  // Widening follows what a stroke covers, unless the thread asks for plain boxes.
+  bool widen = strokes(path) && !zpGetPlainBBoxes();
   float half = std::max(0.5f, path->effectiveWidth / 2);
   ZPRect box{};
   if (zpPathSegKind(first) == ZPSEG_CIRCLE) {

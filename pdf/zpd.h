@@ -142,6 +142,7 @@ struct ZPGlobal {
   uint8_t noColourCatalogue;
   uint8_t collectColours;
   uint8_t manyPatterns;
+  uint8_t plainBBoxes;            // path boxes without stroke widening
   ZPECNamePair* encodingNames;           // owned pairs, ending with a NULL pair
   char* encodingNamesBlock;              // owned text the pairs point into
   DVKLock* threadLock;                   // "zpglobal": its thread data is the ZPTLocal

@@ -445,6 +445,8 @@ uint8_t zpSetCollectColours(int value) { return swapFlag(&ZPGlobal::collectColou
 uint8_t zpGetCollectColours() { return getField(&ZPGlobal::collectColours); }
 uint8_t zpSetManyPatterns(uint8_t value) { return swapField(&ZPGlobal::manyPatterns, value); }
 uint8_t zpGetManyPatterns() { return getField(&ZPGlobal::manyPatterns); }
+uint8_t zpSetPlainBBoxes(uint8_t value) { return swapField(&ZPGlobal::plainBBoxes, value); }
+uint8_t zpGetPlainBBoxes() { return getField(&ZPGlobal::plainBBoxes); }
 uint8_t zpSetTransformGalleyContent(uint8_t value) { return swapField(&ZPGlobal::transformGalleyContent, value); }
 uint8_t zpGetTransformGalleyContent() { return getField(&ZPGlobal::transformGalleyContent); }
 uint8_t zpSetGuidesActive(uint8_t value) { return swapField(&ZPGlobal::guidesActive, value); }

@@ -139,6 +139,9 @@ uint8_t zpSetCollectColours(int value);  // 0/1
 uint8_t zpGetCollectColours();
 uint8_t zpSetManyPatterns(uint8_t value);
 uint8_t zpGetManyPatterns();
+// Path bounds without the half line width that strokes add (0 at start-up).
+uint8_t zpSetPlainBBoxes(uint8_t value);
+uint8_t zpGetPlainBBoxes();
 uint8_t zpSetTransformGalleyContent(uint8_t value);
 uint8_t zpGetTransformGalleyContent();
 uint8_t zpSetGuidesActive(uint8_t value);

@@ -12,6 +12,7 @@
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zppage.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
@@ -301,6 +302,12 @@ TEST_F(PathOperators, WideLinesKeepTheirWidthAndWidenTheirBounds) {
   EXPECT_NEAR(ps[1]->header.bbox.top, 50.5, 1e-4);
   EXPECT_NEAR(ps[1]->header.bbox.bottom, 49.5, 1e-4);
   EXPECT_NEAR(ps[2]->header.bbox.top, 50, 1e-4);
+  // The thread's plain-box switch turns the widening off.
+  uint8_t was = zpSetPlainBBoxes(1);
+  ZPRect plain{};
+  zpPathComputeBBox(&plain, &ps[0]->header);
+  zpSetPlainBBoxes(was);
+  EXPECT_NEAR(plain.top, 50, 1e-4);
 }
 
 TEST_F(PathOperators, BadOperandsAreRecordedOrRepaired) {
