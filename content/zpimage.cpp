@@ -9,6 +9,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpfuncs.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpfilefeed.h"
 #include "content/zpfuncs_image.h"
@@ -279,4 +280,146 @@ void zpVisualListFreePixels(ZPDoc* doc, ZPVisual* v) {
     for (ZPVisual* strip = v; strip && guard < 100000; strip = zpImageGetNextStrip(strip), guard++)
       zpImageFreePixels(doc, strip);
   }
+}
+
+// ---- Inline images (BI ... ID data EI) ----------------------------------------------------------
+
+namespace {
+
+// Inline images are meant to be small; a dictionary claiming more samples than this is not read
+// into memory (its data is skipped to EI), so that a hostile size cannot exhaust the pool.
+constexpr int64_t kInlineImageMaxBytes = 64LL * 1048576;
+
+bool isTextFilterName(const ZPObj* value) {
+  if (!value || value->kind != ZPOBJ_NAME) return false;
+  const char* n = zpNameGetStr(value->payload.name);
+  return !strcmp(n, "AHx") || !strcmp(n, "ASCIIHexDecode") || !strcmp(n, "A85") || !strcmp(n, "ASCII85Decode");
+}
+
+bool hasTextFilter(const ZPObj* filter) {
+  if (!filter) return false;
+  if (filter->kind != ZPOBJ_ARRAY) return isTextFilterName(filter);
+  for (int32_t i = 0; i < zpArrayGetCount(filter->payload.array); i++)
+    if (isTextFilterName(zpArrayGet(filter->payload.array, i))) return true;
+  return false;
+}
+
+bool isEndSpace(int c) { return c == '\n' || c == '\r' || c == ' '; }
+
+// Reads up to and including "EI" followed by a line end or space (or the end of the feed).
+void skipToEndMarker(ZPFeed* feed) {
+  int c = zpFeedGetc(feed);
+  while (c >= 0) {
+    if (c != 'E') {
+      c = zpFeedGetc(feed);
+      continue;
+    }
+    c = zpFeedGetc(feed);
+    if (c != 'I') continue;  // this byte is looked at again as a possible 'E'
+    c = zpFeedGetc(feed);
+    if (c < 0 || isEndSpace(c)) return;
+  }
+}
+
+}  // namespace
+
+int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
+  if (!context) return 0;
+  auto* page = static_cast<ZPPage*>(zpParseContextGetTarget(context));
+  ZPFeed* content = zpParseContextGetStream(context);
+  // The parameters gathered since BI close like a dictionary.
+  int rc = zpDictEndOp(context, op);
+  if (rc) return rc;
+  ZPObj* top = zpParseContextPop(context);
+  if (!top || top->kind != ZPOBJ_DICT || !content) {
+    if (content) skipToEndMarker(content);
+    DVKERR(DVK_ERR_SYNTAX, "Inline image without its dictionary");
+    return DVK_ERR_SYNTAX;
+  }
+  ZPDict* dict = top->payload.dict;
+  if (!page || !page->doc) {
+    skipToEndMarker(content);
+    return 0;  // nothing to draw on: the data is passed over
+  }
+  ZPDoc* doc = page->doc;
+
+  ZPStream* stream = zpStreamCreate(doc, nullptr);
+  if (!stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpStreamSetDict(stream, dict);
+  zpStreamMarkInline(stream);
+  ZPObj* filter = zpStreamGetFilter(doc, stream);
+  dvkErrorClear();
+
+  // The white space after ID: line ends before text-encoded data, else exactly one byte (CR LF as
+  // one).
+  if (hasTextFilter(filter)) {
+    int c = zpFeedGetc(content);
+    while (c == '\r' || c == '\n') c = zpFeedGetc(content);
+    if (c >= 0) zpFeedUngetc(content, c);
+  } else {
+    int c = zpFeedGetc(content);
+    if (c == '\r') {
+      int next = zpFeedGetc(content);
+      if (next != '\n' && next >= 0) zpFeedUngetc(content, next);
+    }
+  }
+
+  ZPVisual* visual = zpVisualCreate(zpParseContextGetPool(context), ZPVISUAL_INLINE_IMAGE,
+                                    static_cast<ZPDict*>(zpParseContextGetLayer(context)));
+  if (!visual) {
+    zpStreamFree(stream);
+    skipToEndMarker(content);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  rc = zpImageInitFromDict(context, visual, stream, nullptr);
+  visual->type = ZPVISUAL_INLINE_IMAGE;
+  ZPImageVisual* iv = asImage(visual);
+  ZPImageDetails* details = iv->image.details;
+
+  int64_t expected = 0;
+  if (!rc && details) {
+    int64_t components = details->stencil ? 1 : details->colourSpace.count;
+    if (details->colourSpace.kind == ZP_CS_INDEXED) components = 1;
+    int64_t rowBits = components * static_cast<int64_t>(iv->image.width) * details->bitsPerComponent;
+    expected = (rowBits + 7) / 8 * static_cast<int64_t>(iv->image.height);
+    if (components <= 0 || expected <= 0 || expected > kInlineImageMaxBytes) {
+      DVKERR(DVK_ERR_LIMIT_CHECK, "Inline image of %lld bytes not read", static_cast<long long>(expected));
+      rc = DVK_ERR_LIMIT_CHECK;
+    }
+  }
+
+  if (!rc) {
+    // The samples are decoded through the image's filters over the content feed, one byte at a
+    // time, so that no decoder reads past the data into the operators that follow.
+    stream->feed = content;
+    zpStreamSetLength(stream, expected);
+    rc = filter ? zpStreamPushFilters(stream, filter) : 0;
+    ZPFeed* feed = zpStreamGetFeed(stream);
+    auto* data = rc ? nullptr : static_cast<uint8_t*>(dvkChainAlloc(zpParseContextGetPool(context), static_cast<size_t>(expected)));
+    if (!rc && !data) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!rc) {
+      if (feed != content) zpFeedSetInline(feed, 1);
+      int64_t n = 0;
+      for (int c; n < expected && (c = zpFeedGetc(feed)) >= 0;) data[n++] = static_cast<uint8_t>(c);
+      if (feed != content) zpFeedSetInline(feed, 0);
+      details->data = data;
+      details->dataLength = static_cast<int32_t>(n);
+      zpImageApplyDecode(visual, n);
+    }
+    zpStreamCloseFeedsTo(stream, content);
+    stream->feed = nullptr;
+  }
+  skipToEndMarker(content);
+
+  // The visual keeps a stream record of the document with the inline dictionary.
+  ZPStream* kept = zpStreamCreate(doc, doc->pool);
+  zpStreamFree(stream);
+  if (!kept) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpStreamSetDict(kept, dict);
+  zpStreamMarkInline(kept);
+  iv->inlineStream = kept;
+  zpObjSetStream(kept, &iv->object);
+  if (rc) return rc;  // a damaged image is left out; the content goes on after EI
+  zpPageAddVisual(page, visual);
+  return 0;
 }

@@ -129,6 +129,8 @@ int zpfSetRenderingIntent(ZPParseContext* ctx, ZPObj* op);  // ri
 int zpfSetDash(ZPParseContext* ctx, ZPObj* op);             // d
 int zpfSetExtGState(ZPParseContext* ctx, ZPObj* op);        // gs
 int zpfDo(ZPParseContext* ctx, ZPObj* op);                  // Do
+// ID: reads an inline image (dictionary gathered since BI, its data up to EI) into an image visual.
+int zpInlineImageOp(ZPParseContext* ctx, ZPObj* op);
 
 enum { ZPF_FORM_DEPTH_MAX = 50 };
 

@@ -123,6 +123,7 @@ constexpr ZPOperator kOperators[] = {
     {"BX", zpBXOp},
     {"EX", zpEXOp},
     {"BI", zpBeginImageOp},
+    {"ID", zpInlineImageOp},
     // Graphics-state parameters and XObjects.
     {"cm", zpfConcatMatrix},
     {"w", zpfSetLineWidth},

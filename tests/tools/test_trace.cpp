@@ -206,6 +206,10 @@ TEST_F(TraceTest, PageArgumentAndErrors) {
 }
 
 TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
+  static const char kInlineImages[] =
+      "q 20 0 0 20 10 10 cm BI /W 4 /H 1 /BPC 8 /CS /G ID \x45\x49\x00\xff EI Q 50 50 5 5 re f "
+      "q 20 0 0 20 60 60 cm BI /W 2 /H 1 /BPC 8 /CS /RGB /F /AHx ID\r\nff0000 00ff00> EI Q "
+      "q 20 0 0 20 90 90 cm BI /W 8 /H 1 /IM true ID \xaa EI Q 0 0 m 9 9 l S";
   const std::string image = streamObject(
       "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
       std::string("\x00\x80\xff\x40", 4));
@@ -242,6 +246,8 @@ TEST_F(TraceTest, HandWrittenPagesMatchMutool) {
       {"images and image masks",
        onePage("q 50 0 0 50 10 10 cm /I0 Do Q q 50 0 0 50 80 80 cm /M0 Do Q q 1 0 0 rg 20 0 0 20 0 150 cm /M0 Do Q",
                "<< /XObject << /I0 5 0 R /M0 6 0 R >> >>", {image, mask})},
+      // Inline images: binary data holding "EI" inside, a text filter, a mask, and what follows each.
+      {"inline images", onePage(std::string(kInlineImages, sizeof kInlineImages - 1))},
       {"sh with and without a clip",
        onePage("/Sh0 sh q 10 10 50 50 re W n /Sh0 sh Q", "<< /Shading << /Sh0 5 0 R >> >>", {kAxial})},
       {"shading pattern fill",
@@ -298,6 +304,9 @@ TEST_F(TraceTest, GhostscriptPagesMatchMutool) {
       "/m 8192 string def 0 1 8191 { m exch dup 3 mul 256 mod put } for "
       "gsave 50 400 translate 100 100 scale 64 64 8 [64 0 0 -64 0 64] {s} image grestore "
       "gsave 250 400 translate 100 100 scale 256 256 true [256 0 0 -256 0 256] {m} imagemask grestore "
+      // Small ones, which Ghostscript writes inline.
+      "gsave 10 600 translate 20 20 scale 2 2 8 [2 0 0 -2 0 2] <00ff80ff> image grestore "
+      "gsave 40 600 translate 20 20 scale 8 2 true [8 0 0 -2 0 2] <aa55> imagemask grestore "
       "showpage "
       // Shadings: shfill, clipped; a shading pattern and a tiling pattern.
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] "

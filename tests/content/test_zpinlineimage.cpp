@@ -1,0 +1,109 @@
+// Inline images (BI ... ID data EI) of a one-page PDF: the samples each filter gives, and content
+// after the image read on, also when the image is damaged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/zpimage.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "document/zppage.h"
+#include "pdf_testutil.h"
+#include "runtime/diag.h"
+#include "tool_testutil.h"
+
+namespace {
+
+class InlineImageTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ZPDoc* doc = nullptr;
+  ZPPage* page = nullptr;
+  int status = -1;
+
+  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
+  void TearDown() override {
+    if (page) zpPageRelease(page);
+    if (doc) zpDocClose(doc);
+  }
+
+  // The page's visuals in order after loading the content.
+  std::vector<ZPVisual*> load(const std::string& content) {
+    ensureStopOperators();
+    std::string path = dir.file("inline.pdf");
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream"}));
+    std::vector<ZPVisual*> out;
+    doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    if (!doc) return out;
+    page = zpDocGetPage(doc, 0);
+    EXPECT_NE(page, nullptr);
+    if (!page) return out;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) out.push_back(v);
+    return out;
+  }
+
+  static std::string samples(ZPVisual* v) {
+    ZPImage* image = zpVisualGetImage(v);
+    if (!image || !image->details || !image->details->data) return "";
+    return std::string(reinterpret_cast<char*>(image->details->data), image->details->dataLength);
+  }
+};
+
+}  // namespace
+
+TEST_F(InlineImageTest, SamplesComeThroughTheirFiltersAndTheContentGoesOn) {
+  static const char kContent[] =
+      "BI /W 4 /H 1 /BPC 8 /CS /G ID \x45\x49\x00\xff EI "
+      "BI /W 2 /H 1 /BPC 8 /CS /RGB /F /AHx ID\r\n\r\nff0000 00ff00> EI "
+      "BI /W 3 /H 1 /BPC 8 /CS /G /F [/AHx /RL] ID 02 61 62 63 80> EI "
+      "BI /W 8 /H 2 /IM true /D [1 0] ID \xaa\x55 EI "
+      "0 0 5 5 re f";
+  std::vector<ZPVisual*> list = load(std::string(kContent, sizeof kContent - 1));
+  EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(list.size(), 5u);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(zpVisualGetType(list[i]), ZPVISUAL_INLINE_IMAGE) << i;
+  EXPECT_EQ(samples(list[0]), std::string("\x45\x49\x00\xff", 4));  // "EI" inside the data is data
+  EXPECT_EQ(samples(list[1]), std::string("\xff\x00\x00\x00\xff\x00", 6));
+  EXPECT_EQ(samples(list[2]), "abc");
+  EXPECT_EQ(zpVisualGetImage(list[3])->details->stencil, 1);
+  EXPECT_EQ(samples(list[3]), std::string("\x55\xaa", 2));  // Decode [1 0] inverts the mask
+  EXPECT_EQ(zpVisualGetType(list[4]), ZPVISUAL_PATH);
+  EXPECT_NE(reinterpret_cast<ZPImageVisual*>(list[0])->inlineStream, nullptr);
+}
+
+TEST_F(InlineImageTest, DamagedInlineImagesAreLeftOutAndTheContentGoesOn) {
+  struct Case {
+    const char* name;
+    const char* image;
+  } cases[] = {
+      {"a size past every budget", "BI /W 100000 /H 100000 /BPC 8 /CS /G ID abcd EI "},
+      {"no size", "BI /BPC 8 /CS /G ID abcd EI "},
+      {"an unknown colour space", "BI /W 1 /H 1 /BPC 8 /CS /Nothing ID a EI "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (page) zpPageRelease(page);
+    if (doc) zpDocClose(doc);
+    page = nullptr;
+    doc = nullptr;
+    std::vector<ZPVisual*> list = load(std::string(c.image) + "0 0 5 5 re f");
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(zpVisualGetType(list.back()), ZPVISUAL_PATH);  // what follows EI is read
+    EXPECT_EQ(list.size(), 1u);  // the damaged image is left out
+  }
+  // Data cut short by the end of the content keeps what is there.
+  if (page) zpPageRelease(page);
+  if (doc) zpDocClose(doc);
+  page = nullptr;
+  doc = nullptr;
+  std::vector<ZPVisual*> list = load("0 0 5 5 re f BI /W 10 /H 10 /BPC 8 /CS /G ID ab");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(samples(list[1]), "ab");
+}
