@@ -10,6 +10,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
+#include "platform/heap.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -73,6 +74,7 @@ int zpdInit() {
     setLevel(level + 1);
     return 0;
   }
+  platformHeapTune();
   auto* g = static_cast<ZPGlobal*>(dvkCalloc(sizeof(ZPGlobal), "zpdInit"));
   if (!g) return DVK_ERR_NO_MEMORY;
   pthread_setspecific(contextKey, g);
