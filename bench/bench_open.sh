@@ -31,20 +31,12 @@ failed=0
 printf '%-18s %10s %10s %8s\n' file tvtool qpdf ratio
 for file in "$WORK"/*.pdf; do
   name=$(basename "$file")
-  start=$(now)
-  for ((i = 0; i < ROUNDS; i++)); do
-    if ! "$TVTOOL" load-all "$file" >"$WORK/out.txt" 2>&1; then
-      echo "bench_open: tvtool failed on $name: $(cat "$WORK/out.txt")" >&2
-      failed=1
-      break
-    fi
-  done
-  ours=$(elapsed "$start" "$(now)")
-  start=$(now)
-  for ((i = 0; i < ROUNDS; i++)); do
-    qpdf --check "$file" >/dev/null 2>&1 || true
-  done
-  peer=$(elapsed "$start" "$(now)")
+  if ! ours=$(time_rounds "$ROUNDS" "$TVTOOL" load-all "$file"); then
+    echo "bench_open: tvtool failed on $name" >&2
+    failed=1
+    continue
+  fi
+  peer=$(time_rounds -k "$ROUNDS" qpdf --check "$file")
   total_ours=$(calc "$total_ours + $ours")
   total_peer=$(calc "$total_peer + $peer")
   printf '%-18s %9.3fs %9.3fs %8.2f\n' "$name" "$ours" "$peer" "$(calc "$ours / $peer")"

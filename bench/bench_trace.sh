@@ -85,20 +85,12 @@ printf '%-22s %6s %10s %10s %8s\n' file pages tvtool mutool ratio
 for file in "$WORK"/*.pdf; do
   name=$(basename "$file")
   pages=$("$TVTOOL" info "$file" | sed -n 's/^pages: //p')
-  start=$(now)
-  for ((i = 0; i < ROUNDS; i++)); do
-    if ! "$TVTOOL" trace "$file" >/dev/null 2>"$WORK/err.txt"; then
-      echo "bench_trace: tvtool failed on $name: $(head -3 "$WORK/err.txt")" >&2
-      failed=1
-      break
-    fi
-  done
-  ours=$(elapsed "$start" "$(now)")
-  start=$(now)
-  for ((i = 0; i < ROUNDS; i++)); do
-    mutool trace "$file" >/dev/null 2>&1 || true
-  done
-  peer=$(elapsed "$start" "$(now)")
+  if ! ours=$(time_rounds "$ROUNDS" "$TVTOOL" trace "$file"); then
+    echo "bench_trace: tvtool failed on $name" >&2
+    failed=1
+    continue
+  fi
+  peer=$(time_rounds -k "$ROUNDS" mutool trace "$file")
   total_ours=$(calc "$total_ours + $ours")
   total_peer=$(calc "$total_peer + $peer")
   printf '%-22s %6s %9.3fs %9.3fs %8.2f\n' "$name" "$pages" "$ours" "$peer" "$(calc "$ours / $peer")"

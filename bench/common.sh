@@ -45,6 +45,27 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 
+# Prints the seconds that ROUNDS runs of a command take, its output discarded:
+#   time_rounds ROUNDS CMD...     stops at a failing run, prints its first error lines, fails
+#   time_rounds -k ROUNDS CMD...  times every run whatever it returns (the peer tools)
+time_rounds() {
+  local keep=0
+  if [ "$1" = -k ]; then keep=1; shift; fi
+  local rounds=$1; shift
+  local err start i
+  err=$(mktemp)
+  start=$(now)
+  for ((i = 0; i < rounds; i++)); do
+    if ! "$@" >/dev/null 2>"$err" && [ $keep = 0 ]; then
+      head -3 "$err" >&2
+      rm -f "$err"
+      return 1
+    fi
+  done
+  rm -f "$err"
+  elapsed "$start" "$(now)"
+}
+
 # A text-heavy document from PostScript: PAGES pages of 60 lines each, written to $1.
 make_text_pdf() {
   local ps="$WORK/text.ps"
