@@ -14,6 +14,8 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "testutil.h"
+#include "tool_testutil.h"
+#include "document/doc_testutil.h"
 
 class PageTest : public DocTest {
  protected:
@@ -60,5 +62,50 @@ class PageTest : public DocTest {
   ZPVisual* append(ZPVisual* v) {
     zpPageAddVisual(page, v);
     return v;
+  }
+};
+
+// A one-page PDF file whose content stream is the given text: the document opened from it and the
+// page's display list loaded (status gets the parse's status). Loading again closes the previous
+// document first.
+class ContentFileTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ZPDoc* doc = nullptr;
+  ZPPage* page = nullptr;
+  int status = -1;
+
+  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
+  void TearDown() override { close(); }
+
+  // The file the last load wrote.
+  std::string contentFile() { return dir.file("content.pdf"); }
+
+  void close() {
+    if (page) zpPageRelease(page);
+    if (doc) zpDocClose(doc);
+    page = nullptr;
+    doc = nullptr;
+  }
+
+  ZPVisual* loadContent(const std::string& content, const std::string& mediaBox = "0 0 100 100",
+                        const std::string& resources = "<< >>") {
+    close();
+    ensureStopOperators();
+    std::string path = contentFile();
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources " + resources +
+                                 " /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                 "\nendstream"}));
+    doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    if (!doc) return nullptr;
+    page = zpDocGetPage(doc, 0);
+    EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
+    if (!page) return nullptr;
+    return zpPageGetVisList(page, &status);
   }
 };

@@ -8,6 +8,7 @@
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
+#include "content_testutil.h"
 #include "document/zppage.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
@@ -15,37 +16,12 @@
 
 namespace {
 
-class InlineImageTest : public ::testing::Test {
+class InlineImageTest : public ContentFileTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ZPDoc* doc = nullptr;
-  ZPPage* page = nullptr;
-  int status = -1;
-
-  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
-  void TearDown() override {
-    if (page) zpPageRelease(page);
-    if (doc) zpDocClose(doc);
-  }
-
   // The page's visuals in order after loading the content.
   std::vector<ZPVisual*> load(const std::string& content) {
-    ensureStopOperators();
-    std::string path = dir.file("inline.pdf");
-    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream"}));
     std::vector<ZPVisual*> out;
-    doc = zpDocOpen(path.c_str());
-    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
-    if (!doc) return out;
-    page = zpDocGetPage(doc, 0);
-    EXPECT_NE(page, nullptr);
-    if (!page) return out;
-    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) out.push_back(v);
+    for (ZPVisual* v = loadContent(content); v; v = zpVisualWalkNext(v)) out.push_back(v);
     return out;
   }
 
@@ -89,20 +65,12 @@ TEST_F(InlineImageTest, DamagedInlineImagesAreLeftOutAndTheContentGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (page) zpPageRelease(page);
-    if (doc) zpDocClose(doc);
-    page = nullptr;
-    doc = nullptr;
     std::vector<ZPVisual*> list = load(std::string(c.image) + "0 0 5 5 re f");
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(zpVisualGetType(list.back()), ZPVISUAL_PATH);  // what follows EI is read
     EXPECT_EQ(list.size(), 1u);  // the damaged image is left out
   }
   // Data cut short by the end of the content keeps what is there.
-  if (page) zpPageRelease(page);
-  if (doc) zpDocClose(doc);
-  page = nullptr;
-  doc = nullptr;
   std::vector<ZPVisual*> list = load("0 0 5 5 re f BI /W 10 /H 10 /BPC 8 /CS /G ID ab");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(samples(list[1]), "ab");

@@ -11,6 +11,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
+#include "content_testutil.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpparsecontext.h"
@@ -22,40 +23,12 @@ namespace {
 
 // A one-page PDF (MediaBox 0 0 200 100) whose content stream is the given text, with a Shading
 // resource Sh; the page's display list is loaded.
-class PathOperators : public ::testing::Test {
+class PathOperators : public ContentFileTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ZPDoc* doc = nullptr;
-  ZPPage* page = nullptr;
-  int status = -1;
-
-  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
-  void TearDown() override {
-    if (page) zpPageRelease(page);
-    if (doc) zpDocClose(doc);
-  }
-
   ZPVisual* load(const std::string& content) {
-    ensureStopOperators();
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources 4 0 R /Contents 5 0 R >>",
-        "<< /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
-        "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
-    std::string path = dir.file("p.pdf");
-    writeFile(path, makePdf(objects));
-    doc = zpDocOpen(path.c_str());
-    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
-    if (!doc) return nullptr;
-    page = zpDocGetPage(doc, 0);
-    EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
-    if (!page) return nullptr;
-    return zpPageGetVisList(page, &status);
+    return loadContent(content, "0 0 200 100",
+                       "<< /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
+                       "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >> >>");
   }
 
   // Every visual in depth-first order.
@@ -258,7 +231,7 @@ TEST_F(PathOperators, PaintingAndClipCountsMatchMutool) {
       "0 0 m 5 0 l 5 5 l h B*";
   ZPVisual* first = load(content);
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
-  ToolRun trace = runStdout("mutool trace " + q(dir.file("p.pdf")));
+  ToolRun trace = runStdout("mutool trace " + q(contentFile()));
   ASSERT_EQ(trace.status, 0) << trace.out;
   std::map<std::string, int> theirs;
   for (const char* event : {"fill_path", "stroke_path", "clip_path", "fill_shade"}) {
@@ -366,10 +339,6 @@ TEST_F(PathOperators, OperatorSoupLeavesFiniteBoundedPaths) {
   for (int round = 0; round < 40; round++) {
     std::string content;
     for (int i = 0; i < 400; i++) content += std::string(tokens[next() % std::size(tokens)]) + " ";
-    if (page) zpPageRelease(page);
-    if (doc) zpDocClose(doc);
-    page = nullptr;
-    doc = nullptr;
     ZPVisual* first = load(content);
     ASSERT_NE(page, nullptr);
     for (ZPPath* p : paths(first))
