@@ -184,6 +184,15 @@ constexpr ZPOperator kOperators[] = {
     {"MP", zpfMP},
     {"DP", zpfDP},
     // (end of marked-content operators)
+
+    // Text state and text showing.
+    // (end of text operators)
+
+    // Font definition.
+    // (end of font operators)
+
+    // CMap keywords and resources.
+    // (end of CMap operators)
 };
 static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");
 
