@@ -56,8 +56,8 @@ uint32_t zpUnicodeToGlyphListIndex(uint32_t value);
 // The Unicode code points of any glyph name, as glyph names are read: the part from the first
 // period on is dropped, the rest split at underscores, and each component is a list name, a
 // "uni" name with groups of four upper-case hexadecimal digits, or a "u" name with four to six;
-// with zapf set the ZapfDingbats names a1 ... a206 count too. Writes at most outMax values and
-// returns how many the name gives (0 when some component gives none).
+// with zapf set the ZapfDingbats names a1 ... a206 count too; a component of none of these forms
+// gives nothing. Writes at most outMax values and returns how many the name gives.
 int zpGlyphNameToUnicode(const char* name, uint32_t* out, int outMax, int zapf);
 // The PDFDocEncoding bytes of a Unicode value (taken as 16 bits), with plain-letter fallbacks for
 // letters PDFDocEncoding lacks; the number of bytes written to out (no terminator), 0 when the
