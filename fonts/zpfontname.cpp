@@ -6,6 +6,7 @@
 #include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfont_internal.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -13,6 +14,8 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+
+using namespace zpfont_detail;
 
 namespace {
 
@@ -131,11 +134,11 @@ int zpFontNameStripStyleWords(ichar* name16, ichar* const* list) {
 int zpFontNameSplitStyle(ZPFont* font, char* buffer, size_t size, const char* name) {
   if (!buffer || size == 0) return 0;
   if (const char* cached = zpFontGetCachedFamily(font)) {
-    dvkStrncpy(buffer, cached, size);
+    copyText(buffer, cached, size);
     return 0;
   }
   std::string family = splitStyle(name);
-  dvkStrncpy(buffer, family.c_str(), size);
+  copyText(buffer, family.c_str(), size);
   if (font) zpFontSetCachedFamily(font, buffer);
   return 0;
 }
@@ -167,12 +170,12 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
 
   char familyBuffer[ZPFONTNAME_SIZE];
   if (family && *family) {
-    dvkStrncpy(familyBuffer, family, sizeof familyBuffer);
+    copyText(familyBuffer, family, sizeof familyBuffer);
   } else {
     zpFontNameSplitStyle(font, familyBuffer, sizeof familyBuffer, bare);
-    if (!familyBuffer[0]) dvkStrncpy(familyBuffer, bare, sizeof familyBuffer);
+    if (!familyBuffer[0]) copyText(familyBuffer, bare, sizeof familyBuffer);
   }
-  if (familyOut) dvkStrncpy(familyOut, familyBuffer, ZPFONTNAME_SIZE);
+  if (familyOut) copyText(familyOut, familyBuffer, ZPFONTNAME_SIZE);
 
   if (stripPsMt) {
     size_t familyLength = strlen(familyBuffer);
@@ -189,7 +192,7 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
       else if (endsWith(text, "MT")) text.resize(text.size() - 2);
     }
   }
-  dvkStrncpy(out, text.c_str(), ZPFONTNAME_SIZE);
+  copyText(out, text.c_str(), ZPFONTNAME_SIZE);
 }
 
 void zpFontNameTidy(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt) {
@@ -211,12 +214,12 @@ char* zpFontComputeFamilyName(const char* displayName, const char* family) {
     return nullptr;
   }
   char display[ZPFONTNAME_FAMILY_SIZE];
-  dvkStrncpy(display, dvkFontNameSkipSubset(displayName ? displayName : ""), sizeof display);
+  copyText(display, dvkFontNameSkipSubset(displayName ? displayName : ""), sizeof display);
   std::string text = keepAlnum(display);
   std::string style;
   size_t at = family && *family ? text.find(family) : std::string::npos;
   if (at != std::string::npos) style = text.substr(at + strlen(family));
-  dvkStrncpy(result, style.empty() ? "Regular" : style.c_str(), ZPFONTNAME_FAMILY_SIZE);
+  copyText(result, style.empty() ? "Regular" : style.c_str(), ZPFONTNAME_FAMILY_SIZE);
   return result;
 }
 
