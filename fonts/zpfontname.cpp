@@ -70,6 +70,9 @@ StyleLists readStyleLists() {
 // The family of a name: style words and markers removed (without caching).
 std::string splitStyle(const char* name) {
   std::string text = name ? name : "";
+  // A CMap name in a font name is no style word, and its "It" must not be taken for one.
+  eraseAllNoCase(text, "identity-h");
+  eraseAllNoCase(text, "identityh");
   StyleLists lists = readStyleLists();
   if (lists.present) {
     ichar* name16 = utf8toistrAlloc(text.c_str());
@@ -179,15 +182,17 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
 
   if (stripPsMt) {
     size_t familyLength = strlen(familyBuffer);
-    if (familyLength && text.compare(0, familyLength, familyBuffer) == 0) {
-      std::string tail = text.substr(familyLength);
+    // Usually the family starts the name; style words before it ("BoldArialMT") leave it later
+    // in the name, and the markers after it go all the same.
+    size_t at = familyLength ? text.find(familyBuffer) : std::string::npos;
+    if (at != std::string::npos) {
+      std::string tail = text.substr(at + familyLength);
       for (size_t i = 0; i + 1 < tail.size();) {
         if ((tail[i] == 'P' && tail[i + 1] == 'S') || (tail[i] == 'M' && tail[i + 1] == 'T')) tail.erase(i, 2);
         else i++;
       }
-      text = text.substr(0, familyLength) + tail;
-    } else if (text.find(familyBuffer) == std::string::npos && text.size() >= 4) {
-      // A family found later in the name (style words before it) keeps its markers.
+      text = text.substr(0, at + familyLength) + tail;
+    } else if (text.size() >= 4) {
       if (endsWith(text, "PSMT")) text.resize(text.size() - 4);
       else if (endsWith(text, "MT")) text.resize(text.size() - 2);
     }
