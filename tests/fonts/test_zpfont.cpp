@@ -448,3 +448,82 @@ TEST_F(FontLoad, ClosingTheDocumentFreesItsFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Whole loads ---------------------------------------------------------------------------------
+
+TEST_F(FontLoad, StandardFontLoadsOnceOnBuiltinMetrics) {
+  m.define("f", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(font->kind, ZPFONT_KIND_TYPE1 | ZPFONT_KIND_BUILTIN);
+  EXPECT_EQ(font->descriptorFlags, 32u);
+  EXPECT_EQ(font->missingWidth, 250);
+  EXPECT_EQ(font->defaultWidth, 250);
+  EXPECT_FLOAT_EQ(font->matrix.a, 0.001f);
+  EXPECT_EQ(zpFontGetTableWidth(font, 65, nullptr), 667);
+  ASSERT_NE(font->glyphNames[65], nullptr);
+  EXPECT_STREQ(font->glyphNames[65], "A");
+  EXPECT_EQ(font->blankState[66], ZPFONT_GLYPH_UNKNOWN);
+  EXPECT_EQ(m.doc->fonts, font);
+  EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("f"), nullptr), font);  // the same record again
+  EXPECT_EQ(zpDocFindFont(m.doc, m.dict("f")), font);
+  EXPECT_EQ(font->next, nullptr);
+}
+
+TEST_F(FontLoad, MissingWidthDefaultsByKind) {
+  struct Case {
+    const char* text;
+    uint8_t kind;
+    int missingWidth;
+  } cases[] = {
+      {"<< /Subtype /Type1 /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [600] /FontDescriptor << /Flags 32 >> >>",
+       ZPFONT_KIND_TYPE1, 0},
+      {"<< /Subtype /TrueType /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [600] /FontDescriptor << /Flags 32 >> >>",
+       ZPFONT_KIND_OTHER, 250},
+      {"<< /Subtype /TrueType /BaseFont /X /FirstChar 65 /LastChar 65 /Widths [600] /FontDescriptor << /Flags 32 "
+       "/MissingWidth 400 >> >>",
+       ZPFONT_KIND_OTHER, 400},
+      {"<< /Subtype /Type3 /FirstChar 65 /LastChar 65 /Widths [1] /FontMatrix [0.01 0 0 0.01 0 0] /CharProcs << >> "
+       "/Encoding << /Differences [65 /a] >> >>",
+       ZPFONT_KIND_TYPE3, 250},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string label = "f" + std::to_string(n++);
+    m.define(label, c.text);
+    ZPFont* font = zpFontLoadFromDict(m.doc, m.dict(label), nullptr);
+    ASSERT_NE(font, nullptr) << c.text << ": " << dvkErrorGetMessage();
+    EXPECT_EQ(font->kind, c.kind) << c.text;
+    EXPECT_EQ(font->missingWidth, c.missingWidth) << c.text;
+    EXPECT_EQ(zpFontGetTableWidth(font, 65, nullptr), font->kind == ZPFONT_KIND_TYPE3 ? 1 : 600) << c.text;
+  }
+  // Every load is in the chain, newest first.
+  int count = 0;
+  for (ZPFont* f = m.doc->fonts; f; f = f->next) count++;
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(FontLoad, UnnamedFontsAreCountedPerDocument) {
+  m.define("a", "<< /Subtype /TrueType /FirstChar 32 /LastChar 32 /Widths [250] >>");
+  m.define("b", "<< /Subtype /TrueType /FirstChar 32 /LastChar 32 /Widths [250] >>");
+  ASSERT_NE(zpFontLoadFromDict(m.doc, m.dict("a"), nullptr), nullptr);
+  ASSERT_NE(zpFontLoadFromDict(m.doc, m.dict("b"), nullptr), nullptr);
+  char name[32];
+  zpFontDictGetName(m.dict("a"), name, sizeof name);
+  EXPECT_STREQ(name, "UnnamedFont_0");
+  zpFontDictGetName(m.dict("b"), name, sizeof name);
+  EXPECT_STREQ(name, "UnnamedFont_1");
+}
+
+TEST_F(FontLoad, FailedLoadsAreNotLinked) {
+  m.define("f", "<< /Subtype /TrueType /BaseFont /X /FirstChar /A /LastChar 32 /Widths [250] >>");
+  EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("f"), nullptr), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_TYPE_CHECK);
+  EXPECT_EQ(m.doc->fonts, nullptr);
+  EXPECT_EQ(zpFontLoadFromDict(m.doc, nullptr, nullptr), nullptr);
+  EXPECT_EQ(zpFontLoadFromDict(nullptr, m.dict("f"), nullptr), nullptr);
+}
+
+}  // namespace
