@@ -7,11 +7,13 @@
 #include <string>
 #include <unistd.h>
 #include "document/doc_testutil.h"
+#include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpstdmetrics.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 
@@ -524,6 +526,32 @@ TEST_F(FontLoad, FailedLoadsAreNotLinked) {
   EXPECT_EQ(m.doc->fonts, nullptr);
   EXPECT_EQ(zpFontLoadFromDict(m.doc, nullptr, nullptr), nullptr);
   EXPECT_EQ(zpFontLoadFromDict(nullptr, m.dict("f"), nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A Shift-JIS BaseFont naming a font the encoding-names table knows is given in UTF-8; other
+// non-ASCII names are copied as they are.
+TEST_F(FontLoad, CJKNamesDecodeToKnownFontNames) {
+  const char local[] = "\xEF\xBC\xAD\xEF\xBC\xB3\xE6\x98\x8E\xE6\x9C\x9D";  // "ＭＳ明朝" in UTF-8
+  const char english[] = "MS-Mincho";
+  char* block = static_cast<char*>(malloc(sizeof local + sizeof english));
+  memcpy(block, local, sizeof local);
+  memcpy(block + sizeof local, english, sizeof english);
+  auto* table = static_cast<ZPECNamePair*>(calloc(2, sizeof(ZPECNamePair)));
+  table[0] = ZPECNamePair{block, block + sizeof local};
+  zpSetEncodingNames(table, block);
+
+  m.define("sjis", "<< /Subtype /TrueType /BaseFont /#82l#82r#20#96#BE#92#A9 >>");
+  char name[128];
+  zpFontDictGetName(m.dict("sjis"), name, sizeof name);
+  EXPECT_STREQ(name, "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D");
+  m.define("other", "<< /Subtype /TrueType /BaseFont /#C0#C1Font >>");
+  zpFontDictGetName(m.dict("other"), name, sizeof name);
+  EXPECT_STREQ(name, "\xC0\xC1" "Font");
+  zpSetEncodingNames(nullptr, nullptr);
 }
 
 }  // namespace
