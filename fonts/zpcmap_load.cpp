@@ -175,6 +175,7 @@ ZPCMap* zpCMapLoadIn(ZPParseContext* ctx, ZPDoc* doc, const char* name) {
   if (!zpCMapNameIsSafe(name, strlen(name))) return nullptr;
   ZPName* key = zpNameIntern(name);
   if (!key) return nullptr;
+  if (!doc->cmapCache) doc->cmapCache = zpDictCreate(doc);  // documents made in memory have none yet
   if (doc->cmapCache) {
     ZPDictEntry* entry = zpDictFind(doc->cmapCache, key);
     if (entry && entry->value.kind == ZPOBJ_OPERATOR && entry->value.payload.p) {
