@@ -58,7 +58,7 @@ const char* zpFontGetCachedFamily(const ZPFont* font) {
 
 void zpFontSetCachedFamily(ZPFont* font, const char* family) {
   if (!font) return;
-  dvkStrncpy(font->familyName, family ? family : "", sizeof font->familyName);
+  copyText(font->familyName, family ? family : "", sizeof font->familyName);
 }
 
 int zpFontHasUnicodeSource(const ZPFont* font) {
@@ -102,10 +102,10 @@ size_t zpFontDictGetName(ZPDict* dict, char* buffer, size_t size) {
   if (!name) name = probeName(dict, "Name");
   if (!name) return 0;
   char work[ZPFONT_NAME_WORK];
-  dvkStrncpy(work, name, sizeof work);
+  copyText(work, name, sizeof work);
   char decoded[ZPFONT_NAME_WORK * 3];
-  if (zpFontNameFromCJK(decoded, work, sizeof decoded) == 1) return dvkStrncpy(buffer, decoded, size);
-  return dvkStrncpy(buffer, work, size);
+  if (zpFontNameFromCJK(decoded, work, sizeof decoded) == 1) return copyText(buffer, decoded, size);
+  return copyText(buffer, work, size);
 }
 
 size_t zpFontGetName(const ZPFont* font, char* buffer, size_t size) {
@@ -128,20 +128,6 @@ const char* zpFontProgramGetFontName(ZPDoc* doc, ZPDict* programDict) {
   return text;
 }
 
-namespace {
-
-const char* skipSubset(const char* name) {
-  // Six capitals and a plus sign.
-  if (strlen(name) > 7 && name[6] == '+') {
-    for (int i = 0; i < 6; i++)
-      if (name[i] < 'A' || name[i] > 'Z') return name;
-    return name + 7;
-  }
-  return name;
-}
-
-}  // namespace
-
 int zpFontCompareNames(const ZPFont* a, const ZPFont* b) {
   char nameA[ZPFONT_NAME_WORK * 3];
   char nameB[ZPFONT_NAME_WORK * 3];
@@ -149,7 +135,7 @@ int zpFontCompareNames(const ZPFont* a, const ZPFont* b) {
     dvkTrace(__FILE__, __LINE__, "BaseFont missing from font\n");
     return 1;
   }
-  return strcmp(skipSubset(nameA), skipSubset(nameB)) == 0 ? 0 : 1;
+  return strcmp(dvkFontNameSkipSubset(nameA), dvkFontNameSkipSubset(nameB)) == 0 ? 0 : 1;
 }
 
 int zpFontNamesMatch(ZPFont* a, ZPFont* b) {
@@ -185,7 +171,7 @@ int decodeCJK(char* out, const char* name, size_t size, const char* encoding) {
       }
     }
   }
-  if (found) dvkStrncpy(out, full, size);
+  if (found) copyText(out, full, size);
   free(full);
   free(compact);
   return found;
@@ -222,7 +208,7 @@ ZPDict* descendantOf(ZPDict* dict) {
 
 char* newText(const char* text) {
   char* out = static_cast<char*>(dvkCalloc(ZPFONT_TYPE_STR_SIZE, "zpFontGetTypeStr"));
-  if (out) dvkStrncpy(out, text, ZPFONT_TYPE_STR_SIZE);
+  if (out) copyText(out, text, ZPFONT_TYPE_STR_SIZE);
   return out;
 }
 
@@ -363,7 +349,7 @@ int zpFontNameIsBold(ZPFont* font, const char* name) {
   ichar** list2 = nullptr;
   zpGetFontFamilyNames(nullptr, &list2, nullptr);
   char lower[ZPFONTNAME_SIZE];
-  dvkStrncpy(lower, name, sizeof lower);
+  copyText(lower, name, sizeof lower);
   dvkStrToLower(lower);
   int bold = list2 ? listWordIn(list2, lower, 1) : (strstr(lower, "bold") != nullptr);
   if (font) font->boldState = bold ? 2 : 1;
@@ -375,7 +361,7 @@ int zpFontIsBold(ZPFont* font, const uint32_t* flags, const char* name) {
   if (zpFontNameIsBold(font, name)) return 1;
   if (!name) return 0;
   char lower[ZPFONTNAME_SIZE];
-  dvkStrncpy(lower, name, sizeof lower);
+  copyText(lower, name, sizeof lower);
   dvkStrToLower(lower);
   if (strstr(lower, "demi") || strstr(lower, "black")) return 1;
   if (strstr(name, "MM")) {
@@ -400,7 +386,7 @@ int zpFontIsItalic(ZPFont* font, const uint32_t* flags, const char* name) {
     ZPStyleWord* list3 = nullptr;
     zpGetFontFamilyNames(nullptr, nullptr, &list3);
     char lower[ZPFONTNAME_SIZE];
-    dvkStrncpy(lower, name, sizeof lower);
+    copyText(lower, name, sizeof lower);
     dvkStrToLower(lower);
     if (list3) {
       for (ZPStyleWord* w = list3; w->text && !italic; w++) {
