@@ -378,7 +378,9 @@ TEST_F(FontLoad, FontPathRecord) {
 class FontDefine : public DocTest {};
 
 TEST_F(FontDefine, DefinesTheFontInTheBottomDictionary) {
-  if (ctx->dictTop < 0) ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);
+  if (ctx->dictTop < 0) {
+    ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);
+  }
   ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);  // not the bottom one
   ZPDict* bottom = ctx->dictStack[0];
   ASSERT_EQ(exec("/MyFont << /FontType 1 >> definefont"), 0) << dvkErrorGetMessage();
