@@ -557,3 +557,23 @@ TEST_F(FontLoad, CJKNamesDecodeToKnownFontNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontLoad, ToUnicodeMapIsKeptAndFreedAtClose) {
+  m.stream("tu",
+           "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+           "1 begincodespacerange <00> <FF> endcodespacerange "
+           "2 beginbfchar <41> <0042> <20> <0020> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+  m.define("f", "<< /Subtype /TrueType /BaseFont /X /FirstChar 32 /LastChar 65 /Widths [250] /ToUnicode @tu >>");
+  m.define("g", "<< /Subtype /TrueType /BaseFont /Y /FirstChar 32 /LastChar 65 /Widths [250] /ToUnicode @tu >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpFontHasUnicodeSource(font), 1);
+  ZPFont* other = zpFontLoadFromDict(m.doc, m.dict("g"), nullptr);
+  ASSERT_NE(other, nullptr);
+  // Closing the document releases both maps, shared or not (the leak checker watches).
+}
+
+}  // namespace
