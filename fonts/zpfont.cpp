@@ -294,13 +294,13 @@ const char* zpFontDictGetTypeText(ZPDict* fontDict) {
   const char* sub3 = file3 ? probeName(file3->dict, "Subtype") : nullptr;
   bool openType = sub3 && strcmp(sub3, "OpenType") == 0;
   if (strcmp(subtype, "CIDFontType0") == 0) {
-    if (openType) return "CID Type 0 (OT)";
+    if (openType) return "CID Type 0C (OT)";
     return file3 ? "CID Type 0C" : "CID Type 0";
   }
   if (strcmp(subtype, "CIDFontType2") == 0) return openType ? "CID TrueType (OT)" : "CID TrueType";
   if (cid) return "unknown";
   if (strcmp(subtype, "Type1") == 0 || strcmp(subtype, "MMType1") == 0) {
-    if (openType) return "Type 1 (OT)";
+    if (openType) return "Type 1C (OT)";
     // A Type1 dictionary with a TrueType program is shown as what it holds.
     if (!file3 && descriptor && probeStream(descriptor, "FontFile2")) return "TrueType";
     return file3 ? "Type 1C" : "Type 1";

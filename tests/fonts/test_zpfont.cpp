@@ -223,7 +223,7 @@ TEST_F(FontLoad, TypeTextsEmbeddingAndToUnicode) {
       {"<< /Subtype /Type1 /BaseFont /X /FontDescriptor << /FontFile @ff >> >>", "Type 1", 1, 0, ZPFONT_FILE_TYPE1},
       {"<< /Subtype /Type1 /BaseFont /X /FontDescriptor << /FontFile3 @ff3 >> /ToUnicode @tu >>", "Type 1C", 1, 1,
        ZPFONT_FILE_TYPE1C},
-      {"<< /Subtype /Type1 /BaseFont /X /FontDescriptor << /FontFile3 @ot >> >>", "Type 1 (OT)", 1, 0, ZPFONT_FILE_NONE},
+      {"<< /Subtype /Type1 /BaseFont /X /FontDescriptor << /FontFile3 @ot >> >>", "Type 1C (OT)", 1, 0, ZPFONT_FILE_NONE},
       {"<< /Subtype /TrueType /BaseFont /X /FontDescriptor << /FontFile2 @ff2 >> >>", "TrueType", 1, 0,
        ZPFONT_FILE_TRUETYPE},
       {"<< /Subtype /TrueType /BaseFont /Arial >>", "TrueType", 0, 0, ZPFONT_FILE_TRUETYPE},
