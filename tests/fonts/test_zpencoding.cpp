@@ -393,3 +393,15 @@ TEST_F(EncodingsTest, LoadedStandardFontReadsItsEncoding) {
   EXPECT_EQ(nameOf(*f, 0xE9), "eacute");
   EXPECT_EQ(nameOf(*f, 65), "A");
 }
+
+TEST_F(EncodingsTest, GlyphNameLongerThanANameCanBeIsARecordedError) {
+  // Names hold at most 255 characters: a font dictionary with a 300-character glyph name is not
+  // read at all, with the error recorded, so no such name reaches an encoding.
+  std::string longName(300, 'g');
+  ZPObj out{};
+  dvkErrorClear();
+  std::string text = "<< /Encoding << /Differences [40 /" + longName + " /A] >> >>";
+  EXPECT_NE(zpDocEvalString(doc, ctx, &out, text.c_str(), ZPOBJ_DICT), 0);
+  EXPECT_NE(dvkErrorGetCode(), 0);
+  EXPECT_NE(out.kind, ZPOBJ_DICT);
+}
