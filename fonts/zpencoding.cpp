@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpunicode.h"
@@ -555,7 +556,12 @@ int zpFontUpdateEncoding(ZPDoc* doc, ZPFont* font) {
   return dvkErrorNotInVersion("zpFontUpdateEncoding");
 }
 
-int zpFontRebuildToUnicode(ZPFont*) { return dvkErrorNotInVersion("zpFontRebuildToUnicode"); }
+int zpFontRebuildToUnicode(ZPFont* font) {
+  // Only a ToUnicode CMap changed in memory has anything to rebuild.
+  if (!font || !font->toUnicode || !zpCMapGetChanged(font->toUnicode)) return 0;
+  // The rebuild goes through a character input map of the export and a font program's update.
+  return dvkErrorNotInVersion("zpFontRebuildToUnicode");
+}
 
 // The written CMap becomes a stream of the document through the font-file service, which comes
 // with fonts made from font files.

@@ -372,6 +372,7 @@ TEST_F(EncodingsTest, WithoutAFontProgramThereAreNoProgramNames) {
   auto f = font("<< /Encoding /WinAnsiEncoding >>");
   EXPECT_EQ(zpFontGetGlyphName(f.get(), 65), nullptr);
   EXPECT_EQ(zpFontHasOddGlyphNames(f.get()), 0);
+  EXPECT_EQ(zpFontRebuildToUnicode(f.get()), 0);  // no ToUnicode CMap changed: nothing to rebuild
   char* name = zpFontGetGnnCharNameX(f.get(), nullptr, 65);
   EXPECT_STREQ(name, ".notdef");
   free(name);
