@@ -125,7 +125,7 @@ const char* cutName(const char* name) {
   size_t n = 0;
   while (name[n] && zpGlyphNameCharOk(static_cast<unsigned char>(name[n]))) n++;
   if (name[n] == 0) return name;
-  if (n == 0) return nullptr;
+  if (n == 0 || n > ZPNAME_MAX) return nullptr;
   char cut[ZPNAME_MAX + 1];
   memcpy(cut, name, n);
   cut[n] = 0;
