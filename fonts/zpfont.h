@@ -260,8 +260,8 @@ int zpFontDictGetFileType(ZPDict* dict);
 
 // The facts a font list shows of a font dictionary (a Type 0 font through its descendant), read
 // from the dictionaries alone: the type text as PDF readers commonly print it ("Type 1",
-// "Type 1C", "Type 3", "TrueType", "CID Type 0", "CID Type 0C", "CID TrueType", "Type 1 (OT)",
-// "CID Type 0 (OT)", "unknown"), whether the program is embedded (FontFile, FontFile2 or FontFile3
+// "Type 1C", "Type 3", "TrueType", "CID Type 0", "CID Type 0C", "CID TrueType", "Type 1C (OT)",
+// "CID Type 0C (OT)", "unknown"), whether the program is embedded (FontFile, FontFile2 or FontFile3
 // in the descriptor, of the descendant for Type 0), and whether there is a ToUnicode stream.
 const char* zpFontDictGetTypeText(ZPDict* fontDict);
 int zpFontDictIsEmbedded(ZPDict* fontDict);
