@@ -577,3 +577,21 @@ TEST_F(FontLoad, ToUnicodeMapIsKeptAndFreedAtClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontLoad, Type0FontIsFoundThroughItsType0Dictionary) {
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /CIDSystemInfo << /Registry (Adobe) "
+                  "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [3 [500 600]] /FontDescriptor << /Flags 4 >> >>");
+  m.define("t0", "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [@cid] >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("t0"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(font->dict, m.dict("t0"));
+  EXPECT_EQ(font->kind & ZPFONT_KIND_CID, ZPFONT_KIND_CIDTYPE2);
+  EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("t0"), nullptr), font);
+  EXPECT_EQ(zpDocFindFont(m.doc, m.dict("cid")), nullptr);  // never found by its descendant
+  EXPECT_NE(font->blankState[32], ZPFONT_GLYPH_UNKNOWN);     // the space is decided at load
+  EXPECT_EQ(font->descriptorFlags, 4u);
+}
+
+}  // namespace
