@@ -369,6 +369,10 @@ TEST_F(CMapsTest, ReverseLookupsAreCachedFailuresIncluded) {
   ASSERT_NE(cached, nullptr);
   EXPECT_EQ(cached[0], -1);
   EXPECT_EQ(cached[1], -2);
+  // A code whose text spells a ligature is found by the ligature, after a scan that missed too.
+  EXPECT_EQ(zpCMapFindCode(cmap, nullptr, 0xFB01), 0x62);
+  EXPECT_EQ(zpCMapFindCodes(cmap, nullptr, 0xFB01, codes), 1);
+  EXPECT_EQ(codes[0], 0x62);
   int32_t values[ZP_CMAP_REVERSE_CODES + 1] = {'A', '1', 'A', -1};
   EXPECT_EQ(zpCMapReverseMapArray(cmap, nullptr, values), 3);  // no code twice
   EXPECT_EQ(values[3], -1);
