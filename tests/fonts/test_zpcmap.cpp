@@ -293,6 +293,26 @@ TEST_F(CMapsTest, PredefinedCMapsComeFromTheCollectionFolders) {
 
   EXPECT_EQ(load("No-Such-CMap-H"), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OPEN_FAILED);
+
+  // Every CMap of the collection folders reads, with code-space ranges of its own or its parent's.
+  int loaded = 0;
+  for (const auto& collection : std::filesystem::directory_iterator(kPopplerCMaps)) {
+    if (!collection.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(collection.path())) {
+      std::string name = file.path().filename().string();
+      ZPCMap* cmap = load(name.c_str());
+      ASSERT_NE(cmap, nullptr) << name << ": " << dvkErrorGetMessage();
+      int32_t ranges = 0, mappings = 0;
+      for (ZPCMap* c = cmap; c; c = c->parent) {
+        ranges += c->rangeCount;
+        mappings += c->mappingCount;
+      }
+      EXPECT_GT(ranges, 0) << name;
+      EXPECT_GT(mappings, 0) << name;
+      ++loaded;
+    }
+  }
+  EXPECT_GT(loaded, 100);
 }
 
 TEST_F(CMapsTest, UsecmapCyclesAndDeepChainsEnd) {
