@@ -23,6 +23,13 @@ bool havePopplerData() { return std::filesystem::exists("/usr/share/poppler/cMap
 class CidFonts : public MemDocTest {
  protected:
   void TearDown() override {
+    // Every font holds a reference of its own on each of its CMaps, shared or not.
+    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+      for (ZPCMap** cmap : {&font->encodingCMap, &font->ucs2CMap, &font->toUnicode}) {
+        zpCMapFree(*cmap);
+        *cmap = nullptr;
+      }
+    }
     zpDocFreeFonts(m.doc, m.doc->fonts);
     zpDocFreeCMaps(m.doc);
   }
