@@ -7,6 +7,7 @@
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "document/zpdoc_state.h"
+#include "edit/zptext.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -93,7 +94,8 @@ size_t zpVisualSizeOfType(uint8_t type) {
     case ZPVISUAL_DP: return sizeof(ZPMarkVisual);
     case ZPVISUAL_GROUP: return sizeof(ZPGroup);
     case ZPVISUAL_TEXT_GALLEY: return sizeof(ZPTextGalley);
-    default: return 0;  // Text records come with the text layer; 4, 5, 14, 15 have none
+    case ZPVISUAL_TEXT: return sizeof(ZPText);
+    default: return 0;  // 4, 5, 14, 15 have none
   }
 }
 
@@ -521,11 +523,12 @@ int32_t zpPageNumberVisuals(ZPPage* page) {
 }
 
 int zpPageMarkTextChanged(ZPVisual* first) {
-  // Character records (and their change bits) belong to the text layer: a display list without
-  // them has nothing to mark.
   int found = 0;
   for (ZPVisual* v = first; v; v = v->next) {
-    if (v->type == ZPVISUAL_TEXT) found = 1;
+    if (ZPText* text = zpVisualAsText(v)) {
+      text->flags |= ZPTEXT_CHANGED;
+      found = 1;
+    }
     else if (ZPGroup* g = asGroup(v); g && g->kind != ZPGROUP_SHADE && zpPageMarkTextChanged(g->firstChild))
       found = 1;
   }
@@ -850,6 +853,14 @@ ZPVisual* zpVisualCopy(ZPPage* page, DVKChain* pool, ZPVisual* v, int deep, int 
     if (src->segments) {
       path->segments = copySegments(pool, src->segments);
       if (!path->segments) return nullptr;
+    }
+  } else if (v->type == ZPVISUAL_TEXT) {
+    // The copy gets its own characters: layout writes their positions in place.
+    auto* text = reinterpret_cast<ZPText*>(copy);
+    text->line = nullptr;
+    if (text->chars) {
+      text->chars = zpCharArrayCreateFrom(pool, text->chars->chars, text->chars->count);
+      if (!text->chars) return nullptr;
     }
   } else if (g) {
     auto* cg = reinterpret_cast<ZPGroup*>(copy);

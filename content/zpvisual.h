@@ -191,8 +191,8 @@ uint32_t zpVisualGetPageId(ZPPage* page, ZPVisual* v);
 // "PAGE-ID" in base 62 (the id left out when 0) into a buffer of at least 16 bytes; returns it.
 char* zpPageMakeObjectKey(char* buffer, ZPPage* page, uint32_t id);
 char* zpVisualMakeObjectKey(char* buffer, ZPPage* page, ZPVisual* v);
-// Sets the change bits of every text visual from v on (groups other than Shade descended); true when
-// one was found. Text records come with the text layer: until then no visual is a text visual here.
+// Sets the change bit of every text visual from v on (groups other than Shade descended); true when
+// one was found.
 int zpPageMarkTextChanged(ZPVisual* first);
 // Whether the run from first up to stop (exclusive; NULL: to the end of its list), groups entered,
 // holds a text visual or a Text group: the work the text layer must do before anything that reads

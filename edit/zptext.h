@@ -1,0 +1,108 @@
+// The text visual: one shown string (a run), or one character once the text code has split runs.
+// It holds the string's codes with every glyph's start and end point already in page space, and
+// the text state it was shown with. Records live in the page's pool like every visual; a text
+// visual made outside a page (zpTextCreate) lives on the heap.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include "content/zpcolour.h"
+#include "content/zpvisual.h"
+#include "pdf/zpstring.h"
+#include "runtime/zpmatrix.h"
+
+struct DVKChain;
+struct ZPDict;
+struct ZPFont;
+struct ZPTLine;
+
+// Flags of a text visual (16 bits). The pending text-marker bits of the parse context
+// (ZP_TEXT_LINE_BREAK ... ZP_TEXT_RTL, pdf/zpparsecontext.h) are OR-ed in beside these.
+enum : uint16_t {
+  ZPTEXT_CLIPPED = 0x1,   // the character is clipped away
+  ZPTEXT_UNICODE = 0x2,   // the codes are Unicode values, not codes of the font
+  ZPTEXT_CHANGED = 0x100, // the text must be laid out and written again
+};
+
+// Render modes: the low four bits are the PDF mode 0 to 7; bit 4 is kept apart by the editor.
+enum : uint8_t {
+  ZPTEXT_RENDER_MODE_MASK = 0x0f,
+  ZPTEXT_RENDER_CLIP = 7,
+  ZPTEXT_RENDER_INVISIBLE = 3,
+};
+
+// The character value of a glyph that draws nothing; it reads as U+0020 everywhere.
+enum : uint16_t { ZPTEXT_BLANK = 0xE001, ZPTEXT_BREAK_MARKER = 0xFFFC };
+
+struct ZPText {
+  ZPVisual header;            // type ZPVISUAL_TEXT; header.ocMembership is the layer, header.tag
+                              // the marked-content tag, header.quad and header.bbox the run's
+  ZPFont* font;               // in the document's pool
+  uint8_t renderMode;         // ZPTEXT_RENDER_MODE_MASK: the PDF mode
+  uint16_t ci;                // DravikCID value pending when the text was shown
+  uint8_t tagLocked;          // a DravikLock tag was open
+  uint8_t tagRedacted;        // a Redact tag was open
+  uint8_t clipText;           // low byte of the page's clip-text counter
+  ZPColour fillColour;
+  ZPColour strokeColour;
+  float lineWidth;
+  uint8_t lineJoin;
+  uint8_t lineCap;
+  float charSpacing;          // Tc
+  float rise;                 // Ts
+  ZPMatrix matrix;            // glyph matrix: the text rendering matrix at the start of the run
+  float wordSpacing;          // Tw as applied (0 when the codes were not single bytes)
+  uint16_t galleyId;
+  ZPDict* paraStyle;
+  uint16_t flags;             // ZPTEXT_* and ZP_TEXT_* bits
+  uint16_t undoStamp;
+  float fontSizeOverride;     // DravikFontSize; 0 when none
+  float tabWidth;             // the pending tab count as a float; the width of a leading tab
+  uint8_t lineBreakCount;
+  ZPDict* textAttribs;        // a copy of the pending text-attributes dictionary
+  ZPDict* privateDict;
+  void* decorations;          // underline and strike-through record of the layout engine
+  ZPCharArray* chars;         // per code: code, start point, end point (ZPChar, below)
+  ZPQuad layoutQuad;          // spare quad of the layout
+  float effectiveFontSize;    // font size in page space
+  float fontSize;             // Tf
+  float horizontalScale;      // Tz, percent
+  ZPTLine* line;              // text line of the layout engine, NULL until it builds lines
+  void* cluster;              // shaped cluster, NULL until shaping exists
+};
+
+// ---- Glyph positions of a character entry -------------------------------------------------------
+// A ZPChar's 24 data bytes are a 32-bit value, the start point, the end point and a 32-bit value.
+inline ZPPoint zpCharGetStart(const ZPChar* c) {
+  ZPPoint p;
+  memcpy(&p, c->data + 4, sizeof p);
+  return p;
+}
+inline ZPPoint zpCharGetEnd(const ZPChar* c) {
+  ZPPoint p;
+  memcpy(&p, c->data + 12, sizeof p);
+  return p;
+}
+inline void zpCharSetStart(ZPChar* c, ZPPoint p) { memcpy(c->data + 4, &p, sizeof p); }
+inline void zpCharSetEnd(ZPChar* c, ZPPoint p) { memcpy(c->data + 12, &p, sizeof p); }
+
+// ---- Records ------------------------------------------------------------------------------------
+inline ZPText* zpVisualAsText(ZPVisual* v) {
+  return v && v->type == ZPVISUAL_TEXT ? reinterpret_cast<ZPText*>(v) : nullptr;
+}
+inline const ZPText* zpVisualAsText(const ZPVisual* v) {
+  return v && v->type == ZPVISUAL_TEXT ? reinterpret_cast<const ZPText*>(v) : nullptr;
+}
+
+// A zeroed text visual on the heap: font, effective size and font size = size, glyph matrix
+// [size 0 0 ±size 0 0] (-size with flip), black DeviceRGB fill, the box, and the character array
+// (taken over: freed with the visual). NULL (error 24) on a missing argument, or error 4.
+ZPText* zpTextCreate(ZPFont* font, float size, int flip, const ZPRect* box, ZPCharArray* chars);
+// Frees a visual made by zpTextCreate with its character array. Visuals of a page's pool are never
+// freed one by one: never pass one here.
+void zpTextFree(ZPText* text);
+// A copy of a text visual (its character array too) from the pool, or the heap without one;
+// unlinked. NULL with the allocator's error.
+ZPText* zpTextCopy(DVKChain* pool, const ZPText* text);
+// Gives a copied record its own copy of the character array from the pool (heap without one).
+// 0 or error 4.
+int zpTextCopyChars(ZPText* text, DVKChain* pool);
