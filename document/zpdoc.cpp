@@ -18,6 +18,7 @@
 #include "document/zpdoccollection.h"
 #include "document/zptag.h"
 #include "edit/zpselect.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -421,6 +422,10 @@ void zpDocClose(ZPDoc* doc) {
   if (doc->autosavePath[0]) dvkUnlink(doc->autosavePath);
   zpDocClose(doc->compareDoc1);
   zpDocClose(doc->compareDoc2);
+  // The fonts' CMaps, faces and tables, and their temporary font files, before the list of
+  // temporary files goes.
+  zpDocFreeFonts(doc, doc->fonts);
+  doc->fonts = nullptr;
   if (doc->tempFiles) {
     int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
     char** files = reinterpret_cast<char**>(doc->tempFiles->data);

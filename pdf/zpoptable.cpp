@@ -7,6 +7,7 @@
 #include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "fonts/zpcmap.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -189,6 +190,7 @@ constexpr ZPOperator kOperators[] = {
     // (end of text operators)
 
     // Font definition.
+    {"definefont", zpDefineFontOp},
     // (end of font operators)
 
     // CMap keywords and resources.

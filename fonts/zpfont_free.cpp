@@ -1,0 +1,101 @@
+// Freeing what the fonts of a document own when it closes. The records themselves are in the
+// document's pool and go with it.
+#include <cstdlib>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/file.h"
+
+#if __has_include(<ft2build.h>)
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#define ZP_HAVE_FREETYPE 1
+#else
+#define ZP_HAVE_FREETYPE 0
+#endif
+
+namespace {
+
+// 1 when path is one of the temporary files registered with the document.
+bool isRegisteredTempFile(ZPDoc* doc, const char* path) {
+  if (!doc->tempFiles || !path) return false;
+  int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
+  char** files = reinterpret_cast<char**>(doc->tempFiles->data);
+  for (int64_t i = 0; i < n; i++)
+    if (files[i] && strcmp(files[i], path) == 0) return true;
+  return false;
+}
+
+// The CMaps hold reference counts kept by the CMap module.
+void releaseCMap(ZPCMap* /*cmap*/) {}
+
+}  // namespace
+
+void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
+  if (!doc) return;
+  // A font chain is a list the engine made, but a damaged record must not loop the close.
+  const int64_t limit = 1 << 24;
+  int64_t walked = 0;
+  for (ZPFont* font = firstFont; font && walked < limit; font = font->next, walked++) {
+    // A CMap shared by later fonts is released once and forgotten everywhere.
+    ZPCMap* shared[3] = {font->toUnicode, font->encodingCMap, font->ucs2CMap};
+    for (ZPCMap* cmap : shared) {
+      if (!cmap) continue;
+      int64_t inner = 0;
+      for (ZPFont* later = font->next; later && inner < limit; later = later->next, inner++) {
+        if (later->toUnicode == cmap) later->toUnicode = nullptr;
+        if (later->encodingCMap == cmap) later->encodingCMap = nullptr;
+        if (later->ucs2CMap == cmap) later->ucs2CMap = nullptr;
+      }
+      releaseCMap(cmap);
+    }
+    if (font->saved.toUnicode && font->saved.toUnicode != font->toUnicode) releaseCMap(font->saved.toUnicode);
+    font->toUnicode = font->encodingCMap = font->ucs2CMap = font->saved.toUnicode = nullptr;
+    free(font->cidToGid);
+    font->cidToGid = nullptr;
+    font->cidToGidCount = 0;
+    dvkBufferFree(font->uniMapData);
+    font->uniMapData = nullptr;
+    dvkBufferFree(font->addedWidths);
+    font->addedWidths = nullptr;
+    free(font->glyphTable);
+    font->glyphTable = nullptr;
+    font->glyphTableCount = 0;
+    font->ftLookupValue = 0;
+    free(font->mappedUnicode);
+    font->mappedUnicode = nullptr;
+    font->mappedUnicodeSize = 0;
+  }
+
+  walked = 0;
+  for (ZPFont* font = firstFont; font && walked < limit; font = font->next, walked++) {
+    // Raw programs are shared; the raw-program module frees them. Here they are only forgotten.
+    if (font->rawFont) {
+      int64_t inner = 0;
+      for (ZPFont* other = firstFont; other && inner < limit; other = other->next, inner++)
+        if (other != font && other->rawFont == font->rawFont) other->rawFont = nullptr;
+      font->rawFont = nullptr;
+    }
+#if ZP_HAVE_FREETYPE
+    if (font->ftFace) FT_Done_Face(font->ftFace);
+#endif
+    font->ftFace = nullptr;
+    if (font->fontFilePath) {
+      // Only a copy the engine made and registered is deleted: a path in a record may name any
+      // file on the machine (an installed font, or whatever a damaged record says).
+      if (!font->fontFileKept && isRegisteredTempFile(doc, font->fontFilePath) && dvkFileExists(font->fontFilePath))
+        dvkUnlink(font->fontFilePath);
+      free(font->fontFilePath);
+      font->fontFilePath = nullptr;
+    }
+  }
+}
+
+void zpDocClearFontMarks(ZPDoc* doc) {
+  if (!doc) return;
+  for (ZPFont* font = doc->fonts; font; font = font->next) {
+    font->translationMark = 0;
+    font->translationData = 0;
+  }
+}

@@ -1,0 +1,267 @@
+// Loading a font object from its dictionary: kind, widths, descriptor, bounding box, matrix, and
+// the hand-over to the encoding, CMap, ToUnicode and Type 0 loaders.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfont_internal.h"
+#include "fonts/zpstdmetrics.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+
+using namespace zpfont_detail;
+
+namespace {
+
+// The steps that belong to the encoding, CMap, ToUnicode and CID modules.
+int readToUnicode(ZPDoc* /*doc*/, ZPDict* /*dict*/, ZPCMap** out) {
+  *out = nullptr;
+  return 0;
+}
+ZPFont* loadType0(ZPDoc* /*doc*/, ZPDict* /*dict*/, ZPCMap* /*toUnicode*/, ZPRawFont* /*rawFont*/) {
+  dvkErrorNotInVersion("zpType0FontLoad");
+  return nullptr;
+}
+int loadCidWidths(ZPDoc* /*doc*/, ZPFont* /*font*/) { return dvkErrorNotInVersion("zpCidFontLoadWidths"); }
+int loadEncoding(ZPDoc* /*doc*/, ZPFont* /*font*/, int /*noWidths*/) { return 0; }
+void readEncodingFacts(ZPFont* /*font*/) {}
+int isManyToOne(ZPCMap* /*cmap*/, ZPFont* /*font*/) { return 0; }
+void checkSpaceGlyph(ZPFont* /*font*/) {}
+
+// The number the next unnamed font of the document gets: one past the highest UnnamedFont_N of
+// its chain, so names stay distinct without a counter in the document record.
+int32_t nextUnnamedNumber(ZPDoc* doc) {
+  int32_t next = 0;
+  for (ZPFont* font = doc ? doc->fonts : nullptr; font; font = font->next) {
+    const char* name = probeName(font->dict, "Name");
+    int n = -1;
+    if (name && sscanf(name, "UnnamedFont_%d", &n) == 1 && n >= next && n < INT32_MAX) next = n + 1;
+  }
+  return next;
+}
+
+}  // namespace
+
+ZPFont* zpDocFindFont(ZPDoc* doc, ZPDict* fontDict) {
+  if (!doc || !fontDict) return nullptr;
+  for (ZPFont* font = doc->fonts; font; font = font->next)
+    if (font->dict == fontDict) return font;
+  return nullptr;
+}
+
+ZPObj* zpFontDictNameUnnamed(ZPDict* dict) {
+  if (!dict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "No font dictionary");
+    return nullptr;
+  }
+  char name[32];
+  snprintf(name, sizeof name, "UnnamedFont_%d", nextUnnamedNumber(dict->doc));
+  if (zpDictPutName(dict, "Name", name) != 0) return nullptr;
+  dvkTrace(__FILE__, __LINE__, "*** Created name for unnamed font '%s'\n", name);
+  return zpDictProbe(dict, "Name");
+}
+
+int zpFontLoadWidths(ZPDoc* doc, ZPFont* font, int* noWidths) {
+  if (!font) return DVK_ERR_INVALID_ARG;
+  if (noWidths) *noWidths = 0;
+  if (font->kind & ZPFONT_KIND_CID) return loadCidWidths(doc, font);
+  ZPDict* dict = font->dict;
+  const char* name = probeName(dict, "BaseFont");
+  if (!name) name = probeName(dict, "Name");
+  if (!name) {
+    ZPObj* named = zpFontDictNameUnnamed(dict);
+    name = named && named->kind == ZPOBJ_NAME ? zpNameGetStr(named->payload.name) : "";
+  }
+
+  ZPObj* widthsValue = zpDictProbe(dict, "Widths");
+  ZPArray* widths = widthsValue && widthsValue->kind == ZPOBJ_ARRAY ? widthsValue->payload.array : nullptr;
+  if (widths) {
+    ZPObj* first = zpDictGet(dict, "FirstChar", ZPOBJ_INT);
+    if (!first) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    ZPObj* last = zpDictGet(dict, "LastChar", ZPOBJ_INT);
+    if (!last) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    int64_t firstChar = first->payload.i;
+    int64_t lastChar = last->payload.i;
+    int32_t given = zpArrayGetCount(widths);
+    // Codes of a simple font are 0 to 255 (a Type 3 font's too); a range past them, a reversed
+    // range or a Widths array shorter than the range keeps only the codes both really give.
+    int64_t from = firstChar < 0 ? 0 : firstChar;
+    int64_t to = lastChar > 255 ? 255 : lastChar;
+    if (to >= firstChar + given) to = firstChar + given - 1;
+    if (firstChar > lastChar || from > to) {
+      dvkTrace(__FILE__, __LINE__, "Font '%s': FirstChar %lld and LastChar %lld leave no widths\n", name,
+               static_cast<long long>(firstChar), static_cast<long long>(lastChar));
+      widths = nullptr;  // the metrics search below supplies them
+    } else {
+      int64_t count = to - from + 1;
+      ZPFontWidth* table = static_cast<ZPFontWidth*>(dvkChainAlloc(doc ? doc->pool : nullptr, sizeof(ZPFontWidth) * count));
+      if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      font->widthCount = static_cast<uint16_t>(count);
+      font->firstChar = static_cast<uint16_t>(from);
+      font->lastChar = static_cast<uint16_t>(to);
+      font->widths = table;
+      zpFontPatchBogusWidths(font);
+      for (int64_t i = 0; i < count; i++) {
+        ZPObj* item = zpArrayGet(widths, static_cast<int32_t>(from - firstChar + i));
+        float w = isNumber(item) ? zpObjGetReal(item) : 0;
+        if (!std::isfinite(w)) w = 0;
+        table[i] = ZPFontWidth{static_cast<int32_t>(from + i), w, -1};
+      }
+      dvkErrorClear();
+      return 0;
+    }
+  }
+  if (noWidths) *noWidths = 1;
+  int status = zpFontMetricsFromSystem(doc, font, name);
+  return status == 0 ? 0 : dvkErrorCodeOr(status);
+}
+
+int zpFontLoadDescriptor(ZPFont* font) {
+  if (!font) return DVK_ERR_INVALID_ARG;
+  if (font->kind & ZPFONT_KIND_BUILTIN) {
+    zpFontSetStandardDescriptor(font);
+    return 0;
+  }
+  ZPDict* descriptor = zpDictProbeDict(font->dict, "FontDescriptor");
+  if (!descriptor) {
+    DVKERR(DVK_ERR_MISSING_KEY, "/FontDescriptor missing from font dict");
+    return DVK_ERR_MISSING_KEY;
+  }
+  ZPObj* flags = zpDictGet(descriptor, "Flags", ZPOBJ_INT);
+  if (!flags) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+  font->descriptorFlags = static_cast<uint32_t>(flags->payload.i);
+  int status = 0;
+  ZPObj* angle = zpDictProbe(descriptor, "ItalicAngle");
+  if (angle) {
+    if (isNumber(angle)) {
+      float a = zpObjGetReal(angle);
+      font->italicAngle = std::isfinite(a) && std::fabs(a) < 32767 ? static_cast<int16_t>(a) : 0;
+    } else {
+      DVKERR(DVK_ERR_TYPE_CHECK, "/ItalicAngle is not a number");
+      status = DVK_ERR_TYPE_CHECK;
+    }
+  }
+  int64_t missing = 0;
+  if (probeInt(descriptor, "MissingWidth", &missing) && missing >= 0 && missing <= 0xFFFF)
+    font->missingWidth = static_cast<uint16_t>(missing);
+  return status;
+}
+
+void zpFontLoadBBox(ZPFont* font) {
+  if (!font) return;
+  int64_t descent = 0;
+  font->descent = probeInt(font->dict, "Descent", &descent) && descent > INT32_MIN && descent < INT32_MAX
+                      ? static_cast<int32_t>(descent)
+                      : -216;
+  ZPObj* value = zpDictProbe(font->dict, "FontBBox");
+  if (!value || value->kind != ZPOBJ_ARRAY) {
+    ZPDict* descriptor = zpDictProbeDict(font->dict, "FontDescriptor");
+    value = descriptor ? zpDictProbe(descriptor, "FontBBox") : nullptr;
+  }
+  float box[4] = {0, 0, 0, 0};
+  bool any = false;
+  if (value && value->kind == ZPOBJ_ARRAY && zpArrayGetCount(value->payload.array) >= 4) {
+    for (int i = 0; i < 4; i++) {
+      ZPObj* item = zpArrayGet(value->payload.array, i);
+      float v = isNumber(item) ? zpObjGetReal(item) : 0;
+      box[i] = std::isfinite(v) ? v : 0;
+      if (box[i] != 0) any = true;
+    }
+  }
+  if (any) {
+    font->bbox.left = box[0];
+    font->bbox.bottom = box[1] > 50 ? -250 : box[1];
+    font->bbox.right = box[2];
+    font->bbox.top = box[3];
+  } else {
+    font->bbox.left = 0;
+    font->bbox.right = 1000;
+    font->bbox.bottom = static_cast<float>(font->descent);
+    font->bbox.top = static_cast<float>(font->descent) + 1000;
+  }
+  dvkErrorClear();
+}
+
+void zpFontLoadMatrix(ZPFont* font) {
+  if (!font) return;
+  zpMatrixSetIdentity(&font->matrix);
+  ZPObj* value = zpDictProbe(font->dict, "FontMatrix");
+  float six[6];
+  if (value && value->kind == ZPOBJ_ARRAY && zpArrayGetCount(value->payload.array) >= 6 &&
+      zpArrayGetMatrix(six, value->payload.array) == 0) {
+    bool finite = true;
+    for (float v : six) finite = finite && std::isfinite(v);
+    if (finite) {
+      font->matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+      return;
+    }
+  }
+  if (!(font->kind & ZPFONT_KIND_TYPE3)) {
+    font->matrix.a = 0.001f;
+    font->matrix.d = 0.001f;
+  }
+  dvkErrorClear();
+}
+
+ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
+  if (!doc || !fontDict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "No font dictionary");
+    return nullptr;
+  }
+  if (ZPFont* known = zpDocFindFont(doc, fontDict)) return known;
+  const char* subtype = probeName(fontDict, "Subtype");
+  if (!subtype) {
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/Subtype missing from font dict"));
+    return nullptr;
+  }
+  ZPCMap* toUnicode = nullptr;
+  readToUnicode(doc, fontDict, &toUnicode);
+
+  uint8_t kind = ZPFONT_KIND_OTHER;
+  if (strcmp(subtype, "Type1") == 0) kind = ZPFONT_KIND_TYPE1;
+  else if (strcmp(subtype, "Type3") == 0) kind = ZPFONT_KIND_TYPE3;
+  else if (strcmp(subtype, "CIDFontType2") == 0) kind = ZPFONT_KIND_CIDTYPE2;
+  else if (strcmp(subtype, "CIDFontType0") == 0) kind = ZPFONT_KIND_CIDTYPE0;
+  else if (strcmp(subtype, "Type0") == 0) return loadType0(doc, fontDict, toUnicode, rawFont);
+
+  ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->pool, sizeof(ZPFont)));
+  if (!font) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory");
+    return nullptr;
+  }
+  memset(font, 0, sizeof *font);
+  font->dict = fontDict;
+  font->kind = kind;
+  font->defaultWidth = 1000;
+  font->dw2[0] = 800;
+  font->dw2[1] = -1000;
+  readEncodingFacts(font);
+  memset(font->blankState, ZPFONT_GLYPH_UNKNOWN, sizeof font->blankState);
+
+  int noWidths = 0;
+  int status = zpFontLoadWidths(doc, font, &noWidths);
+  if (status != 0) return nullptr;
+  zpFontLoadDescriptor(font);
+  if (font->missingWidth == 0 && !(font->kind & ZPFONT_KIND_TYPE1)) font->missingWidth = 250;
+  font->toUnicodeManyToOne = toUnicode && isManyToOne(toUnicode, font) ? 1 : 0;
+  font->toUnicode = toUnicode;
+  dvkErrorClear();
+  if (loadEncoding(doc, font, noWidths) != 0) return nullptr;
+  zpFontLoadBBox(font);
+  zpFontLoadMatrix(font);
+  font->next = doc->fonts;
+  doc->fonts = font;
+  checkSpaceGlyph(font);
+  if (rawFont) font->rawFont = rawFont;
+  return font;
+}
+
+ZPFont* zpFontLoad(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
+  return zpFontLoadFromDict(doc, fontDict, rawFont);
+}

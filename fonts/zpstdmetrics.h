@@ -1,0 +1,49 @@
+// Metrics of the standard 14 fonts and the 35 URW base fonts (built-in, generated from AFM data),
+// the standard descriptor values, and the order in which a font without Widths borrows metrics.
+#pragma once
+#include <cstdint>
+
+struct ZPDoc;
+struct ZPFont;
+struct ZPFontWidth;
+
+enum {
+  ZP_BUILTIN_METRICS_COUNT = 49,
+  ZP_BUILTIN_NAME_SIZE = 80,
+};
+
+// One built-in entry: codes firstChar to lastChar, one width entry per code (width 0: the code
+// has no glyph in the font's encoding).
+struct ZPBuiltinMetrics {
+  const char* name;
+  int32_t firstChar;
+  int32_t lastChar;
+  int32_t count;
+  const ZPFontWidth* entries;
+};
+
+// Widths for a font without Widths (the search order of installed, Times, built-in and style
+// fonts). 0 or the error code of the last step.
+int zpFontMetricsFromSystem(ZPDoc* doc, ZPFont* font, const char* baseFontName);
+// The standard font chosen by the name's style (Times, Courier or Helvetica); sets
+// metricsSubstituted. 0 or the error code.
+int zpFontUseStandardMetrics(ZPFont* font, const char* name);
+// The built-in entry of exactly name: widths, range, kind bit 0, defaultWidth 250; 0, or 15 when
+// there is no such entry.
+int zpFontSetBuiltinMetrics(ZPFont* font, const char* name);
+void zpFontCopyMetrics(ZPFont* font, const ZPFont* source);
+// Repairs a Widths array that gives every code one width (rewrites the dictionary's Widths).
+void zpFontPatchBogusWidths(ZPFont* font);
+void zpFontSetStandardDescriptor(ZPFont* font);
+
+const ZPBuiltinMetrics* zpBuiltinMetricsFind(const char* name);
+const ZPFontWidth* zpBuiltinMetricsGetWidths(const char* name);
+// The integer part of the code's width; 0 when absent.
+int32_t zpBuiltinMetricsGetWidth(const ZPBuiltinMetrics* entry, int32_t code);
+// The glyph name of a built-in width entry's glyph index; NULL when out of range.
+const char* zpBuiltinGlyphName(int32_t glyph);
+// Accent composition of a glyph in a standard font: not carried by the metrics this engine ships
+// (records "not available in this version", NULL).
+const void* zpBuiltinCompositeFind(const char* fontName, const char* glyphName);
+// An installed font by name: needs the installed-font list ("not available in this version").
+ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly);
