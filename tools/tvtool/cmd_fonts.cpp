@@ -1,8 +1,8 @@
 // tvtool fonts FILE [--password PW]
 //
 // Lists the font dictionaries the pages use, once each, in the order the pages first use them:
-// those of the page resources, of the forms, tiling patterns and Type 3 glyph procedures they
-// reach, and of the annotations' appearances, as PDF readers' font lists walk them. Each font is
+// those of the page resources, of the forms and tiling patterns they reach, and of the
+// annotations' appearances, as PDF readers' font lists walk them. Each font is
 // loaded by the engine; the line gives its name, the type of its program in the words font lists
 // use, whether the program is embedded and whether the engine read a ToUnicode map for it.
 #include <cstdio>
@@ -67,9 +67,9 @@ struct FontWalk {
       for (const std::string& key : keysOf(fonts)) {
         ZPDict* font = zpDictProbeDict(fonts, key.c_str());
         if (!font || !seen.insert(font).second) continue;
+        // (Fonts that only a Type 3 font's glyph procedures use are not listed, as font lists
+        // leave them out.)
         this->fonts.push_back(font);
-        // The glyph procedures of a Type 3 font may use fonts of their own.
-        if (isName(zpDictProbe(font, "Subtype"), "Type3")) resources(zpDictProbeDict(font, "Resources"), depth + 1);
       }
     }
     for (const char* category : {"XObject", "Pattern"}) {
