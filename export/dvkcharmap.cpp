@@ -1,18 +1,178 @@
 #include "export/dvkcharmap.h"
+#include <cstdlib>
+#include <cstring>
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
 
-DVKInputMap* dvkInputMapCreate() { dvkErrorNotInVersion("dvkInputMapCreate"); return nullptr; }
-void dvkInputMapFree(DVKInputMap*) {}
-int dvkInputMapAddChar(DVKInputMap*, const char*, uint32_t, const ichar*, int* created) {
+namespace {
+
+// The blank marker, a glyph that draws nothing, reads as a space in every new map.
+constexpr uint32_t kBlankMarker = 0xE001;
+
+void outputMapFree(DVKOutputMap* map) {
+  if (!map) return;
+  for (ichar* text : map->entries) free(text);
+  free(map);
+}
+
+// Replaces the code's text by a copy of text. 0 or 4.
+int outputMapSetEntry(DVKOutputMap* map, uint32_t code, const ichar* text) {
+  ichar* copy = istrdup(text);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  free(map->entries[code]);
+  map->entries[code] = copy;
+  return 0;
+}
+
+DVKOutputMap* outputMapCreate() {
+  auto* map = static_cast<DVKOutputMap*>(dvkCalloc(sizeof(DVKOutputMap), "OutputMap"));
+  if (!map) return nullptr;
+  if (outputMapSetEntry(map, kBlankMarker, u" ") != 0) {
+    free(map);
+    return nullptr;
+  }
+  return map;
+}
+
+DVKInputMapFont* findFont(const DVKInputMap* map, const char* fontName) {
+  for (int32_t i = 0; i < map->count; i++) {
+    if (strcmp(map->fonts[i].fontName, fontName) == 0) return &map->fonts[i];
+  }
+  return nullptr;
+}
+
+// A new font entry with an empty output map, or NULL (error recorded).
+DVKInputMapFont* addFont(DVKInputMap* map, const char* fontName) {
+  if (map->count == map->capacity) {
+    int32_t capacity = map->capacity ? map->capacity * 2 : 8;
+    auto* grown = static_cast<DVKInputMapFont*>(
+        dvkRealloc(map->fonts, sizeof(DVKInputMapFont) * static_cast<size_t>(capacity), "InputMap"));
+    if (!grown) return nullptr;
+    map->fonts = grown;
+    map->capacity = capacity;
+  }
+  size_t n = strlen(fontName);
+  auto* name = static_cast<char*>(dvkMalloc(n + 1, "InputMap"));
+  if (!name) return nullptr;
+  memcpy(name, fontName, n + 1);
+  DVKOutputMap* output = outputMapCreate();
+  if (!output) {
+    free(name);
+    return nullptr;
+  }
+  DVKInputMapFont* font = &map->fonts[map->count++];
+  font->fontName = name;
+  font->map = output;
+  return font;
+}
+
+int outOfSpace(ZPCharArray* result, uint64_t written) {
+  result->count = written;
+  DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrGet(nullptr, 0, "Output mapping ran out of space"));
+  return DVK_ERR_BUFFER_TOO_SMALL;
+}
+
+}  // namespace
+
+// ---- Input map -------------------------------------------------------------------------------
+
+DVKInputMap* dvkInputMapCreate() {
+  return static_cast<DVKInputMap*>(dvkCalloc(sizeof(DVKInputMap), "InputMap"));
+}
+
+void dvkInputMapFree(DVKInputMap* map) {
+  if (!map) return;
+  for (int32_t i = 0; i < map->count; i++) {
+    free(map->fonts[i].fontName);
+    outputMapFree(map->fonts[i].map);
+  }
+  free(map->fonts);
+  free(map);
+}
+
+int dvkInputMapAddChar(DVKInputMap* map, const char* fontName, uint32_t code, const ichar* text,
+                       int* created) {
   if (created) *created = 0;
-  return dvkErrorNotInVersion("dvkInputMapAddChar");
+  if (!map || !fontName || !text || code >= DVK_OUTPUT_MAP_SLOTS) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkInputMapAddChar: no map, font name or text, or code %u too big", code);
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKInputMapFont* font = findFont(map, fontName);
+  if (!font) {
+    font = addFont(map, fontName);
+    if (!font) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (created) *created = 1;
+  }
+  return outputMapSetEntry(font->map, code, text);
 }
-DVKOutputMap* dvkInputMapGetOutputMap(const DVKInputMap*, const char*) { return nullptr; }
-int32_t dvkOutputMapFindEntry(const DVKOutputMap*, const ichar*) { dvkErrorNotInVersion("dvkOutputMapFindEntry"); return -1; }
-int32_t dvkOutputMapGetEntryText(const DVKOutputMap*, uint32_t, ichar*, int32_t) { dvkErrorNotInVersion("dvkOutputMapGetEntryText"); return -1; }
-int dvkOutputMapMapChars(const DVKOutputMap*, ZPCharArray*, const ZPCharArray*, DVKOutputMapCallback, void*) {
-  return dvkErrorNotInVersion("dvkOutputMapMapChars");
+
+DVKOutputMap* dvkInputMapGetOutputMap(const DVKInputMap* map, const char* fontName) {
+  if (!map || !fontName) return nullptr;
+  DVKInputMapFont* font = findFont(map, fontName);
+  return font ? font->map : nullptr;
 }
+
+// ---- Output map ------------------------------------------------------------------------------
+
+int32_t dvkOutputMapFindEntry(const DVKOutputMap* map, const ichar* text) {
+  if (!map || !text) return -1;
+  for (int32_t code = 0; code < DVK_OUTPUT_MAP_SLOTS; code++) {
+    const ichar* entry = map->entries[code];
+    if (entry && istrcmp(entry, text) == 0) return code;
+  }
+  return -1;
+}
+
+int32_t dvkOutputMapGetEntryText(const DVKOutputMap* map, uint32_t code, ichar* buffer, int32_t size) {
+  if (!map || !buffer || size <= 0 || code >= DVK_OUTPUT_MAP_SLOTS) return -1;
+  const ichar* entry = map->entries[code];
+  if (!entry) return -1;
+  int32_t n = 0;
+  while (n < size - 1 && entry[n]) {
+    buffer[n] = entry[n];
+    n++;
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+int dvkOutputMapMapChars(const DVKOutputMap* map, ZPCharArray* result, const ZPCharArray* source,
+                         DVKOutputMapCallback callback, void* context) {
+  if (!map || !result || !source) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkOutputMapMapChars: no map or array");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const uint64_t room = result->capacity;
+  uint64_t written = 0;
+  for (uint64_t i = 0; i < source->count; i++) {
+    if (written >= room) return outOfSpace(result, written);
+    const ZPChar& in = source->chars[i];
+    const ichar* text = map->entries[in.code];
+    ichar* asked = nullptr;
+    if (!text) {
+      if (!callback) continue;
+      asked = callback(in.code, context);
+      if (!asked) {
+        result->chars[written++] = in;
+        continue;
+      }
+      text = asked;
+    }
+    // A text longer than the room left is cut.
+    for (const ichar* unit = text; *unit && written < room; unit++) {
+      result->chars[written] = in;
+      result->chars[written].code = *unit;
+      written++;
+    }
+    free(asked);
+  }
+  result->count = written;
+  return 0;
+}
+
 void* dvkOutputMapGetExtraList(const DVKOutputMap*, int32_t* count) {
   if (count) *count = 0;
   return nullptr;

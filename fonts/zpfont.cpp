@@ -128,20 +128,6 @@ const char* zpFontProgramGetFontName(ZPDoc* doc, ZPDict* programDict) {
   return text;
 }
 
-namespace {
-
-const char* skipSubset(const char* name) {
-  // Six capitals and a plus sign.
-  if (strlen(name) > 7 && name[6] == '+') {
-    for (int i = 0; i < 6; i++)
-      if (name[i] < 'A' || name[i] > 'Z') return name;
-    return name + 7;
-  }
-  return name;
-}
-
-}  // namespace
-
 int zpFontCompareNames(const ZPFont* a, const ZPFont* b) {
   char nameA[ZPFONT_NAME_WORK * 3];
   char nameB[ZPFONT_NAME_WORK * 3];
@@ -149,7 +135,7 @@ int zpFontCompareNames(const ZPFont* a, const ZPFont* b) {
     dvkTrace(__FILE__, __LINE__, "BaseFont missing from font\n");
     return 1;
   }
-  return strcmp(skipSubset(nameA), skipSubset(nameB)) == 0 ? 0 : 1;
+  return strcmp(dvkFontNameSkipSubset(nameA), dvkFontNameSkipSubset(nameB)) == 0 ? 0 : 1;
 }
 
 int zpFontNamesMatch(ZPFont* a, ZPFont* b) {

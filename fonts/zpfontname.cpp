@@ -1,30 +1,234 @@
 // Font names: tidying, families and style words, and the name queries of the font list.
 #include "fonts/zpfontname.h"
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/fontname.h"
+#include "runtime/ichar.h"
 #include "runtime/utils.h"
 
-void zpFontNameTidyX(ZPFont*, char* out, const char* name, char* familyOut, int, const char*) {
-  if (out) dvkStrncpy(out, name ? name : "", ZPFONTNAME_SIZE);
-  if (familyOut) dvkStrncpy(familyOut, name ? name : "", ZPFONTNAME_SIZE);
+namespace {
+
+// Removes the first occurrence of word (any case) from text; true when there was one.
+bool eraseFirstNoCase(std::string& text, const char* word) {
+  size_t n = strlen(word);
+  if (n == 0 || text.size() < n) return false;
+  for (size_t i = 0; i + n <= text.size(); i++) {
+    if (dvkStrnicmp(text.c_str() + i, word, n) == 0) {
+      text.erase(i, n);
+      return true;
+    }
+  }
+  return false;
 }
+
+void eraseAllNoCase(std::string& text, const char* word) {
+  while (eraseFirstNoCase(text, word)) {
+  }
+}
+
+bool endsWith(const std::string& text, const char* tail) {
+  size_t n = strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+std::string keepAlnum(const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  dvkUTF8KeepAlnum(buffer.data());
+  return std::string(buffer.data());
+}
+
+// The style-word lists as 16-bit texts (the third list's words taken out of their records).
+struct StyleLists {
+  ichar** list1 = nullptr;
+  ichar** list2 = nullptr;
+  std::vector<ichar*> list3;
+  bool present = false;
+};
+
+StyleLists readStyleLists() {
+  StyleLists lists;
+  ZPStyleWord* words = nullptr;
+  zpGetFontFamilyNames(&lists.list1, &lists.list2, &words);
+  lists.present = lists.list1 || lists.list2 || words;
+  for (ZPStyleWord* w = words; w && w->text; w++) lists.list3.push_back(w->text);
+  lists.list3.push_back(nullptr);
+  return lists;
+}
+
+// The family of a name: style words and markers removed (without caching).
+std::string splitStyle(const char* name) {
+  std::string text = name ? name : "";
+  StyleLists lists = readStyleLists();
+  if (lists.present) {
+    ichar* name16 = utf8toistrAlloc(text.c_str());
+    if (name16) {
+      zpFontNameStripStyleWords(name16, lists.list1);
+      zpFontNameStripStyleWords(name16, lists.list2);
+      zpFontNameStripStyleWords(name16, lists.list3.data());
+      char* back = istrtoUTF8Alloc(name16);
+      free(name16);
+      if (back) {
+        text = back;
+        free(back);
+      }
+    }
+  } else {
+    // "Italic" goes before "BoldIt", so that BoldItalic loses both words rather than leaving "alic".
+    static const char* const kWords[] = {"Regular", "Oblique", "Italic", "BoldIt", "Roman",
+                                         "Bold",    "Book",    "-It",    "It"};
+    for (const char* word : kWords) eraseFirstNoCase(text, word);
+  }
+  if (endsWith(text, "*2")) text.resize(text.size() - 2);
+  if (text.size() > 6 && text[text.size() - 5] == '+') text.resize(text.size() - 5);
+  text = keepAlnum(text);
+  if (text.size() >= 5 && endsWith(text, "PSMT")) text.resize(text.size() - 4);
+  else if (endsWith(text, "MT")) text.resize(text.size() - 2);
+  return text;
+}
+
+}  // namespace
+
+int zpFontNameStripStyleWords(ichar* name16, ichar* const* list) {
+  if (!name16 || !list) return 0;
+  size_t length = 0;
+  while (name16[length]) length++;
+  for (; *list; list++) {
+    const ichar* word = *list;
+    size_t n = 0;
+    while (word[n]) n++;
+    if (n == 0 || n > length) continue;
+    char* word8 = istrtoUTF8Alloc(word);
+    bool boldOrItalic = word8 && (dvkStricmp(word8, "Bold") == 0 || dvkStricmp(word8, "Italic") == 0);
+    free(word8);
+    for (size_t i = 0; i + n <= length; i++) {
+      bool same = true;
+      for (size_t k = 0; k < n && same; k++) same = icharToLower(name16[i + k]) == icharToLower(word[k]);
+      if (!same) continue;
+      bool startOk = i == 0 || !icharIsAlnum(name16[i - 1]) || boldOrItalic;
+      size_t end = i + n;
+      bool endOk = end == length || !icharIsAlnum(name16[end]) ||
+                   (name16[end] == u'M' && name16[end + 1] == u'T');
+      // Only the first occurrence counts.
+      if (startOk && endOk) {
+        memmove(name16 + i, name16 + end, (length - end + 1) * sizeof(ichar));
+        return 1;
+      }
+      break;
+    }
+  }
+  return 0;
+}
+
+int zpFontNameSplitStyle(ZPFont* font, char* buffer, size_t size, const char* name) {
+  if (!buffer || size == 0) return 0;
+  if (const char* cached = zpFontGetCachedFamily(font)) {
+    dvkStrncpy(buffer, cached, size);
+    return 0;
+  }
+  std::string family = splitStyle(name);
+  dvkStrncpy(buffer, family.c_str(), size);
+  if (font) zpFontSetCachedFamily(font, buffer);
+  return 0;
+}
+
+void zpFontNameDropIdentityH(char* name) {
+  if (!name) return;
+  std::string text = name;
+  eraseAllNoCase(text, "identityh");
+  memcpy(name, text.c_str(), text.size() + 1);
+}
+
+void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt,
+                     const char* family) {
+  if (!out) return;
+  out[0] = 0;
+  if (familyOut) familyOut[0] = 0;
+  if (!name) return;
+  const char* bare = dvkFontNameSkipSubset(name);
+  std::string text = bare;
+  if (endsWith(text, "*2")) text.resize(text.size() - 2);
+  if (text.size() > 6 && text[text.size() - 5] == '+') text.resize(text.size() - 5);
+  text = keepAlnum(text);
+  std::vector<char> work(text.begin(), text.end());
+  work.push_back(0);
+  dvkUTF8RemoveSpaces(work.data());
+  zpFontNameDropIdentityH(work.data());
+  text = work.data();
+  if (text.empty()) text = bare;
+
+  char familyBuffer[ZPFONTNAME_SIZE];
+  if (family && *family) {
+    dvkStrncpy(familyBuffer, family, sizeof familyBuffer);
+  } else {
+    zpFontNameSplitStyle(font, familyBuffer, sizeof familyBuffer, bare);
+    if (!familyBuffer[0]) dvkStrncpy(familyBuffer, bare, sizeof familyBuffer);
+  }
+  if (familyOut) dvkStrncpy(familyOut, familyBuffer, ZPFONTNAME_SIZE);
+
+  if (stripPsMt) {
+    size_t familyLength = strlen(familyBuffer);
+    if (familyLength && text.compare(0, familyLength, familyBuffer) == 0) {
+      std::string tail = text.substr(familyLength);
+      for (size_t i = 0; i + 1 < tail.size();) {
+        if ((tail[i] == 'P' && tail[i + 1] == 'S') || (tail[i] == 'M' && tail[i + 1] == 'T')) tail.erase(i, 2);
+        else i++;
+      }
+      text = text.substr(0, familyLength) + tail;
+    } else if (text.find(familyBuffer) == std::string::npos && text.size() >= 4) {
+      // A family found later in the name (style words before it) keeps its markers.
+      if (endsWith(text, "PSMT")) text.resize(text.size() - 4);
+      else if (endsWith(text, "MT")) text.resize(text.size() - 2);
+    }
+  }
+  dvkStrncpy(out, text.c_str(), ZPFONTNAME_SIZE);
+}
+
 void zpFontNameTidy(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt) {
   zpFontNameTidyX(font, out, name, familyOut, stripPsMt, nullptr);
 }
-int zpFontNameSplitStyle(ZPFont*, char* buffer, size_t size, const char* name) {
-  if (buffer && size) dvkStrncpy(buffer, name ? name : "", size);
-  return 0;
+
+void zpFontGetTidyName(ZPFont* font, char* out) {
+  if (!out) return;
+  out[0] = 0;
+  char name[ZPFONTNAME_TIDY_INPUT + 1];
+  if (zpFontGetName(font, name, sizeof name) == 0) return;
+  zpFontNameTidy(font, out, name, nullptr, 1);
 }
-int zpFontNameStripStyleWords(ichar*, ichar* const*) { return 0; }
-void zpFontNameDropIdentityH(char*) {}
-void zpFontGetTidyName(ZPFont*, char* out) { if (out) out[0] = 0; }
-char* zpFontComputeFamilyName(const char*, const char*) {
-  dvkErrorNotInVersion("zpFontComputeFamilyName");
-  return nullptr;
+
+char* zpFontComputeFamilyName(const char* displayName, const char* family) {
+  char* result = static_cast<char*>(dvkCalloc(ZPFONTNAME_FAMILY_SIZE, "zpFontComputeFamilyName subFamilyRet"));
+  if (!result) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory");
+    return nullptr;
+  }
+  char display[ZPFONTNAME_FAMILY_SIZE];
+  dvkStrncpy(display, dvkFontNameSkipSubset(displayName ? displayName : ""), sizeof display);
+  std::string text = keepAlnum(display);
+  std::string style;
+  size_t at = family && *family ? text.find(family) : std::string::npos;
+  if (at != std::string::npos) style = text.substr(at + strlen(family));
+  dvkStrncpy(result, style.empty() ? "Regular" : style.c_str(), ZPFONTNAME_FAMILY_SIZE);
+  return result;
 }
-void* zpDocFontListGet(ZPDoc*) {
+
+void* zpDocFontListGet(ZPDoc* /*doc*/) {
+  // The document's font list is built by the font-list module.
   dvkErrorNotInVersion("zpDocFontListGet");
   return nullptr;
 }
-int32_t zpDocFontListCount(ZPDoc*) { return 0; }
+
+int32_t zpDocFontListCount(ZPDoc* doc) {
+  // zpDocFontListGet builds the list; until it can, the count is of what a list holds.
+  return doc ? doc->fontListCount : 0;
+}
+
 const char* zpStrOrEmpty(const char* text) { return text ? text : ""; }
