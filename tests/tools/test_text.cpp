@@ -331,6 +331,12 @@ TEST(ToolText, BrokenFontsNeverCrash) {
                                                       "9 70000 80000 1]"),
        {}},
       {"W ranges cover every code", type0("/Identity-H", "/W [0 4294967295 500]"), {}},
+      {"W array cut off at the end of its object", type0("/Identity-H", "/W 6 0 R"), {"[1 [500 600 700 800 2 3"}},
+      {"CMap range over a million codes",
+       type0("6 0 R", ""),
+       {streamObject("/Type /CMap", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+                                    "begincodespacerange <000000> <FFFFFF> endcodespacerange 2 begincidrange "
+                                    "<000000> <FFFFFF> 0 <FFFFFF> <000000> 5 endcidrange endcmap end end")}},
       {"CMap with 10^6 entries announced", type0("6 0 R", ""), {streamObject("/Type /CMap", bigCMap)}},
       {"CMap with overlapping and reversed ranges", type0("6 0 R", ""), {streamObject("/Type /CMap", overlapping)}},
       {"ToUnicode with bad hex",
