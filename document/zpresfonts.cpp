@@ -2,6 +2,7 @@
 // state 1, so forms drawn from many pages, and forms that draw each other, are walked once.
 #include "document/zpresfonts.h"
 #include <cstring>
+#include <unordered_set>
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -15,50 +16,55 @@ constexpr int kMaxFormDepth = 64;
 // Parent chains of real page trees are short; a longer one is a damaged or looping file.
 constexpr int kMaxParents = 256;
 
-// 1 when the dictionary was walked; marks it. Direct dictionaries (no object number) cannot be
-// reached twice through references, so they are never taken as walked.
-bool markWalked(ZPDict* dict) {
+// Dictionaries without an object number (made in memory, or direct ones) cannot carry an object
+// state; the walk remembers those itself.
+using Seen = std::unordered_set<ZPDict*>;
+
+bool isWalked(ZPDict* dict, const Seen& seen) {
   uint32_t id = zpDictGetID(dict);
-  if (!id) return false;
-  if (zpDocGetObjState(dict->doc, id) == 1) return true;
-  zpDocSetObjState(dict->doc, id, 1);
+  return id ? zpDocGetObjState(dict->doc, id) == 1 : seen.count(dict) != 0;
+}
+
+// 1 when the dictionary was walked already; marks it.
+bool markWalked(ZPDict* dict, Seen& seen) {
+  if (isWalked(dict, seen)) return true;
+  uint32_t id = zpDictGetID(dict);
+  if (id) zpDocSetObjState(dict->doc, id, 1);
+  else seen.insert(dict);
   return false;
 }
 
-bool isWalked(ZPDict* dict) {
-  uint32_t id = zpDictGetID(dict);
-  return id && zpDocGetObjState(dict->doc, id) == 1;
-}
+int enumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback, ZPFontEnumState* state, int depth,
+              Seen& seen);
 
-int enumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback, ZPFontEnumState* state, int depth);
-
-int enumFormFonts(ZPDict* xobjects, ZPDictEnumFn callback, ZPFontEnumState* state, int depth) {
+int enumFormFonts(ZPDict* xobjects, ZPDictEnumFn callback, ZPFontEnumState* state, int depth, Seen& seen) {
   for (ZPDictEntry* entry = zpDictFirstEntry(xobjects); entry; entry = zpDictNextEntry(entry)) {
     ZPObj* value = zpDictEntryGetObj(entry);
     if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(xobjects->doc, value->payload.ref);
     if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) continue;
     ZPDict* streamDict = value->payload.stream->dict;
-    if (!streamDict || markWalked(streamDict)) continue;
+    if (!streamDict || markWalked(streamDict, seen)) continue;
     ZPObj* subtype = zpDictProbe(streamDict, "Subtype");
     if (!subtype || subtype->kind != ZPOBJ_NAME || strcmp(zpNameGetStr(subtype->payload.name), "Form") != 0)
       continue;
     ZPDict* formResources = zpDictProbeDict(streamDict, "Resources");
-    if (!formResources || markWalked(formResources)) continue;
+    if (!formResources || markWalked(formResources, seen)) continue;
     if (depth >= kMaxFormDepth) {
       dvkTrace(__FILE__, __LINE__, "Forms nested too deeply for the font walk\n");
       continue;
     }
-    int status = enumFonts(formResources, nullptr, callback, state, depth + 1);
+    int status = enumFonts(formResources, nullptr, callback, state, depth + 1, seen);
     if (status != 0) return status;
   }
   dvkErrorClear();
   return 0;
 }
 
-int enumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback, ZPFontEnumState* state, int depth) {
+int enumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback, ZPFontEnumState* state, int depth,
+              Seen& seen) {
   ZPDict* fonts = zpDictProbeDict(resources, "Font");
   if (fonts) {
-    if (!markWalked(fonts)) {
+    if (!markWalked(fonts, seen)) {
       ZPDict* before = state->fontDict;
       state->fontDict = fonts;
       int answer = zpDictEnumContents(fonts, callback, state);
@@ -72,14 +78,14 @@ int enumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback, ZPFontEnu
       ZPDict* parent = zpDictProbeDict(node, "Parent");
       if (!parent || parent == owner || parent == node) break;
       ZPDict* inherited = zpDictProbeDict(parent, "Resources");
-      if (inherited && inherited != resources) enumFonts(inherited, nullptr, callback, state, depth + 1);
+      if (inherited && inherited != resources) enumFonts(inherited, nullptr, callback, state, depth + 1, seen);
       node = parent;
     }
   }
   ZPDict* xobjects = zpDictProbeDict(resources, "XObject");
-  if (xobjects && !isWalked(xobjects)) {
-    markWalked(xobjects);
-    int status = enumFormFonts(xobjects, callback, state, depth);
+  if (xobjects && !isWalked(xobjects, seen)) {
+    markWalked(xobjects, seen);
+    int status = enumFormFonts(xobjects, callback, state, depth, seen);
     if (status != 0) return status;
   }
   dvkErrorClear();
@@ -93,5 +99,6 @@ int zpResourcesEnumFonts(ZPDict* resources, ZPDict* owner, ZPDictEnumFn callback
     DVKERR(DVK_ERR_INVALID_ARG, "zpResourcesEnumFonts: no resources, callback or state");
     return DVK_ERR_INVALID_ARG;
   }
-  return enumFonts(resources, owner, callback, state, 0);
+  Seen seen;
+  return enumFonts(resources, owner, callback, state, 0, seen);
 }

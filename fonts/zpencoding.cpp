@@ -1,39 +1,568 @@
 #include "fonts/zpencoding.h"
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpglyphnames.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
 
-// Bodies come with the font record; until then each answers "not available in this version".
-int zpFontLoadEncoding(ZPDoc*, ZPFont*, int) { return dvkErrorNotInVersion("zpFontLoadEncoding"); }
-int zpEncodingKindFromName(const char*) { return ZP_ENC_OTHER; }
-int zpFontGetEncodingKind(ZPFont*) { return dvkErrorNotInVersion("zpFontGetEncodingKind"), 0; }
-int zpFontHasDifferences(ZPFont*) { return dvkErrorNotInVersion("zpFontHasDifferences"), 0; }
-int zpFontDiffsWithoutBase(ZPFont*) { return dvkErrorNotInVersion("zpFontDiffsWithoutBase"), 0; }
-const char** zpFontGetDifferences(ZPFont*) { return dvkErrorNotInVersion("zpFontGetDifferences"), nullptr; }
-int zpFontEncodingIsNull(ZPFont*) { return dvkErrorNotInVersion("zpFontEncodingIsNull"), 0; }
-int zpFontDetectSymbolic(ZPDoc*, ZPFont*) { return dvkErrorNotInVersion("zpFontDetectSymbolic"), 0; }
-int zpDocGuessPlatformEncoding(ZPDoc*) { return dvkErrorNotInVersion("zpDocGuessPlatformEncoding"), 0; }
-int zpFontTrueTypeEncodingKind(ZPFont*) { return dvkErrorNotInVersion("zpFontTrueTypeEncodingKind"), ZP_ENC_OTHER; }
-void zpFontEncodingFromProgram(ZPFont*) { dvkErrorNotInVersion("zpFontEncodingFromProgram"); }
-void zpFontTrimEncodingToWidths(ZPFont*, int, int) { dvkErrorNotInVersion("zpFontTrimEncodingToWidths"); }
-char zpGlyphNamesOddStyle(ZPArray*, int*) { return dvkErrorNotInVersion("zpGlyphNamesOddStyle"), ' '; }
-void zpFontNameOddGlyphs(const char**, ZPFont*, ZPRawFont*) { dvkErrorNotInVersion("zpFontNameOddGlyphs"); }
-int zpEncodingDetectOddStyle(const char* const*) { return dvkErrorNotInVersion("zpEncodingDetectOddStyle"), 0; }
-int zpFontHasOddGlyphNames(ZPFont*) { return 0; }
-char* getOddFormatCharName(int, char, int, int) { return dvkErrorNotInVersion("getOddFormatCharName"), nullptr; }
-char* zpFontGetGnnCharName(ZPFont*, int) { return dvkErrorNotInVersion("zpFontGetGnnCharName"), nullptr; }
-char* zpFontGetGnnCharNameX(ZPFont*, ZPRawFont*, int) { return dvkErrorNotInVersion("zpFontGetGnnCharNameX"), nullptr; }
-char* getOddFormatCharNameX(ZPDict*, int, char, int, int) { return dvkErrorNotInVersion("getOddFormatCharNameX"), nullptr; }
-char* zpFontGetGlyphName(ZPFont*, int) { return dvkErrorNotInVersion("zpFontGetGlyphName"), nullptr; }
-const char** zpEncodingFill(const char** names, int) { return dvkErrorNotInVersion("zpEncodingFill"), names; }
-int zpDifferencesApply(ZPFont*, const char**, ZPArray*) { return dvkErrorNotInVersion("zpDifferencesApply"), 0; }
-int zpDifferencesApplyToProgram(const char**, ZPFont*, ZPRawFont*, ZPArray*, int, int) { return dvkErrorNotInVersion("zpDifferencesApplyToProgram"), 0; }
-int zpGlyphNameToEncodingCode(ZPFont*, const char*) { return dvkErrorNotInVersion("zpGlyphNameToEncodingCode"), -1; }
-int zpGlyphNameIsSmallNumber(const char*) { return 0; }
-int zpGlyphNameIsOddStyle(const char*, int) { return 0; }
-int zpGlyphNameCharOk(int) { return 0; }
-int zpFontUpdateEncoding(ZPDoc*, ZPFont*) { return dvkErrorNotInVersion("zpFontUpdateEncoding"); }
+namespace {
+constexpr int kNoBase = -1;  // baseKind of an encoding without a base of its own (trimming applies)
+
+const char* nameText(const ZPObj* value) {
+  return value && value->kind == ZPOBJ_NAME && value->payload.name ? zpNameGetStr(value->payload.name) : nullptr;
+}
+
+// A value with one reference followed through the document; NULL when the reference is broken.
+ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
+  if (!value || value->kind != ZPOBJ_REF) return value;
+  return doc ? zpDocGetObj(doc, value->payload.ref) : nullptr;
+}
+
+ZPDoc* fontDoc(const ZPFont* font) { return font && font->dict ? font->dict->doc : nullptr; }
+
+// The Encoding entry of the font dictionary as written (a reference is not followed).
+ZPObj* encodingEntry(const ZPFont* font) {
+  if (!font || !font->dict) return nullptr;
+  ZPName* key = zpNameFind("Encoding");
+  ZPDictEntry* entry = key ? zpDictFind(font->dict, key) : nullptr;
+  return entry ? zpDictEntryGetObj(entry) : nullptr;
+}
+
+// The Encoding dictionary, directly or through a reference; NULL otherwise.
+ZPDict* encodingDict(const ZPFont* font) {
+  ZPObj* value = resolve(fontDoc(font), encodingEntry(font));
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+ZPArray* differencesOf(ZPDict* encoding) {
+  ZPObj* value = encoding ? zpDictProbe(encoding, "Differences") : nullptr;
+  return value && value->kind == ZPOBJ_ARRAY ? value->payload.array : nullptr;
+}
+
+// The CharStrings of a raw font program; programs are read by a later issue, so no font has one
+// yet, and a font that did would be asked of something this version cannot answer.
+ZPDict* programCharStrings(ZPRawFont* rawFont) {
+  if (rawFont) dvkErrorNotInVersion("zpRawFontGetCharStrings");
+  return nullptr;
+}
+
+// The value of the digits from text (hexadecimal or decimal); -1 when a character is not such a
+// digit or the value passes limit.
+long digitsValue(const char* text, int base, long limit) {
+  if (!*text) return -1;
+  long value = 0;
+  for (const char* c = text; *c; c++) {
+    int digit;
+    if (*c >= '0' && *c <= '9') digit = *c - '0';
+    else if (base == 16 && *c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
+    else if (base == 16 && *c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
+    else return -1;
+    value = value * base + digit;
+    if (value > limit) return -1;
+  }
+  return value;
+}
+
+bool isHexText(const char* text) { return digitsValue(text, 16, 0x7FFFFFFF) >= 0; }
+
+// The item of a Differences array at i, with a reference followed.
+ZPObj* differencesItem(ZPDoc* doc, ZPArray* differences, int32_t i) { return resolve(doc, zpArrayGet(differences, i)); }
+
+// Calls visit(code, name) for each name of a Differences array: an integer sets the code, each name
+// is given the current code, which then advances. The code is 64-bit, so a huge or negative start
+// only makes its names fall outside 0 to 255 (the caller skips them); items of other kinds are
+// skipped. One pass over the items: bounded by the array itself.
+template <typename Visit>
+void walkDifferences(ZPDoc* doc, ZPArray* differences, Visit visit) {
+  int64_t code = 0;
+  int32_t count = zpArrayGetCount(differences);
+  for (int32_t i = 0; i < count; i++) {
+    ZPObj* item = differencesItem(doc, differences, i);
+    if (item && item->kind == ZPOBJ_INT) {
+      code = item->payload.i;
+      continue;
+    }
+    if (const char* name = nameText(item)) {
+      visit(code, name);
+      if (code < INT64_MAX) code++;
+    }
+  }
+}
+
+bool storable(int64_t code) {
+  if (code >= 0 && code <= 255) return true;
+  dvkTrace(__FILE__, __LINE__, "*** Ignoring glyph map overrun %lld\n", static_cast<long long>(code));
+  return false;
+}
+
+char* newText(const char* text, size_t size, const char* tag) {
+  auto* out = static_cast<char*>(dvkMalloc(size, tag));
+  if (!out) return nullptr;
+  snprintf(out, size, "%s", text);
+  return out;
+}
+
+// A glyph name cut at its first character that glyph names may not hold, interned so that it
+// lives as the font's names do. NULL when nothing is left.
+const char* cutName(const char* name) {
+  size_t n = 0;
+  while (name[n] && zpGlyphNameCharOk(static_cast<unsigned char>(name[n]))) n++;
+  if (name[n] == 0) return name;
+  if (n == 0) return nullptr;
+  char cut[ZPNAME_MAX + 1];
+  memcpy(cut, name, n);
+  cut[n] = 0;
+  ZPName* interned = zpNameIntern(cut);
+  return interned ? zpNameGetStr(interned) : nullptr;
+}
+}  // namespace
+
+// ---- Encoding kinds ------------------------------------------------------------------------------
+int zpEncodingKindFromName(const char* name) {
+  if (!name) return ZP_ENC_OTHER;
+  if (!strcmp(name, "StandardEncoding") || !strcmp(name, "AdobeStandardEncoding") ||
+      !strcmp(name, "PDFDocEncoding") || !strcmp(name, "Identity-H"))
+    return ZP_ENC_STANDARD;
+  if (!strcmp(name, "MacRomanEncoding")) return ZP_ENC_MACROMAN;
+  if (!strcmp(name, "WinAnsiEncoding")) return ZP_ENC_WINANSI;
+  dvkTrace(__FILE__, __LINE__, "*** Unknown font encoding\n");
+  return ZP_ENC_OTHER;
+}
+
+int zpFontGetEncodingKind(ZPFont* font) {
+  const char* name = nameText(resolve(fontDoc(font), encodingEntry(font)));
+  return name ? zpEncodingKindFromName(name) : ZP_ENC_STANDARD;
+}
+
+int zpFontHasDifferences(ZPFont* font) { return differencesOf(encodingDict(font)) ? 1 : 0; }
+
+int zpFontDiffsWithoutBase(ZPFont* font) {
+  if (!font) return 0;
+  if (!encodingEntry(font)) font->noEncoding = 1;
+  ZPDict* encoding = encodingDict(font);
+  return encoding && differencesOf(encoding) && !zpDictProbe(encoding, "BaseEncoding") ? 1 : 0;
+}
+
+const char** zpFontGetDifferences(ZPFont* font) {
+  if (!font) return nullptr;
+  auto** names = static_cast<const char**>(dvkCalloc(256 * sizeof(const char*), "zpFontGetDifferences"));
+  if (!names) return nullptr;
+  if (ZPArray* differences = differencesOf(encodingDict(font))) zpDifferencesApply(font, names, differences);
+  return names;
+}
+
+int zpFontEncodingIsNull(ZPFont* font) {
+  const char* name = nameText(encodingEntry(font));
+  return name && !strcmp(name, "NULL") ? 1 : 0;
+}
+
+int zpDocGuessPlatformEncoding(ZPDoc* doc) {
+  if (!doc || !doc->xref) return ZP_ENC_STANDARD;
+  // The Info dictionary as the file has it; a guess must not create one.
+  ZPXRef* table = doc->xref;
+  ZPDict* info = nullptr;
+  if (table->info.kind == ZPOBJ_DICT) {
+    info = table->info.payload.dict;
+  } else if (table->infoRef) {
+    ZPObj* value = zpDocGetObj(doc, table->infoRef);
+    if (value && value->kind == ZPOBJ_DICT) info = value->payload.dict;
+  }
+  ZPObj* producer = info ? zpDictProbe(info, "Producer") : nullptr;
+  if (!producer || producer->kind != ZPOBJ_STRING || !producer->payload.str) return ZP_ENC_STANDARD;
+  const ZPString* s = producer->payload.str;
+  char text[201];
+  size_t n = 0;
+  for (uint64_t i = 0; i < s->length && i < 200; i++) {
+    auto c = static_cast<unsigned char>(s->bytes[i]);
+    if (c >= 0x20 && c < 0x7F) text[n++] = static_cast<char>(tolower(c));
+  }
+  text[n] = 0;
+  if (strstr(text, "mac") || strstr(text, "solaris")) return ZP_ENC_MACROMAN;
+  if (strstr(text, "windows")) return ZP_ENC_WINANSI;
+  return ZP_ENC_STANDARD;
+}
+
+int zpFontDetectSymbolic(ZPDoc* doc, ZPFont* font) {
+  if (!font) return ZP_ENC_STANDARD;
+  char name[ZPFONT_NAME_WORK];
+  if ((font->descriptorFlags & 4) && zpFontGetName(font, name, sizeof name) > 0) {
+    if (!strcmp(name, "Symbol") || strstr(name, "+Symbol")) return font->encodingKind = ZP_ENC_SYMBOL;
+    if (!strncmp(name, "Zapf", 4) || strstr(name, "+Zapf")) return font->encodingKind = ZP_ENC_ZAPFDINGBATS;
+  }
+  if (font->kind & ZPFONT_KIND_BUILTIN) return font->encodingKind = ZP_ENC_STANDARD;
+  return zpDocGuessPlatformEncoding(doc);
+}
+
+int zpFontTrueTypeEncodingKind(ZPFont* font) {
+  if (!font) return ZP_ENC_OTHER;
+  // Only a TrueType program's single-byte table can say otherwise.
+  if (font->rawFont) return dvkErrorNotInVersion("zpFontTrueTypeEncodingKind"), font->encodingKind;
+  return font->encodingKind;
+}
+
+void zpFontEncodingFromProgram(ZPFont* font) {
+  if (font && font->rawFont) dvkErrorNotInVersion("zpFontEncodingFromProgram");
+}
+
+void zpFontTrimEncodingToWidths(ZPFont* font, int noWidths, int baseKind) {
+  if (!font || noWidths == 1 || baseKind != kNoBase) return;
+  // A Type 1C program with a one-item Widths of missingWidth keeps its names; that needs the
+  // program, which no font has yet.
+  for (int code = 32; code < font->firstChar && code < 256; code++) font->glyphNames[code] = nullptr;
+  for (int code = font->lastChar + 1; code < 256; code++) font->glyphNames[code] = nullptr;
+}
+
+// ---- Loading -------------------------------------------------------------------------------------
+int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
+  if (!font) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontLoadEncoding: no font");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPObj* entry = encodingEntry(font);
+  const char* direct = nameText(entry);
+  if (direct && !*direct) entry = nullptr;  // an empty name counts as none
+  if (entry && entry->kind == ZPOBJ_NAME) {
+    font->encodingKind = static_cast<uint8_t>(zpEncodingKindFromName(direct));
+    zpEncodingFill(font->glyphNames, font->encodingKind);
+    zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
+    return 0;
+  }
+  if (!entry) {
+    font->encodingKind = static_cast<uint8_t>(zpFontDetectSymbolic(doc, font));
+    zpEncodingFill(font->glyphNames, font->encodingKind);
+    // The program's own encoding would replace these names; programs come with a later issue.
+    zpFontEncodingFromProgram(font);
+    zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
+    return 0;
+  }
+  ZPObj* value = entry;
+  if (entry->kind == ZPOBJ_REF) {
+    value = doc ? zpDocGetObj(doc, entry->payload.ref) : nullptr;
+    if (!value) {
+      dvkTrace(__FILE__, __LINE__, "*** %s\n", dvkErrorGetMessage());
+      zpEncodingFill(font->glyphNames, ZP_ENC_OTHER);
+      zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
+      return 0;
+    }
+  }
+  font->encodingKind = ZP_ENC_OTHER;
+  if (const char* name = nameText(value)) {
+    font->encodingKind = static_cast<uint8_t>(zpEncodingKindFromName(name));
+    zpEncodingFill(font->glyphNames, font->encodingKind);
+    zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
+    return 0;
+  }
+  if (value->kind == ZPOBJ_ARRAY) {
+    zpEncodingFill(font->glyphNames, ZP_ENC_OTHER);
+    ZPArray* array = value->payload.array;
+    if (zpArrayGetCount(array) == 255) {
+      for (int32_t i = 0; i < 255; i++) {
+        const char* name = nameText(differencesItem(doc, array, i));
+        if (name) font->glyphNames[i] = zpGlyphListFind(name);
+      }
+    }
+    return 0;
+  }
+  if (value->kind != ZPOBJ_DICT) {
+    zpEncodingFill(font->glyphNames, ZP_ENC_OTHER);
+    zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
+    return 0;
+  }
+  ZPDict* encoding = value->payload.dict;
+  int base;
+  int baseKind;
+  if (const char* baseName = nameText(zpDictProbe(encoding, "BaseEncoding"))) {
+    base = baseKind = zpEncodingKindFromName(baseName);
+  } else {
+    base = zpFontDetectSymbolic(doc, font);
+    font->encodingKind = static_cast<uint8_t>(base);
+    baseKind = kNoBase;
+  }
+  zpEncodingFill(font->glyphNames, base);
+  ZPArray* differences = differencesOf(encoding);
+  if (!differences) {
+    dvkTrace(__FILE__, __LINE__, "*** No Differences array in Encoding!\n");
+    zpFontTrimEncodingToWidths(font, noWidths, baseKind);
+    return 0;
+  }
+  font->hasDifferences = 1;
+  if (baseKind == kNoBase) {
+    font->differencesWithoutBase = 1;
+    // A program of letter-and-number names would be matched here, and a program's own encoding
+    // would supply the base; both need the program.
+    zpFontEncodingFromProgram(font);
+  }
+  zpFontTrimEncodingToWidths(font, noWidths, baseKind);
+  font->customGlyphNames = static_cast<uint8_t>(zpDifferencesApply(font, font->glyphNames, differences));
+  font->nameStyle = static_cast<uint8_t>(zpEncodingDetectOddStyle(font->glyphNames));
+  return 0;
+}
+
+// ---- Standard encodings and Differences ----------------------------------------------------------
+const char** zpEncodingFill(const char** names, int kind) {
+  if (!names) return names;
+  for (int code = 0; code < 256; code++) names[code] = nullptr;
+  if (kind >= ZP_ENC_STANDARD && kind <= ZP_ENC_PDFDOC) {
+    for (int code = 24; code < 256; code++) names[code] = zpEncodingGlyphName(code, kind);
+  } else if (kind == ZP_ENC_SYMBOL || kind == ZP_ENC_ZAPFDINGBATS) {
+    for (int code = 0; code < 256; code++) {
+      int glyph = zpBuiltinEncodingGlyphIndex(kind == ZP_ENC_SYMBOL ? 0 : 1, code);
+      if (glyph >= 0) names[code] = zpGlyphListGetName(glyph);
+    }
+  }
+  return names;
+}
+
+int zpDifferencesApply(ZPFont* font, const char** names, ZPArray* differences) {
+  if (!names || !differences) return 0;
+  int custom = 0;
+  walkDifferences(fontDoc(font), differences, [&](int64_t code, const char* name) {
+    const char* listed = zpGlyphListFind(name);
+    if (listed == name && !zpGlyphNameIsSmallNumber(name)) custom = 1;
+    // A Type 1C program keeps its own name where the array says .notdef; no font has a program yet.
+    if (storable(code)) names[code] = listed;
+  });
+  return custom;
+}
+
+int zpDifferencesApplyToProgram(const char** names, ZPFont* font, ZPRawFont* rawFont, ZPArray* differences,
+                                int rawStyle, int encodingKind) {
+  if (!names || !differences) return 0;
+  ZPDoc* doc = fontDoc(font);
+  // Names other than .notdef count only up to their first character that names may not hold.
+  auto cut = [](const char* name) { return strcmp(name, ".notdef") != 0 ? cutName(name) : name; };
+  if (rawStyle == ZP_NAMESTYLE_HEX_LOW || rawStyle == ZP_NAMESTYLE_DEC_OUTSIDE) {
+    int custom = 0;
+    walkDifferences(doc, differences, [&](int64_t code, const char* name) {
+      name = cut(name);
+      const char* listed = name ? zpGlyphListFind(name) : nullptr;
+      if (name && listed == name && !zpGlyphNameIsSmallNumber(name)) custom = 1;
+      if (storable(code)) names[code] = listed;
+    });
+    return custom;
+  }
+  ZPDict* charStrings = programCharStrings(rawFont);
+  walkDifferences(doc, differences, [&](int64_t code, const char* name) {
+    const char* stored;
+    if (!strcmp(name, ".notdef")) {
+      stored = zpGlyphListGetName(ZP_GLYPH_NOTDEF);
+    } else {
+      name = cut(name);
+      ZPName* key = name ? zpNameFind(name) : nullptr;
+      if (charStrings && key && zpDictFind(charStrings, key)) {
+        stored = name;
+      } else {
+        // The number after the letter is a code of the font's standard encoding.
+        long number = name && name[0] ? digitsValue(name + 1, rawStyle == ZP_NAMESTYLE_HEX ? 16 : 10, 0xFFFF) : -1;
+        stored = number >= 0 && number <= 255 && encodingKind >= 0 && encodingKind <= ZP_ENC_PDFDOC
+                     ? zpEncodingGlyphName(static_cast<int>(number), encodingKind)
+                     : nullptr;
+      }
+    }
+    if (storable(code)) names[code] = stored;
+  });
+  return 0;
+}
+
+int zpGlyphNameToEncodingCode(ZPFont* font, const char* name) {
+  if (!name || !strcmp(name, ".notdef")) return -1;
+  int glyph = zpGlyphListIndex(name);
+  if (glyph >= 0) {
+    int kind = font ? font->encodingKind : ZP_ENC_STANDARD;
+    if (kind == ZP_ENC_SYMBOL || kind == ZP_ENC_ZAPFDINGBATS) {
+      for (int code = 0; code < 256; code++)
+        if (zpBuiltinEncodingGlyphIndex(kind == ZP_ENC_SYMBOL ? 0 : 1, code) == glyph) return code;
+      return -1;
+    }
+    for (int code = 0; code < 256; code++)
+      if (zpEncodingGlyphIndex(code, ZP_ENC_PDFDOC) == glyph) return code;
+    return -1;
+  }
+  int style = font ? font->nameStyle : ZP_NAMESTYLE_NONE;
+  if (zpGlyphNameIsOddStyle(name, style))
+    return static_cast<int>(digitsValue(name + 1, style == ZP_NAMESTYLE_HEX ? 16 : 10, 255));
+  if (zpGlyphNameIsSmallNumber(name)) return static_cast<int>(digitsValue(name, 10, 255));
+  return -1;
+}
+
+int zpGlyphNameIsSmallNumber(const char* name) { return name && digitsValue(name, 10, 255) >= 0 ? 1 : 0; }
+
+int zpGlyphNameIsOddStyle(const char* name, int style) {
+  if (!name) return 0;
+  size_t n = strlen(name);
+  if (n < 2 || n > 5 || !strchr("CGcg", name[0])) return 0;
+  return digitsValue(name + 1, style == ZP_NAMESTYLE_HEX ? 16 : 10, 255) >= 0 ? 1 : 0;
+}
+
+int zpGlyphNameCharOk(int character) {
+  return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+         (character >= '0' && character <= '9') || character == '#' || character == '.' || character == '_' ||
+         character == ';';
+}
+
+// ---- Letter-and-number glyph names ---------------------------------------------------------------
+char zpGlyphNamesOddStyle(ZPArray* programEncoding, int* styleOut) {
+  char letter = ' ';
+  int32_t count = zpArrayGetCount(programEncoding);
+  for (int32_t i = 0; i < count; i++) {
+    const char* name = nameText(zpArrayGet(programEncoding, i));
+    if (!name) continue;
+    size_t n = strlen(name);
+    if (n < 2 || n > 5 || name[0] == '.' || !strchr("CGcg", name[0]) || !isHexText(name + 1)) continue;
+    long decimal = digitsValue(name + 1, 10, 0xFFFFF);
+    long hex = digitsValue(name + 1, 16, 0xFFFFF);
+    if (decimal == i) {
+      if (styleOut) *styleOut = ZP_NAMESTYLE_DEC;
+    } else if (hex == i) {
+      if (styleOut) *styleOut = ZP_NAMESTYLE_HEX;
+    }
+    letter = name[0];
+  }
+  return letter;
+}
+
+void zpFontNameOddGlyphs(const char** names, ZPFont* font, ZPRawFont* rawFont) {
+  // Renaming needs the program's Encoding and CharStrings.
+  if (names && font && rawFont) programCharStrings(rawFont);
+}
+
+int zpEncodingDetectOddStyle(const char* const* names) {
+  if (!names) return ZP_NAMESTYLE_NONE;
+  int result = ZP_NAMESTYLE_NONE;
+  for (int code = 0; code < 256; code++) {
+    const char* name = names[code];
+    if (!name) continue;
+    size_t n = strlen(name);
+    if ((n < 2 || n > 5) && !strncmp(name, "uni", 3)) return ZP_NAMESTYLE_UNI;
+    if (n < 2 || n > 5 || !strchr("CGXcgx", name[0]) || !isHexText(name + 1)) continue;
+    const char* digits = name + 1;
+    bool hasLetter = strpbrk(digits, "ABCDEFabcdef") != nullptr;
+    long hex = digitsValue(digits, 16, 0xFFFFF);
+    if (hasLetter && hex < 256) return ZP_NAMESTYLE_HEX;
+    if (!hasLetter && hex == code) return ZP_NAMESTYLE_HEX;
+    if (!hasLetter && digitsValue(digits, 10, 255) >= 0) result = ZP_NAMESTYLE_DEC;
+  }
+  return result;
+}
+
+int zpFontHasOddGlyphNames(ZPFont* font) {
+  // The raw font's style decides; without a program the answer is no.
+  if (!font || !font->rawFont) return 0;
+  dvkErrorNotInVersion("zpFontHasOddGlyphNames");
+  return 0;
+}
+
+char* getOddFormatCharName(int code, char letter, int plain, int style) {
+  auto* out = static_cast<char*>(dvkMalloc(ZP_GNN_NAME_SIZE, "getOddFormatCharName"));
+  if (!out) return nullptr;
+  bool hex = style == ZP_NAMESTYLE_HEX || style == ZP_NAMESTYLE_HEX_LOW;
+  if (plain) snprintf(out, ZP_GNN_NAME_SIZE, hex ? "%c%X" : "%c%d", letter, code);
+  else snprintf(out, ZP_GNN_NAME_SIZE, hex ? "%c%02X" : "%c%02d", letter, code);
+  return out;
+}
+
+char* zpFontGetGnnCharName(ZPFont* font, int code) {
+  int style = font ? font->nameStyle : ZP_NAMESTYLE_NONE;
+  char* name = getOddFormatCharName(code, 'G', 0, style);
+  if (name) return name;
+  // The Part's further forms differ only when memory is short; the fallback is the one text left.
+  return newText(".notdef", ZP_GNN_NAME_SIZE, "zpFontGetGnnCharName");
+}
+
+char* getOddFormatCharNameX(ZPDict* charStrings, int code, char letter, int plain, int style) {
+  if (!charStrings) return nullptr;
+  char* name = getOddFormatCharName(code, letter, plain, style);
+  if (!name) return nullptr;
+  ZPName* key = zpNameFind(name);
+  if (key && zpDictFind(charStrings, key)) return name;
+  free(name);
+  return nullptr;
+}
+
+char* zpFontGetGnnCharNameX(ZPFont* font, ZPRawFont* rawFont, int code) {
+  ZPDict* charStrings = programCharStrings(rawFont);
+  int style = font ? font->nameStyle : ZP_NAMESTYLE_NONE;
+  static constexpr struct {
+    char letter;
+    int plain;
+  } kForms[] = {{'G', 0}, {'g', 0}, {'G', 1}, {'g', 1}, {'C', 0}, {'c', 0}, {'C', 1}, {'c', 1}};
+  for (const auto& form : kForms)
+    if (char* name = getOddFormatCharNameX(charStrings, code, form.letter, form.plain, style)) return name;
+  return newText(".notdef", ZP_GNN_NAME_SIZE, "zpFontGetGnnCharNameX");
+}
+
+char* zpFontGetGlyphName(ZPFont* font, int /*code*/) {
+  // Glyph names of a code come from the font program, which no font has before programs are read.
+  if (!font || !font->rawFont) return nullptr;
+  dvkErrorNotInVersion("zpFontGetGlyphName");
+  return nullptr;
+}
+
+// ---- Writing added characters back ---------------------------------------------------------------
+int loadExistingDifferencesArray(ZPFont* font, int codes[256]) {
+  if (!font || !codes) {
+    DVKERR(DVK_ERR_INVALID_ARG, "loadExistingDifferencesArray: no font");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPArray* differences = differencesOf(encodingDict(font));
+  if (!differences) return 0;
+  int status = 0;
+  walkDifferences(fontDoc(font), differences, [&](int64_t code, const char* name) {
+    if (status) return;
+    if (code < 0 || code > 255) {
+      dvkTrace(__FILE__, __LINE__, "*** loadExistingDifferencesArray: Ignoring glyph, map overrun %lld\n",
+               static_cast<long long>(code));
+      return;
+    }
+    int pdfDoc = zpGlyphNameToEncodingCode(font, name);
+    if (pdfDoc < 0) {
+      DVKERR(DVK_ERR_CANCEL, "unable to map char to pdfDocEncoding");
+      status = DVK_ERR_CANCEL;
+      return;
+    }
+    codes[code] = pdfDoc;
+  });
+  return status;
+}
+
+int zpFontUpdateEncoding(ZPDoc* doc, ZPFont* font) {
+  if (!doc || !font) {
+    DVKERR(DVK_ERR_INVALID_DATA, "Bad Arguments to zpFontUpdateEncoding");
+    return DVK_ERR_INVALID_DATA;
+  }
+  if (!zpGetInputMap()) return DVK_ERR_CANCEL;
+  if (!font->rawFont) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "RawFont not loaded for font");
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  // Fonts with programs write a Differences array or a ToUnicode CMap; programs come later.
+  return dvkErrorNotInVersion("zpFontUpdateEncoding");
+}
+
 int zpFontRebuildToUnicode(ZPFont*) { return dvkErrorNotInVersion("zpFontRebuildToUnicode"); }
-int loadExistingDifferencesArray(ZPFont*, int*) { return dvkErrorNotInVersion("loadExistingDifferencesArray"); }
-int zpFontWriteToUnicode(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) { return dvkErrorNotInVersion("zpFontWriteToUnicode"); }
+
+int zpFontWriteToUnicode(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) {
+  return dvkErrorNotInVersion("zpFontWriteToUnicode");
+}
+
 int zpFontWriteBfChars(FILE*, ZPFont*, DVKOutputMap*, int) { return dvkErrorNotInVersion("zpFontWriteBfChars"); }
-ZPCodeUnicode* zpFontCollectMappings(ZPFont*, DVKOutputMap*, int* countOut) { if (countOut) *countOut = 0; return dvkErrorNotInVersion("zpFontCollectMappings"), nullptr; }
-int zpFontWriteDifferences(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) { return dvkErrorNotInVersion("zpFontWriteDifferences"); }
+
+ZPCodeUnicode* zpFontCollectMappings(ZPFont*, DVKOutputMap*, int* countOut) {
+  if (countOut) *countOut = 0;
+  dvkErrorNotInVersion("zpFontCollectMappings");
+  return nullptr;
+}
+
+int zpFontWriteDifferences(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) {
+  return dvkErrorNotInVersion("zpFontWriteDifferences");
+}

@@ -15,32 +15,25 @@ struct ZPDict;
 struct DVKOutputMap;
 
 // Encoding kinds (a font's encodingKind); 0 to 3 are also the columns of the Latin table.
-enum : int {
-  ZP_ENC_STANDARD = 0,
-  ZP_ENC_MACROMAN = 1,
-  ZP_ENC_WINANSI = 2,
-  ZP_ENC_PDFDOC = 3,  // only as a table column (writing Differences)
-  ZP_ENC_SYMBOL = 4,
-  ZP_ENC_ZAPFDINGBATS = 5,
-  ZP_ENC_OTHER = 6,
-};
+constexpr int ZP_ENC_STANDARD = 0;
+constexpr int ZP_ENC_MACROMAN = 1;
+constexpr int ZP_ENC_WINANSI = 2;
+constexpr int ZP_ENC_PDFDOC = 3;  // only as a table column (writing Differences)
+constexpr int ZP_ENC_SYMBOL = 4;
+constexpr int ZP_ENC_ZAPFDINGBATS = 5;
+constexpr int ZP_ENC_OTHER = 6;
 
 // Name styles of glyph names made of a letter and a number (a font's nameStyle; the raw font's
 // style also uses 4 and 8).
-enum : int {
-  ZP_NAMESTYLE_NONE = 0,
-  ZP_NAMESTYLE_HEX = 1,
-  ZP_NAMESTYLE_DEC = 2,
-  ZP_NAMESTYLE_HEX_LOW = 4,      // hexadecimal with values below 24
-  ZP_NAMESTYLE_DEC_OUTSIDE = 8,  // decimal with values outside 24 to 255
-  ZP_NAMESTYLE_UNI = 16,
-};
+constexpr int ZP_NAMESTYLE_NONE = 0;
+constexpr int ZP_NAMESTYLE_HEX = 1;
+constexpr int ZP_NAMESTYLE_DEC = 2;
+constexpr int ZP_NAMESTYLE_HEX_LOW = 4;      // hexadecimal with values below 24
+constexpr int ZP_NAMESTYLE_DEC_OUTSIDE = 8;  // decimal with values outside 24 to 255
+constexpr int ZP_NAMESTYLE_UNI = 16;
 
-enum : int {
-  ZP_GLYPH_NAME_SIZE = 512,   // bytes of the text zpFontGetGlyphName gives
-  ZP_GNN_NAME_SIZE = 20,      // bytes of a letter-and-number name
-  ZP_DIFFERENCES_MAX = 4096,  // items of a Differences array that are read; the rest is ignored
-};
+constexpr int ZP_GLYPH_NAME_SIZE = 512;   // bytes of the text zpFontGetGlyphName gives
+constexpr int ZP_GNN_NAME_SIZE = 20;      // bytes of a letter-and-number name
 
 // ---- Loading ---------------------------------------------------------------------------------
 // Fills the font's glyphNames, encodingKind, hasDifferences, differencesWithoutBase,
@@ -57,8 +50,8 @@ int zpFontHasDifferences(ZPFont* font);
 // noEncoding when the font dictionary has no Encoding at all.
 int zpFontDiffsWithoutBase(ZPFont* font);
 // A new array of 256 names (heap, tag "zpFontGetDifferences"; caller frees the array, not the
-// names) holding only the names the Differences array gives; NULL when there are none or memory
-// runs out (the error is recorded then).
+// names) holding only the names the Differences array gives (all NULL without one); NULL for a
+// NULL font or when memory runs out (the error is recorded then).
 const char** zpFontGetDifferences(ZPFont* font);
 // 1 when the Encoding entry is the name NULL.
 int zpFontEncodingIsNull(ZPFont* font);
@@ -107,10 +100,9 @@ char* zpFontGetGlyphName(ZPFont* font, int code);
 // Clears all 256 names, then sets those of kind (0 to 3: codes 24 to 255 of the Latin table's
 // column; 4 Symbol and 5 ZapfDingbats: their built-in encodings; other kinds: none). Returns names.
 const char** zpEncodingFill(const char** names, int kind);
-// Applies a Differences array (runs of an integer code and names) to names. Codes outside 0 to
-// 255 are skipped, non-name items other than integers are skipped, and at most
-// ZP_DIFFERENCES_MAX items are read. 1 when a name was found that is neither in the glyph list
-// nor a small decimal number, else 0.
+// Applies a Differences array (runs of an integer code and names) to names. Names at codes
+// outside 0 to 255 and items that are neither integers nor names are skipped. 1 when a name was
+// found that is neither in the glyph list nor a small decimal number, else 0.
 int zpDifferencesApply(ZPFont* font, const char** names, ZPArray* differences);
 // Differences for programs whose glyph names are letters and numbers; 0 (or the result of
 // zpDifferencesApply for raw styles 4 and 8).

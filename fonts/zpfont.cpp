@@ -58,7 +58,7 @@ const char* zpFontGetCachedFamily(const ZPFont* font) {
 
 void zpFontSetCachedFamily(ZPFont* font, const char* family) {
   if (!font) return;
-  dvkStrncpy(font->familyName, family ? family : "", sizeof font->familyName);
+  copyText(font->familyName, family ? family : "", sizeof font->familyName);
 }
 
 int zpFontHasUnicodeSource(const ZPFont* font) {
@@ -102,10 +102,10 @@ size_t zpFontDictGetName(ZPDict* dict, char* buffer, size_t size) {
   if (!name) name = probeName(dict, "Name");
   if (!name) return 0;
   char work[ZPFONT_NAME_WORK];
-  dvkStrncpy(work, name, sizeof work);
+  copyText(work, name, sizeof work);
   char decoded[ZPFONT_NAME_WORK * 3];
-  if (zpFontNameFromCJK(decoded, work, sizeof decoded) == 1) return dvkStrncpy(buffer, decoded, size);
-  return dvkStrncpy(buffer, work, size);
+  if (zpFontNameFromCJK(decoded, work, sizeof decoded) == 1) return copyText(buffer, decoded, size);
+  return copyText(buffer, work, size);
 }
 
 size_t zpFontGetName(const ZPFont* font, char* buffer, size_t size) {
@@ -171,7 +171,7 @@ int decodeCJK(char* out, const char* name, size_t size, const char* encoding) {
       }
     }
   }
-  if (found) dvkStrncpy(out, full, size);
+  if (found) copyText(out, full, size);
   free(full);
   free(compact);
   return found;
@@ -208,7 +208,7 @@ ZPDict* descendantOf(ZPDict* dict) {
 
 char* newText(const char* text) {
   char* out = static_cast<char*>(dvkCalloc(ZPFONT_TYPE_STR_SIZE, "zpFontGetTypeStr"));
-  if (out) dvkStrncpy(out, text, ZPFONT_TYPE_STR_SIZE);
+  if (out) copyText(out, text, ZPFONT_TYPE_STR_SIZE);
   return out;
 }
 
@@ -294,13 +294,13 @@ const char* zpFontDictGetTypeText(ZPDict* fontDict) {
   const char* sub3 = file3 ? probeName(file3->dict, "Subtype") : nullptr;
   bool openType = sub3 && strcmp(sub3, "OpenType") == 0;
   if (strcmp(subtype, "CIDFontType0") == 0) {
-    if (openType) return "CID Type 0 (OT)";
+    if (openType) return "CID Type 0C (OT)";
     return file3 ? "CID Type 0C" : "CID Type 0";
   }
   if (strcmp(subtype, "CIDFontType2") == 0) return openType ? "CID TrueType (OT)" : "CID TrueType";
   if (cid) return "unknown";
   if (strcmp(subtype, "Type1") == 0 || strcmp(subtype, "MMType1") == 0) {
-    if (openType) return "Type 1 (OT)";
+    if (openType) return "Type 1C (OT)";
     // A Type1 dictionary with a TrueType program is shown as what it holds.
     if (!file3 && descriptor && probeStream(descriptor, "FontFile2")) return "TrueType";
     return file3 ? "Type 1C" : "Type 1";
@@ -349,7 +349,7 @@ int zpFontNameIsBold(ZPFont* font, const char* name) {
   ichar** list2 = nullptr;
   zpGetFontFamilyNames(nullptr, &list2, nullptr);
   char lower[ZPFONTNAME_SIZE];
-  dvkStrncpy(lower, name, sizeof lower);
+  copyText(lower, name, sizeof lower);
   dvkStrToLower(lower);
   int bold = list2 ? listWordIn(list2, lower, 1) : (strstr(lower, "bold") != nullptr);
   if (font) font->boldState = bold ? 2 : 1;
@@ -361,7 +361,7 @@ int zpFontIsBold(ZPFont* font, const uint32_t* flags, const char* name) {
   if (zpFontNameIsBold(font, name)) return 1;
   if (!name) return 0;
   char lower[ZPFONTNAME_SIZE];
-  dvkStrncpy(lower, name, sizeof lower);
+  copyText(lower, name, sizeof lower);
   dvkStrToLower(lower);
   if (strstr(lower, "demi") || strstr(lower, "black")) return 1;
   if (strstr(name, "MM")) {
@@ -386,7 +386,7 @@ int zpFontIsItalic(ZPFont* font, const uint32_t* flags, const char* name) {
     ZPStyleWord* list3 = nullptr;
     zpGetFontFamilyNames(nullptr, nullptr, &list3);
     char lower[ZPFONTNAME_SIZE];
-    dvkStrncpy(lower, name, sizeof lower);
+    copyText(lower, name, sizeof lower);
     dvkStrToLower(lower);
     if (list3) {
       for (ZPStyleWord* w = list3; w->text && !italic; w++) {

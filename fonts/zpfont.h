@@ -76,9 +76,8 @@ struct ZPFontWidth {
   int32_t glyph;
 };
 
-// A W range of a CID font (Part of the CID loader): first and last code with one width, or the
-// widths of a run; laid out by the CID loader, opaque here.
-struct ZPCidWidth;
+// One group of a W array of a CID font (fonts/zpcidfont.h).
+struct ZPCidWidths;
 
 // The font's state from before its program was replaced or embedded.
 struct ZPFontSaved {
@@ -119,18 +118,18 @@ struct ZPFont {
   uint16_t unicodeCache[ZPFONT_CODES];   // 0: not yet known
   int32_t cidWidthCache[ZPFONT_CODES];   // 0: not yet known
   float widthCache[ZPFONT_CODES];        // 0: not yet known
-  int32_t* mappedUnicode;        // Unicode-to-code table, grown by doubling
+  int32_t* mappedUnicode;        // Unicode-to-code table, grown by doubling (heap; freed at close)
   int32_t mappedUnicodeSize;
   ZPCMap* encodingCMap;          // Encoding CMap of a CID font
   ZPCMap* toUnicode;
   int32_t toUnicodeManyToOne;
   int32_t toUnicodeBeyondLatin1;
   ZPCMap* ucs2CMap;              // Registry-Ordering-UCS2 CMap of a CID font
-  ZPCidWidth* cidWidths;         // W ranges
+  ZPCidWidths** cidWidths;       // W groups (document pool), cidWidthCount of them
   int32_t cidWidthCount;
   int32_t cidWidthCapacity;
   float defaultWidth;            // DW (1000 when absent); 250 on built-in metrics
-  DVKBuffer* addedWidths;        // (code, code, width) triples added after loading
+  DVKBuffer* addedWidths;        // (code, code, width) triples added after loading (freed at close)
   uint8_t widthsByUnicode;       // W ranges borrowed from an installed font, keyed by Unicode
   float dw2[2];                  // DW2 (800, -1000 when absent)
   uint8_t translationMark;
@@ -146,18 +145,19 @@ struct ZPFont {
   int32_t bigBlankCount;
   uint8_t blankState[ZPFONT_CODES];      // ZPFONT_GLYPH_*
   uint16_t bigBlankCodes[ZPFONT_BIG_BLANKS];
-  void* glyphTable;              // sorted lookup table of the FreeType binding
+  void* glyphTable;              // sorted lookup table of the FreeType binding (heap; freed at close)
   int32_t glyphTableCount;
-  char* fontFilePath;            // heap text; the file the program came from
+  char* fontFilePath;            // heap text; the file the program came from. Deleted at close only
+                                 // when it is a temporary file registered with the document
   FT_FaceRec_* ftFace;
   int32_t fontFileKept;          // 1: a real installed file; 0: a temporary copy
-  uint16_t* cidToGid;            // CIDToGIDMap of a CID TrueType font
+  uint16_t* cidToGid;            // CIDToGIDMap of a CID TrueType font (heap; freed at close)
   int32_t cidToGidCount;
   ZPDict* cidToGidDict;
   uint8_t cidToGidChanged;
   uint8_t cidToGidRebuilt;
   void* cidToGidSaved;           // saved copy (array and count) for undoing an extension
-  DVKBuffer* uniMapData;         // cid:gid:uni data
+  DVKBuffer* uniMapData;         // cid:gid:uni data (freed at close)
   uint64_t ftLookupValue;        // the 64-bit value kept beside the FreeType lookup table
   uint8_t subsetFlag;
   ZPFont* next;                  // next font of the document's chain
@@ -260,8 +260,8 @@ int zpFontDictGetFileType(ZPDict* dict);
 
 // The facts a font list shows of a font dictionary (a Type 0 font through its descendant), read
 // from the dictionaries alone: the type text as PDF readers commonly print it ("Type 1",
-// "Type 1C", "Type 3", "TrueType", "CID Type 0", "CID Type 0C", "CID TrueType", "Type 1 (OT)",
-// "CID Type 0 (OT)", "unknown"), whether the program is embedded (FontFile, FontFile2 or FontFile3
+// "Type 1C", "Type 3", "TrueType", "CID Type 0", "CID Type 0C", "CID TrueType", "Type 1C (OT)",
+// "CID Type 0C (OT)", "unknown"), whether the program is embedded (FontFile, FontFile2 or FontFile3
 // in the descriptor, of the descendant for Type 0), and whether there is a ToUnicode stream.
 const char* zpFontDictGetTypeText(ZPDict* fontDict);
 int zpFontDictIsEmbedded(ZPDict* fontDict);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
@@ -27,8 +28,7 @@ bool isRegisteredTempFile(ZPDoc* doc, const char* path) {
   return false;
 }
 
-// The CMaps hold reference counts kept by the CMap module.
-void releaseCMap(ZPCMap* /*cmap*/) {}
+void releaseCMap(ZPCMap* cmap) { zpCMapFree(cmap); }
 
 }  // namespace
 

@@ -1,10 +1,24 @@
 // Small dictionary readers shared by the font modules.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 
 namespace zpfont_detail {
+
+// Copies src into dst of size bytes (size >= 1), cut to size - 1 bytes and terminated; the length.
+inline size_t copyText(char* dst, const char* src, size_t size) {
+  if (!dst || size == 0) return 0;
+  size_t n = 0;
+  if (src)
+    while (n + 1 < size && src[n]) {
+      dst[n] = src[n];
+      n++;
+    }
+  dst[n] = 0;
+  return n;
+}
 
 // Text of a name entry (reference resolved), or NULL without recording an error.
 inline const char* probeName(ZPDict* dict, const char* key) {

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcidfont.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpstdmetrics.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -19,20 +23,12 @@ using namespace zpfont_detail;
 
 namespace {
 
-// The steps that belong to the encoding, CMap, ToUnicode and CID modules.
-int readToUnicode(ZPDoc* /*doc*/, ZPDict* /*dict*/, ZPCMap** out) {
-  *out = nullptr;
-  return 0;
+// Code 32 of a font is blank when it stands for U+0020 (a glyph outline could still ink it,
+// which the glyph-outline reader decides once it is there).
+void spaceBlankState(ZPFont* font) {
+  zpFontClearUnicodeEntry(font, 32);
+  font->blankState[32] = zpFontCodeToUnicode(font, 32) == 0x20 ? ZPFONT_GLYPH_BLANK : ZPFONT_GLYPH_INKED;
 }
-ZPFont* loadType0(ZPDoc* /*doc*/, ZPDict* /*dict*/, ZPCMap* /*toUnicode*/, ZPRawFont* /*rawFont*/) {
-  dvkErrorNotInVersion("zpType0FontLoad");
-  return nullptr;
-}
-int loadCidWidths(ZPDoc* /*doc*/, ZPFont* /*font*/) { return dvkErrorNotInVersion("zpCidFontLoadWidths"); }
-int loadEncoding(ZPDoc* /*doc*/, ZPFont* /*font*/, int /*noWidths*/) { return 0; }
-void readEncodingFacts(ZPFont* /*font*/) {}
-int isManyToOne(ZPCMap* /*cmap*/, ZPFont* /*font*/) { return 0; }
-void checkSpaceGlyph(ZPFont* /*font*/) {}
 
 // The number the next unnamed font of the document gets: one past the highest UnnamedFont_N of
 // its chain, so names stay distinct without a counter in the document record.
@@ -70,7 +66,7 @@ ZPObj* zpFontDictNameUnnamed(ZPDict* dict) {
 int zpFontLoadWidths(ZPDoc* doc, ZPFont* font, int* noWidths) {
   if (!font) return DVK_ERR_INVALID_ARG;
   if (noWidths) *noWidths = 0;
-  if (font->kind & ZPFONT_KIND_CID) return loadCidWidths(doc, font);
+  if (font->kind & ZPFONT_KIND_CID) return zpCidFontLoadWidths(doc, font);
   ZPDict* dict = font->dict;
   const char* name = probeName(dict, "BaseFont");
   if (!name) name = probeName(dict, "Name");
@@ -221,17 +217,26 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
     return nullptr;
   }
   ZPCMap* toUnicode = nullptr;
-  readToUnicode(doc, fontDict, &toUnicode);
+  zpFontReadToUnicode(doc, fontDict, &toUnicode);
+  dvkErrorClear();  // a ToUnicode map that cannot be read never fails the load
 
   uint8_t kind = ZPFONT_KIND_OTHER;
   if (strcmp(subtype, "Type1") == 0) kind = ZPFONT_KIND_TYPE1;
   else if (strcmp(subtype, "Type3") == 0) kind = ZPFONT_KIND_TYPE3;
   else if (strcmp(subtype, "CIDFontType2") == 0) kind = ZPFONT_KIND_CIDTYPE2;
   else if (strcmp(subtype, "CIDFontType0") == 0) kind = ZPFONT_KIND_CIDTYPE0;
-  else if (strcmp(subtype, "Type0") == 0) return loadType0(doc, fontDict, toUnicode, rawFont);
+  else if (strcmp(subtype, "Type0") == 0) {
+    ZPFont* font = zpType0FontLoad(doc, fontDict, toUnicode, rawFont);
+    if (!font) return nullptr;
+    font->toUnicode = toUnicode;
+    spaceBlankState(font);
+    dvkErrorClear();
+    return font;
+  }
 
   ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->pool, sizeof(ZPFont)));
   if (!font) {
+    if (toUnicode) zpCMapFree(toUnicode);
     DVKERR(DVK_ERR_NO_MEMORY, "Out of memory");
     return nullptr;
   }
@@ -241,24 +246,37 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   font->defaultWidth = 1000;
   font->dw2[0] = 800;
   font->dw2[1] = -1000;
-  readEncodingFacts(font);
+  font->hasDifferences = static_cast<uint8_t>(zpFontHasDifferences(font) ? 1 : 0);
+  font->differencesWithoutBase = static_cast<uint8_t>(zpFontDiffsWithoutBase(font) ? 1 : 0);
+  font->encodingKind = static_cast<uint8_t>(zpFontGetEncodingKind(font));
+  dvkErrorClear();
   memset(font->blankState, ZPFONT_GLYPH_UNKNOWN, sizeof font->blankState);
 
   int noWidths = 0;
-  int status = zpFontLoadWidths(doc, font, &noWidths);
-  if (status != 0) return nullptr;
+  // A failed step leaves the record unlinked in the pool; only the ToUnicode map is given back.
+  if (zpFontLoadWidths(doc, font, &noWidths) != 0) {
+    if (toUnicode) zpCMapFree(toUnicode);
+    return nullptr;
+  }
   zpFontLoadDescriptor(font);
   if (font->missingWidth == 0 && !(font->kind & ZPFONT_KIND_TYPE1)) font->missingWidth = 250;
-  font->toUnicodeManyToOne = toUnicode && isManyToOne(toUnicode, font) ? 1 : 0;
   font->toUnicode = toUnicode;
+  font->toUnicodeManyToOne = toUnicode && zpCMapIsManyToOne(toUnicode, font) == 1 ? 1 : 0;
+  if (font->toUnicodeManyToOne) dvkTrace(__FILE__, __LINE__, "*** Found many2one unicmap for font\n");
   dvkErrorClear();
-  if (loadEncoding(doc, font, noWidths) != 0) return nullptr;
+  if (zpFontLoadEncoding(doc, font, noWidths) != 0) {
+    font->toUnicode = nullptr;
+    if (toUnicode) zpCMapFree(toUnicode);
+    return nullptr;
+  }
   zpFontLoadBBox(font);
   zpFontLoadMatrix(font);
   font->next = doc->fonts;
   doc->fonts = font;
-  checkSpaceGlyph(font);
+  // Whether the space glyph inks anything needs its outline; until then a space that maps to
+  // U+0020 is known blank only by the outline reader, so the state stays "not yet known".
   if (rawFont) font->rawFont = rawFont;
+  dvkErrorClear();
   return font;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfont_internal.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -13,6 +14,8 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+
+using namespace zpfont_detail;
 
 namespace {
 
@@ -67,6 +70,9 @@ StyleLists readStyleLists() {
 // The family of a name: style words and markers removed (without caching).
 std::string splitStyle(const char* name) {
   std::string text = name ? name : "";
+  // A CMap name in a font name is no style word, and its "It" must not be taken for one.
+  eraseAllNoCase(text, "identity-h");
+  eraseAllNoCase(text, "identityh");
   StyleLists lists = readStyleLists();
   if (lists.present) {
     ichar* name16 = utf8toistrAlloc(text.c_str());
@@ -131,11 +137,11 @@ int zpFontNameStripStyleWords(ichar* name16, ichar* const* list) {
 int zpFontNameSplitStyle(ZPFont* font, char* buffer, size_t size, const char* name) {
   if (!buffer || size == 0) return 0;
   if (const char* cached = zpFontGetCachedFamily(font)) {
-    dvkStrncpy(buffer, cached, size);
+    copyText(buffer, cached, size);
     return 0;
   }
   std::string family = splitStyle(name);
-  dvkStrncpy(buffer, family.c_str(), size);
+  copyText(buffer, family.c_str(), size);
   if (font) zpFontSetCachedFamily(font, buffer);
   return 0;
 }
@@ -167,29 +173,31 @@ void zpFontNameTidyX(ZPFont* font, char* out, const char* name, char* familyOut,
 
   char familyBuffer[ZPFONTNAME_SIZE];
   if (family && *family) {
-    dvkStrncpy(familyBuffer, family, sizeof familyBuffer);
+    copyText(familyBuffer, family, sizeof familyBuffer);
   } else {
     zpFontNameSplitStyle(font, familyBuffer, sizeof familyBuffer, bare);
-    if (!familyBuffer[0]) dvkStrncpy(familyBuffer, bare, sizeof familyBuffer);
+    if (!familyBuffer[0]) copyText(familyBuffer, bare, sizeof familyBuffer);
   }
-  if (familyOut) dvkStrncpy(familyOut, familyBuffer, ZPFONTNAME_SIZE);
+  if (familyOut) copyText(familyOut, familyBuffer, ZPFONTNAME_SIZE);
 
   if (stripPsMt) {
     size_t familyLength = strlen(familyBuffer);
-    if (familyLength && text.compare(0, familyLength, familyBuffer) == 0) {
-      std::string tail = text.substr(familyLength);
+    // Usually the family starts the name; style words before it ("BoldArialMT") leave it later
+    // in the name, and the markers after it go all the same.
+    size_t at = familyLength ? text.find(familyBuffer) : std::string::npos;
+    if (at != std::string::npos) {
+      std::string tail = text.substr(at + familyLength);
       for (size_t i = 0; i + 1 < tail.size();) {
         if ((tail[i] == 'P' && tail[i + 1] == 'S') || (tail[i] == 'M' && tail[i + 1] == 'T')) tail.erase(i, 2);
         else i++;
       }
-      text = text.substr(0, familyLength) + tail;
-    } else if (text.find(familyBuffer) == std::string::npos && text.size() >= 4) {
-      // A family found later in the name (style words before it) keeps its markers.
+      text = text.substr(0, at + familyLength) + tail;
+    } else if (text.size() >= 4) {
       if (endsWith(text, "PSMT")) text.resize(text.size() - 4);
       else if (endsWith(text, "MT")) text.resize(text.size() - 2);
     }
   }
-  dvkStrncpy(out, text.c_str(), ZPFONTNAME_SIZE);
+  copyText(out, text.c_str(), ZPFONTNAME_SIZE);
 }
 
 void zpFontNameTidy(ZPFont* font, char* out, const char* name, char* familyOut, int stripPsMt) {
@@ -211,12 +219,12 @@ char* zpFontComputeFamilyName(const char* displayName, const char* family) {
     return nullptr;
   }
   char display[ZPFONTNAME_FAMILY_SIZE];
-  dvkStrncpy(display, dvkFontNameSkipSubset(displayName ? displayName : ""), sizeof display);
+  copyText(display, dvkFontNameSkipSubset(displayName ? displayName : ""), sizeof display);
   std::string text = keepAlnum(display);
   std::string style;
   size_t at = family && *family ? text.find(family) : std::string::npos;
   if (at != std::string::npos) style = text.substr(at + strlen(family));
-  dvkStrncpy(result, style.empty() ? "Regular" : style.c_str(), ZPFONTNAME_FAMILY_SIZE);
+  copyText(result, style.empty() ? "Regular" : style.c_str(), ZPFONTNAME_FAMILY_SIZE);
   return result;
 }
 

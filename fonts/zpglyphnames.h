@@ -7,19 +7,15 @@
 #include <cstdint>
 
 // Sizes of the generated tables.
-enum : int {
-  ZP_GLYPH_LIST_COUNT = 4539,  // names in the list, sorted by byte values
-  ZP_GLYPH_NOTDEF = 11,        // index of ".notdef"
-  ZP_ENCODING_COLUMNS = 4,     // columns of the Latin table
-};
+constexpr int ZP_GLYPH_LIST_COUNT = 4539;  // names in the list, sorted by byte values
+constexpr int ZP_GLYPH_NOTDEF = 11;        // index of ".notdef"
+constexpr int ZP_ENCODING_COLUMNS = 4;     // columns of the Latin table
 
 // Columns of the Latin encoding table; the same numbers as the encoding kinds of a font.
-enum : int {
-  ZP_ENC_COLUMN_STANDARD = 0,
-  ZP_ENC_COLUMN_MACROMAN = 1,
-  ZP_ENC_COLUMN_WINANSI = 2,
-  ZP_ENC_COLUMN_PDFDOC = 3,
-};
+constexpr int ZP_ENC_COLUMN_STANDARD = 0;
+constexpr int ZP_ENC_COLUMN_MACROMAN = 1;
+constexpr int ZP_ENC_COLUMN_WINANSI = 2;
+constexpr int ZP_ENC_COLUMN_PDFDOC = 3;
 
 // ---- The glyph-name list -----------------------------------------------------------------------
 // The name at an index; NULL outside 0 to ZP_GLYPH_LIST_COUNT - 1.

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include "fonts/zpencoding.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpglyphnames.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpxref.h"
+#include "pdf_testutil.h"
+
+namespace {
+
+std::string nameOf(const ZPFont& font, int code) {
+  const char* name = font.glyphNames[code];
+  return name ? name : "";
+}
+
+class EncodingsTest : public DocTest {
+ protected:
+  // A font record over the dictionary written in text, with the Widths range of a simple font.
+  std::unique_ptr<ZPFont> font(const std::string& text, uint16_t firstChar = 0, uint16_t lastChar = 255,
+                               uint8_t kind = ZPFONT_KIND_TYPE1) {
+    auto f = std::make_unique<ZPFont>();
+    f->dict = dict(text);
+    f->firstChar = firstChar;
+    f->lastChar = lastChar;
+    f->kind = kind;
+    return f;
+  }
+  ZPDict* dict(const std::string& text) {
+    zpParseContextClear(ctx);
+    EXPECT_EQ(exec(text), 0) << text;
+    ZPObj* top = zpParseContextPop(ctx);
+    EXPECT_TRUE(top && top->kind == ZPOBJ_DICT) << text;
+    return top && top->kind == ZPOBJ_DICT ? top->payload.dict : nullptr;
+  }
+  ZPArray* array(const std::string& text) {
+    zpParseContextClear(ctx);
+    EXPECT_EQ(exec(text), 0) << text;
+    ZPObj* top = zpParseContextPop(ctx);
+    return top && top->kind == ZPOBJ_ARRAY ? top->payload.array : nullptr;
+  }
+  void setProducer(const char* producer) {
+    ZPObj* info = zpDocGetInfoDict(doc);
+    ASSERT_NE(info, nullptr);
+    ZPObj value{};
+    zpObjSetString(zpStringCreate(nullptr, producer, strlen(producer)), &value);
+    ASSERT_EQ(zpDictPut(info->payload.dict, zpNameIntern("Producer"), &value), 0);
+  }
+};
+
+}  // namespace
+
+TEST(Encodings, FillGivesTheStandardAndBuiltinEncodings) {
+  const char* names[256];
+  zpEncodingFill(names, ZP_ENC_WINANSI);
+  EXPECT_STREQ(names[128], "Euro");
+  EXPECT_STREQ(names[129], "bullet");
+  EXPECT_STREQ(names[160], "space");
+  EXPECT_STREQ(names[65], "A");
+  zpEncodingFill(names, ZP_ENC_STANDARD);
+  EXPECT_STREQ(names[39], "quoteright");
+  for (int code = 0; code < 24; code++) EXPECT_EQ(names[code], nullptr) << code;
+  zpEncodingFill(names, ZP_ENC_MACROMAN);
+  EXPECT_STREQ(names[0x8E], "eacute");
+  zpEncodingFill(names, ZP_ENC_SYMBOL);
+  EXPECT_STREQ(names[97], "alpha");
+  EXPECT_STREQ(names[0xA5], "infinity");
+  EXPECT_EQ(names[0], nullptr);
+  zpEncodingFill(names, ZP_ENC_ZAPFDINGBATS);
+  EXPECT_STREQ(names[33], "a1");
+  zpEncodingFill(names, ZP_ENC_OTHER);
+  for (const char* name : names) EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(zpEncodingFill(nullptr, ZP_ENC_STANDARD), nullptr);
+}
+
+TEST(Encodings, KindsOfEncodingNames) {
+  const std::pair<const char*, int> cases[] = {
+      {"StandardEncoding", 0}, {"AdobeStandardEncoding", 0}, {"PDFDocEncoding", 0}, {"Identity-H", 0},
+      {"MacRomanEncoding", 1}, {"WinAnsiEncoding", 2},       {"MacExpertEncoding", 6}, {"winansiencoding", 6},
+      {"", 6},                 {nullptr, 6}};
+  for (const auto& [name, kind] : cases) EXPECT_EQ(zpEncodingKindFromName(name), kind) << (name ? name : "NULL");
+}
+
+TEST_F(EncodingsTest, NamedEncodingIsTrimmedToTheWidthsRange) {
+  auto f = font("<< /Type /Font /Subtype /Type1 /BaseFont /Foo /Encoding /WinAnsiEncoding >>", 32, 126);
+  f->glyphNames[5] = "junk";  // cleared by the fill
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(f->encodingKind, ZP_ENC_WINANSI);
+  EXPECT_EQ(nameOf(*f, 65), "A");
+  EXPECT_EQ(nameOf(*f, 126), "asciitilde");
+  for (int code = 127; code < 256; code++) EXPECT_EQ(f->glyphNames[code], nullptr) << code;
+  // Codes 0 to 31 keep what the fill gave them: nothing below 24, .notdef from 24 on.
+  for (int code = 0; code < 24; code++) EXPECT_EQ(f->glyphNames[code], nullptr) << code;
+  for (int code = 24; code < 32; code++) EXPECT_EQ(nameOf(*f, code), ".notdef") << code;
+  EXPECT_EQ(zpFontGetEncodingKind(f.get()), ZP_ENC_WINANSI);
+  EXPECT_EQ(zpFontHasDifferences(f.get()), 0);
+
+  // Without Widths nothing is trimmed.
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 1), 0);
+  EXPECT_EQ(nameOf(*f, 0xE9), "eacute");
+}
+
+TEST_F(EncodingsTest, BaseEncodingWithDifferencesIsNotTrimmed) {
+  auto f = font("<< /Encoding << /BaseEncoding /MacRomanEncoding /Differences [65 /bullet /B.alt] >> >>", 60, 70);
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(f->encodingKind, ZP_ENC_OTHER);
+  EXPECT_EQ(f->hasDifferences, 1);
+  EXPECT_EQ(f->differencesWithoutBase, 0);
+  EXPECT_EQ(f->customGlyphNames, 1);  // B.alt is not in the glyph list
+  EXPECT_EQ(nameOf(*f, 65), "bullet");
+  EXPECT_EQ(f->glyphNames[65], zpGlyphListFind("bullet"));  // the list's own text
+  EXPECT_EQ(nameOf(*f, 66), "B.alt");
+  EXPECT_EQ(nameOf(*f, 0x8E), "eacute");  // outside 60-70, kept
+  EXPECT_EQ(zpFontHasDifferences(f.get()), 1);
+  EXPECT_EQ(zpFontDiffsWithoutBase(f.get()), 0);
+  EXPECT_EQ(zpFontGetEncodingKind(f.get()), ZP_ENC_STANDARD);  // not a name
+}
+
+TEST_F(EncodingsTest, DifferencesWithoutBaseTakeTheSymbolAndPlatformGuess) {
+  auto f = font("<< /BaseFont /Foo /Encoding << /Differences [32 /space /A] >> >>", 32, 40);
+  setProducer("Acrobat Distiller 9.0 (Windows)");
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(f->differencesWithoutBase, 1);
+  EXPECT_EQ(f->encodingKind, ZP_ENC_WINANSI);
+  EXPECT_EQ(nameOf(*f, 33), "A");
+  EXPECT_EQ(nameOf(*f, 40), "parenleft");
+  EXPECT_EQ(f->glyphNames[41], nullptr);  // trimmed: no base of its own
+  EXPECT_EQ(f->customGlyphNames, 0);
+  EXPECT_EQ(zpFontDiffsWithoutBase(f.get()), 1);
+  const char** differences = zpFontGetDifferences(f.get());
+  ASSERT_NE(differences, nullptr);
+  EXPECT_STREQ(differences[32], "space");
+  EXPECT_STREQ(differences[33], "A");
+  EXPECT_EQ(differences[34], nullptr);
+  free(differences);
+}
+
+TEST_F(EncodingsTest, FontsWithoutEncodingReadTheProducerOrTheirSymbolName) {
+  struct Case {
+    const char* producer;
+    const char* font;
+    uint8_t kind;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Microsoft Word for Windows", "<< /BaseFont /Foo >>", ZPFONT_KIND_TYPE1, ZP_ENC_WINANSI},
+      {"Mac OS X 10.4 Quartz PDFContext", "<< /BaseFont /Foo >>", ZPFONT_KIND_TYPE1, ZP_ENC_MACROMAN},
+      {"GPL Ghostscript", "<< /BaseFont /Foo >>", ZPFONT_KIND_TYPE1, ZP_ENC_STANDARD},
+      {"Windows", "<< /BaseFont /Foo >>", ZPFONT_KIND_TYPE1 | ZPFONT_KIND_BUILTIN, ZP_ENC_STANDARD},
+  };
+  for (const Case& c : cases) {
+    setProducer(c.producer);
+    auto f = font(c.font, 0, 255, c.kind);
+    ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 1), 0);
+    EXPECT_EQ(f->encodingKind, c.expected) << c.producer;
+    EXPECT_EQ(zpFontTrueTypeEncodingKind(f.get()), c.expected);
+  }
+  // Symbolic fonts named Symbol or Zapf... take their built-in encodings.
+  auto symbol = font("<< /BaseFont /ABCDEF+Symbol >>");
+  symbol->descriptorFlags = 4;
+  ASSERT_EQ(zpFontLoadEncoding(doc, symbol.get(), 1), 0);
+  EXPECT_EQ(symbol->encodingKind, ZP_ENC_SYMBOL);
+  EXPECT_EQ(nameOf(*symbol, 97), "alpha");
+  EXPECT_EQ(zpGlyphNameToEncodingCode(symbol.get(), "alpha"), 97);
+  auto dingbats = font("<< /BaseFont /ZapfDingbats >>");
+  dingbats->descriptorFlags = 4;
+  ASSERT_EQ(zpFontLoadEncoding(doc, dingbats.get(), 1), 0);
+  EXPECT_EQ(dingbats->encodingKind, ZP_ENC_ZAPFDINGBATS);
+  EXPECT_EQ(nameOf(*dingbats, 33), "a1");
+  // Not symbolic: the name alone decides nothing.
+  auto plain = font("<< /BaseFont /Symbol >>", 0, 255, ZPFONT_KIND_TYPE1 | ZPFONT_KIND_BUILTIN);
+  ASSERT_EQ(zpFontLoadEncoding(doc, plain.get(), 1), 0);
+  EXPECT_EQ(plain->encodingKind, ZP_ENC_STANDARD);
+  EXPECT_EQ(zpFontDiffsWithoutBase(plain.get()), 0);
+  EXPECT_EQ(plain->noEncoding, 1);
+}
+
+TEST_F(EncodingsTest, EncodingArraysAndReferences) {
+  std::string names;
+  for (int i = 0; i < 255; i++) names += i == 65 ? " /Aring" : " /A";
+  auto used = font("<< /Encoding [" + names + "] >>");
+  ASSERT_EQ(zpFontLoadEncoding(doc, used.get(), 1), 0);
+  EXPECT_EQ(used->encodingKind, ZP_ENC_OTHER);
+  EXPECT_EQ(nameOf(*used, 65), "Aring");
+  EXPECT_EQ(nameOf(*used, 254), "A");
+  EXPECT_EQ(used->glyphNames[255], nullptr);
+  auto ignored = font("<< /Encoding [" + names + " /B] >>");
+  ASSERT_EQ(zpFontLoadEncoding(doc, ignored.get(), 1), 0);
+  for (int code = 0; code < 256; code++) EXPECT_EQ(ignored->glyphNames[code], nullptr) << code;
+
+  // An Encoding dictionary behind a reference, and a reference to nothing.
+  ZPDict* encoding = zpDictCreateIndirect(doc);
+  ASSERT_NE(encoding, nullptr);
+  ASSERT_EQ(zpDictPutName(encoding, "BaseEncoding", "WinAnsiEncoding"), 0);
+  ZPObj differences{};
+  zpObjSetArray(array("[128 /Aacute]"), &differences);
+  ASSERT_EQ(zpDictPut(encoding, zpNameIntern("Differences"), &differences), 0);
+  auto referenced = font("<< >>");
+  ZPObj ref{};
+  zpObjSetRef(zpDictGetID(encoding), &ref);
+  ASSERT_EQ(zpDictPut(referenced->dict, zpNameIntern("Encoding"), &ref), 0);
+  ASSERT_EQ(zpFontLoadEncoding(doc, referenced.get(), 0), 0);
+  EXPECT_EQ(nameOf(*referenced, 128), "Aacute");
+  EXPECT_EQ(nameOf(*referenced, 129), "bullet");
+  EXPECT_EQ(zpFontHasDifferences(referenced.get()), 1);
+
+  auto broken = font("<< /Encoding 4000 0 R >>", 32, 126);
+  ASSERT_EQ(zpFontLoadEncoding(doc, broken.get(), 0), 0);
+  for (int code = 0; code < 256; code++) EXPECT_EQ(broken->glyphNames[code], nullptr) << code;
+
+  auto empty = font("<< /Encoding /NULL >>");
+  EXPECT_EQ(zpFontEncodingIsNull(empty.get()), 1);
+  ASSERT_EQ(zpFontLoadEncoding(doc, empty.get(), 1), 0);
+  EXPECT_EQ(empty->encodingKind, ZP_ENC_OTHER);
+}
+
+TEST_F(EncodingsTest, DifferencesWithHostileCodesAndItemsAreSkipped) {
+  struct Case {
+    const char* differences;
+    int code;
+    const char* name;  // expected at code ("" for none)
+  };
+  const Case cases[] = {
+      {"[250 /a /b /c /d /e /f /g]", 250, "a"},
+      {"[250 /a /b /c /d /e /f /g]", 255, "f"},
+      {"[250 /a /b /c /d /e /f /g]", 0, ""},  // g ran past 255 and is not wrapped around
+      {"[1000000000 /A /B 65 /C]", 65, "C"},
+      {"[1000000000 /A /B 65 /C]", 66, ""},
+      {"[9223372036854775807 /A /B 66 /D]", 66, "D"},
+      {"[-5 /x /y /z /w /v /u 1 /E]", 0, "u"},
+      {"[-5 /x /y /z /w /v /u 1 /E]", 1, "E"},
+      {"[65 (str) 1.5 /E << >> [/F] true /G]", 65, "E"},
+      {"[65 (str) 1.5 /E << >> [/F] true /G]", 66, "G"},
+      {"[/H 2 /I]", 0, "H"},
+  };
+  for (const Case& c : cases) {
+    const char* names[256] = {};
+    auto f = font("<< >>");
+    // Every name here is in the glyph list, so none is custom.
+    EXPECT_EQ(zpDifferencesApply(f.get(), names, array(c.differences)), 0) << c.differences;
+    EXPECT_EQ(std::string(names[c.code] ? names[c.code] : ""), c.name) << c.differences << " at " << c.code;
+  }
+  const char* names[256] = {};
+  EXPECT_EQ(zpDifferencesApply(nullptr, names, nullptr), 0);
+  EXPECT_EQ(zpDifferencesApply(nullptr, names, array("[32 /space /A /65]")), 0);  // all listed or small numbers
+}
+
+TEST_F(EncodingsTest, LongNamesAndLongArraysStayBounded) {
+  // The longest name a file can hold, and a million-item array: one pass, codes past 255 skipped.
+  std::string longName(255, 'g');
+  const char* names[256] = {};
+  auto f = font("<< >>");
+  EXPECT_EQ(zpDifferencesApply(f.get(), names, array("[40 /" + longName + "]")), 1);
+  EXPECT_EQ(std::string(names[40]), longName);
+
+  ZPArray* big = zpArrayCreate(doc, 0);
+  ASSERT_NE(big, nullptr);
+  ZPObj item{};
+  ASSERT_EQ(zpArrayAppend(big, zpObjSetInt(10, &item)), 0);
+  for (int i = 0; i < 1000000; i++) ASSERT_EQ(zpArrayAppend(big, zpObjSetName(i % 2 ? "A" : "B", &item)), 0);
+  ASSERT_EQ(zpArrayAppend(big, zpObjSetInt(9, &item)), 0);
+  ASSERT_EQ(zpArrayAppend(big, zpObjSetName("Z", &item)), 0);
+  for (auto& name : names) name = nullptr;
+  EXPECT_EQ(zpDifferencesApply(f.get(), names, big), 0);
+  EXPECT_STREQ(names[9], "Z");
+  EXPECT_STREQ(names[10], "B");
+  EXPECT_STREQ(names[255], "A");  // code 255 is item 245 of the run, odd
+  EXPECT_EQ(names[8], nullptr);
+}
+
+TEST_F(EncodingsTest, GlyphNamesBackToCodes) {
+  auto f = font("<< >>");
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "Aacute"), 0xC1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "bullet"), 0x80);  // PDFDocEncoding
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "alpha"), -1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), ".notdef"), -1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), nullptr), -1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "65"), 65);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "256"), -1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "xyz"), -1);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "G41"), 41);  // decimal unless the style says hex
+  f->nameStyle = ZP_NAMESTYLE_HEX;
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "G41"), 65);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "gFF"), 255);
+  EXPECT_EQ(zpGlyphNameToEncodingCode(f.get(), "G100"), -1);
+
+  const std::pair<const char*, int> smallNumbers[] = {{"0", 1}, {"255", 1}, {"256", 0}, {"12a", 0}, {"", 0}, {"99999999999", 0}};
+  for (const auto& [name, yes] : smallNumbers) EXPECT_EQ(zpGlyphNameIsSmallNumber(name), yes) << name;
+  struct Odd {
+    const char* name;
+    int style;
+    int yes;
+  };
+  const Odd odd[] = {{"G41", 1, 1}, {"gff", 1, 1}, {"C255", 2, 1}, {"c256", 2, 0}, {"G4A", 2, 0}, {"X41", 1, 0},
+                     {"G", 1, 0},   {"G00041", 1, 0}, {"Gxy", 1, 0}, {nullptr, 1, 0}};
+  for (const Odd& c : odd) EXPECT_EQ(zpGlyphNameIsOddStyle(c.name, c.style), c.yes) << (c.name ? c.name : "NULL");
+  for (int c : {'a', 'Z', '5', '#', '.', '_', ';'}) EXPECT_EQ(zpGlyphNameCharOk(c), 1) << char(c);
+  for (int c : {int('-'), int(' '), int('/'), 0, 0xC3}) EXPECT_EQ(zpGlyphNameCharOk(c), 0) << c;
+}
+
+TEST_F(EncodingsTest, LetterAndNumberNameStyles) {
+  const char* names[256] = {};
+  EXPECT_EQ(zpEncodingDetectOddStyle(names), ZP_NAMESTYLE_NONE);
+  char texts[256][8];
+  for (int code = 0x20; code <= 0x7E; code++) {
+    snprintf(texts[code], sizeof texts[code], "G%02X", code);
+    names[code] = texts[code];
+  }
+  EXPECT_EQ(zpEncodingDetectOddStyle(names), ZP_NAMESTYLE_HEX);
+  for (int code = 0x20; code <= 0x7E; code++) snprintf(texts[code], sizeof texts[code], "g%d", code + 100);
+  EXPECT_EQ(zpEncodingDetectOddStyle(names), ZP_NAMESTYLE_DEC);
+  names[200] = "uniABCDEF";
+  EXPECT_EQ(zpEncodingDetectOddStyle(names), ZP_NAMESTYLE_UNI);
+
+  auto f = font("<< >>");
+  f->nameStyle = ZP_NAMESTYLE_HEX;
+  char* gnn = zpFontGetGnnCharName(f.get(), 65);
+  EXPECT_STREQ(gnn, "G41");
+  free(gnn);
+  f->nameStyle = ZP_NAMESTYLE_DEC;
+  gnn = zpFontGetGnnCharName(f.get(), 7);
+  EXPECT_STREQ(gnn, "G07");
+  free(gnn);
+  struct Format {
+    int code;
+    char letter;
+    int plain;
+    int style;
+    const char* text;
+  };
+  const Format formats[] = {{10, 'c', 0, 4, "c0A"}, {10, 'c', 1, 1, "cA"}, {5, 'C', 1, 2, "C5"}, {300, 'G', 0, 0, "G300"}};
+  for (const Format& c : formats) {
+    char* text = getOddFormatCharName(c.code, c.letter, c.plain, c.style);
+    EXPECT_STREQ(text, c.text);
+    free(text);
+  }
+  // The program's Encoding array: G20 ... G7E whose hexadecimal values equal their positions.
+  std::string items;
+  for (int i = 0; i < 0x7F; i++) {
+    char item[16];
+    snprintf(item, sizeof item, i >= 0x20 ? " /G%02X" : " /.notdef", i);
+    items += item;
+  }
+  int style = 0;
+  EXPECT_EQ(zpGlyphNamesOddStyle(array("[" + items + "]"), &style), 'G');
+  EXPECT_EQ(style, ZP_NAMESTYLE_HEX);
+  style = 0;
+  EXPECT_EQ(zpGlyphNamesOddStyle(array("[/.notdef /c1 /c2 /A]"), &style), 'c');
+  EXPECT_EQ(style, ZP_NAMESTYLE_DEC);
+  EXPECT_EQ(zpGlyphNamesOddStyle(array("[/A /B]"), &style), ' ');
+}
+
+TEST_F(EncodingsTest, ExistingDifferencesAsPdfDocCodes) {
+  int codes[256] = {};
+  auto f = font("<< /Encoding << /Differences [65 /Aacute /bullet 300 /xyz -1 /A] >> >>");
+  ASSERT_EQ(loadExistingDifferencesArray(f.get(), codes), 0);
+  EXPECT_EQ(codes[65], 0xC1);
+  EXPECT_EQ(codes[66], 0x80);
+  EXPECT_EQ(codes[67], 0);
+  auto bad = font("<< /Encoding << /Differences [65 /A /notAGlyph] >> >>");
+  EXPECT_EQ(loadExistingDifferencesArray(bad.get(), codes), DVK_ERR_CANCEL);
+  EXPECT_STREQ(dvkErrorGetMessage(), "unable to map char to pdfDocEncoding");
+  EXPECT_EQ(loadExistingDifferencesArray(nullptr, codes), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(EncodingsTest, WithoutAFontProgramThereAreNoProgramNames) {
+  auto f = font("<< /Encoding /WinAnsiEncoding >>");
+  EXPECT_EQ(zpFontGetGlyphName(f.get(), 65), nullptr);
+  EXPECT_EQ(zpFontHasOddGlyphNames(f.get()), 0);
+  char* name = zpFontGetGnnCharNameX(f.get(), nullptr, 65);
+  EXPECT_STREQ(name, ".notdef");
+  free(name);
+  EXPECT_EQ(zpFontUpdateEncoding(nullptr, f.get()), DVK_ERR_INVALID_DATA);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Bad Arguments to zpFontUpdateEncoding");
+  int status = zpFontUpdateEncoding(doc, f.get());
+  EXPECT_TRUE(status == DVK_ERR_CANCEL || status == DVK_ERR_DOES_NOT_EXIST) << status;
+}
+
+TEST_F(EncodingsTest, LoadedStandardFontReadsItsEncoding) {
+  // Through the font loader: a standard font without Widths, and Differences on WinAnsi.
+  ZPDict* helvetica = dict(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding /WinAnsiEncoding "
+      "/Differences [128 /Aacute] >> >>");
+  ZPFont* f = zpFontLoadFromDict(doc, helvetica, nullptr);
+  ASSERT_NE(f, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(f->encodingKind, ZP_ENC_OTHER);
+  EXPECT_EQ(f->hasDifferences, 1);
+  EXPECT_EQ(nameOf(*f, 128), "Aacute");
+  EXPECT_EQ(nameOf(*f, 0xE9), "eacute");
+  EXPECT_EQ(nameOf(*f, 65), "A");
+}
