@@ -1,107 +1,559 @@
+// The CMap record: its mappings and how they change, forward look-up with the coverage table and
+// the code index, and reverse look-up with its cache.
 #include "fonts/zpcmap.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include "document/zpdoc.h"
+#include "fonts/zpcmap_internal.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
-#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
 
-int zpCMapPopOp(ZPParseContext* context, ZPObj*) {
-  if (zpParseContextCount(context) < 1) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "pop");
-    return DVK_ERR_STACK_UNDERFLOW;
+namespace {
+
+int fail(int code, const char* message) {
+  DVKERR(code, "%s", message);
+  return code;
+}
+
+// The parents of a CMap, at most ZP_CMAP_MAX_PARENTS deep (zpCMapSetParent refuses cycles; the
+// bound keeps a chain built any other way finite).
+template <typename Fn>
+void forChain(ZPCMap* cmap, Fn&& fn) {
+  int depth = 0;
+  for (ZPCMap* c = cmap; c && depth <= ZP_CMAP_MAX_PARENTS; c = c->parent, ++depth) {
+    if (fn(c)) return;
   }
-  zpParseContextPop(context);
+}
+
+ZPCMapIndex* buildIndex(ZPCMap* cmap) {
+  auto* index = new (std::nothrow) ZPCMapIndex;
+  if (!index) return nullptr;
+  try {
+    index->first.assign(65536, -1);
+    // next[i]: the lowest code at or above i not yet given an entry, so that every code is
+    // filled once however much the ranges overlap.
+    std::vector<int32_t> next(65537);
+    std::iota(next.begin(), next.end(), 0);
+    auto find = [&next](int32_t i) {
+      int32_t root = i;
+      while (next[root] != root) root = next[root];
+      while (next[i] != root) {
+        int32_t up = next[i];
+        next[i] = root;
+        i = up;
+      }
+      return root;
+    };
+    for (int32_t e = 0; e < cmap->mappingCount; ++e) {
+      const ZPCMapEntry& entry = cmap->mappings[e];
+      if (entry.low > 0xFFFF || entry.low > entry.high) continue;
+      int32_t high = static_cast<int32_t>(std::min<uint32_t>(entry.high, 0xFFFF));
+      for (int32_t code = find(static_cast<int32_t>(entry.low)); code <= high; code = find(code)) {
+        index->first[code] = e;
+        next[code] = code + 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    delete index;
+    return nullptr;
+  }
+  return index;
+}
+
+ZPCMapReverse* reverseOf(ZPCMap* cmap) {
+  if (!cmap->reverse) cmap->reverse = new (std::nothrow) ZPCMapReverse;
+  return cmap->reverse;
+}
+
+// Whether the font reads its ToUnicode CMap as many codes to one letter (reverse look-ups then
+// prefer the code equal to the value). Fonts keep the flag; none is set before they load.
+int fontManyToOne(ZPFont*) { return 0; }
+
+// Codes of the CMap's own code-space ranges (16-bit), each once.
+template <typename Fn>
+void forRangeCodes(ZPCMap* cmap, Fn&& fn) {
+  std::vector<uint8_t> seen(65536 / 8, 0);
+  for (int32_t r = 0; r < cmap->rangeCount; ++r) {
+    uint32_t low = cmap->ranges[r].low, high = std::min<uint32_t>(cmap->ranges[r].high, 0xFFFF);
+    for (uint32_t code = low; code <= high; ++code) {
+      if (seen[code >> 3] & (1u << (code & 7))) continue;
+      seen[code >> 3] |= static_cast<uint8_t>(1u << (code & 7));
+      if (fn(code)) return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Record ------------------------------------------------------------------------------------
+
+ZPCMap* zpCMapNew(ZPDoc* doc) {
+  auto* cmap = static_cast<ZPCMap*>(dvkMalloc(sizeof(ZPCMap), "CMap"));
+  if (!cmap) return nullptr;
+  memset(cmap, 0, sizeof *cmap);
+  cmap->mappingBuffer = dvkBufferCreateX();
+  cmap->scratch = dvkChainCreate(8192);
+  if (!cmap->mappingBuffer || !cmap->scratch) {
+    dvkBufferFree(cmap->mappingBuffer);
+    dvkChainFree(cmap->scratch);
+    free(cmap);
+    fail(DVK_ERR_NO_MEMORY, "CMap");
+    return nullptr;
+  }
+  cmap->document = doc;
+  cmap->refCount = 1;
+  return cmap;
+}
+
+void zpCMapFree(ZPCMap* cmap) {
+  // Parents are released one after another rather than recursively: a chain may be long.
+  while (cmap && --cmap->refCount <= 0) {
+    ZPCMap* parent = cmap->parent;
+    dvkBufferFree(cmap->mappingBuffer);
+    dvkChainFree(cmap->scratch);
+    delete cmap->reverse;
+    delete cmap->index;
+    free(cmap);
+    cmap = parent;
+  }
+}
+
+void zpCMapAddRef(ZPCMap* cmap) {
+  if (cmap) ++cmap->refCount;
+}
+
+int zpCMapSetParent(ZPCMap* cmap, ZPCMap* parent) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapSetParent");
+  int depth = 0;
+  for (ZPCMap* c = parent; c; c = c->parent) {
+    if (c == cmap || ++depth > ZP_CMAP_MAX_PARENTS)
+      return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("usecmap - too many nested cmaps"));
+  }
+  zpCMapAddRef(parent);
+  zpCMapFree(cmap->parent);
+  cmap->parent = parent;
+  cmap->cacheStale = 1;
   return 0;
 }
 
-int zpCMapDupOp(ZPParseContext* context, ZPObj*) {
-  if (zpParseContextCount(context) < 1) {
-    DVKERR(DVK_ERR_STACK_UNDERFLOW, "dup");
-    return DVK_ERR_STACK_UNDERFLOW;
-  }
-  // Copied first: the push may grow the stack and move the top.
-  ZPObj top = *zpParseContextPeek(context, 0);
-  return zpParseContextPush(context, &top);
+ZPDict* zpCMapGetDict(ZPCMap* cmap) { return cmap ? cmap->cmapDict : nullptr; }
+
+ZPCMapRange* zpCMapGetRanges(ZPCMap* cmap, int32_t* countOut) {
+  if (countOut) *countOut = cmap ? cmap->rangeCount : 0;
+  return cmap ? cmap->ranges : nullptr;
 }
 
-// Not written yet.
-int zpCMapCreate(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapCreate"); }
-int zpCMapEndOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndOp"); }
-int zpUseCMapOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpUseCMapOp"); }
-int zpCMapBeginRangeOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapBeginRangeOp"); }
-int zpCMapEndCodespaceOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndCodespaceOp"); }
-int zpCMapEndCidCharOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndCidCharOp"); }
-int zpCMapEndBfCharOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndBfCharOp"); }
-int zpCMapEndRangeOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndRangeOp"); }
-int zpCMapBeginNotdefOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapBeginNotdefOp"); }
-int zpCMapFindResourceOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapFindResourceOp"); }
-int zpCMapDefineResourceOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapDefineResourceOp"); }
-int zpCMapDictOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapDictOp"); }
-int zpCMapBeginDictOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapBeginDictOp"); }
-int zpCMapEndDictOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapEndDictOp"); }
-int zpCMapDefOp(ZPParseContext*, ZPObj*) { return dvkErrorNotInVersion("zpCMapDefOp"); }
-ZPCMap* zpCMapLoad(ZPDoc*, const char*) {
-  dvkErrorNotInVersion("zpCMapLoad");
-  return nullptr;
+int zpCMapAddCodespace(ZPCMap* cmap, uint32_t low, uint32_t high, int bytes) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddCodespace");
+  if (cmap->rangeCount >= ZP_CMAP_MAX_RANGES) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, zpGStrTr("Max code space ranges exceeded [%d]"), ZP_CMAP_MAX_RANGES);
+    return DVK_ERR_LIMIT_CHECK;
+  }
+  cmap->ranges[cmap->rangeCount] = {low, high};
+  cmap->rangeBytes[cmap->rangeCount] = static_cast<uint8_t>(std::clamp(bytes, 0, 4));
+  ++cmap->rangeCount;
+  return 0;
 }
-ZPCMap* zpCMapReadStream(ZPParseContext*, ZPStream*) {
-  dvkErrorNotInVersion("zpCMapReadStream");
-  return nullptr;
+
+uint32_t zpCMapGetChanged(ZPCMap* cmap) { return cmap ? cmap->changed : 0; }
+
+uint32_t zpCMapSetChanged(ZPCMap* cmap, uint32_t flag) {
+  if (!cmap) return 0;
+  uint32_t old = cmap->changed;
+  cmap->changed = flag;
+  return old;
 }
-int zpCMapNameIsSafe(const char*, size_t) { return dvkErrorNotInVersion("zpCMapNameIsSafe"); }
-void zpDocFreeCMaps(ZPDoc*) { dvkErrorNotInVersion("zpDocFreeCMaps"); }
-ZPCMap* zpCMapNew(ZPDoc*) {
-  dvkErrorNotInVersion("zpCMapNew");
-  return nullptr;
+
+int zpCMapGetWMode(ZPCMap* cmap) {
+  if (!cmap) return 0;
+  if (cmap->wmode) return 1;
+  ZPObj* wmode = zpDictProbe(cmap->cmapDict, "WMode");
+  return wmode && wmode->kind == ZPOBJ_INT && wmode->payload.i == 1 ? 1 : 0;
 }
-void zpCMapFree(ZPCMap*) { dvkErrorNotInVersion("zpCMapFree"); }
-void zpCMapAddRef(ZPCMap*) { dvkErrorNotInVersion("zpCMapAddRef"); }
-int zpCMapSetParent(ZPCMap*, ZPCMap*) { return dvkErrorNotInVersion("zpCMapSetParent"); }
-ZPDict* zpCMapGetDict(ZPCMap*) {
-  dvkErrorNotInVersion("zpCMapGetDict");
-  return nullptr;
+
+uint32_t zpStringToCode(const ZPString* string) {
+  if (!string) return 0;
+  uint32_t code = 0;
+  uint64_t n = std::min<uint64_t>(string->length, 4);
+  for (uint64_t i = 0; i < n; ++i) code = (code << 8) | static_cast<uint8_t>(string->bytes[i]);
+  return code;
 }
-ZPCMapRange* zpCMapGetRanges(ZPCMap*, int32_t*) {
-  dvkErrorNotInVersion("zpCMapGetRanges");
-  return nullptr;
+
+// ---- Caches ----------------------------------------------------------------------------------
+
+void zpCMapRefreshCaches(ZPCMap* cmap) {
+  if (!cmap->cacheStale) return;
+  memset(cmap->coverage, ZP_CMAP_COVER_UNKNOWN, sizeof cmap->coverage);
+  delete cmap->index;
+  cmap->index = nullptr;
+  cmap->cacheStale = 0;
 }
-int zpCMapAddCodespace(ZPCMap*, uint32_t, uint32_t, int) { return dvkErrorNotInVersion("zpCMapAddCodespace"); }
-uint32_t zpCMapGetChanged(ZPCMap*) { return dvkErrorNotInVersion("zpCMapGetChanged"); }
-uint32_t zpCMapSetChanged(ZPCMap*, uint32_t) { return dvkErrorNotInVersion("zpCMapSetChanged"); }
-int zpCMapGetWMode(ZPCMap*) { return dvkErrorNotInVersion("zpCMapGetWMode"); }
-ZPCMap* zpCMapCurrent(ZPParseContext*) {
-  dvkErrorNotInVersion("zpCMapCurrent");
-  return nullptr;
+
+int32_t zpCMapFindEntry(ZPCMap* cmap, uint32_t code) {
+  zpCMapRefreshCaches(cmap);
+  if (code <= 0xFFFF && cmap->mappingCount > ZP_CMAP_INDEX_MIN) {
+    if (!cmap->index) cmap->index = buildIndex(cmap);
+    if (cmap->index) return cmap->index->first[code];
+  }
+  for (int32_t e = 0; e < cmap->mappingCount; ++e) {
+    const ZPCMapEntry& entry = cmap->mappings[e];
+    if (entry.low <= code && code <= entry.high) return e;
+  }
+  return -1;
 }
-ZPCMap* zpCMapFinished(ZPParseContext*) {
-  dvkErrorNotInVersion("zpCMapFinished");
-  return nullptr;
+
+// ---- Changes ---------------------------------------------------------------------------------
+
+ZPCMapEntry* zpCMapAppendEntry(ZPCMap* cmap) {
+  if (!cmap) return nullptr;
+  if (cmap->mappingCount >= ZP_CMAP_MAX_MAPPINGS) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s [%d]", zpGStrTr("Too many CMap mappings"), ZP_CMAP_MAX_MAPPINGS);
+    return nullptr;
+  }
+  auto* entry = static_cast<ZPCMapEntry*>(dvkBufferReserve(cmap->mappingBuffer, sizeof(ZPCMapEntry)));
+  if (!entry) return nullptr;
+  cmap->mappings = reinterpret_cast<ZPCMapEntry*>(dvkBufferGetData(cmap->mappingBuffer));
+  ++cmap->mappingCount;
+  cmap->cacheStale = 1;
+  return entry;
 }
-void zpCMapStackReset(ZPParseContext*) { dvkErrorNotInVersion("zpCMapStackReset"); }
-int zpCMapCodeLength(ZPCMap*, int) { return dvkErrorNotInVersion("zpCMapCodeLength"); }
-uint32_t zpStringToCode(const ZPString*) { return dvkErrorNotInVersion("zpStringToCode"); }
-int zpCMapLookup(ZPCMap*, ZPFont*, uint32_t*, int, uint32_t) { return dvkErrorNotInVersion("zpCMapLookup"); }
-int zpCMapLookupRaw(ZPCMap*, ZPFont*, uint32_t*, int, uint32_t) { return dvkErrorNotInVersion("zpCMapLookupRaw"); }
-int zpCMapEntryMap(const ZPCMapEntry*, uint32_t, uint32_t*, int) { return dvkErrorNotInVersion("zpCMapEntryMap"); }
-int zpCMapCovers(ZPCMap*, uint32_t) { return dvkErrorNotInVersion("zpCMapCovers"); }
-int zpCMapCoversAny(ZPCMap*, const uint16_t*) { return dvkErrorNotInVersion("zpCMapCoversAny"); }
-int32_t zpCMapFindCode(ZPCMap*, ZPFont*, uint32_t) { return dvkErrorNotInVersion("zpCMapFindCode"); }
-int zpCMapFindCodes(ZPCMap*, ZPFont*, uint32_t, int32_t*) { return dvkErrorNotInVersion("zpCMapFindCodes"); }
-int zpCMapReverseMapArray(ZPCMap*, ZPFont*, int32_t*) { return dvkErrorNotInVersion("zpCMapReverseMapArray"); }
-void revLutSet(ZPCMap*, uint32_t, int32_t) { dvkErrorNotInVersion("revLutSet"); }
-const int32_t* zpCMapRevGet(ZPCMap*, uint32_t) {
-  dvkErrorNotInVersion("zpCMapRevGet");
-  return nullptr;
+
+namespace {
+int appendEntry(ZPCMap* cmap, uint8_t kind, uint32_t low, uint32_t high, uint32_t value) {
+  ZPCMapEntry* entry = zpCMapAppendEntry(cmap);
+  if (!entry) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  entry->kind = kind;
+  entry->low = low;
+  entry->high = high;
+  entry->payload.value = value;
+  return 0;
 }
-void zpCMapRevAdd(ZPCMap*, uint32_t, int32_t) { dvkErrorNotInVersion("zpCMapRevAdd"); }
-int zpCMapSetValue(ZPCMap*, uint32_t, uint32_t) { return dvkErrorNotInVersion("zpCMapSetValue"); }
-ZPCMapEntry* zpCMapAppendEntry(ZPCMap*) {
-  dvkErrorNotInVersion("zpCMapAppendEntry");
-  return nullptr;
+
+// A copy of a text destination in the document's pool (the operand lives in a scratch pool).
+ZPString* keepString(ZPCMap* cmap, const void* bytes, size_t n) {
+  if (!cmap->document) {
+    fail(DVK_ERR_INVALID_ARG, "CMap without document");
+    return nullptr;
+  }
+  ZPString* copy = zpStringCreate(cmap->document->pool, bytes, n);
+  if (!copy) fail(DVK_ERR_NO_MEMORY, "CMap string");
+  return copy;
 }
-int zpCMapAddString(ZPCMap*, uint32_t, const ZPString*) { return dvkErrorNotInVersion("zpCMapAddString"); }
-int zpCMapAddSingle(ZPCMap*, uint32_t, uint32_t) { return dvkErrorNotInVersion("zpCMapAddSingle"); }
-int zpCMapAddName(ZPCMap*, uint32_t, ZPName*) { return dvkErrorNotInVersion("zpCMapAddName"); }
-int zpCMapAddRange(ZPCMap*, uint32_t, uint32_t, uint32_t) { return dvkErrorNotInVersion("zpCMapAddRange"); }
-int zpCMapAddRangeString(ZPCMap*, uint32_t, uint32_t, const ZPString*) { return dvkErrorNotInVersion("zpCMapAddRangeString"); }
-int zpCMapAddRangeToArray(ZPCMap*, uint32_t, uint32_t, ZPArray*) { return dvkErrorNotInVersion("zpCMapAddRangeToArray"); }
-int zpCMapIsManyToOne(ZPCMap*, ZPFont*) { return dvkErrorNotInVersion("zpCMapIsManyToOne"); }
-int zpCMapIsUnicodeOrdering(ZPCMap*) { return dvkErrorNotInVersion("zpCMapIsUnicodeOrdering"); }
+
+int appendString(ZPCMap* cmap, uint32_t code, const void* bytes, size_t n) {
+  if (n < 3) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < n; ++i) value = (value << 8) | static_cast<const uint8_t*>(bytes)[i];
+    return appendEntry(cmap, ZP_CMAP_SINGLE, code, code, value);
+  }
+  ZPString* copy = keepString(cmap, bytes, n);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPCMapEntry* entry = zpCMapAppendEntry(cmap);
+  if (!entry) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  entry->kind = ZP_CMAP_STRING;
+  entry->low = entry->high = code;
+  entry->payload.string = copy;
+  return 0;
+}
+
+// A range that expands into one entry per code may hold at most this many codes.
+constexpr uint32_t kMaxExpandedRange = 65536;
+
+int checkExpandedRange(uint32_t low, uint32_t high) {
+  if (high - low < kMaxExpandedRange) return 0;
+  return fail(DVK_ERR_LIMIT_CHECK, zpGStrTr("CMap range too long"));
+}
+}  // namespace
+
+int zpCMapAddString(ZPCMap* cmap, uint32_t code, const ZPString* string) {
+  if (!cmap || !string) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddString");
+  return appendString(cmap, code, string->bytes, string->length);
+}
+
+int zpCMapAddSingle(ZPCMap* cmap, uint32_t code, uint32_t value) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddSingle");
+  return appendEntry(cmap, ZP_CMAP_SINGLE, code, code, value);
+}
+
+int zpCMapAddName(ZPCMap* cmap, uint32_t code, ZPName* name) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddName");
+  ZPCMapEntry* entry = zpCMapAppendEntry(cmap);
+  if (!entry) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  entry->kind = ZP_CMAP_NAME;
+  entry->low = entry->high = code;
+  entry->payload.name = name;
+  return 0;
+}
+
+int zpCMapAddRange(ZPCMap* cmap, uint32_t low, uint32_t high, uint32_t value) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddRange");
+  return appendEntry(cmap, ZP_CMAP_RANGE, low, high, value);
+}
+
+int zpCMapAddRangeString(ZPCMap* cmap, uint32_t low, uint32_t high, const ZPString* string) {
+  if (!cmap || !string) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddRangeString");
+  if (string->length <= 2) return appendEntry(cmap, ZP_CMAP_RANGE, low, high, zpStringToCode(string));
+  if (int rc = checkExpandedRange(low, high)) return rc;
+  // Consecutive codes get consecutive texts: the last byte counts up (in a copy: the operand
+  // belongs to the interpreter).
+  std::vector<char> text(string->bytes, string->bytes + string->length);
+  for (uint64_t code = low; code <= high; ++code) {
+    if (int rc = appendString(cmap, static_cast<uint32_t>(code), text.data(), text.size())) return rc;
+    ++text.back();
+  }
+  return 0;
+}
+
+int zpCMapAddRangeToArray(ZPCMap* cmap, uint32_t low, uint32_t high, ZPArray* array) {
+  if (!cmap) return fail(DVK_ERR_INVALID_ARG, "zpCMapAddRangeToArray");
+  int32_t count = zpArrayGetCount(array);
+  ZPObj* first = count > 0 ? zpArrayGet(array, 0) : nullptr;
+  if (!first || (first->kind != ZPOBJ_NAME && first->kind != ZPOBJ_STRING))
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("beginbfrange needs array of names or strings"));
+  // Codes past the end of the array have no destination and are left out.
+  uint64_t last = std::min<uint64_t>(high, static_cast<uint64_t>(low) + static_cast<uint64_t>(count) - 1);
+  for (uint64_t code = low; code <= last; ++code) {
+    ZPObj* item = zpArrayGet(array, static_cast<int32_t>(code - low));
+    int rc;
+    if (first->kind == ZPOBJ_NAME) {
+      if (!item || item->kind != ZPOBJ_NAME) continue;
+      rc = zpCMapAddName(cmap, static_cast<uint32_t>(code), item->payload.name);
+    } else {
+      if (!item || item->kind != ZPOBJ_STRING)
+        return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Object not a string for zpCMapAddRangeToArray"));
+      rc = zpCMapAddString(cmap, static_cast<uint32_t>(code), item->payload.str);
+    }
+    if (rc) return rc;
+  }
+  if (high > last) dvkTrace(__FILE__, __LINE__, "\nCMAP array range out of scope!\n");
+  return 0;
+}
+
+int zpCMapSetValue(ZPCMap* cmap, uint32_t code, uint32_t value) {
+  if (!cmap || !zpCMapCovers(cmap, code)) return 0;
+  int32_t e = zpCMapFindEntry(cmap, code);
+  if (e >= 0 && cmap->mappings[e].kind == ZP_CMAP_SINGLE) {
+    cmap->mappings[e].payload.value = value;
+  } else if (e >= 0 && cmap->mappings[e].kind == ZP_CMAP_RANGE) {
+    ZPCMapEntry range = cmap->mappings[e];
+    if (range.low == code) {
+      cmap->mappings[e].low = code + 1;
+      cmap->mappings[e].payload.value = range.payload.value + 1;
+    } else {
+      cmap->mappings[e].high = code - 1;
+      if (range.high > code && appendEntry(cmap, ZP_CMAP_RANGE, code + 1, range.high,
+                                           range.payload.value + (code + 1 - range.low)))
+        return dvkErrorGetCode();
+    }
+    // An emptied range (low above high) holds no code any more.
+    if (int rc = appendEntry(cmap, ZP_CMAP_SINGLE, code, code, value)) return rc;
+  } else if (e >= 0) {
+    return 0;  // texts and glyph names keep their mapping
+  } else if (int rc = appendEntry(cmap, ZP_CMAP_SINGLE, code, code, value)) {
+    return rc;
+  }
+  cmap->changed = 1;
+  cmap->cacheStale = 1;
+  return 0;
+}
+
+// ---- Forward look-up -------------------------------------------------------------------------
+
+int zpCMapEntryMap(const ZPCMapEntry* entry, uint32_t code, uint32_t* out, int max) {
+  if (!entry || !out || max < 1) return 0;
+  switch (entry->kind) {
+    case ZP_CMAP_SINGLE:
+      out[0] = entry->payload.value;
+      return 1;
+    case ZP_CMAP_RANGE:
+      out[0] = entry->payload.value + (code - entry->low);
+      return 1;
+    case ZP_CMAP_STRING: {
+      const ZPString* text = entry->payload.string;
+      if (!text) break;
+      uint64_t units = std::min<uint64_t>(static_cast<uint64_t>(max), text->length / 2);
+      int n = 0;
+      for (uint64_t i = 0; i < units; ++i) {
+        uint32_t unit = (static_cast<uint8_t>(text->bytes[2 * i]) << 8) | static_cast<uint8_t>(text->bytes[2 * i + 1]);
+        if (unit < 32 && text->length / 2 > 3) break;
+        out[n++] = unit;
+      }
+      return n;
+    }
+    default:
+      break;
+  }
+  out[0] = 32;
+  return 1;
+}
+
+int zpCMapLookupRaw(ZPCMap* cmap, ZPFont*, uint32_t* out, int max, uint32_t code) {
+  if (!out || max < 1) return 0;
+  int n = 0;
+  forChain(cmap, [&](ZPCMap* c) {
+    int32_t e = zpCMapFindEntry(c, code);
+    if (e < 0) return false;
+    n = zpCMapEntryMap(&c->mappings[e], code, out, max);
+    return true;
+  });
+  if (n == 1 && out[0] == 0xFFFD) out[0] = code;
+  return n;
+}
+
+int zpCMapLookup(ZPCMap* cmap, ZPFont* font, uint32_t* out, int max, uint32_t code) {
+  if (!out || max < 1) return 0;
+  int n = zpCMapLookupRaw(cmap, font, out, max, code);
+  if (n > 0) return n;
+  out[0] = code;
+  return 1;
+}
+
+int zpCMapCovers(ZPCMap* cmap, uint32_t code) {
+  if (!cmap) return 0;
+  zpCMapRefreshCaches(cmap);
+  bool cache = code < 0xFFFF;
+  if (cache && cmap->coverage[code] != ZP_CMAP_COVER_UNKNOWN) return cmap->coverage[code] == ZP_CMAP_COVER_MAPPED;
+  int found = 0;
+  forChain(cmap, [&](ZPCMap* c) { return (found = zpCMapFindEntry(c, code) >= 0) != 0; });
+  if (cache) cmap->coverage[code] = found ? ZP_CMAP_COVER_MAPPED : ZP_CMAP_COVER_NONE;
+  return found;
+}
+
+int zpCMapCoversAny(ZPCMap* cmap, const uint16_t* chars) {
+  if (!cmap || !chars) return 0;
+  for (; *chars; ++chars) {
+    if (zpCMapCovers(cmap, *chars)) return 1;
+  }
+  return 0;
+}
+
+// ---- Reverse look-up -------------------------------------------------------------------------
+
+void revLutSet(ZPCMap* cmap, uint32_t value, int32_t code) {
+  ZPCMapReverse* reverse = cmap ? reverseOf(cmap) : nullptr;
+  if (!reverse) return;
+  auto [it, inserted] = reverse->nodes.try_emplace(value);
+  if (inserted) it->second.fill(-2);
+  for (int32_t& slot : it->second) {
+    if (slot == -2) {
+      slot = code;
+      return;
+    }
+    if (slot == code) return;
+  }
+  dvkTrace(__FILE__, __LINE__, "revLutSet has too many mappings\n");
+}
+
+const int32_t* zpCMapRevGet(ZPCMap* cmap, uint32_t value) {
+  if (!cmap || !cmap->reverse) return nullptr;
+  auto it = cmap->reverse->nodes.find(value);
+  return it == cmap->reverse->nodes.end() ? nullptr : it->second.data();
+}
+
+void zpCMapRevAdd(ZPCMap* cmap, uint32_t value, int32_t code) { revLutSet(cmap, value, code); }
+
+int32_t zpCMapFindCode(ZPCMap* cmap, ZPFont* font, uint32_t value) {
+  if (!cmap) return -1;
+  int manyToOne = fontManyToOne(font);
+  int32_t answer = -1;
+  ZPCMap* last = cmap;
+  forChain(cmap, [&](ZPCMap* c) {
+    last = c;
+    if (const int32_t* cached = zpCMapRevGet(c, value); cached && cached[0] != -2) {
+      answer = cached[0];
+      return answer >= 0;
+    }
+    if (c->reverse && c->reverse->complete) return false;
+    int32_t remembered = -1;
+    forRangeCodes(c, [&](uint32_t code) {
+      if (!zpCMapCovers(c, code)) return false;
+      uint32_t values[9];
+      if (zpCMapLookup(c, font, values, 9, code) != 1) return false;
+      if (!manyToOne) revLutSet(c, values[0], static_cast<int32_t>(code));
+      if (values[0] != value) return false;
+      if (!manyToOne || code == value) {
+        answer = static_cast<int32_t>(code);
+        return true;
+      }
+      if (remembered < 0) remembered = static_cast<int32_t>(code);
+      return false;
+    });
+    if (answer < 0 && !manyToOne && c->reverse) c->reverse->complete = true;
+    if (answer < 0) answer = remembered;
+    return answer >= 0;
+  });
+  if (answer < 0) revLutSet(last, value, -1);
+  return answer;
+}
+
+int zpCMapFindCodes(ZPCMap* cmap, ZPFont* font, uint32_t value, int32_t* codes) {
+  if (!codes) return 0;
+  int n = 0;
+  forChain(cmap, [&](ZPCMap* c) {
+    forRangeCodes(c, [&](uint32_t code) {
+      if (!zpCMapCovers(c, code)) return false;
+      uint32_t values[9];
+      if (zpCMapLookup(c, font, values, 9, code) == 1 && values[0] == value) codes[n++] = static_cast<int32_t>(code);
+      return n >= ZP_CMAP_REVERSE_CODES;
+    });
+    return n > 0;
+  });
+  codes[n] = -1;
+  return n;
+}
+
+int zpCMapReverseMapArray(ZPCMap* cmap, ZPFont* font, int32_t* values) {
+  if (!values) return 0;
+  std::vector<int32_t> found;
+  for (int i = 0; values[i] != -1 && i < ZP_CMAP_REVERSE_CODES; ++i) {
+    int32_t codes[ZP_CMAP_REVERSE_CODES + 1];
+    zpCMapFindCodes(cmap, font, static_cast<uint32_t>(values[i]), codes);
+    for (int k = 0; codes[k] != -1; ++k) {
+      if (std::find(found.begin(), found.end(), codes[k]) != found.end()) continue;
+      if (found.size() >= ZP_CMAP_REVERSE_CODES) {
+        dvkTrace(__FILE__, __LINE__, "zpCMapReverseMapArray has too many mappings\n");
+        break;
+      }
+      found.push_back(codes[k]);
+    }
+  }
+  std::copy(found.begin(), found.end(), values);
+  values[found.size()] = -1;
+  return static_cast<int>(found.size());
+}
+
+// ---- Tests -------------------------------------------------------------------------------------
+
+int zpCMapIsManyToOne(ZPCMap* cmap, ZPFont* font) {
+  if (!cmap) return 0;
+  std::map<std::vector<uint32_t>, uint32_t> texts;
+  for (uint32_t code = 0; code < 256; ++code) {
+    if (!zpCMapCovers(cmap, code)) continue;
+    uint32_t values[9];
+    int n = zpCMapLookupRaw(cmap, font, values, 9, code);
+    if (n < 1 || values[0] < 'A' || values[0] > 'z') continue;
+    if (!texts.try_emplace(std::vector<uint32_t>(values, values + n), code).second) return 1;
+  }
+  return 0;
+}
+
+int zpCMapIsUnicodeOrdering(ZPCMap* cmap) {
+  if (!cmap) return 0;
+  ZPDict* info = cmap->cidSystemInfo;
+  if (!info) info = zpDictProbeDict(cmap->cmapDict, "CIDSystemInfo");
+  ZPObj* value = zpDictProbe(info, "Ordering");
+  if (!value || value->kind != ZPOBJ_STRING) return 0;
+  size_t n = 0;
+  const char* ordering = zpObjGetString(value, &n);
+  return ordering && n == 3 && (memcmp(ordering, "UCS", 3) == 0 || memcmp(ordering, "XXX", 3) == 0);
+}

@@ -78,6 +78,7 @@ struct ZPCMap {
   uint8_t rangeBytes[ZP_CMAP_MAX_RANGES];
   ZPCMapIndex* index;          // owned; first entry per 16-bit code for large CMaps, made on first use
   int32_t wmode;               // 1 for vertical CMaps (WMode 1 or a built-in Identity-V)
+  uint8_t cacheStale;          // mappings changed since coverage and index were filled
 };
 
 // ---- Operators of the interpreter (CMap programs) ----------------------------------------------
@@ -137,8 +138,8 @@ ZPCMap* zpCMapFinished(ZPParseContext* context);
 void zpCMapStackReset(ZPParseContext* context);
 
 // ---- Codes -----------------------------------------------------------------------------------
-// 1 when a one-byte code-space range of the CMap or its parents holds the byte, else 2.
-int zpCMapCodeLength(ZPCMap* cmap, int firstByte);
+// (zpCMapCodeLength, the length of a code from its first byte, is with the character arrays in
+// pdf/zpstring.h.)
 // Big-endian value of a string's bytes (at most the first four).
 uint32_t zpStringToCode(const ZPString* string);
 

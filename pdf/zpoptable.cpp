@@ -194,6 +194,26 @@ constexpr ZPOperator kOperators[] = {
     // (end of font operators)
 
     // CMap keywords and resources.
+    {"usecmap", zpUseCMapOp},
+    {"begincmap", zpCMapCreate},
+    {"endcmap", zpCMapEndOp},
+    {"begincodespacerange", zpCMapBeginRangeOp},
+    {"endcodespacerange", zpCMapEndCodespaceOp},
+    {"begincidrange", zpCMapBeginRangeOp},
+    {"endcidrange", zpCMapEndRangeOp},
+    {"beginbfrange", zpCMapBeginRangeOp},
+    {"endbfrange", zpCMapEndRangeOp},
+    {"begincidchar", zpCMapBeginRangeOp},
+    {"endcidchar", zpCMapEndCidCharOp},
+    {"beginbfchar", zpCMapBeginRangeOp},
+    {"endbfchar", zpCMapEndBfCharOp},
+    {"beginnotdefrange", zpCMapBeginNotdefOp},
+    {"findresource", zpCMapFindResourceOp},
+    {"defineresource", zpCMapDefineResourceOp},
+    {"dict", zpCMapDictOp},
+    {"def", zpCMapDefOp},
+    {"begin", zpCMapBeginDictOp},
+    {"end", zpCMapEndDictOp},
     // (end of CMap operators)
 };
 static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");

@@ -516,9 +516,13 @@ int zpSetCMapFolder(const char* path) {
   return DVK_ERR_DOES_NOT_EXIST;
 }
 
+// Debian's poppler-data keeps the predefined CMaps there, one subfolder per character collection.
+constexpr const char* kDefaultCMapFolder = "/usr/share/poppler/cMap";
+
 const char* zpGetCMapFolder() {
   ZPGlobal* g = zpGetGlobal();
-  return g ? g->cmapFolder : "";
+  if (!g) return "";
+  return g->cmapFolder[0] ? g->cmapFolder : kDefaultCMapFolder;
 }
 
 int zpSetUniFontPath(const char* path) {

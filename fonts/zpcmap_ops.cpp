@@ -1,0 +1,383 @@
+// The CMap keywords of the interpreter and the stack of CMaps being built by a parse context.
+#include <algorithm>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpcmap_internal.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+// The stacks of the contexts that are reading CMaps on this thread, innermost first. Kept here
+// rather than in the context: only a CMap read installs one, and content that merely names a CMap
+// keyword then finds none.
+thread_local ZPCMapStack* activeStacks = nullptr;
+
+int fail(int code, const char* message) {
+  DVKERR(code, "%s", message);
+  return code;
+}
+
+int failTr(int code, const char* message) { return fail(code, zpGStrTr(message)); }
+
+// Copies the top operand out (its slot is reused by the next push); false when there is none.
+bool popValue(ZPParseContext* ctx, ZPObj* out) {
+  ZPObj* top = zpParseContextPop(ctx);
+  if (!top) return false;
+  *out = *top;
+  return true;
+}
+
+// Whether a value was made in the scratch pool of a CMap being built, which is emptied at the end
+// of each range block: such a value must not be kept anywhere that outlives the block.
+bool inScratch(ZPParseContext* ctx, const void* pointer) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack || !pointer) return false;
+  for (ZPCMap* cmap : stack->slots) {
+    if (cmap && dvkChainContains(cmap->scratch, pointer)) return true;
+  }
+  return false;
+}
+
+// Kinds whose payload points at memory of the pool the value was made in.
+bool pointsIntoPool(uint8_t kind) {
+  return kind == ZPOBJ_DICT || kind == ZPOBJ_STRING || kind == ZPOBJ_ARRAY || kind == ZPOBJ_PROC ||
+         kind == ZPOBJ_UNKNOWN;
+}
+
+bool valueInScratch(ZPParseContext* ctx, const ZPObj& value) {
+  return pointsIntoPool(value.kind) && inScratch(ctx, value.payload.p);
+}
+
+// Ends a range block: pops what is left above its mark (unless the mark was reached), points the
+// context back at the pool it had, and empties the scratch pool unless something still running
+// lives in it.
+void endBlock(ZPParseContext* ctx, ZPCMap* cmap, bool atMark) {
+  while (!atMark && ctx->opTop >= 0 && ctx->opStack[ctx->opTop--].kind != ZPOBJ_MARK) {
+  }
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (stack && stack->savedPool && ctx->pool == cmap->scratch) {
+    ctx->pool = stack->savedPool;
+    stack->savedPool = nullptr;
+  }
+  for (int i = 0; i <= ctx->execTop; ++i) {
+    if (pointsIntoPool(ctx->execStack[i].kind) && dvkChainContains(cmap->scratch, ctx->execStack[i].payload.p)) return;
+  }
+  // Operands below the block that were made in it would point into emptied memory.
+  for (int i = 0; i <= ctx->opTop; ++i) {
+    if (pointsIntoPool(ctx->opStack[i].kind) && dvkChainContains(cmap->scratch, ctx->opStack[i].payload.p))
+      ctx->opStack[i] = ZPObj{};
+  }
+  dvkChainReset(cmap->scratch);
+}
+
+bool isString(const ZPObj& value) { return value.kind == ZPOBJ_STRING && value.payload.str; }
+
+int32_t stringBytes(const ZPObj& value) {
+  return static_cast<int32_t>(value.payload.str->length > 4 ? 4 : value.payload.str->length);
+}
+
+}  // namespace
+
+// ---- The stack -----------------------------------------------------------------------------------
+
+ZPCMapStack* zpCMapStackOf(ZPParseContext* ctx) {
+  for (ZPCMapStack* s = activeStacks; s; s = s->next) {
+    if (s->context == ctx) return s;
+  }
+  return nullptr;
+}
+
+void zpCMapStackPush(ZPCMapStack* stack, ZPParseContext* ctx) {
+  *stack = ZPCMapStack{};
+  stack->context = ctx;
+  stack->index = -1;
+  stack->floor = -1;
+  stack->next = activeStacks;
+  activeStacks = stack;
+}
+
+void zpCMapStackPop(ZPCMapStack* stack) {
+  for (ZPCMapStack** link = &activeStacks; *link; link = &(*link)->next) {
+    if (*link == stack) {
+      *link = stack->next;
+      break;
+    }
+  }
+  for (ZPCMap*& slot : stack->slots) {
+    zpCMapFree(slot);
+    slot = nullptr;
+  }
+}
+
+ZPCMap* zpCMapCurrent(ZPParseContext* ctx) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack || stack->index <= stack->floor) return nullptr;
+  return stack->slots[stack->index];
+}
+
+ZPCMap* zpCMapFinished(ZPParseContext* ctx) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack || stack->index + 1 >= ZP_CMAP_STACK_SLOTS) return nullptr;
+  return stack->slots[stack->index + 1];
+}
+
+void zpCMapStackReset(ZPParseContext* ctx) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack) return;
+  for (ZPCMap*& slot : stack->slots) {
+    zpCMapFree(slot);
+    slot = nullptr;
+  }
+  stack->index = -1;
+  stack->floor = -1;
+}
+
+// ---- Operators ---------------------------------------------------------------------------------
+
+int zpCMapCreate(ZPParseContext* ctx, ZPObj*) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack) return failTr(DVK_ERR_NO_SUCH_OBJECT, "begincmap outside a CMap");
+  if (stack->index + 1 >= ZP_CMAP_STACK_SLOTS) return failTr(DVK_ERR_STACK_OVERFLOW, "usecmap - too many nested cmaps");
+  ZPCMap* cmap = zpCMapNew(ctx->doc);
+  if (!cmap) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ++stack->index;
+  zpCMapFree(stack->slots[stack->index]);  // a CMap finished earlier in the same program
+  stack->slots[stack->index] = cmap;
+  cmap->cmapDict = ctx->dictTop >= 0 ? ctx->dictStack[ctx->dictTop] : nullptr;
+  return 0;
+}
+
+int zpCMapEndOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (!stack || stack->index <= stack->floor) return failTr(DVK_ERR_STACK_UNDERFLOW, "endcmap");
+  --stack->index;
+  return 0;
+}
+
+int zpUseCMapOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) return fail(DVK_ERR_SYNTAX, "usecmap");
+  ZPObj name{};
+  if (!popValue(ctx, &name)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  if (name.kind != ZPOBJ_NAME) return failTr(DVK_ERR_TYPE_CHECK, "Name expected for 'usecmap'");
+  const char* text = zpNameGetStr(name.payload.name);
+  dvkTrace(__FILE__, __LINE__, "Installing CMAP parent %d: '%s'\n", zpCMapStackOf(ctx)->index, text);
+  ZPCMap* parent = zpCMapLoadIn(ctx, ctx->doc, text);
+  if (!parent) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  int rc = zpCMapSetParent(cmap, parent);
+  zpCMapFree(parent);
+  return rc;
+}
+
+int zpCMapBeginRangeOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) {
+    // Programs that leave out begincmap still define a CMap.
+    if (int rc = zpCMapCreate(ctx, nullptr)) return rc;
+    cmap = zpCMapCurrent(ctx);
+  }
+  if (!cmap->cidSystemInfo) {
+    ZPObj* info = zpParseContextLookup(ctx, zpNameIntern("CIDSystemInfo"));
+    if (info && info->kind == ZPOBJ_DICT && !inScratch(ctx, info->payload.dict)) cmap->cidSystemInfo = info->payload.dict;
+  }
+  ZPObj count{};
+  if (!popValue(ctx, &count)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  ZPCMapStack* stack = zpCMapStackOf(ctx);
+  if (ctx->pool != cmap->scratch) {
+    if (!stack->savedPool) stack->savedPool = ctx->pool;
+    ctx->pool = cmap->scratch;
+  }
+  ZPObj mark{};
+  mark.kind = ZPOBJ_MARK;
+  return zpParseContextPush(ctx, &mark);
+}
+
+int zpCMapEndCodespaceOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) return failTr(DVK_ERR_NO_SUCH_OBJECT, "No current cmap");
+  int rc = 0;
+  bool atMark = false;
+  while (!rc) {
+    ZPObj high{}, low{};
+    if (!popValue(ctx, &high)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if ((atMark = high.kind == ZPOBJ_MARK)) break;
+    if (!popValue(ctx, &low)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if (!isString(low) || !isString(high)) {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "Code space range arguments must be strings");
+      break;
+    }
+    uint32_t lo = zpStringToCode(low.payload.str), hi = zpStringToCode(high.payload.str);
+    if (lo > hi) continue;  // a reversed range holds no code
+    rc = zpCMapAddCodespace(cmap, lo, hi, std::max(stringBytes(low), stringBytes(high)));
+  }
+  endBlock(ctx, cmap, atMark);
+  return rc;
+}
+
+int zpCMapEndCidCharOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) return failTr(DVK_ERR_NO_SUCH_OBJECT, "No current cmap");
+  int rc = 0;
+  bool atMark = false;
+  while (!rc) {
+    ZPObj dst{}, src{};
+    if (!popValue(ctx, &dst)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if ((atMark = dst.kind == ZPOBJ_MARK)) break;
+    if (!popValue(ctx, &src)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if (dst.kind != ZPOBJ_INT || dst.payload.i < 0 || dst.payload.i > UINT32_MAX) {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "CIDChar dst must be integer");
+    } else if (!isString(src)) {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "<Src> must be hex string");
+    } else {
+      uint32_t code = zpStringToCode(src.payload.str);
+      rc = zpCMapAddRange(cmap, code, code, static_cast<uint32_t>(dst.payload.i));
+    }
+  }
+  endBlock(ctx, cmap, atMark);
+  return rc;
+}
+
+int zpCMapEndBfCharOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) return failTr(DVK_ERR_NO_SUCH_OBJECT, "No current cmap");
+  int rc = 0;
+  bool atMark = false;
+  while (!rc) {
+    ZPObj dst{}, src{};
+    if (!popValue(ctx, &dst)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if ((atMark = dst.kind == ZPOBJ_MARK)) break;
+    if (!popValue(ctx, &src)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if (!isString(src)) {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "<Src> must be hex string");
+      break;
+    }
+    uint32_t code = zpStringToCode(src.payload.str);
+    if (dst.kind == ZPOBJ_NAME) {
+      rc = zpCMapAddName(cmap, code, dst.payload.name);
+    } else if (isString(dst)) {
+      rc = zpCMapAddString(cmap, code, dst.payload.str);
+    } else {
+      // The rest of the block is dropped with the scratch pool it lives in.
+      dvkTrace(__FILE__, __LINE__, "Bad parameter to endbfchar\n");
+      break;
+    }
+  }
+  endBlock(ctx, cmap, atMark);
+  return rc;
+}
+
+int zpCMapEndRangeOp(ZPParseContext* ctx, ZPObj*) {
+  ZPCMap* cmap = zpCMapCurrent(ctx);
+  if (!cmap) return failTr(DVK_ERR_NO_SUCH_OBJECT, "No current cmap");
+  int rc = 0;
+  bool atMark = false;
+  while (!rc) {
+    ZPObj dst{}, high{}, low{};
+    if (!popValue(ctx, &dst)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if ((atMark = dst.kind == ZPOBJ_MARK)) break;
+    if (!popValue(ctx, &high) || !popValue(ctx, &low)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+    if (!isString(low) || !isString(high)) {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "srcCodeLow & srcCodeHight must be strings");
+      break;
+    }
+    uint32_t lo = zpStringToCode(low.payload.str), hi = zpStringToCode(high.payload.str);
+    if (lo > hi) continue;  // a reversed range holds no code
+    if (dst.kind == ZPOBJ_INT && dst.payload.i >= 0 && dst.payload.i <= UINT32_MAX) {
+      rc = zpCMapAddRange(cmap, lo, hi, static_cast<uint32_t>(dst.payload.i));
+    } else if (isString(dst)) {
+      rc = zpCMapAddRangeString(cmap, lo, hi, dst.payload.str);
+    } else if (dst.kind == ZPOBJ_ARRAY && dst.payload.array) {
+      rc = zpCMapAddRangeToArray(cmap, lo, hi, dst.payload.array);
+    } else {
+      rc = failTr(DVK_ERR_TYPE_CHECK, "Invalid/Unsupported type for CMAP dst");
+    }
+  }
+  endBlock(ctx, cmap, atMark);
+  return rc;
+}
+
+int zpCMapBeginNotdefOp(ZPParseContext* ctx, ZPObj*) {
+  ZPObj count{};
+  if (!popValue(ctx, &count)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  ZPObj mark{};
+  mark.kind = ZPOBJ_MARK;
+  return zpParseContextPush(ctx, &mark);
+}
+
+int zpCMapFindResourceOp(ZPParseContext* ctx, ZPObj*) {
+  if (int rc = zpParseContextPopN(ctx, 2)) return rc;
+  ZPDict* dict = zpDictCreate(ctx->doc);
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj value{};
+  return zpParseContextPush(ctx, zpObjSetDict(dict, &value));
+}
+
+int zpCMapDefineResourceOp(ZPParseContext* ctx, ZPObj*) {
+  if (int rc = zpParseContextPopN(ctx, 3)) return rc;
+  ZPObj null{};
+  return zpParseContextPush(ctx, &null);
+}
+
+int zpCMapDictOp(ZPParseContext* ctx, ZPObj*) {
+  ZPObj n{};
+  if (!popValue(ctx, &n)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  if (n.kind != ZPOBJ_INT) return failTr(DVK_ERR_TYPE_CHECK, "Number required for <dict>");
+  ZPDict* dict = zpDictCreate(ctx->doc);
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj value{};
+  return zpParseContextPush(ctx, zpObjSetDict(dict, &value));
+}
+
+int zpCMapBeginDictOp(ZPParseContext* ctx, ZPObj*) {
+  ZPObj dict{};
+  if (!popValue(ctx, &dict)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  if (dict.kind != ZPOBJ_DICT || !dict.payload.dict) return failTr(DVK_ERR_TYPE_CHECK, "Dictionary required for <begin>");
+  if (valueInScratch(ctx, dict)) return failTr(DVK_ERR_TYPE_CHECK, "Dictionary of a range block for <begin>");
+  return zpParseContextDictPush(ctx, dict.payload.dict);
+}
+
+int zpCMapEndDictOp(ZPParseContext* ctx, ZPObj*) {
+  if (!zpParseContextDictPop(ctx)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  return 0;
+}
+
+int zpCMapDefOp(ZPParseContext* ctx, ZPObj*) {
+  ZPObj value{}, key{};
+  if (!popValue(ctx, &value)) return dvkErrorCodeOr(DVK_ERR_STACK_UNDERFLOW);
+  if (!popValue(ctx, &key)) {
+    dvkErrorClear();
+    return 0;
+  }
+  if (key.kind != ZPOBJ_NAME) return failTr(DVK_ERR_TYPE_CHECK, "Name required for <def>");
+  ZPDict* dict = ctx->dictTop >= 0 ? ctx->dictStack[ctx->dictTop] : nullptr;
+  if (!dict) return failTr(DVK_ERR_NO_SUCH_OBJECT, "No current dictionary");
+  if (valueInScratch(ctx, value)) return failTr(DVK_ERR_TYPE_CHECK, "Value of a range block for <def>");
+  return zpDictPut(dict, key.payload.name, &value);
+}
+
+int zpCMapPopOp(ZPParseContext* context, ZPObj*) {
+  if (zpParseContextCount(context) < 1) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "pop");
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  zpParseContextPop(context);
+  return 0;
+}
+
+int zpCMapDupOp(ZPParseContext* context, ZPObj*) {
+  if (zpParseContextCount(context) < 1) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "dup");
+    return DVK_ERR_STACK_UNDERFLOW;
+  }
+  // Copied first: the push may grow the stack and move the top.
+  ZPObj top = *zpParseContextPeek(context, 0);
+  return zpParseContextPush(context, &top);
+}
