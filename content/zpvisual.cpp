@@ -19,6 +19,7 @@
 #include "runtime/utils.h"
 #include "runtime/quad.h"
 #include "text/zpgalley.h"
+#include "text/zptext.h"
 
 // Link changes bump the thread's display-list change counter, which invalidates every cached
 // parent at once; the setters below are the only place where links change.
@@ -686,11 +687,16 @@ int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v) {
 }
 
 int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
-  (void)page;
-  (void)v;
-  (void)buffer;
-  dvkErrorNotInVersion("zpPageSplitTextVisual");
-  return -1;
+  if (!page || !zpVisualAsText(v)) return -1;
+  int32_t count = 0;
+  ZPVisual** parts = zpTextExplode(page->visPool, v, &count);
+  if (!parts) return -1;
+  if (count > 0) zpPageReplaceVisual(page, v, parts, count);
+  int32_t result = count;
+  for (int32_t i = 0; buffer && i < count; i++)
+    if (dvkBufferPutPointer(buffer, parts[i]) != 0) result = -1;
+  free(parts);
+  return result;
 }
 
 int zpTextLineDropWideSpaces(ZPTLine* line) {

@@ -234,8 +234,7 @@ int zpTextIsSpecialFontChar(const ZPVisual* v);
 int zpTextUsesChartwellFont(const ZPVisual* v);
 int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);
 // Splits a text visual into one visual per character in its place (appended to buffer when given)
-// and returns their number; -1 on failure: 69 "not available in this version" until the text layer
-// explodes characters.
+// and returns their number; -1 on failure.
 int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, struct DVKBuffer* buffer);
 // Removes the spaces of a text line that the previous character's glyphs overlap. 0 for a line
 // with nothing between its first and last character; 69 "not available in this version" otherwise,

@@ -84,6 +84,16 @@ inline ZPPoint zpCharGetEnd(const ZPChar* c) {
 }
 inline void zpCharSetStart(ZPChar* c, ZPPoint p) { memcpy(c->data + 4, &p, sizeof p); }
 inline void zpCharSetEnd(ZPChar* c, ZPPoint p) { memcpy(c->data + 12, &p, sizeof p); }
+// The position-unset marker (start 99, 98; end 97, 96): an entry never laid out, such as a break
+// marker. Layout skips such entries.
+inline bool zpCharIsUnset(const ZPChar* c) {
+  ZPPoint s = zpCharGetStart(c), e = zpCharGetEnd(c);
+  return s.x == 99 && s.y == 98 && e.x == 97 && e.y == 96;
+}
+inline void zpCharSetUnset(ZPChar* c) {
+  zpCharSetStart(c, ZPPoint{99, 98});
+  zpCharSetEnd(c, ZPPoint{97, 96});
+}
 
 // ---- Records ------------------------------------------------------------------------------------
 inline ZPText* zpVisualAsText(ZPVisual* v) {

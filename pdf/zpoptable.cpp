@@ -6,6 +6,7 @@
 #include "content/zpgstate.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
+#include "content/zptextops.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"
@@ -187,6 +188,25 @@ constexpr ZPOperator kOperators[] = {
     // (end of marked-content operators)
 
     // Text state and text showing.
+    {"BT", zpfBeginText},
+    {"ET", zpfEndText},
+    {"Tc", zpfSetCharSpacing},
+    {"Tw", zpfSetWordSpacing},
+    {"Tz", zpfSetHorizScale},
+    {"TL", zpfSetLeading},
+    {"Tf", zpfSetFont},
+    {"Tr", zpfSetRenderMode},
+    {"Ts", zpfSetRise},
+    {"Td", zpfMoveText},
+    {"TD", zpfMoveTextSetLeading},
+    {"Tm", zpfSetTextMatrix},
+    {"T*", zpfNextLine},
+    {"Tj", zpfShowText},
+    {"TJ", zpfShowTextArray},
+    {"'", zpfNextLineShow},
+    {"\"", zpfNextLineShowSpaced},
+    {"d0", zpfSetGlyphWidth},
+    {"d1", zpfSetGlyphWidthBBox},
     // (end of text operators)
 
     // Font definition.
