@@ -83,10 +83,11 @@ def reportlab(out, pages):
         c.drawString(72, 676, LATIN[2])
         c.setFont("Helvetica-Oblique", 11)
         c.drawString(72, 656, "Sphinx of black quartz, judge my vow")
+        # reportlab takes Unicode and writes the fonts' own codes.
         c.setFont("Symbol", 12)
-        c.drawString(72, 630, "abgd S")
+        c.drawString(72, 630, "αβγδ Σ")
         c.setFont("ZapfDingbats", 12)
-        c.drawString(72, 610, "3478")
+        c.drawString(72, 610, "✓✔✗✘")
         c.showPage()
     c.save()
 
