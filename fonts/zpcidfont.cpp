@@ -1,56 +1,205 @@
+// Loading Type 0 fonts: the descendant CID font, the Encoding CMap, the UCS2 CMap that reads CIDs
+// as Unicode, and the encoding tests. The programs of CID fonts come with the raw-program readers.
 #include "fonts/zpcidfont.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfont_internal.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/gstr.h"
 
-ZPFont* zpType0FontLoad(ZPDoc*, ZPDict*, ZPCMap*, ZPRawFont*) {
-  dvkErrorNotInVersion("zpType0FontLoad");
+using namespace zpfont_detail;
+
+namespace {
+
+// The CIDSystemInfo of a CMap: the one its program defined, else its dictionary's.
+ZPDict* cmapSystemInfo(ZPCMap* cmap) {
+  if (!cmap) return nullptr;
+  return cmap->cidSystemInfo ? cmap->cidSystemInfo : zpDictProbeDict(cmap->cmapDict, "CIDSystemInfo");
+}
+
+// The Registry or Ordering text of a CIDSystemInfo into buffer (size bytes); false with the error
+// recorded when it is missing, too long or unsafe as a part of a CMap file name.
+bool systemInfoText(ZPDict* info, const char* key, char* buffer, size_t size) {
+  ZPObj* value = zpDictProbe(info, key);
+  if (!value || value->kind != ZPOBJ_STRING || !value->payload.str) {
+    DVKERR(DVK_ERR_SYNTAX, "%s %s", key, zpGStrTr("missing from CIDSystemInfo"));
+    return false;
+  }
+  const ZPString* text = value->payload.str;
+  if (text->length >= size) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s %s", key, zpGStrTr("too long in CIDSystemInfo"));
+    return false;
+  }
+  if (!zpCMapNameIsSafe(text->bytes, text->length)) return false;
+  memcpy(buffer, text->bytes, text->length);
+  buffer[text->length] = 0;
+  return true;
+}
+
+ZPCMap* ucs2ForInfo(ZPDoc* doc, ZPDict* info) {
+  if (!info) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", zpGStrTr("CIDSystemInfo missing from CMAP"));
+    return nullptr;
+  }
+  char registry[100], ordering[100];
+  if (!systemInfoText(info, "Registry", registry, sizeof registry) ||
+      !systemInfoText(info, "Ordering", ordering, sizeof ordering))
+    return nullptr;
+  char name[ZP_CMAP_NAME_MAX + 1];
+  if (snprintf(name, sizeof name, "%s-%s-UCS2", registry, ordering) >= static_cast<int>(sizeof name)) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("CIDSystemInfo names too long"));
+    return nullptr;
+  }
+  return zpCMapLoad(doc, name);
+}
+
+// The Encoding CMap of a Type 0 dictionary: a named one, or an embedded CMap stream. A name that
+// is unsafe or names no CMap gives the built-in Identity CMap of its writing mode, so that codes
+// are still read as two-byte CIDs; the error stays recorded.
+ZPCMap* encodingCMap(ZPDoc* doc, ZPDict* type0Dict, bool* missing) {
+  *missing = false;
+  ZPObj* encoding = zpDictProbe(type0Dict, "Encoding");
+  if (encoding && encoding->kind == ZPOBJ_NAME) {
+    const char* name = zpNameGetStr(encoding->payload.name);
+    if (ZPCMap* cmap = zpCMapLoad(doc, name)) return cmap;
+    int code = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+    size_t n = strlen(name);
+    ZPCMap* fallback = zpCMapLoad(doc, n >= 2 && strcmp(name + n - 2, "-V") == 0 ? "Identity-V" : "Identity-H");
+    DVKERR(code, "%s '%.100s'", zpGStrTr("Encoding CMap not loaded:"), name);
+    return fallback;
+  }
+  if (encoding && encoding->kind == ZPOBJ_STREAM && encoding->payload.stream) {
+    ZPCMap* cmap = zpCMapReadStream(doc->parseContext, encoding->payload.stream);
+    if (cmap) return cmap;
+    int code = dvkErrorCodeOr(DVK_ERR_PARSING);
+    ZPCMap* fallback = zpCMapLoad(doc, "Identity-H");
+    DVKERR(code, "%s", zpGStrTr("Embedded Encoding CMap not read"));
+    return fallback;
+  }
+  *missing = true;
+  DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("/Encoding missing from CID font"));
   return nullptr;
 }
-ZPDict* zpFontDictGetDescendant(ZPDict*) {
-  dvkErrorNotInVersion("zpFontDictGetDescendant");
-  return nullptr;
+
+}  // namespace
+
+// ---- Descendants ---------------------------------------------------------------------------------
+
+ZPDict* zpFontDictGetDescendant(ZPDict* fontDict) {
+  ZPObj* list = zpDictProbe(fontDict, "DescendantFonts");
+  if (!list || list->kind != ZPOBJ_ARRAY || zpArrayGetCount(list->payload.array) < 1) {
+    if (list) dvkTrace(__FILE__, __LINE__, "Error: %s\n", "DescendantFonts has no first item");
+    return nullptr;
+  }
+  return zpDocGetDict(fontDict->doc, zpArrayGet(list->payload.array, 0));
 }
-ZPDict* zpType0GetDescendant(ZPDoc*, ZPFont*) {
-  dvkErrorNotInVersion("zpType0GetDescendant");
-  return nullptr;
+
+ZPDict* zpType0GetDescendant(ZPDoc*, ZPFont* font) { return font ? zpFontDictGetDescendant(font->dict) : nullptr; }
+
+// ---- Loading -------------------------------------------------------------------------------------
+
+ZPFont* zpType0FontLoad(ZPDoc* doc, ZPDict* type0Dict, ZPCMap* toUnicode, ZPRawFont* rawFont) {
+  auto failed = [toUnicode](int code, const char* message) -> ZPFont* {
+    zpCMapFree(toUnicode);
+    if (message) DVKERR(code, "%s", zpGStrTr(message));
+    return nullptr;
+  };
+  if (!doc || !type0Dict) return failed(DVK_ERR_INVALID_ARG, "No font dictionary");
+  if (!probeName(type0Dict, "BaseFont")) return failed(DVK_ERR_MISSING_KEY, "BaseFont missing from type 0 font\n");
+  ZPDict* descendant = zpFontDictGetDescendant(type0Dict);
+  if (!descendant) return failed(DVK_ERR_MISSING_KEY, "DescendantFonts missing from type 0 font");
+  // Only a CID font may descend from a Type 0 font; anything else (the Type 0 dictionary itself
+  // among them) would load a Type 0 font again.
+  const char* subtype = probeName(descendant, "Subtype");
+  if (!subtype || (strcmp(subtype, "CIDFontType0") != 0 && strcmp(subtype, "CIDFontType2") != 0))
+    return failed(DVK_ERR_UNEXPECTED_FORMAT, "Descendant of type 0 font is no CID font");
+
+  ZPFont* font = zpFontLoadFromDict(doc, descendant, rawFont);
+  if (!font) return failed(dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT), nullptr);
+  font->dict = type0Dict;
+  if (font->toUnicode && font->toUnicode != toUnicode) zpCMapFree(font->toUnicode);  // the descendant's own
+  font->toUnicode = toUnicode;
+  font->toUnicodeManyToOne = 0;
+  if (toUnicode && zpCMapIsManyToOne(toUnicode, font) == 1) {
+    font->toUnicodeManyToOne = 1;
+    dvkTrace(__FILE__, __LINE__, "*** Found many2one unicmap for font '%s'\n", probeName(type0Dict, "BaseFont"));
+  }
+  dvkErrorClear();
+
+  if (!font->encodingCMap) {
+    bool missing = false;
+    font->encodingCMap = encodingCMap(doc, type0Dict, &missing);
+    if (missing) return font;  // the error stays recorded; codes are read as CIDs
+  }
+  // A refused or unknown Encoding CMap stays on record for the caller.
+  int status = dvkErrorGetCode();
+  std::string message = status ? dvkErrorGetMessage() : "";
+  if (font->encodingCMap || !toUnicode) zpFontLoadUcs2CMap(font);
+  if (rawFont) font->rawFont = rawFont;
+  loadCidToGidMap(font, font->rawFont, descendant);
+  dvkErrorClear();
+  if (status) DVKERR(status, "%s", message.c_str());
+  return font;
 }
-ZPCMap* zpCMapLoadUcs2ForDict(ZPDict*) {
-  dvkErrorNotInVersion("zpCMapLoadUcs2ForDict");
-  return nullptr;
+
+ZPCMap* zpCMapLoadUcs2ForDict(ZPDict* dict) {
+  if (!dict) return nullptr;
+  return ucs2ForInfo(dict->doc, zpDictProbeDict(dict, "CIDSystemInfo"));
 }
-int zpFontLoadUcs2CMap(ZPFont*) { return dvkErrorNotInVersion("zpFontLoadUcs2CMap"); }
-int zpCidFontLoadWidths(ZPDoc*, ZPFont*) { return dvkErrorNotInVersion("zpCidFontLoadWidths"); }
-int zpCidFontGetWidth(ZPFont*, uint32_t, int*, int*) { return dvkErrorNotInVersion("zpCidFontGetWidth"); }
-int zpCidWidthFind(ZPFont*, uint32_t, int*) { return dvkErrorNotInVersion("zpCidWidthFind"); }
-int zpFontGetAddedWidth(ZPFont*, uint32_t) { return dvkErrorNotInVersion("zpFontGetAddedWidth"); }
-ZPCidWidths* zpCidWidthListCreate(ZPDoc*, uint32_t, ZPArray*) {
-  dvkErrorNotInVersion("zpCidWidthListCreate");
-  return nullptr;
+
+int zpFontLoadUcs2CMap(ZPFont* font) {
+  if (!font || font->ucs2CMap || !font->dict) return 0;
+  ZPDoc* doc = font->dict->doc;
+  ZPCMap* ucs2 = nullptr;
+  // The Identity collection has no UCS2 CMap: the descendant names the real one.
+  ZPDict* info = cmapSystemInfo(font->encodingCMap);
+  if (info) ucs2 = ucs2ForInfo(doc, info);
+  dvkErrorClear();
+  if (!ucs2) ucs2 = zpCMapLoadUcs2ForDict(zpFontDictGetDescendant(font->dict));
+  dvkErrorClear();
+  font->ucs2CMap = ucs2;
+  return 0;
 }
-int zpWidthArrayCountGroups(ZPArray*) { return dvkErrorNotInVersion("zpWidthArrayCountGroups"); }
-int zpFontAddCidWidth(ZPFont*, uint32_t, int) { return dvkErrorNotInVersion("zpFontAddCidWidth"); }
-int zpFontFlushAddedWidths(ZPFont*) { return dvkErrorNotInVersion("zpFontFlushAddedWidths"); }
-int zpUnicodeIsMark(uint32_t) { return dvkErrorNotInVersion("zpUnicodeIsMark"); }
-int32_t zpFontGidToCid(ZPFont*, int32_t, int32_t) { return dvkErrorNotInVersion("zpFontGidToCid"); }
-int32_t zpFontGidToCidChecked(ZPFont*, int32_t, uint32_t) { return dvkErrorNotInVersion("zpFontGidToCidChecked"); }
-int loadCidToGidMap(ZPFont*, ZPRawFont*, ZPDict*) { return dvkErrorNotInVersion("loadCidToGidMap"); }
-int zpFontSaveCidToGid(ZPFont*) { return dvkErrorNotInVersion("zpFontSaveCidToGid"); }
-void zpFontDropSavedCidToGid(ZPFont*) { dvkErrorNotInVersion("zpFontDropSavedCidToGid"); }
-int zpFontRestoreCidToGid(ZPFont*) { return dvkErrorNotInVersion("zpFontRestoreCidToGid"); }
-int zpFontExtendCidToGid(ZPFont*) { return dvkErrorNotInVersion("zpFontExtendCidToGid"); }
-int32_t zpFontSetCidToGid(ZPFont*, int32_t, uint16_t) { return dvkErrorNotInVersion("zpFontSetCidToGid"); }
-int zpFontRebuildCIDToGIDMap(ZPFont*) { return dvkErrorNotInVersion("zpFontRebuildCIDToGIDMap"); }
-int zpFontAddCidToGIDMap(ZPDoc*, ZPDict*, ZPRawFont*) { return dvkErrorNotInVersion("zpFontAddCidToGIDMap"); }
-int zpFontIsIdentityEncoded(ZPFont*) { return dvkErrorNotInVersion("zpFontIsIdentityEncoded"); }
-int zpFontEncodingIsIdentity(ZPFont*) { return dvkErrorNotInVersion("zpFontEncodingIsIdentity"); }
+
+// ---- Encoding tests --------------------------------------------------------------------------------
+
+int zpFontEncodingIsIdentity(ZPFont* font) {
+  const char* name = font ? probeName(font->dict, "Encoding") : nullptr;
+  return name && strstr(name, "Identity") ? 1 : 0;
+}
+
+int zpFontIsIdentityEncoded(ZPFont* font) {
+  if (!font) return 0;
+  if (!font->encodingCMap && !probeName(font->dict, "Encoding")) return 1;
+  if (zpFontEncodingIsIdentity(font)) return 1;
+  char name[512];
+  return zpFontGetName(font, name, sizeof name) > 0 && strstr(name, "Identity") ? 1 : 0;
+}
+
+// ---- Programs (the raw-program readers come later) ---------------------------------------------------
+
 ZPRawFont* zpType0RawFont(ZPDoc*, ZPFont*, const char*) {
   dvkErrorNotInVersion("zpType0RawFont");
   return nullptr;
 }
+
 ZPRawFont* zpCffCidRawFont(ZPDoc*, ZPFont*, ZPDict*) {
   dvkErrorNotInVersion("zpCffCidRawFont");
   return nullptr;
 }
+
 int zpRawFontCopyOrdering(ZPFont*, ZPRawFont*, ZPDict*) { return dvkErrorNotInVersion("zpRawFontCopyOrdering"); }
-int zpRawFontCidIndex(ZPRawFont*, uint32_t) { return dvkErrorNotInVersion("zpRawFontCidIndex"); }
-int zpCIDType2FontAddWidthsArray(ZPDoc*, ZPDict*, ZPFont*) { return dvkErrorNotInVersion("zpCIDType2FontAddWidthsArray"); }
-int zpCidWidthsWrite(ZPDoc*, ZPDict*, const int32_t*, int32_t, int32_t) { return dvkErrorNotInVersion("zpCidWidthsWrite"); }
+
+int zpRawFontCidIndex(ZPRawFont*, uint32_t) {
+  dvkErrorNotInVersion("zpRawFontCidIndex");
+  return -1;
+}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpunicode.h"
@@ -124,7 +125,7 @@ const char* cutName(const char* name) {
   size_t n = 0;
   while (name[n] && zpGlyphNameCharOk(static_cast<unsigned char>(name[n]))) n++;
   if (name[n] == 0) return name;
-  if (n == 0) return nullptr;
+  if (n == 0 || n > ZPNAME_MAX) return nullptr;
   char cut[ZPNAME_MAX + 1];
   memcpy(cut, name, n);
   cut[n] = 0;
@@ -555,7 +556,12 @@ int zpFontUpdateEncoding(ZPDoc* doc, ZPFont* font) {
   return dvkErrorNotInVersion("zpFontUpdateEncoding");
 }
 
-int zpFontRebuildToUnicode(ZPFont*) { return dvkErrorNotInVersion("zpFontRebuildToUnicode"); }
+int zpFontRebuildToUnicode(ZPFont* font) {
+  // Only a ToUnicode CMap changed in memory has anything to rebuild.
+  if (!font || !font->toUnicode || !zpCMapGetChanged(font->toUnicode)) return 0;
+  // The rebuild goes through a character input map of the export and a font program's update.
+  return dvkErrorNotInVersion("zpFontRebuildToUnicode");
+}
 
 // The written CMap becomes a stream of the document through the font-file service, which comes
 // with fonts made from font files.

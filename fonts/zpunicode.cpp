@@ -347,8 +347,9 @@ int32_t ligatureOf(const uint32_t* values, int n) {
 // Code to Unicode
 
 ichar zpFontCodeToUnicode(ZPFont* font, uint32_t code) {
-  if (!font) return static_cast<ichar>(code);
+  // The blank marker reads as a space everywhere, with or without a font.
   if (code == ZP_BLANK_MARKER) return static_cast<ichar>(kSpace);
+  if (!font) return static_cast<ichar>(code);
   if (isControlFont(font)) return static_cast<ichar>(code);
   if (code < ZPFONT_CODES && font->unicodeCache[code]) return font->unicodeCache[code];
   OneChar one(code);

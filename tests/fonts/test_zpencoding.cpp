@@ -372,6 +372,7 @@ TEST_F(EncodingsTest, WithoutAFontProgramThereAreNoProgramNames) {
   auto f = font("<< /Encoding /WinAnsiEncoding >>");
   EXPECT_EQ(zpFontGetGlyphName(f.get(), 65), nullptr);
   EXPECT_EQ(zpFontHasOddGlyphNames(f.get()), 0);
+  EXPECT_EQ(zpFontRebuildToUnicode(f.get()), 0);  // no ToUnicode CMap changed: nothing to rebuild
   char* name = zpFontGetGnnCharNameX(f.get(), nullptr, 65);
   EXPECT_STREQ(name, ".notdef");
   free(name);
@@ -492,4 +493,31 @@ TEST_F(EncodingsTest, AddedCharactersBecomeANewDifferencesArray) {
   f->customGlyphNames = 1;
   EXPECT_EQ(zpFontWriteDifferences(doc, f.get(), added.map(), "Foo", ZPFONT_FILE_TYPE1), DVK_ERR_CANCEL);
   EXPECT_EQ(zpFontWriteDifferences(doc, f.get(), nullptr, "Foo", ZPFONT_FILE_TYPE1), DVK_ERR_INVALID_DATA);
+}
+
+TEST_F(EncodingsTest, DifferencesForLetterAndNumberPrograms) {
+  auto f = font("<< >>");
+  // Raw styles 4 and 8: names cut at the first character names may not hold, then applied.
+  const char* names[256] = {};
+  EXPECT_EQ(zpDifferencesApplyToProgram(names, f.get(), nullptr, array("[65 /A-bold /-x /.notdef /B#1]"), 4, 0), 1);  // B#1 is no list name
+  EXPECT_STREQ(names[65], "A");
+  EXPECT_EQ(names[65], zpGlyphListFind("A"));
+  EXPECT_EQ(names[66], nullptr);  // nothing left of it
+  EXPECT_STREQ(names[67], ".notdef");
+  EXPECT_STREQ(names[68], "B#1");
+  // Other styles: without a program holding the names, the number after the letter is a code of
+  // the font's standard encoding (hexadecimal for style 1).
+  const char* coded[256] = {};
+  EXPECT_EQ(zpDifferencesApplyToProgram(coded, f.get(), nullptr, array("[32 /G41 /g7E /.notdef /GZZ 300 /G41]"), 1,
+                                        ZP_ENC_WINANSI),
+            0);
+  EXPECT_STREQ(coded[32], "A");
+  EXPECT_STREQ(coded[33], "asciitilde");
+  EXPECT_STREQ(coded[34], ".notdef");
+  EXPECT_EQ(coded[35], nullptr);
+  const char* decimal[256] = {};
+  zpDifferencesApplyToProgram(decimal, f.get(), nullptr, array("[1 /c65 /c65]"), 2, ZP_ENC_OTHER);
+  EXPECT_EQ(decimal[1], nullptr);  // no column for kind 6
+  zpDifferencesApplyToProgram(decimal, f.get(), nullptr, array("[1 /c65]"), 2, ZP_ENC_STANDARD);
+  EXPECT_STREQ(decimal[1], "A");
 }

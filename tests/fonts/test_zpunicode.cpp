@@ -1,0 +1,279 @@
+// Code-to-Unicode and character lookup of simple fonts: glyph names, the fallback order, the
+// characters editing added, the caches and the reverse lookup; the ligature table.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "document/doc_testutil.h"
+#include "export/dvkcharmap.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+// Widths for codes 32 to 255: 500 each, the space's as given.
+std::string widths(int spaceWidth = 250) {
+  std::string w = "/FirstChar 32 /LastChar 255 /Widths [" + std::to_string(spaceWidth);
+  for (int c = 33; c <= 255; c++) w += " 500";
+  return w + "]";
+}
+
+class ToUnicodeSimple : public MemDocTest {
+ protected:
+  int fonts = 0;
+  // A font loaded from a dictionary written in PDF syntax (Widths and a descriptor added unless
+  // the text says otherwise).
+  ZPFont* load(const std::string& entries, bool withWidths = true) {
+    std::string label = "f" + std::to_string(fonts++);
+    std::string text = "<< /Type /Font " + entries;
+    if (withWidths) text += " " + widths() + " /FontDescriptor << /Flags 32 >>";
+    m.define(label, text + " >>");
+    ZPFont* font = zpFontLoadFromDict(m.doc, m.dict(label), nullptr);
+    EXPECT_NE(font, nullptr) << text << ": " << dvkErrorGetMessage();
+    return font;
+  }
+  ZPFont* winAnsi(const std::string& name = "Foo") {
+    return load("/Subtype /TrueType /BaseFont /" + name + " /Encoding /WinAnsiEncoding");
+  }
+  std::u16string str(ZPFont* font, uint32_t code) {
+    ichar* text = zpFontCodeToUnicodeStr(font, code);
+    std::u16string s = text ? std::u16string(text) : u"<null>";
+    free(text);
+    return s;
+  }
+};
+
+struct CodeCase {
+  uint32_t code;
+  ichar unicode;
+};
+
+TEST_F(ToUnicodeSimple, WinAnsiCodesReadThroughTheirGlyphNames) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  const CodeCase cases[] = {
+      {0x41, u'A'},     {0x20, u' '},     {0x80, u'\u20AC'}, {0x8C, u'\u0152'}, {0x93, u'\u201C'},
+      {0x95, u'\u2022'}, {0xE9, u'\u00E9'}, {0x99, u'\u2122'}, {0xFF, u'\u00FF'},
+  };
+  for (const CodeCase& c : cases) {
+    EXPECT_EQ(zpFontCodeToUnicode(font, c.code), c.unicode) << std::hex << c.code;
+    EXPECT_EQ(str(font, c.code), std::u16string(1, c.unicode)) << std::hex << c.code;
+  }
+  // Answers for codes 33 to 255 are kept, and a reset forgets them.
+  EXPECT_EQ(font->unicodeCache[0x80], 0x20AC);
+  zpFontResetUnicodeCache(font);
+  EXPECT_EQ(font->unicodeCache[0x80], 0);
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x80), 0x20AC);
+}
+
+TEST_F(ToUnicodeSimple, DifferencesNameLigaturesAndUniNames) {
+  ZPFont* font = load(
+      "/Subtype /Type1 /BaseFont /Bar /Encoding << /BaseEncoding /WinAnsiEncoding "
+      "/Differences [65 /fi /uni263A /Euro /space /Zhecyrillic] >>");
+  ASSERT_NE(font, nullptr);
+  const CodeCase cases[] = {
+      {65, u'\uFB01'}, {66, u'\u263A'}, {67, u'\u20AC'}, {68, u' '}, {69, u'\u0416'}, {70, u'F'},
+  };
+  for (const CodeCase& c : cases) EXPECT_EQ(zpFontCodeToUnicode(font, c.code), c.unicode) << c.code;
+  EXPECT_EQ(zpFontIsSpaceCode(font, 68), 1);
+  EXPECT_EQ(zpFontIsSpaceCode(font, 32), 1);
+  EXPECT_EQ(zpFontIsSpaceCode(font, 65), 0);
+}
+
+// The built-in encodings of Symbol and ZapfDingbats read as the characters their glyphs draw;
+// other symbol fonts show their codes as they are.
+TEST_F(ToUnicodeSimple, SymbolFontsReadAsTheirGlyphsOrTheirCodes) {
+  ZPFont* symbol = load("/Subtype /Type1 /BaseFont /Symbol", false);
+  ZPFont* dingbats = load("/Subtype /Type1 /BaseFont /ZapfDingbats", false);
+  ZPFont* wingdings = winAnsi("Wingdings-Regular");
+  ASSERT_TRUE(symbol && dingbats && wingdings);
+  EXPECT_EQ(zpFontCodeToUnicode(symbol, 0x61), u'\u03B1');   // alpha
+  EXPECT_EQ(zpFontCodeToUnicode(symbol, 0xA5), u'\u221E');   // infinity
+  EXPECT_EQ(zpFontCodeToUnicode(dingbats, 0x21), u'\u2701');  // a1
+  EXPECT_EQ(zpFontCodeToUnicode(wingdings, 0x4A), 0x4A);
+  EXPECT_EQ(zpFontCodeToUnicode(wingdings, 0x80), 0x80);
+  EXPECT_EQ(wingdings->symbolState, 1);
+}
+
+TEST_F(ToUnicodeSimple, BlankMarkerControlFontAndNoFontReadAsThemselves) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(zpFontCodeToUnicode(font, ZP_BLANK_MARKER), u' ');
+  EXPECT_EQ(str(font, ZP_BLANK_MARKER), u" ");
+  EXPECT_EQ(zpFontCodeToUnicode(nullptr, 0x1234), 0x1234);
+  EXPECT_EQ(zpFontCodeToUnicode(nullptr, ZP_BLANK_MARKER), u' ');
+
+  font->kind |= ZPFONT_KIND_CONTROL;
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x80), 0x80);
+  EXPECT_EQ(str(font, 0x07), std::u16string(1, u'\u0007'));
+  ZPChar in[2] = {{0x80, 0x80, {}}, {0x41, 0x41, {}}};
+  ZPCharArray chars{2, 2, in};
+  ZPCharArray* out = zpFontCharsToUnicode(font, &chars);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->count, 2u);
+  EXPECT_EQ(out->chars[0].code, 0x80);
+  free(out);
+}
+
+// Characters editing added to a font keep the text they were added with, both ways; codes the
+// output map does not hold still read through the font.
+TEST_F(ToUnicodeSimple, AddedCharactersComeFirst) {
+  ZPFont* font = winAnsi("Added");
+  ASSERT_NE(font, nullptr);
+  DVKInputMap* input = dvkInputMapCreate();
+  ASSERT_NE(input, nullptr);
+  ASSERT_EQ(dvkInputMapAddChar(input, "Added", 0x41, u"\u03A9", nullptr), 0);
+  ASSERT_EQ(dvkInputMapAddChar(input, "Added", 0x42, u"ffi", nullptr), 0);
+  DVKInputMap* previous = zpSetInputMap(input);
+
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x41), u'\u03A9');
+  EXPECT_EQ(str(font, 0x42), u"ffi");
+  ZPChar in[3] = {{0x41, 0x41, {}}, {0x42, 0x42, {}}, {0x80, 0x80, {}}};
+  ZPCharArray chars{3, 3, in};
+  ZPCharArray* out = zpFontCharsToUnicode(font, &chars);
+  ASSERT_NE(out, nullptr);
+  std::u16string values;
+  for (uint64_t i = 0; i < out->count; i++) values += static_cast<char16_t>(out->chars[i].code);
+  EXPECT_EQ(values, u"\u03A9ffi\u20AC");
+  EXPECT_EQ(out->chars[3].unicode, 0x42);  // each character keeps its code
+  free(out);
+
+  int32_t candidates[ZP_UNICODE_CANDIDATES];
+  EXPECT_EQ(zpFontUnicodeToCodeRaw(font, u'\u03A9', 1, candidates), 1);
+  EXPECT_EQ(candidates[0], 0x41);
+  EXPECT_EQ(candidates[1], -1);
+  EXPECT_EQ(zpFontCheckChar(font, u'\u03A9', nullptr, nullptr, 0), 0);
+
+  zpSetInputMap(previous);
+  dvkInputMapFree(input);
+}
+
+TEST_F(ToUnicodeSimple, UnicodeFindsTheCodeByNameByByteOrAsItself) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    ichar unicode;
+    int32_t code;
+  } cases[] = {
+      {u'\u20AC', 128},  // Euro by glyph name
+      {u'\u0152', 140},  // OE
+      {u'\u00E9', 233},  // eacute by byte
+      {u'A', 65},
+      {u'\u4E00', 0x4E00},  // neither in the glyph list nor PDFDocEncoding: the value itself
+      {u'\u0416', -1},      // Zhecyrillic: a list name this encoding lacks
+  };
+  for (const Case& c : cases) {
+    int32_t candidates[ZP_UNICODE_CANDIDATES];
+    zpFontUnicodeToCodeRaw(font, c.unicode, 1, candidates);
+    EXPECT_EQ(candidates[0], c.code) << std::hex << static_cast<int>(c.unicode);
+    EXPECT_EQ(zpFontUnicodeToCode(font, c.unicode, 1), c.code) << std::hex << static_cast<int>(c.unicode);
+  }
+  // Answers are cached, failures too; a cached failure answers at once.
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'\u20AC'), 128);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'\u0416'), -1);
+  EXPECT_GE(zpMappedUnicodeLutSize(font), 0x4E01u);
+  font->glyphNames[200] = "Zhecyrillic";  // not asked again
+  dvkErrorClear();
+  EXPECT_EQ(zpFontUnicodeToCode(font, u'\u0416', 1), -1);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_AVAILABLE);
+}
+
+TEST_F(ToUnicodeSimple, ASpaceOfZeroWidthIsTheBlankMarker) {
+  m.define("zero", "<< /Type /Font /Subtype /TrueType /BaseFont /Zero /Encoding /WinAnsiEncoding " + widths(0) +
+                       " /FontDescriptor << /Flags 32 >> >>");
+  ZPFont* zero = zpFontLoadFromDict(m.doc, m.dict("zero"), nullptr);
+  ZPFont* normal = winAnsi();
+  ASSERT_TRUE(zero && normal);
+  EXPECT_EQ(zpFontUnicodeToCode(zero, u' ', 1), static_cast<int32_t>(ZP_BLANK_MARKER));
+  EXPECT_EQ(zpFontUnicodeToCode(normal, u' ', 1), 32);
+}
+
+// Without a font program nothing can tell whether a glyph is there: checks answer 26, never a
+// code the font may not show. Tabs, line ends and spaces other than U+0020 are always showable.
+TEST_F(ToUnicodeSimple, ChecksNeedTheFontProgram) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  for (ichar c : {u'\t', u'\n', u'\r', u'\u00A0', u'\u2003', static_cast<ichar>(ZP_BLANK_MARKER)}) {
+    int hasWidth = -1;
+    EXPECT_EQ(zpFontCheckChar(font, c, nullptr, &hasWidth, 0), 0) << static_cast<int>(c);
+    EXPECT_EQ(hasWidth, 1);
+  }
+  EXPECT_EQ(zpFontCheckChar(nullptr, u'\n', nullptr, nullptr, 0), 0);
+  for (ichar c : {u'A', u'\u2008', u' '}) {
+    dvkErrorClear();
+    EXPECT_EQ(zpFontCheckChar(font, c, nullptr, nullptr, 0), DVK_ERR_NOT_AVAILABLE) << static_cast<int>(c);
+    EXPECT_STREQ(dvkErrorGetMessage(), "Font has no raw Font");
+  }
+  EXPECT_EQ(zpFontUnicodeToCode(font, u'A', 0), -1);
+  int32_t none[1] = {-1};
+  EXPECT_EQ(zpFontLookupChar(font, none, u'\u4E8C'), -1);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'\u4E8C'), -1);
+}
+
+TEST_F(ToUnicodeSimple, MappedUnicodeTableDoublesAsItGrows) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(zpMappedUnicodeLutSize(font), 0u);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, 5), 0);
+  ASSERT_EQ(zpMappedUnicodeLutSet(font, 5, 7), 0);
+  EXPECT_EQ(zpMappedUnicodeLutSize(font), 256u);
+  ASSERT_EQ(zpMappedUnicodeLutSet(font, 0x3000, 9), 0);
+  EXPECT_EQ(zpMappedUnicodeLutSize(font), 16384u);
+  ASSERT_EQ(zpMappedUnicodeLutSet(font, 0xFFFF, 11), 0);
+  EXPECT_EQ(zpMappedUnicodeLutSize(font), 65536u);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, 5), 7);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, 0x3000), 9);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, 0x2FFF), 0);
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, 0xFFFF), 11);
+  zpFontResetUnicodeCache(font);
+  EXPECT_EQ(zpMappedUnicodeLutSize(font), 0u);
+  EXPECT_EQ(zpMappedUnicodeLutSet(nullptr, 1, 1), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(ToUnicodeSimple, SimpleFontStringsAreOneCodePerByte) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  ZPString* s = zpStringCreate(nullptr, "A\x80\x00", 3);
+  ZPCharArray* codes = zpFontCodesFromCMap(font, s);
+  ASSERT_NE(codes, nullptr);
+  ASSERT_EQ(codes->count, 3u);
+  EXPECT_EQ(codes->chars[1].code, 0x80);
+  EXPECT_EQ(codes->chars[2].code, 0);
+  free(codes);
+  free(s);
+  ZPString* empty = zpStringCreate(nullptr, "", 0);
+  EXPECT_EQ(zpFontCodesFromCMap(font, empty), nullptr);
+  free(empty);
+  EXPECT_EQ(zpFontGetWMode(font), 0);
+}
+
+TEST(ToUnicodeLigatures, TableAnswersTextsOfTwoOrMoreCharacters) {
+  struct Case {
+    const char* text;
+    int32_t unicode;
+  } cases[] = {
+      {"fi", 0xFB01},  {"ffl", 0xFB04},    {"st", 0xFB06},  {"NJ", 0x01CA},   {"\xB0" "C", 0x2103},
+      {"XII", 0x216B}, {"xii", 0x217B},    {"1/", 0x215F},  {"TEL", 0x2121},  {"\x92\x92\x92", 0x2034},
+      {"", 0xE002},    {"5", 0x2075},      {"xyz", -1},     {"Fi", -1},       {nullptr, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zpLigatureNameToUnicode(c.text), c.unicode) << (c.text ? c.text : "NULL");
+}
+
+TEST(ToUnicodePairs, BinarySearchOfSortedPairs) {
+  const ichar pairs[] = {3, 30, 7, 70, 9, 90, 0x4E00, 0x1234, 0xFFFF, 1};
+  EXPECT_EQ(zpUnicodePairLookup(3, pairs, 5), 30);
+  EXPECT_EQ(zpUnicodePairLookup(9, pairs, 5), 90);
+  EXPECT_EQ(zpUnicodePairLookup(0x4E00, pairs, 5), 0x1234);
+  EXPECT_EQ(zpUnicodePairLookup(0xFFFF, pairs, 5), 1);
+  EXPECT_EQ(zpUnicodePairLookup(8, pairs, 5), 0);
+  EXPECT_EQ(zpUnicodePairLookup(2, pairs, 5), 0);
+  EXPECT_EQ(zpUnicodePairLookup(3, pairs, 0), 0);
+  EXPECT_EQ(zpUnicodePairLookup(3, nullptr, 5), 0);
+}
+
+}  // namespace
