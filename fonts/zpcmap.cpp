@@ -8,6 +8,7 @@
 #include <numeric>
 #include "document/zpdoc.h"
 #include "fonts/zpcmap_internal.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -76,8 +77,8 @@ ZPCMapReverse* reverseOf(ZPCMap* cmap) {
 }
 
 // Whether the font reads its ToUnicode CMap as many codes to one letter (reverse look-ups then
-// prefer the code equal to the value). Fonts keep the flag; none is set before they load.
-int fontManyToOne(ZPFont*) { return 0; }
+// prefer the code equal to the value).
+int fontManyToOne(ZPFont* font) { return font ? font->toUnicodeManyToOne : 0; }
 
 // Codes of the CMap's own code-space ranges (16-bit), each once.
 template <typename Fn>
@@ -541,6 +542,7 @@ int zpCMapIsManyToOne(ZPCMap* cmap, ZPFont* font) {
     if (!zpCMapCovers(cmap, code)) continue;
     uint32_t values[9];
     int n = zpCMapLookupRaw(cmap, font, values, 9, code);
+    if (n == 1 && values[0] >= 256 && font) font->toUnicodeBeyondLatin1 = 1;
     if (n < 1 || values[0] < 'A' || values[0] > 'z') continue;
     if (!texts.try_emplace(std::vector<uint32_t>(values, values + n), code).second) return 1;
   }

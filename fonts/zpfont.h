@@ -120,6 +120,8 @@ struct ZPFont {
   float widthCache[ZPFONT_CODES];        // 0: not yet known
   int32_t* mappedUnicode;        // Unicode-to-code table, grown by doubling (heap; freed at close)
   int32_t mappedUnicodeSize;
+  // The font holds one reference (zpCMapAddRef) on each distinct CMap below; freeing the
+  // document's fonts gives each back once.
   ZPCMap* encodingCMap;          // Encoding CMap of a CID font
   ZPCMap* toUnicode;
   int32_t toUnicodeManyToOne;

@@ -8,6 +8,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -386,4 +387,26 @@ TEST_F(CMapsTest, SettingAValueSplitsItsRange) {
   } cases[] = {{0x10, 0x42}, {0x11, 0x101}, {0x13, 0x103}, {0x14, 0x41}, {0x15, 0x105}, {0x1F, 0x10F}, {0x40, 0x40}};
   for (const Case& c : cases) EXPECT_EQ(lookup(cmap, c.code), V{c.value}) << c.code;
   EXPECT_EQ(zpCMapGetChanged(cmap), 1u);
+}
+
+TEST_F(CMapsTest, ProgramsLeaveTheCallersStacksAsTheyWere) {
+  ZPParseContext* ctx = doc->parseContext;
+  zpParseContextClear(ctx);
+  ZPObj value{};
+  ASSERT_EQ(zpParseContextPush(ctx, zpObjSetInt(11, &value)), 0);
+  ASSERT_EQ(zpParseContextPush(ctx, zpObjSetInt(22, &value)), 0);
+  ZPDict* outer = zpDictCreate(doc);
+  ASSERT_EQ(zpParseContextDictPush(ctx, outer), 0);
+  int32_t dictTop = ctx->dictTop;
+  // A program that pops and ends more than it made, and leaves values behind.
+  ZPCMap* cmap = read("begincmap 1 begincodespacerange <00> <FF> endcodespacerange endcmap "
+                      "pop pop end 1 2 3 (left) 5 dict begin");
+  ASSERT_NE(cmap, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpParseContextCount(ctx), 2);
+  EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.i, 22);
+  EXPECT_EQ(zpParseContextPeek(ctx, 1)->payload.i, 11);
+  EXPECT_EQ(ctx->dictTop, dictTop);
+  EXPECT_EQ(ctx->dictStack[dictTop], outer);
+  zpParseContextDictPop(ctx);
+  zpParseContextClear(ctx);
 }
