@@ -85,6 +85,8 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
       font->fontFilePath = nullptr;
     }
   }
+  // The named CMaps the fonts were given from the document's table: the table's own references.
+  zpDocFreeCMaps(doc);
 }
 
 void zpDocClearFontMarks(ZPDoc* doc) {
