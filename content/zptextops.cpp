@@ -261,13 +261,15 @@ int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   ZPFont* font = nullptr;
-  if (ZPDict* dict = zpPageFindFont(page, zpNameGetStr(name))) {
-    font = zpFontLoadFromDict(page->doc, dict, nullptr);
-  } else {
-    // A missing font never fails Tf: the look-up error stays recorded and the default stands in.
+  if (ZPDict* dict = zpPageFindFont(page, zpNameGetStr(name))) font = zpFontLoadFromDict(page->doc, dict, nullptr);
+  if (!font) {
+    // A font missing from the resources, or one that does not load, never fails Tf: its error
+    // stays recorded and the default font shows the text.
     int code = dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    char message[1024];
+    snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
     font = defaultFont(page->doc);
-    if (font) DVKERR(code, "Font /%s missing from the resources", zpNameGetStr(name));
+    if (font) DVKERR(code, "%s", message);
   }
   gs->font = font;
   if (!font) return 0;

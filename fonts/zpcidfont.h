@@ -49,6 +49,10 @@ ZPCidWidths* zpCidWidthListCreate(ZPDoc* doc, uint32_t firstCid, ZPArray* array)
 // Number of groups of a W array (an integer and an array, or three numbers), at most
 // ZP_CID_MAX_WIDTH_GROUPS.
 int zpWidthArrayCountGroups(ZPArray* array);
+// Vertical metrics of a CID in glyph units: the vertical advance w1y and the position (vx, vy) of
+// the vertical origin, from the descendant's W2 (a CID and an array of triples, or first, last and
+// one triple), else from DW2 with vx half the horizontal width. 1 when W2 gave them, else 0.
+int zpCidFontGetVerticalMetrics(ZPFont* font, uint32_t cid, float* w1y, float* vx, float* vy);
 int zpFontAddCidWidth(ZPFont* font, uint32_t code, int width);
 int zpFontFlushAddedWidths(ZPFont* font);
 int zpUnicodeIsMark(uint32_t unicode);

@@ -220,6 +220,56 @@ int zpCidFontGetWidth(ZPFont* font, uint32_t code, int* notFoundOut, int* zeroOu
   return static_cast<int>(font->defaultWidth);
 }
 
+int zpCidFontGetVerticalMetrics(ZPFont* font, uint32_t cid, float* w1y, float* vx, float* vy) {
+  if (!font) return 0;
+  ZPDoc* doc = fontDoc(font);
+  ZPDict* descendant = zpFontDictGetDescendant(font->dict);
+  ZPObj* w2 = zpDictProbe(descendant ? descendant : font->dict, "W2");
+  ZPArray* array = w2 && w2->kind == ZPOBJ_ARRAY ? w2->payload.array : nullptr;
+  double found[3];
+  bool hit = false;
+  // Groups as in W, with triples in place of widths; the walk ends at the first malformed group
+  // and after ZP_CID_MAX_WIDTH_GROUPS groups.
+  int32_t n = zpArrayGetCount(array);
+  for (int32_t i = 0, groups = 0; array && i < n && !hit && groups < ZP_CID_MAX_WIDTH_GROUPS; ++groups) {
+    double first, last;
+    if (!numberAt(doc, array, i, &first)) break;
+    if (ZPArray* list = arrayAt(doc, array, i + 1)) {
+      double index = (static_cast<double>(cid) - first) * 3;
+      if (index >= 0 && index + 2 < zpArrayGetCount(list)) {
+        int32_t at = static_cast<int32_t>(index);
+        hit = numberAt(doc, list, at, &found[0]) && numberAt(doc, list, at + 1, &found[1]) &&
+              numberAt(doc, list, at + 2, &found[2]);
+      }
+      i += 2;
+    } else {
+      if (!numberAt(doc, array, i + 1, &last)) break;
+      double triple[3];
+      if (!numberAt(doc, array, i + 2, &triple[0]) || !numberAt(doc, array, i + 3, &triple[1]) ||
+          !numberAt(doc, array, i + 4, &triple[2]))
+        break;
+      if (first <= cid && cid <= last) {
+        std::copy(triple, triple + 3, found);
+        hit = true;
+      }
+      i += 5;
+    }
+  }
+  if (hit) {
+    if (w1y) *w1y = static_cast<float>(found[0]);
+    if (vx) *vx = static_cast<float>(found[1]);
+    if (vy) *vy = static_cast<float>(found[2]);
+    return 1;
+  }
+  if (w1y) *w1y = font->dw2[1];
+  if (vy) *vy = font->dw2[0];
+  if (vx) {
+    int w = zpCidWidthFind(font, cid, nullptr);
+    *vx = static_cast<float>(w >= 0 ? w : font->defaultWidth) / 2;
+  }
+  return 0;
+}
+
 int zpFontAddCidWidth(ZPFont* font, uint32_t code, int width) {
   if (!font) return DVK_ERR_INVALID_ARG;
   int notFound = 0;

@@ -8,6 +8,8 @@
 #include <numeric>
 #include "document/zpdoc.h"
 #include "fonts/zpcmap_internal.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -76,8 +78,18 @@ ZPCMapReverse* reverseOf(ZPCMap* cmap) {
 }
 
 // Whether the font reads its ToUnicode CMap as many codes to one letter (reverse look-ups then
-// prefer the code equal to the value). Fonts keep the flag; none is set before they load.
-int fontManyToOne(ZPFont*) { return 0; }
+// prefer the code equal to the value).
+int fontManyToOne(ZPFont* font) { return font ? font->toUnicodeManyToOne : 0; }
+
+// The ligature character that several values of a code spell (the text of their low bytes through
+// the ligature table), or -1.
+int32_t ligatureOf(const uint32_t* values, int n) {
+  if (n < 2) return -1;
+  char text[10];
+  for (int i = 0; i < n && i < 9; ++i) text[i] = static_cast<char>(values[i] & 0xFF ? values[i] & 0xFF : ' ');
+  text[std::min(n, 9)] = 0;
+  return zpLigatureNameToUnicode(text);
+}
 
 // Codes of the CMap's own code-space ranges (16-bit), each once.
 template <typename Fn>
@@ -478,7 +490,16 @@ int32_t zpCMapFindCode(ZPCMap* cmap, ZPFont* font, uint32_t value) {
     forRangeCodes(c, [&](uint32_t code) {
       if (!zpCMapCovers(c, code)) return false;
       uint32_t values[9];
-      if (zpCMapLookup(c, font, values, 9, code) != 1) return false;
+      int n = zpCMapLookup(c, font, values, 9, code);
+      if (n != 1) {
+        // Ligatures enter the cache too, so that a completed scan answers them.
+        int32_t ligature = ligatureOf(values, n);
+        if (ligature < 0) return false;
+        if (!manyToOne) revLutSet(c, static_cast<uint32_t>(ligature), static_cast<int32_t>(code));
+        if (static_cast<uint32_t>(ligature) != value) return false;
+        answer = static_cast<int32_t>(code);
+        return true;
+      }
       if (!manyToOne) revLutSet(c, values[0], static_cast<int32_t>(code));
       if (values[0] != value) return false;
       if (!manyToOne || code == value) {
@@ -503,7 +524,9 @@ int zpCMapFindCodes(ZPCMap* cmap, ZPFont* font, uint32_t value, int32_t* codes) 
     forRangeCodes(c, [&](uint32_t code) {
       if (!zpCMapCovers(c, code)) return false;
       uint32_t values[9];
-      if (zpCMapLookup(c, font, values, 9, code) == 1 && values[0] == value) codes[n++] = static_cast<int32_t>(code);
+      int count = zpCMapLookup(c, font, values, 9, code);
+      if ((count == 1 && values[0] == value) || (count > 1 && ligatureOf(values, count) == static_cast<int32_t>(value)))
+        codes[n++] = static_cast<int32_t>(code);
       return n >= ZP_CMAP_REVERSE_CODES;
     });
     return n > 0;
@@ -541,6 +564,7 @@ int zpCMapIsManyToOne(ZPCMap* cmap, ZPFont* font) {
     if (!zpCMapCovers(cmap, code)) continue;
     uint32_t values[9];
     int n = zpCMapLookupRaw(cmap, font, values, 9, code);
+    if (n == 1 && values[0] >= 256 && font) font->toUnicodeBeyondLatin1 = 1;
     if (n < 1 || values[0] < 'A' || values[0] > 'z') continue;
     if (!texts.try_emplace(std::vector<uint32_t>(values, values + n), code).second) return 1;
   }

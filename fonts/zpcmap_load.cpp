@@ -134,7 +134,10 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream) {
   DVKChain* savedBlockPool = stack->savedPool;
   stack->floor = entryIndex;
   stack->savedPool = nullptr;
+  // The program may pop more than it pushed: what the caller had on its stacks is put back after.
   int32_t opTop = ctx->opTop, dictTop = ctx->dictTop, cmapMode = ctx->cmapMode;
+  std::vector<ZPObj> operands(ctx->opStack, ctx->opStack + opTop + 1);
+  std::vector<ZPDict*> dicts(ctx->dictStack, ctx->dictStack + dictTop + 1);
   ctx->cmapMode = 1;
   // Values defined outside range blocks (CIDSystemInfo, the CMap dictionary) live as long as the
   // document; a nested read must not put them in the scratch pool of the CMap that named it.
@@ -142,8 +145,10 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream) {
   int rc = zpStreamExec(ctx, stream, 0);
   zpParseContextSetPool(ctx, pool);
   ctx->cmapMode = cmapMode;
-  if (ctx->opTop > opTop) ctx->opTop = opTop;
-  if (ctx->dictTop > dictTop) ctx->dictTop = dictTop;
+  std::copy(operands.begin(), operands.end(), ctx->opStack);
+  std::copy(dicts.begin(), dicts.end(), ctx->dictStack);
+  ctx->opTop = opTop;
+  ctx->dictTop = dictTop;
 
   ZPCMap* cmap = nullptr;
   if (rc == 0 && entryIndex + 1 < ZP_CMAP_STACK_SLOTS) {

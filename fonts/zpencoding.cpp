@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -17,6 +19,11 @@
 
 namespace {
 constexpr int kNoBase = -1;  // baseKind of an encoding without a base of its own (trimming applies)
+constexpr uint32_t kOutputMapSlots = 65536;
+
+// An output map begins with its table of 65536 texts, one per code, which the font code reads
+// directly (the map's other fields are the export's own).
+const ichar* const* outputMapTable(const DVKOutputMap* map) { return reinterpret_cast<const ichar* const*>(map); }
 
 const char* nameText(const ZPObj* value) {
   return value && value->kind == ZPOBJ_NAME && value->payload.name ? zpNameGetStr(value->payload.name) : nullptr;
@@ -118,7 +125,7 @@ const char* cutName(const char* name) {
   size_t n = 0;
   while (name[n] && zpGlyphNameCharOk(static_cast<unsigned char>(name[n]))) n++;
   if (name[n] == 0) return name;
-  if (n == 0) return nullptr;
+  if (n == 0 || n > ZPNAME_MAX) return nullptr;
   char cut[ZPNAME_MAX + 1];
   memcpy(cut, name, n);
   cut[n] = 0;
@@ -549,20 +556,137 @@ int zpFontUpdateEncoding(ZPDoc* doc, ZPFont* font) {
   return dvkErrorNotInVersion("zpFontUpdateEncoding");
 }
 
-int zpFontRebuildToUnicode(ZPFont*) { return dvkErrorNotInVersion("zpFontRebuildToUnicode"); }
+int zpFontRebuildToUnicode(ZPFont* font) {
+  // Only a ToUnicode CMap changed in memory has anything to rebuild.
+  if (!font || !font->toUnicode || !zpCMapGetChanged(font->toUnicode)) return 0;
+  // The rebuild goes through a character input map of the export and a font program's update.
+  return dvkErrorNotInVersion("zpFontRebuildToUnicode");
+}
 
+// The written CMap becomes a stream of the document through the font-file service, which comes
+// with fonts made from font files.
 int zpFontWriteToUnicode(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) {
   return dvkErrorNotInVersion("zpFontWriteToUnicode");
 }
 
-int zpFontWriteBfChars(FILE*, ZPFont*, DVKOutputMap*, int) { return dvkErrorNotInVersion("zpFontWriteBfChars"); }
-
-ZPCodeUnicode* zpFontCollectMappings(ZPFont*, DVKOutputMap*, int* countOut) {
-  if (countOut) *countOut = 0;
-  dvkErrorNotInVersion("zpFontCollectMappings");
-  return nullptr;
+int zpFontWriteBfChars(FILE* file, ZPFont* font, DVKOutputMap* map, int simple) {
+  if (!file || !map) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontWriteBfChars: no file or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int count = 0;
+  ZPCodeUnicode* pairs = zpFontCollectMappings(font, map, &count);
+  if (!pairs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int status = 0;
+  for (int first = 0; first < count && !status;) {
+    // A block: pairs whose codes share the first one's high byte, at most 100.
+    int end = first + 1;
+    while (end < count && end - first < 100 && (pairs[end].code >> 8) == (pairs[first].code >> 8)) end++;
+    if (fprintf(file, "%d beginbfchar\n", end - first) < 0) status = DVK_ERR_WRITE_FAILED;
+    for (int i = first; i < end && !status; i++) {
+      int written = simple ? fprintf(file, "<%02X> <%04X>\n", pairs[i].code, pairs[i].unicode)
+                           : fprintf(file, "<%04X> <%04X>\n", pairs[i].code, pairs[i].unicode);
+      if (written < 0) status = DVK_ERR_WRITE_FAILED;
+    }
+    if (!status && fprintf(file, "endbfchar\n\n") < 0) status = DVK_ERR_WRITE_FAILED;
+    first = end;
+  }
+  free(pairs);
+  if (status) DVKERR(status, "zpFontWriteBfChars: write failed");
+  return status;
 }
 
-int zpFontWriteDifferences(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) {
-  return dvkErrorNotInVersion("zpFontWriteDifferences");
+ZPCodeUnicode* zpFontCollectMappings(ZPFont* font, DVKOutputMap* map, int* countOut) {
+  if (countOut) *countOut = 0;
+  if (!map) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "unable to get simple mappings lut");
+    return nullptr;
+  }
+  const ichar* const* table = outputMapTable(map);
+  // One more than the codes, for the space pair that may be added.
+  auto* pairs = static_cast<ZPCodeUnicode*>(dvkMalloc((kOutputMapSlots + 1) * sizeof(ZPCodeUnicode),
+                                                      "getFontRanges CodeSPaceRange array"));
+  if (!pairs) return nullptr;
+  int count = 0;
+  bool hasSpace = false;
+  for (uint32_t code = 0; code < kOutputMapSlots; code++) {
+    // Every output map reads the blank marker as a space; that entry is no code of the font.
+    if (code == ZPFONT_BLANK_MARKER || !table[code] || !table[code][0]) continue;
+    pairs[count++] = {code, table[code][0]};
+    if (table[code][0] == 0x20) hasSpace = true;
+  }
+  if (!hasSpace && font) {
+    int32_t space = zpFontUnicodeToCode(font, 0x20, 1);
+    dvkErrorClear();  // a font that cannot say keeps its pairs as they are
+    if (space >= 0 && space < static_cast<int32_t>(kOutputMapSlots)) {
+      int at = 0;
+      while (at < count && pairs[at].code <= static_cast<uint32_t>(space)) at++;
+      memmove(pairs + at + 1, pairs + at, static_cast<size_t>(count - at) * sizeof(ZPCodeUnicode));
+      pairs[at] = {static_cast<uint32_t>(space), 0x20};
+      count++;
+    }
+  }
+  if (countOut) *countOut = count;
+  return pairs;
+}
+
+int zpFontWriteDifferences(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const char* name, int programKind) {
+  if (!doc || !font || !font->dict || !map) {
+    DVKERR(DVK_ERR_INVALID_DATA, "Bad Arguments to zpFontWriteDifferences");
+    return DVK_ERR_INVALID_DATA;
+  }
+  if (font->customGlyphNames) return DVK_ERR_CANCEL;
+  if (font->toUnicode || programKind == ZPFONT_FILE_TRUETYPE) {
+    if (ZPDict* encoding = encodingDict(font)) {
+      ZPObj* differences = zpDictProbe(encoding, "Differences");
+      if (differences && differences->kind != ZPOBJ_ARRAY) zpDictRemove(encoding, zpNameIntern("Differences"));
+    }
+    return zpFontWriteToUnicode(doc, font, map, name, 1);
+  }
+  int codes[256] = {};
+  if (int status = loadExistingDifferencesArray(font, codes)) return status;
+  const ichar* const* table = outputMapTable(map);
+  int last = font->lastChar < 256 ? font->lastChar : 255;
+  int counted = 0;
+  for (int code = font->firstChar; code <= last; code++) {
+    const ichar* text = table[code];
+    if (!text || !text[0] || text[0] == ZPFONT_BLANK_MARKER) continue;
+    uint8_t bytes[2];
+    if (zpUnicodeToPdfDocBytes(text[0], bytes, sizeof bytes) == 1) {
+      codes[code] = bytes[0];
+      counted++;
+    } else {
+      dvkTrace(__FILE__, __LINE__, "Unable to map char %d to pdfDoc Encoding\n", code);
+    }
+  }
+  if (!counted) return DVK_ERR_CANCEL;
+  // Runs of non-zero codes: the first code, then one name per code (at most 510 items).
+  ZPArray* differences = zpArrayCreate(doc, 0);
+  if (!differences) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  bool inRun = false;
+  for (int code = font->firstChar; code <= last; code++) {
+    if (!codes[code]) {
+      inRun = false;
+      continue;
+    }
+    ZPObj item{};
+    if (!inRun && zpArrayAppend(differences, zpObjSetInt(code, &item)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    inRun = true;
+    const char* glyph = zpPdfDocGlyphName(codes[code]);
+    if (!glyph || !strcmp(glyph, ".notdef")) {
+      DVKERR(DVK_ERR_CANCEL, "no glyph name for character index");
+      return DVK_ERR_CANCEL;
+    }
+    if (!zpObjSetName(glyph, &item) || item.kind != ZPOBJ_NAME || zpArrayAppend(differences, &item) != 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  ZPDict* encoding = zpDictCreateIndirect(doc);
+  if (!encoding || zpDictPutName(encoding, "Type", "Encoding") != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj value{};
+  if (zpDictPut(encoding, zpNameIntern("Differences"), zpObjSetArray(differences, &value)) != 0 ||
+      zpDictPut(font->dict, zpNameIntern("Encoding"), zpObjSetRef(zpDictGetID(encoding), &value)) != 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int status = zpFontLoadEncoding(doc, font, 0);
+  zpDocSetModified(doc);
+  return status;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "document/zpdoc.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont_internal.h"
@@ -151,21 +152,24 @@ int zpFontNamesMatch(ZPFont* a, ZPFont* b) {
 
 namespace {
 
-// The name in 16-bit text decoded from a CJK code page, or NULL.
+// 1 when name decodes in the code page to a font name the encoding-names table holds; the
+// decoded name (with its spaces) goes to out in UTF-8.
 int decodeCJK(char* out, const char* name, size_t size, const char* encoding) {
   if (istrSetConverter(encoding) != 0) return 0;
-  ichar* text = istrFromEncoding(name, static_cast<int64_t>(strlen(name)));
+  // The converter's result lives in the thread's conversion buffer: copied before anything else.
+  const ichar* converted = istrFromEncoding(name, static_cast<int64_t>(strlen(name)));
+  std::u16string text = converted ? std::u16string(converted) : std::u16string();
   istrCloseConverter();
-  if (!text) return 0;
-  char* full = istrtoUTF8Alloc(text);
-  istrRemoveSpaces(text);
-  char* compact = istrtoUTF8Alloc(text);
-  free(text);
+  if (text.empty()) return 0;
+  char* full = istrtoUTF8Alloc(text.c_str());
+  std::u16string compactText;
+  for (char16_t c : text)
+    if (!icharIsSpace(c)) compactText += c;
+  char* compact = istrtoUTF8Alloc(compactText.c_str());
   int found = 0;
   if (full && compact) {
-    // Listed as a local name in the encoding-names table.
     for (ZPECNamePair* pair = zpGetEncodingNames(); pair && pair->first; pair++) {
-      if ((pair->first && strcmp(pair->first, compact) == 0) || (pair->second && strcmp(pair->second, compact) == 0)) {
+      if (strcmp(pair->first, compact) == 0 || (pair->second && strcmp(pair->second, compact) == 0)) {
         found = 1;
         break;
       }

@@ -120,6 +120,8 @@ struct ZPFont {
   float widthCache[ZPFONT_CODES];        // 0: not yet known
   int32_t* mappedUnicode;        // Unicode-to-code table, grown by doubling (heap; freed at close)
   int32_t mappedUnicodeSize;
+  // The font holds one reference (zpCMapAddRef) on each distinct CMap below; freeing the
+  // document's fonts gives each back once.
   ZPCMap* encodingCMap;          // Encoding CMap of a CID font
   ZPCMap* toUnicode;
   int32_t toUnicodeManyToOne;
@@ -195,8 +197,9 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont);
 ZPFont* zpFontLoad(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont);
 // The loaded font of a dictionary, or NULL when it was never loaded (nothing is loaded here).
 ZPFont* zpDocFindFont(ZPDoc* doc, ZPDict* fontDict);
-// Frees what the fonts of the chain from firstFont own (CMaps, raw fonts, faces, tables) and
-// deletes the temporary font files registered with the document. The records stay in the pool.
+// Frees what the fonts of the chain from firstFont own (CMaps, raw fonts, faces, tables), releases
+// the document's table of named CMaps, and deletes those font files that are temporary files
+// registered with the document (never any other path). The records stay in the pool.
 void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont);
 void zpDocClearFontMarks(ZPDoc* doc);
 // "definefont": key dict definefont -> dict.

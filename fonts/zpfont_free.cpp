@@ -38,19 +38,14 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
   const int64_t limit = 1 << 24;
   int64_t walked = 0;
   for (ZPFont* font = firstFont; font && walked < limit; font = font->next, walked++) {
-    // A CMap shared by later fonts is released once and forgotten everywhere.
-    ZPCMap* shared[3] = {font->toUnicode, font->encodingCMap, font->ucs2CMap};
-    for (ZPCMap* cmap : shared) {
-      if (!cmap) continue;
-      int64_t inner = 0;
-      for (ZPFont* later = font->next; later && inner < limit; later = later->next, inner++) {
-        if (later->toUnicode == cmap) later->toUnicode = nullptr;
-        if (later->encodingCMap == cmap) later->encodingCMap = nullptr;
-        if (later->ucs2CMap == cmap) later->ucs2CMap = nullptr;
-      }
-      releaseCMap(cmap);
+    // Each font holds one reference on each distinct CMap it points to (a CMap shared between
+    // fonts was counted up for each), so each font gives back its own.
+    ZPCMap* held[4] = {font->toUnicode, font->encodingCMap, font->ucs2CMap, font->saved.toUnicode};
+    for (int i = 0; i < 4; i++) {
+      bool repeated = false;
+      for (int k = 0; k < i; k++) repeated = repeated || held[k] == held[i];
+      if (held[i] && !repeated) releaseCMap(held[i]);
     }
-    if (font->saved.toUnicode && font->saved.toUnicode != font->toUnicode) releaseCMap(font->saved.toUnicode);
     font->toUnicode = font->encodingCMap = font->ucs2CMap = font->saved.toUnicode = nullptr;
     free(font->cidToGid);
     font->cidToGid = nullptr;
@@ -90,6 +85,8 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
       font->fontFilePath = nullptr;
     }
   }
+  // The named CMaps the fonts were given from the document's table: the table's own references.
+  zpDocFreeCMaps(doc);
 }
 
 void zpDocClearFontMarks(ZPDoc* doc) {

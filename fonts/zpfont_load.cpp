@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "document/zpdoc.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
@@ -229,8 +230,13 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
     ZPFont* font = zpType0FontLoad(doc, fontDict, toUnicode, rawFont);
     if (!font) return nullptr;
     font->toUnicode = toUnicode;
+    // The Type 0 loader may leave an error on record for a font that still loads (an Encoding
+    // CMap it refused); the space look-up must not wipe it.
+    int status = dvkErrorGetCode();
+    std::string message = status ? dvkErrorGetMessage() : "";
     spaceBlankState(font);
     dvkErrorClear();
+    if (status) DVKERR(status, "%s", message.c_str());
     return font;
   }
 

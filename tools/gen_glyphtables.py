@@ -3,8 +3,9 @@
 encoding table (Standard, MacRoman, WinAnsi, PDFDocEncoding columns) and the built-in encodings of
 Symbol and ZapfDingbats.
 
-Run by hand from the source root when the sources change; the output is committed:
-    /usr/bin/python3 tools/gen_glyphtables.py
+Run by hand when the sources change; the output is committed:
+    /usr/bin/python3 tools/gen_glyphtables.py [OUTPUT]
+(OUTPUT defaults to fonts/zpglyphtables.cpp; the tests write a copy elsewhere to compare.)
 
 Sources (Debian): python3-fonttools (fontTools.agl: the Adobe Glyph List and the ZapfDingbats
 list; fontTools.encodings: StandardEncoding and MacRoman), Python's cp1252 codec for WinAnsi, the
@@ -187,7 +188,7 @@ def main():
     w("};")
     w("static_assert(ZP_GLYPH_TEXT_COUNT == %d && ZP_ZAPF_NAME_COUNT == %d, \"the header agrees\");"
       % (len(multi), len(dingbats)))
-    path = os.path.join(ROOT, "fonts", "zpglyphtables.cpp")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "fonts", "zpglyphtables.cpp")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
     print("wrote %s: %d names, %d pairs" % (path, len(names), len(pairs)))

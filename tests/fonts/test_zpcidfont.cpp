@@ -23,6 +23,13 @@ bool havePopplerData() { return std::filesystem::exists("/usr/share/poppler/cMap
 class CidFonts : public MemDocTest {
  protected:
   void TearDown() override {
+    // Every font holds a reference of its own on each of its CMaps, shared or not.
+    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+      for (ZPCMap** cmap : {&font->encodingCMap, &font->ucs2CMap, &font->toUnicode}) {
+        zpCMapFree(*cmap);
+        *cmap = nullptr;
+      }
+    }
     zpDocFreeFonts(m.doc, m.doc->fonts);
     zpDocFreeCMaps(m.doc);
   }
@@ -238,6 +245,29 @@ TEST_F(CidFonts, HostileWArraysAreBounded) {
   ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(font->cidWidthCount, ZP_CID_MAX_WIDTH_GROUPS);
   EXPECT_EQ(width(font, 59999), 7);
+}
+
+TEST_F(CidFonts, VerticalMetricsFromW2ElseDW2) {
+  ZPFont* font = type0("v", "/Encoding /Identity-V",
+                       "/W [1 [600]] /DW2 [880 -1000] /W2 [10 [-900 250 770 -950 260 780] 20 30 -800 500 880 "
+                       "40 [-1 2] 50 /junk 60 70 1 2 3]");
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  struct Case {
+    uint32_t cid;
+    int fromW2;
+    float w1y, vx, vy;
+  } cases[] = {
+      {10, 1, -900, 250, 770}, {11, 1, -950, 260, 780}, {12, 0, -1000, 500, 880},  // past the list
+      {25, 1, -800, 500, 880},  {40, 0, -1000, 500, 880},                           // a short list gives nothing
+      {1, 0, -1000, 300, 880},  {65, 0, -1000, 500, 880},                           // after the junk: not read
+  };
+  for (const Case& c : cases) {
+    float w1y = 0, vx = 0, vy = 0;
+    EXPECT_EQ(zpCidFontGetVerticalMetrics(font, c.cid, &w1y, &vx, &vy), c.fromW2) << c.cid;
+    EXPECT_FLOAT_EQ(w1y, c.w1y) << c.cid;
+    EXPECT_FLOAT_EQ(vx, c.vx) << c.cid;
+    EXPECT_FLOAT_EQ(vy, c.vy) << c.cid;
+  }
 }
 
 TEST_F(CidFonts, WidthsAddedByEditingJoinW) {

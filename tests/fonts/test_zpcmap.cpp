@@ -8,6 +8,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -292,6 +293,26 @@ TEST_F(CMapsTest, PredefinedCMapsComeFromTheCollectionFolders) {
 
   EXPECT_EQ(load("No-Such-CMap-H"), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OPEN_FAILED);
+
+  // Every CMap of the collection folders reads, with code-space ranges of its own or its parent's.
+  int loaded = 0;
+  for (const auto& collection : std::filesystem::directory_iterator(kPopplerCMaps)) {
+    if (!collection.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(collection.path())) {
+      std::string name = file.path().filename().string();
+      ZPCMap* cmap = load(name.c_str());
+      ASSERT_NE(cmap, nullptr) << name << ": " << dvkErrorGetMessage();
+      int32_t ranges = 0, mappings = 0;
+      for (ZPCMap* c = cmap; c; c = c->parent) {
+        ranges += c->rangeCount;
+        mappings += c->mappingCount;
+      }
+      EXPECT_GT(ranges, 0) << name;
+      EXPECT_GT(mappings, 0) << name;
+      ++loaded;
+    }
+  }
+  EXPECT_GT(loaded, 100);
 }
 
 TEST_F(CMapsTest, UsecmapCyclesAndDeepChainsEnd) {
@@ -368,6 +389,10 @@ TEST_F(CMapsTest, ReverseLookupsAreCachedFailuresIncluded) {
   ASSERT_NE(cached, nullptr);
   EXPECT_EQ(cached[0], -1);
   EXPECT_EQ(cached[1], -2);
+  // A code whose text spells a ligature is found by the ligature, after a scan that missed too.
+  EXPECT_EQ(zpCMapFindCode(cmap, nullptr, 0xFB01), 0x62);
+  EXPECT_EQ(zpCMapFindCodes(cmap, nullptr, 0xFB01, codes), 1);
+  EXPECT_EQ(codes[0], 0x62);
   int32_t values[ZP_CMAP_REVERSE_CODES + 1] = {'A', '1', 'A', -1};
   EXPECT_EQ(zpCMapReverseMapArray(cmap, nullptr, values), 3);  // no code twice
   EXPECT_EQ(values[3], -1);
@@ -386,4 +411,69 @@ TEST_F(CMapsTest, SettingAValueSplitsItsRange) {
   } cases[] = {{0x10, 0x42}, {0x11, 0x101}, {0x13, 0x103}, {0x14, 0x41}, {0x15, 0x105}, {0x1F, 0x10F}, {0x40, 0x40}};
   for (const Case& c : cases) EXPECT_EQ(lookup(cmap, c.code), V{c.value}) << c.code;
   EXPECT_EQ(zpCMapGetChanged(cmap), 1u);
+}
+
+TEST_F(CMapsTest, ProgramsLeaveTheCallersStacksAsTheyWere) {
+  ZPParseContext* ctx = doc->parseContext;
+  zpParseContextClear(ctx);
+  ZPObj value{};
+  ASSERT_EQ(zpParseContextPush(ctx, zpObjSetInt(11, &value)), 0);
+  ASSERT_EQ(zpParseContextPush(ctx, zpObjSetInt(22, &value)), 0);
+  ZPDict* outer = zpDictCreate(doc);
+  ASSERT_EQ(zpParseContextDictPush(ctx, outer), 0);
+  int32_t dictTop = ctx->dictTop;
+  // A program that pops and ends more than it made, and leaves values behind.
+  ZPCMap* cmap = read("begincmap 1 begincodespacerange <00> <FF> endcodespacerange endcmap "
+                      "pop pop end 1 2 3 (left) 5 dict begin");
+  ASSERT_NE(cmap, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpParseContextCount(ctx), 2);
+  EXPECT_EQ(zpParseContextPeek(ctx, 0)->payload.i, 22);
+  EXPECT_EQ(zpParseContextPeek(ctx, 1)->payload.i, 11);
+  EXPECT_EQ(ctx->dictTop, dictTop);
+  EXPECT_EQ(ctx->dictStack[dictTop], outer);
+  zpParseContextDictPop(ctx);
+  zpParseContextClear(ctx);
+}
+
+// Damaged programs (bytes dropped, doubled or changed at random places, fixed seed) read to a CMap
+// or to a recorded error, never to a crash or a silent failure.
+TEST_F(CMapsTest, DamagedProgramsEndInACMapOrAnError) {
+  const std::string program = cmapProgram(
+      "2 begincodespacerange <00> <80> <8140> <FFFF> endcodespacerange\n"
+      "2 begincidrange <20> <7E> 1 <8140> <817E> 633 endcidrange\n"
+      "2 beginbfchar <10> <0058> <11> <00660069> endbfchar\n"
+      "1 beginbfrange <01> <03> [<0041> <0042> <0043>] endbfrange\n"
+      "1 beginnotdefrange <00> <0F> 0 endnotdefrange\n",
+      "/Identity-H usecmap\n");
+  const char tokens[] = "<>[]{}()/ 0123456789abcdefABCDEF\n%\\";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+  int cmaps = 0, errors = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = program;
+    for (int edits = 1 + next() % 4; edits > 0; --edits) {
+      size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text.erase(at, 1 + next() % 12); break;
+        case 1: text.insert(at, text.substr(next() % text.size(), 1 + next() % 30)); break;
+        default: text[at] = tokens[next() % (sizeof tokens - 1)]; break;
+      }
+    }
+    dvkErrorClear();
+    ZPCMap* cmap = read(text);
+    if (cmap) {
+      ++cmaps;
+      uint32_t values[8];
+      for (uint32_t code : {0x01u, 0x11u, 0x41u, 0x8140u, 0xFFFFu}) EXPECT_GE(zpCMapLookup(cmap, nullptr, values, 8, code), 1);
+      zpCMapFindCode(cmap, nullptr, 0x41);
+    } else {
+      ++errors;
+      ASSERT_NE(dvkErrorGetCode(), 0) << text;
+    }
+    // Each round's CMaps go at once, so that memory stays that of one program.
+    for (ZPCMap* c : owned) zpCMapFree(c);
+    owned.clear();
+  }
+  EXPECT_GT(cmaps, 0);
+  EXPECT_GT(errors, 0);
 }

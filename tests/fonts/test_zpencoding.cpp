@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "export/dvkcharmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
@@ -371,6 +372,7 @@ TEST_F(EncodingsTest, WithoutAFontProgramThereAreNoProgramNames) {
   auto f = font("<< /Encoding /WinAnsiEncoding >>");
   EXPECT_EQ(zpFontGetGlyphName(f.get(), 65), nullptr);
   EXPECT_EQ(zpFontHasOddGlyphNames(f.get()), 0);
+  EXPECT_EQ(zpFontRebuildToUnicode(f.get()), 0);  // no ToUnicode CMap changed: nothing to rebuild
   char* name = zpFontGetGnnCharNameX(f.get(), nullptr, 65);
   EXPECT_STREQ(name, ".notdef");
   free(name);
@@ -404,4 +406,118 @@ TEST_F(EncodingsTest, GlyphNameLongerThanANameCanBeIsARecordedError) {
   EXPECT_NE(zpDocEvalString(doc, ctx, &out, text.c_str(), ZPOBJ_DICT), 0);
   EXPECT_NE(dvkErrorGetCode(), 0);
   EXPECT_NE(out.kind, ZPOBJ_DICT);
+}
+
+namespace {
+// The input map of one test, with the texts editing gave the codes of font "Foo".
+struct AddedChars {
+  DVKInputMap* input = dvkInputMapCreate();
+  ~AddedChars() { dvkInputMapFree(input); }
+  void add(uint32_t code, char16_t unit) {
+    const ichar text[2] = {unit, 0};
+    ASSERT_EQ(dvkInputMapAddChar(input, "Foo", code, text, nullptr), 0);
+  }
+  DVKOutputMap* map() { return dvkInputMapGetOutputMap(input, "Foo"); }
+};
+
+// What zpFontWriteBfChars writes for the map.
+std::string bfChars(ZPFont* font, DVKOutputMap* map, int simple) {
+  FILE* file = tmpfile();
+  EXPECT_NE(file, nullptr);
+  EXPECT_EQ(zpFontWriteBfChars(file, font, map, simple), 0) << dvkErrorGetMessage();
+  std::string out;
+  rewind(file);
+  for (int c; (c = fgetc(file)) != EOF;) out += static_cast<char>(c);
+  fclose(file);
+  return out;
+}
+}  // namespace
+
+TEST_F(EncodingsTest, AddedCharactersAreWrittenAsBfCharBlocks) {
+  AddedChars added;
+  for (uint32_t code = 0; code < 150; code++) added.add(code, static_cast<char16_t>(0x100 + code));
+  std::string simple = bfChars(nullptr, added.map(), 1);
+  EXPECT_EQ(simple.find("100 beginbfchar\n<00> <0100>\n"), 0u) << simple;
+  EXPECT_NE(simple.find("<63> <0163>\nendbfchar\n\n50 beginbfchar\n<64> <0164>\n"), std::string::npos) << simple;
+  EXPECT_NE(simple.find("<95> <0195>\nendbfchar\n\n"), std::string::npos);
+  EXPECT_EQ(simple.find("E001"), std::string::npos);  // the blank marker every map holds is no code
+  int count = 0;
+  ZPCodeUnicode* pairs = zpFontCollectMappings(nullptr, added.map(), &count);
+  ASSERT_NE(pairs, nullptr);
+  EXPECT_EQ(count, 150);
+  EXPECT_EQ(pairs[149].code, 149u);
+  EXPECT_EQ(pairs[149].unicode, 0x195u);
+  free(pairs);
+
+  AddedChars wide;
+  wide.add(0x100, u'B');
+  wide.add(0xFF, u'A');
+  EXPECT_EQ(bfChars(nullptr, wide.map(), 0),
+            "1 beginbfchar\n<00FF> <0041>\nendbfchar\n\n1 beginbfchar\n<0100> <0042>\nendbfchar\n\n");
+  EXPECT_EQ(zpFontCollectMappings(nullptr, nullptr, &count), nullptr);
+  EXPECT_STREQ(dvkErrorGetMessage(), "unable to get simple mappings lut");
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(EncodingsTest, AddedCharactersBecomeANewDifferencesArray) {
+  auto f = font("<< /Type /Font /Subtype /Type1 /BaseFont /Foo /Encoding << /Differences [65 /Aacute] >> >>", 60, 70);
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  AddedChars added;
+  added.add(66, u'\u00E9');  // PDFDocEncoding 0xE9
+  added.add(67, u'\u2014');  // 0x84
+  added.add(68, u'\u0101');  // no such letter: its plain a
+  added.add(69, u'\u4E00');  // nothing in PDFDocEncoding: left out
+  added.add(200, u'X');      // beyond LastChar: left out
+  ASSERT_EQ(zpFontWriteDifferences(doc, f.get(), added.map(), "Foo", ZPFONT_FILE_TYPE1), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpDocIsModified(doc));
+  ZPObj* encoding = zpDictGet(f->dict, "Encoding", ZPOBJ_DICT);
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_NE(zpDictGetID(encoding->payload.dict), 0u);  // a new indirect object
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(encoding->payload.dict, "Type", ZPOBJ_NAME)->payload.name), "Encoding");
+  ZPObj* differences = zpDictGet(encoding->payload.dict, "Differences", ZPOBJ_ARRAY);
+  ASSERT_NE(differences, nullptr);
+  std::string written;
+  ZPArray* items = differences->payload.array;
+  for (int32_t i = 0; i < zpArrayGetCount(items); i++) {
+    ZPObj* item = zpArrayGet(items, i);
+    written += item->kind == ZPOBJ_INT ? std::to_string(item->payload.i) + " " : std::string("/") + zpNameGetStr(item->payload.name) + " ";
+  }
+  EXPECT_EQ(written, "65 /Aacute /eacute /emdash /a ");
+  EXPECT_EQ(nameOf(*f, 66), "eacute");  // the encoding is read again
+  EXPECT_EQ(nameOf(*f, 71), "");
+
+  // Nothing to write, custom names, and missing arguments.
+  AddedChars none;
+  none.add(65, u'\u4E00');
+  EXPECT_EQ(zpFontWriteDifferences(doc, f.get(), none.map(), "Foo", ZPFONT_FILE_TYPE1), DVK_ERR_CANCEL);
+  f->customGlyphNames = 1;
+  EXPECT_EQ(zpFontWriteDifferences(doc, f.get(), added.map(), "Foo", ZPFONT_FILE_TYPE1), DVK_ERR_CANCEL);
+  EXPECT_EQ(zpFontWriteDifferences(doc, f.get(), nullptr, "Foo", ZPFONT_FILE_TYPE1), DVK_ERR_INVALID_DATA);
+}
+
+TEST_F(EncodingsTest, DifferencesForLetterAndNumberPrograms) {
+  auto f = font("<< >>");
+  // Raw styles 4 and 8: names cut at the first character names may not hold, then applied.
+  const char* names[256] = {};
+  EXPECT_EQ(zpDifferencesApplyToProgram(names, f.get(), nullptr, array("[65 /A-bold /-x /.notdef /B#1]"), 4, 0), 1);  // B#1 is no list name
+  EXPECT_STREQ(names[65], "A");
+  EXPECT_EQ(names[65], zpGlyphListFind("A"));
+  EXPECT_EQ(names[66], nullptr);  // nothing left of it
+  EXPECT_STREQ(names[67], ".notdef");
+  EXPECT_STREQ(names[68], "B#1");
+  // Other styles: without a program holding the names, the number after the letter is a code of
+  // the font's standard encoding (hexadecimal for style 1).
+  const char* coded[256] = {};
+  EXPECT_EQ(zpDifferencesApplyToProgram(coded, f.get(), nullptr, array("[32 /G41 /g7E /.notdef /GZZ 300 /G41]"), 1,
+                                        ZP_ENC_WINANSI),
+            0);
+  EXPECT_STREQ(coded[32], "A");
+  EXPECT_STREQ(coded[33], "asciitilde");
+  EXPECT_STREQ(coded[34], ".notdef");
+  EXPECT_EQ(coded[35], nullptr);
+  const char* decimal[256] = {};
+  zpDifferencesApplyToProgram(decimal, f.get(), nullptr, array("[1 /c65 /c65]"), 2, ZP_ENC_OTHER);
+  EXPECT_EQ(decimal[1], nullptr);  // no column for kind 6
+  zpDifferencesApplyToProgram(decimal, f.get(), nullptr, array("[1 /c65]"), 2, ZP_ENC_STANDARD);
+  EXPECT_STREQ(decimal[1], "A");
 }

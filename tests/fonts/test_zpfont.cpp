@@ -7,11 +7,13 @@
 #include <string>
 #include <unistd.h>
 #include "document/doc_testutil.h"
+#include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpstdmetrics.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 
@@ -376,7 +378,9 @@ TEST_F(FontLoad, FontPathRecord) {
 class FontDefine : public DocTest {};
 
 TEST_F(FontDefine, DefinesTheFontInTheBottomDictionary) {
-  if (ctx->dictTop < 0) ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);
+  if (ctx->dictTop < 0) {
+    ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);
+  }
   ASSERT_EQ(zpParseContextDictPush(ctx, zpDictCreate(doc)), 0);  // not the bottom one
   ZPDict* bottom = ctx->dictStack[0];
   ASSERT_EQ(exec("/MyFont << /FontType 1 >> definefont"), 0) << dvkErrorGetMessage();
@@ -524,6 +528,70 @@ TEST_F(FontLoad, FailedLoadsAreNotLinked) {
   EXPECT_EQ(m.doc->fonts, nullptr);
   EXPECT_EQ(zpFontLoadFromDict(m.doc, nullptr, nullptr), nullptr);
   EXPECT_EQ(zpFontLoadFromDict(nullptr, m.dict("f"), nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A Shift-JIS BaseFont naming a font the encoding-names table knows is given in UTF-8; other
+// non-ASCII names are copied as they are.
+TEST_F(FontLoad, CJKNamesDecodeToKnownFontNames) {
+  const char local[] = "\xEF\xBC\xAD\xEF\xBC\xB3\xE6\x98\x8E\xE6\x9C\x9D";  // "ＭＳ明朝" in UTF-8
+  const char english[] = "MS-Mincho";
+  char* block = static_cast<char*>(malloc(sizeof local + sizeof english));
+  memcpy(block, local, sizeof local);
+  memcpy(block + sizeof local, english, sizeof english);
+  auto* table = static_cast<ZPECNamePair*>(calloc(2, sizeof(ZPECNamePair)));
+  table[0] = ZPECNamePair{block, block + sizeof local};
+  zpSetEncodingNames(table, block);
+
+  m.define("sjis", "<< /Subtype /TrueType /BaseFont /#82l#82r#20#96#BE#92#A9 >>");
+  char name[128];
+  zpFontDictGetName(m.dict("sjis"), name, sizeof name);
+  EXPECT_STREQ(name, "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D");
+  m.define("other", "<< /Subtype /TrueType /BaseFont /#C0#C1Font >>");
+  zpFontDictGetName(m.dict("other"), name, sizeof name);
+  EXPECT_STREQ(name, "\xC0\xC1" "Font");
+  zpSetEncodingNames(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontLoad, ToUnicodeMapIsKeptAndFreedAtClose) {
+  m.stream("tu",
+           "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+           "1 begincodespacerange <00> <FF> endcodespacerange "
+           "2 beginbfchar <41> <0042> <20> <0020> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+  m.define("f", "<< /Subtype /TrueType /BaseFont /X /FirstChar 32 /LastChar 65 /Widths [250] /ToUnicode @tu >>");
+  m.define("g", "<< /Subtype /TrueType /BaseFont /Y /FirstChar 32 /LastChar 65 /Widths [250] /ToUnicode @tu >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpFontHasUnicodeSource(font), 1);
+  ZPFont* other = zpFontLoadFromDict(m.doc, m.dict("g"), nullptr);
+  ASSERT_NE(other, nullptr);
+  // Closing the document releases both maps, shared or not (the leak checker watches).
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontLoad, Type0FontIsFoundThroughItsType0Dictionary) {
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /CIDSystemInfo << /Registry (Adobe) "
+                  "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [3 [500 600]] /FontDescriptor << /Flags 4 >> >>");
+  m.define("t0", "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [@cid] >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("t0"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(font->dict, m.dict("t0"));
+  EXPECT_EQ(font->kind & ZPFONT_KIND_CID, ZPFONT_KIND_CIDTYPE2);
+  EXPECT_EQ(zpFontLoadFromDict(m.doc, m.dict("t0"), nullptr), font);
+  EXPECT_EQ(zpDocFindFont(m.doc, m.dict("cid")), nullptr);  // never found by its descendant
+  EXPECT_NE(font->blankState[32], ZPFONT_GLYPH_UNKNOWN);     // the space is decided at load
+  EXPECT_EQ(font->descriptorFlags, 4u);
 }
 
 }  // namespace

@@ -292,3 +292,15 @@ TEST(GlyphNames, UnicodeToPdfDocBytes) {
         << std::hex << c.value << " size " << c.outSize;
   }
 }
+
+TEST(GlyphNames, CommittedTablesAreWhatTheGeneratorWrites) {
+  TempDir dir;
+  std::string out = dir.path + "/zpglyphtables.cpp";
+  std::string root = std::string(TAVELO_TEST_DIR) + "/..";
+  ToolRun run = ::run("/usr/bin/python3 " + q(root + "/tools/gen_glyphtables.py") + " " + q(out));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string written = readFile(out);
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(written == readFile(root + "/fonts/zpglyphtables.cpp"))
+      << "fonts/zpglyphtables.cpp is stale: run tools/gen_glyphtables.py";
+}

@@ -431,3 +431,22 @@ TEST_F(TraceTest, PdflatexPagesMatchMutool) {
   ASSERT_EQ(run("cd " + q(dir.path) + " && pdflatex -interaction=batchmode -no-shell-escape t.tex").status, 0);
   EXPECT_EQ(expectSameCounts(dir.file("t.pdf"), "pdflatex"), 1u);
 }
+
+TEST_F(TraceTest, TextPrintsEachGlyphWithItsUnicodeAndOrigin) {
+  // Helvetica without Widths: H is 722 and i 222 thousandths wide. Invisible text is traced as
+  // ignore_text and clipping text as clip_text, as mutool names them.
+  std::string file = dir.file("text.pdf");
+  writeFile(file, onePage("BT /F0 10 Tf 20 100 Td (Hi) Tj 3 Tr (x) Tj 7 Tr (y) Tj ET",
+                          "<< /Font << /F0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("fill_text font=Helvetica size=10 glyphs=2 colorspace=DeviceGray color=[0] bbox=["),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  g unicode=U+0048 x=20 y=100\n  g unicode=U+0069 x=27.22 y=100\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ignore_text font=Helvetica size=10 glyphs=1 bbox=[29.44 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("clip_text font=Helvetica size=10 glyphs=1 bbox=[34.44 "), std::string::npos) << r.out;
+  // The path events are counted as before: text adds none of them.
+  EXPECT_EQ(expectSameCounts(file, "text"), 1u);
+}
