@@ -18,18 +18,31 @@
 
 namespace {
 
+// The length of the white-space character at text[i] (ASCII white space, the no-break space,
+// the typographic spaces U+2000 to U+200A and the ideographic space), 0 for anything else: a CID
+// font's half-width space reads as U+2002 in Adobe's tables and as U+00A0 in others.
+size_t whiteSpaceAt(const std::string& text, size_t i) {
+  auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  if (b(0) == ' ' || b(0) == '\n' || b(0) == '\r' || b(0) == '\t' || b(0) == '\f' || b(0) == '\v') return 1;
+  if (b(0) == 0xc2 && b(1) == 0xa0) return 2;
+  if (b(0) == 0xe2 && b(1) == 0x80 && b(2) >= 0x80 && b(2) <= 0x8a) return 3;
+  if (b(0) == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;
+  return 0;
+}
+
 // Runs of white space as one blank, none at either end.
 std::string collapse(const std::string& text) {
   std::string out;
   bool blank = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v') {
+  for (size_t i = 0; i < text.size();) {
+    if (size_t n = whiteSpaceAt(text, i)) {
       blank = !out.empty();
+      i += n;
       continue;
     }
     if (blank) out += ' ';
     blank = false;
-    out += c;
+    out += text[i++];
   }
   return out;
 }
