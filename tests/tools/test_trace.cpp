@@ -412,8 +412,8 @@ s.finish()
 
 TEST_F(TraceTest, PdflatexPagesMatchMutool) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex (texlive-latex-base) is not installed";
-  // Rules, literal paths and a clip, and a page of another PDF placed as a form. No text: text has
-  // no events in this version.
+  // Rules, literal paths and a clip, and a page of another PDF placed as a form. No text: the text
+  // tests compare pdflatex's glyphs.
   ASSERT_EQ(ghostscriptPdf(dir.file("placed.pdf"),
                            "0 0 1 setrgbcolor 10 10 100 100 rectfill 4 setlinewidth 0 0 moveto 200 200 lineto "
                            "stroke showpage")
