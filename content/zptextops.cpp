@@ -102,10 +102,7 @@ ZPCharArray* codesOf(ZPFont* font, const ZPString* string) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "No font selected for text");
     return nullptr;
   }
-  // Simple fonts read one code per byte; CID fonts split by their CMap's code-space ranges.
-  ZPCharArray* chars = (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string);
-  if (!chars) dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return chars;
+  return (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string);
 }
 
 int vertical(ZPFont* font) { return font && zpFontGetWMode(font) == 1 ? 1 : 0; }
@@ -261,13 +258,15 @@ int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
     return 0;
   }
   ZPFont* font = nullptr;
-  if (ZPDict* dict = zpPageFindFont(page, zpNameGetStr(name))) {
-    font = zpFontLoadFromDict(page->doc, dict, nullptr);
-  } else {
-    // A missing font never fails Tf: the look-up error stays recorded and the default stands in.
+  if (ZPDict* dict = zpPageFindFont(page, zpNameGetStr(name))) font = zpFontLoadFromDict(page->doc, dict, nullptr);
+  if (!font) {
+    // A font missing from the resources, or one that does not load, never fails Tf: its error
+    // stays recorded and the default font shows the text.
     int code = dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    char message[1024];
+    snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
     font = defaultFont(page->doc);
-    if (font) DVKERR(code, "Font /%s missing from the resources", zpNameGetStr(name));
+    if (font) DVKERR(code, "%s", message);
   }
   gs->font = font;
   if (!font) return 0;

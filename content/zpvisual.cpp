@@ -8,6 +8,7 @@
 #include "content/zppath.h"
 #include "document/zpdoc_state.h"
 #include "edit/zptext.h"
+#include "fonts/zpfont.h"
 #include "document/zppage.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -671,13 +672,16 @@ int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count) {
 }
 
 int zpTextIsSpecialFontChar(const ZPVisual* v) {
-  (void)v;
-  return 0;
+  const ZPText* text = zpVisualAsText(v);
+  return text && zpFontIsSpecial(text->font) ? 1 : 0;
 }
 
 int zpTextUsesChartwellFont(const ZPVisual* v) {
-  (void)v;
-  return 0;
+  const ZPText* text = zpVisualAsText(v);
+  if (!text || !text->font) return 0;
+  char name[ZPFONT_NAME_WORK] = {0};
+  zpFontGetName(text->font, name, sizeof name);
+  return dvkStristr(name, "chartwell") ? 1 : 0;
 }
 
 int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v) {

@@ -228,8 +228,9 @@ int zpVisualIsCharIdSpan(const ZPVisual* v);
 int zpVisualIsInList(ZPVisual* v, ZPVisual** array, int32_t count);
 // A path whose used fill and stroke colours are white (other spaces judged through their alternate).
 int zpPathIsWhite(ZPPage* page, const ZPVisual* v);
-// Character tests. Characters, their fonts and undo stamps are records of the text layer; no visual
-// is a character until it builds them, so each answers 0.
+// Character tests: a character of the document's control-character font; a character whose font's
+// name holds "chartwell" (any case). Undo stamps are records of the editor: until it keeps them no
+// character is in an undo range (0).
 int zpTextIsSpecialFontChar(const ZPVisual* v);
 int zpTextUsesChartwellFont(const ZPVisual* v);
 int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v);

@@ -372,7 +372,10 @@ ichar zpFontCodeToUnicode(ZPFont* font, uint32_t code) {
 ichar* zpFontCodeToUnicodeStr(ZPFont* font, uint32_t code) {
   if (code == ZP_BLANK_MARKER) return textOfUnit(kSpace);
   if (!font || isControlFont(font)) return textOfUnit(code);
-  if (code >= 32 && code < ZPFONT_CODES && font->unicodeCache[code]) return textOfUnit(font->unicodeCache[code]);
+  if (code >= 32 && code < ZPFONT_CODES && font->unicodeCache[code]) {
+    uint32_t cached = font->unicodeCache[code];
+    return textOfUnit(cached == ZP_BLANK_MARKER ? kSpace : cached);
+  }
   OneChar one(code);
   ZPCharArray* result = zpFontCharsToUnicode(font, &one.array);
   if (!result) return nullptr;
@@ -717,30 +720,23 @@ int zpFontUnicodeToCodeRaw(ZPFont* font, ichar unicode, int noCheck, int32_t* ca
     }
   }
 
-  // 3. The UCS2 map backwards to CIDs, then the Encoding map backwards to codes.
+  // 3. The UCS2 map backwards to CIDs, then the Encoding map backwards to codes. Every CID of
+  // the value is tried: CJK encodings show Latin letters with proportional CIDs, which are not the
+  // first CID of their value.
   if (font->ucs2CMap && font->encodingCMap) {
-    if (unicode < 0x2E80) {
-      int32_t cid = zpCMapFindCode(font->ucs2CMap, font, unicode);
-      int32_t code = cid >= 0 ? zpCMapFindCode(font->encodingCMap, font, static_cast<uint32_t>(cid)) : -1;
-      if (code >= 0) {
-        candidates[0] = code;
-        return 1;
+    int32_t cids[ZP_CMAP_REVERSE_CODES + 1];
+    int32_t codes[ZP_CMAP_REVERSE_CODES + 1];
+    for (int32_t& c : cids) c = -1;
+    zpCMapFindCodes(font->ucs2CMap, font, unicode, cids);
+    for (int i = 0; i < ZP_CMAP_REVERSE_CODES && cids[i] >= 0; i++) {
+      for (int32_t& c : codes) c = -1;
+      zpCMapFindCodes(font->encodingCMap, font, static_cast<uint32_t>(cids[i]), codes);
+      for (int k = 0; k < ZP_CMAP_REVERSE_CODES && codes[k] >= 0; k++) {
+        if (!addCandidate(candidates, codes[k])) break;
       }
-    } else {
-      int32_t cids[ZP_CMAP_REVERSE_CODES + 1];
-      int32_t codes[ZP_CMAP_REVERSE_CODES + 1];
-      for (int32_t& c : cids) c = -1;
-      zpCMapFindCodes(font->ucs2CMap, font, unicode, cids);
-      for (int i = 0; i < ZP_CMAP_REVERSE_CODES && cids[i] >= 0; i++) {
-        for (int32_t& c : codes) c = -1;
-        zpCMapFindCodes(font->encodingCMap, font, static_cast<uint32_t>(cids[i]), codes);
-        for (int k = 0; k < ZP_CMAP_REVERSE_CODES && codes[k] >= 0; k++) {
-          if (!addCandidate(candidates, codes[k])) break;
-        }
-      }
-      int n = countCandidates(candidates);
-      if (n > 0) return n;
     }
+    int n = countCandidates(candidates);
+    if (n > 0) return n;
   }
 
   // 4. CID fonts: the program's table for Identity encodings, else the Encoding map backwards.

@@ -20,6 +20,9 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
+  # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the
+  # fonts and office suite the text tests make pages with
+  poppler-data python3-fonttools fonts-dejavu-core libreoffice-writer-nogui
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
   # a display for window tests

@@ -1,12 +1,16 @@
 // libFuzzer target: arbitrary bytes as the content stream of a page that has a few resources of
 // every kind the content operators look up (an ExtGState, Separation colour spaces with type 2 and
 // type 4 tint functions, an Indexed colour space, an image, a form, a layer for BDC /OC, a
-// shading, a shading and a tiling pattern). The page is parsed as the editor reads it and again with
-// every clip kept (as tvtool trace reads it); each time the display list is walked with the
-// layer test.
+// shading, a shading and a tiling pattern, and fonts: a standard font without Widths, a TrueType
+// font with Widths and a Differences encoding, a Type 3 font, Type 0 fonts on Identity-H with a
+// ToUnicode map, on a predefined CMap and on an embedded CMap, and fonts whose Widths, encoding,
+// W array, CMap and ToUnicode map are damaged). The page is parsed as the editor reads it and again
+// with every clip kept (as tvtool trace reads it); each time the display list is walked with the
+// layer test, and every glyph of the text visuals is read with its Unicode.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,8 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpunicode.h"
 #include "fuzz/fuzz_document.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -39,6 +45,8 @@ std::vector<std::string> pageObjects() {
       "/C1 [1 0 0] /N 1 >>] /CS1 [/Separation /Calc /DeviceCMYK 5 0 R] "
       "/CS2 [/Indexed /DeviceRGB 2 <ff000000ff000000ff>] >> "
       "/XObject << /Im0 6 0 R /Fm0 7 0 R >> /Properties << /OC0 9 0 R >> "
+      "/Font << /F0 10 0 R /F1 11 0 R /F2 12 0 R /F3 14 0 R /F4 15 0 R /F5 16 0 R /F6 17 0 R /F7 19 0 R "
+      "/F8 20 0 R >> "
       "/Shading << /Sh0 " + axial + " >> "
       "/Pattern << /P0 << /PatternType 2 /Shading " + axial + " >> /P1 8 0 R >> >> >>",
       "",  // the content
@@ -51,6 +59,47 @@ std::vector<std::string> pageObjects() {
                    "/Resources << >>",
                    "0 0 5 5 re f"),
       "<< /Type /OCG /Name (Layer) >>",
+      // 10: a standard font without Widths.
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      // 11: a TrueType font with Widths and Differences.
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /FirstChar 32 /LastChar 126 /Widths [278 278 355 "
+      "556 556 889 667 191 333 333 389 584] /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [65 /Alpha "
+      "/uni0042 /g67 /a100] >> >>",
+      // 12: Type 0 on Identity-H with W ranges and a ToUnicode map (13).
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Id /Encoding /Identity-H /ToUnicode 13 0 R /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType2 /BaseFont /Id /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+      "/Supplement 0 >> /DW 1000 /W [1 [500 600] 10 20 700] /CIDToGIDMap /Identity >>] >>",
+      streamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                       "<0000> <FFFF> endcodespacerange 2 beginbfchar <0001> <0041> <0002> <00660069> endbfchar "
+                       "1 beginbfrange <0010> <0020> <0061> endbfrange endcmap end end"),
+      // 14: Type 0 on a predefined CMap (Shift-JIS).
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light /Encoding /90ms-RKSJ-H /DescendantFonts [<< /Type "
+      "/Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) "
+      "/Supplement 2 >> /DW 1000 /W [231 325 500] >>] >>",
+      // 15: a Type 3 font.
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << "
+      "/sq 6 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 /Widths [1000] >>",
+      // 16: damaged Widths and encoding: FirstChar beyond LastChar, huge Differences codes.
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 200 /LastChar 65 /Widths [1e38 /x -5] "
+      "/Encoding << /Differences [2147483647 /A -1 /B 65 /C] >> >>",
+      // 17: Type 0 on an embedded CMap (18) with overlapping and reversed ranges, and a W array that
+      // never ends.
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Odd /Encoding 18 0 R /DescendantFonts [<< /Type /Font /Subtype "
+      "/CIDFontType0 /BaseFont /Odd /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 0 >> "
+      "/W [0 [500 [600]] 1 4294967295 500 2] >>] >>",
+      streamObject("/Type /CMap /UseCMap /UniGB-UCS2-H",
+                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 2 begincodespacerange <00> <80> "
+                   "<8140> <FEFE> endcodespacerange 3 begincidrange <50> <10> 5 <00> <FF> 1 <8140> <FFFF> 9 "
+                   "endcidrange endcmap end end"),
+      // 19: a ToUnicode map with bad hex.
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /ToUnicode 21 0 R >>",
+      // 20: CMap and Registry names that try to leave the CMap folder.
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Out /Encoding /..#2F..#2Fetc#2Fpasswd /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType0 /BaseFont /Out /CIDSystemInfo << /Registry (../..) /Ordering (etc) "
+      "/Supplement 0 >> >>] >>",
+      streamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                       "<00> <FF> endcodespacerange 2 beginbfchar <4G> <00zz> <41> <D800DC00DC00> endbfchar "
+                       "1 beginbfrange <43> <20> <0041> endbfrange endcmap end end"),
   };
 }
 
@@ -81,6 +130,18 @@ void walk(ZPPage* page, ZPVisual* first) {
     ZPRect box = zpVisualGetBBox(v);
     sink = sink + box.left + box.top;
     if (zpVisualIsHidden(page, v)) sink = sink + 1;
+    // Text: every glyph's origin and Unicode, as tvtool text and trace read them.
+    ZPText* text = zpVisualAsText(v);
+    if (!text || !text->chars || !text->chars->chars) continue;
+    for (uint64_t i = 0; i < text->chars->count; i++) {
+      const ZPChar& c = text->chars->chars[i];
+      ZPPoint origin = zpCharGetStart(&c);
+      sink = sink + origin.x + origin.y;
+      if (ichar* unicode = text->font ? zpFontCodeToUnicodeStr(text->font, c.code) : nullptr) {
+        sink = sink + unicode[0];
+        free(unicode);
+      }
+    }
   }
 }
 

@@ -412,8 +412,8 @@ s.finish()
 
 TEST_F(TraceTest, PdflatexPagesMatchMutool) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex (texlive-latex-base) is not installed";
-  // Rules, literal paths and a clip, and a page of another PDF placed as a form. No text: text has
-  // no events in this version.
+  // Rules, literal paths and a clip, and a page of another PDF placed as a form. No text: the text
+  // tests compare pdflatex's glyphs.
   ASSERT_EQ(ghostscriptPdf(dir.file("placed.pdf"),
                            "0 0 1 setrgbcolor 10 10 100 100 rectfill 4 setlinewidth 0 0 moveto 200 200 lineto "
                            "stroke showpage")
@@ -430,4 +430,23 @@ TEST_F(TraceTest, PdflatexPagesMatchMutool) {
 )");
   ASSERT_EQ(run("cd " + q(dir.path) + " && pdflatex -interaction=batchmode -no-shell-escape t.tex").status, 0);
   EXPECT_EQ(expectSameCounts(dir.file("t.pdf"), "pdflatex"), 1u);
+}
+
+TEST_F(TraceTest, TextPrintsEachGlyphWithItsUnicodeAndOrigin) {
+  // Helvetica without Widths: H is 722 and i 222 thousandths wide. Invisible text is traced as
+  // ignore_text and clipping text as clip_text, as mutool names them.
+  std::string file = dir.file("text.pdf");
+  writeFile(file, onePage("BT /F0 10 Tf 20 100 Td (Hi) Tj 3 Tr (x) Tj 7 Tr (y) Tj ET",
+                          "<< /Font << /F0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("fill_text font=Helvetica size=10 glyphs=2 colorspace=DeviceGray color=[0] bbox=["),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  g unicode=U+0048 x=20 y=100\n  g unicode=U+0069 x=27.22 y=100\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ignore_text font=Helvetica size=10 glyphs=1 bbox=[29.44 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("clip_text font=Helvetica size=10 glyphs=1 bbox=[34.44 "), std::string::npos) << r.out;
+  // The path events are counted as before: text adds none of them.
+  EXPECT_EQ(expectSameCounts(file, "text"), 1u);
 }

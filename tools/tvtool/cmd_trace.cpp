@@ -10,7 +10,9 @@
 // A path that fills with a shading pattern is drawn as the shading clipped to the path, and one
 // that fills with a tiling pattern as the pattern's cell repeated inside the path: both are printed
 // that way (the cell's own content is not in the page's list, so a tile has no events inside).
-// Text visuals come with the text layer and print nothing yet.
+// A text visual prints as mutool names it by its render mode (fill_text, stroke_text, clip_text,
+// ignore_text for invisible text) with its font, size and glyph count, then one line per glyph
+// with its Unicode and its origin.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -25,6 +27,8 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -32,6 +36,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
+#include "tools/tvtool/glyph_text.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -271,6 +276,77 @@ void printFormBegin(Printer* p, ZPVisual* g) {
   p->end();
 }
 
+// The code points of UTF-8 text as "U+0041", joined by commas; "none" for empty text.
+std::string codePoints(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    int n = b < 0x80 ? 1 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+    uint32_t cp = n == 1 ? b : b & (0x7f >> n);
+    for (int k = 1; k < n && i + k < utf8.size(); k++) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+    i += n;
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%sU+%04X", out.empty() ? "" : ",", cp);
+    out += buffer;
+  }
+  return out.empty() ? "none" : out;
+}
+
+// The events a render mode draws, as mutool names them.
+std::vector<const char*> textEvents(uint8_t mode) {
+  switch (mode & ZPTEXT_RENDER_MODE_MASK) {
+    case 0: return {"fill_text"};
+    case 1: return {"stroke_text"};
+    case 2: return {"fill_text", "stroke_text"};
+    case 3: return {"ignore_text"};
+    case 4: return {"fill_text", "clip_text"};
+    case 5: return {"stroke_text", "clip_text"};
+    case 6: return {"fill_text", "stroke_text", "clip_text"};
+    case 7: return {"clip_text"};
+    default: return {"fill_text"};
+  }
+}
+
+void printText(Printer* p, ZPText* t) {
+  std::string name;
+  if (t->font) {
+    char buffer[256] = "";
+    int32_t n = zpFontGetName(t->font, buffer, sizeof buffer);
+    if (n > 0) name.assign(buffer, std::min<size_t>(static_cast<size_t>(n), strlen(buffer)));
+  }
+  for (char& c : name)
+    if (c == ' ' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  int glyphs = 0;
+  ZPCharArray* chars = t->chars;
+  uint64_t count = chars && chars->chars ? chars->count : 0;
+  for (uint64_t i = 0; i < count; i++)
+    if (!tvGlyphIsBreak(chars->chars[i])) glyphs++;
+  for (const char* event : textEvents(t->renderMode)) {
+    p->begin(event);
+    p->line += " font=" + (name.empty() ? std::string("none") : name) + " size=";
+    putNumber(&p->line, t->effectiveFontSize);
+    p->line += " glyphs=" + std::to_string(glyphs);
+    if (strcmp(event, "fill_text") == 0) putColour(&p->line, t->fillColour);
+    if (strcmp(event, "stroke_text") == 0) putColour(&p->line, t->strokeColour);
+    putRect(&p->line, "bbox", zpVisualGetBBox(&t->header));
+    p->end();
+    p->depth++;
+    for (uint64_t i = 0; i < count; i++) {
+      const ZPChar& c = chars->chars[i];
+      if (tvGlyphIsBreak(c)) continue;
+      ZPPoint origin = zpCharGetStart(&c);
+      p->begin("g unicode=");
+      p->line += codePoints(tvGlyphText(t->font, c));
+      p->line += " x=";
+      putNumber(&p->line, origin.x);
+      p->line += " y=";
+      putNumber(&p->line, origin.y);
+      p->end();
+    }
+    p->depth--;
+  }
+}
+
 // Prints one page's list; hidden counts the visuals (or whole groups) left out.
 void printList(ZPPage* page, ZPVisual* first, int* hidden) {
   Printer p;
@@ -313,6 +389,8 @@ void printList(ZPPage* page, ZPVisual* first, int* hidden) {
       if (!zpPathGetGuideFlags(v)) printPath(&p, v);
     } else if (zpVisualIsImage(v)) {
       printImage(&p, v);
+    } else if (ZPText* t = zpVisualAsText(v)) {
+      printText(&p, t);
     }
     v = zpVisualWalkNext(v);
   }
@@ -331,6 +409,10 @@ int tracePage(ZPDoc* doc, int32_t n) {
   }
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
+  // The page's error, taken before the printing asks the fonts for Unicode (which may record
+  // errors of its own).
+  const char* recorded = status && dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
+  std::string why = recorded && *recorded ? recorded : "the page content could not be read to its end";
   ZPRect media{};
   zpPageGetMediaBox(page, &media);
   std::string header = "page " + std::to_string(n + 1);
@@ -343,10 +425,8 @@ int tracePage(ZPDoc* doc, int32_t n) {
     // Printed where it happened; the run goes on with the next page. The clean-up after parsing
     // may have cleared the message, never the status.
     fflush(stdout);
-    const char* message = dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
-    std::string text = message && *message ? message : "the page content could not be read to its end";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, text.c_str());
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, why.c_str());
     dvkErrorClear();
   }
   zpPageRelease(page);

@@ -87,10 +87,27 @@ const std::vector<TvCommand>& commands() {
        "For every page (or page PAGE, from 1): a line 'page N mediabox=[...]', then one line per\n"
        "event: fill_path, stroke_path, clip_path, clip_stroke_path, fill_image, fill_image_mask,\n"
        "fill_shade, begin_tile/end_tile, and begin_group/end_group around a form's content, with\n"
-       "the fill rule, colour and bounds. Clips are kept as drawn; visuals on hidden layers are left\n"
+       "the fill rule, colour and bounds; text as fill_text, stroke_text, clip_text or ignore_text\n"
+       "(by its render mode) with its font, size and glyph count, then a line 'g unicode=U+XXXX\n"
+       "x=X y=Y' per glyph with its Unicode and origin. Clips are kept as drawn; visuals on hidden layers are left\n"
        "out and counted in a line 'hidden N'. A page that cannot be read completely prints what was\n"
        "read, its error on standard error, and the exit status is 1.\n",
        {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolTrace},
+      {"text", "FILE [PAGE] [--password PW]", "print the text of each page (or of page PAGE)",
+       "The Unicode text (UTF-8) of the page's text in content order, one line per text line, a\n"
+       "form feed between pages. A gap wider than a tenth of the font size reads as a space. A page\n"
+       "that cannot be read completely gives what was read, its error on standard error, and the\n"
+       "exit status is 1.\n",
+       {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolText},
+      {"fonts", "FILE [--password PW]", "list the fonts the pages use",
+       "One line per font dictionary, in the order the pages first use them:\n"
+       "  NAME TYPE emb=yes|no uni=yes|no\n"
+       "NAME is the BaseFont ([none] without one; spaces as #20); TYPE is the kind of program in the\n"
+       "words of font lists (Type 1, Type 1C, Type 3, TrueType, CID Type 0, CID Type 0C, CID\n"
+       "TrueType, with (OT) for OpenType programs); emb says whether the program is in the file, uni\n"
+       "whether the font has a ToUnicode map the engine read. A font the engine cannot load is\n"
+       "listed, its error on standard error, and the exit status is 1.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolFonts},
   };
   return table;
 }

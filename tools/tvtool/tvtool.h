@@ -85,3 +85,5 @@ int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
+int tvtoolText(TvArgs& args);
+int tvtoolFonts(TvArgs& args);

@@ -1,0 +1,69 @@
+// Files with text from independent producers (Ghostscript, reportlab, pdflatex, LibreOffice and
+// hand-written Type 0 fonts), made by text_producers.py into one temporary folder. Each file is
+// made when a test first asks for it and kept for the rest of the program run: CTest runs every
+// test in a process of its own, so a test pays only for the producers it uses.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tool_testutil.h"
+
+namespace textfixtures {
+
+// The Python that has the Debian modules (a python3 earlier on the PATH may lack them).
+inline const char kPython[] = "/usr/bin/python3";
+
+// Every producer of text_producers.py, in its order.
+inline const std::vector<std::string>& producers() {
+  static const std::vector<std::string> names = {"ghostscript",   "reportlab",  "reportlab-ttf",
+                                                 "reportlab-cjk", "pdflatex",   "type0-rksj",
+                                                 "type0-ucs2",    "type0-identity", "libreoffice"};
+  return names;
+}
+
+// A producer's file, or why there is none: missing says the producer is not installed here (the
+// test skips), failed that it is installed and did not make the file (the test fails).
+struct File {
+  std::string path;
+  std::string missing;
+  std::string failed;
+};
+
+// The file of the producer, with this many pages.
+inline const File& file(const std::string& producer, int pages = 2) {
+  static TempDir dir;
+  static std::map<std::string, File> made;
+  std::string key = producer + "-" + std::to_string(pages);
+  auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  File f;
+  std::string out = dir.file(key + ".pdf");
+  ToolRun r = run(std::string(kPython) + " " + q(testFile("tools/text_producers.py")) + " " + q(producer) + " " +
+                  q(out) + " " + std::to_string(pages));
+  if (r.status == 0 && exists(out))
+    f.path = out;
+  else if (r.status == 77)
+    f.missing = r.out.empty() ? producer + " is not installed" : r.out;
+  else
+    f.failed = producer + " failed (status " + std::to_string(r.status) + "): " + r.out;
+  return made.emplace(key, f).first->second;
+}
+
+// A name for a test instance made from a producer name ("reportlab-ttf" -> "reportlab_ttf").
+inline std::string testName(const std::string& producer) {
+  std::string name = producer;
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+}  // namespace textfixtures
+
+// Takes the producer's file into a std::string named by the first argument; skips the test when
+// the producer is not installed and fails it when the producer could not make the file.
+#define TEXT_FIXTURE_FILE(var, producer, ...)                                          \
+  const textfixtures::File& var##Made = textfixtures::file(producer, ##__VA_ARGS__); \
+  if (!var##Made.missing.empty()) GTEST_SKIP() << var##Made.missing;                 \
+  ASSERT_TRUE(var##Made.failed.empty()) << var##Made.failed;                         \
+  const std::string var = var##Made.path

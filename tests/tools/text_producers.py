@@ -1,0 +1,341 @@
+#!/usr/bin/python3
+"""Makes PDF files with text from independent producers, for the text tests and the text benchmark.
+
+usage: text_producers.py PRODUCER OUT [PAGES]     (text_producers.py --list names the producers)
+
+Every page holds the same few lines with the page number in the first one, so that a file of many
+pages reads like one of a few. The producers:
+  ghostscript     ps2pdf of PostScript in the standard fonts, with a Symbol and a ZapfDingbats line
+  reportlab       the standard-14 fonts, not embedded and without Widths, with Symbol and ZapfDingbats
+  reportlab-ttf   a TrueType font (DejaVu Sans) embedded as a subset
+  reportlab-cjk   Chinese and Japanese through reportlab's UnicodeCIDFont (Type 0, not embedded)
+  pdflatex        Type 1 fonts embedded by pdflatex (Computer Modern)
+  type0-rksj      a hand-written Type 0 font on 90ms-RKSJ-H with Shift-JIS strings
+  type0-ucs2      a hand-written Type 0 font on UniGB-UCS2-H with UCS-2 strings
+  type0-identity  a hand-written Type 0 font on Identity-H with a ToUnicode CMap and an embedded
+                  TrueType subset made by fontTools
+  libreoffice     LibreOffice Writer's PDF export of a plain text file
+Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
+"""
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+# Latin lines without ligature pairs (fi, fl, ff) and quotes, whose Unicode producers spell in
+# different ways.
+LATIN = ["Page {page} of the text test", "The quick brown box jumps over the lazy dog 0123456789",
+         "Pack my bag with twelve dozen jugs of wine."]
+
+
+class Missing(Exception):
+    pass
+
+
+def need(program):
+    if not shutil.which(program):
+        raise Missing(program + " is not installed")
+
+
+def run(args, cwd=None, timeout=120):
+    subprocess.run(args, cwd=cwd, check=True, timeout=timeout, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def ps_string(text):
+    return "(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
+
+
+def ghostscript(out, pages):
+    need("gs")
+    lines = []
+    for page in range(1, pages + 1):
+        lines.append("/Times-Roman findfont 14 scalefont setfont 72 720 moveto %s show" %
+                     ps_string(LATIN[0].format(page=page)))
+        lines.append("/Helvetica-Bold findfont 12 scalefont setfont 72 696 moveto %s show" % ps_string(LATIN[1]))
+        lines.append("/Courier findfont 10 scalefont setfont 72 676 moveto %s show" % ps_string(LATIN[2]))
+        # A font outside the standard 14, which Ghostscript embeds.
+        lines.append("/URWBookman-Light findfont 11 scalefont setfont 72 656 moveto (Sphinx of black quartz, judge my vow) show")
+        # Symbol: alpha beta gamma delta, sum; ZapfDingbats: check marks and crosses.
+        lines.append("/Symbol findfont 12 scalefont setfont 72 650 moveto (abgd S) show")
+        lines.append("/ZapfDingbats findfont 12 scalefont setfont 72 630 moveto (3478) show")
+        lines.append("showpage")
+    with tempfile.TemporaryDirectory() as work:
+        ps = os.path.join(work, "in.ps")
+        with open(ps, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + out, ps])
+
+
+def reportlab(out, pages):
+    from reportlab.pdfgen import canvas
+    c = canvas.Canvas(out, pagesize=(612, 792))
+    for page in range(1, pages + 1):
+        c.setFont("Times-Roman", 14)
+        c.drawString(72, 720, LATIN[0].format(page=page))
+        c.setFont("Helvetica", 12)
+        c.drawString(72, 696, LATIN[1])
+        c.setFont("Courier-Bold", 10)
+        c.drawString(72, 676, LATIN[2])
+        c.setFont("Helvetica-Oblique", 11)
+        c.drawString(72, 656, "Sphinx of black quartz, judge my vow")
+        # reportlab takes Unicode and writes the fonts' own codes.
+        c.setFont("Symbol", 12)
+        c.drawString(72, 630, "αβγδ Σ")
+        c.setFont("ZapfDingbats", 12)
+        c.drawString(72, 610, "✓✔✗✘")
+        c.showPage()
+    c.save()
+
+
+def reportlab_ttf(out, pages):
+    from reportlab.pdfgen import canvas
+    from reportlab.pdfbase import pdfmetrics
+    from reportlab.pdfbase.ttfonts import TTFont
+    if not os.path.exists(DEJAVU):
+        raise Missing("fonts-dejavu-core is not installed")
+    pdfmetrics.registerFont(TTFont("DejaVuSans", DEJAVU))
+    c = canvas.Canvas(out, pagesize=(612, 792))
+    for page in range(1, pages + 1):
+        c.setFont("DejaVuSans", 14)
+        c.drawString(72, 720, LATIN[0].format(page=page))
+        c.setFont("DejaVuSans", 12)
+        c.drawString(72, 696, LATIN[1])
+        c.drawString(72, 676, "Grüße aus Köln, déjà vu, naïve façade")
+        c.drawString(72, 656, "Ελληνικά: αβγδ → ✓")
+        c.showPage()
+    c.save()
+
+
+def reportlab_cjk(out, pages):
+    from reportlab.pdfgen import canvas
+    from reportlab.pdfbase import pdfmetrics
+    from reportlab.pdfbase.cidfonts import UnicodeCIDFont
+    pdfmetrics.registerFont(UnicodeCIDFont("STSong-Light"))
+    pdfmetrics.registerFont(UnicodeCIDFont("HeiseiMin-W3"))
+    c = canvas.Canvas(out, pagesize=(612, 792))
+    for page in range(1, pages + 1):
+        c.setFont("Helvetica", 12)
+        c.drawString(72, 740, LATIN[0].format(page=page))
+        c.setFont("STSong-Light", 14)
+        c.drawString(72, 710, "中文文本的测试")
+        c.setFont("HeiseiMin-W3", 14)
+        c.drawString(72, 680, "日本語のテキスト")
+        c.showPage()
+    c.save()
+
+
+def pdflatex(out, pages):
+    need("pdflatex")
+    body = []
+    for page in range(1, pages + 1):
+        body.append(LATIN[0].format(page=page) + "\n\n" + LATIN[1] + "\n\n\\textbf{" + LATIN[2] +
+                    "}\n\n\\textit{Sphinx of black quartz, judge my vow}\n\\newpage")
+    tex = ("\\documentclass{article}\n\\pagestyle{empty}\n\\begin{document}\n" + "\n".join(body) +
+           "\n\\end{document}\n")
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "t.tex"), "w") as f:
+            f.write(tex)
+        run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "t.tex"], cwd=work)
+        shutil.copyfile(os.path.join(work, "t.pdf"), out)
+
+
+def write_pdf(out, page_objects, shared):
+    """A PDF of pages: page_objects is one (content, resources) pair per page, shared the further
+    objects (numbered from 3 + 2 * pages, in order), each the bytes between "obj" and "endobj"."""
+    pages = len(page_objects)
+    first_shared = 3 + 2 * pages
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               ("<< /Type /Pages /Kids [%s] /Count %d >>" %
+                (" ".join("%d 0 R" % (3 + 2 * i) for i in range(pages)), pages)).encode()]
+    for i, (content, resources) in enumerate(page_objects):
+        objects.append(("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources %s /Contents %d 0 R >>" %
+                        (resources, 4 + 2 * i)).encode())
+        objects.append(stream(b"", content))
+    objects.extend(shared)
+    assert len(objects) == first_shared - 1 + len(shared)
+    data = bytearray(b"%PDF-1.6\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for n, body in enumerate(objects, start=1):
+        offsets.append(len(data))
+        data += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(data)
+    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        data += b"%010d 00000 n \n" % offset
+    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(out, "wb") as f:
+        f.write(data)
+
+
+def stream(dict_text, data):
+    return b"<< " + dict_text + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+
+
+def hex_string(data):
+    return b"<" + data.hex().encode() + b">"
+
+
+def helvetica_line(page):
+    return b"BT /F0 12 Tf 72 740 Td (" + LATIN[0].format(page=page).encode() + b") Tj ET\n"
+
+
+HELVETICA = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+
+
+def type0_rksj(out, pages):
+    # Ryumin-Light on 90ms-RKSJ-H: one byte codes 0x20-0x7e are proportional half-width CIDs
+    # 231-325, two byte codes full-width CIDs of 1000.
+    text = "日本語のテキスト".encode("shift_jis")
+    ascii_text = b"ShiftJIS 2024"
+    page_objects = []
+    for page in range(1, pages + 1):
+        content = (helvetica_line(page) + b"BT /F1 16 Tf 72 700 Td " + hex_string(text) + b" Tj ET\n" +
+                   b"BT /F1 12 Tf 72 670 Td (" + ascii_text + b") Tj ET\n")
+        page_objects.append((content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (3 + 2 * pages, 4 + 2 * pages)))
+    shared = [
+        HELVETICA,
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light /Encoding /90ms-RKSJ-H "
+        b"/DescendantFonts [%d 0 R] >>" % (5 + 2 * pages),
+        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (Japan1) /Supplement 2 >> /FontDescriptor %d 0 R /DW 1000 /W [231 325 500] >>" % (6 + 2 * pages),
+        b"<< /Type /FontDescriptor /FontName /Ryumin-Light /Flags 6 /FontBBox [-170 -331 1024 903] "
+        b"/ItalicAngle 0 /Ascent 723 /Descent -241 /CapHeight 709 /StemV 69 >>",
+    ]
+    write_pdf(out, page_objects, shared)
+
+
+def type0_ucs2(out, pages):
+    # STSong-Light on UniGB-UCS2-H: two byte UCS-2 codes; the ASCII range goes to the proportional
+    # CIDs 1-95 of Adobe-GB1.
+    text = "中文文本的测试".encode("utf-16-be")
+    ascii_text = "UCS2 text 42".encode("utf-16-be")
+    page_objects = []
+    for page in range(1, pages + 1):
+        content = (helvetica_line(page) + b"BT /F1 16 Tf 72 700 Td " + hex_string(text) + b" Tj ET\n" +
+                   b"BT /F1 12 Tf 72 670 Td " + hex_string(ascii_text) + b" Tj ET\n")
+        page_objects.append((content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (3 + 2 * pages, 4 + 2 * pages)))
+    shared = [
+        HELVETICA,
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H "
+        b"/DescendantFonts [%d 0 R] >>" % (5 + 2 * pages),
+        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (GB1) /Supplement 2 >> /FontDescriptor %d 0 R /DW 1000 /W [1 95 500] >>" % (6 + 2 * pages),
+        b"<< /Type /FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
+        b"/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>",
+    ]
+    write_pdf(out, page_objects, shared)
+
+
+def type0_identity(out, pages):
+    # DejaVu Sans cut down by fontTools to the characters shown, glyph ids kept, so that the codes
+    # of Identity-H are the glyph ids; a ToUnicode CMap gives their text.
+    from fontTools.ttLib import TTFont
+    from fontTools import subset
+    if not os.path.exists(DEJAVU):
+        raise Missing("fonts-dejavu-core is not installed")
+    lines = ["Grüße aus Köln, déjà vu", "Ελληνικά αβγδ → ✓ ★", LATIN[2]]
+    chars = sorted(set("".join(lines) + "0123456789"))
+    font = TTFont(DEJAVU)
+    cmap = font.getBestCmap()
+    chars = [c for c in chars if ord(c) in cmap]
+    options = subset.Options()
+    options.retain_gids = True
+    options.notdef_outline = True
+    options.name_IDs = ["*"]
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=[ord(c) for c in chars])
+    gid_of = {c: font.getGlyphID(cmap[ord(c)]) for c in chars}
+    upem = font["head"].unitsPerEm
+    widths = {gid_of[c]: round(font["hmtx"][cmap[ord(c)]][0] * 1000 / upem) for c in chars}
+    subsetter.subset(font)
+    program = io.BytesIO()
+    font.save(program)
+    program = program.getvalue()
+
+    def codes(text):
+        return b"".join(gid_of[c].to_bytes(2, "big") for c in text if c in gid_of)
+
+    bfchar = b"".join(b"<%04x> <%s>\n" % (gid_of[c], c.encode("utf-16-be").hex().encode()) for c in chars)
+    to_unicode = (b"/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                  b"/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                  b"/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                  b"1 begincodespacerange\n<0000> <ffff>\nendcodespacerange\n" +
+                  b"%d beginbfchar\n" % len(chars) + bfchar + b"endbfchar\n"
+                  b"endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n")
+    w = b"[" + b" ".join(b"%d [%d]" % (gid, widths[gid]) for gid in sorted(widths)) + b"]"
+    page_objects = []
+    for page in range(1, pages + 1):
+        content = helvetica_line(page)
+        for n, line in enumerate(lines):
+            content += b"BT /F1 14 Tf 72 %d Td " % (700 - 26 * n) + hex_string(codes(line)) + b" Tj ET\n"
+        page_objects.append((content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (3 + 2 * pages, 4 + 2 * pages)))
+    base = 3 + 2 * pages
+    shared = [
+        HELVETICA,
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+DejaVuSans /Encoding /Identity-H "
+        b"/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>" % (base + 2, base + 4),
+        b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (Identity) /Supplement 0 >> /FontDescriptor %d 0 R /DW 1000 /W " % (base + 3) + w +
+        b" /CIDToGIDMap /Identity >>",
+        b"<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+        b"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 %d 0 R >>" % (base + 5),
+        stream(b"", to_unicode),
+        stream(b"/Length1 %d" % len(program), program),
+    ]
+    write_pdf(out, page_objects, shared)
+
+
+def libreoffice(out, pages):
+    program = shutil.which("soffice") or shutil.which("libreoffice")
+    if not program:
+        raise Missing("LibreOffice (libreoffice-writer-nogui) is not installed")
+    with tempfile.TemporaryDirectory() as work:
+        text = os.path.join(work, "text.txt")
+        with open(text, "w") as f:
+            for page in range(1, pages + 1):
+                f.write("\n".join([LATIN[0].format(page=page)] + LATIN[1:]) + "\n" + ("\f" if page < pages else ""))
+        # A profile of its own, so that a LibreOffice the user has open does not take the job.
+        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to", "pdf",
+             "--outdir", work, text], timeout=90)
+        shutil.copyfile(os.path.join(work, "text.pdf"), out)
+
+
+PRODUCERS = {
+    "ghostscript": ghostscript,
+    "reportlab": reportlab,
+    "reportlab-ttf": reportlab_ttf,
+    "reportlab-cjk": reportlab_cjk,
+    "pdflatex": pdflatex,
+    "type0-rksj": type0_rksj,
+    "type0-ucs2": type0_ucs2,
+    "type0-identity": type0_identity,
+    "libreoffice": libreoffice,
+}
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print("\n".join(PRODUCERS))
+        return 0
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in PRODUCERS:
+        sys.stderr.write(__doc__)
+        return 2
+    pages = int(sys.argv[3]) if len(sys.argv) == 4 else 2
+    try:
+        PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2]), max(1, pages))
+    except (Missing, ImportError) as e:
+        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
+        return 77
+    except (subprocess.SubprocessError, OSError) as e:
+        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
