@@ -7,6 +7,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
+#include "edit/zptext.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpparsecontext.h"
@@ -67,10 +68,8 @@ int zpGroupIsSignature(const ZPVisual* g) { return isKind(g, ZPGROUP_SIGNATURE) 
 int zpGroupIsSelectOrForm(const ZPVisual* g) { return isKind(g, ZPGROUP_SELECT) || isKind(g, ZPGROUP_FORM) ? 1 : 0; }
 
 int zpVisualIsTextClip(const ZPVisual* v) {
-  // A clip-only character is a character record of the text layer, and a Text group holds only
-  // characters: until that layer builds them, no visual is a text clip.
-  (void)v;
-  return 0;
+  const ZPText* t = zpVisualAsText(v);
+  return t && (t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_CLIP ? 1 : 0;
 }
 
 int zpGroupIsTextClip(const ZPVisual* g) {

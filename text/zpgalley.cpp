@@ -9,8 +9,10 @@
 #include "content/zppath.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zptext.h"
 #include "pdf/zpfdict.h"
 #include "runtime/dvkbuffer.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -256,7 +258,8 @@ ZPMatrix* zpVisualGetMatrix(ZPVisual* v) {
     case ZPVISUAL_IMAGE:
     case ZPVISUAL_INLINE_IMAGE: return &reinterpret_cast<ZPImageVisual*>(v)->image.matrix;
     case ZPVISUAL_GROUP: return zpGroupGetMatrix(v);
-    default: return nullptr;  // a character's matrix is part of the text layer's record
+    case ZPVISUAL_TEXT: return &reinterpret_cast<ZPText*>(v)->matrix;
+    default: return nullptr;
   }
 }
 
@@ -282,19 +285,13 @@ int zpGalleyUnlink(ZPTextGalley* galley) {
   return 0;
 }
 
-int zpTextIsFilled(const ZPVisual* text) {
-  (void)text;
-  return 0;
-}
+int zpTextIsFilled(const ZPVisual* text) { return zpTextModeFills(zpTextGetRenderMode(text)); }
 
-int zpTextIsStroked(const ZPVisual* text) {
-  (void)text;
-  return 0;
-}
+int zpTextIsStroked(const ZPVisual* text) { return zpTextModeStrokes(zpTextGetRenderMode(text)); }
 
 int zpTextIsClipped(const ZPVisual* text) {
-  (void)text;
-  return 0;
+  const ZPText* t = zpVisualAsText(text);
+  return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
 }
 
 int zpDocNotReflowing(ZPDoc* doc) { return doc ? 1 : 0; }
