@@ -9,6 +9,7 @@
 #include "document/doc_testutil.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontname.h"
 #include "fonts/zpstdmetrics.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -592,6 +593,56 @@ TEST_F(FontLoad, Type0FontIsFoundThroughItsType0Dictionary) {
   EXPECT_EQ(zpDocFindFont(m.doc, m.dict("cid")), nullptr);  // never found by its descendant
   EXPECT_NE(font->blankState[32], ZPFONT_GLYPH_UNKNOWN);     // the space is decided at load
   EXPECT_EQ(font->descriptorFlags, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged dictionaries load with fallbacks or fail with a recorded error; a loaded font's width
+// table never claims more entries than it holds.
+TEST_F(FontLoad, HostileDictionariesLoadOrFail) {
+  const char* cases[] = {
+      "<< /Subtype /Type1 /BaseFont /X /FirstChar 0 /LastChar 255 /Widths 5 >>",
+      "<< /Subtype /Type1 /BaseFont /X /FirstChar 0 /LastChar 255 /Widths [/a (b) [1] << >>] >>",
+      "<< /Subtype /Type1 /BaseFont /X /FirstChar 2147483647 /LastChar -2147483648 /Widths [1] >>",
+      "<< /Subtype /Type1 /BaseFont /X /FirstChar 99999999999 /LastChar 99999999999 /Widths [1] >>",
+      "<< /Subtype /Type1 /BaseFont /X /FontDescriptor @me /FontBBox [1e38 -1e38 1e38 1e38] >>",
+      "<< /Subtype /TrueType /BaseFont /X /FontDescriptor << /Flags -1 /ItalicAngle 1e30 /MissingWidth -5 >> >>",
+      "<< /Subtype /TrueType /BaseFont /X /FontMatrix [1 2] /Descent 99999999999 >>",
+      "<< /Subtype /Type0 /BaseFont /X /DescendantFonts [@me] >>",
+      "<< /Subtype /Type0 /BaseFont /X /Encoding /#2E#2E#2F#2E#2E#2Fetc#2Fpasswd /DescendantFonts [<< /Subtype /CIDFontType0 >>] >>",
+      "<< /Subtype /CIDFontType2 /BaseFont /X /W [0 [1 2 3] 5 6] /DW /x >>",
+      "<< /Subtype 5 /BaseFont /X >>",
+      "<< /Subtype /Type3 /Widths [1 2 3] /FirstChar 0 /LastChar 2 /FontMatrix [0 0 0 0 0 0] >>",
+  };
+  int n = 0;
+  for (const char* text : cases) {
+    std::string label = "font" + std::to_string(n++);
+    std::string body = text;
+    for (size_t at; (at = body.find("@me")) != std::string::npos;) body.replace(at, 3, "@" + label);
+    m.define(label, body);
+    dvkErrorClear();
+    ZPFont* font = zpFontLoadFromDict(m.doc, m.dict(label), nullptr);
+    if (!font) {
+      EXPECT_NE(dvkErrorGetCode(), 0) << text;
+      continue;
+    }
+    EXPECT_TRUE(font->widthCount == 0 || font->lastChar - font->firstChar + 1 == font->widthCount) << text;
+    EXPECT_TRUE(font->widthCount == 0 || font->widths != nullptr) << text;
+    EXPECT_LE(font->lastChar, 255) << text;
+  }
+}
+
+TEST_F(FontLoad, SymbolicFontsAndTidyNames) {
+  ZPFont* wingdings = record("w", "<< /Subtype /TrueType /BaseFont /ABCDEF+Wingdings-Regular >>");
+  ZPFont* arial = record("a", "<< /Subtype /TrueType /BaseFont /ABCDEF+Arial-BoldMT >>");
+  EXPECT_EQ(zpFontIsSymbolic(wingdings), 1);
+  EXPECT_EQ(zpFontIsSymbolic(arial), 0);
+  EXPECT_STREQ(zpFontGetCachedFamily(arial), "Arial");  // the symbol test tidies the name
+  char tidy[512];
+  zpFontGetTidyName(arial, tidy);
+  EXPECT_STREQ(tidy, "ArialBold");
 }
 
 }  // namespace
