@@ -70,6 +70,10 @@ void endBlock(ZPParseContext* ctx, ZPCMap* cmap, bool atMark) {
   for (int i = 0; i <= ctx->execTop; ++i) {
     if (pointsIntoPool(ctx->execStack[i].kind) && dvkChainContains(cmap->scratch, ctx->execStack[i].payload.p)) return;
   }
+  // A dictionary literal opened inside the block (and never closed) sits on the dictionary stack.
+  for (int i = 0; i <= ctx->dictTop; ++i) {
+    if (dvkChainContains(cmap->scratch, ctx->dictStack[i])) return;
+  }
   // Operands below the block that were made in it would point into emptied memory.
   for (int i = 0; i <= ctx->opTop; ++i) {
     if (pointsIntoPool(ctx->opStack[i].kind) && dvkChainContains(cmap->scratch, ctx->opStack[i].payload.p))
@@ -151,7 +155,9 @@ int zpCMapCreate(ZPParseContext* ctx, ZPObj*) {
   ++stack->index;
   zpCMapFree(stack->slots[stack->index]);  // a CMap finished earlier in the same program
   stack->slots[stack->index] = cmap;
-  cmap->cmapDict = ctx->dictTop >= 0 ? ctx->dictStack[ctx->dictTop] : nullptr;
+  // The dictionary must outlive range blocks: one of a block's scratch pool is not taken.
+  ZPDict* top = ctx->dictTop >= 0 ? ctx->dictStack[ctx->dictTop] : nullptr;
+  cmap->cmapDict = top && !inScratch(ctx, top) ? top : nullptr;
   return 0;
 }
 

@@ -185,6 +185,10 @@ TEST_F(CMapsTest, MalformedProgramsRecordTheirErrors) {
       {"/x 5 usecmap", DVK_ERR_TYPE_CHECK},
       {"5 def", 0},  // a lone value has no key: nothing happens
       {"1 begincidchar /K (text) def endcidchar", DVK_ERR_TYPE_CHECK},  // kept values outlive no block
+      {"1 begincidrange << endcidrange", DVK_ERR_STACK_UNDERFLOW},
+      // A dictionary literal left open in a block keeps the block's memory alive.
+      {"1 beginbfchar << <01> 7 endbfchar /K 1 def", 0},
+      {"1 beginbfchar << <01> 7 endbfchar begincmap endcmap", 0},
   };
   for (const Case& c : cases) {
     dvkErrorClear();
