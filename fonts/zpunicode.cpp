@@ -372,7 +372,10 @@ ichar zpFontCodeToUnicode(ZPFont* font, uint32_t code) {
 ichar* zpFontCodeToUnicodeStr(ZPFont* font, uint32_t code) {
   if (code == ZP_BLANK_MARKER) return textOfUnit(kSpace);
   if (!font || isControlFont(font)) return textOfUnit(code);
-  if (code >= 32 && code < ZPFONT_CODES && font->unicodeCache[code]) return textOfUnit(font->unicodeCache[code]);
+  if (code >= 32 && code < ZPFONT_CODES && font->unicodeCache[code]) {
+    uint32_t cached = font->unicodeCache[code];
+    return textOfUnit(cached == ZP_BLANK_MARKER ? kSpace : cached);
+  }
   OneChar one(code);
   ZPCharArray* result = zpFontCharsToUnicode(font, &one.array);
   if (!result) return nullptr;

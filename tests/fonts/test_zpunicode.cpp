@@ -120,6 +120,28 @@ TEST_F(ToUnicodeSimple, BlankMarkerControlFontAndNoFontReadAsThemselves) {
   free(out);
 }
 
+// A glyph that draws nothing reads as the blank marker (the space itself stays a space), which
+// reads as a space in text; right-to-left characters are never marked.
+TEST_F(ToUnicodeSimple, BlankGlyphsReadAsTheBlankMarker) {
+  ZPFont* font = winAnsi();
+  ASSERT_NE(font, nullptr);
+  zpFontSetBlankGlyph(font, 0x41, 1);
+  zpFontSetBlankGlyph(font, 0x20, 1);
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x41), static_cast<ichar>(ZP_BLANK_MARKER));
+  EXPECT_EQ(str(font, 0x41), u" ");
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x20), u' ');
+  EXPECT_EQ(zpFontCodeToUnicode(font, 0x42), u'B');
+
+  // Marking works on mapped characters: the value is read as a code of the font.
+  zpFontSetBlankGlyph(font, 0x43, 1);
+  ZPChar in[3] = {{u'X', 0x43, {}}, {0x05D0, 0x43, {}}, {u'Y', 0x42, {}}};
+  ZPCharArray chars{3, 3, in};
+  zpFontMarkBlankCodes(font, &chars);
+  EXPECT_EQ(in[0].code, ZP_BLANK_MARKER);
+  EXPECT_EQ(in[1].code, 0x05D0);
+  EXPECT_EQ(in[2].code, u'Y');
+}
+
 // Characters editing added to a font keep the text they were added with, both ways; codes the
 // output map does not hold still read through the font.
 TEST_F(ToUnicodeSimple, AddedCharactersComeFirst) {
