@@ -2,7 +2,6 @@
 // starts and ends on the page, and the run's quad and box.
 #include "content/zptextlayout.h"
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include "content/zpgstate.h"
@@ -17,6 +16,7 @@
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ float defaultWidthOf(const ZPFont* font) {
 bool nameHasChartwell(const ZPFont* font) {
   char name[ZPFONT_NAME_WORK] = {0};
   zpFontGetName(font, name, sizeof name);
-  for (char* p = name; *p; p++) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  return strstr(name, "chartwell") != nullptr;
+  return dvkStristr(name, "chartwell") != nullptr;
 }
 
 // Whether a zero width of the code is the glyph's real width: 1 yes, 2 a glyph with an outline,

@@ -39,7 +39,9 @@ float zpGStateEffectiveFontSize(const ZPGState* gs, const ZPFont* font);
 // run's quad and its end point. Returns 0.
 int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoint* end, float wordSpacing);
 // Lays out a visual from matrix (normally its glyph matrix) with its own spacing values; matrix's e
-// and f receive the end point of the run, which is also returned. Sets the quad and the box.
+// and f receive the end point of the run, which is also returned. Sets the quad and the box. The
+// rise is taken in ems and added to the matrix's origin, as characters hold it (zpTextExplode
+// leaves them so); a run as shown holds its rise in text-space units inside its glyph matrix.
 ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix);
 // The quad of a run: bottom-left, top-left, top-right, bottom-right, mapped by matrix.
 void zpTextComputeQuad(int vertical, const ZPFont* font, float lastWidth, float verticalAdvance, float rightX,

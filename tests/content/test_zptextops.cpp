@@ -9,6 +9,7 @@
 #include "content/zptextops.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
+#include "runtime/dvkbuffer.h"
 
 namespace {
 
@@ -321,4 +322,33 @@ TEST_F(TextOperators, OperandErrorsGiveTheirCodes) {
     dvkErrorClear();
     EXPECT_EQ(execText(ctx, c.content), c.code);
   }
+}
+
+TEST_F(TextOperators, RunsSplitIntoCharactersInTheirPlaceAndCopyWithTheirOwnCodes) {
+  auto runs = show("BT /F1 10 Tf 100 200 Td (AB) Tj ET 0 0 5 5 re f", "/F1 " + kLatin);
+  ASSERT_EQ(runs.size(), 1u);
+  ZPVisual* run = &runs[0]->header;
+  ZPVisual* after = run->next;
+  ASSERT_NE(after, nullptr);
+
+  ZPVisual* copy = zpVisualCopy(page, page->visPool, run, 1, 0);
+  ASSERT_NE(copy, nullptr);
+  ZPText* c = zpVisualAsText(copy);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->chars, runs[0]->chars);
+  c->chars->chars[0].code = 66;
+  EXPECT_EQ(runs[0]->chars->chars[0].code, 65);
+
+  DVKBuffer* made = dvkBufferCreateX();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(zpPageSplitTextVisual(page, run, made), 2);
+  EXPECT_EQ(dvkBufferGetLength(made), 2 * sizeof(void*));
+  auto chars = texts(page->head.next);
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(codes(chars[0]), std::vector<int>{65});
+  EXPECT_EQ(codes(chars[1]), std::vector<int>{66});
+  EXPECT_NEAR(zpCharGetStart(&chars[1]->chars->chars[0]).x, 105, kTol);
+  EXPECT_EQ(chars[1]->header.next, after);
+  dvkBufferFree(made);
+  EXPECT_EQ(zpPageSplitTextVisual(page, after, nullptr), -1);  // not a text visual
 }
