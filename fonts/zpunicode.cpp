@@ -423,8 +423,8 @@ ZPCharArray* zpFontCharsToUnicodeRaw(ZPFont* font, const ZPCharArray* chars) {
   }
 
   // Symbol fonts on an encoding of their own show their codes as they are. The built-in Symbol
-  // and ZapfDingbats encodings name their glyphs, which read as what they draw.
-  if (!hasSymbolEncoding(font) && decideSymbolic(font)) return copyChars(chars);
+  // and ZapfDingbats encodings and Differences name their glyphs, which read as what they draw.
+  if (decideSymbolic(font) && !hasSymbolEncoding(font) && !font->hasDifferences) return copyChars(chars);
 
   return byGlyphNames(font, chars);
 }
@@ -574,6 +574,16 @@ ZPCharArray* zpFontCharsByGlyphName(ZPFont* font, const ZPCharArray* chars) {
   if (!font || !chars) return nullptr;
   ZPCharArray* out = copyChars(chars);
   if (!out) return nullptr;
+  // The glyphs of symbol fonts read as what they draw (alpha as U+03B1), not as the code the
+  // name has in the font's built-in encoding.
+  const bool symbolNames = hasSymbolEncoding(font) || decideSymbolic(font);
+  int zapf = font->encodingKind == ZPENC_KIND_ZAPFDINGBATS;
+  if (symbolNames && !zapf) {
+    char name[kFontNameSize];
+    name[0] = 0;
+    zpFontGetName(font, name, sizeof name);
+    zapf = strstr(name, "Dingbats") != nullptr;
+  }
   for (uint64_t i = 0; i < out->count; i++) {
     ZPChar& c = out->chars[i];
     uint32_t code = chars->chars[i].code;
@@ -585,13 +595,12 @@ ZPCharArray* zpFontCharsByGlyphName(ZPFont* font, const ZPCharArray* chars) {
     const char* name = font->glyphNames[code];
     if (!name) continue;
     uint32_t values[2];
-    if (hasSymbolEncoding(font) &&
-        zpGlyphNameToUnicode(name, values, 2, font->encodingKind == ZPENC_KIND_ZAPFDINGBATS) == 1) {
+    if (symbolNames && zpGlyphNameToUnicode(name, values, 2, zapf) == 1 && values[0] <= 0xFFFF) {
       c.code = static_cast<uint16_t>(values[0]);
       continue;
     }
-    int byte = zpGlyphNameToEncodingCode(font, name);
-    if (byte != -1 && byte != 0 && !hasSymbolEncoding(font)) {
+    int byte = symbolNames ? -1 : zpGlyphNameToEncodingCode(font, name);
+    if (byte != -1 && byte != 0) {
       c.code = static_cast<uint16_t>(byte);
       continue;
     }

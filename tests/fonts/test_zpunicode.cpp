@@ -95,6 +95,13 @@ TEST_F(ToUnicodeSimple, SymbolFontsReadAsTheirGlyphsOrTheirCodes) {
   EXPECT_EQ(zpFontCodeToUnicode(symbol, 0x61), u'\u03B1');   // alpha
   EXPECT_EQ(zpFontCodeToUnicode(symbol, 0xA5), u'\u221E');   // infinity
   EXPECT_EQ(zpFontCodeToUnicode(dingbats, 0x21), u'\u2701');  // a1
+  // Differences of a symbol font name what its glyphs draw too.
+  ZPFont* named = load("/Subtype /Type1 /BaseFont /Symbol /Encoding << /BaseEncoding /WinAnsiEncoding "
+                       "/Differences [83 /Sigma 97 /alpha] >>",
+                       false);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(zpFontCodeToUnicode(named, 0x61), u'\u03B1');
+  EXPECT_EQ(zpFontCodeToUnicode(named, 0x53), u'\u03A3');
   EXPECT_EQ(zpFontCodeToUnicode(wingdings, 0x4A), 0x4A);
   EXPECT_EQ(zpFontCodeToUnicode(wingdings, 0x80), 0x80);
   EXPECT_EQ(wingdings->symbolState, 1);
