@@ -102,10 +102,7 @@ ZPCharArray* codesOf(ZPFont* font, const ZPString* string) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "No font selected for text");
     return nullptr;
   }
-  // Simple fonts read one code per byte; CID fonts split by their CMap's code-space ranges.
-  ZPCharArray* chars = (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string);
-  if (!chars) dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return chars;
+  return (font->kind & ZPFONT_KIND_CID) ? zpFontCodesFromCMap(font, string) : zpCharArrayFromBytes(string);
 }
 
 int vertical(ZPFont* font) { return font && zpFontGetWMode(font) == 1 ? 1 : 0; }

@@ -300,7 +300,10 @@ ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count) {
   run->lineBreakCount = breaks;
   if (failed) {
     if (!pool)
-      for (int32_t i = 0; i < made; i++) zpTextFree(reinterpret_cast<ZPText*>(out[i]));
+      for (int32_t i = 0; i < made; i++) {
+        free(reinterpret_cast<ZPText*>(out[i])->chars);
+        free(out[i]);
+      }
     free(out);
     return nullptr;
   }
