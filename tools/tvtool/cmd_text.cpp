@@ -6,7 +6,9 @@
 // wider than a tenth of the font size, or a break marker the text operators inserted between
 // spaced letters, reads as a space. Visuals on layers that are off are left out, as a reader that
 // draws the page leaves them out.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,8 @@
 #include "document/zppage.h"
 #include "edit/zptext.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "text/zptext.h"
 
 #include "tools/tvtool/glyph_text.h"
 #include "tools/tvtool/tvtool.h"
@@ -82,11 +86,38 @@ struct PageText {
   }
 };
 
+// UTF-8 of one UTF-16 unit, or of a surrogate pair when high is the unit before.
+std::string utf8Of(ichar high, ichar unit) {
+  ichar text[3] = {high ? high : unit, high ? unit : u'\0', u'\0'};
+  char buffer[8] = "";
+  istrtoUTF8(buffer, sizeof buffer, text);
+  return buffer;
+}
+
 void addVisual(PageText* page, ZPText* t) {
-  ZPCharArray* chars = t->chars;
-  if (!chars || !chars->chars) return;
   float fallbackX = t->matrix.a, fallbackY = t->matrix.b;
   float size = t->effectiveFontSize;
+  // The text layer's Unicode of the run: one entry per value, with the positions of its glyph.
+  if (ZPCharArray* unicode = zpTextGetUnicode(&t->header)) {
+    ichar high = 0;
+    for (uint64_t i = 0; unicode->chars && i < unicode->count; i++) {
+      const ZPChar& c = unicode->chars[i];
+      ichar unit = static_cast<ichar>(c.unicode);
+      if (unit >= 0xd800 && unit < 0xdc00) {
+        high = unit;
+        continue;
+      }
+      std::string text = unit == ZPTEXT_BLANK ? std::string(" ") : utf8Of(unit >= 0xdc00 && unit < 0xe000 ? high : 0, unit);
+      high = 0;
+      page->glyph(text, zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, size);
+    }
+    free(unicode);
+    return;
+  }
+  // The layer could not give it (the error is the font's): code by code, what the font maps.
+  dvkErrorClear();
+  ZPCharArray* chars = t->chars;
+  if (!chars || !chars->chars) return;
   for (uint64_t i = 0; i < chars->count; i++) {
     const ZPChar& c = chars->chars[i];
     if (tvGlyphIsBreak(c)) {
