@@ -2,6 +2,7 @@
 #include "text/zptext.h"
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -85,6 +86,9 @@ ZPCharArray* zpTextCodesToUnicode(const ZPVisual* text, const ZPCharArray* codes
       if (!t->font) DVKERR(DVK_ERR_NOT_AVAILABLE, "zpTextCodesToUnicode: the text has no font");
       return nullptr;
     }
+    // The font gives each value in the first field and its code in the second; callers of the
+    // text layer find the code in `code` and the value in `unicode`.
+    for (uint64_t i = 0; i < out->count; i++) std::swap(out->chars[i].code, out->chars[i].unicode);
   }
   for (uint64_t i = 0; i < out->count; i++) {
     uint16_t& u = out->chars[i].unicode;
