@@ -3,6 +3,7 @@
 #include <cstring>
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -11,31 +12,6 @@ namespace {
 
 // The blank marker, a glyph that draws nothing, reads as a space in every new map.
 constexpr uint32_t kBlankMarker = 0xE001;
-
-void outputMapFree(DVKOutputMap* map) {
-  if (!map) return;
-  for (ichar* text : map->entries) free(text);
-  free(map);
-}
-
-// Replaces the code's text by a copy of text. 0 or 4.
-int outputMapSetEntry(DVKOutputMap* map, uint32_t code, const ichar* text) {
-  ichar* copy = istrdup(text);
-  if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  free(map->entries[code]);
-  map->entries[code] = copy;
-  return 0;
-}
-
-DVKOutputMap* outputMapCreate() {
-  auto* map = static_cast<DVKOutputMap*>(dvkCalloc(sizeof(DVKOutputMap), "OutputMap"));
-  if (!map) return nullptr;
-  if (outputMapSetEntry(map, kBlankMarker, u" ") != 0) {
-    free(map);
-    return nullptr;
-  }
-  return map;
-}
 
 DVKInputMapFont* findFont(const DVKInputMap* map, const char* fontName) {
   for (int32_t i = 0; i < map->count; i++) {
@@ -58,7 +34,7 @@ DVKInputMapFont* addFont(DVKInputMap* map, const char* fontName) {
   auto* name = static_cast<char*>(dvkMalloc(n + 1, "InputMap"));
   if (!name) return nullptr;
   memcpy(name, fontName, n + 1);
-  DVKOutputMap* output = outputMapCreate();
+  DVKOutputMap* output = dvkOutputMapCreate();
   if (!output) {
     free(name);
     return nullptr;
@@ -77,6 +53,46 @@ int outOfSpace(ZPCharArray* result, uint64_t written) {
 
 }  // namespace
 
+DVKOutputMap* dvkOutputMapCreate() {
+  auto* map = static_cast<DVKOutputMap*>(dvkCalloc(sizeof(DVKOutputMap), "OutputMap"));
+  if (!map) return nullptr;
+  if (dvkOutputMapSetEntry(map, kBlankMarker, u" ") != 0) {
+    free(map);
+    return nullptr;
+  }
+  return map;
+}
+
+void dvkOutputMapFree(DVKOutputMap* map) {
+  if (!map) return;
+  for (ichar* text : map->entries) free(text);
+  free(map);
+}
+
+int dvkOutputMapSetEntry(DVKOutputMap* map, ichar c, const ichar* text) {
+  if (!map) return 0;
+  ichar* copy = nullptr;
+  if (text && !(copy = istrdup(text))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  free(map->entries[c]);
+  map->entries[c] = copy;
+  return 0;
+}
+
+const ichar* dvkOutputMapFind(const DVKOutputMap* map, ichar c) { return map ? map->entries[c] : nullptr; }
+
+int dvkOutputMapAppend(const DVKOutputMap* map, DVKBuffer* buffer, const ichar* text) {
+  if (!buffer || !text) return 0;
+  for (const ichar* p = text; *p; p++) {
+    ichar c = *p;
+    if (map && map->caseMode == DVK_OUTPUT_CASE_UPPER) c = static_cast<ichar>(icharToUpper(c));
+    if (map && map->caseMode == DVK_OUTPUT_CASE_LOWER) c = static_cast<ichar>(icharToLower(c));
+    const ichar* replacement = dvkOutputMapFind(map, c);
+    int rc = replacement ? dvkBufferAppendIstr(buffer, replacement) : dvkBufferAppend(buffer, &c, sizeof(c));
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
 // ---- Input map -------------------------------------------------------------------------------
 
 DVKInputMap* dvkInputMapCreate() {
@@ -87,7 +103,7 @@ void dvkInputMapFree(DVKInputMap* map) {
   if (!map) return;
   for (int32_t i = 0; i < map->count; i++) {
     free(map->fonts[i].fontName);
-    outputMapFree(map->fonts[i].map);
+    dvkOutputMapFree(map->fonts[i].map);
   }
   free(map->fonts);
   free(map);
@@ -106,7 +122,7 @@ int dvkInputMapAddChar(DVKInputMap* map, const char* fontName, uint32_t code, co
     if (!font) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (created) *created = 1;
   }
-  return outputMapSetEntry(font->map, code, text);
+  return dvkOutputMapSetEntry(font->map, static_cast<ichar>(code), text);
 }
 
 DVKOutputMap* dvkInputMapGetOutputMap(const DVKInputMap* map, const char* fontName) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include "runtime/dvktypes.h"
 
+struct DVKBuffer;
 struct ZPCharArray;
 
 enum { DVK_OUTPUT_MAP_SLOTS = 65536 };
+enum { DVK_OUTPUT_CASE_NONE = 0, DVK_OUTPUT_CASE_UPPER = 1, DVK_OUTPUT_CASE_LOWER = 2 };
 
 // One heap block. The font code reads `entries` directly, so the table comes first. A new map has
 // one entry: the blank marker U+E001 reads as a space.
@@ -53,6 +55,17 @@ int dvkInputMapAddChar(DVKInputMap* map, const char* fontName, uint32_t code, co
 DVKOutputMap* dvkInputMapGetOutputMap(const DVKInputMap* map, const char* fontName);
 
 // ---- Output map ------------------------------------------------------------------------------
+// A map whose only text is the blank marker's space; NULL with error 4 when memory runs out.
+DVKOutputMap* dvkOutputMapCreate();
+// Frees the map and its texts; NULL is accepted.
+void dvkOutputMapFree(DVKOutputMap* map);
+// Sets (text non-NULL, copied) or removes (NULL) the text of one value. 0, or 4 when memory runs out.
+int dvkOutputMapSetEntry(DVKOutputMap* map, ichar c, const ichar* text);
+// The text of c, or NULL when it has none (or for a NULL map).
+const ichar* dvkOutputMapFind(const DVKOutputMap* map, ichar c);
+// Appends text to the buffer through the map: the map's case change first, then each character's
+// text, characters without one as themselves (NULL map: as it is). 0 or the buffer's error code.
+int dvkOutputMapAppend(const DVKOutputMap* map, DVKBuffer* buffer, const ichar* text);
 // The lowest code whose text equals text exactly; -1 when none (or for a NULL map or text).
 int32_t dvkOutputMapFindEntry(const DVKOutputMap* map, const ichar* text);
 // Copies at most size - 1 units of the code's text into buffer, terminated; the length copied, or
