@@ -201,26 +201,26 @@ void zpTextComputeQuad(int vertical, const ZPFont* font, float lastWidth, float 
   for (int i = 0; i < 4; i++) zpMatrixTransform(&quad->pt[i].x, &quad->pt[i].y, matrix, corners[i].x, corners[i].y);
 }
 
-int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoint* end, float wordSpacing) {
-  if (!page) return 0;
-  ZPGState* gs = &page->gstate;
-  ZPFont* font = gs->font;
-  if (end) *end = ZPPoint{0, 0};
-  if (!font || !chars) return 0;
-  const ZPMatrix m = gs->textRenderingMatrix;
-  float fma = font->matrix.a, fmd = font->matrix.d;
-  float tfs = gs->fontSize;
-  // Spacing is in text space, the matrix scales by the font size: divide it back out.
-  auto spaced = [tfs](double s) { return tfs != 0 ? s / tfs : 0.0; };
-  bool vertical = zpFontGetWMode(font) == 1;
-  float vadv = font->dw2[1], vy = font->dw2[0];
-  double a = 0, s = 0, v = 0;
-  float w = 0, lastS = 0;
-  for (uint64_t i = 0; i < chars->count; i++) {
-    ZPChar* c = &chars->chars[i];
-    w = zpFontGetGlyphWidth(font, c->code, nullptr);
+namespace {
+
+// The pen of a run in text space divided by the font size (the matrix scales by it): each glyph is
+// placed at the pen, then the pen moves past its width and spacing.
+struct GlyphPen {
+  const ZPMatrix* m;
+  float fma, fmd, tfs;
+  bool vertical;
+  float vadv, vy;  // vertical advance and the vertical origin's offset (DW2)
+  double a = 0, s = 0, v = 0;  // widths, spacings and vertical advances so far
+
+  GlyphPen(const ZPMatrix* matrix, ZPFont* font, float fontSize)
+      : m(matrix), fma(font->matrix.a), fmd(font->matrix.d), tfs(fontSize),
+        vertical(zpFontGetWMode(font) == 1), vadv(font->dw2[1]), vy(font->dw2[0]) {}
+
+  double spaced(double x) const { return tfs != 0 ? x / tfs : 0.0; }
+
+  // Gives the glyph of width w its start and end point and moves the pen past it and spacing.
+  void place(ZPChar* c, float w, float spacing) {
     float h = vertical ? vadv : 0;
-    lastS = gs->charSpacing + (c->code == 32 ? wordSpacing : 0);
     double x, y;
     if (vertical) {
       // The glyph hangs from the pen: centred on it, its vertical origin at the pen.
@@ -231,20 +231,42 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
       y = fmd * v;
     }
     ZPPoint p{}, q{};
-    zpMatrixTransform(&p.x, &p.y, &m, float(x), float(y));
-    zpMatrixTransform(&q.x, &q.y, &m, float(x + w * fma), float(y + h * fmd));
+    zpMatrixTransform(&p.x, &p.y, m, float(x), float(y));
+    zpMatrixTransform(&q.x, &q.y, m, float(x + w * fma), float(y + h * fmd));
     zpCharSetStart(c, p);
     zpCharSetEnd(c, q);
     a += w;
-    s += lastS;
+    s += spacing;
     v += h;
   }
-  double endX = vertical ? 0 : fma * a + spaced(s);
-  double endY = vertical ? fmd * v - spaced(s) : fmd * v;
+
+  double endX() const { return vertical ? 0 : fma * a + spaced(s); }
+  double endY() const { return vertical ? fmd * v - spaced(s) : fmd * v; }
+};
+
+}  // namespace
+
+int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoint* end, float wordSpacing) {
+  if (!page) return 0;
+  ZPGState* gs = &page->gstate;
+  ZPFont* font = gs->font;
+  if (end) *end = ZPPoint{0, 0};
+  if (!font || !chars) return 0;
+  const ZPMatrix m = gs->textRenderingMatrix;
+  GlyphPen pen(&m, font, gs->fontSize);
+  float w = 0, lastS = 0;
+  for (uint64_t i = 0; i < chars->count; i++) {
+    ZPChar* c = &chars->chars[i];
+    w = zpFontGetGlyphWidth(font, c->code, nullptr);
+    lastS = gs->charSpacing + (c->code == 32 ? wordSpacing : 0);
+    pen.place(c, w, lastS);
+  }
+  double endX = pen.endX(), endY = pen.endY();
   if (end) zpMatrixTransform(&end->x, &end->y, &m, float(endX), float(endY));
+  float fmd = pen.fmd;
   float height = fmd < 0.9f ? fmd * 1000 : fmd * font->bbox.top;
   if (quad)
-    zpTextComputeQuad(vertical, font, w, float(fmd * v), float(endX - spaced(lastS)), quad, &m, height);
+    zpTextComputeQuad(pen.vertical, font, w, float(fmd * pen.v), float(endX - pen.spaced(lastS)), quad, &m, height);
   return 0;
 }
 
@@ -260,13 +282,9 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
     m.e += r.x;
     m.f += r.y;
   }
-  float fma = font->matrix.a, fmd = font->matrix.d;
-  float tfs = text->fontSize;
-  auto spaced = [tfs](double s) { return tfs != 0 ? s / tfs : s; };
-  bool vertical = zpFontGetWMode(font) == 1;
-  float vadv = font->dw2[1], vy = font->dw2[0];
+  GlyphPen pen(&m, font, text->fontSize);
+  float fma = pen.fma, fmd = pen.fmd;
   bool unicode = (text->flags & ZPTEXT_UNICODE) != 0;
-  double a = 0, s = 0, vsum = 0;
   float w = 0, lastS = 0;
   ZPCharArray* chars = text->chars;
   uint64_t n = chars ? chars->count : 0;
@@ -283,26 +301,11 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
       if (fma != 0) w = text->tabWidth / fma;
     }
     first = false;
-    float h = vertical ? vadv : 0;
-    double x, y;
-    if (vertical) {
-      x = -w * 0.5 * fma;
-      y = fmd * vsum - spaced(s) - fmd * vy;
-    } else {
-      x = fma * a + spaced(s);
-      y = fmd * vsum;
-    }
-    ZPPoint p{}, q{};
-    zpMatrixTransform(&p.x, &p.y, &m, float(x), float(y));
-    zpMatrixTransform(&q.x, &q.y, &m, float(x + w * fma), float(y + h * fmd));
-    zpCharSetStart(c, p);
-    zpCharSetEnd(c, q);
-    vsum += h;
-    a += w;
-    s += lastS;
+    pen.place(c, w, lastS);
   }
-  double endX = vertical ? 0 : fma * a + spaced(s);
-  double endY = vertical ? fmd * vsum - spaced(s) : 0;
+  bool vertical = pen.vertical;
+  double endX = pen.endX();
+  double endY = vertical ? pen.endY() : 0;
   zpMatrixTransform(&endPoint.x, &endPoint.y, &m, float(endX), float(endY));
   matrix->e = endPoint.x;
   matrix->f = endPoint.y;
@@ -311,7 +314,7 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
     float bboxHeight = font->bbox.top - font->bbox.bottom;
     height = bboxHeight > 1 ? fmd * bboxHeight : fmd;
   }
-  zpTextComputeQuad(vertical, font, w, vertical ? float(fmd * vsum) : 0, float(endX - spaced(lastS)),
+  zpTextComputeQuad(vertical, font, w, vertical ? float(fmd * pen.v) : 0, float(endX - pen.spaced(lastS)),
                     &text->layoutQuad, &m, height);
   text->header.quad = text->layoutQuad;
   zpQuadBounds(&text->header.bbox, &text->header.quad);

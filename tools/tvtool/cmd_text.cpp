@@ -131,23 +131,12 @@ void addVisual(PageText* page, ZPText* t) {
 // The text of page n (0-based) into out. 0, or the error of reading the page (after giving what was
 // read).
 int pageText(ZPDoc* doc, int32_t n, std::string* out) {
-  ZPPage* page = zpDocGetPage(doc, n);
-  if (!page) {
-    fprintf(stderr, "page %d: ", n + 1);
-    tvtoolError();
-    int code = dvkErrorCodeOr(DVK_ERR_INTERNAL);
-    dvkErrorClear();
-    return code;
-  }
-  int status = 0;
-  ZPVisual* v = zpPageGetVisList(page, &status);
-  // The page's error, taken before the fonts are asked for Unicode (which may record errors of its
-  // own).
-  const char* recorded = status && dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
-  std::string why = recorded && *recorded ? recorded : "the page content could not be read to its end";
+  TvPageList list;
+  if (int code = tvtoolPageListOpen(doc, n, &list)) return code;
+  ZPPage* page = list.page;
   zpPageCacheParents(page);
   PageText text;
-  while (v) {
+  for (ZPVisual* v = list.first; v;) {
     bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
                 (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
     if (skip) {
@@ -162,13 +151,7 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out) {
   text.endLine();
   *out += text.text;
   dvkErrorClear();
-  if (status) {
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, why.c_str());
-    dvkErrorClear();
-  }
-  zpPageRelease(page);
-  return status;
+  return tvtoolPageListFinish(n, &list);
 }
 
 }  // namespace

@@ -399,38 +399,17 @@ void printList(ZPPage* page, ZPVisual* first, int* hidden) {
 
 // Traces page n (0-based). 0, or the error of reading the page (after printing what was read).
 int tracePage(ZPDoc* doc, int32_t n) {
-  ZPPage* page = zpDocGetPage(doc, n);
-  if (!page) {
-    fprintf(stderr, "page %d: ", n + 1);
-    tvtoolError();
-    int code = dvkErrorCodeOr(DVK_ERR_INTERNAL);
-    dvkErrorClear();
-    return code;
-  }
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  // The page's error, taken before the printing asks the fonts for Unicode (which may record
-  // errors of its own).
-  const char* recorded = status && dvkErrorGetCode() == status ? dvkErrorGetMessage() : nullptr;
-  std::string why = recorded && *recorded ? recorded : "the page content could not be read to its end";
+  TvPageList list;
+  if (int code = tvtoolPageListOpen(doc, n, &list)) return code;
   ZPRect media{};
-  zpPageGetMediaBox(page, &media);
+  zpPageGetMediaBox(list.page, &media);
   std::string header = "page " + std::to_string(n + 1);
   putRect(&header, "mediabox", media);
   printf("%s\n", header.c_str());
   int hidden = 0;
-  printList(page, first, &hidden);
+  printList(list.page, list.first, &hidden);
   if (hidden) printf("hidden %d\n", hidden);
-  if (status) {
-    // Printed where it happened; the run goes on with the next page. The clean-up after parsing
-    // may have cleared the message, never the status.
-    fflush(stdout);
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    fprintf(stderr, "page %d: error %d: %s\n", n + 1, status, why.c_str());
-    dvkErrorClear();
-  }
-  zpPageRelease(page);
-  return status;
+  return tvtoolPageListFinish(n, &list);
 }
 
 // Restores the thread's clip switch when the command ends.

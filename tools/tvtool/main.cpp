@@ -254,6 +254,36 @@ int tvtoolError() {
   return 1;
 }
 
+int tvtoolPageListOpen(ZPDoc* doc, int32_t n, TvPageList* list) {
+  list->page = zpDocGetPage(doc, n);
+  if (!list->page) {
+    fprintf(stderr, "page %d: ", n + 1);
+    tvtoolError();
+    int code = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    dvkErrorClear();
+    return code;
+  }
+  list->first = zpPageGetVisList(list->page, &list->status);
+  const char* recorded = list->status && dvkErrorGetCode() == list->status ? dvkErrorGetMessage() : nullptr;
+  list->why = recorded && *recorded ? recorded : "the page content could not be read to its end";
+  return 0;
+}
+
+int tvtoolPageListFinish(int32_t n, TvPageList* list) {
+  if (list->status) {
+    // Printed where it happened; the run goes on with the next page. The clean-up after parsing
+    // may have cleared the message, never the status.
+    fflush(stdout);
+    std::string why = list->why;
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    fprintf(stderr, "page %d: error %d: %s\n", n + 1, list->status, why.c_str());
+    dvkErrorClear();
+  }
+  zpPageRelease(list->page);
+  list->page = nullptr;
+  return list->status;
+}
+
 int tvtoolUsageError(const TvCommand* command, const char* format, ...) {
   char message[1024];
   va_list args;

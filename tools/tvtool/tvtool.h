@@ -8,6 +8,8 @@
 #include "pdf/zpd.h"
 
 struct ZPDoc;
+struct ZPPage;
+struct ZPVisual;
 struct TvArgs;
 
 // An option of a command: "--name VALUE..." (values 0 for a flag). "--name=VALUE" gives the first
@@ -45,6 +47,20 @@ struct TvArgs {
 
 // Prints the recorded error as "error CODE: MESSAGE" on standard error; the exit status 1.
 int tvtoolError();
+
+// One page's display list as a printing command reads it.
+struct TvPageList {
+  ZPPage* page = nullptr;   // released by tvtoolPageListFinish
+  ZPVisual* first = nullptr;
+  int status = 0;           // the error of reading the content, 0 when it was read to its end
+  std::string why;          // its message, taken before printing asks the fonts for more
+};
+
+// Reads page n (0-based) into list. 0, or the error of getting the page (printed as "page N: ...").
+int tvtoolPageListOpen(ZPDoc* doc, int32_t n, TvPageList* list);
+// Prints the reading error (if any) as "page N: error CODE: WHY" on standard error after what was
+// printed of the page, and releases the page; the page's status.
+int tvtoolPageListFinish(int32_t n, TvPageList* list);
 
 // Prints "tvtool COMMAND: MESSAGE", the command's synopsis and where help is, on standard error;
 // the exit status 2.
