@@ -138,7 +138,8 @@ ichar* zpICharFromPDFDoc(const char* bytes, size_t count) {
   return text;
 }
 
-ZPCharArray* zpCharArrayFromPDFDoc(const ZPCharArray* chars) {
+// Both forms of the expansion: keepCode leaves each character's second value as it was.
+static ZPCharArray* expandPDFDoc(const ZPCharArray* chars, bool keepCode) {
   if (!chars) return nullptr;
   // Counted first, so that the array is made once at its size.
   size_t n = 0;
@@ -159,12 +160,16 @@ ZPCharArray* zpCharArrayFromPDFDoc(const ZPCharArray* chars) {
     for (; *entry; entry++) {
       out->chars[k] = c;
       out->chars[k].code = *entry;
-      out->chars[k].unicode = *entry;
+      if (!keepCode) out->chars[k].unicode = *entry;
       k++;
     }
   }
   return out;
 }
+
+ZPCharArray* zpCharArrayFromPDFDoc(const ZPCharArray* chars) { return expandPDFDoc(chars, false); }
+
+ZPCharArray* zpCharArrayFromPDFDocKeepCode(const ZPCharArray* chars) { return expandPDFDoc(chars, true); }
 
 ichar** zpGetDocEncodingTable() {
   ZPGlobal* g = zpGetGlobal();

@@ -27,6 +27,8 @@ ichar* zpICharFromPDFDoc(const char* bytes, size_t count);
 // becomes one character per unit of it (code and Unicode value set to the unit, the rest copied);
 // an empty entry drops the character. NULL on failure.
 ZPCharArray* zpCharArrayFromPDFDoc(const ZPCharArray* chars);
+// The same, keeping each character's second value (the code of its font) as it was.
+ZPCharArray* zpCharArrayFromPDFDocKeepCode(const ZPCharArray* chars);
 // The calling thread's 256 slots (NULL without a context).
 ichar** zpGetDocEncodingTable();
 // The entry of a byte, or NULL when the byte stands for the Unicode character of the same value.

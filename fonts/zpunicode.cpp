@@ -97,38 +97,12 @@ DVKOutputMap* fontOutputMap(const ZPFont* font) {
 }
 
 // Expands every value that PDFDocEncoding gives a text of its own into that text, keeping the
-// code in the second value (which the shared conversion of the content layer overwrites).
+// code in the second value; the array is given back as it is when no value has such a text.
 ZPCharArray* expandPDFDoc(ZPCharArray* chars) {
-  uint64_t n = 0;
-  for (uint64_t i = 0; i < chars->count; i++) {
-    const ichar* entry = zpPDFDocToUnicodeEntry(chars->chars[i].code);
-    n += entry ? istrlen(entry) : 1;
-  }
-  if (n == chars->count) {
-    bool any = false;
-    for (uint64_t i = 0; i < chars->count && !any; i++) any = zpPDFDocToUnicodeEntry(chars->chars[i].code);
-    if (!any) return chars;
-  }
-  ZPCharArray* out = zpCharArrayCreate(nullptr, n, "zpFontCharsToUnicode");
-  if (!out) {
-    free(chars);
-    return nullptr;
-  }
-  uint64_t k = 0;
-  for (uint64_t i = 0; i < chars->count; i++) {
-    const ZPChar& c = chars->chars[i];
-    const ichar* entry = zpPDFDocToUnicodeEntry(c.code);
-    if (!entry) {
-      out->chars[k++] = c;
-      continue;
-    }
-    for (; *entry; entry++) {
-      out->chars[k] = c;
-      out->chars[k].code = *entry;
-      k++;
-    }
-  }
-  out->count = k;
+  bool any = false;
+  for (uint64_t i = 0; i < chars->count && !any; i++) any = zpPDFDocToUnicodeEntry(chars->chars[i].code);
+  if (!any) return chars;
+  ZPCharArray* out = zpCharArrayFromPDFDocKeepCode(chars);
   free(chars);
   return out;
 }
