@@ -136,8 +136,8 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream) {
   stack->savedPool = nullptr;
   // The program may pop more than it pushed: what the caller had on its stacks is put back after.
   int32_t opTop = ctx->opTop, dictTop = ctx->dictTop, cmapMode = ctx->cmapMode;
-  std::vector<ZPObj> operands(ctx->opStack, ctx->opStack + opTop + 1);
-  std::vector<ZPDict*> dicts(ctx->dictStack, ctx->dictStack + dictTop + 1);
+  std::vector<ZPObj> operands(ctx->opStack, ctx->opStack + (opTop + 1));
+  std::vector<ZPDict*> dicts(ctx->dictStack, ctx->dictStack + (dictTop + 1));
   ctx->cmapMode = 1;
   // Values defined outside range blocks (CIDSystemInfo, the CMap dictionary) live as long as the
   // document; a nested read must not put them in the scratch pool of the CMap that named it.

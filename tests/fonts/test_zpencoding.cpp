@@ -48,7 +48,7 @@ class EncodingsTest : public DocTest {
     ZPObj* info = zpDocGetInfoDict(doc);
     ASSERT_NE(info, nullptr);
     ZPObj value{};
-    zpObjSetString(zpStringCreate(nullptr, producer, strlen(producer)), &value);
+    zpObjSetString(zpStringCreate(doc->pool, producer, strlen(producer)), &value);
     ASSERT_EQ(zpDictPut(info->payload.dict, zpNameIntern("Producer"), &value), 0);
   }
 };
