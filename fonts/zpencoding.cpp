@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
@@ -381,6 +382,20 @@ int zpDifferencesApplyToProgram(const char** names, ZPFont* font, ZPRawFont* raw
   return 0;
 }
 
+// The lowest PDFDocEncoding code of a glyph of the list, or -1: asked for every code a font maps
+// through its glyph names, so the table is made once.
+static int pdfDocCodeOfGlyph(int glyph) {
+  static const std::vector<int16_t> codes = [] {
+    std::vector<int16_t> table(ZP_GLYPH_LIST_COUNT, -1);
+    for (int code = 255; code >= 0; code--) {
+      uint16_t g = zpEncodingGlyphIndex(code, ZP_ENC_PDFDOC);
+      if (g < table.size()) table[g] = static_cast<int16_t>(code);
+    }
+    return table;
+  }();
+  return glyph >= 0 && glyph < ZP_GLYPH_LIST_COUNT ? codes[glyph] : -1;
+}
+
 int zpGlyphNameToEncodingCode(ZPFont* font, const char* name) {
   if (!name || !strcmp(name, ".notdef")) return -1;
   int glyph = zpGlyphListIndex(name);
@@ -391,9 +406,7 @@ int zpGlyphNameToEncodingCode(ZPFont* font, const char* name) {
         if (zpBuiltinEncodingGlyphIndex(kind == ZP_ENC_SYMBOL ? 0 : 1, code) == glyph) return code;
       return -1;
     }
-    for (int code = 0; code < 256; code++)
-      if (zpEncodingGlyphIndex(code, ZP_ENC_PDFDOC) == glyph) return code;
-    return -1;
+    return pdfDocCodeOfGlyph(glyph);
   }
   int style = font ? font->nameStyle : ZP_NAMESTYLE_NONE;
   if (zpGlyphNameIsOddStyle(name, style))
