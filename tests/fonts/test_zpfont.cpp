@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include "document/doc_testutil.h"
+#include "fonts/font_testutil.h"
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontname.h"
@@ -25,9 +26,7 @@ class FontLoad : public MemDocTest {
   // A zero-filled record over a font dictionary written in PDF syntax, as the loader starts one.
   ZPFont* record(const std::string& label, const std::string& text) {
     m.define(label, text);
-    ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(m.doc->pool, sizeof(ZPFont)));
-    memset(font, 0, sizeof *font);
-    font->dict = m.dict(label);
+    ZPFont* font = zeroFontRecord(m.doc, m.dict(label));
     const char* subtype = nullptr;
     ZPObj* s = zpDictProbe(font->dict, "Subtype");
     if (s && s->kind == ZPOBJ_NAME) subtype = zpNameGetStr(s->payload.name);
@@ -443,8 +442,7 @@ TEST_F(FontLoad, ClosingTheDocumentFreesItsFonts) {
   std::ofstream(path) << "font";
   ZPDoc* doc = zpDocCreate();
   ASSERT_NE(doc, nullptr);
-  ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->pool, sizeof(ZPFont)));
-  memset(font, 0, sizeof *font);
+  ZPFont* font = zeroFontRecord(doc, nullptr);
   font->fontFilePath = strdup(path.c_str());  // freed (not deleted) at close: the leak checker sees it
   doc->fonts = font;
   zpDocClose(doc);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "document/doc_testutil.h"
+#include "fonts/font_testutil.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpstdmetrics.h"
 #include "pdf/zpfarray.h"
@@ -15,10 +16,7 @@ class StdMetrics : public MemDocTest {
  protected:
   ZPFont* record(const std::string& label, const std::string& text) {
     m.define(label, text);
-    ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(m.doc->pool, sizeof(ZPFont)));
-    memset(font, 0, sizeof *font);
-    font->dict = m.dict(label);
-    return font;
+    return zeroFontRecord(m.doc, m.dict(label));
   }
 };
 
