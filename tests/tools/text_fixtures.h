@@ -1,11 +1,16 @@
 // Files with text from independent producers (Ghostscript, reportlab, pdflatex, LibreOffice and
-// hand-written Type 0 fonts), made by text_producers.py into one temporary folder. Each file is
-// made when a test first asks for it and kept for the rest of the program run: CTest runs every
-// test in a process of its own, so a test pays only for the producers it uses.
+// hand-written Type 0 fonts), made by text_producers.py when a test first asks for one. CTest runs
+// every test in a process of its own, so the files are kept in a folder of the build tree, named
+// for the script's contents: the tests of one run (and later runs of an unchanged script) share
+// them instead of starting the producers again.
 #pragma once
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "tool_testutil.h"
 
@@ -31,22 +36,41 @@ struct File {
 };
 
 // The file of the producer, with this many pages.
+// The folder of this script's files: one per script version, in the build tree.
+inline const std::string& cacheFolder() {
+  static const std::string folder = [] {
+    std::string script = readFile(testFile("tools/text_producers.py"));
+    std::string path = std::string(TAVELO_BIN_DIR) + "/../text-fixtures/" +
+                       std::to_string(std::hash<std::string>{}(script));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
 inline const File& file(const std::string& producer, int pages = 2) {
-  static TempDir dir;
   static std::map<std::string, File> made;
   std::string key = producer + "-" + std::to_string(pages);
   auto found = made.find(key);
   if (found != made.end()) return found->second;
   File f;
-  std::string out = dir.file(key + ".pdf");
+  std::string out = cacheFolder() + "/" + key + ".pdf";
+  if (exists(out)) {
+    f.path = out;
+    return made.emplace(key, f).first->second;
+  }
+  // Made under a name of this process's own, then renamed: tests running at once may make the same
+  // file, and none of them reads a half-written one.
+  std::string part = out + ".part" + std::to_string(getpid());
   ToolRun r = run(std::string(kPython) + " " + q(testFile("tools/text_producers.py")) + " " + q(producer) + " " +
-                  q(out) + " " + std::to_string(pages));
-  if (r.status == 0 && exists(out))
+                  q(part) + " " + std::to_string(pages));
+  if (r.status == 0 && exists(part) && std::rename(part.c_str(), out.c_str()) == 0)
     f.path = out;
   else if (r.status == 77)
     f.missing = r.out.empty() ? producer + " is not installed" : r.out;
   else
     f.failed = producer + " failed (status " + std::to_string(r.status) + "): " + r.out;
+  std::remove(part.c_str());
   return made.emplace(key, f).first->second;
 }
 
