@@ -187,48 +187,42 @@ def helvetica_line(page):
 HELVETICA = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
 
 
-def type0_rksj(out, pages):
-    # Ryumin-Light on 90ms-RKSJ-H: one byte codes 0x20-0x7e are proportional half-width CIDs
-    # 231-325, two byte codes full-width CIDs of 1000.
-    text = "日本語のテキスト".encode("shift_jis")
-    ascii_text = b"ShiftJIS 2024"
+def type0_predefined(out, pages, big, small, font, encoding, ordering, widths, descriptor):
+    # One Type 0 font without a program on a predefined CMap: a large line of the CMap's codes
+    # (big), a small one (small, the string as written) and a Helvetica line per page.
     page_objects = []
     for page in range(1, pages + 1):
-        content = (helvetica_line(page) + b"BT /F1 16 Tf 72 700 Td " + hex_string(text) + b" Tj ET\n" +
-                   b"BT /F1 12 Tf 72 670 Td (" + ascii_text + b") Tj ET\n")
+        content = (helvetica_line(page) + b"BT /F1 16 Tf 72 700 Td " + hex_string(big) + b" Tj ET\n" +
+                   b"BT /F1 12 Tf 72 670 Td " + small + b" Tj ET\n")
         page_objects.append((content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (3 + 2 * pages, 4 + 2 * pages)))
     shared = [
         HELVETICA,
-        b"<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light /Encoding /90ms-RKSJ-H "
-        b"/DescendantFonts [%d 0 R] >>" % (5 + 2 * pages),
-        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light /CIDSystemInfo << /Registry (Adobe) "
-        b"/Ordering (Japan1) /Supplement 2 >> /FontDescriptor %d 0 R /DW 1000 /W [231 325 500] >>" % (6 + 2 * pages),
-        b"<< /Type /FontDescriptor /FontName /Ryumin-Light /Flags 6 /FontBBox [-170 -331 1024 903] "
-        b"/ItalicAngle 0 /Ascent 723 /Descent -241 /CapHeight 709 /StemV 69 >>",
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s "
+        b"/DescendantFonts [%d 0 R] >>" % (font, encoding, 5 + 2 * pages),
+        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (%s) /Supplement 2 >> /FontDescriptor %d 0 R /DW 1000 /W [%s] >>"
+        % (font, ordering, 6 + 2 * pages, widths),
+        b"<< /Type /FontDescriptor /FontName /%s /Flags 6 %s >>" % (font, descriptor),
     ]
     write_pdf(out, page_objects, shared)
+
+
+def type0_rksj(out, pages):
+    # Ryumin-Light on 90ms-RKSJ-H: one byte codes 0x20-0x7e are proportional half-width CIDs
+    # 231-325, two byte codes full-width CIDs of 1000.
+    type0_predefined(out, pages, "日本語のテキスト".encode("shift_jis"), b"(ShiftJIS 2024)", b"Ryumin-Light",
+                     b"90ms-RKSJ-H", b"Japan1", b"231 325 500",
+                     b"/FontBBox [-170 -331 1024 903] /ItalicAngle 0 /Ascent 723 /Descent -241 /CapHeight 709 "
+                     b"/StemV 69")
 
 
 def type0_ucs2(out, pages):
     # STSong-Light on UniGB-UCS2-H: two byte UCS-2 codes; the ASCII range goes to the proportional
     # CIDs 1-95 of Adobe-GB1.
-    text = "中文文本的测试".encode("utf-16-be")
-    ascii_text = "UCS2 text 42".encode("utf-16-be")
-    page_objects = []
-    for page in range(1, pages + 1):
-        content = (helvetica_line(page) + b"BT /F1 16 Tf 72 700 Td " + hex_string(text) + b" Tj ET\n" +
-                   b"BT /F1 12 Tf 72 670 Td " + hex_string(ascii_text) + b" Tj ET\n")
-        page_objects.append((content, "<< /Font << /F0 %d 0 R /F1 %d 0 R >> >>" % (3 + 2 * pages, 4 + 2 * pages)))
-    shared = [
-        HELVETICA,
-        b"<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H "
-        b"/DescendantFonts [%d 0 R] >>" % (5 + 2 * pages),
-        b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry (Adobe) "
-        b"/Ordering (GB1) /Supplement 2 >> /FontDescriptor %d 0 R /DW 1000 /W [1 95 500] >>" % (6 + 2 * pages),
-        b"<< /Type /FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
-        b"/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>",
-    ]
-    write_pdf(out, page_objects, shared)
+    type0_predefined(out, pages, "中文文本的测试".encode("utf-16-be"), hex_string("UCS2 text 42".encode("utf-16-be")),
+                     b"STSong-Light", b"UniGB-UCS2-H", b"GB1", b"1 95 500",
+                     b"/FontBBox [-25 -254 1000 880] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 "
+                     b"/StemV 93")
 
 
 def type0_identity(out, pages):
