@@ -4,11 +4,13 @@
 #include <vector>
 #include "content/zpgroup.h"
 #include "content/zpimage.h"
+#include "content/zppagestream.h"
 #include "content/zpvisual_style.h"
 #include "content_testutil.h"
 #include "edit/zptext.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
 #include "runtime/dvkchainbuff.h"
 
 namespace {
@@ -584,4 +586,42 @@ TEST_F(VisualStyleFileTest, FormOpacityMakesItsStreamATransparencyGroupOnce) {
 
   ASSERT_EQ(zpVisualSetOpacity(page, form, 0.6f), 0);
   EXPECT_EQ(zpDictFind(streamDict, zpNameIntern("Group"))->value.payload.ref, ref);
+}
+
+TEST_F(VisualStyleFileTest, OpacityReadsBackFromTheRewrittenPage) {
+  ZPVisual* first = loadContent("0 0 1 rg 10 10 30 30 re f");
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ASSERT_NE(first, nullptr);
+  ZPVisual* square = nullptr;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH) square = v;
+  ASSERT_NE(square, nullptr);
+  ASSERT_EQ(zpPageResetExtGStateCache(page), 0);
+  ASSERT_EQ(zpVisualSetOpacity(page, square, 0.5f), 0);
+  ASSERT_EQ(zpVisualApplyOpacity(page, square), 0);
+  zpPageSetEdited(page);
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+
+  // An independent reader draws the square half covering the white page: blue at half opacity is
+  // a grey near 142 where opaque blue would be 29.
+  std::string saved = dir.file("opacity.pdf");
+  ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(saved)).status, 0);
+  std::string prefix = dir.file("pixel");
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -x 25 -y 75 -W 1 -H 1 -singlefile " + q(saved) + " " + q(prefix)).status, 0);
+  std::string pgm = readFile(prefix + ".pgm");
+  ASSERT_FALSE(pgm.empty());
+  EXPECT_NEAR(static_cast<uint8_t>(pgm.back()), 142, 12);
+
+  // Read the page again from its new content.
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  page->parsed = 0;
+  ZPVisual* again = zpPageGetVisList(page, &status);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ZPVisual* read = nullptr;
+  for (ZPVisual* v = again; v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH) read = v;
+  ASSERT_NE(read, nullptr);
+  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(read), 0.5f);
+  EXPECT_FLOAT_EQ(reinterpret_cast<ZPPath*>(read)->fillColour.components[2], 1);
 }
