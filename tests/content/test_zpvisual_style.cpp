@@ -625,3 +625,41 @@ TEST_F(VisualStyleFileTest, OpacityReadsBackFromTheRewrittenPage) {
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(read), 0.5f);
   EXPECT_FLOAT_EQ(reinterpret_cast<ZPPath*>(read)->fillColour.components[2], 1);
 }
+
+TEST_F(VisualStyleFileTest, ChangedColoursReadBackFromTheRewrittenPage) {
+  ZPVisual* first = loadContent("0 0 0 1 k 10 10 30 30 re f 0.5 G 2 w 50 50 m 90 90 l S");
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  std::vector<ZPVisual*> paths;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH) paths.push_back(v);
+  ASSERT_EQ(paths.size(), 2u);
+  ZPColour red = rgb(1, 0, 0), green = rgb(0, 1, 0);
+  // Red converted into the square's CMYK; the line gains a green fill beside its stroke.
+  ASSERT_EQ(zpVisualChangeFillColour(page, paths[0], &red, 1, 1), 0);
+  ASSERT_EQ(zpVisualChangeFillColour(page, paths[1], &green, 1, 0), 0);
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+
+  ASSERT_EQ(zpPageResetVisList(page, 1), 0);
+  page->parsed = 0;
+  paths.clear();
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH) paths.push_back(v);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(paths.size(), 2u);
+  ZPColour fill{};
+  zpVisualGetFillColour(paths[0], &fill);
+  EXPECT_EQ(fill.kind, ZP_CS_DEVICE_CMYK);
+  EXPECT_NEAR(fill.components[0], 0, 0.01);
+  EXPECT_NEAR(fill.components[1], 1, 0.01);
+  EXPECT_NEAR(fill.components[2], 1, 0.01);
+  EXPECT_NEAR(fill.components[3], 0, 0.01);
+  EXPECT_EQ(reinterpret_cast<ZPPath*>(paths[1])->paintType, ZPPAINT_FILL_STROKE_EO);
+  zpVisualGetFillColour(paths[1], &fill);
+  EXPECT_EQ(fill.kind, ZP_CS_DEVICE_RGB);
+  EXPECT_FLOAT_EQ(fill.components[1], 1);
+  ZPColour stroke{};
+  zpVisualGetStrokeColour(paths[1], &stroke);
+  EXPECT_EQ(stroke.kind, ZP_CS_DEVICE_GRAY);
+  EXPECT_FLOAT_EQ(stroke.components[0], 0.5f);
+  EXPECT_FLOAT_EQ(zpVisualGetLineWidth(paths[1]), 2);
+}
