@@ -258,6 +258,10 @@ void takeColour(ZPPage* page, ZPColour* target, const ZPColour* colour, const ZP
   }
 }
 
+// A colour chosen while editing joins the document's colour catalogue. No catalogue is built yet in
+// this version, so there is none to join; once one exists the entry cannot be made here.
+bool catalogueWaiting(ZPPage* page) { return page && page->doc && page->doc->colourCatalogue; }
+
 int finishChange(ZPPage* page, ZPVisual* v) {
   zpFormMarkModified(page, v);
   if (page) zpPageSetEdited(page);
@@ -271,6 +275,7 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
   if (ZPPath* path = asPath(v)) {
     // Arrow heads take the line's colours from the annotation layer, which rebuilds them.
     if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeFillColour");
+    if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
     takeColour(page, &path->fillColour, colour, &path->strokeColour, convert);
     // A clip that also paints stays a clip: its Clip group still needs it to cut what follows.
     if (mode == 2 && path->paintType >= ZPPAINT_CLIP_FILL_STROKE && path->paintType <= ZPPAINT_CLIP_FILL_EO)
@@ -283,6 +288,7 @@ int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, 
   }
   ZPText* text = zpVisualAsText(v);
   if (!text || (colourLocked(v) && !zpTextIsBlankMarker(v))) return 0;
+  if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
   takeColour(page, &text->fillColour, colour, &text->strokeColour, convert);
   int current = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
   if (mode == 2)
@@ -296,6 +302,7 @@ int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour
   if (!v || !colour) return 0;
   if (ZPPath* path = asPath(v)) {
     if (inArrowsGroup(v)) return dvkErrorNotInVersion("zpVisualChangeStrokeColour");
+    if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
     switch (path->paintType) {
       case ZPPAINT_FILL_EO: path->paintType = ZPPAINT_FILL_STROKE_EO; break;
       case ZPPAINT_FILL: path->paintType = ZPPAINT_FILL_STROKE; break;
@@ -310,6 +317,7 @@ int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour
   }
   ZPText* text = zpVisualAsText(v);
   if (!text || colourLocked(v)) return 0;
+  if (catalogueWaiting(page)) return dvkErrorNotInVersion("zpDocAddCatalogueColour");
   int current = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
   if (!zpTextModeStrokes(current)) {
     zpTextSetRenderMode(v, zpTextModeFills(current) ? 2 : 1);

@@ -11,6 +11,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 
 namespace {
@@ -233,6 +234,15 @@ TEST_F(VisualStyleTest, ChangesMarkEnclosingFormsAndPageEdited) {
   zpVisualGetStrokeColour(image, &read);
   EXPECT_EQ(read.kind, ZP_CS_DEVICE_GRAY);
   EXPECT_EQ(read.useMark, -1);
+
+  // While a colour catalogue exists the new colour would have to join it, which this version cannot.
+  doc->colourCatalogue = dvkBufferCreateX();
+  ZPVisual* lone = path(ZPPAINT_FILL);
+  EXPECT_EQ(zpVisualChangeFillColour(page, lone, &red, 2, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(asPath(lone)->paintType, ZPPAINT_FILL);
+  EXPECT_EQ(asPath(lone)->fillColour.kind, ZP_CS_BAD);
+  dvkBufferFree(doc->colourCatalogue);
+  doc->colourCatalogue = nullptr;
 
   // The first path of an arrow keeps its colour: its heads would not follow.
   ZPVisual* shaft = path(ZPPAINT_STROKE);
