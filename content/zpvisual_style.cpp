@@ -133,7 +133,10 @@ int zpVisualSetFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour) {
   if (ZPPath* path = asPath(v)) {
     // The first fill is kept once, so that the original can be told from later recolourings.
     if (!path->priorFill) {
-      if (!page) return dvkErrorNotInVersion("zpVisualSetFillColour");
+      if (!page) {
+        DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpVisualSetFillColour");
+        return DVK_ERR_MISSING_ARGS;
+      }
       auto* prior = static_cast<ZPColour*>(dvkChainAlloc(page->visPool, sizeof(ZPColour)));
       if (!prior) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       *prior = path->fillColour;
@@ -328,7 +331,7 @@ void zpPageFreeExtGStateCache(ZPPage* page) {
 
 ZPDict* zpPageGetOpacityExtGState(ZPPage* page, float opacity, ZPDict* base) {
   if (!page || !page->doc) {
-    dvkErrorNotInVersion("zpPageGetOpacityExtGState");
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpPageGetOpacityExtGState");
     return nullptr;
   }
   ZPDict* candidate = nullptr;
@@ -394,7 +397,7 @@ int zpVisualApplyOpacity(ZPPage* page, ZPVisual* v) {
 
 ZPDict* zpDocCreateOpacityExtGState(ZPPage* page, float opacity, int blendMode) {
   if (!page || !page->doc) {
-    dvkErrorNotInVersion("zpDocCreateOpacityExtGState");
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpDocCreateOpacityExtGState");
     return nullptr;
   }
   ZPDict* dict = zpDictCreateIndirect(page->doc);
