@@ -36,6 +36,13 @@ enum { ZP_MANY_PATTERNS = 100 };
 // that the switch is back as it was for the next page.
 int32_t zpPageCountPatterns(ZPPage* page);
 
+// Approximates the shading that paints a path (an sh region or a shading pattern fill) with strips
+// or discs over the path's box, linked after *anchor, which moves to the last one. The many-patterns
+// switch is set from the page's count for this call only and is as before afterwards, errors
+// included. 0, 69 for tiling patterns and shading types drawn by the rasteriser, or the error of
+// the shading's loading.
+int zpPageShadeVisual(ZPPage* page, ZPVisual* painted, ZPVisual** anchor);
+
 // A filled rectangle path from the graphics state (the default one when NULL) with the fill
 // colour, appended to the page's display list. undoLabel, flags, reserved and flags2 are for the
 // editor's undo record. NULL with the error.

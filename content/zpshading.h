@@ -86,8 +86,9 @@ int zpShadingStripsAlongY(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColo
                           ZPVisual** anchor, int reuse, float* t);
 int zpShadingStripsAngled(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColour* dest, ZPRect* region,
                           ZPVisual** anchor, int reuse, float* t);
-// The discs of a radial shading, largest first so that smaller ones lie on top; an extended larger
-// end covers the region first, and a start circle that is not extended stays a hole.
+// The discs of a radial shading: nested circles largest first, moving ones in parameter order, so
+// that each shows where the PDF standard paints its circle. An extended larger end covers the rest
+// of the region; a smaller end that is not extended stays a hole in nested circles.
 int zpShadingDiscs(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColour* dest, ZPRect* region,
                    ZPVisual** anchor, int reuse, float* t);
 // Picks the builder for the record (horizontal, vertical or angled axis; discs for radial ones).
