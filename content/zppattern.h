@@ -20,7 +20,7 @@ int zpPathTransformPattern(ZPVisual* path, const ZPMatrix* matrix, int flag);
 
 // A stroked two-point horizontal or vertical line (not round-capped, width 0.0005 or more) becomes
 // a filled rectangle linked after it, and the line is unlinked: 1 and the rectangle to replacement,
-// else 0.
+// 0 for any other path, -1 with the error recorded when the rectangle cannot be made.
 int zpPathStrokeToRect(ZPPage* page, ZPVisual* path, ZPVisual** replacement);
 
 // The first Image XObject in the Resources of the tiling pattern that fills a path.
@@ -37,7 +37,9 @@ enum { ZP_MANY_PATTERNS = 100 };
 int32_t zpPageCountPatterns(ZPPage* page);
 
 // Approximates the shading that paints a path (an sh region or a shading pattern fill) with strips
-// or discs over the path's box, linked after *anchor, which moves to the last one. The many-patterns
+// or discs over the path's box, linked after *anchor, which moves to the last one. The anchor heads
+// a chain of the drawing's own: these temporary paths never join the page's display list, and the
+// painted path is left as it was. The many-patterns
 // switch is set from the page's count for this call only and is as before afterwards, errors
 // included. 0, 69 for tiling patterns and shading types drawn by the rasteriser, or the error of
 // the shading's loading.

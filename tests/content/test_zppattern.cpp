@@ -90,10 +90,19 @@ TEST_F(Pattern, ShadingAPageLeavesTheSwitchAsItWas) {
       zpSetManyPatterns(before);
       ZPVisual* first = loadWith(repeat("/Sh sh ", 101), std::string("<< /Shading << /Sh ") + c.shading + " >> >>");
       ASSERT_NE(first, nullptr);
-      ZPVisual* anchor = first;
+      // The strips go to a chain of the drawing's own: the page's list and the region stay as read.
+      ZPVisual* head = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+      ASSERT_NE(head, nullptr);
+      ZPVisual* anchor = head;
+      const ZPColour fill = reinterpret_cast<ZPPath*>(first)->fillColour;
       EXPECT_EQ(zpPageShadeVisual(page, first, &anchor), c.status) << dvkErrorGetMessage();
       EXPECT_EQ(zpGetManyPatterns(), before);
-      EXPECT_EQ(after(first).size() - 100, c.strips);
+      EXPECT_EQ(after(head).size(), c.strips);
+      EXPECT_EQ(zpVisualListCount(first), 101);
+      const ZPColour& now = reinterpret_cast<ZPPath*>(first)->fillColour;
+      EXPECT_EQ(now.kind, ZP_CS_SHADE);
+      EXPECT_EQ(now.patternDict, fill.patternDict);
+      EXPECT_EQ(reinterpret_cast<ZPPath*>(first)->priorFill, nullptr);
     }
   }
   // A page with few patterns draws fine steps even when the switch was left on.
