@@ -134,6 +134,19 @@ TEST_F(Pattern, ShadingPatternsFollowTheirMatrixAndTheColoursCTM) {
   }
   EXPECT_NEAR(lo, 10, 1e-3);
   EXPECT_NEAR(hi, 60, 1e-3);
+  // The shading of sh is placed by the CTM of the operator.
+  first = loadWith("1 0 0 1 0 0 cm 1.5 0 0 1 30 0 cm /Sh sh", std::string("<< /Shading << /Sh ") + kGood + " >> >>");
+  ASSERT_NE(first, nullptr);
+  anchor = first;
+  ASSERT_EQ(zpPageShadeVisual(page, first, &anchor), 0) << dvkErrorGetMessage();
+  lo = 1e9f;
+  hi = -1e9f;
+  for (ZPPath* s : after(first)) {
+    lo = std::fmin(lo, s->header.bbox.left);
+    hi = std::fmax(hi, s->header.bbox.right);
+  }
+  EXPECT_NEAR(lo, 30, 1e-3);
+  EXPECT_NEAR(hi, 180, 1e-3);
   // A tiling pattern is drawn by the rasteriser.
   first = loadWith("/Pattern cs /T scn 0 0 10 10 re f",
                    "<< /Pattern << /T 5 0 R >> >>",
