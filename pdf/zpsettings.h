@@ -137,8 +137,21 @@ uint8_t zpSetNoColourCatalogue(int value);  // 0/1
 uint8_t zpGetNoColourCatalogue();
 uint8_t zpSetCollectColours(int value);  // 0/1
 uint8_t zpGetCollectColours();
+// Coarse shading steps for a page with many pattern-painted visuals. The switch belongs to one
+// operation on one page: hold a ZPManyPatternsScope around the operation that sets it, so that every
+// way out, errors included, leaves it as it was for the next page.
 uint8_t zpSetManyPatterns(uint8_t value);
 uint8_t zpGetManyPatterns();
+class ZPManyPatternsScope {
+ public:
+  ZPManyPatternsScope() : saved_(zpGetManyPatterns()) {}
+  ~ZPManyPatternsScope() { zpSetManyPatterns(saved_); }
+  ZPManyPatternsScope(const ZPManyPatternsScope&) = delete;
+  ZPManyPatternsScope& operator=(const ZPManyPatternsScope&) = delete;
+
+ private:
+  uint8_t saved_;
+};
 // Path bounds without the half line width that strokes add (0 at start-up).
 uint8_t zpSetPlainBBoxes(uint8_t value);
 uint8_t zpGetPlainBBoxes();

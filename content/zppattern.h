@@ -1,0 +1,52 @@
+// Pattern colours on the page: the tiling pattern's Matrix following a transformed visual, stroked
+// lines painted with a shading turned into filled rectangles, the image inside a tiling pattern,
+// and the count of pattern-painted visuals that decides the coarse shading steps.
+#pragma once
+#include <cstdint>
+#include "content/zpcolour.h"
+#include "runtime/zpmatrix.h"
+
+struct ZPGState;
+struct ZPPage;
+struct ZPStream;
+struct ZPVisual;
+
+// A tiling pattern (PatternType 1) with a Matrix gets Matrix x matrix (six reals); other patterns
+// are left alone. Error 26 without PatternType.
+int zpPatternTransformMatrix(ZPColour* patternColour, const ZPMatrix* matrix);
+// The pattern matrix of a path's pattern or shading fill is concatenated with matrix (flag 1:
+// also a tiling pattern's Matrix entry). Nothing for other fills (0).
+int zpPathTransformPattern(ZPVisual* path, const ZPMatrix* matrix, int flag);
+
+// A stroked two-point horizontal or vertical line (not round-capped, width 0.0005 or more) becomes
+// a filled rectangle linked after it, and the line is unlinked: 1 and the rectangle to replacement,
+// 0 for any other path, -1 with the error recorded when the rectangle cannot be made.
+int zpPathStrokeToRect(ZPPage* page, ZPVisual* path, ZPVisual** replacement);
+
+// The first Image XObject in the Resources of the tiling pattern that fills a path.
+int zpPathHasImagePattern(ZPPage* page, ZPVisual* path);
+ZPStream* zpPathGetImagePattern(ZPPage* page, ZPVisual* path);
+// An image visual (page pool, not linked) of that image placed over the path's box; NULL.
+ZPVisual* zpPathImagePatternToImage(ZPPage* page, ZPVisual* path);
+
+enum { ZP_MANY_PATTERNS = 100 };
+// Visuals of the page's display list (groups entered) painted with a pattern or shading, counted up
+// to ZP_MANY_PATTERNS + 1. Sets the many-patterns switch to whether the count exceeds
+// ZP_MANY_PATTERNS: callers hold a ZPManyPatternsScope (pdf/zpsettings.h) around the operation so
+// that the switch is back as it was for the next page.
+int32_t zpPageCountPatterns(ZPPage* page);
+
+// Approximates the shading that paints a path (an sh region or a shading pattern fill) with strips
+// or discs over the path's box, linked after *anchor, which moves to the last one. The anchor heads
+// a chain of the drawing's own: these temporary paths never join the page's display list, and the
+// painted path is left as it was. The many-patterns
+// switch is set from the page's count for this call only and is as before afterwards, errors
+// included. 0, 69 for tiling patterns and shading types drawn by the rasteriser, or the error of
+// the shading's loading.
+int zpPageShadeVisual(ZPPage* page, ZPVisual* painted, ZPVisual** anchor);
+
+// A filled rectangle path from the graphics state (the default one when NULL) with the fill
+// colour, appended to the page's display list. undoLabel, flags, reserved and flags2 are for the
+// editor's undo record. NULL with the error.
+ZPVisual* zpPageDrawRect(ZPPage* page, const ZPRect* rect, const ZPGState* state, const char* undoLabel,
+                         int32_t flags, void* reserved, const ZPColour* fill, int32_t flags2);
