@@ -164,14 +164,19 @@ int zpImageReadDecode(ZPImageDetails* d, ZPArray* decode) {
   return 0;
 }
 
+int zpImageDecodeApplied(const ZPImageDetails* d) {
+  if (!d || !d->decodeFlag) return 0;
+  if (!d->stencil && (d->colourSpace.kind == ZP_CS_LAB || d->codeStreamPrecision)) return 0;
+  int bits = bitsOf(d);
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 ? 1 : 0;
+}
+
 void zpImageApplyDecode(ZPVisual* image, int64_t n) {
   ZPImageVisual* iv = asImage(image);
   ZPImageDetails* d = detailsOf(image);
-  if (!iv || !d || !d->decodeFlag || !d->data || n <= 0) return;
-  if (!d->stencil && d->colourSpace.kind == ZP_CS_LAB) return;
+  if (!iv || !d || !d->data || n <= 0 || !zpImageDecodeApplied(d)) return;
   n = std::min<int64_t>(n, d->dataLength);
   int bits = bitsOf(d);
-  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return;
   int comps = decodeComponents(d);
   int stored = d->stencil ? 1 : std::max(1, componentsOf(d));
   if (d->colourSpace.kind == ZP_CS_INDEXED) stored = 1;

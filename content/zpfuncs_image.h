@@ -34,6 +34,9 @@ int zpImageReadDecode(ZPImageDetails* details, ZPArray* decode);
 // Maps the first n sample bytes through the image's Decode array (every colour space except Lab,
 // whose decoded values are not component fractions; 1, 2, 4, 8 and 16 bits), rows padded as stored.
 void zpImageApplyDecode(ZPVisual* image, int64_t n);
+// 1 when samples held in the record carry its Decode mapping already (a writer then writes them
+// without Decode); 0 when there is no Decode or the samples keep their coded values (Lab, JPEG 2000).
+int zpImageDecodeApplied(const ZPImageDetails* details);
 // The components of pixel (x, y) of an image that is width pixels wide, as floats from 0 to 1
 // (palette indexes for Indexed images). 0, or 19 when the pixel lies outside the samples.
 int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x, uint32_t y, uint32_t width);

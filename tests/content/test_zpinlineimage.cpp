@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpfuncs_image.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
@@ -110,6 +111,7 @@ TEST_F(InlineImageTest, DecodeMapsTheSamplesOfEveryColourSpace) {
     const char* name;
     std::string image;
     std::string samples;
+    int applied = 1;  // the samples held carry the mapping
   } cases[] = {
       {"RGB inverted", lit("BI /W 2 /H 1 /BPC 8 /CS /RGB /D [1 0 1 0 1 0] ID \x00\x40\xff\x10\x20\x30 EI"),
        lit("\xff\xbf\x00\xef\xdf\xcf")},
@@ -120,6 +122,10 @@ TEST_F(InlineImageTest, DecodeMapsTheSamplesOfEveryColourSpace) {
        lit("\x6d\xb6\xdb")},  // the red bit of each pixel cleared
       {"identity leaves the samples", std::string("BI /W 1 /H 1 /BPC 8 /CS /RGB /D [0 1 0 1 0 1] ID abc EI"),
        "abc"},
+      // Lab samples map onto the space's own ranges: they are held as coded, with their Decode.
+      {"Lab keeps its coded samples",
+       std::string("BI /W 1 /H 1 /BPC 8 /CS [/Lab << /WhitePoint [0.95 1 1.09] >>] /D [100 0 -100 100 -100 100] ID abc EI"),
+       "abc", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,5 +134,6 @@ TEST_F(InlineImageTest, DecodeMapsTheSamplesOfEveryColourSpace) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(zpVisualGetImage(list[0])->details->decodeFlag, 1);
     EXPECT_EQ(samples(list[0]), c.samples);
+    EXPECT_EQ(zpImageDecodeApplied(zpVisualGetImage(list[0])->details), c.applied);
   }
 }
