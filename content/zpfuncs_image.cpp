@@ -1,4 +1,4 @@
-// Image sample pre-loading, the per-document budget of decoded samples, the Decode inversion, pixel
+// Image sample pre-loading, the per-document budget of decoded samples, the Decode mapping, pixel
 // reads and the conversion of samples into the rasteriser's output colour space.
 #include "content/zpfuncs_image.h"
 
