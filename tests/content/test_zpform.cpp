@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/zpform.h"
+#include "content/zppagestream.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
@@ -13,6 +14,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "tool_testutil.h"
 
@@ -36,7 +38,7 @@ class FormXObjectTest : public ::testing::Test {
 
   // A one-page file: objects 1-3 catalog, pages, page; 4 the content; 5 Outer; 6 Inner; then extra.
   void open(const std::string& content = kContent, const std::string& outerExtra = "",
-            const std::vector<std::string>& extra = {}) {
+            const std::vector<std::string>& extra = {}, const std::string& outerContent = "0 0 5 5 re f /Inner Do") {
     ensureStopOperators();
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -46,7 +48,7 @@ class FormXObjectTest : public ::testing::Test {
         stream("", content),
         stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] " + outerExtra +
                    " /Resources << /XObject << /Inner 6 0 R >> >>",
-               "0 0 5 5 re f /Inner Do"),
+               outerContent),
         stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [1 0 0 1 3 3]", "0 0 1 1 re f"),
     };
     objects.insert(objects.end(), extra.begin(), extra.end());
@@ -74,6 +76,18 @@ class FormXObjectTest : public ::testing::Test {
     std::vector<ZPFormGroup*> out;
     for (ZPVisual* v = zpPageGetFirstVisual(page); v; v = zpVisualWalkNext(v))
       if (zpVisualIsFormGroup(v)) out.push_back(reinterpret_cast<ZPFormGroup*>(v));
+    return out;
+  }
+
+  // Runs content on the page after its list, from an identity CTM; the new top-level visuals.
+  std::vector<ZPVisual*> runAfter(const std::string& content) {
+    ZPVisual* last = zpPageGetLastTopVisual(page);
+    zpGStateInit(&page->gstate, nullptr);
+    page->gstateDepth = 0;
+    zpParseContextClear(page->parseContext);
+    EXPECT_EQ(execText(page->parseContext, content, 0), 0) << dvkErrorGetMessage();
+    std::vector<ZPVisual*> out;
+    for (ZPVisual* v = last ? last->next : zpPageGetFirstVisual(page); v; v = v->next) out.push_back(v);
     return out;
   }
 
@@ -264,6 +278,151 @@ TEST_F(FormXObjectTest, AnExistingFormStreamIsScaledOntoTheRun) {
   EXPECT_EQ(zpFormCreateFromVisuals(doc, page, page->resources, third, third, stream, 0), nullptr);
   EXPECT_NE(dvkErrorGetCode(), 0);
   EXPECT_EQ(zpFormCreateFromVisuals(doc, page, nullptr, third, third, nullptr, 0), nullptr);
+}
+
+// ---- Writing forms back ------------------------------------------------------------------------
+
+TEST_F(FormXObjectTest, AMovedVisualReachesTheRewrittenFormWhichKeepsItsDictionary) {
+  // Outer is a transparency group, so it keeps a stream of its own when it changes.
+  ASSERT_NO_FATAL_FAILURE(open(kContent, "/Group << /S /Transparency >> /Metadata 9 0 R", {}, "0 0 5 5 re f"));
+  std::vector<ZPFormGroup*> f = forms();
+  ASSERT_EQ(f.size(), 1u);
+  ZPVisual* outer = &f[0]->group.header;
+  ZPStream* old = f[0]->stream;
+  ZPVisual* clip = zpGroupGetFirstChild(outer);
+  ASSERT_TRUE(zpGroupIsClip(clip));
+  ZPMatrix right{1, 0, 0, 1, 30, 0};
+  ASSERT_EQ(zpGroupTransform(page, clip, &right, 1), 0);
+  zpGroupComputeQuad(outer, 0);
+  zpFormMarkModified(page, clip);
+  ASSERT_EQ(f[0]->modified, 1);
+  ZPRect box = outer->bbox;
+
+  ASSERT_EQ(zpFormModifyStream(page, outer), 0) << dvkErrorGetMessage();
+  ZPStream* fresh = f[0]->stream;
+  ASSERT_NE(fresh, old);
+  ASSERT_NE(fresh->dict->id, 0u);
+  // The dictionary's other entries stay; Matrix is the identity, BBox the group's bounds.
+  EXPECT_NE(zpDictFind(fresh->dict, zpNameIntern("Group")), nullptr);
+  EXPECT_NE(zpDictFind(fresh->dict, zpNameIntern("Metadata")), nullptr);
+  float m[6];
+  ASSERT_EQ(zpArrayGetMatrix(m, zpDictGet(fresh->dict, "Matrix", ZPOBJ_ARRAY)->payload.array), 0);
+  expectMatrix(ZPMatrix{m[0], m[1], m[2], m[3], m[4], m[5]}, {1, 0, 0, 1, 0, 0});
+  EXPECT_EQ(zpDictGet(fresh->dict, "Matrix", ZPOBJ_ARRAY)->payload.array->items[0].kind, ZPOBJ_INT);
+  ZPRect written{};
+  ASSERT_EQ(zpRectFromArray(&written, zpDictGet(fresh->dict, "BBox", ZPOBJ_ARRAY)->payload.array), 0);
+  expectBox(written, box.left, box.bottom, box.right, box.top);
+  // The old name is gone from the page; the new one (page key 1) is listed once the page's map is
+  // flushed, as it is before the page is written.
+  EXPECT_EQ(zpPageFindXObject(page, "Outer"), nullptr);
+  EXPECT_STREQ(zpNameGetStr(f[0]->resourceName), "XObject1-0");
+  ASSERT_EQ(zpPageFlushTmpResources(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpPageFindXObject(page, "XObject1-0"), fresh);
+  dvkErrorClear();
+
+  // Read back: the rewritten form draws the square where it was moved to, in page space.
+  std::vector<ZPVisual*> added = runAfter("/XObject1-0 Do");
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_TRUE(zpVisualIsFormGroup(added[0]));
+  std::vector<ZPVisual*> squares = paths(added[0]);
+  ASSERT_EQ(squares.size(), 1u);
+  expectBox(squares[0]->bbox, 40, 20, 50, 30);
+}
+
+int failingDeflate(const char*, const char*) {
+  DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate failed");
+  return DVK_ERR_WRITE_FAILED;
+}
+
+TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
+  ASSERT_NO_FATAL_FAILURE(open(kContent, "/Group << /S /Transparency >>", {}, "0 0 5 5 re f"));
+  ZPFormGroup* f = forms()[0];
+  ZPVisual* outer = &f->group.header;
+  ZPStream* old = f->stream;
+  f->modified = 1;
+
+  // A parse under way: a saved state, an open form, a CTM and a line width of its own.
+  struct Case {
+    const char* what;
+    int32_t formTop;
+    ZPDeflateFileFn deflate;
+    int rc;
+  };
+  const Case cases[] = {
+      {"no room to open the form's resources", ZPPAGE_FORM_RESOURCE_STACK - 1, nullptr, DVK_ERR_STACK_OVERFLOW},
+      {"the content does not deflate", 0, failingDeflate, DVK_ERR_WRITE_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZPDict* marker = zpDictCreate(doc);
+    for (int32_t i = 0; i <= c.formTop; i++) page->formResources[i] = marker;
+    page->formResourceTop = c.formTop;
+    page->gstateDepth = 3;
+    page->gstate.ctm = ZPMatrix{3, 0, 0, 3, 7, 9};
+    page->gstate.lineWidth = 4.5f;
+    page->gstateStack[2].lineWidth = 6.5f;
+    page->cmMatrix = ZPMatrix{1, 0, 0, 1, 11, 12};
+    page->clipTextCount = 5;
+    page->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
+
+    ZPDeflateFileFn before = zpSetDeflateFileFn(c.deflate);
+    EXPECT_EQ(zpFormModifyStream(page, outer), c.rc) << dvkErrorGetMessage();
+    zpSetDeflateFileFn(before);
+
+    EXPECT_EQ(page->formResourceTop, c.formTop);
+    EXPECT_EQ(page->formResources[c.formTop], marker);
+    EXPECT_EQ(page->gstateDepth, 3);
+    expectMatrix(page->gstate.ctm, {3, 0, 0, 3, 7, 9});
+    EXPECT_FLOAT_EQ(page->gstate.lineWidth, 4.5f);
+    EXPECT_FLOAT_EQ(page->gstateStack[2].lineWidth, 6.5f);
+    expectMatrix(page->cmMatrix, {1, 0, 0, 1, 11, 12});
+    EXPECT_EQ(page->clipTextCount, 5);
+    EXPECT_EQ(page->writerCounters[ZPWRITER_OPEN_MARKS], 2);
+    // The form keeps its stream, its name and its mark.
+    EXPECT_EQ(f->stream, old);
+    EXPECT_STREQ(zpNameGetStr(f->resourceName), "Outer");
+    EXPECT_EQ(f->modified, 1);
+    EXPECT_NE(zpPageFindXObject(page, "Outer"), nullptr);
+  }
+  page->formResourceTop = -1;
+  page->gstateDepth = 0;
+}
+
+TEST_F(FormXObjectTest, ARunBecomesANewFormWrittenInItsOwnSpace) {
+  ASSERT_NO_FATAL_FAILURE(open("30 30 10 10 re f 40 40 10 10 re f 0 0 1 1 re f"));
+  ZPVisual* first = zpPageGetFirstVisual(page);
+  ASSERT_NE(first, nullptr);
+  ZPVisual* last = first->next;
+  ASSERT_NE(last, nullptr);
+  ZPVisual* g = zpFormCreateFromVisuals(doc, page, page->resources, first, last, nullptr, 1);
+  ASSERT_NE(g, nullptr) << dvkErrorGetMessage();
+  auto* form = reinterpret_cast<ZPFormGroup*>(g);
+  // The group sits at the run's lower-left corner; its children are back where they were.
+  expectMatrix(form->group.matrix, {1, 0, 0, 1, 30, 30});
+  expectBox(first->bbox, 30, 30, 40, 40);
+  expectBox(g->bbox, 30, 30, 50, 50);
+
+  ZPDict* dict = form->stream->dict;
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(dict, "Subtype", ZPOBJ_NAME)->payload.name), "Form");
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(dict, "Type", ZPOBJ_NAME)->payload.name), "XObject");
+  EXPECT_EQ(zpDictGet(dict, "FormType", ZPOBJ_INT)->payload.i, 1);
+  // The first free XObject number of the page (Outer and Inner are listed, no XObject0 yet).
+  EXPECT_STREQ(zpNameGetStr(zpDictGet(dict, "Name", ZPOBJ_NAME)->payload.name), "XObject0");
+  EXPECT_STREQ(zpNameGetStr(form->resourceName), "XObject0");
+  EXPECT_NE(zpDictProbeDict(dict, "Resources"), nullptr);
+  ZPRect bbox{};
+  ASSERT_EQ(zpRectFromArray(&bbox, zpDictGet(dict, "BBox", ZPOBJ_ARRAY)->payload.array), 0);
+  expectBox(bbox, 0, 0, 20, 20);
+
+  // The name is the page's once its map is flushed; drawn at the identity the content sits at the
+  // origin, in the form's own space.
+  ASSERT_EQ(zpResDictTmpResFlush(page->resources), 0) << dvkErrorGetMessage();
+  std::vector<ZPVisual*> added = runAfter("/XObject0 Do");
+  ASSERT_EQ(added.size(), 1u);
+  std::vector<ZPVisual*> squares = paths(added[0]);
+  ASSERT_EQ(squares.size(), 2u);
+  expectBox(squares[0]->bbox, 0, 0, 10, 10);
+  expectBox(squares[1]->bbox, 10, 10, 20, 20);
 }
 
 }  // namespace
