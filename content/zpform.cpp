@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "content/zppagestream.h"
 #include "content/zpresdict.h"
@@ -251,6 +252,15 @@ int tmpFileFailed(const char* format) {
   return DVK_ERR_OPEN_FAILED;
 }
 
+// Deflates the content file into a stream; a file that had to take a new name is registered for
+// deletion under that name as well.
+ZPStream* compressInto(ZPDoc* doc, char* path, ZPStream* stream, const char* caller) {
+  std::string before = path;
+  ZPStream* out = _compressFile(doc, path, stream, caller);
+  if (before != path && zpDocAddTempFile(doc, path) != 0) return nullptr;
+  return out;
+}
+
 // A new array of four reals [left bottom right top].
 ZPArray* boxArray(ZPDoc* doc, const ZPRect& box) {
   ZPArray* a = zpArrayCreateInPool(doc, 4, doc->pool);
@@ -316,7 +326,7 @@ int zpFormModifyStream(ZPPage* page, ZPVisual* form) {
   }
   if (int added = zpDocAddTempFile(doc, path)) return added;
   if (rc) return rc;
-  ZPStream* fresh = _compressFile(doc, path, nullptr, "zpFormModifyStream");
+  ZPStream* fresh = compressInto(doc, path, nullptr, "zpFormModifyStream");
   if (!fresh) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
   if ((rc = zpFormCopyStreamDict(fresh, old)) != 0) return rc;
   ZPArray* bbox = boxArray(doc, box);
@@ -353,8 +363,7 @@ int zpFormCreateContentStream(ZPPage* page, ZPStream* stream, ZPVisual* first, Z
   }
   if (int added = zpDocAddTempFile(page->doc, path)) return added;
   if (rc) return rc;
-  return _compressFile(page->doc, path, stream, "zpFormCreateContentStream") ? 0
-                                                                              : dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  return compressInto(page->doc, path, stream, "zpFormCreateContentStream") ? 0 : dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
 }
 
 namespace {
