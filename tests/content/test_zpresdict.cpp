@@ -232,10 +232,11 @@ TEST_F(ResDictPageTest, ExtGStateNamesGoToTheInnermostOpenFormOrThePage) {
 
 // Visuals inside forms use the resources of the innermost form written as a stream of its own.
 TEST_F(ResDictPageTest, VisualsUseTheResourcesOfTheirInnermostNonInlineForm) {
-  m.define("root", "<< /Type /Pages /Kids [@p] /Count 1 >>");
+  m.define("root", "<< /Type /Pages /Kids [@p] /Count 1 /Resources << /XObject << /Up @up >> >> >>");
   m.define("p", "<< /Type /Page /Parent @root /Resources << /XObject << /Outer @outer /Im @img >> >> >>");
   m.define("img", "<< /Subtype /Image >>");
   ASSERT_EQ(m.loadPages("root"), 0);
+  ZPStream* up = m.stream("up", "");
   ZPStream* outer = m.stream("outer", "");
   outer->dict = m.value("<< /Subtype /Form /Group << /S /Transparency >> /Resources << /XObject << /Im @img >> >> >>",
                         ZPOBJ_DICT).payload.dict;
@@ -264,6 +265,8 @@ TEST_F(ResDictPageTest, VisualsUseTheResourcesOfTheirInnermostNonInlineForm) {
   EXPECT_STREQ(zpVisualFindResourceName(page, path, &img, "XObject"), "Im");
   EXPECT_EQ(zpPageFindXObject(page, path, "Outer"), zpPageFindXObject(page, "Outer"));
   EXPECT_EQ(zpPageFindXObject(page, path, "Im2"), nullptr);
+  // Past the forms: the page, then the Resources of its ancestors.
+  EXPECT_EQ(zpPageFindXObject(page, path, "Up"), up);
   // A top-level visual uses the page's.
   EXPECT_EQ(zpVisualGetResources(page, &out->group.header), page->resources);
   EXPECT_STREQ(zpPageFindResourceNameFor(page, &out->group.header, m.dict("img"), "XObject"), "Im");
