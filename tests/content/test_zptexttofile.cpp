@@ -36,6 +36,9 @@ const char* kResources =
     "/F3 << /Type /Font /Subtype /Type0 /BaseFont /SomeCID /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
     "/Subtype /CIDFontType2 /BaseFont /SomeCID /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
     "/Supplement 0 >> /DW 1000 /W [1 [500 600] 300 [450]] >>] >> "
+    "/F4 << /Type /Font /Subtype /Type0 /BaseFont /SomeCID /Encoding /Identity-V /DescendantFonts [<< /Type /Font "
+    "/Subtype /CIDFontType2 /BaseFont /SomeCID /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+    "/Supplement 0 >> /DW 1000 /W2 [1 [-900 500 880]] >>] >> "
     ">> >>";
 
 class TextWriteTest : public ContentFileTest {
@@ -109,6 +112,7 @@ TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
       "BT /F1 12 Tf 0 1 -1 0 50 10 Tm (Up) Tj ET",
       "2 0 0 2 0 0 cm BT /F1 6 Tf 5 5 Td (Scaled) Tj /F2 4 Tf (ABC) Tj ET",
       "BT /F1 12 Tf 10 10 Td (one) Tj ET BT /F1 12 Tf 10 30 Td (two) Tj ET",
+      "BT /F4 10 Tf 100 150 Td [<00010002> 200 <00030001>] TJ ET",
   };
   for (const char* content : cases) {
     SCOPED_TRACE(content);
