@@ -173,6 +173,27 @@ TEST_F(TextWriteTest, RenderModesAndColoursSurvive) {
   EXPECT_NE(written.find("2 Tr"), std::string::npos) << written;
 }
 
+// Text typed as Unicode values is written with the font's codes; markers that draw nothing are not
+// written.
+TEST_F(TextWriteTest, UnicodeTextIsWrittenWithTheFontsCodes) {
+  ZPVisual* first = loadContent("BT /F1 12 Tf 10 10 Td (a-b) Tj ET", "0 0 200 200", kResources);
+  ASSERT_NE(first, nullptr);
+  ZPText* t = nullptr;
+  for (ZPVisual* v = first; v && !t; v = zpVisualWalkNext(v)) t = zpVisualAsText(v);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->chars->count, 3u);
+  t->flags |= ZPTEXT_UNICODE;
+  t->chars->chars[1].code = 0x2014;  // an em dash: code 0x97 of WinAnsiEncoding
+  int rc = -1;
+  std::string written = writeText(first, &rc);
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_NE(written.find("(a\\227b)"), std::string::npos) << written;
+
+  t->chars->chars[1].code = 0x4E00;  // not in the font
+  written = writeText(first, &rc);
+  EXPECT_EQ(rc, DVK_ERR_NO_SUCH_OBJECT) << written;
+}
+
 // Independent readers agree: pdftotext reads the same text from a page whose content is the
 // written text.
 TEST_F(TextWriteTest, PdftotextReadsTheSameText) {
