@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/zpform.h"
+#include "content/zpfuncs_image.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppagestream.h"
@@ -102,39 +103,17 @@ bool isPdfaReplacement(ZPPage* page, ZPImageVisual* iv) {
   return d && zpDictProbe(d, "PDFAReplaceImage");
 }
 
-// Keys of an inline image dictionary that describe the data as it was in the file: the samples are
-// held decoded, so they are not written again.
+// Keys of an inline image dictionary that the writer gives itself, or that describe the data as it
+// was in the file: the samples are held unfiltered, so filters are not written again.
 bool isDataKey(const char* key) {
-  static const char* const kKeys[] = {"Filter", "F", "DecodeParms", "DP", "Length", "L", "Decode", "D",
-                                      "Width", "W", "Height", "H", "BitsPerComponent", "BPC",
-                                      "ImageMask", "IM", "ColorSpace", "CS"};
+  static const char* const kKeys[] = {"Filter", "F", "DecodeParms", "DP", "Length", "L", "Width", "W", "Height", "H",
+                                      "BitsPerComponent", "BPC", "ImageMask", "IM", "ColorSpace", "CS"};
   for (const char* k : kKeys)
     if (!strcmp(key, k)) return true;
   return false;
 }
 
-// The Decode array that describes the samples as held: the reader has already inverted the
-// components whose Decode pair ends at 0 (all components of a 1-bit image when the first pair
-// does), so those pairs are swapped; other pairs stand as they were.
-std::string decodeAsHeld(const ZPImageDetails* d, int components) {
-  if (!d->decodeFlag || d->decode[0] < 0) return {};
-  int pairs = std::min(components, ZP_IMAGE_DECODE_VALUES / 2);
-  bool inverted1 = d->bitsPerComponent == 1 && d->decode[1] == 0;
-  std::string out = " /D [";
-  bool any = false;
-  for (int c = 0; c < pairs; c++) {
-    float lo = d->decode[2 * c], hi = d->decode[2 * c + 1];
-    bool swapped = d->bitsPerComponent == 1 ? inverted1 : d->bitsPerComponent == 8 && hi == 0;
-    if (swapped) std::swap(lo, hi);
-    if (lo != 0 || hi != 1) any = true;
-    out += dvkFloatToStr(lo);
-    out += ' ';
-    out += dvkFloatToStr(hi);
-    if (c + 1 < pairs) out += ' ';
-  }
-  out += "]";
-  return any ? out : std::string();
-}
+bool isDecodeKey(const char* key) { return !strcmp(key, "Decode") || !strcmp(key, "D"); }
 
 }  // namespace
 
@@ -179,7 +158,6 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
   if (int rc = put(file, "\nBI /BPC %d /H %u /W %u", d->bitsPerComponent, iv->image.height, iv->image.width)) return rc;
 
   ZPDict* dict = iv->inlineStream ? zpStreamGetDict(iv->inlineStream) : nullptr;
-  int components = d->stencil ? 1 : d->colourSpace.count;
   if (d->stencil) {
     if (int rc = put(file, " /IM true")) return rc;
   } else {
@@ -195,16 +173,16 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
     char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, cs, &length);
     if (!text) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     if (int rc = put(file, " /CS %.*s", static_cast<int>(length), text)) return rc;
-    if (d->colourSpace.kind == ZP_CS_INDEXED) components = 1;
   }
-  std::string decode = decodeAsHeld(d, components);
-  if (!decode.empty() && fputs(decode.c_str(), file) < 0) return writeFailed();
-  // The other entries (Interpolate, Intent, private keys) as they were.
+  // The other entries (Interpolate, Intent, private keys) as they were; Decode only while the held
+  // samples do not carry its mapping already.
+  bool decodeApplied = zpImageDecodeApplied(d) != 0;
   if (dict) {
     for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
       const char* key = e->key;
       ZPObj* value = zpDictEntryGetObj(e);
       if (!key || !value || isDataKey(key) || value->kind == ZPOBJ_OPERATOR) continue;
+      if (decodeApplied && isDecodeKey(key)) continue;
       int64_t length = 0;
       char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, value, &length);
       if (!text) {

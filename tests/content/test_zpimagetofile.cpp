@@ -155,6 +155,7 @@ TEST_F(ImageWriteTest, InlineImagesKeepTheirColourSpaceAndSamples) {
        ZP_CS_DEVICE_N},
       {"q 10 0 0 10 5 5 cm BI /W 3 /H 1 /BPC 8 /CS /RGB /F /AHx ID 102030405060708090> EI Q", ZP_CS_DEVICE_RGB},
       {"q 10 0 0 10 5 5 cm BI /W 4 /H 1 /BPC 8 /CS /G /D [1 0] /I true ID \x05\x10\x80\xff EI Q", ZP_CS_DEVICE_GRAY},
+      {"q 10 0 0 10 5 5 cm BI /W 2 /H 1 /BPC 4 /CS /RGB /D [0 0.5 1 0 0.2 0.8] ID \x12\x34\x56 EI Q", ZP_CS_DEVICE_RGB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
