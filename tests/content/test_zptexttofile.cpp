@@ -15,6 +15,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 
@@ -241,6 +242,50 @@ TEST_F(TextWriteTest, PdftotextReadsTheSameText) {
   ASSERT_EQ(old.size(), 1u);
   EXPECT_EQ(now, old) << written;
   EXPECT_NE(old[0].find("Kerning"), std::string::npos);
+}
+
+// A page made by Ghostscript (embedded subset fonts, its own kerning and spacing) saved after its
+// content was written again from the display list: qpdf accepts the file and pdftotext and
+// pdftoppm read the same page.
+TEST_F(TextWriteTest, AGhostscriptPageSavedFromItsDisplayListReadsTheSame) {
+  if (!have("gs") || !have("pdftotext") || !have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "tools missing";
+  std::string original = dir.file("gs.pdf");
+  ASSERT_EQ(ghostscriptPdf(original, "<< /PageSize [300 200] >> setpagedevice "
+                                     "/Times-Roman 14 selectfont 20 160 moveto (Written back, word for word.) show "
+                                     "/Helvetica-Bold 11 selectfont 20 130 moveto 2 0 (Spaced letters) ashow "
+                                     "/Courier 9 selectfont 20 100 moveto 6 0 32 (mono spaced words) widthshow "
+                                     "gsave 250 20 translate 90 rotate /Times-Italic 12 selectfont 0 0 moveto "
+                                     "(Turned) show grestore 0 0 1 setrgbcolor /Helvetica 20 selectfont 20 50 moveto "
+                                     "(Blue AVWA) show showpage")
+                .status,
+            0);
+  close();
+  doc = zpDocOpen(original.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  zpPageSetEdited(page);
+  std::string saved = dir.file("saved.pdf");
+  ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(saved));
+  EXPECT_EQ(check.status, 0) << check.out;
+  // The content was written again: its fonts are selected at size 1 (Ghostscript gives the sizes).
+  ToolRun content = run("qpdf --qdf --object-streams=disable " + q(saved) + " - | grep -a -c ' 1 Tf'");
+  EXPECT_NE(content.out.substr(0, 1), "0") << content.out;
+  std::vector<std::string> before = pdfPageTexts(original), after = pdfPageTexts(saved);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_NE(before[0].find("word for word"), std::string::npos);
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + q(original) + " " + q(dir.file("a"))).status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + q(saved) + " " + q(dir.file("b"))).status, 0);
+  std::string a = readFile(dir.file("a.ppm")), b = readFile(dir.file("b.ppm"));
+  ASSERT_EQ(a.size(), b.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); i += 3)
+    if (a.compare(i, 3, b, i, 3) != 0) differing++;
+  EXPECT_LE(differing, a.size() / 3 / 200) << "at most 0.5% of the pixels differ";
 }
 
 // The code length of each font kind, and the PDF/A split of large numbers.
