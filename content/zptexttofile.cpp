@@ -240,12 +240,11 @@ int runToFontCodes(ZPText* t, ZPCharArray* run) {
 // ---- Combination ------------------------------------------------------------------------------------
 
 int zpTextIsNbspAsSpace(ZPPage* page, ZPVisual* v) {
-  ZPText* t = textOf(v);
-  if (!t || !t->font || !t->chars || t->chars->count != 1) return 0;
-  if (page && page->doc && zpDocInOutputMode(page->doc)) return 0;
-  uint32_t code = t->chars->chars[0].code;
-  // Only the layout engine makes such characters; a run of the content stream shows what it has.
-  (void)code;
+  // Only the layout engine shows a no-break space as a space (and then writes it as a Space mark);
+  // a character read from a content stream shows what its code draws, and is written as it is, so
+  // that no reader loses the character.
+  (void)page;
+  (void)v;
   return 0;
 }
 
