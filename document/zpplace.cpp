@@ -10,6 +10,7 @@
 
 #include "content/zpimage.h"
 #include "content/zpimageinsert.h"
+#include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
@@ -357,6 +358,72 @@ int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPP
   *out = concat(concat(rs, rt), fit);
   r->placedRect = mapRect(&fit, q);
   return 0;
+}
+
+// ---- As visuals ---------------------------------------------------------------------------------
+
+int zpPlacementFormReusable(ZPPagePlacement* request, const ZPRect* cropBox, int32_t quarterTurns) {
+  if (!request || !cropBox) return 1;
+  int objects = dvkRectIsEmpty(&request->cachedRect) || !dvkRectEqual(&request->cachedRect, cropBox) ||
+                request->cachedTurns != quarterTurns;
+  request->cachedRect = *cropBox;
+  request->cachedTurns = quarterTurns;
+  return objects;
+}
+
+int zpPageMarkPatternPaths(ZPPage* page, ZPVisual* first) {
+  // Only a page the rasteriser has prepared (state 1) has marks to renew, and no rasteriser prepares
+  // pages yet.
+  if (!page || zpPageGetRipState(page) != 1) return 0;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (v->type != ZPVISUAL_PATH) continue;
+    auto* path = reinterpret_cast<ZPPath*>(v);
+    bool patterned = path->fillColour.kind == 12 || path->fillColour.kind == 13 || path->strokeColour.kind == 12 ||
+                     path->strokeColour.kind == 13 || path->paintType == ZPPAINT_SHADE;
+    if (patterned) return dvkErrorNotInVersion("zpPageMarkPatternPaths");
+  }
+  return 0;
+}
+
+int zpSelectRotatePage(ZPSelect* select, ZPPage* page, int32_t angle) {
+  (void)select;  // all of the page's visuals are the selection: they are turned as one run
+  if (!page) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  if (!first) return 0;
+  // Placement angles turn clockwise, rotations counter-clockwise.
+  int32_t turn = angle == 180 || angle == -180 ? 180 : -angle;
+  ZPRect crop{};
+  zpPageGetCropBox(page, &crop);
+  ZPPoint centre{};
+  dvkRectCentre(&centre, &crop);
+  ZPMatrix m;
+  zpMatrixMakeRotation(&m, dvkDegToRad(turn), &centre);
+  return zpVisualListTransform(page, first, nullptr, &m, 1);
+}
+
+// Placing as visuals moves the source's visuals with their resources into the target's display
+// list; the target's content is then written from the list, which needs the resource names of the
+// source to be mapped into the target's resources as the list is written. Until the writer maps
+// them, pages are placed as forms.
+int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request, int keepPosition) {
+  (void)target, (void)source, (void)request, (void)keepPosition;
+  return dvkErrorNotInVersion("zpPagePlaceVisuals");
+}
+
+int zpPagePlaceVisualsGuarded(ZPPage* target, ZPPage* source, ZPPagePlacement* request, int keepPosition) {
+  zpSetGuidesActive(0);
+  int rc = zpPagePlaceVisuals(target, source, request, keepPosition);
+  zpSetGuidesActive(1);
+  return rc;
+}
+
+// A form visual of placed visuals is a form group made from them, which comes with the form
+// XObjects of the content layer.
+int zpPagePlaceAsFormVisual(ZPPage* target, ZPPagePlacement* request, ZPVisual* first, ZPVisual* last) {
+  (void)target, (void)request, (void)first, (void)last;
+  return dvkErrorNotInVersion("zpPagePlaceAsFormVisual");
 }
 
 // ---- As a form XObject ----------------------------------------------------------------------------

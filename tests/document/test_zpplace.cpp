@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -21,6 +22,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "testutil.h"
@@ -390,4 +392,47 @@ TEST_F(PagePlacementFiles, SourcesWithoutContentsOrWithBrokenOnesGiveTheirAnswer
   // Nothing was half-placed.
   std::string out = save("untouched.pdf");
   EXPECT_EQ(run("pdftotext " + q(out) + " -").out.find("Stamp"), std::string::npos);
+}
+
+TEST_F(PagePlacementFiles, TurningASourcePageTurnsItsVisualsClockwiseAboutTheCropBox) {
+  zpDocClose(doc);
+  doc = zpDocOpen(stamp.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  // The bar is the widest path.
+  ZPVisual* bar = nullptr;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH && (!bar || v->bbox.right - v->bbox.left > bar->bbox.right - bar->bbox.left)) bar = v;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NEAR(bar->bbox.bottom, 90, 0.5);
+  ASSERT_EQ(zpSelectRotatePage(nullptr, page, 90), 0);
+  // About the centre (100, 50): (x, y) goes to (y + 50, 150 - x).
+  EXPECT_NEAR(bar->bbox.left, 140, 0.5);
+  EXPECT_NEAR(bar->bbox.right, 150, 0.5);
+  EXPECT_NEAR(bar->bbox.bottom, -50, 0.5);
+  EXPECT_NEAR(bar->bbox.top, 150, 0.5);
+  ASSERT_EQ(zpSelectRotatePage(nullptr, page, -90), 0);
+  EXPECT_NEAR(bar->bbox.bottom, 90, 0.5);
+  EXPECT_NEAR(bar->bbox.left, 0, 0.5);
+
+  // Placing as visuals needs the writer to map the source's resources: refused, nothing moved.
+  ZPPagePlacement r = request(nullptr);
+  EXPECT_EQ(zpPagePlaceVisualsGuarded(page, page, &r, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpGetGuidesActive(), 1);
+  page->editCount = 0;
+  zpPageRelease(page);
+}
+
+TEST(PagePlacement, ACachedWatermarkFormServesPagesOfTheSameBoxAndTurns) {
+  ZPPagePlacement r{};
+  ZPRect crop = rect(0, 0, 612, 792);
+  EXPECT_NE(zpPlacementFormReusable(&r, &crop, 0), 0);  // nothing cached yet
+  EXPECT_EQ(zpPlacementFormReusable(&r, &crop, 0), 0);
+  EXPECT_NE(zpPlacementFormReusable(&r, &crop, 1), 0);
+  ZPRect other = rect(0, 0, 612, 1008);
+  EXPECT_NE(zpPlacementFormReusable(&r, &other, 1), 0);
+  EXPECT_EQ(zpPlacementFormReusable(&r, &other, 1), 0);
 }
