@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "content/zpimage.h"
+#include "content/zpimageinsert.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
@@ -435,4 +437,109 @@ TEST(PagePlacement, ACachedWatermarkFormServesPagesOfTheSameBoxAndTurns) {
   ZPRect other = rect(0, 0, 612, 1008);
   EXPECT_NE(zpPlacementFormReusable(&r, &other, 1), 0);
   EXPECT_EQ(zpPlacementFormReusable(&r, &other, 1), 0);
+}
+
+TEST_F(PagePlacementFiles, APdfInsertedAsAPictureIsItsFirstPagePlacedInTheRectangle) {
+  ZPRect place = rect(200, 20, 380, 200);
+  ZPRect changed{};
+  ZPImageInsert insert{};
+  insert.doc = doc;
+  insert.path = stamp.c_str();
+  insert.placementRect = &place;
+  insert.inRect = 1;
+  insert.scaleMode = 2;
+  insert.alignV = 'B';
+  insert.changedArea = &changed;
+  ASSERT_EQ(zpImageInsertPdfPage(&insert), 0) << dvkErrorGetMessage();
+  // Fitted by width (180 x 90) and put at the bottom of the rectangle.
+  EXPECT_NEAR(changed.left, 200, 0.01);
+  EXPECT_NEAR(changed.bottom, 20, 0.01);
+  EXPECT_NEAR(changed.right, 380, 0.01);
+  EXPECT_NEAR(changed.top, 110, 0.01);
+  std::string out = save("picture.pdf");
+  std::string inside = textIn(out, rect(200, 20, 380, 110), 300);
+  EXPECT_NE(inside.find("Stamp"), std::string::npos) << inside;
+
+  // A cancel before the placement leaves the page as it was.
+  insert.cancel = [](void*) { return 1; };
+  EXPECT_EQ(zpImageInsertPdfPage(&insert), DVK_ERR_CANCEL);
+}
+
+TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
+  std::string framed = gsCached("<< /PageSize [300 300] >> setpagedevice /s 64 string def "
+                                "gsave 50 50 translate 100 100 scale 8 8 8 [8 0 0 8 0 0] { s } image grestore "
+                                "showpage");
+  std::string png = dir.file("wide.png");  // 120 x 80
+  ASSERT_EQ(redRectanglePng(png).status, 0);
+  zpDocClose(doc);
+  doc = zpDocOpen(framed.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  zpPageGetVisList(page, &status);
+  ZPVisual* old = nullptr;
+  for (ZPVisual* v = page->head.next; v && !old; v = zpVisualWalkNext(v))
+    if (zpVisualIsImage(v)) old = v;
+  ASSERT_NE(old, nullptr);
+  ASSERT_NEAR(old->bbox.left, 50, 0.01);
+
+  struct Case {
+    uint8_t mode;
+    uint8_t alignH, alignV;
+    ZPRect box;
+  } cases[] = {
+      {2, 0, 'T', rect(50, 150 - 100 * 80 / 120.0f, 150, 150)},  // fit: 100 wide, at the top
+      {2, 0, 'B', rect(50, 50, 150, 50 + 100 * 80 / 120.0f)},
+      {1, 'L', 0, rect(50, 50, 200, 150)},                         // fill: 150 x 100 from the left
+      {3, 0, 0, rect(50, 50, 150, 150)},                           // stretch
+  };
+  for (const Case& c : cases) {
+    ZPRect changed{};
+    ZPImageInsert replace{};
+    replace.doc = doc;
+    replace.path = png.c_str();
+    replace.visual = old;
+    replace.scaleMode = c.mode;
+    replace.alignH = c.alignH;
+    replace.alignV = c.alignV;
+    replace.changedArea = &changed;
+    replace.insertAfter = 1;  // the old image stays, so that every case fits the same frame
+    ASSERT_EQ(zpImageReplace(&replace), 0) << dvkErrorGetMessage();
+    ZPVisual* now = replace.result;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(zpVisualGetNext(old), now);
+    EXPECT_NEAR(now->bbox.left, c.box.left, 0.01) << int(c.mode);
+    EXPECT_NEAR(now->bbox.bottom, c.box.bottom, 0.01) << int(c.mode);
+    EXPECT_NEAR(now->bbox.right, c.box.right, 0.01) << int(c.mode);
+    EXPECT_NEAR(now->bbox.top, c.box.top, 0.01) << int(c.mode);
+    EXPECT_EQ(zpVisualGetImage(now)->width, 120u);
+    EXPECT_EQ(zpVisualGetImage(now)->height, 80u);
+    EXPECT_LE(changed.left, 46);
+    // The new image is an XObject of the page's resources.
+    ZPName* name = reinterpret_cast<ZPImageVisual*>(now)->resourceName;
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(zpPageFindXObject(page, zpNameGetStr(name)), nullptr);
+    zpPageUnlinkVisual(page, now);
+  }
+  // Replacing in place, with the keep-orientation flag: the picture takes the old quad.
+  ZPImageInsert turned{};
+  turned.doc = doc;
+  turned.path = png.c_str();
+  turned.visual = old;
+  turned.keepOrientation = 1;
+  ASSERT_EQ(zpImageReplace(&turned), 0) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpPageHasVisual(page, old));
+  EXPECT_NEAR(turned.result->bbox.left, 50, 0.01);
+  EXPECT_NEAR(turned.result->bbox.top, 150, 0.01);
+  // A visual that is no image, or a file that is no picture, is refused.
+  ZPImageInsert bad = turned;
+  bad.visual = nullptr;
+  EXPECT_EQ(zpImageReplace(&bad), DVK_ERR_INVALID_ARG);
+  bad.visual = turned.result;
+  bad.path = framed.c_str();
+  EXPECT_NE(zpImageReplace(&bad), 0);
+  EXPECT_TRUE(zpPageHasVisual(page, turned.result));
+  page->editCount = 0;
+  zpPageRelease(page);
 }
