@@ -532,9 +532,13 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
   if (resolved && resolved->kind == ZPOBJ_ARRAY && resolved->payload.array) {
     ZPArray* items = resolved->payload.array;
     for (int32_t i = 0; !rc && i < zpArrayGetCount(items); i++) {
-      ZPObj* item = zpArrayGet(items, i);
-      if (!streamOf(doc, item)) return dvkErrorCodeOr(DVK_ERR_SYNTAX);
-      rc = zpArrayAppend(array, item->kind == ZPOBJ_REF ? item : zpArrayObjGet(resolved, i));
+      // The item as stored: a stream goes into the new array by its reference.
+      ZPObj* item = &items->items[i];
+      if (item->kind != ZPOBJ_REF || !streamOf(doc, item)) {
+        DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
+        return DVK_ERR_SYNTAX;
+      }
+      rc = zpArrayAppend(array, item);
     }
   } else if (resolved && resolved->kind == ZPOBJ_STREAM && old.kind == ZPOBJ_REF) {
     if (!rc) rc = zpArrayAppend(array, &old);
@@ -639,6 +643,13 @@ int zpPagePlaceAsForm(ZPPagePlacement* r) {
   ZPMatrix m;
   int rc = zpPlacementFormMatrix(&m, r, target, source);
   if (rc) return done(rc);
+  // A watermark's form serves every page of the box and turns it was made for.
+  if (r->watermark) {
+    ZPRect crop{};
+    zpPageGetCropBox(target, &crop);
+    bool fresh = zpPlacementFormReusable(r, &crop, zpPageGetQuarterTurns(target)) != 0;
+    if (!fresh && r->cachedForm) return done(zpPlacementMakeForm(r, target, source, r->cachedForm, &m));
+  }
   ZPDictEntry* entry = zpDictFind(source->dict, zpNameIntern("Contents"));
   if (!entry) return done(0);  // nothing to draw
   ZPObj* value = &entry->value;
@@ -665,6 +676,11 @@ int zpPagePlaceAsForm(ZPPagePlacement* r) {
   }
   ZPStream* content = placePageCombineContentsArray(items, r, source);
   if (!content) return done(dvkErrorCodeOr(DVK_ERR_READ_FAILED));
+  if (r->watermark) {
+    if (int marked = zpDictPutName(zpStreamGetDict(content), "DravikWatermark", "DravikWatermark"))
+      return done(marked);
+    r->cachedForm = content;
+  }
   return done(zpPlacementMakeForm(r, target, source, content, &m));
 }
 

@@ -282,14 +282,22 @@ TEST_F(PagePlacementFiles, FormNamesFollowTheHighestNumberOnThePage) {
   ZPDict* names = xobjects();
   ASSERT_NE(names, nullptr);
   EXPECT_NE(zpDictProbe(names, "DravikForm2"), nullptr);
-  ZPObj* one = zpDictProbe(names, "DravikForm1");
+  ZPDictEntry* one = zpDictFind(names, zpNameIntern("DravikForm1"));
   ASSERT_NE(one, nullptr);
-  ASSERT_EQ(zpDictPut(names, zpNameIntern("DravikForm7"), one), 0);
+  ASSERT_EQ(one->value.kind, ZPOBJ_REF);
+  ASSERT_EQ(zpDictPut(names, zpNameIntern("DravikForm7"), &one->value), 0);
   ZPPagePlacement third = request(&place);
   ASSERT_EQ(zpDocPlacePage(&third), 0) << dvkErrorGetMessage();
   EXPECT_NE(zpDictProbe(names, "DravikForm8"), nullptr);
-  // Each placement wraps the contents once more.
+  // Each placement wraps the contents once more; every item stays a reference to its stream.
   EXPECT_EQ(contentsCount(), 7);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPObj* contents = zpDictProbe(page->dict, "Contents");
+  zpPageRelease(page);
+  ASSERT_TRUE(contents && contents->kind == ZPOBJ_ARRAY);
+  for (int32_t i = 0; i < contents->payload.array->count; i++)
+    EXPECT_EQ(contents->payload.array->items[i].kind, ZPOBJ_REF) << i;
   // A given name is used as it is.
   ZPPagePlacement named = request(&place);
   named.formName = "Logo";
@@ -542,4 +550,37 @@ TEST_F(PagePlacementFiles, AReplacedImageFitsTheOldFrameByModeAndAlignment) {
   EXPECT_TRUE(zpPageHasVisual(page, turned.result));
   page->editCount = 0;
   zpPageRelease(page);
+}
+
+TEST_F(PagePlacementFiles, AWatermarkOnPagesOfOneSizeSharesItsForm) {
+  std::string three = gsCached("<< /PageSize [400 300] >> setpagedevice showpage showpage "
+                               "<< /PageSize [300 400] >> setpagedevice showpage");
+  zpDocClose(doc);
+  doc = zpDocOpen(three.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPRect place = rect(0, 0, 200, 100);
+  ZPPagePlacement r = request(&place);
+  r.watermark = 1;
+  uint32_t forms[3] = {};
+  for (uint32_t i = 0; i < 3; i++) {
+    r.pageIndex = i;
+    ASSERT_EQ(zpDocPlacePage(&r), 0) << i << ": " << dvkErrorGetMessage();
+    ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(i));
+    ASSERT_NE(page, nullptr);
+    ZPObj* xobjects = zpDictProbe(zpPageGetResources(page), "XObject");
+    if (xobjects && xobjects->kind == ZPOBJ_REF) xobjects = zpDocGetObj(doc, xobjects->payload.ref);
+    ASSERT_TRUE(xobjects && xobjects->kind == ZPOBJ_DICT) << i;
+    ZPDictEntry* form = zpDictFind(xobjects->payload.dict, zpNameIntern("DravikForm1"));
+    ASSERT_TRUE(form && form->value.kind == ZPOBJ_REF) << i;
+    forms[i] = form->value.payload.ref;
+    zpPageRelease(page);
+  }
+  ASSERT_NE(r.cachedForm, nullptr);
+  EXPECT_NE(zpDictProbe(zpStreamGetDict(r.cachedForm), "DravikWatermark"), nullptr);
+  EXPECT_EQ(forms[0], forms[1]);
+  EXPECT_NE(forms[1], forms[2]);  // a page of another size gets a form of its own
+  std::string out = save("watermarked.pdf");
+  std::vector<std::string> texts = pdfPageTexts(out);
+  ASSERT_EQ(texts.size(), 3u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("Stamp"), std::string::npos);
 }
