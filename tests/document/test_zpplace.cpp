@@ -584,3 +584,28 @@ TEST_F(PagePlacementFiles, AWatermarkOnPagesOfOneSizeSharesItsForm) {
   ASSERT_EQ(texts.size(), 3u);
   for (const std::string& t : texts) EXPECT_NE(t.find("Stamp"), std::string::npos);
 }
+
+TEST_F(PagePlacementFiles, APageReadBeforeThePlacementReadsItAfterwards) {
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  // Edits not yet written would be lost with the list: such a page needs the placement as visuals.
+  zpPageSetEdited(page);
+  ZPPagePlacement r = request(&place);
+  dvkErrorClear();
+  EXPECT_EQ(zpDocPlacePage(&r), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(contentsCount(), -1);  // the page's Contents untouched
+  page->editCount = 0;
+  r = request(&place);
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // The list is read again from the new contents: the form is in it, where it was placed.
+  ZPVisual* form = nullptr;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+    if (zpVisualIsFormGroup(v)) form = v;
+  ASSERT_NE(form, nullptr);
+  EXPECT_NEAR(form->bbox.left, 150, 1);
+  EXPECT_NEAR(form->bbox.top, 140, 1);
+  zpPageRelease(page);
+}
