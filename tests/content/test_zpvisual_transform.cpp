@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual_transform.h"
 #include "edit/zptext.h"
+#include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 
 namespace {
@@ -291,4 +293,31 @@ TEST_F(VisualTransformTest, NextAndPreviousObjectsSkipMarksAndStandClipsForTheir
   EXPECT_EQ(zpVisualPrevObject(group), square);
   EXPECT_EQ(zpVisualPrevObject(square), nullptr);
   EXPECT_EQ(zpVisualNextObject(nullptr), nullptr);
+}
+
+TEST_F(VisualTransformTest, ATurnedSquareIsSavedAsADiamond) {
+  for (const char* tool : {"pdftoppm", "qpdf"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  ASSERT_NE(loadContent("0 0 0 rg 100 100 100 100 re f", "0 0 300 300"), nullptr);
+  ZPVisual* square = first(ZPVISUAL_PATH);
+  ASSERT_NE(square, nullptr);
+  ZPMatrix turn;
+  ZPPoint centre{150, 150};
+  zpMatrixMakeRotation(&turn, dvkDegToRad(45), &centre);
+  ASSERT_EQ(zpVisualTransform(page, square, &turn, 1), 0);
+  std::string out = dir.file("diamond.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  std::string stem = dir.file("diamond");
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -singlefile " + q(out) + " " + q(stem)).status, 0);
+  std::string pgm = readFile(stem + ".pgm");
+  int width = 0, height = 0, maxValue = 0, consumed = 0;
+  ASSERT_EQ(sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &maxValue, &consumed), 3);
+  ASSERT_EQ(width, 300);
+  auto at = [&](int x, int y) { return static_cast<unsigned char>(pgm[consumed + 1 + (300 - y) * width + x]); };
+  EXPECT_LT(at(215, 150), 64);   // the right tip reaches past the square's old edge at 200
+  EXPECT_LT(at(150, 215), 64);   // so does the top one
+  EXPECT_GT(at(105, 105), 192);  // the old corner is outside the diamond
+  EXPECT_GT(at(195, 195), 192);
 }
