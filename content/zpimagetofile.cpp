@@ -1,6 +1,7 @@
 // Images and forms as content operators.
 #include "content/zpimagetofile.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -51,6 +52,11 @@ ZPFormGroup* formOf(ZPVisual* v) {
 // page size, so three decimals of a unit-square matrix would move an image's far edge.
 int writeMatrix(FILE* file, const ZPMatrix& m) {
   const char* format = "%.6f";
+  if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
+      !std::isfinite(m.e) || !std::isfinite(m.f)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "placement matrix out of range");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
   if (int rc = put(file, "\n%s", dvkFloatToStrFmt(m.a, format))) return rc;
   if (int rc = put(file, " %s", dvkFloatToStrFmt(m.b, format))) return rc;
   if (int rc = put(file, " %s", dvkFloatToStrFmt(m.c, format))) return rc;

@@ -202,6 +202,11 @@ ZPName* fontResourceName(ZPPage* page, ZPVisual* v, ZPFont* font) {
   return name;
 }
 
+bool finiteMatrix(const ZPMatrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) && std::isfinite(m.e) &&
+         std::isfinite(m.f);
+}
+
 // Leaves in the run only glyphs the font draws, as codes of the font: markers that draw nothing
 // are dropped, and text typed as Unicode values is turned into the font's codes. 0, or 3 for a
 // character the font cannot show.
@@ -408,6 +413,7 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inver
     double number = 0;
     bool last = i + 1 == run->count;
     if (!last) number = charGap - actualGap(run, i, inverse, isVertical);
+    if (!std::isfinite(number)) number = 0;
     if (!last && std::fabs(number) < kSplitTolerance) continue;
     ZPString* s = zpCharStringToZPString(t->font, run->chars + from, static_cast<int64_t>(i + 1 - from), nullptr);
     if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -561,6 +567,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
       if ((rc = runToFontCodes(t, run))) return finish(rc);
+      // A run placed by numbers beyond any real one draws nowhere a reader could show.
+      if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {
         v = lastWritten->next;
         continue;

@@ -171,6 +171,14 @@ TEST_F(TextWriteTest, RenderModesAndColoursSurvive) {
   EXPECT_EQ(after[1].fillKind, ZP_CS_DEVICE_GRAY);
   EXPECT_NEAR(after[1].fill0, 0.5f, 1e-4);
   EXPECT_NE(written.find("2 Tr"), std::string::npos) << written;
+
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT 7 Tr /F1 12 Tf 10 10 Td (C) Tj 0 Tr (D) Tj ET", &before, &after, &written));
+  ASSERT_EQ(after.size(), 2u) << written;
+  EXPECT_EQ(after[0].mode, 7);
+  EXPECT_EQ(after[1].mode, 0);
+  // The clip takes effect at ET, so the painted text after it starts a block of its own.
+  size_t clipEnd = written.find("ET");
+  EXPECT_LT(clipEnd, written.find("[(D)] TJ")) << written;
 }
 
 // Text typed as Unicode values is written with the font's codes; markers that draw nothing are not
@@ -192,6 +200,21 @@ TEST_F(TextWriteTest, UnicodeTextIsWrittenWithTheFontsCodes) {
   t->chars->chars[1].code = 0x4E00;  // not in the font
   written = writeText(first, &rc);
   EXPECT_EQ(rc, DVK_ERR_NO_SUCH_OBJECT) << written;
+}
+
+// A run whose matrix holds no real number writes nothing rather than text no reader can parse.
+TEST_F(TextWriteTest, ARunPlacedByNonFiniteNumbersWritesNothing) {
+  ZPVisual* first = loadContent("BT /F1 12 Tf 10 10 Td (ab) Tj ET", "0 0 200 200", kResources);
+  ASSERT_NE(first, nullptr);
+  ZPText* t = nullptr;
+  for (ZPVisual* v = first; v && !t; v = zpVisualWalkNext(v)) t = zpVisualAsText(v);
+  ASSERT_NE(t, nullptr);
+  t->matrix.e = std::nanf("");
+  int rc = -1;
+  std::string written = writeText(first, &rc);
+  EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_EQ(written.find("nan"), std::string::npos) << written;
+  EXPECT_EQ(written.find("TJ"), std::string::npos) << written;
 }
 
 // Independent readers agree: pdftotext reads the same text from a page whose content is the
