@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <cctype>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -608,4 +610,59 @@ TEST_F(PagePlacementFiles, APageReadBeforeThePlacementReadsItAfterwards) {
   EXPECT_NEAR(form->bbox.left, 150, 1);
   EXPECT_NEAR(form->bbox.top, 140, 1);
   zpPageRelease(page);
+}
+
+TEST_F(PagePlacementFiles, AReplacedImageIsSavedWithTheNewPicturesSize) {
+  if (!have("pdfimages")) GTEST_SKIP() << "pdfimages is needed";
+  std::string framed = gsCached("<< /PageSize [300 300] >> setpagedevice /s 64 string def "
+                                "gsave 50 50 translate 100 100 scale 8 8 8 [8 0 0 8 0 0] { s } image grestore "
+                                "showpage");
+  std::string png = dir.file("wide.png");  // 120 x 80
+  ASSERT_EQ(redRectanglePng(png).status, 0);
+  zpDocClose(doc);
+  doc = zpDocOpen(framed.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* old = nullptr;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && !old; v = zpVisualWalkNext(v))
+    if (zpVisualIsImage(v)) old = v;
+  ASSERT_NE(old, nullptr);
+  ZPImageInsert replace{};
+  replace.doc = doc;
+  replace.path = png.c_str();
+  replace.visual = old;
+  replace.scaleMode = 2;
+  replace.alignV = 'T';
+  ASSERT_EQ(zpImageReplace(&replace), 0) << dvkErrorGetMessage();
+  zpPageRelease(page);
+  std::string out = save("replaced.pdf");
+  // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+  ToolRun list = run("pdfimages -list " + q(out));
+  ASSERT_EQ(list.status, 0) << list.out;
+  std::vector<std::string> rows;
+  std::istringstream lines(list.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find_first_not_of(' ') != std::string::npos && std::isdigit(line[line.find_first_not_of(' ')]))
+      rows.push_back(line);
+  ASSERT_EQ(rows.size(), 1u) << list.out;
+  std::istringstream row(rows[0]);
+  std::string pageNo, num, type, width, height, colour, comp, bpc, enc, interp, object, id, xppi, yppi;
+  row >> pageNo >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> id >> xppi >> yppi;
+  EXPECT_EQ(type, "image");
+  EXPECT_EQ(width, "120");
+  EXPECT_EQ(height, "80");
+  EXPECT_EQ(colour, "rgb");
+  // Fitted into the 100 x 100 frame: 100 x 66.7 points, 86.4 pixels per inch both ways.
+  EXPECT_NEAR(std::stod(xppi), 86.4, 1);
+  EXPECT_NEAR(std::stod(yppi), 86.4, 1);
+  // At the top of the frame (y 83.3 to 150): the picture's red rectangle (its pixels 2.8 to 19.4 across
+  // and 2.8 to 13.9 up) lands at x 52 to 66, y 86 to 95; below the picture, where the old black image
+  // was, the page is blank.
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 300);
+  EXPECT_LT(g.at(59, 300 - 90), 160);
+  EXPECT_GT(g.at(59, 300 - 70), 192);
+  EXPECT_GT(g.at(100, 300 - 120), 192);
 }
