@@ -227,3 +227,50 @@ TEST(PageStreamStrings, BytesOutsidePrintableAsciiAreOctal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of pixels that differ between two pages rendered by pdftoppm at 72 dpi in grey.
+double pixelDifference(const TempDir& dir, const std::string& a, const std::string& b) {
+  std::string pa = dir.file("a"), pb = dir.file("b");
+  if (run("pdftoppm -r 72 -gray -singlefile " + q(a) + " " + q(pa)).status != 0) return 1;
+  if (run("pdftoppm -r 72 -gray -singlefile " + q(b) + " " + q(pb)).status != 0) return 1;
+  ToolRun r = runStdout(
+      "python3 -c " +
+      q("import sys\n"
+        "def load(p):\n"
+        "  d=open(p,'rb').read(); parts=d.split(b'\\n',3); return parts[1], parts[3]\n"
+        "sa,a=load(sys.argv[1]); sb,b=load(sys.argv[2])\n"
+        "print(1.0 if sa!=sb else sum(1 for x,y in zip(a,b) if abs(x-y)>16)/len(a))") +
+      " " + q(pa + ".pgm") + " " + q(pb + ".pgm"));
+  return r.status == 0 ? std::stod(r.out) : 1;
+}
+
+TEST_F(PageStream, ASavedEditedPageReadsAndLooksAsBefore) {
+  for (const char* tool : {"gs", "qpdf", "pdftoppm", "pdftotext", "python3"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  std::string in = dir.file("gs.pdf");
+  ASSERT_EQ(ghostscriptPdf(in,
+                           "<< /PageSize [300 200] >> setpagedevice /Helvetica findfont 18 scalefont setfont "
+                           "20 150 moveto (Rewritten page) show 0.8 0.1 0.1 setrgbcolor 20 20 120 80 rectfill "
+                           "0 0 1 setrgbcolor 3 setlinewidth 160 20 moveto 280 100 lineto 200 120 lineto closepath "
+                           "stroke showpage")
+                .status,
+            0);
+  close();
+  doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr);
+  page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
+  ASSERT_EQ(status, 0);
+  zpPageSetEdited(page);
+  std::string out = dir.file("out.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(pdfPageTexts(out), pdfPageTexts(in));
+  EXPECT_LE(pixelDifference(dir, in, out), 0.005);
+}
+
+}  // namespace

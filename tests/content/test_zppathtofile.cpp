@@ -156,6 +156,21 @@ TEST_F(PathWrite, WildCoordinatesAreClampedNotDropped) {
   EXPECT_NE(text.find("\n10 10 l\n0 10 l\nh\nf"), std::string::npos) << "the path after it is written too:\n" << text;
 }
 
+TEST_F(PathWrite, PatternsAndShadingsAreWrittenByTheirResourceNames) {
+  const std::string resources =
+      "<< /Pattern << /P0 << /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+      "/Resources << >> /Length 0 >> >> "
+      "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>";
+  ZPVisual* first = loadContent("/Pattern cs /P0 scn 0 0 50 50 re f q 60 0 40 40 re W n /Sh0 sh Q\n", "0 0 100 100",
+                                resources);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  std::string text = written(first);
+  EXPECT_NE(text.find("\n/Pattern cs\n /P0 scn"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n/Sh0 sh\nQ"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nW\nn"), std::string::npos) << "the shading keeps its clip:\n" << text;
+}
+
 TEST_F(PathWrite, UnknownPaintTypeFailsWithItsMessage) {
   ZPVisual* first = loadContent("0 0 10 10 re f\n");
   ASSERT_EQ(status, 0);

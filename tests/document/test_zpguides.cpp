@@ -1,0 +1,68 @@
+// The guide services placement and the visual transforms call: a guide line refitted to the
+// CropBox after it moved, and the guide arrays of a source page emptied.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/content_testutil.h"
+#include "content/zppath.h"
+#include "content/zpvisual_transform.h"
+#include "document/zpguides.h"
+#include "pdf/zpfarray.h"
+
+namespace {
+
+class GuidesTest : public ContentFileTest {};
+
+}  // namespace
+
+TEST_F(GuidesTest, GuideLinesSpanTheCropBoxAfterTheyMove) {
+  ASSERT_NE(loadContent("10 20 m 10 30 l S 0 50 m 5 50 l S", "0 0 200 100"), nullptr);
+  ZPVisual* vertical = page->head.next;
+  ZPVisual* horizontal = zpVisualGetNext(vertical);
+  ASSERT_EQ(zpVisualGetType(horizontal), ZPVISUAL_PATH);
+  ZPObj x{}, y{};
+  zpObjSetInt(10, &x);
+  zpObjSetInt(50, &y);
+  reinterpret_cast<ZPPath*>(vertical)->guideFlags = ZPGUIDE_VERTICAL | 1;
+  reinterpret_cast<ZPPath*>(vertical)->guideValue = &x;
+  reinterpret_cast<ZPPath*>(horizontal)->guideFlags = ZPGUIDE_HORIZONTAL | 1;
+  reinterpret_cast<ZPPath*>(horizontal)->guideValue = &y;
+
+  // Moved by a transform, the guides are refitted: the line spans the box, its value follows it.
+  ZPMatrix shift{1, 0, 0, 1, 30, 7};
+  ASSERT_EQ(zpVisualTransform(page, vertical, &shift, 1), 0);
+  ASSERT_EQ(zpVisualTransform(page, horizontal, &shift, 1), 0);
+  const float* a = zpPathSegValues(reinterpret_cast<ZPPath*>(vertical)->segments);
+  const float* b = zpPathSegValues(reinterpret_cast<ZPPath*>(vertical)->segments->next);
+  EXPECT_FLOAT_EQ(a[0], 40);
+  EXPECT_FLOAT_EQ(a[1], 0);
+  EXPECT_FLOAT_EQ(b[1], 100);
+  EXPECT_EQ(x.kind, ZPOBJ_REAL);
+  EXPECT_FLOAT_EQ(x.payload.f, 40);
+  EXPECT_FLOAT_EQ(y.payload.f, 57);
+  EXPECT_NEAR(horizontal->bbox.right, 200, 1);
+  EXPECT_NEAR(horizontal->bbox.left, 0, 1);
+
+  // A path that is no guide is left as it is.
+  ZPRect before = horizontal->bbox;
+  reinterpret_cast<ZPPath*>(horizontal)->guideFlags = 0;
+  zpGuideRefit(page, horizontal);
+  EXPECT_FLOAT_EQ(horizontal->bbox.right, before.right);
+}
+
+TEST_F(GuidesTest, ASourcePageLosesItsGuides) {
+  ASSERT_NE(loadContent("0 0 5 5 re f", "0 0 100 100",
+                        "<< /DravikGuides << /X [10 20] /XLayers [null null] /Y 7 /YLayers [null] >> >>"),
+            nullptr);
+  zpPageClearGuideArrays(page);
+  ZPObj* xs = zpPageFindResource(page, "DravikGuides", "X");
+  ASSERT_NE(xs, nullptr);
+  ASSERT_EQ(xs->kind, ZPOBJ_ARRAY);
+  EXPECT_EQ(zpArrayGetCount(xs->payload.array), 0);
+  EXPECT_EQ(zpArrayGetCount(zpPageFindResource(page, "DravikGuides", "YLayers")->payload.array), 0);
+  // A value that is no array stays.
+  ZPObj* ys = zpPageFindResource(page, "DravikGuides", "Y");
+  ASSERT_NE(ys, nullptr);
+  EXPECT_EQ(ys->kind, ZPOBJ_INT);
+}

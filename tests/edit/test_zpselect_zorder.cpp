@@ -1,0 +1,117 @@
+// The z-order steps of the selection and the transparency group's least form, on display lists read
+// from small content streams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/content_testutil.h"
+#include "edit/zpselect.h"
+
+namespace {
+
+class SelectZOrderTest : public ContentFileTest {
+ protected:
+  // The top-level list as letters: each path by the left edge of its box (a = 0, b = 10, ...),
+  // groups in brackets.
+  std::string order(ZPVisual* v) {
+    std::string out;
+    for (; v; v = zpVisualGetNext(v)) {
+      if (zpVisualIsGroup(v)) {
+        out += "[" + order(zpGroupGetFirstChild(v)) + "]";
+      } else if (v->type == ZPVISUAL_PATH) {
+        out += zpVisualIsClipPath(v) ? 'W' : static_cast<char>('a' + static_cast<int>(v->bbox.left) / 10);
+      }
+    }
+    return out;
+  }
+  std::string order() { return order(page->head.next); }
+  ZPVisual* pathAt(float left) {
+    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_PATH && !zpVisualIsClipPath(v) && v->bbox.left == left) return v;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(SelectZOrderTest, BringForwardStepsOverOneObjectAndOutOfItsGroup) {
+  ASSERT_NE(loadContent("0 0 5 5 re f /M MP 10 0 5 5 re f q 22 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q", "0 0 200 200"),
+            nullptr);
+  ASSERT_EQ(order(), "ab[Wcd]");
+  ZPRect area{};
+  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), &area), 0);
+  EXPECT_EQ(order(), "ba[Wcd]");
+  EXPECT_FLOAT_EQ(area.right, 5);
+  EXPECT_NE(page->editCount, 0u);
+  // Past the Clip group as a whole.
+  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), nullptr), 0);
+  EXPECT_EQ(order(), "b[Wcd]a");
+  // The last object of a group comes out after the group.
+  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(30), nullptr), 0);
+  EXPECT_EQ(order(), "b[Wc]da");
+  // The topmost object stays.
+  ASSERT_EQ(zpSelectBringForward(nullptr, page, pathAt(0), nullptr), 0);
+  EXPECT_EQ(order(), "b[Wc]da");
+  EXPECT_EQ(zpPageGetLastVisual(page), pathAt(0));
+  // A clipping path moves its Clip group.
+  ZPVisual* clip = zpGroupGetFirstChild(zpVisualGetNext(pathAt(10)));
+  ASSERT_TRUE(zpVisualIsClipPath(clip));
+  ASSERT_EQ(zpSelectBringForward(nullptr, page, clip, nullptr), 0);
+  EXPECT_EQ(order(), "bd[Wc]a");
+}
+
+TEST_F(SelectZOrderTest, SendBackwardStepsUnderOneObjectAndBeforeClipGroups) {
+  ASSERT_NE(loadContent("0 0 5 5 re f q 22 1 10 3 re W n 20 0 5 5 re f 30 0 5 5 re f Q 40 0 5 5 re f", "0 0 200 200"),
+            nullptr);
+  ASSERT_EQ(order(), "a[Wcd]e");
+  // The first object after a clipping path: the walk back meets the clip, which stands for its group.
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(20), nullptr), 0);
+  EXPECT_EQ(order(), "ac[Wd]e");
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  EXPECT_EQ(order(), "ace[Wd]");
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  EXPECT_EQ(order(), "eac[Wd]");
+  // The bottom object stays.
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, pathAt(40), nullptr), 0);
+  EXPECT_EQ(order(), "eac[Wd]");
+  EXPECT_EQ(page->head.next, pathAt(40));
+}
+
+TEST_F(SelectZOrderTest, SendingBackwardBeforeAGroupsFirstChildOpensTheGroup) {
+  ASSERT_NE(loadContent("0 0 5 5 re f", "0 0 200 200"), nullptr);
+  ZPVisual* a = pathAt(0);
+  ZPRect box{5, 10, 0, 15};
+  ZPVisual* b = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+  reinterpret_cast<ZPPath*>(b)->paintType = ZPPAINT_FILL;
+  b->bbox = box;
+  ZPVisual* c = zpVisualCreate(page->visPool, ZPVISUAL_PATH, nullptr);
+  reinterpret_cast<ZPPath*>(c)->paintType = ZPPAINT_FILL;
+  c->bbox = ZPRect{5, 20, 0, 25};
+  zpVisualLink(b, c);
+  ZPVisual* g = zpGroupCreate(page, ZPGROUP_SELECT, b, nullptr);
+  zpPageInsertVisualAfter(page, a, g);
+  ASSERT_EQ(order(), "a[bc]");
+  ASSERT_EQ(zpSelectSendBackward(nullptr, page, c, nullptr), 0);
+  EXPECT_EQ(order(), "a[cb]");
+  EXPECT_EQ(zpGroupGetFirstChild(g), c);
+}
+
+TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
+  ASSERT_NE(loadContent("0 0 5 5 re f 10 0 5 5 re f 20 0 5 5 re f 30 0 5 5 re f", "0 0 200 200"), nullptr);
+  ZPVisual* g = zpPageCreateTransparencyGroup(page, pathAt(10), pathAt(20), 1.0f, 0, 0);
+  ASSERT_NE(g, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(order(), "a[bc]d");
+  EXPECT_FLOAT_EQ(g->bbox.left, 10);
+  EXPECT_FLOAT_EQ(g->bbox.right, 25);
+  ASSERT_NE(zpPageCreateTransparencyGroup(page, pathAt(30), nullptr, 1.0f, 0, 0), nullptr);
+  EXPECT_EQ(order(), "a[bc][d]");
+  EXPECT_TRUE(zpVisualIsGroup(zpPageGetLastVisual(page)));
+  // Translucent and blended groups need transparency forms: refused, the list unchanged.
+  dvkErrorClear();
+  EXPECT_EQ(zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 0.5f, 0, 0), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 1.0f, 1, 0), nullptr);
+  EXPECT_EQ(order(), "a[bc][d]");
+}
