@@ -1,0 +1,1008 @@
+// The page content-stream writer (see zppagestream.h).
+#include "content/zppagestream.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "content/zplayer.h"
+#include "content/zppath.h"
+#include "content/zppathtofile.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpflate.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/file.h"
+#include "runtime/gstr.h"
+#include "runtime/realnum.h"
+
+namespace {
+
+// Groups nest far less deeply in real lists; the bound keeps a corrupt list finite.
+constexpr int kMaxGroupDepth = 1024;
+
+const char* num(double x) { return dvkFloatToStr(x); }
+
+void writeName(FILE* file, const char* format, const char* name) {
+  char buffer[ZPSER_NAME_BUFFER];
+  fprintf(file, format, zpNameEscape(name, buffer));
+}
+
+int32_t& counter(ZPPage* page, int slot) { return page->writerCounters[slot]; }
+
+// The writer's q and Q: the page's state stack records what the output has established.
+int writerSave(ZPPage* page) {
+  if (page->gstateDepth >= ZP_GSTATE_STACK_SIZE) {
+    DVKERR(DVK_ERR_STACK_OVERFLOW, "%s", "GState stack");
+    return DVK_ERR_STACK_OVERFLOW;
+  }
+  page->gstateStack[page->gstateDepth++] = page->gstate;
+  return 0;
+}
+
+void writerRestore(ZPPage* page) {
+  if (page->gstateDepth > 0) page->gstate = page->gstateStack[--page->gstateDepth];
+}
+
+ZPDict** lastStack(ZPPage* page, int32_t* depth) {
+  ZPParseContext* ctx = page->parseContext;
+  if (!ctx) {
+    *depth = -1;
+    return nullptr;
+  }
+  *depth = ctx->workData ? ctx->workIndex : -1;
+  return static_cast<ZPDict**>(ctx->workData);
+}
+
+void setLastStack(ZPPage* page, ZPDict** stack, int32_t depth) {
+  if (ZPParseContext* ctx = page->parseContext) {
+    ctx->workData = stack;
+    ctx->workIndex = stack ? depth : -1;
+  }
+}
+
+// The value under which a resource dictionary is referred to: by reference when it is an object.
+ZPObj valueOf(ZPDict* dict) {
+  ZPObj v{};
+  uint32_t id = zpDictGetID(dict);
+  if (id) zpObjSetRef(id, &v);
+  else zpObjSetDict(dict, &v);
+  return v;
+}
+
+// The Resources dictionary that new resources of this write go into: the resource owner's (made
+// when it has none), else the page's.
+ZPDict* targetResources(ZPPage* page, ZPDict* owner) {
+  if (owner) {
+    ZPDict* r = zpDictProbeDict(owner, "Resources");
+    if (!r) {
+      r = zpDictCreate(page->doc);
+      if (!r || zpDictPutDict(owner, "Resources", r) != 0) return nullptr;
+    }
+    return r;
+  }
+  return page->resources;
+}
+
+bool sameResource(const ZPObj& held, const ZPObj& value) {
+  uint32_t id = value.kind == ZPOBJ_REF ? value.payload.ref : zpObjGetID(&value);
+  if (id && held.kind == ZPOBJ_REF && held.payload.ref == id) return true;
+  return held.kind == value.kind && zpObjEqual(&held, &value);
+}
+
+const char* findIn(ZPDict* resources, const char* category, const ZPObj& value) {
+  ZPDict* group = resources ? zpDictProbeDict(resources, category) : nullptr;
+  if (!group) return nullptr;
+  for (ZPDictEntry* e = zpDictFirstEntry(group); e; e = zpDictNextEntry(e))
+    if (sameResource(e->value, value)) return e->key;
+  return nullptr;
+}
+
+// The first name "%s%d" from the category that the resources do not hold yet.
+std::string freeName(ZPDict* resources, const char* category) {
+  ZPDict* group = resources ? zpDictProbeDict(resources, category) : nullptr;
+  for (int i = 1;; i++) {
+    std::string name = std::string(category) + std::to_string(i);
+    if (!group || !zpDictFind(group, zpNameFind(name.c_str()))) return name;
+  }
+}
+
+// The name under which value is a resource of the category where this write looks: the owner's
+// resources, the open forms and the page; else it is added under a new name. NULL with the error.
+const char* resourceName(ZPPage* page, ZPDict* owner, const char* category, const ZPObj& value) {
+  if (owner)
+    if (const char* held = findIn(zpDictProbeDict(owner, "Resources"), category, value)) return held;
+  if (const char* held = zpPageFindResourceName(page, category, &value)) return held;
+  dvkErrorClear();
+  ZPDict* target = targetResources(page, owner);
+  if (!target) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "no resources to name a resource in");
+    return nullptr;
+  }
+  std::string name = freeName(target, category);
+  ZPName* key = zpNameIntern(name.c_str());
+  int rc = zpResDictPutInCategory(target, key, &value, category);
+  if (rc) return nullptr;
+  return zpNameGetStr(key);
+}
+
+ZPMarkVisual* asMark(ZPVisual* v) { return reinterpret_cast<ZPMarkVisual*>(v); }
+ZPGroup* asGroup(ZPVisual* v) { return reinterpret_cast<ZPGroup*>(v); }
+ZPFormGroup* asForm(ZPVisual* v) { return reinterpret_cast<ZPFormGroup*>(v); }
+
+bool isTextClipGroup(ZPVisual* g) {
+  if (zpGroupGetKind(g) != ZPGROUP_SELECT) return false;
+  ZPVisual* first = zpGroupGetFirstChild(g);
+  return first && first->type == ZPVISUAL_TEXT &&
+         (reinterpret_cast<ZPText*>(first)->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_CLIP;
+}
+
+// What a write of one list shares with its nested lists.
+struct ListWrite {
+  ZPPage* page;
+  FILE* file;
+  void* value;
+  ZPDict* owner;
+  int depth;
+};
+
+int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop);
+
+// Text and images are written by their own writers, which come with the text and image writers.
+int writeTextRun(ListWrite&, ZPVisual**) { return dvkErrorNotInVersion("zpTextWrite"); }
+int writeImage(ListWrite&, ZPVisual*) { return dvkErrorNotInVersion("zpImageWrite"); }
+
+// The form invocation (unchanged forms) comes with the image and form writer.
+int invokeForm(ListWrite&, ZPVisual*, int /*withMatrix*/) { return dvkErrorNotInVersion("zpFormWriteDo"); }
+
+// Whether the form's content may be written in place of its invocation.
+bool formCanInline(ZPVisual* form) {
+  ZPFormGroup* f = asForm(form);
+  if (form->removed) return true;
+  if (zpGroupGetKind(form) == ZPGROUP_FORM_CONTROL || f->fields) return false;
+  ZPDict* dict = f->stream ? zpStreamGetDict(f->stream) : nullptr;
+  if (dict && (zpDictProbe(dict, "DravikHeader") || zpDictProbe(dict, "Group"))) {
+    dvkErrorClear();
+    return false;
+  }
+  float product = 1;
+  for (int32_t i = form->extGStateTop; i >= 0 && form->extGStateStack; i--) {
+    ZPDict* gs = form->extGStateStack[i];
+    ZPObj* ca = gs ? zpDictProbe(gs, "ca") : nullptr;
+    if (ca && (ca->kind == ZPOBJ_INT || ca->kind == ZPOBJ_REAL)) product *= zpObjGetReal(ca);
+  }
+  dvkErrorClear();
+  return std::fabs(product - 1) < 0.0005f;
+}
+
+int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
+  ZPPage* page = w.page;
+  FILE* file = w.file;
+  uint8_t kind = zpGroupGetKind(g);
+  if (kind == ZPGROUP_FORM_CONTROL) return 0;
+  if (kind == ZPGROUP_FORM) return zpFormWriteToStream(page, g, file, &page->gstate, w.owner);
+  bool clip = kind == ZPGROUP_CLIP;
+  bool shade = kind == ZPGROUP_SHADE;
+  bool textclip = isTextClipGroup(g);
+  bool marked = kind == ZPGROUP_ARROWS || kind == ZPGROUP_BORDER || kind == ZPGROUP_SIGNATURE ||
+                (kind == ZPGROUP_SELECT && !textclip);
+  bool bracketed = clip || shade || marked || textclip;
+  bool removed = g->removed != 0;
+  int32_t rememberedDepth = -1;
+  ZPDict** remembered = lastStack(page, &rememberedDepth);
+  bool wroteDravikGroup = false;
+  int rc = 0;
+  if (!removed && bracketed) {
+    if (page->gstate.writerBase == 0) {
+      fputs(" Q", file);
+      writerRestore(page);
+    }
+    fputs(" q", file);
+    rc = writerSave(page);
+    if (rc) return rc;
+    if (clip || shade) {
+      ZPVisual* source = clip ? zpGroupGetFirstChild(g) : g;
+      if (source) {
+        ZPMatrix identity;
+        zpMatrixSetIdentity(&identity);
+        ZPExtGStateBlock block{file, page, source, &page->gstate, w.owner, 0, 0, identity};
+        rc = zpWriteExtGStateStack(&block);
+        if (rc) return rc;
+      }
+    } else if (marked) {
+      if (!asGroup(g)->clippedImage) {
+        rc = zpWriteDravikGroupBDC(file, g);
+        if (rc) return rc;
+        wroteDravikGroup = true;
+      }
+      if (kind != ZPGROUP_ARROWS && kind != ZPGROUP_BORDER) {
+        rc = zpWriteLineStyle(file, page, &page->gstate);
+        if (rc) return rc;
+      }
+    }
+  }
+  int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
+  counter(page, ZPWRITER_TOP_LEVEL) = 0;
+  w.depth++;
+  rc = w.depth > kMaxGroupDepth ? (DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpVisualListWrite: groups nest too deeply"),
+                                   DVK_ERR_LIMIT_CHECK)
+                                : writeList(w, zpGroupGetFirstChild(g), stop, reachedStop);
+  w.depth--;
+  counter(page, ZPWRITER_TOP_LEVEL) = topLevel;
+  if (rc) return rc;
+  if (!removed && bracketed) {
+    if (textclip) page->gstate.writerTextBytes[1] = 0;
+    if (page->gstate.writerBase == 0) {
+      fputs(" Q", file);
+      writerRestore(page);
+      setLastStack(page, remembered, rememberedDepth);
+    }
+    if (wroteDravikGroup) fputs("\nEMC", file);
+    fputs(" Q", file);
+    writerRestore(page);
+  }
+  return 0;
+}
+
+int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) {
+  ZPPage* page = w.page;
+  FILE* file = w.file;
+  ZPVisual* slow = first;
+  int64_t steps = 0;
+  for (ZPVisual* v = first; v; v = v->next) {
+    if (v == stop) {
+      *reachedStop = true;
+      return 0;
+    }
+    // A list whose links run in a circle ends here instead of writing forever.
+    if (++steps % 2 == 0) {
+      slow = slow->next;
+      if (slow == v->next && v->next) {
+        DVKERR(DVK_ERR_INVALID_DATA, "%s", "zpVisualListWrite: display list loops");
+        return DVK_ERR_INVALID_DATA;
+      }
+    }
+    bool group = v->type == ZPVISUAL_GROUP;
+    if (v->removed && !group) continue;
+    int rc = zpWriteOCTransition(page, v, file);
+    if (rc) return rc;
+    switch (v->type) {
+      case ZPVISUAL_TEXT: {
+        ZPVisual* last = v;
+        rc = writeTextRun(w, &last);
+        if (!rc && last) v = last;
+        break;
+      }
+      case ZPVISUAL_PATH: {
+        ZPVisual* last = zpPathWrite(page, v, file, &page->gstate, w.owner);
+        if (!last) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+        // The walk goes on after the last visual the path writer took, but never past the stop.
+        for (ZPVisual* s = v->next; s && s != last->next; s = s->next)
+          if (s == stop) {
+            *reachedStop = true;
+            return 0;
+          }
+        v = last;
+        break;
+      }
+      case ZPVISUAL_IMAGE:
+      case ZPVISUAL_INLINE_IMAGE:
+        rc = writeImage(w, v);
+        break;
+      case ZPVISUAL_BDC:
+      case ZPVISUAL_BMC:
+        if (v->next && v->next->type == ZPVISUAL_EMC && !v->next->removed) {
+          v = v->next;  // an empty pair is written as nothing
+          break;
+        }
+        rc = v->type == ZPVISUAL_BDC ? zpWriteBDC(file, page, v) : zpWriteBMC(file, page, v);
+        if (!rc) counter(page, ZPWRITER_OPEN_MARKS)++;
+        break;
+      case ZPVISUAL_MP:
+        rc = zpWriteMP(file, page, v);
+        break;
+      case ZPVISUAL_DP:
+        rc = zpWriteDP(file, page, v);
+        break;
+      case ZPVISUAL_EMC:
+        if (counter(page, ZPWRITER_OPEN_MARKS) >= 0) {
+          fputs("\nEMC", file);
+          counter(page, ZPWRITER_OPEN_MARKS)--;
+        }
+        break;
+      case ZPVISUAL_GROUP:
+        rc = writeGroup(w, v, stop, reachedStop);
+        if (!rc && *reachedStop) return 0;
+        break;
+      default:
+        break;
+    }
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// The values a nested file write must not disturb in the writer state of an outer one.
+struct SavedWriterState {
+  ZPGState gstate;
+  std::vector<ZPGState> stack;
+  ZPDict** last;
+  int32_t lastDepth;
+  int32_t counters[4];
+  std::vector<void*> layers;
+  int32_t layerTop;
+};
+
+void saveWriterState(ZPPage* page, SavedWriterState& s) {
+  s.gstate = page->gstate;
+  s.stack.assign(page->gstateStack, page->gstateStack + page->gstateDepth);
+  s.last = lastStack(page, &s.lastDepth);
+  memcpy(s.counters, page->writerCounters, sizeof s.counters);
+  ZPParseContext* ctx = page->parseContext;
+  s.layerTop = ctx ? ctx->layerTop : -1;
+  if (ctx && ctx->layerTop >= 0) s.layers.assign(ctx->layerStack, ctx->layerStack + ctx->layerTop + 1);
+}
+
+void restoreWriterState(ZPPage* page, const SavedWriterState& s) {
+  page->gstate = s.gstate;
+  page->gstateDepth = static_cast<int32_t>(s.stack.size());
+  if (!s.stack.empty()) memcpy(page->gstateStack, s.stack.data(), s.stack.size() * sizeof(ZPGState));
+  setLastStack(page, s.last, s.lastDepth);
+  memcpy(page->writerCounters, s.counters, sizeof s.counters);
+  if (ZPParseContext* ctx = page->parseContext) {
+    ctx->layerTop = s.layerTop;
+    if (!s.layers.empty()) memcpy(ctx->layerStack, s.layers.data(), s.layers.size() * sizeof(void*));
+  }
+}
+
+bool hasResource(ZPDict* resources, const char* category, const char* name) {
+  ZPDict* group = resources ? zpDictProbeDict(resources, category) : nullptr;
+  return group && zpDictFind(group, zpNameFind(name));
+}
+
+}  // namespace
+
+// ---- The list writer ---------------------------------------------------------------------------------
+
+int zpVisualListWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* file, void* value, ZPDict* resourceOwner) {
+  if (!page || !file) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpVisualListWrite");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ListWrite w{page, file, value, resourceOwner, 0};
+  bool reached = false;
+  int rc = writeList(w, first, stop, &reached);
+  if (!rc && counter(page, ZPWRITER_TOP_LEVEL)) rc = zpWriteOCEndAll(page, file);
+  return rc;
+}
+
+int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char* path, void* value,
+                      ZPDict* resourceOwner) {
+  if (!page || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamWrite");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // A form's content is written while the page's own write is under way: the outer writer state
+  // is kept aside and put back.
+  SavedWriterState saved;
+  saveWriterState(page, saved);
+  page->gstateDepth = 0;
+  zpGStateInit(&page->gstate, &page->baseMatrix);
+  setLastStack(page, nullptr, -1);
+  counter(page, ZPWRITER_OPEN_MARKS) = -1;
+  if (page->parseContext) page->parseContext->layerTop = -1;
+
+  int rc = 0;
+  FILE* file = fopen(path, "wb");
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
+    rc = DVK_ERR_OPEN_FAILED;
+  } else {
+    // A first visual drawn with a blend mode gets the blend ExtGState of appearance forms, when
+    // the resources in force hold it (a name that is not there would break the content).
+    ZPDict* ownerResources = resourceOwner ? zpDictProbeDict(resourceOwner, "Resources") : nullptr;
+    if (first && first->blendMode &&
+        (hasResource(ownerResources, "ExtGState", "GsBlendMultiplyId") ||
+         hasResource(page->resources, "ExtGState", "GsBlendMultiplyId")))
+      fputs("\n/GsBlendMultiplyId gs", file);
+    dvkErrorClear();
+    fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
+    ListWrite w{page, file, value, resourceOwner, 0};
+    bool reached = false;
+    rc = writeList(w, first, stop, &reached);
+    if (!rc) rc = zpWriteOCEndAll(page, file);
+    if (!rc) {
+      if (page->gstate.writerBase == 0) {
+        fputs("\n Q", file);
+        writerRestore(page);
+      }
+      // Every q that a group left open is closed too, so that the stream is balanced.
+      while (page->gstateDepth > 0) {
+        fputs("\n Q", file);
+        writerRestore(page);
+      }
+      for (; counter(page, ZPWRITER_OPEN_MARKS) >= 0; counter(page, ZPWRITER_OPEN_MARKS)--) fputs("\n EMC", file);
+    }
+    bool writeError = ferror(file) != 0;
+    if (fclose(file) != 0) writeError = true;
+    if (!rc && writeError) {
+      DVKERR(DVK_ERR_WRITE_FAILED, "%s: %s", path, "content file not written whole");
+      rc = DVK_ERR_WRITE_FAILED;
+    }
+  }
+  int32_t overset = counter(page, ZPWRITER_OVERSET);
+  int32_t lastCI = counter(page, ZPWRITER_LAST_CI);
+  restoreWriterState(page, saved);
+  counter(page, ZPWRITER_OVERSET) = overset;
+  counter(page, ZPWRITER_LAST_CI) = lastCI;
+  return rc;
+}
+
+// ---- Compression -------------------------------------------------------------------------------------
+
+namespace {
+thread_local ZPDeflateFileFn deflateFn = nullptr;
+}  // namespace
+
+ZPDeflateFileFn zpSetDeflateFileFn(ZPDeflateFileFn fn) {
+  ZPDeflateFileFn old = deflateFn;
+  deflateFn = fn;
+  return old;
+}
+
+ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream) {
+  if (!doc || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpStreamFromFlateFile");
+    return nullptr;
+  }
+  int64_t size = 0;
+  if (FILE* f = fopen(path, "rb")) {
+    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+    fclose(f);
+  } else {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
+    return nullptr;
+  }
+  ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+  if (!stream) {
+    stream = zpStreamCreate(doc, doc->pool);
+    if (!stream) {
+      dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      return nullptr;
+    }
+  }
+  if (!dict) {
+    dict = zpDictCreate(doc);
+    if (!dict) return nullptr;
+    zpStreamSetDict(stream, dict);
+  }
+  zpStreamCloseFeeds(stream);
+  if (zpDictPutInt64(dict, "Length", size) || zpDictPutName(dict, "Filter", "FlateDecode")) return nullptr;
+  zpDictRemove(dict, zpNameIntern("DecodeParms"));
+  ZPFeed* feed = zpFileFeedCreate(path, 0, -1);
+  if (!feed) return nullptr;
+  zpStreamSetFeed(stream, feed);
+  zpStreamSetLength(stream, size);
+  ZPObj filter{};
+  if (zpStreamPushFilters(stream, zpObjSetName("FlateDecode", &filter)) != 0) {
+    zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+  zpStreamReleaseFeeds(stream);
+  zpStreamMarkNew(stream);
+  if (!zpDictGetID(dict)) {
+    ZPObj value;
+    uint32_t ref = 0;
+    if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), &ref)) {
+      zpStreamCloseFeeds(stream);
+      dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      return nullptr;
+    }
+    zpDictSetID(dict, ref);
+  }
+  return stream;
+}
+
+ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const char* caller) {
+  if (!doc || !contentPath || !caller) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "_compressFile");
+    return nullptr;
+  }
+  char packed[ZPPAGE_PATH_SIZE];
+  if (dvkTmpName(packed, sizeof packed) != 0) {
+    DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("unable to create temporary file [%s:%s]"), caller, "_compressFile");
+    return nullptr;
+  }
+  int rc = (deflateFn ? deflateFn : deflateFileNew2)(contentPath, packed);
+  if (rc) {
+    dvkUnlink(packed);
+    dvkErrorSet(__FILE__, __LINE__, rc, "%s", dvkErrorGetMessage());
+    return nullptr;
+  }
+  if (dvkUnlink(contentPath) != 0 && dvkFileExists(contentPath)) {
+    int err = errno;
+    dvkUnlink(packed);
+    DVKERR(DVK_ERR_SYSTEM, zpGStrTr("Unlink of '%s' failed: %s [%s:%s]"), contentPath, strerror(err), caller,
+           "_compressFile");
+    return nullptr;
+  }
+  if (dvkFileExists(packed)) {
+    int attempts = 0;
+    while (rename(packed, contentPath) != 0) {
+      int err = errno;
+      if (++attempts >= 100) {
+        DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("temporary files (tried %d times). Last Error: %s(%d). [%s:%s]"), 100,
+               strerror(err), err, caller, "_compressFile");
+        dvkUnlink(packed);
+        return nullptr;
+      }
+      if (dvkTmpName(contentPath, ZPPAGE_PATH_SIZE) != 0) {
+        DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("temporary file (rename failed) [%s:%s]"), caller, "_compressFile");
+        dvkUnlink(packed);
+        return nullptr;
+      }
+    }
+  } else {
+    // An empty content file deflates to nothing: the stream holds no data.
+    FILE* f = fopen(contentPath, "wb");
+    if (f) fclose(f);
+  }
+  dvkErrorClear();
+  return zpStreamFromFlateFile(doc, contentPath, stream);
+}
+
+// ---- The page rewrite ---------------------------------------------------------------------------------
+
+int zpPageStreamModify(ZPPage* page) {
+  if (!page || !page->doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamModify");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = page->doc;
+  if (!page->dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "zpPageStreamModify: page without dictionary");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  if (!page->resources) {
+    ZPDict* r = zpDictCreate(doc);
+    if (!r || zpDictPutDict(page->dict, "Resources", r) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    page->resources = r;
+  }
+
+  char path[ZPPAGE_PATH_SIZE];
+  if (dvkTmpName(path, sizeof path) != 0) {
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("zpPageStreamModify: %s"), strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  // The file is the document's from now on: it goes when the document closes, whatever happens.
+  if (zpDocAddTempFile(doc, path) != 0) {
+    dvkUnlink(path);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (page->contentPath[0] && strcmp(page->contentPath, path) != 0) zpDocAddTempFile(doc, page->contentPath);
+
+  // The interpreter's state is the writer's while it writes; the page gets it back afterwards.
+  ZPGState parseState = page->gstate;
+  int32_t parseDepth = page->gstateDepth;
+  ZPParseContext* ctx = page->parseContext;
+  void* workData = ctx ? ctx->workData : nullptr;
+  int32_t workIndex = ctx ? ctx->workIndex : -1;
+
+  memset(page->writerCounters, 0, sizeof page->writerCounters);
+  counter(page, ZPWRITER_OPEN_MARKS) = -1;
+  counter(page, ZPWRITER_TOP_LEVEL) = 1;
+  if (ctx) ctx->layerTop = -1;
+  zpPageCacheParents(page);
+
+  int rc = zpPageAddVisualResources(page, first);
+  if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
+
+  int32_t overset = counter(page, ZPWRITER_OVERSET);
+  counter(page, ZPWRITER_TOP_LEVEL) = 0;
+  page->gstate = parseState;
+  page->gstateDepth = parseDepth;
+  if (ctx) {
+    ctx->workData = workData;
+    ctx->workIndex = workIndex;
+    ctx->layerTop = -1;
+  }
+  if (rc) return rc;
+
+  ZPName* contents = zpNameIntern("Contents");
+  int64_t size = 0;
+  if (FILE* f = fopen(path, "rb")) {
+    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+    fclose(f);
+  }
+  if (size == 0) {
+    zpDictRemove(page->dict, contents);
+  } else {
+    // A failed compression keeps the page's Contents as they were: the caller sees the error.
+    ZPStream* stream = _compressFile(doc, path, nullptr, "zpPageStreamModify");
+    if (!stream) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    if (strcmp(path, page->contentPath) != 0 && !zpDocIsTempFile(doc, path)) zpDocAddTempFile(doc, path);
+    ZPObj ref;
+    zpObjSetRef(zpDictGetID(zpStreamGetDict(stream)), &ref);
+    rc = zpDictPut(page->dict, contents, &ref);
+    if (rc) return rc;
+  }
+  memcpy(page->contentPath, path, sizeof path);
+  if (zpDictPutBool(page->dict, "Overset", overset > 0) != 0) dvkErrorClear();
+  zpPageSetEdited(page);
+  zpPageSetStructureValid(page, 1);
+  counter(page, ZPWRITER_LAST_CI) = 0;
+  return 0;
+}
+
+// ---- ExtGState blocks -----------------------------------------------------------------------------------
+
+int zpExtGStateStackDiffers(ZPDict** a, int32_t depthA, ZPDict** b, int32_t depthB) {
+  if (depthA != depthB) return 1;
+  if (!a || !b) return a != b && depthA >= 0;
+  for (int32_t i = 0; i <= depthA; i++)
+    if (a[i] != b[i]) return 1;
+  return 0;
+}
+
+int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
+  if (!block || !block->file || !block->page || !block->visual || !block->state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpWriteExtGStateStack");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPage* page = block->page;
+  ZPVisual* v = block->visual;
+  FILE* file = block->file;
+  ZPGState* state = block->state;
+  int32_t lastDepth = -1;
+  ZPDict** last = lastStack(page, &lastDepth);
+  if (!v->extGStateStack || v->extGStateTop < 0) {
+    if (!block->insideText && state->writerBase == 0 && last) {
+      fputs("\nQ", file);
+      writerRestore(page);
+      setLastStack(page, nullptr, -1);
+    }
+    return 0;
+  }
+  bool opened = false;
+  bool wroteMatrix = false;
+  ZPMatrix inverse{};
+  for (int32_t i = 0; i <= v->extGStateTop; i++) {
+    ZPDict* entry = v->extGStateStack[i];
+    if (!entry) continue;
+    ZPObj value = valueOf(entry);
+    const char* name = resourceName(page, block->resourceOwner, "ExtGState", value);
+    if (!name) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    if (!opened) {
+      opened = true;
+      if (block->bracket && !block->insideText) {
+        if (state->writerBase == 0) {
+          fputs("\nQ", file);
+          writerRestore(page);
+          state = &page->gstate;
+        }
+        fputs("\nq", file);
+        int rc = writerSave(page);
+        if (rc) return rc;
+        const ZPMatrix& m = block->matrix;
+        if (!zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
+          const char* f = "%.7f";
+          fprintf(file, "\n%s", dvkFloatToStrFmt(m.a, f));
+          fprintf(file, " %s %s %s", dvkFloatToStrFmt(m.b, f), dvkFloatToStrFmt(m.c, f), dvkFloatToStrFmt(m.d, f));
+          fprintf(file, " %s %s cm", dvkFloatToStrFmt(m.e, f), dvkFloatToStrFmt(m.f, f));
+          wroteMatrix = true;
+        }
+        dvkErrorClear();
+        page->gstate.writerBase = 0;
+      }
+    }
+    writeName(file, "\n%s gs ", name);
+  }
+  if (wroteMatrix) {
+    const char* f = "%.7f";
+    fprintf(file, "\n%s", dvkFloatToStrFmt(inverse.a, f));
+    fprintf(file, " %s %s %s", dvkFloatToStrFmt(inverse.b, f), dvkFloatToStrFmt(inverse.c, f),
+            dvkFloatToStrFmt(inverse.d, f));
+    fprintf(file, " %s %s cm", dvkFloatToStrFmt(inverse.e, f), dvkFloatToStrFmt(inverse.f, f));
+  }
+  setLastStack(page, v->extGStateStack, v->extGStateTop);
+  return 0;
+}
+
+// ---- Marked content --------------------------------------------------------------------------------------
+
+int zpWriteString(FILE* file, const uint8_t* bytes, int64_t length) {
+  if (!file) return 0;
+  fputs(" (", file);
+  for (int64_t i = 0; i < length && bytes; i++) {
+    uint8_t c = bytes[i];
+    if (c < 32 || c > 126) fprintf(file, "\\%03o", c);
+    else if (c == '(' || c == ')' || c == '\\') fprintf(file, "\\%c", c);
+    else fputc(c, file);
+  }
+  fputs(")", file);
+  return 0;
+}
+
+int zpWriteMarkTag(FILE* file, ZPVisual* mark) {
+  ZPObj* tag = mark ? &mark->tag : nullptr;
+  if (!file || !tag || tag->kind != ZPOBJ_NAME) {
+    DVKERR(DVK_ERR_MISSING_KEY, "%s", "marked content without a tag");
+    return DVK_ERR_MISSING_KEY;
+  }
+  writeName(file, "\n%s ", zpNameGetStr(tag->payload.name));
+  return 0;
+}
+
+int zpWriteMarkProperties(FILE* file, ZPPage* page, ZPVisual* v) {
+  if (!file || !page || !v) return 0;
+  ZPMarkVisual* mark = asMark(v);
+  ZPObj& props = mark->properties;
+  if (props.kind == ZPOBJ_NAME) {
+    const char* name = zpNameGetStr(props.payload.name);
+    ZPDict* from = mark->resources;
+    // A name read from the page's resources (or found nowhere) is written as it was read: the mark
+    // never gets properties the file did not give it.
+    if (!from || from == page->resources) {
+      writeName(file, "%s", name);
+      return 0;
+    }
+    ZPDict* fromGroup = zpDictProbeDict(from, "Properties");
+    ZPObj* value = fromGroup ? zpDictProbe(fromGroup, name) : nullptr;
+    ZPDictEntry* raw = fromGroup ? zpDictFind(fromGroup, zpNameFind(name)) : nullptr;
+    dvkErrorClear();
+    if (!value || !raw) {
+      writeName(file, "%s", name);
+      return 0;
+    }
+    ZPDict* pageGroup = zpDictProbeDict(page->resources, "Properties");
+    ZPDictEntry* held = pageGroup ? zpDictFind(pageGroup, zpNameFind(name)) : nullptr;
+    if (held && sameResource(held->value, raw->value)) {
+      writeName(file, "%s", name);
+      return 0;
+    }
+    // The page holds another value under that name, or none: the mark's own value is entered.
+    const char* entered = nullptr;
+    if (!held) {
+      ZPName* key = zpNameIntern(name);
+      if (zpResDictPutInCategory(page->resources, key, &raw->value, "Properties") != 0)
+        return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      entered = zpNameGetStr(key);
+    } else {
+      entered = resourceName(page, nullptr, "Properties", raw->value);
+      if (!entered) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    writeName(file, "%s", entered);
+    return 0;
+  }
+  if (props.kind == ZPOBJ_NULL) return 0;
+  int64_t length = 0;
+  char* text = zpObjSerialiseToMem(page->doc, &props, &length);
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  fwrite(text, 1, static_cast<size_t>(length), file);
+  if (props.kind == ZPOBJ_DICT) fputc('\n', file);
+  return 0;
+}
+
+int zpWriteBDC(FILE* file, ZPPage* page, ZPVisual* mark) {
+  int rc = zpWriteMarkTag(file, mark);
+  if (!rc) rc = zpWriteMarkProperties(file, page, mark);
+  if (!rc) fputs("\nBDC", file);
+  return rc;
+}
+
+int zpWriteBMC(FILE* file, ZPPage*, ZPVisual* mark) {
+  int rc = zpWriteMarkTag(file, mark);
+  if (!rc) fputs("BMC", file);
+  return rc;
+}
+
+int zpWriteMP(FILE* file, ZPPage*, ZPVisual* mark) {
+  if (mark && mark->tag.kind == ZPOBJ_NAME && !strcmp(zpNameGetStr(mark->tag.payload.name), "Galley")) return 0;
+  int rc = zpWriteMarkTag(file, mark);
+  if (!rc) fputs("\nMP", file);
+  return rc;
+}
+
+int zpWriteDP(FILE* file, ZPPage* page, ZPVisual* mark) {
+  int rc = zpWriteMarkTag(file, mark);
+  if (!rc) rc = zpWriteMarkProperties(file, page, mark);
+  if (!rc) fputs("\nDP", file);
+  return rc;
+}
+
+int zpWriteDravikGroupBDC(FILE* file, ZPVisual* group) {
+  if (!file || !group) return 0;
+  writeName(file, "\n%s", "DravikGroup");
+  writeName(file, "\n<< %s", "DravikGroup");
+  writeName(file, " %s", "Group");
+  ZPDict* attributes = zpVisualIsGroup(group) ? asGroup(group)->attributes : nullptr;
+  for (ZPDictEntry* e = attributes ? zpDictFirstEntry(attributes) : nullptr; e; e = zpDictNextEntry(e)) {
+    const ZPObj& value = e->value;
+    switch (value.kind) {
+      case ZPOBJ_NAME:
+        writeName(file, " %s", e->key);
+        writeName(file, " %s", zpNameGetStr(value.payload.name));
+        break;
+      case ZPOBJ_STRING: {
+        writeName(file, " %s", e->key);
+        size_t length = 0;
+        char* bytes = zpObjGetString(&value, &length);
+        zpWriteString(file, reinterpret_cast<const uint8_t*>(bytes), static_cast<int64_t>(length));
+        break;
+      }
+      case ZPOBJ_BOOL:
+        writeName(file, " %s", e->key);
+        fputs(zpObjGetBool(&value) ? " true" : " false", file);
+        break;
+      case ZPOBJ_INT:
+        writeName(file, " %s", e->key);
+        fprintf(file, " %d", zpObjGetInt(&value));
+        break;
+      case ZPOBJ_REAL:
+        writeName(file, " %s", e->key);
+        fprintf(file, " %s", num(zpObjGetReal(&value)));
+        break;
+      default:
+        break;
+    }
+  }
+  fputs(" >>\nBDC", file);
+  return 0;
+}
+
+// ---- Optional content ------------------------------------------------------------------------------------
+
+int zpWriteOCEnd(ZPPage* page, FILE* file) {
+  ZPParseContext* ctx = page ? page->parseContext : nullptr;
+  if (!ctx || !file || ctx->layerTop < 0) return 0;
+  fputs("\nEMC\n", file);
+  ctx->layerTop--;
+  return 0;
+}
+
+int zpWriteOCEndAll(ZPPage* page, FILE* file) {
+  ZPParseContext* ctx = page ? page->parseContext : nullptr;
+  while (ctx && ctx->layerTop >= 0) zpWriteOCEnd(page, file);
+  return 0;
+}
+
+int zpWriteOCBegin(ZPPage* page, ZPDict* group, FILE* file) {
+  ZPParseContext* ctx = page ? page->parseContext : nullptr;
+  if (!ctx || !file || !group) return 0;
+  // The chain of parents that are not open yet, outermost first (a parent loop ends the chain).
+  std::vector<ZPDict*> chain;
+  ZPDict* innermost = ctx->layerTop >= 0 ? static_cast<ZPDict*>(ctx->layerStack[ctx->layerTop]) : nullptr;
+  for (ZPDict* d = group; d && d != innermost && chain.size() < ZPLAYER_MAX_DEPTH; d = zpLayerGetParent(d)) {
+    bool seen = false;
+    for (ZPDict* c : chain) seen = seen || c == d;
+    if (seen) break;
+    chain.push_back(d);
+  }
+  dvkErrorClear();
+  // Parents already open further out are not opened again.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    ZPDict* d = *it;
+    bool open = false;
+    for (int32_t i = 0; i <= ctx->layerTop; i++) open = open || ctx->layerStack[i] == d;
+    if (open && d != group) continue;
+    ZPObj value = valueOf(d);
+    const char* name = zpDictGetID(d) ? resourceName(page, nullptr, "Properties", value) : nullptr;
+    if (!name) {
+      dvkErrorClear();
+      name = zpPageFindResourceName(page, "Properties", &value);
+    }
+    if (name) writeName(file, "\n/OC %s BDC\n", name);
+    else fputs("\n/OC /Missing BDC\n", file);
+    if (ctx->layerTop < ZP_LAYERSTACK_SIZE - 1) ctx->layerStack[++ctx->layerTop] = d;
+  }
+  return 0;
+}
+
+int zpWriteOCTransition(ZPPage* page, ZPVisual* visual, FILE* file) {
+  ZPParseContext* ctx = page ? page->parseContext : nullptr;
+  if (!ctx || !visual || !file) return 0;
+  ZPDict* membership = visual->ocMembership;
+  ZPDict* innermost = ctx->layerTop >= 0 ? static_cast<ZPDict*>(ctx->layerStack[ctx->layerTop]) : nullptr;
+  if (membership == innermost) return 0;
+  // Close levels until the innermost open one is the membership's ancestor (or none is open).
+  auto isAncestor = [&](ZPDict* candidate) {
+    int guard = 0;
+    for (ZPDict* d = membership ? zpLayerGetParent(membership) : nullptr; d && guard < ZPLAYER_MAX_DEPTH;
+         d = zpLayerGetParent(d), guard++)
+      if (d == candidate) return true;
+    return false;
+  };
+  while (ctx->layerTop >= 0 && !isAncestor(static_cast<ZPDict*>(ctx->layerStack[ctx->layerTop])))
+    zpWriteOCEnd(page, file);
+  dvkErrorClear();
+  if (membership) return zpWriteOCBegin(page, membership, file);
+  return 0;
+}
+
+// ---- Line style ------------------------------------------------------------------------------------------
+
+int zpWriteLineStyle(FILE* file, ZPPage* page, ZPGState* state) {
+  if (!file || !state) return 0;
+  int rc = zpWriteFillColour(file, page, &state->fillColour, nullptr);
+  if (!rc) rc = zpWriteStrokeColour(file, page, &state->strokeColour);
+  if (rc) return rc;
+  fprintf(file, "\n%d j", state->lineJoin);
+  fprintf(file, "\n%d J", state->lineCap);
+  fprintf(file, "\n%s M", num(state->miterLimit));
+  fprintf(file, "\n%s w", state->lineWidth > 0 ? num(state->lineWidth) : "0");
+  if (state->dashArray) {
+    fputs("\n[", file);
+    for (int32_t i = 0; i < zpArrayGetCount(state->dashArray); i++)
+      fprintf(file, "%s ", num(zpObjGetReal(zpArrayGet(state->dashArray, i))));
+    fprintf(file, "] %s d\n", num(state->dashPhase));
+  }
+  return 0;
+}
+
+// ---- Resources --------------------------------------------------------------------------------------------
+
+int zpPageAddVisualResources(ZPPage* page, ZPVisual* first) {
+  if (!page) return 0;
+  // Fonts and image XObjects are named by their writers when written (the text and image writers
+  // look their resources up or enter them); nothing here needs entering before the walk for the
+  // visuals the writer handles itself.
+  (void)first;
+  return 0;
+}
+
+int zpVisualListHasChangedForm(ZPVisual* first, ZPVisual* end) {
+  std::vector<ZPVisual*> pending{first};
+  int64_t visited = 0;
+  while (!pending.empty()) {
+    ZPVisual* v = pending.back();
+    pending.pop_back();
+    for (; v && v != end; v = v->next) {
+      if (++visited > (int64_t(1) << 26)) return 0;  // a looping list ends the search
+      if (!zpVisualIsGroup(v)) continue;
+      if (zpGroupGetKind(v) == ZPGROUP_FORM && asForm(v)->modified) return 1;
+      if (ZPVisual* child = zpGroupGetFirstChild(v)) pending.push_back(child);
+    }
+  }
+  return 0;
+}
+
+int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, ZPDict* resourceOwner) {
+  if (!page || !form || !file) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFormWriteToStream");
+    return DVK_ERR_INVALID_ARG;
+  }
+  (void)state;
+  ZPFormGroup* f = asForm(form);
+  bool changed = form->removed || f->modified || zpVisualListHasChangedForm(zpGroupGetFirstChild(form), nullptr);
+  ListWrite w{page, file, nullptr, resourceOwner, 0};
+  if (!changed) return invokeForm(w, form, 1);
+  if (formCanInline(form)) {
+    int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
+    counter(page, ZPWRITER_TOP_LEVEL) = 0;
+    bool reached = false;
+    int rc = writeList(w, zpGroupGetFirstChild(form), nullptr, &reached);
+    counter(page, ZPWRITER_TOP_LEVEL) = topLevel;
+    return rc;
+  }
+  // A form that must keep its own stream is rewritten by the form code, then invoked.
+  return dvkErrorNotInVersion("zpFormModifyStream");
+}
