@@ -470,7 +470,8 @@ int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested fo
 
 }  // namespace
 
-// The Form group record keeps the stream, the name, the form's Matrix, the layer and the tag.
+// The Form group record keeps the stream, the name, the form's Matrix, the graphics state and CTM
+// in force at Do (before the Matrix), the layer and the tag.
 //
 // Cost: a form that failed for depth (it, or a form it ran, met the nesting limit) fails at once when
 // it is run again at that depth or deeper during the same page, so forms that draw each other
@@ -516,6 +517,8 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   ctx->formData = nullptr;
   ctx->formResources = nullptr;
   ZPGState* gs = &page->gstate;
+  // The state at Do, kept in the form record: a form written back as its own stream is drawn in it.
+  auto atDo = std::make_unique<ZPGState>(*gs);
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&matrix));
   zpMatrixConcat(&gs->ctm, &matrix, &gs->ctm);
   ZPMatrix formCtm = gs->ctm;
@@ -555,6 +558,8 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
     formGroup->stream = form;
     formGroup->resourceName = name;
     formGroup->formMatrix = matrix;
+    formGroup->savedGState = *atDo;
+    formGroup->savedCtm = atDo->ctm;
     if (ocLayer) formGroup->group.header.ocMembership = ocLayer;
     int locked = 0, redacted = 0;
     formGroup->group.header.tag = *zpParseContextGetTagState(ctx, &locked, &redacted);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "content/zpgstate.h"
 #include "pdf/zpfobject.h"
 #include "runtime/zpmatrix.h"
 
@@ -100,6 +101,9 @@ struct ZPFormGroup {
   ZPAcroForm* fields;         // the widget's form-field record (borrowed: the page's list owns it)
   float factor;               // 1.0 at creation
   ZPMatrix formMatrix;        // the form's own Matrix
+  ZPDict* appearance;         // form controls: the appearance dictionary naming the form; borrowed
+  ZPMatrix savedCtm;          // the CTM in force at Do, before the form's Matrix
+  ZPGState savedGState;       // the graphics state saved at Do (its ExtGState stack included)
 };
 
 // One entry of the page's group stack: the open group and the graphics-state depth (saved states

@@ -236,12 +236,51 @@ ZPStream* zpPageFindXObject(ZPPage* page, const char* name);
 const char* zpPageFindResourceName(ZPPage* page, const char* category, const ZPObj* value);
 int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* value,
                            const char* category);
+// The temporary resource map of a resources dictionary (tmpResMap and tmpResCounter, private
+// entries of the operator kind that the writer never writes). Generated names are the category
+// and a number ("XObject7"), or with a positive page key the category, the key, a hyphen and the
+// number ("Font3-12"); the counter only grows.
+// One node of the temporary map, newest first.
+struct ZPTmpResNode {
+  ZPDoc* doc;              // the document the value belongs to
+  ZPObj* value;            // in the node's pool
+  const char* category;    // interned name text
+  ZPName* name;            // the name given to the value
+  ZPTmpResNode* next;
+};
+
+// The name for the value in the category: the one already given to an equal value, else a new one
+// not yet listed. NULL (with the error) when the pool supplies no node.
+ZPName* zpResDictAddTmpResource(ZPDict* resources, ZPDoc* doc, const ZPObj* value, const char* category,
+                                DVKChain* pool, int32_t pageKey);
+// The name already given to an equal value of the category in the map; NULL when none.
+ZPName* zpResDictFindTmpResource(ZPDict* resources, const ZPObj* value, const char* category);
+// The first node of the map; NULL when there is none.
+ZPTmpResNode* zpResDictGetTmpMap(ZPDict* resources);
+// Stores every mapped value under its name (values of other documents copied in first) and removes
+// the map. 0 or the error code, the map left in place on failure.
+int zpResDictTmpResFlush(ZPDict* resources);
+
+// The temporary resource map of the page's resources (names from the page's resource-name pool):
+// the name the value of the source document gets in its category, an existing one when the value
+// is mapped already; NULL on failure. The Ref forms take a packed reference.
+ZPName* zpPageAddTmpResource(ZPPage* page, ZPDoc* source, const ZPObj* value, const char* category);
+const char* zpPageAddTmpResourceRef(ZPPage* page, ZPDoc* source, uint32_t ref, const char* category);
+// The name already given in the map, or NULL.
+ZPName* zpPageFindTmpResource(ZPPage* page, const ZPObj* value, const char* category);
+ZPName* zpPageFindTmpResourceRef(ZPPage* page, uint32_t ref, const char* category);
+// Stores every mapped value under its name in the page's resources (values of other documents
+// copied in), removes the map and stores the resources as the page's /Resources. 0 or the error.
+int zpPageFlushTmpResources(ZPPage* page);
+// A name "CATEGORY%d" for the value in the temporary map of a resources dictionary; NULL on failure.
+ZPName* zpResDictAddTmpResourcePlain(ZPDict* resources, ZPDoc* source, const ZPObj* value, const char* category,
+                                     DVKChain* pool);
 // The resource name under which this page can use a colour's colour space (or, for a shading
 // fill, its shading) and its pattern: device family names and "Pattern" as they are, otherwise
 // the name that the page or an open form already has for the value, or the colour's own name when
 // it was defined in a dictionary in scope here. NULL with error 3 "Missing colourSpace resource
-// '%s'" when the defining resources lack it, and with 69 when the value would have to be mapped
-// into this page's resources from a dictionary out of scope.
+// '%s'" when the defining resources lack it. A value defined in resources out of scope here gets a
+// name in the temporary resource map (a pattern in the innermost open form's, else the page's).
 ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour);
 ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour);
 int zpPageCanTranslate(ZPPage* page);

@@ -1,5 +1,7 @@
 // Page boxes, rotation and resources: inherited page attributes, box arrays, resizing, the
 // quarter-turn transform of a rotated page and resource look-up through forms and ancestors.
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -14,7 +16,9 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
@@ -487,6 +491,214 @@ int zpResDictPutInCategory(ZPDict* resources, const ZPName* key, const ZPObj* va
   return zpDictPut(dict, key, value);
 }
 
+// ---- The temporary resource map ----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kMapKey = "tmpResMap";
+constexpr const char* kCounterKey = "tmpResCounter";
+
+ZPDict* resourceCategory(ZPDict* resources, const char* category) {
+  return resources && category ? zpDictProbeDict(resources, category) : nullptr;
+}
+
+ZPTmpResNode* mapOf(ZPDict* resources) {
+  ZPDictEntry* e = resources ? zpDictFind(resources, zpNameIntern(kMapKey)) : nullptr;
+  return e && e->value.kind == ZPOBJ_OPERATOR ? static_cast<ZPTmpResNode*>(e->value.payload.p) : nullptr;
+}
+
+int64_t counterOf(ZPDict* resources) {
+  ZPDictEntry* e = zpDictFind(resources, zpNameIntern(kCounterKey));
+  return e && e->value.kind == ZPOBJ_OPERATOR && e->value.payload.i > 0 ? e->value.payload.i : 0;
+}
+
+int putPrivate(ZPDict* resources, const char* key, const ZPObj& value) {
+  return zpDictPut(resources, zpNameIntern(key), &value);
+}
+
+// "%s%d" or, with a positive key, "%s%d-%d", written locale-independently.
+void makeName(char* out, size_t size, const char* category, int32_t pageKey, int64_t counter) {
+  size_t n = strnlen(category, size - 48);
+  memcpy(out, category, n);
+  char* p = out + n;
+  char* end = out + size - 1;
+  if (pageKey > 0) {
+    p = std::to_chars(p, end, pageKey).ptr;
+    *p++ = '-';
+  }
+  p = std::to_chars(p, end, counter).ptr;
+  *p = 0;
+}
+
+bool sameValue(const ZPObj* a, const ZPObj* b) {
+  return a->kind == b->kind && zpObjEqual(a, b);
+}
+
+ZPTmpResNode* findNode(ZPDict* resources, const ZPObj* value, const char* category, const ZPDoc* doc, bool anyDoc) {
+  if (!value || !category) return nullptr;
+  int guard = 0;
+  for (ZPTmpResNode* n = mapOf(resources); n && guard < INT_MAX; n = n->next, guard++)
+    if ((anyDoc || n->doc == doc) && !strcmp(n->category, category) && sameValue(n->value, value)) return n;
+  return nullptr;
+}
+
+}  // namespace
+
+ZPName* zpResDictAddTmpResource(ZPDict* resources, ZPDoc* doc, const ZPObj* value, const char* category,
+                                DVKChain* pool, int32_t pageKey) {
+  if (!resources || !value || !category || !*category) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "zpResDictAddTmpResource: missing argument");
+    return nullptr;
+  }
+  if (!pool) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpResDictAddTmpResource: no pool");
+    return nullptr;
+  }
+  // Values of different documents never share a name, however equal they look: 5 0 R of one file
+  // is not 5 0 R of another.
+  if (ZPTmpResNode* known = findNode(resources, value, category, doc, false)) return known->name;
+
+  auto* node = static_cast<ZPTmpResNode*>(dvkChainAlloc(pool, sizeof(ZPTmpResNode)));
+  auto* copy = static_cast<ZPObj*>(dvkChainAlloc(pool, sizeof(ZPObj)));
+  if (!node || !copy) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpResDictAddTmpResource");
+    return nullptr;
+  }
+  ZPName* categoryName = zpNameIntern(category);
+  if (!categoryName) return nullptr;
+
+  ZPDict* group = resourceCategory(resources, category);
+  if (!group) {
+    group = zpDictCreateIndirect(resources->doc);
+    if (!group || zpDictPutRef(resources, category, group->id) != 0) return nullptr;
+  }
+  int64_t counter = counterOf(resources);
+  char text[300];
+  ZPName* name = nullptr;
+  for (;;) {
+    if (counter >= INT32_MAX) {
+      DVKERR(DVK_ERR_LIMIT_CHECK, "zpResDictAddTmpResource: no free name in %s", category);
+      return nullptr;
+    }
+    makeName(text, sizeof text, category, pageKey, counter++);
+    ZPName* candidate = zpNameFind(text);
+    // A name no one has interned cannot be listed; the map's own names are all interned, and the
+    // counter only grows, so names handed out but not yet flushed are never handed out again.
+    if (!candidate || !zpDictFind(group, candidate)) {
+      name = candidate ? candidate : zpNameIntern(text);
+      break;
+    }
+  }
+  if (!name) return nullptr;
+
+  *copy = *value;
+  node->doc = doc;
+  node->value = copy;
+  node->category = zpNameGetStr(categoryName);
+  node->name = name;
+  node->next = mapOf(resources);
+  ZPObj mapValue{};
+  mapValue.kind = ZPOBJ_OPERATOR;
+  mapValue.payload.p = node;
+  ZPObj counterValue{};
+  counterValue.kind = ZPOBJ_OPERATOR;
+  counterValue.payload.i = counter;
+  if (putPrivate(resources, kMapKey, mapValue) != 0 || putPrivate(resources, kCounterKey, counterValue) != 0)
+    return nullptr;
+  return name;
+}
+
+ZPName* zpResDictFindTmpResource(ZPDict* resources, const ZPObj* value, const char* category) {
+  ZPTmpResNode* n = findNode(resources, value, category, nullptr, true);
+  return n ? n->name : nullptr;
+}
+
+ZPTmpResNode* zpResDictGetTmpMap(ZPDict* resources) { return mapOf(resources); }
+
+int zpResDictTmpResFlush(ZPDict* resources) {
+  ZPTmpResNode* map = mapOf(resources);
+  if (!map) {
+    if (resources) zpDictRemove(resources, zpNameIntern(kCounterKey));
+    return 0;
+  }
+  ZPDoc* target = resources->doc;
+  for (ZPTmpResNode* n = map; n; n = n->next) {
+    ZPObj value = *n->value;
+    if (n->doc && n->doc != target) {
+      switch (value.kind) {
+        case ZPOBJ_NAME:
+        case ZPOBJ_BOOL:
+        case ZPOBJ_INT:
+        case ZPOBJ_REAL:
+          break;
+        case ZPOBJ_REF: {
+          if (!zpDocGetObj(n->doc, value.payload.ref)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+          // Through the target's import map: an object placed several times is copied once.
+          uint32_t ref = zpDocCopyRef(target, n->doc, value.payload.ref, 0);
+          if (!ref) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+          zpObjSetRef(ref, &value);
+          break;
+        }
+        default: {
+          ZPObj copy{};
+          int rc = zpObjCopyToDoc(target, n->doc, &value, &copy, 0);
+          if (rc) return rc;
+          uint32_t ref = 0;
+          if (!zpDocAddObj(target, &copy, &ref) || !ref) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+          zpObjSetRef(ref, &value);
+          break;
+        }
+      }
+    }
+    int rc = zpResDictPutInCategory(resources, n->name, &value, n->category);
+    if (rc) return rc;
+  }
+  zpDictRemove(resources, zpNameIntern(kMapKey));
+  zpDictRemove(resources, zpNameIntern(kCounterKey));
+  return 0;
+}
+
+// ---- The page's temporary resource map ---------------------------------------------------------
+
+ZPName* zpResDictAddTmpResourcePlain(ZPDict* resources, ZPDoc* source, const ZPObj* value, const char* category,
+                                     DVKChain* pool) {
+  return zpResDictAddTmpResource(resources, source, value, category, pool, 0);
+}
+
+ZPName* zpPageAddTmpResource(ZPPage* page, ZPDoc* source, const ZPObj* value, const char* category) {
+  if (!page || !page->resources) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "zpPageAddTmpResource: no page resources");
+    return nullptr;
+  }
+  if (!page->resNamePool && !(page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK))) return nullptr;
+  return zpResDictAddTmpResourcePlain(page->resources, source, value, category, page->resNamePool);
+}
+
+const char* zpPageAddTmpResourceRef(ZPPage* page, ZPDoc* source, uint32_t ref, const char* category) {
+  ZPObj value;
+  ZPName* name = zpPageAddTmpResource(page, source, zpObjSetRef(ref, &value), category);
+  return name ? zpNameGetStr(name) : nullptr;
+}
+
+ZPName* zpPageFindTmpResource(ZPPage* page, const ZPObj* value, const char* category) {
+  return page ? zpResDictFindTmpResource(page->resources, value, category) : nullptr;
+}
+
+ZPName* zpPageFindTmpResourceRef(ZPPage* page, uint32_t ref, const char* category) {
+  ZPObj value;
+  return zpPageFindTmpResource(page, zpObjSetRef(ref, &value), category);
+}
+
+int zpPageFlushTmpResources(ZPPage* page) {
+  if (!page || !page->resources || !page->dict) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "zpPageFlushTmpResources: no page resources");
+    return DVK_ERR_MISSING_ARGS;
+  }
+  int rc = zpResDictTmpResFlush(page->resources);
+  if (rc) return rc;
+  return zpDictPutDict(page->dict, "Resources", page->resources);
+}
+
 int zpPageCanTranslate(ZPPage* page) { return page && zpGetTranslating() ? 1 : 0; }
 
 // ---- Colour spaces and patterns of visuals that move between resource scopes --------------------
@@ -514,7 +726,7 @@ bool resourcesInScope(ZPPage* page, ZPDict* resources) {
 
 // The name under which the page uses a resource defined as name in the defining dictionary.
 ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZPDict* defining,
-                            const char* function) {
+                            const char* function, bool pattern) {
   const char* text = zpNameGetStr(name);
   ZPObj* value = defining ? lookupResource(defining, category, text) : zpPageFindResource(page, category, text);
   if (!value) {
@@ -523,9 +735,27 @@ ZPName* resolveResourceName(ZPPage* page, const char* category, ZPName* name, ZP
   }
   if (!defining || resourcesInScope(page, defining)) return name;
   if (const char* held = zpPageFindResourceName(page, category, value)) return zpNameIntern(held);
-  // Bringing the value into this page's resources needs the temporary resource map.
-  dvkErrorNotInVersion(function);
-  return nullptr;
+  // The value comes from resources out of scope here (another page or document): it is given a
+  // name in the temporary map, and the flush before the page is written brings it in. An array
+  // that is an object of its own goes in as a reference, so that it is copied once.
+  ZPObj entry = *value;
+  if (entry.kind == ZPOBJ_ARRAY && entry.payload.array && entry.payload.array->id)
+    zpObjSetRef(entry.payload.array->id, &entry);
+  if (!page->resNamePool && !(page->resNamePool = dvkChainCreate(ZPPAGE_RESNAME_POOL_BLOCK))) return nullptr;
+  ZPDict* target = page->resources;
+  if (pattern) {
+    for (int32_t i = page->formResourceTop; i >= 0; i--) {
+      ZPObj* r = page->formResources[i] ? zpDictGet(page->formResources[i], "Resources", ZPOBJ_DICT) : nullptr;
+      if (!r) continue;
+      if (ZPName* given = zpResDictAddTmpResourcePlain(r->payload.dict, defining->doc, &entry, category, page->resNamePool))
+        return given;
+      break;
+    }
+  }
+  dvkErrorClear();
+  ZPName* given = zpResDictAddTmpResourcePlain(target, defining->doc, &entry, category, page->resNamePool);
+  if (!given) DVKERR(dvkErrorCodeOr(DVK_ERR_NO_MEMORY), "%s", function);
+  return given;
 }
 
 }  // namespace
@@ -536,11 +766,11 @@ ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour) {
   for (const char* device : {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"})
     if (!strcmp(text, device)) return colour->spaceName;
   const char* category = colour->kind == ZP_CS_SHADE || colour->patternMarker == ZP_CS_SHADE ? "Shading" : "ColorSpace";
-  return resolveResourceName(page, category, colour->spaceName, colour->resources, "zpPageResolveColourSpace");
+  return resolveResourceName(page, category, colour->spaceName, colour->resources, "zpPageResolveColourSpace", false);
 }
 
 ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour) {
   if (!page || !colour || !colour->patternName) return nullptr;
   if (colour->resources == page->resources) return colour->patternName;
-  return resolveResourceName(page, "Pattern", colour->patternName, colour->resources, "zpPageResolvePattern");
+  return resolveResourceName(page, "Pattern", colour->patternName, colour->resources, "zpPageResolvePattern", true);
 }
