@@ -423,3 +423,87 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
   zpPageAddVisual(page, visual);
   return 0;
 }
+
+// ---- Not yet written ----------------------------------------------------------------------------
+
+int zpDoImage(ZPParseContext*, ZPStream*, ZPName*) { return dvkErrorNotInVersion("zpDoImage"); }
+ZPImage* zpImageInfoFromStream(ZPPage*, ZPObj*) {
+  dvkErrorNotInVersion("zpImageInfoFromStream");
+  return nullptr;
+}
+ZPVisual* zpImageCreateVisual(ZPPage*, ZPStream*) {
+  dvkErrorNotInVersion("zpImageCreateVisual");
+  return nullptr;
+}
+ZPObj* zpImageGetObject(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  return iv ? &iv->object : nullptr;
+}
+ZPDict* zpImageGetOPI(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  return iv ? iv->opi : nullptr;
+}
+ZPObj* zpImageGetMask(ZPStream*, int) {
+  dvkErrorNotInVersion("zpImageGetMask");
+  return nullptr;
+}
+ZPObj* zpVisualGetImageMask(ZPVisual*, int) {
+  dvkErrorNotInVersion("zpVisualGetImageMask");
+  return nullptr;
+}
+ZPStream* zpImageGetSMask(ZPVisual*) {
+  dvkErrorNotInVersion("zpImageGetSMask");
+  return nullptr;
+}
+ZPName* zpImageGetFilter(ZPVisual*) {
+  dvkErrorNotInVersion("zpImageGetFilter");
+  return nullptr;
+}
+char* zpImageGetOPIName(ZPVisual*) {
+  dvkErrorNotInVersion("zpImageGetOPIName");
+  return nullptr;
+}
+int zpImageSetName(ZPVisual*, const char*) { return dvkErrorNotInVersion("zpImageSetName"); }
+const char* zpImageGetName(ZPVisual*, int) {
+  dvkErrorNotInVersion("zpImageGetName");
+  return nullptr;
+}
+int zpImageSetScale(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetScale"); }
+int32_t zpImageGetScale(ZPVisual*) { return ZP_IMAGE_SCALE_DEFAULT; }
+int zpImageSetAlignV(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetAlignV"); }
+int32_t zpImageGetAlignV(ZPVisual*) { return ZP_IMAGE_ALIGN_V_DEFAULT; }
+int zpImageSetAlignH(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetAlignH"); }
+int32_t zpImageGetAlignH(ZPVisual*) { return ZP_IMAGE_ALIGN_H_DEFAULT; }
+void zpImageMakeLabel(ZPPage*, ZPVisual*, char* buffer, size_t size) {
+  if (buffer && size) buffer[0] = 0;
+  dvkErrorNotInVersion("zpImageMakeLabel");
+}
+int zpPageHasImageName(ZPPage*, const char*) {
+  dvkErrorNotInVersion("zpPageHasImageName");
+  return 0;
+}
+ZPVisual** zpPageGetImageArray(ZPPage*, int32_t* count, int) {
+  if (count) *count = 0;
+  dvkErrorNotInVersion("zpPageGetImageArray");
+  return nullptr;
+}
+int zpImageIsShared(ZPPage*, ZPVisual*) { return 0; }
+int zpImageGetResolution(ZPPage*, ZPVisual*, float*, float*, float*, float*) {
+  return dvkErrorNotInVersion("zpImageGetResolution");
+}
+ZPVisual* zpImageGetSoftMaskComposite(ZPPage*, ZPVisual*, int*, DVKChain**, const ZPMatrix*, int*, int*,
+                                      ZPSoftMaskBackdrop*) {
+  dvkErrorNotInVersion("zpImageGetSoftMaskComposite");
+  return nullptr;
+}
+ZPVisual* zpSoftMaskRunGroup(ZPPage*, ZPDict*, DVKChain*, const ZPMatrix*, int*, ZPSoftMaskBackdrop*) {
+  dvkErrorNotInVersion("zpSoftMaskRunGroup");
+  return nullptr;
+}
+int zpVisualHasLuminositySMask(ZPVisual*) { return 0; }
+int zpVisualListHasLuminositySMask(ZPVisual*) { return 0; }
+int zpImagePrepareExportMask(ZPPage*, ZPVisual*, int, ZPExportMask*) {
+  dvkErrorNotInVersion("zpImagePrepareExportMask");
+  return 0;
+}
+void zpImageReleaseExportMask(ZPExportMask*, ZPImageDetails*) {}

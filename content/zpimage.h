@@ -8,6 +8,7 @@
 #include "pdf/zpfobject.h"
 #include "runtime/zpmatrix.h"
 
+struct DVKChain;
 struct ZPArray;
 struct ZPDict;
 struct ZPDoc;
@@ -61,6 +62,34 @@ struct ZPImageVisual {
   ZPVisual* nextStrip;            // next image of a joined strip chain
 };
 
+// Private keys of an image XObject: defaults when absent.
+enum : int32_t {
+  ZP_IMAGE_SCALE_DEFAULT = 1,
+  ZP_IMAGE_ALIGN_V_DEFAULT = 'M',
+  ZP_IMAGE_ALIGN_H_DEFAULT = 'C',
+};
+
+// Backdrop of a luminosity soft mask: the group's colour-space kind, component count and BC.
+struct ZPSoftMaskBackdrop {
+  uint8_t kind;
+  uint8_t count;                  // 0: no backdrop given
+  float components[ZP_COLOUR_MAX_COMPONENTS];
+};
+
+// A masked image's samples interleaved with its soft mask's, in a temporary file, for picture
+// writers that store an alpha channel. Filled by zpImagePrepareExportMask, released by
+// zpImageReleaseExportMask.
+struct ZPExportMask {
+  char path[512];                 // the temporary file
+  uint32_t components;            // output components, alpha included
+  ZPStream* stream;               // reads the file
+  ZPObj value;                    // stream value of stream (kind 0 when not prepared)
+  uint8_t* buffer;                // interleaved samples (dvkMalloc)
+  int32_t bufferLength;
+  uint8_t* savedData;             // the image's own data pointer and length before the export
+  int32_t savedDataLength;
+};
+
 // Sets an image visual up from its stream's dictionary and the page's graphics state: Width,
 // Height, OC, BitsPerComponent, ImageMask, colour space, Decode and Mask (abbreviated inline keys
 // too), the format record (cached in the stream dictionary as PicInfo for XObjects), matrix, quad
@@ -84,3 +113,74 @@ void zpImageRecordFreePixels(ZPDoc* doc, ZPImageDetails* details, int keepMain);
 void zpImageFreePixels(ZPDoc* doc, ZPVisual* visual);
 // zpImageFreePixels for every image met depth-first from v, and the strips chained to each.
 void zpVisualListFreePixels(ZPDoc* doc, ZPVisual* v);
+
+// ---- Placement, look-ups and queries -------------------------------------------------------------
+
+// Do of an image XObject: makes the image visual (layer: the innermost optional-content group; the
+// XObject stream stored), sets it up with zpImageInitFromDict under the resource name, records the
+// OPI version dictionary of the image or of the nearest enclosing form, and appends it to the page.
+// 0 or an error code.
+int zpDoImage(ZPParseContext* context, ZPStream* image, ZPName* name);
+// The format record of an image stream outside any placement (cached in the stream's dictionary),
+// completed by the JPEG 2000 decoder for JPX data; NULL on failure.
+ZPImage* zpImageInfoFromStream(ZPPage* page, ZPObj* streamValue);
+// An Image visual in the page's pool for a stream that fills a pattern: matrix [w 0 0 h 0 0].
+ZPVisual* zpImageCreateVisual(ZPPage* page, ZPStream* stream);
+
+ZPObj* zpImageGetObject(ZPVisual* visual);
+ZPDict* zpImageGetOPI(ZPVisual* visual);
+// The Mask entry of an image stream: a stencil-mask stream always; a colour-key array only for a
+// 1-bit image, an image without BitsPerComponent/BPC, or when colourKey is 1.
+ZPObj* zpImageGetMask(ZPStream* stream, int colourKey);
+ZPObj* zpVisualGetImageMask(ZPVisual* visual, int colourKey);
+// The SMask stream of the image XObject, or NULL.
+ZPStream* zpImageGetSMask(ZPVisual* visual);
+// The first filter name of the image's stream, or NULL.
+ZPName* zpImageGetFilter(ZPVisual* visual);
+// The OPI file name (folders and a final ".lay" dropped) as new text the caller frees, or NULL.
+char* zpImageGetOPIName(ZPVisual* visual);
+
+// Private keys (DravikName, DravikScale, DravikAlignV, DravikAlignH) kept in the XObject's
+// dictionary. Setters: 0, or 17 when the visual has no XObject dictionary.
+int zpImageSetName(ZPVisual* visual, const char* name);
+// The DravikName, else with orResource 1 "(NAME)" of the resource name in a buffer that the next
+// call overwrites (thread-local), else NULL.
+const char* zpImageGetName(ZPVisual* visual, int orResource);
+int zpImageSetScale(ZPVisual* visual, int32_t scale);
+int32_t zpImageGetScale(ZPVisual* visual);
+int zpImageSetAlignV(ZPVisual* visual, int32_t align);
+int32_t zpImageGetAlignV(ZPVisual* visual);
+int zpImageSetAlignH(ZPVisual* visual, int32_t align);
+int32_t zpImageGetAlignH(ZPVisual* visual);
+
+// "image<page>-<ordinal>" for an image of the page (both counted from 1), else an empty text.
+void zpImageMakeLabel(ZPPage* page, ZPVisual* visual, char* buffer, size_t size);
+// 1 when an image of the page (in Select, Clip and Form groups too) has that zpImageGetName(v, 1).
+int zpPageHasImageName(ZPPage* page, const char* name);
+// Every Image visual (and InlineImage with withInline) of the page in display-list order, groups
+// included, as a new array (dvkMalloc, the caller frees it); NULL with *count 0 when none.
+ZPVisual** zpPageGetImageArray(ZPPage* page, int32_t* count, int withInline);
+// 1 when another image visual of the page shows the same indirect XObject.
+int zpImageIsShared(ZPPage* page, ZPVisual* visual);
+
+// Pixels per inch across and down and the placed size in inches; a strip chain is measured by its
+// box; with a page, a soft-masked image is measured by its mask composite. 0 or an error code.
+int zpImageGetResolution(ZPPage* page, ZPVisual* visual, float* ppiX, float* ppiY, float* widthInches,
+                         float* heightInches);
+
+// ---- Soft masks and export -----------------------------------------------------------------------
+
+// The visual's soft mask as a visual made in a new pool (*pool, the caller frees it): an image for
+// an SMask stream (*kind 1), the run of a soft-mask group (*kind 1 when it made an image, else 2).
+// NULL when there is none or it cannot be made.
+ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* luminosity, DVKChain** pool,
+                                      const ZPMatrix* matrix, int* kind, int* isolated,
+                                      ZPSoftMaskBackdrop* backdrop);
+// Runs the G form of a soft-mask dictionary into pool; NULL when there is none.
+ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, const ZPMatrix* matrix,
+                             int* isolated, ZPSoftMaskBackdrop* backdrop);
+int zpVisualHasLuminositySMask(ZPVisual* visual);
+int zpVisualListHasLuminositySMask(ZPVisual* first);
+// 1 when the image and its same-size 8-bit grey soft mask were interleaved into out, else 0.
+int zpImagePrepareExportMask(ZPPage* page, ZPVisual* visual, int keepCMYK, ZPExportMask* out);
+void zpImageReleaseExportMask(ZPExportMask* mask, ZPImageDetails* details);
