@@ -11,6 +11,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
@@ -446,45 +447,6 @@ void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {
   page->currentCharId = cid;
 }
 
-namespace {
-
-// Moves a path's points by the matrix. Rectangle segments stay rectangles only under a matrix
-// without rotation or skew; other transforms of them come with the visual transforms.
-int transformPath(ZPVisual* v, const ZPMatrix* m) {
-  auto* path = reinterpret_cast<ZPPath*>(v);
-  bool upright = m->b == 0 && m->c == 0;
-  for (ZPPathSeg* s = path->segments; s; s = s->next) {
-    uint8_t kind = zpPathSegKind(s);
-    if ((kind == ZPSEG_RECT && !upright) || kind == ZPSEG_CIRCLE) return dvkErrorNotInVersion("zpVisualTransform");
-  }
-  for (ZPPathSeg* s = path->segments; s; s = s->next) {
-    float* values = zpPathSegValues(s);
-    uint32_t n = zpPathSegCount(s);
-    for (uint32_t i = 0; i + 1 < n; i += 2) zpMatrixTransform(&values[i], &values[i + 1], m, values[i], values[i + 1]);
-  }
-  zpMatrixConcat(&path->editMatrix, &path->editMatrix, m);
-  zpPathComputeQuad(v);
-  return 0;
-}
-
-int transformLeaf(ZPPage* page, ZPVisual* v, const ZPMatrix* m) {
-  switch (zpVisualGetType(v)) {
-    case ZPVISUAL_PATH: return transformPath(v, m);
-    case ZPVISUAL_IMAGE:
-    case ZPVISUAL_INLINE_IMAGE: {
-      if (ZPImageTransformHook hook = zpGetImageTransformHook()) return hook(page, v, m);
-      ZPImage* image = zpVisualGetImage(v);
-      zpMatrixConcat(&image->matrix, &image->matrix, m);
-      zpImageComputeQuad(v);
-      return 0;
-    }
-    case ZPVISUAL_TEXT: return dvkErrorNotInVersion("zpVisualTransform");
-    default: return 0;  // marks have no geometry
-  }
-}
-
-}  // namespace
-
 int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float scale) {
   if (!zpVisualIsGroup(g) || !matrix) return 0;
   auto* group = reinterpret_cast<ZPGroup*>(g);
@@ -504,7 +466,7 @@ int zpGroupTransform(ZPPage* page, ZPVisual* g, const ZPMatrix* matrix, float sc
   }
   if (kind == ZPGROUP_SIGNATURE) group->signatureMatrix = ZPMatrix{matrix->a, matrix->b, matrix->c, matrix->d, 0, 0};
   for (ZPVisual* c = zpGroupGetFirstChild(g); c; c = zpVisualGetNext(c)) {
-    int rc = zpVisualIsGroup(c) ? zpGroupTransform(page, c, matrix, scale) : transformLeaf(page, c, matrix);
+    int rc = zpVisualIsGroup(c) ? zpGroupTransform(page, c, matrix, scale) : zpVisualTransform(page, c, matrix, scale);
     if (rc) return rc;
   }
   zpGroupComputeQuad(g, 0);

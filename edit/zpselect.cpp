@@ -2,9 +2,14 @@
 // layer; until a document has one, there is nothing to select, record or undo.
 #include "edit/zpselect.h"
 
+#include <cmath>
+
 #include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
 #include "document/zppage.h"
 #include "runtime/diag.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
 
 void zpSelectClear(ZPSelect* select) { (void)select; }
 
@@ -71,14 +76,40 @@ int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* rese
 
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options) {
-  (void)page;
-  (void)first;
-  (void)last;
-  (void)opacity;
-  (void)blendIndex;
   (void)options;
-  dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
-  return nullptr;
+  if (!page || !first) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup");
+    return nullptr;
+  }
+  if (!last) last = first;
+  // A group drawn opaque in Normal mode composites as its visuals drawn one after another: a Select
+  // group. Opacity and blend modes need a transparency form.
+  bool plain = std::fabs(opacity - 1.0f) < 5e-4f && blendIndex == 0;
+  if (!plain) {
+    dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
+    return nullptr;
+  }
+  ZPVisual* runEnd = first;
+  while (runEnd != last && runEnd->next) runEnd = runEnd->next;
+  if (runEnd != last) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup: last does not follow first");
+    return nullptr;
+  }
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
+  if (!group) return nullptr;
+  ZPVisual* before = first->prev;
+  ZPVisual* after = last->next;
+  bool opensGroup = zpVisualIsGroup(before) && zpGroupGetFirstChild(before) == first;
+  zpVisualClearNext(last);
+  zpGroupSetFirstChild(group, first);
+  if (opensGroup) zpGroupSetFirstChild(before, group);
+  else if (before) zpVisualSetNext(before, group), zpVisualSetPrev(group, before);
+  if (after) zpVisualLink(group, after);
+  else zpVisualClearNext(group);
+  if (page->lastVisual == last) page->lastVisual = group;
+  zpGroupComputeQuad(group, 0);
+  zpPageSetEdited(page);
+  return group;
 }
 
 ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZPPoint point, int option) {
@@ -102,3 +133,71 @@ int zpTLHasClippedText(ZPTLine* first) {
 }
 void zpTLSetAllowClippedText(ZPTLine* first) { (void)first; }
 void zpTLDeleteTextClips(ZPTLine* first) { (void)first; }
+
+int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next) {
+  (void)select;
+  (void)pageNum;
+  (void)prev;
+  (void)next;
+  return 0;
+}
+
+namespace {
+
+// The visual a z-order step moves: a clipping path moves with its Clip group; NULL when that clip
+// is at top level (nothing moves).
+ZPVisual* zOrderSubject(ZPVisual* v) {
+  if (!zpVisualIsClipPath(v)) return v;
+  ZPVisual* parent = zpVisualGetParent(v);
+  return parent && zpGroupIsClip(parent) ? parent : nullptr;
+}
+
+void addBox(ZPRect* outRect, ZPVisual* v) {
+  if (!outRect) return;
+  ZPRect box = zpVisualGetBBox(v);
+  dvkRectUnion(outRect, outRect, &box);
+}
+
+int32_t pageNumOf(ZPPage* page) { return page ? page->index : -1; }
+
+}  // namespace
+
+int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
+  if (!page || !v) return 0;
+  addBox(outRect, v);
+  v = zOrderSubject(v);
+  if (!v) return 0;
+  ZPVisual* n = zpVisualNextObject(v);
+  if (!n) return 0;
+  int rc = zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("bring forward"), 0);
+  if (rc) return rc;
+  zpPageUnlinkVisual(page, v);
+  zpVisualClearNext(v);
+  zpPageInsertVisualAfter(page, n, v);
+  zpVisualMarkGalleysDirty(v, 1);
+  zpPageSetEdited(page);
+  return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v));
+}
+
+int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
+  if (!page || !v) return 0;
+  addBox(outRect, v);
+  v = zOrderSubject(v);
+  if (!v) return 0;
+  ZPVisual* p = zpVisualPrevObject(v);
+  if (!p) return 0;
+  int rc = zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("send backward"), 0);
+  if (rc) return rc;
+  zpPageUnlinkVisual(page, v);
+  zpVisualClearNext(v);
+  ZPVisual* before = zpVisualGetPrev(p);
+  if (zpVisualIsGroup(before) && zpGroupGetFirstChild(before) == p) {
+    zpGroupSetFirstChild(before, v);
+    zpVisualLink(v, p);
+  } else {
+    zpPageInsertVisualAfter(page, before, v);
+  }
+  zpVisualMarkGalleysDirty(v, 1);
+  zpPageSetEdited(page);
+  return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v));
+}

@@ -36,15 +36,26 @@ int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t p
 
 // Records the removal of a visual about to be removed (title: the undo label). 0 or an error code.
 int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag);
+// Records the paste of visuals now linked between prev and next (either may be NULL). 0 or an error
+// code.
+int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next);
 // Saves a text undo record of a kind (32778 removal, 32801 change) for a character. 0 or an error
 // code.
 int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
                  int32_t pageNum);
 
+// ---- Z-order -----------------------------------------------------------------------------------
+// Moves v one object up (after the next page object or Clip group; the last object of a group comes
+// out after the group) or down (before the previous one), with undo records under "bring forward"
+// or "send backward". v's box is added to outRect when given. 0 or an undo error.
+int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
+int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect);
+
 // ---- Transparency ------------------------------------------------------------------------------
-// A group visual wrapping first..last into a transparency form with an ExtGState of the opacity and
-// blend mode (index 1 Multiply). The transparency forms come with the editing layer: until then NULL
-// with 69 "not available in this version".
+// A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
+// the opacity and blend mode (index 1 Multiply). Opaque in Normal mode the group composites as its
+// visuals do and is a Select group; other opacities and blend modes need the transparency forms of
+// the editing layer: until then NULL with 69 "not available in this version".
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options);
 

@@ -1,0 +1,771 @@
+// Page placement: a source page put on a target page as a form XObject drawn around the target's
+// own contents, or as visuals moved into its display list; the matrices of a placement.
+#include "document/zpplace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "content/zpimage.h"
+#include "content/zpimageinsert.h"
+#include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
+#include "document/zpdoc.h"
+#include "document/zpdocmerge.h"
+#include "document/zpguides.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
+#include "pdf/zpflate.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
+#include "runtime/realnum.h"
+
+namespace {
+
+constexpr float kTolerance = 5e-4f;
+constexpr const char* kFormPrefix = "DravikForm";
+
+ZPRect normalised(ZPRect r) {
+  dvkRectNormalise(&r);
+  return r;
+}
+
+float widthOf(const ZPRect& r) { return r.right - r.left; }
+float heightOf(const ZPRect& r) { return r.top - r.bottom; }
+
+// Maps a rectangle by its two corners and normalises it.
+ZPRect mapRect(const ZPMatrix* m, const ZPRect& r) {
+  ZPRect out;
+  zpMatrixTransformRect(&out, m, &r);
+  return normalised(out);
+}
+
+ZPMatrix translation(float x, float y) {
+  ZPMatrix m;
+  zpMatrixSetTranslate(&m, x, y);
+  return m;
+}
+
+ZPMatrix concat(const ZPMatrix& first, const ZPMatrix& second) {
+  ZPMatrix out;
+  zpMatrixConcat(&out, &first, &second);
+  return out;
+}
+
+// The source box of a placement; ZPPLACE_BOX_CONTENT counts as the MediaBox where no display list
+// is read.
+ZPRect sourceBoxOf(ZPPage* source, int32_t kind) {
+  ZPRect box{};
+  switch (kind) {
+    case ZPPLACE_BOX_CROP: zpPageGetCropBox(source, &box); break;
+    case ZPPLACE_BOX_BLEED: zpPageGetBleedBox(source, &box); break;
+    case ZPPLACE_BOX_TRIM: zpPageGetTrimBox(source, &box); break;
+    default: zpPageGetMediaBox(source, &box); break;
+  }
+  return normalised(box);
+}
+
+bool isWatermarkFree(const ZPPagePlacement* r) { return !r || (!r->watermark && !r->contentBounds); }
+
+// A number as content text: locale-independent, trailing zeros removed.
+void appendNumber(std::string& out, double x) {
+  out += dvkFloatToStr(x);
+  out += ' ';
+}
+
+// A new indirect stream of the document holding the bytes deflated. NULL with the error.
+ZPStream* newDeflatedStream(ZPDoc* doc, const void* bytes, size_t n, uint32_t* outRef) {
+  *outRef = 0;
+  DVKBuffer packed{};
+  if (zpFlateCompress(bytes, n, &packed, ZPFLATE_DEFAULT_LEVEL) != 0) {
+    free(packed.data);
+    dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    return nullptr;
+  }
+  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
+  free(packed.data);
+  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
+  ZPFeed* feed = dict ? zpMemFeedCreate(data, 1) : nullptr;
+  if (!feed) {
+    free(data);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  if (!stream) {
+    zpFeedFree(feed);
+    return nullptr;
+  }
+  zpStreamSetDict(stream, dict);
+  zpStreamMarkNew(stream);
+  zpStreamSetFeed(stream, feed);
+  auto length = static_cast<int64_t>(data->length);
+  zpStreamSetLength(stream, length);
+  ZPObj filter{};
+  int rc = zpDictPutInt64(dict, "Length", length);
+  if (!rc) rc = zpDictPutName(dict, "Filter", "FlateDecode");
+  if (!rc) rc = zpStreamPushFilters(stream, zpObjSetName("FlateDecode", &filter));
+  if (rc) {
+    zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+  zpStreamReleaseFeeds(stream);
+  ZPObj value{};
+  if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), outRef)) {
+    zpStreamCloseFeeds(stream);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  return stream;
+}
+
+ZPStream* newTextStream(ZPDoc* doc, const std::string& text, uint32_t* outRef) {
+  return newDeflatedStream(doc, text.data(), text.size(), outRef);
+}
+
+// The stream a value stands for (a reference resolved), or NULL.
+ZPStream* streamOf(ZPDoc* doc, ZPObj* value) {
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
+  return value && value->kind == ZPOBJ_STREAM ? value->payload.stream : nullptr;
+}
+
+// A dictionary entry that holds or refers to a dictionary; created (direct) when absent.
+ZPDict* subDict(ZPDoc* doc, ZPDict* dict, const char* key) {
+  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(key));
+  if (entry) {
+    ZPObj* value = &entry->value;
+    if (value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
+    if (value && value->kind == ZPOBJ_DICT && value->payload.dict) return value->payload.dict;
+    dvkErrorClear();
+  }
+  ZPDict* made = zpDictCreate(doc);
+  if (!made || zpDictPutDict(dict, key, made) != 0) return nullptr;
+  return made;
+}
+
+// The highest number N of a key "DravikFormN" of the XObject dictionary (0 when none).
+int32_t highestFormNumber(ZPDict* xobjects) {
+  int32_t highest = 0;
+  for (ZPDictEntry* e = zpDictFirstEntry(xobjects); e; e = zpDictNextEntry(e)) {
+    const char* key = e->key;
+    const char* at = key ? strstr(key, kFormPrefix) : nullptr;
+    if (!at) continue;
+    const char* digits = at + strlen(kFormPrefix);
+    long n = 0;
+    for (const char* p = digits; *p >= '0' && *p <= '9' && n < 100000000; p++) n = n * 10 + (*p - '0');
+    highest = std::max(highest, static_cast<int32_t>(n));
+  }
+  return highest;
+}
+
+// An ExtGState of the opacity in the page's resources under a name it does not use yet.
+int addOpacityState(ZPDoc* doc, ZPDict* resources, float opacity, std::string* outName) {
+  ZPDict* states = subDict(doc, resources, "ExtGState");
+  if (!states) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  char name[32];
+  for (int n = 1;; n++) {
+    snprintf(name, sizeof name, "DravikGS%d", n);
+    if (!zpDictFind(states, zpNameIntern(name))) break;
+  }
+  ZPDict* gs = zpDictCreateIndirect(doc);
+  if (!gs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = zpDictPutName(gs, "Type", "ExtGState");
+  if (!rc) rc = zpDictPutReal(gs, "CA", opacity);
+  if (!rc) rc = zpDictPutReal(gs, "ca", opacity);
+  if (!rc) rc = zpDictPutRef(states, name, zpDictGetID(gs));
+  if (rc) return rc;
+  *outName = name;
+  return 0;
+}
+
+std::string escapedName(const char* name) {
+  char buffer[ZPSER_NAME_BUFFER];
+  return zpNameEscape(name, buffer);
+}
+
+// Four corners of a rectangle as a closed path: left-bottom, left-top, right-top, right-bottom and
+// left-bottom again.
+void appendRectPath(std::string& out, const ZPRect& r) {
+  const float xs[5] = {r.left, r.left, r.right, r.right, r.left};
+  const float ys[5] = {r.bottom, r.top, r.top, r.bottom, r.bottom};
+  for (int i = 0; i < 5; i++) {
+    appendNumber(out, xs[i]);
+    appendNumber(out, ys[i]);
+    out += i == 0 ? "m\n" : "l\n";
+  }
+  out += "h\n";
+}
+
+}  // namespace
+
+// ---- Matrices -------------------------------------------------------------------------------------
+
+int zpRectFitCentred(ZPRect* out, const ZPRect* inner, const ZPRect* outer) {
+  if (!out || !inner || !outer) return 0;
+  ZPRect a = normalised(*inner);
+  ZPRect b = normalised(*outer);
+  float aw = widthOf(a), ah = heightOf(a), bw = widthOf(b), bh = heightOf(b);
+  int within = aw <= bw && ah <= bh;
+  float w = aw, h = ah;
+  if (!within) {
+    float t = std::min(aw > 0 ? bw / aw : 0.0f, ah > 0 ? bh / ah : 0.0f);
+    w = aw * t;
+    h = ah * t;
+  }
+  float left = b.left + (bw - w) / 2;
+  float bottom = b.bottom + (bh - h) / 2;
+  *out = ZPRect{bottom + h, left, bottom, left + w};
+  return within;
+}
+
+void zpPlacementAngleMatrix(const ZPRect* rect, ZPMatrix* out, int32_t angle) {
+  if (!out) return;
+  zpMatrixSetIdentity(out);
+  if (!rect) return;
+  float hw = widthOf(*rect) / 2, hh = heightOf(*rect) / 2;
+  ZPMatrix turn{};
+  ZPMatrix back{};
+  switch (angle) {
+    case 90:
+      turn = ZPMatrix{0, -1, 1, 0, 0, 0};
+      back = translation(hh, hw);
+      break;
+    case 180:
+      turn = ZPMatrix{-1, 0, 0, -1, 0, 0};
+      back = translation(hw, hh);
+      break;
+    case 270:
+      turn = ZPMatrix{0, 1, -1, 0, 0, 0};
+      back = translation(hh, hw);
+      break;
+    default: return;
+  }
+  *out = concat(concat(translation(-hw, -hh), turn), back);
+}
+
+int zpPlacementFitMatrix(ZPMatrix* out, ZPPage* page, ZPRect* dest, ZPRect* src, uint8_t mode,
+                         ZPPagePlacement* request) {
+  if (!out) return 0;
+  zpMatrixSetIdentity(out);
+  if (!dest || !src) return 0;
+  if (page && mode != ZPPLACE_NATURAL && dvkRectIsEmpty(dest) && widthOf(*dest) == 0 && heightOf(*dest) == 0)
+    zpPageGetCropBox(page, dest);
+  *src = normalised(*src);
+  ZPRect d = *dest;
+  ZPRect s = *src;
+  float sw = widthOf(s), sh = heightOf(s);
+  float dw = widthOf(d), dh = heightOf(d);
+  // A source without area has no scale to fit by: it stays where it is.
+  if (!(sw > 0) || !(sh > 0)) return 0;
+  if (dh == 0) dh = dw * sh / sw;
+  else if (dw == 0) dw = dh * sw / sh;
+  float sx = dw / sw, sy = dh / sh;
+  bool plainNoEnlarge = request && request->noEnlarge && isWatermarkFree(request);
+  if (plainNoEnlarge && sx > 1 && sy > 1) {
+    request->mode = ZPPLACE_NO_ENLARGE;
+    mode = ZPPLACE_NO_ENLARGE;
+  }
+  int32_t alignH = request ? request->alignH : 0;
+  int32_t alignV = request ? request->alignV : 0;
+  ZPMatrix m{1, 0, 0, 1, 0, 0};
+  switch (mode) {
+    case ZPPLACE_FIT: {
+      float k = std::min(sx, sy);
+      m.a = m.d = k;
+      if (sy > sx) {
+        m.e = d.left - s.left * k;
+        if (alignV == 0 || alignV == 'C' || alignV == 'M') m.f = (dh - sh * k) / 2 - s.bottom * k + d.bottom;
+        else if (alignV == 'B') m.f = d.bottom - s.bottom * k;
+        else if (alignV == 'T') m.f = dh - sh * k - s.bottom * k + d.bottom;
+        else m.f = 0;
+      } else {
+        m.f = d.bottom - s.bottom * k;
+        if (alignH == 0 || alignH == 'C' || alignH == 'M') m.e = (dw - sw * k) / 2 - s.left * k + d.left;
+        else if (alignH == 'L') m.e = d.left - s.left * k;
+        else if (alignH == 'R') m.e = dw - sw * k - s.left * k + d.left;
+        else m.e = 0;
+      }
+      break;
+    }
+    case ZPPLACE_FILL: {
+      float k = std::max(sx, sy);
+      m.a = m.d = k;
+      if (sx > sy) {
+        m.e = d.left - s.left * k;
+        m.f = d.bottom - ((sh * k - dh) / 2 + s.bottom * k);
+      } else {
+        m.f = d.bottom - s.bottom * k;
+        m.e = d.left - ((sw * k - dw) / 2 + s.left * k);
+      }
+      break;
+    }
+    case ZPPLACE_STRETCH:
+      m = ZPMatrix{sx, 0, 0, sy, d.left - s.left * sx, d.bottom - s.bottom * sy};
+      break;
+    default:
+      if (plainNoEnlarge) {
+        m.e = (dw - sw) / 2 - s.left + d.left;
+        m.f = (dh - sh) / 2 - s.bottom + d.bottom;
+      } else {
+        m.e = d.left - s.left;
+        m.f = d.top - s.top;
+      }
+      break;
+  }
+  *out = m;
+  return 0;
+}
+
+int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
+  if (!out || !r || !target || !source) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementFormMatrix");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (r->placementRect) dvkRectNormalise(r->placementRect);
+  ZPRect q = sourceBoxOf(source, r->sourceBox);
+  r->placedRect = q;
+  ZPMatrix rs;
+  zpPageGetRotationMatrix(source, &rs);
+  if (!zpMatrixIsIdentity(&rs)) q = mapRect(&rs, q);
+  int32_t angle = r->angle;
+  if (angle < 0) angle += 360;
+  if (angle == 90 || angle == 180 || angle == 270) {
+    ZPMatrix a;
+    zpPlacementAngleMatrix(&q, &a, angle);
+    q = mapRect(&a, q);
+    rs = concat(rs, a);
+  }
+  ZPMatrix targetTurn, rt;
+  zpPageGetRotationMatrix(target, &targetTurn);
+  if (calcInverseMatrix(&rt, &targetTurn) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  if (!zpMatrixIsIdentity(&rt)) q = mapRect(&rt, q);
+  ZPMatrix fit;
+  int rc = zpPlacementFitMatrix(&fit, source, r->placementRect, &q, r->mode, r);
+  if (rc) return rc;
+  *out = concat(concat(rs, rt), fit);
+  r->placedRect = mapRect(&fit, q);
+  return 0;
+}
+
+// ---- As a form XObject ----------------------------------------------------------------------------
+
+uint8_t* loadStreamToBuffer(ZPStream* stream, int64_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!stream || zpStreamReset(stream) != 0) {
+    dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+    return nullptr;
+  }
+  DVKBuffer data{};
+  uint8_t chunk[65536];
+  for (;;) {
+    int64_t n = zpStreamRead(stream, chunk, sizeof chunk);
+    if (n > 0 && dvkBufferAppend(&data, chunk, static_cast<size_t>(n)) != 0) {
+      free(data.data);
+      zpStreamReleaseFeeds(stream);
+      return nullptr;
+    }
+    if (n < static_cast<int64_t>(sizeof chunk)) break;
+  }
+  zpStreamReleaseFeeds(stream);
+  // A newline after the data keeps the last operator of one stream apart from the next.
+  static const uint8_t newline = '\n';
+  if (dvkBufferAppend(&data, &newline, 1) != 0) {
+    free(data.data);
+    return nullptr;
+  }
+  if (outLength) *outLength = static_cast<int64_t>(data.length);
+  return reinterpret_cast<uint8_t*>(data.data);
+}
+
+ZPStream* placePageCombineContentsArray(ZPArray* contents, ZPPagePlacement* request, ZPPage* source) {
+  if (!contents || !request || !request->doc || !source) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "placePageCombineContentsArray");
+    return nullptr;
+  }
+  std::string all;
+  int32_t count = zpArrayGetCount(contents);
+  for (int32_t i = 0; i < count; i++) {
+    ZPObj* item = zpArrayGet(contents, i);
+    if (!item) return nullptr;
+    ZPStream* stream = streamOf(source->doc, item);
+    if (!stream) {
+      DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
+      return nullptr;
+    }
+    int64_t length = 0;
+    uint8_t* data = loadStreamToBuffer(stream, &length);
+    if (!data) return nullptr;
+    all.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    free(data);
+  }
+  uint32_t ref = 0;
+  return newTextStream(request->doc, all, &ref);
+}
+
+int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char* formName,
+                                  const ZPMatrix* m) {
+  if (!r || !target || !target->dict || !formName || !m) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "plagePageCreateContentsStream");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = target->doc;
+  std::string drawing = "Q\n";
+  bool clipped = !dvkRectIsEmpty(&r->clipRect);
+  if (clipped) {
+    drawing += "q\n";
+    appendRectPath(drawing, normalised(r->clipRect));
+    drawing += "W*\nn\n";
+  }
+  drawing += "q\n";
+  for (float x : {m->a, m->b, m->c, m->d, m->e, m->f}) appendNumber(drawing, x);
+  drawing += "cm";
+  // Fields left zero mean opaque, as 1 does.
+  if (r->opacity != 0 && std::fabs(r->opacity - 1) >= kTolerance) {
+    std::string gs;
+    ZPDict* resources = zpPageGetResources(target);
+    int rc = resources ? addOpacityState(doc, resources, r->opacity, &gs) : DVK_ERR_MISSING_KEY;
+    if (rc) return rc;
+    drawing += "\n" + escapedName(gs.c_str()) + " gs";
+  }
+  drawing += "\nq\n" + escapedName(formName) + " Do\nQ\nQ\n";
+  if (r->border) {
+    drawing += "q\n0 G\n";
+    appendNumber(drawing, r->borderWidth);
+    drawing += "w\n";
+    appendRectPath(drawing, r->placedRect);
+    drawing += "S\nQ\n";
+  }
+  if (clipped) drawing += "Q\n";
+
+  uint32_t saveRef = 0, drawRef = 0;
+  if (!newTextStream(doc, "q\n", &saveRef) || !newTextStream(doc, drawing, &drawRef))
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+
+  // The page's own streams go between the two, each checked to be a stream.
+  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj value{};
+  int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
+  ZPName* key = zpNameIntern("Contents");
+  ZPDictEntry* entry = zpDictFind(target->dict, key);
+  ZPObj old = entry ? entry->value : ZPObj{};
+  ZPObj* resolved = old.kind == ZPOBJ_REF ? zpDocGetObj(doc, old.payload.ref) : &old;
+  if (resolved && resolved->kind == ZPOBJ_ARRAY && resolved->payload.array) {
+    ZPArray* items = resolved->payload.array;
+    for (int32_t i = 0; !rc && i < zpArrayGetCount(items); i++) {
+      ZPObj* item = zpArrayGet(items, i);
+      if (!streamOf(doc, item)) return dvkErrorCodeOr(DVK_ERR_SYNTAX);
+      rc = zpArrayAppend(array, item->kind == ZPOBJ_REF ? item : zpArrayObjGet(resolved, i));
+    }
+  } else if (resolved && resolved->kind == ZPOBJ_STREAM && old.kind == ZPOBJ_REF) {
+    if (!rc) rc = zpArrayAppend(array, &old);
+  } else {
+    dvkErrorClear();  // no usable contents: the drawing stands alone after its "q"
+  }
+  if (!rc) rc = zpArrayAppend(array, zpObjSetRef(drawRef, &value));
+  if (!rc) rc = zpDictPut(target->dict, key, zpObjSetArray(array, &value));
+  return rc;
+}
+
+int zpPlacementMakeForm(ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPStream* content,
+                        const ZPMatrix* m) {
+  if (!r || !target || !target->dict || !source || !source->dict || !content || !m) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementMakeForm");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = target->doc;
+  ZPDict* form = zpStreamGetDict(content);
+  uint32_t formRef = form ? zpDictGetID(form) : 0;
+  if (!form || !formRef) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementMakeForm: the form is no object");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPObj* bbox = zpDictProbe(source->dict, "CropBox");
+  if (!bbox || bbox->kind != ZPOBJ_ARRAY) bbox = zpDictProbe(source->dict, "MediaBox");
+  if (!bbox || bbox->kind != ZPOBJ_ARRAY) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+  ZPArray* matrix = zpArrayCreateInPool(doc, 6, doc->pool);
+  if (!matrix) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj v{};
+  int rc = 0;
+  for (int32_t i = 0; !rc && i < 6; i++) rc = zpArraySet(matrix, i, zpObjSetInt(i == 0 || i == 3 ? 1 : 0, &v));
+  if (!rc) rc = zpDictPutName(form, "Type", "XObject");
+  if (!rc) rc = zpDictPutName(form, "Subtype", "Form");
+  if (!rc && r->header) rc = zpDictPutName(form, "DravikHeader", "HeaderMain");
+  if (!rc) rc = zpDictPut(form, zpNameIntern("BBox"), bbox);
+  if (!rc) rc = zpDictPutArray(form, "Matrix", matrix);
+  if (ZPObj* resources = zpDictProbe(source->dict, "Resources"); !rc && resources)
+    rc = zpDictPut(form, zpNameIntern("Resources"), resources);
+  dvkErrorClear();
+  if (rc) return rc;
+
+  ZPDictEntry* own = zpDictFind(target->dict, zpNameIntern("Resources"));
+  ZPDict* resources = nullptr;
+  if (own) {
+    ZPObj* value = own->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, own->value.payload.ref) : &own->value;
+    if (value && value->kind == ZPOBJ_DICT) resources = value->payload.dict;
+    dvkErrorClear();
+  }
+  if (!resources) {
+    // Inherited resources stay where they are: the page gets its own copy with the form added.
+    ZPDict* inherited = zpPageGetResources(target);
+    resources = inherited ? zpDictCopy(inherited) : zpDictCreate(doc);
+    if (!resources || zpDictPutDict(target->dict, "Resources", resources) != 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  target->resources = resources;
+  ZPDict* xobjects = subDict(doc, resources, "XObject");
+  if (!xobjects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::string name;
+  if (r->formName && *r->formName) {
+    name = r->formName;
+  } else {
+    name = std::string(kFormPrefix) + std::to_string(highestFormNumber(xobjects) + 1);
+  }
+  rc = zpDictPutRef(xobjects, name.c_str(), formRef);
+  if (rc) return rc;
+  rc = plagePageCreateContentsStream(r, target, name.c_str(), m);
+  if (rc) return rc;
+  target->placedFormWritten = 1;
+  zpDocSetModified(doc);
+  return 0;
+}
+
+int zpPagePlaceAsForm(ZPPagePlacement* r) {
+  if (!r || !r->doc || (!r->sourcePath && !r->sourceDoc && !r->sourcePageRecord)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceAsForm");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPage* target = zpDocGetPage(r->doc, static_cast<int32_t>(r->pageIndex));
+  if (!target) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  ZPPage* source = r->sourcePageRecord;
+  bool imported = false;
+  if (!source) {
+    source = r->sourcePath ? zpDocImportPageFromFile(r->doc, r->sourcePath, static_cast<int32_t>(r->sourcePage), 0)
+                           : zpDocImportPageFromDoc(r->doc, r->sourceDoc, static_cast<int32_t>(r->sourcePage), 0);
+    imported = source != nullptr;
+  }
+  auto done = [&](int rc) {
+    if (imported) zpPageRelease(source);
+    zpPageRelease(target);
+    return rc;
+  };
+  // A display list read before the placement would be written back without it. An unedited one is
+  // read again when next asked for; an edited one needs the placement as visuals.
+  if (target->parsed && target->editCount != 0) return done(dvkErrorNotInVersion("zpPagePlaceVisuals"));
+  if (target->parsed) zpPageDiscardContents(target);
+  if (!source) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open %s", r->sourcePath ? r->sourcePath : "the source document");
+    return done(DVK_ERR_OPEN_FAILED);
+  }
+  ZPMatrix m;
+  int rc = zpPlacementFormMatrix(&m, r, target, source);
+  if (rc) return done(rc);
+  ZPDictEntry* entry = zpDictFind(source->dict, zpNameIntern("Contents"));
+  if (!entry) return done(0);  // nothing to draw
+  ZPObj* value = &entry->value;
+  if (value->kind == ZPOBJ_REF) {
+    value = zpDocGetObj(r->doc, value->payload.ref);
+    if (!value) return done(dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT));
+  }
+  // The source's streams are read into a new one, so that the placement never changes a stream
+  // that something else draws (the same page placed twice, or a page of this document).
+  ZPArray* items = nullptr;
+  ZPArray* single = nullptr;
+  if (value->kind == ZPOBJ_STREAM) {
+    single = zpArrayCreateInPool(r->doc, 0, r->doc->pool);
+    if (!single || zpArrayAppend(single, value) != 0) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+    items = single;
+  } else if (value->kind == ZPOBJ_ARRAY && value->payload.array) {
+    items = value->payload.array;
+    if (zpArrayGetCount(items) == 1 && !streamOf(r->doc, zpArrayGet(items, 0))) {
+      DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
+      return done(DVK_ERR_SYNTAX);
+    }
+  } else {
+    return done(dvkErrorCodeOr(DVK_ERR_TYPE_CHECK));
+  }
+  ZPStream* content = placePageCombineContentsArray(items, r, source);
+  if (!content) return done(dvkErrorCodeOr(DVK_ERR_READ_FAILED));
+  return done(zpPlacementMakeForm(r, target, source, content, &m));
+}
+
+int zpDocPlacePage(ZPPagePlacement* r) {
+  if (!r || !r->doc || (!r->sourcePath && !r->sourceDoc)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocPlacePage");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (r->pageIndex >= static_cast<uint32_t>(r->doc->pageCount)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Document only has %d pages\n"), r->doc->pageCount);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPPage* source = r->sourcePath ? zpDocImportPageFromFile(r->doc, r->sourcePath, static_cast<int32_t>(r->sourcePage), 0)
+                                 : zpDocImportPageFromDoc(r->doc, r->sourceDoc, static_cast<int32_t>(r->sourcePage), 0);
+  if (!source) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open %s", r->sourcePath ? r->sourcePath : "the source document");
+    return DVK_ERR_OPEN_FAILED;
+  }
+  if (r->watermark == 2 && r->sourceDoc) r->sourcePageCount = r->sourceDoc->pageCount;
+  r->sourcePageRecord = source;
+  int rc = zpPagePlaceAsForm(r);
+  r->sourcePageRecord = nullptr;
+  zpPageRelease(source);
+  return rc;
+}
+
+// ---- PDF pages and pictures in place of images ----------------------------------------------------
+
+int zpImageInsertPdfPage(ZPImageInsert* request) {
+  if (!request || !request->doc || !request->path || (request->inRect && !request->placementRect)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageInsertPdfPage");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (request->visual) return dvkErrorNotInVersion("zpPagePlaceVisuals");  // a replaced visual is a visual
+  if (request->cancel && request->cancel(request->cancelUser)) {
+    DVKERR(DVK_ERR_CANCEL, "%s", "zpImageInsertPdfPage");
+    return DVK_ERR_CANCEL;
+  }
+  ZPPagePlacement r{};
+  r.doc = request->doc;
+  r.pageIndex = request->pageIndex;
+  r.sourcePath = request->path;
+  r.alignH = request->alignH;
+  r.alignV = request->alignV;
+  ZPRect place{};
+  if (request->inRect) {
+    place = normalised(*request->placementRect);
+    r.mode = request->scaleMode;
+    if (!request->noClip) r.clipRect = place;
+  } else {
+    // A free placement: the page fitted into the CropBox (cut by the limit), never enlarged.
+    ZPPage* page = zpDocGetPage(request->doc, static_cast<int32_t>(request->pageIndex));
+    if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    zpPageGetCropBox(page, &place);
+    zpPageRelease(page);
+    place = normalised(place);
+    if (request->limitRect) {
+      ZPRect limit = normalised(*request->limitRect);
+      ZPRect cut{std::min(place.top, limit.top), std::max(place.left, limit.left),
+                 std::max(place.bottom, limit.bottom), std::min(place.right, limit.right)};
+      if (cut.top > cut.bottom && cut.right > cut.left) place = cut;
+    }
+    r.mode = ZPPLACE_FIT;
+    r.noEnlarge = 1;
+  }
+  r.placementRect = &place;
+  int rc = zpDocPlacePage(&r);
+  if (rc) return rc;
+  request->result = nullptr;  // a form around the page's contents: no visual until it is read again
+  if (request->changedArea) *request->changedArea = r.placedRect;
+  return 0;
+}
+
+int zpImageReplace(ZPImageInsert* request) {
+  if (!request || !request->doc || !request->path || !zpVisualIsImage(request->visual)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageReplace");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = request->doc;
+  ZPVisual* old = request->visual;
+  request->result = nullptr;
+  ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(request->pageIndex));
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  if (!page->parsed || !zpPageHasVisual(page, old) || !page->resources) {
+    zpPageRelease(page);
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageReplace: the image is not on the page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKImageStream* picture = zpImageFileOpen(doc, request->path);
+  auto fail = [&](int fallback) {
+    int rc = dvkErrorCodeOr(fallback);
+    dvkImageStreamFree(picture);
+    zpPageRelease(page);
+    return rc;
+  };
+  if (!picture) return fail(DVK_ERR_UNEXPECTED_FORMAT);
+  ZPDict* dict = nullptr;
+  ZPStream* stream = zpImageCreateXObjectFromFile(page, picture, request->path, &dict);
+  if (!stream || zpImageAddSoftmask(doc, picture, dict) != 0) return fail(DVK_ERR_NO_MEMORY);
+  // The new XObject gets a name of the page's own, so that the drawing written for it finds it.
+  char name[32];
+  for (int n = 1;; n++) {
+    snprintf(name, sizeof name, "Im%d", n);
+    if (!zpPageFindResource(page, "XObject", name)) break;
+  }
+  dvkErrorClear();
+  ZPObj ref{};
+  zpObjSetRef(zpDictGetID(dict), &ref);
+  if (zpResDictPutInCategory(page->resources, zpNameIntern(name), &ref, "XObject") != 0)
+    return fail(DVK_ERR_NO_MEMORY);
+
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, old->ocMembership);
+  if (!v) return fail(DVK_ERR_NO_MEMORY);
+  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
+  iv->xobjectStream = stream;
+  if (int rc = zpImageInitFromDict(page->parseContext, v, stream, zpNameIntern(name))) return fail(rc);
+
+  auto w = static_cast<float>(picture->width);
+  auto h = static_cast<float>(picture->height);
+  ZPMatrix m{w, 0, 0, h, 0, 0};
+  if (request->keepOrientation) {
+    // The unit square onto the old quad: the new image takes the old one's place, turn and all.
+    const ZPQuad& quad = old->quad;
+    m = ZPMatrix{quad.pt[3].x - quad.pt[0].x, quad.pt[3].y - quad.pt[0].y, quad.pt[1].x - quad.pt[0].x,
+                 quad.pt[1].y - quad.pt[0].y, quad.pt[0].x, quad.pt[0].y};
+  } else {
+    ZPRect frame = normalised(old->bbox);
+    float fw = widthOf(frame), fh = heightOf(frame);
+    float sx = w > 0 ? fw / w : 1, sy = h > 0 ? fh / h : 1;
+    switch (request->scaleMode) {
+      case 2: sx = sy = std::min(sx, sy); break;
+      case 1: sx = sy = std::max(sx, sy); break;
+      case 3: break;
+      default: sx = sy = 1; break;
+    }
+    float nw = w * sx, nh = h * sy;
+    float x = frame.left, y = frame.bottom;
+    if (std::trunc(nh) == std::trunc(fh)) {
+      if (request->alignH == 'L') x = frame.left;
+      else if (request->alignH == 'R') x = frame.right - nw;
+      else x = frame.left + (fw - nw) / 2;
+    } else {
+      if (request->alignV == 'B') y = frame.bottom;
+      else if (request->alignV == 'T') y = frame.top - nh;
+      else y = frame.bottom + (fh - nh) / 2;
+    }
+    m = ZPMatrix{nw, 0, 0, nh, x, y};
+  }
+  iv->image.matrix = m;
+  iv->placedMatrix = m;
+  zpImageComputeQuad(v);
+  if (!request->keepExtGState) {
+    v->extGStateStack = old->extGStateStack;
+    v->extGStateTop = old->extGStateTop;
+  }
+  if (int rc = zpVisualUngroupForms(page, old)) return fail(rc);
+  if (request->insertAfter == 1) zpPageInsertVisualAfter(page, old, v);
+  else zpPageReplaceVisualOne(page, old, v);
+  if (request->changedArea) {
+    ZPRect area = normalised(old->bbox);
+    ZPRect box = normalised(v->bbox);
+    dvkRectUnion(&area, &area, &box);
+    *request->changedArea = ZPRect{area.top + 4, area.left - 4, area.bottom - 4, area.right + 4};
+  }
+  request->result = v;
+  zpPageSetEdited(page);
+  zpDocSetModified(doc);
+  dvkImageStreamFree(picture);
+  zpPageRelease(page);
+  return 0;
+}
