@@ -6,11 +6,19 @@
 // hand-written pages that show one behaviour each.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "content/zpgroup.h"
+#include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
 #include "text_fixtures.h"
 #include "tool_testutil.h"
@@ -253,6 +261,58 @@ TEST(ToolRewrite, NestedFormsKeepEveryFormGroup) {
   ToolRun traceAfter = tvtool("trace " + q(out));
   EXPECT_EQ(countOf(traceAfter.out, "begin_group"), formGroups(before)) << traceAfter.out;
   expectSameForReaders(dir, in, out);
+}
+
+// A page drawing a form (no transparency group) moved by 100 100, and a blue square of its own;
+// the form holds a green bar and a black square at square.
+std::string pageWithForm(const std::string& square) {
+  return onePage("q 1 0 0 1 100 100 cm /Plain Do Q 0 0 1 rg 400 600 50 50 re f", "/XObject << /Plain 5 0 R >>",
+                 {formXObject("0 0 400 400", "", "0 1 0 rg 0 0 120 80 re f 0 0 0 rg " + square + " re f")});
+}
+
+TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
+  TempDir dir;
+  std::string in = dir.file("form.pdf");
+  writeFile(in, pageWithForm("150 150 100 100"));
+  // The same move made by hand in the form's stream.
+  std::string edited = dir.file("edited.pdf");
+  writeFile(edited, pageWithForm("210 190 100 100"));
+  std::string out = dir.file("out.pdf");
+  {
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    ASSERT_EQ(zpd.status, 0);
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ZPPage* page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    int status = 0;
+    ZPVisual* first = zpPageGetVisList(page, &status);
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    zpPageCacheParents(page);
+    // The black square inside the form: at 250 250 on the page.
+    ZPVisual* square = nullptr;
+    for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+      ZPRect box = zpVisualGetBBox(v);
+      if (zpVisualGetType(v) == ZPVISUAL_PATH && std::abs(box.left - 250) < 1 && std::abs(box.bottom - 250) < 1)
+        square = v;
+    }
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(zpVisualGetParentForm(square), nullptr);
+    ZPMatrix move{1, 0, 0, 1, 60, 40};
+    ASSERT_EQ(zpVisualTransform(page, square, &move, 1.0f), 0) << dvkErrorGetMessage();
+    zpFormMarkModified(page, square);
+    zpPageSetEdited(page);
+    zpPageRelease(page);
+    zpSetSavePDF14(1);
+    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    zpDocClose(doc);
+  }
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  Raster moved = render(dir, out, 1, "moved");
+  EXPECT_LE(differingShare(moved, render(dir, edited, 1, "edited")), 0.005);
+  // The move shows: the page is not drawn as it was.
+  EXPECT_GT(differingShare(moved, render(dir, in, 1, "before")), 0.02);
 }
 
 TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
