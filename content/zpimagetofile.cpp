@@ -1,15 +1,312 @@
 // Images and forms as content operators.
 #include "content/zpimagetofile.h"
-#include "runtime/diag.h"
 
-int zpImageWrite(ZPPage*, ZPVisual*, FILE*, ZPGState*, ZPDict*) { return dvkErrorNotInVersion("zpImageWrite"); }
-int zpInlineImageWrite(ZPPage*, ZPVisual*, FILE*) { return dvkErrorNotInVersion("zpInlineImageWrite"); }
-int zpFormWriteDo(ZPPage*, ZPVisual*, FILE*, ZPGState*, int, ZPDict*) { return dvkErrorNotInVersion("zpFormWriteDo"); }
-ZPName* zpImageResourceName(ZPPage*, ZPVisual*) {
-  dvkErrorNotInVersion("zpImageResourceName");
-  return nullptr;
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "content/zpform.h"
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zppagestream.h"
+#include "content/zppathtofile.h"
+#include "content/zpresdict.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpserialise.h"
+#include "runtime/diag.h"
+#include "runtime/realnum.h"
+
+namespace {
+
+int writeFailed() {
+  DVKERR(DVK_ERR_WRITE_FAILED, "content file write error");
+  return DVK_ERR_WRITE_FAILED;
 }
-ZPName* zpFormResourceName(ZPPage*, ZPVisual*) {
-  dvkErrorNotInVersion("zpFormResourceName");
-  return nullptr;
+
+int put(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
+int put(FILE* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vfprintf(file, format, args);
+  va_end(args);
+  return n < 0 ? writeFailed() : 0;
+}
+
+ZPImageVisual* imageOf(ZPVisual* v) {
+  return v && (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) ? reinterpret_cast<ZPImageVisual*>(v)
+                                                                              : nullptr;
+}
+
+ZPFormGroup* formOf(ZPVisual* v) {
+  return v && zpVisualIsFormGroup(v) ? reinterpret_cast<ZPFormGroup*>(v) : nullptr;
+}
+
+// A cm line. Matrix entries get more digits than other numbers: a placement is scaled by up to the
+// page size, so three decimals of a unit-square matrix would move an image's far edge.
+int writeMatrix(FILE* file, const ZPMatrix& m) {
+  const char* format = "%.6f";
+  if (int rc = put(file, "\n%s", dvkFloatToStrFmt(m.a, format))) return rc;
+  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.b, format))) return rc;
+  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.c, format))) return rc;
+  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.d, format))) return rc;
+  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.e, format))) return rc;
+  return put(file, " %s cm", dvkFloatToStrFmt(m.f, format));
+}
+
+int writeName(FILE* file, const char* format, const char* name) {
+  char escaped[ZPSER_NAME_BUFFER];
+  if (strlen(name) * 3 + 2 > sizeof escaped) {
+    DVKERR(DVK_ERR_NAME_TOO_LONG, "resource name too long");
+    return DVK_ERR_NAME_TOO_LONG;
+  }
+  return put(file, format, zpNameEscape(name, escaped));
+}
+
+// The name of an XObject dictionary in the resources that apply to the visual: found by value or
+// object id, else a reference entered under a new name.
+ZPName* xobjectName(ZPPage* page, ZPVisual* v, ZPDict* dict) {
+  if (!page || !dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no XObject dictionary");
+    return nullptr;
+  }
+  if (const char* name = zpPageFindResourceNameFor(page, v, dict, "XObject")) return zpNameIntern(name);
+  if (!dict->id) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "XObject is not an object of its own");
+    return nullptr;
+  }
+  if (zpPageAddFormResource(page, v, dict, "XObject")) return nullptr;
+  ZPName* name = zpVisualFindTmpResourceName(page, v, dict->id, "XObject");
+  if (!name) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no resource name for XObject");
+  return name;
+}
+
+// Whether the resource the image's own name names (through the forms not written inline, then the
+// page) is a replacement image of a PDF/A save.
+bool isPdfaReplacement(ZPPage* page, ZPImageVisual* iv) {
+  if (!iv->resourceName) return false;
+  ZPStream* s = zpPageFindXObject(page, &iv->header, zpNameGetStr(iv->resourceName));
+  ZPDict* d = s ? zpStreamGetDict(s) : nullptr;
+  dvkErrorClear();
+  return d && zpDictProbe(d, "PDFAReplaceImage");
+}
+
+// Keys of an inline image dictionary that describe the data as it was in the file: the samples are
+// held decoded, so they are not written again.
+bool isDataKey(const char* key) {
+  static const char* const kKeys[] = {"Filter", "F", "DecodeParms", "DP", "Length", "L", "Decode", "D",
+                                      "Width", "W", "Height", "H", "BitsPerComponent", "BPC",
+                                      "ImageMask", "IM", "ColorSpace", "CS"};
+  for (const char* k : kKeys)
+    if (!strcmp(key, k)) return true;
+  return false;
+}
+
+// The Decode array that describes the samples as held: the reader has already inverted the
+// components whose Decode pair ends at 0 (all components of a 1-bit image when the first pair
+// does), so those pairs are swapped; other pairs stand as they were.
+std::string decodeAsHeld(const ZPImageDetails* d, int components) {
+  if (!d->decodeFlag || d->decode[0] < 0) return {};
+  int pairs = std::min(components, ZP_IMAGE_DECODE_VALUES / 2);
+  bool inverted1 = d->bitsPerComponent == 1 && d->decode[1] == 0;
+  std::string out = " /D [";
+  bool any = false;
+  for (int c = 0; c < pairs; c++) {
+    float lo = d->decode[2 * c], hi = d->decode[2 * c + 1];
+    bool swapped = d->bitsPerComponent == 1 ? inverted1 : d->bitsPerComponent == 8 && hi == 0;
+    if (swapped) std::swap(lo, hi);
+    if (lo != 0 || hi != 1) any = true;
+    out += dvkFloatToStr(lo);
+    out += ' ';
+    out += dvkFloatToStr(hi);
+    if (c + 1 < pairs) out += ' ';
+  }
+  out += "]";
+  return any ? out : std::string();
+}
+
+}  // namespace
+
+// ---- Resource names --------------------------------------------------------------------------------
+
+ZPName* zpImageResourceName(ZPPage* page, ZPVisual* image) {
+  ZPImageVisual* iv = imageOf(image);
+  if (!iv || !iv->xobjectStream) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageResourceName: not an image XObject");
+    return nullptr;
+  }
+  return xobjectName(page, image, zpStreamGetDict(iv->xobjectStream));
+}
+
+ZPName* zpFormResourceName(ZPPage* page, ZPVisual* form) {
+  ZPFormGroup* f = formOf(form);
+  if (!f || !f->stream) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFormResourceName: not a form");
+    return nullptr;
+  }
+  // A form names its resource in the resources around it, never in its own.
+  return xobjectName(page, zpVisualGetParent(form) ? zpVisualGetParent(form) : nullptr, zpStreamGetDict(f->stream));
+}
+
+// ---- Images ----------------------------------------------------------------------------------------
+
+int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
+  ZPImageVisual* iv = imageOf(image);
+  if (!iv || !file || !iv->image.details) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpInlineImageWrite: no inline image");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const ZPImageDetails* d = iv->image.details;
+  if (!d->data || d->dataLength <= 0) {
+    DVKERR(DVK_ERR_INVALID_IMAGE, "inline image without samples");
+    return DVK_ERR_INVALID_IMAGE;
+  }
+  if (d->stencil) {
+    if (int rc = zpWriteFillColour(file, page, &iv->image.fillColour, nullptr)) return rc;
+  }
+  if (int rc = writeMatrix(file, iv->image.matrix)) return rc;
+  if (int rc = put(file, "\nBI /BPC %d /H %u /W %u", d->bitsPerComponent, iv->image.height, iv->image.width)) return rc;
+
+  ZPDict* dict = iv->inlineStream ? zpStreamGetDict(iv->inlineStream) : nullptr;
+  int components = d->stencil ? 1 : d->colourSpace.count;
+  if (d->stencil) {
+    if (int rc = put(file, " /IM true")) return rc;
+  } else {
+    // The colour space as the dictionary gives it (a device name, a ColorSpace resource name or a
+    // whole array), so Lab, ICCBased and DeviceN images keep theirs.
+    ZPObj* cs = dict ? zpDictProbe(dict, "CS") : nullptr;
+    if (!cs && dict) cs = zpDictProbe(dict, "ColorSpace");
+    if (!cs) {
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no resource name for image colour space");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    int64_t length = 0;
+    char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, cs, &length);
+    if (!text) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    if (int rc = put(file, " /CS %.*s", static_cast<int>(length), text)) return rc;
+    if (d->colourSpace.kind == ZP_CS_INDEXED) components = 1;
+  }
+  std::string decode = decodeAsHeld(d, components);
+  if (!decode.empty() && fputs(decode.c_str(), file) < 0) return writeFailed();
+  // The other entries (Interpolate, Intent, private keys) as they were.
+  if (dict) {
+    for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
+      const char* key = e->key;
+      ZPObj* value = zpDictEntryGetObj(e);
+      if (!key || !value || isDataKey(key) || value->kind == ZPOBJ_OPERATOR) continue;
+      int64_t length = 0;
+      char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, value, &length);
+      if (!text) {
+        dvkErrorClear();
+        continue;
+      }
+      if (int rc = writeName(file, " %s", key)) return rc;
+      if (int rc = put(file, " %.*s", static_cast<int>(length), text)) return rc;
+    }
+  }
+  if (int rc = put(file, "\nID ")) return rc;
+  if (fwrite(d->data, 1, static_cast<size_t>(d->dataLength), file) != static_cast<size_t>(d->dataLength))
+    return writeFailed();
+  // A line end before EI keeps the marker apart from the samples for readers that scan for it.
+  return put(file, "\nEI");
+}
+
+int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPDict* resourceOwner) {
+  if (!page || !imageOf(image) || !file || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageWrite: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int guard = 0;
+  for (ZPVisual* v = image; v && guard < 1000000; v = imageOf(v)->nextStrip, guard++) {
+    ZPImageVisual* iv = imageOf(v);
+    if (!iv) break;
+    if (!state->writerTextBytes[1]) {
+      if (v->renderingIntent && v->renderingIntent != state->renderingIntent) {
+        if (int rc = writeName(file, "\n%s ri", zpNameGetStr(v->renderingIntent))) return rc;
+        state->renderingIntent = v->renderingIntent;
+      }
+      ZPExtGStateBlock block{file, page, v, state, resourceOwner, 1, 0, iv->image.matrix};
+      if (int rc = zpWriteExtGStateStack(&block)) return rc;
+    }
+    ZPColour fill = state->fillColour;
+    if (int rc = put(file, "\nq")) return rc;
+    if (v->locked) {
+      if (int rc = put(file, "\n/%s BMC\n", "DravikLock")) return rc;
+    }
+    if (int rc = zpWriteOCTransition(page, v, file)) return rc;
+    if (v->type == ZPVISUAL_IMAGE && iv->xobjectStream) {
+      const ZPImageDetails* d = iv->image.details;
+      if (d && d->stencil && zpColourDiffers(&iv->image.fillColour, &state->fillColour)) {
+        state->fillColour = iv->image.fillColour;
+        if (int rc = zpWriteFillColour(file, page, &iv->image.fillColour, nullptr)) return rc;
+      }
+      if (int rc = writeMatrix(file, iv->image.matrix)) return rc;
+      ZPName* name = isPdfaReplacement(page, iv) ? iv->resourceName : zpImageResourceName(page, v);
+      if (!name) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      if (int rc = writeName(file, "\n%s Do", zpNameGetStr(name))) return rc;
+    } else if (v->type == ZPVISUAL_INLINE_IMAGE) {
+      if (int rc = zpInlineImageWrite(page, v, file)) return rc;
+    }
+    if (v->locked) {
+      if (int rc = put(file, "\nEMC\n")) return rc;
+    }
+    if (int rc = put(file, "\nQ")) return rc;
+    state->fillColour = fill;
+  }
+  return 0;
+}
+
+// ---- Forms -----------------------------------------------------------------------------------------
+
+int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int useMatrix, ZPDict* resourceOwner) {
+  ZPFormGroup* f = formOf(form);
+  if (!page || !f || !file || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFormWriteDo: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The colours the form was placed with: those saved at its Do, else the writer's.
+  bool ownFill = f->savedGState.fillColour.kind != ZP_CS_BAD;
+  bool ownStroke = f->savedGState.strokeColour.kind != ZP_CS_BAD;
+  const ZPColour& fill = ownFill ? f->savedGState.fillColour : state->fillColour;
+  const ZPColour& stroke = ownStroke ? f->savedGState.strokeColour : state->strokeColour;
+
+  // The placement: the CTM at the Do, then every transform given to the group since.
+  ZPMatrix matrix = f->group.matrix;
+  const ZPMatrix& ctm = f->savedCtm;
+  if (ctm.a != 0 || ctm.b != 0 || ctm.c != 0 || ctm.d != 0) zpMatrixConcat(&matrix, &ctm, &f->group.matrix);
+
+  if (form->renderingIntent && form->renderingIntent != state->renderingIntent) {
+    if (int rc = writeName(file, "\n%s ri", zpNameGetStr(form->renderingIntent))) return rc;
+    state->renderingIntent = form->renderingIntent;
+  }
+  ZPExtGStateBlock block{file, page, form, state, resourceOwner, 1, 0, matrix};
+  if (int rc = zpWriteExtGStateStack(&block)) return rc;
+  if (!f->stream) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no resource name for form xobject");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (int rc = put(file, "\nq")) return rc;
+  if (int rc = useMatrix ? writeMatrix(file, matrix) : put(file, "\n1 0 0 1 0 0 cm")) return rc;
+  if (int rc = zpWriteFillColour(file, page, &fill, nullptr)) return rc;
+  if (int rc = zpWriteStrokeColour(file, page, &stroke)) return rc;
+  ZPName* name = zpFormResourceName(page, form);
+  if (!name) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  f->resourceName = name;
+  if (int rc = zpWriteOCTransition(page, form, file)) return rc;
+  if (int rc = writeName(file, "\n%s Do", zpNameGetStr(name))) return rc;
+  if (form->ocMembership) {
+    if (int rc = zpWriteOCEnd(page, file)) return rc;
+  }
+  if (ownFill) {
+    if (int rc = zpWriteFillColour(file, page, &state->fillColour, nullptr)) return rc;
+  }
+  if (ownStroke) {
+    if (int rc = zpWriteStrokeColour(file, page, &state->strokeColour)) return rc;
+  }
+  return put(file, "\nQ");
 }

@@ -794,11 +794,27 @@ int zpWriteMarkProperties(FILE* file, ZPPage* page, ZPVisual* v) {
     return 0;
   }
   if (props.kind == ZPOBJ_NULL) return 0;
+  if (props.kind == ZPOBJ_DICT && props.payload.dict) {
+    // The reader stamps the tag and page number on the mark's own dictionary; they are its, not
+    // the file's.
+    ZPObj* tag = &v->tag;
+    fputs("<<", file);
+    for (ZPDictEntry* e = zpDictFirstEntry(props.payload.dict); e; e = zpDictNextEntry(e)) {
+      if (!strcmp(e->key, "TagName") && zpObjEqual(&e->value, tag)) continue;
+      if (!strcmp(e->key, "PageNo") && e->value.kind == ZPOBJ_INT && e->value.payload.i == page->index) continue;
+      int64_t length = 0;
+      char* text = zpObjSerialiseToMem(page->doc, &e->value, &length);
+      if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      writeName(file, "%s ", e->key);
+      fwrite(text, 1, static_cast<size_t>(length), file);
+    }
+    fputs(">>\n", file);
+    return 0;
+  }
   int64_t length = 0;
   char* text = zpObjSerialiseToMem(page->doc, &props, &length);
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fwrite(text, 1, static_cast<size_t>(length), file);
-  if (props.kind == ZPOBJ_DICT) fputc('\n', file);
   return 0;
 }
 

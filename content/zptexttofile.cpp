@@ -1,42 +1,640 @@
 // Text as content operators.
+//
+// The writer puts every run back in the text space of a size-1 font whose text matrix is the run's
+// glyph matrix (the text rendering matrix at its start): "/F 1 Tf", "a b c d e f Tm". Horizontal
+// scaling and rise are then part of the matrix, so Tz and Ts stay at their defaults, and the gaps
+// between glyphs are measured in thousandths of that text space, the unit of TJ numbers.
 #include "content/zptexttofile.h"
-#include "runtime/diag.h"
 
-int zpTextWrite(ZPPage*, ZPVisual*, FILE*, ZPGState*, ZPDict*, ZPVisual** outContinue) {
-  if (outContinue) *outContinue = nullptr;
-  return dvkErrorNotInVersion("zpTextWrite");
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/zpgroup.h"
+#include "content/zpgstate.h"
+#include "content/zppagestream.h"
+#include "content/zppathtofile.h"
+#include "content/zpresdict.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+#include "runtime/realnum.h"
+#include "text/zptext.h"
+
+namespace {
+
+// Gaps that differ by less than this (thousandths of text space) continue one string.
+constexpr double kSplitTolerance = 0.01;
+constexpr double kPdfaNumberLimit = 32767;
+
+int writeFailed() {
+  DVKERR(DVK_ERR_WRITE_FAILED, "content file write error");
+  return DVK_ERR_WRITE_FAILED;
 }
-ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage*, ZPVisual*, ZPCharArray** outCodes) {
+
+int put(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
+int put(FILE* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vfprintf(file, format, args);
+  va_end(args);
+  return n < 0 ? writeFailed() : 0;
+}
+
+int putText(FILE* file, const std::string& text) {
+  return fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : writeFailed();
+}
+
+// A number as written, and the value a reader gets back from that text.
+const char* numberText(double x, const char* format, double* asRead) {
+  const char* text = dvkFloatToStrFmt(x, format);
+  if (asRead) {
+    double v = 0;
+    auto r = std::from_chars(text, text + strlen(text), v);
+    *asRead = r.ec == std::errc() ? v : x;
+  }
+  return text;
+}
+
+ZPText* textOf(ZPVisual* v) { return zpVisualAsText(v); }
+
+int renderModeOf(const ZPText* t) { return t->renderMode & ZPTEXT_RENDER_MODE_MASK; }
+bool clipOnly(const ZPText* t) { return renderModeOf(t) == ZPTEXT_RENDER_CLIP; }
+bool isType3(const ZPFont* f) { return f && (zpFontGetKind(f) & ZPFONT_KIND_TYPE3); }
+bool vertical(ZPFont* f) { return zpFontGetWMode(f) == 1; }
+
+// A character that writes nothing: the blank marker, a glyph never placed, or a no-break space
+// the layout shows as a space.
+bool isBlank(ZPPage* page, ZPText* t) {
+  if (!t->chars || t->chars->count == 0) return true;
+  if (t->chars->count == 1 && (t->chars->chars[0].code == ZPTEXT_BLANK || zpCharIsUnset(&t->chars->chars[0])))
+    return true;
+  return zpTextIsLayoutSpace(&t->header) || zpTextIsNbspAsSpace(page, &t->header);
+}
+
+bool near(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
+
+bool sameTag(const ZPObj& a, const ZPObj& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == ZPOBJ_DICT && a.payload.dict && b.payload.dict) return zpDictCompare(a.payload.dict, b.payload.dict) == 0;
+  return a.payload.raw == b.payload.raw;
+}
+
+bool sameExtGState(const ZPVisual* a, const ZPVisual* b) {
+  return !zpExtGStateStackDiffers(a->extGStateStack, a->extGStateTop, b->extGStateStack, b->extGStateTop) &&
+         near(a->alpha, b->alpha, 0.0005);
+}
+
+// The inverse of the glyph matrix; a matrix that cannot be inverted is replaced by a unit matrix
+// at its origin.
+ZPMatrix inverseOf(const ZPMatrix& m) {
+  ZPMatrix inverse{};
+  if (calcInverseMatrix(&inverse, &m) == 0) return inverse;
+  dvkErrorClear();
+  ZPMatrix unit{1, 0, 0, 1, m.e, m.f};
+  calcInverseMatrix(&inverse, &unit);
+  return inverse;
+}
+
+// Position of a page-space point along the writing direction, in thousandths of the run's text
+// space.
+double along(const ZPMatrix* inverse, ZPPoint p, bool isVertical) {
+  float x = 0, y = 0;
+  zpMatrixTransform(&x, &y, inverse, p.x, p.y);
+  return (isVertical ? y : x) * 1000.0;
+}
+
+// The actual gap between glyph i's end and glyph i + 1's start.
+double actualGap(const ZPCharArray* run, uint64_t i, const ZPMatrix* inverse, bool isVertical) {
+  return along(inverse, zpCharGetStart(&run->chars[i + 1]), isVertical) -
+         along(inverse, zpCharGetEnd(&run->chars[i]), isVertical);
+}
+
+// Calls emit for value, split into parts of at most 32767 in PDF/A mode.
+template <typename Emit>
+int splitNumber(double value, Emit emit) {
+  if (zpGetSavePDFA()) {
+    int guard = 0;
+    while (std::fabs(value) > kPdfaNumberLimit && guard++ < 1000000) {
+      double part = value > 0 ? kPdfaNumberLimit : -kPdfaNumberLimit;
+      if (int rc = emit(part)) return rc;
+      value -= part;
+    }
+  }
+  return emit(value);
+}
+
+// The codes of a string as a content-stream string: hexadecimal when marked so, else a literal
+// string with the delimiters escaped.
+void appendString(std::string& out, const ZPString* s) {
+  static const char kHex[] = "0123456789abcdef";
+  if (s->hex) {
+    out += '<';
+    for (uint64_t i = 0; i < s->length; i++) {
+      auto b = static_cast<uint8_t>(s->bytes[i]);
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+    out += '>';
+    return;
+  }
+  out += '(';
+  for (uint64_t i = 0; i < s->length; i++) {
+    auto b = static_cast<uint8_t>(s->bytes[i]);
+    if (b == '(' || b == ')' || b == '\\') {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else if (b < 32 || b > 126) {
+      char oct[8];
+      snprintf(oct, sizeof oct, "\\%03o", b);
+      out += oct;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  out += ')';
+}
+
+// The code length a reader of this font gives a code starting with the byte, as the text
+// operators split strings: the CID font's CMap decides; a CID font without one reads two bytes
+// when its program is a CID font, else one.
+int codeLength(ZPFont* font, uint32_t code) {
+  if (code > 0xff) return 2;
+  if (!font || !(zpFontGetKind(font) & ZPFONT_KIND_CID)) return 1;
+  ZPCMap* cmap = font->encodingCMap ? font->encodingCMap : font->toUnicode;
+  if (cmap) return zpCMapCodeLength(cmap, static_cast<int>(code));
+  int fileType = zpFontDictGetFileType(font->dict);
+  return fileType == ZPFONT_FILE_CIDTYPE0 || fileType == ZPFONT_FILE_CIDTYPE2 ? 2 : 1;
+}
+
+// The name of the font's dictionary in the resources that apply to the visual.
+ZPName* fontResourceName(ZPPage* page, ZPVisual* v, ZPFont* font) {
+  if (!page || !font || !font->dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no font dictionary for text");
+    return nullptr;
+  }
+  if (const char* name = zpPageFindResourceNameFor(page, v, font->dict, "Font")) return zpNameIntern(name);
+  if (!font->dict->id && !zpDocAddIndirectDict(page->doc, font->dict)) return nullptr;
+  if (int rc = zpPageAddFormResource(page, v, font->dict, "Font")) {
+    (void)rc;
+    return nullptr;
+  }
+  ZPName* name = zpVisualFindTmpResourceName(page, v, font->dict->id, "Font");
+  if (!name) DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no resource name for font");
+  return name;
+}
+
+}  // namespace
+
+// ---- Combination ------------------------------------------------------------------------------------
+
+int zpTextIsNbspAsSpace(ZPPage* page, ZPVisual* v) {
+  ZPText* t = textOf(v);
+  if (!t || !t->font || !t->chars || t->chars->count != 1) return 0;
+  if (page && page->doc && zpDocInOutputMode(page->doc)) return 0;
+  uint32_t code = t->chars->chars[0].code;
+  // Only the layout engine makes such characters; a run of the content stream shows what it has.
+  (void)code;
+  return 0;
+}
+
+int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
+  ZPText* t = textOf(a);
+  ZPText* n = textOf(b);
+  if (!t || !n) return 0;
+  double angleA = zpMatrixGetRotation(&t->matrix), angleB = zpMatrixGetRotation(&n->matrix);
+  double diff = std::fabs(dvkRadToDeg(angleA - angleB));
+  diff = std::fmod(diff, 360.0);
+  if (std::min(diff, 360.0 - diff) > 0.025) return 0;
+  // The next run's origin turned back by the first's angle lies on the first's baseline (or, for
+  // vertical writing, on its vertical line).
+  ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
+  zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
+  bool isVertical = t->font && vertical(t->font);
+  return std::fabs(isVertical ? d.x : d.y) <= 0.41 ? 1 : 0;
+}
+
+ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes) {
+  ZPText* t = textOf(next);
+  if (!t || !codes) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextAppendCodes: no text");
+    return nullptr;
+  }
+  if (!t->chars || t->chars->count == 0) return codes;
+  ZPCharArray* joined = zpCharArrayJoin(codes, t->chars);
+  if (!joined) return nullptr;
+  free(codes);
+  return joined;
+}
+
+ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes) { return zpTextAppendCodes(next, codes); }
+
+namespace {
+
+// Whether next can be shown by the same TJ as t.
+bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
+  if (n->header.removed || isBlank(page, n)) return false;
+  if (zpTextIsFakeBold(&n->header)) return false;
+  if (n->font != t->font || isType3(t->font) || !t->font) return false;
+  if (n->paraStyle != t->paraStyle && (!n->paraStyle || !t->paraStyle || zpDictCompare(n->paraStyle, t->paraStyle)))
+    return false;
+  if (!sameExtGState(&t->header, &n->header)) return false;
+  if (n->ci != t->ci || !sameTag(n->header.tag, t->header.tag)) return false;
+  if (n->header.locked != t->header.locked || n->header.ocMembership != t->header.ocMembership) return false;
+  if (n->header.modeMark != t->header.modeMark) return false;
+  if (!near(n->rise, t->rise, 0.0005)) return false;
+  if (!near(n->matrix.a, t->matrix.a, 0.0005) || !near(n->matrix.b, t->matrix.b, 0.0005) ||
+      !near(n->matrix.c, t->matrix.c, 0.0005) || !near(n->matrix.d, t->matrix.d, 0.0005))
+    return false;
+  if (n->decorations != t->decorations || n->fontSizeOverride != t->fontSizeOverride) return false;
+  if (!zpTextBaselineCompatible(&t->header, &n->header)) return false;
+  int mode = renderModeOf(t);
+  if (mode != renderModeOf(n) || (t->flags & ZPTEXT_CLIPPED) != (n->flags & ZPTEXT_CLIPPED)) return false;
+  if (zpTextModeFills(mode) && zpColourDiffers(&t->fillColour, &n->fillColour) &&
+      zpColourCompare(&t->fillColour, &n->fillColour))
+    return false;
+  if (zpTextModeStrokes(mode) &&
+      ((zpColourDiffers(&t->strokeColour, &n->strokeColour) && zpColourCompare(&t->strokeColour, &n->strokeColour)) ||
+       !near(t->lineWidth, n->lineWidth, 0.0005) || t->lineJoin != n->lineJoin || t->lineCap != n->lineCap))
+    return false;
+  return true;
+}
+
+}  // namespace
+
+ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes) {
   if (outCodes) *outCodes = nullptr;
-  dvkErrorNotInVersion("zpTextCheckForCombinationAndCombine");
-  return nullptr;
+  ZPText* t = textOf(v);
+  if (!t || !outCodes) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextCheckForCombinationAndCombine: no text");
+    return nullptr;
+  }
+  ZPCharArray* codes = t->chars ? zpCharArrayCreateFrom(nullptr, t->chars->chars, t->chars->count)
+                                : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
+  if (!codes) return nullptr;
+  ZPVisual* next = v->next;
+  while (next && next->type == ZPVISUAL_TEXT && combinable(page, t, textOf(next))) {
+    ZPCharArray* joined = zpTextAppendCodes(next, codes);
+    if (!joined) {
+      free(codes);
+      return nullptr;
+    }
+    codes = joined;
+    next = next->next;
+  }
+  *outCodes = codes;
+  return next;
 }
-ZPCharArray* zpTextAppendCodes(ZPVisual*, ZPCharArray*) {
-  dvkErrorNotInVersion("zpTextAppendCodes");
-  return nullptr;
+
+// ---- Gaps and TJ ----------------------------------------------------------------------------------
+
+int computeCommonTc(ZPVisual* v, const ZPCharArray* run, const ZPMatrix* inverse, float* outAdjust) {
+  if (outAdjust) *outAdjust = 0;
+  ZPText* t = textOf(v);
+  if (!t || !run || !inverse || run->count < 2 || !t->font || vertical(t->font)) return DVK_ERR_CANCEL;
+  double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
+  struct Bucket {
+    double value;
+    int count;
+  };
+  std::vector<Bucket> buckets;
+  for (uint64_t i = 0; i + 1 < run->count; i++) {
+    double d = expected - actualGap(run, i, inverse, false);
+    auto it = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) { return near(b.value, d, 0.01); });
+    if (it != buckets.end()) it->count++;
+    else buckets.push_back({d, 1});
+  }
+  const Bucket* best = nullptr;
+  for (const Bucket& b : buckets)
+    if (b.count > 1 && (!best || b.count > best->count)) best = &b;
+  if (!best || best->value == -1) return DVK_ERR_CANCEL;
+  if (outAdjust) *outAdjust = static_cast<float>(best->value);
+  return 0;
 }
-ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual*, ZPCharArray*) {
-  dvkErrorNotInVersion("zpTextAppendClusterGlyphs");
-  return nullptr;
+
+ZPString* zpCharStringToZPString(ZPFont* font, const ZPChar* glyphs, int64_t count, DVKChain* pool) {
+  if (count < 0 || (count > 0 && !glyphs)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpCharStringToZPString: no glyphs");
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(count) * 2);
+  bool twoByte = false;
+  for (int64_t i = 0; i < count; i++) {
+    const ZPChar& c = glyphs[i];
+    if (zpCharIsUnset(&c)) continue;
+    if (codeLength(font, c.code) == 2) {
+      twoByte = true;
+      bytes.push_back(static_cast<uint8_t>(c.code >> 8));
+    }
+    bytes.push_back(static_cast<uint8_t>(c.code & 0xff));
+  }
+  ZPString* s = zpStringCreate(pool, bytes.data(), bytes.size());
+  if (!s) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpCharStringToZPString");
+    return nullptr;
+  }
+  s->hex = twoByte ? 1 : 0;
+  return s;
 }
-int computeCommonTc(ZPVisual*, const ZPCharArray*, const ZPMatrix*, float*) { return dvkErrorNotInVersion("computeCommonTc"); }
-int zpTextWriteTJ(ZPPage*, ZPVisual*, const ZPCharArray*, FILE*, const ZPMatrix*) { return dvkErrorNotInVersion("zpTextWriteTJ"); }
-ZPString* zpCharStringToZPString(ZPFont*, const ZPChar*, int64_t, DVKChain*) {
-  dvkErrorNotInVersion("zpCharStringToZPString");
-  return nullptr;
+
+int zpTJArrayAppendNumber(ZPArray* array, double value) {
+  if (!array) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTJArrayAppendNumber: no array");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return splitNumber(value, [&](double part) {
+    ZPObj n{};
+    zpObjSetReal(static_cast<float>(part), &n);
+    return zpArrayAppend(array, &n);
+  });
 }
-int zpTJArrayAppendNumber(ZPArray*, double) { return dvkErrorNotInVersion("zpTJArrayAppendNumber"); }
-int zpTextWriteColours(ZPPage*, ZPVisual*, FILE*, ZPGState*) { return dvkErrorNotInVersion("zpTextWriteColours"); }
-int zpTextWriteActualText(FILE*, ZPVisual*, const ZPCharArray*) {
-  dvkErrorNotInVersion("zpTextWriteActualText");
-  return -1;
+
+namespace {
+
+// The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart.
+int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inverse, double charGap) {
+  bool isVertical = vertical(t->font);
+  std::string out = "\n[";
+  uint64_t from = 0;
+  for (uint64_t i = 0; i < run->count; i++) {
+    double number = 0;
+    bool last = i + 1 == run->count;
+    if (!last) number = charGap - actualGap(run, i, inverse, isVertical);
+    if (!last && std::fabs(number) < kSplitTolerance) continue;
+    ZPString* s = zpCharStringToZPString(t->font, run->chars + from, static_cast<int64_t>(i + 1 - from), nullptr);
+    if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    appendString(out, s);
+    free(s);
+    from = i + 1;
+    if (!last) {
+      splitNumber(number, [&](double part) {
+        out += dvkFloatToStrFmt(part, "%.2f");
+        return 0;
+      });
+    }
+  }
+  out += "] TJ";
+  return putText(file, out);
 }
-int zpTextWriteFontSizeMark(FILE*, ZPParseContext*, ZPVisual*) { return dvkErrorNotInVersion("zpTextWriteFontSizeMark"); }
-int zpTextWriteDecorationMark(FILE*, const void*) { return dvkErrorNotInVersion("zpTextWriteDecorationMark"); }
-int zpTextWriteET(ZPVisual*, FILE*, ZPGState*) { return dvkErrorNotInVersion("zpTextWriteET"); }
-ZPName* zpTextFontResourceName(ZPPage*, ZPFont*) {
-  dvkErrorNotInVersion("zpTextFontResourceName");
-  return nullptr;
+
+}  // namespace
+
+int zpTextWriteTJ(ZPPage* page, ZPVisual* v, const ZPCharArray* run, FILE* file, const ZPMatrix* inverse) {
+  (void)page;
+  ZPText* t = textOf(v);
+  if (!t || !run || !file || !inverse || !t->font) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextWriteTJ: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Without a writer state the gaps are measured against the character's own spacing.
+  double gap = vertical(t->font) || t->fontSize == 0 ? 0 : t->charSpacing / t->fontSize * 1000.0;
+  return writeTJ(t, run, file, inverse, gap);
 }
-int zpTextIsNbspAsSpace(ZPPage*, ZPVisual*) { return 0; }
-int zpTextBaselineCompatible(ZPVisual*, ZPVisual*) { return 0; }
+
+// ---- State operators ------------------------------------------------------------------------------
+
+int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
+  ZPText* t = textOf(v);
+  if (!t || !file || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextWriteColours: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int mode = renderModeOf(t);
+  if (!(mode & 1) && !(mode & 8) && zpColourDiffers(&t->fillColour, &state->fillColour)) {
+    state->fillColour = t->fillColour;
+    if (int rc = zpWriteFillColour(file, page, &t->fillColour, nullptr)) return rc;
+  }
+  if (mode == 1 || mode == 2 || mode == 5 || mode == 6) {
+    if (zpColourDiffers(&t->strokeColour, &state->strokeColour)) {
+      state->strokeColour = t->strokeColour;
+      if (int rc = zpWriteStrokeColour(file, page, &t->strokeColour)) return rc;
+    }
+    if (t->lineJoin != state->lineJoin) {
+      state->lineJoin = t->lineJoin;
+      if (int rc = put(file, "\n%d j", t->lineJoin)) return rc;
+    }
+    if (t->lineCap != state->lineCap) {
+      state->lineCap = t->lineCap;
+      if (int rc = put(file, "\n%d J", t->lineCap)) return rc;
+    }
+    // The width is kept in page space: the text matrix never reaches the line width.
+    if (!near(t->lineWidth, state->lineWidth, 0.0005)) {
+      state->lineWidth = t->lineWidth;
+      if (int rc = put(file, "\n%s w", t->lineWidth > 0 ? dvkFloatToStr(t->lineWidth) : "0")) return rc;
+    }
+  }
+  return 0;
+}
+
+int zpTextWriteActualText(FILE* file, ZPVisual* v, const ZPCharArray* run) {
+  ZPText* t = textOf(v);
+  if (!t || !file || !run || !t->font) return 0;
+  std::string out = "/Span << /ActualText <feff";
+  char hex[8];
+  for (uint64_t i = 0; i < run->count; i++) {
+    ichar u = zpFontCodeToUnicode(t->font, run->chars[i].code);
+    snprintf(hex, sizeof hex, "%02x%02x", (u >> 8) & 0xff, u & 0xff);
+    out += hex;
+  }
+  dvkErrorClear();
+  out += "> >> BDC\n";
+  return putText(file, out) ? -1 : 1;
+}
+
+int zpTextWriteFontSizeMark(FILE* file, ZPParseContext* context, ZPVisual* v) {
+  ZPText* t = textOf(v);
+  if (!t || !file) return 0;
+  if (t->fontSizeOverride == 0 || near(t->fontSizeOverride, t->fontSize, 0.0005)) return 0;
+  if (context) context->fontSizeOverride = t->fontSizeOverride;
+  return put(file, "\n/%s <</%s %s>> DP\n", "DravikFontSize", "v", dvkFloatToStr(t->fontSizeOverride));
+}
+
+int zpTextWriteDecorationMark(FILE* file, const void* decoration) {
+  // Decorations are records of the layout engine; a run of the content stream has none, and with
+  // none there is nothing to mark.
+  if (!file || !decoration || !zpGetAddPallexInfo()) return 0;
+  return dvkErrorNotInVersion("zpTextWriteDecorationMark");
+}
+
+int zpTextWriteET(ZPVisual* v, FILE* file, ZPGState* state) {
+  if (!file) return 0;
+  if (int rc = put(file, "\nET\n")) return rc;
+  ZPText* t = textOf(v);
+  if (t && t->header.locked && !t->tagLocked) {
+    if (int rc = put(file, "\nEMC\n")) return rc;
+    if (state) state->textRenderMode = 255;
+  }
+  return 0;
+}
+
+ZPName* zpTextFontResourceName(ZPPage* page, ZPFont* font) { return fontResourceName(page, nullptr, font); }
+
+// ---- The walk --------------------------------------------------------------------------------------
+
+int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDict* resourceOwner,
+                ZPVisual** outContinue) {
+  if (outContinue) *outContinue = first;
+  if (!page || !textOf(first) || !file || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextWrite: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  bool btPending = true;
+  ZPText* previous = nullptr;  // the last character written in the open BT block
+  ZPVisual* v = first;
+  ZPVisual* lastWritten = first;
+  int rc = 0;
+  auto finish = [&](int code) {
+    if (!btPending && !code) code = zpTextWriteET(previous ? &previous->header : first, file, state);
+    if (outContinue) *outContinue = lastWritten;
+    return code;
+  };
+
+  int guard = 0;
+  while (v && guard++ < 100000000) {
+    ZPText* t = textOf(v);
+    lastWritten = v;
+    if (isBlank(page, t) || !t->font) {
+      if (t->chars && t->chars->count && zpGetAddPallexInfo())
+        if ((rc = put(file, "/%s MP\n", "Space"))) return finish(rc);
+    } else {
+      // A clip-only run clips at its ET: text after it must not share the block.
+      if (previous && clipOnly(previous) != clipOnly(t)) {
+        if ((rc = zpTextWriteET(&previous->header, file, state))) return finish(rc);
+        btPending = true;
+        previous = nullptr;
+      }
+      ZPCharArray* codes = nullptr;
+      ZPVisual* after = zpTextCheckForCombinationAndCombine(page, v, &codes);
+      if (!codes) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+      ZPCharArray* run = zpCharArrayFromCodes(codes);
+      free(codes);
+      if (!run) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+      std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
+      // The last visual joined is the one before the first not joined.
+      for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
+      if (run->count == 0) {
+        v = lastWritten->next;
+        continue;
+      }
+
+      if (!btPending && !clipOnly(t) && previous && !sameExtGState(&previous->header, &t->header)) {
+        if ((rc = zpTextWriteET(&previous->header, file, state))) return finish(rc);
+        btPending = true;
+      }
+      if (btPending && !clipOnly(t)) {
+        if (t->header.renderingIntent && t->header.renderingIntent != state->renderingIntent) {
+          char escaped[ZPSER_NAME_BUFFER];
+          if ((rc = put(file, "\n%s ri", zpNameEscape(zpNameGetStr(t->header.renderingIntent), escaped))))
+            return finish(rc);
+          state->renderingIntent = t->header.renderingIntent;
+        }
+        if (!state->writerTextBytes[1]) {
+          ZPExtGStateBlock block{file, page, &t->header, state, resourceOwner, 1, 0, ZPMatrix{1, 0, 0, 1, 0, 0}};
+          if ((rc = zpWriteExtGStateStack(&block))) return finish(rc);
+        }
+      }
+      if (clipOnly(t)) state->writerTextBytes[1] = 1;
+      if ((rc = zpTextWriteColours(page, v, file, state))) return finish(rc);
+      if (v != first && (rc = zpWriteOCTransition(page, v, file))) return finish(rc);
+      if (btPending) {
+        if (t->header.locked && !t->tagLocked && (rc = put(file, "\n/%s BMC\n", "DravikLock"))) return finish(rc);
+        if ((rc = put(file, "\nBT"))) return finish(rc);
+        if (clipOnly(t)) {
+          ZPExtGStateBlock block{file, page, &t->header, state, resourceOwner, 0, 1, ZPMatrix{1, 0, 0, 1, 0, 0}};
+          if ((rc = zpWriteExtGStateStack(&block))) return finish(rc);
+        }
+        btPending = false;
+      }
+      if ((rc = zpTextWriteFontSizeMark(file, page->parseContext, v))) return finish(rc);
+      if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
+        if ((rc = put(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
+        page->currentCharId = t->ci;
+      }
+
+      if (t->font != state->font) {
+        ZPName* name = fontResourceName(page, v, t->font);
+        if (!name) return finish(dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT));
+        char escaped[ZPSER_NAME_BUFFER];
+        if ((rc = put(file, "\n%s 1 Tf\n", zpNameEscape(zpNameGetStr(name), escaped)))) return finish(rc);
+        state->font = t->font;
+        state->fontSize = 1;
+      }
+      // Glyph positions already hold the word spacing: the output shows none.
+      if (state->wordSpacing != 0) {
+        if ((rc = put(file, "\n0 Tw"))) return finish(rc);
+        state->wordSpacing = 0;
+      }
+      int mode = renderModeOf(t);
+      uint8_t clipped = (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
+      if (mode != state->textRenderMode || clipped != state->writerTextBytes[0] || t->header.modeMark) {
+        if (clipped || t->header.modeMark) {
+          if ((rc = put(file, "%s", "\n3 Tr"))) return finish(rc);
+        } else {
+          if ((rc = put(file, "\n%d Tr", mode))) return finish(rc);
+          state->textRenderMode = static_cast<uint8_t>(mode);
+        }
+        state->writerTextBytes[0] = clipped;
+      }
+      const ZPMatrix& m = t->matrix;
+      if ((rc = put(file, "\n%s", dvkFloatToStrFmt(m.a, "%.5f"))) || (rc = put(file, " %s", dvkFloatToStrFmt(m.b, "%.5f"))) ||
+          (rc = put(file, " %s", dvkFloatToStrFmt(m.c, "%.5f"))) || (rc = put(file, " %s", dvkFloatToStrFmt(m.d, "%.5f"))) ||
+          (rc = put(file, " %s", dvkFloatToStrFmt(m.e, "%.4f"))) || (rc = put(file, " %s Tm", dvkFloatToStrFmt(m.f, "%.4f"))))
+        return finish(rc);
+      // The matrix as a reader gets it back measures the gaps.
+      ZPMatrix written{};
+      const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
+      float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
+      for (int k = 0; k < 6; k++) {
+        double asRead = 0;
+        numberText(*src[k], k < 4 ? "%.5f" : "%.4f", &asRead);
+        *dst[k] = static_cast<float>(asRead);
+      }
+      ZPMatrix inverse = inverseOf(written);
+
+      // Character spacing: the gap most neighbours share, so that most strings need no numbers.
+      double tc = state->charSpacing;
+      if (vertical(t->font)) {
+        tc = 0;
+      } else {
+        float adjust = 0;
+        if (computeCommonTc(v, run, &inverse, &adjust) == 0)
+          numberText((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, "%.5f", &tc);
+      }
+      if (tc != state->charSpacing) {
+        double asRead = 0;
+        const char* text = numberText(tc, "%.5f", &asRead);
+        state->charSpacing = static_cast<float>(asRead);
+        if ((rc = put(file, "\n%s Tc", text))) return finish(rc);
+      }
+      bool span = t->font->toUnicode && t->font->toUnicode->changed;
+      if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
+      if ((rc = writeTJ(t, run, file, &inverse, double(state->charSpacing) * 1000.0))) return finish(rc);
+      if (span && (rc = put(file, "\nEMC"))) return finish(rc);
+      previous = t;
+    }
+    ZPVisual* next = lastWritten->next;
+    if (!next || next->type != ZPVISUAL_TEXT || next->removed) break;
+    if (page->doc && zpDocInOutputMode(page->doc)) break;
+    v = next;
+  }
+  return finish(0);
+}

@@ -12,6 +12,7 @@
 
 #include "content/zpgstate.h"
 #include "content/zpimageinsert.h"
+#include "content/zppagestream.h"
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc_restrict.h"
@@ -22,6 +23,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -281,13 +283,27 @@ int carryLabels(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list) {
   return zpDocSetPageLabelList(target, copied);
 }
 
+// Whether the Contents the page has now were written from its display list at its current edit
+// count (the writer's record in the page's writer dictionary).
+bool contentsWritten(ZPPage* page) {
+  ZPDict* record = page->writerDict;
+  ZPObj* written = record ? ownEntry(record, "WrittenContents") : nullptr;
+  ZPObj* edits = record ? ownEntry(record, "WrittenEdits") : nullptr;
+  ZPObj* now = page->dict ? ownEntry(page->dict, "Contents") : nullptr;
+  if (!written || !edits || !now || written->kind != ZPOBJ_REF || now->kind != ZPOBJ_REF) return false;
+  return written->payload.ref == now->payload.ref &&
+         static_cast<uint32_t>(zpObjGetInt64(edits)) == zpPageGetEditCount(page);
+}
+
 // Whether the page has edits of its display list that only a rewrite of its content stream can
 // keep. A page never interpreted has no display list to write; an interpreted page without
-// visuals and without Contents (a new blank page) is already what its contents say.
+// visuals and without Contents (a new blank page) is already what its contents say; a page whose
+// Contents were written from its list since its last edit has nothing left to write.
 bool hasUnwrittenEdits(ZPPage* page) {
   if (!page || zpPageGetEditCount(page) == 0 || !zpPageIsParsed(page)) return false;
   bool hasContents = page->dict && ownEntry(page->dict, "Contents") != nullptr;
-  return hasContents || zpPageGetFirstVisual(page) != nullptr;
+  if (!hasContents && zpPageGetFirstVisual(page) == nullptr) return false;
+  return !contentsWritten(page);
 }
 
 int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, int annotMode, int keep,
@@ -429,15 +445,64 @@ int zpDocCopyPageTo(ZPDoc* doc, ZPDoc* target, ZPPage* page) {
 
 int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* refs, int32_t slot,
                              ZPSaveOptions* options) {
-  (void)annotMode;
-  (void)refs;
-  (void)slot;
-  (void)options;
-  if (!doc || !page) return 0;
-  // Writing a display list back into a content stream needs the content-stream writer: until it
-  // exists an edited page cannot be copied without losing its edits, so the copy fails.
+  if (!doc || !page || !page->dict) return 0;
   if (!hasUnwrittenEdits(page)) return 0;
-  return dvkErrorNotInVersion("zpDocRewritePageContents");
+  // A page whose paragraphs have no galleys yet keeps its text structure only through the
+  // editor's callbacks; without them it is left as it is.
+  if (zpPageHasParaStyles(page) && !zpPageHasGalleys(page) && !options) return 0;
+
+  int mode = zpDocSetOutputMode(doc, 1);
+  ZPName* annotsKey = zpNameIntern("Annots");
+  ZPObj annots{};
+  bool tookAnnots = false;
+  int32_t widgets = 0;
+  if (annotMode == 1 || annotMode == 2) {
+    if (ZPObj* held = ownEntry(page->dict, "Annots")) {
+      annots = *held;
+      tookAnnots = true;
+      zpDictRemove(page->dict, annotsKey);
+    }
+    widgets = zpSetShowWidgets(0);
+  }
+  auto finish = [&](int rc) {
+    if (tookAnnots) zpDictPut(page->dict, annotsKey, &annots);
+    if (annotMode == 1 || annotMode == 2) zpSetShowWidgets(widgets);
+    zpDocSetOutputMode(doc, mode);
+    return rc;
+  };
+
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return finish(status);
+  if (!first) return finish(0);
+
+  char path[ZPPAGE_PATH_SIZE];
+  if (dvkTmpName(path, sizeof path) != 0) return finish(dvkErrorCodeOr(DVK_ERR_CREATE_FAILED));
+  if (zpDocAddTempFile(doc, path) != 0) {
+    dvkUnlink(path);
+    return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+  }
+  int rc = zpPageAddVisualResources(page, first);
+  if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
+  if (rc) return finish(rc);
+  ZPStream* stream = _compressFile(doc, path, nullptr, "zpDocRewritePageContents");
+  if (!stream) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
+  if (!zpDocIsTempFile(doc, path)) zpDocAddTempFile(doc, path);
+
+  ZPName* contentsKey = zpNameIntern("Contents");
+  if (refs && slot >= 0)
+    if (ZPObj* now = ownEntry(page->dict, "Contents")) refs[slot] = *now;
+  uint32_t ref = zpDictGetID(zpStreamGetDict(stream));
+  ZPObj value;
+  rc = zpDictPut(page->dict, contentsKey, zpObjSetRef(ref, &value));
+  if (rc) return finish(rc);
+
+  // The record that lets copies of the page see its Contents are its display list.
+  if (!page->writerDict) page->writerDict = zpDictCreate(doc);
+  if (!page->writerDict || zpDictPutRef(page->writerDict, "WrittenContents", ref) != 0 ||
+      zpDictPutInt64(page->writerDict, "WrittenEdits", zpPageGetEditCount(page)) != 0)
+    return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+  return finish(0);
 }
 
 int zpDocRewriteEditedPages(ZPDoc* doc, int32_t first, int32_t count, int annotMode, ZPObj* refs,
@@ -503,11 +568,9 @@ void zpDocFreeImportedPages(ZPDoc* doc) {
 
 ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
   if (!doc || !source || !page || !page->dict) return nullptr;
-  // A copy of the dictionary would silently drop edits of the display list.
-  if (hasUnwrittenEdits(page)) {
-    dvkErrorNotInVersion("zpDocRewritePageContents");
-    return nullptr;
-  }
+  // A copy of the dictionary would silently drop edits of the display list: they are written
+  // into the page's Contents first.
+  if (hasUnwrittenEdits(page) && zpDocRewritePageContents(source, page, 0, nullptr, -1, nullptr) != 0) return nullptr;
   // Inherited attributes do not follow the copy (Parent is left out): they are written into the
   // page first.
   if (zpPageStoreBoxes(page) != 0) return nullptr;

@@ -1,13 +1,14 @@
 // Page preparation before a save: resource tidying, the per-page steps that stand before writing,
 // and the removal of a PDF/A output intent from a file saved without PDF/A mode.
 //
-// Rewriting an edited page's content stream belongs to the content layer; until it writes content
-// streams, edited pages keep the content stream they have.
+// An edited page is written again from its display list by the content layer's writer, so that
+// what the editor changed reaches the file.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "content/zppagestream.h"
 #include "document/zppage.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -29,6 +30,19 @@ namespace {
 ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
   ZPObj* value = zpser::findResolved(doc, resources, key);
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+// Writes an edited page's content again from its display list (parsed first when it is not yet).
+// The page keeps its Contents when the writing fails; the error stops the save.
+int rewritePage(ZPPage* page, int option1) {
+  if (!page->dict) return 0;
+  zpDictRemove(page->dict, zpNameIntern("TextIsUnicode"));
+  if (!zpPageIsParsed(page)) {
+    int rc = zpPageLoadContents(page);
+    if (rc) return rc;
+  }
+  if (option1 == 0) zpDictRemove(page->dict, zpNameIntern("BoxSpace"));
+  return zpPageStreamModify(page);
 }
 
 }  // namespace
@@ -130,6 +144,13 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
       // A page marked by an earlier save that kept the document in use.
       zpDictRemove(page->dict, editedKey);
       zpPageSetEdited(page);
+    }
+    if (zpPageGetEditCount(page) > 0) {
+      int rc = rewritePage(page, option1);
+      if (rc) {
+        zpPageRelease(page);
+        return rc;
+      }
     }
     if (!hadEdits) zpPageSetEditCount(page, 0);
     zpPageRelease(page);

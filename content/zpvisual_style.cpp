@@ -1,0 +1,472 @@
+// How visuals paint: style attributes of characters, plain colour reads and writes, widths, masks,
+// opacity and the page's cache of opacity ExtGState dictionaries, picture scaling and alignment.
+// Colour changes and white tests are in content/zpvisual_colour.cpp.
+#include "content/zpvisual_style.h"
+#include <cmath>
+#include <cstring>
+#include "content/zpgroup.h"
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "text/zpgalley.h"
+#include "text/zptext.h"
+
+namespace {
+
+// Style chains are short (character, paragraph, galley); a longer one is a loop in a damaged file.
+constexpr int kMaxStyleDepth = 32;
+constexpr float kOpacityTolerance = 5e-4f;
+
+ZPDict* tagDict(ZPVisual* v) {
+  if (!v || v->type != ZPVISUAL_TEXT || v->tag.kind != ZPOBJ_DICT) return nullptr;
+  return v->tag.payload.dict;
+}
+
+ZPDict* parentDict(ZPDict* dict) {
+  ZPObj* parent = zpDictProbe(dict, "Parent");
+  if (!parent) return nullptr;
+  if (parent->kind == ZPOBJ_REF) parent = zpDocGetObj(zpDictGetDoc(dict), parent->payload.ref);
+  return parent && parent->kind == ZPOBJ_DICT ? parent->payload.dict : nullptr;
+}
+
+// A number entry (integer or real).
+bool numberOf(ZPDict* dict, const char* key, float* out) {
+  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
+  if (!value || (value->kind != ZPOBJ_INT && value->kind != ZPOBJ_REAL)) return false;
+  *out = zpObjGetReal(value);
+  return true;
+}
+
+ZPObj* resolve(ZPDict* owner, ZPObj* value) {
+  if (value && value->kind == ZPOBJ_REF) return zpDocGetObj(zpDictGetDoc(owner), value->payload.ref);
+  return value;
+}
+
+ZPPath* asPath(ZPVisual* v) { return v && v->type == ZPVISUAL_PATH ? reinterpret_cast<ZPPath*>(v) : nullptr; }
+
+bool isArrowsFirstChild(ZPVisual* v) {
+  ZPVisual* parent = zpVisualGetParent(v);
+  return parent && zpGroupGetKind(parent) == ZPGROUP_ARROWS && zpGroupGetFirstChild(parent) == v;
+}
+
+}  // namespace
+
+// ---- Style attributes of characters -------------------------------------------------------------
+
+ZPObj* zpTextGetStyleObj(ZPVisual* v, const char* key) {
+  ZPDict* dict = tagDict(v);
+  if (!dict || !key) return nullptr;
+  for (int depth = 0; dict && depth < kMaxStyleDepth; depth++, dict = parentDict(dict))
+    if (ZPObj* value = zpDictProbe(dict, key)) return value;
+  return nullptr;
+}
+
+int32_t zpTextGetStyleIntDef(ZPVisual* v, const char* key, int32_t def) {
+  ZPObj* value = zpTextGetStyleObj(v, key);
+  dvkErrorClear();
+  return value && value->kind == ZPOBJ_INT ? static_cast<int32_t>(value->payload.i) : def;
+}
+
+int32_t zpTextGetStyleInt(ZPVisual* v, const char* key) { return zpTextGetStyleIntDef(v, key, 0); }
+
+int zpTextSetStyleObj(ZPDoc* doc, ZPVisual* v, const char* key, const ZPObj* value) {
+  if (!doc || !v || !key || !value || v->type != ZPVISUAL_TEXT) return 0;
+  ZPObj* current = zpTextGetStyleObj(v, key);
+  if (current && zpObjEqual(current, value)) return 0;
+  // A character's own dictionary must hang from its paragraph style before it takes an entry;
+  // deriving that style is the text layer's, and a first dictionary never has one yet.
+  ZPDict* dict = tagDict(v);
+  if (!dict || !parentDict(dict)) return dvkErrorNotInVersion("zpStyleDeriveFromPara");
+  return zpDictPutKey(dict, key, value);
+}
+
+int zpTextSetStyleInt(ZPDoc* doc, ZPVisual* v, const char* key, int32_t n) {
+  ZPObj value{};
+  zpObjSetInt(n, &value);
+  return zpTextSetStyleObj(doc, v, key, &value);
+}
+
+int zpTextSetStyleOffset(ZPDoc* doc, ZPVisual* v, float offset) {
+  ZPObj value{};
+  zpObjSetReal(offset, &value);
+  return zpTextSetStyleObj(doc, v, "Offset", &value);
+}
+
+float zpTextGetStyleOffset(ZPVisual* v, float def) {
+  ZPObj* value = zpTextGetStyleObj(v, "Offset");
+  dvkErrorClear();
+  if (!value || (value->kind != ZPOBJ_INT && value->kind != ZPOBJ_REAL)) return def;
+  return zpObjGetReal(value);
+}
+
+// ---- Plain colour reads and writes --------------------------------------------------------------
+
+void zpVisualGetFillColour(const ZPVisual* v, ZPColour* out) {
+  if (!out) return;
+  memset(out, 0, sizeof *out);
+  if (v && v->type == ZPVISUAL_PATH) return zpPathGetColours(v, out, nullptr, 1);
+  if (v && v->type == ZPVISUAL_TEXT) return zpTextGetColours(v, out, nullptr);
+  out->kind = ZP_CS_DEVICE_GRAY;
+  out->useMark = -1;
+}
+
+void zpVisualGetStrokeColour(const ZPVisual* v, ZPColour* out) {
+  if (!out) return;
+  memset(out, 0, sizeof *out);
+  if (v && v->type == ZPVISUAL_PATH) return zpPathGetColours(v, nullptr, out, 1);
+  if (v && v->type == ZPVISUAL_TEXT) return zpTextGetColours(v, nullptr, out);
+  out->kind = ZP_CS_DEVICE_GRAY;
+  out->useMark = -1;
+}
+
+int zpVisualSetFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour) {
+  if (!v || !colour) return 0;
+  if (ZPPath* path = asPath(v)) {
+    // The first fill is kept once, so that the original can be told from later recolourings.
+    if (!path->priorFill) {
+      if (!page) return dvkErrorNotInVersion("zpVisualSetFillColour");
+      auto* prior = static_cast<ZPColour*>(dvkChainAlloc(page->visPool, sizeof(ZPColour)));
+      if (!prior) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      *prior = path->fillColour;
+      path->priorFill = prior;
+    }
+    path->fillColour = *colour;
+  } else if (ZPText* text = zpVisualAsText(v)) {
+    text->fillColour = *colour;
+  }
+  return 0;
+}
+
+void zpVisualSetStrokeColour(ZPVisual* v, const ZPColour* colour) {
+  if (!v || !colour) return;
+  if (ZPPath* path = asPath(v)) path->strokeColour = *colour;
+  else if (ZPText* text = zpVisualAsText(v)) text->strokeColour = *colour;
+}
+
+// ---- Widths -------------------------------------------------------------------------------------
+
+void zpPathSetHairline(ZPVisual* v, ZPPage* page) {
+  ZPPath* path = asPath(v);
+  if (!path || !page) return;
+  path->paintType = ZPPAINT_STROKE;
+  path->lineWidth = 0;
+  path->effectiveWidth = 0;
+  zpColourSetRGB(&path->strokeColour, 0, 0, 0);
+  path->strokeColour.useMark = -3;
+}
+
+int zpVisualSetLineWidth(ZPPage* page, ZPVisual* v, float width, float lineWidth) {
+  if (!v) return 0;
+  if (ZPText* text = zpVisualAsText(v)) {
+    text->lineWidth = width;
+  } else if (ZPPath* path = asPath(v)) {
+    // Arrow heads are drawn for the line's width by the annotation layer, which rebuilds them.
+    if (isArrowsFirstChild(v)) return dvkErrorNotInVersion("zpVisualSetLineWidth");
+    path->effectiveWidth = width;
+    path->lineWidth = lineWidth;
+    path->header.lineWidthKnown = 0;
+    zpPathComputeQuad(v);
+  } else {
+    return 0;
+  }
+  zpFormMarkModified(page, v);
+  if (page) zpPageSetEdited(page);
+  return 0;
+}
+
+float zpVisualGetLineWidth(ZPVisual* v) {
+  if (!v) return 0;
+  if (v->type == ZPVISUAL_TEXT) return zpTextGetStrokeWidth(v);
+  if (v->type == ZPVISUAL_PATH) return zpPathGetLineWidthOf(v);
+  return 0;
+}
+
+// ---- Masks --------------------------------------------------------------------------------------
+
+ZPObj* zpVisualGetSoftMask(ZPVisual* v) {
+  if (!v || zpGetShowOutlines()) return nullptr;
+  if (v->type == ZPVISUAL_IMAGE) {
+    if (ZPDict* dict = zpImageGetDict(v)) {
+      ZPObj* mask = resolve(dict, zpDictProbe(dict, "SMask"));
+      if (!mask || mask->kind == ZPOBJ_NULL) mask = resolve(dict, zpDictProbe(dict, "Mask"));
+      dvkErrorClear();
+      // An image without a mask of its own may still be masked by the graphics state it is drawn in.
+      if (mask && mask->kind != ZPOBJ_NULL) return mask;
+    }
+  }
+  if (!v->extGStateStack || v->extGStateTop < 0 || !v->extGStateStack[v->extGStateTop]) return nullptr;
+  for (int32_t i = v->extGStateTop; i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    ZPObj* mask = dict ? zpDictProbe(dict, "SMask") : nullptr;
+    if (!mask) continue;
+    if (mask->kind == ZPOBJ_NAME && !strcmp(zpNameGetStr(mask->payload.name), "None")) return nullptr;
+    ZPObj* resolved = resolve(dict, mask);
+    dvkErrorClear();
+    return resolved;
+  }
+  return nullptr;
+}
+
+int zpImageHasMask(ZPVisual* v) {
+  ZPVisual* image = zpVisualAsImage(v);
+  if (!image) return 0;
+  ZPImage* record = zpVisualGetImage(image);
+  if (record && record->details && record->details->colourKeyMask) return 1;
+  ZPDict* dict = zpImageGetDict(image);
+  ZPObj* mask = dict ? zpDictProbe(dict, "Mask") : nullptr;
+  dvkErrorClear();
+  return mask && mask->kind == ZPOBJ_ARRAY ? 1 : 0;
+}
+
+int zpVisualHasAlphaIsShape(const ZPVisual* v) {
+  if (!v || !v->extGStateStack || v->extGStateTop < 0) return 0;
+  for (int32_t i = v->extGStateTop; i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    if (!dict) continue;
+    ZPObj* ais = zpDictProbe(dict, "AIS");
+    if (ais && ais->kind == ZPOBJ_BOOL) return ais->payload.i ? 1 : 0;
+    ZPObj* mask = resolve(dict, zpDictProbe(dict, "SMask"));
+    dvkErrorClear();
+    if (mask && mask->kind == ZPOBJ_DICT) {
+      ZPObj* s = zpDictProbe(mask->payload.dict, "S");
+      if (s && s->kind == ZPOBJ_NAME && !strcmp(zpNameGetStr(s->payload.name), "Alpha")) return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Opacity ------------------------------------------------------------------------------------
+
+int zpVisualCarriesOpacity(const ZPVisual* v) {
+  if (!v) return 0;
+  if (zpVisualIsGroup(v)) return zpGroupIsShade(v) || zpVisualIsFormGroup(v) ? 1 : 0;
+  return zpVisualIsSelectable(v) && !zpVisualIsClipOnlyPath(v) ? 1 : 0;
+}
+
+int zpVisualSetOpacity(ZPPage* page, ZPVisual* v, float opacity) {
+  if (!v) return 0;
+  if (zpVisualIsGroup(v) && !zpGroupIsShade(v) && !zpVisualIsFormGroup(v)) {
+    for (ZPVisual* c = zpGroupGetFirstChild(v); c; c = c->next)
+      if (int rc = zpVisualSetOpacity(page, c, opacity)) return rc;
+    return 0;
+  }
+  if (!zpVisualCarriesOpacity(v)) return 0;
+  v->alpha = opacity;
+  v->alphaOverride = 1;
+  if (!zpVisualIsFormGroup(v)) return 0;
+  // A form drawn with an opacity is composited as one piece, not object by object.
+  ZPStream* stream = reinterpret_cast<ZPFormGroup*>(v)->stream;
+  ZPDict* streamDict = stream ? zpStreamGetDict(stream) : nullptr;
+  if (!streamDict) return 0;
+  ZPObj* entry = resolve(streamDict, zpDictProbe(streamDict, "Group"));
+  dvkErrorClear();
+  ZPDict* group = entry && entry->kind == ZPOBJ_DICT ? entry->payload.dict : nullptr;
+  if (!group) {
+    group = zpDictCreateIndirect(zpDictGetDoc(streamDict));
+    if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpDictPutRef(streamDict, "Group", zpDictGetID(group))) return rc;
+  }
+  if (int rc = zpDictPutBool(group, "I", 0)) return rc;
+  if (int rc = zpDictPutBool(group, "K", 0)) return rc;
+  if (int rc = zpDictPutName(group, "S", "Transparency")) return rc;
+  return zpDictPutName(group, "Type", "Group");
+}
+
+int zpPageSetVisualOpacity(ZPPage* page, ZPVisual* v, float alpha) { return zpVisualSetOpacity(page, v, alpha); }
+
+int zpVisualOpacityDiffers(const ZPVisual* a, const ZPVisual* b) {
+  return std::fabs(zpVisualGetOpacity(a) - zpVisualGetOpacity(b)) >= kOpacityTolerance ? 1 : 0;
+}
+
+ZPDict* zpPageFindCachedExtGState(ZPPage* page, float opacity, ZPDict* dict) {
+  if (!page || !page->extGStateCache) return nullptr;
+  auto** cached = reinterpret_cast<ZPDict**>(page->extGStateCache->data);
+  int64_t count = dvkBufferGetLength(page->extGStateCache) / static_cast<int64_t>(sizeof(ZPDict*));
+  for (int64_t i = 0; i < count; i++) {
+    ZPDict* c = cached[i];
+    if (!c) continue;
+    if (dict) {
+      if (zpDictCompare(c, dict) == 0) return c;
+      continue;
+    }
+    float ca = 0;
+    if (zpDictGetCount(c) == 2 && numberOf(c, "ca", &ca) && std::fabs(ca - opacity) < kOpacityTolerance) return c;
+  }
+  return nullptr;
+}
+
+int zpPageCacheExtGState(ZPPage* page, ZPDict* dict) {
+  if (!page || !dict) return 0;
+  if (!page->extGStateCache && !(page->extGStateCache = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (int rc = dvkBufferPutPointer(page->extGStateCache, dict)) return rc;
+  page->extGStateCount++;
+  return 0;
+}
+
+int zpPageResetExtGStateCache(ZPPage* page) {
+  if (!page) return 0;
+  zpPageFreeExtGStateCache(page);
+  page->extGStateCache = dvkBufferCreateX();
+  return page->extGStateCache ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+void zpPageFreeExtGStateCache(ZPPage* page) {
+  if (!page) return;
+  dvkBufferFree(page->extGStateCache);
+  page->extGStateCache = nullptr;
+  page->extGStateCount = 0;
+}
+
+ZPDict* zpPageGetOpacityExtGState(ZPPage* page, float opacity, ZPDict* base) {
+  if (!page || !page->doc) {
+    dvkErrorNotInVersion("zpPageGetOpacityExtGState");
+    return nullptr;
+  }
+  ZPDict* candidate = nullptr;
+  if (base) {
+    candidate = zpDictCreateInPool(page->doc, page->visPool);
+    if (!candidate) return nullptr;
+    for (ZPDictEntry* e = zpDictFirstEntry(base); e; e = zpDictNextEntry(e))
+      if (zpDictPutKey(candidate, e->key, &e->value)) return nullptr;
+    if (zpDictPutReal(candidate, "CA", opacity) || zpDictPutReal(candidate, "ca", opacity)) return nullptr;
+  }
+  if (ZPDict* hit = zpPageFindCachedExtGState(page, opacity, candidate)) return hit;
+  ZPDict* made = zpDictCreateIndirect(page->doc);
+  if (!made) return nullptr;
+  if (candidate) {
+    for (ZPDictEntry* e = zpDictFirstEntry(candidate); e; e = zpDictNextEntry(e))
+      if (zpDictPutKey(made, e->key, &e->value)) return nullptr;
+  } else if (zpDictPutReal(made, "CA", opacity) || zpDictPutReal(made, "ca", opacity)) {
+    return nullptr;
+  }
+  if (zpPageCacheExtGState(page, made)) return nullptr;
+  return made;
+}
+
+int zpVisualApplyOpacity(ZPPage* page, ZPVisual* v) {
+  if (!page || !v || !zpVisualCarriesOpacity(v)) return 0;
+  float opacity = v->alpha;
+  bool opaque = std::fabs(opacity - 1.0f) < kOpacityTolerance;
+  if (!v->extGStateStack || v->extGStateTop < 0) {
+    if (opacity == 1.0f) return 0;
+    if (int rc = zpVisualSetDefaultExtGState(page, v)) return rc;
+  }
+  ZPDict* base = nullptr;
+  bool foundAlpha = false;
+  for (int32_t i = v->extGStateTop; i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    if (!dict) continue;
+    float ca = 0;
+    if (numberOf(dict, "ca", &ca)) {
+      if (std::fabs(ca - opacity) < kOpacityTolerance) return 0;
+      base = dict;
+      foundAlpha = true;
+      break;
+    }
+    if (!base) base = dict;
+  }
+  // Without any ca the visual already draws opaque.
+  if (!foundAlpha && (opaque || !base)) return 0;
+  if (v->extGStateTop >= INT16_MAX - 1) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "ExtGStack Overflow");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDict* dict = zpPageGetOpacityExtGState(page, opacity, base);
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int32_t count = v->extGStateTop + 1;
+  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->visPool, (count + 1) * sizeof(ZPDict*)));
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memcpy(array, v->extGStateStack, count * sizeof(ZPDict*));
+  array[count] = dict;
+  v->extGStateStack = array;
+  v->extGStateTop = static_cast<int16_t>(count);
+  return 0;
+}
+
+ZPDict* zpDocCreateOpacityExtGState(ZPPage* page, float opacity, int blendMode) {
+  if (!page || !page->doc) {
+    dvkErrorNotInVersion("zpDocCreateOpacityExtGState");
+    return nullptr;
+  }
+  ZPDict* dict = zpDictCreateIndirect(page->doc);
+  if (!dict) return nullptr;
+  if (zpDictPutBool(dict, "AIS", 1) || zpDictPutBool(dict, "SA", 1) || zpDictPutBool(dict, "OP", 0) ||
+      zpDictPutBool(dict, "op", 0) || zpDictPutInt(dict, "OPM", 1) || zpDictPutName(dict, "SMask", "None") ||
+      zpDictPutName(dict, "Type", "ExtGState") || zpDictPutReal(dict, "CA", opacity) ||
+      zpDictPutReal(dict, "ca", opacity) || zpDictPutName(dict, "BM", zpBlendModeName(blendMode)))
+    return nullptr;
+  return dict;
+}
+
+// ---- Pictures and groups ------------------------------------------------------------------------
+
+namespace {
+
+int32_t imageInt(ZPVisual* v, const char* key, int32_t def) {
+  ZPDict* dict = zpImageGetDict(v);
+  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
+  dvkErrorClear();
+  return value && value->kind == ZPOBJ_INT ? static_cast<int32_t>(value->payload.i) : def;
+}
+
+bool isSelectGroup(ZPVisual* v) { return zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_SELECT; }
+
+}  // namespace
+
+int32_t zpVisualGetScale(ZPVisual* v) {
+  if (zpVisualAsImage(v)) return imageInt(v, "DravikScale", 1);
+  return isSelectGroup(v) ? zpGroupGetScale(v) : 1;
+}
+
+int32_t zpVisualGetAlignV(ZPVisual* v) {
+  if (zpVisualAsImage(v)) return imageInt(v, "DravikAlignV", 'M');
+  return isSelectGroup(v) ? zpGroupGetAlignV(v) : 'M';
+}
+
+int32_t zpVisualGetAlignH(ZPVisual* v) {
+  if (zpVisualAsImage(v)) return imageInt(v, "DravikAlignH", 'C');
+  return isSelectGroup(v) ? zpGroupGetAlignH(v) : 'C';
+}
+
+int zpTextListSetInvisible(ZPVisual* v) {
+  int changed = 0;
+  for (; v; v = v->next) {
+    if (v->type == ZPVISUAL_TEXT) {
+      if ((zpTextGetRenderMode(v) & ZPTEXT_RENDER_MODE_MASK) != ZPTEXT_RENDER_INVISIBLE) changed = 1;
+      zpTextSetRenderMode(v, ZPTEXT_RENDER_INVISIBLE);
+    } else if (zpVisualIsGroup(v) && !zpGroupIsShade(v)) {
+      zpTextListSetInvisible(zpGroupGetFirstChild(v));
+    }
+  }
+  return changed;
+}
+
+int zpVisualListFindStrokedLine(ZPVisual* v, ZPPoint* a, ZPPoint* b) {
+  for (; v; v = v->next) {
+    if (zpVisualIsGroup(v)) {
+      uint8_t kind = zpGroupGetKind(v);
+      if (kind == ZPGROUP_SHADE || kind == ZPGROUP_FORM_CONTROL || kind == ZPGROUP_ARROWS || kind == ZPGROUP_BORDER)
+        continue;
+      if (zpVisualListFindStrokedLine(zpGroupGetFirstChild(v), a, b)) return 1;
+      continue;
+    }
+    if (v->type != ZPVISUAL_PATH || !zpVisualIsSelectable(v) || zpVisualIsClipPath(v)) continue;
+    if (!zpPathIsStroked(v, 0) || zpPathUsesFillColour(v)) continue;
+    ZPPoint p0{}, p1{};
+    if (zpPathGetLineEnds(v, &p0, &p1)) {
+      if (a) *a = p0;
+      if (b) *b = p1;
+      return 1;
+    }
+  }
+  return 0;
+}

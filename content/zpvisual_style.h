@@ -1,0 +1,106 @@
+// How visuals paint: fill and stroke colours (read, set, changed into the visual's own space,
+// removed), white tests, hairlines and line widths, soft masks and alpha-is-shape, opacity with the
+// page's cache of opacity ExtGState dictionaries, picture scaling and alignment, and the style
+// attributes of characters.
+#pragma once
+#include <cstdint>
+#include "content/zpcolour.h"
+#include "content/zpvisual.h"
+#include "pdf/zpfobject.h"
+
+struct ZPDict;
+struct ZPDoc;
+struct ZPPage;
+struct ZPParseContext;
+
+// ---- Style attributes of characters -------------------------------------------------------------
+// A character's attributes live in the dictionary its tag holds, whose Parent chain leads to the
+// paragraph and galley styles. The value of key through that chain; NULL when the tag holds no
+// dictionary or the key is absent.
+ZPObj* zpTextGetStyleObj(ZPVisual* v, const char* key);
+// The integer under key, or the default (a missing key leaves no error).
+int32_t zpTextGetStyleIntDef(ZPVisual* v, const char* key, int32_t def);
+int32_t zpTextGetStyleInt(ZPVisual* v, const char* key);
+// Stores key = value in the character's attributes. 0 when an argument is NULL or the value is
+// already in force; a dictionary without a Parent style must first be derived from the paragraph
+// style, which needs the text layer's styles: until then 69 "not available in this version".
+int zpTextSetStyleObj(ZPDoc* doc, ZPVisual* v, const char* key, const ZPObj* value);
+int zpTextSetStyleInt(ZPDoc* doc, ZPVisual* v, const char* key, int32_t n);
+int zpTextSetStyleOffset(ZPDoc* doc, ZPVisual* v, float offset);
+float zpTextGetStyleOffset(ZPVisual* v, float def);
+
+// ---- Colours ------------------------------------------------------------------------------------
+// mode 2: the user gives the visual a fill (the paint type becomes an even-odd fill); another mode
+// replaces the colour and turns a stroke-only visual into fill and stroke. With convert the colour
+// is converted into the visual's current space. Forms marked modified and the page edited.
+int zpVisualChangeFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int mode, int convert);
+int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour, int convert);
+// The path's or character's colours; other visuals a zeroed DeviceGray record with use mark -1.
+void zpVisualGetFillColour(const ZPVisual* v, ZPColour* out);
+void zpVisualGetStrokeColour(const ZPVisual* v, ZPColour* out);
+// Plain copies into the record (a path keeps its first fill once, in the page pool). 0, or the
+// allocator's error.
+int zpVisualSetFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour);
+void zpVisualSetStrokeColour(ZPVisual* v, const ZPColour* colour);
+// target (the visual's colour) takes source's value in target's own space; other is the visual's
+// other colour (it decides the space of a target that has none, or of a Gray/Separation/DeviceN
+// target). Resource, space name and pattern links of target are cleared.
+void zpColourConvertInto(ZPPage* page, ZPColour* target, const ZPColour* source, const ZPColour* other);
+
+// ---- White tests --------------------------------------------------------------------------------
+// White within 5e-4 in a device or calibrated space, other spaces through their alternate.
+int zpColourIsWhite(ZPParseContext* context, const ZPColour* colour);
+// zpPathIsWhite is in content/zpvisual.h. Every painted path of the list (child groups too; guides
+// and clip-only paths skipped) is white; false when there is none.
+int zpVisualListIsWhite(ZPPage* page, ZPVisual* v);
+
+// ---- Widths -------------------------------------------------------------------------------------
+void zpPathSetHairline(ZPVisual* path, ZPPage* page);
+// A character's stroke width, or a path's effective and line width (bounds recomputed). 0, or 69
+// for the first path of an Arrows group (its heads belong to the annotation layer).
+int zpVisualSetLineWidth(ZPPage* page, ZPVisual* v, float width, float lineWidth);
+float zpVisualGetLineWidth(ZPVisual* v);
+
+// ---- Masks --------------------------------------------------------------------------------------
+// The SMask that governs the visual (resolved), or NULL: none, /None, outline mode.
+ZPObj* zpVisualGetSoftMask(ZPVisual* v);
+int zpImageHasMask(ZPVisual* v);
+int zpVisualHasAlphaIsShape(const ZPVisual* v);
+
+// ---- Opacity ------------------------------------------------------------------------------------
+// zpVisualGetOpacity is in content/zpgroup.h. Shade and Form groups and drawable visuals take the
+// opacity (override flag set; a Form group's stream becomes a transparency group); other groups
+// hand it to each child. 0 or the error code.
+int zpVisualSetOpacity(ZPPage* page, ZPVisual* v, float opacity);
+int zpPageSetVisualOpacity(ZPPage* page, ZPVisual* v, float alpha);
+// Form and Shade groups; selectable visuals that are not clip-only paths.
+int zpVisualCarriesOpacity(const ZPVisual* v);
+int zpVisualOpacityDiffers(const ZPVisual* a, const ZPVisual* b);
+// Before a visual is written: when its opacity is not what its ExtGState stack gives, appends an
+// opacity ExtGState (from the page's cache) to a new copy of the stack. 0 or the error code.
+int zpVisualApplyOpacity(ZPPage* page, ZPVisual* v);
+// A dictionary with CA and ca = opacity (base's entries first when given), from the cache or made
+// indirect and cached; NULL with the error.
+ZPDict* zpPageGetOpacityExtGState(ZPPage* page, float opacity, ZPDict* base);
+// With a dictionary: the cached one equal to it; without: a cached two-entry dictionary whose ca is
+// within 5e-4 of the opacity.
+ZPDict* zpPageFindCachedExtGState(ZPPage* page, float opacity, ZPDict* dict);
+int zpPageCacheExtGState(ZPPage* page, ZPDict* dict);
+int zpPageResetExtGStateCache(ZPPage* page);
+void zpPageFreeExtGStateCache(ZPPage* page);
+// An indirect ExtGState of an opacity and blend mode (AIS, SA true, OP, op false, OPM 1, SMask
+// None); NULL with the error.
+ZPDict* zpDocCreateOpacityExtGState(ZPPage* page, float opacity, int blendMode);
+
+// ---- Pictures and groups ------------------------------------------------------------------------
+// An image's own values or a Select group's DravikScale / DravikAlignV / DravikAlignH; else 1, 'M'
+// and 'C'.
+int32_t zpVisualGetScale(ZPVisual* v);
+int32_t zpVisualGetAlignV(ZPVisual* v);
+int32_t zpVisualGetAlignH(ZPVisual* v);
+// Render mode 3 on every character of the list and child groups other than Shade; whether one of
+// v's own list changed.
+int zpTextListSetInvisible(ZPVisual* v);
+// The first selectable stroked straight line of the list (groups other than Shade, Interactive
+// Form, Arrows and Border entered) that is no clip and does not fill; its ends in a and b.
+int zpVisualListFindStrokedLine(ZPVisual* v, ZPPoint* a, ZPPoint* b);

@@ -1,0 +1,228 @@
+// Text written back as content operators: hand-written pages are read, their text visuals written
+// by the text writer, and the written content read again; codes, glyph positions, render modes and
+// colours must come back as they were, and independent readers must read the same text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/zpgstate.h"
+#include "content/zppagestream.h"
+#include "content/zptexttofile.h"
+#include "content_testutil.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+
+namespace {
+
+struct Glyph {
+  int code;
+  float x, y;
+  int mode;
+  uint8_t fillKind;
+  float fill0;
+};
+
+const char* kResources =
+    "<< /Font << "
+    "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
+    "/F2 << /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 65 /LastChar 70 "
+    "/Widths [722 667 667 722 611 556] /Encoding /WinAnsiEncoding >> "
+    "/F3 << /Type /Font /Subtype /Type0 /BaseFont /SomeCID /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+    "/Subtype /CIDFontType2 /BaseFont /SomeCID /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+    "/Supplement 0 >> /DW 1000 /W [1 [500 600] 300 [450]] >>] >> "
+    ">> >>";
+
+class TextWriteTest : public ContentFileTest {
+ protected:
+  // Every laid-out glyph of the page's text visuals in list order.
+  std::vector<Glyph> glyphs(ZPVisual* first) {
+    std::vector<Glyph> out;
+    for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+      ZPText* t = zpVisualAsText(v);
+      if (!t || !t->chars) continue;
+      for (uint64_t i = 0; i < t->chars->count; i++) {
+        const ZPChar& c = t->chars->chars[i];
+        if (zpCharIsUnset(&c)) continue;
+        ZPPoint p = zpCharGetStart(&c);
+        out.push_back({c.code, p.x, p.y, t->renderMode & ZPTEXT_RENDER_MODE_MASK, t->fillColour.kind,
+                       t->fillColour.components[0]});
+      }
+    }
+    return out;
+  }
+
+  // The page's visuals written by the text writer (other visuals are not part of these pages).
+  std::string writeText(ZPVisual* first, int* rc) {
+    zpGStateInit(&page->gstate, &page->baseMatrix);
+    page->gstateDepth = 0;
+    page->currentCharId = 0;
+    std::string path = dir.file("written.txt");
+    FILE* file = fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return "";
+    *rc = 0;
+    for (ZPVisual* v = first; v && *rc == 0;) {
+      if (v->type != ZPVISUAL_TEXT) {
+        v = zpVisualWalkNext(v);
+        continue;
+      }
+      ZPVisual* cont = nullptr;
+      *rc = zpTextWrite(page, v, file, &page->gstate, nullptr, &cont);
+      EXPECT_NE(cont, nullptr);
+      v = cont ? zpVisualWalkNext(cont) : nullptr;
+    }
+    fclose(file);
+    return readFile(path);
+  }
+
+  // Reads content, writes its text and reads that again: both glyph lists and the written text.
+  void roundTrip(const std::string& content, std::vector<Glyph>* before, std::vector<Glyph>* after,
+                 std::string* written) {
+    ZPVisual* first = loadContent(content, "0 0 200 200", kResources);
+    ASSERT_NE(first, nullptr) << content;
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    *before = glyphs(first);
+    int rc = -1;
+    *written = writeText(first, &rc);
+    ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+    ZPVisual* again = loadContent(*written, "0 0 200 200", kResources);
+    ASSERT_NE(again, nullptr) << *written;
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage() << "\n" << *written;
+    *after = glyphs(again);
+  }
+};
+
+// Codes and glyph positions survive for each font kind, spacing operator and matrix.
+TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
+  const char* cases[] = {
+      "BT /F1 12 Tf 10 20 Td (Hello) Tj ET",
+      "BT /F1 12 Tf 10 50 Td [(A) 120 (V) -50 (AW) 1000 (x)] TJ ET",
+      "BT /F1 10 Tf 2 Tc 5 Tw 80 Tz 3 Ts 14 TL 10 80 Td (a b c) Tj T* (next line) Tj ET",
+      "BT /F2 9 Tf 1 0 0.2 1 30 40 Tm (ABCDEF) Tj ET",
+      "BT /F3 20 Tf 5 5 Td <00010002012c> Tj ET",
+      "BT /F1 12 Tf 0 1 -1 0 50 10 Tm (Up) Tj ET",
+      "2 0 0 2 0 0 cm BT /F1 6 Tf 5 5 Td (Scaled) Tj /F2 4 Tf (ABC) Tj ET",
+      "BT /F1 12 Tf 10 10 Td (one) Tj ET BT /F1 12 Tf 10 30 Td (two) Tj ET",
+  };
+  for (const char* content : cases) {
+    SCOPED_TRACE(content);
+    std::vector<Glyph> before, after;
+    std::string written;
+    ASSERT_NO_FATAL_FAILURE(roundTrip(content, &before, &after, &written));
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(after.size(), before.size()) << written;
+    for (size_t i = 0; i < before.size(); i++) {
+      EXPECT_EQ(after[i].code, before[i].code) << i << "\n" << written;
+      EXPECT_NEAR(after[i].x, before[i].x, 0.01) << i << "\n" << written;
+      EXPECT_NEAR(after[i].y, before[i].y, 0.01) << i << "\n" << written;
+    }
+  }
+}
+
+// A word in one font, size and colour is one string of one TJ; kerning becomes numbers; the
+// multi-byte font's codes are written as two-byte hexadecimal strings; the size lives in the matrix.
+TEST_F(TextWriteTest, RunsAreJoinedIntoOneTJWithNumbersOnlyWhereGlyphsMoved) {
+  std::vector<Glyph> before, after;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 12 Tf 10 20 Td (Hello) Tj ET", &before, &after, &written));
+  EXPECT_NE(written.find("[(Hello)] TJ"), std::string::npos) << written;
+  EXPECT_NE(written.find("/F1 1 Tf"), std::string::npos) << written;
+  EXPECT_NE(written.find("12 0 0 12 10 20 Tm"), std::string::npos) << written;
+  EXPECT_EQ(written.find("BT"), written.rfind("BT")) << written;
+
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 10 20 Td [(A) 120 (V)] TJ ET", &before, &after, &written));
+  EXPECT_NE(written.find("[(A)120(V)] TJ"), std::string::npos) << written;
+
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F3 20 Tf 5 5 Td <00010002> Tj ET", &before, &after, &written));
+  EXPECT_NE(written.find("[<00010002>] TJ"), std::string::npos) << written;
+}
+
+// Glyphs spread evenly by character spacing keep one string: the common gap becomes Tc.
+TEST_F(TextWriteTest, AnEvenSpreadIsWrittenAsCharacterSpacing) {
+  std::vector<Glyph> before, after;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 0.2 Tc 10 20 Td (spread) Tj ET", &before, &after, &written));
+  EXPECT_NE(written.find("0.02 Tc"), std::string::npos) << written;
+  EXPECT_NE(written.find("[(spread)] TJ"), std::string::npos) << written;
+}
+
+// Render modes and fill and stroke colours come back; a clip-only run is closed before the text
+// that follows it.
+TEST_F(TextWriteTest, RenderModesAndColoursSurvive) {
+  std::vector<Glyph> before, after;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip("BT 1 0 0 rg 0 0 1 RG 2 Tr /F1 12 Tf 10 10 Td (X) Tj 0 Tr 0.5 g (Y) Tj ET",
+                                    &before, &after, &written));
+  ASSERT_EQ(after.size(), 2u) << written;
+  EXPECT_EQ(after[0].mode, 2);
+  EXPECT_EQ(after[0].fillKind, ZP_CS_DEVICE_RGB);
+  EXPECT_FLOAT_EQ(after[0].fill0, 1.0f);
+  EXPECT_EQ(after[1].mode, 0);
+  EXPECT_EQ(after[1].fillKind, ZP_CS_DEVICE_GRAY);
+  EXPECT_NEAR(after[1].fill0, 0.5f, 1e-4);
+  EXPECT_NE(written.find("2 Tr"), std::string::npos) << written;
+}
+
+// Independent readers agree: pdftotext reads the same text from a page whose content is the
+// written text.
+TEST_F(TextWriteTest, PdftotextReadsTheSameText) {
+  if (!have("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  const std::string content =
+      "BT /F1 12 Tf 20 150 Td (Kerning) Tj 0 -20 Td [(W) 80 (ave) -300 (To)] TJ /F2 14 Tf 0 -20 Td (BADCAFE) Tj "
+      "ET 2 0 0 2 0 0 cm BT /F1 5 Tf 10 20 Td 1 Tc (spaced out) Tj ET";
+  std::vector<Glyph> before, after;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip(content, &before, &after, &written));
+  auto pdfOf = [&](const std::string& stream, const std::string& name) {
+    std::string path = dir.file(name);
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources ") +
+                                 kResources + " /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
+                                 "\nendstream"}));
+    return path;
+  };
+  std::vector<std::string> old = pdfPageTexts(pdfOf(content, "old.pdf"));
+  std::vector<std::string> now = pdfPageTexts(pdfOf(written, "new.pdf"));
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(now, old) << written;
+  EXPECT_NE(old[0].find("Kerning"), std::string::npos);
+}
+
+// The code length of each font kind, and the PDF/A split of large numbers.
+class TextWriteCodes : public DocTest {};
+
+TEST_F(TextWriteCodes, StringsUseTheFontsCodeLengthAndNumbersSplitInPdfaMode) {
+  ZPFont simple{};
+  ZPChar glyphs[2]{};
+  glyphs[0].code = 0x41;
+  glyphs[1].code = 0x142;
+  ZPString* s = zpCharStringToZPString(&simple, glyphs, 1, nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->bytes, s->length), "A");
+  EXPECT_EQ(s->hex, 0);
+  free(s);
+  s = zpCharStringToZPString(&simple, glyphs, 2, nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->bytes, s->length), std::string("A\x01\x42", 3));
+  EXPECT_EQ(s->hex, 1);
+  free(s);
+
+  ZPArray* array = zpArrayCreate(doc, 4);
+  ASSERT_NE(array, nullptr);
+  int32_t base = zpArrayGetCount(array);
+  uint8_t old = zpSetSavePDFA(1);
+  EXPECT_EQ(zpTJArrayAppendNumber(array, -40000), 0);
+  zpSetSavePDFA(old);
+  ASSERT_EQ(zpArrayGetCount(array), base + 2);
+  EXPECT_FLOAT_EQ(zpArrayGet(array, base)->payload.f, -32767.0f);
+  EXPECT_FLOAT_EQ(zpArrayGet(array, base + 1)->payload.f, -7233.0f);
+}
+
+}  // namespace
