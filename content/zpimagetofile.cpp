@@ -157,7 +157,7 @@ ZPName* zpFormResourceName(ZPPage* page, ZPVisual* form) {
 
 int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
   ZPImageVisual* iv = imageOf(image);
-  if (!iv || !file || !iv->image.details) {
+  if (!iv || image->type != ZPVISUAL_INLINE_IMAGE || !file || !iv->image.details) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpInlineImageWrite: no inline image");
     return DVK_ERR_INVALID_ARG;
   }
