@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "content/zpcolour.h"
@@ -15,6 +16,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -71,24 +73,23 @@ bool firstFilterIs(ZPDoc* doc, ZPStream* stream, const char* name) {
   return filter && filter->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(filter->payload.name), name) == 0;
 }
 
-// Reads the Decode array (D in inline images) into the details record: at most 30 values; a pair
-// the array leaves out keeps the default [0 1].
+// Reads the Decode array (D in inline images) into the details record; an unreadable array leaves
+// the samples as they are.
 void readDecode(ZPStream* stream, ZPImageDetails* d) {
   ZPObj* decode = findEntry(stream->dict, "Decode");
   if (!decode && stream->isInline) decode = findEntry(stream->dict, "D");
-  if (!decode || decode->kind != ZPOBJ_ARRAY || !decode->payload.array) {
+  d->decodeFlag = 0;
+  if (!decode || decode->kind != ZPOBJ_ARRAY || !decode->payload.array) return;
+  if (zpImageReadDecode(d, decode->payload.array) != 0) {
     d->decodeFlag = 0;
-    return;
+    dvkErrorClear();
   }
-  for (int i = 0; i < ZP_IMAGE_DECODE_MAX && i < ZP_IMAGE_DECODE_VALUES; i++) d->decode[i] = static_cast<float>(i % 2);
-  ZPArray* array = decode->payload.array;
-  int32_t n = std::min<int32_t>(zpArrayGetCount(array), std::min<int>(ZP_IMAGE_DECODE_MAX, ZP_IMAGE_DECODE_VALUES));
-  for (int32_t i = 0; i < n; i++) {
-    ZPObj* item = zpArrayGet(array, i);
-    if (item && (item->kind == ZPOBJ_INT || item->kind == ZPOBJ_REAL))
-      d->decode[i] = item->kind == ZPOBJ_INT ? static_cast<float>(item->payload.i) : item->payload.f;
-  }
-  d->decodeFlag = 1;
+}
+
+// Components that one Decode pair each maps.
+int decodeComponents(const ZPImageDetails* d) {
+  if (d->stencil || d->colourSpace.kind == ZP_CS_INDEXED) return 1;
+  return std::clamp<int>(componentsOf(d), 1, ZP_IMAGE_DECODE_MAX / 2);
 }
 
 // Reads up to size decoded bytes; the count read.
@@ -141,19 +142,94 @@ int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size) {
 
 // ---- Decode and pixels -----------------------------------------------------------------------------
 
+int zpImageReadDecode(ZPImageDetails* d, ZPArray* decode) {
+  if (!d) return 0;
+  int comps = decodeComponents(d);
+  bool indexed = !d->stencil && d->colourSpace.kind == ZP_CS_INDEXED;
+  int bits = bitsOf(d);
+  float top = indexed && bits <= 16 ? static_cast<float>((1u << bits) - 1) : 1.0f;
+  for (int i = 0; i < ZP_IMAGE_DECODE_MAX && i < ZP_IMAGE_DECODE_VALUES; i++) d->decode[i] = i % 2 ? top : 0.0f;
+  int32_t n = decode ? std::min<int32_t>(zpArrayGetCount(decode), 2 * comps) : 0;
+  for (int32_t i = 0; i < n; i++) {
+    float value = 0;
+    if (getRealFromObj(&value, zpArrayGet(decode, i)) != 0 || !std::isfinite(value)) {
+      d->decode[0] = -1.0f;
+      d->decodeFlag = 0;
+      DVKERR(DVK_ERR_NO_SUCH_OBJECT, "image decode array\n");
+      return DVK_ERR_NO_SUCH_OBJECT;
+    }
+    d->decode[i] = value;
+  }
+  d->decodeFlag = 1;
+  return 0;
+}
+
+int zpImageDecodeApplied(const ZPImageDetails* d) {
+  if (!d || !d->decodeFlag) return 0;
+  if (!d->stencil && (d->colourSpace.kind == ZP_CS_LAB || d->codeStreamPrecision)) return 0;
+  int bits = bitsOf(d);
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 ? 1 : 0;
+}
+
 void zpImageApplyDecode(ZPVisual* image, int64_t n) {
+  ZPImageVisual* iv = asImage(image);
   ZPImageDetails* d = detailsOf(image);
-  if (!d || !d->decodeFlag || !d->data || n <= 0) return;
+  if (!iv || !d || !d->data || n <= 0 || !zpImageDecodeApplied(d)) return;
   n = std::min<int64_t>(n, d->dataLength);
   int bits = bitsOf(d);
-  if (bits == 1) {
-    if (d->decode[1] == 0)
-      for (int64_t i = 0; i < n; i++) d->data[i] = static_cast<uint8_t>(~d->data[i]);
-  } else if (bits == 8) {
-    int comps = componentsOf(d);
-    for (int c = 0; c < comps && 2 * c + 1 < ZP_IMAGE_DECODE_VALUES; c++) {
-      if (d->decode[2 * c + 1] != 0) continue;
-      for (int64_t i = c; i < n; i += comps) d->data[i] = static_cast<uint8_t>(~d->data[i]);
+  int comps = decodeComponents(d);
+  int stored = d->stencil ? 1 : std::max(1, componentsOf(d));
+  if (d->colourSpace.kind == ZP_CS_INDEXED) stored = 1;
+  bool indexed = !d->stencil && d->colourSpace.kind == ZP_CS_INDEXED;
+  const uint32_t top = (1u << bits) - 1;
+  // Sample value v of component c becomes the stored value of Dmin + v (Dmax - Dmin) / top, a
+  // component fraction (an index for Indexed images) scaled back to the sample's range.
+  bool identity = true;
+  for (int c = 0; c < comps; c++) {
+    float want = indexed ? static_cast<float>(top) : 1.0f;
+    if (d->decode[2 * c] != 0.0f || d->decode[2 * c + 1] != want) identity = false;
+  }
+  if (identity) return;
+  auto map = [&](int c, uint32_t v) -> uint32_t {
+    int k = std::min(c, comps - 1);
+    double lo = d->decode[2 * k], hi = d->decode[2 * k + 1];
+    double x = lo + static_cast<double>(v) * (hi - lo) / top;
+    if (!indexed) x *= top;
+    x = std::floor(x + 0.5);
+    if (!(x > 0)) return 0;
+    return x >= top ? top : static_cast<uint32_t>(x);
+  };
+  if (bits == 16) {
+    for (int64_t i = 0; i + 1 < n; i += 2) {
+      int c = static_cast<int>((i / 2) % stored);
+      uint32_t v = map(c, static_cast<uint32_t>(d->data[i]) << 8 | d->data[i + 1]);
+      d->data[i] = static_cast<uint8_t>(v >> 8);
+      d->data[i + 1] = static_cast<uint8_t>(v);
+    }
+    return;
+  }
+  // A table per component; rows start on a byte, so the component of a sample counts from each
+  // row's start.
+  uint8_t table[ZP_IMAGE_DECODE_MAX / 2][256];
+  int tables = std::min(stored, ZP_IMAGE_DECODE_MAX / 2);
+  for (int c = 0; c < tables; c++)
+    for (uint32_t v = 0; v <= top; v++) table[c][v] = static_cast<uint8_t>(map(c, v));
+  int perByte = 8 / bits;
+  int64_t samplesPerRow = static_cast<int64_t>(widthOf(iv->image)) * stored;
+  int64_t row = rowBytes(bits, stored, widthOf(iv->image));
+  if (row <= 0) return;
+  for (int64_t start = 0; start < n; start += row) {
+    int64_t sample = 0;
+    for (int64_t i = start; i < std::min(n, start + row); i++) {
+      uint8_t byte = d->data[i], out = 0;
+      for (int k = 0; k < perByte; k++, sample++) {
+        int shift = 8 - bits * (k + 1);
+        uint32_t v = (byte >> shift) & top;
+        int c = static_cast<int>(std::min<int64_t>(sample, samplesPerRow - 1) % stored);
+        uint32_t m = sample < samplesPerRow ? table[std::min(c, tables - 1)][v] : v;  // padding kept
+        out = static_cast<uint8_t>(out | m << shift);
+      }
+      d->data[i] = out;
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct ZPArray;
 struct ZPColour;
 struct ZPDoc;
 struct ZPImageDetails;
@@ -26,8 +27,16 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output);
 // 0 when size more bytes fit the document's budget (samples of other images on its loaded pages
 // may be freed to make room), 31 for inline images and image masks, 1 when they cannot fit.
 int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size);
-// Inverts the first n sample bytes where the image's Decode array says so (1 and 8 bits).
+// Reads a Decode array into the details record: one pair per component (1 for stencil masks and
+// Indexed images), at most ZP_IMAGE_DECODE_MAX values; pairs the array leaves out keep the default
+// ([0 1], [0 2^bits-1] for Indexed). Sets the decode flag. 0, or 3 when a value is not a number.
+int zpImageReadDecode(ZPImageDetails* details, ZPArray* decode);
+// Maps the first n sample bytes through the image's Decode array (every colour space except Lab,
+// whose decoded values are not component fractions; 1, 2, 4, 8 and 16 bits), rows padded as stored.
 void zpImageApplyDecode(ZPVisual* image, int64_t n);
+// 1 when samples held in the record carry its Decode mapping already (a writer then writes them
+// without Decode); 0 when there is no Decode or the samples keep their coded values (Lab, JPEG 2000).
+int zpImageDecodeApplied(const ZPImageDetails* details);
 // The components of pixel (x, y) of an image that is width pixels wide, as floats from 0 to 1
 // (palette indexes for Indexed images). 0, or 19 when the pixel lies outside the samples.
 int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x, uint32_t y, uint32_t width);

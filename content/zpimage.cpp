@@ -2,7 +2,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
+#include <unistd.h>
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -15,7 +21,10 @@
 #include "content/zpfuncs_image.h"
 #include "pdf/zpjp2000.h"
 #include "pdf/zpparsecontext.h"
+#include "platform/tempfiles.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
 
@@ -174,20 +183,18 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
     if (space->kind == ZPOBJ_NAME) details->colourSpace.spaceName = space->payload.name;
   }
 
+  // Decode applies to the samples of every colour space, one pair per component. JPEG 2000 data
+  // carries its own colour decoding: there Decode only applies to a stencil mask.
   details->decode[0] = -1.0f;
-  uint8_t kind = details->colourSpace.kind;
-  if (kind == ZP_CS_DEVICE_GRAY || kind == ZP_CS_CAL_GRAY) {
+  bool jpx = false;
+  if (ZPObj* filter = zpStreamGetFilter(doc, stream)) {
+    if (filter->kind == ZPOBJ_ARRAY) filter = zpArrayGetCount(filter->payload.array) > 0 ? zpArrayGet(filter->payload.array, 0) : nullptr;
+    jpx = filter && filter->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(filter->payload.name), "JPXDecode") == 0;
+  }
+  dvkErrorClear();
+  if (!jpx || details->stencil) {
     if (ZPObj* decode = firstOf(dict, "Decode", "D", ZPOBJ_ARRAY)) {
-      float pair[2] = {};
-      for (int i = 0; i < 2; i++) {
-        if (getRealFromObj(&pair[i], zpArrayGet(decode->payload.array, i)) != 0) {
-          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "image decode array\n");
-          return DVK_ERR_NO_SUCH_OBJECT;
-        }
-      }
-      details->decode[0] = pair[0];
-      details->decode[1] = pair[1];
-      details->decodeFlag = 1;
+      if ((rc = zpImageReadDecode(details, decode->payload.array)) != 0) return rc;
     }
   }
   dvkErrorClear();
@@ -424,86 +431,557 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
   return 0;
 }
 
-// ---- Not yet written ----------------------------------------------------------------------------
 
-int zpDoImage(ZPParseContext*, ZPStream*, ZPName*) { return dvkErrorNotInVersion("zpDoImage"); }
-ZPImage* zpImageInfoFromStream(ZPPage*, ZPObj*) {
-  dvkErrorNotInVersion("zpImageInfoFromStream");
-  return nullptr;
+// ---- Do, format records outside placements, pattern images --------------------------------------
+
+int zpDoImage(ZPParseContext* context, ZPStream* image, ZPName* name) {
+  auto* page = static_cast<ZPPage*>(zpParseContextGetTarget(context));
+  if (!page || !image || !image->dict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpDoImage: no page or image");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The visual lives with the display list, in the page's pool.
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(context)));
+  if (!v) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Xobject: Image"));
+    return DVK_ERR_NO_MEMORY;
+  }
+  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
+  iv->xobjectStream = image;
+  int rc = zpImageInitFromDict(context, v, image, name);
+  if (rc) return rc;
+  // OPI: the image's own, else that of the innermost form being run that has one.
+  ZPDict* opi = zpDictProbeDict(image->dict, "OPI");
+  for (int32_t i = std::min<int32_t>(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1); !opi && i >= 0; i--)
+    opi = zpDictProbeDict(page->formResources[i], "OPI");
+  if (opi) {
+    iv->opi = zpDictProbeDict(opi, "1.3");
+    if (!iv->opi) iv->opi = zpDictProbeDict(opi, "2.0");
+  }
+  dvkErrorClear();
+  zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, v);
+  return 0;
 }
-ZPVisual* zpImageCreateVisual(ZPPage*, ZPStream*) {
-  dvkErrorNotInVersion("zpImageCreateVisual");
-  return nullptr;
+
+ZPImage* zpImageInfoFromStream(ZPPage* page, ZPObj* streamValue) {
+  if (!page || !page->parseContext || !streamValue || streamValue->kind != ZPOBJ_STREAM || !streamValue->payload.stream ||
+      !zpStreamGetDict(streamValue->payload.stream)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageInfoFromStream: no image stream");
+    return nullptr;
+  }
+  ZPStream* stream = streamValue->payload.stream;
+  ZPDict* dict = zpStreamGetDict(stream);
+  if (ZPDictEntry* cached = zpDictFind(dict, picInfoKey()))
+    if (cached->value.kind == ZPOBJ_OPERATOR && cached->value.payload.p) return static_cast<ZPImage*>(cached->value.payload.p);
+  // A visual of our own stands in for a placement; the record it leaves in the cache is the answer.
+  ZPImageVisual scratch{};
+  scratch.header.type = ZPVISUAL_IMAGE;
+  scratch.header.extGStateTop = -1;
+  scratch.xobjectStream = stream;
+  void* target = zpParseContextGetTarget(page->parseContext);
+  if (target != page) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageInfoFromStream: the page's parser serves another target");
+    return nullptr;
+  }
+  if (zpImageInitFromDict(page->parseContext, &scratch.header, stream, nullptr) != 0) return nullptr;
+  ZPDictEntry* cached = zpDictFind(dict, picInfoKey());
+  if (!cached || cached->value.kind != ZPOBJ_OPERATOR) {
+    DVKERR(DVK_ERR_INVALID_IMAGE, "Invalid image data");
+    return nullptr;
+  }
+  auto* record = static_cast<ZPImage*>(cached->value.payload.p);
+  zpMatrixSetIdentity(&record->matrix);
+  return record;
 }
+
+ZPVisual* zpImageCreateVisual(ZPPage* page, ZPStream* stream) {
+  if (!page || !page->parseContext || !stream) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageCreateVisual: no page or stream");
+    return nullptr;
+  }
+  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)));
+  if (!v) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpImageCreateVisual");
+    return nullptr;
+  }
+  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
+  iv->xobjectStream = stream;
+  if (zpImageInitFromDict(page->parseContext, v, stream, zpNameIntern(zpGStrTr("THE NAME"))) != 0) return nullptr;
+  ZPMatrix m{static_cast<float>(iv->image.width), 0, 0, static_cast<float>(iv->image.height), 0, 0};
+  iv->image.matrix = m;
+  iv->placedMatrix = m;
+  zpImageComputeQuad(v);
+  return v;
+}
+
+// ---- Look-ups -----------------------------------------------------------------------------------
+
 ZPObj* zpImageGetObject(ZPVisual* visual) {
   ZPImageVisual* iv = asImage(visual);
   return iv ? &iv->object : nullptr;
 }
+
 ZPDict* zpImageGetOPI(ZPVisual* visual) {
   ZPImageVisual* iv = asImage(visual);
   return iv ? iv->opi : nullptr;
 }
-ZPObj* zpImageGetMask(ZPStream*, int) {
-  dvkErrorNotInVersion("zpImageGetMask");
+
+ZPObj* zpImageGetMask(ZPStream* stream, int colourKey) {
+  ZPDict* dict = zpStreamGetDict(stream);
+  ZPObj* mask = dict ? zpDictProbe(dict, "Mask") : nullptr;
+  if (!mask) return nullptr;
+  if (mask->kind == ZPOBJ_STREAM) return mask;
+  if (mask->kind != ZPOBJ_ARRAY) return nullptr;
+  if (colourKey == 1) return mask;
+  ZPObj* bits = zpDictProbe(dict, "BitsPerComponent");
+  if (!bits) bits = zpDictProbe(dict, "BPC");
+  if (!bits || (bits->kind == ZPOBJ_INT && bits->payload.i == 1)) return mask;
   return nullptr;
 }
-ZPObj* zpVisualGetImageMask(ZPVisual*, int) {
-  dvkErrorNotInVersion("zpVisualGetImageMask");
-  return nullptr;
+
+ZPObj* zpVisualGetImageMask(ZPVisual* visual, int colourKey) {
+  ZPImageVisual* iv = asImage(visual);
+  return iv && iv->xobjectStream ? zpImageGetMask(iv->xobjectStream, colourKey) : nullptr;
 }
-ZPStream* zpImageGetSMask(ZPVisual*) {
-  dvkErrorNotInVersion("zpImageGetSMask");
-  return nullptr;
+
+ZPStream* zpImageGetSMask(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  ZPDict* dict = iv && iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
+  ZPObj* smask = dict ? zpDictProbe(dict, "SMask") : nullptr;
+  return smask && smask->kind == ZPOBJ_STREAM ? smask->payload.stream : nullptr;
 }
-ZPName* zpImageGetFilter(ZPVisual*) {
-  dvkErrorNotInVersion("zpImageGetFilter");
-  return nullptr;
+
+ZPName* zpImageGetFilter(ZPVisual* visual) {
+  ZPDict* dict = zpImageGetDict(visual);
+  if (!dict) return nullptr;
+  ZPObj* filter = zpDictProbe(dict, "Filter");
+  if (!filter && zpVisualIsInlineImage(visual)) filter = zpDictProbe(dict, "F");
+  if (filter && filter->kind == ZPOBJ_ARRAY)
+    filter = zpArrayGetCount(filter->payload.array) > 0 ? zpArrayGet(filter->payload.array, 0) : nullptr;
+  if (filter && filter->kind == ZPOBJ_REF) filter = zpDocGetObj(zpDictGetDoc(dict), filter->payload.ref);
+  dvkErrorClear();
+  return filter && filter->kind == ZPOBJ_NAME ? filter->payload.name : nullptr;
 }
-char* zpImageGetOPIName(ZPVisual*) {
-  dvkErrorNotInVersion("zpImageGetOPIName");
-  return nullptr;
+
+char* zpImageGetOPIName(ZPVisual* visual) {
+  ZPDict* opi = zpImageGetOPI(visual);
+  if (!opi) return nullptr;
+  char text[ZPDICT_CSTRING_SIZE];
+  int n = -1;
+  if (ZPDict* file = zpDictProbeDict(opi, "F")) n = zpDictGetCString(file, "F", text);
+  if (n < 0) n = zpDictGetCString(opi, "F", text);
+  if (n < 0) n = zpDictGetCString(opi, "ID", text);
+  dvkErrorClear();
+  if (n < 0) return nullptr;
+  std::string name(text, static_cast<size_t>(n));
+  size_t cut = name.find_last_of("/:\\");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".lay") == 0) name.resize(name.size() - 4);
+  auto* out = static_cast<char*>(dvkMalloc(name.size() + 1, "opi image name"));
+  if (!out) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "opi image name");
+    return nullptr;
+  }
+  memcpy(out, name.c_str(), name.size() + 1);
+  return out;
 }
-int zpImageSetName(ZPVisual*, const char*) { return dvkErrorNotInVersion("zpImageSetName"); }
-const char* zpImageGetName(ZPVisual*, int) {
-  dvkErrorNotInVersion("zpImageGetName");
-  return nullptr;
+
+// ---- Private keys -------------------------------------------------------------------------------
+
+namespace {
+
+// The XObject dictionary that holds the private keys; NULL with error 17 for other images.
+ZPDict* keyDict(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  ZPDict* dict = iv && iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
+  if (!dict) DVKERR(DVK_ERR_INVALID_IMAGE, "Invalid image data");
+  return dict;
 }
-int zpImageSetScale(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetScale"); }
-int32_t zpImageGetScale(ZPVisual*) { return ZP_IMAGE_SCALE_DEFAULT; }
-int zpImageSetAlignV(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetAlignV"); }
-int32_t zpImageGetAlignV(ZPVisual*) { return ZP_IMAGE_ALIGN_V_DEFAULT; }
-int zpImageSetAlignH(ZPVisual*, int32_t) { return dvkErrorNotInVersion("zpImageSetAlignH"); }
-int32_t zpImageGetAlignH(ZPVisual*) { return ZP_IMAGE_ALIGN_H_DEFAULT; }
-void zpImageMakeLabel(ZPPage*, ZPVisual*, char* buffer, size_t size) {
-  if (buffer && size) buffer[0] = 0;
-  dvkErrorNotInVersion("zpImageMakeLabel");
+
+int32_t getIntKey(ZPVisual* visual, const char* key, int32_t absent) {
+  ZPImageVisual* iv = asImage(visual);
+  ZPDict* dict = iv && iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
+  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
+  if (!value || value->kind != ZPOBJ_INT) return absent;
+  return static_cast<int32_t>(value->payload.i);
 }
-int zpPageHasImageName(ZPPage*, const char*) {
-  dvkErrorNotInVersion("zpPageHasImageName");
+
+int setIntKey(ZPVisual* visual, const char* key, int32_t value) {
+  ZPDict* dict = keyDict(visual);
+  return dict ? zpDictPutInt(dict, key, value) : DVK_ERR_INVALID_IMAGE;
+}
+
+}  // namespace
+
+int zpImageSetName(ZPVisual* visual, const char* name) {
+  ZPDict* dict = keyDict(visual);
+  if (!dict) return DVK_ERR_INVALID_IMAGE;
+  if (!name || !*name) {
+    zpDictRemove(dict, zpNameIntern("DravikName"));
+    return 0;
+  }
+  return zpDictPutName(dict, "DravikName", name);
+}
+
+const char* zpImageGetName(ZPVisual* visual, int orResource) {
+  ZPImageVisual* iv = asImage(visual);
+  if (!iv) return nullptr;
+  ZPDict* dict = iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
+  ZPObj* name = dict ? zpDictProbe(dict, "DravikName") : nullptr;
+  if (name && name->kind == ZPOBJ_NAME) return zpNameGetStr(name->payload.name);
+  if (!orResource || !iv->resourceName) return nullptr;
+  thread_local char buffer[256];
+  snprintf(buffer, sizeof buffer, "(%s)", zpNameGetStr(iv->resourceName));
+  return buffer;
+}
+
+int zpImageSetScale(ZPVisual* visual, int32_t scale) { return setIntKey(visual, "DravikScale", scale); }
+int32_t zpImageGetScale(ZPVisual* visual) { return getIntKey(visual, "DravikScale", ZP_IMAGE_SCALE_DEFAULT); }
+int zpImageSetAlignV(ZPVisual* visual, int32_t align) { return setIntKey(visual, "DravikAlignV", align); }
+int32_t zpImageGetAlignV(ZPVisual* visual) { return getIntKey(visual, "DravikAlignV", ZP_IMAGE_ALIGN_V_DEFAULT); }
+int zpImageSetAlignH(ZPVisual* visual, int32_t align) { return setIntKey(visual, "DravikAlignH", align); }
+int32_t zpImageGetAlignH(ZPVisual* visual) { return getIntKey(visual, "DravikAlignH", ZP_IMAGE_ALIGN_H_DEFAULT); }
+
+// ---- Page queries -------------------------------------------------------------------------------
+
+ZPVisual** zpPageGetImageArray(ZPPage* page, int32_t* count, int withInline) {
+  if (count) *count = 0;
+  if (!page) return nullptr;
+  int status = 0;
+  std::vector<ZPVisual*> found;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_IMAGE || (withInline && v->type == ZPVISUAL_INLINE_IMAGE)) found.push_back(v);
+  dvkErrorClear();
+  if (found.empty()) return nullptr;
+  auto* array = static_cast<ZPVisual**>(dvkMalloc(found.size() * sizeof(ZPVisual*), "zpPageGetImageArray"));
+  if (!array) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpPageGetImageArray");
+    return nullptr;
+  }
+  memcpy(array, found.data(), found.size() * sizeof(ZPVisual*));
+  if (count) *count = static_cast<int32_t>(found.size());
+  return array;
+}
+
+void zpImageMakeLabel(ZPPage* page, ZPVisual* visual, char* buffer, size_t size) {
+  if (!buffer || !size) return;
+  buffer[0] = 0;
+  int32_t count = 0;
+  ZPVisual** images = zpPageGetImageArray(page, &count, 1);
+  for (int32_t i = 0; i < count; i++) {
+    if (images[i] != visual) continue;
+    snprintf(buffer, size, "%s%d-%d", "image", static_cast<int>(zpPageGetIndex(page)) + 1, static_cast<int>(i) + 1);
+    break;
+  }
+  free(images);
+}
+
+namespace {
+
+// Images among the list from v on, descending into Select, Clip and Form groups only.
+bool hasImageNamed(ZPVisual* v, const char* name, int depth) {
+  if (depth > 256) return false;
+  for (; v; v = v->next) {
+    if (zpVisualIsImage(v)) {
+      const char* own = zpImageGetName(v, 1);
+      if (own && strcmp(own, name) == 0) return true;
+    } else if (zpVisualIsGroup(v)) {
+      uint8_t kind = zpGroupGetKind(v);
+      if ((kind == ZPGROUP_SELECT || kind == ZPGROUP_CLIP || kind == ZPGROUP_FORM) &&
+          hasImageNamed(zpGroupGetFirstChild(v), name, depth + 1))
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int zpPageHasImageName(ZPPage* page, const char* name) {
+  if (!page || !name) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  dvkErrorClear();
+  return hasImageNamed(first, name, 0) ? 1 : 0;
+}
+
+int zpImageIsShared(ZPPage* page, ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  if (!page || !iv || !iv->xobjectStream) return 0;
+  uint32_t id = zpStreamGetID(iv->xobjectStream);
+  if (!id) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  if (!first) {
+    dvkErrorClear();
+    return 0;
+  }
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (v == visual || v->type != ZPVISUAL_IMAGE) continue;
+    ZPImageVisual* other = asImage(v);
+    if (other->xobjectStream && zpStreamGetID(other->xobjectStream) == id) return 1;
+  }
   return 0;
 }
-ZPVisual** zpPageGetImageArray(ZPPage*, int32_t* count, int) {
-  if (count) *count = 0;
-  dvkErrorNotInVersion("zpPageGetImageArray");
+
+// ---- Resolution ---------------------------------------------------------------------------------
+
+int zpImageGetResolution(ZPPage* page, ZPVisual* visual, float* ppiX, float* ppiY, float* widthInches,
+                         float* heightInches) {
+  ZPImageVisual* iv = asImage(visual);
+  if (!iv) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpImageGetResolution: not an image");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The placed size: a strip chain by its box, else the quad turned upright.
+  ZPRect box{};
+  if (iv->nextStrip) {
+    box = visual->bbox;
+  } else {
+    ZPQuad quad = visual->quad;
+    double angle = dvkQuadAngle(&quad);
+    if (angle != 0) zpQuadRotate(&quad, -angle, 0, 0);
+    dvkQuadBounds(&box, &quad);
+  }
+  dvkRectNormalise(&box);
+  float w = (box.right - box.left) / 72.0f, h = (box.top - box.bottom) / 72.0f;
+  if (widthInches) *widthInches = w;
+  if (heightInches) *heightInches = h;
+
+  // A soft-masked image is measured by what its mask composite shows.
+  uint32_t across = std::max(iv->image.width, iv->image.gridWidth);
+  uint32_t down = std::max(iv->image.height, iv->image.gridHeight);
+  bool measured = true;
+  if (page && zpImageGetSMask(visual) && !zpVisualGetImageMask(visual, 1)) {
+    DVKChain* pool = nullptr;
+    int luminosity = 0, kind = 0, isolated = 0;
+    ZPSoftMaskBackdrop backdrop{};
+    ZPVisual* composite = zpImageGetSoftMaskComposite(page, visual, &luminosity, &pool, &iv->image.matrix, &kind,
+                                                      &isolated, &backdrop);
+    if (composite) {
+      if (ZPImageVisual* ci = asImage(composite)) {
+        across = std::max(ci->image.width, ci->image.gridWidth);
+        down = std::max(ci->image.height, ci->image.gridHeight);
+        zpImageRecordFreePixels(page->doc, ci->image.details, 0);
+      } else {
+        measured = false;
+      }
+    }
+    dvkErrorClear();
+    if (pool) dvkChainFree(pool);
+  }
+  float x = 0, y = 0;
+  if (measured) {
+    x = w > 0 ? static_cast<float>(across) / w : 0;
+    y = h > 0 ? static_cast<float>(down) / h : 0;
+  }
+  if (ppiX) *ppiX = x;
+  if (ppiY) *ppiY = y;
+  return 0;
+}
+
+// ---- Soft masks ---------------------------------------------------------------------------------
+
+namespace {
+
+// The visual's soft mask: an image's own SMask stream, else the SMask of the innermost ExtGState
+// in force that sets one (a dictionary; the name None ends the search with none).
+ZPObj* softMaskOf(ZPVisual* visual) {
+  if (!visual) return nullptr;
+  ZPImageVisual* iv = asImage(visual);
+  if (iv && iv->xobjectStream) {
+    ZPObj* own = zpDictProbe(zpStreamGetDict(iv->xobjectStream), "SMask");
+    if (own && own->kind == ZPOBJ_STREAM) return own;
+  }
+  if (!visual->extGStateStack) return nullptr;
+  for (int32_t i = visual->extGStateTop; i >= 0; i--) {
+    ZPObj* smask = zpDictProbe(visual->extGStateStack[i], "SMask");
+    if (!smask) continue;
+    return smask->kind == ZPOBJ_DICT ? smask : nullptr;
+  }
   return nullptr;
 }
-int zpImageIsShared(ZPPage*, ZPVisual*) { return 0; }
-int zpImageGetResolution(ZPPage*, ZPVisual*, float*, float*, float*, float*) {
-  return dvkErrorNotInVersion("zpImageGetResolution");
+
+bool isLuminosity(ZPObj* smask) {
+  if (!smask || smask->kind != ZPOBJ_DICT) return false;
+  ZPObj* s = zpDictProbe(smask->payload.dict, "S");
+  return s && s->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(s->payload.name), "Luminosity") == 0;
 }
-ZPVisual* zpImageGetSoftMaskComposite(ZPPage*, ZPVisual*, int*, DVKChain**, const ZPMatrix*, int*, int*,
-                                      ZPSoftMaskBackdrop*) {
-  dvkErrorNotInVersion("zpImageGetSoftMaskComposite");
-  return nullptr;
+
+}  // namespace
+
+int zpVisualHasLuminositySMask(ZPVisual* visual) { return isLuminosity(softMaskOf(visual)) ? 1 : 0; }
+
+int zpVisualListHasLuminositySMask(ZPVisual* first) {
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (zpVisualHasLuminositySMask(v)) return 1;
+  return 0;
 }
+
 ZPVisual* zpSoftMaskRunGroup(ZPPage*, ZPDict*, DVKChain*, const ZPMatrix*, int*, ZPSoftMaskBackdrop*) {
+  // Running a soft-mask group needs the form runner's saved and restored parse state.
   dvkErrorNotInVersion("zpSoftMaskRunGroup");
   return nullptr;
 }
-int zpVisualHasLuminositySMask(ZPVisual*) { return 0; }
-int zpVisualListHasLuminositySMask(ZPVisual*) { return 0; }
-int zpImagePrepareExportMask(ZPPage*, ZPVisual*, int, ZPExportMask*) {
-  dvkErrorNotInVersion("zpImagePrepareExportMask");
-  return 0;
+
+ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* luminosity, DVKChain** pool,
+                                      const ZPMatrix* matrix, int* kind, int* isolated,
+                                      ZPSoftMaskBackdrop* backdrop) {
+  if (pool) *pool = nullptr;
+  if (kind) *kind = 0;
+  ZPObj* smask = softMaskOf(visual);
+  if (!page || !smask || !pool || !page->parseContext) return nullptr;
+  if (smask->kind == ZPOBJ_DICT) {
+    if (luminosity) *luminosity = isLuminosity(smask) ? 1 : 0;
+    ZPMatrix own = matrix ? *matrix : ZPMatrix{1, 0, 0, 1, 0, 0};
+    if (zpVisualIsFormGroup(visual))
+      if (ZPMatrix* form = zpGroupGetMatrix(visual)) own = *form;
+    DVKChain* chain = dvkChainCreate(16384);
+    if (!chain) return nullptr;
+    *pool = chain;
+    ZPVisual* run = zpSoftMaskRunGroup(page, smask->payload.dict, chain, &own, isolated, backdrop);
+    if (run && kind) *kind = zpVisualIsImage(run) ? 1 : 2;
+    if (run && zpVisualIsImage(run)) zpImagePreLoad(page, run, nullptr);
+    return run;
+  }
+  // The image's own SMask: a grey image drawn where the masked image is.
+  ZPStream* mask = smask->payload.stream;
+  ZPDict* maskDict = zpStreamGetDict(mask);
+  if (!maskDict) return nullptr;
+  DVKChain* chain = dvkChainCreate(16384);
+  if (!chain) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpImageGetSoftMaskComposite");
+    return nullptr;
+  }
+  *pool = chain;
+  ZPVisual* v = zpVisualCreate(chain, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)));
+  if (!v) return nullptr;
+  auto* mv = reinterpret_cast<ZPImageVisual*>(v);
+  mv->xobjectStream = mask;
+  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) return nullptr;
+  int rc = zpImageInitFromDict(page->parseContext, v, mask, nullptr);
+  // The mask's record belongs to this composite only.
+  zpDictRemove(maskDict, picInfoKey());
+  if (rc) return nullptr;
+  zpColourSetGray(&mv->image.fillColour, 1.0f);
+  mv->image.fillRGB = 0xFFFFFF;
+  if (zpImagePreLoad(page, v, nullptr) != 0) dvkErrorClear();  // a mask without samples still measures
+  v->bbox = visual->bbox;
+  v->quad = visual->quad;
+  if (matrix) {
+    mv->image.matrix = *matrix;
+    mv->placedMatrix = *matrix;
+  }
+  if (kind) *kind = 1;
+  if (luminosity) *luminosity = 0;
+  return v;
 }
-void zpImageReleaseExportMask(ZPExportMask*, ZPImageDetails*) {}
+
+// ---- Export masks -------------------------------------------------------------------------------
+
+int zpImagePrepareExportMask(ZPPage* page, ZPVisual* visual, int keepCMYK, ZPExportMask* out) {
+  ZPImageVisual* iv = asImage(visual);
+  if (!out) return 0;
+  memset(out, 0, sizeof(*out));
+  ZPImageDetails* d = iv ? iv->image.details : nullptr;
+  if (!page || !d || d->stencil || d->bitsPerComponent != 8 || d->colourSpace.kind < ZP_CS_DEVICE_GRAY ||
+      d->colourSpace.kind > ZP_CS_CAL_CMYK)
+    return 0;
+  DVKChain* pool = nullptr;
+  int luminosity = 0, kind = 0, isolated = 0;
+  ZPSoftMaskBackdrop backdrop{};
+  ZPVisual* composite =
+      zpImageGetSoftMaskComposite(page, visual, &luminosity, &pool, &iv->image.matrix, &kind, &isolated, &backdrop);
+  ZPImageVisual* mask = kind == 1 ? asImage(composite) : nullptr;
+  // Whatever happens, the composite's samples and pool go.
+  auto release = [&](int result) {
+    if (mask) zpImageRecordFreePixels(page->doc, mask->image.details, 0);
+    if (pool) dvkChainFree(pool);
+    dvkErrorClear();
+    return result;
+  };
+  ZPImageDetails* md = mask ? mask->image.details : nullptr;
+  if (!md || md->colourSpace.kind != ZP_CS_DEVICE_GRAY || md->bitsPerComponent != 8 ||
+      mask->image.width != iv->image.width || mask->image.height != iv->image.height || !md->data)
+    return release(0);
+  if (zpImagePreLoad(page, visual, nullptr) != 0 || !d->data) return release(0);
+
+  uint8_t space = d->colourSpace.kind;
+  bool cmyk = space == ZP_CS_DEVICE_CMYK || space == ZP_CS_CAL_CMYK;
+  int inComps = std::max<int>(1, d->colourSpace.count);
+  bool toRGB = cmyk && !keepCMYK;
+  int outComps = toRGB ? 4 : inComps + 1;
+  int64_t pixels = static_cast<int64_t>(iv->image.width) * iv->image.height;
+  int64_t size = pixels * outComps;
+  if (pixels <= 0 || size > INT32_MAX || pixels * inComps > d->dataLength || pixels > md->dataLength) return release(0);
+  auto* buffer = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(size), "zpImagePrepareExportMask"));
+  if (!buffer) return release(0);
+  uint8_t* q = buffer;
+  for (int64_t p = 0; p < pixels; p++) {
+    const uint8_t* s = d->data + p * inComps;
+    if (toRGB) {
+      ZPColour in{}, rgb{};
+      zpColourSetCMYK(&in, s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, s[3] / 255.0f);
+      zpColourToRGB(&rgb, &in);
+      for (int c = 0; c < 3; c++) *q++ = static_cast<uint8_t>(std::clamp(rgb.components[c] * 255.0f + 0.5f, 0.0f, 255.0f));
+    } else {
+      memcpy(q, s, static_cast<size_t>(inComps));
+      q += inComps;
+    }
+    *q++ = md->data[p];
+  }
+  // The interleaved samples go to a temporary file that a stream reads.
+  int fd = -1;
+  if (platTempFileCreate(".raw", out->path, sizeof out->path, &fd) != 0) {
+    free(buffer);
+    return release(0);
+  }
+  bool written = true;
+  for (int64_t done = 0; done < size;) {
+    ssize_t n = write(fd, buffer + done, static_cast<size_t>(size - done));
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    done += n;
+  }
+  ::close(fd);
+  ZPFeed* feed = written ? zpFileFeedCreate(out->path, 0, size) : nullptr;
+  ZPStream* stream = feed ? zpStreamCreate(page->doc, nullptr) : nullptr;
+  if (!stream) {
+    if (feed) zpFeedFree(feed);
+    unlink(out->path);
+    platTempFileForget(out->path);
+    free(buffer);
+    memset(out, 0, sizeof(*out));
+    return release(0);
+  }
+  zpStreamSetFeed(stream, feed);
+  zpStreamSetLength(stream, size);
+  out->components = static_cast<uint32_t>(outComps);
+  out->stream = stream;
+  zpObjSetStream(stream, &out->value);
+  out->buffer = buffer;
+  out->bufferLength = static_cast<int32_t>(size);
+  out->savedData = d->data;
+  out->savedDataLength = d->dataLength;
+  return release(1);
+}
+
+void zpImageReleaseExportMask(ZPExportMask* mask, ZPImageDetails* details) {
+  if (!mask || !mask->buffer) return;
+  if (mask->stream) {
+    zpStreamCloseFeeds(mask->stream);
+    zpStreamFree(mask->stream);
+  }
+  if (mask->path[0]) {
+    unlink(mask->path);
+    platTempFileForget(mask->path);
+  }
+  free(mask->buffer);
+  if (details) {
+    details->data = mask->savedData;
+    details->dataLength = mask->savedDataLength;
+  }
+  memset(mask, 0, sizeof(*mask));
+}

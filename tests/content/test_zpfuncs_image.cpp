@@ -138,7 +138,17 @@ TEST_F(ImageSamplesTest, DecodeArraysInvertTheSamplesTheySay) {
        bytesOf({10, 255 - 20, 30, 200, 255 - 100, 0})},
       {{"Short", 2, 1, 8, "/DeviceRGB", rgb, "/Decode [0 1]"}, ZP_CS_DEVICE_RGB, rgb},  // missing pairs: [0 1]
       {{"Four", 4, 1, 4, "/DeviceGray", bytesOf({0x12, 0x34}), "/Decode [1 0]"}, ZP_CS_DEVICE_GRAY,
-       bytesOf({0x12, 0x34})},  // other depths are left alone
+       bytesOf({0xED, 0xCB})},
+      {{"Half", 4, 1, 8, "/DeviceGray", bytesOf({0, 100, 200, 255}), "/Decode [0 0.5]"}, ZP_CS_DEVICE_GRAY,
+       bytesOf({0, 50, 100, 128})},
+      {{"Cmyk", 2, 1, 8, "/DeviceCMYK", bytesOf({0, 64, 128, 255, 10, 20, 30, 40}), "/Decode [1 0 0 1 0.5 1 1 0]"},
+       ZP_CS_DEVICE_CMYK, bytesOf({255, 64, 192, 0, 245, 20, 143, 215})},
+      // Rows of 4-bit samples end in padding, and each row starts on its first component.
+      {{"Rows", 3, 2, 4, "/DeviceRGB", bytesOf({0x12, 0x34, 0x56, 0x78, 0x9A, 0x01, 0x23, 0x45, 0x67, 0x89}),
+        "/Decode [1 0 0 1 0 1]"},
+       ZP_CS_DEVICE_RGB, bytesOf({0xE2, 0x3B, 0x56, 0x88, 0x9A, 0xF1, 0x2C, 0x45, 0x97, 0x89})},
+      // Indexed samples map onto palette indexes.
+      {{"Index", 4, 1, 2, "/DeviceRGB", bytesOf({0x1B}), "/Decode [3 0]"}, ZP_CS_INDEXED, bytesOf({0xE4})},
   };
   std::vector<ImageSpec> specs;
   for (const Case& c : cases) specs.push_back(c.spec);

@@ -112,10 +112,13 @@ TEST_F(ImageTest, DecodeMasksAndMissingSizes) {
   EXPECT_EQ(d->decode[1], 0.0f);
   EXPECT_EQ(zpVisualGetImage(gray)->width, 4u);
 
-  ZPVisual* rgb = place(imageStream("<< /Width 4 /Height 4 /ColorSpace /DeviceRGB /Decode [1 0 1 0 1 0] >>"), &status);
+  // Decode is read for every colour space, a pair per component.
+  ZPVisual* rgb = place(imageStream("<< /Width 4 /Height 4 /ColorSpace /DeviceRGB /Decode [1 0 1 0 0.5 0] >>"), &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(zpVisualGetImage(rgb)->details->decodeFlag, 0);
-  EXPECT_EQ(zpVisualGetImage(rgb)->details->decode[0], -1.0f);
+  EXPECT_EQ(zpVisualGetImage(rgb)->details->decodeFlag, 1);
+  EXPECT_EQ(zpVisualGetImage(rgb)->details->decode[0], 1.0f);
+  EXPECT_EQ(zpVisualGetImage(rgb)->details->decode[4], 0.5f);
+  EXPECT_EQ(zpVisualGetImage(rgb)->details->decode[5], 0.0f);
   EXPECT_EQ(zpVisualGetImage(rgb)->details->bitsPerComponent, 1);
 
   zpColourSetRGB(&page->gstate.fillColour, 1, 0, 0);

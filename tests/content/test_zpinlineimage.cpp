@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpfuncs_image.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
@@ -31,6 +32,12 @@ class InlineImageTest : public ContentFileTest {
     return std::string(reinterpret_cast<char*>(image->details->data), image->details->dataLength);
   }
 };
+
+// The bytes of a literal, zeros included.
+template <size_t N>
+std::string lit(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
 
 }  // namespace
 
@@ -74,4 +81,59 @@ TEST_F(InlineImageTest, DamagedInlineImagesAreLeftOutAndTheContentGoesOn) {
   std::vector<ZPVisual*> list = load("0 0 5 5 re f BI /W 10 /H 10 /BPC 8 /CS /G ID ab");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(samples(list[1]), "ab");
+}
+
+TEST_F(InlineImageTest, TheEndMarkerIsFoundAfterAnyRunOfE) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string samples;
+  } cases[] = {
+      {"data ending in E", "BI /W 4 /H 1 /BPC 8 /CS /G ID abcEEI 0 0 5 5 re f", "abcE"},
+      {"EEI right after the data", "BI /W 3 /H 1 /BPC 8 /CS /G ID abcEEI 0 0 5 5 re f", "abc"},
+      {"EEEI after the data", "BI /W 3 /H 1 /BPC 8 /CS /G ID abcEEEI\n0 0 5 5 re f", "abc"},
+      {"EI and a tab do not end it", "BI /W 3 /H 1 /BPC 8 /CS /G ID abcEI\tEEI\r0 0 5 5 re f", "abc"},
+      {"text data ending in E", "BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID 4546> EEI 0 0 5 5 re f", "EF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZPVisual*> list = load(c.content);
+    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(samples(list[0]), c.samples);
+    EXPECT_EQ(zpVisualGetType(list[1]), ZPVISUAL_PATH);  // the operators after EI are read
+    EXPECT_FLOAT_EQ(list[1]->bbox.right, 5);
+  }
+}
+
+TEST_F(InlineImageTest, DecodeMapsTheSamplesOfEveryColourSpace) {
+  struct Case {
+    const char* name;
+    std::string image;
+    std::string samples;
+    int applied = 1;  // the samples held carry the mapping
+  } cases[] = {
+      {"RGB inverted", lit("BI /W 2 /H 1 /BPC 8 /CS /RGB /D [1 0 1 0 1 0] ID \x00\x40\xff\x10\x20\x30 EI"),
+       lit("\xff\xbf\x00\xef\xdf\xcf")},
+      {"CMYK, two channels inverted and one halved",
+       lit("BI /W 1 /H 1 /BPC 8 /CS /CMYK /D [0 1 1 0 0 0.5 1 0] ID \x10\x20\xc8\x00 EI"),
+       lit("\x10\xdf\x64\xff")},
+      {"RGB at 1 bit", lit("BI /W 8 /H 1 /BPC 1 /CS /RGB /D [1 0 0 1 0 1] ID \xff\xff\xff EI"),
+       lit("\x6d\xb6\xdb")},  // the red bit of each pixel cleared
+      {"identity leaves the samples", std::string("BI /W 1 /H 1 /BPC 8 /CS /RGB /D [0 1 0 1 0 1] ID abc EI"),
+       "abc"},
+      // Lab samples map onto the space's own ranges: they are held as coded, with their Decode.
+      {"Lab keeps its coded samples",
+       std::string("BI /W 1 /H 1 /BPC 8 /CS [/Lab << /WhitePoint [0.95 1 1.09] >>] /D [100 0 -100 100 -100 100] ID abc EI"),
+       "abc", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZPVisual*> list = load(c.image + " 0 0 5 5 re f");
+    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(zpVisualGetImage(list[0])->details->decodeFlag, 1);
+    EXPECT_EQ(samples(list[0]), c.samples);
+    EXPECT_EQ(zpImageDecodeApplied(zpVisualGetImage(list[0])->details), c.applied);
+  }
 }
