@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "content/zpform.h"
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zpimagetofile.h"
 #include "content/zplayer.h"
 #include "content/zppath.h"
 #include "content/zppathtofile.h"
+#include "content/zpresdict.h"
+#include "content/zptexttofile.h"
+#include "content/zpvisual_style.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -164,31 +171,18 @@ struct ListWrite {
 
 int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop);
 
-// Text and images are written by their own writers, which come with the text and image writers.
-int writeTextRun(ListWrite&, ZPVisual**) { return dvkErrorNotInVersion("zpTextWrite"); }
-int writeImage(ListWrite&, ZPVisual*) { return dvkErrorNotInVersion("zpImageWrite"); }
+// Text runs, images and form invocations have writers of their own.
+int writeTextRun(ListWrite& w, ZPVisual** v) {
+  ZPVisual* cont = nullptr;
+  int rc = zpTextWrite(w.page, *v, w.file, &w.page->gstate, w.owner, &cont);
+  if (!rc && cont) *v = cont;
+  return rc;
+}
 
-// The form invocation (unchanged forms) comes with the image and form writer.
-int invokeForm(ListWrite&, ZPVisual*, int /*withMatrix*/) { return dvkErrorNotInVersion("zpFormWriteDo"); }
+int writeImage(ListWrite& w, ZPVisual* v) { return zpImageWrite(w.page, v, w.file, &w.page->gstate, w.owner); }
 
-// Whether the form's content may be written in place of its invocation.
-bool formCanInline(ZPVisual* form) {
-  ZPFormGroup* f = asForm(form);
-  if (form->removed) return true;
-  if (zpGroupGetKind(form) == ZPGROUP_FORM_CONTROL || f->fields) return false;
-  ZPDict* dict = f->stream ? zpStreamGetDict(f->stream) : nullptr;
-  if (dict && (zpDictProbe(dict, "DravikHeader") || zpDictProbe(dict, "Group"))) {
-    dvkErrorClear();
-    return false;
-  }
-  float product = 1;
-  for (int32_t i = form->extGStateTop; i >= 0 && form->extGStateStack; i--) {
-    ZPDict* gs = form->extGStateStack[i];
-    ZPObj* ca = gs ? zpDictProbe(gs, "ca") : nullptr;
-    if (ca && (ca->kind == ZPOBJ_INT || ca->kind == ZPOBJ_REAL)) product *= zpObjGetReal(ca);
-  }
-  dvkErrorClear();
-  return std::fabs(product - 1) < 0.0005f;
+int invokeForm(ListWrite& w, ZPVisual* form, int withMatrix) {
+  return zpFormWriteDo(w.page, form, w.file, &w.page->gstate, withMatrix, w.owner);
 }
 
 int writeGroup(ListWrite& w, ZPVisual* g, ZPVisual* stop, bool* reachedStop) {
@@ -286,7 +280,14 @@ int writeList(ListWrite& w, ZPVisual* first, ZPVisual* stop, bool* reachedStop) 
       case ZPVISUAL_TEXT: {
         ZPVisual* last = v;
         rc = writeTextRun(w, &last);
-        if (!rc && last) v = last;
+        if (rc) return rc;
+        // The walk goes on after the last character the text writer took, but never past the stop.
+        for (ZPVisual* s = v->next; s && s != last->next; s = s->next)
+          if (s == stop) {
+            *reachedStop = true;
+            return 0;
+          }
+        v = last;
         break;
       }
       case ZPVISUAL_PATH: {
@@ -582,6 +583,8 @@ int zpPageStreamModify(ZPPage* page) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return status;
+  // The resources the writers add must not reach other pages that share them.
+  if (page->resources && (status = zpPageMakeResourcesPrivate(page))) return status;
   if (!page->resources) {
     ZPDict* r = zpDictCreate(doc);
     if (!r || zpDictPutDict(page->dict, "Resources", r) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -646,6 +649,8 @@ int zpPageStreamModify(ZPPage* page) {
     if (rc) return rc;
   }
   memcpy(page->contentPath, path, sizeof path);
+  // The names the writers gave through the temporary map become real resources.
+  if ((rc = zpPageFlushTmpResources(page))) return rc;
   if (zpDictPutBool(page->dict, "Overset", overset > 0) != 0) dvkErrorClear();
   zpPageSetEdited(page);
   zpPageSetStructureValid(page, 1);
@@ -672,6 +677,8 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
   ZPVisual* v = block->visual;
   FILE* file = block->file;
   ZPGState* state = block->state;
+  // An opacity given by editing is carried by an ExtGState of its own.
+  if (int rc = zpVisualApplyOpacity(page, v)) return rc;
   int32_t lastDepth = -1;
   ZPDict** last = lastStack(page, &lastDepth);
   if (!v->extGStateStack || v->extGStateTop < 0) {
@@ -976,13 +983,102 @@ int zpWriteLineStyle(FILE* file, ZPPage* page, ZPGState* state) {
 
 // ---- Resources --------------------------------------------------------------------------------------------
 
-int zpPageAddVisualResources(ZPPage* page, ZPVisual* first) {
-  if (!page) return 0;
-  // Fonts and image XObjects are named by their writers when written (the text and image writers
-  // look their resources up or enter them); nothing here needs entering before the walk for the
-  // visuals the writer handles itself.
-  (void)first;
+namespace {
+
+// A font dictionary and the dictionaries it leads to that a resource must refer to as objects.
+// 0, or the error; a descendant lacking one of its dictionaries ends the step (1).
+int makeFontObjects(ZPDoc* doc, ZPDict* font) {
+  auto makeObject = [&](ZPDict* holder, const char* key) -> ZPDict* {
+    ZPDictEntry* e = zpDictFind(holder, zpNameFind(key));
+    if (!e) return nullptr;
+    if (e->value.kind == ZPOBJ_REF) return zpDocGetDict(doc, &e->value);
+    if (e->value.kind != ZPOBJ_DICT) return nullptr;
+    ZPDict* d = e->value.payload.dict;
+    if (!zpDictGetID(d) && !zpDocAddIndirectDict(doc, d)) return nullptr;
+    ZPObj ref;
+    zpDictPut(holder, zpNameIntern(key), zpObjSetRef(zpDictGetID(d), &ref));
+    return d;
+  };
+  if (zpDictFind(font, zpNameFind("FontDescriptor"))) {
+    makeObject(font, "FontDescriptor");
+    return 0;
+  }
+  ZPObj* descendants = zpDictProbe(font, "DescendantFonts");
+  if (!descendants || descendants->kind != ZPOBJ_ARRAY) return 0;
+  ZPArray* array = descendants->payload.array;
+  for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
+    ZPObj* item = zpArrayGet(array, i);
+    ZPDict* d = zpDocGetDict(doc, item);
+    if (!d) return 1;
+    if (!makeObject(d, "FontDescriptor") || !makeObject(d, "CIDSystemInfo")) return 1;
+    if (!zpDictGetID(d) && !zpDocAddIndirectDict(doc, d)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ZPObj ref;
+    zpArraySet(array, i, zpObjSetRef(zpDictGetID(d), &ref));
+  }
   return 0;
+}
+
+bool named(ZPPage* page, ZPVisual* v, ZPDict* dict, const char* category) {
+  ZPObj value = valueOf(dict);
+  bool found = zpVisualFindResourceName(page, v, &value, category) ||
+               (zpDictGetID(dict) && zpVisualFindTmpResourceName(page, v, zpDictGetID(dict), category));
+  dvkErrorClear();
+  return found;
+}
+
+int addResources(ZPPage* page, ZPVisual* v, int depth) {
+  ZPDoc* doc = page->doc;
+  for (; v; v = v->next) {
+    if (v->removed) continue;
+    if (v->type == ZPVISUAL_GROUP) {
+      if (depth > kMaxGroupDepth) continue;
+      if (zpGroupGetKind(v) == ZPGROUP_FORM && !asForm(v)->modified &&
+          !zpVisualListHasChangedForm(zpGroupGetFirstChild(v), nullptr))
+        continue;
+      if (int rc = addResources(page, zpGroupGetFirstChild(v), depth + 1)) return rc;
+      continue;
+    }
+    if (v->type == ZPVISUAL_TEXT) {
+      ZPFont* font = reinterpret_cast<ZPText*>(v)->font;
+      ZPDict* dict = font ? font->dict : nullptr;
+      if (!dict || named(page, v, dict, "Font")) continue;
+      if (!zpDocInOutputMode(doc)) zpDictRemove(dict, zpNameIntern("OffDisc"));
+      if (!zpDictGetID(dict)) {
+        // A direct font becomes an object; the text writer names it when it writes it.
+        bool hasDescriptor = zpDictFind(dict, zpNameFind("FontDescriptor")) != nullptr;
+        bool hasDescendants = zpDictFind(dict, zpNameFind("DescendantFonts")) != nullptr;
+        if (!zpDocAddIndirectDict(doc, dict)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        if (!hasDescriptor && !hasDescendants) continue;
+      }
+      int rc = makeFontObjects(doc, dict);
+      if (rc == 1) continue;
+      if (rc) return rc;
+      if ((rc = zpPageAddFormResource(page, v, dict, "Font"))) return rc;
+      continue;
+    }
+    if (v->type == ZPVISUAL_IMAGE) {
+      auto* image = reinterpret_cast<ZPImageVisual*>(v);
+      ZPDict* dict = image->xobjectStream ? zpStreamGetDict(image->xobjectStream) : nullptr;
+      if (!dict) continue;
+      if (image->resourceName) {
+        ZPStream* named = zpPageFindXObject(page, v, zpNameGetStr(image->resourceName));
+        ZPDict* namedDict = named ? zpStreamGetDict(named) : nullptr;
+        bool replacement = namedDict && zpDictFind(namedDict, zpNameFind("PDFAReplaceImage"));
+        dvkErrorClear();
+        if (replacement) continue;
+      }
+      if (named(page, v, dict, "XObject")) continue;
+      if (int rc = zpPageAddFormResource(page, v, dict, "XObject")) return rc;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int zpPageAddVisualResources(ZPPage* page, ZPVisual* first) {
+  if (!page || !page->doc) return 0;
+  return addResources(page, first, 0);
 }
 
 int zpVisualListHasChangedForm(ZPVisual* first, ZPVisual* end) {
@@ -1010,8 +1106,9 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
   ZPFormGroup* f = asForm(form);
   bool changed = form->removed || f->modified || zpVisualListHasChangedForm(zpGroupGetFirstChild(form), nullptr);
   ListWrite w{page, file, nullptr, resourceOwner, 0};
-  if (!changed) return invokeForm(w, form, 1);
-  if (formCanInline(form)) {
+  if (!changed && !zpVisualListHasFieldText(zpGroupGetFirstChild(form))) return invokeForm(w, form, 1);
+  dvkErrorClear();
+  if (zpFormCanInline(form)) {
     int32_t topLevel = counter(page, ZPWRITER_TOP_LEVEL);
     counter(page, ZPWRITER_TOP_LEVEL) = 0;
     bool reached = false;
@@ -1019,6 +1116,14 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
     counter(page, ZPWRITER_TOP_LEVEL) = topLevel;
     return rc;
   }
-  // A form that must keep its own stream is rewritten by the form code, then invoked.
-  return dvkErrorNotInVersion("zpFormModifyStream");
+  // The form keeps a stream of its own: rewritten, with the last written ExtGState stack the
+  // form's, then invoked in place (its matrix now lives in its visuals).
+  int32_t lastDepth = -1;
+  ZPDict** last = lastStack(page, &lastDepth);
+  setLastStack(page, form->extGStateStack, form->extGStateTop);
+  int rc = zpFormModifyStream(page, form);
+  setLastStack(page, last, lastDepth);
+  if (rc) return rc;
+  if (f->fields) return 0;
+  return invokeForm(w, form, 0);
 }

@@ -488,6 +488,7 @@ int zpDocRewritePageContents(ZPDoc* doc, ZPPage* page, int annotMode, ZPObj* ref
   ZPStream* stream = _compressFile(doc, path, nullptr, "zpDocRewritePageContents");
   if (!stream) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
   if (!zpDocIsTempFile(doc, path)) zpDocAddTempFile(doc, path);
+  if ((rc = zpPageFlushTmpResources(page))) return finish(rc);
 
   ZPName* contentsKey = zpNameIntern("Contents");
   if (refs && slot >= 0)

@@ -152,6 +152,10 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
         return rc;
       }
     }
+    if (int rc = zpPageFlushTmpResources(page)) {
+      zpPageRelease(page);
+      return rc;
+    }
     if (!hadEdits) zpPageSetEditCount(page, 0);
     zpPageRelease(page);
   }
