@@ -202,6 +202,34 @@ ZPName* fontResourceName(ZPPage* page, ZPVisual* v, ZPFont* font) {
   return name;
 }
 
+// Leaves in the run only glyphs the font draws, as codes of the font: markers that draw nothing
+// are dropped, and text typed as Unicode values is turned into the font's codes. 0, or 3 for a
+// character the font cannot show.
+int runToFontCodes(ZPText* t, ZPCharArray* run) {
+  uint64_t kept = 0;
+  bool unicode = (t->flags & ZPTEXT_UNICODE) != 0;
+  for (uint64_t i = 0; i < run->count; i++) {
+    ZPChar c = run->chars[i];
+    if (c.code == ZPTEXT_BLANK || c.code == ZPTEXT_BREAK_MARKER) continue;
+    if (unicode) {
+      // A font without a program to ask takes its encoding's first candidate.
+      int32_t code = zpFontUnicodeToCode(t->font, static_cast<ichar>(c.code), 0);
+      if (code < 0) code = zpFontUnicodeToCode(t->font, static_cast<ichar>(c.code), 1);
+      dvkErrorClear();
+      if (code == ZPTEXT_BLANK) continue;
+      int32_t limit = (zpFontGetKind(t->font) & ZPFONT_KIND_CID) ? 0xffff : 0xff;
+      if (code < 0 || code > limit) {
+        DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(c.code));
+        return DVK_ERR_NO_SUCH_OBJECT;
+      }
+      c.code = static_cast<uint16_t>(code);
+    }
+    run->chars[kept++] = c;
+  }
+  run->count = kept;
+  return 0;
+}
+
 }  // namespace
 
 // ---- Combination ------------------------------------------------------------------------------------
@@ -259,7 +287,8 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
   if (!sameExtGState(&t->header, &n->header)) return false;
   if (n->ci != t->ci || !sameTag(n->header.tag, t->header.tag)) return false;
   if (n->header.locked != t->header.locked || n->header.ocMembership != t->header.ocMembership) return false;
-  if (n->header.modeMark != t->header.modeMark) return false;
+  if (n->header.modeMark != t->header.modeMark || (n->flags & ZPTEXT_UNICODE) != (t->flags & ZPTEXT_UNICODE))
+    return false;
   if (!near(n->rise, t->rise, 0.0005)) return false;
   if (!near(n->matrix.a, t->matrix.a, 0.0005) || !near(n->matrix.b, t->matrix.b, 0.0005) ||
       !near(n->matrix.c, t->matrix.c, 0.0005) || !near(n->matrix.d, t->matrix.d, 0.0005))
@@ -531,6 +560,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
+      if ((rc = runToFontCodes(t, run))) return finish(rc);
       if (run->count == 0) {
         v = lastWritten->next;
         continue;

@@ -2,6 +2,7 @@
 // form visuals written, and the written content read again with the same resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -37,6 +38,19 @@ const char* kResources =
 
 class ImageWriteTest : public ContentFileTest {
  protected:
+  // A file of the page with the content; its path.
+  std::string pdfWith(const std::string& content, const std::string& name) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources ") + kResources +
+            " /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    objects.insert(objects.end(), kExtraObjects.begin(), kExtraObjects.end());
+    std::string path = dir.file(name);
+    writeFile(path, makePdf(objects));
+    return path;
+  }
+
   ZPVisual* load(const std::string& content) {
     close();
     ensureStopOperators();
@@ -156,6 +170,34 @@ TEST_F(ImageWriteTest, InlineImagesKeepTheirColourSpaceAndSamples) {
     EXPECT_EQ(after[0].samples, before[0].samples) << written;
     expectSamePlacement(before[0], after[0]);
     EXPECT_EQ(written.find("/F "), std::string::npos) << written;
+  }
+}
+
+// Another reader draws the written images exactly as the originals.
+TEST_F(ImageWriteTest, PdftoppmDrawsTheWrittenImagesAsBefore) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  const std::string content =
+      "q 60 0 0 30 5 5 cm BI /W 2 /H 1 /BPC 8 /CS [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 "
+      "100] >>] ID \x80\x10\x20\x40\x50\x60 EI Q "
+      "q 60 0 0 30 80 5 cm BI /W 2 /H 1 /BPC 8 /CS /CS0 ID \x80\x10\x20\x40\x50\x60 EI Q "
+      "q 0 40 -60 0 70 50 cm BI /W 3 /H 1 /BPC 8 /CS [/DeviceN [/Spot] /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+      "/C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] ID \x10\x80\xf0 EI Q "
+      "q 50 0 0 30 80 60 cm BI /W 4 /H 1 /BPC 8 /CS /G /D [1 0] ID \x05\x10\x80\xff EI Q "
+      "q 40 0 0 40 140 140 cm /Im1 Do Q";
+  std::vector<Placed> before, after;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(roundTrip(content, &before, &after, &written));
+  std::string oldPdf = pdfWith(content, "old.pdf"), newPdf = pdfWith(written, "new.pdf");
+  ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + q(oldPdf) + " " + q(dir.file("old"))).status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + q(newPdf) + " " + q(dir.file("new"))).status, 0);
+  std::string oldPixels = readFile(dir.file("old.ppm")), newPixels = readFile(dir.file("new.ppm"));
+  ASSERT_GT(oldPixels.size(), 100u);
+  // The images are drawn: dark samples reach the picture.
+  EXPECT_GT(std::count_if(oldPixels.begin() + 20, oldPixels.end(), [](char c) { return static_cast<uint8_t>(c) < 0x40; }),
+            100);
+  EXPECT_TRUE(oldPixels == newPixels) << written;
+  if (have("qpdf")) {
+    EXPECT_EQ(run("qpdf --check " + q(newPdf)).status, 0) << written;
   }
 }
 

@@ -36,6 +36,9 @@ const char* kResources =
     "/F3 << /Type /Font /Subtype /Type0 /BaseFont /SomeCID /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
     "/Subtype /CIDFontType2 /BaseFont /SomeCID /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
     "/Supplement 0 >> /DW 1000 /W [1 [500 600] 300 [450]] >>] >> "
+    "/F4 << /Type /Font /Subtype /Type0 /BaseFont /SomeCID /Encoding /Identity-V /DescendantFonts [<< /Type /Font "
+    "/Subtype /CIDFontType2 /BaseFont /SomeCID /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+    "/Supplement 0 >> /DW 1000 /W2 [1 [-900 500 880]] >>] >> "
     ">> >>";
 
 class TextWriteTest : public ContentFileTest {
@@ -109,6 +112,7 @@ TEST_F(TextWriteTest, CodesAndPositionsSurviveTheRoundTrip) {
       "BT /F1 12 Tf 0 1 -1 0 50 10 Tm (Up) Tj ET",
       "2 0 0 2 0 0 cm BT /F1 6 Tf 5 5 Td (Scaled) Tj /F2 4 Tf (ABC) Tj ET",
       "BT /F1 12 Tf 10 10 Td (one) Tj ET BT /F1 12 Tf 10 30 Td (two) Tj ET",
+      "BT /F4 10 Tf 100 150 Td [<00010002> 200 <00030001>] TJ ET",
   };
   for (const char* content : cases) {
     SCOPED_TRACE(content);
@@ -167,6 +171,27 @@ TEST_F(TextWriteTest, RenderModesAndColoursSurvive) {
   EXPECT_EQ(after[1].fillKind, ZP_CS_DEVICE_GRAY);
   EXPECT_NEAR(after[1].fill0, 0.5f, 1e-4);
   EXPECT_NE(written.find("2 Tr"), std::string::npos) << written;
+}
+
+// Text typed as Unicode values is written with the font's codes; markers that draw nothing are not
+// written.
+TEST_F(TextWriteTest, UnicodeTextIsWrittenWithTheFontsCodes) {
+  ZPVisual* first = loadContent("BT /F1 12 Tf 10 10 Td (a-b) Tj ET", "0 0 200 200", kResources);
+  ASSERT_NE(first, nullptr);
+  ZPText* t = nullptr;
+  for (ZPVisual* v = first; v && !t; v = zpVisualWalkNext(v)) t = zpVisualAsText(v);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->chars->count, 3u);
+  t->flags |= ZPTEXT_UNICODE;
+  t->chars->chars[1].code = 0x2014;  // an em dash: code 0x97 of WinAnsiEncoding
+  int rc = -1;
+  std::string written = writeText(first, &rc);
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  EXPECT_NE(written.find("(a\\227b)"), std::string::npos) << written;
+
+  t->chars->chars[1].code = 0x4E00;  // not in the font
+  written = writeText(first, &rc);
+  EXPECT_EQ(rc, DVK_ERR_NO_SUCH_OBJECT) << written;
 }
 
 // Independent readers agree: pdftotext reads the same text from a page whose content is the
