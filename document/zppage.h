@@ -250,7 +250,8 @@ struct ZPTmpResNode {
 };
 
 // The name for the value in the category: the one already given to an equal value, else a new one
-// not yet listed. NULL (with the error) when the pool supplies no node.
+// not yet listed. The node comes from the dictionary's own pool when it has one (so that it lives as
+// long as the dictionary), else from pool. NULL (with the error) when no node can be had.
 ZPName* zpResDictAddTmpResource(ZPDict* resources, ZPDoc* doc, const ZPObj* value, const char* category,
                                 DVKChain* pool, int32_t pageKey);
 // The name already given to an equal value of the category in the map; NULL when none.

@@ -550,6 +550,10 @@ ZPName* zpResDictAddTmpResource(ZPDict* resources, ZPDoc* doc, const ZPObj* valu
     DVKERR(DVK_ERR_MISSING_ARGS, "zpResDictAddTmpResource: missing argument");
     return nullptr;
   }
+  // The nodes live as long as the dictionary that points at them: in its own pool when it has one.
+  // A page's pool goes when the page is released, while its resources (shared with other pages,
+  // perhaps) stay with the document.
+  if (resources->pool) pool = resources->pool;
   if (!pool) {
     DVKERR(DVK_ERR_NO_MEMORY, "zpResDictAddTmpResource: no pool");
     return nullptr;

@@ -151,17 +151,20 @@ TEST_F(FormXObjectTest, GroupsMatchTheFormsAnIndependentReaderRuns) {
   ASSERT_NO_FATAL_FAILURE(open("/Outer Do q 1 0 0 1 50 50 cm /Inner Do /Outer Do Q"));
   ToolRun trace = runStdout("mutool trace " + q(dir.file("forms.pdf")) + " 2>/dev/null");
   ASSERT_EQ(trace.status, 0);
-  // mutool opens a group (or a clip of the form's BBox) per form; count the BBox clips of forms.
-  size_t traced = 0;
-  for (size_t at = trace.out.find("<fill_path"); at != std::string::npos; at = trace.out.find("<fill_path", at + 1))
-    traced++;
-  // Every filled square of every form run is one path visual inside its Form group.
+  // The content has no clip of its own: mutool clips to a form's BBox once per form it runs.
+  auto count = [&](const std::string& tag) {
+    size_t n = 0;
+    for (size_t at = trace.out.find(tag); at != std::string::npos; at = trace.out.find(tag, at + 1)) n++;
+    return n;
+  };
+  // Outer twice (each with Inner inside) and Inner once: five form runs, each one Form group.
+  EXPECT_EQ(count("<clip_path"), 5u);
+  EXPECT_EQ(forms().size(), count("<clip_path"));
+  // Every filled square of every run is one path visual.
   size_t leaves = 0;
   for (ZPVisual* v = zpPageGetFirstVisual(page); v; v = zpVisualWalkNext(v))
     if (v->type == ZPVISUAL_PATH && !zpVisualIsClipPath(v)) leaves++;
-  EXPECT_EQ(leaves, traced);
-  // Outer twice (each with Inner inside) and Inner once: five form runs.
-  EXPECT_EQ(forms().size(), 5u);
+  EXPECT_EQ(leaves, count("<fill_path"));
 }
 
 // ---- Marks and the tests that choose how a changed form is written -----------------------------

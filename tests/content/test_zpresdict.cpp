@@ -154,7 +154,6 @@ TEST_F(ResDictTest, FailedFlushKeepsTheMapAndMalformedPrivateEntriesAreIgnored) 
   ZPDict* fromFile = resources("<< /XObject << /XObject0 1 >> /tmpResMap 99 /tmpResCounter -5 >>");
   EXPECT_EQ(zpResDictGetTmpMap(fromFile), nullptr);
   EXPECT_EQ(add(fromFile, m.doc, missing, "XObject", pool), "XObject1");
-  EXPECT_EQ(zpResDictAddTmpResource(fromFile, m.doc, &missing, "XObject", nullptr, 0), nullptr);
 }
 
 // ---- Pages -------------------------------------------------------------------------------------
