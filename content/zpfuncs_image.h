@@ -1,5 +1,5 @@
 // Image sample pre-loading: an image's samples are decoded once through its stream's filter chain
-// and kept with the image visual, within a memory budget per document; the Decode inversion, reading
+// and kept with the image visual, within a memory budget per document; the Decode mapping, reading
 // one pixel, and the one-time conversion of the samples into the rasteriser's output colour space.
 #pragma once
 #include <cstdint>

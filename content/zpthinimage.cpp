@@ -17,6 +17,9 @@ namespace {
 
 // Strips further apart than this are separate pictures.
 constexpr float kStripDistance = 72.0f;
+// Visuals a strip search looks at past its last join: strips of one picture follow each other
+// closely, and a page of many scattered images must not make the search quadratic.
+constexpr int kStripLookAhead = 1024;
 
 ZPImageVisual* asImage(ZPVisual* v) { return zpVisualIsImage(v) ? reinterpret_cast<ZPImageVisual*>(v) : nullptr; }
 
@@ -130,7 +133,7 @@ int zpJoinThinStrips(ZPPage* page, ZPVisual* image, ZPImage* record) {
   bool joined = false;
   for (int pass = 0; pass < 2; pass++) {
     ZPVisual* v = zpVisualWalkNext(image);
-    while (v) {
+    for (int looked = 0; v && looked < kStripLookAhead; looked++) {
       ZPImageVisual* iv = asImage(v);
       ZPImageVisual* lv = asImage(last);
       ZPRect box = normalised(v->bbox);
@@ -148,6 +151,7 @@ int zpJoinThinStrips(ZPPage* page, ZPVisual* image, ZPImage* record) {
       unite(&acc, box);
       last = v;
       joined = true;
+      looked = 0;
       v = follower ? zpVisualWalkNext(follower) : nullptr;
     }
   }

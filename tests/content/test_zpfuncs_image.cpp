@@ -1,4 +1,4 @@
-// Image sample pre-loading, the Decode inversion, pixel reads, the per-document budget and the
+// Image sample pre-loading, the Decode mapping, pixel reads, the per-document budget and the
 // conversion to an output colour space, over image XObjects of a small hand-made PDF.
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ class ImageSamplesTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImageSamplesTest, DecodeArraysInvertTheSamplesTheySay) {
+TEST_F(ImageSamplesTest, DecodeArraysMapTheSamplesOfEveryDepthAndSpace) {
   const std::string oneBit = bytesOf({0x0F, 0xA5});
   const std::string rgb = bytesOf({10, 20, 30, 200, 100, 0});
   struct Case {
@@ -141,6 +141,11 @@ TEST_F(ImageSamplesTest, DecodeArraysInvertTheSamplesTheySay) {
        bytesOf({0xED, 0xCB})},
       {{"Half", 4, 1, 8, "/DeviceGray", bytesOf({0, 100, 200, 255}), "/Decode [0 0.5]"}, ZP_CS_DEVICE_GRAY,
        bytesOf({0, 50, 100, 128})},
+      // Values far outside the range clamp to its ends.
+      {{"Huge", 4, 1, 8, "/DeviceGray", bytesOf({0, 100, 200, 255}), "/Decode [1000000 -1000000]"}, ZP_CS_DEVICE_GRAY,
+       bytesOf({255, 255, 0, 0})},
+      {{"Sixteen", 2, 1, 16, "/DeviceGray", bytesOf({0x00, 0x00, 0x12, 0x34}), "/Decode [1 0]"}, ZP_CS_DEVICE_GRAY,
+       bytesOf({0xFF, 0xFF, 0xED, 0xCB})},
       {{"Cmyk", 2, 1, 8, "/DeviceCMYK", bytesOf({0, 64, 128, 255, 10, 20, 30, 40}), "/Decode [1 0 0 1 0.5 1 1 0]"},
        ZP_CS_DEVICE_CMYK, bytesOf({255, 64, 192, 0, 245, 20, 143, 215})},
       // Rows of 4-bit samples end in padding, and each row starts on its first component.

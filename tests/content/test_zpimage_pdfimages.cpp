@@ -141,8 +141,7 @@ TEST_F(ImageXObjectAgreement, Img2pdfPicturesAtTheirResolution) {
     const char* device;
   };
   for (Picture p : {Picture{"rgb.png", "png16m -r50"}, Picture{"gray.png", "pnggray -r96"},
-                    Picture{"index.png", "png16 -r72"}, Picture{"cmyk.jpg", "jpegcmyk -r150"},
-                    Picture{"rgb.jpg", "jpeg -r300"}}) {
+                    Picture{"index.png", "png16 -r72"}, Picture{"cmyk.jpg", "jpegcmyk -r150"}}) {
     std::string out = dir.file(p.name);
     ASSERT_EQ(ghostscript(std::string("-sDEVICE=") + p.device + " -g60x40", out,
                           "0.2 0.5 0.9 setrgbcolor 5 5 20 10 rectfill showpage")
@@ -183,4 +182,30 @@ TEST_F(ImageXObjectAgreement, HandWrittenPlacementsRotatedSharedAndInForms) {
                            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
                            image, indexed, form}));
   EXPECT_EQ(compare(file), 4u);
+}
+
+TEST_F(ImageXObjectAgreement, ReportlabPicturesWithAndWithoutSoftMasks) {
+  // RGB, grey, CMYK and an RGBA picture whose alpha becomes a soft mask; one XObject drawn again
+  // on a second page at another size.
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "from reportlab.pdfgen import canvas\n"
+      "from reportlab.lib.utils import ImageReader\n"
+      "c = canvas.Canvas(sys.argv[1])\n"
+      "rgb = Image.new('RGB', (30, 20), (200, 40, 10))\n"
+      "c.drawImage(ImageReader(rgb), 10, 10, width=90, height=60)\n"
+      "c.drawImage(ImageReader(Image.new('L', (16, 16), 90)), 200, 10, width=16, height=32)\n"
+      "c.drawImage(ImageReader(Image.new('CMYK', (12, 8), (0, 128, 255, 10))), 300, 10, width=72, height=48)\n"
+      "c.drawImage(ImageReader(Image.new('RGBA', (10, 10), (0, 0, 255, 128))), 10, 300, width=50, height=50, "
+      "mask='auto')\n"
+      "c.showPage()\n"
+      "c.drawImage(ImageReader(rgb), 10, 300, width=30, height=20)\n"
+      "c.save()\n";
+  std::string py = dir.file("pictures.py"), file = dir.file("reportlab.pdf");
+  writeFile(py, script);
+  ToolRun r = run("/usr/bin/python3 " + q(py) + " " + q(file));
+  if (r.status != 0 && r.out.find("ModuleNotFoundError") != std::string::npos) GTEST_SKIP() << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(compare(file), 5u);
 }

@@ -144,3 +144,14 @@ TEST(ThinImageGeometry, StackedAndNearBoxes) {
   EXPECT_EQ(zpRectsNear(&a, &corner, 72), 1);  // corners 50 x 50 apart: about 70.7
   EXPECT_EQ(zpRectsNear(&a, &corner, 70), 0);
 }
+
+TEST_F(ThinImage, TheSearchForStripsEndsAThousandVisualsPastTheLastJoin) {
+  std::string paths;
+  for (int i = 0; i < 1100; i++) paths += "300 300 1 1 re f\n";
+  std::vector<ZPVisual*> near = join(strip(0) + std::string(paths, 0, 17 * 1000) + strip(1));
+  ASSERT_EQ(near.size(), 1001u);
+  EXPECT_EQ(chain(near[0]), (std::vector<float>{1}));
+  std::vector<ZPVisual*> far = join(strip(0) + paths + strip(1));
+  ASSERT_EQ(far.size(), 1102u);
+  EXPECT_EQ(zpImageGetNextStrip(far[0]), nullptr);
+}
