@@ -263,6 +263,23 @@ TEST(ToolRewrite, NestedFormsKeepEveryFormGroup) {
   expectSameForReaders(dir, in, out);
 }
 
+TEST(ToolRewrite, AnEncryptedFileIsWrittenAgainUnderItsEncryption) {
+  TEXT_FIXTURE_FILE(plain, "reportlab-graphics");
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(plain) + " " + q(in)).status, 0);
+  std::string out = dir.file("out.pdf");
+  EXPECT_EQ(tvtool("rewrite " + q(in) + " " + q(out)).status, 1);
+  EXPECT_FALSE(exists(out));
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out) + " --password user");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(run("qpdf --show-encryption --password=user " + q(out)).out.find("R = 6"), std::string::npos);
+  // Decrypted by qpdf, the pages are what the plain file's readers see.
+  std::string decrypted = dir.file("decrypted.pdf");
+  ASSERT_EQ(run("qpdf --decrypt --password=user " + q(out) + " " + q(decrypted)).status, 0);
+  expectSameForReaders(dir, plain, decrypted);
+}
+
 // A page drawing a form (no transparency group) moved by 100 100, and a blue square of its own;
 // the form holds a green bar and a black square at square.
 std::string pageWithForm(const std::string& square) {
