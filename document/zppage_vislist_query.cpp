@@ -114,18 +114,19 @@ int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int
                          int32_t option) {
   if (!page || !path) return 0;
   ZPVisual* first = visList(page);
-  // Leaving visuals out means writing the display list back into content, which the content
-  // writer will do; until then only an extraction that keeps every visual (the page as it is) is
-  // written, and any other fails before anything is written.
+  uint32_t edits = zpPageGetEditCount(page);
+  zpPageSaveRemovedMarks(page);
+  zpVisualsKeepOnly(first, visuals, count);
   bool leavesOut = false;
-  if (first) {
-    zpPageSaveRemovedMarks(page);
-    zpVisualsKeepOnly(first, visuals, count);
-    for (ZPVisual* v = first; v && !leavesOut; v = zpVisualWalkNext(v)) leavesOut = zpVisualIsRemoved(v);
-    zpPageRestoreRemovedMarks(page);
-  }
-  if (leavesOut) return dvkErrorNotInVersion("zpPageExtractVisuals");
+  for (ZPVisual* v = first; v && !leavesOut; v = zpVisualWalkNext(v)) leavesOut = zpVisualIsRemoved(v);
+  // An unedited page that keeps every visual is its own content: it is copied as it is. Any other
+  // page is counted as edited for the extraction, so that its display list, without the visuals
+  // that carry the removed mark, is written into the copy's content stream.
+  if (leavesOut && edits == 0) zpPageSetEditCount(page, 1);
   int rc = zpDocExtractPages(page->doc, path, page->index, 1, flags, option, nullptr);
+  // The marks and the edit count are put back whatever the writing did.
+  zpPageRestoreRemovedMarks(page);
+  zpPageSetEditCount(page, edits);
   return rc ? dvkErrorCodeOr(rc) : 0;
 }
 

@@ -6,7 +6,9 @@
 // ToUnicode map, on a predefined CMap and on an embedded CMap, and fonts whose Widths, encoding,
 // W array, CMap and ToUnicode map are damaged). The page is parsed as the editor reads it and again
 // with every clip kept (as tvtool trace reads it); each time the display list is walked with the
-// layer test, and every glyph of the text visuals is read with its Unicode.
+// layer test, and every glyph of the text visuals is read with its Unicode. Then the page is written
+// back from its display list as a save writes an edited page, and the new content is read and walked
+// again: the writer takes whatever the reader made, and the reader what the writer made.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/zppagestream.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -163,6 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       zpSetKeepClips(old);
       dvkErrorClear();
     }
+    int status = 0;
+    ZPVisual* first = zpPageGetVisList(page, &status);
+    if (first && !status) {
+      zpPageSetEdited(page);
+      if (zpPageStreamModify(page) == 0) {
+        zpPageDiscardContents(page);
+        walk(page, zpPageGetVisList(page, &status));
+      }
+    }
+    dvkErrorClear();
+    zpPageSetEditCount(page, 0);
     zpPageRelease(page);
   }
   dvkErrorClear();

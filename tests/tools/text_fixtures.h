@@ -1,5 +1,5 @@
-// Files with text from independent producers (Ghostscript, reportlab, pdflatex, LibreOffice and
-// hand-written Type 0 fonts), made by text_producers.py when a test first asks for one. CTest runs
+// Files from independent producers (Ghostscript, reportlab, pdflatex, LibreOffice, cairo, img2pdf
+// and hand-written Type 0 fonts), made by text_producers.py when a test first asks for one. CTest runs
 // every test in a process of its own, so the files are kept in a folder of the build tree, named
 // for the script's contents: the tests of one run (and later runs of an unchanged script) share
 // them instead of starting the producers again.
@@ -24,6 +24,13 @@ inline const std::vector<std::string>& producers() {
   static const std::vector<std::string> names = {"ghostscript",   "reportlab",  "reportlab-ttf",
                                                  "reportlab-cjk", "pdflatex",   "type0-rksj",
                                                  "type0-ucs2",    "type0-identity", "libreoffice"};
+  return names;
+}
+
+// The producers of graphics pages (paths, clips, pictures, forms, with a line of text), which the
+// text tests leave out.
+inline const std::vector<std::string>& graphicsProducers() {
+  static const std::vector<std::string> names = {"cairo", "img2pdf", "reportlab-graphics"};
   return names;
 }
 

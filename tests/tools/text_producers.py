@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes PDF files with text from independent producers, for the text tests and the text benchmark.
+"""Makes PDF files from independent producers, for the text and rewrite tests and their benchmarks.
 
 usage: text_producers.py PRODUCER OUT [PAGES]     (text_producers.py --list names the producers)
 
@@ -15,6 +15,12 @@ pages reads like one of a few. The producers:
   type0-identity  a hand-written Type 0 font on Identity-H with a ToUnicode CMap and an embedded
                   TrueType subset made by fontTools
   libreoffice     LibreOffice Writer's PDF export of a plain text file
+Pages of graphics (with a line of text), for the tests that write pages back:
+  cairo           pycairo: filled and dashed paths, curves, a clip, a linear gradient, an RGB
+                  picture and DejaVu Sans text
+  img2pdf         img2pdf: a PNG (RGB, 150 dpi) and a greyscale JPEG (96 dpi) page by turns
+  reportlab-graphics
+                  reportlab: paths, a clip, an RGB picture, and form XObjects (one inside another)
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
 import io
@@ -299,6 +305,143 @@ def libreoffice(out, pages):
         shutil.copyfile(os.path.join(work, "text.pdf"), out)
 
 
+def picture(width, height, mode="RGB"):
+    """A picture with bands and a disc, in PIL's mode, so that a misplaced sample shows."""
+    from PIL import Image, ImageDraw
+    image = Image.new("RGB", (width, height), (255, 255, 255))
+    draw = ImageDraw.Draw(image)
+    for i in range(0, width, 16):
+        draw.rectangle([i, 0, i + 7, height // 2], fill=((i * 5) % 256, 80, 200 - (i % 200)))
+    draw.ellipse([width // 4, height // 3, 3 * width // 4, height - 4], fill=(230, 120, 20), outline=(0, 0, 0))
+    return image.convert(mode)
+
+
+def cairo(out, pages):
+    import cairo as pycairo
+    surface = pycairo.PDFSurface(out, 612, 792)
+    ctx = pycairo.Context(surface)
+    image = picture(96, 64)
+    data = bytearray()
+    for r, g, b in image.getdata():
+        data += bytes((b, g, r, 255))
+    stride = pycairo.ImageSurface.format_stride_for_width(pycairo.FORMAT_RGB24, 96)
+    assert stride == 96 * 4
+    bitmap = pycairo.ImageSurface.create_for_data(data, pycairo.FORMAT_RGB24, 96, 64, stride)
+    for page in range(1, pages + 1):
+        ctx.select_font_face("DejaVu Sans", pycairo.FONT_SLANT_NORMAL, pycairo.FONT_WEIGHT_NORMAL)
+        ctx.set_font_size(14)
+        ctx.set_source_rgb(0, 0, 0)
+        ctx.move_to(72, 72)
+        ctx.show_text(LATIN[0].format(page=page))
+        ctx.set_source_rgb(0.1, 0.4, 0.8)
+        ctx.rectangle(72, 100, 200, 80)
+        ctx.fill()
+        ctx.set_source_rgb(0.8, 0.1, 0.1)
+        ctx.set_line_width(4)
+        ctx.set_dash([12, 6])
+        ctx.move_to(72, 220)
+        ctx.curve_to(150, 160, 250, 300, 340, 220)
+        ctx.stroke()
+        ctx.set_dash([])
+        # A disc clipping a grid of lines.
+        ctx.save()
+        ctx.arc(450, 160, 60, 0, 6.283185307)
+        ctx.clip()
+        ctx.set_source_rgb(0, 0.5, 0)
+        ctx.set_line_width(2)
+        for x in range(380, 530, 10):
+            ctx.move_to(x, 90)
+            ctx.line_to(x + 40, 240)
+        ctx.stroke()
+        ctx.restore()
+        gradient = pycairo.LinearGradient(72, 300, 272, 300)
+        gradient.add_color_stop_rgb(0, 1, 1, 0)
+        gradient.add_color_stop_rgb(1, 0, 0.6, 0.6)
+        ctx.set_source(gradient)
+        ctx.rectangle(72, 300, 200, 60)
+        ctx.fill()
+        ctx.save()
+        ctx.translate(320, 300)
+        ctx.scale(2, 2)
+        ctx.set_source_surface(bitmap, 0, 0)
+        ctx.paint()
+        ctx.restore()
+        ctx.show_page()
+    surface.finish()
+
+
+def img2pdf(out, pages):
+    need("img2pdf")
+    with tempfile.TemporaryDirectory() as work:
+        files = []
+        for page in range(1, pages + 1):
+            if page % 2:
+                path = os.path.join(work, "p%d.png" % page)
+                picture(300, 200).save(path, dpi=(150, 150))
+            else:
+                path = os.path.join(work, "p%d.jpg" % page)
+                picture(240, 160, "L").save(path, dpi=(96, 96), quality=90)
+            files.append(path)
+        run(["img2pdf", "-o", out] + files)
+
+
+def reportlab_graphics(out, pages):
+    from reportlab.pdfgen import canvas
+    from reportlab.lib.utils import ImageReader
+    image = ImageReader(picture(120, 80))
+    c = canvas.Canvas(out, pagesize=(612, 792))
+    # A form XObject drawn by another form.
+    c.beginForm("star")
+    c.setFillColorRGB(0.9, 0.7, 0.1)
+    p = c.beginPath()
+    p.moveTo(30, 0)
+    p.lineTo(40, 20)
+    p.lineTo(60, 20)
+    p.lineTo(45, 35)
+    p.lineTo(50, 60)
+    p.lineTo(30, 45)
+    p.lineTo(10, 60)
+    p.lineTo(15, 35)
+    p.lineTo(0, 20)
+    p.lineTo(20, 20)
+    p.close()
+    c.drawPath(p, stroke=1, fill=1)
+    c.endForm()
+    c.beginForm("badge")
+    c.setFillColorRGB(0.2, 0.3, 0.6)
+    c.roundRect(0, 0, 150, 80, 10, stroke=0, fill=1)
+    c.saveState()
+    c.translate(80, 10)
+    c.doForm("star")
+    c.restoreState()
+    c.endForm()
+    for page in range(1, pages + 1):
+        c.setFont("Helvetica", 12)
+        c.drawString(72, 740, LATIN[0].format(page=page))
+        c.setStrokeColorRGB(0.1, 0.5, 0.1)
+        c.setLineWidth(3)
+        c.setDash(6, 3)
+        c.bezier(72, 600, 150, 700, 250, 500, 330, 620)
+        c.setDash()
+        c.setFillColorCMYK(0, 0.6, 0.9, 0.1)
+        c.rect(72, 450, 180, 90, stroke=1, fill=1)
+        c.saveState()
+        p = c.beginPath()
+        p.circle(420, 500, 60)
+        c.clipPath(p, stroke=0, fill=0)
+        c.drawImage(image, 340, 440, 160, 120)
+        c.restoreState()
+        c.drawImage(image, 72, 300, 120, 80)
+        c.doForm("badge")
+        c.saveState()
+        c.translate(300, 250)
+        c.rotate(15)
+        c.doForm("badge")
+        c.restoreState()
+        c.showPage()
+    c.save()
+
+
 PRODUCERS = {
     "ghostscript": ghostscript,
     "reportlab": reportlab,
@@ -309,6 +452,9 @@ PRODUCERS = {
     "type0-ucs2": type0_ucs2,
     "type0-identity": type0_identity,
     "libreoffice": libreoffice,
+    "cairo": cairo,
+    "img2pdf": img2pdf,
+    "reportlab-graphics": reportlab_graphics,
 }
 
 

@@ -71,6 +71,12 @@ const std::vector<TvCommand>& commands() {
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},
+      {"extract-objects", "IN OUT PAGE KIND [--password PW]",
+       "write page PAGE with only its visuals of KIND into a new file",
+       "KIND is text, path (painted and clipping paths) or image (image XObjects and inline\n"
+       "images). The one page of OUT is written from the page's display list without the other\n"
+       "visuals; a kept visual keeps the clipping paths around it. Annotations are left out.\n",
+       {"IN", "OUT", "PAGE", "KIND"}, 4, 4, {}, true, tvtoolExtractObjects},
       {"insert", "IN OUT AT OTHER [RANGE] [--password PW]", "insert pages of OTHER before page AT",
        "All pages of OTHER, or those of RANGE; AT one past the last page appends.\n",
        {"IN", "OUT", "AT", "OTHER", "RANGE"}, 4, 5, {}, true, tvtoolInsert},
@@ -80,6 +86,13 @@ const std::vector<TvCommand>& commands() {
        "Without -o the first argument is OUT, and must not exist yet: an existing file there is\n"
        "an input, never overwritten.\n",
        {"IN"}, 1, -1, {{"output", 1, "-o"}}, true, tvtoolJoin},
+      {"rewrite", "IN OUT [RANGE] [--password PW]",
+       "write the pages of RANGE again from their display lists",
+       "Every page of RANGE (all pages without one) is marked edited, and the save writes its\n"
+       "content stream again from what the engine read of it; the other pages are copied as they\n"
+       "are. A page whose content cannot be read to its end is not rewritten: the command fails\n"
+       "and OUT is not written.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolRewrite},
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
        {}, true, tvtoolLabels},

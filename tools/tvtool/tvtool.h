@@ -103,3 +103,5 @@ int tvtoolLabels(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
 int tvtoolFonts(TvArgs& args);
+int tvtoolRewrite(TvArgs& args);
+int tvtoolExtractObjects(TvArgs& args);

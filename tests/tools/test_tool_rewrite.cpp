@@ -1,0 +1,464 @@
+// tvtool rewrite and tvtool extract-objects against independent readers. A rewritten page is
+// written again from the engine's display list, so every reader must see it as before: qpdf finds
+// the file sound, pdftoppm draws the same pixels (at most 0.5% of them differ), pdftotext reads the
+// same text, pdfimages lists the same pictures, and mutool trace finds every path segment and every
+// transparency group of nested forms. The files come from producers run at test time and from small
+// hand-written pages that show one behaviour each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/zpgroup.h"
+#include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf_testutil.h"
+#include "text_fixtures.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// A picture as pdftoppm writes it (P6 colour or P5 grey, 8 bits).
+struct Raster {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::string samples;
+};
+
+// The PNM file read; width 0 when it is not one.
+Raster readPnm(const std::string& path) {
+  Raster r;
+  std::string data = readFile(path);
+  std::istringstream in(data);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> r.width >> r.height >> maxValue;
+  if (!in || (magic != "P6" && magic != "P5") || maxValue != 255 || r.width <= 0 || r.height <= 0) return Raster{};
+  r.channels = magic == "P6" ? 3 : 1;
+  size_t start = static_cast<size_t>(in.tellg()) + 1;  // one white-space byte ends the header
+  size_t size = static_cast<size_t>(r.width) * r.height * r.channels;
+  if (data.size() < start + size) return Raster{};
+  r.samples = data.substr(start, size);
+  return r;
+}
+
+// Page n (from 1) of the file drawn by pdftoppm at 72 dpi.
+Raster render(const TempDir& dir, const std::string& pdf, int n, const std::string& name) {
+  std::string base = dir.file(name);
+  std::string page = std::to_string(n);
+  run("pdftoppm -q -r 72 -f " + page + " -l " + page + " -singlefile " + q(pdf) + " " + q(base));
+  return readPnm(base + ".ppm");
+}
+
+// The share of pixels that differ between two pictures of one size (1 when the sizes differ or a
+// picture is missing).
+double differingShare(const Raster& a, const Raster& b) {
+  if (!a.width || a.width != b.width || a.height != b.height || a.channels != b.channels) return 1.0;
+  size_t pixels = static_cast<size_t>(a.width) * a.height;
+  size_t differ = 0;
+  for (size_t p = 0; p < pixels; p++)
+    if (a.samples.compare(p * a.channels, a.channels, b.samples, p * b.channels, b.channels) != 0) differ++;
+  return static_cast<double>(differ) / static_cast<double>(pixels);
+}
+
+// The decoded bytes of page n's content streams (from 1), as qpdf reads them, one after another.
+std::string pageContent(const std::string& pdf, int n) {
+  ToolRun pages = runStdout("qpdf --show-pages " + q(pdf) + " 2>/dev/null");
+  std::istringstream lines(pages.out);
+  std::string line;
+  std::string head = "page " + std::to_string(n) + ":";
+  bool inPage = false;
+  std::string content;
+  while (std::getline(lines, line)) {
+    if (line.rfind("page ", 0) == 0) {
+      inPage = line.rfind(head, 0) == 0;
+      continue;
+    }
+    size_t at = line.find(" 0 R");
+    if (!inPage || line.find("content:") != std::string::npos || at == std::string::npos) continue;
+    std::string object = line.substr(line.find_first_not_of(' '));
+    object = object.substr(0, object.find(' '));
+    content += runStdout("qpdf --show-object=" + object + " --filtered-stream-data " + q(pdf) + " 2>/dev/null").out;
+  }
+  return content;
+}
+
+// The rows of pdfimages -list: page, type, width, height, colour, components, bits and the x and y
+// resolutions, which a rewrite keeps (the object numbers and sizes are the file's business).
+struct ImageRow {
+  std::string page, type, width, height, colour, components, bits;
+  int xppi = 0;
+  int yppi = 0;
+};
+
+std::vector<ImageRow> imageRows(const std::string& pdf) {
+  ToolRun r = runStdout("pdfimages -list " + q(pdf) + " 2>/dev/null");
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<ImageRow> rows;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    if (n++ < 2) continue;  // the heading and its rule
+    std::istringstream f(line);
+    ImageRow row;
+    std::string num, enc, interp, object, generation;
+    f >> row.page >> num >> row.type >> row.width >> row.height >> row.colour >> row.components >> row.bits >> enc >>
+        interp >> object >> generation >> row.xppi >> row.yppi;
+    if (f) rows.push_back(row);
+  }
+  return rows;
+}
+
+// How often the word occurs in the text.
+size_t countOf(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) n++;
+  return n;
+}
+
+// The groups of forms in mutool's trace (the page's own group, which it adds for a page with
+// transparency, stands at the start of its line).
+size_t formGroups(const std::string& trace) { return countOf(trace, " <group "); }
+
+std::string mutoolTrace(const std::string& pdf) { return runStdout("mutool trace " + q(pdf) + " 2>/dev/null").out; }
+
+std::string pdftotext(const std::string& pdf) { return runStdout("pdftotext -q " + q(pdf) + " - 2>/dev/null").out; }
+
+// Every page of in, as out has it after a rewrite: the content was written again, and the readers
+// see what they saw before.
+void expectSameForReaders(const TempDir& dir, const std::string& in, const std::string& out) {
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << run("qpdf --check " + q(out)).out;
+  int pages = qpdfPages(in);
+  ASSERT_GT(pages, 0);
+  ASSERT_EQ(qpdfPages(out), pages);
+  for (int n = 1; n <= pages; n++) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    EXPECT_TRUE(pageContent(out, n) != pageContent(in, n)) << "the page was not written again";
+    double share = differingShare(render(dir, in, n, "old"), render(dir, out, n, "new"));
+    EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
+  }
+  EXPECT_EQ(pdftotext(out), pdftotext(in));
+  std::vector<ImageRow> before = imageRows(in);
+  std::vector<ImageRow> after = imageRows(out);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); i++) {
+    SCOPED_TRACE("picture " + std::to_string(i));
+    EXPECT_EQ(after[i].page, before[i].page);
+    EXPECT_EQ(after[i].type, before[i].type);
+    EXPECT_EQ(after[i].width + "x" + after[i].height, before[i].width + "x" + before[i].height);
+    EXPECT_EQ(after[i].colour + " " + after[i].components + " " + after[i].bits,
+              before[i].colour + " " + before[i].components + " " + before[i].bits);
+    EXPECT_NEAR(after[i].xppi, before[i].xppi, 1);
+    EXPECT_NEAR(after[i].yppi, before[i].yppi, 1);
+  }
+}
+
+// A one-page file of the content stream with the resources (a dictionary's inside) and the further
+// objects, numbered from 5.
+std::string onePage(const std::string& content, const std::string& resources,
+                    const std::vector<std::string>& more = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources +
+          " >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return makePdf(objects);
+}
+
+std::string formXObject(const std::string& bbox, const std::string& extra, const std::string& content) {
+  return "<< /Type /XObject /Subtype /Form /BBox [" + bbox + "] " + extra + " /Length " +
+         std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// ---- Round trips over the producers' files -------------------------------------------------------
+
+class ToolRewriteRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ToolRewriteRoundTrip, ReadersSeeEveryPageAsBefore) {
+  TEXT_FIXTURE_FILE(in, GetParam());
+  TempDir dir;
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("saved: " + out), std::string::npos) << r.out;
+  expectSameForReaders(dir, in, out);
+}
+
+std::vector<std::string> roundTripProducers() {
+  std::vector<std::string> all = textfixtures::producers();
+  for (const std::string& p : textfixtures::graphicsProducers()) all.push_back(p);
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, ToolRewriteRoundTrip, ::testing::ValuesIn(roundTripProducers()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return textfixtures::testName(info.param);
+                         });
+
+// ---- Hand-written pages --------------------------------------------------------------------------
+
+TEST(ToolRewrite, KeepsEveryPathSegmentOfAPageOf150000) {
+  TempDir dir;
+  // One stroked zig-zag of 150,000 line segments in rows across the page.
+  const int kSegments = 150000;
+  std::string content = "0.5 w 0 0 1 RG 20 20 m\n";
+  content.reserve(static_cast<size_t>(kSegments) * 16);
+  for (int i = 1; i <= kSegments; i++) {
+    int row = i / 500;
+    int column = i % 500;
+    content += std::to_string(20 + column) + "." + std::to_string(column % 10) + " " +
+               std::to_string(20 + row * 2 + (i % 2)) + " l\n";
+  }
+  content += "S\n";
+  std::string in = dir.file("segments.pdf");
+  writeFile(in, onePage(content, ""));
+  ASSERT_EQ(countOf(mutoolTrace(in), "<lineto"), static_cast<size_t>(kSegments));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_TRUE(pageContent(out, 1) != pageContent(in, 1)) << "the page was not written again";
+  EXPECT_EQ(countOf(mutoolTrace(out), "<lineto"), static_cast<size_t>(kSegments));
+}
+
+// Two forms that are transparency groups, one inside the other, each drawn twice; the inner one
+// also on its own.
+std::string nestedForms() {
+  return onePage("q 1 0 0 1 60 400 cm /Outer Do Q q 1 0 0 1 320 400 cm /Outer Do Q q 1 0 0 1 60 100 cm /Inner Do Q",
+                 "/XObject << /Outer 5 0 R /Inner 6 0 R >>",
+                 {formXObject("0 0 220 220", "/Group << /S /Transparency >> /Resources << /XObject << /Inner 6 0 R >> >>",
+                              "0 0 1 rg 0 0 200 200 re f q 0.5 0 0 0.5 20 20 cm /Inner Do Q q 1 0 0 1 110 110 cm "
+                              "/Inner Do Q"),
+                  formXObject("0 0 100 100", "/Group << /S /Transparency >>", "1 0 0 rg 0 0 80 80 re f")});
+}
+
+TEST(ToolRewrite, NestedFormsKeepEveryFormGroup) {
+  TempDir dir;
+  std::string in = dir.file("forms.pdf");
+  writeFile(in, nestedForms());
+  // Outer twice with Inner twice inside each, and Inner once on the page.
+  std::string before = mutoolTrace(in);
+  ASSERT_EQ(formGroups(before), 7u) << before;
+  ToolRun trace = tvtool("trace " + q(in));
+  ASSERT_EQ(trace.status, 0) << trace.out;
+  EXPECT_EQ(countOf(trace.out, "begin_group"), formGroups(before)) << trace.out;
+
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string after = mutoolTrace(out);
+  EXPECT_EQ(formGroups(after), formGroups(before)) << after;
+  EXPECT_EQ(countOf(after, "<fill_path"), countOf(before, "<fill_path"));
+  ToolRun traceAfter = tvtool("trace " + q(out));
+  EXPECT_EQ(countOf(traceAfter.out, "begin_group"), formGroups(before)) << traceAfter.out;
+  expectSameForReaders(dir, in, out);
+}
+
+TEST(ToolRewrite, AnEncryptedFileIsWrittenAgainUnderItsEncryption) {
+  TEXT_FIXTURE_FILE(plain, "reportlab-graphics");
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(plain) + " " + q(in)).status, 0);
+  std::string out = dir.file("out.pdf");
+  EXPECT_EQ(tvtool("rewrite " + q(in) + " " + q(out)).status, 1);
+  EXPECT_FALSE(exists(out));
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out) + " --password user");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(run("qpdf --show-encryption --password=user " + q(out)).out.find("R = 6"), std::string::npos);
+  // Decrypted by qpdf, the pages are what the plain file's readers see.
+  std::string decrypted = dir.file("decrypted.pdf");
+  ASSERT_EQ(run("qpdf --decrypt --password=user " + q(out) + " " + q(decrypted)).status, 0);
+  expectSameForReaders(dir, plain, decrypted);
+}
+
+// A page drawing a form (no transparency group) moved by 100 100, and a blue square of its own;
+// the form holds a green bar and a black square at square.
+std::string pageWithForm(const std::string& square) {
+  return onePage("q 1 0 0 1 100 100 cm /Plain Do Q 0 0 1 rg 400 600 50 50 re f", "/XObject << /Plain 5 0 R >>",
+                 {formXObject("0 0 400 400", "", "0 1 0 rg 0 0 120 80 re f 0 0 0 rg " + square + " re f")});
+}
+
+TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
+  TempDir dir;
+  std::string in = dir.file("form.pdf");
+  writeFile(in, pageWithForm("150 150 100 100"));
+  // The same move made by hand in the form's stream.
+  std::string edited = dir.file("edited.pdf");
+  writeFile(edited, pageWithForm("210 190 100 100"));
+  std::string out = dir.file("out.pdf");
+  {
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    ASSERT_EQ(zpd.status, 0);
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ZPPage* page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    int status = 0;
+    ZPVisual* first = zpPageGetVisList(page, &status);
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    zpPageCacheParents(page);
+    // The black square inside the form: at 250 250 on the page.
+    ZPVisual* square = nullptr;
+    for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+      ZPRect box = zpVisualGetBBox(v);
+      if (zpVisualGetType(v) == ZPVISUAL_PATH && std::abs(box.left - 250) < 1 && std::abs(box.bottom - 250) < 1)
+        square = v;
+    }
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(zpVisualGetParentForm(square), nullptr);
+    ZPMatrix move{1, 0, 0, 1, 60, 40};
+    ASSERT_EQ(zpVisualTransform(page, square, &move, 1.0f), 0) << dvkErrorGetMessage();
+    zpFormMarkModified(page, square);
+    zpPageSetEdited(page);
+    zpPageRelease(page);
+    zpSetSavePDF14(1);
+    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    zpDocClose(doc);
+  }
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  Raster moved = render(dir, out, 1, "moved");
+  EXPECT_LE(differingShare(moved, render(dir, edited, 1, "edited")), 0.005);
+  // The move shows: the page is not drawn as it was.
+  EXPECT_GT(differingShare(moved, render(dir, in, 1, "before")), 0.02);
+}
+
+TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
+  TEXT_FIXTURE_FILE(in, "reportlab-graphics", 3);
+  TempDir dir;
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out) + " 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pages: 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_TRUE(pageContent(out, 1) == pageContent(in, 1)) << "page 1 was written again";
+  EXPECT_TRUE(pageContent(out, 2) != pageContent(in, 2)) << "page 2 was not written again";
+  EXPECT_TRUE(pageContent(out, 3) == pageContent(in, 3)) << "page 3 was written again";
+  EXPECT_LE(differingShare(render(dir, in, 2, "old"), render(dir, out, 2, "new")), 0.005);
+}
+
+// ---- extract-objects -----------------------------------------------------------------------------
+
+struct KindCase {
+  const char* kind;
+  bool text;    // pdftotext reads the page's text
+  bool paths;   // mutool finds the painted paths
+  bool images;  // pdfimages lists the pictures
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.kind; }
+
+class ToolExtractObjects : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ToolExtractObjects, KeepsOnlyTheVisualsOfTheKind) {
+  const KindCase& c = GetParam();
+  TEXT_FIXTURE_FILE(in, "reportlab-graphics");
+  TempDir dir;
+  // Page 2 by itself: what each reader finds on it.
+  std::string page2 = dir.file("page2.pdf");
+  ASSERT_EQ(run("qpdf " + q(in) + " --pages . 2 -- " + q(page2)).status, 0);
+  std::string trace = mutoolTrace(page2);
+  size_t paths = countOf(trace, "<fill_path") + countOf(trace, "<stroke_path");
+  ASSERT_GT(paths, 0u);
+  ASSERT_GT(imageRows(page2).size(), 0u);
+  ASSERT_NE(pdftotext(page2).find("Page 2"), std::string::npos);
+
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("extract-objects " + q(in) + " " + q(out) + " 2 " + c.kind);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(qpdfPages(out), 1);
+  std::string outTrace = mutoolTrace(out);
+  EXPECT_EQ(pdftotext(out), c.text ? pdftotext(page2) : std::string("\f"));
+  EXPECT_EQ(countOf(outTrace, "<fill_path") + countOf(outTrace, "<stroke_path"), c.paths ? paths : 0u) << outTrace;
+  EXPECT_EQ(imageRows(out).size(), c.images ? imageRows(page2).size() : 0u);
+  EXPECT_EQ(countOf(outTrace, "<fill_image"), c.images ? countOf(trace, "<fill_image") : 0u);
+  EXPECT_EQ(countOf(outTrace, "<fill_text"), c.text ? countOf(trace, "<fill_text") : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToolExtractObjects,
+                         ::testing::Values(KindCase{"text", true, false, false}, KindCase{"path", false, true, false},
+                                           KindCase{"image", false, false, true}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.kind); });
+
+TEST(ToolExtractObjects, AClippedPictureKeepsItsClip) {
+  TempDir dir;
+  // A picture of 4 grey samples drawn over the page, clipped to a square in the middle.
+  std::string in = dir.file("clip.pdf");
+  writeFile(in, onePage("0 1 0 rg 10 10 100 100 re f q 200 300 100 100 re W n q 612 0 0 792 0 0 cm /Im Do Q Q",
+                        "/XObject << /Im 5 0 R >>",
+                        {"<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 8 /Length 4 >>\nstream\n\x20\x60\xa0\xe0\nendstream"}));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("extract-objects " + q(in) + " " + q(out) + " 1 image");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string trace = mutoolTrace(out);
+  EXPECT_EQ(countOf(trace, "<fill_image"), 1u) << trace;
+  EXPECT_EQ(countOf(trace, "<clip_path"), 1u) << trace;
+  EXPECT_EQ(countOf(trace, "<fill_path"), 0u) << trace;
+  // Outside the clip the page stays white.
+  Raster page = render(dir, out, 1, "page");
+  ASSERT_EQ(page.channels, 3);
+  size_t corner = (static_cast<size_t>(page.height - 20) * page.width + 20) * 3;
+  EXPECT_EQ(page.samples.substr(corner, 3), std::string(3, '\xff'));
+}
+
+// ---- Errors --------------------------------------------------------------------------------------
+
+TEST(ToolRewrite, WrongArgumentsAreUsageErrorsAndWriteNothing) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  writeFile(in, onePage("0 0 1 rg 10 10 50 50 re f", ""));
+  std::string out = dir.file("out.pdf");
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"rewrite " + q(in), 2, "missing OUT"},
+      {"rewrite " + q(in) + " " + q(out) + " 0", 2, "RANGE '0'"},
+      {"rewrite " + q(in) + " " + q(out) + " 1 2", 2, "unexpected argument"},
+      {"rewrite " + q(dir.file("none.pdf")) + " " + q(out), 1, "error "},
+      {"extract-objects " + q(in) + " " + q(out) + " 1", 2, "missing KIND"},
+      {"extract-objects " + q(in) + " " + q(out) + " 1 shapes", 2, "KIND 'shapes'"},
+      {"extract-objects " + q(in) + " " + q(out) + " 0 text", 2, "PAGE '0'"},
+      {"extract-objects " + q(in) + " " + q(out) + " 2 text", 2, "PAGE '2' is past the last page (1)"},
+      {"extract-objects " + q(dir.file("none.pdf")) + " " + q(out) + " 1 text", 1, "error "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ToolRun r = tvtool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(out));
+  }
+}
+
+TEST(ToolRewrite, APageThatCannotBeReadIsNotWritten) {
+  TempDir dir;
+  // The content ends in damage that stops the reader: what follows was never read.
+  std::string in = dir.file("broken.pdf");
+  writeFile(in, onePage("0 0 1 rg 10 10 50 50 re f foo foo foo foo foo foo foo foo foo foo foo foo 0 1 0 rg "
+                        "100 100 50 50 re f",
+                        ""));
+  ASSERT_EQ(tvtool("trace " + q(in)).status, 1);
+  std::string out = dir.file("out.pdf");
+  for (const std::string& args : {"rewrite " + q(in) + " " + q(out), "extract-objects " + q(in) + " " + q(out) + " 1 path"}) {
+    SCOPED_TRACE(args);
+    ToolRun r = tvtool(args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("page 1: error "), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(out));
+  }
+}
+
+}  // namespace
