@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/zppagestream.h"
+#include "content/zppattern.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -160,7 +161,6 @@ int zpFormFlushResources(ZPVisual* form) {
 }
 
 int zpFormApplyMatrixToShadings(ZPVisual* form, int flag) {
-  (void)flag;
   ZPDict* dict = streamDictOf(form);
   if (!dict) return 0;
   ZPObj* matrix = zpDictProbe(dict, "Matrix");
@@ -169,12 +169,16 @@ int zpFormApplyMatrixToShadings(ZPVisual* form, int flag) {
     DVKERR(DVK_ERR_TYPE_CHECK, "zpFormApplyMatrixToShadings: Matrix is not an array");
     return DVK_ERR_TYPE_CHECK;
   }
-  bool shading = false;
+  float six[6];
+  if (int rc = zpArrayGetMatrix(six, matrix->payload.array)) return rc;
+  const ZPMatrix m{six[0], six[1], six[2], six[3], six[4], six[5]};
+  // Every pattern-painted shape below the form (shading shapes among them) takes the Matrix onto
+  // its pattern; paths of other paints are left as they are by the pattern change itself.
+  int rc = 0;
   walkChildren(form, false, [&](ZPVisual* c) {
-    if (zpGroupIsShade(c)) shading = true;
+    if (!rc && c->type == ZPVISUAL_PATH) rc = zpPathTransformPattern(c, &m, flag);
   });
-  // Moving the Matrix onto a shading's pattern is the editing layer's pattern change.
-  return shading ? dvkErrorNotInVersion("zpPathTransformPattern") : 0;
+  return rc;
 }
 
 namespace {

@@ -356,36 +356,6 @@ void restoreExtGState(ZPGState* gs, const SavedExtGState* saved) {
 
 }  // namespace
 
-ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name) {
-  auto* page = static_cast<ZPPage*>(target);
-  if (!page || !image) return nullptr;
-  ZPParseContext* ctx = page->parseContext;
-  // The visual lives with the display list, in the page's pool.
-  ZPVisual* v = zpVisualCreate(page->visPool, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(ctx)));
-  if (!v) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Xobject: Image"));
-    return nullptr;
-  }
-  auto* iv = reinterpret_cast<ZPImageVisual*>(v);
-  iv->xobjectStream = image;
-  zpObjSetStream(image, &iv->object);
-  if (zpImageInitFromDict(ctx, v, image, name) != 0) return nullptr;
-
-  // OPI: the image's own, else that of the innermost form being run that has one.
-  ZPDict* opi = findDict(image->dict, "OPI");
-  for (int32_t i = page->formResourceTop; !opi && i >= 0; i--) opi = findDict(page->formResources[i], "OPI");
-  if (opi) {
-    ZPDict* version = findDict(opi, "1.3");
-    if (!version) version = findDict(opi, "2.0");
-    if (!version) {
-      dvkTrace(__FILE__, __LINE__, "Unknown version for OPI dict: ");
-      zpDictDump(opi, 0);
-    }
-    iv->opi = version;
-  }
-  return v;
-}
-
 int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix* matrix) {
   auto* page = static_cast<ZPPage*>(target);
   if (!page || !form || !first) return 0;
@@ -597,10 +567,7 @@ int zpfDo(ZPParseContext* ctx, ZPObj*) {
   if (!subtype) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
   const char* kind = zpNameGetStr(subtype->payload.name);
   if (strcmp(kind, "Image") == 0) {
-    ZPVisual* image = zpfMakeImageVisual(page, stream, v.payload.name);
-    if (!image) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpPageInsertVisualAfter(page, page->lastVisual ? page->lastVisual : &page->head, image);
-    return 0;
+    return zpDoImage(ctx, stream, v.payload.name);
   }
   if (strcmp(kind, "Form") == 0) {
     ZPObj value;

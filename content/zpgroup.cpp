@@ -4,6 +4,7 @@
 #include <vector>
 #include "content/zpbezier.h"
 #include "content/zpgstate.h"
+#include "content/zppattern.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
@@ -443,12 +444,12 @@ int zpVisualUngroupForms(ZPPage* page, ZPVisual* v) {
     ZPVisual* outer = zpVisualGetParentForm(form);
     const ZPMatrix& m = reinterpret_cast<ZPFormGroup*>(form)->formMatrix;
     if (!zpMatrixIsIdentity(&m)) {
-      // The form's Matrix would move onto the patterns of its shadings, which come with patterns.
-      bool patterned = false;
+      // The form's Matrix moves onto the patterns its shapes are painted with.
+      int rc = 0;
       forLeaves(form, [&](ZPVisual* c) {
-        if (c->type == ZPVISUAL_PATH && (reinterpret_cast<ZPPath*>(c)->patternMark & 0x80)) patterned = true;
+        if (!rc && c->type == ZPVISUAL_PATH) rc = zpPathTransformPattern(c, &m, 1);
       });
-      if (patterned) return dvkErrorNotInVersion("zpPathTransformPattern");
+      if (rc) return rc;
     }
     zpGroupDissolve(form);
     form = outer;

@@ -5,6 +5,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zptext.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfuncs.h"
@@ -353,12 +354,61 @@ void zpPageUpdateExtLineWidths(ZPPage* page) {
   if (page) zpVisualListUpdateExtLineWidths(page->head.next);
 }
 
+// Removing a fill or a stroke keeps every clip: a clipping path stays the first child of its Clip
+// group and text in a clipping mode keeps clipping, as what follows them relies on it.
 void zpVisualRemoveFill(ZPVisual* visual) {
-  if (visual) removePaint(visual, true);
+  if (!visual) return;
+  if (visual->type == ZPVISUAL_PATH) {
+    auto* path = reinterpret_cast<ZPPath*>(visual);
+    switch (path->paintType) {
+      case ZPPAINT_CLIP_FILL: path->paintType = ZPPAINT_CLIP; break;
+      case ZPPAINT_CLIP_FILL_EO: path->paintType = ZPPAINT_CLIP_EO; break;
+      case ZPPAINT_CLIP_FILL_STROKE:
+      case ZPPAINT_CLIP_FILL_STROKE_EO:
+      case ZPPAINT_CLIP:
+      case ZPPAINT_CLIP_EO:
+        break;  // no paint type clips and only strokes: the clip is what the page depends on
+      default: path->paintType = zpVisualIsStroked(visual) ? ZPPAINT_STROKE : ZPPAINT_NONE; break;
+    }
+    path->fillColour.useMark = -1;
+  } else if (ZPText* text = zpVisualAsText(visual)) {
+    static constexpr uint8_t kWithoutFill[8] = {3, 1, 1, 3, 7, 5, 5, 7};
+    uint8_t mode = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
+    if (mode < 8) text->renderMode = static_cast<uint8_t>((text->renderMode & ~ZPTEXT_RENDER_MODE_MASK) | kWithoutFill[mode]);
+    text->fillColour.useMark = -1;
+  } else {
+    return;
+  }
+  zpFormMarkModified(nullptr, visual);
 }
 
 void zpVisualRemoveStroke(ZPVisual* visual) {
-  if (visual) removePaint(visual, false);
+  if (!visual) return;
+  if (visual->type == ZPVISUAL_PATH) {
+    auto* path = reinterpret_cast<ZPPath*>(visual);
+    switch (path->paintType) {
+      case ZPPAINT_FILL_STROKE: path->paintType = ZPPAINT_FILL; break;
+      case ZPPAINT_FILL_STROKE_EO: path->paintType = ZPPAINT_FILL_EO; break;
+      case ZPPAINT_STROKE: path->paintType = ZPPAINT_NONE; break;
+      case ZPPAINT_CLIP_FILL_STROKE: path->paintType = ZPPAINT_CLIP_FILL; break;
+      case ZPPAINT_CLIP_FILL_STROKE_EO: path->paintType = ZPPAINT_CLIP_FILL_EO; break;
+      default:
+        if (!zpVisualIsStroked(visual) && !zpVisualIsFilled(visual) && path->paintType != ZPPAINT_SHADE &&
+            path->paintType != ZPPAINT_CLIP && path->paintType != ZPPAINT_CLIP_EO)
+          path->paintType = ZPPAINT_NONE;
+        break;
+    }
+    path->strokeColour.useMark = -1;
+  } else if (ZPText* text = zpVisualAsText(visual)) {
+    // Text that only stroked becomes invisible, never filled.
+    static constexpr uint8_t kWithoutStroke[8] = {0, 3, 0, 3, 4, 7, 4, 7};
+    uint8_t mode = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
+    if (mode < 8) text->renderMode = static_cast<uint8_t>((text->renderMode & ~ZPTEXT_RENDER_MODE_MASK) | kWithoutStroke[mode]);
+    text->strokeColour.useMark = -1;
+  } else {
+    return;
+  }
+  zpFormMarkModified(nullptr, visual);
 }
 
 namespace {

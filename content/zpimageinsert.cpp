@@ -16,6 +16,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zpplace.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -517,16 +518,10 @@ int zpImageInsert(ZPImageInsert* request) {
   ZPDoc* doc = request->doc;
   const char* path = request->path;
   request->result = nullptr;
-  if (request->visual) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("Replacing an image by a picture file is not available"));
-    return DVK_ERR_NOT_AVAILABLE;
-  }
+  if (request->visual) return zpImageReplace(request);
   int pdf = isPdfFile(path);
   if (pdf < 0) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
-  if (pdf) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, zpGStrTr("Placing the PDF file \"%s\" as a picture is not available"), path);
-    return DVK_ERR_NOT_AVAILABLE;
-  }
+  if (pdf) return zpImageInsertPdfPage(request);
   if (request->pageIndex >= static_cast<uint32_t>(doc->pageCount)) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Document only has %d pages\n"), doc->pageCount);
     return DVK_ERR_OUT_OF_RANGE;

@@ -44,6 +44,11 @@ namespace {
 // Groups nest far less deeply in real lists; the bound keeps a corrupt list finite.
 constexpr int kMaxGroupDepth = 1024;
 
+// An ExtGState block writes a matrix and then its inverse; at seven decimals the inverse of a
+// picture-sized scale (1/192) loses enough that the pair moves the picture by a pixel, so both are
+// written with ten.
+constexpr const char* kBlockMatrixFormat = "%.10f";
+
 const char* num(double x) { return dvkFloatToStr(x); }
 
 void writeName(FILE* file, const char* format, const char* name) {
@@ -712,7 +717,7 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
         if (rc) return rc;
         const ZPMatrix& m = block->matrix;
         if (!zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
-          const char* f = "%.7f";
+          const char* f = kBlockMatrixFormat;
           fprintf(file, "\n%s", dvkFloatToStrFmt(m.a, f));
           fprintf(file, " %s %s %s", dvkFloatToStrFmt(m.b, f), dvkFloatToStrFmt(m.c, f), dvkFloatToStrFmt(m.d, f));
           fprintf(file, " %s %s cm", dvkFloatToStrFmt(m.e, f), dvkFloatToStrFmt(m.f, f));
@@ -725,7 +730,7 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
     writeName(file, "\n%s gs ", name);
   }
   if (wroteMatrix) {
-    const char* f = "%.7f";
+    const char* f = kBlockMatrixFormat;
     fprintf(file, "\n%s", dvkFloatToStrFmt(inverse.a, f));
     fprintf(file, " %s %s %s", dvkFloatToStrFmt(inverse.b, f), dvkFloatToStrFmt(inverse.c, f),
             dvkFloatToStrFmt(inverse.d, f));

@@ -330,11 +330,9 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
 void zpPageAdoptVisuals(ZPPage* page);
 void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other);
 
-// Writing part of a page: the visuals outside the array are left out of a one-page PDF file. 0, or
-// the error code of the writing; 69 "not available in this version" (nothing written) when a visual
-// would be left out, since writing a display list back into content comes with the content writer:
-// until then only an extraction that keeps every visual, the page as it is, is written. Every
-// visual's flags are as before afterwards. Nothing without a page or a path (0).
+// Writing part of a page: the visuals outside the array are left out of a one-page PDF file, written
+// from the display list. 0, or the error code of the writing. Every visual's flags and the page's
+// edit count are as before afterwards. Nothing without a page or a path (0).
 int zpPageExtractVisuals(ZPPage* page, const char* path, ZPVisual** visuals, int32_t count, int32_t flags,
                          int32_t option);
 // Takes page pageNum of doc and writes the listed visuals of it (extract flags 2). 0 or an error code

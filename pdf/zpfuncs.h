@@ -143,8 +143,6 @@ enum { ZPF_FORM_DEPTH_MAX = 50 };
 // target's current group. The form's decoded data is read once per page and kept in memory.
 int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* streamValue,
                 ZPAcroForm* owner, int fromDo, ZPVisual** group);
-// The image visual of an image XObject (not linked), or NULL with the error recorded.
-ZPVisual* zpfMakeImageVisual(void* target, ZPStream* image, ZPName* name);
 // Wraps the run of visuals from first on in a Clip group of the form's BBox mapped by matrix; the
 // group takes the run's place. 0, or an error code with the visuals left as they were.
 int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix* matrix);

@@ -212,7 +212,7 @@ TEST_F(ColourOpsTest, ResourceNamesOfMovedColours) {
   spot.resources = other;
   EXPECT_STREQ(zpNameGetStr(zpPageResolveColourSpace(page, &spot)), "Spot");
 
-  // Missing from its defining dictionary; a value the page lacks needs the temporary resource map.
+  // Missing from its defining dictionary; a value the page lacks goes through the temporary resource map.
   spot.spaceName = zpNameIntern("Gone");
   EXPECT_EQ(zpPageResolveColourSpace(page, &spot), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_SUCH_OBJECT);
@@ -221,8 +221,11 @@ TEST_F(ColourOpsTest, ResourceNamesOfMovedColours) {
   ZPObj foreign{};
   zpDictPut(otherSpaces, zpNameIntern("Foreign"), zpObjSetArray(calGray, &foreign));
   spot.spaceName = zpNameIntern("Foreign");
-  EXPECT_EQ(zpPageResolveColourSpace(page, &spot), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  ZPName* mapped = zpPageResolveColourSpace(page, &spot);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_STREQ(zpNameGetStr(mapped), "ColorSpace0");
+  ASSERT_EQ(zpPageFlushTmpResources(page), 0);
+  EXPECT_EQ(zpPageFindResource(page, "ColorSpace", "ColorSpace0")->payload.array, calGray);
 
   ASSERT_EQ(run("/Pattern cs /Sh scn"), 0);
   EXPECT_STREQ(zpNameGetStr(zpPageResolvePattern(page, &fill())), "Sh");

@@ -412,8 +412,7 @@ TEST_F(ImageInsertPage, FailuresLeaveThePageAlone) {
   } cases[] = {
       {text, 0, nullptr, DVK_ERR_UNEXPECTED_FORMAT},
       {dir.file("missing.png"), 0, nullptr, DVK_ERR_OPEN_FAILED},
-      {pdfPath, 0, nullptr, DVK_ERR_NOT_AVAILABLE},
-      {png, 0, &dummy, DVK_ERR_NOT_AVAILABLE},
+      {png, 0, &dummy, DVK_ERR_INVALID_ARG},  // a visual that is not an image cannot be replaced
       {png, 1, nullptr, DVK_ERR_OUT_OF_RANGE},
       {"", 0, nullptr, DVK_ERR_INVALID_ARG},
   };

@@ -180,6 +180,38 @@ TEST_F(VisualStyleTest, ColoursConvertIntoTheSpaceTheVisualPaintsIn) {
   EXPECT_NEAR(lab.components[2], 128 / 255.0, 0.02);
 }
 
+TEST_F(VisualStyleTest, RemovingFillOrStrokeKeepsClipsAndNeverFillsStrokedText) {
+  struct PathCase {
+    uint16_t before;
+    bool fill;  // remove the fill, else the stroke
+    uint16_t after;
+  } paths[] = {
+      {ZPPAINT_FILL_STROKE, true, ZPPAINT_STROKE},      {ZPPAINT_FILL, true, ZPPAINT_NONE},
+      {ZPPAINT_CLIP_FILL, true, ZPPAINT_CLIP},          {ZPPAINT_CLIP_FILL_EO, true, ZPPAINT_CLIP_EO},
+      {ZPPAINT_FILL_STROKE_EO, false, ZPPAINT_FILL_EO}, {ZPPAINT_STROKE, false, ZPPAINT_NONE},
+      {ZPPAINT_CLIP_FILL_STROKE, false, ZPPAINT_CLIP_FILL}, {ZPPAINT_CLIP, false, ZPPAINT_CLIP},
+  };
+  for (const PathCase& c : paths) {
+    ZPVisual* v = path(c.before);
+    c.fill ? zpVisualRemoveFill(v) : zpVisualRemoveStroke(v);
+    EXPECT_EQ(asPath(v)->paintType, c.after) << c.before << (c.fill ? " fill" : " stroke");
+  }
+  struct TextCase {
+    uint8_t before;
+    bool fill;
+    uint8_t after;
+  } texts[] = {
+      {0, true, 3}, {2, true, 1}, {6, true, 5}, {4, true, 7},
+      {2, false, 0}, {1, false, 3}, {6, false, 4}, {5, false, 7},
+  };
+  for (const TextCase& c : texts) {
+    ZPText* t = character(static_cast<uint8_t>(0x10 | c.before));
+    c.fill ? zpVisualRemoveFill(&t->header) : zpVisualRemoveStroke(&t->header);
+    EXPECT_EQ(t->renderMode, 0x10 | c.after) << int(c.before) << (c.fill ? " fill" : " stroke");
+    EXPECT_EQ((c.fill ? t->fillColour : t->strokeColour).useMark, -1);
+  }
+}
+
 TEST_F(VisualStyleTest, CharactersChangeRenderModeKeepingBitFour) {
   struct Case {
     uint8_t mode;

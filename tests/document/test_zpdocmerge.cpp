@@ -460,7 +460,7 @@ TEST_F(MergeFiles, CancelledInsertionLeavesThePageMapAsItWas) {
   EXPECT_EQ(zpDocJoinFiles(nullptr, 0, nullptr, nullptr, 0), nullptr);
 }
 
-TEST_F(MergeFiles, EditsThatCannotBeWrittenYetFailTheCopyInsteadOfBeingDropped) {
+TEST_F(MergeFiles, EditedPagesAreCopiedFromTheirDisplayLists) {
   ScopedGlobal global;
   ScopedZpd zpd;
   ensureStopOperators();
@@ -474,13 +474,13 @@ TEST_F(MergeFiles, EditsThatCannotBeWrittenYetFailTheCopyInsteadOfBeingDropped) 
   ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
   zpPageSetEdited(page);
   std::string out = dir.file("edited.pdf");
-  EXPECT_EQ(zpDocExtractPages(doc, out.c_str(), 0, 2, 0, 0, nullptr), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("zpDocRewritePageContents"), std::string::npos);
-  EXPECT_FALSE(exists(out));
-  EXPECT_EQ(zpDocRewriteEditedPages(doc, 0, 2, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpDocCopyPagesTo(doc, target, 1, 1, 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(target->pageCount, 0);
-  // Pages without such edits still go: an unedited page, and a new blank page, whose empty
+  // The edited page is written from its display list on the way out.
+  ASSERT_EQ(zpDocExtractPages(doc, out.c_str(), 0, 2, 0, 0, nullptr), 0) << dvkErrorGetMessage();
+  expectValid(out);
+  EXPECT_EQ(pdfPageTexts(out).size(), 2u);
+  EXPECT_EQ(zpDocCopyPagesTo(doc, target, 1, 1, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(target->pageCount, 1);
+  // Pages without such edits go as they are: an unedited page, and a new blank page, whose empty
   // display list is all there is to it.
   ASSERT_EQ(zpDocInsertBlankPage(doc, 4, 0, -1, 200.0f, 100.0f), 0);
   EXPECT_EQ(zpDocCopyPagesTo(doc, target, 0, 1, 0), 0) << dvkErrorGetMessage();

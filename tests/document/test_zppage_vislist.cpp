@@ -400,19 +400,20 @@ TEST_F(VisListTest, ExtractingVisualsLeavesEveryMarkAsItWas) {
   add({a, b, c});
   b->removed = 1;
   page->editCount = 3;
-  // Leaving visuals out needs the content writer: refused before anything is written.
+  // The page is written with only the visuals kept.
   ZPVisual* keep[] = {a};
   std::string part = dir.file("part.pdf");
-  EXPECT_EQ(zpPageExtractVisuals(page, part.c_str(), keep, 1, 0, 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_FALSE(std::filesystem::exists(part));
-  EXPECT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 0, part.c_str(), 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_FALSE(std::filesystem::exists(part));
-  // Keeping every visual of an edited page would still drop its edits: refused too.
+  ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), keep, 1, 0, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(qpdfPages(part), 1);
+  EXPECT_EQ(run("qpdf --check " + q(part)).status, 0);
+  std::filesystem::remove(part);
+  ASSERT_EQ(zpPageSaveVisualsAsPdf(m.doc, keep, 1, 0, part.c_str(), 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(qpdfPages(part), 1);
+  // Keeping every visual of an edited page writes its edits.
   b->removed = 0;
   ZPVisual* all[] = {a, b, c};
-  EXPECT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_FALSE(std::filesystem::exists(part));
+  ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(part)).status, 0);
   // Keeping every visual of an unedited page writes the page as it is.
   page->editCount = 0;
   ASSERT_EQ(zpPageExtractVisuals(page, part.c_str(), all, 3, 0, 0), 0) << dvkErrorGetMessage();
