@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cctype>
@@ -17,6 +18,7 @@
 #include "content/zpimage.h"
 #include "content/zpimageinsert.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -430,9 +432,9 @@ TEST_F(PagePlacementFiles, TurningASourcePageTurnsItsVisualsClockwiseAboutTheCro
   EXPECT_NEAR(bar->bbox.bottom, 90, 0.5);
   EXPECT_NEAR(bar->bbox.left, 0, 0.5);
 
-  // Placing as visuals needs the writer to map the source's resources: refused, nothing moved.
+  // The guides come back on after a placement, failed or not.
   ZPPagePlacement r = request(nullptr);
-  EXPECT_EQ(zpPagePlaceVisualsGuarded(page, page, &r, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpPagePlaceVisualsGuarded(page, nullptr, &r, 0), DVK_ERR_INVALID_ARG);
   EXPECT_EQ(zpGetGuidesActive(), 1);
   page->editCount = 0;
   zpPageRelease(page);
@@ -593,14 +595,7 @@ TEST_F(PagePlacementFiles, APageReadBeforeThePlacementReadsItAfterwards) {
   int status = 0;
   ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
   ZPRect place = rect(150, 40, 350, 140);
-  // Edits not yet written would be lost with the list: such a page needs the placement as visuals.
-  zpPageSetEdited(page);
   ZPPagePlacement r = request(&place);
-  dvkErrorClear();
-  EXPECT_EQ(zpDocPlacePage(&r), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(contentsCount(), -1);  // the page's Contents untouched
-  page->editCount = 0;
-  r = request(&place);
   ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
   // The list is read again from the new contents: the form is in it, where it was placed.
   ZPVisual* form = nullptr;
@@ -665,4 +660,156 @@ TEST_F(PagePlacementFiles, AReplacedImageIsSavedWithTheNewPicturesSize) {
   EXPECT_LT(g.at(59, 300 - 90), 160);
   EXPECT_GT(g.at(59, 300 - 70), 192);
   EXPECT_GT(g.at(100, 300 - 120), 192);
+}
+
+namespace {
+
+// The Font (or XObject) entries of the first page of a saved file, each by its name and object.
+std::vector<std::pair<std::string, uint32_t>> pageResources(const std::string& pdf, const char* category) {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  ZPDoc* saved = zpDocOpen(pdf.c_str());
+  if (!saved) return out;
+  ZPPage* page = zpDocGetPage(saved, 0);
+  ZPDict* resources = page ? zpPageGetResources(page) : nullptr;
+  ZPObj* value = resources ? zpDictProbe(resources, category) : nullptr;
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(saved, value->payload.ref);
+  if (value && value->kind == ZPOBJ_DICT)
+    for (ZPDictEntry* e = zpDictFirstEntry(value->payload.dict); e; e = zpDictNextEntry(e))
+      out.emplace_back(e->key, e->value.kind == ZPOBJ_REF ? e->value.payload.ref : 0);
+  zpPageRelease(page);
+  zpDocClose(saved);
+  return out;
+}
+
+// Loads page 0 and moves its every visual down by dy: an edit that no save has written yet.
+ZPPage* editedFirstPage(ZPDoc* doc, float dy) {
+  ZPPage* page = zpDocGetPage(doc, 0);
+  int status = 0;
+  ZPVisual* first = page ? zpPageGetVisList(page, &status) : nullptr;
+  if (!first) return page;
+  ZPMatrix down{1, 0, 0, 1, 0, -dy};
+  zpVisualListTransform(page, first, nullptr, &down, 1);
+  zpPageSetEdited(page);
+  return page;
+}
+
+}  // namespace
+
+// A page with unsaved edits gets the source's visuals in its display list; the save writes both.
+TEST_F(PagePlacementFiles, VisualsPlacedOnAnEditedPageKeepTheEditsAndDrawBoth) {
+  ZPPage* page = editedFirstPage(doc, 100);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->editCount, 0u);
+  ZPRect place = rect(150, 40, 350, 140);
+  ZPPagePlacement r = request(&place);
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // The placed visuals are the page's own (no form around them), in the placement rectangle.
+  int status = 0;
+  bool formGroup = false, inside = false;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) {
+    formGroup = formGroup || zpVisualIsFormGroup(v);
+    ZPRect b = v->bbox;
+    inside = inside || (b.left >= 149 && b.right <= 351 && b.bottom >= 39 && b.top <= 141);
+  }
+  EXPECT_FALSE(formGroup);
+  EXPECT_TRUE(inside);
+  zpPageRelease(page);
+
+  std::string out = save("visuals.pdf");
+  std::string placed = textIn(out, place, 300);
+  EXPECT_NE(placed.find("Stamp"), std::string::npos) << placed;
+  // The target's text is where the edit moved it (from 270 down to 170), no longer at the top.
+  std::string moved = textIn(out, rect(0, 150, 400, 200), 300);
+  EXPECT_NE(moved.find("Target"), std::string::npos) << moved;
+  EXPECT_EQ(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
+  // Both are drawn: the stamp's bar along the top of the placement, the target's text dark.
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(250, 300 - 137), 64);   // the bar, 10 of 100 high, is 5 high at this scale
+  EXPECT_GT(g.at(250, 300 - 20), 192);   // nothing where the target's text was
+  int dark = 0;
+  for (int x = 20; x < 90; x++)
+    for (int y = 300 - 190; y < 300 - 165; y++) dark += g.at(x, y) < 128;
+  EXPECT_GT(dark, 20);
+  // Ghostscript names the fonts of both files alike: the saved page keeps two fonts apart.
+  auto fonts = pageResources(out, "Font");
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_NE(fonts[0].first, fonts[1].first);
+  EXPECT_NE(fonts[0].second, fonts[1].second);
+}
+
+TEST_F(PagePlacementFiles, ImagesOfPlacedVisualsComeInUnderNamesOfTheirOwn) {
+  const std::string picture =
+      "/s 4096 string def 0 1 4095 { s exch dup 7 mul 256 mod put } for "
+      "gsave X Y translate 60 60 scale 64 64 8 [64 0 0 -64 0 64] { s } image grestore ";
+  auto withPicture = [&](const std::string& size, const std::string& x, const std::string& y) {
+    std::string ps = picture;
+    ps.replace(ps.find('X'), 1, x);
+    ps.replace(ps.find('Y'), 1, y);
+    return gsCached("<< /PageSize [" + size + "] >> setpagedevice /DeviceGray setcolorspace " + ps + "showpage");
+  };
+  std::string targetFile = withPicture("400 300", "10", "10");
+  std::string sourceFile = withPicture("200 100", "100", "20");
+  ASSERT_TRUE(exists(targetFile) && exists(sourceFile));
+  zpDocClose(doc);
+  doc = zpDocOpen(targetFile.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(200, 100, 400, 200);
+  ZPPagePlacement r = request(&place);
+  r.sourcePath = sourceFile.c_str();
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  zpPageRelease(page);
+  std::string out = save("images.pdf");
+  auto images = pageResources(out, "XObject");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_NE(images[0].first, images[1].first);
+  EXPECT_NE(images[0].second, images[1].second);
+  std::string list = run("pdfimages -list " + q(out)).out;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4) << list;  // two heading lines, two images
+  // Both pictures drawn: the target's at its place, the source's at (300, 120) to (360, 180).
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(15, 300 - 15), 250);
+  EXPECT_GT(g.at(250, 300 - 150), 250);  // outside both
+  int marked = 0;
+  for (int x = 302; x < 358; x += 4) marked += g.at(x, 300 - 150) < 250;
+  EXPECT_GT(marked, 3);
+}
+
+TEST_F(PagePlacementFiles, AFailedPlacementOnAnEditedPageLeavesItAsItWas) {
+  ZPPage* page = editedFirstPage(doc, 100);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  size_t before = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) before++;
+  std::string broken = dir.file("broken.pdf");
+  writeFile(broken, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents [5] >>"}));
+  std::string missing = dir.file("missing.pdf");
+  ZPRect place = rect(0, 0, 100, 100);
+  struct Case {
+    const char* path;
+    uint32_t sourcePage;
+    int want;
+  } cases[] = {{missing.c_str(), 0, DVK_ERR_OPEN_FAILED}, {stamp.c_str(), 7, DVK_ERR_OPEN_FAILED},
+               {broken.c_str(), 0, -1}};
+  for (const Case& c : cases) {
+    ZPPagePlacement r = request(&place);
+    r.sourcePath = c.path;
+    r.sourcePage = c.sourcePage;
+    int rc = zpDocPlacePage(&r);
+    if (c.want < 0) EXPECT_NE(rc, 0) << c.path;
+    else EXPECT_EQ(rc, c.want) << c.path;
+  }
+  size_t after = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) after++;
+  EXPECT_EQ(after, before);
+  EXPECT_NE(page->editCount, 0u);
+  zpPageRelease(page);
+  std::string out = save("unchanged.pdf");
+  std::string text = run("pdftotext " + q(out) + " -").out;
+  EXPECT_EQ(text.find("Stamp"), std::string::npos) << text;
+  EXPECT_NE(textIn(out, rect(0, 150, 400, 200), 300).find("Target"), std::string::npos);
 }
