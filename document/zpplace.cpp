@@ -330,13 +330,13 @@ int zpPlacementFitMatrix(ZPMatrix* out, ZPPage* page, ZPRect* dest, ZPRect* src,
   return 0;
 }
 
-int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
-  if (!out || !r || !target || !source) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementFormMatrix");
-    return DVK_ERR_INVALID_ARG;
-  }
+namespace {
+
+// The matrix from the source page's space to the target's for source box q: the source's rotation
+// and the request's angle, the inverse of the target's rotation, then (with fit) the fit into the
+// placement rectangle. The request's placed rectangle becomes the turned box, fitted.
+int placementMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPRect q, bool fit) {
   if (r->placementRect) dvkRectNormalise(r->placementRect);
-  ZPRect q = sourceBoxOf(source, r->sourceBox);
   r->placedRect = q;
   ZPMatrix rs;
   zpPageGetRotationMatrix(source, &rs);
@@ -353,12 +353,25 @@ int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPP
   zpPageGetRotationMatrix(target, &targetTurn);
   if (calcInverseMatrix(&rt, &targetTurn) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   if (!zpMatrixIsIdentity(&rt)) q = mapRect(&rt, q);
-  ZPMatrix fit;
-  int rc = zpPlacementFitMatrix(&fit, source, r->placementRect, &q, r->mode, r);
-  if (rc) return rc;
-  *out = concat(concat(rs, rt), fit);
-  r->placedRect = mapRect(&fit, q);
+  ZPMatrix f;
+  zpMatrixSetIdentity(&f);
+  if (fit) {
+    int rc = zpPlacementFitMatrix(&f, source, r->placementRect, &q, r->mode, r);
+    if (rc) return rc;
+  }
+  *out = concat(concat(rs, rt), f);
+  r->placedRect = mapRect(&f, q);
   return 0;
+}
+
+}  // namespace
+
+int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
+  if (!out || !r || !target || !source) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementFormMatrix");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return placementMatrix(out, r, target, source, sourceBoxOf(source, r->sourceBox), true);
 }
 
 // ---- As visuals ---------------------------------------------------------------------------------
@@ -467,12 +480,30 @@ ZPVisual* lastOfChain(ZPVisual* v) {
   return v;
 }
 
-// The matrix of a placement as visuals: that of a form placement, and without a placement
-// rectangle (modes other than 0 and 4) the turned source box fitted and centred into the target's
-// CropBox.
-int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
-  bool centred = !r->placementRect && r->mode != ZPPLACE_NATURAL && r->mode != ZPPLACE_TILE;
-  if (int rc = zpPlacementFormMatrix(m, r, target, source)) return rc;
+// The source box of a placement as visuals: the ink of the source's visuals, cut to its CropBox,
+// for the content box and with the content-bounds flag. 0 or the error code.
+int visualsSourceBox(ZPPagePlacement* r, ZPPage* source, ZPRect* out) {
+  if (r->sourceBox != ZPPLACE_BOX_CONTENT && !r->contentBounds) {
+    *out = sourceBoxOf(source, r->sourceBox);
+    return 0;
+  }
+  ZPRect ink{};
+  dvkErrorClear();
+  if (!zpPageGetInkBounds(source, &ink)) {
+    if (int code = dvkErrorGetCode()) return code;
+    ink = sourceBoxOf(source, ZPPLACE_BOX_CROP);  // no ink: the page as it stands
+  }
+  *out = normalised(ink);
+  return 0;
+}
+
+// The matrix of a placement as visuals: that of a form placement for the box (kept in position:
+// turned only), and without a placement rectangle (modes other than 0 and 4) the turned box fitted
+// and centred into the target's CropBox.
+int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* source, const ZPRect& box,
+                  bool keepPosition) {
+  if (int rc = placementMatrix(m, r, target, source, box, !keepPosition)) return rc;
+  bool centred = !keepPosition && !r->placementRect && r->mode != ZPPLACE_NATURAL && r->mode != ZPPLACE_TILE;
   if (!centred) return 0;
   ZPRect crop{};
   zpPageGetCropBox(target, &crop);
@@ -486,6 +517,18 @@ int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* sourc
   *m = concat(*m, fit);
   r->placedRect = mapRect(&fit, placed);
   return 0;
+}
+
+// The form's BBox: the box the source is clipped to.
+int setFormBBox(ZPDoc* doc, ZPStream* form, const ZPRect& box) {
+  ZPArray* array = zpArrayCreateInPool(doc, 4, doc->pool);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj v{};
+  const float xs[4] = {box.left, box.bottom, box.right, box.top};
+  int rc = 0;
+  for (int32_t i = 0; !rc && i < 4; i++) rc = zpArraySet(array, i, zpObjSetReal(xs[i], &v));
+  if (!rc) rc = zpDictPutArray(zpStreamGetDict(form), "BBox", array);
+  return rc;
 }
 
 }  // namespace
@@ -509,9 +552,11 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   zpPageClearGuideArrays(source);
   source->noMarginBox = 1;
 
-  ZPMatrix m;
-  int rc = visualsMatrix(&m, r, target, source);
+  ZPRect box{};
+  int rc = visualsSourceBox(r, source, &box);
   if (rc) return rc;
+  ZPMatrix m;
+  if ((rc = visualsMatrix(&m, r, target, source, box, keepPosition != 0))) return rc;
   if (r->cancel && r->cancel(r->cancelUser)) {
     DVKERR(DVK_ERR_CANCEL, "%s", "zpPagePlaceVisuals");
     return DVK_ERR_CANCEL;
@@ -536,6 +581,8 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceVisuals: the form is no object");
     return DVK_ERR_INVALID_ARG;
   }
+  // With the content-bounds flag the form clips the source to its ink.
+  if (fresh && r->contentBounds && (rc = setFormBBox(doc, form, box))) return rc;
   if (r->watermark && fresh) {
     if ((rc = zpDictPutName(formDict, "DravikWatermark", "DravikWatermark"))) return rc;
     r->cachedForm = form;
@@ -565,8 +612,10 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   ZPVisual* first = zpPageParseStreamToVisuals(target, placing, target->visPool, &identity, nullptr);
   zpStreamCloseFeeds(placing);
   if (!first) {
-    // The form stays named in the resources, drawn by nothing: harmless, and the page is as before.
-    return dvkErrorCodeOr(DVK_ERR_PARSING);
+    int code = dvkErrorCodeOr(DVK_ERR_PARSING);
+    if (ZPDict* xobjects = zpDictProbeDict(target->resources, "XObject"))
+      zpDictRemove(xobjects, zpNameIntern(nameText.c_str()));
+    return code;
   }
   ZPVisual* last = lastOfChain(first);
 
@@ -593,10 +642,10 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
     }
     if (v == last) break;
   }
-  bool asForm = r->asForm || r->watermark;
+  bool asForm = r->asForm || r->watermark || r->contentBounds;
   if (asForm && group) {
     rc = zpPagePlaceAsFormVisual(target, r, group, group);
-  } else if (group && !keepPosition) {
+  } else if (group) {
     // Visuals of the page: the children take the group's place and are edited like the page's own.
     zpGroupDissolve(group);
     zpPageUpdateLastVisual(target);
@@ -937,16 +986,65 @@ int zpDocPlacePage(ZPPagePlacement* r) {
 
 // ---- PDF pages and pictures in place of images ----------------------------------------------------
 
+namespace {
+
+// The first page of the PDF file takes the place of the request's visual on its parsed page: read
+// in as one form visual, fitted into the old visual's frame by the scale mode and alignments.
+int replaceByPdfPage(ZPImageInsert* request) {
+  ZPDoc* doc = request->doc;
+  ZPVisual* old = request->visual;
+  request->result = nullptr;
+  ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(request->pageIndex));
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  if (!page->parsed || !zpPageHasVisual(page, old)) {
+    zpPageRelease(page);
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageInsertPdfPage: the visual is not on the page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPage* source = zpDocImportPageFromFile(doc, request->path, 0, 0);
+  if (!source) {
+    zpPageRelease(page);
+    DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open %s", request->path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  ZPRect oldBox = normalised(old->bbox);
+  ZPRect frame = oldBox;
+  ZPPagePlacement r{};
+  r.doc = doc;
+  r.pageIndex = request->pageIndex;
+  r.sourcePath = request->path;
+  r.replace = old;
+  r.placementRect = &frame;
+  r.mode = request->scaleMode;
+  r.alignH = request->alignH;
+  r.alignV = request->alignV;
+  r.asForm = 1;
+  int rc = zpPagePlaceVisualsGuarded(page, source, &r, 0);
+  if (!rc) {
+    request->result = page->placedForm;
+    if (request->changedArea) {
+      ZPRect box = request->result ? normalised(request->result->bbox) : frame;
+      dvkRectUnion(&box, &box, &oldBox);
+      *request->changedArea = box;
+    }
+  }
+  zpPageRelease(source);
+  zpPageRelease(page);
+  return rc;
+}
+
+}  // namespace
+
 int zpImageInsertPdfPage(ZPImageInsert* request) {
   if (!request || !request->doc || !request->path || (request->inRect && !request->placementRect)) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageInsertPdfPage");
     return DVK_ERR_INVALID_ARG;
   }
-  if (request->visual) return dvkErrorNotInVersion("zpPagePlaceVisuals");  // a replaced visual is a visual
   if (request->cancel && request->cancel(request->cancelUser)) {
     DVKERR(DVK_ERR_CANCEL, "%s", "zpImageInsertPdfPage");
     return DVK_ERR_CANCEL;
   }
+  if (request->visual) return replaceByPdfPage(request);
   ZPPagePlacement r{};
   r.doc = request->doc;
   r.pageIndex = request->pageIndex;

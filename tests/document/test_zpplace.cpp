@@ -738,18 +738,27 @@ TEST_F(PagePlacementFiles, VisualsPlacedOnAnEditedPageKeepTheEditsAndDrawBoth) {
   EXPECT_NE(fonts[0].second, fonts[1].second);
 }
 
+namespace {
+
+// PostScript of a page of the size with a 60 x 60 grey picture at (x, y).
+std::string picturePage(const std::string& size, const std::string& x, const std::string& y) {
+  return "<< /PageSize [" + size + "] >> setpagedevice /DeviceGray setcolorspace "
+         "/s 4096 string def 0 1 4095 { s exch dup 7 mul 256 mod put } for gsave " + x + " " + y +
+         " translate 60 60 scale 64 64 8 [64 0 0 -64 0 64] { s } image grestore showpage";
+}
+
+ZPVisual* firstImage(ZPPage* page) {
+  int status = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+    if (zpVisualIsImage(v)) return v;
+  return nullptr;
+}
+
+}  // namespace
+
 TEST_F(PagePlacementFiles, ImagesOfPlacedVisualsComeInUnderNamesOfTheirOwn) {
-  const std::string picture =
-      "/s 4096 string def 0 1 4095 { s exch dup 7 mul 256 mod put } for "
-      "gsave X Y translate 60 60 scale 64 64 8 [64 0 0 -64 0 64] { s } image grestore ";
-  auto withPicture = [&](const std::string& size, const std::string& x, const std::string& y) {
-    std::string ps = picture;
-    ps.replace(ps.find('X'), 1, x);
-    ps.replace(ps.find('Y'), 1, y);
-    return gsCached("<< /PageSize [" + size + "] >> setpagedevice /DeviceGray setcolorspace " + ps + "showpage");
-  };
-  std::string targetFile = withPicture("400 300", "10", "10");
-  std::string sourceFile = withPicture("200 100", "100", "20");
+  std::string targetFile = gsCached(picturePage("400 300", "10", "10"));
+  std::string sourceFile = gsCached(picturePage("200 100", "100", "20"));
   ASSERT_TRUE(exists(targetFile) && exists(sourceFile));
   zpDocClose(doc);
   doc = zpDocOpen(targetFile.c_str());
@@ -812,4 +821,66 @@ TEST_F(PagePlacementFiles, AFailedPlacementOnAnEditedPageLeavesItAsItWas) {
   std::string text = run("pdftotext " + q(out) + " -").out;
   EXPECT_EQ(text.find("Stamp"), std::string::npos) << text;
   EXPECT_NE(textIn(out, rect(0, 150, 400, 200), 300).find("Target"), std::string::npos);
+}
+
+TEST_F(PagePlacementFiles, AWatermarkOnAnEditedPageIsOneLockedTranslucentForm) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  ZPPagePlacement r = request(&place);
+  r.watermark = 1;
+  r.opacity = 0.5f;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  ZPVisual* form = page->placedForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(zpVisualIsFormGroup(form));
+  EXPECT_TRUE(zpVisualIsLocked(form));
+  EXPECT_NEAR(place.left, 150, 1);  // the form's box written back
+  EXPECT_NEAR(place.top, 140, 1);
+  ASSERT_NE(r.cachedForm, nullptr);
+  EXPECT_NE(zpDictProbe(zpStreamGetDict(r.cachedForm), "DravikWatermark"), nullptr);
+  zpPageRelease(page);
+  std::string out = save("watermark.pdf");
+  EXPECT_NE(textIn(out, place, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
+  // The bar at half opacity: grey, not black.
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  int bar = g.at(250, 300 - 137);
+  EXPECT_GT(bar, 90);
+  EXPECT_LT(bar, 170);
+}
+
+TEST_F(PagePlacementFiles, APdfPageTakesThePlaceOfAnImageAsOneFormInItsFrame) {
+  std::string targetFile = gsCached(picturePage("400 300", "10", "10"));
+  ASSERT_TRUE(exists(targetFile));
+  zpDocClose(doc);
+  doc = zpDocOpen(targetFile.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPVisual* image = firstImage(page);
+  ASSERT_NE(image, nullptr);
+  ZPRect changed{};
+  ZPImageInsert insert{};
+  insert.doc = doc;
+  insert.visual = image;
+  insert.path = stamp.c_str();
+  insert.scaleMode = 2;
+  insert.alignV = 'B';
+  insert.changedArea = &changed;
+  ASSERT_EQ(zpImageInsertPdfPage(&insert), 0) << dvkErrorGetMessage();
+  ASSERT_NE(insert.result, nullptr);
+  EXPECT_TRUE(zpVisualIsFormGroup(insert.result));
+  // 200 x 100 fitted into the 60 x 60 frame at (10, 10): 60 x 30 at its bottom.
+  EXPECT_NEAR(insert.result->bbox.left, 10, 0.5);
+  EXPECT_NEAR(insert.result->bbox.bottom, 10, 0.5);
+  EXPECT_NEAR(insert.result->bbox.right, 70, 0.5);
+  EXPECT_NEAR(insert.result->bbox.top, 40, 0.5);
+  EXPECT_EQ(firstImage(page), nullptr);
+  zpPageRelease(page);
+  std::string out = save("replaced.pdf");
+  std::string list = run("pdfimages -list " + q(out)).out;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;  // headings only
+  EXPECT_NE(textIn(out, rect(5, 5, 75, 45), 300).find("Stamp"), std::string::npos);
 }
