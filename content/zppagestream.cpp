@@ -533,7 +533,8 @@ ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const c
   int rc = (deflateFn ? deflateFn : deflateFileNew2)(contentPath, packed);
   if (rc) {
     dvkUnlink(packed);
-    dvkErrorSet(__FILE__, __LINE__, rc, "%s", dvkErrorGetMessage());
+    // The deflate error stands.
+    if (dvkErrorGetCode() != rc) DVKERR(rc, "%s", "deflate error");
     return nullptr;
   }
   if (dvkUnlink(contentPath) != 0 && dvkFileExists(contentPath)) {

@@ -274,3 +274,107 @@ TEST_F(PageStream, ASavedEditedPageReadsAndLooksAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that draws a form XObject holding a red square; the form has a transparency group when
+// asked, which keeps it a stream of its own once changed.
+class PageStreamForms : public PageStream {
+ protected:
+  ZPVisual* loadForm(bool group) {
+    std::string form = "1 0 0 rg 0 0 10 10 re f";
+    std::string formObj = "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 20 20] " +
+                          std::string(group ? "/Group << /S /Transparency >> " : "") + "/Resources << >> /Length " +
+                          std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream";
+    close();
+    ensureStopOperators();
+    std::string path = contentFile();
+    std::string content = "q /Fm0 Do Q 0 0 1 rg 70 70 5 5 re f";
+    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /Fm0 5 0 R >> >> /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             formObj}));
+    doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr);
+    if (!doc) return nullptr;
+    page = zpDocGetPage(doc, 0);
+    EXPECT_NE(page, nullptr);
+    return page ? zpPageGetVisList(page, &status) : nullptr;
+  }
+  // The first path at any depth under v.
+  static ZPVisual* firstPath(ZPVisual* v) {
+    for (; v; v = v->next) {
+      if (v->type == ZPVISUAL_PATH && reinterpret_cast<ZPPath*>(v)->paintType == ZPPAINT_FILL) return v;
+      if (ZPVisual* inner = zpVisualIsGroup(v) ? firstPath(zpGroupGetFirstChild(v)) : nullptr) return inner;
+    }
+    return nullptr;
+  }
+  // The first Form group of the list.
+  static ZPVisual* formOf(ZPVisual* v) {
+    for (; v; v = v->next)
+      if (zpVisualIsFormGroup(v)) return v;
+    return nullptr;
+  }
+  // The saved page's text of its content stream, decoded by qpdf.
+  std::string savedContent(const std::string& out) {
+    return runStdout("python3 -c " +
+                     q("import json,subprocess,sys\n"
+                       "j=json.loads(subprocess.run(['qpdf','--json=2','--json-key=pages',sys.argv[1]],capture_output=True).stdout)\n"
+                       "c=j['pages'][0]['contents'][0].split()[0]\n"
+                       "sys.stdout.write(subprocess.run(['qpdf','--show-object='+c,'--filtered-stream-data',sys.argv[1]],capture_output=True).stdout.decode())") +
+                     " " + q(out))
+        .out;
+  }
+};
+
+TEST_F(PageStreamForms, AnUnchangedFormIsInvokedAndAChangedOneIsWrittenInPlace) {
+  for (const char* tool : {"qpdf", "python3"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  ZPVisual* first = loadForm(false);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ZPVisual* form = formOf(first);
+  ASSERT_NE(form, nullptr);
+  std::string text = written(first);
+  EXPECT_NE(text.find("/Fm0 Do"), std::string::npos) << text;
+
+  // The square inside turns green: the form is written inline, in page space, and nothing of it
+  // is invoked any more.
+  ZPVisual* square = firstPath(zpGroupGetFirstChild(form));
+  ASSERT_NE(square, nullptr);
+  zpColourSetRGB(&reinterpret_cast<ZPPath*>(square)->fillColour, 0, 1, 0);
+  reinterpret_cast<ZPFormGroup*>(form)->modified = 1;
+  text = written(first);
+  EXPECT_EQ(text.find(" Do"), std::string::npos) << text;
+  EXPECT_NE(text.find("0 1 0 rg"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n40 20 l"), std::string::npos) << "the form's matrix is in the square's points:\n" << text;
+}
+
+TEST_F(PageStreamForms, AChangedTransparencyGroupFormKeepsAStreamOfItsOwn) {
+  for (const char* tool : {"qpdf", "python3", "pdftoppm"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  ZPVisual* first = loadForm(true);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ZPVisual* form = formOf(first);
+  ASSERT_NE(form, nullptr);
+  ZPVisual* square = firstPath(zpGroupGetFirstChild(form));
+  ASSERT_NE(square, nullptr);
+  zpColourSetRGB(&reinterpret_cast<ZPPath*>(square)->fillColour, 0, 1, 0);
+  reinterpret_cast<ZPFormGroup*>(form)->modified = 1;
+  zpPageSetEdited(page);
+  std::string out = dir.file("forms.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  std::string content = savedContent(out);
+  EXPECT_NE(content.find(" Do"), std::string::npos) << content;
+  // The new form draws green where the old one drew red: the pixel at (30, 30) in page space.
+  std::string png = dir.file("forms");
+  ASSERT_EQ(run("pdftoppm -r 72 -singlefile -x 30 -y 69 -W 1 -H 1 " + q(out) + " " + q(png)).status, 0);
+  std::string ppm = readFile(png + ".ppm");
+  ASSERT_GE(ppm.size(), 3u);
+  std::string rgb = ppm.substr(ppm.size() - 3);
+  EXPECT_LT(static_cast<uint8_t>(rgb[0]), 64);
+  EXPECT_GT(static_cast<uint8_t>(rgb[1]), 192);
+}
+
+}  // namespace
