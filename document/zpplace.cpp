@@ -653,6 +653,7 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
     if (ZPDict* xobjects = zpDictProbeDict(target->resources, "XObject"))
       zpDictRemove(xobjects, zpNameIntern(nameText.c_str()));
   }
+  if (!rc) rc = zpPageMarkPatternPaths(target, first);
   zpPageSetEdited(target);
   zpDocSetModified(doc);
   // The source's own edits (none of them written) are dropped with it.

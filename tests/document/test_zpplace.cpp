@@ -682,6 +682,11 @@ std::vector<std::pair<std::string, uint32_t>> pageResources(const std::string& p
 }
 
 // Loads page 0 and moves its every visual down by dy: an edit that no save has written yet.
+ZPRect normalised(ZPRect r) {
+  dvkRectNormalise(&r);
+  return r;
+}
+
 ZPPage* editedFirstPage(ZPDoc* doc, float dy) {
   ZPPage* page = zpDocGetPage(doc, 0);
   int status = 0;
@@ -883,4 +888,42 @@ TEST_F(PagePlacementFiles, APdfPageTakesThePlaceOfAnImageAsOneFormInItsFrame) {
   std::string list = run("pdfimages -list " + q(out)).out;
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;  // headings only
   EXPECT_NE(textIn(out, rect(5, 5, 75, 45), 300).find("Stamp"), std::string::npos);
+}
+
+TEST_F(PagePlacementFiles, VisualsPlacedBehindComeFirstAndAReplacedPlacementGoes) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* own = zpPageGetVisList(page, &status);
+  ASSERT_NE(own, nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  auto within = [&](ZPVisual* v) {
+    ZPRect b = normalised(v->bbox);
+    return b.left >= place.left - 1 && b.right <= place.right + 1 && b.bottom >= place.bottom - 1 &&
+           b.top <= place.top + 1;
+  };
+  ZPPagePlacement r = request(&place);
+  r.behind = 1;
+  r.asForm = 1;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  ZPVisual* placed = zpPageGetVisList(page, &status);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed, page->placedForm);
+  EXPECT_TRUE(within(placed));
+  EXPECT_FALSE(within(zpPageGetLastVisual(page)));  // the page's own text stays on top
+  // A second placement replacing the first takes its place in the list.
+  ZPRect lower = rect(150, 0, 350, 50);
+  r = request(&lower);
+  r.asForm = 1;
+  r.replace = placed;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpPageHasVisual(page, placed));
+  ZPVisual* second = zpPageGetVisList(page, &status);
+  EXPECT_EQ(second, page->placedForm);
+  EXPECT_NEAR(second->bbox.top, 50, 1);
+  zpPageRelease(page);
+  std::string out = save("behind.pdf");
+  EXPECT_EQ(textIn(out, place, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, lower, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
 }
