@@ -531,6 +531,18 @@ int setFormBBox(ZPDoc* doc, ZPStream* form, const ZPRect& box) {
   return rc;
 }
 
+// Whether the group's children lie within the box (half a point of slack for rounding).
+bool insideBox(ZPPage* page, ZPVisual* group, const ZPRect& box) {
+  ZPVisual* child = zpGroupGetFirstChild(group);
+  if (!child) return true;
+  ZPRect bounds{};
+  zpVisualListGetBoundsInRect(page, child, nullptr, &bounds, nullptr, 0, 1);
+  if (dvkRectIsEmpty(&bounds)) return true;
+  ZPRect b = normalised(bounds), limit = normalised(box);
+  return b.left >= limit.left - 0.5f && b.right <= limit.right + 0.5f && b.bottom >= limit.bottom - 0.5f &&
+         b.top <= limit.top + 0.5f;
+}
+
 }  // namespace
 
 int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request, int keepPosition) {
@@ -645,8 +657,9 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   bool asForm = r->asForm || r->watermark || r->contentBounds;
   if (asForm && group) {
     rc = zpPagePlaceAsFormVisual(target, r, group, group);
-  } else if (group) {
+  } else if (group && insideBox(target, group, r->placedRect)) {
     // Visuals of the page: the children take the group's place and are edited like the page's own.
+    // Visuals reaching out of the placed box stay in the form, whose BBox clips them to it.
     zpGroupDissolve(group);
     zpPageUpdateLastVisual(target);
     // Nothing draws the form now; the writer names the source's resources for the page itself.

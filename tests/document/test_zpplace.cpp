@@ -927,3 +927,30 @@ TEST_F(PagePlacementFiles, VisualsPlacedBehindComeFirstAndAReplacedPlacementGoes
   EXPECT_NE(textIn(out, lower, 300).find("Stamp"), std::string::npos);
   EXPECT_NE(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
 }
+
+// A source drawing beyond its CropBox is clipped to the placed box.
+TEST_F(PagePlacementFiles, PlacedVisualsReachingOutOfTheBoxStayClippedInTheirForm) {
+  std::string wide = dir.file("wide.pdf");
+  writeFile(wide, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [0 0 100 100] "
+                           "/Contents 4 0 R >>",
+                           "<< /Length 18 >>\nstream\n0 0 200 100 re f\nendstream"}));
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(100, 100, 200, 200);
+  ZPPagePlacement r = request(&place);
+  r.sourcePath = wide.c_str();
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // The form's BBox comes along as a Clip group holding the placed visuals.
+  ZPVisual* placed = zpPageGetLastVisual(page);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_TRUE(zpVisualIsGroup(placed));
+  EXPECT_EQ(zpGroupGetKind(placed), ZPGROUP_CLIP);
+  EXPECT_NEAR(placed->bbox.right, 200, 0.5);
+  zpPageRelease(page);
+  std::string out = save("clipped.pdf");
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(150, 300 - 150), 64);   // inside the placed box
+  EXPECT_GT(g.at(250, 300 - 150), 192);  // where the unclipped rectangle would reach
+}
