@@ -502,6 +502,21 @@ int visualsSourceBox(ZPPagePlacement* r, ZPPage* source, ZPRect* out) {
 // and centred into the target's CropBox.
 int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* source, const ZPRect& box,
                   bool keepPosition) {
+  if (!keepPosition && r->mode == ZPPLACE_TILE && r->placementRect && dvkRectIsEmpty(r->placementRect)) {
+    // The first tile: of the grid of turned boxes with a top-left corner at the tile origin, the one
+    // that holds the CropBox's left and bottom edges.
+    if (int rc = placementMatrix(m, r, target, source, box, false)) return rc;
+    ZPRect turned = normalised(r->placedRect);
+    float w = widthOf(turned), h = heightOf(turned);
+    if (w > 0 && h > 0) {
+      ZPRect crop{};
+      zpPageGetCropBox(target, &crop);
+      crop = normalised(crop);
+      float left = r->tileX + std::floor((crop.left - r->tileX) / w) * w;
+      float bottom = r->tileY - h + std::floor((crop.bottom - (r->tileY - h)) / h) * h;
+      *r->placementRect = ZPRect{bottom + h, left, bottom, left + w};
+    }
+  }
   if (int rc = placementMatrix(m, r, target, source, box, !keepPosition)) return rc;
   bool centred = !keepPosition && !r->placementRect && r->mode != ZPPLACE_NATURAL && r->mode != ZPPLACE_TILE;
   if (!centred) return 0;
@@ -660,11 +675,19 @@ int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request,
   } else if (group && insideBox(target, group, r->placedRect)) {
     // Visuals of the page: the children take the group's place and are edited like the page's own.
     // Visuals reaching out of the placed box stay in the form, whose BBox clips them to it.
+    if (ZPVisual* child = zpGroupGetFirstChild(group)) {
+      if (first == group) first = child;
+      if (last == group) last = zpGroupGetLastChild(group);
+    }
     zpGroupDissolve(group);
     zpPageUpdateLastVisual(target);
     // Nothing draws the form now; the writer names the source's resources for the page itself.
     if (ZPDict* xobjects = zpDictProbeDict(target->resources, "XObject"))
       zpDictRemove(xobjects, zpNameIntern(nameText.c_str()));
+  }
+  if (r->mode == ZPPLACE_TILE) {
+    r->firstPlaced = first;
+    r->lastPlaced = last;
   }
   if (!rc) rc = zpPageMarkPatternPaths(target, first);
   zpPageSetEdited(target);

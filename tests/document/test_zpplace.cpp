@@ -954,3 +954,29 @@ TEST_F(PagePlacementFiles, PlacedVisualsReachingOutOfTheBoxStayClippedInTheirFor
   EXPECT_LT(g.at(150, 300 - 150), 64);   // inside the placed box
   EXPECT_GT(g.at(250, 300 - 150), 192);  // where the unclipped rectangle would reach
 }
+
+// Mode 4 without a rectangle starts the tiling at the tile of the grid that holds the CropBox's
+// lower-left corner, and names the placed run.
+TEST_F(PagePlacementFiles, TheFirstTileHoldsTheLowerLeftCornerOfTheCropBox) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect tile{};
+  ZPPagePlacement r = request(&tile);
+  r.mode = ZPPLACE_TILE;
+  r.tileX = 10;
+  r.tileY = 290;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // 200 x 100 tiles with a top-left corner at (10, 290): the one from (-190, -10) to (10, 90).
+  EXPECT_NEAR(tile.left, -190, 0.01);
+  EXPECT_NEAR(tile.bottom, -10, 0.01);
+  EXPECT_NEAR(tile.right, 10, 0.01);
+  EXPECT_NEAR(tile.top, 90, 0.01);
+  ASSERT_NE(r.firstPlaced, nullptr);
+  ASSERT_NE(r.lastPlaced, nullptr);
+  EXPECT_TRUE(zpPageHasVisual(page, r.firstPlaced));
+  EXPECT_EQ(r.lastPlaced, zpPageGetLastVisual(page));
+  // The stamp's bar (its top tenth) lies along the top of the tile.
+  EXPECT_NEAR(r.lastPlaced->bbox.top, 90, 1);
+  zpPageRelease(page);
+  save("tile.pdf");
+}
