@@ -12,6 +12,7 @@
 #include "content/zpimageinsert.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "content/zpvisual_transform.h"
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
@@ -329,13 +330,13 @@ int zpPlacementFitMatrix(ZPMatrix* out, ZPPage* page, ZPRect* dest, ZPRect* src,
   return 0;
 }
 
-int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
-  if (!out || !r || !target || !source) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementFormMatrix");
-    return DVK_ERR_INVALID_ARG;
-  }
+namespace {
+
+// The matrix from the source page's space to the target's for source box q: the source's rotation
+// and the request's angle, the inverse of the target's rotation, then (with fit) the fit into the
+// placement rectangle. The request's placed rectangle becomes the turned box, fitted.
+int placementMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPRect q, bool fit) {
   if (r->placementRect) dvkRectNormalise(r->placementRect);
-  ZPRect q = sourceBoxOf(source, r->sourceBox);
   r->placedRect = q;
   ZPMatrix rs;
   zpPageGetRotationMatrix(source, &rs);
@@ -352,12 +353,25 @@ int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPP
   zpPageGetRotationMatrix(target, &targetTurn);
   if (calcInverseMatrix(&rt, &targetTurn) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   if (!zpMatrixIsIdentity(&rt)) q = mapRect(&rt, q);
-  ZPMatrix fit;
-  int rc = zpPlacementFitMatrix(&fit, source, r->placementRect, &q, r->mode, r);
-  if (rc) return rc;
-  *out = concat(concat(rs, rt), fit);
-  r->placedRect = mapRect(&fit, q);
+  ZPMatrix f;
+  zpMatrixSetIdentity(&f);
+  if (fit) {
+    int rc = zpPlacementFitMatrix(&f, source, r->placementRect, &q, r->mode, r);
+    if (rc) return rc;
+  }
+  *out = concat(concat(rs, rt), f);
+  r->placedRect = mapRect(&f, q);
   return 0;
+}
+
+}  // namespace
+
+int zpPlacementFormMatrix(ZPMatrix* out, ZPPagePlacement* r, ZPPage* target, ZPPage* source) {
+  if (!out || !r || !target || !source) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementFormMatrix");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return placementMatrix(out, r, target, source, sourceBoxOf(source, r->sourceBox), true);
 }
 
 // ---- As visuals ---------------------------------------------------------------------------------
@@ -403,13 +417,285 @@ int zpSelectRotatePage(ZPSelect* select, ZPPage* page, int32_t angle) {
   return zpVisualListTransform(page, first, nullptr, &m, 1);
 }
 
-// Placing as visuals moves the source's visuals with their resources into the target's display
-// list; the target's content is then written from the list, which needs the resource names of the
-// source to be mapped into the target's resources as the list is written. Until the writer maps
-// them, pages are placed as forms.
+// The source page becomes a form XObject of the target document that is named in the target's
+// resources through the temporary resource map, and it is read into the target's display list as
+// a Form group by interpreting its Do in the target's context. Inside the form the source keeps
+// its own resource names, so its fonts and images never clash with the target's; a placement that
+// is not kept as a form dissolves the group, and the writer then names the source's resources for
+// the page when it writes them (again through the temporary map).
+namespace {
+
+int fillFormDict(ZPPagePlacement* r, ZPPage* source, ZPStream* content);
+
+// One new form stream of the source's contents (NULL contents: *out NULL and 0).
+int sourceAsForm(ZPPagePlacement* r, ZPPage* source, ZPStream** out) {
+  *out = nullptr;
+  ZPDictEntry* entry = zpDictFind(source->dict, zpNameIntern("Contents"));
+  if (!entry) return 0;
+  ZPObj* value = &entry->value;
+  if (value->kind == ZPOBJ_REF) {
+    value = zpDocGetObj(r->doc, value->payload.ref);
+    if (!value) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  }
+  ZPArray* items = nullptr;
+  if (value->kind == ZPOBJ_STREAM) {
+    items = zpArrayCreateInPool(r->doc, 0, r->doc->pool);
+    if (!items || zpArrayAppend(items, value) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  } else if (value->kind == ZPOBJ_ARRAY && value->payload.array) {
+    items = value->payload.array;
+  } else {
+    return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
+  }
+  ZPStream* content = placePageCombineContentsArray(items, r, source);
+  if (!content) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+  if (int rc = fillFormDict(r, source, content)) return rc;
+  *out = content;
+  return 0;
+}
+
+// A stream of the document holding the text, not listed as an object: it is only interpreted.
+ZPStream* scratchStream(ZPDoc* doc, const std::string& text) {
+  ZPString* data = zpStringCreate(nullptr, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
+  ZPFeed* feed = dict ? zpMemFeedCreate(data, 1) : nullptr;
+  if (!feed) {
+    free(data);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  if (!stream) {
+    zpFeedFree(feed);
+    return nullptr;
+  }
+  zpStreamSetDict(stream, dict);
+  zpStreamSetFeed(stream, feed);
+  zpStreamSetLength(stream, static_cast<int64_t>(text.size()));
+  zpDictPutInt64(dict, "Length", static_cast<int64_t>(text.size()));
+  return stream;
+}
+
+ZPVisual* lastOfChain(ZPVisual* v) {
+  while (v && v->next) v = v->next;
+  return v;
+}
+
+// The source box of a placement as visuals: the ink of the source's visuals, cut to its CropBox,
+// for the content box and with the content-bounds flag. 0 or the error code.
+int visualsSourceBox(ZPPagePlacement* r, ZPPage* source, ZPRect* out) {
+  if (r->sourceBox != ZPPLACE_BOX_CONTENT && !r->contentBounds) {
+    *out = sourceBoxOf(source, r->sourceBox);
+    return 0;
+  }
+  ZPRect ink{};
+  dvkErrorClear();
+  if (!zpPageGetInkBounds(source, &ink)) {
+    if (int code = dvkErrorGetCode()) return code;
+    ink = sourceBoxOf(source, ZPPLACE_BOX_CROP);  // no ink: the page as it stands
+  }
+  *out = normalised(ink);
+  return 0;
+}
+
+// The matrix of a placement as visuals: that of a form placement for the box (kept in position:
+// turned only), and without a placement rectangle (modes other than 0 and 4) the turned box fitted
+// and centred into the target's CropBox.
+int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* source, const ZPRect& box,
+                  bool keepPosition) {
+  if (!keepPosition && r->mode == ZPPLACE_TILE && r->placementRect && dvkRectIsEmpty(r->placementRect)) {
+    // The first tile: of the grid of turned boxes with a top-left corner at the tile origin, the one
+    // that holds the CropBox's left and bottom edges.
+    if (int rc = placementMatrix(m, r, target, source, box, false)) return rc;
+    ZPRect turned = normalised(r->placedRect);
+    float w = widthOf(turned), h = heightOf(turned);
+    if (w > 0 && h > 0) {
+      ZPRect crop{};
+      zpPageGetCropBox(target, &crop);
+      crop = normalised(crop);
+      float left = r->tileX + std::floor((crop.left - r->tileX) / w) * w;
+      float bottom = r->tileY - h + std::floor((crop.bottom - (r->tileY - h)) / h) * h;
+      *r->placementRect = ZPRect{bottom + h, left, bottom, left + w};
+    }
+  }
+  if (int rc = placementMatrix(m, r, target, source, box, !keepPosition)) return rc;
+  bool centred = !keepPosition && !r->placementRect && r->mode != ZPPLACE_NATURAL && r->mode != ZPPLACE_TILE;
+  if (!centred) return 0;
+  ZPRect crop{};
+  zpPageGetCropBox(target, &crop);
+  ZPRect placed = normalised(r->placedRect);
+  ZPRect fitted{};
+  zpRectFitCentred(&fitted, &placed, &crop);
+  float pw = widthOf(placed), ph = heightOf(placed);
+  if (!(pw > 0) || !(ph > 0)) return 0;
+  float t = std::min(widthOf(fitted) / pw, heightOf(fitted) / ph);
+  ZPMatrix fit{t, 0, 0, t, fitted.left - placed.left * t, fitted.bottom - placed.bottom * t};
+  *m = concat(*m, fit);
+  r->placedRect = mapRect(&fit, placed);
+  return 0;
+}
+
+// The form's BBox: the box the source is clipped to.
+int setFormBBox(ZPDoc* doc, ZPStream* form, const ZPRect& box) {
+  ZPArray* array = zpArrayCreateInPool(doc, 4, doc->pool);
+  if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj v{};
+  const float xs[4] = {box.left, box.bottom, box.right, box.top};
+  int rc = 0;
+  for (int32_t i = 0; !rc && i < 4; i++) rc = zpArraySet(array, i, zpObjSetReal(xs[i], &v));
+  if (!rc) rc = zpDictPutArray(zpStreamGetDict(form), "BBox", array);
+  return rc;
+}
+
+// Whether the group's children lie within the box (half a point of slack for rounding).
+bool insideBox(ZPPage* page, ZPVisual* group, const ZPRect& box) {
+  ZPVisual* child = zpGroupGetFirstChild(group);
+  if (!child) return true;
+  ZPRect bounds{};
+  zpVisualListGetBoundsInRect(page, child, nullptr, &bounds, nullptr, 0, 1);
+  if (dvkRectIsEmpty(&bounds)) return true;
+  ZPRect b = normalised(bounds), limit = normalised(box);
+  return b.left >= limit.left - 0.5f && b.right <= limit.right + 0.5f && b.bottom >= limit.bottom - 0.5f &&
+         b.top <= limit.top + 0.5f;
+}
+
+}  // namespace
+
 int zpPagePlaceVisuals(ZPPage* target, ZPPage* source, ZPPagePlacement* request, int keepPosition) {
-  (void)target, (void)source, (void)request, (void)keepPosition;
-  return dvkErrorNotInVersion("zpPagePlaceVisuals");
+  if (!target || !target->dict || !source || !source->dict || !request || !request->doc ||
+      source->doc != target->doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceVisuals");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPagePlacement* r = request;
+  ZPDoc* doc = target->doc;
+  int status = 0;
+  zpPageGetVisList(target, &status);
+  if (status) return status;
+  if (r->replace && !zpPageHasVisual(target, r->replace)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceVisuals: the visual to replace is not on the page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // No guide or margin visual of the source is carried over.
+  zpPageClearGuideArrays(source);
+  source->noMarginBox = 1;
+
+  ZPRect box{};
+  int rc = visualsSourceBox(r, source, &box);
+  if (rc) return rc;
+  ZPMatrix m;
+  if ((rc = visualsMatrix(&m, r, target, source, box, keepPosition != 0))) return rc;
+  if (r->cancel && r->cancel(r->cancelUser)) {
+    DVKERR(DVK_ERR_CANCEL, "%s", "zpPagePlaceVisuals");
+    return DVK_ERR_CANCEL;
+  }
+  ZPStream* form = r->watermark ? r->cachedForm : nullptr;
+  if (r->watermark) {
+    ZPRect crop{};
+    zpPageGetCropBox(target, &crop);
+    if (zpPlacementFormReusable(r, &crop, zpPageGetQuarterTurns(target))) form = nullptr;
+  }
+  bool fresh = form == nullptr;
+  if (!form) {
+    if ((rc = sourceAsForm(r, source, &form))) return rc;
+    if (!form) {  // nothing to draw: only the replaced visual goes
+      if (r->replace) zpPageUnlinkVisual(target, r->replace);
+      return 0;
+    }
+  }
+  ZPDict* formDict = zpStreamGetDict(form);
+  uint32_t formRef = formDict ? zpDictGetID(formDict) : 0;
+  if (!formRef) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceVisuals: the form is no object");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // With the content-bounds flag the form clips the source to its ink.
+  if (fresh && r->contentBounds && (rc = setFormBBox(doc, form, box))) return rc;
+  if (r->watermark && fresh) {
+    if ((rc = zpDictPutName(formDict, "DravikWatermark", "DravikWatermark"))) return rc;
+    r->cachedForm = form;
+  }
+
+  // The page gets resources of its own before the form is named in them, so that pages sharing
+  // inherited resources are not changed.
+  if (!target->resources || zpDictFind(target->dict, zpNameIntern("Resources")) == nullptr) {
+    ZPDict* inherited = zpPageGetResources(target);
+    dvkErrorClear();
+    ZPDict* own = inherited ? zpDictCopy(inherited) : zpDictCreate(doc);
+    if (!own || zpDictPutDict(target->dict, "Resources", own) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    target->resources = own;
+  }
+  const char* name = zpPageAddTmpResourceRef(target, doc, formRef, "XObject");
+  if (!name) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::string nameText = name;  // the map's names go with the flush
+  if ((rc = zpPageFlushTmpResources(target))) return rc;
+
+  std::string drawing = "q\n";
+  for (float x : {m.a, m.b, m.c, m.d, m.e, m.f}) appendNumber(drawing, x);
+  drawing += "cm\n" + escapedName(nameText.c_str()) + " Do\nQ\n";
+  ZPStream* placing = scratchStream(doc, drawing);
+  if (!placing) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPMatrix identity;
+  zpMatrixSetIdentity(&identity);
+  ZPVisual* first = zpPageParseStreamToVisuals(target, placing, target->visPool, &identity, nullptr);
+  zpStreamCloseFeeds(placing);
+  if (!first) {
+    int code = dvkErrorCodeOr(DVK_ERR_PARSING);
+    if (ZPDict* xobjects = zpDictProbeDict(target->resources, "XObject"))
+      zpDictRemove(xobjects, zpNameIntern(nameText.c_str()));
+    return code;
+  }
+  ZPVisual* last = lastOfChain(first);
+
+  // Into the target's list: after the visual replaced, behind everything, or on top.
+  ZPVisual* after = r->replace ? r->replace : r->behind ? &target->head : zpPageGetLastVisual(target);
+  if (!after) after = &target->head;
+  for (ZPVisual *v = first, *next = nullptr; v; v = next) {
+    next = v->next;
+    v->next = nullptr;
+    zpPageInsertVisualAfter(target, after, v);
+    after = v;
+  }
+  if (r->replace) {
+    zpPageUnlinkVisual(target, r->replace);
+    zpFormMarkModified(target, first);
+  }
+  zpPageUpdateLastVisual(target);
+
+  ZPVisual* group = nullptr;
+  for (ZPVisual* v = first; v; v = v->next) {
+    if (zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_FORM) {
+      group = v;
+      break;
+    }
+    if (v == last) break;
+  }
+  bool asForm = r->asForm || r->watermark || r->contentBounds;
+  if (asForm && group) {
+    rc = zpPagePlaceAsFormVisual(target, r, group, group);
+  } else if (group && insideBox(target, group, r->placedRect)) {
+    // Visuals of the page: the children take the group's place and are edited like the page's own.
+    // Visuals reaching out of the placed box stay in the form, whose BBox clips them to it.
+    if (ZPVisual* child = zpGroupGetFirstChild(group)) {
+      if (first == group) first = child;
+      if (last == group) last = zpGroupGetLastChild(group);
+    }
+    zpGroupDissolve(group);
+    zpPageUpdateLastVisual(target);
+    // Nothing draws the form now; the writer names the source's resources for the page itself.
+    if (ZPDict* xobjects = zpDictProbeDict(target->resources, "XObject"))
+      zpDictRemove(xobjects, zpNameIntern(nameText.c_str()));
+  }
+  if (r->mode == ZPPLACE_TILE) {
+    r->firstPlaced = first;
+    r->lastPlaced = last;
+  }
+  if (!rc) rc = zpPageMarkPatternPaths(target, first);
+  zpPageSetEdited(target);
+  zpDocSetModified(doc);
+  // The source's own edits (none of them written) are dropped with it.
+  source->editCount = 0;
+  if (source->placementCount) target->placementCount++;
+  return rc;
 }
 
 int zpPagePlaceVisualsGuarded(ZPPage* target, ZPPage* source, ZPPagePlacement* request, int keepPosition) {
@@ -419,12 +705,54 @@ int zpPagePlaceVisualsGuarded(ZPPage* target, ZPPage* source, ZPPagePlacement* r
   return rc;
 }
 
-// A form visual of placed visuals is a form group made from them, which comes with the form
-// XObjects of the content layer.
+// The placed run is one Form group already (the placement reads the source in as a form): it is
+// made translucent and, for a watermark, locked, and becomes the page's placed form.
 int zpPagePlaceAsFormVisual(ZPPage* target, ZPPagePlacement* request, ZPVisual* first, ZPVisual* last) {
-  (void)target, (void)request, (void)first, (void)last;
-  return dvkErrorNotInVersion("zpPagePlaceAsFormVisual");
+  if (!target || !request || !first) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPagePlaceAsFormVisual");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (first != last || !zpVisualIsGroup(first) || zpGroupGetKind(first) != ZPGROUP_FORM) {
+    // Wrapping a run of loose visuals into a new form is the content layer's form maker's.
+    return dvkErrorNotInVersion("zpPagePlaceAsFormVisual");
+  }
+  if (request->opacity != 0 && std::fabs(request->opacity - 1) >= kTolerance) {
+    if (int rc = zpVisualSetOpacity(target, first, request->opacity)) return rc;
+  }
+  if (request->watermark) zpVisualSetLocked(first, 1);
+  target->placedForm = first;
+  if (request->placementRect && request->mode != ZPPLACE_TILE) *request->placementRect = normalised(first->bbox);
+  return 0;
 }
+
+namespace {
+
+// The form entries of a placed source's content stream: its BBox the source's own CropBox (else
+// MediaBox), identity Matrix and the source's own Resources. 0 or the error code.
+int fillFormDict(ZPPagePlacement* r, ZPPage* source, ZPStream* content) {
+  ZPDoc* doc = r->doc;
+  ZPDict* form = zpStreamGetDict(content);
+  if (!form) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  ZPObj* bbox = zpDictProbe(source->dict, "CropBox");
+  if (!bbox || bbox->kind != ZPOBJ_ARRAY) bbox = zpDictProbe(source->dict, "MediaBox");
+  if (!bbox || bbox->kind != ZPOBJ_ARRAY) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+  ZPArray* matrix = zpArrayCreateInPool(doc, 6, doc->pool);
+  if (!matrix) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPObj v{};
+  int rc = 0;
+  for (int32_t i = 0; !rc && i < 6; i++) rc = zpArraySet(matrix, i, zpObjSetInt(i == 0 || i == 3 ? 1 : 0, &v));
+  if (!rc) rc = zpDictPutName(form, "Type", "XObject");
+  if (!rc) rc = zpDictPutName(form, "Subtype", "Form");
+  if (!rc && r->header) rc = zpDictPutName(form, "DravikHeader", "HeaderMain");
+  if (!rc) rc = zpDictPut(form, zpNameIntern("BBox"), bbox);
+  if (!rc) rc = zpDictPutArray(form, "Matrix", matrix);
+  if (ZPObj* resources = zpDictProbe(source->dict, "Resources"); !rc && resources)
+    rc = zpDictPut(form, zpNameIntern("Resources"), resources);
+  dvkErrorClear();
+  return rc;
+}
+
+}  // namespace
 
 // ---- As a form XObject ----------------------------------------------------------------------------
 
@@ -563,22 +891,7 @@ int zpPlacementMakeForm(ZPPagePlacement* r, ZPPage* target, ZPPage* source, ZPSt
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPlacementMakeForm: the form is no object");
     return DVK_ERR_INVALID_ARG;
   }
-  ZPObj* bbox = zpDictProbe(source->dict, "CropBox");
-  if (!bbox || bbox->kind != ZPOBJ_ARRAY) bbox = zpDictProbe(source->dict, "MediaBox");
-  if (!bbox || bbox->kind != ZPOBJ_ARRAY) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
-  ZPArray* matrix = zpArrayCreateInPool(doc, 6, doc->pool);
-  if (!matrix) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPObj v{};
-  int rc = 0;
-  for (int32_t i = 0; !rc && i < 6; i++) rc = zpArraySet(matrix, i, zpObjSetInt(i == 0 || i == 3 ? 1 : 0, &v));
-  if (!rc) rc = zpDictPutName(form, "Type", "XObject");
-  if (!rc) rc = zpDictPutName(form, "Subtype", "Form");
-  if (!rc && r->header) rc = zpDictPutName(form, "DravikHeader", "HeaderMain");
-  if (!rc) rc = zpDictPut(form, zpNameIntern("BBox"), bbox);
-  if (!rc) rc = zpDictPutArray(form, "Matrix", matrix);
-  if (ZPObj* resources = zpDictProbe(source->dict, "Resources"); !rc && resources)
-    rc = zpDictPut(form, zpNameIntern("Resources"), resources);
-  dvkErrorClear();
+  int rc = fillFormDict(r, source, content);
   if (rc) return rc;
 
   ZPDictEntry* own = zpDictFind(target->dict, zpNameIntern("Resources"));
@@ -632,14 +945,15 @@ int zpPagePlaceAsForm(ZPPagePlacement* r) {
     zpPageRelease(target);
     return rc;
   };
-  // A display list read before the placement would be written back without it. An unedited one is
-  // read again when next asked for; an edited one needs the placement as visuals.
-  if (target->parsed && target->editCount != 0) return done(dvkErrorNotInVersion("zpPagePlaceVisuals"));
-  if (target->parsed) zpPageDiscardContents(target);
   if (!source) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open %s", r->sourcePath ? r->sourcePath : "the source document");
     return done(DVK_ERR_OPEN_FAILED);
   }
+  // A display list read before the placement would be written back without it. An unedited one is
+  // read again when next asked for; an edited one keeps its edits and gets the placement as a
+  // visual.
+  if (target->parsed && target->editCount != 0) return done(zpPagePlaceVisualsGuarded(target, source, r, 0));
+  if (target->parsed) zpPageDiscardContents(target);
   ZPMatrix m;
   int rc = zpPlacementFormMatrix(&m, r, target, source);
   if (rc) return done(rc);
@@ -709,16 +1023,65 @@ int zpDocPlacePage(ZPPagePlacement* r) {
 
 // ---- PDF pages and pictures in place of images ----------------------------------------------------
 
+namespace {
+
+// The first page of the PDF file takes the place of the request's visual on its parsed page: read
+// in as one form visual, fitted into the old visual's frame by the scale mode and alignments.
+int replaceByPdfPage(ZPImageInsert* request) {
+  ZPDoc* doc = request->doc;
+  ZPVisual* old = request->visual;
+  request->result = nullptr;
+  ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(request->pageIndex));
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  if (!page->parsed || !zpPageHasVisual(page, old)) {
+    zpPageRelease(page);
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageInsertPdfPage: the visual is not on the page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPage* source = zpDocImportPageFromFile(doc, request->path, 0, 0);
+  if (!source) {
+    zpPageRelease(page);
+    DVKERR(DVK_ERR_OPEN_FAILED, "Cannot open %s", request->path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  ZPRect oldBox = normalised(old->bbox);
+  ZPRect frame = oldBox;
+  ZPPagePlacement r{};
+  r.doc = doc;
+  r.pageIndex = request->pageIndex;
+  r.sourcePath = request->path;
+  r.replace = old;
+  r.placementRect = &frame;
+  r.mode = request->scaleMode;
+  r.alignH = request->alignH;
+  r.alignV = request->alignV;
+  r.asForm = 1;
+  int rc = zpPagePlaceVisualsGuarded(page, source, &r, 0);
+  if (!rc) {
+    request->result = page->placedForm;
+    if (request->changedArea) {
+      ZPRect box = request->result ? normalised(request->result->bbox) : frame;
+      dvkRectUnion(&box, &box, &oldBox);
+      *request->changedArea = box;
+    }
+  }
+  zpPageRelease(source);
+  zpPageRelease(page);
+  return rc;
+}
+
+}  // namespace
+
 int zpImageInsertPdfPage(ZPImageInsert* request) {
   if (!request || !request->doc || !request->path || (request->inRect && !request->placementRect)) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageInsertPdfPage");
     return DVK_ERR_INVALID_ARG;
   }
-  if (request->visual) return dvkErrorNotInVersion("zpPagePlaceVisuals");  // a replaced visual is a visual
   if (request->cancel && request->cancel(request->cancelUser)) {
     DVKERR(DVK_ERR_CANCEL, "%s", "zpImageInsertPdfPage");
     return DVK_ERR_CANCEL;
   }
+  if (request->visual) return replaceByPdfPage(request);
   ZPPagePlacement r{};
   r.doc = request->doc;
   r.pageIndex = request->pageIndex;

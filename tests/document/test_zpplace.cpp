@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cctype>
@@ -17,6 +18,7 @@
 #include "content/zpimage.h"
 #include "content/zpimageinsert.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -430,9 +432,9 @@ TEST_F(PagePlacementFiles, TurningASourcePageTurnsItsVisualsClockwiseAboutTheCro
   EXPECT_NEAR(bar->bbox.bottom, 90, 0.5);
   EXPECT_NEAR(bar->bbox.left, 0, 0.5);
 
-  // Placing as visuals needs the writer to map the source's resources: refused, nothing moved.
+  // The guides come back on after a placement, failed or not.
   ZPPagePlacement r = request(nullptr);
-  EXPECT_EQ(zpPagePlaceVisualsGuarded(page, page, &r, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpPagePlaceVisualsGuarded(page, nullptr, &r, 0), DVK_ERR_INVALID_ARG);
   EXPECT_EQ(zpGetGuidesActive(), 1);
   page->editCount = 0;
   zpPageRelease(page);
@@ -593,14 +595,7 @@ TEST_F(PagePlacementFiles, APageReadBeforeThePlacementReadsItAfterwards) {
   int status = 0;
   ASSERT_NE(zpPageGetVisList(page, &status), nullptr);
   ZPRect place = rect(150, 40, 350, 140);
-  // Edits not yet written would be lost with the list: such a page needs the placement as visuals.
-  zpPageSetEdited(page);
   ZPPagePlacement r = request(&place);
-  dvkErrorClear();
-  EXPECT_EQ(zpDocPlacePage(&r), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(contentsCount(), -1);  // the page's Contents untouched
-  page->editCount = 0;
-  r = request(&place);
   ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
   // The list is read again from the new contents: the form is in it, where it was placed.
   ZPVisual* form = nullptr;
@@ -665,4 +660,323 @@ TEST_F(PagePlacementFiles, AReplacedImageIsSavedWithTheNewPicturesSize) {
   EXPECT_LT(g.at(59, 300 - 90), 160);
   EXPECT_GT(g.at(59, 300 - 70), 192);
   EXPECT_GT(g.at(100, 300 - 120), 192);
+}
+
+namespace {
+
+// The Font (or XObject) entries of the first page of a saved file, each by its name and object.
+std::vector<std::pair<std::string, uint32_t>> pageResources(const std::string& pdf, const char* category) {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  ZPDoc* saved = zpDocOpen(pdf.c_str());
+  if (!saved) return out;
+  ZPPage* page = zpDocGetPage(saved, 0);
+  ZPDict* resources = page ? zpPageGetResources(page) : nullptr;
+  ZPObj* value = resources ? zpDictProbe(resources, category) : nullptr;
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(saved, value->payload.ref);
+  if (value && value->kind == ZPOBJ_DICT)
+    for (ZPDictEntry* e = zpDictFirstEntry(value->payload.dict); e; e = zpDictNextEntry(e))
+      out.emplace_back(e->key, e->value.kind == ZPOBJ_REF ? e->value.payload.ref : 0);
+  zpPageRelease(page);
+  zpDocClose(saved);
+  return out;
+}
+
+// Loads page 0 and moves its every visual down by dy: an edit that no save has written yet.
+ZPRect normalised(ZPRect r) {
+  dvkRectNormalise(&r);
+  return r;
+}
+
+ZPPage* editedFirstPage(ZPDoc* doc, float dy) {
+  ZPPage* page = zpDocGetPage(doc, 0);
+  int status = 0;
+  ZPVisual* first = page ? zpPageGetVisList(page, &status) : nullptr;
+  if (!first) return page;
+  ZPMatrix down{1, 0, 0, 1, 0, -dy};
+  zpVisualListTransform(page, first, nullptr, &down, 1);
+  zpPageSetEdited(page);
+  return page;
+}
+
+}  // namespace
+
+// A page with unsaved edits gets the source's visuals in its display list; the save writes both.
+TEST_F(PagePlacementFiles, VisualsPlacedOnAnEditedPageKeepTheEditsAndDrawBoth) {
+  ZPPage* page = editedFirstPage(doc, 100);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->editCount, 0u);
+  ZPRect place = rect(150, 40, 350, 140);
+  ZPPagePlacement r = request(&place);
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // The placed visuals are the page's own (no form around them), in the placement rectangle.
+  int status = 0;
+  bool formGroup = false, inside = false;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) {
+    formGroup = formGroup || zpVisualIsFormGroup(v);
+    ZPRect b = v->bbox;
+    inside = inside || (b.left >= 149 && b.right <= 351 && b.bottom >= 39 && b.top <= 141);
+  }
+  EXPECT_FALSE(formGroup);
+  EXPECT_TRUE(inside);
+  zpPageRelease(page);
+
+  std::string out = save("visuals.pdf");
+  std::string placed = textIn(out, place, 300);
+  EXPECT_NE(placed.find("Stamp"), std::string::npos) << placed;
+  // The target's text is where the edit moved it (from 270 down to 170), no longer at the top.
+  std::string moved = textIn(out, rect(0, 150, 400, 200), 300);
+  EXPECT_NE(moved.find("Target"), std::string::npos) << moved;
+  EXPECT_EQ(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
+  // Both are drawn: the stamp's bar along the top of the placement, the target's text dark.
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(250, 300 - 137), 64);   // the bar, 10 of 100 high, is 5 high at this scale
+  EXPECT_GT(g.at(250, 300 - 20), 192);   // nothing where the target's text was
+  int dark = 0;
+  for (int x = 20; x < 90; x++)
+    for (int y = 300 - 190; y < 300 - 165; y++) dark += g.at(x, y) < 128;
+  EXPECT_GT(dark, 20);
+  // Ghostscript names the fonts of both files alike: the saved page keeps two fonts apart.
+  auto fonts = pageResources(out, "Font");
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_NE(fonts[0].first, fonts[1].first);
+  EXPECT_NE(fonts[0].second, fonts[1].second);
+}
+
+namespace {
+
+// PostScript of a page of the size with a 60 x 60 grey picture at (x, y).
+std::string picturePage(const std::string& size, const std::string& x, const std::string& y) {
+  return "<< /PageSize [" + size + "] >> setpagedevice /DeviceGray setcolorspace "
+         "/s 4096 string def 0 1 4095 { s exch dup 7 mul 256 mod put } for gsave " + x + " " + y +
+         " translate 60 60 scale 64 64 8 [64 0 0 -64 0 64] { s } image grestore showpage";
+}
+
+ZPVisual* firstImage(ZPPage* page) {
+  int status = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+    if (zpVisualIsImage(v)) return v;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PagePlacementFiles, ImagesOfPlacedVisualsComeInUnderNamesOfTheirOwn) {
+  std::string targetFile = gsCached(picturePage("400 300", "10", "10"));
+  std::string sourceFile = gsCached(picturePage("200 100", "100", "20"));
+  ASSERT_TRUE(exists(targetFile) && exists(sourceFile));
+  zpDocClose(doc);
+  doc = zpDocOpen(targetFile.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(200, 100, 400, 200);
+  ZPPagePlacement r = request(&place);
+  r.sourcePath = sourceFile.c_str();
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  zpPageRelease(page);
+  std::string out = save("images.pdf");
+  auto images = pageResources(out, "XObject");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_NE(images[0].first, images[1].first);
+  EXPECT_NE(images[0].second, images[1].second);
+  std::string list = run("pdfimages -list " + q(out)).out;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4) << list;  // two heading lines, two images
+  // Both pictures drawn: the target's at its place, the source's at (300, 120) to (360, 180).
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(15, 300 - 15), 250);
+  EXPECT_GT(g.at(250, 300 - 150), 250);  // outside both
+  int marked = 0;
+  for (int x = 302; x < 358; x += 4) marked += g.at(x, 300 - 150) < 250;
+  EXPECT_GT(marked, 3);
+}
+
+TEST_F(PagePlacementFiles, AFailedPlacementOnAnEditedPageLeavesItAsItWas) {
+  ZPPage* page = editedFirstPage(doc, 100);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  size_t before = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) before++;
+  std::string broken = dir.file("broken.pdf");
+  writeFile(broken, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents [5] >>"}));
+  std::string missing = dir.file("missing.pdf");
+  ZPRect place = rect(0, 0, 100, 100);
+  struct Case {
+    const char* path;
+    uint32_t sourcePage;
+    int want;
+  } cases[] = {{missing.c_str(), 0, DVK_ERR_OPEN_FAILED}, {stamp.c_str(), 7, DVK_ERR_OPEN_FAILED},
+               {broken.c_str(), 0, -1}};
+  for (const Case& c : cases) {
+    ZPPagePlacement r = request(&place);
+    r.sourcePath = c.path;
+    r.sourcePage = c.sourcePage;
+    int rc = zpDocPlacePage(&r);
+    if (c.want < 0) EXPECT_NE(rc, 0) << c.path;
+    else EXPECT_EQ(rc, c.want) << c.path;
+  }
+  size_t after = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next) after++;
+  EXPECT_EQ(after, before);
+  EXPECT_NE(page->editCount, 0u);
+  zpPageRelease(page);
+  std::string out = save("unchanged.pdf");
+  std::string text = run("pdftotext " + q(out) + " -").out;
+  EXPECT_EQ(text.find("Stamp"), std::string::npos) << text;
+  EXPECT_NE(textIn(out, rect(0, 150, 400, 200), 300).find("Target"), std::string::npos);
+}
+
+TEST_F(PagePlacementFiles, AWatermarkOnAnEditedPageIsOneLockedTranslucentForm) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  ZPPagePlacement r = request(&place);
+  r.watermark = 1;
+  r.opacity = 0.5f;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  ZPVisual* form = page->placedForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(zpVisualIsFormGroup(form));
+  EXPECT_TRUE(zpVisualIsLocked(form));
+  EXPECT_NEAR(place.left, 150, 1);  // the form's box written back
+  EXPECT_NEAR(place.top, 140, 1);
+  ASSERT_NE(r.cachedForm, nullptr);
+  EXPECT_NE(zpDictProbe(zpStreamGetDict(r.cachedForm), "DravikWatermark"), nullptr);
+  zpPageRelease(page);
+  std::string out = save("watermark.pdf");
+  EXPECT_NE(textIn(out, place, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
+  // The bar at half opacity: grey, not black.
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  int bar = g.at(250, 300 - 137);
+  EXPECT_GT(bar, 90);
+  EXPECT_LT(bar, 170);
+}
+
+TEST_F(PagePlacementFiles, APdfPageTakesThePlaceOfAnImageAsOneFormInItsFrame) {
+  std::string targetFile = gsCached(picturePage("400 300", "10", "10"));
+  ASSERT_TRUE(exists(targetFile));
+  zpDocClose(doc);
+  doc = zpDocOpen(targetFile.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPVisual* image = firstImage(page);
+  ASSERT_NE(image, nullptr);
+  ZPRect changed{};
+  ZPImageInsert insert{};
+  insert.doc = doc;
+  insert.visual = image;
+  insert.path = stamp.c_str();
+  insert.scaleMode = 2;
+  insert.alignV = 'B';
+  insert.changedArea = &changed;
+  ASSERT_EQ(zpImageInsertPdfPage(&insert), 0) << dvkErrorGetMessage();
+  ASSERT_NE(insert.result, nullptr);
+  EXPECT_TRUE(zpVisualIsFormGroup(insert.result));
+  // 200 x 100 fitted into the 60 x 60 frame at (10, 10): 60 x 30 at its bottom.
+  EXPECT_NEAR(insert.result->bbox.left, 10, 0.5);
+  EXPECT_NEAR(insert.result->bbox.bottom, 10, 0.5);
+  EXPECT_NEAR(insert.result->bbox.right, 70, 0.5);
+  EXPECT_NEAR(insert.result->bbox.top, 40, 0.5);
+  EXPECT_EQ(firstImage(page), nullptr);
+  zpPageRelease(page);
+  std::string out = save("replaced.pdf");
+  std::string list = run("pdfimages -list " + q(out)).out;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;  // headings only
+  EXPECT_NE(textIn(out, rect(5, 5, 75, 45), 300).find("Stamp"), std::string::npos);
+}
+
+TEST_F(PagePlacementFiles, VisualsPlacedBehindComeFirstAndAReplacedPlacementGoes) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* own = zpPageGetVisList(page, &status);
+  ASSERT_NE(own, nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  auto within = [&](ZPVisual* v) {
+    ZPRect b = normalised(v->bbox);
+    return b.left >= place.left - 1 && b.right <= place.right + 1 && b.bottom >= place.bottom - 1 &&
+           b.top <= place.top + 1;
+  };
+  ZPPagePlacement r = request(&place);
+  r.behind = 1;
+  r.asForm = 1;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  ZPVisual* placed = zpPageGetVisList(page, &status);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed, page->placedForm);
+  EXPECT_TRUE(within(placed));
+  EXPECT_FALSE(within(zpPageGetLastVisual(page)));  // the page's own text stays on top
+  // A second placement replacing the first takes its place in the list.
+  ZPRect lower = rect(150, 0, 350, 50);
+  r = request(&lower);
+  r.asForm = 1;
+  r.replace = placed;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  EXPECT_FALSE(zpPageHasVisual(page, placed));
+  ZPVisual* second = zpPageGetVisList(page, &status);
+  EXPECT_EQ(second, page->placedForm);
+  EXPECT_NEAR(second->bbox.top, 50, 1);
+  zpPageRelease(page);
+  std::string out = save("behind.pdf");
+  EXPECT_EQ(textIn(out, place, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, lower, 300).find("Stamp"), std::string::npos);
+  EXPECT_NE(textIn(out, rect(0, 250, 400, 300), 300).find("Target"), std::string::npos);
+}
+
+// A source drawing beyond its CropBox is clipped to the placed box.
+TEST_F(PagePlacementFiles, PlacedVisualsReachingOutOfTheBoxStayClippedInTheirForm) {
+  std::string wide = dir.file("wide.pdf");
+  writeFile(wide, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [0 0 100 100] "
+                           "/Contents 4 0 R >>",
+                           "<< /Length 18 >>\nstream\n0 0 200 100 re f\nendstream"}));
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(100, 100, 200, 200);
+  ZPPagePlacement r = request(&place);
+  r.sourcePath = wide.c_str();
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // The form's BBox comes along as a Clip group holding the placed visuals.
+  ZPVisual* placed = zpPageGetLastVisual(page);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_TRUE(zpVisualIsGroup(placed));
+  EXPECT_EQ(zpGroupGetKind(placed), ZPGROUP_CLIP);
+  EXPECT_NEAR(placed->bbox.right, 200, 0.5);
+  zpPageRelease(page);
+  std::string out = save("clipped.pdf");
+  Grey g = renderGrey(dir, out);
+  ASSERT_EQ(g.width, 400);
+  EXPECT_LT(g.at(150, 300 - 150), 64);   // inside the placed box
+  EXPECT_GT(g.at(250, 300 - 150), 192);  // where the unclipped rectangle would reach
+}
+
+// Mode 4 without a rectangle starts the tiling at the tile of the grid that holds the CropBox's
+// lower-left corner, and names the placed run.
+TEST_F(PagePlacementFiles, TheFirstTileHoldsTheLowerLeftCornerOfTheCropBox) {
+  ZPPage* page = editedFirstPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ZPRect tile{};
+  ZPPagePlacement r = request(&tile);
+  r.mode = ZPPLACE_TILE;
+  r.tileX = 10;
+  r.tileY = 290;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  // 200 x 100 tiles with a top-left corner at (10, 290): the one from (-190, -10) to (10, 90).
+  EXPECT_NEAR(tile.left, -190, 0.01);
+  EXPECT_NEAR(tile.bottom, -10, 0.01);
+  EXPECT_NEAR(tile.right, 10, 0.01);
+  EXPECT_NEAR(tile.top, 90, 0.01);
+  ASSERT_NE(r.firstPlaced, nullptr);
+  ASSERT_NE(r.lastPlaced, nullptr);
+  EXPECT_TRUE(zpPageHasVisual(page, r.firstPlaced));
+  EXPECT_EQ(r.lastPlaced, zpPageGetLastVisual(page));
+  // The stamp's bar (its top tenth) lies along the top of the tile.
+  EXPECT_NEAR(r.lastPlaced->bbox.top, 90, 1);
+  zpPageRelease(page);
+  save("tile.pdf");
 }
