@@ -158,46 +158,6 @@ int decodePicture(DVKImageStream* image, const char* path) {
 
 // ---- Streams of the document -------------------------------------------------------------------
 
-// Makes data (a heap string, taken over in every case) the data of a new stream object with the
-// dictionary, stored with the filter (none when NULL). The stream, with its reference in *outRef;
-// NULL with the error recorded.
-ZPStream* newDataStream(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* filter, uint32_t* outRef) {
-  *outRef = 0;
-  ZPFeed* feed = data ? zpMemFeedCreate(data, 1) : nullptr;
-  if (!feed) {
-    free(data);
-    return nullptr;
-  }
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
-  if (!stream) {
-    zpFeedFree(feed);
-    return nullptr;
-  }
-  zpStreamSetDict(stream, dict);
-  zpStreamMarkNew(stream);
-  zpStreamSetFeed(stream, feed);
-  int64_t length = static_cast<int64_t>(data->length);
-  zpStreamSetLength(stream, length);
-  int rc = zpDictPutInt64(dict, "Length", length);
-  if (!rc && filter) {
-    rc = zpDictPutName(dict, "Filter", filter);
-    ZPObj name{};
-    if (!rc) rc = zpStreamPushFilters(stream, zpObjSetName(filter, &name));
-  }
-  if (rc) {
-    zpStreamCloseFeeds(stream);
-    return nullptr;
-  }
-  zpStreamReleaseFeeds(stream);
-  ZPObj value;
-  if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), outRef)) {
-    zpStreamCloseFeeds(stream);
-    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocAddObj");
-    return nullptr;
-  }
-  zpDictSetID(dict, *outRef);
-  return stream;
-}
 
 // The bytes deflated into a new heap string; NULL with the error recorded.
 ZPString* deflateBytes(const uint8_t* bytes, int64_t n) {
@@ -276,14 +236,14 @@ int appendContents(ZPPage* page, const std::string& drawing) {
 
   uint32_t drawRef = 0;
   ZPDict* drawDict = zpDictCreate(doc);
-  if (!drawDict || !newDataStream(doc, drawDict, heapString((count ? "Q\n" : "") + drawing), nullptr, &drawRef))
+  if (!drawDict || !zpStreamCreateFromData(doc, drawDict, heapString((count ? "Q\n" : "") + drawing), nullptr, &drawRef))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   if (count == 0) return zpDictPut(page->dict, key, zpObjSetRef(drawRef, &value));
 
   uint32_t saveRef = 0;
   ZPDict* saveDict = zpDictCreate(doc);
-  if (!saveDict || !newDataStream(doc, saveDict, heapString("q\n"), nullptr, &saveRef))
+  if (!saveDict || !zpStreamCreateFromData(doc, saveDict, heapString("q\n"), nullptr, &saveRef))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -426,7 +386,7 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
     return nullptr;
   }
   uint32_t ref = 0;
-  ZPStream* stream = newDataStream(doc, dict, data, filter, &ref);
+  ZPStream* stream = zpStreamCreateFromData(doc, dict, data, filter, &ref);
   if (!stream) {
     DVKLOG("cannot make the image object of '%s'", path ? path : "");
     return nullptr;
@@ -445,7 +405,7 @@ int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* dict) {
   if (!maskDict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPString* data = deflateBytes(image->alpha, static_cast<int64_t>(image->width) * image->height);
   uint32_t ref = 0;
-  if (!data || !newDataStream(doc, maskDict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!data || !zpStreamCreateFromData(doc, maskDict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutRef(dict, "SMask", ref);
 }
 

@@ -2,7 +2,6 @@
 #include "content/zpimagetofile.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -26,19 +25,6 @@
 
 namespace {
 
-int writeFailed() {
-  DVKERR(DVK_ERR_WRITE_FAILED, "content file write error");
-  return DVK_ERR_WRITE_FAILED;
-}
-
-int put(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
-int put(FILE* file, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = vfprintf(file, format, args);
-  va_end(args);
-  return n < 0 ? writeFailed() : 0;
-}
 
 ZPImageVisual* imageOf(ZPVisual* v) {
   return v && (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) ? reinterpret_cast<ZPImageVisual*>(v)
@@ -58,12 +44,12 @@ int writeMatrix(FILE* file, const ZPMatrix& m) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "placement matrix out of range");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  if (int rc = put(file, "\n%s", dvkFloatToStrFmt(m.a, format))) return rc;
-  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.b, format))) return rc;
-  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.c, format))) return rc;
-  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.d, format))) return rc;
-  if (int rc = put(file, " %s", dvkFloatToStrFmt(m.e, format))) return rc;
-  return put(file, " %s cm", dvkFloatToStrFmt(m.f, format));
+  if (int rc = zpContentPrintf(file, "\n%s", dvkFloatToStrFmt(m.a, format))) return rc;
+  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.b, format))) return rc;
+  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.c, format))) return rc;
+  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.d, format))) return rc;
+  if (int rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.e, format))) return rc;
+  return zpContentPrintf(file, " %s cm", dvkFloatToStrFmt(m.f, format));
 }
 
 int writeName(FILE* file, const char* format, const char* name) {
@@ -72,7 +58,7 @@ int writeName(FILE* file, const char* format, const char* name) {
     DVKERR(DVK_ERR_NAME_TOO_LONG, "resource name too long");
     return DVK_ERR_NAME_TOO_LONG;
   }
-  return put(file, format, zpNameEscape(name, escaped));
+  return zpContentPrintf(file, format, zpNameEscape(name, escaped));
 }
 
 // The name of an XObject dictionary in the resources that apply to the visual: found by value or
@@ -155,11 +141,11 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
     if (int rc = zpWriteFillColour(file, page, &iv->image.fillColour, nullptr)) return rc;
   }
   if (int rc = writeMatrix(file, iv->image.matrix)) return rc;
-  if (int rc = put(file, "\nBI /BPC %d /H %u /W %u", d->bitsPerComponent, iv->image.height, iv->image.width)) return rc;
+  if (int rc = zpContentPrintf(file, "\nBI /BPC %d /H %u /W %u", d->bitsPerComponent, iv->image.height, iv->image.width)) return rc;
 
   ZPDict* dict = iv->inlineStream ? zpStreamGetDict(iv->inlineStream) : nullptr;
   if (d->stencil) {
-    if (int rc = put(file, " /IM true")) return rc;
+    if (int rc = zpContentPrintf(file, " /IM true")) return rc;
   } else {
     // The colour space as the dictionary gives it (a device name, a ColorSpace resource name or a
     // whole array), so Lab, ICCBased and DeviceN images keep theirs.
@@ -172,7 +158,7 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
     int64_t length = 0;
     char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, cs, &length);
     if (!text) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    if (int rc = put(file, " /CS %.*s", static_cast<int>(length), text)) return rc;
+    if (int rc = zpContentPrintf(file, " /CS %.*s", static_cast<int>(length), text)) return rc;
   }
   // The other entries (Interpolate, Intent, private keys) as they were; Decode only while the held
   // samples do not carry its mapping already.
@@ -190,14 +176,14 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
         continue;
       }
       if (int rc = writeName(file, " %s", key)) return rc;
-      if (int rc = put(file, " %.*s", static_cast<int>(length), text)) return rc;
+      if (int rc = zpContentPrintf(file, " %.*s", static_cast<int>(length), text)) return rc;
     }
   }
-  if (int rc = put(file, "\nID ")) return rc;
+  if (int rc = zpContentPrintf(file, "\nID ")) return rc;
   if (fwrite(d->data, 1, static_cast<size_t>(d->dataLength), file) != static_cast<size_t>(d->dataLength))
-    return writeFailed();
+    return zpContentWriteFailed();
   // A line end before EI keeps the marker apart from the samples for readers that scan for it.
-  return put(file, "\nEI");
+  return zpContentPrintf(file, "\nEI");
 }
 
 int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPDict* resourceOwner) {
@@ -218,9 +204,9 @@ int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPD
       if (int rc = zpWriteExtGStateStack(&block)) return rc;
     }
     ZPColour fill = state->fillColour;
-    if (int rc = put(file, "\nq")) return rc;
+    if (int rc = zpContentPrintf(file, "\nq")) return rc;
     if (v->locked) {
-      if (int rc = put(file, "\n/%s BMC\n", "DravikLock")) return rc;
+      if (int rc = zpContentPrintf(file, "\n/%s BMC\n", "DravikLock")) return rc;
     }
     if (int rc = zpWriteOCTransition(page, v, file)) return rc;
     if (v->type == ZPVISUAL_IMAGE && iv->xobjectStream) {
@@ -237,9 +223,9 @@ int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPD
       if (int rc = zpInlineImageWrite(page, v, file)) return rc;
     }
     if (v->locked) {
-      if (int rc = put(file, "\nEMC\n")) return rc;
+      if (int rc = zpContentPrintf(file, "\nEMC\n")) return rc;
     }
-    if (int rc = put(file, "\nQ")) return rc;
+    if (int rc = zpContentPrintf(file, "\nQ")) return rc;
     state->fillColour = fill;
   }
   return 0;
@@ -274,8 +260,8 @@ int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "no resource name for form xobject");
     return DVK_ERR_NO_SUCH_OBJECT;
   }
-  if (int rc = put(file, "\nq")) return rc;
-  if (int rc = useMatrix ? writeMatrix(file, matrix) : put(file, "\n1 0 0 1 0 0 cm")) return rc;
+  if (int rc = zpContentPrintf(file, "\nq")) return rc;
+  if (int rc = useMatrix ? writeMatrix(file, matrix) : zpContentPrintf(file, "\n1 0 0 1 0 0 cm")) return rc;
   if (int rc = zpWriteFillColour(file, page, &fill, nullptr)) return rc;
   if (int rc = zpWriteStrokeColour(file, page, &stroke)) return rc;
   ZPName* name = zpFormResourceName(page, form);
@@ -292,5 +278,5 @@ int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int
   if (ownStroke) {
     if (int rc = zpWriteStrokeColour(file, page, &state->strokeColour)) return rc;
   }
-  return put(file, "\nQ");
+  return zpContentPrintf(file, "\nQ");
 }

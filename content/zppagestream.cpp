@@ -2,6 +2,7 @@
 #include "content/zppagestream.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -1132,4 +1133,17 @@ int zpFormWriteToStream(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* stat
   if (rc) return rc;
   if (f->fields) return 0;
   return invokeForm(w, form, 0);
+}
+
+int zpContentWriteFailed() {
+  DVKERR(DVK_ERR_WRITE_FAILED, "content file write error");
+  return DVK_ERR_WRITE_FAILED;
+}
+
+int zpContentPrintf(FILE* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vfprintf(file, format, args);
+  va_end(args);
+  return n < 0 ? zpContentWriteFailed() : 0;
 }

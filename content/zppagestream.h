@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
 struct ZPDict;
@@ -29,6 +30,11 @@ enum {
   ZPWRITER_OVERSET = 2,      // overset text met while writing
   ZPWRITER_LAST_CI = 3,      // last written character id (the text writer's)
 };
+
+// The writers' output: the formatted text into the content file; 0, or the write error recorded.
+int zpContentPrintf(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
+// Records and returns the error of a content file that could not be written.
+int zpContentWriteFailed();
 
 // Rewrites the page's content from its display list: the new content is deflated into a new
 // stream object registered with the document and becomes the only Contents. On any failure the

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -45,22 +44,9 @@ namespace {
 constexpr double kSplitTolerance = 0.01;
 constexpr double kPdfaNumberLimit = 32767;
 
-int writeFailed() {
-  DVKERR(DVK_ERR_WRITE_FAILED, "content file write error");
-  return DVK_ERR_WRITE_FAILED;
-}
-
-int put(FILE* file, const char* format, ...) DVK_PRINTF(2, 3);
-int put(FILE* file, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = vfprintf(file, format, args);
-  va_end(args);
-  return n < 0 ? writeFailed() : 0;
-}
 
 int putText(FILE* file, const std::string& text) {
-  return fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : writeFailed();
+  return fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : zpContentWriteFailed();
 }
 
 // A number as written, and the value a reader gets back from that text.
@@ -464,16 +450,16 @@ int zpTextWriteColours(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state) {
     }
     if (t->lineJoin != state->lineJoin) {
       state->lineJoin = t->lineJoin;
-      if (int rc = put(file, "\n%d j", t->lineJoin)) return rc;
+      if (int rc = zpContentPrintf(file, "\n%d j", t->lineJoin)) return rc;
     }
     if (t->lineCap != state->lineCap) {
       state->lineCap = t->lineCap;
-      if (int rc = put(file, "\n%d J", t->lineCap)) return rc;
+      if (int rc = zpContentPrintf(file, "\n%d J", t->lineCap)) return rc;
     }
     // The width is kept in page space: the text matrix never reaches the line width.
     if (!near(t->lineWidth, state->lineWidth, 0.0005)) {
       state->lineWidth = t->lineWidth;
-      if (int rc = put(file, "\n%s w", t->lineWidth > 0 ? dvkFloatToStr(t->lineWidth) : "0")) return rc;
+      if (int rc = zpContentPrintf(file, "\n%s w", t->lineWidth > 0 ? dvkFloatToStr(t->lineWidth) : "0")) return rc;
     }
   }
   return 0;
@@ -499,7 +485,7 @@ int zpTextWriteFontSizeMark(FILE* file, ZPParseContext* context, ZPVisual* v) {
   if (!t || !file) return 0;
   if (t->fontSizeOverride == 0 || near(t->fontSizeOverride, t->fontSize, 0.0005)) return 0;
   if (context) context->fontSizeOverride = t->fontSizeOverride;
-  return put(file, "\n/%s <</%s %s>> DP\n", "DravikFontSize", "v", dvkFloatToStr(t->fontSizeOverride));
+  return zpContentPrintf(file, "\n/%s <</%s %s>> DP\n", "DravikFontSize", "v", dvkFloatToStr(t->fontSizeOverride));
 }
 
 int zpTextWriteDecorationMark(FILE* file, const void* decoration) {
@@ -511,10 +497,10 @@ int zpTextWriteDecorationMark(FILE* file, const void* decoration) {
 
 int zpTextWriteET(ZPVisual* v, FILE* file, ZPGState* state) {
   if (!file) return 0;
-  if (int rc = put(file, "\nET\n")) return rc;
+  if (int rc = zpContentPrintf(file, "\nET\n")) return rc;
   ZPText* t = textOf(v);
   if (t && t->header.locked && !t->tagLocked) {
-    if (int rc = put(file, "\nEMC\n")) return rc;
+    if (int rc = zpContentPrintf(file, "\nEMC\n")) return rc;
     if (state) state->textRenderMode = 255;
   }
   return 0;
@@ -548,7 +534,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
     lastWritten = v;
     if (isBlank(page, t) || !t->font) {
       if (t->chars && t->chars->count && zpGetAddPallexInfo())
-        if ((rc = put(file, "/%s MP\n", "Space"))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "/%s MP\n", "Space"))) return finish(rc);
     } else {
       // A clip-only run clips at its ET: text after it must not share the block.
       if (previous && clipOnly(previous) != clipOnly(t)) {
@@ -580,7 +566,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if (btPending && !clipOnly(t)) {
         if (t->header.renderingIntent && t->header.renderingIntent != state->renderingIntent) {
           char escaped[ZPSER_NAME_BUFFER];
-          if ((rc = put(file, "\n%s ri", zpNameEscape(zpNameGetStr(t->header.renderingIntent), escaped))))
+          if ((rc = zpContentPrintf(file, "\n%s ri", zpNameEscape(zpNameGetStr(t->header.renderingIntent), escaped))))
             return finish(rc);
           state->renderingIntent = t->header.renderingIntent;
         }
@@ -593,8 +579,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       if ((rc = zpTextWriteColours(page, v, file, state))) return finish(rc);
       if (v != first && (rc = zpWriteOCTransition(page, v, file))) return finish(rc);
       if (btPending) {
-        if (t->header.locked && !t->tagLocked && (rc = put(file, "\n/%s BMC\n", "DravikLock"))) return finish(rc);
-        if ((rc = put(file, "\nBT"))) return finish(rc);
+        if (t->header.locked && !t->tagLocked && (rc = zpContentPrintf(file, "\n/%s BMC\n", "DravikLock"))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "\nBT"))) return finish(rc);
         if (clipOnly(t)) {
           ZPExtGStateBlock block{file, page, &t->header, state, resourceOwner, 0, 1, ZPMatrix{1, 0, 0, 1, 0, 0}};
           if ((rc = zpWriteExtGStateStack(&block))) return finish(rc);
@@ -603,7 +589,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       if ((rc = zpTextWriteFontSizeMark(file, page->parseContext, v))) return finish(rc);
       if (t->ci != page->currentCharId && !zpGetSaveFinal()) {
-        if ((rc = put(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "\n/%s <</%s %d>> DP\n", "DravikCID", "CI", t->ci))) return finish(rc);
         page->currentCharId = t->ci;
       }
 
@@ -611,30 +597,30 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         ZPName* name = fontResourceName(page, v, t->font);
         if (!name) return finish(dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT));
         char escaped[ZPSER_NAME_BUFFER];
-        if ((rc = put(file, "\n%s 1 Tf\n", zpNameEscape(zpNameGetStr(name), escaped)))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "\n%s 1 Tf\n", zpNameEscape(zpNameGetStr(name), escaped)))) return finish(rc);
         state->font = t->font;
         state->fontSize = 1;
       }
       // Glyph positions already hold the word spacing: the output shows none.
       if (state->wordSpacing != 0) {
-        if ((rc = put(file, "\n0 Tw"))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "\n0 Tw"))) return finish(rc);
         state->wordSpacing = 0;
       }
       int mode = renderModeOf(t);
       uint8_t clipped = (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
       if (mode != state->textRenderMode || clipped != state->writerTextBytes[0] || t->header.modeMark) {
         if (clipped || t->header.modeMark) {
-          if ((rc = put(file, "%s", "\n3 Tr"))) return finish(rc);
+          if ((rc = zpContentPrintf(file, "%s", "\n3 Tr"))) return finish(rc);
         } else {
-          if ((rc = put(file, "\n%d Tr", mode))) return finish(rc);
+          if ((rc = zpContentPrintf(file, "\n%d Tr", mode))) return finish(rc);
           state->textRenderMode = static_cast<uint8_t>(mode);
         }
         state->writerTextBytes[0] = clipped;
       }
       const ZPMatrix& m = t->matrix;
-      if ((rc = put(file, "\n%s", dvkFloatToStrFmt(m.a, "%.5f"))) || (rc = put(file, " %s", dvkFloatToStrFmt(m.b, "%.5f"))) ||
-          (rc = put(file, " %s", dvkFloatToStrFmt(m.c, "%.5f"))) || (rc = put(file, " %s", dvkFloatToStrFmt(m.d, "%.5f"))) ||
-          (rc = put(file, " %s", dvkFloatToStrFmt(m.e, "%.4f"))) || (rc = put(file, " %s Tm", dvkFloatToStrFmt(m.f, "%.4f"))))
+      if ((rc = zpContentPrintf(file, "\n%s", dvkFloatToStrFmt(m.a, "%.5f"))) || (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.b, "%.5f"))) ||
+          (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.c, "%.5f"))) || (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.d, "%.5f"))) ||
+          (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.e, "%.4f"))) || (rc = zpContentPrintf(file, " %s Tm", dvkFloatToStrFmt(m.f, "%.4f"))))
         return finish(rc);
       // The matrix as a reader gets it back measures the gaps.
       ZPMatrix written{};
@@ -660,12 +646,12 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         double asRead = 0;
         const char* text = numberText(tc, "%.5f", &asRead);
         state->charSpacing = static_cast<float>(asRead);
-        if ((rc = put(file, "\n%s Tc", text))) return finish(rc);
+        if ((rc = zpContentPrintf(file, "\n%s Tc", text))) return finish(rc);
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
       if ((rc = writeTJ(t, run, file, &inverse, double(state->charSpacing) * 1000.0))) return finish(rc);
-      if (span && (rc = put(file, "\nEMC"))) return finish(rc);
+      if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }
     ZPVisual* next = lastWritten->next;

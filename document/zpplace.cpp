@@ -99,38 +99,12 @@ ZPStream* newDeflatedStream(ZPDoc* doc, const void* bytes, size_t n, uint32_t* o
   ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
   free(packed.data);
   ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
-  ZPFeed* feed = dict ? zpMemFeedCreate(data, 1) : nullptr;
-  if (!feed) {
+  if (!dict) {
     free(data);
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
-  if (!stream) {
-    zpFeedFree(feed);
-    return nullptr;
-  }
-  zpStreamSetDict(stream, dict);
-  zpStreamMarkNew(stream);
-  zpStreamSetFeed(stream, feed);
-  auto length = static_cast<int64_t>(data->length);
-  zpStreamSetLength(stream, length);
-  ZPObj filter{};
-  int rc = zpDictPutInt64(dict, "Length", length);
-  if (!rc) rc = zpDictPutName(dict, "Filter", "FlateDecode");
-  if (!rc) rc = zpStreamPushFilters(stream, zpObjSetName("FlateDecode", &filter));
-  if (rc) {
-    zpStreamCloseFeeds(stream);
-    return nullptr;
-  }
-  zpStreamReleaseFeeds(stream);
-  ZPObj value{};
-  if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), outRef)) {
-    zpStreamCloseFeeds(stream);
-    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    return nullptr;
-  }
-  return stream;
+  return zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef);
 }
 
 ZPStream* newTextStream(ZPDoc* doc, const std::string& text, uint32_t* outRef) {
@@ -457,22 +431,12 @@ int sourceAsForm(ZPPagePlacement* r, ZPPage* source, ZPStream** out) {
 ZPStream* scratchStream(ZPDoc* doc, const std::string& text) {
   ZPString* data = zpStringCreate(nullptr, reinterpret_cast<const uint8_t*>(text.data()), text.size());
   ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
-  ZPFeed* feed = dict ? zpMemFeedCreate(data, 1) : nullptr;
-  if (!feed) {
+  if (!dict) {
     free(data);
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
-  if (!stream) {
-    zpFeedFree(feed);
-    return nullptr;
-  }
-  zpStreamSetDict(stream, dict);
-  zpStreamSetFeed(stream, feed);
-  zpStreamSetLength(stream, static_cast<int64_t>(text.size()));
-  zpDictPutInt64(dict, "Length", static_cast<int64_t>(text.size()));
-  return stream;
+  return zpStreamCreateFromData(doc, dict, data, nullptr, nullptr);
 }
 
 ZPVisual* lastOfChain(ZPVisual* v) {

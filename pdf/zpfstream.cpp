@@ -548,3 +548,48 @@ int zpEndStreamOp(ZPParseContext* context, ZPObj* /*op*/) {
   if (feed) zpFeedClose(feed);
   return 0;
 }
+
+ZPStream* zpStreamCreateFromData(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* filter, uint32_t* outRef) {
+  if (outRef) *outRef = 0;
+  if (!doc || !dict) {
+    std::free(data);
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpStreamCreateFromData");
+    return nullptr;
+  }
+  ZPFeed* feed = data ? zpMemFeedCreate(data, 1) : nullptr;
+  if (!feed) {
+    std::free(data);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  if (!stream) {
+    zpFeedFree(feed);
+    return nullptr;
+  }
+  zpStreamSetDict(stream, dict);
+  zpStreamSetFeed(stream, feed);
+  int64_t length = static_cast<int64_t>(data->length);
+  zpStreamSetLength(stream, length);
+  int rc = zpDictPutInt64(dict, "Length", length);
+  if (!rc && filter) {
+    rc = zpDictPutName(dict, "Filter", filter);
+    ZPObj name{};
+    if (!rc) rc = zpStreamPushFilters(stream, zpObjSetName(filter, &name));
+  }
+  if (rc) {
+    zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+  if (!outRef) return stream;  // only interpreted: its feed stays open
+  zpStreamMarkNew(stream);
+  zpStreamReleaseFeeds(stream);
+  ZPObj value;
+  if (!zpDocAddObj(doc, zpObjSetStream(stream, &value), outRef)) {
+    zpStreamCloseFeeds(stream);
+    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpDocAddObj");
+    return nullptr;
+  }
+  zpDictSetID(dict, *outRef);
+  return stream;
+}

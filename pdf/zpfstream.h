@@ -11,6 +11,7 @@ struct ZPFeed;
 struct ZPName;
 struct ZPObj;
 struct ZPParseContext;
+struct ZPString;
 
 struct ZPStream {
   int64_t length;       // raw (encoded) bytes
@@ -26,6 +27,11 @@ struct ZPStream {
 
 // A cleared record from the pool (NULL pool: the heap); NULL when memory runs out.
 ZPStream* zpStreamCreate(ZPDoc* doc, DVKChain* pool);
+// A new stream of the document (in its pool) whose data is `data` (a heap string, taken over in
+// every case), stored with the filter (none when NULL); Length and Filter are put in dict. With
+// outRef it becomes a new object (its reference in *outRef); without, it is only to be interpreted
+// and its feed stays open. NULL with the error recorded.
+ZPStream* zpStreamCreateFromData(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* filter, uint32_t* outRef);
 // Frees a heap record; a pooled record is left to its pool.
 void zpStreamFree(ZPStream* stream);
 void zpStreamDetachPool(ZPStream* stream);
