@@ -10,7 +10,8 @@ struct ZPPage;
 struct ZPVisual;
 
 // Joins the strips of the page's display list after it was built; nothing on a page above the
-// complexity limit. 0 or an error code.
+// complexity limit. 0 or an error code. Page loading does not call it yet: the trace, the image
+// queries and drawing must first follow strip chains (zpImageGetNextStrip), as the writer does.
 int CombineThinImages(ZPPage* page);
 // Chains the images stacked edge to edge under image, same width in samples and same clip.
 int zpJoinStackedImages(ZPPage* page, ZPVisual* image, ZPImage* record);
