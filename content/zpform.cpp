@@ -191,8 +191,9 @@ class SavedParseState {
   explicit SavedParseState(ZPPage* page) : page_(page), saved_(std::make_unique<Fields>()) {
     Fields& f = *saved_;
     f.gstate = page->gstate;
-    std::copy(std::begin(page->gstateStack), std::end(page->gstateStack), std::begin(f.gstateStack));
     f.gstateDepth = page->gstateDepth;
+    // Only the saved states below the depth are live.
+    std::copy(page->gstateStack, page->gstateStack + liveStates(f.gstateDepth), f.gstateStack);
     f.baseMatrix = page->baseMatrix;
     f.cmMatrix = page->cmMatrix;
     f.clipTextCount = page->clipTextCount;
@@ -213,7 +214,7 @@ class SavedParseState {
     if (!saved_) return;
     const Fields& f = *saved_;
     page_->gstate = f.gstate;
-    std::copy(std::begin(f.gstateStack), std::end(f.gstateStack), std::begin(page_->gstateStack));
+    std::copy(f.gstateStack, f.gstateStack + liveStates(f.gstateDepth), page_->gstateStack);
     page_->gstateDepth = f.gstateDepth;
     page_->baseMatrix = f.baseMatrix;
     page_->cmMatrix = f.cmMatrix;
@@ -230,6 +231,8 @@ class SavedParseState {
   }
 
  private:
+  static int32_t liveStates(int32_t depth) { return std::clamp<int32_t>(depth, 0, ZP_GSTATE_STACK_SIZE); }
+
   struct Fields {
     ZPGState gstate;
     ZPGState gstateStack[ZP_GSTATE_STACK_SIZE];

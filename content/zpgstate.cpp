@@ -208,8 +208,11 @@ int zpfGRestore(ZPParseContext* context, ZPObj*) { return zpGStateRestore(target
 void zpGStateForgetClips(ZPPage* page, DVKChain* pool) {
   if (!page || !pool) return;
   if (page->gstate.clip && dvkChainContains(pool, page->gstate.clip)) page->gstate.clip = nullptr;
-  for (ZPGState& state : page->gstateStack)
+  // Only the saved states below the depth are live (the rest are never read).
+  for (int32_t i = 0; i < page->gstateDepth && i < ZP_GSTATE_STACK_SIZE; i++) {
+    ZPGState& state = page->gstateStack[i];
     if (state.clip && dvkChainContains(pool, state.clip)) state.clip = nullptr;
+  }
 }
 
 // ---- ExtGState snapshot -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // pages, and interpreting their contents.
 #include "document/zppage.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -379,8 +380,15 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
 
 ZPPage* zpPageAlloc(ZPDoc* doc) {
   if (!doc) return nullptr;
-  auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
+  // Everything but the graphics-state stack is cleared: the stack is most of the record and only
+  // its entries below the depth are ever read, so its memory is touched only as a page nests q.
+  auto* page = static_cast<ZPPage*>(dvkMalloc(sizeof(ZPPage), "ZPPage"));
   if (!page) return nullptr;
+  auto* bytes = reinterpret_cast<unsigned char*>(page);
+  const size_t stackStart = offsetof(ZPPage, gstateStack);
+  const size_t stackEnd = stackStart + sizeof(page->gstateStack);
+  memset(bytes, 0, stackStart);
+  memset(bytes + stackEnd, 0, sizeof(ZPPage) - stackEnd);
   page->doc = doc;
   page->formResourceTop = -1;
   page->gstateMark = -1;

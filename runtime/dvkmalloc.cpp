@@ -23,8 +23,11 @@ void* dvkMalloc(size_t size, const char* tag) {
 }
 
 void* dvkCalloc(size_t size, const char* tag) {
-  void* block = dvkMalloc(size, tag);
-  if (block) memset(block, 0, size);
+  if (size == 0) return nullptr;
+  // calloc skips clearing memory that comes zeroed from the system, which large records (a page
+  // is most of a megabyte) nearly always do.
+  void* block = injectedFailure() ? nullptr : calloc(1, size);
+  if (!block) DVKERR(DVK_ERR_NO_MEMORY, "%s", tag ? tag : "");
   return block;
 }
 
