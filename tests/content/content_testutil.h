@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include "content/zppagestream.h"
 #include "content/zpgstate.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -90,16 +92,24 @@ class ContentFileTest : public ::testing::Test {
     doc = nullptr;
   }
 
+  // A one-page PDF file's text whose content stream is content; its Resources may name objects 5
+  // and on, given as extra object bodies.
+  static std::string onePagePdf(const std::string& content, const std::string& mediaBox = "0 0 100 100",
+                                const std::string& resources = "<< >>", const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources " + resources + " /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return makePdf(objects);
+  }
+
   ZPVisual* loadContent(const std::string& content, const std::string& mediaBox = "0 0 100 100",
-                        const std::string& resources = "<< >>") {
+                        const std::string& resources = "<< >>", const std::vector<std::string>& extra = {}) {
     close();
     ensureStopOperators();
     std::string path = contentFile();
-    writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources " + resources +
-                                 " /Contents 4 0 R >>",
-                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                 "\nendstream"}));
+    writeFile(path, onePagePdf(content, mediaBox, resources, extra));
     doc = zpDocOpen(path.c_str());
     EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
     if (!doc) return nullptr;
@@ -107,5 +117,20 @@ class ContentFileTest : public ::testing::Test {
     EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
     if (!page) return nullptr;
     return zpPageGetVisList(page, &status);
+  }
+
+  // The list from first written as content by the page writer, read back as text.
+  std::string written(ZPVisual* first) {
+    std::string path = dir.file("written.txt");
+    int rc = zpPageStreamWrite(page, first, nullptr, path.c_str(), nullptr, nullptr);
+    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    return readFile(path);
+  }
+
+  // How often what stands in text.
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
   }
 };

@@ -40,34 +40,12 @@ class ImageWriteTest : public ContentFileTest {
  protected:
   // A file of the page with the content; its path.
   std::string pdfWith(const std::string& content, const std::string& name) {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources ") + kResources +
-            " /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-    objects.insert(objects.end(), kExtraObjects.begin(), kExtraObjects.end());
     std::string path = dir.file(name);
-    writeFile(path, makePdf(objects));
+    writeFile(path, onePagePdf(content, "0 0 200 200", kResources, kExtraObjects));
     return path;
   }
 
-  ZPVisual* load(const std::string& content) {
-    close();
-    ensureStopOperators();
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources ") + kResources +
-            " /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-    objects.insert(objects.end(), kExtraObjects.begin(), kExtraObjects.end());
-    writeFile(contentFile(), makePdf(objects));
-    doc = zpDocOpen(contentFile().c_str());
-    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
-    if (!doc) return nullptr;
-    page = zpDocGetPage(doc, 0);
-    EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
-    return page ? zpPageGetVisList(page, &status) : nullptr;
-  }
+  ZPVisual* load(const std::string& content) { return loadContent(content, "0 0 200 200", kResources, kExtraObjects); }
 
   std::vector<Placed> images(ZPVisual* first) {
     std::vector<Placed> out;

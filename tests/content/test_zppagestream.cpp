@@ -16,17 +16,6 @@ namespace {
 
 class PageStream : public ContentFileTest {
  protected:
-  std::string written(ZPVisual* first) {
-    std::string path = dir.file("written.txt");
-    int rc = zpPageStreamWrite(page, first, nullptr, path.c_str(), nullptr, nullptr);
-    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
-    return readFile(path);
-  }
-  static int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-  }
   ZPObj contents() {
     ZPObj* c = zpDictProbe(page->dict, "Contents");
     dvkErrorClear();

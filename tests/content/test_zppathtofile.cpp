@@ -61,19 +61,6 @@ std::string describe(ZPVisual* v) {
 
 class PathWrite : public ContentFileTest {
  protected:
-  // The page's list written as content (the writer's own file), read back as text.
-  std::string written(ZPVisual* first) {
-    std::string path = dir.file("written.txt");
-    int rc = zpPageStreamWrite(page, first, nullptr, path.c_str(), nullptr, nullptr);
-    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
-    return readFile(path);
-  }
-
-  static int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-  }
 };
 
 TEST_F(PathWrite, ParsedPathsWrittenAndReadBackAreTheSame) {

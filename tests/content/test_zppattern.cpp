@@ -24,20 +24,7 @@ class Pattern : public ContentFileTest {
   // A one-page file whose Resources may name objects 5 and on, given as extra object bodies.
   ZPVisual* loadWith(const std::string& content, const std::string& resources,
                      const std::vector<std::string>& extra = {}) {
-    close();
-    ensureStopOperators();
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources " + resources + " /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-    objects.insert(objects.end(), extra.begin(), extra.end());
-    writeFile(contentFile(), makePdf(objects));
-    doc = zpDocOpen(contentFile().c_str());
-    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
-    if (!doc) return nullptr;
-    page = zpDocGetPage(doc, 0);
-    EXPECT_NE(page, nullptr) << dvkErrorGetMessage();
-    return page ? zpPageGetVisList(page, &status) : nullptr;
+    return loadContent(content, "0 0 200 100", resources, extra);
   }
 
   static std::string repeat(const std::string& s, int n) {
