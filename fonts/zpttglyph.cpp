@@ -493,6 +493,21 @@ int32_t zpTTGlyphOfCode(const ZPTTProgram* p, ZPFont* font, int32_t code) {
   return g > 0 && g < p->numGlyphs ? g : 0;
 }
 
+int zpTTGlyphHMetrics(const ZPRawFont* rawFont, int32_t glyph, float* advance, float* leftSideBearing) {
+  if (advance) *advance = 0;
+  if (leftSideBearing) *leftSideBearing = 0;
+  const ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
+  if (!p || !p->metrics || glyph < 0 || glyph >= p->numGlyphs) return 0;
+  if (advance) *advance = p->metrics[2 * glyph];
+  if (leftSideBearing) *leftSideBearing = p->metrics[2 * glyph + 1];
+  return 1;
+}
+
+int32_t zpTTGlyphCount(const ZPRawFont* rawFont) {
+  const ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
+  return p ? p->numGlyphs : 0;
+}
+
 int32_t zpTTGlyphOfUnicode(ZPFont* font, ZPRawFont* rawFont, uint32_t unicode) {
   (void)font;
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);

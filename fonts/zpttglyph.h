@@ -51,6 +51,11 @@ int32_t zpTTCodeToGlyph(ZPFont* font, ZPRawFont* rawFont, int32_t code, const ch
 // Glyph index of a code of any TrueType-based font (CID fonts through their CIDToGIDMap or
 // encoding CMap); 0 for none and for a result at or above the glyph count.
 int32_t zpTTGlyphOfCode(const ZPTTProgram* program, ZPFont* font, int32_t code);
+// The advance and left side bearing (thousandths of an em) of a glyph of a raw font's TrueType
+// program: 1, or 0 (both 0) for a glyph outside it or a raw font without such a program.
+int zpTTGlyphHMetrics(const ZPRawFont* rawFont, int32_t glyph, float* advance, float* leftSideBearing);
+// The glyph count of a raw font's TrueType program; 0 without one.
+int32_t zpTTGlyphCount(const ZPRawFont* rawFont);
 // Glyph index of a Unicode value; 0 for none.
 int32_t zpTTGlyphOfUnicode(ZPFont* font, ZPRawFont* rawFont, uint32_t unicode);
 // The same over a program alone (no font): the cmap in use for the value.
