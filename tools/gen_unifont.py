@@ -8,7 +8,8 @@ the build makes it into the build tree (data/CMakeLists.txt) instead of committi
 
 Layout (numbers in the structure are hexadecimal text; glyph streams use ordinary decimals):
   "UniFont Format File ..." first line
-  per character: "<code> <length>\\n" and then <length> bytes of content operators (m l c h f)
+  per character: "<code> <length>\\n" and then <length> bytes of content operators (m l c h f);
+    blank glyphs have length 0
   "UniXRefs:<count>\\n" and <count> lines "<code> <offset>\\n", sorted by code
   256 bytes of PostScript text leaving a dictionary with FontMatrix (padded with blanks)
   the offset of the UniXRefs line as 8 hexadecimal characters (leading blanks)
@@ -51,7 +52,7 @@ class ContentPen(BasePen):
 def num(v):
     if float(v).is_integer():
         return str(int(v))
-    return ("%.3f" % v).rstrip("0").rstrip(".")
+    return ("%.6f" % v).rstrip("0").rstrip(".")
 
 
 def parse_codes(text):
@@ -92,9 +93,9 @@ def main():
                 continue
             pen = ContentPen(glyph_set)
             glyph_set[cmap[code]].draw(pen)
-            if not pen.ops:
-                continue
-            data = (" ".join(pen.ops) + " f\n").encode("ascii")
+            # A blank glyph (an ideographic space) is listed with no content: it draws nothing,
+            # where a character missing from the table draws the default shape.
+            data = (" ".join(pen.ops) + " f\n").encode("ascii") if pen.ops else b""
             xrefs.append((code, out.tell()))
             out.write(b"%x %x\n" % (code, len(data)))
             out.write(data)
