@@ -22,9 +22,6 @@ namespace {
 // the programs it hands to the rasteriser.
 std::atomic<int32_t> unnamedCount{0};
 
-// Glyph procedures being run by this thread, inside one another.
-thread_local int runDepth = 0;
-
 ZPRawFont* failed(ZPRawFont* rawFont, const char* trace) {
   dvkTrace(__FILE__, __LINE__, "%s", trace);
   zpRawFontFree(rawFont);
@@ -95,19 +92,13 @@ ZPVisual* zpType3RunCharProc(ZPPage* page, ZPFont* font, ZPObj* charProc, DVKCha
   dvkErrorClear();
   if (!page || !font || !charProc || !pool || !matrix) return nullptr;
   if (!page->parsed && zpPageLoadContents(page) != 0) return nullptr;
-  if (runDepth >= ZPTYPE3_MAX_NESTING) {
-    dvkTrace(__FILE__, __LINE__, "Type 3 glyph procedures nest too deep\n");
-    return nullptr;
-  }
   if (charProc->kind == ZPOBJ_REF) charProc = zpDocGetObj(page->doc, charProc->payload.ref);
   ZPStream* stream = zpObjGetStream(charProc);
   if (!stream) return nullptr;
   // The procedure's resource names resolve in the font's Resources.
   if (zpPagePushFormResources(page, font->dict) != 0) return nullptr;
   zpPageResetParseState(page);
-  runDepth++;
   ZPVisual* visuals = zpContentRunToVisuals(page, stream, pool, matrix, context);
-  runDepth--;
   zpPagePopFormResources(page);
   return visuals;
 }

@@ -17,6 +17,7 @@ Layout (numbers in the structure are hexadecimal text; glyph streams use ordinar
 Run: /usr/bin/python3 tools/gen_unifont.py SOURCE OUTPUT [--codes 20-7E,4E2D,...]
 """
 import argparse
+import logging
 import os
 import sys
 
@@ -75,6 +76,8 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--codes", help="only these hexadecimal codes and ranges (20-7E,4E2D)")
     args = parser.parse_args()
+    # The source's head table dates trouble fontTools' checks, not the outlines.
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
 
     font = TTFont(args.source, lazy=True)
     cmap = font.getBestCmap()

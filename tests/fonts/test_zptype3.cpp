@@ -225,13 +225,16 @@ TEST_F(Type3FontTest, BadProceduresAndMatricesGiveNoVisualsOrFiniteOnes) {
     ASSERT_NE(r, nullptr) << matrix;
     zpRawFontFree(r);
   }
-  for (ZPMatrix bad : {ZPMatrix{0, 0, 0, 0, 0, 0}, ZPMatrix{1e30f, 0, 0, 1e30f, 0, 0}}) {
-    ZPVisual* v = zpType3RunCharProc(page, font, proc("tri"), pool.get(), &bad, nullptr);
-    for (; v; v = zpVisualGetNext(v)) {
-      ZPRect box = zpVisualGetBBox(v);
-      EXPECT_FALSE(std::isnan(box.left) || std::isnan(box.right) || std::isnan(box.top) || std::isnan(box.bottom));
-    }
-  }
+  // A singular glyph matrix collapses the glyph to a point; a huge one gives finite bounds.
+  ZPMatrix singular{0, 0, 0, 0, 0, 0}, huge{1e30f, 0, 0, 1e30f, 0, 0};
+  ZPVisual* flat = zpType3RunCharProc(page, font, proc("tri"), pool.get(), &singular, nullptr);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(zpVisualGetBBox(flat).right - zpVisualGetBBox(flat).left, 0);
+  EXPECT_EQ(zpVisualGetBBox(flat).top - zpVisualGetBBox(flat).bottom, 0);
+  ZPVisual* big = zpType3RunCharProc(page, font, proc("tri"), pool.get(), &huge, nullptr);
+  ASSERT_NE(big, nullptr);
+  ZPRect box = zpVisualGetBBox(big);
+  for (float edge : {box.left, box.bottom, box.right, box.top}) EXPECT_TRUE(std::isfinite(edge)) << edge;
   EXPECT_EQ(page->formResourceTop, -1);
 }
 

@@ -270,6 +270,9 @@ TEST_F(UniFontTest, TheBuiltFileCoversTheSourcesPlane) {
   ZPVisual* v = glyph(0x4E2D);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type, ZPVISUAL_PATH);
+  dvkErrorClear();
+  EXPECT_EQ(glyph(0x3000), nullptr);  // blank
+  EXPECT_EQ(dvkErrorGetCode(), 0);
 }
 
 }  // namespace
