@@ -197,7 +197,11 @@ int loadAliases(State& s) {
 
 // With the lock held.
 int loadConfig(State& s) {
-  if (s.configLoaded) return s.config ? 0 : dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+  if (s.configLoaded) {
+    if (s.config && !s.installed.empty()) return 0;
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig lists none of the Debian fonts (Liberation, URW base 35, Noto CJK, DejaVu)");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
   s.configLoaded = true;
   if (s.configPath.empty()) {
     s.config = FcInitLoadConfigAndFonts();
