@@ -9,10 +9,19 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpfontname.h"
+#include "fonts/zprawfont.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
 #include "platform/folders.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
 
 using namespace zpfont_detail;
@@ -479,19 +488,291 @@ int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1,
 
 // ---- System programs of a document ----------------------------------------------------------------
 
-ZPRawFont* loadBestGuessFont(ZPDoc* /*doc*/, ZPFont* /*font*/, const char* /*name*/, int /*exactOnly*/) {
-  dvkErrorNotInVersion("loadBestGuessFont");
+// The programs read from the machine's files for one document: each file (and face) once.
+struct ZPBuiltinFonts {
+  struct Entry {
+    char* path;           // heap
+    int32_t face;
+    ZPRawFont* rawFont;   // freed with the document's fonts
+    ZPStream* stream;     // the program stream; its feed (and the bytes it owns) freed here
+  };
+  Entry* entries;  // heap
+  int32_t count;
+  int32_t capacity;
+};
+
+namespace {
+
+// Set while a system program is read: its reader must not look for a system program in turn.
+thread_local int tReadingSystemProgram = 0;
+
+// The largest font file read (the Noto CJK collections are about 20 MB).
+constexpr int64_t kMaxProgramBytes = 128LL << 20;
+
+uint32_t be32(const std::vector<uint8_t>& b, uint64_t at) {
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t>& b, uint64_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+void put32(std::vector<uint8_t>& b, uint64_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+int readWholeFile(const char* path, std::vector<uint8_t>& out) {
+  int64_t size = dvkFileSize(path);
+  if (size <= 0 || size > kMaxProgramBytes) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  FILE* file = fopen(path, "rb");
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  out.resize(static_cast<size_t>(size));
+  size_t got = fread(out.data(), 1, out.size(), file);
+  fclose(file);
+  if (got != out.size()) {
+    DVKERR(DVK_ERR_READ_FAILED, "'%s'", path);
+    return DVK_ERR_READ_FAILED;
+  }
+  return 0;
+}
+
+// One face of a collection as a font file of its own (tables copied, offsets rewritten); a file
+// that is no collection is kept for face 0. Every offset and length is checked against the file.
+int extractFace(std::vector<uint8_t>& bytes, int32_t face, const char* path) {
+  auto bad = [&]() {
+    DVKERR(DVK_ERR_INVALID_DATA, "'%s' face %d", path, face);
+    return DVK_ERR_INVALID_DATA;
+  };
+  uint64_t size = bytes.size();
+  if (size < 12) return bad();
+  if (memcmp(bytes.data(), "ttcf", 4) != 0) return face == 0 ? 0 : bad();
+  uint32_t faces = be32(bytes, 8);
+  if (face < 0 || uint32_t(face) >= faces || 12 + 4ULL * faces > size) return bad();
+  uint64_t at = be32(bytes, 12 + 4ULL * uint32_t(face));
+  if (at + 12 > size) return bad();
+  uint32_t tables = be16(bytes, at + 4);
+  if (at + 12 + 16ULL * tables > size) return bad();
+  uint64_t total = 12 + 16ULL * tables;
+  for (uint32_t i = 0; i < tables; i++) {
+    uint64_t record = at + 12 + 16ULL * i;
+    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
+    if (offset + length > size) return bad();
+    total += (length + 3) & ~3ULL;
+  }
+  if (total > uint64_t(kMaxProgramBytes)) return bad();
+  std::vector<uint8_t> out(12 + 16ULL * tables, 0);
+  memcpy(out.data(), bytes.data() + at, out.size());
+  for (uint32_t i = 0; i < tables; i++) {
+    uint64_t record = at + 12 + 16ULL * i;
+    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
+    put32(out, 12 + 16ULL * i + 8, uint32_t(out.size()));
+    out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+  }
+  bytes.swap(out);
+  return 0;
+}
+
+// Length1, Length2 and Length3 of a Type 1 program in clear-text-and-binary form: the clear part
+// up to "eexec" and its line end, the binary part, and the trailing zeros with cleartomark.
+void type1Lengths(const std::vector<uint8_t>& b, int64_t* l1, int64_t* l2, int64_t* l3) {
+  std::string text(b.begin(), b.end());
+  size_t eexec = text.find("eexec");
+  size_t clear = eexec == std::string::npos ? text.size() : eexec + 5;
+  while (clear < text.size() && (text[clear] == '\r' || text[clear] == '\n' || text[clear] == ' ' || text[clear] == '\t')) clear++;
+  size_t tail = text.rfind("cleartomark");
+  if (tail == std::string::npos || tail < clear) tail = text.size();
+  while (tail > clear && (text[tail - 1] == '0' || text[tail - 1] == '\r' || text[tail - 1] == '\n')) tail--;
+  *l1 = int64_t(clear);
+  *l2 = int64_t(tail - clear);
+  *l3 = int64_t(text.size() - tail);
+}
+
+ZPBuiltinFonts* programTable(ZPDoc* doc) {
+  if (!doc->discFonts) doc->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "BuiltInFonts"));
+  return doc->discFonts;
+}
+
+ZPBuiltinFonts::Entry* findProgram(ZPDoc* doc, const ZPFontSubstFile& file) {
+  ZPBuiltinFonts* table = doc->discFonts;
+  for (int32_t i = 0; table && i < table->count; i++)
+    if (table->entries[i].face == file.faceIndex && strcmp(table->entries[i].path, file.path) == 0)
+      return &table->entries[i];
   return nullptr;
 }
 
-ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* /*doc*/, ZPFont* /*font*/, const char* /*name*/, const char* /*folder*/) {
-  dvkErrorNotInVersion("zpDocLoadBuiltinFont");
-  return nullptr;
+int rememberProgram(ZPDoc* doc, const ZPFontSubstFile& file, ZPRawFont* raw, ZPStream* stream) {
+  ZPBuiltinFonts* table = programTable(doc);
+  if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (table->count == table->capacity) {
+    int32_t capacity = table->capacity ? table->capacity * 2 : 8;
+    auto* grown = static_cast<ZPBuiltinFonts::Entry*>(realloc(table->entries, sizeof(ZPBuiltinFonts::Entry) * size_t(capacity)));
+    if (!grown) {
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
+      return DVK_ERR_NO_MEMORY;
+    }
+    table->entries = grown;
+    table->capacity = capacity;
+  }
+  char* path = strdup(file.path);
+  if (!path) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
+    return DVK_ERR_NO_MEMORY;
+  }
+  table->entries[table->count++] = {path, file.faceIndex, raw, stream};
+  return 0;
 }
 
-ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* /*doc*/, ZPFont* /*font*/, ZPDict* /*descriptor*/, const char* /*folder*/) {
-  dvkErrorNotInVersion("zpDocLoadBuiltinFontX");
-  return nullptr;
+// The font's program is raw, read from path; kept 1 for an installed file, 2 for a built-in one.
+ZPRawFont* useProgram(ZPFont* font, ZPRawFont* raw, const char* path, int32_t kept) {
+  char* copy = static_cast<char*>(dvkCalloc(ZPFONTSUBST_PATH_SIZE, "loadBestGuessFont"));
+  if (!copy) return nullptr;
+  copyText(copy, path, ZPFONTSUBST_PATH_SIZE);
+  free(font->fontFilePath);
+  font->fontFilePath = copy;
+  font->fontFileKept = kept;
+  zpFontSetRawFont(font, raw);
+  return raw;
 }
 
-void zpDocFreeBuiltinFonts(ZPDoc* /*doc*/) {}
+// Reads the file's program for the document: a private font dictionary and descriptor (never
+// written: neither is an object of the document) whose program stream holds the file's bytes, a
+// scratch font of that dictionary, and the reader of the program's kind. The program is shared by
+// every font of the document that the same file draws.
+ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
+  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file)) return useProgram(font, known->rawFont, file.path, kept);
+  if (tReadingSystemProgram) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (readWholeFile(file.path, bytes) != 0 || extractFace(bytes, file.faceIndex, file.path) != 0) return nullptr;
+
+  bool cid = font && (font->kind & ZPFONT_KIND_CID);
+  bool type1 = kindAccepts(FileKind::Type1, file.path);
+  bool cff = !type1 && bytes.size() >= 4 && memcmp(bytes.data(), "OTTO", 4) == 0;
+  const char* subtype = type1 ? "Type1" : cff ? (cid ? "CIDFontType0" : "Type1C") : (cid ? "CIDFontType2" : "TrueType");
+  const char* key = type1 ? "FontFile" : cff ? "FontFile3" : "FontFile2";
+
+  ZPDict* dict = zpDictCreate(doc);
+  ZPDict* descriptor = zpDictCreate(doc);
+  ZPDict* streamDict = zpDictCreate(doc);
+  if (!dict || !descriptor || !streamDict) return nullptr;
+  int64_t l1 = int64_t(bytes.size()), l2 = 0, l3 = 0;
+  if (type1) type1Lengths(bytes, &l1, &l2, &l3);
+  int status = zpDictPutName(dict, "Type", "Font");
+  if (!status) status = zpDictPutName(dict, "Subtype", subtype);
+  if (!status) status = zpDictPutName(dict, "BaseFont", name);
+  if (!status) status = zpDictPutName(descriptor, "Type", "FontDescriptor");
+  if (!status) status = zpDictPutName(descriptor, "FontName", name);
+  if (!status) status = zpDictPutInt64(streamDict, "Length1", l1);
+  if (!status && type1) status = zpDictPutInt64(streamDict, "Length2", l2);
+  if (!status && type1) status = zpDictPutInt64(streamDict, "Length3", l3);
+  if (!status && cff) status = zpDictPutName(streamDict, "Subtype", "OpenType");
+  if (status) return nullptr;
+  ZPString* data = zpStringCreate(nullptr, bytes.data(), bytes.size());
+  if (!data) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "loadSystemFont");
+    return nullptr;
+  }
+  std::vector<uint8_t>().swap(bytes);
+  ZPStream* stream = zpStreamCreateFromData(doc, streamDict, data, nullptr, nullptr);
+  if (!stream) return nullptr;
+  if (zpDictPutStream(descriptor, key, stream) != 0 || zpDictPutDict(dict, "FontDescriptor", descriptor) != 0) {
+    zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+
+  tReadingSystemProgram = 1;
+  ZPFont* scratch = zpFontLoadFromDict(doc, dict, nullptr);
+  ZPRawFont* raw = scratch ? zpRawFontCreate(scratch, zpGetFontFolder()) : nullptr;
+  tReadingSystemProgram = 0;
+  if (!raw || rememberProgram(doc, file, raw, stream) != 0) {
+    if (scratch) zpFontSetRawFont(scratch, nullptr);
+    // A program the readers still hold (shared with the stream) goes with the document's fonts.
+    if (!raw) zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+  raw->borrowed = 1;
+  if (kept == 2) raw->builtin = 1;
+  return useProgram(font, raw, file.path, kept);
+}
+
+}  // namespace
+
+uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!path || !outLength) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFontSubstReadFace");
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  if (readWholeFile(path, bytes) != 0 || extractFace(bytes, face, path) != 0) return nullptr;
+  auto* out = static_cast<uint8_t*>(dvkMalloc(bytes.size(), "zpFontSubstReadFace"));
+  if (!out) return nullptr;
+  memcpy(out, bytes.data(), bytes.size());
+  *outLength = int64_t(bytes.size());
+  return out;
+}
+
+namespace {
+
+// The font's name: BaseFont, else Name.
+std::string fontName(ZPFont* font) {
+  char name[ZPFONT_NAME_WORK] = "";
+  if (font) zpFontGetName(font, name, sizeof name);
+  return name;
+}
+
+}  // namespace
+
+ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exactOnly) {
+  if (!doc || !font || !name || zpGetNoSystemFonts()) return nullptr;
+  // A name in GB2312 or Shift-JIS that decodes to a known local name is looked up by that name.
+  char decoded[ZPFONTSUBST_FAMILY_SIZE];
+  const char* wanted = zpFontNameFromCJK(decoded, name, sizeof decoded) == 1 ? decoded : name;
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted, exactOnly ? ZPFONTSUBST_EXACT : ZPFONTSUBST_GUESS, 0, 0, &file) != 0) return nullptr;
+  return loadProgram(doc, font, file, wanted, 1);
+}
+
+ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder) {
+  if (!doc || !font) return nullptr;
+  if (!folder || !*folder) {
+    DVKLOG("No built-in fonts");
+    return nullptr;
+  }
+  std::string wanted = name ? name : fontName(font);
+  if (wanted.empty()) return nullptr;
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN, 0, 0, &file) != 0) return nullptr;
+  return loadProgram(doc, font, file, wanted.c_str(), 2);
+}
+
+ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder) {
+  if (!doc || !font) return nullptr;
+  if (!folder || !*folder) {
+    DVKLOG("No built-in fonts (2)");
+    return nullptr;
+  }
+  std::string wanted = fontName(font);
+  uint32_t flags = 0;
+  if (descriptor)
+    if (ZPObj* value = zpDictProbe(descriptor, "Flags"); value && value->kind == ZPOBJ_INT)
+      flags = uint32_t(value->payload.i);
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN_X, flags, (font->kind & ZPFONT_KIND_TYPE1) ? 1 : 0, &file) != 0)
+    return nullptr;
+  return loadProgram(doc, font, file, wanted.empty() ? "Unnamed" : wanted.c_str(), 2);
+}
+
+void zpDocFreeBuiltinFonts(ZPDoc* doc) {
+  if (!doc || !doc->discFonts) return;
+  ZPBuiltinFonts* table = doc->discFonts;
+  for (int32_t i = 0; i < table->count; i++) {
+    zpStreamCloseFeeds(table->entries[i].stream);
+    free(table->entries[i].path);
+  }
+  free(table->entries);
+  free(table);
+  doc->discFonts = nullptr;
+}

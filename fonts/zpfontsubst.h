@@ -61,6 +61,11 @@ void zpFontSubstSetConfigFile(const char* path);
 // 35, Noto CJK, DejaVu).
 int zpFontSubstIsDebianFontPath(const char* path);
 
+// The program of one face of a font file: a collection's face becomes a font file of its own
+// (its tables copied); any other file is read whole for face 0. New heap bytes (caller frees) and
+// their count, or NULL with the error recorded (a damaged collection: 42).
+uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength);
+
 // ---- System programs of a document --------------------------------------------------------------
 // The installed font best matching name (exactOnly: only an exact match), loaded as a program and
 // made the font's program; the font's fontFilePath becomes the file's path and fontFileKept 1.

@@ -1,10 +1,15 @@
 // Fonts of the machine for fonts that are not embedded: names to Debian font files through the
 // alias table and fontconfig, the faces of collections, and the errors of a machine without them.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "document/doc_testutil.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpfontsubst.h"
+#include "fonts/zprawfont.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -199,6 +204,129 @@ TEST_F(FontSubst, AliasTableErrorsAreRecorded) {
     EXPECT_EQ(zpFontSubstFindFile("Arial", ZPFONTSUBST_EXACT, 0, 0, &found), DVK_ERR_SYNTAX) << bad;
   }
   EXPECT_EQ(zpFontSubstSetAliasFile(dir.file("missing.txt").c_str()), DVK_ERR_OPEN_FAILED);
+}
+
+// A face of a collection becomes a font file of its own that fontTools reads like the face inside
+// the collection; damaged collections give a recorded error.
+TEST_F(FontSubst, CollectionFacesBecomeFontFilesOfTheirOwn) {
+  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+  TempDir dir;
+  int64_t length = 0;
+  uint8_t* face = zpFontSubstReadFace(collection.c_str(), 2, &length);
+  ASSERT_NE(face, nullptr) << dvkErrorGetMessage();
+  writeFile(dir.file("face.otf"), std::string(reinterpret_cast<char*>(face), static_cast<size_t>(length)));
+  free(face);
+  writeFile(dir.file("compare.py"),
+            "import sys\nfrom fontTools.ttLib import TTFont\n"
+            "a = TTFont(sys.argv[1], fontNumber=2); b = TTFont(sys.argv[2])\n"
+            "print(b['name'].getDebugName(1), b['maxp'].numGlyphs == a['maxp'].numGlyphs,\n"
+            "      b['hmtx'].metrics == a['hmtx'].metrics, b.getBestCmap() == a.getBestCmap())\n");
+  ToolRun compared = runStdout("/usr/bin/python3 " + q(dir.file("compare.py")) + " " + q(collection) + " " + q(dir.file("face.otf")));
+  ASSERT_EQ(compared.status, 0);
+  EXPECT_EQ(compared.out, "Noto Serif CJK SC True True True\n");
+
+  // A plain font file is its own face 0, and has no other.
+  face = zpFontSubstReadFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &length);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(length, static_cast<int64_t>(readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").size()));
+  free(face);
+  dvkErrorClear();
+  EXPECT_EQ(zpFontSubstReadFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 1, &length), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_INVALID_DATA);
+
+  // Collections cut short, with a face count past the header, or a table past the end.
+  std::string bytes = readFile(collection);
+  auto put32 = [](std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  std::string manyFaces = bytes.substr(0, 4096);
+  put32(manyFaces, 8, 0x7FFFFFFF);
+  std::string farTable = bytes.substr(0, 65536);
+  uint32_t first = (uint8_t(bytes[12]) << 24) | (uint8_t(bytes[13]) << 16) | (uint8_t(bytes[14]) << 8) | uint8_t(bytes[15]);
+  put32(farTable, first + 12 + 8, 0xFFFFFF00);
+  struct Bad {
+    std::string name;
+    std::string bytes;
+    int32_t face;
+  } bad[] = {{"short.ttc", bytes.substr(0, 10), 0},  {"header.ttc", bytes.substr(0, 14), 0},
+             {"faces.ttc", manyFaces, 5},            {"table.ttc", farTable, 0},
+             {"negative.ttc", bytes.substr(0, 4096), -1}, {"empty.ttc", "", 0}};
+  for (const Bad& b : bad) {
+    writeFile(dir.file(b.name), b.bytes);
+    dvkErrorClear();
+    EXPECT_EQ(zpFontSubstReadFace(dir.file(b.name).c_str(), b.face, &length), nullptr) << b.name;
+    EXPECT_NE(dvkErrorGetCode(), 0) << b.name;
+    EXPECT_EQ(length, 0) << b.name;
+  }
+}
+
+class FontSubstDoc : public MemDocTest {
+ protected:
+  void SetUp() override {
+    MemDocTest::SetUp();
+    if (!debianFontsInstalled()) GTEST_SKIP() << "the Debian fonts (Liberation, URW base 35, Noto CJK, DejaVu) are not installed";
+  }
+  void TearDown() override { zpDocFreeBuiltinFonts(m.doc); }
+  ZPFont* font(const std::string& label, const std::string& text) {
+    m.define(label, text);
+    ZPFont* loaded = zpFontLoadFromDict(m.doc, m.dict(label), nullptr);
+    EXPECT_NE(loaded, nullptr) << text << ": " << dvkErrorGetMessage();
+    return loaded;
+  }
+};
+
+// Fonts that are not embedded get the programs of their Debian files: installed files by name,
+// the URW Type 1 files as built-in fonts; each file is read once per document.
+TEST_F(FontSubstDoc, NonEmbeddedFontsGetTheirDebianPrograms) {
+  ZPFont* arial = font("arial", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold >>");
+  ZPFont* arial2 = font("arial2", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial-BoldMT >>");
+  ZPFont* helvetica = font("helvetica", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  ZPFont* times = font("times", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>");
+  ZPFont* unknown = font("unknown", "<< /Type /Font /Subtype /Type1 /BaseFont /Frutiger-Bold >>");
+  ASSERT_TRUE(arial && arial2 && helvetica && times && unknown);
+  dvkErrorClear();
+  ZPRawFont* arialProgram = loadBestGuessFont(m.doc, arial, "Arial,Bold", 1);
+  if (!arialProgram && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION)
+    GTEST_SKIP() << "the raw-font readers are not available yet: " << dvkErrorGetMessage();
+  ASSERT_NE(arialProgram, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(arial->rawFont, arialProgram);
+  EXPECT_EQ(baseName(arial->fontFilePath), "LiberationSans-Bold.ttf");
+  EXPECT_EQ(arial->fontFileKept, 1);
+  EXPECT_EQ(arialProgram->borrowed, 1u);
+  EXPECT_EQ(arialProgram->kind, ZPRAW_KIND_TRUETYPE);
+  // The same file again: the same program.
+  EXPECT_EQ(loadBestGuessFont(m.doc, arial2, "Arial-BoldMT", 1), arialProgram);
+
+  ZPRawFont* helveticaProgram = loadBestGuessFont(m.doc, helvetica, "Helvetica", 1);
+  ASSERT_NE(helveticaProgram, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(baseName(helvetica->fontFilePath), "NimbusSans-Regular.otf");
+
+  ZPRawFont* timesProgram = zpDocLoadBuiltinFont(m.doc, times, nullptr, "/usr/share/fonts/type1/urw-base35");
+  ASSERT_NE(timesProgram, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(baseName(times->fontFilePath), "NimbusRoman-Italic.t1");
+  EXPECT_EQ(times->fontFileKept, 2);
+  EXPECT_EQ(timesProgram->kind, ZPRAW_KIND_TYPE1);
+  EXPECT_EQ(timesProgram->builtin, 1);
+
+  EXPECT_EQ(loadBestGuessFont(m.doc, unknown, "Frutiger-Bold", 0), nullptr);
+  m.define("descriptor", "<< /Type /FontDescriptor /Flags 2 >>");
+  ZPRawFont* unknownProgram = zpDocLoadBuiltinFontX(m.doc, unknown, m.dict("descriptor"), "/usr/share/fonts/type1/urw-base35");
+  ASSERT_NE(unknownProgram, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(baseName(unknown->fontFilePath), "NimbusRoman-Bold.t1");
+}
+
+TEST_F(FontSubstDoc, LookupsWithoutFontsOrFolderGiveNothing) {
+  ZPFont* arial = font("arial", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
+  ASSERT_NE(arial, nullptr);
+  EXPECT_EQ(zpDocLoadBuiltinFont(m.doc, arial, "Times-Roman", ""), nullptr);
+  EXPECT_EQ(zpDocLoadBuiltinFontX(m.doc, arial, nullptr, nullptr), nullptr);
+  EXPECT_EQ(loadBestGuessFont(m.doc, arial, "Bold", 0), nullptr);
+  EXPECT_EQ(loadBestGuessFont(m.doc, nullptr, "Arial", 0), nullptr);
+  zpSetNoSystemFonts(1);
+  EXPECT_EQ(loadBestGuessFont(m.doc, arial, "Arial", 1), nullptr);
+  zpSetNoSystemFonts(0);
+  EXPECT_EQ(arial->rawFont, nullptr);
+  EXPECT_EQ(arial->fontFilePath, nullptr);
 }
 
 }  // namespace
