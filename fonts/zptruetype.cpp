@@ -330,6 +330,7 @@ int readCmap(ZPTTProgram* p) {
   for (;;) {
     int chosen = chooseSubtable(p);
     if (chosen < 0) {
+      freeCmap(p);
       parseError("Cannot parse font file");
       dvkErrorClear();  // the font goes on without a code-to-glyph table
       return 0;
@@ -355,6 +356,7 @@ int readCmap(ZPTTProgram* p) {
       default: break;
     }
     if (ok) return 0;
+    freeCmap(p);
     dvkErrorClear();
   }
 }

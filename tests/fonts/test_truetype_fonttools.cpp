@@ -113,7 +113,7 @@ void agree(const std::string& font, int face, bool glyf) {
   ASSERT_TRUE(ref.error.empty()) << ref.error;
   ASSERT_GT(ref.glyphs, 0);
   std::string path = ref.file.empty() ? font : ref.file;
-  Program p = openFile(path, ref.file.empty() ? face : 1);
+  Program p = openFile(path, face);
   ASSERT_TRUE(p) << path;
   EXPECT_EQ(p->numGlyphs, ref.glyphs);
   EXPECT_EQ(p->unitsPerEm, ref.unitsPerEm);
