@@ -103,7 +103,7 @@ Program openFile(const std::string& path, int face) {
   size_t size = 0;
   uint8_t* bytes = zpReadFontFile(path.c_str(), nullptr, &size);
   if (!bytes) return nullptr;
-  return Program(zpTTProgramOpen(bytes, size, face, 0));
+  return Program(zpTTProgramOpen(bytes, size, face, ZPTT_DATA_TAKE));
 }
 
 // Compares a face with fontTools; glyf also compares the outline points of every glyph.
