@@ -444,7 +444,7 @@ ZPVisual* zpType1RunCharString(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawF
   state.kind = kind;
   state.privateDict = priv;
   state.programDict = rawFont->programDict;
-  state.loadSubr = nullptr;  // CFF subroutines are read with their program
+  state.loadSubr = zpType1LoadCffSubr;  // CFF subroutines are read on first use
   int firstMove = 1;
   zpCharStringRun(&state, bytes, length, 1, &firstMove);
   std::free(bytes);
@@ -518,11 +518,9 @@ ZPVisual* zpType1GetCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFon
       return nullptr;
     case ZPRAW_KIND_TRUETYPE:
     case ZPRAW_KIND_CIDTYPE2:
-      dvkErrorNotInVersion("zpTrueTypeCharOutline");
-      return nullptr;
+      return zpType1TrueTypePath(textVisual, rawFont, outline, code);
     case ZPRAW_KIND_UNIFONT:
-      dvkErrorNotInVersion("zpUniFontGetGlyphPath");
-      return nullptr;
+      return zpType1UniFontPath(doc, outline, code);
     case ZPRAW_KIND_CIDTYPE0:
       return cidCharPath(doc, textVisual, rawFont, outline, code);
     default:

@@ -2,6 +2,7 @@
 // hostile program from reading below the stack, recursing without end or running without end.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "content/zppath.h"
@@ -553,4 +554,32 @@ TEST_F(CharStringTest, ReturnEndsOnlyTheSubroutine) {
   auto segs = segments();
   ASSERT_EQ(segs.size(), 2u);
   EXPECT_EQ(segs[1].values, (std::vector<float>{2, 2}));
+}
+
+TEST_F(CharStringTest, RandomProgramsStayInsideTheirBytesAndBounds) {
+  // Random charstrings and subroutines of both kinds: whatever they do, the run ends with the stack
+  // inside its bounds and every call returned (the sanitizer build watches the reads).
+  std::mt19937 random(1234);
+  auto bytes = [&](size_t n) {
+    Bytes b(n);
+    for (auto& v : b) v = static_cast<uint8_t>(random() % 256);
+    return b;
+  };
+  std::vector<Bytes> subrs;
+  for (int i = 0; i < 8; ++i) subrs.push_back(bytes(1 + random() % 40));
+  putSubrs(priv, "Subrs", subrs, 0);
+  putSubrs(prog, "GSubrs", subrs, 0);
+  ASSERT_EQ(zpDictPutInt(priv, "lenIV", -1), 0);
+  for (int round = 0; round < 600; ++round) {
+    std::free(outline);
+    outline = zpFontPathCreate(doc, doc->pool);
+    start(round % 2 ? ZPCS_KIND_TYPE1 : ZPCS_KIND_CFF);
+    Bytes b = bytes(random() % 120);
+    run(b);
+    ASSERT_GE(state.count, 0);
+    ASSERT_LE(state.count, ZPCS_STACK_SIZE);
+    ASSERT_EQ(state.depth, 0);
+    ASSERT_LE(hints.hCount, ZPCS_MAX_EDGES);
+    ASSERT_LE(hints.vCount, ZPCS_MAX_EDGES);
+  }
 }

@@ -405,3 +405,22 @@ TEST_F(Type1ProgramTest, GlyphCodesInTheProgramsOwnEncoding) {
   EXPECT_EQ(zpRawFontFindGlyphCode(font, "B"), 66);
   EXPECT_EQ(zpRawFontFindGlyphCode(font, "nothere"), 0);
 }
+
+TEST_F(Type1ProgramTest, BadCharstringEntriesGiveNoGlyph) {
+  makeProgram(ZPRAW_KIND_TYPE1, {{"A", charstring({{{0, 500}, ZPCS_HSBW}, {{0, 0}, ZPCS_RMOVETO},
+                                                   {{10}, ZPCS_HLINETO}, {{}, ZPCS_ENDCHAR}})}});
+  font->glyphNames[65] = "A";
+  font->glyphNames[66] = "B";
+  ZPObj v;
+  // A charstring that is no string, and lenIV values beyond the charstring.
+  ASSERT_EQ(zpDictPut(raw->charStrings, zpNameIntern("B"), zpObjSetInt(7, &v)), 0);
+  EXPECT_EQ(charPath(66), nullptr);
+  for (int lenIV : {1000000, 2000000000}) {
+    resetOutline();
+    ASSERT_EQ(zpDictPutInt(raw->privateDict, "lenIV", lenIV), 0);
+    EXPECT_EQ(charPath(65), nullptr) << lenIV;
+    EXPECT_EQ(outline->firstSegment, nullptr);
+  }
+  EXPECT_EQ(zpType1GetCharPath(doc, nullptr, nullptr, outline, 65, 0), nullptr);
+  EXPECT_EQ(zpType1GetCharPath(doc, &text->header, raw, nullptr, 65, 0), nullptr);
+}
