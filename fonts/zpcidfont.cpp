@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 #include "document/zpdoc.h"
+#include "fonts/zpcff.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zptruetype.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -185,21 +188,83 @@ int zpFontIsIdentityEncoded(ZPFont* font) {
   return zpFontGetName(font, name, sizeof name) > 0 && strstr(name, "Identity") ? 1 : 0;
 }
 
-// ---- Programs (the raw-program readers come later) ---------------------------------------------------
+// ---- Programs ------------------------------------------------------------------------------------------
 
-ZPRawFont* zpType0RawFont(ZPDoc*, ZPFont*, const char*) {
-  dvkErrorNotInVersion("zpType0RawFont");
-  return nullptr;
+namespace {
+
+ZPDict* onlyDescendant(ZPDoc* doc, ZPDict* type0) {
+  ZPObj* list = type0 ? zpDictProbe(type0, "DescendantFonts") : nullptr;
+  if (!list || list->kind != ZPOBJ_ARRAY || zpArrayGetCount(list->payload.array) != 1) return nullptr;
+  ZPDict* d = zpDocGetDict(doc, zpArrayGet(list->payload.array, 0));
+  return d == type0 ? nullptr : d;
 }
 
-ZPRawFont* zpCffCidRawFont(ZPDoc*, ZPFont*, ZPDict*) {
-  dvkErrorNotInVersion("zpCffCidRawFont");
-  return nullptr;
+ZPDict* descriptorOf(ZPDoc* doc, ZPDict* dict) {
+  ZPObj* value = dict ? zpDictProbe(dict, "FontDescriptor") : nullptr;
+  return value ? zpDocGetDict(doc, value) : nullptr;
 }
 
-int zpRawFontCopyOrdering(ZPFont*, ZPRawFont*, ZPDict*) { return dvkErrorNotInVersion("zpRawFontCopyOrdering"); }
+}  // namespace
 
-int zpRawFontCidIndex(ZPRawFont*, uint32_t) {
-  dvkErrorNotInVersion("zpRawFontCidIndex");
+ZPRawFont* zpType0RawFont(ZPDoc* doc, ZPFont* font, const char*) {
+  if (!doc || !font || !font->dict) return nullptr;
+  ZPDict* cidDict = onlyDescendant(doc, font->dict);
+  if (!cidDict) cidDict = font->dict;  // a descendant loaded as a font of its own
+  const char* subtype = nullptr;
+  if (ZPObj* v = zpDictProbe(cidDict, "Subtype"); v && v->kind == ZPOBJ_NAME) subtype = zpNameGetStr(v->payload.name);
+  ZPRawFont* first = nullptr;
+  if (subtype && strcmp(subtype, "CIDFontType0") == 0) first = zpCffCidRawFont(doc, font, cidDict);
+  if (first && !(subtype && strcmp(subtype, "CIDFontType2") == 0)) {
+    first->borrowed = 1;
+    return first;
+  }
+  ZPDict* descriptor = descriptorOf(doc, cidDict);
+  ZPObj* ff2 = descriptor ? zpDictProbe(descriptor, "FontFile2") : nullptr;
+  ZPObj* ff1 = descriptor ? zpDictProbe(descriptor, "FontFile") : nullptr;
+  if ((ff2 && ff2->kind == ZPOBJ_STREAM) || (ff1 && ff1->kind == ZPOBJ_STREAM)) {
+    ZPRawFont* raw = zpTrueTypeRawFontCreate(doc, font, descriptor);
+    if (!raw) return first;
+    raw->kind = ZPRAW_KIND_CIDTYPE2;
+    loadCidToGidMap(font, raw, cidDict);
+    zpRawFontCopyOrdering(font, raw, cidDict);
+    raw->borrowed = 1;
+    return raw;
+  }
+  dvkTrace(__FILE__, __LINE__, "Dropping-through for the win...\n");
+  return first;
+}
+
+ZPRawFont* zpCffCidRawFont(ZPDoc* doc, ZPFont* font, ZPDict* cidDict) {
+  if (!doc || !cidDict || !zpDictProbe(cidDict, "BaseFont")) return nullptr;
+  ZPDict* descriptor = descriptorOf(doc, cidDict);
+  ZPObj* ff3 = descriptor ? zpDictProbe(descriptor, "FontFile3") : nullptr;
+  if (!ff3 || ff3->kind != ZPOBJ_STREAM || !ff3->payload.stream) return nullptr;
+  ZPDict* streamDict = zpStreamGetDict(ff3->payload.stream);
+  if (!streamDict || !zpDictProbe(streamDict, "Subtype")) return nullptr;
+  ZPRawFont* raw = zpType1cRawFontCreate(doc, font, descriptor);
+  if (raw) raw->kind = ZPRAW_KIND_CIDTYPE0;
+  return raw;
+}
+
+// The Ordering of the CID dictionary's CIDSystemInfo. (The ToUnicode CMap's own CIDSystemInfo,
+// which would come first, is not kept by the CMap reader.)
+int zpRawFontCopyOrdering(ZPFont*, ZPRawFont* rawFont, ZPDict* cidDict) {
+  if (!rawFont || !cidDict) return 0;
+  ZPObj* info = zpDictProbe(cidDict, "CIDSystemInfo");
+  ZPDict* infoDict = info ? zpDocGetDict(zpDictGetDoc(cidDict), info) : nullptr;
+  ZPObj* ordering = infoDict ? zpDictProbe(infoDict, "Ordering") : nullptr;
+  size_t n = 0;
+  char* text = ordering && ordering->kind == ZPOBJ_STRING ? zpObjGetString(ordering, &n) : nullptr;
+  if (!text || n >= sizeof rawFont->ordering) return 0;
+  memcpy(rawFont->ordering, text, n);
+  rawFont->ordering[n] = 0;
+  return 0;
+}
+
+int zpRawFontCidIndex(ZPRawFont* rawFont, uint32_t cid) {
+  if (rawFont && rawFont->cidList)
+    for (int32_t i = 0; i < rawFont->cidCount; i++)
+      if (rawFont->cidList[i] == cid) return i;
+  dvkTrace(__FILE__, __LINE__, "skipping char on error: unable to locate glyph in fdSelect array\n");
   return -1;
 }

@@ -1,4 +1,5 @@
 #include "fonts/zpencoding.h"
+#include "fonts/zprawfont.h"
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -57,12 +58,8 @@ ZPArray* differencesOf(ZPDict* encoding) {
   return value && value->kind == ZPOBJ_ARRAY ? value->payload.array : nullptr;
 }
 
-// The CharStrings of a raw font program; programs are read by a later issue, so no font has one
-// yet, and a font that did would be asked of something this version cannot answer.
-ZPDict* programCharStrings(ZPRawFont* rawFont) {
-  if (rawFont) dvkErrorNotInVersion("zpRawFontGetCharStrings");
-  return nullptr;
-}
+// The CharStrings of a raw font program (NULL for programs without one: TrueType, Type 3).
+ZPDict* programCharStrings(ZPRawFont* rawFont) { return rawFont ? rawFont->charStrings : nullptr; }
 
 // The value of the digits from text (hexadecimal or decimal); -1 when a character is not such a
 // digit or the value passes limit.
