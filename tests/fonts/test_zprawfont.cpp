@@ -278,3 +278,58 @@ TEST_F(RawFontRecords, SharingThroughTheProgramStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first font dictionary of the given Subtype among objects 1 to 200 of the document.
+ZPDict* firstFontOf(ZPDoc* doc, const char* subtype) {
+  for (uint32_t n = 1; n < 200; n++) {
+    ZPObj* value = zpDocGetObj(doc, zpRefPack(n, 0));
+    ZPDict* dict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+    ZPObj* type = dict ? zpDictProbe(dict, "Type") : nullptr;
+    ZPObj* sub = dict ? zpDictProbe(dict, "Subtype") : nullptr;
+    if (type && type->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(type->payload.name), "Font") == 0 && sub &&
+        sub->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(sub->payload.name), subtype) == 0)
+      return dict;
+  }
+  return nullptr;
+}
+
+// Fonts with embedded TrueType (reportlab with DejaVu Sans) and Type 1C (Ghostscript's default)
+// programs get programs of those kinds.
+TEST_F(RawFontType1, TrueTypeAndCffProgramsOfTheirKind) {
+  std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!exists(ttf) || run("/usr/bin/python3 -c 'import reportlab'").status != 0) GTEST_SKIP() << "reportlab or DejaVu missing";
+  std::string script = dir.file("tt.py"), file = dir.file("tt.pdf");
+  writeFile(script,
+            "import sys\nfrom reportlab.pdfgen import canvas\nfrom reportlab.pdfbase import pdfmetrics\n"
+            "from reportlab.pdfbase.ttfonts import TTFont\npdfmetrics.registerFont(TTFont('DejaVu', sys.argv[2]))\n"
+            "c = canvas.Canvas(sys.argv[1]); c.setFont('DejaVu', 12); c.drawString(72, 700, 'Hello'); c.showPage(); c.save()\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(script) + " " + q(file) + " " + q(ttf)).status, 0);
+  doc = zpDocOpen(file.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPDict* dict = firstFontOf(doc, "TrueType");
+  ASSERT_NE(dict, nullptr);
+  ZPFont* ttFont = zpFontLoadFromDict(doc, dict, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(ttFont, nullptr);
+  ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(raw->kind, ZPRAW_KIND_TRUETYPE);
+  zpDocClose(doc);
+  doc = nullptr;
+
+  if (!have("gs")) GTEST_SKIP() << "ghostscript is not installed";
+  std::string gsFile = dir.file("cff.pdf");
+  ASSERT_EQ(ghostscript("-sDEVICE=pdfwrite", gsFile,
+                        "/Times-Roman findfont 14 scalefont setfont 72 700 moveto (Hello) show showpage").status, 0);
+  doc = zpDocOpen(gsFile.c_str());
+  ASSERT_NE(doc, nullptr);
+  dict = firstFontOf(doc, "Type1");
+  ASSERT_NE(dict, nullptr);
+  raw = zpFontGetRawFont(zpFontLoadFromDict(doc, dict, nullptr), nullptr);
+  ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(raw->kind, ZPRAW_KIND_TYPE1C);
+  ASSERT_NE(raw->charStrings, nullptr);
+  EXPECT_NE(zpDictProbe(raw->charStrings, "H"), nullptr);
+}
+
+}  // namespace
