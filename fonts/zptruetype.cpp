@@ -1060,7 +1060,14 @@ ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
   if (!p || !outline || !p->metrics) return nullptr;
   int32_t glyph = zpTTCodeToGlyph(nullptr, rawFont, code, nullptr);
-  int rc = zpTTGlyphOutline(p, glyph, outline);
+  // Glyph 0 (.notdef) is never drawn for a code: it stands for "no glyph".
+  int rc = 73;
+  if (glyph > 0) {
+    rc = zpTTGlyphOutline(p, glyph, outline);
+  } else {
+    outline->advanceX = outline->width = p->metrics[0];
+    outline->totalAdvanceX += outline->advanceX;
+  }
   if (rc == 73 && (code == 222 || code == 223)) {
     outline->firstSegment = outline->lastSegment = nullptr;
     rc = zpTTComposeLigature(text, rawFont, outline, code);
