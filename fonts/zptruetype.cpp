@@ -241,13 +241,16 @@ bool parseFormat4(ZPTTProgram* p, Reader& r) {
   p->rangeCount = std::max(p->rangeCount, segCount);  // missing offsets read as 0
   if (segCount > 0 && p->startCount[segCount - 1] == 0xFFFF) --segCount;
   p->segCount = segCount;
+  // Segments that overlap could announce billions of codes; a two-byte cmap covers at most 65536.
   int64_t total = 0;
   for (int i = 0; i < segCount; ++i)
     if (p->endCount[i] >= p->startCount[i]) total += p->endCount[i] - p->startCount[i] + 1;
+  total = std::min<int64_t>(total, 0x10000);
   p->segmentCodes = allocArray<int32_t>(static_cast<size_t>(total), "load Alternate Format4 table");
   if (!p->segmentCodes) return false;
   for (int i = 0; i < segCount; ++i)
-    for (int32_t c = p->startCount[i]; c <= p->endCount[i]; ++c) p->segmentCodes[p->segmentCodeCount++] = c;
+    for (int32_t c = p->startCount[i]; c <= p->endCount[i] && p->segmentCodeCount < total; ++c)
+      p->segmentCodes[p->segmentCodeCount++] = c;
   return true;
 }
 

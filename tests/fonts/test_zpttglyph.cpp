@@ -287,3 +287,13 @@ TEST(TrueTypeGlyph, CharOutlinesAndComposedLigatures) {
   free(outline);
   dvkChainFree(pool);
 }
+
+// Format 4 segments that all cover the whole plane: the list of covered codes stays bounded.
+TEST(TrueTypeGlyph, OverlappingSegmentsStayBounded) {
+  ScopedGlobal global;
+  std::vector<Segment> segs(2000, Segment{0, 0xFFFE, 1, 0});
+  Program p = open(fontOf({kSquare, kSquare}, cmap({{3, 1, format4(segs)}})));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->segmentCodeCount, 0x10000);
+  EXPECT_EQ(zpTTCmap4Lookup(p.get(), 0), 1);
+}
