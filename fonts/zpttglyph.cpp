@@ -593,7 +593,7 @@ int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, floa
   if (!outline || !points) return DVK_ERR_INVALID_ARG;
   float s = scale > 0 ? scale : 1;
   SegmentWriter w{outline};
-  // Contours continue from where the outline's last segment ended.
+  // The first contour starts with an absolute move; later ones move from the last contour's start.
   bool first = true;
   std::vector<float> x, y;
   int32_t start = 0;

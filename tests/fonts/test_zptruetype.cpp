@@ -283,7 +283,11 @@ class TrueTypeProgramFonts : public MemDocTest {
  protected:
   std::vector<ZPRawFont*> raws;
   void TearDown() override {
-    for (ZPFont* font = m.doc->fonts; font; font = font->next) font->rawFont = nullptr;
+    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+      font->rawFont = nullptr;
+      // Closing the document does not free the undo copy of an extended map yet.
+      zpFontDropSavedCidToGid(font);
+    }
     for (ZPRawFont* raw : raws) zpRawFontFree(raw);
   }
   // The descriptor "fd" with the program as FontFile2; the raw font read from it.
