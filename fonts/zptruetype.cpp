@@ -288,6 +288,9 @@ bool parseFormat12(ZPTTProgram* p, Reader& r) {
     p->groups[i].startGlyph = r.u32();
   }
   if (r.failed) return false;
+  // Look-ups search the groups by their first code: groups out of order are put in order once.
+  std::stable_sort(p->groups, p->groups + groups,
+                   [](const ZPTTCmapGroup& a, const ZPTTCmapGroup& b) { return a.startCode < b.startCode; });
   p->groupCount = static_cast<int32_t>(groups);
   return true;
 }
