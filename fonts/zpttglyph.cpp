@@ -19,6 +19,9 @@
 
 namespace {
 
+// A text visual's record starts with its visual header.
+ZPVisual* asVisual(ZPText* text) { return reinterpret_cast<ZPVisual*>(text); }
+
 bool isSymbolCmap(const ZPTTProgram* p) { return (p->cmapPlatform == 3 || p->cmapPlatform == 0) && p->cmapEncoding == 0; }
 
 bool isUnicodeCmap(const ZPTTProgram* p) {
@@ -36,14 +39,6 @@ int32_t tableLookup(const ZPTTProgram* p, int64_t code) {
       if (code < g.startCode) hi = mid - 1;
       else if (code > g.endCode) lo = mid + 1;
       else {
-        uint64_t glyph = static_cast<uint64_t>(g.startGlyph) + static_cast<uint64_t>(code - g.startCode);
-        return glyph > 0xFFFF ? 0 : static_cast<int32_t>(glyph);
-      }
-    }
-    // Groups out of order are looked at one by one.
-    for (int32_t i = 0; i < p->groupCount; ++i) {
-      const ZPTTCmapGroup& g = p->groups[i];
-      if (code >= g.startCode && code <= g.endCode) {
         uint64_t glyph = static_cast<uint64_t>(g.startGlyph) + static_cast<uint64_t>(code - g.startCode);
         return glyph > 0xFFFF ? 0 : static_cast<int32_t>(glyph);
       }
@@ -593,7 +588,7 @@ int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, floa
   if (!outline || !points) return DVK_ERR_INVALID_ARG;
   float s = scale > 0 ? scale : 1;
   SegmentWriter w{outline};
-  // Contours continue from where the outline's last segment ended.
+  // The first contour starts with an absolute move; later ones move from the last contour's start.
   bool first = true;
   std::vector<float> x, y;
   int32_t start = 0;
@@ -625,7 +620,7 @@ int zpTTGlyphOutline(ZPTTProgram* p, int32_t glyph, ZPFontPath* outline) {
   return zpTTGlyphToSegments(outline, &pts, p->scale);
 }
 
-int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+int zpTTComposeLigature(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
   if (!p || !outline || (code != 222 && code != 223)) return DVK_ERR_INVALID_ARG;
   int32_t first = zpTTCodeToGlyph(nullptr, rawFont, 102, nullptr);
@@ -644,6 +639,6 @@ int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline,
   f.onCurve.insert(f.onCurve.end(), t.onCurve.begin(), t.onCurve.end());
   for (int32_t e : t.endPoints) f.endPoints.push_back(base + e);
   if (int rc = zpTTGlyphToSegments(outline, &f, p->scale)) return rc;
-  if (!zpGlyphOutlineMakePath(text, outline)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!zpGlyphOutlineMakePath(asVisual(text), outline)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }
