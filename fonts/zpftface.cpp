@@ -17,6 +17,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
@@ -548,6 +549,11 @@ ZPCharArray* zpFtGetGlyphCodesFor(ZPRawFont*, ZPFont* font, const ZPCharArray* c
   ZPCharArray* out = copyChars(chars);
   if (!out) return nullptr;
   if (unicodeFlag) return out;  // the values are Unicode already
+  // Codes turn into the font's own Unicode values here, never into what a typing map makes of them.
+  struct InputMapAside {
+    DVKInputMap* saved = zpSetInputMap(nullptr);
+    ~InputMapAside() { zpSetInputMap(saved); }
+  } aside;
   int kind = programKind(font);
   bool throughUnicode = face && zpFtGoesThroughUnicode(font, face);
   bool borrowed = programBorrowed(font);
