@@ -91,12 +91,13 @@ TEST_F(FreeTypeFaceTest, CidTrueTypeCodesAreGlyphIndexesOrGoThroughCidToGidMap) 
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x24, 0x30}));
 
-  // CID 1 is glyph 0x25 and CID 2 glyph 0x26 by the map; CID 3 lies beyond it and stays itself.
+  // CID 1 is glyph 0x25 and CID 2 glyph 0x26 by the map; the map sends CID 3 to .notdef (no
+  // glyph); CID 4 lies beyond it and stays itself.
   std::vector<std::string> objects = cidTrueTypeFont(program, "/CIDToGIDMap 9 0 R");
-  objects.push_back(stream("", std::string("\0\0\0\x25\0\x26", 6)));
-  font = load("BT /F1 12 Tf 100 700 Td <000100020003> Tj ET", objects);
+  objects.push_back(stream("", std::string("\0\0\0\x25\0\x26\0\0", 8)));
+  font = load("BT /F1 12 Tf 100 700 Td <0001000200030004> Tj ET", objects);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x25, 0x26, 3}));
+  EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x25, 0x26, -1, 4}));
 }
 
 TEST_F(FreeTypeFaceTest, DifferencesNamesExpandIntoUnicodeValues) {
@@ -164,6 +165,27 @@ TEST_F(FreeTypeFaceTest, AdvancesAndBitmapsMatchFreeTypeItself) {
   EXPECT_EQ(differing, 0);
   free(ours);
   EXPECT_EQ(zpFontGetBlankGlyphState(font, 'A'), ZPFONT_GLYPH_INKED);
+}
+
+TEST_F(FreeTypeFaceTest, FontsOfOneProgramShareItsBytes) {
+  if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
+  // F1 and F2 differ in their encodings and use the one program stream.
+  std::vector<std::string> objects = trueTypeFont(readFile(kDejaVu));
+  objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /Test " + widths(0, 255) +
+                    " /Encoding /MacRomanEncoding /FontDescriptor 6 0 R >>");
+  ZPText* text = firstText(loadContent("BT /F1 12 Tf 100 700 Td (A) Tj /F2 12 Tf (A) Tj ET", "0 0 600 800",
+                                       "<< /Font << /F1 5 0 R /F2 8 0 R >> >>", objects));
+  ASSERT_NE(text, nullptr);
+  ZPFont* second = nullptr;
+  for (ZPVisual* v = text->header.next; v && !second; v = zpVisualWalkNext(v))
+    if (ZPText* t = zpVisualAsText(v); t && t->font != text->font) second = t->font;
+  ASSERT_NE(second, nullptr);
+  FT_Face a = zpFTGetFontFace(doc, text->font);
+  FT_Face b = zpFTGetFontFace(doc, second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);  // a face per font object
+  EXPECT_EQ(a->stream->base, b->stream->base);
 }
 
 TEST_F(FreeTypeFaceTest, BrokenProgramsGiveNoFaceOrNoGlyph) {
