@@ -10,6 +10,7 @@
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpstdmetrics.h"
+#include "fonts/zpttglyph.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -67,17 +68,20 @@ float builtinWidth(const ZPFont* font, int32_t code) {
   return 0;
 }
 
-// The width of a code above 255 of a TrueType program: the advance of its glyph. Reading the
-// program's glyph map and metrics comes with the font programs: a font without its program has
-// no such width.
+// The width of a code above 255 of a TrueType program: the advance of its glyph (the left side
+// bearing places the outline inside the advance and adds nothing to it). 0 for a code the program
+// does not map, so that the caller's fallbacks apply.
 float programWidth(ZPFont* font, int32_t code) {
-  (void)code;
-  if (!zpFontGetRawFont(font)) return 0;
+  ZPRawFont* raw = zpFontGetRawFont(font);
+  if (!raw) return 0;
   int kind = zpFontGetFileType(font);
   if (kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE2) return 0;
-  dvkErrorNotInVersion("zpTTCodeToGlyph");
-  dvkErrorClear();
-  return 0;
+  char name[ZPFONT_NAME_WORK] = {0};
+  zpFontGetName(font, name, sizeof name);
+  int32_t glyph = zpTTCodeToGlyph(font, raw, code, name);
+  float advance = 0;
+  if (glyph <= 0 || !zpTTGlyphHMetrics(raw, glyph, &advance, nullptr)) return 0;
+  return advance;
 }
 
 }  // namespace

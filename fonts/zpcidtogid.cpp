@@ -9,6 +9,13 @@
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zpglyphnames.h"
+#include "fonts/zptruetype.h"
+#include "fonts/zpttglyph.h"
+#include "pdf/zpflate.h"
+#include "pdf/zpstring.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/gstr.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
@@ -161,15 +168,122 @@ int32_t zpFontSetCidToGid(ZPFont* font, int32_t cid, uint16_t gid) {
   return cid;
 }
 
+namespace {
+
+// The map as big-endian glyph ids in a new deflated stream of the document; its reference in
+// *outRef. 0 or the error code.
+int writeMapStream(ZPDoc* doc, const uint16_t* map, int32_t count, uint32_t* outRef) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 2);
+  for (int32_t i = 0; i < count; ++i) {
+    bytes[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(map[i] >> 8);
+    bytes[2 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(map[i]);
+  }
+  DVKBuffer packed{};
+  if (zpFlateCompress(bytes.data(), bytes.size(), &packed, ZPFLATE_DEFAULT_LEVEL) != 0) {
+    free(packed.data);
+    return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  }
+  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
+  free(packed.data);
+  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
+  if (!dict) {
+    free(data);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (!zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef)) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  return 0;
+}
+
+// The glyph of a code through the cmap in use: codes below 256 of a Windows Unicode cmap through
+// their WinAnsiEncoding glyph name. A glyph the program does not hold is .notdef.
+uint16_t glyphOfCode(const ZPTTProgram* p, bool winUnicode, int32_t code) {
+  int32_t key = code;
+  if (winUnicode && code < 256) {
+    const char* name = zpEncodingGlyphName(code, ZP_ENC_COLUMN_WINANSI);
+    uint32_t u = 0;
+    if (name && zpGlyphNameToUnicode(name, &u, 1, 0) == 1) key = static_cast<int32_t>(u);
+  }
+  int32_t g = zpTTCmapLookup(p, key);
+  return g > 0 && g < p->numGlyphs ? static_cast<uint16_t>(g) : 0;
+}
+
+}  // namespace
+
 int zpFontRebuildCIDToGIDMap(ZPFont* font) {
   if (!font || !font->cidToGidChanged) return 0;
   if (int rc = zpFontFlushAddedWidths(font)) return rc;
-  // Writing the map back needs the CID TrueType program it indexes; the raw-program readers give
-  // it in a later version.
-  return dvkErrorNotInVersion("zpFontRebuildCIDToGIDMap");
+  char name[ZPFONT_NAME_WORK] = {0};
+  zpFontGetName(font, name, sizeof name);
+  if (!zpRawFontGetTTProgram(font->rawFont)) {
+    dvkTrace(__FILE__, __LINE__, "Skipping %s() for non CID2 font: %s\n", "zpFontRebuildCIDToGIDMap", name);
+    return 0;
+  }
+  ZPDoc* doc = font->dict ? zpDictGetDoc(font->dict) : nullptr;
+  if (!doc || !font->cidToGid || font->cidToGidCount <= 0) return DVK_ERR_INVALID_ARG;
+  dvkTrace(__FILE__, __LINE__, "Rebuild CIDToGIDMap for '%s'\n", name);
+  ZPDict* target = font->cidToGidDict ? font->cidToGidDict : zpFontDictGetDescendant(font->dict);
+  if (!target) {
+    dvkTrace(__FILE__, __LINE__, "Unable to replace CID2GIDMap for font - %s\n", name);
+    return 0;
+  }
+  uint32_t ref = 0;
+  if (int rc = writeMapStream(doc, font->cidToGid, font->cidToGidCount, &ref)) return rc;
+  if (int rc = zpDictPutRef(target, "CIDToGIDMap", ref)) return rc;
+  font->cidToGidChanged = 0;
+  font->cidToGidRebuilt = 1;
+  return 0;
 }
 
-int zpFontAddCidToGIDMap(ZPDoc*, ZPDict*, ZPRawFont*) {
-  // Built from the cmap table of the TrueType program.
-  return dvkErrorNotInVersion("zpFontAddCidToGIDMap");
+int zpFontAddCidToGIDMap(ZPDoc* doc, ZPDict* cidDict, ZPRawFont* rawFont) {
+  if (!doc || !cidDict) return DVK_ERR_INVALID_ARG;
+  const ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
+  if (!p) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrGet(nullptr, 0, "zpFontAddCidToGidMap font not truetype cid"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  bool symbol = p->cmapPlatform != 0 && p->cmapEncoding == 0;
+  bool winUnicode = p->cmapPlatform != 1 && !symbol;
+  std::vector<uint16_t> map;
+  if (p->codes || p->groups) {
+    // A code table (formats 0 and 6), or the groups of format 12 as far as two-byte codes go.
+    int32_t count = p->codes ? p->codeCount : 0;
+    for (int32_t i = 0; i < p->groupCount; ++i)
+      count = std::max<int32_t>(count, static_cast<int32_t>(std::min<uint32_t>(p->groups[i].endCode, 0xFFFF)) + 1);
+    map.resize(static_cast<size_t>(count));
+    for (int32_t code = 0; code < count; ++code) map[static_cast<size_t>(code)] = glyphOfCode(p, winUnicode, code);
+  } else if (p->endCount) {
+    int32_t highest = -1;
+    for (int32_t i = 0; i < p->segCount; ++i) highest = std::max<int32_t>(highest, p->endCount[i]);
+    if (highest < 0) {
+      DVKERR(DVK_ERR_NOT_AVAILABLE, "No glyphs found in font");
+      return DVK_ERR_NOT_AVAILABLE;
+    }
+    map.resize(static_cast<size_t>(highest) + 1);
+    if (winUnicode && map.size() > 256)
+      for (int32_t code = 0; code < 256; ++code) map[static_cast<size_t>(code)] = glyphOfCode(p, winUnicode, code);
+    for (int32_t i = 0; i < p->segCount; ++i)
+      for (int32_t code = p->startCount[i]; code <= p->endCount[i]; ++code)
+        map[static_cast<size_t>(code)] = glyphOfCode(p, winUnicode, code);
+  } else if (p->subHeaders) {
+    int32_t highKeys = 0;
+    for (int k : p->subHeaderKeys) highKeys = std::max(highKeys, k / 8);
+    map.resize(static_cast<size_t>(std::min(highKeys + 1, 256)) * 256);
+    for (int32_t high = 0; high < 256; ++high) {
+      if (high != 0 && p->subHeaderKeys[high] == 0) continue;
+      int32_t k = p->subHeaderKeys[high] / 8;
+      if (k >= p->subHeaderCount) continue;
+      const ZPTTSubHeader& sh = p->subHeaders[k];
+      for (int32_t low = sh.firstCode; low < sh.firstCode + sh.entryCount && low < 256; ++low) {
+        int32_t code = high << 8 | low;
+        if (static_cast<size_t>(code) < map.size()) map[static_cast<size_t>(code)] = glyphOfCode(p, winUnicode && high == 0, code);
+      }
+    }
+  } else {
+    DVKERR(DVK_ERR_INVALID_DATA, "%s", zpGStrGet(nullptr, 0, "No cmap table in truetype font"));
+    return DVK_ERR_INVALID_DATA;
+  }
+  if (map.empty()) map.push_back(0);
+  uint32_t ref = 0;
+  if (int rc = writeMapStream(doc, map.data(), static_cast<int32_t>(map.size()), &ref)) return rc;
+  return zpDictPutRef(cidDict, "CIDToGIDMap", ref);
 }

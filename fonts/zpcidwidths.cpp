@@ -8,6 +8,7 @@
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptruetype.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -380,7 +381,20 @@ int zpCidWidthsWrite(ZPDoc* doc, ZPDict* dict, const int32_t* widths, int32_t co
   return zpDictPutInt(dict, "DW", defaultWidth);
 }
 
-int zpCIDType2FontAddWidthsArray(ZPDoc*, ZPDict*, ZPFont*) {
-  // The glyph widths come from the TrueType program, which the raw-program readers will give.
-  return dvkErrorNotInVersion("zpCIDType2FontAddWidthsArray");
+int zpCIDType2FontAddWidthsArray(ZPDoc* doc, ZPDict* cidDict, ZPFont* font) {
+  if (!doc || !cidDict || !font) return DVK_ERR_INVALID_ARG;
+  const ZPTTProgram* p = zpRawFontGetTTProgram(font->rawFont);
+  if (!p || !p->metrics) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrGet(nullptr, 0, "zpFontAddCidToGidMap font not truetype cid"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  // One width per CID: through the map when the font has one, else one per glyph.
+  int32_t n = font->cidToGid ? font->cidToGidCount : p->numGlyphs;
+  std::vector<int32_t> widths(static_cast<size_t>(n) + 1, 0);
+  for (int32_t cid = 0; cid < n; ++cid) {
+    int32_t glyph = font->cidToGid ? font->cidToGid[cid] : cid;
+    if (font->cidToGid && glyph <= 0) continue;
+    if (glyph >= 0 && glyph < p->numGlyphs) widths[static_cast<size_t>(cid)] = static_cast<int32_t>(p->metrics[2 * glyph]);
+  }
+  return zpCidWidthsWrite(doc, cidDict, widths.data(), n + 1, 1000);
 }
