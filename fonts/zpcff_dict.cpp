@@ -1,0 +1,314 @@
+// CFF DICT decoding: operands, the value setters and the operators of top, font and Private DICTs.
+#include <charconv>
+#include <cstring>
+#include "document/zpdoc.h"
+#include "fonts/zpcff.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpstring.h"
+#include "runtime/diag.h"
+
+namespace {
+
+// Real operands: at most this many characters of nibble text take part.
+constexpr int kRealTextMax = 29;
+
+int readReal(const uint8_t* bytes, int64_t length, int64_t* pos, float* out) {
+  char text[kRealTextMax + 4];
+  int used = 0;
+  auto add = [&](const char* s) {
+    for (; *s; ++s) {
+      if (used < kRealTextMax) text[used++] = *s;
+    }
+  };
+  for (;;) {
+    if (*pos >= length) return -1;
+    uint8_t byte = bytes[(*pos)++];
+    for (int half = 0; half < 2; ++half) {
+      int nibble = half == 0 ? byte >> 4 : byte & 15;
+      if (nibble == 15) {
+        text[used] = 0;
+        float value = 0;
+        // Locale-independent; an unreadable text reads as 0.
+        if (std::from_chars(text, text + used, value).ec != std::errc()) value = 0;
+        *out = value;
+        return 1;
+      }
+      static const char* const kNibbleText[15] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                  "8", "9", ".", "E", "E-", "", "-"};
+      add(kNibbleText[nibble]);
+    }
+  }
+}
+
+ZPArray* newArray(ZPDoc* doc, int n) {
+  return n > 0 ? zpArrayCreateInPool(doc, n, doc->pool) : nullptr;
+}
+
+int putArray(ZPDoc* doc, ZPDict* dict, const char* key, const ZPCffOperand* operands, int n,
+             int delta, int asInt) {
+  if (n <= 0) return 0;
+  ZPArray* array = newArray(doc, n);
+  if (!array) return dvkErrorCodeOr(4);
+  double sum = 0;
+  int64_t isum = 0;
+  for (int i = 0; i < n; ++i) {
+    ZPObj value;
+    if (asInt) {
+      int64_t v = operands[i].isReal ? static_cast<int64_t>(operands[i].f) : operands[i].i;
+      isum = delta ? isum + v : v;
+      zpObjSetInt(static_cast<int32_t>(isum), &value);
+    } else {
+      double v = operands[i].isReal ? operands[i].f : operands[i].i;
+      sum = delta ? sum + v : v;
+      zpObjSetReal(static_cast<float>(sum), &value);
+    }
+    zpArraySet(array, i, &value);
+  }
+  return zpDictPutArray(dict, key, array);
+}
+
+// SIDs below 391 of these operators are stored at once as the standard string.
+int putStandardString(ZPDoc* doc, ZPDict* dict, const char* key, int32_t sid) {
+  const char* text = zpCffStandardString(static_cast<uint32_t>(sid));
+  if (!text) return 0;
+  ZPString* string = zpStringCreate(doc->pool, text, strlen(text));
+  if (!string) return dvkErrorCodeOr(4);
+  return zpDictPutString(dict, key, string);
+}
+
+struct DictTarget {
+  ZPDoc* doc;
+  ZPDict* top;
+  ZPDict* info;  // NULL for a Private DICT
+  int32_t* slots;
+};
+
+// A string operand: standard strings of keys that take them directly, else SID - 391 into a slot.
+void stringOperand(DictTarget& t, const ZPCffOperand* ops, int n, int slot, ZPDict* direct,
+                   const char* key) {
+  if (n < 1) return;
+  int32_t sid = ops[0].isReal ? static_cast<int32_t>(ops[0].f) : ops[0].i;
+  if (sid >= ZP_CFF_STANDARD_STRINGS) {
+    t.slots[slot] = sid - ZP_CFF_STANDARD_STRINGS;
+  } else if (sid >= 0 && direct) {
+    putStandardString(t.doc, direct, key, sid);
+  }
+}
+
+int32_t intOf(const ZPCffOperand& op) { return op.isReal ? static_cast<int32_t>(op.f) : op.i; }
+
+void dictOperator(DictTarget& t, int op, const ZPCffOperand* ops, int n, int isPrivate) {
+  ZPDoc* doc = t.doc;
+  ZPDict* d = t.top;
+  ZPDict* info = t.info;
+  auto slot = [&](int s, int index) {
+    if (n > index) t.slots[s] = intOf(ops[index]);
+  };
+  if (!isPrivate) {
+    switch (op) {
+      case 0: stringOperand(t, ops, n, ZP_CFF_SLOT_VERSION, info, "version"); return;
+      case 1: stringOperand(t, ops, n, ZP_CFF_SLOT_NOTICE, nullptr, nullptr); return;
+      case 2: stringOperand(t, ops, n, ZP_CFF_SLOT_FULLNAME, nullptr, nullptr); return;
+      case 3: stringOperand(t, ops, n, ZP_CFF_SLOT_FAMILYNAME, nullptr, nullptr); return;
+      case 4: stringOperand(t, ops, n, ZP_CFF_SLOT_WEIGHT, info, "Weight"); return;
+      case 120: stringOperand(t, ops, n, ZP_CFF_SLOT_COPYRIGHT, nullptr, nullptr); return;
+      case 121: if (n) zpType1cDictPutBool(info, ops, "isFixedPitch"); return;
+      case 122: if (n) zpType1cDictPutReal(info, ops, "ItalicAngle"); return;
+      case 123: if (n) zpType1cDictPutReal(info, ops, "UnderlinePosition"); return;
+      case 124: if (n) zpType1cDictPutReal(info, ops, "UnderlineThickness"); return;
+      case 125: if (n) zpType1cDictPutInt(d, ops, "PaintType"); return;
+      case 126: if (n) zpType1cDictPutInt(d, ops, "CharStringType"); return;
+      case 127: zpType1cDictPutRealArray(doc, d, ops, n, "FontMatrix"); return;
+      case 5: zpType1cDictPutRealArray(doc, d, ops, n, "FontBBox"); return;
+      case 128: if (n) zpType1cDictPutReal(d, ops, "StrokeWidth"); return;
+      case 13: if (n) zpType1cDictPutInt(d, ops, "UniqueID"); return;
+      case 14: zpType1cDictPutRealArray(doc, d, ops, n, "XUID"); return;
+      case 141: stringOperand(t, ops, n, ZP_CFF_SLOT_POSTSCRIPT, d, "PostScript"); return;
+      case 142: stringOperand(t, ops, n, ZP_CFF_SLOT_BASEFONTNAME, d, "BaseFontName"); return;
+      case 150:  // ROS
+        stringOperand(t, ops, n, ZP_CFF_SLOT_REGISTRY, nullptr, nullptr);
+        if (n > 1) stringOperand(t, ops + 1, n - 1, ZP_CFF_SLOT_ORDERING, nullptr, nullptr);
+        if (n > 2) zpType1cDictPutInt(info, ops + 2, "Supplement");
+        return;
+      case 151: if (n) zpType1cDictPutReal(info, ops, "CIDFontVersion"); return;
+      case 152: if (n) zpType1cDictPutReal(info, ops, "CIDFontRevision"); return;
+      case 153: if (n) zpType1cDictPutReal(info, ops, "CIDFontType"); return;
+      case 15: slot(ZP_CFF_SLOT_CHARSET, 0); return;
+      case 16: slot(ZP_CFF_SLOT_ENCODING, 0); return;
+      case 17: slot(ZP_CFF_SLOT_CHARSTRINGS, 0); return;
+      case 18: slot(ZP_CFF_SLOT_PRIVATE_SIZE, 0); slot(ZP_CFF_SLOT_PRIVATE_OFFSET, 1); return;
+      case 154: slot(ZP_CFF_SLOT_CIDCOUNT, 0); return;
+      case 155: slot(ZP_CFF_SLOT_UIDBASE, 0); return;
+      case 156: slot(ZP_CFF_SLOT_FDARRAY, 0); return;
+      case 157: slot(ZP_CFF_SLOT_FDSELECT, 0); return;
+      case 158: stringOperand(t, ops, n, ZP_CFF_SLOT_FONTNAME, nullptr, nullptr); return;
+      default: return;
+    }
+  }
+  switch (op) {
+    case 6: zpType1cDictPutDeltaInts(doc, d, ops, n, "BlueValues"); return;
+    case 10: if (n) zpType1cDictPutRealArray(doc, d, ops, 1, "StdHW"); return;
+    case 11: if (n) zpType1cDictPutRealArray(doc, d, ops, 1, "StdVW"); return;
+    case 129: if (n) zpType1cDictPutReal(d, ops, "BlueScale"); return;
+    case 130: if (n) zpType1cDictPutReal(d, ops, "BlueShift"); return;
+    case 131: if (n) zpType1cDictPutReal(d, ops, "BlueFuzz"); return;
+    case 132: zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapH"); return;
+    case 133: zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapV"); return;
+    case 134: if (n) zpType1cDictPutBool(d, ops, "ForceBold"); return;
+    case 135: if (n) zpType1cDictPutReal(d, ops, "ForceBoldThreshold"); return;
+    case 136: if (n) zpType1cDictPutReal(d, ops, "lenIV"); return;
+    case 137: if (n) zpType1cDictPutInt(d, ops, "LanguageGroup"); return;
+    case 138: if (n) zpType1cDictPutReal(d, ops, "ExpansionFactor"); return;
+    case 139: if (n) zpType1cDictPutReal(d, ops, "initialRandomSeed"); return;
+    case 19: slot(ZP_CFF_SLOT_VERSION, 0); return;  // Subrs offset, from the Private DICT
+    case 20: if (n) zpType1cDictPutReal(d, ops, "defaultWidthX"); return;
+    case 21: if (n) zpType1cDictPutReal(d, ops, "nominalWidthX"); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+int zpType1cReadOperand(const uint8_t* bytes, int64_t length, int64_t* pos, ZPCffOperand* out) {
+  int64_t p = *pos;
+  if (p >= length) return -1;
+  uint8_t b = bytes[p];
+  out->isReal = 0;
+  out->f = 0;
+  out->i = 0;
+  if (b == 28) {
+    if (p + 3 > length) return -1;
+    out->i = static_cast<int16_t>((bytes[p + 1] << 8) | bytes[p + 2]);
+    *pos = p + 3;
+  } else if (b == 29) {
+    if (p + 5 > length) return -1;
+    out->i = static_cast<int32_t>((uint32_t(bytes[p + 1]) << 24) | (uint32_t(bytes[p + 2]) << 16) |
+                                  (uint32_t(bytes[p + 3]) << 8) | bytes[p + 4]);
+    *pos = p + 5;
+  } else if (b == 30) {
+    *pos = p + 1;
+    out->isReal = 1;
+    if (readReal(bytes, length, pos, &out->f) < 0) return -1;
+    out->i = static_cast<int32_t>(out->f);
+    return 1;
+  } else if (b >= 32 && b <= 246) {
+    out->i = b - 139;
+    *pos = p + 1;
+  } else if (b >= 247 && b <= 250) {
+    if (p + 2 > length) return -1;
+    out->i = (b - 247) * 256 + bytes[p + 1] + 108;
+    *pos = p + 2;
+  } else if (b >= 251 && b <= 254) {
+    if (p + 2 > length) return -1;
+    out->i = -(b - 251) * 256 - bytes[p + 1] - 108;
+    *pos = p + 2;
+  } else {
+    return 0;
+  }
+  out->f = static_cast<float>(out->i);
+  return 1;
+}
+
+int zpType1cDictPutReal(ZPDict* dict, const ZPCffOperand* operand, const char* key) {
+  if (!dict) return 0;
+  return zpDictPutReal(dict, key, operand->isReal ? operand->f : static_cast<float>(operand->i));
+}
+
+int zpType1cDictPutInt(ZPDict* dict, const ZPCffOperand* operand, const char* key) {
+  if (!dict) return 0;
+  return zpDictPutInt(dict, key, intOf(*operand));
+}
+
+int zpType1cDictPutBool(ZPDict* dict, const ZPCffOperand* operand, const char* key) {
+  if (!dict) return 0;
+  return zpDictPutBool(dict, key, operand->isReal ? operand->f != 0 : operand->i != 0);
+}
+
+int zpType1cDictPutRealArray(ZPDoc* doc, ZPDict* dict, const ZPCffOperand* operands, int n,
+                             const char* key) {
+  return putArray(doc, dict, key, operands, n, 0, 0);
+}
+
+int zpType1cDictPutDeltaReals(ZPDoc* doc, ZPDict* dict, const ZPCffOperand* operands, int n,
+                              const char* key) {
+  return putArray(doc, dict, key, operands, n, 1, 0);
+}
+
+int zpType1cDictPutDeltaInts(ZPDoc* doc, ZPDict* dict, const ZPCffOperand* operands, int n,
+                             const char* key) {
+  return putArray(doc, dict, key, operands, n, 1, 1);
+}
+
+ZPDict* zpType1cTopDictDefaults(ZPDoc* doc, ZPDict* topDict, ZPDict* fontInfo) {
+  zpDictPutBool(fontInfo, "isFixedPitch", 0);
+  zpDictPutReal(fontInfo, "ItalicAngle", 0);
+  zpDictPutReal(fontInfo, "UnderlinePosition", -100);
+  zpDictPutReal(fontInfo, "UnderlineThickness", 50);
+  zpDictPutInt(topDict, "PaintType", 0);
+  zpDictPutInt(topDict, "CharStringType", 2);
+  ZPCffOperand matrix[6] = {};
+  matrix[0].isReal = matrix[3].isReal = 1;
+  matrix[0].f = matrix[3].f = 0.001f;
+  zpType1cDictPutRealArray(doc, topDict, matrix, 6, "FontMatrix");
+  ZPCffOperand box[4] = {};
+  zpType1cDictPutRealArray(doc, topDict, box, 4, "FontBBox");
+  zpDictPutReal(topDict, "StrokeWidth", 0);
+  return topDict;
+}
+
+ZPDict* zpType1cPrivateDictDefaults(ZPDict* dict) {
+  zpDictPutReal(dict, "BlueScale", 0.039625f);
+  zpDictPutReal(dict, "BlueShift", 7);
+  zpDictPutReal(dict, "BlueFuzz", 1);
+  zpDictPutBool(dict, "ForceBold", 0);
+  zpDictPutReal(dict, "ForceBoldThreshold", 0);
+  zpDictPutInt(dict, "LanguageGroup", 0);
+  zpDictPutReal(dict, "ExpansionFactor", 0.06f);
+  zpDictPutReal(dict, "initialRandomSeed", 0);
+  zpDictPutReal(dict, "defaultWidthX", 0);
+  zpDictPutReal(dict, "nominalWidthX", 0);
+  return dict;
+}
+
+ZPDict* zpType1cParseDict(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, int32_t* slots,
+                          int64_t length, int isPrivate) {
+  for (int i = 0; i < ZP_CFF_SLOT_COUNT; ++i) slots[i] = -1;
+  DictTarget t{doc, zpDictCreate(doc), nullptr, slots};
+  if (!t.top) return nullptr;
+  if (!isPrivate) {
+    t.info = zpDictCreate(doc);
+    if (!t.info) return nullptr;
+    zpDictPutDict(t.top, "FontInfo", t.info);
+    if (infoTarget) {
+      ZPObj* base = zpDictGet(infoTarget, "BaseFont", ZPOBJ_NAME);
+      if (base) zpDictPutKey(t.top, "FontName", base);
+    }
+    zpType1cTopDictDefaults(doc, t.top, t.info);
+  } else {
+    zpType1cPrivateDictDefaults(t.top);
+  }
+  ZPCffOperand operands[ZP_CFF_MAX_OPERANDS];
+  int n = 0;
+  int64_t pos = 0;
+  while (pos < length) {
+    ZPCffOperand operand;
+    int got = zpType1cReadOperand(bytes, length, &pos, &operand);
+    if (got < 0) break;  // an operand cut off by the end of the DICT ends it
+    if (got > 0) {
+      if (n >= ZP_CFF_MAX_OPERANDS) return nullptr;
+      operands[n++] = operand;
+      continue;
+    }
+    int op = bytes[pos++];
+    if (op == 255) continue;  // reserved: one byte ignored
+    if (op == 12) {
+      if (pos >= length) break;
+      op = 120 + bytes[pos++];
+    }
+    dictOperator(t, op, operands, n, isPrivate);
+    n = 0;
+  }
+  return t.top;
+}
