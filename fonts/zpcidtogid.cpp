@@ -273,7 +273,8 @@ int zpFontAddCidToGIDMap(ZPDoc* doc, ZPDict* cidDict, ZPRawFont* rawFont) {
       int32_t k = p->subHeaderKeys[high] / 8;
       if (k >= p->subHeaderCount) continue;
       const ZPTTSubHeader& sh = p->subHeaders[k];
-      for (int32_t low = sh.firstCode; low < sh.firstCode + sh.entryCount && low < 256; ++low) {
+      int32_t first = static_cast<uint16_t>(sh.firstCode), count = static_cast<uint16_t>(sh.entryCount);
+      for (int32_t low = first; low < first + count && low < 256; ++low) {
         int32_t code = high << 8 | low;
         if (static_cast<size_t>(code) < map.size()) map[static_cast<size_t>(code)] = glyphOfCode(p, winUnicode && high == 0, code);
       }

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "fonts/zpcharstring.h"
+#include "fonts/zpfont.h"
 #include "fonts/zpttglyph.h"
+#include "document/zpdoc.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "runtime/diag.h"
@@ -195,10 +200,10 @@ bool parseFormat2(ZPTTProgram* p, Reader& r) {
   p->subHeaders = allocArray<ZPTTSubHeader>(p->subHeaderCount, "format2 subheaders");
   if (!p->subHeaders) return false;
   for (int i = 0; i < p->subHeaderCount; ++i) {
-    p->subHeaders[i].firstCode = r.u16();
-    p->subHeaders[i].entryCount = r.u16();
+    p->subHeaders[i].firstCode = r.i16();
+    p->subHeaders[i].entryCount = r.i16();
     p->subHeaders[i].idDelta = r.i16();
-    p->subHeaders[i].idRangeOffset = r.u16();
+    p->subHeaders[i].idRangeOffset = r.i16();  // read back as unsigned
   }
   if (r.failed) return parseError("Cannot parse font file"), false;
   // The glyph index array runs to the subtable's end (bounded by the data really there).
@@ -319,7 +324,7 @@ int readCmap(ZPTTProgram* p) {
   count = std::min<int32_t>(count, ZPTT_MAX_CMAP_SUBTABLES);
   p->cmapCount = 0;
   for (int32_t i = 0; i < count; ++i) {
-    ZPTTCmapEntry e{};
+    ZPTTCmapSubtable e{};
     e.platform = static_cast<uint8_t>(table.u16());
     e.encoding = static_cast<uint8_t>(table.u16());
     e.offset = table.u32();
@@ -330,11 +335,12 @@ int readCmap(ZPTTProgram* p) {
   for (;;) {
     int chosen = chooseSubtable(p);
     if (chosen < 0) {
+      freeCmap(p);
       parseError("Cannot parse font file");
       dvkErrorClear();  // the font goes on without a code-to-glyph table
       return 0;
     }
-    ZPTTCmapEntry& e = p->cmaps[chosen];
+    ZPTTCmapSubtable& e = p->cmaps[chosen];
     e.tried = 1;
     freeCmap(p);
     p->cmapPlatform = e.platform;
@@ -355,6 +361,7 @@ int readCmap(ZPTTProgram* p) {
       default: break;
     }
     if (ok) return 0;
+    freeCmap(p);
     dvkErrorClear();
   }
 }
@@ -609,23 +616,24 @@ void zpTTProgramFree(ZPTTProgram* p) {
   free(p->glyphNames);
   dvkChainFree(p->namePool);
   free(p->tables);
-  free(p->data);
+  if (p->ownsData) free(p->data);
   free(p);
 }
 
-ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int copy) {
+ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode) {
   uint8_t* own = const_cast<uint8_t*>(data);
-  if (copy && data) {
+  if (mode == ZPTT_DATA_COPY && data) {
     own = static_cast<uint8_t*>(dvkMalloc(size ? size : 1, "truetype rawFont"));
     if (!own) return nullptr;
     memcpy(own, data, size);
   }
   auto* p = static_cast<ZPTTProgram*>(dvkCalloc(sizeof(ZPTTProgram), "truetype rawFont"));
   if (!p) {
-    free(own);
+    if (mode != ZPTT_DATA_BORROW) free(own);
     return nullptr;
   }
   p->data = own;
+  p->ownsData = mode != ZPTT_DATA_BORROW;
   p->size = own ? std::min<size_t>(size, static_cast<size_t>(ZPTT_MAX_REACH) + 4) : 0;
   p->cmapFormat = -1;
   p->scale = 1.0f;
@@ -846,7 +854,7 @@ int zpGetTTFontNameFromFile(ZPStream* stream, char** fullName, char** family, ch
   if (collectionPath) bytes = zpReadFontFile(collectionPath, nullptr, &size);
   else bytes = loadFontToBuffer(stream, nullptr, &size);
   if (!bytes) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
-  ZPTTProgram* p = zpTTProgramOpen(bytes, size, collectionPath ? faceIndex : 0, 0);
+  ZPTTProgram* p = zpTTProgramOpen(bytes, size, collectionPath ? faceIndex : 0, ZPTT_DATA_TAKE);
   if (!p) return dvkErrorCodeOr(DVK_ERR_PARSING);
   int rc = zpTTProgramGetNames(p, fullName, family, style, path, symbolFlag);
   zpTTProgramFree(p);
@@ -854,24 +862,211 @@ int zpGetTTFontNameFromFile(ZPStream* stream, char** fullName, char** family, ch
 }
 
 // ---- Raw fonts ----------------------------------------------------------------------------------
-// The raw font record arrives with the raw-program readers; until then no raw font holds a
-// TrueType program.
 
-ZPTTProgram* zpRawFontGetTTProgram(const ZPRawFont*) { return nullptr; }
+namespace {
 
-ZPRawFont* zpTrueTypeRawFontCreate(ZPDoc*, ZPFont*, ZPDict*) {
-  dvkErrorNotInVersion("zpTrueTypeRawFontCreate");
+void programFree(void* extra) { zpTTProgramFree(static_cast<ZPTTProgram*>(extra)); }
+
+template <class T>
+T* copyOf(const T* source, int64_t count, const char* tag) {
+  if (!source || count <= 0) return nullptr;
+  auto* copy = static_cast<T*>(dvkMalloc(sizeof(T) * static_cast<size_t>(count), tag));
+  if (copy) memcpy(copy, source, sizeof(T) * static_cast<size_t>(count));
+  return copy;
+}
+
+// The TrueType part of the record, as the record's other readers see it: the program's values
+// and copies of its arrays (the record frees its own).
+int fillTables(ZPTrueTypeTables* t, const ZPTTProgram* p) {
+  zpTrueTypeTablesFree(t);
+  t->version = p->version;
+  t->fontRevision = p->fontRevision;
+  t->fontBox = ZPRect{p->yMax, p->xMin, p->yMin, p->xMax};
+  t->tableCount = p->tableCount;
+  t->tables = copyOf(p->tables, p->tableCount, "offset table");
+  t->standardNames = p->standardNames;
+  t->numGlyphs = p->numGlyphs;
+  t->metrics = copyOf(p->metrics, 2 * static_cast<int64_t>(p->numGlyphs), "long Metric");
+  t->workingLoca = copyOf(p->workingLoca, p->numGlyphs, "locaTable");
+  t->locaOffsets = copyOf(p->locaOffsets, p->locaOffsets ? p->numGlyphs + 1 : 0, "zpCopyLocaTable");
+  t->slotOffsets = copyOf(p->slotOffsets, p->glyphsParsed + 1, "GlyphData glyphsParsed two");
+  t->glyphsParsed = 0;  // the slots themselves stay with the program
+  t->glyphCodes = copyOf(p->codes, p->codeCount, "glyph codes table");
+  t->glyphCodeCount = p->codes ? p->codeCount : 0;
+  if (p->groups) {
+    // Format 12 as a table of the two-byte codes, for the readers that look codes up there.
+    int32_t count = 1;
+    for (int32_t i = 0; i < p->groupCount; ++i)
+      count = std::max<int32_t>(count, static_cast<int32_t>(std::min<uint32_t>(p->groups[i].endCode, ZPTT_MAX_CODES - 1)) + 1);
+    t->glyphCodes = static_cast<uint16_t*>(dvkCalloc(sizeof(uint16_t) * static_cast<size_t>(count), "Format 12 cmap table parser"));
+    if (!t->glyphCodes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    for (int32_t code = 0; code < count; ++code) {
+      int32_t g = zpTTCmapLookup(p, code);
+      t->glyphCodes[code] = static_cast<uint16_t>(g > 0 ? g : 0);
+    }
+    t->glyphCodeCount = count;
+  }
+  t->segCount = p->segCount;
+  t->endCount = copyOf(p->endCount, p->segCount, "cmap endCount");
+  t->idDelta = copyOf(p->idDelta, p->segCount, "cmap idDelta");
+  t->startCount = copyOf(p->startCount, p->segCount, "cmap startCount");
+  t->idRangeOffset = copyOf(p->idRangeOffset, p->rangeCount, "cmap rangeOffset");
+  t->idRangeOffsetCount = p->idRangeOffset ? p->rangeCount : 0;
+  t->format4Codes = copyOf(p->segmentCodes, p->segmentCodeCount, "load Alternate Format4 table");
+  t->format4CodeCount = p->segmentCodes ? p->segmentCodeCount : 0;
+  t->cmapFormat = p->cmapFormat;
+  t->scale = p->scale;
+  t->indexToLocFormat = p->indexToLocFormat;
+  memcpy(t->subHeaderKeys, p->subHeaderKeys, sizeof t->subHeaderKeys);
+  t->subHeaders = copyOf(p->subHeaders, p->subHeaderCount, "format2 subheaders");
+  t->subHeaderCount = p->subHeaders ? p->subHeaderCount : 0;
+  t->glyphIndexArray = copyOf(p->glyphIndexArray, p->glyphIndexCount, "format 2 glyphIndexArray");
+  t->glyphIndexCount = p->glyphIndexArray ? p->glyphIndexCount : 0;
+  t->cmapCount = std::min<int32_t>(p->cmapCount, ZPTT_MAX_CMAPS);
+  for (int32_t i = 0; i < t->cmapCount; ++i) {
+    t->cmaps[i].platform = p->cmaps[i].platform;
+    t->cmaps[i].encoding = p->cmaps[i].encoding;
+    t->cmaps[i].tried = p->cmaps[i].tried;
+  }
+  t->cmapPlatform = p->cmapPlatform;
+  t->cmapEncoding = p->cmapEncoding;
+  t->numberOfHMetrics = p->numberOfHMetrics;
+  bool failed = (p->tables && !t->tables) || (p->metrics && !t->metrics) || (p->codes && !t->glyphCodes) ||
+                (p->endCount && (!t->endCount || !t->idDelta || !t->startCount || !t->idRangeOffset));
+  return failed ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+}
+
+}  // namespace
+
+ZPTTProgram* zpRawFontGetTTProgram(const ZPRawFont* rawFont) {
+  if (!rawFont || rawFont->extraFree != programFree) return nullptr;
+  return static_cast<ZPTTProgram*>(rawFont->extra);
+}
+
+int zpTrueTypeRawFontAttach(ZPRawFont* raw, ZPFont* font, uint8_t* bytes, size_t length, int32_t faceIndex) {
+  if (!raw || !bytes) return DVK_ERR_INVALID_ARG;
+  ZPTTProgram* p = zpTTProgramOpen(bytes, length, faceIndex, ZPTT_DATA_BORROW);
+  if (!p) return dvkErrorCodeOr(DVK_ERR_PARSING);
+  if (raw->extra && raw->extraFree) raw->extraFree(raw->extra);
+  raw->extra = p;
+  raw->extraFree = programFree;
+  raw->programBytes = bytes;
+  raw->programLength = length;
+  if (int rc = fillTables(&raw->trueType, p)) return rc;
+  raw->tablesLoaded = 1;
+  // A Windows Symbol cmap makes the font's encoding its own.
+  if (font && p->cmapPlatform == 3 && p->cmapEncoding == 0) font->encodingKind = ZPENC_KIND_OTHER;
+  return 0;
+}
+
+namespace {
+
+// The program dictionary of a raw font: FontName is the font dict's BaseFont.
+void setFontName(ZPDoc* doc, ZPFont* font, ZPRawFont* raw) {
+  if (!doc || !font || !font->dict || raw->programDict) return;
+  ZPObj* base = zpDictProbe(font->dict, "BaseFont");
+  if (!base || base->kind != ZPOBJ_NAME) return;
+  ZPDict* dict = zpDictCreate(doc);
+  if (dict && zpDictPutName(dict, "FontName", zpNameGetStr(base->payload.name)) == 0) raw->programDict = dict;
+  dvkErrorClear();
+}
+
+ZPStream* programStream(ZPDict* descriptor) {
+  for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
+    ZPObj* value = descriptor ? zpDictProbe(descriptor, key) : nullptr;
+    if (value && value->kind == ZPOBJ_STREAM) return value->payload.stream;
+  }
   return nullptr;
 }
 
-ZPRawFont* zpTrueTypeReadFont(ZPDoc*, ZPFont*, ZPRawFont*, ZPStream*, uint8_t** cffOut, size_t* cffLength) {
+}  // namespace
+
+ZPRawFont* zpTrueTypeRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor) {
+  ZPStream* stream = programStream(descriptor);
+  size_t length = 0;
+  uint8_t* bytes = stream ? loadFontToBuffer(stream, doc ? doc->pool : nullptr, &length) : nullptr;
+  if (!bytes || length < 4) {
+    if (bytes && !doc) free(bytes);
+    DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Cannot parse font file"));
+    return nullptr;
+  }
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TRUETYPE, "truetype rawFont");
+  if (!raw) {
+    if (!doc) free(bytes);
+    return nullptr;
+  }
+  if (int rc = zpTrueTypeRawFontAttach(raw, font, bytes, length, 0)) {
+    if (!doc) free(bytes);
+    raw->programBytes = nullptr;
+    zpRawFontFree(raw);
+    DVKERR(rc, "%s", zpGStrGet(nullptr, 0, "Cannot parse font file"));
+    return nullptr;
+  }
+  // Without a document the bytes are the program's own.
+  if (!doc) zpRawFontGetTTProgram(raw)->ownsData = 1;
+  raw->trueType.stream = stream;
+  setFontName(doc, font, raw);
+  return raw;
+}
+
+ZPRawFont* zpTrueTypeReadFont(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream, uint8_t** cffOut,
+                              size_t* cffLength) {
   if (cffOut) *cffOut = nullptr;
   if (cffLength) *cffLength = 0;
-  dvkErrorNotInVersion("zpTrueTypeReadFont");
+  if (!stream) return nullptr;
+  // The rest of the stream after the sfnt version, behind a version of its own so that offsets
+  // count from the program's start.
+  std::vector<uint8_t> bytes = {0, 1, 0, 0};
+  uint8_t chunk[65536];
+  for (;;) {
+    int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > static_cast<size_t>(ZPTT_MAX_REACH) + 4) break;
+  }
+  DVKChain* pool = doc && rawFont ? doc->pool : nullptr;
+  auto* block = static_cast<uint8_t*>(pool ? dvkChainAlloc(pool, bytes.size()) : dvkMalloc(bytes.size(), "loadFontToBuffer"));
+  if (!block) return nullptr;
+  memcpy(block, bytes.data(), bytes.size());
+  if (rawFont) {
+    if (int rc = zpTrueTypeRawFontAttach(rawFont, font, block, bytes.size(), 0)) {
+      if (!pool) free(block);
+      rawFont->programBytes = nullptr;
+      (void)rc;
+      return nullptr;
+    }
+    if (!pool) zpRawFontGetTTProgram(rawFont)->ownsData = 1;
+    rawFont->trueType.stream = stream;
+    setFontName(doc, font, rawFont);
+    return rawFont;
+  }
+  // No record: the CFF table of an OpenType program is what the caller wants.
+  ZPTTProgram* p = zpTTProgramOpen(block, bytes.size(), 0, ZPTT_DATA_TAKE);
+  if (!p) return nullptr;
+  uint32_t length = 0;
+  const uint8_t* cff = zpTTProgramTable(p, "CFF ", &length);
+  if (cff && cffOut) {
+    *cffOut = static_cast<uint8_t*>(dvkMalloc(length ? length : 1, "CFF table"));
+    if (*cffOut) {
+      memcpy(*cffOut, cff, length);
+      if (cffLength) *cffLength = length;
+    }
+  }
+  zpTTProgramFree(p);
   return nullptr;
 }
 
-ZPFontPath* zpTrueTypeCharOutline(ZPText*, ZPRawFont*, ZPFontPath*, int32_t) {
-  dvkErrorNotInVersion("zpTrueTypeCharOutline");
-  return nullptr;
+ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+  ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
+  if (!p || !outline || !p->metrics) return nullptr;
+  int32_t glyph = zpTTCodeToGlyph(nullptr, rawFont, code, nullptr);
+  int rc = zpTTGlyphOutline(p, glyph, outline);
+  if (rc == 73 && (code == 222 || code == 223)) {
+    outline->firstSegment = outline->lastSegment = nullptr;
+    rc = zpTTComposeLigature(text, rawFont, outline, code);
+    return rc ? nullptr : outline;
+  }
+  if (rc) return nullptr;
+  if (!zpGlyphOutlineMakePath(text, outline)) return nullptr;
+  return outline;
 }

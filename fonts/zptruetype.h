@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "fonts/zprawfont.h"
 
 struct DVKChain;
 struct ZPDict;
@@ -18,25 +19,16 @@ struct ZPFont;
 struct ZPFontPath;
 struct ZPRawFont;
 struct ZPStream;
-struct ZPText;
+struct ZPVisual;
 
 enum {
   ZPTT_MAX_REACH = 104857600,     // bytes of a program that can be reached (tables beyond fail)
   ZPTT_MAX_CMAP_SUBTABLES = 100,  // cmap subtables looked at
-  ZPTT_MAX_CODES = 65535,         // entries of a single-table code-to-glyph map
   ZPTT_MAX_FACES = 4096,          // faces of a collection looked at
 };
 
-// One entry of the table directory, in file order.
-struct ZPTTTableEntry {
-  char tag[5];  // four tag characters and a zero byte ("cvt " keeps its space)
-  uint32_t checksum;
-  uint32_t offset;  // from the start of the program (of the collection file for a face of one)
-  uint32_t length;
-};
-
-// One cmap subtable of the directory.
-struct ZPTTCmapEntry {
+// One cmap subtable of the directory, with where it lies.
+struct ZPTTCmapSubtable {
   uint8_t platform;
   uint8_t encoding;
   uint8_t tried;
@@ -50,14 +42,6 @@ struct ZPTTCmapGroup {
   uint32_t startGlyph;
 };
 
-// One subheader of a format 2 subtable.
-struct ZPTTSubHeader {
-  uint16_t firstCode;
-  uint16_t entryCount;
-  int16_t idDelta;
-  uint16_t idRangeOffset;  // as stored: bytes from this field to the first glyph index used
-};
-
 // One GlyphData slot: a glyph's data once read (fonts/zpttglyph.h fills it).
 struct ZPTTComponent {
   int32_t glyph;
@@ -67,7 +51,7 @@ struct ZPTTComponent {
   float xscale, scale01, scale10, yscale;
 };
 
-struct GlyphData {
+struct ZPTTGlyphData {
   uint8_t loaded;
   uint8_t components;      // number of components; 0 for a simple glyph
   uint16_t points;         // number of points of a simple glyph
@@ -77,12 +61,14 @@ struct GlyphData {
   uint8_t* endOfContour;   // one per point: 1 at the last point of each contour
   ZPTTComponent* compound; // at most ZPTT_MAX_COMPONENTS (fonts/zpttglyph.h)
 };
+using GlyphData = ZPTTGlyphData;
 
 // The TrueType program and the tables read from it. Kept beside the raw font record, which owns
 // it (zpTTProgramFree releases everything here).
 struct ZPTTProgram {
-  uint8_t* data;                 // the whole program (heap), size bytes
+  uint8_t* data;                 // the whole program, size bytes
   size_t size;
+  uint8_t ownsData;              // data is a heap block freed with the program
   float version;                 // head
   float fontRevision;
   float xMin, yMin, xMax, yMax;  // font box in font units
@@ -124,7 +110,7 @@ struct ZPTTProgram {
   int32_t glyphIndexCount;
   ZPTTCmapGroup* groups;         // format 12
   int32_t groupCount;
-  ZPTTCmapEntry cmaps[ZPTT_MAX_CMAP_SUBTABLES];
+  ZPTTCmapSubtable cmaps[ZPTT_MAX_CMAP_SUBTABLES];
   int32_t cmapCount;
   uint8_t cmapPlatform;          // the subtable in use
   uint8_t cmapEncoding;
@@ -151,10 +137,13 @@ uint32_t* zpCopyLocaTable(const uint32_t* offsets, int32_t numGlyphs);
 // Number of faces: 1 for a single font, the face count of a collection ("ttcf"), 0 for bytes that
 // are neither.
 int32_t zpTTFaceCount(const uint8_t* data, size_t size);
+// What a program does with the bytes it is opened on.
+enum { ZPTT_DATA_TAKE = 0, ZPTT_DATA_COPY = 1, ZPTT_DATA_BORROW = 2 };
 // Reads the tables of a program (face faceIndex of a collection; 0 for a single font). data is
-// copied when copy is 1, else taken over (a heap block, freed with the program, also on failure).
-// NULL with the error recorded (36 for a program that does not parse, 4 for memory).
-ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int copy);
+// taken over (a heap block, freed with the program, also on failure), copied, or borrowed (it must
+// outlive the program). NULL with the error recorded (36 for a program that does not parse, 4 for
+// memory).
+ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode);
 void zpTTProgramFree(ZPTTProgram* program);
 // The table's bytes when the table is present and lies wholly inside the program; else NULL.
 const uint8_t* zpTTProgramTable(const ZPTTProgram* program, const char* tag, uint32_t* length);
@@ -168,6 +157,10 @@ ZPRawFont* zpTrueTypeRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor)
 // copied into *cffOut (a heap block; *cffLength its size) and NULL is returned.
 ZPRawFont* zpTrueTypeReadFont(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream,
                               uint8_t** cffOut, size_t* cffLength);
+// Reads a program in memory (face faceIndex of a collection) into the raw font: its tables, the
+// TrueType part of the record and the program bytes. bytes stay the caller's (the document's pool)
+// and must live as long as the raw font. 0 or the error code.
+int zpTrueTypeRawFontAttach(ZPRawFont* rawFont, ZPFont* font, uint8_t* bytes, size_t length, int32_t faceIndex);
 // The program of a raw font read by this module; NULL for other raw fonts.
 ZPTTProgram* zpRawFontGetTTProgram(const ZPRawFont* rawFont);
 // The whole decoded stream in one block of the pool (or the heap for a NULL pool), *length its
@@ -192,8 +185,9 @@ int zpTTProgramGetNames(const ZPTTProgram* program, char** fullName, char** fami
 int zpTTHasSymbolCmap(const ZPTTProgram* program);
 
 // ---- Glyph outlines of a code ---------------------------------------------------------------------
-// The outline of a code of a TrueType program (text may be NULL); the glyph's advance is stored in
-// the outline and added to its running advance. NULL when the glyph has no outline.
-ZPFontPath* zpTrueTypeCharOutline(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
+// The outline of a code of a TrueType program (text, the text visual, may be NULL): the segments
+// and the path visual; the glyph's advance is stored in the outline and added to its running
+// advance. NULL when the glyph has no outline.
+ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
 // Frees what a GlyphData slot holds (the slot stays, unloaded).
 void zpTTGlyphDataFree(GlyphData* slot);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "content/zppath.h"
+#include "fonts/zpcharstring.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
@@ -264,15 +265,7 @@ struct SegmentWriter {
   float penX = 0, penY = 0;  // where the last segment ended (absolute)
 
   int add(uint8_t kind, const float* values, uint32_t count) {
-    auto* seg = static_cast<ZPPathSeg*>(outline->pool ? dvkChainAlloc(outline->pool, zpPathSegSize(count))
-                                                      : nullptr);
-    if (!seg) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    seg->header = static_cast<uint32_t>(kind) << 24 | count;
-    seg->next = nullptr;
-    memcpy(zpPathSegValues(seg), values, count * sizeof(float));
-    if (outline->lastSegment) outline->lastSegment->next = seg;
-    else outline->firstSegment = seg;
-    outline->lastSegment = seg;
+    if (!outline->pool || !zpGlyphOutlineAddElement(outline, kind, values, count)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return 0;
   }
   int moveTo(float x, float y, bool absolute) {
@@ -378,12 +371,13 @@ int32_t zpTTCmap2Lookup(const ZPTTProgram* p, int32_t key) {
   }
   if (k >= p->subHeaderCount) return 0;
   const ZPTTSubHeader& sh = p->subHeaders[k];
-  if (byte < sh.firstCode || byte >= sh.firstCode + sh.entryCount) return 0;
+  int32_t firstCode = static_cast<uint16_t>(sh.firstCode), entryCount = static_cast<uint16_t>(sh.entryCount);
+  if (byte < firstCode || byte >= firstCode + entryCount) return 0;
   // idRangeOffset counts bytes from the subheader's own field; the array starts right after the
   // subheaders, so the entry's index is derived from the subheader's position.
   int64_t fieldPos = static_cast<int64_t>(k) * 8 + 6;
   int64_t arrayStart = static_cast<int64_t>(p->subHeaderCount) * 8;
-  int64_t index = (fieldPos + sh.idRangeOffset - arrayStart) / 2 + (byte - sh.firstCode);
+  int64_t index = (fieldPos + static_cast<uint16_t>(sh.idRangeOffset) - arrayStart) / 2 + (byte - firstCode);
   if (index < 0 || index >= p->glyphIndexCount) return 0;
   int32_t glyph = p->glyphIndexArray[index];
   return glyph == 0 ? 0 : (glyph + sh.idDelta) & 0xFFFF;
@@ -631,4 +625,25 @@ int zpTTGlyphOutline(ZPTTProgram* p, int32_t glyph, ZPFontPath* outline) {
   return zpTTGlyphToSegments(outline, &pts, p->scale);
 }
 
-int zpTTComposeLigature(ZPText*, ZPRawFont*, ZPFontPath*, int32_t) { return dvkErrorNotInVersion("zpTTComposeLigature"); }
+int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+  ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
+  if (!p || !outline || (code != 222 && code != 223)) return DVK_ERR_INVALID_ARG;
+  int32_t first = zpTTCodeToGlyph(nullptr, rawFont, 102, nullptr);
+  int32_t second = zpTTCodeToGlyph(nullptr, rawFont, code == 222 ? 105 : 108, nullptr);
+  ZPTTGlyphPoints f, t;
+  if (first <= 0 || second <= 0 || zpTTGetGlyphPoints(p, first, &f) || zpTTGetGlyphPoints(p, second, &t) ||
+      f.x.empty() || t.x.empty())
+    return 73;  // no outline
+  // The second glyph follows the first at the first glyph's rightmost point.
+  float right = *std::max_element(f.x.begin(), f.x.end());
+  int32_t base = static_cast<int32_t>(f.x.size());
+  for (size_t i = 0; i < t.x.size(); ++i) {
+    f.x.push_back(t.x[i] + right);
+    f.y.push_back(t.y[i]);
+  }
+  f.onCurve.insert(f.onCurve.end(), t.onCurve.begin(), t.onCurve.end());
+  for (int32_t e : t.endPoints) f.endPoints.push_back(base + e);
+  if (int rc = zpTTGlyphToSegments(outline, &f, p->scale)) return rc;
+  if (!zpGlyphOutlineMakePath(text, outline)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return 0;
+}

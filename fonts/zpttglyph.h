@@ -12,9 +12,10 @@
 struct ZPFont;
 struct ZPFontPath;
 struct ZPRawFont;
-struct ZPText;
+struct ZPVisual;
 struct ZPTTProgram;
-struct GlyphData;
+struct ZPTTGlyphData;
+using GlyphData = ZPTTGlyphData;
 
 enum {
   ZPTT_MAX_COMPONENTS = 25,      // components read of one compound glyph
@@ -93,5 +94,6 @@ int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, floa
 // outline. 0, 73 for a glyph without outline, or the error code.
 int zpTTGlyphOutline(ZPTTProgram* program, int32_t glyph, ZPFontPath* outline);
 // The fi (code 222) and fl (code 223) ligatures built from the font's f and i or l glyphs, for
-// fonts without them; 0, 73 when either glyph is missing.
-int zpTTComposeLigature(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
+// fonts without them; the outline's path visual is made (text may be NULL). 0, 73 when either
+// glyph is missing.
+int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);

@@ -2,6 +2,7 @@
 // program into and out of its encrypted part, StandardEncoding pushes the standard encoding, and a
 // bare WMode in a CMap program reads as a literal name.
 #pragma once
+#include <cstddef>
 #include "pdf/zpfobject.h"
 
 // file eexec: continues reading the file through the decrypting feed of its encrypted part.
@@ -12,3 +13,9 @@ int zpCloseFileOp(ZPParseContext* context, ZPObj* op);
 int zpStandardEncodingOp(ZPParseContext* context, ZPObj* op);
 // WMode: pushes the name WMode.
 int zpWModeOp(ZPParseContext* context, ZPObj* op);
+
+// The decrypting feeds eexec made on this thread that are still open: a run that reads a program
+// notes the mark before and releases from it after, so a program that never reaches its closefile
+// leaves nothing behind.
+size_t zpEexecFeedsMark();
+void zpEexecFeedsRelease(size_t mark);

@@ -13,6 +13,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfontprogramops.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpfuncs.h"
 #include "pdf/zpobjarray.h"
@@ -211,6 +212,10 @@ constexpr ZPOperator kOperators[] = {
 
     // Font definition.
     {"definefont", zpDefineFontOp},
+    {"eexec", zpEexecOp},
+    {"closefile", zpCloseFileOp},
+    {"StandardEncoding", zpStandardEncodingOp},
+    {"WMode", zpWModeOp},
     // (end of font operators)
 
     // CMap keywords and resources.

@@ -103,7 +103,7 @@ Program openFile(const std::string& path, int face) {
   size_t size = 0;
   uint8_t* bytes = zpReadFontFile(path.c_str(), nullptr, &size);
   if (!bytes) return nullptr;
-  return Program(zpTTProgramOpen(bytes, size, face, 0));
+  return Program(zpTTProgramOpen(bytes, size, face, ZPTT_DATA_TAKE));
 }
 
 // Compares a face with fontTools; glyf also compares the outline points of every glyph.
@@ -113,7 +113,7 @@ void agree(const std::string& font, int face, bool glyf) {
   ASSERT_TRUE(ref.error.empty()) << ref.error;
   ASSERT_GT(ref.glyphs, 0);
   std::string path = ref.file.empty() ? font : ref.file;
-  Program p = openFile(path, ref.file.empty() ? face : 1);
+  Program p = openFile(path, face);
   ASSERT_TRUE(p) << path;
   EXPECT_EQ(p->numGlyphs, ref.glyphs);
   EXPECT_EQ(p->unitsPerEm, ref.unitsPerEm);

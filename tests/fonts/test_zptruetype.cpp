@@ -5,10 +5,19 @@
 #include <cstring>
 #include <string>
 
+#include "content/zptextlayout.h"
+#include "document/doc_testutil.h"
+#include "fonts/zpcidfont.h"
+#include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 #include "tt_testutil.h"
 
 using namespace tttest;
@@ -261,3 +270,153 @@ TEST(TrueTypeProgram, TablesOutsideTheData) {
 }
 
 }  // namespace
+
+// ---- Programs of document fonts ----------------------------------------------------------------
+
+namespace {
+
+const char kDejaVuFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Fonts over an embedded DejaVu Sans: the raw font is read here (the raw-font loader picks the
+// reader elsewhere) and freed before the document closes.
+class TrueTypeProgramFonts : public MemDocTest {
+ protected:
+  std::vector<ZPRawFont*> raws;
+  void TearDown() override {
+    for (ZPFont* font = m.doc->fonts; font; font = font->next) font->rawFont = nullptr;
+    for (ZPRawFont* raw : raws) zpRawFontFree(raw);
+  }
+  // The descriptor "fd" with the program as FontFile2; the raw font read from it.
+  ZPRawFont* embed() {
+    std::string bytes = readFile(kDejaVuFile);
+    if (bytes.empty()) return nullptr;
+    m.stream("ff", bytes);
+    m.define("fd", "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontFile2 @ff >>");
+    ZPRawFont* raw = zpTrueTypeRawFontCreate(m.doc, nullptr, m.dict("fd"));
+    if (raw) raws.push_back(raw);
+    return raw;
+  }
+  static int32_t unicodeGlyph(ZPRawFont* raw, uint32_t u) { return zpTTProgramGlyphOfUnicode(zpRawFontGetTTProgram(raw), u); }
+};
+
+// The width a W array gives a CID, or -1.
+int widthInW(ZPArray* w, int32_t cid) {
+  for (int32_t i = 0; i + 1 < zpArrayGetCount(w);) {
+    int64_t first = zpArrayGet(w, i)->payload.i;
+    ZPObj* next = zpArrayGet(w, i + 1);
+    if (next->kind == ZPOBJ_ARRAY) {
+      int32_t n = zpArrayGetCount(next->payload.array);
+      if (cid >= first && cid < first + n) return static_cast<int>(zpArrayGet(next->payload.array, static_cast<int32_t>(cid - first))->payload.i);
+      i += 2;
+    } else {
+      if (cid >= first && cid <= next->payload.i) return static_cast<int>(zpArrayGet(w, i + 2)->payload.i);
+      i += 3;
+    }
+  }
+  return -1;
+}
+
+// The decoded bytes of a stream.
+std::string streamBytes(ZPStream* stream) {
+  std::string out;
+  if (zpStreamReset(stream) != 0) return out;
+  char buffer[4096];
+  for (int64_t n; (n = zpStreamRead(stream, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TrueTypeProgramFonts, EmbeddedProgramFillsTheRawFont) {
+  if (!exists(kDejaVuFile)) GTEST_SKIP() << kDejaVuFile << " is not installed";
+  ZPRawFont* raw = embed();
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  EXPECT_EQ(raw->kind, ZPRAW_KIND_TRUETYPE);
+  EXPECT_EQ(raw->tablesLoaded, 1);
+  EXPECT_EQ(raw->programLength, readFile(kDejaVuFile).size());
+  EXPECT_EQ(raw->trueType.numGlyphs, zpRawFontGetTTProgram(raw)->numGlyphs);
+  EXPECT_FLOAT_EQ(raw->trueType.scale, 2.048f);
+  // The full-Unicode subtable is the one in use; the record holds it as a code table.
+  EXPECT_EQ(raw->trueType.cmapPlatform, 3);
+  EXPECT_EQ(raw->trueType.cmapEncoding, 10);
+  ASSERT_TRUE(raw->trueType.metrics && raw->trueType.tables && raw->trueType.glyphCodes);
+  EXPECT_EQ(raw->trueType.glyphCodes['A'], unicodeGlyph(raw, 'A'));
+  // A descriptor without a program, or with bytes that are no font, gives no raw font.
+  m.define("empty", "<< /Type /FontDescriptor /FontName /X >>");
+  EXPECT_EQ(zpTrueTypeRawFontCreate(m.doc, nullptr, m.dict("empty")), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PARSING);
+  m.stream("junk", "%!PS-AdobeFont-1.0: not a TrueType program");
+  m.define("fdjunk", "<< /Type /FontDescriptor /FontFile2 @junk >>");
+  EXPECT_EQ(zpTrueTypeRawFontCreate(m.doc, nullptr, m.dict("fdjunk")), nullptr);
+  EXPECT_NE(dvkErrorGetCode(), 0);
+}
+
+TEST_F(TrueTypeProgramFonts, CidFontGetsItsMapAndWidthsFromTheProgram) {
+  if (!exists(kDejaVuFile)) GTEST_SKIP() << kDejaVuFile << " is not installed";
+  ZPRawFont* raw = embed();
+  ASSERT_TRUE(raw);
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /FontDescriptor @fd "
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  m.define("f", "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [@cid] >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_TRUE(font);
+  zpFontSetRawFont(font, raw);
+  ZPDict* cid = m.dict("cid");
+
+  // The map: CID = character code, through the cmap.
+  ASSERT_EQ(zpFontAddCidToGIDMap(m.doc, cid, raw), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(loadCidToGidMap(font, raw, cid), 0);
+  ASSERT_TRUE(font->cidToGid);
+  EXPECT_GT(font->cidToGidCount, 0x416);
+  EXPECT_EQ(font->cidToGid['A'], unicodeGlyph(raw, 'A'));
+  EXPECT_EQ(font->cidToGid[0x416], unicodeGlyph(raw, 0x416));
+  // Codes below 256 go through their WinAnsiEncoding character: 0x80 is the euro sign.
+  EXPECT_EQ(font->cidToGid[0x80], unicodeGlyph(raw, 0x20AC));
+  int32_t unmapped = 0x300;
+  while (unmapped < font->cidToGidCount && unicodeGlyph(raw, static_cast<uint32_t>(unmapped)) != 0) ++unmapped;
+  ASSERT_LT(unmapped, font->cidToGidCount);
+  EXPECT_EQ(font->cidToGid[unmapped], 0);
+  EXPECT_EQ(zpTTGlyphOfCode(zpRawFontGetTTProgram(raw), font, 'A'), unicodeGlyph(raw, 'A'));
+
+  // W from the glyph advances, one per CID.
+  ASSERT_EQ(zpCIDType2FontAddWidthsArray(m.doc, cid, font), 0) << dvkErrorGetMessage();
+  ZPObj* w = zpDictProbe(cid, "W");
+  ASSERT_TRUE(w && w->kind == ZPOBJ_ARRAY);
+  const float* metrics = zpRawFontGetTTProgram(raw)->metrics;
+  EXPECT_EQ(widthInW(w->payload.array, 'A'), static_cast<int>(metrics[2 * unicodeGlyph(raw, 'A')]));
+  EXPECT_EQ(widthInW(w->payload.array, 'i'), static_cast<int>(metrics[2 * unicodeGlyph(raw, 'i')]));
+  EXPECT_EQ(widthInW(w->payload.array, unmapped), -1);
+
+  // A CID given a glyph by editing is written back into a new map.
+  font->cidToGidDict = cid;
+  int32_t added = zpFontSetCidToGid(font, -1, static_cast<uint16_t>(unicodeGlyph(raw, 0x416)));
+  ASSERT_GE(added, ZP_CID_FIRST_ADDED);
+  ASSERT_EQ(zpFontRebuildCIDToGIDMap(font), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(font->cidToGidChanged, 0);
+  EXPECT_EQ(font->cidToGidRebuilt, 1);
+  ZPObj* map = zpDictProbe(cid, "CIDToGIDMap");
+  ASSERT_TRUE(map && map->kind == ZPOBJ_STREAM);
+  std::string bytes = streamBytes(map->payload.stream);
+  ASSERT_EQ(bytes.size(), 2u * static_cast<size_t>(font->cidToGidCount));
+  auto at = [&](int32_t c) { return static_cast<uint8_t>(bytes[2 * c]) << 8 | static_cast<uint8_t>(bytes[2 * c + 1]); };
+  EXPECT_EQ(at(added), unicodeGlyph(raw, 0x416));
+  EXPECT_EQ(at('A'), unicodeGlyph(raw, 'A'));
+}
+
+TEST_F(TrueTypeProgramFonts, CodesAboveTheWidthsTakeTheGlyphAdvance) {
+  if (!exists(kDejaVuFile)) GTEST_SKIP() << kDejaVuFile << " is not installed";
+  ZPRawFont* raw = embed();
+  ASSERT_TRUE(raw);
+  m.define("f", "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 33 "
+                "/Widths [318 401] /FontDescriptor @fd >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_TRUE(font);
+  zpFontSetRawFont(font, raw);
+  const ZPTTProgram* p = zpRawFontGetTTProgram(raw);
+  int32_t zhe = unicodeGlyph(raw, 0x416);
+  ASSERT_GT(zhe, 0);
+  EXPECT_FLOAT_EQ(zpFontLookupWidth(font, 0x416, nullptr, nullptr), p->metrics[2 * zhe]);
+  EXPECT_FLOAT_EQ(zpFontLookupWidth(font, 33, nullptr, nullptr), 401);
+  // A code the program does not map has no program width (the font's fallbacks answer).
+  EXPECT_FLOAT_EQ(zpFontLookupWidth(font, 0xFFFF0, nullptr, nullptr), 0);
+}

@@ -150,7 +150,7 @@ struct ProgramDeleter {
 using Program = std::unique_ptr<ZPTTProgram, ProgramDeleter>;
 
 inline Program open(const std::string& bytes, int face = 0) {
-  return Program(zpTTProgramOpen(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), face, 1));
+  return Program(zpTTProgramOpen(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), face, ZPTT_DATA_COPY));
 }
 
 }  // namespace tttest

@@ -18,7 +18,8 @@ from fontTools.ttLib import TTCollection, TTFont
 def main():
     path, face, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     glyf = "--glyf" in sys.argv[4:]
-    if path.endswith(".ttc-of-two"):
+    made = path.endswith(".ttc-of-two")
+    if made:
         members = path[: -len(".ttc-of-two")].split(",")
         collection = TTCollection()
         collection.fonts = [TTFont(m) for m in members]
@@ -28,7 +29,7 @@ def main():
     order = font.getGlyphOrder()
     ids = {name: i for i, name in enumerate(order)}
     lines = ["font %d %d" % (len(order), font["head"].unitsPerEm)]
-    if path.endswith(".ttc"):
+    if made:
         lines.append("file %s" % path)
     for code, name in sorted((font.getBestCmap() or {}).items()):
         lines.append("cmap %d %d" % (code, ids.get(name, 0)))

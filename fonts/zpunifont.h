@@ -1,0 +1,69 @@
+// The UniFont: the installation's last-resort outline font, one small content stream of path
+// operators per Unicode character of the Basic Multilingual Plane, found through a cross-reference
+// table at the end of the file (tools/gen_unifont.py writes it). Each document opens it at most
+// once; a glyph runs through the content interpreter into a path visual.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "runtime/zpmatrix.h"
+
+struct ZPDict;
+struct ZPDoc;
+struct ZPFont;
+struct ZPFontPath;
+struct ZPRawFont;
+struct ZPString;
+struct ZPVisual;
+
+// One entry of the cross-reference table: a character and the file offset of its glyph line.
+struct ZPUniXRef {
+  uint32_t code;
+  int64_t offset;
+};
+
+// The UniFont of a document. Everything lives in the document's pool, so closing the document
+// frees it; no file stays open between glyphs (each read opens the file by its path).
+struct ZPUniFont {
+  ZPDoc* doc;
+  ZPRawFont* rawFont;        // kind 32, filled; programDict is the file's font dictionary
+  ZPUniXRef* xrefs;          // sorted by code
+  int32_t xrefCount;
+  ZPMatrix fontMatrix;       // FontMatrix of the file's dictionary
+  ZPString* filledGlyph;     // drawn for characters missing from the table
+  ZPString* outlineGlyph;    // the same shape as a path without paint
+  char* path;                // the file read
+  int64_t fileSize;
+  int64_t xrefTableOffset;   // where the table's first line starts
+};
+
+// Lines of the file are read with at most this many characters.
+constexpr int ZPUNIFONT_LINE_MAX = 98;
+// Bytes of PostScript text read for the font dictionary.
+constexpr int ZPUNIFONT_DICT_BYTES = 256;
+
+// The document's UniFont record (NULL until opened) and its setter.
+ZPUniFont* zpDocGetUniFont(ZPDoc* doc);
+void zpDocSetUniFont(ZPDoc* doc, ZPUniFont* uniFont);
+
+// The UniFont file to read: zpGetUniFontPath when it is set, else the data folder's
+// fonts/unifont.uft, else the one the build makes beside the program's folder
+// (PROGRAM/../data/fonts/unifont.uft). path receives it; 0, or 15 when none exists.
+int zpUniFontFindPath(char* path, size_t size);
+
+// The document's UniFont raw program, opened on first use; NULL (error cleared, a trace made) when
+// the file cannot be opened, NULL with the error recorded when it is malformed. font is unused.
+ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font);
+// Checks the first line and reads the table and the font dictionary of uniFont->path. 0, or 14
+// (bad format), 11 (table cut short), 34/35 (bad dictionary), 4.
+int zpFontLoadUniFont(ZPUniFont* uniFont);
+// Reads the cross-reference table at offset; 0, 14 "Offsets in UniFont", 11 "EOF reading UniXref",
+// 14 "Bad XREF entry '%s'".
+int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset);
+// Runs the 256 bytes after the table through the interpreter; the dictionary left, with its
+// FontMatrix copied into the record, or NULL (35 no dictionary, 34 no FontMatrix).
+ZPDict* zpUniFontReadDict(ZPUniFont* uniFont);
+// The path visual of character ch, built in the request's pool from the request's document (a
+// missing request pool: the document's). NULL without error for the space; a character missing
+// from the table gives the filled default shape. NULL with 15 "Unifont not loaded" when the
+// document has no UniFont, 14 for bad glyph data or a first visual that is no path.
+ZPVisual* zpUniFontGetGlyphPath(ZPDoc* doc, ZPFontPath* request, uint32_t ch);
