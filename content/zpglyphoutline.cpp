@@ -230,7 +230,8 @@ int _determineIfTextHasPath(ZPFont* font, ZPVisual* text, ZPVisual** pathOut, in
   request.startY = start.y;
   request.scale = 1.0f;
   int status = zpFtOutlineByCode(text, face, &request, pool, pathOut);
-  if (status == ZPGLYPH_NO_OUTLINE || status == ZPGLYPH_NONE) {
+  // Only Type 1 and Type 1C programs name their glyphs by the encoding's names.
+  if ((status == ZPGLYPH_NO_OUTLINE || status == ZPGLYPH_NONE) && (kind == ZPFONT_FILE_TYPE1 || kind == ZPFONT_FILE_TYPE1C)) {
     // By name with the character's own code (the code list may hold its Unicode value).
     ZPText* t = zpVisualAsText(text);
     ZPGlyphRequest byName = request;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "runtime/dvkmalloc.h"
 #include "fonts/zpencoding.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -153,7 +155,10 @@ int getFontIndex(ZPCffCursor* c, const char* wantedName) {
   int32_t count = 0;
   std::vector<uint32_t> scratch;
   int countRaw = zpType1cGetCard16(c);
-  if (countRaw <= 0) return -1;
+  if (countRaw <= 0) {
+    corrupt("no font in the name index");
+    return -1;
+  }
   int offSize = zpType1cGetCard8(c);
   if (offSize < 1 || offSize > 4) {
     DVKERR(11, "Offsize invalid for name index");
@@ -258,11 +263,13 @@ ZPString** zpType1cReadCharStrings(ZPDoc* doc, ZPCffCursor* c, int32_t* countOut
   return strings;
 }
 
-int zpType1cReadCharset(ZPDoc* doc, ZPCffFont* font, ZPString** charstrings, int32_t n,
+int zpType1cReadCharset(ZPDoc* doc, ZPRawFont* font, ZPString** charstrings, int32_t n,
                         ZPCffCursor* c, int64_t charsetOffset, const ZPCffCursor* strings,
                         const uint32_t* stringOffsets, int32_t stringCount) {
+  ZPCffProgram* program = zpCffProgramOf(font);
   auto* charset = static_cast<uint32_t*>(dvkChainAlloc(doc->pool, sizeof(uint32_t) * n));
-  if (!charset) return dvkErrorCodeOr(4);
+  if (!charset || !program) return dvkErrorCodeOr(4);
+  program->charset = charset;
   // Glyphs the charset leaves out (beyond a predefined one, or past a short custom one) get no
   // name; UINT32_MAX marks them.
   std::fill(charset, charset + n, UINT32_MAX);
@@ -295,8 +302,10 @@ int zpType1cReadCharset(ZPDoc* doc, ZPCffFont* font, ZPString** charstrings, int
   font->charStrings = zpDictCreate(doc);
   if (!font->charStrings) return dvkErrorCodeOr(4);
   char key[16];
-  if (font->cidKeyed) {
-    font->cidList = charset;
+  if (program->cidKeyed) {
+    font->cidList = static_cast<uint32_t*>(dvkMalloc(sizeof(uint32_t) * n, "charsets array"));
+    if (!font->cidList) return dvkErrorCodeOr(4);
+    memcpy(font->cidList, charset, sizeof(uint32_t) * n);
     font->cidCount = n;
     for (int32_t g = 0; g < n; ++g) {
       if (charset[g] == UINT32_MAX) continue;
@@ -317,17 +326,18 @@ int zpType1cReadCharset(ZPDoc* doc, ZPCffFont* font, ZPString** charstrings, int
     if (names[g] && strlen(names[g]) <= ZPNAME_MAX)
       zpDictPutString(font->charStrings, names[g], charstrings[g]);
   }
-  font->glyphNames = names;
-  font->cidList = charset;  // kept for the encoding read; not a CID list
+  program->glyphNames = names;
   return 0;
 }
 
-int zpType1cReadEncoding(ZPDoc* doc, ZPCffFont* font, ZPCffCursor* c, int64_t encodingOffset) {
+int zpType1cReadEncoding(ZPDoc* doc, ZPRawFont* font, ZPCffCursor* c, int64_t encodingOffset) {
   const char* names[256];
-  int32_t n = font->glyphCount;
+  ZPCffProgram* program = zpCffProgramOf(font);
+  if (!program) return corrupt("no program record");
+  int32_t n = program->glyphCount;
   auto glyphName = [&](int32_t g) -> const char* {
-    return g > 0 && g < n && font->glyphNames && font->glyphNames[g] ? font->glyphNames[g]
-                                                                      : ".notdef";
+    return g > 0 && g < n && program->glyphNames && program->glyphNames[g] ? program->glyphNames[g]
+                                                                            : ".notdef";
   };
   if (encodingOffset <= 0) {
     zpEncodingFill(names, ZP_ENC_STANDARD);
@@ -373,28 +383,28 @@ int zpType1cReadEncoding(ZPDoc* doc, ZPCffFont* font, ZPCffCursor* c, int64_t en
 }
 
 // ---- FDArray and FDSelect --------------------------------------------------------------------------
-int zpType1cReadFDArray(ZPDoc* doc, ZPCffCursor* c, ZPCffRecord* cff, int64_t fdArrayOffset) {
+int zpType1cReadFDArray(ZPDoc* doc, ZPCffCursor* c, ZPCffData* cff, int64_t fdArrayOffset) {
   ZPCffCursor at = cursorAt(*c, fdArrayOffset);
   uint32_t* offsets = nullptr;
   int32_t count = 0;
   if (int rc = zpType1cReadIndex(&at, doc->pool, "font dict index", &count, &offsets)) return rc;
   if (count == 0) return corrupt("no font DICTs");
-  auto* records = static_cast<ZPCffFDRecord*>(dvkChainAlloc(doc->pool, sizeof(ZPCffFDRecord) * count));
+  auto* records = static_cast<ZPCffFdRecord*>(
+      dvkCalloc(sizeof(ZPCffFdRecord) * count, "CID font dict array"));
   if (!records) return dvkErrorCodeOr(4);
   for (int32_t i = 0; i < count; ++i)
-    records[i] = ZPCffFDRecord{nullptr, nullptr, offsets[i], offsets[i + 1] - offsets[i]};
+    records[i] = ZPCffFdRecord{nullptr, nullptr, 0, offsets[i], offsets[i + 1] - offsets[i]};
   cff->fdRecords = records;
   cff->fdCount = count;
   return 0;
 }
 
-int zpType1cReadFDSelect(ZPDoc* doc, ZPCffCursor* c, ZPCffRecord* cff, int32_t n) {
+int zpType1cReadFDSelect(ZPDoc*, ZPCffCursor* c, ZPCffData* cff, int32_t n) {
   int format = zpType1cGetCard8(c);
-  int32_t* select = nullptr;
+  std::vector<int32_t> select;
   int32_t count = 0;
   if (format == 0) {
-    select = static_cast<int32_t*>(dvkChainAlloc(doc->pool, sizeof(int32_t) * n));
-    if (!select) return dvkErrorCodeOr(4);
+    select.resize(n);
     for (int32_t g = 0; g < n; ++g) {
       int fd = zpType1cGetCard8(c);
       if (fd < 0) return corrupt("FDSelect cut off");
@@ -403,25 +413,22 @@ int zpType1cReadFDSelect(ZPDoc* doc, ZPCffCursor* c, ZPCffRecord* cff, int32_t n
     count = n;
   } else if (format == 3) {
     int nRanges = zpType1cGetCard16(c);
-    int first = zpType1cGetCard16(c);
-    if (nRanges < 0 || first < 0) return corrupt("FDSelect cut off");
-    // The sentinel is read first so the array can be sized; it ends the ranges.
-    int64_t rangesAt = c->pos;
-    c->pos += int64_t(nRanges) * 3;
+    if (nRanges < 0) return corrupt("FDSelect cut off");
+    std::vector<std::pair<int, int>> ranges(nRanges);  // first glyph, FD
+    for (auto& range : ranges) {
+      range.first = zpType1cGetCard16(c);
+      range.second = zpType1cGetCard8(c);
+      if (range.first < 0 || range.second < 0) return corrupt("FDSelect cut off");
+    }
     int sentinel = zpType1cGetCard16(c);
     if (sentinel < 0) return corrupt("FDSelect cut off");
-    c->pos = rangesAt;
     count = sentinel;
-    select = static_cast<int32_t*>(dvkChainAlloc(doc->pool, sizeof(int32_t) * std::max(count, 1)));
-    if (!select) return dvkErrorCodeOr(4);
-    std::fill(select, select + count, -1);
+    select.assign(count, -1);
     for (int r = 0; r < nRanges; ++r) {
-      int fd = zpType1cGetCard8(c);
-      int next = zpType1cGetCard16(c);
-      if (fd < 0 || next < 0) return corrupt("FDSelect cut off");
-      if (next < first || next > sentinel) return corrupt("FDSelect ranges out of order");
-      for (int g = first; g < next; ++g) select[g] = fd;
-      first = next;
+      int first = ranges[r].first;
+      int next = r + 1 < nRanges ? ranges[r + 1].first : sentinel;
+      if (next < first) return corrupt("FDSelect ranges out of order");
+      for (int g = first; g < next; ++g) select[g] = ranges[r].second;
     }
   } else {
     return 0;  // no FDSelect: every glyph takes the first font DICT
@@ -434,24 +441,30 @@ int zpType1cReadFDSelect(ZPDoc* doc, ZPCffCursor* c, ZPCffRecord* cff, int32_t n
       return 36;
     }
   }
-  cff->fdSelect = select;
+  if (count == 0) return 0;
+  cff->fdSelect = static_cast<uint32_t*>(dvkMalloc(sizeof(uint32_t) * count, "fdselect array"));
+  if (!cff->fdSelect) return dvkErrorCodeOr(4);
+  // Glyphs before the first range have no font DICT; they keep UINT32_MAX.
+  for (int32_t g = 0; g < count; ++g) cff->fdSelect[g] = static_cast<uint32_t>(select[g]);
   cff->fdSelectCount = count;
   return 0;
 }
 
-int32_t zpCffGlyphFD(const ZPCffRecord* cff, int32_t glyph) {
+int32_t zpCffGlyphFD(const ZPCffData* cff, int32_t glyph) {
   if (!cff || cff->fdCount <= 0 || glyph < 0) return -1;
   if (!cff->fdSelect) return 0;
-  if (glyph >= cff->fdSelectCount) return -1;
-  return cff->fdSelect[glyph];
+  if (glyph >= cff->fdSelectCount || cff->fdSelect[glyph] >= uint32_t(cff->fdCount)) return -1;
+  return static_cast<int32_t>(cff->fdSelect[glyph]);
 }
 
 // ---- Private DICTs and subroutines -----------------------------------------------------------------
-ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPCffSubrs** subrLocationsOut,
-                            int64_t privateOffset, int64_t privateSize) {
+ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffProgram* program, ZPCffSubr** subrLocationsOut,
+                            int32_t* subrCountOut, int64_t privateOffset, int64_t privateSize) {
   *subrLocationsOut = nullptr;
-  const int64_t size = cff->data ? static_cast<int64_t>(cff->data->length) : 0;
-  const auto* bytes = cff->data ? reinterpret_cast<const uint8_t*>(cff->data->bytes) : nullptr;
+  *subrCountOut = 0;
+  const int64_t size = program && program->data ? static_cast<int64_t>(program->data->length) : 0;
+  const auto* bytes =
+      program && program->data ? reinterpret_cast<const uint8_t*>(program->data->bytes) : nullptr;
   int32_t slots[ZP_CFF_SLOT_COUNT];
   if (privateSize <= 0) {
     ZPDict* dict = zpDictCreate(doc);
@@ -463,7 +476,7 @@ ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPCffSubrs** sub
   }
   ZPDict* dict = zpType1cParseDict(doc, nullptr, bytes + privateOffset, slots, privateSize, 1);
   if (!dict) {
-    if (!dvkErrorGetCode()) corrupt("Private DICT");
+    corrupt("Private DICT");
     return nullptr;
   }
   int64_t subrsOffset = slots[ZP_CFF_SLOT_VERSION];
@@ -473,49 +486,80 @@ ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPCffSubrs** sub
   int32_t count = 0;
   if (zpType1cReadIndex(&c, doc->pool, "subrs index", &count, &offsets)) return nullptr;
   if (count == 0) return dict;
-  auto* subrs = static_cast<ZPCffSubrs*>(dvkChainAlloc(doc->pool, sizeof(ZPCffSubrs)));
-  auto* items = static_cast<ZPCffSubr*>(dvkChainAlloc(doc->pool, sizeof(ZPCffSubr) * count));
+  auto* items = static_cast<ZPCffSubr*>(dvkMalloc(sizeof(ZPCffSubr) * count, "subroutine location array"));
   ZPArray* array = zpArrayCreateInPool(doc, count, doc->pool);
-  if (!subrs || !items || !array) {
+  if (!items || !array) {
+    free(items);
     dvkErrorCodeOr(4);
     return nullptr;
   }
   for (int32_t i = 0; i < count; ++i) items[i] = ZPCffSubr{offsets[i], offsets[i + 1] - offsets[i]};
-  subrs->count = count;
-  subrs->items = items;
   zpDictPutInt(dict, "Bias", zpType1cSubrBias(count));
   zpDictPutArray(dict, "Subrs", array);  // nulls, read on first use
-  *subrLocationsOut = subrs;
+  *subrLocationsOut = items;
+  *subrCountOut = count;
   return dict;
 }
 
-ZPString* zpCffLoadSubr(ZPDoc* doc, const ZPCffRecord* cff, int32_t number) {
-  const ZPCffSubrs* subrs = cff->localSubrs ? cff->localSubrs : cff->fdLocalSubrs;
-  if (!subrs || !cff->data || number < 0 || number >= subrs->count) return nullptr;
-  const ZPCffSubr& s = subrs->items[number];
-  // Locations were checked when read; the data is the same, but a record made elsewhere is not.
-  if (uint64_t(s.offset) + s.length > cff->data->length) return nullptr;
-  return zpStringCreate(doc->pool, cff->data->bytes + s.offset, s.length);
+ZPString* zpType1cLoadSubr(ZPDoc* doc, ZPRawFont* rawFont, int32_t number) {
+  const ZPCffProgram* program = zpCffProgramOf(rawFont);
+  if (!program || !program->data) return nullptr;
+  const ZPCffData& cff = rawFont->cff;
+  const ZPCffSubr* subrs = cff.localSubrs ? cff.localSubrs : cff.fdLocalSubrs;
+  int32_t count = cff.localSubrs ? cff.localSubrCount : cff.fdLocalSubrCount;
+  if (!subrs || number < 0 || number >= count) return nullptr;
+  const ZPCffSubr& s = subrs[number];
+  // The locations were checked when read; checked again as the record is shared and writable.
+  if (uint64_t(s.offset) + s.length > program->data->length) return nullptr;
+  return zpStringCreate(doc->pool, program->data->bytes + s.offset, s.length);
 }
 
-ZPDict* zpCffLoadFDPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPDict* infoTarget,
-                           ZPCffFDRecord* fdRecord) {
-  if (!fdRecord || fdRecord->length == 0 || !cff->data) return nullptr;
+ZPDict* zpCffLoadFDPrivate(ZPDoc* doc, ZPRawFont* rawFont, ZPCffFdRecord* fdRecord) {
+  const ZPCffProgram* program = zpCffProgramOf(rawFont);
+  if (!program || !program->data || !fdRecord || fdRecord->length == 0) return nullptr;
   if (fdRecord->dict) return fdRecord->dict;
-  if (uint64_t(fdRecord->offset) + fdRecord->length > cff->data->length) return nullptr;
+  if (uint64_t(fdRecord->offset) + fdRecord->length > program->data->length) return nullptr;
   int32_t slots[ZP_CFF_SLOT_COUNT];
-  const auto* bytes = reinterpret_cast<const uint8_t*>(cff->data->bytes);
-  ZPDict* dict = zpType1cParseDict(doc, infoTarget, bytes + fdRecord->offset, slots,
+  const auto* bytes = reinterpret_cast<const uint8_t*>(program->data->bytes);
+  ZPDict* dict = zpType1cParseDict(doc, program->infoTarget, bytes + fdRecord->offset, slots,
                                    fdRecord->length, 0);
   if (!dict) return nullptr;
-  ZPCffSubrs* subrs = nullptr;
-  ZPDict* priv = zpType1cLoadPrivate(doc, cff, &subrs, slots[ZP_CFF_SLOT_PRIVATE_OFFSET],
-                                     slots[ZP_CFF_SLOT_PRIVATE_SIZE]);
+  ZPCffSubr* subrs = nullptr;
+  int32_t subrCount = 0;
+  ZPDict* priv = zpType1cLoadPrivate(doc, program, &subrs, &subrCount,
+                                     slots[ZP_CFF_SLOT_PRIVATE_OFFSET], slots[ZP_CFF_SLOT_PRIVATE_SIZE]);
   if (!priv) return nullptr;
   zpDictPutDict(dict, "Private", priv);
+  free(fdRecord->localSubrs);
   fdRecord->localSubrs = subrs;
+  fdRecord->localSubrCount = subrCount;
   fdRecord->dict = dict;
   return dict;
+}
+
+ZPDict* zpType1cLoadFDPrivate(ZPDoc* doc, ZPFont* font, ZPStream*, ZPCffFdRecord* fdRecord,
+                              ZPDict*) {
+  return font ? zpCffLoadFDPrivate(doc, font->rawFont, fdRecord) : nullptr;
+}
+
+ZPDict* zpCffSelectGlyphPrivate(ZPDoc* doc, ZPRawFont* rawFont, int32_t glyph) {
+  if (!rawFont) return nullptr;
+  ZPCffData& cff = rawFont->cff;
+  if (!cff.fdRecords) return rawFont->privateDict;
+  int32_t fd = zpCffGlyphFD(&cff, glyph);
+  if (fd < 0 || fd >= cff.fdCount) return nullptr;
+  ZPCffFdRecord* record = &cff.fdRecords[fd];
+  ZPDict* dict = zpCffLoadFDPrivate(doc, rawFont, record);
+  if (!dict) return nullptr;
+  cff.fdLocalSubrs = record->localSubrs;
+  cff.fdLocalSubrCount = record->localSubrCount;
+  return zpDictProbeDict(dict, "Private");
+}
+
+ZPCffProgram* zpCffProgramOf(const ZPRawFont* rawFont) {
+  // The reader marks its record by its free function, so another reader's extra is never taken.
+  return rawFont && rawFont->extraFree == zpCffProgramFree ? static_cast<ZPCffProgram*>(rawFont->extra)
+                                                           : nullptr;
 }
 
 // ---- OpenType ----------------------------------------------------------------------------------------
@@ -543,11 +587,13 @@ int zpOpenTypeFindCff(const uint8_t* bytes, size_t n, size_t* offsetOut, size_t*
   return 36;
 }
 
+
 // ---- The parse ---------------------------------------------------------------------------------------
+void zpCffProgramFree(void* extra) { free(extra); }
+
 int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
-                    const char* wantedName, ZPCffFont* out) {
-  *out = ZPCffFont{};
-  if (!doc || !bytes) return corrupt("no program");
+                    const char* wantedName, ZPRawFont* raw) {
+  if (!doc || !bytes || !raw) return corrupt("no program");
   if (n >= 4 && memcmp(bytes, "OTTO", 4) == 0) {
     size_t offset = 0, length = 0;
     if (int rc = zpOpenTypeFindCff(bytes, n, &offset, &length)) return rc;
@@ -555,10 +601,15 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
     n = length;
   }
   if (n < 4 || n > INT32_MAX) return corrupt("header");
-  ZPString* data = zpStringCreate(doc->pool, bytes, n);
-  if (!data) return dvkErrorCodeOr(4);
-  const auto* d = reinterpret_cast<const uint8_t*>(data->bytes);
-  out->cff.data = data;
+  auto* program = static_cast<ZPCffProgram*>(dvkCalloc(sizeof(ZPCffProgram), "type1c rawfont"));
+  if (!program) return dvkErrorCodeOr(4);
+  if (raw->extra && raw->extraFree) raw->extraFree(raw->extra);
+  raw->extra = program;
+  raw->extraFree = zpCffProgramFree;
+  program->infoTarget = infoTarget;
+  program->data = zpStringCreate(doc->pool, bytes, n);
+  if (!program->data) return dvkErrorCodeOr(4);
+  const auto* d = reinterpret_cast<const uint8_t*>(program->data->bytes);
   ZPCffCursor c{d, static_cast<int64_t>(n), 0, 0};
   // The header says how long it is; later versions may add fields after the first four bytes.
   int hdrSize = d[2];
@@ -574,15 +625,15 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
   int32_t slots[ZP_CFF_SLOT_COUNT];
   ZPDict* top = zpType1cParseDict(doc, infoTarget, d + offsets[fontIndex], slots,
                                   offsets[fontIndex + 1] - offsets[fontIndex], 0);
-  if (!top) return dvkErrorCodeOr(36);
-  out->programDict = top;
-  out->cff.fontInfo = zpDictProbeDict(top, "FontInfo");
+  if (!top) return corrupt("top DICT");
+  raw->programDict = top;
+  raw->cff.fontInfo = zpDictProbeDict(top, "FontInfo");
 
   uint32_t* stringOffsets = nullptr;
   int32_t stringCount = 0;
   if (int rc = zpType1cReadIndex(&c, doc->pool, "string index", &stringCount, &stringOffsets))
     return rc;
-  out->cidKeyed = slots[ZP_CFF_SLOT_REGISTRY] != -1;
+  program->cidKeyed = slots[ZP_CFF_SLOT_REGISTRY] != -1;
   ZPCffCursor strings = c;
   if (int rc = zpType1cResolveStrings(doc, top, slots, &strings, stringOffsets, stringCount))
     return rc;
@@ -599,56 +650,77 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
   int32_t glyphs = 0;
   ZPString** charstrings = zpType1cReadCharStrings(doc, &at, &glyphs);
   if (!charstrings) return dvkErrorCodeOr(36);
-  out->glyphCount = glyphs;
+  program->glyphCount = glyphs;
 
   at = cursorAt(c, slots[ZP_CFF_SLOT_CHARSET]);
-  if (int rc = zpType1cReadCharset(doc, out, charstrings, glyphs, &at, slots[ZP_CFF_SLOT_CHARSET],
+  if (int rc = zpType1cReadCharset(doc, raw, charstrings, glyphs, &at, slots[ZP_CFF_SLOT_CHARSET],
                                    &strings, stringOffsets, stringCount))
     return rc;
 
-  if (!out->cidKeyed) {
+  if (!program->cidKeyed) {
     at = cursorAt(c, slots[ZP_CFF_SLOT_ENCODING]);
-    if (int rc = zpType1cReadEncoding(doc, out, &at, slots[ZP_CFF_SLOT_ENCODING])) return rc;
-    out->cidList = nullptr;
+    if (int rc = zpType1cReadEncoding(doc, raw, &at, slots[ZP_CFF_SLOT_ENCODING])) return rc;
   } else {
     if (slots[ZP_CFF_SLOT_FDARRAY] != -1) {
-      if (int rc = zpType1cReadFDArray(doc, &c, &out->cff, slots[ZP_CFF_SLOT_FDARRAY])) return rc;
+      if (int rc = zpType1cReadFDArray(doc, &c, &raw->cff, slots[ZP_CFF_SLOT_FDARRAY])) return rc;
     }
     if (slots[ZP_CFF_SLOT_FDSELECT] != -1) {
       at = cursorAt(c, slots[ZP_CFF_SLOT_FDSELECT]);
-      if (int rc = zpType1cReadFDSelect(doc, &at, &out->cff, glyphs)) return rc;
+      if (int rc = zpType1cReadFDSelect(doc, &at, &raw->cff, glyphs)) return rc;
     }
   }
 
-  ZPCffSubrs* subrs = nullptr;
-  out->privateDict = zpType1cLoadPrivate(doc, &out->cff, &subrs, slots[ZP_CFF_SLOT_PRIVATE_OFFSET],
+  raw->privateDict = zpType1cLoadPrivate(doc, program, &raw->cff.localSubrs,
+                                         &raw->cff.localSubrCount,
+                                         slots[ZP_CFF_SLOT_PRIVATE_OFFSET],
                                          slots[ZP_CFF_SLOT_PRIVATE_SIZE]);
-  if (!out->privateDict) return dvkErrorCodeOr(36);
-  out->cff.localSubrs = subrs;
-  out->kind = 3;
+  if (!raw->privateDict) return dvkErrorCodeOr(36);
+  raw->kind = ZPRAW_KIND_TYPE1C;
   ZPObj* paint = zpDictGet(top, "PaintType", ZPOBJ_INT);
-  out->filled = paint && zpObjGetInt(paint) == 2 ? 0 : 1;
+  raw->filled = paint && zpObjGetInt(paint) == 2 ? 0 : 1;
+  raw->doc = doc;
   return 0;
 }
 
 // ---- Raw fonts -------------------------------------------------------------------------------------
-// The raw font record is filled by the raw-font module's hook into this reader.
-ZPRawFont* zpType1cRawFontCreate(ZPDoc*, ZPFont*, ZPDict*) {
-  dvkErrorNotInVersion("zpType1cRawFontCreate");
-  return nullptr;
+ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream,
+                         ZPDict*, const char* wantedName) {
+  if (!doc || !rawFont || !stream) return nullptr;
+  // The decoded program, read whole: every later read is checked against these bytes.
+  std::vector<uint8_t> bytes;
+  if (zpStreamReset(stream) != 0) return nullptr;
+  uint8_t chunk[65536];
+  for (;;) {
+    int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  zpStreamReleaseFeeds(stream);
+  rawFont->cff.program = stream;
+  if (zpCffParseBytes(doc, font ? font->dict : nullptr, bytes.data(), bytes.size(), wantedName,
+                      rawFont) != 0)
+    return nullptr;
+  if (!rawFont->programBytes) {
+    rawFont->programBytes = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, bytes.data(), bytes.size()));
+    rawFont->programLength = rawFont->programBytes ? bytes.size() : 0;
+  }
+  return rawFont;
 }
 
-ZPRawFont* zpType1cParse(ZPDoc*, ZPFont*, ZPRawFont*, ZPStream*, ZPDict*, const char*) {
-  dvkErrorNotInVersion("zpType1cParse");
-  return nullptr;
-}
-
-ZPString* zpType1cLoadSubr(ZPDoc*, ZPRawFont*, int32_t) {
-  dvkErrorNotInVersion("zpType1cLoadSubr");
-  return nullptr;
-}
-
-ZPDict* zpType1cLoadFDPrivate(ZPDoc*, ZPFont*, ZPStream*, ZPCffFDRecord*, ZPDict*) {
-  dvkErrorNotInVersion("zpType1cLoadFDPrivate");
-  return nullptr;
+ZPRawFont* zpType1cRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor) {
+  if (!doc || !font || !descriptor) return nullptr;
+  ZPObj* base = font->dict ? zpDictGet(font->dict, "BaseFont", ZPOBJ_NAME) : nullptr;
+  if (!base) return nullptr;
+  char wanted[512];
+  snprintf(wanted, sizeof wanted, "%s", zpNameGetStr(zpObjGetName(base)));
+  ZPObj* entry = zpDictProbe(descriptor, "FontFile3");  // references resolved
+  ZPStream* stream = entry && entry->kind == ZPOBJ_STREAM ? zpObjGetStream(entry) : nullptr;
+  if (!stream) return nullptr;
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1C, "type1c rawfont");
+  if (!raw) return nullptr;
+  if (!zpType1cParse(doc, font, raw, stream, descriptor, wanted)) {
+    zpRawFontFree(raw);
+    return nullptr;
+  }
+  return raw;
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "fonts/zprawfont.h"
 
 struct DVKChain;
 struct ZPArray;
@@ -20,56 +21,21 @@ struct ZPStream;
 struct ZPString;
 
 // ---- Records --------------------------------------------------------------------------------------
-// Where one subroutine lies: absolute offset in the CFF data and length.
-struct ZPCffSubr {
-  uint32_t offset;
-  uint32_t length;
-};
-
-// The subroutine locations of one Private DICT.
-struct ZPCffSubrs {
-  int32_t count;
-  ZPCffSubr* items;  // count entries, in the document's pool
-};
-
-// One font DICT of a CID-keyed program.
-struct ZPCffFDRecord {
-  ZPDict* dict;             // NULL until first use; holds a "Private" entry
-  ZPCffSubrs* localSubrs;   // NULL until first use
-  uint32_t offset;          // absolute offset of the DICT in the CFF data
-  uint32_t length;
-};
-
-// The CFF part of a raw font.
-struct ZPCffRecord {
-  ZPDict* fontInfo;              // the FontInfo dictionary of the top dictionary
-  ZPCffSubrs* localSubrs;        // local subroutines of the top Private DICT; NULL when none
-  uint8_t encodingRanges;        // 1 when the custom encoding is in range form (format 1)
-  ZPStream* program;             // the program stream as given
-  ZPCffFDRecord* fdRecords;      // CID-keyed: one per font DICT
-  ZPCffSubrs* fdLocalSubrs;      // local subroutines of the font DICT of the glyph being drawn
-  int32_t fdCount;               // number of font DICTs
-  int32_t* fdSelect;             // FD number by glyph index; every value is below fdCount
-  int32_t fdSelectCount;         // entries of fdSelect (the glyph count)
-  ZPString* data;                // the CFF bytes (the "CFF " table of an OpenType program)
-};
-
-// What the reader makes of a program: the fields it fills in the raw font of a document font.
-// Kept as a record of its own so the reader can be used and tested without a font object.
-struct ZPCffFont {
-  uint8_t kind;             // 3 Type1C (the CID loader makes CID-keyed fonts 8)
-  uint8_t filled;           // 1 unless PaintType is 2
-  uint8_t cidKeyed;         // 1 when the top DICT has ROS
-  ZPDict* programDict;      // the top dictionary
-  ZPArray* encoding;        // the "Encoding" names (not for CID-keyed programs)
-  ZPDict* privateDict;      // the top Private dictionary (defaults for CID-keyed programs)
-  ZPDict* charStrings;      // glyph name (or decimal CID) -> charstring
+// The raw font's CFF part (ZPCffData, ZPCffFdRecord, ZPCffSubr) is in fonts/zprawfont.h. What the
+// reader keeps besides, in the raw font's `extra` (document pool; nothing to free of its own).
+struct ZPCffProgram {
+  ZPString* data;           // the CFF bytes (the "CFF " table of an OpenType program)
   int32_t glyphCount;       // charstrings in the program
-  uint32_t* cidList;        // CID-keyed: CID by glyph index (glyphCount entries)
-  int32_t cidCount;
-  const char** glyphNames;  // not CID-keyed: name by glyph index (glyphCount entries; NULL: none)
-  ZPCffRecord cff;
+  uint8_t cidKeyed;         // the top DICT has ROS
+  const char** glyphNames;  // not CID-keyed: name by glyph index (NULL where the charset has none)
+  uint32_t* charset;        // SID (or CID) by glyph index; UINT32_MAX where the charset has none
+  ZPDict* infoTarget;       // the font dictionary whose BaseFont names font DICTs read later
 };
+
+// Frees the reader's record (its contents live in the document's pool).
+void zpCffProgramFree(void* extra);
+// The reader's record of a raw font read by this module, else NULL.
+ZPCffProgram* zpCffProgramOf(const ZPRawFont* rawFont);
 
 // One DICT operand: an is-real flag, the integer and the real value.
 struct ZPCffOperand {
@@ -120,10 +86,11 @@ ZPRawFont* zpType1cRawFontCreate(ZPDoc* doc, ZPFont* font, ZPDict* descriptor);
 ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream,
                          ZPDict* descriptor, const char* wantedName);
 // The reader itself over the bytes of a bare CFF program or an OpenType program ("OTTO"): fills
-// out; 0, or the recorded error code. infoTarget (may be NULL) gives FontName from its BaseFont.
-// Everything made lives in the document's pool.
+// the raw font (kind 3; its heap arrays are freed with it by zpRawFontFree, the rest lives in the
+// document's pool); 0, or the recorded error code. infoTarget (may be NULL) gives FontName from
+// its BaseFont.
 int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
-                    const char* wantedName, ZPCffFont* out);
+                    const char* wantedName, ZPRawFont* rawFont);
 // The "CFF " table of an OpenType program: offset and length within bytes; 0, or error 36.
 int zpOpenTypeFindCff(const uint8_t* bytes, size_t n, size_t* offsetOut, size_t* lengthOut);
 // The index of the wanted font in the Name INDEX at the cursor (left after the INDEX), or -1.
@@ -156,20 +123,22 @@ int zpType1cDictPutDeltaInts(ZPDoc* doc, ZPDict* dict, const ZPCffOperand* opera
 int32_t zpType1cSubrBias(int32_t count);
 // The Private DICT at offset/size of the CFF data: its dictionary (with "Bias" and "Subrs" when it
 // has local subroutines) and the locations into *subrLocationsOut; NULL on failure.
-ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPCffSubrs** subrLocationsOut,
-                            int64_t privateOffset, int64_t privateSize);
+ZPDict* zpType1cLoadPrivate(ZPDoc* doc, const ZPCffProgram* program, ZPCffSubr** subrLocationsOut,
+                            int32_t* subrCountOut, int64_t privateOffset, int64_t privateSize);
 // Local subroutine number (already biased) of the raw font as a string in the document's pool;
 // NULL on failure. The locations are localSubrs, else fdLocalSubrs.
 ZPString* zpType1cLoadSubr(ZPDoc* doc, ZPRawFont* rawFont, int32_t number);
-ZPString* zpCffLoadSubr(ZPDoc* doc, const ZPCffRecord* cff, int32_t number);
 // The font DICT of a record with its "Private" entry; sets the record's subroutine locations.
 // NULL on failure.
-ZPDict* zpType1cLoadFDPrivate(ZPDoc* doc, ZPFont* font, ZPStream* stream, ZPCffFDRecord* fdRecord,
+ZPDict* zpType1cLoadFDPrivate(ZPDoc* doc, ZPFont* font, ZPStream* stream, ZPCffFdRecord* fdRecord,
                               ZPDict* fontInfo);
-ZPDict* zpCffLoadFDPrivate(ZPDoc* doc, const ZPCffRecord* cff, ZPDict* infoTarget,
-                           ZPCffFDRecord* fdRecord);
+ZPDict* zpCffLoadFDPrivate(ZPDoc* doc, ZPRawFont* rawFont, ZPCffFdRecord* fdRecord);
+// Makes the font DICT of a glyph of a CID-keyed program current: reads it on first use, points
+// fdLocalSubrs at its subroutines and returns its Private dictionary (the raw font's privateDict
+// for a program that is not CID-keyed). NULL when the glyph has no usable font DICT.
+ZPDict* zpCffSelectGlyphPrivate(ZPDoc* doc, ZPRawFont* rawFont, int32_t glyph);
 // The FD number of a glyph index of a CID-keyed program, or -1 outside the FDSelect.
-int32_t zpCffGlyphFD(const ZPCffRecord* cff, int32_t glyph);
+int32_t zpCffGlyphFD(const ZPCffData* cff, int32_t glyph);
 
 // ---- Steps of the parse ----------------------------------------------------------------------------
 // An INDEX at the cursor: count, and count + 1 offsets (absolute, checked against the data) into a
@@ -179,14 +148,14 @@ int zpType1cReadIndex(ZPCffCursor* cursor, DVKChain* pool, const char* what, int
                       uint32_t** offsetsOut);
 int zpType1cReadOffsets(ZPCffCursor* cursor, int offSize, int32_t count, uint32_t* offsets);
 ZPString** zpType1cReadCharStrings(ZPDoc* doc, ZPCffCursor* cursor, int32_t* countOut);
-int zpType1cReadCharset(ZPDoc* doc, ZPCffFont* font, ZPString** charstrings, int32_t n,
+int zpType1cReadCharset(ZPDoc* doc, ZPRawFont* font, ZPString** charstrings, int32_t n,
                         ZPCffCursor* cursor, int64_t charsetOffset, const ZPCffCursor* strings,
                         const uint32_t* stringOffsets, int32_t stringCount);
 const char* zpType1cCharsetGlyphName(DVKChain* pool, uint32_t sid, const ZPCffCursor* strings,
                                      const uint32_t* stringOffsets, int32_t stringCount);
-int zpType1cReadEncoding(ZPDoc* doc, ZPCffFont* font, ZPCffCursor* cursor, int64_t encodingOffset);
-int zpType1cReadFDArray(ZPDoc* doc, ZPCffCursor* cursor, ZPCffRecord* cff, int64_t fdArrayOffset);
-int zpType1cReadFDSelect(ZPDoc* doc, ZPCffCursor* cursor, ZPCffRecord* cff, int32_t n);
+int zpType1cReadEncoding(ZPDoc* doc, ZPRawFont* font, ZPCffCursor* cursor, int64_t encodingOffset);
+int zpType1cReadFDArray(ZPDoc* doc, ZPCffCursor* cursor, ZPCffData* cff, int64_t fdArrayOffset);
+int zpType1cReadFDSelect(ZPDoc* doc, ZPCffCursor* cursor, ZPCffData* cff, int32_t n);
 int zpType1cResolveStrings(ZPDoc* doc, ZPDict* topDict, const int32_t* slots,
                            const ZPCffCursor* strings, const uint32_t* stringOffsets,
                            int32_t stringCount);

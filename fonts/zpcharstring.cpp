@@ -477,8 +477,13 @@ int zpCharStringType1Op(ZPCharStringState* s, int op, int* firstMove) {
       clear = false;
       break;
     }
-    case ZPCS_DOTSECTION:
     case ZPCS_SEAC:
+      // Nothing drawn here: the caller composes base and accent from these operands.
+      for (int i = 0; i < 5; ++i) s->seac[i] = arg(s, s->count - 5 + i);
+      s->seacSeen = 1;
+      ended = 1;  // seac ends a Type 1 charstring
+      break;
+    case ZPCS_DOTSECTION:
     case ZPCS_SETCURRENTPOINT:
       break;
     default:  // pop, return and anything else leave the stack as it is

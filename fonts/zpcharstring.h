@@ -94,6 +94,9 @@ struct ZPCharStringState {
   uint8_t widthTaken;            // a Type 2 width was settled in this glyph
   uint8_t ended;                 // endchar ran, or a bound stopped the run
   uint8_t limitHit;              // a bound stopped the run (error 28 recorded)
+  // A Type 1 seac: asb adx ady bchar achar, kept for the accent composition of the caller.
+  uint8_t seacSeen;
+  float seac[5];
 };
 
 // Clears a state for a new glyph: extent started, hints emptied, stack and counters zero, first
@@ -125,7 +128,9 @@ void zpCharStringCallGSubr(ZPCharStringState* state, int widthPending);
 void zpCharStringType1CallSubr(ZPCharStringState* state, int* firstMove);
 
 // A segment of kind (9 move, 8 line, 4 curve, 7 close) with count values from the outline's pool,
-// linked at the tail; NULL with the allocator's error.
+// linked at the tail; NULL with the allocator's error. Values are displacements from the last
+// drawn point: a close segment draws back to its subpath's start but leaves that point where it
+// was, as Type 1 closepath does, so a move after it is relative to the last point drawn.
 ZPPathSeg* zpGlyphOutlineAddElement(ZPFontPath* outline, uint8_t kind, const float* values, uint32_t count);
 // The glyph's path visual from the outline's pool: its segments, the paint of the text visual's
 // render mode (fill without a text visual), line width 1, the text visual's colours, line settings

@@ -11,6 +11,7 @@
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpft.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -36,11 +37,15 @@ constexpr size_t kMaxProgramBytes = size_t{256} << 20;
 
 // ---- Facts of the font ------------------------------------------------------------------------
 
-int programKind(const ZPFont* font) { return zpFontGetFileType(font); }
+// The raw program's kind; before a raw program is read, the kind the dictionary names.
+int programKind(const ZPFont* font) {
+  if (font && font->rawFont) return font->rawFont->kind;
+  return zpFontGetFileType(font);
+}
 
-// Whether the program came from the system (substituted) rather than the font's own stream. A
-// program read from the font's descriptor is its own; the raw-program record says otherwise.
+// Whether the program came from the system (substituted) rather than the font's own stream.
 bool programBorrowed(const ZPFont* font) {
+  if (font && font->rawFont) return font->rawFont->borrowed != 0;
   return font && font->fontFilePath && font->fontFileKept;
 }
 
@@ -399,8 +404,12 @@ FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font) {
   // the bytes its face was made from.
   const FT_Byte* bytes = nullptr;
   size_t length = 0;
+  ZPRawFont* raw = font->rawFont;
   ZPStream* stream = programStream(font, kind);
-  if (stream) {
+  if (raw && raw->programBytes && raw->programLength) {
+    bytes = raw->programBytes;
+    length = raw->programLength;
+  } else if (stream) {
     for (ZPFont* other = doc->fonts; other && !bytes; other = other->next)
       if (other != font && other->ftFace && other->ftFace->stream && programStream(other, programKind(other)) == stream) {
         bytes = other->ftFace->stream->base;
@@ -411,6 +420,11 @@ FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font) {
     bytes = readFile(doc, font->fontFilePath, &length);
   }
   if (!bytes || !length) return nullptr;
+  if (raw && !raw->programBytes) {
+    // Kept with the raw program: every font that shares it makes its face from these bytes.
+    raw->programBytes = const_cast<uint8_t*>(bytes);
+    raw->programLength = length;
+  }
 
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(doc->fontEngine, bytes, static_cast<FT_Long>(length), 0, &face) != 0 || !face)

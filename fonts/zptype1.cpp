@@ -1,14 +1,20 @@
 // Type 1 and CFF glyph outlines, Type 1 decryption and the eexec feed.
 #include "fonts/zptype1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fonts/zpcharstring.h"
+#include "fonts/zpcidfont.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "edit/zptext.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpstdmetrics.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -296,32 +302,324 @@ int32_t zpType1AlignTop(const int32_t* zones, int32_t count, int32_t top) {
   return zones[count - 1];
 }
 
-// ---- Waiting for the raw font record ----------------------------------------------------------------
+// ---- Glyph outlines ------------------------------------------------------------------------------
 
-ZPVisual* zpType1GetCharPath(ZPDoc*, ZPVisual*, ZPRawFont*, ZPFontPath*, int32_t, int) {
-  dvkErrorNotInVersion("zpType1GetCharPath");
+namespace {
+
+// The value of name in charStrings; NULL.
+ZPObj* charStringEntry(ZPDict* charStrings, const char* name) {
+  if (!charStrings || !name) return nullptr;
+  ZPName* key = zpNameFind(name);
+  if (!key) return nullptr;
+  ZPDictEntry* e = zpDictFind(charStrings, key);
+  return e ? zpDictEntryGetObj(e) : nullptr;
+}
+
+const ZPString* asString(const ZPObj* v) {
+  return v && v->kind == ZPOBJ_STRING ? v->payload.str : nullptr;
+}
+
+// The charstring of a code of a Type 1 or CFF (not CID) program: the font's glyph name, then the
+// numbered names, then .notdef. *nameOut gets the glyph name looked for.
+ZPObj* findCodeCharString(ZPFont* font, ZPRawFont* raw, int32_t code, int encodingKind, const char** nameOut) {
+  const char* name = nullptr;
+  if (code >= 0 && code < ZPFONT_CODES) {
+    name = font ? font->glyphNames[code] : nullptr;
+    if (!name) name = ".notdef";
+  }
+  if (nameOut) *nameOut = name;
+  ZPObj* found = nullptr;
+  if (name && std::strcmp(name, ".notdef") != 0) found = charStringEntry(raw->charStrings, name);
+  if (!found && code >= 0 && code < ZPFONT_CODES && (raw->nameStyle || (font && font->customGlyphNames)))
+    found = zpType1FindGlyphByNumber(raw->charStrings, name, code, raw->nameStyle, encodingKind);
+  if (!found) found = charStringEntry(raw->charStrings, ".notdef");
+  return found;
+}
+
+// Stems of the run into the outline's pool: Type 1 (position, width) pairs as edges; CFF delta
+// lists as running sums, each pair lower first.
+void storeStems(ZPFontPath* outline, const ZPCharStringHints* hints, uint8_t kind) {
+  for (int vertical = 0; vertical < 2; ++vertical) {
+    const ZPPoint* edges = vertical ? hints->vEdges : hints->hEdges;
+    int32_t n = (vertical ? hints->vCount : hints->hCount) & ~1;
+    if (n <= 0) continue;
+    auto* out = static_cast<ZPPoint*>(dvkChainAlloc(outline->pool, sizeof(ZPPoint) * static_cast<size_t>(n)));
+    if (!out) return;
+    float sum = 0;
+    for (int32_t i = 0; i < n; i += 2) {
+      float a = vertical ? edges[i].x : edges[i].y;
+      float b = vertical ? edges[i + 1].x : edges[i + 1].y;
+      float low, high;
+      if (kind == ZPCS_KIND_TYPE1) {
+        low = a;
+        high = a + b;
+      } else {
+        low = sum + a;
+        high = low + b;
+        sum = high;
+        if (high < low) std::swap(low, high);
+      }
+      out[i] = vertical ? ZPPoint{low, 0} : ZPPoint{0, low};
+      out[i + 1] = vertical ? ZPPoint{high, 0} : ZPPoint{0, high};
+    }
+    if (vertical) {
+      outline->vStems = out;
+      outline->vStemCount = n;
+    } else {
+      outline->hStems = out;
+      outline->hStemCount = n;
+    }
+  }
+}
+
+// bottom and top alignment values from BlueValues (kinds 2 and 3), else the glyph's extent.
+void storeAlignment(ZPFontPath* outline, ZPDict* priv, const ZPCharStringExtent* extent, bool useBlues) {
+  auto* values = static_cast<int32_t*>(dvkChainAlloc(outline->pool, 2 * sizeof(int32_t)));
+  if (!values) return;
+  int32_t bottom = extent->minY, top = extent->maxY;
+  int32_t zones[ZPT1_MAX_BLUES];
+  float scale = 0.039625f;
+  int32_t count = useBlues ? zpType1GetBlueZones(priv, zones, &scale) : 0;
+  if (count >= 1) {
+    std::memcpy(&outline->blueScale, &scale, sizeof scale);
+    if (count >= 2 && bottom >= zones[0]) bottom = zones[1];
+    if (count > 2) top = zpType1AlignTop(zones + 2, count - 2, top);
+  }
+  values[0] = bottom;
+  values[1] = top;
+  outline->bottom = values;
+  outline->top = values + 1;
+}
+
+// An accent composition of two glyphs named by StandardEncoding codes; NULL when the codes name
+// nothing.
+ZPType1Composite* makeComposite(ZPFontPath* outline, int bchar, int achar, float adx, float ady, uint32_t flags) {
+  const char* base = zpEncodingGlyphName(bchar, ZP_ENC_COLUMN_STANDARD);
+  const char* accent = zpEncodingGlyphName(achar, ZP_ENC_COLUMN_STANDARD);
+  if (!base || !accent || !std::strcmp(base, ".notdef") || !std::strcmp(accent, ".notdef")) return nullptr;
+  auto* c = static_cast<ZPType1Composite*>(dvkChainAlloc(outline->pool, sizeof(ZPType1Composite)));
+  if (!c) return nullptr;
+  char name[128];
+  std::snprintf(name, sizeof name, "%s%s", base, accent);
+  c->composite = zpGlyphListIndex(name);
+  c->base = zpGlyphListIndex(base);
+  c->accent = zpGlyphListIndex(accent);
+  c->baseX = c->baseY = 0;
+  char standard[32];
+  zpType1StandardFontName(flags, standard);
+  // The standard font's own record of the composite gives the base offsets.
+  const auto* known = static_cast<const ZPType1Composite*>(zpBuiltinCompositeFind(standard, name));
+  dvkErrorClear();
+  if (known) {
+    c->baseX = known->baseX;
+    c->baseY = known->baseY;
+  }
+  c->accentX = static_cast<int32_t>(adx);
+  c->accentY = static_cast<int32_t>(ady);
+  return c;
+}
+
+}  // namespace
+
+ZPVisual* zpType1RunCharString(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline,
+                               const ZPString* charString, ZPDict* privateDict, int32_t* stackCountOut,
+                               float* stackOut) {
+  if (stackCountOut) *stackCountOut = 0;
+  if (!rawFont || !outline || !charString) return nullptr;
+  uint8_t kind = rawFont->kind;
+  if (kind != ZPCS_KIND_TYPE1 && kind != ZPCS_KIND_CFF && kind != ZPCS_KIND_CFF_CID) return nullptr;
+  ZPDict* priv = privateDict ? privateDict : rawFont->privateDict;
+  size_t length = 0;
+  uint8_t* bytes = kind == ZPCS_KIND_TYPE1 ? zpCharStringDecrypt(charString, priv, &length)
+                                           : zpCharStringCopy(charString, &length);
+  if (!bytes) return nullptr;
+  ZPCharStringExtent extent;
+  ZPCharStringHints hints;
+  ZPCharStringState state;
+  zpCharStringStateInit(&state, &extent, &hints);
+  state.doc = doc;
+  state.textVisual = textVisual;
+  state.rawFont = rawFont;
+  state.outline = outline;
+  state.kind = kind;
+  state.privateDict = priv;
+  state.programDict = rawFont->programDict;
+  state.loadSubr = zpType1LoadCffSubr;  // CFF subroutines are read on first use
+  int firstMove = 1;
+  zpCharStringRun(&state, bytes, length, 1, &firstMove);
+  std::free(bytes);
+  if (stackCountOut) {
+    *stackCountOut = state.count;
+    if (stackOut) for (int32_t i = 0; i < state.count && i < 5; ++i) stackOut[i] = state.stack[i];
+  }
+  if (state.seacSeen && stackCountOut) {
+    // Type 1 seac: asb adx ady bchar achar.
+    *stackCountOut = 5;
+    if (stackOut) std::memcpy(stackOut, state.seac, sizeof state.seac);
+  }
+  if (kind != ZPCS_KIND_CFF_CID) storeStems(outline, &hints, kind);
+  if (outline->vStemCount >= 2)
+    outline->stemWidth = zpType1GetStemSnap(priv, std::fabs(outline->vStems[1].x - outline->vStems[0].x));
+  storeAlignment(outline, priv, &extent, kind != ZPCS_KIND_CFF_CID);
+  return outline->path;
+}
+
+namespace {
+
+// A glyph of a CFF CID program: the code's CID (through the encoding CMap unless the encoding is an
+// Identity one), its glyph index and font DICT, whose Private dictionary and subroutines serve this
+// glyph.
+ZPVisual* cidCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+  const ZPText* text = zpVisualAsText(textVisual);
+  ZPFont* font = text ? text->font : nullptr;
+  if (code < 0) return nullptr;
+  uint32_t cid = static_cast<uint32_t>(code);
+  ZPObj* encoding = font && font->dict ? zpDictProbe(font->dict, "Encoding") : nullptr;
+  if (font && font->encodingCMap && encoding && encoding->kind == ZPOBJ_NAME &&
+      !std::strstr(zpNameGetStr(encoding->payload.name), "Identity")) {
+    uint32_t mapped = cid;
+    if (zpCMapLookup(font->encodingCMap, font, &mapped, 1, cid) > 0) cid = mapped;
+  }
+  int glyph = zpRawFontCidIndex(rawFont, cid);
+  if (glyph < 0) return nullptr;
+  ZPCffData& cff = rawFont->cff;
+  if (cff.fdRecords && cff.fdCount > 0) {
+    uint32_t fd = cff.fdSelect && glyph < cff.fdSelectCount ? cff.fdSelect[glyph] : 0;
+    if (fd >= static_cast<uint32_t>(cff.fdCount)) return nullptr;
+    ZPCffFdRecord& record = cff.fdRecords[fd];
+    ZPDict* priv = record.dict ? zpDictProbeDict(record.dict, "Private") : nullptr;
+    if (!priv) {
+      dvkTrace(__FILE__, __LINE__, "skipping char on error: Private dict misssing\n");
+      return nullptr;
+    }
+    rawFont->privateDict = priv;
+    cff.fdLocalSubrs = record.localSubrs;
+    cff.fdLocalSubrCount = record.localSubrCount;
+  }
+  char key[16];
+  std::snprintf(key, sizeof key, "%u", cid);
+  const ZPString* charString = asString(charStringEntry(rawFont->charStrings, key));
+  if (!charString) charString = asString(charStringEntry(rawFont->charStrings, "0"));
+  if (!charString) return nullptr;
+  return zpType1RunCharString(doc, textVisual, rawFont, outline, charString, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+ZPVisual* zpType1GetCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline,
+                             int32_t code, int encodingKind) {
+  if (!rawFont || !outline) return nullptr;
+  switch (rawFont->kind) {
+    case ZPRAW_KIND_TYPE1:
+    case ZPRAW_KIND_TYPE1C:
+      break;
+    case ZPRAW_KIND_TYPE3:
+      outline->path = nullptr;
+      return nullptr;
+    case ZPRAW_KIND_TRUETYPE:
+    case ZPRAW_KIND_CIDTYPE2:
+      return zpType1TrueTypePath(textVisual, rawFont, outline, code);
+    case ZPRAW_KIND_UNIFONT:
+      return zpType1UniFontPath(doc, outline, code);
+    case ZPRAW_KIND_CIDTYPE0:
+      return cidCharPath(doc, textVisual, rawFont, outline, code);
+    default:
+      return nullptr;
+  }
+  const ZPText* text = zpVisualAsText(textVisual);
+  ZPFont* font = text ? text->font : nullptr;
+  const char* name = nullptr;
+  const ZPString* charString = asString(findCodeCharString(font, rawFont, code, encodingKind, &name));
+  if (!charString) {
+    // No glyph; a CFF glyph still takes its advance.
+    if (rawFont->kind == ZPRAW_KIND_TYPE1C) {
+      float width = 0;
+      ZPObj* v = rawFont->privateDict ? zpDictProbe(rawFont->privateDict, "defaultWidthX") : nullptr;
+      if (v && (v->kind == ZPOBJ_INT || v->kind == ZPOBJ_REAL)) width = zpObjGetReal(v);
+      outline->advanceX = width;
+      outline->advanceY = 0;
+      outline->totalAdvanceX += width;
+    }
+    return nullptr;
+  }
+  int32_t count = 0;
+  float stack[5] = {0, 0, 0, 0, 0};
+  ZPVisual* path = zpType1RunCharString(doc, textVisual, rawFont, outline, charString, nullptr, &count, stack);
+  if (path) return path;
+  // An accented glyph built from two others: the Type 2 endchar with four operands, or Type 1
+  // seac (asb adx ady bchar achar; the accent placed as the format says, relative to the base's
+  // side bearing).
+  uint32_t flags = font ? font->descriptorFlags : 0;
+  ZPType1Composite* composite = nullptr;
+  if (rawFont->kind == ZPRAW_KIND_TYPE1C && count == 4)
+    composite = makeComposite(outline, static_cast<int>(stack[2]), static_cast<int>(stack[3]), stack[0], stack[1], flags);
+  else if (rawFont->kind == ZPRAW_KIND_TYPE1 && count == 5)
+    composite = makeComposite(outline, static_cast<int>(stack[3]), static_cast<int>(stack[4]),
+                              stack[1] + outline->sideBearingX - stack[0], stack[2], flags);
+  if (!composite && name) {
+    char standard[32];
+    const auto* known = static_cast<const ZPType1Composite*>(
+        zpBuiltinCompositeFind(zpType1StandardFontName(flags, standard), name));
+    dvkErrorClear();
+    if (known) {
+      composite = static_cast<ZPType1Composite*>(dvkChainMemdup(outline->pool, known, sizeof *known));
+    }
+  }
+  outline->composite = composite;
   return nullptr;
 }
 
-ZPVisual* zpType1GetGlyphPath(ZPDoc*, ZPVisual*, ZPRawFont*, ZPFontPath*, const char*) {
-  dvkErrorNotInVersion("zpType1GetGlyphPath");
-  return nullptr;
+ZPVisual* zpType1GetGlyphPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline,
+                              const char* glyphName) {
+  if (!rawFont || !outline || !glyphName) return nullptr;
+  if (rawFont->kind != ZPRAW_KIND_TYPE1 && rawFont->kind != ZPRAW_KIND_TYPE1C) return nullptr;
+  ZPObj* entry = charStringEntry(rawFont->charStrings, glyphName);
+  const ZPString* charString = asString(entry);
+  if (!charString) return nullptr;
+  return zpType1RunCharString(doc, textVisual, rawFont, outline, charString, nullptr, nullptr, nullptr);
 }
 
-ZPVisual* zpType1RunCharString(ZPDoc*, ZPVisual*, ZPRawFont*, ZPFontPath*, const ZPString*, ZPDict*, int32_t*,
-                               float*) {
-  dvkErrorNotInVersion("zpType1RunCharString");
-  return nullptr;
+ZPString* zpType1GetCharString(ZPFont* font, int32_t code, ZPRawFont* rawFont) {
+  if (!rawFont || (rawFont->kind != ZPRAW_KIND_TYPE1 && rawFont->kind != ZPRAW_KIND_TYPE1C)) return nullptr;
+  int encodingKind = font ? font->encodingKind : 0;
+  ZPObj* found = findCodeCharString(font, rawFont, code, encodingKind, nullptr);
+  return found && found->kind == ZPOBJ_STRING ? found->payload.str : nullptr;
 }
 
-ZPString* zpType1GetCharString(ZPFont*, int32_t, ZPRawFont*) {
-  dvkErrorNotInVersion("zpType1GetCharString");
-  return nullptr;
-}
+namespace {
 
-int32_t zpRawFontGlyphCode(ZPFont*, ZPRawFont*, int32_t) {
-  dvkErrorNotInVersion("zpRawFontGlyphCode");
+// The first code of the program's own encoding that holds name; -1.
+int32_t programCodeOf(ZPRawFont* rawFont, const char* name) {
+  ZPArray* encoding = rawFont->encoding;
+  int32_t n = encoding ? zpArrayGetCount(encoding) : 0;
+  if (n > ZPFONT_CODES) n = ZPFONT_CODES;
+  for (int32_t code = 0; code < n; ++code) {
+    ZPObj* v = zpArrayGet(encoding, code);
+    if (v && v->kind == ZPOBJ_NAME && v->payload.name && std::strcmp(zpNameGetStr(v->payload.name), name) == 0)
+      return code;
+  }
   return -1;
+}
+
+}  // namespace
+
+int32_t zpRawFontGlyphCode(ZPFont* font, ZPRawFont* rawFont, int32_t code) {
+  if (!font || !rawFont || code < 0 || code >= ZPFONT_CODES) return -1;
+  const char* name = font->glyphNames[code];
+  if (!name || std::strcmp(name, ".notdef") == 0) return -1;
+  if (!zpRawFontEncodingIsEmpty(rawFont)) {
+    int32_t found = programCodeOf(rawFont, name);
+    if (found >= 0) return found;
+    static const char* const kAliases[][2] = {
+        {"quoteright", "apostrophemod"}, {"quoteleft", "commaturnedmod"}, {"f_l", "fl"}};
+    for (const auto& alias : kAliases) {
+      if (std::strcmp(name, alias[0]) == 0) {
+        int32_t c = programCodeOf(rawFont, alias[1]);
+        return c >= 0 ? c : 0;
+      }
+    }
+  }
+  return rawFont->nameStyle ? 0 : -1;
 }
 
 int32_t zpRawFontFindGlyphCode(ZPFont* font, const char* glyphNameText) {
@@ -333,7 +631,17 @@ int32_t zpRawFontFindGlyphCode(ZPFont* font, const char* glyphNameText) {
   return 0;
 }
 
-int zpRawFontEncodingIsEmpty(ZPRawFont*) {
-  dvkErrorNotInVersion("zpRawFontEncodingIsEmpty");
-  return 1;
+int zpRawFontEncodingIsEmpty(ZPRawFont* rawFont) {
+  if (!rawFont) return 1;
+  ZPArray* encoding = rawFont->encoding;
+  if (!encoding || zpArrayGetCount(encoding) != ZPFONT_CODES) return 1;
+  if (rawFont->encodingEmpty >= 0) return rawFont->encodingEmpty;
+  int empty = 1;
+  for (int32_t code = 0; code < ZPFONT_CODES && empty; ++code) {
+    ZPObj* v = zpArrayGet(encoding, code);
+    if (v && v->kind == ZPOBJ_NAME && v->payload.name && std::strcmp(zpNameGetStr(v->payload.name), ".notdef") != 0)
+      empty = 0;
+  }
+  rawFont->encodingEmpty = static_cast<int8_t>(empty);
+  return empty;
 }

@@ -14,8 +14,7 @@ struct ZPPage;
 struct ZPRawFont;
 struct ZPVisual;
 
-// Glyph procedures run inside glyph procedures (a procedure that shows text in a Type 3 font) nest
-// at most this deep; a deeper run gives no visuals.
+// Levels of Type 3 text inside glyph procedures that a drawer follows.
 constexpr int ZPTYPE3_MAX_NESTING = 8;
 // zpType3CharHasPath's answer for a character whose glyph name has no procedure.
 constexpr int ZPTYPE3_NO_GLYPH = 73;
@@ -32,7 +31,10 @@ ZPDict* zpType3GetCharProcs(ZPRawFont* rawFont);
 int zpType3CharHasPath(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont);
 // The visuals of one glyph procedure (a stream value of CharProcs), drawn for page with matrix,
 // allocated from pool; context (may be NULL) is the graphics state the procedure starts from. The
-// procedure's resource names resolve in the font's Resources. NULL when the page cannot be parsed,
-// the procedure is no stream or draws nothing; the interpreter's errors stay recorded.
+// procedure's resource names resolve in the font's Resources. Text the procedure shows stays a text
+// visual (its glyphs are not run here), so a procedure that uses its own font never recurses in
+// the interpreter; a drawer that draws such text draws it at most ZPTYPE3_MAX_NESTING levels deep.
+// NULL when the page cannot be parsed, the procedure is no stream or draws nothing; the
+// interpreter's errors stay recorded.
 ZPVisual* zpType3RunCharProc(ZPPage* page, ZPFont* font, ZPObj* charProc, DVKChain* pool, const ZPMatrix* matrix,
                              const ZPGState* context);

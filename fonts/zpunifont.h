@@ -21,17 +21,17 @@ struct ZPUniXRef {
   int64_t offset;
 };
 
-// The UniFont of a document. Everything lives in the document's pool, so closing the document
-// frees it; no file stays open between glyphs (each read opens the file by its path).
+// The UniFont of a document (heap, tag "UniFont"; zpDocFreeUniFont frees it with what it owns).
+// No file stays open between glyphs: each read opens the file by its path.
 struct ZPUniFont {
   ZPDoc* doc;
-  ZPRawFont* rawFont;        // kind 32, filled; programDict is the file's font dictionary
-  ZPUniXRef* xrefs;          // sorted by code
+  ZPRawFont* rawFont;        // kind 32, uniFontFlag set, owned; programDict: the file's dictionary
+  ZPUniXRef* xrefs;          // heap ("UniXRefs"), sorted by code
   int32_t xrefCount;
   ZPMatrix fontMatrix;       // FontMatrix of the file's dictionary
-  ZPString* filledGlyph;     // drawn for characters missing from the table
-  ZPString* outlineGlyph;    // the same shape as a path without paint
-  char* path;                // the file read
+  ZPString* filledGlyph;     // document pool; drawn for characters missing from the table
+  ZPString* outlineGlyph;    // document pool; the same shape as a path without paint
+  char* path;                // heap; the file read
   int64_t fileSize;
   int64_t xrefTableOffset;   // where the table's first line starts
 };
@@ -44,6 +44,9 @@ constexpr int ZPUNIFONT_DICT_BYTES = 256;
 // The document's UniFont record (NULL until opened) and its setter.
 ZPUniFont* zpDocGetUniFont(ZPDoc* doc);
 void zpDocSetUniFont(ZPDoc* doc, ZPUniFont* uniFont);
+// Frees the document's UniFont record, its raw program and its table, and clears the document's
+// field. Nothing when it has none.
+void zpDocFreeUniFont(ZPDoc* doc);
 
 // The UniFont file to read: zpGetUniFontPath when it is set, else the data folder's
 // fonts/unifont.uft, else the one the build makes beside the program's folder
@@ -63,7 +66,8 @@ int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset);
 // FontMatrix copied into the record, or NULL (35 no dictionary, 34 no FontMatrix).
 ZPDict* zpUniFontReadDict(ZPUniFont* uniFont);
 // The path visual of character ch, built in the request's pool from the request's document (a
-// missing request pool: the document's). NULL without error for the space; a character missing
+// missing request pool: the document's). NULL without error for the space and for blank glyphs
+// (listed with no content); a character missing
 // from the table gives the filled default shape. NULL with 15 "Unifont not loaded" when the
 // document has no UniFont, 14 for bad glyph data or a first visual that is no path.
 ZPVisual* zpUniFontGetGlyphPath(ZPDoc* doc, ZPFontPath* request, uint32_t ch);

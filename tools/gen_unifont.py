@@ -8,7 +8,8 @@ the build makes it into the build tree (data/CMakeLists.txt) instead of committi
 
 Layout (numbers in the structure are hexadecimal text; glyph streams use ordinary decimals):
   "UniFont Format File ..." first line
-  per character: "<code> <length>\\n" and then <length> bytes of content operators (m l c h f)
+  per character: "<code> <length>\\n" and then <length> bytes of content operators (m l c h f);
+    blank glyphs have length 0
   "UniXRefs:<count>\\n" and <count> lines "<code> <offset>\\n", sorted by code
   256 bytes of PostScript text leaving a dictionary with FontMatrix (padded with blanks)
   the offset of the UniXRefs line as 8 hexadecimal characters (leading blanks)
@@ -16,6 +17,7 @@ Layout (numbers in the structure are hexadecimal text; glyph streams use ordinar
 Run: /usr/bin/python3 tools/gen_unifont.py SOURCE OUTPUT [--codes 20-7E,4E2D,...]
 """
 import argparse
+import logging
 import os
 import sys
 
@@ -51,7 +53,7 @@ class ContentPen(BasePen):
 def num(v):
     if float(v).is_integer():
         return str(int(v))
-    return ("%.3f" % v).rstrip("0").rstrip(".")
+    return ("%.6f" % v).rstrip("0").rstrip(".")
 
 
 def parse_codes(text):
@@ -74,6 +76,8 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--codes", help="only these hexadecimal codes and ranges (20-7E,4E2D)")
     args = parser.parse_args()
+    # The source's head table dates trouble fontTools' checks, not the outlines.
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
 
     font = TTFont(args.source, lazy=True)
     cmap = font.getBestCmap()
@@ -92,9 +96,9 @@ def main():
                 continue
             pen = ContentPen(glyph_set)
             glyph_set[cmap[code]].draw(pen)
-            if not pen.ops:
-                continue
-            data = (" ".join(pen.ops) + " f\n").encode("ascii")
+            # A blank glyph (an ideographic space) is listed with no content: it draws nothing,
+            # where a character missing from the table draws the default shape.
+            data = (" ".join(pen.ops) + " f\n").encode("ascii") if pen.ops else b""
             xrefs.append((code, out.tell()))
             out.write(b"%x %x\n" % (code, len(data)))
             out.write(data)

@@ -1,0 +1,778 @@
+// Fonts of the machine for fonts that are not embedded: the alias table, the fontconfig look-ups
+// and the document's system programs.
+#include "fonts/zpfontsubst.h"
+#include <fontconfig/fontconfig.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "document/zpdoc.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfont_internal.h"
+#include "fonts/zpfontname.h"
+#include "fonts/zprawfont.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
+#include "platform/folders.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+
+using namespace zpfont_detail;
+
+namespace {
+
+// Only the fonts of these Debian packages substitute: a user's own fonts (or another package's)
+// must not change which font draws a document, nor what the tests see.
+constexpr const char* kDebianFolders[] = {
+    "/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/",
+    "/usr/share/fonts/opentype/urw-base35/",  "/usr/share/fonts/type1/urw-base35/",
+    "/usr/share/fonts/opentype/noto/",        "/usr/share/fonts/truetype/dejavu/",
+};
+
+enum class FileKind { Installed, Type1 };
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Letters and digits only, lower case: how family names and alias keys compare.
+std::string squeeze(const char* text) {
+  std::string out;
+  for (const char* p = text; p && *p; p++)
+    if (isalnum(static_cast<unsigned char>(*p))) out += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+  return out;
+}
+
+bool startsWith(const std::string& text, const std::string& head) {
+  return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
+}
+
+bool endsWithNoCase(const std::string& text, const char* tail) {
+  size_t n = strlen(tail);
+  return text.size() >= n && lower(text.substr(text.size() - n)) == tail;
+}
+
+bool kindAccepts(FileKind kind, const std::string& path) {
+  if (kind == FileKind::Type1) return endsWithNoCase(path, ".t1") || endsWithNoCase(path, ".pfb") || endsWithNoCase(path, ".pfa");
+  return endsWithNoCase(path, ".ttf") || endsWithNoCase(path, ".otf") || endsWithNoCase(path, ".ttc");
+}
+
+// ---- Style words -----------------------------------------------------------------------------------
+
+struct StyleWord {
+  const char* word;  // lower case
+  int32_t style;     // bits it adds
+};
+// Longer words first, so that "bolditalic" is not read as "bold" and a stray "italic".
+constexpr StyleWord kStyleWords[] = {
+    {"bolditalic", 3}, {"boldoblique", 3}, {"semibold", 1}, {"demibold", 1}, {"extrabold", 1},
+    {"ultrabold", 1},  {"regular", 0},     {"oblique", 2},  {"italic", 2},   {"normal", 0},
+    {"medium", 0},     {"black", 1},       {"heavy", 1},    {"roman", 0},    {"light", 0},
+    {"plain", 0},      {"bold", 1},        {"demi", 1},     {"book", 0},     {"ital", 2},
+    {"it", 2},         {"ps", 0},          {"mt", 0},
+};
+
+// Reads text (lower case) as nothing but style words; their style bits in *style.
+bool onlyStyleWords(const std::string& text, int32_t* style) {
+  int32_t bits = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    bool matched = false;
+    for (const StyleWord& w : kStyleWords) {
+      size_t n = strlen(w.word);
+      if (text.compare(at, n, w.word) == 0) {
+        bits |= w.style;
+        at += n;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) return false;
+  }
+  if (style) *style = bits;
+  return true;
+}
+
+int32_t styleOfText(const std::string& text) {
+  std::string l = lower(text);
+  int32_t style = 0;
+  for (const char* bold : {"bold", "black", "heavy", "demi"})
+    if (l.find(bold) != std::string::npos) style |= 1;
+  for (const char* italic : {"italic", "oblique", "ital"})
+    if (l.find(italic) != std::string::npos) style |= 2;
+  // "It" as a word of its own at the end ("Minion-It", "MyriadPro-BoldIt").
+  if (!(style & 2) && text.size() > 2 && text.compare(text.size() - 2, 2, "It") == 0) style |= 2;
+  return style;
+}
+
+// ---- The alias table -------------------------------------------------------------------------------
+
+struct Alias {
+  std::string key;     // squeezed
+  std::string family;  // as fontconfig spells it
+  int32_t style;
+};
+
+std::string trim(const std::string& text) {
+  size_t a = text.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = text.find_last_not_of(" \t\r\n");
+  return text.substr(a, b - a + 1);
+}
+
+int readAliases(const std::string& path, std::vector<Alias>& out) {
+  FILE* file = fopen(path.c_str(), "r");
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path.c_str());
+    return DVK_ERR_OPEN_FAILED;
+  }
+  std::vector<Alias> aliases;
+  char line[512];
+  int number = 0;
+  int status = 0;
+  while (fgets(line, sizeof line, file)) {
+    number++;
+    std::string text = trim(line);
+    if (text.empty() || text[0] == '#') continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
+      fields.push_back(trim(text.substr(start, bar - start)));
+    fields.push_back(trim(text.substr(start)));
+    int32_t style = 0;
+    bool good = fields.size() >= 2 && fields.size() <= 3 && !squeeze(fields[0].c_str()).empty() && !fields[1].empty();
+    if (good && fields.size() == 3) good = onlyStyleWords(lower(squeeze(fields[2].c_str())), &style);
+    if (!good) {
+      DVKERR(DVK_ERR_SYNTAX, "%s:%d: expected 'name | family | style'", path.c_str(), number);
+      status = DVK_ERR_SYNTAX;
+      break;
+    }
+    aliases.push_back({squeeze(fields[0].c_str()), fields[1], style});
+  }
+  fclose(file);
+  if (status == 0) out = std::move(aliases);
+  return status;
+}
+
+// ---- Process-wide state: the alias table and fontconfig ------------------------------------------
+
+struct Installed {
+  std::string path;
+  int32_t face;
+  std::vector<std::string> families;  // squeezed
+  std::string family;                 // first family as fontconfig spells it
+};
+
+struct State {
+  std::mutex lock;
+  bool aliasesRead = false;
+  std::string aliasPath;  // empty: the data folder's
+  std::vector<Alias> aliases;
+  bool configLoaded = false;
+  std::string configPath;  // empty: the system's
+  FcConfig* config = nullptr;
+  std::vector<Installed> installed;  // the fonts of the Debian folders
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// With the lock held.
+int loadAliases(State& s) {
+  if (s.aliasesRead) return 0;
+  std::string path = s.aliasPath;
+  if (path.empty()) {
+    char folder[ZPFONTSUBST_PATH_SIZE];
+    if (platDataFolder(folder, sizeof folder) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "%s", "data folder");
+      return DVK_ERR_OPEN_FAILED;
+    }
+    path = std::string(folder) + "/fonts/fontalias.txt";
+  }
+  int status = readAliases(path, s.aliases);
+  if (status == 0) s.aliasesRead = true;
+  return status;
+}
+
+// With the lock held.
+int loadConfig(State& s) {
+  if (s.configLoaded) {
+    if (s.config && !s.installed.empty()) return 0;
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig lists none of the Debian fonts (Liberation, URW base 35, Noto CJK, DejaVu)");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  s.configLoaded = true;
+  if (s.configPath.empty()) {
+    s.config = FcInitLoadConfigAndFonts();
+  } else {
+    s.config = FcConfigCreate();
+    if (s.config && (!FcConfigParseAndLoad(s.config, reinterpret_cast<const FcChar8*>(s.configPath.c_str()), FcTrue) ||
+                     !FcConfigBuildFonts(s.config))) {
+      FcConfigDestroy(s.config);
+      s.config = nullptr;
+    }
+  }
+  if (!s.config) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig: no configuration");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, nullptr);
+  FcFontSet* fonts = all && fields ? FcFontList(s.config, all, fields) : nullptr;
+  for (int i = 0; fonts && i < fonts->nfont; i++) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    Installed entry;
+    entry.path = reinterpret_cast<const char*>(file);
+    if (!zpFontSubstIsDebianFontPath(entry.path.c_str())) continue;
+    int index = 0;
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+    entry.face = index & 0xFFFF;
+    FcChar8* family = nullptr;
+    for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; k++) {
+      if (k == 0) entry.family = reinterpret_cast<const char*>(family);
+      entry.families.push_back(squeeze(reinterpret_cast<const char*>(family)));
+    }
+    if (!entry.families.empty()) s.installed.push_back(std::move(entry));
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (fields) FcObjectSetDestroy(fields);
+  if (all) FcPatternDestroy(all);
+  if (s.installed.empty()) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig lists none of the Debian fonts (Liberation, URW base 35, Noto CJK, DejaVu)");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  return 0;
+}
+
+// The spelling fontconfig uses for a squeezed family, when an installed font of kind has it.
+const Installed* findFamily(const State& s, const std::string& squeezed, FileKind kind) {
+  for (const Installed& entry : s.installed)
+    if (kindAccepts(kind, entry.path) &&
+        std::find(entry.families.begin(), entry.families.end(), squeezed) != entry.families.end())
+      return &entry;
+  return nullptr;
+}
+
+const char* languageOf(const std::string& family) {
+  std::string tail = family.size() > 3 ? lower(family.substr(family.size() - 3)) : "";
+  if (family.find("CJK") == std::string::npos) return nullptr;
+  if (tail == " jp") return "ja";
+  if (tail == " sc") return "zh-cn";
+  if (tail == " tc") return "zh-tw";
+  if (tail == " hk") return "zh-hk";
+  if (tail == " kr") return "ko";
+  return nullptr;
+}
+
+// Asks fontconfig for family in style (and, for a CJK family, its language) and takes the best
+// face of that family among the Debian fonts of kind.
+bool pickFace(State& s, const std::string& family, int32_t style, FileKind kind, ZPFontSubstFile* out) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, (style & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, (style & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (const char* language = languageOf(family))
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  FcConfigSubstitute(s.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(s.config, pattern, FcFalse, nullptr, &result);
+  std::string wanted = squeeze(family.c_str());
+  bool found = false;
+  for (int i = 0; sorted && i < sorted->nfont && !found; i++) {
+    FcPattern* font = sorted->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    std::string path = reinterpret_cast<const char*>(file);
+    if (!zpFontSubstIsDebianFontPath(path.c_str()) || !kindAccepts(kind, path) || path.size() >= ZPFONTSUBST_PATH_SIZE)
+      continue;
+    FcChar8* name = nullptr;
+    bool same = false;
+    for (int k = 0; !same && FcPatternGetString(font, FC_FAMILY, k, &name) == FcResultMatch; k++)
+      same = squeeze(reinterpret_cast<const char*>(name)) == wanted;
+    if (!same) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    copyText(out->path, path.c_str(), sizeof out->path);
+    out->faceIndex = index & 0xFFFF;
+    copyText(out->family, family.c_str(), sizeof out->family);
+    out->style = style;
+    found = true;
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// A name's family: the alias or installed family of kind that begins it (the longest), with what
+// follows it. *exact tells whether only style words follow.
+struct Resolved {
+  std::string family;
+  int32_t style = 0;
+  bool exact = false;
+};
+
+bool resolvePrefix(const State& s, const std::string& wanted, FileKind kind, Resolved* out) {
+  size_t best = 0;
+  for (const Alias& alias : s.aliases) {
+    if (alias.key.size() <= best || !startsWith(wanted, alias.key)) continue;
+    if (!findFamily(s, squeeze(alias.family.c_str()), kind)) continue;
+    best = alias.key.size();
+    out->family = alias.family;
+    out->style = alias.style;
+  }
+  for (const Installed& entry : s.installed) {
+    if (!kindAccepts(kind, entry.path)) continue;
+    for (const std::string& family : entry.families) {
+      if (family.size() <= best || !startsWith(wanted, family)) continue;
+      best = family.size();
+      out->family = entry.family;
+      // A face whose first family differs ("DejaVu Sans" of "DejaVu Sans Condensed") is asked for
+      // by the family that matched; fontconfig knows both.
+      if (squeeze(entry.family.c_str()) != family) out->family = family;
+      out->style = 0;
+    }
+  }
+  if (!best) return false;
+  int32_t style = 0;
+  out->exact = onlyStyleWords(wanted.substr(best), &style);
+  out->style |= out->exact ? style : styleOfText(wanted.substr(best));
+  return true;
+}
+
+// The family as fontconfig spells it, for a squeezed family that matched an installed font.
+std::string spelling(const State& s, const std::string& family, FileKind kind) {
+  if (const Installed* entry = findFamily(s, squeeze(family.c_str()), kind)) {
+    for (size_t k = 0; k < entry->families.size(); k++)
+      if (entry->families[k] == squeeze(family.c_str())) {
+        if (k == 0) return entry->family;
+      }
+  }
+  return family;
+}
+
+// The shortest installed family of kind that contains wanted (the best guess of a name no alias
+// or family begins).
+bool resolveContained(const State& s, const std::string& wanted, FileKind kind, Resolved* out) {
+  size_t best = 0;
+  for (const Installed& entry : s.installed) {
+    if (!kindAccepts(kind, entry.path)) continue;
+    for (const std::string& family : entry.families) {
+      if (family.find(wanted) == std::string::npos || (best && family.size() >= best)) continue;
+      best = family.size();
+      out->family = family == squeeze(entry.family.c_str()) ? entry.family : family;
+    }
+  }
+  return best != 0;
+}
+
+// The family a font is drawn with when nothing of its name is known: the descriptor's class
+// (serif, fixed pitch, symbolic) or the words of its name.
+std::string classFamily(const std::string& wanted, uint32_t flags, int isType1) {
+  bool fixed = wanted.find("courier") != std::string::npos || wanted.find("mono") != std::string::npos || (flags & 1);
+  if (flags) {
+    if (fixed) return "Nimbus Mono PS";
+    return (flags & 2) ? "Nimbus Roman" : "Nimbus Sans";
+  }
+  if (isType1 || wanted.find("roman") != std::string::npos || wanted.find("serif") != std::string::npos)
+    return fixed ? "Nimbus Mono PS" : "Nimbus Roman";
+  if (wanted.find("ding") != std::string::npos) return "D050000L";
+  return fixed ? "Nimbus Mono PS" : "Nimbus Sans";
+}
+
+// The DejaVu face of a URW family's class: the last resort when the URW fonts are missing.
+std::string lastResort(const std::string& urwFamily) {
+  if (urwFamily == "Nimbus Mono PS") return "DejaVu Sans Mono";
+  if (urwFamily == "Nimbus Roman") return "DejaVu Serif";
+  return "DejaVu Sans";
+}
+
+bool tooShortOrStyleOnly(const std::string& wanted) {
+  if (wanted.size() <= 2) return true;
+  for (const char* word : {"bold", "italic", "bolditalic", "black"})
+    if (wanted == word) return true;
+  return false;
+}
+
+}  // namespace
+
+int zpFontSubstIsDebianFontPath(const char* path) {
+  if (!path || strstr(path, "/../")) return 0;
+  for (const char* folder : kDebianFolders)
+    if (strncmp(path, folder, strlen(folder)) == 0) return 1;
+  return 0;
+}
+
+int32_t zpFontSubstStyleOfName(const char* name) { return name ? styleOfText(name) : 0; }
+
+int zpFontSubstSetAliasFile(const char* path) {
+  State& s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.aliasPath = path ? path : "";
+  s.aliasesRead = false;
+  s.aliases.clear();
+  return loadAliases(s);
+}
+
+void zpFontSubstSetConfigFile(const char* path) {
+  State& s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.config) FcConfigDestroy(s.config);
+  s.config = nullptr;
+  s.configLoaded = false;
+  s.installed.clear();
+  s.configPath = path ? path : "";
+}
+
+int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1, ZPFontSubstFile* out) {
+  if (!out) return DVK_ERR_INVALID_ARG;
+  memset(out, 0, sizeof *out);
+  if (mode < ZPFONTSUBST_EXACT || mode > ZPFONTSUBST_BUILTIN_X) return DVK_ERR_INVALID_ARG;
+  State& s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  int status = loadAliases(s);
+  if (status == 0) status = loadConfig(s);
+  if (status != 0) return status;
+
+  char tidied[ZPFONTNAME_SIZE];
+  zpFontNameTidy(nullptr, tidied, name ? name : "", nullptr, 1);
+  std::string wanted = squeeze(tidied);
+  FileKind kind = mode >= ZPFONTSUBST_BUILTIN ? FileKind::Type1 : FileKind::Installed;
+
+  Resolved resolved;
+  bool known = false;
+  if (!tooShortOrStyleOnly(wanted)) {
+    known = resolvePrefix(s, wanted, kind, &resolved);
+    if (known && mode == ZPFONTSUBST_EXACT && !resolved.exact) known = false;
+    if (!known && mode == ZPFONTSUBST_GUESS) {
+      // The family part of the name, style words dropped, inside an installed family.
+      std::string base = wanted;
+      for (bool cut = true; cut;) {
+        cut = false;
+        for (const StyleWord& w : kStyleWords)
+          if (base.size() > strlen(w.word) + 2 && base.compare(base.size() - strlen(w.word), std::string::npos, w.word) == 0) {
+            base.resize(base.size() - strlen(w.word));
+            cut = true;
+            break;
+          }
+      }
+      known = resolveContained(s, base, kind, &resolved);
+      resolved.style = styleOfText(tidied);
+    }
+    if (known) resolved.family = spelling(s, resolved.family, kind);
+  }
+  if (!known && mode == ZPFONTSUBST_BUILTIN_X) {
+    resolved.family = classFamily(wanted, flags, isType1);
+    resolved.style = styleOfText(tidied) | ((flags & 0x40000) ? 1 : 0) | ((flags & 64) ? 2 : 0);
+    known = true;
+  }
+  if (!known) return DVK_ERR_DOES_NOT_EXIST;
+  if (pickFace(s, resolved.family, resolved.style, kind, out)) return 0;
+  if (mode == ZPFONTSUBST_BUILTIN_X &&
+      pickFace(s, lastResort(resolved.family), resolved.style, FileKind::Installed, out))
+    return 0;
+  return DVK_ERR_DOES_NOT_EXIST;
+}
+
+// ---- System programs of a document ----------------------------------------------------------------
+
+// The programs read from the machine's files for one document: each file (and face) once.
+struct ZPBuiltinFonts {
+  struct Entry {
+    char* path;           // heap
+    int32_t face;
+    ZPRawFont* rawFont;   // freed with the document's fonts
+    ZPStream* stream;     // the program stream; its feed (and the bytes it owns) freed here
+  };
+  Entry* entries;  // heap
+  int32_t count;
+  int32_t capacity;
+};
+
+namespace {
+
+// Set while a system program is read: its reader must not look for a system program in turn.
+thread_local int tReadingSystemProgram = 0;
+
+// The largest font file read (the Noto CJK collections are about 20 MB).
+constexpr int64_t kMaxProgramBytes = 128LL << 20;
+
+uint32_t be32(const std::vector<uint8_t>& b, uint64_t at) {
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t>& b, uint64_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+void put32(std::vector<uint8_t>& b, uint64_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+int readWholeFile(const char* path, std::vector<uint8_t>& out) {
+  int64_t size = dvkFileSize(path);
+  if (size <= 0 || size > kMaxProgramBytes) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  FILE* file = fopen(path, "rb");
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  out.resize(static_cast<size_t>(size));
+  size_t got = fread(out.data(), 1, out.size(), file);
+  fclose(file);
+  if (got != out.size()) {
+    DVKERR(DVK_ERR_READ_FAILED, "'%s'", path);
+    return DVK_ERR_READ_FAILED;
+  }
+  return 0;
+}
+
+// One face of a collection as a font file of its own (tables copied, offsets rewritten); a file
+// that is no collection is kept for face 0. Every offset and length is checked against the file.
+int extractFace(std::vector<uint8_t>& bytes, int32_t face, const char* path) {
+  auto bad = [&]() {
+    DVKERR(DVK_ERR_INVALID_DATA, "'%s' face %d", path, face);
+    return DVK_ERR_INVALID_DATA;
+  };
+  uint64_t size = bytes.size();
+  if (size < 12) return bad();
+  if (memcmp(bytes.data(), "ttcf", 4) != 0) return face == 0 ? 0 : bad();
+  uint32_t faces = be32(bytes, 8);
+  if (face < 0 || uint32_t(face) >= faces || 12 + 4ULL * faces > size) return bad();
+  uint64_t at = be32(bytes, 12 + 4ULL * uint32_t(face));
+  if (at + 12 > size) return bad();
+  uint32_t tables = be16(bytes, at + 4);
+  if (at + 12 + 16ULL * tables > size) return bad();
+  uint64_t total = 12 + 16ULL * tables;
+  for (uint32_t i = 0; i < tables; i++) {
+    uint64_t record = at + 12 + 16ULL * i;
+    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
+    if (offset + length > size) return bad();
+    total += (length + 3) & ~3ULL;
+  }
+  if (total > uint64_t(kMaxProgramBytes)) return bad();
+  std::vector<uint8_t> out(12 + 16ULL * tables, 0);
+  memcpy(out.data(), bytes.data() + at, out.size());
+  for (uint32_t i = 0; i < tables; i++) {
+    uint64_t record = at + 12 + 16ULL * i;
+    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
+    put32(out, 12 + 16ULL * i + 8, uint32_t(out.size()));
+    out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+  }
+  bytes.swap(out);
+  return 0;
+}
+
+// Length1, Length2 and Length3 of a Type 1 program in clear-text-and-binary form: the clear part
+// up to "eexec" and its line end, the binary part, and the trailing zeros with cleartomark.
+void type1Lengths(const std::vector<uint8_t>& b, int64_t* l1, int64_t* l2, int64_t* l3) {
+  std::string text(b.begin(), b.end());
+  size_t eexec = text.find("eexec");
+  size_t clear = eexec == std::string::npos ? text.size() : eexec + 5;
+  while (clear < text.size() && (text[clear] == '\r' || text[clear] == '\n' || text[clear] == ' ' || text[clear] == '\t')) clear++;
+  size_t tail = text.rfind("cleartomark");
+  if (tail == std::string::npos || tail < clear) tail = text.size();
+  while (tail > clear && (text[tail - 1] == '0' || text[tail - 1] == '\r' || text[tail - 1] == '\n')) tail--;
+  *l1 = int64_t(clear);
+  *l2 = int64_t(tail - clear);
+  *l3 = int64_t(text.size() - tail);
+}
+
+ZPBuiltinFonts* programTable(ZPDoc* doc) {
+  if (!doc->discFonts) doc->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "BuiltInFonts"));
+  return doc->discFonts;
+}
+
+ZPBuiltinFonts::Entry* findProgram(ZPDoc* doc, const ZPFontSubstFile& file) {
+  ZPBuiltinFonts* table = doc->discFonts;
+  for (int32_t i = 0; table && i < table->count; i++)
+    if (table->entries[i].face == file.faceIndex && strcmp(table->entries[i].path, file.path) == 0)
+      return &table->entries[i];
+  return nullptr;
+}
+
+int rememberProgram(ZPDoc* doc, const ZPFontSubstFile& file, ZPRawFont* raw, ZPStream* stream) {
+  ZPBuiltinFonts* table = programTable(doc);
+  if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (table->count == table->capacity) {
+    int32_t capacity = table->capacity ? table->capacity * 2 : 8;
+    auto* grown = static_cast<ZPBuiltinFonts::Entry*>(realloc(table->entries, sizeof(ZPBuiltinFonts::Entry) * size_t(capacity)));
+    if (!grown) {
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
+      return DVK_ERR_NO_MEMORY;
+    }
+    table->entries = grown;
+    table->capacity = capacity;
+  }
+  char* path = strdup(file.path);
+  if (!path) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
+    return DVK_ERR_NO_MEMORY;
+  }
+  table->entries[table->count++] = {path, file.faceIndex, raw, stream};
+  return 0;
+}
+
+// The font's program is raw, read from path; kept 1 for an installed file, 2 for a built-in one.
+ZPRawFont* useProgram(ZPFont* font, ZPRawFont* raw, const char* path, int32_t kept) {
+  char* copy = static_cast<char*>(dvkCalloc(ZPFONTSUBST_PATH_SIZE, "loadBestGuessFont"));
+  if (!copy) return nullptr;
+  copyText(copy, path, ZPFONTSUBST_PATH_SIZE);
+  free(font->fontFilePath);
+  font->fontFilePath = copy;
+  font->fontFileKept = kept;
+  zpFontSetRawFont(font, raw);
+  return raw;
+}
+
+// Reads the file's program for the document: a private font dictionary and descriptor (never
+// written: neither is an object of the document) whose program stream holds the file's bytes, a
+// scratch font of that dictionary, and the reader of the program's kind. The program is shared by
+// every font of the document that the same file draws.
+ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
+  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file)) return useProgram(font, known->rawFont, file.path, kept);
+  if (tReadingSystemProgram) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (readWholeFile(file.path, bytes) != 0 || extractFace(bytes, file.faceIndex, file.path) != 0) return nullptr;
+
+  bool cid = font && (font->kind & ZPFONT_KIND_CID);
+  bool type1 = kindAccepts(FileKind::Type1, file.path);
+  bool cff = !type1 && bytes.size() >= 4 && memcmp(bytes.data(), "OTTO", 4) == 0;
+  const char* subtype = type1 ? "Type1" : cff ? (cid ? "CIDFontType0" : "Type1C") : (cid ? "CIDFontType2" : "TrueType");
+  const char* key = type1 ? "FontFile" : cff ? "FontFile3" : "FontFile2";
+
+  ZPDict* dict = zpDictCreate(doc);
+  ZPDict* descriptor = zpDictCreate(doc);
+  ZPDict* streamDict = zpDictCreate(doc);
+  if (!dict || !descriptor || !streamDict) return nullptr;
+  int64_t l1 = int64_t(bytes.size()), l2 = 0, l3 = 0;
+  if (type1) type1Lengths(bytes, &l1, &l2, &l3);
+  int status = zpDictPutName(dict, "Type", "Font");
+  if (!status) status = zpDictPutName(dict, "Subtype", subtype);
+  if (!status) status = zpDictPutName(dict, "BaseFont", name);
+  if (!status) status = zpDictPutName(descriptor, "Type", "FontDescriptor");
+  if (!status) status = zpDictPutName(descriptor, "FontName", name);
+  if (!status) status = zpDictPutInt64(streamDict, "Length1", l1);
+  if (!status && type1) status = zpDictPutInt64(streamDict, "Length2", l2);
+  if (!status && type1) status = zpDictPutInt64(streamDict, "Length3", l3);
+  if (!status && cff) status = zpDictPutName(streamDict, "Subtype", "OpenType");
+  if (status) return nullptr;
+  ZPString* data = zpStringCreate(nullptr, bytes.data(), bytes.size());
+  if (!data) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "loadSystemFont");
+    return nullptr;
+  }
+  std::vector<uint8_t>().swap(bytes);
+  ZPStream* stream = zpStreamCreateFromData(doc, streamDict, data, nullptr, nullptr);
+  if (!stream) return nullptr;
+  if (zpDictPutStream(descriptor, key, stream) != 0 || zpDictPutDict(dict, "FontDescriptor", descriptor) != 0) {
+    zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+
+  tReadingSystemProgram = 1;
+  ZPFont* scratch = zpFontLoadFromDict(doc, dict, nullptr);
+  ZPRawFont* raw = scratch ? zpRawFontCreate(scratch, zpGetFontFolder()) : nullptr;
+  tReadingSystemProgram = 0;
+  if (!raw || rememberProgram(doc, file, raw, stream) != 0) {
+    if (scratch) zpFontSetRawFont(scratch, nullptr);
+    // A program the readers still hold (shared with the stream) goes with the document's fonts.
+    if (!raw) zpStreamCloseFeeds(stream);
+    return nullptr;
+  }
+  raw->borrowed = 1;
+  if (kept == 2) raw->builtin = 1;
+  return useProgram(font, raw, file.path, kept);
+}
+
+}  // namespace
+
+uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!path || !outLength) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFontSubstReadFace");
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  if (readWholeFile(path, bytes) != 0 || extractFace(bytes, face, path) != 0) return nullptr;
+  auto* out = static_cast<uint8_t*>(dvkMalloc(bytes.size(), "zpFontSubstReadFace"));
+  if (!out) return nullptr;
+  memcpy(out, bytes.data(), bytes.size());
+  *outLength = int64_t(bytes.size());
+  return out;
+}
+
+namespace {
+
+// The font's name: BaseFont, else Name.
+std::string fontName(ZPFont* font) {
+  char name[ZPFONT_NAME_WORK] = "";
+  if (font) zpFontGetName(font, name, sizeof name);
+  return name;
+}
+
+}  // namespace
+
+ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exactOnly) {
+  if (!doc || !font || !name || zpGetNoSystemFonts()) return nullptr;
+  // A name in GB2312 or Shift-JIS that decodes to a known local name is looked up by that name.
+  char decoded[ZPFONTSUBST_FAMILY_SIZE];
+  const char* wanted = zpFontNameFromCJK(decoded, name, sizeof decoded) == 1 ? decoded : name;
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted, exactOnly ? ZPFONTSUBST_EXACT : ZPFONTSUBST_GUESS, 0, 0, &file) != 0) return nullptr;
+  return loadProgram(doc, font, file, wanted, 1);
+}
+
+ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder) {
+  if (!doc || !font) return nullptr;
+  if (!folder || !*folder) {
+    DVKLOG("No built-in fonts");
+    return nullptr;
+  }
+  std::string wanted = name ? name : fontName(font);
+  if (wanted.empty()) return nullptr;
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN, 0, 0, &file) != 0) return nullptr;
+  return loadProgram(doc, font, file, wanted.c_str(), 2);
+}
+
+ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder) {
+  if (!doc || !font) return nullptr;
+  if (!folder || !*folder) {
+    DVKLOG("No built-in fonts (2)");
+    return nullptr;
+  }
+  std::string wanted = fontName(font);
+  uint32_t flags = 0;
+  if (descriptor)
+    if (ZPObj* value = zpDictProbe(descriptor, "Flags"); value && value->kind == ZPOBJ_INT)
+      flags = uint32_t(value->payload.i);
+  ZPFontSubstFile file;
+  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN_X, flags, (font->kind & ZPFONT_KIND_TYPE1) ? 1 : 0, &file) != 0)
+    return nullptr;
+  return loadProgram(doc, font, file, wanted.empty() ? "Unnamed" : wanted.c_str(), 2);
+}
+
+void zpDocFreeBuiltinFonts(ZPDoc* doc) {
+  if (!doc || !doc->discFonts) return;
+  ZPBuiltinFonts* table = doc->discFonts;
+  for (int32_t i = 0; i < table->count; i++) {
+    zpStreamCloseFeeds(table->entries[i].stream);
+    free(table->entries[i].path);
+  }
+  free(table->entries);
+  free(table);
+  doc->discFonts = nullptr;
+}
