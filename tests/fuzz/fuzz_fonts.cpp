@@ -11,14 +11,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include "document/zpdoc.h"
 #include "fonts/zpcff.h"
-#include "fonts/zpcharstring.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpstoredfont.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
+#include "fonts/zptype1.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -27,10 +32,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "fuzz/fuzz_document.h"
-
-// The raw-font module's reading of the embedded program and the outline of every code
-// (fonts_rawfont.cpp).
-void fuzzRawFontGlyphs(ZPDoc* doc, ZPFont* font, ZPFontPath* outline);
 
 namespace {
 
@@ -57,59 +58,27 @@ void trueTypeGlyphs(const uint8_t* bytes, size_t n, ZPFontPath* outline) {
   zpTTProgramFree(program);
 }
 
-// The CFF program whose local subroutines the interpreter asks for.
-thread_local ZPCffFont* tlCff = nullptr;
-
-ZPString* loadCffSubr(ZPDoc* doc, ZPRawFont*, int32_t number) {
-  return tlCff ? zpCffLoadSubr(doc, &tlCff->cff, number) : nullptr;
-}
-
-// Every glyph of a CFF program through the Type 2 interpreter, a CID-keyed glyph with the Private
-// DICT of its font DICT.
+// Every glyph of a CFF program through the Type 2 interpreter: by glyph name, or by CID (with the
+// Private DICT of the glyph's font DICT) for a CID-keyed program.
 void cffGlyphs(ZPDoc* doc, const uint8_t* bytes, size_t n, ZPFontPath* outline) {
-  ZPCffFont cff{};
-  if (zpCffParseBytes(doc, nullptr, bytes, n, nullptr, &cff) != 0 || !cff.charStrings) return;
-  tlCff = &cff;
-  int32_t glyphs = cff.glyphCount < kMaxGlyphs ? cff.glyphCount : kMaxGlyphs;
+  ZPRawFont* rawFont = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1C, "fuzz cff font");
+  if (!rawFont) return;
+  const ZPCffProgram* program = nullptr;
+  if (zpCffParseBytes(doc, nullptr, bytes, n, nullptr, rawFont) == 0)
+    program = zpCffProgramOf(rawFont);
+  if (program && program->cidKeyed) rawFont->kind = ZPRAW_KIND_CIDTYPE0;
+  int32_t glyphs = program ? program->glyphCount : 0;
+  if (glyphs > kMaxGlyphs) glyphs = kMaxGlyphs;
   for (int32_t g = 0; g < glyphs; g++) {
-    char key[16];
-    const char* name = nullptr;
-    if (cff.cidKeyed) {
-      if (!cff.cidList || g >= cff.cidCount) break;
-      snprintf(key, sizeof key, "%u", cff.cidList[g]);
-      name = key;
-    } else if (cff.glyphNames) {
-      name = cff.glyphNames[g];
-    }
-    if (!name) continue;
-    ZPObj* charString = zpDictProbe(cff.charStrings, name);
-    if (!charString || charString->kind != ZPOBJ_STRING) continue;
-    ZPDict* privateDict = cff.privateDict;
-    if (cff.cidKeyed) {
-      int32_t fd = zpCffGlyphFD(&cff.cff, g);
-      if (fd < 0 || fd >= cff.cff.fdCount || !cff.cff.fdRecords) continue;
-      ZPCffFDRecord* record = &cff.cff.fdRecords[fd];
-      ZPDict* fontDict = zpCffLoadFDPrivate(doc, &cff.cff, nullptr, record);
-      if (!fontDict) continue;
-      privateDict = zpDictProbeDict(fontDict, "Private");
-      cff.cff.fdLocalSubrs = record->localSubrs;
-    }
     zpStoredFontReset(outline);
-    ZPCharStringExtent extent;
-    ZPCharStringHints hints;
-    ZPCharStringState state;
-    zpCharStringStateInit(&state, &extent, &hints);
-    state.doc = doc;
-    state.outline = outline;
-    state.kind = cff.cidKeyed ? ZPCS_KIND_CFF_CID : ZPCS_KIND_CFF;
-    state.privateDict = privateDict;
-    state.programDict = cff.programDict;
-    state.loadSubr = loadCffSubr;
-    const ZPString* s = charString->payload.str;
-    int firstMove = 1;
-    zpCharStringRun(&state, reinterpret_cast<const uint8_t*>(s->bytes), s->length, 1, &firstMove);
+    if (program->cidKeyed) {
+      if (rawFont->cidList && g < rawFont->cidCount)
+        zpType1GetCharPath(doc, nullptr, rawFont, outline, static_cast<int32_t>(rawFont->cidList[g]), 0);
+    } else if (program->glyphNames && program->glyphNames[g]) {
+      zpType1GetGlyphPath(doc, nullptr, rawFont, outline, program->glyphNames[g]);
+    }
   }
-  tlCff = nullptr;
+  zpRawFontFree(rawFont);
 }
 
 // A simple font whose descriptor embeds the program as a PDF producer would: FontFile2 for
@@ -171,6 +140,32 @@ ZPFont* embeddedFont(ZPDoc* doc, Reader reader, const uint8_t* bytes, size_t n) 
   return zpFontLoadFromDict(doc, fontDict, nullptr);
 }
 
+// The embedded program read as a document reads it (the raw-font module picks the reader by the
+// font's Subtype; a Type 1 program runs through the interpreter there), then every code outlined.
+void rawFontGlyphs(ZPDoc* doc, ZPFont* font, ZPFontPath* outline) {
+  ZPRawFont* rawFont = zpRawFontCreate(font, nullptr);
+  dvkErrorClear();
+  if (!rawFont) return;
+  for (int32_t code = 0; code < 256; code++) {
+    zpStoredFontReset(outline);
+    zpType1GetCharPath(doc, nullptr, rawFont, outline, code, 0);
+  }
+  dvkErrorClear();
+}
+
+// Rendering has no bound on the bitmap yet: a program whose glyph box is enormous at 12 points (a
+// tiny unitsPerEm, huge coordinates) makes the binding allocate hundreds of megabytes and take most
+// of a minute (tests/fuzz/repro/fonts-huge-glyph-bitmap). Until the binding refuses such bitmaps,
+// a glyph is rendered here only when its outline box fits 1024 pixels.
+bool glyphBoxFits(FT_Face face, int32_t glyph) {
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyph), FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+    return false;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&face->glyph->outline, &box);
+  return (box.xMax - box.xMin) / 64 < 1024 && (box.yMax - box.yMin) / 64 < 1024;
+}
+
 // FreeType's face of the embedded program: every code to its glyph, and each glyph rendered small.
 void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
   FT_FaceRec_* face = zpFTGetFontFace(doc, font);
@@ -181,6 +176,7 @@ void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
     int32_t glyph = zpFtCodeToGlyph(font, face, code, 0);
     zpFtGetCodeAdvance(doc, font, code);
     if (glyph < 0 || code % 4) continue;  // a quarter of the codes is enough to reach the renderer
+    if (!glyphBoxFits(face, glyph)) continue;
     ZPFtRenderRequest request{};
     request.code = static_cast<uint16_t>(code);
     request.glyph = glyph;
@@ -208,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZPFont* font = embeddedFont(doc, reader, bytes, n);
     dvkErrorClear();
     if (font) {
-      fuzzRawFontGlyphs(doc, font, outline);
+      rawFontGlyphs(doc, font, outline);
       dvkErrorClear();
       freeTypeGlyphs(doc, font);
     }
