@@ -25,7 +25,7 @@ fi
 
 source "$ROOT/bench/common.sh"
 require_tools ftbench
-DRIVER=${BENCH_GLYPHS:-$ROOT/build-release/bench/bench_glyphs}
+DRIVER=${BENCH_GLYPHS:-$ROOT/build-release/bin/bench_glyphs}
 [ -x "$DRIVER" ] || { echo "bench_glyphs: $DRIVER not found" >&2; exit 2; }
 
 present=()
