@@ -23,6 +23,7 @@ struct ZPObjArray;
 struct ZPPage;
 struct ZPPageCallbacks;
 struct ZPParseContext;
+struct ZPRawFontStore;
 struct ZPPendingGlyphMap;
 struct ZPSelect;
 struct ZPStoredFonts;
@@ -73,6 +74,8 @@ struct ZPDoc {
   ZPBuiltinFonts* discFonts;        // disc-font table; owned
   ZPPendingGlyphMap* uniGidMaps;    // first pending CID/GID/Unicode map; owned
   ZPFont* controlFont;              // control-character font; owned (in the font chain)
+  ZPRawFontStore* rawFontStore;     // owned: the raw font programs made for the document and the
+                                    // context their Type 1 programs run in; NULL until the first
   uint8_t* controlFontBuffer;       // its work buffer; owned
   float pathValue;                  // value used by the path operators of the content interpreter
 

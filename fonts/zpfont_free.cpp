@@ -5,6 +5,7 @@
 #include "document/zpdoc.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 
@@ -63,9 +64,11 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
     font->mappedUnicodeSize = 0;
   }
 
+  // Each raw program made for the document is freed once and forgotten by every font sharing it.
+  zpDocFreeRawFonts(doc);
   walked = 0;
   for (ZPFont* font = firstFont; font && walked < limit; font = font->next, walked++) {
-    // Raw programs are shared; the raw-program module frees them. Here they are only forgotten.
+    // Programs the document did not make (installed-font caches) are only forgotten.
     if (font->rawFont) {
       int64_t inner = 0;
       for (ZPFont* other = firstFont; other && inner < limit; other = other->next, inner++)

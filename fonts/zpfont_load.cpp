@@ -10,6 +10,7 @@
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpftface.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpstdmetrics.h"
 #include "fonts/zpunicode.h"
@@ -282,6 +283,8 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   // Whether the space glyph inks anything needs its outline; until then a space that maps to
   // U+0020 is known blank only by the outline reader, so the state stays "not yet known".
   if (rawFont) font->rawFont = rawFont;
+  // A program already known (given for the font) gets its face now; otherwise both come on first use.
+  if (font->rawFont && !font->ftFace) zpFTGetFontFace(doc, font);
   dvkErrorClear();
   return font;
 }
