@@ -241,13 +241,16 @@ bool parseFormat4(ZPTTProgram* p, Reader& r) {
   p->rangeCount = std::max(p->rangeCount, segCount);  // missing offsets read as 0
   if (segCount > 0 && p->startCount[segCount - 1] == 0xFFFF) --segCount;
   p->segCount = segCount;
+  // Segments that overlap could announce billions of codes; a two-byte cmap covers at most 65536.
   int64_t total = 0;
   for (int i = 0; i < segCount; ++i)
     if (p->endCount[i] >= p->startCount[i]) total += p->endCount[i] - p->startCount[i] + 1;
+  total = std::min<int64_t>(total, 0x10000);
   p->segmentCodes = allocArray<int32_t>(static_cast<size_t>(total), "load Alternate Format4 table");
   if (!p->segmentCodes) return false;
   for (int i = 0; i < segCount; ++i)
-    for (int32_t c = p->startCount[i]; c <= p->endCount[i]; ++c) p->segmentCodes[p->segmentCodeCount++] = c;
+    for (int32_t c = p->startCount[i]; c <= p->endCount[i] && p->segmentCodeCount < total; ++c)
+      p->segmentCodes[p->segmentCodeCount++] = c;
   return true;
 }
 
@@ -285,6 +288,9 @@ bool parseFormat12(ZPTTProgram* p, Reader& r) {
     p->groups[i].startGlyph = r.u32();
   }
   if (r.failed) return false;
+  // Look-ups search the groups by their first code: groups out of order are put in order once.
+  std::stable_sort(p->groups, p->groups + groups,
+                   [](const ZPTTCmapGroup& a, const ZPTTCmapGroup& b) { return a.startCode < b.startCode; });
   p->groupCount = static_cast<int32_t>(groups);
   return true;
 }
@@ -1060,7 +1066,14 @@ ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
   if (!p || !outline || !p->metrics) return nullptr;
   int32_t glyph = zpTTCodeToGlyph(nullptr, rawFont, code, nullptr);
-  int rc = zpTTGlyphOutline(p, glyph, outline);
+  // Glyph 0 (.notdef) is never drawn for a code: it stands for "no glyph".
+  int rc = 73;
+  if (glyph > 0) {
+    rc = zpTTGlyphOutline(p, glyph, outline);
+  } else {
+    outline->advanceX = outline->width = p->metrics[0];
+    outline->totalAdvanceX += outline->advanceX;
+  }
   if (rc == 73 && (code == 222 || code == 223)) {
     outline->firstSegment = outline->lastSegment = nullptr;
     rc = zpTTComposeLigature(text, rawFont, outline, code);

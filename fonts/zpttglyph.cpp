@@ -40,14 +40,6 @@ int32_t tableLookup(const ZPTTProgram* p, int64_t code) {
         return glyph > 0xFFFF ? 0 : static_cast<int32_t>(glyph);
       }
     }
-    // Groups out of order are looked at one by one.
-    for (int32_t i = 0; i < p->groupCount; ++i) {
-      const ZPTTCmapGroup& g = p->groups[i];
-      if (code >= g.startCode && code <= g.endCode) {
-        uint64_t glyph = static_cast<uint64_t>(g.startGlyph) + static_cast<uint64_t>(code - g.startCode);
-        return glyph > 0xFFFF ? 0 : static_cast<int32_t>(glyph);
-      }
-    }
     return 0;
   }
   if (!p->codes || code >= p->codeCount) return -1;
@@ -593,7 +585,7 @@ int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, floa
   if (!outline || !points) return DVK_ERR_INVALID_ARG;
   float s = scale > 0 ? scale : 1;
   SegmentWriter w{outline};
-  // Contours continue from where the outline's last segment ended.
+  // The first contour starts with an absolute move; later ones move from the last contour's start.
   bool first = true;
   std::vector<float> x, y;
   int32_t start = 0;

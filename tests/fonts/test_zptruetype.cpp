@@ -71,7 +71,8 @@ TEST(TrueTypeProgram, Format6And0CodeTables) {
 
 TEST(TrueTypeProgram, Format12GroupsReachBeyondThePlane) {
   ScopedGlobal global;
-  std::string groups = be32(0x41) + be32(0x43) + be32(1) + be32(0x1F600) + be32(0x1F601) + be32(4);
+  // Groups out of order are searched as well as ordered ones.
+  std::string groups = be32(0x1F600) + be32(0x1F601) + be32(4) + be32(0x41) + be32(0x43) + be32(1);
   std::string sub = be16(12) + be16(0) + be32(16 + 24) + be32(0) + be32(2) + groups;
   Program p = open(fontOf(std::vector<std::string>(6, kSquare), cmap({{3, 10, sub}, {3, 1, format0({})}})));
   ASSERT_TRUE(p);
@@ -283,7 +284,11 @@ class TrueTypeProgramFonts : public MemDocTest {
  protected:
   std::vector<ZPRawFont*> raws;
   void TearDown() override {
-    for (ZPFont* font = m.doc->fonts; font; font = font->next) font->rawFont = nullptr;
+    for (ZPFont* font = m.doc->fonts; font; font = font->next) {
+      font->rawFont = nullptr;
+      // Closing the document does not free the undo copy of an extended map yet.
+      zpFontDropSavedCidToGid(font);
+    }
     for (ZPRawFont* raw : raws) zpRawFontFree(raw);
   }
   // The descriptor "fd" with the program as FontFile2; the raw font read from it.

@@ -8,6 +8,7 @@
 
 #include "content/zppath.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
 #include "runtime/diag.h"
@@ -217,3 +218,82 @@ TEST(TrueTypeGlyph, OutlineSegments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A raw font over a program made in the test (the bytes stay the test's).
+struct RawProgram {
+  std::string bytes;
+  ZPRawFont* raw = nullptr;
+  explicit RawProgram(std::string program) : bytes(std::move(program)) {
+    raw = zpRawFontAlloc(nullptr, ZPRAW_KIND_TRUETYPE, "test");
+    if (raw && zpTrueTypeRawFontAttach(raw, nullptr, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0) != 0) {
+      zpRawFontFree(raw);
+      raw = nullptr;
+    }
+  }
+  ~RawProgram() { zpRawFontFree(raw); }
+};
+
+// The x of every point the segments reach.
+std::vector<float> reachedX(const ZPFontPath* outline) {
+  std::vector<float> xs;
+  float x = 0;
+  for (const ZPPathSeg* s = outline->firstSegment; s; s = s->next) {
+    const float* v = zpPathSegValues(s);
+    x += zpPathSegKind(s) == 24 ? v[0] + v[2] : v[0];
+    xs.push_back(x);
+  }
+  return xs;
+}
+
+}  // namespace
+
+// Codes draw their glyph as a path visual with its advance; the fi and fl codes of a font without
+// glyphs of their own are built from f and i or l, and give nothing when a part is missing.
+TEST(TrueTypeGlyph, CharOutlinesAndComposedLigatures) {
+  ScopedGlobal global;
+  std::vector<uint8_t> codes(256, 0);
+  codes['f'] = 1;
+  codes['i'] = 2;
+  codes['A'] = 1;
+  std::string f = simpleGlyph({{{0, 0, true}, {0, 700, true}, {300, 700, true}, {300, 0, true}}});
+  std::string i = simpleGlyph({{{50, 0, true}, {50, 500, true}, {150, 500, true}, {150, 0, true}}});
+  RawProgram program(fontOf({kSquare, f, i}, cmap({{1, 0, format0(codes)}})));
+  ASSERT_TRUE(program.raw);
+  DVKChain* pool = dvkChainCreate(4096);
+  ZPFontPath* outline = zpFontPathCreate(nullptr, pool);
+  ASSERT_EQ(zpTrueTypeCharOutline(nullptr, program.raw, outline, 'A'), outline);
+  EXPECT_FLOAT_EQ(outline->advanceX, 510);
+  EXPECT_FLOAT_EQ(outline->totalAdvanceX, 510);
+  ASSERT_TRUE(outline->path);
+  EXPECT_EQ(reachedX(outline), (std::vector<float>{0, 0, 300, 300, 0}));
+  free(outline);
+
+  // fi: the i follows the f at the f's rightmost x (300).
+  outline = zpFontPathCreate(nullptr, pool);
+  ASSERT_EQ(zpTrueTypeCharOutline(nullptr, program.raw, outline, 222), outline);
+  ASSERT_TRUE(outline->path);
+  EXPECT_EQ(reachedX(outline), (std::vector<float>{0, 0, 300, 300, 0, 350, 350, 450, 450, 350}));
+  free(outline);
+  // fl without an l: no outline.
+  outline = zpFontPathCreate(nullptr, pool);
+  EXPECT_EQ(zpTrueTypeCharOutline(nullptr, program.raw, outline, 223), nullptr);
+  EXPECT_EQ(outline->path, nullptr);
+  free(outline);
+  // A code without a glyph has no outline: .notdef (glyph 0) is never drawn for it here.
+  outline = zpFontPathCreate(nullptr, pool);
+  EXPECT_EQ(zpTTCodeToGlyph(nullptr, program.raw, 'Z', nullptr), 0);
+  free(outline);
+  dvkChainFree(pool);
+}
+
+// Format 4 segments that all cover the whole plane: the list of covered codes stays bounded.
+TEST(TrueTypeGlyph, OverlappingSegmentsStayBounded) {
+  ScopedGlobal global;
+  std::vector<Segment> segs(2000, Segment{0, 0xFFFE, 1, 0});
+  Program p = open(fontOf({kSquare, kSquare}, cmap({{3, 1, format4(segs)}})));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->segmentCodeCount, 0x10000);
+  EXPECT_EQ(zpTTCmap4Lookup(p.get(), 0), 1);
+}
