@@ -9,6 +9,8 @@
 
 #include "fonts/zpcff.h"
 #include "fonts/zprawfont.h"
+#include "font_testutil.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -468,6 +470,36 @@ TEST_F(CffProgram, OpenTypeProgramGivesTheSameFont) {
   EXPECT_EQ(parse(noCff), 36);
   std::string cut = otf.substr(0, otf.size() - 1);
   EXPECT_EQ(parse(cut), 36);
+}
+
+// A font whose descriptor embeds the program as a FontFile3 stream: the raw font is read from the
+// stream's bytes, keeps them for FreeType and keeps the stream.
+TEST_F(CffProgram, RawFontFromFontFile3Stream) {
+  Spec s;
+  s.names = {"ABCDEF+Embedded"};
+  std::string program = build(s);
+  ZPDict* fontDict = zpDictCreate(doc);
+  zpDictPutName(fontDict, "BaseFont", "ABCDEF+Embedded");
+  ZPDict* descriptor = zpDictCreate(doc);
+  ZPDict* fileDict = zpDictCreate(doc);
+  zpDictPutName(fileDict, "Subtype", "Type1C");
+  ZPStream* stream = zpStreamCreateFromData(
+      doc, fileDict, zpStringCreate(nullptr, program.data(), program.size()), nullptr, nullptr);
+  ASSERT_NE(stream, nullptr) << dvkErrorGetMessage();
+  zpDictPutStream(descriptor, "FontFile3", stream);
+  ZPFont* font = zeroFontRecord(doc, fontDict);
+  raw = zpType1cRawFontCreate(doc, font, descriptor);
+  ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(raw->kind, ZPRAW_KIND_TYPE1C);
+  EXPECT_EQ(raw->cff.program, stream);
+  EXPECT_EQ(text(raw->programDict, "FontName"), "ABCDEF+Embedded");  // the BaseFont name
+  EXPECT_NE(zpDictProbe(raw->charStrings, "B"), nullptr);
+  ASSERT_EQ(raw->programLength, program.size());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(raw->programBytes), raw->programLength), program);
+  // Without BaseFont, or without a FontFile3 stream, there is no program.
+  ZPFont* unnamed = zeroFontRecord(doc, zpDictCreate(doc));
+  EXPECT_EQ(zpType1cRawFontCreate(doc, unnamed, descriptor), nullptr);
+  EXPECT_EQ(zpType1cRawFontCreate(doc, font, zpDictCreate(doc)), nullptr);
 }
 
 TEST_F(CffProgram, MalformedIndexesGiveRecordedErrors) {
