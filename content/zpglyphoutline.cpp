@@ -6,6 +6,7 @@
 #include "content/zpvisual.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptype3.h"
 #include "fonts/zpftface.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
@@ -213,7 +214,14 @@ int _determineIfTextHasPath(ZPFont* font, ZPVisual* text, ZPVisual** pathOut, in
   if (pathOut) *pathOut = nullptr;
   if (!font) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   int kind = zpFontGetFileType(font);
-  if (kind == ZPFONT_FILE_TYPE3) return dvkErrorNotInVersion("_determineIfTextHasPath (Type 3)");
+  // Type 3 glyphs are procedures: the Type 3 code says whether the character has one. It answers
+  // for the visual's first character, as a one-character visual is all that asks here.
+  if (kind == ZPFONT_FILE_TYPE3) {
+    if (pathOut) return dvkErrorNotInVersion("zpTextGetGlyphPath (Type 3 glyph procedures)");
+    ZPRawFont* raw = zpFontGetRawFont(font);
+    if (!raw) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+    return zpType3CharHasPath(font, text, raw);
+  }
   FT_Face face = zpFTGetFontFace(fontDoc(font), font);
   if (!face) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
   ZPCharArray* codes = zpFtGetGlyphCodes(zpFontGetRawFont(font), font, text, face, nullptr);

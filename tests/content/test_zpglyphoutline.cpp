@@ -9,6 +9,8 @@
 #include "content/zpglyphoutline.h"
 #include "fonts/ftface_testutil.h"
 #include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zptype3.h"
 
 #include FT_OUTLINE_H
 
@@ -136,6 +138,28 @@ TEST_F(GlyphOutlineTest, Type1FontsFallBackToTheEncodingsGlyphName) {
   ASSERT_GT(gid, 0);
   FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
   EXPECT_STREQ(name, "Aring");
+}
+
+TEST_F(GlyphOutlineTest, Type3CharactersAreAnsweredByTheirGlyphProcedures) {
+  std::vector<std::string> objects = {
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+      " /CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98"
+      " /Widths [1000 1000] /Resources << >> >>",
+      stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")};
+  ZPText* text = show("BT /F1 12 Tf 100 700 Td (a) Tj ET", objects);
+  ASSERT_NE(text, nullptr);
+  ZPFont* font = text->font;
+  // The raw program as the raw-program reader makes it for a Type 3 font.
+  bool own = !font->rawFont;
+  if (own) font->rawFont = zpType3RawFontCreate(doc, font, zpDictProbeDict(font->dict, "CharProcs"));
+  ASSERT_NE(font->rawFont, nullptr);
+  EXPECT_EQ(zpCharHasPath(font, 'a', 0), 0);
+  EXPECT_EQ(zpCharHasPath(font, 'b', 0), ZPTYPE3_NO_GLYPH);  // named, without a procedure
+  EXPECT_EQ(zpFTGetFontFace(doc, font), nullptr);            // Type 3 fonts have no face
+  if (own) {
+    zpRawFontFree(font->rawFont);
+    font->rawFont = nullptr;
+  }
 }
 
 }  // namespace

@@ -166,6 +166,27 @@ TEST_F(FreeTypeFaceTest, AdvancesAndBitmapsMatchFreeTypeItself) {
   EXPECT_EQ(zpFontGetBlankGlyphState(font, 'A'), ZPFONT_GLYPH_INKED);
 }
 
+TEST_F(FreeTypeFaceTest, FontsOfOneProgramShareItsBytes) {
+  if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
+  // F1 and F2 differ in their encodings and use the one program stream.
+  std::vector<std::string> objects = trueTypeFont(readFile(kDejaVu));
+  objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /Test " + widths(0, 255) +
+                    " /Encoding /MacRomanEncoding /FontDescriptor 6 0 R >>");
+  ZPText* text = firstText(loadContent("BT /F1 12 Tf 100 700 Td (A) Tj /F2 12 Tf (A) Tj ET", "0 0 600 800",
+                                       "<< /Font << /F1 5 0 R /F2 8 0 R >> >>", objects));
+  ASSERT_NE(text, nullptr);
+  ZPFont* second = nullptr;
+  for (ZPVisual* v = text->header.next; v && !second; v = zpVisualWalkNext(v))
+    if (ZPText* t = zpVisualAsText(v); t && t->font != text->font) second = t->font;
+  ASSERT_NE(second, nullptr);
+  FT_Face a = zpFTGetFontFace(doc, text->font);
+  FT_Face b = zpFTGetFontFace(doc, second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);  // a face per font object
+  EXPECT_EQ(a->stream->base, b->stream->base);
+}
+
 TEST_F(FreeTypeFaceTest, BrokenProgramsGiveNoFaceOrNoGlyph) {
   if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
   std::string program = readFile(kDejaVu);
