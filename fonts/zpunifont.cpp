@@ -142,12 +142,14 @@ int zpUniFontFindPath(char* path, size_t size) {
 }
 
 int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset) {
-  if (!uniFont || !uniFont->path) return DVK_ERR_INVALID_ARG;
+  if (!uniFont || !uniFont->path || !uniFont->doc) return DVK_ERR_INVALID_ARG;
   File f(dvkFOpen(uniFont->path, "rb"));
   if (!f) {
     DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", uniFont->path);
     return DVK_ERR_OPEN_FAILED;
   }
+  if (uniFont->fileSize <= 0) uniFont->fileSize = dvkFileSize(uniFont->path);
+  uniFont->xrefTableOffset = offset;
   char line[ZPUNIFONT_LINE_MAX + 2];
   const char* colon = nullptr;
   if (offset >= 0 && offset < uniFont->fileSize && fseeko(f.get(), offset, SEEK_SET) == 0 && readLine(f.get(), line))
@@ -272,7 +274,6 @@ int zpFontLoadUniFont(ZPUniFont* uniFont) {
 }
 
 ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font) {
-  (void)font;
   if (!doc) return nullptr;
   if (doc->uniFont) return doc->uniFont->rawFont;
   char path[4096];
@@ -295,6 +296,8 @@ ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font) {
   bool ok = uniFont->rawFont && uniFont->path;
   if (ok) {
     uniFont->rawFont->uniFontFlag = 1;
+    // The font's dictionary stands until the file's own replaces it.
+    uniFont->rawFont->programDict = font ? font->dict : nullptr;
     ok = zpFontLoadUniFont(uniFont) == 0;
   }
   if (ok) {

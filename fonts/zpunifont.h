@@ -54,7 +54,8 @@ void zpDocFreeUniFont(ZPDoc* doc);
 int zpUniFontFindPath(char* path, size_t size);
 
 // The document's UniFont raw program, opened on first use; NULL (error cleared, a trace made) when
-// the file cannot be opened, NULL with the error recorded when it is malformed. font is unused.
+// the file cannot be opened, NULL with the error recorded when it is malformed. font (may be
+// NULL) gives the program dictionary until the file's replaces it.
 ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font);
 // Checks the first line and reads the table and the font dictionary of uniFont->path. 0, or 14
 // (bad format), 11 (table cut short), 34/35 (bad dictionary), 4.
