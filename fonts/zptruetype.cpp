@@ -1062,7 +1062,7 @@ ZPRawFont* zpTrueTypeReadFont(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPSt
   return nullptr;
 }
 
-ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+ZPFontPath* zpTrueTypeCharOutline(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
   if (!p || !outline || !p->metrics) return nullptr;
   int32_t glyph = zpTTCodeToGlyph(nullptr, rawFont, code, nullptr);
@@ -1080,6 +1080,7 @@ ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath
     return rc ? nullptr : outline;
   }
   if (rc) return nullptr;
-  if (!zpGlyphOutlineMakePath(text, outline)) return nullptr;
+  // A text visual's record starts with its visual header.
+  if (!zpGlyphOutlineMakePath(reinterpret_cast<ZPVisual*>(text), outline)) return nullptr;
   return outline;
 }

@@ -19,7 +19,7 @@ struct ZPFont;
 struct ZPFontPath;
 struct ZPRawFont;
 struct ZPStream;
-struct ZPVisual;
+struct ZPText;
 
 enum {
   ZPTT_MAX_REACH = 104857600,     // bytes of a program that can be reached (tables beyond fail)
@@ -188,6 +188,6 @@ int zpTTHasSymbolCmap(const ZPTTProgram* program);
 // The outline of a code of a TrueType program (text, the text visual, may be NULL): the segments
 // and the path visual; the glyph's advance is stored in the outline and added to its running
 // advance. NULL when the glyph has no outline.
-ZPFontPath* zpTrueTypeCharOutline(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
+ZPFontPath* zpTrueTypeCharOutline(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
 // Frees what a GlyphData slot holds (the slot stays, unloaded).
 void zpTTGlyphDataFree(GlyphData* slot);

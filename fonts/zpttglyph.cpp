@@ -19,6 +19,9 @@
 
 namespace {
 
+// A text visual's record starts with its visual header.
+ZPVisual* asVisual(ZPText* text) { return reinterpret_cast<ZPVisual*>(text); }
+
 bool isSymbolCmap(const ZPTTProgram* p) { return (p->cmapPlatform == 3 || p->cmapPlatform == 0) && p->cmapEncoding == 0; }
 
 bool isUnicodeCmap(const ZPTTProgram* p) {
@@ -617,7 +620,7 @@ int zpTTGlyphOutline(ZPTTProgram* p, int32_t glyph, ZPFontPath* outline) {
   return zpTTGlyphToSegments(outline, &pts, p->scale);
 }
 
-int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
+int zpTTComposeLigature(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code) {
   ZPTTProgram* p = zpRawFontGetTTProgram(rawFont);
   if (!p || !outline || (code != 222 && code != 223)) return DVK_ERR_INVALID_ARG;
   int32_t first = zpTTCodeToGlyph(nullptr, rawFont, 102, nullptr);
@@ -636,6 +639,6 @@ int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline,
   f.onCurve.insert(f.onCurve.end(), t.onCurve.begin(), t.onCurve.end());
   for (int32_t e : t.endPoints) f.endPoints.push_back(base + e);
   if (int rc = zpTTGlyphToSegments(outline, &f, p->scale)) return rc;
-  if (!zpGlyphOutlineMakePath(text, outline)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!zpGlyphOutlineMakePath(asVisual(text), outline)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }

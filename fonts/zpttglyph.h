@@ -12,7 +12,7 @@
 struct ZPFont;
 struct ZPFontPath;
 struct ZPRawFont;
-struct ZPVisual;
+struct ZPText;
 struct ZPTTProgram;
 struct ZPTTGlyphData;
 using GlyphData = ZPTTGlyphData;
@@ -96,4 +96,4 @@ int zpTTGlyphOutline(ZPTTProgram* program, int32_t glyph, ZPFontPath* outline);
 // The fi (code 222) and fl (code 223) ligatures built from the font's f and i or l glyphs, for
 // fonts without them; the outline's path visual is made (text may be NULL). 0, 73 when either
 // glyph is missing.
-int zpTTComposeLigature(ZPVisual* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
+int zpTTComposeLigature(ZPText* text, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
