@@ -2,7 +2,6 @@
 // outline record and the definefont operator. Loading is in zpfont_load.cpp, freeing in
 // zpfont_free.cpp.
 #include "fonts/zpfont.h"
-#include "fonts/zprawfont.h"
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -248,8 +247,7 @@ int zpFontDictGetFileType(ZPDict* dict) {
 
 int zpFontGetFileType(const ZPFont* font) {
   if (!font) return ZPFONT_FILE_NONE;
-  // A loaded program knows its kind; before loading the dictionary says.
-  if (font->rawFont) return font->rawFont->kind;
+  // The raw font's own kind arrives with the raw-program reader; until then the dictionary says.
   return zpFontDictGetFileType(font->dict);
 }
 

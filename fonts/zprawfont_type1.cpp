@@ -61,8 +61,9 @@ ZPRawFont* definedRecord(ZPRawFontStore* store, ZPDict* dict) {
 
 int zpRawFontParseType1(ZPDoc* doc, ZPFont* font) {
   ZPDict* descriptor = descriptorOf(doc, font);
+  // A program of the file is an indirect stream; one read from a font file on disc is direct.
   ZPObj* entry = fontFileEntry(descriptor);
-  if (!entry || entry->kind != ZPOBJ_REF) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
+  if (!entry || (entry->kind != ZPOBJ_REF && entry->kind != ZPOBJ_STREAM)) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
   ZPObj* value = zpDictProbe(descriptor, "FontFile");
   if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) return dvkErrorCodeOr(DVK_ERR_TYPE_CHECK);
   ZPStream* stream = value->payload.stream;
@@ -178,9 +179,12 @@ ZPRawFont* zpRawFontFromType1(ZPDoc* doc, ZPFont* font, const char* baseFontName
   ZPDict* descriptor = descriptorEntry ? zpDocGetDict(doc, descriptorEntry) : nullptr;
   ZPObj* entry = fontFileEntry(descriptor);
   ZPParseContext* ctx = entry ? zpRawFontStoreContext(doc) : nullptr;
-  if (entry && entry->kind == ZPOBJ_REF && ctx) {
+  if (entry && (entry->kind == ZPOBJ_REF || entry->kind == ZPOBJ_STREAM) && ctx) {
     char text[64];
-    snprintf(text, sizeof text, "%u %u R", zpRefNumber(entry->payload.ref), zpRefGen(entry->payload.ref));
+    if (entry->kind == ZPOBJ_REF)
+      snprintf(text, sizeof text, "%u %u R", zpRefNumber(entry->payload.ref), zpRefGen(entry->payload.ref));
+    else  // a direct stream (a font file on disc) is known by its record
+      snprintf(text, sizeof text, "stream %p", static_cast<void*>(entry->payload.stream));
     ZPName* key = zpNameIntern(text);
     ZPObj* known = key ? zpParseContextLookup(ctx, key) : nullptr;
     if (known && known->kind == ZPOBJ_DICT) {
