@@ -40,11 +40,11 @@ struct ZPType1Composite {
 };
 
 // ---- Glyph outlines --------------------------------------------------------------------------
-// The path visual of a character code of the text visual's font (the raw font's font when
-// textVisual is NULL is not known: pass the text visual, or use zpType1GetGlyphPath). encodingKind
-// (0 to 3) names the standard encoding for numbered glyph names. TrueType and built-in Unicode
-// programs go to their readers; Type 3 gives no path. NULL for no glyph, or with the composite
-// record set in the outline for an accented glyph built from two others.
+// The path visual of a character code of the text visual's font (its glyph names; without a text
+// visual every code reads as .notdef). encodingKind (0 to 3) names the standard encoding for
+// numbered glyph names. TrueType and built-in Unicode programs go to their readers; Type 3 gives
+// no path. NULL for no glyph, or with the composite record (ZPType1Composite) set in the outline
+// for an accented glyph built from two others.
 ZPVisual* zpType1GetCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline,
                              int32_t code, int encodingKind);
 // The path visual of a glyph name (Type 1 and CFF programs); NULL when there is none.
