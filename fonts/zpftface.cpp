@@ -17,6 +17,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
@@ -329,19 +330,17 @@ int32_t glyphByEncodingName(ZPFont* font, FT_Face face, int32_t code) {
 }
 
 // The glyph of a code through the CID kinds' CIDToGIDMap and CMap.
-int32_t cidGlyph(ZPFont* font, int32_t code, int noFallback) {
+int32_t cidGlyph(ZPFont* font, int32_t code) {
   if (identityEncoding(font) || !font->encodingCMap) {
+    // A CID the map sends to 0 has no glyph (.notdef): the CID is no glyph index of this program.
     if (!font->cidToGid || code < 0 || code >= font->cidToGidCount) return code;
-    int32_t gid = font->cidToGid[code];
-    if (gid == 0 && !noFallback && code != 32) return code;
-    return gid;
+    return font->cidToGid[code];
   }
   uint32_t cid = static_cast<uint32_t>(code);
   if (zpCMapLookup(font->encodingCMap, font, &cid, 1, static_cast<uint32_t>(code)) < 1) cid = static_cast<uint32_t>(code);
   dvkErrorClear();
   if (!font->cidToGid || cid >= static_cast<uint32_t>(font->cidToGidCount)) return static_cast<int32_t>(cid);
-  int32_t gid = font->cidToGid[cid];
-  return gid ? gid : static_cast<int32_t>(cid);
+  return font->cidToGid[cid];
 }
 
 int32_t trueTypeGlyph(ZPFont* font, FT_Face face, int32_t code, int32_t* looked) {
@@ -479,7 +478,9 @@ int zpFtGoesThroughUnicode(ZPFont* font, FT_FaceRec_* face) {
   return 1;
 }
 
-int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int noFallback) {
+// noFallback is the Unicode flag of the caller's text: with the CID repair below no code falls back
+// to being its own glyph, so it changes nothing here.
+int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noFallback*/) {
   if (!font || !face) return -1;
   if (code == ZPFONT_BLANK_MARKER || code < 0) return -1;
   int kind = programKind(font);
@@ -527,8 +528,8 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int noFal
         if (!gid && code < 0xF000) gid = charIndex(face, static_cast<uint32_t>(code | 0xF000));
         if (gid) return gid;
       }
-      gid = cidGlyph(font, code, noFallback);
-      looked = gid;
+      gid = cidGlyph(font, code);
+      looked = code;
       // A CID-keyed CFF program is addressed by CID: FreeType maps it to its glyph.
       break;
     default:
@@ -548,6 +549,11 @@ ZPCharArray* zpFtGetGlyphCodesFor(ZPRawFont*, ZPFont* font, const ZPCharArray* c
   ZPCharArray* out = copyChars(chars);
   if (!out) return nullptr;
   if (unicodeFlag) return out;  // the values are Unicode already
+  // Codes turn into the font's own Unicode values here, never into what a typing map makes of them.
+  struct InputMapAside {
+    DVKInputMap* saved = zpSetInputMap(nullptr);
+    ~InputMapAside() { zpSetInputMap(saved); }
+  } aside;
   int kind = programKind(font);
   bool throughUnicode = face && zpFtGoesThroughUnicode(font, face);
   bool borrowed = programBorrowed(font);

@@ -91,12 +91,13 @@ TEST_F(FreeTypeFaceTest, CidTrueTypeCodesAreGlyphIndexesOrGoThroughCidToGidMap) 
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x24, 0x30}));
 
-  // CID 1 is glyph 0x25 and CID 2 glyph 0x26 by the map; CID 3 lies beyond it and stays itself.
+  // CID 1 is glyph 0x25 and CID 2 glyph 0x26 by the map; the map sends CID 3 to .notdef (no
+  // glyph); CID 4 lies beyond it and stays itself.
   std::vector<std::string> objects = cidTrueTypeFont(program, "/CIDToGIDMap 9 0 R");
-  objects.push_back(stream("", std::string("\0\0\0\x25\0\x26", 6)));
-  font = load("BT /F1 12 Tf 100 700 Td <000100020003> Tj ET", objects);
+  objects.push_back(stream("", std::string("\0\0\0\x25\0\x26\0\0", 8)));
+  font = load("BT /F1 12 Tf 100 700 Td <0001000200030004> Tj ET", objects);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x25, 0x26, 3}));
+  EXPECT_EQ(glyphs(font), (std::vector<int32_t>{0x25, 0x26, -1, 4}));
 }
 
 TEST_F(FreeTypeFaceTest, DifferencesNamesExpandIntoUnicodeValues) {
