@@ -94,7 +94,8 @@ int32_t cffPass(void* p, ZPDoc* doc, ZPFontPath* outline) {
     } else {
       continue;
     }
-    done++;
+    // Only glyphs that drew count, so a look-up that draws nothing cannot pass for speed.
+    if (outline->firstSegment) done++;
   }
   dvkErrorClear();
   return done;

@@ -50,6 +50,10 @@ while read -r name kind glyphs seconds rate rest; do
     echo "bench_glyphs: $name left out ($glyphs $seconds $rate $rest)" >&2
     continue
   fi
+  if [ "$glyphs" = 0 ]; then
+    echo "bench_glyphs: $name left out (our readers drew none of its glyphs)" >&2
+    continue
+  fi
   font=
   for f in "${present[@]}"; do [ "$(basename "$f")" = "$name" ] && font=$f; done
   peer=$(ft_rate "$font") || peer=
