@@ -23,6 +23,9 @@ PACKAGES=(
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the
   # fonts and office suite the text tests make pages with
   poppler-data python3-fonttools fonts-dejavu-core libreoffice-writer-nogui
+  # font programs: more faces to read, the Type 1 disassembler and FreeType's bench the font
+  # readers are checked and timed against
+  fonts-texgyre fonts-unifont t1utils freetype2-demos
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
   # a display for window tests
