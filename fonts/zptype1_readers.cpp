@@ -5,6 +5,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zptype1.h"
+#include "fonts/zpunifont.h"
 #include "runtime/diag.h"
 
 ZPString* zpType1LoadCffSubr(ZPDoc* doc, ZPRawFont* rawFont, int32_t number) {
@@ -16,9 +17,8 @@ ZPVisual* zpType1TrueTypePath(ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPa
   return got ? got->path : nullptr;
 }
 
-// The UniFont reader (zpUniFontGetGlyphPath) is declared but not written yet.
-ZPVisual* zpType1UniFontPath(ZPDoc*, ZPFontPath* outline, int32_t) {
+ZPVisual* zpType1UniFontPath(ZPDoc* doc, ZPFontPath* outline, int32_t ch) {
   if (outline) outline->path = nullptr;
-  dvkErrorNotInVersion("zpUniFontGetGlyphPath");
-  return nullptr;
+  if (ch < 0) return nullptr;
+  return zpUniFontGetGlyphPath(doc, outline, static_cast<uint32_t>(ch));
 }
