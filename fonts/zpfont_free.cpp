@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include "document/zpdoc.h"
+#include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontsubst.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zpstoredfont.h"
+#include "fonts/zpunifont.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 
@@ -35,6 +39,8 @@ void releaseCMap(ZPCMap* cmap) { zpCMapFree(cmap); }
 
 void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
   if (!doc) return;
+  // The rasteriser's glyph cache names fonts, so it goes before them.
+  zpDocFreeStoredFonts(doc);
   // A font chain is a list the engine made, but a damaged record must not loop the close.
   const int64_t limit = 1 << 24;
   int64_t walked = 0;
@@ -48,6 +54,7 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
       if (held[i] && !repeated) releaseCMap(held[i]);
     }
     font->toUnicode = font->encodingCMap = font->ucs2CMap = font->saved.toUnicode = nullptr;
+    zpFontDropSavedCidToGid(font);
     free(font->cidToGid);
     font->cidToGid = nullptr;
     font->cidToGidCount = 0;
@@ -88,6 +95,10 @@ void zpDocFreeFonts(ZPDoc* doc, ZPFont* firstFont) {
       font->fontFilePath = nullptr;
     }
   }
+  // The UniFont owns its own program record, and the disc fonts' streams back the programs freed
+  // above.
+  zpDocFreeUniFont(doc);
+  zpDocFreeBuiltinFonts(doc);
   // The named CMaps the fonts were given from the document's table: the table's own references.
   zpDocFreeCMaps(doc);
 }
