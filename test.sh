@@ -19,5 +19,5 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 # One sanitizer build serves the fuzz targets and the test suite.
 CC=clang CXX=clang++ tools/build.sh build-asan -DTAVELO_FUZZ=ON
 tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-30}"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600

@@ -17,7 +17,7 @@ std::string eexecEncrypt(const std::string& clear) {
   uint16_t r = 55665;
   for (unsigned char p : plain) {
     unsigned char c = static_cast<unsigned char>(p ^ (r >> 8));
-    r = static_cast<uint16_t>((c + r) * 52845 + 22719);
+    r = static_cast<uint16_t>((static_cast<uint32_t>(c) + r) * 52845u + 22719u);
     out += static_cast<char>(c);
   }
   return out;
