@@ -11,10 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include "document/zpdoc.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpfont.h"
