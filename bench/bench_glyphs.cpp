@@ -1,8 +1,8 @@
 // Glyph outline extraction: every glyph of each font file given, read by our own readers into a
 // glyph outline (TrueType glyf programs through the TrueType glyph reader; CFF programs, bare, in
 // an OpenType file or in a face of a collection, through the CFF reader and the Type 2 charstring
-// interpreter), the
-// best of REPEATS passes timed. Prints one line per font:
+// interpreter; Type 1 programs through the raw-font module, which runs them in the interpreter,
+// and the Type 1 charstring interpreter), the best of REPEATS passes timed. Prints one line per font:
 //   font KIND GLYPHS SECONDS GLYPHS_PER_SECOND
 //   bench_glyphs REPEATS FONT...
 // A font whose program does not read is reported as "font KIND skipped: why" and left out.
@@ -24,8 +24,10 @@
 #include "fonts/zpttglyph.h"
 #include "fonts/zptype1.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
@@ -116,6 +118,61 @@ ZPRawFont* readCff(ZPDoc* doc, const uint8_t* bytes, size_t n, const char** kind
   return rawFont;
 }
 
+// A Type 1 program and the glyph names of its CharStrings, gathered before the timing.
+struct Type1Program {
+  ZPRawFont* rawFont;
+  std::vector<const char*> names;
+};
+
+int32_t type1Pass(void* p, ZPDoc* doc, ZPFontPath* outline) {
+  auto* program = static_cast<Type1Program*>(p);
+  int32_t done = 0;
+  for (const char* name : program->names) {
+    zpStoredFontReset(outline);
+    zpType1GetGlyphPath(doc, nullptr, program->rawFont, outline, name);
+    if (outline->firstSegment) done++;
+  }
+  dvkErrorClear();
+  return done;
+}
+
+// The Type 1 program (a PFA with a binary eexec part, as the URW .t1 files are) embedded as a
+// document embeds it: a simple font whose descriptor has it as a FontFile stream with Length1
+// (the clear part, through "eexec" and its line end) and Length2; the raw-font module reads it.
+// The record belongs to the document; NULL when the program does not read.
+ZPRawFont* readType1(ZPDoc* doc, const std::vector<uint8_t>& file) {
+  const char* text = reinterpret_cast<const char*>(file.data());
+  size_t clear = 0;
+  for (size_t i = 0; i + 5 <= file.size() && !clear; i++)
+    if (memcmp(text + i, "eexec", 5) == 0) clear = i + 5;
+  while (clear && clear < file.size() && (file[clear] == '\r' || file[clear] == '\n')) clear++;
+  if (!clear) return nullptr;
+  ZPDict* fileDict = zpDictCreate(doc);
+  if (!fileDict) return nullptr;
+  zpDictPutInt64(fileDict, "Length1", static_cast<int64_t>(clear));
+  zpDictPutInt64(fileDict, "Length2", static_cast<int64_t>(file.size() - clear));
+  zpDictPutInt(fileDict, "Length3", 0);
+  ZPString* data = zpStringCreate(nullptr, text, file.size());
+  uint32_t ref = 0;
+  ZPStream* stream = data ? zpStreamCreateFromData(doc, fileDict, data, nullptr, &ref) : nullptr;
+  if (!stream) return nullptr;
+  ZPDict* descriptor = zpDictCreate(doc);
+  ZPDict* fontDict = zpDictCreate(doc);
+  if (!descriptor || !fontDict) return nullptr;
+  zpDictPutName(descriptor, "Type", "FontDescriptor");
+  zpDictPutName(descriptor, "FontName", "BenchFont");
+  zpDictPutInt(descriptor, "Flags", 32);
+  zpDictPutRef(descriptor, "FontFile", ref);
+  zpDictPutName(fontDict, "Type", "Font");
+  zpDictPutName(fontDict, "Subtype", "Type1");
+  zpDictPutName(fontDict, "BaseFont", "BenchFont");
+  zpDictPutDict(fontDict, "FontDescriptor", descriptor);
+  ZPFont* font = zpFontLoadFromDict(doc, fontDict, nullptr);
+  ZPRawFont* rawFont = font ? zpRawFontCreate(font, nullptr) : nullptr;
+  // A program found on the system instead would time another font.
+  return rawFont && rawFont->kind == ZPRAW_KIND_TYPE1 && !rawFont->borrowed && rawFont->charStrings ? rawFont : nullptr;
+}
+
 void timeFont(const char* path, int repeats) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -154,13 +211,22 @@ void timeFont(const char* path, int repeats) {
   } else if (file[0] == 1 && file[1] == 0) {
     cff = readCff(doc, file.data(), file.size(), &kind);
   }
+  Type1Program type1{nullptr, {}};
   if (cff) {
     pass = cffPass;
     program = cff;
+  } else if (!tt && file.size() > 2 && file[0] == '%' && file[1] == '!') {
+    type1.rawFont = readType1(doc, file);
+    for (ZPDictEntry* e = type1.rawFont ? zpDictFirstEntry(type1.rawFont->charStrings) : nullptr; e;
+         e = zpDictNextEntry(e))
+      type1.names.push_back(e->key);
+    if (!type1.names.empty()) {
+      kind = "type1";
+      pass = type1Pass;
+      program = &type1;
+    }
   }
   if (!program) {
-    // Type 1 programs are read through the interpreter by the raw-font module, which this driver
-    // does not drive yet.
     printf("%s - skipped: %s\n", base, dvkErrorGetCode() ? dvkErrorGetMessage() : "no reader for the program");
   } else {
     double best = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptruetype.h"
 #include "runtime/dvkmalloc.h"
 #include "fonts/zpencoding.h"
 #include "pdf/zpfarray.h"
@@ -564,27 +565,21 @@ ZPCffProgram* zpCffProgramOf(const ZPRawFont* rawFont) {
 
 // ---- OpenType ----------------------------------------------------------------------------------------
 int zpOpenTypeFindCff(const uint8_t* bytes, size_t n, size_t* offsetOut, size_t* lengthOut) {
-  ZPCffCursor c{bytes, static_cast<int64_t>(n), 4, 0};
-  int numTables = zpType1cGetCard16(&c);
-  if (numTables < 0) return corrupt("OpenType table directory cut off");
-  c.pos = 12;
-  for (int i = 0; i < numTables; ++i) {
-    if (c.pos + 16 > c.size) return corrupt("OpenType table directory cut off");
-    const uint8_t* record = bytes + c.pos;
-    c.pos += 16;
-    if (memcmp(record, "CFF ", 4) != 0) continue;
-    auto be32 = [](const uint8_t* p) {
-      return (uint64_t(p[0]) << 24) | (uint64_t(p[1]) << 16) | (uint64_t(p[2]) << 8) | p[3];
-    };
-    uint64_t offset = be32(record + 8);
-    uint64_t length = be32(record + 12);
-    if (offset > n || length > n - offset) return corrupt("CFF table past the end");
-    *offsetOut = offset;
-    *lengthOut = length;
-    return 0;
+  // The TrueType reader's table directory, with its checks against the bytes there are.
+  ZPTTProgram* directory = zpTTProgramOpen(bytes, n, 0, ZPTT_DATA_BORROW);
+  if (!directory) return corrupt("OpenType table directory");
+  uint32_t length = 0;
+  const uint8_t* table = zpTTProgramTable(directory, "CFF ", &length);
+  bool listed = zpTTFindTable(directory->tables, directory->tableCount, "CFF ") != nullptr;
+  zpTTProgramFree(directory);
+  if (!table) {
+    if (listed) return corrupt("CFF table past the end");
+    DVKERR(36, "%s (no CFF table)", zpGStrTr("corrupt type1 font"));
+    return 36;
   }
-  DVKERR(36, "%s (no CFF table)", zpGStrTr("corrupt type1 font"));
-  return 36;
+  *offsetOut = static_cast<size_t>(table - bytes);
+  *lengthOut = length;
+  return 0;
 }
 
 

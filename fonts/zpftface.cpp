@@ -26,6 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 #include FT_TRUETYPE_IDS_H
 
@@ -778,8 +779,18 @@ int zpFtSetSize(FT_FaceRec_* face, float size, float scale, const ZPMatrix* matr
   return 0;
 }
 
+namespace {
+// The largest glyph bitmap rendered: pixels on a side (LCD: three samples a pixel across) and bytes.
+constexpr int64_t ZPFT_MAX_BITMAP_SIDE = 4096;
+constexpr int64_t ZPFT_MAX_BITMAP_BYTES = int64_t{16} << 20;
+}  // namespace
+
 uint8_t* zpFtDupCharmap(const uint8_t* bitmap, uint32_t rows, int32_t pitch) {
-  size_t n = static_cast<size_t>(rows) * static_cast<size_t>(pitch < 0 ? -pitch : pitch);
+  size_t n = static_cast<size_t>(rows) * static_cast<size_t>(pitch < 0 ? -static_cast<int64_t>(pitch) : pitch);
+  if (rows > ZPFT_MAX_BITMAP_SIDE || n > static_cast<size_t>(ZPFT_MAX_BITMAP_BYTES)) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "glyph bitmap of %u rows and pitch %d is too large", rows, pitch);
+    return nullptr;
+  }
   auto* copy = static_cast<uint8_t*>(dvkMalloc(std::max<size_t>(n, 1), "zpFtDupCharmap"));
   if (!copy) return nullptr;
   if (n && bitmap) memcpy(copy, bitmap, n);
@@ -805,6 +816,24 @@ bool invertBitmap(FT_Bitmap* bitmap) {
   return true;
 }
 
+// Whether the loaded outline, widened by a stroke of radius (26.6), renders within the bitmap
+// limits; records error 28 when not. A font program may scale a glyph to any size, and FreeType
+// allocates the whole bitmap before drawing a pixel.
+bool bitmapFits(FT_GlyphSlot slot, int32_t strokeRadius, bool lcd) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  int64_t pad = 2 * (static_cast<int64_t>(std::max(strokeRadius, 0)) + 64);  // rounding, stroke on both sides
+  int64_t width = ((static_cast<int64_t>(box.xMax) - box.xMin + pad) >> 6) * (lcd ? 3 : 1);
+  int64_t height = (static_cast<int64_t>(box.yMax) - box.yMin + pad) >> 6;
+  if (width <= ZPFT_MAX_BITMAP_SIDE * (lcd ? 3 : 1) && height <= ZPFT_MAX_BITMAP_SIDE &&
+      width * height <= ZPFT_MAX_BITMAP_BYTES)
+    return true;
+  DVKERR(DVK_ERR_LIMIT_CHECK, "glyph bitmap of %lld x %lld pixels is too large", static_cast<long long>(width),
+         static_cast<long long>(height));
+  return false;
+}
+
 }  // namespace
 
 uint8_t* zpFtRenderGlyph(ZPDoc* doc, FT_FaceRec_* face, ZPFont* font, ZPFtRenderRequest* request, int noBlankRecord) {
@@ -816,6 +845,11 @@ uint8_t* zpFtRenderGlyph(ZPDoc* doc, FT_FaceRec_* face, ZPFont* font, ZPFtRender
   if (!noBlankRecord && font)
     zpFontSetBlankGlyph(font, request->code, slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0);
   FT_Bitmap* bitmap = &slot->bitmap;
+  if (!bitmapFits(slot, request->stroke ? request->strokeRadius : 0, request->lcd)) {
+    request->rows = request->width = 0;
+    request->pitch = 0;
+    return nullptr;
+  }
   if (request->stroke) {
     ZPFtGlyphData* data = zpFtGlyphDataCreate();
     if (!data || !doc || !doc->fontEngine) return nullptr;

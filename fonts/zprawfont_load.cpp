@@ -165,6 +165,14 @@ ZPRawFont* adopt(ZPDoc* doc, ZPFont* font, ZPRawFont* raw) {
   return raw;
 }
 
+// Whether an OpenType program stream holds CFF outlines ("OTTO") rather than glyf ones.
+bool hasCffOutlines(ZPStream* stream) {
+  uint8_t tag[4] = {};
+  bool cff = zpStreamReset(stream) == 0 && zpStreamRead(stream, tag, 4) == 4 && memcmp(tag, "OTTO", 4) == 0;
+  zpStreamReleaseFeeds(stream);
+  return cff;
+}
+
 ZPRawFont* usable(ZPDoc* doc, ZPFont* font, ZPRawFont* raw, const char* name) {
   if (!raw) return nullptr;
   if (raw->kind == ZPRAW_KIND_TYPE3 || zpFTGetFontFace(doc, font)) return raw;
@@ -198,6 +206,12 @@ ZPRawFont* zpRawFontCreate(ZPFont* font, const char* fontFolder) {
   if (hasFF3) {
     const char* programSubtype = nameText(zpStreamGetDict(ff3->payload.stream), "Subtype");
     if (programSubtype && !(fontSubtype && strcmp(fontSubtype, "TrueType") == 0)) subtype = programSubtype;
+    // An OpenType program of a simple font goes to the reader of its outlines; taken by the font's
+    // Subtype, CFF outlines would reach the Type 1 interpreter or the glyf reader, fail, and leave
+    // the font to an installed substitute.
+    if (programSubtype && strcmp(programSubtype, "OpenType") == 0 && fontSubtype &&
+        (!strcmp(fontSubtype, "Type1") || !strcmp(fontSubtype, "MMType1") || !strcmp(fontSubtype, "TrueType")))
+      subtype = hasCffOutlines(ff3->payload.stream) ? "Type1C" : "TrueType";
   }
   if (!subtype) return nullptr;
 

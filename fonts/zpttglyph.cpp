@@ -90,7 +90,10 @@ int malformed() {
 // The points of a simple glyph in font units, appended to out.
 int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
   size_t base = out->x.size();
-  std::vector<int32_t> ends(static_cast<size_t>(contours));
+  // Scratch kept by the thread, so that a glyph costs no allocation once the largest was seen.
+  static thread_local std::vector<int32_t> ends;
+  static thread_local std::vector<uint8_t> flags;
+  ends.resize(static_cast<size_t>(contours));
   for (int i = 0; i < contours; ++i) {
     ends[static_cast<size_t>(i)] = b.u16();
     if (i > 0 && ends[static_cast<size_t>(i)] < ends[static_cast<size_t>(i) - 1]) return malformed();
@@ -100,7 +103,7 @@ int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
   b.pos += instructions;
   int32_t points = ends.back() + 1;
   if (base + static_cast<size_t>(points) > ZPTT_MAX_GLYPH_POINTS) return malformed();
-  std::vector<uint8_t> flags(static_cast<size_t>(points));
+  flags.resize(static_cast<size_t>(points));
   for (int32_t i = 0; i < points;) {
     uint8_t f = b.u8();
     if (b.failed) return malformed();
@@ -112,7 +115,9 @@ int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
       for (int r = 0; r < repeat; ++r) flags[static_cast<size_t>(i++)] = f;
     }
   }
-  auto coords = [&](uint8_t shortBit, uint8_t sameBit, std::vector<float>& dst) {
+  out->x.resize(base + static_cast<size_t>(points));
+  out->y.resize(base + static_cast<size_t>(points));
+  auto coords = [&](uint8_t shortBit, uint8_t sameBit, float* dst) {
     int32_t v = 0;
     for (int32_t i = 0; i < points; ++i) {
       uint8_t f = flags[static_cast<size_t>(i)];
@@ -122,17 +127,18 @@ int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
       } else if (!(f & sameBit)) {
         v += b.i16();
       }
-      dst.push_back(static_cast<float>(v));
+      dst[i] = static_cast<float>(v);
     }
   };
-  coords(0x02, 0x10, out->x);
-  coords(0x04, 0x20, out->y);
+  coords(0x02, 0x10, out->x.data() + base);
+  coords(0x04, 0x20, out->y.data() + base);
   if (b.failed) {
     out->x.resize(base);
     out->y.resize(base);
     return malformed();
   }
-  for (int32_t i = 0; i < points; ++i) out->onCurve.push_back(flags[static_cast<size_t>(i)] & 1);
+  out->onCurve.resize(base + static_cast<size_t>(points));
+  for (int32_t i = 0; i < points; ++i) out->onCurve[base + static_cast<size_t>(i)] = flags[static_cast<size_t>(i)] & 1;
   for (int32_t e : ends) out->endPoints.push_back(static_cast<int32_t>(base) + e);
   return 0;
 }
@@ -575,10 +581,17 @@ GlyphData* zpTTReadGlyph(ZPTTProgram* p, float scale, int32_t slot, ZPFontPath* 
 
 int zpTTGetGlyphPoints(ZPTTProgram* p, int32_t glyph, ZPTTGlyphPoints* out) {
   if (!p || !out) return DVK_ERR_INVALID_ARG;
-  *out = ZPTTGlyphPoints{};
+  // Emptied, not replaced: a caller that reuses its record keeps the storage.
+  auto empty = [out] {
+    out->x.clear();
+    out->y.clear();
+    out->onCurve.clear();
+    out->endPoints.clear();
+  };
+  empty();
   Resolver r{p, {}, 0};
   int rc = r.resolve(glyph, out);
-  if (rc) *out = ZPTTGlyphPoints{};
+  if (rc) empty();
   return rc;
 }
 
@@ -590,16 +603,21 @@ int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, floa
   SegmentWriter w{outline};
   // The first contour starts with an absolute move; later ones move from the last contour's start.
   bool first = true;
-  std::vector<float> x, y;
+  // Every point scaled once, into scratch the thread keeps.
+  static thread_local std::vector<float> x, y;
+  size_t count = std::min(points->x.size(), points->y.size());
+  x.resize(count);
+  y.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    x[i] = points->x[i] / s;
+    y[i] = points->y[i] / s;
+  }
   int32_t start = 0;
   for (int32_t end : points->endPoints) {
     int32_t n = end - start + 1;
-    if (n >= 2) {
-      x.assign(points->x.begin() + start, points->x.begin() + end + 1);
-      y.assign(points->y.begin() + start, points->y.begin() + end + 1);
-      for (float& v : x) v /= s;
-      for (float& v : y) v /= s;
-      if (int rc = contourToSegments(w, x.data(), y.data(), points->onCurve.data() + start, n, first)) return rc;
+    if (n >= 2 && static_cast<size_t>(end) < count && static_cast<size_t>(end) < points->onCurve.size()) {
+      if (int rc = contourToSegments(w, x.data() + start, y.data() + start, points->onCurve.data() + start, n, first))
+        return rc;
       first = false;
     }
     start = end + 1;
@@ -614,7 +632,7 @@ int zpTTGlyphOutline(ZPTTProgram* p, int32_t glyph, ZPFontPath* outline) {
     outline->width = outline->advanceX;
     outline->totalAdvanceX += outline->advanceX;
   }
-  ZPTTGlyphPoints pts;
+  static thread_local ZPTTGlyphPoints pts;  // its storage serves every glyph of the thread
   if (int rc = zpTTGetGlyphPoints(p, glyph, &pts)) return rc;
   if (pts.endPoints.empty()) return 73;  // a glyph without outline
   return zpTTGlyphToSegments(outline, &pts, p->scale);

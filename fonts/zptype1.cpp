@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fonts/zpcff.h"
 #include "fonts/zpcharstring.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
@@ -15,6 +16,8 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpstdmetrics.h"
+#include "fonts/zptruetype.h"
+#include "fonts/zpunifont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -29,11 +32,17 @@ namespace {
 constexpr uint16_t kC1 = 52845;
 constexpr uint16_t kC2 = 22719;
 
-inline uint8_t decryptByte(uint8_t cipher, uint16_t* key) {
+constexpr uint8_t decryptByte(uint8_t cipher, uint16_t* key) {
   uint8_t plain = static_cast<uint8_t>(cipher ^ (*key >> 8));
-  *key = static_cast<uint16_t>((cipher + *key) * kC1 + kC2);
+  // In 32 bits: the product overflows int, and only the low 16 bits are the next key.
+  *key = static_cast<uint16_t>((uint32_t{cipher} + *key) * kC1 + kC2);
   return plain;
 }
+// Evaluated by the compiler, which refuses signed overflow: the largest key and byte.
+static_assert([] {
+  uint16_t key = 0xFFFF;
+  return decryptByte(0xFF, &key) == 0 && key == 0x28E5;
+}());
 
 // A number of a dictionary entry (integer or real); def when absent or of another kind.
 float dictNumber(ZPDict* dict, const char* key, float def) {
@@ -444,7 +453,7 @@ ZPVisual* zpType1RunCharString(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawF
   state.kind = kind;
   state.privateDict = priv;
   state.programDict = rawFont->programDict;
-  state.loadSubr = zpType1LoadCffSubr;  // CFF subroutines are read on first use
+  state.loadSubr = zpType1cLoadSubr;  // CFF subroutines are read on first use
   int firstMove = 1;
   zpCharStringRun(&state, bytes, length, 1, &firstMove);
   std::free(bytes);
@@ -480,21 +489,20 @@ ZPVisual* cidCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFont, ZPFo
     uint32_t mapped = cid;
     if (zpCMapLookup(font->encodingCMap, font, &mapped, 1, cid) > 0) cid = mapped;
   }
-  int glyph = zpRawFontCidIndex(rawFont, cid);
+  // Most programs keep CIDs at their own glyph index; the list is searched only when not.
+  int glyph = cid < static_cast<uint32_t>(rawFont->cidCount) && rawFont->cidList && rawFont->cidList[cid] == cid
+                  ? static_cast<int>(cid)
+                  : zpRawFontCidIndex(rawFont, cid);
   if (glyph < 0) return nullptr;
-  ZPCffData& cff = rawFont->cff;
-  if (cff.fdRecords && cff.fdCount > 0) {
-    uint32_t fd = cff.fdSelect && glyph < cff.fdSelectCount ? cff.fdSelect[glyph] : 0;
-    if (fd >= static_cast<uint32_t>(cff.fdCount)) return nullptr;
-    ZPCffFdRecord& record = cff.fdRecords[fd];
-    ZPDict* priv = record.dict ? zpDictProbeDict(record.dict, "Private") : nullptr;
+  ZPDict* priv = nullptr;
+  if (rawFont->cff.fdRecords && rawFont->cff.fdCount > 0) {
+    // The glyph's font DICT, read on first use, gives its Private dictionary and local subroutines.
+    priv = zpCffSelectGlyphPrivate(doc, rawFont, glyph);
     if (!priv) {
       dvkTrace(__FILE__, __LINE__, "skipping char on error: Private dict misssing\n");
       return nullptr;
     }
     rawFont->privateDict = priv;
-    cff.fdLocalSubrs = record.localSubrs;
-    cff.fdLocalSubrCount = record.localSubrCount;
   }
   char key[16];
   std::snprintf(key, sizeof key, "%u", cid);
@@ -517,10 +525,13 @@ ZPVisual* zpType1GetCharPath(ZPDoc* doc, ZPVisual* textVisual, ZPRawFont* rawFon
       outline->path = nullptr;
       return nullptr;
     case ZPRAW_KIND_TRUETYPE:
-    case ZPRAW_KIND_CIDTYPE2:
-      return zpType1TrueTypePath(textVisual, rawFont, outline, code);
+    case ZPRAW_KIND_CIDTYPE2: {
+      ZPFontPath* got = zpTrueTypeCharOutline(zpVisualAsText(textVisual), rawFont, outline, code);
+      return got ? got->path : nullptr;
+    }
     case ZPRAW_KIND_UNIFONT:
-      return zpType1UniFontPath(doc, outline, code);
+      outline->path = nullptr;
+      return code < 0 ? nullptr : zpUniFontGetGlyphPath(doc, outline, static_cast<uint32_t>(code));
     case ZPRAW_KIND_CIDTYPE0:
       return cidCharPath(doc, textVisual, rawFont, outline, code);
     default:

@@ -105,11 +105,3 @@ float zpType1GetFirstValue(ZPDict* privateDict, const char* key, float def);
 int32_t zpType1GetBlueZones(ZPDict* privateDict, int32_t* zones, float* blueScale);
 // The top alignment value of a glyph whose highest y is top, from the zones after the baseline zone.
 int32_t zpType1AlignTop(const int32_t* zones, int32_t count, int32_t top);
-
-// ---- The readers of the other kinds, as the look-up above calls them ------------------------------
-// A CFF local subroutine read on first use (the charstring interpreter's loader).
-ZPString* zpType1LoadCffSubr(ZPDoc* doc, ZPRawFont* rawFont, int32_t number);
-// The TrueType reader's path of a code; NULL when the glyph has none.
-ZPVisual* zpType1TrueTypePath(ZPVisual* textVisual, ZPRawFont* rawFont, ZPFontPath* outline, int32_t code);
-// The built-in Unicode font's path of a character, which becomes the outline's path.
-ZPVisual* zpType1UniFontPath(ZPDoc* doc, ZPFontPath* outline, int32_t code);

@@ -18,6 +18,8 @@
 #include "fonts/zpcharstring.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zpstoredfont.h"
+#include "fonts/zptype1.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -148,6 +150,31 @@ std::string cffTableOf(const std::string& file, int face) {
   return {};
 }
 
+// The end points of an outline's segments: glyph segments hold displacements, so their running
+// sums are the absolute end points.
+std::vector<std::pair<double, double>> endPoints(const ZPFontPath& outline) {
+  std::vector<std::pair<double, double>> points;
+  double x = 0, y = 0;
+  for (ZPPathSeg* s = outline.firstSegment; s; s = s->next) {
+    const float* v = zpPathSegValues(s);
+    uint32_t n = zpPathSegCount(s);
+    if (zpPathSegKind(s) == 7) continue;  // close: no point of its own
+    for (uint32_t i = 0; i + 1 < n; i += 2) {
+      x += v[i];
+      y += v[i + 1];
+    }
+    points.emplace_back(x, y);
+  }
+  return points;
+}
+
+bool samePoints(const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b) {
+  bool same = a.size() == b.size();
+  for (size_t i = 0; same && i < a.size(); ++i)
+    same = std::fabs(a[i].first - b[i].first) < 0.01 && std::fabs(a[i].second - b[i].second) < 0.01;
+  return same;
+}
+
 class CffProgramFontTools : public DocTest {
  protected:
   // Reads the font with our reader and compares it, glyph by glyph, with fontTools' dump.
@@ -247,28 +274,48 @@ class CffProgramFontTools : public DocTest {
         fail(g, "advance " + std::to_string(outline.advanceX) + " not " + std::to_string(g.advance));
         continue;
       }
-      // Glyph segments hold displacements; their sums are the absolute end points.
-      std::vector<std::pair<double, double>> points;
-      double x = 0, y = 0;
-      for (ZPPathSeg* s = outline.firstSegment; s; s = s->next) {
-        const float* v = zpPathSegValues(s);
-        uint32_t n = zpPathSegCount(s);
-        if (zpPathSegKind(s) == 7) continue;  // close: no point of its own
-        for (uint32_t i = 0; i + 1 < n; i += 2) {
-          x += v[i];
-          y += v[i + 1];
-        }
-        points.emplace_back(x, y);
-      }
-      bool same = points.size() == g.points.size();
-      for (size_t i = 0; same && i < points.size(); ++i)
-        same = std::fabs(points[i].first - g.points[i].first) < 0.01 &&
-               std::fabs(points[i].second - g.points[i].second) < 0.01;
-      if (!same) fail(g, std::to_string(points.size()) + " end points, fontTools " +
-                             std::to_string(g.points.size()) + ", or they differ");
+      std::vector<std::pair<double, double>> points = endPoints(outline);
+      if (!samePoints(points, g.points))
+        fail(g, std::to_string(points.size()) + " end points, fontTools " + std::to_string(g.points.size()) +
+                    ", or they differ");
     }
     dvkChainFree(pool);
     EXPECT_EQ(bad, 0) << firstBad;
+    zpRawFontFree(raw);
+    if (want.cid) drawnByCid(program, want);
+  }
+
+  // The glyph look-up of a CID-keyed program, with no text visual and on a program of its own (so
+  // no font DICT was read before): each CID draws fontTools' end points.
+  void drawnByCid(const std::string& program, const FontDump& want) {
+    ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1C, "test raw font");
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(zpCffParseBytes(doc, nullptr, reinterpret_cast<const uint8_t*>(program.data()), program.size(),
+                              nullptr, raw),
+              0)
+        << dvkErrorGetMessage();
+    raw->kind = ZPRAW_KIND_CIDTYPE0;
+    DVKChain* pool = dvkChainCreate(1 << 16);
+    ZPFontPath* outline = pool ? zpFontPathCreate(doc, pool) : nullptr;
+    ASSERT_NE(outline, nullptr);
+    int bad = 0, drawn = 0;
+    std::string firstBad;
+    for (const GlyphDump& g : want.glyphList) {
+      zpStoredFontReset(outline);
+      int32_t cid = want.cidByGlyph[g.index];
+      ZPVisual* path = zpType1GetCharPath(doc, nullptr, raw, outline, cid, 0);
+      drawn += path != nullptr;
+      std::vector<std::pair<double, double>> points = endPoints(*outline);
+      if ((path != nullptr) != !g.points.empty() || !samePoints(points, g.points)) {
+        if (bad++ < 5)
+          firstBad += "CID " + std::to_string(cid) + ": " + std::to_string(points.size()) + " end points, fontTools " +
+                      std::to_string(g.points.size()) + "\n";
+      }
+    }
+    EXPECT_GT(drawn, static_cast<int>(want.glyphList.size() / 2));
+    EXPECT_EQ(bad, 0) << firstBad;
+    free(outline);
+    dvkChainFree(pool);
     zpRawFontFree(raw);
   }
 };

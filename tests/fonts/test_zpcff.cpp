@@ -453,12 +453,12 @@ TEST_F(CffProgram, OpenTypeProgramGivesTheSameFont) {
   s.topOps = num(391) + op(1238);
   std::string cff = build(s);
   // An OpenType file with two tables; the CFF table is the second and lies after the first.
-  std::string other = "head-table-bytes";
+  std::string other = "name-table-bytes";
   auto be32 = [](uint32_t v) {
     return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
   };
   uint32_t dataAt = 12 + 2 * 16;
-  std::string otf = std::string("OTTO") + card16(2) + std::string(6, '\0') + "head" + be32(0) +
+  std::string otf = std::string("OTTO") + card16(2) + std::string(6, '\0') + "name" + be32(0) +
                     be32(dataAt) + be32(uint32_t(other.size())) + "CFF " + be32(0) +
                     be32(dataAt + uint32_t(other.size())) + be32(uint32_t(cff.size())) + other + cff;
   ASSERT_EQ(parse(otf), 0) << dvkErrorGetMessage();

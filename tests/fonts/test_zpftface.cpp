@@ -208,4 +208,42 @@ TEST_F(FreeTypeFaceTest, BrokenProgramsGiveNoFaceOrNoGlyph) {
   }
 }
 
+// A glyph scaled past the bitmap limit (4096 pixels a side, 16 MB) is refused with error 28
+// before FreeType allocates anything; large glyphs within the limit still render.
+TEST_F(FreeTypeFaceTest, GlyphBitmapsAboveTheLimitAreRefused) {
+  if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
+  ZPFont* font = load("BT /F1 12 Tf 100 700 Td (A) Tj ET", trueTypeFont(readFile(kDejaVu)));
+  ASSERT_NE(font, nullptr);
+  FT_Face face = zpFTGetFontFace(doc, font);
+  ASSERT_NE(face, nullptr);
+  struct Case {
+    float size;  // points at 72 dpi: pixels per em
+    uint8_t stroke;
+    bool renders;
+  } cases[] = {{12, 0, true}, {2000, 0, true}, {6000, 0, false}, {60000, 0, false}, {2000, 1, false}};
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    dvkErrorClear();
+    zpFtSetSize(face, c.size, 1, &identity);
+    ZPFtRenderRequest request{};
+    request.code = 'A';
+    request.stroke = c.stroke;
+    request.strokeRadius = 2048 * 64;  // a stroke 2048 pixels wide on each side
+    uint8_t* bitmap = zpFtRenderCode(doc, font, face, &request, 1, 1, 0);
+    EXPECT_EQ(bitmap != nullptr, c.renders);
+    if (c.renders) {
+      EXPECT_GT(request.rows, c.size / 2);
+    } else {
+      EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
+      EXPECT_EQ(request.rows, 0u);
+    }
+    free(bitmap);
+  }
+  // A copy of a bitmap past the limit is refused too.
+  dvkErrorClear();
+  EXPECT_EQ(zpFtDupCharmap(nullptr, 5000, 5000), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpcff.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zptruetype.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -296,7 +298,8 @@ ZPDict* firstFontOf(ZPDoc* doc, const char* subtype) {
 }
 
 // Fonts with embedded TrueType (reportlab with DejaVu Sans) and Type 1C (Ghostscript's default)
-// programs get programs of those kinds.
+// programs get programs of those kinds, read from the file rather than borrowed from an installed
+// font. (Ghostscript leaves the standard names such as Times-Roman unembedded, so a URW name.)
 TEST_F(RawFontType1, TrueTypeAndCffProgramsOfTheirKind) {
   std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!exists(ttf) || run("/usr/bin/python3 -c 'import reportlab'").status != 0) GTEST_SKIP() << "reportlab or DejaVu missing";
@@ -314,13 +317,15 @@ TEST_F(RawFontType1, TrueTypeAndCffProgramsOfTheirKind) {
   ZPRawFont* raw = zpFontGetRawFont(ttFont, nullptr);
   ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(raw->kind, ZPRAW_KIND_TRUETYPE);
+  EXPECT_EQ(raw->borrowed, 0u);  // the embedded program, not an installed DejaVu
+  ASSERT_NE(zpRawFontGetTTProgram(raw), nullptr);
   zpDocClose(doc);
   doc = nullptr;
 
   if (!have("gs")) GTEST_SKIP() << "ghostscript is not installed";
   std::string gsFile = dir.file("cff.pdf");
   ASSERT_EQ(ghostscript("-sDEVICE=pdfwrite", gsFile,
-                        "/Times-Roman findfont 14 scalefont setfont 72 700 moveto (Hello) show showpage").status, 0);
+                        "/NimbusRoman-Regular findfont 14 scalefont setfont 72 700 moveto (Hello) show showpage").status, 0);
   doc = zpDocOpen(gsFile.c_str());
   ASSERT_NE(doc, nullptr);
   dict = firstFontOf(doc, "Type1");
@@ -328,8 +333,47 @@ TEST_F(RawFontType1, TrueTypeAndCffProgramsOfTheirKind) {
   raw = zpFontGetRawFont(zpFontLoadFromDict(doc, dict, nullptr), nullptr);
   ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(raw->kind, ZPRAW_KIND_TYPE1C);
+  EXPECT_EQ(raw->borrowed, 0u);
+  ASSERT_NE(zpCffProgramOf(raw), nullptr);
   ASSERT_NE(raw->charStrings, nullptr);
   EXPECT_NE(zpDictProbe(raw->charStrings, "H"), nullptr);
+}
+
+}  // namespace
+namespace {
+
+// A FontFile3 of Subtype OpenType is read by the reader its outlines need (CFF in an "OTTO"
+// program, else TrueType), whatever the font dictionary's Subtype says.
+TEST_F(RawFontType1, OpenTypeProgramsAreReadByTheirOutlineKind) {
+  struct Case {
+    const char* path;
+    const char* fontSubtype;
+    uint8_t kind;
+  } cases[] = {{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "Type1", ZPRAW_KIND_TYPE1C},
+               {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "TrueType", ZPRAW_KIND_TYPE1C},
+               {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "TrueType", ZPRAW_KIND_TRUETYPE},
+               {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Type1", ZPRAW_KIND_TRUETYPE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " as " + c.fontSubtype);
+    if (!exists(c.path)) GTEST_SKIP() << c.path << " is not installed";
+    if (doc) zpDocClose(doc);
+    doc = nullptr;
+    std::string program = readFile(c.path);
+    std::string font = std::string("<< /Type /Font /Subtype /") + c.fontSubtype +
+                       " /BaseFont /Embedded /FirstChar 65 /LastChar 65 /Widths [667] /FontDescriptor 6 0 R >>";
+    open(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length 24 >>\nstream\nBT /F1 12 Tf (A) Tj ET\n\nendstream", font,
+                  "<< /Type /FontDescriptor /FontName /Embedded /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+                  "/Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 7 0 R >>",
+                  "<< /Subtype /OpenType /Length " + std::to_string(program.size()) + " >>\nstream\n" + program +
+                      "\nendstream"}));
+    ZPRawFont* raw = zpFontGetRawFont(this->font(5), nullptr);
+    ASSERT_NE(raw, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(raw->kind, c.kind);
+    EXPECT_EQ(raw->borrowed, 0u);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,15 @@ TEST_F(Type1ProgramTest, CharstringDecryptionDropsLenIVBytes) {
   EXPECT_EQ(zpCharStringCopy(str(""), &n), nullptr);
 }
 
+// Keys and bytes at the top of their ranges, where (cipher + key) * 52845 passes 2^31: the
+// published values (the sanitizer build also checks that no signed arithmetic overflows).
+TEST(Type1Decrypt, HighKeysAndBytesGiveThePublishedValues) {
+  uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0xFE, 0x7F};
+  const uint8_t want[] = {0x00, 0xD7, 0x59, 0x36, 0x9B, 0x4E, 0x5B, 0x93};
+  EXPECT_EQ(zpType1Decrypt(bytes, sizeof bytes, 0xFFFF), 0xAB6C);
+  EXPECT_EQ(std::memcmp(bytes, want, sizeof want), 0);
+}
+
 TEST_F(Type1ProgramTest, EexecFeedDeliversExactlyLength2Bytes) {
   const std::string plain = "dup /Private 8 dict dup begin /lenIV 4 def end";
   std::string cipher = encrypt("\x01\x02\x03\x04" + plain + "trailing bytes", 55665);

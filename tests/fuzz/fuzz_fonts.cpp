@@ -11,10 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include "document/zpdoc.h"
 #include "fonts/zpcff.h"
 #include "fonts/zpfont.h"
@@ -153,19 +149,6 @@ void rawFontGlyphs(ZPDoc* doc, ZPFont* font, ZPFontPath* outline) {
   dvkErrorClear();
 }
 
-// Rendering has no bound on the bitmap yet: a program whose glyph box is enormous at 12 points (a
-// tiny unitsPerEm, huge coordinates) makes the binding allocate hundreds of megabytes and take most
-// of a minute (tests/fuzz/repro/fonts-huge-glyph-bitmap). Until the binding refuses such bitmaps,
-// a glyph is rendered here only when its outline box fits 1024 pixels.
-bool glyphBoxFits(FT_Face face, int32_t glyph) {
-  if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyph), FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
-    return false;
-  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-  FT_BBox box;
-  FT_Outline_Get_CBox(&face->glyph->outline, &box);
-  return (box.xMax - box.xMin) / 64 < 1024 && (box.yMax - box.yMin) / 64 < 1024;
-}
-
 // FreeType's face of the embedded program: every code to its glyph, and each glyph rendered small.
 void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
   FT_FaceRec_* face = zpFTGetFontFace(doc, font);
@@ -176,7 +159,6 @@ void freeTypeGlyphs(ZPDoc* doc, ZPFont* font) {
     int32_t glyph = zpFtCodeToGlyph(font, face, code, 0);
     zpFtGetCodeAdvance(doc, font, code);
     if (glyph < 0 || code % 4) continue;  // a quarter of the codes is enough to reach the renderer
-    if (!glyphBoxFits(face, glyph)) continue;
     ZPFtRenderRequest request{};
     request.code = static_cast<uint16_t>(code);
     request.glyph = glyph;
