@@ -4,15 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "document/doc_testutil.h"
 #include "export/dvkcharmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -306,3 +310,121 @@ TEST(ToUnicodePairs, BinarySearchOfSortedPairs) {
 }
 
 }  // namespace
+
+// ---- Look-ups in font programs ---------------------------------------------------------------------
+
+namespace {
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Fonts over DejaVu Sans embedded as FontFile2 (simple and CID), and a Type 1 record of our own.
+class ProgramLookups : public ToUnicodeSimple {
+ protected:
+  ZPRawFont* ownRaw = nullptr;
+  ZPFont* ownRawFont = nullptr;
+  void TearDown() override {
+    if (ownRawFont) ownRawFont->rawFont = nullptr;
+    zpRawFontFree(ownRaw);
+    ToUnicodeSimple::TearDown();
+  }
+  bool embedDejaVu() {
+    std::string bytes = readFile(kDejaVu);
+    if (bytes.empty()) return false;
+    m.stream("ff", bytes);
+    m.define("fd", "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 1000 1000] "
+                   "/FontFile2 @ff >>");
+    return true;
+  }
+  static int32_t lookup(ZPFont* font, int32_t candidate, ichar unicode) {
+    int32_t candidates[2] = {candidate, -1};
+    return zpFontLookupChar(font, candidates, unicode);
+  }
+};
+
+// The glyph id fontTools' best cmap gives each character of text, in order.
+std::vector<int32_t> fontToolsGlyphs(const std::string& text) {
+  std::string codes;
+  for (unsigned char c : text) codes += std::to_string(c) + ",";
+  ToolRun r = run("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + std::string(kDejaVu) +
+                  "'); m = f.getBestCmap(); print(' '.join(str(f.getGlyphID(m[c])) if c in m else '0' for c in [" +
+                  codes + "]))\"");
+  std::vector<int32_t> out;
+  if (r.status != 0) return out;
+  size_t at = 0;
+  while (at < r.out.size()) {
+    size_t end = r.out.find_first_of(" \n", at);
+    if (end == std::string::npos) end = r.out.size();
+    if (end > at) out.push_back(std::stoi(r.out.substr(at, end - at)));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ProgramLookups, TrueTypeCodesNeedARealGlyph) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  ZPFont* font = load("/Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding " + widths() +
+                          " /FontDescriptor @fd",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_TRUETYPE);
+  EXPECT_EQ(lookup(font, 'A', u'A'), 'A');
+  EXPECT_EQ(lookup(font, 0xE9, u'\u00e9'), 0xE9);
+  EXPECT_EQ(lookup(font, ' ', u' '), ' ');
+  // A control code has no name in WinAnsiEncoding and no glyph in the cmap: no character.
+  dvkErrorClear();
+  EXPECT_EQ(lookup(font, 0x1F, u'\u4E00'), -1);
+  EXPECT_STREQ(dvkErrorGetMessage(), "No such character in font");
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'\u4E00'), -1);
+  EXPECT_EQ(lookup(font, 300, u'\u0100'), -1);  // simple fonts have one-byte codes
+  int hasWidth = 0;
+  EXPECT_EQ(zpFontCheckChar(font, u'B', nullptr, &hasWidth, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(hasWidth, 1);
+}
+
+TEST_F(ProgramLookups, CidTrueTypeCodesAreTheCmapsGlyphs) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  std::vector<int32_t> expected = fontToolsGlyphs("Aa&");
+  if (expected.size() != 3) GTEST_SKIP() << "fontTools is not installed";
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /FontDescriptor @fd "
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  ZPFont* font = load("/Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [@cid]", false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_CIDTYPE2);
+  const char16_t chars[] = u"Aa&";
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(zpFontCodeFromCidTable(font, chars[i]), expected[static_cast<size_t>(i)]) << i;
+    // Without a CIDToGIDMap the code is the glyph.
+    EXPECT_EQ(lookup(font, expected[static_cast<size_t>(i)], chars[i]), expected[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(zpFontCodeFromCidTable(font, 0xFFFF), -1);
+  EXPECT_EQ(lookup(font, 0, u'Q'), -1);        // .notdef
+  EXPECT_EQ(lookup(font, 0x7FFF, u'R'), -1);   // past the glyph count
+  ZPFont* simple = winAnsi();
+  EXPECT_EQ(zpFontCodeFromCidTable(simple, u'A'), -1);
+}
+
+TEST_F(ProgramLookups, Type1CodesNeedTheirGlyphOrANumberedOne) {
+  ZPFont* font = load("/Subtype /Type1 /BaseFont /Foo /Encoding /WinAnsiEncoding");
+  ASSERT_NE(font, nullptr);
+  ownRaw = zpRawFontAlloc(m.doc, ZPRAW_KIND_TYPE1, "test raw font");
+  ASSERT_NE(ownRaw, nullptr);
+  ownRaw->charStrings = zpDictCreate(m.doc);
+  for (const char* key : {"A", ".notdef", "G42"}) zpDictPutInt(ownRaw->charStrings, key, 0);
+  font->rawFont = ownRaw;
+  ownRawFont = font;
+  EXPECT_EQ(lookup(font, 'A', u'A'), 'A');
+  EXPECT_EQ(lookup(font, 'B', u'B'), -1);     // no glyph B
+  EXPECT_EQ(lookup(font, 0x7F, u'\u007f'), -1);  // a code without a name
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'B'), -1);
+  // A program of numbered glyphs: B is the glyph numbered by its code in hexadecimal.
+  ownRaw->nameStyle = ZPRAW_NAMES_HEX;
+  EXPECT_EQ(lookup(font, 'B', u'C'), -1);
+  zpFontResetUnicodeCache(font);
+  EXPECT_EQ(lookup(font, 'B', u'B'), 'B');
+}
