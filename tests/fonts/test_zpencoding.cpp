@@ -638,8 +638,8 @@ const char kCustomEncoding[] =
 
 }  // namespace
 
-// Without an Encoding entry the program's own encoding names the codes; pdftotext reads the
-// same characters.
+// Without an Encoding entry the program's own encoding names the codes; mutool reads the same
+// characters.
 TEST_F(ProgramEncodings, Type1ProgramSuppliesItsOwnEncoding) {
   if (!exists(kUrwSansT1)) GTEST_SKIP() << "URW Type 1 fonts are not installed";
   std::string file = urwFontFile(kCustomEncoding);
@@ -665,8 +665,10 @@ TEST_F(ProgramEncodings, Type1ProgramSuppliesItsOwnEncoding) {
   EXPECT_EQ(nameOf(*f2, 66), "C");
   EXPECT_EQ(f2->differencesWithoutBase, 1);
 
-  if (!have("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
-  ToolRun text = run("pdftotext -q " + q(path) + " -");
+  // mutool reads the program's encoding the same way (poppler's reader skips an Encoding built
+  // with a loop).
+  if (!have("mutool")) GTEST_SKIP() << "mutool is not installed";
+  ToolRun text = run("mutool draw -q -F txt -o - " + q(path));
   EXPECT_NE(text.out.find("BA"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("BC"), std::string::npos) << text.out;
 }
