@@ -245,8 +245,10 @@ void zpFontEncodingFromProgram(ZPFont* font) {
 
 void zpFontTrimEncodingToWidths(ZPFont* font, int noWidths, int baseKind) {
   if (!font || noWidths == 1 || baseKind != kNoBase) return;
-  // A Type 1C program with a one-item Widths of missingWidth keeps its names; that needs the
-  // program, which no font has yet.
+  // A Type 1C font whose Widths is one item of missingWidth says nothing of its range.
+  if (font->rawFont && font->rawFont->kind == ZPRAW_KIND_TYPE1C && font->widthCount == 1 && font->widths &&
+      font->widths[0].width == font->missingWidth)
+    return;
   for (int code = 32; code < font->firstChar && code < 256; code++) font->glyphNames[code] = nullptr;
   for (int code = font->lastChar + 1; code < 256; code++) font->glyphNames[code] = nullptr;
 }
@@ -369,10 +371,12 @@ const char** zpEncodingFill(const char** names, int kind) {
 int zpDifferencesApply(ZPFont* font, const char** names, ZPArray* differences) {
   if (!names || !differences) return 0;
   int custom = 0;
+  bool keepOwnNames = font && font->rawFont && font->rawFont->kind == ZPRAW_KIND_TYPE1C;
   walkDifferences(fontDoc(font), differences, [&](int64_t code, const char* name) {
     const char* listed = zpGlyphListFind(name);
     if (listed == name && !zpGlyphNameIsSmallNumber(name)) custom = 1;
-    // A Type 1C program keeps its own name where the array says .notdef; no font has a program yet.
+    // A Type 1C program keeps its own name where the array says .notdef.
+    if (keepOwnNames && !strcmp(name, ".notdef")) return;
     if (storable(code)) names[code] = listed;
   });
   return custom;

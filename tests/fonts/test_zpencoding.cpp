@@ -532,6 +532,30 @@ TEST_F(EncodingsTest, DifferencesForLetterAndNumberPrograms) {
   EXPECT_STREQ(decimal[1], "A");
 }
 
+// A Type 1C program keeps its names where Differences say .notdef, and a one-item Widths of
+// missingWidth does not trim them; a Type 1 program does both.
+TEST_F(EncodingsTest, Type1CProgramsKeepTheirNamesUnderNotdefAndOneWidth) {
+  auto f = font("<< /Encoding << /Differences [65 /.notdef /Bee] >> >>", 65, 65);
+  ASSERT_TRUE(f->dict);
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1C, "test raw font");
+  ASSERT_NE(raw, nullptr);
+  f->rawFont = raw;
+  const ZPFontWidth one{65, 250, -1};
+  f->widths = &one;
+  f->widthCount = 1;
+  f->missingWidth = 250;
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(nameOf(*f, 65), "A");
+  EXPECT_EQ(nameOf(*f, 66), "Bee");
+  EXPECT_EQ(nameOf(*f, 97), "a");
+  raw->kind = ZPRAW_KIND_TYPE1;
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(nameOf(*f, 65), ".notdef");
+  EXPECT_EQ(nameOf(*f, 97), "");
+  f->rawFont = nullptr;
+  zpRawFontFree(raw);
+}
+
 // ---- Fonts over real programs ----------------------------------------------------------------------
 
 namespace {
