@@ -7,10 +7,13 @@
 #include <vector>
 #include "document/doc_testutil.h"
 #include "export/dvkcharmap.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -427,4 +430,49 @@ TEST_F(ProgramLookups, Type1CodesNeedTheirGlyphOrANumberedOne) {
   EXPECT_EQ(lookup(font, 'B', u'C'), -1);
   zpFontResetUnicodeCache(font);
   EXPECT_EQ(lookup(font, 'B', u'B'), 'B');
+}
+
+// A CID font whose ToUnicode changed in memory is written a new one from its CIDToGID map.
+TEST_F(ProgramLookups, ChangedCidToUnicodeIsRebuiltFromTheGlyphMap) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  ZPStream* original = m.stream("tu", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+                 "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                 "3 beginbfchar <0001> <0041> <0002> <0061> <0003> <0062> endbfchar endcmap end end");
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /FontDescriptor @fd "
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  ZPFont* font = load("/Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [@cid] "
+                      "/ToUnicode @tu",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ASSERT_TRUE(zpFontGetRawFont(font, nullptr)) << dvkErrorGetMessage();
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpFontRebuildToUnicode(font), 0);  // unchanged: nothing to do
+  EXPECT_EQ(zpDictProbe(font->dict, "ToUnicode")->payload.stream, original);
+
+  // CIDs 1 and 2 have glyphs, CID 3 none: only 1 and 2 are written.
+  auto* map = static_cast<uint16_t*>(malloc(4 * sizeof(uint16_t)));
+  ASSERT_NE(map, nullptr);
+  map[0] = 0;
+  map[1] = 36;
+  map[2] = 68;
+  map[3] = 0;
+  free(font->cidToGid);
+  font->cidToGid = map;
+  font->cidToGidCount = 4;
+  zpCMapSetChanged(font->toUnicode, 1);
+  ASSERT_EQ(zpFontRebuildToUnicode(font), 0) << dvkErrorGetMessage();
+  ZPObj* written = zpDictProbe(font->dict, "ToUnicode");
+  ASSERT_TRUE(written && written->kind == ZPOBJ_STREAM);
+  ZPStream* stream = written->payload.stream;
+  EXPECT_NE(stream, original);
+  std::string text;
+  ASSERT_EQ(zpStreamReset(stream), 0);
+  char buffer[1024];
+  for (int64_t n; (n = zpStreamRead(stream, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  EXPECT_NE(text.find("/Ordering (Identity)"), std::string::npos) << text;
+  EXPECT_NE(text.find("/CMapName /DejaVuSans-UCS"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 beginbfchar\n<0001> <0041>\n<0002> <0061>\nendbfchar"), std::string::npos) << text;
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpCMapGetChanged(font->toUnicode), 0u);
+  EXPECT_EQ(zpFontCodeToUnicode(font, 2), u'a');
 }
