@@ -476,3 +476,29 @@ TEST_F(ProgramLookups, ChangedCidToUnicodeIsRebuiltFromTheGlyphMap) {
   EXPECT_EQ(zpCMapGetChanged(font->toUnicode), 0u);
   EXPECT_EQ(zpFontCodeToUnicode(font, 2), u'a');
 }
+
+// A hand-made Type 3 font: its glyph names are those of its Encoding, each naming a procedure.
+TEST_F(ProgramLookups, Type3GlyphNamesComeFromTheEncoding) {
+  m.stream("square", "500 0 d0 100 100 300 300 re f");
+  m.stream("tri", "600 0 d0 0 0 m 500 0 l 250 500 l h f");
+  ZPFont* font = load("/Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                      "/CharProcs << /square @square /tri @tri >> "
+                      "/Encoding << /Differences [65 /square /tri] >> /FirstChar 65 /LastChar 67 /Widths [500 600 500]",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_TYPE3);
+  auto name = [&](int code) {
+    char* text = zpFontGetGlyphName(font, code);
+    std::string out = text ? text : "(null)";
+    free(text);
+    return out;
+  };
+  EXPECT_EQ(name(65), "square");
+  EXPECT_EQ(name(66), "tri");
+  EXPECT_EQ(name(67), "C");        // the base encoding's name, Differences having no base
+  EXPECT_EQ(name(68), ".notdef");  // past LastChar: trimmed
+  EXPECT_EQ(name(300), "");
+  EXPECT_EQ(lookup(font, 66, u'x'), 66);  // every code with a width is a character of a Type 3 font
+}
