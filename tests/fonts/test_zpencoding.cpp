@@ -820,3 +820,38 @@ TEST_F(ProgramEncodings, LetterAndNumberProgramsRenameTheEncoding) {
   EXPECT_EQ(zpFontGetGlyphName(font, 65), nullptr);
   zpRawFontFree(raw);
 }
+
+// A program's Encoding is untrusted: items past 256, items that are no names and names of any
+// length stay harmless.
+TEST_F(EncodingsTest, HostileProgramEncodingsStayBounded) {
+  auto f = font("<< >>", 0, 255);
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1, "test raw font");
+  ASSERT_NE(raw, nullptr);
+  raw->charStrings = zpDictCreate(doc);
+  zpDictPutInt(raw->charStrings, "G41", 0);
+  raw->encoding = zpArrayCreateInPool(doc, 300, doc->pool);
+  ZPObj v;
+  for (int32_t i = 0; i < 300; i++) zpArraySet(raw->encoding, i, zpObjSetInt(i, &v));
+  zpArraySet(raw->encoding, 65, zpObjSetName("G41", &v));
+  zpArraySet(raw->encoding, 66, zpObjSetName("G99999", &v));   // too long for a numbered name
+  zpArraySet(raw->encoding, 290, zpObjSetName("G122", &v));    // past 256: ignored
+  std::string longName(ZPNAME_MAX, 'x');
+  zpArraySet(raw->encoding, 67, zpObjSetName(longName.c_str(), &v));
+  f->rawFont = raw;
+  zpEncodingFill(f->glyphNames, ZP_ENC_STANDARD);
+  zpFontEncodingFromProgram(f.get());
+  EXPECT_EQ(nameOf(*f, 65), "G41");
+  EXPECT_EQ(nameOf(*f, 66), "G99999");
+  EXPECT_EQ(nameOf(*f, 67), longName);
+  EXPECT_EQ(nameOf(*f, 68), "D");  // an integer item leaves the name as it was
+  EXPECT_EQ(f->customGlyphNames, 1);
+  zpFontNameOddGlyphs(f->glyphNames, f.get(), raw);
+  EXPECT_EQ(nameOf(*f, 65), "G41");
+  EXPECT_EQ(raw->nameStyle, ZPRAW_NAMES_HEX);
+  char* name = zpFontGetGlyphName(f.get(), 255);
+  ASSERT_NE(name, nullptr);
+  EXPECT_LT(strlen(name), static_cast<size_t>(ZP_GLYPH_NAME_SIZE));
+  free(name);
+  f->rawFont = nullptr;
+  zpRawFontFree(raw);
+}
