@@ -3,12 +3,16 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zptruetype.h"
 #include "fonts/zpunicode.h"
+#include "export/dvkcharmap.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -18,10 +22,12 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
 
 namespace {
 constexpr int kNoBase = -1;  // baseKind of an encoding without a base of its own (trimming applies)
 constexpr uint32_t kOutputMapSlots = 65536;
+constexpr size_t kFontNameSize = 256;  // the font names output maps are kept under
 
 // An output map begins with its table of 65536 texts, one per code, which the font code reads
 // directly (the map's other fields are the export's own).
@@ -210,19 +216,39 @@ int zpFontDetectSymbolic(ZPDoc* doc, ZPFont* font) {
 
 int zpFontTrueTypeEncodingKind(ZPFont* font) {
   if (!font) return ZP_ENC_OTHER;
-  // Only a TrueType program's single-byte table can say otherwise.
-  if (font->rawFont) return dvkErrorNotInVersion("zpFontTrueTypeEncodingKind"), font->encodingKind;
+  // Only a TrueType program's single-byte table (cmap formats 0 and 6) can say otherwise: one that
+  // is short or maps control codes is no standard encoding.
+  ZPRawFont* raw = font->rawFont;
+  const ZPTTProgram* program = raw && raw->kind == ZPRAW_KIND_TRUETYPE ? zpRawFontGetTTProgram(raw) : nullptr;
+  if (!program || !program->codes) return font->encodingKind;
+  if (program->codeCount < 24) return ZP_ENC_OTHER;
+  for (int code = 0; code < 24; code++)
+    if (program->codes[code]) return ZP_ENC_OTHER;
   return font->encodingKind;
 }
 
 void zpFontEncodingFromProgram(ZPFont* font) {
-  if (font && font->rawFont) dvkErrorNotInVersion("zpFontEncodingFromProgram");
+  // A program without an Encoding array (TrueType, a CID program) leaves the names as they are.
+  ZPArray* encoding = font && font->rawFont ? font->rawFont->encoding : nullptr;
+  if (!encoding) return;
+  int32_t count = zpArrayGetCount(encoding);
+  if (count > 256) count = 256;
+  for (int32_t code = 0; code < count; code++) {
+    const char* name = nameText(zpArrayGet(encoding, code));
+    if (!name) continue;
+    const char* listed = zpGlyphListFind(name);
+    if (listed == name) font->customGlyphNames = 1;  // a name of the program's own
+    font->glyphNames[code] = listed;
+  }
+  font->encodingKind = ZP_ENC_OTHER;
 }
 
 void zpFontTrimEncodingToWidths(ZPFont* font, int noWidths, int baseKind) {
   if (!font || noWidths == 1 || baseKind != kNoBase) return;
-  // A Type 1C program with a one-item Widths of missingWidth keeps its names; that needs the
-  // program, which no font has yet.
+  // A Type 1C font whose Widths is one item of missingWidth says nothing of its range.
+  if (font->rawFont && font->rawFont->kind == ZPRAW_KIND_TYPE1C && font->widthCount == 1 && font->widths &&
+      font->widths[0].width == font->missingWidth)
+    return;
   for (int code = 32; code < font->firstChar && code < 256; code++) font->glyphNames[code] = nullptr;
   for (int code = font->lastChar + 1; code < 256; code++) font->glyphNames[code] = nullptr;
 }
@@ -245,8 +271,13 @@ int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
   if (!entry) {
     font->encodingKind = static_cast<uint8_t>(zpFontDetectSymbolic(doc, font));
     zpEncodingFill(font->glyphNames, font->encodingKind);
-    // The program's own encoding would replace these names; programs come with a later issue.
-    zpFontEncodingFromProgram(font);
+    // A program of ordinary names supplies its own encoding, unless it is a CFF program whose
+    // custom encoding is in range form.
+    ZPRawFont* raw = font->rawFont;
+    if (raw && raw->nameStyle == ZP_NAMESTYLE_NONE && !raw->cff.encodingRanges) {
+      zpFontEncodingFromProgram(font);
+      font->encodingKind = static_cast<uint8_t>(zpFontTrueTypeEncodingKind(font));
+    }
     zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
     return 0;
   }
@@ -303,8 +334,17 @@ int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
   font->hasDifferences = 1;
   if (baseKind == kNoBase) {
     font->differencesWithoutBase = 1;
-    // A program of letter-and-number names would be matched here, and a program's own encoding
-    // would supply the base; both need the program.
+    ZPRawFont* raw = font->rawFont;
+    if (raw && raw->nameStyle != ZP_NAMESTYLE_NONE) {
+      // The Differences name glyphs of a letter-and-number program: matched against its names.
+      zpFontTrimEncodingToWidths(font, noWidths, baseKind);
+      if (raw->nameStyle == ZP_NAMESTYLE_HEX || raw->nameStyle == ZP_NAMESTYLE_DEC)
+        zpFontNameOddGlyphs(font->glyphNames, font, raw);
+      font->customGlyphNames = static_cast<uint8_t>(zpDifferencesApplyToProgram(
+          font->glyphNames, font, raw, differences, raw->nameStyle, font->encodingKind));
+      font->nameStyle = static_cast<uint8_t>(zpEncodingDetectOddStyle(font->glyphNames));
+      return 0;
+    }
     zpFontEncodingFromProgram(font);
   }
   zpFontTrimEncodingToWidths(font, noWidths, baseKind);
@@ -331,10 +371,12 @@ const char** zpEncodingFill(const char** names, int kind) {
 int zpDifferencesApply(ZPFont* font, const char** names, ZPArray* differences) {
   if (!names || !differences) return 0;
   int custom = 0;
+  bool keepOwnNames = font && font->rawFont && font->rawFont->kind == ZPRAW_KIND_TYPE1C;
   walkDifferences(fontDoc(font), differences, [&](int64_t code, const char* name) {
     const char* listed = zpGlyphListFind(name);
     if (listed == name && !zpGlyphNameIsSmallNumber(name)) custom = 1;
-    // A Type 1C program keeps its own name where the array says .notdef; no font has a program yet.
+    // A Type 1C program keeps its own name where the array says .notdef.
+    if (keepOwnNames && !strcmp(name, ".notdef")) return;
     if (storable(code)) names[code] = listed;
   });
   return custom;
@@ -449,8 +491,26 @@ char zpGlyphNamesOddStyle(ZPArray* programEncoding, int* styleOut) {
 }
 
 void zpFontNameOddGlyphs(const char** names, ZPFont* font, ZPRawFont* rawFont) {
-  // Renaming needs the program's Encoding and CharStrings.
-  if (names && font && rawFont) programCharStrings(rawFont);
+  if (!names || !font || !rawFont) return;
+  int style = rawFont->nameStyle;
+  char letter = zpGlyphNamesOddStyle(rawFont->encoding, &style);
+  if (letter == ' ') return;
+  rawFont->nameStyle = static_cast<uint8_t>(style);
+  ZPDict* charStrings = programCharStrings(rawFont);
+  if (!charStrings) return;
+  int lowest = -1, highest = -1;
+  for (int code = 0; code < 256; code++) {
+    if (!names[code] || !strcmp(names[code], ".notdef")) continue;
+    char candidate[ZP_GNN_NAME_SIZE];
+    snprintf(candidate, sizeof candidate, style == ZP_NAMESTYLE_HEX ? "%c%x" : "%c%d", letter, code);
+    ZPName* key = zpNameFind(candidate);
+    if (!key || !zpDictFind(charStrings, key)) continue;
+    names[code] = zpNameGetStr(key);  // interned: lives as long as the font's other names
+    if (lowest < 0) lowest = code;
+    highest = code;
+  }
+  if (lowest >= 0 && lowest < font->firstChar) font->firstChar = static_cast<uint16_t>(lowest);
+  if (highest > font->lastChar) font->lastChar = static_cast<uint16_t>(highest);
 }
 
 int zpEncodingDetectOddStyle(const char* const* names) {
@@ -473,10 +533,10 @@ int zpEncodingDetectOddStyle(const char* const* names) {
 }
 
 int zpFontHasOddGlyphNames(ZPFont* font) {
-  // The raw font's style decides; without a program the answer is no.
   if (!font || !font->rawFont) return 0;
-  dvkErrorNotInVersion("zpFontHasOddGlyphNames");
-  return 0;
+  int rawStyle = font->rawFont->nameStyle;
+  if (rawStyle == ZP_NAMESTYLE_HEX_LOW || rawStyle == ZP_NAMESTYLE_DEC_OUTSIDE) return 0;
+  return font->nameStyle == ZP_NAMESTYLE_HEX || font->nameStyle == ZP_NAMESTYLE_DEC ? 1 : 0;
 }
 
 char* getOddFormatCharName(int code, char letter, int plain, int style) {
@@ -518,11 +578,26 @@ char* zpFontGetGnnCharNameX(ZPFont* font, ZPRawFont* rawFont, int code) {
   return newText(".notdef", ZP_GNN_NAME_SIZE, "zpFontGetGnnCharNameX");
 }
 
-char* zpFontGetGlyphName(ZPFont* font, int /*code*/) {
-  // Glyph names of a code come from the font program, which no font has before programs are read.
+char* zpFontGetGlyphName(ZPFont* font, int code) {
   if (!font || !font->rawFont) return nullptr;
-  dvkErrorNotInVersion("zpFontGetGlyphName");
-  return nullptr;
+  ZPRawFont* raw = font->rawFont;
+  int kind = raw->kind;
+  bool named = kind >= ZPRAW_KIND_TYPE1 && kind <= ZPRAW_KIND_TRUETYPE;
+  if (named && code >= 0 && code < 256) {
+    const char* name = font->glyphNames[code];
+    if (name && strcmp(name, ".notdef") != 0) return newText(name, ZP_GLYPH_NAME_SIZE, "zpFontGetGlyphName");
+    if (raw->nameStyle || font->customGlyphNames) {
+      char* numbered = zpFontGetGnnCharNameX(font, raw, code);
+      if (!numbered) return nullptr;
+      char* out = newText(numbered, ZP_GLYPH_NAME_SIZE, "zpFontGetGlyphName");
+      free(numbered);
+      return out;
+    }
+    return newText(".notdef", ZP_GLYPH_NAME_SIZE, "zpFontGetGlyphName");
+  }
+  bool cid = kind == ZPRAW_KIND_CIDTYPE0 || kind == ZPRAW_KIND_CIDTYPE2;
+  if (cid || code < 256) return newText(zpGStrGet(nullptr, 0, "UNNAMED CHAR"), ZP_GLYPH_NAME_SIZE, "zpFontGetGlyphName");
+  return newText("", ZP_GLYPH_NAME_SIZE, "zpFontGetGlyphName");
 }
 
 // ---- Writing added characters back ---------------------------------------------------------------
@@ -557,26 +632,124 @@ int zpFontUpdateEncoding(ZPDoc* doc, ZPFont* font) {
     DVKERR(DVK_ERR_INVALID_DATA, "Bad Arguments to zpFontUpdateEncoding");
     return DVK_ERR_INVALID_DATA;
   }
-  if (!zpGetInputMap()) return DVK_ERR_CANCEL;
+  DVKInputMap* input = zpGetInputMap();
+  char name[kFontNameSize];
+  DVKOutputMap* map = input && zpFontGetName(font, name, sizeof name) > 0 ? dvkInputMapGetOutputMap(input, name) : nullptr;
+  if (!map) return DVK_ERR_CANCEL;
   if (!font->rawFont) {
     DVKERR(DVK_ERR_DOES_NOT_EXIST, "RawFont not loaded for font");
     return DVK_ERR_DOES_NOT_EXIST;
   }
-  // Fonts with programs write a Differences array or a ToUnicode CMap; programs come later.
-  return dvkErrorNotInVersion("zpFontUpdateEncoding");
+  int kind = font->rawFont->kind;
+  int status;
+  if (kind == ZPRAW_KIND_TYPE1 || kind == ZPRAW_KIND_TYPE1C || kind == ZPRAW_KIND_TRUETYPE)
+    status = zpFontWriteDifferences(doc, font, map, name, kind);
+  else if (kind == ZPRAW_KIND_CIDTYPE0 || kind == ZPRAW_KIND_CIDTYPE2)
+    status = zpFontWriteToUnicode(doc, font, map, name, 0);
+  else
+    return DVK_ERR_CANCEL;
+  if (status == 0 && font->toUnicode) zpCMapSetChanged(font->toUnicode, 0);
+  return status;
 }
 
 int zpFontRebuildToUnicode(ZPFont* font) {
   // Only a ToUnicode CMap changed in memory has anything to rebuild.
   if (!font || !font->toUnicode || !zpCMapGetChanged(font->toUnicode)) return 0;
-  // The rebuild goes through a character input map of the export and a font program's update.
-  return dvkErrorNotInVersion("zpFontRebuildToUnicode");
+  char name[kFontNameSize];
+  if (zpFontGetName(font, name, sizeof name) == 0) {
+    DVKERR(DVK_ERR_INVALID_DATA, "zpFontRebuildToUnicode: font has no name");
+    return DVK_ERR_INVALID_DATA;
+  }
+  DVKInputMap* fresh = dvkInputMapCreate();
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpFontResetUnicodeCache(font);
+  // Codes of an output map are 16-bit: a longer CIDToGID map has no more to give.
+  int32_t count = font->cidToGid ? font->cidToGidCount : 0;
+  if (count > static_cast<int32_t>(kOutputMapSlots)) count = static_cast<int32_t>(kOutputMapSlots);
+  for (int32_t cid = 0; cid < count; cid++) {
+    if (font->cidToGid[cid] == 0) continue;
+    const ichar text[2] = {zpFontCodeToUnicode(font, static_cast<uint32_t>(cid)), 0};
+    if (text[0] == 0) continue;
+    if (int status = dvkInputMapAddChar(fresh, name, static_cast<uint32_t>(cid), text, nullptr)) {
+      dvkInputMapFree(fresh);
+      return status;
+    }
+  }
+  DVKInputMap* previous = zpSetInputMap(fresh);
+  int status = zpFontUpdateEncoding(fontDoc(font), font);
+  zpSetInputMap(previous);
+  dvkInputMapFree(fresh);
+  return status;
 }
 
-// The written CMap becomes a stream of the document through the font-file service, which comes
-// with fonts made from font files.
-int zpFontWriteToUnicode(ZPDoc*, ZPFont*, DVKOutputMap*, const char*, int) {
-  return dvkErrorNotInVersion("zpFontWriteToUnicode");
+int zpFontWriteToUnicode(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const char* name, int simple) {
+  if (!doc || !font || !font->dict || !map || !name) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontWriteToUnicode: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The CMap is written in memory: it becomes a stream of the document at once, so no file
+  // outlives the call.
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* file = open_memstream(&text, &length);
+  if (!file) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpFontWriteToUnicode: no memory");
+    return DVK_ERR_NO_MEMORY;
+  }
+  std::string cmapName(name);
+  for (char& c : cmapName)
+    if (c == ' ') c = '-';
+  if (simple) {
+    fprintf(file, "/CIDInit /ProcSet findresource\nbegin\n12 dict begin\nbegincmap\n/CMapType 2 def\n/CMapName /R%s",
+            cmapName.c_str());
+    fprintf(file, " def\n1 begincodespacerange\n<00> <ff> endcodespacerange\n");
+  } else {
+    fprintf(file,
+            "/CIDInit /ProcSet findresource begin\n\n12 dict begin\n\nbegincmap\n\n/CIDSystemInfo 3 dict dup begin\n"
+            "  /Registry (Adobe) def\n  /Ordering (Identity) def\n  /Supplement 0 def\nend def\n\n/CMapName /%s-UCS",
+            cmapName.c_str());
+    fprintf(file, " def\n/CMapVersion 10.001 def\n/CMapType 2 def\n/WMode 0 def\n\n1 begincodespacerange\n"
+                  "  <0000> <FFFF>\nendcodespacerange\n\n");
+  }
+  int status = zpFontWriteBfChars(file, font, map, simple);
+  if (!status)
+    fprintf(file, "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n\n%%%%EndResource\n%%%%EOF\n");
+  bool written = fclose(file) == 0;
+  if (!status && !written) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "zpFontWriteToUnicode: write failed");
+    status = DVK_ERR_WRITE_FAILED;
+  }
+  if (status) {
+    free(text);
+    return status;
+  }
+  ZPString* data = zpStringCreate(nullptr, text, length);
+  free(text);
+  ZPDict* streamDict = data ? zpDictCreate(doc) : nullptr;
+  if (!streamDict) {
+    free(data);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  uint32_t ref = 0;
+  if (!zpStreamCreateFromData(doc, streamDict, data, nullptr, &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpDictProtectUID(font->dict);
+  ZPObj value{};
+  if (zpDictPut(font->dict, zpNameIntern("ToUnicode"), zpObjSetRef(ref, &value)) != 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The old CMap goes unless another font of the document still reads through it.
+  if (ZPCMap* old = font->toUnicode) {
+    bool shared = false;
+    for (ZPFont* other = doc->fonts; other && !shared; other = other->next)
+      shared = other != font && other->toUnicode == old;
+    font->toUnicode = nullptr;
+    if (!shared) zpCMapFree(old);
+  }
+  ZPCMap* fresh = nullptr;
+  zpFontReadToUnicode(doc, font->dict, &fresh);
+  font->toUnicode = fresh;
+  zpFontResetUnicodeCache(font);
+  zpDocSetModified(doc);
+  return 0;
 }
 
 int zpFontWriteBfChars(FILE* file, ZPFont* font, DVKOutputMap* map, int simple) {

@@ -8,6 +8,10 @@
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zptruetype.h"
+#include "fonts/zpttglyph.h"
+#include "fonts/zptype1.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
@@ -767,9 +771,14 @@ int32_t zpFontCMapReverseLookup(ZPFont* font, ZPCMap* cmap, ichar unicode, int* 
   return code;
 }
 
-int32_t zpFontCodeFromCidTable(ZPFont*, ichar) {
-  // The table belongs to a CID TrueType program; no program read, no code.
-  return -1;
+int32_t zpFontCodeFromCidTable(ZPFont* font, ichar unicode) {
+  // The program's (code, Unicode) table is its Windows cmap read backwards: the code is the glyph
+  // the cmap gives the value. Other cmaps give no table.
+  ZPRawFont* raw = font ? font->rawFont : nullptr;
+  const ZPTTProgram* program = raw && raw->kind == ZPRAW_KIND_CIDTYPE2 ? zpRawFontGetTTProgram(raw) : nullptr;
+  if (!program || program->cmapPlatform != 3) return -1;
+  int32_t glyph = zpTTProgramGlyphOfUnicode(program, unicode);
+  return glyph > 0 && glyph < program->numGlyphs ? glyph : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -812,6 +821,72 @@ int zpFontCheckChar(ZPFont* font, ichar unicode, const int32_t* codes, int* hasW
   return 0;
 }
 
+namespace {
+enum class ProgramAnswer { kSkip, kAccept, kZeroWidth, kFail };
+
+bool isSpaceCharacter(ichar unicode) { return unicode == kSpace || icharIsSpace(unicode); }
+
+// Whether the glyph a TrueType program gives is a real one: not .notdef, inside the program, and
+// (with needData) one whose data the glyph table holds.
+bool realTrueTypeGlyph(const ZPTTProgram* program, int32_t glyph, bool needData) {
+  if (!program || glyph <= 0 || glyph >= program->numGlyphs) return false;
+  if (!needData) return true;
+  return program->workingLoca && program->workingLoca[glyph] > 0;
+}
+
+// Whether the font's program has a glyph for the candidate code of the Unicode value.
+ProgramAnswer programHoldsCandidate(ZPFont* font, int32_t candidate, ichar unicode, bool genuineZero) {
+  ZPRawFont* raw = font->rawFont;
+  switch (raw->kind) {
+    case ZPRAW_KIND_CIDTYPE2: {
+      if (isSpaceCharacter(unicode) || unicode == 0xA0) return ProgramAnswer::kAccept;
+      const ZPTTProgram* program = zpRawFontGetTTProgram(raw);
+      bool symbol = program && (program->cmapPlatform == 3 || program->cmapPlatform == 0) && program->cmapEncoding == 0;
+      int32_t glyph = symbol ? zpTTCodeToGlyph(font, raw, candidate, nullptr) : zpTTGlyphOfCode(program, font, candidate);
+      return realTrueTypeGlyph(program, glyph, true) ? ProgramAnswer::kAccept : ProgramAnswer::kSkip;
+    }
+    case ZPRAW_KIND_TRUETYPE: {
+      if (isSpaceCharacter(unicode)) return ProgramAnswer::kAccept;
+      if (candidate > 255) return ProgramAnswer::kSkip;
+      int32_t glyph = candidate == static_cast<int32_t>(unicode) && font->toUnicode
+                          ? zpTTGlyphOfUnicode(font, raw, unicode)
+                          : zpTTCodeToGlyph(font, raw, candidate, nullptr);
+      return realTrueTypeGlyph(zpRawFontGetTTProgram(raw), glyph, false) ? ProgramAnswer::kAccept : ProgramAnswer::kSkip;
+    }
+    case ZPRAW_KIND_TYPE1:
+    case ZPRAW_KIND_TYPE1C: {
+      if (candidate >= 0 && candidate <= 255) {
+        const char* name = font->glyphNames[candidate];
+        if (!name) return ProgramAnswer::kFail;
+        ZPName* key = strcmp(name, ".notdef") != 0 ? zpNameFind(name) : nullptr;
+        if (key && raw->charStrings && zpDictFind(raw->charStrings, key))
+          return genuineZero ? ProgramAnswer::kZeroWidth : ProgramAnswer::kAccept;
+      }
+      if ((raw->nameStyle || font->customGlyphNames) && unicode < 256 && raw->charStrings &&
+          zpType1FindGlyphByNumber(raw->charStrings, font->glyphNames[unicode], static_cast<int32_t>(unicode),
+                                   raw->nameStyle, font->encodingKind))
+        return ProgramAnswer::kAccept;
+      return ProgramAnswer::kSkip;
+    }
+    case ZPRAW_KIND_CIDTYPE0: {
+      ZPObj* encoding = zpDictProbe(font->dict, "Encoding");
+      const char* name = encoding && encoding->kind == ZPOBJ_NAME ? zpNameGetStr(encoding->payload.name) : nullptr;
+      if (name && !strstr(name, "Identity") && font->encodingCMap) {
+        uint32_t cid = 0;
+        return zpCMapLookup(font->encodingCMap, font, &cid, 1, static_cast<uint32_t>(candidate)) >= 1
+                   ? ProgramAnswer::kAccept
+                   : ProgramAnswer::kSkip;
+      }
+      for (int32_t i = 0; raw->cidList && i < raw->cidCount; i++)
+        if (raw->cidList[i] == static_cast<uint32_t>(candidate)) return ProgramAnswer::kAccept;
+      return ProgramAnswer::kSkip;
+    }
+    default:
+      return ProgramAnswer::kSkip;
+  }
+}
+}  // namespace
+
 int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode) {
   if (!font || !candidates || candidates[0] == -1) {
     if (font) zpMappedUnicodeLutSet(font, unicode, -1);
@@ -834,10 +909,16 @@ int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode)
       zpMappedUnicodeLutSet(font, unicode, candidate);
       return candidate;
     }
-    // Whether a TrueType, Type 1 or CID program holds the glyph is asked of the program's own
-    // tables, which their readers give.
-    dvkErrorNotInVersion("zpFontLookupChar: glyph tables of font programs");
-    return -1;
+    ProgramAnswer answer = programHoldsCandidate(font, candidate, unicode, width == 0 && zeroOk);
+    if (answer == ProgramAnswer::kFail) break;
+    if (answer == ProgramAnswer::kZeroWidth) {
+      DVKERR(ZP_STATUS_ZERO_WIDTH, "Character has zero width");
+      return candidate;
+    }
+    if (answer == ProgramAnswer::kAccept) {
+      zpMappedUnicodeLutSet(font, unicode, candidate);
+      return candidate;
+    }
   }
   zpMappedUnicodeLutSet(font, unicode, -1);
   recordNoSuchChar();

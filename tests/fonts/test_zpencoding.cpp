@@ -3,14 +3,24 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "document/zpdoc.h"
 #include "export/dvkcharmap.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zptruetype.h"
+#include "fonts/zpunicode.h"
+#include "font_testutil.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
 #include "pdf/zpxref.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -520,4 +530,328 @@ TEST_F(EncodingsTest, DifferencesForLetterAndNumberPrograms) {
   EXPECT_EQ(decimal[1], nullptr);  // no column for kind 6
   zpDifferencesApplyToProgram(decimal, f.get(), nullptr, array("[1 /c65]"), 2, ZP_ENC_STANDARD);
   EXPECT_STREQ(decimal[1], "A");
+}
+
+// A Type 1C program keeps its names where Differences say .notdef, and a one-item Widths of
+// missingWidth does not trim them; a Type 1 program does both.
+TEST_F(EncodingsTest, Type1CProgramsKeepTheirNamesUnderNotdefAndOneWidth) {
+  auto f = font("<< /Encoding << /Differences [65 /.notdef /Bee] >> >>", 65, 65);
+  ASSERT_TRUE(f->dict);
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1C, "test raw font");
+  ASSERT_NE(raw, nullptr);
+  f->rawFont = raw;
+  const ZPFontWidth one{65, 250, -1};
+  f->widths = &one;
+  f->widthCount = 1;
+  f->missingWidth = 250;
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(nameOf(*f, 65), "A");
+  EXPECT_EQ(nameOf(*f, 66), "Bee");
+  EXPECT_EQ(nameOf(*f, 97), "a");
+  raw->kind = ZPRAW_KIND_TYPE1;
+  ASSERT_EQ(zpFontLoadEncoding(doc, f.get(), 0), 0);
+  EXPECT_EQ(nameOf(*f, 65), ".notdef");
+  EXPECT_EQ(nameOf(*f, 97), "");
+  f->rawFont = nullptr;
+  zpRawFontFree(raw);
+}
+
+// ---- Fonts over real programs ----------------------------------------------------------------------
+
+namespace {
+
+const char kUrwSansT1[] = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const char kDejaVuTtf[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A URW .t1 program (binary eexec section) as a FontFile stream whose Encoding is replaced by
+// encoding (PostScript text); "" when the program is not in that form.
+std::string urwFontFile(const std::string& encoding) {
+  std::string bytes = readFile(kUrwSansT1);
+  size_t at = bytes.find("/Encoding StandardEncoding def");
+  size_t e = bytes.find("eexec");
+  size_t mark = bytes.rfind("cleartomark");
+  if (at == std::string::npos || e == std::string::npos || mark == std::string::npos) return "";
+  bytes.replace(at, strlen("/Encoding StandardEncoding def"), encoding);
+  e = bytes.find("eexec");
+  size_t start = e + 5;
+  while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) start++;
+  size_t zeros = bytes.rfind(std::string(64, '0'), bytes.rfind("cleartomark"));
+  if (zeros == std::string::npos || zeros < start) return "";
+  while (zeros > start && (bytes[zeros - 1] == '0' || bytes[zeros - 1] == '\n' || bytes[zeros - 1] == '\r')) zeros--;
+  return "<< /Length " + std::to_string(bytes.size()) + " /Length1 " + std::to_string(start) + " /Length2 " +
+         std::to_string(zeros - start) + " /Length3 " + std::to_string(bytes.size() - zeros) + " >>\nstream\n" +
+         bytes + "\nendstream";
+}
+
+// A page showing "ABC" in font F1 (object 5) and F2 (object 6), both Type 1 over the FontFile
+// (object 8); F2 has the encoding entry given.
+std::string urwPdf(const std::string& fontFile, const std::string& f2Encoding) {
+  std::string common = "/Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 65 /LastChar 67 "
+                       "/Widths [667 667 722] /FontDescriptor 7 0 R";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+                  "<< /Length 53 >>\nstream\nBT /F1 20 Tf 10 50 Td (ABC) Tj /F2 20 Tf (ABC) Tj ET\nendstream",
+                  "<< " + common + " >>", "<< " + common + " /Encoding " + f2Encoding + " >>",
+                  "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 /FontBBox [0 0 1000 1000] "
+                  "/ItalicAngle 0 /Ascent 700 /Descent -200 /CapHeight 700 /StemV 80 /FontFile 8 0 R >>",
+                  fontFile});
+}
+
+// Fonts of files made here, with their programs read before their encodings.
+class ProgramEncodings : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ZPDoc* doc = nullptr;
+  DVKInputMap* input = nullptr;
+  DVKInputMap* previousInput = nullptr;
+  void SetUp() override { ASSERT_EQ(zpd.status, 0); }
+  void TearDown() override {
+    if (input) {
+      zpSetInputMap(previousInput);
+      dvkInputMapFree(input);
+    }
+    if (doc) zpDocClose(doc);
+  }
+  std::string open(const std::string& pdf) {
+    std::string path = dir.file("f.pdf");
+    writeFile(path, pdf);
+    doc = zpDocOpen(path.c_str());
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    return path;
+  }
+  ZPDict* object(int number) { return zpDocGetDict(doc, zpDocGetObj(doc, zpRefPack(static_cast<uint32_t>(number), 0))); }
+  // The font of the dictionary with its program, its encoding read again now that the program is there.
+  ZPFont* withProgram(ZPDict* dict) {
+    ZPFont* font = dict ? zpFontLoadFromDict(doc, dict, nullptr) : nullptr;
+    EXPECT_NE(font, nullptr) << dvkErrorGetMessage();
+    if (!font) return nullptr;
+    EXPECT_NE(zpFontGetRawFont(font, nullptr), nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(zpFontLoadEncoding(doc, font, 0), 0);
+    return font;
+  }
+  // Installs an input map in which the font's code gives text.
+  void addChar(ZPFont* font, uint32_t code, const char16_t* text) {
+    if (!input) {
+      input = dvkInputMapCreate();
+      ASSERT_NE(input, nullptr);
+      previousInput = zpSetInputMap(input);
+    }
+    char name[256];
+    ASSERT_GT(zpFontGetName(font, name, sizeof name), 0u);
+    ASSERT_EQ(dvkInputMapAddChar(input, name, code, reinterpret_cast<const ichar*>(text), nullptr), 0);
+  }
+  // The entry of a dictionary as written (a reference not followed).
+  static ZPObj* entryAsWritten(ZPDict* dict, const char* key) {
+    ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(key));
+    return entry ? zpDictEntryGetObj(entry) : nullptr;
+  }
+  static std::string glyphName(ZPFont* font, int code) {
+    char* name = zpFontGetGlyphName(font, code);
+    std::string out = name ? name : "(null)";
+    free(name);
+    return out;
+  }
+};
+
+const char kCustomEncoding[] =
+    "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for dup 65 /B put dup 66 /A put dup 67 /Bogus put "
+    "readonly def";
+
+}  // namespace
+
+// Without an Encoding entry the program's own encoding names the codes; mutool reads the same
+// characters.
+TEST_F(ProgramEncodings, Type1ProgramSuppliesItsOwnEncoding) {
+  if (!exists(kUrwSansT1)) GTEST_SKIP() << "URW Type 1 fonts are not installed";
+  std::string file = urwFontFile(kCustomEncoding);
+  ASSERT_FALSE(file.empty());
+  std::string path = open(urwPdf(file, "<< /Differences [66 /C] >>"));
+  ASSERT_NE(doc, nullptr);
+  ZPFont* font = withProgram(object(5));
+  ASSERT_TRUE(font && font->rawFont);
+  EXPECT_EQ(nameOf(*font, 65), "B");
+  EXPECT_EQ(nameOf(*font, 66), "A");
+  EXPECT_EQ(nameOf(*font, 67), "Bogus");
+  EXPECT_EQ(font->encodingKind, ZP_ENC_OTHER);
+  EXPECT_EQ(font->customGlyphNames, 1);
+  EXPECT_EQ(glyphName(font, 65), "B");
+  EXPECT_EQ(glyphName(font, 68), ".notdef");  // trimmed away, and no numbered glyph
+  EXPECT_EQ(glyphName(font, 300), "");
+  EXPECT_EQ(zpFontCodeToUnicode(font, 65), u'B');
+
+  // Differences without a base apply over the program's encoding.
+  ZPFont* f2 = withProgram(object(6));
+  ASSERT_TRUE(f2);
+  EXPECT_EQ(nameOf(*f2, 65), "B");
+  EXPECT_EQ(nameOf(*f2, 66), "C");
+  EXPECT_EQ(f2->differencesWithoutBase, 1);
+
+  // mutool reads the program's encoding the same way (poppler's reader skips an Encoding built
+  // with a loop).
+  if (!have("mutool")) GTEST_SKIP() << "mutool is not installed";
+  ToolRun text = run("mutool draw -q -F txt -o - " + q(path));
+  EXPECT_NE(text.out.find("BA"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("BC"), std::string::npos) << text.out;
+}
+
+// Characters added to a Type 1 font become a Differences array; to a TrueType font a ToUnicode.
+TEST_F(ProgramEncodings, AddedCharactersAreWrittenForTheProgramKind) {
+  if (!exists(kUrwSansT1)) GTEST_SKIP() << "URW Type 1 fonts are not installed";
+  open(urwPdf(urwFontFile("/Encoding StandardEncoding def"), "<< /Differences [66 /C] >>"));
+  ASSERT_NE(doc, nullptr);
+  ZPFont* font = withProgram(object(6));
+  ASSERT_TRUE(font && font->rawFont);
+  EXPECT_EQ(zpFontUpdateEncoding(doc, font), DVK_ERR_CANCEL);  // nothing added
+  addChar(font, 65, u"\u00e9");
+  ASSERT_EQ(zpFontUpdateEncoding(doc, font), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(nameOf(*font, 65), "eacute");
+  EXPECT_EQ(nameOf(*font, 66), "C");
+  ZPObj* encoding = entryAsWritten(font->dict, "Encoding");
+  ASSERT_TRUE(encoding && encoding->kind == ZPOBJ_REF);  // a new object
+  ZPDict* encodingDict = zpDictProbeDict(font->dict, "Encoding");
+  ASSERT_NE(encodingDict, nullptr);
+  ZPObj* differences = zpDictProbe(encodingDict, "Differences");
+  ASSERT_TRUE(differences && differences->kind == ZPOBJ_ARRAY);
+  EXPECT_EQ(zpArrayGet(differences->payload.array, 0)->payload.i, 65);
+  EXPECT_STREQ(zpNameGetStr(zpArrayGet(differences->payload.array, 1)->payload.name), "eacute");
+}
+
+TEST_F(ProgramEncodings, AddedCharactersOfATrueTypeFontBecomeAToUnicode) {
+  if (!exists(kDejaVuTtf) || run("/usr/bin/python3 -c 'import reportlab'").status != 0)
+    GTEST_SKIP() << "reportlab or DejaVu missing";
+  std::string script = dir.file("tt.py"), path = dir.file("tt.pdf");
+  writeFile(script,
+            "import sys\nfrom reportlab.pdfgen import canvas\nfrom reportlab.pdfbase import pdfmetrics\n"
+            "from reportlab.pdfbase.ttfonts import TTFont\npdfmetrics.registerFont(TTFont('DejaVu', sys.argv[2]))\n"
+            "c = canvas.Canvas(sys.argv[1]); c.setFont('DejaVu', 12); c.drawString(72, 700, 'Hello'); c.showPage(); c.save()\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(script) + " " + q(path) + " " + q(kDejaVuTtf)).status, 0);
+  doc = zpDocOpen(path.c_str());
+  ASSERT_NE(doc, nullptr);
+  ZPDict* dict = nullptr;
+  for (uint32_t n = 1; n < 50 && !dict; n++) {
+    ZPDict* d = object(static_cast<int>(n));
+    ZPObj* sub = d ? zpDictProbe(d, "Subtype") : nullptr;
+    if (sub && sub->kind == ZPOBJ_NAME && !strcmp(zpNameGetStr(sub->payload.name), "TrueType")) dict = d;
+  }
+  ASSERT_NE(dict, nullptr);
+  ZPFont* font = withProgram(dict);
+  ASSERT_TRUE(font && font->rawFont);
+  ASSERT_EQ(font->rawFont->kind, ZPRAW_KIND_TRUETYPE);
+  int32_t h = zpFontUnicodeToCode(font, u'H', 1);
+  ASSERT_GE(h, 0);
+  ASSERT_LT(h, 256);
+  ZPObj* before = entryAsWritten(font->dict, "ToUnicode");
+  uint32_t beforeRef = before && before->kind == ZPOBJ_REF ? before->payload.ref : 0;
+  addChar(font, static_cast<uint32_t>(h), u"X");
+  ASSERT_EQ(zpFontUpdateEncoding(doc, font), 0) << dvkErrorGetMessage();
+  ZPObj* after = entryAsWritten(font->dict, "ToUnicode");
+  ASSERT_TRUE(after && after->kind == ZPOBJ_REF);
+  EXPECT_NE(after->payload.ref, beforeRef);
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpCMapGetChanged(font->toUnicode), 0u);
+  zpSetInputMap(previousInput);  // the font's own map answers now
+  EXPECT_EQ(zpFontCodeToUnicode(font, static_cast<uint32_t>(h)), u'X');
+  zpSetInputMap(input);
+
+  // A single-byte table that maps control codes, or is short, is no standard encoding.
+  ZPTTProgram* program = zpRawFontGetTTProgram(font->rawFont);
+  ASSERT_NE(program, nullptr);
+  uint16_t* savedCodes = program->codes;
+  int32_t savedCount = program->codeCount;
+  uint16_t table[256] = {};
+  program->codes = table;
+  program->codeCount = 256;
+  font->encodingKind = ZP_ENC_WINANSI;
+  EXPECT_EQ(zpFontTrueTypeEncodingKind(font), ZP_ENC_WINANSI);
+  table[9] = 3;
+  EXPECT_EQ(zpFontTrueTypeEncodingKind(font), ZP_ENC_OTHER);
+  table[9] = 0;
+  program->codeCount = 20;
+  EXPECT_EQ(zpFontTrueTypeEncodingKind(font), ZP_ENC_OTHER);
+  program->codes = savedCodes;
+  program->codeCount = savedCount;
+}
+
+// Programs whose glyphs are a letter and a number: the encoding's names become the program's.
+TEST_F(ProgramEncodings, LetterAndNumberProgramsRenameTheEncoding) {
+  std::string path = open(urwPdf("<< /Length 0 >>\nstream\n\nendstream", "/WinAnsiEncoding"));
+  ASSERT_NE(doc, nullptr);
+  ZPFont* font = zeroFontRecord(doc, nullptr);
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1, "test raw font");
+  ASSERT_NE(raw, nullptr);
+  raw->charStrings = zpDictCreate(doc);
+  raw->encoding = zpArrayCreateInPool(doc, 256, doc->pool);
+  ZPObj v;
+  for (const char* key : {"G41", "G42", ".notdef"}) zpDictPutInt(raw->charStrings, key, 0);
+  for (int32_t i = 0; i < 256; i++) zpArraySet(raw->encoding, i, zpObjSetName(".notdef", &v));
+  zpArraySet(raw->encoding, 65, zpObjSetName("G41", &v));
+  zpArraySet(raw->encoding, 66, zpObjSetName("G42", &v));
+  font->rawFont = raw;
+  font->firstChar = 66;
+  font->lastChar = 66;
+  zpEncodingFill(font->glyphNames, ZP_ENC_STANDARD);
+  zpFontNameOddGlyphs(font->glyphNames, font, raw);
+  EXPECT_EQ(raw->nameStyle, ZPRAW_NAMES_HEX);
+  EXPECT_EQ(nameOf(*font, 65), "G41");
+  EXPECT_EQ(nameOf(*font, 66), "G42");
+  EXPECT_EQ(nameOf(*font, 67), "C");  // the program has no G43
+  EXPECT_EQ(font->firstChar, 65);
+  EXPECT_EQ(font->lastChar, 66);
+
+  font->nameStyle = static_cast<uint8_t>(zpEncodingDetectOddStyle(font->glyphNames));
+  EXPECT_EQ(font->nameStyle, ZP_NAMESTYLE_HEX);
+  EXPECT_EQ(zpFontHasOddGlyphNames(font), 1);
+  // A code without a name finds the program's numbered glyph.
+  font->glyphNames[66] = nullptr;
+  EXPECT_EQ(glyphName(font, 66), "G42");
+  raw->nameStyle = ZPRAW_NAMES_HEX_LOW;
+  EXPECT_EQ(zpFontHasOddGlyphNames(font), 0);
+
+  // CID programs have no glyph names; Type 3 fonts keep those of their Encoding.
+  raw->kind = ZPRAW_KIND_CIDTYPE0;
+  EXPECT_EQ(glyphName(font, 65), "UNNAMED CHAR");
+  EXPECT_EQ(glyphName(font, 400), "UNNAMED CHAR");
+  raw->kind = ZPRAW_KIND_TYPE3;
+  EXPECT_EQ(glyphName(font, 65), "G41");
+  font->rawFont = nullptr;
+  EXPECT_EQ(zpFontGetGlyphName(font, 65), nullptr);
+  zpRawFontFree(raw);
+}
+
+// A program's Encoding is untrusted: items past 256, items that are no names and names of any
+// length stay harmless.
+TEST_F(EncodingsTest, HostileProgramEncodingsStayBounded) {
+  auto f = font("<< >>", 0, 255);
+  ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1, "test raw font");
+  ASSERT_NE(raw, nullptr);
+  raw->charStrings = zpDictCreate(doc);
+  zpDictPutInt(raw->charStrings, "G41", 0);
+  raw->encoding = zpArrayCreateInPool(doc, 300, doc->pool);
+  ZPObj v;
+  for (int32_t i = 0; i < 300; i++) zpArraySet(raw->encoding, i, zpObjSetInt(i, &v));
+  zpArraySet(raw->encoding, 65, zpObjSetName("G41", &v));
+  zpArraySet(raw->encoding, 66, zpObjSetName("G99999", &v));   // too long for a numbered name
+  zpArraySet(raw->encoding, 290, zpObjSetName("G122", &v));    // past 256: ignored
+  std::string longName(ZPNAME_MAX, 'x');
+  zpArraySet(raw->encoding, 67, zpObjSetName(longName.c_str(), &v));
+  f->rawFont = raw;
+  zpEncodingFill(f->glyphNames, ZP_ENC_STANDARD);
+  zpFontEncodingFromProgram(f.get());
+  EXPECT_EQ(nameOf(*f, 65), "G41");
+  EXPECT_EQ(nameOf(*f, 66), "G99999");
+  EXPECT_EQ(nameOf(*f, 67), longName);
+  EXPECT_EQ(nameOf(*f, 68), "D");  // an integer item leaves the name as it was
+  EXPECT_EQ(f->customGlyphNames, 1);
+  zpFontNameOddGlyphs(f->glyphNames, f.get(), raw);
+  EXPECT_EQ(nameOf(*f, 65), "G41");
+  EXPECT_EQ(raw->nameStyle, ZPRAW_NAMES_HEX);
+  char* name = zpFontGetGlyphName(f.get(), 255);
+  ASSERT_NE(name, nullptr);
+  EXPECT_LT(strlen(name), static_cast<size_t>(ZP_GLYPH_NAME_SIZE));
+  free(name);
+  f->rawFont = nullptr;
+  zpRawFontFree(raw);
 }

@@ -4,15 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "document/doc_testutil.h"
 #include "export/dvkcharmap.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -306,3 +313,192 @@ TEST(ToUnicodePairs, BinarySearchOfSortedPairs) {
 }
 
 }  // namespace
+
+// ---- Look-ups in font programs ---------------------------------------------------------------------
+
+namespace {
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Fonts over DejaVu Sans embedded as FontFile2 (simple and CID), and a Type 1 record of our own.
+class ProgramLookups : public ToUnicodeSimple {
+ protected:
+  ZPRawFont* ownRaw = nullptr;
+  ZPFont* ownRawFont = nullptr;
+  void TearDown() override {
+    if (ownRawFont) ownRawFont->rawFont = nullptr;
+    zpRawFontFree(ownRaw);
+    ToUnicodeSimple::TearDown();
+  }
+  bool embedDejaVu() {
+    std::string bytes = readFile(kDejaVu);
+    if (bytes.empty()) return false;
+    m.stream("ff", bytes);
+    m.define("fd", "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 1000 1000] "
+                   "/FontFile2 @ff >>");
+    return true;
+  }
+  static int32_t lookup(ZPFont* font, int32_t candidate, ichar unicode) {
+    int32_t candidates[2] = {candidate, -1};
+    return zpFontLookupChar(font, candidates, unicode);
+  }
+};
+
+// The glyph id fontTools' best cmap gives each character of text, in order.
+std::vector<int32_t> fontToolsGlyphs(const std::string& text) {
+  std::string codes;
+  for (unsigned char c : text) codes += std::to_string(c) + ",";
+  ToolRun r = run("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + std::string(kDejaVu) +
+                  "'); m = f.getBestCmap(); print(' '.join(str(f.getGlyphID(m[c])) if c in m else '0' for c in [" +
+                  codes + "]))\"");
+  std::vector<int32_t> out;
+  if (r.status != 0) return out;
+  size_t at = 0;
+  while (at < r.out.size()) {
+    size_t end = r.out.find_first_of(" \n", at);
+    if (end == std::string::npos) end = r.out.size();
+    if (end > at) out.push_back(std::stoi(r.out.substr(at, end - at)));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ProgramLookups, TrueTypeCodesNeedARealGlyph) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  ZPFont* font = load("/Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding " + widths() +
+                          " /FontDescriptor @fd",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_TRUETYPE);
+  EXPECT_EQ(lookup(font, 'A', u'A'), 'A');
+  EXPECT_EQ(lookup(font, 0xE9, u'\u00e9'), 0xE9);
+  EXPECT_EQ(lookup(font, ' ', u' '), ' ');
+  // A control code has no name in WinAnsiEncoding and no glyph in the cmap: no character.
+  dvkErrorClear();
+  EXPECT_EQ(lookup(font, 0x1F, u'\u4E00'), -1);
+  EXPECT_STREQ(dvkErrorGetMessage(), "No such character in font");
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'\u4E00'), -1);
+  EXPECT_EQ(lookup(font, 300, u'\u0100'), -1);  // simple fonts have one-byte codes
+  int hasWidth = 0;
+  EXPECT_EQ(zpFontCheckChar(font, u'B', nullptr, &hasWidth, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(hasWidth, 1);
+}
+
+TEST_F(ProgramLookups, CidTrueTypeCodesAreTheCmapsGlyphs) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  std::vector<int32_t> expected = fontToolsGlyphs("Aa&");
+  if (expected.size() != 3) GTEST_SKIP() << "fontTools is not installed";
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /FontDescriptor @fd "
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  ZPFont* font = load("/Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [@cid]", false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_CIDTYPE2);
+  const char16_t chars[] = u"Aa&";
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(zpFontCodeFromCidTable(font, chars[i]), expected[static_cast<size_t>(i)]) << i;
+    // Without a CIDToGIDMap the code is the glyph.
+    EXPECT_EQ(lookup(font, expected[static_cast<size_t>(i)], chars[i]), expected[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(zpFontCodeFromCidTable(font, 0xFFFF), -1);
+  EXPECT_EQ(lookup(font, 0, u'Q'), -1);        // .notdef
+  EXPECT_EQ(lookup(font, 0x7FFF, u'R'), -1);   // past the glyph count
+  ZPFont* simple = winAnsi();
+  EXPECT_EQ(zpFontCodeFromCidTable(simple, u'A'), -1);
+}
+
+TEST_F(ProgramLookups, Type1CodesNeedTheirGlyphOrANumberedOne) {
+  ZPFont* font = load("/Subtype /Type1 /BaseFont /Foo /Encoding /WinAnsiEncoding");
+  ASSERT_NE(font, nullptr);
+  ownRaw = zpRawFontAlloc(m.doc, ZPRAW_KIND_TYPE1, "test raw font");
+  ASSERT_NE(ownRaw, nullptr);
+  ownRaw->charStrings = zpDictCreate(m.doc);
+  for (const char* key : {"A", ".notdef", "G42"}) zpDictPutInt(ownRaw->charStrings, key, 0);
+  font->rawFont = ownRaw;
+  ownRawFont = font;
+  EXPECT_EQ(lookup(font, 'A', u'A'), 'A');
+  EXPECT_EQ(lookup(font, 'B', u'B'), -1);     // no glyph B
+  EXPECT_EQ(lookup(font, 0x7F, u'\u007f'), -1);  // a code without a name
+  EXPECT_EQ(zpMappedUnicodeLutGet(font, u'B'), -1);
+  // A program of numbered glyphs: B is the glyph numbered by its code in hexadecimal.
+  ownRaw->nameStyle = ZPRAW_NAMES_HEX;
+  EXPECT_EQ(lookup(font, 'B', u'C'), -1);
+  zpFontResetUnicodeCache(font);
+  EXPECT_EQ(lookup(font, 'B', u'B'), 'B');
+}
+
+// A CID font whose ToUnicode changed in memory is written a new one from its CIDToGID map.
+TEST_F(ProgramLookups, ChangedCidToUnicodeIsRebuiltFromTheGlyphMap) {
+  if (!embedDejaVu()) GTEST_SKIP() << kDejaVu << " is not installed";
+  ZPStream* original = m.stream("tu", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+                 "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                 "3 beginbfchar <0001> <0041> <0002> <0061> <0003> <0062> endbfchar endcmap end end");
+  m.define("cid", "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /FontDescriptor @fd "
+                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  ZPFont* font = load("/Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [@cid] "
+                      "/ToUnicode @tu",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ASSERT_TRUE(zpFontGetRawFont(font, nullptr)) << dvkErrorGetMessage();
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpFontRebuildToUnicode(font), 0);  // unchanged: nothing to do
+  EXPECT_EQ(zpDictProbe(font->dict, "ToUnicode")->payload.stream, original);
+
+  // CIDs 1 and 2 have glyphs, CID 3 none: only 1 and 2 are written.
+  auto* map = static_cast<uint16_t*>(malloc(4 * sizeof(uint16_t)));
+  ASSERT_NE(map, nullptr);
+  map[0] = 0;
+  map[1] = 36;
+  map[2] = 68;
+  map[3] = 0;
+  free(font->cidToGid);
+  font->cidToGid = map;
+  font->cidToGidCount = 4;
+  zpCMapSetChanged(font->toUnicode, 1);
+  ASSERT_EQ(zpFontRebuildToUnicode(font), 0) << dvkErrorGetMessage();
+  ZPObj* written = zpDictProbe(font->dict, "ToUnicode");
+  ASSERT_TRUE(written && written->kind == ZPOBJ_STREAM);
+  ZPStream* stream = written->payload.stream;
+  EXPECT_NE(stream, original);
+  std::string text;
+  ASSERT_EQ(zpStreamReset(stream), 0);
+  char buffer[1024];
+  for (int64_t n; (n = zpStreamRead(stream, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  EXPECT_NE(text.find("/Ordering (Identity)"), std::string::npos) << text;
+  EXPECT_NE(text.find("/CMapName /DejaVuSans-UCS"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 beginbfchar\n<0001> <0041>\n<0002> <0061>\nendbfchar"), std::string::npos) << text;
+  ASSERT_NE(font->toUnicode, nullptr);
+  EXPECT_EQ(zpCMapGetChanged(font->toUnicode), 0u);
+  EXPECT_EQ(zpFontCodeToUnicode(font, 2), u'a');
+}
+
+// A hand-made Type 3 font: its glyph names are those of its Encoding, each naming a procedure.
+TEST_F(ProgramLookups, Type3GlyphNamesComeFromTheEncoding) {
+  m.stream("square", "500 0 d0 100 100 300 300 re f");
+  m.stream("tri", "600 0 d0 0 0 m 500 0 l 250 500 l h f");
+  ZPFont* font = load("/Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                      "/CharProcs << /square @square /tri @tri >> "
+                      "/Encoding << /Differences [65 /square /tri] >> /FirstChar 65 /LastChar 67 /Widths [500 600 500]",
+                      false);
+  ASSERT_NE(font, nullptr);
+  ZPRawFont* raw = zpFontGetRawFont(font, nullptr);
+  ASSERT_TRUE(raw) << dvkErrorGetMessage();
+  ASSERT_EQ(raw->kind, ZPRAW_KIND_TYPE3);
+  auto name = [&](int code) {
+    char* text = zpFontGetGlyphName(font, code);
+    std::string out = text ? text : "(null)";
+    free(text);
+    return out;
+  };
+  EXPECT_EQ(name(65), "square");
+  EXPECT_EQ(name(66), "tri");
+  EXPECT_EQ(name(67), "C");        // the base encoding's name, Differences having no base
+  EXPECT_EQ(name(68), ".notdef");  // past LastChar: trimmed
+  EXPECT_EQ(name(300), "");
+  EXPECT_EQ(lookup(font, 66, u'x'), 66);  // every code with a width is a character of a Type 3 font
+}
