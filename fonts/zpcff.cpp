@@ -21,8 +21,7 @@
 
 namespace {
 
-// Longest glyph name kept from the String INDEX, and longest name of the Name INDEX.
-constexpr int kGlyphNameMax = 299;
+// Longest name kept from the Name INDEX.
 constexpr int kFontNameMax = 127;
 
 int corrupt(const char* what) {

@@ -1,4 +1,6 @@
 // CFF DICT decoding: operands, the value setters and the operators of top, font and Private DICTs.
+#include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include "document/zpdoc.h"
@@ -191,7 +193,9 @@ int zpType1cReadOperand(const uint8_t* bytes, int64_t length, int64_t* pos, ZPCf
     *pos = p + 1;
     out->isReal = 1;
     if (readReal(bytes, length, pos, &out->f) < 0) return -1;
-    out->i = static_cast<int32_t>(out->f);
+    // A real far outside the integers (hostile or not) must not make its integer form undefined.
+    double f = out->f;
+    out->i = std::isfinite(f) ? static_cast<int32_t>(std::clamp(f, -2147483648.0, 2147483647.0)) : 0;
     return 1;
   } else if (b >= 32 && b <= 246) {
     out->i = b - 139;

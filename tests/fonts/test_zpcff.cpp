@@ -500,6 +500,8 @@ TEST_F(CffProgram, RawFontFromFontFile3Stream) {
   ZPFont* unnamed = zeroFontRecord(doc, zpDictCreate(doc));
   EXPECT_EQ(zpType1cRawFontCreate(doc, unnamed, descriptor), nullptr);
   EXPECT_EQ(zpType1cRawFontCreate(doc, font, zpDictCreate(doc)), nullptr);
+  // A stream made from data outside the object table owns its feed until it is closed.
+  zpStreamCloseFeeds(stream);
 }
 
 TEST_F(CffProgram, MalformedIndexesGiveRecordedErrors) {

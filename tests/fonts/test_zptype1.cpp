@@ -28,7 +28,7 @@ std::string encrypt(const std::string& plain, uint16_t key) {
   std::string out;
   for (unsigned char p : plain) {
     auto c = static_cast<uint8_t>(p ^ (key >> 8));
-    key = static_cast<uint16_t>((c + key) * 52845 + 22719);
+    key = static_cast<uint16_t>((static_cast<uint32_t>(c) + key) * 52845u + 22719u);
     out += static_cast<char>(c);
   }
   return out;
