@@ -335,6 +335,9 @@ ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* p
   page->lastVisual = savedLast;
   page->visPool = savedPool;
   zpParseContextSetPool(page->parseContext, savedPool);
+  // Working records the run made for the page came from the caller's pool: the page must not
+  // keep them, and that pool must not clear the page's slots after the page is gone.
+  if (pool != savedPool) dvkChainForgetClearPointersIn(pool, page, sizeof(ZPPage));
   page->gstate = *savedState;
   page->gstateDepth = savedDepth;
   page->groupTop = -1;

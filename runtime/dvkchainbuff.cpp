@@ -155,6 +155,23 @@ void dvkChainFreeClearPointers(DVKChain* chain) {
   }
 }
 
+void dvkChainForgetClearPointersIn(DVKChain* chain, const void* begin, size_t size) {
+  if (!chain || !begin) return;
+  const auto low = reinterpret_cast<uintptr_t>(begin);
+  DVKClearPtr** link = &chain->clearList;
+  while (*link) {
+    DVKClearPtr* node = *link;
+    const auto at = reinterpret_cast<uintptr_t>(node->variable);
+    if (at >= low && at - low < size) {
+      memset(node->variable, 0, sizeof(void*));
+      *link = node->next;
+      free(node);
+    } else {
+      link = &node->next;
+    }
+  }
+}
+
 void dvkChainSetMark(DVKChain* chain, const void* address) {
   if (!chain || !address) return;
   char* mark = const_cast<char*>(static_cast<const char*>(address));

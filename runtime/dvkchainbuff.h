@@ -41,6 +41,9 @@ void dvkChainReset(DVKChain* chain);
 int dvkChainAddClearPointer(DVKChain* chain, void* addressOfPointer);
 void dvkChainResetClearPointers(DVKChain* chain);
 void dvkChainFreeClearPointers(DVKChain* chain);
+// Sets to NULL and unregisters the variables that lie in [begin, begin + size): for a record that
+// lent its slots to another chain for a while and is about to outlive or die before it.
+void dvkChainForgetClearPointersIn(DVKChain* chain, const void* begin, size_t size);
 // Sets the release mark, keeping the earlier of the old and the new one.
 void dvkChainSetMark(DVKChain* chain, const void* address);
 // Gives back everything allocated after a pending mark; 0, or 19 "data not in chain".

@@ -86,8 +86,10 @@ class Type1ProgramTest : public DocTest {
     font = zeroFontRecord(doc, nullptr);
     font->rawFont = raw;
     ZPRect box{};
+    if (text) zpTextFree(text);  // a test may make a second program
     text = zpTextCreate(font, 12, 0, &box, zpCharArrayCreate(nullptr, 1, "test chars"));
     ASSERT_NE(text, nullptr);
+    std::free(outline);
     outline = zpFontPathCreate(doc, doc->pool);
   }
   void resetOutline() {

@@ -121,6 +121,28 @@ TEST_F(ChainTest, AMarkOutsideTheChainFailsTheAllocation) {
   EXPECT_NE(dvkChainAlloc(chain, 8), nullptr);
 }
 
+TEST_F(ChainTest, ForgettingARecordsSlotsClearsAndUnregistersOnlyThose) {
+  struct Record {
+    int* first;
+    int* second;
+  } record{}, elsewhere{};
+  record.first = static_cast<int*>(dvkChainAlloc(chain, sizeof(int)));
+  record.second = static_cast<int*>(dvkChainAlloc(chain, sizeof(int)));
+  elsewhere.first = static_cast<int*>(dvkChainAlloc(chain, sizeof(int)));
+  ASSERT_EQ(dvkChainAddClearPointer(chain, &record.first), 0);
+  ASSERT_EQ(dvkChainAddClearPointer(chain, &elsewhere.first), 0);
+  ASSERT_EQ(dvkChainAddClearPointer(chain, &record.second), 0);
+  dvkChainForgetClearPointersIn(chain, &record, sizeof record);
+  EXPECT_EQ(record.first, nullptr);
+  EXPECT_EQ(record.second, nullptr);
+  EXPECT_NE(elsewhere.first, nullptr);
+  // A later reset must not write into the forgotten record (it may be gone by then).
+  record.first = reinterpret_cast<int*>(&record);
+  dvkChainReset(chain);
+  EXPECT_EQ(record.first, reinterpret_cast<int*>(&record));
+  EXPECT_EQ(elsewhere.first, nullptr);
+}
+
 TEST_F(ChainTest, ResetAndFreeClearRegisteredPointers) {
   int* cached = static_cast<int*>(dvkChainAlloc(chain, sizeof(int)));
   char* text = dvkChainStrdup(chain, "hello");
