@@ -271,7 +271,11 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   font->toUnicodeManyToOne = toUnicode && zpCMapIsManyToOne(toUnicode, font) == 1 ? 1 : 0;
   if (font->toUnicodeManyToOne) dvkTrace(__FILE__, __LINE__, "*** Found many2one unicmap for font\n");
   dvkErrorClear();
+  // A program given for the font (shared with a font loaded before) lends its own encoding and
+  // glyph names to the encoding step.
+  if (rawFont) font->rawFont = rawFont;
   if (zpFontLoadEncoding(doc, font, noWidths) != 0) {
+    font->rawFont = nullptr;
     font->toUnicode = nullptr;
     if (toUnicode) zpCMapFree(toUnicode);
     return nullptr;
@@ -282,7 +286,6 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
   doc->fonts = font;
   // Whether the space glyph inks anything needs its outline; until then a space that maps to
   // U+0020 is known blank only by the outline reader, so the state stays "not yet known".
-  if (rawFont) font->rawFont = rawFont;
   // A program already known (given for the font) gets its face now; otherwise both come on first use.
   if (font->rawFont && !font->ftFace) zpFTGetFontFace(doc, font);
   dvkErrorClear();
