@@ -8,6 +8,7 @@
 #include <vector>
 #include "fonts/zpcharstring.h"
 #include "fonts/zpfont.h"
+#include "fonts/zptt_reader.h"
 #include "fonts/zpttglyph.h"
 #include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
@@ -49,45 +50,6 @@ constexpr const char* kMacNames[258] = {
     "onehalf", "onequarter", "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla",
     "Cacute", "cacute", "Ccaron", "ccaron", "dcroat"};
 
-// A bounds-checked big-endian reader over a part of the program.
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  bool failed = false;
-
-  bool need(size_t n) {
-    if (failed || n > size || pos > size - n) {
-      failed = true;
-      return false;
-    }
-    return true;
-  }
-  uint8_t u8() {
-    if (!need(1)) return 0;
-    return data[pos++];
-  }
-  uint16_t u16() {
-    if (!need(2)) return 0;
-    uint16_t v = zpTTGetUShort(data + pos);
-    pos += 2;
-    return v;
-  }
-  int16_t i16() { return static_cast<int16_t>(u16()); }
-  uint32_t u32() {
-    if (!need(4)) return 0;
-    uint32_t v = zpTTGetULong(data + pos);
-    pos += 4;
-    return v;
-  }
-  void skip(size_t n) {
-    if (need(n)) pos += n;
-  }
-  void seek(size_t p) {
-    if (p > size) failed = true;
-    else pos = p;
-  }
-};
 
 template <class T>
 T* allocArray(size_t count, const char* tag) {
@@ -101,11 +63,11 @@ int parseError(const char* message) {
 
 // The table's bytes as a reader; an absent table or one that runs past the data gives a failed
 // reader (present is set when the directory lists it).
-Reader tableReader(const ZPTTProgram* p, const char* tag, bool* present = nullptr) {
+ZPTTReader tableReader(const ZPTTProgram* p, const char* tag, bool* present = nullptr) {
   uint32_t length = 0;
   const uint8_t* bytes = zpTTProgramTable(p, tag, &length);
   if (present) *present = zpTTFindTable(p->tables, p->tableCount, tag) != nullptr;
-  Reader r{bytes, bytes ? length : 0};
+  ZPTTReader r{bytes, bytes ? length : 0};
   if (!bytes) r.failed = true;
   return r;
 }
@@ -138,7 +100,7 @@ void freeCmap(ZPTTProgram* p) {
 
 int readHead(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "head", &present);
+  ZPTTReader r = tableReader(p, "head", &present);
   p->scale = 1.0f;
   p->unitsPerEm = 1000;
   if (!present) return 0;
@@ -164,7 +126,7 @@ int readHead(ZPTTProgram* p) {
 
 int readMaxp(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "maxp", &present);
+  ZPTTReader r = tableReader(p, "maxp", &present);
   if (!present) return 0;
   r.skip(4);
   uint16_t n = r.u16();
@@ -173,7 +135,7 @@ int readMaxp(ZPTTProgram* p) {
   return 0;
 }
 
-bool parseFormat0(ZPTTProgram* p, Reader& r) {
+bool parseFormat0(ZPTTProgram* p, ZPTTReader& r) {
   uint16_t length = r.u16();
   r.u16();  // language
   if (r.failed || length == 0) return false;
@@ -186,7 +148,7 @@ bool parseFormat0(ZPTTProgram* p, Reader& r) {
   return true;
 }
 
-bool parseFormat2(ZPTTProgram* p, Reader& r) {
+bool parseFormat2(ZPTTProgram* p, ZPTTReader& r) {
   size_t start = r.pos - 2;
   uint16_t length = r.u16();
   r.u16();  // language
@@ -215,7 +177,7 @@ bool parseFormat2(ZPTTProgram* p, Reader& r) {
   return !r.failed;
 }
 
-bool parseFormat4(ZPTTProgram* p, Reader& r) {
+bool parseFormat4(ZPTTProgram* p, ZPTTReader& r) {
   size_t start = r.pos - 2;
   uint16_t length = r.u16();
   r.u16();  // language
@@ -254,7 +216,7 @@ bool parseFormat4(ZPTTProgram* p, Reader& r) {
   return true;
 }
 
-bool parseFormat6(ZPTTProgram* p, Reader& r) {
+bool parseFormat6(ZPTTProgram* p, ZPTTReader& r) {
   r.u16();  // length
   r.u16();  // language
   int32_t first = r.u16();
@@ -273,7 +235,7 @@ bool parseFormat6(ZPTTProgram* p, Reader& r) {
   return true;
 }
 
-bool parseFormat12(ZPTTProgram* p, Reader& r) {
+bool parseFormat12(ZPTTProgram* p, ZPTTReader& r) {
   r.u32();  // length
   r.u32();  // language
   uint32_t groups = r.u32();
@@ -323,7 +285,7 @@ int chooseSubtable(const ZPTTProgram* p) {
 
 int readCmap(ZPTTProgram* p) {
   bool present = false;
-  Reader table = tableReader(p, "cmap", &present);
+  ZPTTReader table = tableReader(p, "cmap", &present);
   if (!present || table.failed) return 0;
   table.u16();  // version
   int32_t count = table.u16();
@@ -351,7 +313,7 @@ int readCmap(ZPTTProgram* p) {
     freeCmap(p);
     p->cmapPlatform = e.platform;
     p->cmapEncoding = e.encoding;
-    Reader r{table.data, table.size};
+    ZPTTReader r{table.data, table.size};
     r.seek(e.offset);
     int16_t format = static_cast<int16_t>(r.u16());
     if (format == 8 || format == 10 || format == 12 || format == 13 || format == 14) r.u16();
@@ -374,7 +336,7 @@ int readCmap(ZPTTProgram* p) {
 
 int readLoca(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "loca", &present);
+  ZPTTReader r = tableReader(p, "loca", &present);
   if (!present) return 0;
   if (r.failed) return parseError("Cannot parse font file");
   int32_t entrySize = p->indexToLocFormat ? 4 : 2;
@@ -434,7 +396,7 @@ int makeSlots(ZPTTProgram* p) {
 
 int readHhea(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "hhea", &present);
+  ZPTTReader r = tableReader(p, "hhea", &present);
   p->numberOfHMetrics = 1;
   if (!present) return 0;
   r.seek(34);
@@ -446,7 +408,7 @@ int readHhea(ZPTTProgram* p) {
 
 int readHmtx(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "hmtx", &present);
+  ZPTTReader r = tableReader(p, "hmtx", &present);
   if (!present || p->numGlyphs <= 0) return 0;
   int32_t n = p->numGlyphs;
   p->metrics = allocArray<float>(2 * static_cast<size_t>(n), "long Metric");
@@ -475,7 +437,7 @@ int readHmtx(ZPTTProgram* p) {
 
 int readPost(ZPTTProgram* p) {
   bool present = false;
-  Reader r = tableReader(p, "post", &present);
+  ZPTTReader r = tableReader(p, "post", &present);
   if (!present || r.failed) return 0;
   uint32_t version = r.u32();
   r.skip(28);
@@ -518,7 +480,7 @@ int readPost(ZPTTProgram* p) {
 
 // Reads the directory of the face at offset; 0 or the error code.
 int readDirectory(ZPTTProgram* p, uint32_t offset) {
-  Reader r{p->data, p->size};
+  ZPTTReader r{p->data, p->size};
   r.seek(offset);
   r.u32();  // sfnt version
   int32_t count = r.u16();
@@ -797,7 +759,7 @@ int zpTTProgramGetNames(const ZPTTProgram* p, char** fullName, char** family, ch
   uint32_t length = 0;
   const uint8_t* table = zpTTProgramTable(p, "name", &length);
   if (!table) return 0;
-  Reader r{table, length};
+  ZPTTReader r{table, length};
   uint16_t format = r.u16();
   uint16_t count = r.u16();
   uint16_t stringOffset = r.u16();

@@ -12,6 +12,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptruetype.h"
+#include "fonts/zptt_reader.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -63,24 +64,6 @@ const uint8_t* glyphBytes(const ZPTTProgram* p, int32_t glyph, uint32_t* length)
   return p->data + p->glyfOffset + start;
 }
 
-struct Bytes {
-  const uint8_t* data;
-  uint32_t size;
-  uint32_t pos = 0;
-  bool failed = false;
-  bool need(uint32_t n) {
-    if (failed || n > size - pos) failed = true;
-    return !failed;
-  }
-  uint8_t u8() { return need(1) ? data[pos++] : 0; }
-  uint16_t u16() {
-    if (!need(2)) return 0;
-    uint16_t v = zpTTGetUShort(data + pos);
-    pos += 2;
-    return v;
-  }
-  int16_t i16() { return static_cast<int16_t>(u16()); }
-};
 
 int malformed() {
   DVKERR(DVK_ERR_PARSING, "%s", zpGStrGet(nullptr, 0, "Cannot parse font file"));
@@ -88,7 +71,7 @@ int malformed() {
 }
 
 // The points of a simple glyph in font units, appended to out.
-int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
+int parseSimple(ZPTTReader& b, int contours, ZPTTGlyphPoints* out) {
   size_t base = out->x.size();
   // Scratch kept by the thread, so that a glyph costs no allocation once the largest was seen.
   static thread_local std::vector<int32_t> ends;
@@ -144,7 +127,7 @@ int parseSimple(Bytes& b, int contours, ZPTTGlyphPoints* out) {
 }
 
 // One component record; 0, or the error code.
-int parseComponent(Bytes& b, ZPTTComponent* c) {
+int parseComponent(ZPTTReader& b, ZPTTComponent* c) {
   uint16_t flags = b.u16();
   c->flags = flags;
   c->glyph = b.u16();
@@ -192,7 +175,7 @@ struct Resolver {
     uint32_t length = 0;
     const uint8_t* data = glyphBytes(p, glyph, &length);
     if (!data) return 0;
-    Bytes b{data, length};
+    ZPTTReader b{data, length};
     int16_t contours = b.i16();
     b.need(8);
     b.pos += b.failed ? 0 : 8;
@@ -518,7 +501,7 @@ float zpTTReadF2Dot14(const uint8_t* bytes) { return static_cast<float>(static_c
 int getCompoundGlyphData(const uint8_t* data, uint32_t length, GlyphData* slot, float scale) {
   (void)scale;  // offsets stay in font units, so that no precision is lost before placing
   if (!data || !slot) return DVK_ERR_INVALID_ARG;
-  Bytes b{data, length};
+  ZPTTReader b{data, length};
   free(slot->compound);
   slot->compound = static_cast<ZPTTComponent*>(dvkCalloc(sizeof(ZPTTComponent) * ZPTT_MAX_COMPONENTS, "getCompoundGlyphData"));
   if (!slot->compound) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -546,7 +529,7 @@ GlyphData* zpTTReadGlyph(ZPTTProgram* p, float scale, int32_t slot, ZPFontPath* 
   if (!data) return nullptr;
   GlyphData* g = &p->glyphData[slot];
   zpTTGlyphDataFree(g);
-  Bytes b{data, length};
+  ZPTTReader b{data, length};
   int16_t contours = b.i16();
   if (!b.need(8)) return malformed(), nullptr;
   b.pos += 8;
