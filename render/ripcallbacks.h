@@ -6,15 +6,18 @@
 
 struct ZPStream;
 
-int ripDrawText(RendStruct* rs, ZPVisual* text, const ZPPoint* quad, ZPFont* font, void* rawFont,
-                const void* codes, void* glyphRecord);
-int ripDrawPath(RendStruct* rs, const ZPMatrix* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull,
+// Deepest clip save that records a map; deeper saves are only counted (their restores pop nothing).
+enum { RIP_CLIP_LEVELS = 51 };
+
+int ripDrawText(RendStruct* rs, ZPVisual* text, const ZPQuad* quad, ZPFont* font, ZPRawFont* raw,
+                void* codes, void* glyphRecord);
+int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull,
                 int secondFlag);
 void ripSaveClip(RendStruct* rs, ZPVisual* group, int walkArg, ZPVisual* parent);
 void ripRestoreClip(RendStruct* rs);
-int ripDrawImage(RendStruct* rs, const ZPPoint* quad, ZPVisual* image, ZPImage* record);
-int drawPoly(RendStruct* rs, RipPoint* points, int count, ZPColour* colour, float lineWidth);
-int fillPoly(RendStruct* rs, RipPoint* points, int count, ZPColour* colour, float lineWidth);
+int ripDrawImage(RendStruct* rs, const ZPQuad* quad, ZPVisual* image, ZPImage* record);
+int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
+int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
 int ripDitherBand(RendStruct* rs);
 // A run of clipping characters from *first; *first becomes the last one consumed.
 int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callbacks);
@@ -23,8 +26,7 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
 void ripFreeSavedClips(RendStruct* rs);
 // Intersects the clip rectangle with a rectangle in page points.
 void ripClipToRect(RendStruct* rs, const ZPRect* rect);
-// The table the run installs. Saves deeper than the clip stack are counted, not recorded, so that
-// their restores pop nothing.
+// The table the run installs.
 void ripInstallCallbacks(RipCallbacks* table);
 
 // Sample source of image drawing: the image's decoded stream, read with Decode inversion.
