@@ -121,16 +121,18 @@ void ripClipToRect(RendStruct* rs, const ZPRect* rect) {
   const ZPMatrix& m = rs->pageMatrix;
   float xs[2] = {rect->left, rect->right}, ys[2] = {rect->top, rect->bottom};
   float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  bool finite = true;  // a corner that is NaN or infinite empties the clip
   for (float x : xs)
     for (float y : ys) {
       float px = (m.a * x + m.c * y + m.e - rs->area.left) * rs->scaleX;
       float py = (rs->area.top - (m.b * x + m.d * y + m.f)) * rs->scaleY;
+      if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
       minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
       minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
     }
   float left = std::fmax(rs->clipLeft, minX), right = std::fmin(rs->clipRight, maxX);
   float top = std::fmax(rs->clipTop, minY), bottom = std::fmin(rs->clipBottom, maxY);
-  if (!(right > left && bottom > top)) {  // NaN corners empty the clip too
+  if (!finite || !(right > left && bottom > top)) {
     left = right = top = bottom = 0;
   }
   rs->clipLeft = left, rs->clipRight = right, rs->clipTop = top, rs->clipBottom = bottom;
