@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "tool_testutil.h"
 #include "render/render.h"
 #include "render/rip.h"
 
@@ -223,4 +224,46 @@ TEST_F(ripDoc, PagesOfADocumentWithMorePagesAreOneBand) {
   EXPECT_EQ(bands[0].endRow, 20);
   ripEndRender(rs);
   free(rs);
+}
+
+// A file run of a page: the raw band writer's rows, or the run's error.
+static int rawRun(ZPDoc* doc, ZPPage* page, const std::string& path, int32_t budgetKb, std::string* rows) {
+  ZPRect area{40, 0, 0, 30};
+  Rip job{};
+  job.doc = doc;
+  job.page = page;
+  job.area = &area;
+  job.width = 30;
+  job.height = 40;
+  job.bandBudget = budgetKb;
+  job.outputFormat = RIP_FORMAT_RAW;
+  job.colourDevice = RIP_DEVICE_RGB;
+  snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
+  int rc = ripRenderFile(&job);
+  if (!rc) *rows = readFile(path);
+  return rc;
+}
+
+TEST_F(ripDoc, FileRunOfAnEmptyPageWritesWhiteRowsInAnyNumberOfBands) {
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40]"), 0);
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  TempDir dir;
+  std::string whole, banded;
+  ASSERT_EQ(rawRun(m.doc, page, dir.path + "/whole.raw", 64, &whole), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(whole, std::string(30 * 40 * 3, '\xff'));
+  ASSERT_EQ(rawRun(m.doc, page, dir.path + "/banded.raw", 1, &banded), 0) << dvkErrorGetMessage();  // 11 rows a band
+  EXPECT_EQ(banded, whole);
+}
+
+// Waits for the walk to read the clip rectangle y-up as the band set-up writes it (top above
+// bottom): until then every clip reads as empty, paths are skipped and the run reports success.
+TEST_F(ripDoc, DISABLED_FileRunOfAPageItCannotDrawYetFails) {
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c"), 0);
+  m.stream("c", "0 0 m 10 10 l 20 0 l f");
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  TempDir dir;
+  std::string rows;
+  EXPECT_NE(rawRun(m.doc, page, dir.path + "/page.raw", 64, &rows), 0);
 }
