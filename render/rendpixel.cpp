@@ -250,6 +250,15 @@ uint8_t* encodeDevice(RendStruct*, uint8_t* out, ZPColour* colour) {
   return out;
 }
 
+}  // namespace
+
+uint8_t* rendEncodeGreyTrunc(RendStruct*, uint8_t* out, ZPColour* colour) {
+  *out++ = truncByte(colour->components[0]);
+  return out;
+}
+
+namespace {
+
 uint8_t* encodeMask(RendStruct* rs, uint8_t* out, ZPColour*) {
   *out++ = rs->maskValue;
   return out;

@@ -48,6 +48,9 @@ void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_
 // takes within its destination byte. Bits outside the run and bytes past rowLimit stay.
 void rendCopyBits(uint8_t* row, int64_t rowLimit, const uint8_t* data, int count, int x);
 
+// The grey encoder that truncates instead of rounding (rows of Type 3 glyph maps).
+uint8_t* rendEncodeGreyTrunc(RendStruct* rs, uint8_t* out, ZPColour* colour);
+
 // Clipped entry points, raster coordinates (column, row counted upwards).
 void rendPutPixel(RendStruct* rs, int x, int y, const ZPColour* colour);
 void rendPutSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour);

@@ -325,8 +325,17 @@ void rendPatternPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
   rs->target = cell;
 }
 
+// Band columns of a span: pattern spans are painted pixel by pixel, so a count from a hostile path
+// must not become billions of calls.
+static void bandColumns(const RendStruct* rs, int x, int count, int64_t* first, int64_t* last) {
+  *first = std::max(x, 0);
+  *last = std::min<int64_t>(static_cast<int64_t>(x) + std::max(count, 0), rs->pixelWidth);
+}
+
 void rendPatternSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
-  for (int64_t i = 0; i < count; i++) rendPatternPixel(rs, static_cast<int>(x + i), y, colour);
+  int64_t first, last;
+  bandColumns(rs, x, count, &first, &last);
+  for (int64_t i = first; i < last; i++) rendPatternPixel(rs, static_cast<int>(i), y, colour);
 }
 
 void rendPatternRect(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour* colour) {
@@ -346,7 +355,9 @@ void rendPatternPixelMask(RendStruct* rs, int x, int y, const ZPColour* colour) 
 }
 
 void rendPatternSpanMask(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
-  for (int64_t i = 0; i < count; i++) rendPatternPixelMask(rs, static_cast<int>(x + i), y, colour);
+  int64_t first, last;
+  bandColumns(rs, x, count, &first, &last);
+  for (int64_t i = first; i < last; i++) rendPatternPixelMask(rs, static_cast<int>(i), y, colour);
 }
 
 void rendPatternRowBGRX(RendStruct* rs, const uint8_t* data, int count, int x, int y) {

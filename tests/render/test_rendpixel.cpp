@@ -100,6 +100,10 @@ TEST(RendPixelDevices, PointWritersAndEncodersStoreEachDevicesByteOrder) {
 }
 
 TEST(RendPixelDevices, UnknownDeviceIsRefusedAndDitheredUsesGreyWriters) {
+  uint8_t byte = 0;
+  ZPColour almost = rendTestColour(9.9f);
+  rendEncodeGreyTrunc(nullptr, &byte, &almost);
+  EXPECT_EQ(byte, 9);
   RendWriters table{};
   EXPECT_NE(rendFillWriters(&table, 7), 0);
   ASSERT_EQ(rendFillWriters(&table, RIP_DEVICE_DITHERED), 0);

@@ -115,6 +115,10 @@ TEST(RendSpanPattern, CellsTileWithGapsAndNegativePhases) {
   for (int y = 0; y < 4; y++)
     for (int x = 0; x < 6; x++) EXPECT_EQ(shifted.band.at(x, y), p.band.at(x, y)) << x << "," << y;
   EXPECT_TRUE(p.band.guardIntact());
+  // Spans from a redirected path are cut to the band before they are walked pixel by pixel.
+  p.band->writers.setPatternSpan(p.band.get(), INT_MIN, 1, INT_MAX, &black);
+  p.band->writers.setPatternSpan(p.band.get(), 3, 1, INT_MAX, &black);
+  EXPECT_TRUE(p.band.guardIntact());
   // A 3-row step over a 2-row cell leaves exactly one empty row in three, each cell row once.
   PatternBand tall(2, 3);
   for (int y = 0; y < 3; y++) tall.band->writers.setPatternSpan(tall.band.get(), 0, y, 1, &black);
