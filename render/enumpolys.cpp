@@ -389,8 +389,8 @@ int ripFlattenQuadIn(const RipPathState* state, DrawList* list, const ZPPoint pt
   ZPPoint hull[4] = {pts[0], pts[1], pts[1], pts[2]};
   if (allEqual || (!state->glyphCacheMode && !ripCubicIsVisibleIn(state, hull, margin, scale, &state->pageMatrix)))
     return fillList(list, pts, 3, "Unrendered curve");
-  // The quadratic is flattened as the cubic it equals, so every emitted point lies on the curve
-  // (splitting the quadratic into pieces that are not its own sub-curves drifts off it).
+  // The quadratic is flattened as the cubic it equals, so that every piece is a true sub-curve
+  // (pieces that are not its own sub-curves drift off it as they are split further).
   ZPPoint asCubic[4] = {pts[0],
                         {pts[0].x + 2.0f / 3.0f * (pts[1].x - pts[0].x), pts[0].y + 2.0f / 3.0f * (pts[1].y - pts[0].y)},
                         {pts[2].x + 2.0f / 3.0f * (pts[1].x - pts[2].x), pts[2].y + 2.0f / 3.0f * (pts[1].y - pts[2].y)},
