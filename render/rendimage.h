@@ -62,17 +62,25 @@ struct RendImage {
 // determinant, into out; 0 when the determinant is exactly 0 (out untouched), else 1.
 int ripImageInverseMatrix(float out[6], const ZPMatrix* m);
 
-// Draws an image visual through the unclipped path: the quad (page space, corners sorted from the
-// top, y descending, then x ascending) scaled into device pixels, set up, loaded and walked.
-// 0 or the error code of the failing step.
+// Draws an image visual: the quad (page space under the page matrix, corners sorted from the top,
+// y descending, then x ascending) scaled into device pixels, set up, loaded and walked; then the
+// strips joined under it, each by its own placement. The clip rectangle and clip map 1 are
+// honoured unless the run draws without culling (glyph procedures, pattern cells), where the
+// rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
 int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]);
+// The device corners (pixels, sorted as rendImageDraw wants them) and the inverse placement of an
+// image visual under the run's page matrix and scales; 0 when the placement is singular or the
+// corners are not finite.
+int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float inverse[6]);
 // Fills the record for a draw of image over the device quad (pixels, sorted), chooses the sampler
 // and allocates the row buffer. 0 or an error code.
 int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPVisual* image,
                    const float inverse[6]);
-// The decoded samples of the image, loaded and cached on first use; null with error 1 "Image data
-// exhausted" when the stream gives fewer than size bytes, or with the loader's error.
-const uint8_t* rendImageLoadData(RendStruct* rs, ZPVisual* visual, int64_t size);
+// Loads the decoded samples of the record's image (cached in the image's sample record, converted
+// once to the device's colour family when the image allows it) and points the record at them.
+// Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
+// the loader's error.
+const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record);
 // Walks the device rows of the quad (corners sorted, device pixels) and samples each span.
 // 0, or the error of a cancelled walk (which ends the walk without drawing more).
 int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs);
