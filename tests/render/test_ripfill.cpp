@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "render/enumpolys.h"
 #include "render/ripfill.h"
+#include "render/ripgeneralfill.h"
 #include "render/paint_recorder.h"
+#include "render/rendwriter_testutil.h"
 
 namespace {
 
@@ -73,9 +75,7 @@ TEST(RipfillScanLine, HostileCoordinatesFillNothingOrOnlyTheVisibleRows) {
   // A triangle half a billion rows high, seen through a band of 8 rows: only those are walked.
   PaintRecorder band(100, 107, 0, 63);
   std::vector<ZPPoint> tall = {{0, -5e8f}, {60, 5e8f}, {60, -5e8f}};
-  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(0, ripFillPolygonsTo(&band.ops, 3, tall.data(), nullptr, 0, 0));
-  (void)start;
   EXPECT_EQ(std::make_pair(100, 107), band.rowRange());
   for (const auto& [p, c] : band.cover) EXPECT_TRUE(p.first >= 0 && p.first <= 63);
 }
@@ -153,6 +153,42 @@ TEST(RipfillRect, RectangleIsLimitedAndItsRightEdgePulledIn) {
   PaintRecorder none;
   ripFillRectTo(&none.ops, corners, &outside, 0, 0);
   EXPECT_TRUE(none.cover.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RipfillRender, CoverageReachesTheBandThroughThePixelWriters) {
+  WriterBand band(RIP_DEVICE_GREY, 16, 16, 255);
+  band->paintType = 1;
+  ZPColour black = rendTestColour(0);
+  std::vector<RipPoint> sq = {{0.5f, 0.5f, 0, 0}, {10.5f, 0.5f, 0, 0}, {10.5f, 10.5f, 0, 0}, {0.5f, 10.5f, 0, 0}};
+  ripFillPolygons(band.get(), 4, sq.data(), &black);
+  // Raster rows 2 to 11 are band rows 14 down to 5.
+  for (int row = 5; row <= 14; ++row) {
+    EXPECT_EQ(0, band.at(5, row)) << row;
+    EXPECT_NEAR(128, band.at(0, row), 1) << row;
+    EXPECT_NEAR(128, band.at(10, row), 1) << row;
+    EXPECT_EQ(255, band.at(11, row)) << row;
+  }
+  EXPECT_EQ(255, band.at(5, 4));
+  EXPECT_EQ(255, band.at(5, 15));
+  EXPECT_FLOAT_EQ(1.0f, band->opacity);  // restored after the end pixels
+  EXPECT_TRUE(band.guardIntact());
+}
+
+TEST(RipfillRender, HugePolygonsAndLinesStayInsideTheBand) {
+  WriterBand band(RIP_DEVICE_GREY, 8, 8, 255);
+  ZPColour black = rendTestColour(0);
+  std::vector<RipPoint> tri = {{-3e8f, -3e8f, 0, 0}, {3e8f, -2e8f, 0, 0}, {0, 3e8f, 0, 0}};
+  ripFillPolygons(band.get(), 3, tri.data(), &black);
+  EXPECT_EQ(0, band.at(4, 4));
+  ZPPoint line[2] = {{-1e9f, 1e9f}, {1e9f, -1e9f}};
+  ripDrawThinPolyline(band.get(), 2, line, &black);
+  ZPPoint piece[3] = {{-1e9f, -1e9f}, {1e9f, 0}, {0, 1e9f}};
+  ripFillGeneralPolygon(band.get(), 3, piece, &black);
+  EXPECT_TRUE(band.guardIntact());
 }
 
 }  // namespace
