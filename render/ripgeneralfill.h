@@ -1,0 +1,10 @@
+// The integer polygon filler of the wide-line code: each stroked piece (segment, join, cap, dash
+// piece) as a small polygon on whole-pixel vertices, horizontal edges painted on their own.
+#pragma once
+#include <cstdint>
+#include "render/ripfill.h"
+
+// Fills count float points (device pixels, y up) by the even-odd or the non-zero rule. An open
+// piece (dashed is set) is not closed first. Nothing for fewer than 2 points or for points that
+// are not finite or lie beyond ±2^30. 0, or error 4 (what was painted stays).
+int ripFillGeneralPolygonTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, int evenOdd, int dashed);
