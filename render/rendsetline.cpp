@@ -217,7 +217,8 @@ void fillCapped(RendStruct* rs, const ZPPoint* a, int na, const ZPPoint* b, int 
 }
 
 // Intersection of the line through a, b with the line through c, d; false when parallel. Where one
-// line is vertical the point is taken on the other at its x and raised by one row.
+// line is vertical the point is taken on the other at its x (not raised by a row: that would leave
+// a notch at the corner of a square miter).
 bool lineIntersection(ZPPoint a, ZPPoint b, ZPPoint c, ZPPoint d, ZPPoint* out) {
   const bool abVertical = std::fabs(a.x - b.x) < kEpsilon;
   const bool cdVertical = std::fabs(c.x - d.x) < kEpsilon;
@@ -227,7 +228,7 @@ bool lineIntersection(ZPPoint a, ZPPoint b, ZPPoint c, ZPPoint d, ZPPoint* out) 
     const ZPPoint p = abVertical ? c : a;
     const ZPPoint q = abVertical ? d : b;
     out->x = v.x;
-    out->y = p.y + (v.x - p.x) * (q.y - p.y) / (q.x - p.x) + 1.0f;
+    out->y = p.y + (v.x - p.x) * (q.y - p.y) / (q.x - p.x);
     return finitePoint(*out);
   }
   const double m1 = ((double)b.y - a.y) / ((double)b.x - a.x);

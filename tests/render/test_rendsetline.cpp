@@ -1,0 +1,251 @@
+// Wide lines: segment quads, caps, joins and dashes, judged by the pixels they leave in a grey band.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/zpcolour.h"
+#include "render/enumpolys.h"
+#include "render/rendpixel.h"
+#include "render/rendsetline.h"
+#include "render/riporvalo.h"
+#include "runtime/diag.h"
+
+namespace {
+
+// One band of W x H grey pixels, raster rows y = 1 (bottom) to H (top), no clip map.
+class WideLineBand : public ::testing::Test {
+ protected:
+  static constexpr int W = 64, H = 64;
+  RendStruct* rs = nullptr;
+  std::vector<uint8_t> pixels;
+  ZPColour black{};
+
+  void SetUp() override {
+    rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
+    pixels.assign(W * H, 255);
+    rs->bitmap = pixels.data();
+    rs->bandBytes = W * H;
+    rs->pixelWidth = W;
+    rs->pixelHeight = H;
+    rs->clipMapWidth = W;
+    rs->firstRow = 0;
+    rs->endRow = H;
+    rs->devLeft = 0, rs->devBottom = 0, rs->devRight = W, rs->devTop = H;
+    rs->clipLeft = 0, rs->clipBottom = 0, rs->clipRight = W, rs->clipTop = H;
+    rs->clipLeftI = 0, rs->clipBottomI = 0, rs->clipRightI = W, rs->clipTopI = H;
+    rs->scaleX = rs->scaleY = 1.0f;
+    rs->opacity = 1.0f;
+    rs->paintType = 2;
+    black.count = 1;
+    black.components[0] = 0;
+  }
+  void TearDown() override { free(rs); }
+
+  bool ink(int x, int y) const {
+    if (x < 0 || x >= W || y < 1 || y > H) return false;
+    return pixels[(H - y) * W + x] < 128;
+  }
+  int inkCount() const {
+    int n = 0;
+    for (uint8_t p : pixels) n += p < 128;
+    return n;
+  }
+  std::string picture() const {
+    std::string s;
+    for (int row = 0; row < H; row++) {
+      for (int x = 0; x < W; x++) s += pixels[row * W + x] < 128 ? '#' : '.';
+      s += '\n';
+    }
+    return s;
+  }
+  void stroke(std::vector<ZPPoint> pts, uint32_t width, int cap, int join) {
+    RipStrokeStyle style{join, width, cap, 0.1f};
+    ripStrokePolyline(rs, &style, (int32_t)pts.size(), pts.data(), &black);
+  }
+};
+
+// A horizontal segment of width 8 from x = 20 to 44 on row 32: what each cap adds at the start.
+TEST_F(WideLineBand, CapsShapeTheOpenEnds) {
+  struct Case {
+    int cap;
+    bool beyondEnd;     // (17, 32): 3 pixels past the start on the axis
+    bool beyondCorner;  // (17, 36): past the start, off the axis (outside a round cap)
+  };
+  const Case cases[] = {{RIP_CAP_BUTT, false, false}, {RIP_CAP_ROUND, true, false}, {RIP_CAP_PROJECTING, true, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    stroke({{20, 32}, {44, 32}}, 8, c.cap, RIP_JOIN_MITER);
+    EXPECT_TRUE(ink(30, 32)) << c.cap;
+    EXPECT_EQ(ink(17, 32), c.beyondEnd) << "cap " << c.cap << "\n" << picture();
+    EXPECT_EQ(ink(17, 36), c.beyondCorner) << "cap " << c.cap << "\n" << picture();
+    // The far end carries the same cap.
+    EXPECT_EQ(ink(47, 32), c.beyondEnd) << "cap " << c.cap;
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(WideLineBand, NarrowLinesTakeNoCaps) {
+  for (uint32_t width : {1u, 2u}) {
+    SetUp();
+    stroke({{20, 32}, {44, 32}}, width, RIP_CAP_PROJECTING, RIP_JOIN_MITER);
+    EXPECT_TRUE(ink(30, 32)) << width;
+    EXPECT_FALSE(ink(18, 32)) << width << "\n" << picture();
+    EXPECT_FALSE(ink(46, 32)) << width;
+    TearDown();
+  }
+  SetUp();
+}
+
+// A right angle at (40, 10), width 8: the outer corner square is filled only by a miter.
+TEST_F(WideLineBand, JoinsShapeTheCorner) {
+  struct Case {
+    int join;
+    bool tip;  // (43, 7): outside both the bevel and the disc of radius 4
+  };
+  const Case cases[] = {{RIP_JOIN_MITER, true}, {RIP_JOIN_ROUND, false}, {RIP_JOIN_BEVEL, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    stroke({{10, 10}, {40, 10}, {40, 40}}, 8, RIP_CAP_BUTT, c.join);
+    EXPECT_TRUE(ink(42, 9)) << "join " << c.join << "\n" << picture();
+    EXPECT_EQ(ink(43, 7), c.tip) << "join " << c.join << "\n" << picture();
+    TearDown();
+  }
+  SetUp();
+}
+
+// A 20-degree corner: its miter would be 5.76 widths long, beyond the limit, so it is bevelled.
+TEST_F(WideLineBand, SharpCornerBeyondTheLimitIsBevelled) {
+  const std::vector<ZPPoint> pts = {{8, 20}, {50, 20}, {8.0f + 0.0f, 20.0f + 42.0f * 0.36397f}};
+  stroke(pts, 6, RIP_CAP_BUTT, RIP_JOIN_MITER);
+  const int mitered = inkCount();
+  TearDown();
+  SetUp();
+  stroke(pts, 6, RIP_CAP_BUTT, RIP_JOIN_BEVEL);
+  EXPECT_EQ(mitered, inkCount());
+  // A right angle is mitered: more ink than its bevel.
+  TearDown();
+  SetUp();
+  stroke({{10, 10}, {40, 10}, {40, 40}}, 8, RIP_CAP_BUTT, RIP_JOIN_MITER);
+  const int square = inkCount();
+  TearDown();
+  SetUp();
+  stroke({{10, 10}, {40, 10}, {40, 40}}, 8, RIP_CAP_BUTT, RIP_JOIN_BEVEL);
+  EXPECT_GT(square, inkCount());
+}
+
+// A square closed by a segment back to its start is joined at the start too; left open, its start
+// is a butt end and its fourth side is missing.
+TEST_F(WideLineBand, ClosedSquareIsJoinedAtItsStart) {
+  stroke({{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}}, 6, RIP_CAP_PROJECTING, RIP_JOIN_MITER);
+  for (ZPPoint corner : {ZPPoint{8, 8}, ZPPoint{52, 8}, ZPPoint{52, 52}, ZPPoint{8, 52}})
+    EXPECT_TRUE(ink((int)corner.x, (int)corner.y)) << corner.x << "," << corner.y << "\n" << picture();
+  EXPECT_FALSE(ink(30, 30));
+  TearDown();
+  SetUp();
+  stroke({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, 6, RIP_CAP_BUTT, RIP_JOIN_MITER);
+  EXPECT_FALSE(ink(8, 8)) << picture();
+  EXPECT_FALSE(ink(10, 30));
+  EXPECT_TRUE(ink(52, 52));
+}
+
+// Points that are not finite or lie far off the raster never reach the fillers as such: the line
+// through the raster is still drawn, the rest is left out.
+TEST_F(WideLineBand, HostileCoordinatesStayBounded) {
+  stroke({{NAN, 5}, {20, 20}, {INFINITY, 30}}, 4, RIP_CAP_ROUND, RIP_JOIN_ROUND);
+  EXPECT_EQ(inkCount(), 0);
+  stroke({{-1e30f, 32}, {1e30f, 32}}, 4, RIP_CAP_ROUND, RIP_JOIN_MITER);
+  stroke({{-1e9f, 20}, {1e9f, 20}, {1e9f, -1e9f}}, 1u << 30, RIP_CAP_PROJECTING, RIP_JOIN_MITER);
+  TearDown();
+  SetUp();
+  stroke({{-1e9f, 32}, {1e9f, 32}}, 4, RIP_CAP_ROUND, RIP_JOIN_MITER);
+  EXPECT_TRUE(ink(0, 32)) << picture();
+  EXPECT_TRUE(ink(62, 32));
+  EXPECT_FALSE(ink(30, 40));
+}
+
+class WideLineDashes : public WideLineBand {
+ protected:
+  RipPathState state{};
+  // Runs of ink along row y.
+  std::vector<std::pair<int, int>> runs(int y) const {
+    std::vector<std::pair<int, int>> out;
+    for (int x = 0; x < W; x++) {
+      if (!ink(x, y)) continue;
+      int start = x;
+      while (x + 1 < W && ink(x + 1, y)) x++;
+      out.push_back({start, x});
+    }
+    return out;
+  }
+  void dash(std::vector<float> lengths, float phase, float width, int cap, ZPPoint a, ZPPoint b) {
+    state = RipPathState{};
+    state.lineWidth = width;
+    state.lineWidthPx = width;
+    state.cap = cap;
+    state.flatness = 0.1f;
+    float period = 0;
+    for (float l : lengths) period += l;
+    RipDashState d{lengths.data(), (int32_t)lengths.size(), 0, lengths[0], period};
+    const ZPPoint pts[2] = {a, b};
+    rs->dashCount = (int32_t)lengths.size();
+    ripDashPolyline(rs, &state, &d, phase, &black, 2, pts);
+    rs->dashCount = 0;
+  }
+};
+
+TEST_F(WideLineDashes, DashesCutTheLineIntoPieces) {
+  dash({8, 8}, 0, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
+  const auto pieces = runs(32);
+  ASSERT_EQ(pieces.size(), 4u) << picture();
+  for (const auto& piece : pieces) EXPECT_NEAR(piece.second - piece.first + 1, 8, 1) << piece.first;
+  EXPECT_NEAR(pieces[1].first - pieces[0].first, 16, 1);
+}
+
+// A phase beyond the whole pattern wraps around it, however large.
+TEST_F(WideLineDashes, PhaseWrapsAroundThePattern) {
+  dash({8, 8}, 4, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
+  const auto small = runs(32);
+  ASSERT_FALSE(small.empty());
+  TearDown();
+  SetUp();
+  dash({8, 8}, 4 + 16 * 3, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
+  EXPECT_EQ(runs(32), small);
+  TearDown();
+  SetUp();
+  dash({8, 8}, 4 + 16.0f * 1e6f, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
+  EXPECT_EQ(runs(32), small);
+  // The first piece is the rest of the first dash.
+  EXPECT_EQ(small[0].first, 0);
+  EXPECT_NEAR(small[0].second, 3, 1);
+}
+
+// Each dash of a wide dashed line with round caps gets both caps: the gaps shrink by a width.
+TEST_F(WideLineDashes, EveryDashTakesItsOwnCaps) {
+  dash({10, 10}, 0, 6, RIP_CAP_BUTT, {2, 32}, {62, 32});
+  const auto butt = runs(32);
+  TearDown();
+  SetUp();
+  dash({10, 10}, 0, 6, RIP_CAP_ROUND, {2, 32}, {62, 32});
+  const auto round = runs(32);
+  ASSERT_EQ(butt.size(), round.size()) << picture();
+  ASSERT_GE(butt.size(), 2u);
+  for (size_t i = 0; i < butt.size(); i++) {
+    EXPECT_LE(round[i].first, butt[i].first - 2) << i << "\n" << picture();
+    EXPECT_GE(round[i].second, butt[i].second + 2) << i;
+  }
+}
+
+// A segment far longer than the raster with tiny dashes is walked only where it can be seen.
+TEST_F(WideLineDashes, LongDashedSegmentsStayBounded) {
+  dash({0.5f, 0.5f}, 0, 2, RIP_CAP_BUTT, {-1e8f, 32}, {1e8f, 32});
+  EXPECT_TRUE(ink(32, 32) || ink(33, 32)) << picture();
+  dash({1, 1}, 0, 2, RIP_CAP_BUTT, {NAN, 32}, {10, 32});
+}
+
+}  // namespace
