@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfobject.h"
+#include "runtime/dvkchainbuff.h"
 #include "render/enumpolys.h"
 #include "render/rendpixel.h"
 #include "render/rendsetline.h"
@@ -246,6 +251,83 @@ TEST_F(WideLineDashes, LongDashedSegmentsStayBounded) {
   dash({0.5f, 0.5f}, 0, 2, RIP_CAP_BUTT, {-1e8f, 32}, {1e8f, 32});
   EXPECT_TRUE(ink(32, 32) || ink(33, 32)) << picture();
   dash({1, 1}, 0, 2, RIP_CAP_BUTT, {NAN, 32}, {10, 32});
+}
+
+}  // namespace
+
+namespace {
+
+// A path visual with a dash array of its own (heap array in a pool the test frees).
+class WideLinePath : public WideLineDashes {
+ protected:
+  ZPPath path{};
+  DVKChain* pool = nullptr;
+  void usesDashes(std::vector<float> entries, float phase) {
+    pool = dvkChainCreate(4096);
+    ZPArray* array = zpArrayCreateInPool(nullptr, (int32_t)entries.size(), pool);
+    ZPObj value;
+    for (size_t i = 0; i < entries.size(); i++) zpArraySet(array, (int32_t)i, zpObjSetReal(entries[i], &value));
+    path.header.type = ZPVISUAL_PATH;
+    path.dashArray = array;
+    path.dashPhase = phase;
+    rs->visual = &path.header;
+  }
+  void TearDown() override {
+    dvkChainFree(pool);
+    pool = nullptr;
+    WideLineDashes::TearDown();
+  }
+  int strokeList(std::vector<RipPoint> points, std::vector<int32_t> ends, float width) {
+    state = RipPathState{};
+    state.lineWidth = width;
+    state.lineWidthPx = width;
+    state.flatness = 0.1f;
+    state.pointCount = (int32_t)points.size();
+    rs->subpathEnds = ends.empty() ? nullptr : ends.data();
+    rs->subpathEndCount = (int32_t)ends.size();
+    const int dashed = ripStrokeDashed(rs, &state, &black, points.data(), 1);
+    if (!dashed) ripStrokeWideList(rs, &state, &black, points.data());
+    EXPECT_EQ(rs->subpathEnds, ends.empty() ? nullptr : ends.data());
+    rs->subpathEnds = nullptr;
+    rs->subpathEndCount = 0;
+    return dashed;
+  }
+};
+
+TEST_F(WideLinePath, DashArraysDecideWhetherTheLineIsDashed) {
+  struct Case {
+    std::vector<float> entries;
+    int dashed;
+  };
+  const Case cases[] = {{{8, 8}, 1}, {{0, 0}, 1}, {{4, -2}, 0}, {{}, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    if (!c.entries.empty()) usesDashes(c.entries, 0);
+    EXPECT_EQ(strokeList({{0, 32, 0, 0}, {64, 32, 0, 0}}, {}, 4), c.dashed) << c.entries.size();
+    // Either way the line is drawn.
+    EXPECT_TRUE(ink(2, 32)) << c.entries.size() << "\n" << picture();
+    TearDown();
+  }
+  SetUp();
+}
+
+// Two subpaths of one list: each starts the pattern again; closing points are never stroked.
+TEST_F(WideLinePath, SubpathsAreDashedAndStrokedSeparately) {
+  usesDashes({8, 8}, 0);
+  EXPECT_EQ(strokeList({{0, 20, 0, 0}, {20, 20, 0, 0}, {4, 44, 0, 0}, {60, 44, 0, 0}}, {1}, 4), 1);
+  EXPECT_EQ(runs(20).size(), 2u) << picture();
+  const auto second = runs(44);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second[0].first, 4) << picture();
+  // A whole first dash (the first subpath ended half-way through one).
+  EXPECT_NEAR(second[0].second, 11, 1) << picture();
+  EXPECT_FALSE(ink(12, 32)) << "no piece joins the subpaths";
+  TearDown();
+  SetUp();
+  strokeList({{10, 10, 0, 0}, {50, 10, 0, 0}, {50, 50, 0, 0}, {10, 10, 0, 1}}, {}, 4);
+  EXPECT_TRUE(ink(30, 10));
+  EXPECT_TRUE(ink(50, 30));
+  EXPECT_FALSE(ink(30, 30)) << "the closing diagonal is filled, never stroked\n" << picture();
 }
 
 }  // namespace
