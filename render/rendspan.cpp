@@ -269,7 +269,9 @@ bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPCo
   };
   int64_t py = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y;
   int v = positiveMod(py - origin(cell->offsetY), stepY);
-  if (v > 0 && v > cell->rows) return false;  // between tiles
+  // Between tiles. Phase 0 and phase rows both reach the cell's first row; with a gap below the
+  // tile only one of them may, or a gapped tile would be a row taller than its cell.
+  if ((v > 0 && v > cell->rows) || (v == 0 && stepY > cell->rows)) return false;
   int64_t r = cell->rows - v;
   if (r >= cell->rows) r -= cell->rows;
   else if (r < 0) r += cell->rows;
@@ -282,7 +284,9 @@ bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPCo
     if (u >= cell->shapeStride || at >= static_cast<int64_t>(cell->rows) * cell->shapeStride || cell->shape[at] == 0)
       return false;
   }
-  int c = positiveMod(px - origin(cell->offsetX), cell->width);
+  // The column within the tile: with a step wider than the cell, reading at the page column modulo
+  // the width would shift every tile after the first.
+  int c = u;
   int bytes = bytesOf(rs->device);
   float value[4] = {0, 0, 0, 0};
   int64_t at;

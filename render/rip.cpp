@@ -13,7 +13,10 @@
 #include "document/zppage.h"
 #include "fonts/zpstoredfont.h"
 #include "pdf/zpsettings.h"
+#include "render/rendpixel.h"
+#include "render/ripcallbacks.h"
 #include "render/riputils.h"
+#include "render/sketch.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -121,6 +124,7 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
   if (!job->page || !zpPageGetDoc(job->page)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   rs->page = job->page;
   memset(&rs->callbacks, 0, sizeof rs->callbacks);
+  ripInstallCallbacks(&rs->callbacks);
   rs->callbacks.beginPage = ripBeginPage;
   rs->putPoint = rs->writers.setPixel;
   rs->putSpan = rs->writers.setSpan;
@@ -199,6 +203,8 @@ int ripSetColourDevice(RendStruct* rs) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device);
       return DVK_ERR_OUT_OF_RANGE;
   }
+  int rc = rendFillWriters(&rs->writers, rs->device);
+  if (rc) return rc;
   rs->device = device;
   rs->bitsPerPixel = bpp;
   rs->dither = dither;
@@ -335,9 +341,24 @@ void ripEndRender(RendStruct* rs) {
 }
 
 // The walk of a page: band loop over the display-list walk.
-static int ripWalkPage(RendStruct* rs) {
-  (void)rs;
-  return dvkErrorNotInVersion("ripSketchRenderBand");
+static int ripWalkPage(RendStruct* rs, const char* pageErrorText) {
+  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
+  RipSketch* sketch = ripSketchCreate(doc, rs->page, &rs->callbacks);
+  if (!sketch) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  rs->sketch = sketch;
+  int rc = ripSketchBegin(rs, sketch);
+  if (!rc) {
+    dvkErrorClear();
+    rc = ripBandLoop(rs, sketch, ripSketchRenderBand);
+  }
+  if (!rc && rs->bandWriter.close) rc = rs->bandWriter.close(rs);
+  ripSketchFree(sketch);
+  rs->sketch = nullptr;
+  if (!rc && rs->pageError) {
+    DVKERR(rs->pageError, "%s", pageErrorText);
+    rc = rs->pageError;
+  }
+  return rc;
 }
 
 static RendStruct* ripNewContext(const char* tag) {
@@ -387,7 +408,7 @@ int ripRenderPage(Rip* job) {
   rs->progressShare = job->progressShare;
   rs->lastPercent = -1;
   if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
-  return ripFinish(rs, ripWalkPage(rs));
+  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly"));
 }
 
 int ripRun(Rip* job) {
@@ -430,7 +451,7 @@ int ripRenderToFile(Rip* job) {
   rc = ripSetupFromJob(rs, job);
   if (rc) return ripFinish(rs, rc);
   if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
-  return ripFinish(rs, ripWalkPage(rs));
+  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly"));
 }
 
 uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {

@@ -7,6 +7,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "render/ripcallbacks.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -135,19 +136,8 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
 }
 
 void ripFreeBand(RendStruct* rs) {
-  // A saved level may hold the very map that is current again after a restore: free each block once.
-  for (int i = 0; i < RIP_CLIP_LEVELS; i++) {
-    RipClipLevel* level = &rs->clipStack[i];
-    if (level->clipMap1 && level->clipMap1 != rs->clipMap1) {
-      for (int j = i + 1; j < RIP_CLIP_LEVELS; j++)
-        if (rs->clipStack[j].clipMap1 == level->clipMap1) rs->clipStack[j].clipMap1 = nullptr;
-      free(level->clipMap1);
-    }
-    level->clipMap1 = nullptr;
-    free(level->clipPoly);
-    level->clipPoly = nullptr;
-    level->clipPolyCount = 0;
-  }
+  // Saved levels may share maps with each other and with the current map: the clip stack frees each once.
+  ripFreeSavedClips(rs);
   free(rs->bitmap);
   free(rs->clipMap1);
   free(rs->clipMap2);
