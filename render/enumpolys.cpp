@@ -389,8 +389,8 @@ int ripFlattenQuadIn(const RipPathState* state, DrawList* list, const ZPPoint pt
   ZPPoint hull[4] = {pts[0], pts[1], pts[1], pts[2]};
   if (allEqual || (!state->glyphCacheMode && !ripCubicIsVisibleIn(state, hull, margin, scale, &state->pageMatrix)))
     return fillList(list, pts, 3, "Unrendered curve");
-  // The quadratic is flattened as the cubic it equals, so every emitted point lies on the curve
-  // (splitting the quadratic into pieces that are not its own sub-curves drifts off it).
+  // The quadratic is flattened as the cubic it equals, so that every piece is a true sub-curve
+  // (pieces that are not its own sub-curves drift off it as they are split further).
   ZPPoint asCubic[4] = {pts[0],
                         {pts[0].x + 2.0f / 3.0f * (pts[1].x - pts[0].x), pts[0].y + 2.0f / 3.0f * (pts[1].y - pts[0].y)},
                         {pts[2].x + 2.0f / 3.0f * (pts[1].x - pts[2].x), pts[2].y + 2.0f / 3.0f * (pts[1].y - pts[2].y)},
@@ -417,3 +417,93 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
   if ((dx < 10.0f && dy < 10.0f) || dx * dy < 0.1f) return 0.0f;
   return dx < dy ? dx / dy : dy / dx;
 }
+
+// ---- The render's entry points ----
+
+#include "content/zppath_geom.h"
+#include "render/riporvalo.h"
+
+namespace {
+
+void setupFromRender(RipPathState* state, RendStruct* rs) {
+  ZPRect clip{rs->clipTop, rs->clipLeft, rs->clipBottom, rs->clipRight};
+  bool empty = !(rs->clipTop >= rs->clipBottom) || !(rs->clipRight >= rs->clipLeft);
+  ripPathStateSetup(state, rs->points, &rs->pageMatrix, rs->scaleX, rs->scaleY, &clip, empty, rs->glyphCacheMode);
+  state->render = rs;
+}
+
+}  // namespace
+
+RipPathState* ripPathStateInit(RendStruct* rs, ZPVisual*, ZPFont*, RipPathState* state) {
+  setupFromRender(state, rs);
+  if (rs->glyphCacheMode) state->relScale = rs->oversampling > 0.0f ? rs->oversampling : 1.0f;
+  return state;
+}
+
+RipDevicePoint ripPointToDevice(RendStruct* rs, ZPPoint p) {
+  return ripPointToDeviceWith(&rs->pageMatrix, rs->scaleX, rs->scaleY, p);
+}
+
+void ripPointsToDevice(RendStruct* rs, RipPathState* state) {
+  int32_t count = 0;
+  ripPointsToDeviceIn(state, nullptr, rs->subpathEnds, &count);
+  rs->subpathEndCount = rs->subpathEnds ? count : 0;
+  if (!rs->subpathEnds) state->subpathCount = 0;
+}
+
+int ripFlattenCubic(RendStruct* rs, DrawList* list, const ZPPoint pts[4], float tolerance, float margin, float scale,
+                    const ZPMatrix* matrix) {
+  RipPathState s;
+  setupFromRender(&s, rs);
+  s.points = nullptr;
+  return ripFlattenCubicIn(&s, list, pts, tolerance, margin, scale, matrix);
+}
+
+int ripFlattenQuad(RendStruct* rs, DrawList* list, const ZPPoint pts[3], float tolerance, float margin, float scale) {
+  RipPathState s;
+  setupFromRender(&s, rs);
+  s.points = nullptr;
+  return ripFlattenQuadIn(&s, list, pts, tolerance, margin, scale);
+}
+
+int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide) {
+  if (state->pointCount <= 1) return 0;
+  if (((state->fill && state->lineWidthPx <= 1.0f) || rs->glyphCacheMode) && !state->devicePoints &&
+      !samePoint(state->current, state->subpathStart)) {
+    if (appendOne(state, state->subpathStart, 1) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  struct EndsGuard {
+    RendStruct* rs;
+    ~EndsGuard() {
+      free(rs->subpathEnds);
+      rs->subpathEnds = nullptr;
+      rs->subpathEndCount = 0;
+    }
+  } guard{rs};
+  free(rs->subpathEnds);
+  rs->subpathEnds = nullptr;
+  rs->subpathEndCount = 0;
+  if (state->subpathCount > 0) {
+    rs->subpathEnds =
+        static_cast<int32_t*>(dvkMalloc(sizeof(int32_t) * static_cast<size_t>(state->subpathCount), "enumpolysmoveto"));
+    if (!rs->subpathEnds) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  ripPointsToDevice(rs, state);
+  state->devicePoints = 1;
+
+  int pt = rs->paintType;
+  if ((pt == 18 || pt == 19 || (pt >= 20 && pt <= 23 && state->devicePoints)) && !rs->clipNotRect) {
+    if (!(rs->visual && zpPathIsRectangle(rs->visual))) rs->clipNotRect = 1;
+  }
+  bool stroke = wide || (polygon && polygon == rs->callbacks.strokePolygons);
+  if (stroke && rs->dashCount > 0) return dvkErrorNotInVersion("ripDrawDashedLine");
+  if (rs->glyphCacheMode) return dvkErrorNotInVersion("ripPlaceGlyph");
+  if (wide && state->lineWidthPx > 1.0f) return dvkErrorNotInVersion("ripDrawWideLine");
+  if (!polygon) {
+    DVKERR(DVK_ERR_INVALID_ARG, "no polygon routine");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return polygon(rs, ripPathPoints(state), state->pointCount, colour);
+}
+
+int ripDrawGlyphPath(RendStruct*, ZPVisual*, RipPathState*) { return dvkErrorNotInVersion("ripDrawGlyphPath"); }

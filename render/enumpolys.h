@@ -8,6 +8,9 @@
 
 struct DVKBuffer;
 struct RendStruct;
+struct ZPColour;
+struct ZPFont;
+struct ZPVisual;
 
 // One record of the point list.
 struct RipPoint {
@@ -114,3 +117,25 @@ void ripDrawListFree(DrawList* list);
 // How far the segment a-b leans away from the nearer axis: 0 along an axis (or for extents both
 // below 10, or a product below 0.1), 1 at 45 degrees.
 float ripSegmentSlantRatio(ZPPoint a, ZPPoint b);
+
+// ---- The render's entry points ----
+
+// Zeroes the state and sets it up from the render (point buffer, page matrix, scales, clip
+// rectangle, glyph-cache mode; relScale the render's oversampling in glyph-cache mode).
+RipPathState* ripPathStateInit(RendStruct* rs, ZPVisual* text, ZPFont* font, RipPathState* state);
+RipDevicePoint ripPointToDevice(RendStruct* rs, ZPPoint p);
+// Maps and compacts the list into the render's subpath-end array (allocated by the driver).
+void ripPointsToDevice(RendStruct* rs, RipPathState* state);
+int ripFlattenCubic(RendStruct* rs, DrawList* list, const ZPPoint pts[4], float tolerance, float margin, float scale,
+                    const ZPMatrix* matrix);
+int ripFlattenQuad(RendStruct* rs, DrawList* list, const ZPPoint pts[3], float tolerance, float margin, float scale);
+
+// The polygon routines the driver hands the list to (drawPoly, fillPoly).
+typedef int (*RipPolygonFn)(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
+// Draws the walked list: closes it for thin fills, maps it to device pixels with its subpath ends,
+// marks non-rectangular clips, and calls the polygon routine. Dashed and wide strokes and glyph
+// placement belong to the wide-line and glyph modules; until they are joined here those cases
+// answer "not available in this version". 0 or an error code.
+int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide);
+// Fills and strokes one glyph outline into its character map or the page.
+int ripDrawGlyphPath(RendStruct* rs, ZPVisual* glyphPath, RipPathState* state);

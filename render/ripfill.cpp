@@ -375,3 +375,101 @@ void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
 void ripDrawThinPolylineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points) {
   for (int32_t i = 0; points && i + 1 < count; ++i) ripDrawThinSegmentTo(ops, points[i], points[i + 1]);
 }
+
+// ---- The render's entry points ----
+
+#include "render/enumpolys.h"
+#include "render/rendpixel.h"
+#include "render/riporvalo.h"
+
+namespace {
+
+struct RenderPaint {
+  RendStruct* rs;
+  const ZPColour* colour;
+};
+
+void renderPixel(void* d, int32_t x, int32_t y, float coverage) {
+  auto* p = static_cast<RenderPaint*>(d);
+  float saved = p->rs->opacity;
+  p->rs->opacity = saved * coverage;
+  rendPutPixel(p->rs, x, y, p->colour);
+  p->rs->opacity = saved;
+}
+void renderSpan(void* d, int32_t x, int32_t y, int32_t count) {
+  auto* p = static_cast<RenderPaint*>(d);
+  rendPutSpan(p->rs, x, y, count, p->colour);
+}
+void renderRect(void* d, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  auto* p = static_cast<RenderPaint*>(d);
+  rendPutRect(p->rs, x0, x1, y0, y1, p->colour);
+}
+
+// Rows and columns beyond which a glyph map or pattern cell has nothing.
+constexpr int32_t kWideRange = 1 << 16;
+
+thread_local RenderPaint tPaint;
+
+}  // namespace
+
+RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour) {
+  tPaint = {rs, colour};
+  RipPaintOps ops{&tPaint, renderPixel, renderSpan, renderRect, -kWideRange, kWideRange, -kWideRange, kWideRange};
+  if (!rs->targetMode && !rs->glyphCacheMode && !rs->redirect) {
+    // The writers clip to the clip rectangle too; the margin keeps the fillers' own cut outside it.
+    ops.rowLow = std::max(rs->clipBottomI - 1, -kWideRange);
+    ops.rowHigh = std::min(rs->clipTopI + 1, kWideRange);
+    ops.colLow = std::max(rs->clipLeftI - 1, -kWideRange);
+    ops.colHigh = std::min(rs->clipRightI + 1, kWideRange);
+  }
+  return ops;
+}
+
+void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, const ZPColour* colour) {
+  if (count < 2 || !points) return;
+  std::vector<ZPPoint> pts(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) pts[static_cast<size_t>(i)] = {points[i].x, points[i].y};
+  RenderPaint paint{rs, colour};
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.data = &paint;
+  ripFillPolygonsTo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount, ripPaintTypeIsEvenOdd(rs->paintType));
+}
+
+void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
+  RenderPaint paint{rs, colour};
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.data = &paint;
+  bool clipPath = rs->paintType >= 18 && rs->paintType <= 23;
+  ZPRect limit{};
+  const ZPRect* use = nullptr;
+  if (!clipPath) {
+    // The page's area stands for its crop box here: the run maps its area to device pixels.
+    if (!rs->targetMode)
+      limit = {float(rs->devTop), float(rs->devLeft), float(rs->devBottom), float(rs->devRight)};
+    else
+      limit = {float(rs->clipTopI), float(rs->clipLeftI), float(rs->clipBottomI), float(rs->clipRightI)};
+    use = &limit;
+  }
+  ripFillRectTo(&ops, corners, use, rs->clipMapActive || rs->clipNotRect, rs->redirect);
+}
+
+void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
+  RenderPaint paint{rs, colour};
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.data = &paint;
+  ripDrawThinPolylineTo(&ops, count, points);
+}
+
+void ripDrawThinSegment(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour) {
+  RenderPaint paint{rs, colour};
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.data = &paint;
+  ripDrawThinSegmentTo(&ops, a, b);
+}
+
+void ripDrawAALine(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour) {
+  RenderPaint paint{rs, colour};
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.data = &paint;
+  ripDrawAALineTo(&ops, a, b);
+}

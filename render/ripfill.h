@@ -6,6 +6,10 @@
 #include <cstdint>
 #include "runtime/zpmatrix.h"
 
+struct RendStruct;
+struct RipPoint;
+struct ZPColour;
+
 // Where the fillers' pixels go. Coordinates are device pixels with y up (the raster coordinates of
 // the clipped pixel writers). coverage multiplies the object's opacity for that one pixel.
 struct RipPaintOps {
@@ -87,3 +91,17 @@ void ripDrawThinPolylineTo(const RipPaintOps* ops, int32_t count, const ZPPoint*
 void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b);
 void ripDrawVerticalRunTo(const RipPaintOps* ops, int32_t x, float y, int32_t count);
 void ripDrawAALineTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b);
+
+// The paint routines of a render: its clipped pixel writers, coverage scaling its opacity for one
+// pixel, and the rows and columns of its clip rectangle (a glyph map, pattern cell or redirected
+// drawing gets a wide fixed range instead).
+RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour);
+
+// The render's entry points: the list's subpath ends and paint type come from the render.
+void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, const ZPColour* colour);
+// Limited by the page's crop box in pixels outside target mode and Type 3 glyphs, else by the clip
+// rectangle; a rectangle that is itself a clipping path is not limited.
+void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour);
+void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour);
+void ripDrawThinSegment(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour);
+void ripDrawAALine(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour);

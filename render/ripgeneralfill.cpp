@@ -142,3 +142,10 @@ int ripFillGeneralPolygonTo(const RipPaintOps* ops, int32_t count, const ZPPoint
   }
   return 0;
 }
+
+#include "render/riporvalo.h"
+
+void ripFillGeneralPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ripFillGeneralPolygonTo(&ops, count, points, ripPaintTypeIsEvenOdd(rs->paintType), rs->dashCount > 0);
+}
