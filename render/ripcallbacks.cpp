@@ -3,8 +3,17 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "render/riporvalo.h"
+#include "render/enumpolys.h"
+#include "render/ripfill.h"
+#include "render/rendpixel.h"
+#include "render/riputils.h"
+#include "content/zppath.h"
+#include "content/zppath_geom.h"
+#include "content/zpvisual.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -155,8 +164,80 @@ int ripDrawText(RendStruct*, ZPVisual*, const ZPQuad*, ZPFont*, ZPRawFont*, void
   return dvkErrorNotInVersion("ripDrawText");
 }
 
-int ripDrawPath(RendStruct*, void*, ZPFont*, ZPVisual*, uint8_t, int) {
-  return dvkErrorNotInVersion("ripDrawPath");
+namespace {
+
+bool paintFills(int paint) {
+  switch (paint) {
+    case 1: case 3: case 5: case 6: case 17: case 20: case 21: case 22: case 23: return true;
+    default: return false;
+  }
+}
+
+bool paintStrokes(int paint) { return paint == 1 || paint == 3 || paint == 15; }
+
+// Walks the path into a fresh point list and hands it to the polygon routine.
+int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* colour, int fill, int wide) {
+  RipPathState state;
+  ripPathStateInit(rs, nullptr, nullptr, &state);
+  state.fill = fill;
+  state.lineWidth = zpPathGetLineWidthOf(path);
+  state.lineWidthPx = zpGetShowOutlines() ? 0.0f : state.lineWidth * rs->scaleY;
+  if (zpPathEnumLimited(path, &ripAbsolutePathOps, &state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (state.hasCircle) return dvkErrorNotInVersion("ripFillCircle");
+  return ripDrawPathPoints(&state, polygon, colour, rs, wide);
+}
+
+}  // namespace
+
+int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull, int secondFlag) {
+  (void)glyphPlacement;
+  (void)font;
+  (void)secondFlag;
+  if (!rs || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawPath");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!rs->bitmap) {
+    DVKERR(15, "render offscreen is NULL");
+    return 15;
+  }
+  bool clip = zpVisualIsClipPath(path);
+  if (noCull && !clip) {
+    RipPathState state;
+    ripPathStateInit(rs, nullptr, nullptr, &state);
+    return ripDrawGlyphPath(rs, path, &state);
+  }
+  int paint = zpPathGetPaintType(path);
+  uint8_t savedPaint = rs->paintType;
+  rs->paintType = static_cast<uint8_t>(paint);
+  ZPColour fill{}, stroke{};
+  zpPathGetColours(path, &fill, &stroke, 0);
+  ZPRect box = path->bbox;
+  int rc = 0;
+  if (paintFills(paint) && !rs->showClippingPaths) {
+    ZPColour prepared{};
+    int visible = 1;
+    rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
+    if (!rc && visible) rc = drawWalked(rs, path, rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly,
+                                        &prepared, 1, 0);
+  }
+  if (!rc && paintStrokes(paint)) {
+    ZPColour prepared{};
+    int visible = 1;
+    rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->pageMatrix, 0, &visible);
+    if (!rc && visible) {
+      bool thin = zpGetShowOutlines() || zpPathGetLineWidthOf(path) * rs->scaleY <= 1.49f;
+      rc = thin ? drawWalked(rs, path, rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly,
+                             &prepared, 0, 0)
+                : drawWalked(rs, path, rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly,
+                             &prepared, 0, 1);
+    }
+  }
+  // Clips into the clip maps wait for the clip-map path of the anti-aliased mask code.
+  if (!rc && clip) rc = dvkErrorNotInVersion("ripClipPathAgg");
+  rs->paintType = savedPaint;
+  return rc;
 }
 
 int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual*, ZPImage*) {
@@ -167,15 +248,48 @@ int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual*, ZPImage*) {
   return dvkErrorNotInVersion("ripDrawImage");
 }
 
-int drawPoly(RendStruct* rs, RipPoint*, int32_t, ZPColour*) {
+// Thin lines: each subpath on its own, without the points added only to close it for filling.
+int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) {
   if (!rs || !rs->bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
-  return dvkErrorNotInVersion("drawPoly");
+  if (!points || count <= 0) return 0;
+  std::vector<ZPPoint> run;
+  for (int32_t i = 0; i < count; i++) {
+    if (!points[i].closing) run.push_back(ZPPoint{points[i].x, points[i].y});
+    if (points[i].subpathEnd || i == count - 1) {
+      if (run.size() >= 2) ripDrawThinPolyline(rs, static_cast<int32_t>(run.size()), run.data(), colour);
+      run.clear();
+    }
+  }
+  return 0;
 }
 
-int fillPoly(RendStruct*, RipPoint*, int32_t, ZPColour*) { return dvkErrorNotInVersion("fillPoly"); }
+int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) {
+  if (!rs || !rs->bitmap) {
+    DVKERR(15, "render offscreen is NULL");
+    return 15;
+  }
+  if (!points || count <= 0) return 0;
+  for (int32_t i = 0; i < count; i++)
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return 0;  // never reaches the filler
+  // Two or three points on one row are one span.
+  if (count <= 3 && count >= 2) {
+    bool oneRow = true;
+    for (int32_t i = 1; i < count; i++) oneRow = oneRow && std::fabs(points[i].y - points[0].y) < 0.0005f;
+    if (oneRow) {
+      float lo = points[0].x, hi = points[0].x;
+      for (int32_t i = 1; i < count; i++) lo = std::fmin(lo, points[i].x), hi = std::fmax(hi, points[i].x);
+      long x0 = std::lround(lo), x1 = std::lround(hi);
+      rendPutSpan(rs, static_cast<int>(x0), static_cast<int>(std::lround(points[0].y)),
+                  static_cast<int>(x1 - x0 + 1), colour);
+      return 0;
+    }
+  }
+  ripFillPolygons(rs, count, points, colour);
+  return 0;
+}
 
 int ripDrawClipText(RendStruct*, ZPVisual**, const RipCallbacks*) {
   return dvkErrorNotInVersion("ripDrawClipText");

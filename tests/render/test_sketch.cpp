@@ -158,18 +158,17 @@ TEST_F(SketchWalk, AFailingPathEndsTheWalkWithItsCode) {
 }
 
 TEST_F(SketchWalk, ClipGroupsSaveAndRestoreAroundTheirContent) {
-  // A clip equal to the crop box is ignored; the inner clip is drawn (clips are never culled,
-  // even outside the area) and the fill inside it arrives between save and restore.
-  ZPVisual* first = load(
-      "0 0 100 100 re W n\n"
-      "q 10 10 30 30 re W n 0 0 1 rg 15 15 10 10 re f Q\n",
-      ZPRect{100, 50, 50, 100});
+  // The clip lies outside the area but is never culled: what it does to the clip reaches the
+  // fill that meets the area, between the group's save and restore.
+  ZPVisual* first = load("q 10 10 30 30 re W n 0 0 1 rg 5 5 60 60 re f Q\n", ZPRect{100, 50, 50, 100});
   ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->type, ZPVISUAL_GROUP);
+  ASSERT_TRUE(zpGroupIsClip(first));
   EXPECT_EQ(walk(first), 0) << dvkErrorGetMessage();
-  // Outer: the crop-box clip group; inner: the q/Q clip group. The square is culled.
-  EXPECT_EQ(rec.calls, "((P))");
-  ASSERT_EQ(rec.paths.size(), 1u);
+  EXPECT_EQ(rec.calls, "(PP)");
+  ASSERT_EQ(rec.paths.size(), 2u);
   EXPECT_TRUE(zpVisualIsClipPath(rec.paths[0]));
+  EXPECT_FALSE(zpVisualIsClipPath(rec.paths[1]));
 }
 
 TEST_F(SketchWalk, AnEmptyClipDrawsNoPathsOrImages) {

@@ -1,0 +1,567 @@
+// Image rendering: the inverse placement, sample loading, the scan walk over the device
+// parallelogram, the samplers and sample fetching with colour-key masking.
+#include "render/rendimage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/zpfuncs_image.h"
+#include "content/zpimage.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpparsecontext.h"
+#include "render/rendpixel.h"
+#include "render/riporvalo.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+// Device coordinates beyond this are refused before any row is walked: no page is that large, and
+// NaN or huge corners must not reach the span arithmetic.
+constexpr float kMaxDeviceCoordinate = 1.0e7f;
+// Box filtering reads at most this many samples along each side of a pixel's footprint; larger
+// reductions read every n-th sample, so that a huge image costs a bounded number of reads a pixel.
+constexpr int kMaxBoxSide = 9;
+
+int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+// The device's colour family: what the samples are converted to.
+void deviceOutput(const RendStruct* rs, ZPColour* out) {
+  *out = ZPColour{};
+  switch (rs->device) {
+    case RIP_DEVICE_RGB:
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA:
+      out->kind = ZP_CS_DEVICE_RGB;
+      out->count = 3;
+      break;
+    case RIP_DEVICE_CMYK:
+      out->kind = ZP_CS_DEVICE_CMYK;
+      out->count = 4;
+      break;
+    default:
+      out->kind = ZP_CS_DEVICE_GRAY;
+      out->count = 1;
+      break;
+  }
+}
+
+int bitsOf(const ZPImageDetails* d) {
+  if (d->stencil) return 1;
+  if (d->codeStreamPrecision) return d->codeStreamPrecision;
+  return d->bitsPerComponent ? d->bitsPerComponent : 1;
+}
+
+int componentsOf(const ZPImageDetails* d) {
+  if (d->stencil) return 1;
+  if (d->codeStreamChannels) return d->codeStreamChannels;
+  return d->colourSpace.count ? d->colourSpace.count : 1;
+}
+
+// One component of sample (column j, row i) as stored (no scaling).
+inline uint32_t rawComponent(const RendImage* r, int32_t j, int32_t i, int c) {
+  const uint8_t* row = r->data + static_cast<int64_t>(i - r->firstRow) * r->rowBytes;
+  int64_t bit = (static_cast<int64_t>(j) * r->components + c) * r->bits;
+  switch (r->bits) {
+    case 8: return row[bit >> 3];
+    case 16: return static_cast<uint32_t>(row[bit >> 3]) << 8 | row[(bit >> 3) + 1];
+    default: {
+      int shift = 8 - r->bits - static_cast<int>(bit & 7);
+      return (row[bit >> 3] >> shift) & ((1u << r->bits) - 1);
+    }
+  }
+}
+
+// A component value as a fraction: every width is scaled by its own maximum (a 4-bit 15 is 1.0).
+inline float componentFraction(const RendImage* r, uint32_t v) {
+  switch (r->bits) {
+    case 8: return static_cast<float>(v) * (1.0f / 255.0f);
+    case 16: return static_cast<float>(v) * (1.0f / 65535.0f);
+    case 1: return static_cast<float>(v);
+    default: return static_cast<float>(v) / static_cast<float>((1u << r->bits) - 1);
+  }
+}
+
+bool finitePoint(const ZPPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < kMaxDeviceCoordinate &&
+         std::fabs(p.y) < kMaxDeviceCoordinate;
+}
+
+// Band row of raster row y (negative or beyond the band when outside it).
+inline int32_t bandRow(const RendStruct* rs, int32_t y) { return rs->pixelHeight + rs->devBottom - y - rs->firstRow; }
+
+// Writes the encoded run of count pixels that starts at raster column x.
+void flushRun(RendImage* r, RendStruct* rs, uint8_t* end, int32_t x, int32_t y, int32_t count) {
+  (void)end;
+  if (count <= 0) return;
+  int32_t px = x, py = y;
+  if (r->unclipped) px += roundHalfAway(rs->offsetX);
+  rendPutRow(rs, r->line, count, px, py);
+}
+
+// The span of pixel columns of row y that the sampler may touch: the clip rectangle (outside the
+// unclipped mode), the band's columns and the quad's extent. False when nothing is left.
+bool clampSpan(const RendImage* r, const RendStruct* rs, int32_t y, int32_t* start, int32_t* end) {
+  int32_t left = rs->devLeft, right = rs->devLeft + rs->clipMapWidth;
+  if (!r->unclipped) {
+    if (y < rs->clipBottomI || y > rs->clipTopI) return false;
+    left = std::max(left, rs->clipLeftI);
+    right = std::min(right, rs->clipRightI);
+  }
+  left = std::max<int32_t>(left, static_cast<int32_t>(std::floor(r->minX)));
+  right = std::min<int32_t>(right, static_cast<int32_t>(std::ceil(r->maxX)) + 1);
+  *start = std::max(*start, left);
+  *end = std::min(*end, right);
+  return *start < *end;
+}
+
+// Sample-space position of the centre of pixel (x, y) and its steps per pixel to the right.
+struct SamplePos {
+  double sc, sr, colStep, rowStep, footprint;
+};
+
+SamplePos samplePosition(const RendImage* r, const RendStruct* rs, int32_t x, int32_t y) {
+  const float* m = r->inverse;
+  double sx = rs->scaleX != 0 ? rs->scaleX : 1.0, sy = rs->scaleY != 0 ? rs->scaleY : 1.0;
+  double px = (x + 0.5) / sx, py = (y - 0.5) / sy;
+  double u = m[0] * px + m[2] * py + m[4];
+  double v = m[1] * px + m[3] * py + m[5];
+  SamplePos p;
+  p.sc = u * r->columns;
+  p.sr = r->rows - v * r->rows;
+  p.colStep = m[0] / sx * r->columns;
+  p.rowStep = -m[1] / sx * r->rows;
+  // The footprint of a pixel: the larger of its steps across and down.
+  double downCol = m[2] / sy * r->columns, downRow = -m[3] / sy * r->rows;
+  p.footprint = std::max({std::fabs(p.colStep), std::fabs(p.rowStep), std::fabs(downCol), std::fabs(downRow)});
+  return p;
+}
+
+}  // namespace
+
+// ---- Inverse placement -----------------------------------------------------------------------------
+
+int ripImageInverseMatrix(float out[6], const ZPMatrix* m) {
+  if (!out || !m) return 0;
+  float det = m->a * m->d - m->b * m->c;
+  if (det == 0.0f || !std::isfinite(det)) return 0;
+  float inv[6];
+  inv[0] = m->d / det;
+  inv[1] = -m->b / det;
+  inv[2] = -m->c / det;
+  inv[3] = m->a / det;
+  inv[4] = (m->c * m->f - m->d * m->e) / det;
+  inv[5] = (m->b * m->e - m->a * m->f) / det;
+  for (float v : inv)
+    if (!std::isfinite(v)) return 0;
+  std::memcpy(out, inv, sizeof inv);
+  return 1;
+}
+
+// ---- Samples -----------------------------------------------------------------------------------------
+
+void rendImageReadKeyMask(RendImage* record, const ZPArray* mask) {
+  record->keyCount = 0;
+  record->keyMask = mask;
+  if (!mask) return;
+  auto* array = const_cast<ZPArray*>(mask);
+  int32_t pairs = std::min<int32_t>(zpArrayGetCount(array) / 2, REND_IMAGE_MAX_KEYS);
+  pairs = std::min<int32_t>(pairs, record->components ? record->components : 1);
+  for (int32_t i = 0; i < pairs; i++) {
+    float lo = 0, hi = 0;
+    if (getRealFromObj(&lo, zpArrayGet(array, 2 * i)) != 0 || getRealFromObj(&hi, zpArrayGet(array, 2 * i + 1)) != 0 ||
+        !std::isfinite(lo) || !std::isfinite(hi)) {
+      dvkErrorClear();  // an unreadable Mask masks nothing
+      record->keyCount = 0;
+      return;
+    }
+    record->keyMin[i] = static_cast<uint8_t>(std::clamp(lo, 0.0f, 255.0f));
+    record->keyMax[i] = static_cast<uint8_t>(std::clamp(hi, 0.0f, 255.0f));
+  }
+  record->keyCount = pairs;
+}
+
+int rendImageKeyedOut(const RendImage* record) {
+  if (record->keyCount <= 0) return 0;
+  bool indexed = record->kind == ZP_CS_INDEXED;
+  for (int32_t c = 0; c < record->keyCount; c++) {
+    float value = record->sampleColour.components[c];
+    int32_t v = indexed ? static_cast<int32_t>(value) : roundHalfAway(value * 255.0);
+    v = ((v % 256) + 256) % 256;
+    if (v < record->keyMin[c] || v > record->keyMax[c]) return 0;
+  }
+  return 1;
+}
+
+void rendImageFetchSample(RendImage* r, float colStep, float rowStep, float sc, float sr) {
+  if (!r->data || r->columns <= 0 || r->rows <= 0) return;
+  float* out = r->sampleColour.components;
+  int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
+  auto clampCol = [&](double v) { return static_cast<int32_t>(std::clamp<double>(v, 0, r->columns - 1)); };
+  auto clampRow = [&](double v) { return static_cast<int32_t>(std::clamp<double>(v, 0, r->rows - 1)); };
+  if (r->kind == ZP_CS_INDEXED && !r->isMask) {
+    // An index is never averaged; other widths than these read index 0.
+    uint32_t index = 0;
+    if (r->bits == 1 || r->bits == 2 || r->bits == 4 || r->bits == 8)
+      index = rawComponent(r, clampCol(std::floor(sc)), clampRow(std::floor(sr)), 0);
+    out[0] = static_cast<float>(index);
+    return;
+  }
+  if (r->bits != 1 && r->bits != 2 && r->bits != 4 && r->bits != 8 && r->bits != 16) {
+    dvkTrace(__FILE__, __LINE__, "Unsupported Image BPC: %d\n", r->bits);
+    return;
+  }
+  double h = std::max(std::fabs(colStep), std::fabs(rowStep)) * 0.5;
+  // sc and sr are continuous: sample j covers [j, j + 1).
+  int32_t j0 = clampCol(std::floor(sc - h)), j1 = clampCol(std::floor(sc + h));
+  int32_t i0 = clampRow(std::floor(sr - h)), i1 = clampRow(std::floor(sr + h));
+  // A magnified image shows the sample under the pixel's centre (no interpolation unless asked),
+  // so that sample edges stay sharp.
+  if (h <= 0.5) j0 = j1 = clampCol(std::floor(sc)), i0 = i1 = clampRow(std::floor(sr));
+  if (j0 == j1 && i0 == i1) {
+    for (int c = 0; c < comps; c++) out[c] = componentFraction(r, rawComponent(r, j0, i0, c));
+    return;
+  }
+  int32_t stepJ = std::max(1, (j1 - j0 + kMaxBoxSide - 1) / kMaxBoxSide);
+  int32_t stepI = std::max(1, (i1 - i0 + kMaxBoxSide - 1) / kMaxBoxSide);
+  double sum[ZP_COLOUR_MAX_COMPONENTS] = {};
+  double weights = 0;
+  // Samples sit at their centres: the weight falls with the squared distance from the pixel's.
+  double cx = sc - 0.5, cy = sr - 0.5;
+  for (int32_t i = i0; i <= i1; i += stepI) {
+    for (int32_t j = j0; j <= j1; j += stepJ) {
+      double d2 = (j - cx) * (j - cx) + (i - cy) * (i - cy);
+      double w = 1.0 / std::max(1.0, d2);
+      for (int c = 0; c < comps; c++) sum[c] += w * componentFraction(r, rawComponent(r, j, i, c));
+      weights += w;
+    }
+  }
+  for (int c = 0; c < comps; c++) out[c] = static_cast<float>(sum[c] / weights);
+}
+
+int rendImageResolveSample(RendImage* r) {
+  const float* in = r->sampleColour.components;
+  float* out = r->deviceColour;
+  if (r->deviceFamily) {
+    if (r->kind == ZP_CS_DEVICE_GRAY && r->output.count == 3) {
+      out[0] = out[1] = out[2] = in[0] * 255.0f;
+    } else {
+      for (int c = 0; c < r->output.count && c < 4; c++) out[c] = in[c] * 255.0f;
+    }
+    return 0;
+  }
+  ZPColour pixel = r->sampleColour;
+  int rc = zpColourToOutput(r->page, &r->output, &pixel);
+  if (rc) return rc;
+  if (pixel.kind == ZP_CS_DEVICE_GRAY && r->output.count == 3) {
+    out[0] = out[1] = out[2] = pixel.components[0] * 255.0f;
+  } else {
+    for (int c = 0; c < r->output.count && c < 4; c++) out[c] = pixel.components[c] * 255.0f;
+  }
+  for (int c = 0; c < 4; c++) out[c] = std::isfinite(out[c]) ? std::clamp(out[c], 0.0f, 255.0f) : 0.0f;
+  return 0;
+}
+
+const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
+  ZPImage* image = zpVisualGetImage(record->image);
+  ZPImageDetails* details = image ? image->details : nullptr;
+  if (!details) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
+    return nullptr;
+  }
+  if (!details->data) {
+    int rc = zpImagePreLoad(rs->page, record->image, record->isMask ? nullptr : &record->output);
+    if (rc) {
+      dvkTrace(__FILE__, __LINE__, "Failed to get image stram: %s\n", dvkErrorGetMessage());
+      return nullptr;
+    }
+  }
+  // The converted copy holds 8-bit samples of the device's family; the image's own otherwise.
+  ZPImageDetails* held = details->converted && !record->isMask ? details->converted : details;
+  record->info = held;
+  record->bits = static_cast<uint8_t>(bitsOf(held));
+  record->components = static_cast<uint8_t>(std::clamp<int>(componentsOf(held), 1, ZP_COLOUR_MAX_COMPONENTS));
+  record->kind = held->stencil ? static_cast<uint8_t>(ZP_CS_DEVICE_GRAY) : held->colourSpace.kind;
+  record->decode = held->decode;
+  record->sampleColour = held->colourSpace;
+  record->sampleColour.count = record->components;
+  record->deviceFamily =
+      !record->isMask && (record->kind == record->output.kind ||
+                          (record->kind == ZP_CS_DEVICE_GRAY && record->output.kind == ZP_CS_DEVICE_RGB));
+  int64_t rowBytes = (static_cast<int64_t>(record->columns) * record->components * record->bits + 7) / 8;
+  int64_t total = rowBytes * record->rows;
+  if (!held->data || total <= 0 || total > INT32_MAX || held->dataLength < total) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
+    return nullptr;
+  }
+  record->rowBytes = static_cast<int32_t>(rowBytes);
+  record->totalBytes = static_cast<int32_t>(total);
+  record->firstRow = 0;
+  record->data = held->data;
+  return record->data;
+}
+
+// ---- Set-up --------------------------------------------------------------------------------------
+
+void rendImageRelease(RendImage* record) {
+  if (!record) return;
+  free(record->line);
+  record->line = nullptr;
+  record->lineBytes = 0;
+}
+
+int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPVisual* image, const float inverse[6]) {
+  *record = RendImage{};
+  ZPImage* info = zpVisualGetImage(image);
+  if (!rs || !info || !info->details) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "rendImageSetup");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  record->image = image;
+  record->page = rs->page;
+  record->info = info->details;
+  // The head of a joined strip chain keeps its own size in the saved fields.
+  uint32_t width = info->gridWidth ? info->gridWidth : info->savedWidth ? info->savedWidth : info->width;
+  uint32_t height = info->gridHeight ? info->gridHeight : info->savedHeight ? info->savedHeight : info->height;
+  record->columns = static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX));
+  record->rows = static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX));
+  record->isMask = info->details->stencil;
+  record->unclipped = rs->noCull;
+  deviceOutput(rs, &record->output);
+  std::memcpy(record->inverse, inverse, sizeof record->inverse);
+  if (record->isMask) {
+    ZPColour fill = info->fillColour;
+    if (fill.kind == 0) zpColourSetBlack(&fill);
+    int rc = zpColourToOutput(rs->page, &record->output, &fill);
+    if (rc) return rc;
+    record->fillColour = record->output;
+    for (int c = 0; c < record->output.count && c < 4; c++)
+      record->fillColour.components[c] = std::clamp(fill.components[c] * 255.0f, 0.0f, 255.0f);
+    if (fill.kind == ZP_CS_DEVICE_GRAY && record->output.count == 3)
+      record->fillColour.components[1] = record->fillColour.components[2] = record->fillColour.components[0];
+    record->sampler = rendImageMaskSampler;
+  } else {
+    record->sampler = rendImageSampler;
+  }
+  record->minX = std::min({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+  record->maxX = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+  // The row buffer holds the widest span the band can take.
+  float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
+  float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
+  int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 2;
+  int bpp = rs->writers.bitsPerPixel ? rs->writers.bitsPerPixel : 32;
+  int64_t bytes = ((n + 1) * bpp + 7) / 8 + 8;
+  record->line = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "image line memory"));
+  if (!record->line) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::memset(record->line, 0, static_cast<size_t>(bytes));
+  record->lineBytes = static_cast<int32_t>(bytes);
+  return 0;
+}
+
+// ---- Samplers ----------------------------------------------------------------------------------------
+
+void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, int32_t end) {
+  if (!clampSpan(r, rs, y, &start, &end)) return;
+  int32_t row = bandRow(rs, y);
+  if (row < 0 || row >= rs->endRow - rs->firstRow) return;
+  const uint8_t* clip = r->unclipped || !rs->clipMap1 ? nullptr
+                                                      : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
+  SamplePos p = samplePosition(r, rs, start, y);
+  r->startCol = roundHalfAway(p.sc);
+  r->startRow = roundHalfAway(p.sr);
+  r->endCol = roundHalfAway(p.sc + p.colStep * (end - start));
+  r->endRow = roundHalfAway(p.sr + p.rowStep * (end - start));
+  float lastIn[ZP_COLOUR_MAX_COMPONENTS];
+  bool haveLast = false;
+  ZPColour device = r->output;
+  uint8_t* out = r->line;
+  int32_t runStart = start;
+  if (rs->writers.beginRow) rs->writers.beginRow(rs, start, rs->devLeft);
+  for (int32_t x = start; x < end; x++) {
+    double k = x - start;
+    double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
+    bool paint = !clip || clip[x - rs->devLeft] != 0;
+    if (paint) {
+      rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
+      paint = !rendImageKeyedOut(r);
+    }
+    if (paint) {
+      int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
+      bool same = haveLast && std::memcmp(lastIn, r->sampleColour.components, sizeof(float) * comps) == 0;
+      if (!same) {
+        if (rendImageResolveSample(r) != 0) dvkErrorClear();  // an unresolvable sample draws black
+        std::memcpy(lastIn, r->sampleColour.components, sizeof(float) * comps);
+        haveLast = true;
+      }
+      for (int c = 0; c < 4; c++) device.components[c] = r->deviceColour[c];
+      out = rs->writers.encodeColour(rs, out, &device);
+      continue;
+    }
+    flushRun(r, rs, out, runStart, y, x - runStart);
+    out = r->line;
+    runStart = x + 1;
+    if (rs->writers.beginRow) rs->writers.beginRow(rs, runStart, rs->devLeft);
+  }
+  flushRun(r, rs, out, runStart, y, end - runStart);
+}
+
+void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, int32_t end) {
+  if (!clampSpan(r, rs, y, &start, &end)) return;
+  int32_t row = bandRow(rs, y);
+  if (row < 0 || row >= rs->endRow - rs->firstRow) return;
+  const uint8_t* clip = r->unclipped || !rs->clipMap1 ? nullptr
+                                                      : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
+  SamplePos p = samplePosition(r, rs, start, y);
+  float objectOpacity = rs->opacity;
+  ZPColour fill = r->fillColour;
+  // Fully covered pixels join runs at the object's opacity; partly covered ones (a reduced mask's
+  // edges) are written one by one with the coverage folded into the opacity.
+  int32_t runStart = start;
+  uint8_t* out = r->line;
+  auto flush = [&](int32_t x) {
+    rs->opacity = objectOpacity;
+    flushRun(r, rs, out, runStart, y, x - runStart);
+    out = r->line;
+  };
+  if (rs->writers.beginRow) rs->writers.beginRow(rs, start, rs->devLeft);
+  for (int32_t x = start; x < end; x++) {
+    double k = x - start;
+    double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
+    float s = 1.0f;
+    if (!clip || clip[x - rs->devLeft] != 0) {
+      rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
+      s = std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
+    }
+    if (s <= 0.0f) {
+      out = rs->writers.encodeColour(rs, out, &fill);
+      continue;
+    }
+    flush(x);
+    if (s < 1.0f) {
+      rs->opacity = (1.0f - s) * objectOpacity;
+      if (rs->writers.beginRow) rs->writers.beginRow(rs, x, rs->devLeft);
+      uint8_t* one = rs->writers.encodeColour(rs, r->line, &fill);
+      flushRun(r, rs, one, x, y, 1);
+      rs->opacity = objectOpacity;
+    }
+    runStart = x + 1;
+    if (rs->writers.beginRow) rs->writers.beginRow(rs, runStart, rs->devLeft);
+  }
+  flush(end);
+  rs->opacity = objectOpacity;
+}
+
+// ---- Scan walk ---------------------------------------------------------------------------------------
+
+int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) {
+  for (int i = 0; i < 4; i++)
+    if (!finitePoint(quad[i])) return 0;
+  float top = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  float bottom = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  // Raster row y covers device heights (y - 1, y]; its centre is y - 0.5. Only the band's rows
+  // are walked.
+  int32_t yTop = static_cast<int32_t>(std::ceil(top));
+  int32_t yBottom = static_cast<int32_t>(std::floor(bottom)) + 1;
+  int32_t bandTop = rs->pixelHeight + rs->devBottom - rs->firstRow;
+  int32_t bandBottom = rs->pixelHeight + rs->devBottom - rs->endRow + 1;
+  yTop = std::min(yTop, bandTop);
+  yBottom = std::max(yBottom, bandBottom);
+  int32_t counter = 0;
+  for (int32_t y = yTop; y >= yBottom; y--) {
+    if (++counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+    // The span of the parallelogram at the row's centre: the crossings of its four edges.
+    double yc = y - 0.5;
+    double xl = 1e30, xr = -1e30;
+    for (int e = 0; e < 4; e++) {
+      // Edges of the sorted corners: 0-1, 1-3, 3-2, 2-0 go round the parallelogram.
+      static const int kFrom[4] = {0, 1, 3, 2}, kTo[4] = {1, 3, 2, 0};
+      const ZPPoint& a = quad[kFrom[e]];
+      const ZPPoint& b = quad[kTo[e]];
+      double ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
+      if (yc < ylo || yc > yhi) continue;
+      double x;
+      if (yhi - ylo < 1e-9) {
+        xl = std::min<double>(xl, std::min(a.x, b.x));
+        xr = std::max<double>(xr, std::max(a.x, b.x));
+        continue;
+      }
+      x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+      xl = std::min(xl, x);
+      xr = std::max(xr, x);
+    }
+    if (xl > xr) continue;
+    record->edgeA[0] = static_cast<float>(xl);
+    record->edgeA[1] = static_cast<float>(yc);
+    record->edgeB[0] = static_cast<float>(xr);
+    record->edgeB[1] = static_cast<float>(yc);
+    // Pixels whose centres lie inside the span.
+    int32_t start = static_cast<int32_t>(std::ceil(xl - 0.5));
+    int32_t end = static_cast<int32_t>(std::ceil(xr - 0.5));
+    if (start >= end) continue;
+    record->sampler(record, rs, y, start, end);
+  }
+  return 0;
+}
+
+namespace {
+
+// Draws one image visual over its device quad.
+int drawOne(ZPVisual* visual, const ZPPoint device[4], RendStruct* rs, const float inverse[6]) {
+  RendImage record;
+  int rc = rendImageSetup(rs, &record, device, visual, inverse);
+  if (rc == 0 && !rendImageLoadData(rs, &record)) rc = dvkErrorCodeOr(DVK_ERR_BUFFER_TOO_SMALL);
+  if (rc == 0 && !record.isMask) rendImageReadKeyMask(&record, record.info->colourKeyMask);
+  if (rc == 0) rc = rendImageScanQuad(device, &record, rs);
+  rendImageRelease(&record);
+  return rc;
+}
+
+}  // namespace
+
+int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float inverse[6]) {
+  ZPImage* image = zpVisualGetImage(visual);
+  if (!rs || !image) return 0;
+  ZPMatrix m;
+  zpMatrixConcat(&m, &image->matrix, &rs->pageMatrix);
+  if (!ripImageInverseMatrix(inverse, &m)) return 0;
+  static const ZPPoint kUnit[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; i++) {
+    zpMatrixTransformPoint(&out[i], &m, &kUnit[i]);
+    out[i].x *= rs->scaleX;
+    out[i].y *= rs->scaleY;
+    if (!finitePoint(out[i])) return 0;
+  }
+  // From the top (heights within 0.1 count as equal), then from the left.
+  std::sort(out, out + 4, [](const ZPPoint& a, const ZPPoint& b) {
+    if (std::fabs(a.y - b.y) >= 0.1f) return a.y > b.y;
+    return a.x < b.x;
+  });
+  return 1;
+}
+
+int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]) {
+  if (!visual || !quad || !rs || !inverse) return 0;
+  ZPPoint device[4];
+  bool usable = true;
+  for (int i = 0; i < 4; i++) {
+    device[i].x = quad[i].x * rs->scaleX;
+    device[i].y = quad[i].y * rs->scaleY;
+    if (!finitePoint(device[i])) usable = false;
+  }
+  int rc = usable ? drawOne(visual, device, rs, inverse) : 0;
+  // The strips joined under a head left the display list: the head draws them, each by its own
+  // placement. A chain is never longer than the images of a page; the bound stops a looped one.
+  int guard = 0;
+  for (ZPVisual* strip = zpImageGetNextStrip(visual); rc == 0 && strip && strip != visual && guard < 100000;
+       strip = zpImageGetNextStrip(strip), guard++) {
+    float stripInverse[6];
+    if (rendImageDeviceQuad(rs, strip, device, stripInverse)) rc = drawOne(strip, device, rs, stripInverse);
+  }
+  return rc;
+}

@@ -1,0 +1,104 @@
+// Image rendering: an image visual placed by a matrix is drawn into the band bitmap by walking the
+// device rows its parallelogram covers, mapping each row's span back into sample space, sampling
+// along it (box-filtered when the image is reduced), dropping colour-keyed samples and writing the
+// painted pixels as runs. Image masks paint the fill colour with the mask's coverage.
+#pragma once
+#include <cstdint>
+
+#include "content/zpcolour.h"
+#include "runtime/zpmatrix.h"
+
+struct RendStruct;
+struct ZPImage;
+struct ZPImageDetails;
+struct ZPPage;
+struct ZPVisual;
+struct RendImage;
+struct ZPArray;
+
+// Draws one span of row y (raster coordinates, y up) from column start to column end.
+using RendImageSampler = void (*)(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
+
+// Colour-key ranges of an image's Mask array: [min, max] per component, 0 to 255.
+enum { REND_IMAGE_MAX_KEYS = 32 };
+
+// The working record of one image draw. Cleared before use; owned by the caller of the draw.
+struct RendImage {
+  ZPVisual* image;              // the image visual
+  ZPImageDetails* info;         // the sample record the samples are read from (converted copy when any)
+  int32_t rows;                 // sample rows
+  int32_t columns;              // samples per row
+  const float* decode;          // Decode values of the info record
+  int32_t rowBytes;             // (columns * components * bits + 7) / 8
+  int32_t totalBytes;           // rows * rowBytes
+  int32_t firstRow;             // sample row at the start of the buffer (0)
+  uint8_t isMask;               // 1 for an image mask (stencil)
+  ZPColour fillColour;          // fill colour of an image mask, resolved to the device (0-255)
+  ZPColour sampleColour;        // the current sample: components 0..1 in the info record's space
+  const ZPArray* keyMask;       // the Mask array (colour-key masking) or null
+  int32_t startCol, startRow, endCol, endRow;  // sample coordinates of the current span's ends
+  float edgeA[2], edgeB[2];     // points the current left and right edges pass through
+  float maxX, minX;             // horizontal extent of the device quad
+  const uint8_t* data;          // decoded samples
+  uint8_t* line;                // row buffer of encoded device pixels ("image line memory")
+  int32_t lineBytes;
+  float inverse[6];             // inverse placement matrix
+  RendImageSampler sampler;     // span sampler chosen at set-up
+
+  // Read from the info record at set-up.
+  uint8_t bits;                 // bits per component of the held samples
+  uint8_t components;           // components per sample as held
+  uint8_t kind;                 // colour-space kind of the held samples
+  uint8_t deviceFamily;         // the samples are already in the device's colour family
+  uint8_t unclipped;            // drawing into an offscreen map: clip map 1 is not consulted
+  int32_t keyCount;             // components with a colour-key range
+  uint8_t keyMin[REND_IMAGE_MAX_KEYS], keyMax[REND_IMAGE_MAX_KEYS];
+  ZPPage* page;                 // resolves sample colours
+  ZPColour output;              // the device's colour family (kind and count)
+  float deviceColour[4];        // the current sample resolved to the device, 0-255
+};
+
+// The inverse of m (a, b, c, d, e, f), computed in single precision as the adjugate over the
+// determinant, into out; 0 when the determinant is exactly 0 (out untouched), else 1.
+int ripImageInverseMatrix(float out[6], const ZPMatrix* m);
+
+// Draws an image visual: the quad (page space under the page matrix, corners sorted from the top,
+// y descending, then x ascending) scaled into device pixels, set up, loaded and walked; then the
+// strips joined under it, each by its own placement. The clip rectangle and clip map 1 are
+// honoured unless the run draws without culling (glyph procedures, pattern cells), where the
+// rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
+int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]);
+// The device corners (pixels, sorted as rendImageDraw wants them) and the inverse placement of an
+// image visual under the run's page matrix and scales; 0 when the placement is singular or the
+// corners are not finite.
+int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float inverse[6]);
+// Fills the record for a draw of image over the device quad (pixels, sorted), chooses the sampler
+// and allocates the row buffer. 0 or an error code.
+int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPVisual* image,
+                   const float inverse[6]);
+// Loads the decoded samples of the record's image (cached in the image's sample record, converted
+// once to the device's colour family when the image allows it) and points the record at them.
+// Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
+// the loader's error.
+const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record);
+// Walks the device rows of the quad (corners sorted, device pixels) and samples each span.
+// 0, or the error of a cancelled walk (which ends the walk without drawing more).
+int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs);
+// Frees the row buffer of a record.
+void rendImageRelease(RendImage* record);
+
+// The samplers: the general one and the one of image masks.
+void rendImageSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
+void rendImageMaskSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
+
+// Reads the sample at (sc, sr) (fractional sample coordinates) into record->sampleColour: palette
+// indexes for Indexed images, else components 0..1, box-filtered over the footprint of one device
+// pixel (colStep, rowStep: sample steps per device pixel) for 1, 8 and 16 bits.
+void rendImageFetchSample(RendImage* record, float colStep, float rowStep, float sc, float sr);
+// 1 when the current sample lies within every colour-key range (it is not painted).
+int rendImageKeyedOut(const RendImage* record);
+// Reads the Mask array of the image into the record's key ranges (at most one pair per component).
+void rendImageReadKeyMask(RendImage* record, const ZPArray* mask);
+// Resolves the current sample to the device's colour family into record->deviceColour (0-255).
+// 0 or an error code.
+int rendImageResolveSample(RendImage* record);
