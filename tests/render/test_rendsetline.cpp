@@ -22,7 +22,7 @@
 namespace {
 
 // One band of W x H grey pixels, raster rows y = 1 (bottom) to H (top), no clip map.
-class WideLineBand : public ::testing::Test {
+class RendsetlineBand : public ::testing::Test {
  protected:
   static constexpr int W = 64, H = 64;
   RendStruct* rs = nullptr;
@@ -75,7 +75,7 @@ class WideLineBand : public ::testing::Test {
 };
 
 // A horizontal segment of width 8 from x = 20 to 44 on row 32: what each cap adds at the start.
-TEST_F(WideLineBand, CapsShapeTheOpenEnds) {
+TEST_F(RendsetlineBand, CapsShapeTheOpenEnds) {
   struct Case {
     int cap;
     bool beyondEnd;     // (17, 32): 3 pixels past the start on the axis
@@ -95,7 +95,7 @@ TEST_F(WideLineBand, CapsShapeTheOpenEnds) {
   SetUp();
 }
 
-TEST_F(WideLineBand, NarrowLinesTakeNoCaps) {
+TEST_F(RendsetlineBand, NarrowLinesTakeNoCaps) {
   for (uint32_t width : {1u, 2u}) {
     SetUp();
     stroke({{20, 32}, {44, 32}}, width, RIP_CAP_PROJECTING, RIP_JOIN_MITER);
@@ -108,7 +108,7 @@ TEST_F(WideLineBand, NarrowLinesTakeNoCaps) {
 }
 
 // A right angle at (40, 10), width 8: the outer corner square is filled only by a miter.
-TEST_F(WideLineBand, JoinsShapeTheCorner) {
+TEST_F(RendsetlineBand, JoinsShapeTheCorner) {
   struct Case {
     int join;
     bool tip;  // (43, 7): outside both the bevel and the disc of radius 4
@@ -125,7 +125,7 @@ TEST_F(WideLineBand, JoinsShapeTheCorner) {
 }
 
 // A 20-degree corner: its miter would be 5.76 widths long, beyond the limit, so it is bevelled.
-TEST_F(WideLineBand, SharpCornerBeyondTheLimitIsBevelled) {
+TEST_F(RendsetlineBand, SharpCornerBeyondTheLimitIsBevelled) {
   const std::vector<ZPPoint> pts = {{8, 20}, {50, 20}, {8.0f + 0.0f, 20.0f + 42.0f * 0.36397f}};
   stroke(pts, 6, RIP_CAP_BUTT, RIP_JOIN_MITER);
   const int mitered = inkCount();
@@ -146,7 +146,7 @@ TEST_F(WideLineBand, SharpCornerBeyondTheLimitIsBevelled) {
 
 // A square closed by a segment back to its start is joined at the start too; left open, its start
 // is a butt end and its fourth side is missing.
-TEST_F(WideLineBand, ClosedSquareIsJoinedAtItsStart) {
+TEST_F(RendsetlineBand, ClosedSquareIsJoinedAtItsStart) {
   stroke({{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}}, 6, RIP_CAP_PROJECTING, RIP_JOIN_MITER);
   for (ZPPoint corner : {ZPPoint{8, 8}, ZPPoint{52, 8}, ZPPoint{52, 52}, ZPPoint{8, 52}})
     EXPECT_TRUE(ink((int)corner.x, (int)corner.y)) << corner.x << "," << corner.y << "\n" << picture();
@@ -161,7 +161,7 @@ TEST_F(WideLineBand, ClosedSquareIsJoinedAtItsStart) {
 
 // Points that are not finite or lie far off the raster never reach the fillers as such: the line
 // through the raster is still drawn, the rest is left out.
-TEST_F(WideLineBand, HostileCoordinatesStayBounded) {
+TEST_F(RendsetlineBand, HostileCoordinatesStayBounded) {
   stroke({{NAN, 5}, {20, 20}, {INFINITY, 30}}, 4, RIP_CAP_ROUND, RIP_JOIN_ROUND);
   EXPECT_EQ(inkCount(), 0);
   stroke({{-1e30f, 32}, {1e30f, 32}}, 4, RIP_CAP_ROUND, RIP_JOIN_MITER);
@@ -174,7 +174,7 @@ TEST_F(WideLineBand, HostileCoordinatesStayBounded) {
   EXPECT_FALSE(ink(30, 40));
 }
 
-class WideLineDashes : public WideLineBand {
+class RendsetlineDashes : public RendsetlineBand {
  protected:
   RipPathState state{};
   // Runs of ink along row y.
@@ -204,7 +204,7 @@ class WideLineDashes : public WideLineBand {
   }
 };
 
-TEST_F(WideLineDashes, DashesCutTheLineIntoPieces) {
+TEST_F(RendsetlineDashes, DashesCutTheLineIntoPieces) {
   dash({8, 8}, 0, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
   const auto pieces = runs(32);
   ASSERT_EQ(pieces.size(), 4u) << picture();
@@ -213,7 +213,7 @@ TEST_F(WideLineDashes, DashesCutTheLineIntoPieces) {
 }
 
 // A phase beyond the whole pattern wraps around it, however large.
-TEST_F(WideLineDashes, PhaseWrapsAroundThePattern) {
+TEST_F(RendsetlineDashes, PhaseWrapsAroundThePattern) {
   dash({8, 8}, 4, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
   const auto small = runs(32);
   ASSERT_FALSE(small.empty());
@@ -231,7 +231,7 @@ TEST_F(WideLineDashes, PhaseWrapsAroundThePattern) {
 }
 
 // Each dash of a wide dashed line with round caps gets both caps: the gaps shrink by a width.
-TEST_F(WideLineDashes, EveryDashTakesItsOwnCaps) {
+TEST_F(RendsetlineDashes, EveryDashTakesItsOwnCaps) {
   dash({10, 10}, 0, 6, RIP_CAP_BUTT, {2, 32}, {62, 32});
   const auto butt = runs(32);
   TearDown();
@@ -247,7 +247,7 @@ TEST_F(WideLineDashes, EveryDashTakesItsOwnCaps) {
 }
 
 // A segment far longer than the raster with tiny dashes is walked only where it can be seen.
-TEST_F(WideLineDashes, LongDashedSegmentsStayBounded) {
+TEST_F(RendsetlineDashes, LongDashedSegmentsStayBounded) {
   dash({0.5f, 0.5f}, 0, 2, RIP_CAP_BUTT, {-1e8f, 32}, {1e8f, 32});
   EXPECT_TRUE(ink(32, 32) || ink(33, 32)) << picture();
   dash({1, 1}, 0, 2, RIP_CAP_BUTT, {NAN, 32}, {10, 32});
@@ -258,7 +258,7 @@ TEST_F(WideLineDashes, LongDashedSegmentsStayBounded) {
 namespace {
 
 // A path visual with a dash array of its own (heap array in a pool the test frees).
-class WideLinePath : public WideLineDashes {
+class RendsetlinePath : public RendsetlineDashes {
  protected:
   ZPPath path{};
   DVKChain* pool = nullptr;
@@ -275,7 +275,7 @@ class WideLinePath : public WideLineDashes {
   void TearDown() override {
     dvkChainFree(pool);
     pool = nullptr;
-    WideLineDashes::TearDown();
+    RendsetlineDashes::TearDown();
   }
   int strokeList(std::vector<RipPoint> points, std::vector<int32_t> ends, float width) {
     state = RipPathState{};
@@ -294,7 +294,7 @@ class WideLinePath : public WideLineDashes {
   }
 };
 
-TEST_F(WideLinePath, DashArraysDecideWhetherTheLineIsDashed) {
+TEST_F(RendsetlinePath, DashArraysDecideWhetherTheLineIsDashed) {
   struct Case {
     std::vector<float> entries;
     int dashed;
@@ -312,7 +312,7 @@ TEST_F(WideLinePath, DashArraysDecideWhetherTheLineIsDashed) {
 }
 
 // Two subpaths of one list: each starts the pattern again; closing points are never stroked.
-TEST_F(WideLinePath, SubpathsAreDashedAndStrokedSeparately) {
+TEST_F(RendsetlinePath, SubpathsAreDashedAndStrokedSeparately) {
   usesDashes({8, 8}, 0);
   EXPECT_EQ(strokeList({{0, 20, 0, 0}, {20, 20, 0, 0}, {4, 44, 0, 0}, {60, 44, 0, 0}}, {1}, 4), 1);
   EXPECT_EQ(runs(20).size(), 2u) << picture();
