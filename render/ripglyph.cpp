@@ -1,0 +1,332 @@
+// Glyph maps and the glyph cache: see ripglyph.h.
+#include "render/ripglyph.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "fonts/zpstoredfont.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+
+// Coordinates beyond this are refused before any arithmetic turns them into integers.
+constexpr double kCoordLimit = 1e7;
+
+int32_t roundAway(double v) { return static_cast<int32_t>(std::round(v)); }
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) < kCoordLimit; }
+
+uint8_t* newBlankMap(int32_t width, int32_t height, const char* tag) {
+  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  auto* map = static_cast<uint8_t*>(dvkMalloc(bytes, tag));
+  if (map) std::memset(map, 255, bytes);
+  return map;
+}
+
+}  // namespace
+
+void ripGlyphSlotFreeMaps(RipGlyphSlot* slot) {
+  if (!slot) return;
+  free(slot->charMap);
+  free(slot->aaMap);
+  slot->charMap = nullptr;
+  slot->aaMap = nullptr;
+  slot->width = slot->height = 0;
+  slot->aaWidth = slot->aaHeight = slot->aaStride = 0;
+}
+
+int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias) {
+  if (!slot || count < 0 || (count > 0 && !points)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphSlotBuildMap: no slot or points");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ripGlyphSlotFreeMaps(slot);
+  if (count == 0) return 0;
+  double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (int32_t i = 0; i < count; i++) {
+    double x = points[i].x, y = points[i].y;
+    if (!usable(x) || !usable(y)) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph point out of range");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    minX = std::fmin(minX, x);
+    maxX = std::fmax(maxX, x);
+    minY = std::fmin(minY, y);
+    maxY = std::fmax(maxY, y);
+  }
+  if (maxX - minX > RIP_GLYPH_MAX_SIDE || maxY - minY > RIP_GLYPH_MAX_SIDE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph larger than a map may be");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  int64_t width = roundAway(maxX - minX) + 1;
+  int64_t height = roundAway(maxY - minY) + 1;
+  width += width & 1;
+  height += height & 1;
+  int32_t offsetX = roundAway(minX), offsetY = roundAway(minY);
+  if (minX > 0) width += offsetX;
+  if (minY > 0) height += offsetY;
+  if (width > RIP_GLYPH_MAX_SIDE || height > RIP_GLYPH_MAX_SIDE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph larger than a map may be");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  slot->offsetX = offsetX;
+  slot->offsetY = offsetY;
+  slot->minY = static_cast<float>(minY);
+  slot->maxY = static_cast<float>(maxY);
+  for (int32_t i = 0; i < count; i++) {
+    points[i].x -= static_cast<float>(offsetX);
+    points[i].y -= static_cast<float>(offsetY);
+  }
+  uint8_t* charMap = newBlankMap(static_cast<int32_t>(width), static_cast<int32_t>(height), "charMap");
+  uint8_t* aaMap = nullptr;
+  int32_t aaWidth = static_cast<int32_t>(width / 3), aaHeight = static_cast<int32_t>(height / 3);
+  if (charMap && antiAlias && aaWidth > 0 && aaHeight > 0) {
+    aaMap = newBlankMap(aaWidth, aaHeight, "charMap2");
+    if (!aaMap) {
+      free(charMap);
+      charMap = nullptr;
+    }
+  }
+  if (!charMap) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);  // the slot keeps no map and draws nothing
+  slot->charMap = charMap;
+  slot->width = static_cast<int32_t>(width);
+  slot->height = static_cast<int32_t>(height);
+  if (antiAlias) {
+    slot->aaMap = aaMap;
+    slot->aaWidth = aaWidth;
+    slot->aaHeight = aaHeight;
+    slot->aaStride = aaWidth;
+    slot->aaOffsetX = roundAway(offsetX / 3.0);
+    slot->aaOffsetY = roundAway(offsetY / 3.0);
+  }
+  return 0;
+}
+
+void ripDownsampleCharMap(RipGlyphSlot* slot) {
+  if (!slot || !slot->charMap || !slot->aaMap || slot->width < 3 || slot->height < 3) return;
+  const int32_t w = slot->width;
+  const uint8_t* src = slot->charMap;
+  const int32_t rows = std::min(slot->height / 3, slot->aaHeight);
+  const int32_t cols = std::min(w / 3, std::min(slot->aaWidth, slot->aaStride));
+  for (int32_t bi = 0; bi < rows; bi++) {
+    const uint8_t* up = src + static_cast<size_t>(3 * bi) * w;
+    const uint8_t* mid = up + w;
+    const uint8_t* down = mid + w;
+    uint8_t* out = slot->aaMap + static_cast<size_t>(bi) * slot->aaStride;
+    for (int32_t bj = 0; bj < cols; bj++) {
+      int32_t c = 3 * bj + 1;
+      int sum = 5 * mid[c] + 3 * (up[c] + down[c] + mid[c - 1] + mid[c + 1]) + up[c - 1] + up[c + 1] +
+                down[c - 1] + down[c + 1];
+      out[bj] = static_cast<uint8_t>((sum * 2 + 21) / 42);  // round(sum / 21), sum >= 0
+    }
+  }
+}
+
+int ripMatrixIsSkewed(const ZPMatrix* m) {
+  if (!m) return 1;
+  bool plain = std::fabs(m->b) < ZP_GEOM_TOLERANCE && std::fabs(m->c) < ZP_GEOM_TOLERANCE && m->a > 0 &&
+               m->d > 0;
+  return plain ? 0 : 1;
+}
+
+int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, float maxY,
+                         int32_t slotHeight, int32_t* offsetY, float* factor) {
+  double t = top * static_cast<double>(scale) + 0.5, b = bottom * static_cast<double>(scale) + 0.5;
+  if (!usable(t) || !usable(b) || !usable(minY) || !usable(maxY)) return RIP_GLYPH_HEIGHT_AS_IS;
+  double tolerance = std::clamp(0.15 * slotHeight, 1.0, 4.0);
+  int32_t hintedTop = static_cast<int32_t>(std::trunc(t));
+  int32_t hintedBottom = static_cast<int32_t>(std::trunc(b));
+  int32_t hinted = hintedTop - hintedBottom;
+  int32_t drawn = roundAway(maxY) - roundAway(minY);
+  if (hinted == drawn) {
+    if (offsetY) *offsetY = hintedBottom;
+    return RIP_GLYPH_HEIGHT_SNAPPED;
+  }
+  if (std::abs(drawn - hinted) < tolerance) {
+    double extent = static_cast<double>(maxY) - minY;
+    double f = std::abs(hinted);
+    if (extent > 0) f /= extent;
+    if (factor) *factor = static_cast<float>(f);
+    if (offsetY) *offsetY = hintedBottom;
+    return RIP_GLYPH_HEIGHT_RELAYOUT;
+  }
+  return RIP_GLYPH_HEIGHT_AS_IS;
+}
+
+int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias) {
+  if (direct || std::fabs(hintValue) < ZP_GEOM_TOLERANCE) return 0;
+  return sizeTimesScale <= (antiAlias ? 30.0f : 10.0f) ? 1 : 0;
+}
+
+int ripGlyphRowInBand(const RipGlyphBand* band, int32_t row) {
+  if (!band) return 0;
+  return band->redirect || (row >= band->firstRow && row < band->endRow);
+}
+
+int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, float originX,
+                          float originY, float opacity, RipGlyphPutPixel put, void* context) {
+  if (!map || !band || !put || !map->bytes || map->width <= 0 || map->height <= 0) return 0;
+  if (!usable(originX) || !usable(originY) || !std::isfinite(opacity)) return 0;
+  int32_t rowBytes = map->rowBytes;
+  int32_t needed = map->kind == RIP_GLYPH_MAP_ONE_BIT ? (map->width + 7) / 8
+                   : map->kind == RIP_GLYPH_MAP_RGB  ? map->width * 3
+                                                     : map->width;
+  if (rowBytes == 0) rowBytes = needed;
+  if (rowBytes < needed) return 0;
+  // Offscreen work has no band rows; its pixels are still kept within the page.
+  const int32_t rowLow = band->redirect ? 0 : std::max(band->firstRow, 0);
+  const int32_t rowHigh = band->redirect ? band->pageHeight : band->endRow;
+  int64_t written = 0;
+  for (int32_t i = 0; i < map->height; i++) {
+    double yd = std::floor(static_cast<double>(map->offsetY) + i + originY + 0.5);
+    double rowd = static_cast<double>(band->pageHeight) + band->bottomOffset - yd;
+    if (rowd < rowLow || rowd >= rowHigh) continue;
+    const int32_t row = static_cast<int32_t>(rowd);
+    const uint8_t* line = map->bytes + static_cast<size_t>(i) * rowBytes;
+    for (int32_t j = 0; j < map->width; j++) {
+      double xd = std::floor(static_cast<double>(map->offsetX) + j + originX + 0.5);
+      if (xd < 0 || xd >= band->bandWidth) continue;
+      float ops[3];
+      if (map->kind == RIP_GLYPH_MAP_ONE_BIT) {
+        if (!(line[j >> 3] & (0x80 >> (j & 7)))) continue;
+        ops[0] = ops[1] = ops[2] = opacity;
+      } else if (map->kind == RIP_GLYPH_MAP_RGB) {
+        const uint8_t* p = line + 3 * j;
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+        for (int k = 0; k < 3; k++) ops[k] = (1.0f - p[k] / 255.0f) * opacity;
+      } else {
+        if (line[j] == 255) continue;
+        ops[0] = ops[1] = ops[2] = opacity * (1.0f - line[j] / 255.0f);
+      }
+      put(context, static_cast<int32_t>(xd), row, ops);
+      written++;
+    }
+  }
+  return written;
+}
+
+void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,
+                          ZPStoredGlyphMetrics* metrics) {
+  if (!slot || !stored) return;
+  *stored = ZPStoredGlyph{};
+  stored->code = code;
+  stored->glyphId = code;
+  if (slot->aaMap) {
+    stored->pixels = slot->aaMap;
+    stored->width = slot->aaWidth;
+    stored->height = slot->aaHeight;
+    stored->stride = slot->aaStride;
+    stored->left = slot->aaOffsetX;
+    stored->top = slot->aaOffsetY;
+    free(slot->charMap);
+  } else {
+    stored->pixels = slot->charMap;
+    stored->width = slot->width;
+    stored->height = slot->height;
+    stored->stride = slot->width;
+    stored->left = slot->offsetX;
+    stored->top = slot->offsetY;
+  }
+  stored->bytes = stored->pixels ? static_cast<int64_t>(stored->stride) * stored->height : 0;
+  slot->charMap = nullptr;
+  slot->aaMap = nullptr;
+  if (metrics) {
+    metrics->advanceX = slot->advance[0];
+    metrics->advanceY = slot->advance[1];
+    metrics->left = static_cast<float>(stored->left);
+    metrics->bottom = static_cast<float>(stored->top);
+    metrics->right = static_cast<float>(stored->left + stored->width);
+    metrics->top = static_cast<float>(stored->top + stored->height);
+  }
+}
+
+RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored) {
+  RipGlyphMapView view{};
+  if (!stored || !stored->pixels) return view;
+  view.bytes = static_cast<const uint8_t*>(stored->pixels);
+  view.width = stored->width;
+  view.height = stored->height;
+  view.rowBytes = stored->stride;
+  view.offsetX = stored->left;
+  view.offsetY = stored->top;
+  view.kind = RIP_GLYPH_MAP_GREY;
+  return view;
+}
+
+const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t slotHint,
+                                 int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
+                                 int* found) {
+  if (found) *found = 0;
+  if (!lookup || !storedFont || code == ZPSTOREDFONT_BLANK_CODE || slotHint == -1) return nullptr;
+  if (zpStoredFontTrim(lookup, storedFont)) return nullptr;
+  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, code);
+  if (!link || !*link) return nullptr;
+  int32_t index = (*link)->slot;
+  if (index < 0 || index >= storedFont->glyphCount || index >= ZPSTOREDFONT_SLOTS) return nullptr;
+  if (slotOut) *slotOut = storedFont->slots[index];
+  if (metricsOut) *metricsOut = storedFont->metrics[index];
+  storedFont->stamp = lookup->stampCounter;
+  if (found) *found = 1;
+  return storedFont->slots[index].pixels;
+}
+
+// ---- Render entries: they wait for the render record and the path walk ---------------------------
+
+ZPFontPath* ripGlyphNewPath(ZPDoc*, RendStruct*) {
+  dvkErrorNotInVersion("ripGlyphNewPath");
+  return nullptr;
+}
+int ripDrawCachedGlyph(ZPVisual*, RendStruct*, ZPFontPath*, const RipGlyph*, const ZPMatrix*, int32_t, int32_t,
+                       const ZPColour*) {
+  return dvkErrorNotInVersion("ripDrawCachedGlyph");
+}
+int ripDrawSeacGlyph(ZPFont*, ZPVisual*, RendStruct*, ZPFontPath*, const RipGlyph*, int32_t, const ZPColour*) {
+  return dvkErrorNotInVersion("ripDrawSeacGlyph");
+}
+int ripLoadGlyphOutline(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t, float*) {
+  return dvkErrorNotInVersion("ripLoadGlyphOutline");
+}
+int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, const RipGlyph*,
+                       const ZPMatrix*) {
+  return dvkErrorNotInVersion("ripDrawGlyphDirect");
+}
+int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
+  return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
+}
+void ripPlaceGlyph(RendStruct*, RipPathState*) { dvkErrorNotInVersion("ripPlaceGlyph"); }
+int ripBuildCharMap(RendStruct*, RipPathState*, RipPoint*) { return dvkErrorNotInVersion("ripBuildCharMap"); }
+int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
+  dvkErrorNotInVersion("ripGlyphHeightCheck");
+  return 0;  // no relayout: the glyph is drawn as it is
+}
+int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }
+int ripDrawGlyphMap(RendStruct*, const void*, const ZPColour*, int32_t, int, int, int) {
+  return dvkErrorNotInVersion("ripDrawGlyphMap");
+}
+int ripPlotGlyphMap(RendStruct*, const RipGlyphMapView*, const ZPColour*) {
+  return dvkErrorNotInVersion("ripPlotGlyphMap");
+}
+int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
+  dvkErrorNotInVersion("ripGlyphOutsideClip");
+  return 1;
+}
+int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
+  dvkErrorNotInVersion("ripGlyphFitsBand");
+  return 0;
+}
+const void* ripFindStoredGlyph(RendStruct*, ZPStoredFonts*, int32_t, ZPStoredGlyph*, int32_t,
+                               ZPStoredGlyphMetrics*) {
+  dvkErrorNotInVersion("ripFindStoredGlyph");
+  return nullptr;
+}
+int ripStoreGlyph(RendStruct*, int32_t, ZPStoredFonts*, int32_t, const ZPStoredGlyph*,
+                  const ZPStoredGlyphMetrics*) {
+  return dvkErrorNotInVersion("ripStoreGlyph");
+}
+int ripDrawBlankMarker(RendStruct*, ZPVisual*, int32_t) { return dvkErrorNotInVersion("ripDrawBlankMarker"); }
+int ripDrawGlyphBox(ZPFont*, ZPVisual*, RendStruct*, const ZPPoint*) {
+  return dvkErrorNotInVersion("ripDrawGlyphBox");
+}

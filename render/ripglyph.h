@@ -1,0 +1,152 @@
+// Glyph maps: a glyph outline rasterised once per stored font into a one-byte-per-pixel map
+// (255 = no ink, 0 = full ink), optionally at three times the resolution and filtered down, then
+// plotted at each use; the FreeType route's bitmaps kept in the same stored font; and the two
+// placeholder marks.
+//
+// The steps that need only the map (building it from the glyph's device points, filtering it down,
+// the height correction's arithmetic, plotting it into a band) are free of the render record, so
+// that the render entries below only gather their inputs from it.
+#pragma once
+#include <cstdint>
+
+#include "runtime/zpmatrix.h"
+
+struct RendStruct;
+struct RipPathState;
+struct RipPoint;
+struct ZPColour;
+struct ZPDoc;
+struct ZPFont;
+struct ZPFontPath;
+struct ZPRawFont;
+struct ZPStoredFont;
+struct ZPStoredFonts;
+struct ZPStoredGlyph;
+struct ZPStoredGlyphMetrics;
+struct ZPVisual;
+
+inline constexpr int32_t RIP_GLYPH_SLOTS = 400;
+// Larger maps are refused: a glyph this big is drawn as a path, never cached.
+inline constexpr int32_t RIP_GLYPH_MAX_SIDE = 8192;
+
+// One glyph of a stored font as the rasteriser builds it. Both maps are dvkMalloc blocks (tags
+// "charMap" and "charMap2"); row 0 of a map is its lowest row (device y grows upwards).
+struct RipGlyphSlot {
+  uint8_t* charMap;
+  int32_t width, height;
+  int32_t offsetX, offsetY;      // device pixels from the glyph origin to the map's first pixel
+  uint8_t* aaMap;
+  int32_t aaWidth, aaHeight, aaStride;
+  int32_t aaOffsetX, aaOffsetY;
+  float advance[2];
+  float minY, maxY;              // vertical extent before the map was shifted
+  uint8_t blank;                 // neither an outline nor a composite
+};
+
+// A glyph: code and position in text space.
+struct RipGlyph {
+  int32_t code;
+  float x, y;
+};
+
+// ---- The map alone -------------------------------------------------------------------------------
+
+// Step 5 without the render: sizes the slot's map(s) from the points' bounding box, moves the
+// points by minus the offsets, and allocates the map (and the anti-aliased map when antiAlias)
+// filled with 255. Points that are not finite or a map beyond RIP_GLYPH_MAX_SIDE give
+// DVK_ERR_OUT_OF_RANGE and no map; failed allocations give error 4 and no map (width and height 0).
+int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias);
+// Frees both maps and zeroes their sizes.
+void ripGlyphSlotFreeMaps(RipGlyphSlot* slot);
+// Step 7: the aaMap from the charMap's full 3 x 3 blocks; nothing for maps below 3 pixels. Does not
+// free the charMap.
+void ripDownsampleCharMap(RipGlyphSlot* slot);
+// 0 for a plain positive scale (|b| and |c| below 0.0005, a > 0, d > 0), else 1.
+int ripMatrixIsSkewed(const ZPMatrix* matrix);
+
+// Step 6's decision. top and bottom are the hinted zone values in glyph units, scale turns them
+// into device pixels, minY and maxY the drawn extent, slotHeight the map's height.
+enum RipGlyphHeightAction : int {
+  RIP_GLYPH_HEIGHT_AS_IS = 0,     // drawn unchanged, offset untouched
+  RIP_GLYPH_HEIGHT_SNAPPED = 1,   // drawn unchanged, offsetY = *offsetY
+  RIP_GLYPH_HEIGHT_RELAYOUT = 2,  // redrawn with a and d times *factor, then offsetY = *offsetY
+};
+int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, float maxY,
+                         int32_t slotHeight, int32_t* offsetY, float* factor);
+// Step 3's condition for the height check: a hint value other than 0, not drawn directly, and a
+// font size times x scale of at most 30 under anti-aliasing, 10 otherwise.
+int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias);
+
+// Where a map is plotted: the band's rows [firstRow, endRow) of a page pageHeight rows high whose
+// bottom is bottomOffset device pixels below y = 0, bandWidth columns. redirect plots whatever
+// the row (offscreen work).
+struct RipGlyphBand {
+  int32_t pageHeight, bottomOffset;
+  int32_t firstRow, endRow;
+  int32_t bandWidth;
+  int redirect;
+};
+// The pixel writer: x, the device row (from the top of the page) and one opacity per channel
+// (all three equal unless the map has three channels).
+typedef void (*RipGlyphPutPixel)(void* context, int32_t x, int32_t row, const float opacity[3]);
+
+// Map kinds of ripPlotGlyphMapTo.
+enum : int { RIP_GLYPH_MAP_GREY = 0, RIP_GLYPH_MAP_ONE_BIT = 1, RIP_GLYPH_MAP_RGB = 2 };
+// A map to plot; rowBytes for one-bit and three-channel maps (0: width, or width * 3).
+struct RipGlyphMapView {
+  const uint8_t* bytes;
+  int32_t width, height, rowBytes;
+  int32_t offsetX, offsetY;
+  int kind;
+};
+// 1 when row (from the top of the page) lies in the band, or the band redirects.
+int ripGlyphRowInBand(const RipGlyphBand* band, int32_t row);
+// Step 8's page form: every inked pixel of the map at the origin, clipped to the band; the number
+// of pixels written.
+int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, float originX,
+                          float originY, float opacity, RipGlyphPutPixel put, void* context);
+
+// ---- The stored font -------------------------------------------------------------------------------
+
+// The slot as the stored font keeps it: the map that is plotted (the aaMap when there is one) and
+// its offsets, the advance in the metrics. The slot's plotted map moves into the stored record; the
+// other map is freed.
+void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,
+                          ZPStoredGlyphMetrics* metrics);
+// The plotted map of a stored glyph (not owned).
+RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored);
+// Step 9 without the render: NULL without a lookup or stored font, for the blank code, a slot hint
+// of -1, or when trimming emptied the store; else the stored bitmap (may be NULL for a blank glyph,
+// with *found set) and copies of the slot and metrics, the stored font stamped.
+const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t slotHint,
+                                 int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
+                                 int* found);
+
+// ---- Render entries ----------------------------------------------------------------------------------
+
+ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* render);
+int ripDrawCachedGlyph(ZPVisual* textVisual, RendStruct* render, ZPFontPath* path, const RipGlyph* glyph,
+                       const ZPMatrix* fontMatrix, int32_t aux, int32_t slotHint, const ZPColour* colour);
+int ripDrawSeacGlyph(ZPFont* font, ZPVisual* textVisual, RendStruct* render, ZPFontPath* path,
+                     const RipGlyph* glyph, int32_t slotHint, const ZPColour* colour);
+int ripLoadGlyphOutline(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
+                        ZPFontPath* path, int32_t code, float* zoneScale);
+int ripDrawGlyphDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
+                       ZPFontPath* path, const RipGlyph* glyph, const ZPMatrix* fontMatrix);
+int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
+                              ZPFontPath* path, int32_t code);
+void ripPlaceGlyph(RendStruct* render, RipPathState* state);
+int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
+int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
+int ripGlyphRelayout(RendStruct* render, RipPathState* state);
+int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
+                    int oneBit, int clipMap, int threeChannel);
+int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, const ZPColour* colour);
+int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
+int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
+const void* ripFindStoredGlyph(RendStruct* render, ZPStoredFonts* lookup, int32_t slotHint,
+                               ZPStoredGlyph* slotOut, int32_t code, ZPStoredGlyphMetrics* metricsOut);
+int ripStoreGlyph(RendStruct* render, int32_t code, ZPStoredFonts* lookup, int32_t slotHint,
+                  const ZPStoredGlyph* slot, const ZPStoredGlyphMetrics* metrics);
+int ripDrawBlankMarker(RendStruct* render, ZPVisual* textVisual, int32_t aux);
+int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* render, const ZPPoint* position);
