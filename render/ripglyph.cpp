@@ -182,7 +182,9 @@ int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, 
   int64_t written = 0;
   for (int32_t i = 0; i < map->height; i++) {
     double yd = std::floor(static_cast<double>(map->offsetY) + i + originY + 0.5);
-    double rowd = static_cast<double>(band->pageHeight) + band->bottomOffset - yd;
+    // Pixel yd (from the bottom) covers [yd, yd + 1): its row from the top is one less than the
+    // page height minus yd, so the bottom pixel row of the page is row pageHeight - 1.
+    double rowd = static_cast<double>(band->pageHeight) - 1 + band->bottomOffset - yd;
     if (rowd < rowLow || rowd >= rowHigh) continue;
     const int32_t row = static_cast<int32_t>(rowd);
     const uint8_t* line = map->bytes + static_cast<size_t>(i) * rowBytes;

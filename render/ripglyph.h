@@ -78,7 +78,8 @@ int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, f
 int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias);
 
 // Where a map is plotted: the band's rows [firstRow, endRow) of a page pageHeight rows high whose
-// bottom is bottomOffset device pixels below y = 0, bandWidth columns. redirect plots whatever
+// bottom is bottomOffset device pixels below y = 0, bandWidth columns. Pixel y (counted upwards,
+// covering [y, y + 1)) is row pageHeight - 1 + bottomOffset - y. redirect plots whatever
 // the row (offscreen work).
 struct RipGlyphBand {
   int32_t pageHeight, bottomOffset;

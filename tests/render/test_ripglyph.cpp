@@ -1,0 +1,310 @@
+// Glyph maps: building a map from a glyph's device points, filtering it down, height snapping,
+// plotting into a band, and keeping maps in the stored font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "fonts/zpstoredfont.h"
+#include "render/ripglyph.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "testutil.h"
+
+namespace {
+
+struct SlotGuard {
+  RipGlyphSlot slot{};
+  ~SlotGuard() { ripGlyphSlotFreeMaps(&slot); }
+};
+
+TEST(RipGlyphMap, SizesOffsetsAndShiftFollowTheBoundingBox) {
+  struct Case {
+    ZPPoint lo, hi;
+    int32_t width, height, offsetX, offsetY;
+  } cases[] = {
+      // Extent 4 x 6 (odd once 1 is added) grows by one in each direction.
+      {{-2.0f, -1.0f}, {2.0f, 5.0f}, 6, 8, -2, -1},
+      // Extent 3 x 1: 4 and 2, already even.
+      {{-1.4f, -0.6f}, {1.6f, 0.4f}, 4, 2, -1, -1},
+      // Minima rounded half away from zero; a positive minimum widens the map by the offset.
+      {{2.5f, 1.5f}, {5.5f, 3.5f}, 4 + 3, 4 + 2, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SlotGuard g;
+    std::vector<ZPPoint> pts = {c.lo, {c.hi.x, c.lo.y}, c.hi, {c.lo.x, c.hi.y}};
+    ASSERT_EQ(ripGlyphSlotBuildMap(&g.slot, pts.data(), 4, 0), 0);
+    EXPECT_EQ(g.slot.width, c.width);
+    EXPECT_EQ(g.slot.height, c.height);
+    EXPECT_EQ(g.slot.offsetX, c.offsetX);
+    EXPECT_EQ(g.slot.offsetY, c.offsetY);
+    EXPECT_FLOAT_EQ(g.slot.minY, c.lo.y);
+    EXPECT_FLOAT_EQ(g.slot.maxY, c.hi.y);
+    EXPECT_FLOAT_EQ(pts[0].x, c.lo.x - c.offsetX);
+    EXPECT_FLOAT_EQ(pts[0].y, c.lo.y - c.offsetY);
+    ASSERT_NE(g.slot.charMap, nullptr);
+    for (int32_t i = 0; i < g.slot.width * g.slot.height; i++) ASSERT_EQ(g.slot.charMap[i], 255);
+    EXPECT_EQ(g.slot.aaMap, nullptr);
+  }
+}
+
+TEST(RipGlyphMap, AntiAliasedFieldsAreAThirdOfTheMap) {
+  SlotGuard g;
+  ZPPoint pts[] = {{-7.0f, -4.0f}, {10.0f, 20.0f}};
+  ASSERT_EQ(ripGlyphSlotBuildMap(&g.slot, pts, 2, 1), 0);
+  ASSERT_EQ(g.slot.width, 18);
+  ASSERT_EQ(g.slot.height, 26);
+  EXPECT_EQ(g.slot.aaWidth, 6);
+  EXPECT_EQ(g.slot.aaHeight, 8);
+  EXPECT_EQ(g.slot.aaStride, 6);
+  EXPECT_EQ(g.slot.aaOffsetX, -2);  // -7 / 3 = -2.33
+  EXPECT_EQ(g.slot.aaOffsetY, -1);  // -4 / 3 = -1.33
+  ASSERT_NE(g.slot.aaMap, nullptr);
+  EXPECT_EQ(g.slot.aaMap[6 * 8 - 1], 255);
+}
+
+TEST(RipGlyphMap, HostilePointsAndFailedAllocationsLeaveNoMap) {
+  ScopedGlobal global;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    ZPPoint a, b;
+  } cases[] = {{{0, 0}, {nan, 1}}, {{0, 0}, {1, inf}}, {{0, 0}, {1e6f, 1}}, {{-1e9f, 0}, {-1e9f + 1, 1}},
+               {{5000, 0}, {9000, 1}}};
+  for (const Case& c : cases) {
+    SlotGuard g;
+    ZPPoint pts[] = {c.a, c.b};
+    EXPECT_EQ(ripGlyphSlotBuildMap(&g.slot, pts, 2, 0), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(g.slot.charMap, nullptr);
+    EXPECT_EQ(g.slot.width, 0);
+  }
+  SlotGuard g;
+  ZPPoint pts[] = {{0, 0}, {30, 30}};
+  dvkMallocFailAfter(2);  // the full map succeeds, the anti-aliased one fails
+  EXPECT_EQ(ripGlyphSlotBuildMap(&g.slot, pts, 2, 1), DVK_ERR_NO_MEMORY);
+  dvkMallocFailAfter(0);
+  EXPECT_EQ(g.slot.charMap, nullptr);
+  EXPECT_EQ(g.slot.aaMap, nullptr);
+  EXPECT_EQ(g.slot.width, 0);
+  EXPECT_EQ(g.slot.height, 0);
+}
+
+TEST(RipGlyphMap, DownsampleWeighsEachThreeByThreeBlock) {
+  struct Case {
+    uint8_t block[9];
+    uint8_t expected;
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {{255, 255, 255, 255, 255, 255, 255, 255, 255}, 255},
+      {{255, 255, 255, 255, 0, 255, 255, 255, 255}, 194},  // round(16 * 255 / 21)
+      {{0, 255, 255, 255, 255, 255, 255, 255, 255}, 243},  // one corner: round(20 * 255 / 21)
+      {{255, 0, 255, 255, 255, 255, 255, 255, 255}, 219},  // one edge: round(18 * 255 / 21)
+  };
+  for (const Case& c : cases) {
+    // An 8 x 4 map holds two full blocks side by side; the last columns and row are left out.
+    SlotGuard g;
+    ZPPoint pts[] = {{0, 0}, {7.2f, 2.6f}};
+    ASSERT_EQ(ripGlyphSlotBuildMap(&g.slot, pts, 2, 1), 0);
+    ASSERT_EQ(g.slot.width, 8);
+    ASSERT_EQ(g.slot.height, 4);
+    for (int r = 0; r < 3; r++)
+      for (int k = 0; k < 3; k++) g.slot.charMap[r * 8 + 3 + k] = c.block[r * 3 + k];
+    g.slot.charMap[3 * 8 + 4] = 0;  // outside every full block
+    ripDownsampleCharMap(&g.slot);
+    ASSERT_EQ(g.slot.aaWidth, 2);
+    ASSERT_EQ(g.slot.aaHeight, 1);
+    EXPECT_EQ(g.slot.aaMap[0], 255);
+    EXPECT_EQ(g.slot.aaMap[1], c.expected);
+  }
+  // Maps under three pixels give nothing.
+  SlotGuard small;
+  ZPPoint pts[] = {{0, 0}, {0.4f, 0.4f}};
+  ASSERT_EQ(ripGlyphSlotBuildMap(&small.slot, pts, 2, 1), 0);
+  EXPECT_EQ(small.slot.aaMap, nullptr);
+  ripDownsampleCharMap(&small.slot);
+}
+
+TEST(RipGlyphMap, MatrixIsSkewedUnlessAPlainPositiveScale) {
+  struct Case {
+    ZPMatrix m;
+    int skewed;
+  } cases[] = {
+      {{2, 0, 0, 3, 10, 20}, 0}, {{2, 0.0004f, -0.0004f, 3, 0, 0}, 0}, {{2, 0.001f, 0, 3, 0, 0}, 1},
+      {{-2, 0, 0, 3, 0, 0}, 1},  {{2, 0, 0, -3, 0, 0}, 1},             {{0, 1, -1, 0, 0, 0}, 1},
+      {{std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0, 0}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ripMatrixIsSkewed(&c.m), c.skewed);
+}
+
+TEST(RipGlyphMap, HeightCheckSnapsOrRelaysOut) {
+  int32_t offsetY = 99;
+  float factor = 0;
+  // Zones 700 and -10 at 0.01 px per unit: T = 7, B = 0, hinted height 7.
+  // Drawn 0..7: equal, snapped to the hinted bottom.
+  EXPECT_EQ(ripGlyphHeightDecide(700, -10, 0.01f, 0.2f, 7.3f, 10, &offsetY, &factor), RIP_GLYPH_HEIGHT_SNAPPED);
+  EXPECT_EQ(offsetY, 0);
+  // A 9-pixel glyph drawn one pixel too tall is re-laid out to the hinted height.
+  offsetY = 99;
+  EXPECT_EQ(ripGlyphHeightDecide(700, -10, 0.01f, 0.0f, 8.0f, 10, &offsetY, &factor), RIP_GLYPH_HEIGHT_RELAYOUT);
+  EXPECT_EQ(offsetY, 0);
+  EXPECT_FLOAT_EQ(factor, 7.0f / 8.0f);
+  // Far off (more than the tolerance of 4 at most): drawn unchanged, offset untouched.
+  offsetY = 99;
+  EXPECT_EQ(ripGlyphHeightDecide(700, -10, 0.01f, 0.0f, 30.0f, 40, &offsetY, &factor), RIP_GLYPH_HEIGHT_AS_IS);
+  EXPECT_EQ(offsetY, 99);
+  // A zero extent scales by the hinted height itself; hostile values change nothing.
+  EXPECT_EQ(ripGlyphHeightDecide(100, 0, 0.01f, 3.0f, 3.0f, 10, &offsetY, &factor), RIP_GLYPH_HEIGHT_RELAYOUT);
+  EXPECT_FLOAT_EQ(factor, 1.0f);
+  EXPECT_EQ(ripGlyphHeightDecide(700, 0, std::numeric_limits<float>::infinity(), 0, 7, 10, &offsetY, &factor),
+            RIP_GLYPH_HEIGHT_AS_IS);
+  EXPECT_EQ(ripGlyphHeightDecide(700, 0, 0.01f, std::numeric_limits<float>::quiet_NaN(), 7, 10, &offsetY,
+                                 &factor),
+            RIP_GLYPH_HEIGHT_AS_IS);
+}
+
+TEST(RipGlyphMap, HintingOnlyAtSmallSizes) {
+  EXPECT_EQ(ripGlyphHintingOn(1, 0, 12, 0), 0);  // 12 pixels without anti-aliasing
+  EXPECT_EQ(ripGlyphHintingOn(1, 0, 9, 0), 1);
+  EXPECT_EQ(ripGlyphHintingOn(1, 0, 30, 1), 1);
+  EXPECT_EQ(ripGlyphHintingOn(1, 0, 31, 1), 0);
+  EXPECT_EQ(ripGlyphHintingOn(0.0001f, 0, 9, 0), 0);
+  EXPECT_EQ(ripGlyphHintingOn(1, 1, 9, 0), 0);
+}
+
+struct Hit {
+  int32_t x, row;
+  float op[3];
+};
+void collect(void* ctx, int32_t x, int32_t row, const float op[3]) {
+  static_cast<std::vector<Hit>*>(ctx)->push_back({x, row, {op[0], op[1], op[2]}});
+}
+
+TEST(RipGlyphPlot, GreyMapWritesInkScaledByOpacityAtTheOrigin) {
+  // 2 x 2 map, row 0 at the bottom: bottom-left full ink, top-right half ink.
+  const uint8_t bytes[] = {0, 255, 255, 127};
+  RipGlyphMapView map{bytes, 2, 2, 0, -1, 0, RIP_GLYPH_MAP_GREY};
+  RipGlyphBand band{100, 0, 0, 100, 50, 0};
+  std::vector<Hit> hits;
+  EXPECT_EQ(ripPlotGlyphMapTo(&map, &band, 10.2f, 20.0f, 0.5f, collect, &hits), 2);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].x, 9);
+  EXPECT_EQ(hits[0].row, 99 - 20);  // pixel row 20 from the bottom of a 100-row page
+  EXPECT_FLOAT_EQ(hits[0].op[0], 0.5f);
+  EXPECT_EQ(hits[1].x, 10);
+  EXPECT_EQ(hits[1].row, 99 - 21);
+  EXPECT_NEAR(hits[1].op[0], 0.5f * (1 - 127 / 255.0f), 1e-6);
+}
+
+TEST(RipGlyphPlot, EveryWriteIsClippedToTheBand) {
+  std::vector<uint8_t> bytes(40 * 40, 0);
+  RipGlyphMapView map{bytes.data(), 40, 40, 0, 0, 0, RIP_GLYPH_MAP_GREY};
+  // Band rows [10, 20) of a 100-row page, 25 columns; the map straddles every edge.
+  RipGlyphBand band{100, 0, 10, 20, 25, 0};
+  std::vector<Hit> hits;
+  int64_t n = ripPlotGlyphMapTo(&map, &band, -10.0f, 70.0f, 1.0f, collect, &hits);
+  EXPECT_EQ(n, 10 * 25);
+  for (const Hit& h : hits) {
+    ASSERT_GE(h.x, 0);
+    ASSERT_LT(h.x, 25);
+    ASSERT_GE(h.row, 10);
+    ASSERT_LT(h.row, 20);
+  }
+  EXPECT_EQ(ripGlyphRowInBand(&band, 9), 0);
+  EXPECT_EQ(ripGlyphRowInBand(&band, 10), 1);
+  EXPECT_EQ(ripGlyphRowInBand(&band, 20), 0);
+  // Hostile origins draw nothing.
+  hits.clear();
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e9f};
+  for (float o : bad) {
+    EXPECT_EQ(ripPlotGlyphMapTo(&map, &band, o, 70.0f, 1.0f, collect, &hits), 0);
+    EXPECT_EQ(ripPlotGlyphMapTo(&map, &band, 0.0f, o, 1.0f, collect, &hits), 0);
+  }
+  EXPECT_TRUE(hits.empty());
+  // Offscreen work ignores the band rows but stays on the page.
+  RipGlyphBand redirect{30, 0, 10, 20, 25, 1};
+  EXPECT_EQ(ripGlyphRowInBand(&redirect, 5), 1);
+  EXPECT_EQ(ripPlotGlyphMapTo(&map, &redirect, 0.0f, 0.0f, 1.0f, collect, &hits), 30 * 25);
+}
+
+TEST(RipGlyphPlot, OneBitAndThreeChannelMaps) {
+  // One-bit rows of two bytes: 0xFF writes eight pixels, 0x80 the first of the next eight.
+  const uint8_t bits[] = {0xFF, 0x80, 0x00, 0x01};
+  RipGlyphMapView one{bits, 16, 2, 2, 0, 0, RIP_GLYPH_MAP_ONE_BIT};
+  RipGlyphBand band{100, 0, 0, 100, 100, 0};
+  std::vector<Hit> hits;
+  EXPECT_EQ(ripPlotGlyphMapTo(&one, &band, 0, 0, 1.0f, collect, &hits), 10);
+  for (const Hit& h : hits) EXPECT_FLOAT_EQ(h.op[0], 1.0f);
+  EXPECT_EQ(hits.back().x, 15);
+  // Row bytes too small for the width: nothing is read or written.
+  RipGlyphMapView shortRows{bits, 16, 2, 1, 0, 0, RIP_GLYPH_MAP_ONE_BIT};
+  EXPECT_EQ(ripPlotGlyphMapTo(&shortRows, &band, 0, 0, 1.0f, collect, &hits), 0);
+
+  const uint8_t rgb[] = {255, 255, 255, 0, 255, 51};
+  RipGlyphMapView three{rgb, 2, 1, 0, 0, 0, RIP_GLYPH_MAP_RGB};
+  hits.clear();
+  EXPECT_EQ(ripPlotGlyphMapTo(&three, &band, 0, 0, 0.5f, collect, &hits), 1);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_FLOAT_EQ(hits[0].op[0], 0.5f);
+  EXPECT_FLOAT_EQ(hits[0].op[1], 0.0f);
+  EXPECT_FLOAT_EQ(hits[0].op[2], 0.4f);
+}
+
+TEST(RipGlyphStore, MapsKeptInTheStoredFontAreFoundAgain) {
+  ScopedGlobal global;
+  ZPStoredFonts head{};
+  ZPStoredFontRequest request{};
+  ZPStoredFont* sf = zpStoredFontAdd(&request, &head, 1, 0);
+  ASSERT_NE(sf, nullptr);
+
+  RipGlyphSlot slot{};
+  ZPPoint pts[] = {{-3, -3}, {14, 20}};
+  ASSERT_EQ(ripGlyphSlotBuildMap(&slot, pts, 2, 1), 0);
+  slot.charMap[0] = 0;
+  ripDownsampleCharMap(&slot);
+  slot.advance[0] = 11.5f;
+  ZPStoredGlyph stored{};
+  ZPStoredGlyphMetrics metrics{};
+  ripGlyphSlotToStored(&slot, 'A', &stored, &metrics);
+  EXPECT_EQ(slot.charMap, nullptr);
+  EXPECT_EQ(slot.aaMap, nullptr);
+  EXPECT_EQ(stored.width, 6);
+  EXPECT_EQ(stored.height, 8);
+  EXPECT_EQ(stored.left, -1);
+  EXPECT_EQ(stored.bytes, 48);
+  int32_t index = -1;
+  ASSERT_EQ(zpStoredFontAddGlyph(&head, sf, &stored, &metrics, &index), 0);
+  EXPECT_EQ(index, 0);
+
+  ZPStoredGlyph found{};
+  ZPStoredGlyphMetrics foundMetrics{};
+  int hit = 0;
+  const void* bitmap = ripFindStoredGlyphIn(&head, sf, 0, 'A', &found, &foundMetrics, &hit);
+  EXPECT_EQ(hit, 1);
+  EXPECT_EQ(bitmap, stored.pixels);
+  EXPECT_FLOAT_EQ(foundMetrics.advanceX, 11.5f);
+  RipGlyphMapView view = ripGlyphStoredView(&found);
+  EXPECT_EQ(view.width, 6);
+  EXPECT_EQ(view.offsetY, -1);
+  EXPECT_EQ(view.bytes[0], 243);  // the full-ink pixel is a corner of the first block
+  // Not found: another code, the blank marker, or a font not stored yet (hint -1).
+  EXPECT_EQ(ripFindStoredGlyphIn(&head, sf, 0, 'B', &found, &foundMetrics, &hit), nullptr);
+  EXPECT_EQ(hit, 0);
+  EXPECT_EQ(ripFindStoredGlyphIn(&head, sf, 0, ZPSTOREDFONT_BLANK_CODE, &found, &foundMetrics, &hit), nullptr);
+  EXPECT_EQ(ripFindStoredGlyphIn(&head, sf, -1, 'A', &found, &foundMetrics, &hit), nullptr);
+
+  zpStoredFontEmpty(&head, sf);
+  free(sf);
+}
+
+TEST(RipGlyphRender, EntriesWithoutARenderSayNotAvailable) {
+  ScopedGlobal global;
+  EXPECT_EQ(ripDrawCachedGlyph(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
+            DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(ripGlyphNewPath(nullptr, nullptr), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace
