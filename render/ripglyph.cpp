@@ -210,6 +210,60 @@ int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, 
   return written;
 }
 
+ZPPoint ripGlyphOriginOf(const ZPMatrix* m, float x, float y, float scaleX, float scaleY) {
+  if (!m) return ZPPoint{x * scaleX, y * scaleY};
+  float px = m->a * x + m->c * y + m->e, py = m->b * x + m->d * y + m->f;
+  return ZPPoint{px * scaleX, py * scaleY};
+}
+
+int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centre) {
+  if (count < 0 || (count > 0 && !points)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphMovePoints: no points");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!usable(origin.x) || !usable(origin.y)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph origin out of range");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  double minX = 0, maxX = 0;
+  for (int32_t i = 0; i < count; i++) {
+    if (!usable(points[i].x) || !usable(points[i].y)) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph point out of range");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    minX = i ? std::fmin(minX, points[i].x) : points[i].x;
+    maxX = i ? std::fmax(maxX, points[i].x) : points[i].x;
+  }
+  if (centre && count > 0) origin.x -= static_cast<float>((roundAway(maxX - minX) + 1) / 2);
+  for (int32_t i = 0; i < count; i++) {
+    points[i].x += origin.x;
+    points[i].y += origin.y;
+  }
+  return 0;
+}
+
+void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float accentX, float accentY,
+                          float fontScaleA, float fontScaleD, float textA, float textD, RipGlyph* base,
+                          RipGlyph* accent) {
+  if (!glyph) return;
+  const float kx = fontScaleA * textA, ky = fontScaleD * textD;
+  if (base) *base = RipGlyph{base->code, glyph->x + baseX * kx, glyph->y + baseY * ky};
+  if (accent) *accent = RipGlyph{accent->code, glyph->x + accentX * kx, glyph->y + accentY * ky};
+}
+
+ZPRect ripBlankMarkerRect(const ZPQuad* box) {
+  if (!box) return ZPRect{};
+  float left = box->pt[0].x, right = box->pt[0].x, bottom = box->pt[0].y, top = box->pt[0].y;
+  for (const ZPPoint& p : box->pt) {
+    left = std::fmin(left, p.x);
+    right = std::fmax(right, p.x);
+    bottom = std::fmin(bottom, p.y);
+    top = std::fmax(top, p.y);
+  }
+  float cx = (left + right) / 2, cy = bottom + 0.4f * (top - bottom);
+  return ZPRect{cy + 1, cx - 1, cy - 1, cx + 1};
+}
+
 void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,
                           ZPStoredGlyphMetrics* metrics) {
   if (!slot || !stored) return;

@@ -107,6 +107,25 @@ int ripGlyphRowInBand(const RipGlyphBand* band, int32_t row);
 int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, float originX,
                           float originY, float opacity, RipGlyphPutPixel put, void* context);
 
+// ---- Placement -------------------------------------------------------------------------------------
+
+// Steps 1.5 and 11: the glyph origin, the text-space position through the page matrix times the
+// device scales.
+ZPPoint ripGlyphOriginOf(const ZPMatrix* pageMatrix, float x, float y, float scaleX, float scaleY);
+// Step 4 for glyphs drawn without a map: every point moved by the origin; with centre, the origin
+// first moves left by half the glyph's rounded width, (round(max x - min x) + 1) / 2. Non-finite
+// points or origin give DVK_ERR_OUT_OF_RANGE and move nothing.
+int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centre);
+// Step 2: positions of a composite glyph's two parts, the composite's offsets (font units) times
+// the font scale and the text matrix's a (x) or d (y) added to the character's position. Codes are
+// left to the caller.
+void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float accentX, float accentY,
+                          float fontScaleA, float fontScaleD, float textA, float textD, RipGlyph* base,
+                          RipGlyph* accent);
+// Step 10: the blank marker, a square of two device pixels centred horizontally in the character's
+// device box and at 40% of its height from its bottom.
+ZPRect ripBlankMarkerRect(const ZPQuad* deviceBox);
+
 // ---- The stored font -------------------------------------------------------------------------------
 
 // The slot as the stored font keeps it: the map that is plotted (the aaMap when there is one) and

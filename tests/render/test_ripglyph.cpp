@@ -174,6 +174,47 @@ TEST(RipGlyphMap, HintingOnlyAtSmallSizes) {
   EXPECT_EQ(ripGlyphHintingOn(1, 1, 9, 0), 0);
 }
 
+TEST(RipGlyphPlace, OriginCentringCompositesAndMarker) {
+  ZPMatrix page{2, 0, 0, -2, 10, 500};
+  ZPPoint o = ripGlyphOriginOf(&page, 3, 4, 1.5f, 1.0f);
+  EXPECT_FLOAT_EQ(o.x, (2 * 3 + 10) * 1.5f);
+  EXPECT_FLOAT_EQ(o.y, -2 * 4 + 500);
+
+  // A glyph 6.6 wide centred on origin x 100: moved left by (7 + 1) / 2 = 4 first.
+  ZPPoint pts[] = {{-1.0f, 0}, {5.6f, 9}};
+  ASSERT_EQ(ripGlyphMovePoints(pts, 2, ZPPoint{100, 50}, 1), 0);
+  EXPECT_FLOAT_EQ(pts[0].x, 95.0f);
+  EXPECT_FLOAT_EQ(pts[1].y, 59.0f);
+  ZPPoint plain[] = {{1, 2}};
+  ASSERT_EQ(ripGlyphMovePoints(plain, 1, ZPPoint{10, 20}, 0), 0);
+  EXPECT_FLOAT_EQ(plain[0].x, 11.0f);
+  EXPECT_FLOAT_EQ(plain[0].y, 22.0f);
+  {
+    ScopedGlobal global;
+    ZPPoint bad[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {1, 1}};
+    EXPECT_EQ(ripGlyphMovePoints(bad, 2, ZPPoint{0, 0}, 0), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(ripGlyphMovePoints(plain, 1, ZPPoint{std::numeric_limits<float>::infinity(), 0}, 0),
+              DVK_ERR_OUT_OF_RANGE);
+    EXPECT_FLOAT_EQ(plain[0].x, 11.0f);
+  }
+
+  // Base at the character, accent raised 200 units: font scale 0.012, text matrix d 1.
+  RipGlyph ch{0xC1, 10, 20}, base{'A', 0, 0}, accent{0xB4, 0, 0};
+  ripSeacPartPositions(&ch, 0, 0, 30, 200, 0.012f, 0.012f, 1.0f, 1.0f, &base, &accent);
+  EXPECT_EQ(base.code, 'A');
+  EXPECT_FLOAT_EQ(base.x, 10.0f);
+  EXPECT_FLOAT_EQ(accent.x, 10.0f + 30 * 0.012f);
+  EXPECT_FLOAT_EQ(accent.y, 20.0f + 200 * 0.012f);
+  EXPECT_EQ(accent.code, 0xB4);
+
+  ZPQuad box{{{10, 100}, {10, 110}, {16, 110}, {16, 100}}};
+  ZPRect r = ripBlankMarkerRect(&box);
+  EXPECT_FLOAT_EQ(r.left, 12.0f);
+  EXPECT_FLOAT_EQ(r.right, 14.0f);
+  EXPECT_FLOAT_EQ(r.bottom, 103.0f);
+  EXPECT_FLOAT_EQ(r.top, 105.0f);
+}
+
 struct Hit {
   int32_t x, row;
   float op[3];
