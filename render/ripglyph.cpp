@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "fonts/zpftface.h"
 #include "fonts/zpstoredfont.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -262,6 +263,27 @@ ZPRect ripBlankMarkerRect(const ZPQuad* box) {
   }
   float cx = (left + right) / 2, cy = bottom + 0.4f * (top - bottom);
   return ZPRect{cy + 1, cx - 1, cy - 1, cx + 1};
+}
+
+RipGlyphMapView ripGlyphFtView(const uint8_t* bitmap, const ZPFtRenderRequest* request) {
+  RipGlyphMapView view{};
+  if (!bitmap || !request || request->rows == 0 || request->width == 0) return view;
+  if (request->rows > static_cast<uint32_t>(RIP_GLYPH_MAX_SIDE) ||
+      request->width > 3u * static_cast<uint32_t>(RIP_GLYPH_MAX_SIDE) || request->pitch <= 0)
+    return view;
+  int kind = request->mono ? RIP_GLYPH_MAP_ONE_BIT : request->lcd ? RIP_GLYPH_MAP_RGB : RIP_GLYPH_MAP_GREY;
+  int64_t width = request->width;
+  if (kind == RIP_GLYPH_MAP_RGB) width /= 3;
+  int64_t needed = kind == RIP_GLYPH_MAP_ONE_BIT ? (width + 7) / 8 : kind == RIP_GLYPH_MAP_RGB ? width * 3 : width;
+  if (width == 0 || request->pitch < needed) return view;
+  view.bytes = bitmap;
+  view.width = static_cast<int32_t>(width);
+  view.height = static_cast<int32_t>(request->rows);
+  view.rowBytes = request->pitch;
+  view.offsetX = request->left;
+  view.offsetY = request->bottom;
+  view.kind = kind;
+  return view;
 }
 
 void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,

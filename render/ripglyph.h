@@ -18,6 +18,7 @@ struct ZPColour;
 struct ZPDoc;
 struct ZPFont;
 struct ZPFontPath;
+struct ZPFtRenderRequest;
 struct ZPRawFont;
 struct ZPStoredFont;
 struct ZPStoredFonts;
@@ -125,6 +126,11 @@ void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float
 // Step 10: the blank marker, a square of two device pixels centred horizontally in the character's
 // device box and at 40% of its height from its bottom.
 ZPRect ripBlankMarkerRect(const ZPQuad* deviceBox);
+
+// The FreeType route's bitmap (fonts/zpftface.h: rows from the bottom, grey and LCD complemented)
+// as a map: one bit per pixel, three samples per pixel (width counts samples) or grey. An empty
+// view for a bitmap whose rows or pitch do not add up.
+RipGlyphMapView ripGlyphFtView(const uint8_t* bitmap, const ZPFtRenderRequest* request);
 
 // ---- The stored font -------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "fonts/zpftface.h"
 #include "fonts/zpstoredfont.h"
 #include "render/ripglyph.h"
 #include "runtime/diag.h"
@@ -291,6 +292,41 @@ TEST(RipGlyphPlot, OneBitAndThreeChannelMaps) {
   EXPECT_FLOAT_EQ(hits[0].op[0], 0.5f);
   EXPECT_FLOAT_EQ(hits[0].op[1], 0.0f);
   EXPECT_FLOAT_EQ(hits[0].op[2], 0.4f);
+}
+
+TEST(RipGlyphPlot, FreeTypeBitmapsBecomeMapsOfTheirKind) {
+  const uint8_t bytes[64] = {};
+  struct Case {
+    uint32_t rows, width;
+    int32_t pitch;
+    uint8_t mono, lcd;
+    int kind, viewWidth;  // viewWidth 0: refused
+  } cases[] = {
+      {4, 12, 2, 1, 0, RIP_GLYPH_MAP_ONE_BIT, 12}, {4, 12, 12, 0, 0, RIP_GLYPH_MAP_GREY, 12},
+      {4, 12, 12, 0, 1, RIP_GLYPH_MAP_RGB, 4},     {4, 12, 1, 1, 0, 0, 0},  // pitch too small
+      {4, 12, -12, 0, 0, 0, 0},                    {0, 12, 12, 0, 0, 0, 0},
+      {100000, 12, 12, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ZPFtRenderRequest request{};
+    request.rows = c.rows;
+    request.width = c.width;
+    request.pitch = c.pitch;
+    request.mono = c.mono;
+    request.lcd = c.lcd;
+    request.left = -2;
+    request.bottom = -3;
+    RipGlyphMapView view = ripGlyphFtView(bytes, &request);
+    EXPECT_EQ(view.width, c.viewWidth);
+    if (c.viewWidth == 0) {
+      EXPECT_EQ(view.bytes, nullptr);
+      continue;
+    }
+    EXPECT_EQ(view.kind, c.kind);
+    EXPECT_EQ(view.rowBytes, c.pitch);
+    EXPECT_EQ(view.offsetX, -2);
+    EXPECT_EQ(view.offsetY, -3);
+  }
 }
 
 TEST(RipGlyphStore, MapsKeptInTheStoredFontAreFoundAgain) {
