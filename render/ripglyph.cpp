@@ -6,7 +6,10 @@
 #include <cstring>
 #include <algorithm>
 
+#include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
+#include "fonts/zpglyphnames.h"
+#include "fonts/zptype1.h"
 #include "fonts/zpstoredfont.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -250,6 +253,35 @@ void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float
   const float kx = fontScaleA * textA, ky = fontScaleD * textD;
   if (base) *base = RipGlyph{base->code, glyph->x + baseX * kx, glyph->y + baseY * ky};
   if (accent) *accent = RipGlyph{accent->code, glyph->x + accentX * kx, glyph->y + accentY * ky};
+}
+
+int ripSeacPartCode(ZPFont* font, int32_t glyphListIndex, int32_t* code) {
+  if (code) *code = 0;
+  const char* name = zpGlyphListGetName(glyphListIndex);
+  if (!name) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripSeacPartCode: composite part %d is no standard glyph", glyphListIndex);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (code) *code = font ? zpRawFontFindGlyphCode(font, name) : 0;
+  return 0;
+}
+
+void ripGlyphZones(const ZPFontPath* path, int antiAlias, int32_t* top, int32_t* bottom) {
+  int32_t t = 0, b = 0;
+  if (path && path->top && path->bottom) {
+    t = *path->top;
+    b = *path->bottom;
+  }
+  // Zones come from the program; keep the tripled values inside int32_t.
+  constexpr int32_t kLimit = 1 << 24;
+  t = std::clamp(t, -kLimit, kLimit);
+  b = std::clamp(b, -kLimit, kLimit);
+  if (antiAlias) {
+    t *= 3;
+    b *= 3;
+  }
+  if (top) *top = t;
+  if (bottom) *bottom = b;
 }
 
 ZPRect ripBlankMarkerRect(const ZPQuad* box) {

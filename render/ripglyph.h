@@ -123,6 +123,12 @@ int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centr
 void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float accentX, float accentY,
                           float fontScaleA, float fontScaleD, float textA, float textD, RipGlyph* base,
                           RipGlyph* accent);
+// Step 2's codes: the code whose glyph name in the font is the composite part's standard name
+// (parts are glyph-list positions). DVK_ERR_OUT_OF_RANGE for a position outside the list, which
+// stops the composite.
+int ripSeacPartCode(ZPFont* font, int32_t glyphListIndex, int32_t* code);
+// Step 3's zone values of an outline (0 and 0 when it has none), times 3 under anti-aliasing.
+void ripGlyphZones(const ZPFontPath* path, int antiAlias, int32_t* top, int32_t* bottom);
 // Step 10: the blank marker, a square of two device pixels centred horizontally in the character's
 // device box and at 40% of its height from its bottom.
 ZPRect ripBlankMarkerRect(const ZPQuad* deviceBox);

@@ -8,7 +8,9 @@
 #include <limits>
 #include <vector>
 
+#include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
+#include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
 #include "render/ripglyph.h"
 #include "runtime/diag.h"
@@ -207,6 +209,28 @@ TEST(RipGlyphPlace, OriginCentringCompositesAndMarker) {
   EXPECT_FLOAT_EQ(accent.x, 10.0f + 30 * 0.012f);
   EXPECT_FLOAT_EQ(accent.y, 20.0f + 200 * 0.012f);
   EXPECT_EQ(accent.code, 0xB4);
+
+  {
+    ScopedGlobal global;
+    int32_t code = 7;
+    EXPECT_EQ(ripSeacPartCode(nullptr, -1, &code), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ripSeacPartCode(nullptr, 1 << 30, &code), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(ripSeacPartCode(nullptr, zpGlyphListIndex("Aacute"), &code), 0);
+  }
+
+  ZPFontPath path{};
+  int32_t top = 700, bottom = -12, zt = 0, zb = 0;
+  ripGlyphZones(&path, 1, &zt, &zb);
+  EXPECT_EQ(zt, 0);
+  EXPECT_EQ(zb, 0);
+  path.top = &top;
+  path.bottom = &bottom;
+  ripGlyphZones(&path, 1, &zt, &zb);
+  EXPECT_EQ(zt, 2100);
+  EXPECT_EQ(zb, -36);
+  ripGlyphZones(&path, 0, &zt, &zb);
+  EXPECT_EQ(zt, 700);
 
   ZPQuad box{{{10, 100}, {10, 110}, {16, 110}, {16, 100}}};
   ZPRect r = ripBlankMarkerRect(&box);
