@@ -353,6 +353,18 @@ void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* store
   }
 }
 
+void ripGlyphSlotLendMap(const RipGlyphSlot* slot, ZPStoredGlyph* stored) {
+  if (!slot || !stored) return;
+  stored->pixels = slot->charMap;
+  stored->outline = nullptr;
+  stored->bytes = 0;
+  stored->width = slot->charMap ? slot->width : 0;
+  stored->height = slot->charMap ? slot->height : 0;
+  stored->stride = stored->width;
+  stored->left = slot->offsetX;
+  stored->top = slot->offsetY;
+}
+
 RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored) {
   RipGlyphMapView view{};
   if (!stored || !stored->pixels) return view;

@@ -145,6 +145,10 @@ RipGlyphMapView ripGlyphFtView(const uint8_t* bitmap, const ZPFtRenderRequest* r
 // other map is freed.
 void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,
                           ZPStoredGlyphMetrics* metrics);
+// While the filler draws a glyph, the glyph-map writers find the map in the stored font's current
+// slot: this points that slot at the full-size charMap (still owned by the RipGlyphSlot; bytes 0)
+// until ripGlyphSlotToStored hands over the map to keep.
+void ripGlyphSlotLendMap(const RipGlyphSlot* slot, ZPStoredGlyph* stored);
 // The plotted map of a stored glyph (not owned).
 RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored);
 // Step 9 without the render: NULL without a lookup or stored font, for the blank code, a slot hint

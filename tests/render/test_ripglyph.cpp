@@ -363,7 +363,14 @@ TEST(RipGlyphStore, MapsKeptInTheStoredFontAreFoundAgain) {
   RipGlyphSlot slot{};
   ZPPoint pts[] = {{-3, -3}, {14, 20}};
   ASSERT_EQ(ripGlyphSlotBuildMap(&slot, pts, 2, 1), 0);
-  slot.charMap[0] = 0;
+  // The writers draw through the stored slot into the full-size map the RipGlyphSlot owns.
+  ZPStoredGlyph drawing{};
+  ripGlyphSlotLendMap(&slot, &drawing);
+  ASSERT_EQ(drawing.pixels, slot.charMap);
+  EXPECT_EQ(drawing.width, 18);
+  EXPECT_EQ(drawing.stride, 18);
+  EXPECT_EQ(drawing.bytes, 0);
+  static_cast<uint8_t*>(drawing.pixels)[0] = 0;
   ripDownsampleCharMap(&slot);
   slot.advance[0] = 11.5f;
   ZPStoredGlyph stored{};
