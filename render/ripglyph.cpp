@@ -30,6 +30,21 @@ uint8_t* newBlankMap(int32_t width, int32_t height, const char* tag) {
   return map;
 }
 
+float& runX(const RipGlyphPointRun* run, int32_t i) {
+  return *reinterpret_cast<float*>(reinterpret_cast<char*>(run->x) + static_cast<size_t>(i) * run->stride);
+}
+float& runY(const RipGlyphPointRun* run, int32_t i) {
+  return *reinterpret_cast<float*>(reinterpret_cast<char*>(run->y) + static_cast<size_t>(i) * run->stride);
+}
+
+RipGlyphPointRun runOf(ZPPoint* points, int32_t count) {
+  return RipGlyphPointRun{points ? &points->x : nullptr, points ? &points->y : nullptr, count, sizeof(ZPPoint)};
+}
+
+bool runUsable(const RipGlyphPointRun* run) {
+  return run && run->count >= 0 && (run->count == 0 || (run->x && run->y && run->stride >= sizeof(float)));
+}
+
 }  // namespace
 
 void ripGlyphSlotFreeMaps(RipGlyphSlot* slot) {
@@ -43,15 +58,21 @@ void ripGlyphSlotFreeMaps(RipGlyphSlot* slot) {
 }
 
 int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias) {
-  if (!slot || count < 0 || (count > 0 && !points)) {
+  RipGlyphPointRun run = runOf(points, count);
+  return ripGlyphSlotBuildMapRun(slot, &run, antiAlias);
+}
+
+int ripGlyphSlotBuildMapRun(RipGlyphSlot* slot, const RipGlyphPointRun* run, int antiAlias) {
+  if (!slot || !runUsable(run)) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphSlotBuildMap: no slot or points");
     return DVK_ERR_INVALID_ARG;
   }
   ripGlyphSlotFreeMaps(slot);
+  const int32_t count = run->count;
   if (count == 0) return 0;
-  double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  double minX = runX(run, 0), maxX = minX, minY = runY(run, 0), maxY = minY;
   for (int32_t i = 0; i < count; i++) {
-    double x = points[i].x, y = points[i].y;
+    double x = runX(run, i), y = runY(run, i);
     if (!usable(x) || !usable(y)) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph point out of range");
       return DVK_ERR_OUT_OF_RANGE;
@@ -81,8 +102,8 @@ int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int
   slot->minY = static_cast<float>(minY);
   slot->maxY = static_cast<float>(maxY);
   for (int32_t i = 0; i < count; i++) {
-    points[i].x -= static_cast<float>(offsetX);
-    points[i].y -= static_cast<float>(offsetY);
+    runX(run, i) -= static_cast<float>(offsetX);
+    runY(run, i) -= static_cast<float>(offsetY);
   }
   uint8_t* charMap = newBlankMap(static_cast<int32_t>(width), static_cast<int32_t>(height), "charMap");
   uint8_t* aaMap = nullptr;
@@ -221,7 +242,12 @@ ZPPoint ripGlyphOriginOf(const ZPMatrix* m, float x, float y, float scaleX, floa
 }
 
 int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centre) {
-  if (count < 0 || (count > 0 && !points)) {
+  RipGlyphPointRun run = runOf(points, count);
+  return ripGlyphMovePointRun(&run, origin, centre);
+}
+
+int ripGlyphMovePointRun(const RipGlyphPointRun* run, ZPPoint origin, int centre) {
+  if (!runUsable(run)) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphMovePoints: no points");
     return DVK_ERR_INVALID_ARG;
   }
@@ -229,19 +255,20 @@ int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centr
     DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph origin out of range");
     return DVK_ERR_OUT_OF_RANGE;
   }
+  const int32_t count = run->count;
   double minX = 0, maxX = 0;
   for (int32_t i = 0; i < count; i++) {
-    if (!usable(points[i].x) || !usable(points[i].y)) {
+    if (!usable(runX(run, i)) || !usable(runY(run, i))) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph point out of range");
       return DVK_ERR_OUT_OF_RANGE;
     }
-    minX = i ? std::fmin(minX, points[i].x) : points[i].x;
-    maxX = i ? std::fmax(maxX, points[i].x) : points[i].x;
+    minX = i ? std::fmin(minX, runX(run, i)) : runX(run, i);
+    maxX = i ? std::fmax(maxX, runX(run, i)) : runX(run, i);
   }
   if (centre && count > 0) origin.x -= static_cast<float>((roundAway(maxX - minX) + 1) / 2);
   for (int32_t i = 0; i < count; i++) {
-    points[i].x += origin.x;
-    points[i].y += origin.y;
+    runX(run, i) += origin.x;
+    runY(run, i) += origin.y;
   }
   return 0;
 }

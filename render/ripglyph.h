@@ -7,6 +7,7 @@
 // the height correction's arithmetic, plotting it into a band) are free of the render record, so
 // that the render entries below only gather their inputs from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/zpmatrix.h"
@@ -57,6 +58,15 @@ struct RipGlyph {
 // filled with 255. Points that are not finite or a map beyond RIP_GLYPH_MAX_SIDE give
 // DVK_ERR_OUT_OF_RANGE and no map; failed allocations give error 4 and no map (width and height 0).
 int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias);
+// Points inside larger records (the path walk's RipPoint): the x and y of the first point and the
+// record size in bytes.
+struct RipGlyphPointRun {
+  float* x;
+  float* y;
+  int32_t count;
+  size_t stride;
+};
+int ripGlyphSlotBuildMapRun(RipGlyphSlot* slot, const RipGlyphPointRun* run, int antiAlias);
 // Frees both maps and zeroes their sizes.
 void ripGlyphSlotFreeMaps(RipGlyphSlot* slot);
 // Step 7: the aaMap from the charMap's full 3 x 3 blocks; nothing for maps below 3 pixels. Does not
@@ -117,6 +127,7 @@ ZPPoint ripGlyphOriginOf(const ZPMatrix* pageMatrix, float x, float y, float sca
 // first moves left by half the glyph's rounded width, (round(max x - min x) + 1) / 2. Non-finite
 // points or origin give DVK_ERR_OUT_OF_RANGE and move nothing.
 int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centre);
+int ripGlyphMovePointRun(const RipGlyphPointRun* run, ZPPoint origin, int centre);
 // Step 2: positions of a composite glyph's two parts, the composite's offsets (font units) times
 // the font scale and the text matrix's a (x) or d (y) added to the character's position. Codes are
 // left to the caller.

@@ -95,6 +95,27 @@ TEST(RipGlyphMap, HostilePointsAndFailedAllocationsLeaveNoMap) {
   EXPECT_EQ(g.slot.height, 0);
 }
 
+TEST(RipGlyphMap, PointsInsideLargerRecordsAreSizedAndShiftedAlike) {
+  // The path walk's points carry two flags after x and y.
+  struct Rec {
+    float x, y;
+    int32_t subpathEnd, closing;
+  } recs[] = {{-2.0f, -1.0f, 0, 0}, {2.0f, 5.0f, 1, 1}};
+  RipGlyphPointRun run{&recs[0].x, &recs[0].y, 2, sizeof(Rec)};
+  SlotGuard g;
+  ASSERT_EQ(ripGlyphSlotBuildMapRun(&g.slot, &run, 0), 0);
+  EXPECT_EQ(g.slot.width, 6);
+  EXPECT_EQ(g.slot.height, 8);
+  EXPECT_FLOAT_EQ(recs[1].x, 4.0f);
+  EXPECT_FLOAT_EQ(recs[1].y, 6.0f);
+  EXPECT_EQ(recs[1].subpathEnd, 1);
+  EXPECT_EQ(recs[1].closing, 1);
+  ASSERT_EQ(ripGlyphMovePointRun(&run, ZPPoint{10, 20}, 0), 0);
+  EXPECT_FLOAT_EQ(recs[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(recs[1].y, 26.0f);
+  EXPECT_EQ(recs[0].subpathEnd, 0);
+}
+
 TEST(RipGlyphMap, DownsampleWeighsEachThreeByThreeBlock) {
   struct Case {
     uint8_t block[9];
