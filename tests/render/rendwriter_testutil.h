@@ -1,0 +1,64 @@
+// A band of a few pixels with the writers of one device installed, for the writer tests.
+#pragma once
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "render/rendpixel.h"
+#include "render/riporvalo.h"
+
+// The band covers the whole raster: raster rows 1..h (counted upwards) are band rows h-1..0.
+// Guard bytes after the bitmap catch any write past the band.
+struct WriterBand {
+  static constexpr int kGuard = 64;
+  std::unique_ptr<RendStruct, decltype(&free)> rs{static_cast<RendStruct*>(calloc(1, sizeof(RendStruct))), &free};
+  std::vector<uint8_t> bits;
+  std::vector<uint8_t> clip;
+  int w, h;
+
+  WriterBand(int device, int width, int height, uint8_t fill = 0) : w(width), h(height) {
+    RendStruct* r = rs.get();
+    rendInstallDeviceWriters(r, device);
+    int rowBytes = (r->bitsPerPixel * w + 7) / 8;
+    bits.assign(static_cast<size_t>(rowBytes) * h + kGuard, fill);
+    for (int i = 0; i < kGuard; i++) bits[bits.size() - 1 - i] = 0xA5;
+    clip.assign(static_cast<size_t>(w) * h, 255);
+    r->bitmap = bits.data();
+    r->bandBytes = rowBytes * h;
+    r->rowBytes = rowBytes;
+    r->pixelWidth = w;
+    r->pixelHeight = h;
+    r->firstRow = 0;
+    r->endRow = h;
+    r->clipMap1 = clip.data();
+    r->clipMapWidth = w;
+    r->clipMapSize = w * h;
+    r->clipLeftI = 0;
+    r->clipRightI = w;
+    r->clipBottomI = 0;
+    r->clipTopI = h;
+    r->opacity = 1.0f;
+  }
+  RendStruct* operator->() { return rs.get(); }
+  RendStruct* get() { return rs.get(); }
+  // Byte i of pixel (x, y) of the band, rows top first.
+  uint8_t at(int x, int y, int i = 0) {
+    int bytes = rs->bitsPerPixel / 8;
+    return bits[(static_cast<size_t>(x) + static_cast<size_t>(y) * w) * bytes + i];
+  }
+  bool guardIntact() const {
+    for (int i = 0; i < kGuard; i++)
+      if (bits[bits.size() - 1 - i] != 0xA5) return false;
+    return true;
+  }
+};
+
+inline ZPColour rendTestColour(float c0, float c1 = 0, float c2 = 0, float c3 = 0) {
+  ZPColour c{};
+  c.count = 4;
+  c.components[0] = c0;
+  c.components[1] = c1;
+  c.components[2] = c2;
+  c.components[3] = c3;
+  return c;
+}
