@@ -11,6 +11,9 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptype1.h"
 #include "fonts/zpstoredfont.h"
+#include "render/rendpixel.h"
+#include "render/rendspan.h"
+#include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -452,11 +455,71 @@ int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
   return 0;  // no relayout: the glyph is drawn as it is
 }
 int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }
-int ripDrawGlyphMap(RendStruct*, const void*, const ZPColour*, int32_t, int, int, int) {
-  return dvkErrorNotInVersion("ripDrawGlyphMap");
+namespace {
+
+struct PlotContext {
+  RendStruct* rs;
+  const ZPColour* colour;
+  bool clipMap;
+  bool channels;
+};
+
+void plotPixel(void* context, int32_t x, int32_t row, const float opacity[3]) {
+  auto* pc = static_cast<PlotContext*>(context);
+  RendStruct* rs = pc->rs;
+  // The writers take raster rows counted upwards: row r of the page is y = height + bottom - r.
+  int y = static_cast<int>(static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - row);
+  if (pc->clipMap) {
+    rendClipMap2Pixel(rs, x, y, pc->colour);
+    return;
+  }
+  if (pc->channels) {
+    for (int k = 0; k < 3; k++) rs->channelOpacity[k] = opacity[k];
+    rs->opacity = (opacity[0] + opacity[1] + opacity[2]) / 3.0f;
+  } else {
+    rs->opacity = opacity[0];
+  }
+  rendPutPixel(rs, x, y, pc->colour);
 }
-int ripPlotGlyphMap(RendStruct*, const RipGlyphMapView*, const ZPColour*) {
-  return dvkErrorNotInVersion("ripPlotGlyphMap");
+
+}  // namespace
+
+int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, const ZPColour* colour,
+                    int clipMap) {
+  if (!rs || !map) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect};
+  PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
+  const float opacity = rs->opacity;
+  const uint8_t channelsOn = rs->channelOpacityOn;
+  float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};
+  if (pc.channels) rs->channelOpacityOn = 1;
+  ripPlotGlyphMapTo(map, &band, origin.x, origin.y, opacity, plotPixel, &pc);
+  rs->opacity = opacity;
+  rs->channelOpacityOn = channelsOn;
+  for (int k = 0; k < 3; k++) rs->channelOpacity[k] = channels[k];
+  return 0;
+}
+
+int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
+                    int oneBit, int clipMap, int threeChannel, ZPPoint origin) {
+  if (!rs || !slotOrBitmap) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphMap: no render or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!rs->perPixelGlyph) return dvkErrorNotInVersion("ripDrawGlyphMap (character images)");
+  RipGlyphMapView view;
+  if (rowBytes == 0 && !oneBit && !threeChannel) {
+    view = ripGlyphStoredView(static_cast<const ZPStoredGlyph*>(slotOrBitmap));
+    if (!view.bytes) return 0;  // a blank glyph or one without a map draws nothing
+  } else {
+    view = *static_cast<const RipGlyphMapView*>(slotOrBitmap);
+    view.kind = oneBit ? RIP_GLYPH_MAP_ONE_BIT : threeChannel ? RIP_GLYPH_MAP_RGB : RIP_GLYPH_MAP_GREY;
+    if (rowBytes > 0) view.rowBytes = rowBytes;
+  }
+  return ripPlotGlyphMap(rs, &view, origin, colour, clipMap);
 }
 int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
   dvkErrorNotInVersion("ripGlyphOutsideClip");

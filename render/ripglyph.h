@@ -186,9 +186,17 @@ void ripPlaceGlyph(RendStruct* render, RipPathState* state);
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
+// Page renders: the map plotted pixel by pixel at the origin through the render's pixel writers,
+// one-bit maps with clipMap into clip map 2 instead. The render's opacity and channel opacities
+// are put back afterwards. 0, or error 24 for a missing render or map.
+int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, ZPPoint origin, const ZPColour* colour,
+                    int clipMap);
+// Step 8 with the glyph origin given (the render record keeps none): slotOrBitmap is a stored
+// slot (ZPStoredGlyph) when rowBytes is 0 and no flag is set, else a FreeType bitmap whose view is
+// made by the caller (ripGlyphFtView) and passed as a RipGlyphMapView. Page renders only; the
+// character-image form answers "not available in this version".
 int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
-                    int oneBit, int clipMap, int threeChannel);
-int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, const ZPColour* colour);
+                    int oneBit, int clipMap, int threeChannel, ZPPoint origin);
 int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
 int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
 const void* ripFindStoredGlyph(RendStruct* render, ZPStoredFonts* lookup, int32_t slotHint,

@@ -12,7 +12,9 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
+#include "render/rendwriter_testutil.h"
 #include "render/ripglyph.h"
+#include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "testutil.h"
@@ -426,6 +428,45 @@ TEST(RipGlyphStore, MapsKeptInTheStoredFontAreFoundAgain) {
 
   zpStoredFontEmpty(&head, sf);
   free(sf);
+}
+
+TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
+  ScopedGlobal global;
+  WriterBand band(RIP_DEVICE_GREY, 8, 6, 255);
+  band->perPixelGlyph = 1;
+  band->opacity = 1.0f;
+  ZPColour black = rendTestColour(0);
+  // Row 0 (bottom): full ink at column 0; row 1: half ink at column 1.
+  uint8_t bytes[] = {0, 255, 255, 127};
+  ZPStoredGlyph stored{};
+  stored.pixels = bytes;
+  stored.width = stored.height = stored.stride = 2;
+  ASSERT_EQ(ripDrawGlyphMap(band.get(), &stored, &black, 0, 0, 0, 0, ZPPoint{3, 2}), 0);
+  // Pixel row 2 from the bottom of a 6-row page is band row 3.
+  EXPECT_EQ(band.at(3, 3), 0);
+  EXPECT_NEAR(band.at(4, 2), 127, 2);
+  EXPECT_EQ(band.at(4, 3), 255);
+  EXPECT_EQ(band.at(3, 2), 255);
+  EXPECT_FLOAT_EQ(band->opacity, 1.0f);
+  // A glyph hanging over every edge writes nothing outside the band.
+  std::vector<uint8_t> big(20 * 20, 0);
+  stored.pixels = big.data();
+  stored.width = stored.height = stored.stride = 20;
+  ASSERT_EQ(ripDrawGlyphMap(band.get(), &stored, &black, 0, 0, 0, 0, ZPPoint{-5, -5}), 0);
+  EXPECT_TRUE(band.guardIntact());
+  EXPECT_EQ(band.at(7, 5), 0);
+  // A one-bit FreeType map with a row stride of its own.
+  WriterBand band2(RIP_DEVICE_GREY, 8, 2, 255);
+  band2->perPixelGlyph = 1;
+  uint8_t bits[] = {0xA0, 0x00};
+  RipGlyphMapView oneBit{bits, 3, 1, 2, 0, 0, RIP_GLYPH_MAP_GREY};
+  ASSERT_EQ(ripDrawGlyphMap(band2.get(), &oneBit, &black, 2, 1, 0, 0, ZPPoint{0, 0}), 0);
+  EXPECT_EQ(band2.at(0, 1), 0);
+  EXPECT_EQ(band2.at(1, 1), 255);
+  EXPECT_EQ(band2.at(2, 1), 0);
+  // Character-image renders plot through routines not written yet.
+  band2->perPixelGlyph = 0;
+  EXPECT_EQ(ripDrawGlyphMap(band2.get(), &oneBit, &black, 2, 1, 0, 0, ZPPoint{0, 0}), DVK_ERR_NOT_IN_VERSION);
 }
 
 TEST(RipGlyphRender, EntriesWithoutARenderSayNotAvailable) {
