@@ -529,15 +529,27 @@ int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
   dvkErrorNotInVersion("ripGlyphFitsBand");
   return 0;
 }
-const void* ripFindStoredGlyph(RendStruct*, ZPStoredFonts*, int32_t, ZPStoredGlyph*, int32_t,
-                               ZPStoredGlyphMetrics*) {
-  dvkErrorNotInVersion("ripFindStoredGlyph");
-  return nullptr;
+const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
+                               int32_t code, ZPStoredGlyphMetrics* metricsOut) {
+  if (!rs) return nullptr;
+  return ripFindStoredGlyphIn(lookup, rs->storedFont, slotHint, code, slotOut, metricsOut, nullptr);
 }
-int ripStoreGlyph(RendStruct*, int32_t, ZPStoredFonts*, int32_t, const ZPStoredGlyph*,
-                  const ZPStoredGlyphMetrics*) {
-  return dvkErrorNotInVersion("ripStoreGlyph");
+
+int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, const ZPStoredGlyph* slot,
+                  const ZPStoredGlyphMetrics* metrics) {
+  if (!rs || !slot) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripStoreGlyph: no render or slot");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPStoredGlyph glyph = *slot;
+  glyph.code = code;
+  glyph.glyphId = code;
+  int32_t index = -1;
+  int status = zpStoredFontAddGlyph(lookup, rs->storedFont, &glyph, metrics, &index);
+  if (status == 0 && index >= 0) rs->glyphSlot = index;
+  return status;
 }
+
 int ripDrawBlankMarker(RendStruct*, ZPVisual*, int32_t) { return dvkErrorNotInVersion("ripDrawBlankMarker"); }
 int ripDrawGlyphBox(ZPFont*, ZPVisual*, RendStruct*, const ZPPoint*) {
   return dvkErrorNotInVersion("ripDrawGlyphBox");

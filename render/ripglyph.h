@@ -199,6 +199,8 @@ int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour
                     int oneBit, int clipMap, int threeChannel, ZPPoint origin);
 int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
 int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
+// Step 9 on the render's stored font. ripStoreGlyph hands the slot's buffers to the cache (also
+// when nothing is stored) and makes the new slot the render's current one.
 const void* ripFindStoredGlyph(RendStruct* render, ZPStoredFonts* lookup, int32_t slotHint,
                                ZPStoredGlyph* slotOut, int32_t code, ZPStoredGlyphMetrics* metricsOut);
 int ripStoreGlyph(RendStruct* render, int32_t code, ZPStoredFonts* lookup, int32_t slotHint,

@@ -469,6 +469,36 @@ TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
   EXPECT_EQ(ripDrawGlyphMap(band2.get(), &oneBit, &black, 2, 1, 0, 0, ZPPoint{0, 0}), DVK_ERR_NOT_IN_VERSION);
 }
 
+TEST(RipGlyphRender, FreeTypeBitmapsAreStoredAndFoundInTheRendersStoredFont) {
+  ScopedGlobal global;
+  ZPStoredFonts head{};
+  ZPStoredFontRequest request{};
+  ZPStoredFont* sf = zpStoredFontAdd(&request, &head, 1, 0);
+  ASSERT_NE(sf, nullptr);
+  WriterBand band(RIP_DEVICE_GREY, 4, 4, 255);
+  band->storedFont = sf;
+  band->glyphSlot = -1;
+  ZPStoredGlyph bitmap{};
+  bitmap.pixels = dvkMalloc(6, "test");
+  bitmap.width = 3;
+  bitmap.height = 2;
+  bitmap.stride = 3;
+  bitmap.bytes = 6;
+  ZPStoredGlyphMetrics metrics{4.5f, 0, -1, -1, 2, 1};
+  ASSERT_EQ(ripStoreGlyph(band.get(), 'g', &head, 0, &bitmap, &metrics), 0);
+  EXPECT_EQ(band->glyphSlot, 0);
+  EXPECT_EQ(head.glyphCount, 1);
+  ZPStoredGlyph out{};
+  ZPStoredGlyphMetrics outMetrics{};
+  EXPECT_EQ(ripFindStoredGlyph(band.get(), &head, 0, &out, 'g', &outMetrics), bitmap.pixels);
+  EXPECT_EQ(out.width, 3);
+  EXPECT_FLOAT_EQ(outMetrics.advanceX, 4.5f);
+  EXPECT_EQ(ripFindStoredGlyph(band.get(), &head, -1, &out, 'g', &outMetrics), nullptr);
+  EXPECT_EQ(ripFindStoredGlyph(band.get(), nullptr, 0, &out, 'g', &outMetrics), nullptr);
+  zpStoredFontEmpty(&head, sf);
+  free(sf);
+}
+
 TEST(RipGlyphRender, EntriesWithoutARenderSayNotAvailable) {
   ScopedGlobal global;
   EXPECT_EQ(ripDrawCachedGlyph(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
