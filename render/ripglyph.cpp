@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
@@ -425,11 +426,16 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
   return storedFont->slots[index].pixels;
 }
 
-// ---- Render entries: they wait for the render record and the path walk ---------------------------
+// ---- Render entries ---------------------------
 
-ZPFontPath* ripGlyphNewPath(ZPDoc*, RendStruct*) {
-  dvkErrorNotInVersion("ripGlyphNewPath");
-  return nullptr;
+ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* rs) {
+  if (!doc || !rs || !zpDocGetFontLookup(doc)) return nullptr;
+  ZPFontPath* path = zpFontPathCreate(doc, rs->chain);
+  if (!path) return nullptr;
+  rs->glyphCacheMode = 1;
+  const float origin[2] = {0, 0};
+  zpFontPathSetOrigin(path, origin);
+  return path;
 }
 int ripDrawCachedGlyph(ZPVisual*, RendStruct*, ZPFontPath*, const RipGlyph*, const ZPMatrix*, int32_t, int32_t,
                        const ZPColour*) {

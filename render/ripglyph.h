@@ -171,6 +171,8 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
 
 // ---- Render entries ----------------------------------------------------------------------------------
 
+// An empty glyph path record (free()) with glyph-cache mode on and the origin (0, 0); NULL when the
+// document has no font lookup, or with error 4.
 ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* render);
 int ripDrawCachedGlyph(ZPVisual* textVisual, RendStruct* render, ZPFontPath* path, const RipGlyph* glyph,
                        const ZPMatrix* fontMatrix, int32_t aux, int32_t slotHint, const ZPColour* colour);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
@@ -17,6 +18,7 @@
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -499,11 +501,26 @@ TEST(RipGlyphRender, FreeTypeBitmapsAreStoredAndFoundInTheRendersStoredFont) {
   free(sf);
 }
 
-TEST(RipGlyphRender, EntriesWithoutARenderSayNotAvailable) {
+class RipGlyphPathTest : public DocTest {};
+
+TEST_F(RipGlyphPathTest, NewPathOnlyWithAFontLookupAndTurnsCacheModeOn) {
+  WriterBand band(RIP_DEVICE_GREY, 2, 2, 255);
+  EXPECT_EQ(ripGlyphNewPath(doc, band.get()), nullptr);  // no stored fonts yet
+  EXPECT_EQ(band->glyphCacheMode, 0);
+  ASSERT_EQ(zpDocCreateStoredFonts(doc), 0);
+  ZPFontPath* path = ripGlyphNewPath(doc, band.get());
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(band->glyphCacheMode, 1);
+  EXPECT_FLOAT_EQ(path->originX, 0.0f);
+  EXPECT_EQ(path->doc, doc);
+  free(path);
+  zpDocFreeStoredFonts(doc);
+}
+
+TEST(RipGlyphRender, EntriesNotWrittenYetSayNotAvailable) {
   ScopedGlobal global;
   EXPECT_EQ(ripDrawCachedGlyph(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
             DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(ripGlyphNewPath(nullptr, nullptr), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
 }
 
