@@ -1,0 +1,562 @@
+// Glyph maps and the glyph cache: see ripglyph.h.
+#include "render/ripglyph.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "document/zpdoc_state.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpftface.h"
+#include "fonts/zpglyphnames.h"
+#include "fonts/zptype1.h"
+#include "fonts/zpstoredfont.h"
+#include "render/rendpixel.h"
+#include "render/rendspan.h"
+#include "render/riporvalo.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+
+// Coordinates beyond this are refused before any arithmetic turns them into integers.
+constexpr double kCoordLimit = 1e7;
+
+int32_t roundAway(double v) { return static_cast<int32_t>(std::round(v)); }
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) < kCoordLimit; }
+
+uint8_t* newBlankMap(int32_t width, int32_t height, const char* tag) {
+  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  auto* map = static_cast<uint8_t*>(dvkMalloc(bytes, tag));
+  if (map) std::memset(map, 255, bytes);
+  return map;
+}
+
+float& runX(const RipGlyphPointRun* run, int32_t i) {
+  return *reinterpret_cast<float*>(reinterpret_cast<char*>(run->x) + static_cast<size_t>(i) * run->stride);
+}
+float& runY(const RipGlyphPointRun* run, int32_t i) {
+  return *reinterpret_cast<float*>(reinterpret_cast<char*>(run->y) + static_cast<size_t>(i) * run->stride);
+}
+
+RipGlyphPointRun runOf(ZPPoint* points, int32_t count) {
+  return RipGlyphPointRun{points ? &points->x : nullptr, points ? &points->y : nullptr, count, sizeof(ZPPoint)};
+}
+
+bool runUsable(const RipGlyphPointRun* run) {
+  return run && run->count >= 0 && (run->count == 0 || (run->x && run->y && run->stride >= sizeof(float)));
+}
+
+}  // namespace
+
+void ripGlyphSlotFreeMaps(RipGlyphSlot* slot) {
+  if (!slot) return;
+  free(slot->charMap);
+  free(slot->aaMap);
+  slot->charMap = nullptr;
+  slot->aaMap = nullptr;
+  slot->width = slot->height = 0;
+  slot->aaWidth = slot->aaHeight = slot->aaStride = 0;
+}
+
+int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias) {
+  RipGlyphPointRun run = runOf(points, count);
+  return ripGlyphSlotBuildMapRun(slot, &run, antiAlias);
+}
+
+int ripGlyphSlotBuildMapRun(RipGlyphSlot* slot, const RipGlyphPointRun* run, int antiAlias) {
+  if (!slot || !runUsable(run)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphSlotBuildMap: no slot or points");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ripGlyphSlotFreeMaps(slot);
+  const int32_t count = run->count;
+  if (count == 0) return 0;
+  double minX = runX(run, 0), maxX = minX, minY = runY(run, 0), maxY = minY;
+  for (int32_t i = 0; i < count; i++) {
+    double x = runX(run, i), y = runY(run, i);
+    if (!usable(x) || !usable(y)) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph point out of range");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    minX = std::fmin(minX, x);
+    maxX = std::fmax(maxX, x);
+    minY = std::fmin(minY, y);
+    maxY = std::fmax(maxY, y);
+  }
+  if (maxX - minX > RIP_GLYPH_MAX_SIDE || maxY - minY > RIP_GLYPH_MAX_SIDE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph larger than a map may be");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  int64_t width = roundAway(maxX - minX) + 1;
+  int64_t height = roundAway(maxY - minY) + 1;
+  width += width & 1;
+  height += height & 1;
+  int32_t offsetX = roundAway(minX), offsetY = roundAway(minY);
+  if (minX > 0) width += offsetX;
+  if (minY > 0) height += offsetY;
+  if (width > RIP_GLYPH_MAX_SIDE || height > RIP_GLYPH_MAX_SIDE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSlotBuildMap: glyph larger than a map may be");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  slot->offsetX = offsetX;
+  slot->offsetY = offsetY;
+  slot->minY = static_cast<float>(minY);
+  slot->maxY = static_cast<float>(maxY);
+  for (int32_t i = 0; i < count; i++) {
+    runX(run, i) -= static_cast<float>(offsetX);
+    runY(run, i) -= static_cast<float>(offsetY);
+  }
+  uint8_t* charMap = newBlankMap(static_cast<int32_t>(width), static_cast<int32_t>(height), "charMap");
+  uint8_t* aaMap = nullptr;
+  int32_t aaWidth = static_cast<int32_t>(width / 3), aaHeight = static_cast<int32_t>(height / 3);
+  if (charMap && antiAlias && aaWidth > 0 && aaHeight > 0) {
+    aaMap = newBlankMap(aaWidth, aaHeight, "charMap2");
+    if (!aaMap) {
+      free(charMap);
+      charMap = nullptr;
+    }
+  }
+  if (!charMap) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);  // the slot keeps no map and draws nothing
+  slot->charMap = charMap;
+  slot->width = static_cast<int32_t>(width);
+  slot->height = static_cast<int32_t>(height);
+  if (antiAlias) {
+    slot->aaMap = aaMap;
+    slot->aaWidth = aaWidth;
+    slot->aaHeight = aaHeight;
+    slot->aaStride = aaWidth;
+    slot->aaOffsetX = roundAway(offsetX / 3.0);
+    slot->aaOffsetY = roundAway(offsetY / 3.0);
+  }
+  return 0;
+}
+
+void ripDownsampleCharMap(RipGlyphSlot* slot) {
+  if (!slot || !slot->charMap || !slot->aaMap || slot->width < 3 || slot->height < 3) return;
+  const int32_t w = slot->width;
+  const uint8_t* src = slot->charMap;
+  const int32_t rows = std::min(slot->height / 3, slot->aaHeight);
+  const int32_t cols = std::min(w / 3, std::min(slot->aaWidth, slot->aaStride));
+  for (int32_t bi = 0; bi < rows; bi++) {
+    const uint8_t* up = src + static_cast<size_t>(3 * bi) * w;
+    const uint8_t* mid = up + w;
+    const uint8_t* down = mid + w;
+    uint8_t* out = slot->aaMap + static_cast<size_t>(bi) * slot->aaStride;
+    for (int32_t bj = 0; bj < cols; bj++) {
+      int32_t c = 3 * bj + 1;
+      int sum = 5 * mid[c] + 3 * (up[c] + down[c] + mid[c - 1] + mid[c + 1]) + up[c - 1] + up[c + 1] +
+                down[c - 1] + down[c + 1];
+      out[bj] = static_cast<uint8_t>((sum * 2 + 21) / 42);  // round(sum / 21), sum >= 0
+    }
+  }
+}
+
+int ripMatrixIsSkewed(const ZPMatrix* m) {
+  if (!m) return 1;
+  bool plain = std::fabs(m->b) < ZP_GEOM_TOLERANCE && std::fabs(m->c) < ZP_GEOM_TOLERANCE && m->a > 0 &&
+               m->d > 0;
+  return plain ? 0 : 1;
+}
+
+int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, float maxY,
+                         int32_t slotHeight, int32_t* offsetY, float* factor) {
+  double t = top * static_cast<double>(scale) + 0.5, b = bottom * static_cast<double>(scale) + 0.5;
+  if (!usable(t) || !usable(b) || !usable(minY) || !usable(maxY)) return RIP_GLYPH_HEIGHT_AS_IS;
+  double tolerance = std::clamp(0.15 * slotHeight, 1.0, 4.0);
+  int32_t hintedTop = static_cast<int32_t>(std::trunc(t));
+  int32_t hintedBottom = static_cast<int32_t>(std::trunc(b));
+  int32_t hinted = hintedTop - hintedBottom;
+  int32_t drawn = roundAway(maxY) - roundAway(minY);
+  if (hinted == drawn) {
+    if (offsetY) *offsetY = hintedBottom;
+    return RIP_GLYPH_HEIGHT_SNAPPED;
+  }
+  if (std::abs(drawn - hinted) < tolerance) {
+    double extent = static_cast<double>(maxY) - minY;
+    double f = std::abs(hinted);
+    if (extent > 0) f /= extent;
+    if (factor) *factor = static_cast<float>(f);
+    if (offsetY) *offsetY = hintedBottom;
+    return RIP_GLYPH_HEIGHT_RELAYOUT;
+  }
+  return RIP_GLYPH_HEIGHT_AS_IS;
+}
+
+int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias) {
+  if (direct || std::fabs(hintValue) < ZP_GEOM_TOLERANCE) return 0;
+  return sizeTimesScale <= (antiAlias ? 30.0f : 10.0f) ? 1 : 0;
+}
+
+int ripGlyphRowInBand(const RipGlyphBand* band, int32_t row) {
+  if (!band) return 0;
+  return band->redirect || (row >= band->firstRow && row < band->endRow);
+}
+
+int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, float originX,
+                          float originY, float opacity, RipGlyphPutPixel put, void* context) {
+  if (!map || !band || !put || !map->bytes || map->width <= 0 || map->height <= 0) return 0;
+  if (!usable(originX) || !usable(originY) || !std::isfinite(opacity)) return 0;
+  int32_t rowBytes = map->rowBytes;
+  int32_t needed = map->kind == RIP_GLYPH_MAP_ONE_BIT ? (map->width + 7) / 8
+                   : map->kind == RIP_GLYPH_MAP_RGB  ? map->width * 3
+                                                     : map->width;
+  if (rowBytes == 0) rowBytes = needed;
+  if (rowBytes < needed) return 0;
+  // Offscreen work has no band rows; its pixels are still kept within the page.
+  const int32_t rowLow = band->redirect ? 0 : std::max(band->firstRow, 0);
+  const int32_t rowHigh = band->redirect ? band->pageHeight : band->endRow;
+  int64_t written = 0;
+  for (int32_t i = 0; i < map->height; i++) {
+    double yd = std::floor(static_cast<double>(map->offsetY) + i + originY + 0.5);
+    // Pixel yd (from the bottom) covers [yd, yd + 1): its row from the top is one less than the
+    // page height minus yd, so the bottom pixel row of the page is row pageHeight - 1.
+    double rowd = static_cast<double>(band->pageHeight) - 1 + band->bottomOffset - yd;
+    if (rowd < rowLow || rowd >= rowHigh) continue;
+    const int32_t row = static_cast<int32_t>(rowd);
+    const uint8_t* line = map->bytes + static_cast<size_t>(i) * rowBytes;
+    for (int32_t j = 0; j < map->width; j++) {
+      double xd = std::floor(static_cast<double>(map->offsetX) + j + originX + 0.5);
+      if (xd < 0 || xd >= band->bandWidth) continue;
+      float ops[3];
+      if (map->kind == RIP_GLYPH_MAP_ONE_BIT) {
+        if (!(line[j >> 3] & (0x80 >> (j & 7)))) continue;
+        ops[0] = ops[1] = ops[2] = opacity;
+      } else if (map->kind == RIP_GLYPH_MAP_RGB) {
+        const uint8_t* p = line + 3 * j;
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+        for (int k = 0; k < 3; k++) ops[k] = (1.0f - p[k] / 255.0f) * opacity;
+      } else {
+        if (line[j] == 255) continue;
+        ops[0] = ops[1] = ops[2] = opacity * (1.0f - line[j] / 255.0f);
+      }
+      put(context, static_cast<int32_t>(xd), row, ops);
+      written++;
+    }
+  }
+  return written;
+}
+
+ZPPoint ripGlyphOriginOf(const ZPMatrix* m, float x, float y, float scaleX, float scaleY) {
+  if (!m) return ZPPoint{x * scaleX, y * scaleY};
+  float px = m->a * x + m->c * y + m->e, py = m->b * x + m->d * y + m->f;
+  return ZPPoint{px * scaleX, py * scaleY};
+}
+
+int ripGlyphMovePoints(ZPPoint* points, int32_t count, ZPPoint origin, int centre) {
+  RipGlyphPointRun run = runOf(points, count);
+  return ripGlyphMovePointRun(&run, origin, centre);
+}
+
+int ripGlyphMovePointRun(const RipGlyphPointRun* run, ZPPoint origin, int centre) {
+  if (!runUsable(run)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripGlyphMovePoints: no points");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!usable(origin.x) || !usable(origin.y)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph origin out of range");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  const int32_t count = run->count;
+  double minX = 0, maxX = 0;
+  for (int32_t i = 0; i < count; i++) {
+    if (!usable(runX(run, i)) || !usable(runY(run, i))) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphMovePoints: glyph point out of range");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    minX = i ? std::fmin(minX, runX(run, i)) : runX(run, i);
+    maxX = i ? std::fmax(maxX, runX(run, i)) : runX(run, i);
+  }
+  if (centre && count > 0) origin.x -= static_cast<float>((roundAway(maxX - minX) + 1) / 2);
+  for (int32_t i = 0; i < count; i++) {
+    runX(run, i) += origin.x;
+    runY(run, i) += origin.y;
+  }
+  return 0;
+}
+
+void ripSeacPartPositions(const RipGlyph* glyph, float baseX, float baseY, float accentX, float accentY,
+                          float fontScaleA, float fontScaleD, float textA, float textD, RipGlyph* base,
+                          RipGlyph* accent) {
+  if (!glyph) return;
+  const float kx = fontScaleA * textA, ky = fontScaleD * textD;
+  if (base) *base = RipGlyph{base->code, glyph->x + baseX * kx, glyph->y + baseY * ky};
+  if (accent) *accent = RipGlyph{accent->code, glyph->x + accentX * kx, glyph->y + accentY * ky};
+}
+
+int ripSeacPartCode(ZPFont* font, int32_t glyphListIndex, int32_t* code) {
+  if (code) *code = 0;
+  const char* name = zpGlyphListGetName(glyphListIndex);
+  if (!name) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripSeacPartCode: composite part %d is no standard glyph", glyphListIndex);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (code) *code = font ? zpRawFontFindGlyphCode(font, name) : 0;
+  return 0;
+}
+
+void ripGlyphZones(const ZPFontPath* path, int antiAlias, int32_t* top, int32_t* bottom) {
+  int32_t t = 0, b = 0;
+  if (path && path->top && path->bottom) {
+    t = *path->top;
+    b = *path->bottom;
+  }
+  // Zones come from the program; keep the tripled values inside int32_t.
+  constexpr int32_t kLimit = 1 << 24;
+  t = std::clamp(t, -kLimit, kLimit);
+  b = std::clamp(b, -kLimit, kLimit);
+  if (antiAlias) {
+    t *= 3;
+    b *= 3;
+  }
+  if (top) *top = t;
+  if (bottom) *bottom = b;
+}
+
+ZPRect ripBlankMarkerRect(const ZPQuad* box) {
+  if (!box) return ZPRect{};
+  float left = box->pt[0].x, right = box->pt[0].x, bottom = box->pt[0].y, top = box->pt[0].y;
+  for (const ZPPoint& p : box->pt) {
+    left = std::fmin(left, p.x);
+    right = std::fmax(right, p.x);
+    bottom = std::fmin(bottom, p.y);
+    top = std::fmax(top, p.y);
+  }
+  float cx = (left + right) / 2, cy = bottom + 0.4f * (top - bottom);
+  return ZPRect{cy + 1, cx - 1, cy - 1, cx + 1};
+}
+
+RipGlyphMapView ripGlyphFtView(const uint8_t* bitmap, const ZPFtRenderRequest* request) {
+  RipGlyphMapView view{};
+  if (!bitmap || !request || request->rows == 0 || request->width == 0) return view;
+  if (request->rows > static_cast<uint32_t>(RIP_GLYPH_MAX_SIDE) ||
+      request->width > 3u * static_cast<uint32_t>(RIP_GLYPH_MAX_SIDE) || request->pitch <= 0)
+    return view;
+  int kind = request->mono ? RIP_GLYPH_MAP_ONE_BIT : request->lcd ? RIP_GLYPH_MAP_RGB : RIP_GLYPH_MAP_GREY;
+  int64_t width = request->width;
+  if (kind == RIP_GLYPH_MAP_RGB) width /= 3;
+  int64_t needed = kind == RIP_GLYPH_MAP_ONE_BIT ? (width + 7) / 8 : kind == RIP_GLYPH_MAP_RGB ? width * 3 : width;
+  if (width == 0 || request->pitch < needed) return view;
+  view.bytes = bitmap;
+  view.width = static_cast<int32_t>(width);
+  view.height = static_cast<int32_t>(request->rows);
+  view.rowBytes = request->pitch;
+  view.offsetX = request->left;
+  view.offsetY = request->bottom;
+  view.kind = kind;
+  return view;
+}
+
+void ripGlyphSlotToStored(RipGlyphSlot* slot, int32_t code, ZPStoredGlyph* stored,
+                          ZPStoredGlyphMetrics* metrics) {
+  if (!slot || !stored) return;
+  *stored = ZPStoredGlyph{};
+  stored->code = code;
+  stored->glyphId = code;
+  if (slot->aaMap) {
+    stored->pixels = slot->aaMap;
+    stored->width = slot->aaWidth;
+    stored->height = slot->aaHeight;
+    stored->stride = slot->aaStride;
+    stored->left = slot->aaOffsetX;
+    stored->top = slot->aaOffsetY;
+    free(slot->charMap);
+  } else {
+    stored->pixels = slot->charMap;
+    stored->width = slot->width;
+    stored->height = slot->height;
+    stored->stride = slot->width;
+    stored->left = slot->offsetX;
+    stored->top = slot->offsetY;
+  }
+  stored->bytes = stored->pixels ? static_cast<int64_t>(stored->stride) * stored->height : 0;
+  slot->charMap = nullptr;
+  slot->aaMap = nullptr;
+  if (metrics) {
+    metrics->advanceX = slot->advance[0];
+    metrics->advanceY = slot->advance[1];
+    metrics->left = static_cast<float>(stored->left);
+    metrics->bottom = static_cast<float>(stored->top);
+    metrics->right = static_cast<float>(stored->left + stored->width);
+    metrics->top = static_cast<float>(stored->top + stored->height);
+  }
+}
+
+void ripGlyphSlotLendMap(const RipGlyphSlot* slot, ZPStoredGlyph* stored) {
+  if (!slot || !stored) return;
+  stored->pixels = slot->charMap;
+  stored->outline = nullptr;
+  stored->bytes = 0;
+  stored->width = slot->charMap ? slot->width : 0;
+  stored->height = slot->charMap ? slot->height : 0;
+  stored->stride = stored->width;
+  stored->left = slot->offsetX;
+  stored->top = slot->offsetY;
+}
+
+RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored) {
+  RipGlyphMapView view{};
+  if (!stored || !stored->pixels) return view;
+  view.bytes = static_cast<const uint8_t*>(stored->pixels);
+  view.width = stored->width;
+  view.height = stored->height;
+  view.rowBytes = stored->stride;
+  view.offsetX = stored->left;
+  view.offsetY = stored->top;
+  view.kind = RIP_GLYPH_MAP_GREY;
+  return view;
+}
+
+const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t slotHint,
+                                 int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
+                                 int* found) {
+  if (found) *found = 0;
+  if (!lookup || !storedFont || code == ZPSTOREDFONT_BLANK_CODE || slotHint == -1) return nullptr;
+  if (zpStoredFontTrim(lookup, storedFont)) return nullptr;
+  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, code);
+  if (!link || !*link) return nullptr;
+  int32_t index = (*link)->slot;
+  if (index < 0 || index >= storedFont->glyphCount || index >= ZPSTOREDFONT_SLOTS) return nullptr;
+  if (slotOut) *slotOut = storedFont->slots[index];
+  if (metricsOut) *metricsOut = storedFont->metrics[index];
+  storedFont->stamp = lookup->stampCounter;
+  if (found) *found = 1;
+  return storedFont->slots[index].pixels;
+}
+
+// ---- Render entries ---------------------------
+
+ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* rs) {
+  if (!doc || !rs || !zpDocGetFontLookup(doc)) return nullptr;
+  ZPFontPath* path = zpFontPathCreate(doc, rs->chain);
+  if (!path) return nullptr;
+  rs->glyphCacheMode = 1;
+  const float origin[2] = {0, 0};
+  zpFontPathSetOrigin(path, origin);
+  return path;
+}
+int ripDrawCachedGlyph(ZPVisual*, RendStruct*, ZPFontPath*, const RipGlyph*, const ZPMatrix*, int32_t, int32_t,
+                       const ZPColour*) {
+  return dvkErrorNotInVersion("ripDrawCachedGlyph");
+}
+int ripDrawSeacGlyph(ZPFont*, ZPVisual*, RendStruct*, ZPFontPath*, const RipGlyph*, int32_t, const ZPColour*) {
+  return dvkErrorNotInVersion("ripDrawSeacGlyph");
+}
+int ripLoadGlyphOutline(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t, float*) {
+  return dvkErrorNotInVersion("ripLoadGlyphOutline");
+}
+int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, const RipGlyph*,
+                       const ZPMatrix*) {
+  return dvkErrorNotInVersion("ripDrawGlyphDirect");
+}
+int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
+  return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
+}
+void ripPlaceGlyph(RendStruct*, RipPathState*) { dvkErrorNotInVersion("ripPlaceGlyph"); }
+int ripBuildCharMap(RendStruct*, RipPathState*, RipPoint*) { return dvkErrorNotInVersion("ripBuildCharMap"); }
+int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
+  dvkErrorNotInVersion("ripGlyphHeightCheck");
+  return 0;  // no relayout: the glyph is drawn as it is
+}
+int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }
+namespace {
+
+struct PlotContext {
+  RendStruct* rs;
+  const ZPColour* colour;
+  bool clipMap;
+  bool channels;
+};
+
+void plotPixel(void* context, int32_t x, int32_t row, const float opacity[3]) {
+  auto* pc = static_cast<PlotContext*>(context);
+  RendStruct* rs = pc->rs;
+  // The writers take raster rows counted upwards: row r of the page is y = height + bottom - r.
+  int y = static_cast<int>(static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - row);
+  if (pc->clipMap) {
+    rendClipMap2Pixel(rs, x, y, pc->colour);
+    return;
+  }
+  if (pc->channels) {
+    for (int k = 0; k < 3; k++) rs->channelOpacity[k] = opacity[k];
+    rs->opacity = (opacity[0] + opacity[1] + opacity[2]) / 3.0f;
+  } else {
+    rs->opacity = opacity[0];
+  }
+  rendPutPixel(rs, x, y, pc->colour);
+}
+
+}  // namespace
+
+int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, const ZPColour* colour,
+                    int clipMap) {
+  if (!rs || !map) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect};
+  PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
+  const float opacity = rs->opacity;
+  const uint8_t channelsOn = rs->channelOpacityOn;
+  float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};
+  if (pc.channels) rs->channelOpacityOn = 1;
+  ripPlotGlyphMapTo(map, &band, origin.x, origin.y, opacity, plotPixel, &pc);
+  rs->opacity = opacity;
+  rs->channelOpacityOn = channelsOn;
+  for (int k = 0; k < 3; k++) rs->channelOpacity[k] = channels[k];
+  return 0;
+}
+
+int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
+                    int oneBit, int clipMap, int threeChannel, ZPPoint origin) {
+  if (!rs || !slotOrBitmap) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphMap: no render or map");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!rs->perPixelGlyph) return dvkErrorNotInVersion("ripDrawGlyphMap (character images)");
+  RipGlyphMapView view;
+  if (rowBytes == 0 && !oneBit && !threeChannel) {
+    view = ripGlyphStoredView(static_cast<const ZPStoredGlyph*>(slotOrBitmap));
+    if (!view.bytes) return 0;  // a blank glyph or one without a map draws nothing
+  } else {
+    view = *static_cast<const RipGlyphMapView*>(slotOrBitmap);
+    view.kind = oneBit ? RIP_GLYPH_MAP_ONE_BIT : threeChannel ? RIP_GLYPH_MAP_RGB : RIP_GLYPH_MAP_GREY;
+    if (rowBytes > 0) view.rowBytes = rowBytes;
+  }
+  return ripPlotGlyphMap(rs, &view, origin, colour, clipMap);
+}
+int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
+  dvkErrorNotInVersion("ripGlyphOutsideClip");
+  return 1;
+}
+int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
+  dvkErrorNotInVersion("ripGlyphFitsBand");
+  return 0;
+}
+const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
+                               int32_t code, ZPStoredGlyphMetrics* metricsOut) {
+  if (!rs) return nullptr;
+  return ripFindStoredGlyphIn(lookup, rs->storedFont, slotHint, code, slotOut, metricsOut, nullptr);
+}
+
+int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, const ZPStoredGlyph* slot,
+                  const ZPStoredGlyphMetrics* metrics) {
+  if (!rs || !slot) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripStoreGlyph: no render or slot");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPStoredGlyph glyph = *slot;
+  glyph.code = code;
+  glyph.glyphId = code;
+  int32_t index = -1;
+  int status = zpStoredFontAddGlyph(lookup, rs->storedFont, &glyph, metrics, &index);
+  if (status == 0 && index >= 0) rs->glyphSlot = index;
+  return status;
+}
+
+int ripDrawBlankMarker(RendStruct*, ZPVisual*, int32_t) { return dvkErrorNotInVersion("ripDrawBlankMarker"); }
+int ripDrawGlyphBox(ZPFont*, ZPVisual*, RendStruct*, const ZPPoint*) {
+  return dvkErrorNotInVersion("ripDrawGlyphBox");
+}
