@@ -345,6 +345,23 @@ TEST_F(RendImageDrawTest, HostilePlacementsAndShortDataFailCleanly) {
   for (uint8_t b : band) ASSERT_EQ(b, 255);
 }
 
+TEST_F(RendImageDrawTest, AReducedMaskPaintsItsCoverage) {
+  // An 8x8 checkerboard mask drawn into 2x2 pixels covers about half of each pixel.
+  auto list = images(std::string("q 0 0 1 rg 2 0 0 2 0 0 cm BI /W 8 /H 8 /IM true /F /AHx ID "
+                                 "aa55aa55aa55aa55> EI Q"));
+  ASSERT_EQ(list.size(), 1u);
+  makeBand();
+  ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
+  for (int x : {0, 1}) {
+    std::vector<int> p = px(x, 15);
+    EXPECT_EQ(p[2], 255) << x;
+    EXPECT_GT(p[0], 64) << x;  // neither white nor full blue
+    EXPECT_LT(p[0], 192) << x;
+    EXPECT_EQ(p[0], p[1]) << x;
+  }
+  EXPECT_EQ(rs->opacity, 1.0f);  // the object's opacity comes back after the span
+}
+
 TEST_F(RendImageDrawTest, AJoinedStripChainIsDrawnWholeFromItsHead) {
   // Four one-row grey strips stacked edge to edge join under the first.
   std::string content;
