@@ -6,9 +6,10 @@ usage: render_producers.py PRODUCER OUT        (render_producers.py --list names
 
   ghostscript-drawings  ps2pdf of PostScript drawings, one page each: strokes of every join and cap
                         and dashes, curves, even-odd and non-zero fills, a clip, rotated and scaled
-                        text in the standard fonts, a sampled picture drawn by PostScript's image
-  reportlab-drawings    reportlab: line widths from hairlines up, joins, caps, dashes, curves,
-                        CMYK and grey fills, rotated text, small type, a table of rules
+                        text in the standard fonts (embedded), sampled pictures, hairlines, grey
+                        and CMYK steps
+  reportlab-drawings    reportlab, DejaVu embedded: line widths from hairlines up, joins, caps, dashes, curves,
+                        CMYK and grey fills, rotated text, small type, a table of rules, a grid of small shapes
   pdflatex-math         pdflatex: formulas, a table with rules, lists and small type
   images                one picture per page, hand-written: DCT (JPEG), Flate RGB, Flate grey,
                         1-bit, Indexed, inline, and a picture drawn at a quarter of its size
@@ -97,6 +98,13 @@ GS_PAGES = [
     0 5 175 { gsave 306 420 translate rotate -250 0 moveto 250 0 lineto stroke grestore } for
     /Helvetica findfont 12 scalefont setfont 72 720 moveto (Hairlines at every angle) show
     """,
+    # Grey and CMYK steps: colour conversion of flat fills.
+    """
+    0 1 10 { /i exch def i 10 div setgray 72 i 40 mul add 600 36 80 rectfill } for
+    0 1 10 { /i exch def i 10 div 0 1 i 10 div sub 0 setcmykcolor 72 i 40 mul add 480 36 80 rectfill } for
+    0 1 10 { /i exch def 0 i 10 div 0.5 0.2 setcmykcolor 72 i 40 mul add 360 36 80 rectfill } for
+    0 setgray /Helvetica findfont 12 scalefont setfont 72 720 moveto (Grey and CMYK steps) show
+    """,
     # Text in the standard fonts, sizes from 6 to 36 points.
     """
     /y 720 def
@@ -117,14 +125,25 @@ def ghostscript_drawings(out):
             for page in GS_PAGES:
                 f.write(page + "\nshowpage\n")
         run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sPAPERSIZE=letter",
-             "-sOutputFile=" + out, ps])
+             # The standard fonts embedded too, so that the pages judge drawing, not substitutes.
+             "-sOutputFile=" + out, "-c", "<< /NeverEmbed [ ] >> setdistillerparams", "-f", ps])
+
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
 
 def reportlab_drawings(out):
+    # DejaVu fonts embedded, so that no reader draws the text with a substitute.
     from reportlab.pdfgen import canvas
+    from reportlab.pdfbase import pdfmetrics
+    from reportlab.pdfbase.ttfonts import TTFont
+    for name in ("DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSansMono"):
+        if not os.path.exists(DEJAVU + name + ".ttf"):
+            raise Missing("fonts-dejavu-core is not installed")
+        pdfmetrics.registerFont(TTFont(name, DEJAVU + name + ".ttf"))
     c = canvas.Canvas(out, pagesize=(612, 792))
     # Line widths, joins, caps.
-    c.setFont("Helvetica", 14)
+    c.setFont("DejaVuSans", 14)
     c.drawString(72, 740, "Line widths, joins and caps")
     for i, width in enumerate([0.25, 0.5, 1, 2, 4, 8, 16]):
         c.setLineWidth(width)
@@ -148,7 +167,7 @@ def reportlab_drawings(out):
     c.ellipse(330, 220, 540, 380, stroke=0, fill=1)
     c.showPage()
     # Curves, rotated text, CMYK colours.
-    c.setFont("Times-Roman", 14)
+    c.setFont("DejaVuSerif", 14)
     c.drawString(72, 740, "Curves and turned text")
     c.setLineWidth(3)
     for i in range(6):
@@ -159,22 +178,43 @@ def reportlab_drawings(out):
         c.saveState()
         c.translate(306, 250)
         c.rotate(angle)
-        c.setFont("Helvetica-Bold", 12)
+        c.setFont("DejaVuSans-Bold", 12)
         c.drawString(30, 0, "turned %d" % angle)
         c.restoreState()
     c.showPage()
     # A table of rules with small type.
-    c.setFont("Helvetica", 14)
+    c.setFont("DejaVuSans", 14)
     c.drawString(72, 740, "A table")
     c.setLineWidth(0.5)
     for row in range(16):
         y = 700 - 30 * row
         c.line(72, y, 540, y)
-        c.setFont("Courier", 8)
+        c.setFont("DejaVuSansMono", 8)
         for col in range(4):
             c.drawString(78 + 117 * col, y - 20, "cell %d,%d = %d" % (row, col, row * col * 37))
     for col in range(5):
         c.line(72 + 117 * col, 700, 72 + 117 * col, 700 - 30 * 15)
+    c.showPage()
+    # Many small shapes: discs, rounded boxes and triangles in a grid of colours.
+    c.setFont("DejaVuSans", 14)
+    c.drawString(72, 740, "Small shapes")
+    c.setLineWidth(0.75)
+    for row in range(20):
+        for col in range(14):
+            x, y = 80 + 33 * col, 700 - 33 * row
+            c.setFillColorRGB(col / 13.0, row / 19.0, 0.5)
+            kind = (row + col) % 3
+            if kind == 0:
+                c.circle(x + 12, y + 12, 11, stroke=1, fill=1)
+            elif kind == 1:
+                c.roundRect(x, y, 24, 24, 5, stroke=0, fill=1)
+            else:
+                p = c.beginPath()
+                p.moveTo(x, y)
+                p.lineTo(x + 24, y)
+                p.lineTo(x + 12, y + 24)
+                p.close()
+                c.drawPath(p, stroke=1, fill=1)
     c.showPage()
     c.save()
 
