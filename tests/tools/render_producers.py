@@ -6,11 +6,12 @@ usage: render_producers.py PRODUCER OUT        (render_producers.py --list names
 
   ghostscript-drawings  ps2pdf of PostScript drawings, one page each: strokes of every join and cap
                         and dashes, curves, even-odd and non-zero fills, a clip, rotated and scaled
-                        text in the standard fonts (embedded), sampled pictures, hairlines, grey
-                        and CMYK steps
+                        text in the standard fonts (embedded), sampled pictures, thin lines, grey
+                        and colour steps, line art, coloured text
   reportlab-drawings    reportlab, DejaVu embedded: line widths from hairlines up, joins, caps, dashes, curves,
-                        CMYK and grey fills, rotated text, small type, a table of rules, a grid of small shapes
-  pdflatex-math         pdflatex: formulas, a table with rules, lists and small type
+                        grey and RGB fills, rotated text, small type, a table of rules, a grid of small shapes
+  pdflatex-math         pdflatex: formulas, a table with rules, running text with lists and
+                        small type, a picture of lines, circles and boxes
   images                one picture per page, hand-written: DCT (JPEG), Flate RGB, Flate grey,
                         1-bit, Indexed, inline, and a picture drawn at a quarter of its size
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
@@ -68,10 +69,10 @@ GS_PAGES = [
     """
     gsave newpath 300 500 150 0 360 arc clip
       0 0.4 0 setrgbcolor 1.5 setlinewidth
-      150 10 450 { dup 330 moveto 650 lineto } for
-      330 10 650 { 150 exch moveto 300 0 rlineto } for stroke grestore
+      150 30 450 { dup 330 moveto 650 lineto } for
+      330 30 650 { 150 exch moveto 300 0 rlineto } for stroke grestore
     /Times-Roman findfont 18 scalefont setfont
-    0 30 330 { gsave 300 220 translate rotate 0.2 0 0.5 setrgbcolor 20 0 moveto (Rotated) show grestore } for
+    0 60 300 { gsave 300 220 translate rotate 0.2 0 0.5 setrgbcolor 20 0 moveto (Rotated) show grestore } for
     /Courier findfont [10 0 0 24 0 0] makefont setfont 72 90 moveto (Tall Courier text) show
     /Helvetica-Oblique findfont 6 scalefont setfont 72 70 moveto (Six-point text, small but readable 0123456789) show
     """,
@@ -88,31 +89,55 @@ GS_PAGES = [
       { 0 1 63 { /x exch def row x 3 mul x 4 mul put row x 3 mul 1 add 255 x 4 mul sub put
         row x 3 mul 2 add 128 put } for row } false 3 colorimage
     grestore
-    gsave 0.8 0 0 setrgbcolor 150 120 translate 300 200 scale
-      16 8 true [16 0 0 -8 0 8] {<F0F00F0FF0F00F0FAAAA5555AAAA5555>} imagemask
+    gsave 0.8 0 0 setrgbcolor 150 120 translate 160 80 scale
+      16 8 true [16 0 0 -8 0 8] {<F0F00F0FF0F00F0FFF00FF00FF00FF00>} imagemask
     grestore
     """,
-    # Thin lines at many angles: the filler's thin-line case.
+    # Thin lines at many angles, hairlines among them: the filler's thin-line cases.
     """
-    0 setgray 0 setlinewidth
-    0 5 175 { gsave 306 420 translate rotate -250 0 moveto 250 0 lineto stroke grestore } for
-    /Helvetica findfont 12 scalefont setfont 72 720 moveto (Hairlines at every angle) show
+    0 setgray
+    0 10 350 { /a exch def a 30 mod 0 eq { 0 } { 1 } ifelse setlinewidth
+      gsave 306 420 translate a rotate 80 0 moveto 250 0 lineto stroke grestore } for
+    /Helvetica findfont 12 scalefont setfont 72 720 moveto (Thin lines at every angle) show
     """,
-    # Grey and CMYK steps: colour conversion of flat fills.
+    # Grey and colour steps in flat fills (RGB: readers convert CMYK by formulas of their own).
     """
     0 1 10 { /i exch def i 10 div setgray 72 i 40 mul add 600 36 80 rectfill } for
-    0 1 10 { /i exch def i 10 div 0 1 i 10 div sub 0 setcmykcolor 72 i 40 mul add 480 36 80 rectfill } for
-    0 1 10 { /i exch def 0 i 10 div 0.5 0.2 setcmykcolor 72 i 40 mul add 360 36 80 rectfill } for
-    0 setgray /Helvetica findfont 12 scalefont setfont 72 720 moveto (Grey and CMYK steps) show
+    0 1 10 { /i exch def i 10 div 0.2 1 i 10 div sub setrgbcolor 72 i 40 mul add 480 36 80 rectfill } for
+    0 1 10 { /i exch def 1 i 10 div 0.3 setrgbcolor 72 i 40 mul add 360 36 80 rectfill } for
+    0 setgray /Helvetica findfont 12 scalefont setfont 72 720 moveto (Grey and colour steps) show
     """,
-    # Text in the standard fonts, sizes from 6 to 36 points.
+    # Line art: a house of filled and stroked polygons, arcs and a framed caption.
+    """
+    2 setlinewidth 1 setlinejoin
+    newpath 150 200 moveto 450 200 lineto 450 420 lineto 150 420 lineto closepath
+    gsave 0.95 0.85 0.6 setrgbcolor fill grestore 0 setgray stroke
+    newpath 130 420 moveto 300 560 lineto 470 420 lineto closepath
+    gsave 0.7 0.2 0.1 setrgbcolor fill grestore stroke
+    newpath 270 200 moveto 270 320 lineto 330 320 lineto 330 200 lineto
+    gsave 0.4 0.25 0.1 setrgbcolor fill grestore stroke
+    newpath 190 340 50 50 rectstroke 360 340 50 50 rectstroke
+    newpath 480 650 40 0 360 arc gsave 1 0.8 0 setrgbcolor fill grestore stroke
+    /Times-Italic findfont 16 scalefont setfont 200 140 moveto (A house in the sun) show
+    190 130 220 30 rectstroke
+    """,
+    # Coloured text in boxes.
+    """
+    /Helvetica-Bold findfont 20 scalefont setfont
+    0.1 0.3 0.7 setrgbcolor 72 680 moveto (Coloured text) show
+    /Times-Roman findfont 12 scalefont setfont
+    0 1 5 { /i exch def i 0.15 mul 0.2 0.6 i 0.1 mul sub setrgbcolor
+      72 620 i 60 mul sub moveto (Line of coloured words, number ) show i 2 string cvs show
+      0.5 setlinewidth 66 612 i 60 mul sub 300 24 rectstroke } for
+    """,
+    # Text in the standard fonts, sizes from 8 to 18 points.
     """
     /y 720 def
     [/Times-Roman /Times-Italic /Helvetica-Bold /Courier-Oblique /Palatino-Roman /NewCenturySchlbk-Bold]
     { findfont } forall
     6 array astore /fonts exch def
-    0 1 5 { /i exch def fonts i get 6 i 6 mul add scalefont setfont
-      72 y moveto (Sphinx of black quartz, judge my vow) show /y y 12 i 6 mul add 8 add sub def } for
+    0 1 5 { /i exch def fonts i get 8 i 2 mul add scalefont setfont
+      72 y moveto (Sphinx of black quartz, judge my vow) show /y y 12 i 2 mul add 8 add sub def } for
     """,
 ]
 
@@ -163,15 +188,15 @@ def reportlab_drawings(out):
     c.setFillGray(0.5)
     c.setStrokeColorRGB(0, 0, 0)
     c.circle(200, 300, 100, stroke=1, fill=1)
-    c.setFillColorCMYK(0.9, 0.1, 0, 0)
+    c.setFillColorRGB(0.1, 0.7, 0.9)
     c.ellipse(330, 220, 540, 380, stroke=0, fill=1)
     c.showPage()
-    # Curves, rotated text, CMYK colours.
+    # Curves, rotated text.
     c.setFont("DejaVuSerif", 14)
     c.drawString(72, 740, "Curves and turned text")
     c.setLineWidth(3)
     for i in range(6):
-        c.setStrokeColorCMYK(i / 6.0, 1 - i / 6.0, 0.2, 0)
+        c.setStrokeColorRGB(1 - i / 6.0, i / 6.0, 0.7)
         c.bezier(72, 600 - 40 * i, 200, 700 - 40 * i, 350, 500 - 40 * i, 540, 600 - 40 * i)
     c.setFillColorRGB(0.5, 0, 0.3)
     for angle in range(0, 360, 45):
@@ -186,14 +211,14 @@ def reportlab_drawings(out):
     c.setFont("DejaVuSans", 14)
     c.drawString(72, 740, "A table")
     c.setLineWidth(0.5)
-    for row in range(16):
+    for row in range(10):
         y = 700 - 30 * row
         c.line(72, y, 540, y)
-        c.setFont("DejaVuSansMono", 8)
+        c.setFont("DejaVuSansMono", 10)
         for col in range(4):
             c.drawString(78 + 117 * col, y - 20, "cell %d,%d = %d" % (row, col, row * col * 37))
     for col in range(5):
-        c.line(72 + 117 * col, 700, 72 + 117 * col, 700 - 30 * 15)
+        c.line(72 + 117 * col, 700, 72 + 117 * col, 700 - 30 * 9)
     c.showPage()
     # Many small shapes: discs, rounded boxes and triangles in a grid of colours.
     c.setFont("DejaVuSans", 14)
@@ -240,6 +265,22 @@ gamma & 333 & $\Gamma(n)$ \\\hline
 \vspace{1cm}
 
 \rule{10cm}{0.4pt}\par\rule{10cm}{2pt}\par\rule{4cm}{1cm}
+\newpage
+\section*{Running text}
+Set in ten-point type, this page is mostly words: the quick brown box jumps over the lazy dog,
+pack my bag with twelve dozen jugs of wine, sphinx of black quartz, judge my vow.\footnote{A
+footnote in smaller type.} How vexingly quick daft zebras jump; the five boxing wizards jump
+quickly. \emph{Amazingly few discotheques provide jukeboxes.} {\sffamily Sans serif words} and
+{\ttfamily typewriter words} end the paragraph.
+\begin{enumerate}\item One \item Two, with $x_i^2 + y_i^2 = r^2$ \item Three\end{enumerate}
+\newpage
+\section*{A picture}
+\setlength{\unitlength}{1mm}
+\begin{picture}(120,100)
+\put(0,0){\line(1,0){120}}\put(0,0){\line(0,1){100}}\put(0,0){\line(6,5){120}}
+\put(60,50){\circle{40}}\put(60,50){\circle*{10}}\put(20,80){\vector(1,-1){20}}
+\put(90,20){\oval(40,20)}\put(5,90){\framebox(30,8){a framed box}}
+\end{picture}
 \end{document}
 """
     with tempfile.TemporaryDirectory() as work:
