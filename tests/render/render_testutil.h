@@ -34,7 +34,12 @@ struct Agreement {
 
 inline std::ostream& operator<<(std::ostream& out, const Agreement& a) {
   if (!a.error.empty()) return out << "no comparison: " << a.error;
-  return out << a.width << "x" << a.height << " PSNR " << a.psnr << " dB, " << a.within * 100 << "% within 32 levels";
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << a.width << "x" << a.height << " PSNR " << a.psnr << " dB, " << a.within * 100 << "% within 32 levels";
+  return out << text.str();
 }
 
 inline bool meetsBounds(const Agreement& a, double minPsnr = kMinPsnr, double minWithin = kMinWithin) {
