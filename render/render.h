@@ -1,0 +1,6 @@
+// The entry point of all file runs.
+#pragma once
+#include "render/riporvalo.h"
+
+// 0 when the job is null or has no page, else the file run's result.
+int ripRenderFile(Rip* job);

@@ -1,0 +1,496 @@
+// Raster jobs and render runs: job defaults, set-up from a job, devices and band writers, the band
+// geometry of the begin-page callback, the band loop, the three runs and progress.
+#include "render/rip.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "fonts/zpstoredfont.h"
+#include "pdf/zpsettings.h"
+#include "render/riputils.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/dvkprogress.h"
+
+namespace {
+
+// Half away from zero, the rasteriser's rounding of device edges.
+int32_t ripRoundHalfAway(double v) {
+  if (!std::isfinite(v)) return 0;
+  double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  if (r > INT32_MAX / 2) return INT32_MAX / 2;
+  if (r < INT32_MIN / 2) return INT32_MIN / 2;
+  return (int32_t)r;
+}
+
+// Largest output side a run accepts: beyond it the band arithmetic leaves 32 bits.
+constexpr double kMaxPixels = 1 << 20;
+
+int ripZeroSize() {
+  DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
+  return DVK_ERR_OUT_OF_RANGE;
+}
+
+// The raw band writer: plain rows appended to the job's file; no file name writes nothing.
+int ripRawWriteBand(RendStruct* rs) {
+  if (!rs->fileName[0]) return 0;
+  FILE* f = fopen(rs->fileName, rs->bandIndex == 1 ? "wb" : "ab");
+  if (!f) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open %s", rs->fileName);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  size_t n = rs->bandBytes > 0 ? (size_t)rs->bandBytes : 0;
+  size_t written = n ? fwrite(rs->bitmap, 1, n, f) : 0;
+  int closed = fclose(f);
+  if (written != n || closed != 0) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", rs->fileName);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
+int ripRawClose(RendStruct* rs) {
+  free(rs->rowBuffer);
+  rs->rowBuffer = nullptr;
+  return 0;
+}
+
+// Image-file band writers that the picture-file modules provide.
+int ripPngWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripPngWriteBand"); }
+int ripBmpWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripBmpWriteBand"); }
+int ripTiffWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripTiffWriteBand"); }
+int ripJpegWriteBand(RendStruct*) { return dvkErrorNotInVersion("ripJpegWriteBand"); }
+
+// Visuals of a list that are drawn; a list that runs into itself counts each visual once.
+int32_t ripCountVisuals(ZPVisual* first) {
+  int32_t n = 0;
+  ZPVisual* slow = first;
+  for (ZPVisual* v = first; v; v = zpVisualGetNext(v)) {
+    if (!zpVisualIsRemoved(v)) n++;
+    if ((n & 1) == 0 && slow) {
+      slow = zpVisualGetNext(slow);
+      if (slow == zpVisualGetNext(v)) break;
+    }
+    if (n == INT32_MAX) break;
+  }
+  return n;
+}
+
+void ripShowProgress(RendStruct* rs, int percent) {
+  if (!rs->progress) return;
+  char text[64];
+  if (rs->imageMode) snprintf(text, sizeof text, "Rendering image ... ");
+  else snprintf(text, sizeof text, "Rendering page %d...", rs->page ? zpPageGetIndex(rs->page) + 1 : 1);
+  dvkProgressShowPercent(rs->progress, 0, text, 100, percent);
+}
+
+}  // namespace
+
+int64_t ripMonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float height, const char* fontFolder) {
+  Rip* job = (Rip*)dvkCalloc(sizeof(Rip), "initialiseRip");
+  if (!job) return nullptr;
+  job->doc = doc;
+  job->page = page;
+  job->area = area;
+  job->width = width;
+  job->height = height;
+  job->fontFolder = fontFolder;
+  job->resolution = 72;
+  job->jpegQuality = 72;
+  job->glyphSizeLimit = 60;
+  double kb = std::fabs((double)width) * std::fabs((double)height) * 4 / 1024 + 1;
+  job->bandBudget = kb >= INT32_MAX ? INT32_MAX : (int32_t)std::max(1.0, std::trunc(kb));
+  return job;
+}
+
+int ripSetupFromJob(RendStruct* rs, Rip* job) {
+  if (!rs || !job) return 0;
+  if (!job->page || !zpPageGetDoc(job->page)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  rs->page = job->page;
+  memset(&rs->callbacks, 0, sizeof rs->callbacks);
+  rs->callbacks.beginPage = ripBeginPage;
+  rs->putPoint = rs->writers.setPixel;
+  rs->putSpan = rs->writers.setSpan;
+  rs->putRect = rs->writers.setRect;
+  rs->redirect = 0;
+  rs->updateCurrent = rs->update;
+  free(rs->ditherErrors);
+  rs->ditherErrors = nullptr;
+  rs->ditherState = 1;
+  rs->fontFolder = job->fontFolder;
+  if (job->fontFolder) zpSetFontFolder(job->fontFolder);
+  if (job->area) rs->area = *job->area;
+  double w = std::fabs((double)job->width), h = std::fabs((double)job->height);
+  if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxPixels || h > kMaxPixels) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  rs->outWidth = (float)w;
+  rs->outHeight = (float)h;
+  rs->bandBudget = job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
+  if (!rs->chain) {
+    rs->chain = dvkChainCreate(4096);
+    if (!rs->chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (ZPColour* invisible = zpGetInvisibleCol()) {
+    ZPColour c = *invisible;
+    if (c.kind == ZP_CS_DEVICE_RGB)
+      for (int i = 0; i < 3; i++) c.components[i] *= 255;
+    rs->invisibleFill = c;
+    rs->invisibleStroke = c;
+  }
+  rs->showClippingPaths = job->showClippingPaths;
+  memset(rs->clipStack, 0, sizeof rs->clipStack);
+  rs->clipLevel = 0;
+  rs->clipDirty = 0;
+  return 0;
+}
+
+int ripSelectWriter(Rip* job, RipBandWriter* writer, uint8_t device) {
+  *writer = RipBandWriter{};
+  switch (job->outputFormat) {
+    case RIP_FORMAT_PNG: writer->writeBand = ripPngWriteBand; break;
+    case RIP_FORMAT_BMP: writer->writeBand = ripBmpWriteBand; break;
+    case RIP_FORMAT_TIFF: writer->writeBand = ripTiffWriteBand; break;
+    case RIP_FORMAT_TIFF_OPEN: writer->writeBand = ripTiffWriteBand; writer->keepOpen = 1; break;
+    case RIP_FORMAT_RAW: writer->writeBand = ripRawWriteBand; break;
+    case RIP_FORMAT_JPEG: writer->writeBand = ripJpegWriteBand; break;
+    default:
+      DVKERR(DVK_ERR_INVALID_ARG, "Invalid output format");
+      return DVK_ERR_INVALID_ARG;
+  }
+  writer->close = ripRawClose;
+  if ((job->outputFormat == RIP_FORMAT_PNG || job->outputFormat == RIP_FORMAT_BMP) && device == RIP_DEVICE_CMYK) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "unable to write CMYK in PNG or BMP");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  if (job->outputFormat == RIP_FORMAT_JPEG && (device == RIP_DEVICE_BILEVEL || device == RIP_DEVICE_DITHERED)) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "Unable to write CMYK or bitmaps in JPEG format");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  return 0;
+}
+
+int ripSetColourDevice(RendStruct* rs) {
+  uint8_t bpp, components = 3, dither = 0, device = rs->device;
+  float oversampling = 3.0f;
+  switch (rs->device) {
+    case RIP_DEVICE_RGB: bpp = 24; break;
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA: bpp = 32; break;
+    case RIP_DEVICE_BILEVEL: bpp = 1; components = 1; oversampling = 1.0f; break;
+    case RIP_DEVICE_GREY: bpp = 8; components = 1; break;
+    case RIP_DEVICE_DITHERED: bpp = 8; components = 1; dither = 1; device = RIP_DEVICE_GREY; break;
+    case RIP_DEVICE_CMYK: bpp = 32; components = 4; break;
+    default:
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device);
+      return DVK_ERR_OUT_OF_RANGE;
+  }
+  rs->device = device;
+  rs->bitsPerPixel = bpp;
+  rs->dither = dither;
+  rs->components = components;
+  rs->oversampling = oversampling;
+  rs->writers.deviceCode = device;
+  rs->writers.bitsPerPixel = bpp;
+  rs->writers.dither = dither;
+  rs->writers.components = components;
+  rs->writers.oversampling = oversampling;
+  rs->putPoint = rs->writers.setPixel;
+  rs->putSpan = rs->writers.setSpan;
+  rs->putRect = rs->writers.setRect;
+  return 0;
+}
+
+// The byte a band is cleared to (32-bit white words keep their fourth byte 0; CMYK is no ink).
+static void ripClearBand(RendStruct* rs) {
+  if (!rs->bitmap || rs->bandBytes <= 0) return;
+  size_t n = (size_t)rs->bandBytes;
+  switch (rs->device) {
+    case RIP_DEVICE_CMYK: memset(rs->bitmap, 0, n); break;
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA:
+      for (size_t i = 0; i + 4 <= n; i += 4) {
+        rs->bitmap[i] = rs->bitmap[i + 1] = rs->bitmap[i + 2] = 255;
+        rs->bitmap[i + 3] = 0;
+      }
+      break;
+    default: memset(rs->bitmap, 255, n); break;
+  }
+}
+
+int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) {
+  (void)cropBox;
+  if (rs->bandIndex == 1 && rs->firstRow == 0 && rs->endRow == 0) {
+    if (mediaBox) {
+      rs->pageWidth = std::fabs(mediaBox->right - mediaBox->left);
+      rs->pageHeight = std::fabs(mediaBox->top - mediaBox->bottom);
+    }
+    ZPRect a = rs->area;
+    if (a.top < a.bottom) std::swap(a.top, a.bottom);
+    if (a.right < a.left) std::swap(a.left, a.right);
+    rs->area = a;
+    ripSetScale(rs, a.right - a.left, a.top - a.bottom);
+    double h = std::trunc((double)rs->scaleY * (a.top - a.bottom) + 0.5);
+    double w = std::trunc((double)rs->scaleX * (a.right - a.left) + 0.5);
+    if (!std::isfinite(h) || !std::isfinite(w) || h > kMaxPixels || w > kMaxPixels) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    rs->pixelHeight = (int32_t)h;
+    rs->pixelWidth = (int32_t)w;
+    rs->devTop = ripRoundHalfAway((double)rs->scaleY * a.top);
+    rs->devBottom = ripRoundHalfAway((double)rs->scaleY * a.bottom);
+    rs->devLeft = ripRoundHalfAway((double)rs->scaleX * a.left);
+    rs->devRight = ripRoundHalfAway((double)rs->scaleX * a.right);
+    if (rs->devTop - rs->devBottom < rs->pixelHeight) rs->devTop += rs->pixelHeight - (rs->devTop - rs->devBottom);
+    if (rs->pixelHeight <= 0 || rs->pixelWidth <= 0) return ripZeroSize();
+    rs->rowBytes = (int32_t)(((int64_t)rs->bitsPerPixel * rs->pixelWidth + 7) / 8);
+    ripComputeStripes(rs);
+    rs->clipMapWidth = rs->pixelWidth;
+  }
+  int rc = ripAllocateBand(rs);
+  if (rc) return rc;
+  ripClearBand(rs);
+  memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
+  memset(rs->clipMap2, 0, (size_t)rs->clipMapSize);
+  rs->clipMap1Plain = 1;
+  rs->clipMapActive = 0;
+  if (rs->bandIndex == 1) {
+    rs->firstRow = 0;
+    rs->endRow = rs->bandHeight;
+  } else if (rs->bandIndex == 0) {
+    rs->firstRow = rs->fullBandRows;
+    rs->endRow = rs->pixelHeight;
+  } else {
+    rs->firstRow = rs->endRow;
+    rs->endRow = rs->firstRow + rs->bandHeight;
+  }
+  if (rs->endRow > rs->pixelHeight) rs->endRow = rs->pixelHeight;
+  float top = (float)(rs->devTop - rs->firstRow);
+  float bottom = (float)(rs->devTop - rs->endRow);
+  if (bottom < rs->devBottom) bottom = (float)rs->devBottom;
+  rs->bandRect = ZPRect{top, (float)rs->devLeft, bottom, (float)rs->devRight};
+  rs->clipTop = top;
+  rs->clipBottom = bottom;
+  rs->clipLeft = (float)rs->devLeft;
+  rs->clipRight = (float)rs->devRight;
+  rs->clipTopI = ripRoundHalfAway(top);
+  rs->clipBottomI = ripRoundHalfAway(bottom);
+  rs->clipLeftI = rs->devLeft;
+  rs->clipRightI = rs->devRight;
+  return 0;
+}
+
+int ripBandLoop(RendStruct* rs, RipSketch* sketch, RipBandFn renderBand) {
+  int64_t rowsDone = 0;
+  rs->bandIndex = 1;
+  int32_t bands = 0;
+  for (;;) {
+    rs->putPoint = rs->writers.setPixel;
+    rs->putSpan = rs->writers.setSpan;
+    rs->putRect = rs->writers.setRect;
+    rs->redirect = 0;
+    int rc = renderBand(rs, sketch);
+    if (rc) return rc;
+    if (!rs->bitmap) {
+      DVKERR(DVK_ERR_NO_MEMORY, "Render bitmap");
+      return DVK_ERR_NO_MEMORY;
+    }
+    int32_t rowsThisBand = rs->endRow - rs->firstRow;
+    ripFreeBand(rs);
+    rs->clipLevel = 0;
+    bands++;
+    rowsDone += rowsThisBand;
+    if (rs->bandIndex == 0 || rowsDone >= rs->pixelHeight || bands > rs->bandCount) return 0;
+    rs->bandIndex++;
+    if (rowsDone >= rs->fullBandRows) rs->bandIndex = 0;
+  }
+}
+
+void ripEndRender(RendStruct* rs) {
+  if (!rs) return;
+  ripFreeBand(rs);
+  if (rs->chain) dvkChainFree(rs->chain);
+  rs->chain = nullptr;
+  free(rs->ditherErrors);
+  rs->ditherErrors = nullptr;
+  free(rs->rowBuffer);
+  rs->rowBuffer = nullptr;
+  if (rs->storedFont && rs->storedFont->useCount > 0) rs->storedFont->useCount--;
+  rs->storedFont = nullptr;
+}
+
+// The walk of a page: band loop over the display-list walk.
+static int ripWalkPage(RendStruct* rs) {
+  (void)rs;
+  return dvkErrorNotInVersion("ripSketchRenderBand");
+}
+
+static RendStruct* ripNewContext(const char* tag) {
+  RendStruct* rs = (RendStruct*)dvkCalloc(sizeof(RendStruct), tag);
+  if (!rs) return nullptr;
+  rs->opacity = 1.0f;
+  rs->lastPercent = -1;
+  zpMatrixSetIdentity(&rs->pageMatrix);
+  return rs;
+}
+
+static int ripFinish(RendStruct* rs, int rc) {
+  ripEndRender(rs);
+  free(rs);
+  return rc;
+}
+
+int ripRenderPage(Rip* job) {
+  if (!job) return 0;
+  RendStruct* rs = ripNewContext("RENDER");
+  if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  rs->offScreen = job->offScreen;
+  rs->glyphSizeLimit = job->glyphSizeLimit;
+  rs->imagePlaceholders = job->imagePlaceholders;
+  rs->omitText = job->omitText;
+  rs->lockDisplay = job->lockDisplay;
+  rs->showDifferences = job->showDifferences;
+  rs->message = job->message;
+  rs->view = job->view;
+  rs->annotAppearance = job->annotAppearance;
+  rs->liveFormFields = job->liveFormFields;
+  rs->outputMode = job->outputMode;
+  rs->parent = rs;
+  rs->resolution = 72;
+  rs->jpegQuality = 100;
+  rs->subpixel = 1;
+  rs->update = job->update;
+  rs->device = RIP_DEVICE_BGRA;
+  int rc = ripSetColourDevice(rs);
+  if (rc) return ripFinish(rs, rc);
+  rs->bandWriter.writeBand = ripRawWriteBand;
+  rs->bandWriter.close = ripRawClose;
+  if (job->page) zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
+  rc = ripSetupFromJob(rs, job);
+  if (rc) return ripFinish(rs, rc);
+  rs->progress = job->progress;
+  rs->progressShare = job->progressShare;
+  rs->lastPercent = -1;
+  if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
+  return ripFinish(rs, ripWalkPage(rs));
+}
+
+int ripRun(Rip* job) {
+  // Faults are not caught: the sanitizers and fuzzing keep runs from faulting, and a failed run
+  // returns its error.
+  return ripRenderPage(job);
+}
+
+int ripRenderToFile(Rip* job) {
+  if (!job) return 0;
+  RendStruct* rs = ripNewContext("RENDER");
+  if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  rs->offScreen = job->offScreen;
+  rs->parent = job->parent;
+  if (job->page && !(job->unrotated && job->outputFormat == RIP_FORMAT_TIFF))
+    zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
+  rs->imagePlaceholders = job->imagePlaceholders;
+  rs->omitText = job->omitText;
+  rs->glyphSizeLimit = job->glyphSizeLimit;
+  rs->device = (uint8_t)(job->colourDevice & 0xFF);
+  rs->outputMode = job->outputMode;
+  rs->subpixel = job->subpixelText ? 1 : 0;
+  rs->noAnnotations = job->noAnnotations;
+  rs->isolatedFontFamily = job->isolatedFontFamily;
+  rs->resolution = job->resolution ? job->resolution : 72;
+  rs->imageStream = job->openStream;
+  rs->caption = job->caption;
+  rs->credit = job->credit;
+  int rc = ripSelectWriter(job, &rs->bandWriter, rs->device);
+  if (!rc) rc = ripSetColourDevice(rs);
+  if (rc) return ripFinish(rs, rc);
+  rs->update = job->update;
+  memcpy(rs->fileName, job->fileName, sizeof rs->fileName);
+  rs->fileName[sizeof rs->fileName - 1] = 0;
+  rs->jpegQuality = job->jpegQuality;
+  rs->progress = job->progress;
+  rs->progressShare = job->progressShare;
+  rs->imageMode = job->imageMode;
+  rs->lastPercent = -1;
+  rc = ripSetupFromJob(rs, job);
+  if (rc) return ripFinish(rs, rc);
+  if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
+  return ripFinish(rs, ripWalkPage(rs));
+}
+
+uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
+  (void)first, (void)scale, (void)area;
+  if (!page || !pixelRect) return nullptr;
+  double top = std::trunc(pixelRect->top + 0.5), bottom = std::trunc(pixelRect->bottom + 0.5);
+  double left = std::trunc(pixelRect->left + 0.5), right = std::trunc(pixelRect->right + 0.5);
+  double h = std::fabs(top - bottom), w = std::fabs(right - left);
+  if (!(h >= 1 && w >= 1)) {
+    ripZeroSize();
+    return nullptr;
+  }
+  dvkErrorNotInVersion("ripDisplayListToMem");
+  return nullptr;
+}
+
+uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scale, int* outWidth, int* outHeight,
+                         float* outLeft, float* outBottom) {
+  if (!page || !source) return nullptr;
+  ZPRect area = source->bounds;
+  if (outLeft) *outLeft = area.left;
+  if (outBottom) *outBottom = area.bottom;
+  area.left = 0;
+  area.bottom = 0;
+  ZPRect pixels{scale * area.top + 10, 0, 0, scale * area.right + 10};
+  if (outWidth) *outWidth = ripRoundHalfAway(pixels.right);
+  if (outHeight) *outHeight = ripRoundHalfAway(pixels.top);
+  return ripDisplayListToMem(page, source->first, &pixels, scale, &area);
+}
+
+void ripProgressBegin(RendStruct* rs, ZPVisual* first) {
+  int32_t n = ripCountVisuals(first);
+  int64_t product = (int64_t)rs->bandCount * std::min<int32_t>(n, 10);
+  rs->sharePerStep = product ? (float)rs->progressShare / (float)product : 0;
+  rs->stepFraction = n > 0 ? 10.0f / (float)n : 0;
+  rs->stepsDone = 0;
+  rs->stepCounter = 0;
+  rs->lastWholeStep = 0;
+  rs->lastPercent = -1;
+  ripShowProgress(rs, 0);
+}
+
+int ripProgressStep(RendStruct* rs) {
+  if (!rs->progress) return 0;
+  if (dvkProgressCancelled(rs->progress)) {
+    rs->cancelled = 1;
+    return 1;
+  }
+  rs->stepCounter += rs->stepFraction;
+  int32_t whole = (int32_t)rs->stepCounter;
+  if (whole == rs->lastWholeStep) return 0;
+  rs->lastWholeStep = whole;
+  dvkProgressStep(rs->progress, rs->sharePerStep);
+  rs->stepsDone++;
+  int percent;
+  if (rs->imageMode) percent = rs->progressShare ? (int)((int64_t)rs->stepsDone * 100 / rs->progressShare) : 100;
+  else percent = (int)dvkProgressGetDone(rs->progress);
+  if (percent != rs->lastPercent) {
+    rs->lastPercent = percent;
+    ripShowProgress(rs, percent);
+  }
+  return 0;
+}

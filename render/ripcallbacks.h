@@ -1,0 +1,36 @@
+// The callbacks a render run installs in its RipCallbacks table: they turn one visual at a time
+// into pixels of the band bitmap or into the clip maps, keep the clip stack and finish each band.
+#pragma once
+#include <cstdint>
+#include "render/sketch.h"
+
+struct ZPStream;
+
+// Deepest clip save that records a map; deeper saves are only counted (their restores pop nothing).
+enum { RIP_CLIP_LEVELS = 51 };
+
+int ripDrawText(RendStruct* rs, ZPVisual* text, const ZPQuad* quad, ZPFont* font, ZPRawFont* raw,
+                void* codes, void* glyphRecord);
+int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull,
+                int secondFlag);
+void ripSaveClip(RendStruct* rs, ZPVisual* group, int walkArg, ZPVisual* parent);
+void ripRestoreClip(RendStruct* rs);
+int ripDrawImage(RendStruct* rs, const ZPQuad* quad, ZPVisual* image, ZPImage* record);
+int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
+int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
+int ripDitherBand(RendStruct* rs);
+// A run of clipping characters from *first; *first becomes the last one consumed.
+int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callbacks);
+// Frees the saved clip maps and polygon copies of every level (each block once, never the current
+// clip map 1).
+void ripFreeSavedClips(RendStruct* rs);
+// Intersects the clip rectangle with a rectangle in page points.
+void ripClipToRect(RendStruct* rs, const ZPRect* rect);
+// The table the run installs.
+void ripInstallCallbacks(RipCallbacks* table);
+
+// Sample source of image drawing: the image's decoded stream, read with Decode inversion.
+struct RipImageSource;
+RipImageSource* ripImageOpenStream(RendStruct* rs, ZPVisual* image);
+int32_t ripImageReadSamples(RipImageSource* source, uint8_t* buffer, int32_t count);
+void ripImageCloseStream(RipImageSource* source);

@@ -1,0 +1,337 @@
+// The rasteriser's shared records: the raster job (Rip), the run context (RendStruct), the
+// band writer, the callback table of the walk, the pixel-writer table and the target bitmap,
+// and the codes of colour devices and output formats. Every render module includes this.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "content/zpcolour.h"
+#include "runtime/dvktypes.h"
+#include "runtime/zpmatrix.h"
+// The callback table and the depth of the clip stack.
+#include "render/ripcallbacks.h"
+
+struct DVKBuffer;
+struct DVKChain;
+struct DVKImageStream;
+struct DVKProgress;
+struct ZPDoc;
+struct ZPFont;
+struct ZPPage;
+struct ZPStoredFont;
+struct ZPVisual;
+struct ZPImage;
+struct RendStruct;
+struct RipSketch;
+struct RipPoint;
+struct RendImage;
+struct RipTransparencyState;
+
+// Colour devices: the pixel format of a run (only the low byte of a job's code is used).
+enum RipColourDevice : uint8_t {
+  RIP_DEVICE_RGB = 5,        // 24 bits: R, G, B
+  RIP_DEVICE_BGRA = 15,      // 32 bits: B, G, R, 255 (screen runs)
+  RIP_DEVICE_RGBA = 39,      // 32 bits: R, G, B, A (memory runs, RGBA files)
+  RIP_DEVICE_MASK = 42,      // 8 bits: coverage of a transparency group's mask
+  RIP_DEVICE_BILEVEL = 99,   // 1 bit, first pixel in the top bit, 1 = light
+  RIP_DEVICE_GREY = 100,     // 8 bits grey
+  RIP_DEVICE_DITHERED = 101, // grey while drawing, each band dithered to 1 bit
+  RIP_DEVICE_CMYK = 211,     // 32 bits: C, M, Y, K (TIFF only)
+};
+
+// Output formats of a file run.
+enum RipOutputFormat : uint32_t {
+  RIP_FORMAT_PNG = 32,
+  RIP_FORMAT_BMP = 47,
+  RIP_FORMAT_TIFF = 69,
+  RIP_FORMAT_TIFF_OPEN = 77, // TIFF stream kept open for further pages
+  RIP_FORMAT_RAW = 99,
+  RIP_FORMAT_JPEG = 102,
+};
+
+// Page marks a run leaves in the document's list of page marks.
+enum {
+  RIP_MARK_UNRENDERABLE = 49,
+  RIP_MARK_IMAGE_ERROR_SHOWN = 72,
+};
+
+// Page error a callback stores when an image failed to draw; reported after the run.
+enum { RIP_PAGE_ERROR_IMAGE = 72 };
+
+// Target bitmap of the writers: a tiling-pattern cell or the result of a memory run.
+struct RendBitmap {
+  uint8_t paintType;      // 1 coloured cell; other values: a stencil
+  uint8_t* data;          // rows top first, in the device's format
+  uint8_t* shape;         // optional: 255 where anything was painted
+  int32_t shapeStride;
+  int32_t rows;
+  int32_t width;
+  int32_t size;           // bytes of data
+  float offsetX;
+  float offsetY;
+  int32_t stepX;
+  int32_t stepY;
+  RendBitmap* outer;      // the bitmap the cell paints into; null: the band
+  ZPRect pixelRect;       // memory runs: the pixel rectangle of the result
+};
+
+// The pixel writers of a colour device (coordinates band-relative unless said otherwise).
+typedef void (*RendSetPixelFn)(RendStruct* rs, int x, int y, const ZPColour* colour);
+typedef void (*RendSetPixelInFn)(RendStruct* rs, RendBitmap* target, int x, int y, const ZPColour* colour);
+typedef void (*RendSetSpanFn)(RendStruct* rs, int x, int y, int count, const ZPColour* colour);
+typedef void (*RendSetRectFn)(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour* colour);
+typedef void (*RendBeginRowFn)(RendStruct* rs, int x, int xOrigin);
+typedef void (*RendPutRowFn)(RendStruct* rs, const uint8_t* data, int count, int x, int y);
+typedef uint8_t* (*RendEncodeColourFn)(RendStruct* rs, uint8_t* out, ZPColour* colour);
+
+struct RendWriters {
+  uint8_t deviceCode;
+  uint8_t bitsPerPixel;
+  RendSetPixelFn setPixel;
+  uint8_t dither;
+  RendSetPixelInFn setPixelIn;
+  RendSetSpanFn setSpan;
+  RendSetRectFn setRect;
+  RendSetPixelFn setPatternPixel;
+  RendSetSpanFn setPatternSpan;
+  RendSetRectFn setPatternRect;
+  RendBeginRowFn beginRow;
+  RendPutRowFn putRow;
+  RendEncodeColourFn encodeColour;
+  uint8_t components;
+  float oversampling;   // anti-aliased glyphs: 3.0, 1.0 for the bi-level device
+};
+
+// Band writer of a file run.
+struct RipBandWriter {
+  int (*writeBand)(RendStruct* rs);  // once per band; creates the file on the first
+  int (*close)(RendStruct* rs);      // once after the last band
+  uint8_t keepOpen;                  // format 77: the image stream stays open
+};
+
+// Update callback of a screen run: drawn areas of the band bitmap (user values: off-screen and
+// parent context; the rectangle in band pixels).
+typedef void (*RipUpdateFn)(void* offScreen, RendStruct* parent, RendStruct* rs, const ZPRect* area);
+typedef void (*RipMessageFn)(void* view, const char* text);
+typedef int (*RipAnnotAppearanceFn)(void* view, ZPVisual* annotation);
+
+// Raster job: what a caller wants drawn.
+struct Rip {
+  ZPDoc* doc;
+  ZPPage* page;
+  char fileName[512];
+  const char* fontFolder;
+  uint32_t outputFormat;
+  uint32_t colourDevice;
+  int32_t jpegQuality;
+  DVKImageStream* openStream;
+  ZPRect* area;               // page points
+  float width;                // output pixels
+  float height;
+  uint32_t resolution;        // dpi written into files; 0 means 72
+  int32_t liveFormFields;
+  const ichar* caption;
+  const ichar* credit;
+  int32_t bandBudget;         // KB
+  uint8_t imagePlaceholders;
+  uint8_t omitText;
+  uint8_t glyphSizeLimit;
+  DVKProgress* progress;
+  int32_t progressShare;
+  uint8_t imageMode;
+  uint8_t showClippingPaths;
+  uint32_t lockDisplay;
+  void* offScreen;
+  RendStruct* parent;
+  RipUpdateFn update;
+  int32_t outputMode;
+  int32_t subpixelText;
+  int32_t noAnnotations;
+  int32_t unrotated;
+  uint8_t showDifferences;
+  RipMessageFn message;
+  RipAnnotAppearanceFn annotAppearance;
+  const ichar* isolatedFontFamily;
+  void* view;
+};
+
+// One saved level of the clip stack.
+struct RipClipLevel {
+  uint8_t* clipMap1;
+  uint8_t clipText;
+  float clipTop, clipBottom, clipLeft, clipRight;
+  int32_t clipTopI, clipBottomI, clipLeftI, clipRightI;
+  RipPoint* clipPoly;      // copy of the clip polygon ("gsave clip poly copy")
+  int32_t clipPolyCount;
+};
+
+// Run context: one per run, allocated zeroed and freed at its end.
+struct RendStruct {
+  // Page and walk.
+  ZPPage* page;
+  ZPVisual* visual;          // being drawn
+  ZPVisual* previousVisual;
+  ZPVisual* firstVisual;
+  RipSketch* sketch;
+
+  // Band memory.
+  uint8_t* bitmap;           // band bitmap ("ImageMemoryWrite")
+  uint8_t* clipMap1;         // one byte a pixel, 255 inside the clip
+  uint8_t* clipMap2;         // scratch map a clip path is drawn into
+  int32_t clipMapSize;       // bytes of each map
+  int32_t clipMapWidth;      // row width of the maps (output width)
+  uint8_t clipMap1Plain;     // clip map 1 needs no intersection with clip map 2
+  uint8_t redirect;          // the alternative writers are active
+  uint8_t clipMapActive;     // clip map 1 holds a clip that is not a plain rectangle
+  ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
+
+  DVKImageStream* imageStream;
+  uint32_t bandBudget;       // bytes
+
+  // Band geometry.
+  int32_t bandIndex;         // 1 for the first band, counting up; 0 for the final partial band
+  int32_t bandHeight;        // rows per band
+  int32_t endRow;            // excluded; rows counted from the top of the output
+  int32_t firstRow;
+  float pageWidth;           // points
+  float pageHeight;
+  float outHeight;           // pixels
+  float outWidth;
+  int32_t fullBandRows;      // rows covered by whole bands
+  int32_t bandCount;
+  int32_t bandBytes;         // bytes of the current band bitmap
+  int32_t rowBytes;
+
+  float scaleX;              // pixels per point
+  float scaleY;
+  ZPRect area;               // points
+  int32_t devTop, devBottom, devLeft, devRight;  // the area in device pixels
+  float clipTop, clipBottom, clipLeft, clipRight;
+  int32_t clipTopI, clipBottomI, clipLeftI, clipRightI;
+  ZPRect bandRect;           // floats: top, left, bottom, right
+  int32_t pixelHeight;       // output height in pixels
+  int32_t pixelWidth;
+
+  uint8_t* rowBuffer;        // image writer row ("ImageWrite")
+
+  // Current writers (normally the device's; pattern or glyph-map writers while they paint).
+  RendSetPixelFn putPoint;
+  RendSetSpanFn putSpan;
+  RendSetRectFn putRect;
+  RipUpdateFn updateCurrent;
+
+  // Clip stack.
+  RipClipLevel clipStack[RIP_CLIP_LEVELS];
+  uint8_t clipDirty;         // set by a save: the next clip copies the saved map first
+  uint8_t clipText;          // clipping text is being gathered
+  int32_t clipLevel;         // 0 to 51
+  RipPoint* clipPoly;        // the current clip polygon
+  int32_t clipPolyCount;
+  uint8_t clipNotRect;       // the clip is not a plain rectangle
+
+  // Dithering of device 101.
+  int16_t* ditherErrors;
+  int32_t ditherState;
+
+  RipCallbacks callbacks;
+
+  // Device.
+  uint8_t device;
+  uint8_t bitsPerPixel;
+  uint8_t dither;
+  float oversampling;
+  uint8_t components;
+  RendWriters writers;
+
+  // Output.
+  RipUpdateFn update;
+  RendBitmap* target;        // memory runs, pattern cells, transparency groups
+  uint8_t targetMode;        // set while such a target is painted
+  RipBandWriter bandWriter;
+  char fileName[512];
+  const char* fontFolder;
+  uint32_t resolution;
+  int32_t jpegQuality;
+  const ichar* caption;
+  const ichar* credit;
+
+  uint8_t glyphSizeLimit;
+  uint8_t omitText;
+  uint8_t imagePlaceholders;
+  uint32_t lockDisplay;
+  uint8_t showClippingPaths;
+
+  DVKChain* chain;           // the walk's temporary records (4096 bytes)
+  const ichar* isolatedFontFamily;
+
+  ZPColour invisibleFill;    // colour that shows invisible text
+  ZPColour invisibleStroke;
+
+  // Progress.
+  DVKProgress* progress;
+  uint8_t imageMode;
+  int32_t progressShare;
+  float sharePerStep;
+  int32_t stepsDone;
+  uint8_t cancelled;
+  float stepFraction;
+  float stepCounter;
+  int32_t lastWholeStep;
+  int32_t lastPercent;       // starts at -1
+
+  char docFileName[512];
+
+  RendStruct* parent;
+  void* offScreen;
+  ZPMatrix pageMatrix;
+
+  // Progressive display.
+  ZPRect dirty;
+  int64_t lastReportMs;      // monotonic milliseconds
+  float widestLine;
+
+  // Transparency.
+  float opacity;             // of the visual being drawn; 1.0 outside visuals
+  uint8_t blendMode;
+  int32_t overprint;
+  uint8_t channelOpacityOn;
+  float channelOpacity[3];
+  uint8_t maskValue;
+  uint8_t blackBackdrop;
+  uint8_t inGroup;
+  RipTransparencyState* transparency;
+
+  // Walk and drawing state used by the callbacks.
+  uint8_t noCull;            // inside a Type 3 procedure or a pattern cell
+  uint8_t drawingAnnotation;
+  uint8_t drawingGuides;
+  uint8_t colourOverride;
+  uint8_t paintType;         // of the visual being drawn
+  uint8_t glyphCacheMode;    // a glyph is being rasterised into its map
+  uint8_t antiAliasedGlyph;
+  uint8_t perPixelGlyph;     // glyph maps plotted pixel by pixel (page renders)
+  uint8_t hinting;
+  int32_t glyphSlot;         // slot index of the stored font's glyph being made
+  DVKBuffer* points;         // point buffer of the path walk
+  int32_t* subpathEnds;      // index of each subpath end in the final point list
+  int32_t subpathEndCount;
+  int32_t dashCount;         // dash lengths of the line being drawn
+  float* dashes;
+  ZPVisual* textClipPath;    // gathered text clip
+  RendImage* image;          // draw state of the image being drawn
+  float offsetX;             // horizontal offset of the unclipped image mode
+  ZPColour markerColour;
+
+  // Flags copied from the job.
+  int32_t outputMode;
+  int32_t subpixel;
+  int32_t noAnnotations;
+  int32_t liveFormFields;
+  uint8_t showDifferences;
+
+  RipMessageFn message;
+  RipAnnotAppearanceFn annotAppearance;
+  void* view;
+
+  int32_t pageError;         // 72: an image failed
+};

@@ -1,0 +1,156 @@
+// Band memory, clip maps and drawing set-up shared by the band loop and the callbacks.
+#include "render/riputils.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight) {
+  // Double precision so that a page of whole points gives the pixel count back exactly.
+  double sx = rs->outWidth;
+  double sy = rs->outHeight;
+  if (pageWidth != 0) sx = (double)rs->outWidth / pageWidth;
+  if (pageHeight != 0) sy = (double)rs->outHeight / pageHeight;
+  rs->scaleX = (float)sx;
+  rs->scaleY = (float)sy;
+}
+
+// Pages of a document with more than one page are drawn in one band whatever the budget.
+static int ripSingleBandDoc(RendStruct* rs) {
+  if (!rs->page) return 0;
+  ZPDoc* doc = zpPageGetDoc(rs->page);
+  return doc && zpDocGetPageCount(doc) > 1;
+}
+
+void ripComputeStripes(RendStruct* rs) {
+  int64_t rowBytes = rs->rowBytes;
+  int64_t height = rs->pixelHeight;
+  if (rowBytes <= 0 || height <= 0) return;
+  int64_t rows = height;
+  if ((int64_t)rs->bandBudget < rowBytes * height && !ripSingleBandDoc(rs)) rows = rs->bandBudget / rowBytes;
+  // A budget below one row would give bands of no rows: such a run draws one row a band.
+  if (rows < 1) rows = 1;
+  rs->bandHeight = (int32_t)rows;
+  rs->fullBandRows = (int32_t)(rows * (height / rows));
+  rs->bandCount = (int32_t)(height / rows + (height % rows ? 1 : 0));
+}
+
+int ripAllocateBand(RendStruct* rs) {
+  for (;;) {
+    int64_t rows = rs->bandIndex == 0 ? (int64_t)rs->pixelHeight - rs->fullBandRows : rs->bandHeight;
+    if (rows <= 0 || rs->rowBytes <= 0 || rs->pixelWidth <= 0) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    int64_t bytes = (int64_t)rs->rowBytes * rows;
+    int64_t mapBytes = (int64_t)rs->pixelWidth * rows;
+    if (bytes > INT32_MAX || mapBytes > INT32_MAX) {
+      DVKERR(DVK_ERR_NO_MEMORY, "stripes too large");
+      return DVK_ERR_NO_MEMORY;
+    }
+    rs->bandBytes = (int32_t)bytes;
+    rs->bitmap = (uint8_t*)dvkMalloc((size_t)bytes, "ImageMemoryWrite");
+    rs->clipMap1 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap1");
+    rs->clipMap2 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap2");
+    if (rs->bitmap && rs->clipMap1 && rs->clipMap2) {
+      rs->clipMapSize = (int32_t)mapBytes;
+      dvkErrorClear();
+      return 0;
+    }
+    free(rs->bitmap);
+    free(rs->clipMap1);
+    free(rs->clipMap2);
+    rs->bitmap = rs->clipMap1 = rs->clipMap2 = nullptr;
+    rs->clipMapSize = 0;
+    rs->bandBudget /= 2;
+    if ((int64_t)rs->bandBudget < bytes || rs->bandHeight <= 1) {
+      DVKERR(DVK_ERR_NO_MEMORY, "stripes too large");
+      return DVK_ERR_NO_MEMORY;
+    }
+    ripComputeStripes(rs);
+  }
+}
+
+void ripCombineClipMaps(RendStruct* rs, int clear) {
+  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) return;
+  size_t n = (size_t)rs->clipMapSize;
+  if (clear) {
+    memset(rs->clipMap2, 0, n);
+    return;
+  }
+  if (rs->clipMap1Plain) {
+    memcpy(rs->clipMap1, rs->clipMap2, n);
+    return;
+  }
+  // Word at a time; the compiler vectorises the loop, the tail goes byte by byte.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    memcpy(&a, rs->clipMap1 + i, 8);
+    memcpy(&b, rs->clipMap2 + i, 8);
+    a &= b;
+    memcpy(rs->clipMap1 + i, &a, 8);
+  }
+  for (; i < n; i++) rs->clipMap1[i] &= rs->clipMap2[i];
+}
+
+int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZPRect* area, const ZPMatrix* matrix,
+                     int flags, int* visible) {
+  (void)rs, (void)out, (void)in, (void)area, (void)matrix, (void)flags, (void)visible;
+  // Needs the device colour resolution of the pattern and colour-space module.
+  return dvkErrorNotInVersion("ripPrepareColour");
+}
+
+int ripComparePoints(const ZPPoint* a, const ZPPoint* b) {
+  if (std::fabs(a->y - b->y) >= 0.1f) return a->y > b->y ? -1 : 1;
+  if (a->x < b->x) return -1;
+  if (a->x > b->x) return 1;
+  return 0;
+}
+
+int ripImageLoad(RendStruct* rs, ZPVisual* image) {
+  (void)rs, (void)image;
+  return dvkErrorNotInVersion("ripImageLoad");
+}
+
+int ripImageSetup(RendStruct* rs, RendImage* state, const ZPPoint* corners, ZPImage* record, const ZPMatrix* matrix) {
+  (void)rs, (void)state, (void)corners, (void)record, (void)matrix;
+  return dvkErrorNotInVersion("ripImageSetup");
+}
+
+uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state) {
+  (void)rs, (void)state;
+  dvkErrorNotInVersion("ripImageLineBuffer");
+  return nullptr;
+}
+
+int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, const ZPMatrix* matrix) {
+  (void)corners, (void)image, (void)rs, (void)matrix;
+  return dvkErrorNotInVersion("ripDrawImageBitmap");
+}
+
+void ripFreeBand(RendStruct* rs) {
+  // A saved level may hold the very map that is current again after a restore: free each block once.
+  for (int i = 0; i < RIP_CLIP_LEVELS; i++) {
+    RipClipLevel* level = &rs->clipStack[i];
+    if (level->clipMap1 && level->clipMap1 != rs->clipMap1) {
+      for (int j = i + 1; j < RIP_CLIP_LEVELS; j++)
+        if (rs->clipStack[j].clipMap1 == level->clipMap1) rs->clipStack[j].clipMap1 = nullptr;
+      free(level->clipMap1);
+    }
+    level->clipMap1 = nullptr;
+    free(level->clipPoly);
+    level->clipPoly = nullptr;
+    level->clipPolyCount = 0;
+  }
+  free(rs->bitmap);
+  free(rs->clipMap1);
+  free(rs->clipMap2);
+  rs->bitmap = rs->clipMap1 = rs->clipMap2 = nullptr;
+  rs->clipMapSize = 0;
+}
