@@ -25,6 +25,8 @@ struct PageCase {
   int page;
 };
 
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.producer << " page " << c.page; }
+
 std::vector<PageCase> casesOf(const std::string& producer, bool drawing, int pages) {
   std::vector<PageCase> cases;
   for (int page = 1; page <= pages; page++) cases.push_back({producer, drawing, page});

@@ -6,6 +6,7 @@
 // --gtest_also_run_disabled_tests, and drop the DISABLED_ prefixes once they pass.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ const HostileCase kCases[] = {
     {"SelfCallingType3Glyph", selfCallingGlyph}, {"SelfDrawingForm", selfDrawingForm},
     {"OverflowingCoordinates", overflowingCoordinates}, {"MillionsOfDashes", hugeDashCount},
 };
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class RenderBadInput : public ::testing::TestWithParam<HostileCase> {};
 
