@@ -1,0 +1,148 @@
+// Renders of one page by tvtool and by the independent readers (pdftoppm, mutool draw), how closely
+// two renders agree (compare_renders.py), and the rendering tests' pages made by
+// tests/tools/render_producers.py, cached in the build tree like the text producers' files.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <locale>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tool_testutil.h"
+#include "tools/text_fixtures.h"
+
+namespace rendertest {
+
+// The agreement a render must reach with a reader's render of the same page.
+constexpr double kMinPsnr = 30.0;
+constexpr double kMinWithin = 0.98;
+
+// How closely two renders agree: PSNR in dB over the RGB samples (infinite when equal) and the
+// share of pixels whose samples all lie within 32 levels; error says why there are no figures.
+struct Agreement {
+  int width = 0;
+  int height = 0;
+  double psnr = 0;
+  double within = 0;
+  std::string error;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Agreement& a) {
+  if (!a.error.empty()) return out << "no comparison: " << a.error;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << a.width << "x" << a.height << " PSNR " << a.psnr << " dB, " << a.within * 100 << "% within 32 levels";
+  return out << text.str();
+}
+
+inline bool meetsBounds(const Agreement& a, double minPsnr = kMinPsnr, double minWithin = kMinWithin) {
+  return a.error.empty() && a.psnr >= minPsnr && a.within >= minWithin;
+}
+
+inline Agreement compare(const std::string& ours, const std::string& peer) {
+  Agreement a;
+  ToolRun r = run(std::string(textfixtures::kPython) + " " + q(testFile("render/compare_renders.py")) + " " + q(ours) +
+                  " " + q(peer));
+  std::istringstream line(r.out);
+  line.imbue(std::locale::classic());
+  std::string size, psnrWord, psnr, withinWord;
+  char x = 0;
+  if (r.status != 0 || !(line >> size >> a.width >> x >> a.height >> psnrWord >> psnr >> withinWord >> a.within) ||
+      size != "size" || x != 'x') {
+    a.error = "compare_renders.py (status " + std::to_string(r.status) + "): " + r.out;
+    return a;
+  }
+  // "inf" for equal pictures; istream does not read it.
+  a.psnr = psnr == "inf" ? INFINITY : std::stod(psnr);
+  return a;
+}
+
+// The width and height of a PNG file from its header; {0, 0} when it is not a PNG.
+inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
+  std::string bytes = readFile(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return {0, 0};
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; i++) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+// tvtool's render of a page (1-based) to a PNG; a band budget of 0 leaves banding to tvtool.
+inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std::string& out, int64_t bandBudget = 0) {
+  std::string args = "render " + q(file) + " " + std::to_string(page) + " " + q(out) + " --dpi " + std::to_string(dpi);
+  if (bandBudget > 0) args += " --band-budget " + std::to_string(bandBudget);
+  return tvtool(args);
+}
+
+// pdftoppm's render of a page to a PNG.
+inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {
+  std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
+  std::string p = std::to_string(page);
+  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
+             q(base));
+}
+
+// mutool draw's render of a page to a PNG.
+inline ToolRun renderMupdf(const std::string& file, int page, int dpi, const std::string& out) {
+  return run("mutool draw -q -r " + std::to_string(dpi) + " -o " + q(out) + " " + q(file) + " " + std::to_string(page));
+}
+
+// The pages of tests/tools/render_producers.py's producers, in order ("images" names its pages).
+inline int producerPages(const std::string& producer) {
+  static const std::map<std::string, int> pages = {
+      {"ghostscript-drawings", 9}, {"reportlab-drawings", 4}, {"pdflatex-math", 4}, {"images", 7}};
+  auto found = pages.find(producer);
+  return found == pages.end() ? 0 : found->second;
+}
+
+// The producer's file, or why there is none (as textfixtures::File): made once per version of the
+// script in the build tree, under a name of this process's own and then renamed.
+inline const textfixtures::File& producedFile(const std::string& producer) {
+  static std::map<std::string, textfixtures::File> made;
+  auto found = made.find(producer);
+  if (found != made.end()) return found->second;
+  static const std::string folder = [] {
+    std::string script = readFile(testFile("tools/render_producers.py"));
+    std::string path = std::string(TAVELO_BIN_DIR) + "/../render-fixtures/" +
+                       std::to_string(std::hash<std::string>{}(script));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  textfixtures::File f;
+  std::string out = folder + "/" + producer + ".pdf";
+  if (exists(out)) {
+    f.path = out;
+    return made.emplace(producer, f).first->second;
+  }
+  std::string part = out + ".part" + std::to_string(getpid());
+  ToolRun r = run(std::string(textfixtures::kPython) + " " + q(testFile("tools/render_producers.py")) + " " +
+                  q(producer) + " " + q(part));
+  if (r.status == 0 && exists(part) && std::rename(part.c_str(), out.c_str()) == 0)
+    f.path = out;
+  else if (r.status == 77)
+    f.missing = r.out.empty() ? producer + " is not installed" : r.out;
+  else
+    f.failed = producer + " failed (status " + std::to_string(r.status) + "): " + r.out;
+  std::remove(part.c_str());
+  return made.emplace(producer, f).first->second;
+}
+
+}  // namespace rendertest
+
+// Takes a render producer's file into a std::string named by the first argument; skips the test
+// when the producer is not installed, fails it when the producer could not make the file.
+#define RENDER_FIXTURE_FILE(var, producer)                                   \
+  const textfixtures::File& var##Made = rendertest::producedFile(producer); \
+  if (!var##Made.missing.empty()) GTEST_SKIP() << var##Made.missing;        \
+  ASSERT_TRUE(var##Made.failed.empty()) << var##Made.failed;                \
+  const std::string var = var##Made.path
