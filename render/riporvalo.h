@@ -312,6 +312,12 @@ struct RendStruct {
   uint8_t perPixelGlyph;     // glyph maps plotted pixel by pixel (page renders)
   uint8_t hinting;
   int32_t glyphSlot;         // slot index of the stored font's glyph being made
+  float glyphOriginX;        // device position of the glyph being placed
+  float glyphOriginY;
+  uint8_t glyphDirect;       // glyph drawn straight from its outline, not through the cache
+  uint8_t glyphCentre;       // place the glyph map centred on its origin
+  uint8_t glyphMapsOnly;     // build glyph maps without plotting them
+  struct RipGlyphSlot* glyph;  // map of the glyph being rasterised
   DVKBuffer* points;         // point buffer of the path walk
   int32_t* subpathEnds;      // index of each subpath end in the final point list
   int32_t subpathEndCount;
