@@ -158,12 +158,6 @@ int ripDitherBand(RendStruct* rs) {
   return rs->bandWriter.writeBand(rs);
 }
 
-// The drawing entry points wait for the fillers, the glyph cache and the image renderer they hand
-// their work to.
-int ripDrawText(RendStruct*, ZPVisual*, const ZPQuad*, ZPFont*, ZPRawFont*, void*, void*) {
-  return dvkErrorNotInVersion("ripDrawText");
-}
-
 namespace {
 
 bool paintFills(int paint) {
@@ -289,10 +283,6 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   }
   ripFillPolygons(rs, count, points, colour);
   return 0;
-}
-
-int ripDrawClipText(RendStruct*, ZPVisual**, const RipCallbacks*) {
-  return dvkErrorNotInVersion("ripDrawClipText");
 }
 
 RipImageSource* ripImageOpenStream(RendStruct*, ZPVisual*) {
