@@ -157,6 +157,7 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
     rs->invisibleStroke = c;
   }
   rs->showClippingPaths = job->showClippingPaths;
+  rs->forceBands = job->forceBands;
   memset(rs->clipStack, 0, sizeof rs->clipStack);
   rs->clipLevel = 0;
   rs->clipDirty = 0;

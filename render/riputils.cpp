@@ -1,10 +1,13 @@
 // Band memory, clip maps and drawing set-up shared by the band loop and the callbacks.
 #include "render/riputils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "render/ripcallbacks.h"
@@ -21,9 +24,10 @@ void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight) {
   rs->scaleY = (float)sy;
 }
 
-// Pages of a document with more than one page are drawn in one band whatever the budget.
+// Pages of a document with more than one page are drawn in one band whatever the budget, unless
+// the job forces bands (pictures compared band by band).
 static int ripSingleBandDoc(RendStruct* rs) {
-  if (!rs->page) return 0;
+  if (!rs->page || rs->forceBands) return 0;
   ZPDoc* doc = zpPageGetDoc(rs->page);
   return doc && zpDocGetPageCount(doc) > 1;
 }
@@ -102,9 +106,47 @@ void ripCombineClipMaps(RendStruct* rs, int clear) {
 
 int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZPRect* area, const ZPMatrix* matrix,
                      int flags, int* visible) {
-  (void)rs, (void)out, (void)in, (void)area, (void)matrix, (void)flags, (void)visible;
-  // Needs the device colour resolution of the pattern and colour-space module.
-  return dvkErrorNotInVersion("ripPrepareColour");
+  (void)area, (void)matrix, (void)flags;  // they reach the pattern and shading set-up only
+  if (!rs || !out || !in) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripPrepareColour");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPColour colour = *in;
+  if (rs->colourOverride) zpColourSetGray(&colour, 0);
+  // Pattern cells and shadings are drawn by the pattern code, which this version does not have:
+  // painting them in some plain colour would report success for a picture that is wrong.
+  if (colour.kind == ZP_CS_PATTERN || colour.kind == ZP_CS_SHADE)
+    return dvkErrorNotInVersion("ripPatternFillColour");
+  ZPColour device{};
+  int paint = 1;
+  // A Separation or Indexed colour whose alternate cannot be computed comes back black, as the
+  // colour model draws it everywhere else.
+  zpColourResolve(rs->page, &device, &colour, &paint);
+  dvkErrorClear();
+  if (!paint && visible) *visible = 0;
+  switch (rs->device) {
+    case RIP_DEVICE_RGB:
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA:
+      zpColourToRGB(out, &device);
+      if (rs->lockDisplay && rs->visual && zpVisualIsLocked(rs->visual))
+        for (int i = 0; i < 3; i++) out->components[i] += 0.8f * (1 - out->components[i]);
+      break;
+    case RIP_DEVICE_BILEVEL:
+    case RIP_DEVICE_GREY:
+    case RIP_DEVICE_DITHERED: zpColourToGray(out, &device); break;
+    case RIP_DEVICE_CMYK: zpColourToCMYK(out, &device); break;
+    default: *out = device; break;
+  }
+  int n = std::min<int>(out->count, ZP_COLOUR_MAX_COMPONENTS);
+  for (int i = 0; i < n; i++) {
+    float c = out->components[i];
+    // Components outside 0-1 (or not numbers) from a damaged file are clamped before the writers
+    // turn them into bytes.
+    c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.0f;
+    out->components[i] = c * 255;
+  }
+  return 0;
 }
 
 int ripComparePoints(const ZPPoint* a, const ZPPoint* b) {
