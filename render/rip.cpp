@@ -18,6 +18,7 @@
 #include "render/riputils.h"
 #include "render/sketch.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
@@ -148,6 +149,11 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
   if (!rs->chain) {
     rs->chain = dvkChainCreate(4096);
     if (!rs->chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  // One point buffer for every path of the run, emptied before each.
+  if (!rs->points) {
+    rs->points = dvkBufferCreateX();
+    if (!rs->points) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   if (ZPColour* invisible = zpGetInvisibleCol()) {
     ZPColour c = *invisible;
@@ -333,6 +339,8 @@ void ripEndRender(RendStruct* rs) {
   ripFreeBand(rs);
   if (rs->chain) dvkChainFree(rs->chain);
   rs->chain = nullptr;
+  if (rs->points) dvkBufferFree(rs->points);
+  rs->points = nullptr;
   free(rs->ditherErrors);
   rs->ditherErrors = nullptr;
   free(rs->rowBuffer);
