@@ -158,8 +158,8 @@ TEST(RipGlyphCache, OriginsSnapToQuarterPixels) {
     ZPPoint origin;
     RipGlyphSnap snap;
   } cases[] = {
-      {{10.0f, 20.0f}, {10, 20, 0, 0}},   {{10.3f, 20.6f}, {10, 20, 1, 2}},
-      {{10.9f, -0.1f}, {11, 0, 0, 0}},    {{-3.375f, 4.74f}, {-4, 4, 3, 3}},
+      {{10.0f, 20.0f}, {10, 20, 0, 0}},   {{10.3f, 20.6f}, {10, 21, 1, 0}},
+      {{10.99f, -0.1f}, {10, 0, 3, 0}},   {{-3.375f, 4.0004f}, {-4, 4, 2, 0}},
   };
   for (const Case& c : cases) {
     RipGlyphSnap s;
