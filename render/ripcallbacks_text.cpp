@@ -68,13 +68,13 @@ struct TextRun {
   bool phases;            // glyph images follow the origin to a quarter pixel across
 };
 
-// Quarter-pixel phases only for glyphs whose font box spans fewer pixels than this on either axis:
+// Quarter-pixel phases only for glyphs whose font box spans fewer pixels than this upwards:
 // larger glyphs lose nothing visible by a whole-pixel placement, and the readers that judge our
 // pages place them so.
 constexpr int32_t kPhaseCellLimit = 50;
 
 // Whether the font's box, through the device matrix, fits the phase limit (whole pixels outside its
-// extreme edges counted).
+// top and bottom edges counted).
 bool phasesFor(FT_Face face, const ZPMatrix& m) {
   if (!face || face->units_per_EM == 0) return true;
   const double em = face->units_per_EM;
@@ -87,8 +87,9 @@ bool phasesFor(FT_Face face, const ZPMatrix& m) {
       minX = std::min(minX, px), maxX = std::max(maxX, px);
       minY = std::min(minY, py), maxY = std::max(maxY, py);
     }
-  double w = std::ceil(maxX) - std::floor(minX), h = std::ceil(maxY) - std::floor(minY);
-  return std::isfinite(w) && std::isfinite(h) && w < kPhaseCellLimit && h < kPhaseCellLimit;
+  (void)minX, (void)maxX;  // the width does not count: wide fonts keep their phases
+  double h = std::ceil(maxY) - std::floor(minY);
+  return std::isfinite(h) && h < kPhaseCellLimit;
 }
 
 bool subpixelWanted(const RendStruct* rs) {
