@@ -353,7 +353,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     if (!run.phases) snap.phaseX = 0;
     int missing = 0;
     if (clipOnly) {
-      status = drawGlyphImage(run, c.code, snap, kImageMono, 0, &clipColour, 1, &missing);
+      status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &clipColour, 1, &missing);
     } else {
       if (fill) {
         status = drawGlyphImage(run, c.code, snap, fillKind, 0, &fillColour, 0, &missing);

@@ -589,7 +589,7 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
   }
   RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect,
                     rs->devLeft};
-  PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
+  PlotContext pc{rs, colour, clipMap && map->kind != RIP_GLYPH_MAP_RGB, map->kind == RIP_GLYPH_MAP_RGB};
   const float opacity = rs->opacity;
   const uint8_t channelsOn = rs->channelOpacityOn;
   float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};
