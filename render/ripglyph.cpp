@@ -544,8 +544,31 @@ int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*,
 int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
   return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
 }
-void ripPlaceGlyph(RendStruct*, RipPathState*) { dvkErrorNotInVersion("ripPlaceGlyph"); }
-int ripBuildCharMap(RendStruct*, RipPathState*, RipPoint*) { return dvkErrorNotInVersion("ripBuildCharMap"); }
+void ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
+  if (!rs || !state) return;
+  RipPoint* points = ripPathPoints(state);
+  if (!points || state->pointCount <= 0) return;
+  // A glyph drawn straight onto the page, or one beyond the stored font's slots, goes to its origin.
+  if (rs->glyphDirect || rs->glyphSlot > RIP_GLYPH_SLOTS) {
+    RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+    ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
+    return;
+  }
+  ripBuildCharMap(rs, state, points);
+}
+
+int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
+  if (!rs || !state || !points || !rs->glyph) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripBuildCharMap: no render, points or glyph slot");
+    return DVK_ERR_INVALID_ARG;
+  }
+  RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+  int status = ripGlyphSlotBuildMapRun(rs->glyph, &run, rs->antiAliasedGlyph);
+  // The glyph-map writers find the map through the stored font's current slot.
+  if (status == 0 && rs->storedFont && rs->glyphSlot >= 0 && rs->glyphSlot < ZPSTOREDFONT_SLOTS)
+    ripGlyphSlotLendMap(rs->glyph, &rs->storedFont->slots[rs->glyphSlot]);
+  return status;
+}
 int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
   dvkErrorNotInVersion("ripGlyphHeightCheck");
   return 0;  // no relayout: the glyph is drawn as it is
@@ -619,13 +642,32 @@ int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* co
   }
   return ripPlotGlyphMap(rs, &view, origin, colour, clipMap);
 }
-int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphOutsideClip");
-  return 1;
+namespace {
+
+// The device rectangle a map covers at the render's glyph origin; false when it is not usable.
+bool glyphMapRect(const RendStruct* rs, const RipGlyphMapView* map, double* left, double* bottom, double* right,
+                  double* top) {
+  if (!rs || !map || map->width <= 0 || map->height <= 0) return false;
+  if (!usable(rs->glyphOriginX) || !usable(rs->glyphOriginY)) return false;
+  *left = static_cast<double>(rs->glyphOriginX) + map->offsetX;
+  *bottom = static_cast<double>(rs->glyphOriginY) + map->offsetY;
+  *right = *left + map->width;
+  *top = *bottom + map->height;
+  return true;
 }
-int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphFitsBand");
-  return 0;
+
+}  // namespace
+
+int ripGlyphOutsideClip(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 1;
+  return right <= rs->clipLeft || left >= rs->clipRight || top <= rs->clipBottom || bottom >= rs->clipTop ? 1 : 0;
+}
+
+int ripGlyphFitsBand(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 0;
+  return left >= rs->devLeft && right <= rs->devRight && bottom >= rs->devBottom && top <= rs->devTop ? 1 : 0;
 }
 const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
                                int32_t code, ZPStoredGlyphMetrics* metricsOut) {

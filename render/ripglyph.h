@@ -208,7 +208,11 @@ int ripDrawGlyphDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, R
                        ZPFontPath* path, const RipGlyph* glyph, const ZPMatrix* fontMatrix);
 int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
                               ZPFontPath* path, int32_t code);
+// Step 4 on the walked points (device pixels): a glyph drawn directly, or beyond the slots, moves to
+// the render's glyph origin; any other glyph gets its map built in the render's glyph slot.
 void ripPlaceGlyph(RendStruct* render, RipPathState* state);
+// Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
+// writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
@@ -223,6 +227,8 @@ int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, ZPPoint orig
 // character-image form answers "not available in this version".
 int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
                     int oneBit, int clipMap, int threeChannel, ZPPoint origin);
+// Step 8's tests of a map at the render's glyph origin: 1 when it misses the clip rectangle (or
+// cannot be placed), and 1 when it lies wholly inside the page's pixel area.
 int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
 int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
 // Step 9 on the render's stored font. ripStoreGlyph hands the slot's buffers to the cache (also
