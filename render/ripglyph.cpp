@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
@@ -473,13 +474,17 @@ ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* r
   if (previous && sameState(previous, request)) return previous;
   ZPStoredFont* found = nullptr;
   int32_t lastId = 0;
+  int64_t count = 0;
   for (ZPStoredFont* sf = head->head; sf; sf = sf->next) {
     lastId = std::max(lastId, sf->id);
+    count++;
     if (!found && sameState(sf, request)) found = sf;
   }
   if (found) {
     found->useCount++;
   } else {
+    // Only a new stored font raises the count: the limit on their number is kept here.
+    if (count + 1 >= RIP_STORED_FONT_LIMIT) ripTrimStoredFonts(head, previous);
     // The font object itself names the stored font: its program name and italic angle come with it.
     found = zpStoredFontAdd(request, head, lastId + 1, 0);
     if (!found) return nullptr;
@@ -491,29 +496,45 @@ ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* r
 
 int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep) {
   if (!head) return 0;
-  int32_t freed = 0;
-  // Each pass frees one stored font; the list is bounded by what the previous passes left.
-  for (;;) {
-    int64_t count = 0;
-    ZPStoredFont* oldest = nullptr;
-    ZPStoredFont* oldestPrev = nullptr;
-    ZPStoredFont* prev = nullptr;
-    for (ZPStoredFont* sf = head->head; sf; prev = sf, sf = sf->next) {
-      count++;
-      if (sf == keep || sf->useCount > 0) continue;
-      if (!oldest || sf->stamp < oldest->stamp) oldest = sf, oldestPrev = prev;
-    }
-    if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return freed;
-    if (!oldest) return freed;  // everything left is in use
-    if (oldestPrev)
-      oldestPrev->next = oldest->next;
-    else
-      head->head = oldest->next;
-    if (head->tail == oldest) head->tail = oldestPrev;
-    zpStoredFontEmpty(head, oldest);
-    free(oldest);
-    freed++;
+  int64_t count = 0;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next) count++;
+  if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return 0;
+  // Least recently used first, and down to seven eighths of the limits at once, so that a page of
+  // ever new text states does not walk the whole cache for every one of them.
+  std::vector<ZPStoredFont*> unused;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next)
+    if (sf != keep && sf->useCount <= 0) unused.push_back(sf);
+  std::stable_sort(unused.begin(), unused.end(),
+                   [](const ZPStoredFont* a, const ZPStoredFont* b) { return a->stamp < b->stamp; });
+  const int64_t countTarget = RIP_STORED_FONT_LIMIT - RIP_STORED_FONT_LIMIT / 8;
+  const int64_t byteTarget = RIP_STORED_BYTE_LIMIT - RIP_STORED_BYTE_LIMIT / 8;
+  std::vector<ZPStoredFont*> doomed;
+  int64_t bytes = head->byteTotal;
+  for (ZPStoredFont* sf : unused) {
+    if (count < countTarget && bytes <= byteTarget) break;
+    doomed.push_back(sf);
+    count--;
+    bytes -= sf->byteTotal;
   }
+  if (doomed.empty()) return 0;
+  std::sort(doomed.begin(), doomed.end());
+  ZPStoredFont* prev = nullptr;
+  for (ZPStoredFont* sf = head->head; sf;) {
+    ZPStoredFont* next = sf->next;
+    if (std::binary_search(doomed.begin(), doomed.end(), sf)) {
+      if (prev)
+        prev->next = next;
+      else
+        head->head = next;
+      zpStoredFontEmpty(head, sf);
+      free(sf);
+    } else {
+      prev = sf;
+    }
+    sf = next;
+  }
+  head->tail = prev;
+  return static_cast<int32_t>(doomed.size());
 }
 
 // ---- Render entries ---------------------------

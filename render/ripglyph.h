@@ -187,8 +187,9 @@ int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap);
 // matrix for what else shapes the images such as a stroke), made when missing. The use count moves
 // from previous to the one returned. NULL with the error without memory.
 ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous);
-// Frees least recently used stored fonts that are not in use (and not keep) while the cache holds
-// 5000 stored fonts or more, or more than 104,857,600 bytes. The number freed.
+// When the cache holds 5000 stored fonts or more, or more than 104,857,600 bytes: frees least
+// recently used stored fonts that are not in use (and not keep) until it is back under seven
+// eighths of both limits. The number freed.
 int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep);
 inline constexpr int32_t RIP_STORED_FONT_LIMIT = 5000;
 inline constexpr int64_t RIP_STORED_BYTE_LIMIT = 104857600;

@@ -266,7 +266,7 @@ TEST(RipGlyphCache, StoredFontsAreSharedByTextStateAndTrimmedOldestUnusedFirst) 
   // Below the limits nothing goes.
   EXPECT_EQ(ripTrimStoredFonts(&head, sa), 0);
   // Over the byte limit: the oldest stored font that is neither kept nor in use goes first (b is
-  // older than c), and trimming stops once the cache is back under the limit.
+  // older than c), and trimming stops once the cache is back under seven eighths of the limit.
   ZPStoredGlyph g{};
   g.pixels = malloc(16);
   g.bytes = RIP_STORED_BYTE_LIMIT;
