@@ -84,17 +84,20 @@ inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std:
   return tvtool(args);
 }
 
-// pdftoppm's render of a page to a PNG.
+// pdftoppm's render of a page to a PNG. Our fills and strokes are not anti-aliased, so neither are
+// pdftoppm's (-aaVector no); its text stays anti-aliased, as ours is.
 inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {
   std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
   std::string p = std::to_string(page);
-  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
-             q(base));
+  return run("pdftoppm -r " + std::to_string(dpi) + " -aaVector no -f " + p + " -l " + p + " -singlefile -png " +
+             q(file) + " " + q(base));
 }
 
-// mutool draw's render of a page to a PNG.
+// mutool draw's render of a page to a PNG, on the same terms: graphics not anti-aliased, text
+// anti-aliased with 8 bits.
 inline ToolRun renderMupdf(const std::string& file, int page, int dpi, const std::string& out) {
-  return run("mutool draw -q -r " + std::to_string(dpi) + " -o " + q(out) + " " + q(file) + " " + std::to_string(page));
+  return run("mutool draw -q -A 0/8 -r " + std::to_string(dpi) + " -o " + q(out) + " " + q(file) + " " +
+             std::to_string(page));
 }
 
 // The pages of tests/tools/render_producers.py's producers, in order ("images" names its pages).
