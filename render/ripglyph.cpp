@@ -14,6 +14,10 @@
 #include "fonts/zpstoredfont.h"
 #include "render/rendpixel.h"
 #include "render/rendspan.h"
+#include "render/enumpolys.h"
+#include "render/ripcallbacks.h"
+#include "render/ripfill.h"
+#include "edit/zptext.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -22,6 +26,8 @@ namespace {
 
 // Coordinates beyond this are refused before any arithmetic turns them into integers.
 constexpr double kCoordLimit = 1e7;
+// The flag-word bit of a character that shows its blank glyphs.
+constexpr uint16_t kBlankMarkerFlag = 0x10;
 
 int32_t roundAway(double v) { return static_cast<int32_t>(std::round(v)); }
 
@@ -219,7 +225,8 @@ int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, 
     const uint8_t* line = map->bytes + static_cast<size_t>(i) * rowBytes;
     for (int32_t j = 0; j < map->width; j++) {
       double xd = std::floor(static_cast<double>(map->offsetX) + j + originX + 0.5);
-      if (xd < 0 || xd >= band->bandWidth) continue;
+      double column = xd - band->leftOffset;
+      if (column < 0 || column >= band->bandWidth) continue;
       float ops[3];
       if (map->kind == RIP_GLYPH_MAP_ONE_BIT) {
         if (!(line[j >> 3] & (0x80 >> (j & 7)))) continue;
@@ -426,6 +433,86 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
   return storedFont->slots[index].pixels;
 }
 
+int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap) {
+  if (!snap) return DVK_ERR_INVALID_ARG;
+  *snap = RipGlyphSnap{};
+  if (!usable(origin.x) || !usable(origin.y)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSnapOrigin: glyph origin out of range");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  double fx = std::floor(origin.x), fy = std::floor(origin.y);
+  // The nearest quarter; a phase of four quarters is the next whole pixel.
+  int32_t qx = static_cast<int32_t>(std::floor((origin.x - fx) * 4 + 0.5));
+  int32_t qy = static_cast<int32_t>(std::floor((origin.y - fy) * 4 + 0.5));
+  if (qx == 4) fx += 1, qx = 0;
+  if (qy == 4) fy += 1, qy = 0;
+  *snap = RipGlyphSnap{static_cast<int32_t>(fx), static_cast<int32_t>(fy), qx, qy};
+  return 0;
+}
+
+namespace {
+
+bool sameState(const ZPStoredFont* sf, const ZPStoredFontRequest* r) {
+  if (sf->font != r->font || sf->kind != r->kind || !(std::fabs(sf->size - r->size) < 0.0005f)) return false;
+  for (int i = 0; i < 6; i++)
+    if (!(std::fabs(sf->matrix1[i] - r->matrix1[i]) < 0.0005f) || !(std::fabs(sf->matrix2[i] - r->matrix2[i]) < 0.0005f))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous) {
+  if (!head || !request) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripStoredFontFor: no cache or request");
+    return nullptr;
+  }
+  if (previous && sameState(previous, request)) return previous;
+  ZPStoredFont* found = nullptr;
+  int32_t lastId = 0;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next) {
+    lastId = std::max(lastId, sf->id);
+    if (!found && sameState(sf, request)) found = sf;
+  }
+  if (found) {
+    found->useCount++;
+  } else {
+    // The font object itself names the stored font: its program name and italic angle come with it.
+    found = zpStoredFontAdd(request, head, lastId + 1, 0);
+    if (!found) return nullptr;
+  }
+  found->stamp = ++head->stampCounter;
+  if (previous && previous->useCount > 0) previous->useCount--;
+  return found;
+}
+
+int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep) {
+  if (!head) return 0;
+  int32_t freed = 0;
+  // Each pass frees one stored font; the list is bounded by what the previous passes left.
+  for (;;) {
+    int64_t count = 0;
+    ZPStoredFont* oldest = nullptr;
+    ZPStoredFont* oldestPrev = nullptr;
+    ZPStoredFont* prev = nullptr;
+    for (ZPStoredFont* sf = head->head; sf; prev = sf, sf = sf->next) {
+      count++;
+      if (sf == keep || sf->useCount > 0) continue;
+      if (!oldest || sf->stamp < oldest->stamp) oldest = sf, oldestPrev = prev;
+    }
+    if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return freed;
+    if (!oldest) return freed;  // everything left is in use
+    if (oldestPrev)
+      oldestPrev->next = oldest->next;
+    else
+      head->head = oldest->next;
+    if (head->tail == oldest) head->tail = oldestPrev;
+    zpStoredFontEmpty(head, oldest);
+    free(oldest);
+    freed++;
+  }
+}
+
 // ---- Render entries ---------------------------
 
 ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* rs) {
@@ -460,6 +547,7 @@ int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
   dvkErrorNotInVersion("ripGlyphHeightCheck");
   return 0;  // no relayout: the glyph is drawn as it is
 }
+
 int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }
 namespace {
 
@@ -496,7 +584,8 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
     DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
     return DVK_ERR_INVALID_ARG;
   }
-  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect};
+  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect,
+                    rs->devLeft};
   PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
   const float opacity = rs->opacity;
   const uint8_t channelsOn = rs->channelOpacityOn;
@@ -556,7 +645,44 @@ int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, 
   return status;
 }
 
-int ripDrawBlankMarker(RendStruct*, ZPVisual*, int32_t) { return dvkErrorNotInVersion("ripDrawBlankMarker"); }
-int ripDrawGlyphBox(ZPFont*, ZPVisual*, RendStruct*, const ZPPoint*) {
-  return dvkErrorNotInVersion("ripDrawGlyphBox");
+int ripDrawBlankMarker(RendStruct* rs, ZPVisual* textVisual, int32_t aux) {
+  (void)aux;
+  const ZPText* text = zpVisualAsText(textVisual);
+  // Only characters that ask for it show where a blank glyph stands.
+  if (!rs || !text || !(text->flags & kBlankMarkerFlag)) return 0;
+  ZPQuad device{};
+  for (int i = 0; i < 4; i++)
+    device.pt[i] = ripGlyphOriginOf(&rs->pageMatrix, text->header.quad.pt[i].x, text->header.quad.pt[i].y,
+                                    rs->scaleX, rs->scaleY);
+  ZPRect r = ripBlankMarkerRect(&device);
+  if (!usable(r.left) || !usable(r.right) || !usable(r.top) || !usable(r.bottom)) return 0;
+  RipPoint square[5] = {{r.left, r.bottom, 0, 0}, {r.right, r.bottom, 0, 0}, {r.right, r.top, 0, 0},
+                        {r.left, r.top, 0, 0}, {r.left, r.bottom, 0, 1}};
+  ZPColour colour = rs->markerColour;
+  auto fill = rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly;
+  return fill(rs, square, 5, &colour);
+}
+
+int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* rs, const ZPPoint* position) {
+  (void)font;
+  const ZPText* text = zpVisualAsText(textVisual);
+  if (!rs || !text || !position) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphBox: no render, character or position");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Half an em each way from the character's position, through the glyph matrix (size included).
+  const ZPMatrix& m = text->matrix;
+  const float u[4][2] = {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}};
+  ZPPoint corners[5];
+  for (int i = 0; i < 4; i++) {
+    float x = position->x + m.a * u[i][0] + m.c * u[i][1];
+    float y = position->y + m.b * u[i][0] + m.d * u[i][1];
+    corners[i] = ripGlyphOriginOf(&rs->pageMatrix, x, y, rs->scaleX, rs->scaleY);
+    if (!usable(corners[i].x) || !usable(corners[i].y)) return 0;
+  }
+  corners[4] = corners[0];
+  ZPColour black{};
+  zpColourSetGray(&black, 0);
+  ripDrawThinPolyline(rs, 5, corners, &black);
+  return 0;
 }

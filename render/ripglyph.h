@@ -23,6 +23,7 @@ struct ZPFtRenderRequest;
 struct ZPRawFont;
 struct ZPStoredFont;
 struct ZPStoredFonts;
+struct ZPStoredFontRequest;
 struct ZPStoredGlyph;
 struct ZPStoredGlyphMetrics;
 struct ZPVisual;
@@ -89,14 +90,15 @@ int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, f
 int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias);
 
 // Where a map is plotted: the band's rows [firstRow, endRow) of a page pageHeight rows high whose
-// bottom is bottomOffset device pixels below y = 0, bandWidth columns. Pixel y (counted upwards,
-// covering [y, y + 1)) is row pageHeight - 1 + bottomOffset - y. redirect plots whatever
-// the row (offscreen work).
+// bottom is bottomOffset device pixels below y = 0, bandWidth columns from device x leftOffset on.
+// Pixel y (counted upwards, covering [y, y + 1)) is row pageHeight - 1 + bottomOffset - y.
+// redirect plots whatever the row (offscreen work).
 struct RipGlyphBand {
   int32_t pageHeight, bottomOffset;
   int32_t firstRow, endRow;
   int32_t bandWidth;
   int redirect;
+  int32_t leftOffset;
 };
 // The pixel writer: x, the device row (from the top of the page) and one opacity per channel
 // (all three equal unless the map has three channels).
@@ -168,6 +170,26 @@ RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored);
 const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t slotHint,
                                  int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
                                  int* found);
+
+// A glyph origin split into whole device pixels and a phase of quarter pixels (0 to 3 on each
+// axis): glyph images are made for the phase and plotted at the whole pixel, so that text keeps
+// its positions to a quarter pixel while a stored font holds at most sixteen images of a code.
+struct RipGlyphSnap {
+  int32_t x, y;
+  int32_t phaseX, phaseY;
+};
+// DVK_ERR_OUT_OF_RANGE for an origin that is not finite or too far off the page.
+int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap);
+
+// The stored font of a text state (font, the glyphs' device matrix, the kind of image, a second
+// matrix for what else shapes the images such as a stroke), made when missing. The use count moves
+// from previous to the one returned. NULL with the error without memory.
+ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous);
+// Frees least recently used stored fonts that are not in use (and not keep) while the cache holds
+// 5000 stored fonts or more, or more than 104,857,600 bytes. The number freed.
+int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep);
+inline constexpr int32_t RIP_STORED_FONT_LIMIT = 5000;
+inline constexpr int64_t RIP_STORED_BYTE_LIMIT = 104857600;
 
 // ---- Render entries ----------------------------------------------------------------------------------
 

@@ -153,6 +153,7 @@ struct Rip {
   RipAnnotAppearanceFn annotAppearance;
   const ichar* isolatedFontFamily;
   void* view;
+  uint8_t forceBands;         // the band budget holds even for a document of several pages
 };
 
 // One saved level of the clip stack.
@@ -340,4 +341,5 @@ struct RendStruct {
   void* view;
 
   int32_t pageError;         // 72: an image failed
+  uint8_t forceBands;        // copied from the job
 };

@@ -121,6 +121,12 @@ const std::vector<TvCommand>& commands() {
        "whether the font has a ToUnicode map the engine read. A font the engine cannot load is\n"
        "listed, its error on standard error, and the exit status is 1.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolFonts},
+      {"render", "FILE PAGE OUT [--dpi N] [--band-budget BYTES] [--password PW]", "draw page PAGE into the PNG picture OUT",
+       "The page's crop box, turned by its /Rotate, on white paper, as 8-bit RGB.\n"
+       "  --dpi N             dots per inch (72 unless given)\n"
+       "  --band-budget BYTES draw in bands of at most BYTES (else one band)\n"
+       "A page that cannot be drawn prints its error, the exit status is 1 and OUT is not written.\n",
+       {"FILE", "PAGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
   };
   return table;
 }

@@ -105,3 +105,4 @@ int tvtoolText(TvArgs& args);
 int tvtoolFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
+int tvtoolRender(TvArgs& args);

@@ -1,0 +1,219 @@
+// tvtool render FILE PAGE OUT [--dpi N] [--band-budget BYTES] [--password PW]
+//
+// Draws page PAGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
+// turned by its /Rotate, at N dots per inch (72 unless given) on white paper, into OUT as an 8-bit
+// RGB PNG. The run writes raw RGB rows into a temporary file; the PNG is written from them only
+// when the run succeeded, so a failed render leaves no OUT behind. --band-budget BYTES draws the
+// page in bands of at most that many bytes (whatever the number of pages of the file), so that a
+// banded picture can be compared with one drawn in a single band.
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "pdf/zpsettings.h"
+#include "platform/tempfiles.h"
+#include "render/render.h"
+#include "render/rip.h"
+#include "runtime/diag.h"
+#include "runtime/zpmatrix.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+// Resolutions beyond this give pictures no test or benchmark wants (a letter page at 2400 dpi is
+// already 20400 x 26400 pixels); the rasteriser refuses outputs wider than 2^20 anyway.
+constexpr double kMaxDpi = 2400;
+
+// A number argument in the C locale ("1,5" is not a number).
+bool parseNumber(const char* text, double* out) {
+  const char* end = text + strlen(text);
+  auto [p, ec] = std::from_chars(text, end, *out);
+  return ec == std::errc() && p == end && std::isfinite(*out);
+}
+
+// The page as drawn: every clip kept (the simplifications made for editing are off).
+struct KeepClipsScope {
+  uint8_t old = zpSetKeepClips(1);
+  ~KeepClipsScope() { zpSetKeepClips(old); }
+};
+
+// The crop box turned as the page is shown: the area of the run, in the space of the page matrix.
+ZPRect shownArea(ZPPage* page) {
+  ZPRect crop{};
+  zpPageGetCropBox(page, &crop);
+  ZPMatrix turn;
+  zpPageGetRotationMatrix(page, &turn);
+  ZPPoint corners[4] = {{crop.left, crop.bottom}, {crop.left, crop.top}, {crop.right, crop.top}, {crop.right, crop.bottom}};
+  ZPRect area{-INFINITY, INFINITY, INFINITY, -INFINITY};
+  for (ZPPoint& c : corners) {
+    ZPPoint p;
+    zpMatrixTransformPoint(&p, &turn, &c);
+    area.top = std::max(area.top, p.y);
+    area.bottom = std::min(area.bottom, p.y);
+    area.left = std::min(area.left, p.x);
+    area.right = std::max(area.right, p.x);
+  }
+  return area;
+}
+
+// Writes width x height RGB rows to path as a PNG. 0, or the error (recorded).
+int writePng(const char* path, const uint8_t* rgb, int width, int height, double dpi) {
+  FILE* f = fopen(path, "wb");
+  if (!f) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    fclose(f);
+    DVKERR(DVK_ERR_NO_MEMORY, "PNG writer");
+    return DVK_ERR_NO_MEMORY;
+  }
+  // libpng reports its errors by long jump; nothing with a destructor lives in this frame.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", path);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_uint_32 perMetre = (png_uint_32)std::lround(dpi / 0.0254);
+  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  for (int y = 0; y < height; y++) png_write_row(png, rgb + (size_t)y * (size_t)width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (fclose(f) != 0) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", path);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
+// Reads a whole file; false when it cannot be read.
+bool readAll(const char* path, std::vector<uint8_t>* out) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+// Removes the temporary raw file however the command ends.
+struct TempFile {
+  char path[sizeof(Rip::fileName)] = {0};
+  ~TempFile() {
+    if (path[0]) {
+      unlink(path);
+      platTempFileForget(path);
+    }
+  }
+};
+
+}  // namespace
+
+int tvtoolRender(TvArgs& args) {
+  int32_t pageNumber = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[1], &pageNumber)) return 2;
+  double dpi = 72;
+  if (const char* text = args.value("dpi")) {
+    if (!parseNumber(text, &dpi) || dpi <= 0 || dpi > kMaxDpi)
+      return tvtoolUsageError(args.command, "--dpi '%s' is not a resolution (above 0, at most %g)", text, kMaxDpi);
+  }
+  double budgetBytes = 0;
+  if (const char* text = args.value("band-budget")) {
+    if (!parseNumber(text, &budgetBytes) || budgetBytes < 1 || budgetBytes != std::floor(budgetBytes) ||
+        budgetBytes > (double)INT32_MAX * 1024)
+      return tvtoolUsageError(args.command, "--band-budget '%s' is not a number of bytes", text);
+  }
+  const char* outPath = args.positional[2];
+
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  KeepClipsScope keepClips;
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
+  if (!doc) return tvtoolError();
+  if (pageNumber > doc->pageCount) {
+    int count = doc->pageCount;
+    zpDocClose(doc);
+    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
+  }
+  ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
+  if (!page) {
+    int rc = tvtoolError();
+    zpDocClose(doc);
+    return rc;
+  }
+
+  ZPRect area = shownArea(page);
+  double scale = dpi / 72.0;
+  // Whole pixels, as other renderers size a page: a part of a pixel at the edge is a pixel.
+  double width = std::ceil((area.right - area.left) * scale - 1e-3);
+  double height = std::ceil((area.top - area.bottom) * scale - 1e-3);
+  int result = 0;
+  TempFile raw;
+  if (!(width >= 1 && height >= 1)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
+    result = tvtoolError();
+  } else if (int err = platTempFileCreate(".raw", raw.path, sizeof raw.path, nullptr)) {
+    raw.path[0] = 0;
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create a temporary file: %s", strerror(err));
+    result = tvtoolError();
+  }
+  if (!result) {
+    Rip job{};
+    job.doc = doc;
+    job.page = page;
+    job.area = &area;
+    job.width = (float)width;
+    job.height = (float)height;
+    job.resolution = (uint32_t)std::lround(dpi);
+    job.outputFormat = RIP_FORMAT_RAW;
+    job.colourDevice = RIP_DEVICE_RGB;
+    job.outputMode = 1;  // a picture for a file: no grid
+    job.glyphSizeLimit = 60;
+    job.jpegQuality = 72;
+    // Without a budget the page is one band; the job's budget counts kilobytes.
+    double rowBytes = width * 3;
+    double bytes = budgetBytes > 0 ? budgetBytes : rowBytes * height + 1024;
+    job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
+    job.forceBands = budgetBytes > 0;
+    snprintf(job.fileName, sizeof job.fileName, "%s", raw.path);
+    if (ripRenderFile(&job) != 0) result = tvtoolError();
+  }
+  if (!result) {
+    std::vector<uint8_t> rgb;
+    size_t expected = (size_t)width * (size_t)height * 3;
+    if (!readAll(raw.path, &rgb) || rgb.size() != expected) {
+      DVKERR(DVK_ERR_INTERNAL, "the run wrote %zu bytes of rows, not %zu", rgb.size(), expected);
+      result = tvtoolError();
+    } else if (writePng(outPath, rgb.data(), (int)width, (int)height, dpi) != 0) {
+      unlink(outPath);
+      result = tvtoolError();
+    } else {
+      printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, (int)width, (int)height, dpi);
+    }
+  }
+  zpPageRelease(page);
+  zpDocClose(doc);
+  return result;
+}
