@@ -103,7 +103,8 @@ inline ToolRun renderMupdf(const std::string& file, int page, int dpi, const std
 // The pages of tests/tools/render_producers.py's producers, in order ("images" names its pages).
 inline int producerPages(const std::string& producer) {
   static const std::map<std::string, int> pages = {
-      {"ghostscript-drawings", 9}, {"reportlab-drawings", 4}, {"pdflatex-math", 4}, {"images", 7}};
+      {"ghostscript-drawings", 14}, {"reportlab-drawings", 6}, {"pdflatex-math", 4}, {"libreoffice-documents", 3},
+      {"images", 7}};
   auto found = pages.find(producer);
   return found == pages.end() ? 0 : found->second;
 }
