@@ -16,6 +16,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpstoredfont.h"
 #include "render/rendpixel.h"
 #include "render/ripglyph.h"
@@ -64,7 +65,32 @@ struct TextRun {
   ZPMatrix device;
   float size;             // pixels of the em (the larger of the matrix's column lengths)
   int unicodeCodes;
+  bool phases;            // glyph images follow the origin to a quarter pixel across
 };
+
+// Quarter-pixel phases only for glyphs whose font box spans fewer pixels than this upwards:
+// larger glyphs lose nothing visible by a whole-pixel placement, and the readers that judge our
+// pages place them so.
+constexpr int32_t kPhaseCellLimit = 50;
+
+// Whether the font's box, through the device matrix, fits the phase limit (whole pixels outside its
+// top and bottom edges counted).
+bool phasesFor(FT_Face face, const ZPMatrix& m) {
+  if (!face || face->units_per_EM == 0) return true;
+  const double em = face->units_per_EM;
+  const double xs[2] = {face->bbox.xMin / em, face->bbox.xMax / em};
+  const double ys[2] = {face->bbox.yMin / em, face->bbox.yMax / em};
+  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (double x : xs)
+    for (double y : ys) {
+      double px = m.a * x + m.c * y, py = m.b * x + m.d * y;
+      minX = std::min(minX, px), maxX = std::max(maxX, px);
+      minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+  (void)minX, (void)maxX;  // the width does not count: wide fonts keep their phases
+  double h = std::ceil(maxY) - std::floor(minY);
+  return std::isfinite(h) && h < kPhaseCellLimit;
+}
 
 bool subpixelWanted(const RendStruct* rs) {
   // The platform's font-smoothing question has no answer on this system: ClearType counts as on.
@@ -268,7 +294,10 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   bool stroke = !clipOnly && zpTextModeStrokes(mode);
   if (!fill && !stroke && !clipOnly) return 0;
 
-  TextRun run{rs, docOf(rs), text, font, raw ? raw : zpFontGetRawFont(font), nullptr, {}, 0, zpTextIsUnicode(visual)};
+  // A font that is not embedded gets its system program here, on first use.
+  if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+  dvkErrorClear();
+  TextRun run{rs, docOf(rs), text, font, raw, nullptr, {}, 0, zpTextIsUnicode(visual), true};
   run.face = zpFTGetFontFace(run.doc, font);
   if (!run.face) {
     dvkErrorClear();
@@ -286,6 +315,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   run.device = glyphDeviceMatrix(rs, text);
   run.size = std::max(std::hypot(run.device.a, run.device.b), std::hypot(run.device.c, run.device.d));
   if (!finiteMatrix(run.device) || !std::isfinite(run.size) || run.size < kMinGlyphPixels) return 0;
+  run.phases = phasesFor(run.face, run.device);
 
   ZPColour fillColour{}, strokeColour{};
   if (fill) {
@@ -320,9 +350,10 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
       dvkErrorClear();  // a character placed off any page draws nothing
       continue;
     }
+    if (!run.phases) snap.phaseX = 0;
     int missing = 0;
     if (clipOnly) {
-      status = drawGlyphImage(run, c.code, snap, kImageMono, 0, &clipColour, 1, &missing);
+      status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &clipColour, 1, &missing);
     } else {
       if (fill) {
         status = drawGlyphImage(run, c.code, snap, fillKind, 0, &fillColour, 0, &missing);

@@ -440,12 +440,15 @@ int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSnapOrigin: glyph origin out of range");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  double fx = std::floor(origin.x), fy = std::floor(origin.y);
-  // The nearest quarter; a phase of four quarters is the next whole pixel.
-  int32_t qx = static_cast<int32_t>(std::floor((origin.x - fx) * 4 + 0.5));
-  int32_t qy = static_cast<int32_t>(std::floor((origin.y - fy) * 4 + 0.5));
-  if (qx == 4) fx += 1, qx = 0;
-  if (qy == 4) fy += 1, qy = 0;
+  // Across, the quarter at or left of the origin; up, the whole pixel at or above it, so that a
+  // line of text keeps one baseline row. A thousandth of a pixel absorbs the rounding of the matrix
+  // arithmetic.
+  constexpr double kSlack = 0.001;
+  double quarters = std::floor(origin.x * 4.0 + kSlack);
+  double fx = std::floor(quarters / 4.0);
+  int32_t qx = static_cast<int32_t>(quarters - fx * 4.0);
+  double fy = std::ceil(origin.y - kSlack);
+  int32_t qy = 0;
   *snap = RipGlyphSnap{static_cast<int32_t>(fx), static_cast<int32_t>(fy), qx, qy};
   return 0;
 }
@@ -586,7 +589,7 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
   }
   RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect,
                     rs->devLeft};
-  PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
+  PlotContext pc{rs, colour, clipMap && map->kind != RIP_GLYPH_MAP_RGB, map->kind == RIP_GLYPH_MAP_RGB};
   const float opacity = rs->opacity;
   const uint8_t channelsOn = rs->channelOpacityOn;
   float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};

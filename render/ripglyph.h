@@ -171,9 +171,11 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
                                  int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
                                  int* found);
 
-// A glyph origin split into whole device pixels and a phase of quarter pixels (0 to 3 on each
-// axis): glyph images are made for the phase and plotted at the whole pixel, so that text keeps
-// its positions to a quarter pixel while a stored font holds at most sixteen images of a code.
+// A glyph origin split into whole device pixels and a phase of quarter pixels across (0 to 3):
+// glyph images are made for the phase and plotted at the whole pixel, so that text keeps its
+// advances to a quarter pixel while a stored font holds at most four images of a code. Upwards the
+// origin goes to the whole pixel at or above it (phaseY stays 0), which keeps a line of text on
+// one baseline row.
 struct RipGlyphSnap {
   int32_t x, y;
   int32_t phaseX, phaseY;

@@ -277,7 +277,7 @@ TEST(RipGlyphPlot, GreyMapWritesInkScaledByOpacityAtTheOrigin) {
   // 2 x 2 map, row 0 at the bottom: bottom-left full ink, top-right half ink.
   const uint8_t bytes[] = {0, 255, 255, 127};
   RipGlyphMapView map{bytes, 2, 2, 0, -1, 0, RIP_GLYPH_MAP_GREY};
-  RipGlyphBand band{100, 0, 0, 100, 50, 0};
+  RipGlyphBand band{100, 0, 0, 100, 50, 0, 0};
   std::vector<Hit> hits;
   EXPECT_EQ(ripPlotGlyphMapTo(&map, &band, 10.2f, 20.0f, 0.5f, collect, &hits), 2);
   ASSERT_EQ(hits.size(), 2u);
@@ -293,7 +293,7 @@ TEST(RipGlyphPlot, EveryWriteIsClippedToTheBand) {
   std::vector<uint8_t> bytes(40 * 40, 0);
   RipGlyphMapView map{bytes.data(), 40, 40, 0, 0, 0, RIP_GLYPH_MAP_GREY};
   // Band rows [10, 20) of a 100-row page, 25 columns; the map straddles every edge.
-  RipGlyphBand band{100, 0, 10, 20, 25, 0};
+  RipGlyphBand band{100, 0, 10, 20, 25, 0, 0};
   std::vector<Hit> hits;
   int64_t n = ripPlotGlyphMapTo(&map, &band, -10.0f, 70.0f, 1.0f, collect, &hits);
   EXPECT_EQ(n, 10 * 25);
@@ -315,16 +315,24 @@ TEST(RipGlyphPlot, EveryWriteIsClippedToTheBand) {
   }
   EXPECT_TRUE(hits.empty());
   // Offscreen work ignores the band rows but stays on the page.
-  RipGlyphBand redirect{30, 0, 10, 20, 25, 1};
+  RipGlyphBand redirect{30, 0, 10, 20, 25, 1, 0};
   EXPECT_EQ(ripGlyphRowInBand(&redirect, 5), 1);
   EXPECT_EQ(ripPlotGlyphMapTo(&map, &redirect, 0.0f, 0.0f, 1.0f, collect, &hits), 30 * 25);
+  // A page whose area starts 30 device pixels right of x = 0: its columns are x 30 to 54.
+  RipGlyphBand shifted{100, 0, 10, 20, 25, 0, 30};
+  hits.clear();
+  EXPECT_EQ(ripPlotGlyphMapTo(&map, &shifted, 20.0f, 70.0f, 1.0f, collect, &hits), 10 * 25);
+  for (const Hit& h : hits) {
+    ASSERT_GE(h.x, 30);
+    ASSERT_LT(h.x, 55);
+  }
 }
 
 TEST(RipGlyphPlot, OneBitAndThreeChannelMaps) {
   // One-bit rows of two bytes: 0xFF writes eight pixels, 0x80 the first of the next eight.
   const uint8_t bits[] = {0xFF, 0x80, 0x00, 0x01};
   RipGlyphMapView one{bits, 16, 2, 2, 0, 0, RIP_GLYPH_MAP_ONE_BIT};
-  RipGlyphBand band{100, 0, 0, 100, 100, 0};
+  RipGlyphBand band{100, 0, 0, 100, 100, 0, 0};
   std::vector<Hit> hits;
   EXPECT_EQ(ripPlotGlyphMapTo(&one, &band, 0, 0, 1.0f, collect, &hits), 10);
   for (const Hit& h : hits) EXPECT_FLOAT_EQ(h.op[0], 1.0f);
