@@ -77,6 +77,20 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
   return {be32(16), be32(20)};
 }
 
+// The RGB samples of one pixel (x right, y down from the top left) of a picture, as "R G B"; empty
+// when the picture cannot be read or the pixel is outside it.
+inline std::string pixelAt(const std::string& png, int x, int y) {
+  ToolRun r = run(std::string(textfixtures::kPython) +
+                  " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                  "x, y = int(sys.argv[2]), int(sys.argv[3]); "
+                  "print('%d %d %d' % p.getpixel((x, y)) if 0 <= x < p.width and 0 <= y < p.height else '')\" " +
+                  q(png) + " " + std::to_string(x) + " " + std::to_string(y));
+  if (r.status != 0) return "";
+  std::string out = r.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 // tvtool's render of a page (1-based) to a PNG; a band budget of 0 leaves banding to tvtool.
 inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std::string& out, int64_t bandBudget = 0) {
   std::string args = "render " + q(file) + " " + std::to_string(page) + " " + q(out) + " --dpi " + std::to_string(dpi);
