@@ -420,7 +420,14 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
 
 // ---- The render's entry points ----
 
+#include "content/zppath.h"
 #include "content/zppath_geom.h"
+#include "pdf/zpsettings.h"
+#include "render/rendsetline.h"
+#include "render/rendspan.h"
+#include "render/ripcallbacks.h"
+#include "render/riputils.h"
+#include "render/ripglyph.h"
 #include "render/riporvalo.h"
 
 namespace {
@@ -432,11 +439,39 @@ void setupFromRender(RipPathState* state, RendStruct* rs) {
   state->render = rs;
 }
 
+// Line width, cap, join and curve tolerance of a path. The path's flatness is in device pixels;
+// the flattener compares distances in page units, and a tenth of it keeps curves within a tenth
+// of a pixel at the default flatness of 1.
+void setLineFields(RipPathState* state, RendStruct* rs, ZPVisual* path) {
+  state->lineWidth = zpPathGetLineWidthOf(path);
+  state->lineWidthPx = zpGetShowOutlines() ? 0.0f : state->lineWidth * rs->scaleY;
+  state->cap = zpPathGetLineCap(path);
+  state->join = zpPathGetLineJoin(path);
+  float flatness = zpPathGetFlatness(path);
+  if (!(flatness > 0.0f) || !std::isfinite(flatness)) flatness = 1.0f;
+  float scale = std::fabs(rs->scaleY);
+  state->flatness = scale > 0.0f && std::isfinite(scale) ? flatness * 0.1f / scale : kMinTolerance;
+}
+
+// Places the glyph being made in its character map. The placement reports only through the error
+// record, so a placement that is not there yet stops the glyph rather than drawing it unplaced.
+int placeGlyphMap(RendStruct* rs, RipPathState* state) {
+  dvkErrorClear();
+  ripPlaceGlyph(rs, state);
+  int rc = dvkErrorGetCode();
+  return rc == DVK_ERR_NOT_IN_VERSION || rc == DVK_ERR_NO_MEMORY ? rc : 0;
+}
+
 }  // namespace
 
 RipPathState* ripPathStateInit(RendStruct* rs, ZPVisual*, ZPFont*, RipPathState* state) {
   setupFromRender(state, rs);
-  if (rs->glyphCacheMode) state->relScale = rs->oversampling > 0.0f ? rs->oversampling : 1.0f;
+  if (rs->glyphCacheMode) {
+    state->relScale = rs->oversampling > 0.0f ? rs->oversampling : 1.0f;
+  } else if (rs->visual && rs->visual->type == ZPVISUAL_PATH) {
+    // The line fields of the path being drawn; the path callback may set them again.
+    setLineFields(state, rs, rs->visual);
+  }
   return state;
 }
 
@@ -495,15 +530,87 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   if ((pt == 18 || pt == 19 || (pt >= 20 && pt <= 23 && state->devicePoints)) && !rs->clipNotRect) {
     if (!(rs->visual && zpPathIsRectangle(rs->visual))) rs->clipNotRect = 1;
   }
-  bool stroke = wide || (polygon && polygon == rs->callbacks.strokePolygons);
-  if (stroke && rs->dashCount > 0) return dvkErrorNotInVersion("ripDrawDashedLine");
-  if (rs->glyphCacheMode) return dvkErrorNotInVersion("ripPlaceGlyph");
-  if (wide && state->lineWidthPx > 1.0f) return dvkErrorNotInVersion("ripDrawWideLine");
+  RipPoint* points = ripPathPoints(state);
+  bool stroke = wide || (polygon && (polygon == rs->callbacks.strokePolygons || polygon == drawPoly));
+  // A dashed stroke is drawn whole by the dash code, whatever its width.
+  if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
+  // Type 3 glyphs are placed by their own procedure drawing, not here.
+  if (rs->glyphCacheMode) {
+    int rc = placeGlyphMap(rs, state);
+    if (rc) return rc;
+  }
+  if (wide && state->lineWidthPx > 1.0f) return ripStrokeWideList(rs, state, colour, points);
+  if (rs->glyphCacheMode && ripGlyphHeightCheck(rs, state)) return ripGlyphRelayout(rs, state);
   if (!polygon) {
     DVKERR(DVK_ERR_INVALID_ARG, "no polygon routine");
     return DVK_ERR_INVALID_ARG;
   }
-  return polygon(rs, ripPathPoints(state), state->pointCount, colour);
+  return polygon(rs, points, state->pointCount, colour);
 }
 
-int ripDrawGlyphPath(RendStruct*, ZPVisual*, RipPathState*) { return dvkErrorNotInVersion("ripDrawGlyphPath"); }
+namespace {
+
+// Whether a pass of a glyph outline goes into the glyph's character map rather than the page.
+bool intoCharMap(const RendStruct* rs, bool strokePass) {
+  if (!rs->glyphCacheMode || rs->glyphDirect) return false;
+  if (strokePass) return !zpGetShowOutlines();
+  return !rs->targetMode && rs->glyphSlot < 400;
+}
+
+// One pass of a glyph outline, through the character-map writers when it goes there.
+int glyphPass(RendStruct* rs, RipPathState* state, RipPolygonFn polygon, ZPColour* colour, int wide, bool charMap) {
+  RendWriters saved{};
+  uint8_t savedRedirect = rs->redirect;
+  if (charMap) {
+    rendBeginGlyphMap(rs, &saved);
+    rs->redirect = 1;
+  }
+  int rc = ripDrawPathPoints(state, polygon, colour, rs, wide);
+  if (charMap) {
+    rendEndGlyphMap(rs, &saved);
+    rs->redirect = savedRedirect;
+  }
+  return rc;
+}
+
+}  // namespace
+
+int ripDrawGlyphPath(RendStruct* rs, ZPVisual* glyphPath, RipPathState* state) {
+  if (!rs || !glyphPath || !state || glyphPath->type != ZPVISUAL_PATH) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphPath");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Charstring outlines arrive as relative moves; Type 3 procedures and pattern cells draw page paths.
+  const ZPPathOps* ops = rs->glyphCacheMode ? &ripRelativePathOps : &ripAbsolutePathOps;
+  ZPVisual* savedVisual = rs->visual;
+  uint8_t savedPaint = rs->paintType;
+  rs->visual = glyphPath;
+  setLineFields(state, rs, glyphPath);
+  state->flatness = kMinTolerance;
+  state->fill = zpPathUsesFillColour(glyphPath);
+  int rc = 0;
+  if (zpPathEnumLimited(glyphPath, ops, state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  else if (state->hasCircle) rc = dvkErrorNotInVersion("ripFillCircle");
+  rs->paintType = static_cast<uint8_t>(zpPathGetPaintType(glyphPath));
+  ZPColour fill{}, stroke{};
+  zpPathGetColours(glyphPath, &fill, &stroke, 0);
+  ZPRect box = glyphPath->bbox;
+  if (!rc && state->fill) {
+    ZPColour prepared{};
+    int visible = 1;
+    rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
+    if (!rc && visible) rc = glyphPass(rs, state, fillPoly, &prepared, 0, intoCharMap(rs, false));
+    state->devicePoints = 1;
+  }
+  if (!rc && zpPathIsStroked(glyphPath, 0)) {
+    ZPColour prepared{};
+    int visible = 1;
+    rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->pageMatrix, 0, &visible);
+    bool thin = state->lineWidthPx <= 1.49f;
+    if (!rc && visible)
+      rc = glyphPass(rs, state, thin ? drawPoly : fillPoly, &prepared, thin ? 0 : 1, intoCharMap(rs, true));
+  }
+  rs->visual = savedVisual;
+  rs->paintType = savedPaint;
+  return rc;
+}

@@ -27,56 +27,14 @@ constexpr uint32_t kMaxWidth = 1u << 21;
 // so banded and single-band renders agree), keeping the fillers' rows and coordinates bounded.
 constexpr float kFarMargin = 4096.0f;
 
-// The fillers' paint routines over the render's clipped pixel writers; partial coverage scales the
-// object's opacity for one pixel.
-struct PaintTarget {
-  RendStruct* rs;
-  const ZPColour* colour;
-};
-
-void paintPixel(void* data, int32_t x, int32_t y, float coverage) {
-  auto* t = static_cast<PaintTarget*>(data);
-  const float saved = t->rs->opacity;
-  t->rs->opacity = saved * coverage;
-  rendPutPixel(t->rs, x, y, t->colour);
-  t->rs->opacity = saved;
-}
-void paintSpan(void* data, int32_t x, int32_t y, int32_t count) {
-  auto* t = static_cast<PaintTarget*>(data);
-  rendPutSpan(t->rs, x, y, count, t->colour);
-}
-void paintRect(void* data, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-  auto* t = static_cast<PaintTarget*>(data);
-  rendPutRect(t->rs, x0, x1, y0, y1, t->colour);
-}
-
-RipPaintOps paintOps(PaintTarget* target) {
-  RipPaintOps ops{target, paintPixel, paintSpan, paintRect, 0, 0, 0, 0};
-  const RendStruct* rs = target->rs;
-  if (rs->redirect) {
-    // Clip map 2 and glyph maps take raster coordinates of their own: no band limits.
-    ops.rowLow = ops.colLow = -(1 << 30);
-    ops.rowHigh = ops.colHigh = 1 << 30;
-  } else {
-    ops.rowLow = rs->clipBottomI;
-    ops.rowHigh = rs->clipTopI;
-    ops.colLow = rs->clipLeftI;
-    ops.colHigh = rs->clipRightI;
-  }
-  return ops;
-}
-
+// Pieces go through the rasteriser's own fillers: the integer polygon filler for quads, joins and
+// caps, the rectangle filler for axis-aligned segments.
 void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
-  PaintTarget target{rs, colour};
-  const RipPaintOps ops = paintOps(&target);
-  ripFillGeneralPolygonTo(&ops, count, points, ripPaintTypeIsEvenOdd(rs->paintType), rs->dashCount > 0);
+  ripFillGeneralPolygon(rs, count, points, colour);
 }
 
 void wideFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
-  PaintTarget target{rs, colour};
-  const RipPaintOps ops = paintOps(&target);
-  const ZPRect limit{rs->clipTop, rs->clipLeft, rs->clipBottom, rs->clipRight};
-  ripFillRectTo(&ops, corners, &limit, rs->clipNotRect, rs->redirect);
+  ripFillRect(rs, corners, colour);
 }
 
 bool finitePoint(ZPPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -512,11 +470,8 @@ int ripMakeCap(RendStruct* rs, const RipStrokeStyle* style, const ZPPoint four[4
   const ZPPoint curve[4] = {{c0.x / sx, c0.y / sy}, {h0.x / sx, h0.y / sy}, {h1.x / sx, h1.y / sy},
                             {c1.x / sx, c1.y / sy}};
   DrawList list{nullptr, 0};
-  // Caps are only built for segments that reach the raster: no visibility test.
-  RipPathState flat;
-  const ZPRect everywhere{1e30f, -1e30f, -1e30f, 1e30f};
-  ripPathStateSetup(&flat, nullptr, nullptr, sx, sy, &everywhere, 0, rs->glyphCacheMode);
-  const int status = ripFlattenCubicIn(&flat, &list, curve, style->flatness, 0.0f, sx, nullptr);
+  // The render's clip decides visibility; a cap that cannot be seen keeps its control polygon.
+  const int status = ripFlattenCubic(rs, &list, curve, style->flatness, 0.0f, sx, nullptr);
   if (status || !list.points || list.count <= 0) {
     ripDrawListFree(&list);
     if (!status) return 0;
@@ -571,7 +526,8 @@ void ripRoundCapsLine(RendStruct* rs, const RipCap* start, const RipCap* end, co
 // ---- Dashes -------------------------------------------------------------------------------------
 
 bool ripIsDashed(const RendStruct* rs, int stroke) {
-  if (!stroke || !rs->visual) return false;
+  // Only a path carries a dash array (a glyph outline is drawn while its text is the visual).
+  if (!stroke || !rs->visual || rs->visual->type != ZPVISUAL_PATH) return false;
   ZPArray* dashes = zpPathGetDashArray(rs->visual);
   return dashes && zpArrayGetCount(dashes) > 0;
 }
@@ -618,7 +574,8 @@ void dashSkip(RipDashState* dash, float length) {
 
 int drawDashPiece(RendStruct* rs, RipPathState* state, const ZPColour* colour, ZPPoint a, ZPPoint b) {
   RipPoint piece[2] = {{a.x, a.y, 0, 0}, {b.x, b.y, 0, 0}};
-  if (state->lineWidthPx <= 1.0f) return drawPoly(rs, piece, 2, const_cast<ZPColour*>(colour));
+  // The same width split as solid strokes: thin lines up to 1.49 pixels.
+  if (state->lineWidthPx <= 1.49f) return drawPoly(rs, piece, 2, const_cast<ZPColour*>(colour));
   RipPathState two = *state;
   two.pointCount = 2;
   return ripStrokeWideList(rs, &two, colour, piece);

@@ -14,6 +14,7 @@
 #include "fonts/zpstoredfont.h"
 #include "pdf/zpsettings.h"
 #include "render/rendpixel.h"
+#include "render/rendspan.h"
 #include "render/ripcallbacks.h"
 #include "render/riputils.h"
 #include "render/sketch.h"
@@ -464,17 +465,140 @@ int ripRenderToFile(Rip* job) {
 }
 
 uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
-  (void)first, (void)scale, (void)area;
-  if (!page || !pixelRect) return nullptr;
-  double top = std::trunc(pixelRect->top + 0.5), bottom = std::trunc(pixelRect->bottom + 0.5);
-  double left = std::trunc(pixelRect->left + 0.5), right = std::trunc(pixelRect->right + 0.5);
+  if (!page || !pixelRect) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDisplayListToMem");
+    return nullptr;
+  }
+  double top = std::trunc((double)pixelRect->top + 0.5), bottom = std::trunc((double)pixelRect->bottom + 0.5);
+  double left = std::trunc((double)pixelRect->left + 0.5), right = std::trunc((double)pixelRect->right + 0.5);
   double h = std::fabs(top - bottom), w = std::fabs(right - left);
-  if (!(h >= 1 && w >= 1)) {
+  if (!(h >= 1 && w >= 1)) {  // NaN edges fail here too
     ripZeroSize();
     return nullptr;
   }
-  dvkErrorNotInVersion("ripDisplayListToMem");
-  return nullptr;
+  // The result is one bitmap whose size the target record counts in 32 bits.
+  if (h > kMaxPixels || w > kMaxPixels || h * w * 4 > INT32_MAX || !std::isfinite(scale) || !(scale > 0)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
+    return nullptr;
+  }
+  if (std::fabs(top) > kMaxPixels || std::fabs(bottom) > kMaxPixels || std::fabs(left) > kMaxPixels ||
+      std::fabs(right) > kMaxPixels) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "pixel rectangle beyond %g", kMaxPixels);
+    return nullptr;
+  }
+  int32_t width = (int32_t)w, height = (int32_t)h;
+  size_t bytes = (size_t)width * (size_t)height * 4;
+
+  RendStruct* rs = (RendStruct*)dvkCalloc(sizeof(RendStruct), "ripDisplayListToMem renderer");
+  if (!rs) return nullptr;
+  uint8_t* result = nullptr;
+  int rc = 0;
+  RendBitmap target{};
+  RipSketch sketch{};
+  do {
+    rs->opacity = 1.0f;
+    rs->lastPercent = -1;
+    rs->page = page;
+    rs->device = RIP_DEVICE_RGBA;
+    if ((rc = ripSetColourDevice(rs)) != 0) break;
+    ripInstallCallbacks(&rs->callbacks);
+    rs->callbacks.beginPage = ripBeginPage;
+    rs->glyphSizeLimit = 250;
+    rs->resolution = 72;
+    rs->jpegQuality = 100;
+    rs->bandBudget = 512 * 1024;
+    rs->bandIndex = 1;
+    rs->ditherState = 1;
+    if (area) rs->area = *area;
+    rs->chain = dvkChainCreate(4096);
+    rs->points = dvkBufferCreateX();
+    if (!rs->chain || !rs->points) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      break;
+    }
+    result = (uint8_t*)dvkMalloc(bytes, "ripDisplayListToMem data");
+    rs->bitmap = (uint8_t*)dvkMalloc(bytes, "ripDisplayListToMem bitmap");
+    rs->clipMap1 = (uint8_t*)dvkMalloc((size_t)width * height, "clipmap1");
+    rs->clipMap2 = (uint8_t*)dvkCalloc((size_t)width * height, "clipmap2");
+    if (!result || !rs->bitmap || !rs->clipMap1 || !rs->clipMap2) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      break;
+    }
+    memset(result, 255, bytes);
+    memset(rs->bitmap, 255, bytes);
+    memset(rs->clipMap1, 255, (size_t)width * height);
+    rs->clipMapSize = width * height;
+    rs->clipMapWidth = width;
+    rs->clipMap1Plain = 1;
+
+    // The result is the target of the writers; the band bitmap is scratch.
+    target.paintType = 1;
+    target.data = result;
+    target.rows = height;
+    target.width = width;
+    target.size = (int32_t)bytes;
+    target.pixelRect = ZPRect{(float)std::max(top, bottom), (float)std::min(left, right), (float)std::min(top, bottom),
+                              (float)std::max(left, right)};
+    rs->target = &target;
+    rs->targetMode = 1;
+
+    // The whole pixel rectangle is one band; raster rows run down from its top.
+    const ZPRect& px = target.pixelRect;
+    rs->pixelWidth = width;
+    rs->pixelHeight = height;
+    rs->outWidth = (float)width;
+    rs->outHeight = (float)height;
+    rs->rowBytes = width * 4;
+    rs->bandBytes = (int32_t)bytes;
+    rs->bandHeight = height;
+    rs->fullBandRows = height;
+    rs->bandCount = 1;
+    rs->firstRow = 0;
+    rs->endRow = height;
+    rs->devTop = (int32_t)px.top;
+    rs->devBottom = (int32_t)px.bottom;
+    rs->devLeft = (int32_t)px.left;
+    rs->devRight = (int32_t)px.right;
+    rs->bandRect = px;
+    rs->clipTop = px.top;
+    rs->clipBottom = px.bottom;
+    rs->clipLeft = px.left;
+    rs->clipRight = px.right;
+    rs->clipTopI = rs->devTop;
+    rs->clipBottomI = rs->devBottom;
+    rs->clipLeftI = rs->devLeft;
+    rs->clipRightI = rs->devRight;
+
+    if ((rc = rendFillTargetWriters(&rs->writers, RIP_DEVICE_RGBA)) != 0) break;
+    rs->putPoint = rs->writers.setPixel;
+    rs->putSpan = rs->writers.setSpan;
+    rs->putRect = rs->writers.setRect;
+    rs->scaleX = rs->scaleY = scale;
+    zpMatrixSetIdentity(&rs->pageMatrix);
+
+    sketch.doc = zpPageGetDoc(page);
+    sketch.page = page;
+    sketch.first = first;
+    sketch.callbacks = rs->callbacks;
+    rs->sketch = &sketch;
+    int32_t outlines = zpSetShowOutlines(0);
+    rc = ripPrepareDisplayList(rs, first, 0);
+    if (!rc) rc = dvkProcessDisplayListX(rs, first, &sketch.callbacks, nullptr, nullptr, 0);
+    zpSetShowOutlines(outlines);
+    if (!rc && rs->pageError) {
+      DVKERR(rs->pageError, "%s", "An error occured when parsing the page, the page may not render correctly");
+      rc = rs->pageError;
+    }
+  } while (false);
+  rs->sketch = nullptr;
+  rs->target = nullptr;
+  ripEndRender(rs);
+  free(rs);
+  if (rc) {
+    free(result);
+    return nullptr;
+  }
+  return result;
 }
 
 uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scale, int* outWidth, int* outHeight,

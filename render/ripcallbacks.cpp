@@ -26,6 +26,9 @@ bool mapIsReferencedBelow(const RendStruct* rs, int level, const uint8_t* map) {
   return false;
 }
 
+// The clip rectangle only shrinks from the band's, so its values are always in range.
+int32_t roundHalfAway(float v) { return static_cast<int32_t>(std::lround(v)); }
+
 }  // namespace
 
 void ripInstallCallbacks(RipCallbacks* table) {
@@ -126,29 +129,31 @@ void ripFreeSavedClips(RendStruct* rs) {
 
 void ripClipToRect(RendStruct* rs, const ZPRect* rect) {
   if (!rs || !rect) return;
-  if (!(rs->clipRight > rs->clipLeft && rs->clipBottom > rs->clipTop)) return;  // already empty
+  // Device pixels are y-up like page space: a clip rectangle has top above bottom.
+  if (!(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom)) return;  // already empty
   const ZPMatrix& m = rs->pageMatrix;
   float xs[2] = {rect->left, rect->right}, ys[2] = {rect->top, rect->bottom};
   float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   bool finite = true;  // a corner that is NaN or infinite empties the clip
   for (float x : xs)
     for (float y : ys) {
-      float px = (m.a * x + m.c * y + m.e - rs->area.left) * rs->scaleX;
-      float py = (rs->area.top - (m.b * x + m.d * y + m.f)) * rs->scaleY;
+      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
       minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
       minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
     }
   float left = std::fmax(rs->clipLeft, minX), right = std::fmin(rs->clipRight, maxX);
-  float top = std::fmax(rs->clipTop, minY), bottom = std::fmin(rs->clipBottom, maxY);
-  if (!finite || !(right > left && bottom > top)) {
+  float top = std::fmin(rs->clipTop, maxY), bottom = std::fmax(rs->clipBottom, minY);
+  if (!finite || !(right > left && top > bottom)) {
     left = right = top = bottom = 0;
+    rs->clipMap1Plain = 0;
   }
   rs->clipLeft = left, rs->clipRight = right, rs->clipTop = top, rs->clipBottom = bottom;
-  rs->clipLeftI = (int32_t)std::lround(left);
-  rs->clipRightI = (int32_t)std::lround(right);
-  rs->clipTopI = (int32_t)std::lround(top);
-  rs->clipBottomI = (int32_t)std::lround(bottom);
+  rs->clipLeftI = roundHalfAway(left);
+  rs->clipRightI = roundHalfAway(right);
+  rs->clipTopI = roundHalfAway(top);
+  rs->clipBottomI = roundHalfAway(bottom);
 }
 
 int ripDitherBand(RendStruct* rs) {

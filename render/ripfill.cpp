@@ -36,15 +36,34 @@ void putSpan(const RipPaintOps* ops, int64_t x, int64_t y, int64_t count) {
   ops->span(ops->data, static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1 - x0));
 }
 
-// Pixels left..right of one row: whole pixels as a span, the two ends with their coverage.
-void fillStretch(const RipPaintOps* ops, int64_t row, double xLeft, double xRight) {
-  // floor rather than truncation, so that stretches left of column 0 get the same coverage as any
-  // other (truncation toward zero folds two columns into column 0).
-  int64_t c = static_cast<int64_t>(std::floor(xRight));
-  int64_t d = static_cast<int64_t>(std::floor(xLeft + 1.0));
-  if (c - d > 0) putSpan(ops, d, row, c - d);
-  putPixel(ops, static_cast<int64_t>(std::floor(xLeft)), row, static_cast<float>(d - xLeft));
-  putPixel(ops, c, row, static_cast<float>(xRight - c));
+// Whole-pixel bounds of an axis-aligned rectangle: columns [round(left), round(right)) and rows
+// (round(bottom), round(top)] (row r covers y in (r - 1, r]), at least one of each. Halves round
+// toward the lower-left pixel, as the readers we are compared with round them.
+void rectanglePixels(double left, double right, double bottom, double top, int64_t* x0, int64_t* x1, int64_t* y0,
+                     int64_t* y1) {
+  *x0 = static_cast<int64_t>(std::floor(left + 0.5));
+  *x1 = static_cast<int64_t>(std::floor(right + 0.5));
+  if (*x1 <= *x0) *x1 = *x0 + 1;
+  *y0 = static_cast<int64_t>(std::ceil(bottom - 0.5)) + 1;
+  *y1 = static_cast<int64_t>(std::ceil(top - 0.5));
+  if (*y1 < *y0) *y1 = *y0;
+}
+
+// Fills the closed point list as a rectangle when it is one (four sides along the axes).
+bool fillAsRectangle(const RipPaintOps* ops, int32_t n, const ZPPoint* p) {
+  if (n != 5 || p[4].x != p[0].x || p[4].y != p[0].y) return false;
+  for (int i = 0; i < 4; ++i) {
+    bool vertical = p[i].x == p[i + 1].x, horizontal = p[i].y == p[i + 1].y;
+    if (vertical == horizontal) return false;  // slanted, or no side at all
+    if (i > 0 && vertical == (p[i - 1].x == p[i].x)) return false;  // sides must alternate
+  }
+  double left = std::min(p[0].x, p[2].x), right = std::max(p[0].x, p[2].x);
+  double bottom = std::min(p[0].y, p[2].y), top = std::max(p[0].y, p[2].y);
+  int64_t x0, x1, y0, y1;
+  rectanglePixels(left, right, bottom, top, &x0, &x1, &y0, &y1);
+  for (int64_t y = std::min<int64_t>(y1, ops->rowHigh); y >= std::max<int64_t>(y0, ops->rowLow); --y)
+    putSpan(ops, x0, y, x1 - x0);
+  return true;
 }
 
 }  // namespace
@@ -147,13 +166,36 @@ int ripFillPolygonsTo(const RipPaintOps* ops, int32_t count, const ZPPoint* poin
       addHalfTrunc(pts[n - 1].y) != addHalfTrunc(pts[lastStart].y))
     pts[n++] = pts[lastStart];
 
+  // An axis-aligned rectangle alone takes the rectangle rule: edges rounded to whole pixels.
+  if (subpathEndCount == 0 && fillAsRectangle(ops, n, pts)) {
+    free(pts);
+    return 0;
+  }
+  // Horizontal sides carry no winding but touch the pixels they run over.
+  std::vector<RipEdge> horizontals;
+  {
+    std::vector<uint8_t> isEnd(static_cast<size_t>(n), 0);
+    for (int32_t i = 0; subpathEnds && i < subpathEndCount; ++i)
+      if (subpathEnds[i] >= 0 && subpathEnds[i] < n) isEnd[static_cast<size_t>(subpathEnds[i])] = 1;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      if (isEnd[static_cast<size_t>(i)] || !(std::fabs(pts[i].y - pts[i + 1].y) < 0.0005f)) continue;
+      RipEdge h{};
+      h.xTop = pts[i].x;
+      h.xBottom = pts[i + 1].x;
+      h.yTop = h.yBottom = pts[i].y;
+      horizontals.push_back(h);
+    }
+  }
   EdgeTable table;
   int rc = ripBuildEdgeTable(&table, n, pts, subpathEnds, subpathEndCount, evenOdd);
   if (rc != 0) {
     free(pts);
     return rc;
   }
-  if (table.count == 0) {
+  bool flatSides = false;
+  for (const RipEdge& h : horizontals) flatSides = flatSides || h.xTop != h.xBottom;
+  if (table.count == 0 && !flatSides) {
+    // A polygon that is one point.
     putPixel(ops, addHalfTrunc(pts[0].x), addHalfTrunc(pts[0].y), 1.0f);
     free(pts);
     ripFreeEdgeTable(&table);
@@ -161,48 +203,74 @@ int ripFillPolygonsTo(const RipPaintOps* ops, int32_t count, const ZPPoint* poin
   }
   free(pts);
 
-  // An edge covers the rows r with round(yBottom) < r <= round(yTop); its x on row r follows from its
-  // top, so rows outside the visible range are never walked.
+  // Not anti-aliased: every pixel the polygon's inside touches is painted whole. Row r covers
+  // y in (r - 1, r]; an edge touches the rows ceil(yBottom) to ceil(yTop) and, on each, the columns
+  // its x runs over within the row. Inside is decided on the row's upper line y = r; pieces of
+  // the inside and the edges' own columns that meet are painted as one span.
   struct Live {
     const RipEdge* edge;
     int64_t topRow;
     int64_t bottomRow;
   };
   std::vector<Live> byTop;
-  byTop.reserve(static_cast<size_t>(table.count));
+  byTop.reserve(static_cast<size_t>(table.count + horizontals.size()));
   for (int32_t i = 0; i < table.count; ++i)
-    byTop.push_back({&table.edges[i], roundAway(table.edges[i].yTop), roundAway(table.edges[i].yBottom)});
+    byTop.push_back({&table.edges[i], static_cast<int64_t>(std::ceil(double(table.edges[i].yTop))),
+                     static_cast<int64_t>(std::ceil(double(table.edges[i].yBottom)))});
+  for (const RipEdge& h : horizontals)
+    byTop.push_back({&h, static_cast<int64_t>(std::ceil(double(h.yTop))), static_cast<int64_t>(std::ceil(double(h.yTop)))});
   std::stable_sort(byTop.begin(), byTop.end(), [](const Live& a, const Live& b) { return a.topRow > b.topRow; });
 
-  int64_t firstRow = std::min<int64_t>(roundAway(table.yMax), ops->rowHigh);
-  int64_t lastRow = std::max<int64_t>(roundAway(table.yMin), ops->rowLow);
+  int64_t firstRow = std::min<int64_t>(byTop.front().topRow, ops->rowHigh);
+  struct Touch {
+    int64_t x0;
+    int64_t x1;
+    int32_t count;
+  };
   std::vector<Live> active;
-  std::vector<RipSpan> spans;
-  std::vector<float> bottoms;
+  std::vector<Touch> touches;
   size_t next = 0;
-  for (int64_t r = firstRow; r >= lastRow; --r) {
+  while (next < byTop.size() && byTop[next].topRow > firstRow) {
+    if (byTop[next].bottomRow <= firstRow) active.push_back(byTop[next]);
+    ++next;
+  }
+  for (int64_t r = firstRow; r >= ops->rowLow; --r) {
     while (next < byTop.size() && byTop[next].topRow >= r) active.push_back(byTop[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [r](const Live& l) { return l.bottomRow >= r; }),
+    active.erase(std::remove_if(active.begin(), active.end(), [r](const Live& l) { return l.bottomRow > r; }),
                  active.end());
     if (active.empty()) {
       if (next == byTop.size()) break;
       continue;
     }
-    spans.clear();
+    touches.clear();
     for (const Live& l : active) {
       const RipEdge* e = l.edge;
-      float slope = ripEdgeSlope({e->xTop, e->yTop}, {e->xBottom, e->yBottom});
-      spans.push_back({static_cast<float>(e->xTop + double(slope) * double(l.topRow - r)), e->direction});
-    }
-    std::stable_sort(spans.begin(), spans.end(), [](const RipSpan& a, const RipSpan& b) { return a.x < b.x; });
-    if (evenOdd) {
-      for (size_t i = 0; i + 1 < spans.size(); i += 2) fillStretch(ops, r, spans[i].x, spans[i + 1].x);
-    } else {
-      int32_t winding = 0;
-      for (size_t i = 0; i + 1 < spans.size(); ++i) {
-        winding += spans[i].direction;
-        if (winding != 0) fillStretch(ops, r, spans[i].x, spans[i + 1].x);
+      double lo = std::max(double(r) - 1.0, double(e->yBottom)), hi = std::min(double(r), double(e->yTop));
+      double xa, xb;
+      double dy = double(e->yTop) - e->yBottom;
+      if (dy <= 0.0) {
+        xa = e->xBottom, xb = e->xTop;  // horizontal
+      } else {
+        double k = (double(e->xTop) - e->xBottom) / dy;
+        xa = e->xBottom + (lo - e->yBottom) * k;
+        xb = e->xBottom + (hi - e->yBottom) * k;
       }
+      if (xa > xb) std::swap(xa, xb);
+      int32_t count = (dy > 0.0 && e->yBottom < r && r <= e->yTop) ? (evenOdd ? 1 : e->direction) : 0;
+      touches.push_back({static_cast<int64_t>(std::floor(xa)), static_cast<int64_t>(std::floor(xb)), count});
+    }
+    std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.x0 < b.x0; });
+    int32_t winding = 0;
+    for (size_t i = 0; i < touches.size();) {
+      int64_t x0 = touches[i].x0, x1 = touches[i].x1;
+      winding += touches[i].count;
+      ++i;
+      while (i < touches.size() && (touches[i].x0 <= x1 || (evenOdd ? (winding & 1) : winding != 0))) {
+        x1 = std::max(x1, touches[i].x1);
+        winding += touches[i].count;
+        ++i;
+      }
+      putSpan(ops, x0, r, x1 - x0 + 1);
     }
   }
   ripFreeEdgeTable(&table);
@@ -214,23 +282,22 @@ void ripFillRectTo(const RipPaintOps* ops, const ZPPoint corners[4], const ZPRec
     if (!pointOk(corners[i])) return;
   float yb = std::fabs(corners[3].y - corners[0].y) < 0.0005f ? corners[1].y : corners[3].y;
   float xb = std::fabs(corners[1].x - corners[0].x) < 0.0005f ? corners[3].x : corners[1].x;
-  int64_t y0 = roundAway(corners[0].y), y1 = roundAway(yb);
-  int64_t x0 = roundAway(corners[0].x), x1 = roundAway(xb);
-  if (y0 > y1) std::swap(y0, y1);
-  if (x0 > x1) std::swap(x0, x1);
+  int64_t x0, x1, y0, y1;
+  rectanglePixels(std::min(corners[0].x, xb), std::max(corners[0].x, xb), std::min(corners[0].y, yb),
+                  std::max(corners[0].y, yb), &x0, &x1, &y0, &y1);
   if (limit) {
     if (!pointOk({limit->left, limit->top}) || !pointOk({limit->right, limit->bottom})) return;
     int64_t lt = roundAway(limit->top), lb = roundAway(limit->bottom);
     int64_t ll = roundAway(limit->left), lr = roundAway(limit->right);
     if (lt < lb) std::swap(lt, lb);
     if (lr < ll) std::swap(lr, ll);
-    y0 = std::max(y0, lb);
+    // The limit's own pixels: columns [left, right), rows (bottom, top]. The right edge is already
+    // exclusive, so a rectangle that reaches it keeps its last column.
+    y0 = std::max(y0, lb + 1);
     y1 = std::min(y1, lt);
     x0 = std::max(x0, ll);
     x1 = std::min(x1, lr);
-    if (y0 > y1 || x0 > x1) return;
-    if (x1 == lr) --x1;
-    if (x1 < x0) return;
+    if (y0 > y1 || x0 >= x1) return;
   }
   // Only the visible rows and columns go out (the writers clip again).
   y0 = std::max<int64_t>(y0, ops->rowLow);
@@ -263,17 +330,6 @@ void ripDrawVerticalRunTo(const RipPaintOps* ops, int32_t x, float y, int32_t co
 }
 
 namespace {
-
-// From a toward b: the first coordinate of the run and its length, leaving b's own pixel.
-void runFrom(float a, float b, double* first, int64_t* count) {
-  if (a <= b) {
-    *first = a;
-    *count = addHalfTrunc(double(b) - a);
-  } else {
-    *first = double(b) + 1.0;
-    *count = addHalfTrunc(double(a) - b);
-  }
-}
 
 // Clips the segment to the visible area grown by a margin, so that a line of huge extent costs
 // only its visible steps; the margin keeps the stepping of visible pixels as it was.
@@ -349,31 +405,69 @@ void ripDrawAALineTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
   }
 }
 
-void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
-  if (!pointOk(a) || !pointOk(b)) return;
-  double first;
-  int64_t count;
-  if (std::fabs(a.x - b.x) < 1.0f) {
-    runFrom(a.y, b.y, &first, &count);
-    int64_t x = addHalfTrunc(a.x);
-    if (count == 0) {
-      putPixel(ops, x, addHalfTrunc(first), 1.0f);
-      return;
+namespace {
+
+// A one-pixel line, not anti-aliased: on every row it crosses (row r covers y in (r - 1, r]) the
+// columns its x runs over within the row, half-open toward the next row, so that the rows of a
+// slanted line join without overlap; a steep line takes the column of its x on the row's upper line.
+// Without withEnd, the pixel of b is left for the segment that starts there.
+void thinLine(const RipPaintOps* ops, ZPPoint a, ZPPoint b, bool withEnd) {
+  const int64_t endColumn = static_cast<int64_t>(std::floor(double(b.x)));
+  const int64_t endRow = static_cast<int64_t>(std::ceil(double(b.y)));
+  auto span = [&](int64_t x0, int64_t x1, int64_t r) {
+    if (x1 < x0) std::swap(x0, x1);
+    if (!withEnd && r == endRow) {
+      if (x0 == endColumn) ++x0;
+      else if (x1 == endColumn) --x1;
     }
-    if (x < ops->colLow || x > ops->colHigh) return;
-    ripDrawVerticalRunTo(ops, static_cast<int32_t>(x), static_cast<float>(first), static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)));
-  } else if (std::fabs(a.y - b.y) < 1.0f) {
-    runFrom(a.x, b.x, &first, &count);
-    int64_t y = addHalfTrunc(a.y);
-    if (count == 0) putPixel(ops, addHalfTrunc(first), y, 1.0f);
-    else putSpan(ops, addHalfTrunc(first), y, count);
+    if (x1 >= x0) putSpan(ops, x0, r, x1 - x0 + 1);
+  };
+  ZPPoint top = a.y >= b.y ? a : b, bottom = a.y >= b.y ? b : a;
+  const int64_t rTop = static_cast<int64_t>(std::ceil(double(top.y)));
+  const int64_t rBottom = static_cast<int64_t>(std::ceil(double(bottom.y)));
+  const int64_t cTop = static_cast<int64_t>(std::floor(double(top.x)));
+  const int64_t cBottom = static_cast<int64_t>(std::floor(double(bottom.x)));
+  if (rTop == rBottom) {
+    span(cTop, cBottom, rTop);
+    return;
+  }
+  const double dx = double(bottom.x) - top.x, dy = double(bottom.y) - top.y;  // dy < 0
+  auto xAt = [&](double y) { return double(top.x) + (y - top.y) * dx / dy; };
+  const int64_t hi = std::min<int64_t>(rTop, ops->rowHigh), lo = std::max<int64_t>(rBottom, ops->rowLow);
+  const int64_t cLow = std::min(cTop, cBottom), cHigh = std::max(cTop, cBottom);
+  if (std::fabs(dx) > std::fabs(dy)) {
+    const bool right = dx > 0;
+    for (int64_t r = hi; r >= lo; --r) {
+      int64_t entry = r == rTop ? cTop : static_cast<int64_t>(std::floor(xAt(double(r))));
+      int64_t exit = r == rBottom ? cBottom : static_cast<int64_t>(std::floor(xAt(double(r) - 1.0)));
+      if (r != rBottom) exit += right ? -1 : 1;
+      if (right ? exit < entry : exit > entry) exit = entry;
+      span(std::clamp(entry, cLow, cHigh), std::clamp(exit, cLow, cHigh), r);
+    }
   } else {
-    ripDrawAALineTo(ops, a, b);
+    for (int64_t r = hi; r >= lo; --r) {
+      int64_t x = static_cast<int64_t>(std::floor(xAt(double(r))));
+      x = std::clamp(x, cLow, cHigh);
+      span(x, x, r);
+    }
   }
 }
 
+}  // namespace
+
+void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
+  if (!pointOk(a) || !pointOk(b)) return;
+  thinLine(ops, a, b, false);
+}
+
 void ripDrawThinPolylineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points) {
-  for (int32_t i = 0; points && i + 1 < count; ++i) ripDrawThinSegmentTo(ops, points[i], points[i + 1]);
+  if (!points || count < 2) return;
+  // The last segment keeps its end pixel, unless the line came back to its start.
+  bool closed = points[count - 1].x == points[0].x && points[count - 1].y == points[0].y;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    if (!pointOk(points[i]) || !pointOk(points[i + 1])) continue;
+    thinLine(ops, points[i], points[i + 1], i + 2 == count && !closed);
+  }
 }
 
 // ---- The render's entry points ----

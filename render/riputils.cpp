@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "content/zpcolour.h"
+#include "content/zpfuncs_image.h"
+#include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "render/rendimage.h"
 #include "render/ripcallbacks.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -156,25 +159,115 @@ int ripComparePoints(const ZPPoint* a, const ZPPoint* b) {
   return 0;
 }
 
-int ripImageLoad(RendStruct* rs, ZPVisual* image) {
-  (void)rs, (void)image;
-  return dvkErrorNotInVersion("ripImageLoad");
+namespace {
+
+// The colour family images are decoded into for the run's device.
+ZPColour ripImageOutput(const RendStruct* rs) {
+  ZPColour out{};
+  switch (rs->device) {
+    case RIP_DEVICE_RGB:
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA: out.kind = ZP_CS_DEVICE_RGB, out.count = 3; break;
+    case RIP_DEVICE_CMYK: out.kind = ZP_CS_DEVICE_CMYK, out.count = 4; break;
+    default: out.kind = ZP_CS_DEVICE_GRAY, out.count = 1; break;
+  }
+  return out;
 }
 
-int ripImageSetup(RendStruct* rs, RendImage* state, const ZPPoint* corners, ZPImage* record, const ZPMatrix* matrix) {
-  (void)rs, (void)state, (void)corners, (void)record, (void)matrix;
-  return dvkErrorNotInVersion("ripImageSetup");
-}
-
-uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state) {
-  (void)rs, (void)state;
-  dvkErrorNotInVersion("ripImageLineBuffer");
+// The image visual whose record is `record`: the visual being drawn or one of its strips.
+ZPVisual* ripImageVisualOf(RendStruct* rs, RendImage* state, ZPImage* record) {
+  if (state && state->image && zpVisualGetImage(state->image) == record) return state->image;
+  int guard = 0;
+  for (ZPVisual* v = rs->visual; v && guard < 100000; v = zpImageGetNextStrip(v), guard++) {
+    if (zpVisualGetImage(v) == record) return v;
+    if (zpImageGetNextStrip(v) == rs->visual) break;
+  }
   return nullptr;
 }
 
+// Corners in the order the image walk wants: from the top, then from the left, judged in device
+// pixels (heights within 0.1 of a pixel count as equal).
+void ripSortCorners(const RendStruct* rs, ZPPoint corners[4]) {
+  std::sort(corners, corners + 4, [rs](const ZPPoint& a, const ZPPoint& b) {
+    ZPPoint da{a.x * rs->scaleX, a.y * rs->scaleY}, db{b.x * rs->scaleX, b.y * rs->scaleY};
+    return ripComparePoints(&da, &db) < 0;
+  });
+}
+
+}  // namespace
+
+int ripImageLoad(RendStruct* rs, ZPVisual* image) {
+  ZPImage* record = zpVisualGetImage(image);
+  if (!rs || !record) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripImageLoad");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (record->details && record->details->data) return 0;
+  // Image masks keep their one-bit samples: they are painted in the fill colour.
+  bool mask = record->details && record->details->stencil;
+  ZPColour output = ripImageOutput(rs);
+  return zpImagePreLoad(rs->page, image, mask ? nullptr : &output);
+}
+
+int ripImageSetup(RendStruct* rs, RendImage* state, const ZPPoint* corners, ZPImage* record, const ZPMatrix* matrix) {
+  if (!rs || !state || !corners || !record || !matrix) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripImageSetup");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPVisual* visual = ripImageVisualOf(rs, state, record);
+  float inverse[6];
+  if (!visual || !ripImageInverseMatrix(inverse, matrix)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripImageSetup");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPPoint quad[4] = {corners[0], corners[1], corners[2], corners[3]};
+  std::sort(quad, quad + 4, [](const ZPPoint& a, const ZPPoint& b) { return ripComparePoints(&a, &b) < 0; });
+  return rendImageSetup(rs, state, quad, visual, inverse);
+}
+
+uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state) {
+  if (!rs || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripImageLineBuffer");
+    return nullptr;
+  }
+  // The set-up sizes the row for the widest span the band can take; a record set up by other
+  // means gets one now.
+  if (state->line) return state->line;
+  double span = std::fabs((double)state->maxX - state->minX);
+  double width = (span < 0 ? -std::floor(-span + 0.5) : std::floor(span + 0.5)) + 1;
+  int bpp = rs->bitsPerPixel ? rs->bitsPerPixel : 32;
+  if (!std::isfinite(width) || width * bpp / 8 + 1 > INT32_MAX) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "image line memory");
+    return nullptr;
+  }
+  int32_t bytes = (int32_t)(((int64_t)width * bpp + 7) / 8);
+  state->line = (uint8_t*)dvkCalloc((size_t)bytes + 8, "image line memory");
+  if (state->line) state->lineBytes = bytes;
+  return state->line;
+}
+
 int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, const ZPMatrix* matrix) {
-  (void)corners, (void)image, (void)rs, (void)matrix;
-  return dvkErrorNotInVersion("ripDrawImageBitmap");
+  ZPImage* record = zpVisualGetImage(image);
+  if (!corners || !rs || !record) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawImageBitmap");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPMatrix placement;
+  if (matrix) placement = *matrix;
+  else zpMatrixConcat(&placement, &record->matrix, &rs->pageMatrix);
+  float inverse[6];
+  if (!ripImageInverseMatrix(inverse, &placement)) return 0;  // a flat placement covers no pixel
+  for (int i = 0; i < 4; i++)
+    if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return 0;
+  int rc = ripImageLoad(rs, image);
+  if (rc) return rc;
+  ZPPoint quad[4] = {corners[0], corners[1], corners[2], corners[3]};
+  ripSortCorners(rs, quad);
+  rc = rendImageDraw(image, quad, rs, inverse);
+  // A page of many large images would hold them all: past the budget this one lets go.
+  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
+  if (doc && doc->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);
+  return rc;
 }
 
 void ripFreeBand(RendStruct* rs) {

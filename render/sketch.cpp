@@ -46,8 +46,9 @@ bool rectsMeet(const ZPRect& a, const ZPRect& b) {
   return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
 }
 
+// Device pixels are y-up like page space: a clip rectangle that holds anything has top > bottom.
 bool clipIsEmpty(const RendStruct* rs) {
-  return !(rs->clipRight > rs->clipLeft && rs->clipBottom > rs->clipTop);
+  return !(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom);
 }
 
 bool isBiLevel(const RendStruct* rs) { return rs->device == RIP_DEVICE_BILEVEL; }

@@ -1,11 +1,15 @@
 // Raster jobs, devices, band writers and the band loop of the render runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
+#include "pdf_testutil.h"
 #include "tool_testutil.h"
 #include "render/render.h"
 #include "render/rip.h"
@@ -256,14 +260,191 @@ TEST_F(ripDoc, FileRunOfAnEmptyPageWritesWhiteRowsInAnyNumberOfBands) {
   EXPECT_EQ(banded, whole);
 }
 
-// Waits for the walk to read the clip rectangle y-up as the band set-up writes it (top above
-// bottom): until then every clip reads as empty, paths are skipped and the run reports success.
-TEST_F(ripDoc, DISABLED_FileRunOfAPageItCannotDrawYetFails) {
+// The pixel (x, y) of raw RGB rows `width` pixels wide.
+static std::vector<int> rawPixel(const std::string& rows, int width, int x, int y) {
+  size_t i = ((size_t)y * width + x) * 3;
+  if (i + 3 > rows.size()) return {};
+  return {(uint8_t)rows[i], (uint8_t)rows[i + 1], (uint8_t)rows[i + 2]};
+}
+
+TEST_F(ripDoc, FileRunDrawsThePageAndBandsGiveTheSameRows) {
+  // A triangle, a thin line and a rectangle crossing band boundaries, on a 30 x 40 page.
   ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c"), 0);
-  m.stream("c", "0 0 m 10 10 l 20 0 l f");
+  m.stream("c", "0 0 m 10 10 l 20 0 l f 0 0 1 RG 0.5 w 2 38 m 28 2 l S 1 0 0 rg 5 15 20 20 re f");
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  TempDir dir;
+  std::string whole;
+  ASSERT_EQ(rawRun(m.doc, page, dir.path + "/page.raw", 64, &whole), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(whole.size(), 30u * 40 * 3);
+  // Rows count from the top: the triangle's tip is at y = 10, the rectangle from y = 15 to 35.
+  EXPECT_EQ(rawPixel(whole, 30, 10, 37), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(rawPixel(whole, 30, 10, 20), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(rawPixel(whole, 30, 28, 20), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(rawPixel(whole, 30, 28, 38), (std::vector<int>{255, 255, 255}));
+  int blue = 0;  // the line's pixels, outside the rectangle
+  for (size_t i = 0; i + 3 <= whole.size(); i += 3) blue += (uint8_t)whole[i + 2] > (uint8_t)whole[i] + 40;
+  EXPECT_GT(blue, 15);
+  // One kilobyte holds 11 rows of 90 bytes: four bands, the last one partial.
+  for (int32_t budgetKb : {1, 2}) {
+    std::string banded;
+    ASSERT_EQ(rawRun(m.doc, page, dir.path + "/banded.raw", budgetKb, &banded), 0) << dvkErrorGetMessage();
+    EXPECT_TRUE(banded == whole) << budgetKb << " KB";
+  }
+}
+
+TEST_F(ripDoc, FileRunOfAPageThatCannotBeDrawnFailsWithItsError) {
+  // Shadings are drawn by the pattern code, which this version does not have.
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c /Resources << /Shading << /S0 << /ShadingType 2 "
+                             "/ColorSpace /DeviceRGB /Coords [0 0 30 0] /Function << /FunctionType 2 /Domain [0 1] "
+                             "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>"),
+            0);
+  m.stream("c", "/S0 sh");
   ZPPage* page = zpDocGetPage(m.doc, 0);
   ASSERT_NE(page, nullptr);
   TempDir dir;
   std::string rows;
-  EXPECT_NE(rawRun(m.doc, page, dir.path + "/page.raw", 64, &rows), 0);
+  EXPECT_EQ(rawRun(m.doc, page, dir.path + "/page.raw", 64, &rows), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(ripDoc, MemoryRunDrawsAListIntoRgbaWithItsMargin) {
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c"), 0);
+  m.stream("c", "1 0 0 rg 10 10 10 10 re f");
+  ZPPage* page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  ASSERT_NE(first, nullptr);
+  // At two pixels a point, from the page's origin to the visuals' top right and 10 pixels more.
+  RipVisualSource source{first, ZPRect{20, 10, 10, 20}, nullptr};
+  int width = 0, height = 0;
+  float left = 0, bottom = 0;
+  uint8_t* pixels = ripVisualsToMem(page, &source, 2, &width, &height, &left, &bottom);
+  ASSERT_NE(pixels, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(width, 50);
+  EXPECT_EQ(height, 50);
+  EXPECT_EQ(left, 10);
+  EXPECT_EQ(bottom, 10);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = pixels + ((size_t)y * width + x) * 4;
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  // The square covers columns 20 to 39 and, counted from the top of the 50 rows, rows 10 to 29.
+  for (auto [x, y] : {std::pair{20, 10}, std::pair{39, 29}, std::pair{30, 20}})
+    EXPECT_EQ(at(x, y), (std::vector<int>{255, 0, 0, 255})) << x << " " << y;
+  for (auto [x, y] : {std::pair{19, 10}, std::pair{40, 20}, std::pair{30, 9}, std::pair{30, 30}})
+    EXPECT_EQ(at(x, y), (std::vector<int>{255, 255, 255, 255})) << x << " " << y;
+  EXPECT_EQ(at(5, 5), (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(at(45, 45), (std::vector<int>{255, 255, 255, 255}));
+  free(pixels);
+  // A rectangle of no height, or not a number, is no picture.
+  for (ZPRect r : {ZPRect{0.2f, 0, 0, 20}, ZPRect{NAN, 0, 0, 20}, ZPRect{20, 0, 0, 1e9f}}) {
+    EXPECT_EQ(ripDisplayListToMem(page, first, &r, 1, &r), nullptr) << r.top << " " << r.right;
+    EXPECT_NE(dvkErrorGetCode(), 0);
+  }
+}
+
+// ---- tvtool render ----
+
+namespace {
+
+// A file of one page with the box, the content and more page entries.
+std::string onePagePdf(const std::string& content, const std::string& box = "[0 0 60 40]",
+                       const std::string& entries = "") {
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Contents 4 0 R " + entries + " >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+}
+
+// Width and height of a PNG file from its header; {0, 0} when it is not one.
+std::pair<int, int> pngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto be = [&](size_t at) {
+    return (int)((uint8_t)png[at] << 24 | (uint8_t)png[at + 1] << 16 | (uint8_t)png[at + 2] << 8 | (uint8_t)png[at + 3]);
+  };
+  return {be(16), be(20)};
+}
+
+}  // namespace
+
+TEST(ripTvtool, RendersTheShownCropBoxAtTheResolution) {
+  TempDir dir;
+  struct Case {
+    std::string box, entries, options;
+    int width, height;
+  } cases[] = {
+      {"[0 0 60 40]", "", "", 60, 40},
+      {"[0 0 60 40]", "", "--dpi 150", 125, 84},        // 83.3 rows: a part of a pixel is a pixel
+      {"[0 0 60 40]", "/Rotate 90", "--dpi=36", 20, 30},
+      {"[0 0 60 40]", "/CropBox [10 5 50 25]", "", 40, 20},
+      {"[-30 -20 30 20]", "/Rotate 270", "", 40, 60},
+  };
+  for (const Case& c : cases) {
+    std::string in = dir.file("in.pdf"), out = dir.file("out.png");
+    writeFile(in, onePagePdf("0 0 1 rg 10 10 20 10 re f", c.box, c.entries));
+    ToolRun r = tvtool("render " + q(in) + " 1 " + q(out) + " " + c.options);
+    ASSERT_EQ(r.status, 0) << c.entries << " " << c.options << ": " << r.out;
+    EXPECT_EQ(pngSize(readFile(out)), std::make_pair(c.width, c.height)) << c.entries << " " << c.options;
+    unlink(out.c_str());
+  }
+}
+
+TEST(ripTvtool, ABandBudgetGivesTheSamePictureEvenForAFileOfSeveralPages) {
+  TempDir dir;
+  std::string content = "0 0 m 30 35 l 60 0 l f 1 0 0 RG 0.7 w 0 40 m 60 0 l S 0 0 1 rg 20 10 25 18 re f";
+  std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 5 0 R >>";
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page,
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+  ToolRun one = tvtool("render " + q(in) + " 2 " + q(dir.file("one.png")) + " --dpi 100");
+  ASSERT_EQ(one.status, 0) << one.out;
+  // A seventh of the page's 84 x 56 RGB pixels.
+  ToolRun banded = tvtool("render " + q(in) + " 2 " + q(dir.file("banded.png")) + " --dpi 100 --band-budget " +
+                          std::to_string(84 * 56 * 3 / 7));
+  ASSERT_EQ(banded.status, 0) << banded.out;
+  std::string a = readFile(dir.file("one.png")), b = readFile(dir.file("banded.png"));
+  EXPECT_EQ(pngSize(a), std::make_pair(84, 56));
+  EXPECT_TRUE(a == b);
+}
+
+TEST(ripTvtool, AFailedRenderPrintsTheErrorAndWritesNoPicture) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf"), out = dir.file("out.png");
+  writeFile(in, onePagePdf("/S0 sh", "[0 0 60 40]",
+                           "/Resources << /Shading << /S0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 60 0] "
+                           "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>"));
+  ToolRun r = tvtool("render " + q(in) + " 1 " + q(out));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 69: "), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(out));
+  r = tvtool("render " + q(dir.file("missing.pdf")) + " 1 " + q(out));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(exists(out));
+}
+
+TEST(ripTvtool, UsageErrorsNameTheArgument) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  writeFile(in, onePagePdf(""));
+  struct Case {
+    std::string args, says;
+  } cases[] = {
+      {"1 OUT --dpi 0", "--dpi '0'"},
+      {"1 OUT --dpi 1,5", "--dpi '1,5'"},
+      {"1 OUT --dpi 99999", "--dpi '99999'"},
+      {"1 OUT --band-budget 0", "--band-budget '0'"},
+      {"1 OUT --band-budget 2.5", "--band-budget '2.5'"},
+      {"0 OUT", "PAGE '0'"},
+      {"2 OUT", "PAGE '2' is past the last page (1)"},
+      {"1", "missing OUT"},
+  };
+  for (const Case& c : cases) {
+    std::string args = c.args;
+    size_t at = args.find("OUT");
+    if (at != std::string::npos) args.replace(at, 3, q(dir.file("out.png")));
+    ToolRun r = tvtool("render " + q(in) + " " + args);
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_FALSE(exists(dir.file("out.png"))) << c.args;
+  }
 }

@@ -95,26 +95,34 @@ struct ClipRectCase {
   float left, top, right, bottom;
 };
 
-TEST_F(RipCallbacksClip, ClipToRectIntersectsInPixels) {
-  // Identity page matrix, 2 pixels a point, the area is the 50-point square from the origin.
+TEST_F(RipCallbacksClip, ClipToRectIntersectsInYUpPixels) {
+  // Identity page matrix, 2 pixels a point; the band's clip is the device square 0..100 with its
+  // top at 100 (device pixels are y-up like page space).
   rs->pageMatrix = ZPMatrix{1, 0, 0, 1, 0, 0};
   rs->scaleX = rs->scaleY = 2;
-  rs->area = ZPRect{50, 0, 0, 50};
   const ClipRectCase cases[] = {
-      {"inside", {40, 10, 20, 30}, 20, 20, 60, 60},
-      {"overlapping the edge", {60, -10, 30, 20}, 0, 0, 40, 40},
+      {"inside", {40, 10, 20, 30}, 20, 80, 60, 40},
+      {"overlapping the edge", {60, -10, 30, 20}, 0, 100, 40, 60},
+      {"given upside down", {20, 30, 40, 10}, 20, 80, 60, 40},
       {"outside", {200, 100, 150, 120}, 0, 0, 0, 0},
       {"not a number", {NAN, 10, 20, 30}, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    setClip(0, 0, 100, 100);
+    setClip(0, 100, 100, 0);
     ripClipToRect(rs, &c.points);
     EXPECT_EQ(rs->clipLeft, c.left) << c.name;
     EXPECT_EQ(rs->clipTop, c.top) << c.name;
     EXPECT_EQ(rs->clipRight, c.right) << c.name;
     EXPECT_EQ(rs->clipBottom, c.bottom) << c.name;
     EXPECT_EQ(rs->clipRightI, (int)c.right) << c.name;
+    EXPECT_EQ(rs->clipTopI, (int)c.top) << c.name;
   }
+  // Half pixels round away from zero.
+  setClip(0, 100, 100, 0);
+  ZPRect half{40.25f, 10.25f, 20.25f, 30.25f};
+  ripClipToRect(rs, &half);
+  EXPECT_EQ(rs->clipLeftI, 21);
+  EXPECT_EQ(rs->clipTopI, 81);
   // An empty clip stays empty.
   setClip(0, 0, 0, 0);
   ZPRect all{50, 0, 0, 50};

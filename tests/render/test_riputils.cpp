@@ -1,9 +1,17 @@
 // Band division by budget, band memory and the clip-map combination.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "render/rendimage.h"
+#include "render/rip.h"
 #include "render/riputils.h"
 
 namespace {
@@ -102,4 +110,194 @@ TEST(riputils, ScaleIsPixelsPerPointAndKeepsTheSizeForAZeroExtent) {
   ripSetScale(&rs, 100, 0);
   EXPECT_FLOAT_EQ(rs.scaleX, 2.0f);
   EXPECT_FLOAT_EQ(rs.scaleY, 100.0f);
+}
+
+// ---- Colours and images of a parsed page ----
+
+namespace {
+
+class riputilsPage : public MemDocTest {
+ protected:
+  ZPPage* page = nullptr;
+
+  // A 20 x 20 page with the content and the resources (the entries of its Resources dictionary).
+  void load(const std::string& content, const std::string& resources = "") {
+    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 20 20] /Contents @c /Resources << " + resources + " >>"), 0);
+    m.stream("c", content);
+    page = zpDocGetPage(m.doc, 0);
+    ASSERT_NE(page, nullptr);
+  }
+
+  std::vector<ZPVisual*> visuals(uint8_t type) {
+    int status = 0;
+    std::vector<ZPVisual*> out;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = v->next)
+      if (v->type == type) out.push_back(v);
+    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
+    return out;
+  }
+};
+
+// A band of the whole 20 x 20 page at one pixel a point on the device.
+struct PageBand {
+  RendStruct rs{};
+  explicit PageBand(ZPPage* page, uint8_t device = RIP_DEVICE_RGB) {
+    rs.page = page;
+    rs.device = device;
+    EXPECT_EQ(ripSetColourDevice(&rs), 0);
+    rs.area = ZPRect{20, 0, 0, 20};
+    rs.outWidth = rs.outHeight = 20;
+    rs.bandBudget = 1 << 20;
+    rs.bandIndex = 1;
+    rs.opacity = 1;
+    zpMatrixSetIdentity(&rs.pageMatrix);
+    ZPRect media{20, 0, 0, 20};
+    EXPECT_EQ(ripBeginPage(&rs, &media, &media), 0) << dvkErrorGetMessage();
+  }
+  ~PageBand() { ripFreeBand(&rs); }
+  // The pixel x columns from the left and y rows from the top.
+  std::vector<int> at(int x, int y) const {
+    const uint8_t* p = rs.bitmap + (size_t)(y * 20 + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+}  // namespace
+
+TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
+  // One rectangle per fill colour; the resources give each kind of space.
+  load("0.2 g 0 0 1 1 re f "
+       "1 0 0 rg 0 0 1 1 re f "
+       "1 0 0 0 k 0 0 1 1 re f "
+       "/Idx cs 1 sc 0 0 1 1 re f "
+       "/Spot cs 0.5 sc 0 0 1 1 re f "
+       "/Icc cs 0 0 1 sc 0 0 1 1 re f "
+       "/Dn cs 1 0 sc 0 0 1 1 re f "
+       "/NoInk cs 1 sc 0 0 1 1 re f",
+       "/ColorSpace << /Idx [/Indexed /DeviceRGB 1 <FF000000FF00>] "
+       "/Spot [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] "
+       "/Icc [/ICCBased @icc] "
+       "/Dn [/DeviceN [/A /B] /DeviceGray @mean] "
+       "/NoInk [/Separation /None /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>] >>");
+  ZPStream* icc = m.stream("icc", "");
+  ZPObj value;
+  zpDictPut(icc->dict, zpNameIntern("N"), zpObjSetInt(3, &value));
+  // The DeviceN transform: the mean of the two tints.
+  ZPStream* mean = m.stream("mean", "{ add 2 div }");
+  zpDictPut(mean->dict, zpNameIntern("FunctionType"), zpObjSetInt(4, &value));
+  zpDictPut(mean->dict, zpNameIntern("Domain"), &(value = m.value("[0 1 0 1]", ZPOBJ_ARRAY)));
+  zpDictPut(mean->dict, zpNameIntern("Range"), &(value = m.value("[0 1]", ZPOBJ_ARRAY)));
+  std::vector<ZPVisual*> paths = visuals(ZPVISUAL_PATH);
+  ASSERT_EQ(paths.size(), 8u);
+  struct Expect {
+    std::vector<float> rgb, grey, cmyk;
+    int visible;
+  } expect[] = {
+      {{51, 51, 51}, {51}, {0, 0, 0, 204}, 1},
+      {{255, 0, 0}, {76.5f}, {0, 255, 255, 0}, 1},
+      {{0, 255, 255}, {178.5f}, {255, 0, 0, 0}, 1},
+      {{0, 255, 0}, {150.45f}, {255, 0, 255, 0}, 1},        // Indexed: entry 1 of the table
+      {{255, 127.5f, 255}, {179.78f}, {0, 127.5f, 0, 0}, 1}, // Separation through its tint transform
+      {{0, 0, 255}, {28.05f}, {255, 255, 0, 0}, 1},          // ICCBased of three components, no Alternate
+      {{127.5f, 127.5f, 127.5f}, {127.5f}, {0, 0, 0, 127.5f}, 1},  // DeviceN: grey (1 + 0) / 2
+      {{}, {}, {}, 0},                                        // the colorant None paints nothing
+  };
+  for (uint8_t device : {RIP_DEVICE_RGB, RIP_DEVICE_GREY, RIP_DEVICE_CMYK}) {
+    RendStruct rs{};
+    rs.page = page;
+    rs.device = device;
+    ASSERT_EQ(ripSetColourDevice(&rs), 0);
+    for (size_t i = 0; i < paths.size(); i++) {
+      ZPColour fill{}, stroke{}, out{};
+      zpPathGetColours(paths[i], &fill, &stroke, 0);
+      int visible = 1;
+      ASSERT_EQ(ripPrepareColour(&rs, &out, &fill, &paths[i]->bbox, &rs.pageMatrix, 0, &visible), 0) << i;
+      EXPECT_EQ(visible, expect[i].visible) << i;
+      if (!expect[i].visible) continue;
+      const std::vector<float>& want = device == RIP_DEVICE_RGB ? expect[i].rgb
+                                       : device == RIP_DEVICE_GREY ? expect[i].grey : expect[i].cmyk;
+      ASSERT_EQ(out.count, want.size()) << i << " device " << int(device);
+      for (size_t c = 0; c < want.size(); c++)
+        EXPECT_NEAR(out.components[c], want[c], 0.6) << i << " device " << int(device) << " component " << c;
+    }
+  }
+}
+
+TEST_F(riputilsPage, PreparedColoursHonourTheOverrideAndLeavePatternsToThePatternCode) {
+  load("");
+  RendStruct rs{};
+  rs.page = page;
+  rs.device = RIP_DEVICE_RGB;
+  ASSERT_EQ(ripSetColourDevice(&rs), 0);
+  ZPColour red{}, out{};
+  zpColourSetRGB(&red, 1, 0, 0);
+  rs.colourOverride = 1;  // every object in black
+  ASSERT_EQ(ripPrepareColour(&rs, &out, &red, nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(out.count, 3);
+  EXPECT_EQ(out.components[0], 0);
+  rs.colourOverride = 0;
+  // Components a damaged file left outside 0-1 never reach the writers as such.
+  ZPColour wild{};
+  zpColourSetRGB(&wild, 7, -3, std::numeric_limits<float>::quiet_NaN());
+  ASSERT_EQ(ripPrepareColour(&rs, &out, &wild, nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(std::vector<float>(out.components, out.components + 3), (std::vector<float>{255, 0, 0}));
+  for (uint8_t kind : {ZP_CS_PATTERN, ZP_CS_SHADE}) {
+    ZPColour pattern{};
+    pattern.kind = kind;
+    EXPECT_EQ(ripPrepareColour(&rs, &out, &pattern, nullptr, nullptr, 0, nullptr), DVK_ERR_NOT_IN_VERSION) << int(kind);
+  }
+}
+
+TEST_F(riputilsPage, ImagesAreLoadedForTheDeviceAndDrawnThroughTheImageWalk) {
+  // A 2 x 2 RGB image over the 10 x 10 points at the page's lower left: red, green / blue, white.
+  std::string samples("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12);
+  load("q 10 0 0 10 0 0 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID " + samples + " EI Q");
+  std::vector<ZPVisual*> images = visuals(ZPVISUAL_INLINE_IMAGE);
+  ASSERT_EQ(images.size(), 1u);
+  ZPVisual* image = images[0];
+  {
+    PageBand grey(page, RIP_DEVICE_GREY);
+    ASSERT_EQ(ripImageLoad(&grey.rs, image), 0) << dvkErrorGetMessage();
+  }
+  PageBand band(page);
+  ASSERT_EQ(ripDrawImageBitmap(image->quad.pt, image, &band.rs, nullptr), 0) << dvkErrorGetMessage();
+  // Rows count from the top of the 20-point page: the image's first row is at rows 10 to 14.
+  EXPECT_EQ(band.at(2, 12), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(band.at(7, 12), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(band.at(2, 17), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(band.at(7, 17), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(band.at(15, 5), (std::vector<int>{255, 255, 255}));  // the paper around it
+  EXPECT_EQ(band.at(12, 12), (std::vector<int>{255, 255, 255}));
+  // A flat placement covers no pixel; corners that are not numbers draw nothing.
+  ZPMatrix flat{0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(ripDrawImageBitmap(image->quad.pt, image, &band.rs, &flat), 0);
+  ZPPoint bad[4] = {{NAN, 0}, {0, 0}, {1, 1}, {1, 0}};
+  EXPECT_EQ(ripDrawImageBitmap(bad, image, &band.rs, nullptr), 0);
+  EXPECT_EQ(band.at(2, 12), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(ripDrawImageBitmap(image->quad.pt, nullptr, &band.rs, nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(riputilsPage, ImageSetUpFillsTheDrawStateOfTheVisualBeingDrawn) {
+  std::string samples("\x00\x40\x80\xc0", 4);
+  load("q 8 0 0 4 2 2 cm BI /W 4 /H 1 /CS /G /BPC 8 ID " + samples + " EI Q");
+  std::vector<ZPVisual*> images = visuals(ZPVISUAL_INLINE_IMAGE);
+  ASSERT_EQ(images.size(), 1u);
+  PageBand band(page);
+  band.rs.visual = images[0];
+  ZPImage* record = zpVisualGetImage(images[0]);
+  ZPPoint corners[4] = {{2, 6}, {10, 6}, {2, 2}, {10, 2}};
+  RendImage state{};
+  ASSERT_EQ(ripImageSetup(&band.rs, &state, corners, record, &record->matrix), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(state.columns, 4);
+  EXPECT_EQ(state.rows, 1);
+  EXPECT_EQ(state.isMask, 0);
+  EXPECT_FLOAT_EQ(state.minX, 2);
+  EXPECT_FLOAT_EQ(state.maxX, 10);
+  EXPECT_NE(ripImageLineBuffer(&band.rs, &state), nullptr);
+  rendImageRelease(&state);
+  // Without the visual being drawn the record has no visual to set up.
+  band.rs.visual = nullptr;
+  state = RendImage{};
+  EXPECT_EQ(ripImageSetup(&band.rs, &state, corners, record, &record->matrix), DVK_ERR_INVALID_ARG);
+  rendImageRelease(&state);
 }

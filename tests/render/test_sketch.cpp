@@ -85,8 +85,9 @@ class SketchWalk : public ContentFileTest {
     rs->page = page;
     rs->area = area;
     rs->device = RIP_DEVICE_BGRA;
-    rs->clipLeft = rs->clipTop = 0;
-    rs->clipRight = rs->clipBottom = 100;
+    // Device pixels are y-up like page space.
+    rs->clipLeft = rs->clipBottom = 0;
+    rs->clipRight = rs->clipTop = 100;
     return first;
   }
 
