@@ -367,7 +367,9 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     if (!status && missing) status = ripDrawBlankMarker(rs, visual, 0);
   }
   (void)quad;
-  ripTrimStoredFonts(zpDocGetFontLookup(run.doc), rs->storedFont);
+  // The number of stored fonts is kept where they are made; their bytes grow here.
+  ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
+  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->storedFont);
   return status;
 }
 

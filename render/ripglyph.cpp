@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
@@ -473,13 +474,17 @@ ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* r
   if (previous && sameState(previous, request)) return previous;
   ZPStoredFont* found = nullptr;
   int32_t lastId = 0;
+  int64_t count = 0;
   for (ZPStoredFont* sf = head->head; sf; sf = sf->next) {
     lastId = std::max(lastId, sf->id);
+    count++;
     if (!found && sameState(sf, request)) found = sf;
   }
   if (found) {
     found->useCount++;
   } else {
+    // Only a new stored font raises the count: the limit on their number is kept here.
+    if (count + 1 >= RIP_STORED_FONT_LIMIT) ripTrimStoredFonts(head, previous);
     // The font object itself names the stored font: its program name and italic angle come with it.
     found = zpStoredFontAdd(request, head, lastId + 1, 0);
     if (!found) return nullptr;
@@ -491,29 +496,45 @@ ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* r
 
 int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep) {
   if (!head) return 0;
-  int32_t freed = 0;
-  // Each pass frees one stored font; the list is bounded by what the previous passes left.
-  for (;;) {
-    int64_t count = 0;
-    ZPStoredFont* oldest = nullptr;
-    ZPStoredFont* oldestPrev = nullptr;
-    ZPStoredFont* prev = nullptr;
-    for (ZPStoredFont* sf = head->head; sf; prev = sf, sf = sf->next) {
-      count++;
-      if (sf == keep || sf->useCount > 0) continue;
-      if (!oldest || sf->stamp < oldest->stamp) oldest = sf, oldestPrev = prev;
-    }
-    if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return freed;
-    if (!oldest) return freed;  // everything left is in use
-    if (oldestPrev)
-      oldestPrev->next = oldest->next;
-    else
-      head->head = oldest->next;
-    if (head->tail == oldest) head->tail = oldestPrev;
-    zpStoredFontEmpty(head, oldest);
-    free(oldest);
-    freed++;
+  int64_t count = 0;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next) count++;
+  if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return 0;
+  // Least recently used first, and down to seven eighths of the limits at once, so that a page of
+  // ever new text states does not walk the whole cache for every one of them.
+  std::vector<ZPStoredFont*> unused;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next)
+    if (sf != keep && sf->useCount <= 0) unused.push_back(sf);
+  std::stable_sort(unused.begin(), unused.end(),
+                   [](const ZPStoredFont* a, const ZPStoredFont* b) { return a->stamp < b->stamp; });
+  const int64_t countTarget = RIP_STORED_FONT_LIMIT - RIP_STORED_FONT_LIMIT / 8;
+  const int64_t byteTarget = RIP_STORED_BYTE_LIMIT - RIP_STORED_BYTE_LIMIT / 8;
+  std::vector<ZPStoredFont*> doomed;
+  int64_t bytes = head->byteTotal;
+  for (ZPStoredFont* sf : unused) {
+    if (count < countTarget && bytes <= byteTarget) break;
+    doomed.push_back(sf);
+    count--;
+    bytes -= sf->byteTotal;
   }
+  if (doomed.empty()) return 0;
+  std::sort(doomed.begin(), doomed.end());
+  ZPStoredFont* prev = nullptr;
+  for (ZPStoredFont* sf = head->head; sf;) {
+    ZPStoredFont* next = sf->next;
+    if (std::binary_search(doomed.begin(), doomed.end(), sf)) {
+      if (prev)
+        prev->next = next;
+      else
+        head->head = next;
+      zpStoredFontEmpty(head, sf);
+      free(sf);
+    } else {
+      prev = sf;
+    }
+    sf = next;
+  }
+  head->tail = prev;
+  return static_cast<int32_t>(doomed.size());
 }
 
 // ---- Render entries ---------------------------
@@ -544,8 +565,31 @@ int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*,
 int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
   return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
 }
-void ripPlaceGlyph(RendStruct*, RipPathState*) { dvkErrorNotInVersion("ripPlaceGlyph"); }
-int ripBuildCharMap(RendStruct*, RipPathState*, RipPoint*) { return dvkErrorNotInVersion("ripBuildCharMap"); }
+void ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
+  if (!rs || !state) return;
+  RipPoint* points = ripPathPoints(state);
+  if (!points || state->pointCount <= 0) return;
+  // A glyph drawn straight onto the page, or one beyond the stored font's slots, goes to its origin.
+  if (rs->glyphDirect || rs->glyphSlot > RIP_GLYPH_SLOTS) {
+    RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+    ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
+    return;
+  }
+  ripBuildCharMap(rs, state, points);
+}
+
+int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
+  if (!rs || !state || !points || !rs->glyph) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripBuildCharMap: no render, points or glyph slot");
+    return DVK_ERR_INVALID_ARG;
+  }
+  RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+  int status = ripGlyphSlotBuildMapRun(rs->glyph, &run, rs->antiAliasedGlyph);
+  // The glyph-map writers find the map through the stored font's current slot.
+  if (status == 0 && rs->storedFont && rs->glyphSlot >= 0 && rs->glyphSlot < ZPSTOREDFONT_SLOTS)
+    ripGlyphSlotLendMap(rs->glyph, &rs->storedFont->slots[rs->glyphSlot]);
+  return status;
+}
 int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
   dvkErrorNotInVersion("ripGlyphHeightCheck");
   return 0;  // no relayout: the glyph is drawn as it is
@@ -619,13 +663,32 @@ int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* co
   }
   return ripPlotGlyphMap(rs, &view, origin, colour, clipMap);
 }
-int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphOutsideClip");
-  return 1;
+namespace {
+
+// The device rectangle a map covers at the render's glyph origin; false when it is not usable.
+bool glyphMapRect(const RendStruct* rs, const RipGlyphMapView* map, double* left, double* bottom, double* right,
+                  double* top) {
+  if (!rs || !map || map->width <= 0 || map->height <= 0) return false;
+  if (!usable(rs->glyphOriginX) || !usable(rs->glyphOriginY)) return false;
+  *left = static_cast<double>(rs->glyphOriginX) + map->offsetX;
+  *bottom = static_cast<double>(rs->glyphOriginY) + map->offsetY;
+  *right = *left + map->width;
+  *top = *bottom + map->height;
+  return true;
 }
-int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphFitsBand");
-  return 0;
+
+}  // namespace
+
+int ripGlyphOutsideClip(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 1;
+  return right <= rs->clipLeft || left >= rs->clipRight || top <= rs->clipBottom || bottom >= rs->clipTop ? 1 : 0;
+}
+
+int ripGlyphFitsBand(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 0;
+  return left >= rs->devLeft && right <= rs->devRight && bottom >= rs->devBottom && top <= rs->devTop ? 1 : 0;
 }
 const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
                                int32_t code, ZPStoredGlyphMetrics* metricsOut) {

@@ -187,8 +187,9 @@ int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap);
 // matrix for what else shapes the images such as a stroke), made when missing. The use count moves
 // from previous to the one returned. NULL with the error without memory.
 ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous);
-// Frees least recently used stored fonts that are not in use (and not keep) while the cache holds
-// 5000 stored fonts or more, or more than 104,857,600 bytes. The number freed.
+// When the cache holds 5000 stored fonts or more, or more than 104,857,600 bytes: frees least
+// recently used stored fonts that are not in use (and not keep) until it is back under seven
+// eighths of both limits. The number freed.
 int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep);
 inline constexpr int32_t RIP_STORED_FONT_LIMIT = 5000;
 inline constexpr int64_t RIP_STORED_BYTE_LIMIT = 104857600;
@@ -208,7 +209,11 @@ int ripDrawGlyphDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, R
                        ZPFontPath* path, const RipGlyph* glyph, const ZPMatrix* fontMatrix);
 int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
                               ZPFontPath* path, int32_t code);
+// Step 4 on the walked points (device pixels): a glyph drawn directly, or beyond the slots, moves to
+// the render's glyph origin; any other glyph gets its map built in the render's glyph slot.
 void ripPlaceGlyph(RendStruct* render, RipPathState* state);
+// Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
+// writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
@@ -223,6 +228,8 @@ int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, ZPPoint orig
 // character-image form answers "not available in this version".
 int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
                     int oneBit, int clipMap, int threeChannel, ZPPoint origin);
+// Step 8's tests of a map at the render's glyph origin: 1 when it misses the clip rectangle (or
+// cannot be placed), and 1 when it lies wholly inside the page's pixel area.
 int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
 int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
 // Step 9 on the render's stored font. ripStoreGlyph hands the slot's buffers to the cache (also

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "document/doc_testutil.h"
 #include "fonts/zpstoredfont.h"
 #include "pdf_testutil.h"
 #include "render/render_testutil.h"
+#include "render/render.h"
 #include "render/ripglyph.h"
+#include "render/rip.h"
+#include "runtime/diag.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -156,6 +161,56 @@ TEST(RipText, Type3CharactersAnswerNotAvailableAndWriteNoPicture) {
   EXPECT_FALSE(exists(out));
 }
 
+// ---- Glyph image kinds ------------------------------------------------------------------------
+
+class RipTextDoc : public MemDocTest {};
+
+// The raw RGB rows of a file run of page 1 (60 x 30 points at one pixel a point).
+std::string rawTextRun(ZPDoc* doc, const std::string& path, int subpixel, int outputMode) {
+  ZPRect area{30, 0, 0, 60};
+  Rip job{};
+  job.doc = doc;
+  job.page = zpDocGetPage(doc, 0);
+  job.area = &area;
+  job.width = 60;
+  job.height = 30;
+  job.bandBudget = 64;
+  job.outputFormat = RIP_FORMAT_RAW;
+  job.colourDevice = RIP_DEVICE_RGB;
+  job.subpixelText = subpixel;
+  job.outputMode = outputMode;
+  snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
+  EXPECT_EQ(ripRenderFile(&job), 0) << dvkErrorGetMessage();
+  return readFile(path);
+}
+
+// Pixels whose three samples differ (colour fringes) and pixels with any ink.
+std::pair<int, int> fringesAndInk(const std::string& rows) {
+  int fringes = 0, ink = 0;
+  for (size_t i = 0; i + 2 < rows.size(); i += 3) {
+    uint8_t r = rows[i], g = rows[i + 1], b = rows[i + 2];
+    if (r != g || g != b) fringes++;
+    if (r < 255 || g < 255 || b < 255) ink++;
+  }
+  return {fringes, ink};
+}
+
+TEST_F(RipTextDoc, SubpixelGlyphsOnlyWhereTheRunAsksAndNotForOutput) {
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 60 30] /Contents @c /Resources << /Font << /F1 << /Type /Font "
+                             "/Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
+            0);
+  m.stream("c", "BT /F1 14 Tf 3 10 Td (Wave) Tj ET");
+  TempDir dir;
+  auto grey = fringesAndInk(rawTextRun(m.doc, dir.file("grey.raw"), 0, 0));
+  auto lcd = fringesAndInk(rawTextRun(m.doc, dir.file("lcd.raw"), 1, 0));
+  auto output = fringesAndInk(rawTextRun(m.doc, dir.file("output.raw"), 1, 1));
+  EXPECT_GT(grey.second, 50);
+  EXPECT_EQ(grey.first, 0);          // black grey-level text has grey edges only
+  EXPECT_GT(lcd.first, lcd.second / 4);  // subpixel text has coloured edges
+  EXPECT_EQ(output.first, 0);        // output runs never use subpixel glyphs
+  EXPECT_NEAR(lcd.second, grey.second, grey.second / 3);
+}
+
 // ---- The cache ------------------------------------------------------------------------------------
 
 TEST(RipGlyphCache, OriginsSnapToQuarterPixels) {
@@ -211,7 +266,7 @@ TEST(RipGlyphCache, StoredFontsAreSharedByTextStateAndTrimmedOldestUnusedFirst) 
   // Below the limits nothing goes.
   EXPECT_EQ(ripTrimStoredFonts(&head, sa), 0);
   // Over the byte limit: the oldest stored font that is neither kept nor in use goes first (b is
-  // older than c), and trimming stops once the cache is back under the limit.
+  // older than c), and trimming stops once the cache is back under seven eighths of the limit.
   ZPStoredGlyph g{};
   g.pixels = malloc(16);
   g.bytes = RIP_STORED_BYTE_LIMIT;

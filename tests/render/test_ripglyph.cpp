@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "document/zpdoc_state.h"
@@ -13,10 +14,12 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
+#include "render/enumpolys.h"
 #include "render/rendwriter_testutil.h"
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
@@ -530,6 +533,68 @@ TEST(RipGlyphRender, EntriesNotWrittenYetSayNotAvailable) {
   EXPECT_EQ(ripDrawCachedGlyph(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
             DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RipGlyphPlace, CachedGlyphsBuildTheirMapAndDirectOnesMoveToTheOrigin) {
+  RendStruct rs{};
+  RipGlyphSlot slot{};
+  std::unique_ptr<ZPStoredFont, decltype(&free)> font(static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))), &free);
+  rs.glyph = &slot;
+  rs.storedFont = font.get();
+  rs.glyphSlot = 3;
+  DVKBuffer* buffer = dvkBufferCreateX();
+  ASSERT_NE(buffer, nullptr);
+  ZPRect clip{100, 0, 0, 100};
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  RipPathState state;
+  ripPathStateSetup(&state, buffer, &identity, 1, 1, &clip, 0, 1);
+  const ZPPoint square[] = {{-1.5f, 2.0f}, {4.5f, 2.0f}, {4.5f, 9.0f}, {-1.5f, 9.0f}};
+  ASSERT_EQ(enumAddPoints(&state, 4, square, 0), 0);
+  ripPlaceGlyph(&rs, &state);
+  // A 6 x 7 extent: a map 8 wide (7 made even) and 8 + 2 high (a positive minimum y adds its
+  // offset), offsets rounded away from zero.
+  EXPECT_EQ(slot.width, 8);
+  EXPECT_EQ(slot.height, 10);
+  EXPECT_EQ(slot.offsetX, -2);
+  EXPECT_EQ(slot.offsetY, 2);
+  EXPECT_FLOAT_EQ(ripPathPoints(&state)[0].x, 0.5f);
+  // The glyph-map writers find the full map through the stored font's current slot.
+  EXPECT_EQ(font->slots[3].pixels, slot.charMap);
+  EXPECT_EQ(font->slots[3].width, 8);
+
+  // Drawn directly: the points move by the origin, centred on it when asked.
+  rs.glyphDirect = 1;
+  rs.glyphOriginX = 100;
+  rs.glyphOriginY = 50;
+  rs.glyphCentre = 1;
+  ripPlaceGlyph(&rs, &state);
+  RipPoint* p = ripPathPoints(&state);
+  EXPECT_FLOAT_EQ(p[0].x, 0.5f + 100 - 3);  // half of the rounded extent plus one: (6 + 1) / 2 = 3
+  EXPECT_FLOAT_EQ(p[0].y, 0 + 50);
+  ripGlyphSlotFreeMaps(&slot);
+  dvkBufferFree(buffer);
+}
+
+TEST(RipGlyphPlace, MapsAgainstTheClipAndThePageArea) {
+  RendStruct rs{};
+  rs.clipLeft = 10, rs.clipRight = 20, rs.clipBottom = 0, rs.clipTop = 30;
+  rs.devLeft = 0, rs.devRight = 50, rs.devBottom = 0, rs.devTop = 40;
+  rs.glyphOriginX = 15;
+  rs.glyphOriginY = 5;
+  RipGlyphMapView map{nullptr, 4, 6, 0, -1, -1, RIP_GLYPH_MAP_GREY};
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 0);
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 1);
+  rs.glyphOriginX = 22;  // the map starts right of the clip
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
+  rs.glyphOriginX = 48;  // and runs off the page
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
+  rs.glyphOriginX = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
 }
 
 }  // namespace
