@@ -432,10 +432,11 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
 
 namespace {
 
-void setupFromRender(RipPathState* state, RendStruct* rs) {
+void setupFromRender(RipPathState* state, RendStruct* rs, bool withBuffer = true) {
   ZPRect clip{rs->clipTop, rs->clipLeft, rs->clipBottom, rs->clipRight};
   bool empty = !(rs->clipTop >= rs->clipBottom) || !(rs->clipRight >= rs->clipLeft);
-  ripPathStateSetup(state, rs->points, &rs->pageMatrix, rs->scaleX, rs->scaleY, &clip, empty, rs->glyphCacheMode);
+  ripPathStateSetup(state, withBuffer ? rs->points : nullptr, &rs->pageMatrix, rs->scaleX, rs->scaleY, &clip, empty,
+                    rs->glyphCacheMode);
   state->render = rs;
 }
 
@@ -488,16 +489,15 @@ void ripPointsToDevice(RendStruct* rs, RipPathState* state) {
 
 int ripFlattenCubic(RendStruct* rs, DrawList* list, const ZPPoint pts[4], float tolerance, float margin, float scale,
                     const ZPMatrix* matrix) {
+  // No point buffer: the render's holds the path being drawn (a round cap is flattened mid-stroke).
   RipPathState s;
-  setupFromRender(&s, rs);
-  s.points = nullptr;
+  setupFromRender(&s, rs, false);
   return ripFlattenCubicIn(&s, list, pts, tolerance, margin, scale, matrix);
 }
 
 int ripFlattenQuad(RendStruct* rs, DrawList* list, const ZPPoint pts[3], float tolerance, float margin, float scale) {
   RipPathState s;
-  setupFromRender(&s, rs);
-  s.points = nullptr;
+  setupFromRender(&s, rs, false);
   return ripFlattenQuadIn(&s, list, pts, tolerance, margin, scale);
 }
 

@@ -2,6 +2,7 @@
 // aligned segments with the rectangle filler, round joins as discs of spans.
 #include "render/rendsetline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +27,17 @@ constexpr uint32_t kMaxWidth = 1u << 21;
 // Segments reaching further than this beyond the raster are cut there (the same cut in every band,
 // so banded and single-band renders agree), keeping the fillers' rows and coordinates bounded.
 constexpr float kFarMargin = 4096.0f;
+// Dash patterns shorter than this many pixels are stroked solid (also those whose entries average
+// under half a pixel), so the dash walk takes at most a few steps a pixel.
+constexpr double kMinDashPeriod = 1.0;
 
-// Pieces go through the rasteriser's own fillers: the integer polygon filler for quads, joins and
-// caps, the rectangle filler for axis-aligned segments.
+// Pieces go through the rasteriser's own fillers: quads, joins and caps through the scan-line
+// filler, whose pixels are those the piece touches, so that the pieces of one line paint exactly
+// what the whole outline would; axis-aligned segments through the rectangle filler. A stroke's
+// pieces are filled by the non-zero rule whatever the path's fill rule.
 void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
-  ripFillGeneralPolygon(rs, count, points, colour);
+  const RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ripFillPolygonsTo(&ops, count, points, nullptr, 0, 0);
 }
 
 void wideFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
@@ -146,13 +153,16 @@ void fillDisc(RendStruct* rs, ZPPoint c, float r, const ZPColour* colour) {
 }
 
 // The polygon of the first point run followed by the second, oriented so that the outline does not
-// cross itself: the second run starts at its end nearer (|dx| + |dy|) to the first run's last point.
+// cross itself: the second run starts at its end nearer to the first run's last point.
 int joinRuns(const ZPPoint* a, int na, const ZPPoint* b, int nb, ZPPoint* out) {
   int n = 0;
   for (int i = 0; i < na; i++) out[n++] = a[i];
   const ZPPoint last = a[na - 1];
-  const float dFirst = std::fabs(b[0].x - last.x) + std::fabs(b[0].y - last.y);
-  const float dLast = std::fabs(b[nb - 1].x - last.x) + std::fabs(b[nb - 1].y - last.y);
+  // Euclidean: across a segment the two ends are further apart than along it by the width, which
+  // the sum of |dx| and |dy| of a slanted segment does not show.
+  auto far = [&](ZPPoint p) { return (double(p.x) - last.x) * (double(p.x) - last.x) + (double(p.y) - last.y) * (double(p.y) - last.y); };
+  const double dFirst = far(b[0]);
+  const double dLast = far(b[nb - 1]);
   if (dFirst <= dLast) {
     for (int i = 0; i < nb; i++) out[n++] = b[i];
   } else {
@@ -661,12 +671,15 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
       valid = false;
       break;
     }
-    v += 0.5f;
+    // The lengths stay as scaled: half a pixel added to each would stretch the pattern by a pixel
+    // a period, and a long dashed line would drift out of step with its own page.
     if (std::fabs(v) >= kEpsilon) allZero = false;
     lengths[i] = v;
     period += v;
   }
-  if (!valid || allZero || !std::isfinite(period)) {
+  // A pattern shorter than a pixel, or whose entries are on average shorter than half a pixel,
+  // cannot be seen as dashes (and would cost many steps a pixel): the line is stroked solid.
+  if (!valid || allZero || !std::isfinite(period) || period < std::max(kMinDashPeriod, 0.5 * n)) {
     free(lengths);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/zpcolour.h"
+#include "render/fill_agreement.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "pdf/zpfarray.h"
@@ -79,7 +80,7 @@ TEST_F(RendsetlineBand, CapsShapeTheOpenEnds) {
   struct Case {
     int cap;
     bool beyondEnd;     // (17, 32): 3 pixels past the start on the axis
-    bool beyondCorner;  // (17, 36): past the start, off the axis (outside a round cap)
+    bool beyondCorner;  // (16, 36): past the start, off the axis (a pixel the round cap does not touch)
   };
   const Case cases[] = {{RIP_CAP_BUTT, false, false}, {RIP_CAP_ROUND, true, false}, {RIP_CAP_PROJECTING, true, true}};
   for (const Case& c : cases) {
@@ -87,7 +88,7 @@ TEST_F(RendsetlineBand, CapsShapeTheOpenEnds) {
     stroke({{20, 32}, {44, 32}}, 8, c.cap, RIP_JOIN_MITER);
     EXPECT_TRUE(ink(30, 32)) << c.cap;
     EXPECT_EQ(ink(17, 32), c.beyondEnd) << "cap " << c.cap << "\n" << picture();
-    EXPECT_EQ(ink(17, 36), c.beyondCorner) << "cap " << c.cap << "\n" << picture();
+    EXPECT_EQ(ink(16, 36), c.beyondCorner) << "cap " << c.cap << "\n" << picture();
     // The far end carries the same cap.
     EXPECT_EQ(ink(47, 32), c.beyondEnd) << "cap " << c.cap;
     TearDown();
@@ -212,6 +213,17 @@ TEST_F(RendsetlineDashes, DashesCutTheLineIntoPieces) {
   EXPECT_NEAR(pieces[1].first - pieces[0].first, 16, 1);
 }
 
+// The pattern keeps its period: a long line's dashes stay in step with the page.
+TEST_F(RendsetlineDashes, DashesKeepTheirPeriod) {
+  dash({6, 3}, 0, 3, RIP_CAP_BUTT, {5, 32}, {60, 32});
+  const auto pieces = runs(32);
+  ASSERT_EQ(pieces.size(), 7u) << picture();
+  for (size_t i = 0; i < pieces.size(); i++) {
+    EXPECT_EQ(pieces[i].first, 5 + 9 * int(i)) << i;
+    EXPECT_EQ(pieces[i].second, std::min(10 + 9 * int(i), 59)) << i;
+  }
+}
+
 // A phase beyond the whole pattern wraps around it, however large.
 TEST_F(RendsetlineDashes, PhaseWrapsAroundThePattern) {
   dash({8, 8}, 4, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
@@ -299,7 +311,8 @@ TEST_F(RendsetlinePath, DashArraysDecideWhetherTheLineIsDashed) {
     std::vector<float> entries;
     int dashed;
   };
-  const Case cases[] = {{{8, 8}, 1}, {{0, 0}, 1}, {{4, -2}, 0}, {{}, 0}};
+  // All zero, negative, or finer than the pixels: stroked solid.
+  const Case cases[] = {{{8, 8}, 1}, {{0, 0}, 0}, {{4, -2}, 0}, {{}, 0}, {{0.2f, 0.3f}, 0}, {{2, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 0}};
   for (const Case& c : cases) {
     SetUp();
     if (!c.entries.empty()) usesDashes(c.entries, 0);
@@ -328,6 +341,48 @@ TEST_F(RendsetlinePath, SubpathsAreDashedAndStrokedSeparately) {
   EXPECT_TRUE(ink(30, 10));
   EXPECT_TRUE(ink(50, 30));
   EXPECT_FALSE(ink(30, 30)) << "the closing diagonal is filled, never stroked\n" << picture();
+}
+
+}  // namespace
+
+namespace {
+
+// Wide lines against pdftoppm (vectors not anti-aliased) at 72 dpi: the same polyline, width, cap
+// and join in a content stream. Raster row y of the band is picture row H - y.
+TEST_F(RendsetlineBand, WideLinesAgreeWithPdftoppm) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  struct Case {
+    const char* name;
+    std::vector<ZPPoint> points;
+    int width, cap, join;
+    int maxFar;  // of 4096 pixels; a side next to a join may take one more row than the reader gives it
+  };
+  const std::vector<Case> cases = {
+      {"horizontal, butt", {{8, 20.3f}, {56, 20.3f}}, 4, 0, 0, 0},
+      {"vertical, projecting", {{30.6f, 8}, {30.6f, 54}}, 5, 2, 0, 0},
+      {"slanted, round caps", {{10, 10}, {54, 40}}, 6, 1, 0, 12},
+      {"corner, miter join", {{8, 12}, {40, 12}, {40, 52}}, 6, 0, 0, 12},
+      {"corner, round join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 1, 40},
+      {"corner, bevel join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 2, 40},
+      {"zigzag", {{4, 8}, {20, 56}, {36, 8}, {52, 56}}, 3, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    std::string content = std::to_string(c.width) + " w " + std::to_string(c.cap) + " J " + std::to_string(c.join) +
+                          " j 10 M ";
+    for (size_t i = 0; i < c.points.size(); ++i)
+      content += std::to_string(c.points[i].x) + " " + std::to_string(c.points[i].y) + (i ? " l " : " m ");
+    content += "S";
+    std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
+    ASSERT_FALSE(peer.empty()) << c.name;
+    RipStrokeStyle style{c.join, uint32_t(c.width), c.cap, 0.1f};
+    ripStrokePolyline(rs, &style, int32_t(c.points.size()), c.points.data(), &black);
+    fillagreement::Score score = fillagreement::score(pixels, peer);
+    RecordProperty(c.name, score.far);
+    EXPECT_LE(score.far, c.maxFar) << c.name << ", PSNR " << score.psnr << "\n"
+                                   << fillagreement::sideBySide(pixels, peer, W, H);
+  }
 }
 
 }  // namespace
