@@ -479,6 +479,8 @@ ZPFontPath* zpFontPathCreate(ZPDoc* doc, DVKChain* pool) {
   return record;
 }
 
+void zpFontPathFree(ZPFontPath* record) { free(record); }
+
 float* zpFontPathGetSideBearing(ZPFontPath* record) {
   thread_local float zero[2];
   if (record) return &record->sideBearingX;

@@ -287,6 +287,8 @@ int zpFontIsBlankGlyph(const ZPFont* font, int32_t code);
 
 // ---- Glyph outlines -------------------------------------------------------------------------------
 ZPFontPath* zpFontPathCreate(ZPDoc* doc, DVKChain* pool);
+// Frees a record made by zpFontPathCreate; its segments, path and stems belong to the pool and stay.
+void zpFontPathFree(ZPFontPath* record);
 float* zpFontPathGetSideBearing(ZPFontPath* record);
 void zpFontPathSetPath(ZPFontPath* record, ZPVisual* path);
 ZPVisual* zpFontPathGetPath(const ZPFontPath* record);

@@ -412,13 +412,12 @@ void rendGlyphMapRect(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPCo
   uint8_t* map;
   int w, h, stride;
   if (!glyphMap(rs, true, &map, &w, &h, &stride)) return;
-  int first = std::max(x0, 0), last = std::min(x1, w - 1);
+  // Columns x0 to x1 (x1 excluded; one column when they are equal), rows y0 to y1 as the point and
+  // span writers number them.
+  int64_t first = std::max(x0, 0), last = std::min<int64_t>(x1 == x0 ? static_cast<int64_t>(x0) + 1 : x1, w);
   if (last <= first) return;
-  for (int64_t y = y0; y <= y1; y++) {
-    int64_t row = h - y;  // rows counted from the bottom of the map
-    if (row < 0 || row >= h) continue;
-    std::memset(map + row * stride + first, 0, static_cast<size_t>(last - first));
-  }
+  for (int64_t y = std::max(y0, 0); y <= y1 && y < h; y++)
+    std::memset(map + y * stride + first, 0, static_cast<size_t>(last - first));
 }
 
 void rendGlyphMapRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {

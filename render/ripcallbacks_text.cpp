@@ -1,14 +1,439 @@
-// The text callbacks: characters drawn as glyph images of the stored-font cache, and runs of
-// clipping characters gathered into the clip maps.
+// The text callbacks: characters drawn as FreeType glyph images kept in the document's stored-font
+// cache, and runs of clipping characters gathered into the clip maps.
 #include "render/ripcallbacks.h"
 
-#include "render/riporvalo.h"
-#include "runtime/diag.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
-int ripDrawText(RendStruct*, ZPVisual*, const ZPQuad*, ZPFont*, ZPRawFont*, void*, void*) {
-  return dvkErrorNotInVersion("ripDrawText");
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpstoredfont.h"
+#include "render/rendpixel.h"
+#include "render/ripglyph.h"
+#include "render/riporvalo.h"
+#include "render/riputils.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "text/zptext.h"
+
+namespace {
+
+// Kinds of glyph image a stored font holds (its kind byte).
+enum : uint8_t { kImageGrey = 0, kImageMono = 1, kImageLcd = 2, kImageStroked = 4 };
+
+// Glyphs smaller than this many device pixels a side leave no visible ink; larger ones than
+// FreeType is asked for are refused by the face's bitmap limits.
+constexpr float kMinGlyphPixels = 0.05f;
+
+ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
+
+// The glyphs' device matrix: the text rendering matrix through the page matrix and the scales.
+ZPMatrix glyphDeviceMatrix(const RendStruct* rs, const ZPText* text) {
+  const ZPMatrix& t = text->matrix;
+  const ZPMatrix& p = rs->pageMatrix;
+  ZPMatrix m{};
+  m.a = (t.a * p.a + t.b * p.c) * rs->scaleX;
+  m.b = (t.a * p.b + t.b * p.d) * rs->scaleY;
+  m.c = (t.c * p.a + t.d * p.c) * rs->scaleX;
+  m.d = (t.c * p.b + t.d * p.d) * rs->scaleY;
+  return m;
 }
 
-int ripDrawClipText(RendStruct*, ZPVisual**, const RipCallbacks*) {
-  return dvkErrorNotInVersion("ripDrawClipText");
+bool finiteMatrix(const ZPMatrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d);
+}
+
+// What one text visual draws with: the face, the device matrix and its size, and the stored font
+// of each kind of image in use.
+struct TextRun {
+  RendStruct* rs;
+  ZPDoc* doc;
+  ZPText* text;
+  ZPFont* font;
+  ZPRawFont* raw;
+  FT_Face face;
+  ZPMatrix device;
+  float size;             // pixels of the em (the larger of the matrix's column lengths)
+  int unicodeCodes;
+  bool phases;            // glyph images follow the origin to a quarter pixel across
+};
+
+// Quarter-pixel phases only for glyphs whose font box spans fewer pixels than this upwards:
+// larger glyphs lose nothing visible by a whole-pixel placement, and the readers that judge our
+// pages place them so.
+constexpr int32_t kPhaseCellLimit = 50;
+
+// Whether the font's box, through the device matrix, fits the phase limit (whole pixels outside its
+// top and bottom edges counted).
+bool phasesFor(FT_Face face, const ZPMatrix& m) {
+  if (!face || face->units_per_EM == 0) return true;
+  const double em = face->units_per_EM;
+  const double xs[2] = {face->bbox.xMin / em, face->bbox.xMax / em};
+  const double ys[2] = {face->bbox.yMin / em, face->bbox.yMax / em};
+  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (double x : xs)
+    for (double y : ys) {
+      double px = m.a * x + m.c * y, py = m.b * x + m.d * y;
+      minX = std::min(minX, px), maxX = std::max(maxX, px);
+      minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+  (void)minX, (void)maxX;  // the width does not count: wide fonts keep their phases
+  double h = std::ceil(maxY) - std::floor(minY);
+  return std::isfinite(h) && h < kPhaseCellLimit;
+}
+
+bool subpixelWanted(const RendStruct* rs) {
+  // The platform's font-smoothing question has no answer on this system: ClearType counts as on.
+  return rs->subpixel == 1 && !rs->outputMode &&
+         (rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA);
+}
+
+// The stored font of a kind of image for the run, made current in the render (it holds the use
+// count). NULL when the document has no cache and none can be made: glyphs are then drawn without
+// keeping them.
+ZPStoredFont* storedFontOf(TextRun& run, uint8_t kind, float strokeRadius) {
+  ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
+  if (!head) {
+    if (!run.doc || zpDocCreateStoredFonts(run.doc) != 0) {
+      dvkErrorClear();
+      return nullptr;
+    }
+    head = zpDocGetFontLookup(run.doc);
+    if (!head) return nullptr;
+  }
+  ZPStoredFontRequest request{};
+  request.doc = run.doc;
+  request.font = run.font;
+  request.rawFont = run.raw;
+  request.matrix1[0] = run.device.a;
+  request.matrix1[1] = run.device.b;
+  request.matrix1[2] = run.device.c;
+  request.matrix1[3] = run.device.d;
+  request.matrix2[0] = strokeRadius;
+  request.size = run.size;
+  request.kind = kind;
+  ZPStoredFont* sf = ripStoredFontFor(head, &request, run.rs->storedFont);
+  if (!sf) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  run.rs->storedFont = sf;
+  return sf;
+}
+
+// Renders one glyph image for the phase into request (a heap copy, freed by the caller or handed
+// to the cache); NULL when the font has no glyph for the code.
+uint8_t* renderImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, int32_t strokeRadius,
+                     ZPFtRenderRequest* request) {
+  *request = ZPFtRenderRequest{};
+  request->code = static_cast<uint16_t>(code);
+  request->mono = (kind & kImageMono) ? 1 : 0;
+  request->lcd = (kind & kImageLcd) ? 1 : 0;
+  request->stroke = (kind & kImageStroked) ? 1 : 0;
+  request->strokeRadius = strokeRadius;
+  // The size carries the em; the transform carries the rest of the matrix and the phase.
+  zpFtSetSize(run.face, 1.0f, run.size, nullptr);
+  FT_Matrix m;
+  m.xx = static_cast<FT_Fixed>(std::lround(run.device.a / run.size * 65536.0));
+  m.xy = static_cast<FT_Fixed>(std::lround(run.device.c / run.size * 65536.0));
+  m.yx = static_cast<FT_Fixed>(std::lround(run.device.b / run.size * 65536.0));
+  m.yy = static_cast<FT_Fixed>(std::lround(run.device.d / run.size * 65536.0));
+  FT_Vector delta{snap.phaseX * 16, snap.phaseY * 16};  // quarters of a pixel in 26.6
+  FT_Set_Transform(run.face, &m, &delta);
+  uint8_t* image = zpFtRenderCode(run.doc, run.font, run.face, request, 0, 1, run.unicodeCodes);
+  if (!image && !request->rows) {
+    ZPFtRenderRequest named = *request;
+    named.left = 0;
+    image = zpFtRenderNamedGlyph(run.doc, run.font, run.face, &named, 0, 1);
+    if (image) *request = named;
+  }
+  if (request->stroke) zpFtRestoreGlyphSlot(run.face);
+  FT_Set_Transform(run.face, nullptr, nullptr);
+  return image;
+}
+
+RipGlyphMapView viewOf(const ZPStoredGlyph& g, uint8_t kind) {
+  RipGlyphMapView view{};
+  if (!g.pixels || g.width <= 0 || g.height <= 0) return view;
+  view.bytes = static_cast<const uint8_t*>(g.pixels);
+  view.width = g.width;
+  view.height = g.height;
+  view.rowBytes = g.stride;
+  view.offsetX = g.left;
+  view.offsetY = g.top;
+  view.kind = (kind & kImageMono) ? RIP_GLYPH_MAP_ONE_BIT : (kind & kImageLcd) ? RIP_GLYPH_MAP_RGB : RIP_GLYPH_MAP_GREY;
+  return view;
+}
+
+// One glyph image of the code at the snapped origin, plotted in the colour: from the stored font
+// when it holds it, else rendered, kept and plotted. 1 when the font has no glyph for the code.
+int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, float strokeRadius,
+                   const ZPColour* colour, int clipMap, int* missing) {
+  *missing = 0;
+  RendStruct* rs = run.rs;
+  const ZPPoint at{static_cast<float>(snap.x), static_cast<float>(snap.y)};
+  ZPStoredFont* sf = storedFontOf(run, kind, strokeRadius);
+  const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
+  ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
+  if (sf && head) {
+    zpStoredFontTrim(head, sf);
+    ZPCacheTreeNode** link = zpStoredFontFindGlyph(sf, key);
+    if (link && *link && (*link)->slot >= 0 && (*link)->slot < sf->glyphCount) {
+      const ZPStoredGlyph& g = sf->slots[(*link)->slot];
+      sf->stamp = ++head->stampCounter;
+      RipGlyphMapView view = viewOf(g, kind);
+      return view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
+    }
+  }
+  ZPFtRenderRequest request;
+  const int32_t radius = static_cast<int32_t>(std::lround(strokeRadius));
+  uint8_t* image = renderImage(run, code, snap, kind, radius, &request);
+  if (!image) {
+    dvkErrorClear();  // a code without a glyph draws the blank marker, not an error
+    *missing = 1;
+    return 0;
+  }
+  RipGlyphMapView view = ripGlyphFtView(image, &request);
+  ZPStoredGlyph glyph{};
+  glyph.pixels = image;
+  glyph.code = code;
+  glyph.glyphId = key;
+  glyph.left = view.offsetX;
+  glyph.top = view.offsetY;
+  glyph.width = view.width;
+  glyph.height = view.height;
+  glyph.stride = view.rowBytes;
+  glyph.bytes = static_cast<int64_t>(request.rows) * (request.pitch > 0 ? request.pitch : 0);
+  if (!view.bytes) glyph.width = glyph.height = 0;  // an image that does not add up is kept as blank
+  int status = view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
+  if (sf && head) {
+    ZPStoredGlyphMetrics metrics{};
+    metrics.left = static_cast<float>(glyph.left);
+    metrics.bottom = static_cast<float>(glyph.top);
+    metrics.right = static_cast<float>(glyph.left + glyph.width);
+    metrics.top = static_cast<float>(glyph.top + glyph.height);
+    int32_t slot = -1;
+    // The cache owns the image from here on, also when it keeps nothing.
+    if (zpStoredFontAddGlyph(head, sf, &glyph, &metrics, &slot) != 0) dvkErrorClear();
+  } else {
+    free(image);
+  }
+  return status;
+}
+
+// The colour of a paint prepared for the device; *visible is cleared when it paints nothing.
+int prepareColour(RendStruct* rs, ZPText* text, const ZPColour& in, ZPColour* out, int* visible) {
+  *visible = 1;
+  ZPColour colour = in;
+  // In lock display only locked characters keep their colour.
+  if (rs->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
+  ZPRect box = text->header.bbox;
+  return ripPrepareColour(rs, out, &colour, &box, &rs->pageMatrix, 0, visible);
+}
+
+bool mapHeldBelow(const RendStruct* rs, const uint8_t* map) {
+  int32_t levels = std::min<int32_t>(rs->clipLevel, RIP_CLIP_LEVELS);
+  for (int32_t i = 0; i < levels; i++)
+    if (rs->clipStack[i].clipMap1 == map) return true;
+  return false;
+}
+
+// Clip map 1 made private to the current clip level (a saved level may share it) and clip map 2
+// emptied for the glyphs.
+int prepareClipMaps(RendStruct* rs) {
+  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) {
+    DVKERR(15, "render offscreen is NULL");
+    return 15;
+  }
+  if (rs->clipDirty || mapHeldBelow(rs, rs->clipMap1)) {
+    auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+    if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    std::memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
+    rs->clipMap1 = fresh;
+    rs->clipDirty = 0;
+  }
+  ripCombineClipMaps(rs, 1);
+  return 0;
+}
+
+}  // namespace
+
+int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* font, ZPRawFont* raw, void* codes,
+                void* glyphRecord) {
+  (void)glyphRecord;  // cluster glyph strings come with complex-script shaping
+  if (!rs || !visual) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawText: no render or character");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!rs->bitmap) {
+    DVKERR(15, "render offscreen is NULL");
+    return 15;
+  }
+  ZPText* text = zpVisualAsText(visual);
+  if (!text || !font) return 0;
+  const auto* chars = static_cast<const ZPCharArray*>(codes ? codes : text->chars);
+  if (!chars || !chars->chars || chars->count == 0) return 0;
+  const int fileKind = zpFontGetFileType(font);
+  if (fileKind == ZPFONT_FILE_TYPE3 || fileKind == ZPFONT_FILE_UNIFONT || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
+    if (rs->noCull) return 0;  // a Type 3 character inside a glyph procedure is not drawn
+    return dvkErrorNotInVersion("ripDrawType3Glyphs");
+  }
+  const int mode = zpTextGetRenderMode(visual) & 7;
+  const bool clipOnly = mode == ZPTEXT_RENDER_CLIP;
+  bool fill = !clipOnly && zpTextModeFills(mode);
+  bool stroke = !clipOnly && zpTextModeStrokes(mode);
+  if (!fill && !stroke && !clipOnly) return 0;
+
+  // A font that is not embedded gets its system program here, on first use.
+  if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+  dvkErrorClear();
+  TextRun run{rs, docOf(rs), text, font, raw, nullptr, {}, 0, zpTextIsUnicode(visual), true};
+  run.face = zpFTGetFontFace(run.doc, font);
+  if (!run.face) {
+    dvkErrorClear();
+    // A font without a program that FreeType reads is framed where its characters stand.
+    if (clipOnly) return 0;
+    for (uint64_t i = 0; i < chars->count; i++) {
+      const ZPChar& c = chars->chars[i];
+      if (zpCharIsUnset(&c)) continue;
+      ZPPoint at = zpCharGetStart(&c);
+      int status = ripDrawGlyphBox(font, visual, rs, &at);
+      if (status) return status;
+    }
+    return 0;
+  }
+  run.device = glyphDeviceMatrix(rs, text);
+  run.size = std::max(std::hypot(run.device.a, run.device.b), std::hypot(run.device.c, run.device.d));
+  if (!finiteMatrix(run.device) || !std::isfinite(run.size) || run.size < kMinGlyphPixels) return 0;
+  run.phases = phasesFor(run.face, run.device);
+
+  ZPColour fillColour{}, strokeColour{};
+  if (fill) {
+    int visible = 1;
+    int status = prepareColour(rs, text, text->fillColour, &fillColour, &visible);
+    if (status) return status;
+    fill = visible != 0;
+  }
+  if (stroke) {
+    int visible = 1;
+    int status = prepareColour(rs, text, text->strokeColour, &strokeColour, &visible);
+    if (status) return status;
+    stroke = visible != 0;
+  }
+  if (!fill && !stroke && !clipOnly) return 0;
+
+  uint8_t fillKind = clipOnly ? kImageMono : subpixelWanted(rs) ? kImageLcd : kImageGrey;
+  const float strokeRadius = zpTextGetStrokeWidth(visual) * 32.0f * rs->scaleX;
+  ZPColour clipColour{};
+  zpColourSetGray(&clipColour, 0);
+  int status = 0;
+  for (uint64_t i = 0; i < chars->count && status == 0; i++) {
+    const ZPChar& c = chars->chars[i];
+    if (zpCharIsUnset(&c) || c.code == ZPTEXT_BREAK_MARKER) continue;
+    if (c.code == ZPTEXT_BLANK) {
+      status = ripDrawBlankMarker(rs, visual, 0);
+      continue;
+    }
+    ZPPoint start = zpCharGetStart(&c);
+    RipGlyphSnap snap;
+    if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX, rs->scaleY), &snap)) {
+      dvkErrorClear();  // a character placed off any page draws nothing
+      continue;
+    }
+    if (!run.phases) snap.phaseX = 0;
+    int missing = 0;
+    if (clipOnly) {
+      status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &clipColour, 1, &missing);
+    } else {
+      if (fill) {
+        status = drawGlyphImage(run, c.code, snap, fillKind, 0, &fillColour, 0, &missing);
+        if (!status && missing && fillKind == kImageLcd)
+          status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &fillColour, 0, &missing);
+      }
+      if (!status && stroke && !missing && strokeRadius > 0)
+        status = drawGlyphImage(run, c.code, snap, kImageGrey | kImageStroked, strokeRadius, &strokeColour, 0,
+                                &missing);
+    }
+    if (!status && missing) status = ripDrawBlankMarker(rs, visual, 0);
+  }
+  (void)quad;
+  // The number of stored fonts is kept where they are made; their bytes grow here.
+  ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
+  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->storedFont);
+  return status;
+}
+
+int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callbacks) {
+  if (!rs || !first || !*first) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawClipText: no render or character");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!rs->bitmap) {
+    DVKERR(15, "render offscreen is NULL");
+    return 15;
+  }
+  int status = prepareClipMaps(rs);
+  if (status) return status;
+  auto clipping = [](const ZPVisual* v) {
+    if (!v || v->type != ZPVISUAL_TEXT) return false;
+    return (zpTextGetRenderMode(v) & 7) == ZPTEXT_RENDER_CLIP || (zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_CONTROL);
+  };
+  const ZPText* head = zpVisualAsText(*first);
+  const uint8_t group = head ? head->clipText : 0;
+  ZPVisual* last = *first;
+  bool any = false;
+  ZPRect box{};
+  // The run ends at the first visual that is not a clipping character of the same group.
+  for (ZPVisual* v = *first; v; v = v->next) {
+    if (v != *first && (!clipping(v) || zpVisualAsText(v)->clipText != group)) break;
+    last = v;
+    if (zpVisualIsRemoved(v)) continue;
+    ZPRect b = v->bbox;
+    if (b.top < b.bottom) std::swap(b.top, b.bottom);
+    if (b.right < b.left) std::swap(b.left, b.right);
+    if (!any) {
+      box = b;
+      any = true;
+    } else {
+      box.top = std::max(box.top, b.top);
+      box.bottom = std::min(box.bottom, b.bottom);
+      box.left = std::min(box.left, b.left);
+      box.right = std::max(box.right, b.right);
+    }
+    ZPFont* font = zpTextGetFont(v);
+    ZPCharArray* codes = zpTextDupCodes(v);
+    if (!codes) {
+      dvkErrorClear();
+      continue;  // a character without codes adds nothing to the clip
+    }
+    status = callbacks && callbacks->drawText
+                 ? callbacks->drawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr)
+                 : ripDrawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr);
+    free(codes);
+    if (status) break;
+  }
+  *first = last;
+  if (status) return status;
+  rs->clipText = 1;
+  if (any) {
+    ripClipToRect(rs, &box);
+  } else {
+    rs->clipLeft = rs->clipRight = rs->clipTop = rs->clipBottom = 0;
+    rs->clipLeftI = rs->clipRightI = rs->clipTopI = rs->clipBottomI = 0;
+  }
+  // Always an intersection: clip map 1 holds the clip that was in force.
+  rs->clipMap1Plain = 0;
+  ripCombineClipMaps(rs, 0);
+  rs->clipMapActive = 1;
+  return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "document/zpdoc_state.h"
 #include "fonts/zpfont.h"
@@ -14,6 +15,10 @@
 #include "fonts/zpstoredfont.h"
 #include "render/rendpixel.h"
 #include "render/rendspan.h"
+#include "render/enumpolys.h"
+#include "render/ripcallbacks.h"
+#include "render/ripfill.h"
+#include "edit/zptext.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -22,6 +27,8 @@ namespace {
 
 // Coordinates beyond this are refused before any arithmetic turns them into integers.
 constexpr double kCoordLimit = 1e7;
+// The flag-word bit of a character that shows its blank glyphs.
+constexpr uint16_t kBlankMarkerFlag = 0x10;
 
 int32_t roundAway(double v) { return static_cast<int32_t>(std::round(v)); }
 
@@ -219,7 +226,8 @@ int64_t ripPlotGlyphMapTo(const RipGlyphMapView* map, const RipGlyphBand* band, 
     const uint8_t* line = map->bytes + static_cast<size_t>(i) * rowBytes;
     for (int32_t j = 0; j < map->width; j++) {
       double xd = std::floor(static_cast<double>(map->offsetX) + j + originX + 0.5);
-      if (xd < 0 || xd >= band->bandWidth) continue;
+      double column = xd - band->leftOffset;
+      if (column < 0 || column >= band->bandWidth) continue;
       float ops[3];
       if (map->kind == RIP_GLYPH_MAP_ONE_BIT) {
         if (!(line[j >> 3] & (0x80 >> (j & 7)))) continue;
@@ -426,6 +434,109 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
   return storedFont->slots[index].pixels;
 }
 
+int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap) {
+  if (!snap) return DVK_ERR_INVALID_ARG;
+  *snap = RipGlyphSnap{};
+  if (!usable(origin.x) || !usable(origin.y)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "ripGlyphSnapOrigin: glyph origin out of range");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  // Across, the quarter at or left of the origin; up, the whole pixel at or above it, so that a
+  // line of text keeps one baseline row. A thousandth of a pixel absorbs the rounding of the matrix
+  // arithmetic.
+  constexpr double kSlack = 0.001;
+  double quarters = std::floor(origin.x * 4.0 + kSlack);
+  double fx = std::floor(quarters / 4.0);
+  int32_t qx = static_cast<int32_t>(quarters - fx * 4.0);
+  double fy = std::ceil(origin.y - kSlack);
+  int32_t qy = 0;
+  *snap = RipGlyphSnap{static_cast<int32_t>(fx), static_cast<int32_t>(fy), qx, qy};
+  return 0;
+}
+
+namespace {
+
+bool sameState(const ZPStoredFont* sf, const ZPStoredFontRequest* r) {
+  if (sf->font != r->font || sf->kind != r->kind || !(std::fabs(sf->size - r->size) < 0.0005f)) return false;
+  for (int i = 0; i < 6; i++)
+    if (!(std::fabs(sf->matrix1[i] - r->matrix1[i]) < 0.0005f) || !(std::fabs(sf->matrix2[i] - r->matrix2[i]) < 0.0005f))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous) {
+  if (!head || !request) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripStoredFontFor: no cache or request");
+    return nullptr;
+  }
+  if (previous && sameState(previous, request)) return previous;
+  ZPStoredFont* found = nullptr;
+  int32_t lastId = 0;
+  int64_t count = 0;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next) {
+    lastId = std::max(lastId, sf->id);
+    count++;
+    if (!found && sameState(sf, request)) found = sf;
+  }
+  if (found) {
+    found->useCount++;
+  } else {
+    // Only a new stored font raises the count: the limit on their number is kept here.
+    if (count + 1 >= RIP_STORED_FONT_LIMIT) ripTrimStoredFonts(head, previous);
+    // The font object itself names the stored font: its program name and italic angle come with it.
+    found = zpStoredFontAdd(request, head, lastId + 1, 0);
+    if (!found) return nullptr;
+  }
+  found->stamp = ++head->stampCounter;
+  if (previous && previous->useCount > 0) previous->useCount--;
+  return found;
+}
+
+int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep) {
+  if (!head) return 0;
+  int64_t count = 0;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next) count++;
+  if (count < RIP_STORED_FONT_LIMIT && head->byteTotal <= RIP_STORED_BYTE_LIMIT) return 0;
+  // Least recently used first, and down to seven eighths of the limits at once, so that a page of
+  // ever new text states does not walk the whole cache for every one of them.
+  std::vector<ZPStoredFont*> unused;
+  for (ZPStoredFont* sf = head->head; sf; sf = sf->next)
+    if (sf != keep && sf->useCount <= 0) unused.push_back(sf);
+  std::stable_sort(unused.begin(), unused.end(),
+                   [](const ZPStoredFont* a, const ZPStoredFont* b) { return a->stamp < b->stamp; });
+  const int64_t countTarget = RIP_STORED_FONT_LIMIT - RIP_STORED_FONT_LIMIT / 8;
+  const int64_t byteTarget = RIP_STORED_BYTE_LIMIT - RIP_STORED_BYTE_LIMIT / 8;
+  std::vector<ZPStoredFont*> doomed;
+  int64_t bytes = head->byteTotal;
+  for (ZPStoredFont* sf : unused) {
+    if (count < countTarget && bytes <= byteTarget) break;
+    doomed.push_back(sf);
+    count--;
+    bytes -= sf->byteTotal;
+  }
+  if (doomed.empty()) return 0;
+  std::sort(doomed.begin(), doomed.end());
+  ZPStoredFont* prev = nullptr;
+  for (ZPStoredFont* sf = head->head; sf;) {
+    ZPStoredFont* next = sf->next;
+    if (std::binary_search(doomed.begin(), doomed.end(), sf)) {
+      if (prev)
+        prev->next = next;
+      else
+        head->head = next;
+      zpStoredFontEmpty(head, sf);
+      free(sf);
+    } else {
+      prev = sf;
+    }
+    sf = next;
+  }
+  head->tail = prev;
+  return static_cast<int32_t>(doomed.size());
+}
+
 // ---- Render entries ---------------------------
 
 ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* rs) {
@@ -454,12 +565,36 @@ int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*,
 int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
   return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
 }
-void ripPlaceGlyph(RendStruct*, RipPathState*) { dvkErrorNotInVersion("ripPlaceGlyph"); }
-int ripBuildCharMap(RendStruct*, RipPathState*, RipPoint*) { return dvkErrorNotInVersion("ripBuildCharMap"); }
+void ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
+  if (!rs || !state) return;
+  RipPoint* points = ripPathPoints(state);
+  if (!points || state->pointCount <= 0) return;
+  // A glyph drawn straight onto the page, or one beyond the stored font's slots, goes to its origin.
+  if (rs->glyphDirect || rs->glyphSlot > RIP_GLYPH_SLOTS) {
+    RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+    ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
+    return;
+  }
+  ripBuildCharMap(rs, state, points);
+}
+
+int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
+  if (!rs || !state || !points || !rs->glyph) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripBuildCharMap: no render, points or glyph slot");
+    return DVK_ERR_INVALID_ARG;
+  }
+  RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
+  int status = ripGlyphSlotBuildMapRun(rs->glyph, &run, rs->antiAliasedGlyph);
+  // The glyph-map writers find the map through the stored font's current slot.
+  if (status == 0 && rs->storedFont && rs->glyphSlot >= 0 && rs->glyphSlot < ZPSTOREDFONT_SLOTS)
+    ripGlyphSlotLendMap(rs->glyph, &rs->storedFont->slots[rs->glyphSlot]);
+  return status;
+}
 int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
   dvkErrorNotInVersion("ripGlyphHeightCheck");
   return 0;  // no relayout: the glyph is drawn as it is
 }
+
 int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }
 namespace {
 
@@ -496,8 +631,9 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
     DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
     return DVK_ERR_INVALID_ARG;
   }
-  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect};
-  PlotContext pc{rs, colour, clipMap && map->kind == RIP_GLYPH_MAP_ONE_BIT, map->kind == RIP_GLYPH_MAP_RGB};
+  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect,
+                    rs->devLeft};
+  PlotContext pc{rs, colour, clipMap && map->kind != RIP_GLYPH_MAP_RGB, map->kind == RIP_GLYPH_MAP_RGB};
   const float opacity = rs->opacity;
   const uint8_t channelsOn = rs->channelOpacityOn;
   float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};
@@ -527,13 +663,32 @@ int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* co
   }
   return ripPlotGlyphMap(rs, &view, origin, colour, clipMap);
 }
-int ripGlyphOutsideClip(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphOutsideClip");
-  return 1;
+namespace {
+
+// The device rectangle a map covers at the render's glyph origin; false when it is not usable.
+bool glyphMapRect(const RendStruct* rs, const RipGlyphMapView* map, double* left, double* bottom, double* right,
+                  double* top) {
+  if (!rs || !map || map->width <= 0 || map->height <= 0) return false;
+  if (!usable(rs->glyphOriginX) || !usable(rs->glyphOriginY)) return false;
+  *left = static_cast<double>(rs->glyphOriginX) + map->offsetX;
+  *bottom = static_cast<double>(rs->glyphOriginY) + map->offsetY;
+  *right = *left + map->width;
+  *top = *bottom + map->height;
+  return true;
 }
-int ripGlyphFitsBand(RendStruct*, const RipGlyphMapView*) {
-  dvkErrorNotInVersion("ripGlyphFitsBand");
-  return 0;
+
+}  // namespace
+
+int ripGlyphOutsideClip(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 1;
+  return right <= rs->clipLeft || left >= rs->clipRight || top <= rs->clipBottom || bottom >= rs->clipTop ? 1 : 0;
+}
+
+int ripGlyphFitsBand(RendStruct* rs, const RipGlyphMapView* map) {
+  double left, bottom, right, top;
+  if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 0;
+  return left >= rs->devLeft && right <= rs->devRight && bottom >= rs->devBottom && top <= rs->devTop ? 1 : 0;
 }
 const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
                                int32_t code, ZPStoredGlyphMetrics* metricsOut) {
@@ -556,7 +711,44 @@ int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, 
   return status;
 }
 
-int ripDrawBlankMarker(RendStruct*, ZPVisual*, int32_t) { return dvkErrorNotInVersion("ripDrawBlankMarker"); }
-int ripDrawGlyphBox(ZPFont*, ZPVisual*, RendStruct*, const ZPPoint*) {
-  return dvkErrorNotInVersion("ripDrawGlyphBox");
+int ripDrawBlankMarker(RendStruct* rs, ZPVisual* textVisual, int32_t aux) {
+  (void)aux;
+  const ZPText* text = zpVisualAsText(textVisual);
+  // Only characters that ask for it show where a blank glyph stands.
+  if (!rs || !text || !(text->flags & kBlankMarkerFlag)) return 0;
+  ZPQuad device{};
+  for (int i = 0; i < 4; i++)
+    device.pt[i] = ripGlyphOriginOf(&rs->pageMatrix, text->header.quad.pt[i].x, text->header.quad.pt[i].y,
+                                    rs->scaleX, rs->scaleY);
+  ZPRect r = ripBlankMarkerRect(&device);
+  if (!usable(r.left) || !usable(r.right) || !usable(r.top) || !usable(r.bottom)) return 0;
+  RipPoint square[5] = {{r.left, r.bottom, 0, 0}, {r.right, r.bottom, 0, 0}, {r.right, r.top, 0, 0},
+                        {r.left, r.top, 0, 0}, {r.left, r.bottom, 0, 1}};
+  ZPColour colour = rs->markerColour;
+  auto fill = rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly;
+  return fill(rs, square, 5, &colour);
+}
+
+int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* rs, const ZPPoint* position) {
+  (void)font;
+  const ZPText* text = zpVisualAsText(textVisual);
+  if (!rs || !text || !position) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphBox: no render, character or position");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // Half an em each way from the character's position, through the glyph matrix (size included).
+  const ZPMatrix& m = text->matrix;
+  const float u[4][2] = {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}};
+  ZPPoint corners[5];
+  for (int i = 0; i < 4; i++) {
+    float x = position->x + m.a * u[i][0] + m.c * u[i][1];
+    float y = position->y + m.b * u[i][0] + m.d * u[i][1];
+    corners[i] = ripGlyphOriginOf(&rs->pageMatrix, x, y, rs->scaleX, rs->scaleY);
+    if (!usable(corners[i].x) || !usable(corners[i].y)) return 0;
+  }
+  corners[4] = corners[0];
+  ZPColour black{};
+  zpColourSetGray(&black, 0);
+  ripDrawThinPolyline(rs, 5, corners, &black);
+  return 0;
 }

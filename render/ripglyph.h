@@ -23,6 +23,7 @@ struct ZPFtRenderRequest;
 struct ZPRawFont;
 struct ZPStoredFont;
 struct ZPStoredFonts;
+struct ZPStoredFontRequest;
 struct ZPStoredGlyph;
 struct ZPStoredGlyphMetrics;
 struct ZPVisual;
@@ -89,14 +90,15 @@ int ripGlyphHeightDecide(int32_t top, int32_t bottom, float scale, float minY, f
 int ripGlyphHintingOn(float hintValue, int direct, float sizeTimesScale, int antiAlias);
 
 // Where a map is plotted: the band's rows [firstRow, endRow) of a page pageHeight rows high whose
-// bottom is bottomOffset device pixels below y = 0, bandWidth columns. Pixel y (counted upwards,
-// covering [y, y + 1)) is row pageHeight - 1 + bottomOffset - y. redirect plots whatever
-// the row (offscreen work).
+// bottom is bottomOffset device pixels below y = 0, bandWidth columns from device x leftOffset on.
+// Pixel y (counted upwards, covering [y, y + 1)) is row pageHeight - 1 + bottomOffset - y.
+// redirect plots whatever the row (offscreen work).
 struct RipGlyphBand {
   int32_t pageHeight, bottomOffset;
   int32_t firstRow, endRow;
   int32_t bandWidth;
   int redirect;
+  int32_t leftOffset;
 };
 // The pixel writer: x, the device row (from the top of the page) and one opacity per channel
 // (all three equal unless the map has three channels).
@@ -169,6 +171,29 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
                                  int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
                                  int* found);
 
+// A glyph origin split into whole device pixels and a phase of quarter pixels across (0 to 3):
+// glyph images are made for the phase and plotted at the whole pixel, so that text keeps its
+// advances to a quarter pixel while a stored font holds at most four images of a code. Upwards the
+// origin goes to the whole pixel at or above it (phaseY stays 0), which keeps a line of text on
+// one baseline row.
+struct RipGlyphSnap {
+  int32_t x, y;
+  int32_t phaseX, phaseY;
+};
+// DVK_ERR_OUT_OF_RANGE for an origin that is not finite or too far off the page.
+int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap);
+
+// The stored font of a text state (font, the glyphs' device matrix, the kind of image, a second
+// matrix for what else shapes the images such as a stroke), made when missing. The use count moves
+// from previous to the one returned. NULL with the error without memory.
+ZPStoredFont* ripStoredFontFor(ZPStoredFonts* head, const ZPStoredFontRequest* request, ZPStoredFont* previous);
+// When the cache holds 5000 stored fonts or more, or more than 104,857,600 bytes: frees least
+// recently used stored fonts that are not in use (and not keep) until it is back under seven
+// eighths of both limits. The number freed.
+int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep);
+inline constexpr int32_t RIP_STORED_FONT_LIMIT = 5000;
+inline constexpr int64_t RIP_STORED_BYTE_LIMIT = 104857600;
+
 // ---- Render entries ----------------------------------------------------------------------------------
 
 // An empty glyph path record (free()) with glyph-cache mode on and the origin (0, 0); NULL when the
@@ -184,7 +209,11 @@ int ripDrawGlyphDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, R
                        ZPFontPath* path, const RipGlyph* glyph, const ZPMatrix* fontMatrix);
 int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
                               ZPFontPath* path, int32_t code);
+// Step 4 on the walked points (device pixels): a glyph drawn directly, or beyond the slots, moves to
+// the render's glyph origin; any other glyph gets its map built in the render's glyph slot.
 void ripPlaceGlyph(RendStruct* render, RipPathState* state);
+// Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
+// writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
@@ -199,6 +228,8 @@ int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, ZPPoint orig
 // character-image form answers "not available in this version".
 int ripDrawGlyphMap(RendStruct* render, const void* slotOrBitmap, const ZPColour* colour, int32_t rowBytes,
                     int oneBit, int clipMap, int threeChannel, ZPPoint origin);
+// Step 8's tests of a map at the render's glyph origin: 1 when it misses the clip rectangle (or
+// cannot be placed), and 1 when it lies wholly inside the page's pixel area.
 int ripGlyphOutsideClip(RendStruct* render, const RipGlyphMapView* map);
 int ripGlyphFitsBand(RendStruct* render, const RipGlyphMapView* map);
 // Step 9 on the render's stored font. ripStoreGlyph hands the slot's buffers to the cache (also

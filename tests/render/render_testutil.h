@@ -77,6 +77,20 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
   return {be32(16), be32(20)};
 }
 
+// The RGB samples of one pixel (x right, y down from the top left) of a picture, as "R G B"; empty
+// when the picture cannot be read or the pixel is outside it.
+inline std::string pixelAt(const std::string& png, int x, int y) {
+  ToolRun r = run(std::string(textfixtures::kPython) +
+                  " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                  "x, y = int(sys.argv[2]), int(sys.argv[3]); "
+                  "print('%d %d %d' % p.getpixel((x, y)) if 0 <= x < p.width and 0 <= y < p.height else '')\" " +
+                  q(png) + " " + std::to_string(x) + " " + std::to_string(y));
+  if (r.status != 0) return "";
+  std::string out = r.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 // tvtool's render of a page (1-based) to a PNG; a band budget of 0 leaves banding to tvtool.
 inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std::string& out, int64_t bandBudget = 0) {
   std::string args = "render " + q(file) + " " + std::to_string(page) + " " + q(out) + " --dpi " + std::to_string(dpi);
@@ -84,23 +98,27 @@ inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std:
   return tvtool(args);
 }
 
-// pdftoppm's render of a page to a PNG.
+// pdftoppm's render of a page to a PNG. Our fills and strokes are not anti-aliased, so neither are
+// pdftoppm's (-aaVector no); its text stays anti-aliased, as ours is.
 inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {
   std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
   std::string p = std::to_string(page);
-  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
-             q(base));
+  return run("pdftoppm -r " + std::to_string(dpi) + " -aaVector no -f " + p + " -l " + p + " -singlefile -png " +
+             q(file) + " " + q(base));
 }
 
-// mutool draw's render of a page to a PNG.
+// mutool draw's render of a page to a PNG, on the same terms: graphics not anti-aliased, text
+// anti-aliased with 8 bits.
 inline ToolRun renderMupdf(const std::string& file, int page, int dpi, const std::string& out) {
-  return run("mutool draw -q -r " + std::to_string(dpi) + " -o " + q(out) + " " + q(file) + " " + std::to_string(page));
+  return run("mutool draw -q -A 0/8 -r " + std::to_string(dpi) + " -o " + q(out) + " " + q(file) + " " +
+             std::to_string(page));
 }
 
 // The pages of tests/tools/render_producers.py's producers, in order ("images" names its pages).
 inline int producerPages(const std::string& producer) {
   static const std::map<std::string, int> pages = {
-      {"ghostscript-drawings", 9}, {"reportlab-drawings", 4}, {"pdflatex-math", 4}, {"images", 7}};
+      {"ghostscript-drawings", 14}, {"reportlab-drawings", 6}, {"pdflatex-math", 4}, {"libreoffice-documents", 3},
+      {"images", 7}};
   auto found = pages.find(producer);
   return found == pages.end() ? 0 : found->second;
 }

@@ -8,6 +8,8 @@
 // DISABLED_ prefixes once they pass.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ std::vector<PageCase> casesOf(const std::string& producer, bool drawing, int pag
 // Pages whose fonts are all embedded (or that have no text).
 std::vector<PageCase> embeddedFontPages() {
   std::vector<PageCase> cases;
-  for (const char* producer : {"ghostscript-drawings", "reportlab-drawings", "pdflatex-math"})
+  for (const char* producer : {"ghostscript-drawings", "reportlab-drawings", "pdflatex-math", "libreoffice-documents"})
     for (const PageCase& c : casesOf(producer, true, rendertest::producerPages(producer))) cases.push_back(c);
   for (const char* producer : {"reportlab-ttf", "pdflatex", "libreoffice"})
     for (const PageCase& c : casesOf(producer, false, 2)) cases.push_back(c);
@@ -66,11 +68,17 @@ std::string caseName(const PageCase& c, int dpi) {
   return textfixtures::testName(c.producer) + "_p" + std::to_string(c.page) + "_" + std::to_string(dpi) + "dpi";
 }
 
-// Our render and pdftoppm's of a page, compared.
-rendertest::Agreement agreementWithPoppler(const std::string& file, int page, int dpi) {
+// Our render and pdftoppm's of a page, compared. With TAVELO_RENDER_KEEP=FOLDER in the environment
+// both pictures stay there (NAME_ours.png, NAME_peer.png), for looking at a page that fails.
+rendertest::Agreement agreementWithPoppler(const std::string& file, int page, int dpi, const std::string& name) {
   rendertest::Agreement a;
   TempDir dir;
   std::string ours = dir.file("ours.png"), peer = dir.file("peer.png");
+  if (const char* keep = std::getenv("TAVELO_RENDER_KEEP"); keep && *keep) {
+    std::filesystem::create_directories(keep);
+    ours = std::string(keep) + "/" + name + "_ours.png";
+    peer = std::string(keep) + "/" + name + "_peer.png";
+  }
   ToolRun r = rendertest::renderOurs(file, page, dpi, ours);
   if (r.status != 0) {
     a.error = "tvtool render failed (status " + std::to_string(r.status) + "): " + r.out;
@@ -89,7 +97,7 @@ class RenderAgreement : public ::testing::TestWithParam<std::tuple<PageCase, int
 TEST_P(RenderAgreement, DISABLED_MatchesPdftoppm) {
   const auto& [pageCase, dpi] = GetParam();
   PAGE_FILE(file, pageCase);
-  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi);
+  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi, caseName(pageCase, dpi));
   RecordProperty("agreement", ::testing::PrintToString(a));
   EXPECT_TRUE(rendertest::meetsBounds(a)) << pageCase.producer << " page " << pageCase.page << " at " << dpi
                                           << " dpi: " << a;
@@ -109,7 +117,7 @@ class RenderAgreementSubstituted : public ::testing::TestWithParam<std::tuple<Pa
 TEST_P(RenderAgreementSubstituted, DISABLED_ComesCloseToPdftoppm) {
   const auto& [pageCase, dpi] = GetParam();
   PAGE_FILE(file, pageCase);
-  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi);
+  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi, caseName(pageCase, dpi));
   RecordProperty("agreement", ::testing::PrintToString(a));
   std::cout << "substituted fonts: " << pageCase.producer << " page " << pageCase.page << " at " << dpi
             << " dpi: " << a << "\n";
@@ -131,7 +139,8 @@ class RenderImages : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(RenderImages, DISABLED_MatchPdftoppm) {
   const auto& [index, dpi] = GetParam();
   RENDER_FIXTURE_FILE(file, "images");
-  rendertest::Agreement a = agreementWithPoppler(file, index + 1, dpi);
+  rendertest::Agreement a =
+      agreementWithPoppler(file, index + 1, dpi, std::string(kImagePages[index]) + "_" + std::to_string(dpi));
   RecordProperty("agreement", ::testing::PrintToString(a));
   EXPECT_TRUE(rendertest::meetsBounds(a)) << kImagePages[index] << " at " << dpi << " dpi: " << a;
 }
@@ -173,8 +182,8 @@ TEST_P(RenderBands, DISABLED_SeventhOfThePageBudgetGivesTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RenderBands,
-                         ::testing::Values(PageCase{"ghostscript-drawings", true, 2},
-                                           PageCase{"ghostscript-drawings", true, 4},
+                         ::testing::Values(PageCase{"ghostscript-drawings", true, 3},
+                                           PageCase{"ghostscript-drawings", true, 7},
                                            PageCase{"reportlab-drawings", true, 4}, PageCase{"images", true, 7},
                                            PageCase{"pdflatex", false, 1}),
                          [](const auto& info) { return caseName(info.param, 150); });
@@ -213,9 +222,9 @@ TEST(RenderHarness, MeasureSeparatesAgreeingFromDifferingRenders) {
   RENDER_FIXTURE_FILE(file, "ghostscript-drawings");
   TempDir dir;
   std::string poppler = dir.file("poppler.png"), mupdf = dir.file("mupdf.png"), other = dir.file("other.png");
-  ASSERT_EQ(rendertest::renderPoppler(file, 2, 72, poppler).status, 0);
-  ASSERT_EQ(rendertest::renderMupdf(file, 2, 72, mupdf).status, 0);
-  ASSERT_EQ(rendertest::renderPoppler(file, 3, 72, other).status, 0);
+  ASSERT_EQ(rendertest::renderPoppler(file, 9, 72, poppler).status, 0);
+  ASSERT_EQ(rendertest::renderMupdf(file, 9, 72, mupdf).status, 0);
+  ASSERT_EQ(rendertest::renderPoppler(file, 10, 72, other).status, 0);
 
   rendertest::Agreement same = rendertest::compare(poppler, poppler);
   ASSERT_TRUE(same.error.empty()) << same.error;
@@ -233,12 +242,13 @@ TEST(RenderHarness, MeasureSeparatesAgreeingFromDifferingRenders) {
   EXPECT_FALSE(rendertest::meetsBounds(differing)) << differing;
 
   std::string larger = dir.file("larger.png");
-  ASSERT_EQ(rendertest::renderPoppler(file, 2, 80, larger).status, 0);
+  ASSERT_EQ(rendertest::renderPoppler(file, 9, 80, larger).status, 0);
   EXPECT_FALSE(rendertest::compare(larger, poppler).error.empty());
 }
 
 TEST(RenderHarness, ProducersMakeEveryPage) {
-  for (const char* producer : {"ghostscript-drawings", "reportlab-drawings", "pdflatex-math", "images"}) {
+  for (const char* producer :
+       {"ghostscript-drawings", "reportlab-drawings", "pdflatex-math", "libreoffice-documents", "images"}) {
     SCOPED_TRACE(producer);
     const textfixtures::File& f = rendertest::producedFile(producer);
     if (!f.missing.empty()) continue;  // a producer not installed here; its pages' tests skip

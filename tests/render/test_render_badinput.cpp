@@ -1,9 +1,6 @@
 // Hostile pages through "tvtool render": each run ends (a drawn page or a recorded error, never a
-// crash or a hang) and a drawn page has the page's size. The time-out only tells a hang from a run
-// that ends; it is far above any real run, sanitizers included.
-//
-// Disabled until "tvtool render" draws pages through the file run: run them with
-// --gtest_also_run_disabled_tests, and drop the DISABLED_ prefixes once they pass.
+// crash or a hang) and a drawn page has the page's size and what its sound part draws. The time-out
+// only tells a hang from a run that ends; it is far above any real run, sanitizers included.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -30,9 +27,13 @@ std::string onePage(const std::string& content, const std::string& resources = "
   return makePdf(objects);
 }
 
+// A page that renders must still show what its sound part draws: the colour ("R G B") of one
+// pixel of it, or nothing to look at.
 struct HostileCase {
   const char* name;
   std::string (*make)();
+  int probeX = -1, probeY = -1;
+  const char* probe = nullptr;
 };
 
 std::string manyTinyPaths() {
@@ -86,16 +87,21 @@ std::string hugeDashCount() {
 }
 
 const HostileCase kCases[] = {
-    {"MillionTinyPaths", manyTinyPaths},         {"HundredThousandPixelWideImage", wideImage},
-    {"SelfCallingType3Glyph", selfCallingGlyph}, {"SelfDrawingForm", selfDrawingForm},
-    {"OverflowingCoordinates", overflowingCoordinates}, {"MillionsOfDashes", hugeDashCount},
+    {"MillionTinyPaths", manyTinyPaths},
+    {"HundredThousandPixelWideImage", wideImage},
+    {"SelfCallingType3Glyph", selfCallingGlyph},
+    // The outermost form's square, before the recursion is cut.
+    {"SelfDrawingForm", selfDrawingForm, 4, 195, "0 0 0"},
+    // The last, finite square after the overflowing paths.
+    {"OverflowingCoordinates", overflowingCoordinates, 100, 100, "0 0 255"},
+    {"MillionsOfDashes", hugeDashCount},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class RenderBadInput : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(RenderBadInput, DISABLED_EndsWithAPageOrAnError) {
+TEST_P(RenderBadInput, EndsWithAPageOrAnError) {
   TempDir dir;
   std::string pdf = dir.file("in.pdf"), png = dir.file("out.png");
   writeFile(pdf, GetParam().make());
@@ -109,6 +115,9 @@ TEST_P(RenderBadInput, DISABLED_EndsWithAPageOrAnError) {
     auto [width, height] = rendertest::pngSize(png);
     EXPECT_EQ(width, 200u);
     EXPECT_EQ(height, 200u);
+    if (GetParam().probe) {
+      EXPECT_EQ(rendertest::pixelAt(png, GetParam().probeX, GetParam().probeY), GetParam().probe);
+    }
   }
 }
 
@@ -117,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, RenderBadInput, ::testing::ValuesIn(kCases),
 
 // A page that cannot be had: a damaged file, and a page number past the end, are errors with no
 // picture written.
-TEST(RenderBadInput, DISABLED_MissingPagesAreErrors) {
+TEST(RenderBadInput, MissingPagesAreErrors) {
   TempDir dir;
   std::string good = dir.file("good.pdf"), truncated = dir.file("truncated.pdf"), png = dir.file("out.png");
   std::string bytes = onePage("0 0 1 rg 10 10 100 100 re f");
@@ -132,6 +141,8 @@ TEST(RenderBadInput, DISABLED_MissingPagesAreErrors) {
   ToolRun r = rendertest::renderOurs(good, 1, 72, png);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(rendertest::pngSize(png), (std::pair<uint32_t, uint32_t>{200, 200}));
+  EXPECT_EQ(rendertest::pixelAt(png, 60, 140), "0 0 255");
+  EXPECT_EQ(rendertest::pixelAt(png, 150, 40), "255 255 255");
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "content/zpgstate.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
 #include "fonts/zpstoredfont.h"
 #include "render/rendspan.h"
 #include "render/rendwriter_testutil.h"
@@ -234,6 +238,39 @@ TEST(RendSpanGlyphMap, InkGoesIntoTheGlyphSlotAndStaysInsideIt) {
   EXPECT_EQ(map[0], 255);
   rendEndGlyphMap(band.get(), &saved);
   EXPECT_EQ(band->putSpan, saved.setSpan);
+}
+
+TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
+  WriterBand band(RIP_DEVICE_GREY, 4, 4);
+  std::unique_ptr<ZPStoredFont, decltype(&free)> font(static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))), &free);
+  std::unique_ptr<ZPDoc, decltype(&free)> doc(static_cast<ZPDoc*>(calloc(1, sizeof(ZPDoc))), &free);
+  std::unique_ptr<ZPPage, decltype(&free)> page(static_cast<ZPPage*>(calloc(1, sizeof(ZPPage))), &free);
+  ZPStoredFonts lookup{};
+  zpDocSetFontLookup(doc.get(), &lookup);
+  page->doc = doc.get();
+  band->page = page.get();
+  std::vector<uint8_t> map(5 * 4, 255);  // 5 wide, 4 rows, row 0 first
+  ZPStoredGlyph& slot = font->slots[0];
+  slot.pixels = map.data();
+  slot.width = 5;
+  slot.height = 4;
+  slot.stride = 5;
+  band->storedFont = font.get();
+  band->glyphSlot = 0;
+  RendWriters saved;
+  rendBeginGlyphMap(band.get(), &saved);
+  ZPColour c = rendTestColour(0);
+  band->putRect(band.get(), 1, 3, 0, 1, &c);   // columns 1 and 2 of rows 0 and 1
+  band->putRect(band.get(), 4, 4, 3, 9, &c);   // one column, cut at the last row
+  band->putPoint(band.get(), 0, 2, &c);
+  band->putSpan(band.get(), 2, 2, 1, &c);
+  rendEndGlyphMap(band.get(), &saved);
+  const char* expect =
+      ".##.."
+      ".##.."
+      "#.#.."
+      "....#";
+  for (int i = 0; i < 20; i++) EXPECT_EQ(map[i], expect[i] == '#' ? 0 : 255) << "row " << i / 5 << " column " << i % 5;
 }
 
 TEST(RendSpanClipMap, ClipPathsFillClipMapTwoWithinTheBand) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "content/zpvisual.h"
@@ -365,7 +366,63 @@ std::pair<int, int> pngSize(const std::string& png) {
   return {be(16), be(20)};
 }
 
+// The RGB samples of pixels (x, y from the top) of an 8-bit RGB PNG, decoded by Python's zlib;
+// empty when it cannot be read.
+std::vector<std::vector<int>> pngPixels(const TempDir& dir, const std::string& png,
+                                        const std::vector<std::pair<int, int>>& at) {
+  static const char kScript[] = R"(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+pos, idat, width, height = 8, b'', 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR': width, height = struct.unpack('>II', body[:8])
+    if kind == b'IDAT': idat += body
+    pos += 12 + n
+raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 3] if i >= 3 else 0
+        b = prev[i]
+        c = prev[i - 3] if i >= 3 else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2, a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)][f]
+        line[i] = (line[i] + pred) & 255
+    rows.append(line)
+    prev = line
+for x, y in zip(sys.argv[2::2], sys.argv[3::2]):
+    print(*rows[int(y)][int(x) * 3:int(x) * 3 + 3])
+)";
+  writeFile(dir.file("pixels.py"), kScript);
+  std::string command = "python3 " + q(dir.file("pixels.py")) + " " + q(png);
+  for (auto [x, y] : at) command += " " + std::to_string(x) + " " + std::to_string(y);
+  ToolRun r = run(command);
+  std::vector<std::vector<int>> out;
+  std::istringstream lines(r.out);
+  for (int red, green, blue; lines >> red >> green >> blue;) out.push_back({red, green, blue});
+  if (r.status != 0 || out.size() != at.size()) out.clear();
+  return out;
+}
+
 }  // namespace
+
+TEST(ripTvtool, PixelsArePlacedAtExactlyTheResolution) {
+  // 1000 points at 150 dpi are 2083.3 pixels: the picture takes 2084, and the page is still drawn
+  // at 150/72 pixels a point, so that the square from 960 points on starts at pixel 2000.
+  TempDir dir;
+  std::string in = dir.file("in.pdf"), out = dir.file("out.png");
+  writeFile(in, onePagePdf("0 0 1 rg 960 0 40 8 re f", "[0 0 1000 8]"));
+  ToolRun r = tvtool("render " + q(in) + " 1 " + q(out) + " --dpi 150");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(pngSize(readFile(out)), std::make_pair(2084, 17));
+  std::vector<std::vector<int>> pixels = pngPixels(dir, out, {{1999, 8}, {2000, 8}, {2082, 8}});
+  ASSERT_EQ(pixels.size(), 3u);
+  EXPECT_GE(pixels[0][0], 250);  // paper, but for the rounding of a float scale
+  EXPECT_EQ(pixels[1], (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(pixels[2], (std::vector<int>{0, 0, 255}));
+}
 
 TEST(ripTvtool, RendersTheShownCropBoxAtTheResolution) {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "document/zpdoc_state.h"
@@ -13,10 +14,12 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
+#include "render/enumpolys.h"
 #include "render/rendwriter_testutil.h"
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
@@ -277,7 +280,7 @@ TEST(RipGlyphPlot, GreyMapWritesInkScaledByOpacityAtTheOrigin) {
   // 2 x 2 map, row 0 at the bottom: bottom-left full ink, top-right half ink.
   const uint8_t bytes[] = {0, 255, 255, 127};
   RipGlyphMapView map{bytes, 2, 2, 0, -1, 0, RIP_GLYPH_MAP_GREY};
-  RipGlyphBand band{100, 0, 0, 100, 50, 0};
+  RipGlyphBand band{100, 0, 0, 100, 50, 0, 0};
   std::vector<Hit> hits;
   EXPECT_EQ(ripPlotGlyphMapTo(&map, &band, 10.2f, 20.0f, 0.5f, collect, &hits), 2);
   ASSERT_EQ(hits.size(), 2u);
@@ -293,7 +296,7 @@ TEST(RipGlyphPlot, EveryWriteIsClippedToTheBand) {
   std::vector<uint8_t> bytes(40 * 40, 0);
   RipGlyphMapView map{bytes.data(), 40, 40, 0, 0, 0, RIP_GLYPH_MAP_GREY};
   // Band rows [10, 20) of a 100-row page, 25 columns; the map straddles every edge.
-  RipGlyphBand band{100, 0, 10, 20, 25, 0};
+  RipGlyphBand band{100, 0, 10, 20, 25, 0, 0};
   std::vector<Hit> hits;
   int64_t n = ripPlotGlyphMapTo(&map, &band, -10.0f, 70.0f, 1.0f, collect, &hits);
   EXPECT_EQ(n, 10 * 25);
@@ -315,16 +318,24 @@ TEST(RipGlyphPlot, EveryWriteIsClippedToTheBand) {
   }
   EXPECT_TRUE(hits.empty());
   // Offscreen work ignores the band rows but stays on the page.
-  RipGlyphBand redirect{30, 0, 10, 20, 25, 1};
+  RipGlyphBand redirect{30, 0, 10, 20, 25, 1, 0};
   EXPECT_EQ(ripGlyphRowInBand(&redirect, 5), 1);
   EXPECT_EQ(ripPlotGlyphMapTo(&map, &redirect, 0.0f, 0.0f, 1.0f, collect, &hits), 30 * 25);
+  // A page whose area starts 30 device pixels right of x = 0: its columns are x 30 to 54.
+  RipGlyphBand shifted{100, 0, 10, 20, 25, 0, 30};
+  hits.clear();
+  EXPECT_EQ(ripPlotGlyphMapTo(&map, &shifted, 20.0f, 70.0f, 1.0f, collect, &hits), 10 * 25);
+  for (const Hit& h : hits) {
+    ASSERT_GE(h.x, 30);
+    ASSERT_LT(h.x, 55);
+  }
 }
 
 TEST(RipGlyphPlot, OneBitAndThreeChannelMaps) {
   // One-bit rows of two bytes: 0xFF writes eight pixels, 0x80 the first of the next eight.
   const uint8_t bits[] = {0xFF, 0x80, 0x00, 0x01};
   RipGlyphMapView one{bits, 16, 2, 2, 0, 0, RIP_GLYPH_MAP_ONE_BIT};
-  RipGlyphBand band{100, 0, 0, 100, 100, 0};
+  RipGlyphBand band{100, 0, 0, 100, 100, 0, 0};
   std::vector<Hit> hits;
   EXPECT_EQ(ripPlotGlyphMapTo(&one, &band, 0, 0, 1.0f, collect, &hits), 10);
   for (const Hit& h : hits) EXPECT_FLOAT_EQ(h.op[0], 1.0f);
@@ -522,6 +533,68 @@ TEST(RipGlyphRender, EntriesNotWrittenYetSayNotAvailable) {
   EXPECT_EQ(ripDrawCachedGlyph(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
             DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RipGlyphPlace, CachedGlyphsBuildTheirMapAndDirectOnesMoveToTheOrigin) {
+  RendStruct rs{};
+  RipGlyphSlot slot{};
+  std::unique_ptr<ZPStoredFont, decltype(&free)> font(static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))), &free);
+  rs.glyph = &slot;
+  rs.storedFont = font.get();
+  rs.glyphSlot = 3;
+  DVKBuffer* buffer = dvkBufferCreateX();
+  ASSERT_NE(buffer, nullptr);
+  ZPRect clip{100, 0, 0, 100};
+  ZPMatrix identity{1, 0, 0, 1, 0, 0};
+  RipPathState state;
+  ripPathStateSetup(&state, buffer, &identity, 1, 1, &clip, 0, 1);
+  const ZPPoint square[] = {{-1.5f, 2.0f}, {4.5f, 2.0f}, {4.5f, 9.0f}, {-1.5f, 9.0f}};
+  ASSERT_EQ(enumAddPoints(&state, 4, square, 0), 0);
+  ripPlaceGlyph(&rs, &state);
+  // A 6 x 7 extent: a map 8 wide (7 made even) and 8 + 2 high (a positive minimum y adds its
+  // offset), offsets rounded away from zero.
+  EXPECT_EQ(slot.width, 8);
+  EXPECT_EQ(slot.height, 10);
+  EXPECT_EQ(slot.offsetX, -2);
+  EXPECT_EQ(slot.offsetY, 2);
+  EXPECT_FLOAT_EQ(ripPathPoints(&state)[0].x, 0.5f);
+  // The glyph-map writers find the full map through the stored font's current slot.
+  EXPECT_EQ(font->slots[3].pixels, slot.charMap);
+  EXPECT_EQ(font->slots[3].width, 8);
+
+  // Drawn directly: the points move by the origin, centred on it when asked.
+  rs.glyphDirect = 1;
+  rs.glyphOriginX = 100;
+  rs.glyphOriginY = 50;
+  rs.glyphCentre = 1;
+  ripPlaceGlyph(&rs, &state);
+  RipPoint* p = ripPathPoints(&state);
+  EXPECT_FLOAT_EQ(p[0].x, 0.5f + 100 - 3);  // half of the rounded extent plus one: (6 + 1) / 2 = 3
+  EXPECT_FLOAT_EQ(p[0].y, 0 + 50);
+  ripGlyphSlotFreeMaps(&slot);
+  dvkBufferFree(buffer);
+}
+
+TEST(RipGlyphPlace, MapsAgainstTheClipAndThePageArea) {
+  RendStruct rs{};
+  rs.clipLeft = 10, rs.clipRight = 20, rs.clipBottom = 0, rs.clipTop = 30;
+  rs.devLeft = 0, rs.devRight = 50, rs.devBottom = 0, rs.devTop = 40;
+  rs.glyphOriginX = 15;
+  rs.glyphOriginY = 5;
+  RipGlyphMapView map{nullptr, 4, 6, 0, -1, -1, RIP_GLYPH_MAP_GREY};
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 0);
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 1);
+  rs.glyphOriginX = 22;  // the map starts right of the clip
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
+  rs.glyphOriginX = 48;  // and runs off the page
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
+  rs.glyphOriginX = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
+  EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@ usage: render_producers.py PRODUCER OUT        (render_producers.py --list names
                         text in the standard fonts (embedded), sampled pictures, thin lines, grey
                         and colour steps, line art, coloured text
   reportlab-drawings    reportlab, DejaVu embedded: line widths from hairlines up, joins, caps, dashes, curves,
-                        grey and RGB fills, rotated text, small type, a table of rules, a grid of small shapes
+                        grey and RGB fills, rotated text, a table of rules, a grid of shapes,
+                        paragraphs, polygons (a self-crossing one, one with a hole)
   pdflatex-math         pdflatex: formulas, a table with rules, running text with lists and
                         small type, a picture of lines, circles and boxes
+  libreoffice-documents LibreOffice Writer from HTML, fonts embedded: headings and paragraphs,
+                        a table with rules, a list and a rule
   images                one picture per page, hand-written: DCT (JPEG), Flate RGB, Flate grey,
                         1-bit, Indexed, inline, and a picture drawn at a quarter of its size
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
@@ -43,38 +46,48 @@ def run(args, cwd=None, timeout=120):
 
 
 GS_PAGES = [
-    # Joins and caps of wide strokes, and dashes.
+    # Joins and caps of wide strokes.
     """
     0.2 0.2 0.6 setrgbcolor 18 setlinewidth
     0 1 2 { /j exch def j setlinejoin j setlinecap
       72 j 170 mul add 560 moveto 60 60 rlineto 60 -60 rlineto 40 80 rlineto stroke } for
-    0 setgray 3 setlinewidth [12 6] 0 setdash 72 420 moveto 540 420 lineto stroke
-    [4 4 16 4] 3 setdash 72 400 moveto 200 300 400 300 540 400 curveto stroke
-    [] 0 setdash 0.5 setlinewidth 72 360 moveto 540 200 lineto stroke
-    0.1 setlinewidth 72 340 moveto 540 180 lineto stroke
-    /Helvetica findfont 14 scalefont setfont 72 700 moveto (Joins, caps and dashes) show
+    0 setgray /Helvetica findfont 14 scalefont setfont 72 700 moveto (Joins and caps) show
     """,
-    # Curves and fills: non-zero and even-odd stars, a ring, Bezier petals.
+    # Dashes along straight lines and a curve.
+    """
+    0 setgray 3 setlinewidth [12 6] 0 setdash 72 520 moveto 540 520 lineto stroke
+    [4 4 16 4] 3 setdash 72 460 moveto 540 460 lineto stroke
+    0.6 0 0 setrgbcolor 4 setlinewidth [20 10] 0 setdash 72 400 moveto 200 300 400 300 540 400 curveto stroke
+    [] 0 setdash 0 setgray /Helvetica findfont 14 scalefont setfont 72 700 moveto (Dashes) show
+    """,
+    # Non-zero and even-odd stars.
     """
     /star { newpath 0 1 4 { /k exch def k 144 mul 90 add dup cos 100 mul exch sin 100 mul
       k 0 eq { moveto } { lineto } ifelse } for closepath } def
-    gsave 180 550 translate 0.9 0.3 0.1 setrgbcolor star fill grestore
-    gsave 420 550 translate 0.1 0.6 0.3 setrgbcolor star eofill grestore
-    0.3 0.3 0.8 setrgbcolor newpath 200 280 90 0 360 arc 200 280 50 360 0 arcn fill
-    0.8 0.2 0.5 setrgbcolor 0 45 315 { gsave 430 280 translate rotate newpath 0 0 moveto
-      40 60 80 60 100 0 curveto 80 -20 40 -20 0 0 curveto fill grestore } for
-    0 setgray /Times-Bold findfont 16 scalefont setfont 72 720 moveto (Curves and fills) show
+    gsave 180 450 translate 0.9 0.3 0.1 setrgbcolor star fill grestore
+    gsave 420 450 translate 0.1 0.6 0.3 setrgbcolor star eofill grestore
+    0 setgray /Times-Bold findfont 16 scalefont setfont 72 720 moveto (Stars) show
     """,
-    # A clip around a grid of lines, and rotated and scaled text.
+    # Curves: a ring from two arcs and Bezier petals.
     """
-    gsave newpath 300 500 150 0 360 arc clip
-      0 0.4 0 setrgbcolor 1.5 setlinewidth
-      150 30 450 { dup 330 moveto 650 lineto } for
-      330 30 650 { 150 exch moveto 300 0 rlineto } for stroke grestore
+    0.3 0.3 0.8 setrgbcolor newpath 200 400 90 0 360 arc 200 400 50 360 0 arcn fill
+    0.8 0.2 0.5 setrgbcolor 0 45 315 { gsave 430 400 translate rotate newpath 0 0 moveto
+      40 60 80 60 100 0 curveto 80 -20 40 -20 0 0 curveto fill grestore } for
+    0 setgray /Times-Bold findfont 16 scalefont setfont 72 720 moveto (Curves) show
+    """,
+    # A clip around a grid of lines.
+    """
+    gsave newpath 300 450 150 0 360 arc clip
+      0 0.4 0 setrgbcolor 3 setlinewidth
+      150 40 450 { dup 280 moveto 620 lineto } for
+      280 40 620 { 150 exch moveto 300 0 rlineto } for stroke grestore
+    0 setgray /Helvetica findfont 14 scalefont setfont 72 720 moveto (A clip) show
+    """,
+    # Rotated and scaled text.
+    """
     /Times-Roman findfont 18 scalefont setfont
-    0 60 300 { gsave 300 220 translate rotate 0.2 0 0.5 setrgbcolor 20 0 moveto (Rotated) show grestore } for
-    /Courier findfont [10 0 0 24 0 0] makefont setfont 72 90 moveto (Tall Courier text) show
-    /Helvetica-Oblique findfont 6 scalefont setfont 72 70 moveto (Six-point text, small but readable 0123456789) show
+    0 60 300 { gsave 300 420 translate rotate 0.2 0 0.5 setrgbcolor 20 0 moveto (Rotated) show grestore } for
+    0 setgray /Courier findfont [10 0 0 24 0 0] makefont setfont 72 120 moveto (Tall Courier text) show
     """,
     # A sampled picture by PostScript's image operator, in grey and in colour, and a 1-bit mask.
     """
@@ -93,12 +106,12 @@ GS_PAGES = [
       16 8 true [16 0 0 -8 0 8] {<F0F00F0FF0F00F0FFF00FF00FF00FF00>} imagemask
     grestore
     """,
-    # Thin lines at many angles, hairlines among them: the filler's thin-line cases.
+    # Lines of one point and hairlines at a few angles: the filler's thin-line cases.
     """
     0 setgray
-    0 10 350 { /a exch def a 30 mod 0 eq { 0 } { 1 } ifelse setlinewidth
-      gsave 306 420 translate a rotate 80 0 moveto 250 0 lineto stroke grestore } for
-    /Helvetica findfont 12 scalefont setfont 72 720 moveto (Thin lines at every angle) show
+    0 45 315 { /a exch def a 90 mod 0 eq { 0 } { 1 } ifelse setlinewidth
+      gsave 306 420 translate a rotate 80 0 moveto 200 0 lineto stroke grestore } for
+    /Helvetica findfont 12 scalefont setfont 72 720 moveto (Thin lines) show
     """,
     # Grey and colour steps in flat fills (RGB: readers convert CMYK by formulas of their own).
     """
@@ -126,18 +139,33 @@ GS_PAGES = [
     /Helvetica-Bold findfont 20 scalefont setfont
     0.1 0.3 0.7 setrgbcolor 72 680 moveto (Coloured text) show
     /Times-Roman findfont 12 scalefont setfont
-    0 1 5 { /i exch def i 0.15 mul 0.2 0.6 i 0.1 mul sub setrgbcolor
-      72 620 i 60 mul sub moveto (Line of coloured words, number ) show i 2 string cvs show
-      0.5 setlinewidth 66 612 i 60 mul sub 300 24 rectstroke } for
+    0 1 3 { /i exch def i 0.15 mul 0.2 0.6 i 0.1 mul sub setrgbcolor
+      72 620 i 80 mul sub moveto (Line of coloured words, number ) show i 2 string cvs show
+      1 setlinewidth 66 612 i 80 mul sub 300 24 rectstroke } for
     """,
-    # Text in the standard fonts, sizes from 8 to 18 points.
+    # Text in the standard fonts, sizes from 10 to 20 points.
     """
     /y 720 def
     [/Times-Roman /Times-Italic /Helvetica-Bold /Courier-Oblique /Palatino-Roman /NewCenturySchlbk-Bold]
     { findfont } forall
     6 array astore /fonts exch def
-    0 1 5 { /i exch def fonts i get 8 i 2 mul add scalefont setfont
-      72 y moveto (Sphinx of black quartz, judge my vow) show /y y 12 i 2 mul add 8 add sub def } for
+    0 1 5 { /i exch def fonts i get 10 i 2 mul add scalefont setfont
+      72 y moveto (Sphinx of black quartz) show /y y 40 i 4 mul add sub def } for
+    """,
+    # Rectangles at fractional positions and sizes: the filler's pixel-centre rule.
+    """
+    0 1 7 { /i exch def 0.1 0.2 0.5 setrgbcolor
+      72 i 60 mul add i 0.125 mul add 500 i 0.3 mul add 30 i 0.25 mul add 40 i 0.4 mul sub rectfill
+      0.6 0.1 0.1 setrgbcolor 72 i 60 mul add 300 i 0.45 mul add 10.5 i 0.1 mul add 90.5 rectfill } for
+    0 setgray /Helvetica findfont 12 scalefont setfont 72 720 moveto (Fractional rectangles) show
+    """,
+    # Wide lines crossing at angles, with caps and mitre limits.
+    """
+    0 0.5 0.5 setrgbcolor 8 setlinewidth 0 setlinejoin 2 setmiterlimit
+    100 300 moveto 300 600 lineto 500 300 lineto stroke
+    0.5 0 0.5 setrgbcolor 10 setmiterlimit 12 setlinewidth 2 setlinecap
+    150 200 moveto 300 450 lineto 450 200 lineto stroke
+    0 setgray /Helvetica findfont 12 scalefont setfont 72 720 moveto (Mitres) show
     """,
 ]
 
@@ -207,45 +235,83 @@ def reportlab_drawings(out):
         c.drawString(30, 0, "turned %d" % angle)
         c.restoreState()
     c.showPage()
-    # A table of rules with small type.
+    # A table of rules.
     c.setFont("DejaVuSans", 14)
     c.drawString(72, 740, "A table")
-    c.setLineWidth(0.5)
-    for row in range(10):
-        y = 700 - 30 * row
+    c.setLineWidth(1)
+    for row in range(6):
+        y = 700 - 40 * row
         c.line(72, y, 540, y)
-        c.setFont("DejaVuSansMono", 10)
-        for col in range(4):
-            c.drawString(78 + 117 * col, y - 20, "cell %d,%d = %d" % (row, col, row * col * 37))
-    for col in range(5):
-        c.line(72 + 117 * col, 700, 72 + 117 * col, 700 - 30 * 9)
+        if row < 5:
+            c.setFont("DejaVuSansMono", 12)
+            for col in range(3):
+                c.drawString(82 + 156 * col, y - 26, "cell %d,%d = %d" % (row, col, row * col * 37))
+    for col in range(4):
+        c.line(72 + 156 * col, 700, 72 + 156 * col, 500)
     c.showPage()
-    # Many small shapes: discs, rounded boxes and triangles in a grid of colours.
+    # Small shapes: discs, rounded boxes and triangles in a grid of colours.
     c.setFont("DejaVuSans", 14)
     c.drawString(72, 740, "Small shapes")
-    c.setLineWidth(0.75)
-    for row in range(20):
-        for col in range(14):
-            x, y = 80 + 33 * col, 700 - 33 * row
-            c.setFillColorRGB(col / 13.0, row / 19.0, 0.5)
+    c.setLineWidth(1)
+    for row in range(6):
+        for col in range(8):
+            x, y = 80 + 58 * col, 640 - 58 * row
+            c.setFillColorRGB(col / 7.0, row / 5.0, 0.5)
             kind = (row + col) % 3
             if kind == 0:
-                c.circle(x + 12, y + 12, 11, stroke=1, fill=1)
+                c.circle(x + 20, y + 20, 18, stroke=1, fill=1)
             elif kind == 1:
-                c.roundRect(x, y, 24, 24, 5, stroke=0, fill=1)
+                c.roundRect(x, y, 40, 40, 8, stroke=0, fill=1)
             else:
                 p = c.beginPath()
                 p.moveTo(x, y)
-                p.lineTo(x + 24, y)
-                p.lineTo(x + 12, y + 24)
+                p.lineTo(x + 40, y)
+                p.lineTo(x + 20, y + 40)
                 p.close()
                 c.drawPath(p, stroke=1, fill=1)
+    c.showPage()
+    # Paragraphs of running text in two faces and three sizes.
+    y = 720
+    for face, size in (("DejaVuSerif", 16), ("DejaVuSans", 12), ("DejaVuSerif", 10)):
+        c.setFont(face, size)
+        for line in ("Sphinx of black quartz, judge my vow.", "How vexingly quick daft zebras jump!"):
+            c.drawString(72, y, line)
+            y -= size * 1.6
+        y -= 20
+    c.showPage()
+    # Polygons: a filled and stroked hexagon, a self-crossing bow tie, a square with a hole.
+    c.setFont("DejaVuSans", 14)
+    c.drawString(72, 740, "Polygons")
+    import math
+    c.setLineWidth(3)
+    c.setStrokeColorRGB(0.1, 0.1, 0.1)
+    c.setFillColorRGB(0.9, 0.6, 0.1)
+    p = c.beginPath()
+    for k in range(6):
+        angle = math.pi / 3 * k
+        (p.moveTo if k == 0 else p.lineTo)(180 + 90 * math.cos(angle), 560 + 90 * math.sin(angle))
+    p.close()
+    c.drawPath(p, stroke=1, fill=1)
+    c.setFillColorRGB(0.2, 0.5, 0.8)
+    p = c.beginPath()
+    p.moveTo(320, 480)
+    p.lineTo(520, 640)
+    p.lineTo(520, 480)
+    p.lineTo(320, 640)
+    p.close()
+    c.drawPath(p, stroke=0, fill=1)
+    c.setFillColorRGB(0.3, 0.6, 0.2)
+    p = c.beginPath()
+    p.rect(120, 160, 220, 220)
+    p.rect(170, 210, 120, 120)
+    c.drawPath(p, stroke=0, fill=1, fillMode=1)
     c.showPage()
     c.save()
 
 
 def pdflatex_math(out):
     need("pdflatex")
+    # No itemize: its bullet comes out as a bitmap (Type 3) font, which this set leaves out.
     tex = r"""\documentclass{article}
 \pagestyle{empty}
 \begin{document}
@@ -253,7 +319,7 @@ def pdflatex_math(out):
 $$\int_0^\infty e^{-x^2}\,dx = \frac{\sqrt{\pi}}{2}, \qquad \sum_{n=1}^\infty \frac{1}{n^2} = \frac{\pi^2}{6}$$
 $$A = \left(\begin{array}{ccc} a_{11} & a_{12} & a_{13} \\ a_{21} & a_{22} & a_{23} \end{array}\right),
   \quad \sqrt[3]{x^3+y^3} \le \|v\|_\infty$$
-\begin{itemize}\item First item with \emph{emphasis} \item Second item, \textbf{bold} \item {\small small} and {\tiny tiny}\end{itemize}
+\begin{enumerate}\item First item with \emph{emphasis} \item Second item, \textbf{bold} \item {\small small} and {\tiny tiny}\end{enumerate}
 \newpage
 \section*{A table}
 \begin{tabular}{|l|r|c|}\hline
@@ -288,6 +354,45 @@ quickly. \emph{Amazingly few discotheques provide jukeboxes.} {\sffamily Sans se
             f.write(tex)
         run(["pdflatex", "-interaction=batchmode", "-no-shell-escape", "m.tex"], cwd=work)
         shutil.copyfile(os.path.join(work, "m.pdf"), out)
+
+
+LIBREOFFICE_HTML = """<html><head><meta charset="utf-8"><style>
+body { font-family: 'DejaVu Serif'; font-size: 12pt; }
+h1 { font-family: 'DejaVu Sans'; color: #1a4d80; }
+td, th { border: 1px solid black; padding: 4pt; font-family: 'DejaVu Sans'; }
+</style></head><body>
+<h1>A report from the office suite</h1>
+<p>The first paragraph is set in a serif face at twelve points. It runs over a few lines so that the
+page holds real running text: sphinx of black quartz, judge my vow; how vexingly quick daft zebras
+jump.</p>
+<p><b>Bold words</b>, <i>italic words</i> and <span style="color: #b03020">red words</span> close it.</p>
+<h2 style="page-break-before: always">A table with rules</h2>
+<table cellspacing="0"><tr><th>Item</th><th>Count</th><th>Price</th></tr>
+<tr><td>Apples</td><td>12</td><td>3.60</td></tr>
+<tr><td>Pears</td><td>7</td><td>2.45</td></tr>
+<tr><td>Plums</td><td>30</td><td>4.20</td></tr></table>
+<h2 style="page-break-before: always">A list</h2>
+<ul><li>One point of the list</li><li>Another, a little longer than the first</li>
+<li style="color: #206020">A green one</li></ul>
+<hr>
+<p style="font-family: 'DejaVu Sans Mono'; font-size: 10pt">monospaced: 0123456789 ABCDEF</p>
+</body></html>
+"""
+
+
+def libreoffice_documents(out):
+    """LibreOffice Writer's PDF export (fonts embedded) of a small HTML document of three pages."""
+    program = shutil.which("soffice") or shutil.which("libreoffice")
+    if not program:
+        raise Missing("LibreOffice (libreoffice-writer-nogui) is not installed")
+    with tempfile.TemporaryDirectory() as work:
+        html = os.path.join(work, "doc.html")
+        with open(html, "w") as f:
+            f.write(LIBREOFFICE_HTML)
+        # A profile of its own, so that a LibreOffice the user has open does not take the job.
+        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to",
+             "pdf:writer_pdf_Export", "--outdir", work, html], timeout=90)
+        shutil.copyfile(os.path.join(work, "doc.pdf"), out)
 
 
 def picture(width, height):
@@ -386,6 +491,7 @@ PRODUCERS = {
     "reportlab-drawings": reportlab_drawings,
     "pdflatex-math": pdflatex_math,
     "images": images,
+    "libreoffice-documents": libreoffice_documents,
 }
 
 

@@ -169,6 +169,10 @@ int tvtoolRender(TvArgs& args) {
   // Whole pixels, as other renderers size a page: a part of a pixel at the edge is a pixel.
   double width = std::ceil((area.right - area.left) * scale - 1e-3);
   double height = std::ceil((area.top - area.bottom) * scale - 1e-3);
+  // The rasteriser's scale is the output size over the area: the area grows to the whole pixels at
+  // its right and bottom, so that the scale is exactly dpi / 72, as other renderers have it.
+  area.right = (float)(area.left + width / scale);
+  area.bottom = (float)(area.top - height / scale);
   int result = 0;
   TempFile raw;
   if (!(width >= 1 && height >= 1)) {
