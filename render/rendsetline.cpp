@@ -2,6 +2,7 @@
 // aligned segments with the rectangle filler, round joins as discs of spans.
 #include "render/rendsetline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@ constexpr uint32_t kMaxWidth = 1u << 21;
 // Segments reaching further than this beyond the raster are cut there (the same cut in every band,
 // so banded and single-band renders agree), keeping the fillers' rows and coordinates bounded.
 constexpr float kFarMargin = 4096.0f;
+// Dash patterns shorter than this many pixels are stroked solid (also those whose entries average
+// under half a pixel), so the dash walk takes at most a few steps a pixel.
+constexpr double kMinDashPeriod = 1.0;
 
 // Pieces go through the rasteriser's own fillers: quads, joins and caps through the scan-line
 // filler, whose pixels are those the piece touches, so that the pieces of one line paint exactly
@@ -667,12 +671,15 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
       valid = false;
       break;
     }
-    v += 0.5f;
+    // The lengths stay as scaled: half a pixel added to each would stretch the pattern by a pixel
+    // a period, and a long dashed line would drift out of step with its own page.
     if (std::fabs(v) >= kEpsilon) allZero = false;
     lengths[i] = v;
     period += v;
   }
-  if (!valid || allZero || !std::isfinite(period)) {
+  // A pattern shorter than a pixel, or whose entries are on average shorter than half a pixel,
+  // cannot be seen as dashes (and would cost many steps a pixel): the line is stroked solid.
+  if (!valid || allZero || !std::isfinite(period) || period < std::max(kMinDashPeriod, 0.5 * n)) {
     free(lengths);
     return 0;
   }
