@@ -288,6 +288,8 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     if (rs->noCull) return 0;  // a Type 3 character inside a glyph procedure is not drawn
     return dvkErrorNotInVersion("ripDrawType3Glyphs");
   }
+  // Characters of the control font are layout marks (paragraph marks, breaks, tabs): no ink.
+  if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) return 0;
   const int mode = zpTextGetRenderMode(visual) & 7;
   const bool clipOnly = mode == ZPTEXT_RENDER_CLIP;
   bool fill = !clipOnly && zpTextModeFills(mode);
