@@ -334,6 +334,31 @@ int rendImageResolveSample(RendImage* r) {
   return 0;
 }
 
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
+  ZPImage* image = zpVisualGetImage(visual);
+  if (!rs || !image || !image->details || image->details->data) return 0;
+  ZPColour output;
+  deviceOutput(rs, &output);
+  // The head of a joined strip chain carries the chain's size; its own samples are read at its
+  // own size, kept in the saved fields.
+  bool joined = image->savedWidth || image->savedHeight;
+  uint32_t joinedWidth = image->width, joinedHeight = image->height;
+  if (joined) {
+    if (image->savedWidth) image->width = image->savedWidth;
+    if (image->savedHeight) image->height = image->savedHeight;
+  }
+  // Image masks keep their one-bit samples: they are painted in the fill colour.
+  int rc = zpImagePreLoad(rs->page, visual, image->details->stencil ? nullptr : &output);
+  if (joined) {
+    // The loader may have cut a short image to its complete rows.
+    image->savedWidth = image->width;
+    image->savedHeight = image->height;
+    image->width = joinedWidth;
+    image->height = joinedHeight;
+  }
+  return rc;
+}
+
 const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   ZPImage* image = zpVisualGetImage(record->image);
   ZPImageDetails* details = image ? image->details : nullptr;
@@ -342,22 +367,7 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
     return nullptr;
   }
   if (!details->data) {
-    // The head of a joined strip chain carries the chain's size; its own samples are read at its
-    // own size, kept in the saved fields.
-    bool joined = image->savedWidth || image->savedHeight;
-    uint32_t joinedWidth = image->width, joinedHeight = image->height;
-    if (joined) {
-      if (image->savedWidth) image->width = image->savedWidth;
-      if (image->savedHeight) image->height = image->savedHeight;
-    }
-    int rc = zpImagePreLoad(rs->page, record->image, record->isMask ? nullptr : &record->output);
-    if (joined) {
-      // The loader may have cut a short image to its complete rows.
-      image->savedWidth = image->width;
-      image->savedHeight = image->height;
-      image->width = joinedWidth;
-      image->height = joinedHeight;
-    }
+    int rc = rendImagePreLoad(rs, record->image);
     // A nearly complete image cut to its whole rows is drawn from the rows it has.
     uint32_t rows = image->gridHeight ? image->gridHeight : image->savedHeight ? image->savedHeight : image->height;
     record->rows = std::min(record->rows, static_cast<int32_t>(std::min<uint32_t>(rows, INT32_MAX)));

@@ -85,6 +85,10 @@ int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float 
 // and allocates the row buffer. 0 or an error code.
 int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPVisual* image,
                    const float inverse[6]);
+// Decodes the samples of an image visual once (converted to the device's colour family when the
+// image allows it; image masks keep their bits), at the image's own size also when it heads a
+// joined strip chain. 0 (also when already loaded) or the loader's error.
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual);
 // Loads the decoded samples of the record's image (cached in the image's sample record, converted
 // once to the device's colour family when the image allows it) and points the record at them.
 // Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
