@@ -89,6 +89,8 @@ bool encodePng(FILE* f, FILE* raw, uint8_t* row, size_t rowBytes, int width, int
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_uint_32 perMetre = (png_uint_32)std::lround(dpi / 0.0254);
   png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  // Fast compression: a picture for comparison is read once, and speed is what a render is timed by.
+  png_set_compression_level(png, 2);
   png_write_info(png, info);
   for (int y = 0; y < height; y++) {
     if (fread(row, 1, rowBytes, raw) != rowBytes) {
