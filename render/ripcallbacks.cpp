@@ -1,6 +1,7 @@
 // The rasteriser's callbacks: the clip stack, band finishing and the drawing entry points.
 #include "render/ripcallbacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,15 @@ int ownClipMap(RendStruct* rs) {
 // A clipping path: the clip rectangle shrinks to the path's box, the path is filled by the
 // polygon filler (its own even-odd or non-zero rule) into clip map 2, and clip map 2 is combined
 // into clip map 1.
+// The band rows of clip maps that the clip rectangle reaches (a row of margin each side): only
+// they are read while the rectangle holds, and a restore brings back rectangle and map together.
+void clipRows(const RendStruct* rs, int64_t* first, int64_t* end) {
+  int64_t rows = rs->clipMapWidth > 0 ? rs->clipMapSize / rs->clipMapWidth : 0;
+  int64_t base = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
+  *first = std::max<int64_t>(base - (static_cast<int64_t>(rs->clipTopI) + 1), 0);
+  *end = std::min<int64_t>(base - (static_cast<int64_t>(rs->clipBottomI) - 1) + 1, rows);
+}
+
 int clipToPath(RendStruct* rs, ZPVisual* path) {
   ripClipToRect(rs, &path->bbox);
   rs->clipDirty = 0;
@@ -294,10 +304,18 @@ int clipToPath(RendStruct* rs, ZPVisual* path) {
     rs->clipMap1Plain = 0;
     return 0;  // nothing is drawn until the restore
   }
-  if (!rs->clipMap1 || !rs->clipMap2) return 0;  // no band maps: the rectangle is the clip
+  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapWidth <= 0) {
+    DVKERR(15, "render clip map is NULL");
+    return 15;
+  }
   int rc = ownClipMap(rs);
   if (rc) return rc;
-  ripCombineClipMaps(rs, 1);
+  int64_t first = 0, end = 0;
+  clipRows(rs, &first, &end);
+  if (end <= first) return 0;  // the rectangle lies in no row of this band
+  size_t width = static_cast<size_t>(rs->clipMapWidth);
+  size_t from = static_cast<size_t>(first) * width, bytes = static_cast<size_t>(end - first) * width;
+  memset(rs->clipMap2 + from, 0, bytes);
   ZPColour ink{};
   rendBeginClipMap2(rs);
   rc = drawWalked(rs, path, fillSlot(rs), &ink, 1, 0, 0.0f);
@@ -305,8 +323,13 @@ int clipToPath(RendStruct* rs, ZPVisual* path) {
   if (rc) return rc;
   // Clip map 1 is all 255 only until the first clip of the band; after that (and after restores
   // that bring back an earlier clip) it is intersected, never replaced.
-  if (rs->clipMapActive) rs->clipMap1Plain = 0;
-  ripCombineClipMaps(rs, 0);
+  uint8_t* map1 = rs->clipMap1 + from;
+  const uint8_t* map2 = rs->clipMap2 + from;
+  if (rs->clipMap1Plain && !rs->clipMapActive) {
+    memcpy(map1, map2, bytes);
+  } else {
+    for (size_t i = 0; i < bytes; i++) map1[i] &= map2[i];
+  }
   rs->clipMap1Plain = 0;
   rs->clipMapActive = 1;
   return 0;
