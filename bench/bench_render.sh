@@ -16,7 +16,7 @@ export LC_ALL=C
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ROUNDS=${1:-1}
 PYTHON=${PYTHON:-/usr/bin/python3}
-RENDER_PRODUCERS=${RENDER_PRODUCERS:-"ghostscript-drawings reportlab-drawings pdflatex-math images"}
+RENDER_PRODUCERS=${RENDER_PRODUCERS:-"ghostscript-drawings reportlab-drawings pdflatex-math libreoffice-documents images"}
 TEXT_PRODUCERS=${TEXT_PRODUCERS:-"reportlab-ttf pdflatex libreoffice"}
 DPIS=${DPIS:-"72 150"}
 

@@ -644,13 +644,33 @@ int32_t zpImageGetAlignH(ZPVisual* visual) { return getIntKey(visual, "DravikAli
 
 // ---- Page queries -------------------------------------------------------------------------------
 
+namespace {
+
+// Images chained under a head are never more than the images of a page; the bound ends a chain
+// that a damaged list made circular.
+constexpr int kMaxChain = 1 << 20;
+
+// Calls f on the image v and then on each strip chained under it, in chain order.
+template <typename F>
+void forEachStrip(ZPVisual* v, F f) {
+  int guard = 0;
+  for (ZPVisual* strip = v; strip && guard < kMaxChain; strip = zpImageGetNextStrip(strip), guard++) f(strip);
+}
+
+}  // namespace
+
 ZPVisual** zpPageGetImageArray(ZPPage* page, int32_t* count, int withInline) {
   if (count) *count = 0;
   if (!page) return nullptr;
   int status = 0;
   std::vector<ZPVisual*> found;
-  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
-    if (v->type == ZPVISUAL_IMAGE || (withInline && v->type == ZPVISUAL_INLINE_IMAGE)) found.push_back(v);
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) {
+    if (!zpVisualIsImage(v)) continue;
+    // The strips joined under a head left the list but are images of the page all the same.
+    forEachStrip(v, [&](ZPVisual* strip) {
+      if (strip->type == ZPVISUAL_IMAGE || (withInline && strip->type == ZPVISUAL_INLINE_IMAGE)) found.push_back(strip);
+    });
+  }
   dvkErrorClear();
   if (found.empty()) return nullptr;
   auto* array = static_cast<ZPVisual**>(dvkMalloc(found.size() * sizeof(ZPVisual*), "zpPageGetImageArray"));
@@ -683,8 +703,12 @@ bool hasImageNamed(ZPVisual* v, const char* name, int depth) {
   if (depth > 256) return false;
   for (; v; v = v->next) {
     if (zpVisualIsImage(v)) {
-      const char* own = zpImageGetName(v, 1);
-      if (own && strcmp(own, name) == 0) return true;
+      bool named = false;
+      forEachStrip(v, [&](ZPVisual* strip) {
+        const char* own = zpImageGetName(strip, 1);
+        named = named || (own && strcmp(own, name) == 0);
+      });
+      if (named) return true;
     } else if (zpVisualIsGroup(v)) {
       uint8_t kind = zpGroupGetKind(v);
       if ((kind == ZPGROUP_SELECT || kind == ZPGROUP_CLIP || kind == ZPGROUP_FORM) &&
@@ -716,12 +740,16 @@ int zpImageIsShared(ZPPage* page, ZPVisual* visual) {
     dvkErrorClear();
     return 0;
   }
-  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    if (v == visual || v->type != ZPVISUAL_IMAGE) continue;
-    ZPImageVisual* other = asImage(v);
-    if (other->xobjectStream && zpStreamGetID(other->xobjectStream) == id) return 1;
+  bool shared = false;
+  for (ZPVisual* v = first; v && !shared; v = zpVisualWalkNext(v)) {
+    if (!zpVisualIsImage(v)) continue;
+    forEachStrip(v, [&](ZPVisual* strip) {
+      ZPImageVisual* other = asImage(strip);
+      shared = shared || (strip != visual && strip->type == ZPVISUAL_IMAGE && other->xobjectStream &&
+                          zpStreamGetID(other->xobjectStream) == id);
+    });
   }
-  return 0;
+  return shared ? 1 : 0;
 }
 
 // ---- Resolution ---------------------------------------------------------------------------------

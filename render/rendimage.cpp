@@ -96,6 +96,11 @@ bool finitePoint(const ZPPoint& p) {
 // Band row of raster row y (negative or beyond the band when outside it).
 inline int32_t bandRow(const RendStruct* rs, int32_t y) { return rs->pixelHeight + rs->devBottom - y - rs->firstRow; }
 
+// The grid row of raster row y in an upright placement (rows counted down from the raster's top).
+inline int32_t gridRowOf(const RendImage* r, const RendStruct* rs, int32_t y) {
+  return rs->pixelHeight + rs->devBottom - y - r->gridTop;
+}
+
 // Writes the encoded run of count pixels that starts at raster column x.
 void flushRun(RendImage* r, RendStruct* rs, uint8_t* end, int32_t x, int32_t y, int32_t count) {
   (void)end;
@@ -245,27 +250,113 @@ void rendImageFetchSample(RendImage* r, float colStep, float rowStep, float sc, 
   for (int c = 0; c < comps; c++) out[c] = static_cast<float>(sum[c] / weights);
 }
 
+namespace {
+
+// The samples [*lo, *hi) that grid pixel k of count pixels shows out of n samples. Magnified, each
+// sample takes its share of the pixels, the odd pixels spread evenly (the pixel belongs to the
+// sample under its far edge); reduced, each pixel takes its share of the samples.
+void gridShare(int64_t k, int64_t count, int64_t n, int32_t* lo, int32_t* hi) {
+  k = std::clamp<int64_t>(k, 0, count - 1);
+  int64_t a, b;
+  if (count >= n) {
+    a = ((k + 1) * n + count - 1) / count - 1;
+    b = a + 1;
+  } else {
+    a = k * n / count;
+    b = std::max(a + 1, (k + 1) * n / count);
+  }
+  *lo = static_cast<int32_t>(std::clamp<int64_t>(a, 0, n - 1));
+  *hi = static_cast<int32_t>(std::clamp<int64_t>(b, *lo + 1, n));
+}
+
+}  // namespace
+
+void rendImageFetchGrid(RendImage* r, int32_t kx, int32_t ky) {
+  if (!r->data || r->columns <= 0 || r->rows <= 0 || r->gridWidth <= 0 || r->gridHeight <= 0) return;
+  if (r->flipX) kx = r->gridWidth - 1 - kx;
+  if (r->flipY) ky = r->gridHeight - 1 - ky;
+  int32_t j0, j1, i0, i1;
+  if (r->turned) {
+    gridShare(ky, r->gridHeight, r->columns, &j0, &j1);
+    gridShare(kx, r->gridWidth, r->rows, &i0, &i1);
+  } else {
+    gridShare(kx, r->gridWidth, r->columns, &j0, &j1);
+    gridShare(ky, r->gridHeight, r->rows, &i0, &i1);
+  }
+  float* out = r->sampleColour.components;
+  int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
+  if (r->kind == ZP_CS_INDEXED && !r->isMask) {
+    out[0] = (r->bits == 1 || r->bits == 2 || r->bits == 4 || r->bits == 8)
+                 ? static_cast<float>(rawComponent(r, j0, i0, 0))
+                 : 0.0f;
+    return;
+  }
+  if (r->bits != 1 && r->bits != 2 && r->bits != 4 && r->bits != 8 && r->bits != 16) return;
+  // A huge reduction reads every n-th sample, so that a pixel costs a bounded number of reads.
+  constexpr int32_t kMaxGridSide = 32;
+  int32_t stepJ = std::max(1, (j1 - j0 + kMaxGridSide - 1) / kMaxGridSide);
+  int32_t stepI = std::max(1, (i1 - i0 + kMaxGridSide - 1) / kMaxGridSide);
+  uint64_t sum[ZP_COLOUR_MAX_COMPONENTS] = {};
+  uint64_t count = 0;
+  for (int32_t i = i0; i < i1; i += stepI)
+    for (int32_t j = j0; j < j1; j += stepJ, count++)
+      for (int c = 0; c < comps; c++) sum[c] += rawComponent(r, j, i, c);
+  // 8-bit averages are whole levels (truncated), as the samples are.
+  double top = r->bits == 16 ? 65535.0 : static_cast<double>((1u << r->bits) - 1);
+  for (int c = 0; c < comps; c++)
+    out[c] = r->bits == 8 ? static_cast<float>(sum[c] / count) * (1.0f / 255.0f)
+                          : static_cast<float>(static_cast<double>(sum[c]) / static_cast<double>(count) / top);
+}
+
 int rendImageResolveSample(RendImage* r) {
   const float* in = r->sampleColour.components;
   float* out = r->deviceColour;
+  // Device levels are whole: the nearest one, as the pixel writers truncate (a sample of 111 must
+  // not come out as 110 through 111/255*255).
+  auto level = [](float v) { return std::isfinite(v) ? std::clamp(std::floor(v * 255.0f + 0.5f), 0.0f, 255.0f) : 0.0f; };
   if (r->deviceFamily) {
     if (r->kind == ZP_CS_DEVICE_GRAY && r->output.count == 3) {
-      out[0] = out[1] = out[2] = in[0] * 255.0f;
+      out[0] = out[1] = out[2] = level(in[0]);
     } else {
-      for (int c = 0; c < r->output.count && c < 4; c++) out[c] = in[c] * 255.0f;
+      for (int c = 0; c < r->output.count && c < 4; c++) out[c] = level(in[c]);
     }
     return 0;
   }
   ZPColour pixel = r->sampleColour;
   int rc = zpColourToOutput(r->page, &r->output, &pixel);
   if (rc) return rc;
+  for (int c = 0; c < 4; c++) out[c] = 0.0f;
   if (pixel.kind == ZP_CS_DEVICE_GRAY && r->output.count == 3) {
-    out[0] = out[1] = out[2] = pixel.components[0] * 255.0f;
+    out[0] = out[1] = out[2] = level(pixel.components[0]);
   } else {
-    for (int c = 0; c < r->output.count && c < 4; c++) out[c] = pixel.components[c] * 255.0f;
+    for (int c = 0; c < r->output.count && c < 4; c++) out[c] = level(pixel.components[c]);
   }
-  for (int c = 0; c < 4; c++) out[c] = std::isfinite(out[c]) ? std::clamp(out[c], 0.0f, 255.0f) : 0.0f;
   return 0;
+}
+
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
+  ZPImage* image = zpVisualGetImage(visual);
+  if (!rs || !image || !image->details || image->details->data) return 0;
+  ZPColour output;
+  deviceOutput(rs, &output);
+  // The head of a joined strip chain carries the chain's size; its own samples are read at its
+  // own size, kept in the saved fields.
+  bool joined = image->savedWidth || image->savedHeight;
+  uint32_t joinedWidth = image->width, joinedHeight = image->height;
+  if (joined) {
+    if (image->savedWidth) image->width = image->savedWidth;
+    if (image->savedHeight) image->height = image->savedHeight;
+  }
+  // Image masks keep their one-bit samples: they are painted in the fill colour.
+  int rc = zpImagePreLoad(rs->page, visual, image->details->stencil ? nullptr : &output);
+  if (joined) {
+    // The loader may have cut a short image to its complete rows.
+    image->savedWidth = image->width;
+    image->savedHeight = image->height;
+    image->width = joinedWidth;
+    image->height = joinedHeight;
+  }
+  return rc;
 }
 
 const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
@@ -276,7 +367,10 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
     return nullptr;
   }
   if (!details->data) {
-    int rc = zpImagePreLoad(rs->page, record->image, record->isMask ? nullptr : &record->output);
+    int rc = rendImagePreLoad(rs, record->image);
+    // A nearly complete image cut to its whole rows is drawn from the rows it has.
+    uint32_t rows = image->gridHeight ? image->gridHeight : image->savedHeight ? image->savedHeight : image->height;
+    record->rows = std::min(record->rows, static_cast<int32_t>(std::min<uint32_t>(rows, INT32_MAX)));
     if (rc) {
       dvkTrace(__FILE__, __LINE__, "Failed to get image stram: %s\n", dvkErrorGetMessage());
       return nullptr;
@@ -351,6 +445,34 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   }
   record->minX = std::min({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
   record->maxX = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+  // Upright: the inverse placement maps x to columns only and y to rows only; or, turned by a
+  // quarter, x to rows only and y to columns only.
+  const float* m = record->inverse;
+  bool straight = m[0] != 0 && m[3] != 0 && std::fabs(m[1]) <= 1e-4f * std::fabs(m[3]) &&
+                  std::fabs(m[2]) <= 1e-4f * std::fabs(m[0]);
+  bool turned = m[1] != 0 && m[2] != 0 && std::fabs(m[0]) <= 1e-4f * std::fabs(m[2]) &&
+                std::fabs(m[3]) <= 1e-4f * std::fabs(m[1]);
+  bool upright = straight || turned;
+  bool placed = true;
+  for (int i = 0; i < 4; i++) placed = placed && finitePoint(quad[i]);
+  if (upright && placed) {
+    float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+    float maxY = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+    double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;  // y of the raster's top edge
+    int64_t left = static_cast<int64_t>(std::floor(record->minX));
+    int64_t right = static_cast<int64_t>(std::floor(record->maxX)) + 1;
+    int64_t top = static_cast<int64_t>(std::floor(raster - maxY));
+    int64_t bottom = static_cast<int64_t>(std::floor(raster - minY)) + 1;
+    record->upright = 1;
+    record->gridLeft = static_cast<int32_t>(left);
+    record->gridTop = static_cast<int32_t>(top);
+    record->gridWidth = static_cast<int32_t>(right - left);
+    record->gridHeight = static_cast<int32_t>(bottom - top);
+    // Sample columns grow with u, sample rows as v falls; grid rows are counted down.
+    record->turned = turned && !straight;
+    record->flipX = record->turned ? m[1] > 0 : m[0] < 0;
+    record->flipY = record->turned ? m[2] > 0 : m[3] < 0;
+  }
   // The row buffer holds the widest span the band can take.
   float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
   float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
@@ -382,13 +504,17 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
   ZPColour device = r->output;
   uint8_t* out = r->line;
   int32_t runStart = start;
+  int32_t gridRow = gridRowOf(r, rs, y);
   if (rs->writers.beginRow) rs->writers.beginRow(rs, start, rs->devLeft);
   for (int32_t x = start; x < end; x++) {
     double k = x - start;
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
     bool paint = !clip || clip[x - rs->devLeft] != 0;
     if (paint) {
-      rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
+      if (r->upright)
+        rendImageFetchGrid(r, x - r->gridLeft, gridRow);
+      else
+        rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
       paint = !rendImageKeyedOut(r);
     }
     if (paint) {
@@ -418,6 +544,7 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
   const uint8_t* clip = r->unclipped || !rs->clipMap1 ? nullptr
                                                       : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
+  int32_t gridRow = gridRowOf(r, rs, y);
   float objectOpacity = rs->opacity;
   ZPColour fill = r->fillColour;
   // Fully covered pixels join runs at the object's opacity; partly covered ones (a reduced mask's
@@ -435,7 +562,10 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
     float s = 1.0f;
     if (!clip || clip[x - rs->devLeft] != 0) {
-      rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
+      if (r->upright)
+        rendImageFetchGrid(r, x - r->gridLeft, gridRow);
+      else
+        rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
       s = std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
     }
     if (s <= 0.0f) {
@@ -462,6 +592,18 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
 int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) {
   for (int i = 0; i < 4; i++)
     if (!finitePoint(quad[i])) return 0;
+  if (record->upright) {
+    // The grid's rows within the band, from the top.
+    int64_t raster = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom;
+    int64_t first = std::max<int64_t>(record->gridTop, rs->firstRow);
+    int64_t last = std::min<int64_t>(static_cast<int64_t>(record->gridTop) + record->gridHeight, rs->endRow);
+    int64_t end = static_cast<int64_t>(record->gridLeft) + record->gridWidth;
+    for (int64_t row = first, counter = 1; row < last; row++, counter++) {
+      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      record->sampler(record, rs, static_cast<int32_t>(raster - row), record->gridLeft, static_cast<int32_t>(end));
+    }
+    return 0;
+  }
   float top = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
   float bottom = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
   // Raster row y covers device heights (y - 1, y]; its centre is y - 0.5. Only the band's rows
@@ -554,14 +696,7 @@ int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const
     device[i].y = quad[i].y * rs->scaleY;
     if (!finitePoint(device[i])) usable = false;
   }
-  int rc = usable ? drawOne(visual, device, rs, inverse) : 0;
-  // The strips joined under a head left the display list: the head draws them, each by its own
-  // placement. A chain is never longer than the images of a page; the bound stops a looped one.
-  int guard = 0;
-  for (ZPVisual* strip = zpImageGetNextStrip(visual); rc == 0 && strip && strip != visual && guard < 100000;
-       strip = zpImageGetNextStrip(strip), guard++) {
-    float stripInverse[6];
-    if (rendImageDeviceQuad(rs, strip, device, stripInverse)) rc = drawOne(strip, device, rs, stripInverse);
-  }
-  return rc;
+  // The strips chained under a head are not drawn here: the walk hands each strip to the image
+  // callback by its own placement, as it does the head.
+  return usable ? drawOne(visual, device, rs, inverse) : 0;
 }

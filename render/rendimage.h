@@ -56,6 +56,15 @@ struct RendImage {
   ZPPage* page;                 // resolves sample colours
   ZPColour output;              // the device's colour family (kind and count)
   float deviceColour[4];        // the current sample resolved to the device, 0-255
+
+  // An upright placement (no turn or skew) is drawn on a pixel grid: the pixels from the floor of
+  // the quad's left edge to the floor of its right edge, and likewise for rows from the top, each
+  // showing the samples that fall in its share of the grid.
+  uint8_t upright;
+  uint8_t turned;               // turned by a quarter: grid columns show sample rows
+  uint8_t flipX, flipY;         // samples run against the grid's columns, or against its rows
+  int32_t gridLeft, gridTop;    // first column; first row counted down from the raster's top
+  int32_t gridWidth, gridHeight;
 };
 
 // The inverse of m (a, b, c, d, e, f), computed in single precision as the adjugate over the
@@ -63,10 +72,10 @@ struct RendImage {
 int ripImageInverseMatrix(float out[6], const ZPMatrix* m);
 
 // Draws an image visual: the quad (page space under the page matrix, corners sorted from the top,
-// y descending, then x ascending) scaled into device pixels, set up, loaded and walked; then the
-// strips joined under it, each by its own placement. The clip rectangle and clip map 1 are
-// honoured unless the run draws without culling (glyph procedures, pattern cells), where the
-// rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
+// y descending, then x ascending) scaled into device pixels, set up, loaded and walked. Only this
+// visual: the strips chained under a head reach the image callback one by one. The clip rectangle
+// and clip map 1 are honoured unless the run draws without culling (glyph procedures, pattern
+// cells), where the rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
 int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]);
 // The device corners (pixels, sorted as rendImageDraw wants them) and the inverse placement of an
 // image visual under the run's page matrix and scales; 0 when the placement is singular or the
@@ -76,6 +85,10 @@ int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float 
 // and allocates the row buffer. 0 or an error code.
 int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPVisual* image,
                    const float inverse[6]);
+// Decodes the samples of an image visual once (converted to the device's colour family when the
+// image allows it; image masks keep their bits), at the image's own size also when it heads a
+// joined strip chain. 0 (also when already loaded) or the loader's error.
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual);
 // Loads the decoded samples of the record's image (cached in the image's sample record, converted
 // once to the device's colour family when the image allows it) and points the record at them.
 // Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
@@ -91,6 +104,10 @@ void rendImageRelease(RendImage* record);
 void rendImageSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
 void rendImageMaskSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
 
+// Reads the sample shown by grid pixel (kx, ky) of an upright placement into record->sampleColour:
+// magnified, the sample whose share holds the pixel; reduced, the plain average of the samples in
+// the pixel's share (at most 32 a side read); palette indexes unaveraged.
+void rendImageFetchGrid(RendImage* record, int32_t kx, int32_t ky);
 // Reads the sample at (sc, sr) (fractional sample coordinates) into record->sampleColour: palette
 // indexes for Indexed images, else components 0..1, box-filtered over the footprint of one device
 // pixel (colStep, rowStep: sample steps per device pixel) for 1, 8 and 16 bits.

@@ -2,6 +2,7 @@
 // aligned segments with the rectangle filler, round joins as discs of spans.
 #include "render/rendsetline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,14 +27,43 @@ constexpr uint32_t kMaxWidth = 1u << 21;
 // Segments reaching further than this beyond the raster are cut there (the same cut in every band,
 // so banded and single-band renders agree), keeping the fillers' rows and coordinates bounded.
 constexpr float kFarMargin = 4096.0f;
+// Dash patterns shorter than this many pixels are stroked solid (also those whose entries average
+// under half a pixel), so the dash walk takes at most a few steps a pixel.
+constexpr double kMinDashPeriod = 1.0;
 
 // Pieces go through the rasteriser's own fillers: quads, joins and caps through the scan-line
 // filler, whose pixels are those the piece touches, so that the pieces of one line paint exactly
 // what the whole outline would; axis-aligned segments through the rectangle filler. A stroke's
 // pieces are filled by the non-zero rule whatever the path's fill rule.
+// The rows (a horizontal segment) or columns (a vertical one) that a capped axis-aligned segment
+// keeps: its sides lie on rounded pixel edges like the segment's own rectangle, so its caps must
+// not reach a row or column beyond them.
+struct SideLimit {
+  bool rows;
+  int64_t low, high;  // inclusive
+};
+thread_local const SideLimit* tSideLimit = nullptr;
+
 void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
-  const RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  if (const SideLimit* limit = tSideLimit) {
+    int32_t& low = limit->rows ? ops.rowLow : ops.colLow;
+    int32_t& high = limit->rows ? ops.rowHigh : ops.colHigh;
+    low = static_cast<int32_t>(std::max<int64_t>(low, limit->low));
+    high = static_cast<int32_t>(std::min<int64_t>(high, limit->high));
+    if (low > high) return;
+  }
   ripFillPolygonsTo(&ops, count, points, nullptr, 0, 0);
+}
+
+// The pixel rows (y-up, row r covering (r - 1, r]) or columns between two rounded side lines.
+SideLimit sideLimit(bool rows, double low, double high) {
+  if (rows) {
+    int64_t r0 = static_cast<int64_t>(std::ceil(low - 0.5)) + 1, r1 = static_cast<int64_t>(std::ceil(high - 0.5));
+    return {true, r0, std::max(r0, r1)};
+  }
+  int64_t c0 = static_cast<int64_t>(std::floor(low + 0.5)), c1 = static_cast<int64_t>(std::floor(high + 0.5)) - 1;
+  return {false, c0, std::max(c0, c1)};
 }
 
 void wideFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
@@ -375,10 +405,18 @@ int drawGenLine(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* col
     const RipCap* e = end.count > 0 ? &end : nullptr;
     const bool drawn = !status && (s || e);
     if (drawn) {
+      // An axis-aligned segment keeps its sides on the rows (columns) of its own rectangle.
+      SideLimit limit{};
+      const bool horizontal = std::fabs(y1 - y0) < kEpsilon, vertical = std::fabs(x1 - x0) < kEpsilon;
+      if (horizontal || vertical) {
+        limit = horizontal ? sideLimit(true, y0 - h, y0 + h) : sideLimit(false, x0 - h, x0 + h);
+        tSideLimit = &limit;
+      }
       if (style->cap == RIP_CAP_PROJECTING)
         ripProjectingCapsLine(rs, s, e, &q, colour);
       else
         ripRoundCapsLine(rs, s, e, &q, colour);
+      tSideLimit = nullptr;
     }
     ripCapFree(&start);
     ripCapFree(&end);
@@ -667,12 +705,15 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
       valid = false;
       break;
     }
-    v += 0.5f;
+    // The lengths stay as scaled: half a pixel added to each would stretch the pattern by a pixel
+    // a period, and a long dashed line would drift out of step with its own page.
     if (std::fabs(v) >= kEpsilon) allZero = false;
     lengths[i] = v;
     period += v;
   }
-  if (!valid || allZero || !std::isfinite(period)) {
+  // A pattern shorter than a pixel, or whose entries are on average shorter than half a pixel,
+  // cannot be seen as dashes (and would cost many steps a pixel): the line is stroked solid.
+  if (!valid || allZero || !std::isfinite(period) || period < std::max(kMinDashPeriod, 0.5 * n)) {
     free(lengths);
     return 0;
   }

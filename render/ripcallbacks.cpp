@@ -3,18 +3,25 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "render/riporvalo.h"
 #include "render/enumpolys.h"
 #include "render/ripfill.h"
 #include "render/rendpixel.h"
+#include "render/rendimage.h"
+#include "render/rendspan.h"
 #include "render/riputils.h"
+#include "content/zpimage.h"
+#include "document/zppage.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/dvkdither.h"
+#include "runtime/dvkmalloc.h"
 
 namespace {
 
@@ -156,11 +163,52 @@ void ripClipToRect(RendStruct* rs, const ZPRect* rect) {
   rs->clipBottomI = roundHalfAway(bottom);
 }
 
+namespace {
+
+// Device 101: the grey band is dithered row by row in place; the error row carries the error from
+// the last row of a band into the first row of the next.
+int ditherBandRows(RendStruct* rs) {
+  int32_t width = rs->pixelWidth, rows = rs->endRow - rs->firstRow;
+  if (width <= 0 || rows <= 0) return 0;
+  if (rs->rowBytes < width || static_cast<int64_t>(rs->rowBytes) * rows > rs->bandBytes) {
+    DVKERR(DVK_ERR_INVALID_ARG, "band of %d rows does not hold grey rows of %d pixels", rows, width);
+    return DVK_ERR_INVALID_ARG;
+  }
+  size_t rowFloats = static_cast<size_t>(width);
+  if (!rs->ditherErrors) {
+    rs->ditherErrors = static_cast<int16_t*>(dvkCalloc(rowFloats * sizeof(float), "rend dither1"));
+    if (!rs->ditherErrors) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  auto* scratch = static_cast<float*>(dvkCalloc(rowFloats * sizeof(float), "rend dither2"));
+  if (!scratch) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The error row is float-sized per pixel; its field keeps the record's original type.
+  auto* errors = reinterpret_cast<float*>(rs->ditherErrors);
+  for (int32_t r = 0; r < rows; r++)
+    dvkDitherRow(rs->bitmap + static_cast<size_t>(r) * static_cast<size_t>(rs->rowBytes), errors, scratch, width,
+                 &rs->ditherState);
+  free(scratch);
+  if (rs->bandIndex == 0 || rs->bandCount <= 1) {
+    free(rs->ditherErrors);
+    rs->ditherErrors = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int ripDitherBand(RendStruct* rs) {
   if (!rs || !rs->bitmap) return dvkErrorCodeOr(15);
-  if (rs->dither) return dvkErrorNotInVersion("dvkDitherRow");
+  if (rs->dither) {
+    int rc = ditherBandRows(rs);
+    if (rc) return rc;
+  }
   if (!rs->bandWriter.writeBand) return 0;  // a screen run's writer writes nothing
-  return rs->bandWriter.writeBand(rs);
+  // The writer takes the dithered rows as one bit a pixel; the next band draws in grey again.
+  uint8_t drawingBits = rs->bitsPerPixel;
+  if (rs->dither) rs->bitsPerPixel = 1;
+  int rc = rs->bandWriter.writeBand(rs);
+  rs->bitsPerPixel = drawingBits;
+  return rc;
 }
 
 namespace {
@@ -174,17 +222,114 @@ bool paintFills(int paint) {
 
 bool paintStrokes(int paint) { return paint == 1 || paint == 3 || paint == 15; }
 
-// Walks the path into a fresh point list and hands it to the polygon routine.
-int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* colour, int fill, int wide) {
+// A path's box in device pixels (page matrix, then the scales), normalised; false when a corner
+// is not finite.
+bool deviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out) {
+  const ZPMatrix& m = rs->pageMatrix;
+  float xs[2] = {box.left, box.right}, ys[2] = {box.top, box.bottom};
+  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (float x : xs)
+    for (float y : ys) {
+      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
+      if (!std::isfinite(px) || !std::isfinite(py)) return false;
+      minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
+      minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
+    }
+  *out = ZPRect{maxY, minX, minY, maxX};
+  return true;
+}
+
+bool clipRectEmpty(const RendStruct* rs) {
+  return !(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom);
+}
+
+// Walks the path into the run's point buffer and hands it to the polygon routine.
+int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* colour, int fill, int wide,
+               float lineWidthPx) {
   RipPathState state;
   ripPathStateInit(rs, nullptr, nullptr, &state);
   state.fill = fill;
   state.lineWidth = zpPathGetLineWidthOf(path);
-  state.lineWidthPx = zpGetShowOutlines() ? 0.0f : state.lineWidth * rs->scaleY;
-  if (zpPathEnumLimited(path, &ripAbsolutePathOps, &state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0)
+  state.lineWidthPx = lineWidthPx;
+  state.cap = zpPathGetLineCap(path);
+  state.join = zpPathGetLineJoin(path);
+  // The flatness of the graphics state is in device pixels; the walk flattens in points.
+  float flatness = zpPathGetFlatness(path);
+  if (!(flatness > 0.0f) || !std::isfinite(flatness)) flatness = 1.0f;
+  float scale = state.scaleY > 0.0f ? state.scaleY : 1.0f;
+  state.flatness = flatness / scale * 0.1f;
+  if (zpPathEnumLimited(path, &ripAbsolutePathOps, &state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0 && !state.hasCircle)
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (state.hasCircle) return dvkErrorNotInVersion("ripFillCircle");
+  if (state.hasCircle) return fill ? ripFillCircle(rs, &state, colour) : 0;
   return ripDrawPathPoints(&state, polygon, colour, rs, wide);
+}
+
+RipPolygonFn fillSlot(const RendStruct* rs) { return rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly; }
+RipPolygonFn strokeSlot(const RendStruct* rs) {
+  return rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly;
+}
+
+// Clip map 1 is shared with a saved level until this level clips for the first time; then it gets
+// a map of its own, so that the restore brings the saved clip back untouched.
+int ownClipMap(RendStruct* rs) {
+  if (!rs->clipMap1) return 0;
+  int level = rs->clipLevel < RIP_CLIP_LEVELS ? rs->clipLevel : RIP_CLIP_LEVELS;
+  if (!mapIsReferencedBelow(rs, level, rs->clipMap1)) return 0;
+  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
+  rs->clipMap1 = fresh;
+  rs->clipMap1Plain = 0;
+  return 0;
+}
+
+// A clipping path: the clip rectangle shrinks to the path's box, the path is filled by the
+// polygon filler (its own even-odd or non-zero rule) into clip map 2, and clip map 2 is combined
+// into clip map 1.
+int clipToPath(RendStruct* rs, ZPVisual* path) {
+  ripClipToRect(rs, &path->bbox);
+  rs->clipDirty = 0;
+  if (clipRectEmpty(rs)) {
+    rs->clipMap1Plain = 0;
+    return 0;  // nothing is drawn until the restore
+  }
+  if (!rs->clipMap1 || !rs->clipMap2) return 0;  // no band maps: the rectangle is the clip
+  int rc = ownClipMap(rs);
+  if (rc) return rc;
+  ripCombineClipMaps(rs, 1);
+  ZPColour ink{};
+  rendBeginClipMap2(rs);
+  rc = drawWalked(rs, path, fillSlot(rs), &ink, 1, 0, 0.0f);
+  rendEndClipMap2(rs);
+  if (rc) return rc;
+  // Clip map 1 is all 255 only until the first clip of the band; after that (and after restores
+  // that bring back an earlier clip) it is intersected, never replaced.
+  if (rs->clipMapActive) rs->clipMap1Plain = 0;
+  ripCombineClipMaps(rs, 0);
+  rs->clipMap1Plain = 0;
+  rs->clipMapActive = 1;
+  return 0;
+}
+
+bool nearlyEqual(float a, float b) { return std::fabs(a - b) < 0.0005f; }
+
+// Five points (the last repeating the first) going round an axis-aligned rectangle.
+bool isAxisRectangle(const RipPoint* p, int32_t count) {
+  if (count != 5 || !nearlyEqual(p[0].x, p[4].x) || !nearlyEqual(p[0].y, p[4].y)) return false;
+  bool rowsFirst = nearlyEqual(p[0].y, p[1].y) && nearlyEqual(p[1].x, p[2].x) && nearlyEqual(p[2].y, p[3].y) &&
+                   nearlyEqual(p[3].x, p[0].x);
+  bool columnsFirst = nearlyEqual(p[0].x, p[1].x) && nearlyEqual(p[1].y, p[2].y) && nearlyEqual(p[2].x, p[3].x) &&
+                      nearlyEqual(p[3].y, p[0].y);
+  return rowsFirst || columnsFirst;
+}
+
+bool boxesMeet(ZPRect a, ZPRect b) {
+  if (a.top < a.bottom) std::swap(a.top, a.bottom);
+  if (a.right < a.left) std::swap(a.left, a.right);
+  if (b.top < b.bottom) std::swap(b.top, b.bottom);
+  if (b.right < b.left) std::swap(b.left, b.right);
+  return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
 }
 
 }  // namespace
@@ -192,7 +337,6 @@ int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* c
 int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull, int secondFlag) {
   (void)glyphPlacement;
   (void)font;
-  (void)secondFlag;
   if (!rs || !path) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawPath");
     return DVK_ERR_INVALID_ARG;
@@ -207,44 +351,114 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     ripPathStateInit(rs, nullptr, nullptr, &state);
     return ripDrawGlyphPath(rs, path, &state);
   }
+  float lineWidth = zpPathGetLineWidthOf(path);
+  if (!clip) {
+    // A path whose box, grown by twice its line width, misses the clip rectangle draws nothing.
+    ZPRect box;
+    if (clipRectEmpty(rs) || !deviceBox(rs, path->bbox, &box)) return 0;
+    float grow = 2.0f * std::fabs(lineWidth) * rs->scaleY;
+    if (!std::isfinite(grow)) grow = 0.0f;
+    if (box.right + grow < rs->clipLeft || box.left - grow > rs->clipRight || box.top + grow < rs->clipBottom ||
+        box.bottom - grow > rs->clipTop)
+      return 0;
+  }
   int paint = zpPathGetPaintType(path);
   uint8_t savedPaint = rs->paintType;
   rs->paintType = static_cast<uint8_t>(paint);
   ZPColour fill{}, stroke{};
   zpPathGetColours(path, &fill, &stroke, 0);
   ZPRect box = path->bbox;
+  bool outlines = zpGetShowOutlines() != 0;
+  float strokePx = outlines ? 0.0f : lineWidth * rs->scaleY;
   int rc = 0;
   if (paintFills(paint) && !rs->showClippingPaths) {
     ZPColour prepared{};
     int visible = 1;
     rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
-    if (!rc && visible) rc = drawWalked(rs, path, rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly,
-                                        &prepared, 1, 0);
+    if (!rc && visible) rc = drawWalked(rs, path, fillSlot(rs), &prepared, 1, 0, strokePx);
   }
-  if (!rc && paintStrokes(paint)) {
+  bool clipOutline = clip && rs->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
+  if (!rc && (paintStrokes(paint) || clipOutline)) {
     ZPColour prepared{};
     int visible = 1;
-    rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->pageMatrix, 0, &visible);
+    ZPColour use = stroke;
+    float px = strokePx;
+    if (clipOutline) {
+      use = rs->invisibleStroke;  // the clip outline colour
+      px = 0.5f;
+    }
+    rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
     if (!rc && visible) {
-      bool thin = zpGetShowOutlines() || zpPathGetLineWidthOf(path) * rs->scaleY <= 1.49f;
-      rc = thin ? drawWalked(rs, path, rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly,
-                             &prepared, 0, 0)
-                : drawWalked(rs, path, rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly,
-                             &prepared, 0, 1);
+      // The own stroker: thin lines up to 1.49 pixels, wider ones as filled outlines.
+      bool thin = outlines || px <= 1.49f;
+      rc = thin ? drawWalked(rs, path, strokeSlot(rs), &prepared, 0, 0, px)
+                : drawWalked(rs, path, fillSlot(rs), &prepared, 0, 1, px);
     }
   }
-  // Clips into the clip maps wait for the clip-map path of the anti-aliased mask code.
-  if (!rc && clip) rc = dvkErrorNotInVersion("ripClipPathAgg");
+  (void)secondFlag;
+  if (!rc && clip && !rs->showClippingPaths) rc = clipToPath(rs, path);
   rs->paintType = savedPaint;
   return rc;
 }
 
-int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual*, ZPImage*) {
+int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual* image, ZPImage*) {
   if (!rs || !rs->bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
-  return dvkErrorNotInVersion("ripDrawImage");
+  if (!image) return 0;
+  ZPPoint device[4];
+  float inverse[6];
+  if (!rendImageDeviceQuad(rs, image, device, inverse)) {
+    // A singular placement shows nothing; it is no failure of the page.
+    ZPImage* record = zpVisualGetImage(image);
+    if (record) {
+      const ZPMatrix& m = record->matrix;
+      DVKLOG("*** Bogus image matix - [%.1f %.1f %.1f %.1f %.1f %.1f]\n", (double)m.a, (double)m.b, (double)m.c, (double)m.d, (double)m.e, (double)m.f);
+    }
+    return 0;
+  }
+  if (!rs->noCull) {
+    float minX = device[0].x, maxX = device[0].x, minY = device[0].y, maxY = device[0].y;
+    for (const ZPPoint& p : device) {
+      minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
+      minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
+    }
+    if (clipRectEmpty(rs) || maxX < rs->clipLeft || minX > rs->clipRight || maxY < rs->clipBottom ||
+        minY > rs->clipTop)
+      return 0;
+  }
+  if (rs->imagePlaceholders || zpGetShowOutlines()) {
+    // The placement alone: filled grey, or outlined with both diagonals.
+    RipPoint ring[5];
+    for (int i = 0; i < 4; i++) ring[i] = RipPoint{device[i].x, device[i].y, 0, 0};
+    std::swap(ring[2], ring[3]);  // sorted corners: top pair, bottom pair; go round
+    ring[4] = ring[0];
+    ZPColour colour{};
+    if (rs->imagePlaceholders) {
+      float grey[3] = {150, 150, 150};
+      zpColourSetRGB(&colour, grey[0], grey[1], grey[2]);
+      return fillPoly(rs, ring, 5, &colour);
+    }
+    ZPPoint outline[5] = {{ring[0].x, ring[0].y}, {ring[1].x, ring[1].y}, {ring[2].x, ring[2].y},
+                          {ring[3].x, ring[3].y}, {ring[0].x, ring[0].y}};
+    zpColourSetGray(&colour, 0);
+    ripDrawThinPolyline(rs, 5, outline, &colour);
+    ripDrawThinSegment(rs, outline[0], outline[2], &colour);
+    ripDrawThinSegment(rs, outline[1], outline[3], &colour);
+    return 0;
+  }
+  // The image renderer takes the quad in points under the page matrix and scales it itself.
+  ZPPoint quad[4];
+  for (int i = 0; i < 4; i++) {
+    quad[i].x = rs->scaleX != 0.0f ? device[i].x / rs->scaleX : 0.0f;
+    quad[i].y = rs->scaleY != 0.0f ? device[i].y / rs->scaleY : 0.0f;
+  }
+  uint8_t savedBlend = rs->blendMode;
+  rs->blendMode = image->blendMode;
+  int rc = rendImageDraw(image, quad, rs, inverse);
+  rs->blendMode = savedBlend;
+  return rc;
 }
 
 // Thin lines: each subpath on its own, without the points added only to close it for filling.
@@ -255,9 +469,15 @@ int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   }
   if (!points || count <= 0) return 0;
   std::vector<ZPPoint> run;
+  int32_t nextEnd = 0;
   for (int32_t i = 0; i < count; i++) {
+    bool end = i == count - 1;
+    if (rs->subpathEnds && nextEnd < rs->subpathEndCount && rs->subpathEnds[nextEnd] == i) {
+      end = true;
+      nextEnd++;
+    }
     if (!points[i].closing) run.push_back(ZPPoint{points[i].x, points[i].y});
-    if (points[i].subpathEnd || i == count - 1) {
+    if (end) {
       if (run.size() >= 2) ripDrawThinPolyline(rs, static_cast<int32_t>(run.size()), run.data(), colour);
       run.clear();
     }
@@ -273,20 +493,84 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   if (!points || count <= 0) return 0;
   for (int32_t i = 0; i < count; i++)
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return 0;  // never reaches the filler
+  // A visual that misses the crop box draws nothing (clips and offscreen work are not judged here).
+  ZPVisual* v = rs->visual;
+  if (!rs->targetMode && !rs->noCull && !rs->inGroup && v && rs->page && !zpVisualIsClipPath(v) &&
+      !boxesMeet(v->bbox, rs->page->cropBox))
+    return 0;
+  // The last subpath is closed onto its first point; a repeated last point is dropped.
+  std::vector<RipPoint> list(points, points + count);
+  int32_t lastStart = 0;
+  if (rs->subpathEnds && rs->subpathEndCount > 0) {
+    int32_t end = rs->subpathEnds[rs->subpathEndCount - 1];
+    if (end >= 0 && end + 1 < count) lastStart = end + 1;
+  }
+  auto same = [](const RipPoint& a, const RipPoint& b) { return a.x == b.x && a.y == b.y; };
+  if (list.size() - lastStart >= 2 && same(list.back(), list[list.size() - 2])) list.pop_back();
+  bool twoOnARow = list.size() - lastStart == 2 && list.back().y == list[lastStart].y;
+  if (!same(list.back(), list[lastStart]) && !twoOnARow) {
+    RipPoint close = list[lastStart];
+    close.closing = 1;
+    close.subpathEnd = 0;
+    list.push_back(close);
+  }
+  int32_t n = static_cast<int32_t>(list.size());
   // Two or three points on one row are one span.
-  if (count <= 3 && count >= 2) {
+  if (n <= 3 && n >= 2) {
     bool oneRow = true;
-    for (int32_t i = 1; i < count; i++) oneRow = oneRow && std::fabs(points[i].y - points[0].y) < 0.0005f;
+    for (int32_t i = 1; i < n; i++) oneRow = oneRow && std::fabs(list[i].y - list[0].y) < 0.0005f;
     if (oneRow) {
-      float lo = points[0].x, hi = points[0].x;
-      for (int32_t i = 1; i < count; i++) lo = std::fmin(lo, points[i].x), hi = std::fmax(hi, points[i].x);
+      float lo = list[0].x, hi = list[0].x;
+      for (int32_t i = 1; i < n; i++) lo = std::fmin(lo, list[i].x), hi = std::fmax(hi, list[i].x);
+      if (std::fabs(lo) > 1e9f || std::fabs(hi) > 1e9f || std::fabs(list[0].y) > 1e9f) return 0;
       long x0 = std::lround(lo), x1 = std::lround(hi);
-      rendPutSpan(rs, static_cast<int>(x0), static_cast<int>(std::lround(points[0].y)),
-                  static_cast<int>(x1 - x0 + 1), colour);
+      rendPutSpan(rs, static_cast<int>(x0), static_cast<int>(std::lround(list[0].y)), static_cast<int>(x1 - x0 + 1),
+                  colour);
       return 0;
     }
   }
-  ripFillPolygons(rs, count, points, colour);
+  // Offscreen targets (memory renders, cells) end their rectangles a row early, so rectangles go
+  // through the rectangle writer only on the band.
+  if (lastStart == 0 && !rs->noCull && !rs->targetMode && isAxisRectangle(list.data(), n)) {
+    const ZPPoint corners[4] = {{list[0].x, list[0].y}, {list[1].x, list[1].y}, {list[2].x, list[2].y},
+                                {list[3].x, list[3].y}};
+    ripFillRect(rs, corners, colour);
+    return 0;
+  }
+  ripFillPolygons(rs, n, list.data(), colour);
+  return 0;
+}
+
+// A disc (the walk met a circle element): its outline as a polygon fine enough that no vertex
+// strays a quarter pixel from the circle, filled by the polygon filler.
+int ripFillCircle(RendStruct* rs, const RipPathState* state, ZPColour* colour) {
+  if (!rs || !state) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  const ZPMatrix& m = rs->pageMatrix;
+  float cx = state->circleX, cy = state->circleY, r = std::fabs(state->circleRadius);
+  float px = (m.a * cx + m.c * cy + m.e) * rs->scaleX;
+  float py = (m.b * cx + m.d * cy + m.f) * rs->scaleY;
+  float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  float rx = r * scale * rs->scaleX, ry = r * scale * rs->scaleY;
+  if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(rx) || !std::isfinite(ry) || rx > 1e7f ||
+      ry > 1e7f)
+    return 0;
+  float radius = std::fmax(rx, ry);
+  if (radius <= 0.0f) return 0;
+  // Chord sagitta r (1 - cos(pi / n)) at most a quarter pixel, with a bound on the vertices.
+  int n = 8;
+  while (n < 4096 && radius * (1.0f - std::cos(3.14159265f / n)) > 0.25f) n *= 2;
+  std::vector<RipPoint> ring(static_cast<size_t>(n) + 1);
+  for (int i = 0; i <= n; i++) {
+    float a = 6.2831853f * static_cast<float>(i % n) / static_cast<float>(n);
+    ring[i] = RipPoint{px + rx * std::cos(a), py + ry * std::sin(a), 0, 0};
+  }
+  int32_t* savedEnds = rs->subpathEnds;
+  int32_t savedCount = rs->subpathEndCount;
+  rs->subpathEnds = nullptr;
+  rs->subpathEndCount = 0;
+  ripFillPolygons(rs, n + 1, ring.data(), colour);
+  rs->subpathEnds = savedEnds;
+  rs->subpathEndCount = savedCount;
   return 0;
 }
 

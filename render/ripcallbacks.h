@@ -18,7 +18,12 @@ void ripRestoreClip(RendStruct* rs);
 int ripDrawImage(RendStruct* rs, const ZPQuad* quad, ZPVisual* image, ZPImage* record);
 int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
 int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour);
+// Finishes a band: dithers it to one bit a pixel when the device asks for it (the band writer
+// then sees one bit a pixel), and hands it to the band writer.
 int ripDitherBand(RendStruct* rs);
+// Fills the disc that ended a path walk (a circle element) with the polygon filler.
+struct RipPathState;
+int ripFillCircle(RendStruct* rs, const RipPathState* state, ZPColour* colour);
 // A run of clipping characters from *first; *first becomes the last one consumed.
 int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callbacks);
 // Frees the saved clip maps and polygon copies of every level (each block once, never the current

@@ -470,8 +470,33 @@ void ripDrawThinPolylineTo(const RipPaintOps* ops, int32_t count, const ZPPoint*
   }
 }
 
+void ripDrawThinOutlineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, float width) {
+  if (!points || count < 2) return;
+  if (!(width > 0.0f) || !std::isfinite(width)) {
+    ripDrawThinPolylineTo(ops, count, points);
+    return;
+  }
+  const double h = std::min(double(width), 2.0) / 2.0;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    ZPPoint a = points[i], b = points[i + 1];
+    if (!pointOk(a) || !pointOk(b)) continue;
+    double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::hypot(dx, dy);
+    if (!(length > 0.0)) continue;
+    float nx = static_cast<float>(-dy / length * h), ny = static_cast<float>(dx / length * h);
+    ZPPoint quad[5] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny},
+                       {a.x + nx, a.y + ny}};
+    if (std::fabs(dx) < 0.0005 || std::fabs(dy) < 0.0005) {
+      ripFillRectTo(ops, quad, nullptr, 1, 0);
+    } else {
+      ripFillPolygonsTo(ops, 5, quad, nullptr, 0, 0);
+    }
+  }
+}
+
 // ---- The render's entry points ----
 
+#include "content/zppath.h"
+#include "pdf/zpsettings.h"
 #include "render/enumpolys.h"
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
@@ -551,7 +576,12 @@ void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, c
   RenderPaint paint{rs, colour};
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
   ops.data = &paint;
-  ripDrawThinPolylineTo(&ops, count, points);
+  // Not anti-aliased, a thin line of positive width covers what its outline touches (two or three
+  // pixels across a slanted line), as the non-anti-aliased readers draw it; a hairline is one pixel.
+  float width = 0.0f;
+  if (rs->visual && rs->visual->type == ZPVISUAL_PATH && !rs->glyphCacheMode && !zpGetShowOutlines())
+    width = zpPathGetLineWidthOf(rs->visual) * std::fabs(rs->scaleY);
+  ripDrawThinOutlineTo(&ops, count, points, width);
 }
 
 void ripDrawThinSegment(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour) {

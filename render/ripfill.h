@@ -88,6 +88,9 @@ void ripFillRectTo(const RipPaintOps* ops, const ZPPoint corners[4], const ZPRec
 // Thin lines: vertical and horizontal runs directly, everything else anti-aliased. Each segment
 // leaves the pixel of its end point to the next one.
 void ripDrawThinPolylineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points);
+// A thin line of positive width (device pixels): each segment's outline, every pixel it touches,
+// axis-aligned segments on rounded edges like rectangles; a line of width 0 is the one-pixel line.
+void ripDrawThinOutlineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, float width);
 void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b);
 void ripDrawVerticalRunTo(const RipPaintOps* ops, int32_t x, float y, int32_t count);
 void ripDrawAALineTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b);
@@ -102,6 +105,8 @@ void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, cons
 // Limited by the page's crop box in pixels outside target mode and Type 3 glyphs, else by the clip
 // rectangle; a rectangle that is itself a clipping path is not limited.
 void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour);
+// Thin strokes of the path being drawn: its line width in pixels decides between the one-pixel line
+// (width 0, outline view, glyphs) and the outline of the thin line.
 void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour);
 void ripDrawThinSegment(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour);
 void ripDrawAALine(RendStruct* rs, ZPPoint a, ZPPoint b, const ZPColour* colour);

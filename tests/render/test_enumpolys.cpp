@@ -201,3 +201,130 @@ TEST(EnumpolysDevice, PointToDeviceRoundsHalfAwayAndRefusesNan) {
 }
 
 }  // namespace
+
+// ---- The driver on real path visuals ----
+
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "render/rendpixel.h"
+#include "render/ripcallbacks.h"
+#include "render/riporvalo.h"
+#include "runtime/diag.h"
+
+namespace {
+
+// Paths of a page drawn straight through the driver into one 64 x 64 grey band (raster rows y = 1
+// at the bottom to 64 at the top), as the draw-path callback hands them over.
+class EnumpolysDriver : public MemDocTest {
+ protected:
+  static constexpr int W = 64, H = 64;
+  RendStruct* rs = nullptr;
+  std::vector<uint8_t> pixels;
+  ZPColour black{};
+  std::vector<ZPVisual*> paths;
+
+  void load(const std::string& content) {
+    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 64 64] /Contents @c"), 0);
+    m.stream("c", content);
+    int status = 0;
+    for (ZPVisual* v = zpPageGetVisList(zpDocGetPage(m.doc, 0), &status); v; v = v->next)
+      if (v->type == ZPVISUAL_PATH) paths.push_back(v);
+    rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
+    pixels.assign(W * H, 255);
+    rs->bitmap = pixels.data();
+    rs->bandBytes = W * H;
+    rs->pixelWidth = W, rs->pixelHeight = H, rs->clipMapWidth = W;
+    rs->firstRow = 0, rs->endRow = H;
+    rs->devLeft = 0, rs->devBottom = 0, rs->devRight = W, rs->devTop = H;
+    rs->clipLeft = 0, rs->clipBottom = 0, rs->clipRight = W, rs->clipTop = H;
+    rs->clipLeftI = 0, rs->clipBottomI = 0, rs->clipRightI = W, rs->clipTopI = H;
+    rs->scaleX = rs->scaleY = 1.0f;
+    rs->opacity = 1.0f;
+    zpMatrixSetIdentity(&rs->pageMatrix);
+    rs->points = dvkBufferCreateX();
+    black.count = 1;
+  }
+  void TearDown() override {
+    if (rs) dvkBufferFree(rs->points);
+    free(rs);
+    MemDocTest::TearDown();
+  }
+  // Strokes path i as the draw-path callback does: thin through drawPoly, else wide through fillPoly.
+  int stroke(size_t i) {
+    ZPVisual* path = paths.at(i);
+    rs->visual = path;
+    rs->paintType = static_cast<uint8_t>(zpPathGetPaintType(path));
+    RipPathState state;
+    ripPathStateInit(rs, nullptr, nullptr, &state);
+    state.fill = 0;
+    if (zpPathEnumLimited(path, &ripAbsolutePathOps, &state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0) return -1;
+    bool wide = state.lineWidthPx > 1.49f;
+    return ripDrawPathPoints(&state, wide ? fillPoly : drawPoly, &black, rs, wide);
+  }
+  bool ink(int x, int y) const { return x >= 0 && x < W && y >= 1 && y <= H && pixels[(H - y) * W + x] < 128; }
+  std::vector<std::pair<int, int>> runs(int y) const {
+    std::vector<std::pair<int, int>> out;
+    for (int x = 0; x < W; x++) {
+      if (!ink(x, y)) continue;
+      int start = x;
+      while (x + 1 < W && ink(x + 1, y)) x++;
+      out.push_back({start, x});
+    }
+    return out;
+  }
+};
+
+TEST_F(EnumpolysDriver, StrokesTakeTheirWidthCapJoinAndDashesFromThePath) {
+  load("4 w [8 8] 0 d 4 32.5 m 60 32.5 l S "       // wide and dashed
+       "[] 0 d 4 w 2 J 10 10.5 m 50 10.5 l S "      // wide, projecting caps
+       "0.5 w [4 4] 0 d 4 50.5 m 60 50.5 l S");     // thin and dashed
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(stroke(0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(runs(33), (std::vector<std::pair<int, int>>{{4, 11}, {20, 27}, {36, 43}, {52, 59}}));
+  EXPECT_TRUE(ink(6, 31) && ink(6, 34) && !ink(6, 30) && !ink(6, 35));  // four rows: 30.5 to 34.5
+  EXPECT_EQ(stroke(1), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(runs(11), (std::vector<std::pair<int, int>>{{8, 51}}));  // the caps reach 2 past each end
+  EXPECT_EQ(stroke(2), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(runs(51).size(), 7u);
+}
+
+TEST_F(EnumpolysDriver, NanAndHugeCoordinatesDrawOnlyWhatCanBeSeen) {
+  load("3 w 1 J 1 j 0 0 m 1e30 1e30 l -1e30 5 l S "
+       "0 w 1e38 32 m -1e38 32.5 l S");
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(stroke(0), 0);
+  EXPECT_EQ(stroke(1), 0);
+  EXPECT_FALSE(runs(33).empty());  // the hairline across the page is drawn where it is seen
+}
+
+}  // namespace
+
+namespace {
+
+// A glyph outline in page space (a Type 3 procedure's path): filled and stroked with its own
+// colours and width, the render's visual and paint type given back afterwards.
+TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
+  load("0 g 10 10 m 30 10 l 20 30 l f 3 w 10 45.5 m 50 45.5 l S");
+  ASSERT_EQ(paths.size(), 2u);
+  ZPVisual marker{};
+  rs->visual = &marker;
+  rs->paintType = 99;
+  for (ZPVisual* path : paths) {
+    RipPathState state;
+    ripPathStateInit(rs, nullptr, nullptr, &state);
+    EXPECT_EQ(ripDrawGlyphPath(rs, path, &state), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(rs->visual, &marker);
+    EXPECT_EQ(rs->paintType, 99);
+  }
+  EXPECT_TRUE(ink(20, 15));
+  EXPECT_FALSE(ink(35, 15));
+  EXPECT_EQ(runs(46), (std::vector<std::pair<int, int>>{{10, 49}}));
+  EXPECT_TRUE(ink(30, 45) && ink(30, 47) && !ink(30, 44) && !ink(30, 48));  // y 44 to 47
+  RipPathState state;
+  ripPathStateInit(rs, nullptr, nullptr, &state);
+  EXPECT_EQ(ripDrawGlyphPath(rs, nullptr, &state), DVK_ERR_INVALID_ARG);
+}
+
+}  // namespace

@@ -217,7 +217,7 @@ class RendImageDrawTest : public ContentFileTest {
     rs->opacity = 1.0f;
   }
 
-  // Draws the image visual (and the strips joined under it) by its own placement; 0 or the error.
+  // Draws the image visual by its own placement; 0 or the error.
   int draw(ZPVisual* v) {
     ZPPoint device[4];
     float inverse[6];
@@ -236,8 +236,10 @@ class RendImageDrawTest : public ContentFileTest {
   std::vector<ZPVisual*> images(const std::string& content, const std::string& resources = "<< >>",
                                 const std::vector<std::string>& extra = {}) {
     std::vector<ZPVisual*> out;
+    // Images joined under another are drawn in turn as well.
     for (ZPVisual* v = loadContent(content, "0 0 16 16", resources, extra); v; v = zpVisualWalkNext(v))
-      if (zpVisualIsImage(v)) out.push_back(v);
+      for (ZPVisual* s = zpVisualIsImage(v) ? v : nullptr; s && out.size() < 100; s = zpImageGetNextStrip(s))
+        out.push_back(s);
     return out;
   }
 };
@@ -258,12 +260,16 @@ TEST_F(RendImageDrawTest, AnUprightImageFillsItsSquareSampleBySample) {
   EXPECT_EQ(px(11, 7), kGreen);
   EXPECT_EQ(px(4, 8), kBlue);
   EXPECT_EQ(px(11, 11), kBlack);
-  // Nothing outside the square.
+  // An upright image covers the pixels from the floor of its left and top edges to the floor of
+  // its right and bottom edges: an edge on a pixel boundary takes the pixel after it, which shows
+  // the last sample (as pdftoppm draws it). Nothing beyond.
+  EXPECT_EQ(px(12, 12), kBlack);
+  EXPECT_EQ(px(12, 4), kGreen);
   for (int i = 0; i < 16; i++) {
     EXPECT_EQ(px(i, 3), kWhite) << i;
-    EXPECT_EQ(px(i, 12), kWhite) << i;
+    EXPECT_EQ(px(i, 13), kWhite) << i;
     EXPECT_EQ(px(3, i), kWhite) << i;
-    EXPECT_EQ(px(12, i), kWhite) << i;
+    EXPECT_EQ(px(13, i), kWhite) << i;
   }
 }
 
@@ -362,8 +368,9 @@ TEST_F(RendImageDrawTest, AReducedMaskPaintsItsCoverage) {
   EXPECT_EQ(rs->opacity, 1.0f);  // the object's opacity comes back after the span
 }
 
-TEST_F(RendImageDrawTest, AJoinedStripChainIsDrawnWholeFromItsHead) {
-  // Four one-row grey strips stacked edge to edge join under the first.
+TEST_F(RendImageDrawTest, EachStripOfAJoinedChainDrawsItselfByItsOwnPlacement) {
+  // Four one-row grey strips stacked edge to edge join under the first; the head keeps its own
+  // size for drawing, and the walk draws each strip in turn (each once).
   std::string content;
   const char* rows[] = {"00", "40", "80", "c0"};
   for (int i = 0; i < 4; i++)
@@ -373,13 +380,25 @@ TEST_F(RendImageDrawTest, AJoinedStripChainIsDrawnWholeFromItsHead) {
   ASSERT_EQ(list.size(), 4u);
   ASSERT_EQ(CombineThinImages(page), 0);
   ASSERT_NE(zpImageGetNextStrip(list[0]), nullptr);
+  int listed = 0;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) listed += zpVisualIsImage(v);
+  EXPECT_EQ(listed, 1);
   makeBand();
   ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
+  // The head draws only its own row (and the row its bottom edge touches).
+  EXPECT_EQ(px(7, 0), kBlack);
+  EXPECT_EQ(px(7, 2), kWhite);
+  // Each strip's bottom edge touches the row of the strip below, so they are drawn in the content's
+  // order, top down (the chain itself need not keep that order).
+  std::vector<ZPVisual*> strips(list.begin() + 1, list.end());
+  std::sort(strips.begin(), strips.end(), [](ZPVisual* a, ZPVisual* b) { return a->bbox.top > b->bbox.top; });
+  for (ZPVisual* s : strips) ASSERT_EQ(draw(s), 0) << dvkErrorGetMessage();
   for (int i = 0; i < 4; i++) {
     int grey = std::stoi(rows[i], nullptr, 16);
     EXPECT_EQ(px(7, i), (std::vector<int>{grey, grey, grey})) << i;
   }
-  EXPECT_EQ(px(7, 4), kWhite);
+  EXPECT_EQ(px(7, 4), (std::vector<int>{0xc0, 0xc0, 0xc0}));  // the last strip's bottom edge
+  EXPECT_EQ(px(7, 5), kWhite);
 }
 
 }  // namespace

@@ -213,6 +213,17 @@ TEST_F(RendsetlineDashes, DashesCutTheLineIntoPieces) {
   EXPECT_NEAR(pieces[1].first - pieces[0].first, 16, 1);
 }
 
+// The pattern keeps its period: a long line's dashes stay in step with the page.
+TEST_F(RendsetlineDashes, DashesKeepTheirPeriod) {
+  dash({6, 3}, 0, 3, RIP_CAP_BUTT, {5, 32}, {60, 32});
+  const auto pieces = runs(32);
+  ASSERT_EQ(pieces.size(), 7u) << picture();
+  for (size_t i = 0; i < pieces.size(); i++) {
+    EXPECT_EQ(pieces[i].first, 5 + 9 * int(i)) << i;
+    EXPECT_EQ(pieces[i].second, std::min(10 + 9 * int(i), 59)) << i;
+  }
+}
+
 // A phase beyond the whole pattern wraps around it, however large.
 TEST_F(RendsetlineDashes, PhaseWrapsAroundThePattern) {
   dash({8, 8}, 4, 4, RIP_CAP_BUTT, {0, 32}, {64, 32});
@@ -300,7 +311,8 @@ TEST_F(RendsetlinePath, DashArraysDecideWhetherTheLineIsDashed) {
     std::vector<float> entries;
     int dashed;
   };
-  const Case cases[] = {{{8, 8}, 1}, {{0, 0}, 1}, {{4, -2}, 0}, {{}, 0}};
+  // All zero, negative, or finer than the pixels: stroked solid.
+  const Case cases[] = {{{8, 8}, 1}, {{0, 0}, 0}, {{4, -2}, 0}, {{}, 0}, {{0.2f, 0.3f}, 0}, {{2, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 0}};
   for (const Case& c : cases) {
     SetUp();
     if (!c.entries.empty()) usesDashes(c.entries, 0);

@@ -282,7 +282,7 @@ TEST_F(ripDoc, FileRunDrawsThePageAndBandsGiveTheSameRows) {
   EXPECT_EQ(rawPixel(whole, 30, 10, 37), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(rawPixel(whole, 30, 10, 20), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ(rawPixel(whole, 30, 28, 20), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(rawPixel(whole, 30, 28, 38), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(rawPixel(whole, 30, 28, 2), (std::vector<int>{255, 255, 255}));
   int blue = 0;  // the line's pixels, outside the rectangle
   for (size_t i = 0; i + 3 <= whole.size(); i += 3) blue += (uint8_t)whole[i + 2] > (uint8_t)whole[i] + 40;
   EXPECT_GT(blue, 15);

@@ -277,7 +277,7 @@ struct PathPage {
     return picture(rec);
   }
   // The thin-line picture: each subpath as one polyline, closing records left out.
-  std::vector<uint8_t> stroke() {
+  std::vector<uint8_t> stroke(float width = 0.0f) {
     s.fill = 0;
     std::vector<int32_t> ends(static_cast<size_t>(s.subpathCount) + 1);
     int32_t endCount = 0;
@@ -288,7 +288,7 @@ struct PathPage {
       const RipPoint& p = ripPathPoints(&s)[i];
       if (!p.closing) run.push_back({p.x, p.y});
       if (p.subpathEnd || i + 1 == s.pointCount) {
-        ripDrawThinPolylineTo(&rec.ops, int32_t(run.size()), run.data());
+        ripDrawThinOutlineTo(&rec.ops, int32_t(run.size()), run.data(), width);
         run.clear();
       }
     }
@@ -309,28 +309,32 @@ TEST(RipfillAgreement, FillsMatchPdftoppmWithinAFewEdgePixels) {
     const char* name;
     std::string path;
     const char* op;
+    float width;  // of the thin lines, in the content too
     int maxFar;  // pixels more than 32 levels apart (of 4096); curves differ by their flattening
   };
   const std::vector<Case> cases = {
-      {"rectangle at fractional positions", "10.3 12.7 30.3 17.5 re", "f", 0},
-      {"the same as four lines", "10.3 12.7 m 40.6 12.7 l 40.6 30.2 l 10.3 30.2 l h", "f", 0},
-      {"triangle", "2 2 m 60 20 l 24 58 l h", "f", 2},
-      {"star, nonzero", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f", 2},
-      {"star, even-odd", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f*", 2},
+      {"rectangle at fractional positions", "10.3 12.7 30.3 17.5 re", "f", 0, 0},
+      {"the same as four lines", "10.3 12.7 m 40.6 12.7 l 40.6 30.2 l 10.3 30.2 l h", "f", 0, 0},
+      {"triangle", "2 2 m 60 20 l 24 58 l h", "f", 0, 2},
+      {"star, nonzero", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f", 0, 2},
+      {"star, even-odd", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f*", 0, 2},
       {"circle of four curves", "52 32 m 52 43.05 43.05 52 32 52 c 20.95 52 12 43.05 12 32 c "
-                                "12 20.95 20.95 12 32 12 c 43.05 12 52 20.95 52 32 c h", "f", 30},
+                                "12 20.95 20.95 12 32 12 c 43.05 12 52 20.95 52 32 c h", "f", 0, 30},
       {"thin lines: across, down, slanted both ways", "0 w 3 10.3 m 60 10.3 l 10.7 4 m 10.7 60 l "
-                                                      "14 14 m 60 37 l 20 60 m 30 16 l", "S", 2},
-      {"thin closed triangle", "0 w 6 6 m 58 20 l 30 58 l h", "S", 2},
-      {"thin curve", "0 w 4 4 m 4 60 60 60 60 4 c", "S", 24},
+                                                      "14 14 m 60 37 l 20 60 m 30 16 l", "S", 0, 2},
+      {"thin closed triangle", "0 w 6 6 m 58 20 l 30 58 l h", "S", 0, 2},
+      {"half-point lines", "3 10.3 m 60 10.3 l 10.7 4 m 10.7 60 l 14 14 m 60 37 l 20 60 m 30 16 l", "S", 0.5f, 8},
+      {"one-point slanted lines", "6 6 m 58 20 l 30 58 l", "S", 1, 8},
+      {"thin curve", "0 w 4 4 m 4 60 60 60 60 4 c", "S", 0, 24},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> peer = fillagreement::popplerGrey(c.path + " " + c.op, PathPage::W, PathPage::H);
+    std::string width = c.width > 0 ? std::to_string(c.width) + " w " : "";
+    std::vector<uint8_t> peer = fillagreement::popplerGrey(width + c.path + " " + c.op, PathPage::W, PathPage::H);
     ASSERT_FALSE(peer.empty()) << c.name;
     PathPage page;
     if (std::string(c.op) == "S") page.s.fill = 0;
     page.walk(c.path);
-    std::vector<uint8_t> ours = std::string(c.op) == "S" ? page.stroke() : page.fill(std::string(c.op) == "f*");
+    std::vector<uint8_t> ours = std::string(c.op) == "S" ? page.stroke(c.width) : page.fill(std::string(c.op) == "f*");
     fillagreement::Score score = fillagreement::score(ours, peer);
     RecordProperty(c.name, score.far);
     EXPECT_LE(score.far, c.maxFar) << c.name << ", PSNR " << score.psnr << "\n"

@@ -311,6 +311,7 @@ def reportlab_drawings(out):
 
 def pdflatex_math(out):
     need("pdflatex")
+    # No itemize: its bullet comes out as a bitmap (Type 3) font, which this set leaves out.
     tex = r"""\documentclass{article}
 \pagestyle{empty}
 \begin{document}
@@ -318,7 +319,7 @@ def pdflatex_math(out):
 $$\int_0^\infty e^{-x^2}\,dx = \frac{\sqrt{\pi}}{2}, \qquad \sum_{n=1}^\infty \frac{1}{n^2} = \frac{\pi^2}{6}$$
 $$A = \left(\begin{array}{ccc} a_{11} & a_{12} & a_{13} \\ a_{21} & a_{22} & a_{23} \end{array}\right),
   \quad \sqrt[3]{x^3+y^3} \le \|v\|_\infty$$
-\begin{itemize}\item First item with \emph{emphasis} \item Second item, \textbf{bold} \item {\small small} and {\tiny tiny}\end{itemize}
+\begin{enumerate}\item First item with \emph{emphasis} \item Second item, \textbf{bold} \item {\small small} and {\tiny tiny}\end{enumerate}
 \newpage
 \section*{A table}
 \begin{tabular}{|l|r|c|}\hline

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -19,6 +20,10 @@
 namespace {
 
 enum class Kind { Text, Path, Image };
+
+// Images chained under a head are never more than the images of a page; the bound ends a chain
+// that a damaged list made circular.
+constexpr int kMaxChain = 1 << 20;
 
 bool kindOf(const char* text, Kind* out) {
   static const struct {
@@ -102,12 +107,19 @@ int tvtoolExtractObjects(TvArgs& args) {
   }
   zpPageCacheParents(list.page);
   std::vector<ZPVisual*> visuals = visualsOfKind(list.first, kind);
+  // The strips joined under a kept image go with it (the writer writes each of them): they are
+  // counted as the visuals they were.
+  size_t kept = visuals.size();
+  for (ZPVisual* v : visuals) {
+    int guard = 0;
+    for (ZPVisual* s = zpImageGetNextStrip(v); s && guard < kMaxChain; s = zpImageGetNextStrip(s), guard++) kept++;
+  }
   zpSetSavePDF14(1);
   int rc = zpPageExtractVisuals(list.page, out, visuals.data(), static_cast<int32_t>(visuals.size()), 2, 0);
   int result = rc ? tvtoolError() : 0;
   zpPageRelease(list.page);
   zpDocClose(doc);
   if (rc) return result;
-  printf("visuals: %zu\nsaved: %s\n", visuals.size(), out);
+  printf("visuals: %zu\nsaved: %s\n", kept, out);
   return 0;
 }

@@ -249,8 +249,12 @@ void printImage(Printer* p, ZPVisual* v) {
   bool mask = details && details->stencil;
   p->begin(mask ? "fill_image_mask" : "fill_image");
   if (zpVisualIsInlineImage(v)) p->line += " inline";
+  // The head of a joined strip chain prints as the image it draws: its own size and box.
+  bool head = zpImageIsChained(v) != 0;
   if (image) {
-    p->line += " size=" + std::to_string(image->width) + "x" + std::to_string(image->height);
+    uint32_t width = head && image->savedWidth ? image->savedWidth : image->width;
+    uint32_t height = head && image->savedHeight ? image->savedHeight : image->height;
+    p->line += " size=" + std::to_string(width) + "x" + std::to_string(height);
     if (mask) {
       putColour(&p->line, image->fillColour);
     } else if (details) {
@@ -259,8 +263,27 @@ void printImage(Printer* p, ZPVisual* v) {
       p->line += " bpc=" + std::to_string(details->bitsPerComponent);
     }
   }
-  putRect(&p->line, "bbox", zpVisualGetBBox(v));
+  ZPRect box = zpVisualGetBBox(v);
+  if (head) box = reinterpret_cast<const ZPImageVisual*>(v)->savedBox;
+  putRect(&p->line, "bbox", box);
   p->end();
+}
+
+// Images chained under a head are never more than the images of a page; the bound ends a chain
+// that a damaged list made circular.
+constexpr int kMaxChain = 1 << 20;
+
+// An image and the strips joined under it, each as drawn; strips hidden or on a layer that is off
+// are counted as hidden.
+void printImageChain(Printer* p, ZPPage* page, ZPVisual* v, int* hidden) {
+  printImage(p, v);
+  int guard = 0;
+  for (ZPVisual* s = zpImageGetNextStrip(v); s && guard < kMaxChain; s = zpImageGetNextStrip(s), guard++) {
+    if (zpVisualIsRemoved(s) || zpVisualIsHidden(page, s) || (s->ocMembership && !zpLayerIsVisible(page, s->ocMembership)))
+      (*hidden)++;
+    else
+      printImage(p, s);
+  }
 }
 
 // A form's group line: its resource name, and whether it is a transparency group.
@@ -388,7 +411,7 @@ void printList(ZPPage* page, ZPVisual* first, int* hidden) {
     } else if (zpVisualGetType(v) == ZPVISUAL_PATH) {
       if (!zpPathGetGuideFlags(v)) printPath(&p, v);
     } else if (zpVisualIsImage(v)) {
-      printImage(&p, v);
+      printImageChain(&p, page, v, hidden);
     } else if (ZPText* t = zpVisualAsText(v)) {
       printText(&p, t);
     }
