@@ -13,7 +13,6 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
