@@ -54,15 +54,10 @@ struct Pending {
 };
 
 const Pending kPending[] = {
-    {"ghostscript-drawings", 2, 0, "a dashed Bezier: dashes thinner, saw-toothed and out of phase"},
-    {"ghostscript-drawings", 5, 0, "clipping paths are not drawn yet (error 69)"},
-    {"ghostscript-drawings", 7, 0, "images are not drawn yet (error 72)"},
-    {"ghostscript-drawings", 8, 72, "lines of one pixel: pdftoppm paints every pixel a line touches"},
-    {"reportlab-drawings", 1, 0, "lines under a pixel wide: pdftoppm paints every pixel a line touches"},
+    {"ghostscript-drawings", 5, 0, "wide axis-aligned strokes: pdftoppm paints every pixel the outline touches"},
     {"reportlab-drawings", 4, 72, "outlines of 0.75 pt: pdftoppm paints every pixel a line touches"},
-    {"pdflatex-math", 2, 72, "the table's rules of 0.4 pt: pdftoppm paints every pixel a line touches"},
-    {"pdflatex-math", 4, 0, "the glyphs of LaTeX's line and circle fonts are missing"},
-    {"reportlab-graphics", 1, 0, "clipping paths are not drawn yet (error 69)"},
+    {"pdflatex-math", 2, 72, "rules under a pixel wide land a row above pdftoppm's"},
+    {"pdflatex-math", 4, 72, "lines under a pixel wide land a row off pdftoppm's"},
 };
 
 const Pending* pendingOf(const PageCase& c, int dpi) {
@@ -155,6 +150,7 @@ TEST_P(RenderAgreementPending, DISABLED_MatchesPdftoppm) {
   expectAgreement(pageCase, dpi);
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderAgreementPending);  // when every page is within
 INSTANTIATE_TEST_SUITE_P(Pages, RenderAgreementPending, ::testing::ValuesIn(runsOf(embeddedFontPages(), true)),
                          runName);
 
@@ -200,17 +196,17 @@ TEST_P(RenderAgreementSubstitutedPending, DISABLED_ComesCloseToPdftoppm) {
   expectLooseAgreement(pageCase, dpi);
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderAgreementSubstitutedPending);
 INSTANTIATE_TEST_SUITE_P(Pages, RenderAgreementSubstitutedPending,
                          ::testing::ValuesIn(runsOf(substitutedFontPages(), true)), runName);
 
 // Each kind of image on a page of its own (render_producers.py's images, in this order); the last
-// draws a 384x256 picture on 96x64 points, a 4x downscale at 72 dpi. Disabled while pages with
-// images fail with error 72 (images are not drawn yet).
+// draws a 384x256 picture on 96x64 points, a 4x downscale at 72 dpi.
 const char* const kImagePages[] = {"dct", "flate_rgb", "flate_grey", "bitmap", "indexed", "inline", "downscale"};
 
 class RenderImages : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(RenderImages, DISABLED_MatchPdftoppm) {
+TEST_P(RenderImages, MatchPdftoppm) {
   const auto& [index, dpi] = GetParam();
   RENDER_FIXTURE_FILE(file, "images");
   rendertest::Agreement a =
@@ -260,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, RenderBands,
                                            PageCase{"ghostscript-drawings", true, 12},
                                            PageCase{"ghostscript-drawings", true, 14},
                                            PageCase{"reportlab-drawings", true, 4},
-                                           PageCase{"libreoffice-documents", true, 1}, PageCase{"pdflatex", false, 1}),
+                                           PageCase{"libreoffice-documents", true, 1}, PageCase{"images", true, 7},
+                                           PageCase{"pdflatex", false, 1}),
                          [](const auto& info) { return caseName(info.param, 150); });
 
 // The tiger from ghostscript's examples, converted by ps2pdf, against mutool draw at 150 dpi.
