@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -612,7 +613,23 @@ uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scal
   ZPRect pixels{scale * area.top + 10, 0, 0, scale * area.right + 10};
   if (outWidth) *outWidth = ripRoundHalfAway(pixels.right);
   if (outHeight) *outHeight = ripRoundHalfAway(pixels.top);
-  return ripDisplayListToMem(page, source->first, &pixels, scale, &area);
+  // Temporary visuals of the run go into the source's chain, or into one the page holds only for
+  // this run.
+  DVKChain* previous = zpPageGetRipPool(page);
+  DVKChain* own = nullptr;
+  if (source->chain) {
+    zpPageSetRipPool(page, source->chain);
+  } else if (!previous) {
+    own = dvkChainCreate(16384);
+    if (!own) return nullptr;
+    zpPageSetRipPool(page, own);
+  }
+  uint8_t* result = ripDisplayListToMem(page, source->first, &pixels, scale, &area);
+  // The decoded samples served this picture only.
+  zpVisualListFreePixels(zpPageGetDoc(page), source->first);
+  zpPageSetRipPool(page, previous);
+  if (own) dvkChainFree(own);
+  return result;
 }
 
 void ripProgressBegin(RendStruct* rs, ZPVisual* first) {

@@ -204,6 +204,13 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
     return 0;
   }
   RipGlyphMapView view = ripGlyphFtView(image, &request);
+  // A stroke, like every line of this issue, is not anti-aliased: each pixel it touches is inked.
+  if ((kind & kImageStroked) && view.bytes && view.kind == RIP_GLYPH_MAP_GREY)
+    for (int32_t row = 0; row < view.height; row++) {
+      uint8_t* line = image + static_cast<size_t>(row) * view.rowBytes;
+      for (int32_t x = 0; x < view.width; x++)
+        if (line[x] != 255) line[x] = 0;
+    }
   ZPStoredGlyph glyph{};
   glyph.pixels = image;
   glyph.code = code;

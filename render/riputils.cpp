@@ -145,9 +145,10 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
   for (int i = 0; i < n; i++) {
     float c = out->components[i];
     // Components outside 0-1 (or not numbers) from a damaged file are clamped before the writers
-    // turn them into bytes.
+    // turn them into bytes. The writers truncate: the nearest whole level is what a 0.5 grey
+    // must give (128, as other renderers paint it).
     c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.0f;
-    out->components[i] = c * 255;
+    out->components[i] = std::floor(c * 255 + 0.5f);
   }
   return 0;
 }
@@ -160,19 +161,6 @@ int ripComparePoints(const ZPPoint* a, const ZPPoint* b) {
 }
 
 namespace {
-
-// The colour family images are decoded into for the run's device.
-ZPColour ripImageOutput(const RendStruct* rs) {
-  ZPColour out{};
-  switch (rs->device) {
-    case RIP_DEVICE_RGB:
-    case RIP_DEVICE_BGRA:
-    case RIP_DEVICE_RGBA: out.kind = ZP_CS_DEVICE_RGB, out.count = 3; break;
-    case RIP_DEVICE_CMYK: out.kind = ZP_CS_DEVICE_CMYK, out.count = 4; break;
-    default: out.kind = ZP_CS_DEVICE_GRAY, out.count = 1; break;
-  }
-  return out;
-}
 
 // The image visual whose record is `record`: the visual being drawn or one of its strips.
 ZPVisual* ripImageVisualOf(RendStruct* rs, RendImage* state, ZPImage* record) {
@@ -197,16 +185,12 @@ void ripSortCorners(const RendStruct* rs, ZPPoint corners[4]) {
 }  // namespace
 
 int ripImageLoad(RendStruct* rs, ZPVisual* image) {
-  ZPImage* record = zpVisualGetImage(image);
-  if (!rs || !record) {
+  if (!rs || !zpVisualGetImage(image)) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripImageLoad");
     return DVK_ERR_INVALID_ARG;
   }
-  if (record->details && record->details->data) return 0;
-  // Image masks keep their one-bit samples: they are painted in the fill colour.
-  bool mask = record->details && record->details->stencil;
-  ZPColour output = ripImageOutput(rs);
-  return zpImagePreLoad(rs->page, image, mask ? nullptr : &output);
+  // The image module reads a joined chain's head at its own size.
+  return rendImagePreLoad(rs, image);
 }
 
 int ripImageSetup(RendStruct* rs, RendImage* state, const ZPPoint* corners, ZPImage* record, const ZPMatrix* matrix) {

@@ -12,6 +12,7 @@
 #include "document/doc_testutil.h"
 #include "pdf_testutil.h"
 #include "tool_testutil.h"
+#include "pdf/zpserialise.h"
 #include "render/render.h"
 #include "render/rip.h"
 
@@ -282,7 +283,7 @@ TEST_F(ripDoc, FileRunDrawsThePageAndBandsGiveTheSameRows) {
   EXPECT_EQ(rawPixel(whole, 30, 10, 37), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(rawPixel(whole, 30, 10, 20), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ(rawPixel(whole, 30, 28, 20), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(rawPixel(whole, 30, 28, 38), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(rawPixel(whole, 30, 28, 2), (std::vector<int>{255, 255, 255}));
   int blue = 0;  // the line's pixels, outside the rectangle
   for (size_t i = 0; i + 3 <= whole.size(); i += 3) blue += (uint8_t)whole[i + 2] > (uint8_t)whole[i] + 40;
   EXPECT_GT(blue, 15);
@@ -504,4 +505,57 @@ TEST(ripTvtool, UsageErrorsNameTheArgument) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     EXPECT_FALSE(exists(dir.file("out.png"))) << c.args;
   }
+}
+
+TEST(ripDocument, RenderingLeavesTheDisplayListAndASaveAsTheyWere) {
+  // Paths, a clip, text, an inline image and a form: everything a page run walks.
+  std::string form = "0 0 1 rg 0 0 10 10 re f";
+  std::string content =
+      "q 5 5 50 30 re W n 1 0 0 rg 0 0 60 40 re f Q BT /F1 12 Tf 5 20 Td (Hi) Tj ET "
+      "q 10 0 0 10 40 5 cm BI /W 2 /H 1 /CS /G /BPC 8 ID \x20\xe0 EI Q q 1 0 0 1 45 25 cm /X1 Do Q";
+  std::string pdf = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+       "/XObject << /X1 6 0 R >> >> >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length " + std::to_string(form.size()) + " >>\nstream\n" +
+           form + "\nendstream"});
+  TempDir dir;
+  writeFile(dir.file("in.pdf"), pdf);
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  ZPDoc* doc = zpDocOpen(dir.file("in.pdf").c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  auto listed = [&] {
+    std::ostringstream out;
+    int status = 0;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+      out << int(v->type) << " " << v->bbox.top << " " << v->bbox.left << " " << v->bbox.bottom << " " << v->bbox.right
+          << " " << zpVisualIsRemoved(v) << "\n";
+    out << "status " << status << " edits " << page->editCount;
+    return out.str();
+  };
+  std::string before = listed();
+  ASSERT_EQ(zpSerialise(dir.file("before.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  for (int32_t budgetKb : {64, 1}) {
+    std::string rows;
+    ASSERT_EQ(rawRun(doc, page, dir.file("page.raw"), budgetKb, &rows), 0) << dvkErrorGetMessage();
+  }
+  EXPECT_EQ(listed(), before);
+  ASSERT_EQ(zpSerialise(dir.file("after.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  // Every save makes a new file identifier; the rest is the same.
+  auto withoutId = [](std::string file) {
+    size_t id = file.find("/ID");
+    if (id != std::string::npos) file.erase(id, file.find(']', id) - id);
+    return file;
+  };
+  std::string saved = withoutId(readFile(dir.file("before.pdf")));
+  EXPECT_GT(saved.size(), 400u);
+  EXPECT_TRUE(saved == withoutId(readFile(dir.file("after.pdf"))));
+  zpPageRelease(page);
+  zpDocClose(doc);
 }

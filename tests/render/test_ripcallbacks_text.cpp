@@ -85,8 +85,10 @@ TEST(RipText, RenderModesAgreeWithPoppler) {
     double minPsnr = rendertest::kMinPsnr;
   } cases[] = {
       {"fill", "BT /F2 48 Tf 10 30 Td (Rag) Tj ET"},
-      {"stroke", "BT 1 Tr 1.5 w 0 0 1 RG /F2 48 Tf 10 30 Td (Rag) Tj ET"},
-      {"fillstroke", "BT 2 Tr 2 w 1 0 0 RG 0 0.6 0 rg /F2 48 Tf 10 30 Td (Rag) Tj ET"},
+      // Strokes are not anti-aliased (nor are the reader's, with -aaVector no): edge pixels the two
+      // rules decide otherwise cost full contrast, so the share within 32 levels judges them.
+      {"stroke", "BT 1 Tr 1.5 w 0 0 1 RG /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0},
+      {"fillstroke", "BT 2 Tr 2 w 1 0 0 RG 0 0.6 0 rg /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0},
       {"invisible", "BT 3 Tr /F2 48 Tf 10 30 Td (Rag) Tj ET 0 0 1 rg 150 10 20 20 re f"},
       // Clipping text: only the parts of the rectangle inside the glyphs are painted. The clip's
       // edges are not anti-aliased, and each edge pixel the two rules decide otherwise costs full

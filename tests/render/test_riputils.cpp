@@ -189,18 +189,19 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
   zpDictPut(mean->dict, zpNameIntern("Range"), &(value = m.value("[0 1]", ZPOBJ_ARRAY)));
   std::vector<ZPVisual*> paths = visuals(ZPVISUAL_PATH);
   ASSERT_EQ(paths.size(), 8u);
+  // Whole levels: the writers truncate, so a component of 0.5 is prepared as 128.
   struct Expect {
     std::vector<float> rgb, grey, cmyk;
     int visible;
   } expect[] = {
       {{51, 51, 51}, {51}, {0, 0, 0, 204}, 1},
-      {{255, 0, 0}, {76.5f}, {0, 255, 255, 0}, 1},
-      {{0, 255, 255}, {178.5f}, {255, 0, 0, 0}, 1},
-      {{0, 255, 0}, {150.45f}, {255, 0, 255, 0}, 1},        // Indexed: entry 1 of the table
-      {{255, 127.5f, 255}, {179.78f}, {0, 127.5f, 0, 0}, 1}, // Separation through its tint transform
-      {{0, 0, 255}, {28.05f}, {255, 255, 0, 0}, 1},          // ICCBased of three components, no Alternate
-      {{127.5f, 127.5f, 127.5f}, {127.5f}, {0, 0, 0, 127.5f}, 1},  // DeviceN: grey (1 + 0) / 2
-      {{}, {}, {}, 0},                                        // the colorant None paints nothing
+      {{255, 0, 0}, {77}, {0, 255, 255, 0}, 1},
+      {{0, 255, 255}, {179}, {255, 0, 0, 0}, 1},
+      {{0, 255, 0}, {150}, {255, 0, 255, 0}, 1},          // Indexed: entry 1 of the table
+      {{255, 128, 255}, {180}, {0, 128, 0, 0}, 1},        // Separation through its tint transform
+      {{0, 0, 255}, {28}, {255, 255, 0, 0}, 1},           // ICCBased of three components, no Alternate
+      {{128, 128, 128}, {128}, {0, 0, 0, 128}, 1},        // DeviceN: grey (1 + 0) / 2
+      {{}, {}, {}, 0},                                    // the colorant None paints nothing
   };
   for (uint8_t device : {RIP_DEVICE_RGB, RIP_DEVICE_GREY, RIP_DEVICE_CMYK}) {
     RendStruct rs{};
@@ -218,7 +219,7 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
                                        : device == RIP_DEVICE_GREY ? expect[i].grey : expect[i].cmyk;
       ASSERT_EQ(out.count, want.size()) << i << " device " << int(device);
       for (size_t c = 0; c < want.size(); c++)
-        EXPECT_NEAR(out.components[c], want[c], 0.6) << i << " device " << int(device) << " component " << c;
+        EXPECT_EQ(out.components[c], want[c]) << i << " device " << int(device) << " component " << c;
     }
   }
 }

@@ -7,6 +7,7 @@
 // page in bands of at most that many bytes (whatever the number of pages of the file), so that a
 // banded picture can be compared with one drawn in a single band.
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ namespace {
 // Resolutions beyond this give pictures no test or benchmark wants (a letter page at 2400 dpi is
 // already 20400 x 26400 pixels); the rasteriser refuses outputs wider than 2^20 anyway.
 constexpr double kMaxDpi = 2400;
+// The largest band of a render without a budget: 64 MB, a page of 4700 x 4700 pixels.
+constexpr double kMaxBandBytes = 64.0 * 1024 * 1024;
 
 // A number argument in the C locale ("1,5" is not a number).
 bool parseNumber(const char* text, double* out) {
@@ -68,27 +71,18 @@ ZPRect shownArea(ZPPage* page) {
   return area;
 }
 
-// Writes width x height RGB rows to path as a PNG. 0, or the error (recorded).
-int writePng(const char* path, const uint8_t* rgb, int width, int height, double dpi) {
-  FILE* f = fopen(path, "wb");
-  if (!f) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", path);
-    return DVK_ERR_OPEN_FAILED;
-  }
+// Encodes the rows read from raw into f. libpng reports its errors by a long jump back to the
+// set-up here, so nothing in this frame has a destructor. True when every row was written.
+bool encodePng(FILE* f, FILE* raw, uint8_t* row, size_t rowBytes, int width, int height, double dpi) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    fclose(f);
-    DVKERR(DVK_ERR_NO_MEMORY, "PNG writer");
-    return DVK_ERR_NO_MEMORY;
+    return false;
   }
-  // libpng reports its errors by long jump; nothing with a destructor lives in this frame.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fclose(f);
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", path);
-    return DVK_ERR_WRITE_FAILED;
+    return false;
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -96,26 +90,46 @@ int writePng(const char* path, const uint8_t* rgb, int width, int height, double
   png_uint_32 perMetre = (png_uint_32)std::lround(dpi / 0.0254);
   png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  for (int y = 0; y < height; y++) png_write_row(png, rgb + (size_t)y * (size_t)width * 3);
+  for (int y = 0; y < height; y++) {
+    if (fread(row, 1, rowBytes, raw) != rowBytes) {
+      png_destroy_write_struct(&png, &info);
+      return false;
+    }
+    png_write_row(png, row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (fclose(f) != 0) {
+  return true;
+}
+
+// Writes the width x height RGB rows of the raw file to path as a PNG, a row at a time. 0, or the
+// error (recorded).
+int writePng(const char* path, const char* rawPath, int width, int height, double dpi) {
+  FILE* raw = fopen(rawPath, "rb");
+  if (!raw) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot read %s", rawPath);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  std::vector<uint8_t> row((size_t)width * 3);
+  struct stat st{};
+  if (fstat(fileno(raw), &st) != 0 || (uint64_t)st.st_size != (uint64_t)row.size() * (uint64_t)height) {
+    fclose(raw);
+    DVKERR(DVK_ERR_INTERNAL, "the run did not write %d rows of %d pixels", height, width);
+    return DVK_ERR_INTERNAL;
+  }
+  FILE* f = fopen(path, "wb");
+  if (!f) {
+    fclose(raw);
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  bool written = encodePng(f, raw, row.data(), row.size(), width, height, dpi);
+  fclose(raw);
+  if (fclose(f) != 0 || !written) {
     DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", path);
     return DVK_ERR_WRITE_FAILED;
   }
   return 0;
-}
-
-// Reads a whole file; false when it cannot be read.
-bool readAll(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
 }
 
 // Removes the temporary raw file however the command ends.
@@ -196,21 +210,17 @@ int tvtoolRender(TvArgs& args) {
     job.outputMode = 1;  // a picture for a file: no grid
     job.glyphSizeLimit = 60;
     job.jpegQuality = 72;
-    // Without a budget the page is one band; the job's budget counts kilobytes.
-    double rowBytes = width * 3;
-    double bytes = budgetBytes > 0 ? budgetBytes : rowBytes * height + 1024;
+    // Without a budget the page is one band, up to a size that keeps a huge picture's memory
+    // bounded; the job's budget counts kilobytes.
+    double pageBytes = width * 3 * height;
+    double bytes = budgetBytes > 0 ? budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
     job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
-    job.forceBands = budgetBytes > 0;
+    job.forceBands = budgetBytes > 0 || pageBytes > kMaxBandBytes;
     snprintf(job.fileName, sizeof job.fileName, "%s", raw.path);
     if (ripRenderFile(&job) != 0) result = tvtoolError();
   }
   if (!result) {
-    std::vector<uint8_t> rgb;
-    size_t expected = (size_t)width * (size_t)height * 3;
-    if (!readAll(raw.path, &rgb) || rgb.size() != expected) {
-      DVKERR(DVK_ERR_INTERNAL, "the run wrote %zu bytes of rows, not %zu", rgb.size(), expected);
-      result = tvtoolError();
-    } else if (writePng(outPath, rgb.data(), (int)width, (int)height, dpi) != 0) {
+    if (writePng(outPath, raw.path, (int)width, (int)height, dpi) != 0) {
       unlink(outPath);
       result = tvtoolError();
     } else {
