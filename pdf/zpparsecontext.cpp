@@ -341,6 +341,15 @@ void* zpParseContextLayerPop(ZPParseContext* ctx) {
   return ctx->layerStack[ctx->layerTop--];
 }
 
+int zpParseContextHasLayer(ZPParseContext* ctx, ZPDict* ocDict) {
+  if (!ctx || !ocDict) return 0;
+  int32_t top = ctx->layerTop;
+  if (top >= ZP_LAYERSTACK_SIZE) top = ZP_LAYERSTACK_SIZE - 1;
+  for (int32_t i = 0; i <= top; i++)
+    if (ctx->layerStack[i] == ocDict) return 1;
+  return 0;
+}
+
 // ---- Small accessors -------------------------------------------------------------------------
 
 ZPFeed* zpParseContextGetStream(ZPParseContext* ctx) {

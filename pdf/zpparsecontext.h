@@ -179,6 +179,10 @@ void* zpParseContextGetLayer(ZPParseContext* ctx);
 // Pushes and pops of the layer stack (marked-content operators).
 int zpParseContextLayerPush(ZPParseContext* ctx, void* group);
 void* zpParseContextLayerPop(ZPParseContext* ctx);
+// 1 when that very dictionary (identity, not an equal copy) is on the layer stack, else 0 (also for
+// an empty stack or a null argument). The parser asks before it opens a layer, so that a layer
+// already open is neither pushed again nor made its own parent.
+int zpParseContextHasLayer(ZPParseContext* ctx, ZPDict* ocDict);
 
 // The feed of the innermost stream entry on the exec stack, or NULL.
 ZPFeed* zpParseContextGetStream(ZPParseContext* ctx);

@@ -367,12 +367,3 @@ int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   if (!rs->page || !rs->page->fields) return 0;
   return dvkErrorNotInVersion("ripDrawFormFields");
 }
-
-int zpParseContextHasLayer(ZPParseContext* ctx, ZPDict* ocDict) {
-  if (!ctx || !ocDict) return 0;
-  int32_t top = ctx->layerTop;
-  if (top >= ZP_LAYERSTACK_SIZE) top = ZP_LAYERSTACK_SIZE - 1;
-  for (int32_t i = 0; i <= top; i++)
-    if (ctx->layerStack[i] == ocDict) return 1;
-  return 0;
-}

@@ -12,8 +12,6 @@ struct ZPDoc;
 struct ZPFont;
 struct ZPImage;
 struct ZPPage;
-struct ZPParseContext;
-struct ZPDict;
 struct ZPRawFont;
 struct ZPVisual;
 
@@ -87,5 +85,3 @@ int ripDrawDifferences(RendStruct* rs, const RipCallbacks* callbacks);
 int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks);
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks);
 
-// 1 when that very dictionary (identity, not equality) is on the context's layer stack.
-int zpParseContextHasLayer(ZPParseContext* ctx, ZPDict* ocDict);

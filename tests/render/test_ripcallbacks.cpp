@@ -4,9 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "document/doc_testutil.h"
+#include "render/render.h"
 #include "render/ripcallbacks.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
+#include "runtime/dvkdither.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -142,6 +150,213 @@ TEST_F(RipCallbacksClip, FinishingABandHandsItToTheBandWriter) {
   EXPECT_EQ(ripDitherBand(rs), 7);  // the writer's failure is the band's
   EXPECT_EQ(tWrites, 2);
   rs->bitmap = nullptr;
+}
+
+// ---- Pages drawn through a file run --------------------------------------------------------
+
+// A 40 x 40 point page drawn at one pixel a point into raw rows (RGB, or grey for the dithered
+// device), whole and in bands of a kilobyte.
+class RipCallbacksPage : public MemDocTest {
+ protected:
+  TempDir dir;
+  int runs = 0;
+  MemDoc* d = &m;  // a case of a table takes a document of its own
+
+  void page(const std::string& content, const std::string& resources = "<< >>") {
+    ASSERT_EQ(d->definePages(1, "/MediaBox [0 0 40 40] /Contents @c /Resources " + resources), 0);
+    d->stream("c", content);
+  }
+
+  // A form XObject: the dictionary entries and its content.
+  void form(const std::string& label, const std::string& entries, const std::string& content) {
+    ZPStream* s = d->stream(label, content);
+    ZPObj dict = d->value("<< /Type /XObject /Subtype /Form " + entries + " >>", ZPOBJ_DICT);
+    s->dict = dict.payload.dict;
+  }
+
+  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB) {
+    ZPPage* p = zpDocGetPage(d->doc, 0);
+    EXPECT_NE(p, nullptr);
+    ZPRect area{40, 0, 0, 40};
+    Rip job{};
+    job.doc = d->doc;
+    job.page = p;
+    job.area = &area;
+    job.width = 40;
+    job.height = 40;
+    job.bandBudget = budgetKb;
+    job.outputFormat = RIP_FORMAT_RAW;
+    job.colourDevice = device;
+    std::string path = dir.path + "/page" + std::to_string(runs++) + ".raw";
+    snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
+    int rc = ripRenderFile(&job);
+    if (!rc) *rows = readFile(path);
+    return rc;
+  }
+
+  // Renders whole and banded; the two must be byte-identical.
+  std::string renderBoth() {
+    std::string whole, banded;
+    EXPECT_EQ(render(&whole), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(render(&banded, 1), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(whole.size(), 40u * 40 * 3);
+    EXPECT_TRUE(whole == banded) << "bands differ from the single band";
+    return whole;
+  }
+};
+
+// The colour of the pixel whose lower left corner is the page point (x, y).
+std::string colourAt(const std::string& rows, int x, int y) {
+  size_t i = ((size_t)(39 - y) * 40 + x) * 3;
+  if (i + 3 > rows.size()) return "?";
+  auto c = [&](size_t k) { return (uint8_t)rows[i + k]; };
+  if (c(0) == 255 && c(1) == 255 && c(2) == 255) return "white";
+  if (c(0) == 0 && c(1) == 0 && c(2) == 0) return "black";
+  if (c(0) == 255 && c(1) == 0 && c(2) == 0) return "red";
+  if (c(0) == 0 && c(1) == 255 && c(2) == 0) return "green";
+  if (c(0) == 0 && c(1) == 0 && c(2) == 255) return "blue";
+  if (c(0) == 255 && c(1) == 255 && c(2) == 0) return "yellow";
+  return std::to_string(c(0)) + "," + std::to_string(c(1)) + "," + std::to_string(c(2));
+}
+
+struct ClipCase {
+  const char* name;
+  const char* content;
+  std::vector<std::tuple<int, int, const char*>> expect;  // page pixel, colour
+};
+
+TEST_F(RipCallbacksPage, ClippingPathsKeepOnlyTheirInsideByTheirOwnRule) {
+  const ClipCase cases[] = {
+      {"rectangle", "q 10 10 20 20 re W n 1 0 0 rg 0 0 40 40 re f Q",
+       {{10, 10, "red"}, {29, 29, "red"}, {9, 20, "white"}, {30, 20, "white"}, {20, 9, "white"}, {20, 30, "white"}}},
+      {"triangle", "q 0 0 m 40 0 l 0 40 l h W n 0 0 1 rg 0 0 40 40 re f Q",
+       {{5, 5, "blue"}, {30, 5, "blue"}, {30, 30, "white"}, {35, 35, "white"}}},
+      {"even-odd ring", "q 5 5 30 30 re 15 15 10 10 re W* n 0 g 0 0 40 40 re f Q",
+       {{7, 7, "black"}, {20, 20, "white"}, {2, 2, "white"}}},
+      {"non-zero ring of one direction", "q 5 5 30 30 re 15 15 10 10 re W n 0 g 0 0 40 40 re f Q",
+       {{7, 7, "black"}, {20, 20, "black"}, {2, 2, "white"}}},
+      {"two clips intersect", "q 0 0 25 40 re W n 15 0 25 40 re W n 0 0 1 rg 0 0 40 40 re f Q",
+       {{10, 20, "white"}, {20, 20, "blue"}, {30, 20, "white"}}},
+      {"a restore ends the clip", "q 0 0 10 10 re W n Q 0 g 0 0 40 40 re f", {{5, 5, "black"}, {30, 30, "black"}}},
+      // After an inner group comes back, a further clip of the outer group still meets the first.
+      {"clip after a nested group",
+       "q 0 0 25 40 re W n q 0 0 40 40 re W n Q 15 0 25 40 re W n 0 0 1 rg 0 0 40 40 re f Q",
+       {{10, 20, "white"}, {20, 20, "blue"}, {30, 20, "white"}}},
+      {"nested clips come back in order",
+       "q 0 0 20 40 re W n q 0 0 40 20 re W n 1 0 0 rg 0 0 40 40 re f Q 0 1 0 rg 0 0 40 40 re f Q "
+       "1 1 0 rg 30 30 10 10 re f",
+       {{5, 5, "green"}, {5, 30, "green"}, {30, 5, "white"}, {35, 35, "yellow"}}},
+      {"a clip outside the page draws nothing", "q 100 100 10 10 re W n 0 g 0 0 40 40 re f Q",
+       {{5, 5, "white"}, {20, 20, "white"}}},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemDoc doc;
+    d = &doc;
+    page(c.content);
+    std::string rows = renderBoth();
+    for (auto [x, y, colour] : c.expect) EXPECT_EQ(colourAt(rows, x, y), colour) << x << "," << y;
+    d = &m;
+  }
+}
+
+TEST_F(RipCallbacksPage, FormsGroupsAndMarkedContentDrawAndHiddenLayersDoNot) {
+  form("plain", "/BBox [0 0 10 10]", "0 0 1 rg 0 0 10 10 re f");
+  form("group", "/BBox [0 0 10 10] /Group << /S /Transparency >>", "1 0 0 rg 0 0 10 10 re f");
+  // A form scaled by its matrix, clipped to its box, and nesting another form.
+  form("outer", "/BBox [0 0 5 5] /Matrix [2 0 0 2 0 0] /Resources << /XObject << /P @plain >> >>",
+       "1 1 0 rg 0 0 20 20 re f q 0.2 0 0 0.2 0 0 cm /P Do Q");
+  m.define("on", "<< /Type /OCG /Name (on) >>");
+  m.define("off", "<< /Type /OCG /Name (off) >>");
+  ZPObj ocp = m.value("<< /OCGs [@on @off] /D << /OFF [@off] >> >>", ZPOBJ_DICT);
+  zpDictPut(m.doc->catalog, zpNameIntern("OCProperties"), &ocp);
+  page(
+      "q 1 0 0 1 0 0 cm /Plain Do Q q 1 0 0 1 15 0 cm /Group Do Q q 1 0 0 1 0 15 cm /Outer Do Q "
+      "/OC /On BDC 0 1 0 rg 30 0 10 10 re f EMC /OC /Off BDC 0 g 30 30 10 10 re f EMC "
+      "/Span << /ActualText (x) >> BDC 0 g 30 15 5 5 re f EMC",
+      "<< /XObject << /Plain @plain /Group @group /Outer @outer >> /Properties << /On @on /Off @off >> >>");
+  std::string rows = renderBoth();
+  EXPECT_EQ(colourAt(rows, 5, 5), "blue");     // a form
+  EXPECT_EQ(colourAt(rows, 20, 5), "red");     // a transparency group of Normal blend and no mask
+  EXPECT_EQ(colourAt(rows, 1, 16), "blue");    // the form nested in the scaled form
+  EXPECT_EQ(colourAt(rows, 8, 23), "yellow");  // the scaled form's own fill, inside its box
+  EXPECT_EQ(colourAt(rows, 12, 27), "white");  // its fill beyond the box is clipped
+  EXPECT_EQ(colourAt(rows, 35, 5), "green");   // a visible layer
+  EXPECT_EQ(colourAt(rows, 35, 35), "white");  // a hidden layer
+  EXPECT_EQ(colourAt(rows, 32, 17), "black");  // marked content
+}
+
+TEST_F(RipCallbacksPage, ImagesDrawAndASingularPlacementIsSkippedWithoutError) {
+  // A 2 x 2 grey image (black, white / white, black from the top) over the square 10..30, and an
+  // image whose placement has no area.
+  page(std::string("q 20 0 0 20 10 10 cm BI /W 2 /H 2 /CS /G /BPC 8 ID ") + std::string("\x00\xff\xff\x00", 4) +
+       " EI Q q 0 0 0 0 5 5 cm BI /W 1 /H 1 /CS /G /BPC 8 ID " + std::string("\x00", 1) + " EI Q");
+  std::string rows = renderBoth();
+  EXPECT_EQ(colourAt(rows, 12, 27), "black");
+  EXPECT_EQ(colourAt(rows, 27, 27), "white");
+  EXPECT_EQ(colourAt(rows, 12, 12), "white");
+  EXPECT_EQ(colourAt(rows, 27, 12), "black");
+  EXPECT_EQ(colourAt(rows, 5, 5), "white");
+  EXPECT_EQ(colourAt(rows, 35, 35), "white");
+}
+
+// ---- Dithering ------------------------------------------------------------------------------
+
+std::vector<int> bitsOf(const std::vector<uint8_t>& row, int width) {
+  std::vector<int> bits;
+  for (int x = 0; x < width; x++) bits.push_back((row[x / 8] >> (7 - x % 8)) & 1);
+  return bits;
+}
+
+TEST(DvkDither, RowsBecomeBitsWithTheErrorCarriedRightAndDown) {
+  const int width = 11;  // not a whole number of bytes
+  std::vector<float> errors(width, 0.0f), scratch(width, 0.0f);
+  int32_t state = -1;
+  // Black and white pass unchanged and carry nothing down; the first pixel is the top bit.
+  std::vector<uint8_t> row = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0};
+  dvkDitherRow(row.data(), errors.data(), scratch.data(), width, &state);
+  EXPECT_EQ(bitsOf(row, width), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0}));
+  EXPECT_EQ(row[1] & 0x1f, 0x00);  // unused bits stay clear
+  EXPECT_EQ(state, 1);
+  // Exactly 128 is not above the threshold; its error goes right and down.
+  row.assign(width, 128);
+  dvkDitherRow(row.data(), errors.data(), scratch.data(), width, &state);
+  std::vector<int> first = bitsOf(row, width);
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(first[1], 1);  // 128 + 7/16 of 128 = 184
+  EXPECT_EQ(state, 0);
+  // Over many rows a mid grey comes out half white, a light grey mostly white.
+  for (uint8_t grey : {128, 192}) {
+    std::fill(errors.begin(), errors.end(), 0.0f);
+    int white = 0, total = 0;
+    for (int r = 0; r < 40; r++) {
+      row.assign(width, grey);
+      dvkDitherRow(row.data(), errors.data(), scratch.data(), width, nullptr);
+      for (int b : bitsOf(row, width)) white += b, total++;
+    }
+    EXPECT_NEAR(double(white) / total, grey / 255.0, 0.05) << int(grey);
+  }
+  dvkDitherRow(nullptr, errors.data(), scratch.data(), width, &state);  // nothing to do
+  EXPECT_EQ(state, 1);
+}
+
+TEST_F(RipCallbacksPage, TheDitheredDeviceWritesOneBitAPixelAcrossBands) {
+  // Black on the left, a mid grey in the middle, white on the right.
+  page("0 g 0 0 10 40 re f 0.5 g 10 0 20 40 re f");
+  std::string whole, banded;
+  ASSERT_EQ(render(&whole, 64, RIP_DEVICE_DITHERED), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(render(&banded, 1, RIP_DEVICE_DITHERED), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(whole.size(), 40u * 40);  // grey rows, each starting with its 5 bytes of bits
+  EXPECT_TRUE(whole == banded);
+  int black = 0, grey = 0, white = 0;
+  for (int y = 0; y < 40; y++) {
+    std::vector<uint8_t> row(whole.begin() + y * 40, whole.begin() + y * 40 + 5);
+    std::vector<int> bits = bitsOf(row, 40);
+    for (int x = 0; x < 40; x++) (x < 10 ? black : x < 30 ? grey : white) += bits[x];
+  }
+  EXPECT_EQ(black, 0);
+  EXPECT_EQ(white, 10 * 40);
+  EXPECT_NEAR(grey / double(20 * 40), 0.5, 0.05);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(SketchWalk, AnEmptyPageBeginsAndFinishesTheBand) {
   ripSketchFree(sketch);
 }
 
-TEST(SketchLayers, FindsADictionaryOnTheLayerStackByIdentity) {
+TEST(ParseContextLayers, FindsADictionaryOnTheLayerStackByIdentity) {
   ZPParseContext ctx{};
   ctx.layerTop = -1;
   int a = 0, b = 0, c = 0, copy = 0;
