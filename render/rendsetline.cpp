@@ -60,7 +60,7 @@ void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const
 SideLimit sideLimit(bool rows, double low, double high) {
   if (rows) {
     int64_t r0 = static_cast<int64_t>(std::ceil(low - 0.5)) + 1, r1 = static_cast<int64_t>(std::ceil(high - 0.5));
-    return {true, r0, std::max(r0, r1)};
+    return {true, std::min(r0, r1), r1};  // a side narrower than a row keeps its top edge's row
   }
   int64_t c0 = static_cast<int64_t>(std::floor(low + 0.5)), c1 = static_cast<int64_t>(std::floor(high + 0.5)) - 1;
   return {false, c0, std::max(c0, c1)};
@@ -312,7 +312,15 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
   } else {
     style.width = (uint32_t)px;
   }
+  // Outlines keep the true width: a 1.5-pixel line built 2 pixels wide paints a pixel more across
+  // than the page asks once every touched pixel is painted.
+  const float exact = state->lineWidth * rs->scaleX;
+  style.exact = exact > 0.0f ? std::fmin(exact, (float)kMaxWidth) : 0.0f;
   return style;
+}
+
+float ripStrokeHalfWidth(const RipStrokeStyle* style) {
+  return (style->exact > 0.0f ? style->exact : (float)style->width) / 2.0f;
 }
 
 int ripStrokeWideList(RendStruct* rs, RipPathState* state, const ZPColour* colour, const RipPoint* points) {
@@ -361,7 +369,7 @@ int ripStrokePolyline(RendStruct* rs, const RipStrokeStyle* style, int32_t count
 
 int drawGenLine(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* colour, float x0, float x1, float y0,
                 float y1, int isFirst, int isLast, int closed, RipSegmentQuad* quad) {
-  const float h = (float)style->width / 2.0f;
+  const float h = ripStrokeHalfWidth(style);
   ZPPoint u;
   segmentQuad(x0, y0, x1, y1, h, quad, &u);
   ZPPoint a{x0, y0}, b{x1, y1};
@@ -437,7 +445,7 @@ void ripDrawJoin(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* co
   if (style->width < 2) return;
   if (!finitePoint(joint) || !allFinite(previous->corner, 4) || !allFinite(current->corner, 4)) return;
   if (style->join == RIP_JOIN_ROUND) {
-    fillDisc(rs, joint, (float)style->width / 2.0f, colour);
+    fillDisc(rs, joint, ripStrokeHalfWidth(style), colour);
   } else if (style->join == RIP_JOIN_MITER) {
     ripMiterJoin(rs, style, colour, previous, current);
   } else {
@@ -483,7 +491,7 @@ void ripMiterJoin(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* c
   ZPPoint t1, t2;
   if (!lineIntersection(p[1], p[2], c[1], c[2], &t1)) return;
   if (!lineIntersection(p[0], p[3], c[0], c[3], &t2)) return;
-  if (ripMiterWithinLimit(t1, t2, (float)style->width, RIP_WIDE_MITER_LIMIT)) {
+  if (ripMiterWithinLimit(t1, t2, 2.0f * ripStrokeHalfWidth(style), RIP_WIDE_MITER_LIMIT)) {
     const ZPPoint poly[7] = {p[2], c[0], t2, p[3], c[1], t1, p[2]};
     fillPiece(rs, poly, 7, colour);
   } else {

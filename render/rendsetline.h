@@ -24,7 +24,10 @@ struct RipStrokeStyle {
   uint32_t width;   // whole device pixels: line width x scale x, plus 0.5, truncated
   int32_t cap;      // 1 round, 2 projecting, anything else butt
   float flatness;   // curve tolerance of round caps
+  float exact;      // the width in pixels before rounding, which the outlines use; 0: width
 };
+// Half the width the outlines of a style are built with.
+float ripStrokeHalfWidth(const RipStrokeStyle* style);
 
 // The corners of one drawn segment from P0 to P1 with n the half-width normal: P0 + n, P0 - n,
 // P1 - n, P1 + n, and corner 0 again (a closed quadrilateral).

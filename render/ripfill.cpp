@@ -46,7 +46,7 @@ void rectanglePixels(double left, double right, double bottom, double top, int64
   if (*x1 <= *x0) *x1 = *x0 + 1;
   *y0 = static_cast<int64_t>(std::ceil(bottom - 0.5)) + 1;
   *y1 = static_cast<int64_t>(std::ceil(top - 0.5));
-  if (*y1 < *y0) *y1 = *y0;
+  if (*y1 < *y0) *y0 = *y1;  // the row of the rounded top edge
 }
 
 // Fills the closed point list as a rectangle when it is one (four sides along the axes).

@@ -180,7 +180,7 @@ TEST(RipfillRect, RectangleIsRoundedToWholePixelsAndLimited) {
   PaintRecorder one;
   ripFillRectTo(&one.ops, thin, nullptr, 1, 0);
   ASSERT_EQ(1u, one.cover.size());
-  EXPECT_FLOAT_EQ(1.0f, one.at(4, 4));
+  EXPECT_FLOAT_EQ(1.0f, one.at(4, 3));  // the row below its rounded top edge
 
   ZPRect outside{40.0f, 30.0f, 20.0f, 50.0f};
   PaintRecorder none;
