@@ -13,7 +13,6 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
-#include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
@@ -131,6 +130,26 @@ ZPStoredFont* storedFontOf(TextRun& run, uint8_t kind, float strokeRadius) {
   return sf;
 }
 
+// The glyph of a single-byte code in the program's own encoding (the face's Adobe custom or built-in
+// charmap), or 0. The face's charmap is put back.
+int32_t builtinGlyph(FT_Face face, int32_t code) {
+  if (!face || code < 0 || code > 255) return 0;
+  FT_CharMap saved = face->charmap;
+  int32_t glyph = 0;
+  for (FT_Int i = 0; i < face->num_charmaps && glyph == 0; i++) {
+    FT_CharMap map = face->charmaps[i];
+    if (map->encoding != FT_ENCODING_ADOBE_CUSTOM && map->encoding != FT_ENCODING_ADOBE_STANDARD) continue;
+    if (FT_Set_Charmap(face, map) == 0) glyph = static_cast<int32_t>(FT_Get_Char_Index(face, static_cast<FT_ULong>(code)));
+  }
+  if (face->charmap != saved) {
+    if (saved)
+      FT_Set_Charmap(face, saved);
+    else
+      face->charmap = nullptr;  // a face that was given no charmap keeps none
+  }
+  return glyph;
+}
+
 // Renders one glyph image for the phase into request (a heap copy, freed by the caller or handed
 // to the cache); NULL when the font has no glyph for the code.
 uint8_t* renderImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t kind, int32_t strokeRadius,
@@ -156,6 +175,19 @@ uint8_t* renderImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8
     named.left = 0;
     image = zpFtRenderNamedGlyph(run.doc, run.font, run.face, &named, 0, 1);
     if (image) *request = named;
+  }
+  if (!image && !request->rows) {
+    // The program's own encoding: a font with built-in encoding names no standard glyph (LaTeX's
+    // line and circle fonts name theirs a44, a64 ...), and the charmap the face was given may hold
+    // no entry for the code.
+    int32_t glyph = builtinGlyph(run.face, code);
+    if (glyph > 0) {
+      ZPFtRenderRequest own = *request;
+      own.left = 0;
+      own.glyph = glyph;
+      image = zpFtRenderGlyphBitmap(run.doc, run.face, run.font, &own, 0, 1);
+      if (image) *request = own;
+    }
   }
   if (request->stroke) zpFtRestoreGlyphSlot(run.face);
   FT_Set_Transform(run.face, nullptr, nullptr);

@@ -106,6 +106,25 @@ TEST(RipText, RenderModesAgreeWithPoppler) {
   }
 }
 
+TEST(RipText, GlyphsNamedOnlyByTheProgramsOwnEncodingAreDrawn) {
+  // LaTeX draws picture lines and circles with glyphs of fonts whose built-in encoding names no
+  // standard glyph (a44, a64 ...).
+  if (!have("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+  TempDir dir;
+  writeFile(dir.file("pic.tex"),
+            "\\documentclass{article}\\pagestyle{empty}\\begin{document}\\setlength{\\unitlength}{1pt}"
+            "\\begin{picture}(200,120)\\put(20,20){\\line(3,1){150}}\\put(100,60){\\circle*{12}}"
+            "\\put(100,60){\\circle{30}}\\put(30,100){\\vector(1,-1){40}}\\end{picture}\\end{document}\n");
+  ToolRun tex = run("cd " + q(dir.path) + " && pdflatex -interaction=batchmode -no-shell-escape pic.tex");
+  ASSERT_EQ(tex.status, 0) << tex.out;
+  std::string ours = dir.file("ours.png"), peer = dir.file("peer.png");
+  ToolRun r = rendertest::renderOurs(dir.file("pic.pdf"), 1, 72, ours);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(rendertest::renderPoppler(dir.file("pic.pdf"), 1, 72, peer).status, 0);
+  rendertest::Agreement a = rendertest::compare(ours, peer);
+  EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
 TEST(RipText, GlyphsAcrossBandEdgesGiveTheSinglePictureOfOneBand) {
   TempDir dir;
   std::string file = dir.file("bands.pdf");

@@ -14,6 +14,8 @@
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zpstoredfont.h"
+#include "edit/zptext.h"
+#include "pdf/zpstring.h"
 #include "render/enumpolys.h"
 #include "render/rendwriter_testutil.h"
 #include "render/ripglyph.h"
@@ -595,6 +597,48 @@ TEST(RipGlyphPlace, MapsAgainstTheClipAndThePageArea) {
   rs.glyphOriginX = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
   EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<RipPoint> gMarkerPoints;
+int recordFill(RendStruct*, RipPoint* points, int32_t count, ZPColour*) {
+  gMarkerPoints.assign(points, points + count);
+  return 0;
+}
+
+TEST(RipGlyphMarks, TheBlankMarkerIsATwoPixelSquareOnlyWhereTheCharacterAsksForIt) {
+  alignas(8) static uint64_t fontStorage[64] = {};
+  ZPRect box{20, 10, 10, 14};
+  ZPCharArray* chars = zpCharArrayCreate(nullptr, 1, "test");
+  ASSERT_NE(chars, nullptr);
+  chars->chars[0].code = 0xE001;
+  ZPText* text = zpTextCreate(reinterpret_cast<ZPFont*>(fontStorage), 10, 0, &box, chars);
+  ASSERT_NE(text, nullptr);
+  text->header.quad = ZPQuad{{{10, 10}, {10, 20}, {14, 20}, {14, 10}}};
+  RendStruct rs{};
+  zpMatrixSetIdentity(&rs.pageMatrix);
+  rs.scaleX = rs.scaleY = 2;  // device box: x 20 to 28, y 20 to 40
+  rs.callbacks.fillPolygons = recordFill;
+  gMarkerPoints.clear();
+  EXPECT_EQ(ripDrawBlankMarker(&rs, &text->header, 0), 0);
+  EXPECT_TRUE(gMarkerPoints.empty());  // the character does not ask for it
+  text->flags |= 0x10;
+  EXPECT_EQ(ripDrawBlankMarker(&rs, &text->header, 0), 0);
+  ASSERT_EQ(gMarkerPoints.size(), 5u);
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const RipPoint& p : gMarkerPoints) {
+    minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
+    minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
+  }
+  // Centred across the box, at 40% of its height: (24, 28), two pixels a side.
+  EXPECT_FLOAT_EQ(minX, 23);
+  EXPECT_FLOAT_EQ(maxX, 25);
+  EXPECT_FLOAT_EQ(minY, 27);
+  EXPECT_FLOAT_EQ(maxY, 29);
+  zpTextFree(text);
 }
 
 }  // namespace
