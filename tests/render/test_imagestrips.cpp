@@ -194,9 +194,7 @@ TEST_F(ImageStrips, TraceAndExtractionCountEveryStripAsMutoolDoes) {
   }
 }
 
-// Needs the image callback of the walk to draw through render/rendimage.h (it answers "not
-// available in this version" until then).
-TEST_F(ImageStrips, DISABLED_RenderedStripsMatchPdftoppm) {
+TEST_F(ImageStrips, RenderedStripsMatchPdftoppm) {
   for (const StripCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string in = file(c);

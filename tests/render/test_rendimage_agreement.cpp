@@ -101,12 +101,14 @@ class ImageAgreement : public ContentFileTest {
   }
 };
 
-// The producer's pages of pictures, each kind at 72 and 150 dpi.
+// The producer's pages of pictures, each kind at 72 dpi and the reduced one at 150 dpi too (the
+// whole-page renders at both resolutions are the agreement tests' part).
 TEST_F(ImageAgreement, EachKindOfPictureMatchesPdftoppm) {
   RENDER_FIXTURE_FILE(file, "images");
   static const char* const kKinds[] = {"dct", "flate-rgb", "flate-grey", "bitmap", "indexed", "inline", "downscale"};
   for (int index = 0; index < static_cast<int>(std::size(kKinds)); index++)
     for (int dpi : {72, 150}) {
+      if (dpi == 150 && std::string(kKinds[index]) != "downscale") continue;
       rendertest::Agreement a = agreement(file, index, dpi);
       EXPECT_TRUE(rendertest::meetsBounds(a)) << kKinds[index] << " at " << dpi << " dpi: " << a;
     }
