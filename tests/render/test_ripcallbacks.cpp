@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "content/zppath.h"
+#include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "render/render.h"
 #include "render/ripcallbacks.h"
@@ -298,6 +300,26 @@ TEST_F(RipCallbacksPage, ImagesDrawAndASingularPlacementIsSkippedWithoutError) {
   EXPECT_EQ(colourAt(rows, 27, 12), "black");
   EXPECT_EQ(colourAt(rows, 5, 5), "white");
   EXPECT_EQ(colourAt(rows, 35, 35), "white");
+}
+
+TEST_F(RipCallbacksPage, ACircleElementIsFilledAsADisc) {
+  // Circle elements come from the shading code, not from content: the parsed square's outline is
+  // swapped for a circle of radius 10 about the page's centre.
+  page("1 0 0 rg 0 0 1 1 re f");
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(zpDocGetPage(d->doc, 0), &status);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->type, ZPVISUAL_PATH);
+  const float disc[3] = {20, 20, 10};
+  auto* path = reinterpret_cast<ZPPath*>(first);
+  path->segments = zpPathAllocSegment(zpDocGetPage(d->doc, 0), ZPSEG_CIRCLE, disc, 3);
+  ASSERT_NE(path->segments, nullptr);
+  first->bbox = ZPRect{30, 10, 10, 30};
+  std::string rows = renderBoth();
+  for (auto [x, y] : {std::pair{20, 20}, std::pair{11, 20}, std::pair{28, 20}, std::pair{20, 11}, std::pair{20, 28}})
+    EXPECT_EQ(colourAt(rows, x, y), "red") << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{28, 28}, std::pair{11, 11}, std::pair{8, 20}, std::pair{20, 31}})
+    EXPECT_EQ(colourAt(rows, x, y), "white") << x << "," << y;
 }
 
 // ---- Dithering ------------------------------------------------------------------------------
