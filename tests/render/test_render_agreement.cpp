@@ -56,8 +56,6 @@ struct Pending {
 const Pending kPending[] = {
     {"ghostscript-drawings", 5, 0, "wide axis-aligned strokes: pdftoppm paints every pixel the outline touches"},
     {"reportlab-drawings", 4, 72, "outlines of 0.75 pt: pdftoppm paints every pixel a line touches"},
-    {"pdflatex-math", 2, 72, "rules under a pixel wide land a row above pdftoppm's"},
-    {"pdflatex-math", 4, 72, "lines under a pixel wide land a row off pdftoppm's"},
 };
 
 const Pending* pendingOf(const PageCase& c, int dpi) {
