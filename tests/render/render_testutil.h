@@ -123,35 +123,15 @@ inline int producerPages(const std::string& producer) {
   return found == pages.end() ? 0 : found->second;
 }
 
-// The producer's file, or why there is none (as textfixtures::File): made once per version of the
-// script in the build tree, under a name of this process's own and then renamed.
+// The producer's file, or why there is none (as textfixtures::File), cached in the build tree like
+// the text producers' files (the render producers share the text producers' writer).
 inline const textfixtures::File& producedFile(const std::string& producer) {
   static std::map<std::string, textfixtures::File> made;
   auto found = made.find(producer);
   if (found != made.end()) return found->second;
-  static const std::string folder = [] {
-    std::string script = readFile(testFile("tools/render_producers.py"));
-    std::string path = std::string(TAVELO_BIN_DIR) + "/../render-fixtures/" +
-                       std::to_string(std::hash<std::string>{}(script));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  textfixtures::File f;
-  std::string out = folder + "/" + producer + ".pdf";
-  if (exists(out)) {
-    f.path = out;
-    return made.emplace(producer, f).first->second;
-  }
-  std::string part = out + ".part" + std::to_string(getpid());
-  ToolRun r = run(std::string(textfixtures::kPython) + " " + q(testFile("tools/render_producers.py")) + " " +
-                  q(producer) + " " + q(part));
-  if (r.status == 0 && exists(part) && std::rename(part.c_str(), out.c_str()) == 0)
-    f.path = out;
-  else if (r.status == 77)
-    f.missing = r.out.empty() ? producer + " is not installed" : r.out;
-  else
-    f.failed = producer + " failed (status " + std::to_string(r.status) + "): " + r.out;
-  std::remove(part.c_str());
+  textfixtures::File f =
+      textfixtures::makeCached("tools/render_producers.py", {"tools/render_producers.py", "tools/text_producers.py"},
+                               "render-fixtures", producer, producer, "");
   return made.emplace(producer, f).first->second;
 }
 

@@ -22,27 +22,15 @@ Exit status 0 when OUT was written, 77 when the producer is not installed, 1 whe
 import io
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import zlib
 
+# The text producers' file writer and program checks serve these pages too.
+from text_producers import Missing, need, produce, run, stream, write_objects
+
 # The pages of the images producer, in order; the tests name them.
 IMAGE_PAGES = ["dct", "flate-rgb", "flate-grey", "bitmap", "indexed", "inline", "downscale"]
-
-
-class Missing(Exception):
-    pass
-
-
-def need(program):
-    if not shutil.which(program):
-        raise Missing(program + " is not installed")
-
-
-def run(args, cwd=None, timeout=120):
-    subprocess.run(args, cwd=cwd, check=True, timeout=timeout, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 GS_PAGES = [
@@ -407,10 +395,6 @@ def picture(width, height):
     return image
 
 
-def stream(dict_text, data):
-    return b"<< " + dict_text + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
-
-
 def write_pdf(out, pages):
     """pages: one (content, xobject or None) per page; an xobject is the bytes of an image stream,
     named /Im0 in the page's resources."""
@@ -428,18 +412,7 @@ def write_pdf(out, pages):
         if xobject is not None:
             objects.append(xobject)
     objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) + b"] /Count %d >>" % len(kids)
-    data = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, start=1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % n + body + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        data += b"%010d 00000 n \n" % offset
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    with open(out, "wb") as f:
-        f.write(data)
+    write_objects(out, objects, b"1.4")
 
 
 def image_xobject(width, height, colour_space, bits, filter_name, data):
@@ -502,15 +475,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[1] not in PRODUCERS:
         sys.stderr.write(__doc__)
         return 2
-    try:
-        PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2]))
-    except (Missing, ImportError) as e:
-        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
-        return 77
-    except (subprocess.SubprocessError, OSError) as e:
-        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
-        return 1
-    return 0
+    return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2])))
 
 
 if __name__ == "__main__":

@@ -42,35 +42,27 @@ struct File {
   std::string failed;
 };
 
-// The file of the producer, with this many pages.
-// The folder of this script's files: one per script version, in the build tree.
-inline const std::string& cacheFolder() {
-  static const std::string folder = [] {
-    std::string script = readFile(testFile("tools/text_producers.py"));
-    std::string path = std::string(TAVELO_BIN_DIR) + "/../text-fixtures/" +
-                       std::to_string(std::hash<std::string>{}(script));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
-}
-
-inline const File& file(const std::string& producer, int pages = 2) {
-  static std::map<std::string, File> made;
-  std::string key = producer + "-" + std::to_string(pages);
-  auto found = made.find(key);
-  if (found != made.end()) return found->second;
+// A producer script's file, made when first asked for and cached in the build tree under
+// cacheName/<hash of the scripts' texts>/key.pdf, so that a changed script makes its files again.
+// It is made under a name of this process's own and then renamed: tests running at once may make
+// the same file, and none of them reads a half-written one.
+// The script runs as "script PRODUCER OUT [more]".
+inline File makeCached(const std::string& script, const std::vector<std::string>& hashedScripts,
+                       const std::string& cacheName, const std::string& key, const std::string& producer,
+                       const std::string& more) {
+  std::string texts;
+  for (const std::string& s : hashedScripts) texts += readFile(testFile(s));
+  std::string folder = std::string(TAVELO_BIN_DIR) + "/../" + cacheName + "/" +
+                       std::to_string(std::hash<std::string>{}(texts));
+  std::filesystem::create_directories(folder);
   File f;
-  std::string out = cacheFolder() + "/" + key + ".pdf";
+  std::string out = folder + "/" + key + ".pdf";
   if (exists(out)) {
     f.path = out;
-    return made.emplace(key, f).first->second;
+    return f;
   }
-  // Made under a name of this process's own, then renamed: tests running at once may make the same
-  // file, and none of them reads a half-written one.
   std::string part = out + ".part" + std::to_string(getpid());
-  ToolRun r = run(std::string(kPython) + " " + q(testFile("tools/text_producers.py")) + " " + q(producer) + " " +
-                  q(part) + " " + std::to_string(pages));
+  ToolRun r = run(std::string(kPython) + " " + q(testFile(script)) + " " + q(producer) + " " + q(part) + " " + more);
   if (r.status == 0 && exists(part) && std::rename(part.c_str(), out.c_str()) == 0)
     f.path = out;
   else if (r.status == 77)
@@ -78,6 +70,17 @@ inline const File& file(const std::string& producer, int pages = 2) {
   else
     f.failed = producer + " failed (status " + std::to_string(r.status) + "): " + r.out;
   std::remove(part.c_str());
+  return f;
+}
+
+// The file of the producer, with this many pages.
+inline const File& file(const std::string& producer, int pages = 2) {
+  static std::map<std::string, File> made;
+  std::string key = producer + "-" + std::to_string(pages);
+  auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  File f = makeCached("tools/text_producers.py", {"tools/text_producers.py"}, "text-fixtures", key, producer,
+                      std::to_string(pages));
   return made.emplace(key, f).first->second;
 }
 

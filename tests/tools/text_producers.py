@@ -164,7 +164,13 @@ def write_pdf(out, page_objects, shared):
         objects.append(stream(b"", content))
     objects.extend(shared)
     assert len(objects) == first_shared - 1 + len(shared)
-    data = bytearray(b"%PDF-1.6\n%\xe2\xe3\xcf\xd3\n")
+    write_objects(out, objects, b"1.6")
+
+
+def write_objects(out, objects, version):
+    """Writes objects (each the bytes between "obj" and "endobj", numbered from 1, the catalog
+    first) as a PDF file with a classic cross-reference table."""
+    data = bytearray(b"%PDF-" + version + b"\n%\xe2\xe3\xcf\xd3\n")
     offsets = []
     for n, body in enumerate(objects, start=1):
         offsets.append(len(data))
@@ -466,13 +472,18 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     pages = int(sys.argv[3]) if len(sys.argv) == 4 else 2
+    return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2]), max(1, pages)))
+
+
+def produce(name, make):
+    """Runs a producer: the exit status 0, 77 when it is not installed, 1 when it failed."""
     try:
-        PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2]), max(1, pages))
+        make()
     except (Missing, ImportError) as e:
-        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
+        sys.stderr.write("%s: %s\n" % (name, e))
         return 77
     except (subprocess.SubprocessError, OSError) as e:
-        sys.stderr.write("%s: %s\n" % (sys.argv[1], e))
+        sys.stderr.write("%s: %s\n" % (name, e))
         return 1
     return 0
 
