@@ -30,7 +30,9 @@ class RendsetlineBand : public ::testing::Test {
   std::vector<uint8_t> pixels;
   ZPColour black{};
 
+  // Cases of a table call SetUp again for a fresh band.
   void SetUp() override {
+    free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
@@ -50,7 +52,10 @@ class RendsetlineBand : public ::testing::Test {
     black.count = 1;
     black.components[0] = 0;
   }
-  void TearDown() override { free(rs); }
+  void TearDown() override {
+    free(rs);
+    rs = nullptr;
+  }
 
   bool ink(int x, int y) const {
     if (x < 0 || x >= W || y < 1 || y > H) return false;
