@@ -48,6 +48,7 @@ int appendList(RipPathState* s, DrawList* list) {
 
 int cubic(RipPathState* s, ZPPoint c1, ZPPoint c2, ZPPoint e) {
   ZPPoint pts[4] = {s->current, c1, c2, e};
+  s->hasCurve = 1;
   DrawList list{};
   if (ripFlattenCubicIn(s, &list, pts, s->flatness, s->lineWidthPx, s->scaleY, &s->pageMatrix) != 0) return 0;
   return appendList(s, &list);
@@ -55,6 +56,7 @@ int cubic(RipPathState* s, ZPPoint c1, ZPPoint c2, ZPPoint e) {
 
 int quad(RipPathState* s, ZPPoint c, ZPPoint e) {
   ZPPoint pts[3] = {s->current, c, e};
+  s->hasCurve = 1;
   DrawList list{};
   if (ripFlattenQuadIn(s, &list, pts, s->flatness, s->lineWidthPx, s->scaleY) != 0) return 0;
   return appendList(s, &list);

@@ -44,6 +44,9 @@ struct RipPathState {
   int32_t cap;
   int32_t join;
   float flatness;
+  // A curve was flattened into the points: the path's straight strokes then paint every pixel their
+  // outline touches, as the readers do, rather than keep their sides on rounded pixel edges.
+  uint8_t hasCurve;
   float scaleY;
   float scaleX;
   float relScale;

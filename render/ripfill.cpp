@@ -167,7 +167,7 @@ int ripFillPolygonsTo(const RipPaintOps* ops, int32_t count, const ZPPoint* poin
     pts[n++] = pts[lastStart];
 
   // An axis-aligned rectangle alone takes the rectangle rule: edges rounded to whole pixels.
-  if (subpathEndCount == 0 && fillAsRectangle(ops, n, pts)) {
+  if (subpathEndCount == 0 && !ops->touchRectangles && fillAsRectangle(ops, n, pts)) {
     free(pts);
     return 0;
   }

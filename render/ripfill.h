@@ -23,6 +23,9 @@ struct RipPaintOps {
   int32_t rowHigh;
   int32_t colLow;
   int32_t colHigh;
+  // A lone axis-aligned rectangle paints every pixel it touches too, instead of taking rounded
+  // edges (the straight strokes of a path with curves).
+  uint8_t touchRectangles = 0;
 };
 
 // One non-horizontal edge of a polygon.

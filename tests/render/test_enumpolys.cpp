@@ -328,3 +328,38 @@ TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
 }
 
 }  // namespace
+
+#include "render/fill_agreement.h"
+
+namespace {
+
+// Straight wide strokes keep their sides on rounded pixel edges only in a path without curves; a
+// path that also holds a curve paints every pixel their outline touches, as pdftoppm does.
+TEST_F(EnumpolysDriver, StraightStrokesOfACurvedPathPaintEveryPixelTheyTouch) {
+  const std::string content =
+      "3 w 20 4 m 20 60 l S "                                // alone: three columns
+      "3 w 40 4 m 40 60 l 52 20 m 58 26 58 34 52 40 c S";    // with a curve: four
+  load(content);
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(stroke(0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(stroke(1), 0) << dvkErrorGetMessage();
+  const std::vector<std::pair<int, int>> row50 = runs(50);
+  ASSERT_EQ(row50.size(), 2u);
+  EXPECT_EQ(row50[0].second - row50[0].first + 1, 3);
+  EXPECT_EQ(row50[1], (std::pair<int, int>{38, 41}));  // the outline 38.5 to 41.5
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
+  ASSERT_FALSE(peer.empty());
+  for (int y : {10, 50}) {
+    std::vector<std::pair<int, int>> theirs;
+    for (int x = 0; x < W; x++) {
+      if (peer[(H - y) * W + x] >= 128) continue;
+      int start = x;
+      while (x + 1 < W && peer[(H - y) * W + x + 1] < 128) x++;
+      theirs.push_back({start, x});
+    }
+    EXPECT_EQ(runs(y), theirs) << "row " << y;
+  }
+}
+
+}  // namespace
