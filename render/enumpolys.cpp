@@ -48,7 +48,6 @@ int appendList(RipPathState* s, DrawList* list) {
 
 int cubic(RipPathState* s, ZPPoint c1, ZPPoint c2, ZPPoint e) {
   ZPPoint pts[4] = {s->current, c1, c2, e};
-  s->hasCurve = 1;
   DrawList list{};
   if (ripFlattenCubicIn(s, &list, pts, s->flatness, s->lineWidthPx, s->scaleY, &s->pageMatrix) != 0) return 0;
   return appendList(s, &list);
@@ -56,7 +55,6 @@ int cubic(RipPathState* s, ZPPoint c1, ZPPoint c2, ZPPoint e) {
 
 int quad(RipPathState* s, ZPPoint c, ZPPoint e) {
   ZPPoint pts[3] = {s->current, c, e};
-  s->hasCurve = 1;
   DrawList list{};
   if (ripFlattenQuadIn(s, &list, pts, s->flatness, s->lineWidthPx, s->scaleY) != 0) return 0;
   return appendList(s, &list);
@@ -426,6 +424,7 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
 #include "content/zppath_geom.h"
 #include "pdf/zpsettings.h"
 #include "render/rendsetline.h"
+#include "render/ripfill.h"
 #include "render/rendspan.h"
 #include "render/ripcallbacks.h"
 #include "render/riputils.h"
@@ -503,6 +502,21 @@ int ripFlattenQuad(RendStruct* rs, DrawList* list, const ZPPoint pts[3], float t
   return ripFlattenQuadIn(&s, list, pts, tolerance, margin, scale);
 }
 
+namespace {
+
+// Whether a stroked segment of the device points runs along neither axis (a step between subpaths
+// and one into a point added only for filling are no segments).
+bool anySlanted(const RipPoint* points, int32_t count) {
+  for (int32_t i = 1; points && i < count; i++) {
+    const RipPoint &a = points[i - 1], &b = points[i];
+    if (a.subpathEnd || b.closing) continue;
+    if (std::fabs(b.x - a.x) >= 0.0005f && std::fabs(b.y - a.y) >= 0.0005f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide) {
   if (state->pointCount <= 1) return 0;
   if (((state->fill && state->lineWidthPx <= 1.0f) || rs->glyphCacheMode) && !state->devicePoints &&
@@ -534,6 +548,8 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   }
   RipPoint* points = ripPathPoints(state);
   bool stroke = wide || (polygon && (polygon == rs->callbacks.strokePolygons || polygon == drawPoly));
+  state->slanted = stroke && anySlanted(points, state->pointCount);
+  RipStrokeTouchScope touch(state->slanted);
   // A dashed stroke is drawn whole by the dash code, whatever its width.
   if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
   // Type 3 glyphs are placed by their own procedure drawing, not here.

@@ -322,8 +322,9 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
   // than the page asks once every touched pixel is painted.
   const float exact = state->lineWidth * rs->scaleX;
   style.exact = exact > 0.0f ? std::fmin(exact, (float)kMaxWidth) : 0.0f;
-  // pdftoppm keeps stroke adjustment (sides on rounded edges) only for paths without curves.
-  style.touch = state->hasCurve;
+  // Sides stay on rounded edges (stroke adjustment) only in a path whose segments all run along an
+  // axis, as pdftoppm draws it.
+  style.touch = state->slanted;
   return style;
 }
 

@@ -333,25 +333,28 @@ TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
 
 namespace {
 
-// Straight wide strokes keep their sides on rounded pixel edges only in a path without curves; a
-// path that also holds a curve paints every pixel their outline touches, as pdftoppm does.
-TEST_F(EnumpolysDriver, StraightStrokesOfACurvedPathPaintEveryPixelTheyTouch) {
+// Axis-aligned strokes keep their sides on rounded pixel edges only in a path whose segments all
+// run along an axis; in a path that also holds a slanted segment or a curve they paint every pixel
+// their outline touches, as pdftoppm does.
+TEST_F(EnumpolysDriver, AxisAlignedStrokesOfASlantedPathPaintEveryPixelTheyTouch) {
   const std::string content =
-      "3 w 20 4 m 20 60 l S "                                // alone: three columns
-      "3 w 40 4 m 40 60 l 52 20 m 58 26 58 34 52 40 c S";    // with a curve: four
+      "3 w 6 4 m 6 60 l 14 4 m 14 60 l S "                   // all along an axis: three columns each
+      "3 w 24 4 m 24 60 l 32 20 m 38 26 38 34 32 40 c S "    // with a curve: four
+      "1 w 42 50.5 m 60 50.5 l S "                           // a thin line alone: one row
+      "1 w 42 10 m 60 10 l 51 30 l S";                       // a thin slanted corner: two at its foot
   load(content);
-  ASSERT_EQ(paths.size(), 2u);
-  EXPECT_EQ(stroke(0), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(stroke(1), 0) << dvkErrorGetMessage();
-  const std::vector<std::pair<int, int>> row50 = runs(50);
-  ASSERT_EQ(row50.size(), 2u);
-  EXPECT_EQ(row50[0].second - row50[0].first + 1, 3);
-  EXPECT_EQ(row50[1], (std::pair<int, int>{38, 41}));  // the outline 38.5 to 41.5
+  ASSERT_EQ(paths.size(), 4u);
+  for (size_t i = 0; i < paths.size(); i++) EXPECT_EQ(stroke(i), 0) << i << ": " << dvkErrorGetMessage();
+  using Runs = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(runs(45), (Runs{{5, 7}, {13, 15}, {22, 25}}));  // the curved path's line: 22.5 to 25.5
+  EXPECT_EQ(runs(51), (Runs{{5, 7}, {13, 15}, {22, 25}, {42, 59}}));
+  EXPECT_FALSE(ink(50, 52));
+  EXPECT_TRUE(ink(46, 10) && ink(46, 11));  // the foot's outline 9.5 to 10.5 touches two rows
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
   ASSERT_FALSE(peer.empty());
-  for (int y : {10, 50}) {
-    std::vector<std::pair<int, int>> theirs;
+  for (int y : {10, 11, 45, 51, 52}) {
+    Runs theirs;
     for (int x = 0; x < W; x++) {
       if (peer[(H - y) * W + x] >= 128) continue;
       int start = x;
