@@ -424,6 +424,7 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
 #include "content/zppath_geom.h"
 #include "pdf/zpsettings.h"
 #include "render/rendsetline.h"
+#include "render/ripfill.h"
 #include "render/rendspan.h"
 #include "render/ripcallbacks.h"
 #include "render/riputils.h"
@@ -501,6 +502,21 @@ int ripFlattenQuad(RendStruct* rs, DrawList* list, const ZPPoint pts[3], float t
   return ripFlattenQuadIn(&s, list, pts, tolerance, margin, scale);
 }
 
+namespace {
+
+// Whether a stroked segment of the device points runs along neither axis (a step between subpaths
+// and one into a point added only for filling are no segments).
+bool anySlanted(const RipPoint* points, int32_t count) {
+  for (int32_t i = 1; points && i < count; i++) {
+    const RipPoint &a = points[i - 1], &b = points[i];
+    if (a.subpathEnd || b.closing) continue;
+    if (std::fabs(b.x - a.x) >= 0.0005f && std::fabs(b.y - a.y) >= 0.0005f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide) {
   if (state->pointCount <= 1) return 0;
   if (((state->fill && state->lineWidthPx <= 1.0f) || rs->glyphCacheMode) && !state->devicePoints &&
@@ -532,6 +548,8 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   }
   RipPoint* points = ripPathPoints(state);
   bool stroke = wide || (polygon && (polygon == rs->callbacks.strokePolygons || polygon == drawPoly));
+  state->slanted = stroke && anySlanted(points, state->pointCount);
+  RipStrokeTouchScope touch(state->slanted);
   // A dashed stroke is drawn whole by the dash code, whatever its width.
   if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
   // Type 3 glyphs are placed by their own procedure drawing, not here.

@@ -44,6 +44,10 @@ struct RipPathState {
   int32_t cap;
   int32_t join;
   float flatness;
+  // A stroked segment of the path (a flattened curve's too) runs along neither axis: its axis-aligned
+  // segments then paint every pixel their outline touches, as the readers do, rather than keep
+  // their sides on rounded pixel edges. Set from the device points before stroking.
+  uint8_t slanted;
   float scaleY;
   float scaleX;
   float relScale;

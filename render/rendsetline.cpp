@@ -44,8 +44,10 @@ struct SideLimit {
 };
 thread_local const SideLimit* tSideLimit = nullptr;
 
-void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
+void wideFillPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour,
+                     bool touchRectangles = false) {
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
+  ops.touchRectangles = touchRectangles;
   if (const SideLimit* limit = tSideLimit) {
     int32_t& low = limit->rows ? ops.rowLow : ops.colLow;
     int32_t& high = limit->rows ? ops.rowHigh : ops.colHigh;
@@ -285,9 +287,13 @@ int forEachSubpath(const RendStruct* rs, int32_t count, F&& visit) {
 
 // The quad of a segment without caps: as a rectangle when the segment runs along an axis, else as
 // a polygon; not at all when it cannot be seen in this band.
-void fillQuad(RendStruct* rs, const RipSegmentQuad& q, ZPPoint a, ZPPoint b, float t0, float t1,
-              const ZPColour* colour) {
+void fillQuad(RendStruct* rs, const RipStrokeStyle* style, const RipSegmentQuad& q, ZPPoint a, ZPPoint b, float t0,
+              float t1, const ZPColour* colour) {
   if (!boxMeetsClip(rs, q.corner, 4)) return;
+  if (style->touch) {
+    wideFillPolygon(rs, 5, q.corner, colour, true);
+    return;
+  }
   const float x0 = a.x + (b.x - a.x) * t0, x1 = a.x + (b.x - a.x) * t1;
   const float y0 = a.y + (b.y - a.y) * t0, y1 = a.y + (b.y - a.y) * t1;
   if (std::fabs(x0 - x1) < kEpsilon || std::fabs(y0 - y1) < kEpsilon) {
@@ -316,6 +322,9 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
   // than the page asks once every touched pixel is painted.
   const float exact = state->lineWidth * rs->scaleX;
   style.exact = exact > 0.0f ? std::fmin(exact, (float)kMaxWidth) : 0.0f;
+  // Sides stay on rounded edges (stroke adjustment) only in a path whose segments all run along an
+  // axis, as pdftoppm draws it.
+  style.touch = state->slanted;
   return style;
 }
 
@@ -416,7 +425,7 @@ int drawGenLine(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* col
       // An axis-aligned segment keeps its sides on the rows (columns) of its own rectangle.
       SideLimit limit{};
       const bool horizontal = std::fabs(y1 - y0) < kEpsilon, vertical = std::fabs(x1 - x0) < kEpsilon;
-      if (horizontal || vertical) {
+      if ((horizontal || vertical) && !style->touch) {
         limit = horizontal ? sideLimit(true, y0 - h, y0 + h) : sideLimit(false, x0 - h, x0 + h);
         tSideLimit = &limit;
       }
@@ -432,11 +441,11 @@ int drawGenLine(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* col
     // Without its caps (no memory, or no scale to flatten them) the segment is still drawn.
     if (status) {
       const int result = status;
-      fillQuad(rs, q, a, b, t0, t1, colour);
+      fillQuad(rs, style, q, a, b, t0, t1, colour);
       return result;
     }
   }
-  fillQuad(rs, q, a, b, t0, t1, colour);
+  fillQuad(rs, style, q, a, b, t0, t1, colour);
   return 0;
 }
 

@@ -25,6 +25,8 @@ struct RipStrokeStyle {
   int32_t cap;      // 1 round, 2 projecting, anything else butt
   float flatness;   // curve tolerance of round caps
   float exact;      // the width in pixels before rounding, which the outlines use; 0: width
+  uint8_t touch;    // axis-aligned segments paint every pixel they touch (the path has a slanted
+                    // segment), else their sides lie on rounded pixel edges
 };
 // Half the width the outlines of a style are built with.
 float ripStrokeHalfWidth(const RipStrokeStyle* style);

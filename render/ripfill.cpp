@@ -167,7 +167,7 @@ int ripFillPolygonsTo(const RipPaintOps* ops, int32_t count, const ZPPoint* poin
     pts[n++] = pts[lastStart];
 
   // An axis-aligned rectangle alone takes the rectangle rule: edges rounded to whole pixels.
-  if (subpathEndCount == 0 && fillAsRectangle(ops, n, pts)) {
+  if (subpathEndCount == 0 && !ops->touchRectangles && fillAsRectangle(ops, n, pts)) {
     free(pts);
     return 0;
   }
@@ -485,7 +485,7 @@ void ripDrawThinOutlineTo(const RipPaintOps* ops, int32_t count, const ZPPoint* 
     float nx = static_cast<float>(-dy / length * h), ny = static_cast<float>(dx / length * h);
     ZPPoint quad[5] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny},
                        {a.x + nx, a.y + ny}};
-    if (std::fabs(dx) < 0.0005 || std::fabs(dy) < 0.0005) {
+    if ((std::fabs(dx) < 0.0005 || std::fabs(dy) < 0.0005) && !ops->touchRectangles) {
       ripFillRectTo(ops, quad, nullptr, 1, 0);
     } else {
       ripFillPolygonsTo(ops, 5, quad, nullptr, 0, 0);
@@ -528,8 +528,12 @@ void renderRect(void* d, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
 constexpr int32_t kWideRange = 1 << 16;
 
 thread_local RenderPaint tPaint;
+thread_local bool tStrokeTouch = false;
 
 }  // namespace
+
+RipStrokeTouchScope::RipStrokeTouchScope(bool touch) : saved(tStrokeTouch) { tStrokeTouch = touch; }
+RipStrokeTouchScope::~RipStrokeTouchScope() { tStrokeTouch = saved; }
 
 RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour) {
   tPaint = {rs, colour};
@@ -581,6 +585,7 @@ void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, c
   float width = 0.0f;
   if (rs->visual && rs->visual->type == ZPVISUAL_PATH && !rs->glyphCacheMode && !zpGetShowOutlines())
     width = zpPathGetLineWidthOf(rs->visual) * std::fabs(rs->scaleY);
+  ops.touchRectangles = tStrokeTouch;
   ripDrawThinOutlineTo(&ops, count, points, width);
 }
 

@@ -23,6 +23,19 @@ struct RipPaintOps {
   int32_t rowHigh;
   int32_t colLow;
   int32_t colHigh;
+  // A lone axis-aligned rectangle, and an axis-aligned thin segment, paint every pixel they touch
+  // too, instead of taking rounded edges (the strokes of a path with a slanted segment).
+  uint8_t touchRectangles = 0;
+};
+
+// While a path with a slanted segment is stroked, its thin axis-aligned segments paint every pixel
+// their outline touches (per thread; the scope gives the previous setting back).
+struct RipStrokeTouchScope {
+  explicit RipStrokeTouchScope(bool touch);
+  ~RipStrokeTouchScope();
+  RipStrokeTouchScope(const RipStrokeTouchScope&) = delete;
+  RipStrokeTouchScope& operator=(const RipStrokeTouchScope&) = delete;
+  bool saved;
 };
 
 // One non-horizontal edge of a polygon.

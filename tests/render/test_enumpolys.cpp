@@ -328,3 +328,41 @@ TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
 }
 
 }  // namespace
+
+#include "render/fill_agreement.h"
+
+namespace {
+
+// Axis-aligned strokes keep their sides on rounded pixel edges only in a path whose segments all
+// run along an axis; in a path that also holds a slanted segment or a curve they paint every pixel
+// their outline touches, as pdftoppm does.
+TEST_F(EnumpolysDriver, AxisAlignedStrokesOfASlantedPathPaintEveryPixelTheyTouch) {
+  const std::string content =
+      "3 w 6 4 m 6 60 l 14 4 m 14 60 l S "                   // all along an axis: three columns each
+      "3 w 24 4 m 24 60 l 32 20 m 38 26 38 34 32 40 c S "    // with a curve: four
+      "1 w 42 50.5 m 60 50.5 l S "                           // a thin line alone: one row
+      "1 w 42 10 m 60 10 l 51 30 l S";                       // a thin slanted corner: two at its foot
+  load(content);
+  ASSERT_EQ(paths.size(), 4u);
+  for (size_t i = 0; i < paths.size(); i++) EXPECT_EQ(stroke(i), 0) << i << ": " << dvkErrorGetMessage();
+  using Runs = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(runs(45), (Runs{{5, 7}, {13, 15}, {22, 25}}));  // the curved path's line: 22.5 to 25.5
+  EXPECT_EQ(runs(51), (Runs{{5, 7}, {13, 15}, {22, 25}, {42, 59}}));
+  EXPECT_FALSE(ink(50, 52));
+  EXPECT_TRUE(ink(46, 10) && ink(46, 11));  // the foot's outline 9.5 to 10.5 touches two rows
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
+  ASSERT_FALSE(peer.empty());
+  for (int y : {10, 11, 45, 51, 52}) {
+    Runs theirs;
+    for (int x = 0; x < W; x++) {
+      if (peer[(H - y) * W + x] >= 128) continue;
+      int start = x;
+      while (x + 1 < W && peer[(H - y) * W + x + 1] < 128) x++;
+      theirs.push_back({start, x});
+    }
+    EXPECT_EQ(runs(y), theirs) << "row " << y;
+  }
+}
+
+}  // namespace

@@ -53,10 +53,8 @@ struct Pending {
   const char* why;
 };
 
-const Pending kPending[] = {
-    {"ghostscript-drawings", 5, 0, "wide axis-aligned strokes: pdftoppm paints every pixel the outline touches"},
-    {"reportlab-drawings", 4, 72, "outlines of 0.75 pt: pdftoppm paints every pixel a line touches"},
-};
+// Every page reaches the bounds today; a vector, so that the list may stay empty.
+const std::vector<Pending> kPending = {};
 
 const Pending* pendingOf(const PageCase& c, int dpi) {
   for (const Pending& p : kPending)

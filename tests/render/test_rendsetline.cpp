@@ -75,7 +75,7 @@ class RendsetlineBand : public ::testing::Test {
     return s;
   }
   void stroke(std::vector<ZPPoint> pts, uint32_t width, int cap, int join) {
-    RipStrokeStyle style{join, width, cap, 0.1f, 0.0f};
+    RipStrokeStyle style{join, width, cap, 0.1f, 0.0f, 0};
     ripStrokePolyline(rs, &style, (int32_t)pts.size(), pts.data(), &black);
   }
 };
@@ -381,7 +381,7 @@ TEST_F(RendsetlineBand, WideLinesAgreeWithPdftoppm) {
     content += "S";
     std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
     ASSERT_FALSE(peer.empty()) << c.name;
-    RipStrokeStyle style{c.join, uint32_t(c.width), c.cap, 0.1f, 0.0f};
+    RipStrokeStyle style{c.join, uint32_t(c.width), c.cap, 0.1f, 0.0f, 0};
     ripStrokePolyline(rs, &style, int32_t(c.points.size()), c.points.data(), &black);
     fillagreement::Score score = fillagreement::score(pixels, peer);
     RecordProperty(c.name, score.far);
