@@ -290,8 +290,9 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
   int rc = ripAllocateBand(rs);
   if (rc) return rc;
   ripClearBand(rs);
-  // Clip map 2 comes zeroed from its allocation.
-  memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
+  // Clip map 2 comes zeroed from its allocation; clip map 1 is filled with 255 when a clip first
+  // needs it (most pages never clip to more than a rectangle).
+  rs->clipMap1Unfilled = 1;
   rs->clipMap1Plain = 1;
   rs->clipMapActive = 0;
   if (rs->bandIndex == 1) {

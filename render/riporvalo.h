@@ -189,6 +189,7 @@ struct RendStruct {
   uint8_t clipMap1Plain;     // clip map 1 needs no intersection with clip map 2
   uint8_t redirect;          // the alternative writers are active
   uint8_t clipMapActive;     // clip map 1 holds a clip that is not a plain rectangle
+  uint8_t clipMap1Unfilled;  // clip map 1 is not yet written and stands for all 255 (ripFillClipMap1)
   ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
 
   DVKImageStream* imageStream;

@@ -105,6 +105,12 @@ int ripAllocateBand(RendStruct* rs) {
   }
 }
 
+void ripFillClipMap1(RendStruct* rs) {
+  if (!rs->clipMap1Unfilled) return;
+  rs->clipMap1Unfilled = 0;
+  if (rs->clipMap1 && rs->clipMapSize > 0) memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
+}
+
 void ripCombineClipMaps(RendStruct* rs, int clear) {
   if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) return;
   size_t n = (size_t)rs->clipMapSize;
@@ -112,6 +118,7 @@ void ripCombineClipMaps(RendStruct* rs, int clear) {
     memset(rs->clipMap2, 0, n);
     return;
   }
+  ripFillClipMap1(rs);
   if (rs->clipMap1Plain) {
     memcpy(rs->clipMap1, rs->clipMap2, n);
     return;
