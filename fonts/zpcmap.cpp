@@ -41,10 +41,18 @@ ZPCMapIndex* buildIndex(ZPCMap* cmap) {
   auto* index = new (std::nothrow) ZPCMapIndex;
   if (!index) return nullptr;
   try {
-    index->first.assign(65536, -1);
+    // Only the codes up to the highest that an entry reaches: a one-byte CMap gets 256 slots, not
+    // the 65,536 of the whole two-byte space (codes past the end have no entry).
+    uint32_t top = 0;
+    for (int32_t e = 0; e < cmap->mappingCount; ++e) {
+      const ZPCMapEntry& entry = cmap->mappings[e];
+      if (entry.low <= 0xFFFF && entry.low <= entry.high) top = std::max(top, std::min<uint32_t>(entry.high, 0xFFFF));
+    }
+    const int32_t size = static_cast<int32_t>(top) + 1;
+    index->first.assign(size, -1);
     // next[i]: the lowest code at or above i not yet given an entry, so that every code is
     // filled once however much the ranges overlap.
-    std::vector<int32_t> next(65537);
+    std::vector<int32_t> next(size + 1);
     std::iota(next.begin(), next.end(), 0);
     auto find = [&next](int32_t i) {
       int32_t root = i;
@@ -215,7 +223,7 @@ int32_t zpCMapFindEntry(ZPCMap* cmap, uint32_t code) {
   zpCMapRefreshCaches(cmap);
   if (code <= 0xFFFF && cmap->mappingCount > ZP_CMAP_INDEX_MIN) {
     if (!cmap->index) cmap->index = buildIndex(cmap);
-    if (cmap->index) return cmap->index->first[code];
+    if (cmap->index) return code < cmap->index->first.size() ? cmap->index->first[code] : -1;
   }
   for (int32_t e = 0; e < cmap->mappingCount; ++e) {
     const ZPCMapEntry& entry = cmap->mappings[e];

@@ -492,7 +492,7 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
   if (row < 0 || row >= rs->endRow - rs->firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->clipMap1 ? nullptr
+  const uint8_t* clip = r->unclipped || !rs->clipMap1 || rs->clipMap1Unfilled ? nullptr
                                                       : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   r->startCol = roundHalfAway(p.sc);
@@ -541,7 +541,7 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
   if (row < 0 || row >= rs->endRow - rs->firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->clipMap1 ? nullptr
+  const uint8_t* clip = r->unclipped || !rs->clipMap1 || rs->clipMap1Unfilled ? nullptr
                                                       : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   int32_t gridRow = gridRowOf(r, rs, y);

@@ -438,7 +438,7 @@ void rendPutPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
   int64_t column = static_cast<int64_t>(x) - rs->devLeft;
   if (column < 0 || column >= rs->pixelWidth) return;
   int64_t bandRow = row - rs->firstRow;
-  if (rs->clipMap1) {
+  if (rs->clipMap1 && !rs->clipMap1Unfilled) {
     int64_t at = column + bandRow * rs->clipMapWidth;
     if (at < 0 || at >= rs->clipMapSize || rs->clipMap1[at] == 0) return;
   }
@@ -461,7 +461,7 @@ void rendPutSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour
   x1 = std::min<int64_t>(x1 - rs->devLeft, rs->pixelWidth);
   if (x1 <= x0) return;
   int bandRow = static_cast<int>(row - rs->firstRow);
-  if (!rs->clipMapActive || !rs->clipMap1) {
+  if (!rs->clipMapActive || !rs->clipMap1 || rs->clipMap1Unfilled) {
     rs->putSpan(rs, static_cast<int>(x0), bandRow, static_cast<int>(x1 - x0), colour);
     return;
   }

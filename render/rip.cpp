@@ -44,8 +44,18 @@ int ripZeroSize() {
   return DVK_ERR_OUT_OF_RANGE;
 }
 
-// The raw band writer: plain rows appended to the job's file; no file name writes nothing.
+// The raw band writer: plain rows handed to the job's sink, or appended to the job's file; neither
+// writes nothing.
 int ripRawWriteBand(RendStruct* rs) {
+  if (rs->bandSink) {
+    int32_t rows = rs->endRow - rs->firstRow;
+    if (rows <= 0 || rs->rowBytes <= 0) return 0;
+    if ((int64_t)rows * rs->rowBytes > rs->bandBytes) {
+      DVKERR(DVK_ERR_INTERNAL, "band of %d rows larger than its bitmap", rows);
+      return DVK_ERR_INTERNAL;
+    }
+    return rs->bandSink(rs->bandSinkUser, rs->bitmap, rows, rs->rowBytes);
+  }
   if (!rs->fileName[0]) return 0;
   FILE* f = fopen(rs->fileName, rs->bandIndex == 1 ? "wb" : "ab");
   if (!f) {
@@ -280,8 +290,9 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
   int rc = ripAllocateBand(rs);
   if (rc) return rc;
   ripClearBand(rs);
-  memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
-  memset(rs->clipMap2, 0, (size_t)rs->clipMapSize);
+  // Clip map 2 comes zeroed from its allocation; clip map 1 is filled with 255 when a clip first
+  // needs it (most pages never clip to more than a rectangle).
+  rs->clipMap1Unfilled = 1;
   rs->clipMap1Plain = 1;
   rs->clipMapActive = 0;
   if (rs->bandIndex == 1) {
@@ -458,6 +469,8 @@ int ripRenderToFile(Rip* job) {
   rs->progress = job->progress;
   rs->progressShare = job->progressShare;
   rs->imageMode = job->imageMode;
+  rs->bandSink = job->bandSink;
+  rs->bandSinkUser = job->bandSinkUser;
   rs->lastPercent = -1;
   rc = ripSetupFromJob(rs, job);
   if (rc) return ripFinish(rs, rc);

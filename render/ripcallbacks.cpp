@@ -308,6 +308,7 @@ int clipToPath(RendStruct* rs, ZPVisual* path) {
     DVKERR(15, "render clip map is NULL");
     return 15;
   }
+  ripFillClipMap1(rs);
   int rc = ownClipMap(rs);
   if (rc) return rc;
   int64_t first = 0, end = 0;

@@ -294,6 +294,7 @@ int prepareClipMaps(RendStruct* rs) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
+  ripFillClipMap1(rs);
   if (rs->clipDirty || mapHeldBelow(rs, rs->clipMap1)) {
     auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
     if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -114,6 +114,7 @@ struct RipBandWriter {
 typedef void (*RipUpdateFn)(void* offScreen, RendStruct* parent, RendStruct* rs, const ZPRect* area);
 typedef void (*RipMessageFn)(void* view, const char* text);
 typedef int (*RipAnnotAppearanceFn)(void* view, ZPVisual* annotation);
+typedef int (*RipBandSinkFn)(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowBytes);
 
 // Raster job: what a caller wants drawn.
 struct Rip {
@@ -154,6 +155,10 @@ struct Rip {
   const ichar* isolatedFontFamily;
   void* view;
   uint8_t forceBands;         // the band budget holds even for a document of several pages
+  // A raw run with a sink hands each band's rows (top first) to it instead of writing fileName, so
+  // that a caller can encode them as they come; a non-zero return stops the run with that error.
+  RipBandSinkFn bandSink;
+  void* bandSinkUser;
 };
 
 // One saved level of the clip stack.
@@ -184,6 +189,7 @@ struct RendStruct {
   uint8_t clipMap1Plain;     // clip map 1 needs no intersection with clip map 2
   uint8_t redirect;          // the alternative writers are active
   uint8_t clipMapActive;     // clip map 1 holds a clip that is not a plain rectangle
+  uint8_t clipMap1Unfilled;  // clip map 1 is not yet written and stands for all 255 (ripFillClipMap1)
   ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
 
   DVKImageStream* imageStream;
@@ -342,4 +348,6 @@ struct RendStruct {
 
   int32_t pageError;         // 72: an image failed
   uint8_t forceBands;        // copied from the job
+  RipBandSinkFn bandSink;    // copied from the job
+  void* bandSinkUser;
 };

@@ -1,6 +1,8 @@
 // Band memory, clip maps and drawing set-up shared by the band loop and the callbacks.
 #include "render/riputils.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +50,21 @@ void ripComputeStripes(RendStruct* rs) {
   rs->bandCount = (int32_t)(height / rows + (height % rows ? 1 : 0));
 }
 
+namespace {
+
+// A band is cleared and drawn all over once: on large pages of huge size the whole band costs a
+// few page faults instead of one per 4 KB page (the kernel gives them where it can; the block stays
+// an ordinary malloc block, freed with free).
+void ripAdviseHugePages(void* block, size_t bytes) {
+  constexpr uintptr_t kHuge = 2u << 20;
+  if (!block || bytes < kHuge) return;
+  uintptr_t from = ((uintptr_t)block + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t to = ((uintptr_t)block + bytes) & ~(kHuge - 1);
+  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);  // advice only: failure changes nothing
+}
+
+}  // namespace
+
 int ripAllocateBand(RendStruct* rs) {
   for (;;) {
     int64_t rows = rs->bandIndex == 0 ? (int64_t)rs->pixelHeight - rs->fullBandRows : rs->bandHeight;
@@ -64,8 +81,12 @@ int ripAllocateBand(RendStruct* rs) {
     rs->bandBytes = (int32_t)bytes;
     rs->bitmap = (uint8_t*)dvkMalloc((size_t)bytes, "ImageMemoryWrite");
     rs->clipMap1 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap1");
-    rs->clipMap2 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap2");
+    // Zeroed as a clip path starts from it: a large block comes zeroed from the system, so the
+    // pages no clip reaches are never touched.
+    rs->clipMap2 = (uint8_t*)dvkCalloc((size_t)mapBytes, "clipmap2");
     if (rs->bitmap && rs->clipMap1 && rs->clipMap2) {
+      ripAdviseHugePages(rs->bitmap, (size_t)bytes);
+      ripAdviseHugePages(rs->clipMap1, (size_t)mapBytes);
       rs->clipMapSize = (int32_t)mapBytes;
       dvkErrorClear();
       return 0;
@@ -84,6 +105,12 @@ int ripAllocateBand(RendStruct* rs) {
   }
 }
 
+void ripFillClipMap1(RendStruct* rs) {
+  if (!rs->clipMap1Unfilled) return;
+  rs->clipMap1Unfilled = 0;
+  if (rs->clipMap1 && rs->clipMapSize > 0) memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
+}
+
 void ripCombineClipMaps(RendStruct* rs, int clear) {
   if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) return;
   size_t n = (size_t)rs->clipMapSize;
@@ -91,6 +118,7 @@ void ripCombineClipMaps(RendStruct* rs, int clear) {
     memset(rs->clipMap2, 0, n);
     return;
   }
+  ripFillClipMap1(rs);
   if (rs->clipMap1Plain) {
     memcpy(rs->clipMap1, rs->clipMap2, n);
     return;

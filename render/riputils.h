@@ -12,6 +12,8 @@ void ripComputeStripes(RendStruct* rs);
 int ripAllocateBand(RendStruct* rs);
 // clear = 1 empties clip map 2; clear = 0 combines clip map 2 into clip map 1.
 void ripCombineClipMaps(RendStruct* rs, int clear);
+// Clip map 1 as all 255 when the band left it unfilled; every change or copy of the map starts here.
+void ripFillClipMap1(RendStruct* rs);
 // A fill or stroke colour resolved for the device, components scaled to 0-255.
 int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZPRect* area, const ZPMatrix* matrix,
                      int flags, int* visible);

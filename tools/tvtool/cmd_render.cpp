@@ -2,12 +2,12 @@
 //
 // Draws page PAGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
 // turned by its /Rotate, at N dots per inch (72 unless given) on white paper, into OUT as an 8-bit
-// RGB PNG. The run writes raw RGB rows into a temporary file; the PNG is written from them only
-// when the run succeeded, so a failed render leaves no OUT behind. --band-budget BYTES draws the
+// RGB PNG. The run hands its raw RGB rows band by band to the PNG encoder; a failed render removes
+// OUT, so it leaves no picture behind. --band-budget BYTES draws the
 // page in bands of at most that many bytes (whatever the number of pages of the file), so that a
 // banded picture can be compared with one drawn in a single band.
 #include <png.h>
-#include <sys/stat.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
-#include "platform/tempfiles.h"
 #include "render/render.h"
 #include "render/rip.h"
 #include "runtime/diag.h"
@@ -71,79 +68,90 @@ ZPRect shownArea(ZPPage* page) {
   return area;
 }
 
-// Encodes the rows read from raw into f. libpng reports its errors by a long jump back to the
-// set-up here, so nothing in this frame has a destructor. True when every row was written.
-bool encodePng(FILE* f, FILE* raw, uint8_t* row, size_t rowBytes, int width, int height, double dpi) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
+// The PNG being written while the run draws: the run hands over each band's rows as it finishes
+// them, so the picture never waits in a temporary file. libpng reports its errors by a long jump,
+// which each step below catches in its own frame (nothing there has a destructor), never across
+// the rasteriser.
+struct PngStream {
+  FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  int32_t width = 0, height = 0, rowsWritten = 0;
+
+  ~PngStream() { close(); }
+  void close() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    png = nullptr;
+    info = nullptr;
+    if (file) fclose(file);
+    file = nullptr;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+};
+
+// Opens path and writes the PNG header of a width x height RGB picture at dpi. True when done.
+bool pngBegin(PngStream* s, const char* path, int32_t width, int32_t height, double dpi) {
+  s->width = width;
+  s->height = height;
+  s->file = fopen(path, "wb");
+  if (!s->file) return false;
+  s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  s->info = s->png ? png_create_info_struct(s->png) : nullptr;
+  if (!s->info) return false;
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_init_io(s->png, s->file);
+  png_set_IHDR(s->png, s->info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_uint_32 perMetre = (png_uint_32)std::lround(dpi / 0.0254);
-  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  // Fast compression: a picture for comparison is read once, and speed is what a render is timed by.
-  png_set_compression_level(png, 2);
-  png_write_info(png, info);
-  for (int y = 0; y < height; y++) {
-    if (fread(row, 1, rowBytes, raw) != rowBytes) {
-      png_destroy_write_struct(&png, &info);
-      return false;
-    }
-    png_write_row(png, row);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  png_set_pHYs(s->png, s->info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  // Fast compression: a picture for comparison is read once, and speed is what a render is timed
+  // by. Page pictures are mostly runs of one colour, which the Sub filter turns into runs of zeros
+  // and run-length matching packs nearly as well as a full search, at a fraction of its time.
+  png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(s->png, 1);
+  png_set_compression_strategy(s->png, Z_RLE);
+  png_write_info(s->png, s->info);
   return true;
 }
 
-// Writes the width x height RGB rows of the raw file to path as a PNG, a row at a time. 0, or the
-// error (recorded).
-int writePng(const char* path, const char* rawPath, int width, int height, double dpi) {
-  FILE* raw = fopen(rawPath, "rb");
-  if (!raw) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot read %s", rawPath);
-    return DVK_ERR_OPEN_FAILED;
-  }
-  std::vector<uint8_t> row((size_t)width * 3);
-  struct stat st{};
-  if (fstat(fileno(raw), &st) != 0 || (uint64_t)st.st_size != (uint64_t)row.size() * (uint64_t)height) {
-    fclose(raw);
-    DVKERR(DVK_ERR_INTERNAL, "the run did not write %d rows of %d pixels", height, width);
+// The band sink of the run: rows of width RGB pixels, top first. 0, or the error (recorded).
+int pngWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowBytes) {
+  auto* s = static_cast<PngStream*>(user);
+  if (rowBytes < s->width * 3 || rowCount > s->height - s->rowsWritten) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d rows of %d bytes", rowCount, rowBytes);
     return DVK_ERR_INTERNAL;
   }
-  FILE* f = fopen(path, "wb");
-  if (!f) {
-    fclose(raw);
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", path);
-    return DVK_ERR_OPEN_FAILED;
-  }
-  bool written = encodePng(f, raw, row.data(), row.size(), width, height, dpi);
-  fclose(raw);
-  if (fclose(f) != 0 || !written) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", path);
+  if (setjmp(png_jmpbuf(s->png))) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
     return DVK_ERR_WRITE_FAILED;
   }
+  for (int32_t y = 0; y < rowCount; y++)
+    png_write_row(s->png, const_cast<png_bytep>(rows + (size_t)y * (size_t)rowBytes));
+  s->rowsWritten += rowCount;
   return 0;
 }
 
-// Removes the temporary raw file however the command ends.
-struct TempFile {
-  char path[sizeof(Rip::fileName)] = {0};
-  ~TempFile() {
-    if (path[0]) {
-      unlink(path);
-      platTempFileForget(path);
-    }
+// Ends the picture once every row is in. True when the file is complete.
+bool pngEnd(PngStream* s) {
+  if (s->rowsWritten != s->height) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", s->rowsWritten, s->height);
+    return false;
   }
-};
+  if (setjmp(png_jmpbuf(s->png))) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
+    return false;
+  }
+  png_write_end(s->png, nullptr);
+  png_destroy_write_struct(&s->png, &s->info);
+  s->png = nullptr;
+  s->info = nullptr;
+  FILE* f = s->file;
+  s->file = nullptr;
+  if (fclose(f) != 0) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -190,14 +198,18 @@ int tvtoolRender(TvArgs& args) {
   area.right = (float)(area.left + width / scale);
   area.bottom = (float)(area.top - height / scale);
   int result = 0;
-  TempFile raw;
+  PngStream picture;
+  bool started = false;
   if (!(width >= 1 && height >= 1)) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
     result = tvtoolError();
-  } else if (int err = platTempFileCreate(".raw", raw.path, sizeof raw.path, nullptr)) {
-    raw.path[0] = 0;
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create a temporary file: %s", strerror(err));
-    result = tvtoolError();
+  } else {
+    bool begun = pngBegin(&picture, outPath, (int32_t)width, (int32_t)height, dpi);
+    started = picture.file != nullptr;
+    if (!begun) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath);
+      result = tvtoolError();
+    }
   }
   if (!result) {
     Rip job{};
@@ -218,16 +230,20 @@ int tvtoolRender(TvArgs& args) {
     double bytes = budgetBytes > 0 ? budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
     job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
     job.forceBands = budgetBytes > 0 || pageBytes > kMaxBandBytes;
-    snprintf(job.fileName, sizeof job.fileName, "%s", raw.path);
-    if (ripRenderFile(&job) != 0) result = tvtoolError();
-  }
-  if (!result) {
-    if (writePng(outPath, raw.path, (int)width, (int)height, dpi) != 0) {
-      unlink(outPath);
+    job.bandSink = pngWriteRows;
+    job.bandSinkUser = &picture;
+    if (ripRenderFile(&job) != 0) {
+      result = tvtoolError();
+    } else if (!pngEnd(&picture)) {
       result = tvtoolError();
     } else {
       printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, (int)width, (int)height, dpi);
     }
+  }
+  // A failed render leaves no picture behind.
+  if (result && started) {
+    picture.close();
+    unlink(outPath);
   }
   zpPageRelease(page);
   zpDocClose(doc);
