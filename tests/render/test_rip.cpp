@@ -1,4 +1,5 @@
 // Raster jobs, devices, band writers and the band loop of the render runs.
+#include <filesystem>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -479,6 +480,14 @@ TEST(ripTvtool, AFailedRenderPrintsTheErrorAndWritesNoPicture) {
   r = tvtool("render " + q(dir.file("missing.pdf")) + " 1 " + q(out));
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(exists(out));
+  // A picture that was there stays as it was, and nothing else is left in the folder.
+  writeFile(out, "earlier picture");
+  r = tvtool("render " + q(in) + " 1 " + q(out));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(readFile(out), "earlier picture");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
 }
 
 TEST(ripTvtool, UsageErrorsNameTheArgument) {

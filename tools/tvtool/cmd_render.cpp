@@ -2,12 +2,15 @@
 //
 // Draws page PAGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
 // turned by its /Rotate, at N dots per inch (72 unless given) on white paper, into OUT as an 8-bit
-// RGB PNG. The run hands its raw RGB rows band by band to the PNG encoder; a failed render removes
-// OUT, so it leaves no picture behind. --band-budget BYTES draws the
+// RGB PNG. The run hands its raw RGB rows band by band to the PNG encoder, into a new file beside
+// OUT that replaces OUT only when the picture is whole: a failed render leaves no picture behind
+// and an OUT that was there as it was. --band-budget BYTES draws the
 // page in bands of at most that many bytes (whatever the number of pages of the file), so that a
 // banded picture can be compared with one drawn in a single band.
 #include <png.h>
 #include <zlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -88,12 +92,31 @@ struct PngStream {
   }
 };
 
-// Opens path and writes the PNG header of a width x height RGB picture at dpi. True when done.
-bool pngBegin(PngStream* s, const char* path, int32_t width, int32_t height, double dpi) {
+// The creation mask, for a picture made as a private temporary file that takes an ordinary file's
+// permissions (tvtool runs on one thread).
+mode_t currentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Opens a new file beside target (its name into temp) and writes the PNG header of a width x height
+// RGB picture at dpi. True when done.
+bool pngBegin(PngStream* s, const char* target, std::string* temp, int32_t width, int32_t height, double dpi) {
   s->width = width;
   s->height = height;
-  s->file = fopen(path, "wb");
-  if (!s->file) return false;
+  *temp = std::string(target) + ".XXXXXX";
+  int fd = mkostemp(temp->data(), O_CLOEXEC);
+  if (fd < 0) {
+    temp->clear();
+    return false;
+  }
+  fchmod(fd, 0666 & ~currentUmask());
+  s->file = fdopen(fd, "wb");
+  if (!s->file) {
+    close(fd);
+    return false;
+  }
   s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   s->info = s->png ? png_create_info_struct(s->png) : nullptr;
   if (!s->info) return false;
@@ -199,14 +222,12 @@ int tvtoolRender(TvArgs& args) {
   area.bottom = (float)(area.top - height / scale);
   int result = 0;
   PngStream picture;
-  bool started = false;
+  std::string temp;
   if (!(width >= 1 && height >= 1)) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
     result = tvtoolError();
   } else {
-    bool begun = pngBegin(&picture, outPath, (int32_t)width, (int32_t)height, dpi);
-    started = picture.file != nullptr;
-    if (!begun) {
+    if (!pngBegin(&picture, outPath, &temp, (int32_t)width, (int32_t)height, dpi)) {
       DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath);
       result = tvtoolError();
     }
@@ -236,15 +257,17 @@ int tvtoolRender(TvArgs& args) {
       result = tvtoolError();
     } else if (!pngEnd(&picture)) {
       result = tvtoolError();
+    } else if (rename(temp.c_str(), outPath) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath, strerror(errno));
+      result = tvtoolError();
     } else {
+      temp.clear();
       printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, (int)width, (int)height, dpi);
     }
   }
   // A failed render leaves no picture behind.
-  if (result && started) {
-    picture.close();
-    unlink(outPath);
-  }
+  picture.close();
+  if (!temp.empty()) unlink(temp.c_str());
   zpPageRelease(page);
   zpDocClose(doc);
   return result;
