@@ -12,6 +12,7 @@
 #include "render/ripfill.h"
 #include "render/rendpixel.h"
 #include "render/rendimage.h"
+#include "render/rendpattern.h"
 #include "render/rendspan.h"
 #include "render/riputils.h"
 #include "content/zpimage.h"
@@ -297,7 +298,9 @@ void clipRows(const RendStruct* rs, int64_t* first, int64_t* end) {
   *end = std::min<int64_t>(base - (static_cast<int64_t>(rs->clipBottomI) - 1) + 1, rows);
 }
 
-int clipToPath(RendStruct* rs, ZPVisual* path) {
+}  // namespace
+
+int ripClipToPath(RendStruct* rs, ZPVisual* path) {
   ripClipToRect(rs, &path->bbox);
   rs->clipDirty = 0;
   if (clipRectEmpty(rs)) {
@@ -336,7 +339,11 @@ int clipToPath(RendStruct* rs, ZPVisual* path) {
   return 0;
 }
 
+namespace {
+
 bool nearlyEqual(float a, float b) { return std::fabs(a - b) < 0.0005f; }
+
+bool isPatternColour(const ZPColour& c) { return c.kind == ZP_CS_PATTERN || c.kind == ZP_CS_SHADE; }
 
 // Five points (the last repeating the first) going round an axis-aligned rectangle.
 bool isAxisRectangle(const RipPoint* p, int32_t count) {
@@ -357,6 +364,19 @@ bool boxesMeet(ZPRect a, ZPRect b) {
 }
 
 }  // namespace
+
+int ripFillPathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared) {
+  bool outlines = zpGetShowOutlines() != 0;
+  float strokePx = outlines ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
+  return drawWalked(rs, path, fillSlot(rs), prepared, 1, 0, strokePx);
+}
+
+int ripStrokePathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared, float widthPx) {
+  // The own stroker: thin lines up to 1.49 pixels, wider ones as filled outlines.
+  bool thin = zpGetShowOutlines() != 0 || widthPx <= 1.49f;
+  return thin ? drawWalked(rs, path, strokeSlot(rs), prepared, 0, 0, widthPx)
+              : drawWalked(rs, path, fillSlot(rs), prepared, 0, 1, widthPx);
+}
 
 int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* path, uint8_t noCull, int secondFlag) {
   (void)glyphPlacement;
@@ -396,10 +416,14 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
   float strokePx = outlines ? 0.0f : lineWidth * rs->scaleY;
   int rc = 0;
   if (paintFills(paint) && !rs->showClippingPaths) {
-    ZPColour prepared{};
-    int visible = 1;
-    rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
-    if (!rc && visible) rc = drawWalked(rs, path, fillSlot(rs), &prepared, 1, 0, strokePx);
+    if (isPatternColour(fill)) {
+      rc = ripPatternFillPath(rs, path, &fill);
+    } else {
+      ZPColour prepared{};
+      int visible = 1;
+      rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
+      if (!rc && visible) rc = ripFillPathWith(rs, path, &prepared);
+    }
   }
   bool clipOutline = clip && rs->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
   if (!rc && (paintStrokes(paint) || clipOutline)) {
@@ -411,16 +435,15 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
       use = rs->invisibleStroke;  // the clip outline colour
       px = 0.5f;
     }
-    rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
-    if (!rc && visible) {
-      // The own stroker: thin lines up to 1.49 pixels, wider ones as filled outlines.
-      bool thin = outlines || px <= 1.49f;
-      rc = thin ? drawWalked(rs, path, strokeSlot(rs), &prepared, 0, 0, px)
-                : drawWalked(rs, path, fillSlot(rs), &prepared, 0, 1, px);
+    if (!clipOutline && isPatternColour(use)) {
+      rc = ripPatternStrokePath(rs, path, &use);
+    } else {
+      rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
+      if (!rc && visible) rc = ripStrokePathWith(rs, path, &prepared, px);
     }
   }
   (void)secondFlag;
-  if (!rc && clip && !rs->showClippingPaths) rc = clipToPath(rs, path);
+  if (!rc && clip && !rs->showClippingPaths) rc = ripClipToPath(rs, path);
   rs->paintType = savedPaint;
   return rc;
 }

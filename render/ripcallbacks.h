@@ -29,6 +29,14 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
 // Frees the saved clip maps and polygon copies of every level (each block once, never the current
 // clip map 1).
 void ripFreeSavedClips(RendStruct* rs);
+// A path's outline as the new clip: the clip rectangle shrinks to its box and its coverage (its own
+// fill rule) is intersected into clip map 1. Used for clipping paths and for the area a pattern or
+// shading paints.
+int ripClipToPath(RendStruct* rs, ZPVisual* path);
+// The path filled, or stroked at widthPx device pixels, through the current writers in a colour
+// already prepared for the device (pattern writers take their pixels from the cell).
+int ripFillPathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared);
+int ripStrokePathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared, float widthPx);
 // Intersects the clip rectangle with a rectangle in page points.
 void ripClipToRect(RendStruct* rs, const ZPRect* rect);
 // The table the run installs.

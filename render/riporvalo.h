@@ -26,6 +26,9 @@ struct RipSketch;
 struct RipPoint;
 struct RendImage;
 struct RipTransparencyState;
+struct RipAggState;
+struct RipPatternState;
+struct RipType3State;
 
 // Colour devices: the pixel format of a run (only the low byte of a job's code is used).
 enum RipColourDevice : uint8_t {
@@ -307,6 +310,12 @@ struct RendStruct {
   uint8_t blackBackdrop;
   uint8_t inGroup;
   RipTransparencyState* transparency;
+
+  // Private state of the anti-aliased path route, the pattern and shading code and the Type 3
+  // glyph code (each module defines and owns its record).
+  RipAggState* agg;
+  RipPatternState* pattern;
+  RipType3State* type3;
 
   // Walk and drawing state used by the callbacks.
   uint8_t noCull;            // inside a Type 3 procedure or a pattern cell

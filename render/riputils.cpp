@@ -15,6 +15,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "render/rendimage.h"
+#include "render/rendpattern.h"
 #include "render/ripcallbacks.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -144,10 +145,13 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
   }
   ZPColour colour = *in;
   if (rs->colourOverride) zpColourSetGray(&colour, 0);
-  // Pattern cells and shadings are drawn by the pattern code, which this version does not have:
-  // painting them in some plain colour would report success for a picture that is wrong.
-  if (colour.kind == ZP_CS_PATTERN || colour.kind == ZP_CS_SHADE)
-    return dvkErrorNotInVersion("ripPatternFillColour");
+  // Where a pattern or shading cannot be painted as such (text, image masks), its plain stand-in is.
+  if (colour.kind == ZP_CS_PATTERN || colour.kind == ZP_CS_SHADE) {
+    ZPColour plain{};
+    int rc = ripPatternPlainColour(rs, &colour, &plain);
+    if (rc) return rc;
+    colour = plain;
+  }
   ZPColour device{};
   int paint = 1;
   // A Separation or Indexed colour whose alternate cannot be computed comes back black, as the
@@ -290,4 +294,16 @@ void ripFreeBand(RendStruct* rs) {
   free(rs->clipMap2);
   rs->bitmap = rs->clipMap1 = rs->clipMap2 = nullptr;
   rs->clipMapSize = 0;
+}
+
+// Progressive display: the walk reports drawn areas to the update callback. Until the throttled
+// reports exist, the screen run's single report at the end of the band stands.
+int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final) {
+  (void)rs, (void)visual, (void)final;
+  return 0;
+}
+
+ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled) {
+  (void)rs;
+  return filled;
 }

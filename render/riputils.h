@@ -26,5 +26,14 @@ int ripImageSetup(RendStruct* rs, RendImage* state, const ZPPoint* corners, ZPIm
 uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state);
 int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, const ZPMatrix* matrix);
 
+// Progressive display: called by the walk after each visual (final = 0) and at the end of a band
+// (final = 1); reports the area drawn since the last report through the update callback at most
+// once per half second. 0 or the callback's error.
+int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final);
+// On the one-bit device, a run of near-identical fills (a gradient drawn as many thin shapes) that
+// starts at filled is left out: the last visual of the run among filled's following siblings, which
+// the walk then goes on after; filled itself when nothing is left out (it is drawn as usual).
+ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled);
+
 // Frees the band bitmap, both clip maps and the saved clip maps of every level.
 void ripFreeBand(RendStruct* rs);

@@ -18,6 +18,7 @@
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
 #include "render/riporvalo.h"
+#include "render/riputils.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
@@ -224,6 +225,7 @@ int ripSketchRenderBand(RendStruct* rs, RipSketch* sketch) {
   int status = 0;
   sketch->first = zpPageGetVisList(sketch->page, &status);
   if (!rs->cancelled) rc = ripSketchDrawPage(rs, sketch);
+  if (rc == 0 && !rs->cancelled) rc = ripUpdateDirtyArea(rs, nullptr, 1);
   if (rc == 0 || rs->cancelled) return cb->ditherBand ? cb->ditherBand(rs) : 0;
   return rc;
 }
@@ -267,11 +269,22 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
       rs->opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
       if (!(std::fabs(rs->opacity) >= kOpacityEpsilon)) continue;  // NaN opacity draws nothing too
     }
+    if (isBiLevel(rs) && v->type == ZPVISUAL_PATH && zpVisualIsFilled(v) && !zpVisualIsStroked(v)) {
+      ZPVisual* end = ripSkipSimilarFills(rs, v);
+      if (end && end != v) {
+        v = end;
+        continue;
+      }
+    }
     rs->previousVisual = rs->visual;
     rs->visual = v;
     ZPVisual* last = v;
     int rc = ripDispatchVisual(rs, v, &last, callbacks, glyphPlacement, font, walkArg);
     if (rc) return rc;
+    if (walkArg == 0) {
+      rc = ripUpdateDirtyArea(rs, v, 0);
+      if (rc) return rc;
+    }
     if (last) v = last;
     if (walkArg == 0 && !rs->targetMode && rs->cancelled) return 0;
   }
@@ -308,18 +321,9 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
 }
 
 int ripPrepareDisplayList(RendStruct* rs, ZPVisual* first, int bandFlag) {
-  (void)bandFlag;
+  (void)bandFlag, (void)first;
   if (!rs) return dvkErrorCodeOr(19);
-  // Pattern colours are resolved by the pattern set-up; until it exists a page that uses them is
-  // reported rather than drawn in wrong colours.
-  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    if (zpVisualIsRemoved(v) || v->type != ZPVISUAL_PATH) continue;
-    ZPColour fill{}, stroke{};
-    zpPathGetColours(v, &fill, &stroke, 0);
-    bool fills = zpVisualIsFilled(v), strokes = zpVisualIsStroked(v);
-    if ((fills && fill.kind == ZP_CS_PATTERN) || (strokes && stroke.kind == ZP_CS_PATTERN))
-      return dvkErrorNotInVersion("ripPatternCreate");
-  }
+  // Pattern and shading colours are set up by the path callback when each path is drawn.
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tool_testutil.h"
 #include "tools/text_fixtures.h"
@@ -107,6 +108,18 @@ inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const s
              q(file) + " " + q(base));
 }
 
+// The agreement of pages with shadings, patterns and transparency with pdftoppm's own render
+// (anti-aliased, as a reader shows them): smooth colour is approximated in steps.
+constexpr double kMinPsnrEffects = 25.0;
+
+// pdftoppm's render of a page as it shows it by default (fills and strokes anti-aliased).
+inline ToolRun renderPopplerAA(const std::string& file, int page, int dpi, const std::string& out) {
+  std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
+  std::string p = std::to_string(page);
+  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
+             q(base));
+}
+
 // mutool draw's render of a page to a PNG, on the same terms: graphics not anti-aliased, text
 // anti-aliased with 8 bits.
 inline ToolRun renderMupdf(const std::string& file, int page, int dpi, const std::string& out) {
@@ -123,24 +136,36 @@ inline int producerPages(const std::string& producer) {
   return found == pages.end() ? 0 : found->second;
 }
 
-// The producer's file, or why there is none (as textfixtures::File), cached in the build tree like
-// the text producers' files (the render producers share the text producers' writer).
-inline const textfixtures::File& producedFile(const std::string& producer) {
+// A producer's file made by script (a path under tests/),
+// or why there is none (as textfixtures::File), cached in the build tree under cacheDir.
+inline const textfixtures::File& producedFileOf(const std::string& script, const std::string& cacheDir,
+                                                const std::string& producer) {
   static std::map<std::string, textfixtures::File> made;
-  auto found = made.find(producer);
+  std::string key = script + "\n" + producer;
+  auto found = made.find(key);
   if (found != made.end()) return found->second;
-  textfixtures::File f =
-      textfixtures::makeCached("tools/render_producers.py", {"tools/render_producers.py", "tools/text_producers.py"},
-                               "render-fixtures", producer, producer, "");
-  return made.emplace(producer, f).first->second;
+  // Producers import the writers of render_producers.py and text_producers.py: a change there
+  // makes the files again.
+  std::vector<std::string> hashed = {script, "tools/text_producers.py"};
+  if (script != "tools/render_producers.py") hashed.push_back("tools/render_producers.py");
+  textfixtures::File f = textfixtures::makeCached(script, hashed, cacheDir, producer, producer, "");
+  return made.emplace(key, f).first->second;
+}
+
+// The file of a producer of tests/tools/render_producers.py.
+inline const textfixtures::File& producedFile(const std::string& producer) {
+  return producedFileOf("tools/render_producers.py", "render-fixtures", producer);
 }
 
 }  // namespace rendertest
 
 // Takes a render producer's file into a std::string named by the first argument; skips the test
 // when the producer is not installed, fails it when the producer could not make the file.
-#define RENDER_FIXTURE_FILE(var, producer)                                   \
-  const textfixtures::File& var##Made = rendertest::producedFile(producer); \
-  if (!var##Made.missing.empty()) GTEST_SKIP() << var##Made.missing;        \
-  ASSERT_TRUE(var##Made.failed.empty()) << var##Made.failed;                \
+#define RENDER_FIXTURE_FILE(var, producer) RENDER_FIXTURE_FILE_OF(var, "tools/render_producers.py", "render-fixtures", producer)
+
+// The same for a producer of another script (its cache folder named by cacheDir).
+#define RENDER_FIXTURE_FILE_OF(var, script, cacheDir, producer)                                  \
+  const textfixtures::File& var##Made = rendertest::producedFileOf(script, cacheDir, producer); \
+  if (!var##Made.missing.empty()) GTEST_SKIP() << var##Made.missing;                           \
+  ASSERT_TRUE(var##Made.failed.empty()) << var##Made.failed;                                   \
   const std::string var = var##Made.path
