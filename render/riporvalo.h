@@ -28,6 +28,7 @@ struct RendImage;
 struct RipTransparencyState;
 struct RipAggState;
 struct RipPatternState;
+struct RipShadeState;
 struct RipType3State;
 
 // Colour devices: the pixel format of a run (only the low byte of a job's code is used).
@@ -311,10 +312,11 @@ struct RendStruct {
   uint8_t inGroup;
   RipTransparencyState* transparency;
 
-  // Private state of the anti-aliased path route, the pattern and shading code and the Type 3
-  // glyph code (each module defines and owns its record).
+  // Private state of the anti-aliased path route, the tiling-pattern code, the shading code and
+  // the Type 3 glyph code (each module defines and owns its record).
   RipAggState* agg;
   RipPatternState* pattern;
+  RipShadeState* shade;
   RipType3State* type3;
 
   // Walk and drawing state used by the callbacks.
