@@ -347,6 +347,21 @@ bool clipBoxOf(const RendStruct* rs, double box[4]) {
   return box[2] > box[0] && box[3] > box[1];
 }
 
+// The rasteriser's own clip: the clip rectangle's columns, and the whole page's rows. Rows are cut
+// by the painting loops, never by AGG: a line clipped at a band's edge would be rounded there, and
+// the rows beside it would differ by a level from the same page drawn in one band.
+void setRasterBox(const RendStruct* rs, Rasterizer& ras, const double box[4]) {
+  double top = -static_cast<double>(rs->firstRow) - 2.0;
+  double bottom = static_cast<double>(rs->pixelHeight) - rs->firstRow + 2.0;
+  ras.clip_box(box[0], top, box[2], bottom);
+}
+
+// The band rows the clip rectangle reaches, [*lo, *hi).
+void paintRows(const double box[4], int64_t* lo, int64_t* hi) {
+  *lo = static_cast<int64_t>(std::floor(box[1]));
+  *hi = static_cast<int64_t>(std::ceil(box[3]));
+}
+
 // The path's box in band pixels widened by grow, against the clip box.
 bool meetsBox(const RendStruct* rs, const ZPRect& b, double grow, const double box[4]) {
   double xs[4], ys[4];
@@ -498,7 +513,8 @@ struct Painter {
   bool plain;        // Normal blend, opaque, no overprint or channel opacity
   bool clipMap;      // clip map 1 limits the stroke
   int32_t width;
-  int32_t rows;
+  int64_t rowLo;     // the band rows painted, [rowLo, rowHi)
+  int64_t rowHi;
 };
 
 template <int Bytes, int Channels>
@@ -509,7 +525,7 @@ void paintSpans(Painter& pt, Rasterizer& ras) {
   const float opacity = rs->opacity;
   while (ras.sweep_scanline(sl)) {
     int y = sl.y();
-    if (y < 0 || y >= pt.rows) continue;
+    if (y < pt.rowLo || y >= pt.rowHi) continue;
     uint8_t* row = rs->bitmap + static_cast<int64_t>(y) * rs->rowBytes;
     const uint8_t* clip = pt.clipMap ? rs->clipMap1 + static_cast<int64_t>(y) * rs->clipMapWidth : nullptr;
     unsigned spans = sl.num_spans();
@@ -546,7 +562,7 @@ void paintSpans(Painter& pt, Rasterizer& ras) {
 }
 
 // The coverage gathered in the rasteriser painted in the prepared colour under clip map 1.
-void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared) {
+void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, const double box[4]) {
   Painter pt{};
   pt.rs = rs;
   pt.layout = rendDeviceLayout(rs->device);
@@ -560,10 +576,12 @@ void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared) {
   pt.plain = rs->blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->opacity) && !rs->overprint && !rs->channelOpacityOn;
   pt.clipMap = rs->clipMapActive && rs->clipMap1 && !rs->clipMap1Unfilled;
   pt.width = std::min(rs->pixelWidth, pt.clipMap ? rs->clipMapWidth : rs->pixelWidth);
-  pt.rows = bandRows(rs);
+  paintRows(box, &pt.rowLo, &pt.rowHi);
   // Rows beyond the band bitmap or the clip map are never reached.
-  if (rs->rowBytes > 0) pt.rows = std::min<int64_t>(pt.rows, rs->bandBytes / rs->rowBytes);
-  if (pt.clipMap && rs->clipMapWidth > 0) pt.rows = std::min<int64_t>(pt.rows, rs->clipMapSize / rs->clipMapWidth);
+  pt.rowLo = std::max<int64_t>(pt.rowLo, 0);
+  pt.rowHi = std::min<int64_t>(pt.rowHi, bandRows(rs));
+  if (rs->rowBytes > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->bandBytes / rs->rowBytes);
+  if (pt.clipMap && rs->clipMapWidth > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->clipMapSize / rs->clipMapWidth);
   if (rs->rowBytes < static_cast<int64_t>(pt.width) * pt.layout->bytes) return;
   switch (pt.layout->bytes) {
     case 1: paintSpans<1, 1>(pt, ras); break;
@@ -626,9 +644,9 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   if (!held.array) return rc;
   Rasterizer ras;
   setGamma(ras, kGamma);
-  ras.clip_box(box[0], box[1], box[2], box[3]);
+  setRasterBox(rs, ras, box);
   addStrokes(ras, held.array, path);
-  paintCoverage(rs, ras, prepared);
+  paintCoverage(rs, ras, prepared, box);
   return RIP_AGG_DONE;
 }
 
@@ -680,7 +698,7 @@ int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
   Rasterizer ras;
   setGamma(ras, kGamma);
   ras.filling_rule(pathIsEvenOdd(path) ? agg::fill_even_odd : agg::fill_non_zero);
-  ras.clip_box(box[0], box[1], box[2], box[3]);
+  setRasterBox(rs, ras, box);
   addOutlines(ras, held.array);
 
   // Clip map 2 takes the coverage of the rows the clip rectangle reaches; the rest of clip map 1
