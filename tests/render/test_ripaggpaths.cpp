@@ -102,6 +102,24 @@ TEST_F(AggPaths, SlantedStrokesAreAntiAliasedAndAxisRulesStayOneCrispRow) {
   }
 }
 
+TEST_F(AggPaths, DashedStrokesKeepTheOwnStroker) {
+  // The own stroker paints whole pixels: the dashed line has no grey edge where the same line
+  // undashed has many.
+  const std::pair<const char*, bool> cases[] = {{"[6 2] 0 d", false}, {"[] 0 d", true}};
+  for (const auto& [dash, greys] : cases) {
+    SCOPED_TRACE(dash);
+    MemDoc doc;
+    d = &doc;
+    page(std::string("0 g 1 w ") + dash + " 2 5 m 38 30 l S");
+    std::string rows = renderBoth();
+    int black = 0;
+    for (size_t i = 0; i + 3 <= rows.size(); i += 3) black += static_cast<uint8_t>(rows[i]) < 128;
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(greyPixels(rows) > 30, greys) << greyPixels(rows);
+    d = &m;
+  }
+}
+
 TEST_F(AggPaths, ClipMasksKeepTheInsideByTheirOwnRule) {
   // A five-pointed star drawn in one subpath: its centre is inside by non-zero winding and outside
   // by even-odd.
