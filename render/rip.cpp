@@ -478,7 +478,10 @@ int ripRenderToFile(Rip* job) {
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly"));
 }
 
-uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
+// The memory run; noCull draws every visual whatever its box (glyph procedures, whose boxes the
+// page's rotation does not apply to).
+static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area,
+                             bool noCull) {
   if (!page || !pixelRect) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripDisplayListToMem");
     return nullptr;
@@ -513,6 +516,7 @@ uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
     rs->opacity = 1.0f;
     rs->lastPercent = -1;
     rs->page = page;
+    rs->noCull = noCull ? 1 : 0;
     rs->device = RIP_DEVICE_RGBA;
     if ((rc = ripSetColourDevice(rs)) != 0) break;
     ripInstallCallbacks(&rs->callbacks);
@@ -613,6 +617,14 @@ uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
     return nullptr;
   }
   return result;
+}
+
+uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
+  return ripListToMem(page, first, pixelRect, scale, area, false);
+}
+
+uint8_t* ripGlyphListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect) {
+  return ripListToMem(page, first, pixelRect, 1.0f, pixelRect, true);
 }
 
 uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scale, int* outWidth, int* outHeight,
