@@ -2,6 +2,7 @@
 // geometry of the begin-page callback, the band loop, the three runs and progress.
 #include "render/rip.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,14 @@ void ripShowProgress(RendStruct* rs, int percent) {
 
 }  // namespace
 
+namespace {
+std::atomic<RipClockFn> gClock{nullptr};
+}  // namespace
+
+RipClockFn ripSetClock(RipClockFn clock) { return gClock.exchange(clock); }
+
 int64_t ripMonotonicMs() {
+  if (RipClockFn clock = gClock.load(std::memory_order_relaxed)) return clock();
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
@@ -295,6 +303,9 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
   rs->clipMap1Unfilled = 1;
   rs->clipMap1Plain = 1;
   rs->clipMapActive = 0;
+  // Each band reports what it draws from its start: at the end, and on a slow band every half second.
+  rs->dirty = ZPRect{};
+  rs->lastReportMs = ripMonotonicMs();
   if (rs->bandIndex == 1) {
     rs->firstRow = 0;
     rs->endRow = rs->bandHeight;

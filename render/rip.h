@@ -48,6 +48,10 @@ int ripProgressStep(RendStruct* rs);
 
 // Milliseconds of a monotonic clock (progress reports and display throttling).
 int64_t ripMonotonicMs();
+// Replaces the clock ripMonotonicMs reads (NULL: the monotonic clock again) and returns the one in
+// use before, so that tests decide what time it is.
+typedef int64_t (*RipClockFn)();
+RipClockFn ripSetClock(RipClockFn clock);
 
 // The band loop of the screen and file runs over one band routine (the walk's per-band driver):
 // bands 1, 2, ..., then 0 for a final partial band; each band's memory is freed after it.

@@ -203,7 +203,8 @@ int ripType3ProcIsUncoloured(ZPObj* proc) {
            c == '(' || c == ')' || c == '<' || c == '>' || c == '/' || c == '%' || c == '{' || c == '}';
   };
   for (int64_t i = 0; i + 1 < n; i++) {
-    if (bytes[i] != 'd' || (i > 0 && !delimiter(bytes[i - 1]))) continue;
+    // A name (/d1) is no operator.
+    if (bytes[i] != 'd' || (i > 0 && (!delimiter(bytes[i - 1]) || bytes[i - 1] == '/'))) continue;
     if (i + 2 < n && !delimiter(bytes[i + 2])) continue;
     if (bytes[i + 1] == '1') return 1;
     if (bytes[i + 1] == '0') return 0;
