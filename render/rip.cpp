@@ -306,6 +306,7 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
   // Each band reports what it draws from its start: at the end, and on a slow band every half second.
   rs->dirty = ZPRect{};
   rs->lastReportMs = ripMonotonicMs();
+  ripForgetSimilarFills();
   if (rs->bandIndex == 1) {
     rs->firstRow = 0;
     rs->endRow = rs->bandHeight;

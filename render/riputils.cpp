@@ -493,6 +493,8 @@ thread_local DrawnRun tDrawnRun;
 
 }  // namespace
 
+void ripForgetSimilarFills() { tDrawnRun = DrawnRun{}; }
+
 ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled) {
   if (!rs || !filled || rs->device != RIP_DEVICE_BILEVEL || filled->type != ZPVISUAL_PATH) return filled;
   DrawnRun& memo = tDrawnRun;

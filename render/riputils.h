@@ -44,6 +44,8 @@ void ripGrowByLineWidth(RendStruct* rs, ZPRect* rect, ZPVisual* visual);
 // the walk then goes on after; filled itself when nothing is left out (it is drawn as usual). A run
 // is left out when at least 50 fills follow filled and their colours are not all exactly equal.
 ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled);
+// Forgets the run the walk was last inside (each band starts afresh).
+void ripForgetSimilarFills();
 // 1 when b is a plain fill (f, f*) in a's fill colour (same kind, each component within 0.005; any
 // difference at all clears *allIdentical) with the same elements, kind by kind, as a.
 int ripSameFill(RendStruct* rs, ZPVisual* a, ZPVisual* b, int* allIdentical);
