@@ -2,6 +2,7 @@
 // geometry of the begin-page callback, the band loop, the three runs and progress.
 #include "render/rip.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,14 @@ void ripShowProgress(RendStruct* rs, int percent) {
 
 }  // namespace
 
+namespace {
+std::atomic<RipClockFn> gClock{nullptr};
+}  // namespace
+
+RipClockFn ripSetClock(RipClockFn clock) { return gClock.exchange(clock); }
+
 int64_t ripMonotonicMs() {
+  if (RipClockFn clock = gClock.load(std::memory_order_relaxed)) return clock();
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
@@ -295,6 +303,10 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
   rs->clipMap1Unfilled = 1;
   rs->clipMap1Plain = 1;
   rs->clipMapActive = 0;
+  // Each band reports what it draws from its start: at the end, and on a slow band every half second.
+  rs->dirty = ZPRect{};
+  rs->lastReportMs = ripMonotonicMs();
+  ripForgetSimilarFills();
   if (rs->bandIndex == 1) {
     rs->firstRow = 0;
     rs->endRow = rs->bandHeight;
@@ -478,7 +490,10 @@ int ripRenderToFile(Rip* job) {
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly"));
 }
 
-uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
+// The memory run; noCull draws every visual whatever its box (glyph procedures, whose boxes the
+// page's rotation does not apply to).
+static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area,
+                             bool noCull) {
   if (!page || !pixelRect) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripDisplayListToMem");
     return nullptr;
@@ -513,6 +528,7 @@ uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
     rs->opacity = 1.0f;
     rs->lastPercent = -1;
     rs->page = page;
+    rs->noCull = noCull ? 1 : 0;
     rs->device = RIP_DEVICE_RGBA;
     if ((rc = ripSetColourDevice(rs)) != 0) break;
     ripInstallCallbacks(&rs->callbacks);
@@ -613,6 +629,14 @@ uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
     return nullptr;
   }
   return result;
+}
+
+uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area) {
+  return ripListToMem(page, first, pixelRect, scale, area, false);
+}
+
+uint8_t* ripGlyphListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect) {
+  return ripListToMem(page, first, pixelRect, 1.0f, pixelRect, true);
 }
 
 uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scale, int* outWidth, int* outHeight,

@@ -15,6 +15,11 @@ int ripRenderToFile(Rip* job);
 // A list of visuals drawn into one RGBA buffer (rows top-down) that the caller frees; NULL on failure.
 uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area);
 
+// A list of visuals already in device pixels (y upwards) drawn unculled into one RGBA buffer of the
+// pixel rectangle (rows top-down, white where nothing is drawn) that the caller frees; NULL on
+// failure. Glyph procedures are rasterised into their maps through it.
+uint8_t* ripGlyphListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect);
+
 // What ripVisualsToMem draws: the first visual, the visuals' bounds in points and an optional
 // chained buffer for temporary records.
 struct RipVisualSource {
@@ -43,6 +48,10 @@ int ripProgressStep(RendStruct* rs);
 
 // Milliseconds of a monotonic clock (progress reports and display throttling).
 int64_t ripMonotonicMs();
+// Replaces the clock ripMonotonicMs reads (NULL: the monotonic clock again) and returns the one in
+// use before, so that tests decide what time it is.
+typedef int64_t (*RipClockFn)();
+RipClockFn ripSetClock(RipClockFn clock);
 
 // The band loop of the screen and file runs over one band routine (the walk's per-band driver):
 // bands 1, 2, ..., then 0 for a final partial band; each band's memory is freed after it.

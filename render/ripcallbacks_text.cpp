@@ -21,6 +21,7 @@
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"
 #include "render/riputils.h"
+#include "render/type3parse.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
@@ -324,9 +325,12 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   const auto* chars = static_cast<const ZPCharArray*>(codes ? codes : text->chars);
   if (!chars || !chars->chars || chars->count == 0) return 0;
   const int fileKind = zpFontGetFileType(font);
-  if (fileKind == ZPFONT_FILE_TYPE3 || fileKind == ZPFONT_FILE_UNIFONT || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
-    if (rs->noCull) return 0;  // a Type 3 character inside a glyph procedure is not drawn
-    return dvkErrorNotInVersion("ripDrawType3Glyphs");
+  if (fileKind == ZPFONT_FILE_UNIFONT) return rs->noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");
+  if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
+    if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+    dvkErrorClear();
+    const bool clipOnly = (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
+    return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
   }
   // Characters of the control font are layout marks (paragraph marks, breaks, tabs): no ink.
   if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) return 0;

@@ -7,16 +7,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "content/zpcolour.h"
 #include "content/zpfuncs_image.h"
 #include "content/zpimage.h"
+#include "content/zppath.h"
+#include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "render/rendimage.h"
 #include "render/rendpattern.h"
 #include "render/ripcallbacks.h"
+#include "render/rip.h"
+#include "runtime/quad.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -296,14 +301,219 @@ void ripFreeBand(RendStruct* rs) {
   rs->clipMapSize = 0;
 }
 
-// Progressive display: the walk reports drawn areas to the update callback. Until the throttled
-// reports exist, the screen run's single report at the end of the band stands.
-int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final) {
-  (void)rs, (void)visual, (void)final;
+// ---- Progressive display -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kReportIntervalMs = 500;
+
+int32_t roundHalfAway(double v) {
+  if (!std::isfinite(v)) return 0;
+  double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  return static_cast<int32_t>(std::clamp(r, -1e9, 1e9));
+}
+
+bool finiteRect(const ZPRect& r) {
+  return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+ZPRect normalisedRect(ZPRect r) {
+  if (r.top < r.bottom) std::swap(r.top, r.bottom);
+  if (r.right < r.left) std::swap(r.left, r.right);
+  return r;
+}
+
+// Whether a visual's drawing counts towards the area reported.
+bool countsForDisplay(const RendStruct* rs, ZPVisual* v) {
+  if (!v || rs->redirect || rs->inGroup || rs->targetMode) return false;
+  if (!zpVisualIsSelectable(v)) return false;
+  if (v->type == ZPVISUAL_PATH) {
+    if (zpVisualIsUnpaintedPath(v)) return false;
+    if (zpVisualIsClipOnlyPath(v) && !rs->showClippingPaths) return false;
+  }
+  ZPRect box = normalisedRect(v->bbox);
+  ZPRect area = normalisedRect(rs->area);
+  if (!finiteRect(box)) return false;
+  return box.left <= area.right && area.left <= box.right && box.bottom <= area.top && area.bottom <= box.top;
+}
+
+}  // namespace
+
+void ripGrowByLineWidth(RendStruct* rs, ZPRect* rect, ZPVisual* visual) {
+  if (!rs || !rect) return;
+  float w = 0;
+  if (visual && visual->type == ZPVISUAL_GROUP) {
+    w = zpPathGetMaxLineWidth(visual, 0, 0);
+  } else if (visual && visual->type == ZPVISUAL_PATH && zpVisualIsStroked(visual)) {
+    w = zpPathGetLineWidthOf(visual);
+  }
+  if (std::isfinite(w) && w > rs->widestLine) rs->widestLine = std::min(w, 1e6f);
+  const float widest = rs->widestLine;
+  const float margin = widest > 0 ? std::max(widest + 10, 2 * widest) : 10;
+  dvkRectGrow(rect, margin, margin);
+}
+
+int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels) {
+  if (!rs || !rect || !pixels || !finiteRect(*rect)) return 0;
+  ZPPoint corners[4] = {{rect->left, rect->bottom}, {rect->right, rect->bottom}, {rect->right, rect->top},
+                        {rect->left, rect->top}};
+  ZPRect mapped{};
+  for (int i = 0; i < 4; i++) {
+    ZPPoint p;
+    zpMatrixTransformPoint(&p, &rs->pageMatrix, &corners[i]);
+    if (i == 0) {
+      mapped = ZPRect{p.y, p.x, p.y, p.x};
+    } else {
+      mapped.top = std::max(mapped.top, p.y);
+      mapped.bottom = std::min(mapped.bottom, p.y);
+      mapped.left = std::min(mapped.left, p.x);
+      mapped.right = std::max(mapped.right, p.x);
+    }
+  }
+  ZPRect area = normalisedRect(rs->area);
+  ZPRect overlap{};
+  if (!dvkRectIntersect(&overlap, &mapped, &area)) return 0;
+  if (std::fabs(overlap.top - overlap.bottom) < 0.0005f || std::fabs(overlap.right - overlap.left) < 0.0005f) return 0;
+  int32_t w = roundHalfAway(static_cast<double>(overlap.right - overlap.left) * rs->scaleX);
+  int32_t h = roundHalfAway(static_cast<double>(overlap.top - overlap.bottom) * rs->scaleY);
+  int32_t x = roundHalfAway(static_cast<double>(overlap.left) * rs->scaleX - rs->devLeft);
+  int32_t y = roundHalfAway(static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow -
+                            static_cast<double>(overlap.top) * rs->scaleY);
+  const int32_t bandRows = rs->endRow - rs->firstRow;
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  if (y >= bandRows) return 0;
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (x >= rs->pixelWidth) return 0;
+  h = std::min(h, bandRows - y);
+  w = std::min(w, rs->pixelWidth - x);
+  if (w == 0) w = 1;
+  if (h == 0) h = 1;
+  if (h < 0 || w < 0) return 0;
+  *pixels = ZPRect{static_cast<float>(y), static_cast<float>(x), static_cast<float>(y + h), static_cast<float>(x + w)};
+  return 1;
+}
+
+int ripReportDirtyArea(RendStruct* rs, const ZPRect* rect) {
+  if (!rs || !rs->update) return 0;
+  ZPRect pixels;
+  if (!ripDirtyAreaPixels(rs, rect, &pixels)) return 0;
+  rs->update(rs->offScreen, rs->parent, rs, &pixels);
   return 0;
 }
 
-ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled) {
+int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final) {
+  if (!rs || !rs->update) return 0;
+  if (final) {
+    ZPRect dirty = rs->dirty;
+    rs->dirty = ZPRect{};
+    rs->lastReportMs = ripMonotonicMs();
+    return ripReportDirtyArea(rs, &dirty);
+  }
+  if (!countsForDisplay(rs, visual)) return 0;
+  ZPRect box = normalisedRect(visual->bbox);
+  ripGrowByLineWidth(rs, &box, visual);
+  ZPRect dirty = rs->dirty;
+  dvkRectUnionNonEmpty(&rs->dirty, &dirty, &box);
+  const int64_t now = ripMonotonicMs();
+  if (std::llabs(now - rs->lastReportMs) < kReportIntervalMs) return 0;
+  dirty = rs->dirty;
+  rs->dirty = ZPRect{};
+  rs->lastReportMs = now;
+  return ripReportDirtyArea(rs, &dirty);
+}
+
+// ---- Runs of similar fills --------------------------------------------------------------------------
+
+namespace {
+
+// Element kind codes of a path, in order (at most the display limit of them).
+struct KindRecorder {
+  std::vector<uint8_t> kinds;
+  static int add(void* data, uint8_t kind) {
+    static_cast<KindRecorder*>(data)->kinds.push_back(kind);
+    return 1;
+  }
+};
+
+std::vector<uint8_t> elementKinds(const ZPVisual* path) {
+  KindRecorder recorder;
+  ZPPathOps ops{};
+  ops.move = [](const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_MOVE); };
+  ops.line = [](const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_LINE); };
+  ops.curve = [](const ZPPoint*, const ZPPoint*, const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_CURVE); };
+  ops.curveY = [](const ZPPoint*, const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_CURVE_Y); };
+  ops.curveV = [](const ZPPoint*, const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_CURVE_V); };
+  ops.rectangle = [](const ZPPoint*, const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_RECTANGLE); };
+  ops.circle = [](float, float, float, void* d) { return KindRecorder::add(d, RIP_OP_CIRCLE); };
+  ops.twoPoint = [](const ZPPoint*, const ZPPoint*, void* d) { return KindRecorder::add(d, RIP_OP_TWO_POINT); };
+  ops.close = [](void* d, uint32_t) { return KindRecorder::add(d, RIP_OP_CLOSE); };
+  zpPathEnumLimited(path, &ops, &recorder, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
+  return std::move(recorder.kinds);
+}
+
+constexpr int32_t kSimilarRunLength = 50;
+constexpr float kColourTolerance = 0.005f;
+
+}  // namespace
+
+int ripSameFill(RendStruct* rs, ZPVisual* a, ZPVisual* b, int* allIdentical) {
   (void)rs;
+  if (!a || !b || a->type != ZPVISUAL_PATH || b->type != ZPVISUAL_PATH) return 0;
+  const uint16_t paint = zpPathGetPaintType(b);
+  if (paint != ZPPAINT_FILL && paint != ZPPAINT_FILL_EO) return 0;
+  const ZPColour& ca = reinterpret_cast<const ZPPath*>(a)->fillColour;
+  const ZPColour& cb = reinterpret_cast<const ZPPath*>(b)->fillColour;
+  if (ca.kind != cb.kind || ca.count != cb.count || ca.count > ZP_COLOUR_MAX_COMPONENTS) return 0;
+  for (int i = 0; i < ca.count; i++) {
+    const float d = std::fabs(ca.components[i] - cb.components[i]);
+    if (!(d < kColourTolerance)) return 0;
+    if (d != 0 && allIdentical) *allIdentical = 0;
+  }
+  if (zpPathSegmentCount(a) != zpPathSegmentCount(b)) return 0;
+  return elementKinds(a) == elementKinds(b) ? 1 : 0;
+}
+
+namespace {
+
+// The run the walk is inside: a visual of a run that was drawn starts a run that is drawn too (it
+// is as short, or as uniform), so the rest of a long run is not compared again for each visual.
+// Only pointers are compared: a stale entry can only make a visual be drawn, which is always right.
+struct DrawnRun {
+  const RendStruct* rs = nullptr;
+  ZPVisual* expected = nullptr;  // the visual after the last one asked about
+  ZPVisual* end = nullptr;       // the run's last visual
+};
+thread_local DrawnRun tDrawnRun;
+
+}  // namespace
+
+void ripForgetSimilarFills() { tDrawnRun = DrawnRun{}; }
+
+ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled) {
+  if (!rs || !filled || rs->device != RIP_DEVICE_BILEVEL || filled->type != ZPVISUAL_PATH) return filled;
+  DrawnRun& memo = tDrawnRun;
+  if (memo.rs == rs && memo.expected == filled) {
+    memo.expected = filled == memo.end ? nullptr : zpVisualGetNext(filled);
+    return filled;
+  }
+  ZPVisual* last = filled;
+  int32_t run = 0;
+  int identical = 1;
+  for (ZPVisual* next = zpVisualGetNext(filled); next; next = zpVisualGetNext(next)) {
+    if (!ripSameFill(rs, last, next, &identical)) break;
+    last = next;
+    if (++run >= INT32_MAX - 1) break;  // the count never wraps
+  }
+  if (run >= kSimilarRunLength && !identical) {
+    tDrawnRun = DrawnRun{};
+    return last;
+  }
+  tDrawnRun = DrawnRun{rs, last == filled ? nullptr : zpVisualGetNext(filled), last};
   return filled;
 }

@@ -27,13 +27,33 @@ uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state);
 int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, const ZPMatrix* matrix);
 
 // Progressive display: called by the walk after each visual (final = 0) and at the end of a band
-// (final = 1); reports the area drawn since the last report through the update callback at most
-// once per half second. 0 or the callback's error.
+// (final = 1); gathers the page area drawn and reports it through the update callback at most once
+// per half second of the run's clock (ripMonotonicMs), and at once with final. 0 or the error.
 int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final);
+// The page rectangle (points) through the page matrix, cut to the render's area, as band pixels:
+// top and bottom are rows of the band counted from its first row, left and right columns (right and
+// bottom excluded; never empty). 0 when nothing of it lies in the band.
+int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels);
+// Calls the update callback with the band pixels of the page rectangle, when there are any.
+int ripReportDirtyArea(RendStruct* rs, const ZPRect* rect);
+// Widens a rectangle on all sides by the margin of the widest line the render has seen so far
+// (visual's own stroke, or a group's widest, counted first): max(w + 10, 2w), or 10 without lines.
+void ripGrowByLineWidth(RendStruct* rs, ZPRect* rect, ZPVisual* visual);
 // On the one-bit device, a run of near-identical fills (a gradient drawn as many thin shapes) that
 // starts at filled is left out: the last visual of the run among filled's following siblings, which
-// the walk then goes on after; filled itself when nothing is left out (it is drawn as usual).
+// the walk then goes on after; filled itself when nothing is left out (it is drawn as usual). A run
+// is left out when at least 50 fills follow filled and their colours are not all exactly equal.
 ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled);
+// Forgets the run the walk was last inside (each band starts afresh).
+void ripForgetSimilarFills();
+// 1 when b is a plain fill (f, f*) in a's fill colour (same kind, each component within 0.005; any
+// difference at all clears *allIdentical) with the same elements, kind by kind, as a.
+int ripSameFill(RendStruct* rs, ZPVisual* a, ZPVisual* b, int* allIdentical);
+// Element kind codes of the comparison.
+enum : uint8_t {
+  RIP_OP_CURVE = 4, RIP_OP_CLOSE = 7, RIP_OP_LINE = 8, RIP_OP_MOVE = 9, RIP_OP_RECTANGLE = 11,
+  RIP_OP_CURVE_V = 12, RIP_OP_CURVE_Y = 13, RIP_OP_CIRCLE = 14, RIP_OP_TWO_POINT = 24,
+};
 
 // Frees the band bitmap, both clip maps and the saved clip maps of every level.
 void ripFreeBand(RendStruct* rs);

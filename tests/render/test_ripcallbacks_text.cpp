@@ -161,7 +161,7 @@ TEST(RipText, HostileTextStateDrawsNothingAndFinishes) {
   }
 }
 
-TEST(RipText, Type3CharactersAnswerNotAvailableAndWriteNoPicture) {
+TEST(RipText, Type3CharactersPaintTheirProcedures) {
   const std::string content = "BT /F1 20 Tf 10 10 Td (AB) Tj ET";
   std::string pdf = makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << /Font << /F1 5 0 R >> "
@@ -175,11 +175,14 @@ TEST(RipText, Type3CharactersAnswerNotAvailableAndWriteNoPicture) {
   TempDir dir;
   std::string file = dir.file("t3.pdf"), out = dir.file("t3.png");
   writeFile(file, pdf);
-  // Type 3 glyph procedures are drawn by the glyph-outline drawer, which does not exist yet.
   ToolRun r = rendertest::renderOurs(file, 1, 72, out);
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find("error 69"), std::string::npos) << r.out;
-  EXPECT_FALSE(exists(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Each character is a 16-point square from its origin (10, 10), then (30, 10); the gap between
+  // them stays white.
+  EXPECT_EQ(rendertest::pixelAt(out, 18, 32), "0 0 0");
+  EXPECT_EQ(rendertest::pixelAt(out, 38, 32), "0 0 0");
+  EXPECT_EQ(rendertest::pixelAt(out, 28, 32), "255 255 255");
+  EXPECT_EQ(rendertest::pixelAt(out, 18, 20), "255 255 255");
 }
 
 // ---- Glyph image kinds ------------------------------------------------------------------------

@@ -302,3 +302,161 @@ TEST_F(riputilsPage, ImageSetUpFillsTheDrawStateOfTheVisualBeingDrawn) {
   EXPECT_EQ(ripImageSetup(&band.rs, &state, corners, record, &record->matrix), DVK_ERR_INVALID_ARG);
   rendImageRelease(&state);
 }
+
+// ---- Progressive display and runs of similar fills ------------------------------------------------
+
+TEST_F(riputilsPage, DirtyAreasGrowByTheWidestLineSeenSoFar) {
+  load("0 0 5 5 re f 4 w 0 0 m 5 5 l S 20 w 0 0 m 5 5 l S 1 w 0 0 m 5 5 l S 0 0 5 5 re f");
+  std::vector<ZPVisual*> paths = visuals(ZPVISUAL_PATH);
+  ASSERT_EQ(paths.size(), 5u);
+  RendStruct rs{};
+  // Without lines 10; a stroke of 4 by 14; of 20 by 40; and from then on by 40 whatever is drawn.
+  const float margins[] = {10, 14, 40, 40, 40};
+  for (size_t i = 0; i < paths.size(); i++) {
+    ZPRect r{10, 0, 0, 10};
+    ripGrowByLineWidth(&rs, &r, paths[i]);
+    EXPECT_FLOAT_EQ(r.left, -margins[i]) << i;
+    EXPECT_FLOAT_EQ(r.right, 10 + margins[i]) << i;
+    EXPECT_FLOAT_EQ(r.top, 10 + margins[i]) << i;
+    EXPECT_FLOAT_EQ(r.bottom, -margins[i]) << i;
+  }
+}
+
+TEST_F(riputilsPage, DirtyAreasBecomeBandPixelsCutToTheBand) {
+  load("");
+  PageBand band(page);
+  struct Case {
+    ZPRect points;
+    int reported;
+    ZPRect pixels;  // rows from the band's top: top, left, bottom, right
+  } cases[] = {
+      {{15, 2, 5, 8}, 1, {5, 2, 15, 8}},
+      {{40, -10, -10, 40}, 1, {0, 0, 20, 20}},  // cut to the page
+      {{30, 25, 21, 40}, 0, {}},               // beside the page
+      {{10, 3, 10, 3}, 0, {}},                 // no extent
+  };
+  for (const Case& c : cases) {
+    ZPRect out{};
+    ASSERT_EQ(ripDirtyAreaPixels(&band.rs, &c.points, &out), c.reported);
+    if (!c.reported) continue;
+    EXPECT_FLOAT_EQ(out.top, c.pixels.top);
+    EXPECT_FLOAT_EQ(out.left, c.pixels.left);
+    EXPECT_FLOAT_EQ(out.bottom, c.pixels.bottom);
+    EXPECT_FLOAT_EQ(out.right, c.pixels.right);
+  }
+}
+
+namespace {
+
+// The render's clock: gStep milliseconds pass at each reading.
+int64_t gNow = 0, gStep = 0;
+int64_t fakeClock() { return gNow += gStep; }
+std::vector<int64_t> gReports;
+void recordReport(void*, RendStruct*, RendStruct*, const ZPRect* area) {
+  if (area && area->bottom > area->top && area->right > area->left) gReports.push_back(gNow);
+}
+
+struct ClockGuard {
+  RipClockFn previous;
+  ClockGuard() : previous(ripSetClock(fakeClock)) {}
+  ~ClockGuard() { ripSetClock(previous); }
+};
+
+}  // namespace
+
+// A page drawn quickly is reported once, at the end of its band; a slow one every half second and
+// at the end.
+TEST_F(riputilsPage, ScreenRunsReportAtMostEveryHalfSecondAndAtTheEndOfTheBand) {
+  std::string content;
+  for (int i = 0; i < 40; i++) content += std::to_string(i % 19) + " " + std::to_string(i / 2) + " 1 1 re f ";
+  load(content);
+  ClockGuard clock;
+  ZPRect area{20, 0, 0, 20};
+  Rip job{};
+  job.doc = m.doc;
+  job.page = page;
+  job.area = &area;
+  job.width = job.height = 20;
+  job.bandBudget = 64;
+  job.update = recordReport;
+  for (int64_t step : {0, 100}) {
+    SCOPED_TRACE(step);
+    gNow = 1000000;
+    gStep = step;
+    gReports.clear();
+    ASSERT_EQ(ripRenderPage(&job), 0) << dvkErrorGetMessage();
+    if (step == 0) {
+      EXPECT_EQ(gReports.size(), 1u);
+      continue;
+    }
+    // 40 fills at 100 ms each: a report every fifth, then the last at the end of the band.
+    ASSERT_GE(gReports.size(), 3u);
+    EXPECT_LE(gReports.size(), 10u);
+    for (size_t i = 1; i + 1 < gReports.size(); i++) EXPECT_GE(gReports[i] - gReports[i - 1], 500) << i;
+  }
+}
+
+namespace {
+
+// A first fill and n more like it, in greys that vary by a thousandth or not at all.
+std::string similarFills(int n, bool vary) {
+  std::string content;
+  for (int i = 0; i <= n; i++) {
+    char grey[32];
+    snprintf(grey, sizeof grey, "%.3f g ", vary ? 0.5 + 0.001 * (i % 3) : 0.5);
+    content += grey + std::to_string(i % 20) + " 0 1 20 re f ";
+  }
+  return content + "0 0 1 rg 0 0 5 5 re f";
+}
+
+}  // namespace
+
+TEST_F(riputilsPage, LongRunsOfVaryingSimilarFillsAreLeftOutOnTheOneBitDevice) {
+  struct Case {
+    int following;
+    bool vary;
+    bool skipped;
+  } cases[] = {{49, true, false}, {50, true, true}, {50, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.following) + (c.vary ? " varying" : " identical"));
+    load(similarFills(c.following, c.vary));
+    std::vector<ZPVisual*> paths = visuals(ZPVISUAL_PATH);
+    ASSERT_EQ(paths.size(), static_cast<size_t>(c.following) + 2);
+    PageBand band(page, RIP_DEVICE_BILEVEL);
+    EXPECT_EQ(ripSkipSimilarFills(&band.rs, paths[0]), c.skipped ? paths[c.following] : paths[0]);
+    // Visuals of a run that is drawn start runs that are drawn.
+    if (!c.skipped) {
+      EXPECT_EQ(ripSkipSimilarFills(&band.rs, paths[1]), paths[1]);
+    }
+    zpPageRelease(page);
+    page = nullptr;
+  }
+  // Other devices draw every fill.
+  load(similarFills(60, true));
+  PageBand rgb(page);
+  ZPVisual* first = visuals(ZPVISUAL_PATH)[0];
+  EXPECT_EQ(ripSkipSimilarFills(&rgb.rs, first), first);
+}
+
+TEST_F(riputilsPage, FillsAreSimilarOnlyWithTheSameElementsAndPaint) {
+  load("0.5 g 0 0 m 1 0 l 1 1 l h f "  // the reference
+       "0.502 g 2 0 m 3 0 l 3 1 l h f "  // same elements, a near grey
+       "2 0 m 3 0 l 3 1 2 1 2 0 c h f "  // a curve where a line was
+       "0 0 1 1 re f "                   // a rectangle element
+       "0.6 g 2 0 m 3 0 l 3 1 l h f "    // another grey
+       "0.5 g 2 0 m 3 0 l 3 1 l h S "    // stroked
+       "2 0 m 3 0 l 3 1 l h f* ");       // even-odd
+  std::vector<ZPVisual*> p = visuals(ZPVISUAL_PATH);
+  ASSERT_EQ(p.size(), 7u);
+  PageBand band(page, RIP_DEVICE_BILEVEL);
+  const int expected[] = {1, 0, 0, 0, 0, 1};
+  for (size_t i = 1; i < p.size(); i++) {
+    int identical = 1;
+    EXPECT_EQ(ripSameFill(&band.rs, p[0], p[i], &identical), expected[i - 1]) << i;
+    if (i == 1) {
+      EXPECT_EQ(identical, 0);
+    } else if (i == 6) {
+      EXPECT_EQ(identical, 1);
+    }
+  }
+}
