@@ -323,8 +323,10 @@ int paintPatch(MeshPaint& m, const ZPGouraudPatch& p, int steps, int valueCount)
         out[k] = (1 - u) * (1 - v) * p.colours[0][k] + (1 - u) * v * p.colours[1][k] + u * v * p.colours[2][k] +
                  u * (1 - v) * p.colours[3][k];
     }
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < n; j++) {
+  // Where a patch folds over itself the point of larger v shows, then of larger u: cells are
+  // painted in increasing v, and in increasing u within a row.
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
       const size_t c00 = static_cast<size_t>(i * (n + 1) + j), c01 = c00 + 1, c10 = c00 + static_cast<size_t>(n + 1),
                    c11 = c10 + 1;
       const size_t tri[2][3] = {{c00, c01, c11}, {c00, c11, c10}};

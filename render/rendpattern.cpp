@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 #include "content/zppath.h"
+#include "content/zpgroup.h"
 #include "content/zpshading.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -63,7 +65,26 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
     record->stream = colour->patternStream;
     return zpT2PLoadShading(rs->page, shadingDictOf(colour), record);
   }
-  return zpT2PLoadPattern(rs->page, colour->patternDict, nullptr, record, colour);
+  int rc = zpT2PLoadPattern(rs->page, colour->patternDict, nullptr, record, colour);
+  if (rc) return rc;
+  // The pattern's Matrix maps to the default space of the content stream the pattern is used in:
+  // the page's, or that of the form whose content holds the path (its Matrix in the CTM at Do),
+  // not the CTM in force at the colour operator.
+  ZPMatrix base = rs->page->baseMatrix;
+  if (ZPVisual* form = path ? zpVisualGetParentForm(path) : nullptr;
+      form && zpVisualIsGroup(form) && reinterpret_cast<ZPGroup*>(form)->kind == ZPGROUP_FORM) {
+    auto* group = reinterpret_cast<ZPFormGroup*>(form);
+    zpMatrixConcat(&base, &group->formMatrix, &group->savedCtm);
+  }
+  ZPMatrix matrix;
+  zpMatrixSetIdentity(&matrix);
+  if (ZPObj* m = zpDictProbe(colour->patternDict, "Matrix"); m && m->kind == ZPOBJ_ARRAY) {
+    float six[6];
+    if (zpArrayGetMatrix(six, m->payload.array) == 0) matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  }
+  dvkErrorClear();
+  zpMatrixConcat(&record->matrix, &matrix, &base);
+  return 0;
 }
 
 struct Affine {
