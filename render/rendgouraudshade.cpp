@@ -45,7 +45,7 @@ bool plane(const double x[3], const double y[3], const double v[3], double* a, d
 // the columns whose centres lie inside it (half-open at the right and bottom so that a shared edge
 // is painted once).
 template <typename Paint>
-void scanTriangle(const RendStruct* rs, const RipShadeCanvas* canvas, const double x[3], const double y[3],
+void scanTriangle(const RendStruct* rs, RipShadeCanvas* canvas, const double x[3], const double y[3],
                   Paint&& paint) {
   for (int i = 0; i < 3; i++)
     if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return;
@@ -56,7 +56,10 @@ void scanTriangle(const RendStruct* rs, const RipShadeCanvas* canvas, const doub
   const int64_t rowLast = clampToInt64(std::ceil(base - yMin - 0.5), -1, canvas->top + canvas->height) - canvas->top;
   const int64_t r0 = std::max<int64_t>(rowFirst, 0), r1 = std::min<int64_t>(rowLast, canvas->height - 1);
   const double columnOrigin = static_cast<double>(rs->devLeft) + canvas->left;
+  int64_t* work = &canvas->budget;
   for (int64_t r = r0; r <= r1; r++) {
+    if (*work == 0) return;
+    if (*work > 0) (*work)--;
     const double yc = static_cast<double>(base - (canvas->top + r)) - 0.5;
     double xl = INFINITY, xr = -INFINITY;
     for (int e = 0; e < 3; e++) {
@@ -72,7 +75,9 @@ void scanTriangle(const RendStruct* rs, const RipShadeCanvas* canvas, const doub
     const int64_t c0 = std::max<int64_t>(clampToInt64(std::ceil(xl - columnOrigin - 0.5), -1, canvas->width), 0);
     const int64_t c1 = std::min<int64_t>(clampToInt64(std::ceil(xr - columnOrigin - 0.5), -1, canvas->width),
                                          canvas->width);
-    if (c1 > c0) paint(static_cast<int32_t>(r), static_cast<int32_t>(c0), static_cast<int32_t>(c1), yc, columnOrigin);
+    if (c1 <= c0) continue;
+    if (*work > 0) *work = std::max<int64_t>(*work - (c1 - c0), 0);
+    paint(static_cast<int32_t>(r), static_cast<int32_t>(c0), static_cast<int32_t>(c1), yc, columnOrigin);
   }
 }
 
@@ -275,8 +280,12 @@ int triangleOut(MeshPaint& m, const double x[3], const double y[3], const float*
   return 0;
 }
 
+// What meshTriangle returns to end the walk of a mesh that has painted all it may.
+constexpr int kBudgetSpent = -1;
+
 int meshTriangle(const ZPGouraudVertex* a, const ZPGouraudVertex* b, const ZPGouraudVertex* c, void* user) {
   auto& m = *static_cast<MeshPaint*>(user);
+  if (m.canvas->budget == 0) return kBudgetSpent;
   const ZPGouraudVertex* v[3] = {a, b, c};
   double x[3], y[3];
   for (int i = 0; i < 3; i++) {
@@ -304,7 +313,14 @@ int patchSteps(const ZPGouraudPatch& p, const ZPMatrix& t) {
   return static_cast<int>(std::clamp(std::ceil(extent / 4.0), 2.0, 64.0));
 }
 
-int paintPatch(MeshPaint& m, const ZPGouraudPatch& p, int steps, int valueCount) {
+int paintPatch(MeshPaint& m, const ZPGouraudShade* mesh, size_t index, int steps) {
+  const ZPGouraudPatch& p = mesh->patches[index];
+  const int valueCount = mesh->valueCount;
+  const float* colours[4];
+  for (int k = 0; k < 4; k++) {
+    colours[k] = zpGouraudPatchColour(mesh, index, k);
+    if (!colours[k]) return 0;
+  }
   const int n = steps;
   std::vector<double> gx((n + 1) * (n + 1)), gy((n + 1) * (n + 1));
   std::vector<float> gv(static_cast<size_t>((n + 1) * (n + 1) * ZP_GOURAUD_MAX_VALUES));
@@ -320,8 +336,8 @@ int paintPatch(MeshPaint& m, const ZPGouraudPatch& p, int steps, int valueCount)
       // Colours are bilinear in (u, v) between the corners (0,0), (0,1), (1,1), (1,0).
       float* out = &gv[at * ZP_GOURAUD_MAX_VALUES];
       for (int k = 0; k < valueCount; k++)
-        out[k] = (1 - u) * (1 - v) * p.colours[0][k] + (1 - u) * v * p.colours[1][k] + u * v * p.colours[2][k] +
-                 u * (1 - v) * p.colours[3][k];
+        out[k] = (1 - u) * (1 - v) * colours[0][k] + (1 - u) * v * colours[1][k] + u * v * colours[2][k] +
+                 u * (1 - v) * colours[3][k];
     }
   // Where a patch folds over itself the point of larger v shows, then of larger u: cells are
   // painted in increasing v, and in increasing u within a row.
@@ -354,15 +370,25 @@ int ripShadeFreeFormMesh(RendStruct* rs, RipShadeCanvas* canvas, ZPT2P* record, 
   }
   if (canvas->pixels.empty()) return 0;
   MeshPaint m{rs, canvas, record, &toDevice, lut, 0};
+  const int64_t area = static_cast<int64_t>(canvas->width) * canvas->height;
+  canvas->budget = std::max<int64_t>(area * RIP_SHADE_MESH_COVERAGE, int64_t{1} << 22);
+  struct Unlimit {
+    RipShadeCanvas* c;
+    ~Unlimit() { c->budget = -1; }
+  } unlimit{canvas};
   try {
-    if (mesh->shadingType == 4 || mesh->shadingType == 5) return zpGouraudShadeTriangles(mesh, meshTriangle, &m);
+    if (mesh->shadingType == 4 || mesh->shadingType == 5) {
+      int rc = zpGouraudShadeTriangles(mesh, meshTriangle, &m);
+      return rc == kBudgetSpent ? 0 : rc;
+    }
     // Patches: the finer cut while the whole mesh stays within the triangle budget.
     const int64_t patches = static_cast<int64_t>(mesh->patches.size());
     int cap = 64;
     while (cap > 2 && patches * cap * cap * 2 > RIP_SHADE_MAX_TRIANGLES) cap /= 2;
-    for (const ZPGouraudPatch& p : mesh->patches) {
-      int steps = std::min(patchSteps(p, toDevice), cap);
-      if (int rc = paintPatch(m, p, steps, mesh->valueCount)) return rc;
+    for (size_t i = 0; i < mesh->patches.size(); i++) {
+      if (canvas->budget == 0) break;  // the mesh has painted all it may
+      int steps = std::min(patchSteps(mesh->patches[i], toDevice), cap);
+      if (int rc = paintPatch(m, mesh, i, steps)) return rc;
     }
   } catch (const std::bad_alloc&) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "mesh shading");

@@ -14,6 +14,9 @@ enum {
   RIP_SHADE_LUT_SIZE = 1024,   // colours of a one-parameter shading over its Domain
   // Triangles a patch mesh may become in one paint; patches are cut coarser beyond it.
   RIP_SHADE_MAX_TRIANGLES = 1 << 21,
+  // Canvas pixels one mesh may paint over, in multiples of the canvas's size (at least 2^22):
+  // a hostile mesh of many large triangles draws until this is spent and no further.
+  RIP_SHADE_MESH_COVERAGE = 16,
 };
 
 // Device colours of the band pixels of a rectangle: channels bytes then a byte 255 where the
@@ -25,6 +28,9 @@ struct RipShadeCanvas {
   int32_t height = 0;
   int32_t channels = 0;
   std::vector<uint8_t> pixels;
+  // Rows and pixels the triangles may still visit; each triangle spends what it visits, and none is
+  // drawn once it is spent (negative: no limit).
+  int64_t budget = -1;
   uint8_t* at(int32_t column, int32_t row) {
     return pixels.data() + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) *
                                static_cast<size_t>(channels + 1);

@@ -386,8 +386,8 @@ int shadingPlainColour(RendStruct* rs, const ZPColour* colour, ZPColour* plain) 
     if (!rc) rc = zpGouraudShadeLoad(mesh.get(), r->stream);
     if (!rc) {
       const float* values = nullptr;
-      if (!mesh->vertices.empty()) values = mesh->vertices.front().values;
-      else if (!mesh->patches.empty()) values = mesh->patches.front().colours[0];
+      if (!mesh->vertices.empty()) values = zpGouraudVertexValues(mesh.get(), 0);
+      else if (!mesh->patches.empty()) values = zpGouraudPatchColour(mesh.get(), 0, 0);
       const int n = std::min<int>(r->colour.count, ZP_GOURAUD_MAX_VALUES);
       if (values) std::copy(values, values + n, r->colour.components);
     }

@@ -2,6 +2,7 @@
 #include "render/zpgouraudshade.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -105,19 +106,25 @@ void coonsInner(float p[4][4]) {
   p[2][2] = (-4 * p[3][3] + 6 * (p[3][2] + p[2][3]) - 2 * (p[3][0] + p[0][3]) + 3 * (p[0][2] + p[2][0]) - p[0][0]) / 9;
 }
 
+bool valuesFull(const ZPGouraudShade* r, int count) {
+  return static_cast<int64_t>(r->values.size()) + count > ZP_GOURAUD_MAX_VALUE_FLOATS;
+}
+
 int loadTriangles(ZPGouraudShade* r, BitReader& in) {
   const bool freeForm = r->shadingType == 4;
+  float values[ZP_GOURAUD_MAX_VALUES];
   while (!in.atEnd()) {
-    if (static_cast<int64_t>(r->vertices.size()) >= ZP_GOURAUD_MAX_VERTICES) {
+    if (static_cast<int64_t>(r->vertices.size()) >= ZP_GOURAUD_MAX_VERTICES || valuesFull(r, r->valueCount)) {
       r->truncated = 1;
       break;
     }
-    ZPGouraudVertex v{};
+    ZPGouraudPoint v{};
     uint32_t flag = 0;
     if (freeForm && !in.read(r->bitsPerFlag, &flag)) break;
-    if (!readPoint(in, *r, &v.x, &v.y) || !readColour(in, *r, v.values)) break;  // a vertex cut short
+    if (!readPoint(in, *r, &v.x, &v.y) || !readColour(in, *r, values)) break;  // a vertex cut short
     v.flag = static_cast<int32_t>(flag);
     r->vertices.push_back(v);
+    r->values.insert(r->values.end(), values, values + r->valueCount);
     in.align();
   }
   return 0;
@@ -125,16 +132,17 @@ int loadTriangles(ZPGouraudShade* r, BitReader& in) {
 
 int loadPatches(ZPGouraudShade* r, BitReader& in) {
   const bool tensor = r->shadingType == 7;
-  const ZPGouraudPatch* previous = nullptr;
+  const size_t n = static_cast<size_t>(r->valueCount);
   while (!in.atEnd()) {
-    if (static_cast<int64_t>(r->patches.size()) >= ZP_GOURAUD_MAX_PATCHES) {
+    if (static_cast<int64_t>(r->patches.size()) >= ZP_GOURAUD_MAX_PATCHES || valuesFull(r, 4 * r->valueCount)) {
       r->truncated = 1;
       break;
     }
     uint32_t flag;
     if (!in.read(r->bitsPerFlag, &flag)) break;
     if (flag > 3) return fail(DVK_ERR_OUT_OF_RANGE, "flag value out of range for a patch mesh");
-    if (flag && !previous) return fail(DVK_ERR_OUT_OF_RANGE, "patch mesh: a shared edge without a previous patch");
+    if (flag && r->patches.empty())
+      return fail(DVK_ERR_OUT_OF_RANGE, "patch mesh: a shared edge without a previous patch");
     ZPGouraudPatch patch{};
     float list[16][2];
     float colours[4][ZP_GOURAUD_MAX_VALUES];
@@ -144,14 +152,14 @@ int loadPatches(ZPGouraudShade* r, BitReader& in) {
       // 10-12 and 1, with the colours at their ends.
       static constexpr int kEdge[4][4] = {{0, 0, 0, 0}, {3, 4, 5, 6}, {6, 7, 8, 9}, {9, 10, 11, 0}};
       static constexpr int kCorner[4][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 0}};
+      const ZPGouraudPatch& previous = r->patches.back();
       for (int k = 0; k < 4; k++) {
         const int* ij = kPatchOrder[kEdge[flag][k]];
-        list[k][0] = previous->px[ij[0]][ij[1]];
-        list[k][1] = previous->py[ij[0]][ij[1]];
+        list[k][0] = previous.px[ij[0]][ij[1]];
+        list[k][1] = previous.py[ij[0]][ij[1]];
       }
-      for (int k = 0; k < 2; k++)
-        std::copy(previous->colours[kCorner[flag][k]], previous->colours[kCorner[flag][k]] + ZP_GOURAUD_MAX_VALUES,
-                  colours[k]);
+      const float* last = r->values.data() + r->values.size() - 4 * n;
+      for (int k = 0; k < 2; k++) std::copy(last + kCorner[flag][k] * n, last + (kCorner[flag][k] + 1) * n, colours[k]);
       firstPoint = 4;
       firstColour = 2;
     }
@@ -169,9 +177,8 @@ int loadPatches(ZPGouraudShade* r, BitReader& in) {
       coonsInner(patch.py);
     }
     // Stream colours go round the corners (0,0), (0,1), (1,1), (1,0).
-    for (int k = 0; k < 4; k++) std::copy(colours[k], colours[k] + ZP_GOURAUD_MAX_VALUES, patch.colours[k]);
     r->patches.push_back(patch);
-    previous = &r->patches.back();
+    for (int k = 0; k < 4; k++) r->values.insert(r->values.end(), colours[k], colours[k] + n);
     in.align();
   }
   return 0;
@@ -236,6 +243,7 @@ int zpGouraudShadeLoadBytes(ZPGouraudShade* r, const uint8_t* data, int64_t size
     return fail(DVK_ERR_INVALID_ARG, "zpGouraudShadeLoadBytes");
   r->vertices.clear();
   r->patches.clear();
+  r->values.clear();
   BitReader in(data, std::max<int64_t>(size, 0));
   try {
     return r->shadingType >= 6 ? loadPatches(r, in) : loadTriangles(r, in);
@@ -278,52 +286,74 @@ int32_t zpGouraudShadeGetVertexCount(const ZPGouraudShade* r) {
 int zpGouraudGetVertex(const ZPGouraudShade* r, int32_t index, ZPGouraudVertex* out) {
   if (!r || !out || index < 0 || index >= zpGouraudShadeGetVertexCount(r))
     return fail(DVK_ERR_OUT_OF_RANGE, "zpGouraudGetVertex index greater than count");
-  *out = r->vertices[static_cast<size_t>(index)];
+  const ZPGouraudPoint& p = r->vertices[static_cast<size_t>(index)];
+  *out = ZPGouraudVertex{};
+  out->flag = p.flag;
+  out->x = p.x;
+  out->y = p.y;
+  if (const float* values = zpGouraudVertexValues(r, static_cast<size_t>(index)))
+    std::copy(values, values + r->valueCount, out->values);
   return 0;
+}
+
+const float* zpGouraudVertexValues(const ZPGouraudShade* r, size_t index) {
+  if (!r) return nullptr;
+  const size_t n = static_cast<size_t>(r->valueCount);
+  if (index >= r->vertices.size() || (index + 1) * n > r->values.size()) return nullptr;
+  return r->values.data() + index * n;
+}
+
+const float* zpGouraudPatchColour(const ZPGouraudShade* r, size_t index, int corner) {
+  if (!r) return nullptr;
+  const size_t n = static_cast<size_t>(r->valueCount);
+  if (corner < 0 || corner > 3 || index >= r->patches.size() || (index * 4 + 4) * n > r->values.size())
+    return nullptr;
+  return r->values.data() + (index * 4 + static_cast<size_t>(corner)) * n;
 }
 
 int zpGouraudShadeTriangles(const ZPGouraudShade* r, ZPGouraudTriangleFn emit, void* user) {
   if (!r || !emit) return fail(DVK_ERR_INVALID_ARG, "zpGouraudShadeTriangles");
-  const auto& v = r->vertices;
-  const size_t n = v.size();
+  const size_t n = r->vertices.size();
+  ZPGouraudVertex corner[3];
+  auto give = [&](size_t a, size_t b, size_t c) {
+    const size_t at[3] = {a, b, c};
+    for (int k = 0; k < 3; k++) zpGouraudGetVertex(r, static_cast<int32_t>(at[k]), &corner[k]);
+    return emit(&corner[0], &corner[1], &corner[2], user);
+  };
   if (r->shadingType == 5) {
     const size_t row = static_cast<size_t>(r->verticesPerRow);
     for (size_t top = 0; top + 2 * row <= n; top += row)
       for (size_t i = 0; i + 1 < row; i++) {
-        const ZPGouraudVertex* a = &v[top + i];
-        const ZPGouraudVertex* b = &v[top + i + 1];
-        const ZPGouraudVertex* c = &v[top + row + i];
-        const ZPGouraudVertex* d = &v[top + row + i + 1];
-        if (int rc = emit(a, b, c, user)) return rc;
-        if (int rc = emit(b, c, d, user)) return rc;
+        if (int rc = give(top + i, top + i + 1, top + row + i)) return rc;
+        if (int rc = give(top + i + 1, top + row + i, top + row + i + 1)) return rc;
       }
     return 0;
   }
-  const ZPGouraudVertex *va = nullptr, *vb = nullptr, *vc = nullptr;
+  const size_t none = SIZE_MAX;
+  size_t va = none, vb = none, vc = none;
   for (size_t i = 0; i < n; i++) {
-    const ZPGouraudVertex* cur = &v[i];
-    switch (cur->flag) {
+    switch (r->vertices[i].flag) {
       case 0:
         if (i + 2 >= n) return 0;  // a triangle cut short at the end of the mesh
-        va = cur;
-        vb = &v[i + 1];
-        vc = &v[i + 2];
+        va = i;
+        vb = i + 1;
+        vc = i + 2;
         i += 2;
         break;
       case 1:
-        if (!va) return fail(DVK_ERR_OUT_OF_RANGE, "flag value without a previous triangle");
+        if (va == none) return fail(DVK_ERR_OUT_OF_RANGE, "flag value without a previous triangle");
         va = vb;
         vb = vc;
-        vc = cur;
+        vc = i;
         break;
       case 2:
-        if (!va) return fail(DVK_ERR_OUT_OF_RANGE, "flag value without a previous triangle");
+        if (va == none) return fail(DVK_ERR_OUT_OF_RANGE, "flag value without a previous triangle");
         vb = vc;
-        vc = cur;
+        vc = i;
         break;
       default: return fail(DVK_ERR_OUT_OF_RANGE, "flag value out of range for addTriangleMeshToPath");
     }
-    if (int rc = emit(va, vb, vc, user)) return rc;
+    if (int rc = give(va, vb, vc)) return rc;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 // Function) so that the rasteriser interpolates colours across each triangle; patches keep their
 // sixteen control points and four corner colours for subdivision.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "runtime/zpmatrix.h"
@@ -19,24 +20,33 @@ enum {
   // Decoded bytes of one mesh stream read; a longer stream is read this far (what lies past it is
   // left out of the picture).
   ZP_GOURAUD_MAX_STREAM_BYTES = 32 << 20,
-  // Vertices kept of a triangle mesh and patches of a patch mesh.
-  ZP_GOURAUD_MAX_VERTICES = 4 << 20,
-  ZP_GOURAUD_MAX_PATCHES = 1 << 20,
+  // Vertices kept of a triangle mesh, patches of a patch mesh, and colour values of either; a mesh
+  // that holds more is read this far.
+  ZP_GOURAUD_MAX_VERTICES = 2 << 20,
+  ZP_GOURAUD_MAX_PATCHES = 256 << 10,
+  ZP_GOURAUD_MAX_VALUE_FLOATS = 8 << 20,
 };
 
+// A vertex as the triangles are given: flag, position and colour values.
 struct ZPGouraudVertex {
   int32_t flag;  // free-form meshes: 0 starts a triangle, 1 and 2 continue the strip or fan
   float x, y;    // shading space
   float values[ZP_GOURAUD_MAX_VALUES];
 };
 
+// A vertex as the record keeps it; its valueCount colour values follow those of the vertex before
+// in the record's values.
+struct ZPGouraudPoint {
+  int32_t flag;
+  float x, y;
+};
+
 // Control points of one patch as a 4 x 4 grid: p[i][j] is the point at u = i / 3, v = j / 3 of the
-// tensor-product form (Coons patches get their four inner points computed); corner colours in the
-// order (u, v) = (0, 0), (0, 1), (1, 1), (1, 0).
+// tensor-product form (Coons patches get their four inner points computed). Its four corner colours
+// (zpGouraudPatchColour) are in the order (u, v) = (0, 0), (0, 1), (1, 1), (1, 0).
 struct ZPGouraudPatch {
   float px[4][4];
   float py[4][4];
-  float colours[4][ZP_GOURAUD_MAX_VALUES];
 };
 
 struct ZPGouraudShade {
@@ -47,8 +57,9 @@ struct ZPGouraudShade {
   int32_t verticesPerRow;      // type 5, at least 2
   int32_t valueCount;          // colour values per vertex: 1 with a Function, else the space's
   std::vector<float> decode;   // 4 + 2 x valueCount numbers
-  std::vector<ZPGouraudVertex> vertices;  // types 4 and 5
+  std::vector<ZPGouraudPoint> vertices;   // types 4 and 5
   std::vector<ZPGouraudPatch> patches;    // types 6 and 7
+  std::vector<float> values;              // valueCount a vertex, or 4 x valueCount a patch
   uint8_t truncated;           // the stream held more than the limits let be read
 };
 
@@ -80,5 +91,8 @@ int loadDecodeArray(ZPGouraudShade* record, const float* values, int32_t count);
 typedef int (*ZPGouraudTriangleFn)(const ZPGouraudVertex* a, const ZPGouraudVertex* b, const ZPGouraudVertex* c,
                                    void* user);
 int zpGouraudShadeTriangles(const ZPGouraudShade* record, ZPGouraudTriangleFn emit, void* user);
+// The colour values of corner 0 to 3 of patch index, or of vertex index (NULL past the count).
+const float* zpGouraudPatchColour(const ZPGouraudShade* record, size_t index, int corner);
+const float* zpGouraudVertexValues(const ZPGouraudShade* record, size_t index);
 // The point of a patch at (u, v) in shading space.
 void zpGouraudPatchPoint(const ZPGouraudPatch* patch, float u, float v, float* x, float* y);

@@ -167,15 +167,15 @@ TEST(zpGouraudShade, PatchesShareTheEdgeTheirFlagNames) {
   const ZPGouraudPatch& second = r.patches[1];
   EXPECT_EQ(second.px[0][0], 13);
   EXPECT_EQ(second.px[0][3], 16);
-  EXPECT_EQ(second.colours[0][0], 2);
-  EXPECT_EQ(second.colours[1][0], 3);
-  EXPECT_EQ(second.colours[2][0], 50);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 1, 0)[0], 2);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 1, 1)[0], 3);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 1, 2)[0], 50);
   // Flag 2 continues from the second patch's edge of points 7-10, flag 3 from points 10-12 and 1.
   EXPECT_EQ(r.patches[2].px[0][0], 200);
-  EXPECT_EQ(r.patches[2].colours[0][0], 50);
-  EXPECT_EQ(r.patches[2].colours[1][0], 60);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 2, 0)[0], 50);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 2, 1)[0], 60);
   EXPECT_EQ(r.patches[3].px[0][3], r.patches[2].px[0][0]);
-  EXPECT_EQ(r.patches[3].colours[1][0], r.patches[2].colours[0][0]);
+  EXPECT_EQ(zpGouraudPatchColour(&r, 3, 1)[0], zpGouraudPatchColour(&r, 2, 0)[0]);
   // The Coons surface passes through its corners.
   float x, y;
   zpGouraudPatchPoint(&first, 1, 1, &x, &y);

@@ -13,12 +13,17 @@ usage: shading_producers.py PRODUCER OUT        (shading_producers.py --list nam
   reportlab-gradients reportlab's linear and radial gradients (sh under a clip), extended and not
   cairo-gradients     rsvg-convert (cairo) of SVG linear and radial gradients: shading patterns
                       on fills and strokes, a gradient transform, a spread gradient
+  hostile-shadings    hand-written shadings that lie or overwhelm (the tests name the pages): a
+                      strip of 400000 page-sized triangles, 100000 page-sized Coons patches,
+                      coordinates decoded to 1e30, unsupported bit widths and a first patch that
+                      shares an edge, degenerate axial, radial and function-based geometry, a mesh
+                      stream whose Flate data is cut short
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
 import os
-import struct
 import sys
 import tempfile
+import zlib
 
 from text_producers import Missing, need, produce, run, stream, write_objects
 
@@ -302,10 +307,82 @@ def cairo_gradients(out):
         run(["rsvg-convert", "-f", "pdf", "-o", out, svg])
 
 
+HOSTILE_PAGES = ["many-triangles", "many-patches", "huge-coordinates", "bad-width", "orphan-patch",
+                 "degenerate", "cut-stream"]
+
+
+def hostile_shadings(out):
+    pages = []
+    font = {b"F0": HELVETICA}
+    # A strip whose every vertex makes a triangle over the whole page: 400 000 triangles.
+    bits = Bits()
+    corners = [(0, 0), (612, 0), (0, 792), (612, 792)]
+    for i in range(400002):
+        x, y = corners[i % 4]
+        bits.put(0 if i < 3 else 1, 8)
+        put_point(bits, x, y)
+        put_colour(bits, ((i % 7) / 7, (i % 5) / 5, 0.5))
+    strip = stream(b"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 " +
+                   MESH_DECODE_RGB + b" /Filter /FlateDecode", zlib.compress(bytes(bits.data), 9))
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": strip}}))
+    # 100000 Coons patches, each over the whole page.
+    bits = Bits()
+    boundary = [(0, 0), (0, 264), (0, 528), (0, 792), (204, 792), (408, 792), (612, 792), (612, 528),
+                (612, 264), (612, 0), (408, 0), (204, 0)]
+    one = Bits()
+    one.put(0, 8)
+    for x, y in boundary:
+        put_point(one, x, y)
+    for c in [(1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0)]:
+        put_colour(one, c)
+    many = stream(b"/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 " +
+                  MESH_DECODE_RGB + b" /Filter /FlateDecode", zlib.compress(bytes(one.data) * 100000, 9))
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": many}}))
+    # Coordinates decoded to 1e30 and -1e30.
+    huge = freeform([(0, 0, 0, (1, 0, 0)), (0, 612, 0, (0, 1, 0)), (0, 300, 792, (0, 0, 1)),
+                     (1, 612, 792, (1, 1, 0))]).replace(b"/Decode [0 612 0 792", b"/Decode [-1e30 1e30 -1e30 1e30")
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": huge}}))
+    # A bit width no mesh has, and a first patch that continues a previous one.
+    seven = freeform([(0, 0, 0, (1, 0, 0)), (0, 612, 0, (0, 1, 0)), (0, 300, 792, (0, 0, 1))]).replace(
+        b"/BitsPerCoordinate 16", b"/BitsPerCoordinate 7")
+    lone = Bits()
+    lone.put(2, 8)
+    for k in range(8):
+        put_point(lone, 100 + k, 100)
+    put_colour(lone, (1, 0, 0))
+    put_colour(lone, (0, 1, 0))
+    orphan = stream(b"/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 " +
+                    MESH_DECODE_RGB, bytes(lone.data))
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": seven}}))
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": orphan}}))
+    # An axial axis of no length, radial circles of no size, a flat function-based Matrix.
+    flat_axial = (b"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [300 400 300 400] /Extend [true true] /Function " +
+                  exp_function("1 0 0", "0 0 1") + b" >>")
+    point_radial = (b"<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [300 400 0 300 400 0] /Extend [true true] "
+                    b"/Function " + exp_function("1 0 0", "0 0 1") + b" >>")
+    flat_function = b"<< /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [0 0 0 0 10 10] /Function 200 0 R >>"
+    calculator = stream(b"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", b"{ pop dup dup }")
+    pages.append((b"/S0 sh /S1 sh /S2 sh\n",
+                  {b"Shading": {b"S0": flat_axial, b"S1": point_radial, b"S2": flat_function}}))
+    # A mesh whose compressed data stops half way.
+    bits = Bits()
+    for i in range(3000):
+        bits.put(0 if i < 3 else 1, 8)
+        put_point(bits, (i * 37) % 612, (i * 91) % 792)
+        put_colour(bits, (0.2, (i % 9) / 9, 0.7))
+    packed = zlib.compress(bytes(bits.data), 9)
+    cut = stream(b"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 " +
+                 MESH_DECODE_RGB + b" /Filter /FlateDecode", packed[:len(packed) // 2])
+    pages.append((b"/S0 sh\n", {b"Shading": {b"S0": cut}}))
+    assert len(pages) == len(HOSTILE_PAGES)
+    write_pages_with(out, pages, {200: calculator})
+
+
 PRODUCERS = {
     "handmade-shadings": handmade_shadings,
     "reportlab-gradients": reportlab_gradients,
     "cairo-gradients": cairo_gradients,
+    "hostile-shadings": hostile_shadings,
 }
 
 
