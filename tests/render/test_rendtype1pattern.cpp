@@ -10,6 +10,7 @@
 #include "document/doc_testutil.h"
 #include "render/render.h"
 #include "render/rendtype1pattern.h"
+#include "render/rip.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -190,21 +191,23 @@ TEST_F(TilingPage, NestedPatternsDrawAndAPatternThatUsesItselfEndsInBlack) {
 }
 
 TEST_F(TilingPage, HostileGeometryStaysBoundedAndNeverFaults) {
+  // Numbers past what a float holds in either direction, written as PDF writes numbers.
+  const std::string big = "1000000000000000000000000000000", tiny = "0.000000000000000000000000000001";
   struct Case {
     const char* name;
-    const char* entries;
+    std::string entries;
     bool draws;  // whether some pixel of the fill must be painted
   };
   const Case cases[] = {
-      {"huge steps", "/BBox [0 0 4 4] /XStep 1e30 /YStep 1e30", true},
-      {"tiny steps", "/BBox [0 0 4 4] /XStep 1e-30 /YStep 1e-30", true},
+      {"huge steps", "/BBox [0 0 4 4] /XStep " + big + " /YStep " + big, true},
+      {"tiny steps", "/BBox [0 0 4 4] /XStep " + tiny + " /YStep " + tiny, true},
       {"zero steps", "/BBox [0 0 4 4] /XStep 0 /YStep 0", true},
       {"negative steps", "/BBox [0 0 4 4] /XStep -4 /YStep -4", true},
-      {"huge box", "/BBox [-1e30 -1e30 1e30 1e30] /XStep 4 /YStep 4", false},
-      {"huge matrix", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1e30 0 0 1e30 0 0]", false},
-      {"tiny matrix", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1e-30 0 0 1e-30 0 0]", false},
+      {"huge box", "/BBox [-" + big + " -" + big + " " + big + " " + big + "] /XStep 4 /YStep 4", false},
+      {"huge matrix", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [" + big + " 0 0 " + big + " 0 0]", false},
+      {"tiny matrix", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [" + tiny + " 0 0 " + tiny + " 0 0]", false},
       {"singular matrix", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1 1 1 1 0 0]", false},
-      {"far offset", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1 0 0 1 1e30 -1e30]", false},
+      {"far offset", "/BBox [0 0 4 4] /XStep 4 /YStep 4 /Matrix [1 0 0 1 " + big + " -" + big + "]", false},
       {"inverted box", "/BBox [4 4 0 0] /XStep 4 /YStep 4", true},
   };
   for (const Case& c : cases) {
@@ -261,6 +264,35 @@ TEST_F(TilingPage, MissingDictionaryEntriesFailWithTheirMessage) {
   page("/Pattern cs /P scn 0 0 40 40 re f");
   std::string rows;
   EXPECT_NE(render(&rows), 0);
+}
+
+TEST_F(TilingPage, MemoryRunsPaintPatternsIntoTheirBitmap) {
+  pattern("P", "/PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4", kStripes);
+  page("/Pattern cs /P scn 0 0 40 40 re f");
+  ZPPage* p = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(zpPageLoadContents(p), 0);
+  RipVisualSource source{p->head.next, ZPRect{40, 0, 0, 40}, nullptr};
+  int width = 0, height = 0;
+  float left = 0, bottom = 0;
+  uint8_t* pixels = ripVisualsToMem(p, &source, 1.0f, &width, &height, &left, &bottom);
+  ASSERT_NE(pixels, nullptr) << dvkErrorGetMessage();
+  // The picture may hold a margin around the bounds: page point (x, y) is at column x - left, and
+  // its row counts down from the top at bottom + height.
+  int wrong = 0, seen = 0;
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 40; x++) {
+      int column = x - static_cast<int>(left), row = static_cast<int>(bottom) + height - 1 - y;
+      if (column < 0 || column >= width || row < 0 || row >= height) continue;
+      const uint8_t* px = pixels + (static_cast<size_t>(row) * width + column) * 4;
+      bool red = x % 4 < 2;
+      seen++;
+      wrong += !(px[0] == (red ? 255 : 0) && px[1] == 0 && px[2] == (red ? 0 : 255));
+    }
+  EXPECT_EQ(seen, 1600) << width << "x" << height << " from " << left << "," << bottom;
+  EXPECT_EQ(wrong, 0);
+  free(pixels);
+  zpPageRelease(p);
 }
 
 TEST(RipPatternStack, CellsPushAndPopOnTheTargetBitmap) {
