@@ -309,7 +309,8 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
   rs->opacity = 1.0f;
   rs->blendMode = 0;
   rs->overprint = 0;
-  int rc = rendFillTargetWriters(&rs->writers, rs->device);
+  // The mask device keeps its cells in grey: the mask writers only ask where the cell painted.
+  int rc = rendFillTargetWriters(&rs->writers, rs->device == RIP_DEVICE_MASK ? RIP_DEVICE_GREY : rs->device);
   if (!rc && rs->device == RIP_DEVICE_BGRA) {
     // The cell holds its pixels in component order whatever the device: images come in through
     // the encoder too, so it is the RGBA one while the cell is drawn.
@@ -352,6 +353,8 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
       rs->clipMap1Plain = 1, rs->clipMapActive = 0, rs->clipMap1Unfilled = 0, rs->clipDirty = 0;
       rs->clipText = 0, rs->clipNotRect = 0;
       rs->clipLevel = 0;
+      // Text in a nested walk switches culling off for what follows it; each copy starts afresh.
+      rs->noCull = 0;
       rc = dvkProcessDisplayListX(rs, first, &rs->callbacks, nullptr, nullptr, 1);
       // Clip maps the content's clips made are the cell's own.
       ripFreeSavedClips(rs);
