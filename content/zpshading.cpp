@@ -71,38 +71,39 @@ int loadTypeAndSpace(ZPPage* page, ZPDict* shading, ZPT2P* record, int missingTy
   if (rc || colour.kind == ZP_CS_BAD || colour.kind == ZP_CS_PATTERN || colour.kind == ZP_CS_SHADE || !colour.count)
     return fail(DVK_ERR_NO_SUCH_OBJECT, "type2 pattern colourspace");
   record->colour = colour;
+  record->dict = shading;
+  // A BBox limits what the shading paints; a malformed one is left out, as other readers do.
+  record->hasBBox = 0;
+  if (ZPObj* box = zpDictProbe(shading, "BBox"); box && box->kind == ZPOBJ_ARRAY) {
+    float b[4];
+    if (readNumbers(box->payload.array, b, 4)) {
+      record->bbox[0] = std::min(b[0], b[2]);
+      record->bbox[1] = std::min(b[1], b[3]);
+      record->bbox[2] = std::max(b[0], b[2]);
+      record->bbox[3] = std::max(b[1], b[3]);
+      record->hasBBox = 1;
+    }
+  }
+  dvkErrorClear();
   return 0;
 }
 
 int loadGeometry(ZPPage* page, ZPDict* shading, ZPT2P* record) {
+  if (record->shadingType == 1) return zpShadingLoadFunctionBased(page, shading, record);
   if (record->shadingType == 2) return zpShadingLoadAxial(page, shading, record);
   if (record->shadingType == 3) return zpShadingLoadRadial(page, shading, record);
-  return 0;
+  return zpShadingLoadMeshFunction(page, shading, record);
 }
 
-// Domain, Extend and Function, shared by both types.
-int loadDomainAndFunctions(ZPPage* page, ZPDict* shading, ZPT2P* record) {
-  record->t0 = 0;
-  record->t1 = 1;
-  if (ZPObj* domain = zpDictProbe(shading, "Domain")) {
-    float t[2];
-    if (domain->kind != ZPOBJ_ARRAY || !readNumbers(domain->payload.array, t, 2))
-      return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: unable to get domain array");
-    record->t0 = t[0];
-    record->t1 = t[1];
-  }
-  record->extend0 = record->extend1 = 0;
-  if (ZPObj* extend = zpDictProbe(shading, "Extend"); extend && extend->kind == ZPOBJ_ARRAY) {
-    ZPObj* e0 = zpArrayGet(extend->payload.array, 0);
-    ZPObj* e1 = zpArrayGetCount(extend->payload.array) > 1 ? zpArrayGet(extend->payload.array, 1) : nullptr;
-    record->extend0 = e0 && e0->kind == ZPOBJ_BOOL && zpObjGetBool(e0) ? 1 : 0;
-    record->extend1 = e1 && e1->kind == ZPOBJ_BOOL && zpObjGetBool(e1) ? 1 : 0;
-  }
-  dvkErrorClear();
-
-  ZPObj* function = zpDictProbe(shading, "Function");
-  if (!function) return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: no function in shading dict");
+// Function entry: one function or an array of them (at most 256). Without one: error 3 when it is
+// required, else nothing (0).
+int loadFunctions(ZPPage* page, ZPDict* shading, ZPT2P* record, bool required) {
   record->functionCount = 0;
+  ZPObj* function = zpDictProbe(shading, "Function");
+  if (!function) {
+    if (!required) return 0;
+    return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: no function in shading dict");
+  }
   auto loadOne = [&](ZPObj* f) -> int {
     ZPFunction* loaded = nullptr;
     if (f && f->kind == ZPOBJ_DICT) loaded = zpFunctionLoad(docContext(page), nullptr, f->payload.dict);
@@ -127,6 +128,29 @@ int loadDomainAndFunctions(ZPPage* page, ZPDict* shading, ZPT2P* record) {
     return 0;
   }
   return loadOne(function);
+}
+
+// Domain, Extend and Function, shared by both types.
+int loadDomainAndFunctions(ZPPage* page, ZPDict* shading, ZPT2P* record) {
+  record->t0 = 0;
+  record->t1 = 1;
+  if (ZPObj* domain = zpDictProbe(shading, "Domain")) {
+    float t[2];
+    if (domain->kind != ZPOBJ_ARRAY || !readNumbers(domain->payload.array, t, 2))
+      return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: unable to get domain array");
+    record->t0 = t[0];
+    record->t1 = t[1];
+  }
+  record->extend0 = record->extend1 = 0;
+  if (ZPObj* extend = zpDictProbe(shading, "Extend"); extend && extend->kind == ZPOBJ_ARRAY) {
+    ZPObj* e0 = zpArrayGet(extend->payload.array, 0);
+    ZPObj* e1 = zpArrayGetCount(extend->payload.array) > 1 ? zpArrayGet(extend->payload.array, 1) : nullptr;
+    record->extend0 = e0 && e0->kind == ZPOBJ_BOOL && zpObjGetBool(e0) ? 1 : 0;
+    record->extend1 = e1 && e1->kind == ZPOBJ_BOOL && zpObjGetBool(e1) ? 1 : 0;
+  }
+  dvkErrorClear();
+
+  return loadFunctions(page, shading, record, true);
 }
 
 }  // namespace
@@ -154,6 +178,7 @@ int zpT2PLoadPattern(ZPPage* page, ZPDict* pattern, ZPDict** shadingOut, ZPT2P* 
   ZPDict* shading = nullptr;
   if (value && value->kind == ZPOBJ_DICT) shading = value->payload.dict;
   else if (value && value->kind == ZPOBJ_STREAM) shading = zpStreamGetDict(value->payload.stream);
+  record->stream = value && value->kind == ZPOBJ_STREAM ? value->payload.stream : nullptr;
   if (!shading) return fail(DVK_ERR_NO_SUCH_OBJECT, "invalid type2 pattern: no shading dictionary");
   if (shadingOut) *shadingOut = shading;
 
@@ -200,6 +225,7 @@ int zpShadingLoadAxial(ZPPage* page, ZPDict* shading, ZPT2P* record) {
   if (!readNumbers(coords->payload.array, c, 4))
     return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: unable to get the coords array");
   if (!finiteMatrix(record->matrix)) return fail(DVK_ERR_INVALID_ARG, "zpShadingLoadAxial");
+  std::copy(c, c + 4, record->coords);
   zpMatrixTransform(&record->x0, &record->y0, &record->matrix, c[0], c[1]);
   zpMatrixTransform(&record->x1, &record->y1, &record->matrix, c[2], c[3]);
   record->r0 = record->r1 = 0;
@@ -217,6 +243,7 @@ int zpShadingLoadRadial(ZPPage* page, ZPDict* shading, ZPT2P* record) {
   if (!readNumbers(coords->payload.array, c, 6) || c[2] < 0 || c[5] < 0)
     return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: unable to get the coords array");
   if (!finiteMatrix(record->matrix)) return fail(DVK_ERR_INVALID_ARG, "zpShadingLoadRadial");
+  std::copy(c, c + 6, record->coords);
   const float a = std::fabs(record->matrix.a);
   zpMatrixTransform(&record->x0, &record->y0, &record->matrix, c[0], c[1]);
   record->r0 = std::fabs(c[2] * a);
@@ -226,6 +253,44 @@ int zpShadingLoadRadial(ZPPage* page, ZPDict* shading, ZPT2P* record) {
       !std::isfinite(record->y1) || !std::isfinite(record->r0) || !std::isfinite(record->r1))
     return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: unable to get the coords array");
   return loadDomainAndFunctions(page, shading, record);
+}
+
+int zpShadingLoadFunctionBased(ZPPage* page, ZPDict* shading, ZPT2P* record) {
+  if (!shading || !record) return fail(DVK_ERR_INVALID_ARG, "zpShadingLoadFunctionBased");
+  const float unit[4] = {0, 1, 0, 1};
+  std::copy(unit, unit + 4, record->domain2);
+  if (ZPObj* domain = zpDictProbe(shading, "Domain")) {
+    float d[4];
+    if (domain->kind != ZPOBJ_ARRAY || !readNumbers(domain->payload.array, d, 4))
+      return fail(DVK_ERR_NO_SUCH_OBJECT, "t1 shading: unable to get domain array");
+    std::copy(d, d + 4, record->domain2);
+  }
+  zpMatrixSetIdentity(&record->functionMatrix);
+  if (ZPObj* m = zpDictProbe(shading, "Matrix")) {
+    float six[6];
+    if (m->kind != ZPOBJ_ARRAY || !readNumbers(m->payload.array, six, 6))
+      return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
+    record->functionMatrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  }
+  record->t0 = record->domain2[0];
+  record->t1 = record->domain2[1];
+  return loadFunctions(page, shading, record, true);
+}
+
+int zpShadingLoadMeshFunction(ZPPage* page, ZPDict* shading, ZPT2P* record) {
+  if (!shading || !record) return fail(DVK_ERR_INVALID_ARG, "zpShadingLoadMeshFunction");
+  // The parametric value of a mesh vertex runs over the Decode range of its one colour value; the
+  // Domain of the function bounds it.
+  record->t0 = 0;
+  record->t1 = 1;
+  int rc = loadFunctions(page, shading, record, false);
+  if (rc || !record->functionCount) return rc;
+  const ZPFunction* f = record->functions[0];
+  if (f && f->m >= 1 && f->domain) {
+    record->t0 = f->domain[0];
+    record->t1 = f->domain[1];
+  }
+  return 0;
 }
 
 // ---- Accessors ----------------------------------------------------------------------------------
@@ -265,6 +330,22 @@ int zpShadingColourAt(ZPParseContext* context, ZPT2P* record, float t) {
     int rc = zpFunctionEval(context, f, &t, out, 1, 1);
     if (rc) return rc;
     // Function i fills from component i on; what would run past the record is dropped.
+    int n = std::min(zpFunctionOutputCount(f), static_cast<int>(ZP_FUNCTION_MAX_IO));
+    n = std::min(n, ZP_COLOUR_MAX_COMPONENTS - static_cast<int>(i));
+    for (int k = 0; k < n; k++) record->colour.components[i + k] = out[k];
+  }
+  return 0;
+}
+
+int zpShadingColourAt2(ZPParseContext* context, ZPT2P* record, float x, float y) {
+  if (!record) return fail(DVK_ERR_INVALID_ARG, "zpShadingColourAt2");
+  if (!record->functionCount) return fail(DVK_ERR_NO_SUCH_OBJECT, "t2 pattern: no function in shading dict");
+  const float in[2] = {x, y};
+  for (int32_t i = 0; i < record->functionCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) {
+    const ZPFunction* f = record->functions[i];
+    float out[ZP_FUNCTION_MAX_IO] = {};
+    int rc = zpFunctionEval(context, f, in, out, 2, 1);
+    if (rc) return rc;
     int n = std::min(zpFunctionOutputCount(f), static_cast<int>(ZP_FUNCTION_MAX_IO));
     n = std::min(n, ZP_COLOUR_MAX_COMPONENTS - static_cast<int>(i));
     for (int k = 0; k < n; k++) record->colour.components[i + k] = out[k];

@@ -1,7 +1,9 @@
 // Axial and radial shadings: the shading record loaded from a shading pattern or from the shading
 // of an sh operator, the colour at a parameter through the shading's functions, and the paths that
 // approximate a shading for drawing (rectangle strips and thick lines across an axial axis, discs
-// of a radial one). Shadings of other types are loaded (type and colour space) but not parsed.
+// of a radial one). Function-based shadings load their Domain, Matrix and two-input functions;
+// mesh shadings (types 4 to 7) load their optional one-input Function, and the rasteriser reads
+// their vertex stream.
 #pragma once
 #include <cstdint>
 #include "content/zpcolour.h"
@@ -11,6 +13,7 @@ struct ZPDict;
 struct ZPFunction;
 struct ZPPage;
 struct ZPParseContext;
+struct ZPStream;
 struct ZPVisual;
 
 enum {
@@ -21,7 +24,7 @@ enum {
 
 // The shading record: zeroed on the heap by zpT2PCreate, freed by its user with zpT2PFree.
 struct ZPT2P {
-  int32_t shadingType;  // 2 axial, 3 radial
+  int32_t shadingType;  // 1 function-based, 2 axial, 3 radial, 4 to 7 meshes
   ZPMatrix matrix;      // shading space to page space
   ZPColour colour;      // of the shading's ColorSpace; components receive the function outputs
   float x0, y0, r0;     // start point (page space) and radius
@@ -31,6 +34,17 @@ struct ZPT2P {
   uint8_t extend1;
   int32_t functionCount;
   ZPFunction* functions[ZP_SHADING_MAX_FUNCTIONS];
+  // Coords as written (shading space): axial x0 y0 x1 y1, radial x0 y0 r0 x1 y1 r1. The page-space
+  // ends above serve the strip approximation, which cannot show an ellipse.
+  float coords[6];
+  // Function-based: Domain xmin xmax ymin ymax and the Matrix from the domain to shading space.
+  float domain2[4];
+  ZPMatrix functionMatrix;
+  // BBox in shading space (hasBBox 0: none).
+  uint8_t hasBBox;
+  float bbox[4];
+  ZPDict* dict;         // the shading dictionary
+  ZPStream* stream;     // meshes: the stream that holds the vertices (NULL for a dictionary)
 };
 
 ZPT2P* zpT2PCreate();
@@ -64,6 +78,14 @@ float zpShadingGetT1(const ZPT2P* record);
 
 // The record's colour at t: function i writes its outputs from component i on. 0 or an error code.
 int zpShadingColourAt(ZPParseContext* context, ZPT2P* record, float t);
+// Function-based shadings: the colour at the domain point (x, y). 0 or an error code.
+int zpShadingColourAt2(ZPParseContext* context, ZPT2P* record, float x, float y);
+// Domain, Matrix and Function of a function-based shading (error 3 for a malformed entry or a
+// missing Function).
+int zpShadingLoadFunctionBased(ZPPage* page, ZPDict* shading, ZPT2P* record);
+// The optional Function of a mesh shading (types 4 to 7): none leaves functionCount 0; error 3 for
+// a malformed one.
+int zpShadingLoadMeshFunction(ZPPage* page, ZPDict* shading, ZPT2P* record);
 // The colour half way along the Domain replaces dest, which keeps its own resource naming fields
 // (space name, pattern name, resources, pattern dictionary and stream, space operand).
 int zpShadingAverageColour(ZPPage* page, ZPT2P* record, ZPColour* dest);
