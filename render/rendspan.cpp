@@ -10,6 +10,7 @@
 #include "document/zppage.h"
 #include "fonts/zpstoredfont.h"
 #include "render/rendpixel.h"
+#include "render/rendtype1pattern.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -258,10 +259,46 @@ int positiveMod(int64_t a, int64_t m) {
   return static_cast<int>(r < 0 ? r + m : r);
 }
 
-// The cell's colour for a band pixel; false where the pattern paints nothing.
-bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPColour* out) {
-  RendBitmap* cell = rs->target;
-  if (!cell || !cell->data || cell->rows <= 0 || cell->width <= 0) return false;
+int cellBytesOf(const RendStruct* rs) { return rs->device == RIP_DEVICE_DITHERED ? 1 : bytesOf(rs->device); }
+
+// The tiling code's sampler when it is painting this very cell: the cell then holds one period in
+// pattern-space axes, and each pixel is taken back through the pattern's matrix.
+const RipPatternSampler* samplerOf(const RendStruct* rs, const RendBitmap* cell) {
+  const RipPatternState* state = rs->pattern;
+  return state && state->sampled == cell ? &state->sampler : nullptr;
+}
+
+// Wraps a cell position into the period and gives its pixel; false in the gap past the cell's n
+// pixels, and for positions too far out to be numbers.
+bool wrapCell(double v, double period, int32_t n, int64_t* out) {
+  if (!(std::fabs(v) < 4e15)) return false;
+  double w = v - std::floor(v / period) * period;
+  if (!(w >= 0.0)) w = 0.0;
+  int64_t i = static_cast<int64_t>(w);
+  if (i >= n) {
+    // Rounding may leave a period a hair wider than the cell it was made from.
+    if (w < period - 1e-6 || static_cast<double>(n) < period - 1e-6) return false;
+    i = n - 1;
+  }
+  *out = i;
+  return true;
+}
+
+// Cell row (from the top) and column of a band pixel through the sampler.
+bool sampledPosition(const RendStruct* rs, const RendBitmap* cell, const RipPatternSampler* s, int x, int y,
+                     int64_t* r, int64_t* c) {
+  double X = static_cast<double>(x) + rs->devLeft + 0.5;
+  double Y = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y - 0.5;
+  int64_t up;
+  if (!wrapCell(s->ax * X + s->bx * Y + s->cx, s->periodX, cell->width, c) ||
+      !wrapCell(s->ay * X + s->by * Y + s->cy, s->periodY, cell->rows, &up))
+    return false;
+  *r = cell->rows - 1 - up;
+  return true;
+}
+
+// Cell row and column of a band pixel by the axis-aligned steps of the cell.
+bool steppedPosition(const RendStruct* rs, const RendBitmap* cell, int x, int y, int64_t* row, int64_t* column) {
   int64_t stepX = std::max(cell->stepX, 1), stepY = std::max(cell->stepY, 1);
   auto origin = [](float v) -> int64_t {
     if (!(std::fabs(v) < 1e9f)) return 0;  // NaN or huge offsets tile from the page origin
@@ -279,15 +316,29 @@ bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPCo
   int64_t px = static_cast<int64_t>(x) + rs->devLeft;
   int u = positiveMod(px - origin(cell->offsetX), stepX);
   if (u >= cell->width) return false;
-  if (cell->shape && cell->shapeStride > 0) {
-    int64_t at = r * cell->shapeStride + u;
-    if (u >= cell->shapeStride || at >= static_cast<int64_t>(cell->rows) * cell->shapeStride || cell->shape[at] == 0)
-      return false;
-  }
   // The column within the tile: with a step wider than the cell, reading at the page column modulo
   // the width would shift every tile after the first.
-  int c = u;
-  int bytes = bytesOf(rs->device);
+  *row = r;
+  *column = u;
+  return true;
+}
+
+// The cell's colour at cell row r, column c; false where the pattern paints nothing there.
+bool cellPixel(const RendStruct* rs, const RendBitmap* cell, int64_t r, int64_t c, bool sampled,
+               const ZPColour* objectColour, ZPColour* out) {
+  bool shaped = cell->shape && cell->shapeStride > 0;
+  if (shaped) {
+    int64_t at = r * cell->shapeStride + c;
+    if (c >= cell->shapeStride || at >= static_cast<int64_t>(cell->rows) * cell->shapeStride || cell->shape[at] == 0)
+      return false;
+  }
+  // A stencil drawn by the tiling code paints wherever its content painted (the content's own
+  // colours do not count); a bare stencil where its first byte is 0.
+  if (cell->paintType != 1 && sampled && shaped) {
+    *out = *objectColour;
+    return true;
+  }
+  int bytes = cellBytesOf(rs);
   float value[4] = {0, 0, 0, 0};
   int64_t at;
   if (rs->bitsPerPixel == 1) {
@@ -300,15 +351,24 @@ bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPCo
     for (int i = 0; i < bytes; i++) value[i] = cell->data[at + i];
   }
   if (cell->paintType == 1) {
+    // The cell keeps its pixels in component order, whatever the device's byte order.
     *out = *objectColour;
     for (int i = 0; i < 4; i++) out->components[i] = value[i];
-    // The cell keeps its pixels in component order; the screen device stores B, G, R.
-    if (rs->device == RIP_DEVICE_BGRA) std::swap(out->components[0], out->components[2]);
     return true;
   }
   if (value[0] != 0.0f) return false;  // a stencil paints where its first byte is 0
   *out = *objectColour;
   return true;
+}
+
+// The cell's colour for a band pixel; false where the pattern paints nothing.
+bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPColour* out) {
+  RendBitmap* cell = rs->target;
+  if (!cell || !cell->data || cell->rows <= 0 || cell->width <= 0) return false;
+  const RipPatternSampler* sampler = samplerOf(rs, cell);
+  int64_t r, c;
+  bool found = sampler ? sampledPosition(rs, cell, sampler, x, y, &r, &c) : steppedPosition(rs, cell, x, y, &r, &c);
+  return found && cellPixel(rs, cell, r, c, sampler != nullptr, objectColour, out);
 }
 
 }  // namespace
@@ -335,6 +395,26 @@ static void bandColumns(const RendStruct* rs, int x, int count, int64_t* first, 
 void rendPatternSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
   int64_t first, last;
   bandColumns(rs, x, count, &first, &last);
+  RendBitmap* cell = rs->target;
+  const RipPatternSampler* s = cell ? samplerOf(rs, cell) : nullptr;
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  // A span of the tiling code's cell painted onto the band: the cell position advances by a
+  // constant step along the row, and each pixel goes through the device's own pixel arithmetic.
+  if (s && !cell->outer && layout && rs->bitmap && cell->data && y >= 0 && first < last) {
+    double X = static_cast<double>(first) + rs->devLeft + 0.5;
+    double Y = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y - 0.5;
+    double u = s->ax * X + s->bx * Y + s->cx, v = s->ay * X + s->by * Y + s->cy;
+    for (int64_t i = first; i < last; i++, u += s->ax, v += s->ay) {
+      int64_t c, up;
+      if (!wrapCell(u, s->periodX, cell->width, &c) || !wrapCell(v, s->periodY, cell->rows, &up)) continue;
+      ZPColour out;
+      if (!cellPixel(rs, cell, cell->rows - 1 - up, c, true, colour, &out)) continue;
+      int64_t index = bandIndex(rs, static_cast<int>(i), y, layout->bytes);
+      if (index < 0 || index + layout->bytes > rs->bandBytes) break;
+      rendPaintDevicePixel(rs, layout, rs->bitmap + index, out.components);
+    }
+    return;
+  }
   for (int64_t i = first; i < last; i++) rendPatternPixel(rs, static_cast<int>(i), y, colour);
 }
 
