@@ -660,7 +660,8 @@ int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pl
   int rc = allocTarget(&target, rs, layout, x0, y0, x1, y1, isolated, params->knockout, st->top);
   if (rc) return rc;
   bool alone = !zpVisualIsFormGroup(v);
-  int base = alone ? st->baseTop : v->extGStateTop;
+  // The interpreter starts a form's ExtGState stack afresh: its children's entries are their own.
+  int base = alone ? st->baseTop : -1;
   rc = paintInto(rs, &target, alone ? v : zpGroupGetFirstChild(v), alone, cb, placement, font, walkArg, base);
   uint8_t* mask = nullptr;
   if (rc == 0 && params->softMask) {

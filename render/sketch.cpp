@@ -168,12 +168,12 @@ int outlineClipGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* 
   return cb->drawPath ? cb->drawPath(rs, placement, font, child, rs->noCull ? 1 : 0, 0) : 0;
 }
 
-// A form is painted through a group bitmap when it is a transparency group that changes anything
-// (opacity, blend mode, isolation, knockout) or when a soft mask applies to it.
+// A form is painted through a group bitmap when anything applies to it as a whole: an opacity, a
+// blend mode, isolation, knockout or a soft mask.
 bool formNeedsGroup(RendStruct* rs, ZPVisual* g) {
   if (softMaskOf(rs, g)) return true;
   bool isolated = false, knockout = false;
-  if (!ripFormGroupFlags(g, &isolated, &knockout)) return false;
+  ripFormGroupFlags(g, &isolated, &knockout);
   return isolated || knockout || std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon || g->blendMode != ZP_BLEND_NORMAL;
 }
 
@@ -209,8 +209,9 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
     params.isolated = isolated ? 1 : 0;
     params.knockout = knockout ? 1 : 0;
     params.softMask = softMaskOf(rs, g);
-    // A form that is no transparency group hands its opacity to each of its objects.
-    if (!transparency) params.opacity = 1.0f, params.blendMode = ZP_BLEND_NORMAL;
+    // A form that is no transparency group would hand its opacity to each of its objects; the
+    // interpreter starts every form's ExtGState stack afresh, so the form applies it as a whole.
+    (void)transparency;
     rc = ripDrawGrouped(rs, g, cb, placement, font, walkArg, &params);
   } else {
     rc = outlineClipGroup(rs, g, cb, placement, font);

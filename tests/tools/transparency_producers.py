@@ -31,68 +31,74 @@ NON_SEPARABLE = ["hue", "saturation", "color", "luminosity"]
 # A backdrop of stripes in saturated and grey colours, so that every blend formula shows.
 STRIPES = ["#e03020", "#20a040", "#2040d0", "#f0d020", "#ffffff", "#808080", "#101010", "#a040c0"]
 
+# Every edge lies on a multiple of 16 SVG pixels (12 points): whole pixels at 72 and 150 dpi, so
+# that what is compared is the colour arithmetic, not how each reader covers a partial pixel.
+G = 16
+
 
 def blend_svg(modes, columns):
-    cell_w, cell_h = 140, 110
+    cell_w, cell_h = 10 * G, 8 * G
     rows = (len(modes) + columns - 1) // columns
-    width, height = columns * cell_w + 20, rows * cell_h + 20
+    width, height = columns * cell_w + 2 * G, rows * cell_h + 2 * G
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d">' % (width, height),
              '<rect width="100%" height="100%" fill="white"/>']
     for i, mode in enumerate(modes):
-        x0 = 10 + (i % columns) * cell_w
-        y0 = 10 + (i // columns) * cell_h
+        x0 = G + (i % columns) * cell_w
+        y0 = G + (i // columns) * cell_h
         parts.append('<g style="isolation:isolate">')
         for s, colour in enumerate(STRIPES):
-            parts.append('<rect x="%d" y="%d" width="15" height="90" fill="%s"/>' % (x0 + s * 15, y0, colour))
-        parts.append('<circle cx="%d" cy="%d" r="32" fill="#3cb4dc" style="mix-blend-mode:%s"/>'
-                     % (x0 + 40, y0 + 45, mode))
-        parts.append('<rect x="%d" y="%d" width="50" height="40" fill="#f07830" style="mix-blend-mode:%s"/>'
-                     % (x0 + 62, y0 + 40, mode))
+            parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>'
+                         % (x0 + s * G, y0, G, 7 * G, colour))
+        parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="#3cb4dc" style="mix-blend-mode:%s"/>'
+                     % (x0 + G, y0 + G, 4 * G, 3 * G, mode))
+        parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="#f07830" style="mix-blend-mode:%s"/>'
+                     % (x0 + 3 * G, y0 + 3 * G, 6 * G, 3 * G, mode))
         parts.append('</g>')
     parts.append('</svg>')
     return "\n".join(parts)
 
 
-GROUP_OPACITY_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">
+GROUP_OPACITY_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="416" height="320">
 <rect width="100%" height="100%" fill="white"/>
-<rect x="10" y="10" width="380" height="60" fill="#2050c0"/>
+<rect x="16" y="16" width="384" height="64" fill="#2050c0"/>
 <g opacity="0.5">
-  <rect x="30" y="30" width="120" height="100" fill="#e02020"/>
-  <rect x="90" y="60" width="120" height="100" fill="#20a020" stroke="#000000" stroke-width="8"/>
+  <rect x="32" y="32" width="128" height="96" fill="#e02020"/>
+  <rect x="96" y="64" width="128" height="96" fill="#20a020" stroke="#000000" stroke-width="16"/>
 </g>
-<rect x="240" y="30" width="120" height="100" fill="#e02020" fill-opacity="0.4" stroke="#101080"
-      stroke-width="14" stroke-opacity="0.6"/>
-<circle cx="120" cy="230" r="50" fill="#f0b000" fill-opacity="0.7"/>
-<circle cx="170" cy="230" r="50" fill="#0090f0" fill-opacity="0.7"/>
-<g opacity="0.6"><circle cx="300" cy="230" r="50" fill="#f0b000"/><circle cx="340" cy="230" r="50" fill="#0090f0"/></g>
+<rect x="256" y="32" width="128" height="96" fill="#e02020" fill-opacity="0.4" stroke="#101080"
+      stroke-width="16" stroke-opacity="0.6"/>
+<rect x="48" y="192" width="128" height="96" fill="#f0b000" fill-opacity="0.7"/>
+<rect x="112" y="224" width="128" height="80" fill="#0090f0" fill-opacity="0.7"/>
+<g opacity="0.6"><rect x="256" y="192" width="96" height="96" fill="#f0b000"/>
+  <rect x="304" y="224" width="96" height="80" fill="#0090f0"/></g>
 </svg>
 """
 
-MASK_LUMINANCE_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">
+MASK_LUMINANCE_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="416" height="320">
 <defs>
-  <mask id="m" maskUnits="userSpaceOnUse" x="0" y="0" width="400" height="300">
-    <rect x="20" y="20" width="170" height="260" fill="white"/>
-    <rect x="200" y="20" width="180" height="260" fill="#606060"/>
-    <circle cx="200" cy="150" r="70" fill="black"/>
+  <mask id="m" maskUnits="userSpaceOnUse" x="0" y="0" width="416" height="320">
+    <rect x="32" y="32" width="176" height="256" fill="white"/>
+    <rect x="208" y="32" width="176" height="256" fill="#606060"/>
+    <rect x="144" y="112" width="128" height="96" fill="black"/>
   </mask>
 </defs>
 <rect width="100%" height="100%" fill="white"/>
-<rect x="0" y="100" width="400" height="40" fill="#20a040"/>
-<rect x="10" y="10" width="380" height="280" fill="#c02060" mask="url(#m)"/>
+<rect x="0" y="128" width="416" height="48" fill="#20a040"/>
+<rect x="16" y="16" width="384" height="288" fill="#c02060" mask="url(#m)"/>
 </svg>
 """
 
-MASK_ALPHA_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">
+MASK_ALPHA_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="416" height="320">
 <defs>
-  <mask id="m" mask-type="alpha" maskUnits="userSpaceOnUse" x="0" y="0" width="400" height="300">
-    <rect x="20" y="20" width="170" height="260" fill="#000000"/>
-    <rect x="200" y="20" width="180" height="260" fill="#000000" fill-opacity="0.4"/>
-    <circle cx="200" cy="150" r="70" fill="#ff0000" fill-opacity="0.8"/>
+  <mask id="m" mask-type="alpha" maskUnits="userSpaceOnUse" x="0" y="0" width="416" height="320">
+    <rect x="32" y="32" width="176" height="256" fill="#000000"/>
+    <rect x="208" y="32" width="176" height="256" fill="#000000" fill-opacity="0.4"/>
+    <rect x="144" y="112" width="128" height="96" fill="#ff0000" fill-opacity="0.8"/>
   </mask>
 </defs>
 <rect width="100%" height="100%" fill="white"/>
-<rect x="0" y="100" width="400" height="40" fill="#20a040"/>
-<rect x="10" y="10" width="380" height="280" fill="#2040c0" mask="url(#m)"/>
+<rect x="0" y="128" width="416" height="48" fill="#20a040"/>
+<rect x="16" y="16" width="384" height="288" fill="#2040c0" mask="url(#m)"/>
 </svg>
 """
 
@@ -113,29 +119,34 @@ def cairo_svg(out):
 
 
 def reportlab(out):
-    from reportlab.lib.pagesizes import letter
     from reportlab.pdfgen import canvas
-    c = canvas.Canvas(out, pagesize=(400, 300), pageCompression=1)
+    c = canvas.Canvas(out, pagesize=(408, 300), pageCompression=1)
     c.setFillColorRGB(0.1, 0.3, 0.8)
-    c.rect(10, 200, 380, 50, stroke=0, fill=1)
+    c.rect(12, 204, 384, 48, stroke=0, fill=1)
     c.setFillColorRGB(0.9, 0.1, 0.1)
     c.setFillAlpha(0.5)
-    c.rect(30, 150, 120, 110, stroke=0, fill=1)
+    c.rect(24, 144, 120, 108, stroke=0, fill=1)
     c.setFillColorRGB(0.1, 0.7, 0.1)
-    c.setFillAlpha(0.5)
-    c.rect(90, 180, 120, 100, stroke=0, fill=1)
+    c.rect(84, 180, 120, 96, stroke=0, fill=1)
     # A wide stroke whose alpha differs from its fill's: the two are composited one over the other.
     c.setStrokeColorRGB(0.0, 0.0, 0.0)
     c.setStrokeAlpha(0.5)
-    c.setLineWidth(14)
+    c.setLineWidth(12)
     c.setFillAlpha(0.3)
     c.setFillColorRGB(0.9, 0.6, 0.0)
-    c.rect(250, 160, 110, 90, stroke=1, fill=1)
+    c.rect(258, 162, 108, 84, stroke=1, fill=1)
+    # A stroke that crosses itself is painted once where it crosses.
     c.setStrokeColorRGB(0.6, 0.0, 0.6)
     c.setStrokeAlpha(0.4)
-    c.setLineWidth(20)
-    c.line(30, 40, 370, 120)
-    c.line(30, 120, 370, 40)
+    c.setLineWidth(24)
+    c.setLineCap(2)
+    p = c.beginPath()
+    p.moveTo(48, 60)
+    p.lineTo(348, 60)
+    p.lineTo(348, 120)
+    p.lineTo(216, 120)
+    p.lineTo(216, 24)
+    c.drawPath(p, stroke=1, fill=0)
     c.save()
 
 
@@ -145,7 +156,7 @@ def write_pdf(out, pages, shared):
     kids = []
     for content, resources in pages:
         kids.append(len(objects) + 1)
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources " + resources +
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 408 300] /Resources " + resources +
                        b" /Contents %d 0 R >>" % (len(objects) + 2))
         objects.append(stream(b"", content))
     objects.extend(shared)
@@ -168,21 +179,18 @@ def hand_written(out):
         return first + len(shared) - 1
 
     multiply = b"/GS1 << /BM /Multiply >>"
-    # Two overlapping Multiply discs painted in a group: how they combine shows isolation and knockout.
-    discs = (b"/GS1 gs 0.9 0.5 0.1 rg 30 0 m 30 16.5 16.5 30 0 30 c -16.5 30 -30 16.5 -30 0 c "
-             b"-30 -16.5 -16.5 -30 0 -30 c 16.5 -30 30 -16.5 30 0 c f "
-             b"0.2 0.5 0.9 rg 55 0 m 55 16.5 41.5 30 25 30 c 8.5 30 -5 16.5 -5 0 c "
-             b"-5 -16.5 8.5 -30 25 -30 c 41.5 -30 55 -16.5 55 0 c f")
+    # Two overlapping Multiply squares painted in a group: how they combine shows isolation and knockout.
+    discs = b"/GS1 gs 0.9 0.5 0.1 rg -36 -24 48 48 re f 0.2 0.5 0.9 rg 0 -12 48 48 re f"
     groups = []
     for isolated, knockout in ((False, False), (True, False), (False, True), (True, True)):
         group = b"<< /S /Transparency /I %s /K %s >>" % (b"true" if isolated else b"false",
                                                         b"true" if knockout else b"false")
-        groups.append(add(form(b"-40 -40 100 40", discs, group, b"/ExtGState << " + multiply + b" >>")))
-    content = b"0.95 0.85 0.3 rg 0 150 400 150 re f 0.4 0.8 0.5 rg 0 0 400 150 re f "
+        groups.append(add(form(b"-48 -48 96 48", discs, group, b"/ExtGState << " + multiply + b" >>")))
+    content = b"0.95 0.85 0.3 rg 0 144 408 156 re f 0.4 0.8 0.5 rg 0 0 408 144 re f "
     for i, number in enumerate(groups):
-        content += b"q 1 0 0 1 %d 200 cm /G%d Do Q " % (50 + 90 * i, i)
+        content += b"q 1 0 0 1 %d 204 cm /G%d Do Q " % (60 + 96 * i, i)
         # The same groups at half opacity.
-        content += b"q /H gs 1 0 0 1 %d 80 cm /G%d Do Q " % (50 + 90 * i, i)
+        content += b"q /H gs 1 0 0 1 %d 84 cm /G%d Do Q " % (60 + 96 * i, i)
     xobjects = b" ".join(b"/G%d %d 0 R" % (i, n) for i, n in enumerate(groups))
     page_groups = (content, b"<< /XObject << " + xobjects + b" >> /ExtGState << /H << /ca 0.5 /CA 0.5 >> >> >>")
 
@@ -195,7 +203,7 @@ def hand_written(out):
     alpha = add(form(b"0 0 200 200", alpha_shapes, b"<< /S /Transparency >>",
                      b"/ExtGState << /A1 << /ca 1 >> /A2 << /ca 0.6 >> /A3 << /ca 0.25 >> >>"))
     masked = b"0.8 0.1 0.3 rg 10 10 180 180 re f 0 0 0.6 RG 6 w 30 30 140 140 re S"
-    content = b"0.3 0.6 0.9 rg 0 0 400 300 re f 1 1 0.8 rg 0 120 400 30 re f "
+    content = b"0.3 0.6 0.9 rg 0 0 408 300 re f 1 1 0.8 rg 0 120 408 36 re f "
     content += b"q 0.5 0 0 0.5 0 150 cm /S1 gs " + masked + b" Q "
     content += b"q 0.5 0 0 0.5 130 150 cm /S2 gs " + masked + b" Q "
     content += b"q 0.5 0 0 0.5 260 150 cm /S3 gs " + masked + b" Q "
@@ -225,8 +233,8 @@ def hand_written(out):
     key = add(stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace [/Indexed /DeviceRGB 3 "
                      b"<000000d02020 20a0203030d0>] /BitsPerComponent 8 /Mask [0 0] /Filter /FlateDecode" % (w, h),
                      zlib.compress(bytes(indexed))))
-    content = (b"0.2 0.7 0.3 rg 0 0 400 300 re f 0.9 0.9 0.2 rg 0 100 400 60 re f "
-               b"q 160 0 0 120 20 90 cm /Im1 Do Q q 160 0 0 120 220 90 cm /Im2 Do Q")
+    content = (b"0.2 0.7 0.3 rg 0 0 408 300 re f 0.9 0.9 0.2 rg 0 96 408 60 re f "
+               b"q 168 0 0 120 24 84 cm /Im1 Do Q q 168 0 0 120 216 84 cm /Im2 Do Q")
     page_images = (content, b"<< /XObject << /Im1 %d 0 R /Im2 %d 0 R >> >>" % (im, key))
     pages = [page_groups, page_masks, page_images]
     assert len(pages) == len(HAND_PAGES)
