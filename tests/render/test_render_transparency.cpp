@@ -34,23 +34,30 @@ const std::vector<TransparencyPage>& pages() {
   return all;
 }
 
-rendertest::Agreement agreementWithPoppler(const std::string& file, int page, int dpi, const std::string& name) {
+// Our render of a page and a reader's (pdftoppm or mutool draw, both anti-aliased as they show a
+// page), compared. With TAVELO_RENDER_KEEP=FOLDER both pictures stay there.
+rendertest::Agreement agreementWith(const std::string& reader, const std::string& file, int page, int dpi,
+                                    const std::string& name) {
   rendertest::Agreement a;
   TempDir dir;
   std::string ours = dir.file("ours.png"), peer = dir.file("peer.png");
   if (const char* keep = std::getenv("TAVELO_RENDER_KEEP"); keep && *keep) {
     std::filesystem::create_directories(keep);
     ours = std::string(keep) + "/" + name + "_ours.png";
-    peer = std::string(keep) + "/" + name + "_peer.png";
+    peer = std::string(keep) + "/" + name + "_" + reader + ".png";
   }
   ToolRun r = rendertest::renderOurs(file, page, dpi, ours);
   if (r.status != 0) {
     a.error = "tvtool render failed (status " + std::to_string(r.status) + "): " + r.out;
     return a;
   }
-  r = rendertest::renderPopplerAA(file, page, dpi, peer);
+  if (reader == "mutool") {
+    r = run("mutool draw -q -r " + std::to_string(dpi) + " -o " + q(peer) + " " + q(file) + " " + std::to_string(page));
+  } else {
+    r = rendertest::renderPopplerAA(file, page, dpi, peer);
+  }
   if (r.status != 0) {
-    a.error = "pdftoppm failed: " + r.out;
+    a.error = reader + " failed: " + r.out;
     return a;
   }
   return rendertest::compare(ours, peer);
@@ -62,9 +69,23 @@ TEST_P(RenderTransparency, MatchesPdftoppm) {
   const auto& [index, dpi] = GetParam();
   const TransparencyPage& p = pages()[static_cast<size_t>(index)];
   RENDER_FIXTURE_FILE_OF(file, kScript, kCache, p.producer);
-  rendertest::Agreement a = agreementWithPoppler(file, p.page, dpi, std::string(p.name) + "_" + std::to_string(dpi));
+  std::string name = std::string(p.name) + "_" + std::to_string(dpi);
+  rendertest::Agreement a = agreementWith("pdftoppm", file, p.page, dpi, name);
   ::testing::Test::RecordProperty("agreement", ::testing::PrintToString(a));
   EXPECT_TRUE(rendertest::meetsBounds(a, rendertest::kMinPsnrEffects, 0.0))
+      << p.producer << " page " << p.page << " (" << p.name << ") at " << dpi << " dpi: " << a;
+}
+
+// pdftoppm leaves knockout out (a knockout group's objects still composite with each other) and
+// computes Hue and Saturation with a rule of its own; mutool follows the PDF formulas there, so
+// the same pages are held to the main bound against it.
+TEST_P(RenderTransparency, MatchesMutoolDraw) {
+  const auto& [index, dpi] = GetParam();
+  const TransparencyPage& p = pages()[static_cast<size_t>(index)];
+  RENDER_FIXTURE_FILE_OF(file, kScript, kCache, p.producer);
+  rendertest::Agreement a = agreementWith("mutool", file, p.page, dpi, std::string(p.name) + "_" + std::to_string(dpi));
+  ::testing::Test::RecordProperty("agreement", ::testing::PrintToString(a));
+  EXPECT_TRUE(rendertest::meetsBounds(a, rendertest::kMinPsnr, 0.95))
       << p.producer << " page " << p.page << " (" << p.name << ") at " << dpi << " dpi: " << a;
 }
 
