@@ -22,6 +22,7 @@
 #include "content/zpfuncs_image.h"
 #include "pdf/zpjp2000.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -961,17 +962,22 @@ ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* lumin
   auto* mv = reinterpret_cast<ZPImageVisual*>(v);
   mv->xobjectStream = mask;
   // An SMask is grey whatever it says; the entry is put in only for the set-up and taken out again,
-  // so that drawing leaves the document as it was.
+  // so that drawing leaves the document as it was (its identifier too: the puts do not stamp).
+  int32_t savedStamp = zpSetNoUIDStamp(1);
   ZPDictEntry* spaceEntry = zpDictFind(maskDict, zpNameIntern("ColorSpace"));
   bool hadSpace = spaceEntry != nullptr;
   ZPObj savedSpace{};
   if (hadSpace) savedSpace = spaceEntry->value;  // as written, a reference kept as one
-  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) return nullptr;
+  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) {
+    zpSetNoUIDStamp(savedStamp);
+    return nullptr;
+  }
   int rc = zpImageInitFromDict(page->parseContext, v, mask, nullptr);
   if (hadSpace) zpDictPut(maskDict, zpNameIntern("ColorSpace"), &savedSpace);
   else zpDictRemove(maskDict, zpNameIntern("ColorSpace"));
   // The mask's record belongs to this composite only.
   zpDictRemove(maskDict, picInfoKey());
+  zpSetNoUIDStamp(savedStamp);
   if (rc) return nullptr;
   zpColourSetGray(&mv->image.fillColour, 1.0f);
   mv->image.fillRGB = 0xFFFFFF;

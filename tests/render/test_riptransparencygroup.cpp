@@ -2,13 +2,19 @@
 // group was composited as one piece, onto the right backdrop, under the right mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/zpgstate.h"
+#include "content/zpvisual.h"
+#include "document/doc_testutil.h"
+#include "pdf/zpserialise.h"
 #include "pdf_testutil.h"
+#include "render/render.h"
+#include "render/rip.h"
 #include "render/render_testutil.h"
 #include "render/rendpixel.h"
 #include "render/riptransparencygroup.h"
@@ -202,6 +208,69 @@ TEST(RipTransparencyGroups, HostileMasksAndGroupsEndCleanly) {
       EXPECT_NE(r.out.find("error "), std::string::npos) << r.out;
     }
   }
+}
+
+// Rendering pages with groups, soft masks (their groups run into chains of their own) and an image
+// with an SMask leaves the display lists as they were, and a save writes the same file as before.
+TEST(RipTransparencyGroups, RenderingLeavesTheDocumentAsItWas) {
+  RENDER_FIXTURE_FILE_OF(file, "tools/transparency_producers.py", "transparency-fixtures", "hand-written");
+  TempDir dir;
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  ZPDoc* doc = zpDocOpen(file.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const int pageCount = 3;
+  std::vector<ZPPage*> pages;
+  for (int i = 0; i < pageCount; i++) {
+    pages.push_back(zpDocGetPage(doc, i));
+    ASSERT_NE(pages.back(), nullptr);
+  }
+  auto listed = [&] {
+    std::ostringstream out;
+    for (ZPPage* page : pages) {
+      int status = 0;
+      for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+        out << int(v->type) << " " << v->bbox.top << " " << v->bbox.left << " " << v->bbox.bottom << " "
+            << v->bbox.right << " " << zpVisualIsRemoved(v) << "\n";
+      out << "status " << status << " edits " << page->editCount << "\n";
+    }
+    return out.str();
+  };
+  std::string before = listed();
+  ASSERT_EQ(zpSerialise(dir.file("before.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  for (ZPPage* page : pages) {
+    ZPRect area{300, 0, 0, 408};
+    Rip job{};
+    job.doc = doc;
+    job.page = page;
+    job.area = &area;
+    job.width = 408;
+    job.height = 300;
+    job.bandBudget = 64;  // several bands: groups are cut at band edges
+    job.outputFormat = RIP_FORMAT_RAW;
+    job.colourDevice = RIP_DEVICE_RGB;
+    snprintf(job.fileName, sizeof job.fileName, "%s", dir.file("page.raw").c_str());
+    ASSERT_EQ(ripRenderFile(&job), 0) << dvkErrorGetMessage();
+  }
+  EXPECT_EQ(listed(), before);
+  ASSERT_EQ(zpSerialise(dir.file("after.pdf").c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  auto withoutId = [](std::string text) {
+    size_t id = text.find("/ID");
+    if (id != std::string::npos) text.erase(id, text.find(']', id) - id);
+    size_t date = text.find("/ModDate (D:");
+    if (date != std::string::npos) text.erase(date, text.find(')', date) - date);
+    return text;
+  };
+  std::string saved = withoutId(readFile(dir.file("before.pdf")));
+  std::string again = withoutId(readFile(dir.file("after.pdf")));
+  EXPECT_GT(saved.size(), 1000u);
+  size_t differ = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first - saved.begin();
+  EXPECT_TRUE(saved == again) << "first difference at " << differ << ": "
+                              << saved.substr(differ > 60 ? differ - 60 : 0, 160) << "\n-- after --\n"
+                              << again.substr(differ > 60 ? differ - 60 : 0, 160);
+  for (ZPPage* page : pages) zpPageRelease(page);
+  zpDocClose(doc);
 }
 
 }  // namespace
