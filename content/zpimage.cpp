@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "content/zpgstate.h"
 #include "document/zpdoc.h"
+#include "document/zpcontentrun.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -21,6 +22,7 @@
 #include "content/zpfuncs_image.h"
 #include "pdf/zpjp2000.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -846,10 +848,83 @@ int zpVisualListHasLuminositySMask(ZPVisual* first) {
   return 0;
 }
 
-ZPVisual* zpSoftMaskRunGroup(ZPPage*, ZPDict*, DVKChain*, const ZPMatrix*, int*, ZPSoftMaskBackdrop*) {
-  // Running a soft-mask group needs the form runner's saved and restored parse state.
-  dvkErrorNotInVersion("zpSoftMaskRunGroup");
-  return nullptr;
+namespace {
+
+bool numberOf(ZPObj* o, float* out) {
+  if (!o) return false;
+  if (o->kind == ZPOBJ_REAL) *out = o->payload.f;
+  else if (o->kind == ZPOBJ_INT) *out = static_cast<float>(o->payload.i);
+  else return false;
+  return std::isfinite(*out);
+}
+
+// Component count of a group colour space given by name (other spaces: by their family name).
+uint8_t groupSpaceCount(ZPObj* cs, uint8_t* kind) {
+  ZPObj* name = cs;
+  if (cs && cs->kind == ZPOBJ_ARRAY && zpArrayGetCount(cs->payload.array) > 0) name = zpArrayGet(cs->payload.array, 0);
+  const char* n = name && name->kind == ZPOBJ_NAME ? zpNameGetStr(name->payload.name) : "";
+  if (!strcmp(n, "DeviceGray") || !strcmp(n, "CalGray") || !strcmp(n, "G")) return *kind = ZP_CS_DEVICE_GRAY, 1;
+  if (!strcmp(n, "DeviceCMYK") || !strcmp(n, "CMYK")) return *kind = ZP_CS_DEVICE_CMYK, 4;
+  if (!strcmp(n, "ICCBased") && cs->kind == ZPOBJ_ARRAY && zpArrayGetCount(cs->payload.array) > 1) {
+    ZPObj* profile = zpArrayGet(cs->payload.array, 1);
+    ZPObj* count = profile && profile->kind == ZPOBJ_STREAM ? zpDictProbe(zpStreamGetDict(profile->payload.stream), "N")
+                                                           : nullptr;
+    float c = 3;
+    if (numberOf(count, &c) && (c == 1 || c == 4)) return *kind = c == 1 ? ZP_CS_DEVICE_GRAY : ZP_CS_DEVICE_CMYK,
+                                                   static_cast<uint8_t>(c);
+  }
+  *kind = ZP_CS_DEVICE_RGB;
+  return 3;
+}
+
+}  // namespace
+
+ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, const ZPMatrix* matrix, int* isolated,
+                             ZPSoftMaskBackdrop* backdrop) {
+  if (isolated) *isolated = 0;
+  if (backdrop) *backdrop = ZPSoftMaskBackdrop{};
+  if (!page || !softMask || !pool) return nullptr;
+  ZPObj* g = zpDictProbe(softMask, "G");
+  if (!g || g->kind != ZPOBJ_STREAM || !g->payload.stream) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ZPStream* stream = g->payload.stream;
+  ZPDict* dict = zpStreamGetDict(stream);
+  if (!dict) return nullptr;
+  // The group's own Matrix comes before the space the mask was set in.
+  ZPMatrix form{1, 0, 0, 1, 0, 0};
+  ZPObj* m = zpDictProbe(dict, "Matrix");
+  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetCount(m->payload.array) == 6) {
+    float v[6];
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; i++) ok = numberOf(zpArrayGet(m->payload.array, i), &v[i]);
+    if (ok) form = ZPMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+  }
+  ZPMatrix outer = matrix ? *matrix : ZPMatrix{1, 0, 0, 1, 0, 0};
+  ZPMatrix ctm;
+  zpMatrixConcat(&ctm, &form, &outer);
+  if (ZPDict* group = zpDictProbeDict(dict, "Group")) {
+    ZPObj* i = zpDictProbe(group, "I");
+    if (isolated && i && i->kind == ZPOBJ_BOOL) *isolated = i->payload.i ? 1 : 0;
+    if (backdrop) {
+      uint8_t kind = ZP_CS_DEVICE_RGB;
+      uint8_t count = groupSpaceCount(zpDictProbe(group, "CS"), &kind);
+      backdrop->kind = kind;
+      ZPObj* bc = zpDictProbe(softMask, "BC");
+      // A BC that does not fit the group's space is ignored (black, the default backdrop).
+      if (bc && bc->kind == ZPOBJ_ARRAY && zpArrayGetCount(bc->payload.array) == count) {
+        bool ok = true;
+        for (int k = 0; k < count && ok; k++) ok = numberOf(zpArrayGet(bc->payload.array, k), &backdrop->components[k]);
+        backdrop->count = ok ? count : 0;
+      }
+    }
+  }
+  dvkErrorClear();
+  if (zpPagePushFormResources(page, dict) != 0) return nullptr;
+  ZPVisual* run = zpContentRunToVisuals(page, stream, pool, &ctm, nullptr);
+  zpPagePopFormResources(page);
+  return run;
 }
 
 ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* luminosity, DVKChain** pool,
@@ -886,10 +961,23 @@ ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* lumin
   if (!v) return nullptr;
   auto* mv = reinterpret_cast<ZPImageVisual*>(v);
   mv->xobjectStream = mask;
-  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) return nullptr;
+  // An SMask is grey whatever it says; the entry is put in only for the set-up and taken out again,
+  // so that drawing leaves the document as it was (its identifier too: the puts do not stamp).
+  int32_t savedStamp = zpSetNoUIDStamp(1);
+  ZPDictEntry* spaceEntry = zpDictFind(maskDict, zpNameIntern("ColorSpace"));
+  bool hadSpace = spaceEntry != nullptr;
+  ZPObj savedSpace{};
+  if (hadSpace) savedSpace = spaceEntry->value;  // as written, a reference kept as one
+  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) {
+    zpSetNoUIDStamp(savedStamp);
+    return nullptr;
+  }
   int rc = zpImageInitFromDict(page->parseContext, v, mask, nullptr);
+  if (hadSpace) zpDictPut(maskDict, zpNameIntern("ColorSpace"), &savedSpace);
+  else zpDictRemove(maskDict, zpNameIntern("ColorSpace"));
   // The mask's record belongs to this composite only.
   zpDictRemove(maskDict, picInfoKey());
+  zpSetNoUIDStamp(savedStamp);
   if (rc) return nullptr;
   zpColourSetGray(&mv->image.fillColour, 1.0f);
   mv->image.fillRGB = 0xFFFFFF;

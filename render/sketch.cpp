@@ -7,6 +7,8 @@
 
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zpgroup.h"
+#include "pdf/zpfdict.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
@@ -18,6 +20,7 @@
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
 #include "render/riporvalo.h"
+#include "render/riptransparencygroup.h"
 #include "render/riputils.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -54,6 +57,11 @@ bool clipIsEmpty(const RendStruct* rs) {
 
 bool isBiLevel(const RendStruct* rs) { return rs->device == RIP_DEVICE_BILEVEL; }
 
+// Children of a transparency group are being walked (not the group's single visual).
+bool inTransparencyGroup(const RendStruct* rs) {
+  return ripGroupDepth(rs) > 0 && ripGroupContentVisual(rs) == nullptr;
+}
+
 ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
 
 bool ocrMode(const RendStruct* rs) {
@@ -86,20 +94,43 @@ bool isCropBoxClip(const RendStruct* rs, const ZPVisual* v) {
          std::fabs(box.top - crop.top) <= 0.1f && std::fabs(box.bottom - crop.bottom) <= 0.1f;
 }
 
-// Transparency groups and soft masks are drawn by the group renderer; until it exists such a
-// visual is reported, not drawn as if it were opaque.
-int ripDrawThroughGroup(const char* what) { return dvkErrorNotInVersion(what); }
+// The soft mask of a visual: inside a transparency group only what the group's content set counts.
+ZPObj* softMaskOf(RendStruct* rs, ZPVisual* v) {
+  if (zpGetShowOutlines()) return nullptr;
+  // v being painted as the content of its own group: its mask is applied by that group.
+  if (ripGroupContentVisual(rs) == v) return nullptr;
+  return ripGroupRelativeSoftMask(v, ripGroupBaseTop(rs));
+}
+
+// Offscreen groups are neither made on the bi-level device (no colour to composite) nor inside
+// pattern cells and glyph procedures (painted in target mode, opaque).
+bool groupsAllowed(const RendStruct* rs, const ZPVisual* v) {
+  return !isBiLevel(rs) && !rs->targetMode && ripGroupContentVisual(rs) != v;
+}
+
+int drawGroupedVisual(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
+                      int walkArg, ZPObj* softMask) {
+  RipGroupParams params{};
+  params.opacity = rs->opacity;
+  params.blendMode = v->blendMode;
+  params.isolated = 1;
+  params.softMask = softMask;
+  return ripDrawGrouped(rs, v, cb, placement, font, walkArg, &params);
+}
 
 int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement,
-                 ZPFont* font) {
+                 ZPFont* font, int walkArg) {
   if (isCropBoxClip(rs, v)) return 0;
   if (zpVisualGetGuideFlags(v)) return 0;  // drawn by the guide pass
   if (!rs->noCull && clipIsEmpty(rs)) return 0;
   if (ocrMode(rs)) rs->opacity *= 0.25f;
-  bool softMask = zpVisualGetSoftMask(v) != nullptr;
-  if (softMask && !isBiLevel(rs) && !rs->targetMode) return ripDrawThroughGroup("ripDrawSoftMaskGroup");
-  if (zpVisualIsStroked(v) && std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon && !rs->inGroup)
-    return ripDrawThroughGroup("ripDrawTransparencyGroup");
+  if (groupsAllowed(rs, v) && !zpVisualIsClipPath(v)) {
+    ZPObj* softMask = softMaskOf(rs, v);
+    // A stroke with opacity is composited once with its fill, so that where they overlap the
+    // page shows one layer, not two.
+    bool strokeAlpha = zpVisualIsStroked(v) && std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon;
+    if (softMask || strokeAlpha) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+  }
   uint8_t savedBlend = rs->blendMode;
   rs->blendMode = v->blendMode;
   int rc = cb->drawPath ? cb->drawPath(rs, placement, font, v, rs->noCull ? 1 : 0, 0) : 0;
@@ -107,19 +138,21 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
   return rc;
 }
 
-int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb) {
+int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
+                  int walkArg) {
   if (!rs->noCull && clipIsEmpty(rs)) return 0;
   if (ocrMode(rs)) rs->opacity *= 0.25f;
-  bool softMask = zpVisualGetSoftMask(v) != nullptr;
+  if (groupsAllowed(rs, v)) {
+    // The image's own SMask wins over the graphics state's.
+    ZPDict* dict = zpImageGetDict(v);
+    ZPObj* own = dict ? zpDictProbe(dict, "SMask") : nullptr;
+    dvkErrorClear();
+    ZPObj* softMask = own && own->kind == ZPOBJ_STREAM ? own : softMaskOf(rs, v);
+    if (softMask) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+  }
   int strips = 0;
   for (ZPVisual* part = v; part && strips < kMaxStrips; part = zpImageGetNextStrip(part), strips++) {
     auto* image = reinterpret_cast<ZPImageVisual*>(part);
-    bool ownMask = image->image.details && (image->image.details->colourKeyMask != nullptr);
-    if (softMask && !ownMask && !isBiLevel(rs)) {
-      rs->pageError = RIP_PAGE_ERROR_IMAGE;
-      ripDrawThroughGroup("ripDrawSoftMaskGroup");
-      continue;
-    }
     int rc = cb->drawImage ? cb->drawImage(rs, &part->quad, part, &image->image) : 0;
     if (rc) rs->pageError = RIP_PAGE_ERROR_IMAGE;  // the rest of the page is still drawn
   }
@@ -135,6 +168,15 @@ int outlineClipGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* 
   return cb->drawPath ? cb->drawPath(rs, placement, font, child, rs->noCull ? 1 : 0, 0) : 0;
 }
 
+// A form is painted through a group bitmap when anything applies to it as a whole: an opacity, a
+// blend mode, isolation, knockout or a soft mask.
+bool formNeedsGroup(RendStruct* rs, ZPVisual* g) {
+  if (softMaskOf(rs, g)) return true;
+  bool isolated = false, knockout = false;
+  ripFormGroupFlags(g, &isolated, &knockout);
+  return isolated || knockout || std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon || g->blendMode != ZP_BLEND_NORMAL;
+}
+
 int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* placement,
                   ZPFont* font, int walkArg) {
   uint8_t kind = zpGroupGetKind(g);
@@ -145,16 +187,36 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
   uint8_t dev = rs->device;
   if (kind == ZPGROUP_SHADE && !outlines &&
       (dev == RIP_DEVICE_RGB || dev == RIP_DEVICE_BGRA || dev == RIP_DEVICE_GREY || dev == RIP_DEVICE_CMYK)) {
-    rc = ripDrawThroughGroup("ripDrawShadingGroup");
-  } else if (kind == ZPGROUP_FORM && zpVisualGetSoftMask(g) && !isBiLevel(rs)) {
-    rc = ripDrawThroughGroup("ripDrawSoftMaskGroup");
-  } else if (outlines || kind != ZPGROUP_FORM || rs->inGroup ||
-             (std::fabs(rs->opacity - 1.0f) < kOpacityEpsilon && g->blendMode == ZP_BLEND_NORMAL)) {
+    // A shade group holds a shading clipped to its shape: its children are painted as they are,
+    // through a group only when a mask or an opacity of its own applies to the whole.
+    ZPObj* softMask = groupsAllowed(rs, g) ? softMaskOf(rs, g) : nullptr;
+    if (softMask || (groupsAllowed(rs, g) && std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon)) {
+      RipGroupParams params{};
+      params.opacity = rs->opacity;
+      params.blendMode = g->blendMode;
+      params.isolated = 1;
+      params.softMask = softMask;
+      rc = ripDrawGrouped(rs, g, cb, placement, font, walkArg, &params);
+    } else {
+      rc = dvkProcessDisplayListX(rs, zpGroupGetFirstChild(g), cb, placement, font, walkArg);
+    }
+  } else if (kind == ZPGROUP_FORM && !outlines && groupsAllowed(rs, g) && formNeedsGroup(rs, g)) {
+    bool isolated = false, knockout = false;
+    bool transparency = ripFormGroupFlags(g, &isolated, &knockout);
+    RipGroupParams params{};
+    params.opacity = rs->opacity;
+    params.blendMode = g->blendMode;
+    params.isolated = isolated ? 1 : 0;
+    params.knockout = knockout ? 1 : 0;
+    params.softMask = softMaskOf(rs, g);
+    // A form that is no transparency group would hand its opacity to each of its objects; the
+    // interpreter starts every form's ExtGState stack afresh, so the form applies it as a whole.
+    (void)transparency;
+    rc = ripDrawGrouped(rs, g, cb, placement, font, walkArg, &params);
+  } else {
     rc = outlineClipGroup(rs, g, cb, placement, font);
     if (!rc) rc = dvkProcessDisplayListX(rs, zpGroupGetFirstChild(g), cb, placement, font, walkArg);
     if (!rc) rc = outlineClipGroup(rs, g, cb, placement, font);
-  } else {
-    rc = ripDrawThroughGroup("ripDrawTransparencyGroup");
   }
   if (!text && cb->restoreClip) cb->restoreClip(rs);
   return rc;
@@ -265,9 +327,22 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     ZPRect box = normalised(v->bbox);
     if (v->type == ZPVISUAL_TEXT && zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_TYPE3) box = cull;
     if (!rs->noCull && !rectsMeet(box, cull) && !mustNotCull(v)) continue;
-    if (!rs->inGroup) {
+    // Inside a transparency group the graphics state starts afresh: only the ExtGState entries a
+    // child set within the group count (the group's own were applied to it as a whole).
+    bool relative = inTransparencyGroup(rs);
+    uint8_t savedBlend = v->blendMode;
+    if (relative) {
+      uint8_t blend = ZP_BLEND_NORMAL;
+      float alpha = ripGroupRelativeAlpha(v, ripGroupBaseTop(rs), &blend);
+      rs->opacity = zpGetShowOutlines() ? 1.0f : alpha;
+      v->blendMode = blend;
+    } else if (!rs->inGroup) {
       rs->opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
-      if (!(std::fabs(rs->opacity) >= kOpacityEpsilon)) continue;  // NaN opacity draws nothing too
+      savedBlend = v->blendMode;
+    }
+    if ((relative || !rs->inGroup) && !(std::fabs(rs->opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
+      v->blendMode = savedBlend;
+      continue;
     }
     if (isBiLevel(rs) && v->type == ZPVISUAL_PATH && zpVisualIsFilled(v) && !zpVisualIsStroked(v)) {
       ZPVisual* end = ripSkipSimilarFills(rs, v);
@@ -280,6 +355,7 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     rs->visual = v;
     ZPVisual* last = v;
     int rc = ripDispatchVisual(rs, v, &last, callbacks, glyphPlacement, font, walkArg);
+    v->blendMode = savedBlend;  // the group-relative mode was for this drawing only
     if (rc) return rc;
     if (walkArg == 0) {
       rc = ripUpdateDirtyArea(rs, v, 0);
@@ -309,10 +385,10 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
       return rc;
     }
     case ZPVISUAL_PATH:
-      return dispatchPath(rs, v, callbacks, glyphPlacement, font);
+      return dispatchPath(rs, v, callbacks, glyphPlacement, font, walkArg);
     case ZPVISUAL_IMAGE:
     case ZPVISUAL_INLINE_IMAGE:
-      return dispatchImage(rs, v, callbacks);
+      return dispatchImage(rs, v, callbacks, glyphPlacement, font, walkArg);
     case ZPVISUAL_GROUP:
       return dispatchGroup(rs, v, callbacks, glyphPlacement, font, walkArg);
     default:

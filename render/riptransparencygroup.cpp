@@ -1,0 +1,702 @@
+// Transparency groups and soft masks: group bitmaps with their own alpha, the writers that paint
+// into them, soft masks from mask groups and image SMasks, and the compositing onto the backdrop.
+#include "render/riptransparencygroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/zpgstate.h"
+#include "content/zpimage.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
+#include "document/zppage.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
+#include "render/rendpixel.h"
+#include "render/riporvalo.h"
+#include "render/sketch.h"
+#include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+
+namespace {
+
+// Groups nest through forms and masks; each level holds bitmaps of its area, so the depth is
+// bounded as well as the walk's.
+constexpr int kMaxGroupDepth = 16;
+
+// A group bitmap: colour in the device's byte layout and the group's own alpha, over a box of the
+// band (band-relative pixels).
+struct GroupTarget {
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  const RendLayout* layout = nullptr;
+  uint8_t* colour = nullptr;      // w * h * layout->bytes
+  uint8_t* alpha = nullptr;       // w * h
+  uint8_t* initColour = nullptr;  // knockout: the colour the group started with
+  bool isolated = true;
+  bool knockout = false;
+  GroupTarget* outer = nullptr;
+};
+
+}  // namespace
+
+struct RipTransparencyState {
+  GroupTarget* top = nullptr;
+  int depth = 0;
+  int baseTop = -1;
+  const ZPVisual* content = nullptr;
+};
+
+namespace {
+
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+uint8_t toByte(float v01) { return static_cast<uint8_t>(clamp01(v01) * 255.0f + 0.5f); }
+
+void freeTarget(GroupTarget* t) {
+  free(t->colour);
+  free(t->alpha);
+  free(t->initColour);
+  t->colour = t->alpha = t->initColour = nullptr;
+}
+
+// Reads the pixel under band-relative (x, y) from what the target paints onto: the enclosing
+// group's bitmap, or the band. Channels 0..1 in the layout's order (additive for inks too).
+void readBackdrop(const RendStruct* rs, const GroupTarget* outer, const RendLayout* layout, int x, int y, float* out) {
+  const uint8_t* p = nullptr;
+  if (outer) {
+    int gx = x - outer->x0, gy = y - outer->y0;
+    if (gx >= 0 && gy >= 0 && gx < outer->w && gy < outer->h)
+      p = outer->colour + (static_cast<size_t>(gy) * outer->w + gx) * layout->bytes;
+  } else {
+    int64_t at = (static_cast<int64_t>(y) * rs->pixelWidth + x) * layout->bytes;
+    if (rs->bitmap && x >= 0 && y >= 0 && at + layout->bytes <= rs->bandBytes) p = rs->bitmap + at;
+  }
+  for (int c = 0; c < layout->channels; c++) {
+    float v = p ? p[layout->offset[c]] / 255.0f : 1.0f;
+    out[c] = layout->subtractive ? 1.0f - v : v;
+  }
+}
+
+// One source pixel (components 0..255 in the layout's channel order) painted into a group target
+// with alpha as and the context's blend mode.
+void paintTarget(RendStruct* rs, GroupTarget* t, int x, int y, const float* s, float as) {
+  int gx = x - t->x0, gy = y - t->y0;
+  if (gx < 0 || gy < 0 || gx >= t->w || gy >= t->h || !(as > 0.0f)) return;
+  const RendLayout* layout = t->layout;
+  const int n = layout->channels;
+  size_t i = static_cast<size_t>(gy) * t->w + gx;
+  uint8_t* p = t->colour + i * layout->bytes;
+  const uint8_t* d = t->knockout ? t->initColour + i * layout->bytes : p;
+  float src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0}, out[4] = {0, 0, 0, 0};
+  for (int c = 0; c < n; c++) {
+    float sv = std::isnan(s[c]) ? 0.0f : clamp01(s[c] / 255.0f);
+    float dv = d[layout->offset[c]] / 255.0f;
+    src[c] = layout->subtractive ? 1.0f - sv : sv;
+    dst[c] = layout->subtractive ? 1.0f - dv : dv;
+  }
+  as = clamp01(as);
+  float ag = t->alpha[i] / 255.0f;
+  // An isolated group starts transparent; a non-isolated one paints over the backdrop copied into
+  // it, which is opaque. Its own alpha is kept apart for the compositing at the end.
+  float ab = t->isolated ? (t->knockout ? 0.0f : ag) : 1.0f;
+  float ar = 0;
+  ripCompositeOver(src, as, dst, ab, n, rs->blendMode, out, &ar);
+  for (int c = 0; c < n; c++) p[layout->offset[c]] = toByte(layout->subtractive ? 1.0f - out[c] : out[c]);
+  if (layout->alpha >= 0) p[layout->alpha] = 255;
+  float groupAlpha = t->knockout ? as : as + ag - as * ag;
+  t->alpha[i] = toByte(t->isolated ? ar : groupAlpha);
+}
+
+GroupTarget* currentTarget(RendStruct* rs) { return rs->transparency ? rs->transparency->top : nullptr; }
+
+void groupSetPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
+  if (GroupTarget* t = currentTarget(rs)) paintTarget(rs, t, x, y, colour->components, rs->opacity);
+}
+
+void groupSetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
+  GroupTarget* t = currentTarget(rs);
+  if (!t || count <= 0) return;
+  int from = std::max(x, t->x0), to = std::min<int64_t>(static_cast<int64_t>(x) + count, t->x0 + t->w);
+  for (int i = from; i < to; i++) paintTarget(rs, t, i, y, colour->components, rs->opacity);
+}
+
+// Rows come encoded by the device's colour encoder.
+void groupPutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
+  GroupTarget* t = currentTarget(rs);
+  if (!t || !data || count <= 0) return;
+  const RendLayout* layout = t->layout;
+  bool bgra = rs->device == RIP_DEVICE_BGRA;
+  for (int i = 0; i < count; i++, data += layout->bytes) {
+    float s[4] = {0, 0, 0, 0};
+    if (bgra) {
+      s[0] = data[2], s[1] = data[1], s[2] = data[0];
+    } else {
+      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
+    }
+    paintTarget(rs, t, x + i, y, s, rs->opacity);
+  }
+}
+
+struct SavedWriters {
+  RendWriters writers;
+  RendSetPixelFn putPoint;
+  RendSetSpanFn putSpan;
+  RendSetRectFn putRect;
+  float opacity;
+  uint8_t blendMode;
+  uint8_t channelOpacityOn;
+  int32_t overprint;
+};
+
+SavedWriters saveWriters(const RendStruct* rs) {
+  return SavedWriters{rs->writers, rs->putPoint, rs->putSpan, rs->putRect,
+                      rs->opacity, rs->blendMode, rs->channelOpacityOn, rs->overprint};
+}
+
+void restoreWriters(RendStruct* rs, const SavedWriters& s) {
+  rs->writers = s.writers;
+  rs->putPoint = s.putPoint;
+  rs->putSpan = s.putSpan;
+  rs->putRect = s.putRect;
+  rs->opacity = s.opacity;
+  rs->blendMode = s.blendMode;
+  rs->channelOpacityOn = s.channelOpacityOn;
+  rs->overprint = s.overprint;
+}
+
+void installGroupWriters(RendStruct* rs) {
+  rs->writers.setPixel = groupSetPixel;
+  rs->writers.setSpan = groupSetSpan;
+  rs->writers.putRow = groupPutRow;
+  rs->putPoint = groupSetPixel;
+  rs->putSpan = groupSetSpan;
+  rs->putRect = rs->writers.setRect;  // the rectangle writer goes through the span writer
+}
+
+// The box of a visual in band-relative pixels, within the clip rectangle and the band; false when
+// nothing is left.
+bool bandBoxOf(const RendStruct* rs, const ZPRect& page, float grow, int* x0, int* y0, int* x1, int* y1) {
+  const ZPMatrix& m = rs->pageMatrix;
+  float xs[2] = {page.left, page.right}, ys[2] = {page.top, page.bottom};
+  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (float x : xs)
+    for (float y : ys) {
+      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
+      if (!std::isfinite(px) || !std::isfinite(py)) return false;
+      minX = std::min(minX, px), maxX = std::max(maxX, px);
+      minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+  double left = std::max<double>(std::floor(minX - grow), rs->clipLeftI);
+  double right = std::min<double>(std::ceil(maxX + grow), rs->clipRightI);
+  double bottom = std::max<double>(std::floor(minY - grow), rs->clipBottomI);
+  double top = std::min<double>(std::ceil(maxY + grow), rs->clipTopI);
+  if (!(right > left && top > bottom)) return false;
+  // Raster row y is band row H + B - y - first row; columns shift by the raster's left.
+  double base = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
+  double c0 = std::max(0.0, left - rs->devLeft), c1 = std::min<double>(rs->pixelWidth, right - rs->devLeft);
+  double r0 = std::max(0.0, base - top), r1 = std::min<double>(rs->endRow - rs->firstRow, base - bottom + 1);
+  if (!(c1 > c0 && r1 > r0)) return false;
+  *x0 = static_cast<int>(c0), *x1 = static_cast<int>(c1), *y0 = static_cast<int>(r0), *y1 = static_cast<int>(r1);
+  return true;
+}
+
+int allocTarget(GroupTarget* t, const RendStruct* rs, const RendLayout* layout, int x0, int y0, int x1, int y1,
+                bool isolated, bool knockout, GroupTarget* outer) {
+  t->x0 = x0, t->y0 = y0, t->w = x1 - x0, t->h = y1 - y0;
+  t->layout = layout;
+  t->isolated = isolated, t->knockout = knockout, t->outer = outer;
+  size_t pixels = static_cast<size_t>(t->w) * t->h;
+  t->colour = static_cast<uint8_t*>(dvkMalloc(pixels * layout->bytes, "Transparency bitmap"));
+  t->alpha = static_cast<uint8_t*>(dvkCalloc(pixels, "Transparency bitmap"));
+  if (knockout) t->initColour = static_cast<uint8_t*>(dvkMalloc(pixels * layout->bytes, "Transparency bitmap"));
+  if (!t->colour || !t->alpha || (knockout && !t->initColour)) {
+    freeTarget(t);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (isolated) {
+    memset(t->colour, 0, pixels * layout->bytes);
+  } else {
+    // A non-isolated group paints over a copy of its backdrop.
+    for (int y = 0; y < t->h; y++)
+      for (int x = 0; x < t->w; x++) {
+        float b[4];
+        readBackdrop(rs, outer, layout, x + x0, y + y0, b);
+        uint8_t* p = t->colour + (static_cast<size_t>(y) * t->w + x) * layout->bytes;
+        for (int c = 0; c < layout->channels; c++)
+          p[layout->offset[c]] = toByte(layout->subtractive ? 1.0f - b[c] : b[c]);
+        if (layout->alpha >= 0) p[layout->alpha] = 255;
+      }
+  }
+  if (knockout) memcpy(t->initColour, t->colour, pixels * layout->bytes);
+  return 0;
+}
+
+// Composites a finished group onto what lies below: each pixel with its own alpha (isolated
+// groups) or as a mix towards the painted result (non-isolated ones), times the group's opacity
+// and mask.
+void compositeTarget(RendStruct* rs, GroupTarget* t, const uint8_t* mask, float opacity, int code) {
+  const RendLayout* layout = t->layout;
+  GroupTarget* outer = t->outer;
+  rs->blendMode = static_cast<uint8_t>(t->isolated ? code : ZP_BLEND_NORMAL);
+  rs->channelOpacityOn = 0;
+  rs->overprint = 0;
+  for (int y = 0; y < t->h; y++) {
+    for (int x = 0; x < t->w; x++) {
+      size_t i = static_cast<size_t>(y) * t->w + x;
+      if (t->alpha[i] == 0) continue;
+      float a = (t->isolated ? t->alpha[i] / 255.0f : 1.0f) * opacity * (mask ? mask[i] / 255.0f : 1.0f);
+      if (!(a > 0.0f)) continue;
+      const uint8_t* p = t->colour + i * layout->bytes;
+      float s[4];
+      for (int c = 0; c < layout->channels; c++) s[c] = p[layout->offset[c]];
+      int bx = x + t->x0, by = y + t->y0;
+      if (outer) {
+        paintTarget(rs, outer, bx, by, s, a);
+      } else {
+        int64_t at = (static_cast<int64_t>(by) * rs->pixelWidth + bx) * layout->bytes;
+        if (!rs->bitmap || at < 0 || at + layout->bytes > rs->bandBytes) continue;
+        rs->opacity = a;
+        rendPaintDevicePixel(rs, layout, rs->bitmap + at, s);
+      }
+    }
+  }
+}
+
+bool numberOf(ZPObj* o, float* out) {
+  if (!o) return false;
+  if (o->kind == ZPOBJ_REAL) *out = o->payload.f;
+  else if (o->kind == ZPOBJ_INT) *out = static_cast<float>(o->payload.i);
+  else return false;
+  return std::isfinite(*out);
+}
+
+bool isName(ZPObj* o, const char* name) {
+  return o && o->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(o->payload.name), name) == 0;
+}
+
+// The space a visual's soft mask was set in: the CTM at painting time.
+ZPMatrix maskMatrixOf(ZPVisual* v) {
+  if (v->type == ZPVISUAL_PATH) return zpPathGetCreationMatrix(v);
+  if (zpVisualIsFormGroup(v)) return reinterpret_cast<ZPFormGroup*>(v)->savedCtm;
+  if (ZPImage* image = zpVisualGetImage(zpVisualAsImage(v))) {
+    (void)image;
+    // An image is drawn with its CTM as its matrix; the mask's space is that CTM's.
+    return reinterpret_cast<ZPImageVisual*>(v)->image.matrix;
+  }
+  return ZPMatrix{1, 0, 0, 1, 0, 0};
+}
+
+float luminosity(const RendLayout* layout, const float* c) {
+  if (layout->channels == 1) return c[0];
+  if (layout->channels == 4) {  // additive complements of the inks: black removes all light
+    float k = c[3];
+    return (0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]) * k;
+  }
+  return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+}
+
+// The backdrop colour of a luminosity mask as additive channels of the device layout.
+void backdropChannels(const ZPSoftMaskBackdrop& bd, const RendLayout* layout, float* out) {
+  float rgb[3] = {0, 0, 0};
+  if (bd.count == 1) {
+    rgb[0] = rgb[1] = rgb[2] = clamp01(bd.components[0]);
+  } else if (bd.count == 3) {
+    for (int c = 0; c < 3; c++) rgb[c] = clamp01(bd.components[c]);
+  } else if (bd.count == 4) {
+    float k = clamp01(bd.components[3]);
+    for (int c = 0; c < 3; c++) rgb[c] = (1.0f - clamp01(bd.components[c])) * (1.0f - k);
+  }
+  if (layout->channels == 1) {
+    out[0] = 0.3f * rgb[0] + 0.59f * rgb[1] + 0.11f * rgb[2];
+  } else if (layout->channels == 4) {
+    // Additive complements of C, M, Y, K: the colour's light through each ink, K as its own.
+    for (int c = 0; c < 3; c++) out[c] = rgb[c];
+    out[3] = 1.0f;
+  } else {
+    for (int c = 0; c < 3; c++) out[c] = rgb[c];
+  }
+}
+
+}  // namespace
+
+void ripCompositeOver(const float* s, float as, const float* b, float ab, int n, int code, float* out,
+                      float* alphaOut) {
+  float ar = as + ab - as * ab;
+  *alphaOut = ar;
+  if (!(ar > 0.0f)) {
+    for (int c = 0; c < n; c++) out[c] = b[c];
+    return;
+  }
+  float mix[4];
+  if (ab <= 0.0f) {
+    for (int c = 0; c < n; c++) mix[c] = s[c];
+  } else {
+    float blended[4];
+    if (n >= 3 && code >= ZP_BLEND_COLOR && code <= ZP_BLEND_LUMINOSITY) {
+      rendBlendRGB(s, b, 1.0f, code, blended);
+      if (n == 4) blended[3] = code == ZP_BLEND_LUMINOSITY ? s[3] : b[3];
+    } else {
+      for (int c = 0; c < n; c++) blended[c] = rendBlend(s[c], b[c], 1.0f, code, false);
+    }
+    for (int c = 0; c < n; c++) mix[c] = (1.0f - ab) * s[c] + ab * blended[c];
+  }
+  float share = as / ar;
+  for (int c = 0; c < n; c++) out[c] = b[c] + share * (mix[c] - b[c]);
+}
+
+int ripGroupBaseTop(const RendStruct* rs) {
+  return rs && rs->transparency ? rs->transparency->baseTop : -1;
+}
+
+int ripGroupDepth(const RendStruct* rs) {
+  return rs && rs->transparency && rs->transparency->top ? rs->transparency->depth : 0;
+}
+
+const ZPVisual* ripGroupContentVisual(const RendStruct* rs) {
+  return rs && rs->transparency ? rs->transparency->content : nullptr;
+}
+
+float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode) {
+  if (blendMode) *blendMode = ZP_BLEND_NORMAL;
+  if (!v) return 1.0f;
+  bool blendFound = false;
+  float alpha = 1.0f;
+  bool alphaFound = v->alphaOverride == 1;
+  if (alphaFound) alpha = v->alpha;
+  bool strokes = v->type == ZPVISUAL_PATH && zpPathIsStroked(v, 0);
+  bool fills = v->type != ZPVISUAL_PATH || zpPathIsFilled(v);
+  for (int32_t i = v->extGStateTop; v->extGStateStack && i > baseTop && i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    if (!dict) continue;
+    if (!blendFound) {
+      ZPObj* bm = zpDictProbe(dict, "BM");
+      if (bm) {
+        uint8_t code = ZP_BLEND_NORMAL;
+        ZPObj* name = bm->kind == ZPOBJ_ARRAY && zpArrayGetCount(bm->payload.array) > 0 ? zpArrayGet(bm->payload.array, 0)
+                                                                                         : bm;
+        if (name && name->kind == ZPOBJ_NAME) {
+          for (int c = 0; c < ZP_BLEND_MODE_COUNT; c++)
+            if (strcmp(zpBlendModeName(c), zpNameGetStr(name->payload.name)) == 0) code = static_cast<uint8_t>(c);
+          if (strcmp(zpNameGetStr(name->payload.name), "Compatible") == 0) code = ZP_BLEND_NORMAL;
+        }
+        if (blendMode) *blendMode = code;
+        blendFound = true;
+      }
+    }
+    if (!alphaFound) {
+      float fill = 1, stroke = 1;
+      bool f = fills && numberOf(zpDictProbe(dict, "ca"), &fill);
+      bool s = strokes && numberOf(zpDictProbe(dict, "CA"), &stroke);
+      if (f || s) {
+        alpha = f && s ? std::max(fill, stroke) : (f ? fill : stroke);
+        alphaFound = true;
+      }
+    }
+    if (alphaFound && blendFound) break;
+  }
+  dvkErrorClear();
+  return clamp01(alpha);
+}
+
+ZPObj* ripGroupRelativeSoftMask(ZPVisual* v, int baseTop) {
+  if (!v || !v->extGStateStack) return nullptr;
+  for (int32_t i = v->extGStateTop; i > baseTop && i >= 0; i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    ZPObj* mask = dict ? zpDictProbe(dict, "SMask") : nullptr;
+    if (!mask) continue;
+    dvkErrorClear();
+    return mask->kind == ZPOBJ_DICT ? mask : nullptr;
+  }
+  dvkErrorClear();
+  return nullptr;
+}
+
+bool ripFormGroupFlags(ZPVisual* form, bool* isolated, bool* knockout) {
+  *isolated = *knockout = false;
+  if (!zpVisualIsFormGroup(form)) return false;
+  ZPStream* stream = reinterpret_cast<ZPFormGroup*>(form)->stream;
+  ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+  ZPDict* group = dict ? zpDictProbeDict(dict, "Group") : nullptr;
+  bool transparency = group && isName(zpDictProbe(group, "S"), "Transparency");
+  if (transparency) {
+    ZPObj* i = zpDictProbe(group, "I");
+    ZPObj* k = zpDictProbe(group, "K");
+    *isolated = i && i->kind == ZPOBJ_BOOL && i->payload.i;
+    *knockout = k && k->kind == ZPOBJ_BOOL && k->payload.i;
+  }
+  dvkErrorClear();
+  return transparency;
+}
+
+namespace {
+
+// RAII for the run's transparency state: made with the outermost group, freed with it.
+struct StateScope {
+  RendStruct* rs;
+  bool made = false;
+  explicit StateScope(RendStruct* r) : rs(r) {
+    if (!rs->transparency) {
+      rs->transparency = new (std::nothrow) RipTransparencyState();
+      made = rs->transparency != nullptr;
+    }
+  }
+  ~StateScope() {
+    if (made) {
+      delete rs->transparency;
+      rs->transparency = nullptr;
+    }
+  }
+};
+
+// Paints visuals into a fresh target over the same box: the content of a group (a form's children,
+// or the visual alone) or a mask's run.
+int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, const RipCallbacks* cb,
+              void* placement, ZPFont* font, int walkArg, int baseTop) {
+  RipTransparencyState* st = rs->transparency;
+  SavedWriters saved = saveWriters(rs);
+  GroupTarget* savedTop = st->top;
+  int savedBase = st->baseTop;
+  const ZPVisual* savedContent = st->content;
+  ZPVisual* savedVisual = rs->visual;
+  st->top = target;
+  st->baseTop = baseTop;
+  installGroupWriters(rs);
+  int rc = 0;
+  if (alone) {
+    // The visual alone, opaque: the group applies its opacity when it is composited.
+    st->content = first;
+    rs->opacity = 1.0f;
+    ZPVisual* last = first;
+    rc = ripDispatchVisual(rs, first, &last, cb, placement, font, walkArg);
+  } else {
+    st->content = nullptr;
+    rs->opacity = 1.0f;
+    rc = dvkProcessDisplayListX(rs, first, cb, placement, font, walkArg);
+  }
+  restoreWriters(rs, saved);
+  st->top = savedTop;
+  st->baseTop = savedBase;
+  st->content = savedContent;
+  rs->visual = savedVisual;
+  return rc;
+}
+
+// The device box of a mask group's BBox in band-relative pixels (everything when it has none).
+void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, int* x0, int* y0, int* x1, int* y1) {
+  *x0 = *y0 = INT32_MIN / 2;
+  *x1 = *y1 = INT32_MAX / 2;
+  ZPObj* g = zpDictProbe(softMask, "G");
+  ZPDict* dict = g && g->kind == ZPOBJ_STREAM ? zpStreamGetDict(g->payload.stream) : nullptr;
+  ZPObj* bbox = dict ? zpDictProbe(dict, "BBox") : nullptr;
+  dvkErrorClear();
+  if (!bbox || bbox->kind != ZPOBJ_ARRAY || zpArrayGetCount(bbox->payload.array) != 4) return;
+  float v[4];
+  for (int i = 0; i < 4; i++)
+    if (!numberOf(zpArrayGet(bbox->payload.array, i), &v[i])) return;
+  ZPMatrix form{1, 0, 0, 1, 0, 0};
+  ZPObj* m = zpDictProbe(dict, "Matrix");
+  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetCount(m->payload.array) == 6) {
+    float f[6];
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; i++) ok = numberOf(zpArrayGet(m->payload.array, i), &f[i]);
+    if (ok) form = ZPMatrix{f[0], f[1], f[2], f[3], f[4], f[5]};
+  }
+  dvkErrorClear();
+  ZPMatrix total;
+  zpMatrixConcat(&total, &form, &space);
+  float xs[2] = {v[0], v[2]}, ys[2] = {v[1], v[3]};
+  ZPRect r{-INFINITY, INFINITY, INFINITY, -INFINITY};  // top, left, bottom, right
+  for (float x : xs)
+    for (float y : ys) {
+      float px = total.a * x + total.c * y + total.e, py = total.b * x + total.d * y + total.f;
+      r.left = std::min(r.left, px), r.right = std::max(r.right, px);
+      r.bottom = std::min(r.bottom, py), r.top = std::max(r.top, py);
+    }
+  // The box is grown by nothing here: pixels whose centre lies outside take the backdrop.
+  const ZPMatrix& pm = rs->pageMatrix;
+  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  float cx[2] = {r.left, r.right}, cy[2] = {r.top, r.bottom};
+  for (float x : cx)
+    for (float y : cy) {
+      float px = (pm.a * x + pm.c * y + pm.e) * rs->scaleX, py = (pm.b * x + pm.d * y + pm.f) * rs->scaleY;
+      if (!std::isfinite(px) || !std::isfinite(py)) return;
+      minX = std::min(minX, px), maxX = std::max(maxX, px);
+      minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+  double base = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
+  auto clampInt = [](double d) { return static_cast<int>(std::clamp(d, -1e9, 1e9)); };
+  *x0 = clampInt(std::round(minX) - rs->devLeft);
+  *x1 = clampInt(std::round(maxX) - rs->devLeft);
+  *y0 = clampInt(base - std::round(maxY) + 1);
+  *y1 = clampInt(base - std::round(minY) + 1);
+}
+
+// The mask of a soft mask over the target's box, one byte a pixel. 0, or an error (the mask
+// could not be made); *none is set when there is no mask to apply after all.
+int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& box, const RipCallbacks* cb,
+              uint8_t* mask, bool* none) {
+  *none = false;
+  ZPPage* page = rs->page;
+  if (!page) return (*none = true, 0);
+  DVKChain* pool = nullptr;
+  ZPVisual* run = nullptr;
+  bool luminosityMask = true;
+  bool fromImage = false;
+  ZPSoftMaskBackdrop backdrop{};
+  ZPMatrix space = maskMatrixOf(v);
+  int bx0 = INT32_MIN / 2, by0 = INT32_MIN / 2, bx1 = INT32_MAX / 2, by1 = INT32_MAX / 2;
+  if (softMask->kind == ZPOBJ_STREAM) {
+    // An image's own SMask: a grey image over the same place, its grey level the alpha.
+    int lum = 0, kind = 0, isolated = 0;
+    run = zpImageGetSoftMaskComposite(page, v, &lum, &pool, &space, &kind, &isolated, &backdrop);
+    fromImage = true;
+    if (!run || kind != 1) {
+      if (pool) dvkChainFree(pool);
+      return dvkErrorCodeOr(DVK_ERR_PARSING);
+    }
+  } else if (softMask->kind == ZPOBJ_DICT) {
+    ZPDict* dict = softMask->payload.dict;
+    luminosityMask = !isName(zpDictProbe(dict, "S"), "Alpha");
+    pool = dvkChainCreate(16384);
+    if (!pool) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    int isolated = 0;
+    run = zpSoftMaskRunGroup(page, dict, pool, &space, &isolated, &backdrop);
+    maskBBoxBox(rs, dict, space, &bx0, &by0, &bx1, &by1);
+    dvkErrorClear();  // a group that draws nothing is a mask of its backdrop alone
+  } else {
+    return (*none = true, 0);
+  }
+  GroupTarget target;
+  int rc = allocTarget(&target, rs, box.layout, box.x0, box.y0, box.x0 + box.w, box.y0 + box.h, true, false, nullptr);
+  if (rc == 0 && run) {
+    if (fromImage) {
+      SavedWriters saved = saveWriters(rs);
+      RipTransparencyState* st = rs->transparency;
+      GroupTarget* savedTop = st->top;
+      st->top = &target;
+      installGroupWriters(rs);
+      rs->opacity = 1.0f;
+      rs->blendMode = ZP_BLEND_NORMAL;
+      auto* iv = reinterpret_cast<ZPImageVisual*>(run);
+      rc = cb->drawImage ? cb->drawImage(rs, &v->quad, run, &iv->image) : 0;
+      restoreWriters(rs, saved);
+      st->top = savedTop;
+    } else {
+      rc = paintInto(rs, &target, run, false, cb, nullptr, nullptr, 0, -1);
+    }
+  }
+  if (rc == 0) {
+    const RendLayout* layout = target.layout;
+    float bc[4] = {0, 0, 0, 0};
+    backdropChannels(backdrop, layout, bc);
+    float outside = luminosityMask ? clamp01(luminosity(layout, bc)) : 0.0f;
+    for (int y = 0; y < target.h; y++)
+      for (int x = 0; x < target.w; x++) {
+        size_t i = static_cast<size_t>(y) * target.w + x;
+        int px = x + target.x0, py = y + target.y0;
+        if (px < bx0 || px >= bx1 || py < by0 || py >= by1) {
+          mask[i] = toByte(outside);
+          continue;
+        }
+        float a = target.alpha[i] / 255.0f;
+        if (!luminosityMask) {
+          mask[i] = toByte(a);
+          continue;
+        }
+        const uint8_t* p = target.colour + i * layout->bytes;
+        float c[4];
+        for (int k = 0; k < layout->channels; k++) {
+          float value = p[layout->offset[k]] / 255.0f;
+          c[k] = (1.0f - a) * bc[k] + a * (layout->subtractive ? 1.0f - value : value);
+        }
+        mask[i] = toByte(luminosity(layout, c));
+      }
+  }
+  freeTarget(&target);
+  if (fromImage) {
+    if (ZPImage* image = zpVisualGetImage(run)) zpImageRecordFreePixels(page->doc, image->details, 0);
+  }
+  if (pool) dvkChainFree(pool);
+  return rc;
+}
+
+}  // namespace
+
+int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font, int walkArg,
+                   const RipGroupParams* params) {
+  if (!rs || !v || !cb || !params) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  if (!layout || !rs->bitmap) return 0;  // bi-level and mask devices draw plainly (the dispatch's choice)
+  if (rs->transparency && rs->transparency->depth >= kMaxGroupDepth) {
+    DVKERR(20, "transparency groups nested too deeply");
+    return 20;
+  }
+  float grow = 2.0f + 2.0f * std::max(0.0f, zpVisualGetLineWidth(v)) * std::max(rs->scaleX, rs->scaleY);
+  if (!std::isfinite(grow)) grow = 2.0f;
+  ZPRect box = v->bbox;
+  if (box.top < box.bottom) std::swap(box.top, box.bottom);
+  if (box.right < box.left) std::swap(box.left, box.right);
+  int x0, y0, x1, y1;
+  if (!bandBoxOf(rs, box, grow, &x0, &y0, &x1, &y1)) return 0;  // nothing of it in this band
+
+  StateScope scope(rs);
+  RipTransparencyState* st = rs->transparency;
+  if (!st) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  st->depth++;
+  struct DepthGuard {
+    RipTransparencyState* st;
+    ~DepthGuard() { st->depth--; }
+  } depthGuard{st};
+
+  // A group with a blend mode of its own is composited as one isolated piece.
+  bool isolated = params->isolated || params->blendMode != ZP_BLEND_NORMAL || !zpVisualIsFormGroup(v);
+  GroupTarget target;
+  int rc = allocTarget(&target, rs, layout, x0, y0, x1, y1, isolated, params->knockout, st->top);
+  if (rc) return rc;
+  bool alone = !zpVisualIsFormGroup(v);
+  // The interpreter starts a form's ExtGState stack afresh: its children's entries are their own.
+  int base = alone ? st->baseTop : -1;
+  rc = paintInto(rs, &target, alone ? v : zpGroupGetFirstChild(v), alone, cb, placement, font, walkArg, base);
+  uint8_t* mask = nullptr;
+  if (rc == 0 && params->softMask) {
+    mask = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(target.w) * target.h, "Transparency bitmap"));
+    bool none = false;
+    rc = mask ? buildMask(rs, v, params->softMask, target, cb, mask, &none) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (rc == 0 && none) {
+      free(mask);
+      mask = nullptr;
+    }
+    if (rc && zpVisualIsImage(v)) {
+      // An image whose mask cannot be made is still shown, unmasked; the failure is reported.
+      DVKERR(rc, "%s", "riptransparencygroup: soft mask");
+      free(mask);
+      mask = nullptr;
+      SavedWriters saved = saveWriters(rs);
+      compositeTarget(rs, &target, nullptr, params->opacity, params->blendMode);
+      restoreWriters(rs, saved);
+      freeTarget(&target);
+      return rc;
+    }
+    if (rc) {
+      // Any other visual whose mask cannot be made is left out; the page goes on.
+      free(mask);
+      freeTarget(&target);
+      dvkErrorClear();
+      return 0;
+    }
+  }
+  if (rc == 0) {
+    SavedWriters saved = saveWriters(rs);
+    compositeTarget(rs, &target, mask, params->opacity, params->blendMode);
+    restoreWriters(rs, saved);
+  }
+  free(mask);
+  freeTarget(&target);
+  return rc;
+}
