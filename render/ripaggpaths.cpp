@@ -447,7 +447,7 @@ void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double wid
 // Stroke adjustment, as readers do it: a stroke whose segments all run along an axis gets a whole
 // pixel width and sides on pixel edges, so that a thin rule is one crisp row rather than two grey
 // ones. Returns the width to stroke with.
-double adjustAxisStrokes(RipAggPathArray* a, double width) {
+double adjustAxisStrokes(RipAggPathArray* a, double width, double trueWidth) {
   for (int32_t i = 0; i < a->capacity; i++) {
     RipAggPath* p = a->paths[i];
     if (!p) continue;
@@ -462,7 +462,9 @@ double adjustAxisStrokes(RipAggPathArray* a, double width) {
     }
   }
   double whole = std::max(1.0, std::floor(width + 0.5));
-  auto snap = [whole](double v) { return std::floor(v - whole / 2 + 0.5) + whole / 2; };
+  // The near side is rounded to a pixel edge from the stroke's true width, as readers do: a 0.4
+  // wide rule centred a hair above an edge takes the row below it, not the one above.
+  auto snap = [whole, trueWidth](double v) { return std::floor(v - trueWidth / 2 + 0.5) + whole / 2; };
   for (int32_t i = 0; i < a->capacity; i++) {
     RipAggPath* p = a->paths[i];
     if (!p) continue;
@@ -476,7 +478,11 @@ double adjustAxisStrokes(RipAggPathArray* a, double width) {
 }
 
 void addStrokes(Rasterizer& ras, RipAggPathArray* a, const ZPVisual* path) {
-  double width = adjustAxisStrokes(a, a->width > 0.0f ? a->width : 1.0);
+  double width = a->width > 0.0f ? a->width : 1.0;
+  // The width before the one-pixel minimum places thin rules (a NaN falls back to the stroke's).
+  double trueWidth = a->render ? zpPathGetLineWidthOf(const_cast<ZPVisual*>(path)) * a->render->scaleY : width;
+  if (!(trueWidth >= 0.0 && trueWidth <= width)) trueWidth = width;
+  width = adjustAxisStrokes(a, width, trueWidth);
   for (int32_t i = 0; i < a->capacity; i++) {
     RipAggPath* p = a->paths[i];
     if (!p) continue;

@@ -55,14 +55,7 @@ struct Pending {
 };
 
 // A vector, so that the list may be empty.
-const std::vector<Pending> kPending = {
-    {"pdflatex-math", 2, 72,
-     "the top rule of a framed box (a filled rectangle on a half pixel) lands a row above pdftoppm's "
-     "at 72 dpi: the own filler's rounding of rectangle edges"},
-    {"pdflatex-math", 4, 72,
-     "the top rule of a framed box (a filled rectangle on a half pixel) lands a row above pdftoppm's "
-     "at 72 dpi: the own filler's rounding of rectangle edges"},
-};
+const std::vector<Pending> kPending = {};
 
 // Strokes are anti-aliased and fills are not: a page drawn mostly in slanted or curved strokes is
 // judged against pdftoppm's anti-aliased render, any other page against its render with fills and
