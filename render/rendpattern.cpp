@@ -420,6 +420,10 @@ int ripPatternPlainColour(RendStruct* rs, const ZPColour* pattern, ZPColour* pla
   }
   const int type = patternTypeOf(pattern);
   if (type == 2 || pattern->kind == ZP_CS_SHADE) return shadingPlainColour(rs, pattern, plain);
+  if (type == 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "invalid pattern: no pattern type in dict");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
   if (type == 1 && pattern->base && pattern->base->count > 0) {
     // An uncoloured tiling pattern stands for its underlying colour.
     *plain = *pattern->base;
