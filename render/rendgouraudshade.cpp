@@ -341,6 +341,14 @@ int paintPatch(MeshPaint& m, const ZPGouraudShade* mesh, size_t index, int steps
     }
   // Where a patch folds over itself the point of larger v shows, then of larger u: cells are
   // painted in increasing v, and in increasing u within a row.
+  // Without a Function each grid point's colour is prepared for the device once, not once for
+  // every triangle it is a corner of.
+  std::vector<float> device;
+  if (!m.lut) {
+    device.resize(static_cast<size_t>((n + 1) * (n + 1) * RIP_SHADE_MAX_CHANNELS));
+    for (size_t at = 0; at < gx.size(); at++)
+      if (int rc = deviceValues(m, &gv[at * ZP_GOURAUD_MAX_VALUES], &device[at * RIP_SHADE_MAX_CHANNELS])) return rc;
+  }
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++) {
       const size_t c00 = static_cast<size_t>(i * (n + 1) + j), c01 = c00 + 1, c10 = c00 + static_cast<size_t>(n + 1),
@@ -349,12 +357,18 @@ int paintPatch(MeshPaint& m, const ZPGouraudShade* mesh, size_t index, int steps
       for (const auto& corner : tri) {
         double x[3], y[3];
         const float* values[3];
+        float prepared[3][RIP_SHADE_MAX_CHANNELS];
         for (int k = 0; k < 3; k++) {
           x[k] = gx[corner[k]];
           y[k] = gy[corner[k]];
           values[k] = &gv[corner[k] * ZP_GOURAUD_MAX_VALUES];
+          if (!m.lut) std::copy_n(&device[corner[k] * RIP_SHADE_MAX_CHANNELS], RIP_SHADE_MAX_CHANNELS, prepared[k]);
         }
-        if (int rc = triangleOut(m, x, y, values)) return rc;
+        if (m.lut) {
+          if (int rc = triangleOut(m, x, y, values)) return rc;
+        } else {
+          ripGouraudTriangle(m.rs, m.canvas, x, y, prepared);
+        }
       }
     }
   return 0;

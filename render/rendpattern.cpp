@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 #include "content/zppath.h"
-#include "content/zpgroup.h"
+#include "content/zppattern.h"
 #include "content/zpshading.h"
-#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -70,12 +69,8 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
   // The pattern's Matrix maps to the default space of the content stream the pattern is used in:
   // the page's, or that of the form whose content holds the path (its Matrix in the CTM at Do),
   // not the CTM in force at the colour operator.
-  ZPMatrix base = rs->page->baseMatrix;
-  if (ZPVisual* form = path ? zpVisualGetParentForm(path) : nullptr;
-      form && zpVisualIsGroup(form) && reinterpret_cast<ZPGroup*>(form)->kind == ZPGROUP_FORM) {
-    auto* group = reinterpret_cast<ZPFormGroup*>(form);
-    zpMatrixConcat(&base, &group->formMatrix, &group->savedCtm);
-  }
+  ZPMatrix base;
+  zpPatternBaseMatrix(rs->page, path, &base);
   ZPMatrix matrix;
   zpMatrixSetIdentity(&matrix);
   if (ZPObj* m = zpDictProbe(colour->patternDict, "Matrix"); m && m->kind == ZPOBJ_ARRAY) {
@@ -240,6 +235,47 @@ bool backgroundOf(RendStruct* rs, const ZPT2P* record, int channels, uint8_t* ou
   return true;
 }
 
+// Device colours of shading colours by their components at 8 bits (at most 4 of them): a smooth
+// shading has far fewer distinct colours than pixels, and preparing a colour is the costly part.
+class DeviceColourCache {
+ public:
+  explicit DeviceColourCache(int channels) : channels_(channels), keys_(kSlots, kEmpty), values_(kSlots * 4) {}
+  int lookup(RendStruct* rs, const ZPColour& colour, uint8_t* out) {
+    const int n = colour.count;
+    if (n < 1 || n > 4) return prepareBytes(rs, colour, out);
+    uint32_t key = 0;
+    ZPColour quantised = colour;
+    for (int k = 0; k < n; k++) {
+      float c = colour.components[k];
+      c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.0f;
+      const uint32_t q = static_cast<uint32_t>(c * 255 + 0.5f);
+      quantised.components[k] = static_cast<float>(q) / 255;
+      key = key << 8 | q;
+    }
+    const uint32_t slot = (key * 2654435761u) >> (32 - kBits);
+    if (keys_[slot] != key) {
+      if (int rc = prepareBytes(rs, quantised, &values_[slot * 4])) return rc;
+      keys_[slot] = key;
+    }
+    std::copy(&values_[slot * 4], &values_[slot * 4] + channels_, out);
+    return 0;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  int prepareBytes(RendStruct* rs, const ZPColour& colour, uint8_t* out) {
+    float device[RIP_SHADE_MAX_CHANNELS] = {};
+    if (int rc = prepare(rs, colour, device, channels_)) return rc;
+    for (int k = 0; k < channels_; k++) out[k] = static_cast<uint8_t>(std::clamp(device[k], 0.0f, 255.0f));
+    return 0;
+  }
+  int channels_;
+  std::vector<uint64_t> keys_;
+  std::vector<uint8_t> values_;
+};
+
 // Per-pixel shadings: function-based (2 inputs) and the one-parameter axial and radial ones.
 int fillAnalytic(RendStruct* rs, RipShadeCanvas& canvas, ZPT2P* record, const Affine& fromDevice) {
   const int channels = canvas.channels;
@@ -252,6 +288,7 @@ int fillAnalytic(RendStruct* rs, RipShadeCanvas& canvas, ZPT2P* record, const Af
     return rc;
   }
   ZPParseContext* context = contextOf(rs);
+  DeviceColourCache cache(channels);
   float lastIn[2] = {NAN, NAN};
   uint8_t lastOut[RIP_SHADE_MAX_CHANNELS] = {};
   for (int32_t row = 0; row < canvas.height; row++)
@@ -270,10 +307,8 @@ int fillAnalytic(RendStruct* rs, RipShadeCanvas& canvas, ZPT2P* record, const Af
         const float in[2] = {static_cast<float>(fx), static_cast<float>(fy)};
         if (in[0] != lastIn[0] || in[1] != lastIn[1]) {
           int rc = zpShadingColourAt2(context, record, in[0], in[1]);
-          float device[RIP_SHADE_MAX_CHANNELS] = {};
-          if (!rc) rc = prepare(rs, record->colour, device, channels);
+          if (!rc) rc = cache.lookup(rs, record->colour, lastOut);
           if (rc) return rc;
-          for (int k = 0; k < channels; k++) lastOut[k] = static_cast<uint8_t>(std::clamp(device[k], 0.0f, 255.0f));
           lastIn[0] = in[0];
           lastIn[1] = in[1];
         }
@@ -425,6 +460,10 @@ int ripPatternPlainColour(RendStruct* rs, const ZPColour* pattern, ZPColour* pla
   }
   const int type = patternTypeOf(pattern);
   if (type == 2 || pattern->kind == ZP_CS_SHADE) return shadingPlainColour(rs, pattern, plain);
+  if (type == 0) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "invalid pattern: no pattern type in dict");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
   if (type == 1 && pattern->base && pattern->base->count > 0) {
     // An uncoloured tiling pattern stands for its underlying colour.
     *plain = *pattern->base;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ const ShadingPage kPages[] = {
     {"reportlab-gradients", 1, "reportlab linear and radial gradients under clips"},
     {"cairo-gradients", 1, "cairo shading patterns on fills and a stroke, a gradient transform"},
 };
+
+// How a case shows in test listings (its name in CTest).
+void PrintTo(const ShadingPage& p, std::ostream* out) { *out << p.producer << " page " << p.page; }
 
 class renderShadings : public ::testing::TestWithParam<ShadingPage> {};
 
