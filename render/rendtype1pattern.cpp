@@ -310,7 +310,8 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
   rs->blendMode = 0;
   rs->overprint = 0;
   // The mask device keeps its cells in grey: the mask writers only ask where the cell painted.
-  int rc = rendFillTargetWriters(&rs->writers, rs->device == RIP_DEVICE_MASK ? RIP_DEVICE_GREY : rs->device);
+  int cellDevice = rs->device == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device);
+  int rc = rendFillTargetWriters(&rs->writers, cellDevice);
   if (!rc && rs->device == RIP_DEVICE_BGRA) {
     // The cell holds its pixels in component order whatever the device: images come in through
     // the encoder too, so it is the RGBA one while the cell is drawn.
