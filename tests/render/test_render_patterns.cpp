@@ -27,7 +27,8 @@ std::vector<PatternPage> patternPages() {
   return {
       {"hand-written", 1, "coloured"},   {"hand-written", 2, "uncoloured"}, {"hand-written", 3, "rotated"},
       {"hand-written", 4, "skewed"},     {"hand-written", 5, "gaps, stroke"}, {"hand-written", 6, "image, text"},
-      {"hand-written", 7, "nested"},     {"cairo", 1, "rotated"},           {"cairo", 2, "skewed"},
+      {"hand-written", 7, "nested"},     {"hand-written", 8, "shadings in the cell"},
+      {"cairo", 1, "rotated"},           {"cairo", 2, "skewed"},
       {"cairo", 3, "scaled, rotated"},   {"cairo", 4, "stroke"},            {"ghostscript", 1, "coloured"},
       {"ghostscript", 2, "uncoloured"},  {"ghostscript", 3, "rotated space"},
   };
