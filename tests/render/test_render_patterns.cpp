@@ -44,6 +44,8 @@ struct MutoolJudged {
 const std::vector<MutoolJudged> kMutoolJudged = {
     {"cairo", 1, 72, "pdftoppm places the rotated cells of cairo's flipped pattern about a pixel off (23 dB against mutool)"},
     {"cairo", 4, 72, "the same for the rotated pattern of a stroke (23 dB against mutool)"},
+    {"cairo", 4, 150, "pdftoppm sets each rotated tile of the stroke at a whole pixel, so cell edges step from tile to "
+                      "tile (24 dB; mutool's and ours agree within 30 dB)"},
 };
 
 const MutoolJudged* judgedByMutool(const PatternPage& c, int dpi) {
