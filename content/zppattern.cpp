@@ -4,6 +4,7 @@
 #include "content/zppattern.h"
 #include <cmath>
 #include <cstring>
+#include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
@@ -63,6 +64,17 @@ int zpPatternTransformMatrix(ZPColour* colour, const ZPMatrix* matrix) {
     zpObjSetReal(values[i], &item);
     int rc = i < zpArrayGetCount(m->payload.array) ? zpArraySet(m->payload.array, i, &item) : zpArrayAppend(m->payload.array, &item);
     if (rc) return rc;
+  }
+  return 0;
+}
+
+int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out) {
+  if (!page || !out) return fail(DVK_ERR_INVALID_ARG, "zpPatternBaseMatrix");
+  *out = page->baseMatrix;
+  ZPVisual* form = painted ? zpVisualGetParentForm(painted) : nullptr;
+  if (form && zpVisualIsGroup(form) && reinterpret_cast<ZPGroup*>(form)->kind == ZPGROUP_FORM) {
+    const auto* group = reinterpret_cast<const ZPFormGroup*>(form);
+    zpMatrixConcat(out, &group->formMatrix, &group->savedCtm);
   }
   return 0;
 }

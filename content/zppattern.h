@@ -29,6 +29,12 @@ ZPStream* zpPathGetImagePattern(ZPPage* page, ZPVisual* path);
 // An image visual (page pool, not linked) of that image placed over the path's box; NULL.
 ZPVisual* zpPathImagePatternToImage(ZPPage* page, ZPVisual* path);
 
+// The default space of the content stream that paints `painted`, which a pattern's Matrix maps to:
+// the page's base matrix, or, inside a form, the innermost enclosing form's Matrix in the CTM at
+// its Do. (The CTM at the colour operator does not place a pattern.) 0, or error 24 without a page
+// or an out.
+int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out);
+
 enum { ZP_MANY_PATTERNS = 100 };
 // Visuals of the page's display list (groups entered) painted with a pattern or shading, counted up
 // to ZP_MANY_PATTERNS + 1. Sets the many-patterns switch to whether the count exceeds

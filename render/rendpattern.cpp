@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 #include "content/zppath.h"
-#include "content/zpgroup.h"
+#include "content/zppattern.h"
 #include "content/zpshading.h"
-#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -70,12 +69,8 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
   // The pattern's Matrix maps to the default space of the content stream the pattern is used in:
   // the page's, or that of the form whose content holds the path (its Matrix in the CTM at Do),
   // not the CTM in force at the colour operator.
-  ZPMatrix base = rs->page->baseMatrix;
-  if (ZPVisual* form = path ? zpVisualGetParentForm(path) : nullptr;
-      form && zpVisualIsGroup(form) && reinterpret_cast<ZPGroup*>(form)->kind == ZPGROUP_FORM) {
-    auto* group = reinterpret_cast<ZPFormGroup*>(form);
-    zpMatrixConcat(&base, &group->formMatrix, &group->savedCtm);
-  }
+  ZPMatrix base;
+  zpPatternBaseMatrix(rs->page, path, &base);
   ZPMatrix matrix;
   zpMatrixSetIdentity(&matrix);
   if (ZPObj* m = zpDictProbe(colour->patternDict, "Matrix"); m && m->kind == ZPOBJ_ARRAY) {

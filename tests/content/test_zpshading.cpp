@@ -385,3 +385,43 @@ TEST_F(Shading, ShapesAndLineCuts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shading, FunctionBasedAndMeshShadingsLoadWhatTheRasteriserNeeds) {
+  // Function-based: Domain, Matrix, Function and the BBox (normalised).
+  ASSERT_EQ(load("<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 2 0 4] /Matrix [10 0 0 10 5 5] "
+                 "/BBox [50 40 0 0] /Function << /FunctionType 2 /Domain [0 2] /C0 [0] /C1 [1] /N 1 >> >>"),
+            0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(record->shadingType, 1);
+  EXPECT_FLOAT_EQ(record->domain2[1], 2);
+  EXPECT_FLOAT_EQ(record->domain2[3], 4);
+  EXPECT_FLOAT_EQ(record->functionMatrix.a, 10);
+  EXPECT_FLOAT_EQ(record->functionMatrix.e, 5);
+  ASSERT_EQ(record->hasBBox, 1);
+  EXPECT_FLOAT_EQ(record->bbox[0], 0);  // normalised
+  EXPECT_FLOAT_EQ(record->bbox[3], 40);
+  // Without a Function a function-based shading cannot be drawn.
+  EXPECT_EQ(load("<< /ShadingType 1 /ColorSpace /DeviceRGB >>"), 3);
+  // A mesh's Function is optional; with one, the parameter runs over its Domain.
+  ASSERT_EQ(load("<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 >>"), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpShadingGetFunctionCount(record), 0);
+  EXPECT_EQ(record->hasBBox, 0);
+  ASSERT_EQ(load("<< /ShadingType 6 /ColorSpace /DeviceRGB /Function << /FunctionType 2 /Domain [2 6] "
+                 "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"),
+            0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(zpShadingGetFunctionCount(record), 1);
+  EXPECT_FLOAT_EQ(zpShadingGetT0(record), 2);
+  EXPECT_FLOAT_EQ(zpShadingGetT1(record), 6);
+  // Axial and radial records keep the Coords as written beside the page-space ends.
+  ASSERT_EQ(load(shading(3, "1 2 3 4 5 6"), ZPMatrix{2, 0, 0, 1, 0, 0}), 0);
+  EXPECT_FLOAT_EQ(record->coords[0], 1);
+  EXPECT_FLOAT_EQ(record->coords[5], 6);
+  float s[3];
+  zpShadingGetEnds(record, s, nullptr);
+  EXPECT_FLOAT_EQ(s[0], 2);
+}
+
+}  // namespace
