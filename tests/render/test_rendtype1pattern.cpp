@@ -125,6 +125,26 @@ TEST_F(TilingPage, TheGridFollowsTheMatrixThroughRotationAndSkew) {
   }
 }
 
+TEST_F(TilingPage, PatternsArePlacedInTheDefaultSpaceOfTheirContentNotByTheCTMAtTheirUse) {
+  // A flip and a shift before the colour is set leave the pattern where the page's space puts it;
+  // inside a form shifted by its Matrix, the pattern shifts with the form.
+  pattern("P", "/PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4", kStripes);
+  ZPStream* form = d->stream("F", "/Pattern cs /P scn 0 0 40 20 re f");
+  form->dict = d->value("<< /Type /XObject /Subtype /Form /BBox [0 0 40 20] /Matrix [1 0 0 1 1 0] "
+                        "/Resources << /Pattern << /P @P >> >> >>",
+                        ZPOBJ_DICT)
+                   .payload.dict;
+  ASSERT_EQ(d->definePages(1, "/MediaBox [0 0 40 40] /Contents @c /Resources << /Pattern << /P @P >> "
+                              "/XObject << /F @F >> >>"),
+            0);
+  d->stream("c", "q 1 0 0 -1 1 40 cm /Pattern cs /P scn 0 0 40 20 re f Q /F Do");
+  std::string rows = renderBoth();
+  for (int x = 1; x < 40; x++) {
+    EXPECT_EQ(colourAt(rows, x, 30), x % 4 < 2 ? "red" : "blue") << x;         // the flipped page content
+    EXPECT_EQ(colourAt(rows, x, 10), (x - 1) % 4 < 2 ? "red" : "blue") << x;   // the shifted form
+  }
+}
+
 TEST_F(TilingPage, UncolouredCellsPaintTheirShapeInTheUnderlyingColourOverTheBackdrop) {
   // The cell's content paints its lower left quarter; its own colour does not count.
   pattern("P", "/PaintType 2 /BBox [0 0 4 4] /XStep 4 /YStep 4", "0 0 2 2 re f");
