@@ -39,7 +39,7 @@ class TilingPage : public MemDocTest {
     s->dict = dict.payload.dict;
   }
 
-  int render(std::string* rows, int32_t budgetKb = 64) {
+  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB) {
     ZPPage* p = zpDocGetPage(d->doc, 0);
     EXPECT_NE(p, nullptr);
     ZPRect area{40, 0, 0, 40};
@@ -51,7 +51,7 @@ class TilingPage : public MemDocTest {
     job.height = 40;
     job.bandBudget = budgetKb;
     job.outputFormat = RIP_FORMAT_RAW;
-    job.colourDevice = RIP_DEVICE_RGB;
+    job.colourDevice = device;
     std::string path = dir.path + "/page" + std::to_string(runs++) + ".raw";
     snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
     int rc = ripRenderFile(&job);
@@ -93,6 +93,32 @@ TEST_F(TilingPage, ColouredCellsTileTheWholeFillUpToItsLastRowAndColumn) {
   std::string rows = renderBoth();
   for (int y : {0, 1, 2, 3, 4, 17, 38, 39})
     for (int x = 0; x < 40; x++) EXPECT_EQ(colourAt(rows, x, y), x % 4 < 2 ? "red" : "blue") << x << "," << y;
+}
+
+TEST_F(TilingPage, EveryDeviceReadsItsCellInItsOwnByteOrder) {
+  pattern("P", "/PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4", kStripes);
+  page("/Pattern cs /P scn 0 0 40 40 re f");
+  struct Case {
+    uint32_t device;
+    int bytes;
+    std::vector<int> red, blue;  // the first bytes of a red and of a blue pixel
+  };
+  const Case cases[] = {
+      {RIP_DEVICE_BGRA, 4, {0, 0, 255}, {255, 0, 0}},
+      {RIP_DEVICE_RGBA, 4, {255, 0, 0}, {0, 0, 255}},
+      {RIP_DEVICE_GREY, 1, {76}, {29}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::string rows;
+    ASSERT_EQ(render(&rows, 64, c.device), 0) << dvkErrorGetMessage();
+    ASSERT_GE(rows.size(), 40u * c.bytes);
+    for (int x = 0; x < 8; x++) {
+      const std::vector<int>& want = x % 4 < 2 ? c.red : c.blue;
+      for (size_t k = 0; k < want.size(); k++)
+        EXPECT_NEAR(static_cast<uint8_t>(rows[x * c.bytes + k]), want[k], 1) << x << " byte " << k;
+    }
+  }
 }
 
 TEST_F(TilingPage, TheGridFollowsTheMatrixThroughRotationAndSkew) {
