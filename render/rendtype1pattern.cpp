@@ -9,6 +9,7 @@
 
 #include "content/zppattern.h"
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -505,7 +506,18 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
     if (rc) return rc;
     state->cellsDrawn++;
     state->depth++;
-    if (first) rc = drawCell(rs, cell, dict, g, first);
+    if (first) {
+      // What the walk keeps with the cell's visuals (an inline image's samples) goes into the
+      // cell's pool, and decoded pixels are released, before the pool goes.
+      ZPPage* page = rs->page;
+      DVKChain* pagePool = page ? page->visPool : nullptr;
+      if (page) page->visPool = content.pool;
+      rc = drawCell(rs, cell, dict, g, first);
+      if (page) {
+        page->visPool = pagePool;
+        zpVisualListFreePixels(page->doc, first);
+      }
+    }
     state->depth--;
     if (rc) return rc;
   }

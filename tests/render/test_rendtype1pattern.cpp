@@ -171,6 +171,27 @@ TEST_F(TilingPage, PatternsArePlacedInTheDefaultSpaceOfTheirContentNotByTheCTMAt
   }
 }
 
+TEST_F(TilingPage, CellsHoldImagesWhosePixelsGoWithTheCell) {
+  // A 2 x 1 image XObject (red, blue) over the left half of the cell and an inline 1 x 1 green one
+  // over its right half; the decoded pixels and inline samples are freed with the cell (the
+  // sanitizer build holds the leak check).
+  ZPStream* image = d->stream("I", std::string("\xff\x00\x00\x00\x00\xff", 6));
+  image->dict = d->value("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+                         "/BitsPerComponent 8 >>",
+                         ZPOBJ_DICT)
+                    .payload.dict;
+  pattern("P", "/PaintType 1 /BBox [0 0 8 4] /XStep 8 /YStep 4 /Resources << /XObject << /Im @I >> >>",
+          std::string("q 4 0 0 4 0 0 cm /Im Do Q q 4 0 0 4 4 0 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID ") +
+              std::string("\x00\xff\x00", 3) + " EI Q");
+  page("/Pattern cs /P scn 0 0 40 40 re f");
+  std::string rows = renderBoth();
+  for (int y : {0, 17, 39})
+    for (int x = 0; x < 40; x++) {
+      int u = x % 8;
+      EXPECT_EQ(colourAt(rows, x, y), u < 2 ? "red" : u < 4 ? "blue" : "green") << x << "," << y;
+    }
+}
+
 TEST_F(TilingPage, UncolouredCellsPaintTheirShapeInTheUnderlyingColourOverTheBackdrop) {
   // The cell's content paints its lower left quarter; its own colour does not count.
   pattern("P", "/PaintType 2 /BBox [0 0 4 4] /XStep 4 /YStep 4", "0 0 2 2 re f");
