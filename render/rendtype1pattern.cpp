@@ -7,8 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "content/zpform.h"
+#include "content/zppattern.h"
 #include "content/zpgstate.h"
+#include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -67,19 +68,17 @@ bool invert(const Affine& m, Affine* out) {
   return true;
 }
 
-// The default space of the content that painted the path, in page space: the innermost enclosing
-// form's Matrix times the CTM at its Do, else the page's (or, inside a cell, the cell's pattern
-// space), followed by what editing did to the path since it was read.
-Affine contentBase(const RendStruct* rs, ZPVisual* path, int depth) {
-  Affine base{1, 0, 0, 1, 0, 0};
-  if (ZPVisual* form = zpVisualGetEnclosingForm(path)) {
-    auto* f = reinterpret_cast<ZPFormGroup*>(form);
-    base = concat(affineOf(f->formMatrix), affineOf(f->savedCtm));
-  } else if (depth == 0 && rs->page) {
-    base = affineOf(rs->page->baseMatrix);
+// The space the pattern's Matrix maps to, in page space: the default space of the content that
+// painted the path, followed by what editing did to the path since it was read.
+Affine contentBase(const RendStruct* rs, ZPVisual* path) {
+  ZPMatrix base;
+  zpMatrixSetIdentity(&base);
+  if (rs->page && zpPatternBaseMatrix(rs->page, path, &base) != 0) {
+    dvkErrorClear();
+    zpMatrixSetIdentity(&base);
   }
   ZPMatrix edit = zpPathGetEditMatrix(path);
-  return concat(base, affineOf(edit));
+  return concat(affineOf(base), affineOf(edit));
 }
 
 // A pattern painted as plain black: inside glyph procedures, too deep inside other cells, or once
@@ -310,7 +309,8 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
   rs->blendMode = 0;
   rs->overprint = 0;
   // The mask device keeps its cells in grey: the mask writers only ask where the cell painted.
-  int rc = rendFillTargetWriters(&rs->writers, rs->device == RIP_DEVICE_MASK ? RIP_DEVICE_GREY : rs->device);
+  int cellDevice = rs->device == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device);
+  int rc = rendFillTargetWriters(&rs->writers, cellDevice);
   if (!rc && rs->device == RIP_DEVICE_BGRA) {
     // The cell holds its pixels in component order whatever the device: images come in through
     // the encoder too, so it is the RGBA one while the cell is drawn.
@@ -447,7 +447,7 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
   float widthPx = zpGetShowOutlines() ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
 
   // Pattern space to raster pixels.
-  Affine device = concat(concat(affineOf(dict.matrix), contentBase(rs, path, state->depth)), affineOf(rs->pageMatrix));
+  Affine device = concat(concat(affineOf(dict.matrix), contentBase(rs, path)), affineOf(rs->pageMatrix));
   device = concat(device, Affine{rs->scaleX, 0, 0, rs->scaleY, 0, 0});
   CellGeometry g{};
   if (!cellGeometry(dict, device, &g)) return 0;  // a singular pattern matrix paints nothing
@@ -506,7 +506,18 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
     if (rc) return rc;
     state->cellsDrawn++;
     state->depth++;
-    if (first) rc = drawCell(rs, cell, dict, g, first);
+    if (first) {
+      // What the walk keeps with the cell's visuals (an inline image's samples) goes into the
+      // cell's pool, and decoded pixels are released, before the pool goes.
+      ZPPage* page = rs->page;
+      DVKChain* pagePool = page ? page->visPool : nullptr;
+      if (page) page->visPool = content.pool;
+      rc = drawCell(rs, cell, dict, g, first);
+      if (page) {
+        page->visPool = pagePool;
+        zpVisualListFreePixels(page->doc, first);
+      }
+    }
     state->depth--;
     if (rc) return rc;
   }

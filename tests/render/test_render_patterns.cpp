@@ -27,7 +27,8 @@ std::vector<PatternPage> patternPages() {
   return {
       {"hand-written", 1, "coloured"},   {"hand-written", 2, "uncoloured"}, {"hand-written", 3, "rotated"},
       {"hand-written", 4, "skewed"},     {"hand-written", 5, "gaps, stroke"}, {"hand-written", 6, "image, text"},
-      {"hand-written", 7, "nested"},     {"cairo", 1, "rotated"},           {"cairo", 2, "skewed"},
+      {"hand-written", 7, "nested"},     {"hand-written", 8, "shadings in the cell"},
+      {"cairo", 1, "rotated"},           {"cairo", 2, "skewed"},
       {"cairo", 3, "scaled, rotated"},   {"cairo", 4, "stroke"},            {"ghostscript", 1, "coloured"},
       {"ghostscript", 2, "uncoloured"},  {"ghostscript", 3, "rotated space"},
   };
@@ -43,6 +44,8 @@ struct MutoolJudged {
 const std::vector<MutoolJudged> kMutoolJudged = {
     {"cairo", 1, 72, "pdftoppm places the rotated cells of cairo's flipped pattern about a pixel off (23 dB against mutool)"},
     {"cairo", 4, 72, "the same for the rotated pattern of a stroke (23 dB against mutool)"},
+    {"cairo", 4, 150, "pdftoppm sets each rotated tile of the stroke at a whole pixel, so cell edges step from tile to "
+                      "tile (24 dB; mutool's and ours agree within 30 dB)"},
 };
 
 const MutoolJudged* judgedByMutool(const PatternPage& c, int dpi) {

@@ -39,7 +39,7 @@ class TilingPage : public MemDocTest {
     s->dict = dict.payload.dict;
   }
 
-  int render(std::string* rows, int32_t budgetKb = 64) {
+  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB) {
     ZPPage* p = zpDocGetPage(d->doc, 0);
     EXPECT_NE(p, nullptr);
     ZPRect area{40, 0, 0, 40};
@@ -51,7 +51,7 @@ class TilingPage : public MemDocTest {
     job.height = 40;
     job.bandBudget = budgetKb;
     job.outputFormat = RIP_FORMAT_RAW;
-    job.colourDevice = RIP_DEVICE_RGB;
+    job.colourDevice = device;
     std::string path = dir.path + "/page" + std::to_string(runs++) + ".raw";
     snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
     int rc = ripRenderFile(&job);
@@ -95,6 +95,32 @@ TEST_F(TilingPage, ColouredCellsTileTheWholeFillUpToItsLastRowAndColumn) {
     for (int x = 0; x < 40; x++) EXPECT_EQ(colourAt(rows, x, y), x % 4 < 2 ? "red" : "blue") << x << "," << y;
 }
 
+TEST_F(TilingPage, EveryDeviceReadsItsCellInItsOwnByteOrder) {
+  pattern("P", "/PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4", kStripes);
+  page("/Pattern cs /P scn 0 0 40 40 re f");
+  struct Case {
+    uint32_t device;
+    int bytes;
+    std::vector<int> red, blue;  // the first bytes of a red and of a blue pixel
+  };
+  const Case cases[] = {
+      {RIP_DEVICE_BGRA, 4, {0, 0, 255}, {255, 0, 0}},
+      {RIP_DEVICE_RGBA, 4, {255, 0, 0}, {0, 0, 255}},
+      {RIP_DEVICE_GREY, 1, {76}, {29}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::string rows;
+    ASSERT_EQ(render(&rows, 64, c.device), 0) << dvkErrorGetMessage();
+    ASSERT_GE(rows.size(), 40u * c.bytes);
+    for (int x = 0; x < 8; x++) {
+      const std::vector<int>& want = x % 4 < 2 ? c.red : c.blue;
+      for (size_t k = 0; k < want.size(); k++)
+        EXPECT_NEAR(static_cast<uint8_t>(rows[x * c.bytes + k]), want[k], 1) << x << " byte " << k;
+    }
+  }
+}
+
 TEST_F(TilingPage, TheGridFollowsTheMatrixThroughRotationAndSkew) {
   struct Case {
     const char* name;
@@ -123,6 +149,47 @@ TEST_F(TilingPage, TheGridFollowsTheMatrixThroughRotationAndSkew) {
     EXPECT_EQ(wrong, 0);
     d = &m;
   }
+}
+
+TEST_F(TilingPage, PatternsArePlacedInTheDefaultSpaceOfTheirContentNotByTheCTMAtTheirUse) {
+  // A flip and a shift before the colour is set leave the pattern where the page's space puts it;
+  // inside a form shifted by its Matrix, the pattern shifts with the form.
+  pattern("P", "/PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4", kStripes);
+  ZPStream* form = d->stream("F", "/Pattern cs /P scn 0 0 40 20 re f");
+  form->dict = d->value("<< /Type /XObject /Subtype /Form /BBox [0 0 40 20] /Matrix [1 0 0 1 1 0] "
+                        "/Resources << /Pattern << /P @P >> >> >>",
+                        ZPOBJ_DICT)
+                   .payload.dict;
+  ASSERT_EQ(d->definePages(1, "/MediaBox [0 0 40 40] /Contents @c /Resources << /Pattern << /P @P >> "
+                              "/XObject << /F @F >> >>"),
+            0);
+  d->stream("c", "q 1 0 0 -1 1 40 cm /Pattern cs /P scn 0 0 40 20 re f Q /F Do");
+  std::string rows = renderBoth();
+  for (int x = 1; x < 40; x++) {
+    EXPECT_EQ(colourAt(rows, x, 30), x % 4 < 2 ? "red" : "blue") << x;         // the flipped page content
+    EXPECT_EQ(colourAt(rows, x, 10), (x - 1) % 4 < 2 ? "red" : "blue") << x;   // the shifted form
+  }
+}
+
+TEST_F(TilingPage, CellsHoldImagesWhosePixelsGoWithTheCell) {
+  // A 2 x 1 image XObject (red, blue) over the left half of the cell and an inline 1 x 1 green one
+  // over its right half; the decoded pixels and inline samples are freed with the cell (the
+  // sanitizer build holds the leak check).
+  ZPStream* image = d->stream("I", std::string("\xff\x00\x00\x00\x00\xff", 6));
+  image->dict = d->value("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+                         "/BitsPerComponent 8 >>",
+                         ZPOBJ_DICT)
+                    .payload.dict;
+  pattern("P", "/PaintType 1 /BBox [0 0 8 4] /XStep 8 /YStep 4 /Resources << /XObject << /Im @I >> >>",
+          std::string("q 4 0 0 4 0 0 cm /Im Do Q q 4 0 0 4 4 0 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID ") +
+              std::string("\x00\xff\x00", 3) + " EI Q");
+  page("/Pattern cs /P scn 0 0 40 40 re f");
+  std::string rows = renderBoth();
+  for (int y : {0, 17, 39})
+    for (int x = 0; x < 40; x++) {
+      int u = x % 8;
+      EXPECT_EQ(colourAt(rows, x, y), u < 2 ? "red" : u < 4 ? "blue" : "green") << x << "," << y;
+    }
 }
 
 TEST_F(TilingPage, UncolouredCellsPaintTheirShapeInTheUnderlyingColourOverTheBackdrop) {

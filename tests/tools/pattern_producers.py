@@ -6,7 +6,7 @@ usage: pattern_producers.py PRODUCER OUT        (pattern_producers.py --list nam
   hand-written   one page each: a coloured cell; an uncoloured cell in two underlying
                  colours; the cell rotated by its Matrix; the cell skewed; a cell smaller than its
                  steps (gaps) painting a wide stroke; a cell holding an image and text; a cell
-                 that paints with another tiling pattern
+                 that paints with another tiling pattern; a cell painting shadings
   cairo          rsvg-convert of SVG patterns (cairo writes them as tiling patterns under a
                  flipped page): rotated, skewed and scaled cells, a pattern stroke
   ghostscript    gs pdfwrite of PostScript makepattern: a coloured and an uncoloured pattern, and
@@ -24,7 +24,7 @@ import zlib
 from text_producers import need, produce, run, stream, write_objects
 
 # Pages of the hand-written producer, in order; the tests name them.
-HAND_PAGES = ["coloured", "uncoloured", "rotated", "skewed", "gaps-stroke", "image-text", "nested"]
+HAND_PAGES = ["coloured", "uncoloured", "rotated", "skewed", "gaps-stroke", "image-text", "nested", "shadings"]
 
 # A 40 x 40 cell of soft colours and large shapes: a triangle, a disc and a bar. Fine checkers
 # of saturated colours are left out: pdftoppm and mutool themselves disagree on where such cells'
@@ -96,6 +96,17 @@ def hand_written(out):
     outer = tiling(b"/Pattern cs /Q0 scn 0 0 60 30 re f 1 0.7 0.6 rg 0 30 60 30 re f\n", bbox=b"0 0 60 60",
                    xstep=60, ystep=60, resources=b"<< /Pattern << /Q0 %d 0 R >> >>" % inner_number)
     page(b"/Pattern cs /P0 scn " + area + frame, {"P0": outer}, extra=[inner])
+    # A cell painting an axial shading with "sh" under a clip, and a radial shading pattern fill.
+    shade_number = len(objects) + 1 + 3
+    axial = (b"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 60 0] /Extend [true true] /Function"
+             b" << /FunctionType 2 /Domain [0 1] /C0 [0.6 0.8 1] /C1 [1 0.95 0.6] /N 1 >> >>")
+    radial = (b"<< /PatternType 2 /Shading << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [15 45 0 15 45 15]"
+              b" /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0.8] /C1 [0.7 0.9 0.7] /N 1 >> >> >>")
+    shaded = tiling(b"q 0 0 60 30 re W n /Sh0 sh Q /Pattern cs /S1 scn 0 30 30 30 re f 0.6 0.6 0.8 rg 36 36 18 18 re f\n",
+                    bbox=b"0 0 60 60", xstep=60, ystep=60,
+                    resources=b"<< /Shading << /Sh0 %d 0 R >> /Pattern << /S1 %d 0 R >> >>"
+                    % (shade_number, shade_number + 1))
+    page(b"/Pattern cs /P0 scn " + area + frame, {"P0": shaded}, extra=[axial, radial])
     assert len(kids) == len(HAND_PAGES)
     objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) + b"] /Count %d >>" % len(kids)
     write_objects(out, objects, b"1.6")
