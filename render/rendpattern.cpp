@@ -464,6 +464,12 @@ int ripPatternPlainColour(RendStruct* rs, const ZPColour* pattern, ZPColour* pla
     DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "invalid pattern: no pattern type in dict");
     return DVK_ERR_NOT_AVAILABLE;
   }
+  if (type == 1 && rs->noCull) {
+    // Inside a glyph procedure a tiling pattern paints black, as the tiling code does itself there.
+    *plain = ZPColour{};
+    zpColourSetBlack(plain);
+    return 0;
+  }
   if (type == 1 && pattern->base && pattern->base->count > 0) {
     // An uncoloured tiling pattern stands for its underlying colour.
     *plain = *pattern->base;

@@ -119,4 +119,22 @@ TEST(rendPattern, PatternColoursThatCannotBePainted) {
   }
 }
 
+TEST(rendPattern, ATilingPatternInsideAGlyphProcedurePaintsBlack) {
+  // A coloured glyph whose procedure fills its square with a red tiling pattern.
+  std::string tile = stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                            "/Resources << >>",
+                            "1 0 0 rg 0 0 10 10 re f");
+  std::string proc = stream("", "500 0 d0 /Pattern cs /P0 scn 0 0 500 500 re f");
+  std::string font =
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 500] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /sq 7 0 R >> /Encoding << /Type /Encoding /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+      "/Widths [500] /Resources << /Pattern << /P0 6 0 R >> >> >>";
+  TempDir dir;
+  Drawn d = draw(dir, "t3", page("BT /F0 200 Tf 50 50 Td (A) Tj ET", "<< /Font << /F0 5 0 R >> >>", {font, tile, proc}));
+  ASSERT_EQ(d.run.status, 0) << d.run.out;
+  // The square covers page x 50..150, y 50..150.
+  EXPECT_TRUE(near(rgb(d.png, 100, 100), {0, 0, 0}, 8)) << rendertest::pixelAt(d.png, 100, 100);
+  EXPECT_EQ(rendertest::pixelAt(d.png, 20, 20), "255 255 255");
+}
+
 }  // namespace
