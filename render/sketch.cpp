@@ -378,6 +378,8 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
         ZPVisual* run = v;
         rc = ripDrawClipText(rs, &run, callbacks);
         if (last && run) *last = run;
+      } else if (ZPObj* softMask = groupsAllowed(rs, v) ? softMaskOf(rs, v) : nullptr) {
+        rc = drawGroupedVisual(rs, v, callbacks, glyphPlacement, font, walkArg, softMask);
       } else {
         rc = ripDrawTextVisual(rs, v, callbacks, 0);
       }
