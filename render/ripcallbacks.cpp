@@ -14,6 +14,7 @@
 #include "render/rendimage.h"
 #include "render/rendpattern.h"
 #include "render/rendspan.h"
+#include "render/ripaggpaths.h"
 #include "render/riputils.h"
 #include "content/zpimage.h"
 #include "document/zppage.h"
@@ -300,7 +301,12 @@ void clipRows(const RendStruct* rs, int64_t* first, int64_t* end) {
 
 }  // namespace
 
-int ripClipToPath(RendStruct* rs, ZPVisual* path) {
+namespace {
+
+// The own clip filler: the path filled by the polygon filler (its own fill rule) into clip map 2 as
+// 0 or 255, combined into clip map 1. Inside glyph and pattern drawing, and for paths the
+// anti-aliased route does not take.
+int clipToPathOwn(RendStruct* rs, ZPVisual* path) {
   ripClipToRect(rs, &path->bbox);
   rs->clipDirty = 0;
   if (clipRectEmpty(rs)) {
@@ -337,6 +343,14 @@ int ripClipToPath(RendStruct* rs, ZPVisual* path) {
   rs->clipMap1Plain = 0;
   rs->clipMapActive = 1;
   return 0;
+}
+
+}  // namespace
+
+int ripClipToPath(RendStruct* rs, ZPVisual* path) {
+  if (!rs || !path) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  int rc = ripClipPathAgg(rs, path);
+  return rc == RIP_AGG_OWN_CODE ? clipToPathOwn(rs, path) : rc;
 }
 
 namespace {
@@ -438,12 +452,19 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     if (!clipOutline && isPatternColour(use)) {
       rc = ripPatternStrokePath(rs, path, &use);
     } else {
-      rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
-      if (!rc && visible) rc = ripStrokePathWith(rs, path, &prepared, px);
+      // Anti-aliased unless the stroke must come out of the own stroker: clip outlines, glyph and
+      // pattern drawing, offscreen targets, guides, outlines and annotation appearances (dashes and
+      // devices the route does not serve are sent back by it).
+      bool own = clipOutline || secondFlag || rs->targetMode || rs->drawingGuides || outlines || rs->drawingAnnotation;
+      if (!own) rc = ripStrokePathAgg(rs, nullptr, font, path, 0);
+      if (own || rc == RIP_AGG_OWN_CODE) {
+        rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
+        if (!rc && visible) rc = ripStrokePathWith(rs, path, &prepared, px);
+      }
     }
   }
-  (void)secondFlag;
-  if (!rc && clip && !rs->showClippingPaths) rc = ripClipToPath(rs, path);
+  if (!rc && clip && !rs->showClippingPaths)
+    rc = (secondFlag || rs->noCull) ? clipToPathOwn(rs, path) : ripClipToPath(rs, path);
   rs->paintType = savedPaint;
   return rc;
 }

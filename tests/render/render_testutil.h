@@ -99,8 +99,9 @@ inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std:
   return tvtool(args);
 }
 
-// pdftoppm's render of a page to a PNG. Our fills and strokes are not anti-aliased, so neither are
-// pdftoppm's (-aaVector no); its text stays anti-aliased, as ours is.
+// pdftoppm's render of a page to a PNG with fills and strokes not anti-aliased (-aaVector no), as our
+// fills are; its text stays anti-aliased, as ours is. Pages drawn mostly in strokes, which we
+// anti-alias, are judged against renderPopplerAA instead.
 inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {
   std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
   std::string p = std::to_string(page);

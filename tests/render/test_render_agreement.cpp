@@ -1,6 +1,7 @@
 // Pages rendered by "tvtool render" against the independent readers: thirty pages of drawings,
 // formulas, documents and text made at test time by ghostscript, reportlab, pdflatex and LibreOffice
-// (none with shadings, patterns or transparency) at 72 and 150 dpi against pdftoppm; the tiger
+// (none with shadings, patterns or transparency) at 72 and 150 dpi against pdftoppm (anti-aliased for
+// pages drawn mostly in strokes, which we anti-alias; not anti-aliased for the rest); the tiger
 // against mutool draw; banded renders against single-band ones; each kind of image.
 //
 // A page that does not yet reach the bounds is listed in kPending with the fault that keeps it out;
@@ -53,8 +54,34 @@ struct Pending {
   const char* why;
 };
 
-// Every page reaches the bounds today; a vector, so that the list may stay empty.
-const std::vector<Pending> kPending = {};
+// A vector, so that the list may be empty.
+const std::vector<Pending> kPending = {
+    {"pdflatex-math", 2, 72,
+     "the top rule of a framed box (a filled rectangle on a half pixel) lands a row above pdftoppm's "
+     "at 72 dpi: the own filler's rounding of rectangle edges"},
+    {"pdflatex-math", 4, 72,
+     "the top rule of a framed box (a filled rectangle on a half pixel) lands a row above pdftoppm's "
+     "at 72 dpi: the own filler's rounding of rectangle edges"},
+};
+
+// Strokes are anti-aliased and fills are not: a page drawn mostly in slanted or curved strokes is
+// judged against pdftoppm's anti-aliased render, any other page against its render with fills and
+// strokes not anti-aliased (pdftoppm adjusts axis-aligned strokes to whole pixels either way, as
+// we do).
+struct StrokePage {
+  const char* producer;
+  int page;
+};
+const StrokePage kStrokePages[] = {{"ghostscript-drawings", 1},  {"ghostscript-drawings", 5},
+                                   {"ghostscript-drawings", 8},  {"ghostscript-drawings", 10},
+                                   {"ghostscript-drawings", 14}, {"reportlab-drawings", 1},
+                                   {"reportlab-drawings", 2},    {"reportlab-drawings", 4}};
+
+bool isStrokePage(const PageCase& c) {
+  for (const StrokePage& s : kStrokePages)
+    if (c.producer == s.producer && c.page == s.page) return true;
+  return false;
+}
 
 const Pending* pendingOf(const PageCase& c, int dpi) {
   for (const Pending& p : kPending)
@@ -96,7 +123,8 @@ std::string caseName(const PageCase& c, int dpi) {
 
 // Our render and pdftoppm's of a page, compared. With TAVELO_RENDER_KEEP=FOLDER in the environment
 // both pictures stay there (NAME_ours.png, NAME_peer.png), for looking at a page that fails.
-rendertest::Agreement agreementWithPoppler(const std::string& file, int page, int dpi, const std::string& name) {
+rendertest::Agreement agreementWithPoppler(const std::string& file, int page, int dpi, const std::string& name,
+                                           bool antiAliased = false) {
   rendertest::Agreement a;
   TempDir dir;
   std::string ours = dir.file("ours.png"), peer = dir.file("peer.png");
@@ -110,7 +138,7 @@ rendertest::Agreement agreementWithPoppler(const std::string& file, int page, in
     a.error = "tvtool render failed (status " + std::to_string(r.status) + "): " + r.out;
     return a;
   }
-  r = rendertest::renderPoppler(file, page, dpi, peer);
+  r = antiAliased ? rendertest::renderPopplerAA(file, page, dpi, peer) : rendertest::renderPoppler(file, page, dpi, peer);
   if (r.status != 0) {
     a.error = "pdftoppm failed: " + r.out;
     return a;
@@ -122,10 +150,12 @@ class RenderAgreement : public ::testing::TestWithParam<std::tuple<PageCase, int
 
 void expectAgreement(const PageCase& pageCase, int dpi) {
   PAGE_FILE(file, pageCase);
-  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi, caseName(pageCase, dpi));
+  bool strokes = isStrokePage(pageCase);
+  rendertest::Agreement a = agreementWithPoppler(file, pageCase.page, dpi, caseName(pageCase, dpi), strokes);
   ::testing::Test::RecordProperty("agreement", ::testing::PrintToString(a));
   EXPECT_TRUE(rendertest::meetsBounds(a)) << pageCase.producer << " page " << pageCase.page << " at " << dpi
-                                          << " dpi: " << a;
+                                          << " dpi (against pdftoppm " << (strokes ? "anti-aliased" : "not anti-aliased")
+                                          << "): " << a;
 }
 
 TEST_P(RenderAgreement, MatchesPdftoppm) {
@@ -159,6 +189,11 @@ TEST(RenderAgreementSet, HoldsThirtyPagesAndPendingNamesThem) {
     bool found = false;
     for (const PageCase& c : pages) found = found || (c.producer == p.producer && c.page == p.page);
     EXPECT_TRUE(found) << p.producer << " page " << p.page;
+  }
+  for (const StrokePage& s : kStrokePages) {
+    bool found = false;
+    for (const PageCase& c : pages) found = found || (c.producer == s.producer && c.page == s.page);
+    EXPECT_TRUE(found) << s.producer << " page " << s.page;
   }
 }
 

@@ -1,0 +1,750 @@
+// Anti-aliased strokes and clip masks through AGG.
+#include "render/ripaggpaths.h"
+
+#include <agg_basics.h>
+#include <agg_conv_curve.h>
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "content/zpcolour.h"
+#include "content/zppath.h"
+#include "content/zpvisual.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpsettings.h"
+#include "render/rendpixel.h"
+#include "render/ripcallbacks.h"
+#include "render/riporvalo.h"
+#include "render/riputils.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+
+struct RipAggPath {
+  agg::path_storage storage;
+  float currentX = 0, currentY = 0;
+  float startX = 0, startY = 0;
+  int32_t hasCurves = 0;
+  int32_t isCircle = 0;
+};
+
+namespace {
+
+constexpr float kSame = 0.0005f;
+// Band coordinates beyond this many pixels would overflow AGG's 24.8 fixed-point cells.
+constexpr double kBandCoordLimit = 4.0e6;
+
+bool near(float a, float b) { return std::fabs(a - b) < kSame; }
+
+// ---- Counting walk ------------------------------------------------------------------------------
+
+RipAggCount* counter(void* data) { return static_cast<RipAggCount*>(data); }
+
+// NaN compares false, so it counts as out of range too.
+void checkPoint(RipAggCount* c, const ZPPoint* p) {
+  if (!(std::fabs(p->x) <= RIP_AGG_COORD_LIMIT) || !(std::fabs(p->y) <= RIP_AGG_COORD_LIMIT)) c->outOfRange = 1;
+}
+
+int aggCountMoveTo(const ZPPoint* p, void* data) {
+  counter(data)->subpaths++;
+  checkPoint(counter(data), p);
+  return 1;
+}
+int aggCheckLineTo(const ZPPoint* p, void* data) {
+  checkPoint(counter(data), p);
+  return 1;
+}
+int aggCheckCurveTo(const ZPPoint* c1, const ZPPoint* c2, const ZPPoint* e, void* data) {
+  checkPoint(counter(data), c1);
+  checkPoint(counter(data), c2);
+  checkPoint(counter(data), e);
+  return 1;
+}
+int aggCheckTwoPoints(const ZPPoint* a, const ZPPoint* b, void* data) {
+  checkPoint(counter(data), a);
+  checkPoint(counter(data), b);
+  return 1;
+}
+int aggCountRectTo(const ZPPoint* a, const ZPPoint* b, void* data) {
+  counter(data)->subpaths++;
+  checkPoint(counter(data), a);
+  checkPoint(counter(data), b);
+  return 1;
+}
+int aggCountCircleTo(float cx, float cy, float r, void* data) {
+  counter(data)->subpaths++;
+  // The disc's extent must stay in range as well as its centre.
+  ZPPoint lo{cx - std::fabs(r), cy - std::fabs(r)}, hi{cx + std::fabs(r), cy + std::fabs(r)};
+  checkPoint(counter(data), &lo);
+  checkPoint(counter(data), &hi);
+  return 1;
+}
+
+// ---- Build walk ---------------------------------------------------------------------------------
+
+RipAggPathArray* arrayOf(void* data) { return static_cast<RipAggPathArray*>(data); }
+
+// Page point to band pixels: page matrix, scales, then columns from the left of the output and rows
+// down from the top of the band.
+void toBand(const RendStruct* rs, float x, float y, double* bx, double* by) {
+  const ZPMatrix& m = rs->pageMatrix;
+  double dx = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->scaleX;
+  double dy = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->scaleY;
+  *bx = dx - rs->devLeft;
+  *by = static_cast<double>(rs->pixelHeight) + rs->devBottom - dy - rs->firstRow;
+}
+
+RipAggPath* current(RipAggPathArray* a) {
+  if (a->index < 0 || a->index >= a->capacity) return nullptr;
+  return a->paths[a->index];
+}
+
+bool lastIsVertex(RipAggPath* p) {
+  unsigned n = p->storage.total_vertices();
+  return n > 0 && agg::is_vertex(p->storage.command(n - 1));
+}
+
+void closeIfBack(RipAggPath* p) {
+  if (p && near(p->currentX, p->startX) && near(p->currentY, p->startY) && lastIsVertex(p))
+    p->storage.close_polygon();
+}
+
+// The slot handling of a move (moves, rectangles and circles): the path to add a subpath to, made
+// when needed; null when the array is full or memory ran out (recorded, the subpath is missing).
+RipAggPath* pathForSubpath(RipAggPathArray* a) {
+  RipAggPath* p = current(a);
+  closeIfBack(p);
+  if (a->singlePath && p) return p;
+  if (p) {
+    if (a->index + 1 >= a->capacity) {
+      DVKERR(1, "enumAggMoveTo");
+      return nullptr;
+    }
+    a->index++;
+  }
+  if (!a->paths[a->index]) {
+    auto* fresh = new (std::nothrow) RipAggPath();
+    if (!fresh) {
+      DVKERR(16, "enumAggMoveTo");
+      return nullptr;
+    }
+    a->paths[a->index] = fresh;
+  }
+  return a->paths[a->index];
+}
+
+void setCurrent(RipAggPath* p, double x, double y) {
+  p->currentX = static_cast<float>(x);
+  p->currentY = static_cast<float>(y);
+}
+
+}  // namespace
+
+int enumAggMoveTo(const ZPPoint* pt, void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = pathForSubpath(a);
+  if (!p) return 1;  // the walk goes on; the subpath is missing
+  double x, y;
+  toBand(a->render, pt->x, pt->y, &x, &y);
+  p->storage.move_to(x, y);
+  setCurrent(p, x, y);
+  p->startX = p->currentX, p->startY = p->currentY;
+  return 1;
+}
+
+int enumAggLineTo(const ZPPoint* pt, void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = current(a);
+  if (!p) return 1;
+  double x, y;
+  toBand(a->render, pt->x, pt->y, &x, &y);
+  if (near(static_cast<float>(x), p->currentX) && near(static_cast<float>(y), p->currentY)) return 1;
+  p->storage.line_to(x, y);
+  setCurrent(p, x, y);
+  return 1;
+}
+
+namespace {
+
+int cubicTo(RipAggPathArray* a, const ZPPoint& c1, const ZPPoint& c2, const ZPPoint& e, bool c1IsCurrent) {
+  RipAggPath* p = current(a);
+  if (!p) return 1;
+  double x1, y1, x2, y2, x, y;
+  if (c1IsCurrent) {
+    x1 = p->currentX, y1 = p->currentY;
+  } else {
+    toBand(a->render, c1.x, c1.y, &x1, &y1);
+  }
+  toBand(a->render, c2.x, c2.y, &x2, &y2);
+  toBand(a->render, e.x, e.y, &x, &y);
+  p->storage.curve4(x1, y1, x2, y2, x, y);
+  setCurrent(p, x, y);
+  p->hasCurves = 1;
+  return 1;
+}
+
+}  // namespace
+
+int enumAggCurveTo(const ZPPoint* c1, const ZPPoint* c2, const ZPPoint* e, void* data) {
+  return cubicTo(arrayOf(data), *c1, *c2, *e, false);
+}
+
+int enumAggYCurveTo(const ZPPoint* c1, const ZPPoint* e, void* data) {
+  return cubicTo(arrayOf(data), *c1, *e, *e, false);
+}
+
+int enumAggVCurveTo(const ZPPoint* c2, const ZPPoint* e, void* data) {
+  return cubicTo(arrayOf(data), *c2, *c2, *e, true);
+}
+
+int enumAggQuadTo(const ZPPoint* c, const ZPPoint* e, void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = current(a);
+  if (!p) return 1;
+  double cx, cy, x, y;
+  toBand(a->render, c->x, c->y, &cx, &cy);
+  toBand(a->render, e->x, e->y, &x, &y);
+  p->storage.curve3(cx, cy, x, y);
+  setCurrent(p, x, y);
+  p->hasCurves = 1;
+  return 1;
+}
+
+int enumAggRectTo(const ZPPoint* ca, const ZPPoint* cb, void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = pathForSubpath(a);
+  if (!p) return 1;
+  if (lastIsVertex(p)) p->storage.close_polygon();
+  // The corners go through the page matrix each: under a rotation the rectangle stays one.
+  double x[4], y[4];
+  toBand(a->render, ca->x, ca->y, &x[0], &y[0]);
+  toBand(a->render, cb->x, ca->y, &x[1], &y[1]);
+  toBand(a->render, cb->x, cb->y, &x[2], &y[2]);
+  toBand(a->render, ca->x, cb->y, &x[3], &y[3]);
+  p->storage.move_to(x[0], y[0]);
+  for (int i = 1; i < 4; i++) p->storage.line_to(x[i], y[i]);
+  p->storage.close_polygon();
+  setCurrent(p, x[0], y[0]);
+  p->startX = p->currentX, p->startY = p->currentY;
+  return 1;
+}
+
+int enumAggCircleTo(float cx, float cy, float r, void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = pathForSubpath(a);
+  if (!p) return 1;
+  if (lastIsVertex(p)) p->storage.close_polygon();
+  const RendStruct* rs = a->render;
+  const ZPMatrix& m = rs->pageMatrix;
+  // The disc as the own filler draws it: the radius scaled by the page matrix's area factor.
+  double scale = std::sqrt(std::fabs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
+  double rx = std::fabs(r) * scale * rs->scaleX, ry = std::fabs(r) * scale * rs->scaleY;
+  double x, y;
+  toBand(rs, cx, cy, &x, &y);
+  agg::ellipse disc(x, y, rx, ry);
+  disc.rewind(0);
+  double vx = 0, vy = 0;
+  for (unsigned cmd = disc.vertex(&vx, &vy); !agg::is_stop(cmd); cmd = disc.vertex(&vx, &vy)) {
+    if (agg::is_move_to(cmd)) p->storage.move_to(vx, vy);
+    else if (agg::is_vertex(cmd)) p->storage.line_to(vx, vy);
+  }
+  p->storage.close_polygon();
+  p->isCircle = 1;
+  setCurrent(p, x + rx, y);
+  p->startX = p->currentX, p->startY = p->currentY;
+  return 1;
+}
+
+int enumAggClosePath(void* data, uint32_t) {
+  RipAggPath* p = current(arrayOf(data));
+  if (p && lastIsVertex(p)) {
+    p->storage.close_polygon();
+    setCurrent(p, p->startX, p->startY);
+  }
+  return 1;
+}
+
+int enumAggEnd(void* data) {
+  RipAggPathArray* a = arrayOf(data);
+  RipAggPath* p = current(a);
+  if (!p || !lastIsVertex(p)) return 1;
+  bool back = near(p->currentX, p->startX) && near(p->currentY, p->startY);
+  // A clip is a closed area whatever its last point; a stroke ending on its start is stroked closed.
+  if (a->singlePath ? !back : back) p->storage.close_polygon();
+  return 1;
+}
+
+const ZPPathOps ripAggBuildOps = {enumAggMoveTo, enumAggLineTo,   enumAggCurveTo, enumAggYCurveTo,  enumAggVCurveTo,
+                                  enumAggRectTo, enumAggCircleTo, enumAggQuadTo,  enumAggClosePath, enumAggEnd};
+
+const ZPPathOps ripAggCountOps = {aggCountMoveTo, aggCheckLineTo,   aggCheckCurveTo,   aggCheckTwoPoints, aggCheckTwoPoints,
+                                  aggCountRectTo, aggCountCircleTo, aggCheckTwoPoints, nullptr,           nullptr};
+
+RipAggCount ripAggCountPath(const ZPVisual* path) {
+  RipAggCount count{0, 0};
+  if (path) zpPathEnumLimited(path, &ripAggCountOps, &count, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
+  return count;
+}
+
+RipAggPathArray* CreatePathArray(RendStruct* rs, int32_t count, float width, int32_t singlePath) {
+  if (count <= 0) return nullptr;
+  auto* a = static_cast<RipAggPathArray*>(dvkCalloc(sizeof(RipAggPathArray), "CreatePathArray"));
+  if (!a) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "CreatePathArray");
+    return nullptr;
+  }
+  a->paths = static_cast<RipAggPath**>(dvkCalloc(static_cast<size_t>(count) * sizeof(RipAggPath*), "CreatePathArray paths"));
+  if (!a->paths) {
+    free(a);
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "CreatePathArray paths");
+    return nullptr;
+  }
+  a->render = rs;
+  a->capacity = count;
+  a->index = 0;
+  a->width = width;
+  a->singlePath = singlePath;
+  return a;
+}
+
+void ripAggFreePathArray(RipAggPathArray* a) {
+  if (!a) return;
+  for (int32_t i = 0; i < a->capacity; i++) delete a->paths[i];
+  free(a->paths);
+  free(a);
+}
+
+namespace {
+
+using Rasterizer = agg::rasterizer_scanline_aa<>;
+
+// Frees the array on every way out.
+struct ArrayHolder {
+  RipAggPathArray* array;
+  ~ArrayHolder() { ripAggFreePathArray(array); }
+};
+
+// The band's rows and the row at which device y = 0 would lie.
+int32_t bandRows(const RendStruct* rs) { return rs->endRow - rs->firstRow; }
+double bandBase(const RendStruct* rs) { return static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow; }
+
+// The clip rectangle in band pixels (x0, y0, x1, y1), cut to the band; false when empty.
+bool clipBoxOf(const RendStruct* rs, double box[4]) {
+  if (!(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom)) return false;
+  double base = bandBase(rs);
+  box[0] = std::max(0.0, static_cast<double>(rs->clipLeft) - rs->devLeft);
+  box[2] = std::min(static_cast<double>(rs->pixelWidth), static_cast<double>(rs->clipRight) - rs->devLeft);
+  box[1] = std::max(0.0, base - rs->clipTop);
+  box[3] = std::min(static_cast<double>(bandRows(rs)), base - rs->clipBottom);
+  return box[2] > box[0] && box[3] > box[1];
+}
+
+// The rasteriser's own clip: the clip rectangle's columns, and the whole page's rows. Rows are cut
+// by the painting loops, never by AGG: a line clipped at a band's edge would be rounded there, and
+// the rows beside it would differ by a level from the same page drawn in one band.
+void setRasterBox(const RendStruct* rs, Rasterizer& ras, const double box[4]) {
+  double top = -static_cast<double>(rs->firstRow) - 2.0;
+  double bottom = static_cast<double>(rs->pixelHeight) - rs->firstRow + 2.0;
+  ras.clip_box(box[0], top, box[2], bottom);
+}
+
+// The band rows the clip rectangle reaches, [*lo, *hi).
+void paintRows(const double box[4], int64_t* lo, int64_t* hi) {
+  *lo = static_cast<int64_t>(std::floor(box[1]));
+  *hi = static_cast<int64_t>(std::ceil(box[3]));
+}
+
+// The path's box in band pixels widened by grow, against the clip box.
+bool meetsBox(const RendStruct* rs, const ZPRect& b, double grow, const double box[4]) {
+  double xs[4], ys[4];
+  toBand(rs, b.left, b.top, &xs[0], &ys[0]);
+  toBand(rs, b.right, b.top, &xs[1], &ys[1]);
+  toBand(rs, b.left, b.bottom, &xs[2], &ys[2]);
+  toBand(rs, b.right, b.bottom, &xs[3], &ys[3]);
+  double x0 = *std::min_element(xs, xs + 4) - grow, x1 = *std::max_element(xs, xs + 4) + grow;
+  double y0 = *std::min_element(ys, ys + 4) - grow, y1 = *std::max_element(ys, ys + 4) + grow;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+  return x1 >= box[0] && x0 <= box[2] && y1 >= box[1] && y0 <= box[3];
+}
+
+bool pathIsEvenOdd(const ZPVisual* path) {
+  switch (zpPathGetPaintType(path)) {
+    case ZPPAINT_FILL_STROKE_EO:
+    case ZPPAINT_FILL_EO:
+    case ZPPAINT_CLIP_EO:
+    case ZPPAINT_CLIP_FILL_STROKE_EO:
+    case ZPPAINT_CLIP_FILL_EO: return true;
+    default: return false;
+  }
+}
+
+bool isDashed(const ZPVisual* path) {
+  ZPArray* dashes = zpPathGetDashArray(path);
+  return dashes && zpArrayGetCount(dashes) > 0;
+}
+
+// Walks the path into a fresh array; null with *rc set when it could not be made.
+RipAggPathArray* buildArray(RendStruct* rs, const ZPVisual* path, int32_t count, float width, int32_t singlePath,
+                            int* rc) {
+  RipAggPathArray* a = CreatePathArray(rs, count, width, singlePath);
+  if (!a) {
+    *rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  zpPathEnumLimited(path, &ripAggBuildOps, a, ZP_PATH_DISPLAY_SEGMENT_LIMIT);
+  // A lost subpath was recorded and is missing; the rest is drawn.
+  dvkErrorClear();
+  *rc = 0;
+  return a;
+}
+
+// Every AGG path added to the rasteriser, outlines (clips) or strokes.
+void addOutlines(Rasterizer& ras, RipAggPathArray* a) {
+  for (int32_t i = 0; i < a->capacity; i++) {
+    RipAggPath* p = a->paths[i];
+    if (!p) continue;
+    if (p->hasCurves) {
+      agg::conv_curve<agg::path_storage> curves(p->storage);
+      curves.approximation_scale(1.0);
+      ras.add_path(curves);
+    } else {
+      ras.add_path(p->storage);
+    }
+  }
+}
+
+template <class Source>
+void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double width) {
+  agg::conv_stroke<Source> stroke(source);
+  stroke.width(width);
+  switch (zpPathGetLineCap(path)) {
+    case 1: stroke.line_cap(agg::round_cap); break;
+    case 2: stroke.line_cap(agg::square_cap); break;
+    default: stroke.line_cap(agg::butt_cap); break;
+  }
+  switch (zpPathGetLineJoin(path)) {
+    case 1: stroke.line_join(agg::round_join); break;
+    case 2: stroke.line_join(agg::bevel_join); break;
+    default: stroke.line_join(agg::miter_join_revert); break;
+  }
+  // AGG measures the miter from the vertex in half widths, as the PDF ratio of miter length to
+  // width does in whole ones: the same number. 0 stands for the default 10.
+  double limit = zpPathGetMiterLimit(path);
+  if (!(limit > 0.0) || !std::isfinite(limit)) limit = 10.0;
+  stroke.miter_limit(std::max(1.0, limit));
+  stroke.approximation_scale(1.0);
+  ras.add_path(stroke);
+}
+
+// Stroke adjustment, as readers do it: a stroke whose segments all run along an axis gets a whole
+// pixel width and sides on pixel edges, so that a thin rule is one crisp row rather than two grey
+// ones. Returns the width to stroke with.
+double adjustAxisStrokes(RipAggPathArray* a, double width) {
+  for (int32_t i = 0; i < a->capacity; i++) {
+    RipAggPath* p = a->paths[i];
+    if (!p) continue;
+    if (p->hasCurves || p->isCircle) return width;
+    double px = 0, py = 0;
+    unsigned n = p->storage.total_vertices();
+    for (unsigned k = 0; k < n; k++) {
+      double x, y;
+      unsigned cmd = p->storage.vertex(k, &x, &y);
+      if (agg::is_line_to(cmd) && std::fabs(x - px) > 0.01 && std::fabs(y - py) > 0.01) return width;
+      if (agg::is_vertex(cmd)) px = x, py = y;
+    }
+  }
+  double whole = std::max(1.0, std::floor(width + 0.5));
+  auto snap = [whole](double v) { return std::floor(v - whole / 2 + 0.5) + whole / 2; };
+  for (int32_t i = 0; i < a->capacity; i++) {
+    RipAggPath* p = a->paths[i];
+    if (!p) continue;
+    unsigned n = p->storage.total_vertices();
+    for (unsigned k = 0; k < n; k++) {
+      double x, y;
+      if (agg::is_vertex(p->storage.vertex(k, &x, &y))) p->storage.modify_vertex(k, snap(x), snap(y));
+    }
+  }
+  return whole;
+}
+
+void addStrokes(Rasterizer& ras, RipAggPathArray* a, const ZPVisual* path) {
+  double width = adjustAxisStrokes(a, a->width > 0.0f ? a->width : 1.0);
+  for (int32_t i = 0; i < a->capacity; i++) {
+    RipAggPath* p = a->paths[i];
+    if (!p) continue;
+    if (p->hasCurves) {
+      agg::conv_curve<agg::path_storage> curves(p->storage);
+      curves.approximation_scale(1.0);
+      addStroke(ras, curves, path, width);
+    } else {
+      addStroke(ras, p->storage, path, width);
+    }
+  }
+}
+
+// The gamma of the route: coverage raised to the exponent (a table of 256 entries).
+void setGamma(Rasterizer& ras, double exponent) { ras.gamma(agg::gamma_power(exponent)); }
+
+// ---- Painting the coverage into the band --------------------------------------------------------
+
+// One covered pixel of a device with a plain byte layout, Normal blend at full opacity: the colour
+// mixed over the pixel by coverage.
+template <int Channels>
+inline void mixPixel(uint8_t* p, const int8_t* offset, const uint8_t* colour, unsigned cover) {
+  for (int c = 0; c < Channels; c++) {
+    uint8_t& d = p[offset[c]];
+    d = static_cast<uint8_t>((d * (255u - cover) + colour[c] * cover + 127u) / 255u);
+  }
+}
+
+struct Painter {
+  RendStruct* rs;
+  const RendLayout* layout;
+  uint8_t colour[4];
+  float source[4];
+  bool plain;        // Normal blend, opaque, no overprint or channel opacity
+  bool clipMap;      // clip map 1 limits the stroke
+  int32_t width;
+  int64_t rowLo;     // the band rows painted, [rowLo, rowHi)
+  int64_t rowHi;
+};
+
+template <int Bytes, int Channels>
+void paintSpans(Painter& pt, Rasterizer& ras) {
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  RendStruct* rs = pt.rs;
+  const float opacity = rs->opacity;
+  while (ras.sweep_scanline(sl)) {
+    int y = sl.y();
+    if (y < pt.rowLo || y >= pt.rowHi) continue;
+    uint8_t* row = rs->bitmap + static_cast<int64_t>(y) * rs->rowBytes;
+    const uint8_t* clip = pt.clipMap ? rs->clipMap1 + static_cast<int64_t>(y) * rs->clipMapWidth : nullptr;
+    unsigned spans = sl.num_spans();
+    auto span = sl.begin();
+    for (;;) {
+      int x = span->x, len = span->len;
+      const uint8_t* covers = span->covers;
+      if (x < 0) {
+        covers += -x;
+        len += x;
+        x = 0;
+      }
+      if (x + len > pt.width) len = pt.width - x;
+      for (int i = 0; i < len; i++) {
+        unsigned cover = covers[i];
+        if (clip) cover = (cover * clip[x + i] + 127) / 255;
+        if (!cover) continue;
+        uint8_t* p = row + static_cast<int64_t>(x + i) * Bytes;
+        if (pt.plain) {
+          mixPixel<Channels>(p, pt.layout->offset, pt.colour, cover);
+          if (pt.layout->alpha >= 0) p[pt.layout->alpha] = 255;
+        } else {
+          // Blend modes, overprint and opacity take the writers' own arithmetic, the coverage
+          // folded into the opacity.
+          rs->opacity = opacity * static_cast<float>(cover) / 255.0f;
+          rendPaintDevicePixel(rs, pt.layout, p, pt.source);
+        }
+      }
+      if (--spans == 0) break;
+      ++span;
+    }
+  }
+  rs->opacity = opacity;
+}
+
+// The coverage gathered in the rasteriser painted in the prepared colour under clip map 1.
+void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, const double box[4]) {
+  Painter pt{};
+  pt.rs = rs;
+  pt.layout = rendDeviceLayout(rs->device);
+  if (!pt.layout || !ras.rewind_scanlines()) return;
+  for (int i = 0; i < 4; i++) {
+    float c = i < pt.layout->channels ? prepared.components[i] : 0.0f;
+    c = std::isfinite(c) ? std::clamp(c, 0.0f, 255.0f) : 0.0f;
+    pt.source[i] = c;
+    pt.colour[i] = static_cast<uint8_t>(c);  // the writers truncate too
+  }
+  pt.plain = rs->blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->opacity) && !rs->overprint && !rs->channelOpacityOn;
+  pt.clipMap = rs->clipMapActive && rs->clipMap1 && !rs->clipMap1Unfilled;
+  pt.width = std::min(rs->pixelWidth, pt.clipMap ? rs->clipMapWidth : rs->pixelWidth);
+  paintRows(box, &pt.rowLo, &pt.rowHi);
+  // Rows beyond the band bitmap or the clip map are never reached.
+  pt.rowLo = std::max<int64_t>(pt.rowLo, 0);
+  pt.rowHi = std::min<int64_t>(pt.rowHi, bandRows(rs));
+  if (rs->rowBytes > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->bandBytes / rs->rowBytes);
+  if (pt.clipMap && rs->clipMapWidth > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->clipMapSize / rs->clipMapWidth);
+  if (rs->rowBytes < static_cast<int64_t>(pt.width) * pt.layout->bytes) return;
+  switch (pt.layout->bytes) {
+    case 1: paintSpans<1, 1>(pt, ras); break;
+    case 3: paintSpans<3, 3>(pt, ras); break;
+    case 4:
+      if (pt.layout->channels == 4) paintSpans<4, 4>(pt, ras);
+      else paintSpans<4, 3>(pt, ras);
+      break;
+    default: break;
+  }
+}
+
+// Coverage is used as it is, for strokes and clips alike: readers blend edge pixels by their
+// covered area, and a gamma that raises it would draw every slanted line bolder than they do.
+constexpr double kGamma = 1.0;
+
+// The stroke and clip route draws into the band itself: devices with a plain byte layout.
+bool deviceTakesAgg(const RendStruct* rs) { return rendDeviceLayout(rs->device) != nullptr; }
+
+// Band coordinates AGG can hold (24.8 fixed point).
+bool inBandRange(const RendStruct* rs, const ZPRect& b, double grow) {
+  double xs[2], ys[2];
+  toBand(rs, b.left, b.top, &xs[0], &ys[0]);
+  toBand(rs, b.right, b.bottom, &xs[1], &ys[1]);
+  for (double v : {xs[0], xs[1], ys[0], ys[1]})
+    if (!(std::fabs(v) + grow < kBandCoordLimit)) return false;
+  return true;
+}
+
+}  // namespace
+
+int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* path, int flags) {
+  (void)text, (void)font, (void)flags;
+  if (!rs || !path) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  if (!zpVisualIsStroked(path)) return RIP_AGG_DONE;
+  // The bilevel and mask devices, offscreen targets and groups keep the own stroker: this route
+  // writes the band's device bytes itself.
+  if (!deviceTakesAgg(rs) || rs->targetMode || rs->redirect || rs->inGroup || !rs->bitmap) return RIP_AGG_OWN_CODE;
+  if (isDashed(path)) return RIP_AGG_OWN_CODE;
+  float width = zpPathGetLineWidthOf(path) * rs->scaleY;
+  if (!std::isfinite(width) || width < 0.0f || width > 1.0e5f) return RIP_AGG_OWN_CODE;
+  // The thinnest line is one pixel wide, as readers draw it.
+  width = std::max(width, 1.0f);
+  double box[4];
+  if (!clipBoxOf(rs, box) || !meetsBox(rs, path->bbox, 2.0 * width, box)) return RIP_AGG_DONE;
+  if (!inBandRange(rs, path->bbox, 2.0 * width)) return RIP_AGG_OWN_CODE;
+  RipAggCount count = ripAggCountPath(path);
+  if (count.subpaths == 0) return RIP_AGG_DONE;
+  if (count.outOfRange) return RIP_AGG_OWN_CODE;
+
+  ZPColour fill{}, stroke{};
+  zpPathGetColours(path, &fill, &stroke, 0);
+  ZPColour prepared{};
+  int visible = 1;
+  int rc = ripPrepareColour(rs, &prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
+  if (rc) return rc;
+  if (!visible) return RIP_AGG_DONE;
+
+  ArrayHolder held{buildArray(rs, path, count.subpaths, width, 0, &rc)};
+  if (!held.array) return rc;
+  Rasterizer ras;
+  setGamma(ras, kGamma);
+  setRasterBox(rs, ras, box);
+  addStrokes(ras, held.array, path);
+  paintCoverage(rs, ras, prepared, box);
+  return RIP_AGG_DONE;
+}
+
+namespace {
+
+// Clip map 1 becomes this level's own block before it changes (a saved level may hold it).
+int ownMap(RendStruct* rs) {
+  int level = std::min(rs->clipLevel, static_cast<int32_t>(RIP_CLIP_LEVELS));
+  bool shared = false;
+  for (int i = 0; i < level; i++) shared = shared || rs->clipStack[i].clipMap1 == rs->clipMap1;
+  if (!shared) return 0;
+  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
+  rs->clipMap1 = fresh;
+  rs->clipMap1Plain = 0;
+  return 0;
+}
+
+}  // namespace
+
+int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
+  if (!rs || !path) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  if (rs->device == RIP_DEVICE_BILEVEL || rs->device == RIP_DEVICE_MASK) return RIP_AGG_OWN_CODE;
+  if (rs->targetMode || rs->redirect || rs->noCull) return RIP_AGG_OWN_CODE;
+  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapWidth <= 0) return RIP_AGG_OWN_CODE;
+  if (!inBandRange(rs, path->bbox, 2.0)) return RIP_AGG_OWN_CODE;
+  RipAggCount count = ripAggCountPath(path);
+  if (count.outOfRange) return RIP_AGG_OWN_CODE;
+
+  ripClipToRect(rs, &path->bbox);
+  rs->clipDirty = 0;
+  double box[4];
+  if (count.subpaths == 0 || !clipBoxOf(rs, box)) {
+    // Nothing is inside: nothing is drawn until the restore.
+    rs->clipLeft = rs->clipRight = rs->clipTop = rs->clipBottom = 0;
+    rs->clipLeftI = rs->clipRightI = rs->clipTopI = rs->clipBottomI = 0;
+    rs->clipMap1Plain = 0;
+    return RIP_AGG_DONE;
+  }
+  ripFillClipMap1(rs);
+  int rc = ownMap(rs);
+  if (rc) return rc;
+  if (!rs->clipNotRect && !zpPathIsRectangle(path)) rs->clipNotRect = 1;
+
+  int rc2 = 0;
+  ArrayHolder held{buildArray(rs, path, 1, 0.0f, 1, &rc2)};
+  if (!held.array) return rc2;
+  Rasterizer ras;
+  setGamma(ras, kGamma);
+  ras.filling_rule(pathIsEvenOdd(path) ? agg::fill_even_odd : agg::fill_non_zero);
+  setRasterBox(rs, ras, box);
+  addOutlines(ras, held.array);
+
+  // Clip map 2 takes the coverage of the rows the clip rectangle reaches; the rest of clip map 1
+  // lies outside the rectangle and is not read while it holds.
+  int64_t width = rs->clipMapWidth;
+  int64_t mapRows = rs->clipMapSize / width;
+  // The writers judge the rounded rectangle, a row either side of it included: those rows too.
+  double base = bandBase(rs);
+  int64_t first = static_cast<int64_t>(std::floor(std::min(box[1], base - (static_cast<double>(rs->clipTopI) + 1))));
+  int64_t end = static_cast<int64_t>(std::ceil(std::max(box[3], base - (static_cast<double>(rs->clipBottomI) - 1) + 1)));
+  first = std::max<int64_t>(first, 0);
+  end = std::min<int64_t>(end, mapRows);
+  if (end <= first) return RIP_AGG_DONE;
+  uint8_t* map2 = rs->clipMap2;
+  memset(map2 + first * width, 0, static_cast<size_t>((end - first) * width));
+  if (ras.rewind_scanlines()) {
+    agg::scanline_u8 sl;
+    sl.reset(ras.min_x(), ras.max_x());
+    while (ras.sweep_scanline(sl)) {
+      int64_t y = sl.y();
+      if (y < first || y >= end) continue;
+      uint8_t* row = map2 + y * width;
+      unsigned spans = sl.num_spans();
+      auto span = sl.begin();
+      for (;;) {
+        int64_t x = span->x, len = span->len;
+        const uint8_t* covers = span->covers;
+        if (x < 0) covers -= x, len += x, x = 0;
+        if (x + len > width) len = width - x;
+        if (len > 0) memcpy(row + x, covers, static_cast<size_t>(len));
+        if (--spans == 0) break;
+        ++span;
+      }
+    }
+  }
+  // Coverage meets coverage: the product, so that two half-covered edges leave a quarter (and the
+  // plain 0 and 255 of the own clips combine as before).
+  uint8_t* map1 = rs->clipMap1 + first * width;
+  const uint8_t* from = map2 + first * width;
+  size_t bytes = static_cast<size_t>((end - first) * width);
+  if (rs->clipMap1Plain && !rs->clipMapActive) {
+    memcpy(map1, from, bytes);
+  } else {
+    for (size_t i = 0; i < bytes; i++) map1[i] = static_cast<uint8_t>((map1[i] * from[i] + 127) / 255);
+  }
+  rs->clipMap1Plain = 0;
+  rs->clipMapActive = 1;
+  return RIP_AGG_DONE;
+}
