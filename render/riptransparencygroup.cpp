@@ -485,6 +485,10 @@ int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, 
   st->top = target;
   st->baseTop = baseTop;
   installGroupWriters(rs);
+  // Drawing code that writes band bytes itself (the anti-aliased stroker) keeps to the writers
+  // while a group paints.
+  uint8_t savedInGroup = rs->inGroup;
+  rs->inGroup = 1;
   int rc = 0;
   if (alone) {
     // The visual alone, opaque: the group applies its opacity when it is composited.
@@ -498,6 +502,7 @@ int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, 
     rc = dvkProcessDisplayListX(rs, first, cb, placement, font, walkArg);
   }
   restoreWriters(rs, saved);
+  rs->inGroup = savedInGroup;
   st->top = savedTop;
   st->baseTop = savedBase;
   st->content = savedContent;
@@ -599,11 +604,14 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
       GroupTarget* savedTop = st->top;
       st->top = &target;
       installGroupWriters(rs);
+      uint8_t savedInGroup = rs->inGroup;
+      rs->inGroup = 1;
       rs->opacity = 1.0f;
       rs->blendMode = ZP_BLEND_NORMAL;
       auto* iv = reinterpret_cast<ZPImageVisual*>(run);
       rc = cb->drawImage ? cb->drawImage(rs, &v->quad, run, &iv->image) : 0;
       restoreWriters(rs, saved);
+      rs->inGroup = savedInGroup;
       st->top = savedTop;
     } else {
       rc = paintInto(rs, &target, run, false, cb, nullptr, nullptr, 0, -1);
