@@ -148,7 +148,11 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
     ZPObj* own = dict ? zpDictProbe(dict, "SMask") : nullptr;
     dvkErrorClear();
     ZPObj* softMask = own && own->kind == ZPOBJ_STREAM ? own : softMaskOf(rs, v);
-    if (softMask) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+    if (softMask) {
+      // A masked image that fails is recorded like any failed image; the page goes on.
+      if (drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask)) rs->pageError = RIP_PAGE_ERROR_IMAGE;
+      return 0;
+    }
   }
   int strips = 0;
   for (ZPVisual* part = v; part && strips < kMaxStrips; part = zpImageGetNextStrip(part), strips++) {
