@@ -28,6 +28,7 @@ namespace {
 // Groups nest through forms and masks; each level holds bitmaps of its area, so the depth is
 // bounded as well as the walk's.
 constexpr int kMaxGroupDepth = 16;
+constexpr size_t kMinGroupBudget = size_t(64) << 20;
 
 // A group bitmap: colour in the device's byte layout and the group's own alpha, over a box of the
 // band (band-relative pixels).
@@ -40,6 +41,8 @@ struct GroupTarget {
   bool isolated = true;
   bool knockout = false;
   GroupTarget* outer = nullptr;
+  RipTransparencyState* state = nullptr;  // whose budget the bitmaps count against
+  size_t bytes = 0;
 };
 
 }  // namespace
@@ -47,6 +50,7 @@ struct GroupTarget {
 struct RipTransparencyState {
   GroupTarget* top = nullptr;
   int depth = 0;
+  size_t bytesInUse = 0;  // of every group and mask bitmap alive
   int baseTop = -1;
   const ZPVisual* content = nullptr;
 };
@@ -58,6 +62,8 @@ float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 uint8_t toByte(float v01) { return static_cast<uint8_t>(clamp01(v01) * 255.0f + 0.5f); }
 
 void freeTarget(GroupTarget* t) {
+  if (t->state && t->state->bytesInUse >= t->bytes) t->state->bytesInUse -= t->bytes;
+  t->bytes = 0;
   free(t->colour);
   free(t->alpha);
   free(t->initColour);
@@ -211,7 +217,17 @@ int allocTarget(GroupTarget* t, const RendStruct* rs, const RendLayout* layout, 
   t->x0 = x0, t->y0 = y0, t->w = x1 - x0, t->h = y1 - y0;
   t->layout = layout;
   t->isolated = isolated, t->knockout = knockout, t->outer = outer;
+  t->state = rs->transparency;
   size_t pixels = static_cast<size_t>(t->w) * t->h;
+  // Nested groups and masks each hold bitmaps of their box: together they stay within a budget of
+  // a few bands, whatever a file nests.
+  size_t need = pixels * (layout->bytes * (knockout ? 2 : 1) + 1);
+  RipTransparencyState* st = rs->transparency;
+  size_t budget = std::max<size_t>(kMinGroupBudget, 8 * static_cast<size_t>(std::max(0, rs->bandBytes)));
+  if (st && st->bytesInUse + need > budget) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "Transparency bitmap");
+    return DVK_ERR_NO_MEMORY;
+  }
   t->colour = static_cast<uint8_t*>(dvkMalloc(pixels * layout->bytes, "Transparency bitmap"));
   t->alpha = static_cast<uint8_t*>(dvkCalloc(pixels, "Transparency bitmap"));
   if (knockout) t->initColour = static_cast<uint8_t*>(dvkMalloc(pixels * layout->bytes, "Transparency bitmap"));
@@ -234,6 +250,8 @@ int allocTarget(GroupTarget* t, const RendStruct* rs, const RendLayout* layout, 
       }
   }
   if (knockout) memcpy(t->initColour, t->colour, pixels * layout->bytes);
+  t->bytes = need;
+  if (st) st->bytesInUse += need;
   return 0;
 }
 
@@ -467,6 +485,10 @@ int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, 
   st->top = target;
   st->baseTop = baseTop;
   installGroupWriters(rs);
+  // Drawing code that writes band bytes itself (the anti-aliased stroker) keeps to the writers
+  // while a group paints.
+  uint8_t savedInGroup = rs->inGroup;
+  rs->inGroup = 1;
   int rc = 0;
   if (alone) {
     // The visual alone, opaque: the group applies its opacity when it is composited.
@@ -480,6 +502,7 @@ int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, 
     rc = dvkProcessDisplayListX(rs, first, cb, placement, font, walkArg);
   }
   restoreWriters(rs, saved);
+  rs->inGroup = savedInGroup;
   st->top = savedTop;
   st->baseTop = savedBase;
   st->content = savedContent;
@@ -581,11 +604,14 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
       GroupTarget* savedTop = st->top;
       st->top = &target;
       installGroupWriters(rs);
+      uint8_t savedInGroup = rs->inGroup;
+      rs->inGroup = 1;
       rs->opacity = 1.0f;
       rs->blendMode = ZP_BLEND_NORMAL;
       auto* iv = reinterpret_cast<ZPImageVisual*>(run);
       rc = cb->drawImage ? cb->drawImage(rs, &v->quad, run, &iv->image) : 0;
       restoreWriters(rs, saved);
+      rs->inGroup = savedInGroup;
       st->top = savedTop;
     } else {
       rc = paintInto(rs, &target, run, false, cb, nullptr, nullptr, 0, -1);

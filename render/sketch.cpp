@@ -148,7 +148,11 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
     ZPObj* own = dict ? zpDictProbe(dict, "SMask") : nullptr;
     dvkErrorClear();
     ZPObj* softMask = own && own->kind == ZPOBJ_STREAM ? own : softMaskOf(rs, v);
-    if (softMask) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+    if (softMask) {
+      // A masked image that fails is recorded like any failed image; the page goes on.
+      if (drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask)) rs->pageError = RIP_PAGE_ERROR_IMAGE;
+      return 0;
+    }
   }
   int strips = 0;
   for (ZPVisual* part = v; part && strips < kMaxStrips; part = zpImageGetNextStrip(part), strips++) {
@@ -378,6 +382,8 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
         ZPVisual* run = v;
         rc = ripDrawClipText(rs, &run, callbacks);
         if (last && run) *last = run;
+      } else if (ZPObj* softMask = groupsAllowed(rs, v) ? softMaskOf(rs, v) : nullptr) {
+        rc = drawGroupedVisual(rs, v, callbacks, glyphPlacement, font, walkArg, softMask);
       } else {
         rc = ripDrawTextVisual(rs, v, callbacks, 0);
       }

@@ -210,6 +210,60 @@ TEST(RipTransparencyGroups, HostileMasksAndGroupsEndCleanly) {
   }
 }
 
+// The raw rows of a one-page document rendered for a colour device, or empty with a failure.
+std::string rawRows(const std::string& pdf, int device) {
+  TempDir dir;
+  writeFile(dir.file("in.pdf"), pdf);
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  EXPECT_EQ(zpd.status, 0);
+  ZPDoc* doc = zpDocOpen(dir.file("in.pdf").c_str());
+  EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+  if (!doc) return "";
+  ZPPage* page = zpDocGetPage(doc, 0);
+  std::string rows;
+  if (page) {
+    ZPRect area{100, 0, 0, 100};
+    Rip job{};
+    job.doc = doc;
+    job.page = page;
+    job.area = &area;
+    job.width = 100;
+    job.height = 100;
+    job.bandBudget = 8;  // bands of a few rows: groups are cut at band edges
+    job.forceBands = 1;
+    job.outputFormat = RIP_FORMAT_RAW;
+    job.colourDevice = static_cast<uint32_t>(device);
+    snprintf(job.fileName, sizeof job.fileName, "%s", dir.file("page.raw").c_str());
+    int rc = ripRenderFile(&job);
+    EXPECT_EQ(rc, 0) << "device " << device << ": " << dvkErrorGetMessage();
+    if (rc == 0) rows = readFile(dir.file("page.raw"));
+    zpPageRelease(page);
+  }
+  zpDocClose(doc);
+  return rows;
+}
+
+// On every colour device a form at half opacity whose squares overlap gives the same pixels as
+// the squares' visible parts painted side by side at half opacity, in bands of a few rows.
+TEST(RipTransparencyGroups, GroupOpacityIsTheSameOnEveryDeviceAndInBands) {
+  std::string form = formObject("<< /S /Transparency >>", "",
+                                "1 0 0 rg 10 10 50 50 re f 0 0 1 rg 40 40 50 50 re f");
+  std::string grouped =
+      onePage("/H gs /F Do", "<< /ExtGState << /H << /ca 0.5 >> >> /XObject << /F 4 0 R >> >>", {form});
+  std::string flat = onePage("/H gs 1 0 0 rg 10 10 50 30 re f 10 40 30 20 re f 0 0 1 rg 40 40 50 50 re f",
+                             "<< /ExtGState << /H << /ca 0.5 >> >> >>");
+  for (int device : {RIP_DEVICE_RGB, RIP_DEVICE_BGRA, RIP_DEVICE_RGBA, RIP_DEVICE_GREY, RIP_DEVICE_CMYK}) {
+    std::string a = rawRows(grouped, device), b = rawRows(flat, device);
+    ASSERT_EQ(a.size(), b.size()) << "device " << device;
+    ASSERT_FALSE(a.empty()) << "device " << device;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); i++)
+      worst = std::max(worst, std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i]))));
+    EXPECT_LE(worst, 1) << "device " << device;
+  }
+}
+
 // Rendering pages with groups, soft masks (their groups run into chains of their own) and an image
 // with an SMask leaves the display lists as they were, and a save writes the same file as before.
 TEST(RipTransparencyGroups, RenderingLeavesTheDocumentAsItWas) {
