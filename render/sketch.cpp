@@ -387,7 +387,9 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
       } else {
         rc = ripDrawTextVisual(rs, v, callbacks, 0);
       }
-      if (walkArg) rs->noCull = 1;
+      // Text inside a glyph procedure (walked with its font) leaves the walk unculled; a pattern
+      // cell's walk has no font and keeps its paths drawn as paths.
+      if (walkArg && font) rs->noCull = 1;
       return rc;
     }
     case ZPVISUAL_PATH:
