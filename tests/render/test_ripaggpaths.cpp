@@ -11,6 +11,7 @@
 #include "content/zppath.h"
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
+#include "render/page_run_testutil.h"
 #include "pdf_testutil.h"
 #include "render/render.h"
 #include "render/render_testutil.h"
@@ -22,12 +23,8 @@
 namespace {
 
 // A 40 x 40 point page drawn at 72 dpi (a point a pixel) by a file run into raw rows.
-class AggPaths : public MemDocTest {
+class AggPaths : public RawPageTest {
  protected:
-  TempDir dir;
-  int runs = 0;
-  MemDoc* d = &m;
-
   void page(const std::string& content) {
     ASSERT_EQ(d->definePages(1, "/MediaBox [0 0 40 40] /Contents @c /Resources << >>"), 0);
     d->stream("c", content);
@@ -40,36 +37,6 @@ class AggPaths : public MemDocTest {
     EXPECT_NE(first, nullptr);
     if (!first || first->type != ZPVISUAL_PATH) return nullptr;
     return reinterpret_cast<ZPPath*>(first);
-  }
-
-  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB) {
-    ZPPage* p = zpDocGetPage(d->doc, 0);
-    EXPECT_NE(p, nullptr);
-    ZPRect area{40, 0, 0, 40};
-    Rip job{};
-    job.doc = d->doc;
-    job.page = p;
-    job.area = &area;
-    job.width = 40;
-    job.height = 40;
-    job.bandBudget = budgetKb;
-    job.outputFormat = RIP_FORMAT_RAW;
-    job.colourDevice = device;
-    std::string path = dir.path + "/page" + std::to_string(runs++) + ".raw";
-    snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
-    int rc = ripRenderFile(&job);
-    if (!rc) *rows = readFile(path);
-    return rc;
-  }
-
-  // Renders whole and in bands of a kilobyte (ten rows); the two must be byte-identical.
-  std::string renderBoth() {
-    std::string whole, banded;
-    EXPECT_EQ(render(&whole), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(render(&banded, 1), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(whole.size(), 40u * 40 * 3);
-    EXPECT_TRUE(whole == banded) << "bands differ from the single band";
-    return whole;
   }
 };
 
