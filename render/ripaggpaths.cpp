@@ -658,19 +658,6 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
 
 namespace {
 
-// Clip map 1 becomes this level's own block before it changes (a saved level may hold it).
-int ownMap(RendStruct* rs) {
-  int level = std::min(rs->clipLevel, static_cast<int32_t>(RIP_CLIP_LEVELS));
-  bool shared = false;
-  for (int i = 0; i < level; i++) shared = shared || rs->clipStack[i].clipMap1 == rs->clipMap1;
-  if (!shared) return 0;
-  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
-  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
-  rs->clipMap1 = fresh;
-  rs->clipMap1Plain = 0;
-  return 0;
-}
 
 }  // namespace
 
@@ -694,7 +681,7 @@ int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
     return RIP_AGG_DONE;
   }
   ripFillClipMap1(rs);
-  int rc = ownMap(rs);
+  int rc = ripOwnClipMap(rs);
   if (rc) return rc;
   if (!rs->clipNotRect && !zpPathIsRectangle(path)) rs->clipNotRect = 1;
 

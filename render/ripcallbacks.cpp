@@ -225,23 +225,6 @@ bool paintFills(int paint) {
 
 bool paintStrokes(int paint) { return paint == 1 || paint == 3 || paint == 15; }
 
-// A path's box in device pixels (page matrix, then the scales), normalised; false when a corner
-// is not finite.
-bool deviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out) {
-  const ZPMatrix& m = rs->pageMatrix;
-  float xs[2] = {box.left, box.right}, ys[2] = {box.top, box.bottom};
-  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-  for (float x : xs)
-    for (float y : ys) {
-      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
-      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
-      if (!std::isfinite(px) || !std::isfinite(py)) return false;
-      minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
-      minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
-    }
-  *out = ZPRect{maxY, minX, minY, maxX};
-  return true;
-}
 
 bool clipRectEmpty(const RendStruct* rs) {
   return !(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom);
@@ -273,19 +256,6 @@ RipPolygonFn strokeSlot(const RendStruct* rs) {
   return rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly;
 }
 
-// Clip map 1 is shared with a saved level until this level clips for the first time; then it gets
-// a map of its own, so that the restore brings the saved clip back untouched.
-int ownClipMap(RendStruct* rs) {
-  if (!rs->clipMap1) return 0;
-  int level = rs->clipLevel < RIP_CLIP_LEVELS ? rs->clipLevel : RIP_CLIP_LEVELS;
-  if (!mapIsReferencedBelow(rs, level, rs->clipMap1)) return 0;
-  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
-  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
-  rs->clipMap1 = fresh;
-  rs->clipMap1Plain = 0;
-  return 0;
-}
 
 // A clipping path: the clip rectangle shrinks to the path's box, the path is filled by the
 // polygon filler (its own even-odd or non-zero rule) into clip map 2, and clip map 2 is combined
@@ -318,7 +288,7 @@ int clipToPathOwn(RendStruct* rs, ZPVisual* path) {
     return 15;
   }
   ripFillClipMap1(rs);
-  int rc = ownClipMap(rs);
+  int rc = ripOwnClipMap(rs);
   if (rc) return rc;
   int64_t first = 0, end = 0;
   clipRows(rs, &first, &end);
@@ -379,6 +349,34 @@ bool boxesMeet(ZPRect a, ZPRect b) {
 
 }  // namespace
 
+bool ripDeviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out) {
+  const ZPMatrix& m = rs->pageMatrix;
+  float xs[2] = {box.left, box.right}, ys[2] = {box.top, box.bottom};
+  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (float x : xs)
+    for (float y : ys) {
+      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
+      if (!std::isfinite(px) || !std::isfinite(py)) return false;
+      minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
+      minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
+    }
+  *out = ZPRect{maxY, minX, minY, maxX};
+  return true;
+}
+
+int ripOwnClipMap(RendStruct* rs) {
+  if (!rs->clipMap1) return 0;
+  int level = rs->clipLevel < RIP_CLIP_LEVELS ? rs->clipLevel : RIP_CLIP_LEVELS;
+  if (!mapIsReferencedBelow(rs, level, rs->clipMap1)) return 0;
+  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
+  rs->clipMap1 = fresh;
+  rs->clipMap1Plain = 0;
+  return 0;
+}
+
 int ripFillPathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared) {
   bool outlines = zpGetShowOutlines() != 0;
   float strokePx = outlines ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
@@ -413,7 +411,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
   if (!clip) {
     // A path whose box, grown by twice its line width, misses the clip rectangle draws nothing.
     ZPRect box;
-    if (clipRectEmpty(rs) || !deviceBox(rs, path->bbox, &box)) return 0;
+    if (clipRectEmpty(rs) || !ripDeviceBox(rs, path->bbox, &box)) return 0;
     float grow = 2.0f * std::fabs(lineWidth) * rs->scaleY;
     if (!std::isfinite(grow)) grow = 0.0f;
     if (box.right + grow < rs->clipLeft || box.left - grow > rs->clipRight || box.top + grow < rs->clipBottom ||

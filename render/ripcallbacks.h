@@ -29,6 +29,12 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
 // Frees the saved clip maps and polygon copies of every level (each block once, never the current
 // clip map 1).
 void ripFreeSavedClips(RendStruct* rs);
+// A box in page points as device pixels (page matrix, then the scales), normalised; false when a
+// corner is not finite.
+bool ripDeviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out);
+// Clip map 1 becomes this level's own block before it changes: a saved level may hold it, and its
+// restore must bring that clip back untouched. 0 or error 4.
+int ripOwnClipMap(RendStruct* rs);
 // A path's outline as the new clip: the clip rectangle shrinks to its box and its coverage (its own
 // fill rule) is intersected into clip map 1. Used for clipping paths and for the area a pattern or
 // shading paints.

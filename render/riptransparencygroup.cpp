@@ -17,6 +17,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "render/rendpixel.h"
+#include "render/ripcallbacks.h"
 #include "render/riporvalo.h"
 #include "render/sketch.h"
 #include "runtime/diag.h"
@@ -187,21 +188,12 @@ void installGroupWriters(RendStruct* rs) {
 // The box of a visual in band-relative pixels, within the clip rectangle and the band; false when
 // nothing is left.
 bool bandBoxOf(const RendStruct* rs, const ZPRect& page, float grow, int* x0, int* y0, int* x1, int* y1) {
-  const ZPMatrix& m = rs->pageMatrix;
-  float xs[2] = {page.left, page.right}, ys[2] = {page.top, page.bottom};
-  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-  for (float x : xs)
-    for (float y : ys) {
-      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
-      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
-      if (!std::isfinite(px) || !std::isfinite(py)) return false;
-      minX = std::min(minX, px), maxX = std::max(maxX, px);
-      minY = std::min(minY, py), maxY = std::max(maxY, py);
-    }
-  double left = std::max<double>(std::floor(minX - grow), rs->clipLeftI);
-  double right = std::min<double>(std::ceil(maxX + grow), rs->clipRightI);
-  double bottom = std::max<double>(std::floor(minY - grow), rs->clipBottomI);
-  double top = std::min<double>(std::ceil(maxY + grow), rs->clipTopI);
+  ZPRect dev;
+  if (!ripDeviceBox(rs, page, &dev)) return false;
+  double left = std::max<double>(std::floor(dev.left - grow), rs->clipLeftI);
+  double right = std::min<double>(std::ceil(dev.right + grow), rs->clipRightI);
+  double bottom = std::max<double>(std::floor(dev.bottom - grow), rs->clipBottomI);
+  double top = std::min<double>(std::ceil(dev.top + grow), rs->clipTopI);
   if (!(right > left && top > bottom)) return false;
   // Raster row y is band row H + B - y - first row; columns shift by the raster's left.
   double base = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
