@@ -895,12 +895,10 @@ ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, con
   // The group's own Matrix comes before the space the mask was set in.
   ZPMatrix form{1, 0, 0, 1, 0, 0};
   ZPObj* m = zpDictProbe(dict, "Matrix");
-  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetCount(m->payload.array) == 6) {
-    float v[6];
-    bool ok = true;
-    for (int i = 0; i < 6 && ok; i++) ok = numberOf(zpArrayGet(m->payload.array, i), &v[i]);
-    if (ok) form = ZPMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-  }
+  float six[6];
+  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetMatrix(six, m->payload.array) == 0 &&
+      std::all_of(six, six + 6, [](float x) { return std::isfinite(x); }))
+    form = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
   ZPMatrix outer = matrix ? *matrix : ZPMatrix{1, 0, 0, 1, 0, 0};
   ZPMatrix ctm;
   zpMatrixConcat(&ctm, &form, &outer);

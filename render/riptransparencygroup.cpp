@@ -516,12 +516,10 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
     if (!numberOf(zpArrayGet(bbox->payload.array, i), &v[i])) return;
   ZPMatrix form{1, 0, 0, 1, 0, 0};
   ZPObj* m = zpDictProbe(dict, "Matrix");
-  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetCount(m->payload.array) == 6) {
-    float f[6];
-    bool ok = true;
-    for (int i = 0; i < 6 && ok; i++) ok = numberOf(zpArrayGet(m->payload.array, i), &f[i]);
-    if (ok) form = ZPMatrix{f[0], f[1], f[2], f[3], f[4], f[5]};
-  }
+  float six[6];
+  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetMatrix(six, m->payload.array) == 0 &&
+      std::all_of(six, six + 6, [](float x) { return std::isfinite(x); }))
+    form = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
   dvkErrorClear();
   ZPMatrix total;
   zpMatrixConcat(&total, &form, &space);
