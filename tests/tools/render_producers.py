@@ -27,7 +27,7 @@ import tempfile
 import zlib
 
 # The text producers' file writer and program checks serve these pages too.
-from text_producers import Missing, need, produce, run, stream, write_objects
+from text_producers import Missing, need, producer_main, run, stream, write_objects
 
 # The pages of the images producer, in order; the tests name them.
 IMAGE_PAGES = ["dct", "flate-rgb", "flate-grey", "bitmap", "indexed", "inline", "downscale"]
@@ -468,15 +468,6 @@ PRODUCERS = {
 }
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(PRODUCERS))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] not in PRODUCERS:
-        sys.stderr.write(__doc__)
-        return 2
-    return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2])))
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(producer_main(PRODUCERS, __doc__))

@@ -25,7 +25,7 @@ import sys
 import tempfile
 import zlib
 
-from text_producers import Missing, need, produce, run, stream, write_objects
+from text_producers import Missing, need, producer_main, run, stream, write_objects
 
 # The pages of handmade-shadings, in order.
 HANDMADE_PAGES = ["axial", "radial", "function-freeform", "lattice-freeform-function", "coons",
@@ -386,15 +386,6 @@ PRODUCERS = {
 }
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(PRODUCERS))
-        return 0
-    if len(sys.argv) not in (3, 4) or sys.argv[1] not in PRODUCERS:
-        sys.stderr.write(__doc__)
-        return 2
-    return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2])))
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(producer_main(PRODUCERS, __doc__))

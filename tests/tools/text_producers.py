@@ -475,6 +475,18 @@ def main():
     return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2]), max(1, pages)))
 
 
+def producer_main(producers, usage):
+    """The command line of a producer script: NAME OUT makes the file OUT, --list names the producers.
+    Exit status as produce's, 2 for a bad command line."""
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print("\n".join(producers))
+        return 0
+    if len(sys.argv) < 3 or sys.argv[1] not in producers:
+        sys.stderr.write(usage)
+        return 2
+    return produce(sys.argv[1], lambda: producers[sys.argv[1]](os.path.abspath(sys.argv[2])))
+
+
 def produce(name, make):
     """Runs a producer: the exit status 0, 77 when it is not installed, 1 when it failed."""
     try:

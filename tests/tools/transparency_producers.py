@@ -18,7 +18,7 @@ import sys
 import tempfile
 import zlib
 
-from text_producers import need, produce, run, stream, write_objects
+from text_producers import need, producer_main, run, stream, write_objects
 
 # Page names of each producer, in order; the tests name them.
 CAIRO_PAGES = ["blend-separable", "blend-nonseparable", "group-opacity", "mask-luminance", "mask-alpha"]
@@ -248,15 +248,6 @@ PRODUCERS = {
 }
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(PRODUCERS))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] not in PRODUCERS:
-        sys.stderr.write(__doc__)
-        return 2
-    return produce(sys.argv[1], lambda: PRODUCERS[sys.argv[1]](os.path.abspath(sys.argv[2])))
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(producer_main(PRODUCERS, __doc__))
