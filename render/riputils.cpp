@@ -129,16 +129,16 @@ void ripCombineClipMaps(RendStruct* rs, int clear) {
     memcpy(rs->clipMap1, rs->clipMap2, n);
     return;
   }
-  // Word at a time; the compiler vectorises the loop, the tail goes byte by byte.
+  // Clip map 1 holds coverage (anti-aliased clipping paths), so maps combine by product, rounded:
+  // (a*b+127)/255, computed as ((t + (t >> 8)) >> 8) with t = a*b + 128, which is the same for every
+  // pair of bytes and keeps 0/255 maps exactly as an intersection. Blocks of 16 bytes with a fixed
+  // count let the compiler turn the inner loop into vector code; the tail goes byte by byte.
+  uint8_t* __restrict one = rs->clipMap1;
+  const uint8_t* __restrict two = rs->clipMap2;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t a, b;
-    memcpy(&a, rs->clipMap1 + i, 8);
-    memcpy(&b, rs->clipMap2 + i, 8);
-    a &= b;
-    memcpy(rs->clipMap1 + i, &a, 8);
-  }
-  for (; i < n; i++) rs->clipMap1[i] &= rs->clipMap2[i];
+  for (; i + 16 <= n; i += 16)
+    for (size_t k = 0; k < 16; k++) one[i + k] = ripCoverageProduct(one[i + k], two[i + k]);
+  for (; i < n; i++) one[i] = ripCoverageProduct(one[i], two[i]);
 }
 
 int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZPRect* area, const ZPMatrix* matrix,

@@ -10,8 +10,13 @@ void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight);
 void ripComputeStripes(RendStruct* rs);
 // The band bitmap and both clip maps of the current band, halving the budget when memory runs out.
 int ripAllocateBand(RendStruct* rs);
-// clear = 1 empties clip map 2; clear = 0 combines clip map 2 into clip map 1.
+// clear = 1 empties clip map 2; clear = 0 combines clip map 2 into clip map 1 (coverage product).
 void ripCombineClipMaps(RendStruct* rs, int clear);
+// Two coverages combined: (a*b+127)/255, exact for all bytes, without a division.
+inline uint8_t ripCoverageProduct(unsigned a, unsigned b) {
+  unsigned t = a * b + 128;
+  return (uint8_t)((t + (t >> 8)) >> 8);
+}
 // Clip map 1 as all 255 when the band left it unfilled; every change or copy of the map starts here.
 void ripFillClipMap1(RendStruct* rs);
 // A fill or stroke colour resolved for the device, components scaled to 0-255.

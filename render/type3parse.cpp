@@ -158,6 +158,59 @@ int drawDirect(RendStruct* rs, ZPFont* font, ZPObj* proc, const ZPMatrix& pageGl
 }
 
 
+// Whether an image's placement maps its columns and rows to device columns and rows (either way round).
+bool straightPlacement(const ZPMatrix& m) {
+  return m.a != 0 && m.d != 0 && std::fabs(m.b) <= 1e-4f * std::fabs(m.d) && std::fabs(m.c) <= 1e-4f * std::fabs(m.a);
+}
+bool turnedPlacement(const ZPMatrix& m) {
+  return m.b != 0 && m.c != 0 && std::fabs(m.a) <= 1e-4f * std::fabs(m.c) && std::fabs(m.d) <= 1e-4f * std::fabs(m.b);
+}
+
+// True when every visual of a procedure is an image mask placed upright: a bitmap glyph, as TeX and
+// cairo write them, drawn unrotated. Rotated bitmap glyphs keep the filtered coverage: their samples
+// fall on pixels in the readers' own way, and coverage differs less from it than hard edges do.
+bool onlyUprightImageMasks(ZPVisual* first) {
+  int64_t seen = 0;
+  for (ZPVisual* v = first; v; v = zpVisualGetNext(v)) {
+    if (++seen > (1 << 16)) return false;
+    ZPImage* image = zpVisualIsImage(v) ? zpVisualGetImage(v) : nullptr;
+    if (!image || !image->details || !image->details->stencil) return false;
+    if (!straightPlacement(image->matrix) && !turnedPlacement(image->matrix)) return false;
+  }
+  return seen > 0;
+}
+
+// An upright image mask placed with its edges on whole pixels, each edge at the nearest one (a narrow
+// mask keeps one pixel): the image drawer then replicates samples over exactly those pixels, as the
+// readers draw bitmap glyphs, with hard edges. The drawer covers every pixel an edge touches, so the
+// edges are set a sixteenth inside the whole pixels. Other placements are left as they are.
+void snapUprightMask(ZPImage* image) {
+  ZPMatrix& m = image->matrix;
+  const bool straight = straightPlacement(m);
+  if (!straight && !turnedPlacement(m)) return;
+  // The extent along x is set by a (straight) or c (turned), along y by d or b; the sign keeps the
+  // direction in which the samples run.
+  auto snap = [](float& scale, float& origin) {
+    const double from = std::min<double>(origin, origin + scale), to = std::max<double>(origin, origin + scale);
+    if (!usable(from) || !usable(to)) return;
+    double lo = std::floor(from + 0.5), hi = std::floor(to + 0.5);
+    if (hi <= lo) hi = lo + 1;
+    constexpr double kInside = 1.0 / 16;
+    const double extent = hi - lo - 2 * kInside;
+    origin = static_cast<float>(scale > 0 ? lo + kInside : hi - kInside);
+    scale = static_cast<float>(scale > 0 ? extent : -extent);
+  };
+  if (straight) {
+    m.b = m.c = 0;
+    snap(m.a, m.e);
+    snap(m.d, m.f);
+  } else {
+    m.a = m.d = 0;
+    snap(m.c, m.e);
+    snap(m.b, m.f);
+  }
+}
+
 }  // namespace
 
 int ripRawFontIsType3(const ZPRawFont* raw) { return raw && raw->kind == ZPRAW_KIND_TYPE3 ? 1 : 0; }
@@ -261,9 +314,10 @@ int ripType3BuildMap(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* ma
   if (status || !visuals.first) return status;
   ZPRect box = ripCharProcBox(visuals.first);
   if (!(box.right > box.left) && !(box.top > box.bottom)) return 0;
-  // Three times the resolution, filtered down to anti-aliased coverage (bitmap glyphs too: drawn with
-  // hard edges they land a pixel off the readers' more often than not).
-  const int k = 3;
+  // Three times the resolution, filtered down to anti-aliased coverage; upright bitmap glyphs are drawn
+  // at the resolution itself with hard edges on whole pixels, as the readers draw them.
+  const bool bitmap = onlyUprightImageMasks(visuals.first);
+  const int k = bitmap ? 1 : 3;
   // A pixel of margin on each side: what the filler rounds outwards stays inside the map.
   const int32_t left = static_cast<int32_t>(std::floor(box.left)) - 1;
   const int32_t bottom = static_cast<int32_t>(std::floor(box.bottom)) - 1;
@@ -281,6 +335,9 @@ int ripType3BuildMap(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* ma
   ProcVisuals placed;
   status = runProc(page, font, proc, &placedMatrix, &black, &black, &placed);
   if (status || !placed.first) return status;
+  if (bitmap)
+    for (ZPVisual* v = placed.first; v; v = zpVisualGetNext(v))
+      if (ZPImage* image = zpVisualGetImage(v)) snapUprightMask(image);
   const int32_t wk = w * k, hk = h * k;
   ZPRect pixels{static_cast<float>(hk), 0, 0, static_cast<float>(wk)};
   uint8_t* rgba = ripGlyphListToMem(page, placed.first, &pixels);
@@ -289,12 +346,11 @@ int ripType3BuildMap(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* ma
   slot.width = wk;
   slot.height = hk;
   slot.charMap = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(wk) * hk, "charMap"));
-  {
-    slot.aaWidth = slot.aaStride = w;
-    slot.aaHeight = h;
-    slot.aaMap = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(w) * h, "charMap2"));
-  }
-  if (!slot.charMap || !slot.aaMap) {
+  slot.aaWidth = slot.aaStride = w;
+  slot.aaHeight = h;
+  // At the resolution itself the map is the coverage: nothing to filter down.
+  if (k > 1) slot.aaMap = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(w) * h, "charMap2"));
+  if (!slot.charMap || (k > 1 && !slot.aaMap)) {
     free(rgba);
     ripGlyphSlotFreeMaps(&slot);
     DVKERR(DVK_ERR_NO_MEMORY, "charMap");
@@ -318,8 +374,12 @@ int ripType3BuildMap(ZPPage* page, ZPFont* font, ZPObj* proc, const ZPMatrix* ma
     ripGlyphSlotFreeMaps(&slot);
     return 0;
   }
-  ripDownsampleCharMap(&slot);
-  free(slot.charMap);
+  if (k > 1) {
+    ripDownsampleCharMap(&slot);
+    free(slot.charMap);
+  } else {
+    slot.aaMap = slot.charMap;
+  }
   stored->pixels = slot.aaMap;
   stored->width = w;
   stored->height = h;

@@ -32,9 +32,8 @@ void PrintTo(const Type3Page& c, std::ostream* out) { *out << c.producer << " pa
 const Type3Page kPages[] = {
     {"ghostscript-type3", 1, rendertest::kMinPsnr, ""},
     {"ghostscript-type3", 2, rendertest::kMinPsnr, ""},
-    // Bitmap glyphs (image masks) scaled by 14/9 and 18/9 pixels a sample: pdftoppm samples the
-    // mask, we filter three-times coverage down; the edges differ by a fraction of a pixel.
-    {"handwritten-type3", 1, rendertest::kMinPsnrEffects, "bitmap glyphs at fractional scales"},
+    // Bitmap glyphs (image masks) at fractional scales, upright and rotated.
+    {"handwritten-type3", 1, rendertest::kMinPsnr, ""},
     {"handwritten-type3", 2, rendertest::kMinPsnr, ""},
 };
 

@@ -298,9 +298,9 @@ TEST_F(ripDoc, FileRunDrawsThePageAndBandsGiveTheSameRows) {
 }
 
 TEST_F(ripDoc, FileRunOfAPageThatCannotBeDrawnFailsWithItsError) {
-  // Shadings are drawn by the pattern code, which this version does not have.
+  // A shading without a colour space cannot be drawn.
   ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 30 40] /Contents @c /Resources << /Shading << /S0 << /ShadingType 2 "
-                             "/ColorSpace /DeviceRGB /Coords [0 0 30 0] /Function << /FunctionType 2 /Domain [0 1] "
+                             "/Coords [0 0 30 0] /Function << /FunctionType 2 /Domain [0 1] "
                              "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>"),
             0);
   m.stream("c", "/S0 sh");
@@ -308,7 +308,7 @@ TEST_F(ripDoc, FileRunOfAPageThatCannotBeDrawnFailsWithItsError) {
   ASSERT_NE(page, nullptr);
   TempDir dir;
   std::string rows;
-  EXPECT_EQ(rawRun(m.doc, page, dir.path + "/page.raw", 64, &rows), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(rawRun(m.doc, page, dir.path + "/page.raw", 64, &rows), DVK_ERR_NO_SUCH_OBJECT);
 }
 
 TEST_F(ripDoc, MemoryRunDrawsAListIntoRgbaWithItsMargin) {
@@ -471,11 +471,11 @@ TEST(ripTvtool, AFailedRenderPrintsTheErrorAndWritesNoPicture) {
   TempDir dir;
   std::string in = dir.file("in.pdf"), out = dir.file("out.png");
   writeFile(in, onePagePdf("/S0 sh", "[0 0 60 40]",
-                           "/Resources << /Shading << /S0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 60 0] "
+                           "/Resources << /Shading << /S0 << /ShadingType 2 /Coords [0 0 60 0] "
                            "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>"));
   ToolRun r = tvtool("render " + q(in) + " 1 " + q(out));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error 69: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 3: "), std::string::npos) << r.out;
   EXPECT_FALSE(exists(out));
   r = tvtool("render " + q(dir.file("missing.pdf")) + " 1 " + q(out));
   EXPECT_EQ(r.status, 1) << r.out;

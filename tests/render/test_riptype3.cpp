@@ -2,7 +2,9 @@
 // colours, clipping text, and procedures that show Type 3 text themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ class Type3Render : public MemDocTest {
     return out;
   }
   void TearDown() override { zpPageRelease(page); }
+
+  // A bitmap glyph A (a 2 x 2 image mask, 6.5 points a side, in a d1 procedure) at (2.4, 5) in red
+  // and a coloured glyph B (a blue and a green sample, d0) 20 points further.
+  void makeImageGlyphPage() {
+    const std::string checker("\x40\x80", 2);  // ink (0 samples) at top left and bottom right
+    const std::string blueGreen("\x00\x00\xff\x00\xff\x00", 6);
+    makePage("BT /T3 10 Tf 1 0 0 rg 2.4 5 Td (A) Tj 20 0 Td (B) Tj ET",
+             {"1000 0 0 0 1000 1000 d1 650 0 0 650 0 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID " + checker + " EI",
+              "1000 0 d0 650 0 0 650 0 0 cm BI /W 2 /H 1 /CS /RGB /BPC 8 ID " + blueGreen + " EI"});
+  }
 
   // A file run of the page at one pixel a point: raw RGB rows, top first.
   int render(std::string* rows) {
@@ -121,6 +133,65 @@ TEST_F(Type3Render, ColouredGlyphsPaintTheirOwnColours) {
   EXPECT_EQ(pixel(rows, 6, kHeight - 9), kBlue);
   EXPECT_EQ(pixel(rows, 16, kHeight - 9), kRed);
   EXPECT_EQ(pixel(rows, 26, kHeight - 9), kBlue);
+}
+
+// Images inside glyph procedures go through the page's image drawer: a bitmap glyph (an image mask
+// in a d1 procedure, 6.5 pixels a side here) is mapped with hard edges on whole pixels, its two
+// samples a side replicated over 7 pixels, in the text's colour; an image in a d0 procedure paints
+// its own samples.
+TEST_F(Type3Render, ImagesInsideGlyphProceduresAreDrawn) {
+  ASSERT_NO_FATAL_FAILURE(makeImageGlyphPage());
+  std::string rows;
+  ASSERT_EQ(render(&rows), 0) << dvkErrorGetMessage();
+  // The bitmap glyph: only red or white, inked over exactly 7 x 7 pixels from its whole-pixel origin.
+  int red = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < 20; x++) {
+      std::vector<int> p = pixel(rows, x, y);
+      ASSERT_TRUE(p == kRed || p == kWhite) << x << " " << y;
+      if (p != kRed) continue;
+      red++;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(right, 8);
+  EXPECT_EQ(top, kHeight - 5 - 7);
+  EXPECT_EQ(bottom, kHeight - 5 - 1);
+  EXPECT_TRUE(red == 3 * 3 + 4 * 4 || red == 2 * 3 * 4) << red;
+  // The coloured glyph at 22.4: its image's left sample blue, its right sample green.
+  EXPECT_EQ(pixel(rows, 23, kHeight - 8), kBlue);
+  EXPECT_EQ(pixel(rows, 28, kHeight - 8), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(pixel(rows, 25, kHeight - 3), kWhite);
+}
+
+// A memory run (target mode: pattern cells, thumbnails) walks glyph procedures onto its target; the
+// page's image drawer draws their images there too: the mask in the text's colour within the glyph's
+// pixels, the coloured glyph's samples in their own colours.
+TEST_F(Type3Render, ImagesInsideGlyphProceduresAreDrawnInAMemoryRun) {
+  ASSERT_NO_FATAL_FAILURE(makeImageGlyphPage());
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page, &status);
+  ASSERT_NE(first, nullptr);
+  ZPRect pixels{kHeight, 0, 0, kWidth};
+  std::unique_ptr<uint8_t, decltype(&free)> rgba(ripDisplayListToMem(page, first, &pixels, 1.0f, &pixels), &free);
+  ASSERT_NE(rgba, nullptr) << dvkErrorGetMessage();
+  auto at = [&](int x, int y) {
+    const uint8_t* p = rgba.get() + (static_cast<size_t>(y) * kWidth + x) * 4;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  int red = 0;
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < 20; x++) {
+      if (at(x, y) != kRed) continue;
+      red++;
+      // The mask covers the pixels its edges touch: columns 2 to 8, the rows of heights 5 to 11.5.
+      EXPECT_TRUE(x >= 2 && x <= 8 && y >= kHeight - 12 && y <= kHeight - 5) << x << " " << y;
+    }
+  EXPECT_GE(red, 3 * 3 + 3 * 3);
+  EXPECT_LE(red, 2 * 4 * 4);
+  EXPECT_EQ(at(23, kHeight - 8), kBlue);
+  EXPECT_EQ(at(28, kHeight - 8), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(at(25, kHeight - 3), kWhite);
 }
 
 // Clipping text of a Type 3 font clips to the glyphs' ink.

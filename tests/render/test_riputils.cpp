@@ -11,6 +11,7 @@
 #include "content/zpvisual.h"
 #include "document/doc_testutil.h"
 #include "render/rendimage.h"
+#include "render/rendpattern.h"
 #include "render/rip.h"
 #include "render/riputils.h"
 
@@ -73,25 +74,32 @@ TEST(riputils, AllocatedBandHoldsItsRowsAndTheLastBandTheRemainder) {
   ripFreeBand(&rs);
 }
 
-TEST(riputils, ClipMapsIntersectUpToTheLastByteOrCopyWhenPlain) {
-  for (int size : {1, 7, 37, 64, 103}) {
+TEST(riputils, ClipMapsCombineByCoverageProductUpToTheLastByteOrCopyWhenPlain) {
+  // Sizes around the 16-byte blocks; partial coverages (anti-aliased clip edges) as well as 0 and 255.
+  for (int size : {1, 7, 15, 16, 17, 37, 64, 103}) {
     RendStruct rs{};
     std::vector<uint8_t> one(size), two(size);
-    for (int i = 0; i < size; i++) {
-      one[i] = (uint8_t)(i % 3 ? 255 : 0);
-      two[i] = (uint8_t)(i % 2 ? 0xF0 : 0x0F);
-    }
+    auto first = [](int i) { return (uint8_t)(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 37 * i); };
+    auto second = [](int i) { return (uint8_t)(i % 2 ? 255 - 11 * i : 128); };
+    for (int i = 0; i < size; i++) one[i] = first(i), two[i] = second(i);
     rs.clipMap1 = one.data();
     rs.clipMap2 = two.data();
     rs.clipMapSize = size;
     ripCombineClipMaps(&rs, 0);
-    for (int i = 0; i < size; i++) ASSERT_EQ(one[i], (uint8_t)((i % 3 ? 255 : 0) & (i % 2 ? 0xF0 : 0x0F))) << size << " " << i;
+    for (int i = 0; i < size; i++)
+      ASSERT_EQ(one[i], (uint8_t)((first(i) * second(i) + 127) / 255)) << size << " " << i;
     rs.clipMap1Plain = 1;
     ripCombineClipMaps(&rs, 0);
     EXPECT_EQ(one, two);
     ripCombineClipMaps(&rs, 1);
     EXPECT_EQ(two, std::vector<uint8_t>(size, 0));
   }
+}
+
+TEST(riputils, CoverageProductIsRoundedExactlyForEveryPairOfBytes) {
+  // Every pair, so hard-edged maps (0 and 255) still combine as an intersection.
+  for (unsigned a = 0; a < 256; a++)
+    for (unsigned b = 0; b < 256; b++) ASSERT_EQ(ripCoverageProduct(a, b), (a * b + 127) / 255) << a << " " << b;
 }
 
 TEST(riputils, PointsOrderTopFirstThenLeftFirst) {
@@ -242,10 +250,17 @@ TEST_F(riputilsPage, PreparedColoursHonourTheOverrideAndLeavePatternsToThePatter
   zpColourSetRGB(&wild, 7, -3, std::numeric_limits<float>::quiet_NaN());
   ASSERT_EQ(ripPrepareColour(&rs, &out, &wild, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(std::vector<float>(out.components, out.components + 3), (std::vector<float>{255, 0, 0}));
+  // A pattern or shading colour is whatever plain stand-in the pattern code gives, or its error.
   for (uint8_t kind : {ZP_CS_PATTERN, ZP_CS_SHADE}) {
-    ZPColour pattern{};
+    ZPColour pattern{}, plain{}, resolved{};
     pattern.kind = kind;
-    EXPECT_EQ(ripPrepareColour(&rs, &out, &pattern, nullptr, nullptr, 0, nullptr), DVK_ERR_NOT_IN_VERSION) << int(kind);
+    int expected = ripPatternPlainColour(&rs, &pattern, &plain);
+    dvkErrorClear();
+    EXPECT_EQ(ripPrepareColour(&rs, &out, &pattern, nullptr, nullptr, 0, nullptr), expected) << int(kind);
+    if (expected) continue;
+    ASSERT_EQ(ripPrepareColour(&rs, &resolved, &plain, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(std::vector<float>(out.components, out.components + 3),
+              std::vector<float>(resolved.components, resolved.components + 3)) << int(kind);
   }
 }
 
