@@ -635,9 +635,9 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
       }
   }
   freeTarget(&target);
-  if (fromImage) {
-    if (ZPImage* image = zpVisualGetImage(run)) zpImageRecordFreePixels(page->doc, image->details, 0);
-  }
+  // What the mask's visuals decoded lives outside the pool: the composite image's samples, and
+  // those of images anywhere in a mask group.
+  if (run) zpVisualListFreePixels(page->doc, run);
   if (pool) dvkChainFree(pool);
   return rc;
 }
