@@ -30,6 +30,7 @@ class FontPathConvert : public MemDocTest {
   DVKChain* pool = nullptr;
   ZPFont* font = nullptr;
   ZPRawFont* raw = nullptr;
+  std::vector<ZPFontPath*> records;
   ZPText* text = nullptr;
 
   void SetUp() override {
@@ -50,6 +51,7 @@ class FontPathConvert : public MemDocTest {
     text->matrix = ZPMatrix{2, 0, 0, 2, 40, 40};
   }
   void TearDown() override {
+    for (ZPFontPath* r : records) zpFontPathFree(r);
     if (font) font->rawFont = nullptr;
     zpRawFontFree(raw);
     zpTextFree(text);
@@ -59,6 +61,7 @@ class FontPathConvert : public MemDocTest {
   // A glyph record holding an outline of the elements.
   ZPFontPath* record(const std::vector<Element>& elements) {
     ZPFontPath* r = zpFontPathCreate(m.doc, pool);
+    records.push_back(r);  // the records are the test's; their paths live in the pool
     ZPVisual* path = zpVisualCreate(pool, ZPVISUAL_PATH, nullptr);
     ZPPathSeg** link = &reinterpret_cast<ZPPath*>(path)->segments;
     for (const Element& e : elements) {
@@ -132,18 +135,19 @@ TEST_F(FontPathConvert, RelativeElementsBecomeAbsoluteWithClosesBetweenSubpaths)
 }
 
 TEST_F(FontPathConvert, GlyphsWithoutOutlineLeaveEmptyEntriesAndAFontWithoutProgramFails) {
-  ZPFontPath* records[3] = {record({{ZPSEG_MOVE, {0, 0}}, {ZPSEG_LINE, {1, 0}}}), zpFontPathCreate(m.doc, pool),
-                            nullptr};
+  ZPFontPath* empty = zpFontPathCreate(m.doc, pool);  // a record without outline
+  records.push_back(empty);
+  ZPFontPath* glyphs[3] = {record({{ZPSEG_MOVE, {0, 0}}, {ZPSEG_LINE, {1, 0}}}), empty, nullptr};
   ZPPoint at[3] = {{0, 0}, {10, 0}, {20, 0}};
   RipGlyphPositions positions{3, at};
-  ZPVisual** paths = zpFontPathArrayConvertToAbsolute(&text->header, font, &positions, records);
+  ZPVisual** paths = zpFontPathArrayConvertToAbsolute(&text->header, font, &positions, glyphs);
   ASSERT_NE(paths, nullptr);
   EXPECT_NE(paths[0], nullptr);
   EXPECT_EQ(paths[1], nullptr);
   EXPECT_EQ(paths[2], nullptr);
   free(paths);
   font->rawFont = nullptr;
-  EXPECT_EQ(zpFontPathArrayConvertToAbsolute(&text->header, font, &positions, records), nullptr);
+  EXPECT_EQ(zpFontPathArrayConvertToAbsolute(&text->header, font, &positions, glyphs), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), 15);
   EXPECT_STREQ(dvkErrorGetMessage(), "RawFont pointer is NULL");
   font->rawFont = raw;
