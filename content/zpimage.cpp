@@ -850,14 +850,6 @@ int zpVisualListHasLuminositySMask(ZPVisual* first) {
 
 namespace {
 
-bool numberOf(ZPObj* o, float* out) {
-  if (!o) return false;
-  if (o->kind == ZPOBJ_REAL) *out = o->payload.f;
-  else if (o->kind == ZPOBJ_INT) *out = static_cast<float>(o->payload.i);
-  else return false;
-  return std::isfinite(*out);
-}
-
 // Component count of a group colour space given by name (other spaces: by their family name).
 uint8_t groupSpaceCount(ZPObj* cs, uint8_t* kind) {
   ZPObj* name = cs;
@@ -870,8 +862,8 @@ uint8_t groupSpaceCount(ZPObj* cs, uint8_t* kind) {
     ZPObj* count = profile && profile->kind == ZPOBJ_STREAM ? zpDictProbe(zpStreamGetDict(profile->payload.stream), "N")
                                                            : nullptr;
     float c = 3;
-    if (numberOf(count, &c) && (c == 1 || c == 4)) return *kind = c == 1 ? ZP_CS_DEVICE_GRAY : ZP_CS_DEVICE_CMYK,
-                                                   static_cast<uint8_t>(c);
+    if (zpObjGetFiniteNumber(count, &c) && (c == 1 || c == 4))
+      return *kind = c == 1 ? ZP_CS_DEVICE_GRAY : ZP_CS_DEVICE_CMYK, static_cast<uint8_t>(c);
   }
   *kind = ZP_CS_DEVICE_RGB;
   return 3;
@@ -913,7 +905,8 @@ ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, con
       // A BC that does not fit the group's space is ignored (black, the default backdrop).
       if (bc && bc->kind == ZPOBJ_ARRAY && zpArrayGetCount(bc->payload.array) == count) {
         bool ok = true;
-        for (int k = 0; k < count && ok; k++) ok = numberOf(zpArrayGet(bc->payload.array, k), &backdrop->components[k]);
+        for (int k = 0; k < count && ok; k++)
+          ok = zpObjGetFiniteNumber(zpArrayGet(bc->payload.array, k), &backdrop->components[k]);
         backdrop->count = ok ? count : 0;
       }
     }

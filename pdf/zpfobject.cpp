@@ -314,6 +314,14 @@ float zpObjGetReal(const ZPObj* value) {
   return 0;
 }
 
+bool zpObjGetFiniteNumber(const ZPObj* value, float* out) {
+  if (!value || !out) return false;
+  if (value->kind == ZPOBJ_REAL) *out = value->payload.f;
+  else if (value->kind == ZPOBJ_INT) *out = static_cast<float>(value->payload.i);
+  else return false;
+  return std::isfinite(*out);
+}
+
 int zpObjGetBool(const ZPObj* value) {
   if (!value) return 0;
   if (value->kind == ZPOBJ_BOOL) return value->payload.i ? 1 : 0;

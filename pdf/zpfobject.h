@@ -130,6 +130,8 @@ int32_t zpObjGetInt(const ZPObj* value);
 // The integer as read (64-bit); a real truncated toward zero and clamped to the 64-bit range.
 int64_t zpObjGetInt64(const ZPObj* value);
 float zpObjGetReal(const ZPObj* value);    // an integer converted
+// A finite number (integer or real) into *out: false, with no error recorded, for anything else.
+bool zpObjGetFiniteNumber(const ZPObj* value, float* out);
 int zpObjGetBool(const ZPObj* value);
 // Bytes of a string value and their count; NULL or the null kind: NULL without error.
 char* zpObjGetString(const ZPObj* value, size_t* outLength);

@@ -125,65 +125,43 @@ struct BandState {
   ZPRect dirty;
 };
 
-void saveBand(const RendStruct* rs, BandState* s) {
-  s->bitmap = rs->bitmap;
-  s->bandBytes = rs->bandBytes, s->rowBytes = rs->rowBytes;
-  s->pixelWidth = rs->pixelWidth, s->pixelHeight = rs->pixelHeight, s->bandHeight = rs->bandHeight;
-  s->firstRow = rs->firstRow, s->endRow = rs->endRow, s->bandIndex = rs->bandIndex;
-  s->devTop = rs->devTop, s->devBottom = rs->devBottom, s->devLeft = rs->devLeft, s->devRight = rs->devRight;
-  s->bandRect = rs->bandRect, s->area = rs->area;
-  s->clipTop = rs->clipTop, s->clipBottom = rs->clipBottom, s->clipLeft = rs->clipLeft, s->clipRight = rs->clipRight;
-  s->clipTopI = rs->clipTopI, s->clipBottomI = rs->clipBottomI;
-  s->clipLeftI = rs->clipLeftI, s->clipRightI = rs->clipRightI;
-  s->clipMap1 = rs->clipMap1, s->clipMap2 = rs->clipMap2;
-  s->clipMapSize = rs->clipMapSize, s->clipMapWidth = rs->clipMapWidth;
-  s->clipMap1Plain = rs->clipMap1Plain, s->redirect = rs->redirect, s->clipMapActive = rs->clipMapActive;
-  s->clipMap1Unfilled = rs->clipMap1Unfilled, s->clipDirty = rs->clipDirty, s->clipText = rs->clipText;
-  s->clipNotRect = rs->clipNotRect;
-  s->clipLevel = rs->clipLevel;
-  std::memcpy(s->clipStack, rs->clipStack, sizeof s->clipStack);
-  s->clipPoly = rs->clipPoly, s->clipPolyCount = rs->clipPolyCount;
-  s->putPoint = rs->putPoint, s->putSpan = rs->putSpan, s->putRect = rs->putRect;
-  s->writers = rs->writers;
-  s->target = rs->target;
-  s->targetMode = rs->targetMode, s->noCull = rs->noCull, s->paintType = rs->paintType;
-  s->blendMode = rs->blendMode;
-  s->pageMatrix = rs->pageMatrix;
-  s->scaleX = rs->scaleX, s->scaleY = rs->scaleY, s->opacity = rs->opacity;
-  s->overprint = rs->overprint;
-  s->visual = rs->visual, s->previousVisual = rs->previousVisual;
-  s->dirty = rs->dirty;
+// Copies the band fields one way or the other: a saved state and the run have the same names, so
+// one list serves both and the save and the restore cannot drift apart.
+template <class To, class From>
+void copyBandFields(To* t, const From* f) {
+  t->bitmap = f->bitmap;
+  t->bandBytes = f->bandBytes, t->rowBytes = f->rowBytes;
+  t->pixelWidth = f->pixelWidth, t->pixelHeight = f->pixelHeight, t->bandHeight = f->bandHeight;
+  t->firstRow = f->firstRow, t->endRow = f->endRow, t->bandIndex = f->bandIndex;
+  t->devTop = f->devTop, t->devBottom = f->devBottom, t->devLeft = f->devLeft, t->devRight = f->devRight;
+  t->bandRect = f->bandRect, t->area = f->area;
+  t->clipTop = f->clipTop, t->clipBottom = f->clipBottom, t->clipLeft = f->clipLeft, t->clipRight = f->clipRight;
+  t->clipTopI = f->clipTopI, t->clipBottomI = f->clipBottomI;
+  t->clipLeftI = f->clipLeftI, t->clipRightI = f->clipRightI;
+  t->clipMap1 = f->clipMap1, t->clipMap2 = f->clipMap2;
+  t->clipMapSize = f->clipMapSize, t->clipMapWidth = f->clipMapWidth;
+  t->clipMap1Plain = f->clipMap1Plain, t->redirect = f->redirect, t->clipMapActive = f->clipMapActive;
+  t->clipMap1Unfilled = f->clipMap1Unfilled, t->clipDirty = f->clipDirty, t->clipText = f->clipText;
+  t->clipNotRect = f->clipNotRect;
+  t->clipLevel = f->clipLevel;
+  static_assert(sizeof t->clipStack == sizeof f->clipStack);
+  std::memcpy(t->clipStack, f->clipStack, sizeof t->clipStack);
+  t->clipPoly = f->clipPoly, t->clipPolyCount = f->clipPolyCount;
+  t->putPoint = f->putPoint, t->putSpan = f->putSpan, t->putRect = f->putRect;
+  t->writers = f->writers;
+  t->target = f->target;
+  t->targetMode = f->targetMode, t->noCull = f->noCull, t->paintType = f->paintType;
+  t->blendMode = f->blendMode;
+  t->pageMatrix = f->pageMatrix;
+  t->scaleX = f->scaleX, t->scaleY = f->scaleY, t->opacity = f->opacity;
+  t->overprint = f->overprint;
+  t->visual = f->visual, t->previousVisual = f->previousVisual;
+  t->dirty = f->dirty;
 }
 
-void restoreBand(RendStruct* rs, const BandState* s) {
-  rs->bitmap = s->bitmap;
-  rs->bandBytes = s->bandBytes, rs->rowBytes = s->rowBytes;
-  rs->pixelWidth = s->pixelWidth, rs->pixelHeight = s->pixelHeight, rs->bandHeight = s->bandHeight;
-  rs->firstRow = s->firstRow, rs->endRow = s->endRow, rs->bandIndex = s->bandIndex;
-  rs->devTop = s->devTop, rs->devBottom = s->devBottom, rs->devLeft = s->devLeft, rs->devRight = s->devRight;
-  rs->bandRect = s->bandRect, rs->area = s->area;
-  rs->clipTop = s->clipTop, rs->clipBottom = s->clipBottom, rs->clipLeft = s->clipLeft, rs->clipRight = s->clipRight;
-  rs->clipTopI = s->clipTopI, rs->clipBottomI = s->clipBottomI;
-  rs->clipLeftI = s->clipLeftI, rs->clipRightI = s->clipRightI;
-  rs->clipMap1 = s->clipMap1, rs->clipMap2 = s->clipMap2;
-  rs->clipMapSize = s->clipMapSize, rs->clipMapWidth = s->clipMapWidth;
-  rs->clipMap1Plain = s->clipMap1Plain, rs->redirect = s->redirect, rs->clipMapActive = s->clipMapActive;
-  rs->clipMap1Unfilled = s->clipMap1Unfilled, rs->clipDirty = s->clipDirty, rs->clipText = s->clipText;
-  rs->clipNotRect = s->clipNotRect;
-  rs->clipLevel = s->clipLevel;
-  std::memcpy(rs->clipStack, s->clipStack, sizeof rs->clipStack);
-  rs->clipPoly = s->clipPoly, rs->clipPolyCount = s->clipPolyCount;
-  rs->putPoint = s->putPoint, rs->putSpan = s->putSpan, rs->putRect = s->putRect;
-  rs->writers = s->writers;
-  rs->target = s->target;
-  rs->targetMode = s->targetMode, rs->noCull = s->noCull, rs->paintType = s->paintType;
-  rs->blendMode = s->blendMode;
-  rs->pageMatrix = s->pageMatrix;
-  rs->scaleX = s->scaleX, rs->scaleY = s->scaleY, rs->opacity = s->opacity;
-  rs->overprint = s->overprint;
-  rs->visual = s->visual, rs->previousVisual = s->previousVisual;
-  rs->dirty = s->dirty;
-}
+void saveBand(const RendStruct* rs, BandState* s) { copyBandFields(s, rs); }
+
+void restoreBand(RendStruct* rs, const BandState* s) { copyBandFields(rs, s); }
 
 // The geometry of the cell: the part of one period that the BBox covers (all of it when the BBox
 // is larger than the steps), at device resolution.

@@ -278,14 +278,6 @@ void compositeTarget(RendStruct* rs, GroupTarget* t, const uint8_t* mask, float 
   }
 }
 
-bool numberOf(ZPObj* o, float* out) {
-  if (!o) return false;
-  if (o->kind == ZPOBJ_REAL) *out = o->payload.f;
-  else if (o->kind == ZPOBJ_INT) *out = static_cast<float>(o->payload.i);
-  else return false;
-  return std::isfinite(*out);
-}
-
 bool isName(ZPObj* o, const char* name) {
   return o && o->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(o->payload.name), name) == 0;
 }
@@ -401,8 +393,8 @@ float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode) {
     }
     if (!alphaFound) {
       float fill = 1, stroke = 1;
-      bool f = fills && numberOf(zpDictProbe(dict, "ca"), &fill);
-      bool s = strokes && numberOf(zpDictProbe(dict, "CA"), &stroke);
+      bool f = fills && zpObjGetFiniteNumber(zpDictProbe(dict, "ca"), &fill);
+      bool s = strokes && zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &stroke);
       if (f || s) {
         alpha = f && s ? std::max(fill, stroke) : (f ? fill : stroke);
         alphaFound = true;
@@ -513,7 +505,7 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
   if (!bbox || bbox->kind != ZPOBJ_ARRAY || zpArrayGetCount(bbox->payload.array) != 4) return;
   float v[4];
   for (int i = 0; i < 4; i++)
-    if (!numberOf(zpArrayGet(bbox->payload.array, i), &v[i])) return;
+    if (!zpObjGetFiniteNumber(zpArrayGet(bbox->payload.array, i), &v[i])) return;
   ZPMatrix form{1, 0, 0, 1, 0, 0};
   ZPObj* m = zpDictProbe(dict, "Matrix");
   float six[6];
