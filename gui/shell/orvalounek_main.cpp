@@ -1,0 +1,4 @@
+// The program's entry.
+#include "gui/shell/orvalounek.h"
+
+wxIMPLEMENT_APP(COrvaloUnekApp);
