@@ -19,6 +19,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
+#include "render/rip.h"
 #include "render/riporvalo.h"
 #include "render/riptransparencygroup.h"
 #include "render/riputils.h"
@@ -290,6 +291,7 @@ int ripSketchRenderBand(RendStruct* rs, RipSketch* sketch) {
   if (rc) return rc;
   int status = 0;
   sketch->first = zpPageGetVisList(sketch->page, &status);
+  if (rs->bandIndex == 1) ripProgressBegin(rs, sketch->first);
   if (!rs->cancelled) rc = ripSketchDrawPage(rs, sketch);
   if (rc == 0 && !rs->cancelled) rc = ripUpdateDirtyArea(rs, nullptr, 1);
   if (rc == 0 || rs->cancelled) return cb->ditherBand ? cb->ditherBand(rs) : 0;
@@ -366,7 +368,8 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
       if (rc) return rc;
     }
     if (last) v = last;
-    if (walkArg == 0 && !rs->targetMode && rs->cancelled) return 0;
+    // The progress advances per top-level visual; its cancel test ends the walk without error.
+    if (walkArg == 0 && !rs->targetMode && (ripProgressStep(rs) || rs->cancelled)) return 0;
   }
   return drawGuides(rs, first, callbacks, glyphPlacement, font);
 }

@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
 
 class RawPageTest : public MemDocTest {
@@ -20,7 +21,8 @@ class RawPageTest : public MemDocTest {
   MemDoc* d = &m;  // a case of a table takes a document of its own
 
   // The page's rows after a file run with a band budget of budgetKb kilobytes; 0 or its error.
-  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB) {
+  int render(std::string* rows, int32_t budgetKb = 64, uint32_t device = RIP_DEVICE_RGB,
+             DVKProgress* progress = nullptr) {
     ZPPage* p = zpDocGetPage(d->doc, 0);
     EXPECT_NE(p, nullptr);
     ZPRect area{40, 0, 0, 40};
@@ -33,6 +35,7 @@ class RawPageTest : public MemDocTest {
     job.bandBudget = budgetKb;
     job.outputFormat = RIP_FORMAT_RAW;
     job.colourDevice = device;
+    job.progress = progress;
     std::string path = dir.path + "/page" + std::to_string(runs++) + ".raw";
     snprintf(job.fileName, sizeof job.fileName, "%s", path.c_str());
     int rc = ripRenderFile(&job);

@@ -255,6 +255,21 @@ TEST_F(RipCallbacksPage, ImagesDrawAndASingularPlacementIsSkippedWithoutError) {
   EXPECT_EQ(colourAt(rows, 35, 35), "white");
 }
 
+TEST_F(RipCallbacksPage, ACancelledRunStopsAfterTheVisualInHandWithoutError) {
+  // The cancel test is asked after each top-level visual: the red half is drawn, the blue is not.
+  page("1 0 0 rg 0 0 20 40 re f 0 0 1 rg 20 0 20 40 re f");
+  DVKProgress* progress = dvkProgressCreate(100);
+  int asks = 0;
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void* user) { return ++*static_cast<int*>(user) > 0 ? 1 : 0; },
+                          nullptr, &asks);
+  std::string rows;
+  EXPECT_EQ(render(&rows, 64, RIP_DEVICE_RGB, progress), 0) << dvkErrorGetMessage();
+  dvkProgressFree(progress);
+  EXPECT_GT(asks, 0);
+  EXPECT_EQ(colourAt(rows, 10, 20), "red");
+  EXPECT_EQ(colourAt(rows, 30, 20), "white");
+}
+
 TEST_F(RipCallbacksPage, ACircleElementIsFilledAsADisc) {
   // Circle elements come from the shading code, not from content: the parsed square's outline is
   // swapped for a circle of radius 10 about the page's centre.
