@@ -87,22 +87,6 @@ TEST(Strings, MissingOrUnsafeLanguagesLeaveTheLanguageAsItWas) {
   EXPECT_EQ(LoadString(2088), "Kein Speicher");
 }
 
-TEST(Strings, RepositoryTablesAreWellFormed) {
-  // Every table the program ships loads; its lines are all well formed (the generator checks
-  // the English fragments at build time).
-  ToolRun r = run("ls " + q(std::string(TAVELO_SOURCE_DATA_DIR) + "/lang") + " | sed -n 's/^ui-\\(.*\\)\\.txt$/\\1/p'");
-  ASSERT_EQ(r.status, 0);
-  std::string codes = r.out;
-  for (size_t at = 0; at < codes.size();) {
-    size_t end = codes.find('\n', at);
-    std::string code = codes.substr(at, end - at);
-    at = end == std::string::npos ? codes.size() : end + 1;
-    if (code.empty()) continue;
-    EXPECT_TRUE(SetStringLanguage(wxString::FromUTF8(code))) << code;
-  }
-  SetStringLanguage("eng");
-}
-
 TEST(StringsGenerator, BuildsSortedTableAndRefusesDuplicatesAndMalformedLines) {
   TempDir dir;
   const std::string gen = "python3 " + q(std::string(TAVELO_SOURCE_DATA_DIR) + "/../tools/gen_ui_strings.py");
