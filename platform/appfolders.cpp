@@ -40,7 +40,7 @@ std::string languageCode() {
 }
 
 // Where each kind lies: the base and the part after it.
-enum class Base { Program, Data, User, Common, Fixed };
+enum class Base { Program, Data, User, Config, Common, Fixed };
 struct Place {
   Base base;
   const char* suffix;
@@ -53,6 +53,7 @@ std::string resolve(const Place& place, const char* extension = "") {
     case Base::Program: return folder(platProgramFolder, tail);
     case Base::Data: return folder(platDataFolder, tail);
     case Base::User: return folder(platUserDataFolder, tail);
+    case Base::Config: return folder(platUserConfigFolder, tail);
     case Base::Common: return folder(commonDataFolder, tail);
     case Base::Fixed: return tail;
   }
@@ -92,12 +93,13 @@ struct FilePlace {
 };
 
 // The program's data files live in the data folder; programs of ours beside the executable. The
+// user's preferences are configuration, so they go to the config folder beside the profile. The
 // user-interface languages are string tables of the data folder in place of resource libraries.
 const FilePlace kFiles[] = {
     {APP_FILE_FIX_PRINTER, {Base::Program, "/fixprinter", false}, ""},
     {APP_FILE_AUTOTRANS_CONFIG, {Base::Data, "/autotransXML.cfg", false}, ""},
     {APP_FILE_CMYK_PROFILE, {Base::Data, "/profiles/USWebCoatedSWOP.icc", false}, ""},
-    {APP_FILE_USER_PREFS, {Base::User, "/", false}, ".cfg"},
+    {APP_FILE_USER_PREFS, {Base::Config, "/", false}, ".cfg"},
     {APP_FILE_DEFAULT_PREFS, {Base::Data, "/", false}, ".cfg"},
     {APP_FILE_EXPORT_CONFIG, {Base::Data, "/OrvaloX.cfg", false}, ""},
     {APP_FILE_STAMP_DOC, {Base::Data, "/stamp.pdf", false}, ""},

@@ -5,7 +5,8 @@
 // Three bases: the program folder (the running executable's folder: programs of ours), the
 // program's data folder (fonts, profiles, tables, templates: platDataFolder) and the two data
 // folders of the user: per-user ($XDG_DATA_HOME/TaveloPDF, mode 0700) and all-users (the
-// machine's common data folder when this user may write it, else the per-user data folder).
+// machine's common data folder when this user may write it, else the per-user data folder). The
+// user's preference file is in the per-user config folder ($XDG_CONFIG_HOME/TaveloPDF, mode 0700).
 #pragma once
 #include <cstddef>
 #include "runtime/dvktypes.h"

@@ -111,7 +111,7 @@ TEST_F(AppFolders, EveryFileKindHasItsPlace) {
       {2, program},
       {APP_FILE_AUTOTRANS_CONFIG, data + "/autotransXML.cfg"},
       {APP_FILE_CMYK_PROFILE, data + "/profiles/USWebCoatedSWOP.icc"},
-      {APP_FILE_USER_PREFS, user + "/Corvane PDF.cfg"},
+      {APP_FILE_USER_PREFS, home.path + "/.config/TaveloPDF/Corvane PDF.cfg"},
       {APP_FILE_DEFAULT_PREFS, data + "/Corvane PDF.cfg"},
       {APP_FILE_EXPORT_CONFIG, data + "/OrvaloX.cfg"},
       {APP_FILE_STAMP_DOC, data + "/stamp.pdf"},
@@ -206,7 +206,7 @@ TEST_F(AppFolders, DictionaryFolders) {
   setenv("XDG_DATA_HOME", blocker.c_str(), 1);
   GetDictionaryPath(all, mine);
   EXPECT_STREQ(mine, "");
-  EXPECT_EQ(fileOf(APP_FILE_USER_PREFS), "");
+  EXPECT_EQ(fileOf(APP_FILE_LAST_OPENED), "");
   EXPECT_EQ(folderOf(APP_FOLDER_SIGNATURES), "");
 }
 

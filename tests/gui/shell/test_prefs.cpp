@@ -55,7 +55,7 @@ struct Prefs : ::testing::Test {
     setenv("HOME", home.path.c_str(), 1);
     setenv("TAVELO_COMMON_DATA", home.file("common").c_str(), 1);
     setenv("TAVELO_DATA_DIR", home.file("data").c_str(), 1);
-    userFile = home.path + "/.local/share/TaveloPDF/Corvane PDF.cfg";
+    userFile = home.path + "/.config/TaveloPDF/Corvane PDF.cfg";
     installedFile = home.file("data") + "/Corvane PDF.cfg";
   }
   void TearDown() override {
@@ -125,6 +125,7 @@ TEST_F(Prefs, AFreshHomeGetsTheDefaultsAndTheFileAtShutdown) {
   EXPECT_EQ(p->loaded, 0);
   EXPECT_EQ(p->encodings, nullptr);
   std::string written = readFile(userFile);
+  EXPECT_EQ(fs::status(fs::path(userFile).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(written.rfind("DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n", 0), 0u) << written;
   EXPECT_NE(written.find("ChatGptGuid =" + id + ";"), std::string::npos);
   // The next start keeps the id.
