@@ -7,7 +7,7 @@ bool RouteCmdMsg(std::span<const CmdRouteStop> stops, unsigned id, unsigned code
   // No update handler: a command that something would run stays enabled, any other is disabled.
   ui->m_nID = id;
   for (const CmdRouteStop& stop : stops) {
-    if (stop.target && stop.hasCommand && stop.hasCommand(id)) {
+    if (stop.target && stop.hasCommand && stop.hasCommand(stop.target, id)) {
       ui->Enable(true);
       return true;
     }

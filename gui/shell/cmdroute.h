@@ -10,7 +10,7 @@
 // without running it; an update request nobody answers uses it).
 struct CmdRouteStop {
   CCmdTarget* target = nullptr;
-  bool (*hasCommand)(unsigned id) = nullptr;
+  bool (*hasCommand)(const CCmdTarget* target, unsigned id) = nullptr;
 };
 
 // Offers the message to the stops in order until one takes it. An update request that no stop
@@ -27,7 +27,9 @@ class CmdMapTarget : public CCmdTarget {
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override {
     return DispatchCmdMsg<T>(object_, T::GetMessageMap(), id, code, ui);
   }
-  static bool HasCommand(unsigned id) { return FindCmdEntry<T>(T::GetMessageMap(), id, CN_COMMAND) != nullptr; }
+  static bool HasCommand(const CCmdTarget*, unsigned id) {
+    return FindCmdEntry<T>(T::GetMessageMap(), id, CN_COMMAND) != nullptr;
+  }
   CmdRouteStop Stop() { return {this, &CmdMapTarget<T>::HasCommand}; }
 
  private:

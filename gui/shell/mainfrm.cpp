@@ -142,7 +142,7 @@ size_t CMainFrame::BuildRoute(CmdRouteStop* stops, size_t max) {
   if (auto* child = dynamic_cast<COEMChildFrame*>(GetActiveChild())) n = child->GetCmdRouteStops(stops, max);
   if (n < max) stops[n++] = m_selfTarget.Stop();
   COrvaloUnekApp* app = GetApp();
-  if (app && n < max) stops[n++] = {app, [](unsigned id) {
+  if (app && n < max) stops[n++] = {app, [](const CCmdTarget*, unsigned id) {
                                       return FindCmdEntry(COrvaloUnekApp::GetMessageMap(), id, CN_COMMAND) != nullptr;
                                     }};
   return n;

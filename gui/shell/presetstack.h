@@ -39,12 +39,14 @@ class CPresetStack {
     }
   }
 
-  // Pop: restores the preset of the matching push.
+  // Pop: restores the preset of the matching push. The window that stops being the preset window
+  // drops its preset view, so that its look-ups answer for its active view again.
   void Pop() {
     --depth_;
     if (!top_) return;
     Record* r = top_;
     top_ = r->next;
+    if (presetWindow_) presetWindow_->m_pPresetView = nullptr;
     presetWindow_ = r->window;
     if (presetWindow_) presetWindow_->m_pPresetView = r->view;
     free(r);
