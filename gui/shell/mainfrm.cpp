@@ -18,6 +18,8 @@ static CMainFrame* g_mainFrame = nullptr;
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
 
+bool UseRibbons() { return false; }
+
 CMainFrame::CMainFrame() { ChooseApplicationLook(); }
 
 CMainFrame::~CMainFrame() {
@@ -61,7 +63,7 @@ bool CMainFrame::OnCreate() {
     m_mgr.AddPane(tabs, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
     tabs->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnChildChanged, this);
   }
-  // Classic mode: the ribbon comes with its own issue.
+  // Classic mode (UseRibbons is off in this version).
   bool ok = CreateMenuBar(true) && CreateStatusBar() && CreateTextFormatBar() && CreateRuler() && CreateEditBar() &&
             CreateStdBar() && CreateRedactBar() && CreateNavBar() && CreateDrawBar() && CreateAnnotBar() &&
             CreateFormBar() && CreatePagesBar() && CreateTransBar() && CreateCompareBar() && CreateAlignBar() &&

@@ -18,6 +18,7 @@ class COEMChildFrame;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 class CLinkDialog;
+class CMainStatusBar;
 class wxAuiToolBar;
 struct ZPGState;
 
@@ -70,6 +71,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   // Bars (classic mode). Each creating operation gives false when the bar cannot be made.
   bool CreateMenuBar(bool dockable = true);
   bool CreateStatusBar();
+  CMainStatusBar* GetMainStatusBar() const { return m_wndStatusBar; }
+  // The indicator set and the security and signature panes for the active document.
+  void UpdateDocStatusPanes();
   bool CreateAlignBar();
   bool CreateTransBar();
   bool CreateCompareBar();
@@ -157,9 +161,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
 
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
-  int m_bSuppressStatusText = 0;    // while nonzero, status texts are ignored
-  long m_nLastStatusTime = 0;       // when the status text last changed (ms)
-  wxString m_strLastStatus;         // the status text last shown
   int m_nSelectedSignature = -1;    // current hand-written signature, -1 none
   int m_nLook = 4408;               // application-look command in effect (4402 to 4408)
   int m_nRibbonContext = 0;         // last object kind given to the ribbon's context switch
@@ -200,6 +201,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   std::vector<unsigned> m_lstNonPermitted;
   wxMenu* m_pWindowListMenu = nullptr;            // the Window menu
   size_t m_nWindowMenuFixed = 0;                  // its items before the list of windows
+  CMainStatusBar* m_wndStatusBar = nullptr;
   wxWindow* m_pRuler = nullptr;
   wxWindow* m_pVRuler = nullptr;
   CLinkDialog* m_pLinkDialog = nullptr;
@@ -214,6 +216,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
 
 // The one main frame, null before it is created and after it is destroyed.
 CMainFrame* GetMainFrame();
+
+// Whether the frame runs with the ribbon. The ribbon comes with its own issue: until then the frame
+// always has the classic menus and tool bars, whatever the profile's "Settings"/"UseRibbons" says.
+bool UseRibbons();
 
 // The document and first page view of the frame's active (or preset) window; null without one.
 COrvaloUnekDoc* GetFrameDoc(CMainFrame* frame);

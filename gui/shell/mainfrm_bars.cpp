@@ -12,6 +12,7 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/resource.h"
+#include "gui/shell/statusbar.h"
 #include "platform/gui/strings.h"
 
 // The command map's labels: the tool tips of the bars and the help texts of the menus.
@@ -652,13 +653,19 @@ bool CMainFrame::CreateMenuBar(bool) {
 }
 
 bool CMainFrame::CreateStatusBar() {
-  // The indicator panes of set 0: message, object size, page label, page size, outlines and the
-  // three keyboard locks.
-  wxStatusBar* bar = wxAuiMDIParentFrame::CreateStatusBar(8, wxSTB_DEFAULT_STYLE, 0);
-  if (!bar) return false;
-  const int widths[8] = {-1, FromDIP(80), FromDIP(100), FromDIP(100), FromDIP(70), FromDIP(40), FromDIP(40), FromDIP(40)};
-  bar->SetStatusWidths(8, widths);
+  // The classic status bar starts with indicator set 0 (no document).
+  auto* bar = new CMainStatusBar(this);
+  SetStatusBar(bar);
+  m_wndStatusBar = bar;
+  bar->m_onStatusChanged = [this] { UpdateDocStatusPanes(); };
   return true;
+}
+
+void CMainFrame::UpdateDocStatusPanes() {
+  if (!m_wndStatusBar) return;
+  // The security and signature panes follow the active document's PDF document; without one the
+  // bar shows set 0. Documents open with the document window.
+  m_wndStatusBar->ShowDocStatus(DocStatusFacts{});
 }
 
 bool CMainFrame::CreateToolBar(const char* name) {
