@@ -10,6 +10,7 @@
 #include "content/zpgstate.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/dravikwinutils.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
 #include "platform/gui/profile.h"
@@ -275,25 +276,15 @@ void CMainFrame::OnUpdateFrameTitle(bool addDocument) {
 }
 
 void CMainFrame::SaveFramePosition() {
-  if (!m_bCreated) return;
-  const bool maximised = IsMaximized();
-  WriteProfileInt("Window Maximised", "MainFrame", maximised ? 1 : 0);
-  if (!maximised && !IsIconized()) {
-    const wxRect r = GetRect();
-    WriteProfileString("Window Positions", "MainFrame", wxString::Format("%d %d %d %d", r.x, r.y, r.width, r.height));
-  }
+  if (m_bCreated) SaveWindowPosition("MainFrame", this);
 }
 
 bool CMainFrame::RestoreFramePosition() {
-  const wxString text = GetProfileString("Window Positions", "MainFrame");
-  long v[4];
-  wxArrayString parts = wxSplit(text, ' ');
-  if (parts.size() != 4) return false;
-  for (int i = 0; i < 4; ++i)
-    if (!parts[i].ToCLong(&v[i])) return false;
-  // Only a size the screen can hold, and a place where some of the frame stays reachable.
-  if (v[2] < 200 || v[3] < 150 || v[2] > 20000 || v[3] > 20000) return false;
-  SetSize(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
-  if (GetProfileInt("Window Maximised", "MainFrame", 0)) Maximize(true);
+  int left = 0, top = 0, width = 0, height = 0, state = 0;
+  if (!ReadWindowPosition("MainFrame", left, top, width, height, state)) return false;
+  // A size the screen can hold; the place is kept on a visible display.
+  if (width >= 200 && height >= 150 && width <= 20000 && height <= 20000) SetSize(width, height);
+  RestoreWindowPosition("MainFrame", this);
+  if (state == 1) Maximize(true);
   return true;
 }

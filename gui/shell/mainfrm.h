@@ -151,7 +151,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   void OnUpdateFrameTitle(bool addDocument);
   const wxString& GetAppTitle() const { return m_strTitle; }
 
-  // The frame's place in the profile ("Window Positions" / "Window Maximised", name "MainFrame").
+  // The frame's place in the profile (window name "MainFrame" of the window-position store).
   void SaveFramePosition();
   bool RestoreFramePosition();
 
