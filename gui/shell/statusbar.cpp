@@ -1,5 +1,6 @@
 #include "gui/shell/statusbar.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <wx/bitmap.h>

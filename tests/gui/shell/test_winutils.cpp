@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/orvalounek.h"
 #include "platform/gui/profile.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
@@ -201,6 +202,22 @@ TEST(WinUtilsSystem, FontsFolderExistsAndGlueWithoutApplication) {
   // The tests have no application object.
   EXPECT_EQ(GetNewDocumentTemplatePath(), nullptr);
   EXPECT_EQ(GetUntitledDocumentNumber(), 0);
+}
+
+TEST(WinUtilsSystem, UntitledNumberAndTemplateComeFromTheApplication) {
+  auto* app = new COrvaloUnekApp;
+  wxApp::SetInstance(app);
+  EXPECT_EQ(GetUntitledDocumentNumber(), 0);
+  app->m_nUntitledCount = 3;
+  EXPECT_EQ(GetUntitledDocumentNumber(), 3);
+  app->m_bCreatingNewDoc = true;  // the document being made counts
+  EXPECT_EQ(GetUntitledDocumentNumber(), 4);
+  ichar* path = GetNewDocumentTemplatePath();
+  ASSERT_NE(path, nullptr);
+  EXPECT_TRUE(wxStringFromIstr(path).EndsWith("/fonts/New Document.pdt")) << wxStringFromIstr(path);
+  free(path);
+  wxApp::SetInstance(nullptr);
+  delete app;
 }
 
 }  // namespace
