@@ -5,6 +5,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/shell/statusbar.h"
 #include "pdf/zpd.h"
 #include "platform/appfolders.h"
 #include "platform/gui/events.h"
@@ -172,9 +173,9 @@ void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
   // Documents get their window with the page view; until then the frame says so plainly.
   wxString text = wxString::Format(wxString::FromUTF8(zpGStrTr("Cannot show \"%s\": this version cannot show documents yet.")),
                                    path);
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetStatusBar()) frame->SetStatusText(text);
+  SetStatusText(text);
   dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
-  ShowMessageUtf8(text.utf8_str(), false, true);
+  ShowMessageUtf8(text.utf8_str());
   WriteTestState();
 }
 
