@@ -32,7 +32,8 @@ int32_t clampCoord(double v) {
 int64_t pixels(double points, double zoom) {
   double v = points * zoom;
   if (!std::isfinite(v) || v <= 0) return 0;
-  return std::min(static_cast<int64_t>(v), kMaxPagePixels);
+  if (v >= static_cast<double>(kMaxPagePixels)) return kMaxPagePixels;
+  return static_cast<int64_t>(v);
 }
 
 bool finiteBox(const ZPRect& r) {
@@ -654,8 +655,9 @@ int COrvaloUnekViewLayout::FitVisibleContent() {
   if (rc) return rc;
   if (finiteBox(box) && !dvkRectIsEmpty(&box)) {
     dvkRectNormalise(&box);
-    ScrollToPageRect(box, 0);
-    m_nZoomMode = ZOOM_FIT_CONTENT;
+    // Zoomed straight in this mode: the rows of the free mode could place the page elsewhere.
+    ScrollToPageRectIn(box, 0, ZOOM_FIT_CONTENT);
+    m_nZoomMode = ZOOM_FIT_CONTENT;  // also when the box was too small to zoom on
   }
   return 0;
 }
@@ -678,7 +680,9 @@ bool COrvaloUnekViewLayout::ZoomOut(const ViewPoint* anchor) {
   return true;
 }
 
-bool COrvaloUnekViewLayout::ZoomToRect(ViewRect rect, double limit) {
+bool COrvaloUnekViewLayout::ZoomToRect(ViewRect rect, double limit) { return ZoomToRectIn(rect, limit, ZOOM_FREE); }
+
+bool COrvaloUnekViewLayout::ZoomToRectIn(ViewRect rect, double limit, int mode) {
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
   const int64_t rw = static_cast<int64_t>(rect.right) - rect.left;
@@ -689,14 +693,16 @@ bool COrvaloUnekViewLayout::ZoomToRect(ViewRect rect, double limit) {
   if (limit > 0 && limit < f) f = limit;
   ViewPoint centre{clampCoord((static_cast<int64_t>(rect.left) + rect.right) / 2),
                    clampCoord((static_cast<int64_t>(rect.top) + rect.bottom) / 2)};
-  ZoomAtFactor(f, ZOOM_FREE, &centre);
+  ZoomAtFactor(f, mode, &centre);
   return true;
 }
 
-void COrvaloUnekViewLayout::ScrollToPageRect(ZPRect rect, double limit) {
+void COrvaloUnekViewLayout::ScrollToPageRect(ZPRect rect, double limit) { ScrollToPageRectIn(rect, limit, ZOOM_FREE); }
+
+void COrvaloUnekViewLayout::ScrollToPageRectIn(ZPRect rect, double limit, int mode) {
   dvkRectGrow(&rect, 10, 10);
   ViewRect v = CurPageToScreenRect(rect);
-  ZoomToRect(v, limit);
+  ZoomToRectIn(v, limit, mode);
   v = CurPageToScreenRect(rect);
   if (v.top < m_window.scrollY) ScrollToPosition(ViewPoint{m_window.scrollX, v.top});
 }

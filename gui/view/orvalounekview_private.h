@@ -245,6 +245,8 @@ class COrvaloUnekViewLayout {
   double FitWidthFactor();
   double FitTwoPagesFactor();
   int FitVisibleContent();
+  bool ZoomToRectIn(ViewRect rect, double limit, int mode);
+  void ScrollToPageRectIn(ZPRect rect, double limit, int mode);
   void ScrollBy(int32_t dx, int32_t dy);
   ViewPoint MaxScrollPosition() const;
 
