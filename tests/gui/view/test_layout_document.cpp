@@ -1,0 +1,116 @@
+// The layout over a document the engine opened: a file written by reportlab, with pages that qpdf
+// turned by 0, 90, 180 and 270 degrees, a page with a crop box and a wide page.
+#include <cmath>
+#include <string>
+
+#include "document/doc_testutil.h"
+#include "gui/view/layout_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+const char* kScript =
+    "import sys\n"
+    "from reportlab.pdfgen import canvas\n"
+    "c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))\n"
+    "for turn in (0, 90, 180, 270):\n"
+    "    c.rect(0, 742, 50, 50, fill=1)\n"  // the own top-left corner
+    "    c.drawString(100, 400, 'page turned %d' % turn)\n"
+    "    c.showPage()\n"
+    "c.setCropBox((100, 200, 400, 600))\n"
+    "c.drawString(150, 300, 'cropped')\n"
+    "c.showPage()\n"
+    "c.setCropBox((0, 0, 2000, 300))\n"
+    "c.setPageSize((2000, 300))\n"
+    "c.drawString(100, 100, 'wide')\n"
+    "c.showPage()\n"
+    "c.save()\n";
+
+}  // namespace
+
+TEST(LayoutDocument, EnginePagesLayOutAndConvertAtEveryRotation) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  ensureStopOperators();
+  TempDir dir;
+  std::string py = dir.file("pages.py"), file = dir.file("pages.pdf");
+  writeFile(py, kScript);
+  std::string flat = dir.file("flat.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(py) + " " + q(flat));
+  if (made.status != 0 && made.out.find("ModuleNotFoundError") != std::string::npos) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  // qpdf turns pages 2 to 4 by their /Rotate, keeping the media boxes.
+  made = run("qpdf " + q(flat) + " --rotate=+90:2 --rotate=+180:3 --rotate=+270:4 " + q(file));
+  ASSERT_EQ(made.status, 0) << made.out;
+  ASSERT_EQ(run("qpdf --check " + q(file)).status, 0);
+
+  ZPDoc* doc = zpDocOpen(file.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  {
+    ZPDocPageSource source(doc);
+    ASSERT_EQ(source.GetPageCount(), 6);
+    ZPRect box;
+    EXPECT_EQ(source.GetDisplayedBox(6, &box), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(source.GetDisplayedContentBox(0, &box), DVK_ERR_NOT_IN_VERSION);
+
+    COrvaloUnekViewLayout layout;
+    layout.SetWindow(windowOf(1200, 900));
+    layout.SetPageSource(&source);
+    ASSERT_TRUE(layout.GoToPage(0));
+    ASSERT_EQ(layout.SetZoom(0.75, ZOOM_FREE), 0);
+    layout.CalcPageLayout();
+
+    // Displayed sizes: a quarter turn swaps them; the crop box is what shows.
+    struct Size {
+      float width, height;
+    } sizes[] = {{612, 792}, {792, 612}, {612, 792}, {792, 612}, {300, 400}, {2000, 300}};
+    for (int32_t i = 0; i < 6; i++) {
+      ZPRect b = layout.GetPageBox(i);
+      EXPECT_FLOAT_EQ(b.right - b.left, sizes[i].width) << i;
+      EXPECT_FLOAT_EQ(b.top - b.bottom, sizes[i].height) << i;
+      ViewRect r = layout.GetPageRect(i);
+      EXPECT_EQ(r.Width(), static_cast<int32_t>(sizes[i].width * 0.75f)) << i;
+    }
+    // The wide page (1500 pixels) has a row of its own at the left margin.
+    ViewRect wide = layout.GetPageRect(5), before = layout.GetPageRect(4);
+    EXPECT_EQ(wide.left, layout.MarginX(0.75));
+    EXPECT_GT(wide.top, before.bottom);
+    EXPECT_GT(layout.GetTotalScrollSize().x, 1200);
+
+    for (int32_t i = 0; i < 4; i++) {
+      SCOPED_TRACE(testing::Message() << "rotation " << 90 * i);
+      DVKQuadSpace space;
+      ASSERT_EQ(source.GetViewRotation(i, &space), 0);
+      EXPECT_EQ(space.quarterTurns, i);
+      ViewRect R = layout.GetPageRect(i);
+      ZPPoint corner{0, 792};
+      dvkQuadSpaceMapPoint(&space, &corner);
+      ViewPoint v = layout.PageToScreenPoint(i, corner);
+      const ViewPoint expected[4] = {{R.left, R.top}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
+      EXPECT_NEAR(v.x, expected[i].x, 1);
+      EXPECT_NEAR(v.y, expected[i].y, 1);
+      for (float x = 0; x <= 612; x += 68)
+        for (float y = 0; y <= 792; y += 88) {
+          ZPPoint p{x, y};
+          dvkQuadSpaceMapPoint(&space, &p);
+          ZPPoint back;
+          ASSERT_EQ(layout.ScreenToPagePointOn(i, layout.PageToScreenPoint(i, p), &back), 0);
+          dvkQuadSpaceRotatePoint(&space, &back);
+          EXPECT_LE(std::fabs(back.x - x) * 0.75, 1.0) << x << "," << y;
+          EXPECT_LE(std::fabs(back.y - y) * 0.75, 1.0) << x << "," << y;
+        }
+    }
+    // The crop box's corner is the page rectangle's corner.
+    ViewRect cropped = layout.GetPageRect(4);
+    ViewPoint c = layout.PageToScreenPoint(4, ZPPoint{100, 600});
+    EXPECT_EQ(c.x, cropped.left);
+    EXPECT_EQ(c.y, cropped.top);
+
+    // Fit width on the turned page sees its displayed width.
+    ASSERT_TRUE(layout.GoToPage(1));
+    ASSERT_EQ(layout.SetZoom(1, ZOOM_FIT_WIDTH), 0);
+    EXPECT_NEAR(layout.GetZoomFactor(), (1200 - 44 - 17) / 792.0, 1e-9);
+  }
+  zpDocClose(doc);
+}
