@@ -144,8 +144,10 @@ class RenderOffscreenRun : public MemDocTest {
   void TearDown() override {
     if (page) zpPageRelease(page);
   }
-  void load(const std::string& content) {
-    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 40 40] /Contents @c /Resources << >>"), 0);
+  void load(const std::string& content, int width = 40, int height = 40) {
+    ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
+                                   "] /Contents @c /Resources << >>"),
+              0);
     m.stream("c", content);
     page = zpDocGetPage(m.doc, 0);
     ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
@@ -221,15 +223,20 @@ TEST_F(RenderOffscreenRun, CancelStopsTheRunAtTheNextReport) {
 
 // The whole-page render of the worker: the page's size at the zoom, its /Rotate and the view's turn.
 TEST_F(RenderOffscreenRun, WholePageRendersTakeTheZoomAndBothTurns) {
-  load("1 0 0 rg 0 30 10 10 re f");
+  load("1 0 0 rg 0 30 10 10 re f", 60, 40);
   OCPicture upright;
   ASSERT_EQ(RenderPagePicture(m.doc, page, PageRenderRequest{0, 2.0, 0}, nullptr, &upright), 0) << dvkErrorGetMessage();
-  ASSERT_EQ(upright.Width(), 80);
+  ASSERT_EQ(upright.Width(), 120);
   ASSERT_EQ(upright.Height(), 80);
   EXPECT_EQ(upright.RGBAt(5, 5), 0xFF0000u);
   EXPECT_EQ(upright.RGBAt(25, 5), 0xFFFFFFu);
   OCPicture turned;
   ASSERT_EQ(RenderPagePicture(m.doc, page, PageRenderRequest{0, 2.0, 90}, nullptr, &turned), 0);
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(PageRenderSize(page, 2.0, 90, &width, &height));
+  EXPECT_EQ(width, 80);
+  EXPECT_EQ(height, 120);
+  EXPECT_FALSE(PageRenderSize(page, 0.0, 0, &width, &height));
   OCPicture expected;
   ASSERT_EQ(upright.Rotated(90, &expected), 0);
   EXPECT_EQ(viewtest::sameShare(turned, expected), 1.0);

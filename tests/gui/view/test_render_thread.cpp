@@ -108,6 +108,23 @@ static std::string heavyContent() {
   return heavy;
 }
 
+// A page's own /Rotate and the view's turn add up: the page turned by /Rotate 90 is the upright
+// page turned by the view, and turning it back by 270 gives the upright page.
+TEST_F(RenderThread, PageRotateAndViewTurnAddUp) {
+  const char* content = "1 0 0 rg 0 60 20 20 re f 0 0 1 rg 80 0 20 10 re f";
+  auto r = renderer(file({{content, 100, 80, 0}, {content, 100, 80, 90}}));
+  r->Render(&views, {wholePage(0), wholePage(0, 1, 90), wholePage(1), wholePage(1, 1, 270)});
+  std::vector<PageRenderResult> got = answers.wait(4);
+  ASSERT_EQ(got.size(), 4u);
+  for (const PageRenderResult& g : got) ASSERT_EQ(g.status, 0) << g.message;
+  const OCPicture& upright = *got[0].picture;
+  EXPECT_EQ(upright.RGBAt(5, 5), 0xFF0000u);
+  EXPECT_EQ(upright.RGBAt(95, 75), 0x0000FFu);
+  EXPECT_EQ(sameShare(*got[1].picture, *got[2].picture), 1.0);
+  EXPECT_EQ(got[2].picture->Width(), 80);
+  EXPECT_EQ(sameShare(*got[3].picture, upright), 1.0);
+}
+
 // A heavy first page and a light second one: the view's newer request supersedes the older one,
 // running or queued, and leaves another view's request alone.
 TEST_F(RenderThread, NewerRequestOfAViewSupersedesItsOlderOnes) {
