@@ -1,22 +1,170 @@
 // The main frame: the multi-document parent window with its menus, tool bars, panes and status bar,
 // and the command map every command of the program goes through.
 #pragma once
+#include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
+#include "gui/shell/cmdroute.h"
+#include "gui/shell/framebars.h"
+#include "gui/shell/presetstack.h"
 #include "platform/gui/cmdtarget.h"
+
+class COEMChildFrame;
+class COrvaloUnekDoc;
+class COrvaloUnekView;
+class CLinkDialog;
+class CMainStatusBar;
+class wxAuiToolBar;
+struct ZPGState;
+
+// What the frame shows, for the tests' state dump and the window tests.
+struct FrameBarState {
+  wxString name;       // "StdBar", ...
+  wxString caption;    // "Standard", ...
+  bool top = true;     // docked at the top, else the bottom
+  int row = 0;         // row at its site, from the outer edge
+  int position = 0;    // place in the row, from the left
+  bool shown = false;
+  std::vector<unsigned> commands;  // the buttons' command ids, separators left out
+};
+struct FramePaneState {
+  wxString name;
+  wxString caption;
+  bool shown = false;
+};
+
+// Ids the frame handles itself, outside the command map (like the MDI client's window list); a
+// block that no command uses, below the stand-ins of CommandToWxId.
+constexpr unsigned ID_FRAME_WINDOW_FIRST = 0x6F00;  // Window menu entries: activate window i
+constexpr unsigned ID_FRAME_WINDOW_LAST = ID_FRAME_WINDOW_FIRST + 49;
+constexpr unsigned ID_FRAME_BAR_FIRST = 0x6F40;  // View > Toolbars entries: show or hide bar i
+constexpr unsigned ID_FRAME_BAR_LAST = ID_FRAME_BAR_FIRST + 31;
+constexpr unsigned ID_FRAME_PANE_FIRST = 0x6F60;  // View > Panes entries: show or hide pane i
+constexpr unsigned ID_FRAME_PANE_LAST = ID_FRAME_PANE_FIRST + 15;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
  public:
+  // Builds the members only; LoadFrame makes the window.
   CMainFrame();
   ~CMainFrame() override;
+
+  // Creates the window with its bars, panes, status bar and dialogs, hidden; false when any step
+  // fails (the frame then has no window and start-up fails).
+  bool LoadFrame();
+  // The set-up the start-up sequence runs once the frame exists: -1 on failure, 1 on the first run
+  // of this installation (the bars are then at their defaults), 0 otherwise.
+  int InitialSetup();
+  // Until the start-up sequence has placed the frame, ActivateFrame keeps it hidden.
+  void SetStartupShown() { m_bStartupShown = 1; }
+  void ActivateFrame(bool show = true);
 
   // Routing: the active child's view and document, then this frame's map, then the application's.
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
   // The frame's own command map, in row order.
   static std::span<const CmdMapEntry<CMainFrame>> GetMessageMap();
+
+  // Bars (classic mode). Each creating operation gives false when the bar cannot be made.
+  bool CreateMenuBar(bool dockable = true);
+  bool CreateStatusBar();
+  CMainStatusBar* GetMainStatusBar() const { return m_wndStatusBar; }
+  // The indicator set and the security and signature panes for the active document.
+  void UpdateDocStatusPanes();
+  bool CreateAlignBar();
+  bool CreateTransBar();
+  bool CreateCompareBar();
+  bool CreateEditBar();
+  bool CreateNavBar();
+  bool CreateRuler();
+  bool CreateTextFormatBar();
+  bool CreateBulletBar();
+  bool CreateDrawBar();
+  bool CreateStdBar();
+  bool CreateRedactBar();
+  bool CreateAnnotBar();
+  bool CreateFormBar();
+  bool CreatePagesBar();
+  // The bar of a layout-list name ("MenuBar", "StdBar", ...), null when it does not exist.
+  wxWindow* FindBarByName(const std::string& name) const;
+  // Docks the bars as the three layout lists say (rows at the top, rows at the bottom, hidden).
+  void ApplyBarLayout(std::string_view topRows, std::string_view bottomRows, std::string_view hiddenBars);
+  // Shows or hides a docking pane or bar by name; false when there is none.
+  bool ShowBarOrPane(const std::string& name, bool show);
+
+  // What the frame shows now.
+  std::vector<wxString> GetMenuTitles() const;
+  std::vector<FrameBarState> GetBarStates() const;
+  std::vector<FramePaneState> GetPaneStates() const;
+  std::vector<wxString> GetStatusTexts() const;
+  // The titles of the open document windows, in tab order.
+  std::vector<wxString> GetWindowTitles() const;
+  wxAuiManager& GetAuiManager() { return m_mgr; }
+
+  // Document windows. The preset window when one is set, else the active child; asked with that
+  // same window, another child (the one that becomes active when it closes), null when none.
+  COEMChildFrame* GetActiveMdiWindow(COEMChildFrame* asked = nullptr);
+  // The window after this one in tab order; null after the last or for a window not of this frame.
+  COEMChildFrame* GetNextMdiWindow(COEMChildFrame* window);
+  // The preset view of the window, else its active view.
+  COrvaloUnekView* GetMdiWindowView(COEMChildFrame* window);
+  // True when the active document exists, has finished loading and has its PDF document.
+  bool IsActiveDocLoaded();
+  // The active document's file path; false (text empty) without one.
+  bool GetDocPath(wxString& text);
+  // -1 without a view.
+  int GetActiveMouseMode();
+  // Rebuilds the Window menu's list of open windows (and the ribbon's, when there is one).
+  void UpdateWindowList();
+  // Makes window i of the tab order the active one; false when there is none.
+  bool ActivateMdiWindow(size_t index);
+
+  // Preset active window or view (see SetResetPresetActiveMdiWindowOrView).
+  CPresetStack<COEMChildFrame, COrvaloUnekView>& PresetStack() { return m_presetStack; }
+  int GetPresetDepth() const { return m_presetStack.Depth(); }
+
+  // Accelerators: loads table id (1001 the normal one); false when there is no such table.
+  bool ReloadAccelTable(int id);
+  int GetAccelTableId() const { return m_nAccelTable; }
+  void SetAccelTableId(int id) { m_nAccelTable = id; }
+
+  // The document's user settings (false without a document).
+  bool GetUserConfigFlag(const char* name);
+  bool NoSystemFonts() { return GetUserConfigFlag("NoSystemFonts"); }
+  bool RestrictColours() { return GetUserConfigFlag("RestrictColours"); }
+  bool LockTopLeft() { return GetUserConfigFlag("LockTopLeft"); }
+  bool LockLeft() { return GetUserConfigFlag("LockLeft"); }
+  bool NoTextResize() { return GetUserConfigFlag("NoTextResize"); }
+  bool PreserveAspectRatio() { return GetUserConfigFlag("PreserveAspectRatio"); }
+  bool FlightCheckDocs() { return GetUserConfigFlag("FlightCheckDocs"); }
+  bool ApprovalRequired() { return GetUserConfigFlag("ApprovalRequired"); }
+
+  // The attributes given to newly drawn objects, and those the border commands give.
+  ZPGState* GetDrawingAttributes() { return m_pDrawAttributes; }
+  ZPGState* GetBorderAttributes() { return m_pBorderAttributes; }
+
+  // Title: the frame's own title text, and the window text built from it and the active document.
+  void SetAppTitle(const char* utf8Title);
+  void OnUpdateFrameTitle(bool addDocument);
+  const wxString& GetAppTitle() const { return m_strTitle; }
+
+  // The frame's place in the profile (window name "MainFrame" of the window-position store).
+  void SaveFramePosition();
+  bool RestoreFramePosition();
+
+  // Commands that menus and bars never show.
+  const std::vector<unsigned>& GetNonPermittedCommands() const { return m_lstNonPermitted; }
+  void SetNonPermittedCommands();
+
+  // Members the commands use.
+  int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
+  int m_nSelectedSignature = -1;    // current hand-written signature, -1 none
+  int m_nLook = 4408;               // application-look command in effect (4402 to 4408)
+  int m_nRibbonContext = 0;         // last object kind given to the ribbon's context switch
+  bool m_bVRulerAvailable = false;  // the vertical ruler exists
 
 #define FRAME_COMMAND(name) void name();
 #define FRAME_COMMAND_ID(name) void name(unsigned id);
@@ -25,7 +173,68 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
 #undef FRAME_COMMAND
 #undef FRAME_COMMAND_ID
 #undef FRAME_UPDATE
+
+ private:
+  bool OnCreate();
+  bool CreateToolBar(const char* name);
+  bool CreatePanes();
+  void ChooseApplicationLook();
+  void BindRouting();
+  void OnMenuEvent(wxCommandEvent& event);
+  void OnUpdateUIEvent(wxUpdateUIEvent& event);
+  void OnWindowMenu(wxCommandEvent& event);
+  void OnBarMenu(wxCommandEvent& event);
+  void OnUpdateBarMenu(wxUpdateUIEvent& event);
+  void OnPaneMenu(wxCommandEvent& event);
+  void OnUpdatePaneMenu(wxUpdateUIEvent& event);
+  void OnCloseFrame(wxCloseEvent& event);
+  void OnChildChanged(wxAuiNotebookEvent& event);
+  // The route of a command now: the active window's view and document, the frame, the application.
+  size_t BuildRoute(CmdRouteStop* stops, size_t max);
+
+  wxAuiManager m_mgr;
+  CPresetStack<COEMChildFrame, COrvaloUnekView> m_presetStack;
+  std::map<std::string, wxWindow*> m_mapBars;     // bar name -> bar window
+  std::vector<std::string> m_barOrder;            // bar names in creation order
+  std::vector<std::string> m_paneOrder;           // pane names in creation order
+  std::map<std::string, wxString> m_captions;     // bar or pane name -> caption
+  std::vector<unsigned> m_lstNonPermitted;
+  wxMenu* m_pWindowListMenu = nullptr;            // the Window menu
+  size_t m_nWindowMenuFixed = 0;                  // its items before the list of windows
+  CMainStatusBar* m_wndStatusBar = nullptr;
+  wxWindow* m_pRuler = nullptr;
+  wxWindow* m_pVRuler = nullptr;
+  CLinkDialog* m_pLinkDialog = nullptr;
+  ZPGState* m_pDrawAttributes = nullptr;
+  ZPGState* m_pBorderAttributes = nullptr;
+  int m_nAccelTable = 1001;
+  int m_bStartupShown = 0;
+  bool m_bCreated = false;
+  wxString m_strTitle = "TaveloPDF";
+  CmdMapTarget<CMainFrame> m_selfTarget{*this};
 };
 
 // The one main frame, null before it is created and after it is destroyed.
 CMainFrame* GetMainFrame();
+
+// Whether the frame runs with the ribbon. The ribbon comes with its own issue: until then the frame
+// always has the classic menus and tool bars, whatever the profile's "Settings"/"UseRibbons" says.
+bool UseRibbons();
+
+// The document and first page view of the frame's active (or preset) window; null without one.
+COrvaloUnekDoc* GetFrameDoc(CMainFrame* frame);
+COrvaloUnekView* GetFrameView(CMainFrame* frame);
+// The main frame's active mouse mode, -1 without a frame or view.
+int GetActiveMouseMode();
+// Push (true) or pop (false) a preset view: until the pop, the frame's look-ups answer for the
+// view's window. Pushing null pushes a record and changes nothing. Pushes nest.
+void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* view, bool push);
+// The active page view skips its next count paints (around modal dialogs).
+void SkipActiveViewPaints(int count);
+// Makes table id the frame's accelerator table; the previous id, 0 without a main frame.
+int SetAcceleratorTable(int id);
+// Saves the user's keyboard customisation while the normal table is in use.
+void SaveKeyboardState();
+// The mouse mode of the "Default Tool" preference: 1 hand (0), 2 object (12), 3 text plus (11),
+// anything else text edit (10).
+int DefaultToolMode(int preference);

@@ -1,0 +1,64 @@
+// The feature panes that the main frame docks (differences, signatures, thumbnails, portfolios) and
+// the link properties dialog. This version has their windows only: each says what it will hold,
+// and every service that needs the feature itself records "not available in this version".
+#pragma once
+#include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/string.h>
+
+class COrvaloUnekDoc;
+class COrvaloUnekView;
+struct ZPDoc;
+
+// A docking pane whose content is not there yet: a line of text saying what it will show.
+class CFeaturePane : public wxPanel {
+ public:
+  CFeaturePane(wxWindow* parent, wxWindowID id, const wxString& holds);
+  // The text the pane shows (what it will hold).
+  const wxString& GetHoldsText() const { return holds_; }
+
+ private:
+  wxString holds_;
+};
+
+// The differences of a document comparison.
+class CDifferenceView : public CFeaturePane {
+ public:
+  CDifferenceView(wxWindow* parent, wxWindowID id);
+  // Fills the pane from a comparison; error 69 in this version.
+  int ShowDifferences(COrvaloUnekView* view, int mode, ZPDoc* comparison, const void* differences, int pageCount);
+};
+
+// The digital signatures of the active document.
+class CSignatureView : public CFeaturePane {
+ public:
+  CSignatureView(wxWindow* parent, wxWindowID id);
+  int Refresh(COrvaloUnekDoc* doc, ZPDoc* pdf);
+};
+
+// Page thumbnails of the active document.
+class ThumbnailPane : public CFeaturePane {
+ public:
+  ThumbnailPane(wxWindow* parent, wxWindowID id);
+  int Load(COrvaloUnekDoc* doc, int flags);
+  // The selected pages; false (and error 69) while the pane holds no thumbnails.
+  bool GetSelection(int& first, int& last);
+  int SetCurrentPage(int page);
+  int ReloadLabels(COrvaloUnekDoc* doc);
+};
+
+// The members of a portfolio document.
+class CollectionPane : public CFeaturePane {
+ public:
+  CollectionPane(wxWindow* parent, wxWindowID id);
+  int Load(COrvaloUnekDoc* doc);
+};
+
+// The modeless link properties dialog (template 4076), created hidden with the frame.
+class CLinkDialog : public wxDialog {
+ public:
+  CLinkDialog();
+  bool Create(wxWindow* parent);
+  // Fills the dialog for a link of the view; error 69 in this version.
+  int Fill(COrvaloUnekView* view, void* link, int x, int y);
+};

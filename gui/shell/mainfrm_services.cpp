@@ -1,0 +1,73 @@
+// The main frame's services: the look-ups of the active window, view and document with the preset
+// stack, accelerators, and the document's user settings.
+#include <wx/accel.h>
+
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
+
+COEMChildFrame* CMainFrame::GetActiveMdiWindow(COEMChildFrame* asked) {
+  COEMChildFrame* window = m_presetStack.PresetWindow();
+  if (!window) window = dynamic_cast<COEMChildFrame*>(GetActiveChild());
+  if (!asked || asked != window) return window;
+  // The window that becomes active when the asked one closes.
+  wxAuiNotebook* tabs = GetNotebook();
+  if (!tabs) return nullptr;
+  for (size_t page = 0; page < tabs->GetPageCount(); ++page) {
+    auto* other = dynamic_cast<COEMChildFrame*>(tabs->GetPage(page));
+    if (other && other != asked) return other;
+  }
+  return nullptr;
+}
+
+COEMChildFrame* CMainFrame::GetNextMdiWindow(COEMChildFrame* window) {
+  wxAuiNotebook* tabs = GetNotebook();
+  if (!window || !tabs) return nullptr;
+  const int page = tabs->GetPageIndex(window);
+  if (page == wxNOT_FOUND) return nullptr;
+  for (size_t next = size_t(page) + 1; next < tabs->GetPageCount(); ++next)
+    if (auto* child = dynamic_cast<COEMChildFrame*>(tabs->GetPage(next))) return child;
+  return nullptr;
+}
+
+COrvaloUnekView* CMainFrame::GetMdiWindowView(COEMChildFrame* window) {
+  if (!window) return nullptr;
+  if (window->m_pPresetView) return window->m_pPresetView;
+  return window->GetActiveView();
+}
+
+bool CMainFrame::ReloadAccelTable(int id) {
+  const auto defs = GetAccelDefs(id);
+  if (defs.empty()) {
+    wxWindow::SetAcceleratorTable(wxNullAcceleratorTable);
+    return false;
+  }
+  std::vector<wxAcceleratorEntry> entries;
+  entries.reserve(defs.size());
+  for (const AccelDef& d : defs) entries.emplace_back(d.flags, d.key, CommandToWxId(d.id));
+  wxWindow::SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+  return true;
+}
+
+int SetAcceleratorTable(int id) {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return 0;
+  const int old = frame->GetAccelTableId();
+  if (id != 1001 && old == 1001) SaveKeyboardState();
+  frame->ReloadAccelTable(id);
+  frame->SetAccelTableId(id);
+  return old;
+}
+
+void SaveKeyboardState() {
+  // The user's own key assignments come with the keyboard customisation; until then table 1001 is
+  // the built-in one and there is nothing of the user's to keep.
+}
+
+int DefaultToolMode(int preference) {
+  switch (preference) {
+    case 1: return 0;   // hand
+    case 2: return 12;  // object
+    case 3: return 11;  // text plus
+    default: return 10; // text edit
+  }
+}
