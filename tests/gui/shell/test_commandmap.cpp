@@ -146,6 +146,7 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     shown.push_back(text);
     return IDOK;
   });
+  // A wx application object makes itself the process's application; it is unset again below.
   COrvaloUnekApp app;
   struct Case {
     unsigned id;
@@ -168,4 +169,5 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
   EXPECT_FALSE(app.OnCmdMsg(ID_ZOOM_IN, CN_COMMAND, nullptr));
   SetMessageBoxHook(nullptr);
   dvkErrorClear();
+  if (wxApp::GetInstance() == &app) wxApp::SetInstance(nullptr);
 }
