@@ -101,7 +101,7 @@ TEST(CommandMap, EveryRowHasTheHandlerShapeOfItsCode) {
       EXPECT_EQ(shapes, 1);
       EXPECT_EQ(e.onUpdate != nullptr, e.code == CN_UPDATE_COMMAND_UI);
       // A row serving several ids hands its handler the id that fired.
-      if (e.firstId != e.lastId && e.code == CN_COMMAND) EXPECT_NE(e.onCommandId, nullptr);
+      EXPECT_TRUE(e.firstId == e.lastId || e.code != CN_COMMAND || e.onCommandId != nullptr);
     }
   };
   check(CMainFrame::GetMessageMap(), "CMainFrame::", "CFrameWnd::");
