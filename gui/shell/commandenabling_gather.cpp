@@ -1,0 +1,97 @@
+// Fills the enabling rules' record from the running frame.
+#include <wx/aui/auibook.h>
+
+#include "gui/shell/activedoc.h"
+#include "gui/shell/commandenabling.h"
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/shell/resource.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+
+CommandState GatherCommandState(CMainFrame& frame) {
+  CommandState s;
+  s.activeChild = frame.GetActiveMdiWindow() != nullptr;
+  s.ribbon = UseRibbons();
+  s.workMode = frame.m_nWorkMode;
+  s.look = unsigned(frame.m_nLook);
+  if (wxAuiNotebook* tabs = frame.GetNotebook()) {
+    for (size_t page = 0; page < tabs->GetPageCount(); ++page) {
+      auto* window = dynamic_cast<COEMChildFrame*>(tabs->GetPage(page));
+      COrvaloUnekView* view = window ? frame.GetMdiWindowView(window) : nullptr;
+      COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+      if (doc) s.children.push_back({doc->GetPdfDoc() != nullptr, doc->IsModified()});
+    }
+  }
+  if (const AppPrefs* prefs = GetAppPrefs()) {
+    s.showFields = prefs->showFields != 0;
+    s.showTextBoxes = prefs->showTextBoxes != 0;
+    s.showInvisibles = prefs->showInvisibles != 0;
+    s.outlinePreview = prefs->showOutlines != 0;
+    s.rulerVisible = prefs->rulerVisible != 0;
+    s.showChanges = prefs->showChanges != 0;
+  }
+  wxAuiManager& panes = frame.GetAuiManager();
+  auto shown = [&](const char* name) {
+    wxAuiPaneInfo& info = panes.GetPane(name);
+    return info.IsOk() && info.IsShown();
+  };
+  s.bookmarksPane = shown("Bookmarks");
+  s.layersPane = shown("Layers");
+  s.commentsPane = shown("Comments");
+  s.thumbnailsPane = shown("Thumbnails");
+  s.signaturesPane = shown("Signatures");
+  s.portfolioPane = shown("Portfolios");
+
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  COrvaloUnekView* view = GetDocView(doc);
+  s.doc = doc != nullptr;
+  if (doc) {
+    s.docLoaded = doc->GetPdfDoc() != nullptr;
+    s.modified = doc->IsModified();
+    s.hasPath = !doc->GetPathName().empty();
+    s.pageCount = zpActiveDocGetPageCount();
+  }
+  if (view) {
+    s.pageView = true;
+    s.viewDocLoaded = GetViewPdfDoc(view) != nullptr;
+    s.currentPage = view->GetCurPage() != nullptr;
+    s.mouseMode = view->GetMouseMode();
+    s.canComment = view->CanComment();
+    static const unsigned kFlags[] = {VIEW_PERM_MODIFY, VIEW_PERM_COPY, VIEW_PERM_ANNOTATE, VIEW_PERM_FILL_FORMS,
+                                      VIEW_PERM_ASSEMBLE};
+    for (unsigned f : kFlags)
+      if (view->HasPermission(f)) s.permissions |= f;
+    s.viewCommandState = [view](unsigned id) {
+      CCmdUIState state(id);
+      return view->CommandState(&state);
+    };
+    s.textBlockEdited = view->IsTextBlockEdited();
+    s.textConnectSelection = view->IsObjectSelected();
+    s.selectedObjects = view->GetSelectedObjectCount();
+    s.objectToolHasSelection = view->ObjectToolHasSelection();
+    s.canCopy = view->CanCopy();
+    s.canImageProps = view->CanImageProps();
+    s.canBringForward = view->CanBringForward();
+    s.canSendBackward = view->CanSendBackward();
+    s.canDistribute = view->CanDistribute();
+    s.canAlign = view->CanAlign(nullptr);
+    s.canPasteOriginal = view->CanPasteOriginal();
+    s.imageTagMode = view->IsImageTagMode();
+    s.textTagMode = view->IsTextTagMode();
+    s.curPageHasWatermark = view->CurPageHasWatermark();
+    s.curPageHasFields = view->CurPageHasFields();
+  }
+  return s;
+}
+
+void UpdateFrameCommand(CMainFrame& frame, CCmdUI* pCmdUI) {
+  if (!pCmdUI) return;
+  const CommandUpdate update = EvaluateCommandRule(pCmdUI->m_nID, GatherCommandState(frame));
+  ApplyCommandUpdate(update, pCmdUI);
+  if (update.hidePane) {
+    if (pCmdUI->m_nID == ID_VIEW_COLLECTIONS) frame.ShowBarOrPane("Portfolios", false);
+    else frame.ShowBarOrPane("Signatures", false);
+  }
+}
