@@ -1,4 +1,7 @@
 #include "platform/appfolders.h"
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include "platform/folders.h"
@@ -15,59 +18,211 @@ char* put(char* destination, const std::string& text) {
 }
 
 // A base folder followed by a suffix; empty when the base cannot be had (never a path from the root).
-std::string folder(int (*get)(char*, size_t), const char* suffix = "") {
+std::string folder(int (*get)(char*, size_t), const std::string& suffix = "") {
   char path[APP_PATH_SIZE];
   if (get(path, sizeof path) != 0 || !path[0]) return std::string();
   return std::string(path) + suffix;
+}
+
+// Crash files, the trust store and the product data are written here, so a machine-wide folder
+// this user cannot write gives way to the user's own data folder.
+int commonDataFolder(char* out, size_t size) {
+  if (platCommonDataFolder(out, size) == 0 && out[0] && access(out, W_OK | X_OK) == 0) return 0;
+  return platUserDataFolder(out, size);
+}
+
+AppLanguageProvider g_language = nullptr;
+
+// The engine's language code; "EN" before the engine's context exists.
+std::string languageCode() {
+  const char* code = g_language ? g_language() : nullptr;
+  return code && code[0] ? code : "EN";
+}
+
+// Where each kind lies: the base and the part after it.
+enum class Base { Program, Data, User, Config, Common, Fixed };
+struct Place {
+  Base base;
+  const char* suffix;
+  bool withLanguage;  // the engine language code follows the suffix
+};
+
+std::string resolve(const Place& place, const char* extension = "") {
+  std::string tail = std::string(place.suffix) + (place.withLanguage ? languageCode() : "") + extension;
+  switch (place.base) {
+    case Base::Program: return folder(platProgramFolder, tail);
+    case Base::Data: return folder(platDataFolder, tail);
+    case Base::User: return folder(platUserDataFolder, tail);
+    case Base::Config: return folder(platUserConfigFolder, tail);
+    case Base::Common: return folder(commonDataFolder, tail);
+    case Base::Fixed: return tail;
+  }
+  return std::string();
+}
+
+// Folder kinds 1 to 20. Temporary files of signing go to the per-user folder (never beside the
+// program, which the user may not write); the predefined CMaps are poppler-data's.
+const Place kFolders[APP_FOLDER_LAST + 1] = {
+    {Base::Program, "", false},                       // 0: not a kind
+    {Base::Program, "", false},                       // 1
+    {Base::User, "", false},                          // 2
+    {Base::Common, "", false},                        // 3
+    {Base::User, "/sigtemp", false},                  // 4
+    {Base::Fixed, "/usr/share/poppler/cMap", false},  // 5
+    {Base::Data, "/unimaps/unifont", false},          // 6
+    {Base::Data, "/watermarks-", true},               // 7
+    {Base::Data, "/Translation Support", false},      // 8
+    {Base::Program, "/SolidFramework/Win32", false},  // 9
+    {Base::User, "/hunspell", false},                 // 10
+    {Base::User, "/hunspell/tv-userdicts", false},    // 11
+    {Base::User, "/signatures", false},               // 12
+    {Base::Data, "/hyphenation", false},              // 13
+    {Base::User, "/font-preview", false},             // 14
+    {Base::User, "/font-select", false},              // 15
+    {Base::Data, "/extrafonts", false},               // 16
+    {Base::Data, "/fonts", false},                    // 17
+    {Base::User, "/font-example", false},             // 18
+    {Base::Data, "/stamps-", true},                   // 19
+    {Base::Data, "/fonts/icons", false},              // 20
+};
+
+struct FilePlace {
+  unsigned kind;
+  Place place;
+  const char* extension;
+};
+
+// The program's data files live in the data folder; programs of ours beside the executable. The
+// user's preferences are configuration, so they go to the config folder beside the profile. The
+// user-interface languages are string tables of the data folder in place of resource libraries.
+const FilePlace kFiles[] = {
+    {APP_FILE_FIX_PRINTER, {Base::Program, "/fixprinter", false}, ""},
+    {APP_FILE_AUTOTRANS_CONFIG, {Base::Data, "/autotransXML.cfg", false}, ""},
+    {APP_FILE_CMYK_PROFILE, {Base::Data, "/profiles/USWebCoatedSWOP.icc", false}, ""},
+    {APP_FILE_USER_PREFS, {Base::Config, "/", false}, ".cfg"},
+    {APP_FILE_DEFAULT_PREFS, {Base::Data, "/", false}, ".cfg"},
+    {APP_FILE_EXPORT_CONFIG, {Base::Data, "/OrvaloX.cfg", false}, ""},
+    {APP_FILE_STAMP_DOC, {Base::Data, "/stamp.pdf", false}, ""},
+    {APP_FILE_EPUB_CSS_CONFIG, {Base::Data, "/epubcss.cfg", false}, ""},
+    {APP_FILE_EPUB_CONFIG, {Base::Data, "/epub.cfg", false}, ""},
+    {APP_FILE_FONT_PATH, {Base::Data, "/fontpath.txt", false}, ""},
+    {APP_FILE_JBIG2, {Base::Program, "/tvjbig2", false}, ""},
+    {APP_FILE_FONT_NAMES, {Base::Data, "/fontnames.txt", false}, ""},
+    {APP_FILE_OCR_DATA, {Base::Data, "/SolidFramework/tessdata", false}, ""},
+    {APP_FILE_KIT_WATERMARK, {Base::Data, "/vuve-solid-watermark.pngt", false}, ""},
+    {APP_FILE_FONT_CACHE, {Base::User, "/fontcache", false}, ""},
+    {APP_FILE_LAST_OPENED, {Base::User, "/lastFileOpened.txt", false}, ""},
+    {APP_FILE_CHARSET_DOC, {Base::Common, "/fonts/characterset.pdf", false}, ""},
+    {APP_FILE_SIGNATURE_TRUST, {Base::Common, "/signaturetrust.xml", false}, ""},
+    {APP_FILE_PRODUCT_DATA, {Base::Common, "/", false}, ".dat"},
+    {APP_FILE_WORD_MAP, {Base::Data, "/wordmap.txt", false}, ""},
+    {APP_FILE_FONTS_INDEX, {Base::Data, "/fonts/fonts.dir", false}, ""},
+    {APP_FILE_WELCOME, {Base::Data, "/welcome-", true}, ".pdf"},
+    {APP_FILE_GUI_LANGUAGE, {Base::Data, "/lang/ui-%s.txt", false}, ""},
+    {APP_FILE_MESSAGE_TABLE, {Base::Data, "/lang/gstr-%s.txt", false}, ""},
+    {APP_FILE_NEW_DOC_TEMPLATE, {Base::Data, "/fonts/New Document.pdt", false}, ""},
+    {APP_FILE_FONT_FAMILY_NAMES, {Base::Data, "/fonts/fontFamilyNames.txt", false}, ""},
+    {APP_FILE_MEDIA, {Base::Data, "/fonts/media.pdf", false}, ""},
+    {APP_FILE_OUTPUT_INTENT, {Base::Data, "/fonts/outputintent.txt", false}, ""},
+};
+
+// The UTF-8 path as 16-bit text in 512 units (characters above U+FFFF as surrogate pairs, bytes
+// that are no UTF-8 as U+FFFD); empty when it needs more.
+ichar* widen(const char* path, ichar* destination) {
+  size_t out = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+  while (*p) {
+    uint32_t c = *p;
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+    if (c >= 0x80 && extra == 0) extra = -1;  // a stray continuation or an overlong lead byte
+    if (c >= 0xF5) extra = -1;
+    c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+    int taken = 1;
+    for (int i = 0; i < extra; ++i, ++taken) {
+      if ((p[taken] & 0xC0) != 0x80) {
+        extra = -1;
+        break;
+      }
+      c = (c << 6) | (p[taken] & 0x3F);
+    }
+    bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF));
+    if (extra < 0 || overlong) c = 0xFFFD;
+    p += taken;
+    size_t units = c > 0xFFFF ? 2 : 1;
+    if (out + units >= APP_PATH_SIZE) {
+      destination[0] = 0;
+      return destination;
+    }
+    if (units == 2) {
+      c -= 0x10000;
+      destination[out++] = ichar(0xD800 | (c >> 10));
+      destination[out++] = ichar(0xDC00 | (c & 0x3FF));
+    } else {
+      destination[out++] = ichar(c);
+    }
+  }
+  destination[out] = 0;
+  return destination;
 }
 }  // namespace
 
 char* GetAppFolder(unsigned kind, char* destination) {
   if (!destination) return nullptr;
-  std::string program = folder(platProgramFolder);
-  switch (kind) {
-    case APP_FOLDER_PROGRAM:
-      return put(destination, program);
-    case APP_FOLDER_USER_DATA:
-      return put(destination, folder(platUserDataFolder));
-    case APP_FOLDER_COMMON_DATA:
-      return put(destination, folder(platCommonDataFolder));
-    case APP_FOLDER_HUNSPELL:
-      return put(destination, folder(platUserDataFolder, "/hunspell"));
-    case APP_FOLDER_USER_DICTS:
-      return put(destination, folder(platUserDataFolder, "/hunspell/tv-userdicts"));
-    default:
-      put(destination, program);
-      return nullptr;
+  if (kind == 0 || kind > APP_FOLDER_LAST) {
+    put(destination, folder(platProgramFolder));
+    return nullptr;
   }
+  return put(destination, resolve(kFolders[kind]));
 }
 
 char* GetAppFile(unsigned kind, char* destination) {
   if (!destination) return nullptr;
-  // The program's data files live in the data folder; programs of ours beside the executable.
-  switch (kind) {
-    case APP_FILE_JBIG2:
-      return put(destination, folder(platProgramFolder, "/tvjbig2"));
-    case APP_FILE_LAST_OPENED:
-      return put(destination, folder(platUserDataFolder, "/lastFileOpened.txt"));
-    case APP_FILE_NEW_DOC_TEMPLATE:
-      return put(destination, folder(platDataFolder, "/fonts/New Document.pdt"));
-    case APP_FILE_FONT_FAMILY_NAMES:
-      return put(destination, folder(platDataFolder, "/fonts/fontFamilyNames.txt"));
-    case APP_FILE_MEDIA:
-      return put(destination, folder(platDataFolder, "/fonts/media.pdf"));
-    case APP_FILE_OUTPUT_INTENT:
-      return put(destination, folder(platDataFolder, "/fonts/outputintent.txt"));
-    default:
-      return put(destination, folder(platProgramFolder));
+  for (const FilePlace& file : kFiles) {
+    if (file.kind != kind) continue;
+    // The preference and product data files are named after the product.
+    bool named = kind == APP_FILE_USER_PREFS || kind == APP_FILE_DEFAULT_PREFS || kind == APP_FILE_PRODUCT_DATA;
+    Place place = file.place;
+    std::string suffix = std::string(place.suffix) + (named ? APP_PRODUCT_FOLDER_NAME : "");
+    place.suffix = suffix.c_str();
+    return put(destination, resolve(place, file.extension));
   }
+  return put(destination, folder(platProgramFolder));
 }
 
-// Without a document window there is never an active document.
-const char* GetActiveDocPath() { return nullptr; }
+ichar* GetAppFolderW(unsigned kind, ichar* destination) {
+  if (!destination) return nullptr;
+  char path[APP_PATH_SIZE];
+  GetAppFolder(kind, path);
+  return widen(path, destination);
+}
+
+ichar* GetAppFileW(unsigned kind, ichar* destination) {
+  if (!destination) return nullptr;
+  char path[APP_PATH_SIZE];
+  GetAppFile(kind, path);
+  return widen(path, destination);
+}
+
+void GetDictionaryPath(char* allUsers, char* perUser) {
+  if (allUsers) put(allUsers, folder(commonDataFolder, "/Aspell"));
+  if (perUser) put(perUser, folder(platUserDataFolder, "/Aspell"));
+}
+
+namespace {
+ActiveDocPathProvider g_activeDocPath = nullptr;
+}
+
+void SetActiveDocPathProvider(ActiveDocPathProvider provider) { g_activeDocPath = provider; }
+
+void SetAppLanguageProvider(AppLanguageProvider provider) { g_language = provider; }
+
+const char* GetActiveDocPath() { return g_activeDocPath ? g_activeDocPath() : nullptr; }
 
 char* GetActiveDocName(char* buffer, size_t size) {
-  if (buffer && size) buffer[0] = 0;
+  if (!buffer || !size) return buffer;
+  const char* path = GetActiveDocPath();
+  const char* slash = path ? strrchr(path, '/') : nullptr;
+  snprintf(buffer, size, "%s", slash ? slash + 1 : path ? path : "");
   return buffer;
 }
 

@@ -1,15 +1,74 @@
 #include "gui/controls/messagebox.h"
 
 #include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 
-// First form: the code and message of the last error only.
-void ShowLastError() { AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONERROR); }
-bool ShowMessageUtf8(const char* text, bool question, bool) {
-  int r = AfxMessageBox(wxString::FromUTF8(text ? text : ""), question ? MB_YESNO : MB_OK);
-  return r == IDOK || r == IDYES;
+namespace {
+bool Accepted(int answer) { return answer == IDOK || answer == IDYES; }
+
+wxString Utf8(const char* text) { return text ? wxString::FromUTF8(text) : wxString(); }
+
+// The engine's messages are UTF-8; one that is not (a file name's raw bytes) is shown byte by byte.
+wxString EngineMessage() {
+  const char* message = dvkErrorGetMessage();
+  if (!message) return wxString();
+  wxString text = wxString::FromUTF8(message);
+  return text.empty() && *message ? wxString::From8BitData(message) : text;
 }
-bool ShowMessageId(unsigned, bool question, bool appendError) {
-  return ShowMessageUtf8("There has been an error", question, appendError);
+}  // namespace
+
+wxString WxStringFromIstr(const ichar* text) {
+  wxString out;
+  if (!text) return out;
+  for (const ichar* p = text; *p; ++p) {
+    char32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    out += wxUniChar(c);
+  }
+  return out;
 }
-bool ShowMessage(const ichar*, bool question, bool appendError) { return ShowMessageUtf8("", question, appendError); }
+
+void ShowLastError() {
+  wxString text = Utf8(dvkErrorCodeText(dvkErrorGetCode())) + ":\n" + EngineMessage();
+  AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+bool ShowMessageUtf8(const char* text, bool question, bool appendError) {
+  wxString box = Utf8(text);
+  unsigned type = MB_ICONEXCLAMATION;
+  if (appendError) {
+    box += "\n\n'" + Utf8(dvkErrorCodeText(dvkErrorGetCode())) + "'\n" + EngineMessage();
+    type = MB_ICONERROR;
+  }
+  type |= question ? (appendError ? MB_OKCANCEL : MB_YESNO) : MB_OK;
+  return Accepted(AfxMessageBox(box, type));
+}
+
+namespace {
+// ShowMessage's box for a text already converted.
+bool ShowMessageText(wxString box, bool question, bool appendError) {
+  unsigned type = MB_ICONEXCLAMATION;
+  if (appendError) {
+    box += "\n" + LoadErrorText(dvkErrorGetCode()) + ", " + EngineMessage();
+    type = MB_ICONERROR;
+  }
+  type |= question ? MB_YESNO : MB_OK;
+  return Accepted(AfxMessageBox(box, type));
+}
+}  // namespace
+
+bool ShowMessage(const ichar* text, bool question, bool appendError) {
+  return ShowMessageText(WxStringFromIstr(text), question, appendError);
+}
+
+bool ShowMessageId(unsigned id, bool question, bool appendError) {
+  wxString text;
+  if (!LoadString(id, text) || text.empty()) text = "There has been an error";
+  return ShowMessageText(text, question, appendError);
+}

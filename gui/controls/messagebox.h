@@ -1,13 +1,22 @@
 // Message boxes that report the engine's last error or a text of the program's own; every failure
-// the window shows goes through these.
+// the window shows goes through these. They read the calling thread's last error and never change
+// it; a caller that can meet a cancelled operation (code 31) tests for it and shows nothing.
 #pragma once
+#include <wx/string.h>
+
 #include "runtime/dvktypes.h"
 
-// The last error's code text and message, with an OK button.
+// "CODE TEXT:\nMESSAGE" with the engine's code text, error icon, OK.
 void ShowLastError();
-// A UTF-8 text; appendError adds the last error's code text and message. True for OK or Yes.
+// A UTF-8 text (null: empty), exclamation icon; question gives Yes/No. With appendError the text
+// is followed by an empty line, the engine's code text in single quotes and the message, with the
+// error icon, and question gives OK/Cancel. True for OK or Yes.
 bool ShowMessageUtf8(const char* text, bool question = false, bool appendError = false);
 // The text of string id (or "There has been an error" when there is none), as ShowMessage.
 bool ShowMessageId(unsigned id, bool question = false, bool appendError = false);
-// A 16-bit text; appendError adds the last error's code text and message. True for OK or Yes.
+// A 16-bit text (null: empty), exclamation icon; question gives Yes/No. With appendError a second
+// line "RESOURCE CODE TEXT, MESSAGE" (LoadErrorText), with the error icon. True for OK or Yes.
 bool ShowMessage(const ichar* text, bool question = false, bool appendError = false);
+
+// 16-bit text as a wx string; a lone surrogate becomes U+FFFD.
+wxString WxStringFromIstr(const ichar* text);

@@ -1,16 +1,188 @@
 #include "gui/shell/orvalounek.h"
 
+#include <wx/filehistory.h>
+
+#include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/singleinstance.h"
+#include "pdf/zpd.h"
+#include "platform/appfolders.h"
+#include "platform/gui/events.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/global.h"
+#include "runtime/gstr.h"
 
-COrvaloUnekApp::COrvaloUnekApp() = default;
-COrvaloUnekApp::~COrvaloUnekApp() = default;
+// Ruler units; a centimetre is 570 twips here (the rulers' tick spacing is built on it).
+const MeasureUnit MeasureUnitTable[kMeasureUnitCount] = {
+    {1440, 180, 720, 1440, 90, 2158, 0, ""}, {570, 57, 285, 570, 57, 2162, 1, ""},
+    {57, 57, 285, 570, 57, 2519, 1, ""},      {20, 120, 720, 720, 100, 2163, 1, ""},
+    {240, 240, 1440, 1440, 120, 2164, 1, ""}, {1440, 180, 720, 1440, 90, 2159, 0, ""},
+    {1440, 180, 720, 1440, 90, 2160, 0, ""},  {1440, 180, 720, 1440, 90, 2161, 0, ""},
+};
 
-bool COrvaloUnekApp::OnInit() {
-  auto* frame = new CMainFrame();
-  frame->Show();
-  return true;
+// Registered at program load, before start-up, so every user reads the same event type.
+const wxEventType WM_STATICTREE_SEL_CHANGE = RegisterWindowMessage("WM_STATICTREE_SEL_CHANGE");
+const wxEventType WM_STATICTREE_USER_EDIT_TEXT = RegisterWindowMessage("WM_STATICTREE_USER_EDIT_TEXT");
+const wxEventType WM_STATICTREE_PROPERTIES = RegisterWindowMessage("WM_STATICTREE_PROPERTIES");
+const wxEventType WM_STATICTREE_CONTENTS_DICT = RegisterWindowMessage("WM_STATICTREE_CONTENTS_DICT");
+const wxEventType WM_XHTMLTREE_CHECKBOX_CLICKED = RegisterWindowMessage("WM_XHTMLTREE_CHECKBOX_CLICKED");
+const wxEventType WM_XHTMLTREE_ITEM_EXPANDED = RegisterWindowMessage("WM_XHTMLTREE_ITEM_EXPANDED");
+const wxEventType WM_XHTMLTREE_DISPLAY_TOOLTIP = RegisterWindowMessage("WM_XHTMLTREE_DISPLAY_TOOLTIP");
+const wxEventType WM_XHTMLTREE_INIT_TOOLTIP = RegisterWindowMessage("WM_XHTMLTREE_INIT_TOOLTIP");
+const wxEventType WM_ANNOT_SEL_CHANGE_DICT = RegisterWindowMessage("WM_ANNOT_SEL_CHANGE_DICT");
+const wxEventType WM_ANNOT_FILL_TREE = RegisterWindowMessage("WM_ANNOT_FILL_TREE");
+const wxEventType WM_XHYPERLINK_CLICKED = RegisterWindowMessage("WM_XHYPERLINK_CLICKED");
+
+std::string g_strOfferedVersion;
+
+namespace {
+constexpr unsigned kRecentFileCount = 9;
+const char* const kRecentSection = "Recent File List";
+}  // namespace
+
+int GuiThemeToVisualStyle(int theme) {
+  switch (theme) {
+    case 1:
+      return 25;
+    case 2:
+      return 27;
+    case 3:
+      return 39;
+    default:
+      return 36;
+  }
 }
 
-int COrvaloUnekApp::OnExit() { return 0; }
+int VisualStyleBorderColour(int style) {
+  switch (style) {
+    case 19: case 25: case 27: case 32: case 34: case 36: case 38:
+      return 0x606060;
+    case 6: case 14: case 28: case 35: case 39:
+      return 0xA0A0A0;
+    default:
+      return -1;
+  }
+}
+
+void SetLogPath() {
+  char folder[APP_PATH_SIZE];
+  if (GetAppFolder(APP_FOLDER_USER_DATA, folder) && folder[0]) dvkDiagSetLogPath(folder);
+}
+
+COrvaloUnekApp::COrvaloUnekApp() {
+  // The idle timer reports to the application object itself.
+  m_idleTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, &COrvaloUnekApp::IdleTimerProc, this, m_idleTimer.GetId());
+  Bind(wxEVT_IDLE, &COrvaloUnekApp::OnIdleEvent, this);
+  ApplyGuiTheme(false);
+  SetVisualStyle(27);
+}
+
+COrvaloUnekApp::~COrvaloUnekApp() {
+  // The running-instance files go first, so a new start never waits on a closing instance.
+  m_pSingleInstance.reset();
+  StopWatchingTerminateSignal();
+  if (m_updateThread.joinable()) m_updateThread.join();
+  StopEngine();
+}
 
 COrvaloUnekApp* GetApp() { return dynamic_cast<COrvaloUnekApp*>(wxApp::GetInstance()); }
+
+void COrvaloUnekApp::StartEngine() {
+  if (m_bEngineStarted) return;
+  dvkGlobalInitKeys();
+  zpGlobalKeysCreate();
+  dvkGlobalCreate();
+  m_bEngineStarted = true;
+}
+
+void COrvaloUnekApp::StopEngine() {
+  if (!m_bEngineStarted) return;
+  if (m_bCoreStarted) zpdTerm();
+  m_bCoreStarted = false;
+  DVKLOG("Goodbye");
+  dvkDiagCloseLog();
+  zpGlobalKeysDelete();
+  dvkGlobalReset();
+  dvkGlobalFree();
+  dvkGlobalFreeKeys();
+  m_bEngineStarted = false;
+}
+
+void COrvaloUnekApp::ApplyGuiTheme(bool load) {
+  if (!load) return;
+  m_nGuiTheme = GetProfileInt("AppearancePrefs", "GuiThemeIndex", 2);
+  int style = GuiThemeToVisualStyle(m_nGuiTheme);
+  m_crThemeBorder = VisualStyleBorderColour(style);
+  SetVisualStyle(style);
+  if (CMainFrame* frame = GetMainFrame()) {
+    // The frame redraws its bars and tabs in the new colours.
+    frame->Refresh();
+  }
+}
+
+// The visual managers that draw each style belong to the frame's look; the application keeps
+// the choice they read.
+void COrvaloUnekApp::SetVisualStyle(int style) { m_nVisualStyle = style; }
+
+void COrvaloUnekApp::ReloadRecentFiles() {
+  if (!m_pRecentFileList) return;
+  while (m_pRecentFileList->GetCount() > 0) m_pRecentFileList->RemoveFileFromHistory(0);
+  // The profile keeps the newest first; the history adds at the front, so read from the oldest.
+  for (unsigned i = kRecentFileCount; i >= 1; i--) {
+    wxString name = GetProfileString(kRecentSection, wxString::Format("File%u", i));
+    if (!name.empty()) m_pRecentFileList->AddFileToHistory(name);
+  }
+}
+
+void COrvaloUnekApp::SaveRecentFiles() {
+  if (!m_pRecentFileList) return;
+  for (unsigned i = 0; i < kRecentFileCount; i++) {
+    wxString name = i < m_pRecentFileList->GetCount() ? m_pRecentFileList->GetHistoryFile(i) : wxString();
+    WriteProfileString(kRecentSection, wxString::Format("File%u", i + 1), name);
+  }
+}
+
+void COrvaloUnekApp::ClearRecentFiles(bool save) {
+  if (!m_pRecentFileList) return;
+  for (size_t n = m_pRecentFileList->GetCount(); n > 0; n--) {
+    if (m_pRecentFileList->GetHistoryFile(0).empty()) break;
+    m_pRecentFileList->RemoveFileFromHistory(0);
+  }
+  if (save) SaveRecentFiles();
+}
+
+// The recent-document list lives in the ribbon's main panel; the classic look has no ribbon, and
+// without one there is nothing to show or hide.
+void COrvaloUnekApp::SetRibbonRecentFiles(bool) {}
+
+void COrvaloUnekApp::GetApplicationButtonLabel(wxString& label) const {
+  if (!GetMainFrame()) return;
+  wxString file;
+  label = LoadString(2941, file) ? file : wxString("File");
+}
+
+void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
+  if (!m_bStartupDone) {
+    m_pszDeferredOpenPath = path;
+    return;
+  }
+  // Documents get their window with the page view; until then the frame says so plainly.
+  wxString text = wxString::Format(wxString::FromUTF8(zpGStrTr("Cannot show \"%s\": this version cannot show documents yet.")),
+                                   path);
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetStatusBar()) frame->SetStatusText(text);
+  dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
+  ShowMessageUtf8(text.utf8_str(), false, true);
+  WriteTestState();
+}
+
+void COrvaloUnekApp::OnHandOff(const wxString& path) {
+  if (m_bExiting) return;
+  OpenDeferredDocument(path);
+  if (CMainFrame* frame = GetMainFrame()) {
+    if (frame->IsIconized()) frame->Iconize(false);
+    frame->Raise();
+  }
+}

@@ -1,18 +1,57 @@
 // The application object: start-up, idle work and exit of the program, and its command map.
 #pragma once
+#include <memory>
 #include <span>
+#include <string>
+#include <thread>
 
 #include <wx/app.h>
+#include <wx/event.h>
+#include <wx/timer.h>
 
 #include "platform/gui/cmdtarget.h"
+
+struct DVKGlobal;
+struct AppPrefs;
+class OEMDLL;
+class SignatureTrustWin;
+class CSingleInstance;
+class wxFileHistory;
+
+// One ruler unit: sizes in twips (1/1440 inch).
+struct MeasureUnit {
+  int twipsPerUnit;
+  int smallTick, mediumTick, largeTick;
+  int snapStep;
+  int nameId;  // string id of the unit's name
+  int metric;
+  const char* name;  // left empty by the table; the rulers read the string
+};
+constexpr int kMeasureUnitCount = 8;
+extern const MeasureUnit MeasureUnitTable[kMeasureUnitCount];
+
+// The window messages registered by name before start-up (their users read these).
+extern const wxEventType WM_STATICTREE_SEL_CHANGE, WM_STATICTREE_USER_EDIT_TEXT, WM_STATICTREE_PROPERTIES,
+    WM_STATICTREE_CONTENTS_DICT, WM_XHTMLTREE_CHECKBOX_CLICKED, WM_XHTMLTREE_ITEM_EXPANDED,
+    WM_XHTMLTREE_DISPLAY_TOOLTIP, WM_XHTMLTREE_INIT_TOOLTIP, WM_ANNOT_SEL_CHANGE_DICT, WM_ANNOT_FILL_TREE,
+    WM_XHYPERLINK_CLICKED;
+
+// Theme 1 -> style 25, 2 -> 27, 3 -> 39, anything else 36.
+int GuiThemeToVisualStyle(int theme);
+// The border colour of a visual style (red | green << 8 | blue << 16), -1 for none.
+int VisualStyleBorderColour(int style);
+// Makes the per-user data folder the engine log's folder.
+void SetLogPath();
+// The offered update version, kept for the crash report.
+extern std::string g_strOfferedVersion;
 
 class COrvaloUnekApp : public wxApp, public CCmdTarget {
  public:
   COrvaloUnekApp();
   ~COrvaloUnekApp() override;
 
-  bool OnInit() override;  // the start-up sequence
-  int OnExit() override;
+  bool OnInit() override;  // the start-up sequence (orvalounek_startup.cpp)
+  int OnExit() override;   // ExitInstance (orvalounek_idle.cpp)
 
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
   static std::span<const CmdMapEntry<COrvaloUnekApp>> GetMessageMap();
@@ -24,7 +63,114 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
 #undef APP_COMMAND
 #undef APP_COMMAND_ID
 #undef APP_UPDATE
+
+  // Start-up (the steps of InitInstance), kept apart from wx's OnInit so the exit code of a
+  // start that ends early is ours: 0 after a hand-off, 1 after a failure.
+  bool InitInstance();
+  int ExitInstance();
+  int GetStartExitCode() const { return m_nStartExitCode; }
+
+  // Single instance: 0 when this process is the first one (it keeps the lock), 1 otherwise.
+  int CheckSingleInstance();
+  // Hands the command line's one existing file to the running instance; true when it took it.
+  bool SendCommandLineToInstance(int argc, const char* const* argv);
+
+  // Idle work: more idle work wanted.
+  bool OnIdle(int count);
+  void SetTimedIdle(bool on);
+  void ShowUpdateOffer();
+
+  // Themes (the visual managers draw them).
+  void ApplyGuiTheme(bool load);
+  void SetVisualStyle(int style);
+  int GetVisualStyle() const { return m_nVisualStyle; }
+
+  // Recent files (nine entries, profile section "Recent File List").
+  void ReloadRecentFiles();
+  void SaveRecentFiles();
+  void ClearRecentFiles(bool save);
+  void SetRibbonRecentFiles(bool show);
+  wxFileHistory* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
+  void GetApplicationButtonLabel(wxString& label) const;
+  wxString GetExportFolder() const { return m_strExportFolder; }
+  void SetExportFolder(const wxString* folder) { m_strExportFolder = folder ? *folder : wxString(); }
+
+  // A file to show: until documents have a window, the frame says so (status bar and message).
+  void OpenDeferredDocument(const wxString& path);
+  // A file handed over by a second start, on the main thread.
+  void OnHandOff(const wxString& path);
+
+  // The tests' state dump (not a user feature: only when TAVELO_TEST_STATE names a folder).
+  void WriteTestState();
+
+  // Members other parts rely on (names as the design's).
+  std::unique_ptr<CSingleInstance> m_pSingleInstance;  // held while this process is the first instance
+  wxString m_strRegistryCompany;
+  OEMDLL* m_pOEMDLL = nullptr;
+  AppPrefs* m_pPrefs = nullptr;
+  SignatureTrustWin* m_pSignatureTrust = nullptr;
+  DVKGlobal* m_pEngineGlobal = nullptr;
+  bool m_bStartupDone = false;
+  wxString m_pszDeferredOpenPath;  // empty: none
+  bool m_bFrameSetupReset = false;
+  bool m_bExiting = false;
+  int m_nNewDocWidth = 0, m_nNewDocHeight = 0, m_nNewDocPages = 0;
+  bool m_bPendingAlignFull = false;
+  int m_nUntitledCount = 0;
+  bool m_bCreatingNewDoc = false;
+  bool m_bOversetWarningShown = false;
+  bool m_bManualPlacement = false;
+  int m_nUnits = 1;
+  int m_nStartPage = -1;
+  int m_nStartCommand = -1;
+  int m_nStartViewCommand = -1;
+  int m_nLookCommand = -1;
+  bool m_bReloadRecentFiles = false;
+  wxString m_strExportFolder;
+  wxString m_strOfferedVersion;
+  wxString m_strGuiLanguageName = "English (UK)";
+  wxString m_strGuiLanguageCode = "en";
+  int m_nGuiLanguage = 0;
+  bool m_bCheckForUpdatesAvailable = false;
+  bool m_bTimedIdle = true;
+  const void* m_pLastAnnotSelection = nullptr;
+  int m_nGuiTheme = 2;
+  int m_crThemeBorder = -1;
+
+ private:
+  void OnIdleEvent(wxIdleEvent& event);
+  void IdleTimerProc(wxTimerEvent& event);
+  bool CallBaseOnIdle(int count);
+  void StartEngine();
+  void StopEngine();
+  void StartUpdateCheck();
+  void InstallTestHooks();
+  void RunTestCommands();
+  void WatchTerminateSignal();
+  void StopWatchingTerminateSignal();
+
+  std::unique_ptr<wxFileHistory> m_pRecentFileList;
+  int m_nVisualStyle = 0;
+  int m_nStartExitCode = 1;
+  bool m_bEngineStarted = false;
+  bool m_bCoreStarted = false;
+  // Idle: the 100 ms timer that spreads the base idle work, its count, and a tick in flight (its
+  // own tick must not start a new round of idle work).
+  wxTimer m_idleTimer;
+  int m_nIdleCount = 0;
+  int m_nIdlePass = 0;
+  bool m_bIdleTick = false;
+  bool m_bFirstIdleSeen = false;
+  std::thread m_updateThread;
+  std::thread m_terminateWatch;
 };
 
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();
+
+// The update-check thread's body: attaches the engine context and builds the request values;
+// nothing is sent (see orvalounek_idle.cpp). Returns 0.
+int TCheckForUpdate(COrvaloUnekApp* app);
+// The query text the update check would send, at most 511 bytes of UTF-8.
+std::string UpdateCheckQuery(const wxString& languageCode);

@@ -9,6 +9,9 @@
 
 constexpr unsigned CN_COMMAND = 0;                    // the command itself
 constexpr unsigned CN_UPDATE_COMMAND_UI = 0xFFFFFFFFu;  // its update handler
+// Asks whether a map has a command handler for the id, without running it (an element with no
+// update handler is enabled exactly when some target has one).
+constexpr unsigned CN_COMMAND_QUERY = 0xFFFFFFFEu;
 // Control notifications of the boxes in bars.
 constexpr unsigned CBN_SELENDOK = 9;
 constexpr unsigned EN_SETFOCUS = 0x100;
@@ -33,9 +36,14 @@ const CmdMapEntry<T>* FindCmdEntry(std::span<const CmdMapEntry<T>> map, unsigned
 }
 
 // Runs the handler of the first matching row; false when the map has none. An update request
-// needs the state object; a command ignores it.
+// needs the state object; a command ignores it. CN_COMMAND_QUERY runs nothing: true when a
+// command row for the id has a handler.
 template <class T>
 bool DispatchCmdMsg(T& target, std::span<const CmdMapEntry<T>> map, unsigned id, unsigned code, CCmdUI* ui) {
+  if (code == CN_COMMAND_QUERY) {
+    const CmdMapEntry<T>* e = FindCmdEntry(map, id, CN_COMMAND);
+    return e && (e->onCommand || e->onCommandId);
+  }
   const CmdMapEntry<T>* e = FindCmdEntry(map, id, code);
   if (!e) return false;
   if (code == CN_UPDATE_COMMAND_UI) {
@@ -82,3 +90,12 @@ class CCmdTarget {
   // notification; true when some handler took it.
   virtual bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) = 0;
 };
+
+// Offers a command, update request or query to the targets in routing order (the active view,
+// its document, the frame, the application); null targets are skipped. True when one took it.
+bool RouteCmdMsg(std::span<CCmdTarget* const> targets, unsigned id, unsigned code, CCmdUI* ui);
+
+// Brings one element up to date: runs its update handler when a target has one (true). When no
+// handler set the enabled state, the element is enabled exactly when some target has a command
+// handler for its id.
+bool UpdateCmdUI(std::span<CCmdTarget* const> targets, CCmdUI& ui);

@@ -9,7 +9,8 @@
 class CDialog : public wxDialog {
  public:
   using wxDialog::wxDialog;
-  // Shows the dialog modally; IDOK or IDCANCEL.
+  // Shows the dialog modally; IDOK when it ended with wxID_OK, else IDCANCEL (also without a GUI
+  // application, where nobody could answer).
   virtual int DoModal();
 };
 

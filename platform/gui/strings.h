@@ -1,5 +1,7 @@
-// The user interface's texts by number: English is built in; other languages are tables in the
-// data folder, one UTF-8 file per language.
+// The user interface's texts by number: English is built in (made at build time from the
+// fragments data/lang/ui-eng/*.txt); other languages are tables "ui-<code>.txt" in the lang folder
+// of the data folder, one UTF-8 file per language. A table line is "ID<TAB>text" with the escapes
+// \n \t \\ \"; blank lines and lines starting with '#' are comments.
 #pragma once
 #include <wx/string.h>
 
@@ -7,6 +9,15 @@
 bool LoadString(unsigned id, wxString& text);
 // The text of id, empty when there is none.
 wxString LoadString(unsigned id);
-// Makes code (three letters, "eng" built in) the current language; false when its table is missing.
+// Makes code the current language ("eng", "en" or empty: the built-in English only); false, the
+// language unchanged, when its table is missing or the code is not 1 to 8 letters, digits or '-'.
+// A translated table may lack texts: English fills them in. Malformed lines of a table are
+// skipped, and of two lines with one id the first counts.
 bool SetStringLanguage(const wxString& code);
 wxString GetStringLanguage();
+// Where the language tables are looked for (tests); empty goes back to the data folder's "lang".
+void SetStringFolder(const wxString& folder);
+
+// The short text of an engine error code from the string table: text 2087 + code for codes 0
+// to 36, else "Undefined error: CODE".
+wxString LoadErrorText(int code);

@@ -1,0 +1,144 @@
+#include "gui/shell/guilanguage.h"
+
+#include <string>
+
+#include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "platform/appfolders.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/file.h"
+
+GuiLanguage GuiLanguageTable[GUI_LANGUAGE_COUNT + 1] = {
+    {"en", 0, 0, 1, "English (UK)", "en", "uk", "English"},
+    {"enu", 9, 1, 1, "English (US)", "en", "us", "English (US)"},
+    {"deu", 7, 1, 0, "German", "de", "de", "Deutsch"},
+    {"CHS", 4, 2, 0, "Chinese (Simplified)", "zh-CN", "zh", "中文 (简体)"},
+    {"CHT", 4, 1, 0, "Chinese (Traditional)", "zh-TW", "tc", "繁體中文"},
+    {"csy", 5, 1, 1, "Czech", "cs", "cz", "Čeština"},
+    {"dan", 6, 1, 0, "Danish", "da", "dk", "Dansk"},
+    {"ESN", 10, 1, 0, "Spanish", "es", "es", "Español"},
+    {"FIN", 11, 1, 0, "Finnish", "fi", "fi", "Suomalainen"},
+    {"FRA", 12, 1, 0, "French", "fr", "fr", "Français"},
+    {"HUN", 14, 1, 0, "Hungarian", "hu", "hu", "Magyar"},
+    {"ITA", 16, 1, 0, "Italian", "it", "it", "Italiano"},
+    {"nld", 19, 1, 0, "Dutch", "nl", "nl", "Nederlands"},
+    {"PLK", 21, 1, 0, "Polish", "pl", "pl", "Polskie"},
+    {"PT", 22, 2, 0, "Portuguese", "pt", "pt", "Português"},
+    {"PTB", 22, 1, 0, "Portuguese (Brazil)", "pt-BR", "pb", "Português (Brasil)"},
+    {"ROM", 24, 1, 0, "Romanian", "ro", "ro", "Română"},
+    {"rus", 25, 1, 0, "Russian", "ru", "ru", "Русский"},
+    {"SKY", 27, 1, 0, "Slovak", "sk", "sk", "slovenský"},
+    {"SLV", 36, 1, 0, "Slovenian", "sl", "si", "Slovenščina"},
+    {"SRM", 26, 9, 0, "Serbian", "sr-RS", "sr", "Српски"},
+    {"SVE", 29, 1, 0, "Swedish", "sv", "se", "svenska"},
+    {"TRK", 31, 1, 0, "Turkish", "tr", "tr", "Türk"},
+    {nullptr, 0, 0, 0, "", nullptr, nullptr, ""},
+};
+
+namespace {
+GuiLanguageChoice g_choice;
+GuiLanguageLoader g_loader;
+
+bool loadLanguage(const wxString& code) { return g_loader ? g_loader(code) : SetStringLanguage(code); }
+
+// The string table of a language: file kind 25 with the code in place of its "%s" (the folder
+// part may hold '%' itself, so this is no format).
+std::string tablePath(const char* code) {
+  char path[APP_PATH_SIZE];
+  std::string text = GetAppFile(APP_FILE_GUI_LANGUAGE, path);
+  size_t at = text.rfind("%s");
+  if (at == std::string::npos) return std::string();
+  return text.replace(at, 2, code);
+}
+}  // namespace
+
+int CheckLanguageDlls() {
+  int count = 1;
+  for (int i = 1; GuiLanguageTable[i].code; ++i) {
+    std::string path = tablePath(GuiLanguageTable[i].code);
+    GuiLanguageTable[i].available = !path.empty() && dvkFileSize(path.c_str()) > 0;
+    count += GuiLanguageTable[i].available;
+  }
+  return count;
+}
+
+int GetGuiLanguageAvailable(int index) { return GuiLanguageTable[index].available; }
+const char* GetGuiLanguageCode(int index) { return GuiLanguageTable[index].code; }
+wxString GetGuiLanguageName(int index) { return wxString::FromUTF8(GuiLanguageTable[index].englishName); }
+
+const GuiLanguageChoice& GetGuiLanguageChoice() { return g_choice; }
+
+void SetGuiLanguageLoader(GuiLanguageLoader loader) { g_loader = std::move(loader); }
+
+int ChooseGuiLanguage(const wxString& profileName) {
+  wxString name = profileName;
+  if (name.empty() && CheckLanguageDlls() > 2) {
+    std::vector<wxString> codes, names;
+    for (int i = 0; GuiLanguageTable[i].code; ++i) {
+      if (!GuiLanguageTable[i].available) continue;
+      codes.push_back(GuiLanguageTable[i].code);
+      names.push_back(wxString::FromUTF8(GuiLanguageTable[i].nativeName));
+    }
+    CGUILangDlg dialog(codes, names);
+    if (dialog.DoModal() != IDOK) return -1;
+    name = dialog.GetChosenCode();
+    // The built-in English needs no table.
+    if (name == "en") {
+      g_choice = GuiLanguageChoice();
+      return 0;
+    }
+  } else if (!name.empty()) {
+    CheckLanguageDlls();
+  }
+  for (int i = 0; GuiLanguageTable[i].code; ++i) {
+    const GuiLanguage& row = GuiLanguageTable[i];
+    if (!name.empty() && !name.IsSameAs(row.code, false)) continue;
+    // The table's own code names the file, whatever case the profile wrote.
+    if (!loadLanguage(row.code)) continue;
+    g_choice.name = wxString::FromUTF8(row.englishName);
+    g_choice.code = row.isoCode;
+    g_choice.index = i;
+    g_choice.langId = row.languageId | row.subLanguageId << 10;
+    dvkTrace("tv\\guilanguage", __LINE__, "Loaded language DLL : %s\n", row.code);
+    return i;
+  }
+  dvkTrace("tv\\guilanguage", __LINE__, "No language DLL loaded\n");
+  g_choice = GuiLanguageChoice();
+  return 0;
+}
+
+CGUILangDlg::CGUILangDlg(std::vector<wxString> codes, std::vector<wxString> names)
+    : m_codes(std::move(codes)), m_names(std::move(names)) {}
+
+int CGUILangDlg::ShowModal() {
+  if (!GetHandle()) {
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!Create(parent, wxID_ANY, "Language", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE))
+      return wxID_CANCEL;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Choose the language of the program:"), 0, wxALL, 10);
+    wxArrayString items;
+    for (const wxString& n : m_names) items.Add(n);
+    auto* list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, 200), items, wxLB_SINGLE);
+    if (!items.empty()) list->SetSelection(m_nSelected >= 0 && m_nSelected < int(items.size()) ? m_nSelected : 0);
+    list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { m_nSelected = e.GetSelection(); });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) {
+      m_nSelected = e.GetSelection();
+      EndModal(wxID_OK);
+    });
+    sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+    SetSizerAndFit(sizer);
+    CentreOnScreen();
+  }
+  return wxDialog::ShowModal();
+}
+
+wxString CGUILangDlg::GetChosenCode() const {
+  if (m_nSelected < 0 || m_nSelected >= int(m_codes.size())) return wxString();
+  return m_codes[size_t(m_nSelected)];
+}

@@ -1,0 +1,64 @@
+// The user interface's language: the table of languages, which of them are installed (a string
+// table "data/lang/ui-<code>.txt" per language; English (UK) is built in), and the choice at
+// start-up: the profile's stored code decides, else the user picks on a first start when several
+// languages are installed, else the first installed language.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/gui/dialog.h"
+
+struct GuiLanguage {
+  const char* code;  // three-letter code (stored in the profile; names the table); null ends the table
+  int languageId;  // primary language id
+  int subLanguageId;
+  int available;  // the row's table was found (row 0 always)
+  const char* englishName;
+  const char* isoCode;  // for online services and help
+  const char* suffix;  // short code of language-dependent names
+  const char* nativeName;  // UTF-8, shown in the language dialog
+};
+
+// 23 languages and the end row.
+extern GuiLanguage GuiLanguageTable[];
+constexpr int GUI_LANGUAGE_COUNT = 23;
+
+// Marks the rows whose string table is installed (file kind 25 with the row's code, size above 0);
+// 1 plus the number of installed rows (row 0 counted without a check).
+int CheckLanguageDlls();
+int GetGuiLanguageAvailable(int index);
+const char* GetGuiLanguageCode(int index);
+wxString GetGuiLanguageName(int index);
+
+// What the last choice set: the application object copies it into its members.
+struct GuiLanguageChoice {
+  wxString name = "English (UK)";  // English name
+  wxString code = "en";  // ISO code
+  int index = 0;  // row of the table
+  int langId = 2057;  // language id | sublanguage id << 10 (English, United Kingdom)
+};
+const GuiLanguageChoice& GetGuiLanguageChoice();
+
+// Chooses the language for the profile's stored code (empty on a first start); the row index, or
+// -1 when the user cancelled the language dialog. The chosen row's table becomes the string
+// table of the user interface.
+int ChooseGuiLanguage(const wxString& profileName);
+
+// Makes a language's string table current; the string tables' own loader unless a test sets another.
+using GuiLanguageLoader = std::function<bool(const wxString& code)>;
+void SetGuiLanguageLoader(GuiLanguageLoader loader);
+
+// The first-start language question: the installed languages' codes and native names in parallel
+// lists; DoModal answers IDOK with m_nSelected the chosen row of the lists, else IDCANCEL. The
+// window is made only when the dialog is really shown.
+class CGUILangDlg : public CDialog {
+ public:
+  CGUILangDlg(std::vector<wxString> codes, std::vector<wxString> names);
+  int ShowModal() override;
+  wxString GetChosenCode() const;
+
+  std::vector<wxString> m_codes, m_names;
+  int m_nSelected = 0;
+};

@@ -1,0 +1,565 @@
+#include "gui/shell/orvalounekgui.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gui/controls/messagebox.h"
+#include "platform/appfolders.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
+#include "platform/random.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/file.h"
+#include "runtime/ichar.h"
+#include "runtime/prefsread.h"
+#include "runtime/prefswrite.h"
+
+namespace {
+constexpr const char* kSection = "PREFS";
+constexpr const char* kOwner = "PALLEX";
+constexpr int32_t kVersion = 100;
+
+AppPrefs g_prefs;
+
+// ---- The keys of the section, as tables ----
+// How a key's text becomes a number: the integer reader ("%i"), or the boolean reader (a number,
+// else "true" in any case).
+enum class Read { Int, Bool, None };
+// How a value is written: as "%d", as "true"/"false", or not at all.
+enum class Write { None, Int, Bool };
+
+struct NumberKey {
+  const char* key;
+  int AppPrefs::*field;
+  Read read;
+  int missing;  // the value when the key is absent
+  Write defaultWrite;  // how a new file holds it
+  int defaultValue;
+  Write save;  // how shutdown writes it back
+  bool nonZero;  // the field keeps only whether the value is zero
+};
+
+const NumberKey kNumbers[] = {
+    // Application
+    {"OpenDocInNewTab", &AppPrefs::openDocInNewTab, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Hyphenation", &AppPrefs::hyphenation, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Ignore numbers", &AppPrefs::ignoreNumbers, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Ignore Uppercase", &AppPrefs::ignoreUppercase, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Ignore non latin", &AppPrefs::ignoreNonLatin, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Smart Quotes", &AppPrefs::smartQuotes, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Show Recent Files", &AppPrefs::showRecentFiles, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Show Invisibles", &AppPrefs::showInvisibles, Read::Bool, 0, Write::None, 0, Write::Bool, false},
+    {"Show Changes", &AppPrefs::showChanges, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"Change Colour", &AppPrefs::changeColour, Read::Int, 0, Write::None, 0, Write::Int, false},
+    {"Show Text Popups", &AppPrefs::showTextPopups, Read::Bool, 1, Write::Bool, 1, Write::Bool, false},
+    {"Default Tool", &AppPrefs::defaultTool, Read::Int, 0, Write::None, 0, Write::Int, false},
+    {"Show Fields", &AppPrefs::showFields, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    // Read and dropped: the outlines always start hidden.
+    {"Show Outlines", &AppPrefs::showOutlines, Read::None, 0, Write::Bool, 0, Write::Bool, false},
+    {"Show Text Boxes", &AppPrefs::showTextBoxes, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"Do Auto Save", &AppPrefs::autoSave, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"Auto Save Interval", &AppPrefs::autoSaveInterval, Read::Int, 9, Write::Int, 15, Write::Int, false},
+    {"Word-wrap Single-Line Paras", &AppPrefs::wrapSingleLineParas, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"Remove Redundant Clips", &AppPrefs::removeRedundantClips, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Subset Fonts", &AppPrefs::subsetFonts, Read::None, 1, Write::Bool, 1, Write::Bool, false},
+    {"Ruler Visible", &AppPrefs::rulerVisible, Read::Bool, 1, Write::Bool, 1, Write::Bool, false},
+    {"Overset Ask", &AppPrefs::oversetAsk, Read::Bool, 0, Write::Bool, 1, Write::Bool, false},
+    {"Check for Overset", &AppPrefs::checkOverset, Read::Bool, 1, Write::Bool, 1, Write::Bool, false},
+    {"Overset Remedy", &AppPrefs::oversetRemedy, Read::Bool, 0, Write::None, 0, Write::Bool, false},
+    {"Paste With Formatting", &AppPrefs::pasteWithFormatting, Read::Int, 1, Write::Int, 1, Write::Int, false},
+    {"Paste in Original Pos", &AppPrefs::pasteInOriginalPos, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Add Pallex Info", &AppPrefs::addProducerInfo, Read::Int, 1, Write::Int, 2, Write::Int, false},
+    {"Search Bold Italic", &AppPrefs::searchBoldItalic, Read::Bool, 0, Write::Int, 0, Write::Bool, false},
+    {"Backup On Save", &AppPrefs::backupOnSave, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Include Cropped Text", &AppPrefs::includeCroppedText, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Detect Bold", &AppPrefs::detectBold, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Detect Underlines", &AppPrefs::detectUnderlines, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Detect Tabs", &AppPrefs::detectTabs, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Detect Lists", &AppPrefs::detectLists, Read::None, 0, Write::None, 0, Write::Bool, false},
+    {"Save as PDF 1.4", &AppPrefs::saveAsPdf14, Read::Bool, 0, Write::None, 0, Write::Bool, false},
+    {"Smooth Lines", &AppPrefs::smoothLines, Read::Bool, 1, Write::None, 0, Write::Bool, false},
+    {"Default Zoom", &AppPrefs::defaultZoom, Read::Int, 1, Write::None, 0, Write::Int, false},
+    {"Override Open Action", &AppPrefs::overrideOpenAction, Read::Bool, 0, Write::None, 0, Write::Bool, false},
+    {"Redact Colour", &AppPrefs::redactColour, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"JPEG Quality", &AppPrefs::jpegQuality, Read::Int, 85, Write::Int, 85, Write::Int, false},
+    {"Num Batch Pages", &AppPrefs::batchPages, Read::Int, 150, Write::Int, 150, Write::Int, false},
+    {"Update Check", &AppPrefs::updateCheck, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    // Export
+    {"Output Format", &AppPrefs::outputFormat, Read::Int, 0, Write::Int, 2, Write::Int, false},
+    {"File Per Page", &AppPrefs::filePerPage, Read::Int, 0, Write::Int, 1, Write::Int, false},
+    {"Output Images", &AppPrefs::outputImages, Read::Int, 0, Write::Int, 1, Write::Int, false},
+    {"Output Text", &AppPrefs::outputText, Read::Int, 0, Write::Int, 1, Write::Int, false},
+    {"Include Captions", &AppPrefs::includeCaptions, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Preserve Line Breaks", &AppPrefs::preserveLineBreaks, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Complex", &AppPrefs::complexLayout, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Image Format", &AppPrefs::imageFormat, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Illustrations", &AppPrefs::illustrations, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Render Rez", &AppPrefs::renderRez, Read::Int, 0, Write::Int, 1, Write::Int, false},
+    {"Ignore Text", &AppPrefs::ignoreText, Read::Int, 0, Write::Int, 1, Write::Int, false},
+    {"XScale", &AppPrefs::xScale, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"YScale", &AppPrefs::yScale, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    // The boolean reader keeps numbers, so the modes 0 to 4 survive.
+    {"Scale Mode", &AppPrefs::scaleMode, Read::Bool, 0, Write::Bool, 0, Write::Int, false},
+    {"Retain Layout", &AppPrefs::retainLayout, Read::Int, 0, Write::None, 0, Write::Int, false},
+    {"HTML 4.0 Tab.", &AppPrefs::html40Tables, Read::Bool, 0, Write::Bool, 0, Write::Int, false},
+    {"Page Header", &AppPrefs::pageHeader, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Page Footer", &AppPrefs::pageFooter, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Hyperlinks", &AppPrefs::hyperlinks, Read::Int, 0, Write::Int, 1, Write::Int, true},
+    {"Bookmarks", &AppPrefs::bookmarks, Read::Int, 0, Write::Int, 1, Write::Int, true},
+    {"Add Page links", &AppPrefs::addPageLinks, Read::Int, 0, Write::Int, 1, Write::Int, true},
+    {"Image borders in HTML", &AppPrefs::imageBorders, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Page Breaks", &AppPrefs::pageBreaks, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Use Threads if Found", &AppPrefs::useThreads, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Use Frames", &AppPrefs::useFrames, Read::Int, 0, Write::Int, 0, Write::Int, true},
+    {"Interpret as a book", &AppPrefs::interpretAsBook, Read::Int, 0, Write::Int, 0, Write::Int, false},
+    {"Dehyphenation", &AppPrefs::dehyphenation, Read::Int, 0, Write::Int, 1, Write::Int, true},
+    {"Character Encoding", &AppPrefs::characterEncoding, Read::Int, 0, Write::Int, -1, Write::Int, false},
+    {"Font Size Limit", &AppPrefs::fontSizeLimit, Read::Int, 0, Write::Int, 40, Write::Int, false},
+    {"Right2Left Reading", &AppPrefs::rightToLeft, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"RenderPage", &AppPrefs::renderPage, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"Subfolder", &AppPrefs::subfolder, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"ImageSubfolder", &AppPrefs::imageSubfolder, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
+    {"OPI Names", &AppPrefs::opiNames, Read::Bool, 0, Write::Bool, 0, Write::Bool, true},
+    {"Render Depth", &AppPrefs::renderDepth, Read::Int, 4, Write::Int, 4, Write::Int, false},
+};
+
+// Allocated texts: the default written into a new file (null: not written) and the value when absent
+// (null: none).
+struct TextKey {
+  const char* key;
+  char* AppPrefs::*field;
+  const char* defaultValue;
+  const char* missing;
+};
+
+const TextKey kTexts[] = {
+    {"Language", &AppPrefs::language, "en_GB", nullptr},
+    {"HunspellSuffix", &AppPrefs::hunspellSuffix, "en_GB", "en_GB"},
+    {"ChatGptGuid", &AppPrefs::serviceGuid, "", nullptr},
+    {"Ruler Units", &AppPrefs::rulerUnits, "Centimeters", "Centimeters"},
+    {"Para Units", &AppPrefs::paraUnits, "Millimeters", "Millimeters"},
+    {"Page Header File", &AppPrefs::pageHeaderFile, "", ""},
+    {"Page Footer File", &AppPrefs::pageFooterFile, "", ""},
+    {"User Defined Stamps Dir", &AppPrefs::stampsFolder, "", ""},
+    {"Background color in HTML", &AppPrefs::backgroundColour, "white", nullptr},
+    {"Background image in HTML", &AppPrefs::backgroundImage, "", nullptr},
+};
+
+// Texts of fixed size in the record.
+struct FixedTextKey {
+  const char* key;
+  size_t offset, size;
+  const char* missing;
+};
+
+const FixedTextKey kFixedTexts[] = {
+    {"Font Name", offsetof(AppPrefs, fontName), sizeof(AppPrefs::fontName), "Times New Roman"},
+    {"Text Plus Font Name", offsetof(AppPrefs, textPlusFontName), sizeof(AppPrefs::textPlusFontName),
+     "Times New Roman"},
+    {"Font Size", offsetof(AppPrefs, fontSize), sizeof(AppPrefs::fontSize), "12"},
+    {"Text Plus Font Size", offsetof(AppPrefs, textPlusFontSize), sizeof(AppPrefs::textPlusFontSize), "12"},
+};
+
+struct WideKey {
+  const char* key;
+  ichar* AppPrefs::*field;
+  const char* defaultValue;  // UTF-8; null: not written
+  const char* missing;  // null: none
+};
+
+// The navigation texts are HTML fragments of the exported pages, so their angle brackets are
+// written as entities.
+const WideKey kWide[] = {
+    {"Link text for previous", &AppPrefs::linkTextPrevious, "&lt;- Previous", nullptr},
+    {"Link text for first", &AppPrefs::linkTextFirst, "First", nullptr},
+    {"Link text for next", &AppPrefs::linkTextNext, "Next -&gt;", nullptr},
+    {"PageBreakText", &AppPrefs::pageBreakText, nullptr, ""},
+    {"Redact Label", &AppPrefs::redactLabel, nullptr, nullptr},
+};
+
+int invalid(const char* function) {
+  DVKERR(DVK_ERR_INVALID_ARG, "%s", function);
+  return DVK_ERR_INVALID_ARG;
+}
+
+char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
+
+void setFixed(AppPrefs* prefs, const FixedTextKey& k, const char* text) {
+  char* field = reinterpret_cast<char*>(prefs) + k.offset;
+  snprintf(field, k.size, "%s", text ? text : "");
+}
+
+// A new installation id: "{8-4-4-4-12}" upper-case hexadecimal digits from the random source;
+// null when the source fails (the key stays empty and the next load tries again).
+char* newInstallationId() {
+  unsigned char random[16];
+  if (platformRandomBytes(random, sizeof random) != 0) return nullptr;
+  static const char digits[] = "0123456789ABCDEF";
+  std::string id = "{";
+  int nibble = 0;
+  for (int group : {8, 4, 4, 4, 12}) {
+    if (id.size() > 1) id += '-';
+    for (int i = 0; i < group; ++i, ++nibble) {
+      unsigned char byte = random[nibble / 2];
+      id += digits[nibble % 2 ? byte & 0xF : byte >> 4];
+    }
+  }
+  id += '}';
+  return strdup(id.c_str());
+}
+
+bool isOemEdition(const char* productName) {
+  return productName && (strstr(productName, "Tolvapdf") || strstr(productName, "BrisaPDF"));
+}
+
+int writeNumber(DVKPrefs* file, const char* key, Write how, int value) {
+  if (how == Write::Int) return dvkPrefsSetInt(file, kSection, key, value);
+  if (how == Write::Bool) return dvkPrefsSetBool(file, kSection, key, value);
+  return 0;
+}
+
+struct Unit {
+  const char* name;
+};
+const Unit kUnits[] = {{"Inches"}, {"Centimeters"}, {"Millimeters"}, {"Points"}, {"Picas"}};
+
+// The export's character encodings: display name, converter, character-set name, font charset.
+struct EncodingRow {
+  const char* displayName;
+  const char* converter;
+  const char* charset;
+  int fontCharset;
+};
+const EncodingRow kEncodings[] = {
+    {"Arabic (ASMO 708)", "ASMO-708", "ASMO-708", 179},
+    {"Arabic (ISO)", "ISO-8859-6", "iso-8859-6", 1},
+    {"Arabic (Windows)", "WINDOWS-1256", "windows-1256", 178},
+    {"ASCII", "US-ASCII", "us-ascii", 0},
+    {"Baltic (ISO)", "IBM-914", "iso-8859-4", 1},
+    {"Baltic (Windows)", "WINDOWS-1257", "windows-1257", 186},
+    {"Central European (ISO)", "ISO-8859-2", "iso-8859-2", 1},
+    {"Central European (Mac)", "IBM-1282", "x-mac-ce", 1},
+    {"Central European (Windows)", "WINDOWS-1250", "windows-1250", 238},
+    {"Chinese Simplified (GB2312)", "GB2312", "gb2312", 134},
+    {"Chinese Simplified (HZ)", "HZ-GB2312", "hz-gb-2131", 1},
+    {"Chinese Traditional", "BIG5", "big5", 136},
+    {"Cyrillic (DOS)", "IBM-866", "cp866", 1},
+    {"Cyrillic (ISO)", "ISO-8859-5", "iso-8859-5", 1},
+    {"Cyrillic (KOI8-R)", "ibm-878", "kio8-r", 1},
+    {"Cyrillic (Mac)", "IBM-1283", "x-mac-cyrillic", 1},
+    {"Cyrillic (Windows)", "WINDOWS-1251", "windows-1251", 204},
+    {"Greek (ISO)", "ISO-8859-7", "iso-8859-7", 1},
+    {"Greek (Mac)", "IBM-1280", "x-mac-greek", 1},
+    {"Greek (Windows)", "WINDOWS-1253", "windows-1253", 161},
+    {"Hebrew (DOS)", "IBM-862", "DOS-862", 1},
+    {"Hebrew (ISO-Logical)", "IBM-867", "iso-8859-8-i", 1},
+    {"Hebrew (ISO-Visual)", "ISO-8859-8", "iso-8859-8", 1},
+    {"Hebrew (Windows)", "IBM-5351", "windows-1255", 177},
+    {"Icelandic (DOS)", "IBM-861", "ibm861", 1},
+    {"Japanese (EUC)", "EUC-JP", "euc-jp", 1},
+    {"Japanese (JIS)", "ISO-2022-JP-1", "iso-2022-jp", 1},
+    {"Japanese (Shift-JIS)", "SHIFT_JIS", "shift_jis", 128},
+    {"Korean", "IBM-1363_P11B-2000", "ks_c_5601-1987", 129},
+    {"Thai (Windows)", "WINDOWS-874", "windows-874", 222},
+    {"Turkish (ISO)", "ISO-8859-9", "iso-8859-9", 1},
+    {"Turkish (Mac)", "IBM-1281", "z-mac-turkish", 1},
+    {"Turkish (Windows)", "WINDOWS-1254", "windows-1254", 162},
+    {"Unicode (UTF-8)", "UTF8", "utf-8", 1},
+    {"Vietnamese (Windows)", "WINDOWS-1258", "windows-1258", 1},
+    {"Western European (ISO)", "ISO-8859-1", "iso-8859-1", 1},
+    {"Western European (Mac)", "MACINTOSH", "macintosh", 77},
+    // The converter the export expects for Windows-1252 text.
+    {"Western European (Windows)", "WINDOWS-1252", "Windows-1252", 0},
+};
+constexpr unsigned kEncodingNameString = 2166;  // row i: string 2166 + 4i names it
+}  // namespace
+
+AppPrefs* GetAppPrefs() { return &g_prefs; }
+
+int appPrefsSetDefaults(DVKPrefs* file) {
+  if (!file) return invalid("appPrefsSetDefaults");
+  int status = 0;
+  for (const TextKey& k : kTexts)
+    if (!status && k.defaultValue) status = dvkPrefsSetString(file, kSection, k.key, k.defaultValue);
+  char charset[APP_PATH_SIZE];
+  if (!status) status = dvkPrefsSetString(file, kSection, "Charset File", GetAppFile(APP_FILE_CHARSET_DOC, charset));
+  for (const NumberKey& k : kNumbers)
+    if (!status) status = writeNumber(file, k.key, k.defaultWrite, k.defaultValue);
+  if (!status) status = dvkPrefsSetBool(file, kSection, "Format Visible", 1);
+  if (!status) status = dvkPrefsSetString(file, kSection, "Force Encoding", "0");
+  for (const WideKey& k : kWide)
+    if (!status && k.defaultValue) status = dvkPrefsSetString(file, kSection, k.key, k.defaultValue);
+  return status;
+}
+
+int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName) {
+  if (!prefs || !file) return invalid("appPrefsLoad");
+  appPrefsFreeTexts(prefs);
+  bool oem = isOemEdition(productName);
+  for (const NumberKey& k : kNumbers) {
+    bool present = dvkPrefsGetValue(file, kSection, k.key) != nullptr;
+    int value = k.missing;
+    if (present && k.read == Read::Int) value = dvkPrefsGetInt(file, kSection, k.key);
+    if (present && k.read == Read::Bool) value = dvkPrefsGetBool(file, kSection, k.key);
+    if (k.nonZero) value = value != 0;
+    prefs->*k.field = value;
+  }
+  // Zero means "the usual" for these two.
+  if (prefs->jpegQuality == 0) prefs->jpegQuality = 85;
+  if (prefs->batchPages == 0) prefs->batchPages = 150;
+  if (oem && !dvkPrefsGetValue(file, kSection, "Default Zoom")) prefs->defaultZoom = 0;
+  if (oem && !dvkPrefsGetValue(file, kSection, "Override Open Action")) prefs->overrideOpenAction = 1;
+
+  for (const TextKey& k : kTexts) {
+    char* value = dvkPrefsGetString(file, kSection, k.key);
+    if (!value && k.missing) value = copyText(k.missing);
+    prefs->*k.field = value;
+  }
+  if (!prefs->hunspellSuffix || !prefs->hunspellSuffix[0]) {
+    free(prefs->hunspellSuffix);
+    prefs->hunspellSuffix = copyText("en_GB");
+  }
+  for (char* AppPrefs::*html : {&AppPrefs::backgroundColour, &AppPrefs::backgroundImage}) {
+    if (prefs->*html && strcmp(prefs->*html, "(null)") == 0) (prefs->*html)[0] = 0;
+  }
+  if (prefs->serviceGuid && !prefs->serviceGuid[0]) {
+    if (char* id = newInstallationId()) {
+      free(prefs->serviceGuid);
+      prefs->serviceGuid = id;
+    }
+  }
+  for (const FixedTextKey& k : kFixedTexts) {
+    char* value = dvkPrefsGetString(file, kSection, k.key);
+    setFixed(prefs, k, value ? value : k.missing);
+    free(value);
+  }
+  char* charset = dvkPrefsGetString(file, kSection, "Charset File");
+  if (charset) {
+    snprintf(prefs->charsetFile, sizeof prefs->charsetFile, "%s", charset);
+  } else {
+    GetAppFile(APP_FILE_CHARSET_DOC, prefs->charsetFile);
+  }
+  free(charset);
+  for (const WideKey& k : kWide) {
+    ichar* value = dvkPrefsGetIstr(file, kSection, k.key);
+    if (!value && k.missing) value = utf8toistrAlloc(k.missing);
+    prefs->*k.field = value;
+  }
+  prefs->loaded = 1;
+  return 0;
+}
+
+int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file) {
+  if (!prefs || !file) return invalid("appPrefsSave");
+  int status = 0;
+  for (const NumberKey& k : kNumbers) {
+    int value = prefs->*k.field;
+    if (k.field == &AppPrefs::showOutlines) value = 0;
+    if (k.field == &AppPrefs::fontSizeLimit && value == 0) value = 40;
+    if (!status) status = writeNumber(file, k.key, k.save, value);
+  }
+  // A missing text is written empty: an empty installation id makes the next load create one.
+  for (const TextKey& k : kTexts)
+    if (!status) status = dvkPrefsSetString(file, kSection, k.key, prefs->*k.field ? prefs->*k.field : "");
+  for (const FixedTextKey& k : kFixedTexts)
+    if (!status) status = dvkPrefsSetString(file, kSection, k.key, reinterpret_cast<const char*>(prefs) + k.offset);
+  if (!status) status = dvkPrefsSetString(file, kSection, "Charset File", prefs->charsetFile);
+  for (const WideKey& k : kWide) {
+    const ichar* value = prefs->*k.field;
+    // The redaction label is kept only once the user has set one.
+    if (k.field == &AppPrefs::redactLabel && !value) continue;
+    static const ichar empty[1] = {0};
+    if (!status) status = dvkPrefsSetIstr(file, kSection, k.key, value ? value : empty);
+  }
+  return status;
+}
+
+void appPrefsFreeTexts(AppPrefs* prefs) {
+  if (!prefs) return;
+  for (const TextKey& k : kTexts) {
+    free(prefs->*k.field);
+    prefs->*k.field = nullptr;
+  }
+  for (const WideKey& k : kWide) {
+    free(prefs->*k.field);
+    prefs->*k.field = nullptr;
+  }
+}
+
+int appPrefsGetUnits(AppPrefs* prefs, int paragraph) {
+  if (!prefs) return paragraph ? 2 : 1;
+  char*& name = paragraph ? prefs->paraUnits : prefs->rulerUnits;
+  for (int i = 0; i < int(sizeof kUnits / sizeof kUnits[0]); ++i)
+    if (name && strcmp(name, kUnits[i].name) == 0) return i;
+  int fallback = paragraph ? 2 : 1;
+  free(name);
+  name = copyText(kUnits[fallback].name);
+  return fallback;
+}
+
+DVKPrefs* LoadPrefsFile() {
+  char user[APP_PATH_SIZE], installed[APP_PATH_SIZE];
+  GetAppFile(APP_FILE_USER_PREFS, user);
+  GetAppFile(APP_FILE_DEFAULT_PREFS, installed);
+  auto defaults = []() -> DVKPrefs* {
+    DVKPrefs* prefs = dvkPrefsCreate(kOwner, kVersion);
+    if (prefs && appPrefsSetDefaults(prefs) != 0) {
+      dvkPrefsFree(prefs);
+      return nullptr;
+    }
+    return prefs;
+  };
+  DVKPrefs* prefs = defaults();
+  if (!prefs) return nullptr;
+  char owner[50] = "";
+  int32_t version = 0;
+  if (!user[0] || dvkPrefsLoad(&prefs, user, owner, &version) != 0) {
+    // A file that failed to parse took the record with it; the defaults stand under the copy.
+    if (!prefs && !(prefs = defaults())) return nullptr;
+    if (!user[0] || !installed[0] || dvkCopyFile(installed, user, nullptr) != 0) return prefs;
+    if (dvkPrefsLoad(&prefs, user, owner, &version) != 0) {
+      dvkPrefsFree(prefs);
+      return nullptr;
+    }
+  }
+  if (strcmp(owner, kOwner) != 0 || version > kVersion) {
+    dvkPrefsFree(prefs);
+    DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Orvalo Prefs File Invalid");
+    return nullptr;
+  }
+  return prefs;
+}
+
+AppPrefs* initOrvaloPreferences(int* loadedOut) {
+  DVKPrefs* file = LoadPrefsFile();
+  if (!file) return nullptr;
+  AppPrefs* prefs = &g_prefs;
+  FreeEncodingsTable(prefs);
+  appPrefsFreeTexts(prefs);
+  free(prefs->builtInFontsDir);
+  free(prefs->builtInFontsIndex);
+  dvkBufferFree(prefs->buffer);
+  memset(prefs, 0, sizeof *prefs);
+  wxCharBuffer product = GetProductName().utf8_str();
+  int status = appPrefsLoad(prefs, file, product.data());
+  dvkPrefsFree(file);
+  if (status) return nullptr;
+  // Without the table the export offers no named encodings; the record stays usable.
+  BuildEncodingsTable(prefs);
+  prefs->builtInFontsDir = static_cast<char*>(calloc(1, 513));
+  prefs->builtInFontsIndex = static_cast<char*>(calloc(1, 513));
+  if (prefs->builtInFontsDir) GetAppFolder(APP_FOLDER_FONTS, prefs->builtInFontsDir);
+  if (prefs->builtInFontsIndex) GetAppFile(APP_FILE_FONTS_INDEX, prefs->builtInFontsIndex);
+  GetAppFile(APP_FILE_PRODUCT_DATA, prefs->productDataPath);
+  GetAppFile(APP_FILE_WORD_MAP, prefs->wordMapPath);
+  prefs->exportSmallA = 2;
+  prefs->exportSmallB = 3;
+  prefs->exportScale = 1.0f;
+  prefs->exportRatioA = 0.6392f;
+  prefs->exportRatioB = 0.8824f;
+  if (loadedOut) *loadedOut = 1;
+  return prefs;
+}
+
+int SaveAppPrefsFile() {
+  char path[APP_PATH_SIZE];
+  if (!GetAppFile(APP_FILE_USER_PREFS, path)[0]) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", "no folder for the preference file");
+    return DVK_ERR_OPEN_FAILED;
+  }
+  DVKPrefs* file = dvkPrefsCreate(kOwner, kVersion);
+  if (!file) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int status = appPrefsSave(&g_prefs, file);
+  if (!status) status = dvkPrefsWrite(file, path);
+  dvkPrefsFree(file);
+  return status;
+}
+
+void FreeAppPrefs() {
+  AppPrefs* prefs = &g_prefs;
+  if (prefs->loaded) SaveAppPrefsFile();
+  appPrefsFreeTexts(prefs);
+  FreeEncodingsTable(prefs);
+  free(prefs->builtInFontsDir);
+  free(prefs->builtInFontsIndex);
+  prefs->builtInFontsDir = prefs->builtInFontsIndex = nullptr;
+  dvkBufferFree(prefs->buffer);
+  prefs->buffer = nullptr;
+  prefs->productDataPath[0] = 0;
+  prefs->loaded = 0;
+}
+
+int BuildEncodingsTable(AppPrefs* prefs) {
+  if (!prefs) return invalid("BuildEncodingsTable");
+  if (prefs->encodings) return 0;
+  const int count = int(sizeof kEncodings / sizeof kEncodings[0]);
+  CharEncoding* rows = static_cast<CharEncoding*>(calloc(size_t(count), sizeof(CharEncoding)));
+  if (!rows) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "Character Encodings array");
+    return DVK_ERR_NO_MEMORY;
+  }
+  for (int i = 0; i < count; ++i) {
+    // A translated table names the encodings in its own language.
+    wxString name;
+    if (!LoadString(kEncodingNameString + 4 * unsigned(i), name) || name.empty()) name = kEncodings[i].displayName;
+    rows[i].displayName = utf8toistrAlloc(name.utf8_str().data());
+    rows[i].converterName = copyText(kEncodings[i].converter);
+    rows[i].charsetName = copyText(kEncodings[i].charset);
+    rows[i].fontCharset = kEncodings[i].fontCharset;
+  }
+  prefs->encodings = rows;
+  prefs->encodingCount = count;
+  return 0;
+}
+
+void FreeEncodingsTable(AppPrefs* prefs) {
+  if (!prefs || !prefs->encodings) return;
+  for (int i = 0; i < prefs->encodingCount; ++i) {
+    free(prefs->encodings[i].displayName);
+    free(prefs->encodings[i].converterName);
+    free(prefs->encodings[i].charsetName);
+  }
+  free(prefs->encodings);
+  prefs->encodings = nullptr;
+  prefs->encodingCount = 0;
+}
+
+bool ExportToPath(const char* path, AppPrefs* prefs) {
+  if (!path || !prefs) return false;
+  // The export run with its progress window comes with the export's own windows.
+  dvkErrorNotInVersion("ExportToPath");
+  ShowLastError();
+  return false;
+}
+
+const wxString& GetProductName() {
+  static wxString name = "#";
+  name = "Corvane PDF";
+  return name;
+}
+
+void GetVersionNumbers(int* major, int* minor, wxString* build) {
+  if (major) *major = 5;
+  if (minor) *minor = 0;
+  if (build) *build = "0";
+}
+
+wxString GetBuildTag() {
+  wxString tag = wxString::Format("v2025:%s-%s", "415", "1029");
+  return tag.Trim(true).Trim(false);
+}
+
+// The edition this build is: a Linux desktop program.
+wxString GetPlatformText() { return "Linux"; }
+
+void ShowAboutBox() {
+  int major = 0, minor = 0;
+  wxString build;
+  GetVersionNumbers(&major, &minor, &build);
+  wxString version = wxString::Format("%d.%d.%s", major, minor, build);
+  AfxMessageBox(GetProductName() + " " + version, MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,155 @@
+// The application's preferences record, its preference file, and the texts that name the product.
+//
+// The record is filled at start-up from the user's preference file (section "PREFS" of an engine
+// preference file, owner "PALLEX", version 100), read everywhere through GetAppPrefs and written
+// back at shutdown. Numbers in the file are written and read without the process locale.
+#pragma once
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "runtime/dvktypes.h"
+
+struct DVKPrefs;
+struct DVKBuffer;
+
+// One row of the export's character encodings.
+struct CharEncoding {
+  ichar* displayName;  // owned 16-bit text
+  char* converterName;  // owned
+  char* charsetName;  // owned
+  int fontCharset;  // the Windows font character set
+};
+
+struct AppPrefs {
+  // ---- Application ----
+  char* language;  // of the text tools
+  char* hunspellSuffix;  // spelling dictionary name
+  char* serviceGuid;  // installation id of the summary service; null when the file has no key
+  int openDocInNewTab;
+  char* rulerUnits;
+  char* paraUnits;
+  int hyphenation;
+  int ignoreNumbers, ignoreUppercase, ignoreNonLatin;
+  int smartQuotes;
+  int showRecentFiles;
+  int showInvisibles;
+  int showChanges;
+  int changeColour;
+  int showTextPopups;
+  int defaultTool;
+  int showFields;
+  int showOutlines;  // never taken from the file
+  int showTextBoxes;
+  int autoSave;
+  int autoSaveInterval;  // minutes
+  int wrapSingleLineParas;
+  int removeRedundantClips;
+  int subsetFonts;
+  int rulerVisible;
+  int oversetAsk, checkOverset, oversetRemedy;
+  int pasteWithFormatting;
+  int pasteInOriginalPos;
+  int addProducerInfo;
+  char charsetFile[512];
+  int searchBoldItalic;
+  int backupOnSave;
+  char fontName[100], textPlusFontName[100];
+  char fontSize[20], textPlusFontSize[20];
+  int includeCroppedText, detectBold, detectUnderlines, detectTabs, detectLists;
+  int saveAsPdf14;
+  int smoothLines;
+  int defaultZoom;
+  int overrideOpenAction;
+  int redactColour;
+  ichar* redactLabel;  // null when unset
+  int batchPages;
+  int updateCheck;
+
+  // ---- Export ----
+  int outputFormat, filePerPage, outputImages, outputText;
+  int includeCaptions, preserveLineBreaks, complexLayout, imageFormat, illustrations;
+  int renderRez, ignoreText;
+  int xScale, yScale, scaleMode;
+  int retainLayout;
+  int html40Tables;
+  int pageHeader, pageFooter;
+  char* pageHeaderFile;
+  char* pageFooterFile;
+  char* stampsFolder;
+  int hyperlinks, bookmarks, addPageLinks;
+  ichar* linkTextPrevious;
+  ichar* linkTextFirst;
+  ichar* linkTextNext;
+  int imageBorders;
+  char* backgroundColour;
+  char* backgroundImage;
+  int pageBreaks, useThreads, useFrames, interpretAsBook;
+  ichar* pageBreakText;
+  int dehyphenation;
+  int characterEncoding;  // -1 none, -2 Unicode without a name, else a row of the encodings
+  int fontSizeLimit;
+  int rightToLeft, renderPage, subfolder, imageSubfolder, opiNames;
+  int renderDepth;
+  int jpegQuality;
+
+  // ---- Not stored in the file ----
+  int loaded;  // set by the loader; shutdown saves only a loaded record
+  int firstStart;  // set by the frame's set-up; start-up opens the welcome document
+  CharEncoding* encodings;
+  int encodingCount;
+  DVKBuffer* buffer;  // created empty at start-up
+  char* builtInFontsDir;  // folder kind 17, 513 bytes
+  char* builtInFontsIndex;  // file kind 23, 513 bytes
+  char productDataPath[512];  // file kind 21
+  char wordMapPath[512];  // file kind 22
+  int exportSmallA, exportSmallB;  // the export's constants 2 and 3
+  float exportScale, exportRatioA, exportRatioB;  // 1.0, 0.6392, 0.8824
+};
+
+// The one record (never null; valid after initOrvaloPreferences).
+AppPrefs* GetAppPrefs();
+
+// ---- The preference file ----
+// Writes the default value of every key that a new file holds into the section "PREFS".
+int appPrefsSetDefaults(DVKPrefs* file);
+// Fills the record from the file's section "PREFS" (the record's old texts are freed first) and
+// marks it loaded. productName (UTF-8) picks edition-specific defaults.
+int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName);
+// Writes the record's values into the file's section "PREFS".
+int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file);
+// Frees the record's texts and clears their pointers; safe on a record without them.
+void appPrefsFreeTexts(AppPrefs* prefs);
+// The unit table's index of the ruler units (paragraph 0) or paragraph units (paragraph 1): 0
+// inches, 1 centimetres, 2 millimetres, 3 points, 4 picas; an unknown name is replaced by
+// "Centimeters" (ruler) or "Millimeters" (paragraph) and gives that index.
+int appPrefsGetUnits(AppPrefs* prefs, int paragraph);
+
+// The user's preference file (file kind 5) over the defaults; a file that cannot be read is
+// replaced by the installed default file (kind 6), else the defaults alone. Null with error 6
+// "Orvalo Prefs File Invalid" for a file of another owner or a version above 100, or when the
+// copied default file still cannot be read. The caller frees the record (dvkPrefsFree).
+DVKPrefs* LoadPrefsFile();
+
+// Loads the record at start-up; *loadedOut = 1 on success. Null when the file cannot be had.
+AppPrefs* initOrvaloPreferences(int* loadedOut);
+// Writes the record to the user's preference file; 0 or the engine's error code.
+int SaveAppPrefsFile();
+// Shutdown: saves a loaded record, then frees what it owns.
+void FreeAppPrefs();
+
+// The character encodings of the export (38 rows), names from the string table when it has them.
+int BuildEncodingsTable(AppPrefs* prefs);
+void FreeEncodingsTable(AppPrefs* prefs);
+
+// Writes the export's file location into the record and runs the export; false when it did not
+// run (the error has been shown unless the user cancelled).
+bool ExportToPath(const char* path, AppPrefs* prefs);
+
+// ---- Product texts ----
+const wxString& GetProductName();
+void GetVersionNumbers(int* major, int* minor, wxString* build);
+wxString GetBuildTag();
+wxString GetPlatformText();
+// Shows the product name with its version ("5.0.0").
+void ShowAboutBox();

@@ -1,0 +1,64 @@
+// One running instance per user: the first start holds a lock file and listens on a Unix socket
+// in a private folder; a second start that names exactly one existing file hands that file over
+// and ends. Peers are accepted only when the socket's credentials name the expected user.
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+// The folder of the running-instance files: $XDG_RUNTIME_DIR/TaveloPDF, or "run" in the per-user
+// data folder when the variable is unset; created with mode 0700 and refused when another user
+// owns it or others may enter it. 0, or an errno value.
+int SingleInstanceFolder(std::string& folder);
+
+// The file a second start hands over: the absolute path of its one argument when that argument
+// names an existing regular file (options, tails after '*' and several files never match).
+bool SingleInstanceHandOffPath(int argc, const char* const* argv, std::string& path);
+
+// True when the peer on the connected Unix socket runs as expectedUid (SO_PEERCRED).
+bool SingleInstancePeerIs(int socket, uid_t expectedUid);
+
+class CSingleInstance {
+ public:
+  explicit CSingleInstance(std::string folder);
+  ~CSingleInstance();  // Release()
+  CSingleInstance(const CSingleInstance&) = delete;
+  CSingleInstance& operator=(const CSingleInstance&) = delete;
+
+  // 0 when this process is now the first instance (it holds the lock), 1 when another instance
+  // holds it or the lock cannot be had (start-up then goes on as a full instance).
+  int Acquire();
+  bool IsFirst() const { return lockFd_ >= 0; }
+
+  // Starts taking hand-offs on a thread of its own; onPath runs on that thread for each path a
+  // peer of user expectedUid sends (the caller moves it to the main thread). 0 or an errno value.
+  using PathHandler = std::function<void(const std::string& path)>;
+  int Listen(PathHandler onPath, uid_t expectedUid);
+
+  // Stops listening and removes the socket and the lock file (only while this process holds them).
+  void Release();
+
+  // Sender side: hands path to the instance listening in folder. True when it was acknowledged.
+  static bool SendPath(const std::string& folder, const std::string& path);
+
+  std::string LockPath() const { return folder_ + "/instance.lock"; }
+  std::string SocketPath() const { return folder_ + "/instance.sock"; }
+  // How many connections were refused because of their user (tests).
+  int RefusedPeers() const { return refused_.load(); }
+
+ private:
+  void Serve();
+  void Take(int peer);
+
+  std::string folder_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  int wakeFd_[2] = {-1, -1};
+  uid_t expectedUid_ = 0;
+  PathHandler onPath_;
+  std::thread thread_;
+  std::atomic<int> refused_{0};
+};

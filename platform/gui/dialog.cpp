@@ -1,0 +1,29 @@
+// Modal dialogs with the answer the Parts test for.
+#include "platform/gui/dialog.h"
+
+#include <mutex>
+
+#include <wx/app.h>
+#include <wx/thread.h>
+
+namespace {
+std::mutex g_hookLock;
+ModalHook g_hook;
+}  // namespace
+
+void SetModalHook(ModalHook hook) {
+  std::lock_guard<std::mutex> hold(g_hookLock);
+  g_hook = std::move(hook);
+}
+
+int CDialog::DoModal() {
+  ModalHook hook;
+  {
+    std::lock_guard<std::mutex> hold(g_hookLock);
+    hook = g_hook;
+  }
+  if (hook) return hook(*this);
+  // Without the window system's loop nobody can answer: the dialog counts as cancelled.
+  if (!dynamic_cast<wxApp*>(wxApp::GetInstance()) || !wxIsMainThread()) return IDCANCEL;
+  return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+}
