@@ -1,9 +1,54 @@
-#include "gui/controls/messagebox.h"
+// The application's command map: the commands that work with or without a document window. It is
+// searched last, after the active view, its document and the main frame.
+#include "gui/shell/commandenabling.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
-#include "runtime/diag.h"
+#include "gui/shell/resource.h"
+
+using A = COrvaloUnekApp;
 
 static const CmdMapEntry<COrvaloUnekApp> kAppMap[] = {
-    OnCommand<COrvaloUnekApp>(57664, &COrvaloUnekApp::OnAppAbout, "COrvaloUnekApp::OnAppAbout"),
+    OnCommand<A>(ID_FILE_PAGES, &A::OnExportAs, "COrvaloUnekApp::OnExportAs"),
+    OnCommand<A>(ID_FILE_ARTICLES, &A::OnArticles, "COrvaloUnekApp::OnArticles"),
+    OnCommand<A>(ID_APP_ABOUT, &A::OnAppAbout, "COrvaloUnekApp::OnAppAbout"),
+    OnCommand<A>(ID_FILE_OPEN, &A::OnFileOpen, "COrvaloUnekApp::OnFileOpen"),
+    OnCommand<A>(ID_FILE_OPENINWINDOW, &A::OnFileOpenInWindow, "COrvaloUnekApp::OnFileOpenInWindow"),
+    OnCommand<A>(ID_FILE_OPENCOMPARE, &A::OnFileOpenCompare, "COrvaloUnekApp::OnFileOpenCompare"),
+    OnCommand<A>(ID_FILE_SAVEASTEMPLATE, &A::OnFileSaveAsTemplate, "COrvaloUnekApp::OnFileSaveAsTemplate"),
+    OnCommand<A>(ID_OPEN_PENDING_DOCUMENT, &A::OnOpenPendingDocument, "COrvaloUnekApp::OnOpenPendingDocument"),
+    OnCommand<A>(ID_FILE_SAVEFINAL, &A::OnFileSaveFinal, "COrvaloUnekApp::OnFileSaveFinal"),
+    OnCommand<A>(ID_FILE_SAVEASPDFA, &A::OnFileSaveAsPdfa, "COrvaloUnekApp::OnFileSaveAsPdfa"),
+    OnCommand<A>(ID_FILE_SAVEWITHREDUCEDFILESIZE, &A::OnFileSaveReducedSize, "COrvaloUnekApp::OnFileSaveReducedSize"),
+    OnCommand<A>(ID_FILE_ATTACHTOEMAIL, &A::OnAttachToEmail, "COrvaloUnekApp::OnAttachToEmail"),
+    OnCommandRange<A>(ID_PREFSEDIT, ID_PREFSEDIT, &A::OnPreferences, "COrvaloUnekApp::OnPreferences"),
+    OnCommandRange<A>(ID_PREFS_FIRST, ID_PREFS_LAST, &A::OnPreferences, "COrvaloUnekApp::OnPreferences"),
+    OnCommand<A>(ID_DELETE_SELECTION, &A::OnDeleteSelection, "COrvaloUnekApp::OnDeleteSelection"),
+    OnCommand<A>(ID_EDIT_SELECTALL, &A::OnEditSelectAll, "COrvaloUnekApp::OnEditSelectAll"),
+    OnCommand<A>(ID_EDIT_SELECTNONE, &A::OnEditSelectNone, "COrvaloUnekApp::OnEditSelectNone"),
+    OnCommand<A>(ID_EDIT_INSERTIMAGE, &A::OnInsertObject, "COrvaloUnekApp::OnInsertObject"),
+    OnCommand<A>(ID_INSERT_IMAGE, &A::OnInsertObject, "COrvaloUnekApp::OnInsertObject"),
+    OnCommand<A>(ID_EDIT_REPLACEIMAGE, &A::OnReplaceImage, "COrvaloUnekApp::OnReplaceImage"),
+    OnCommand<A>(ID_AUTO_BOOKMARKS, &A::OnInsertAutoBookmarks, "COrvaloUnekApp::OnInsertAutoBookmarks"),
+    OnCommand<A>(ID_INSERT_LTR_MARKER, &A::OnInsertLtrMarker, "COrvaloUnekApp::OnInsertLtrMarker"),
+    OnCommand<A>(ID_INSERT_RTL_MARKER, &A::OnInsertRtlMarker, "COrvaloUnekApp::OnInsertRtlMarker"),
+    OnCommand<A>(ID_DOCUMENT_INSERTPAGES, &A::OnInsertPages, "COrvaloUnekApp::OnInsertPages"),
+    OnCommand<A>(ID_PAGES_REPLACE, &A::OnReplacePages, "COrvaloUnekApp::OnReplacePages"),
+    OnCommand<A>(ID_DOCUMENT_INSERTNEWPAGE, &A::OnInsertNewPage, "COrvaloUnekApp::OnInsertNewPage"),
+    OnCommand<A>(ID_DOCUMENT_PLACEPAGE, &A::OnPlacePage, "COrvaloUnekApp::OnPlacePage"),
+    OnCommand<A>(ID_ADDWATERMARK, &A::OnAddWatermark, "COrvaloUnekApp::OnAddWatermark"),
+    OnCommand<A>(ID_REMOVEWATERMARK, &A::OnRemoveWatermark, "COrvaloUnekApp::OnRemoveWatermark"),
+    OnCommand<A>(ID_ADD_RESOURCE_PAGE, &A::OnAddResourcePage, "COrvaloUnekApp::OnAddResourcePage"),
+    OnCommand<A>(ID_REMOVE_RESOURCE_PAGE, &A::OnRemoveResourcePage, "COrvaloUnekApp::OnRemoveResourcePage"),
+    OnCommand<A>(ID_CREATEOUTLINES, &A::OnCreateTextOutlines, "COrvaloUnekApp::OnCreateTextOutlines"),
+    OnUpdate<A>(ID_FILE_SAVEASTEMPLATE, &A::OnUpdateFileSaveAsTemplate, "COrvaloUnekApp::OnUpdateFileSaveAsTemplate"),
+    OnUpdate<A>(ID_FILE_ATTACHTOEMAIL, &A::OnUpdateAttachToEmail, "COrvaloUnekApp::OnUpdateAttachToEmail"),
+    OnUpdate<A>(ID_FILE_OPENCOMPARE, &A::OnUpdateFileOpenCompare, "COrvaloUnekApp::OnUpdateFileOpenCompare"),
+    OnCommand<A>(ID_FORMS_SHOWFIELDS, &A::OnShowWidgets, "COrvaloUnekApp::OnShowWidgets"),
+    OnCommand<A>(ID_FILE_NEW, &A::OnFileNew, "COrvaloUnekApp::OnFileNew"),
+    OnCommand<A>(ID_FILE_NEW_2, &A::OnFileNew, "COrvaloUnekApp::OnFileNew"),
+    // The base application's own row: Exit closes the main window.
+    OnCommand<A>(ID_APP_EXIT, &A::OnAppExit, "CWinApp::OnAppExit"),
 };
 
 std::span<const CmdMapEntry<COrvaloUnekApp>> COrvaloUnekApp::GetMessageMap() { return kAppMap; }
@@ -12,7 +57,53 @@ bool COrvaloUnekApp::OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) {
   return DispatchCmdMsg<COrvaloUnekApp>(*this, GetMessageMap(), id, code, ui);
 }
 
-void COrvaloUnekApp::OnAppAbout() {
-  dvkErrorNotInVersion("COrvaloUnekApp::OnAppAbout");
-  ShowLastError();
+// Exit asks the main window to close; it closes its document windows first and may refuse.
+void COrvaloUnekApp::OnAppExit() {
+  if (CMainFrame* frame = GetMainFrame()) frame->Close();
+  else ExitMainLoop();
 }
+
+// Enabled when the active document has its PDF document; without a main frame the state is left
+// as it is.
+static void UpdateForLoadedDocument(CCmdUI* pCmdUI) {
+  CMainFrame* frame = GetMainFrame();
+  if (frame && pCmdUI) pCmdUI->Enable(DocumentLoaded(GatherCommandState(*frame)));
+}
+void COrvaloUnekApp::OnUpdateFileSaveAsTemplate(CCmdUI* pCmdUI) { UpdateForLoadedDocument(pCmdUI); }
+void COrvaloUnekApp::OnUpdateAttachToEmail(CCmdUI* pCmdUI) { UpdateForLoadedDocument(pCmdUI); }
+void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDocument(pCmdUI); }
+
+// Commands whose work belongs to the document window, the dialogs and the file choosers, which this
+// version does not have yet: each records "not available in this version" and shows it.
+void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
+void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
+void COrvaloUnekApp::OnAppAbout() { ReportCommandNotInVersion("COrvaloUnekApp::OnAppAbout"); }
+void COrvaloUnekApp::OnFileOpen() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpen"); }
+void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
+void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
+void COrvaloUnekApp::OnFileSaveAsTemplate() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsTemplate"); }
+void COrvaloUnekApp::OnOpenPendingDocument() { ReportCommandNotInVersion("COrvaloUnekApp::OnOpenPendingDocument"); }
+void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
+void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
+void COrvaloUnekApp::OnFileSaveReducedSize() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveReducedSize"); }
+void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
+void COrvaloUnekApp::OnPreferences(unsigned) { ReportCommandNotInVersion("COrvaloUnekApp::OnPreferences"); }
+void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
+void COrvaloUnekApp::OnEditSelectAll() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectAll"); }
+void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
+void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }
+void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplaceImage"); }
+void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertAutoBookmarks"); }
+void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
+void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
+void COrvaloUnekApp::OnInsertPages() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertPages"); }
+void COrvaloUnekApp::OnReplacePages() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplacePages"); }
+void COrvaloUnekApp::OnInsertNewPage() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertNewPage"); }
+void COrvaloUnekApp::OnPlacePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnPlacePage"); }
+void COrvaloUnekApp::OnAddWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddWatermark"); }
+void COrvaloUnekApp::OnRemoveWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveWatermark"); }
+void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddResourcePage"); }
+void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveResourcePage"); }
+void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
+void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
+void COrvaloUnekApp::OnFileNew() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew"); }

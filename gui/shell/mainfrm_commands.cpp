@@ -1,0 +1,53 @@
+// The frame's commands whose work is the frame's own: the window commands, the work mode and the
+// commands that are handled by doing nothing.
+#include "gui/shell/mainfrm.h"
+
+#include <wx/aui/auibook.h>
+
+#include "gui/controls/messagebox.h"
+#include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/resource.h"
+#include "runtime/diag.h"
+
+void ReportCommandNotInVersion(const char* handler) {
+  dvkErrorNotInVersion(handler);
+  ShowLastError();
+}
+
+// "Toggle Pictures" and an unlabelled id: handled, so they stay enabled, and nothing happens.
+void CMainFrame::OnDoNothing() {}
+
+// Previous (4890) or next (4891) document window.
+void CMainFrame::OnMdiNextPrevWindow(unsigned id) {
+  if (!GetActiveChild()) return;
+  if (id == ID_MDI_PREVWINDOW) ActivatePrevious();
+  else ActivateNext();
+}
+
+// Window list entry n activates the n-th document window in tab order.
+void CMainFrame::OnWindowList(unsigned id) {
+  wxAuiNotebook* tabs = GetNotebook();
+  if (!tabs || id < ID_WINDOW_LIST_FIRST) return;
+  size_t n = id - ID_WINDOW_LIST_FIRST;
+  if (n >= tabs->GetPageCount()) return;
+  if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(tabs->GetPage(n))) child->Activate();
+}
+
+void CMainFrame::OnFileClose() {
+  if (wxAuiMDIChildFrame* child = GetActiveChild()) child->Close();
+}
+
+// Closes the document windows one by one; stops when a window refuses (its document asked the
+// user to save and the user cancelled), since it then stays the active one.
+void CMainFrame::OnFileCloseAll() {
+  wxAuiMDIChildFrame* asked = nullptr;
+  while (wxAuiMDIChildFrame* child = GetActiveChild()) {
+    if (child == asked) return;
+    asked = child;
+    child->Close();
+  }
+}
+
+void CMainFrame::OnFullScreen() { ShowFullScreen(!IsFullScreen()); }
+
+void CMainFrame::OnWorkMode(unsigned) { ReportCommandNotInVersion("CMainFrame::OnWorkMode"); }

@@ -1,0 +1,109 @@
+// The page view of a document window as the rest of the program sees it: its mouse mode, current
+// page, selection and permission tests, and the paint-skip count the frame's dialogs use. This
+// form shows no pages: every test answers for a view with no current page, no selection and no
+// text being edited, and its command map binds nothing yet.
+#pragma once
+#include <span>
+
+#include <wx/docview.h>
+
+#include "platform/gui/cmdtarget.h"
+
+struct ZPDoc;
+struct ZPPage;
+class COrvaloUnekDoc;
+
+// Mouse modes of the page view (the on-page tools).
+enum : int {
+  MOUSE_MODE_HAND = 0,
+  MOUSE_MODE_ZOOM = 1,
+  MOUSE_MODE_ARTICLE = 2,
+  MOUSE_MODE_TABLE_BOX = 3,
+  MOUSE_MODE_INFO_AREA = 4,
+  MOUSE_MODE_IMAGE_BOX = 5,
+  MOUSE_MODE_HYPERLINK = 6,
+  MOUSE_MODE_SNAPSHOT = 7,
+  MOUSE_MODE_CROP = 8,
+  MOUSE_MODE_LINK_TEXT = 9,
+  MOUSE_MODE_TEXT_EDIT = 10,
+  MOUSE_MODE_TEXT_PLUS = 11,
+  MOUSE_MODE_OBJECT = 12,
+  MOUSE_MODE_ROTATE = 13,
+  MOUSE_MODE_CHANGE_COLOUR = 14,
+  MOUSE_MODE_PIPETTE = 23,
+};
+
+// Permission flags of HasPermission.
+enum : unsigned {
+  VIEW_PERM_MODIFY = 8,
+  VIEW_PERM_COPY = 16,
+  VIEW_PERM_ANNOTATE = 32,
+  VIEW_PERM_FILL_FORMS = 256,
+  VIEW_PERM_ASSEMBLE = 1024,
+};
+
+class COrvaloUnekView : public wxView, public CCmdTarget {
+ public:
+  COrvaloUnekView();
+  ~COrvaloUnekView() override;
+
+  COrvaloUnekDoc* GetDocument() const;
+
+  // Nothing to draw until the view shows pages.
+  void OnDraw(wxDC* dc) override;
+
+  // While above 0 the view's drawing returns at once and counts it down.
+  void SetSkipPaints(int count) { m_nSkipPaints = count < 0 ? 0 : count; }
+  int GetSkipPaints() const { return m_nSkipPaints; }
+
+  int GetMouseMode() const { return m_nMouseMode; }
+  // Back to the default mouse mode (Hand).
+  void ResetMouseMode() { m_nMouseMode = MOUSE_MODE_HAND; }
+
+  // The 0-based index of the current page, -1 without one; the current page's record.
+  int GetCurPageNum() const { return -1; }
+  ZPPage* GetCurPage() const { return nullptr; }
+
+  // Whether the document's permissions (work mode applied) allow every asked flag.
+  bool HasPermission(unsigned flags) const;
+  // The view's own enabling test for a command id (its mouse mode, selection, permissions).
+  bool CommandState(CCmdUI* pCmdUI) const;
+
+  // Selection and editing tests used by the enabling rules.
+  bool CanComment() const { return false; }
+  bool CanCopy() const { return false; }
+  bool CanImageProps() const { return false; }
+  bool CanBringForward() const { return false; }
+  bool CanSendBackward() const { return false; }
+  bool CanDistribute() const { return false; }
+  // Also reports how many objects are selected.
+  bool CanAlign(int* selectedCount) const;
+  bool CanPasteOriginal() const { return false; }
+  bool CanEditImage() const { return false; }
+  bool IsImageTagMode() const { return false; }
+  bool IsTextTagMode() const { return false; }
+  bool CurPageHasWatermark() const { return false; }
+  bool CurPageHasFields() const { return false; }
+  bool IsTextBlockEdited() const { return false; }
+  bool IsTextEditActive() const { return false; }
+  bool IsObjectSelected() const { return false; }
+  bool IsObjectToolActive() const;
+  bool ObjectToolHasSelection() const { return false; }
+  int GetSelectedObjectCount() const { return 0; }
+  bool SelectionHasImage() const { return false; }
+  bool FieldSelectionHasImage() const { return false; }
+  // The zoom factor (1 is 100 %) and zoom mode, written to the outputs that are not null.
+  void GetZoom(float* zoom, int* mode) const;
+
+  // The view's own command map (searched first); this form binds nothing, so every command
+  // passes on to the document and the frame.
+  static std::span<const CmdMapEntry<COrvaloUnekView>> GetMessageMap();
+  bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
+
+ private:
+  int m_nSkipPaints = 0;
+  int m_nMouseMode = MOUSE_MODE_HAND;
+};
+
+// The PDF document a view shows; null when none.
+ZPDoc* GetViewPdfDoc(const COrvaloUnekView* view);
