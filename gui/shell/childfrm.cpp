@@ -1,6 +1,8 @@
 #include "gui/shell/childfrm.h"
 
 #include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
 
 COEMChildFrame::COEMChildFrame() = default;
 
@@ -26,9 +28,21 @@ void COEMChildFrame::SetTitle(const wxString& title) {
   if (CMainFrame* frame = GetMainFrame()) frame->UpdateWindowList();
 }
 
-size_t COEMChildFrame::GetCmdRouteStops(CmdRouteStop*, size_t) {
-  // The document window's view and document join the route with the page view.
-  return 0;
+size_t COEMChildFrame::GetCmdRouteStops(CmdRouteStop* stops, size_t max) {
+  // The active view's own map, then its document's; each searches only its own map.
+  size_t n = 0;
+  COrvaloUnekView* view = m_pActiveView;
+  if (!view) return 0;
+  if (n < max)
+    stops[n++] = {view, [](const CCmdTarget*, unsigned id) {
+                    return FindCmdEntry(COrvaloUnekView::GetMessageMap(), id, CN_COMMAND) != nullptr;
+                  }};
+  COrvaloUnekDoc* doc = view->GetDocument();
+  if (doc && n < max)
+    stops[n++] = {doc, [](const CCmdTarget*, unsigned id) {
+                    return FindCmdEntry(COrvaloUnekDoc::GetMessageMap(), id, CN_COMMAND) != nullptr;
+                  }};
+  return n;
 }
 
 void COEMChildFrame::ForgetView(COrvaloUnekView* view) {

@@ -132,6 +132,15 @@ void CMainFrame::SetNonPermittedCommands() {
     }
 }
 
+bool CMainFrame::Show(bool show) {
+  if (!m_bCreated) {
+    if (!show) return false;
+    if (!LoadFrame() || InitialSetup() < 0) return false;
+    m_bStartupShown = 1;
+  }
+  return wxAuiMDIParentFrame::Show(show);
+}
+
 void CMainFrame::ActivateFrame(bool show) {
   // Hidden until the start-up sequence has placed the frame.
   Show(m_bStartupShown ? show : false);

@@ -62,6 +62,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   // Until the start-up sequence has placed the frame, ActivateFrame keeps it hidden.
   void SetStartupShown() { m_bStartupShown = 1; }
   void ActivateFrame(bool show = true);
+  // Showing a frame whose window is not made yet makes it first (a start-up that skipped LoadFrame
+  // still gets a whole frame, or none: false).
+  bool Show(bool show = true) override;
 
   // Routing: the active child's view and document, then this frame's map, then the application's.
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;

@@ -2,8 +2,11 @@
 // stack, accelerators, and the document's user settings.
 #include <wx/accel.h>
 
+#include "document/zpdoc_restrict.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
 
 COEMChildFrame* CMainFrame::GetActiveMdiWindow(COEMChildFrame* asked) {
   COEMChildFrame* window = m_presetStack.PresetWindow();
@@ -33,6 +36,66 @@ COrvaloUnekView* CMainFrame::GetMdiWindowView(COEMChildFrame* window) {
   if (!window) return nullptr;
   if (window->m_pPresetView) return window->m_pPresetView;
   return window->GetActiveView();
+}
+
+COrvaloUnekDoc* GetFrameDoc(CMainFrame* frame) {
+  if (!frame) return nullptr;
+  COrvaloUnekView* view = frame->GetMdiWindowView(frame->GetActiveMdiWindow(nullptr));
+  if (!view) return nullptr;
+  COrvaloUnekDoc* doc = view->GetDocument();
+  return doc && !doc->IsClosing() ? doc : nullptr;
+}
+
+COrvaloUnekView* GetFrameView(CMainFrame* frame) {
+  COrvaloUnekDoc* doc = GetFrameDoc(frame);
+  return doc ? doc->GetPageView() : nullptr;
+}
+
+int CMainFrame::GetActiveMouseMode() {
+  COrvaloUnekView* view = GetFrameView(this);
+  return view ? view->GetMouseMode() : -1;
+}
+
+int GetActiveMouseMode() {
+  CMainFrame* frame = GetMainFrame();
+  return frame ? frame->GetActiveMouseMode() : -1;
+}
+
+bool CMainFrame::IsActiveDocLoaded() {
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  return doc && doc->IsLoaded() && doc->GetPdfDoc();
+}
+
+bool CMainFrame::GetDocPath(wxString& text) {
+  text.clear();
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  if (!doc) return false;
+  text = wxString::FromUTF8(doc->GetPathName());
+  return !text.empty();
+}
+
+void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* view, bool push) {
+  if (!frame) return;
+  if (!push) {
+    frame->PresetStack().Pop();
+    return;
+  }
+  // The view's window: the document window that shows it.
+  COEMChildFrame* window = nullptr;
+  if (view && view->GetFrame()) window = dynamic_cast<COEMChildFrame*>(view->GetFrame());
+  frame->PresetStack().Push(window, view);
+}
+
+void SkipActiveViewPaints(int count) {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  if (COrvaloUnekView* view = GetFrameView(frame)) view->SetSkipPaints(count);
+}
+
+bool CMainFrame::GetUserConfigFlag(const char* name) {
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
+  return pdf && zpDocGetUserRestriction(pdf, name) > 0;
 }
 
 bool CMainFrame::ReloadAccelTable(int id) {

@@ -11,6 +11,7 @@
 #include <wx/filehistory.h>
 
 #include "gui/controls/messagebox.h"
+#include "gui/shell/activedoc.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/guilanguage.h"
 #include "gui/shell/mainfrm.h"
@@ -111,7 +112,10 @@ bool COrvaloUnekApp::InitInstance() {
 
   // 3. Engine contexts of the main thread.
   StartEngine();
+  // What the engine asks of the window: the language, the active document, new documents.
   SetAppLanguageProvider(dvkGlobalGetLanguage);
+  SetActiveDocPathProvider(GetActiveDocPathUtf8);
+  SetNewDocProviders(GetNewDocumentTemplatePath, GetUntitledDocumentNumber);
   // 4. Screen scale.
   InitScreenDpi();
   // 5. Documents wait until the frame is set up.
@@ -244,6 +248,12 @@ bool COrvaloUnekApp::InitInstance() {
   } else if (cmdInfo.m_nFileCount >= 2) {
     for (int i = 0; i < cmdInfo.m_nFileCount; i++) {
       wxString path = wxString::FromUTF8(cmdInfo.GetFile(i));
+      CallAfter([this, path] { OpenDeferredDocument(path); });
+    }
+  } else if (m_pPrefs->firstStart) {
+    char welcome[APP_PATH_SIZE];
+    if (GetAppFile(APP_FILE_WELCOME, welcome) && welcome[0] && access(welcome, R_OK) == 0) {
+      wxString path = wxString::FromUTF8(welcome);
       CallAfter([this, path] { OpenDeferredDocument(path); });
     }
   }

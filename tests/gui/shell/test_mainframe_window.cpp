@@ -12,6 +12,8 @@
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/statusbar.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -132,6 +134,47 @@ void RunInner() {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->GetItemLabelText(), "2 Two & More");
   EXPECT_TRUE(entry->IsChecked());
+  // Look-ups through the windows' views and documents, with a preset view of a background window.
+  auto* docOne = new COrvaloUnekDoc;
+  auto* viewOne = new COrvaloUnekView;
+  viewOne->SetDocument(docOne);
+  viewOne->SetFrame(one);
+  one->SetActiveViewNow(viewOne);
+  auto* docTwo = new COrvaloUnekDoc;
+  auto* viewTwo = new COrvaloUnekView;
+  viewTwo->SetDocument(docTwo);
+  viewTwo->SetFrame(two);
+  two->SetActiveViewNow(viewTwo);
+  docTwo->SetPathName("/tmp/two.pdf", false);
+  EXPECT_EQ(GetFrameDoc(frame), docTwo);
+  EXPECT_EQ(GetFrameView(frame), viewTwo);
+  wxString path;
+  EXPECT_TRUE(frame->GetDocPath(path));
+  EXPECT_EQ(path, "/tmp/two.pdf");
+  EXPECT_FALSE(frame->IsActiveDocLoaded()) << "nothing loads in this version";
+  EXPECT_FALSE(frame->NoSystemFonts());
+  SkipActiveViewPaints(1);
+  EXPECT_EQ(viewTwo->GetSkipPaints(), 1);
+  SetResetPresetActiveMdiWindowOrView(frame, viewOne, true);
+  EXPECT_EQ(GetFrameDoc(frame), docOne);
+  EXPECT_EQ(GetFrameView(frame), viewOne);
+  SetResetPresetActiveMdiWindowOrView(frame, nullptr, true);  // a null push changes nothing
+  EXPECT_EQ(GetFrameDoc(frame), docOne);
+  SetResetPresetActiveMdiWindowOrView(frame, nullptr, false);
+  SetResetPresetActiveMdiWindowOrView(frame, viewOne, false);
+  EXPECT_EQ(GetFrameDoc(frame), docTwo);
+  EXPECT_EQ(frame->GetPresetDepth(), 0);
+  docTwo->SetClosing(true);
+  EXPECT_EQ(GetFrameDoc(frame), nullptr) << "a closing document is never the frame's";
+  EXPECT_FALSE(frame->GetDocPath(path));
+  EXPECT_TRUE(path.empty());
+  // The views go before their windows (each takes its document with it).
+  one->ForgetView(viewOne);
+  delete viewOne;
+  two->ForgetView(viewTwo);
+  delete viewTwo;
+  EXPECT_EQ(GetFrameDoc(frame), nullptr);
+
   EXPECT_TRUE(frame->ActivateMdiWindow(0));
   EXPECT_EQ(frame->GetActiveMdiWindow(), one);
   EXPECT_FALSE(frame->ActivateMdiWindow(2));
