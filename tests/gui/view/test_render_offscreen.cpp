@@ -210,12 +210,13 @@ TEST_F(RenderOffscreenRun, CancelStopsTheRunAtTheNextReport) {
   gCancelAfter = 2;
   gCancelAsked = 0;
   OCPicture picture;
-  // A cancelled run still succeeds; it has drawn the bars before the cancel and no more.
+  // A cancelled run still succeeds; it has drawn the bars before the cancel and no more. The
+  // run and the band report both ask the cancel test: its second answer stops the first bar's run.
   EXPECT_EQ(run(&picture, 64, progress), 0);
   ripSetClock(previous);
   EXPECT_EQ(progress->cancelled, 1);
   EXPECT_EQ(picture.RGBAt(2, 20), 0x000000u);
-  EXPECT_EQ(picture.RGBAt(12, 20), 0x000000u);
+  EXPECT_EQ(picture.RGBAt(12, 20), 0xFFFFFFu);
   EXPECT_EQ(picture.RGBAt(22, 20), 0xFFFFFFu);
   EXPECT_EQ(picture.RGBAt(32, 20), 0xFFFFFFu);
   dvkProgressFree(progress);
