@@ -2,7 +2,9 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "platform/folders.h"
 
@@ -226,6 +228,25 @@ char* GetActiveDocName(char* buffer, size_t size) {
   return buffer;
 }
 
-const ichar* GetNewDocTemplatePath() { return nullptr; }
+namespace {
+NewDocTemplatePathProvider g_newDocTemplate = nullptr;
+NewDocNumberProvider g_newDocNumber = nullptr;
 
-int GetNewDocNumber() { return 0; }
+struct FreeText {
+  void operator()(ichar* text) const { free(text); }
+};
+}  // namespace
+
+void SetNewDocProviders(NewDocTemplatePathProvider templatePath, NewDocNumberProvider number) {
+  g_newDocTemplate = templatePath;
+  g_newDocNumber = number;
+}
+
+const ichar* GetNewDocTemplatePath() {
+  // Each thread keeps its last answer, so a caller's pointer stays valid while it works.
+  thread_local std::unique_ptr<ichar, FreeText> last;
+  last.reset(g_newDocTemplate ? g_newDocTemplate() : nullptr);
+  return last.get();
+}
+
+int GetNewDocNumber() { return g_newDocNumber ? g_newDocNumber() : 0; }

@@ -95,5 +95,12 @@ void SetActiveDocPathProvider(ActiveDocPathProvider provider);
 const char* GetActiveDocPath();
 // Its file name without the folder, cut to size - 1 bytes; empty without an active document.
 char* GetActiveDocName(char* buffer, size_t size);
+// The template and number of a new untitled document, as the window answers them: the template
+// provider returns a new copy (malloc) that this module owns from then on.
+using NewDocTemplatePathProvider = ichar* (*)();
+using NewDocNumberProvider = int (*)();
+void SetNewDocProviders(NewDocTemplatePathProvider templatePath, NewDocNumberProvider number);
+// The template's path, valid on this thread until the next call; null without one.
 const ichar* GetNewDocTemplatePath();
+// The number of the next untitled document; 0 without the window.
 int GetNewDocNumber();

@@ -14,7 +14,11 @@
 COrvaloUnekDoc* GetActiveDoc() {
   CMainFrame* frame = GetMainFrame();
   if (!frame) return nullptr;
-  return nullptr;  // FRAME-DOC: the frame's document look-up
+  // The preset window's view when one is pushed, else the active window's.
+  COrvaloUnekView* view = frame->GetMdiWindowView(frame->GetActiveMdiWindow());
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  // A document that is closing is nobody's active document any more.
+  return doc && !doc->IsClosing() ? doc : nullptr;
 }
 
 ZPDoc* GetDocPdf(COrvaloUnekDoc* doc) { return doc ? doc->GetPdfDoc() : nullptr; }

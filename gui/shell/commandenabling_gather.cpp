@@ -1,13 +1,39 @@
 // Fills the enabling rules' record from the running frame.
+#include <wx/aui/auibook.h>
+
 #include "gui/shell/activedoc.h"
 #include "gui/shell/commandenabling.h"
+#include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
   CommandState s;
-  s.activeChild = frame.GetActiveChild() != nullptr;
+  s.activeChild = frame.GetActiveMdiWindow() != nullptr;
+  s.ribbon = UseRibbons();
+  s.workMode = frame.m_nWorkMode;
+  s.look = unsigned(frame.m_nLook);
+  if (wxAuiNotebook* tabs = frame.GetNotebook()) {
+    for (size_t page = 0; page < tabs->GetPageCount(); ++page) {
+      auto* window = dynamic_cast<COEMChildFrame*>(tabs->GetPage(page));
+      COrvaloUnekView* view = window ? frame.GetMdiWindowView(window) : nullptr;
+      COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+      if (doc) s.children.push_back({doc->GetPdfDoc() != nullptr, doc->IsModified()});
+    }
+  }
+  wxAuiManager& panes = frame.GetAuiManager();
+  auto shown = [&](const char* name) {
+    wxAuiPaneInfo& info = panes.GetPane(name);
+    return info.IsOk() && info.IsShown();
+  };
+  s.bookmarksPane = shown("Bookmarks");
+  s.layersPane = shown("Layers");
+  s.commentsPane = shown("Comments");
+  s.thumbnailsPane = shown("Thumbnails");
+  s.signaturesPane = shown("Signatures");
+  s.portfolioPane = shown("Portfolios");
 
   COrvaloUnekDoc* doc = GetActiveDoc();
   COrvaloUnekView* view = GetDocView(doc);
@@ -53,5 +79,10 @@ CommandState GatherCommandState(CMainFrame& frame) {
 
 void UpdateFrameCommand(CMainFrame& frame, CCmdUI* pCmdUI) {
   if (!pCmdUI) return;
-  ApplyCommandUpdate(EvaluateCommandRule(pCmdUI->m_nID, GatherCommandState(frame)), pCmdUI);
+  const CommandUpdate update = EvaluateCommandRule(pCmdUI->m_nID, GatherCommandState(frame));
+  ApplyCommandUpdate(update, pCmdUI);
+  if (update.hidePane) {
+    if (pCmdUI->m_nID == ID_VIEW_COLLECTIONS) frame.ShowBarOrPane("Portfolios", false);
+    else frame.ShowBarOrPane("Signatures", false);
+  }
 }

@@ -290,9 +290,9 @@ ichar* GetNewDocumentTemplatePath() {
 }
 
 int GetUntitledDocumentNumber() {
-  // The application keeps no untitled-document counter until the document window exists: no
-  // untitled document can be made before then, so the number is 0.
-  return 0;
+  const COrvaloUnekApp* app = GetApp();
+  // The flag counts the document being made while the document object creates it.
+  return app ? app->m_nUntitledCount + (app->m_bCreatingNewDoc ? 1 : 0) : 0;
 }
 
 void SleepOneSecond() { SleepMilliseconds(1000); }

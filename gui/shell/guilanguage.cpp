@@ -94,7 +94,8 @@ int ChooseGuiLanguage(const wxString& profileName) {
   } else if (!name.empty()) {
     CheckLanguageDlls();
   }
-  for (int i = 0; GuiLanguageTable[i].code; ++i) {
+  // Row 0 is the built-in English: it has no table to load and falls through to the end.
+  for (int i = 1; GuiLanguageTable[i].code; ++i) {
     const GuiLanguage& row = GuiLanguageTable[i];
     if (!name.empty() && !name.IsSameAs(row.code, false)) continue;
     // The table's own code names the file, whatever case the profile wrote.

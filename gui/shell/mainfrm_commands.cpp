@@ -7,6 +7,8 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/resource.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/profile.h"
 #include "runtime/diag.h"
 
 void ReportCommandNotInVersion(const char* handler) {
@@ -50,4 +52,12 @@ void CMainFrame::OnFileCloseAll() {
 
 void CMainFrame::OnFullScreen() { ShowFullScreen(!IsFullScreen()); }
 
-void CMainFrame::OnWorkMode(unsigned) { ReportCommandNotInVersion("CMainFrame::OnWorkMode"); }
+// Viewing (4745), commenting (4746) or full editing (4747); the choice is kept for the next start.
+// Viewing and commenting also return the active page view to the hand tool.
+void CMainFrame::OnWorkMode(unsigned id) {
+  if (id < ID_WORKMODE_VIEWING || id > ID_WORKMODE_EDITING) return;
+  m_nWorkMode = int(id - ID_WORKMODE_VIEWING);
+  if (m_nWorkMode != 2)
+    if (COrvaloUnekView* view = GetMdiWindowView(GetActiveMdiWindow())) view->ResetMouseMode();
+  WriteProfileInt("PallexPrefs", "WorkMode", m_nWorkMode);
+}

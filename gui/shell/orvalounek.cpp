@@ -5,6 +5,8 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/shell/statusbar.h"
+#include "gui/shell/visualmanager.h"
 #include "pdf/zpd.h"
 #include "platform/appfolders.h"
 #include "platform/gui/events.h"
@@ -77,7 +79,8 @@ COrvaloUnekApp::COrvaloUnekApp() {
   Bind(wxEVT_TIMER, &COrvaloUnekApp::IdleTimerProc, this, m_idleTimer.GetId());
   Bind(wxEVT_IDLE, &COrvaloUnekApp::OnIdleEvent, this);
   ApplyGuiTheme(false);
-  SetVisualStyle(27);
+  // Style 27 is chosen here; its manager is made by start-up's theme step, once wx runs.
+  m_nVisualStyle = 27;
 }
 
 COrvaloUnekApp::~COrvaloUnekApp() {
@@ -118,14 +121,16 @@ void COrvaloUnekApp::ApplyGuiTheme(bool load) {
   m_crThemeBorder = VisualStyleBorderColour(style);
   SetVisualStyle(style);
   if (CMainFrame* frame = GetMainFrame()) {
-    // The frame redraws its bars and tabs in the new colours.
+    // The frame's panes and document tabs take the new look.
+    ApplyVisualManager(frame->GetAuiManager(), frame->GetClientWindow());
     frame->Refresh();
   }
 }
 
-// The visual managers that draw each style belong to the frame's look; the application keeps
-// the choice they read.
-void COrvaloUnekApp::SetVisualStyle(int style) { m_nVisualStyle = style; }
+void COrvaloUnekApp::SetVisualStyle(int style) {
+  m_nVisualStyle = style;
+  SetActiveVisualManager(CreateVisualManager(style));
+}
 
 void COrvaloUnekApp::ReloadRecentFiles() {
   if (!m_pRecentFileList) return;
@@ -172,9 +177,9 @@ void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
   // Documents get their window with the page view; until then the frame says so plainly.
   wxString text = wxString::Format(wxString::FromUTF8(zpGStrTr("Cannot show \"%s\": this version cannot show documents yet.")),
                                    path);
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetStatusBar()) frame->SetStatusText(text);
+  SetStatusText(text);
   dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
-  ShowMessageUtf8(text.utf8_str(), false, true);
+  ShowMessageUtf8(text.utf8_str());
   WriteTestState();
 }
 

@@ -5,6 +5,7 @@
 
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/singleinstance.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
@@ -149,6 +150,12 @@ int COrvaloUnekApp::ExitInstance() {
   m_idleTimer.Stop();
   StopWatchingTerminateSignal();
   if (m_updateThread.joinable()) m_updateThread.join();
+  // Without "Show Recent Files" the list is stored as it was at the start.
+  if (m_pPrefs && !m_pPrefs->showRecentFiles) ReloadRecentFiles();
+  if (m_pPrefs) {
+    FreeAppPrefs();  // writes the preference file
+    m_pPrefs = nullptr;
+  }
   SaveRecentFiles();
   ProfileFlush();
   // A new start may begin as soon as the frame is gone.

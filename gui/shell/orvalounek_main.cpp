@@ -58,8 +58,11 @@ int runApplication(int argc, char** argv) {
     app->OnExit();
   } else if (app) {
     code = app->GetStartExitCode();
-    // The frame of a start that failed half-way goes with the application.
-    if (wxWindow* top = app->GetTopWindow()) top->Destroy();
+    // A start that failed after making its frame destroys it and still runs the exit steps.
+    if (wxWindow* top = app->GetTopWindow()) {
+      top->Destroy();
+      app->OnExit();
+    }
   }
   wxEntryCleanup();
   return code;

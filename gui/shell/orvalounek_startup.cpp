@@ -10,7 +10,13 @@
 
 #include <wx/filehistory.h>
 
+#include "gui/controls/messagebox.h"
+#include "gui/shell/activedoc.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/shell/guilanguage.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/shell/unekcommandlineinfo.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/singleinstance.h"
 #include "pdf/zpd.h"
@@ -20,6 +26,7 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/gstr.h"
 
 namespace {
 
@@ -59,6 +66,10 @@ void watchTerminate(COrvaloUnekApp* app) {
 
 }  // namespace
 
+const wxString kGuiLangName = "GUILangName";
+const wxString kCheckForUpdates = "CheckForUpdates";
+const wxString kRemoveCheckForUpdates = "RemoveCheckForUpdates";
+
 bool COrvaloUnekApp::OnInit() { return InitInstance(); }
 
 int COrvaloUnekApp::CheckSingleInstance() {
@@ -97,77 +108,162 @@ bool COrvaloUnekApp::InitInstance() {
         },
         geteuid());
   }
+  SetAppDisplayName("TaveloPDF");
 
   // 3. Engine contexts of the main thread.
   StartEngine();
+  // What the engine asks of the window: the language, the active document, new documents.
+  SetAppLanguageProvider(dvkGlobalGetLanguage);
+  SetActiveDocPathProvider(GetActiveDocPathUtf8);
+  SetNewDocProviders(GetNewDocumentTemplatePath, GetUntitledDocumentNumber);
+  // 4. Screen scale.
+  InitScreenDpi();
   // 5. Documents wait until the frame is set up.
   m_bStartupDone = false;
   m_bManualPlacement = false;
   // 7. The log goes to the per-user data folder (made here, mode 0700).
   SetLogPath();
 
-  // 10. Profile and the recent-file list.
+  // 10. Profile: the recent-file list of nine entries.
   m_strRegistryCompany = "Tavelo";
   m_pRecentFileList = std::make_unique<wxFileHistory>(9);
   ReloadRecentFiles();
 
-  // 12-15. The user-interface language: the profile's choice, English when its table is missing.
-  wxString language = GetProfileString("GUILang", "Name", "eng");
-  if (!SetStringLanguage(language)) {
-    language = "eng";
-    SetStringLanguage(language);
-  }
-  if (language != GetProfileString("GUILang", "Name")) {
-    WriteProfileString("GUILang", "Name", language);
+  // 12-15. The user-interface language.
+  wxString installed;
+  ReadRegistrySetting(installed, "Tavelo", GetProductName(), &kGuiLangName);
+  wxString profileName = GetProfileString("GUILang", "Name", installed);
+  if (ChooseGuiLanguage(profileName) < 0) return false;  // the user cancelled the question
+  const GuiLanguageChoice& choice = GetGuiLanguageChoice();
+  m_strGuiLanguageName = choice.name;
+  m_strGuiLanguageCode = choice.code;
+  m_nGuiLanguage = choice.index;
+  const char* code = GetGuiLanguageCode(choice.index);
+  wxString languageCode = code ? wxString(code) : wxString("en");
+  bool languageChanged = languageCode != profileName;
+  if (languageChanged) {
+    WriteProfileString("GUILang", "Name", languageCode);
     WriteProfileInt("GUILang", "Changed", 1);
+  }
+
+  // 18. The engine's messages in that language, when its table is installed.
+  char format[APP_PATH_SIZE], tablePath[APP_PATH_SIZE];
+  if (GetAppFile(APP_FILE_MESSAGE_TABLE, format) && format[0]) {
+    snprintf(tablePath, sizeof tablePath, format, languageCode.utf8_str().data());
+    DVKGlobal* global = dvkGlobalGet();
+    if (global && !global->messages && access(tablePath, R_OK) == 0) global->messages = zpGStrInit(tablePath);
   }
 
   // 19. The PDF core context of the main thread.
   if (zpdInit() != 0) {
-    dvkErrorSet(__FILE__, __LINE__, dvkErrorCodeOr(4), "Cannot initialise the PDF engine");
+    ShowMessageUtf8("Cannot initialise the PDF engine", false, true);
     return false;
   }
   m_bCoreStarted = true;
-  dvkGlobalSetLanguage(language.utf8_str());
+  dvkGlobalSetLanguage(languageCode.utf8_str());
   zpSetMakeUIDs(0);
 
-  // 22-24. The command line: a file argument is the document to open (its tail after '*' is
-  // not part of the name).
-  wxString file;
-  for (size_t i = 1; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (a.empty() || a[0] == '/' || a[0] == '-' || a.find('=') != std::string::npos) continue;
-    file = wxString::FromUTF8(a.substr(0, a.find('*')));
-    break;
+  // 20-21. Preferences, and the engine switches they hold.
+  int loaded = 0;
+  m_pPrefs = initOrvaloPreferences(&loaded);
+  if (!m_pPrefs) {
+    ShowMessageUtf8(LoadString(2357).empty() ? "Cannot initialise Orvalo" : LoadString(2357).utf8_str().data(), false,
+                    true);
+    return false;
   }
+  zpSetShowInvisibles(m_pPrefs->showInvisibles);
+  zpSetSavePDF14(m_pPrefs->saveAsPdf14 != 0);
+  m_nUnits = appPrefsGetUnits(m_pPrefs, 0);
 
-  // 27. The main frame.
+  // 22-24. The command line; a "*" tail asks for a start page or command.
+  CUnekCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo, int(argp.size()), argp.data());
+  wxString fileText = cmdInfo.m_strFileText, tail;
+  if (SplitFileTail(fileText, tail)) ParseStartTail(tail, &m_nStartPage, &m_nStartCommand);
+  if (cmdInfo.m_nFileCount < 2) {
+    cmdInfo.m_strFileName = fileText;
+  } else {
+    cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+    cmdInfo.m_strFileName.clear();
+  }
+  // 25. The application look.
+  if (int look = LookNameToCommand(cmdInfo.m_strLook); look != -1) m_nLookCommand = look;
+
+  // 27. The main frame, hidden until it is placed.
   auto* frame = new CMainFrame();
   SetTopWindow(frame);
-
+  if (!frame->LoadFrame()) {
+    ShowLastError();
+    return false;
+  }
+  // 28. No file: no empty document either.
+  if (cmdInfo.m_nFileCount == 0) cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+  // 30. Recent files not kept.
+  if (!m_pPrefs->showRecentFiles) {
+    ClearRecentFiles(false);
+    SetRibbonRecentFiles(false);
+  }
   // 31. Theme from the profile.
   ApplyGuiTheme(true);
+  // 32. Opening now only remembers the path: start-up is not done.
+  if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !cmdInfo.m_strFileName.empty())
+    OpenDeferredDocument(cmdInfo.m_strFileName);
+  // 34. What to do once the document is open.
+  if (!cmdInfo.m_strFileName.empty()) {
+    if (cmdInfo.m_nPage != -1) m_nStartPage = cmdInfo.m_nPage;
+    if (int command = CommandNameToCommand(cmdInfo.m_strCommand); command != -1) m_nStartCommand = command;
+    if (int view = ViewNameToCommand(cmdInfo.m_strView); view != 0) m_nStartViewCommand = view;
+  }
 
-  // 32. Opening now would only remember the path: the frame is not set up yet.
-  if (!file.empty()) OpenDeferredDocument(file);
+  // 36. Placement by action: beside the window that started us, moved by hand, or where it was.
+  frame->SetStartupShown();
+  if (cmdInfo.m_strAction.empty()) {
+    if (cmdInfo.m_bWindowPos) frame->Move(cmdInfo.m_nWindowLeft + 50, cmdInfo.m_nWindowTop + 50);
+    frame->ActivateFrame(true);
+  } else if (cmdInfo.m_strAction == "manual") {
+    frame->Move(frame->GetPosition() + wxPoint(50, 50));
+    m_bManualPlacement = true;
+    frame->ActivateFrame(true);
+  }
 
-  // 36. Show the frame.
-  frame->Show();
-  frame->Update();
+  // 38-40. Frame set-up; a first run or a new language resets the bars.
+  int setup = frame->InitialSetup();
+  if (setup < 0) return false;
+  m_bFrameSetupReset = setup != 0;
+  if (m_bFrameSetupReset || languageChanged) WriteProfileInt("GUILang", "Changed", 0);
+  SetAcceleratorTable(1001);
 
   // 41. From here on, documents open at once.
   m_bStartupDone = true;
 
-  // 43. The document asked for at start.
+  // 42. Engine data in the per-user folders.
+  char fontCache[APP_PATH_SIZE];
+  if (GetAppFile(APP_FILE_FONT_CACHE, fontCache) && fontCache[0]) zpSetFontCacheFolder(fontCache);
+
+  // 43. Documents: the one asked for, or several through the drop path.
   if (!m_pszDeferredOpenPath.empty()) {
     wxString path = m_pszDeferredOpenPath;
     m_pszDeferredOpenPath.clear();
     CallAfter([this, path] { OpenDeferredDocument(path); });
+  } else if (cmdInfo.m_nFileCount >= 2) {
+    for (int i = 0; i < cmdInfo.m_nFileCount; i++) {
+      wxString path = wxString::FromUTF8(cmdInfo.GetFile(i));
+      CallAfter([this, path] { OpenDeferredDocument(path); });
+    }
+  } else if (m_pPrefs->firstStart) {
+    char welcome[APP_PATH_SIZE];
+    if (GetAppFile(APP_FILE_WELCOME, welcome) && welcome[0] && access(welcome, R_OK) == 0) {
+      wxString path = wxString::FromUTF8(welcome);
+      CallAfter([this, path] { OpenDeferredDocument(path); });
+    }
   }
 
-  // 44, 48. The update check runs when the installation allows it.
-  m_bCheckForUpdatesAvailable = true;
-  StartUpdateCheck();
+  // 44, 48. The update check, when the installation allows it.
+  wxString check, remove;
+  ReadRegistrySetting(check, "Tavelo", GetProductName(), &kCheckForUpdates, wxString("true"));
+  if (check == "true") StartUpdateCheck();
+  ReadRegistrySetting(remove, "Tavelo", GetProductName(), &kRemoveCheckForUpdates, wxString("false"));
+  m_bCheckForUpdatesAvailable = remove != "true";
 
   WatchTerminateSignal();
   InstallTestHooks();

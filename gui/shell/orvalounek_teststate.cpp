@@ -10,13 +10,9 @@
 
 #include <unistd.h>
 
-#include <wx/aui/aui.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
-#include <wx/menu.h>
-#include <wx/statusbr.h>
 #include <wx/tokenzr.h>
 
 #include "gui/shell/mainfrm.h"
@@ -93,36 +89,26 @@ std::string frameState(CMainFrame* frame) {
           ", \"title\": " + quoted(frame->GetTitle()) + ", \"width\": " + std::to_string(frame->GetSize().x) +
           ", \"height\": " + std::to_string(frame->GetSize().y) + "},\n";
   std::vector<std::string> menus;
-  if (wxMenuBar* bar = frame->GetMenuBar())
-    for (size_t i = 0; i < bar->GetMenuCount(); i++)
-      menus.push_back(quoted(bar->GetMenuLabelText(i)));
+  for (const wxString& title : frame->GetMenuTitles()) menus.push_back(quoted(title));
   json += "  \"menus\": " + list(menus) + ",\n";
-  std::vector<std::string> toolbars, panes;
-  if (wxAuiManager* manager = wxAuiManager::GetManager(frame)) {
-    wxAuiPaneInfoArray& all = manager->GetAllPanes();
-    for (size_t i = 0; i < all.GetCount(); i++) {
-      const wxAuiPaneInfo& pane = all.Item(i);
-      char place[160];
-      snprintf(place, sizeof place, "\"shown\": %s, \"direction\": %d, \"layer\": %d, \"row\": %d, \"position\": %d",
-               pane.IsShown() ? "true" : "false", pane.dock_direction, pane.dock_layer, pane.dock_row,
-               pane.dock_pos);
-      std::string entry = "{\"name\": " + quoted(pane.name) + ", \"caption\": " + quoted(pane.caption) + ", " + place;
-      if (pane.IsToolbar() && pane.window) {
-        entry += ", \"tools\": " + std::to_string(pane.window->GetChildren().GetCount());
-      }
-      entry += "}";
-      (pane.IsToolbar() ? toolbars : panes).push_back(entry);
-    }
+  std::vector<std::string> toolbars;
+  for (const FrameBarState& bar : frame->GetBarStates()) {
+    char place[120];
+    snprintf(place, sizeof place, "\"top\": %s, \"row\": %d, \"position\": %d, \"shown\": %s, \"tools\": %zu",
+             bar.top ? "true" : "false", bar.row, bar.position, bar.shown ? "true" : "false", bar.commands.size());
+    toolbars.push_back("{\"name\": " + quoted(bar.name) + ", \"caption\": " + quoted(bar.caption) + ", " + place + "}");
   }
   json += "  \"toolbars\": " + list(toolbars) + ",\n";
+  std::vector<std::string> panes;
+  for (const FramePaneState& pane : frame->GetPaneStates())
+    panes.push_back("{\"name\": " + quoted(pane.name) + ", \"caption\": " + quoted(pane.caption) +
+                    ", \"shown\": " + (pane.shown ? "true" : "false") + "}");
   json += "  \"panes\": " + list(panes) + ",\n";
   std::vector<std::string> status;
-  if (wxStatusBar* bar = frame->GetStatusBar())
-    for (int i = 0; i < bar->GetFieldsCount(); i++) status.push_back(quoted(bar->GetStatusText(i)));
+  for (const wxString& text : frame->GetStatusTexts()) status.push_back(quoted(text));
   json += "  \"status\": " + list(status) + ",\n";
   std::vector<std::string> windows;
-  if (wxAuiMDIClientWindow* client = frame->GetClientWindow())
-    for (size_t i = 0; i < client->GetPageCount(); i++) windows.push_back(quoted(client->GetPageText(i)));
+  for (const wxString& title : frame->GetWindowTitles()) windows.push_back(quoted(title));
   json += "  \"windows\": " + list(windows) + ",\n";
   json += "  \"messages\": " + list(g_messages) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";

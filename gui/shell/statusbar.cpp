@@ -1,5 +1,6 @@
 #include "gui/shell/statusbar.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <wx/bitmap.h>
@@ -62,7 +63,7 @@ int StatusPaneWidth(unsigned paneId, int dpiX) {
     // The panes whose width the kit took from their contents: an icon, the longest verdict, and
     // the lock indicators' "CAP", "NUM" and "SCRL".
     case STATUS_PANE_SECURITY: width = 24; break;
-    case STATUS_PANE_SIGNATURE: width = 240; break;
+    case STATUS_PANE_SIGNATURE: width = 270; break;
     default: width = 40; break;
   }
   return width * (dpiX > 0 ? dpiX : 96) / 96;

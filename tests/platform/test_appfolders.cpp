@@ -224,3 +224,22 @@ TEST(ActiveDocument, TheWindowAnswersForTheActiveDocument) {
   SetActiveDocPathProvider(nullptr);
   EXPECT_EQ(GetActiveDocPath(), nullptr);
 }
+
+TEST(NewDocument, TheWindowAnswersForNewDocuments) {
+  EXPECT_EQ(GetNewDocTemplatePath(), nullptr);
+  EXPECT_EQ(GetNewDocNumber(), 0);
+  static int made = 0;
+  SetNewDocProviders(
+      []() -> ichar* {
+        ++made;
+        return utf8toistrAlloc("/opt/tv/data/fonts/New Document.pdt");
+      },
+      []() { return 3; });
+  EXPECT_EQ(narrow(GetNewDocTemplatePath()), "/opt/tv/data/fonts/New Document.pdt");
+  EXPECT_EQ(narrow(GetNewDocTemplatePath()), "/opt/tv/data/fonts/New Document.pdt");  // the first copy is freed
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(GetNewDocNumber(), 3);
+  SetNewDocProviders(nullptr, nullptr);
+  EXPECT_EQ(GetNewDocTemplatePath(), nullptr);
+  EXPECT_EQ(GetNewDocNumber(), 0);
+}

@@ -101,7 +101,7 @@ TEST(CommandMap, EveryRowHasTheHandlerShapeOfItsCode) {
       EXPECT_EQ(shapes, 1);
       EXPECT_EQ(e.onUpdate != nullptr, e.code == CN_UPDATE_COMMAND_UI);
       // A row serving several ids hands its handler the id that fired.
-      if (e.firstId != e.lastId && e.code == CN_COMMAND) EXPECT_NE(e.onCommandId, nullptr);
+      EXPECT_TRUE(e.firstId == e.lastId || e.code != CN_COMMAND || e.onCommandId != nullptr);
     }
   };
   check(CMainFrame::GetMessageMap(), "CMainFrame::", "CFrameWnd::");
@@ -146,6 +146,7 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     shown.push_back(text);
     return IDOK;
   });
+  // A wx application object makes itself the process's application; it is unset again below.
   COrvaloUnekApp app;
   struct Case {
     unsigned id;
@@ -168,4 +169,5 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
   EXPECT_FALSE(app.OnCmdMsg(ID_ZOOM_IN, CN_COMMAND, nullptr));
   SetMessageBoxHook(nullptr);
   dvkErrorClear();
+  if (wxApp::GetInstance() == &app) wxApp::SetInstance(nullptr);
 }

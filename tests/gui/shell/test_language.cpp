@@ -77,7 +77,7 @@ TEST_F(Language, TheStoredCodeDecides) {
       {"SRM", 20, {"SRM"}, "Serbian", "sr-RS", 0x241A},
       {"FRA", 0, {"FRA"}, "English (UK)", "en", 2057},  // not installed
       {"xyz", 0, {}, "English (UK)", "en", 2057},       // no such row
-      {"en", 0, {"en"}, "English (UK)", "en", 2057},    // built in: no table to load
+      {"en", 0, {}, "English (UK)", "en", 2057},        // built in: no table to load
   };
   for (auto& row : rows) {
     tried.clear();
@@ -97,7 +97,7 @@ TEST_F(Language, AFirstStartAsksOnlyWhenSeveralLanguagesAreInstalled) {
   install("deu");
   EXPECT_EQ(ChooseGuiLanguage(""), 2);
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(tried, (std::vector<std::string>{"en", "enu", "deu"}));
+  EXPECT_EQ(tried, (std::vector<std::string>{"enu", "deu"}));
 
   // Two tables: the dialog lists the installed languages, English first.
   install("FRA");

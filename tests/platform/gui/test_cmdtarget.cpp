@@ -129,3 +129,30 @@ TEST(CmdRouting, UpdateEnablesByHandlersWhenNoUpdateHandlerDecides) {
     EXPECT_EQ(state.check, c.check) << c.id;
   }
 }
+
+TEST(CmdUIEvent, HandlersSetTheWxUpdateEvent) {
+  std::vector<std::string> log;
+  Target frame("frame", &log);
+  CCmdTarget* order[] = {&frame};
+  struct Case {
+    unsigned id;
+    bool enabled, checkSet, checked;
+  } cases[] = {{21, false, false, false}, {30, true, true, true}, {25, true, false, false}, {99, false, false, false}};
+  for (const Case& c : cases) {
+    wxUpdateUIEvent event(int(c.id));
+    CCmdUIEvent ui(event);
+    EXPECT_EQ(ui.m_nID, c.id);
+    UpdateCmdUI(order, ui);
+    EXPECT_TRUE(event.GetSetEnabled()) << c.id;  // always decided, by a handler or by the rule
+    EXPECT_EQ(event.GetEnabled(), c.enabled) << c.id;
+    EXPECT_EQ(event.GetSetChecked(), c.checkSet) << c.id;
+    EXPECT_EQ(event.GetChecked(), c.checked) << c.id;
+  }
+  wxUpdateUIEvent event(7);
+  CCmdUIEvent ui(event);
+  ui.SetText("Undo Typing");
+  ui.SetRadio(false);
+  EXPECT_EQ(event.GetText(), "Undo Typing");
+  EXPECT_TRUE(event.GetSetChecked());
+  EXPECT_FALSE(event.GetChecked());
+}

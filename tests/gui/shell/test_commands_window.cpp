@@ -1,0 +1,134 @@
+// The frame's commands on a real frame under Xvfb: update requests answer by the enabling rules
+// with no document open, the work mode and window commands do their work, a command of a missing
+// subsystem reports "not available in this version", and Exit closes the frame. The test starts
+// itself again under xvfb-run, where the inner run makes the frame in-process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/shell/resource.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_COMMANDS_WINDOW_TEST";
+
+void Pump() {
+  for (int i = 0; i < 10; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+}
+
+CCmdUIState Update(CMainFrame* frame, unsigned id) {
+  CCmdUIState state(id);
+  state.enabled = false;
+  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
+  return state;
+}
+
+void RunInner() {
+  int argc = 1;
+  char name[] = "gui_shell_tests";
+  char* argv[] = {name, nullptr};
+  // The application object without its start-up: the frame is made here.
+  wxApp::SetInstance(new COrvaloUnekApp);
+  ASSERT_TRUE(wxEntryStart(argc, argv));
+  std::vector<wxString> shown;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    shown.push_back(text);
+    return IDOK;
+  });
+
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame());
+  frame->SetStartupShown();
+  frame->ActivateFrame(true);
+  Pump();
+
+  // No document: document commands are disabled, the document-free ones enabled.
+  for (unsigned id : {ID_FILE_SAVE, ID_FILE_PRINT, ID_ZOOM_IN, ID_DOCUMENT_DELETEPAGES, ID_EDIT_UNDO, ID_FILE_CLOSEALL})
+    EXPECT_FALSE(Update(frame, id).enabled) << id;
+  for (unsigned id : {ID_APP_EXIT, ID_WORKMODE_VIEWING, ID_VIEW_RULERS, ID_FULLSCREEN_TOGGLE})
+    EXPECT_TRUE(Update(frame, id).enabled) << id;
+
+  // Work mode: the command stores it, the update handler checks it.
+  EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_VIEWING, CN_COMMAND, nullptr));
+  EXPECT_EQ(frame->m_nWorkMode, 0);
+  EXPECT_EQ(Update(frame, ID_WORKMODE_VIEWING).check, 1);
+  EXPECT_EQ(Update(frame, ID_WORKMODE_EDITING).check, 0);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_EDITING, CN_COMMAND, nullptr));
+  EXPECT_EQ(frame->m_nWorkMode, 2);
+
+  // A command whose subsystem is missing says so, naming its handler.
+  dvkErrorClear();
+  shown.clear();
+  EXPECT_TRUE(frame->OnCmdMsg(ID_ZOOM_IN, CN_COMMAND, nullptr));
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnZoomIn"), std::string::npos);
+  EXPECT_EQ(shown.size(), 1u);
+  dvkErrorClear();
+
+  // Window commands over three document windows.
+  std::vector<COEMChildFrame*> windows;
+  for (const char* title : {"One", "Two", "Three"}) {
+    auto* w = new COEMChildFrame;
+    ASSERT_TRUE(w->Create(frame, title));
+    windows.push_back(w);
+  }
+  Pump();
+  EXPECT_TRUE(Update(frame, ID_FILE_CLOSEALL).enabled);
+  EXPECT_EQ(frame->GetActiveMdiWindow(), windows[2]);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_WINDOW_LIST_FIRST, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_EQ(frame->GetActiveMdiWindow(), windows[0]);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_MDI_NEXTWINDOW, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_EQ(frame->GetActiveMdiWindow(), windows[1]);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_MDI_PREVWINDOW, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_EQ(frame->GetActiveMdiWindow(), windows[0]);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_CLOSEPDF, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_EQ(frame->GetWindowTitles(), (std::vector<wxString>{"Two", "Three"}));
+  EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_CLOSEALL, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_TRUE(frame->GetWindowTitles().empty());
+  EXPECT_EQ(frame->GetActiveMdiWindow(), nullptr);
+
+  // Exit goes through the frame to the application's map and closes the main frame.
+  ASSERT_NE(GetApp(), nullptr);
+  EXPECT_TRUE(frame->OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr));
+  Pump();
+  EXPECT_EQ(GetMainFrame(), nullptr);
+  SetMessageBoxHook(nullptr);
+  wxEntryCleanup();
+}
+
+}  // namespace
+
+TEST(CommandsWindow, RulesWorkModeWindowCommandsAndExitOnARealFrame) {
+  if (std::getenv(kInner)) {
+    RunInner();
+    return;
+  }
+  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir home;
+  const std::string command = "HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + kInner +
+                              "=1 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=CommandsWindow.RulesWorkModeWindowCommandsAndExitOnARealFrame";
+  ToolRun r = run(command);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
