@@ -9,6 +9,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 
 COrvaloUnekDoc* GetActiveDoc() {
@@ -55,6 +56,8 @@ char* GetActiveDocNameGui(char* destination, size_t size) {
   destination[n] = 0;
   return destination;
 }
+
+void InstallActiveDocAccess() { SetActiveDocPathProvider(GetActiveDocPathUtf8); }
 
 void ToggleWaitCursor() {
   static bool busy = false;

@@ -26,6 +26,10 @@ const char* GetActiveDocPathUtf8();
 // terminated); empty without an active document.
 char* GetActiveDocNameGui(char* destination, size_t size);
 
+// Makes the engine's GetActiveDocPath and GetActiveDocName answer from the main frame's active
+// document; start-up calls it once.
+void InstallActiveDocAccess();
+
 // The first call starts the wait cursor, the next ends it, and so on.
 void ToggleWaitCursor();
 // A UTF-8 warning in a message box.

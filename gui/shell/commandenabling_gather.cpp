@@ -5,6 +5,7 @@
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -22,6 +23,14 @@ CommandState GatherCommandState(CMainFrame& frame) {
       COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
       if (doc) s.children.push_back({doc->GetPdfDoc() != nullptr, doc->IsModified()});
     }
+  }
+  if (const AppPrefs* prefs = GetAppPrefs()) {
+    s.showFields = prefs->showFields != 0;
+    s.showTextBoxes = prefs->showTextBoxes != 0;
+    s.showInvisibles = prefs->showInvisibles != 0;
+    s.outlinePreview = prefs->showOutlines != 0;
+    s.rulerVisible = prefs->rulerVisible != 0;
+    s.showChanges = prefs->showChanges != 0;
   }
   wxAuiManager& panes = frame.GetAuiManager();
   auto shown = [&](const char* name) {

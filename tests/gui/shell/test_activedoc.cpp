@@ -4,6 +4,7 @@
 #include "gui/shell/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/appfolders.h"
 
 TEST(ActiveDoc, WithoutAFrameThereIsNoActiveDocument) {
   EXPECT_EQ(GetActiveDoc(), nullptr);
@@ -27,4 +28,14 @@ TEST(ActiveDoc, DocumentAndViewLookUpsFollowTheirObjects) {
   EXPECT_EQ(GetDocPdf(doc), nullptr);  // not loaded
   EXPECT_EQ(GetViewCurPage(view), -1);  // no pages shown yet
   delete view;  // takes the document with it
+}
+
+TEST(ActiveDoc, TheEngineAsksTheWindowForTheActiveDocument) {
+  InstallActiveDocAccess();
+  // Without a main frame the engine's look-ups give no path and an empty name.
+  EXPECT_EQ(GetActiveDocPath(), nullptr);
+  char name[16] = "stale";
+  GetActiveDocName(name, sizeof name);
+  EXPECT_STREQ(name, "");
+  SetActiveDocPathProvider(nullptr);
 }

@@ -11,10 +11,15 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "gui/shell/activedoc.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
@@ -63,6 +68,20 @@ void RunInner() {
   for (unsigned id : {ID_APP_EXIT, ID_WORKMODE_VIEWING, ID_VIEW_RULERS, ID_FULLSCREEN_TOGGLE})
     EXPECT_TRUE(Update(frame, id).enabled) << id;
 
+  // The view switches come from the preferences.
+  int loaded = 0;
+  AppPrefs* prefs = initOrvaloPreferences(&loaded);
+  ASSERT_NE(prefs, nullptr);
+  prefs->rulerVisible = 1;
+  prefs->showFields = 0;
+  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 1);
+  EXPECT_EQ(Update(frame, ID_TOGGLE_TEXT_FIELDS).check, 0);
+  prefs->rulerVisible = 0;
+  prefs->showFields = 1;
+  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 0);
+  EXPECT_EQ(Update(frame, ID_TOGGLE_TEXT_FIELDS).check, 1);
+  FreeAppPrefs();
+
   // Work mode: the command stores it, the update handler checks it.
   EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_VIEWING, CN_COMMAND, nullptr));
   EXPECT_EQ(frame->m_nWorkMode, 0);
@@ -89,6 +108,30 @@ void RunInner() {
   }
   Pump();
   EXPECT_TRUE(Update(frame, ID_FILE_CLOSEALL).enabled);
+
+  // The active window's view and document are the active document, for the window and the
+  // engine; a document that is not loaded still keeps the save commands off.
+  auto* doc = new COrvaloUnekDoc;
+  doc->SetPathName("/tmp/reports/Zpráva 7.pdf", false);
+  auto* view = new COrvaloUnekView;
+  view->SetDocument(doc);
+  windows[2]->SetActiveViewNow(view);
+  InstallActiveDocAccess();
+  EXPECT_EQ(GetActiveDoc(), doc);
+  EXPECT_EQ(GetDocView(GetActiveDoc()), view);
+  ASSERT_NE(GetActiveDocPath(), nullptr);
+  EXPECT_STREQ(GetActiveDocPath(), "/tmp/reports/Zpráva 7.pdf");
+  char docName[8];
+  EXPECT_STREQ(GetActiveDocName(docName, sizeof docName), "Zpráva");  // bounded, terminated
+  doc->SetModifiedFlag();
+  EXPECT_FALSE(Update(frame, ID_FILE_SAVE).enabled);
+  EXPECT_FALSE(Update(frame, ID_FILE_SAVEALL).enabled);
+  doc->SetModifiedFlag(false);
+  doc->SetClosing(true);
+  EXPECT_EQ(GetActiveDoc(), nullptr);
+  windows[2]->SetActiveViewNow(nullptr);
+  delete view;  // takes the document with it
+  SetActiveDocPathProvider(nullptr);
   EXPECT_EQ(frame->GetActiveMdiWindow(), windows[2]);
   EXPECT_TRUE(frame->OnCmdMsg(ID_WINDOW_LIST_FIRST, CN_COMMAND, nullptr));
   Pump();
