@@ -56,12 +56,12 @@ bool CMainFrame::LoadFrame() {
 }
 
 bool CMainFrame::OnCreate() {
+  // The manager puts the document tabs in the centre itself (its pane "mdiclient").
   m_mgr.SetManagedWindow(this);
-  // The document tabs fill the centre; the tab row shows each document with a close button.
+  // The tab row shows each document with a close button.
   if (wxAuiNotebook* tabs = GetNotebook()) {
     tabs->SetWindowStyleFlag(wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_CLOSE_ON_ALL_TABS |
                              wxAUI_NB_WINDOWLIST_BUTTON);
-    m_mgr.AddPane(tabs, wxAuiPaneInfo().Name("Documents").CenterPane().PaneBorder(false));
     tabs->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnChildChanged, this);
   }
   // Classic mode (UseRibbons is off in this version).

@@ -95,6 +95,13 @@ void RunInner() {
   EXPECT_LT(stdWin->GetPosition().y, textWin->GetPosition().y);
   EXPECT_GT(navWin->GetPosition().y, textWin->GetPosition().y + textWin->GetSize().y);
 
+  // The document tabs are the one centre pane.
+  int centre = 0;
+  const wxAuiPaneInfoArray& all = frame->GetAuiManager().GetAllPanes();
+  for (size_t i = 0; i < all.GetCount(); ++i) centre += all[i].dock_direction == wxAUI_DOCK_CENTER;
+  EXPECT_EQ(centre, 1);
+  EXPECT_TRUE(frame->GetAuiManager().GetPane(frame->GetNotebook()).IsOk());
+
   // Seven panes, hidden until asked for; showing one works by name.
   const auto panes = frame->GetPaneStates();
   ASSERT_EQ(panes.size(), 7u);
