@@ -1,9 +1,17 @@
 #include "gui/view/orvalounekview_public.h"
 
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 
 COrvaloUnekView::COrvaloUnekView() = default;
-COrvaloUnekView::~COrvaloUnekView() = default;
+
+// A view that goes away while its window or the frame still names it as preset must not be
+// answered for afterwards.
+COrvaloUnekView::~COrvaloUnekView() {
+  if (auto* window = dynamic_cast<COEMChildFrame*>(GetFrame())) window->ForgetView(this);
+  else if (CMainFrame* frame = GetMainFrame()) frame->PresetStack().ForgetView(this);
+}
 
 COrvaloUnekDoc* COrvaloUnekView::GetDocument() const {
   return dynamic_cast<COrvaloUnekDoc*>(wxView::GetDocument());

@@ -175,11 +175,12 @@ void RunInner() {
   EXPECT_EQ(GetFrameDoc(frame), nullptr) << "a closing document is never the frame's";
   EXPECT_FALSE(frame->GetDocPath(path));
   EXPECT_TRUE(path.empty());
-  // The views go before their windows (each takes its document with it).
-  one->ForgetView(viewOne);
+  // The views go before their windows; each makes its window forget it (and takes its document
+  // with it).
   delete viewOne;
-  two->ForgetView(viewTwo);
+  EXPECT_EQ(one->GetActiveView(), nullptr);
   delete viewTwo;
+  EXPECT_EQ(two->GetActiveView(), nullptr);
   EXPECT_EQ(GetFrameDoc(frame), nullptr);
 
   EXPECT_TRUE(frame->ActivateMdiWindow(0));
