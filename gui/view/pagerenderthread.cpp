@@ -12,31 +12,12 @@
 #include "render/rip.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
+#include "render/render.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "security/zpcrypto.h"
 
 namespace {
-
-// The crop box turned as the page is shown (its /Rotate): the area of a whole-page run, in the space
-// of the page matrix.
-ZPRect shownArea(ZPPage* page) {
-  ZPRect crop{};
-  zpPageGetCropBox(page, &crop);
-  ZPMatrix turn;
-  zpPageGetRotationMatrix(page, &turn);
-  ZPPoint corners[4] = {{crop.left, crop.bottom}, {crop.left, crop.top}, {crop.right, crop.top}, {crop.right, crop.bottom}};
-  ZPRect area{-INFINITY, INFINITY, INFINITY, -INFINITY};
-  for (ZPPoint& c : corners) {
-    ZPPoint p;
-    zpMatrixTransformPoint(&p, &turn, &c);
-    area.top = std::max(area.top, p.y);
-    area.bottom = std::min(area.bottom, p.y);
-    area.left = std::min(area.left, p.x);
-    area.right = std::max(area.right, p.x);
-  }
-  return area;
-}
 
 bool quarterTurn(int32_t degrees) { return degrees % 90 == 0; }
 bool acrossTurn(int32_t degrees) { return (degrees / 90) % 2 != 0; }
@@ -74,7 +55,7 @@ bool PageRenderRequest::operator==(const PageRenderRequest& o) const {
 
 bool PageRenderSize(ZPPage* page, double zoom, int32_t rotation, int32_t* width, int32_t* height) {
   if (!page || !std::isfinite(zoom) || !(zoom > 0)) return false;
-  ZPRect area = shownArea(page);
+  ZPRect area = ripPageShownArea(page);
   double w = wholePixels((double)area.right - area.left, zoom), h = wholePixels((double)area.top - area.bottom, zoom);
   if (!w || !h || w > INT32_MAX || h > INT32_MAX) return false;
   bool across = acrossTurn(rotation);
@@ -100,7 +81,7 @@ int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request
       DVKERR(DVK_ERR_OUT_OF_RANGE, "zoom %g is not a size", request.zoom);
       return DVK_ERR_OUT_OF_RANGE;
     }
-    area = shownArea(page);
+    area = ripPageShownArea(page);
     width = wholePixels((double)area.right - area.left, request.zoom);
     height = wholePixels((double)area.top - area.bottom, request.zoom);
     // The area grows to the whole pixels at its right and bottom, so that the scale of the run (its

@@ -53,25 +53,6 @@ struct KeepClipsScope {
   ~KeepClipsScope() { zpSetKeepClips(old); }
 };
 
-// The crop box turned as the page is shown: the area of the run, in the space of the page matrix.
-ZPRect shownArea(ZPPage* page) {
-  ZPRect crop{};
-  zpPageGetCropBox(page, &crop);
-  ZPMatrix turn;
-  zpPageGetRotationMatrix(page, &turn);
-  ZPPoint corners[4] = {{crop.left, crop.bottom}, {crop.left, crop.top}, {crop.right, crop.top}, {crop.right, crop.bottom}};
-  ZPRect area{-INFINITY, INFINITY, INFINITY, -INFINITY};
-  for (ZPPoint& c : corners) {
-    ZPPoint p;
-    zpMatrixTransformPoint(&p, &turn, &c);
-    area.top = std::max(area.top, p.y);
-    area.bottom = std::min(area.bottom, p.y);
-    area.left = std::min(area.left, p.x);
-    area.right = std::max(area.right, p.x);
-  }
-  return area;
-}
-
 // The PNG being written while the run draws: the run hands over each band's rows as it finishes
 // them, so the picture never waits in a temporary file. libpng reports its errors by a long jump,
 // which each step below catches in its own frame (nothing there has a destructor), never across
@@ -211,7 +192,7 @@ int tvtoolRender(TvArgs& args) {
     return rc;
   }
 
-  ZPRect area = shownArea(page);
+  ZPRect area = ripPageShownArea(page);
   double scale = dpi / 72.0;
   // Whole pixels, as other renderers size a page: a part of a pixel at the edge is a pixel.
   double width = std::ceil((area.right - area.left) * scale - 1e-3);

@@ -11,6 +11,7 @@
 #include "gui/controls/styledwrappers.h"
 #include "gui/controls/themecolours.h"
 #include "tool_testutil.h"
+#include "gui/gui_testutil.h"
 
 TEST(StyledWrappers, ClassRecordsNameThemAndTheirBases) {
   struct Case {
@@ -40,7 +41,7 @@ TEST(StyledWrappers, DoModalOfAnUncreatedDialogGoesToTheHook) {
 
 // Runs under Xvfb in a child process (below): the windows take the look's colours.
 TEST(StyledWrappersOnDisplay, WindowsTakeTheLooksColours) {
-  if (!getenv("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that StyledWrappers.OnADisplay starts";
+  if (!IsInnerDisplayRun("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that StyledWrappers.OnADisplay starts";
   int argc = 1;
   char name[] = "gui_controls_tests";
   char* argv[] = {name, nullptr};
@@ -78,10 +79,4 @@ TEST(StyledWrappersOnDisplay, WindowsTakeTheLooksColours) {
   wxEntryCleanup();
 }
 
-TEST(StyledWrappers, OnADisplay) {
-  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
-  ToolRun r = run("TAVELO_TEST_ON_DISPLAY=1 xvfb-run -a " + q(std::string(TAVELO_BIN_DIR) + "/../tests/gui_controls_tests") +
-                  " --gtest_filter=StyledWrappersOnDisplay.*");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-}
+TEST(StyledWrappers, OnADisplay) { ExpectPassesUnderXvfb("TAVELO_TEST_ON_DISPLAY", "StyledWrappersOnDisplay.*"); }

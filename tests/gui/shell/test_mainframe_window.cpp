@@ -15,6 +15,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "tool_testutil.h"
+#include "gui/gui_testutil.h"
 
 namespace {
 
@@ -215,16 +216,9 @@ void RunInner() {
 }  // namespace
 
 TEST(MainFrameWindow, BarsPanesStatusRoutingAndWindowsUnderXvfb) {
-  if (std::getenv(kInner)) {
+  if (IsInnerDisplayRun(kInner)) {
     RunInner();
     return;
   }
-  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  TempDir home;
-  const std::string command = "HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + kInner +
-                              "=1 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_filter=MainFrameWindow.BarsPanesStatusRoutingAndWindowsUnderXvfb";
-  ToolRun r = run(command);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  ExpectPassesUnderXvfb(kInner, "MainFrameWindow.BarsPanesStatusRoutingAndWindowsUnderXvfb");
 }

@@ -12,6 +12,7 @@
 
 #include "gui/shell/visualmanager.h"
 #include "tool_testutil.h"
+#include "gui/gui_testutil.h"
 
 TEST(VisualManagers, StyleChoosesTheManager) {
   struct Case {
@@ -88,7 +89,7 @@ TEST(VisualManagers, ActiveManagerGivesTheThemeColours) {
 
 // Runs under Xvfb in a child process (below): a frame's panes and document tabs take the look.
 TEST(VisualManagersOnDisplay, FramePanesAndDocumentTabsTakeTheLook) {
-  if (!getenv("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that VisualManagers.OnADisplay starts";
+  if (!IsInnerDisplayRun("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that VisualManagers.OnADisplay starts";
   int argc = 1;
   char name[] = "gui_shell_tests";
   char* argv[] = {name, nullptr};
@@ -118,10 +119,4 @@ TEST(VisualManagersOnDisplay, FramePanesAndDocumentTabsTakeTheLook) {
   wxEntryCleanup();
 }
 
-TEST(VisualManagers, OnADisplay) {
-  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
-  ToolRun r = run("TAVELO_TEST_ON_DISPLAY=1 xvfb-run -a " + q(std::string(TAVELO_BIN_DIR) + "/../tests/gui_shell_tests") +
-                  " --gtest_filter=VisualManagersOnDisplay.*");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-}
+TEST(VisualManagers, OnADisplay) { ExpectPassesUnderXvfb("TAVELO_TEST_ON_DISPLAY", "VisualManagersOnDisplay.*"); }

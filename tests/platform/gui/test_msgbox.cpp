@@ -15,6 +15,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/msgbox.h"
 #include "tool_testutil.h"
+#include "gui/gui_testutil.h"
 
 TEST(MessageBox, HookAnswersWithTheTextAndType) {
   std::vector<std::pair<wxString, unsigned>> seen;
@@ -109,7 +110,7 @@ bool AnswerBox(const char* caption, int response, std::string* title) {
 
 // Runs under Xvfb in a child process (below): real boxes, answered through GTK.
 TEST(MessageBoxOnDisplay, RealBoxesAnswerWithTheButtonPressed) {
-  if (!getenv("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that MessageBox.OnADisplay starts";
+  if (!IsInnerDisplayRun("TAVELO_TEST_ON_DISPLAY")) GTEST_SKIP() << "runs in the child that MessageBox.OnADisplay starts";
   int argc = 1;
   char name[] = "platform_gui_tests";
   char* argv[] = {name, nullptr};
@@ -145,11 +146,4 @@ TEST(MessageBoxOnDisplay, RealBoxesAnswerWithTheButtonPressed) {
   wxEntryCleanup();
 }
 
-TEST(MessageBox, OnADisplay) {
-  if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
-  ToolRun r = run("TAVELO_TEST_ON_DISPLAY=1 timeout 60 xvfb-run -a " +
-                  q(std::string(TAVELO_BIN_DIR) + "/../tests/platform_gui_tests") +
-                  " --gtest_filter=MessageBoxOnDisplay.*");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-}
+TEST(MessageBox, OnADisplay) { ExpectPassesUnderXvfb("TAVELO_TEST_ON_DISPLAY", "MessageBoxOnDisplay.*"); }
