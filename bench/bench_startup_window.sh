@@ -13,6 +13,12 @@ export LC_ALL=C
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ROUNDS=${1:-7}
 
+# A desktop session has a session bus; without one GTK's accessibility bridge spends about half a
+# second looking for it at every start, which no user sees.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$0" "$@"
+fi
+
 source "$ROOT/bench/common.sh"
 require_tools Xvfb python3
 PROGRAM=$(dirname "$TVTOOL")/TaveloPDF

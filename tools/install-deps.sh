@@ -30,6 +30,8 @@ PACKAGES=(
   locales-all
   # a display for window tests
   xvfb xauth
+  # a session bus for the window benchmarks, as a desktop session has
+  dbus-daemon
 )
 
 missing=()
