@@ -61,8 +61,8 @@ int dvkPrefsLoad(DVKPrefs** prefs, const char* path, char* owner, int32_t* versi
 // file '%s': %s", or 4 "load prefs buffer".
 char* dvkPrefsReadFile(const char* path, int flag, int64_t* length = nullptr);
 // Checks the header (error 14 "'%s'" with the path, *prefs left as it is), creates the record when
-// *prefs is NULL, then parses the text. When the parse fails the record is freed, the one passed in
-// included, and *prefs set to NULL.
+// *prefs is NULL, then parses the text. When the parse fails *prefs is set to NULL: a record it made
+// is freed, a record passed in stays the caller's to free.
 int dvkPrefsParse(DVKPrefs** prefs, const char* text, char* owner, int32_t* version, const char* path);
 // 1 when the text begins with "DRAVIK PREFS" and holds "OWNER:" and "VERSION:" with a number;
 // fills owner (50 bytes) and version when given.

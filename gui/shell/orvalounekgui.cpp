@@ -417,11 +417,18 @@ DVKPrefs* LoadPrefsFile() {
   if (!prefs) return nullptr;
   char owner[50] = "";
   int32_t version = 0;
-  if (!user[0] || dvkPrefsLoad(&prefs, user, owner, &version) != 0) {
-    // A file that failed to parse took the record with it; the defaults stand under the copy.
+  // A file that fails to parse leaves *record null but the record passed in is still ours to free.
+  auto load = [&](DVKPrefs** record) {
+    DVKPrefs* passed = *record;
+    int rc = dvkPrefsLoad(record, user, owner, &version);
+    if (rc && !*record) dvkPrefsFree(passed);
+    return rc;
+  };
+  if (!user[0] || load(&prefs) != 0) {
+    // The defaults stand under the copy of the installed file.
     if (!prefs && !(prefs = defaults())) return nullptr;
     if (!user[0] || !installed[0] || dvkCopyFile(installed, user, nullptr) != 0) return prefs;
-    if (dvkPrefsLoad(&prefs, user, owner, &version) != 0) {
+    if (load(&prefs) != 0) {
       dvkPrefsFree(prefs);
       return nullptr;
     }

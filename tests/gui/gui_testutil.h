@@ -9,6 +9,15 @@
 
 #include "tool_testutil.h"
 
+// GLib and GTK are built without frame pointers: the sanitizer build's fast unwinder stops at their
+// frames, and the leak suppressions, which name GTK's functions, would not match. Programs on a
+// display unwind slowly.
+inline std::string DisplayAsanOptions() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string value = options && *options ? std::string(options) + ":" : std::string();
+  return value + "fast_unwind_on_malloc=0";
+}
+
 // Whether this process is the inner run that variable marks.
 inline bool IsInnerDisplayRun(const char* variable) { return std::getenv(variable) != nullptr; }
 
@@ -17,7 +26,7 @@ inline bool IsInnerDisplayRun(const char* variable) { return std::getenv(variabl
 inline void ExpectPassesUnderXvfb(const char* variable, const std::string& filter, int passed = 1) {
   if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir home;
-  ToolRun r = run("HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
+  ToolRun r = run("ASAN_OPTIONS=" + q(DisplayAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
                   "=1 timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
                   "/exe --gtest_filter=" + q(filter));
   EXPECT_EQ(r.status, 0) << r.out;
