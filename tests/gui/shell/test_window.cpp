@@ -88,6 +88,15 @@ TEST_F(WindowTest, FileOnTheCommandLineIsReportedAsNotShownYet) {
   stopAndCheckClean(window, pid);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVELO_TEST_CLANG_ASAN 1
+#endif
+#endif
+#ifndef TAVELO_TEST_CLANG_ASAN
+#define TAVELO_TEST_CLANG_ASAN 0
+#endif
+
 TEST_F(WindowTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   Child first = startWindow(user);
   pid_t pid = waitForFrame();
@@ -106,7 +115,12 @@ TEST_F(WindowTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   ASSERT_TRUE(second.wait(10)) << readFile(user.dir.file("second.log"));
   double took = monotonicSeconds() - start;
   EXPECT_EQ(second.status, 0) << readFile(user.dir.file("second.log"));
+  RecordProperty("hand_off_seconds", std::to_string(took));
+#if !defined(__SANITIZE_ADDRESS__) && !TAVELO_TEST_CLANG_ASAN
+  // The hand-off's promise (about 0.3 s in the test build); a sanitizer build's GTK start, fully
+  // unwound, takes seconds by itself, and there the 10-second wait above guards against a hang.
   EXPECT_LT(took, 2.0);
+#endif
 
   // The first instance received the path and said it cannot show it yet.
   bool received = false;
