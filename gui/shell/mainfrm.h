@@ -162,6 +162,16 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   const std::vector<unsigned>& GetNonPermittedCommands() const { return m_lstNonPermitted; }
   void SetNonPermittedCommands();
 
+  // The navigation bar's page-number box (1680): its text, and whether it has the keyboard focus
+  // (the view then leaves the text alone).
+  void SetPageBoxText(const wxString& text);
+  wxString GetPageBoxText() const;
+  bool PageBoxHasFocus() const;
+  // An explicit zoom in percent / 100 (1.0 asks for actual size) for the active view.
+  void SetZoomPercent(float percent);
+  // The selection-size and page-size panes of the status bar.
+  void UpdateSizeIndicators();
+
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
   int m_nSelectedSignature = -1;    // current hand-written signature, -1 none
@@ -232,6 +242,9 @@ int GetActiveMouseMode();
 // Push (true) or pop (false) a preset view: until the pop, the frame's look-ups answer for the
 // view's window. Pushing null pushes a record and changes nothing. Pushes nest.
 void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* view, bool push);
+// The zoom presets 3394 actual size, 3395 fit page, 3396 fit width, 4514 fit two pages and 3020
+// fit visible, applied to the document's page view; other ids do nothing.
+void ApplyZoomPreset(unsigned id, COrvaloUnekDoc* doc);
 // The active page view skips its next count paints (around modal dialogs).
 void SkipActiveViewPaints(int count);
 // Makes table id the frame's accelerator table; the previous id, 0 without a main frame.

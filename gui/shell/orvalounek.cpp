@@ -169,6 +169,11 @@ void COrvaloUnekApp::GetApplicationButtonLabel(wxString& label) const {
   label = LoadString(2941, file) ? file : wxString("File");
 }
 
+COrvaloUnekDoc* COrvaloUnekApp::OpenDocumentFile(const wxString&) {
+  dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
+  return nullptr;
+}
+
 void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
   if (!m_bStartupDone) {
     m_pszDeferredOpenPath = path;

@@ -45,6 +45,8 @@ void SetLogPath();
 // The offered update version, kept for the crash report.
 extern std::string g_strOfferedVersion;
 
+class COrvaloUnekDoc;
+
 class COrvaloUnekApp : public wxApp, public CCmdTarget {
  public:
   COrvaloUnekApp();
@@ -98,6 +100,9 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
 
   // A file to show: until documents have a window, the frame says so (status bar and message).
   void OpenDeferredDocument(const wxString& path);
+  // Opens a file in a new document window: its document, or null when it did not open (the
+  // failure was shown, or the user cancelled).
+  COrvaloUnekDoc* OpenDocumentFile(const wxString& path);
   // A file handed over by a second start, on the main thread.
   void OnHandOff(const wxString& path);
 

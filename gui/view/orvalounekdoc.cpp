@@ -15,6 +15,10 @@ COrvaloUnekView* COrvaloUnekDoc::GetPageView() const {
   return nullptr;
 }
 
+int COrvaloUnekDoc::GetPageCount() const { return 0; }
+std::string COrvaloUnekDoc::GetLoadedPath() const { return {}; }
+const std::string& COrvaloUnekDoc::GetOpenPassword() const { return m_openPassword; }
+
 std::string COrvaloUnekDoc::GetPathName() const { return m_path; }
 
 void COrvaloUnekDoc::SetPathName(const std::string& path, bool) {

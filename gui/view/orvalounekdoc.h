@@ -24,6 +24,12 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   ZPDoc* GetPdfDoc() const;
   // The first view of the document that is a page view; null when none.
   COrvaloUnekView* GetPageView() const;
+  // The page count of the editor document as the views know it (0 when nothing is loaded).
+  int GetPageCount() const;
+  // The file the loaded document came from (UTF-8, empty when nothing is loaded) and the password
+  // that opened it (empty: none); the view's renderer opens its own copy of the file with them.
+  std::string GetLoadedPath() const;
+  const std::string& GetOpenPassword() const;
 
   // Loading has finished (never, in this form).
   bool IsLoaded() const { return m_bLoaded; }
@@ -57,4 +63,5 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   bool m_bLoaded = false;
   bool m_bClosing = false;
   std::string m_path;
+  std::string m_openPassword;
 };

@@ -3,7 +3,11 @@
 // form shows no pages: every test answers for a view with no current page, no selection and no
 // text being edited, and its command map binds nothing yet.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include <wx/docview.h>
 
@@ -12,6 +16,8 @@
 struct ZPDoc;
 struct ZPPage;
 class COrvaloUnekDoc;
+class COrvaloUnekViewLayout;
+class wxWindow;
 
 // Mouse modes of the page view (the on-page tools).
 enum : int {
@@ -61,8 +67,53 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void ResetMouseMode() { m_nMouseMode = MOUSE_MODE_HAND; }
 
   // The 0-based index of the current page, -1 without one; the current page's record.
-  int GetCurPageNum() const { return -1; }
-  ZPPage* GetCurPage() const { return nullptr; }
+  int GetCurPageNum() const;
+  ZPPage* GetCurPage() const;
+  // 0 for an index outside the document; 1 when it is (now) the current page.
+  int SetCurPage(int32_t index);
+
+  // ---- What the document, the frame and the tests ask of the view.
+  // The view's window (the scrolling page surface); null before the view's window exists.
+  wxWindow* GetCanvas() const;
+  // The page layout, zoom and coordinates of this view.
+  COrvaloUnekViewLayout& GetLayout();
+  // After opening, reverting or reloading: tools made anew; page -1 goes to page 0 and scrolls to
+  // the origin, another page is gone to with mode as the requested mouse mode.
+  void ResetToolsForDocument(int page, int mode);
+  // The document is closing or releasing its contents: tools, layout, visible pages and the
+  // renderer are let go, the current page becomes -1 and the zoom factor 1.
+  void ReleaseDocumentState();
+  // Set while the document takes down what the view shows.
+  void SetClosing(bool closing);
+  // Lays the pages out for the document and sets the scroll sizes; drops the layout.
+  void CalcPageLayout();
+  void FreePageLayout();
+  // Zoom factor (pixels per point) and mode (ZOOM_* of the layout); 0 or an error code. Repaints.
+  int SetZoom(double factor, int mode);
+  double GetZoomFactor() const;
+  int GetZoomMode() const;
+  // One zoom step of 1.5; false when the step would reach the limit (nothing changes).
+  bool ZoomIn();
+  bool ZoomOut();
+  // Goes to a page (0-based; flag 1 shows its top); false outside the document.
+  bool GoToPage(int32_t page, int flag = 1);
+  // Goes to a page by its 1-based number.
+  bool GoToPageNum(int32_t number);
+  // Scrolls by a SCROLL_* kind of the layout; 0 or an error code.
+  int ScrollByCommand(int kind, int32_t count);
+  // Invalidates the whole client area.
+  void RedrawAll();
+  // Writes "current / count" into the frame's page-number box (at most every 0.1 s unless forced).
+  void UpdatePageNumberBox(bool force);
+  // The pages the last paint showed, in page order.
+  const std::vector<int32_t>& GetVisiblePages() const;
+  // Pages held loaded for this view, by its document and by its renderer (the larger of the two).
+  size_t GetLoadedPageCount() const;
+  // True when every visible page is painted from a finished drawing at the current zoom.
+  bool IsFullyDrawn() const;
+  // Called on the main thread each time the view has painted all visible pages finished (tests and
+  // the page-turn benchmark wait on it); an empty function removes it.
+  void SetDrawnHook(std::function<void()> hook);
 
   // Whether the document's permissions (work mode applied) allow every asked flag.
   bool HasPermission(unsigned flags) const;
@@ -103,6 +154,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
  private:
   int m_nSkipPaints = 0;
   int m_nMouseMode = MOUSE_MODE_HAND;
+  std::unique_ptr<COrvaloUnekViewLayout> m_pLayout;
+  std::vector<int32_t> m_visiblePages;
 };
 
 // The PDF document a view shows; null when none.
