@@ -182,6 +182,19 @@ void CSingleInstance::Serve() {
   }
 }
 
+bool SingleInstanceReadPath(int peer, std::string& path) {
+  path.clear();
+  HandOffHeader header;
+  if (!readAll(peer, &header, sizeof header)) return false;
+  if (memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.kind != kKindPath) return false;
+  if (header.length == 0 || header.length > kMaxPath) return false;
+  std::string text(header.length, '\0');
+  if (!readAll(peer, text.data(), text.size())) return false;
+  if (text.find('\0') != std::string::npos) return false;
+  path = std::move(text);
+  return true;
+}
+
 void CSingleInstance::Take(int peer) {
   // The peer's user is checked before anything it sends is read.
   if (!SingleInstancePeerIs(peer, expectedUid_)) {
@@ -189,13 +202,8 @@ void CSingleInstance::Take(int peer) {
     return;
   }
   setTimeouts(peer);
-  HandOffHeader header;
-  if (!readAll(peer, &header, sizeof header)) return;
-  if (memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.kind != kKindPath) return;
-  if (header.length == 0 || header.length > kMaxPath) return;
-  std::string path(header.length, '\0');
-  if (!readAll(peer, path.data(), path.size())) return;
-  if (path.find('\0') != std::string::npos) return;
+  std::string path;
+  if (!SingleInstanceReadPath(peer, path)) return;
   if (!writeAll(peer, &kAccepted, 1)) return;
   if (onPath_) onPath_(path);
 }

@@ -18,6 +18,10 @@ int SingleInstanceFolder(std::string& folder);
 // names an existing regular file (options, tails after '*' and several files never match).
 bool SingleInstanceHandOffPath(int argc, const char* const* argv, std::string& path);
 
+// Reads one hand-off message from a connected socket: true and the path when it is a well-formed
+// path message (known magic and kind, 1 to 4096 bytes, no zero byte); false otherwise.
+bool SingleInstanceReadPath(int peer, std::string& path);
+
 // True when the peer on the connected Unix socket runs as expectedUid (SO_PEERCRED).
 bool SingleInstancePeerIs(int socket, uid_t expectedUid);
 
