@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <wx/init.h>
@@ -72,5 +73,8 @@ int runApplication(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   installCrashGuard();
+  // The window draws with cairo and never with OpenGL; without this GTK probes the GL drivers at
+  // start-up, which costs about a third of a second. A user's own setting is kept.
+  setenv("GDK_GL", "disable", 0);
   return runApplication(argc, argv);
 }
