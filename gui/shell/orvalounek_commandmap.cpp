@@ -5,6 +5,9 @@
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
+#include "platform/gui/strings.h"
+
+#include <wx/filedlg.h>
 
 using A = COrvaloUnekApp;
 
@@ -78,7 +81,6 @@ void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDo
 void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
 void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
 void COrvaloUnekApp::OnAppAbout() { ReportCommandNotInVersion("COrvaloUnekApp::OnAppAbout"); }
-void COrvaloUnekApp::OnFileOpen() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpen"); }
 void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
 void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
 void COrvaloUnekApp::OnFileSaveAsTemplate() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsTemplate"); }
@@ -107,3 +109,19 @@ void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvalo
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
 void COrvaloUnekApp::OnFileNew() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew"); }
+
+// A file dialog for PDF files; each chosen file opens in a window of its own.
+void COrvaloUnekApp::OnFileOpen() {
+  wxString filter;
+  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  SkipActiveViewPaints(1);
+  wxFileDialog dialog(GetMainFrame(), wxString(), wxString(), wxString(), filter,
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  if (dialog.ShowModal() != wxID_OK) {
+    SkipActiveViewPaints(1);
+    return;
+  }
+  wxArrayString paths;
+  dialog.GetPaths(paths);
+  for (const wxString& path : paths) OpenDocumentFile(path);
+}
