@@ -112,6 +112,8 @@ void COrvaloUnekApp::OnFileNew() { ReportCommandNotInVersion("COrvaloUnekApp::On
 
 // A file dialog for PDF files; each chosen file opens in a window of its own.
 void COrvaloUnekApp::OnFileOpen() {
+  // The file dialog needs the running window system; outside it nobody could choose a file.
+  if (!IsMainLoopRunning()) return;
   wxString filter;
   if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
   SkipActiveViewPaints(1);

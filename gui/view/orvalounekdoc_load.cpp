@@ -391,6 +391,12 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
       opened = dvkDocOpen(GetDocRunway(), utf8Path, features);
     }
   }
+  // The engine's open is one step: Stop pressed while it ran (or while a password was asked)
+  // cancels the load here, and the opened document is let go.
+  if (opened && dvkProgressCancelled(runwayGetProgress(GetDocRunway()))) {
+    dvkDocFree(opened);
+    opened = nullptr;
+  }
   // The opened document holds its own keys; the thread's copy of the password goes at once.
   zpSetUserPassword(nullptr, 0);
   if (!opened) {

@@ -9,10 +9,13 @@
 #include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
 #include "gui/features/ui/passworddlg.h"
+#include "gui/features/ui/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -191,6 +194,39 @@ TEST_F(DocOnDisplay, AModifiedDocumentIsNotClosedWithoutAsking) {
   EXPECT_EQ(g_openWindows, 0);
 }
 
-TEST(DocWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocOnDisplay.*", 3); }
+TEST_F(DocOnDisplay, StopInTheProgressWindowCancelsTheLoadSilently) {
+  // Stop is pressed while the password is asked; the right password is given all the same.
+  bool stopped = false;
+  SetModalHook([&stopped](CDialog& dialog) {
+    // The shown one (those of earlier loads wait for their deletion, hidden).
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* progress = dynamic_cast<CProgressDialog*>(window); progress && progress->IsShown()) {
+        EXPECT_EQ(progress->GetTitle(), "Loading...");
+        wxCommandEvent click(wxEVT_BUTTON, progress->GetStopButton()->GetId());
+        progress->GetStopButton()->ProcessWindowEvent(click);
+        EXPECT_FALSE(stopped);
+        stopped = true;
+      }
+    auto& password = dynamic_cast<PasswordDlg&>(dialog);
+    password.GetPasswordEdit()->SetValue("user");
+    password.TransferDataFromWindow();
+    return int(IDOK);
+  });
+  COrvaloUnekDoc doc;
+  EXPECT_FALSE(doc.OnOpenDocument(wxString::FromUTF8(encrypted)));
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_CANCEL);
+  EXPECT_FALSE(doc.IsLoaded());
+  EXPECT_EQ(doc.GetOpenPassword(), "");
+  EXPECT_TRUE(messages.empty());
+  // The progress window went with the load (destroyed, deleted at the next idle time).
+  for (wxWindow* window : wxTopLevelWindows)
+    if (dynamic_cast<CProgressDialog*>(window)) {
+      EXPECT_FALSE(window->IsShown());
+      EXPECT_TRUE(wxPendingDelete.Member(window));
+    }
+}
+
+TEST(DocWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocOnDisplay.*", 4); }
 
 }  // namespace
