@@ -215,6 +215,25 @@ COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxStr
   return doc;
 }
 
+COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate) {
+  wxDocument* made = docTemplate ? docTemplate->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT) : nullptr;
+  auto* doc = dynamic_cast<COrvaloUnekDoc*>(made);
+  if (!doc) {
+    if (made) made->DeleteAllViews();
+    return nullptr;
+  }
+  doc->SetDocumentName(docTemplate->GetDocumentName());
+  if (!doc->OnNewDocument()) {
+    int code = dvkErrorGetCode();
+    std::string message = dvkErrorGetMessage();
+    doc->Modify(false);
+    doc->DeleteAllViews();
+    if (code) DVKERR(code, "%s", message.c_str());
+    return nullptr;
+  }
+  return doc;
+}
+
 void COrvaloUnekApp::CreateDocManager() {
   if (m_pDocManager) return;
   m_pDocManager = std::make_unique<wxDocManager>();

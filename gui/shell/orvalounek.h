@@ -186,6 +186,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
 // Opens path as a new document of the template: the document with its view, or null when the open
 // failed (its view, and with it its window, is gone again).
 COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxString& path);
+// A new document of the template (OnNewDocument): the document, or null when it was not made.
+COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate);
 // The application's template: COrvaloUnekDoc with COrvaloUnekView.
 wxDocTemplate* CreateOrvaloDocTemplate(wxDocManager* manager);
 

@@ -108,7 +108,6 @@ void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUne
 void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveResourcePage"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
-void COrvaloUnekApp::OnFileNew() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew"); }
 
 // A file dialog for PDF files; each chosen file opens in a window of its own.
 void COrvaloUnekApp::OnFileOpen() {
@@ -126,4 +125,16 @@ void COrvaloUnekApp::OnFileOpen() {
   wxArrayString paths;
   dialog.GetPaths(paths);
   for (const wxString& path : paths) OpenDocumentFile(path);
+}
+
+// A new document of one blank page from the template, in a window of its own. The New Document
+// dialog (size and page count) comes with its own issue.
+void COrvaloUnekApp::OnFileNew() {
+  if (!m_pDocTemplate) {
+    ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew");
+    return;
+  }
+  m_bCreatingNewDoc = true;
+  NewDocumentWithTemplate(m_pDocTemplate);
+  m_bCreatingNewDoc = false;
 }

@@ -1,5 +1,6 @@
 // Opening and loading a document: the open slot, the load under a progress window, and the load
 // itself with the password loop.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
+#include "document/zppage.h"
 #include "export/runway.h"
 #include "gui/controls/messagebox.h"
 #include "platform/gui/msgbox.h"
@@ -29,6 +31,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
+#include "platform/appfolders.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
@@ -115,14 +118,61 @@ bool AskDocumentPassword(int attempt, std::u16string& password) {
 }
 
 bool COrvaloUnekDoc::OnNewDocument() {
-  // New documents are made from the blank-document template, which needs page resizing and page
-  // insertion of the view; until those exist the command reports so.
-  dvkErrorNotInVersion("COrvaloUnekDoc::OnNewDocument");
-  return false;
+  // The base names the document through its manager; a document made without one names itself.
+  if (GetDocumentTemplate() && !wxDocument::OnNewDocument()) return false;
+  COrvaloUnekApp* app = GetApp();
+  // The application's request: a size and page count (0 keeps the template's page).
+  float width = app ? float(app->m_nNewDocWidth) : 0, height = app ? float(app->m_nNewDocHeight) : 0;
+  int count = app && app->m_nNewDocPages > 1 ? app->m_nNewDocPages : 1;
+  bool wasJob = app && app->m_bPrintJob;
+  int made = CreateBlankDocument(width, height, count);
+  if (app && wasJob) app->m_bPrintJob = false;
+  if (!made) return false;
+  int number = app ? ++app->m_nUntitledCount : 1;
+  SetTitle(wxString::Format("%s%d", wxString::FromUTF8(text(297, "Untitled")), number));
+  if (COrvaloUnekView* view = GetPageView()) view->GoToPage(0, 1);
+  postFrameCommand(ID_ZOOM_FITPAGE);
+  postFrameCommand(ID_ZOOM_FITWIDTH);
+  return true;
 }
 
-int COrvaloUnekDoc::CreateBlankDocument(float, float, int) {
-  return dvkErrorNotInVersion("COrvaloUnekDoc::CreateBlankDocument");
+int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
+  char blank[APP_PATH_SIZE];
+  if (!GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, blank) || !blank[0]) return 0;
+  COrvaloUnekApp* app = GetApp();
+  if (app) app->m_bLoadingTemplate = true;
+  int status = LoadFile(blank);
+  if (app) app->m_bLoadingTemplate = false;
+  if (status) {
+    if (status != DVK_ERR_CANCEL) ShowMessageUtf8(text(2344, "Cannot load PDF file").c_str(), false, true);
+    if (COrvaloUnekView* view = GetPageView()) view->RedrawAll();
+    return 0;
+  }
+  if (COrvaloUnekView* view = GetPageView()) view->ResetToolsForDocument(-1, 0);
+  ichar* author = utf8toistrAlloc(GetProfileUserName().utf8_str().data());
+  zpDocResetInfo(GetPdfDoc(), "Pallex PDF Editor", author);
+  free(author);
+  // Another page size and more pages need the view's page resizing and page insertion, which come
+  // with their own issue: such a request is refused rather than answered with the wrong document.
+  bool sizeDiffers = false;
+  if (width > 0 && height > 0) {
+    if (ZPPage* page = zpDocGetPage(GetPdfDoc(), 0)) {
+      ZPRect box{};
+      zpPageGetCropBox(page, &box);
+      sizeDiffers = std::fabs(std::fabs(box.right - box.left) - width) > 0.5f ||
+                    std::fabs(std::fabs(box.top - box.bottom) - height) > 0.5f;
+      zpPageRelease(page);
+    }
+  }
+  if (sizeDiffers || count > 1) {
+    dvkErrorNotInVersion(sizeDiffers ? "COrvaloUnekView::ResizePages" : "COrvaloUnekView::InsertBlankPage");
+    ShowLastError();
+    CloseContents(false);
+    return 0;
+  }
+  m_autosaveUndoMark = 0;
+  Modify(false);
+  return 1;
 }
 
 bool COrvaloUnekDoc::OpenPrintJob(const std::string& path) {

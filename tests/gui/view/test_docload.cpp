@@ -141,15 +141,42 @@ TEST_F(DocLoad, ClosingFreesTheEditorDocumentAndMarksTheDocumentClosing) {
   EXPECT_FALSE(doc.IsClosing());
 }
 
-TEST_F(DocLoad, PicturesAndNewDocumentsReportNotAvailable) {
+TEST_F(DocLoad, PicturesReportNotAvailable) {
   std::string png = dir.file("photo.png");
   ASSERT_EQ(redRectanglePng(png).status, 0);
   COrvaloUnekDoc doc;
   EXPECT_FALSE(doc.OnOpenDocument(wxString::FromUTF8(png)));
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_FALSE(doc.IsLoaded());
   EXPECT_EQ(messages.size(), 1u);
-  EXPECT_FALSE(doc.OnNewDocument());
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(DocLoad, ANewDocumentIsOneBlankPageOfTheTemplate) {
+  COrvaloUnekDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument()) << dvkErrorGetMessage();
+  EXPECT_TRUE(doc.IsLoaded());
+  EXPECT_EQ(doc.GetPageCount(), 1);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetPathName(), "");  // never saved
+  EXPECT_EQ(doc.GetTitle(), "Untitled1");
+  EXPECT_TRUE(messages.empty());
+
+  // The template's own size is made; another size or more pages need the view's page operations
+  // and are refused, shown, with nothing left loaded.
+  COrvaloUnekDoc a4;
+  EXPECT_EQ(a4.CreateBlankDocument(595, 842, 1), 1);
+  EXPECT_EQ(a4.GetPageCount(), 1);
+  struct Case {
+    float width, height;
+    int count;
+  } refused[] = {{612, 792, 1}, {0, 0, 3}};
+  for (const Case& c : refused) {
+    COrvaloUnekDoc other;
+    EXPECT_EQ(other.CreateBlankDocument(c.width, c.height, c.count), 0);
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+    EXPECT_FALSE(other.IsLoaded());
+  }
+  EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST_F(DocLoad, InstalledFontsAreTheFontFilesOfTheSystemFolders) {

@@ -1,5 +1,5 @@
 // The document object and the page view before anything is loaded: no document, no pages, no
-// selection; creating, saving and the history record "not available in this version"; their
+// selection; saving and the history record "not available in this version"; their
 // command maps pass every command on to the frame.
 #include <gtest/gtest.h>
 
@@ -26,13 +26,12 @@ TEST(DocView, ADocumentFindsItsPageViewAndTheViewItsDocument) {
   delete view;
 }
 
-TEST(DocView, CreatingSavingAndHistoryReportNotAvailable) {
+TEST(DocView, SavingAndHistoryReportNotAvailable) {
   COrvaloUnekDoc doc;
   struct Case {
     std::function<bool()> call;
     const char* name;
   } cases[] = {
-      {[&] { return doc.OnNewDocument(); }, "COrvaloUnekDoc::OnNewDocument"},
       {[&] { return doc.OnSaveDocument("/tmp/x.pdf"); }, "COrvaloUnekDoc::OnSaveDocument"},
       {[&] { return doc.HistoryBack() == 0; }, "COrvaloUnekDoc::HistoryBack"},
   };
