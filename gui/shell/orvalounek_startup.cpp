@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/docview.h>
 #include <wx/filehistory.h>
 
 #include "gui/controls/messagebox.h"
@@ -189,6 +190,9 @@ bool COrvaloUnekApp::InitInstance() {
   // 25. The application look.
   if (int look = LookNameToCommand(cmdInfo.m_strLook); look != -1) m_nLookCommand = look;
 
+  // 26. The document template: every document window is a COrvaloUnekDoc with its page view.
+  CreateDocManager();
+
   // 27. The main frame, hidden until it is placed.
   auto* frame = new CMainFrame();
   SetTopWindow(frame);
@@ -196,6 +200,14 @@ bool COrvaloUnekApp::InitInstance() {
     ShowLastError();
     return false;
   }
+  // Documents close (and may ask about changes) while their windows still exist.
+  frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (m_pDocManager && !m_pDocManager->CloseDocuments(!event.CanVeto()) && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    event.Skip();
+  });
   // 28. No file: no empty document either.
   if (cmdInfo.m_nFileCount == 0) cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
   // 30. Recent files not kept.
