@@ -9,6 +9,15 @@ COEMChildFrame::COEMChildFrame() = default;
 bool COEMChildFrame::Create(CMainFrame* parent, const wxString& title) {
   // A tab of the frame's notebook: maximised and without a caption by construction.
   if (!wxAuiMDIChildFrame::Create(parent, wxID_ANY, title)) return false;
+  Bind(wxEVT_CLOSE_WINDOW, &COEMChildFrame::OnCloseWindow, this);
+  // The tab that becomes active tells its view, which brings the panes to its document.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    if (m_pActiveView) {
+      m_pActiveView->Activate(event.GetActive());
+      m_pActiveView->SetActive(event.GetActive());
+    }
+    event.Skip();
+  });
   parent->UpdateWindowList();
   return true;
 }
@@ -21,6 +30,19 @@ COEMChildFrame::~COEMChildFrame() {
   frame->CallAfter([] {
     if (CMainFrame* f = GetMainFrame()) f->UpdateWindowList();
   });
+}
+
+void COEMChildFrame::OnCloseWindow(wxCloseEvent& event) {
+  if (COrvaloUnekView* view = m_pActiveView) {
+    if (!view->Close(false) && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    // The view forgets this window before it goes, so that it does not destroy it a second time.
+    view->ForgetWindow();
+    delete view;
+  }
+  Destroy();
 }
 
 void COEMChildFrame::SetTitle(const wxString& title) {
