@@ -161,6 +161,9 @@ COrvaloUnekView::~COrvaloUnekView() {
     m_pChildFrame = nullptr;
     window->ForgetView(this);
     window->Destroy();
+  } else if (auto* shown = dynamic_cast<COEMChildFrame*>(GetFrame())) {
+    // A window the view was given, not one it made: it stays, without this view.
+    shown->ForgetView(this);
   } else if (CMainFrame* frame = GetMainFrame()) {
     frame->PresetStack().ForgetView(this);
   }
