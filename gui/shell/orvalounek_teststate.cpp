@@ -6,6 +6,7 @@
 //
 // Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown")
 // are typed into it one at a time, each after the view has drawn what the previous one did, and
+// TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
 // ("password=TEXT;cancel"). Not a user feature.
@@ -293,11 +294,16 @@ class TestDriver : public wxEvtHandler {
       for (wxString item : wxStringTokenize(wxString::FromUTF8(keys), ","))
         if (!item.Trim().Trim(false).empty()) m_keys.push_back(parseKey(std::string(item.utf8_str().data())));
     if (const char* turns = getenv("TAVELO_TEST_PAGETURNS")) m_turnsLeft = std::clamp(atoi(turns), 0, 100000);
+    if (const char* commands = getenv("TAVELO_TEST_VIEW_COMMANDS"))
+      for (const wxString& item : wxStringTokenize(commands, ", ")) {
+        unsigned long id = 0;
+        if (item.ToULong(&id) && id > 0 && id < 65536) m_viewCommands.push_back(unsigned(id));
+      }
     m_started = Clock::now();
     g_driverState = "waiting for the view";
     // Quick steps only while there is something to type or time; otherwise a slow look for new
     // views keeps an idle program idle.
-    m_timer.Start(m_keys.empty() && m_turnsLeft == 0 ? kSlowTickMs : 20);
+    m_timer.Start(m_keys.empty() && m_turnsLeft == 0 && m_viewCommands.empty() ? kSlowTickMs : 20);
   }
 
  private:
@@ -351,16 +357,19 @@ class TestDriver : public wxEvtHandler {
     switch (m_step) {
       case Step::WaitDrawn:
         if (!drawn) {
-          if (MsSince(m_started) > 60000 && (!m_keys.empty() || m_turnsLeft > 0)) Finish("timed out waiting for the view to draw");
+          if (MsSince(m_started) > 60000 && (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()))
+            Finish("timed out waiting for the view to draw");
           return;
         }
-        if (!m_keys.empty()) {
+        if (m_nextViewCommand < m_viewCommands.size()) {
+          SendCommand(frame, m_viewCommands[m_nextViewCommand++], Step::Rewind);
+        } else if (!m_keys.empty()) {
           m_step = Step::Focus;
         } else if (m_turnsLeft > 0) {
           SendTurn(frame, view, doc);
         } else {
-          // Nothing to type: the drawing reports keep the state fresh.
-          Finish("drawn");
+          // Nothing (more) to type: the drawing reports keep the state fresh.
+          Finish(g_keyResults.empty() ? "drawn" : "keys done");
         }
         return;
       case Step::Focus: {
@@ -422,7 +431,15 @@ class TestDriver : public wxEvtHandler {
           g_pageTurns.push_back(number(ms));
           --m_turnsLeft;
         }
-        if (m_turnsLeft <= 0) return Finish("page turns done");
+        if (m_nextViewCommand < m_viewCommands.size()) {
+          SendCommand(frame, m_viewCommands[m_nextViewCommand++], Step::Rewind);
+          return;
+        }
+        if (m_turnsLeft <= 0) {
+          m_step = Step::WaitDrawn;  // the keys, if any, come next
+          if (m_keys.empty()) Finish(g_pageTurns.empty() ? "drawn" : "page turns done");
+          return;
+        }
         SendTurn(frame, view, doc);
         return;
       }
@@ -434,10 +451,14 @@ class TestDriver : public wxEvtHandler {
   // The next page (timed) or, from the last page, back to the first (not timed).
   void SendTurn(CMainFrame* frame, COrvaloUnekView* view, COrvaloUnekDoc* doc) {
     const bool atEnd = view->GetCurPageNum() + 1 >= doc->GetPageCount();
-    m_step = atEnd ? Step::Rewind : Step::TurnSent;
     g_driverState = "turning pages";
+    SendCommand(frame, atEnd ? ID_NAV_GO_PAGE_FIRST : ID_NAV_GO_PAGE_NEXT, atEnd ? Step::Rewind : Step::TurnSent);
+  }
+
+  // A frame command, as its menu item sends it; the step waits for the view to draw it.
+  void SendCommand(CMainFrame* frame, unsigned id, Step step) {
+    m_step = step;
     m_drawnAtSend = m_drawn;
-    const unsigned id = atEnd ? ID_NAV_GO_PAGE_FIRST : ID_NAV_GO_PAGE_NEXT;
     wxCommandEvent command(wxEVT_MENU, CommandToWxId(id));
     command.SetEventObject(frame);
     m_sentAt = Clock::now();
@@ -449,6 +470,8 @@ class TestDriver : public wxEvtHandler {
   wxTimer m_timer;
   std::vector<KeyPress> m_keys;
   size_t m_nextKey = 0;
+  std::vector<unsigned> m_viewCommands;  // sent once the view has drawn, before the keys
+  size_t m_nextViewCommand = 0;
   int m_turnsLeft = 0;
   Step m_step = Step::WaitDrawn;
   COrvaloUnekView* m_hooked = nullptr;
