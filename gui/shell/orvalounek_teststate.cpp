@@ -201,7 +201,8 @@ std::string frameState(CMainFrame* frame) {
 
 void collectTexts(wxWindow* window, std::vector<std::string>& out) {
   for (wxWindow* child : window->GetChildren()) {
-    if (auto* text = dynamic_cast<wxStaticText*>(child)) out.push_back(quoted(text->GetLabelText()));
+    // Only what the dialog shows: a line it keeps hidden (the retry line of a first try) is not.
+    if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) out.push_back(quoted(text->GetLabel()));
     collectTexts(child, out);
   }
 }
@@ -229,8 +230,10 @@ int answerDialog(CDialog& dialog) {
     dialog.TransferDataFromWindow();
     result = IDOK;
   }
+  // The kind of answer only: a typed password is the test's own and stays out of the files.
+  const std::string kind = result == IDOK ? answer.substr(0, answer.find('=')) : std::string("cancel");
   g_dialogs.push_back("{\"title\": " + quoted(dialog.GetTitle()) + ", \"texts\": " + list(texts) +
-                      ", \"answer\": " + quoted(wxString::FromUTF8(answer)) + "}");
+                      ", \"answer\": " + quoted(wxString::FromUTF8(kind)) + "}");
   if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
   return result;
 }

@@ -71,8 +71,8 @@ TEST_F(DocumentWindowTest, EncryptedFileOpensAfterTwoWrongPasswords) {
   // Three password dialogs; the second and third carry a line the first does not (try again).
   const std::string dialogs = user.state + "/dialogs.json";
   ASSERT_EQ(stateQuery(dialogs, "len(s)"), "3") << readFile(dialogs);
-  EXPECT_EQ(stateQuery(dialogs, "[d['answer'] for d in s] == ['password=wrong', 'password=also wrong', 'password=user']"),
-            "True");
+  EXPECT_EQ(stateQuery(dialogs, "[d['answer'] for d in s] == ['password'] * 3"), "True") << readFile(dialogs);
+  EXPECT_EQ(readFile(dialogs).find("wrong"), std::string::npos) << "a typed password was written out";
   EXPECT_EQ(stateQuery(dialogs, "bool(set(s[1]['texts']) - set(s[0]['texts'])) and "
                                 "set(s[1]['texts']) - set(s[0]['texts']) <= set(s[2]['texts'])"),
             "True")
