@@ -3,13 +3,22 @@
 #include "gui/shell/mainfrm.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/docview.h>
 
 #include "gui/controls/messagebox.h"
+#include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/resource.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
+
+// The page view of a document window, whatever kind of child window it is.
+static COrvaloUnekView* GetMdiWindowViewOf(CMainFrame& frame, wxAuiMDIChildFrame* child) {
+  auto* window = dynamic_cast<COEMChildFrame*>(child);
+  return window ? frame.GetMdiWindowView(window) : nullptr;
+}
 
 void ReportCommandNotInVersion(const char* handler) {
   dvkErrorNotInVersion(handler);
@@ -35,18 +44,30 @@ void CMainFrame::OnWindowList(unsigned id) {
   if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(tabs->GetPage(n))) child->Activate();
 }
 
+// Closes one document window: a window with a document closes its document (which may ask about
+// changes and refuse); its view takes the window down. A window without one just closes.
+static bool CloseDocumentWindow(CMainFrame& frame, wxAuiMDIChildFrame* child) {
+  COrvaloUnekView* view = GetMdiWindowViewOf(frame, child);
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return child->Close();
+  if (wxDocManager* manager = doc->GetDocumentManager()) return manager->CloseDocument(doc);
+  if (!doc->Close()) return false;
+  doc->DeleteAllViews();
+  return true;
+}
+
 void CMainFrame::OnFileClose() {
-  if (wxAuiMDIChildFrame* child = GetActiveChild()) child->Close();
+  if (wxAuiMDIChildFrame* child = GetActiveChild()) CloseDocumentWindow(*this, child);
 }
 
 // Closes the document windows one by one; stops when a window refuses (its document asked the
-// user to save and the user cancelled), since it then stays the active one.
+// user about its changes and the user kept it), since it then stays the active one.
 void CMainFrame::OnFileCloseAll() {
   wxAuiMDIChildFrame* asked = nullptr;
   while (wxAuiMDIChildFrame* child = GetActiveChild()) {
     if (child == asked) return;
     asked = child;
-    child->Close();
+    if (!CloseDocumentWindow(*this, child)) return;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/shell/orvalounek.h"
 
+#include <wx/docview.h>
 #include <wx/filehistory.h>
 
 #include "gui/controls/messagebox.h"
@@ -7,6 +8,8 @@
 #include "gui/shell/singleinstance.h"
 #include "gui/shell/statusbar.h"
 #include "gui/shell/visualmanager.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
 #include "platform/appfolders.h"
 #include "platform/gui/events.h"
@@ -88,6 +91,9 @@ COrvaloUnekApp::~COrvaloUnekApp() {
   m_pSingleInstance.reset();
   StopWatchingTerminateSignal();
   if (m_updateThread.joinable()) m_updateThread.join();
+  // Documents go before the engine they were opened with.
+  if (m_pDocManager) m_pDocManager->CloseDocuments(true);
+  m_pDocManager.reset();
   StopEngine();
 }
 
@@ -103,6 +109,7 @@ void COrvaloUnekApp::StartEngine() {
 
 void COrvaloUnekApp::StopEngine() {
   if (!m_bEngineStarted) return;
+  FreeDocumentEngine();
   if (m_bCoreStarted) zpdTerm();
   m_bCoreStarted = false;
   DVKLOG("Goodbye");
@@ -169,9 +176,72 @@ void COrvaloUnekApp::GetApplicationButtonLabel(wxString& label) const {
   label = LoadString(2941, file) ? file : wxString("File");
 }
 
-COrvaloUnekDoc* COrvaloUnekApp::OpenDocumentFile(const wxString&) {
-  dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
-  return nullptr;
+namespace {
+class COrvaloUnekDocTemplate : public wxDocTemplate {
+ public:
+  explicit COrvaloUnekDocTemplate(wxDocManager* manager)
+      : wxDocTemplate(manager, "PDF", "*.pdf", wxString(), "pdf", "COrvaloUnekDoc", "COrvaloUnekView", nullptr,
+                      nullptr) {}
+  wxDocument* DoCreateDocument() override { return new COrvaloUnekDoc; }
+  wxView* DoCreateView() override { return new COrvaloUnekView; }
+};
+}  // namespace
+
+wxDocTemplate* CreateOrvaloDocTemplate(wxDocManager* manager) { return new COrvaloUnekDocTemplate(manager); }
+
+COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxString& path) {
+  if (!docTemplate) {
+    dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
+    return nullptr;
+  }
+  // The template makes the document and its view (the view makes its window); a failed open
+  // takes both down again, so no empty window is left.
+  wxDocument* made = docTemplate->CreateDocument(path, wxDOC_SILENT);
+  auto* doc = dynamic_cast<COrvaloUnekDoc*>(made);
+  if (!doc) {
+    if (made) made->DeleteAllViews();
+    return nullptr;
+  }
+  doc->SetDocumentName(docTemplate->GetDocumentName());
+  if (!doc->OnOpenDocument(path)) {
+    int code = dvkErrorGetCode();
+    std::string message = dvkErrorGetMessage();
+    // The document is marked closing: nothing to ask, nothing to keep.
+    doc->Modify(false);
+    doc->DeleteAllViews();
+    if (code) DVKERR(code, "%s", message.c_str());
+    return nullptr;
+  }
+  return doc;
+}
+
+COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate) {
+  wxDocument* made = docTemplate ? docTemplate->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT) : nullptr;
+  auto* doc = dynamic_cast<COrvaloUnekDoc*>(made);
+  if (!doc) {
+    if (made) made->DeleteAllViews();
+    return nullptr;
+  }
+  doc->SetDocumentName(docTemplate->GetDocumentName());
+  if (!doc->OnNewDocument()) {
+    int code = dvkErrorGetCode();
+    std::string message = dvkErrorGetMessage();
+    doc->Modify(false);
+    doc->DeleteAllViews();
+    if (code) DVKERR(code, "%s", message.c_str());
+    return nullptr;
+  }
+  return doc;
+}
+
+void COrvaloUnekApp::CreateDocManager() {
+  if (m_pDocManager) return;
+  m_pDocManager = std::make_unique<wxDocManager>();
+  m_pDocTemplate = CreateOrvaloDocTemplate(m_pDocManager.get());
+}
+
+COrvaloUnekDoc* COrvaloUnekApp::OpenDocumentFile(const wxString& path) {
+  return OpenDocumentWithTemplate(m_pDocTemplate, path);
 }
 
 void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
@@ -179,12 +249,7 @@ void COrvaloUnekApp::OpenDeferredDocument(const wxString& path) {
     m_pszDeferredOpenPath = path;
     return;
   }
-  // Documents get their window with the page view; until then the frame says so plainly.
-  wxString text = wxString::Format(wxString::FromUTF8(zpGStrTr("Cannot show \"%s\": this version cannot show documents yet.")),
-                                   path);
-  SetStatusText(text);
-  dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
-  ShowMessageUtf8(text.utf8_str());
+  OpenDocumentFile(path);
   WriteTestState();
 }
 

@@ -17,6 +17,8 @@ class OEMDLL;
 class SignatureTrustWin;
 class CSingleInstance;
 class wxFileHistory;
+class wxDocManager;
+class wxDocTemplate;
 
 // One ruler unit: sizes in twips (1/1440 inch).
 struct MeasureUnit {
@@ -98,11 +100,15 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   wxString GetExportFolder() const { return m_strExportFolder; }
   void SetExportFolder(const wxString* folder) { m_strExportFolder = folder ? *folder : wxString(); }
 
-  // A file to show: until documents have a window, the frame says so (status bar and message).
+  // A file to show: kept until start-up is done, then opened in a window of its own.
   void OpenDeferredDocument(const wxString& path);
   // Opens a file in a new document window: its document, or null when it did not open (the
   // failure was shown, or the user cancelled).
   COrvaloUnekDoc* OpenDocumentFile(const wxString& path);
+  // The document manager and its one template (document COrvaloUnekDoc, view COrvaloUnekView);
+  // null before start-up made them.
+  wxDocManager* GetDocManager() const { return m_pDocManager.get(); }
+  wxDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
   // A file handed over by a second start, on the main thread.
   void OnHandOff(const wxString& path);
 
@@ -117,6 +123,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   SignatureTrustWin* m_pSignatureTrust = nullptr;
   DVKGlobal* m_pEngineGlobal = nullptr;
   bool m_bStartupDone = false;
+  bool m_bPrintJob = false;  // the document being opened is a print job of the virtual printer
+  bool m_bLoadingTemplate = false;  // the blank-document template is being loaded
   wxString m_pszDeferredOpenPath;  // empty: none
   bool m_bFrameSetupReset = false;
   bool m_bExiting = false;
@@ -151,11 +159,15 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   void StopEngine();
   void StartUpdateCheck();
   void InstallTestHooks();
+  void InstallTestAnswers();
   void RunTestCommands();
   void WatchTerminateSignal();
   void StopWatchingTerminateSignal();
 
+  void CreateDocManager();
   std::unique_ptr<wxFileHistory> m_pRecentFileList;
+  std::unique_ptr<wxDocManager> m_pDocManager;
+  wxDocTemplate* m_pDocTemplate = nullptr;  // owned by the manager
   int m_nVisualStyle = 0;
   int m_nStartExitCode = 1;
   bool m_bEngineStarted = false;
@@ -170,6 +182,14 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   std::thread m_updateThread;
   std::thread m_terminateWatch;
 };
+
+// Opens path as a new document of the template: the document with its view, or null when the open
+// failed (its view, and with it its window, is gone again).
+COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxString& path);
+// A new document of the template (OnNewDocument): the document, or null when it was not made.
+COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate);
+// The application's template: COrvaloUnekDoc with COrvaloUnekView.
+wxDocTemplate* CreateOrvaloDocTemplate(wxDocManager* manager);
 
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();

@@ -5,6 +5,9 @@
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
+#include "platform/gui/strings.h"
+
+#include <wx/filedlg.h>
 
 using A = COrvaloUnekApp;
 
@@ -78,7 +81,6 @@ void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDo
 void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
 void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
 void COrvaloUnekApp::OnAppAbout() { ReportCommandNotInVersion("COrvaloUnekApp::OnAppAbout"); }
-void COrvaloUnekApp::OnFileOpen() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpen"); }
 void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
 void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
 void COrvaloUnekApp::OnFileSaveAsTemplate() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsTemplate"); }
@@ -106,4 +108,33 @@ void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUne
 void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveResourcePage"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
-void COrvaloUnekApp::OnFileNew() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew"); }
+
+// A file dialog for PDF files; each chosen file opens in a window of its own.
+void COrvaloUnekApp::OnFileOpen() {
+  // The file dialog needs the running window system; outside it nobody could choose a file.
+  if (!IsMainLoopRunning()) return;
+  wxString filter;
+  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  SkipActiveViewPaints(1);
+  wxFileDialog dialog(GetMainFrame(), wxString(), wxString(), wxString(), filter,
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  if (dialog.ShowModal() != wxID_OK) {
+    SkipActiveViewPaints(1);
+    return;
+  }
+  wxArrayString paths;
+  dialog.GetPaths(paths);
+  for (const wxString& path : paths) OpenDocumentFile(path);
+}
+
+// A new document of one blank page from the template, in a window of its own. The New Document
+// dialog (size and page count) comes with its own issue.
+void COrvaloUnekApp::OnFileNew() {
+  if (!m_pDocTemplate) {
+    ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew");
+    return;
+  }
+  m_bCreatingNewDoc = true;
+  NewDocumentWithTemplate(m_pDocTemplate);
+  m_bCreatingNewDoc = false;
+}

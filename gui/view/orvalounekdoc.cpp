@@ -1,13 +1,39 @@
 #include "gui/view/orvalounekdoc.h"
 
+#include <strings.h>
+
+#include "document/dvkdoc.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/appfolders.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
+#include "security/zpcrypto.h"
+
+#include <wx/filehistory.h>
 
 COrvaloUnekDoc::COrvaloUnekDoc() = default;
-COrvaloUnekDoc::~COrvaloUnekDoc() = default;
 
-DVKDoc* COrvaloUnekDoc::GetEditorDoc() const { return nullptr; }
-ZPDoc* COrvaloUnekDoc::GetPdfDoc() const { return nullptr; }
+COrvaloUnekDoc::~COrvaloUnekDoc() {
+  if (m_dvkDoc) {
+    dvkDocFree(m_dvkDoc);
+    m_dvkDoc = nullptr;
+    MarkClosing();
+  }
+  pdDoc = nullptr;
+  m_loadState = 0;
+  WipePassword();
+}
+
+DVKDoc* COrvaloUnekDoc::GetEditorDoc() const { return m_loadState == 1 ? m_dvkDoc : nullptr; }
+
+ZPDoc* COrvaloUnekDoc::GetPdfDoc() const {
+  if (m_loadState != 1 || !m_dvkDoc) return nullptr;
+  pdDoc = dvkDocGetZPDoc(m_dvkDoc);
+  return pdDoc;
+}
 
 COrvaloUnekView* COrvaloUnekDoc::GetPageView() const {
   for (wxView* view : GetViewsVector())
@@ -15,34 +41,69 @@ COrvaloUnekView* COrvaloUnekDoc::GetPageView() const {
   return nullptr;
 }
 
-int COrvaloUnekDoc::GetPageCount() const { return 0; }
-std::string COrvaloUnekDoc::GetLoadedPath() const { return {}; }
-const std::string& COrvaloUnekDoc::GetOpenPassword() const { return m_openPassword; }
+void COrvaloUnekDoc::SetPageCount(int n) {
+  if (n != m_pageCount)
+    if (COrvaloUnekView* view = GetPageView()) view->FreePageLayout();
+  m_pageCount = n;
+}
+
+std::string COrvaloUnekDoc::GetLoadedPath() const { return m_loadState == 1 ? m_loadedPath : std::string(); }
+
+void COrvaloUnekDoc::WipePassword() {
+  if (!m_openPassword.empty()) zpSecWipe(m_openPassword.data(), m_openPassword.size());
+  m_openPassword.clear();
+  m_openPassword.shrink_to_fit();
+}
 
 std::string COrvaloUnekDoc::GetPathName() const { return m_path; }
 
-void COrvaloUnekDoc::SetPathName(const std::string& path, bool) {
-  // The recent-files list belongs to the document manager, which does not exist yet; the path
-  // itself is kept so that the title and the revert rule see it.
+void COrvaloUnekDoc::SetPathName(const std::string& path, bool addToRecentFiles) {
+  COrvaloUnekApp* app = GetApp();
+  bool add = addToRecentFiles && app && !app->m_bPrintJob && dvkFileExists(path.c_str()) &&
+             GetAppPrefs()->showRecentFiles;
+  if (add) {
+    char blank[APP_PATH_SIZE];
+    if (GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, blank) && strcasecmp(blank, path.c_str()) == 0) add = false;
+  }
   m_path = path;
   SetFilename(wxString::FromUTF8(path), true);
+  if (add && app->GetRecentFileList()) app->GetRecentFileList()->AddFileToHistory(wxString::FromUTF8(path));
 }
 
 int COrvaloUnekDoc::HistoryBack() { return dvkErrorNotInVersion("COrvaloUnekDoc::HistoryBack"); }
 int COrvaloUnekDoc::HistoryForward() { return dvkErrorNotInVersion("COrvaloUnekDoc::HistoryForward"); }
 int COrvaloUnekDoc::AddHistory() { return dvkErrorNotInVersion("COrvaloUnekDoc::AddHistory"); }
 
-bool COrvaloUnekDoc::OnOpenDocument(const wxString&) {
-  dvkErrorNotInVersion("COrvaloUnekDoc::OnOpenDocument");
-  return false;
-}
-bool COrvaloUnekDoc::OnNewDocument() {
-  dvkErrorNotInVersion("COrvaloUnekDoc::OnNewDocument");
-  return false;
-}
 bool COrvaloUnekDoc::OnSaveDocument(const wxString&) {
   dvkErrorNotInVersion("COrvaloUnekDoc::OnSaveDocument");
   return false;
+}
+
+void COrvaloUnekDoc::ReleaseEditorDoc(bool force) {
+  if (!force && m_loadState == 0) return;
+  if (!m_dvkDoc) return;
+  pdDoc = dvkDocGetZPDoc(m_dvkDoc);
+  dvkDocFreeKeepZPDoc(m_dvkDoc);
+  m_dvkDoc = nullptr;
+}
+
+int COrvaloUnekDoc::CreateEditorDoc(ZPDoc* pdf) {
+  dvkErrorClear();
+  DVKDoc* doc = dvkDocCreateFromZPDoc(GetDocRunway(), pdf, 0);
+  if (!doc) return dvkErrorCodeOr(4);
+  m_dvkDoc = doc;
+  pdDoc = nullptr;
+  return 0;
+}
+
+int COrvaloUnekDoc::RebuildEditorDoc() {
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "No document loaded");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ReleaseEditorDoc(false);
+  return CreateEditorDoc(pdf);
 }
 
 std::span<const CmdMapEntry<COrvaloUnekDoc>> COrvaloUnekDoc::GetMessageMap() { return {}; }

@@ -1,16 +1,23 @@
-// The document object of one document window: the editor document and PDF document it holds, its
-// modified flag and path, its navigation history. This form holds no loaded document yet: opening
-// and creating documents records "not available in this version", and every query answers for a
-// document that is not loaded.
+// The document object of one document window: it opens a file through the engine (with the
+// password dialog and a progress window), owns the editor document and so the PDF document, keeps
+// the password that opened it for as long as it is open, and takes everything down on close.
+//
+// States: Empty (nothing loaded), Loaded (m_loadState 1, the editor document set), Closing (from
+// OnCloseDocument on, and after a failed first load). Only a Loaded document answers the accessors.
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <wx/docview.h>
 
 #include "platform/gui/cmdtarget.h"
+#include "runtime/dvktypes.h"
 
+struct DVKBuffer;
 struct DVKDoc;
+struct Runway;
 struct ZPDoc;
 class COrvaloUnekView;
 
@@ -25,21 +32,26 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   // The first view of the document that is a page view; null when none.
   COrvaloUnekView* GetPageView() const;
   // The page count of the editor document as the views know it (0 when nothing is loaded).
-  int GetPageCount() const;
+  int GetPageCount() const { return m_loadState == 1 ? m_pageCount : 0; }
+  // Stores n; a changed count drops the view's page layout.
+  void SetPageCount(int n);
   // The file the loaded document came from (UTF-8, empty when nothing is loaded) and the password
   // that opened it (empty: none); the view's renderer opens its own copy of the file with them.
   std::string GetLoadedPath() const;
-  const std::string& GetOpenPassword() const;
+  const std::string& GetOpenPassword() const { return m_openPassword; }
 
-  // Loading has finished (never, in this form).
-  bool IsLoaded() const { return m_bLoaded; }
-  // Set while the document closes; such a document is never the frame's document.
-  bool IsClosing() const { return m_bClosing; }
-  void SetClosing(bool closing) { m_bClosing = closing; }
+  bool IsLoaded() const { return m_loadState == 1; }
+  // Set while the document closes and after a failed first load; such a document is never the
+  // frame's document.
+  bool IsClosing() const { return m_closing != 0; }
+  void SetClosing(bool closing) { m_closing = closing ? 1 : 0; }
+  void MarkClosing() { m_closing = 1; }
 
   void SetModifiedFlag(bool modified = true) { Modify(modified); }
   // The file path in UTF-8, empty for a document never saved.
   std::string GetPathName() const;
+  // The recent-file list gets the path only when asked, when it is not the blank-document
+  // template, not a print job, the file exists and "Show Recent Files" is on.
   void SetPathName(const std::string& path, bool addToRecentFiles = true);
 
   // Navigation history (page and zoom); empty until pages can be shown.
@@ -49,19 +61,91 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   int HistoryForward();
   int AddHistory();
 
-  // Opening and creating record "not available in this version" and fail.
+  // ---- Opening and loading (orvalounekdoc_load.cpp)
   bool OnOpenDocument(const wxString& path) override;
   bool OnNewDocument() override;
   bool OnSaveDocument(const wxString& path) override;
+  // A new document from the blank-document template: 1 when made, 0 when not (shown).
+  int CreateBlankDocument(float width, float height, int count);
+  // Loads a PDF file: 0 or the engine's code (5 when the file does not exist, 61 when the user
+  // cancelled the password, 31 when Stop was pressed).
+  int LoadFile(const std::string& path);
+  // The load under a progress window; the load itself with the password loop.
+  int loadPDFutf8(const char* utf8Path);
+  int _loadPDFutf8(const char* utf8Path);
+
+  // ---- Editor document
+  void ReleaseEditorDoc(bool force);
+  int CreateEditorDoc(ZPDoc* pdf);
+  int RebuildEditorDoc();
+
+  // ---- Closing (orvalounekdoc_close.cpp)
+  bool OnCloseDocument() override;
+  // Asks before a modified document is closed: this version cannot save, so the user chooses
+  // between losing the changes and keeping the window open.
+  bool OnSaveModified() override;
+  // keep 0: close or reload; keep 1: the PDF documents stay open (portfolio switch). Whether it
+  // closed.
+  bool CloseContents(bool keep);
+  void FreeEditorDoc(bool keep);
+
+  // ---- Engine set-up (orvalounekdoc_engine.cpp)
+  // Once per run: the export run context, the engine settings from the preferences, colour and
+  // fonts. 0 or the engine's code.
+  static int InitEngine();
+  int InitFonts();
 
   // The document's own command map (searched after the view's, before the frame's); this form
   // binds nothing, so every command passes on.
   static std::span<const CmdMapEntry<COrvaloUnekDoc>> GetMessageMap();
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
 
+  // Members as the document's design names them.
+  int32_t m_autosaveUndoMark = 0;
+  int64_t m_autosaveTime = 0;
+  int32_t m_loadState = 0;
+  int32_t m_closing = 0;
+  int32_t m_canClose = 1;
+  uint8_t m_askBeforeSignedEdit = 1;
+  uint8_t m_resetInfoOnLoad = 0;
+  std::string m_jobBasePath;
+  int32_t m_saveAsTemplate = 0;
+  int32_t m_wasTemplate = 0;
+  int32_t m_invisibleTextWarnings = 0;
+  int32_t m_switchingMember = 0;
+  ZPDoc* m_adoptPdfDoc = nullptr;
+  int32_t m_fromPrinterJob = 0;
+
  private:
-  bool m_bLoaded = false;
-  bool m_bClosing = false;
+  void WipePassword();
+  void ApplyOpenedView();
+  bool OpenPrintJob(const std::string& path);
+
+  DVKDoc* m_dvkDoc = nullptr;
+  mutable ZPDoc* pdDoc = nullptr;
+  int32_t m_pageCount = 0;
   std::string m_path;
+  std::string m_loadedPath;
   std::string m_openPassword;
 };
+
+// The password dialog of an open, attempt 0, 1, 2 ...: true with the typed text for OK, false for
+// Cancel. The active view skips a paint before the dialog and after Cancel.
+bool AskDocumentPassword(int attempt, std::u16string& password);
+
+// Trailing characters with codes up to 32 cut off.
+std::string TrimOpenPath(const std::string& path);
+
+// The engine's font folders: the CMap and Unicode-font folders, the default font, the last-opened
+// file, and the system's fontconfig folders. Returns 0.
+int InitFontFolders();
+// The system font folders InitFontFolders gives the engine, in order.
+std::vector<std::string> SystemFontFolders();
+// The installed fonts (TrueType, OpenType, collections) of the system font folders, one entry per
+// face: with pathsOnly the path and its zero, else a 1028-byte record (path 512, face name 512,
+// face index 4). The engine's default system-font list callback. 0 or the buffer's code.
+int EnumInstalledFonts(DVKBuffer* buffer, int32_t* count, int pathsOnly);
+// The export run context of the program (made by InitEngine); null before.
+Runway* GetDocRunway();
+// Frees the run context at exit, after every document has gone.
+void FreeDocumentEngine();

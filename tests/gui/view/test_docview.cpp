@@ -1,6 +1,6 @@
-// The document object and the page view as this version has them: no loaded document, no pages,
-// no selection; opening records "not available in this version"; their command maps pass every
-// command on to the frame.
+// The document object and the page view before anything is loaded: no document, no pages, no
+// selection; saving and the history record "not available in this version"; their
+// command maps pass every command on to the frame.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,14 +26,12 @@ TEST(DocView, ADocumentFindsItsPageViewAndTheViewItsDocument) {
   delete view;
 }
 
-TEST(DocView, OpeningAndCreatingReportNotAvailable) {
+TEST(DocView, SavingAndHistoryReportNotAvailable) {
   COrvaloUnekDoc doc;
   struct Case {
     std::function<bool()> call;
     const char* name;
   } cases[] = {
-      {[&] { return doc.OnOpenDocument("/tmp/x.pdf"); }, "COrvaloUnekDoc::OnOpenDocument"},
-      {[&] { return doc.OnNewDocument(); }, "COrvaloUnekDoc::OnNewDocument"},
       {[&] { return doc.OnSaveDocument("/tmp/x.pdf"); }, "COrvaloUnekDoc::OnSaveDocument"},
       {[&] { return doc.HistoryBack() == 0; }, "COrvaloUnekDoc::HistoryBack"},
   };

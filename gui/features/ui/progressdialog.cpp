@@ -1,0 +1,177 @@
+#include "gui/features/ui/progressdialog.h"
+
+#include <chrono>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "gui/controls/messagebox.h"
+#include "runtime/dvkprogress.h"
+
+namespace {
+constexpr int kStopId = 1130;
+constexpr int kBarId = 1083;
+
+bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
+
+void bridgeMessage(void* user, int level, const char* text) {
+  if (user) static_cast<CProgressDialog*>(user)->SetStatusLine(level, wxString::FromUTF8(text ? text : ""));
+}
+void bridgePercent(void* user, int percent, int64_t, int64_t) {
+  if (user) static_cast<CProgressDialog*>(user)->SetPercent(percent);
+}
+}  // namespace
+
+CProgressDialog::CProgressDialog(unsigned, void* userData, wxWindow* parent) : m_pUserData(userData) {
+  Create(parent);
+}
+
+CProgressDialog::CProgressDialog() = default;
+
+bool CProgressDialog::Create(wxWindow* parent) {
+  if (m_bBuilt) return true;
+  if (!CBCGPDialogStyled::Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxCAPTION))
+    return false;
+  Build();
+  if (parent) CentreOnParent();
+  m_bBuilt = true;
+  return true;
+}
+
+void CProgressDialog::Build() {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  for (auto*& line : m_pLines) {
+    line = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(340), -1),
+                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    column->Add(line, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, FromDIP(6));
+  }
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  m_pBar = new wxGauge(this, kBarId, 100);
+  m_pStop = new wxButton(this, kStopId, "&Stop");
+  m_pStop->SetDefault();
+  row->Add(m_pBar, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
+  row->Add(m_pStop, 0);
+  column->Add(row, 0, wxALL | wxEXPAND, FromDIP(6));
+  SetSizerAndFit(column);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, kStopId);
+  Bind(wxEVT_PAINT, &CProgressDialog::OnPaint, this);
+  ApplyVisualManagerStyle();
+}
+
+void CProgressDialog::SetWork(ProgressWorkFn work, void* data) {
+  m_pfnWork = work;
+  m_pUserData = data;
+}
+
+void CProgressDialog::SetText(const ichar* text) {
+  size_t n = 0;
+  for (; text && text[n] && n < 99; n++) m_szText[n] = text[n];
+  m_szText[n] = 0;
+  if (!m_bWorkPending && m_bBuilt) SetTitle(WxStringFromIstr(m_szText));
+}
+
+void CProgressDialog::SetStopText(const ichar* text) {
+  m_pStopText = text;
+  if (!m_bWorkPending && m_bBuilt && text) m_pStop->SetLabel(WxStringFromIstr(text));
+}
+
+int CProgressDialog::SetRange(int32_t upper) {
+  if (!m_bBuilt) return 1;
+  if (upper <= 0) return 0;
+  m_pBar->SetRange(upper);
+  m_nLower = 0;
+  m_nUpper = upper;
+  m_nStep = 1;
+  return 1;
+}
+
+int CProgressDialog::SetPercent(int percent) {
+  if (!m_bBuilt) return 1;
+  if (percent < 0 || percent > 100) return 0;
+  int position = int(float(m_nUpper - m_nLower) * (float(percent) / 100.0f) + 0.5f);
+  // Setting past the position and back makes the bar jump instead of easing towards it.
+  m_pBar->SetValue(position);
+  if (position < m_nUpper) {
+    m_pBar->SetValue(position + 1);
+    m_pBar->SetValue(position);
+  } else {
+    m_pBar->SetRange(m_nUpper + 1);
+    m_pBar->SetValue(m_nUpper + 1);
+    m_pBar->SetValue(m_nUpper);
+    m_pBar->SetRange(m_nUpper);
+  }
+  m_pBar->Show();
+  return 1;
+}
+
+int CProgressDialog::GetBarPosition() const { return m_pBar ? m_pBar->GetValue() : 0; }
+
+void CProgressDialog::SetStatusLine(int line, const wxString& text) {
+  if (!m_bBuilt) return;
+  if (line == 0) {
+    m_pLines[0]->SetLabel(text);
+    m_pLines[0]->Update();
+    m_pLines[1]->SetLabel(wxString());
+  } else if (line == 2) {
+    m_pLines[2]->SetLabel(text);
+  } else if (line != -1) {
+    m_pLines[1]->SetLabel(text);
+  }
+  UpdateProgress();
+  Refresh();
+  Update();
+}
+
+void CProgressDialog::Run(void* data) {
+  if (m_pfnWork) m_nResult = m_pfnWork(data);
+}
+
+bool CProgressDialog::OnInitDialog() {
+  if (!m_bBuilt) return false;
+  SetTitle(WxStringFromIstr(m_szText));
+  if (m_pStopText) m_pStop->SetLabel(WxStringFromIstr(m_pStopText));
+  m_pStop->Show(m_bCanCancel != 0);
+  return true;
+}
+
+int CProgressDialog::DoModal() {
+  OnInitDialog();
+  return CBCGPDialogStyled::DoModal();
+}
+
+void CProgressDialog::OnStop() { m_bCancelled = 1; }
+
+void CProgressDialog::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (!m_bWorkPending) return;
+  m_bWorkPending = 0;
+  m_bCancelled = 0;
+  if (m_pfnWork) m_nResult = m_pfnWork(m_pUserData);
+  else Run(m_pUserData);
+  // Closing through Cancel ends the modal loop; callers judge by m_nResult and m_bCancelled.
+  CallAfter([this] { EndModal(wxID_CANCEL); });
+}
+
+void SetProgressDialogBridge(DVKProgress* progress, CProgressDialog* dialog) {
+  dvkProgressSetCallbacks(progress, bridgeMessage, bridgePercent, ProgressDialogCancelTest, nullptr, dialog);
+}
+
+int ProgressDialogCancelTest(void* user) {
+  auto* dialog = static_cast<CProgressDialog*>(user);
+  if (!dialog) return 0;
+  if (!dialog->m_bCancelled && OnGuiThread()) {
+    // The engine tests often; handling window events at most every 50 ms keeps the work fast and
+    // the Stop button alive.
+    static thread_local std::chrono::steady_clock::time_point last;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last >= std::chrono::milliseconds(50)) {
+      last = now;
+      wxTheApp->Yield(true);
+    }
+  }
+  return dialog->m_bCancelled ? 1 : 0;
+}

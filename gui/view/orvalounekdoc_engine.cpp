@@ -1,0 +1,192 @@
+// The engine's one-time set-up for documents: the export run context, the settings the
+// preferences hold, colour, and the font folders with the list of installed fonts.
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "export/runway.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
+#include "platform/appfolders.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkcolor.h"
+
+namespace {
+
+// The run context lives from the first load to the end of the program. The preferences record has
+// no slot for it yet, so the document module keeps it.
+Runway* g_runway = nullptr;
+
+struct Rgb {
+  int r, g, b;
+};
+// The highlight colours of changed text, by the "Change Colour" preference.
+constexpr Rgb kChangeColours[] = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255},   {255, 200, 200},
+                                  {200, 255, 200}, {200, 200, 255}, {255, 255, 0}, {255, 128, 0},
+                                  {128, 0, 255},   {0, 0, 0},       {255, 255, 255}};
+
+bool endsWithFontExtension(const std::string& path) {
+  static const char* const kExtensions[] = {".ttf", ".otf", ".ttc"};
+  for (const char* ext : kExtensions) {
+    size_t n = strlen(ext);
+    if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0) return true;
+  }
+  return false;
+}
+
+bool underFolder(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Runway* GetDocRunway() { return g_runway; }
+
+void FreeDocumentEngine() {
+  runwayFree(g_runway);
+  g_runway = nullptr;
+}
+
+std::vector<std::string> SystemFontFolders() {
+  // The folders fontconfig reads on Debian: the system's, the local administrator's, the user's,
+  // and the program's own fonts.
+  std::vector<std::string> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  if (dataHome && *dataHome) folders.push_back(std::string(dataHome) + "/fonts");
+  else if (home && *home) folders.push_back(std::string(home) + "/.local/share/fonts");
+  char own[APP_PATH_SIZE];
+  if (GetAppFolder(APP_FOLDER_EXTRA_FONTS, own) && own[0]) folders.push_back(own);
+  return folders;
+}
+
+int InitFontFolders() {
+  char path[APP_PATH_SIZE];
+  if (GetAppFolder(APP_FOLDER_CMAPS, path) && path[0]) zpSetCMapFolder(path);
+  // A missing Unicode-font folder is not an error here: the engine substitutes without it.
+  if (GetAppFolder(APP_FOLDER_UNIFONT, path) && path[0]) zpSetUniFontPath(path);
+  zpSetDefaultFont("Arial");
+  if (GetAppFile(APP_FILE_LAST_OPENED, path) && path[0]) zpSetLastOpenedFile(path);
+  std::vector<std::string> folders = SystemFontFolders();
+  std::vector<const char*> pointers;
+  for (const std::string& f : folders) pointers.push_back(f.c_str());
+  zpSetSystemFontPath(pointers.data(), int32_t(pointers.size()));
+  return 0;
+}
+
+// There is no font registry on Linux: the installed fonts are fontconfig's, limited to the font
+// folders the engine was given and to TrueType, OpenType and collection files.
+int EnumInstalledFonts(DVKBuffer* buffer, int32_t* count, int pathsOnly) {
+  if (count) *count = 0;
+  if (!buffer || !count) return 0;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return 0;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FULLNAME, FC_FAMILY, FC_STYLE, FC_INDEX, nullptr);
+  FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  std::vector<std::string> folders = SystemFontFolders();
+  int status = 0;
+  int32_t n = 0;
+  for (int i = 0; fonts && i < fonts->nfont && status == 0; i++) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    std::string path = reinterpret_cast<const char*>(file);
+    if (path.size() >= 512 || !endsWithFontExtension(path) || !underFolder(path, folders)) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (index >> 16) continue;  // a named instance of a variable font: the file is listed once
+    if (pathsOnly) {
+      status = dvkBufferAppend(buffer, path.c_str(), path.size() + 1);
+    } else {
+      FcChar8* name = nullptr;
+      std::string face;
+      if (FcPatternGetString(font, FC_FULLNAME, 0, &name) == FcResultMatch && name) {
+        face = reinterpret_cast<const char*>(name);
+      } else if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name) {
+        face = reinterpret_cast<const char*>(name);
+        FcChar8* style = nullptr;
+        if (FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch && style)
+          face += std::string(" ") + reinterpret_cast<const char*>(style);
+      }
+      unsigned char record[1028] = {};
+      memcpy(record, path.data(), path.size());
+      memcpy(record + 512, face.data(), face.size() < 511 ? face.size() : 511);
+      int32_t faceIndex = index & 0xFFFF;
+      memcpy(record + 1024, &faceIndex, 4);
+      status = dvkBufferAppend(buffer, record, sizeof record);
+    }
+    if (status == 0) n++;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  *count = n;
+  return status;
+}
+
+int COrvaloUnekDoc::InitEngine() {
+  if (g_runway) return 0;
+  g_runway = runwayCreate(nullptr);
+  if (!g_runway) return dvkErrorCodeOr(4);
+  AppPrefs* prefs = GetAppPrefs();
+
+  // Fonts written out of documents go to the per-user data folder.
+  char work[APP_PATH_SIZE];
+  if (GetAppFolder(APP_FOLDER_USER_DATA, work) && work[0]) zpSetFontFolder(work);
+  zpSetRemoveRedundantClips(prefs->removeRedundantClips);
+  zpSetSubsetFonts(1);
+  zpSetDefaultFontListFilter(EnumInstalledFonts);
+  zpSetIncludeCroppedText(uint8_t(prefs->includeCroppedText != 0));
+  zpSetDetectBold(uint8_t(prefs->detectBold != 0));
+  zpSetDetectTabs(uint8_t(prefs->detectTabs != 0));
+  zpSetDoBullets(uint8_t(prefs->detectLists != 0));
+  zpSetDetectUnderlines(uint8_t(prefs->detectUnderlines != 0));
+  zpSetMakeTextLines(uint8_t(prefs->wrapSingleLineParas == 0));
+  zpSetSmoothLines(uint8_t(prefs->smoothLines != 0));
+  zpSetDetectTables(0);
+  zpSetBidi(1);
+  // The export's input character map and word maps have no preference yet: the engine keeps its own.
+
+  char profile[APP_PATH_SIZE];
+  // Without the installed CMYK profile documents still open: CMYK then converts without it.
+  const char* cmyk =
+      GetAppFile(APP_FILE_CMYK_PROFILE, profile) && profile[0] && access(profile, R_OK) == 0 ? profile : nullptr;
+  if (int code = dvkColourInit(cmyk)) return code;
+
+  runwaySetLimit(g_runway, RUNWAY_LIMIT_TABLE_SPACING, 2);
+  runwaySetLimit(g_runway, RUNWAY_LIMIT_MIN_FONT_SIZE, 20);
+
+  int colour = prefs->changeColour;
+  const Rgb& c = kChangeColours[colour >= 0 && colour < int(std::size(kChangeColours)) ? colour : 0];
+  zpSetChangeCol(c.r, c.g, c.b);
+
+  // The settings are process-wide; InitFonts of a document without a view only sets the folders.
+  int code = InitFontFolders();
+  if (code) return code;
+  zpSetShowInvisibles(prefs->showInvisibles);
+  zpSetSmartQuotes(prefs->smartQuotes);
+  // Font examples are drawn by the font pane, which this version does not have.
+  return 0;
+}
+
+int COrvaloUnekDoc::InitFonts() {
+  // The view's own progress object arrives with the view's tools; the folders are what matters.
+  return InitFontFolders();
+}

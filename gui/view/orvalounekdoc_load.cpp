@@ -1,0 +1,517 @@
+// Opening and loading a document: the open slot, the load under a progress window, and the load
+// itself with the password loop.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zpdoc_view.h"
+#include "document/zppage.h"
+#include "export/runway.h"
+#include "gui/controls/messagebox.h"
+#include "platform/gui/msgbox.h"
+#include "gui/features/ui/passworddlg.h"
+#include "gui/features/ui/progressdialog.h"
+#include "gui/shell/dravikwinutils.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/shell/resource.h"
+#include "gui/shell/statusbar.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_private.h"
+#include "gui/view/orvalounekview_public.h"
+#include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
+#include "platform/appfolders.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/file.h"
+#include "runtime/ichar.h"
+#include "security/zpcrypto.h"
+
+namespace {
+
+constexpr int kErrPasswordCancelled = 61;
+
+bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
+
+// Pushes the document's view as the frame's preset view for the length of a call.
+class PresetBracket {
+ public:
+  PresetBracket(COrvaloUnekView* view) : frame_(GetMainFrame()), view_(view) {
+    if (frame_ && view_) SetResetPresetActiveMdiWindowOrView(frame_, view_, true);
+  }
+  ~PresetBracket() {
+    if (frame_ && view_ && GetMainFrame() == frame_) SetResetPresetActiveMdiWindowOrView(frame_, view_, false);
+  }
+
+ private:
+  CMainFrame* frame_;
+  COrvaloUnekView* view_;
+};
+
+std::string text(unsigned id, const char* fallback) {
+  wxString s;
+  return std::string(LoadString(id, s) ? s.utf8_str().data() : fallback);
+}
+
+void wipe(std::u16string& s) {
+  if (!s.empty()) zpSecWipe(s.data(), s.size() * sizeof(char16_t));
+  s.clear();
+}
+
+// Posts a command to the main frame, handled after the open has returned.
+void postFrameCommand(unsigned id) {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  auto* event = new wxCommandEvent(wxEVT_MENU, int(id));
+  event->SetEventObject(frame);
+  frame->GetEventHandler()->QueueEvent(event);
+}
+
+bool containsPicture(const std::string& path) {
+  std::string lower = wxString::FromUTF8(path).Lower().utf8_string();
+  for (const char* ext : {".jpg", ".jpeg", ".png", ".tif", ".bmp"})
+    if (lower.find(ext) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string TrimOpenPath(const std::string& path) {
+  size_t n = path.size();
+  while (n > 0 && static_cast<unsigned char>(path[n - 1]) <= 32) n--;
+  return path.substr(0, n);
+}
+
+bool AskDocumentPassword(int attempt, std::u16string& password) {
+  password.clear();
+  SkipActiveViewPaints(1);
+  wxWindow* parent = OnGuiThread() ? wxTheApp->GetTopWindow() : nullptr;
+  PasswordDlg dialog(attempt, parent);
+  int answer = dialog.DoModal();
+  if (answer != IDOK) {
+    SkipActiveViewPaints(1);
+    dialog.Destroy();
+    return false;
+  }
+  SkipActiveViewPaints(0);
+  ichar* typed = utf8toistrAlloc(dialog.m_strPassword.utf8_str().data());
+  dialog.m_strPassword.clear();
+  if (typed) {
+    password.assign(typed);
+    zpSecWipe(typed, password.size() * sizeof(ichar));
+    free(typed);
+  }
+  dialog.Destroy();
+  return true;
+}
+
+bool COrvaloUnekDoc::OnNewDocument() {
+  // The base names the document through its manager; a document made without one names itself.
+  if (GetDocumentTemplate() && !wxDocument::OnNewDocument()) return false;
+  COrvaloUnekApp* app = GetApp();
+  // The application's request: a size and page count (0 keeps the template's page).
+  float width = app ? float(app->m_nNewDocWidth) : 0, height = app ? float(app->m_nNewDocHeight) : 0;
+  int count = app && app->m_nNewDocPages > 1 ? app->m_nNewDocPages : 1;
+  bool wasJob = app && app->m_bPrintJob;
+  int made = CreateBlankDocument(width, height, count);
+  if (app && wasJob) app->m_bPrintJob = false;
+  if (!made) return false;
+  int number = app ? ++app->m_nUntitledCount : 1;
+  SetTitle(wxString::Format("%s%d", wxString::FromUTF8(text(297, "Untitled")), number));
+  if (COrvaloUnekView* view = GetPageView()) view->GoToPage(0, 1);
+  postFrameCommand(ID_ZOOM_FITPAGE);
+  postFrameCommand(ID_ZOOM_FITWIDTH);
+  return true;
+}
+
+int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
+  char blank[APP_PATH_SIZE];
+  if (!GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, blank) || !blank[0]) return 0;
+  COrvaloUnekApp* app = GetApp();
+  if (app) app->m_bLoadingTemplate = true;
+  int status = LoadFile(blank);
+  if (app) app->m_bLoadingTemplate = false;
+  if (status) {
+    if (status != DVK_ERR_CANCEL) ShowMessageUtf8(text(2344, "Cannot load PDF file").c_str(), false, true);
+    if (COrvaloUnekView* view = GetPageView()) view->RedrawAll();
+    return 0;
+  }
+  if (COrvaloUnekView* view = GetPageView()) view->ResetToolsForDocument(-1, 0);
+  ichar* author = utf8toistrAlloc(GetProfileUserName().utf8_str().data());
+  zpDocResetInfo(GetPdfDoc(), "Pallex PDF Editor", author);
+  free(author);
+  // Another page size and more pages need the view's page resizing and page insertion, which come
+  // with their own issue: such a request is refused rather than answered with the wrong document.
+  bool sizeDiffers = false;
+  if (width > 0 && height > 0) {
+    if (ZPPage* page = zpDocGetPage(GetPdfDoc(), 0)) {
+      ZPRect box{};
+      zpPageGetCropBox(page, &box);
+      sizeDiffers = std::fabs(std::fabs(box.right - box.left) - width) > 0.5f ||
+                    std::fabs(std::fabs(box.top - box.bottom) - height) > 0.5f;
+      zpPageRelease(page);
+    }
+  }
+  if (sizeDiffers || count > 1) {
+    dvkErrorNotInVersion(sizeDiffers ? "COrvaloUnekView::ResizePages" : "COrvaloUnekView::InsertBlankPage");
+    ShowLastError();
+    CloseContents(false);
+    return 0;
+  }
+  m_autosaveUndoMark = 0;
+  Modify(false);
+  return 1;
+}
+
+bool COrvaloUnekDoc::OpenPrintJob(const std::string& path) {
+  COrvaloUnekApp* app = GetApp();
+  bool wasJob = app && app->m_bPrintJob;
+  std::string pdf = path;
+  if (!wasJob) {
+    wxFileConfig job(wxString(), wxString(), wxString::FromUTF8(path), wxString(), wxCONFIG_USE_LOCAL_FILE);
+    wxString value;
+    if (!job.Read("PDF/File0", &value) || value.empty()) return false;
+    pdf = value.Left(255).utf8_string();
+  }
+  if (app) app->m_bPrintJob = true;
+  int status = LoadFile(pdf);
+  if (app && !wasJob) app->m_bPrintJob = false;
+  // The job's document is a new, changed, untitled one whatever the load gave.
+  Modify(true);
+  if (ZPDoc* doc = GetPdfDoc()) zpDocMarkAllPagesEdited(doc);
+  m_fromPrinterJob = 1;
+  SetTitle(wxString::FromUTF8(text(297, "Untitled")));
+  size_t dot = path.rfind('.');
+  m_jobBasePath = dot == std::string::npos ? path : path.substr(0, dot);
+  // "QuickSave" saves the job at once and exits; saving is not in this version.
+  if (status) {
+    if (status != DVK_ERR_CANCEL) {
+      std::string message = wxString::Format(wxString::FromUTF8(text(115, "Cannot open PDF file:\n\"%s\"\n\n%s")),
+                                             wxString::FromUTF8(pdf), wxString::FromUTF8(dvkErrorGetMessage()))
+                                .utf8_string();
+      ShowMessageUtf8(message.c_str());
+    }
+    return false;
+  }
+  ApplyOpenedView();
+  return true;
+}
+
+bool COrvaloUnekDoc::OnOpenDocument(const wxString& given) {
+  COrvaloUnekView* view = GetPageView();
+  PresetBracket bracket(view);
+  std::string path = TrimOpenPath(given.utf8_string());
+  COrvaloUnekApp* app = GetApp();
+  if (app && !app->m_bStartupDone) {
+    app->m_pszDeferredOpenPath = wxString::FromUTF8(path);
+    return true;
+  }
+  if (containsPicture(path)) {
+    // Pictures become a page through the view's picture import, which this version does not have.
+    dvkErrorNotInVersion("COrvaloUnekView::ImportPicture");
+    ShowLastError();
+    return false;
+  }
+  if ((app && app->m_bPrintJob) || (path.size() >= 4 && path.compare(path.size() - 4, 4, ".ini") == 0))
+    return OpenPrintJob(path);
+
+  int status = LoadFile(path);
+  if (status) {
+    if (status == DVK_ERR_CANCEL) return false;
+    std::string message = wxString::Format(wxString::FromUTF8(text(115, "Cannot open PDF file:\n\"%s\"\n\n%s")),
+                                           wxString::FromUTF8(path), wxString::FromUTF8(dvkErrorGetMessage()))
+                              .utf8_string();
+    ShowMessageUtf8(message.c_str());
+    if (view) view->RedrawAll();
+    return false;
+  }
+  SetPathName(path, true);
+  ApplyOpenedView();
+  return true;
+}
+
+// After a successful open: the view's tools, the first zoom and page by the preferences.
+void COrvaloUnekDoc::ApplyOpenedView() {
+  COrvaloUnekView* view = GetPageView();
+  m_askBeforeSignedEdit = 1;
+  m_autosaveUndoMark = 0;
+  // Portfolios, the signatures pane, the open action's destination and the panes a document asks
+  // for (outlines, layers, thumbnails) come with their own subsystems.
+  if (!view) return;
+  view->ResetToolsForDocument(-1, 0);
+  view->CalcPageLayout();
+  COrvaloUnekApp* app = GetApp();
+  AppPrefs* prefs = GetAppPrefs();
+  int startPage = app ? app->m_nStartPage : -2;
+  double factor = view->GetZoomFactor();
+  bool twoPages = !prefs->overrideOpenAction && zpDocGetPageLayout(GetPdfDoc()) == 6;
+  if (twoPages) {
+    view->SetZoom(factor, ZOOM_FIT_TWO_PAGES);
+    postFrameCommand(ID_ZOOM_TWOPAGES);
+  } else {
+    switch (prefs->defaultZoom) {
+      case 0:
+        if (startPage == -2) {
+          view->SetZoom(0, ZOOM_FIT_WIDTH);
+          postFrameCommand(ID_ZOOM_FITWIDTH);
+        } else {
+          postFrameCommand(ID_ZOOM_PAGEACTUAL);
+        }
+        break;
+      case 1:
+        view->SetZoom(factor, ZOOM_FIT_PAGE);
+        postFrameCommand(ID_ZOOM_FITPAGE);
+        break;
+      case 2:
+        view->SetZoom(factor, ZOOM_FIT_WIDTH);
+        postFrameCommand(ID_ZOOM_FITWIDTH);
+        break;
+      case 4:
+        view->SetZoom(0, ZOOM_FIT_PAGE);
+        view->SetZoom(factor, ZOOM_FIT_CONTENT);
+        postFrameCommand(ID_VIEW_FITVISIBLE);
+        break;
+      case 5:
+        view->SetZoom(0, ZOOM_FIT_TWO_PAGES);
+        postFrameCommand(ID_ZOOM_TWOPAGES);
+        break;
+      default:  // 3: as it is
+        break;
+    }
+  }
+  view->GoToPage(0, 1);
+  if (app) {
+    if (startPage == -1) {
+      int32_t page = 0;
+      zpDocGetOpenView(GetPdfDoc(), &page, nullptr, nullptr, nullptr);
+      app->m_nStartPage = page + 1;
+      postFrameCommand(ID_GO_PAGE);
+    } else if (startPage != -2) {
+      postFrameCommand(ID_GO_PAGE);
+    }
+    for (int* slot : {&app->m_nStartCommand, &app->m_nStartViewCommand}) {
+      if (*slot > 0) postFrameCommand(unsigned(*slot));
+      *slot = -1;
+    }
+  }
+  view->RedrawAll();
+}
+
+int COrvaloUnekDoc::LoadFile(const std::string& path) {
+  if (!dvkFileExists(path.c_str())) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "File does not exist");
+    return DVK_ERR_OPEN_FAILED;
+  }
+  int status;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    status = loadPDFutf8(path.c_str());
+  }
+  if (status) return status;
+  COrvaloUnekApp* app = GetApp();
+  if (!(app && app->m_bPrintJob) && !m_switchingMember) {
+    m_wasTemplate = 0;
+    SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
+  }
+  // Protection notice: a document the user cannot change, opened in the editing work mode.
+  COrvaloUnekView* view = GetPageView();
+  CMainFrame* frame = GetMainFrame();
+  std::string name = wxFileName(wxString::FromUTF8(path)).GetFullName().Lower().utf8_string();
+  if (view && frame && frame->m_nWorkMode == 2 && !view->HasPermission(VIEW_PERM_MODIFY) &&
+      name.find("quickstart.pdf") == std::string::npos && name.find("manual.pdf") == std::string::npos) {
+    // The form-fill-only task dialog and the translation preview come with their own subsystems.
+    AfxMessageBox(wxString::FromUTF8(text(2520, "You will be unable to edit this document unless\nyou know the password.")),
+                  MB_OK | MB_ICONINFORMATION);
+  }
+  return 0;
+}
+
+int COrvaloUnekDoc::loadPDFutf8(const char* utf8Path) {
+  DVKLOG("IN: Loading PDF");  // the path is the user's: it is not logged
+  if (!GetDocRunway()) {
+    InitEngine();
+    if (!GetDocRunway()) return dvkErrorCodeOr(DVK_ERR_NOT_READY);
+  }
+  // The progress window needs the window system; a load without one (tests, tools) runs without it.
+  CProgressDialog* dialog = nullptr;
+  if (OnGuiThread()) {
+    dialog = new CProgressDialog;
+    COrvaloUnekView* view = GetPageView();
+    wxWindow* parent = view && view->GetCanvas() ? view->GetCanvas() : wxTheApp->GetTopWindow();
+    if (!dialog->Create(parent)) {
+      delete dialog;
+      return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+    }
+    std::u16string caption;
+    if (ichar* t = utf8toistrAlloc(text(2527, "Loading...").c_str())) {
+      caption = t;
+      free(t);
+    }
+    dialog->SetText(caption.c_str());
+    dialog->SetRange(100);
+    dialog->m_bWorkPending = 0;
+    dialog->OnInitDialog();
+  }
+  DVKProgress* progress = dvkProgressCreate(100);
+  if (!progress) {
+    if (dialog) dialog->Destroy();
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  SetProgressDialogBridge(progress, dialog);
+  DVKProgress* previous = zpGetTLocalProgress();
+  runwaySetProgress(GetDocRunway(), progress);
+  int status;
+  {
+    // While the load runs only the progress window takes input: its Stop button.
+    std::unique_ptr<wxWindowDisabler> disabler(dialog ? new wxWindowDisabler(dialog) : nullptr);
+    if (dialog) {
+      dialog->m_bCancelled = 0;
+      dialog->Show();
+      dialog->Update();
+    }
+    status = _loadPDFutf8(utf8Path);
+    if (dialog) dialog->Hide();
+  }
+  runwaySetProgress(GetDocRunway(), nullptr);
+  zpSetTLocalProgress(previous);
+  dvkProgressFree(progress);
+  if (dialog) dialog->Destroy();
+  DVKLOG("OUT: PDF Load complete");
+  return status;
+}
+
+int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
+  SetStatusTextId(2527);
+  ichar saved[128] = {};
+  int64_t savedLength = zpGetUserPassword(saved);
+  zpSetUserPassword(nullptr, 0);
+  zpSetOwnerPassword(nullptr, 0);
+  auto restoreSaved = [&] {
+    if (savedLength > 0) zpSetUserPassword(saved, savedLength);
+    zpSecWipe(saved, sizeof saved);
+  };
+  if (!GetDocRunway()) {
+    if (int code = InitEngine()) {
+      SetStatusTextId(57345);
+      restoreSaved();
+      return code;
+    }
+  }
+  // Autosave recovery comes with the autosave subsystem: the file itself is loaded.
+  uint32_t features = dvkDocDefaultFeatures() & ~uint32_t(DVK_FEATURE_REMOVE_OVERPRINT);
+  DVKDoc* opened = nullptr;
+  std::u16string typed;
+  dvkErrorClear();
+  if (m_adoptPdfDoc) {
+    DVKDoc* keep = m_dvkDoc;
+    if (int code = CreateEditorDoc(m_adoptPdfDoc)) {
+      m_dvkDoc = keep;
+      restoreSaved();
+      return code;
+    }
+    opened = m_dvkDoc;
+    m_dvkDoc = keep;
+    dvkDocOwnZPDoc(opened);
+    dvkDocSetPath(opened, zpDocGetPath(m_adoptPdfDoc));
+  } else {
+    opened = dvkDocOpen(GetDocRunway(), utf8Path, features);
+    if (!opened && dvkErrorGetCode() == DVK_ERR_MISMATCH && strstr(utf8Path, "(autosave)"))
+      AfxMessageBox(LoadString(2481), MB_OK | MB_ICONINFORMATION);
+    // No limit on the attempts: the user ends the loop with Cancel.
+    for (int attempt = 0; !opened && dvkErrorGetCode() == DVK_ERR_MISMATCH; attempt++) {
+      wipe(typed);
+      if (!AskDocumentPassword(attempt, typed)) {
+        DVKERR(kErrPasswordCancelled, "%s", "");
+        break;
+      }
+      zpSetUserPassword(typed.data(), int64_t(typed.size()));
+      dvkErrorClear();
+      opened = dvkDocOpen(GetDocRunway(), utf8Path, features);
+    }
+  }
+  // The engine's open is one step: Stop pressed while it ran (or while a password was asked)
+  // cancels the load here, and the opened document is let go.
+  if (opened && dvkProgressCancelled(runwayGetProgress(GetDocRunway()))) {
+    dvkDocFree(opened);
+    opened = nullptr;
+  }
+  // The opened document holds its own keys; the thread's copy of the password goes at once.
+  zpSetUserPassword(nullptr, 0);
+  if (!opened) {
+    int code = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+    wipe(typed);
+    if (m_loadState == 0) {
+      MarkClosing();
+      SetStatusTextId(57345);
+    }
+    restoreSaved();
+    return code;
+  }
+  zpSecWipe(saved, sizeof saved);
+  if (m_loadState == 1) CloseContents(false);
+  m_dvkDoc = opened;
+  m_loadState = 1;
+  m_closing = 0;
+  m_loadedPath = utf8Path;
+  WipePassword();
+  if (!typed.empty()) {
+    // UTF-16 to UTF-8 by hand into room made first, so that no copy is left in a buffer nobody
+    // wipes.
+    m_openPassword.reserve(typed.size() * 3 + 1);
+    for (size_t i = 0; i < typed.size(); i++) {
+      char32_t c = typed[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (typed[++i] - 0xDC00);
+      else if (c >= 0xD800 && c < 0xE000)
+        c = 0xFFFD;
+      if (c < 0x80) {
+        m_openPassword += char(c);
+      } else if (c < 0x800) {
+        m_openPassword += char(0xC0 | (c >> 6));
+        m_openPassword += char(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        m_openPassword += char(0xE0 | (c >> 12));
+        m_openPassword += char(0x80 | ((c >> 6) & 0x3F));
+        m_openPassword += char(0x80 | (c & 0x3F));
+      } else {
+        m_openPassword += char(0xF0 | (c >> 18));
+        m_openPassword += char(0x80 | ((c >> 12) & 0x3F));
+        m_openPassword += char(0x80 | ((c >> 6) & 0x3F));
+        m_openPassword += char(0x80 | (c & 0x3F));
+      }
+    }
+  }
+  wipe(typed);
+  // The document's font list belongs to the font pane; signatures to the signature subsystem.
+  SetPageCount(int(dvkDocGetPageCount(m_dvkDoc)));
+  if (COrvaloUnekView* view = GetPageView()) view->RedrawAll();
+  dvkErrorClear();
+  dvkDocAddHyperLinks(m_dvkDoc);
+  int result = dvkErrorGetCode();
+  if (result == DVK_ERR_CANCEL) result = 0;
+  // XFA and script notices, and hyphenation dictionaries, come with their subsystems.
+  Modify(false);
+  AppPrefs* prefs = GetAppPrefs();
+  zpSetAddPallexInfo(prefs->addProducerInfo);
+  zpSetShowFields(prefs->showFields);
+  SetStatusTextId(57345);
+  if (m_resetInfoOnLoad) {
+    ichar* author = utf8toistrAlloc(GetProfileUserName().utf8_str().data());
+    zpDocResetInfo(GetPdfDoc(), "Pallex PDF Printer", author);
+    free(author);
+    m_resetInfoOnLoad = 0;
+  }
+  return result;
+}
