@@ -9,6 +9,7 @@ COEMChildFrame::COEMChildFrame() = default;
 bool COEMChildFrame::Create(CMainFrame* parent, const wxString& title) {
   // A tab of the frame's notebook: maximised and without a caption by construction.
   if (!wxAuiMDIChildFrame::Create(parent, wxID_ANY, title)) return false;
+  Bind(wxEVT_CLOSE_WINDOW, &COEMChildFrame::OnCloseWindow, this);
   parent->UpdateWindowList();
   return true;
 }
@@ -21,6 +22,19 @@ COEMChildFrame::~COEMChildFrame() {
   frame->CallAfter([] {
     if (CMainFrame* f = GetMainFrame()) f->UpdateWindowList();
   });
+}
+
+void COEMChildFrame::OnCloseWindow(wxCloseEvent& event) {
+  if (COrvaloUnekView* view = m_pActiveView) {
+    if (!view->Close(false) && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    // The view forgets this window before it goes, so that it does not destroy it a second time.
+    view->ForgetWindow();
+    delete view;
+  }
+  Destroy();
 }
 
 void COEMChildFrame::SetTitle(const wxString& title) {

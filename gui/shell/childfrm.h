@@ -33,6 +33,10 @@ class COEMChildFrame : public wxAuiMDIChildFrame {
   void ForgetView(COrvaloUnekView* view);
 
  private:
+  // Closing the window closes its view (which may refuse: the document is not saved); the view's
+  // document goes with its last view.
+  void OnCloseWindow(wxCloseEvent& event);
+
   COrvaloUnekView* m_pActiveView = nullptr;
 };
 

@@ -154,6 +154,37 @@ void OCMemDC::DrawPicture(const OCPicture& picture, int32_t x, int32_t y) {
   bitmap.Draw(picture, x - rect.left, y - rect.top);
 }
 
+void OCMemDC::DrawPicture(const OCPicture& picture, int32_t x, int32_t y, const OCRect& cut) {
+  const OCRect area = OCIntersect(OCIntersect(cut, rect), OCRect{x, y, x + picture.Width(), y + picture.Height()});
+  if (area.IsEmpty() || picture.IsEmpty() || bitmap.IsEmpty()) return;
+  for (int32_t row = area.top; row < area.bottom; row++)
+    memcpy(bitmap.Row(row - rect.top) + (area.left - rect.left), picture.Row(row - y) + (area.left - x),
+           (size_t)area.Width() * 4);
+}
+
+void OCMemDC::DrawPictureScaled(const OCPicture& picture, const OCRect& dest, const OCRect& cut) {
+  const OCRect area = OCIntersect(OCIntersect(cut, rect), dest);
+  if (area.IsEmpty() || picture.IsEmpty() || bitmap.IsEmpty() || dest.IsEmpty()) return;
+  const int64_t dw = dest.Width(), dh = dest.Height();
+  for (int32_t row = area.top; row < area.bottom; row++) {
+    const int64_t sy = std::min<int64_t>((row - dest.top) * (int64_t)picture.Height() / dh, picture.Height() - 1);
+    const uint32_t* from = picture.Row((int32_t)sy);
+    uint32_t* to = bitmap.Row(row - rect.top);
+    for (int32_t col = area.left; col < area.right; col++) {
+      const int64_t sx = std::min<int64_t>((col - dest.left) * (int64_t)picture.Width() / dw, picture.Width() - 1);
+      to[col - rect.left] = from[sx];
+    }
+  }
+}
+
+void OCMemDC::FrameRect(const OCRect& r, uint32_t rgb) {
+  if (r.IsEmpty()) return;
+  FillSolid(OCRect{r.left, r.top, r.right, r.top + 1}, rgb);
+  FillSolid(OCRect{r.left, r.bottom - 1, r.right, r.bottom}, rgb);
+  FillSolid(OCRect{r.left, r.top, r.left + 1, r.bottom}, rgb);
+  FillSolid(OCRect{r.right - 1, r.top, r.right, r.bottom}, rgb);
+}
+
 wxBitmap OCMemDC::ToBitmap() const {
   if (!IsValid()) return wxBitmap();
   return wxBitmap(bitmap.ToImage());

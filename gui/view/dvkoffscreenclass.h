@@ -96,8 +96,15 @@ class OCMemDC {
   const OCPicture& Bitmap() const { return bitmap; }
   // Fills r (view coordinates) with rgb, cut to the buffer.
   void FillSolid(const OCRect& r, uint32_t rgb);
-  // Copies a rendered picture with its top-left corner at view position (x, y), cut to the buffer.
+  // Copies a rendered picture with its top-left corner at view position (x, y), cut to the buffer
+  // (and to cut, view coordinates, when given).
   void DrawPicture(const OCPicture& picture, int32_t x, int32_t y);
+  void DrawPicture(const OCPicture& picture, int32_t x, int32_t y, const OCRect& cut);
+  // Draws a picture stretched over dest (view coordinates, nearest pixel), cut to cut and the buffer:
+  // an older drawing of a page shown at the new zoom until the new one is there.
+  void DrawPictureScaled(const OCPicture& picture, const OCRect& dest, const OCRect& cut);
+  // A one-pixel frame along the inside of r (view coordinates), cut to the buffer.
+  void FrameRect(const OCRect& r, uint32_t rgb);
   // The buffer as a bitmap for the window (main thread).
   wxBitmap ToBitmap() const;
   // Copies the buffer to dc at the clip box's position, in one transfer (main thread).

@@ -1,31 +1,896 @@
+// The page view: its members, mouse modes and cursors, current page, layout and zoom services,
+// the drawing of the pages from the renderer's pictures, activation and the permission test. The
+// window and its message handlers are in orvalounekview_messages.cpp.
 #include "gui/view/orvalounekview_public.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/timer.h>
+
+#include "document/zpdoc.h"
+#include "document/zpdoccollection.h"
+#include "document/zppage.h"
+#include "gui/controls/messagebox.h"
+#include "gui/features/ui/featurepanes.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
-#include "gui/view/orvalounekview_private.h"
+#include "gui/view/pagerenderthread.h"
+#include "pdf/zpsettings.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/global.h"
+#include "security/zpsecurity_save.h"
 
-COrvaloUnekView::COrvaloUnekView() : m_pLayout(std::make_unique<COrvaloUnekViewLayout>()) {}
+namespace {
+
+struct ModeCommand {
+  unsigned command;
+  int mode;
+};
+// Searched front to back in both directions: Text Plus (3318) comes before the Typewriter (4766),
+// which selects the same mode.
+constexpr ModeCommand kModeCommands[] = {
+    {3155, 0},  {3156, 1},  {3163, 12}, {3164, 13}, {3166, 10},   {3318, 11}, {4766, 11},
+    {3167, 9},  {3157, 8},  {3428, 22}, {3159, 3},  {3297, 4},    {3161, 5},  {3160, 6},
+    {40124, 7}, {4451, 2},  {3165, 23}, {3206, 14}, {0, -1},
+};
+
+// A whole page larger than this many pixels is drawn in parts: the part that shows.
+constexpr int64_t kWholePageMaxPixels = int64_t{12} << 20;
+// How far beyond the visible part of such a page its drawing reaches, so that small scrolls show
+// drawn content at once.
+constexpr int32_t kAreaMargin = 256;
+
+bool meets(const ViewRect& a, const ViewRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+ViewRect intersect(const ViewRect& a, const ViewRect& b) {
+  ViewRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return ViewRect{0, 0, 0, 0};
+  return r;
+}
+
+bool contains(const ViewRect& outer, const ViewRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+OCRect oc(const ViewRect& r) { return OCRect{r.left, r.top, r.right, r.bottom}; }
+
+uint32_t rgbOf(const wxColour& c) {
+  return (uint32_t(c.Red()) << 16) | (uint32_t(c.Green()) << 8) | uint32_t(c.Blue());
+}
+
+// The document whose contents the frame's panes show (the frame's current document).
+COrvaloUnekDoc* g_pPanesDocument = nullptr;
+
+template <class Pane>
+Pane* findPane(CMainFrame* frame, const char* name) {
+  wxAuiPaneInfo& info = frame->GetAuiManager().GetPane(name);
+  return info.IsOk() ? dynamic_cast<Pane*>(info.window) : nullptr;
+}
+
+}  // namespace
+
+// A drawing of the visible part of a page too large to draw whole.
+struct COrvaloUnekView::AreaPicture {
+  double zoom = 0;
+  ViewRect rect{};  // view pixels it covers
+  PageRenderRequest request;
+  std::shared_ptr<const OCPicture> picture;  // null while it is being drawn
+};
+
+// Writes the page-number box once scrolling has paused.
+class PageBoxTimer : public wxTimer {
+ public:
+  explicit PageBoxTimer(std::function<void()> fire) : fire_(std::move(fire)) {}
+  void Notify() override { fire_(); }
+
+ private:
+  std::function<void()> fire_;
+};
+
+CViewPresetBracket::CViewPresetBracket(const COrvaloUnekView* view) : m_pFrame(GetMainFrame()) {
+  if (m_pFrame) SetResetPresetActiveMdiWindowOrView(m_pFrame, const_cast<COrvaloUnekView*>(view), true);
+}
+
+CViewPresetBracket::~CViewPresetBracket() {
+  if (m_pFrame) SetResetPresetActiveMdiWindowOrView(m_pFrame, nullptr, false);
+}
+
+int CommandToMouseMode(unsigned command) {
+  for (const ModeCommand& entry : kModeCommands)
+    if (entry.command == command && entry.command != 0) return entry.mode;
+  return -1;
+}
+
+unsigned MouseModeToCommand(int mode) {
+  for (const ModeCommand& entry : kModeCommands)
+    if (entry.mode == mode && entry.command != 0) return entry.command;
+  return 0;
+}
+
+bool MouseModeSwitchRepaints(int old, int now, bool repaint) {
+  if (old == now) return false;
+  // The hyperlink tool shows the links, the table, info and snapshot tools their areas.
+  if (old == MOUSE_MODE_HYPERLINK || now == MOUSE_MODE_HYPERLINK || old == MOUSE_MODE_TABLE_BOX ||
+      old == MOUSE_MODE_INFO_AREA || old == MOUSE_MODE_SNAPSHOT)
+    return true;
+  if (!repaint) return false;
+  const bool objectOld = old == MOUSE_MODE_OBJECT || old == MOUSE_MODE_ROTATE;
+  if (old == MOUSE_MODE_OBJECT && now != MOUSE_MODE_ROTATE) return true;
+  if (old == MOUSE_MODE_ROTATE && now != MOUSE_MODE_OBJECT) return true;
+  if (!objectOld && (now == MOUSE_MODE_OBJECT || now == MOUSE_MODE_ROTATE)) return true;
+  return old == MOUSE_MODE_TEXT_EDIT || old == MOUSE_MODE_TEXT_PLUS;
+}
+
+bool PermissionAllows(int32_t perms, int workMode, bool ownerAuthorised, unsigned flags) {
+  if (workMode == 2 && ownerAuthorised) return true;
+  uint32_t p = static_cast<uint32_t>(perms);
+  if (workMode == 0) p &= ~0x528u;  // viewing: no changes, notes, form filling or assembly
+  else if (workMode == 1) p &= ~0x408u;  // commenting: no changes or assembly
+  return (p & flags) == flags;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+COrvaloUnekView::COrvaloUnekView()
+    : m_pLayout(std::make_unique<COrvaloUnekViewLayout>()), m_pAlive(std::make_shared<COrvaloUnekView*>(this)) {}
 
 // A view that goes away while its window or the frame still names it as preset must not be
-// answered for afterwards.
+// answered for afterwards; its window goes with it (a failed open leaves no window).
 COrvaloUnekView::~COrvaloUnekView() {
-  if (auto* window = dynamic_cast<COEMChildFrame*>(GetFrame())) window->ForgetView(this);
-  else if (CMainFrame* frame = GetMainFrame()) frame->PresetStack().ForgetView(this);
+  *m_pAlive = nullptr;
+  m_pPageBoxTimer.reset();
+  m_pViewDC.reset();
+  m_pRenderer.reset();
+  ReleaseLoadedPages();
+  if (g_pPanesDocument && g_pPanesDocument == GetDocument()) g_pPanesDocument = nullptr;
+  DetachCanvas();
+  if (COEMChildFrame* window = m_pChildFrame) {
+    m_pChildFrame = nullptr;
+    window->ForgetView(this);
+    window->Destroy();
+  } else if (CMainFrame* frame = GetMainFrame()) {
+    frame->PresetStack().ForgetView(this);
+  }
 }
 
 COrvaloUnekDoc* COrvaloUnekView::GetDocument() const {
   return dynamic_cast<COrvaloUnekDoc*>(wxView::GetDocument());
 }
 
-void COrvaloUnekView::OnDraw(wxDC*) {
-  if (m_nSkipPaints > 0) --m_nSkipPaints;
+bool COrvaloUnekView::OnClose(bool deleteWindow) {
+  if (COrvaloUnekDoc* doc = GetDocument())
+    if (!doc->IsClosing() && !doc->Close()) return false;
+  if (deleteWindow && m_pChildFrame) {
+    COEMChildFrame* window = m_pChildFrame;
+    DetachCanvas();
+    m_pChildFrame = nullptr;
+    window->ForgetView(this);
+    window->Destroy();
+  }
+  return true;
 }
 
-bool COrvaloUnekView::HasPermission(unsigned) const {
-  // Permissions are those of a loaded PDF document, and no view holds one yet.
+void COrvaloUnekView::OnInitialUpdate() {
+  if (Pdf()) {
+    // The second run sees the scroll bars that the first one caused.
+    CalcPageLayout();
+    CalcPageLayout();
+  }
+  RedrawAll();
+}
+
+void COrvaloUnekView::OnUpdate(wxView*, wxObject*) { RedrawAll(); }
+
+ZPDoc* COrvaloUnekView::Pdf() const { return m_pPdf ? m_pPdf : GetViewPdfDoc(this); }
+
+// ---- The document ---------------------------------------------------------------------------------
+
+void COrvaloUnekView::AttachPdf(ZPDoc* pdf, const std::string& path, const std::string& password) {
+  if (pdf == m_pPdf && path == m_path && password == m_password) return;
+  m_pRenderer.reset();
+  ReleaseLoadedPages();
+  m_visiblePages.clear();
+  m_lastPictures.clear();
+  m_areaPictures.clear();
+  m_failedPages.clear();
+  m_reported72.clear();
+  m_bFullyDrawn = false;
+  m_nPreferredPage = -1;
+  m_pPdf = pdf;
+  m_path = path;
+  m_password = password;
+  m_pPageSource = pdf ? std::make_unique<ZPDocPageSource>(pdf) : nullptr;
+  SyncWindowState();
+  m_pLayout->SetPageSource(m_pPageSource.get());
+  if (pdf && !path.empty()) StartRenderer();
+  ApplyScroll();
+}
+
+void COrvaloUnekView::StartRenderer() {
+  // The answers come on the worker; the window is the main thread's, so they are posted there.
+  // Without an application (tests without a display) nothing could take them.
+  if (!wxTheApp) return;
+  std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+  m_pRenderer = std::make_unique<PageRenderThread>(
+      dvkGlobalGet(), m_path, m_password, [alive](PageRenderResult&& result) {
+        if (!wxTheApp) return;
+        auto shared = std::make_shared<PageRenderResult>(std::move(result));
+        wxTheApp->CallAfter([alive, shared] {
+          std::shared_ptr<COrvaloUnekView*> view = alive.lock();
+          if (view && *view) (*view)->OnRendered(std::move(*shared));
+        });
+      });
+}
+
+void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
+  CViewPresetBracket preset(this);
+  if (COrvaloUnekDoc* doc = GetDocument())
+    if (doc->GetPdfDoc() && doc->GetPdfDoc() != m_pPdf)
+      AttachPdf(doc->GetPdfDoc(), doc->GetLoadedPath(), doc->GetOpenPassword());
+  // The link-text, object-selection and crop tools and the text editor come with their own
+  // subsystems; there are none to delete or make yet.
+  if (page == -1) {
+    GoToPage(0, 1);
+    ScrollToPosition(ViewPoint{0, 0});
+  } else {
+    GoToPage(page, 1);
+  }
+  const bool modify = HasPermission(VIEW_PERM_MODIFY);
+  int start = MOUSE_MODE_HAND;
+  if (!modify && !HasPermission(VIEW_PERM_FILL_FORMS)) start = MOUSE_MODE_HAND;
+  else if (mode != 0) start = mode;
+  else if (modify) start = DefaultToolMode(GetAppPrefs() ? GetAppPrefs()->defaultTool : 0);
+  else start = MOUSE_MODE_TEXT_PLUS;
+  SetMouseMode(start, false);
+  // The clipped-text task dialog shows again for this document.
+  WriteProfileInt("TaskDialog", "delTextClipTaskDlg", 0);
+}
+
+bool COrvaloUnekView::EndTools(bool) {
+  // No text editor, link-text, object-selection, crop or drawing tool exists yet: nothing is
+  // being edited or drawn, so there is nothing to finish.
+  return true;
+}
+
+void COrvaloUnekView::ReleaseDocumentState() {
+  CViewPresetBracket preset(this);
+  EndTools(true);
+  m_overlay.reset();
+  AttachPdf(nullptr, {}, {});
+  if (m_pCurPage) {
+    zpPageRelease(m_pCurPage);
+    m_pCurPage = nullptr;
+  }
+  FreePageLayout();
+  ScrollToPosition(ViewPoint{0, 0});
+  m_pLayout->SetZoom(1.0, ZOOM_FREE);
+  m_pageBoxText.clear();
+  RedrawAll();
+}
+
+void COrvaloUnekView::SetClosing(bool closing) {
+  m_bClosing = closing;
+  if (closing && m_pRenderer) m_pRenderer->Cancel(this);
+}
+
+// ---- Current page ---------------------------------------------------------------------------------
+
+int COrvaloUnekView::GetCurPageNum() const { return m_pLayout->GetCurPageNum(); }
+
+ZPPage* COrvaloUnekView::GetCurPage() const {
+  if (!Pdf() || GetCurPageNum() < 0) return nullptr;
+  return m_pCurPage;
+}
+
+int COrvaloUnekView::SetCurPage(int32_t index) {
+  if (index < 0 || index >= m_pLayout->GetPageCount()) return 0;
+  if (index == GetCurPageNum() && m_pCurPage) return 1;
+  m_pLayout->SetCurPage(index);
+  TakeCurPage();
+  UpdatePageNumberBox(false);
+  return 1;
+}
+
+// The current page's record follows the layout's current page: one reference, given back when
+// another page becomes current.
+void COrvaloUnekView::TakeCurPage() {
+  const int32_t cur = GetCurPageNum();
+  ZPDoc* pdf = Pdf();
+  if (m_pCurPage && (!pdf || zpPageGetIndex(m_pCurPage) != cur)) {
+    zpPageRelease(m_pCurPage);
+    m_pCurPage = nullptr;
+  }
+  if (!m_pCurPage && pdf && cur >= 0) m_pCurPage = zpDocGetPage(pdf, cur);
+}
+
+// ---- Layout, zoom, navigation ---------------------------------------------------------------------
+
+wxWindow* COrvaloUnekView::GetCanvas() const { return m_pCanvas; }
+COrvaloUnekViewLayout& COrvaloUnekView::GetLayout() { return *m_pLayout; }
+
+void COrvaloUnekView::CalcPageLayout() {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  m_pLayout->CalcPageLayout();
+  ApplyScroll();
+}
+
+void COrvaloUnekView::FreePageLayout() { m_pLayout->FreePageLayout(); }
+
+int COrvaloUnekView::SetZoom(double factor, int mode) {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  int rc = m_pLayout->SetZoom(factor, mode);
+  ApplyScroll();
+  RedrawAll();
+  if (m_nMouseMode == MOUSE_MODE_ZOOM) SetModeCursor(m_nMouseMode);
+  return rc;
+}
+
+double COrvaloUnekView::GetZoomFactor() const { return m_pLayout->GetZoomFactor(); }
+int COrvaloUnekView::GetZoomMode() const { return m_pLayout->GetZoomMode(); }
+
+bool COrvaloUnekView::ZoomIn() {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  if (!m_pLayout->ZoomIn()) return false;
+  ApplyScroll();
+  RedrawAll();
+  if (m_nMouseMode == MOUSE_MODE_ZOOM) SetModeCursor(m_nMouseMode);
+  return true;
+}
+
+bool COrvaloUnekView::ZoomOut() {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  if (!m_pLayout->ZoomOut()) return false;
+  ApplyScroll();
+  RedrawAll();
+  if (m_nMouseMode == MOUSE_MODE_ZOOM) SetModeCursor(m_nMouseMode);
+  return true;
+}
+
+bool COrvaloUnekView::GoToPage(int32_t page, int flag) {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  if (flag) RedrawAll();
+  if (!m_pLayout->GoToPage(page)) return false;
+  TakeCurPage();
+  // A page gone to stays current while it is on the client's centre line.
+  m_nPreferredPage = page;
+  ApplyScroll();
+  UpdatePageNumberBox(false);
+  return true;
+}
+
+bool COrvaloUnekView::GoToPageNum(int32_t number) { return GoToPage(number - 1, 1); }
+
+int COrvaloUnekView::ScrollByCommand(int kind, int32_t count) {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  int rc = m_pLayout->ScrollByCommand(kind, count);
+  TakeCurPage();
+  ApplyScroll();
+  return rc;
+}
+
+void COrvaloUnekView::ScrollToPosition(const ViewPoint& p) {
+  m_pLayout->ScrollToPosition(p);
+  ApplyScroll();
+}
+
+void COrvaloUnekView::RedrawAll() {
+  ++m_nRedraws;
+  if (m_pCanvas) m_pCanvas->Refresh(false);
+}
+
+ViewRect COrvaloUnekView::GetPageRect(int32_t page) { return m_pLayout->GetPageRect(page); }
+int32_t COrvaloUnekView::PageAtPoint(const ViewPoint& p) { return m_pLayout->PageAtPoint(p); }
+int32_t COrvaloUnekView::GetWidestPageWidth() { return Pdf() ? m_pLayout->GetWidestPageWidth() : 0; }
+
+bool COrvaloUnekView::IsPageInUse(int32_t) const {
+  // Only the object-selection tool and the text editor hold pages beyond the visible ones, and
+  // neither exists yet.
   return false;
+}
+
+// ---- Page-number box ------------------------------------------------------------------------------
+
+void COrvaloUnekView::UpdatePageNumberBox(bool force) {
+  if (GetCurPageNum() < 0 || !Pdf()) return;
+  const auto now = std::chrono::steady_clock::now();
+  const bool due = force || now - m_lastPageBox > std::chrono::milliseconds(100);
+  m_lastPageBox = now;
+  if (!due) {
+    // The box is written once scrolling pauses.
+    if (wxTheApp) {
+      if (!m_pPageBoxTimer) m_pPageBoxTimer = std::make_unique<PageBoxTimer>([this] { WritePageBox(); });
+      m_pPageBoxTimer->StartOnce(100);
+    }
+    return;
+  }
+  if (m_pPageBoxTimer) m_pPageBoxTimer->Stop();
+  WritePageBox();
+}
+
+void COrvaloUnekView::WritePageBox() {
+  const int32_t cur = GetCurPageNum();
+  const int32_t count = m_pLayout->GetPageCount();
+  if (cur < 0 || cur >= count) return;
+  char text[32];
+  snprintf(text, sizeof text, "%d / %d", cur + 1, count);
+  CMainFrame* frame = GetMainFrame();
+  // The user's typing in the box is kept.
+  if (frame && frame->PageBoxHasFocus()) return;
+  m_pageBoxText = text;
+  // Only the active document's view writes the frame's box.
+  if (frame && GetFrameView(frame) == this) frame->SetPageBoxText(wxString::FromUTF8(text));
+  // The thumbnail pane would mark the current page here; it shows no thumbnails yet.
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+void COrvaloUnekView::OnDraw(wxDC* dc) {
+  if (m_nSkipPaints > 0) {
+    --m_nSkipPaints;
+    return;
+  }
+  if (m_bDrawing) return;
+  CViewPresetBracket preset(this);
+  ++m_nPaints;
+  std::vector<int32_t> visible;
+  m_pPaintDC = dc;
+  m_bDrawing = true;
+  DrawPages(dc, &visible);
+  m_bDrawing = false;
+  m_pPaintDC = nullptr;
+  // No page visible (nothing to draw, or no document): the previous list stays as it was.
+  if (visible.empty() && Pdf() && !m_bClosing) return;
+  UpdateVisiblePages(std::move(visible));
+  RequestMissingPages();
+  m_bFullyDrawn = !m_visiblePages.empty();
+  for (int32_t page : m_visiblePages)
+    if (!PagePictureReady(page)) m_bFullyDrawn = false;
+  if (m_bFullyDrawn && m_drawnHook) m_drawnHook();
+}
+
+void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
+  visible->clear();
+  if (!dc || !m_pCanvas) return;
+  const uint32_t background = rgbOf(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
+  const wxSize client = m_pCanvas->GetClientSize();
+  if (!Pdf() || m_bClosing) {
+    dc->SetPen(*wxTRANSPARENT_PEN);
+    dc->SetBrush(wxBrush(wxColour(background >> 16, (background >> 8) & 0xFF, background & 0xFF)));
+    dc->DrawRectangle(0, 0, client.x, client.y);
+    m_bDrawn = false;
+    return;
+  }
+  // The area to repaint, in view coordinates.
+  wxRect box = m_pCanvas->GetUpdateRegion().GetBox();
+  if (box.IsEmpty()) box = wxRect(0, 0, client.x, client.y);
+  const ViewRect clip = m_pLayout->ClientRectToView(ViewRect{box.x, box.y, box.x + box.width, box.y + box.height});
+  OCMemDC buffer(oc(clip));
+  // A buffer that cannot be made paints nothing; the next paint tries again.
+  if (!buffer.IsValid()) return;
+  buffer.FillSolid(oc(clip), background);
+  const ViewRect visibleArea = m_pLayout->GetVisibleArea();
+  const double z = m_pLayout->GetZoomFactor();
+  const int32_t gx = m_pLayout->GapX(z), gy = m_pLayout->GapY(z), my = m_pLayout->MarginY(z);
+  const int32_t n = m_pLayout->GetPageCount();
+  for (int32_t i = 0; i < n; i++) {
+    const ViewRect r = m_pLayout->GetPageRect(i);
+    m_pLayout->SetPageOrigin(i, float(r.left), float(r.top));
+    const ViewRect s{r.left, r.top, r.right + gx, r.bottom + gy};
+    if (r.Width() > 0 && r.Height() > 0 && meets(s, clip)) {
+      buffer.FillSolid(OCRect{r.left + gx, r.top + gy, r.right + gx, r.bottom + gy}, 0x000000);
+      if (meets(r, clip)) {
+        buffer.FillSolid(oc(r), 0xFFFFFF);
+        DrawPage(buffer, i, r, clip);
+      }
+      m_bDrawn = true;
+      visible->push_back(i);
+    } else if (meets(r, visibleArea)) {
+      visible->push_back(i);
+    }
+    // The next row starts below the visible area: no further page shows.
+    if (i < n - 1 && int64_t(r.bottom) + my > visibleArea.bottom && m_pLayout->GetPageRect(i + 1).top > r.top) break;
+  }
+  // The tools' rubber band, drawn over the pages as state (no inverted pixels).
+  if (m_overlay) buffer.FrameRect(oc(*m_overlay), 0x000000);
+  dc->SetDeviceOrigin(-m_pLayout->GetWindow().scrollX, -m_pLayout->GetWindow().scrollY);
+  buffer.CopyTo(*dc);
+  dc->SetDeviceOrigin(0, 0);
+  // Eight screen pixels in page units for the tools' snapping.
+  zpSetSnapDistance(float(8.0 / z));
+  if (!IsEditingText() && !IsObjectOrRotateMode(m_nMouseMode)) {
+    const int32_t choice = m_pLayout->ChooseCurrentPage(m_nPreferredPage >= 0 ? m_nPreferredPage : GetCurPageNum());
+    if (choice != m_nPreferredPage) m_nPreferredPage = -1;
+    if (choice >= 0) SetCurPage(choice);
+    UpdatePageNumberBox(false);
+  }
+}
+
+void COrvaloUnekView::DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r, const ViewRect& clip) {
+  const ViewRect cut = intersect(r, clip);
+  const double z = m_pLayout->GetZoomFactor();
+  if (m_failedPages.count(page)) return;  // a page that failed to draw stays white
+  if (WantsArea(page)) {
+    auto it = m_areaPictures.find(page);
+    if (it != m_areaPictures.end() && it->second->picture && it->second->zoom == z) {
+      const AreaPicture& area = *it->second;
+      buffer.DrawPicture(*area.picture, area.rect.left, area.rect.top, oc(intersect(cut, area.rect)));
+    }
+    return;
+  }
+  if (m_pRenderer) {
+    if (auto picture = m_pRenderer->Find(page, z, 0)) {
+      buffer.DrawPicture(*picture, r.left, r.top, oc(cut));
+      return;
+    }
+  }
+  // The page's older picture, scaled, until the drawing at this zoom is there.
+  auto it = m_lastPictures.find(page);
+  if (it != m_lastPictures.end() && it->second) buffer.DrawPictureScaled(*it->second, oc(r), oc(cut));
+}
+
+bool COrvaloUnekView::WantsArea(int32_t page) {
+  const ViewRect r = m_pLayout->GetPageRect(page);
+  return int64_t(r.Width()) * r.Height() > kWholePageMaxPixels;
+}
+
+bool COrvaloUnekView::PagePictureReady(int32_t page) {
+  if (m_failedPages.count(page)) return true;
+  if (!m_pRenderer) return false;
+  const double z = m_pLayout->GetZoomFactor();
+  if (WantsArea(page)) {
+    auto it = m_areaPictures.find(page);
+    const ViewRect needed = intersect(m_pLayout->GetPageRect(page), m_pLayout->GetVisibleArea());
+    return it != m_areaPictures.end() && it->second->picture && it->second->zoom == z &&
+           contains(it->second->rect, needed);
+  }
+  return m_pRenderer->Find(page, z, 0) != nullptr;
+}
+
+// Asks the renderer for every visible page without its drawing, in page order; what the view asked
+// before and no longer needs is superseded.
+void COrvaloUnekView::RequestMissingPages() {
+  if (!m_pRenderer || m_bClosing) return;
+  const double z = m_pLayout->GetZoomFactor();
+  const ViewRect visibleArea = m_pLayout->GetVisibleArea();
+  std::vector<PageRenderRequest> requests;
+  for (int32_t page : m_visiblePages) {
+    if (PagePictureReady(page)) continue;
+    if (!WantsArea(page)) {
+      PageRenderRequest request;
+      request.page = page;
+      request.zoom = z;
+      requests.push_back(request);
+      continue;
+    }
+    const ViewRect r = m_pLayout->GetPageRect(page);
+    auto& entry = m_areaPictures[page];
+    const ViewRect needed = intersect(r, visibleArea);
+    if (!entry || entry->zoom != z || !contains(entry->rect, needed)) {
+      const ViewRect grown{needed.left - kAreaMargin, needed.top - kAreaMargin, needed.right + kAreaMargin,
+                           needed.bottom + kAreaMargin};
+      auto area = std::make_shared<AreaPicture>();
+      area->zoom = z;
+      area->rect = intersect(r, grown);
+      ZPRect points;
+      if (m_pLayout->ScreenToPageRectOn(page, area->rect, &points) != 0) continue;
+      area->request.page = page;
+      area->request.zoom = z;
+      area->request.useArea = true;
+      area->request.area = points;
+      area->request.width = area->rect.Width();
+      area->request.height = area->rect.Height();
+      // The older drawing shows until the new one is there.
+      if (entry && entry->picture && entry->zoom == z) area->picture = nullptr;
+      entry = area;
+    }
+    requests.push_back(entry->request);
+  }
+  m_pRenderer->Render(this, requests);
+}
+
+void COrvaloUnekView::OnRendered(PageRenderResult&& result) {
+  if (result.view != this) return;
+  const int32_t page = result.request.page;
+  if (result.status == DVK_ERR_CANCEL) return;  // superseded: a newer request follows
+  const bool kept = std::find(m_visiblePages.begin(), m_visiblePages.end(), page) != m_visiblePages.end();
+  if (result.status != 0) {
+    m_failedPages[page] = result.status;
+    ReportRenderFailure(page, result.status, result.message);
+  } else if (result.request.useArea) {
+    auto it = m_areaPictures.find(page);
+    if (it == m_areaPictures.end() || !(it->second->request == result.request)) return;  // an older part
+    it->second->picture = result.picture;
+  } else if (kept) {
+    m_lastPictures[page] = result.picture;
+  }
+  if (!kept || !m_pCanvas) return;
+  const ViewRect client = m_pLayout->ViewRectToClient(m_pLayout->GetPageRect(page));
+  m_pCanvas->RefreshRect(wxRect(client.left, client.top, client.Width(), client.Height()), false);
+}
+
+void COrvaloUnekView::ReportRenderFailure(int32_t page, int code, const std::string& message) {
+  // Code 72 is shown once per page; a page that failed otherwise is not drawn again, so its
+  // message shows once as well.
+  if (code == 72) {
+    if (m_reported72.count(page)) return;
+    m_reported72.insert(page);
+  }
+  wxString format = LoadString(2156);
+  if (format.empty())
+    format = "A problem occurred while drawing this page.\nDetails: '%s, %s'\n\nFurther errors on this page will not be reported.";
+  const char* codeText = dvkErrorCodeText(code);
+  wxString text;
+  text.Printf(format, wxString::FromUTF8(codeText ? codeText : ""), wxString::FromUTF8(message));
+  AfxMessageBox(text, MB_ICONERROR);
+}
+
+// Pages that left view are given back, pages that came into view are taken; the renderer keeps the
+// visible pages and one on either side.
+void COrvaloUnekView::UpdateVisiblePages(std::vector<int32_t>&& visible) {
+  ZPDoc* pdf = Pdf();
+  std::set<int32_t> now(visible.begin(), visible.end());
+  for (auto it = m_loadedPages.begin(); it != m_loadedPages.end();) {
+    if (now.count(it->first) || IsPageInUse(it->first)) {
+      ++it;
+      continue;
+    }
+    zpPageRelease(it->second);
+    it = m_loadedPages.erase(it);
+  }
+  if (pdf)
+    for (int32_t page : visible)
+      if (!m_loadedPages.count(page))
+        if (ZPPage* record = zpDocGetPage(pdf, page)) m_loadedPages[page] = record;
+  m_visiblePages = std::move(visible);
+  if (m_pRenderer) m_pRenderer->Keep(m_visiblePages);
+  std::set<int32_t> kept = now;
+  if (!now.empty()) {
+    kept.insert(*now.begin() - 1);
+    kept.insert(*now.rbegin() + 1);
+  }
+  std::erase_if(m_lastPictures, [&](const auto& entry) { return !kept.count(entry.first); });
+  std::erase_if(m_areaPictures, [&](const auto& entry) { return !now.count(entry.first); });
+}
+
+void COrvaloUnekView::ReleaseLoadedPages() {
+  for (auto& [index, page] : m_loadedPages) zpPageRelease(page);
+  m_loadedPages.clear();
+  if (m_pCurPage) {
+    zpPageRelease(m_pCurPage);
+    m_pCurPage = nullptr;
+  }
+}
+
+const std::vector<int32_t>& COrvaloUnekView::GetVisiblePages() const { return m_visiblePages; }
+
+size_t COrvaloUnekView::GetLoadedPageCount() const {
+  std::set<int32_t> held;
+  for (const auto& [index, page] : m_loadedPages) held.insert(index);
+  if (m_pCurPage) held.insert(zpPageGetIndex(m_pCurPage));
+  size_t renderer = m_pRenderer ? m_pRenderer->LoadedPages() : 0;
+  return std::max(held.size(), renderer);
+}
+
+bool COrvaloUnekView::IsFullyDrawn() const { return m_bFullyDrawn; }
+void COrvaloUnekView::SetDrawnHook(std::function<void()> hook) { m_drawnHook = std::move(hook); }
+
+void COrvaloUnekView::DrawXorRect(const ViewRect& rect) {
+  // Drawing the shown rectangle again removes it, as inverting twice would.
+  std::optional<ViewRect> before = m_overlay;
+  if (m_overlay && m_overlay->left == rect.left && m_overlay->top == rect.top && m_overlay->right == rect.right &&
+      m_overlay->bottom == rect.bottom)
+    m_overlay.reset();
+  else
+    m_overlay = rect;
+  if (!m_pCanvas) return;
+  for (const std::optional<ViewRect>& r : {before, m_overlay}) {
+    if (!r) continue;
+    ViewRect c = m_pLayout->ViewRectToClient(*r);
+    m_pCanvas->RefreshRect(wxRect(c.left - 1, c.top - 1, c.Width() + 3, c.Height() + 3), false);
+  }
+}
+
+std::optional<ViewRect> COrvaloUnekView::GetOverlayRect() const { return m_overlay; }
+
+// ---- Device contexts ------------------------------------------------------------------------------
+
+wxDC* COrvaloUnekView::GetViewDC() {
+  if (m_pPaintDC) return m_pPaintDC;
+  if (!m_pCanvas) return nullptr;
+  if (!m_pViewDC) m_pViewDC = std::make_unique<wxClientDC>(m_pCanvas);
+  ++m_nViewDCUses;
+  return m_pViewDC.get();
+}
+
+void COrvaloUnekView::ReleaseViewDC() {
+  if (m_pPaintDC || m_nViewDCUses <= 0) return;
+  if (--m_nViewDCUses == 0) m_pViewDC.reset();
+}
+
+// ---- Mouse modes ----------------------------------------------------------------------------------
+
+bool COrvaloUnekView::IsObjectModeNumber(int mode) {
+  return mode == MOUSE_MODE_OBJECT || (mode >= MOUSE_MODE_PENCIL && mode <= MOUSE_MODE_PEN) ||
+         mode == MOUSE_MODE_IMAGE_REDACTION;
+}
+
+bool COrvaloUnekView::IsObjectMode(int mode) const {
+  return mode == MOUSE_MODE_OBJECT || IsObjectModeNumber(m_nMouseMode);
+}
+
+bool COrvaloUnekView::IsObjectOrRotateMode(int mode) const {
+  return IsObjectMode(mode) || mode == MOUSE_MODE_ROTATE;
+}
+
+bool COrvaloUnekView::IsObjectToolActive() const {
+  return m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE;
+}
+
+int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
+  CViewPresetBracket preset(this);
+  const int old = m_nMouseMode;
+  if (mode != old) {
+    if (MouseModeSwitchRepaints(old, mode, repaint)) RedrawAll();
+    // The area and article rectangles, the crop frame, the text editor and the link-text tool
+    // come with their subsystems: none is shown or attached yet.
+    SetModeCursor(mode);
+    m_nMouseMode = mode;
+    m_bZoomOut = false;
+  }
+  return 1;
+}
+
+int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
+  CViewPresetBracket preset(this);
+  if (CMainFrame* frame = GetMainFrame()) frame->UpdateSizeIndicators();
+  m_nReturnMode = -2;
+  if (code < (1 << 24)) return SetMouseMode(code, repaint);
+  // Re-running the frame's last tool command belongs to the frame's tool bar, which does not
+  // remember one yet.
+  return dvkErrorNotInVersion("CMainFrame::SetMouseTool");
+}
+
+int COrvaloUnekView::ModeCursorId(int mode) const {
+  switch (mode) {
+    case MOUSE_MODE_HAND:
+      // No annotation layer or area annotation yet: the open hand everywhere.
+      return CURSOR_OPEN_HAND;
+    case MOUSE_MODE_ZOOM:
+      if (m_bZoomOut) return m_pLayout->ZoomOutAtLimit() ? CURSOR_ZOOM_LIMIT : CURSOR_ZOOM_OUT;
+      return m_pLayout->ZoomInAtLimit() ? CURSOR_ZOOM_LIMIT : CURSOR_ZOOM_IN;
+    case MOUSE_MODE_ARTICLE:
+    case MOUSE_MODE_TABLE_BOX:
+    case MOUSE_MODE_INFO_AREA:
+    case MOUSE_MODE_IMAGE_BOX:
+    case MOUSE_MODE_HYPERLINK:
+    case MOUSE_MODE_SNAPSHOT:
+      return CURSOR_AREA_CREATE;
+    case MOUSE_MODE_CROP: return CURSOR_CROP;
+    case MOUSE_MODE_LINK_TEXT: return CURSOR_LINK_TEXT;
+    case MOUSE_MODE_TEXT_EDIT: return CURSOR_TEXT_EDIT;
+    case MOUSE_MODE_TEXT_PLUS: return CURSOR_TEXT_PLUS;
+    case MOUSE_MODE_OBJECT:
+    case MOUSE_MODE_ROTATE: return CURSOR_OBJECT;
+    case MOUSE_MODE_PENCIL: return CURSOR_PENCIL;
+    case MOUSE_MODE_RECTANGLE:
+    case MOUSE_MODE_LINE:
+    case MOUSE_MODE_ELLIPSE:
+    case MOUSE_MODE_IMAGE_REDACTION: return CURSOR_AREA_CREATE;
+    case MOUSE_MODE_PEN: return CURSOR_PEN;
+    case MOUSE_MODE_PIPETTE: return CURSOR_PIPETTE;
+    default:
+      if (mode == MOUSE_MODE_STICKY_NOTE || (mode >= 24 && mode <= MOUSE_MODE_ANNOT_LAST))
+        return mode == MOUSE_MODE_SHAPE_LAST ? CURSOR_SHAPE_TOOL : CURSOR_ANNOT_TOOL;
+      return CURSOR_ARROW;
+  }
+}
+
+void COrvaloUnekView::SetZoomOutKey(bool down) {
+  m_bZoomOut = down;
+  SetModeCursor(m_nMouseMode);
+}
+
+// ---- Activation and panes -------------------------------------------------------------------------
+
+void COrvaloUnekView::OnActivateView(bool activate, wxView* activated, wxView* deactivated) {
+  wxView::OnActivateView(activate, activated, deactivated);
+  if (activate && activated == this) SetActive(true);
+  else if (!activate && deactivated == this) SetActive(false);
+}
+
+void COrvaloUnekView::SetActive(bool active) {
+  if (!GetMainFrame()) return;
+  if (active == m_bActive && g_pPanesDocument == GetDocument()) return;
+  m_bActive = active;
+  if (active) SyncPanesWithDocument();
+}
+
+void COrvaloUnekView::SyncPanesWithDocument() {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  CViewPresetBracket preset(this);
+  // The text editor and its tool bar come with the text editor; the frame's tool state follows
+  // the active view through its update requests.
+  COrvaloUnekDoc* doc = GetDocument();
+  if (doc && doc != g_pPanesDocument && Pdf()) {
+    g_pPanesDocument = doc;
+    // The export view, layers and annotation list panes do not exist yet.
+    if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->Reset();
+    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Reset();
+    if (auto* portfolio = findPane<CollectionPane>(frame, "Portfolios")) portfolio->Reset();
+    if (auto* differences = findPane<CDifferenceView>(frame, "Differences")) differences->Reset();
+    // Their contents come with the panes' own issues (each records "not available" until then).
+    if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->SetDocument(doc);
+    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
+  }
+  if (doc && doc->IsLoaded() && Pdf()) {
+    // A portfolio shows its pane; any other document hides it.
+    if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
+  }
+}
+
+bool COrvaloUnekView::BlinkCaret() {
+  // No text editor exists, so no caret blinks.
+  return false;
+}
+
+void COrvaloUnekView::ForgetWindow() {
+  OnDestroy();
+  DetachCanvas();
+  if (m_pChildFrame) m_pChildFrame->ForgetView(this);
+  m_pChildFrame = nullptr;
+  SetFrame(nullptr);
+}
+
+void COrvaloUnekView::OnDestroy() {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  // The last document window takes the comparison, signatures and portfolio panes with it.
+  if (m_pChildFrame && !frame->GetActiveMdiWindow(m_pChildFrame)) {
+    for (const char* pane : {"Differences", "Signatures", "Portfolios"}) frame->ShowBarOrPane(pane, false);
+  }
+}
+
+// ---- Permissions, selection and editing entry points ----------------------------------------------
+
+bool COrvaloUnekView::HasPermission(unsigned flags) const {
+  CViewPresetBracket preset(this);
+  ZPDoc* pdf = Pdf();
+  if (!pdf) return false;
+  const int32_t perms = zpDocGetEncryptDict(pdf) ? zpDocGetPermissions(pdf) : 0xFFFC;
+  CMainFrame* frame = GetMainFrame();
+  const int workMode = frame ? frame->m_nWorkMode : 2;
+  return PermissionAllows(perms, workMode, workMode == 2 && zpDocIsOwnerAuthorised(pdf), flags);
+}
+
+bool COrvaloUnekView::CanComment() const {
+  CViewPresetBracket preset(this);
+  ZPDoc* pdf = Pdf();
+  if (!pdf) return false;
+  CMainFrame* frame = GetMainFrame();
+  const int workMode = frame ? frame->m_nWorkMode : 2;
+  if (workMode == 0) return false;
+  if (zpDocIsOwnerAuthorised(pdf)) return true;
+  return zpDocCanComment(pdf) != 0;
 }
 
 bool COrvaloUnekView::CommandState(CCmdUI*) const { return false; }
@@ -35,13 +900,21 @@ bool COrvaloUnekView::CanAlign(int* selectedCount) const {
   return false;
 }
 
-bool COrvaloUnekView::IsObjectToolActive() const {
-  return m_nMouseMode == MOUSE_MODE_OBJECT || m_nMouseMode == MOUSE_MODE_ROTATE;
+int COrvaloUnekView::BeginUndoMark(const char16_t*) { return dvkErrorNotInVersion("COrvaloUnekView::BeginUndoMark"); }
+int COrvaloUnekView::EndUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::EndUndoMark"); }
+int COrvaloUnekView::DiscardUndoMark() { return dvkErrorNotInVersion("COrvaloUnekView::DiscardUndoMark"); }
+int COrvaloUnekView::AlignSelection(char) { return dvkErrorNotInVersion("COrvaloUnekView::AlignSelection"); }
+int COrvaloUnekView::DistributeSelection(int) {
+  return dvkErrorNotInVersion("COrvaloUnekView::DistributeSelection");
+}
+int COrvaloUnekView::SyncLayersPane() { return dvkErrorNotInVersion("COrvaloUnekView::SyncLayersPane"); }
+int COrvaloUnekView::StartTextEdit(const void*, bool) {
+  return dvkErrorNotInVersion("COrvaloUnekView::StartTextEdit");
 }
 
 void COrvaloUnekView::GetZoom(float* zoom, int* mode) const {
-  if (zoom) *zoom = 1.0f;
-  if (mode) *mode = 0;
+  if (zoom) *zoom = float(m_pLayout->GetZoomFactor());
+  if (mode) *mode = m_pLayout->GetZoomMode();
 }
 
 std::span<const CmdMapEntry<COrvaloUnekView>> COrvaloUnekView::GetMessageMap() { return {}; }
@@ -54,30 +927,3 @@ ZPDoc* GetViewPdfDoc(const COrvaloUnekView* view) {
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   return doc ? doc->GetPdfDoc() : nullptr;
 }
-
-// The view does not show pages yet: these answer for a view with nothing loaded, and what would
-// change the view reports "not available in this version".
-int COrvaloUnekView::GetCurPageNum() const { return -1; }
-ZPPage* COrvaloUnekView::GetCurPage() const { return nullptr; }
-int COrvaloUnekView::SetCurPage(int32_t) { return 0; }
-wxWindow* COrvaloUnekView::GetCanvas() const { return nullptr; }
-COrvaloUnekViewLayout& COrvaloUnekView::GetLayout() { return *m_pLayout; }
-void COrvaloUnekView::ResetToolsForDocument(int, int) {}
-void COrvaloUnekView::ReleaseDocumentState() {}
-void COrvaloUnekView::SetClosing(bool) {}
-void COrvaloUnekView::CalcPageLayout() {}
-void COrvaloUnekView::FreePageLayout() { m_pLayout->FreePageLayout(); }
-int COrvaloUnekView::SetZoom(double, int) { return dvkErrorNotInVersion("COrvaloUnekView::SetZoom"); }
-double COrvaloUnekView::GetZoomFactor() const { return m_pLayout->GetZoomFactor(); }
-int COrvaloUnekView::GetZoomMode() const { return m_pLayout->GetZoomMode(); }
-bool COrvaloUnekView::ZoomIn() { return false; }
-bool COrvaloUnekView::ZoomOut() { return false; }
-bool COrvaloUnekView::GoToPage(int32_t, int) { return false; }
-bool COrvaloUnekView::GoToPageNum(int32_t) { return false; }
-int COrvaloUnekView::ScrollByCommand(int, int32_t) { return dvkErrorNotInVersion("COrvaloUnekView::ScrollByCommand"); }
-void COrvaloUnekView::RedrawAll() {}
-void COrvaloUnekView::UpdatePageNumberBox(bool) {}
-const std::vector<int32_t>& COrvaloUnekView::GetVisiblePages() const { return m_visiblePages; }
-size_t COrvaloUnekView::GetLoadedPageCount() const { return 0; }
-bool COrvaloUnekView::IsFullyDrawn() const { return false; }
-void COrvaloUnekView::SetDrawnHook(std::function<void()>) {}

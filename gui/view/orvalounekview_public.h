@@ -1,22 +1,43 @@
-// The page view of a document window as the rest of the program sees it: its mouse mode, current
-// page, selection and permission tests, and the paint-skip count the frame's dialogs use. This
-// form shows no pages: every test answers for a view with no current page, no selection and no
-// text being edited, and its command map binds nothing yet.
+// The page view of a document window: its window (a tab of the main frame with a scrolling
+// canvas), the layout, zoom and scrolling of the pages, the drawing of the pages from pictures that
+// a renderer thread makes, the mouse modes and their cursors, the current page, the permission
+// test and the services the document, the frame and the panes ask of it.
+//
+// The tools that work on the page (text editor, object tool, crop and drawing tools, annotation
+// layer, link hit windows) come with their own subsystems: until then the view has none, and its
+// selection and editing tests answer for a view with nothing selected and nothing edited.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <wx/docview.h>
 
+#include "gui/view/orvalounekview_private.h"
 #include "platform/gui/cmdtarget.h"
 
 struct ZPDoc;
 struct ZPPage;
 class COrvaloUnekDoc;
 class COrvaloUnekViewLayout;
+class CMainFrame;
+class COEMChildFrame;
+class LayoutPageSource;
+class OCMemDC;
+class OCPicture;
+class PageRenderThread;
+struct PageRenderRequest;
+struct PageRenderResult;
+class wxClientDC;
+class wxDC;
+class wxTimer;
 class wxWindow;
 
 // Mouse modes of the page view (the on-page tools).
@@ -36,8 +57,61 @@ enum : int {
   MOUSE_MODE_OBJECT = 12,
   MOUSE_MODE_ROTATE = 13,
   MOUSE_MODE_CHANGE_COLOUR = 14,
+  MOUSE_MODE_PENCIL = 16,
+  MOUSE_MODE_RECTANGLE = 17,
+  MOUSE_MODE_LINE = 18,
+  MOUSE_MODE_ELLIPSE = 19,
+  MOUSE_MODE_PEN = 20,
+  MOUSE_MODE_STICKY_NOTE = 22,
   MOUSE_MODE_PIPETTE = 23,
+  MOUSE_MODE_SHAPE_LAST = 30,
+  MOUSE_MODE_ANNOT_LAST = 36,
+  MOUSE_MODE_IMAGE_REDACTION = 37,
 };
+
+// The tool commands that select a mouse mode, searched front to back (first match wins) in both
+// directions: a command's mode, -1 for none; a mode's command, 0 for none.
+int CommandToMouseMode(unsigned command);
+unsigned MouseModeToCommand(int mode);
+
+// Cursor roles of the mouse modes (the images are stock cursors or the program's own).
+enum : int {
+  CURSOR_OPEN_HAND = 1003,
+  CURSOR_CLOSED_HAND = 1004,
+  CURSOR_AREA_CREATE = 1006,
+  CURSOR_CROP = 1007,
+  CURSOR_ZOOM_LIMIT = 1008,
+  CURSOR_POINTING = 1009,
+  CURSOR_AREA_MOVE = 1010,
+  CURSOR_ARTICLE = 1011,
+  CURSOR_LINK_TEXT = 1012,
+  CURSOR_TEXT_EDIT = 1014,
+  CURSOR_OBJECT = 1052,
+  CURSOR_PEN = 1054,
+  CURSOR_PENCIL = 1057,
+  CURSOR_ANNOT_TOOL = 1060,
+  CURSOR_PIPETTE = 1063,
+  CURSOR_TEXT_PLUS = 1623,
+  CURSOR_ZOOM_OUT = 1677,
+  CURSOR_ZOOM_IN = 1679,
+  CURSOR_SHAPE_TOOL = 4841,
+  CURSOR_ARROW = 0,  // the system's arrow
+};
+
+// Whether a switch of mouse mode from old to now repaints the whole page area (the hyperlink and
+// area tools show marks on the page; with repaint set, entering or leaving the object tools and
+// the text tools does too).
+bool MouseModeSwitchRepaints(int old, int now, bool repaint);
+
+// The permission test: every asked bit set in the document's permissions (perms) as the frame's
+// work mode (0 View, 1 Comment, 2 Edit) narrows them; in Edit mode open owner rights allow all.
+bool PermissionAllows(int32_t perms, int workMode, bool ownerAuthorised, unsigned flags);
+
+// The clipboard marker: after the program put a copy on the clipboard it marks it as this
+// instance's own; a paste asks whether the clipboard holds this instance's copy (true when the
+// clipboard cannot be opened, so that the internal copy is used).
+void MarkClipboardAsOwn();
+bool IsClipboardOwn();
 
 // Permission flags of HasPermission.
 enum : unsigned {
@@ -55,17 +129,62 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
 
   COrvaloUnekDoc* GetDocument() const;
 
-  // Nothing to draw until the view shows pages.
-  void OnDraw(wxDC* dc) override;
+  // ---- Window
+  // Makes the view's document window (a tab of the main frame) and its canvas, and makes this the
+  // window's active view; false without a main frame or when a window cannot be made.
+  bool OnCreate(wxDocument* doc, long flags) override;
+  // The view is closing: its window goes with it (wx deletes the view afterwards).
+  bool OnClose(bool deleteWindow) override;
+  // Once the document is loaded: lays the pages out twice (the second run sees the scroll bars
+  // the first one caused).
+  void OnInitialUpdate();
+  void OnUpdate(wxView* sender, wxObject* hint) override;
+  void OnActivateView(bool activate, wxView* activated, wxView* deactivated) override;
 
+  // ---- Drawing
+  // Paints the canvas through one off-screen buffer; skips while the paint-skip count is above 0
+  // and counts it down, and does nothing while a paint is already drawing.
+  void OnDraw(wxDC* dc) override;
   // While above 0 the view's drawing returns at once and counts it down.
   void SetSkipPaints(int count) { m_nSkipPaints = count < 0 ? 0 : count; }
   int GetSkipPaints() const { return m_nSkipPaints; }
+  // The view-space rectangle of a page (all zero for none); the page under a view point (the page
+  // containing it, bounds included, else the one with the nearest centre; -1 without a page).
+  ViewRect GetPageRect(int32_t page);
+  int32_t PageAtPoint(const ViewPoint& p);
+  int32_t GetWidestPageWidth();
+  // A page that must stay loaded although it left view (a tool works on it); none in this version.
+  bool IsPageInUse(int32_t page) const;
+  // Erasing is never needed: every pixel is painted through the buffer.
+  bool OnEraseBkgnd() const { return false; }
+  // The number of paints that drew pages (tests).
+  int GetPaintCount() const { return m_nPaints; }
 
+  // ---- Mouse modes
   int GetMouseMode() const { return m_nMouseMode; }
-  // Back to the default mouse mode (Hand).
-  void ResetMouseMode() { m_nMouseMode = MOUSE_MODE_HAND; }
+  // Changes the mode; repaint lets a switch into or out of the object and text tools repaint.
+  // Always 1.
+  int SetMouseMode(int mode, bool repaint);
+  // The entry of the tool commands: a code below 2^24 is a mode.
+  int SelectMouseMode(int code, bool repaint);
+  void ResetMouseMode() { SelectMouseMode(MOUSE_MODE_HAND, true); }
+  void SelectObjectMode() { SelectMouseMode(MOUSE_MODE_OBJECT, true); }
+  void SelectHyperlinkMode() { SelectMouseMode(MOUSE_MODE_HYPERLINK, true); }
+  void SelectTextEditMode() { SelectMouseMode(MOUSE_MODE_TEXT_EDIT, true); }
+  // The cursor role of a mode as things stand (zoom limits, Ctrl for zoom out); the canvas shows it.
+  int ModeCursorId(int mode) const;
+  void SetModeCursor(int mode);
+  int GetShownCursorId() const { return m_nShownCursor; }
+  // Ctrl turns the Zoom tool into zoom out while it is held.
+  void SetZoomOutKey(bool down);
+  static bool IsObjectModeNumber(int mode);
+  bool IsObjectMode(int mode) const;
+  bool IsObjectOrRotateMode(int mode) const;
+  bool IsPipettePending() const { return m_nMouseMode == MOUSE_MODE_PIPETTE; }
+  // The repaints of the whole page area that mode switches and RedrawAll asked for (tests).
+  int GetRedrawCount() const { return m_nRedraws; }
 
+  // ---- Current page
   // The 0-based index of the current page, -1 without one; the current page's record.
   int GetCurPageNum() const;
   ZPPage* GetCurPage() const;
@@ -75,16 +194,25 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // ---- What the document, the frame and the tests ask of the view.
   // The view's window (the scrolling page surface); null before the view's window exists.
   wxWindow* GetCanvas() const;
+  COEMChildFrame* GetChildFrame() const { return m_pChildFrame; }
   // The page layout, zoom and coordinates of this view.
   COrvaloUnekViewLayout& GetLayout();
+  // The document the view shows: its PDF document (borrowed) and the file and password its
+  // renderer opens its own copy with. Null detaches. The document's loading reaches it through
+  // ResetToolsForDocument; tests may attach a document they opened themselves.
+  void AttachPdf(ZPDoc* pdf, const std::string& path, const std::string& password);
+  ZPDoc* GetPdfDoc() const { return m_pPdf; }
   // After opening, reverting or reloading: tools made anew; page -1 goes to page 0 and scrolls to
   // the origin, another page is gone to with mode as the requested mouse mode.
   void ResetToolsForDocument(int page, int mode);
+  // Ends the tools' work (the text editor too when asked); true when done.
+  bool EndTools(bool deleteEditor);
   // The document is closing or releasing its contents: tools, layout, visible pages and the
   // renderer are let go, the current page becomes -1 and the zoom factor 1.
   void ReleaseDocumentState();
-  // Set while the document takes down what the view shows.
+  // Set while the document takes down what the view shows: the view then draws no pages.
   void SetClosing(bool closing);
+  bool IsClosing() const { return m_bClosing; }
   // Lays the pages out for the document and sets the scroll sizes; drops the layout.
   void CalcPageLayout();
   void FreePageLayout();
@@ -95,16 +223,20 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // One zoom step of 1.5; false when the step would reach the limit (nothing changes).
   bool ZoomIn();
   bool ZoomOut();
-  // Goes to a page (0-based; flag 1 shows its top); false outside the document.
+  // Goes to a page (0-based; flag 1 repaints); false outside the document.
   bool GoToPage(int32_t page, int flag = 1);
   // Goes to a page by its 1-based number.
   bool GoToPageNum(int32_t number);
-  // Scrolls by a SCROLL_* kind of the layout; 0 or an error code.
+  // Scrolls by a SCROLL_* kind of the layout; 1, 0 for a kind that does nothing.
   int ScrollByCommand(int kind, int32_t count);
+  // Scrolls to a view position (kept within the scroll range).
+  void ScrollToPosition(const ViewPoint& p);
   // Invalidates the whole client area.
   void RedrawAll();
   // Writes "current / count" into the frame's page-number box (at most every 0.1 s unless forced).
   void UpdatePageNumberBox(bool force);
+  // The text last written for the page-number box.
+  const std::string& GetPageNumberText() const { return m_pageBoxText; }
   // The pages the last paint showed, in page order.
   const std::vector<int32_t>& GetVisiblePages() const;
   // Pages held loaded for this view, by its document and by its renderer (the larger of the two).
@@ -114,14 +246,49 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Called on the main thread each time the view has painted all visible pages finished (tests and
   // the page-turn benchmark wait on it); an empty function removes it.
   void SetDrawnHook(std::function<void()> hook);
+  // The renderer (null until a document is attached with a file).
+  PageRenderThread* GetRenderer() const { return m_pRenderer.get(); }
 
+  // ---- Device contexts
+  // A client DC of the canvas, shared while nested calls use it; null without a window. During a
+  // paint the paint's DC. Every GetViewDC is matched by a ReleaseViewDC.
+  wxDC* GetViewDC();
+  void ReleaseViewDC();
+
+  // ---- Activation, panes, caret, lifetime
+  void SetActive(bool active);
+  bool IsActive() const { return m_bActive; }
+  void SyncPanesWithDocument();
+  // The idle caret blink: whether a text block is edited (never, until the text editor exists).
+  bool BlinkCaret();
+  // The canvas is being destroyed.
+  void OnDestroy();
+  // The document window is closing by itself: the view lets go of it and its canvas.
+  void ForgetWindow();
+
+  // ---- Permissions, selection and editing entry points
   // Whether the document's permissions (work mode applied) allow every asked flag.
   bool HasPermission(unsigned flags) const;
+  // Whether comments may be added in the current work mode.
+  bool CanComment() const;
   // The view's own enabling test for a command id (its mouse mode, selection, permissions).
   bool CommandState(CCmdUI* pCmdUI) const;
+  // Undo marks around dialog changes; error 69 until the editing core's undo marks exist.
+  int BeginUndoMark(const char16_t* label);
+  int EndUndoMark();
+  int DiscardUndoMark();
+  // The object tool's alignment and distribution, and the layers pane; error 69 until they exist.
+  int AlignSelection(char code);
+  int DistributeSelection(int direction);
+  int SyncLayersPane();
+  // The in-place text editor on a text selection; error 69 until the editor exists.
+  int StartTextEdit(const void* selection, bool showIt);
+  // The rubber band of a tool: a rectangle (view coordinates) drawn over the page by the paint
+  // handler. Drawing the same rectangle again removes it; another rectangle replaces it.
+  void DrawXorRect(const ViewRect& rect);
+  std::optional<ViewRect> GetOverlayRect() const;
 
   // Selection and editing tests used by the enabling rules.
-  bool CanComment() const { return false; }
   bool CanCopy() const { return false; }
   bool CanImageProps() const { return false; }
   bool CanBringForward() const { return false; }
@@ -137,6 +304,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CurPageHasFields() const { return false; }
   bool IsTextBlockEdited() const { return false; }
   bool IsTextEditActive() const { return false; }
+  bool IsEditingText() const { return false; }
   bool IsObjectSelected() const { return false; }
   bool IsObjectToolActive() const;
   bool ObjectToolHasSelection() const { return false; }
@@ -146,17 +314,101 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The zoom factor (1 is 100 %) and zoom mode, written to the outputs that are not null.
   void GetZoom(float* zoom, int* mode) const;
 
-  // The view's own command map (searched first); this form binds nothing, so every command
-  // passes on to the document and the frame.
+  // The view's own command map (searched first); it binds nothing yet, so every command passes on
+  // to the document and the frame.
   static std::span<const CmdMapEntry<COrvaloUnekView>> GetMessageMap();
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
 
  private:
+  friend class COrvaloUnekCanvas;
+  struct AreaPicture;
+
+  // The window's handlers (orvalounekview_messages.cpp).
+  void OnCanvasSize();
+  void OnCanvasScroll(int orientation, int kind, int position);
+  void OnCanvasWheel(int rotation, int delta, int lines);
+  bool OnCanvasKey(int key);
+  void OnCanvasKeyUp(int key);
+
+  void DrawPages(wxDC* dc, std::vector<int32_t>* visible);
+  void DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r, const ViewRect& clip);
+  void RequestMissingPages();
+  void OnRendered(PageRenderResult&& result);
+  void ReportRenderFailure(int32_t page, int code, const std::string& message);
+  void UpdateVisiblePages(std::vector<int32_t>&& visible);
+  void ReleaseLoadedPages();
+  void ApplyScroll();
+  void SyncWindowState();
+  void RefreshView();
+  void StartRenderer();
+  bool WantsArea(int32_t page);
+  bool PagePictureReady(int32_t page);
+  void WritePageBox();
+  void TakeCurPage();
+  // The PDF document shown: the attached one, else the document's.
+  ZPDoc* Pdf() const;
+  // The canvas forgets the view (the view goes first).
+  void DetachCanvas();
+
   int m_nSkipPaints = 0;
   int m_nMouseMode = MOUSE_MODE_HAND;
+  int m_nReturnMode = -2;
+  bool m_bReturnAfterClick = false;
+  bool m_bZoomOut = false;
+  int m_nShownCursor = -1;
+  int m_nRedraws = 0;
+  int m_nPaints = 0;
   std::unique_ptr<COrvaloUnekViewLayout> m_pLayout;
+  std::unique_ptr<LayoutPageSource> m_pPageSource;
   std::vector<int32_t> m_visiblePages;
+
+  COEMChildFrame* m_pChildFrame = nullptr;
+  wxWindow* m_pCanvas = nullptr;
+  ZPDoc* m_pPdf = nullptr;
+  std::string m_path, m_password;
+  std::unique_ptr<PageRenderThread> m_pRenderer;
+  // Set to null when the view goes away; the renderer's answers posted to the main thread check it.
+  std::shared_ptr<COrvaloUnekView*> m_pAlive;
+  std::map<int32_t, ZPPage*> m_loadedPages;  // the visible pages, one reference each
+  ZPPage* m_pCurPage = nullptr;              // the current page, one reference
+  // The last finished picture of each kept page (drawn scaled while the current zoom's is made),
+  // and the drawings of parts of pages too large to draw whole.
+  std::map<int32_t, std::shared_ptr<const OCPicture>> m_lastPictures;
+  std::map<int32_t, std::shared_ptr<AreaPicture>> m_areaPictures;
+  std::map<int32_t, int> m_failedPages;  // page -> code of a failed drawing at the current zoom
+  std::set<int32_t> m_reported72;        // pages whose code 72 was shown once
+
+  bool m_bDrawing = false;
+  bool m_bDrawn = false;
+  bool m_bClosing = false;
+  bool m_bActive = false;
+  bool m_bFullyDrawn = false;
+  int32_t m_nPreferredPage = -1;
+  std::function<void()> m_drawnHook;
+  wxDC* m_pPaintDC = nullptr;
+  std::unique_ptr<wxClientDC> m_pViewDC;
+  int m_nViewDCUses = 0;
+  std::optional<ViewRect> m_overlay;  // the rubber band the paint draws
+  int m_nWheelAccumulator = 0;
+  int m_nSizeDepth = 0;
+
+  std::string m_pageBoxText;
+  std::chrono::steady_clock::time_point m_lastPageBox{};
+  std::unique_ptr<wxTimer> m_pPageBoxTimer;
 };
 
 // The PDF document a view shows; null when none.
 ZPDoc* GetViewPdfDoc(const COrvaloUnekView* view);
+
+// The preset bracket of a view's operation: while it lives, the main frame's look-ups of the active
+// document, view and window answer for the view (nothing without a main frame).
+class CViewPresetBracket {
+ public:
+  explicit CViewPresetBracket(const COrvaloUnekView* view);
+  ~CViewPresetBracket();
+  CViewPresetBracket(const CViewPresetBracket&) = delete;
+  CViewPresetBracket& operator=(const CViewPresetBracket&) = delete;
+
+ private:
+  CMainFrame* m_pFrame;
+};

@@ -19,9 +19,14 @@ int CDifferenceView::ShowDifferences(COrvaloUnekView*, int, ZPDoc*, const void*,
   return dvkErrorNotInVersion("CDifferenceView::ShowDifferences");
 }
 
+int CDifferenceView::Reset() { return 0; }
+
 CSignatureView::CSignatureView(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "The digital signatures of the document and their verdicts will be listed here.") {}
 int CSignatureView::Refresh(COrvaloUnekDoc*, ZPDoc*) { return dvkErrorNotInVersion("CSignatureView::Refresh"); }
+
+int CSignatureView::Reset() { return 0; }
+int CSignatureView::SetDocument(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CSignatureView::SetDocument"); }
 
 ThumbnailPane::ThumbnailPane(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "Thumbnails of the document's pages will be shown here.") {}
@@ -34,9 +39,15 @@ bool ThumbnailPane::GetSelection(int& first, int& last) {
 int ThumbnailPane::SetCurrentPage(int) { return dvkErrorNotInVersion("ThumbnailPane::SetCurrentPage"); }
 int ThumbnailPane::ReloadLabels(COrvaloUnekDoc*) { return dvkErrorNotInVersion("ThumbnailPane::ReloadLabels"); }
 
+int ThumbnailPane::Reset() { return 0; }
+int ThumbnailPane::ShowDocument(COrvaloUnekDoc*) { return dvkErrorNotInVersion("ThumbnailPane::ShowDocument"); }
+
 CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "The member files of a portfolio will be listed here.") {}
 int CollectionPane::Load(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Load"); }
+
+int CollectionPane::Reset() { return 0; }
+int CollectionPane::Refill(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Refill"); }
 
 CLinkDialog::CLinkDialog() = default;
 bool CLinkDialog::Create(wxWindow* parent) {

@@ -27,6 +27,8 @@ class CDifferenceView : public CFeaturePane {
   CDifferenceView(wxWindow* parent, wxWindowID id);
   // Fills the pane from a comparison; error 69 in this version.
   int ShowDifferences(COrvaloUnekView* view, int mode, ZPDoc* comparison, const void* differences, int pageCount);
+  // Empties the pane for another document (it holds nothing yet: 0).
+  int Reset();
 };
 
 // The digital signatures of the active document.
@@ -34,6 +36,10 @@ class CSignatureView : public CFeaturePane {
  public:
   CSignatureView(wxWindow* parent, wxWindowID id);
   int Refresh(COrvaloUnekDoc* doc, ZPDoc* pdf);
+  // Empties the pane for another document (it holds nothing yet: 0); shows a document's
+  // signatures (error 69 in this version).
+  int Reset();
+  int SetDocument(COrvaloUnekDoc* doc);
 };
 
 // Page thumbnails of the active document.
@@ -45,6 +51,10 @@ class ThumbnailPane : public CFeaturePane {
   bool GetSelection(int& first, int& last);
   int SetCurrentPage(int page);
   int ReloadLabels(COrvaloUnekDoc* doc);
+  // Empties the pane for another document (it holds nothing yet: 0); shows a document's
+  // thumbnails (error 69 in this version).
+  int Reset();
+  int ShowDocument(COrvaloUnekDoc* doc);
 };
 
 // The members of a portfolio document.
@@ -52,6 +62,10 @@ class CollectionPane : public CFeaturePane {
  public:
   CollectionPane(wxWindow* parent, wxWindowID id);
   int Load(COrvaloUnekDoc* doc);
+  // Empties the pane for another document (it holds nothing yet: 0); fills it from a portfolio
+  // (error 69 in this version).
+  int Reset();
+  int Refill(COrvaloUnekDoc* doc);
 };
 
 // The modeless link properties dialog (template 4076), created hidden with the frame.

@@ -1,0 +1,322 @@
+// The page view's window: its document window (a tab of the main frame), the canvas that shows the
+// pages with its own scroll bars, and the canvas's handlers: paint, size, scroll bars, wheel, keys
+// and the cursor of the mouse mode. Also the clipboard marker of this program instance.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+
+// The scrolling surface of a page view. It keeps no state of its own: every event goes to its view.
+class COrvaloUnekCanvas : public wxWindow {
+ public:
+  COrvaloUnekCanvas(wxWindow* parent, COrvaloUnekView* view)
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxHSCROLL | wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE),
+        m_pView(view) {
+    // Every pixel is painted through the view's buffer: nothing is erased first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &COrvaloUnekCanvas::OnPaint, this);
+    Bind(wxEVT_SIZE, &COrvaloUnekCanvas::OnSize, this);
+    Bind(wxEVT_SCROLLWIN_TOP, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_BOTTOM, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_LINEUP, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_LINEDOWN, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_PAGEUP, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_PAGEDOWN, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_THUMBTRACK, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &COrvaloUnekCanvas::OnScroll, this);
+    Bind(wxEVT_MOUSEWHEEL, &COrvaloUnekCanvas::OnWheel, this);
+    Bind(wxEVT_KEY_DOWN, &COrvaloUnekCanvas::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &COrvaloUnekCanvas::OnKeyUp, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      SetFocus();
+      e.Skip();
+    });
+    Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& e) {
+      if (m_pView) m_pView->SetModeCursor(m_pView->GetMouseMode());
+      e.Skip();
+    });
+  }
+  ~COrvaloUnekCanvas() override {
+    if (!m_pView) return;
+    m_pView->OnDestroy();
+    m_pView->m_pCanvas = nullptr;
+  }
+
+  COrvaloUnekView* m_pView;
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (m_pView) m_pView->OnDraw(&dc);
+  }
+  void OnSize(wxSizeEvent& e) {
+    if (m_pView) m_pView->OnCanvasSize();
+    e.Skip();
+  }
+  void OnScroll(wxScrollWinEvent& e) {
+    if (m_pView) m_pView->OnCanvasScroll(e.GetOrientation(), int(e.GetEventType()), e.GetPosition());
+  }
+  void OnWheel(wxMouseEvent& e) {
+    // Ctrl with the wheel (zoom) and horizontal wheels are left to the frame.
+    if (!m_pView || e.ControlDown() || e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+      e.Skip();
+      return;
+    }
+    m_pView->OnCanvasWheel(e.GetWheelRotation(), e.GetWheelDelta(), e.GetLinesPerAction());
+  }
+  void OnKeyDown(wxKeyEvent& e) {
+    if (!m_pView || e.HasAnyModifiers() || !m_pView->OnCanvasKey(e.GetKeyCode())) e.Skip();
+  }
+  void OnKeyUp(wxKeyEvent& e) {
+    if (m_pView) m_pView->OnCanvasKeyUp(e.GetKeyCode());
+    e.Skip();
+  }
+};
+
+namespace {
+
+wxCursor cursorFor(int id) {
+  // The roles are fixed; the images are the system's stock cursors that come closest.
+  switch (id) {
+    case CURSOR_OPEN_HAND:
+    case CURSOR_CLOSED_HAND:
+    case CURSOR_POINTING: return wxCursor(wxCURSOR_HAND);
+    case CURSOR_AREA_CREATE:
+    case CURSOR_CROP: return wxCursor(wxCURSOR_CROSS);
+    case CURSOR_ZOOM_LIMIT: return wxCursor(wxCURSOR_NO_ENTRY);
+    case CURSOR_AREA_MOVE: return wxCursor(wxCURSOR_SIZING);
+    case CURSOR_ARTICLE:
+    case CURSOR_LINK_TEXT: return wxCursor(wxCURSOR_BULLSEYE);
+    case CURSOR_TEXT_EDIT:
+    case CURSOR_TEXT_PLUS: return wxCursor(wxCURSOR_IBEAM);
+    case CURSOR_ZOOM_IN:
+    case CURSOR_ZOOM_OUT: return wxCursor(wxCURSOR_MAGNIFIER);
+    case CURSOR_PEN:
+    case CURSOR_PENCIL: return wxCursor(wxCURSOR_PENCIL);
+    case CURSOR_PIPETTE: return wxCursor(wxCURSOR_PAINT_BRUSH);
+    case CURSOR_ANNOT_TOOL:
+    case CURSOR_SHAPE_TOOL: return wxCursor(wxCURSOR_CROSS);
+    default: return wxCursor(wxCURSOR_ARROW);
+  }
+}
+
+}  // namespace
+
+// ---- The window -----------------------------------------------------------------------------------
+
+bool COrvaloUnekView::OnCreate(wxDocument* doc, long flags) {
+  if (!wxView::OnCreate(doc, flags)) return false;
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return false;
+  auto* window = new COEMChildFrame;
+  wxString title = doc ? doc->GetUserReadableName() : wxString();
+  if (!window->Create(frame, title)) {
+    delete window;
+    return false;
+  }
+  m_pChildFrame = window;
+  SetFrame(window);
+  window->SetActiveViewNow(this);
+  auto* canvas = new COrvaloUnekCanvas(window, this);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(canvas, 1, wxEXPAND);
+  window->SetSizer(sizer);
+  window->Layout();
+  m_pCanvas = canvas;
+  // The field-tip window comes with the mouse input of the view.
+  SetModeCursor(m_nMouseMode);
+  SyncWindowState();
+  canvas->SetFocus();
+  Activate(true);
+  return true;
+}
+
+void COrvaloUnekView::DetachCanvas() {
+  if (auto* canvas = dynamic_cast<COrvaloUnekCanvas*>(m_pCanvas)) canvas->m_pView = nullptr;
+  m_pCanvas = nullptr;
+}
+
+// What the layout reads from the window: client size, DPI and the vertical scroll bar.
+void COrvaloUnekView::SyncWindowState() {
+  ViewWindowState state = m_pLayout->GetWindow();
+  if (m_pCanvas) {
+    const wxSize client = m_pCanvas->GetClientSize();
+    state.clientWidth = std::max(client.x, 0);
+    state.clientHeight = std::max(client.y, 0);
+    const wxSize dpi = m_pCanvas->GetDPI();
+    state.dpiX = dpi.x > 0 ? dpi.x : 96;
+    state.dpiY = dpi.y > 0 ? dpi.y : 96;
+    state.vScrollBarShown = m_pCanvas->HasScrollbar(wxVERTICAL) && m_pCanvas->GetScrollThumb(wxVERTICAL) > 0 &&
+                            m_pCanvas->GetScrollRange(wxVERTICAL) > m_pCanvas->GetScrollThumb(wxVERTICAL);
+    state.vScrollBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_pCanvas);
+    if (state.vScrollBarWidth < 0) state.vScrollBarWidth = 0;
+  }
+  m_pLayout->SetWindow(state);
+}
+
+// The window's scroll bars show the layout's sizes and position; the page area is painted again.
+void COrvaloUnekView::ApplyScroll() {
+  if (!m_pCanvas) return;
+  const ViewWindowState& w = m_pLayout->GetWindow();
+  const ViewPoint total = m_pLayout->GetTotalScrollSize();
+  ++m_nSizeDepth;
+  if (total.y > w.clientHeight) m_pCanvas->SetScrollbar(wxVERTICAL, w.scrollY, w.clientHeight, total.y);
+  else m_pCanvas->SetScrollbar(wxVERTICAL, 0, 0, 0);
+  if (total.x > w.clientWidth) m_pCanvas->SetScrollbar(wxHORIZONTAL, w.scrollX, w.clientWidth, total.x);
+  else m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  --m_nSizeDepth;
+  m_pCanvas->Refresh(false);
+}
+
+void COrvaloUnekView::OnCanvasSize() {
+  if (!m_pCanvas || m_nSizeDepth > 0) return;
+  CViewPresetBracket preset(this);
+  ++m_nSizeDepth;
+  const ViewPoint extent = m_pLayout->GetScrollExtent();
+  const ViewPoint at = m_pLayout->GetDeviceScrollPosition();
+  const double rx = extent.x > 0 ? double(at.x) / extent.x : 0, ry = extent.y > 0 ? double(at.y) / extent.y : 0;
+  SyncWindowState();
+  if (GetCurPageNum() >= 0) {
+    m_pLayout->CalcPageLayout();
+    if (!m_pLayout->IsZoomInProgress()) {
+      // The zoom mode is kept: the fit modes fit the new size.
+      const int mode = m_pLayout->GetZoomMode();
+      if (mode != ZOOM_FREE) m_pLayout->ApplyZoomMode(m_pLayout->GetZoomFactor(), mode);
+      m_pLayout->CalcPageLayout();
+      if (mode == ZOOM_FIT_WIDTH || mode == ZOOM_FIT_TWO_PAGES) {
+        const ViewPoint now = m_pLayout->GetScrollExtent();
+        m_pLayout->ScrollToPosition(ViewPoint{int32_t(now.x * rx + 0.5), int32_t(now.y * ry + 0.5)});
+      }
+    }
+  }
+  --m_nSizeDepth;
+  ApplyScroll();
+}
+
+void COrvaloUnekView::OnCanvasScroll(int orientation, int kind, int position) {
+  CViewPresetBracket preset(this);
+  const bool vertical = orientation == wxVERTICAL;
+  ViewPoint at = m_pLayout->GetDeviceScrollPosition();
+  int32_t& value = vertical ? at.y : at.x;
+  const ViewPoint line = m_pLayout->GetScrollLineSize(), page = m_pLayout->GetScrollPageSize();
+  const ViewPoint total = m_pLayout->GetTotalScrollSize();
+  const int32_t step = std::max(vertical ? line.y : line.x, 1), jump = std::max(vertical ? page.y : page.x, 1);
+  if (kind == wxEVT_SCROLLWIN_TOP) value = 0;
+  else if (kind == wxEVT_SCROLLWIN_BOTTOM) value = vertical ? total.y : total.x;
+  else if (kind == wxEVT_SCROLLWIN_LINEUP) value -= step;
+  else if (kind == wxEVT_SCROLLWIN_LINEDOWN) value += step;
+  else if (kind == wxEVT_SCROLLWIN_PAGEUP) value -= jump;
+  else if (kind == wxEVT_SCROLLWIN_PAGEDOWN) value += jump;
+  else value = position;  // thumb track and release
+  ScrollToPosition(at);
+}
+
+void COrvaloUnekView::OnCanvasWheel(int rotation, int delta, int lines) {
+  CViewPresetBracket preset(this);
+  // A turn back discards the rest carried from the other direction.
+  if ((m_nWheelAccumulator < 0) != (rotation < 0) && m_nWheelAccumulator != 0) m_nWheelAccumulator = rotation;
+  else m_nWheelAccumulator += rotation;
+  // 30 units a line of the desktop's setting: three lines give 90, so a notch of 120 scrolls one
+  // line and carries the rest.
+  const int step = 30 * std::max(lines, 1) * std::max(delta, 1) / 120;
+  const int n = std::abs(m_nWheelAccumulator) / std::max(step, 1);
+  if (n == 0) return;  // waits for more
+  if (m_nWheelAccumulator < 0) {
+    ScrollByCommand(SCROLL_LINE_DOWN, n);
+    m_nWheelAccumulator += n * step;
+  } else {
+    ScrollByCommand(SCROLL_LINE_UP, n);
+    m_nWheelAccumulator -= n * step;
+  }
+}
+
+bool COrvaloUnekView::OnCanvasKey(int key) {
+  CViewPresetBracket preset(this);
+  switch (key) {
+    case WXK_CONTROL:
+      SetZoomOutKey(true);
+      return false;
+    case WXK_HOME:
+      return GoToPage(0, 1);
+    case WXK_END:
+      return GoToPage(m_pLayout->GetPageCount() - 1, 1);
+    case WXK_UP:
+      ScrollByCommand(SCROLL_LINE_UP, 1);
+      return true;
+    case WXK_DOWN:
+      ScrollByCommand(SCROLL_LINE_DOWN, 1);
+      return true;
+    case WXK_LEFT:
+    case WXK_RIGHT: {
+      ViewPoint at = m_pLayout->GetDeviceScrollPosition();
+      const int32_t step = std::max(m_pLayout->GetScrollLineSize().x, 1);
+      at.x += key == WXK_LEFT ? -step : step;
+      ScrollToPosition(at);
+      return true;
+    }
+    default:
+      // Page Up and Page Down reach the frame's accelerators (its page-scroll commands).
+      return false;
+  }
+}
+
+void COrvaloUnekView::OnCanvasKeyUp(int key) {
+  if (key == WXK_CONTROL) SetZoomOutKey(false);
+}
+
+void COrvaloUnekView::SetModeCursor(int mode) {
+  const int id = ModeCursorId(mode);
+  m_nShownCursor = id;
+  if (m_pCanvas) m_pCanvas->SetCursor(cursorFor(id));
+}
+
+// ---- The clipboard marker -------------------------------------------------------------------------
+
+namespace {
+
+// The private format: eight bytes, the first four the process id of the instance that copied.
+const char* const kMarkerFormat = "application/x-tavelo-private";
+
+std::string markerBytes() {
+  std::string bytes(8, '\0');
+  const uint32_t id = uint32_t(getpid());
+  std::memcpy(bytes.data(), &id, sizeof id);
+  return bytes;
+}
+
+}  // namespace
+
+void MarkClipboardAsOwn() {
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return;
+  auto* marker = new wxCustomDataObject(wxDataFormat(kMarkerFormat));
+  const std::string bytes = markerBytes();
+  marker->SetData(bytes.size(), bytes.data());
+  wxTheClipboard->AddData(marker);
+  wxTheClipboard->Close();
+}
+
+bool IsClipboardOwn() {
+  if (!wxTheClipboard || !wxTheClipboard->Open()) return true;
+  bool own = false;
+  const wxDataFormat format(kMarkerFormat);
+  if (wxTheClipboard->IsSupported(format)) {
+    wxCustomDataObject marker(format);
+    if (wxTheClipboard->GetData(marker) && marker.GetSize() >= 4)
+      own = std::memcmp(marker.GetData(), markerBytes().data(), 4) == 0;
+  }
+  wxTheClipboard->Close();
+  return own;
+}

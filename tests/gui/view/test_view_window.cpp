@@ -1,0 +1,277 @@
+// The page view's window under Xvfb, made in-process in a main frame: a page drawn by the renderer
+// matches pdftoppm at the same scale; on a 300-page file End, Home and scrolling keep the loaded
+// pages within the visible ones plus two and the page-number text follows; the view's window goes
+// with the view.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/init.h>
+
+#include "document/doc_testutil.h"
+#include "gui/gui_testutil.h"
+#include "gui/shell/childfrm.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pagerenderthread.h"
+#include "gui/view/render_testutil.h"
+#include "platform/gui/msgbox.h"
+#include "render/render_testutil.h"
+#include "tool_testutil.h"
+
+using namespace viewtest;
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_VIEW_WINDOW_TEST";
+
+// Runs the event loop until done holds or seconds passed; whether it held.
+bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (std::chrono::steady_clock::now() < end) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    if (done()) return true;
+    wxMilliSleep(5);
+  }
+  return done();
+}
+
+// A shown main frame and the engine on this thread, for one inner run.
+struct WindowWorld {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  CMainFrame* frame = nullptr;
+  WindowWorld() {
+    int argc = 1;
+    static char name[] = "gui_view_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    wxEntryStart(argc, argv);
+    wxTheApp->CallOnInit();
+    // A message box would wait for a click: the tests read what it said instead.
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      messages.push_back(text.utf8_string());
+      return IDOK;
+    });
+    frame = new CMainFrame;
+    if (!frame->LoadFrame()) return;
+    frame->InitialSetup();
+    frame->SetStartupShown();
+    frame->ActivateFrame(true);
+    frame->SetSize(1100, 900);
+    PumpUntil([] { return false; }, 0.3);
+  }
+  ~WindowWorld() {
+    if (GetMainFrame()) GetMainFrame()->Close(true);
+    PumpUntil([] { return false; }, 0.2);
+    SetMessageBoxHook(nullptr);
+    wxEntryCleanup();
+  }
+  std::vector<std::string> messages;
+};
+
+// A document window showing a file the test opened.
+struct ShownFile {
+  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
+  COrvaloUnekView* view = new COrvaloUnekView;
+  ZPDoc* pdf = nullptr;
+  int drawn = 0;
+  explicit ShownFile(const std::string& path) {
+    view->SetDocument(doc);
+    if (!view->OnCreate(doc, 0)) return;
+    pdf = zpDocOpen(path.c_str());
+    if (!pdf) return;
+    view->AttachPdf(pdf, path, "");
+    view->SetDrawnHook([this] { drawn++; });
+    view->OnInitialUpdate();
+  }
+  ~ShownFile() {
+    view->ReleaseDocumentState();
+    delete view;  // its document and window go with it
+    zpDocClose(pdf);
+  }
+  bool waitDrawn() {
+    return PumpUntil([this] { return view->IsFullyDrawn() && view->GetCanvas() && !view->GetVisiblePages().empty(); });
+  }
+};
+
+// The pixels of the canvas's client area as it shows on the screen.
+wxImage CanvasShot(wxWindow* canvas) {
+  canvas->Update();
+  const wxSize size = canvas->GetClientSize();
+  wxBitmap bitmap(size);
+  {
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    const wxPoint at = canvas->ClientToScreen(wxPoint(0, 0));
+    memory.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
+  }
+  return bitmap.ConvertToImage();
+}
+
+bool WritePpm(const wxImage& image, const std::string& path) {
+  std::string bytes = "P6\n" + std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()) + "\n255\n";
+  bytes.append(reinterpret_cast<const char*>(image.GetData()), size_t(image.GetWidth()) * image.GetHeight() * 3);
+  writeFile(path, bytes);
+  return exists(path);
+}
+
+void PageMatchesPdftoppm() {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  // Text, strokes, fills and an image-like grid of colours, at a zoom other than 1.
+  std::string grid;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++)
+      grid += std::to_string((x * 31 % 255) / 255.0).substr(0, 4) + " " + std::to_string((y * 29 % 255) / 255.0).substr(0, 4) +
+              " 0.5 rg " + std::to_string(300 + x * 20) + " " + std::to_string(500 + y * 20) + " 20 20 re f\n";
+  const std::string content = "1 0 0 rg 50 600 200 120 re f 0 0 1 RG 4 w 60 100 m 500 450 l S\n" + grid +
+                              "0 g 0.5 w 72 300 m 540 300 l 540 330 l h S";
+  const std::string path = dir.file("page.pdf");
+  writeFile(path, pagesPdf({PageSpec{content, 612, 792, 0}}));
+  ShownFile shown(path);
+  ASSERT_NE(shown.pdf, nullptr);
+  ASSERT_NE(shown.view->GetCanvas(), nullptr);
+  const double zoom = 0.75;
+  ASSERT_EQ(shown.view->SetZoom(zoom, ZOOM_FREE), 0);
+  ASSERT_TRUE(shown.view->GoToPage(0, 1));
+  ASSERT_TRUE(shown.waitDrawn()) << "the page was never drawn";
+  EXPECT_GT(shown.drawn, 0);
+
+  const ViewRect r = shown.view->GetLayout().ViewRectToClient(shown.view->GetPageRect(0));
+  wxImage shot = CanvasShot(shown.view->GetCanvas());
+  ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= shot.GetWidth() && r.bottom <= shot.GetHeight())
+      << "the page shows whole: " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  wxImage page = shot.GetSubImage(wxRect(r.left, r.top, r.Width(), r.Height()));
+  const std::string ours = dir.file("ours.ppm"), peer = dir.file("peer");
+  ASSERT_TRUE(WritePpm(page, ours));
+  ToolRun p = run("pdftoppm -r " + std::to_string(72 * zoom) + " -f 1 -l 1 -singlefile -png " + q(path) + " " + q(peer));
+  ASSERT_EQ(p.status, 0) << p.out;
+  // pdftoppm makes whole pixels of a part of a pixel; the page area of the view is the truncated size.
+  rendertest::Agreement a = rendertest::compare(ours, peer + ".png");
+  EXPECT_TRUE(a.error.empty() || a.error.find("size") != std::string::npos) << a;
+  if (!a.error.empty()) {
+    // Compare the common part: crop the peer to our size.
+    wxImage peerImage;
+    ASSERT_TRUE(peerImage.LoadFile(peer + ".png"));
+    ASSERT_GE(peerImage.GetWidth(), page.GetWidth());
+    ASSERT_GE(peerImage.GetHeight(), page.GetHeight());
+    ASSERT_TRUE(WritePpm(peerImage.GetSubImage(wxRect(0, 0, page.GetWidth(), page.GetHeight())), dir.file("peer.ppm")));
+    a = rendertest::compare(ours, dir.file("peer.ppm"));
+  }
+  EXPECT_GE(a.within, 0.98) << a;
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+}
+
+void LongFileKeepsFewPagesLoaded() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  std::vector<PageSpec> pages;
+  for (int i = 0; i < 300; i++)
+    pages.push_back(PageSpec{"0 0 1 rg " + std::to_string(10 + i % 50) + " 10 80 60 re f", 300, 400, 0});
+  const std::string path = dir.file("long.pdf");
+  writeFile(path, pagesPdf(pages));
+  ShownFile shown(path);
+  ASSERT_NE(shown.pdf, nullptr);
+  COrvaloUnekView* view = shown.view;
+  ASSERT_EQ(view->SetZoom(1.0, ZOOM_FIT_WIDTH), 0);
+  ASSERT_TRUE(shown.waitDrawn());
+
+  size_t worst = 0;
+  bool within = true;
+  auto check = [&] {
+    const size_t visible = view->GetVisiblePages().size();
+    const size_t loaded = view->GetLoadedPageCount();
+    worst = std::max(worst, loaded);
+    if (loaded > visible + 2) within = false;
+    return loaded <= visible + 2;
+  };
+  view->SetDrawnHook([&] { check(); });
+
+  auto key = [&](int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(view->GetCanvas());
+    view->GetCanvas()->GetEventHandler()->ProcessEvent(event);
+  };
+  key(WXK_END);
+  ASSERT_TRUE(shown.waitDrawn());
+  EXPECT_TRUE(PumpUntil([&] { return view->GetPageNumberText() == "300 / 300"; }, 5)) << view->GetPageNumberText();
+  EXPECT_EQ(view->GetCurPageNum(), 299);
+  EXPECT_EQ(view->GetVisiblePages().back(), 299);
+
+  key(WXK_HOME);
+  ASSERT_TRUE(shown.waitDrawn());
+  EXPECT_TRUE(PumpUntil([&] { return view->GetPageNumberText() == "1 / 300"; }, 5)) << view->GetPageNumberText();
+  EXPECT_EQ(view->GetVisiblePages().front(), 0);
+
+  // Page Down (the frame's page-scroll command) through the first forty pages, each drawn.
+  for (int i = 0; i < 60; i++) {
+    view->ScrollByCommand(SCROLL_PAGE_DOWN, 1);
+    ASSERT_TRUE(shown.waitDrawn()) << "step " << i;
+    check();
+  }
+  EXPECT_GT(view->GetCurPageNum(), 20);
+  EXPECT_TRUE(PumpUntil([&] { return view->GetPageNumberText() == std::to_string(view->GetCurPageNum() + 1) + " / 300"; }, 5))
+      << view->GetPageNumberText();
+  // Arrow keys scroll a line.
+  const int32_t before = view->GetLayout().GetDeviceScrollPosition().y;
+  key(WXK_DOWN);
+  EXPECT_GT(view->GetLayout().GetDeviceScrollPosition().y, before);
+  EXPECT_TRUE(within) << "at most " << worst << " pages loaded";
+  EXPECT_GT(worst, 0u);
+}
+
+void WindowGoesWithTheView() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  auto* doc = new COrvaloUnekDoc;
+  auto* view = new COrvaloUnekView;
+  view->SetDocument(doc);
+  ASSERT_TRUE(view->OnCreate(doc, 0));
+  PumpUntil([] { return false; }, 0.2);
+  EXPECT_EQ(world.frame->GetWindowTitles().size(), 1u);
+  EXPECT_EQ(world.frame->GetActiveMdiWindow(), view->GetChildFrame());
+  EXPECT_EQ(GetFrameView(world.frame), view);
+  // A failed open: the document template deletes the view, and no window is left.
+  delete view;
+  PumpUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
+  EXPECT_EQ(world.frame->GetActiveMdiWindow(), nullptr);
+
+  // Closing the window closes the view and its document.
+  doc = new COrvaloUnekDoc;
+  view = new COrvaloUnekView;
+  view->SetDocument(doc);
+  ASSERT_TRUE(view->OnCreate(doc, 0));
+  PumpUntil([] { return false; }, 0.2);
+  view->GetChildFrame()->Close(true);
+  PumpUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
+}
+
+}  // namespace
+
+TEST(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return PageMatchesPdftoppm();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.PageMatchesPdftoppmUnderXvfb");
+}
+
+TEST(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return LongFileKeepsFewPagesLoaded();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb");
+}
+
+TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return WindowGoesWithTheView();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.WindowGoesWithTheViewUnderXvfb");
+}
