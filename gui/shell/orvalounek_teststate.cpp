@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -145,7 +146,9 @@ std::string documentState(CMainFrame* frame) {
   std::string canvasRect = "null";
   if (canvas) canvasRect = rectJson(wxRect(origin, canvas->GetClientSize()));
   json += "  \"view\": {\"currentPage\": " + std::to_string(view->GetCurPageNum()) +
-          ", \"pageBox\": " + quoted(frame->GetPageBoxText()) + ", \"zoom\": " + number(view->GetZoomFactor()) +
+          ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
+          ", \"zoomBox\": " + quoted(frame->GetZoomBox() ? frame->GetZoomBox()->GetValue() : wxString()) +
+          ", \"zoomRatio\": " + number(layout.GetZoomRatio()) + ", \"zoom\": " + number(view->GetZoomFactor()) +
           ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"visiblePages\": " + list(visible) +
           ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
           ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"pageRects\": " + list(rects) +
@@ -161,7 +164,8 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"process\": {\"pid\": " + std::to_string(getpid()) + ", \"display\": " + quoted(display ? display : "") +
           ", \"xauthority\": " + quoted(authority ? authority : "") + "},\n";
   json += "  \"frame\": {\"shown\": " + std::string(frame->IsShownOnScreen() ? "true" : "false") +
-          ", \"title\": " + quoted(frame->GetTitle()) + ", \"width\": " + std::to_string(frame->GetSize().x) +
+          ", \"title\": " + quoted(frame->GetTitle()) + ", \"x\": " + std::to_string(frame->GetScreenPosition().x) +
+          ", \"y\": " + std::to_string(frame->GetScreenPosition().y) + ", \"width\": " + std::to_string(frame->GetSize().x) +
           ", \"height\": " + std::to_string(frame->GetSize().y) + "},\n";
   std::vector<std::string> menus;
   for (const wxString& title : frame->GetMenuTitles()) menus.push_back(quoted(title));
@@ -282,14 +286,19 @@ std::string viewSummary(CMainFrame* frame, COrvaloUnekView* view) {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSlowTickMs = 500;
+constexpr int kSettleMs = 200;  // from a drawing report to the state written with its picture
 
 // Waits for the active view to draw, then types the keys and times the page turns, one step per
 // timer tick; every step waits for the view's drawing report of the previous one.
 class TestDriver : public wxEvtHandler {
  public:
   TestDriver() {
-    m_timer.SetOwner(this);
-    Bind(wxEVT_TIMER, &TestDriver::OnTick, this);
+    m_timer.SetOwner(this, 1);
+    m_writeTimer.SetOwner(this, 2);
+    Bind(wxEVT_TIMER, &TestDriver::OnTick, this, 1);
+    Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+      if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+    }, 2);
   }
 
   void Start() {
@@ -330,13 +339,9 @@ class TestDriver : public wxEvtHandler {
       }
       long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
       g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
-      if (!m_writePending) {
-        m_writePending = true;
-        wxTheApp->CallAfter([this] {
-          m_writePending = false;
-          if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
-        });
-      }
+      // After the paint, once the toolkit has put it on the screen (the picture is taken from
+      // the screen): a moment later, restarted by every report.
+      m_writeTimer.StartOnce(kSettleMs);
     });
   }
 
@@ -471,6 +476,7 @@ class TestDriver : public wxEvtHandler {
   }
 
   wxTimer m_timer;
+  wxTimer m_writeTimer;
   std::vector<KeyPress> m_keys;
   size_t m_nextKey = 0;
   std::vector<unsigned> m_viewCommands;  // sent once the view has drawn, before the keys
@@ -480,7 +486,6 @@ class TestDriver : public wxEvtHandler {
   COrvaloUnekView* m_hooked = nullptr;
   long m_drawn = 0, m_drawnAtSend = 0;
   bool m_keySent = false;
-  bool m_writePending = false;
   bool m_watchFirst = false;
   Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn;
 };

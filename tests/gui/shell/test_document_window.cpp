@@ -30,14 +30,14 @@ class DocumentWindowTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     return waitForState(user.statePath(), kViewDrawn, 10);
   }
-  // The page area of frame.png against pdftoppm: at least 98 % of its pixels within a small
+  // The page area on the screen against pdftoppm: at least 98 % of its pixels within a small
   // tolerance per channel, over most of the page, with about as much ink as the reference.
   void ExpectPageMatchesPdftoppm(const std::string& file, const std::string& password, const std::string& name) {
     TempDir work;
     std::istringstream result(comparePageArea(work, user.state, file, password, 48));
     long compared = 0, matched = 0, refInk = 0, viewInk = 0;
     ASSERT_TRUE(result >> compared >> matched >> refInk >> viewInk) << result.str() << state();
-    run("cp " + q(user.state + "/frame.png") + " " + q(testArtefactFolder() + "/" + name + "-frame.png"));
+    run("cp " + q(work.file("screen.png")) + " " + q(testArtefactFolder() + "/" + name + "-screen.png"));
     run("cp " + q(work.file("reference-area.png")) + " " + q(testArtefactFolder() + "/" + name + "-reference.png"));
     ASSERT_GT(compared, 100000) << "too little of the page is in view\n" << state();
     EXPECT_GE(double(matched), 0.98 * double(compared)) << matched << " of " << compared << "\n" << state();

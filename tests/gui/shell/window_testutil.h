@@ -207,7 +207,8 @@ inline bool makeWindowTestPdf(const TempDir& dir, const std::string& kind, const
   return run("/usr/bin/python3 " + q(py) + " " + q(kind) + " " + q(path)).status == 0 && exists(path);
 }
 
-// Compares the first visible page in frame.png with pdftoppm's picture of it at the view's scale
+// Compares the first visible page on the screen of the running program (its display, at the frame's
+// place; pageRects are in frame pixels) with pdftoppm's picture of it at the view's scale
 // (zoom x 72 dpi): prints "compared matched refInk frameInk", the pixels of the page area inside the
 // view, those within tolerance in every channel, and the dark pixels of each picture there.
 inline std::string comparePageArea(const TempDir& dir, const std::string& stateDir, const std::string& pdf,
@@ -216,7 +217,12 @@ inline std::string comparePageArea(const TempDir& dir, const std::string& stateD
       "import json, sys, subprocess\n"
       "from PIL import Image, ImageChops\n"
       "state = json.load(open(sys.argv[1] + '/state.json'))\n"
-      "frame = Image.open(sys.argv[1] + '/frame.png').convert('RGB')\n"
+      "# The screen as the X server holds it, at the frame's place: what the user sees.\n"
+      "import os\n"
+      "from PIL import ImageGrab\n"
+      "os.environ['XAUTHORITY'] = state['process']['xauthority']\n"
+      "f = state['frame']\n"
+      "frame = ImageGrab.grab(xdisplay=state['process']['display']).crop((f['x'], f['y'], f['x'] + f['width'], f['y'] + f['height'])).convert('RGB')\n"
       "pdf, password, tol, work = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]\n"
       "v = state['view']\n"
       "page = v['visiblePages'][0]\n"
@@ -236,7 +242,7 @@ inline std::string comparePageArea(const TempDir& dir, const std::string& stateD
       "worst = ImageChops.lighter(ImageChops.lighter(rd, gd), bd)\n"
       "hist = worst.histogram()\n"
       "ink = lambda im: sum(im.convert('L').point(lambda p: 255 if p < 128 else 0).histogram()[255:])\n"
-      "a.save(work + '/view-area.png'); e.save(work + '/reference-area.png')\n"
+      "a.save(work + '/view-area.png'); e.save(work + '/reference-area.png'); frame.save(work + '/screen.png')\n"
       "print((x1 - x0) * (y1 - y0), sum(hist[:tol + 1]), ink(e), ink(a))\n";
   const std::string py = dir.file("compare.py");
   writeFile(py, script);
