@@ -46,6 +46,7 @@ std::vector<std::string> g_messages;
 std::vector<std::string> g_commandResults;
 std::vector<std::string> g_dialogs;     // the dialogs answered, as JSON objects
 std::vector<std::string> g_keyResults;  // the view after each key
+std::vector<std::string> g_viewCommandResults;  // the view after each of TAVELO_TEST_VIEW_COMMANDS
 std::vector<std::string> g_pageTurns;   // milliseconds of each timed page turn
 std::vector<std::string> g_answers;     // TAVELO_TEST_ANSWERS still to give
 size_t g_nextAnswer = 0;
@@ -192,6 +193,7 @@ std::string frameState(CMainFrame* frame) {
   json += documentState(frame);
   json += "  \"messages\": " + list(g_messages) + ",\n";
   json += "  \"dialogs\": " + list(g_dialogs) + ",\n";
+  json += "  \"viewCommands\": " + list(g_viewCommandResults) + ",\n";
   json += "  \"keys\": " + list(g_keyResults) + ",\n";
   json += "  \"pageTurns\": " + list(g_pageTurns) + ",\n";
   json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
@@ -364,13 +366,18 @@ class TestDriver : public wxEvtHandler {
     const bool drawn = view && doc && doc->IsLoaded() && view->IsFullyDrawn();
     switch (m_step) {
       case Step::WaitDrawn:
-        if (!drawn) {
+        // Drawn, and left alone for a moment: what the opening posted after its first drawing (the
+        // default zoom, the start page) has been done.
+        if (!drawn) m_drawnSince = Clock::time_point();
+        else if (m_drawnSince == Clock::time_point()) m_drawnSince = Clock::now();
+        if (!drawn || MsSince(m_drawnSince) < 500 || (m_drawn > 0 && MsSince(m_lastDrawn) < 300)) {
           if (MsSince(m_started) > 60000 && (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()))
             Finish("timed out waiting for the view to draw");
           return;
         }
         if (m_nextViewCommand < m_viewCommands.size()) {
-          SendCommand(frame, m_viewCommands[m_nextViewCommand++], Step::Rewind);
+          m_pendingViewCommand = m_viewCommands[m_nextViewCommand++];
+          SendCommand(frame, m_pendingViewCommand, Step::Rewind);
         } else if (!m_keys.empty()) {
           m_step = Step::Focus;
         } else if (m_turnsLeft > 0) {
@@ -407,7 +414,7 @@ class TestDriver : public wxEvtHandler {
         // Drawn again since the key; a key that changes nothing draws nothing, and is settled
         // after a pause.
         const bool reported = m_drawn > m_drawnAtSend;
-        if (!(drawn && (reported || MsSince(m_sentAt) > 1500))) {
+        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500))) {
           if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for the view to draw a key");
           return;
         }
@@ -428,10 +435,18 @@ class TestDriver : public wxEvtHandler {
       case Step::TurnSent:
       case Step::Rewind: {
         const bool reported = m_drawn > m_drawnAtSend;
-        const bool settled = drawn && (reported || (m_step == Step::Rewind && MsSince(m_sentAt) > 1500));
+        // Untimed steps also give the page box its pause (it is written 0.1 s after a change).
+        const bool settled = m_step == Step::Rewind ? drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500)
+                                                    : drawn && reported;
         if (!settled) {
           if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for a page turn to draw");
           return;
+        }
+        if (m_pendingViewCommand) {
+          g_viewCommandResults.push_back("{\"id\": " + std::to_string(m_pendingViewCommand) + ", " + viewSummary(frame, view) +
+                                         ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"zoomRatio\": " +
+                                         number(view->GetLayout().GetZoomRatio()) + "}");
+          m_pendingViewCommand = 0;
         }
         if (m_step == Step::TurnSent) {
           const double ms = reported ? std::chrono::duration<double, std::milli>(m_firstDrawn - m_sentAt).count()
@@ -440,7 +455,8 @@ class TestDriver : public wxEvtHandler {
           --m_turnsLeft;
         }
         if (m_nextViewCommand < m_viewCommands.size()) {
-          SendCommand(frame, m_viewCommands[m_nextViewCommand++], Step::Rewind);
+          m_pendingViewCommand = m_viewCommands[m_nextViewCommand++];
+          SendCommand(frame, m_pendingViewCommand, Step::Rewind);
           return;
         }
         if (m_turnsLeft <= 0) {
@@ -481,13 +497,14 @@ class TestDriver : public wxEvtHandler {
   size_t m_nextKey = 0;
   std::vector<unsigned> m_viewCommands;  // sent once the view has drawn, before the keys
   size_t m_nextViewCommand = 0;
+  unsigned m_pendingViewCommand = 0;    // the view command being waited on, 0 none
   int m_turnsLeft = 0;
   Step m_step = Step::WaitDrawn;
   COrvaloUnekView* m_hooked = nullptr;
   long m_drawn = 0, m_drawnAtSend = 0;
   bool m_keySent = false;
   bool m_watchFirst = false;
-  Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn;
+  Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn, m_drawnSince;
 };
 
 TestDriver* g_driver = nullptr;

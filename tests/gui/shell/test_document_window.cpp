@@ -117,3 +117,28 @@ TEST_F(DocumentWindowTest, EndHomeAndPageDownThroughThreeHundredPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentWindowTest, ZoomAndPageCommandsActOnTheView) {
+  const std::string file = pdf("pages:10", "pages10.pdf");
+  // Last, first, next, previous; fit page, actual size, zoom in and out; Page Down scrolls at actual
+  // size and turns the page in fit-page mode, Page Up turns back.
+  Child window = startWindow(user, {file},
+                             {"TAVELO_TEST_VIEW_COMMANDS=3400,3397,3399,3398,3395,3394,1679,1677,3395,3191,3191,3190"});
+  ASSERT_TRUE(waitForState(user.statePath(), "len(s['viewCommands']) == 12", 90)) << log() << state();
+  const std::string path = user.statePath();
+  EXPECT_EQ(stateQuery(path, "[c['pageBox'] for c in s['viewCommands'][:4]]"),
+            "['10 / 10', '1 / 10', '2 / 10', '1 / 10']")
+      << state();
+  EXPECT_EQ(stateQuery(path, "[c['zoomMode'] for c in s['viewCommands'][4:9]]"), "[1, 0, 3, 3, 1]") << state();
+  EXPECT_EQ(stateQuery(path, "[c['zoomRatio'] for c in s['viewCommands'][5:8]] == [1, 1.5, 1]"), "True") << state();
+  EXPECT_EQ(stateQuery(path, "[c['pageBox'] for c in s['viewCommands'][8:]]"), "['1 / 10', '2 / 10', '3 / 10', '2 / 10']")
+      << state();
+  // The zoom box shows the zoom of the last state in percent.
+  EXPECT_EQ(stateQuery(path, "s['view']['zoomBox'] == '%d%%' % round(s['view']['zoomRatio'] * 100)"), "True") << state();
+  // The page-size pane: a Letter page in the default centimetres.
+  EXPECT_EQ(stateQuery(path, "'21.59 x 27.94 cm' in s['status']"), "True") << state();
+}
+
+}  // namespace
