@@ -80,7 +80,7 @@ for kind in text image; do
     tail -5 "$user/log" >&2
     continue
   fi
-  turns=$("$PYTHON" -c 'import json,sys; print("\n".join(json.load(open(sys.argv[1]))["pageTurns"]))' "$state")
+  turns=$("$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$state")
   zoom=$("$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["view"]["zoom"])' "$state")
   ms=$(printf '%s\n' "$turns" | median)
   count=$(printf '%s\n' "$turns" | grep -c .)
