@@ -159,7 +159,6 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   void StopEngine();
   void StartUpdateCheck();
   void InstallTestHooks();
-  void InstallTestAnswers();
   void RunTestCommands();
   void WatchTerminateSignal();
   void StopWatchingTerminateSignal();

@@ -10,9 +10,6 @@
 
 #include <wx/docview.h>
 #include <wx/filehistory.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/tokenzr.h>
 
 #include "gui/controls/messagebox.h"
 #include "gui/shell/activedoc.h"
@@ -26,7 +23,6 @@
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
-#include "platform/gui/dialog.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -69,76 +65,7 @@ void watchTerminate(COrvaloUnekApp* app) {
   });
 }
 
-// Dialog answers of window tests (TAVELO_TEST_ANSWERS="password=TEXT;cancel;ok"): each modal
-// dialog takes the next answer; without one left it is cancelled, so a test never waits on a
-// dialog. What each answered dialog showed goes to TAVELO_TEST_STATE/dialogs.json.
-std::vector<wxString> g_testAnswers;
-size_t g_nextTestAnswer = 0;
-std::vector<std::string> g_answeredDialogs;
-
-std::string jsonText(const wxString& text) {
-  std::string out = "\"";
-  for (char c : std::string(text.utf8_str().data())) {
-    if (c == '"' || c == '\\') out += '\\', out += c;
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (static_cast<unsigned char>(c) < 32) out += ' ';
-    else out += c;
-  }
-  return out + "\"";
-}
-
-void collectTexts(wxWindow* window, std::vector<wxTextCtrl*>& edits, std::string& texts) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) {
-      if (label->IsShown()) texts += (texts.empty() ? "" : ", ") + jsonText(label->GetLabel());
-    } else if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) {
-      edits.push_back(edit);
-    }
-    collectTexts(child, edits, texts);
-  }
-}
-
-int answerTestDialog(CDialog& dialog) {
-  wxString answer = g_nextTestAnswer < g_testAnswers.size() ? g_testAnswers[g_nextTestAnswer++] : wxString("cancel");
-  std::vector<wxTextCtrl*> edits;
-  std::string texts;
-  collectTexts(&dialog, edits, texts);
-  int result = IDCANCEL;
-  if (answer.StartsWith("password=")) {
-    if (!edits.empty()) edits.front()->SetValue(answer.Mid(9));
-    dialog.TransferDataFromWindow();
-    result = IDOK;
-  } else if (answer == "ok") {
-    dialog.TransferDataFromWindow();
-    result = IDOK;
-  }
-  // The typed text is the test's own; only the kind of answer is recorded.
-  g_answeredDialogs.push_back("{\"title\": " + jsonText(dialog.GetTitle()) + ", \"texts\": [" + texts +
-                              "], \"answer\": " + jsonText(result == IDOK ? answer.BeforeFirst('=') : "cancel") + "}");
-  if (const char* dir = getenv("TAVELO_TEST_STATE")) {
-    std::string json = "[\n";
-    for (size_t i = 0; i < g_answeredDialogs.size(); i++)
-      json += "  " + g_answeredDialogs[i] + (i + 1 < g_answeredDialogs.size() ? ",\n" : "\n");
-    json += "]\n";
-    if (FILE* f = fopen((std::string(dir) + "/dialogs.json").c_str(), "w")) {
-      fwrite(json.data(), 1, json.size(), f);
-      fclose(f);
-    }
-  }
-  return result;
-}
-
 }  // namespace
-
-void COrvaloUnekApp::InstallTestAnswers() {
-  const char* answers = getenv("TAVELO_TEST_ANSWERS");
-  if (!answers) return;
-  g_testAnswers.clear();
-  for (const wxString& item : wxStringTokenize(wxString::FromUTF8(answers), ";", wxTOKEN_RET_EMPTY_ALL))
-    g_testAnswers.push_back(item);
-  SetModalHook(answerTestDialog);
-}
 
 const wxString kGuiLangName = "GUILangName";
 const wxString kCheckForUpdates = "CheckForUpdates";
@@ -352,7 +279,6 @@ bool COrvaloUnekApp::InitInstance() {
 
   WatchTerminateSignal();
   InstallTestHooks();
-  InstallTestAnswers();
   DVKLOG("OUT");
   m_nStartExitCode = 0;
   return true;

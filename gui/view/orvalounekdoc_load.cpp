@@ -102,7 +102,6 @@ bool AskDocumentPassword(int attempt, std::u16string& password) {
   int answer = dialog.DoModal();
   if (answer != IDOK) {
     SkipActiveViewPaints(1);
-    dialog.Destroy();
     return false;
   }
   SkipActiveViewPaints(0);
@@ -113,7 +112,6 @@ bool AskDocumentPassword(int attempt, std::u16string& password) {
     zpSecWipe(typed, password.size() * sizeof(ichar));
     free(typed);
   }
-  dialog.Destroy();
   return true;
 }
 
