@@ -10,6 +10,14 @@ bool COEMChildFrame::Create(CMainFrame* parent, const wxString& title) {
   // A tab of the frame's notebook: maximised and without a caption by construction.
   if (!wxAuiMDIChildFrame::Create(parent, wxID_ANY, title)) return false;
   Bind(wxEVT_CLOSE_WINDOW, &COEMChildFrame::OnCloseWindow, this);
+  // The tab that becomes active tells its view, which brings the panes to its document.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    if (m_pActiveView) {
+      m_pActiveView->Activate(event.GetActive());
+      m_pActiveView->SetActive(event.GetActive());
+    }
+    event.Skip();
+  });
   parent->UpdateWindowList();
   return true;
 }

@@ -178,6 +178,7 @@ void COrvaloUnekView::ApplyScroll() {
   if (total.x > w.clientWidth) m_pCanvas->SetScrollbar(wxHORIZONTAL, w.scrollX, w.clientWidth, total.x);
   else m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   --m_nSizeDepth;
+  m_bFullyDrawn = false;  // until the next paint shows what is there now
   m_pCanvas->Refresh(false);
 }
 

@@ -161,6 +161,9 @@ COrvaloUnekView::~COrvaloUnekView() {
     m_pChildFrame = nullptr;
     window->ForgetView(this);
     window->Destroy();
+  } else if (auto* shown = dynamic_cast<COEMChildFrame*>(GetFrame())) {
+    // A window the view was given, not one it made: it stays, without this view.
+    shown->ForgetView(this);
   } else if (CMainFrame* frame = GetMainFrame()) {
     frame->PresetStack().ForgetView(this);
   }
@@ -394,6 +397,7 @@ void COrvaloUnekView::ScrollToPosition(const ViewPoint& p) {
 
 void COrvaloUnekView::RedrawAll() {
   ++m_nRedraws;
+  m_bFullyDrawn = false;  // until the next paint shows what is there now
   if (m_pCanvas) m_pCanvas->Refresh(false);
 }
 
@@ -511,9 +515,8 @@ void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
   }
   // The tools' rubber band, drawn over the pages as state (no inverted pixels).
   if (m_overlay) buffer.FrameRect(oc(*m_overlay), 0x000000);
-  dc->SetDeviceOrigin(-m_pLayout->GetWindow().scrollX, -m_pLayout->GetWindow().scrollY);
-  buffer.CopyTo(*dc);
-  dc->SetDeviceOrigin(0, 0);
+  // One transfer to the window, at the repainted area's place in the client.
+  dc->DrawBitmap(buffer.ToBitmap(), box.x, box.y, false);
   // Eight screen pixels in page units for the tools' snapping.
   zpSetSnapDistance(float(8.0 / z));
   if (!IsEditingText() && !IsObjectOrRotateMode(m_nMouseMode)) {

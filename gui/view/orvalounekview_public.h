@@ -249,6 +249,18 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The renderer (null until a document is attached with a file).
   PageRenderThread* GetRenderer() const { return m_pRenderer.get(); }
 
+  // ---- The canvas's handlers (orvalounekview_messages.cpp)
+  // The client area changed size: laid out again, the fit modes fit the new size.
+  void OnCanvasSize();
+  // A scroll bar event (wxEVT_SCROLLWIN_* as kind) of the canvas.
+  void OnCanvasScroll(int orientation, int kind, int position);
+  // The wheel: 30 units a line of the desktop's lines per notch; the rest is carried to the next
+  // turn in the same direction.
+  void OnCanvasWheel(int rotation, int delta, int lines);
+  // Home, End and the arrows; false for keys left to the frame (Page Up and Down, ...).
+  bool OnCanvasKey(int key);
+  void OnCanvasKeyUp(int key);
+
   // ---- Device contexts
   // A client DC of the canvas, shared while nested calls use it; null without a window. During a
   // paint the paint's DC. Every GetViewDC is matched by a ReleaseViewDC.
@@ -323,12 +335,6 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   friend class COrvaloUnekCanvas;
   struct AreaPicture;
 
-  // The window's handlers (orvalounekview_messages.cpp).
-  void OnCanvasSize();
-  void OnCanvasScroll(int orientation, int kind, int position);
-  void OnCanvasWheel(int rotation, int delta, int lines);
-  bool OnCanvasKey(int key);
-  void OnCanvasKeyUp(int key);
 
   void DrawPages(wxDC* dc, std::vector<int32_t>* visible);
   void DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r, const ViewRect& clip);

@@ -114,6 +114,9 @@ int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request
   if (!job) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   job->offScreen = &descriptor;
   job->update = BandToScreen;
+  // Text is smoothed in grey: the screen run's subpixel text assumes a display's subpixel order,
+  // which this system does not report (and a picture made off the window may be shown anywhere).
+  job->outputMode = 1;
   job->progress = progress;
   dvkErrorClear();
   int rc = ripRun(job);

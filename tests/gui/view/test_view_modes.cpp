@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <wx/defs.h>
+
 #include "document/doc_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/render_testutil.h"
@@ -274,4 +276,39 @@ TEST(ViewModes, ServicesOfMissingSubsystemsSayNotAvailable) {
   // Nothing is edited, so the idle caret has nothing to blink and tools have nothing to finish.
   EXPECT_FALSE(view.BlinkCaret());
   EXPECT_TRUE(view.EndTools(true));
+}
+
+TEST(ViewModes, WheelScrollsWholeLinesAndCarriesTheRest) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  TempDir dir;
+  OpenedView v(plainPages(dir, 20));
+  ASSERT_NE(v.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = v.view;
+  ASSERT_TRUE(view.GoToPage(0, 0));
+  ASSERT_EQ(view.SetZoom(1.0, ZOOM_FIT_WIDTH), 0);
+  view.ScrollToPosition(ViewPoint{0, 0});
+  const int32_t line = view.GetLayout().GetScrollLineSize().y;
+  ASSERT_GT(line, 0);
+  auto y = [&] { return view.GetLayout().GetDeviceScrollPosition().y; };
+  // Three notches of 120 towards the user with three lines a notch (90 a line): 1, 1 and 2 lines.
+  view.OnCanvasWheel(-120, 120, 3);
+  EXPECT_EQ(y(), line);
+  view.OnCanvasWheel(-120, 120, 3);
+  EXPECT_EQ(y(), 2 * line);
+  view.OnCanvasWheel(-120, 120, 3);
+  EXPECT_EQ(y(), 4 * line);
+  // A part of a step waits; a turn back discards what was carried.
+  view.OnCanvasWheel(-60, 120, 3);
+  EXPECT_EQ(y(), 4 * line);
+  view.OnCanvasWheel(120, 120, 3);
+  EXPECT_EQ(y(), 3 * line);
+  // Home and End go to the first and last page.
+  EXPECT_TRUE(view.OnCanvasKey(WXK_END));
+  EXPECT_EQ(view.GetCurPageNum(), 19);
+  EXPECT_TRUE(view.OnCanvasKey(WXK_HOME));
+  EXPECT_EQ(view.GetCurPageNum(), 0);
+  EXPECT_EQ(y(), 0);
+  EXPECT_FALSE(view.OnCanvasKey(WXK_PAGEDOWN)) << "left to the frame's accelerators";
 }

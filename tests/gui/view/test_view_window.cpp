@@ -104,12 +104,14 @@ struct ShownFile {
 // The pixels of the canvas's client area as it shows on the screen.
 wxImage CanvasShot(wxWindow* canvas) {
   canvas->Update();
+  // The toolkit puts what was painted on the screen at its next frame.
+  PumpUntil([] { return false; }, 0.3);
   const wxSize size = canvas->GetClientSize();
   wxBitmap bitmap(size);
   {
     wxMemoryDC memory(bitmap);
     wxScreenDC screen;
-    const wxPoint at = canvas->ClientToScreen(wxPoint(0, 0));
+    const wxPoint at = canvas->GetScreenPosition();
     memory.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
   }
   return bitmap.ConvertToImage();
@@ -168,7 +170,61 @@ void PageMatchesPdftoppm() {
     a = rendertest::compare(ours, dir.file("peer.ppm"));
   }
   EXPECT_GE(a.within, 0.98) << a;
+
   EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+}
+
+
+// The page of PageMatchesPdftoppm (a red box at 50..250 across, 600..720 up).
+std::string BoxPage(TempDir& dir) {
+  const std::string path = dir.file("box.pdf");
+  writeFile(path, pagesPdf({PageSpec{"1 0 0 rg 50 600 200 120 re f 0 0 1 RG 4 w 60 100 m 500 450 l S", 612, 792, 0}}));
+  return path;
+}
+
+void LargePageDrawsTheVisiblePart() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  ShownFile shown(BoxPage(dir));
+  ASSERT_NE(shown.pdf, nullptr);
+  // At 8 times the page is too large to draw whole: the part that shows is drawn. The red box's
+  // inside (page points 60..240 across, 610..710 up) shows red where the view was scrolled to.
+  ASSERT_EQ(shown.view->SetZoom(8.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(shown.view->GoToPage(0, 1));
+  const ViewRect whole = shown.view->GetPageRect(0);
+  shown.view->ScrollToPosition(ViewPoint{whole.left + 500, whole.top + 900});
+  ASSERT_TRUE(shown.waitDrawn()) << "the visible part was never drawn";
+  const ViewRect big = shown.view->GetLayout().ViewRectToClient(shown.view->GetPageRect(0));
+  wxImage closeUp = CanvasShot(shown.view->GetCanvas());
+  const int px = big.left + 100 * 8, py = big.top + (792 - 650) * 8;
+  ASSERT_TRUE(px < closeUp.GetWidth() && py < closeUp.GetHeight()) << px << "," << py;
+  EXPECT_EQ(closeUp.GetRed(px, py), 255);
+  EXPECT_EQ(closeUp.GetGreen(px, py), 0);
+  EXPECT_EQ(closeUp.GetBlue(px, py), 0);
+  EXPECT_EQ(shown.view->GetRenderer()->Find(0, 8.0, 0), nullptr) << "no whole picture of a page this large";
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+}
+
+void FailedPageIsReportedOnce() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  const std::string path = dir.file("one.pdf");
+  writeFile(path, pagesPdf({PageSpec{"0 0 1 rg 10 10 80 60 re f", 300, 400, 0}}));
+  ShownFile shown(path);
+  ASSERT_NE(shown.pdf, nullptr);
+  // The renderer's own copy of the file is gone: its drawing fails.
+  shown.view->AttachPdf(shown.pdf, dir.file("gone.pdf"), "");
+  ASSERT_EQ(shown.view->SetZoom(1.0, ZOOM_FIT_PAGE), 0);
+  shown.view->GoToPage(0, 1);
+  ASSERT_TRUE(shown.waitDrawn()) << "a failed page counts as drawn (it stays white)";
+  for (int i = 0; i < 3; i++) {
+    shown.view->RedrawAll();
+    PumpUntil([] { return false; }, 0.2);
+  }
+  ASSERT_EQ(world.messages.size(), 1u);
+  EXPECT_NE(world.messages[0].find("A problem occurred while drawing this page."), std::string::npos) << world.messages[0];
 }
 
 void LongFileKeepsFewPagesLoaded() {
@@ -229,6 +285,23 @@ void LongFileKeepsFewPagesLoaded() {
   EXPECT_GT(view->GetLayout().GetDeviceScrollPosition().y, before);
   EXPECT_TRUE(within) << "at most " << worst << " pages loaded";
   EXPECT_GT(worst, 0u);
+
+  // A smaller window keeps fitting the width.
+  const double wide = view->GetZoomFactor();
+  world.frame->SetSize(world.frame->GetSize().x / 2, world.frame->GetSize().y);
+  EXPECT_TRUE(PumpUntil([&] { return view->GetZoomFactor() < wide - 0.1; }, 5)) << view->GetZoomFactor();
+  EXPECT_EQ(view->GetZoomMode(), ZOOM_FIT_WIDTH);
+
+  // Several pages a row at a free zoom: the bound holds with more pages on the screen.
+  ASSERT_EQ(view->SetZoom(0.5, ZOOM_FREE), 0);
+  ASSERT_TRUE(shown.waitDrawn());
+  EXPECT_GT(view->GetVisiblePages().size(), 4u);
+  for (int i = 0; i < 20; i++) {
+    view->ScrollByCommand(SCROLL_PAGE_DOWN, 1);
+    ASSERT_TRUE(shown.waitDrawn()) << "step " << i;
+    check();
+  }
+  EXPECT_TRUE(within) << "at most " << worst << " pages loaded";
 }
 
 void WindowGoesWithTheView() {
@@ -269,6 +342,16 @@ TEST(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
 TEST(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return LongFileKeepsFewPagesLoaded();
   ExpectPassesUnderXvfb(kInner, "ViewWindow.LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb");
+}
+
+TEST(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return LargePageDrawsTheVisiblePart();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.LargePageDrawsTheVisiblePartUnderXvfb");
+}
+
+TEST(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return FailedPageIsReportedOnce();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.FailedPageIsReportedOnceUnderXvfb");
 }
 
 TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
