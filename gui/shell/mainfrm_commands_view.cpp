@@ -133,12 +133,13 @@ void CMainFrame::OnPageBox() {
 void CMainFrame::OnPageBoxSetFocus() {
   COrvaloUnekView* view = LoadedFrameView(this);
   if (!view || !m_pPageBox || view->GetCurPageNum() < 0) return;
-  m_pPageBox->ChangeValue(wxString::Format("%d", view->GetCurPageNum() + 1));
-  // GTK places the caret after the focus event: select once it is done.
+  const wxString number = wxString::Format("%d", view->GetCurPageNum() + 1);
+  if (m_pPageBox->GetValue() != number) m_pPageBox->ChangeValue(number);
+  m_pPageBox->SelectAll();
+  // GTK may place the caret once the focus event is over: select again after it.
   wxTextCtrl* box = m_pPageBox;
-  CallAfter([box] {
-    box->SelectAll();
-    box->ShowPosition(0);
+  CallAfter([this, box] {
+    if (m_pPageBox == box && PageBoxHasFocus()) box->SelectAll();
   });
 }
 

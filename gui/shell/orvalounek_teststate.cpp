@@ -4,8 +4,8 @@
 // the command ids listed in TAVELO_TEST_COMMANDS ("57665" quits) and writes the state again after
 // each hand-off. Message boxes are answered OK and recorded instead of waiting for a click.
 //
-// Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown")
-// are typed into it one at a time, each after the view has drawn what the previous one did, and
+// Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
+// "Box=7" types 7 and Enter into the page-number box) are typed into it one at a time, each after the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
@@ -250,12 +250,20 @@ struct KeyPress {
   std::string name;
   int code = 0;
   int modifiers = wxMOD_NONE;
+  std::string pageBoxText;  // "Box=TEXT": TEXT typed into the page-number box, then Enter
+  bool pageBox = false;
 };
 
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
+  if (text.rfind("Box=", 0) == 0) {
+    key.pageBox = true;
+    key.pageBoxText = text.substr(4);
+    key.code = WXK_RETURN;
+    return key;
+  }
   std::string rest = text;
   for (;;) {
     size_t plus = rest.find('+');
@@ -391,6 +399,7 @@ class TestDriver : public wxEvtHandler {
         // The key goes to the window under the pointer on a display without a window manager, and
         // to the focused window with one: both are the canvas.
         wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+        if (m_keys[m_nextKey].pageBox) canvas = frame->GetPageBox();
         if (!canvas) return Finish("the view has no canvas");
         frame->Raise();
         canvas->SetFocus();
@@ -403,8 +412,16 @@ class TestDriver : public wxEvtHandler {
       }
       case Step::KeySent: {
         if (!m_keySent) {
-          // A tick after the focus moved, so the key finds it in place.
+          // Once the focus has moved (the box's focus handler has selected its text), so that the
+          // key finds it in place.
           const KeyPress& key = m_keys[m_nextKey];
+          const bool focused = key.pageBox ? frame->PageBoxHasFocus() : true;
+          if (!focused || MsSince(m_sentAt) < 100) {
+            if (MsSince(m_sentAt) > 5000) Finish("the focus did not move for a key");
+            return;
+          }
+          // Typed over the box's text, which taking the focus selected.
+          if (key.pageBox) wxUIActionSimulator().Text(key.pageBoxText.c_str());
           if (key.code) wxUIActionSimulator().Char(key.code, key.modifiers);
           m_keySent = true;
           m_sentAt = Clock::now();

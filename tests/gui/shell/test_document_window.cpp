@@ -141,4 +141,18 @@ TEST_F(DocumentWindowTest, ZoomAndPageCommandsActOnTheView) {
   EXPECT_EQ(stateQuery(path, "'21.59 x 27.94 cm' in s['status']"), "True") << state();
 }
 
+TEST_F(DocumentWindowTest, PageNumberBoxGoesToTheTypedPage) {
+  const std::string file = pdf("pages:10", "pages10.pdf");
+  // A page of the document; the current one; out of range; not a number; then a key in the view,
+  // which gives the box back its "current / count".
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Box=7,Box=7,Box=11,Box=x2,Box=0,Down"});
+  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 6", 90)) << log() << state();
+  const std::string path = user.statePath();
+  EXPECT_EQ(stateQuery(path, "[k['currentPage'] for k in s['keys']]"), "[6, 6, 6, 6, 6, 6]") << state();
+  // After Enter the view has the focus and the box shows where it is.
+  EXPECT_EQ(stateQuery(path, "s['keys'][0]['pageBox']"), "7 / 10") << state();
+  EXPECT_EQ(stateQuery(path, "s['keys'][-1]['pageBox']"), "7 / 10") << state();
+  EXPECT_EQ(stateQuery(path, "s['view']['focus']"), "True") << state();
+}
+
 }  // namespace
