@@ -5,7 +5,7 @@
 // each hand-off. Message boxes are answered OK and recorded instead of waiting for a click.
 //
 // Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
-// "Box=7" types 7 and Enter into the page-number box) are typed into it one at a time, each after the view has drawn what the previous one did, and
+// "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box) are typed into it one at a time, each after the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
@@ -250,17 +250,19 @@ struct KeyPress {
   std::string name;
   int code = 0;
   int modifiers = wxMOD_NONE;
-  std::string pageBoxText;  // "Box=TEXT": TEXT typed into the page-number box, then Enter
+  std::string boxText;  // "Box=TEXT" / "Zoom=TEXT": TEXT typed into the page or zoom box, then Enter
   bool pageBox = false;
+  bool zoomBox = false;
 };
 
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
-  if (text.rfind("Box=", 0) == 0) {
-    key.pageBox = true;
-    key.pageBoxText = text.substr(4);
+  if (text.rfind("Box=", 0) == 0 || text.rfind("Zoom=", 0) == 0) {
+    key.pageBox = text[0] == 'B';
+    key.zoomBox = !key.pageBox;
+    key.boxText = text.substr(text.find('=') + 1);
     key.code = WXK_RETURN;
     return key;
   }
@@ -291,7 +293,8 @@ std::string viewSummary(CMainFrame* frame, COrvaloUnekView* view) {
   for (int32_t page : view->GetVisiblePages()) visible.push_back(std::to_string(page));
   return "\"currentPage\": " + std::to_string(view->GetCurPageNum()) + ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
          ", \"visiblePages\": " + list(visible) + ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
-         ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false");
+         ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"zoomMode\": " +
+         std::to_string(view->GetZoomMode()) + ", \"zoomRatio\": " + number(view->GetLayout().GetZoomRatio());
 }
 
 using Clock = std::chrono::steady_clock;
@@ -400,9 +403,13 @@ class TestDriver : public wxEvtHandler {
         // to the focused window with one: both are the canvas.
         wxWindow* canvas = view ? view->GetCanvas() : nullptr;
         if (m_keys[m_nextKey].pageBox) canvas = frame->GetPageBox();
+        if (m_keys[m_nextKey].zoomBox) canvas = frame->GetZoomBox();
         if (!canvas) return Finish("the view has no canvas");
         frame->Raise();
         canvas->SetFocus();
+        // The zoom box keeps its text on focus: the whole of it is typed over, as after a
+        // triple click.
+        if (m_keys[m_nextKey].zoomBox) frame->GetZoomBox()->SelectAll();
         wxUIActionSimulator().MouseMove(canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2);
         m_step = Step::KeySent;
         m_sentAt = Clock::now();
@@ -415,13 +422,16 @@ class TestDriver : public wxEvtHandler {
           // Once the focus has moved (the box's focus handler has selected its text), so that the
           // key finds it in place.
           const KeyPress& key = m_keys[m_nextKey];
-          const bool focused = key.pageBox ? frame->PageBoxHasFocus() : true;
+          wxWindow* focus = wxWindow::FindFocus();
+          const bool focused = key.pageBox   ? frame->PageBoxHasFocus()
+                               : key.zoomBox ? focus && (focus == frame->GetZoomBox() || frame->GetZoomBox()->IsDescendant(focus))
+                                             : true;
           if (!focused || MsSince(m_sentAt) < 100) {
             if (MsSince(m_sentAt) > 5000) Finish("the focus did not move for a key");
             return;
           }
           // Typed over the box's text, which taking the focus selected.
-          if (key.pageBox) wxUIActionSimulator().Text(key.pageBoxText.c_str());
+          if (key.pageBox || key.zoomBox) wxUIActionSimulator().Text(key.boxText.c_str());
           if (key.code) wxUIActionSimulator().Char(key.code, key.modifiers);
           m_keySent = true;
           m_sentAt = Clock::now();
@@ -460,9 +470,7 @@ class TestDriver : public wxEvtHandler {
           return;
         }
         if (m_pendingViewCommand) {
-          g_viewCommandResults.push_back("{\"id\": " + std::to_string(m_pendingViewCommand) + ", " + viewSummary(frame, view) +
-                                         ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"zoomRatio\": " +
-                                         number(view->GetLayout().GetZoomRatio()) + "}");
+          g_viewCommandResults.push_back("{\"id\": " + std::to_string(m_pendingViewCommand) + ", " + viewSummary(frame, view) + "}");
           m_pendingViewCommand = 0;
         }
         if (m_step == Step::TurnSent) {

@@ -155,4 +155,17 @@ TEST_F(DocumentWindowTest, PageNumberBoxGoesToTheTypedPage) {
   EXPECT_EQ(stateQuery(path, "s['view']['focus']"), "True") << state();
 }
 
+TEST_F(DocumentWindowTest, ZoomBoxSetsTheTypedPercent) {
+  const std::string file = pdf("pages:10", "pages10.pdf");
+  // A percent; no number (the lower limit, 0.0833 pixels a point); exactly 100 % is actual size.
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Zoom=75%,Zoom=abc,Zoom=100%"});
+  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 3", 90)) << log() << state();
+  const std::string path = user.statePath();
+  EXPECT_EQ(stateQuery(path, "[(k['zoomMode'], k['zoomRatio']) for k in s['keys']] == [(3, 0.75), (3, 0.06), (0, 1)]"),
+            "True")
+      << state();
+  EXPECT_EQ(stateQuery(path, "s['view']['zoomBox']"), "100%") << state();
+  EXPECT_EQ(stateQuery(path, "s['view']['focus']"), "True") << state();
+}
+
 }  // namespace
