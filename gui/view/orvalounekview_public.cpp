@@ -88,6 +88,9 @@ struct COrvaloUnekView::AreaPicture {
   ViewRect rect{};  // view pixels it covers
   PageRenderRequest request;
   std::shared_ptr<const OCPicture> picture;  // null while it is being drawn
+  // The drawing this one replaces, shown meanwhile where it still lies (same zoom).
+  ViewRect previousRect{};
+  std::shared_ptr<const OCPicture> previous;
 };
 
 // Writes the page-number box once scrolling has paused.
@@ -533,13 +536,19 @@ void COrvaloUnekView::DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r,
   if (m_failedPages.count(page)) return;  // a page that failed to draw stays white
   if (WantsArea(page)) {
     auto it = m_areaPictures.find(page);
-    if (it != m_areaPictures.end() && it->second->picture && it->second->zoom == z) {
+    if (it != m_areaPictures.end() && it->second->zoom == z) {
       const AreaPicture& area = *it->second;
-      buffer.DrawPicture(*area.picture, area.rect.left, area.rect.top, oc(intersect(cut, area.rect)));
+      if (area.picture) {
+        buffer.DrawPicture(*area.picture, area.rect.left, area.rect.top, oc(intersect(cut, area.rect)));
+        return;
+      }
+      if (area.previous) {
+        buffer.DrawPicture(*area.previous, area.previousRect.left, area.previousRect.top,
+                           oc(intersect(cut, area.previousRect)));
+        return;
+      }
     }
-    return;
-  }
-  if (m_pRenderer) {
+  } else if (m_pRenderer) {
     if (auto picture = m_pRenderer->Find(page, z, 0)) {
       buffer.DrawPicture(*picture, r.left, r.top, oc(cut));
       return;
@@ -602,7 +611,10 @@ void COrvaloUnekView::RequestMissingPages() {
       area->request.width = area->rect.Width();
       area->request.height = area->rect.Height();
       // The older drawing shows until the new one is there.
-      if (entry && entry->picture && entry->zoom == z) area->picture = nullptr;
+      if (entry && entry->zoom == z) {
+        area->previous = entry->picture ? entry->picture : entry->previous;
+        area->previousRect = entry->picture ? entry->rect : entry->previousRect;
+      }
       entry = area;
     }
     requests.push_back(entry->request);

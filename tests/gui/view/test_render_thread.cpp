@@ -1,8 +1,8 @@
 // The page renderer off the main thread: pages drawn from the worker's own document agree with
-// pdftoppm; part of a page to a pixel size; a newer request of a view supersedes its older ones;
-// the cache and the loaded pages stay within the visible pages and their two neighbours; a password
-// opens an encrypted file; a file that is no PDF, or a page that is not there, is answered with an
-// error.
+// pdftoppm (small standard-font text too); part of a page to a pixel size; a newer request of a view
+// supersedes its older ones; the cache and the loaded pages stay within the visible pages and their
+// two neighbours; a password opens an encrypted file; a file that is no PDF, or a page that is not
+// there, is answered with an error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,6 +61,37 @@ TEST_F(RenderThread, TextPageAgreesWithPdftoppm) {
   ASSERT_TRUE(made.failed.empty()) << made.failed;
   rendertest::Agreement a = agreement(*this, made.path, "text");
   EXPECT_TRUE(rendertest::meetsBounds(a)) << a;
+}
+
+// Small text of the standard fonts, as a page view shows a page at a reduced zoom: smoothed in grey
+// like pdftoppm's (subpixel smoothing would colour and thin every stem).
+TEST_F(RenderThread, SmallStandardFontTextAgreesWithPdftoppm) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  const std::string script = dir.file("text.py"), path = dir.file("dense.pdf");
+  writeFile(script,
+            "import sys\n"
+            "from reportlab.pdfgen import canvas\n"
+            "c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))\n"
+            "c.setFont('Times-Roman', 13)\n"
+            "for line in range(40):\n"
+            "    c.drawString(72, 700 - line * 15, 'Sphinx of black quartz judge my vow while five boxing wizards jump')\n"
+            "c.showPage()\n"
+            "c.save()\n");
+  ToolRun made = run(std::string(textfixtures::kPython) + " " + q(script) + " " + q(path));
+  if (made.status != 0 && made.out.find("ModuleNotFoundError") != std::string::npos) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  auto r = renderer(path);
+  int view = 0;
+  r->Render(&view, wholePage(0, 0.7));
+  std::vector<PageRenderResult> got = answers.wait(1);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].status, 0) << got[0].message;
+  const std::string ours = dir.file("ours.ppm"), peer = dir.file("peer.png");
+  ASSERT_TRUE(writePpm(*got[0].picture, ours));
+  ASSERT_EQ(run("pdftoppm -r 50.4 -f 1 -l 1 -singlefile -png " + q(path) + " " + q(dir.file("peer"))).status, 0);
+  rendertest::Agreement a = rendertest::compare(ours, peer);
+  ASSERT_TRUE(a.error.empty()) << a;
+  EXPECT_GE(a.within, 0.98) << a;
 }
 
 TEST_F(RenderThread, ImagePageAgreesWithPdftoppm) {
