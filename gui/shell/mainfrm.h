@@ -1,6 +1,7 @@
 // The main frame: the multi-document parent window with its menus, tool bars, panes and status bar,
 // and the command map every command of the program goes through.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -20,6 +21,8 @@ class COrvaloUnekView;
 class CLinkDialog;
 class CMainStatusBar;
 class wxAuiToolBar;
+class wxComboBox;
+class wxTextCtrl;
 struct ZPGState;
 
 // What the frame shows, for the tests' state dump and the window tests.
@@ -171,6 +174,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   void SetZoomPercent(float percent);
   // The selection-size and page-size panes of the status bar.
   void UpdateSizeIndicators();
+  // The navigation bar's zoom box (1678) and page-number box (1680); null before the bar exists.
+  wxComboBox* GetZoomBox() const { return m_pZoomBox; }
+  wxTextCtrl* GetPageBox() const { return m_pPageBox; }
 
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
@@ -202,6 +208,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   void OnUpdatePaneMenu(wxUpdateUIEvent& event);
   void OnCloseFrame(wxCloseEvent& event);
   void OnChildChanged(wxAuiNotebookEvent& event);
+  // The navigation bar's boxes: made in place of their buttons, their events sent as commands.
+  void AddNavigationBoxes(wxAuiToolBar* bar);
+  // The active page view's canvas takes the keyboard (after the boxes' commands).
+  void FocusActiveView();
   // The route of a command now: the active window's view and document, the frame, the application.
   size_t BuildRoute(CmdRouteStop* stops, size_t max);
 
@@ -224,6 +234,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   int m_bStartupShown = 0;
   bool m_bCreated = false;
   wxString m_strTitle = "TaveloPDF";
+  wxComboBox* m_pZoomBox = nullptr;
+  wxTextCtrl* m_pPageBox = nullptr;
+  wxString m_strPageBoxText;      // the page box's text while there is no box
+  int m_nLastZoomShown = -1;      // the percent last written into the zoom box, -1 none
   CmdMapTarget<CMainFrame> m_selfTarget{*this};
 };
 
@@ -245,6 +259,21 @@ void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* vie
 // The zoom presets 3394 actual size, 3395 fit page, 3396 fit width, 4514 fit two pages and 3020
 // fit visible, applied to the document's page view; other ids do nothing.
 void ApplyZoomPreset(unsigned id, COrvaloUnekDoc* doc);
+// The zoom box's list, from the largest.
+inline constexpr const char* kZoomBoxChoices[] = {"1600%", "800%", "400%", "200%", "100%", "75%", "50%", "25%", "12%"};
+// The percent (1 = 100 %) a typed zoom text asks for: its leading number / 100, read the same way
+// in every locale; 0 for a text that does not start with a number.
+double ParseZoomText(const wxString& text);
+// The 1-based page number a typed page-box text asks for: its leading integer, 0 when none.
+long ParsePageBoxText(const wxString& text);
+// "%d%%" of a displayed percent (1 = 100 %), rounded to the nearest integer.
+wxString FormatZoomPercent(double ratio);
+// The page that first (3397), previous (3398), next (3399) and last (3400) go to from current of
+// count pages; -1 when the command does not move (already there, no page, other ids).
+int32_t PageNavigationTarget(unsigned id, int32_t current, int32_t count);
+// The text of a size pane: width and height in points in the ruler units of row units (0 inches,
+// 1 centimetres, 2 millimetres, 3 points, 4 picas): "%.2f x %.2f abbreviation".
+wxString FormatSizeIndicator(double widthPoints, double heightPoints, int units);
 // The active page view skips its next count paints (around modal dialogs).
 void SkipActiveViewPaints(int count);
 // Makes table id the frame's accelerator table; the previous id, 0 without a main frame.

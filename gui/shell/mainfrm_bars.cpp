@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include <wx/artprov.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
@@ -681,8 +683,28 @@ bool CMainFrame::CreateToolBar(const char* name) {
     }
     if (std::find(m_lstNonPermitted.begin(), m_lstNonPermitted.end(), id) != m_lstNonPermitted.end()) continue;
     const wxString label = wxString::FromUTF8(GetCommandLabel(id));
+    // The navigation bar's zoom and page-number boxes are edit controls in the bar.
+    if (id == IDC_NAV_ZOOMLIST || id == ID_PAGE_BOX) {
+      if (def->id == 2874) {
+        if (id == IDC_NAV_ZOOMLIST) {
+          wxArrayString choices;
+          for (const char* choice : kZoomBoxChoices) choices.Add(choice);
+          m_pZoomBox = new wxComboBox(bar, CommandToWxId(id), wxString(), wxDefaultPosition, FromDIP(wxSize(80, -1)),
+                                      choices, wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
+          m_pZoomBox->SetToolTip(label);
+          bar->AddControl(m_pZoomBox, label);
+        } else {
+          m_pPageBox = new wxTextCtrl(bar, CommandToWxId(id), m_strPageBoxText, wxDefaultPosition,
+                                      FromDIP(wxSize(85, -1)), wxTE_CENTRE | wxTE_PROCESS_ENTER);
+          m_pPageBox->SetToolTip(label);
+          bar->AddControl(m_pPageBox, label);
+        }
+        continue;
+      }
+    }
     bar->AddTool(CommandToWxId(id), label, CommandBitmap(this, id), label);
   }
+  if (def->id == 2874) AddNavigationBoxes(bar);
   // The customise command at the bar's end, in its overflow menu.
   wxAuiToolBarItem customise;
   customise.SetKind(wxITEM_NORMAL);
@@ -707,6 +729,25 @@ bool CMainFrame::CreateToolBar(const char* name) {
   m_barOrder.push_back(def->name);
   m_captions[def->name] = caption;
   return true;
+}
+
+// The boxes' own events become the commands and notifications of their ids, through the route.
+void CMainFrame::AddNavigationBoxes(wxAuiToolBar*) {
+  if (m_pZoomBox) {
+    m_pZoomBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnCmdMsg(IDC_NAV_ZOOMLIST, CN_COMMAND, nullptr); });
+    m_pZoomBox->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCmdMsg(IDC_NAV_ZOOMLIST, CBN_SELENDOK, nullptr); });
+  }
+  if (m_pPageBox) {
+    m_pPageBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnCmdMsg(ID_PAGE_BOX, CN_COMMAND, nullptr); });
+    m_pPageBox->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      OnCmdMsg(ID_PAGE_BOX, EN_SETFOCUS, nullptr);
+    });
+    m_pPageBox->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      OnCmdMsg(ID_PAGE_BOX, EN_KILLFOCUS, nullptr);
+    });
+  }
 }
 
 bool CMainFrame::CreateAlignBar() { return CreateToolBar("AlignBar"); }

@@ -17,12 +17,6 @@ void CMainFrame::OnItalic() { ReportCommandNotInVersion("CMainFrame::OnItalic");
 void CMainFrame::OnLineSpacingSingle() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingSingle"); }
 void CMainFrame::OnLineSpacingOneAndHalf() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingOneAndHalf"); }
 void CMainFrame::OnLineSpacingDouble() { ReportCommandNotInVersion("CMainFrame::OnLineSpacingDouble"); }
-void CMainFrame::OnZoomOut() { ReportCommandNotInVersion("CMainFrame::OnZoomOut"); }
-void CMainFrame::OnZoomCombo() { ReportCommandNotInVersion("CMainFrame::OnZoomCombo"); }
-void CMainFrame::OnZoomIn() { ReportCommandNotInVersion("CMainFrame::OnZoomIn"); }
-void CMainFrame::OnPageBox() { ReportCommandNotInVersion("CMainFrame::OnPageBox"); }
-void CMainFrame::OnPageBoxSetFocus() { ReportCommandNotInVersion("CMainFrame::OnPageBoxSetFocus"); }
-void CMainFrame::OnPageBoxKillFocus() { ReportCommandNotInVersion("CMainFrame::OnPageBoxKillFocus"); }
 void CMainFrame::OnParagraphAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnParagraphAlign"); }
 void CMainFrame::OnSwatches() { ReportCommandNotInVersion("CMainFrame::OnSwatches"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
@@ -31,7 +25,6 @@ void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFont
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
 void CMainFrame::OnFileSaveAll() { ReportCommandNotInVersion("CMainFrame::OnFileSaveAll"); }
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
-void CMainFrame::OnZoomPreset(unsigned) { ReportCommandNotInVersion("CMainFrame::OnZoomPreset"); }
 void CMainFrame::OnRotateObject() { ReportCommandNotInVersion("CMainFrame::OnRotateObject"); }
 void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScaleObject"); }
 void CMainFrame::OnPageAttributes() { ReportCommandNotInVersion("CMainFrame::OnPageAttributes"); }
@@ -91,11 +84,6 @@ void CMainFrame::OnReorderPages() { ReportCommandNotInVersion("CMainFrame::OnReo
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
 void CMainFrame::OnRemoveCrop() { ReportCommandNotInVersion("CMainFrame::OnRemoveCrop"); }
-void CMainFrame::OnKeyPageUp() { ReportCommandNotInVersion("CMainFrame::OnKeyPageUp"); }
-void CMainFrame::OnKeyPageDown() { ReportCommandNotInVersion("CMainFrame::OnKeyPageDown"); }
-void CMainFrame::OnKeyUpArrow() { ReportCommandNotInVersion("CMainFrame::OnKeyUpArrow"); }
-void CMainFrame::OnKeyDownArrow() { ReportCommandNotInVersion("CMainFrame::OnKeyDownArrow"); }
-void CMainFrame::OnGoToPage() { ReportCommandNotInVersion("CMainFrame::OnGoToPage"); }
 void CMainFrame::OnViewBookmarks() { ReportCommandNotInVersion("CMainFrame::OnViewBookmarks"); }
 void CMainFrame::OnRevertToSaved() { ReportCommandNotInVersion("CMainFrame::OnRevertToSaved"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
@@ -137,7 +125,6 @@ void CMainFrame::OnExtractResourcePage() { ReportCommandNotInVersion("CMainFrame
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
-void CMainFrame::OnGoPage(unsigned) { ReportCommandNotInVersion("CMainFrame::OnGoPage"); }
 void CMainFrame::OnHistoryBack() { ReportCommandNotInVersion("CMainFrame::OnHistoryBack"); }
 void CMainFrame::OnHistoryForward() { ReportCommandNotInVersion("CMainFrame::OnHistoryForward"); }
 void CMainFrame::OnDrawTools(unsigned) { ReportCommandNotInVersion("CMainFrame::OnDrawTools"); }

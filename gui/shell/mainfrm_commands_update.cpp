@@ -11,7 +11,6 @@ void CMainFrame::OnUpdateTextStyle(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, p
 void CMainFrame::OnUpdateFonts(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateLineSpacing(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateZoomInOut(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateZoom(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePageBox(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateParagraphAlign(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSwatches(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -21,7 +20,6 @@ void CMainFrame::OnUpdateDocFonts(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pC
 void CMainFrame::OnUpdateShortcuts(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateWindowCommand(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRulers(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateZoomPreset(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRotateObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateScaleObject(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePageAttributes(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -60,7 +58,6 @@ void CMainFrame::OnUpdatePlacePage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, p
 void CMainFrame::OnUpdateInsertNewPage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateExtractSelection(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRemoveCrop(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateGoToPage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateViewBookmarks(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateRevertToSaved(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
@@ -94,7 +91,6 @@ void CMainFrame::OnUpdateAddResourcePage(CCmdUI* pCmdUI) { UpdateFrameCommand(*t
 void CMainFrame::OnUpdateResourcePage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateGrabUnderlying(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleShowInvisibles(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateGoPage(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateHistoryBack(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateHistoryForward(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateDrawTools(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

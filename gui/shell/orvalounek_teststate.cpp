@@ -1,29 +1,58 @@
 // The state the window tests read: with TAVELO_TEST_STATE=DIR the program, once its frame is shown
 // and idle, writes DIR/frame.png (the frame as drawn) and DIR/state.json (frame, menus, bars,
-// panes, status texts, windows, messages shown), then runs the command ids listed in
-// TAVELO_TEST_COMMANDS ("57665" quits) and writes the state again after each hand-off. Message
-// boxes are answered OK and recorded instead of waiting for a click. Not a user feature.
+// panes, status texts, windows, messages shown, the active document and its page view), then runs
+// the command ids listed in TAVELO_TEST_COMMANDS ("57665" quits) and writes the state again after
+// each hand-off. Message boxes are answered OK and recorded instead of waiting for a click.
+//
+// Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
+// "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box) are typed into it one at a time, each after the view has drawn what the previous one did, and
+// TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
+// TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
+// report (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
+// ("password=TEXT;cancel"). Not a user feature.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
+#include <wx/uiaction.h>
 
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/shell/resource.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_private.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 
 namespace {
 
 std::vector<std::string> g_messages;
 std::vector<std::string> g_commandResults;
+std::vector<std::string> g_dialogs;     // the dialogs answered, as JSON objects
+std::vector<std::string> g_keyResults;  // the view after each key
+std::vector<std::string> g_viewCommandResults;  // the view after each of TAVELO_TEST_VIEW_COMMANDS
+std::vector<std::string> g_pageTurns;   // milliseconds of each timed page turn
+std::vector<std::string> g_answers;     // TAVELO_TEST_ANSWERS still to give
+size_t g_nextAnswer = 0;
+// The largest excess of loaded pages over the visible pages that any drawing report showed.
+long g_worstLoadedExcess = -1000;
+std::string g_driverState = "idle";
 
 const char* stateFolder() {
   const char* dir = getenv("TAVELO_TEST_STATE");
@@ -79,6 +108,56 @@ void writeScreenshot(CMainFrame* frame, const std::string& dir) {
   if (bitmap.ConvertToImage().SaveFile(temporary, wxBITMAP_TYPE_PNG)) rename(temporary.c_str(), target.c_str());
 }
 
+std::string number(double value) {
+  char text[40];
+  snprintf(text, sizeof text, "%.6g", value);
+  // The toolkit may have set a locale with a decimal comma; JSON wants a point.
+  for (char* c = text; *c; ++c)
+    if (*c == ',') *c = '.';
+  return text;
+}
+
+std::string rectJson(const wxRect& r) {
+  return "[" + std::to_string(r.GetLeft()) + ", " + std::to_string(r.GetTop()) + ", " + std::to_string(r.GetRight() + 1) +
+         ", " + std::to_string(r.GetBottom() + 1) + "]";
+}
+
+// The active document and its page view; rectangles in pixels of frame.png.
+std::string documentState(CMainFrame* frame) {
+  COrvaloUnekDoc* doc = GetFrameDoc(frame);
+  if (!doc) return "  \"document\": null,\n  \"view\": null,\n";
+  std::string path = doc->GetLoadedPath();
+  if (path.empty()) path = doc->GetPathName();
+  std::string json = "  \"document\": {\"path\": " + quoted(wxString::FromUTF8(path)) +
+                     ", \"pageCount\": " + std::to_string(doc->GetPageCount()) +
+                     ", \"loaded\": " + (doc->IsLoaded() ? "true" : "false") + "},\n";
+  COrvaloUnekView* view = GetFrameView(frame);
+  if (!view) return json + "  \"view\": null,\n";
+  std::vector<std::string> visible, rects;
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  wxWindow* canvas = view->GetCanvas();
+  const wxPoint frameAt = frame->GetScreenPosition();
+  wxPoint origin(0, 0);
+  if (canvas) origin = canvas->ClientToScreen(wxPoint(0, 0)) - frameAt;
+  for (int32_t page : view->GetVisiblePages()) {
+    visible.push_back(std::to_string(page));
+    const ViewRect r = layout.ViewRectToClient(layout.GetPageRect(page));
+    rects.push_back(rectJson(wxRect(wxPoint(r.left + origin.x, r.top + origin.y), wxSize(r.Width(), r.Height()))));
+  }
+  std::string canvasRect = "null";
+  if (canvas) canvasRect = rectJson(wxRect(origin, canvas->GetClientSize()));
+  json += "  \"view\": {\"currentPage\": " + std::to_string(view->GetCurPageNum()) +
+          ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
+          ", \"zoomBox\": " + quoted(frame->GetZoomBox() ? frame->GetZoomBox()->GetValue() : wxString()) +
+          ", \"zoomRatio\": " + number(layout.GetZoomRatio()) + ", \"zoom\": " + number(view->GetZoomFactor()) +
+          ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"visiblePages\": " + list(visible) +
+          ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
+          ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"pageRects\": " + list(rects) +
+          ", \"canvasRect\": " + canvasRect + ", \"focus\": " +
+          (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") + "},\n";
+  return json;
+}
+
 std::string frameState(CMainFrame* frame) {
   std::string json = "{\n";
   const char* display = getenv("DISPLAY");
@@ -86,7 +165,8 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"process\": {\"pid\": " + std::to_string(getpid()) + ", \"display\": " + quoted(display ? display : "") +
           ", \"xauthority\": " + quoted(authority ? authority : "") + "},\n";
   json += "  \"frame\": {\"shown\": " + std::string(frame->IsShownOnScreen() ? "true" : "false") +
-          ", \"title\": " + quoted(frame->GetTitle()) + ", \"width\": " + std::to_string(frame->GetSize().x) +
+          ", \"title\": " + quoted(frame->GetTitle()) + ", \"x\": " + std::to_string(frame->GetScreenPosition().x) +
+          ", \"y\": " + std::to_string(frame->GetScreenPosition().y) + ", \"width\": " + std::to_string(frame->GetSize().x) +
           ", \"height\": " + std::to_string(frame->GetSize().y) + "},\n";
   std::vector<std::string> menus;
   for (const wxString& title : frame->GetMenuTitles()) menus.push_back(quoted(title));
@@ -110,14 +190,359 @@ std::string frameState(CMainFrame* frame) {
   std::vector<std::string> windows;
   for (const wxString& title : frame->GetWindowTitles()) windows.push_back(quoted(title));
   json += "  \"windows\": " + list(windows) + ",\n";
+  json += documentState(frame);
   json += "  \"messages\": " + list(g_messages) + ",\n";
+  json += "  \"dialogs\": " + list(g_dialogs) + ",\n";
+  json += "  \"viewCommands\": " + list(g_viewCommandResults) + ",\n";
+  json += "  \"keys\": " + list(g_keyResults) + ",\n";
+  json += "  \"pageTurns\": " + list(g_pageTurns) + ",\n";
+  json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
+  json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"commands\": " + list(g_commandResults) + "\n}\n";
   return json;
 }
 
+
+// ---- Dialog answers ----
+
+void collectTexts(wxWindow* window, std::vector<std::string>& out) {
+  for (wxWindow* child : window->GetChildren()) {
+    // Only what the dialog shows: a line it keeps hidden (the retry line of a first try) is not.
+    if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) out.push_back(quoted(text->GetLabel()));
+    collectTexts(child, out);
+  }
+}
+
+wxTextCtrl* firstTextField(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* field = dynamic_cast<wxTextCtrl*>(child)) return field;
+    if (wxTextCtrl* inner = firstTextField(child)) return inner;
+  }
+  return nullptr;
+}
+
+// The next answer of TAVELO_TEST_ANSWERS for a modal dialog; with none left the dialog is
+// cancelled, so that a test never waits on a dialog nobody answers.
+int answerDialog(CDialog& dialog) {
+  std::string answer = g_nextAnswer < g_answers.size() ? g_answers[g_nextAnswer++] : std::string("cancel");
+  std::vector<std::string> texts;
+  collectTexts(&dialog, texts);
+  int result = IDCANCEL;
+  if (answer.rfind("password=", 0) == 0) {
+    if (wxTextCtrl* field = firstTextField(&dialog)) field->SetValue(wxString::FromUTF8(answer.substr(9)));
+    dialog.TransferDataFromWindow();
+    result = IDOK;
+  } else if (answer == "ok") {
+    dialog.TransferDataFromWindow();
+    result = IDOK;
+  }
+  // The kind of answer only: a typed password is the test's own and stays out of the files.
+  const std::string kind = result == IDOK ? answer.substr(0, answer.find('=')) : std::string("cancel");
+  g_dialogs.push_back("{\"title\": " + quoted(dialog.GetTitle()) + ", \"texts\": " + list(texts) +
+                      ", \"answer\": " + quoted(wxString::FromUTF8(kind)) + "}");
+  if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
+  return result;
+}
+
+// ---- Keys and page turns ----
+
+struct KeyPress {
+  std::string name;
+  int code = 0;
+  int modifiers = wxMOD_NONE;
+  std::string boxText;  // "Box=TEXT" / "Zoom=TEXT": TEXT typed into the page or zoom box, then Enter
+  bool pageBox = false;
+  bool zoomBox = false;
+};
+
+// "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
+KeyPress parseKey(const std::string& text) {
+  KeyPress key;
+  key.name = text;
+  if (text.rfind("Box=", 0) == 0 || text.rfind("Zoom=", 0) == 0) {
+    key.pageBox = text[0] == 'B';
+    key.zoomBox = !key.pageBox;
+    key.boxText = text.substr(text.find('=') + 1);
+    key.code = WXK_RETURN;
+    return key;
+  }
+  std::string rest = text;
+  for (;;) {
+    size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    std::string modifier = rest.substr(0, plus);
+    if (modifier == "Ctrl") key.modifiers |= wxMOD_CONTROL;
+    else if (modifier == "Shift") key.modifiers |= wxMOD_SHIFT;
+    else if (modifier == "Alt") key.modifiers |= wxMOD_ALT;
+    else return key;
+    rest = rest.substr(plus + 1);
+  }
+  static const struct { const char* name; int code; } kKeys[] = {
+      {"End", WXK_END},     {"Home", WXK_HOME},   {"PageDown", WXK_PAGEDOWN}, {"PageUp", WXK_PAGEUP},
+      {"Up", WXK_UP},       {"Down", WXK_DOWN},   {"Left", WXK_LEFT},         {"Right", WXK_RIGHT},
+      {"Space", WXK_SPACE}, {"Enter", WXK_RETURN}, {"Escape", WXK_ESCAPE},    {"Tab", WXK_TAB},
+  };
+  for (const auto& k : kKeys)
+    if (rest == k.name) key.code = k.code;
+  if (!key.code && rest.size() == 1) key.code = static_cast<unsigned char>(rest[0]);
+  return key;
+}
+
+std::string viewSummary(CMainFrame* frame, COrvaloUnekView* view) {
+  std::vector<std::string> visible;
+  for (int32_t page : view->GetVisiblePages()) visible.push_back(std::to_string(page));
+  return "\"currentPage\": " + std::to_string(view->GetCurPageNum()) + ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
+         ", \"visiblePages\": " + list(visible) + ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
+         ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"zoomMode\": " +
+         std::to_string(view->GetZoomMode()) + ", \"zoomRatio\": " + number(view->GetLayout().GetZoomRatio());
+}
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSlowTickMs = 500;
+constexpr int kSettleMs = 200;  // from a drawing report to the state written with its picture
+
+// Waits for the active view to draw, then types the keys and times the page turns, one step per
+// timer tick; every step waits for the view's drawing report of the previous one.
+class TestDriver : public wxEvtHandler {
+ public:
+  TestDriver() {
+    m_timer.SetOwner(this, 1);
+    m_writeTimer.SetOwner(this, 2);
+    Bind(wxEVT_TIMER, &TestDriver::OnTick, this, 1);
+    Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+      if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+    }, 2);
+  }
+
+  void Start() {
+    if (const char* keys = getenv("TAVELO_TEST_KEYS"))
+      for (wxString item : wxStringTokenize(wxString::FromUTF8(keys), ","))
+        if (!item.Trim().Trim(false).empty()) m_keys.push_back(parseKey(std::string(item.utf8_str().data())));
+    if (const char* turns = getenv("TAVELO_TEST_PAGETURNS")) m_turnsLeft = std::clamp(atoi(turns), 0, 100000);
+    if (const char* commands = getenv("TAVELO_TEST_VIEW_COMMANDS"))
+      for (const wxString& item : wxStringTokenize(commands, ", ")) {
+        unsigned long id = 0;
+        if (item.ToULong(&id) && id > 0 && id < 65536) m_viewCommands.push_back(unsigned(id));
+      }
+    m_started = Clock::now();
+    g_driverState = "waiting for the view";
+    // Quick steps only while there is something to type or time; otherwise a slow look for new
+    // views keeps an idle program idle.
+    m_timer.Start(m_keys.empty() && m_turnsLeft == 0 && m_viewCommands.empty() ? kSlowTickMs : 20);
+  }
+
+ private:
+  enum class Step { WaitDrawn, Focus, KeySent, TurnSent, Rewind, Done };
+
+  static double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  }
+
+  // The view's drawing reports: counted, and the state written again (after the paint is over).
+  void Hook(COrvaloUnekView* view) {
+    if (view == m_hooked) return;
+    m_hooked = view;
+    if (!view) return;
+    view->SetDrawnHook([this, view] {
+      ++m_drawn;
+      m_lastDrawn = Clock::now();
+      if (m_watchFirst) {
+        m_firstDrawn = m_lastDrawn;
+        m_watchFirst = false;
+      }
+      long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
+      g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
+      // After the paint, once the toolkit has put it on the screen (the picture is taken from
+      // the screen): a moment later, restarted by every report.
+      m_writeTimer.StartOnce(kSettleMs);
+    });
+  }
+
+  void Finish(const char* state) {
+    g_driverState = state;
+    m_step = Step::Done;
+    m_timer.Start(kSlowTickMs);  // only to hook the views of documents opened later
+    if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  }
+
+  void OnTick(wxTimerEvent&) {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame) {
+      m_timer.Stop();
+      return;
+    }
+    COrvaloUnekView* view = GetFrameView(frame);
+    COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+    Hook(view);
+    const bool drawn = view && doc && doc->IsLoaded() && view->IsFullyDrawn();
+    switch (m_step) {
+      case Step::WaitDrawn:
+        // Drawn, and left alone for a moment: what the opening posted after its first drawing (the
+        // default zoom, the start page) has been done.
+        if (!drawn) m_drawnSince = Clock::time_point();
+        else if (m_drawnSince == Clock::time_point()) m_drawnSince = Clock::now();
+        if (!drawn || MsSince(m_drawnSince) < 500 || (m_drawn > 0 && MsSince(m_lastDrawn) < 300)) {
+          if (MsSince(m_started) > 60000 && (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()))
+            Finish("timed out waiting for the view to draw");
+          return;
+        }
+        if (m_nextViewCommand < m_viewCommands.size()) {
+          m_pendingViewCommand = m_viewCommands[m_nextViewCommand++];
+          SendCommand(frame, m_pendingViewCommand, Step::Rewind);
+        } else if (!m_keys.empty()) {
+          m_step = Step::Focus;
+        } else if (m_turnsLeft > 0) {
+          SendTurn(frame, view, doc);
+        } else {
+          // Nothing (more) to type: the drawing reports keep the state fresh.
+          Finish(g_keyResults.empty() ? "drawn" : "keys done");
+        }
+        return;
+      case Step::Focus: {
+        // The key goes to the window under the pointer on a display without a window manager, and
+        // to the focused window with one: both are the canvas.
+        wxWindow* canvas = view ? view->GetCanvas() : nullptr;
+        if (m_keys[m_nextKey].pageBox) canvas = frame->GetPageBox();
+        if (m_keys[m_nextKey].zoomBox) canvas = frame->GetZoomBox();
+        if (!canvas) return Finish("the view has no canvas");
+        frame->Raise();
+        canvas->SetFocus();
+        // The zoom box keeps its text on focus: the whole of it is typed over, as after a
+        // triple click.
+        if (m_keys[m_nextKey].zoomBox) frame->GetZoomBox()->SelectAll();
+        wxUIActionSimulator().MouseMove(canvas->GetScreenRect().GetPosition() + canvas->GetSize() / 2);
+        m_step = Step::KeySent;
+        m_sentAt = Clock::now();
+        m_drawnAtSend = m_drawn;
+        m_keySent = false;
+        return;
+      }
+      case Step::KeySent: {
+        if (!m_keySent) {
+          // Once the focus has moved (the box's focus handler has selected its text), so that the
+          // key finds it in place.
+          const KeyPress& key = m_keys[m_nextKey];
+          wxWindow* focus = wxWindow::FindFocus();
+          const bool focused = key.pageBox   ? frame->PageBoxHasFocus()
+                               : key.zoomBox ? focus && (focus == frame->GetZoomBox() || frame->GetZoomBox()->IsDescendant(focus))
+                                             : true;
+          if (!focused || MsSince(m_sentAt) < 100) {
+            if (MsSince(m_sentAt) > 5000) Finish("the focus did not move for a key");
+            return;
+          }
+          // Typed over the box's text, which taking the focus selected.
+          if (key.pageBox || key.zoomBox) wxUIActionSimulator().Text(key.boxText.c_str());
+          if (key.code) wxUIActionSimulator().Char(key.code, key.modifiers);
+          m_keySent = true;
+          m_sentAt = Clock::now();
+          m_drawnAtSend = m_drawn;
+          return;
+        }
+        // Drawn again since the key; a key that changes nothing draws nothing, and is settled
+        // after a pause.
+        const bool reported = m_drawn > m_drawnAtSend;
+        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500))) {
+          if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for the view to draw a key");
+          return;
+        }
+        const KeyPress& key = m_keys[m_nextKey];
+        const long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
+        g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
+        g_keyResults.push_back("{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", " + viewSummary(frame, view) +
+                               ", \"drawReported\": " + (reported ? "true" : "false") + "}");
+        if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+        if (++m_nextKey < m_keys.size()) {
+          m_step = Step::Focus;
+        } else {
+          m_keys.clear();
+          m_step = Step::WaitDrawn;
+        }
+        return;
+      }
+      case Step::TurnSent:
+      case Step::Rewind: {
+        const bool reported = m_drawn > m_drawnAtSend;
+        // Untimed steps also give the page box its pause (it is written 0.1 s after a change).
+        const bool settled = m_step == Step::Rewind ? drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500)
+                                                    : drawn && reported;
+        if (!settled) {
+          if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for a page turn to draw");
+          return;
+        }
+        if (m_pendingViewCommand) {
+          g_viewCommandResults.push_back("{\"id\": " + std::to_string(m_pendingViewCommand) + ", " + viewSummary(frame, view) + "}");
+          m_pendingViewCommand = 0;
+        }
+        if (m_step == Step::TurnSent) {
+          const double ms = reported ? std::chrono::duration<double, std::milli>(m_firstDrawn - m_sentAt).count()
+                                     : MsSince(m_sentAt);
+          g_pageTurns.push_back(number(ms));
+          --m_turnsLeft;
+        }
+        if (m_nextViewCommand < m_viewCommands.size()) {
+          m_pendingViewCommand = m_viewCommands[m_nextViewCommand++];
+          SendCommand(frame, m_pendingViewCommand, Step::Rewind);
+          return;
+        }
+        if (m_turnsLeft <= 0) {
+          m_step = Step::WaitDrawn;  // the keys, if any, come next
+          if (m_keys.empty()) Finish(g_pageTurns.empty() ? "drawn" : "page turns done");
+          return;
+        }
+        SendTurn(frame, view, doc);
+        return;
+      }
+      case Step::Done:
+        return;
+    }
+  }
+
+  // The next page (timed) or, from the last page, back to the first (not timed).
+  void SendTurn(CMainFrame* frame, COrvaloUnekView* view, COrvaloUnekDoc* doc) {
+    const bool atEnd = view->GetCurPageNum() + 1 >= doc->GetPageCount();
+    g_driverState = "turning pages";
+    SendCommand(frame, atEnd ? ID_NAV_GO_PAGE_FIRST : ID_NAV_GO_PAGE_NEXT, atEnd ? Step::Rewind : Step::TurnSent);
+  }
+
+  // A frame command, as its menu item sends it; the step waits for the view to draw it.
+  void SendCommand(CMainFrame* frame, unsigned id, Step step) {
+    m_step = step;
+    m_drawnAtSend = m_drawn;
+    wxCommandEvent command(wxEVT_MENU, CommandToWxId(id));
+    command.SetEventObject(frame);
+    m_sentAt = Clock::now();
+    m_firstDrawn = m_sentAt;
+    m_watchFirst = true;
+    frame->ProcessWindowEvent(command);
+  }
+
+  wxTimer m_timer;
+  wxTimer m_writeTimer;
+  std::vector<KeyPress> m_keys;
+  size_t m_nextKey = 0;
+  std::vector<unsigned> m_viewCommands;  // sent once the view has drawn, before the keys
+  size_t m_nextViewCommand = 0;
+  unsigned m_pendingViewCommand = 0;    // the view command being waited on, 0 none
+  int m_turnsLeft = 0;
+  Step m_step = Step::WaitDrawn;
+  COrvaloUnekView* m_hooked = nullptr;
+  long m_drawn = 0, m_drawnAtSend = 0;
+  bool m_keySent = false;
+  bool m_watchFirst = false;
+  Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn, m_drawnSince;
+};
+
+TestDriver* g_driver = nullptr;
+
 }  // namespace
 
 void COrvaloUnekApp::InstallTestHooks() {
+  // Dialog answers are wanted with or without a state folder (a benchmark answers a password).
+  if (const char* answers = getenv("TAVELO_TEST_ANSWERS")) {
+    for (const wxString& item : wxStringTokenize(wxString::FromUTF8(answers), ";", wxTOKEN_RET_EMPTY))
+      g_answers.push_back(std::string(item.utf8_str().data()));
+    SetModalHook(answerDialog);
+  }
   if (!stateFolder()) return;
   wxImage::AddHandler(new wxPNGHandler);
   SetMessageBoxHook([](const wxString& text, unsigned) {
@@ -140,8 +565,7 @@ void COrvaloUnekApp::RunTestCommands() {
   if (!dir) return;
   WriteTestState();
   const char* commands = getenv("TAVELO_TEST_COMMANDS");
-  if (!commands) return;
-  for (const wxString& item : wxStringTokenize(commands, ", ")) {
+  for (const wxString& item : wxStringTokenize(commands ? commands : "", ", ")) {
     unsigned long id = 0;
     CMainFrame* frame = GetMainFrame();
     if (!item.ToULong(&id) || !frame) continue;
@@ -153,4 +577,8 @@ void COrvaloUnekApp::RunTestCommands() {
     writeFile(dir, "commands.json", list(g_commandResults) + "\n");
   }
   WriteTestState();
+  if (!g_driver && GetMainFrame()) {
+    g_driver = new TestDriver;  // lives to the end of the process, as the timer it owns may fire
+    g_driver->Start();
+  }
 }

@@ -152,7 +152,7 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     unsigned id;
     const char* name;
   } cases[] = {
-      {ID_FILE_OPEN, "COrvaloUnekApp::OnFileOpen"},
+      {ID_FILE_SAVEFINAL, "COrvaloUnekApp::OnFileSaveFinal"},
       {ID_PREFSEDIT2, "COrvaloUnekApp::OnPreferences"},
       {ID_APP_ABOUT, "COrvaloUnekApp::OnAppAbout"},
   };

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
 #include <wx/init.h>
 
 #include "gui/shell/activedoc.h"
@@ -94,11 +96,33 @@ void RunInner() {
   // A command whose subsystem is missing says so, naming its handler.
   dvkErrorClear();
   shown.clear();
-  EXPECT_TRUE(frame->OnCmdMsg(ID_ZOOM_IN, CN_COMMAND, nullptr));
+  EXPECT_TRUE(frame->OnCmdMsg(ID_DOCUMENT_DELETEPAGES, CN_COMMAND, nullptr));
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnZoomIn"), std::string::npos);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnDeletePages"), std::string::npos);
   EXPECT_EQ(shown.size(), 1u);
   dvkErrorClear();
+
+  // The view commands without a document: disabled, and sent anyway they do nothing and report
+  // nothing (the go-to-page dialog is only reached with a document).
+  shown.clear();
+  for (unsigned id : {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_NAV_ZOOMLIST, ID_PAGE_BOX, ID_GO_PAGE, ID_ZOOM_PAGEACTUAL,
+                      ID_ZOOM_FITPAGE, ID_ZOOM_TWOPAGES, ID_VIEW_FITVISIBLE, ID_NAV_GO_PAGE_FIRST, ID_NAV_GO_PAGE_LAST}) {
+    EXPECT_FALSE(Update(frame, id).enabled) << id;
+    EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr)) << id;
+  }
+  for (unsigned id : {ID_KEY_PAGE_UP, ID_KEY_PAGE_DOWN, ID_KEY_UP_ARROW, ID_KEY_DOWN_ARROW})
+    EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr)) << id;
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_TRUE(shown.empty());
+  // The navigation bar holds the zoom box with its list and the page-number box, as edit controls.
+  ASSERT_NE(frame->GetZoomBox(), nullptr);
+  ASSERT_NE(frame->GetPageBox(), nullptr);
+  EXPECT_EQ(frame->GetZoomBox()->GetCount(), 9u);
+  EXPECT_EQ(frame->GetZoomBox()->GetString(4), "100%");
+  frame->SetPageBoxText("3 / 10");
+  EXPECT_EQ(frame->GetPageBox()->GetValue(), "3 / 10");
+  EXPECT_EQ(frame->GetPageBoxText(), "3 / 10");
+  EXPECT_FALSE(frame->PageBoxHasFocus());
 
   // Window commands over three document windows.
   std::vector<COEMChildFrame*> windows;

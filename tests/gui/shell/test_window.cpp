@@ -73,18 +73,16 @@ TEST_F(WindowTest, StartsShowsTheFrameAndQuitsCleanly) {
   EXPECT_FALSE(exists(user.instanceFolder() + "/instance.sock"));
 }
 
-TEST_F(WindowTest, FileOnTheCommandLineIsReportedAsNotShownYet) {
+TEST_F(WindowTest, FileOnTheCommandLineThatIsNoPdfIsReported) {
   const std::string pdf = user.dir.file("named.pdf");
   writeFile(pdf, "%PDF-1.4\n%%EOF\n");
   Child window = startWindow(user, {pdf});
   pid_t pid = waitForFrame();
   ASSERT_GT(pid, 0) << log();
-  // Said plainly, in a message and in the status bar; the program keeps running.
-  EXPECT_EQ(stateQuery(user.statePath(), "any('named.pdf' in m and 'cannot show documents' in m for m in s['messages'])"),
-            "True")
+  // Said plainly, naming the file; no document window stays and the program keeps running.
+  ASSERT_TRUE(waitForState(user.statePath(), "any('named.pdf' in m and 'Cannot open PDF file' in m for m in s['messages'])", 20))
       << readFile(user.statePath());
-  EXPECT_EQ(stateQuery(user.statePath(), "any('named.pdf' in t for t in s['status'])"), "True")
-      << readFile(user.statePath());
+  EXPECT_EQ(stateQuery(user.statePath(), "s['windows']"), "[]") << readFile(user.statePath());
   stopAndCheckClean(window, pid);
 }
 

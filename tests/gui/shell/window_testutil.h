@@ -149,3 +149,104 @@ inline double cpuSeconds(pid_t pid) {
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
+
+// Polls the state file until the Python expression over it (named s) prints True; false after
+// seconds. The file is replaced whole by the program, so every read sees one complete state.
+inline bool waitForState(const std::string& statePath, const std::string& expression, double seconds) {
+  double end = monotonicSeconds() + seconds;
+  while (monotonicSeconds() < end) {
+    if (exists(statePath) && stateQuery(statePath, "bool(" + expression + ")") == "True") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+// The view state of a document window that has drawn its pages and settled.
+inline const char* kViewDrawn = "s.get('view') and s['view']['fullyDrawn'] and s['view']['visiblePages']";
+
+// PDF files made at test time with reportlab (written to path; false when reportlab is missing):
+// "text" one page of dense text, "image" one page filled by a picture made with PIL, "pages:N" N
+// pages each showing its number large.
+inline bool makeWindowTestPdf(const TempDir& dir, const std::string& kind, const std::string& path) {
+  const std::string script =
+      "import sys\n"
+      "from reportlab.pdfgen import canvas\n"
+      "from reportlab.lib.utils import ImageReader\n"
+      "kind, out = sys.argv[1], sys.argv[2]\n"
+      "c = canvas.Canvas(out, pagesize=(612, 792))\n"
+      "if kind == 'text':\n"
+      "    c.setFont('Helvetica-Bold', 28)\n"
+      "    c.drawString(72, 720, 'The page view draws this page')\n"
+      "    c.setFont('Times-Roman', 13)\n"
+      "    words = 'Sphinx of black quartz judge my vow while five boxing wizards jump quickly. '\n"
+      "    for line in range(40):\n"
+      "        c.drawString(72, 680 - line * 15, (words * 2)[line % 20:line % 20 + 80])\n"
+      "    c.setFillColorRGB(0.8, 0.1, 0.1)\n"
+      "    c.rect(72, 40, 200, 20, fill=1, stroke=0)\n"
+      "    c.showPage()\n"
+      "elif kind == 'image':\n"
+      "    from PIL import Image, ImageDraw\n"
+      "    im = Image.new('RGB', (400, 520))\n"
+      "    px = im.load()\n"
+      "    for y in range(520):\n"
+      "        for x in range(400):\n"
+      "            px[x, y] = (x * 255 // 400, y * 255 // 520, 128)\n"
+      "    d = ImageDraw.Draw(im)\n"
+      "    d.ellipse((80, 120, 320, 360), fill=(250, 240, 20))\n"
+      "    d.rectangle((20, 420, 380, 480), fill=(10, 10, 10))\n"
+      "    c.drawImage(ImageReader(im), 36, 36, width=540, height=720)\n"
+      "    c.showPage()\n"
+      "else:\n"
+      "    for n in range(int(kind.split(':')[1])):\n"
+      "        c.setFont('Helvetica-Bold', 96)\n"
+      "        c.drawString(200, 400, str(n + 1))\n"
+      "        c.showPage()\n"
+      "c.save()\n";
+  const std::string py = dir.file("make_pdf.py");
+  writeFile(py, script);
+  return run("/usr/bin/python3 " + q(py) + " " + q(kind) + " " + q(path)).status == 0 && exists(path);
+}
+
+// Compares the first visible page on the screen of the running program (its display, at the frame's
+// place; pageRects are in frame pixels) with pdftoppm's picture of it at the view's scale
+// (zoom x 72 dpi): prints "compared matched refInk frameInk", the pixels of the page area inside the
+// view, those within tolerance in every channel, and the dark pixels of each picture there.
+inline std::string comparePageArea(const TempDir& dir, const std::string& stateDir, const std::string& pdf,
+                                   const std::string& password, int tolerance) {
+  const std::string script =
+      "import json, sys, subprocess\n"
+      "from PIL import Image, ImageChops\n"
+      "state = json.load(open(sys.argv[1] + '/state.json'))\n"
+      "# The screen as the X server holds it, at the frame's place: what the user sees.\n"
+      "import os\n"
+      "from PIL import ImageGrab\n"
+      "os.environ['XAUTHORITY'] = state['process']['xauthority']\n"
+      "f = state['frame']\n"
+      "frame = ImageGrab.grab(xdisplay=state['process']['display']).crop((f['x'], f['y'], f['x'] + f['width'], f['y'] + f['height'])).convert('RGB')\n"
+      "pdf, password, tol, work = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]\n"
+      "v = state['view']\n"
+      "page = v['visiblePages'][0]\n"
+      "l, t, r, b = v['pageRects'][0]\n"
+      "cl, ct, cr, cb = v['canvasRect']\n"
+      "args = ['pdftoppm', '-r', repr(v['zoom'] * 72), '-f', str(page + 1), '-l', str(page + 1), '-png', '-singlefile']\n"
+      "if password: args += ['-upw', password]\n"
+      "subprocess.run(args + [pdf, work + '/reference'], check=True)\n"
+      "ref = Image.open(work + '/reference.png').convert('RGB')\n"
+      "x0, y0 = max(l, cl, 0), max(t, ct, 0)\n"
+      "x1, y1 = min(r, cr, frame.width, l + ref.width), min(b, cb, frame.height, t + ref.height)\n"
+      "if x1 <= x0 or y1 <= y0:\n"
+      "    print(0, 0, 0, 0); sys.exit(0)\n"
+      "a = frame.crop((x0, y0, x1, y1))\n"
+      "e = ref.crop((x0 - l, y0 - t, x1 - l, y1 - t))\n"
+      "rd, gd, bd = ImageChops.difference(a, e).split()\n"
+      "worst = ImageChops.lighter(ImageChops.lighter(rd, gd), bd)\n"
+      "hist = worst.histogram()\n"
+      "ink = lambda im: sum(im.convert('L').point(lambda p: 255 if p < 128 else 0).histogram()[255:])\n"
+      "a.save(work + '/view-area.png'); e.save(work + '/reference-area.png'); frame.save(work + '/screen.png')\n"
+      "print((x1 - x0) * (y1 - y0), sum(hist[:tol + 1]), ink(e), ink(a))\n";
+  const std::string py = dir.file("compare.py");
+  writeFile(py, script);
+  ToolRun r = runStdout("/usr/bin/python3 " + q(py) + " " + q(stateDir) + " " + q(pdf) + " " + q(password) + " " +
+                        std::to_string(tolerance) + " " + q(dir.path) + " 2>&1");
+  return r.out;
+}

@@ -1,0 +1,98 @@
+#!/bin/bash
+# Page-turn benchmark of the real window: TaveloPDF (optimised build) shows a file under Xvfb at
+# 100 % zoom and turns 50 pages with the next-page command; each turn is timed inside the program
+# from the command to the page view's report that every visible page is drawn (TAVELO_TEST_PAGETURNS,
+# see gui/shell/orvalounek_teststate.cpp). Run on a text file and on a file of picture pages, each
+# printed as the median over the turns beside pdftoppm drawing the same page at the same scale.
+# Nothing here asserts a time (the target is under 50 ms a turn).
+#
+# usage: bench/bench_pageturn_window.sh [TURNS]
+set -euo pipefail
+export LC_ALL=C
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+TURNS=${1:-50}
+PYTHON=${PYTHON:-/usr/bin/python3}
+
+# A desktop session has a session bus; without one GTK's accessibility bridge looks for it.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+source "$ROOT/bench/common.sh"
+require_tools Xvfb pdftoppm qpdf gs "$PYTHON"
+PROGRAM=$(dirname "$TVTOOL")/TaveloPDF
+[ -x "$PROGRAM" ] || { echo "bench_pageturn_window: $PROGRAM not found" >&2; exit 2; }
+
+WORK=$(mktemp -d)
+XVFB_PID=
+PROGRAM_PID=
+cleanup() {
+  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The files: TURNS + 1 pages, so that every turn goes to a page not drawn before.
+PAGES=$((TURNS + 1))
+make_text_pdf "$WORK/text.pdf"
+"$PYTHON" "$ROOT/tests/tools/render_producers.py" images "$WORK/images.pdf" 2>"$WORK/err" ||
+  { echo "bench_pageturn_window: the picture file could not be made: $(head -1 "$WORK/err")" >&2; exit 1; }
+args=()
+for ((i = 0; i < PAGES; i++)); do args+=("$WORK/images.pdf" 1); done
+qpdf --empty --pages "${args[@]}" -- "$WORK/image.pdf"
+
+exec 3> >(cat >"$WORK/display")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+[ -s "$WORK/display" ] || { echo "bench_pageturn_window: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+for kind in text image; do
+  file="$WORK/$kind.pdf"
+  user="$WORK/user-$kind"
+  mkdir -p "$user/home" "$user/state"
+  mkdir -m 0700 "$user/run"
+  # Actual size (3394) first, then the timed turns.
+  HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3394 \
+    TAVELO_TEST_PAGETURNS="$TURNS" "$PROGRAM" "$file" >"$user/log" 2>&1 &
+  PROGRAM_PID=$!
+  state="$user/state/state.json"
+  done=
+  for _ in $(seq 1200); do
+    if [ -s "$state" ]; then
+      done=$("$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); d=s.get("driver",""); print(d if d in ("page turns done",) or d.startswith("timed out") else "")' "$state" 2>/dev/null || true)
+      [ -n "$done" ] && break
+    fi
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    sleep 0.25
+  done
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  wait "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=
+  if [ "$done" != "page turns done" ]; then
+    echo "$kind: the window did not finish its page turns (${done:-no report}); log:" >&2
+    tail -5 "$user/log" >&2
+    continue
+  fi
+  turns=$("$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$state")
+  zoom=$("$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["view"]["zoom"])' "$state")
+  ms=$(printf '%s\n' "$turns" | median)
+  count=$(printf '%s\n' "$turns" | grep -c .)
+  # pdftoppm drawing the second page at the view's scale, the median of five runs.
+  dpi=$(calc "$zoom * 72")
+  peer=()
+  for _ in 1 2 3 4 5; do
+    start=$(now)
+    pdftoppm -r "$dpi" -f 2 -l 2 -singlefile -png "$file" "$WORK/peer" >/dev/null 2>&1
+    peer+=("$(calc "($(now) - $start) * 1000")")
+  done
+  peer_ms=$(printf '%s\n' "${peer[@]}" | median)
+  printf '%-5s page turn in the window: median %.1f ms over %d turns at %.0f dpi (zoom %.3f); pdftoppm %.1f ms; ratio %.2f (target under 50 ms)\n' \
+    "$kind" "$ms" "$count" "$dpi" "$zoom" "$peer_ms" "$(calc "$ms / $peer_ms")"
+done
