@@ -1,8 +1,9 @@
 #!/bin/bash
 # Page-turn benchmark of the real window: TaveloPDF (optimised build) shows a file under Xvfb at
-# 100 % zoom and turns 50 pages with the next-page command; each turn is timed inside the program
-# from the command to the page view's report that every visible page is drawn (TAVELO_TEST_PAGETURNS,
-# see gui/shell/orvalounek_teststate.cpp). Run on a text file and on a file of picture pages, each
+# 100 % zoom and turns 50 pages with the next-page command, a quarter of a second after the previous
+# page was drawn (a quick reader; the view draws the next page ahead meanwhile); each turn is timed
+# inside the program from the command to the page view's report that every visible page is drawn
+# (TAVELO_TEST_PAGETURNS, see gui/shell/orvalounek_teststate.cpp). Run on a text file and on a file of picture pages, each
 # printed as the median over the turns beside pdftoppm drawing the same page at the same scale.
 # Nothing here asserts a time (the target is under 50 ms a turn).
 #

@@ -8,7 +8,7 @@
 // "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box) are typed into it one at a time, each after the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
-// report (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
+// report, a quarter of a second after the previous page was drawn (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
 // ("password=TEXT;cancel"). Not a user feature.
 #include <algorithm>
 #include <chrono>
@@ -332,7 +332,7 @@ class TestDriver : public wxEvtHandler {
   }
 
  private:
-  enum class Step { WaitDrawn, Focus, KeySent, TurnSent, Rewind, Done };
+  enum class Step { WaitDrawn, Focus, KeySent, TurnSent, Reading, Rewind, Done };
 
   static double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -489,9 +489,15 @@ class TestDriver : public wxEvtHandler {
           if (m_keys.empty()) Finish(g_pageTurns.empty() ? "drawn" : "page turns done");
           return;
         }
-        SendTurn(frame, view, doc);
+        // A reader looks at a page before turning it; meanwhile the view draws the next one ahead.
+        m_step = Step::Reading;
+        m_readingSince = Clock::now();
         return;
       }
+      case Step::Reading:
+        if (MsSince(m_readingSince) < kReadingMs) return;
+        SendTurn(frame, view, doc);
+        return;
       case Step::Done:
         return;
     }
@@ -516,6 +522,10 @@ class TestDriver : public wxEvtHandler {
     frame->ProcessWindowEvent(command);
   }
 
+  // How long a timed page turn waits after the previous page was drawn: far quicker than anyone
+  // reads, long enough for the view's read-ahead of one page.
+  static constexpr double kReadingMs = 250;
+  Clock::time_point m_readingSince;
   wxTimer m_timer;
   wxTimer m_writeTimer;
   std::vector<KeyPress> m_keys;

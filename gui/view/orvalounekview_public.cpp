@@ -619,6 +619,20 @@ void COrvaloUnekView::RequestMissingPages() {
     }
     requests.push_back(entry->request);
   }
+  // Once the visible pages are asked for, the page before and the page after them are drawn ahead,
+  // so that turning a page shows a finished drawing at once. The renderer keeps those two already
+  // (visible + 2), so this loads nothing beyond that bound.
+  if (!m_visiblePages.empty()) {
+    const int32_t count = m_pLayout->GetPageCount();
+    for (int32_t page : {m_visiblePages.back() + 1, m_visiblePages.front() - 1}) {
+      if (page < 0 || page >= count || WantsArea(page) || m_failedPages.count(page)) continue;
+      if (m_pRenderer->Find(page, z, 0)) continue;
+      PageRenderRequest request;
+      request.page = page;
+      request.zoom = z;
+      requests.push_back(request);
+    }
+  }
   m_pRenderer->Render(this, requests);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/view/pagerenderthread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,7 @@ PageRenderThread::~PageRenderThread() {
     running_.cancel = true;
   }
   wake_.notify_all();
+  released_.notify_all();
   if (worker_.joinable()) worker_.join();
   // The password lived only for the open.
   if (!password_.empty()) zpSecWipe(password_.data(), password_.size());
@@ -209,11 +211,16 @@ void PageRenderThread::Render(const void* view, const PageRenderRequest& request
 void PageRenderThread::Cancel(const void* view) { Render(view, std::vector<PageRenderRequest>{}); }
 
 void PageRenderThread::Keep(const std::vector<int32_t>& visible) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   kept_ = keptSet(visible);
   std::erase_if(cache_, [this](const auto& entry) { return !kept_.count(entry.first); });
   keptChanged_ = true;
+  const uint64_t generation = ++keptGeneration_;
   wake_.notify_all();
+  // An idle worker releases at once; a busy one does so before it loads another page. The wait is
+  // bounded so that the window never stalls on the worker.
+  if (idle_)
+    released_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop_ || keptReleased_ >= generation; });
 }
 
 std::shared_ptr<const OCPicture> PageRenderThread::Find(int32_t page, double zoom, int32_t rotation) const {
@@ -277,14 +284,19 @@ void PageRenderThread::Work() {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      idle_ = true;
       wake_.wait(lock, [this] { return stop_ || keptChanged_ || !queue_.empty(); });
+      idle_ = false;
       if (stop_) break;
       bool release = keptChanged_;
       keptChanged_ = false;
       if (release) {
+        const uint64_t generation = keptGeneration_;
         lock.unlock();
         ReleaseUnkept(&loaded);
         lock.lock();
+        keptReleased_ = std::max(keptReleased_, generation);
+        released_.notify_all();
         if (stop_) break;
       }
       if (queue_.empty()) continue;
@@ -333,6 +345,9 @@ PageRenderResult PageRenderThread::Execute(ZPDoc* doc, const Job& job, std::map<
   result.ticket = job.ticket;
   result.request = job.request;
   dvkErrorClear();
+  // The kept pages may have moved on since the last render: what left them goes before another
+  // page is loaded, so the loaded pages never outgrow the kept set by more than this one.
+  ReleaseUnkept(loaded);
   ZPPage* page = nullptr;
   auto it = loaded->find(job.request.page);
   if (it != loaded->end()) {

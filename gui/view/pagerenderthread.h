@@ -84,7 +84,8 @@ class PageRenderThread {
   void Cancel(const void* view);
 
   // The visible pages: the cache and the worker's loaded pages keep these and the page before the
-  // first and after the last of them; the others are released.
+  // first and after the last of them; the others are released (before this returns when the worker
+  // is idle, so a page shown at once from the cache never finds the old pages still loaded).
   void Keep(const std::vector<int32_t>& visible);
   // The cached picture of a whole page at zoom and rotation, or null.
   std::shared_ptr<const OCPicture> Find(int32_t page, double zoom, int32_t rotation) const;
@@ -128,6 +129,11 @@ class PageRenderThread {
   Running running_;          // the job being drawn (view null when none)
   std::set<int32_t> kept_;
   bool keptChanged_ = false;
+  // Keep waits for an idle worker to give back what left the kept pages (generations of kept_).
+  uint64_t keptGeneration_ = 0;
+  uint64_t keptReleased_ = 0;
+  bool idle_ = false;  // the worker waits for work with its document open
+  std::condition_variable released_;
   std::map<int32_t, CacheEntry> cache_;
   std::atomic<size_t> loadedPages_{0};
   std::thread worker_;
