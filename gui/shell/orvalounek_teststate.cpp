@@ -328,7 +328,20 @@ class TestDriver : public wxEvtHandler {
     g_driverState = "waiting for the view";
     // Quick steps only while there is something to type or time; otherwise a slow look for new
     // views keeps an idle program idle.
-    m_timer.Start(m_keys.empty() && m_turnsLeft == 0 && m_viewCommands.empty() ? kSlowTickMs : 20);
+    if (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()) m_timer.Start(20);
+    else Poke();
+  }
+
+  // The slow look for views runs only while a document window exists: a program without one
+  // stays idle (the state is written after every open, which pokes the driver again).
+  void Poke() {
+    CMainFrame* frame = GetMainFrame();
+    const bool view = frame && GetFrameView(frame);
+    if (!view) {
+      if (m_step == Step::Done || (m_keys.empty() && m_turnsLeft == 0 && m_viewCommands.empty())) m_timer.Stop();
+    } else if (!m_timer.IsRunning()) {
+      m_timer.Start(kSlowTickMs);
+    }
   }
 
  private:
@@ -361,7 +374,8 @@ class TestDriver : public wxEvtHandler {
   void Finish(const char* state) {
     g_driverState = state;
     m_step = Step::Done;
-    m_timer.Start(kSlowTickMs);  // only to hook the views of documents opened later
+    m_timer.Stop();
+    Poke();  // only to hook the views of documents opened later
     if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
   }
 
@@ -374,6 +388,10 @@ class TestDriver : public wxEvtHandler {
     COrvaloUnekView* view = GetFrameView(frame);
     COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
     Hook(view);
+    if (!view) {
+      Poke();
+      if (!m_timer.IsRunning()) return;
+    }
     const bool drawn = view && doc && doc->IsLoaded() && view->IsFullyDrawn();
     switch (m_step) {
       case Step::WaitDrawn:
@@ -565,6 +583,7 @@ void COrvaloUnekApp::WriteTestState() {
   const char* dir = stateFolder();
   CMainFrame* frame = GetMainFrame();
   if (!dir || !frame || !m_bFirstIdleSeen) return;
+  if (g_driver) g_driver->Poke();
   frame->Update();  // pending paints first, so the picture is of the drawn frame
   writeFile(dir, "state.json", frameState(frame));
   writeScreenshot(frame, dir);
