@@ -452,6 +452,7 @@ class TestDriver : public wxEvtHandler {
           if (key.pageBox || key.zoomBox) wxUIActionSimulator().Text(key.boxText.c_str());
           if (key.code) wxUIActionSimulator().Char(key.code, key.modifiers);
           m_keySent = true;
+          m_boxLetGoAt = Clock::time_point();
           m_sentAt = Clock::now();
           m_drawnAtSend = m_drawn;
           return;
@@ -459,11 +460,17 @@ class TestDriver : public wxEvtHandler {
         // Drawn again since the key; a key that changes nothing draws nothing, and is settled
         // after a pause.
         const bool reported = m_drawn > m_drawnAtSend;
-        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500))) {
+        const KeyPress& key = m_keys[m_nextKey];
+        // Enter in a box gives the view the focus, and the box shows the view's state again once
+        // it has lost it: a loaded machine may take a while to move the focus.
+        const bool boxLetGo = !(key.pageBox && frame->PageBoxHasFocus());
+        if (!boxLetGo) m_boxLetGoAt = Clock::time_point();
+        else if (m_boxLetGoAt == Clock::time_point()) m_boxLetGoAt = Clock::now();
+        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500) && boxLetGo &&
+              MsSince(m_boxLetGoAt) > 200)) {
           if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for the view to draw a key");
           return;
         }
-        const KeyPress& key = m_keys[m_nextKey];
         const long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
         g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
         g_keyResults.push_back("{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", " + viewSummary(frame, view) +
@@ -544,6 +551,7 @@ class TestDriver : public wxEvtHandler {
   // reads, long enough for the view's read-ahead of one page.
   static constexpr double kReadingMs = 250;
   Clock::time_point m_readingSince;
+  Clock::time_point m_boxLetGoAt;  // when the page box was first seen without the focus after a key
   wxTimer m_timer;
   wxTimer m_writeTimer;
   std::vector<KeyPress> m_keys;

@@ -66,7 +66,9 @@ TEST_F(DocumentWindowTest, EncryptedFileOpensAfterTwoWrongPasswords) {
   const std::string file = user.dir.file("aes256.pdf");
   ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(plain) + " " + q(file)).status, 0);
   Child window = startWindow(user, {file}, {"TAVELO_TEST_ANSWERS=password=wrong;password=also wrong;password=user"});
-  ASSERT_TRUE(waitDrawnAndSettled(60)) << log() << state();
+  // Three dialogs and four opens: the sanitizer build, which unwinds every allocation of the
+  // toolkit, needs far longer than the others.
+  ASSERT_TRUE(waitDrawnAndSettled(240)) << log() << state();
 
   // Three password dialogs; the second and third carry a line the first does not (try again).
   const std::string dialogs = user.state + "/dialogs.json";
