@@ -1,5 +1,7 @@
 #include "gui/shell/orvalounek.h"
 
+#include <functional>
+
 #include <wx/docview.h>
 #include <wx/filehistory.h>
 
@@ -189,21 +191,18 @@ class COrvaloUnekDocTemplate : public wxDocTemplate {
 
 wxDocTemplate* CreateOrvaloDocTemplate(wxDocManager* manager) { return new COrvaloUnekDocTemplate(manager); }
 
-COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxString& path) {
-  if (!docTemplate) {
-    dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
-    return nullptr;
-  }
-  // The template makes the document and its view (the view makes its window); a failed open
-  // takes both down again, so no empty window is left.
-  wxDocument* made = docTemplate->CreateDocument(path, wxDOC_SILENT);
+// The template makes the document and its view (the view makes its window); when fill fails, both
+// go again, so no empty window is left, and the failure's error stays the thread's last.
+static COrvaloUnekDoc* MakeDocument(wxDocTemplate* docTemplate, const wxString& path, long flags,
+                                    const std::function<bool(COrvaloUnekDoc*)>& fill) {
+  wxDocument* made = docTemplate->CreateDocument(path, flags);
   auto* doc = dynamic_cast<COrvaloUnekDoc*>(made);
   if (!doc) {
     if (made) made->DeleteAllViews();
     return nullptr;
   }
   doc->SetDocumentName(docTemplate->GetDocumentName());
-  if (!doc->OnOpenDocument(path)) {
+  if (!fill(doc)) {
     int code = dvkErrorGetCode();
     std::string message = dvkErrorGetMessage();
     // The document is marked closing: nothing to ask, nothing to keep.
@@ -215,23 +214,17 @@ COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxStr
   return doc;
 }
 
+COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxString& path) {
+  if (!docTemplate) {
+    dvkErrorNotInVersion("COrvaloUnekApp::OpenDocumentFile");
+    return nullptr;
+  }
+  return MakeDocument(docTemplate, path, wxDOC_SILENT, [&](COrvaloUnekDoc* doc) { return doc->OnOpenDocument(path); });
+}
+
 COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate) {
-  wxDocument* made = docTemplate ? docTemplate->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT) : nullptr;
-  auto* doc = dynamic_cast<COrvaloUnekDoc*>(made);
-  if (!doc) {
-    if (made) made->DeleteAllViews();
-    return nullptr;
-  }
-  doc->SetDocumentName(docTemplate->GetDocumentName());
-  if (!doc->OnNewDocument()) {
-    int code = dvkErrorGetCode();
-    std::string message = dvkErrorGetMessage();
-    doc->Modify(false);
-    doc->DeleteAllViews();
-    if (code) DVKERR(code, "%s", message.c_str());
-    return nullptr;
-  }
-  return doc;
+  if (!docTemplate) return nullptr;
+  return MakeDocument(docTemplate, wxString(), wxDOC_NEW | wxDOC_SILENT, [](COrvaloUnekDoc* doc) { return doc->OnNewDocument(); });
 }
 
 void COrvaloUnekApp::CreateDocManager() {

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
 #include "tool_testutil.h"
 
 // GLib and GTK are built without frame pointers: the sanitizer build's fast unwinder stops at their
@@ -31,4 +35,27 @@ inline void ExpectPassesUnderXvfb(const char* variable, const std::string& filte
                   "/exe --gtest_filter=" + q(filter));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("[  PASSED  ] " + std::to_string(passed) + " test"), std::string::npos) << r.out;
+}
+
+// The window system for the tests of an inner display run, opened once for the whole program.
+class WxDisplayEnvironment : public ::testing::Environment {
+ public:
+  explicit WxDisplayEnvironment(const char* program) : program_(program) {}
+  void SetUp() override {
+    static std::string name;
+    name = program_;
+    static char* argv[] = {name.data(), nullptr};
+    int argc = 1;
+    wxApp::SetInstance(new wxApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+  }
+  void TearDown() override { wxEntryCleanup(); }
+
+ private:
+  const char* program_;
+};
+
+// Registers the window system for the inner run that variable marks; null in the outer run.
+inline ::testing::Environment* AddDisplayEnvironment(const char* variable, const char* program) {
+  return IsInnerDisplayRun(variable) ? ::testing::AddGlobalTestEnvironment(new WxDisplayEnvironment(program)) : nullptr;
 }

@@ -31,20 +31,7 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_DOC_DISPLAY";
 
-// The window system for the inner run's tests, opened once.
-class WxEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static char name[] = "gui_view_tests";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new wxApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_wx =
-    IsInnerDisplayRun(kInner) ? ::testing::AddGlobalTestEnvironment(new WxEnvironment) : nullptr;
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
 // A page view with a window of its own, as the real view has (its window goes with the view).
 int g_openWindows = 0;

@@ -23,19 +23,7 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_UI_DISPLAY";
 
-class WxEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static char name[] = "gui_features_ui_tests";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    wxApp::SetInstance(new wxApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_wx =
-    IsInnerDisplayRun(kInner) ? ::testing::AddGlobalTestEnvironment(new WxEnvironment) : nullptr;
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_features_ui_tests");
 
 class UiOnDisplay : public ::testing::Test {
  protected:
