@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "document/zppage.h"
@@ -89,3 +90,28 @@ class LayoutTest : public ::testing::Test {
     return n;
   }
 };
+
+// Page i of a 612 x 792 point page turned i quarter turns (space: its own -> displayed mapping):
+// its own top-left corner shows at the corner the turn takes it to, and own points on a grid of
+// step (dx, dy) go to the view and back within one pixel at zoom.
+inline void ExpectTurnedPageRoundTrips(COrvaloUnekViewLayout& layout, int32_t i, const DVKQuadSpace& space,
+                                       double zoom, float dx, float dy) {
+  ViewRect R = layout.GetPageRect(i);
+  ZPPoint corner{0, 792};
+  dvkQuadSpaceMapPoint(&space, &corner);
+  ViewPoint v = layout.PageToScreenPoint(i, corner);
+  const ViewPoint expected[4] = {{R.left, R.top}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
+  EXPECT_NEAR(v.x, expected[i % 4].x, 1);
+  EXPECT_NEAR(v.y, expected[i % 4].y, 1);
+  // Own point -> displayed -> view -> displayed -> own.
+  for (float x = 0; x <= 612; x += dx)
+    for (float y = 0; y <= 792; y += dy) {
+      ZPPoint p{x, y};
+      dvkQuadSpaceMapPoint(&space, &p);
+      ZPPoint back;
+      ASSERT_EQ(layout.ScreenToPagePointOn(i, layout.PageToScreenPoint(i, p), &back), 0);
+      dvkQuadSpaceRotatePoint(&space, &back);
+      EXPECT_LE(std::fabs(back.x - x) * zoom, 1.0) << x << "," << y;
+      EXPECT_LE(std::fabs(back.y - y) * zoom, 1.0) << x << "," << y;
+    }
+}

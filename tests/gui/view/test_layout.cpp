@@ -311,24 +311,9 @@ TEST_F(LayoutTest, PageAndViewPointsRoundTripAtEveryRotation) {
       ViewRect R = layout.GetPageRect(i);
       ZPRect box = layout.GetPageBox(i);
       EXPECT_FLOAT_EQ(box.right - box.left, i % 2 ? 792 : 612);
-      // The page's own top-left corner is shown at the corner the rotation takes it to.
-      ZPPoint corner{0, 792};
-      dvkQuadSpaceMapPoint(&space, &corner);
-      ViewPoint v = layout.PageToScreenPoint(i, corner);
-      const ViewPoint expected[4] = {{R.left, R.top}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
-      EXPECT_NEAR(v.x, expected[i].x, 1);
-      EXPECT_NEAR(v.y, expected[i].y, 1);
-      // Own point -> displayed -> view -> displayed -> own comes back within one pixel.
-      for (float x = 0; x <= 612; x += 51)
-        for (float y = 0; y <= 792; y += 66) {
-          ZPPoint p{x, y};
-          dvkQuadSpaceMapPoint(&space, &p);
-          ZPPoint back;
-          ASSERT_EQ(layout.ScreenToPagePointOn(i, layout.PageToScreenPoint(i, p), &back), 0);
-          dvkQuadSpaceRotatePoint(&space, &back);
-          EXPECT_LE(std::fabs(back.x - x) * zoom, 1.0) << x << "," << y;
-          EXPECT_LE(std::fabs(back.y - y) * zoom, 1.0) << x << "," << y;
-        }
+      // The page's own top-left corner is shown at the corner the rotation takes it to, and own
+      // points come back within one pixel.
+      ExpectTurnedPageRoundTrips(layout, i, space, zoom, 51, 66);
       // View point -> page -> view comes back within one pixel.
       for (int32_t x = R.left; x <= R.right; x += 7)
         for (int32_t y = R.top; y <= R.bottom; y += 11) {

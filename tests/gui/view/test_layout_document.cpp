@@ -83,23 +83,7 @@ TEST(LayoutDocument, EnginePagesLayOutAndConvertAtEveryRotation) {
       DVKQuadSpace space;
       ASSERT_EQ(source.GetViewRotation(i, &space), 0);
       EXPECT_EQ(space.quarterTurns, i);
-      ViewRect R = layout.GetPageRect(i);
-      ZPPoint corner{0, 792};
-      dvkQuadSpaceMapPoint(&space, &corner);
-      ViewPoint v = layout.PageToScreenPoint(i, corner);
-      const ViewPoint expected[4] = {{R.left, R.top}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
-      EXPECT_NEAR(v.x, expected[i].x, 1);
-      EXPECT_NEAR(v.y, expected[i].y, 1);
-      for (float x = 0; x <= 612; x += 68)
-        for (float y = 0; y <= 792; y += 88) {
-          ZPPoint p{x, y};
-          dvkQuadSpaceMapPoint(&space, &p);
-          ZPPoint back;
-          ASSERT_EQ(layout.ScreenToPagePointOn(i, layout.PageToScreenPoint(i, p), &back), 0);
-          dvkQuadSpaceRotatePoint(&space, &back);
-          EXPECT_LE(std::fabs(back.x - x) * 0.75, 1.0) << x << "," << y;
-          EXPECT_LE(std::fabs(back.y - y) * 0.75, 1.0) << x << "," << y;
-        }
+      ExpectTurnedPageRoundTrips(layout, i, space, 0.75, 68, 88);
     }
     // The crop box's corner is the page rectangle's corner.
     ViewRect cropped = layout.GetPageRect(4);
