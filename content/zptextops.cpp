@@ -74,27 +74,6 @@ ZPText* lastText(ZPPage* page) {
   return page && page->lastVisual != &page->head ? zpVisualAsText(page->lastVisual) : nullptr;
 }
 
-// Appends the entries of extra to the heap array of a visual being built, growing it by doubling.
-// 0 or error 4.
-int appendChars(ZPCharArray** array, const ZPCharArray* extra) {
-  if (!extra || extra->count == 0) return 0;
-  ZPCharArray* a = *array;
-  uint64_t need = a->count + extra->count;
-  if (need > a->capacity) {
-    uint64_t capacity = std::max<uint64_t>(need, a->capacity * 2);
-    if (capacity > (SIZE_MAX - sizeof(ZPCharArray)) / sizeof(ZPChar)) return fail(DVK_ERR_NO_MEMORY, "text run");
-    auto* grown = static_cast<ZPCharArray*>(realloc(a, sizeof(ZPCharArray) + capacity * sizeof(ZPChar)));
-    if (!grown) return fail(DVK_ERR_NO_MEMORY, "text run");
-    grown->chars = reinterpret_cast<ZPChar*>(grown + 1);
-    grown->capacity = capacity;
-    a = grown;
-    *array = a;
-  }
-  memcpy(a->chars + a->count, extra->chars, extra->count * sizeof(ZPChar));
-  a->count = need;
-  return 0;
-}
-
 // Splits a string into the codes of the font: one or two bytes per code by the CMap's code-space
 // ranges for CID fonts, one byte per code otherwise. A heap array, or NULL with the error.
 ZPCharArray* codesOf(ZPFont* font, const ZPString* string) {
@@ -511,7 +490,7 @@ int zpTextAppendString(ZPParseContext* ctx, const ZPString* string) {
   }
   gs->textRenderingMatrix.e = end.x;
   gs->textRenderingMatrix.f = end.y;
-  int rc = appendChars(&text->chars, chars);
+  int rc = zpCharArrayAppend(&text->chars, chars);
   free(chars);
   if (rc) return rc;
   ZPQuad joined{};

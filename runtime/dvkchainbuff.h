@@ -9,6 +9,8 @@ struct DVKClearPtr {
   DVKClearPtr* next;
 };
 
+struct DVKChainIndex;
+
 // One block of a chain; the first block stands for the whole chain.
 // Its data area follows the header, so the header size keeps it 8-byte aligned.
 struct DVKChain {
@@ -19,6 +21,7 @@ struct DVKChain {
   int64_t dataSize;       // size of this block's data area
   int64_t freeBytes;      // bytes left in this block
   DVKChain* next;         // next block, NULL for the last
+  DVKChainIndex* index;   // the blocks sorted by address once there are many, or NULL (first block only)
 };
 static_assert(sizeof(DVKChain) % 8 == 0, "chain data areas must stay 8-byte aligned");
 
@@ -54,3 +57,6 @@ int dvkChainBlockIndex(DVKChain* chain, const void* address);
 int dvkChainContains(DVKChain* chain, const void* address);
 // Sets the registered variables to NULL and frees the list and every block; NULL is accepted.
 void dvkChainFree(DVKChain* chain);
+// Blocks this thread has examined to find the block of an address, since the thread began: lets a
+// test see that a look-up costs a few steps however many blocks a chain has.
+uint64_t dvkChainBlockVisits();

@@ -10,6 +10,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
 
 namespace {
 
@@ -351,4 +352,32 @@ TEST_F(TextOperators, RunsSplitIntoCharactersInTheirPlaceAndCopyWithTheirOwnCode
   EXPECT_EQ(chars[1]->header.next, after);
   dvkBufferFree(made);
   EXPECT_EQ(zpPageSplitTextVisual(page, after, nullptr), -1);  // not a text visual
+}
+
+// A page of many one-letter runs: each run's characters move into the page's pool once the run is
+// shown, and asking whether they are there already costs a few block visits however many blocks
+// the pool has grown to, so the page is read in time linear in its runs.
+TEST_F(TextOperators, ManyRunsEachCostAFewPoolBlockVisits) {
+  constexpr int kRuns = 40000;
+  std::string content = "BT /F1 1 Tf\n";
+  for (int i = 0; i < kRuns; i++) content += "0.01 0 Td (A) Tj\n";
+  content += "ET";
+  uint64_t before = dvkChainBlockVisits();
+  auto runs = show(content, "/F1 " + kLatin);
+  uint64_t visits = dvkChainBlockVisits() - before;
+  ASSERT_EQ(runs.size(), static_cast<size_t>(kRuns));
+  int blocks = 0;
+  for (DVKChain* b = page->visPool; b; b = b->next) blocks++;
+  // A few look-ups a run, each a search of the pool's blocks or a walk of a few, never one
+  // look-up walking every block of a page this size.
+  EXPECT_LT(visits, static_cast<uint64_t>(kRuns) * 16) << blocks << " blocks";
+  float x = 0;  // the line matrix moves in single precision
+  for (int i = 0; i < kRuns; i++) {
+    x += 0.01f;
+    if (i % 9999 != 0) continue;
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(zpPageOwnsMemory(page, runs[i]->chars));
+    EXPECT_EQ(codes(runs[i]), std::vector<int>{65});
+    expectPoint(zpCharGetStart(&runs[i]->chars->chars[0]), x, 0, "glyph origin");
+  }
 }

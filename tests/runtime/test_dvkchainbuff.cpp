@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -212,4 +213,91 @@ TEST(Chain, NullChainsAndFailures) {
   EXPECT_EQ(dvkChainAddClearPointer(chain, &variable), 4);
   EXPECT_EQ(chain->clearList, nullptr);
   dvkChainFree(chain);
+}
+
+// The place of the block holding p, found by walking the chain.
+int placeOf(DVKChain* chain, const void* p) {
+  int i = 0;
+  for (DVKChain* b = chain; b; b = b->next, i++)
+    if (at(p) >= at(b + 1) && at(p) <= at(b + 1) + static_cast<uintptr_t>(b->dataSize)) return i;
+  return -1;
+}
+
+// A chain of many blocks finds the block of an address in a few steps, and answers as a short
+// chain does: each allocation's place, addresses outside the chain, a pending mark, and after a
+// release or a reset (whose freed blocks the allocator may hand out again) the blocks made since.
+TEST_F(ChainTest, ALongChainFindsBlocksInAFewSteps) {
+  constexpr int kAllocations = 20000;
+  auto fill = [&](int from, std::vector<char*>* made) {
+    for (int i = from; i < kAllocations; i++) {
+      char* p = static_cast<char*>(dvkChainAlloc(chain, 40 + 8 * (i % 3)));
+      ASSERT_NE(p, nullptr);
+      made->push_back(p);
+    }
+  };
+  // Allocations after made[markedFrom] lie beyond a pending mark.
+  auto expectPlaces = [&](const std::vector<char*>& made, int markedFrom) {
+    std::vector<int> places;
+    for (char* p : made) places.push_back(placeOf(chain, p));
+    uint64_t before = dvkChainBlockVisits();
+    for (int i = 0; i < static_cast<int>(made.size()); i++) {
+      ASSERT_EQ(dvkChainBlockIndex(chain, made[i]), places[i]) << i;
+      ASSERT_EQ(dvkChainContains(chain, made[i]), i <= markedFrom ? 1 : 0) << i;
+    }
+    // Two look-ups each, and one more for the mark.
+    EXPECT_LE(dvkChainBlockVisits() - before, made.size() * 3 * 16) << blockCount(chain) << " blocks";
+  };
+
+  std::vector<char*> made;
+  fill(0, &made);
+  ASSERT_GT(blockCount(chain), 8);
+  expectPlaces(made, kAllocations);
+  std::vector<void*> outside;
+  for (int i = 0; i < 50; i++) outside.push_back(malloc(40));
+  int local = 0;
+  outside.push_back(&local);
+  uint64_t before = dvkChainBlockVisits();
+  for (void* p : outside) EXPECT_EQ(dvkChainBlockIndex(chain, p), -1);
+  EXPECT_LE(dvkChainBlockVisits() - before, outside.size() * 16);
+  for (size_t i = 0; i + 1 < outside.size(); i++) free(outside[i]);
+
+  dvkChainSetMark(chain, made[12000]);
+  expectPlaces(made, 12000);
+  int blocks = blockCount(chain);
+  ASSERT_EQ(dvkChainReleaseToMark(chain), 0);
+  std::vector<char*> again(made.begin(), made.begin() + 12000);
+  fill(12000, &again);  // the emptied blocks again
+  EXPECT_EQ(again, made);
+  EXPECT_EQ(blockCount(chain), blocks);
+  expectPlaces(made, kAllocations);
+
+  dvkChainReset(chain);
+  made.clear();
+  fill(kAllocations - 3000, &made);
+  expectPlaces(made, 3000);
+}
+
+// Without memory for the index a long chain answers the same, and the index made later holds
+// every block.
+TEST_F(ChainTest, ALongChainAnswersTheSameWithoutItsIndex) {
+  std::vector<char*> made;
+  auto expectPlaces = [&]() {
+    for (char* p : made) {
+      EXPECT_EQ(dvkChainBlockIndex(chain, p), placeOf(chain, p));
+      EXPECT_EQ(dvkChainContains(chain, p), 1);
+    }
+    int local = 0;
+    EXPECT_EQ(dvkChainContains(chain, &local), 0);
+  };
+  for (int i = 0; i < 40; i++) {
+    if (i >= 8) dvkMallocFailAfter(2);  // the block is made, the index is not
+    made.push_back(static_cast<char*>(dvkChainAlloc(chain, 40)));
+    ASSERT_NE(made.back(), nullptr) << i;
+  }
+  dvkMallocFailAfter(0);
+  ASSERT_EQ(blockCount(chain), 40);
+  expectPlaces();
+  for (int i = 0; i < 400; i++) made.push_back(static_cast<char*>(dvkChainAlloc(chain, 40)));
+  ASSERT_GT(blockCount(chain), 40);
+  expectPlaces();
 }
