@@ -257,10 +257,9 @@ ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes) {
     return nullptr;
   }
   if (!t->chars || t->chars->count == 0) return codes;
-  ZPCharArray* joined = zpCharArrayJoin(codes, t->chars);
-  if (!joined) return nullptr;
-  free(codes);
-  return joined;
+  // Grown in place: a joined run of many visuals is copied a few times, never once per visual.
+  if (zpCharArrayAppend(&codes, t->chars)) return nullptr;
+  return codes;
 }
 
 ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes) { return zpTextAppendCodes(next, codes); }
@@ -299,6 +298,11 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
 
 }  // namespace
 
+// Most codes one TJ is given: its array (a string and a number per glyph at worst) stays far
+// below the operand stack of a reader, ours included; a page of a million runs on one baseline
+// is written as several TJs.
+constexpr uint64_t kJoinMax = 8192;
+
 ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes) {
   if (outCodes) *outCodes = nullptr;
   ZPText* t = textOf(v);
@@ -310,7 +314,7 @@ ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharA
                                 : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
   if (!codes) return nullptr;
   ZPVisual* next = v->next;
-  while (next && next->type == ZPVISUAL_TEXT && combinable(page, t, textOf(next))) {
+  while (next && next->type == ZPVISUAL_TEXT && codes->count < kJoinMax && combinable(page, t, textOf(next))) {
     ZPCharArray* joined = zpTextAppendCodes(next, codes);
     if (!joined) {
       free(codes);

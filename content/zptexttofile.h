@@ -26,13 +26,13 @@ struct ZPVisual;
 int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDict* resourceOwner,
                 ZPVisual** outContinue);
 
-// Joins to text the following characters that one TJ can show with it. *outCodes receives a new
+// Joins to text the following characters that one TJ can show with it, up to a few thousand codes. *outCodes receives a new
 // heap array (free()) of the codes of text and of every joined character, each with its glyph's
 // start and end point. Returns the first visual not joined (NULL at the end of the list); on
 // failure NULL with *outCodes NULL and the error recorded.
 ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* text, ZPCharArray** outCodes);
-// A new heap array: codes followed by next's codes (codes is freed). NULL with error 4 (codes is
-// then kept).
+// codes followed by next's codes: codes grown in place, so the result may have moved (the old
+// pointer is then gone). NULL with error 4 (codes is then kept).
 ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes);
 // The variant for shaped text: no cluster exists until complex-script shaping runs, so it appends
 // the codes as zpTextAppendCodes does.

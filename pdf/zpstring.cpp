@@ -1,6 +1,7 @@
 // PDF strings, their 16-bit text forms, character arrays, and the string operators of font programs.
 #include "pdf/zpstring.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@ ZPString* allocString(DVKChain* pool, size_t n) {
   s->bytes = reinterpret_cast<char*>(s + 1);
   return s;
 }
+
+thread_local uint64_t entriesCopied = 0;
 
 ZPCharArray* allocCharArray(DVKChain* pool, size_t n, const char* tag) {
   if (n > (SIZE_MAX - sizeof(ZPCharArray)) / sizeof(ZPChar)) {
@@ -164,10 +167,38 @@ ZPCharArray* zpCharArrayJoin(const ZPCharArray* a, const ZPCharArray* b) {
   if (a->count > SIZE_MAX / 2 || b->count > SIZE_MAX / 2) return nullptr;
   ZPCharArray* joined = allocCharArray(nullptr, a->count + b->count, "zpCharArrayJoin");
   if (!joined) return nullptr;
+  entriesCopied += a->count + b->count;
   if (a->count) memcpy(joined->chars, a->chars, a->count * sizeof(ZPChar));
   if (b->count) memcpy(joined->chars + a->count, b->chars, b->count * sizeof(ZPChar));
   return joined;
 }
+
+int zpCharArrayAppend(ZPCharArray** array, const ZPCharArray* extra) {
+  if (!array || !*array || !extra || extra->count == 0) return 0;
+  ZPCharArray* a = *array;
+  uint64_t need = a->count + extra->count;
+  if (need > a->capacity) {
+    uint64_t capacity = std::max<uint64_t>(need, a->capacity * 2);
+    if (need < a->count || capacity > (SIZE_MAX - sizeof(ZPCharArray)) / sizeof(ZPChar)) {
+      DVKERR(DVK_ERR_NO_MEMORY, "zpCharArrayAppend");
+      return DVK_ERR_NO_MEMORY;
+    }
+    auto* grown = static_cast<ZPCharArray*>(
+        dvkRealloc(a, sizeof(ZPCharArray) + capacity * sizeof(ZPChar), "zpCharArrayAppend"));
+    if (!grown) return DVK_ERR_NO_MEMORY;
+    grown->chars = reinterpret_cast<ZPChar*>(grown + 1);
+    grown->capacity = capacity;
+    entriesCopied += grown->count;
+    a = grown;
+    *array = a;
+  }
+  entriesCopied += extra->count;
+  memcpy(a->chars + a->count, extra->chars, extra->count * sizeof(ZPChar));
+  a->count = need;
+  return 0;
+}
+
+uint64_t zpCharArrayEntriesCopied() { return entriesCopied; }
 
 ZPCharArray* zpCharArrayFromBytes(const ZPString* string) {
   if (!string) return nullptr;

@@ -3,6 +3,7 @@
 // colours must come back as they were, and independent readers must read the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -155,6 +156,39 @@ TEST_F(TextWriteTest, AnEvenSpreadIsWrittenAsCharacterSpacing) {
   ASSERT_NO_FATAL_FAILURE(roundTrip("BT /F1 10 Tf 0.2 Tc 10 20 Td (spread) Tj ET", &before, &after, &written));
   EXPECT_NE(written.find("0.02 Tc"), std::string::npos) << written;
   EXPECT_NE(written.find("[(spread)] TJ"), std::string::npos) << written;
+}
+
+// Thousands of one-letter runs along one baseline are joined into a few TJs. The joined codes grow
+// in place, so they are copied a few times in all rather than once for every run joined, and every
+// glyph comes back where it was.
+TEST_F(TextWriteTest, ManyRunsJoinedIntoOneTJAreCopiedAFewTimes) {
+  constexpr int kRuns = 20000;
+  std::string content = "BT /F1 1 Tf\n";
+  for (int i = 0; i < kRuns; i++) content += "0.01 0 Td (a) Tj\n";
+  content += "ET";
+  std::vector<Glyph> before, after;
+  std::string written;
+  uint64_t copied = zpCharArrayEntriesCopied();
+  ASSERT_NO_FATAL_FAILURE(roundTrip(content, &before, &after, &written));
+  copied = zpCharArrayEntriesCopied() - copied;
+  EXPECT_LT(copied, 8u * kRuns) << "entries copied";
+  // A few TJs, each short enough for a reader's operand stack.
+  EXPECT_LE(count(written, "TJ"), 4) << written.substr(0, 2000);
+  for (size_t open = written.find('['); open != std::string::npos; open = written.find('[', open + 1)) {
+    size_t close = written.find("] TJ", open);
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_LE(count(written.substr(open, close - open), "("), 10000);
+  }
+  ASSERT_EQ(before.size(), static_cast<size_t>(kRuns));
+  ASSERT_EQ(after.size(), before.size());
+  // The read positions drift in single precision over thousands of 0.01 steps; the spacing written
+  // for them is their common one, so a glyph may come back a step or so from where it was read.
+  float worst = 0;
+  for (size_t i = 0; i < before.size(); i++) {
+    ASSERT_EQ(after[i].code, 'a') << i;
+    worst = std::max({worst, std::fabs(after[i].x - before[i].x), std::fabs(after[i].y - before[i].y)});
+  }
+  EXPECT_LT(worst, 0.05f);
 }
 
 // Render modes and fill and stroke colours come back; a clip-only run is closed before the text
