@@ -446,7 +446,8 @@ int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested fo
 // Cost: a form that failed for depth (it, or a form it ran, met the nesting limit) fails at once when
 // it is run again at that depth or deeper during the same page, so forms that draw each other
 // several times are each run once instead of 2^depth times; every run spends ZP_FORM_RUN_COST of the
-// page's content budget.
+// page's content budget, and each run of a form after its first also spends the memory it adds to
+// the display list, so that forms drawn again and again stop before their copies fill memory.
 int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* /*streamValue*/, ZPAcroForm* owner,
                 int fromDo, ZPVisual** group) {
   if (group) *group = nullptr;
@@ -461,6 +462,7 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   }
   int rc = zpParseContextSpendContent(ctx, ZP_FORM_RUN_COST);
   if (rc) return rc;
+  ZPFormRunMark memory = zpParseContextFormRunBegin(ctx, form, page->visPool);
 
   ZPMatrix matrix;
   rc = formMatrix(dict, &matrix);
@@ -518,7 +520,8 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   if (!first) {
     restoreToDepth(page, savedDepth);
     page->formResourceTop--;
-    return result;
+    int spent = zpParseContextFormRunEnd(ctx, page->visPool, memory);
+    return result ? result : spent;
   }
 
   // The form's visuals, clipped to its BBox when it has one, become one Form group.
@@ -534,6 +537,9 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
     int locked = 0, redacted = 0;
     formGroup->group.header.tag = *zpParseContextGetTagState(ctx, &locked, &redacted);
   }
+  // What the run left in the display list, its group included, counts against the page's work.
+  int spent = zpParseContextFormRunEnd(ctx, page->visPool, memory);
+  if (spent && !result) result = spent;
   page->formResourceTop--;
   int restoreRc = restoreToDepth(page, savedDepth);
   if (!formGroup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -2,6 +2,7 @@
 // pages, and interpreting their contents.
 #include "document/zppage.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -729,6 +730,17 @@ ZPVisual* zpPageGetFirstVisual(ZPPage* page) { return page ? page->head.next : n
 // ---- Accessors and bookkeeping -----------------------------------------------------------------
 
 int32_t zpPageGetIndex(ZPPage* page) { return page ? page->index : 0; }
+
+double zpPageGetUserUnit(ZPPage* page) {
+  // Not inherited: the unit belongs to the page object alone.
+  if (!page || !page->dict) return 1;
+  ZPDictEntry* entry = zpDictFind(page->dict, zpNameIntern("UserUnit"));
+  ZPObj* value = entry ? &entry->value : nullptr;
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
+  if (!value || (value->kind != ZPOBJ_INT && value->kind != ZPOBJ_REAL)) return 1;
+  double unit = zpObjRealValue(value);
+  return std::isfinite(unit) && unit > 0 ? unit : 1;
+}
 ZPDoc* zpPageGetDoc(ZPPage* page) { return page ? page->doc : nullptr; }
 ZPDict* zpPageGetDict(ZPPage* page) { return page ? page->dict : nullptr; }
 ZPDict* zpPageGetResources(ZPPage* page) { return page ? page->resources : nullptr; }

@@ -203,6 +203,9 @@ ZPRect* zpPageGetMediaBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetCropBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetBleedBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetTrimBox(ZPPage* page, ZPRect* out);
+// The length of the page's unit in points (1/72 inch): its /UserUnit when that is a positive finite
+// number, else 1. Boxes and content are in these units; only a picture of the page applies it.
+double zpPageGetUserUnit(ZPPage* page);
 void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out);
 int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name);
 int zpPageSetMediaBox(ZPPage* page, const ZPRect* rect);

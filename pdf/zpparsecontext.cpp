@@ -18,6 +18,7 @@
 #include "pdf/zpscan.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/zpmatrix.h"
@@ -33,6 +34,7 @@ struct ZPFormCache {
     ZPString* data = nullptr;  // heap, one block
     bool notKept = false;      // too large or unreadable: read through the chain
     int32_t failedDepth = INT32_MAX;
+    int32_t runs = 0;
   };
   std::unordered_map<const ZPStream*, Entry> forms;
   int64_t bytes = 0;
@@ -473,6 +475,38 @@ void zpParseContextNoteFormDepthFailure(ZPParseContext* ctx, ZPStream* form, int
   if (!ctx || !form) return;
   ZPFormCache::Entry* entry = formEntry(ctx, form);
   if (entry && depth < entry->failedDepth) entry->failedDepth = depth;
+}
+
+namespace {
+
+// Bytes allocated from a chain, over all its blocks.
+int64_t chainUsedBytes(const DVKChain* chain) {
+  int64_t used = 0;
+  for (const DVKChain* block = chain; block; block = block->next) used += block->dataSize - block->freeBytes;
+  return used;
+}
+
+}  // namespace
+
+ZPFormRunMark zpParseContextFormRunBegin(ZPParseContext* ctx, ZPStream* form, const DVKChain* pool) {
+  ZPFormRunMark mark{};
+  if (!ctx || !form) return mark;
+  mark.poolBytes = pool ? chainUsedBytes(pool) : 0;
+  mark.charged = ctx->formBytesCharged;
+  if (ZPFormCache::Entry* entry = formEntry(ctx, form)) {
+    mark.earlierRuns = entry->runs;
+    if (entry->runs < INT32_MAX) entry->runs++;
+  }
+  return mark;
+}
+
+int zpParseContextFormRunEnd(ZPParseContext* ctx, const DVKChain* pool, const ZPFormRunMark& mark) {
+  if (!ctx || !pool || mark.earlierRuns == 0) return 0;
+  int64_t added = chainUsedBytes(pool) - mark.poolBytes;
+  int64_t uncharged = added - (ctx->formBytesCharged - mark.charged);
+  if (uncharged <= 0) return 0;
+  ctx->formBytesCharged += uncharged;
+  return zpParseContextSpendContent(ctx, (uncharged + ZP_FORM_BYTES_PER_UNIT - 1) / ZP_FORM_BYTES_PER_UNIT);
 }
 
 // ---- Numbers ---------------------------------------------------------------------------------

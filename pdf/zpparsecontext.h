@@ -37,6 +37,12 @@ constexpr int64_t ZP_EXEC_BUDGET = 20000000;
 // running on for minutes, and forms that draw each other several times cannot cost 2^depth.
 constexpr int64_t ZP_CONTENT_BUDGET = 200000000;
 constexpr int64_t ZP_FORM_RUN_COST = 1000;
+// The memory a form run adds to the display list, in bytes per unit of the content budget, counted
+// from the form's second run on the page: a form drawn again and again (forms that draw each other
+// several times) then ends with error 28 before its copies take more than about
+// ZP_CONTENT_BUDGET * ZP_FORM_BYTES_PER_UNIT bytes, while content read once (a whole page held in
+// one form) costs its tokens only, as on the page itself.
+constexpr int64_t ZP_FORM_BYTES_PER_UNIT = 1;
 // Decoded form data kept in memory per page interpretation, so that a form drawn again is not
 // reopened and decoded from the file: forms up to ZP_FORM_CACHE_ITEM bytes, ZP_FORM_CACHE_TOTAL
 // bytes in all; larger forms are read through their filter chain at every run.
@@ -139,6 +145,7 @@ struct ZPParseContext {
   int64_t contentBudget;       // content work left (tokens, form runs)
   int64_t contentBudgetLimit;  // budget given at each renewal (ZP_CONTENT_BUDGET at creation)
   int64_t formDepthFailures;   // form runs refused for depth so far
+  int64_t formBytesCharged;    // display-list bytes of form runs spent from the content budget so far
   ZPFormCache* formCache;      // forms read (their data, their depth failures); owned
 };
 
@@ -220,6 +227,18 @@ ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form);
 int32_t zpParseContextFormFailedDepth(ZPParseContext* ctx, ZPStream* form);
 // Notes that the form failed for depth when run with depth forms open.
 void zpParseContextNoteFormDepthFailure(ZPParseContext* ctx, ZPStream* form, int32_t depth);
+// Where a form run starts in the memory of the display list (pool, the chain its visuals go to).
+struct ZPFormRunMark {
+  int64_t poolBytes;  // bytes in use in the pool at the start
+  int64_t charged;    // the context's formBytesCharged at the start
+  int32_t earlierRuns;  // runs of the form before this one since the last renewal
+};
+// Starts a form run: notes the run and where it starts.
+ZPFormRunMark zpParseContextFormRunBegin(ZPParseContext* ctx, ZPStream* form, const DVKChain* pool);
+// Ends a form run: when the form ran before, the bytes the run added to the pool, less those its own
+// nested runs already spent, are spent from the content budget (ZP_FORM_BYTES_PER_UNIT). 0, or 28
+// (recorded) when the budget runs out.
+int zpParseContextFormRunEnd(ZPParseContext* ctx, const DVKChain* pool, const ZPFormRunMark& mark);
 
 // Runs the exec stack until the innermost stream has no further token, the exec stack is empty, or
 // (strict mode) a stop entry. tolerant 0 = strict: the first failing operator ends the run with its

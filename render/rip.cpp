@@ -37,14 +37,6 @@ int32_t ripRoundHalfAway(double v) {
   return (int32_t)r;
 }
 
-// Largest output side a run accepts: beyond it the band arithmetic leaves 32 bits.
-constexpr double kMaxPixels = 1 << 20;
-
-int ripZeroSize() {
-  DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
-  return DVK_ERR_OUT_OF_RANGE;
-}
-
 // The raw band writer: plain rows handed to the job's sink, or appended to the job's file; neither
 // writes nothing.
 int ripRawWriteBand(RendStruct* rs) {
@@ -159,10 +151,7 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
   if (job->fontFolder) zpSetFontFolder(job->fontFolder);
   if (job->area) rs->area = *job->area;
   double w = std::fabs((double)job->width), h = std::fabs((double)job->height);
-  if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxPixels || h > kMaxPixels) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
-    return DVK_ERR_OUT_OF_RANGE;
-  }
+  if (int rc = ripCheckOutputSize(w, h)) return rc;
   rs->outWidth = (float)w;
   rs->outHeight = (float)h;
   rs->bandBudget = job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
@@ -279,10 +268,7 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
     ripSetScale(rs, a.right - a.left, a.top - a.bottom);
     double h = std::trunc((double)rs->scaleY * (a.top - a.bottom) + 0.5);
     double w = std::trunc((double)rs->scaleX * (a.right - a.left) + 0.5);
-    if (!std::isfinite(h) || !std::isfinite(w) || h > kMaxPixels || w > kMaxPixels) {
-      DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
-      return DVK_ERR_OUT_OF_RANGE;
-    }
+    if (int rc = ripCheckOutputSize(w, h)) return rc;
     rs->pixelHeight = (int32_t)h;
     rs->pixelWidth = (int32_t)w;
     rs->devTop = ripRoundHalfAway((double)rs->scaleY * a.top);
@@ -290,7 +276,6 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
     rs->devLeft = ripRoundHalfAway((double)rs->scaleX * a.left);
     rs->devRight = ripRoundHalfAway((double)rs->scaleX * a.right);
     if (rs->devTop - rs->devBottom < rs->pixelHeight) rs->devTop += rs->pixelHeight - (rs->devTop - rs->devBottom);
-    if (rs->pixelHeight <= 0 || rs->pixelWidth <= 0) return ripZeroSize();
     rs->rowBytes = (int32_t)(((int64_t)rs->bitsPerPixel * rs->pixelWidth + 7) / 8);
     ripComputeStripes(rs);
     rs->clipMapWidth = rs->pixelWidth;
@@ -441,7 +426,6 @@ int ripRenderPage(Rip* job) {
   rs->progress = job->progress;
   rs->progressShare = job->progressShare;
   rs->lastPercent = -1;
-  if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly"));
 }
 
@@ -486,7 +470,6 @@ int ripRenderToFile(Rip* job) {
   rs->lastPercent = -1;
   rc = ripSetupFromJob(rs, job);
   if (rc) return ripFinish(rs, rc);
-  if (rs->outWidth < 1 || rs->outHeight < 1) return ripFinish(rs, ripZeroSize());
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly"));
 }
 
@@ -501,18 +484,15 @@ static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
   double top = std::trunc((double)pixelRect->top + 0.5), bottom = std::trunc((double)pixelRect->bottom + 0.5);
   double left = std::trunc((double)pixelRect->left + 0.5), right = std::trunc((double)pixelRect->right + 0.5);
   double h = std::fabs(top - bottom), w = std::fabs(right - left);
-  if (!(h >= 1 && w >= 1)) {  // NaN edges fail here too
-    ripZeroSize();
-    return nullptr;
-  }
+  if (ripCheckOutputSize(w, h) != 0) return nullptr;
   // The result is one bitmap whose size the target record counts in 32 bits.
-  if (h > kMaxPixels || w > kMaxPixels || h * w * 4 > INT32_MAX || !std::isfinite(scale) || !(scale > 0)) {
+  if (h * w * 4 > INT32_MAX || !std::isfinite(scale) || !(scale > 0)) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "output of %g x %g pixels is too large", w, h);
     return nullptr;
   }
-  if (std::fabs(top) > kMaxPixels || std::fabs(bottom) > kMaxPixels || std::fabs(left) > kMaxPixels ||
-      std::fabs(right) > kMaxPixels) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "pixel rectangle beyond %g", kMaxPixels);
+  if (std::fabs(top) > RIP_MAX_SIDE || std::fabs(bottom) > RIP_MAX_SIDE || std::fabs(left) > RIP_MAX_SIDE ||
+      std::fabs(right) > RIP_MAX_SIDE) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "pixel rectangle beyond %g", RIP_MAX_SIDE);
     return nullptr;
   }
   int32_t width = (int32_t)w, height = (int32_t)h;

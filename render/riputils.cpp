@@ -25,6 +25,20 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
+int ripCheckOutputSize(double width, double height) {
+  if (std::isnan(width) || std::isnan(height) || width > RIP_MAX_SIDE || height > RIP_MAX_SIDE ||
+      width * height > RIP_MAX_PIXELS) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "a picture of %.0f x %.0f pixels is beyond the limits of the rasteriser", width,
+           height);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  if (!(width >= 1 && height >= 1)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  return 0;
+}
+
 void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight) {
   // Double precision so that a page of whole points gives the pixel count back exactly.
   double sx = rs->outWidth;

@@ -4,6 +4,15 @@
 
 struct RendImage;
 
+// The rasteriser's limits on a picture: each side at most RIP_MAX_SIDE pixels (beyond it the band
+// arithmetic leaves 32 bits), and at most RIP_MAX_PIXELS pixels in all (a 65536-pixel square: a
+// larger picture takes longer than anyone waits for a page, and more than a 4 GiB picture file holds).
+constexpr double RIP_MAX_SIDE = 1 << 20;
+constexpr double RIP_MAX_PIXELS = 4294967296.0;
+// The one check of a run's output size that every run (screen, file, memory) makes before it draws
+// or allocates anything: 0, or 19 (recorded) for a side that is not finite, beyond the limits above,
+// or below one pixel ("zero height or width of output").
+int ripCheckOutputSize(double width, double height);
 // Pixels per point for the output size over the page size (a zero page extent keeps the size).
 void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight);
 // Rows per band, rows in whole bands and band count for the current budget.

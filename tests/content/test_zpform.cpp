@@ -1,6 +1,10 @@
 // Form XObjects: the Form groups a page's nested forms become, what they keep of their Do, the tests
 // that decide how a changed form is written, and writing forms back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -426,6 +430,80 @@ TEST_F(FormXObjectTest, ARunBecomesANewFormWrittenInItsOwnSpace) {
   ASSERT_EQ(squares.size(), 2u);
   expectBox(squares[0]->bbox, 0, 0, 10, 10);
   expectBox(squares[1]->bbox, 10, 10, 20, 20);
+}
+
+// Thirty forms, each drawing a square and the next form three times: 3^29 runs of the last form if
+// nothing stopped them, each leaving its group of visuals.
+std::string formTreePdf() {
+  auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+      "/Resources << /XObject << /N 5 0 R >> >> >>",
+      stream("", "/N Do"),
+  };
+  const int forms = 30;
+  for (int k = 0; k < forms; k++) {
+    bool last = k == forms - 1;
+    std::string next = std::to_string(6 + k);
+    objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]" +
+                                 (last ? std::string() : " /Resources << /XObject << /N " + next + " 0 R >> >>"),
+                             last ? "0 0 1 1 re f" : "0 0 1 1 re f /N Do /N Do /N Do"));
+  }
+  return makePdf(objects);
+}
+
+// How a child program ended, its standard error and its peak resident memory.
+struct MeasuredRun {
+  int status = -1;
+  std::string err;
+  long peakKb = 0;
+};
+
+MeasuredRun runMeasured(const std::vector<std::string>& args, const std::string& errFile) {
+  MeasuredRun r;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return r;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peakKb = usage.ru_maxrss;
+  r.err = readFile(errFile);
+  return r;
+}
+
+// The forms' visuals count against the page's work limit: the commands that read the page stop
+// with error 28 while the process is still small.
+TEST(FormWorkLimit, FormsDrawingEachOtherStopBeforeTheirMemoryGrows) {
+  TempDir dir;
+  std::string pdf = dir.file("tree.pdf");
+  writeFile(pdf, formTreePdf());
+  EXPECT_LT(readFile(pdf).size(), 8000u);
+  std::string tool = std::string(TAVELO_BIN_DIR) + "/tvtool";
+  const std::vector<std::vector<std::string>> commands = {
+      {tool, "trace", pdf, "1"},
+      {tool, "render", pdf, "1", dir.file("out.png")},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[1]);
+    MeasuredRun r = runMeasured(command, dir.file("err.txt"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("error 28: "), std::string::npos) << r.err;
+    EXPECT_LT(r.peakKb, 300L * 1024) << "peak " << r.peakKb / 1024 << " MB";
+  }
 }
 
 }  // namespace

@@ -145,4 +145,24 @@ TEST(RenderBadInput, MissingPagesAreErrors) {
   EXPECT_EQ(rendertest::pixelAt(png, 150, 40), "255 255 255");
 }
 
+// A picture beyond the rasteriser's limits is refused at once, with its error and no picture: a
+// 28800-point page at 600 dpi, in points and measured in a /UserUnit of 75000.
+TEST(RenderBadInput, PicturesBeyondTheLimitsAreRefused) {
+  TempDir dir;
+  std::string pdf = dir.file("in.pdf"), png = dir.file("out.png");
+  for (const char* unit : {"", "/UserUnit 75000"}) {
+    SCOPED_TRACE(unit);
+    writeFile(pdf, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28800 28800] ") + unit +
+                                " /Contents 4 0 R >>",
+                            streamObject("", "0 0 1 rg 10 10 100 100 re f")}));
+    ToolRun r = run("timeout 300 " + std::string(TAVELO_BIN_DIR) + "/tvtool render " + q(pdf) + " 1 " + q(png) +
+                    " --dpi 600");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("error 19: a picture of "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("beyond the limits of the rasteriser"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(png));
+  }
+}
+
 }  // namespace

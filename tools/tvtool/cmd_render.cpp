@@ -1,12 +1,12 @@
 // tvtool render FILE PAGE OUT [--dpi N] [--band-budget BYTES] [--password PW]
 //
 // Draws page PAGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
-// turned by its /Rotate, at N dots per inch (72 unless given) on white paper, into OUT as an 8-bit
-// RGB PNG. The run hands its raw RGB rows band by band to the PNG encoder, into a new file beside
-// OUT that replaces OUT only when the picture is whole: a failed render leaves no picture behind
-// and an OUT that was there as it was. --band-budget BYTES draws the
-// page in bands of at most that many bytes (whatever the number of pages of the file), so that a
-// banded picture can be compared with one drawn in a single band.
+// turned by its /Rotate and measured in its /UserUnit, at N dots per inch (72 unless given) on
+// white paper, into OUT as an 8-bit RGB PNG. The run hands its raw RGB rows band by band to the PNG
+// encoder, into a new file beside OUT that replaces OUT only when the picture is whole: a failed
+// render leaves no picture behind and an OUT that was there as it was. --band-budget BYTES draws
+// the page in bands of at most that many bytes (whatever the number of pages of the file), so that
+// a banded picture can be compared with one drawn in a single band.
 #include <png.h>
 #include <zlib.h>
 #include <fcntl.h>
@@ -192,26 +192,18 @@ int tvtoolRender(TvArgs& args) {
     return rc;
   }
 
-  ZPRect area = ripPageShownArea(page);
-  double scale = dpi / 72.0;
-  // Whole pixels, as other renderers size a page: a part of a pixel at the edge is a pixel.
-  double width = std::ceil((area.right - area.left) * scale - 1e-3);
-  double height = std::ceil((area.top - area.bottom) * scale - 1e-3);
-  // The rasteriser's scale is the output size over the area: the area grows to the whole pixels at
-  // its right and bottom, so that the scale is exactly dpi / 72, as other renderers have it.
-  area.right = (float)(area.left + width / scale);
-  area.bottom = (float)(area.top - height / scale);
+  // The page's size in pixels, its /UserUnit applied; a picture beyond the rasteriser's limits is
+  // refused here, before any file is made.
+  ZPRect area{};
+  int32_t width = 0, height = 0;
   int result = 0;
   PngStream picture;
   std::string temp;
-  if (!(width >= 1 && height >= 1)) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
+  if (ripPageRunSize(page, dpi / 72.0, &area, &width, &height) != 0) {
     result = tvtoolError();
-  } else {
-    if (!pngBegin(&picture, outPath, &temp, (int32_t)width, (int32_t)height, dpi)) {
-      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath);
-      result = tvtoolError();
-    }
+  } else if (!pngBegin(&picture, outPath, &temp, width, height, dpi)) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath);
+    result = tvtoolError();
   }
   if (!result) {
     Rip job{};
@@ -228,7 +220,7 @@ int tvtoolRender(TvArgs& args) {
     job.jpegQuality = 72;
     // Without a budget the page is one band, up to a size that keeps a huge picture's memory
     // bounded; the job's budget counts kilobytes.
-    double pageBytes = width * 3 * height;
+    double pageBytes = (double)width * 3 * height;
     double bytes = budgetBytes > 0 ? budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
     job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
     job.forceBands = budgetBytes > 0 || pageBytes > kMaxBandBytes;
@@ -243,7 +235,7 @@ int tvtoolRender(TvArgs& args) {
       result = tvtoolError();
     } else {
       temp.clear();
-      printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, (int)width, (int)height, dpi);
+      printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, width, height, dpi);
     }
   }
   // A failed render leaves no picture behind.
