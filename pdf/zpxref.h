@@ -48,6 +48,12 @@ struct ZPXRef {
   ZPDict* trailer;
   ZPXRefImport* imports;
   ZPXRefEntry* entries;
+  // Numbers of entries this session freed for reuse, smallest on top (a binary heap in the main
+  // pool), so that a new number never needs a search of the table. An entry listed here may have
+  // been handed out again or replaced since; it is checked when it comes to the top.
+  int32_t* reuse;
+  int32_t reuseCount;
+  int32_t reuseCapacity;
 };
 
 enum { ZPXREF_INITIAL_CAPACITY = 500 };
