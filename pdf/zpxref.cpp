@@ -316,3 +316,4 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text) {
 
 int64_t zpDocGetStartXRef(ZPDoc* doc) { return doc ? doc->startXRef : 0; }
 int zpDocHasXRefStream(ZPDoc* doc) { return doc ? doc->hasXRefStream : 0; }
+int64_t zpDocGetFileSize(ZPDoc* doc) { return doc ? zpxref::fileSize(doc) : 0; }

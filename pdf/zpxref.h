@@ -112,6 +112,8 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text);
 // the file used cross-reference streams; 0 for a NULL document.
 int64_t zpDocGetStartXRef(ZPDoc* doc);
 int zpDocHasXRefStream(ZPDoc* doc);
+// Bytes of the document's file; 0 for a NULL document or one made in memory.
+int64_t zpDocGetFileSize(ZPDoc* doc);
 
 // ---- Imports (copying objects between documents; built with page copying) -------------------
 int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceRef);

@@ -164,6 +164,21 @@ TEST_F(PageTreeFiles, APageListedManyTimesIsThatManyPagesNumberedWithoutSearches
   EXPECT_EQ(qpdfPages(out), repeats);
 }
 
+TEST_F(PageTreeFiles, APageOfManyKeysRepeatedFarBeyondTheFileSizeIsRefused) {
+  // 2000 copies of a page of 1000 keys would hold a hundred times the file's bytes.
+  std::string keys;
+  for (int i = 0; i < 1000; i++) keys += " /K" + std::to_string(i) + " 0";
+  std::string fat = page(2, 5);
+  fat.insert(fat.size() - 2, keys);
+  std::string kids;
+  for (int i = 0; i < 2000; i++) kids += "4 0 R ";
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [" + kids + "] /Count 2000 >>", kFont, fat, content("Alpha")}));
+  ToolRun info = tvtool("info " + q(in));
+  EXPECT_EQ(info.status, 1) << info.out;
+  EXPECT_NE(info.out.find("error 28: The page tree repeats page 4 0"), std::string::npos) << info.out;
+}
+
 TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
   // Five pages labelled i, ii, iii, 1, 2 showing A..E; other.pdf: two pages labelled
   // showing F and G.
