@@ -2,6 +2,7 @@
 // pages, and interpreting their contents.
 #include "document/zppage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "pdf/zputils.h"
+#include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
@@ -152,6 +154,13 @@ int walkTree(Walk& walk, ZPObj* root) {
   return rc;
 }
 
+// A page listed more than once is copied for every repeat, as the file asks; but a page of many
+// keys listed many times would multiply the file's bytes in memory. The copies may hold this many
+// dictionary entries per byte of the file (a page of a few keys listed a million times needs about
+// one), and at least kMinCopiedEntries; past that the tree is refused.
+constexpr int64_t kCopiedEntriesPerByte = 4;
+constexpr int64_t kMinCopiedEntries = int64_t(1) << 20;
+
 // The page map being built: the references of the leaves in order, each page object once.
 struct PageMapState {
   std::vector<int32_t> refs;
@@ -159,6 +168,7 @@ struct PageMapState {
   int32_t missing = 0;      // kids that were no page
   size_t limit = SIZE_MAX;  // a positive Count: pages past it are counted, not mapped
   size_t beyond = 0;        // pages past the limit
+  int64_t copyBudget = INT64_MAX;  // dictionary entries the copies of repeated pages may still hold
 };
 
 void fillQuadSpace(ZPPage* page) { zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, page->quarterTurns); }
@@ -266,6 +276,13 @@ int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user) {
     // A page listed twice in the tree is two pages to every reader. The second gets a dictionary
     // of its own (sharing contents and resources), so that the saved tree lists each page object
     // once and edits of one page map entry never show on the other.
+    int64_t entries = std::max<int64_t>(target->payload.dict->count, 1);
+    if (entries > state->copyBudget) {
+      DVKERR(DVK_ERR_LIMIT_CHECK, "The page tree repeats page %u %u more often than the file's size allows",
+             zpRefNumber(ref), zpRefGen(ref));
+      return DVK_ERR_LIMIT_CHECK;
+    }
+    state->copyBudget -= entries;
     ZPDict* copy = zpDictCopy(target->payload.dict);
     if (!copy || !zpDocAddIndirectDict(doc, copy)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ref = zpDictGetID(copy);
@@ -307,6 +324,8 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   // size an allocation.
   PageMapState state;
   if (count > 0) state.limit = static_cast<size_t>(count);
+  int64_t fileSize = std::min<int64_t>(zpDocGetFileSize(doc), INT64_MAX / kCopiedEntriesPerByte);
+  state.copyBudget = std::max(kMinCopiedEntries, fileSize * kCopiedEntriesPerByte);
   if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int32_t found = static_cast<int32_t>(state.refs.size());
   if (found == 0 && state.missing > 0) {

@@ -3,8 +3,10 @@
 #include "pdf/zpxref.h"
 #include "pdf/zpxref_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
@@ -18,6 +20,8 @@
 namespace {
 
 ZPXRef* tableOf(ZPDoc* doc) { return doc ? doc->xref : nullptr; }
+
+thread_local uint64_t t_newRefVisits = 0;
 
 ZPXRefEntry* entryOf(ZPDoc* doc, uint32_t ref, int32_t* index = nullptr) {
   ZPXRef* t = tableOf(doc);
@@ -112,6 +116,8 @@ int32_t zpxref::findSorted(const ZPXRef* table, int32_t count, int64_t number) {
   return -1;
 }
 
+uint64_t zpxref::newRefEntriesVisited() { return t_newRefVisits; }
+
 int32_t zpXRefFind(ZPXRef* table, uint32_t ref) {
   if (!table || table->count <= 0) return -1;
   return zpxref::findSorted(table, table->count, zpRefNumber(ref));
@@ -192,20 +198,57 @@ int zpXRefGrow(ZPDoc* doc, ZPXRef* table) {
   return 0;
 }
 
+namespace {
+
+// A freed entry that may be handed out again: its reference still agrees with its number and
+// generation (a generation past 1023 no longer fits one).
+bool reusable(const ZPXRefEntry& e) {
+  return !e.inUse && e.reusable && zpRefNumber(e.ref) == static_cast<uint32_t>(e.number) &&
+         zpRefGen(e.ref) == e.generation;
+}
+
+// Lists a freed number on the table's heap. The heap grows in the main pool as the entries do;
+// when it cannot grow the number is simply never reused.
+void listReusable(ZPDoc* doc, ZPXRef* t, int32_t number) {
+  if (t->reuseCount >= t->reuseCapacity) {
+    int32_t capacity = t->reuseCapacity > 0 ? t->reuseCapacity : 32;
+    if (capacity > INT32_MAX / 2) return;
+    capacity *= 2;
+    auto* grown = static_cast<int32_t*>(dvkChainAllocr(doc->pool, static_cast<size_t>(capacity) * sizeof(int32_t)));
+    if (!grown) {
+      dvkErrorClear();
+      return;
+    }
+    if (t->reuseCount > 0) memcpy(grown, t->reuse, static_cast<size_t>(t->reuseCount) * sizeof(int32_t));
+    t->reuse = grown;
+    t->reuseCapacity = capacity;
+  }
+  t->reuse[t->reuseCount++] = number;
+  std::push_heap(t->reuse, t->reuse + t->reuseCount, std::greater<int32_t>());
+}
+
+}  // namespace
+
 uint32_t zpXRefNewRef(ZPDoc* doc) {
   ZPXRef* t = tableOf(doc);
   if (!t) return 0;
-  for (int32_t i = 1; i < t->count; i++) {
+  // The smallest freed number first, as a walk of the table in order would find it. Numbers on
+  // the heap that were handed out or set in use since are dropped as they come up.
+  while (t->reuseCount > 0) {
+    t_newRefVisits++;
+    int32_t number = t->reuse[0];
+    std::pop_heap(t->reuse, t->reuse + t->reuseCount, std::greater<int32_t>());
+    t->reuseCount--;
+    int32_t i = zpxref::findSorted(t, t->count, number);
+    if (i <= 0 || !reusable(t->entries[i])) continue;
     ZPXRefEntry& e = t->entries[i];
-    if (!e.inUse && e.reusable && zpRefNumber(e.ref) == static_cast<uint32_t>(e.number) &&
-        zpRefGen(e.ref) == e.generation) {
-      e.inUse = 1;
-      e.reusable = 0;
-      e.state = 0;
-      e.offset = 1;
-      return e.ref;
-    }
+    e.inUse = 1;
+    e.reusable = 0;
+    e.state = 0;
+    e.offset = 1;
+    return e.ref;
   }
+  // The entries are sorted by number, so one past the last is a number no object has.
   int32_t number = t->count ? t->entries[t->count - 1].number + 1 : 1;
   if (number <= 0 || static_cast<uint32_t>(number) > ZP_REF_MAX_NUMBER) {
     zpValueErrorT(DVK_ERR_LIMIT_CHECK, "Too many index entries");
@@ -231,6 +274,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
            static_cast<int>(zpRefNumber(ref)), static_cast<int>(zpRefGen(ref)));
     return DVK_ERR_NO_SUCH_OBJECT;
   }
+  bool listed = reusable(*e);  // freed before and still on the heap
   e->inUse = 0;
   e->offset = 0;
   for (int32_t j = i - 1; j >= 0; j--) {
@@ -246,6 +290,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   if (e->generation < UINT16_MAX) e->generation++;
   e->ref = zpRefPack(static_cast<uint32_t>(e->number), e->generation);
   e->reusable = 1;
+  if (!listed && i > 0 && reusable(*e)) listReusable(doc, doc->xref, e->number);
   return 0;
 }
 
@@ -271,3 +316,4 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text) {
 
 int64_t zpDocGetStartXRef(ZPDoc* doc) { return doc ? doc->startXRef : 0; }
 int zpDocHasXRefStream(ZPDoc* doc) { return doc ? doc->hasXRefStream : 0; }
+int64_t zpDocGetFileSize(ZPDoc* doc) { return doc ? zpxref::fileSize(doc) : 0; }

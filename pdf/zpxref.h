@@ -48,6 +48,12 @@ struct ZPXRef {
   ZPDict* trailer;
   ZPXRefImport* imports;
   ZPXRefEntry* entries;
+  // Numbers of entries this session freed for reuse, smallest on top (a binary heap in the main
+  // pool), so that a new number never needs a search of the table. An entry listed here may have
+  // been handed out again or replaced since; it is checked when it comes to the top.
+  int32_t* reuse;
+  int32_t reuseCount;
+  int32_t reuseCapacity;
 };
 
 enum { ZPXREF_INITIAL_CAPACITY = 500 };
@@ -106,6 +112,8 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text);
 // the file used cross-reference streams; 0 for a NULL document.
 int64_t zpDocGetStartXRef(ZPDoc* doc);
 int zpDocHasXRefStream(ZPDoc* doc);
+// Bytes of the document's file; 0 for a NULL document or one made in memory.
+int64_t zpDocGetFileSize(ZPDoc* doc);
 
 // ---- Imports (copying objects between documents; built with page copying) -------------------
 int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceRef);

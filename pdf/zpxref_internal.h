@@ -86,6 +86,10 @@ bool isLoading(const ZPDoc* doc, uint32_t ref);
 // The most entries a table holds: one per possible object number.
 constexpr int32_t kMaxEntries = static_cast<int32_t>(ZP_REF_MAX_NUMBER) + 1;
 
+// Entries zpXRefNewRef has examined on this thread (heap entries looked at), so that tests can see
+// that a new number costs no search of the table.
+uint64_t newRefEntriesVisited();
+
 // A new table in the document's main pool with room for capacity entries (at least 500); it
 // holds entry 0 when withEntryZero is set. NULL on failure (error recorded).
 ZPXRef* createTable(ZPDoc* doc, int64_t capacity, bool withEntryZero);

@@ -2,12 +2,15 @@
 // labels kept on their pages through tvtool's page edits, read back from qpdf's JSON.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "document/zpdoc_pagemap.h"
 #include "pdf/zpd.h"
 #include "pdf/zpoptable.h"
+#include "pdf/zpxref_internal.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
@@ -131,6 +134,50 @@ TEST_F(PageTreeFiles, TreeWithoutReadablePagesIsAnErrorNotAnEmptyDocument) {
   EXPECT_FALSE(exists(dir.file("out.pdf")));
 }
 
+TEST_F(PageTreeFiles, APageListedManyTimesIsThatManyPagesNumberedWithoutSearches) {
+  // Every repeat becomes a page object of its own; its number must come without a search of the
+  // object table, or a page listed a million times keeps every reader busy for minutes.
+  const int repeats = 3000;
+  std::string kids;
+  for (int i = 0; i < repeats; i++) kids += "4 0 R ";
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(repeats) + " >>",
+                         kFont, page(2, 5), content("Alpha")}));
+  {
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    ASSERT_EQ(zpd.status, 0);
+    uint64_t visitsBefore = zpxref::newRefEntriesVisited();
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    EXPECT_LT(zpxref::newRefEntriesVisited() - visitsBefore, static_cast<uint64_t>(repeats));
+    ASSERT_EQ(doc->pageCount, repeats);
+    std::set<uint32_t> refs;
+    for (int i = 0; i < repeats; i++) refs.insert(zpDocGetPageRef(doc, i));
+    EXPECT_EQ(refs.size(), static_cast<size_t>(repeats));
+    zpDocClose(doc);
+  }
+  std::string out = dir.file("out.pdf");
+  ToolRun save = tvtool("save " + q(in) + " " + q(out));
+  ASSERT_EQ(save.status, 0) << save.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(qpdfPages(out), repeats);
+}
+
+TEST_F(PageTreeFiles, APageOfManyKeysRepeatedFarBeyondTheFileSizeIsRefused) {
+  // 2000 copies of a page of 1000 keys would hold a hundred times the file's bytes.
+  std::string keys;
+  for (int i = 0; i < 1000; i++) keys += " /K" + std::to_string(i) + " 0";
+  std::string fat = page(2, 5);
+  fat.insert(fat.size() - 2, keys);
+  std::string kids;
+  for (int i = 0; i < 2000; i++) kids += "4 0 R ";
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [" + kids + "] /Count 2000 >>", kFont, fat, content("Alpha")}));
+  ToolRun info = tvtool("info " + q(in));
+  EXPECT_EQ(info.status, 1) << info.out;
+  EXPECT_NE(info.out.find("error 28: The page tree repeats page 4 0"), std::string::npos) << info.out;
+}
 
 TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
   // Five pages labelled i, ii, iii, 1, 2 showing A..E; other.pdf: two pages labelled

@@ -5,6 +5,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpxref.h"
+#include "pdf/zpxref_internal.h"
 #include "runtime/diag.h"
 #include "pdf_testutil.h"
 #include "tool_testutil.h"
@@ -34,6 +35,19 @@ TEST_F(XRefTest, NewReferencesReuseDeletedNumbersWithTheNextGeneration) {
   EXPECT_EQ(zpXRefNewRef(doc), 4097u);  // object 4, generation 1
   EXPECT_EQ(zpXRefDeleteObj(doc, zpRefPack(999, 0)), DVK_ERR_NO_SUCH_OBJECT);
   EXPECT_STREQ(dvkErrorGetMessage(), "Cannot delete object 999 0");
+}
+
+TEST_F(XRefTest, FreedNumbersComeBackSmallestFirstWithoutASearchOfTheTable) {
+  while (doc->xref->count < 5001) ASSERT_NE(zpXRefNewRef(doc), 0u);
+  for (uint32_t number : {4000u, 7u, 2500u, 9u, 7u}) ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(number, 0)), 0);
+  zpXRefSetUsed(doc, zpRefPack(9, 1));  // in use again: not free any more
+  uint64_t visits = zpxref::newRefEntriesVisited();
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(7, 2));  // deleted twice
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(2500, 1));
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(4000, 1));
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(5001, 0));
+  EXPECT_EQ(zpXRefNewRef(doc), zpRefPack(5002, 0));
+  EXPECT_LT(zpxref::newRefEntriesVisited() - visits, 10u);
 }
 
 TEST(XRefFile, FreeEntriesOfTheFileAreNeverHandedOutAgain) {
