@@ -55,8 +55,6 @@ int bitsOf(const ZPImageDetails* d) {
 uint32_t widthOf(const ZPImage& image) { return image.gridWidth ? image.gridWidth : image.width; }
 uint32_t heightOf(const ZPImage& image) { return image.gridHeight ? image.gridHeight : image.height; }
 
-int64_t rowBytes(int64_t bits, int64_t components, int64_t width) { return (bits * components * width + 7) / 8; }
-
 ZPObj* findEntry(ZPDict* dict, const char* key) {
   if (!dict) return nullptr;
   ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(key));
@@ -111,6 +109,20 @@ uint8_t toByte(float value) {
 }
 
 }  // namespace
+
+// ---- Sizes -----------------------------------------------------------------------------------------
+
+int64_t zpImageSampleBytes(int64_t bits, int64_t components, int64_t width, int64_t height, int64_t* rowBytes) {
+  if (rowBytes) *rowBytes = 0;
+  int64_t rowBits = 0, total = 0;
+  if (bits < 0 || components < 0 || width < 0 || height < 0 || __builtin_mul_overflow(bits, components, &rowBits) ||
+      __builtin_mul_overflow(rowBits, width, &rowBits) || rowBits > INT64_MAX - 7)
+    return -1;
+  int64_t row = (rowBits + 7) / 8;
+  if (__builtin_mul_overflow(row, height, &total)) return -1;
+  if (rowBytes) *rowBytes = row;
+  return total;
+}
 
 // ---- Budget ----------------------------------------------------------------------------------------
 
@@ -216,8 +228,8 @@ void zpImageApplyDecode(ZPVisual* image, int64_t n) {
     for (uint32_t v = 0; v <= top; v++) table[c][v] = static_cast<uint8_t>(map(c, v));
   int perByte = 8 / bits;
   int64_t samplesPerRow = static_cast<int64_t>(widthOf(iv->image)) * stored;
-  int64_t row = rowBytes(bits, stored, widthOf(iv->image));
-  if (row <= 0) return;
+  int64_t row = 0;
+  if (zpImageSampleBytes(bits, stored, widthOf(iv->image), 1, &row) <= 0) return;
   for (int64_t start = 0; start < n; start += row) {
     int64_t sample = 0;
     for (int64_t i = start; i < std::min(n, start + row); i++) {
@@ -245,14 +257,16 @@ int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x,
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "zpImageGetPixel");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  int64_t row = rowBytes(bits, comps, width);
+  int64_t row = 0;
+  // Rows before y; a pixel whose row starts past the samples (or past 63 bits) is outside.
+  int64_t rowStart = zpImageSampleBytes(bits, comps, width, y, &row);
   int64_t bit = static_cast<int64_t>(x) * comps * bits;
-  int64_t lastByte = static_cast<int64_t>(y) * row + (bit + static_cast<int64_t>(comps) * bits - 1) / 8;
-  if (lastByte >= record->dataLength) {
+  if (rowStart < 0 || rowStart >= record->dataLength ||
+      rowStart + (bit + static_cast<int64_t>(comps) * bits - 1) / 8 >= record->dataLength) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "zpImageGetPixel");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  const uint8_t* p = record->data + static_cast<int64_t>(y) * row;
+  const uint8_t* p = record->data + rowStart;
   bool indexed = record->colourSpace.kind == ZP_CS_INDEXED;
   static const float kTwoBit[4] = {0.0f, 0.33f, 0.66f, 1.0f};
   for (int c = 0; c < comps; c++, bit += bits) {
@@ -310,13 +324,14 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
   int outComps = std::clamp<int>(out.count, 1, ZP_COLOUR_MAX_COMPONENTS);
 
   uint32_t width = widthOf(iv->image), height = heightOf(iv->image);
-  int64_t pixels = static_cast<int64_t>(width) * height;
-  int64_t size = pixels * outComps;
+  int64_t pixels = zpImageSampleBytes(8, 1, width, height, nullptr);
+  int64_t size = zpImageSampleBytes(8, outComps, width, height, nullptr);
   if (size == 0) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", "imageConvertToOutputColourSpace image size is zero");
     return DVK_ERR_BUFFER_TOO_SMALL;
   }
-  if (pixels > ZP_IMAGE_CONVERT_MAX_PIXELS) return 0;
+  // Pixels past 63 bits are past the limit too.
+  if (pixels < 0 || size < 0 || pixels > ZP_IMAGE_CONVERT_MAX_PIXELS) return 0;
   if (zpImageCheckBudget(page->doc, image, size) != ZP_IMAGE_BUDGET_FITS) {
     dvkTrace(__FILE__, __LINE__, "Not enough RAM to pre-convert image colour space\n");
     return 0;
@@ -368,12 +383,13 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
 
   if (!firstFilterIs(doc, stream, "JPXDecode") && !d->decodeFlag) readDecode(stream, d);
 
-  int64_t row = rowBytes(bitsOf(d), componentsOf(d), widthOf(iv->image));
-  int64_t size = row * heightOf(iv->image);
+  int64_t row = 0;
+  int64_t size = zpImageSampleBytes(bitsOf(d), componentsOf(d), widthOf(iv->image), heightOf(iv->image), &row);
   // An empty image has nothing to load; the sample count is kept in 32 bits.
-  if (size <= 0) return 0;
-  if (size > INT32_MAX) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Image of %lld bytes cannot be loaded", static_cast<long long>(size));
+  if (size == 0) return 0;
+  if (size < 0 || size > INT32_MAX) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "Image of %u x %u samples cannot be loaded", widthOf(iv->image),
+           heightOf(iv->image));
     return DVK_ERR_LIMIT_CHECK;
   }
   if (zpImageCheckBudget(doc, image, size) == ZP_IMAGE_BUDGET_FULL)

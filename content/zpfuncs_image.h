@@ -21,6 +21,10 @@ enum { ZP_IMAGE_DECODE_MAX = 30 };
 // Answers of zpImageCheckBudget.
 enum { ZP_IMAGE_BUDGET_FITS = 0, ZP_IMAGE_BUDGET_FULL = 1, ZP_IMAGE_BUDGET_EXEMPT = 31 };
 
+// Bytes of height rows of width samples of components x bits each, every row rounded up to whole
+// bytes; rowBytes (may be NULL) receives one row's bytes. -1 when a size is negative or the bytes
+// do not fit 63 bits: the sizes come from a file and may be anything.
+int64_t zpImageSampleBytes(int64_t bits, int64_t components, int64_t width, int64_t height, int64_t* rowBytes);
 // Loads the samples of an image visual (kind Image or InlineImage) when they are not loaded yet,
 // and, with an output colour, converts them once for it. 0 or an error code.
 int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output);

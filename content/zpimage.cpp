@@ -389,8 +389,8 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
   if (!rc && details) {
     int64_t components = details->stencil ? 1 : details->colourSpace.count;
     if (details->colourSpace.kind == ZP_CS_INDEXED) components = 1;
-    int64_t rowBits = components * static_cast<int64_t>(iv->image.width) * details->bitsPerComponent;
-    expected = (rowBits + 7) / 8 * static_cast<int64_t>(iv->image.height);
+    // -1 when the stated size does not even fit 63 bits.
+    expected = zpImageSampleBytes(details->bitsPerComponent, components, iv->image.width, iv->image.height, nullptr);
     if (components <= 0 || expected <= 0 || expected > kInlineImageMaxBytes) {
       DVKERR(DVK_ERR_LIMIT_CHECK, "Inline image of %lld bytes not read", static_cast<long long>(expected));
       rc = DVK_ERR_LIMIT_CHECK;

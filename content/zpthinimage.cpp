@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "content/zpcolour.h"
 #include "content/zpgroup.h"
@@ -46,6 +47,14 @@ void unite(ZPRect* acc, const ZPRect& r) {
   acc->right = std::max(acc->right, b.right);
   acc->bottom = std::min(acc->bottom, b.bottom);
   acc->top = std::max(acc->top, b.top);
+}
+
+// A joined size in whole units, at least 1: the united boxes may lie anywhere, wider than any size
+// a record holds, or not be finite.
+uint32_t extentOf(float low, float high) {
+  double e = std::round(static_cast<double>(high) - low);
+  if (!(e >= 1)) return 1;
+  return e >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(e);
 }
 
 // Takes strip out of the display list and hangs it after last in the chain.
@@ -160,8 +169,8 @@ int zpJoinThinStrips(ZPPage* page, ZPVisual* image, ZPImage* record) {
   image->bbox = acc;
   record->savedHeight = record->height;
   record->savedWidth = record->width;
-  record->height = static_cast<uint32_t>(std::max(1.0f, std::round(acc.top - acc.bottom)));
-  record->width = static_cast<uint32_t>(std::max(1.0f, std::round(acc.right - acc.left)));
+  record->height = extentOf(acc.bottom, acc.top);
+  record->width = extentOf(acc.left, acc.right);
   return 0;
 }
 

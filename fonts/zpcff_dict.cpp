@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <cfloat>
 #include <cstring>
 #include "document/zpdoc.h"
 #include "fonts/zpcff.h"
@@ -10,6 +11,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/gstr.h"
 
 namespace {
 
@@ -48,6 +50,25 @@ ZPArray* newArray(ZPDoc* doc, int n) {
   return n > 0 ? zpArrayCreateInPool(doc, n, doc->pool) : nullptr;
 }
 
+// Records that an operand of key (or its running sum) is out of its range; the DICT is then refused.
+int outOfRange(const char* key) {
+  DVKERR(DVK_ERR_PARSING, "%s (DICT operand of %s out of range)", zpGStrTr("corrupt type1 font"), key);
+  return DVK_ERR_PARSING;
+}
+
+// An operand that must be an integer: a real is truncated, and one outside the 32-bit integers
+// gives false (its integer form would be undefined or a made-up value).
+bool intOf(const ZPCffOperand& op, int32_t* out) {
+  if (!op.isReal) {
+    *out = op.i;
+    return true;
+  }
+  double f = op.f;
+  if (!(f > -2147483649.0 && f < 2147483648.0)) return false;  // NaN too
+  *out = static_cast<int32_t>(f);
+  return true;
+}
+
 int putArray(ZPDoc* doc, ZPDict* dict, const char* key, const ZPCffOperand* operands, int n,
              int delta, int asInt) {
   if (n <= 0) return 0;
@@ -58,12 +79,16 @@ int putArray(ZPDoc* doc, ZPDict* dict, const char* key, const ZPCffOperand* oper
   for (int i = 0; i < n; ++i) {
     ZPObj value;
     if (asInt) {
-      int64_t v = operands[i].isReal ? static_cast<int64_t>(operands[i].f) : operands[i].i;
+      int32_t v = 0;
+      if (!intOf(operands[i], &v)) return outOfRange(key);
       isum = delta ? isum + v : v;
+      if (isum < INT32_MIN || isum > INT32_MAX) return outOfRange(key);
       zpObjSetInt(static_cast<int32_t>(isum), &value);
     } else {
       double v = operands[i].isReal ? operands[i].f : operands[i].i;
       sum = delta ? sum + v : v;
+      // Running sums of large reals can leave the floats.
+      if (!(std::fabs(sum) <= FLT_MAX)) return outOfRange(key);
       zpObjSetReal(static_cast<float>(sum), &value);
     }
     zpArraySet(array, i, &value);
@@ -88,86 +113,95 @@ struct DictTarget {
 };
 
 // A string operand: standard strings of keys that take them directly, else SID - 391 into a slot.
-void stringOperand(DictTarget& t, const ZPCffOperand* ops, int n, int slot, ZPDict* direct,
-                   const char* key) {
-  if (n < 1) return;
-  int32_t sid = ops[0].isReal ? static_cast<int32_t>(ops[0].f) : ops[0].i;
+int stringOperand(DictTarget& t, const ZPCffOperand* ops, int n, int slot, ZPDict* direct,
+                  const char* key) {
+  if (n < 1) return 0;
+  int32_t sid = 0;
+  if (!intOf(ops[0], &sid)) return outOfRange(key);
   if (sid >= ZP_CFF_STANDARD_STRINGS) {
     t.slots[slot] = sid - ZP_CFF_STANDARD_STRINGS;
   } else if (sid >= 0 && direct) {
-    putStandardString(t.doc, direct, key, sid);
+    return putStandardString(t.doc, direct, key, sid);
   }
+  return 0;
 }
 
-int32_t intOf(const ZPCffOperand& op) { return op.isReal ? static_cast<int32_t>(op.f) : op.i; }
-
-void dictOperator(DictTarget& t, int op, const ZPCffOperand* ops, int n, int isPrivate) {
+// Stores one operator's operands; 0, or the recorded error that refuses the DICT.
+int dictOperator(DictTarget& t, int op, const ZPCffOperand* ops, int n, int isPrivate) {
   ZPDoc* doc = t.doc;
   ZPDict* d = t.top;
   ZPDict* info = t.info;
-  auto slot = [&](int s, int index) {
-    if (n > index) t.slots[s] = intOf(ops[index]);
+  // Offsets, sizes and counts into slots.
+  auto slot = [&](int s, int index, const char* what) {
+    if (n <= index) return 0;
+    return intOf(ops[index], &t.slots[s]) ? 0 : outOfRange(what);
+  };
+  auto string = [&](int s, ZPDict* direct, const char* key) {
+    return stringOperand(t, ops, n, s, direct, key);
   };
   if (!isPrivate) {
     switch (op) {
-      case 0: stringOperand(t, ops, n, ZP_CFF_SLOT_VERSION, info, "version"); return;
-      case 1: stringOperand(t, ops, n, ZP_CFF_SLOT_NOTICE, nullptr, nullptr); return;
-      case 2: stringOperand(t, ops, n, ZP_CFF_SLOT_FULLNAME, nullptr, nullptr); return;
-      case 3: stringOperand(t, ops, n, ZP_CFF_SLOT_FAMILYNAME, nullptr, nullptr); return;
-      case 4: stringOperand(t, ops, n, ZP_CFF_SLOT_WEIGHT, info, "Weight"); return;
-      case 120: stringOperand(t, ops, n, ZP_CFF_SLOT_COPYRIGHT, nullptr, nullptr); return;
-      case 121: if (n) zpType1cDictPutBool(info, ops, "isFixedPitch"); return;
-      case 122: if (n) zpType1cDictPutReal(info, ops, "ItalicAngle"); return;
-      case 123: if (n) zpType1cDictPutReal(info, ops, "UnderlinePosition"); return;
-      case 124: if (n) zpType1cDictPutReal(info, ops, "UnderlineThickness"); return;
-      case 125: if (n) zpType1cDictPutInt(d, ops, "PaintType"); return;
-      case 126: if (n) zpType1cDictPutInt(d, ops, "CharStringType"); return;
-      case 127: zpType1cDictPutRealArray(doc, d, ops, n, "FontMatrix"); return;
-      case 5: zpType1cDictPutRealArray(doc, d, ops, n, "FontBBox"); return;
-      case 128: if (n) zpType1cDictPutReal(d, ops, "StrokeWidth"); return;
-      case 13: if (n) zpType1cDictPutInt(d, ops, "UniqueID"); return;
-      case 14: zpType1cDictPutRealArray(doc, d, ops, n, "XUID"); return;
-      case 141: stringOperand(t, ops, n, ZP_CFF_SLOT_POSTSCRIPT, d, "PostScript"); return;
-      case 142: stringOperand(t, ops, n, ZP_CFF_SLOT_BASEFONTNAME, d, "BaseFontName"); return;
-      case 150:  // ROS
-        stringOperand(t, ops, n, ZP_CFF_SLOT_REGISTRY, nullptr, nullptr);
-        if (n > 1) stringOperand(t, ops + 1, n - 1, ZP_CFF_SLOT_ORDERING, nullptr, nullptr);
-        if (n > 2) zpType1cDictPutInt(info, ops + 2, "Supplement");
-        return;
-      case 151: if (n) zpType1cDictPutReal(info, ops, "CIDFontVersion"); return;
-      case 152: if (n) zpType1cDictPutReal(info, ops, "CIDFontRevision"); return;
-      case 153: if (n) zpType1cDictPutReal(info, ops, "CIDFontType"); return;
-      case 15: slot(ZP_CFF_SLOT_CHARSET, 0); return;
-      case 16: slot(ZP_CFF_SLOT_ENCODING, 0); return;
-      case 17: slot(ZP_CFF_SLOT_CHARSTRINGS, 0); return;
-      case 18: slot(ZP_CFF_SLOT_PRIVATE_SIZE, 0); slot(ZP_CFF_SLOT_PRIVATE_OFFSET, 1); return;
-      case 154: slot(ZP_CFF_SLOT_CIDCOUNT, 0); return;
-      case 155: slot(ZP_CFF_SLOT_UIDBASE, 0); return;
-      case 156: slot(ZP_CFF_SLOT_FDARRAY, 0); return;
-      case 157: slot(ZP_CFF_SLOT_FDSELECT, 0); return;
-      case 158: stringOperand(t, ops, n, ZP_CFF_SLOT_FONTNAME, nullptr, nullptr); return;
-      default: return;
+      case 0: return string(ZP_CFF_SLOT_VERSION, info, "version");
+      case 1: return string(ZP_CFF_SLOT_NOTICE, nullptr, "Notice");
+      case 2: return string(ZP_CFF_SLOT_FULLNAME, nullptr, "FullName");
+      case 3: return string(ZP_CFF_SLOT_FAMILYNAME, nullptr, "FamilyName");
+      case 4: return string(ZP_CFF_SLOT_WEIGHT, info, "Weight");
+      case 120: return string(ZP_CFF_SLOT_COPYRIGHT, nullptr, "Copyright");
+      case 121: return n ? zpType1cDictPutBool(info, ops, "isFixedPitch") : 0;
+      case 122: return n ? zpType1cDictPutReal(info, ops, "ItalicAngle") : 0;
+      case 123: return n ? zpType1cDictPutReal(info, ops, "UnderlinePosition") : 0;
+      case 124: return n ? zpType1cDictPutReal(info, ops, "UnderlineThickness") : 0;
+      case 125: return n ? zpType1cDictPutInt(d, ops, "PaintType") : 0;
+      case 126: return n ? zpType1cDictPutInt(d, ops, "CharStringType") : 0;
+      case 127: return zpType1cDictPutRealArray(doc, d, ops, n, "FontMatrix");
+      case 5: return zpType1cDictPutRealArray(doc, d, ops, n, "FontBBox");
+      case 128: return n ? zpType1cDictPutReal(d, ops, "StrokeWidth") : 0;
+      case 13: return n ? zpType1cDictPutInt(d, ops, "UniqueID") : 0;
+      case 14: return zpType1cDictPutRealArray(doc, d, ops, n, "XUID");
+      case 141: return string(ZP_CFF_SLOT_POSTSCRIPT, d, "PostScript");
+      case 142: return string(ZP_CFF_SLOT_BASEFONTNAME, d, "BaseFontName");
+      case 150: {  // ROS
+        if (int rc = string(ZP_CFF_SLOT_REGISTRY, nullptr, "Registry")) return rc;
+        if (int rc = stringOperand(t, ops + 1, n - 1, ZP_CFF_SLOT_ORDERING, nullptr, "Ordering")) return rc;
+        return n > 2 ? zpType1cDictPutInt(info, ops + 2, "Supplement") : 0;
+      }
+      case 151: return n ? zpType1cDictPutReal(info, ops, "CIDFontVersion") : 0;
+      case 152: return n ? zpType1cDictPutReal(info, ops, "CIDFontRevision") : 0;
+      case 153: return n ? zpType1cDictPutReal(info, ops, "CIDFontType") : 0;
+      case 15: return slot(ZP_CFF_SLOT_CHARSET, 0, "charset");
+      case 16: return slot(ZP_CFF_SLOT_ENCODING, 0, "Encoding");
+      case 17: return slot(ZP_CFF_SLOT_CHARSTRINGS, 0, "CharStrings");
+      case 18: {
+        if (int rc = slot(ZP_CFF_SLOT_PRIVATE_SIZE, 0, "Private")) return rc;
+        return slot(ZP_CFF_SLOT_PRIVATE_OFFSET, 1, "Private");
+      }
+      case 154: return slot(ZP_CFF_SLOT_CIDCOUNT, 0, "CIDCount");
+      case 155: return slot(ZP_CFF_SLOT_UIDBASE, 0, "UIDBase");
+      case 156: return slot(ZP_CFF_SLOT_FDARRAY, 0, "FDArray");
+      case 157: return slot(ZP_CFF_SLOT_FDSELECT, 0, "FDSelect");
+      case 158: return string(ZP_CFF_SLOT_FONTNAME, nullptr, "FontName");
+      default: return 0;
     }
   }
   switch (op) {
-    case 6: zpType1cDictPutDeltaInts(doc, d, ops, n, "BlueValues"); return;
-    case 10: if (n) zpType1cDictPutRealArray(doc, d, ops, 1, "StdHW"); return;
-    case 11: if (n) zpType1cDictPutRealArray(doc, d, ops, 1, "StdVW"); return;
-    case 129: if (n) zpType1cDictPutReal(d, ops, "BlueScale"); return;
-    case 130: if (n) zpType1cDictPutReal(d, ops, "BlueShift"); return;
-    case 131: if (n) zpType1cDictPutReal(d, ops, "BlueFuzz"); return;
-    case 132: zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapH"); return;
-    case 133: zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapV"); return;
-    case 134: if (n) zpType1cDictPutBool(d, ops, "ForceBold"); return;
-    case 135: if (n) zpType1cDictPutReal(d, ops, "ForceBoldThreshold"); return;
-    case 136: if (n) zpType1cDictPutReal(d, ops, "lenIV"); return;
-    case 137: if (n) zpType1cDictPutInt(d, ops, "LanguageGroup"); return;
-    case 138: if (n) zpType1cDictPutReal(d, ops, "ExpansionFactor"); return;
-    case 139: if (n) zpType1cDictPutReal(d, ops, "initialRandomSeed"); return;
-    case 19: slot(ZP_CFF_SLOT_VERSION, 0); return;  // Subrs offset, from the Private DICT
-    case 20: if (n) zpType1cDictPutReal(d, ops, "defaultWidthX"); return;
-    case 21: if (n) zpType1cDictPutReal(d, ops, "nominalWidthX"); return;
-    default: return;
+    case 6: return zpType1cDictPutDeltaInts(doc, d, ops, n, "BlueValues");
+    case 10: return n ? zpType1cDictPutRealArray(doc, d, ops, 1, "StdHW") : 0;
+    case 11: return n ? zpType1cDictPutRealArray(doc, d, ops, 1, "StdVW") : 0;
+    case 129: return n ? zpType1cDictPutReal(d, ops, "BlueScale") : 0;
+    case 130: return n ? zpType1cDictPutReal(d, ops, "BlueShift") : 0;
+    case 131: return n ? zpType1cDictPutReal(d, ops, "BlueFuzz") : 0;
+    case 132: return zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapH");
+    case 133: return zpType1cDictPutDeltaReals(doc, d, ops, n, "StemSnapV");
+    case 134: return n ? zpType1cDictPutBool(d, ops, "ForceBold") : 0;
+    case 135: return n ? zpType1cDictPutReal(d, ops, "ForceBoldThreshold") : 0;
+    case 136: return n ? zpType1cDictPutReal(d, ops, "lenIV") : 0;
+    case 137: return n ? zpType1cDictPutInt(d, ops, "LanguageGroup") : 0;
+    case 138: return n ? zpType1cDictPutReal(d, ops, "ExpansionFactor") : 0;
+    case 139: return n ? zpType1cDictPutReal(d, ops, "initialRandomSeed") : 0;
+    case 19: return slot(ZP_CFF_SLOT_VERSION, 0, "Subrs");  // Subrs offset, from the Private DICT
+    case 20: return n ? zpType1cDictPutReal(d, ops, "defaultWidthX") : 0;
+    case 21: return n ? zpType1cDictPutReal(d, ops, "nominalWidthX") : 0;
+    default: return 0;
   }
 }
 
@@ -222,7 +256,9 @@ int zpType1cDictPutReal(ZPDict* dict, const ZPCffOperand* operand, const char* k
 
 int zpType1cDictPutInt(ZPDict* dict, const ZPCffOperand* operand, const char* key) {
   if (!dict) return 0;
-  return zpDictPutInt(dict, key, intOf(*operand));
+  int32_t value = 0;
+  if (!intOf(*operand, &value)) return outOfRange(key);
+  return zpDictPutInt(dict, key, value);
 }
 
 int zpType1cDictPutBool(ZPDict* dict, const ZPCffOperand* operand, const char* key) {
@@ -311,7 +347,7 @@ ZPDict* zpType1cParseDict(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, 
       if (pos >= length) break;
       op = 120 + bytes[pos++];
     }
-    dictOperator(t, op, operands, n, isPrivate);
+    if (dictOperator(t, op, operands, n, isPrivate) != 0) return nullptr;
     n = 0;
   }
   return t.top;

@@ -2,6 +2,7 @@
 #include "fonts/zpcharstring.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,15 @@ inline float arg(const ZPCharStringState* s, int32_t i) {
 inline float popTop(ZPCharStringState* s) {
   if (s->count <= 0) return 0.0f;
   return s->stack[--s->count];
+}
+
+// The top operand as an integer (subroutine numbers, stack indexes): truncated and held at the
+// 32-bit ends, NaN at the lowest, so arithmetic that ran wild never makes the conversion undefined.
+inline int32_t popInt(ZPCharStringState* s) {
+  float v = popTop(s);
+  if (!(v >= -2147483648.0f)) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
 }
 
 // Removes n operands from the top (fewer when the stack holds fewer).
@@ -286,7 +296,7 @@ ZPVisual* zpGlyphOutlineMakePath(ZPVisual* textVisual, ZPFontPath* outline) {
 // ---- Subroutine calls -------------------------------------------------------------------------
 
 void zpCharStringCallSubr(ZPCharStringState* state, int widthPending) {
-  int32_t number = static_cast<int32_t>(popTop(state));
+  int32_t number = popInt(state);
   ZPDict* priv = state->privateDict;
   ZPObj* bias = priv ? zpDictProbe(priv, "Bias") : nullptr;
   if (!bias || (bias->kind != ZPOBJ_INT && bias->kind != ZPOBJ_REAL)) return;
@@ -311,7 +321,7 @@ void zpCharStringCallSubr(ZPCharStringState* state, int widthPending) {
 
 void zpCharStringCallGSubr(ZPCharStringState* state, int widthPending) {
   if (state->count <= 0) return;
-  int32_t number = static_cast<int32_t>(popTop(state));
+  int32_t number = popInt(state);
   ZPDict* prog = state->programDict;
   ZPObj* bias = prog ? zpDictProbe(prog, "Bias") : nullptr;
   if (!bias || (bias->kind != ZPOBJ_INT && bias->kind != ZPOBJ_REAL)) return;
@@ -324,7 +334,7 @@ void zpCharStringCallGSubr(ZPCharStringState* state, int widthPending) {
 }
 
 void zpCharStringType1CallSubr(ZPCharStringState* state, int* firstMove) {
-  int32_t number = static_cast<int32_t>(popTop(state));
+  int32_t number = popInt(state);
   if (number == 0) {
     // The end of a flex: flexheight x y with x y the absolute end point; drawn as a line.
     float x = arg(state, state->count - 2);
@@ -464,8 +474,8 @@ int zpCharStringType1Op(ZPCharStringState* s, int op, int* firstMove) {
       clear = false;
       break;
     case ZPCS_CALLOTHERSUBR: {
-      int32_t number = static_cast<int32_t>(popTop(s));
-      int32_t n = static_cast<int32_t>(popTop(s));
+      int32_t number = popInt(s);
+      int32_t n = popInt(s);
       (void)n;  // the arguments stay on the stack for the pops that follow
       if (number == 1) s->flexCount = 7;
       clear = false;
@@ -703,7 +713,7 @@ int zpCharStringType2Op(ZPCharStringState* s, int op, int32_t* stemCount, const 
       clear = false;
       break;
     case ZPCS_INDEX: {
-      int32_t i = static_cast<int32_t>(popTop(s));
+      int32_t i = popInt(s);
       if (i < 0) i = 0;
       float v = i < s->count ? s->stack[s->count - 1 - i] : 0.0f;
       zpCharStringPush(s->stack, v, &s->count);
@@ -711,8 +721,8 @@ int zpCharStringType2Op(ZPCharStringState* s, int op, int32_t* stemCount, const 
       break;
     }
     case ZPCS_ROLL: {  // n j roll over the top n operands
-      int32_t j = static_cast<int32_t>(popTop(s));
-      int32_t k = static_cast<int32_t>(popTop(s));
+      int32_t j = popInt(s);
+      int32_t k = popInt(s);
       if (k > 0 && k <= s->count) {
         float* base = s->stack + (s->count - k);
         int32_t shift = ((j % k) + k) % k;

@@ -388,8 +388,8 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   record->deviceFamily =
       !record->isMask && (record->kind == record->output.kind ||
                           (record->kind == ZP_CS_DEVICE_GRAY && record->output.kind == ZP_CS_DEVICE_RGB));
-  int64_t rowBytes = (static_cast<int64_t>(record->columns) * record->components * record->bits + 7) / 8;
-  int64_t total = rowBytes * record->rows;
+  int64_t rowBytes = 0;
+  int64_t total = zpImageSampleBytes(record->bits, record->components, record->columns, record->rows, &rowBytes);
   if (!held->data || total <= 0 || total > INT32_MAX || held->dataLength < total) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
     return nullptr;

@@ -258,6 +258,8 @@ TEST_F(ImageSamplesTest, PixelsByDepth) {
   EXPECT_EQ(zpImageGetPixel(&d, out, 2, 0, 2), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(zpImageGetPixel(&d, out, 0, 1, 2), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(zpImageGetPixel(&d, out, 0, 1000000, 4000), DVK_ERR_OUT_OF_RANGE);
+  // A row offset past 63 bits is outside too, never a wrapped offset into memory.
+  EXPECT_EQ(zpImageGetPixel(&d, out, 0, UINT32_MAX, UINT32_MAX), DVK_ERR_OUT_OF_RANGE);
   d.data = nullptr;
   EXPECT_EQ(zpImageGetPixel(&d, out, 0, 0, 2), DVK_ERR_OUT_OF_RANGE);
 }
@@ -327,6 +329,11 @@ TEST_F(ImageSamplesTest, ConversionLimits) {
   iv->image.height = 0x100;
   EXPECT_EQ(zpImageConvertToOutputColourSpace(page, v, &cmyk), 0);
   EXPECT_EQ(det(v)->converted, nullptr);
+  // So many that they do not fit 63 bits: skipped the same way.
+  iv->image.width = UINT32_MAX;
+  iv->image.height = UINT32_MAX;
+  EXPECT_EQ(zpImageConvertToOutputColourSpace(page, v, &cmyk), 0);
+  EXPECT_EQ(det(v)->converted, nullptr);
   // Over the budget: skipped as well.
   iv->image.width = 2;
   iv->image.height = 1;
@@ -366,9 +373,28 @@ TEST_F(ImageSamplesTest, AnImageOverTheBudgetIsLoadedAnyway) {
 TEST_F(ImageSamplesTest, AbsurdDimensionsAreRefused) {
   ImageSpec absurd{"X", 65536, 65536, 8, "/DeviceRGB", "abc", ""};
   open({absurd});
+  // Past 32 bits of bytes, and sizes whose bytes do not even fit 64 bits.
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    uint8_t kind, bits;
+  } cases[] = {
+      {"past 32 bits", 65536, 65536, ZP_CS_DEVICE_RGB, 8},
+      {"past 64 bits, 16-bit CMYK", 2147483647, 2147483647, ZP_CS_DEVICE_CMYK, 16},
+      {"past 64 bits, 8-bit grey", UINT32_MAX, UINT32_MAX, ZP_CS_DEVICE_GRAY, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPVisual* v = visual(absurd, c.kind);
+    det(v)->bitsPerComponent = c.bits;
+    reinterpret_cast<ZPImageVisual*>(v)->image.width = c.width;
+    reinterpret_cast<ZPImageVisual*>(v)->image.height = c.height;
+    dvkErrorClear();
+    EXPECT_EQ(zpImagePreLoad(page, v, nullptr), DVK_ERR_LIMIT_CHECK);
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK);
+    EXPECT_EQ(det(v)->data, nullptr);
+  }
   ZPVisual* v = visual(absurd, ZP_CS_DEVICE_RGB);
-  EXPECT_EQ(zpImagePreLoad(page, v, nullptr), DVK_ERR_LIMIT_CHECK);
-  EXPECT_EQ(det(v)->data, nullptr);
   EXPECT_EQ(zpImagePreLoad(nullptr, v, nullptr), 0);
   EXPECT_EQ(zpImagePreLoad(page, nullptr, nullptr), 0);
 }

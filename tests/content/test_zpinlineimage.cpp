@@ -67,6 +67,7 @@ TEST_F(InlineImageTest, DamagedInlineImagesAreLeftOutAndTheContentGoesOn) {
     const char* image;
   } cases[] = {
       {"a size past every budget", "BI /W 100000 /H 100000 /BPC 8 /CS /G ID abcd EI "},
+      {"a size past 64 bits", "BI /W 2147483647 /H 2147483647 /BPC 16 /CS /CMYK ID abcd EI "},
       {"no size", "BI /BPC 8 /CS /G ID abcd EI "},
       {"an unknown colour space", "BI /W 1 /H 1 /BPC 8 /CS /Nothing ID a EI "},
   };

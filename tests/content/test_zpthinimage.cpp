@@ -155,3 +155,12 @@ TEST_F(ThinImage, TheSearchForStripsEndsAThousandVisualsPastTheLastJoin) {
   ASSERT_EQ(far.size(), 1102u);
   EXPECT_EQ(zpImageGetNextStrip(far[0]), nullptr);
 }
+
+TEST_F(ThinImage, AChainWiderThanAnyRecordHoldsKeepsTheWidestSize) {
+  // Two strips placed 1e10 units wide: the joined width is held at the record's largest.
+  std::vector<ZPVisual*> list = join(image(0, 0, 10, 1, 1e10f, 1) + image(0, 1, 10, 1, 1e10f, 1));
+  ASSERT_EQ(list.size(), 1u);
+  ZPImage* head = zpVisualGetImage(list[0]);
+  EXPECT_EQ(head->width, UINT32_MAX);
+  EXPECT_EQ(head->height, 2u);
+}

@@ -266,6 +266,59 @@ TEST_F(CffProgram, DictOfMoreThan200OperandsFails) {
   EXPECT_NE(parse(build(s)), 0);
 }
 
+// Operands that must be integers (string ids, offsets, sizes, counts, integer keys): a real is
+// truncated; one outside the 32-bit integers refuses the DICT with a recorded error, and running
+// sums that leave the integers or the floats do the same.
+TEST_F(CffProgram, DictOperandsOutsideTheirRangeRefuseTheDict) {
+  const std::string big = "\x1e\x3b\x9f";           // 3E9
+  const std::string negBig = "\x1e\xe3\xb9\xff";    // -3E9
+  const std::string huge = "\x1e\x3b\x38\xff";      // 3E38
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int isPrivate;
+  } cases[] = {
+      {"a string id", big + op(4), 0},
+      {"a negative string id", negBig + op(1200), 0},
+      {"the CharStrings offset", big + op(17), 0},
+      {"the unique id", big + op(13), 0},
+      {"the Private offset", num(10) + huge + op(18), 0},
+      {"the ROS supplement", num(391) + num(392) + big + op(1230), 0},
+      {"the FDArray offset", negBig + op(1236), 0},
+      {"PaintType", huge + op(1205), 0},
+      {"the Subrs offset", big + op(19), 1},
+      {"a BlueValues entry", num(0) + big + op(6), 1},
+      {"a BlueValues sum", num(0) + num(2147483647) + num(1) + num(5) + op(6), 1},
+      {"a StemSnapH sum", huge + huge + op(1212), 1},
+  };
+  int32_t slots[ZP_CFF_SLOT_COUNT];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvkErrorClear();
+    EXPECT_EQ(zpType1cParseDict(doc, nullptr, reinterpret_cast<const uint8_t*>(c.bytes.data()), slots,
+                                int64_t(c.bytes.size()), c.isPrivate),
+              nullptr);
+    EXPECT_EQ(dvkErrorGetCode(), 36);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find("out of range"), std::string::npos) << dvkErrorGetMessage();
+  }
+  // Whole programs with such a top DICT or Private DICT are refused.
+  Spec s;
+  s.topOps = big + op(13);
+  EXPECT_EQ(parse(build(s)), 36);
+  s.topOps.clear();
+  s.privateOps = huge + huge + op(1213);
+  EXPECT_EQ(parse(build(s)), 36);
+  // Reals inside the range are truncated: UniqueID 1234.5, Weight 384.9 (SID 384 is "Bold").
+  s.privateOps.clear();
+  s.topOps = "\x1e\x12\x34\xa5\xff" + op(13) + "\x1e\x38\x4a\x9f" + op(4);
+  ASSERT_EQ(parse(build(s)), 0) << dvkErrorGetMessage();
+  ZPObj* id = zpDictProbe(raw->programDict, "UniqueID");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->kind, ZPOBJ_INT);
+  EXPECT_EQ(zpObjGetInt(id), 1234);
+  EXPECT_EQ(text(raw->cff.fontInfo, "Weight"), "Bold");
+}
+
 TEST_F(CffProgram, PrivateDictValuesAndDeltaArrays) {
   Spec s;
   // BlueValues -10 0 500 510 as deltas; StemSnapH 80 then +5; StdVW 88; widths.

@@ -2,6 +2,7 @@
 // hostile program from reading below the stack, recursing without end or running without end.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -326,6 +327,45 @@ TEST_F(CharStringTest, Type2ArithmeticAndStackOperators) {
     std::vector<float> got(state.stack, state.stack + state.count);
     EXPECT_EQ(got, c.stack) << "operator " << c.op;
   }
+}
+
+// Arithmetic can make numbers far past the 32-bit integers (and infinities, and NaN); operators that
+// take an integer (subroutine numbers, stack indexes, roll counts) treat them as out of range.
+TEST_F(CharStringTest, IntegerOperandsPastThe32BitRangeAreOutOfRange) {
+  putSubrs(priv, "Subrs", {Bytes{11}}, 107);
+  putSubrs(prog, "GSubrs", {Bytes{11}}, 107);
+  auto huge = [](Bytes& b) {  // 1000 ^ 4
+    op(b, {1000, 1000}, ZPCS_MUL);
+    op(b, {1000}, ZPCS_MUL);
+    op(b, {1000}, ZPCS_MUL);
+  };
+  auto notANumber = [&](Bytes& b) {  // infinity minus infinity
+    for (int i = 0; i < 2; i++) {
+      huge(b);
+      for (int k = 0; k < 3; k++) op(b, {}, ZPCS_DUP), op(b, {}, ZPCS_MUL);
+    }
+    op(b, {}, ZPCS_SUB);
+  };
+  auto negative = [&](Bytes& b) { huge(b), op(b, {}, ZPCS_NEG); };
+  for (auto make : std::initializer_list<std::function<void(Bytes&)>>{huge, notANumber, negative}) {
+    for (int code : {ZPCS_CALLSUBR, ZPCS_CALLGSUBR, ZPCS_INDEX, ZPCS_ROLL}) {
+      start(ZPCS_KIND_CFF);
+      Bytes b;
+      make(b);
+      if (code == ZPCS_ROLL) num(b, 1);  // the count is the wild number
+      op(b, {}, code);
+      run(b, 0);
+      std::vector<float> expected = code == ZPCS_INDEX ? std::vector<float>{0} : std::vector<float>{};
+      EXPECT_EQ(std::vector<float>(state.stack, state.stack + state.count), expected) << "operator " << code;
+    }
+  }
+  // Type 1 numbers reach 2^31 - 1, which a float rounds up past the range.
+  start(ZPCS_KIND_TYPE1);
+  Bytes b;
+  op(b, {2147483647, 2147483647}, ZPCS_CALLOTHERSUBR);
+  op(b, {2147483647}, ZPCS_CALLSUBR);
+  run(b);
+  EXPECT_EQ(state.count, 0);
 }
 
 TEST_F(CharStringTest, OperatorsWithoutOperandsDrawFromZero) {

@@ -66,6 +66,57 @@ def type1_seed(path, glyphs):
                           capture_output=True).stdout
 
 
+def dict_int(value):
+    """A DICT integer in the five-byte form, so a DICT's size does not depend on the offsets in it."""
+    return bytes([29]) + value.to_bytes(4, "big", signed=True)
+
+
+def dict_real(text):
+    """A DICT real: the nibbles of text (digits, ".", "E", "-"), then the end nibble."""
+    codes = {".": 0xA, "E": 0xB, "-": 0xE}
+    nibbles = [codes[c] if c in codes else int(c) for c in text] + [0xF]
+    if len(nibbles) % 2:
+        nibbles.append(0xF)
+    return bytes([30] + [nibbles[i] << 4 | nibbles[i + 1] for i in range(0, len(nibbles), 2)])
+
+
+def cff_index(items):
+    """A CFF INDEX of the byte strings."""
+    if not items:
+        return b"\0\0"
+    offsets = [1]
+    for item in items:
+        offsets.append(offsets[-1] + len(item))
+    size = 1 if offsets[-1] < 256 else 2
+    out = len(items).to_bytes(2, "big") + bytes([size])
+    for offset in offsets:
+        out += offset.to_bytes(size, "big")
+    return out + b"".join(items)
+
+
+def hand_cff(top_ops, private_ops):
+    """A hand-written CFF program of .notdef and "A" whose top and Private DICTs start with the
+    given operators, so their operands can be of any kind (reals where integers belong)."""
+    header = bytes([1, 0, 4, 4])
+    head = header + cff_index([b"HandFont"])
+    tail = cff_index([b"Hand"]) + cff_index([])
+
+    def top(charset, charstrings, private_size, private_offset):
+        return (top_ops + dict_int(charset) + bytes([15]) + dict_int(charstrings) + bytes([17])
+                + dict_int(private_size) + dict_int(private_offset) + bytes([18]))
+
+    at = len(head) + len(cff_index([top(0, 0, 0, 0)])) + len(tail)
+    charset = bytes([0, 0, 34])  # format 0: glyph 1 is "A"
+    # 50 0 rmoveto 0 100 rlineto 100 -100 rlineto endchar
+    glyph_a = bytes([189, 139, 21, 139, 239, 5, 239, 39, 5, 14])
+    charstrings = cff_index([bytes([14]), glyph_a])
+    private = private_ops + dict_int(500) + bytes([20])
+    charstrings_at = at + len(charset)
+    private_at = charstrings_at + len(charstrings)
+    return (head + cff_index([top(at, charstrings_at, len(private), private_at)]) + tail
+            + charset + charstrings + private)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -90,6 +141,16 @@ def main():
         seeds["noto-cid.otf"] = (OPENTYPE, sfnt_bytes(noto))
     if os.path.exists(NIMBUS_T1):
         seeds["nimbus.pfa"] = (TYPE1, type1_seed(NIMBUS_T1, {".notdef", "A", "B", "Aacute", "o"}))
+
+    # DICT operands of every kind: reals where integers belong, inside and outside their range.
+    seeds["hand-dict-reals.cff"] = (CFF, hand_cff(
+        dict_real("391.5") + bytes([4]) + dict_real("1234.5") + bytes([13])
+        + dict_real("-3.5") + bytes([12, 3]),
+        dict_real("-10.7") + dict_real("10") + dict_real("500") + dict_real("10") + bytes([6])
+        + dict_real("80") + dict_real("5.5") + bytes([12, 12])))
+    seeds["hand-dict-range.cff"] = (CFF, hand_cff(
+        dict_real("3E9") + bytes([13]) + dict_real("-3E9") + bytes([4]),
+        dict_real("3E38") + dict_real("3E38") + bytes([12, 12])))
 
     for name, (reader, program) in sorted(seeds.items()):
         with open(os.path.join(out, name), "wb") as f:
