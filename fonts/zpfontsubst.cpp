@@ -493,7 +493,7 @@ struct ZPBuiltinFonts {
   struct Entry {
     char* path;           // heap
     int32_t face;
-    ZPRawFont* rawFont;   // freed with the document's fonts
+    ZPRawFont* rawFont;   // freed with the document's fonts; NULL: no program could be made
     ZPStream* stream;     // the program stream; its feed (and the bytes it owns) freed here
   };
   Entry* entries;  // heap
@@ -639,11 +639,11 @@ ZPRawFont* useProgram(ZPFont* font, ZPRawFont* raw, const char* path, int32_t ke
 
 // Reads the file's program for the document: a private font dictionary and descriptor (never
 // written: neither is an object of the document) whose program stream holds the file's bytes, a
-// scratch font of that dictionary, and the reader of the program's kind. The program is shared by
-// every font of the document that the same file draws.
-ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
-  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file)) return useProgram(font, known->rawFont, file.path, kept);
-  if (tReadingSystemProgram) return nullptr;
+// scratch font of that dictionary, and the reader of the program's kind, which must make a face of
+// it. NULL when the file cannot be read or no face is made; *programStream is the stream whose
+// feed the document's table frees (NULL when none stays).
+ZPRawFont* readProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, ZPStream** programStream) {
+  *programStream = nullptr;
   std::vector<uint8_t> bytes;
   if (readWholeFile(file.path, bytes) != 0 || extractFace(bytes, file.faceIndex, file.path) != 0) return nullptr;
 
@@ -686,12 +686,26 @@ ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, co
   ZPFont* scratch = zpFontLoadFromDict(doc, dict, nullptr);
   ZPRawFont* raw = scratch ? zpRawFontCreate(scratch, zpGetFontFolder()) : nullptr;
   tReadingSystemProgram = 0;
-  if (!raw || rememberProgram(doc, file, raw, stream) != 0) {
+  if (!raw) {
     if (scratch) zpFontSetRawFont(scratch, nullptr);
-    // A program the readers still hold (shared with the stream) goes with the document's fonts.
-    if (!raw) zpStreamCloseFeeds(stream);
+    // A program a reader still holds (shared with the stream) goes with the document's fonts.
+    zpStreamCloseFeeds(stream);
     return nullptr;
   }
+  *programStream = stream;
+  return raw;
+}
+
+// The program of a file (and face) for the document, read once: a file whose program cannot be
+// made is remembered as such, since every text run of its fonts would otherwise read it again.
+// The program is shared by every font of the document that the same file draws.
+ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
+  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file))
+    return known->rawFont ? useProgram(font, known->rawFont, file.path, kept) : nullptr;
+  if (tReadingSystemProgram) return nullptr;
+  ZPStream* stream = nullptr;
+  ZPRawFont* raw = readProgram(doc, font, file, name, &stream);
+  if (rememberProgram(doc, file, raw, stream) != 0 || !raw) return nullptr;
   raw->borrowed = 1;
   if (kept == 2) raw->builtin = 1;
   return useProgram(font, raw, file.path, kept);
