@@ -182,6 +182,12 @@ struct State {
   std::string configPath;  // empty: the system's
   FcConfig* config = nullptr;
   std::vector<Installed> installed;  // the fonts of the Debian folders
+  // The configuration goes at exit: the patterns of its rules hold their elements by offsets, not
+  // pointers, so a configuration still alive at exit reads as leaked memory to a leak checker.
+  ~State() {
+    if (config) FcConfigDestroy(config);
+    config = nullptr;
+  }
 };
 
 State& state() {
