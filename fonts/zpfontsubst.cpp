@@ -668,7 +668,7 @@ ZPRawFont* useProgram(ZPFont* font, ZPRawFont* raw, const char* path, int32_t ke
 // scratch font of that dictionary, and the reader of the program's kind, which must make a face of
 // it. NULL when the file cannot be read or no face is made; *programStream is the stream whose
 // feed the document's table frees (NULL when none stays).
-ZPRawFont* readProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, ZPStream** programStream) {
+ZPRawFont* readSystemProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, ZPStream** programStream) {
   *programStream = nullptr;
   // The face is read straight into the string the program stream reads: one copy of it, however
   // large the collection.
@@ -738,7 +738,7 @@ ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, co
     return known->rawFont ? useProgram(font, known->rawFont, file.path, kept) : nullptr;
   if (tReadingSystemProgram) return nullptr;
   ZPStream* stream = nullptr;
-  ZPRawFont* raw = readProgram(doc, font, file, name, &stream);
+  ZPRawFont* raw = readSystemProgram(doc, font, file, name, &stream);
   if (rememberProgram(doc, file, raw, stream) != 0 || !raw) return nullptr;
   raw->borrowed = 1;
   if (kept == 2) raw->builtin = 1;

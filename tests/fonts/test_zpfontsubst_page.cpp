@@ -60,9 +60,10 @@ std::string threeFontPage() {
                   "<< /Type /Font /Subtype /TrueType /BaseFont /SimSun-ExtB /Encoding /WinAnsiEncoding >>"});
 }
 
+const char kCollection[] = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+
 bool substitutesInstalled() {
-  return exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") &&
-         exists("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+  return exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") && exists(kCollection);
 }
 
 // Bytes this process has read from files and pipes (the page cache included), or -1.
@@ -129,7 +130,7 @@ class FontSubstPage : public ::testing::Test {
 // The 26 MB collection used to be read again for every text run (and every candidate of each
 // run) when its face could not take a charmap: gigabytes for one page.
 TEST_F(FontSubstPage, EachSubstituteFileIsReadOncePerDocument) {
-  const int64_t collection = static_cast<int64_t>(std::filesystem::file_size("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"));
+  const int64_t collection = static_cast<int64_t>(std::filesystem::file_size(kCollection));
   ZPDoc* doc = zpDocOpen(file.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   std::string first, second;
