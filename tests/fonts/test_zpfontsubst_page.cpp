@@ -1,7 +1,6 @@
 // A page whose fonts are not embedded, drawn whole: each substitute file is read once per document
 // however many text runs use it, and the run's memory stays that of one copy of each program.
-// (In the sanitizer build LeakSanitizer checks these runs at exit: every fontconfig pattern and
-// font set of the look-ups is freed.)
+// In the sanitizer build a tvtool run of the page leaks nothing, fontconfig's memory included.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -179,6 +178,19 @@ TEST_F(FontSubstPage, DrawingThePageStaysWithinTwoHundredMegabytes) {
   ASSERT_GT(peak, 0) << "tvtool render failed";
   RecordProperty("peak_bytes", std::to_string(peak));
   EXPECT_LT(peak, int64_t(200) << 20);
+}
+
+// The fontconfig configuration of the look-ups used to stay alive at exit, which LeakSanitizer
+// reports as 26 leaked patterns. The window tests' suppressions must name fontconfig whole (GTK
+// keeps a configuration of its own), so a tvtool run, which has no GTK, is checked without them.
+TEST_F(FontSubstPage, DrawingThePageLeaksNothingUnderLeakSanitizer) {
+#if !defined(__SANITIZE_ADDRESS__) && !TAVELO_TEST_CLANG_ASAN
+  GTEST_SKIP() << "LeakSanitizer runs in the sanitizer build";
+#endif
+  ToolRun r = run("LSAN_OPTIONS=detect_leaks=1 ASAN_OPTIONS=detect_leaks=1 " + std::string(TAVELO_BIN_DIR) +
+                  "/tvtool render " + q(file) + " 1 " + q(dir.file("page.png")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("LeakSanitizer"), std::string::npos) << r.out;
 }
 
 }  // namespace
