@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -180,6 +182,12 @@ struct State {
   std::string configPath;  // empty: the system's
   FcConfig* config = nullptr;
   std::vector<Installed> installed;  // the fonts of the Debian folders
+  // The configuration goes at exit: the patterns of its rules hold their elements by offsets, not
+  // pointers, so a configuration still alive at exit reads as leaked memory to a leak checker.
+  ~State() {
+    if (config) FcConfigDestroy(config);
+    config = nullptr;
+  }
 };
 
 State& state() {
@@ -493,7 +501,7 @@ struct ZPBuiltinFonts {
   struct Entry {
     char* path;           // heap
     int32_t face;
-    ZPRawFont* rawFont;   // freed with the document's fonts
+    ZPRawFont* rawFont;   // freed with the document's fonts; NULL: no program could be made
     ZPStream* stream;     // the program stream; its feed (and the bytes it owns) freed here
   };
   Entry* entries;  // heap
@@ -509,76 +517,94 @@ thread_local int tReadingSystemProgram = 0;
 // The largest font file read (the Noto CJK collections are about 20 MB).
 constexpr int64_t kMaxProgramBytes = 128LL << 20;
 
-uint32_t be32(const std::vector<uint8_t>& b, uint64_t at) {
-  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-uint16_t be16(const std::vector<uint8_t>& b, uint64_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
-void put32(std::vector<uint8_t>& b, uint64_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (24 - 8 * i));
+uint32_t be32(const uint8_t* b) { return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]; }
+uint16_t be16(const uint8_t* b) { return uint16_t((b[0] << 8) | b[1]); }
+void put32(uint8_t* b, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (24 - 8 * i));
 }
 
-int readWholeFile(const char* path, std::vector<uint8_t>& out) {
-  int64_t size = dvkFileSize(path);
-  if (size <= 0 || size > kMaxProgramBytes) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
-    return DVK_ERR_OPEN_FAILED;
-  }
-  FILE* file = fopen(path, "rb");
-  if (!file) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
-    return DVK_ERR_OPEN_FAILED;
-  }
-  out.resize(static_cast<size_t>(size));
-  size_t got = fread(out.data(), 1, out.size(), file);
-  fclose(file);
-  if (got != out.size()) {
-    DVKERR(DVK_ERR_READ_FAILED, "'%s'", path);
-    return DVK_ERR_READ_FAILED;
-  }
-  return 0;
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+
+bool readAt(FILE* file, uint64_t offset, void* out, size_t n) {
+  return fseeko(file, off_t(offset), SEEK_SET) == 0 && fread(out, 1, n, file) == n;
 }
 
-// One face of a collection as a font file of its own (tables copied, offsets rewritten); a file
-// that is no collection is kept for face 0. Every offset and length is checked against the file.
-int extractFace(std::vector<uint8_t>& bytes, int32_t face, const char* path) {
+// One face of a font file, read into the n bytes that place(n) gives (NULL: no memory, recorded):
+// a collection's face becomes a font file of its own (its tables copied, their offsets rewritten),
+// any other file is read whole for face 0. Only the face's own bytes are read, and every offset
+// and length is checked against the file. 0 with *length, or the recorded error.
+int readFace(const char* path, int32_t face, const std::function<uint8_t*(size_t)>& place, size_t* length) {
+  *length = 0;
   auto bad = [&]() {
     DVKERR(DVK_ERR_INVALID_DATA, "'%s' face %d", path, face);
     return DVK_ERR_INVALID_DATA;
   };
-  uint64_t size = bytes.size();
-  if (size < 12) return bad();
-  if (memcmp(bytes.data(), "ttcf", 4) != 0) return face == 0 ? 0 : bad();
-  uint32_t faces = be32(bytes, 8);
+  auto unread = [&]() {
+    DVKERR(DVK_ERR_READ_FAILED, "'%s'", path);
+    return DVK_ERR_READ_FAILED;
+  };
+  int64_t fileSize = dvkFileSize(path);
+  std::unique_ptr<FILE, FileCloser> file(fileSize > 0 && fileSize <= kMaxProgramBytes ? fopen(path, "rb") : nullptr);
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "'%s'", path);
+    return DVK_ERR_OPEN_FAILED;
+  }
+  uint64_t size = uint64_t(fileSize);
+  uint8_t header[12];
+  if (size < sizeof header) return bad();
+  if (!readAt(file.get(), 0, header, sizeof header)) return unread();
+  if (memcmp(header, "ttcf", 4) != 0) {
+    if (face != 0) return bad();
+    uint8_t* out = place(size);
+    if (!out) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!readAt(file.get(), 0, out, size)) return unread();
+    *length = size;
+    return 0;
+  }
+  uint32_t faces = be32(header + 8);
   if (face < 0 || uint32_t(face) >= faces || 12 + 4ULL * faces > size) return bad();
-  uint64_t at = be32(bytes, 12 + 4ULL * uint32_t(face));
+  uint8_t word[4];
+  if (!readAt(file.get(), 12 + 4ULL * uint32_t(face), word, 4)) return unread();
+  uint64_t at = be32(word);
+  uint8_t offsets[12];
   if (at + 12 > size) return bad();
-  uint32_t tables = be16(bytes, at + 4);
-  if (at + 12 + 16ULL * tables > size) return bad();
-  uint64_t total = 12 + 16ULL * tables;
+  if (!readAt(file.get(), at, offsets, sizeof offsets)) return unread();
+  uint32_t tables = be16(offsets + 4);
+  uint64_t head = 12 + 16ULL * tables;
+  if (at + head > size) return bad();
+  std::vector<uint8_t> directory(head);
+  if (!readAt(file.get(), at, directory.data(), head)) return unread();
+  uint64_t total = head;
   for (uint32_t i = 0; i < tables; i++) {
-    uint64_t record = at + 12 + 16ULL * i;
-    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
-    if (offset + length > size) return bad();
-    total += (length + 3) & ~3ULL;
+    const uint8_t* record = directory.data() + 12 + 16ULL * i;
+    uint64_t offset = be32(record + 8), tableLength = be32(record + 12);
+    if (offset + tableLength > size) return bad();
+    total += (tableLength + 3) & ~3ULL;
   }
   if (total > uint64_t(kMaxProgramBytes)) return bad();
-  std::vector<uint8_t> out(12 + 16ULL * tables, 0);
-  memcpy(out.data(), bytes.data() + at, out.size());
+  uint8_t* out = place(total);
+  if (!out) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  uint64_t end = head;
   for (uint32_t i = 0; i < tables; i++) {
-    uint64_t record = at + 12 + 16ULL * i;
-    uint64_t offset = be32(bytes, record + 8), length = be32(bytes, record + 12);
-    put32(out, 12 + 16ULL * i + 8, uint32_t(out.size()));
-    out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
-    out.resize((out.size() + 3) & ~size_t(3), 0);
+    uint8_t* record = directory.data() + 12 + 16ULL * i;
+    uint64_t offset = be32(record + 8), tableLength = be32(record + 12);
+    if (!readAt(file.get(), offset, out + end, tableLength)) return unread();
+    put32(record + 8, uint32_t(end));
+    uint64_t padded = (tableLength + 3) & ~3ULL;
+    memset(out + end + tableLength, 0, padded - tableLength);
+    end += padded;
   }
-  bytes.swap(out);
+  memcpy(out, directory.data(), head);
+  *length = total;
   return 0;
 }
 
 // Length1, Length2 and Length3 of a Type 1 program in clear-text-and-binary form: the clear part
 // up to "eexec" and its line end, the binary part, and the trailing zeros with cleartomark.
-void type1Lengths(const std::vector<uint8_t>& b, int64_t* l1, int64_t* l2, int64_t* l3) {
-  std::string text(b.begin(), b.end());
+void type1Lengths(const uint8_t* b, size_t n, int64_t* l1, int64_t* l2, int64_t* l3) {
+  std::string text(reinterpret_cast<const char*>(b), n);
   size_t eexec = text.find("eexec");
   size_t clear = eexec == std::string::npos ? text.size() : eexec + 5;
   while (clear < text.size() && (text[clear] == '\r' || text[clear] == '\n' || text[clear] == ' ' || text[clear] == '\t')) clear++;
@@ -639,27 +665,38 @@ ZPRawFont* useProgram(ZPFont* font, ZPRawFont* raw, const char* path, int32_t ke
 
 // Reads the file's program for the document: a private font dictionary and descriptor (never
 // written: neither is an object of the document) whose program stream holds the file's bytes, a
-// scratch font of that dictionary, and the reader of the program's kind. The program is shared by
-// every font of the document that the same file draws.
-ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
-  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file)) return useProgram(font, known->rawFont, file.path, kept);
-  if (tReadingSystemProgram) return nullptr;
-  std::vector<uint8_t> bytes;
-  if (readWholeFile(file.path, bytes) != 0 || extractFace(bytes, file.faceIndex, file.path) != 0) return nullptr;
+// scratch font of that dictionary, and the reader of the program's kind, which must make a face of
+// it. NULL when the file cannot be read or no face is made; *programStream is the stream whose
+// feed the document's table frees (NULL when none stays).
+ZPRawFont* readSystemProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, ZPStream** programStream) {
+  *programStream = nullptr;
+  // The face is read straight into the string the program stream reads: one copy of it, however
+  // large the collection.
+  ZPString* data = nullptr;
+  size_t size = 0;
+  auto place = [&](size_t n) -> uint8_t* {
+    data = zpStringCreateEmpty(nullptr, n);
+    return data ? reinterpret_cast<uint8_t*>(data->bytes) : nullptr;
+  };
+  if (readFace(file.path, file.faceIndex, place, &size) != 0) {
+    free(data);
+    return nullptr;
+  }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->bytes);
 
   bool cid = font && (font->kind & ZPFONT_KIND_CID);
   bool type1 = kindAccepts(FileKind::Type1, file.path);
-  bool cff = !type1 && bytes.size() >= 4 && memcmp(bytes.data(), "OTTO", 4) == 0;
+  bool cff = !type1 && size >= 4 && memcmp(bytes, "OTTO", 4) == 0;
   const char* subtype = type1 ? "Type1" : cff ? (cid ? "CIDFontType0" : "Type1C") : (cid ? "CIDFontType2" : "TrueType");
   const char* key = type1 ? "FontFile" : cff ? "FontFile3" : "FontFile2";
 
   ZPDict* dict = zpDictCreate(doc);
   ZPDict* descriptor = zpDictCreate(doc);
   ZPDict* streamDict = zpDictCreate(doc);
-  if (!dict || !descriptor || !streamDict) return nullptr;
-  int64_t l1 = int64_t(bytes.size()), l2 = 0, l3 = 0;
-  if (type1) type1Lengths(bytes, &l1, &l2, &l3);
-  int status = zpDictPutName(dict, "Type", "Font");
+  int64_t l1 = int64_t(size), l2 = 0, l3 = 0;
+  if (type1) type1Lengths(bytes, size, &l1, &l2, &l3);
+  int status = dict && descriptor && streamDict ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!status) status = zpDictPutName(dict, "Type", "Font");
   if (!status) status = zpDictPutName(dict, "Subtype", subtype);
   if (!status) status = zpDictPutName(dict, "BaseFont", name);
   if (!status) status = zpDictPutName(descriptor, "Type", "FontDescriptor");
@@ -668,13 +705,10 @@ ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, co
   if (!status && type1) status = zpDictPutInt64(streamDict, "Length2", l2);
   if (!status && type1) status = zpDictPutInt64(streamDict, "Length3", l3);
   if (!status && cff) status = zpDictPutName(streamDict, "Subtype", "OpenType");
-  if (status) return nullptr;
-  ZPString* data = zpStringCreate(nullptr, bytes.data(), bytes.size());
-  if (!data) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", "loadSystemFont");
+  if (status) {
+    free(data);
     return nullptr;
   }
-  std::vector<uint8_t>().swap(bytes);
   ZPStream* stream = zpStreamCreateFromData(doc, streamDict, data, nullptr, nullptr);
   if (!stream) return nullptr;
   if (zpDictPutStream(descriptor, key, stream) != 0 || zpDictPutDict(dict, "FontDescriptor", descriptor) != 0) {
@@ -686,12 +720,26 @@ ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, co
   ZPFont* scratch = zpFontLoadFromDict(doc, dict, nullptr);
   ZPRawFont* raw = scratch ? zpRawFontCreate(scratch, zpGetFontFolder()) : nullptr;
   tReadingSystemProgram = 0;
-  if (!raw || rememberProgram(doc, file, raw, stream) != 0) {
+  if (!raw) {
     if (scratch) zpFontSetRawFont(scratch, nullptr);
-    // A program the readers still hold (shared with the stream) goes with the document's fonts.
-    if (!raw) zpStreamCloseFeeds(stream);
+    // A program a reader still holds (shared with the stream) goes with the document's fonts.
+    zpStreamCloseFeeds(stream);
     return nullptr;
   }
+  *programStream = stream;
+  return raw;
+}
+
+// The program of a file (and face) for the document, read once: a file whose program cannot be
+// made is remembered as such, since every text run of its fonts would otherwise read it again.
+// The program is shared by every font of the document that the same file draws.
+ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
+  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file))
+    return known->rawFont ? useProgram(font, known->rawFont, file.path, kept) : nullptr;
+  if (tReadingSystemProgram) return nullptr;
+  ZPStream* stream = nullptr;
+  ZPRawFont* raw = readSystemProgram(doc, font, file, name, &stream);
+  if (rememberProgram(doc, file, raw, stream) != 0 || !raw) return nullptr;
   raw->borrowed = 1;
   if (kept == 2) raw->builtin = 1;
   return useProgram(font, raw, file.path, kept);
@@ -705,12 +753,14 @@ uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength)
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFontSubstReadFace");
     return nullptr;
   }
-  std::vector<uint8_t> bytes;
-  if (readWholeFile(path, bytes) != 0 || extractFace(bytes, face, path) != 0) return nullptr;
-  auto* out = static_cast<uint8_t*>(dvkMalloc(bytes.size(), "zpFontSubstReadFace"));
-  if (!out) return nullptr;
-  memcpy(out, bytes.data(), bytes.size());
-  *outLength = int64_t(bytes.size());
+  uint8_t* out = nullptr;
+  size_t length = 0;
+  auto place = [&](size_t n) { return out = static_cast<uint8_t*>(dvkMalloc(n, "zpFontSubstReadFace")); };
+  if (readFace(path, face, place, &length) != 0) {
+    free(out);
+    return nullptr;
+  }
+  *outLength = int64_t(length);
   return out;
 }
 

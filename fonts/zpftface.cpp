@@ -188,11 +188,13 @@ bool appleRomanAtOnce(const ZPFont* font, FT_Face face) {
   return isSymbolic(font) && face->num_charmaps == 1;
 }
 
-int selectTrueTypeCharmap(ZPFont* font, FT_Face face) {
+// The best charmap of a TrueType program for the font, passing over those FreeType refused.
+FT_CharMap bestTrueTypeCharmap(const ZPFont* font, FT_Face face, const std::vector<FT_CharMap>& refused) {
   FT_CharMap pick = nullptr;
   bool pickIsUnicode0 = false;
   for (int i = 0; i < face->num_charmaps; i++) {
     FT_CharMap cm = face->charmaps[i];
+    if (std::find(refused.begin(), refused.end(), cm) != refused.end()) continue;
     if (isCharmap(cm, 3, 1)) {
       pick = cm;
       break;
@@ -207,7 +209,18 @@ int selectTrueTypeCharmap(ZPFont* font, FT_Face face) {
       if (appleRomanAtOnce(font, face)) break;
     }
   }
-  if (pick && FT_Set_Charmap(face, pick) != 0) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
+  return pick;
+}
+
+int selectTrueTypeCharmap(ZPFont* font, FT_Face face) {
+  // FreeType refuses some charmaps (a Unicode cmap of variation sequences, format 14, maps no
+  // codes); the next best is taken then, and the font keeps its face.
+  std::vector<FT_CharMap> refused;
+  while (FT_CharMap pick = bestTrueTypeCharmap(font, face, refused)) {
+    if (FT_Set_Charmap(face, pick) == 0) return 0;
+    refused.push_back(pick);
+  }
+  if (!refused.empty()) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
   return 0;
 }
 
@@ -217,7 +230,15 @@ int selectType1Charmap(ZPFont* font, FT_Face face, int kind) {
   bool latin = font->encodingKind == ZPENC_KIND_MACROMAN || font->encodingKind == ZPENC_KIND_WINANSI;
   const char* base = baseEncodingName(font);
   FT_CharMap remembered = nullptr;
-  auto choose = [&](FT_CharMap cm) { return FT_Set_Charmap(face, cm) == 0; };
+  // A charmap FreeType refuses (variation sequences, format 14) is passed over for the next one;
+  // only when every charmap tried was refused has the font no charmap.
+  bool tried = false, chosen = false;
+  auto choose = [&](FT_CharMap cm) {
+    tried = true;
+    bool done = FT_Set_Charmap(face, cm) == 0;
+    chosen = chosen || done;
+    return done;
+  };
   for (int i = 0; i < face->num_charmaps; i++) {
     FT_CharMap cm = face->charmaps[i];
     switch (cm->encoding) {
@@ -226,10 +247,7 @@ int selectType1Charmap(ZPFont* font, FT_Face face, int kind) {
                     (type1 && font->firstChar <= 64 && overBuiltin) || (type1c && overBuiltin) ||
                     (type1 && overBuiltin && font->toUnicode) ||
                     (isSymbolic(font) && type1c && !(!overBuiltin && latin));
-        if (take) {
-          if (!choose(cm)) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
-          return 0;
-        }
+        if (take && choose(cm)) return 0;
         break;
       }
       case FT_ENCODING_ADOBE_STANDARD:
@@ -238,12 +256,12 @@ int selectType1Charmap(ZPFont* font, FT_Face face, int kind) {
         if (cm->encoding == FT_ENCODING_ADOBE_STANDARD && !isCharmap(cm, 7, 0) && font->hasDifferences &&
             !(base && strcmp(base, "WinAnsiEncoding") == 0) && faceHasCharmap(face, 3, 1))
           break;
-        if (!choose(cm)) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
+        if (!choose(cm)) break;
         if (font->hasDifferences) return 0;
         remembered = cm;
         break;
       case FT_ENCODING_UNICODE:
-        if (!choose(cm)) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
+        if (!choose(cm)) break;
         if (programBorrowed(font) && (!font->hasDifferences || (!font->toUnicode && font->firstChar > 31)))
           return 0;
         remembered = cm;
@@ -252,6 +270,7 @@ int selectType1Charmap(ZPFont* font, FT_Face face, int kind) {
         break;
     }
   }
+  if (tried && !chosen) return (DVKERR(DVK_ERR_TYPE_CHECK, "FT_Set_Charmap"), DVK_ERR_TYPE_CHECK);
   return 0;
 }
 

@@ -84,6 +84,28 @@ TEST_F(FreeTypeFaceTest, SymbolCharmapIsChosenAndCodesAreFoundAtF000) {
   EXPECT_EQ(zpFtCodeToGlyph(font, face, 0, 0), -1);
 }
 
+// A Unicode cmap that FreeType refuses to make current (the variation sequences of format 14) is
+// passed over for the next one; it used to leave the font without a face.
+TEST_F(FreeTypeFaceTest, CharmapThatCannotBeChosenGivesWayToTheNext) {
+  std::string path = dir.path + "/variations.ttf";
+  if (run("/usr/bin/python3 " + q(testFile("fonts/make_variation_font.py")) + " " + q(path)).status != 0)
+    GTEST_SKIP() << "fontTools is missing";
+  ReferenceFace ref(path);
+  ASSERT_NE(ref.face, nullptr);
+  ASSERT_EQ(ref.face->num_charmaps, 2);
+  ASSERT_EQ(FT_Set_Charmap(ref.face, ref.face->charmaps[0]), 0);  // the (0,3) cmap
+  ASSERT_NE(FT_Set_Charmap(ref.face, ref.face->charmaps[1]), 0);  // the fixture's point: refused
+  ZPFont* font = load("BT /F1 12 Tf 100 700 Td (AB) Tj ET", trueTypeFont(readFile(path)));
+  ASSERT_NE(font, nullptr);
+  std::vector<int32_t> expected = {int32_t(ref.glyph('A')), int32_t(ref.glyph('B'))};
+  ASSERT_NE(expected[0], 0);
+  EXPECT_EQ(glyphs(font), expected);
+  FT_Face face = zpFontGetFtFaceCached(font);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->charmap->platform_id, 0);
+  EXPECT_EQ(face->charmap->encoding_id, 3);
+}
+
 TEST_F(FreeTypeFaceTest, CidTrueTypeCodesAreGlyphIndexesOrGoThroughCidToGidMap) {
   if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
   std::string program = readFile(kDejaVu);
