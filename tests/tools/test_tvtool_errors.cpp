@@ -156,6 +156,13 @@ const Hostile kFiles[] = {
     {"GarbageBytes",
      [](const TempDir&) { return onePage(std::string("BT /F1 12 Tf 10 10 Td (a) Tj ET \x01\xff\x80\x9c}{)>] ", 30) + "0 0 m 5 5 l S"); }},
     {"UnknownOperators", [](const TempDir&) { return onePage("1 2 frob /X zzz BT /F1 12 Tf (b) Tj ET 3 4 5 6 re f"); }},
+    {"ManyUnknownWords",
+     [](const TempDir&) {
+       std::string words;
+       for (int i = 0; i < 12; i++) words += "junk" + std::to_string(i) + " ";
+       return onePage("BT /F1 12 Tf 10 10 Td (x) Tj ET " + words + "0 0 m 9 9 l S");
+     },
+     "More than 10 unknown tokens, the last 'junk10'"},
     {"Unbalanced", [](const TempDir&) { return onePage("Q Q ET q q BT BT /F1 9 Tf (c) Tj q EMC EMC /P BDC BT"); }},
     {"WrongOperands",
      [](const TempDir&) { return onePage("(x) 1 re f /N Tf Tj TJ 1 2 3 cm Do /Nope Do /F9 12 Tf (d) Tj BT (e) 5 Tf Tj ET"); }},
