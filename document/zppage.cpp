@@ -662,8 +662,18 @@ int interpretContents(ZPPage* page, bool* complete) {
       for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
         ZPObj* item = &array->items[i];
         if (item->kind == ZPOBJ_REF) {
-          item = zpDocGetObj(doc, item->payload.ref);
-          if (!item) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+          uint32_t ref = item->payload.ref;
+          item = zpDocGetObj(doc, ref);
+          if (!item) {
+            // The loader does not always say why; the page's error names the part it lacks.
+            int code = dvkErrorGetCode();
+            const char* why = code ? dvkErrorGetMessage() : "";
+            std::string reason = why && *why ? why : dvkErrorCodeText(code ? code : DVK_ERR_NO_SUCH_OBJECT);
+            code = code ? code : DVK_ERR_NO_SUCH_OBJECT;
+            DVKERR(code, "Content stream %u %u R of the page cannot be read: %s", zpRefNumber(ref),
+                   zpRefGen(ref), reason.c_str());
+            return code;
+          }
         }
         if (item->kind != ZPOBJ_STREAM) {
           DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));

@@ -85,6 +85,18 @@ void zpFeedUngetc(ZPFeed* feed, int byte) {
   feed->pushedBack = 1;
 }
 
+int zpFeedGetFailure(ZPFeed* feed) {
+  int guard = 0;
+  for (ZPFeed* f = feed; f && guard < 64; f = f->underlying, guard++) {
+    if (!f->failure) continue;
+    // Errors met while the data was used may have replaced the decoder's own record.
+    if (dvkErrorGetCode() != f->failure)
+      DVKERR(f->failure, "Stream data ends early: %s", dvkErrorCodeText(f->failure));
+    return f->failure;
+  }
+  return 0;
+}
+
 int zpFeedReset(ZPFeed* feed) { return zpFeedResetTo(feed, nullptr); }
 
 int zpFeedResetTo(ZPFeed* feed, ZPFeed* stop) {
@@ -100,6 +112,7 @@ int zpFeedResetTo(ZPFeed* feed, ZPFeed* stop) {
   for (int i = count - 1; i >= 0; --i) {
     ZPFeed* f = chain[i];
     f->pushedBack = 0;
+    f->failure = 0;
     f->ended = 0;
     f->position = 0;
     if (f->reset) {

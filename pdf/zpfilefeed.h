@@ -52,6 +52,7 @@ struct ZPFeed {
   uint8_t pushedBack;   // a byte is pushed back
   uint8_t pushedByte;
   uint8_t ended;        // the feed has ended or was closed
+  int32_t failure;      // the error that ended the data early (a decoder's output bound), else 0
   ZPFeed* underlying;   // next feed down the chain; NULL for a raw source
 };
 
@@ -85,6 +86,9 @@ void zpFeedFree(ZPFeed* feed);
 void zpFeedClose(ZPFeed* feed);
 ZPFeed* zpFeedReopen(ZPFeed* feed, ZPStream* stream);
 void zpFeedSetInline(ZPFeed* feed, int flag);
+// The error that ended the feed or a feed under it before its data ended (recorded again, with
+// message, if the error record has moved on since); 0 when the data ended by itself.
+int zpFeedGetFailure(ZPFeed* feed);
 
 // Whether the feed is a real file feed (made by zpFileFeedCreate): other feeds may carry the file
 // kind without being one.

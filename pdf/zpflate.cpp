@@ -262,6 +262,8 @@ int64_t roomLeft(FlateFeed* f, int64_t n) {
   if (n <= room) return n;
   if (!f->limitHit) {
     f->limitHit = 1;
+    // The data does not end here: whoever reads the feed to its end must learn it was cut.
+    f->h.failure = DVK_ERR_LIMIT_CHECK;
     DVKERR(DVK_ERR_LIMIT_CHECK, "Decoded data exceeds the limit of %lld bytes", static_cast<long long>(f->limit));
   }
   return room > 0 ? room : 0;
@@ -294,6 +296,14 @@ int64_t flateRead(ZPFeed* feed, void* buffer, int64_t n) {
 }
 
 int flateGetc(ZPFeed* feed) {
+  // Content streams are scanned a byte at a time: take a byte of the inflated half directly while
+  // there is one and no predictor or bound stands in the way.
+  auto* f = reinterpret_cast<FlateFeed*>(feed);
+  if (f->started && f->params.predictor <= 1 && f->outLeft > 0 && f->delivered < f->limit) {
+    f->outLeft--;
+    f->delivered++;
+    return *f->outPtr++;
+  }
   uint8_t c;
   return flateRead(feed, &c, 1) == 1 ? c : -1;
 }
@@ -373,6 +383,7 @@ int zpFlateFeedReset(ZPFeed* feed) {
   f->rowPos = 0;
   f->delivered = 0;
   f->limitHit = 0;
+  f->h.failure = 0;
   f->h.ended = 0;
   return 0;
 }

@@ -624,7 +624,11 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
         ctx->execStack[++ctx->execTop] = entry;
         ZPFeed* feed = zpStreamGetFeed(entry.payload.stream);
         ZPObj token;
-        if (!zpScanToken(ctx, feed, &token)) return dvkErrorGetCode() == DVK_ERR_NO_MEMORY ? DVK_ERR_NO_MEMORY : 0;
+        if (!zpScanToken(ctx, feed, &token)) {
+          if (dvkErrorGetCode() == DVK_ERR_NO_MEMORY) return DVK_ERR_NO_MEMORY;
+          // The end of the data is the end of the stream only when no decoder cut it short.
+          return zpFeedGetFailure(feed);
+        }
         if (ctx->target && --ctx->contentBudget < 0) return contentBudgetExceeded();
         int rc;
         if (token.kind & ZPOBJ_EXEC_FLAG) {
@@ -676,7 +680,8 @@ int runLoop(ZPParseContext* ctx, int tolerant) {
           return DVK_ERR_NO_SUCH_OBJECT;
         }
         if (++unknownCount > UNKNOWN_TOKEN_LIMIT) {
-          DVKERR(DVK_ERR_PARSING, "%s", "");
+          DVKERR(DVK_ERR_NO_SUCH_OBJECT, "More than %d unknown tokens, the last '%.200s'", UNKNOWN_TOKEN_LIMIT,
+                 text);
           return DVK_ERR_NO_SUCH_OBJECT;
         }
         dvkTrace(__FILE__, __LINE__, "Ignoring error %d and continuing...\n", DVK_ERR_NO_SUCH_OBJECT);

@@ -317,7 +317,9 @@ TEST_F(ParseContextTest, UnknownWordsTheFirstTenPassTheEleventhEndsTheRun) {
     EXPECT_EQ(stack(), "1");
     h.reset();
     EXPECT_EQ(run((ten + "more 1").c_str(), mode), DVK_ERR_NO_SUCH_OBJECT);
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_PARSING);
+    // The error that ends the run is recorded with its code and a reason.
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_SUCH_OBJECT);
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find("'more'"), std::string::npos) << dvkErrorGetMessage();
     EXPECT_EQ(stack(), "");
   }
   // Between BX and EX they pass silently and without limit.

@@ -263,13 +263,31 @@ const char* TvArgs::value(const char* name, size_t index) const {
   return nullptr;
 }
 
-int tvtoolError() {
-  int code = dvkErrorGetCode();
-  const char* message = dvkErrorGetMessage();
-  std::string text = message && *message ? message : "failed";
+namespace {
+
+// Whether the command has printed its error line (or a usage error), so that main adds none.
+bool errorShown = false;
+const char* runningCommand = "tvtool";
+
+std::string withoutLineEnd(std::string text) {
   // Some engine messages end in a line break of their own.
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// What is printed when the engine failed without saying why: the promise of an error line holds,
+// and the words show that a reason was lost.
+std::string noReason(const char* what) { return std::string(what) + " failed and the engine recorded no reason"; }
+
+}  // namespace
+
+int tvtoolError() {
+  int code = dvkErrorGetCode();
+  // A cleared record keeps its old text: without a code the text is another failure's.
+  std::string text = code ? withoutLineEnd(dvkErrorGetMessage()) : "";
+  if (text.empty()) text = noReason(runningCommand);
   fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, text.c_str());
+  errorShown = true;
   return 1;
 }
 
@@ -284,7 +302,7 @@ int tvtoolPageListOpen(ZPDoc* doc, int32_t n, TvPageList* list) {
   }
   list->first = zpPageGetVisList(list->page, &list->status);
   const char* recorded = list->status && dvkErrorGetCode() == list->status ? dvkErrorGetMessage() : nullptr;
-  list->why = recorded && *recorded ? recorded : "the page content could not be read to its end";
+  list->why = recorded && *recorded ? recorded : noReason("reading the page content");
   return 0;
 }
 
@@ -293,9 +311,10 @@ int tvtoolPageListFinish(int32_t n, TvPageList* list) {
     // Printed where it happened; the run goes on with the next page. The clean-up after parsing
     // may have cleared the message, never the status.
     fflush(stdout);
-    std::string why = list->why;
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    std::string why = withoutLineEnd(list->why);
+    if (why.empty()) why = noReason("reading the page content");
     fprintf(stderr, "page %d: error %d: %s\n", n + 1, list->status, why.c_str());
+    errorShown = true;
     dvkErrorClear();
   }
   zpPageRelease(list->page);
@@ -309,6 +328,7 @@ int tvtoolUsageError(const TvCommand* command, const char* format, ...) {
   va_start(args, format);
   vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  errorShown = true;
   if (!command) {
     fprintf(stderr, "tvtool: %s\nusage: tvtool COMMAND [ARGS]   (tvtool --help lists the commands)\n", message);
     return 2;
@@ -454,7 +474,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "error %d: %s\n", dvkErrorGetCode(), dvkErrorGetMessage());
     return 1;
   }
+  runningCommand = command->name;
   int status = command->run(args);
+  if (status != 0 && status != 2 && !errorShown) {
+    // Every failure prints its error line, even one whose cause was lost on the way.
+    fflush(stdout);
+    tvtoolError();
+  }
+  if (status != 0 && status != 2) status = 1;
   dvkGlobalReset();
   dvkGlobalFree();
   return status;
