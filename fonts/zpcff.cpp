@@ -249,15 +249,18 @@ ZPString** zpType1cReadCharStrings(ZPDoc* doc, ZPCffCursor* c, int32_t* countOut
     return nullptr;
   }
   auto** strings = static_cast<ZPString**>(dvkChainAlloc(doc->pool, sizeof(ZPString*) * count));
-  if (!strings) return nullptr;
+  // The charstrings stay where they are in the program's bytes, which live as long as the pool:
+  // a CJK face has tens of thousands, and copying each one cost more than reading the file.
+  auto* records = static_cast<ZPString*>(dvkChainAlloc(doc->pool, sizeof(ZPString) * count));
+  if (!strings || !records) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t n = offsets[i + 1] - offsets[i];
     if (n == 0) {
       corrupt("empty charstring");
       return nullptr;
     }
-    strings[i] = zpStringCreate(doc->pool, c->data + offsets[i], n);
-    if (!strings[i]) return nullptr;
+    records[i] = ZPString{0, n, const_cast<char*>(reinterpret_cast<const char*>(c->data + offsets[i]))};
+    strings[i] = &records[i];
   }
   *countOut = count;
   return strings;
@@ -585,8 +588,12 @@ int zpOpenTypeFindCff(const uint8_t* bytes, size_t n, size_t* offsetOut, size_t*
 // ---- The parse ---------------------------------------------------------------------------------------
 void zpCffProgramFree(void* extra) { free(extra); }
 
-int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
-                    const char* wantedName, ZPRawFont* raw) {
+namespace {
+
+// The parse of zpCffParseBytes; with pooled, bytes already live in the document's pool for as
+// long as the font, so the program keeps them instead of a copy.
+int parseProgram(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
+                 const char* wantedName, ZPRawFont* raw, bool pooled) {
   if (!doc || !bytes || !raw) return corrupt("no program");
   if (n >= 4 && memcmp(bytes, "OTTO", 4) == 0) {
     size_t offset = 0, length = 0;
@@ -601,7 +608,12 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
   raw->extra = program;
   raw->extraFree = zpCffProgramFree;
   program->infoTarget = infoTarget;
-  program->data = zpStringCreate(doc->pool, bytes, n);
+  if (pooled) {
+    program->data = static_cast<ZPString*>(dvkChainAlloc(doc->pool, sizeof(ZPString)));
+    if (program->data) *program->data = ZPString{0, n, const_cast<char*>(reinterpret_cast<const char*>(bytes))};
+  } else {
+    program->data = zpStringCreate(doc->pool, bytes, n);
+  }
   if (!program->data) return dvkErrorCodeOr(4);
   const auto* d = reinterpret_cast<const uint8_t*>(program->data->bytes);
   ZPCffCursor c{d, static_cast<int64_t>(n), 0, 0};
@@ -676,6 +688,13 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
   return 0;
 }
 
+}  // namespace
+
+int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
+                    const char* wantedName, ZPRawFont* raw) {
+  return parseProgram(doc, infoTarget, bytes, n, wantedName, raw, false);
+}
+
 // ---- Raw fonts -------------------------------------------------------------------------------------
 ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream,
                          ZPDict*, const char* wantedName) {
@@ -683,6 +702,8 @@ ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream*
   // The decoded program, read whole: every later read is checked against these bytes.
   std::vector<uint8_t> bytes;
   if (zpStreamReset(stream) != 0) return nullptr;
+  // The stored length is a hint (a filter changes it), capped so a hostile one costs nothing.
+  if (stream->length > 0) bytes.reserve(static_cast<size_t>(std::min<int64_t>(stream->length, 64 << 20)));
   uint8_t chunk[65536];
   for (;;) {
     int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
@@ -691,13 +712,20 @@ ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream*
   }
   zpStreamReleaseFeeds(stream);
   rawFont->cff.program = stream;
-  if (zpCffParseBytes(doc, font ? font->dict : nullptr, bytes.data(), bytes.size(), wantedName,
-                      rawFont) != 0)
-    return nullptr;
-  if (!rawFont->programBytes) {
-    rawFont->programBytes = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, bytes.data(), bytes.size()));
-    rawFont->programLength = rawFont->programBytes ? bytes.size() : 0;
+  ZPDict* info = font ? font->dict : nullptr;
+  if (rawFont->programBytes) {
+    if (zpCffParseBytes(doc, info, bytes.data(), bytes.size(), wantedName, rawFont) != 0) return nullptr;
+    return rawFont;
   }
+  // One pooled copy serves FreeType (the whole program) and the parse (its CFF data).
+  auto* pooled = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, bytes.data(), bytes.size()));
+  if (!pooled) {
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  if (parseProgram(doc, info, pooled, bytes.size(), wantedName, rawFont, true) != 0) return nullptr;
+  rawFont->programBytes = pooled;
+  rawFont->programLength = bytes.size();
   return rawFont;
 }
 

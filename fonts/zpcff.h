@@ -147,6 +147,8 @@ int32_t zpCffGlyphFD(const ZPCffData* cff, int32_t glyph);
 int zpType1cReadIndex(ZPCffCursor* cursor, DVKChain* pool, const char* what, int32_t* countOut,
                       uint32_t** offsetsOut);
 int zpType1cReadOffsets(ZPCffCursor* cursor, int offSize, int32_t count, uint32_t* offsets);
+// The charstrings of the INDEX at the cursor; their bytes stay in the cursor's data, which must
+// live as long as the document's pool (the program's own bytes).
 ZPString** zpType1cReadCharStrings(ZPDoc* doc, ZPCffCursor* cursor, int32_t* countOut);
 int zpType1cReadCharset(ZPDoc* doc, ZPRawFont* font, ZPString** charstrings, int32_t n,
                         ZPCffCursor* cursor, int64_t charsetOffset, const ZPCffCursor* strings,
