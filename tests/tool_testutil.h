@@ -1,6 +1,9 @@
 // Running the engine's programs and the outside programs that make and judge test files (qpdf,
 // Ghostscript, img2pdf, poppler's tools, python3), and reading and writing the files they use.
 #pragma once
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -12,6 +15,24 @@
 #include <vector>
 
 #include "testutil.h"
+
+extern char** environ;
+
+// Whether this is the sanitizer build, whose shadow memory and quarantine are no measure of a
+// program's memory (GCC names AddressSanitizer one way, clang another).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVELO_TEST_CLANG_ASAN 1
+#endif
+#endif
+#ifndef TAVELO_TEST_CLANG_ASAN
+#define TAVELO_TEST_CLANG_ASAN 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || TAVELO_TEST_CLANG_ASAN
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 // What a command printed and how it ended (-1 when it could not run or did not exit).
 struct ToolRun {
@@ -29,6 +50,39 @@ inline ToolRun runStdout(const std::string& command) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
   int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// How a child program ended (-1 when it could not run or did not exit), its standard error and
+// its peak resident memory.
+struct MeasuredRun {
+  int status = -1;
+  std::string err;
+  long peakKb = 0;
+};
+
+inline std::string readFile(const std::string& path);
+
+// Runs args (no shell) with standard output thrown away and standard error kept in errFile.
+inline MeasuredRun runMeasured(const std::vector<std::string>& args, const std::string& errFile) {
+  MeasuredRun r;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return r;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peakKb = usage.ru_maxrss;
+  r.err = readFile(errFile);
   return r;
 }
 

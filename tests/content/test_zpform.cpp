@@ -1,10 +1,6 @@
 // Form XObjects: the Form groups a page's nested forms become, what they keep of their Do, the tests
 // that decide how a changed form is written, and writing forms back.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -456,35 +452,6 @@ std::string formTreePdf() {
   return makePdf(objects);
 }
 
-// How a child program ended, its standard error and its peak resident memory.
-struct MeasuredRun {
-  int status = -1;
-  std::string err;
-  long peakKb = 0;
-};
-
-MeasuredRun runMeasured(const std::vector<std::string>& args, const std::string& errFile) {
-  MeasuredRun r;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return r;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.peakKb = usage.ru_maxrss;
-  r.err = readFile(errFile);
-  return r;
-}
-
 // The forms' visuals count against the page's work limit: the commands that read the page stop
 // with error 28 while the process is still small.
 TEST(FormWorkLimit, FormsDrawingEachOtherStopBeforeTheirMemoryGrows) {
@@ -502,7 +469,7 @@ TEST(FormWorkLimit, FormsDrawingEachOtherStopBeforeTheirMemoryGrows) {
     MeasuredRun r = runMeasured(command, dir.file("err.txt"));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("error 28: "), std::string::npos) << r.err;
-    EXPECT_LT(r.peakKb, 300L * 1024) << "peak " << r.peakKb / 1024 << " MB";
+    if (!kSanitizerBuild) EXPECT_LT(r.peakKb, 300L * 1024) << "peak " << r.peakKb / 1024 << " MB";
   }
 }
 

@@ -3,9 +3,6 @@
 // In the sanitizer build a tvtool run of the page leaks nothing, fontconfig's memory included.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,16 +21,6 @@
 #include "testutil.h"
 #include "tool_testutil.h"
 
-extern char** environ;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVELO_TEST_CLANG_ASAN 1
-#endif
-#endif
-#ifndef TAVELO_TEST_CLANG_ASAN
-#define TAVELO_TEST_CLANG_ASAN 0
-#endif
 
 namespace {
 
@@ -152,30 +139,14 @@ TEST_F(FontSubstPage, EachSubstituteFileIsReadOncePerDocument) {
   EXPECT_GT(inkOfFont(first, 2), 500);
 }
 
-// The peak resident memory of a finished program in bytes, or -1 when it could not run or failed.
-int64_t peakMemoryOf(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return int64_t(usage.ru_maxrss) * 1024;
-}
-
 TEST_F(FontSubstPage, DrawingThePageStaysWithinTwoHundredMegabytes) {
 #if defined(__SANITIZE_ADDRESS__) || TAVELO_TEST_CLANG_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory and quarantine are no measure of the program's";
 #endif
-  int64_t peak = peakMemoryOf({std::string(TAVELO_BIN_DIR) + "/tvtool", "render", file, "1", dir.file("page.png")});
-  ASSERT_GT(peak, 0) << "tvtool render failed";
+  MeasuredRun r = runMeasured({std::string(TAVELO_BIN_DIR) + "/tvtool", "render", file, "1", dir.file("page.png")},
+                              dir.file("err.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  int64_t peak = int64_t(r.peakKb) * 1024;
   RecordProperty("peak_bytes", std::to_string(peak));
   EXPECT_LT(peak, int64_t(200) << 20);
 }

@@ -86,15 +86,6 @@ TEST_F(WindowTest, FileOnTheCommandLineThatIsNoPdfIsReported) {
   stopAndCheckClean(window, pid);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVELO_TEST_CLANG_ASAN 1
-#endif
-#endif
-#ifndef TAVELO_TEST_CLANG_ASAN
-#define TAVELO_TEST_CLANG_ASAN 0
-#endif
-
 TEST_F(WindowTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   Child first = startWindow(user);
   pid_t pid = waitForFrame();
