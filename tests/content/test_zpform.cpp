@@ -469,7 +469,9 @@ TEST(FormWorkLimit, FormsDrawingEachOtherStopBeforeTheirMemoryGrows) {
     MeasuredRun r = runMeasured(command, dir.file("err.txt"));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("error 28: "), std::string::npos) << r.err;
-    if (!kSanitizerBuild) EXPECT_LT(r.peakKb, 300L * 1024) << "peak " << r.peakKb / 1024 << " MB";
+    if (!kSanitizerBuild) {
+      EXPECT_LT(r.peakKb, 300L * 1024) << "peak " << r.peakKb / 1024 << " MB";
+    }
   }
 }
 
