@@ -684,11 +684,9 @@ int zpTextUsesChartwellFont(const ZPVisual* v) {
   return dvkStristr(name, "chartwell") ? 1 : 0;
 }
 
-int zpTextIsInUndoRange(ZPPage* page, const ZPVisual* v) {
-  (void)page;
-  (void)v;
-  return 0;
-}
+// A yes/no query, so it cannot answer "not available": until the undo stack exists no undo range
+// does, and "no" is the true answer for every character.
+int zpTextIsInUndoRange(ZPPage*, const ZPVisual*) { return 0; }
 
 int32_t zpPageSplitTextVisual(ZPPage* page, ZPVisual* v, DVKBuffer* buffer) {
   if (!page || !zpVisualAsText(v)) return -1;

@@ -423,7 +423,7 @@ void zpPageTrimGalleyLinks(ZPPage* page, ZPPage* other) {
 int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  int rc = zpSelectUndoSaveRemove(select, v, page->index, zpGStrTr("Delete"), 0);
+  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, page->index, zpGStrTr("Delete"), 0));
   if (rc) return rc;
   zpPageDeleteVisual(page, v);
   return 0;
@@ -432,7 +432,7 @@ int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
 int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  int rc = zpTLUndoSave(select, v, nullptr, nullptr, 32778, page->index);
+  int rc = zpSelectUndoStatus(zpTLUndoSave(select, v, nullptr, nullptr, 32778, page->index));
   if (rc) return rc;
   zpPageUnlinkVisual(page, v);
   return 0;

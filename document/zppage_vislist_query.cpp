@@ -552,7 +552,7 @@ void zpPageDeleteTLinesInRect(ZPPage* page, ZPSelect* select, const ZPRect* rect
       for (int32_t i = line->count - 1; i >= 0; i--) {
         ZPVisual* c = line->chars ? line->chars[i] : nullptr;
         if (!c) continue;
-        zpSelectUndoSaveRemoveWithLine(select, c, page->index, nullptr, 0, line);
+        if (zpSelectUndoSaveRemoveWithLine(select, c, page->index, nullptr, 0, line) != 0) dvkErrorClear();
         zpPageDeleteVisual(page, c);
       }
       if (line->charBuf) dvkBufferClear(line->charBuf);

@@ -15,20 +15,12 @@ void zpSelectClear(ZPSelect* select) { (void)select; }
 
 void zpSelectCountChange(ZPDoc* doc) { (void)doc; }
 
-int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count) {
-  (void)select;
-  (void)pageNum;
-  (void)rects;
-  (void)count;
-  return 0;
-}
+// The selection and the undo stack come with the editor; until then these say so.
+int zpSelectInRects(ZPSelect*, int32_t, const ZPRect*, int32_t) { return dvkErrorNotInVersion(__func__); }
 
-int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out) {
-  (void)select;
-  (void)pageNum;
-  (void)label;
+int zpSelectDeleteWithUndo(ZPSelect*, int32_t, const char*, ZPRect* out) {
   if (out) *out = ZPRect{};
-  return 0;
+  return dvkErrorNotInVersion(__func__);
 }
 
 void zpSelectUndoSuspend(ZPDoc* doc, int on) {
@@ -43,34 +35,17 @@ void zpSelectUndoBegin(ZPSelect* select, const char* label) {
 
 void zpSelectUndoEndMark(ZPSelect* select) { (void)select; }
 
-int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* text, int flag,
-                                   ZPTLine* line) {
-  (void)select;
-  (void)visual;
-  (void)pageNum;
-  (void)text;
-  (void)flag;
-  (void)line;
-  return 0;
+int zpSelectUndoSaveRemoveWithLine(ZPSelect*, ZPVisual*, int32_t, const char*, int, ZPTLine*) {
+  return dvkErrorNotInVersion(__func__);
 }
 
-int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* title, int flag) {
-  (void)select;
-  (void)visual;
-  (void)pageNum;
-  (void)title;
-  (void)flag;
-  return 0;
-}
+int zpSelectUndoSaveRemove(ZPSelect*, ZPVisual*, int32_t, const char*, int) { return dvkErrorNotInVersion(__func__); }
 
-int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
-                 int32_t pageNum) {
-  (void)select;
-  (void)visual;
-  (void)reserved1;
-  (void)reserved2;
-  (void)kind;
-  (void)pageNum;
+int zpTLUndoSave(ZPSelect*, ZPVisual*, void*, void*, int32_t, int32_t) { return dvkErrorNotInVersion(__func__); }
+
+int zpSelectUndoStatus(int rc) {
+  if (rc != DVK_ERR_NOT_IN_VERSION) return rc;
+  dvkErrorClear();
   return 0;
 }
 
@@ -127,20 +102,11 @@ ZPVisual* zpPageFindPickableAt(ZPPage* page, ZPVisual* first, void* reserved, ZP
 }
 
 // A galley chain's clipped text is measured by the layout engine; no chain has any until then.
-int zpTLHasClippedText(ZPTLine* first) {
-  (void)first;
-  return 0;
-}
+int zpTLHasClippedText(ZPTLine*) { return 0; }
 void zpTLSetAllowClippedText(ZPTLine* first) { (void)first; }
 void zpTLDeleteTextClips(ZPTLine* first) { (void)first; }
 
-int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next) {
-  (void)select;
-  (void)pageNum;
-  (void)prev;
-  (void)next;
-  return 0;
-}
+int zpSelectUndoSavePaste(ZPSelect*, int32_t, ZPVisual*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
 
 namespace {
 
@@ -169,14 +135,14 @@ int zpSelectBringForward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
   if (!v) return 0;
   ZPVisual* n = zpVisualNextObject(v);
   if (!n) return 0;
-  int rc = zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("bring forward"), 0);
+  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("bring forward"), 0));
   if (rc) return rc;
   zpPageUnlinkVisual(page, v);
   zpVisualClearNext(v);
   zpPageInsertVisualAfter(page, n, v);
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v));
+  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
 }
 
 int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* outRect) {
@@ -186,7 +152,7 @@ int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
   if (!v) return 0;
   ZPVisual* p = zpVisualPrevObject(v);
   if (!p) return 0;
-  int rc = zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("send backward"), 0);
+  int rc = zpSelectUndoStatus(zpSelectUndoSaveRemove(select, v, pageNumOf(page), zpGStrTr("send backward"), 0));
   if (rc) return rc;
   zpPageUnlinkVisual(page, v);
   zpVisualClearNext(v);
@@ -199,5 +165,5 @@ int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
   }
   zpVisualMarkGalleysDirty(v, 1);
   zpPageSetEdited(page);
-  return zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v));
+  return zpSelectUndoStatus(zpSelectUndoSavePaste(select, pageNumOf(page), zpVisualGetPrev(v), zpVisualGetNext(v)));
 }

@@ -43,6 +43,9 @@ int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPV
 // code.
 int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
                  int32_t pageNum);
+// An undo recorder's status for an edit that goes on: 0 (the error cleared) when the undo stack
+// is not in this version, so the edit is made without its record; otherwise rc.
+int zpSelectUndoStatus(int rc);
 
 // ---- Z-order -----------------------------------------------------------------------------------
 // Moves v one object up (after the next page object or Clip group; the last object of a group comes

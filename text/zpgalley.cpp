@@ -159,10 +159,8 @@ int32_t zpTLGetLinkedPage(ZPTLine* line) {
   return -1;
 }
 
-int zpTLKeepsParaAttribs(ZPTLine* line) {
-  (void)line;
-  return 0;
-}
+// A yes/no query: only the layout engine marks a line so, and until it exists no line is marked.
+int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 
 void zpTLGalleyUnrotate(ZPTLine* first) { (void)first; }
 void zpTLGalleyRerotate(ZPTLine* first) { (void)first; }

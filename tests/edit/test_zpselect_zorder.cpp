@@ -7,6 +7,7 @@
 
 #include "content/content_testutil.h"
 #include "edit/zpselect.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -114,4 +115,19 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 1.0f, 1, 0), nullptr);
   EXPECT_EQ(order(), "a[bc][d]");
+}
+
+// Until the undo stack exists its recorders say so, and an edit that records undo goes on
+// without its record rather than failing or claiming one.
+TEST(SelectUndoRecorders, SayTheyAreNotAvailableAndEditsGoOnWithoutThem) {
+  EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpTLUndoSave(nullptr, nullptr, nullptr, nullptr, 32778, 0), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpSelectInRects(nullptr, 0, nullptr, 0), DVK_ERR_NOT_IN_VERSION);
+  ZPRect out{1, 1, 1, 1};
+  EXPECT_EQ(zpSelectDeleteWithUndo(nullptr, 0, "Delete", &out), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(out.top, 0);
+  EXPECT_EQ(zpSelectUndoStatus(DVK_ERR_NOT_IN_VERSION), 0);
+  EXPECT_EQ(dvkErrorCodeOr(0), 0);
+  EXPECT_EQ(zpSelectUndoStatus(DVK_ERR_NO_MEMORY), DVK_ERR_NO_MEMORY);
 }
