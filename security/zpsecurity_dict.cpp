@@ -36,6 +36,18 @@ bool probeInt(ZPDict* dict, const char* key, int32_t* out) {
   return true;
 }
 
+// P is a 32-bit field; writers differ on whether they print it signed (-4) or unsigned
+// (4294967292), so only its low 32 bits count.
+bool probePermissions(ZPDict* dict, int32_t* out) {
+  if (!dict) return false;
+  ZPName* name = zpNameFind("P");
+  if (!name || !zpDictFind(dict, name)) return false;
+  ZPObj* value = zpDictGetNumber(dict, "P");
+  if (!value) return false;
+  *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(zpObjGetInt64(value))));
+  return true;
+}
+
 void probeBytes(ZPDict* dict, const char* key, const uint8_t** bytes, size_t* length) {
   *bytes = nullptr;
   *length = 0;
@@ -78,7 +90,7 @@ int zpSecurityReadValues(ZPDict* trailer, ZPDict* encryptDict, ZPEncryptValues* 
   probeBytes(encryptDict, "OE", &out->OE, &out->OELength);
   probeBytes(encryptDict, "UE", &out->UE, &out->UELength);
   probeBytes(encryptDict, "Perms", &out->Perms, &out->PermsLength);
-  out->hasP = probeInt(encryptDict, "P", &out->P) ? 1 : 0;
+  out->hasP = probePermissions(encryptDict, &out->P) ? 1 : 0;
 
   // The first string of the trailer's ID (zpTrailerDigestID).
   ZPObj* id = probe(trailer, "ID", ZPOBJ_ARRAY);
@@ -171,7 +183,7 @@ int32_t zpDocReadPermissions(ZPDict* trailer, ZPDict* encryptDict, int revision)
   ZPName* encryptName = zpNameFind("Encrypt");
   ZPDictEntry* entry = trailer && encryptName ? zpDictFind(trailer, encryptName) : nullptr;
   int32_t p = 0;
-  if (!entry || entry->value.kind != ZPOBJ_REF || !probeInt(encryptDict, "P", &p)) return -1;
+  if (!entry || entry->value.kind != ZPOBJ_REF || !probePermissions(encryptDict, &p)) return -1;
   uint32_t bits = static_cast<uint32_t>(p) | 0xC0u;
   if (revision == 3 || revision == 4) bits |= 0xF000u;
   return static_cast<int32_t>(bits);

@@ -122,9 +122,9 @@ struct DictReader {
       return true;
     }
     size_t length = 0;
-    int value = std::stoi(text.substr(pos), &length);
+    long long value = std::stoll(text.substr(pos), &length);
     pos += length;
-    zpObjSetInt(value, out);
+    zpObjSetInt64(value, out);
     return true;
   }
 };
@@ -577,6 +577,25 @@ TEST_F(SecurityFiles, EmptyOwnerPasswordStandsForTheKnownUserPassword) {
     EXPECT_EQ(zpSecurityCheckOwnerValues(&security, &values, u"", 0), 0);
     zpSecuritySetUserPassword(&security, nullptr, 0);
     EXPECT_EQ(zpSecurityCheckOwnerValues(&security, &values, u"", 0), 29);
+  }
+}
+
+TEST_F(SecurityFiles, PermissionsWrittenUnsignedOpenLikeSignedOnes) {
+  // Some writers print P as an unsigned 32-bit number: 4294967292 is -4.
+  for (const Level& level : kLevels) {
+    SCOPED_TRACE(level.options);
+    EncryptedFile file = encrypt("unsigned.pdf", "", "owner", level.options);
+    size_t at = file.encryptText.find("/P -4");
+    ASSERT_NE(at, std::string::npos) << file.encryptText;
+    file.encryptText.replace(at, 5, "/P 4294967292");
+    ZPSecurity security{};
+    ZPSecPasswords typed = passwords(u"");
+    ASSERT_EQ(setUp(file, &security, &typed), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(security.permissions, -4);
+    expectDecrypts(&security, file, "");
+    ZPDict* trailer = parseDict(doc, "<< /Encrypt 9 0 R >>");
+    EXPECT_EQ(zpDocReadPermissions(trailer, parseDict(doc, file.encryptText), level.revision),
+              zpDocReadPermissions(trailer, parseDict(doc, "<< /P -4 >>"), level.revision));
   }
 }
 
