@@ -82,6 +82,26 @@ int64_t tokenValue(const char* token) {
   return v;
 }
 
+// The pair table's block holds, after the pairs and their zero pair, the pair indexes ordered by
+// object number (the first pair of a number first), so that an object is found by its number.
+const int32_t* byNumber(const ZPObjStreamOffsets* table) {
+  return reinterpret_cast<const int32_t*>(table->pairs + table->count + 1);
+}
+
+// The place of the object in the stream: the cross-reference entry's index when the pair there
+// names the object, else the first pair that does (producers that write indexes in too few bytes
+// wrap them round, and a damaged table may hold any index); -1 when the stream holds no such object.
+int32_t placeOf(const ZPObjStreamOffsets* table, uint32_t number, int32_t index) {
+  if (index >= 0 && index < table->count && table->pairs[index].number == static_cast<int32_t>(number)) return index;
+  const int32_t* order = byNumber(table);
+  const int32_t* at = std::lower_bound(order, order + table->count, number, [table](int32_t i, uint32_t n) {
+    return static_cast<uint32_t>(table->pairs[i].number) < n;
+  });
+  if (at != order + table->count && table->pairs[*at].number == static_cast<int32_t>(number)) return *at;
+  // A pair whose number is unreadable keeps the entry's object.
+  return index >= 0 && index < table->count && table->pairs[index].number == 0 ? index : -1;
+}
+
 ZPObjStreamOffsets* cachedOffsets(ZPStream* stream, ZPName* key) {
   ZPDictEntry* e = zpDictFind(stream->dict, key);
   if (!e || e->value.kind != ZPOBJ_OPERATOR || !e->value.payload.p) return nullptr;
@@ -164,6 +184,9 @@ ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   ZPObj* value = zpDocGetObj(doc, zpRefPack(streamNumber, 0));
   if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) return nullptr;
   ZPStream* stream = value->payload.stream;
+  ZPObjStreamOffsets* table = zpObjStreamGetOffsets(stream);
+  if (!table) return nullptr;
+  index = placeOf(table, zpRefNumber(ref), index);
   int64_t n = 0;
   int64_t offset = zpObjStreamGetIndex(stream, index, &n);
   if (offset < 0) return nullptr;
@@ -209,23 +232,25 @@ ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
   // The pairs stand before the first object; pairs that are not there are no objects.
   int64_t limit = first > 0 && first <= size ? first : size;
   std::vector<ZPObjStreamPair> pairs;
+  // Offsets of every pair before First, those past an N that is too small included: they still
+  // end the objects before them.
+  std::vector<int64_t> sorted;
   int64_t at = 0;
   char a[100];
   char b[100];
-  while (static_cast<int64_t>(pairs.size()) < n && nextToken(data, limit, &at, a) && nextToken(data, limit, &at, b)) {
+  while (static_cast<int64_t>(sorted.size()) < kMaxEntries && nextToken(data, limit, &at, a) &&
+         nextToken(data, limit, &at, b)) {
     int64_t number = tokenValue(a);
     int64_t offset = tokenValue(b);
     ZPObjStreamPair p{};
     p.number = number > 0 && number <= ZP_REF_MAX_NUMBER ? static_cast<int32_t>(number) : 0;
     p.offset = offset >= 0 && offset <= INT32_MAX ? first + offset : -1;
-    pairs.push_back(p);
+    if (p.offset >= 0) sorted.push_back(p.offset);
+    if (static_cast<int64_t>(pairs.size()) < n) pairs.push_back(p);
+    if (first <= 0 && static_cast<int64_t>(pairs.size()) >= n) break;  // no First: the pairs' end is unknown
   }
   // Each object runs to the next larger offset, the last to the end of the data; offsets out of
   // order are allowed.
-  std::vector<int64_t> sorted;
-  sorted.reserve(pairs.size());
-  for (const ZPObjStreamPair& p : pairs)
-    if (p.offset >= 0) sorted.push_back(p.offset);
   std::sort(sorted.begin(), sorted.end());
   for (ZPObjStreamPair& p : pairs) {
     if (p.offset < 0) continue;
@@ -235,10 +260,14 @@ ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
 
   DVKChain* pool = stream->pool ? stream->pool : stream->doc->pool;
   auto* table = static_cast<ZPObjStreamOffsets*>(dvkChainAllocr(pool, sizeof(ZPObjStreamOffsets)));
-  auto* block = static_cast<ZPObjStreamPair*>(dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair)));
+  auto* block = static_cast<ZPObjStreamPair*>(
+      dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair) + pairs.size() * sizeof(int32_t)));
   if (!table || !block) return nullptr;
   if (!pairs.empty()) memcpy(block, pairs.data(), pairs.size() * sizeof(ZPObjStreamPair));
   block[pairs.size()] = ZPObjStreamPair{};
+  auto* order = reinterpret_cast<int32_t*>(block + pairs.size() + 1);
+  for (size_t i = 0; i < pairs.size(); i++) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order, order + pairs.size(), [&pairs](int32_t x, int32_t y) { return pairs[x].number < pairs[y].number; });
   table->magic = kOffsetsMagic;
   table->stream = stream;
   table->count = static_cast<int32_t>(pairs.size());
