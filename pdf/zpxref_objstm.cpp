@@ -102,6 +102,105 @@ int32_t placeOf(const ZPObjStreamOffsets* table, uint32_t number, int32_t index)
   return index >= 0 && index < table->count && table->pairs[index].number == 0 ? index : -1;
 }
 
+bool isSpace(uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool isDelimiter(uint8_t c) { return strchr("()<>[]{}/%", c) != nullptr && c != 0; }
+
+// Bytes up to the end of the first value in data (a dictionary, array, string, name, number,
+// keyword or reference), so that what follows it before the next object (an "endobj", stray
+// tokens of a damaged stream) is no part of it; n when the value does not end within the data.
+int64_t firstValueEnd(const uint8_t* data, int64_t n) {
+  int64_t i = 0;
+  int depth = 0;
+  auto skipSpace = [&] {
+    while (i < n) {
+      if (isSpace(data[i])) {
+        i++;
+      } else if (data[i] == '%') {
+        while (i < n && data[i] != 10 && data[i] != 13) i++;
+      } else {
+        break;
+      }
+    }
+  };
+  auto word = [&](int64_t from) {
+    int64_t j = from;
+    while (j < n && !isSpace(data[j]) && !isDelimiter(data[j])) j++;
+    return j;
+  };
+  auto isInteger = [&](int64_t from, int64_t to) {
+    if (from == to) return false;
+    for (int64_t j = from; j < to; j++)
+      if (data[j] < '0' || data[j] > '9') return false;
+    return true;
+  };
+  for (;;) {
+    skipSpace();
+    if (i >= n) return n;
+    uint8_t c = data[i];
+    if (c == '<' && i + 1 < n && data[i + 1] == '<') {
+      depth++;
+      i += 2;
+      continue;
+    }
+    if (c == '>' && i + 1 < n && data[i + 1] == '>') {
+      i += 2;
+      if (--depth <= 0) return depth == 0 ? i : n;
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      depth++;
+      i++;
+      continue;
+    }
+    if (c == ']' || c == '}') {
+      i++;
+      if (--depth <= 0) return depth == 0 ? i : n;
+      continue;
+    }
+    if (c == '(') {
+      int nest = 0;
+      for (i++; i < n; i++) {
+        if (data[i] == '\\') {
+          i++;
+        } else if (data[i] == '(') {
+          nest++;
+        } else if (data[i] == ')' && nest-- == 0) {
+          break;
+        }
+      }
+      if (i >= n) return n;
+      i++;
+    } else if (c == '<') {
+      while (i < n && data[i] != '>') i++;
+      if (i >= n) return n;
+      i++;
+    } else if (c == '/') {
+      i = word(i + 1);
+    } else if (c == ')' || c == '>') {
+      return n;  // no value starts here: the parser reports it
+    } else {
+      int64_t start = i;
+      i = word(i);
+      if (depth == 0 && isInteger(start, i)) {
+        // A reference "N G R" is one value.
+        int64_t save = i;
+        skipSpace();
+        int64_t g = i;
+        int64_t gEnd = word(g);
+        if (isInteger(g, gEnd)) {
+          i = gEnd;
+          skipSpace();
+          if (i < n && data[i] == 'R' && word(i) == i + 1) return i + 1;
+          // An object written with its "N G obj" header: left to the parser as it is.
+          if (word(i) == i + 3 && memcmp(data + i, "obj", 3) == 0) return n;
+        }
+        i = save;
+      }
+    }
+    if (depth == 0) return i;
+  }
+}
+
 ZPObjStreamOffsets* cachedOffsets(ZPStream* stream, ZPName* key) {
   ZPDictEntry* e = zpDictFind(stream->dict, key);
   if (!e || e->value.kind != ZPOBJ_OPERATOR || !e->value.payload.p) return nullptr;
@@ -197,7 +296,7 @@ ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   int64_t size = 0;
   const uint8_t* data = objectStreamData(stream, &size);
   if (!data || offset >= size) return nullptr;
-  n = std::min(n, size - offset);
+  n = firstValueEnd(data + offset, std::min(n, size - offset));
   ZPString* string = zpStringCreate(nullptr, data + offset, static_cast<size_t>(n));
   if (!string) return nullptr;
   ZPFeed* feed = zpMemFeedCreate(string, 1);

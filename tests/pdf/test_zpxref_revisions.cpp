@@ -425,3 +425,41 @@ TEST_F(RevisionsTest, ObjectStreamBeyondSixteenBitNumbers) {
     EXPECT_EQ(words(runStdout("pdftotext " + q(out) + " - 2>/dev/null").out), "Page1 Page2");
   }
 }
+
+// A page whose resources (4) and font (5) sit in a damaged object stream: the resources are found
+// as other readers find them, and the page draws its font and its form.
+TEST_F(RevisionsTest, DamagedObjectStreamKeepsPageResources) {
+  const std::string resources = "<< /Font << /F1 5 0 R >> /XObject << /X1 6 0 R >> >>";
+  struct Case {
+    const char* name;
+    std::string resources;  // the text of object 4 in the stream
+    bool swapIndexes;       // the cross-reference stream gives 4 the index of 5 and back
+    bool shortN;            // N counts one object less than the stream holds
+    bool fontKept;
+  };
+  for (const Case& c : {Case{"indexes-swapped", resources, true, false, true},
+                        Case{"n-too-small", resources, false, true, false},
+                        Case{"endobj-after", resources + "\nendobj", false, false, true},
+                        Case{"stray-tokens", resources + " 12 >>", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    PdfFile f;
+    f.add({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+           {6, streamObject(" /Type /XObject /Subtype /Form /BBox [ 0 0 200 100 ]", "1 0 0 rg 120 10 40 40 re f", 0)},
+           {10, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ] /Resources 4 0 R /Contents 20 0 R >>"},
+           {20, streamObject("", "BT /F1 18 Tf 20 60 Td (Hello) Tj ET /X1 Do", 0)}});
+    f.addObjectStream(30, {{2, "<< /Type /Pages /Kids [ 10 0 R ] /Count 1 >>"},
+                           {4, c.resources},
+                           {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+    if (c.swapIndexes) std::swap(f.packed[4].second, f.packed[5].second);
+    f.xrefStream(40, "");
+    std::string bytes = c.shortN ? replaceFirst(f.bytes, "/N 3", "/N 2") : f.bytes;
+    std::string in = dir.file(std::string(c.name) + ".pdf");
+    writeFile(in, bytes);
+    // qpdf reads the resources dictionary from this file.
+    ASSERT_NE(run("qpdf --show-object=4 " + q(in)).out.find("/X1 6 0 R"), std::string::npos);
+    ToolRun trace = tvtool("trace " + q(in));
+    ASSERT_EQ(trace.status, 0) << trace.out;
+    EXPECT_NE(trace.out.find("form=/X1"), std::string::npos) << trace.out;
+    EXPECT_EQ(tvtool("fonts " + q(in)).out.find("Helvetica") != std::string::npos, c.fontKept);
+  }
+}
