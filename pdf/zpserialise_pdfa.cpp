@@ -37,7 +37,7 @@ std::vector<std::string> idPrefixes(const std::string& xmp) {
     while (p > 0 && isSpace(xmp[p - 1])) p--;
     size_t end = p;
     while (p > 0 && !isSpace(xmp[p - 1]) && xmp[p - 1] != ':' && xmp[p - 1] != '<') p--;
-    if (p < 7 || xmp.compare(p - 6, 6, "xmlns:") != 0 || end == p) continue;
+    if (p < 6 || xmp.compare(p - 6, 6, "xmlns:") != 0 || end == p) continue;
     prefixes.push_back(xmp.substr(p, end - p));
   }
   if (prefixes.empty()) prefixes.push_back("pdfaid");
@@ -45,30 +45,29 @@ std::vector<std::string> idPrefixes(const std::string& xmp) {
 }
 
 // Removes every property qname (an attribute or an element) from the packet; whether any went.
+// The packet is copied once, so that a hostile packet full of properties costs linear time.
 bool removeProperty(std::string& xmp, const std::string& qname) {
+  std::string out;
   bool removed = false;
+  size_t copied = 0;  // xmp before this is in out
   size_t at = 0;
   while ((at = xmp.find(qname, at)) != std::string::npos) {
     size_t end = at + qname.size();
     char before = at > 0 ? xmp[at - 1] : 0;
     char after = end < xmp.size() ? xmp[end] : 0;
-    if (!(isSpace(after) || after == '=' || after == '>' || after == '/')) {
-      at = end;
-      continue;
-    }
     size_t start = at;
     size_t stop = std::string::npos;
-    if (before == '<') {
+    if (!(isSpace(after) || after == '=' || after == '>' || after == '/')) {
+      // another name that begins the same way
+    } else if (before == '<') {
       // <qname ...>value</qname> or <qname/>
       size_t close = xmp.find('>', end);
-      if (close == std::string::npos) break;
-      if (xmp[close - 1] == '/') {
+      if (close != std::string::npos && xmp[close - 1] == '/') {
         stop = close + 1;
-      } else {
+      } else if (close != std::string::npos) {
         size_t tail = xmp.find("</" + qname, close);
         size_t tailEnd = tail == std::string::npos ? tail : xmp.find('>', tail);
-        if (tailEnd == std::string::npos) break;
-        stop = tailEnd + 1;
+        if (tailEnd != std::string::npos) stop = tailEnd + 1;
       }
       start = at - 1;
     } else if (isSpace(before)) {
@@ -80,8 +79,7 @@ bool removeProperty(std::string& xmp, const std::string& qname) {
         while (p < xmp.size() && isSpace(xmp[p])) p++;
         if (p < xmp.size() && (xmp[p] == '"' || xmp[p] == '\'')) {
           size_t quote = xmp.find(xmp[p], p + 1);
-          if (quote == std::string::npos) break;
-          stop = quote + 1;
+          if (quote != std::string::npos) stop = quote + 1;
         }
       }
     }
@@ -89,13 +87,16 @@ bool removeProperty(std::string& xmp, const std::string& qname) {
       at = end;
       continue;
     }
+    out.append(xmp, copied, start - copied);
     // The white space that led to the property goes with it.
-    while (start > 0 && isSpace(xmp[start - 1])) start--;
-    xmp.erase(start, stop - start);
+    while (!out.empty() && isSpace(out.back())) out.pop_back();
+    copied = at = stop;
     removed = true;
-    at = start;
   }
-  return removed;
+  if (!removed) return false;
+  out.append(xmp, copied, std::string::npos);
+  xmp.swap(out);
+  return true;
 }
 
 // The decoded data of the stream; false when it cannot be read.

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpflate.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpserialise.h"
+#include "runtime/dvkbuffer.h"
 #include "pdf/zpsettings.h"
 #include "tool_testutil.h"
 
@@ -313,6 +317,62 @@ TEST_F(SaveKeeps, PdfaFilesKeepTheirOutputIntentAndLoseOnlyTheClaim) {
   EXPECT_NE(head.find("/Length " + std::to_string(rest.size())), std::string::npos) << head;
   EXPECT_EQ(head.find("/Filter"), std::string::npos) << head;
   EXPECT_NE(run("qpdf --show-object=3 " + q(hand + ".saved.pdf")).out.find("/Group"), std::string::npos);
+}
+
+// The claim in the forms XMP writers use; only the two identification properties go.
+TEST_F(SaveKeeps, OnlyThePdfaIdentificationLeavesTheMetadata) {
+  const std::string ns = "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"";
+  struct Case {
+    const char* name;
+    std::string xmp, expected;
+    bool flate;
+  } cases[] = {
+      {"attributes", "<rdf:Description " + ns + " pdfaid:part=\"3\" pdfaid:conformance=\"U\" pdfaid:amd=\"1\"/>",
+       "<rdf:Description " + ns + " pdfaid:amd=\"1\"/>", false},
+      {"elements, compressed",
+       "<rdf:Description " + ns + ">\n <pdfaid:part>2</pdfaid:part>\n <pdfaid:conformance>A</pdfaid:conformance>\n"
+       " <x:y>kept</x:y>\n</rdf:Description>",
+       "<rdf:Description " + ns + ">\n <x:y>kept</x:y>\n</rdf:Description>", true},
+      {"look-alike names", "<a " + ns + " pdfaid:partial=\"1\"><pdfaid:parts>1</pdfaid:parts></a>",
+       "<a " + ns + " pdfaid:partial=\"1\"><pdfaid:parts>1</pdfaid:parts></a>", false},
+      {"no claim, compressed", "<x:xmpmeta>nothing</x:xmpmeta>", "<x:xmpmeta>nothing</x:xmpmeta>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data = c.xmp;
+    if (c.flate) {
+      DVKBuffer packed{};
+      ASSERT_EQ(zpFlateCompress(c.xmp.data(), c.xmp.size(), &packed, ZPFLATE_DEFAULT_LEVEL), 0);
+      data.assign(packed.data, static_cast<size_t>(packed.length));
+      free(packed.data);
+    }
+    std::string in = dir.file("in.pdf");
+    writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                           "<< /Type /Metadata /Subtype /XML " + std::string(c.flate ? "/Filter /FlateDecode " : "") +
+                               "/Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"}));
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(zpDocRemovePDFAClaim(doc), 0) << dvkErrorGetMessage();
+    ZPStream* metadata = zpDocGetMetadata(doc);
+    ASSERT_NE(metadata, nullptr);
+    if (!metadata->feed) {
+      ASSERT_EQ(zpStreamOpenFile(doc, metadata, nullptr), 0);
+    }
+    ASSERT_EQ(zpStreamReset(metadata), 0);
+    std::string text;
+    char chunk[256];
+    for (int64_t n; (n = zpStreamRead(metadata, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+    zpStreamReleaseFeeds(metadata);
+    EXPECT_EQ(text, c.expected);
+    // A rewritten packet is plain; one left alone keeps its filter.
+    bool rewritten = c.expected != c.xmp;
+    dvkErrorClear();
+    EXPECT_EQ(zpDictGet(metadata->dict, "Filter", ZPOBJ_NAME) != nullptr, c.flate && !rewritten);
+    ZPObj* length = zpDictGet(metadata->dict, "Length", ZPOBJ_INT);
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->payload.i, static_cast<int64_t>(rewritten ? c.expected.size() : data.size()));
+    zpDocClose(doc);
+  }
 }
 
 }  // namespace
