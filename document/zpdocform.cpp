@@ -2,6 +2,7 @@
 #include "document/zpdocform.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,10 +43,11 @@ bool isFieldNode(ZPDict* dict) {
   return !type || nameIs(type, "Annot");
 }
 
-bool holdsRef(ZPArray* array, uint32_t ref) {
+std::unordered_set<uint32_t> refsOf(ZPArray* array) {
+  std::unordered_set<uint32_t> refs;
   for (int32_t i = 0; array && i < array->count; i++)
-    if (array->items[i].kind == ZPOBJ_REF && array->items[i].payload.ref == ref) return true;
-  return false;
+    if (array->items[i].kind == ZPOBJ_REF) refs.insert(array->items[i].payload.ref);
+  return refs;
 }
 
 // The widgets of the pages, as references (widgets written directly into Annots cannot be kids
@@ -60,10 +62,13 @@ void collectWidgets(ZPDoc* doc, ZPDict* page, std::vector<uint32_t>* out) {
   }
 }
 
+// The kids of the field nodes met, as sets: a field may have thousands of widgets.
+using KidSets = std::unordered_map<uint32_t, std::unordered_set<uint32_t>>;
+
 // The top-level field of a widget (0 when the widget is no field's), making sure that every node
 // on the way is among its parent's kids: a page copied again into the same target reuses the
 // widget copied first, which an earlier carry may have taken out of its field.
-uint32_t topField(ZPDoc* doc, uint32_t widget, int* rc) {
+uint32_t topField(ZPDoc* doc, uint32_t widget, KidSets* kidSets, int* rc) {
   uint32_t ref = widget;
   ZPDict* node = dictOf(doc, ref);
   std::unordered_set<uint32_t> seen{ref};
@@ -75,10 +80,13 @@ uint32_t topField(ZPDoc* doc, uint32_t widget, int* rc) {
     uint32_t parentRef = parentValue->payload.ref;
     ZPDict* parent = dictOf(doc, parentRef);
     if (!parent || !isFieldNode(parent)) break;
-    ZPArray* kids = arrayEntry(parent, "Kids");
-    if (kids && !holdsRef(kids, ref)) {
-      ZPObj link;
-      if (int code = zpArrayAppend(kids, zpObjSetRef(ref, &link))) *rc = code;
+    if (ZPArray* kids = arrayEntry(parent, "Kids")) {
+      auto [known, added] = kidSets->try_emplace(parentRef);
+      if (added) known->second = refsOf(kids);
+      if (known->second.insert(ref).second) {
+        ZPObj link;
+        if (int code = zpArrayAppend(kids, zpObjSetRef(ref, &link))) *rc = code;
+      }
     }
     seen.insert(parentRef);
     ref = parentRef;
@@ -183,12 +191,12 @@ int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32
   for (int32_t i = 0; i < count; i++)
     if (ZPDict* page = dictOf(target, pageRefs[i])) collectWidgets(target, page, &widgets);
   std::vector<uint32_t> tops;
+  std::unordered_set<uint32_t> found;
+  KidSets kidSets;
   for (uint32_t widget : widgets) {
-    uint32_t top = topField(target, widget, &rc);
+    uint32_t top = topField(target, widget, &kidSets, &rc);
     if (rc) return rc;
-    bool listed = false;
-    for (uint32_t t : tops) listed = listed || t == top;
-    if (top && !listed) tops.push_back(top);
+    if (top && found.insert(top).second) tops.push_back(top);
   }
   dvkErrorClear();
   if (tops.empty()) return 0;
@@ -212,20 +220,34 @@ int zpDocCarryForm(ZPDoc* target, ZPDoc* source, const uint32_t* pageRefs, int32
   ZPDict* form = targetForm(target, &rc);
   ZPArray* fields = form ? targetFields(target, form, &rc) : nullptr;
   if (!fields) return rc ? rc : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::unordered_set<uint32_t> listed = refsOf(fields);
   for (uint32_t top : tops) {
-    if (holdsRef(fields, top)) continue;
+    if (!listed.insert(top).second) continue;
     ZPObj link;
     if ((rc = zpArrayAppend(fields, zpObjSetRef(top, &link)))) return rc;
   }
 
   if (ZPDictEntry* resources = zpDictFind(sourceForm, zpNameIntern("DR")))
     if ((rc = mergeResources(target, source, form, &resources->value))) return rc;
+  // The default appearance and alignment are inherited: a form without them takes source's; a
+  // form with others of its own leaves them to its fields, and the carried fields take source's on
+  // their top-level nodes (their kids inherit them) unless they have their own.
   for (const char* key : {"DA", "Q"}) {
     ZPName* name = zpNameIntern(key);
     ZPDictEntry* theirs = zpDictFind(sourceForm, name);
-    if (!theirs || zpDictFind(form, name)) continue;
+    ZPObj* mine = zpDictProbe(form, key);
+    if (!theirs || (mine && zpObjEqual(mine, zpDictProbe(sourceForm, key)))) continue;
     ZPObj copy;
-    if (copyValue(target, source, &theirs->value, &copy) && (rc = zpDictPut(form, name, &copy))) return rc;
+    if (!mine) {
+      if (copyValue(target, source, &theirs->value, &copy) && (rc = zpDictPut(form, name, &copy))) return rc;
+      continue;
+    }
+    for (uint32_t top : tops) {
+      ZPDict* field = dictOf(target, top);
+      if (field && !zpDictFind(field, name) && copyValue(target, source, &theirs->value, &copy) &&
+          (rc = zpDictPut(field, name, &copy)))
+        return rc;
+    }
   }
   // Fields without appearances of their own need the reader to make them, whichever form they
   // came from.

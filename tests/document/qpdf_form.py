@@ -1,5 +1,6 @@
 # The interactive form of a file as qpdf --json reports it, one fact a line:
-#   fields: the top-level fields in order, each as T(number of widgets under it)
+#   fields: the top-level fields in order, each as T(number of widgets under it), with [its DA]
+#           when it has one
 #   dr: the default resources' font names with their BaseFont
 #   da, q, needappearances: the form's entries (- when absent)
 #   unlisted: widgets of the pages whose top-level field the form does not list
@@ -70,7 +71,10 @@ for f in fields:
     under = widgets(f, set())
     listed.update(under)
     offpage += len([w for w in under if w not in page_widgets])
-    names.append('%s(%d)' % (text(d.get('/T')) if isinstance(d, dict) else '?', len(under)))
+    name = '%s(%d)' % (text(d.get('/T')) if isinstance(d, dict) else '?', len(under))
+    if isinstance(d, dict) and '/DA' in d:
+        name += '[%s]' % text(d['/DA'])
+    names.append(name)
 print('fields:', ' '.join(names))
 dr = get(form.get('/DR'))
 fonts = get(dr.get('/Font')) if isinstance(dr, dict) else None
