@@ -575,3 +575,26 @@ TEST_F(MergeFiles, CopiedPagesBringTheirFieldsAndTheFormsDefaults) {
     EXPECT_EQ(formOf(out), "fields: " + c.fields + "\n" + c.dr + defaults);
   }
 }
+
+TEST_F(MergeFiles, DamagedFieldTreesAreCarriedWithoutLoops) {
+  // Fields that are each other's parent, a field among its own kids, and a widget whose Parent is
+  // the page-tree node.
+  std::string damaged = dir.file("damaged.pdf");
+  writeFile(damaged, makePdf({
+                         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+                         "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+                         "<< /Type /Page /Parent 2 0 R /Annots [6 0 R 7 0 R] >>",
+                         "<< /T (A) /FT /Tx /Parent 5 0 R /Kids [6 0 R 4 0 R] >>",
+                         "<< /T (B) /Parent 4 0 R /Kids [4 0 R] >>",
+                         "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /P 3 0 R /Rect [10 10 50 30] >>",
+                         "<< /Type /Annot /Subtype /Widget /Parent 2 0 R /P 3 0 R /Rect [10 40 50 60] >>",
+                         "<< /Type /Page /Parent 2 0 R >>",
+                     }));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("extract " + q(damaged) + " " + q(out) + " 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectValid(out);
+  EXPECT_EQ(pythonOnQpdfJson(dir, "form", testFile("document/qpdf_form.py"), out, "--json-key=qpdf --json-key=pages"),
+            "fields: B(1)\ndr: \nda: /Helv 0 Tf 0 g\nq: -\nneedappearances: -\nunlisted: 1\noffpage: 0\n");
+  EXPECT_EQ(qpdfPages(out), 1);
+}
