@@ -107,8 +107,9 @@ TEST_P(PageOpsProducers, EveryOperationKeepsTheFileValidWithThePagesExpected) {
     std::vector<std::string> expected;
     for (int page : op.pages) expected.push_back(texts[static_cast<size_t>(page - 1)]);
     EXPECT_EQ(pdfPageTexts(out), expected);
-    if (op.form && hasForm)
+    if (op.form && hasForm) {
       EXPECT_EQ(widgetFacts(dir, out), op.name.rfind("join", 0) == 0 ? inputFacts : "unlisted: 0\noffpage: 0\n");
+    }
   }
 }
 
@@ -152,7 +153,10 @@ TEST(PageOpsJoin, FilesOfEveryProducerJoinInOrder) {
   if (files.size() == 4) {
     std::string form = pythonOnQpdfJson(dir, "form", testFile("document/qpdf_form.py"), out,
                                         "--json-key=qpdf --json-key=pages");
-    EXPECT_EQ(form.substr(0, form.find('\n')), "fields: Name(2) choice(3) comment(1)");
+    // The fields by name, leaving out the default appearances they bring.
+    std::string fields = form.substr(0, form.find('\n'));
+    for (size_t at; (at = fields.find('[')) != std::string::npos;) fields.erase(at, fields.find(']', at) + 1 - at);
+    EXPECT_EQ(fields, "fields: Name(2) choice(3) comment(1)");
   }
 }
 
