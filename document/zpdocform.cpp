@@ -162,7 +162,8 @@ ZPDict* targetForm(ZPDoc* target, int* rc) {
     return nullptr;
   }
   ZPObj link;
-  if ((*rc = zpDictPut(target->catalog, zpNameIntern("AcroForm"), zpObjSetRef(zpDictGetID(form), &link)))) return nullptr;
+  *rc = zpDictPut(target->catalog, zpNameIntern("AcroForm"), zpObjSetRef(zpDictGetID(form), &link));
+  if (*rc) return nullptr;
   return form;
 }
 

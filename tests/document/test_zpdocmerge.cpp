@@ -91,8 +91,10 @@ std::string formPdf(bool courier = false) {
       std::string("<< /Fields [18 0 R 7 0 R 15 0 R] /DR << /Font << /ZaDb 9 0 R /Helv 10 0 R ") +
           (courier ? "/Cour 8 0 R >> >> /DA (/Cour 0 Tf 0 g)" : ">> >> /DA (/Helv 0 Tf 0 g)") +
           " /Q 1 /NeedAppearances true >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Annots [11 0 R 12 0 R] /Resources << /Font << /F1 10 0 R >> >> >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 16 0 R /Annots [14 0 R 15 0 R] /Resources << /Font << /F1 10 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Annots [11 0 R 12 0 R] "
+      "/Resources << /Font << /F1 10 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 16 0 R /Annots [14 0 R 15 0 R] "
+      "/Resources << /Font << /F1 10 0 R >> >> >>",
       "<< /FT /Btn /Ff 49152 /T (Choice) /V /On /Parent 18 0 R /Kids [11 0 R] >>",
       "<< /FT /Tx /T (Name) /V (x) /Kids [12 0 R 14 0 R] >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
