@@ -14,6 +14,7 @@
 #include "content/zpimageinsert.h"
 #include "content/zppagestream.h"
 #include "document/zpdoc.h"
+#include "document/zpdocform.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_pagemap.h"
@@ -221,6 +222,7 @@ int copyPageList(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list, in
     std::vector<uint32_t> newRefs;
     for (int32_t i = base; i < target->pageCount; i++) newRefs.push_back(zpDocGetPageRef(target, i));
     resolveLinks(target, newRefs);
+    rc = zpDocCarryForm(target, doc, newRefs.data(), static_cast<int32_t>(newRefs.size()));
   }
   restoreLinks(&marks);
   zpDocFreeImportedPages(doc);
@@ -726,6 +728,10 @@ int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32
   doc->pageTreeChanged = 1;
   zpDocSetModified(doc);
   if (firstNew) *firstNew = position;
+  if ((rc = zpDocCarryForm(doc, source, newRefs.data(), total))) {
+    if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);
+    return rc;
+  }
   if (!labelled && !sourceLabelled) {
     if (heldLabels) zpDictPut(doc->catalog, labelsKey, &savedLabels);  // whatever it was, it stays
     return 0;

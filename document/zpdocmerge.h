@@ -17,8 +17,8 @@ struct ZPSaveOptions;
 // ---- Extraction --------------------------------------------------------------------------------
 // Writes pages first .. first+count-1 (0-based) of doc into a new PDF file at path. annotMode 1 or 2
 // leaves the annotations out; keep is save option 3; options is handed to the save. The file gets
-// the copied pages, the source's encryption (when it is encrypted) and its Info Creator; nothing
-// else of the source's catalog. doc is left as it was. 0 or an error code: 35 for a NULL document
+// the copied pages, the source's encryption (when it is encrypted), its Info Creator and the form
+// of the copied widgets' fields (zpDocCarryForm); nothing else of the source's catalog. doc is left as it was. 0 or an error code: 35 for a NULL document
 // or path or a count of 0, 19 for a page past the end (nothing is written then).
 int zpDocExtractPages(ZPDoc* doc, const char* path, int32_t first, int32_t count, int annotMode, int keep,
                       ZPSaveOptions* options);
@@ -54,7 +54,8 @@ ZPPage* zpDocCopyPageFrom(ZPDoc* doc, ZPDoc* source, int32_t n, int flags);
 
 // ---- Insertion and import ----------------------------------------------------------------------
 // Inserts pages from .. to (0-based, inclusive; -1 for either: all pages) of the PDF file path
-// after page at of doc (before it when before is 1; at equal to the page count appends). firstNew
+// after page at of doc (before it when before is 1; at equal to the page count appends); doc's
+// form lists the fields of their widgets (zpDocCarryForm). firstNew
 // (may be NULL) gets the index of the first inserted page. With markEdited the new pages count as
 // edited. The source document is kept with doc until doc closes (a file already kept is reused).
 // 0, 31 when the user cancelled (the page map is unchanged), or an error code.

@@ -77,6 +77,41 @@ std::string textPdf(const std::string& text) {
   });
 }
 
+// Two pages with an interactive form: a radio button under the field Group on page 1, whose
+// appearance draws its mark in the form's default font ZaDb; the text field Name with a widget on
+// each page; the field Other (field and widget in one) on page 2. With courier, the form's default
+// appearance uses a font Cour of its default resources.
+std::string formPdf(bool courier = false) {
+  auto stream = [](const std::string& dict, const std::string& ops) {
+    return "<< " + dict + " /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream";
+  };
+  return makePdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 200] >>",
+      std::string("<< /Fields [18 0 R 7 0 R 15 0 R] /DR << /Font << /ZaDb 9 0 R /Helv 10 0 R ") +
+          (courier ? "/Cour 8 0 R >> >> /DA (/Cour 0 Tf 0 g)" : ">> >> /DA (/Helv 0 Tf 0 g)") +
+          " /Q 1 /NeedAppearances true >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Annots [11 0 R 12 0 R] "
+      "/Resources << /Font << /F1 10 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 16 0 R /Annots [14 0 R 15 0 R] "
+      "/Resources << /Font << /F1 10 0 R >> >> >>",
+      "<< /FT /Btn /Ff 49152 /T (Choice) /V /On /Parent 18 0 R /Kids [11 0 R] >>",
+      "<< /FT /Tx /T (Name) /V (x) /Kids [12 0 R 14 0 R] >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /P 4 0 R /Rect [20 20 40 40] /AS /On "
+      "/AP << /N << /On 17 0 R >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /P 4 0 R /Rect [60 20 160 40] >>",
+      stream("", "BT /F1 14 Tf 20 100 Td (Form one) Tj ET"),
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /P 5 0 R /Rect [60 20 160 40] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Other) /P 5 0 R /Rect [60 60 160 80] >>",
+      stream("", "BT /F1 14 Tf 20 100 Td (Form two) Tj ET"),
+      stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "BT /ZaDb 12 Tf 4 5 Td (l) Tj ET"),
+      "<< /T (Group) /Kids [6 0 R] >>",
+  });
+}
+
 // A portfolio of two PDF files (one.pdf and two.pdf) with a blank cover page.
 std::string portfolioPdf() {
   auto embedded = [](const std::string& bytes) {
@@ -491,4 +526,77 @@ TEST_F(MergeFiles, EditedPagesAreCopiedFromTheirDisplayLists) {
   zpPageRelease(page);
   zpDocClose(target);
   zpDocClose(doc);
+}
+
+TEST_F(MergeFiles, CopiedPagesBringTheirFieldsAndTheFormsDefaults) {
+  std::string form = dir.file("form.pdf");
+  writeFile(form, formPdf());
+  std::string courier = dir.file("courier.pdf");
+  writeFile(courier, formPdf(true));
+  const std::string drOwn = "dr: Helv=Helvetica ZaDb=ZapfDingbats\n";
+  const std::string defaults = "da: /Helv 0 Tf 0 g\nq: 1\nneedappearances: True\nunlisted: 0\noffpage: 0\n";
+  auto formOf = [&](const std::string& file) {
+    return pythonOnQpdfJson(dir, "form", testFile("document/qpdf_form.py"), file, "--json-key=qpdf --json-key=pages");
+  };
+  ASSERT_EQ(formOf(form), "fields: Group(1) Name(2) Other(1)\n" + drOwn + defaults);
+  // pdftotext shows the value of Name with each of its widgets, as long as the form lists it.
+  const std::vector<std::string> one{"Form one\n\nx"}, two{"Form two\n\nx"};
+  ASSERT_EQ(pdfPageTexts(form), concat({one, two}));
+  // The fields of the copied widgets, in page order; a field keeps only its widgets that were
+  // copied, a field with none is left out. A file joined with itself has every field twice, as
+  // fields of their own. Joined to a form of other defaults, the fields keep the default
+  // appearance they had, and their default resources are added to the form's.
+  struct Case {
+    std::string args;
+    std::string fields;
+    std::vector<std::string> text;
+    std::string dr = "dr: Helv=Helvetica ZaDb=ZapfDingbats\n";
+  } cases[] = {
+      {"extract " + q(form) + " OUT 1", "Group(1) Name(1)", one},
+      {"extract " + q(form) + " OUT 2", "Name(1) Other(1)", two},
+      {"extract " + q(form) + " OUT 2,1", "Name(2) Other(1) Group(1)", concat({two, one})},
+      {"join -o OUT " + q(form) + " " + q(form), "Group(1) Name(2) Other(1) Group(1) Name(2) Other(1)",
+       concat({one, two, one, two})},
+      {"join -o OUT " + q(a) + " " + q(form), "Group(1) Name(2) Other(1)", concat({pdfPageTexts(a), one, two})},
+      {"join -o OUT " + q(form) + " " + q(courier),
+       "Group(1) Name(2) Other(1) Group(1)[/Cour 0 Tf 0 g] Name(2)[/Cour 0 Tf 0 g] Other(1)[/Cour 0 Tf 0 g]",
+       concat({one, two, one, two}), "dr: Cour=Courier Helv=Helvetica ZaDb=ZapfDingbats\n"},
+      {"insert " + q(a) + " OUT 2 " + q(form) + " 2", "Name(1) Other(1)", concat({{"Alpha page 1"}, two,
+                                                                                   {"Alpha page 2", "Alpha page 3",
+                                                                                    "Alpha page 4", "Alpha page 5"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out = dir.file("out.pdf");
+    std::string args = c.args;
+    args.replace(args.find("OUT"), 3, q(out));
+    ToolRun r = tvtool(args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    expectValid(out);
+    EXPECT_EQ(pdfPageTexts(out), c.text);
+    EXPECT_EQ(formOf(out), "fields: " + c.fields + "\n" + c.dr + defaults);
+  }
+}
+
+TEST_F(MergeFiles, DamagedFieldTreesAreCarriedWithoutLoops) {
+  // Fields that are each other's parent, a field among its own kids, and a widget whose Parent is
+  // the page-tree node.
+  std::string damaged = dir.file("damaged.pdf");
+  writeFile(damaged, makePdf({
+                         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+                         "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+                         "<< /Type /Page /Parent 2 0 R /Annots [6 0 R 7 0 R] >>",
+                         "<< /T (A) /FT /Tx /Parent 5 0 R /Kids [6 0 R 4 0 R] >>",
+                         "<< /T (B) /Parent 4 0 R /Kids [4 0 R] >>",
+                         "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /P 3 0 R /Rect [10 10 50 30] >>",
+                         "<< /Type /Annot /Subtype /Widget /Parent 2 0 R /P 3 0 R /Rect [10 40 50 60] >>",
+                         "<< /Type /Page /Parent 2 0 R >>",
+                     }));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("extract " + q(damaged) + " " + q(out) + " 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectValid(out);
+  EXPECT_EQ(pythonOnQpdfJson(dir, "form", testFile("document/qpdf_form.py"), out, "--json-key=qpdf --json-key=pages"),
+            "fields: B(1)\ndr: \nda: /Helv 0 Tf 0 g\nq: -\nneedappearances: -\nunlisted: 1\noffpage: 0\n");
+  EXPECT_EQ(qpdfPages(out), 1);
 }
