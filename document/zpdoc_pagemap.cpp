@@ -539,3 +539,57 @@ ZPObj* zpDocBuildPagesTree(ZPDoc* doc) {
   doc->hasPageNodes = 1;
   return zpDocGetObj(doc, pages->id);
 }
+
+int zpDocCheckSavedPageTree(ZPDoc* doc) {
+  if (!doc) return 0;
+  // What the writer writes of a value: a reference to an object it leaves out becomes null.
+  auto written = [doc](ZPObj* value) -> ZPDict* {
+    if (value && value->kind == ZPOBJ_REF) {
+      uint32_t ref = value->payload.ref;
+      if (!zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0 || zpDocGetObjState(doc, ref) != 0 ||
+          zpXRefGetOffset(doc, ref) == -1)
+        return nullptr;
+      value = zpDocGetObj(doc, ref);
+    }
+    return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+  };
+  auto fail = [](const char* what) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "The saved file would have %s", what);
+    return DVK_ERR_NO_SUCH_OBJECT;
+  };
+  ZPDictEntry* entry = doc->catalog ? zpDictFind(doc->catalog, zpNameIntern("Pages")) : nullptr;
+  ZPDict* root = entry ? written(&entry->value) : nullptr;
+  dvkErrorClear();
+  ZPDictEntry* rootKids = root ? zpDictFind(root, zpNameIntern("Kids")) : nullptr;
+  if (!root || (!rootKids && doc->pageCount > 0)) return fail("no page tree");
+  if (doc->pageCount == 0) return 0;
+  // A walk with its own stack that ends at the first page; every node is entered once.
+  std::vector<ZPDict*> nodes{root};
+  std::unordered_set<const ZPDict*> entered{root};
+  while (!nodes.empty()) {
+    ZPDict* node = nodes.back();
+    nodes.pop_back();
+    ZPDictEntry* kidsEntry = zpDictFind(node, zpNameIntern("Kids"));
+    ZPObj* kids = kidsEntry ? &kidsEntry->value : nullptr;
+    if (kids && kids->kind == ZPOBJ_REF) kids = zpXRefIsUsed(doc, kids->payload.ref) ? zpDocGetObj(doc, kids->payload.ref) : nullptr;
+    if (!kids || kids->kind != ZPOBJ_ARRAY || !kids->payload.array) continue;
+    ZPArray* array = kids->payload.array;
+    for (int32_t i = 0; i < array->count; i++) {
+      ZPDict* kid = written(&array->items[i]);
+      if (!kid || !entered.insert(kid).second) continue;
+      if (zpDictFind(kid, zpNameIntern("Kids"))) {
+        nodes.push_back(kid);
+        continue;
+      }
+      // A node without kids, as the reader takes it, holds no page.
+      ZPDictEntry* type = zpDictFind(kid, zpNameIntern("Type"));
+      if (type && type->value.kind == ZPOBJ_NAME && type->value.payload.name &&
+          strcmp(zpNameGetStr(type->value.payload.name), "Pages") == 0)
+        continue;
+      dvkErrorClear();
+      return 0;
+    }
+  }
+  dvkErrorClear();
+  return fail("a page tree without pages");
+}

@@ -49,3 +49,7 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot);
 // A new flat Pages dictionary from the page map, installed as the catalog's Pages; its stored
 // value, or NULL with the error recorded.
 ZPObj* zpDocBuildPagesTree(ZPDoc* doc);
+// Whether the save about to write the document's objects writes a page tree: the catalog's Pages
+// must be a Pages dictionary the save writes, and it must lead to a page the save writes when the
+// document has pages. 0, or error 3 recorded.
+int zpDocCheckSavedPageTree(ZPDoc* doc);

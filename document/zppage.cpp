@@ -313,6 +313,38 @@ int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user) {
   return zpDocWalkPagesTree(doc, pages, nullptr, callback, 0, user);
 }
 
+namespace {
+
+// A tree that yields no page while the file holds page objects (its only branch lists itself, its
+// kids are lost): the pages are taken from the object table in object order, as a reader that
+// repairs the file finds them, and the next save writes a tree for them.
+int recoverPagesFromObjects(ZPDoc* doc, PageMapState& state) {
+  // No rebuild of the table while it is walked.
+  int32_t rebuilt = doc->xrefRebuilt;
+  doc->xrefRebuilt = 1;
+  state.limit = SIZE_MAX;
+  int rc = 0;
+  int32_t n = zpXRefGetCount(doc);
+  for (int32_t i = 1; i < n && !rc; i++) {
+    uint32_t ref = zpXRefGetRef(doc, i);
+    ZPObj* value = ref && zpXRefIsUsed(doc, ref) ? zpDocGetObj(doc, ref) : nullptr;
+    ZPDict* dict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+    ZPDictEntry* type = dict ? zpDictFind(dict, zpNameIntern("Type")) : nullptr;
+    dvkErrorClear();
+    if (!type || type->value.kind != ZPOBJ_NAME || !type->value.payload.name ||
+        strcmp(zpNameGetStr(type->value.payload.name), "Page") != 0)
+      continue;
+    ZPObj kid;
+    zpObjSetRef(ref, &kid);
+    rc = zpPageMapAddKid(doc, &kid, &state);
+  }
+  doc->xrefRebuilt = rebuilt;
+  if (!state.refs.empty()) doc->pageTreeChanged = 1;
+  return rc;
+}
+
+}  // namespace
+
 int zpDocLoadPageMap(ZPDoc* doc) {
   if (!doc) return 0;
   int32_t count = zpDocGetPageCount(doc);
@@ -327,6 +359,10 @@ int zpDocLoadPageMap(ZPDoc* doc) {
   int64_t fileSize = std::min<int64_t>(zpDocGetFileSize(doc), INT64_MAX / kCopiedEntriesPerByte);
   state.copyBudget = std::max(kMinCopiedEntries, fileSize * kCopiedEntriesPerByte);
   if (zpDocEnumPages(doc, zpPageMapAddKid, &state) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // An empty tree that says so (Count 0, nothing lost on the way) is an empty document.
+  if (state.refs.empty() && (count > 0 || state.missing > 0 || doc->pageTreeChanged) &&
+      recoverPagesFromObjects(doc, state) != 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int32_t found = static_cast<int32_t>(state.refs.size());
   if (found == 0 && state.missing > 0) {
     // A tree that lists pages none of which can be read is a damaged file, not an empty one.

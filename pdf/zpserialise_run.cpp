@@ -176,6 +176,8 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   // loaded is left out instead of shifting the table under the writer.
   scope.restoreRebuilt = true;
   doc->xrefRebuilt = 1;
+  // Whatever went before, a file without its pages is no save.
+  if ((rc = zpDocCheckSavedPageTree(doc)) != 0) return failed(rc);
   if (!zpSerialiseHeader(ctx, nullptr, doc)) return failed(zpser::failedWith(DVK_ERR_WRITE_FAILED, "Header"));
 
   DVKProgress* progress = zpGetTLocalProgress();

@@ -30,6 +30,13 @@ ZPXRefEntry* entryOf(ZPDoc* doc, uint32_t ref, int32_t* index = nullptr) {
   return i < 0 ? nullptr : &t->entries[i];
 }
 
+// The entry of the object a reference names: a reference of another generation names an object
+// that is gone (its number may have been handed to a new object since), never the entry's object.
+ZPXRefEntry* objectEntryOf(ZPDoc* doc, uint32_t ref, int32_t* index = nullptr) {
+  ZPXRefEntry* e = entryOf(doc, ref, index);
+  return e && e->generation == zpRefGen(ref) ? e : nullptr;
+}
+
 }  // namespace
 
 int zpXRefCreate(ZPDoc* doc) {
@@ -149,13 +156,13 @@ int zpXRefIsCompressed(ZPDoc* doc, uint32_t ref) {
 
 int zpXRefIsUsed(ZPDoc* doc, uint32_t ref) {
   int32_t i;
-  ZPXRefEntry* e = entryOf(doc, ref, &i);
+  ZPXRefEntry* e = objectEntryOf(doc, ref, &i);
   return e && i != 0 ? e->inUse : 0;
 }
 
 void zpXRefSetUsed(ZPDoc* doc, uint32_t ref) {
   int32_t i;
-  ZPXRefEntry* e = entryOf(doc, ref, &i);
+  ZPXRefEntry* e = objectEntryOf(doc, ref, &i);
   if (e && i != 0) e->inUse = 1;
 }
 
@@ -163,12 +170,13 @@ int zpXRefGetState(ZPDoc* doc, uint32_t ref) {
   if (ref == 0) return 0;
   ZPXRefEntry* e = entryOf(doc, ref);
   if (!e) return 0;
-  return e->inUse ? e->state : 1;
+  // An older generation's object is gone: nothing of it is written.
+  return e->inUse && e->generation == zpRefGen(ref) ? e->state : 1;
 }
 
 void zpXRefSetState(ZPDoc* doc, uint32_t ref, int state) {
   if (ref == 0) return;
-  ZPXRefEntry* e = entryOf(doc, ref);
+  ZPXRefEntry* e = objectEntryOf(doc, ref);
   if (e) e->state = static_cast<uint8_t>(state);
 }
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpoptable.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpxref.h"
 #include "pdf/zpxref_internal.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
@@ -177,6 +181,108 @@ TEST_F(PageTreeFiles, APageOfManyKeysRepeatedFarBeyondTheFileSizeIsRefused) {
   ToolRun info = tvtool("info " + q(in));
   EXPECT_EQ(info.status, 1) << info.out;
   EXPECT_NE(info.out.find("error 28: The page tree repeats page 4 0"), std::string::npos) << info.out;
+}
+
+TEST_F(PageTreeFiles, PageEditsKeepTheTreeWhileOldReferencesNameDeletedObjects) {
+  // A page dictionary with the font and contents given by object number.
+  auto pageOf = [](int parent, int font, int contents, const std::string& extra = "") {
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Resources << /Font << /F1 " +
+           std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R" + extra + " >>";
+  };
+  // The open action names page 1, so deleting it leaves a reference to its number behind; the
+  // tree's old number is freed by the save's rebuild.
+  std::string action = dir.file("action.pdf");
+  writeFile(action, makePdf({"<< /Type /Catalog /Pages 4 0 R /OpenAction [3 0 R /XYZ null null 0] >>",
+                             "<< /Producer (x) >>", pageOf(4, 6, 7),
+                             "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 612 792] >>",
+                             pageOf(4, 6, 8), kFont, content("Alpha"), content("Bravo")},
+                            "", "1 0 R", "%PDF-1.6\n", "/Info 2 0 R"));
+  // A widget of page 1 whose Parent is the page tree's root.
+  std::string widget = dir.file("widget.pdf");
+  writeFile(widget, makePdf({catalog(), "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 612 792] >>",
+                             kFont, pageOf(2, 3, 6, " /Annots [8 0 R]"), pageOf(2, 3, 7), content("Alpha"),
+                             content("Bravo"),
+                             "<< /Type /Annot /Subtype /Widget /Rect [10 10 50 30] /P 4 0 R /Parent 2 0 R >>"}));
+  std::string out = dir.file("out.pdf");
+  struct Case {
+    std::string args;
+    Texts texts;
+  } cases[] = {
+      {"delete " + q(action) + " " + q(out) + " 1", {"Bravo"}},
+      {"delete " + q(action) + " " + q(out) + " 2", {"Alpha"}},
+      {"join -o " + q(out) + " " + q(action) + " " + q(action), {"Alpha", "Bravo", "Alpha", "Bravo"}},
+      {"delete " + q(widget) + " " + q(out) + " 1", {"Bravo"}},
+      {"delete " + q(widget) + " " + q(out) + " 2", {"Alpha"}},
+      {"join -o " + q(out) + " " + q(widget) + " " + q(widget), {"Alpha", "Bravo", "Alpha", "Bravo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::remove(out.c_str());
+    ToolRun r = tvtool(c.args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(qpdfPages(out), static_cast<int>(c.texts.size()));
+    EXPECT_EQ(pdfPageTexts(out), c.texts);
+  }
+}
+
+TEST_F(PageTreeFiles, PagesOfATreeThatYieldsNoneAreFoundInTheFile) {
+  // The root's only kid is a node that lists itself; the pages hang from it, Bravo's object first
+  // in the file, as a reader repairing the file finds them.
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [6 0 R] /Count 2 >>", kFont, page(6, 7), page(6, 8),
+                         "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] /Count 2 >>", content("Bravo"),
+                         content("Alpha")}));
+  ToolRun info = tvtool("info " + q(in));
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("pages: 2\n"), std::string::npos) << info.out;
+  ToolRun text = tvtool("text " + q(in) + " 2");
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("Alpha"), std::string::npos) << text.out;
+  ToolRun render = tvtool("render " + q(in) + " 1 " + q(dir.file("p1.png")));
+  EXPECT_EQ(render.status, 0) << render.out;
+
+  std::string out = dir.file("out.pdf");
+  ToolRun save = tvtool("save " + q(in) + " " + q(out));
+  ASSERT_EQ(save.status, 0) << save.out;
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(qpdfPages(out), 2);
+  EXPECT_EQ(pdfPageTexts(out), (Texts{"Bravo", "Alpha"}));
+}
+
+TEST_F(PageTreeFiles, ASaveThatWouldWriteNoPageTreeFails) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, makePdf({catalog(), "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>", kFont, page(2, 6), page(2, 7),
+                         content("Alpha"), content("Bravo")}));
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  struct Case {
+    const char* name;
+    void (*breakTree)(ZPDoc* doc);
+  } cases[] = {
+      {"no Pages entry", [](ZPDoc* doc) { zpDictRemove(doc->catalog, zpNameIntern("Pages")); }},
+      {"Pages names a deleted object",
+       [](ZPDoc* doc) { zpXRefDeleteObj(doc, zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT)->payload.dict->id); }},
+      {"a tree without kids",
+       [](ZPDoc* doc) { zpDictRemove(zpDictGet(doc->catalog, "Pages", ZPOBJ_DICT)->payload.dict, zpNameIntern("Kids")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPDoc* doc = zpDocOpen(in.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(doc->pageCount, 2);
+    c.breakTree(doc);
+    std::string out = dir.file("out.pdf");
+    int rc = zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(dvkErrorGetCode(), rc);
+    EXPECT_FALSE(exists(out));
+    zpDocClose(doc);
+    dvkErrorClear();
+  }
 }
 
 TEST_F(PageTreeFiles, PageEditsKeepEachPageItsLabel) {
