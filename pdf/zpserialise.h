@@ -246,6 +246,3 @@ int zpDocTidyPageResourceTypes(ZPPage* page);
 // and the pages' transparency groups stay. Metadata that cannot be decoded is left as it is. 0 or
 // an error code.
 int zpDocRemovePDFAClaim(ZPDoc* doc);
-// Without PDF/A mode: removes a GTS_PDFA1 output intent from the catalog and Group from every
-// page dictionary. 0 or an error code.
-int zpDocRemovePDFAOutputIntent(ZPDoc* doc);

@@ -94,28 +94,6 @@ int zpDocTidyPageResourceTypes(ZPPage* page) {
   return 0;
 }
 
-int zpDocRemovePDFAOutputIntent(ZPDoc* doc) {
-  if (!doc || !doc->catalog) return 0;
-  ZPObj* intents = zpser::findResolved(doc, doc->catalog, "OutputIntents");
-  if (!intents || intents->kind != ZPOBJ_ARRAY || !intents->payload.array) return 0;
-  bool pdfa = false;
-  ZPArray* array = intents->payload.array;
-  for (int32_t i = 0; i < array->count && !pdfa; i++) {
-    ZPObj* item = &array->items[i];
-    if (item->kind == ZPOBJ_REF) item = zpXRefIsUsed(doc, item->payload.ref) ? zpDocGetObj(doc, item->payload.ref) : nullptr;
-    if (item && item->kind == ZPOBJ_DICT && zpser::nameIs(zpser::findEntry(item->payload.dict, "S"), "GTS_PDFA1")) pdfa = true;
-  }
-  if (!pdfa) return 0;
-  zpDictRemove(doc->catalog, zpNameIntern("OutputIntents"));
-  ZPName* group = zpNameIntern("Group");
-  for (int32_t i = 0; i < doc->pageCount; i++) {
-    ZPDict* page = zpDocGetPageDict(doc, i);
-    if (page) zpDictRemove(page, group);
-  }
-  dvkErrorClear();
-  return 0;
-}
-
 int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
   if (!doc) return 0;
   (void)option1;  // decides the BoxSpace rule of a page rewrite

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,13 +24,6 @@ textfixtures::File producerFile(const std::string& producer) {
   return textfixtures::makeCached(kScript, {kScript, "tools/text_producers.py"}, "pageops-fixtures", producer,
                                   producer, "");
 }
-
-// Operations whose outputs lose the page tree, a fault of the page-map edits being mended on its
-// own (page tree lost); their checks are switched on once it is.
-const std::set<std::string> kPageTreeLost = {
-    "reportlab: delete IN OUT 1",   "reportlab: delete IN OUT 2",   "reportlab: delete IN OUT 3",
-    "libreoffice: delete IN OUT 1", "libreoffice: delete IN OUT 2", "libreoffice: delete IN OUT 3",
-};
 
 struct Operation {
   std::string name;        // the arguments, IN and OUT standing for the files
@@ -96,7 +88,6 @@ TEST_P(PageOpsProducers, EveryOperationKeepsTheFileValidWithThePagesExpected) {
 
   for (const Operation& op : operations()) {
     SCOPED_TRACE(op.name);
-    if (kPageTreeLost.count(std::string(GetParam()) + ": " + op.name)) continue;
     std::string out = dir.file("out.pdf");
     std::remove(out.c_str());
     ToolRun r = tvtool(withPaths(op.name, in, out));
