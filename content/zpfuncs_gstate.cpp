@@ -11,6 +11,7 @@
 #include "content/zpimage.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
+#include "content/zptextops.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -85,7 +86,9 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   if (!page) return 0;
   ZPGState* gs = &page->gstate;
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&m));
+  ZPMatrix old = gs->ctm;
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
+  zpGStateTextFollowMatrix(gs, &old);
   zpMatrixConcat(&page->cmMatrix, &page->cmMatrix, &m);
   return 0;
 }

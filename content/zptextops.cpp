@@ -112,6 +112,19 @@ void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs) {
   gs->textRenderingMatrix.f = f;
 }
 
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm) {
+  if (!gs || !oldCtm) return;
+  ZPMatrix inverse{};
+  if (calcInverseMatrix(&inverse, oldCtm) != 0) {
+    // Nothing was drawn under a singular matrix: start again from the text matrix.
+    dvkErrorClear();
+    zpGStateUpdateTextMatrix(gs);
+    return;
+  }
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &inverse);
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
+}
+
 void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
   if (!gs) return;
   gs->textMatrix = gs->textLineMatrix;

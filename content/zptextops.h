@@ -57,5 +57,9 @@ void zpGStateUpdateTextMatrix(ZPGState* gs);
 void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs);
 // Tm = [1 0 0 1 tx ty] × Tlm, then Tlm = Tm (the caller recomputes Trm).
 void zpGStateTextMove(ZPGState* gs, float tx, float ty);
+// A cm met inside a text object: the current text position (held in page space by the text
+// rendering matrix) is carried from the old current matrix to the one now in gs->ctm, as the
+// glyphs that follow are drawn under it.
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm);
 // matrix = [1 0 0 1 tx ty] × matrix.
 void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty);

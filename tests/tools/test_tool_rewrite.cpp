@@ -332,6 +332,41 @@ TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
   EXPECT_GT(differingShare(moved, render(dir, in, 1, "before")), 0.02);
 }
 
+// Pages whose drawing state the writer must carry over exactly.
+struct PageCase {
+  const char* name;
+  const char* content;
+};
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolRewritePages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(ToolRewritePages, ReadersSeeThePageAsBefore) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  writeFile(in, onePage(GetParam().content, "/Font << /F1 5 0 R >>",
+                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectSameForReaders(dir, in, out);
+}
+
+const PageCase kPageCases[] = {
+    // A cm between two shows moves the text that follows; the lines do not collapse into one.
+    {"cm-inside-text",
+     "BT /F1 24 Tf 72 700 Td (Line one) Tj 1 0 0 1 0 -60 cm (Line two) Tj 0.8 0 0 0.8 0 -60 cm (Line three) Tj "
+     "0 -40 Td (Line four) Tj ET"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
   TEXT_FIXTURE_FILE(in, "reportlab-graphics", 3);
   TempDir dir;
