@@ -277,7 +277,8 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
   }
   ZPDict* dict = found->payload.dict;
   ZPGState* gs = &page->gstate;
-  if (dict == gs->extGState) return 0;
+  // The font is set again each time: a Tf may have replaced it since.
+  if (dict == gs->extGState) return zpGStateSetFontFromExtGState(page, dict);
 
   // The merged dictionary lives with the display list, in this context's value pool.
   ZPDoc* doc = page->doc ? page->doc : ctx->doc;
@@ -295,7 +296,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
     gs->extGStateTop = prefix;
   else if (gs->extGStateTop < ZP_EXTGSTATE_STACK_SIZE - 1)
     gs->extGStateStack[++gs->extGStateTop] = dict;
-  return 0;
+  return zpGStateSetFontFromExtGState(page, dict);
 }
 
 // ---- XObjects -------------------------------------------------------------------------------------

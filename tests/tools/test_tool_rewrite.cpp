@@ -336,6 +336,7 @@ TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
 struct PageCase {
   const char* name;
   const char* content;
+  const char* resources = "";  // besides /F1 (Helvetica, 5 0 R); 6 0 R is Times-Roman
 };
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
@@ -344,8 +345,9 @@ class ToolRewritePages : public ::testing::TestWithParam<PageCase> {};
 TEST_P(ToolRewritePages, ReadersSeeThePageAsBefore) {
   TempDir dir;
   std::string in = dir.file("in.pdf");
-  writeFile(in, onePage(GetParam().content, "/Font << /F1 5 0 R >>",
-                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  writeFile(in, onePage(GetParam().content, std::string("/Font << /F1 5 0 R >> ") + GetParam().resources,
+                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"}));
   std::string out = dir.file("out.pdf");
   ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -357,6 +359,12 @@ const PageCase kPageCases[] = {
     {"cm-inside-text",
      "BT /F1 24 Tf 72 700 Td (Line one) Tj 1 0 0 1 0 -60 cm (Line two) Tj 0.8 0 0 0.8 0 -60 cm (Line three) Tj "
      "0 -40 Td (Line four) Tj ET"},
+    // A font set by an ExtGState shows text without any Tf, replaces the font of a Tf before it,
+    // and gives way to a Tf after it.
+    {"extgstate-font",
+     "BT /Big gs 72 700 Td (Set by the state) Tj ET BT /F1 12 Tf 72 640 Td (Tf first) Tj /Big gs ( then the state) Tj "
+     "ET /Half gs BT /F1 12 Tf 72 580 Td (Half) Tj ET /Big gs BT /F1 14 Tf 72 520 Td (Tf after the state) Tj ET",
+     "/ExtGState << /Big << /Type /ExtGState /Font [6 0 R 24] /ca 0.5 >> /Half << /ca 0.7 >> >>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
