@@ -365,6 +365,13 @@ const PageCase kPageCases[] = {
      "BT /Big gs 72 700 Td (Set by the state) Tj ET BT /F1 12 Tf 72 640 Td (Tf first) Tj /Big gs ( then the state) Tj "
      "ET /Half gs BT /F1 12 Tf 72 580 Td (Half) Tj ET /Big gs BT /F1 14 Tf 72 520 Td (Tf after the state) Tj ET",
      "/ExtGState << /Big << /Type /ExtGState /Font [6 0 R 24] /ca 0.5 >> /Half << /ca 0.7 >> >>"},
+    // Calibrated colours stay in their spaces: readers draw them through white point and gamma.
+    {"calibrated-colours",
+     "/RGB cs 0.9 0.2 0.1 sc 72 500 200 200 re f /Gray CS 0.3 SC 20 w 300 500 m 500 700 l S /Gray cs 0.6 sc "
+     "300 200 200 200 re f BT /RGB cs 0.1 0.5 0.9 sc /F1 48 Tf 72 100 Td (Calibrated) Tj ET",
+     "/ColorSpace << /RGB [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] /Matrix [0.4124 0.2126 "
+     "0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] /Gray [/CalGray << /WhitePoint [0.9505 1 1.089] "
+     "/Gamma 2.2 >>] >>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
