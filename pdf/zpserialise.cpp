@@ -219,7 +219,8 @@ int writeValue(ZPSerialiser* ctx, const ZPObj* value, int depth, bool nested) {
     case ZPOBJ_REAL: {
       float x = value->payload.f;
       if (!std::isfinite(x)) return zpser::fail(DVK_ERR_INVALID_DATA, "A real number that is not finite cannot be written");
-      return zpSerialisePrintf(ctx, "%s", dvkFloatToStr(x));
+      // The fewest digits that read back as the same value: a value read is written as it was.
+      return zpSerialisePrintf(ctx, "%s", dvkRealToShortest(x));
     }
     case ZPOBJ_ARRAY:
     case ZPOBJ_PROC:
@@ -411,12 +412,16 @@ int writeDict(ZPSerialiser* ctx, ZPDict* dict, int depth, int64_t lengthOverride
   bool font = nameIs(type, "Font") || nameIs(type, "FontDescriptor");
   int32_t redact = font ? zpSetRedactText(0) : 0;
   int rc = zpSerialisePrintf(ctx, "<<");
+  // A stream's data length replaces its Length entry, or comes first when the dictionary has none.
+  ZPObj* length = lengthOverride >= 0 ? findEntry(dict, "Length") : nullptr;
+  if (!rc && lengthOverride >= 0 && (!length || writesNothing(length->kind)))
+    rc = zpSerialisePrintf(ctx, "/Length %lld", static_cast<long long>(lengthOverride));
   for (ZPDictEntry* e = zpDictFirstEntry(dict); !rc && e; e = zpDictNextEntry(e)) {
     if (writesNothing(e->value.kind)) continue;
     char buffer[ZPSER_NAME_BUFFER];
     rc = zpSerialisePrintf(ctx, "%s ", zpNameEscape(e->key, buffer));
     if (rc) break;
-    if (lengthOverride >= 0 && strcmp(e->key, "Length") == 0)
+    if (length == &e->value)
       rc = zpSerialisePrintf(ctx, "%lld", static_cast<long long>(lengthOverride));
     else
       rc = writeValue(ctx, &e->value, depth + 1, true);
@@ -790,11 +795,8 @@ int zpSerialiseStreamUsesAES(ZPSerialiser* ctx, ZPStream* stream) {
 int zpSerialiseStream(ZPSerialiser* ctx, ZPStream* stream) {
   if (!ctx) return 0;
   if (!stream || !stream->dict) return zpser::fail(DVK_ERR_INVALID_DATA, "Stream without dictionary");
-  ZPObj* length = zpser::findResolved(stream->doc, stream->dict, "Length");
-  if (!length || length->kind != ZPOBJ_INT) {
-    DVKERR(DVK_ERR_MISSING_KEY, "/Length Missing from dictionary");
-    return DVK_ERR_MISSING_KEY;
-  }
+  // The Length written is that of the data read (the reader found the data's end where Length
+  // was missing, wrong or an unusable reference), never the dictionary's.
   DVKBuffer* data = dvkBufferCreateX();
   if (!data) return DVK_ERR_NO_MEMORY;
   int rc = readRawData(ctx, stream, data);

@@ -189,6 +189,9 @@ int zpSerialiseRefLoads(ZPSerialiser* context, uint32_t ref);
 // The number of objects the document's last save left out because they could not be read or
 // written (0 before any save).
 int32_t zpSerialiseGetOmitted(const ZPDoc* doc);
+// The references of the objects the document's last save left out, in the order of the
+// cross-reference table: up to max of them into refs; returns how many there are.
+int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max);
 // Writes every object reachable from value that is neither written nor hidden, in reverse order of
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
@@ -237,6 +240,12 @@ int zpDocRestoreFontNames(ZPDoc* doc);
 // Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects or are
 // of the wrong kind. 0 or an error code.
 int zpDocTidyPageResourceTypes(ZPPage* page);
+// Without PDF/A mode: the file stops claiming PDF/A. The PDF/A identification (the part and
+// conformance properties, as attributes or elements) leaves the catalog's XMP metadata, which is
+// then held in memory unfiltered with its true length; the rest of the packet, the output intents
+// and the pages' transparency groups stay. Metadata that cannot be decoded is left as it is. 0 or
+// an error code.
+int zpDocRemovePDFAClaim(ZPDoc* doc);
 // Without PDF/A mode: removes a GTS_PDFA1 output intent from the catalog and Group from every
 // page dictionary. 0 or an error code.
 int zpDocRemovePDFAOutputIntent(ZPDoc* doc);

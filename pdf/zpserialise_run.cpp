@@ -57,15 +57,18 @@ void markEditedPages(ZPDoc* doc) {
   }
 }
 
-// Objects the save left out because they could not be read or written.
-int32_t countOmitted(ZPDoc* doc) {
+}  // namespace
+
+int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max) {
   int32_t n = 0;
-  for (int32_t i = 0; doc->xref && i < doc->xref->count; i++)
-    if (doc->xref->entries[i].inUse && doc->xref->entries[i].state == ZPSTATE_OMITTED) n++;
+  for (int32_t i = 0; doc && doc->xref && i < doc->xref->count; i++) {
+    const ZPXRefEntry& entry = doc->xref->entries[i];
+    if (!entry.inUse || entry.state != ZPSTATE_OMITTED) continue;
+    if (refs && n < max) refs[n] = entry.ref;
+    n++;
+  }
   return n;
 }
-
-}  // namespace
 
 void zpSerialiseDisableOptimise(ZPDoc* doc) {
   if (!doc || doc->pageCount <= 500) return;
@@ -126,7 +129,8 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);
 
-  int rc = zpDocRemovePDFAOutputIntent(doc);
+  // The output intent stays: only the claim goes from a file that is not written as PDF/A.
+  int rc = zpGetSavePDFA() ? 0 : zpDocRemovePDFAClaim(doc);
   if (!rc) rc = zpEncryptSetup(doc, zpDocGetSecurity(doc, 1));
   if (rc) return failed(rc);
 
@@ -196,7 +200,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     if (objectError) break;
   }
 
-  doc->saveOmitted = countOmitted(doc);
+  doc->saveOmitted = zpSerialiseListOmitted(doc, nullptr, 0);
   if (objectError || cancelled) {
     // The file never takes the target's place.
     ctx->discard = 1;

@@ -82,6 +82,125 @@ int64_t tokenValue(const char* token) {
   return v;
 }
 
+// The pair table's block holds, after the pairs and their zero pair, the pair indexes ordered by
+// object number (the first pair of a number first), so that an object is found by its number.
+const int32_t* byNumber(const ZPObjStreamOffsets* table) {
+  return reinterpret_cast<const int32_t*>(table->pairs + table->count + 1);
+}
+
+// The place of the object in the stream: the cross-reference entry's index when the pair there
+// names the object, else the first pair that does (producers that write indexes in too few bytes
+// wrap them round, and a damaged table may hold any index); -1 when the stream holds no such object.
+int32_t placeOf(const ZPObjStreamOffsets* table, uint32_t number, int32_t index) {
+  if (index >= 0 && index < table->count && table->pairs[index].number == static_cast<int32_t>(number)) return index;
+  const int32_t* order = byNumber(table);
+  const int32_t* at = std::lower_bound(order, order + table->count, number, [table](int32_t i, uint32_t n) {
+    return static_cast<uint32_t>(table->pairs[i].number) < n;
+  });
+  if (at != order + table->count && table->pairs[*at].number == static_cast<int32_t>(number)) return *at;
+  // A pair whose number is unreadable keeps the entry's object.
+  return index >= 0 && index < table->count && table->pairs[index].number == 0 ? index : -1;
+}
+
+bool isSpace(uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool isDelimiter(uint8_t c) { return strchr("()<>[]{}/%", c) != nullptr && c != 0; }
+
+// Bytes up to the end of the first value in data (a dictionary, array, string, name, number,
+// keyword or reference), so that what follows it before the next object (an "endobj", stray
+// tokens of a damaged stream) is no part of it; n when the value does not end within the data.
+int64_t firstValueEnd(const uint8_t* data, int64_t n) {
+  int64_t i = 0;
+  int depth = 0;
+  auto skipSpace = [&] {
+    while (i < n) {
+      if (isSpace(data[i])) {
+        i++;
+      } else if (data[i] == '%') {
+        while (i < n && data[i] != 10 && data[i] != 13) i++;
+      } else {
+        break;
+      }
+    }
+  };
+  auto word = [&](int64_t from) {
+    int64_t j = from;
+    while (j < n && !isSpace(data[j]) && !isDelimiter(data[j])) j++;
+    return j;
+  };
+  auto isInteger = [&](int64_t from, int64_t to) {
+    if (from == to) return false;
+    for (int64_t j = from; j < to; j++)
+      if (data[j] < '0' || data[j] > '9') return false;
+    return true;
+  };
+  for (;;) {
+    skipSpace();
+    if (i >= n) return n;
+    uint8_t c = data[i];
+    if (c == '<' && i + 1 < n && data[i + 1] == '<') {
+      depth++;
+      i += 2;
+      continue;
+    }
+    if (c == '>' && i + 1 < n && data[i + 1] == '>') {
+      i += 2;
+      if (--depth <= 0) return depth == 0 ? i : n;
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      depth++;
+      i++;
+      continue;
+    }
+    if (c == ']' || c == '}') {
+      i++;
+      if (--depth <= 0) return depth == 0 ? i : n;
+      continue;
+    }
+    if (c == '(') {
+      int nest = 0;
+      for (i++; i < n; i++) {
+        if (data[i] == '\\') {
+          i++;
+        } else if (data[i] == '(') {
+          nest++;
+        } else if (data[i] == ')' && nest-- == 0) {
+          break;
+        }
+      }
+      if (i >= n) return n;
+      i++;
+    } else if (c == '<') {
+      while (i < n && data[i] != '>') i++;
+      if (i >= n) return n;
+      i++;
+    } else if (c == '/') {
+      i = word(i + 1);
+    } else if (c == ')' || c == '>') {
+      return n;  // no value starts here: the parser reports it
+    } else {
+      int64_t start = i;
+      i = word(i);
+      if (depth == 0 && isInteger(start, i)) {
+        // A reference "N G R" is one value.
+        int64_t save = i;
+        skipSpace();
+        int64_t g = i;
+        int64_t gEnd = word(g);
+        if (isInteger(g, gEnd)) {
+          i = gEnd;
+          skipSpace();
+          if (i < n && data[i] == 'R' && word(i) == i + 1) return i + 1;
+          // An object written with its "N G obj" header: left to the parser as it is.
+          if (word(i) == i + 3 && memcmp(data + i, "obj", 3) == 0) return n;
+        }
+        i = save;
+      }
+    }
+    if (depth == 0) return i;
+  }
+}
+
 ZPObjStreamOffsets* cachedOffsets(ZPStream* stream, ZPName* key) {
   ZPDictEntry* e = zpDictFind(stream->dict, key);
   if (!e || e->value.kind != ZPOBJ_OPERATOR || !e->value.payload.p) return nullptr;
@@ -164,6 +283,9 @@ ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   ZPObj* value = zpDocGetObj(doc, zpRefPack(streamNumber, 0));
   if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) return nullptr;
   ZPStream* stream = value->payload.stream;
+  ZPObjStreamOffsets* table = zpObjStreamGetOffsets(stream);
+  if (!table) return nullptr;
+  index = placeOf(table, zpRefNumber(ref), index);
   int64_t n = 0;
   int64_t offset = zpObjStreamGetIndex(stream, index, &n);
   if (offset < 0) return nullptr;
@@ -174,7 +296,7 @@ ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   int64_t size = 0;
   const uint8_t* data = objectStreamData(stream, &size);
   if (!data || offset >= size) return nullptr;
-  n = std::min(n, size - offset);
+  n = firstValueEnd(data + offset, std::min(n, size - offset));
   ZPString* string = zpStringCreate(nullptr, data + offset, static_cast<size_t>(n));
   if (!string) return nullptr;
   ZPFeed* feed = zpMemFeedCreate(string, 1);
@@ -209,23 +331,25 @@ ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
   // The pairs stand before the first object; pairs that are not there are no objects.
   int64_t limit = first > 0 && first <= size ? first : size;
   std::vector<ZPObjStreamPair> pairs;
+  // Offsets of every pair before First, those past an N that is too small included: they still
+  // end the objects before them.
+  std::vector<int64_t> sorted;
   int64_t at = 0;
   char a[100];
   char b[100];
-  while (static_cast<int64_t>(pairs.size()) < n && nextToken(data, limit, &at, a) && nextToken(data, limit, &at, b)) {
+  while (static_cast<int64_t>(sorted.size()) < kMaxEntries && nextToken(data, limit, &at, a) &&
+         nextToken(data, limit, &at, b)) {
     int64_t number = tokenValue(a);
     int64_t offset = tokenValue(b);
     ZPObjStreamPair p{};
     p.number = number > 0 && number <= ZP_REF_MAX_NUMBER ? static_cast<int32_t>(number) : 0;
     p.offset = offset >= 0 && offset <= INT32_MAX ? first + offset : -1;
-    pairs.push_back(p);
+    if (p.offset >= 0) sorted.push_back(p.offset);
+    if (static_cast<int64_t>(pairs.size()) < n) pairs.push_back(p);
+    if (first <= 0 && static_cast<int64_t>(pairs.size()) >= n) break;  // no First: the pairs' end is unknown
   }
   // Each object runs to the next larger offset, the last to the end of the data; offsets out of
   // order are allowed.
-  std::vector<int64_t> sorted;
-  sorted.reserve(pairs.size());
-  for (const ZPObjStreamPair& p : pairs)
-    if (p.offset >= 0) sorted.push_back(p.offset);
   std::sort(sorted.begin(), sorted.end());
   for (ZPObjStreamPair& p : pairs) {
     if (p.offset < 0) continue;
@@ -235,10 +359,14 @@ ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
 
   DVKChain* pool = stream->pool ? stream->pool : stream->doc->pool;
   auto* table = static_cast<ZPObjStreamOffsets*>(dvkChainAllocr(pool, sizeof(ZPObjStreamOffsets)));
-  auto* block = static_cast<ZPObjStreamPair*>(dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair)));
+  auto* block = static_cast<ZPObjStreamPair*>(
+      dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair) + pairs.size() * sizeof(int32_t)));
   if (!table || !block) return nullptr;
   if (!pairs.empty()) memcpy(block, pairs.data(), pairs.size() * sizeof(ZPObjStreamPair));
   block[pairs.size()] = ZPObjStreamPair{};
+  auto* order = reinterpret_cast<int32_t*>(block + pairs.size() + 1);
+  for (size_t i = 0; i < pairs.size(); i++) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order, order + pairs.size(), [&pairs](int32_t x, int32_t y) { return pairs[x].number < pairs[y].number; });
   table->magic = kOffsetsMagic;
   table->stream = stream;
   table->count = static_cast<int32_t>(pairs.size());

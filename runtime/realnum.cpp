@@ -1,7 +1,11 @@
 // Real numbers for file output, independent of the process locale.
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <locale.h>
 
@@ -52,15 +56,19 @@ void trimNumber(char* text) {
   if (strcmp(text, "-0") == 0) strcpy(text, "0");
 }
 
+// The next of the thread's number-text slots (per thread, so the index needs no lock).
+char* nextSlot() {
+  DVKScratch* scratch = dvkGlobalScratch();
+  scratch->numberSlot = (scratch->numberSlot + 1) % 100;
+  if (scratch->numberSlot < 0) scratch->numberSlot = 0;
+  return scratch->numberText[scratch->numberSlot];
+}
+
 }  // namespace
 
 const char* dvkFloatToStrFmt(double x, const char* format) {
-  DVKScratch* scratch = dvkGlobalScratch();
-  // The slots are per thread, so the index needs no lock.
-  scratch->numberSlot = (scratch->numberSlot + 1) % 100;
-  if (scratch->numberSlot < 0) scratch->numberSlot = 0;
-  char* out = scratch->numberText[scratch->numberSlot];
-  const size_t size = sizeof scratch->numberText[0];
+  char* out = nextSlot();
+  const size_t size = sizeof dvkGlobalScratch()->numberText[0];
   if (!isRealFormat(format)) format = "%.3f";
   {
     DVKCLocaleScope scope;
@@ -82,3 +90,39 @@ const char* dvkFloatToStr(double x) {
 }
 
 const char* dvkRealToStr(double x) { return dvkFloatToStr(x); }
+
+const char* dvkRealToShortest(float x) {
+  if (!std::isfinite(x)) return nullptr;
+  // The shortest digits come in exponent form ("1e+20", "4.2e-03"), which is then written out in
+  // plain notation: fixed form would print all the digits of a large float (100000002004087734272).
+  char scientific[32];
+  auto result = std::to_chars(scientific, scientific + sizeof scientific, x, std::chars_format::scientific);
+  if (result.ec != std::errc()) return nullptr;
+  *result.ptr = 0;
+  const char* p = scientific;
+  bool negative = *p == '-';
+  if (negative) p++;
+  std::string digits;
+  for (; *p && *p != 'e'; p++)
+    if (*p != '.') digits += *p;
+  int exponent = *p == 'e' ? atoi(p + 1) : 0;
+  std::string text;
+  if (digits.find_first_not_of('0') == std::string::npos) {
+    text = "0";  // also minus zero
+  } else {
+    int point = exponent + 1;  // digits before the decimal point
+    if (point >= static_cast<int>(digits.size()))
+      text = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+    else if (point <= 0)
+      text = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    else
+      text = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    if (negative) text.insert(0, "-");
+  }
+  // The longest text (the smallest subnormal, negative) is 48 characters: a slot holds it.
+  char* out = nextSlot();
+  const size_t size = sizeof dvkGlobalScratch()->numberText[0];
+  if (text.size() >= size) return nullptr;
+  memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}

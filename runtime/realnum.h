@@ -8,3 +8,7 @@ const char* dvkFloatToStrFmt(double x, const char* format);
 // dvkFloatToStrFmt with the global real format; tiny non-zero values are retried with "%f".
 const char* dvkFloatToStr(double x);
 const char* dvkRealToStr(double x);
+// The fewest decimal digits that read back as the same float, in plain notation (PDF has no
+// exponent form): 0.0042, 0.0000001, 123456.7, 3, -0.5; negative zero is "0". The text lives in one of
+// the thread's number-text slots. NULL for a value that is not finite.
+const char* dvkRealToShortest(float x);

@@ -84,6 +84,8 @@ TEST_F(Writer, ValuesAreWrittenAsPdfSyntax) {
       {"(a\\nb\\)\\\\)", ZPOBJ_STRING, "(a\\012b\\)\\\\)"},
       {"<00ff7f>", ZPOBJ_STRING, "<00ff7f>"},
       {"[1 2.5 -0.001 true false null]", ZPOBJ_ARRAY, "[1 2.5 -0.001 true false null]"},
+      // Reals read back as the same value: no digit lost, none made up.
+      {"[0.0042 12.3456 -0.0003 595.276 0.1 3.0]", ZPOBJ_ARRAY, "[0.0042 12.3456 -0.0003 595.276 0.1 3]"},
       // Integers beyond 32 bits keep their value.
       {"<< /Count 9999999999 /At [9999999999 -9999999999 4294967297] >>", ZPOBJ_DICT,
        "<</At [9999999999 -9999999999 4294967297]/Count 9999999999>>"},
@@ -318,8 +320,8 @@ TEST_F(Writer, Aes256StreamIsVectorDataAndPaddingAndReadsBack) {
 }
 
 TEST_F(Writer, DriverSettlesTheDocumentBeforeWriting) {
-  // A PDF/A output intent goes without PDF/A mode, with the pages' Group; save-as-final drops the
-  // private dictionary.
+  // A PDF/A output intent and the pages' Group stay without PDF/A mode (readers take device colours
+  // from the intent's profile); save-as-final drops the private dictionary.
   std::string in = dir.file("in.pdf");
   writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /S /GTS_PDFA1 >>] /Pallex << /A 1 >> >>",
                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -333,7 +335,8 @@ TEST_F(Writer, DriverSettlesTheDocumentBeforeWriting) {
   ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
   zpDocClose(doc);
   std::string pdf = readFile(out);
-  for (const char* gone : {"/OutputIntents", "/GTS_PDFA1", "/Group", "/Pallex"}) EXPECT_EQ(pdf.find(gone), std::string::npos) << gone;
+  for (const char* kept : {"/OutputIntents", "/GTS_PDFA1", "/Group"}) EXPECT_NE(pdf.find(kept), std::string::npos) << kept;
+  EXPECT_EQ(pdf.find("/Pallex"), std::string::npos);
 
   // Large documents are saved without optimisation, and later saves keep it off.
   MemDoc m;

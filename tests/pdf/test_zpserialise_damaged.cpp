@@ -128,7 +128,7 @@ TEST_F(DamagedSaves, TvtoolSavesTheDamagedFile) {
     std::string out = dir.file("out.pdf");
     ToolRun r = tvtool("save " + q(in) + " " + q(out) + options);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("warning: 1 object could not be read and was left out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("warning: 1 object could not be read and was left out: 5 0\n"), std::string::npos) << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     EXPECT_EQ(qpdfPages(out), 1);
   }

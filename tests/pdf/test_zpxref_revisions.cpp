@@ -74,6 +74,7 @@ struct PdfFile {
   bool first = true;
   std::map<int, size_t> plain;                  // listed in the next section
   std::map<int, std::pair<int, int>> packed;    // (object stream, index)
+  int indexWidth = 2;                           // bytes of a cross-reference row's third field
 
   explicit PdfFile(const std::string& junkText = "")
       : bytes(junkText + "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n"), junk(junkText.size()) {}
@@ -113,7 +114,7 @@ struct PdfFile {
     first = false;
     return at;
   }
-  // A cross-reference stream (object number) of the objects added: rows of widths 1 4 2, under
+  // A cross-reference stream (object number) of the objects added: rows of widths 1 4 indexWidth, under
   // filters Flate filters, PNG Up predicted when asked. With listPlain false it lists only the
   // objects inside object streams (the stream of a hybrid file) and the file does not end here.
   size_t xrefStream(int number, const std::string& entries, int filters = 1, bool predictor = false,
@@ -121,11 +122,11 @@ struct PdfFile {
     size_t at = offset();
     grow(number);
     std::map<int, std::string> rows;
-    auto row = [](int type, uint64_t a, int b) {
+    const int width = indexWidth;
+    auto row = [width](int type, uint64_t a, int b) {
       std::string r(1, static_cast<char>(type));
       for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((a >> shift) & 0xFF);
-      r += static_cast<char>((b >> 8) & 0xFF);
-      r += static_cast<char>(b & 0xFF);
+      for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) r += static_cast<char>((b >> shift) & 0xFF);
       return r;
     };
     if (first && listPlain) rows[0] = row(0, 0, 65535);
@@ -135,7 +136,7 @@ struct PdfFile {
     rows[number] = row(1, at, 0);
     std::string index;
     std::string data;
-    std::string previous(7, '\0');
+    std::string previous(static_cast<size_t>(5 + width), '\0');
     for (const auto& [n, r] : rows) {
       index += std::to_string(n) + " 1 ";
       if (predictor) {
@@ -146,9 +147,9 @@ struct PdfFile {
         data += r;
       }
     }
-    std::string dict = " /Type /XRef /Size " + std::to_string(size) + " /W [ 1 4 2 ] /Index [ " + index +
-                       "] /Root 1 0 R" + entries;
-    if (predictor) dict += " /DecodeParms << /Predictor 12 /Columns 7 >>";
+    std::string dict = " /Type /XRef /Size " + std::to_string(size) + " /W [ 1 4 " + std::to_string(width) +
+                       " ] /Index [ " + index + "] /Root 1 0 R" + entries;
+    if (predictor) dict += " /DecodeParms << /Predictor 12 /Columns " + std::to_string(5 + width) + " >>";
     bytes += std::to_string(number) + " 0 obj\n" + streamObject(dict, data, filters) + "\nendobj\n";
     if (listPlain) {
       bytes += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
@@ -365,5 +366,100 @@ TEST_F(RevisionsTest, HeaderAfterJunkLines) {
     ToolRun info = tvtool("info " + q(in));
     EXPECT_EQ(info.status, 1);
     EXPECT_NE(info.out.find("error 14: Not a PDF document"), std::string::npos) << info.out;
+  }
+}
+
+// One object stream of 70,000 objects, numbered so that object numbers and stream indexes cut to
+// 16 bits would collide: the catalog (1) with a filler (65537), page 1 (3) with its annotation
+// (65539), page 2 (4) with a filler (65540). The cross-reference stream gives the indexes in two
+// bytes, wrapped round as some producers write them; an object is found by its number in the
+// stream. Every way of saving keeps the objects apart.
+TEST_F(RevisionsTest, ObjectStreamBeyondSixteenBitNumbers) {
+  if (!have("mutool")) GTEST_SKIP() << "mutool is needed";
+  Objects packed;
+  for (int n = 1; n <= 70000; n++) packed[n] = std::to_string(n);
+  packed[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+  packed[2] = "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 >>";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ] /Resources << /Font << /F1 "
+                           "70003 0 R >> >> ";
+  packed[3] = page + "/Contents 70001 0 R /Annots [ 65539 0 R ] >>";
+  packed[4] = page + "/Contents 70002 0 R >>";
+  packed[65537] = "<< /Type /Filler /Pages 65538 0 R >>";
+  packed[65538] = "<< /Type /Pages /Kids [ ] /Count 0 >>";
+  packed[65539] = "<< /Type /Annot /Subtype /Text /Rect [ 10 10 30 30 ] /Contents (note) >>";
+  packed[65540] = "<< /Type /Filler >>";
+  PdfFile f;
+  f.add({{70001, contents("Page1")}, {70002, contents("Page2")},
+         {70003, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+  f.addObjectStream(70004, packed);
+  f.xrefStream(70005, "");
+  std::string in = dir.file("large.pdf");
+  writeFile(in, f.bytes);
+
+  // The catalog, the page count, page 1's annotation and page 2's lack of one, as mutool reads a
+  // saved file (it trusts the indexes of the input, so qpdf's JSON judges that one).
+  const std::string paths = " trailer/Root/Type trailer/Root/Pages/Count trailer/Root/Pages/Kids/1/Annots/1/Subtype "
+                            "trailer/Root/Pages/Kids/2/Annots";
+  const std::string expected = "/Catalog\n2\n/Text\nnull\n";
+  const std::string script = dir.file("summary.py");
+  writeFile(script,
+            "import json,sys\n"
+            "o=json.load(open(sys.argv[1]))['qpdf'][1]\n"
+            "v=lambda r:o['obj:'+r]['value']\n"
+            "root=v(o['trailer']['value']['/Root'])\n"
+            "kids=v(root['/Pages'])['/Kids']\n"
+            "print(root['/Type'],len(kids),v(v(kids[0])['/Annots'][0])['/Subtype'],v(kids[1]).get('/Annots','null'),sep='\\n')\n");
+  ASSERT_EQ(pythonOnQpdfJson(dir, "large", script, in), expected);
+
+  ToolRun info = tvtool("info " + q(in));
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "pages: 2");
+  for (const char* options : {"", "--xref-stream", "--optimise", "--xref-stream --optimise"}) {
+    SCOPED_TRACE(options);
+    std::string out = dir.file("large-saved.pdf");
+    ToolRun save = tvtool("save " + q(in) + " " + q(out) + " " + options);
+    ASSERT_EQ(save.status, 0) << save.out;
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out.substr(0, 2000);
+    EXPECT_EQ(runStdout("mutool show " + q(out) + paths + " 2>/dev/null").out, expected);
+    EXPECT_EQ(words(runStdout("pdftotext " + q(out) + " - 2>/dev/null").out), "Page1 Page2");
+  }
+}
+
+// A page whose resources (4) and font (5) sit in a damaged object stream: the resources are found
+// as other readers find them, and the page draws its font and its form.
+TEST_F(RevisionsTest, DamagedObjectStreamKeepsPageResources) {
+  const std::string resources = "<< /Font << /F1 5 0 R >> /XObject << /X1 6 0 R >> >>";
+  struct Case {
+    const char* name;
+    std::string resources;  // the text of object 4 in the stream
+    bool swapIndexes;       // the cross-reference stream gives 4 the index of 5 and back
+    bool shortN;            // N counts one object less than the stream holds
+    bool fontKept;
+  };
+  for (const Case& c : {Case{"indexes-swapped", resources, true, false, true},
+                        Case{"n-too-small", resources, false, true, false},
+                        Case{"endobj-after", resources + "\nendobj", false, false, true},
+                        Case{"stray-tokens", resources + " 12 >>", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    PdfFile f;
+    f.add({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+           {6, streamObject(" /Type /XObject /Subtype /Form /BBox [ 0 0 200 100 ]", "1 0 0 rg 120 10 40 40 re f", 0)},
+           {10, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ] /Resources 4 0 R /Contents 20 0 R >>"},
+           {20, streamObject("", "BT /F1 18 Tf 20 60 Td (Hello) Tj ET /X1 Do", 0)}});
+    f.addObjectStream(30, {{2, "<< /Type /Pages /Kids [ 10 0 R ] /Count 1 >>"},
+                           {4, c.resources},
+                           {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+    if (c.swapIndexes) std::swap(f.packed[4].second, f.packed[5].second);
+    f.xrefStream(40, "");
+    std::string bytes = c.shortN ? replaceFirst(f.bytes, "/N 3", "/N 2") : f.bytes;
+    std::string in = dir.file(std::string(c.name) + ".pdf");
+    writeFile(in, bytes);
+    // qpdf reads the resources dictionary from this file.
+    ASSERT_NE(run("qpdf --show-object=4 " + q(in)).out.find("/X1 6 0 R"), std::string::npos);
+    ToolRun trace = tvtool("trace " + q(in));
+    ASSERT_EQ(trace.status, 0) << trace.out;
+    EXPECT_NE(trace.out.find("form=/X1"), std::string::npos) << trace.out;
+    EXPECT_EQ(tvtool("fonts " + q(in)).out.find("Helvetica") != std::string::npos, c.fontKept);
   }
 }

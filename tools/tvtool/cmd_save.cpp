@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/zpdoc.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -68,12 +69,19 @@ int tvtoolSave(TvArgs& args) {
   }
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   int result = rc ? tvtoolError() : 0;
-  int32_t omitted = rc ? 0 : zpSerialiseGetOmitted(doc);
+  // The save went through; what it had to leave out is a warning, not a failure, and names the
+  // objects (the first few of many).
+  constexpr int32_t kNamed = 20;
+  uint32_t named[kNamed];
+  int32_t omitted = rc ? 0 : zpSerialiseListOmitted(doc, named, kNamed);
   zpDocClose(doc);
-  // The save went through; what it had to leave out is a warning, not a failure.
-  if (omitted > 0)
-    fprintf(stderr, "warning: %d object%s could not be read and %s left out\n", omitted,
-            omitted == 1 ? "" : "s", omitted == 1 ? "was" : "were");
+  if (omitted > 0) {
+    fprintf(stderr, "warning: %d object%s could not be read and %s left out:", omitted, omitted == 1 ? "" : "s",
+            omitted == 1 ? "was" : "were");
+    for (int32_t i = 0; i < omitted && i < kNamed; i++)
+      fprintf(stderr, "%s %u %u", i ? "," : "", zpRefNumber(named[i]), zpRefGen(named[i]));
+    fprintf(stderr, "%s\n", omitted > kNamed ? ", ..." : "");
+  }
   if (!rc) printf("saved: %s\n", out);
   return result;
 }
