@@ -372,6 +372,12 @@ const PageCase kPageCases[] = {
      "/ColorSpace << /RGB [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] /Matrix [0.4124 0.2126 "
      "0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] /Gray [/CalGray << /WhitePoint [0.9505 1 1.089] "
      "/Gamma 2.2 >>] >>"},
+    // A compressed inline image (Flate under ASCIIHex, 8 by 8 RGB) is read and written again.
+    {"compressed-inline-image",
+     "q 200 0 0 200 72 400 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F [/AHx /Fl] ID "
+     "78da05c1810000000803c1104218c21042086108213c7a775574a1c2c5145ba4b8a29a6ed4b899669b34d794682161316245c489326d64"
+     "6cc6ac893953430f1a3cccb043861b6ae9458b975976c9724b850e0a0e1336245ca8a30f1d3ee6d823c71d0f56ec3c01>\nEI Q "
+     "0 0 1 rg 300 400 100 100 re f"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
