@@ -132,6 +132,22 @@ std::string mutoolTrace(const std::string& pdf) { return runStdout("mutool trace
 
 std::string pdftotext(const std::string& pdf) { return runStdout("pdftotext -q " + q(pdf) + " - 2>/dev/null").out; }
 
+// The words pdftotext finds with their boxes: "word xMin yMin xMax yMax" per line.
+std::vector<std::pair<std::string, std::vector<double>>> wordBoxes(const std::string& pdf) {
+  std::vector<std::pair<std::string, std::vector<double>>> words;
+  std::string text = runStdout("pdftotext -q -bbox " + q(pdf) + " - 2>/dev/null").out;
+  for (size_t at = text.find("<word "); at != std::string::npos; at = text.find("<word ", at + 1)) {
+    std::vector<double> box;
+    for (const char* key : {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""}) {
+      size_t v = text.find(key, at);
+      box.push_back(v == std::string::npos ? 0 : std::strtod(text.c_str() + v + std::strlen(key), nullptr));
+    }
+    size_t open = text.find('>', at), close = text.find("</word>", at);
+    words.emplace_back(open < close ? text.substr(open + 1, close - open - 1) : "", box);
+  }
+  return words;
+}
+
 // Every page of in, as out has it after a rewrite: the content was written again, and the readers
 // see what they saw before.
 void expectSameForReaders(const TempDir& dir, const std::string& in, const std::string& out) {
@@ -146,6 +162,14 @@ void expectSameForReaders(const TempDir& dir, const std::string& in, const std::
     EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
   }
   EXPECT_EQ(pdftotext(out), pdftotext(in));
+  // Words stay where they were, within 0.1 pt.
+  auto wordsBefore = wordBoxes(in), wordsAfter = wordBoxes(out);
+  ASSERT_EQ(wordsAfter.size(), wordsBefore.size());
+  for (size_t i = 0; i < wordsBefore.size(); i++) {
+    EXPECT_EQ(wordsAfter[i].first, wordsBefore[i].first);
+    for (size_t k = 0; k < 4; k++)
+      EXPECT_NEAR(wordsAfter[i].second[k], wordsBefore[i].second[k], 0.1) << "word " << i << " " << wordsBefore[i].first;
+  }
   std::vector<ImageRow> before = imageRows(in);
   std::vector<ImageRow> after = imageRows(out);
   ASSERT_EQ(after.size(), before.size());
@@ -378,6 +402,10 @@ const PageCase kPageCases[] = {
      "78da05c1810000000803c1104218c21042086108213c7a775574a1c2c5145ba4b8a29a6ed4b899669b34d794682161316245c489326d64"
      "6cc6ac893953430f1a3cccb043861b6ae9458b975976c9724b850e0a0e1336245ca8a30f1d3ee6d823c71d0f56ec3c01>\nEI Q "
      "0 0 1 rg 300 400 100 100 re f"},
+    // Offsets across the line far below a point stay: a TJ cannot carry them.
+    {"small-baseline-offsets",
+     "BT /F1 48 Tf 72 700 Td (Base) Tj 130 0.21 Td (up) Tj 60 -0.35 Td (down) Tj ET "
+     "BT /F1 48 Tf 72 600 Td (Base) Tj 0.3 Ts (sup) Tj ET"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
