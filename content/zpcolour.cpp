@@ -201,13 +201,23 @@ int spaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
     const char* text = zpNameGetStr(value->payload.name);
     uint8_t count = 0;
     uint8_t kind = zpColourSpaceKindFromName(text, &count);
-    if (kind != ZP_CS_BAD) {
+    // Only the device families and Pattern are reserved: an abbreviation ("RGB") or another family
+    // name can be the name of a resource, which then comes first.
+    bool reserved = kind == ZP_CS_PATTERN || (kind >= ZP_CS_DEVICE_GRAY && kind <= ZP_CS_DEVICE_CMYK &&
+                                              strncmp(text, "Device", 6) == 0);
+    if (reserved) {
       colour->kind = kind;
       colour->count = count;
       return 0;
     }
     ZPDict* where = nullptr;
     ZPObj* resource = zpPageFindResourceIn(page, "ColorSpace", text, &where);
+    if (!resource && kind != ZP_CS_BAD) {
+      dvkErrorClear();
+      colour->kind = kind;
+      colour->count = count;
+      return 0;
+    }
     if (!resource) {
       DVKERR(DVK_ERR_DOES_NOT_EXIST, "Unable to locate resource for colour space");
       return DVK_ERR_DOES_NOT_EXIST;

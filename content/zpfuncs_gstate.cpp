@@ -11,6 +11,7 @@
 #include "content/zpimage.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
+#include "content/zptextops.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -85,7 +86,9 @@ int zpfConcatMatrix(ZPParseContext* ctx, ZPObj*) {
   if (!page) return 0;
   ZPGState* gs = &page->gstate;
   gs->lineWidth = zpGStateFiniteWidth(gs->lineWidth * smallerScale(&m));
+  ZPMatrix old = gs->ctm;
   zpMatrixConcat(&gs->ctm, &m, &gs->ctm);
+  zpGStateTextFollowMatrix(gs, &old);
   zpMatrixConcat(&page->cmMatrix, &page->cmMatrix, &m);
   return 0;
 }
@@ -274,7 +277,8 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
   }
   ZPDict* dict = found->payload.dict;
   ZPGState* gs = &page->gstate;
-  if (dict == gs->extGState) return 0;
+  // The font is set again each time: a Tf may have replaced it since.
+  if (dict == gs->extGState) return zpGStateSetFontFromExtGState(page, dict);
 
   // The merged dictionary lives with the display list, in this context's value pool.
   ZPDoc* doc = page->doc ? page->doc : ctx->doc;
@@ -292,7 +296,7 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
     gs->extGStateTop = prefix;
   else if (gs->extGStateTop < ZP_EXTGSTATE_STACK_SIZE - 1)
     gs->extGStateStack[++gs->extGStateTop] = dict;
-  return 0;
+  return zpGStateSetFontFromExtGState(page, dict);
 }
 
 // ---- XObjects -------------------------------------------------------------------------------------

@@ -407,10 +407,12 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
     auto* data = rc ? nullptr : static_cast<uint8_t*>(dvkChainAlloc(zpParseContextGetPool(context), static_cast<size_t>(expected)));
     if (!rc && !data) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc) {
-      if (feed != content) zpFeedSetInline(feed, 1);
+      // Every decoder reads its input a byte at a time, and starts from a reset as any stream's do.
+      for (ZPFeed* f = feed; f && f != content; f = f->underlying) zpFeedSetInline(f, 1);
+      if (feed != content) rc = zpFeedResetTo(feed, content);
       int64_t n = 0;
-      for (int c; n < expected && (c = zpFeedGetc(feed)) >= 0;) data[n++] = static_cast<uint8_t>(c);
-      if (feed != content) zpFeedSetInline(feed, 0);
+      for (int c; !rc && n < expected && (c = zpFeedGetc(feed)) >= 0;) data[n++] = static_cast<uint8_t>(c);
+      for (ZPFeed* f = feed; f && f != content; f = f->underlying) zpFeedSetInline(f, 0);
       details->data = data;
       details->dataLength = static_cast<int32_t>(n);
       zpImageApplyDecode(visual, n);

@@ -729,6 +729,9 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
       }
     }
     writeName(file, "\n%s gs ", name);
+    // An ExtGState that sets a font replaces the one the writer last selected: the next text
+    // selects its own again.
+    if (zpDictProbe(entry, "Font")) state->font = nullptr;
   }
   if (wroteMatrix) {
     const char* f = kBlockMatrixFormat;

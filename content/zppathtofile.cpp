@@ -125,6 +125,13 @@ const char* shadingName(ZPPage* page, const ZPColour* colour) {
   return name ? zpNameGetStr(name) : nullptr;
 }
 
+// Colours in a space of the resources are written through its name (cs/CS and sc/scn); device
+// colours with their own operators. Calibrated spaces are not device spaces: readers render them
+// through their white point and gamma.
+bool writtenByName(const ZPColour* c) {
+  return c->spaceName && (c->kind == ZP_CS_BAD || c->kind >= ZP_CS_CAL_GRAY);
+}
+
 bool isShading(const ZPColour* c) { return c && (c->patternMarker == ZP_CS_SHADE || c->kind == ZP_CS_SHADE); }
 
 }  // namespace
@@ -141,8 +148,8 @@ int zpColourDiffers(const ZPColour* a, const ZPColour* b) {
   if (a->kind == ZP_CS_SEPARATION || a->kind == ZP_CS_DEVICE_N)
     return a->tintTransform != b->tintTransform || a->patternDict != b->patternDict ||
            a->colorantName != b->colorantName || a->spaceName != b->spaceName;
-  // Two named spaces of one kind (two ICC profiles) are different colours.
-  if (a->kind >= ZP_CS_LAB) return a->spaceName != b->spaceName;
+  // Two named spaces of one kind (two ICC profiles, two calibrations) are different colours.
+  if (a->kind >= ZP_CS_CAL_GRAY) return a->spaceName != b->spaceName;
   return 0;
 }
 
@@ -150,7 +157,7 @@ int zpWriteColour(FILE* file, ZPPage* page, const ZPColour* colour, int upperCas
   if (outShading) *outShading = 0;
   if (!file || !colour) return 0;
   const char* cs = upperCase ? "CS" : "cs";
-  bool named = colour->spaceName && (colour->kind == ZP_CS_BAD || colour->kind >= ZP_CS_LAB);
+  bool named = writtenByName(colour);
   if (isShading(colour)) {
     if (outShading) *outShading = 1;
     return 0;

@@ -112,6 +112,19 @@ void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs) {
   gs->textRenderingMatrix.f = f;
 }
 
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm) {
+  if (!gs || !oldCtm) return;
+  ZPMatrix inverse{};
+  if (calcInverseMatrix(&inverse, oldCtm) != 0) {
+    // Nothing was drawn under a singular matrix: start again from the text matrix.
+    dvkErrorClear();
+    zpGStateUpdateTextMatrix(gs);
+    return;
+  }
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &inverse);
+  zpMatrixConcat(&gs->textRenderingMatrix, &gs->textRenderingMatrix, &gs->ctm);
+}
+
 void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
   if (!gs) return;
   gs->textMatrix = gs->textLineMatrix;
@@ -207,6 +220,33 @@ ZPFont* defaultFont(ZPDoc* doc) {
   return zpFontLoadFromDict(doc, dict, nullptr);
 }
 
+// Tf and an ExtGState's Font: the font of dict (a resource name when Tf gave one) at size. A font
+// missing from the resources, or one that does not load, never fails: its error stays recorded
+// and the default font shows the text.
+void selectFont(ZPPage* page, ZPDict* dict, ZPName* name, float size) {
+  ZPGState* gs = &page->gstate;
+  ZPFont* font = dict ? zpFontLoadFromDict(page->doc, dict, nullptr) : nullptr;
+  if (!font) {
+    int code = dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    char message[1024];
+    snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
+    font = defaultFont(page->doc);
+    if (font) DVKERR(code, "%s", message);
+  }
+  gs->font = font;
+  if (!font) return;
+  if (name) font->resourceName = name;
+  gs->fontSize = size;
+  zpGStateUpdateTextMatrixKeepPos(gs);
+}
+
+// A font size from a number operand: clamped, and 0 taken as 1.
+float fontSizeOf(const ZPObj* value) {
+  double raw = value->kind == ZPOBJ_INT ? static_cast<double>(value->payload.i) : value->payload.f;
+  float size = clampNumber(raw);
+  return size == 0 ? 1 : size;
+}
+
 }  // namespace
 
 int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
@@ -215,11 +255,9 @@ int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
     dvkErrorClear();
     return 0;
   }
-  if (!isNumber(o)) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Tf requires a number"));
-  double raw = o->kind == ZPOBJ_INT ? static_cast<double>(o->payload.i) : o->payload.f;
-  if (!std::isfinite(raw)) return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Tf requires a number"));
-  float size = clampNumber(raw);
-  if (size == 0) size = 1;
+  if (!isNumber(o) || (o->kind == ZPOBJ_REAL && !std::isfinite(o->payload.f)))
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Tf requires a number"));
+  float size = fontSizeOf(o);
   ZPObj* n = zpParseContextPop(ctx);
   if (!n) {
     dvkErrorClear();
@@ -236,22 +274,20 @@ int zpfSetFont(ZPParseContext* ctx, ZPObj*) {
     gs->fontSize = size;
     return 0;
   }
-  ZPFont* font = nullptr;
-  if (ZPDict* dict = zpPageFindFont(page, zpNameGetStr(name))) font = zpFontLoadFromDict(page->doc, dict, nullptr);
-  if (!font) {
-    // A font missing from the resources, or one that does not load, never fails Tf: its error
-    // stays recorded and the default font shows the text.
-    int code = dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
-    char message[1024];
-    snprintf(message, sizeof message, "%s", dvkErrorGetMessage());
-    font = defaultFont(page->doc);
-    if (font) DVKERR(code, "%s", message);
-  }
-  gs->font = font;
-  if (!font) return 0;
-  font->resourceName = name;
-  gs->fontSize = size;
-  zpGStateUpdateTextMatrixKeepPos(gs);
+  selectFont(page, zpPageFindFont(page, zpNameGetStr(name)), name, size);
+  return 0;
+}
+
+int zpGStateSetFontFromExtGState(ZPPage* page, ZPDict* extGState) {
+  ZPObj* entry = page ? zpDictProbe(extGState, "Font") : nullptr;
+  if (!entry) return 0;
+  ZPArray* pair = entry->kind == ZPOBJ_ARRAY ? entry->payload.array : nullptr;
+  ZPObj* fontValue = pair && zpArrayGetCount(pair) == 2 ? zpArrayGet(pair, 0) : nullptr;
+  ZPObj* sizeValue = fontValue ? zpArrayGet(pair, 1) : nullptr;
+  if (!fontValue || fontValue->kind != ZPOBJ_DICT || !sizeValue || !isNumber(sizeValue) ||
+      (sizeValue->kind == ZPOBJ_REAL && !std::isfinite(sizeValue->payload.f)))
+    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("ExtGState Font must be a font and a size"));
+  selectFont(page, fontValue->payload.dict, nullptr, fontSizeOf(sizeValue));
   return 0;
 }
 

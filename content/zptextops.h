@@ -6,6 +6,7 @@
 #include "runtime/zpmatrix.h"
 
 struct ZPCharArray;
+struct ZPDict;
 struct ZPGState;
 struct ZPObj;
 struct ZPPage;
@@ -57,5 +58,11 @@ void zpGStateUpdateTextMatrix(ZPGState* gs);
 void zpGStateUpdateTextMatrixKeepPos(ZPGState* gs);
 // Tm = [1 0 0 1 tx ty] × Tlm, then Tlm = Tm (the caller recomputes Trm).
 void zpGStateTextMove(ZPGState* gs, float tx, float ty);
+// A cm met inside a text object: the current text position (held in page space by the text
+// rendering matrix) is carried from the old current matrix to the one now in gs->ctm, as the
+// glyphs that follow are drawn under it.
+void zpGStateTextFollowMatrix(ZPGState* gs, const ZPMatrix* oldCtm);
+// An ExtGState's Font entry ([font size]) selects the font and size as Tf does; 0 without one.
+int zpGStateSetFontFromExtGState(ZPPage* page, ZPDict* extGState);
 // matrix = [1 0 0 1 tx ty] × matrix.
 void zpMatrixPreTranslate(ZPMatrix* matrix, float tx, float ty);

@@ -234,6 +234,9 @@ int zpTextIsNbspAsSpace(ZPPage* page, ZPVisual* v) {
   return 0;
 }
 
+// Page units under which two baselines count as one.
+constexpr double kBaselineNoise = 0.005;
+
 int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
   ZPText* t = textOf(a);
   ZPText* n = textOf(b);
@@ -247,7 +250,9 @@ int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
   ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
   zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
   bool isVertical = t->font && vertical(t->font);
-  return std::fabs(isVertical ? d.x : d.y) <= 0.41 ? 1 : 0;
+  // A TJ cannot move across its line: any offset a reader would show (a superscript set by Td or
+  // Tm, however small) keeps the runs apart; only rounding noise is joined.
+  return std::fabs(isVertical ? d.x : d.y) <= kBaselineNoise ? 1 : 0;
 }
 
 ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes) {

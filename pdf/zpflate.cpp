@@ -122,7 +122,6 @@ struct FlateFeed {
   ZPFeed h;
   z_stream zs;
   uint8_t* io;            // kHalf bytes of input, then kHalf bytes of output
-  int chunk;              // input read at a time: kHalf, or 1 for inline data
   uint8_t started;
   uint8_t zInit;          // inflateInit succeeded
   uint8_t inputFinished;  // no more inflated output will come
@@ -162,6 +161,10 @@ void releaseBuffers(FlateFeed* f) {
   f->started = 0;
 }
 
+// Input read at a time: one byte for inline data, whose end only the decoder knows, so that nothing
+// after it is taken from the content; the flag is set after the feed is reset, so it is read here.
+int chunkOf(const FlateFeed* f) { return f->h.inlineData ? 1 : kHalf; }
+
 // Produces more inflated bytes into the output half: their count, 0 at the end, -1 on an error met
 // before any byte of this fill.
 int fill(FlateFeed* f) {
@@ -170,7 +173,7 @@ int fill(FlateFeed* f) {
   uint8_t* out = f->io + kHalf;
   if (passThrough(f)) {
     // LZW output needs no inflating: only the predictor is undone here.
-    int64_t n = zpFeedRead(f->h.underlying, out, f->chunk);
+    int64_t n = zpFeedRead(f->h.underlying, out, chunkOf(f));
     if (n <= 0) {
       f->inputFinished = 1;
       return 0;
@@ -182,7 +185,7 @@ int fill(FlateFeed* f) {
   }
   for (;;) {
     if (f->zs.avail_in == 0 && !f->sourceEnded) {
-      int64_t n = zpFeedRead(f->h.underlying, in, f->chunk);
+      int64_t n = zpFeedRead(f->h.underlying, in, chunkOf(f));
       if (n <= 0) {
         f->sourceEnded = 1;
       } else {
@@ -373,7 +376,6 @@ int zpFlateFeedReset(ZPFeed* feed) {
     }
     f->zInit = 1;
   }
-  f->chunk = f->h.inlineData ? 1 : kHalf;
   f->started = 1;
   f->inputFinished = 0;
   f->sourceEnded = 0;
@@ -437,7 +439,6 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
   f->params = p;
   f->rowLength = rowLength;
   f->bytesPerPixel = bytesPerPixel;
-  f->chunk = kHalf;
   f->limit = zpDecoderGetOutputLimit();
   return &f->h;
 }

@@ -132,6 +132,22 @@ std::string mutoolTrace(const std::string& pdf) { return runStdout("mutool trace
 
 std::string pdftotext(const std::string& pdf) { return runStdout("pdftotext -q " + q(pdf) + " - 2>/dev/null").out; }
 
+// The words pdftotext finds with their boxes: "word xMin yMin xMax yMax" per line.
+std::vector<std::pair<std::string, std::vector<double>>> wordBoxes(const std::string& pdf) {
+  std::vector<std::pair<std::string, std::vector<double>>> words;
+  std::string text = runStdout("pdftotext -q -bbox " + q(pdf) + " - 2>/dev/null").out;
+  for (size_t at = text.find("<word "); at != std::string::npos; at = text.find("<word ", at + 1)) {
+    std::vector<double> box;
+    for (const char* key : {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""}) {
+      size_t v = text.find(key, at);
+      box.push_back(v == std::string::npos ? 0 : std::strtod(text.c_str() + v + std::strlen(key), nullptr));
+    }
+    size_t open = text.find('>', at), close = text.find("</word>", at);
+    words.emplace_back(open < close ? text.substr(open + 1, close - open - 1) : "", box);
+  }
+  return words;
+}
+
 // Every page of in, as out has it after a rewrite: the content was written again, and the readers
 // see what they saw before.
 void expectSameForReaders(const TempDir& dir, const std::string& in, const std::string& out) {
@@ -146,6 +162,14 @@ void expectSameForReaders(const TempDir& dir, const std::string& in, const std::
     EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
   }
   EXPECT_EQ(pdftotext(out), pdftotext(in));
+  // Words stay where they were, within 0.1 pt.
+  auto wordsBefore = wordBoxes(in), wordsAfter = wordBoxes(out);
+  ASSERT_EQ(wordsAfter.size(), wordsBefore.size());
+  for (size_t i = 0; i < wordsBefore.size(); i++) {
+    EXPECT_EQ(wordsAfter[i].first, wordsBefore[i].first);
+    for (size_t k = 0; k < 4; k++)
+      EXPECT_NEAR(wordsAfter[i].second[k], wordsBefore[i].second[k], 0.1) << "word " << i << " " << wordsBefore[i].first;
+  }
   std::vector<ImageRow> before = imageRows(in);
   std::vector<ImageRow> after = imageRows(out);
   ASSERT_EQ(after.size(), before.size());
@@ -331,6 +355,66 @@ TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
   // The move shows: the page is not drawn as it was.
   EXPECT_GT(differingShare(moved, render(dir, in, 1, "before")), 0.02);
 }
+
+// Pages whose drawing state the writer must carry over exactly.
+struct PageCase {
+  const char* name;
+  const char* content;
+  const char* resources = "";  // besides /F1 (Helvetica, 5 0 R); 6 0 R is Times-Roman
+};
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolRewritePages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(ToolRewritePages, ReadersSeeThePageAsBefore) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  writeFile(in, onePage(GetParam().content, std::string("/Font << /F1 5 0 R >> ") + GetParam().resources,
+                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"}));
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectSameForReaders(dir, in, out);
+}
+
+const PageCase kPageCases[] = {
+    // A cm between two shows moves the text that follows; the lines do not collapse into one.
+    {"cm-inside-text",
+     "BT /F1 24 Tf 72 700 Td (Line one) Tj 1 0 0 1 0 -60 cm (Line two) Tj 0.8 0 0 0.8 0 -60 cm (Line three) Tj "
+     "0 -40 Td (Line four) Tj ET"},
+    // A font set by an ExtGState shows text without any Tf, replaces the font of a Tf before it,
+    // and gives way to a Tf after it.
+    {"extgstate-font",
+     "BT /Big gs 72 700 Td (Set by the state) Tj ET BT /F1 12 Tf 72 640 Td (Tf first) Tj /Big gs ( then the state) Tj "
+     "ET /Half gs BT /F1 12 Tf 72 580 Td (Half) Tj ET /Big gs BT /F1 14 Tf 72 520 Td (Tf after the state) Tj ET",
+     "/ExtGState << /Big << /Type /ExtGState /Font [6 0 R 24] /ca 0.5 >> /Half << /ca 0.7 >> >>"},
+    // Calibrated colours stay in their spaces: readers draw them through white point and gamma.
+    {"calibrated-colours",
+     "/RGB cs 0.9 0.2 0.1 sc 72 500 200 200 re f /Gray CS 0.3 SC 20 w 300 500 m 500 700 l S /Gray cs 0.6 sc "
+     "300 200 200 200 re f BT /RGB cs 0.1 0.5 0.9 sc /F1 48 Tf 72 100 Td (Calibrated) Tj ET",
+     "/ColorSpace << /RGB [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] /Matrix [0.4124 0.2126 "
+     "0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] /Gray [/CalGray << /WhitePoint [0.9505 1 1.089] "
+     "/Gamma 2.2 >>] >>"},
+    // A compressed inline image (Flate under ASCIIHex, 8 by 8 RGB) is read and written again.
+    {"compressed-inline-image",
+     "q 200 0 0 200 72 400 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F [/AHx /Fl] ID "
+     "78da05c1810000000803c1104218c21042086108213c7a775574a1c2c5145ba4b8a29a6ed4b899669b34d794682161316245c489326d64"
+     "6cc6ac893953430f1a3cccb043861b6ae9458b975976c9724b850e0a0e1336245ca8a30f1d3ee6d823c71d0f56ec3c01>\nEI Q "
+     "0 0 1 rg 300 400 100 100 re f"},
+    // Offsets across the line far below a point stay: a TJ cannot carry them.
+    {"small-baseline-offsets",
+     "BT /F1 48 Tf 72 700 Td (Base) Tj 130 0.21 Td (up) Tj 60 -0.35 Td (down) Tj ET "
+     "BT /F1 48 Tf 72 600 Td (Base) Tj 0.3 Ts (sup) Tj ET"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
   TEXT_FIXTURE_FILE(in, "reportlab-graphics", 3);
