@@ -300,6 +300,10 @@ uint32_t reserveRef(ZPDoc* target, ZPDoc* source, uint32_t ref, int keepLinks) {
     dvkErrorClear();
     return 0;
   }
+  // Page-tree nodes are never copied with pages: the target has a tree of its own, and a node
+  // reached through a stray reference (a widget's Parent) would only carry a second tree along.
+  if (source->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Pages"))
+    return 0;
   if (source->importPageRefs && value->kind == ZPOBJ_DICT && nameIs(entryValue(value->payload.dict, "Type"), "Page")) {
     bool listed = false;
     for (int32_t i = 0; i < source->importPageCount && !listed; i++)

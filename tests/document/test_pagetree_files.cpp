@@ -224,6 +224,11 @@ TEST_F(PageTreeFiles, PageEditsKeepTheTreeWhileOldReferencesNameDeletedObjects) 
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(qpdfPages(out), static_cast<int>(c.texts.size()));
     EXPECT_EQ(pdfPageTexts(out), c.texts);
+    // One page tree: a widget's Parent naming the source's tree brings no second one along.
+    std::string qdf = runStdout("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+    size_t trees = 0;
+    for (size_t at = qdf.find("/Type /Pages"); at != std::string::npos; at = qdf.find("/Type /Pages", at + 1)) trees++;
+    EXPECT_EQ(trees, 1u);
   }
 }
 
