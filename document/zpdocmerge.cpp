@@ -273,6 +273,17 @@ int saveExtract(ZPDoc* doc, ZPDoc* target, const char* path, int keep, ZPSaveOpt
   return rc;
 }
 
+// The extract shows its device colours as the source did: readers draw them through the source's
+// output intents, which are copied into the extract's catalog.
+int carryOutputIntents(ZPDoc* doc, ZPDoc* target) {
+  ZPObj* intents = doc->catalog ? ownEntry(doc->catalog, "OutputIntents") : nullptr;
+  if (!intents || !target->catalog) return 0;
+  ZPObj copy;
+  if (int rc = zpObjCopyToDoc(target, doc, intents, &copy, 0)) return rc;
+  if (copy.kind == ZPOBJ_NULL) return 0;
+  return zpDictPut(target->catalog, zpNameIntern("OutputIntents"), &copy);
+}
+
 // The extract shows each copied page with the label it had in doc (a document without labels
 // gives an extract without them).
 int carryLabels(ZPDoc* doc, ZPDoc* target, const std::vector<int32_t>& list) {
@@ -353,6 +364,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
   rc = copyPageList(doc, target, list, annotMode);
   zpDocRestoreFontNames(doc);
   if (!rc) rc = carryLabels(doc, target, list);
+  if (!rc) rc = carryOutputIntents(doc, target);
   if (!rc) {
     emptyProgressMessage();
     // The extract is encrypted as its source was.

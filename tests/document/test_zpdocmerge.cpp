@@ -243,7 +243,8 @@ TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
   EXPECT_EQ(zpDictGet(toThree, "A", ZPOBJ_DICT), nullptr);
   zpDocClose(doc);
 
-  // A source with a PDF/A output intent is extracted too; of the catalog only the pages follow.
+  // A source with a PDF/A output intent is extracted too; of the catalog only the pages and the
+  // output intents (which readers draw device colours through) follow.
   writeFile(linked, linkedPdf("/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 >>] /PageMode /UseOutlines"));
   r = tvtool("extract " + q(linked) + " " + q(out) + " 3");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -254,7 +255,7 @@ TEST_F(MergeFiles, ExtractKeepsInheritedAttributesAndLinksIntoTheRange) {
   root = root.substr(0, root.find(" R") + 2);
   catalog = run("qpdf --show-object=" + q(root.substr(0, root.find(' '))) + " " + q(out));
   EXPECT_EQ(catalog.out.find("/PageMode"), std::string::npos) << catalog.out;
-  EXPECT_EQ(catalog.out.find("/OutputIntents"), std::string::npos) << catalog.out;
+  EXPECT_NE(catalog.out.find("/OutputIntents"), std::string::npos) << catalog.out;
 }
 
 TEST_F(MergeFiles, ExtractFromAnEncryptedFileIsEncryptedTheSameWay) {

@@ -305,6 +305,14 @@ TEST_F(SaveKeeps, PdfaFilesKeepTheirOutputIntentAndLoseOnlyTheClaim) {
     for (const char* gone : {"pdfaid:part", "pdfaid:conformance", "id:part", "id:conformance"})
       EXPECT_EQ(expanded.find(gone), std::string::npos) << gone;
     EXPECT_TRUE(render(out) == render(in));
+    // An extract keeps the intent too: readers draw its device colours through the profile.
+    std::string extract = in + ".extract.pdf";
+    ToolRun r = tvtool("extract " + q(in) + " " + q(extract) + " 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    expectClean(extract);
+    EXPECT_NE(run("qpdf --qdf --object-streams=disable " + q(extract) + " -").out.find("/DestOutputProfile"),
+              std::string::npos);
+    EXPECT_TRUE(render(extract) == render(in));
   }
   // The rest of the packet is as it was, and the stream is written plainly with its true length.
   std::string written = readFile(hand + ".saved.pdf");
