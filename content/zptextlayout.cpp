@@ -227,9 +227,11 @@ struct GlyphPen {
     float h = vertical ? vadv : 0;
     double x, y;
     if (vertical) {
-      // The glyph hangs from the pen: centred on it, its vertical origin at the pen.
+      // The glyph hangs from the pen: centred on it, its vertical origin at the pen. The advance
+      // runs downwards (negative) and the spacing is added to it, as every reader does: positive
+      // spacing draws the glyphs closer together.
       x = -w * 0.5 * fma;
-      y = fmd * v - spaced(s) - fmd * vy;
+      y = fmd * v + spaced(s) - fmd * vy;
     } else {
       x = fma * a + spaced(s);
       y = fmd * v;
@@ -245,7 +247,7 @@ struct GlyphPen {
   }
 
   double endX() const { return vertical ? 0 : fma * a + spaced(s); }
-  double endY() const { return vertical ? fmd * v - spaced(s) : fmd * v; }
+  double endY() const { return vertical ? fmd * v + spaced(s) : fmd * v; }
 };
 
 }  // namespace
@@ -270,7 +272,8 @@ int zpTextComputePositions(ZPPage* page, ZPQuad* quad, ZPCharArray* chars, ZPPoi
   float fmd = pen.fmd;
   float height = fmd < 0.9f ? fmd * 1000 : fmd * font->bbox.top;
   if (quad)
-    zpTextComputeQuad(pen.vertical, font, w, float(fmd * pen.v), float(endX - pen.spaced(lastS)), quad, &m, height);
+    zpTextComputeQuad(pen.vertical, font, w, float(endY - pen.spaced(lastS)), float(endX - pen.spaced(lastS)), quad,
+                      &m, height);
   return 0;
 }
 
@@ -318,7 +321,7 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
     float bboxHeight = font->bbox.top - font->bbox.bottom;
     height = bboxHeight > 1 ? fmd * bboxHeight : fmd;
   }
-  zpTextComputeQuad(vertical, font, w, vertical ? float(fmd * pen.v) : 0, float(endX - pen.spaced(lastS)),
+  zpTextComputeQuad(vertical, font, w, vertical ? float(endY - pen.spaced(lastS)) : 0, float(endX - pen.spaced(lastS)),
                     &text->layoutQuad, &m, height);
   text->header.quad = text->layoutQuad;
   zpQuadBounds(&text->header.bbox, &text->header.quad);

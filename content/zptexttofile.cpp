@@ -337,7 +337,8 @@ ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharA
 int computeCommonTc(ZPVisual* v, const ZPCharArray* run, const ZPMatrix* inverse, float* outAdjust) {
   if (outAdjust) *outAdjust = 0;
   ZPText* t = textOf(v);
-  if (!t || !run || !inverse || run->count < 2 || !t->font || vertical(t->font)) return DVK_ERR_CANCEL;
+  if (!t || !run || !inverse || run->count < 2 || !t->font) return DVK_ERR_CANCEL;
+  bool isVertical = vertical(t->font);
   double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
   struct Bucket {
     double value;
@@ -345,7 +346,7 @@ int computeCommonTc(ZPVisual* v, const ZPCharArray* run, const ZPMatrix* inverse
   };
   std::vector<Bucket> buckets;
   for (uint64_t i = 0; i + 1 < run->count; i++) {
-    double d = expected - actualGap(run, i, inverse, false);
+    double d = expected - actualGap(run, i, inverse, isVertical);
     auto it = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) { return near(b.value, d, 0.01); });
     if (it != buckets.end()) it->count++;
     else buckets.push_back({d, 1});
@@ -435,7 +436,7 @@ int zpTextWriteTJ(ZPPage* page, ZPVisual* v, const ZPCharArray* run, FILE* file,
     return DVK_ERR_INVALID_ARG;
   }
   // Without a writer state the gaps are measured against the character's own spacing.
-  double gap = vertical(t->font) || t->fontSize == 0 ? 0 : t->charSpacing / t->fontSize * 1000.0;
+  double gap = t->fontSize == 0 ? 0 : t->charSpacing / t->fontSize * 1000.0;
   return writeTJ(t, run, file, inverse, gap);
 }
 
@@ -642,15 +643,12 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       ZPMatrix inverse = inverseOf(written);
 
-      // Character spacing: the gap most neighbours share, so that most strings need no numbers.
+      // Character spacing: the gap most neighbours share, so that most strings need no numbers. It
+      // spaces vertical text along its downward advance as it spaces horizontal text along its own.
       double tc = state->charSpacing;
-      if (vertical(t->font)) {
-        tc = 0;
-      } else {
-        float adjust = 0;
-        if (computeCommonTc(v, run, &inverse, &adjust) == 0)
-          numberText((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, "%.5f", &tc);
-      }
+      float adjust = 0;
+      if (computeCommonTc(v, run, &inverse, &adjust) == 0)
+        numberText((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, "%.5f", &tc);
       if (tc != state->charSpacing) {
         double asRead = 0;
         const char* text = numberText(tc, "%.5f", &asRead);

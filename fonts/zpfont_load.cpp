@@ -103,8 +103,9 @@ int zpFontLoadWidths(ZPDoc* doc, ZPFont* font, int* noWidths) {
       font->widthCount = static_cast<uint16_t>(count);
       font->firstChar = static_cast<uint16_t>(from);
       font->lastChar = static_cast<uint16_t>(to);
+      // The file's widths as given, even one width for every code of a standard font: every
+      // reader places the glyphs by them, and reading never changes the font's dictionary.
       font->widths = table;
-      zpFontPatchBogusWidths(font);
       for (int64_t i = 0; i < count; i++) {
         ZPObj* item = zpArrayGet(widths, static_cast<int32_t>(from - firstChar + i));
         float w = isNumber(item) ? zpObjGetReal(item) : 0;

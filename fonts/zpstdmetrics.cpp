@@ -118,66 +118,6 @@ int zpFontMetricsFromSystem(ZPDoc* doc, ZPFont* font, const char* baseFontName) 
   return zpFontUseStandardMetrics(font, name);
 }
 
-namespace {
-
-// Marks the codes that the Encoding's Differences name.
-void differencesCodes(ZPDict* fontDict, bool named[256]) {
-  ZPDict* encoding = zpDictProbeDict(fontDict, "Encoding");
-  ZPObj* value = encoding ? zpDictProbe(encoding, "Differences") : nullptr;
-  if (!value || value->kind != ZPOBJ_ARRAY) return;
-  ZPArray* array = value->payload.array;
-  int64_t code = -1;
-  int32_t n = zpArrayGetCount(array);
-  for (int32_t i = 0; i < n; i++) {
-    ZPObj* item = zpArrayGet(array, i);
-    if (!item) continue;
-    if (item->kind == ZPOBJ_INT) {
-      code = item->payload.i;
-    } else if (item->kind == ZPOBJ_NAME) {
-      if (code >= 0 && code < 256) named[code] = true;
-      if (code >= 0) code++;
-    }
-  }
-  dvkErrorClear();
-}
-
-}  // namespace
-
-void zpFontPatchBogusWidths(ZPFont* font) {
-  if (!font || font->firstChar != 0 || font->lastChar < 255) return;
-  const char* name = probeName(font->dict, "BaseFont");
-  if (!name) name = probeName(font->dict, "Name");
-  const ZPBuiltinMetrics* entry = zpBuiltinMetricsFind(name);
-  ZPObj* value = zpDictProbe(font->dict, "Widths");
-  if (!entry || !value || value->kind != ZPOBJ_ARRAY) return;
-  ZPArray* widths = value->payload.array;
-  int32_t n = zpArrayGetCount(widths);
-  if (n > 256) n = 256;
-  bool named[256] = {};
-  differencesCodes(font->dict, named);
-  bool any = false;
-  int64_t common = 0;
-  for (int32_t code = 0; code < n; code++) {
-    if (named[code]) continue;
-    ZPObj* item = zpArrayGet(widths, code);
-    if (!isNumber(item)) return;
-    int64_t w = zpObjGetInt64(item);
-    if (any && w != common) return;
-    common = w;
-    any = true;
-  }
-  if (!any) return;
-  dvkTrace(__FILE__, __LINE__, "Patching bogus widths array for '%s'\n", name);
-  for (int32_t code = 0; code < n; code++) {
-    if (named[code]) continue;
-    int32_t w = zpBuiltinMetricsGetWidth(entry, code);
-    if (w == 0) continue;
-    ZPObj item;
-    zpArraySet(widths, code, zpObjSetInt(w, &item));
-  }
-  dvkErrorClear();
-}
-
 void zpFontSetStandardDescriptor(ZPFont* font) {
   if (!font) return;
   struct Standard {

@@ -32,8 +32,6 @@ int zpFontUseStandardMetrics(ZPFont* font, const char* name);
 // there is no such entry.
 int zpFontSetBuiltinMetrics(ZPFont* font, const char* name);
 void zpFontCopyMetrics(ZPFont* font, const ZPFont* source);
-// Repairs a Widths array that gives every code one width (rewrites the dictionary's Widths).
-void zpFontPatchBogusWidths(ZPFont* font);
 void zpFontSetStandardDescriptor(ZPFont* font);
 
 const ZPBuiltinMetrics* zpBuiltinMetricsFind(const char* name);

@@ -146,7 +146,9 @@ TEST_F(StdMetrics, StandardDescriptorValues) {
   }
 }
 
-TEST_F(StdMetrics, OneWidthForAllCodesIsRepaired) {
+// Every reader places glyphs by the file's widths, one width for all codes too: reading keeps them
+// and leaves the dictionary as it was.
+TEST_F(StdMetrics, OneWidthForAllCodesIsKeptAsTheFileGivesIt) {
   std::string widths;
   for (int i = 0; i < 256; i++) widths += "500 ";
   ZPFont* font = record("f", "<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 0 /LastChar 255 /Widths [" +
@@ -154,14 +156,13 @@ TEST_F(StdMetrics, OneWidthForAllCodesIsRepaired) {
   int noWidths = 0;
   ASSERT_EQ(zpFontLoadWidths(m.doc, font, &noWidths), 0);
   ZPArray* array = zpDictGet(font->dict, "Widths", ZPOBJ_ARRAY)->payload.array;
-  EXPECT_EQ(zpObjGetInt(zpArrayGet(array, 32)), 278);  // rewritten in the dictionary
-  EXPECT_EQ(zpObjGetInt(zpArrayGet(array, 65)), 500);  // named by Differences: kept
-  EXPECT_EQ(zpObjGetInt(zpArrayGet(array, 10)), 500);  // no built-in width: kept
+  EXPECT_EQ(zpObjGetInt(zpArrayGet(array, 32)), 500);
+  EXPECT_EQ(zpObjGetInt(zpArrayGet(array, 65)), 500);
   int found = 0;
-  EXPECT_EQ(zpFontGetTableWidth(font, 34, &found), 355);
+  EXPECT_EQ(zpFontGetTableWidth(font, 34, &found), 500);
   EXPECT_EQ(found, 1);
 
-  // Real widths are left alone, as are fonts without a built-in entry.
+  // Varied widths, and fonts without a built-in entry, are kept as well.
   ZPFont* varied = record("v", "<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 0 /LastChar 255 /Widths [" +
                                    widths + " ] >>");
   ZPObj wide;

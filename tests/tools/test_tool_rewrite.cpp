@@ -360,7 +360,8 @@ TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
 struct PageCase {
   const char* name;
   const char* content;
-  const char* resources = "";  // besides /F1 (Helvetica, 5 0 R); 6 0 R is Times-Roman
+  const char* resources = "";  // besides /F1 (Helvetica, 5 0 R); 6 0 R is Times-Roman; fonts as "/Font << ... >>"
+  std::vector<std::string> (*objects)() = nullptr;  // further objects, numbered from 7
 };
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
@@ -369,14 +370,65 @@ class ToolRewritePages : public ::testing::TestWithParam<PageCase> {};
 TEST_P(ToolRewritePages, ReadersSeeThePageAsBefore) {
   TempDir dir;
   std::string in = dir.file("in.pdf");
-  writeFile(in, onePage(GetParam().content, std::string("/Font << /F1 5 0 R >> ") + GetParam().resources,
-                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"}));
+  std::vector<std::string> objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"};
+  if (GetParam().objects)
+    for (const std::string& o : GetParam().objects()) objects.push_back(o);
+  // A case's own fonts join /F1 in the one font dictionary.
+  std::string resources = GetParam().resources;
+  if (resources.rfind("/Font << ", 0) == 0) resources.insert(9, "/F1 5 0 R ");
+  else resources = "/Font << /F1 5 0 R >> " + resources;
+  writeFile(in, onePage(GetParam().content, resources, objects));
   std::string out = dir.file("out.pdf");
   ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
   ASSERT_EQ(r.status, 0) << r.out;
   expectSameForReaders(dir, in, out);
 }
+
+// Japanese text in one CID font (HeiseiMin-W3, not embedded, on Adobe-Japan1) written downwards:
+// /J 7 0 R on UniJIS-UCS2-V, /K 9 0 R on Identity-V.
+std::vector<std::string> verticalJapaneseFonts() {
+  return {"<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3-UniJIS-UCS2-V /Encoding /UniJIS-UCS2-V "
+          "/DescendantFonts [8 0 R] >>",
+          "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /CIDSystemInfo << /Registry (Adobe) "
+          "/Ordering (Japan1) /Supplement 2 >> /FontDescriptor 10 0 R /DW 1000 >>",
+          "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3-Identity-V /Encoding /Identity-V "
+          "/DescendantFonts [8 0 R] >>",
+          "<< /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 /FontBBox [-123 -257 1001 910] /ItalicAngle 0 "
+          "/Ascent 723 /Descent -241 /CapHeight 709 /StemV 69 >>"};
+}
+
+// One width for every code, as some producers write for a standard font: no font program's
+// advances, yet every reader places the glyphs by them.
+std::string uniformWidths() {
+  std::string widths = "/FirstChar 0 /LastChar 255 /Widths [";
+  for (int code = 0; code <= 255; code++) widths += " 600";
+  return widths + "]";
+}
+
+// /W 7 0 R: Helvetica with the widths of the file.
+std::vector<std::string> standardFontUniformWidths() {
+  return {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding " + uniformWidths() + " >>"};
+}
+
+// /W 7 0 R: an embedded TrueType program (DejaVu Sans) under a standard name, with the widths of the
+// file.
+std::vector<std::string> embeddedTrueTypeUniformWidths() {
+  std::string program = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  return {"<< /Type /Font /Subtype /TrueType /BaseFont /Helvetica /Encoding /WinAnsiEncoding " + uniformWidths() +
+              " /FontDescriptor 8 0 R >>",
+          "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 "
+          "/Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>",
+          "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
+              " >>\nstream\n" + program + "\nendstream"};
+}
+
+// Runs of a font whose widths the file gives: shows on one line that the writer joins, a TJ with
+// kerning, and spacing.
+constexpr const char* kFileWidthsText =
+    "BT /W 24 Tf 40 700 Td (Widths of the file) Tj ( and more of them) Tj [(AV) -120 (oid) 300 (Way)] TJ ET "
+    "BT /W 18 Tf 1.5 Tc 4 Tw 40 640 Td (Spaced words in a row) Tj ( then another run) Tj ET "
+    "BT /W 30 Tf 40 560 Td (mmmm iiii) Tj (WWWW llll) Tj ET";
 
 const PageCase kPageCases[] = {
     // A cm between two shows moves the text that follows; the lines do not collapse into one.
@@ -406,6 +458,15 @@ const PageCase kPageCases[] = {
     {"small-baseline-offsets",
      "BT /F1 48 Tf 72 700 Td (Base) Tj 130 0.21 Td (up) Tj 60 -0.35 Td (down) Tj ET "
      "BT /F1 48 Tf 72 600 Td (Base) Tj 0.3 Ts (sup) Tj ET"},
+    // Vertical text with character and word spacing: each glyph stays where it stood, downwards.
+    {"vertical-character-spacing",
+     "BT /J 24 Tf 3 Tc 6 Tw 400 740 Td <65e5672c8a9e7e2666f8> Tj <65e5672c> Tj ET "
+     "BT /K 30 Tf -4 Tc 340 740 Td <0cd40e8a07a0094e097b> Tj ET "
+     "BT /J 20 Tf 8 Tc 280 740 Td [<65e5672c> -300 <8a9e> 150 <7e2666f8>] TJ ET",
+     "/Font << /J 7 0 R /K 9 0 R >>", verticalJapaneseFonts},
+    // The file's widths place the glyphs, whatever the font program's advances are.
+    {"standard-font-with-file-widths", kFileWidthsText, "/Font << /W 7 0 R >>", standardFontUniformWidths},
+    {"embedded-truetype-with-file-widths", kFileWidthsText, "/Font << /W 7 0 R >>", embeddedTrueTypeUniformWidths},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
