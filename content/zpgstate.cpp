@@ -221,6 +221,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
   if (!page || !visual) return 0;
   const ZPGState& state = page->gstate;
   visual->renderingIntent = state.renderingIntent;
+  visual->maskMatrix = state.maskCtm;
   int32_t top = state.extGStateTop;
   if (top < 0) {
     visual->extGStateStack = nullptr;
@@ -260,6 +261,7 @@ void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to) {
   if (!from || !to) return;
   to->renderingIntent = from->renderingIntent;
   to->extGStateStack = from->extGStateStack;
+  to->maskMatrix = from->maskMatrix;
   to->extGStateTop = from->extGStateTop;
 }
 

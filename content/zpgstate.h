@@ -22,6 +22,8 @@ struct ZPGState {
   ZPDict* mergedExtGState;         // entries of every stacked ExtGState, inner overriding
   ZPDict* extGStateStack[ZP_EXTGSTATE_STACK_SIZE];  // outermost at 0
   int32_t extGStateTop;            // -1 when empty
+  const ZPMatrix* maskCtm;         // CTM of the last gs with an SMask entry (display-list pool);
+                                   // NULL when none ran
   int32_t writerBase;              // 1 in every state set up by initialisation
   ZPColour fillColour;
   ZPColour strokeColour;

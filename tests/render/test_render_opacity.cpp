@@ -1,6 +1,7 @@
-// Constant opacity (ca, CA), drawn by tvtool render and by pdftoppm, and written again by tvtool
-// rewrite: what a reader leaves invisible (text, a picture and a form at opacity 0) is not drawn,
-// and fill and stroke keep their own opacity.
+// Constant opacity (ca, CA) and soft masks, drawn by tvtool render and by pdftoppm, and written
+// again by tvtool rewrite: what a reader leaves invisible (text, a picture and a form at opacity 0)
+// is not drawn, fill and stroke keep their own opacity, and a soft mask lies where the matrix in
+// force at its gs put it, whatever matrix the masked visuals are painted under.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,26 @@ std::string opacityPage() {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /XObject /Subtype /Form /BBox [0 0 280 280] /Matrix [1 0 0 1 20 40] /Length " +
           std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream",
+  });
+}
+
+// A luminosity mask (a white square 300 wide) set under a half-size matrix, then a page-sized red
+// fill, a text and a picture painted under another matrix: they show in a square 150 wide only.
+std::string softMaskPage() {
+  std::string content =
+      "0 0.6 0 rg 0 0 612 792 re f q 0.5 0 0 0.5 100 100 cm /M gs 2 0 0 2 -200 -200 cm "
+      "1 0 0 rg 0 0 612 792 re f BT 0 0 1 rg /F1 60 Tf 60 200 Td (MASKED) Tj ET "
+      "80 0 0 80 170 110 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q";
+  std::string mask = "1 1 1 rg 0 0 300 300 re f";
+  return makePdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+      "/ExtGState << /M << /SMask << /S /Luminosity /G 6 0 R >> >> >> >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency /CS /DeviceRGB >> "
+      "/Length " + std::to_string(mask.size()) + " >>\nstream\n" + mask + "\nendstream",
   });
 }
 
@@ -76,7 +97,8 @@ TEST_P(RenderOpacity, ARewrittenPageIsDrawnAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RenderOpacity,
-                         ::testing::Values(OpacityPage{"constant_opacity", opacityPage}),
+                         ::testing::Values(OpacityPage{"constant_opacity", opacityPage},
+                                           OpacityPage{"soft_mask_under_cm", softMaskPage}),
                          [](const ::testing::TestParamInfo<OpacityPage>& info) { return info.param.name; });
 
 }  // namespace
