@@ -23,6 +23,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/zpmatrix.h"
 
@@ -277,6 +278,13 @@ int zpfSetExtGState(ZPParseContext* ctx, ZPObj*) {
   }
   ZPDict* dict = found->payload.dict;
   ZPGState* gs = &page->gstate;
+  // A soft mask lies in the space of the gs that sets it, not in that of the visuals painted later.
+  if (zpDictProbe(dict, "SMask")) {
+    auto* ctm = static_cast<ZPMatrix*>(dvkChainAlloc(zpParseContextGetPool(ctx), sizeof(ZPMatrix)));
+    if (!ctm) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    *ctm = gs->ctm;
+    gs->maskCtm = ctm;
+  }
   // The font is set again each time: a Tf may have replaced it since.
   if (dict == gs->extGState) return zpGStateSetFontFromExtGState(page, dict);
 
@@ -340,6 +348,7 @@ int restoreToDepth(ZPPage* page, int32_t depth) {
 struct SavedExtGState {
   ZPDict* current;
   ZPDict* merged;
+  const ZPMatrix* maskCtm;
   int32_t top;
   ZPDict* table[ZP_EXTGSTATE_STACK_SIZE];
 };
@@ -347,6 +356,7 @@ struct SavedExtGState {
 void saveExtGState(const ZPGState* gs, SavedExtGState* saved) {
   saved->current = gs->extGState;
   saved->merged = gs->mergedExtGState;
+  saved->maskCtm = gs->maskCtm;
   saved->top = std::min(gs->extGStateTop, static_cast<int32_t>(ZP_EXTGSTATE_STACK_SIZE - 1));
   for (int32_t i = 0; i <= saved->top; i++) saved->table[i] = gs->extGStateStack[i];
 }
@@ -354,6 +364,7 @@ void saveExtGState(const ZPGState* gs, SavedExtGState* saved) {
 void restoreExtGState(ZPGState* gs, const SavedExtGState* saved) {
   gs->extGState = saved->current;
   gs->mergedExtGState = saved->merged;
+  gs->maskCtm = saved->maskCtm;
   gs->extGStateTop = saved->top;
   for (int32_t i = 0; i <= saved->top; i++) gs->extGStateStack[i] = saved->table[i];
 }

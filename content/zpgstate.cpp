@@ -47,21 +47,21 @@ bool readNumber(ZPDict* dict, const char* key, float* out) {
 bool fills(const ZPVisual* v) { return zpVisualIsFilled(v) != 0; }
 bool strokes(const ZPVisual* v) { return zpVisualIsStroked(v) != 0; }
 
-// The paint a visual loses when its alpha is 0: the visual's colour is no longer used.
-void removePaint(ZPVisual* v, bool fill) {
-  if (v->type != ZPVISUAL_PATH) return;
-  auto* path = reinterpret_cast<ZPPath*>(v);
-  uint16_t t = path->paintType;
-  if (fill) {
-    if (t == ZPPAINT_FILL_STROKE || t == ZPPAINT_FILL_STROKE_EO) path->paintType = ZPPAINT_STROKE;
-    else if (t == ZPPAINT_FILL || t == ZPPAINT_FILL_EO) path->paintType = ZPPAINT_NONE;
-    path->fillColour.useMark = -1;
-  } else {
-    if (t == ZPPAINT_FILL_STROKE) path->paintType = ZPPAINT_FILL;
-    else if (t == ZPPAINT_FILL_STROKE_EO) path->paintType = ZPPAINT_FILL_EO;
-    else if (t == ZPPAINT_STROKE) path->paintType = ZPPAINT_NONE;
-    path->strokeColour.useMark = -1;
+// The innermost ca and CA of the stack, each found on its own (1 where none is given), kept
+// within 0..1.
+void stackAlphas(const ZPVisual* v, float* fill, float* stroke) {
+  float f = 1.0f, s = 1.0f;
+  bool fillFound = false, strokeFound = false;
+  for (int32_t i = v->extGStateStack ? v->extGStateTop : -1; i >= 0 && !(fillFound && strokeFound); i--) {
+    ZPDict* dict = v->extGStateStack[i];
+    if (!dict) continue;
+    if (!fillFound) fillFound = readNumber(dict, "ca", &f);
+    if (!strokeFound) strokeFound = readNumber(dict, "CA", &s);
   }
+  dvkErrorClear();
+  auto unit = [](float a) { return a >= 0.0f ? (a <= 1.0f ? a : 1.0f) : 0.0f; };  // NaN gives 0
+  *fill = unit(f);
+  *stroke = unit(s);
 }
 
 // Every standard blend mode has a code of its own, so that it is written back as it was read.
@@ -221,6 +221,7 @@ int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual) {
   if (!page || !visual) return 0;
   const ZPGState& state = page->gstate;
   visual->renderingIntent = state.renderingIntent;
+  visual->maskMatrix = state.maskCtm;
   int32_t top = state.extGStateTop;
   if (top < 0) {
     visual->extGStateStack = nullptr;
@@ -260,6 +261,7 @@ void zpVisualCopyExtGState(const ZPVisual* from, ZPVisual* to) {
   if (!from || !to) return;
   to->renderingIntent = from->renderingIntent;
   to->extGStateStack = from->extGStateStack;
+  to->maskMatrix = from->maskMatrix;
   to->extGStateTop = from->extGStateTop;
 }
 
@@ -277,35 +279,46 @@ uint8_t zpBlendModeFromName(const char* name) {
   return 0;
 }
 
+void zpVisualGetAlphas(const ZPVisual* v, float* fill, float* stroke) {
+  float f = 1.0f, s = 1.0f;
+  if (v && v->alphaOverride == 1) f = s = v->alpha;
+  else if (v) stackAlphas(v, &f, &s);
+  if (fill) *fill = f;
+  if (stroke) *stroke = s;
+}
+
+void zpVisualGetStackAlphas(const ZPVisual* v, float* fill, float* stroke) {
+  float f = 1.0f, s = 1.0f;
+  if (v) stackAlphas(v, &f, &s);
+  if (fill) *fill = f;
+  if (stroke) *stroke = s;
+}
+
 float zpVisualComputeAlpha(ZPVisual* v) {
   if (!v) return 1.0f;
   if (v->alphaOverride == 1) return v->alpha;
+  bool isClip = zpGroupIsClip(v) != 0;
+  // A shading painted by sh is a region filled with it.
+  bool fillAsked = !isClip && (fills(v) || zpPathUsesFillColour(v) || zpVisualIsImage(v) || zpVisualIsFormGroup(v) ||
+                               zpGroupIsShade(v));
+  bool strokeAsked = strokes(v) && !isClip;
+  float fillAlpha = 1.0f, strokeAlpha = 1.0f;
+  stackAlphas(v, &fillAlpha, &strokeAlpha);
+  // One opacity for the visual as a whole: what it paints at most. Zero stays zero (an invisible
+  // text layer over its scan); the parts keep their own through zpVisualGetAlphas.
   float alpha = 1.0f;
+  if (fillAsked && strokeAsked) alpha = fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha;
+  else if (fillAsked) alpha = fillAlpha;
+  else if (strokeAsked) alpha = strokeAlpha;
   if (v->extGStateStack && v->extGStateTop >= 0) {
     bool blendTaken = false;
-    bool isClip = zpGroupIsClip(v) != 0;
-    bool fillAsked = (fills(v) && !isClip) || zpVisualIsImage(v) || zpVisualIsFormGroup(v);
-    bool strokeAsked = strokes(v) && !isClip;
     for (int32_t i = v->extGStateTop; i >= 0; i--) {
       ZPDict* dict = v->extGStateStack[i];
       if (!dict) continue;
-      float fillAlpha = 0, strokeAlpha = 0;
-      bool fillFound = fillAsked && readNumber(dict, "ca", &fillAlpha);
-      bool strokeFound = strokeAsked && readNumber(dict, "CA", &strokeAlpha);
-      if (fillFound && fillAlpha == 0) {
-        fillAlpha = 1.0f;
-        removePaint(v, true);
-      }
-      if (strokeFound && strokeAlpha == 0) {
-        strokeAlpha = 1.0f;
-        removePaint(v, false);
-      }
-      if (fillFound || strokeFound)
-        alpha = fillFound && strokeFound ? (fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha)
-                                         : (fillFound ? fillAlpha : strokeAlpha);
       if (!blendTaken) blendTaken = blendOf(zpDictProbe(dict, "BM"), &v->blendMode);
-      // The innermost alpha counts alone; a BM further out still counts when no inner one has one.
-      if (fillFound || strokeFound) {
+      // A BM further out than the innermost alpha still counts when no inner one has one.
+      bool alphaHere = (fillAsked && zpDictProbe(dict, "ca")) || (strokeAsked && zpDictProbe(dict, "CA"));
+      if (alphaHere) {
         if (!blendTaken) v->blendMode = stackBlendMode(v->extGStateStack, i - 1);
         break;
       }

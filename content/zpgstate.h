@@ -22,6 +22,8 @@ struct ZPGState {
   ZPDict* mergedExtGState;         // entries of every stacked ExtGState, inner overriding
   ZPDict* extGStateStack[ZP_EXTGSTATE_STACK_SIZE];  // outermost at 0
   int32_t extGStateTop;            // -1 when empty
+  const ZPMatrix* maskCtm;         // CTM of the last gs with an SMask entry (display-list pool);
+                                   // NULL when none ran
   int32_t writerBase;              // 1 in every state set up by initialisation
   ZPColour fillColour;
   ZPColour strokeColour;
@@ -125,9 +127,14 @@ uint8_t zpVisualGetBlendMode(const ZPVisual* visual);
 const char* zpBlendModeName(int code);
 // The code of a BM name; "Compatible" and unknown names give Normal (0). Names compare exactly.
 uint8_t zpBlendModeFromName(const char* name);
-// Constant alpha of a visual from its innermost ExtGState entry with ca / CA (cached); a ca or CA
-// of 0 removes the fill or the stroke instead.
+// Constant alpha of a visual as a whole (cached): the innermost ca of what it fills, the innermost
+// CA of what it strokes, the larger of the two when it does both; 0 when it paints nothing.
 float zpVisualComputeAlpha(ZPVisual* visual);
+// Fill (ca) and stroke (CA) opacity apart: each from the innermost ExtGState entry that gives it,
+// 1 without one; an opacity given by editing stands for both.
+void zpVisualGetAlphas(const ZPVisual* visual, float* fill, float* stroke);
+// The same from the ExtGState stack alone, whatever editing gave.
+void zpVisualGetStackAlphas(const ZPVisual* visual, float* fill, float* stroke);
 // LW of the innermost ExtGState that sets one, for stroked visuals; 0 when none.
 float zpVisualGetExtLineWidth(ZPVisual* visual);
 void zpVisualListUpdateAlphas(ZPVisual* first);

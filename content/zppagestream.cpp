@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/zpform.h"
+#include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpimagetofile.h"
@@ -699,6 +700,20 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
   bool opened = false;
   bool wroteMatrix = false;
   ZPMatrix inverse{};
+  // A soft mask lies where the matrix of its gs put it: the stack is written under that matrix,
+  // followed by the edits made to a path since it was read.
+  ZPMatrix m = block->matrix;
+  if (v->maskMatrix && zpVisualGetSoftMask(v) && !zpVisualGetParentForm(v)) {
+    m = *v->maskMatrix;
+    if (v->type == ZPVISUAL_PATH) {
+      // An sh region carries the CTM it was painted under in its edit matrix.
+      ZPMatrix edits = block->matrix, undo{};
+      ZPMatrix painted = zpPathGetCreationMatrix(v);
+      if (zpPathGetPaintType(v) == ZPPAINT_SHADE && calcInverseMatrix(&undo, &painted) == 0)
+        zpMatrixConcat(&edits, &undo, &block->matrix);
+      zpMatrixConcat(&m, v->maskMatrix, &edits);
+    }
+  }
   for (int32_t i = 0; i <= v->extGStateTop; i++) {
     ZPDict* entry = v->extGStateStack[i];
     if (!entry) continue;
@@ -716,7 +731,6 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
         fputs("\nq", file);
         int rc = writerSave(page);
         if (rc) return rc;
-        const ZPMatrix& m = block->matrix;
         if (!zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
           const char* f = kBlockMatrixFormat;
           fprintf(file, "\n%s", dvkFloatToStrFmt(m.a, f));

@@ -51,6 +51,7 @@ struct ZPVisual {
   uint32_t id;                // from the thread's visual id counter
   ZPDict** extGStateStack;    // ExtGState dictionaries in force, outermost first (shared, not owned)
   int16_t extGStateTop;       // innermost entry; -1 when none
+  const ZPMatrix* maskMatrix; // CTM its soft mask was set under, page space (shared); NULL: unknown
   uint8_t alphaOverride;      // an editing operation gave the visual its opacity
   float alpha;                // cached constant opacity, 1.0 at creation
   uint8_t lineWidthKnown;

@@ -357,28 +357,28 @@ ZPDict* zpPageGetOpacityExtGState(ZPPage* page, float opacity, ZPDict* base) {
 
 int zpVisualApplyOpacity(ZPPage* page, ZPVisual* v) {
   if (!page || !v || !zpVisualCarriesOpacity(v)) return 0;
+  // What was read is drawn by the visual's own ExtGState stack, fill and stroke opacity apart:
+  // only an opacity given by editing needs a dictionary of its own.
+  if (v->alphaOverride != 1) return 0;
   float opacity = v->alpha;
-  bool opaque = std::fabs(opacity - 1.0f) < kOpacityTolerance;
+  float fill = 1.0f, stroke = 1.0f;
+  zpVisualGetStackAlphas(v, &fill, &stroke);
+  if (std::fabs(fill - opacity) < kOpacityTolerance && std::fabs(stroke - opacity) < kOpacityTolerance) return 0;
   if (!v->extGStateStack || v->extGStateTop < 0) {
-    if (opacity == 1.0f) return 0;
     if (int rc = zpVisualSetDefaultExtGState(page, v)) return rc;
   }
+  // The new dictionary repeats the innermost one that gives an opacity (else the innermost one).
   ZPDict* base = nullptr;
-  bool foundAlpha = false;
   for (int32_t i = v->extGStateTop; i >= 0; i--) {
     ZPDict* dict = v->extGStateStack[i];
     if (!dict) continue;
-    float ca = 0;
-    if (numberOf(dict, "ca", &ca)) {
-      if (std::fabs(ca - opacity) < kOpacityTolerance) return 0;
+    if (zpDictProbe(dict, "ca") || zpDictProbe(dict, "CA")) {
       base = dict;
-      foundAlpha = true;
       break;
     }
     if (!base) base = dict;
   }
-  // Without any ca the visual already draws opaque.
-  if (!foundAlpha && (opaque || !base)) return 0;
+  dvkErrorClear();
   if (v->extGStateTop >= INT16_MAX - 1) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "ExtGStack Overflow");
     return DVK_ERR_OUT_OF_RANGE;

@@ -20,6 +20,7 @@
 #include "document/zppage.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
+#include "content/zpgstate.h"
 #include "content/zpvisual.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -252,6 +253,18 @@ int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* c
 }
 
 RipPolygonFn fillSlot(const RendStruct* rs) { return rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly; }
+// What of the visual's opacity (the larger of fill and stroke, in rs->opacity) the fill and the
+// stroke of a path that does both take: each keeps its own ca or CA.
+void pathOpacityShares(ZPVisual* path, float* fillShare, float* strokeShare) {
+  *fillShare = *strokeShare = 1.0f;
+  float fill = 1.0f, stroke = 1.0f;
+  zpVisualGetAlphas(path, &fill, &stroke);
+  float larger = fill > stroke ? fill : stroke;
+  if (!(larger > 0.0f)) return;
+  *fillShare = fill / larger;
+  *strokeShare = stroke / larger;
+}
+
 RipPolygonFn strokeSlot(const RendStruct* rs) {
   return rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly;
 }
@@ -426,8 +439,13 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
   ZPRect box = path->bbox;
   bool outlines = zpGetShowOutlines() != 0;
   float strokePx = outlines ? 0.0f : lineWidth * rs->scaleY;
+  float opacity = rs->opacity;
+  float fillShare = 1.0f, strokeShare = 1.0f;
+  if (!clip && !outlines && paintFills(paint) && paintStrokes(paint))
+    pathOpacityShares(path, &fillShare, &strokeShare);
   int rc = 0;
-  if (paintFills(paint) && !rs->showClippingPaths) {
+  rs->opacity = opacity * fillShare;
+  if (paintFills(paint) && !rs->showClippingPaths && rs->opacity > 0.0f) {
     if (isPatternColour(fill)) {
       rc = ripPatternFillPath(rs, path, &fill);
     } else {
@@ -438,7 +456,8 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     }
   }
   bool clipOutline = clip && rs->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
-  if (!rc && (paintStrokes(paint) || clipOutline)) {
+  rs->opacity = opacity * strokeShare;
+  if (!rc && (paintStrokes(paint) || clipOutline) && rs->opacity > 0.0f) {
     ZPColour prepared{};
     int visible = 1;
     ZPColour use = stroke;
@@ -461,6 +480,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
       }
     }
   }
+  rs->opacity = opacity;
   if (!rc && clip && !rs->showClippingPaths)
     rc = (secondFlag || rs->noCull) ? clipToPathOwn(rs, path) : ripClipToPath(rs, path);
   rs->paintType = savedPaint;

@@ -282,8 +282,9 @@ bool isName(ZPObj* o, const char* name) {
   return o && o->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(o->payload.name), name) == 0;
 }
 
-// The space a visual's soft mask was set in: the CTM at painting time.
+// The space a visual's soft mask was set in: the CTM of its gs, else the CTM at painting time.
 ZPMatrix maskMatrixOf(ZPVisual* v) {
+  if (v->maskMatrix) return *v->maskMatrix;
   if (v->type == ZPVISUAL_PATH) return zpPathGetCreationMatrix(v);
   if (zpVisualIsFormGroup(v)) return reinterpret_cast<ZPFormGroup*>(v)->savedCtm;
   if (ZPImage* image = zpVisualGetImage(zpVisualAsImage(v))) {

@@ -150,6 +150,10 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   pushExtGState("<< /ca 0.3 /CA 0.8 >>");
   ZPVisual* both = snapshotPath(ZPPAINT_FILL_STROKE);
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(both), 0.8f);
+  float fill = 0, stroke = 0;
+  zpVisualGetAlphas(both, &fill, &stroke);
+  EXPECT_FLOAT_EQ(fill, 0.3f);
+  EXPECT_FLOAT_EQ(stroke, 0.8f);
   ZPVisual* fillOnly = snapshotPath(ZPPAINT_FILL);
   EXPECT_FLOAT_EQ(zpVisualComputeAlpha(fillOnly), 0.3f);
   both->alphaOverride = 1;
@@ -159,8 +163,9 @@ TEST_F(GStateTest, AlphaBlendModeAndLineWidthFromTheExtGState) {
   page->gstate.extGStateTop = -1;
   pushExtGState("<< /ca 0 >>");
   ZPVisual* zero = snapshotPath(ZPPAINT_FILL);
-  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(zero), 1.0f);
-  EXPECT_FALSE(zpVisualIsFilled(zero));
+  // Zero stays zero, and the path keeps its paint.
+  EXPECT_FLOAT_EQ(zpVisualComputeAlpha(zero), 0.0f);
+  EXPECT_TRUE(zpVisualIsFilled(zero));
 
   // Every standard blend mode is read into a code of its own and written back under its name.
   const char* modes[] = {"Normal",   "Multiply",   "Screen", "Overlay", "Darken",     "Lighten",

@@ -467,6 +467,35 @@ const PageCase kPageCases[] = {
     // The file's widths place the glyphs, whatever the font program's advances are.
     {"standard-font-with-file-widths", kFileWidthsText, "/Font << /W 7 0 R >>", standardFontUniformWidths},
     {"embedded-truetype-with-file-widths", kFileWidthsText, "/Font << /W 7 0 R >>", embeddedTrueTypeUniformWidths},
+    // Fill and stroke opacity stay apart, over a backdrop that shows them, and zero stays zero:
+    // every pair of ca (rows) and CA (columns) from 0, 0.3, 0.5 and 1 on a filled and stroked square.
+    {"opacity-fill-and-stroke-paths",
+     "0.9 0.9 0 rg 0 300 612 150 re f 1 0 0 rg 0 0 1 RG 16 w q /G00 gs 60 560 90 90 re B Q q /G01 gs 190 "
+     "560 90 90 re B Q q /G02 gs 320 560 90 90 re B Q q /G03 gs 450 560 90 90 re B Q q /G10 gs 60 410 90 "
+     "90 re B Q q /G11 gs 190 410 90 90 re B Q q /G12 gs 320 410 90 90 re B Q q /G13 gs 450 410 90 90 re B "
+     "Q q /G20 gs 60 260 90 90 re B Q q /G21 gs 190 260 90 90 re B Q q /G22 gs 320 260 90 90 re B Q q /G23 "
+     "gs 450 260 90 90 re B Q q /G30 gs 60 110 90 90 re B Q q /G31 gs 190 110 90 90 re B Q q /G32 gs 320 "
+     "110 90 90 re B Q q /G33 gs 450 110 90 90 re B Q",
+     "/ExtGState << /G00 << /ca 0 /CA 0 >> /G01 << /ca 0 /CA 0.3 >> /G02 << /ca 0 /CA 0.5 >> /G03 << /ca 0 /CA 1 >> /G10 "
+     "<< /ca 0.3 /CA 0 >> /G11 << /ca 0.3 /CA 0.3 >> /G12 << /ca 0.3 /CA 0.5 >> /G13 << /ca 0.3 /CA 1 >> "
+     "/G20 << /ca 0.5 /CA 0 >> /G21 << /ca 0.5 /CA 0.3 >> /G22 << /ca 0.5 /CA 0.5 >> /G23 << /ca 0.5 /CA 1 "
+     ">> /G30 << /ca 1 /CA 0 >> /G31 << /ca 1 /CA 0.3 >> /G32 << /ca 1 /CA 0.5 >> /G33 << /ca 1 /CA 1 >> >>"},
+    // Text and pictures under opacity: an invisible layer stays invisible, and a light one light.
+    {"opacity-text-and-images",
+     "0 0.6 0 rg 0 0 300 792 re f q /T0 gs BT 1 0 0 rg /F1 36 Tf 72 700 Td (Hidden layer) Tj ET Q "
+     "q /T3 gs BT 0 0 1 rg 1 1 0 RG 3 w 2 Tr /F1 36 Tf 72 640 Td (Light fill) Tj ET Q "
+     "q /T5 gs BT 0 0 1 rg 1 0 0 RG 3 w 2 Tr /F1 36 Tf 72 580 Td (Half fill) Tj ET Q "
+     "q /T0 gs 150 0 0 150 72 350 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q "
+     "q /T3 gs 150 0 0 150 250 350 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q "
+     "q /T5 gs 150 0 0 150 72 150 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q",
+     "/ExtGState << /T0 << /ca 0 /CA 0 >> /T3 << /ca 0.3 /CA 1 >> /T5 << /ca 0.5 /CA 0.3 >> >>"},
+    // A shading painted by sh takes the fill opacity, not the stroke one.
+    {"opacity-shadings",
+     "0 0 0 rg 280 0 60 792 re f q /S5 gs 72 600 400 150 re W n /Sh sh Q q /S3 gs 72 420 400 150 re W n /Sh sh Q "
+     "q /S0 gs 72 240 400 150 re W n /Sh sh Q q /S1 gs 72 60 400 150 re W n /Sh sh Q",
+     "/ExtGState << /S5 << /ca 0.5 /CA 0.5 >> /S3 << /ca 0.3 /CA 1 >> /S0 << /ca 0 /CA 0 >> /S1 << /ca 1 /CA 0.3 >> "
+     ">> /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 472 0] /Extend [true true] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases),
