@@ -11,6 +11,7 @@
 #include "document/zppage.h"
 #include "edit/zptext.h"
 #include "pdf/zpfdict.h"
+#include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "text/zptext.h"
 
@@ -164,33 +165,12 @@ int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 
 void zpTLGalleyUnrotate(ZPTLine* first) { (void)first; }
 void zpTLGalleyRerotate(ZPTLine* first) { (void)first; }
-int zpTLFinishNewLines(ZPTLine* first) {
-  (void)first;
-  return 0;
-}
-int zpTLCreateTabs(ZPTLine* first) {
-  (void)first;
-  return 0;
-}
-int zpTLDetectLists(ZPTLine* first) {
-  (void)first;
-  return 0;
-}
-int zpPageReflowGalleys(ZPPage* page) {
-  (void)page;
-  return 0;
-}
-int zpTLReflow(ZPTLine* line, int option, void* reserved) {
-  (void)line;
-  (void)option;
-  (void)reserved;
-  return 0;
-}
-int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text) {
-  (void)page;
-  (void)text;
-  return 0;
-}
+int zpTLFinishNewLines(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
+int zpTLCreateTabs(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
+int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
+int zpPageReflowGalleys(ZPPage*) { return dvkErrorNotInVersion(__func__); }
+int zpTLReflow(ZPTLine*, int, void*) { return dvkErrorNotInVersion(__func__); }
+int zpTextSplitAtBlanks(ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
 
 void zpTLNearestInit(ZPTLNearest* list) {
   if (!list) return;
@@ -224,12 +204,7 @@ void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint
   }
 }
 
-int zpStatRecordAddFonts(const char* kind, ZPDict* value, const char* key) {
-  (void)kind;
-  (void)value;
-  (void)key;
-  return 0;
-}
+int zpStatRecordAddFonts(const char*, ZPDict*, const char*) { return dvkErrorNotInVersion(__func__); }
 
 // ---- Galleys as groups and character queries --------------------------------------------------
 

@@ -166,8 +166,8 @@ int zpTextIsTabChar(const ZPVisual* text) {
 }
 
 int zpTextHasField(const ZPVisual* text) {
-  (void)text;
-  return 0;
+  const ZPText* t = asText(text);
+  return t && t->textAttribs && zpDictFind(t->textAttribs, zpNameIntern("FID")) ? 1 : 0;
 }
 
 int zpTextMatrixIsUnset(const ZPChar* c) { return c && zpCharIsUnset(c) ? 1 : 0; }

@@ -146,3 +146,15 @@ TEST_F(TextAccess, PagesWithTextRunsLoadAndNeedNoFurtherSetup) {
   EXPECT_EQ(zpPageSetupTextVisuals(page), 0);
   EXPECT_EQ(zpPageJoinTextRuns(page), 0);
 }
+
+TEST_F(TextAccess, AFieldIdInTheAttributesMarksFieldText) {
+  ZPText* t = show("BT /F1 10 Tf (A) Tj ET");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(zpTextHasField(&t->header), 0);
+  t->textAttribs = zpDictCreate(doc);
+  ASSERT_NE(t->textAttribs, nullptr);
+  EXPECT_EQ(zpTextHasField(&t->header), 0);
+  ASSERT_EQ(zpDictPutInt(t->textAttribs, "FID", 7), 0);
+  EXPECT_EQ(zpTextHasField(&t->header), 1);
+  EXPECT_EQ(zpTextHasField(nullptr), 0);
+}
