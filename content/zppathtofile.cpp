@@ -44,12 +44,19 @@ void writeName(FILE* file, const char* format, const char* name) {
   fprintf(file, format, zpNameEscape(name, buffer));
 }
 
+// A colour component with every digit it was read with: three decimals move 0.100098 to 0.1, a
+// different device value for readers.
+const char* component(float v) {
+  const char* text = dvkRealToShortest(v);
+  return text ? text : "0";
+}
+
 // Components of a colour; Lab is stored normalised and written in its own ranges.
 void writeComponents(FILE* file, const ZPColour* colour, int count) {
   for (int i = 0; i < count && i < ZP_COLOUR_MAX_COMPONENTS; i++) {
     float v = colour->components[i];
     if (colour->kind == ZP_CS_LAB) v = i == 0 ? v * 100 : v * 255 - 128;
-    fprintf(file, " %s", num(v));
+    fprintf(file, " %s", component(v));
   }
 }
 
@@ -197,13 +204,18 @@ int zpWriteColour(FILE* file, ZPPage* page, const ZPColour* colour, int upperCas
   const float* c = colour->components;
   switch (colour->count) {
     case 1:
-      fprintf(file, "\n%s %s", num(c[0]), upperCase ? "G" : "g");
+      fprintf(file, "\n%s %s", component(c[0]), upperCase ? "G" : "g");
       break;
     case 3:
-      fprintf(file, "\n%s %s %s %s", num(c[0]), num(c[1]), num(c[2]), upperCase ? "RG" : "rg");
+      fprintf(file, "\n%s", component(c[0]));
+      fprintf(file, " %s", component(c[1]));
+      fprintf(file, " %s %s", component(c[2]), upperCase ? "RG" : "rg");
       break;
     case 4:
-      fprintf(file, "\n%s %s %s %s %s", num(c[0]), num(c[1]), num(c[2]), num(c[3]), upperCase ? "K" : "k");
+      fprintf(file, "\n%s", component(c[0]));
+      fprintf(file, " %s", component(c[1]));
+      fprintf(file, " %s", component(c[2]));
+      fprintf(file, " %s %s", component(c[3]), upperCase ? "K" : "k");
       break;
     default:
       break;
