@@ -44,9 +44,9 @@ void writeName(FILE* file, const char* format, const char* name) {
   fprintf(file, format, zpNameEscape(name, buffer));
 }
 
-// A colour component with every digit it was read with: three decimals move 0.100098 to 0.1, a
-// different device value for readers.
-const char* component(float v) {
+// A number with every digit it was read with: three decimals move a colour of 0.100098 to 0.1 (a
+// different device value for readers) and a shading matrix of 0.6495 to 0.65.
+const char* exact(float v) {
   const char* text = dvkRealToShortest(v);
   return text ? text : "0";
 }
@@ -56,7 +56,7 @@ void writeComponents(FILE* file, const ZPColour* colour, int count) {
   for (int i = 0; i < count && i < ZP_COLOUR_MAX_COMPONENTS; i++) {
     float v = colour->components[i];
     if (colour->kind == ZP_CS_LAB) v = i == 0 ? v * 100 : v * 255 - 128;
-    fprintf(file, " %s", component(v));
+    fprintf(file, " %s", exact(v));
   }
 }
 
@@ -122,7 +122,12 @@ int writeSegments(FILE* file, const ZPPath* path) {
 }
 
 void writeMatrixLine(FILE* file, const ZPMatrix& m) {
-  fprintf(file, "\n%s %s %s %s %s %s cm", num(m.a), num(m.b), num(m.c), num(m.d), num(m.e), num(m.f));
+  const char* gap = "\n";
+  for (float v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    fprintf(file, "%s%s", gap, exact(v));
+    gap = " ";
+  }
+  fputs(" cm", file);
 }
 
 // The page's name for the shading of a shading colour; NULL with the error.
@@ -204,18 +209,18 @@ int zpWriteColour(FILE* file, ZPPage* page, const ZPColour* colour, int upperCas
   const float* c = colour->components;
   switch (colour->count) {
     case 1:
-      fprintf(file, "\n%s %s", component(c[0]), upperCase ? "G" : "g");
+      fprintf(file, "\n%s %s", exact(c[0]), upperCase ? "G" : "g");
       break;
     case 3:
-      fprintf(file, "\n%s", component(c[0]));
-      fprintf(file, " %s", component(c[1]));
-      fprintf(file, " %s %s", component(c[2]), upperCase ? "RG" : "rg");
+      fprintf(file, "\n%s", exact(c[0]));
+      fprintf(file, " %s", exact(c[1]));
+      fprintf(file, " %s %s", exact(c[2]), upperCase ? "RG" : "rg");
       break;
     case 4:
-      fprintf(file, "\n%s", component(c[0]));
-      fprintf(file, " %s", component(c[1]));
-      fprintf(file, " %s", component(c[2]));
-      fprintf(file, " %s %s", component(c[3]), upperCase ? "K" : "k");
+      fprintf(file, "\n%s", exact(c[0]));
+      fprintf(file, " %s", exact(c[1]));
+      fprintf(file, " %s", exact(c[2]));
+      fprintf(file, " %s %s", exact(c[3]), upperCase ? "K" : "k");
       break;
     default:
       break;
