@@ -353,9 +353,10 @@ int skipToEndMarker(ZPFeed* feed) {
   return 0;
 }
 
-// The data of an inline image as read is kept up to this size (hex text takes twice the bytes of
-// the largest image read); past it the image is written from its samples.
-constexpr int64_t kInlineEncodedMaxBytes = 2 * kInlineImageMaxBytes + 65536;
+// The data of an inline image as read is kept up to four times its samples and some room for
+// headers and tables (ample for every filter on real pictures); past that, as when EI is missing, the
+// image is written from its samples, and a hostile length of data holds no more memory than this.
+int64_t encodedLimit(int64_t samples) { return 4 * samples + 65536; }
 
 // A feed between the image's decoders and the content that keeps every byte they take from it, and
 // the bytes up to EI, so that the data can be written back as it was.
@@ -363,6 +364,7 @@ struct RecordingFeed {
   ZPFeed h;
   ZPFeed* source;
   std::vector<uint8_t>* bytes;
+  int64_t limit;
   uint8_t overflow;
 };
 
@@ -370,7 +372,7 @@ int recordGetc(ZPFeed* feed) {
   auto* r = reinterpret_cast<RecordingFeed*>(feed);
   int c = zpFeedGetc(r->source);
   if (c < 0) return c;
-  if (static_cast<int64_t>(r->bytes->size()) < kInlineEncodedMaxBytes) r->bytes->push_back(static_cast<uint8_t>(c));
+  if (static_cast<int64_t>(r->bytes->size()) < r->limit) r->bytes->push_back(static_cast<uint8_t>(c));
   else r->overflow = 1;
   return c;
 }
@@ -386,7 +388,7 @@ int recordEof(ZPFeed* feed) { return zpFeedEof(reinterpret_cast<RecordingFeed*>(
 
 int64_t recordTell(ZPFeed* feed) { return static_cast<int64_t>(reinterpret_cast<RecordingFeed*>(feed)->bytes->size()); }
 
-void recordingFeedInit(RecordingFeed* r, ZPFeed* source, std::vector<uint8_t>* bytes) {
+void recordingFeedInit(RecordingFeed* r, ZPFeed* source, std::vector<uint8_t>* bytes, int64_t limit) {
   zpFeedInit(&r->h, 0);
   r->h.getc = recordGetc;
   r->h.read = recordRead;
@@ -394,6 +396,7 @@ void recordingFeedInit(RecordingFeed* r, ZPFeed* source, std::vector<uint8_t>* b
   r->h.tell = recordTell;
   r->source = source;
   r->bytes = bytes;
+  r->limit = limit;
   r->overflow = 0;
 }
 
@@ -514,7 +517,7 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
     // recorded on its way up to EI.
     std::vector<uint8_t> bytes;
     RecordingFeed recorder;
-    recordingFeedInit(&recorder, content, &bytes);
+    recordingFeedInit(&recorder, content, &bytes, encodedLimit(expected));
     ZPFeed* source = &recorder.h;
     stream->feed = source;
     zpStreamSetLength(stream, expected);

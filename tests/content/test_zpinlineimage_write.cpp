@@ -303,3 +303,23 @@ TEST_F(InlineImageWriteTest, ChangedSamplesAreWrittenAsTheyAreNow) {
   EXPECT_EQ(now.find("/F"), std::string::npos) << now;
   EXPECT_NE(now.find("ID \x10\x20\x99\x40"), std::string::npos) << now;
 }
+
+// Data that cannot be kept as read (no EI before the content ends, or more bytes before EI than any
+// filter makes of the samples) is written from the samples, and what followed them is dropped.
+TEST_F(InlineImageWriteTest, DataNotKeptIsWrittenFromTheSamples) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"no EI", "0 0 5 5 re f BI /W 4 /H 1 /BPC 8 /CS /G ID abcd zzzz"},
+      {"a long tail before EI", "BI /W 4 /H 1 /BPC 8 /CS /G ID abcd" + std::string(70000, 'z') + " EI 0 0 5 5 re f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPVisual* first = loadContent(c.content);
+    ASSERT_NE(first, nullptr);
+    std::string now = written(first);
+    EXPECT_NE(now.find("ID abcd\nEI"), std::string::npos) << now.substr(0, 200);
+    EXPECT_EQ(now.find("zz"), std::string::npos);
+  }
+}
