@@ -34,6 +34,13 @@ namespace {
 
 ZPImageVisual* asImage(ZPVisual* v) { return zpVisualIsImage(v) ? reinterpret_cast<ZPImageVisual*>(v) : nullptr; }
 
+// A 64-bit FNV-1a digest of image samples: tells whether an edit has written into them.
+uint64_t samplesHash(const uint8_t* data, int64_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (int64_t i = 0; data && i < n; i++) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
 bool hasKey(ZPDict* dict, const char* key) { return dict && zpDictFind(dict, zpNameFind(key)) != nullptr; }
 
 // The value of the first key present, references resolved.
@@ -250,6 +257,19 @@ int zpImageGetBitsPerComponent(const ZPVisual* visual) {
   return d ? d->bitsPerComponent : 0;
 }
 
+const ZPInlineEncoded* zpInlineImageGetEncoded(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  if (!iv || visual->type != ZPVISUAL_INLINE_IMAGE || !iv->encoded || !iv->image.details) return nullptr;
+  const ZPInlineEncoded* e = iv->encoded;
+  const ZPImageDetails* d = iv->image.details;
+  // Any edit that recoloured, redacted or resized the image shows in its samples or its format.
+  if (e->width != iv->image.width || e->height != iv->image.height || e->bitsPerComponent != d->bitsPerComponent ||
+      e->stencil != d->stencil || e->spaceKind != d->colourSpace.kind || e->dataLength != d->dataLength ||
+      e->samplesHash != samplesHash(d->data, d->dataLength))
+    return nullptr;
+  return e;
+}
+
 ZPImageDetails* zpImageGetPixels(ZPImage* image) {
   if (!image || !image->details) return nullptr;
   return image->details->converted ? image->details->converted : image->details;
@@ -315,8 +335,9 @@ bool hasTextFilter(const ZPObj* filter) {
 
 bool isEndSpace(int c) { return c == '\n' || c == '\r' || c == ' '; }
 
-// Reads up to and including "EI" followed by a line end or space (or the end of the feed).
-void skipToEndMarker(ZPFeed* feed) {
+// Reads up to and including "EI" followed by a line end or space (or the end of the feed). The
+// bytes of the marker read (3, or 2 at the end of the feed), 0 when the feed ended without one.
+int skipToEndMarker(ZPFeed* feed) {
   int c = zpFeedGetc(feed);
   while (c >= 0) {
     if (c != 'E') {
@@ -326,8 +347,100 @@ void skipToEndMarker(ZPFeed* feed) {
     c = zpFeedGetc(feed);
     if (c != 'I') continue;  // this byte is looked at again as a possible 'E'
     c = zpFeedGetc(feed);
-    if (c < 0 || isEndSpace(c)) return;
+    if (c < 0) return 2;
+    if (isEndSpace(c)) return 3;
   }
+  return 0;
+}
+
+// The data of an inline image as read is kept up to four times its samples and some room for
+// headers and tables (ample for every filter on real pictures); past that, as when EI is missing, the
+// image is written from its samples, and a hostile length of data holds no more memory than this.
+int64_t encodedLimit(int64_t samples) { return 4 * samples + 65536; }
+
+// A feed between the image's decoders and the content that keeps every byte they take from it, and
+// the bytes up to EI, so that the data can be written back as it was.
+struct RecordingFeed {
+  ZPFeed h;
+  ZPFeed* source;
+  std::vector<uint8_t>* bytes;
+  int64_t limit;
+  uint8_t overflow;
+};
+
+int recordGetc(ZPFeed* feed) {
+  auto* r = reinterpret_cast<RecordingFeed*>(feed);
+  int c = zpFeedGetc(r->source);
+  if (c < 0) return c;
+  if (static_cast<int64_t>(r->bytes->size()) < r->limit) r->bytes->push_back(static_cast<uint8_t>(c));
+  else r->overflow = 1;
+  return c;
+}
+
+int64_t recordRead(ZPFeed* feed, void* buffer, int64_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t got = 0;
+  for (int c; out && got < n && (c = recordGetc(feed)) >= 0;) out[got++] = static_cast<uint8_t>(c);
+  return got > 0 ? got : -1;
+}
+
+int recordEof(ZPFeed* feed) { return zpFeedEof(reinterpret_cast<RecordingFeed*>(feed)->source); }
+
+int64_t recordTell(ZPFeed* feed) { return static_cast<int64_t>(reinterpret_cast<RecordingFeed*>(feed)->bytes->size()); }
+
+void recordingFeedInit(RecordingFeed* r, ZPFeed* source, std::vector<uint8_t>* bytes, int64_t limit) {
+  zpFeedInit(&r->h, 0);
+  r->h.getc = recordGetc;
+  r->h.read = recordRead;
+  r->h.eof = recordEof;
+  r->h.tell = recordTell;
+  r->source = source;
+  r->bytes = bytes;
+  r->limit = limit;
+  r->overflow = 0;
+}
+
+// A byte a decoder pushed back was not data: it goes back to the content, out of the record.
+void recordingFeedGiveBack(RecordingFeed* r) {
+  if (!r->h.pushedBack) return;
+  r->h.pushedBack = 0;
+  zpFeedUngetc(r->source, r->h.pushedByte);
+  if (!r->overflow && !r->bytes->empty()) r->bytes->pop_back();
+}
+
+bool isFlateName(const ZPObj* value) {
+  if (!value || value->kind != ZPOBJ_NAME) return false;
+  const char* n = zpNameGetStr(value->payload.name);
+  return !strcmp(n, "Fl") || !strcmp(n, "FlateDecode");
+}
+
+// Whether the outermost decoder is Flate: its data ends with a checksum that comes after the last
+// sample, and could hold "EI" followed by a space.
+bool endsWithFlate(const ZPObj* filter) {
+  if (!filter) return false;
+  if (filter->kind != ZPOBJ_ARRAY) return isFlateName(filter);
+  int32_t count = zpArrayGetCount(filter->payload.array);
+  return count > 0 && isFlateName(zpArrayGet(filter->payload.array, count - 1));
+}
+
+// The record of the data read for an inline image and of the samples it gave, in pool.
+ZPInlineEncoded* keepEncoded(DVKChain* pool, const ZPImageVisual* iv, const std::vector<uint8_t>& bytes,
+                             int64_t length) {
+  const ZPImageDetails* d = iv->image.details;
+  auto* e = static_cast<ZPInlineEncoded*>(dvkChainAlloc(pool, sizeof(ZPInlineEncoded)));
+  auto* copy = static_cast<uint8_t*>(dvkChainAlloc(pool, static_cast<size_t>(length > 0 ? length : 1)));
+  if (!e || !copy) return nullptr;
+  if (length > 0) memcpy(copy, bytes.data(), static_cast<size_t>(length));
+  e->bytes = copy;
+  e->length = length;
+  e->samplesHash = samplesHash(d->data, d->dataLength);
+  e->dataLength = d->dataLength;
+  e->width = iv->image.width;
+  e->height = iv->image.height;
+  e->bitsPerComponent = d->bitsPerComponent;
+  e->stencil = d->stencil;
+  e->spaceKind = d->colourSpace.kind;
+  return e;
 }
 
 }  // namespace
@@ -359,11 +472,11 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
   ZPObj* filter = zpStreamGetFilter(doc, stream);
   dvkErrorClear();
 
-  // The white space after ID: line ends before text-encoded data, else exactly one byte (CR LF as
-  // one).
+  // The white space after ID: all of it before text-encoded data (whose decoders pass over it, so
+  // it is not data to keep), else exactly one byte (CR LF as one).
   if (hasTextFilter(filter)) {
     int c = zpFeedGetc(content);
-    while (c == '\r' || c == '\n') c = zpFeedGetc(content);
+    while (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\f') c = zpFeedGetc(content);
     if (c >= 0) zpFeedUngetc(content, c);
   } else {
     int c = zpFeedGetc(content);
@@ -397,30 +510,49 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
     }
   }
 
+  iv->encoded = nullptr;
   if (!rc) {
     // The samples are decoded through the image's filters over the content feed, one byte at a
-    // time, so that no decoder reads past the data into the operators that follow.
-    stream->feed = content;
+    // time, so that no decoder reads past the data into the operators that follow. The data read is
+    // recorded on its way up to EI.
+    std::vector<uint8_t> bytes;
+    RecordingFeed recorder;
+    recordingFeedInit(&recorder, content, &bytes, encodedLimit(expected));
+    ZPFeed* source = &recorder.h;
+    stream->feed = source;
     zpStreamSetLength(stream, expected);
     rc = filter ? zpStreamPushFilters(stream, filter) : 0;
     ZPFeed* feed = zpStreamGetFeed(stream);
-    auto* data = rc ? nullptr : static_cast<uint8_t*>(dvkChainAlloc(zpParseContextGetPool(context), static_cast<size_t>(expected)));
+    DVKChain* pool = zpParseContextGetPool(context);
+    auto* data = rc ? nullptr : static_cast<uint8_t*>(dvkChainAlloc(pool, static_cast<size_t>(expected)));
     if (!rc && !data) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc) {
       // Every decoder reads its input a byte at a time, and starts from a reset as any stream's do.
-      for (ZPFeed* f = feed; f && f != content; f = f->underlying) zpFeedSetInline(f, 1);
-      if (feed != content) rc = zpFeedResetTo(feed, content);
+      for (ZPFeed* f = feed; f && f != source; f = f->underlying) zpFeedSetInline(f, 1);
+      if (feed != source) rc = zpFeedResetTo(feed, source);
       int64_t n = 0;
       for (int c; !rc && n < expected && (c = zpFeedGetc(feed)) >= 0;) data[n++] = static_cast<uint8_t>(c);
-      for (ZPFeed* f = feed; f && f != content; f = f->underlying) zpFeedSetInline(f, 0);
+      // Flate's checksum follows the last sample: the decoder reads it, so that the search for EI
+      // starts after it (a bounded read: what a damaged stream gives past its image is dropped).
+      for (int extra = 0; !rc && n == expected && endsWithFlate(filter) && extra < 4096; extra++)
+        if (zpFeedGetc(feed) < 0) break;
+      for (ZPFeed* f = feed; f && f != source; f = f->underlying) zpFeedSetInline(f, 0);
       details->data = data;
       details->dataLength = static_cast<int32_t>(n);
       zpImageApplyDecode(visual, n);
     }
-    zpStreamCloseFeedsTo(stream, content);
+    zpStreamCloseFeedsTo(stream, source);
     stream->feed = nullptr;
+    recordingFeedGiveBack(&recorder);
+    int marker = skipToEndMarker(source);
+    // Data that ended without EI, or past the size kept, is written from its samples.
+    if (!rc && marker && !recorder.overflow && static_cast<int64_t>(bytes.size()) >= marker) {
+      iv->encoded = keepEncoded(pool, iv, bytes, static_cast<int64_t>(bytes.size()) - marker);
+      if (!iv->encoded) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+  } else {
+    skipToEndMarker(content);
   }
-  skipToEndMarker(content);
 
   // The visual keeps a stream record of the document with the inline dictionary.
   ZPStream* kept = zpStreamCreate(doc, doc->pool);

@@ -48,11 +48,26 @@ struct ZPImage {
   ZPImageDetails* details;        // shared
 };
 
+// The data of an inline image as it stood between ID and EI, with what the samples decoded from it
+// were, so that an image no edit has changed is written back as it was read.
+struct ZPInlineEncoded {
+  const uint8_t* bytes;           // in the pool of the samples
+  int64_t length;
+  uint64_t samplesHash;           // of the samples held after reading (Decode applied where it is)
+  int32_t dataLength;
+  uint32_t width;
+  uint32_t height;
+  uint8_t bitsPerComponent;
+  uint8_t stencil;
+  uint8_t spaceKind;
+};
+
 // The image visual (types 3 and 6).
 struct ZPImageVisual {
   ZPVisual header;
   ZPObj object;                   // the image as a stream value
   ZPStream* inlineStream;         // inline images: the stream holding the inline dictionary
+  ZPInlineEncoded* encoded;       // inline images read whole: their data as read; NULL otherwise
   ZPStream* xobjectStream;        // image XObjects: the image's stream
   ZPDict* opi;                    // OPI version dictionary, when any
   ZPName* resourceName;           // XObject resource name; NULL for inline images
@@ -104,6 +119,9 @@ ZPVisual* zpImageGetNextStrip(const ZPVisual* visual);
 int zpImageIsChained(const ZPVisual* visual);
 int zpImageGetBitsPerComponent(const ZPVisual* visual);
 ZPImageDetails* zpImageGetPixels(ZPImage* image);
+// The data an inline image was read from, while its samples, size and colour space are still those
+// it gave (no edit has written into them); NULL otherwise.
+const ZPInlineEncoded* zpInlineImageGetEncoded(ZPVisual* visual);
 
 // Frees the converted pixels (and, unless keepMain, the samples) of a details record, taking their
 // bytes off the document's pre-loaded total.

@@ -101,6 +101,28 @@ bool isDataKey(const char* key) {
 
 bool isDecodeKey(const char* key) { return !strcmp(key, "Decode") || !strcmp(key, "D"); }
 
+// An inline image no edit has changed, as it was read: its dictionary entry by entry (abbreviated
+// or not, filters and all) and its data between ID and EI byte for byte.
+int writeAsRead(ZPPage* page, FILE* file, ZPDict* dict, const ZPInlineEncoded* encoded) {
+  if (int rc = zpContentPrintf(file, "\nBI")) return rc;
+  for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
+    ZPObj* value = zpDictEntryGetObj(e);
+    if (!e->key || !value || value->kind == ZPOBJ_OPERATOR) continue;
+    int64_t length = 0;
+    char* text = zpObjSerialiseToMem(page ? page->doc : nullptr, value, &length);
+    if (!text) return dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE);
+    if (int rc = writeName(file, " %s", e->key)) return rc;
+    if (int rc = zpContentPrintf(file, " %.*s", static_cast<int>(length), text)) return rc;
+  }
+  if (int rc = zpContentPrintf(file, "\nID ")) return rc;
+  size_t n = static_cast<size_t>(encoded->length);
+  if (n && fwrite(encoded->bytes, 1, n, file) != n) return zpContentWriteFailed();
+  // Data that did not end in white space gets a line end, so that readers scanning for EI find it.
+  int last = n ? encoded->bytes[n - 1] : 0;
+  bool spaced = last == '\n' || last == '\r' || last == ' ';
+  return zpContentPrintf(file, spaced ? "EI" : "\nEI");
+}
+
 }  // namespace
 
 // ---- Resource names --------------------------------------------------------------------------------
@@ -133,7 +155,9 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
     return DVK_ERR_INVALID_ARG;
   }
   const ZPImageDetails* d = iv->image.details;
-  if (!d->data || d->dataLength <= 0) {
+  ZPDict* dict = iv->inlineStream ? zpStreamGetDict(iv->inlineStream) : nullptr;
+  const ZPInlineEncoded* encoded = dict ? zpInlineImageGetEncoded(image) : nullptr;
+  if (!encoded && (!d->data || d->dataLength <= 0)) {
     DVKERR(DVK_ERR_INVALID_IMAGE, "inline image without samples");
     return DVK_ERR_INVALID_IMAGE;
   }
@@ -141,9 +165,9 @@ int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file) {
     if (int rc = zpWriteFillColour(file, page, &iv->image.fillColour, nullptr)) return rc;
   }
   if (int rc = writeMatrix(file, iv->image.matrix)) return rc;
+  if (encoded) return writeAsRead(page, file, dict, encoded);
   if (int rc = zpContentPrintf(file, "\nBI /BPC %d /H %u /W %u", d->bitsPerComponent, iv->image.height, iv->image.width)) return rc;
 
-  ZPDict* dict = iv->inlineStream ? zpStreamGetDict(iv->inlineStream) : nullptr;
   if (d->stencil) {
     if (int rc = zpContentPrintf(file, " /IM true")) return rc;
   } else {

@@ -14,7 +14,9 @@ struct ZPVisual;
 // 0 or the first error.
 int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPDict* resourceOwner);
 // Writes an inline image: its matrix as cm, then BI with the whole dictionary (colour space
-// included), ID, the samples as held and EI. 0 or the error.
+// included), ID, the data and EI. An image no edit has changed is written as it was read (its
+// entries and its encoded data); one whose samples were changed is written with them unfiltered.
+// 0 or the error.
 int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file);
 // Invokes a form group by Do inside q/Q, with the form's matrix when useMatrix is set (else the
 // identity) and the colours it was placed with. 0, 3 "no resource name for form xobject", or the

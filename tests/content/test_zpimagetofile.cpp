@@ -117,7 +117,7 @@ void expectSamePlacement(const Placed& a, const Placed& b) {
 }
 
 // Inline images in Lab, ICCBased and DeviceN keep their colour space and their samples; filtered
-// data comes back decoded, and an inverted Decode stays applied once.
+// data comes back as it was read, and an inverted Decode stays applied once.
 TEST_F(ImageWriteTest, InlineImagesKeepTheirColourSpaceAndSamples) {
   struct Case {
     const char* content;
@@ -148,7 +148,8 @@ TEST_F(ImageWriteTest, InlineImagesKeepTheirColourSpaceAndSamples) {
     EXPECT_FALSE(before[0].samples.empty());
     EXPECT_EQ(after[0].samples, before[0].samples) << written;
     expectSamePlacement(before[0], after[0]);
-    EXPECT_EQ(written.find("/F "), std::string::npos) << written;
+    // Data as read keeps its filter.
+    EXPECT_EQ(written.find("/F /AHx") != std::string::npos, strstr(c.content, "/F /AHx") != nullptr) << written;
   }
 }
 
