@@ -27,7 +27,7 @@ class PageStream : public ContentFileTest {
   }
 };
 
-int failingDeflate(const char*, const char*) {
+int failingDeflate(const void*, size_t, DVKBuffer*) {
   DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate write error");
   return DVK_ERR_WRITE_FAILED;
 }
@@ -76,9 +76,9 @@ TEST_F(PageStream, AFailedCompressionKeepsContentsAndReturnsTheError) {
   ASSERT_NE(first, nullptr);
   ZPObj before = rawContents();
   ASSERT_EQ(before.kind, ZPOBJ_REF);
-  ZPDeflateFileFn old = zpSetDeflateFileFn(failingDeflate);
+  ZPDeflateFn old = zpSetDeflateFn(failingDeflate);
   int rc = zpPageStreamModify(page);
-  zpSetDeflateFileFn(old);
+  zpSetDeflateFn(old);
   EXPECT_EQ(rc, DVK_ERR_WRITE_FAILED);
   ZPObj after = rawContents();
   ASSERT_EQ(after.kind, ZPOBJ_REF);
