@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
@@ -400,14 +402,14 @@ int zpVisualListWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* file,
   return rc;
 }
 
-int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char* path, void* value,
-                      ZPDict* resourceOwner) {
-  if (!page || !path) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamWrite");
-    return DVK_ERR_INVALID_ARG;
-  }
-  // A form's content is written while the page's own write is under way: the outer writer state
-  // is kept aside and put back.
+namespace {
+
+// The whole stream of the list into an open file (a file on disk or one in memory): the writer
+// state is set up for it and the outer one (a form's content is written while the page's own
+// write is under way) put back afterwards. 0, the first error, or 15 when the file did not take
+// every byte (the file is closed in every case).
+int writeStreamAndClose(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* file, void* value,
+                        ZPDict* resourceOwner, const char* what) {
   SavedWriterState saved;
   saveWriterState(page, saved);
   page->gstateDepth = 0;
@@ -416,43 +418,36 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
   counter(page, ZPWRITER_OPEN_MARKS) = -1;
   if (page->parseContext) page->parseContext->layerTop = -1;
 
-  int rc = 0;
-  FILE* file = fopen(path, "wb");
-  if (!file) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
-    rc = DVK_ERR_OPEN_FAILED;
-  } else {
-    // A first visual drawn with a blend mode gets the blend ExtGState of appearance forms, when
-    // the resources in force hold it (a name that is not there would break the content).
-    ZPDict* ownerResources = resourceOwner ? zpDictProbeDict(resourceOwner, "Resources") : nullptr;
-    if (first && first->blendMode &&
-        (hasResource(ownerResources, "ExtGState", "GsBlendMultiplyId") ||
-         hasResource(page->resources, "ExtGState", "GsBlendMultiplyId")))
-      fputs("\n/GsBlendMultiplyId gs", file);
-    dvkErrorClear();
-    fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
-    ListWrite w{page, file, value, resourceOwner, 0};
-    bool reached = false;
-    rc = writeList(w, first, stop, &reached);
-    if (!rc) rc = zpWriteOCEndAll(page, file);
-    if (!rc) {
-      if (page->gstate.writerBase == 0) {
-        fputs("\n Q", file);
-        writerRestore(page);
-      }
-      // Every q that a group left open is closed too, so that the stream is balanced.
-      while (page->gstateDepth > 0) {
-        fputs("\n Q", file);
-        writerRestore(page);
-      }
-      for (; counter(page, ZPWRITER_OPEN_MARKS) >= 0; counter(page, ZPWRITER_OPEN_MARKS)--) fputs("\n EMC", file);
+  // A first visual drawn with a blend mode gets the blend ExtGState of appearance forms, when
+  // the resources in force hold it (a name that is not there would break the content).
+  ZPDict* ownerResources = resourceOwner ? zpDictProbeDict(resourceOwner, "Resources") : nullptr;
+  if (first && first->blendMode &&
+      (hasResource(ownerResources, "ExtGState", "GsBlendMultiplyId") ||
+       hasResource(page->resources, "ExtGState", "GsBlendMultiplyId")))
+    fputs("\n/GsBlendMultiplyId gs", file);
+  dvkErrorClear();
+  fprintf(file, "\n%d Tr", page->gstate.textRenderMode);
+  ListWrite w{page, file, value, resourceOwner, 0};
+  bool reached = false;
+  int rc = writeList(w, first, stop, &reached);
+  if (!rc) rc = zpWriteOCEndAll(page, file);
+  if (!rc) {
+    if (page->gstate.writerBase == 0) {
+      fputs("\n Q", file);
+      writerRestore(page);
     }
-    bool writeError = ferror(file) != 0;
-    if (fclose(file) != 0) writeError = true;
-    if (!rc && writeError) {
-      DVKERR(DVK_ERR_WRITE_FAILED, "%s: %s", path, "content file not written whole");
-      rc = DVK_ERR_WRITE_FAILED;
+    // Every q that a group left open is closed too, so that the stream is balanced.
+    while (page->gstateDepth > 0) {
+      fputs("\n Q", file);
+      writerRestore(page);
     }
+    for (; counter(page, ZPWRITER_OPEN_MARKS) >= 0; counter(page, ZPWRITER_OPEN_MARKS)--) fputs("\n EMC", file);
+  }
+  bool writeError = ferror(file) != 0;
+  if (fclose(file) != 0) writeError = true;
+  if (!rc && writeError) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "%s: %s", what, "content file not written whole");
+    rc = DVK_ERR_WRITE_FAILED;
   }
   int32_t overset = counter(page, ZPWRITER_OVERSET);
   int32_t lastCI = counter(page, ZPWRITER_LAST_CI);
@@ -462,14 +457,36 @@ int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char*
   return rc;
 }
 
+}  // namespace
+
+int zpPageStreamWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, const char* path, void* value,
+                      ZPDict* resourceOwner) {
+  if (!page || !path) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageStreamWrite");
+    return DVK_ERR_INVALID_ARG;
+  }
+  FILE* file = fopen(path, "wb");
+  if (!file) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  return writeStreamAndClose(page, first, stop, file, value, resourceOwner, path);
+}
+
 // ---- Compression -------------------------------------------------------------------------------------
 
 namespace {
-thread_local ZPDeflateFileFn deflateFn = nullptr;
+thread_local ZPDeflateFn deflateFn = nullptr;
+
+// n bytes deflated (zlib's default level) onto out through the replaceable step. 0 or the error.
+int deflateContent(const void* data, size_t n, DVKBuffer* out) {
+  if (deflateFn) return deflateFn(data, n, out);
+  return zpFlateCompress(data, n, out, ZPFLATE_DEFAULT_LEVEL);
+}
 }  // namespace
 
-ZPDeflateFileFn zpSetDeflateFileFn(ZPDeflateFileFn fn) {
-  ZPDeflateFileFn old = deflateFn;
+ZPDeflateFn zpSetDeflateFn(ZPDeflateFn fn) {
+  ZPDeflateFn old = deflateFn;
   deflateFn = fn;
   return old;
 }
@@ -527,6 +544,50 @@ ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream) 
   return stream;
 }
 
+namespace {
+
+// The file at inputPath deflated into outputPath; an empty file makes no output file. 0 or the
+// error.
+int deflateFileTo(const char* inputPath, const char* outputPath) {
+  FILE* in = fopen(inputPath, "rb");
+  if (!in) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", inputPath, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  std::vector<uint8_t> data;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) data.insert(data.end(), chunk, chunk + got);
+  bool readError = ferror(in) != 0;
+  fclose(in);
+  if (readError) {
+    DVKERR(DVK_ERR_READ_FAILED, "%s", "deflate read error");
+    return DVK_ERR_READ_FAILED;
+  }
+  if (data.empty()) return 0;
+  DVKBuffer packed{};
+  int rc = deflateContent(data.data(), data.size(), &packed);
+  if (!rc) {
+    FILE* out = fopen(outputPath, "wb");
+    if (!out) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", outputPath, strerror(errno));
+      rc = DVK_ERR_OPEN_FAILED;
+    } else {
+      size_t n = static_cast<size_t>(packed.length);
+      bool ok = fwrite(packed.data, 1, n, out) == n;
+      if (fclose(out) != 0) ok = false;
+      if (!ok) {
+        DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate write error");
+        rc = DVK_ERR_WRITE_FAILED;
+      }
+    }
+  }
+  free(packed.data);
+  return rc;
+}
+
+}  // namespace
+
 ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const char* caller) {
   if (!doc || !contentPath || !caller) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "_compressFile");
@@ -537,7 +598,7 @@ ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const c
     DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("unable to create temporary file [%s:%s]"), caller, "_compressFile");
     return nullptr;
   }
-  int rc = (deflateFn ? deflateFn : deflateFileNew2)(contentPath, packed);
+  int rc = deflateFileTo(contentPath, packed);
   if (rc) {
     dvkUnlink(packed);
     // The deflate error stands.
@@ -599,17 +660,16 @@ int zpPageStreamModify(ZPPage* page) {
     page->resources = r;
   }
 
-  char path[ZPPAGE_PATH_SIZE];
-  if (dvkTmpName(path, sizeof path) != 0) {
-    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("zpPageStreamModify: %s"), strerror(errno));
-    return DVK_ERR_OPEN_FAILED;
+  // The content is written and deflated in memory: a page's stream is small, and temporary files
+  // (made, renamed and deleted for every page) cost more than the writing itself.
+  char* text = nullptr;
+  size_t textSize = 0;
+  FILE* file = open_memstream(&text, &textSize);
+  if (!file) {
+    DVKERR(DVK_ERR_NO_MEMORY, zpGStrTr("zpPageStreamModify: %s"), strerror(errno));
+    return DVK_ERR_NO_MEMORY;
   }
-  // The file is the document's from now on: it goes when the document closes, whatever happens.
-  if (zpDocAddTempFile(doc, path) != 0) {
-    dvkUnlink(path);
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  if (page->contentPath[0] && strcmp(page->contentPath, path) != 0) zpDocAddTempFile(doc, page->contentPath);
+  std::unique_ptr<char, decltype(&free)> textOwner(nullptr, &free);
 
   // The interpreter's state is the writer's while it writes; the page gets it back afterwards.
   ZPGState parseState = page->gstate;
@@ -625,7 +685,13 @@ int zpPageStreamModify(ZPPage* page) {
   zpPageCacheParents(page);
 
   int rc = zpPageAddVisualResources(page, first);
-  if (!rc) rc = zpPageStreamWrite(page, first, nullptr, path, nullptr, nullptr);
+  if (rc) {
+    fclose(file);
+  } else {
+    rc = writeStreamAndClose(page, first, nullptr, file, nullptr, nullptr, "zpPageStreamModify");
+  }
+  // fclose has set text and textSize for the last time.
+  textOwner.reset(text);
 
   int32_t overset = counter(page, ZPWRITER_OVERSET);
   counter(page, ZPWRITER_TOP_LEVEL) = 0;
@@ -639,24 +705,35 @@ int zpPageStreamModify(ZPPage* page) {
   if (rc) return rc;
 
   ZPName* contents = zpNameIntern("Contents");
-  int64_t size = 0;
-  if (FILE* f = fopen(path, "rb")) {
-    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
-    fclose(f);
-  }
-  if (size == 0) {
+  if (textSize == 0) {
     zpDictRemove(page->dict, contents);
   } else {
     // A failed compression keeps the page's Contents as they were: the caller sees the error.
-    ZPStream* stream = _compressFile(doc, path, nullptr, "zpPageStreamModify");
-    if (!stream) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
-    if (strcmp(path, page->contentPath) != 0 && !zpDocIsTempFile(doc, path)) zpDocAddTempFile(doc, path);
-    ZPObj ref;
-    zpObjSetRef(zpDictGetID(zpStreamGetDict(stream)), &ref);
-    rc = zpDictPut(page->dict, contents, &ref);
+    DVKBuffer packed{};
+    rc = deflateContent(text, textSize, &packed);
+    ZPString* data = rc ? nullptr : zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
+    free(packed.data);
+    if (rc) {
+      // The deflate error stands.
+      if (dvkErrorGetCode() != rc) DVKERR(rc, "%s", "deflate error");
+      return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    }
+    ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
+    uint32_t ref = 0;
+    if (!dict) {
+      free(data);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    if (!zpStreamCreateFromData(doc, dict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    ZPObj value;
+    rc = zpDictPut(page->dict, contents, zpObjSetRef(ref, &value));
     if (rc) return rc;
   }
-  memcpy(page->contentPath, path, sizeof path);
+  // An earlier rewrite's content file is no longer the page's.
+  if (page->contentPath[0]) {
+    zpDocAddTempFile(doc, page->contentPath);
+    page->contentPath[0] = 0;
+  }
   // The names the writers gave through the temporary map become real resources.
   if ((rc = zpPageFlushTmpResources(page))) return rc;
   if (zpDictPutBool(page->dict, "Overset", overset > 0) != 0) dvkErrorClear();

@@ -11,11 +11,13 @@
 //
 // Generated numbers go through dvkFloatToStr ("%.3f", trailing zeros removed, locale-free).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
+struct DVKBuffer;
 struct ZPDict;
 struct ZPDoc;
 struct ZPGState;
@@ -52,11 +54,12 @@ int zpVisualListWrite(ZPPage* page, ZPVisual* first, ZPVisual* stop, FILE* file,
 // must be retried) and makes it the data of stream (NULL: a new stream in the document's pool,
 // registered as a new object). NULL with the error recorded; the content file is then kept.
 ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const char* caller);
-// The deflate step of _compressFile (deflateFileNew2 unless replaced, per thread): the
-// replacement, or NULL to restore it, returns the previous one. Tests use it to see a failing
-// compression leave the page as it was.
-typedef int (*ZPDeflateFileFn)(const char* inputPath, const char* outputPath);
-ZPDeflateFileFn zpSetDeflateFileFn(ZPDeflateFileFn fn);
+// The deflate step of zpPageStreamModify and _compressFile (zpFlateCompress at zlib's default
+// level unless replaced, per thread): it appends the n bytes at data deflated to out and returns
+// 0 or the error it recorded. The replacement, or NULL to restore it, returns the previous one.
+// Tests use it to see a failing compression leave the page as it was.
+typedef int (*ZPDeflateFn)(const void* data, size_t n, DVKBuffer* out);
+ZPDeflateFn zpSetDeflateFn(ZPDeflateFn fn);
 // Deflated data at path as the data of stream (NULL: a new one): Length, Filter FlateDecode, a
 // file feed under its filters; a dictionary without object id becomes a new object.
 ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream);

@@ -36,7 +36,9 @@ ZPString* allocString(DVKChain* pool, size_t n) {
 
 thread_local uint64_t entriesCopied = 0;
 
-ZPCharArray* allocCharArray(DVKChain* pool, size_t n, const char* tag) {
+// clearChars false: the caller fills every character at once, so they are not cleared first (a
+// long run's characters are written once, not twice).
+ZPCharArray* allocCharArray(DVKChain* pool, size_t n, const char* tag, bool clearChars = true) {
   if (n > (SIZE_MAX - sizeof(ZPCharArray)) / sizeof(ZPChar)) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", tag ? tag : "");
     return nullptr;
@@ -44,7 +46,7 @@ ZPCharArray* allocCharArray(DVKChain* pool, size_t n, const char* tag) {
   size_t size = sizeof(ZPCharArray) + n * sizeof(ZPChar);
   ZPCharArray* a = static_cast<ZPCharArray*>(pool ? dvkChainAllocr(pool, size) : dvkMalloc(size, tag));
   if (!a) return nullptr;
-  memset(a, 0, size);
+  memset(a, 0, clearChars ? size : sizeof(ZPCharArray));
   a->count = n;
   a->capacity = n;
   a->chars = reinterpret_cast<ZPChar*>(a + 1);
@@ -157,7 +159,7 @@ char* zpObjGetUTF8(const ZPObj* value) {
 ZPCharArray* zpCharArrayCreate(DVKChain* pool, size_t n, const char* tag) { return allocCharArray(pool, n, tag); }
 
 ZPCharArray* zpCharArrayCreateFrom(DVKChain* pool, const ZPChar* chars, size_t n) {
-  ZPCharArray* a = allocCharArray(pool, n, "zpstring");
+  ZPCharArray* a = allocCharArray(pool, n, "zpstring", !(chars && n));
   if (a && chars && n) memcpy(a->chars, chars, n * sizeof(ZPChar));
   return a;
 }
@@ -165,7 +167,7 @@ ZPCharArray* zpCharArrayCreateFrom(DVKChain* pool, const ZPChar* chars, size_t n
 ZPCharArray* zpCharArrayJoin(const ZPCharArray* a, const ZPCharArray* b) {
   if (!a || !b) return nullptr;
   if (a->count > SIZE_MAX / 2 || b->count > SIZE_MAX / 2) return nullptr;
-  ZPCharArray* joined = allocCharArray(nullptr, a->count + b->count, "zpCharArrayJoin");
+  ZPCharArray* joined = allocCharArray(nullptr, a->count + b->count, "zpCharArrayJoin", false);
   if (!joined) return nullptr;
   entriesCopied += a->count + b->count;
   if (a->count) memcpy(joined->chars, a->chars, a->count * sizeof(ZPChar));

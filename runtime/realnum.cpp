@@ -56,6 +56,18 @@ void trimNumber(char* text) {
   if (strcmp(text, "-0") == 0) strcpy(text, "0");
 }
 
+// The precision of a plain "%.Nf" (or "%.Nlf") format, or -1 for any other format.
+int plainFixedPrecision(const char* format) {
+  if (format[0] != '%' || format[1] != '.') return -1;
+  const char* p = format + 2;
+  int precision = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 3; p++, digits++) precision = precision * 10 + (*p - '0');
+  if (digits == 0) return -1;
+  if (*p == 'l') p++;
+  return p[0] == 'f' && p[1] == 0 ? precision : -1;
+}
+
 // The next of the thread's number-text slots (per thread, so the index needs no lock).
 char* nextSlot() {
   DVKScratch* scratch = dvkGlobalScratch();
@@ -70,6 +82,18 @@ const char* dvkFloatToStrFmt(double x, const char* format) {
   char* out = nextSlot();
   const size_t size = sizeof dvkGlobalScratch()->numberText[0];
   if (!isRealFormat(format)) format = "%.3f";
+  // The common plain form goes through std::to_chars, which gives printf's digits (both round the
+  // exact binary value) without its cost or the locale switch; anything else, or a number too long
+  // for the slot, takes printf.
+  int precision = std::isfinite(x) ? plainFixedPrecision(format) : -1;
+  if (precision >= 0) {
+    auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
+    if (result.ec == std::errc()) {
+      *result.ptr = 0;
+      trimNumber(out);
+      return out;
+    }
+  }
   {
     DVKCLocaleScope scope;
     int n = snprintf(out, size, format, x);

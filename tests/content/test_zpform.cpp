@@ -332,7 +332,7 @@ TEST_F(FormXObjectTest, AMovedVisualReachesTheRewrittenFormWhichKeepsItsDictiona
   expectBox(squares[0]->bbox, 40, 20, 50, 30);
 }
 
-int failingDeflate(const char*, const char*) {
+int failingDeflate(const void*, size_t, DVKBuffer*) {
   DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate failed");
   return DVK_ERR_WRITE_FAILED;
 }
@@ -348,7 +348,7 @@ TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
   struct Case {
     const char* what;
     int32_t formTop;
-    ZPDeflateFileFn deflate;
+    ZPDeflateFn deflate;
     int rc;
   };
   const Case cases[] = {
@@ -368,9 +368,9 @@ TEST_F(FormXObjectTest, AFailedRewriteLeavesTheParseStateAndTheFormAsTheyWere) {
     page->clipTextCount = 5;
     page->writerCounters[ZPWRITER_OPEN_MARKS] = 2;
 
-    ZPDeflateFileFn before = zpSetDeflateFileFn(c.deflate);
+    ZPDeflateFn before = zpSetDeflateFn(c.deflate);
     EXPECT_EQ(zpFormModifyStream(page, outer), c.rc) << dvkErrorGetMessage();
-    zpSetDeflateFileFn(before);
+    zpSetDeflateFn(before);
 
     EXPECT_EQ(page->formResourceTop, c.formTop);
     EXPECT_EQ(page->formResources[c.formTop], marker);

@@ -1,7 +1,7 @@
-// The page content-stream writer: a rewritten page gets one new deflated Contents stream that
-// readers accept, a failed compression leaves the page as it was, marks and layers are written in
-// balanced pairs, ExtGState blocks carry their matrix, and marks never get properties the file did
-// not give them.
+// The page content-stream writer: a rewritten page gets one new deflated Contents stream, made in
+// memory, that readers accept, a failed compression leaves the page as it was, marks and layers
+// are written in balanced pairs, ExtGState blocks carry their matrix, and marks never get
+// properties the file did not give them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "content_testutil.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpserialise.h"
+#include "runtime/dvkbuffer.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class PageStream : public ContentFileTest {
   }
 };
 
-int failingDeflate(const char*, const char*) {
+int failingDeflate(const void*, size_t, DVKBuffer*) {
   DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate write error");
   return DVK_ERR_WRITE_FAILED;
 }
@@ -70,15 +71,35 @@ TEST_F(PageStream, RewrittenPageHasOneDeflatedStreamThatReadersAccept) {
   zpDocClose(saved);
 }
 
+TEST_F(PageStream, TheNewContentsInflateToWhatTheWriterWritesAndLeaveNoTemporaryFile) {
+  ZPVisual* first = loadContent("1 0 0 rg 10 10 30 30 re f 0 0 1 RG 4 w 10 60 m 90 60 l S\n");
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(first, nullptr);
+  std::string expected = written(first);
+  auto tempFiles = [&] { return doc->tempFiles ? dvkBufferGetLength(doc->tempFiles) : 0; };
+  int64_t before = tempFiles();
+  ASSERT_EQ(zpPageStreamModify(page), 0) << dvkErrorGetMessage();
+  // The content goes straight into the new stream: nothing waits on disk for the document to close.
+  EXPECT_EQ(tempFiles(), before);
+  ZPObj c = contents();
+  ASSERT_EQ(c.kind, ZPOBJ_STREAM);
+  ZPStream* stream = c.payload.stream;
+  ASSERT_EQ(zpStreamReset(stream), 0) << dvkErrorGetMessage();
+  std::string text;
+  char buffer[256];
+  for (int64_t n; (n = zpStreamRead(stream, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(text, expected);
+}
+
 TEST_F(PageStream, AFailedCompressionKeepsContentsAndReturnsTheError) {
   ZPVisual* first = loadContent("0 0 10 10 re f\n");
   ASSERT_EQ(status, 0);
   ASSERT_NE(first, nullptr);
   ZPObj before = rawContents();
   ASSERT_EQ(before.kind, ZPOBJ_REF);
-  ZPDeflateFileFn old = zpSetDeflateFileFn(failingDeflate);
+  ZPDeflateFn old = zpSetDeflateFn(failingDeflate);
   int rc = zpPageStreamModify(page);
-  zpSetDeflateFileFn(old);
+  zpSetDeflateFn(old);
   EXPECT_EQ(rc, DVK_ERR_WRITE_FAILED);
   ZPObj after = rawContents();
   ASSERT_EQ(after.kind, ZPOBJ_REF);

@@ -51,6 +51,29 @@ TEST_F(RealText, FloatToStrFmtWithOtherFormats) {
   EXPECT_STREQ(dvkFloatToStrFmt(1.5, nullptr), "1.5");
 }
 
+TEST_F(RealText, FixedFormatsRoundAsPrintfDoes) {
+  // Exact binary ties, values just off a tie, the float values the writers pass, signs near zero,
+  // and numbers whose digits nearly fill a slot: the text is C printf's, trimmed.
+  const double values[] = {0.125, 0.375, 2.5, -2.5, 1.0005, 0.0005, 1e-7, -1e-7, 0.1f, 612.3f, -71.4f,
+                           0.30000000000000004, 1234567.8905, 123456789012345678.0, 1e40, -1e40, 1e300};
+  const char* formats[] = {"%.0f", "%.2f", "%.3f", "%.4f", "%.5f", "%.3lf", "%f", "%.17f"};
+  for (const char* format : formats) {
+    for (double x : values) {
+      SCOPED_TRACE(std::string(format) + " " + std::to_string(x));
+      char expected[64];
+      int n = snprintf(expected, sizeof expected, format, x);
+      if (n < 0 || n >= 50) continue;  // longer than a slot: its own fallbacks, tested above
+      std::string trimmed = expected;
+      if (trimmed.find('.') != std::string::npos) {
+        while (trimmed.back() == '0') trimmed.pop_back();
+        if (trimmed.back() == '.') trimmed.pop_back();
+      }
+      if (trimmed == "-0" || trimmed.empty()) trimmed = "0";
+      EXPECT_EQ(std::string(dvkFloatToStrFmt(x, format)), trimmed);
+    }
+  }
+}
+
 TEST_F(RealText, GlobalFormatIsHonoured) {
   dvkGlobalSetRealFormat("%.1f");
   EXPECT_STREQ(dvkFloatToStr(2.46), "2.5");
