@@ -9,6 +9,7 @@
 #include "content/zpgstate.h"
 #include "content/zppath_internal.h"
 #include "document/zppage.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -527,8 +528,10 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
 
   ZPColour strokeFill{};
   bool strokeAsFill = false;
-  // Only a solid line of a width known in user units becomes one: a dash would be lost.
-  if (paintType == ZPPAINT_STROKE && gs.lineWidth != 0 && gs.lineCap == 0 && !gs.dashArray &&
+  // Only a solid line of a width known in user units becomes one: a dash would be lost, and an
+  // ExtGState's LW is known once the visual has its stack.
+  bool extWidth = !gs.widthSet && gs.mergedExtGState && zpDictProbe(gs.mergedExtGState, "LW");
+  if (paintType == ZPPAINT_STROKE && gs.lineWidth != 0 && gs.lineCap == 0 && !gs.dashArray && !extWidth &&
       gs.widthSet == gs.userWidthSet && zpMatrixGetSkew(&gs.ctm) > 1.0 && strokeToRectangle(page, path, gs)) {
     strokeFill = gs.strokeColour;
     strokeAsFill = true;

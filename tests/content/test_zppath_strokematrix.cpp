@@ -81,41 +81,52 @@ TEST_F(StrokeMatrixRead, TheWriterStrokesUnderTheMatrixAndLeavesItsStateAlone) {
       "q 1 0 0.8 1 0 0 cm [4 2] 0 d 0.12 w 0 0 1 RG 10.3 20.7 m 40 60 l 45 10 50 80 70 70 c 10 10 30 30 re S Q "
       "q 595 0 0 0.5 0 0 cm 0.12 w 0.0123 10 m 0.0871 150 l S Q "
       "0.12 w 5 5 m 90 5 l S";
+  // What a reader strokes: the user width (0 for a page-width stroke), the page width, whether
+  // dashed, and the points along the outline (a rectangle as its four corners, as it comes back).
+  struct Stroke {
+    float userWidth;
+    float pageWidth;
+    bool dashed;
+    std::vector<float> points;
+  };
+  auto strokes = [&](ZPVisual* first) {
+    std::vector<Stroke> out;
+    for (ZPPath* p : paths(first)) {
+      ZPUserStroke pen{};
+      Stroke s{zpPathGetUserStroke(&p->header, &pen) ? pen.width : 0, p->effectiveWidth, p->dashArray != nullptr, {}};
+      for (ZPPathSeg* g = p->segments; g; g = g->next) {
+        const float* v = zpPathSegValues(g);
+        if (zpPathSegKind(g) == ZPSEG_RECT) {
+          for (float x : {v[0], v[1], v[2], v[1], v[2], v[3], v[0], v[3]}) s.points.push_back(x);
+        } else {
+          for (uint32_t k = 0; k < zpPathSegCount(g); k++) s.points.push_back(v[k]);
+        }
+      }
+      out.push_back(s);
+    }
+    return out;
+  };
   ZPVisual* first = loadContent(content);
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
-  auto before = paths(first);
+  std::vector<Stroke> before = strokes(first);
   ASSERT_EQ(before.size(), 3u);
+  EXPECT_GT(before[0].userWidth, 0);
+  EXPECT_GT(before[1].userWidth, 0);
   std::string text = written(first);
   EXPECT_NE(text.find("1 0 0.8 1 0 0 cm"), std::string::npos) << text;
   EXPECT_NE(text.find("595 0 0 0.5 0 0 cm"), std::string::npos) << text;
   EXPECT_EQ(text.find("71.4"), std::string::npos) << text;
   ZPVisual* again = loadContent(text);
   ASSERT_EQ(status, 0) << dvkErrorGetMessage() << "\n" << text;
-  auto after = paths(again);
+  std::vector<Stroke> after = strokes(again);
   ASSERT_EQ(after.size(), 3u) << text;
   for (size_t i = 0; i < 3; i++) {
-    ZPUserStroke a{}, b{};
-    int user = zpPathGetUserStroke(&before[i]->header, &a);
-    ASSERT_EQ(zpPathGetUserStroke(&after[i]->header, &b), user) << i << "\n" << text;
-    EXPECT_NEAR(after[i]->effectiveWidth, before[i]->effectiveWidth, 1e-4) << i;
-    if (user) {
-      EXPECT_NEAR(b.width, a.width, 1e-6) << i;
-    }
-    EXPECT_EQ(after[i]->dashArray != nullptr, before[i]->dashArray != nullptr) << i << "\n" << text;
-    // The rectangle comes back as its four corners; the points are compared along the outline.
-    std::vector<float> p, q;
-    for (ZPPathSeg* s = before[i]->segments; s; s = s->next) {
-      const float* v = zpPathSegValues(s);
-      if (zpPathSegKind(s) == ZPSEG_RECT) {
-        for (float x : {v[0], v[1], v[2], v[1], v[2], v[3], v[0], v[3]}) p.push_back(x);
-      } else {
-        for (uint32_t k = 0; k < zpPathSegCount(s); k++) p.push_back(v[k]);
-      }
-    }
-    for (ZPPathSeg* s = after[i]->segments; s; s = s->next)
-      for (uint32_t k = 0; k < zpPathSegCount(s); k++) q.push_back(zpPathSegValues(s)[k]);
-    ASSERT_EQ(q.size(), p.size()) << i << "\n" << text;
-    for (size_t k = 0; k < p.size(); k++) EXPECT_NEAR(q[k], p[k], 0.001) << i << " value " << k << "\n" << text;
+    EXPECT_NEAR(after[i].userWidth, before[i].userWidth, 1e-6) << i << "\n" << text;
+    EXPECT_NEAR(after[i].pageWidth, before[i].pageWidth, 1e-4) << i << "\n" << text;
+    EXPECT_EQ(after[i].dashed, before[i].dashed) << i << "\n" << text;
+    ASSERT_EQ(after[i].points.size(), before[i].points.size()) << i << "\n" << text;
+    for (size_t k = 0; k < before[i].points.size(); k++)
+      EXPECT_NEAR(after[i].points[k], before[i].points[k], 0.001) << i << " value " << k << "\n" << text;
   }
 }
 

@@ -20,6 +20,9 @@ struct StrokePage {
   // Round-pen strokes along the same page lines, for pages with hairlines: ours and pdftoppm place a
   // thin line's pixels a little apart whatever the matrix, and the page is judged against that.
   const char* uniform = nullptr;
+  // Strokes the reader keeps as filled outlines: judged, as fills are, against pdftoppm's render
+  // with fills not anti-aliased.
+  bool filled = false;
 };
 void PrintTo(const StrokePage& p, std::ostream* out) { *out << p.name; }
 
@@ -29,6 +32,10 @@ const StrokePage kPages[] = {
     {"skew", "q 1 0 0.8 1 0 0 cm 0.12 w 20 20 m 100 180 l 180 20 l S "
              "0 0 1 RG 8 w 20 220 m 140 220 l 60 260 l S Q",
      "q 0.12 w 36 20 m 244 180 l 196 20 l S 0 0 1 RG 8 w 20 220 m 140 220 l 60 260 l S Q"},
+    // Single butt-capped lines under a skew, which the reader keeps as the filled outline of their
+    // stroke: as wide as the width in user units.
+    {"skew_single_lines", "q 1 0 1.6 1 0 0 cm 0 0 1 RG 6 w -100 80 m -100 240 l S 2 w 20 40 m 100 40 l S Q", nullptr,
+     true},
     // A thin width under a scale of 595 across and 0.5 up: a band 71 points wide.
     {"wide_scale", "q 595 0 0 0.5 0 0 cm 0.12 w 0.05 100 m 0.25 560 l 0.45 100 l S Q"},
     // A width of 2 set before and after a scale of 3 by 1: 6 across, 2 up.
@@ -83,7 +90,8 @@ TEST_P(StrokeMatrix, OursMatchesPdftoppm) {
     std::string ours = dir.file("ours.png"), peer = dir.file("peer.png");
     ToolRun r = rendertest::renderOurs(in, 1, 72, ours);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(rendertest::renderPopplerAA(in, 1, 72, peer).status, 0);
+    auto peerRender = GetParam().filled ? rendertest::renderPoppler : rendertest::renderPopplerAA;
+    EXPECT_EQ(peerRender(in, 1, 72, peer).status, 0);
     return rendertest::compare(ours, peer);
   };
   double psnr = rendertest::kMinPsnr, within = rendertest::kMinWithin;
