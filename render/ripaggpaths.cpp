@@ -457,27 +457,62 @@ void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double wid
   }
 }
 
+// The dash pattern of a pen, in its lengths: pairs of dash and gap (an odd count repeats the whole
+// array) and the phase brought into the first period.
+struct PenDashes {
+  double lengths[32];
+  int count = 0;
+  double period = 0;
+  double phase = 0;
+};
+
+// False when the pattern is longer than AGG holds or has no length of its own.
+bool penDashesOf(const ZPVisual* path, const ZPUserStroke& pen, PenDashes* out) {
+  ZPArray* dashes = zpPathGetDashArray(path);
+  int32_t n = dashes ? zpArrayGetCount(dashes) : 0;
+  int32_t items = n % 2 ? 2 * n : n;
+  if (items > 32) return false;
+  for (int32_t i = 0; i < items; i++) {
+    double v = zpObjGetReal(zpArrayGet(dashes, i % n)) / pen.dashScale;
+    if (!(v >= 0) || !std::isfinite(v)) return false;
+    out->lengths[i] = v;
+    out->period += v;
+  }
+  out->count = items;
+  if (items == 0) return true;
+  if (!(out->period > 0) || !std::isfinite(out->period)) return false;
+  // AGG walks the phase dash by dash: a huge one is brought into the first period here.
+  double phase = std::fmod(static_cast<double>(zpPathGetDashPhase(path)), out->period);
+  out->phase = std::isfinite(phase) ? (phase < 0 ? phase + out->period : phase) : 0;
+  return true;
+}
+
 // A stroke in pen space, dashed when the path is: the dash lengths and phase are lengths of that
 // space as well.
 template <class Source>
 void addPenStroke(Rasterizer& ras, Source& source, const ZPVisual* path, const ZPUserStroke& pen,
-                  const agg::trans_affine& back, double scale) {
-  ZPArray* dashes = zpPathGetDashArray(path);
-  int32_t n = dashes ? zpArrayGetCount(dashes) : 0;
-  if (n <= 0) {
+                  const PenDashes& dashes, const agg::trans_affine& back, double scale) {
+  if (dashes.count == 0) {
     addStroke(ras, source, path, pen.width, &back, scale);
     return;
   }
   agg::conv_dash<Source> dash(source);
-  // An odd count repeats the whole array.
-  int32_t items = n % 2 ? 2 * n : n;
-  for (int32_t i = 0; i + 1 < items; i += 2) {
-    double on = zpObjGetReal(zpArrayGet(dashes, i % n)) / pen.dashScale;
-    double off = zpObjGetReal(zpArrayGet(dashes, (i + 1) % n)) / pen.dashScale;
-    dash.add_dash(on, off);
-  }
-  dash.dash_start(zpPathGetDashPhase(path));
+  for (int i = 0; i + 1 < dashes.count; i += 2) dash.add_dash(dashes.lengths[i], dashes.lengths[i + 1]);
+  dash.dash_start(dashes.phase);
   addStroke(ras, dash, path, pen.width, &back, scale);
+}
+
+// The length of a path's polygon (curves by their control points, which are never shorter).
+double polygonLength(agg::path_storage& storage) {
+  double length = 0, px = 0, py = 0;
+  for (unsigned k = 0; k < storage.total_vertices(); k++) {
+    double x, y;
+    unsigned cmd = storage.vertex(k, &x, &y);
+    if (!agg::is_vertex(cmd)) continue;
+    if (!agg::is_move_to(cmd)) length += std::hypot(x - px, y - py);
+    px = x, py = y;
+  }
+  return length;
 }
 
 // Stroke adjustment, as readers do it: a stroke whose segments all run along an axis gets a whole
@@ -673,9 +708,8 @@ int strokePenAgg(RendStruct* rs, ZPVisual* path, const ZPUserStroke& pen) {
   double across = pen.width * largest;  // the pen's longest diameter in pixels
   if (!std::isfinite(det) || !(std::fabs(det) > 1e-12) || !std::isfinite(across) || across < 1.0 || across > 1.0e5)
     return RIP_AGG_OWN_CODE;
-  ZPArray* dashes = zpPathGetDashArray(path);
-  int32_t n = dashes ? zpArrayGetCount(dashes) : 0;
-  if ((n % 2 ? 2 * n : n) > 32) return RIP_AGG_OWN_CODE;
+  PenDashes dashes;
+  if (!penDashesOf(path, pen, &dashes)) return RIP_AGG_OWN_CODE;
   agg::trans_affine toPen = toDevice;
   toPen.invert();
 
@@ -699,16 +733,25 @@ int strokePenAgg(RendStruct* rs, ZPVisual* path, const ZPUserStroke& pen) {
   Rasterizer ras;
   setGamma(ras, kGamma);
   setRasterBox(rs, ras, box);
+  double length = 0;
   for (int32_t i = 0; i < held.array->capacity; i++) {
     RipAggPath* p = held.array->paths[i];
     if (!p) continue;
     p->storage.transform_all_paths(toPen);
+    if (dashes.count) length += polygonLength(p->storage);
+  }
+  // Dashes finer than any pixel along a long path would be millions of outlines: the own dash code
+  // draws those.
+  if (dashes.count && !(length / dashes.period < 1.0e5)) return RIP_AGG_OWN_CODE;
+  for (int32_t i = 0; i < held.array->capacity; i++) {
+    RipAggPath* p = held.array->paths[i];
+    if (!p) continue;
     if (p->hasCurves) {
       agg::conv_curve<agg::path_storage> curves(p->storage);
       curves.approximation_scale(largest);
-      addPenStroke(ras, curves, path, pen, toDevice, largest);
+      addPenStroke(ras, curves, path, pen, dashes, toDevice, largest);
     } else {
-      addPenStroke(ras, p->storage, path, pen, toDevice, largest);
+      addPenStroke(ras, p->storage, path, pen, dashes, toDevice, largest);
     }
   }
   paintCoverage(rs, ras, prepared, box);

@@ -105,6 +105,28 @@ TEST_P(StrokeMatrix, OursMatchesPdftoppm) {
   EXPECT_TRUE(rendertest::meetsBounds(a, psnr, within)) << a;
 }
 
+// Hostile dashes and matrices under the elliptical pen: a phase far beyond the pattern, dashes finer
+// than any pixel along a long path, a pattern of nothing but zeros, and a matrix all but flat. Each
+// page is drawn (or refused with its error), never hanging.
+TEST(StrokeMatrixHostile, HostileDashesAndMatricesAreDrawnOrRefused) {
+  const char* contents[] = {
+      "q 3 0 0 1 0 0 cm [2 1] 1e30 d 2 w 10 10 m 90 250 l S Q",
+      "q 3 0 0 1 0 0 cm [1e-7 1e-7] 0 d 2 w 10 10 m 90 250 l 10 250 l S Q",
+      "q 3 0 0 1 0 0 cm [0 0 0] 0 d 2 w 10 10 m 90 250 l S Q",
+      "q 1e-30 0 0 1 0 0 cm [2 1] 0 d 2 w 1e30 10 m 2e30 250 l S Q",
+      "q 1e20 0 0 1e-20 0 0 cm 1e-10 w 0 0 m 1e-18 1e22 l S Q",
+  };
+  for (const char* content : contents) {
+    TempDir dir;
+    std::string in = dir.file("in.pdf"), png = dir.file("ours.png"), out = dir.file("out.pdf");
+    writeFile(in, strokePdf(content));
+    ToolRun r = rendertest::renderOurs(in, 1, 72, png);
+    EXPECT_TRUE(r.status == 0 || r.out.find("error ") != std::string::npos) << content << ": " << r.out;
+    r = tvtool("rewrite " + q(in) + " " + q(out));
+    EXPECT_TRUE(r.status == 0 || r.out.find("error ") != std::string::npos) << content << ": " << r.out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, StrokeMatrix, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<StrokePage>& info) { return info.param.name; });
 
