@@ -113,6 +113,8 @@ int zpfSetLineWidth(ZPParseContext* ctx, ZPObj*) {
   if (!std::isfinite(pageWidth)) return fail(DVK_ERR_OUT_OF_RANGE, zpGStrTr("LineWidth must be finite"));
   page->gstate.lineWidth = pageWidth;
   page->gstate.widthSet = 1;
+  page->gstate.userLineWidth = width;
+  page->gstate.userWidthSet = 1;
   return 0;
 }
 
@@ -232,6 +234,8 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
   }
   page->gstate.dashPhase = phase;
   page->gstate.dashArray = array;
+  page->gstate.dashScale = s;
+  page->gstate.dashScaled = array;
   return 0;
 }
 

@@ -52,6 +52,12 @@ struct ZPGState {
   ZPMatrix textMatrix;             // Tm
   ZPMatrix textLineMatrix;         // Tlm
   ZPMatrix textRenderingMatrix;
+  // The stroke in user units, as a reader strokes it under the CTM at the paint operator (the page
+  // units above are one number for every direction, which a matrix that is no similarity has not).
+  float userLineWidth;             // the operand of the last w (userWidthSet)
+  uint8_t userWidthSet;            // w ran and userLineWidth holds its operand
+  float dashScale;                 // the factor d scaled the lengths of dashScaled by; 0 unknown
+  const ZPArray* dashScaled;       // the array d scaled
 };
 
 struct DVKChain;

@@ -1,5 +1,6 @@
 // Path visuals: paint types, accessors, colours, coordinates, building and painting.
 #include "content/zppath.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "content/zpgstate.h"
 #include "content/zppath_internal.h"
 #include "document/zppage.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -188,6 +190,43 @@ float zpPathGetLineWidthOf(ZPVisual* v) {
     if (v->lineWidthKnown && factor > 0) return path->lineWidth * factor;
   }
   return path->effectiveWidth;
+}
+
+namespace {
+
+// A rotation and uniform scale, reflected or not: the pen stays a circle on the page.
+bool isSimilarity(const ZPMatrix& m, double norm) {
+  double tol = 1e-4 * norm;
+  return (std::fabs(m.a - m.d) <= tol && std::fabs(m.b + m.c) <= tol) ||
+         (std::fabs(m.a + m.d) <= tol && std::fabs(m.b - m.c) <= tol);
+}
+
+}  // namespace
+
+int zpPathGetUserStroke(ZPVisual* v, ZPUserStroke* out) {
+  ZPPath* path = asPathW(v);
+  if (!path || path->userStroke != 1 || !zpPathIsStroked(v, 1)) return 0;
+  // Edited since it was read: the page width and the edit matrix stand for the stroke.
+  if (path->effectiveWidth != path->userPageWidth || path->dashArray != path->userDashArray ||
+      !zpMatrixIsIdentity(&path->editMatrix))
+    return 0;
+  if (path->dashArray && !(path->userDashScale > 0 && std::isfinite(path->userDashScale))) return 0;
+  const ZPMatrix& m = path->creationMatrix;
+  double norm = std::max(std::max(std::fabs(m.a), std::fabs(m.b)), std::max(std::fabs(m.c), std::fabs(m.d)));
+  double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
+  if (!std::isfinite(norm) || !(std::fabs(det) > 1e-9 * norm * norm) || isSimilarity(m, norm)) return 0;
+  float width = path->userWidth;
+  if (!path->widthSet) {
+    float factor = zpVisualGetExtLineWidth(v);
+    if (v->lineWidthKnown && factor > 0) width = factor;
+  }
+  if (!(width >= 0) || !std::isfinite(width)) return 0;
+  if (out) {
+    out->matrix = ZPMatrix{m.a, m.b, m.c, m.d, 0, 0};
+    out->width = width;
+    out->dashScale = path->dashArray ? path->userDashScale : 1.0f;
+  }
+  return 1;
 }
 
 namespace {
@@ -441,19 +480,15 @@ bool strokeToRectangle(ZPPage* page, ZPPath* path, const ZPGState& gs) {
   ZPPoint p{}, q{};
   zpMatrixTransform(&p.x, &p.y, &inverse, zpPathSegValues(a)[0], zpPathSegValues(a)[1]);
   zpMatrixTransform(&q.x, &q.y, &inverse, zpPathSegValues(b)[0], zpPathSegValues(b)[1]);
-  // The user-space width: the page-space width brought back by the CTM's scale.
-  float sx = 1, sy = 1;
-  zpMatrixGetScale(&sx, &sy, &gs.ctm);
-  float half = gs.lineWidth / 2;
+  // The width is a length of user space, where the rectangle is built.
+  float h = (gs.userWidthSet ? gs.userLineWidth : 1.0f) / 2;
   ZPPoint corners[4];
   if (near(p.x, q.x) && !near(p.y, q.y)) {
-    float h = sx > 0 ? half / sx : half;
     corners[0] = {p.x - h, p.y};
     corners[1] = {p.x + h, p.y};
     corners[2] = {q.x + h, q.y};
     corners[3] = {q.x - h, q.y};
   } else if (near(p.y, q.y) && !near(p.x, q.x)) {
-    float h = sy > 0 ? half / sy : half;
     corners[0] = {p.x, p.y - h};
     corners[1] = {p.x, p.y + h};
     corners[2] = {q.x, q.y + h};
@@ -493,8 +528,11 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
 
   ZPColour strokeFill{};
   bool strokeAsFill = false;
-  if (paintType == ZPPAINT_STROKE && gs.lineWidth != 0 && gs.lineCap == 0 && zpMatrixGetSkew(&gs.ctm) > 1.0 &&
-      strokeToRectangle(page, path, gs)) {
+  // Only a solid line of a width known in user units becomes one: a dash would be lost, and an
+  // ExtGState's LW is known once the visual has its stack.
+  bool extWidth = !gs.widthSet && gs.mergedExtGState && zpDictProbe(gs.mergedExtGState, "LW");
+  if (paintType == ZPPAINT_STROKE && gs.lineWidth != 0 && gs.lineCap == 0 && !gs.dashArray && !extWidth &&
+      gs.widthSet == gs.userWidthSet && zpMatrixGetSkew(&gs.ctm) > 1.0 && strokeToRectangle(page, path, gs)) {
     strokeFill = gs.strokeColour;
     strokeAsFill = true;
   }
@@ -547,6 +585,12 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
     path->dashPhase = gs.dashPhase;
     path->dashArray = gs.dashArray;
   }
+  // A state whose width was set other than by w has no width in user units.
+  path->userStroke = gs.widthSet == gs.userWidthSet ? 1 : 0;
+  path->userWidth = gs.userWidthSet ? gs.userLineWidth : 1.0f;
+  path->userPageWidth = path->effectiveWidth;
+  path->userDashArray = path->dashArray;
+  path->userDashScale = !gs.dashArray ? 1.0f : gs.dashArray == gs.dashScaled ? gs.dashScale : 0.0f;
   zpPathComputeQuad(v);
   bool zeroCtm = near(m.a, 0) && near(m.b, 0) && near(m.c, 0) && near(m.d, 0) && near(m.e, 0) && near(m.f, 0);
   if (zeroCtm) memset(&path->editMatrix, 0, sizeof(path->editMatrix));

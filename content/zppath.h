@@ -85,6 +85,22 @@ struct ZPPath {
   ZPColour fillColour;
   ZPColour strokeColour;
   ZPObj* guideValue;              // guide paths: the position value shared with the guide list
+  // The stroke in the user space of the CTM at painting (creationMatrix), as read: a reader strokes
+  // with a pen of this width there, an ellipse on the page under a matrix that is no similarity.
+  // Valid while userStroke is 1 and the path still has the width, dashes and shape it was read with.
+  float userWidth;                // line width in user units (w, or the default 1)
+  float userPageWidth;            // effectiveWidth when read: an edit of the width ends userWidth
+  float userDashScale;            // page dash lengths over user ones; 0 unknown
+  const ZPArray* userDashArray;   // dashArray when read
+  uint8_t userStroke;
+};
+
+// A stroke to draw in the user space of its painting: the CTM at painting without its translation
+// (user vectors to page vectors), the line width and the factor to divide the page dash lengths by.
+struct ZPUserStroke {
+  ZPMatrix matrix;
+  float width;
+  float dashScale;
 };
 
 // ---- Paint types and tests ----------------------------------------------------------------------
@@ -123,6 +139,10 @@ ZPMatrix zpPathGetCreationMatrix(const ZPVisual* path);
 // line width times the ExtGState LW override when one is known and w did not run; else the
 // effective width. The stored widths are never clamped (a saved page keeps them).
 float zpPathGetLineWidthOf(ZPVisual* path);
+// 1 when a path that strokes was painted under a matrix that is no similarity (a skew, unequal
+// scales) and has not been edited in width, dashes or shape since: *out takes its user-space stroke
+// (an ExtGState LW counts as a w). 0 otherwise: the path is stroked with its page width.
+int zpPathGetUserStroke(ZPVisual* path, ZPUserStroke* out);
 // The largest of start and the drawing widths of v (and, with wholeList, of the visuals after it),
 // groups descended; a clipping path ends the walk (20 and 21 after counting their width).
 float zpPathGetMaxLineWidth(ZPVisual* v, float start, int wholeList);

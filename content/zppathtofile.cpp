@@ -70,9 +70,45 @@ ZPObj* dictNumber(ZPDict* dict, const char* key) {
 // Indexed spaces.
 bool needsScn(uint8_t kind) { return kind == ZP_CS_SEPARATION || kind == ZP_CS_DEVICE_N || kind == ZP_CS_ICC_BASED; }
 
+// A stroke written in the user space it was read in: page points go back through the inverse of its
+// matrix (in double, written with every digit the float has, so that they land where they were).
+struct UserSpace {
+  double a, b, c, d;  // the inverse, without translation
+};
+
+const char* userNum(double x) { return dvkRealToShortest(static_cast<float>(x)); }
+
+void toUser(const UserSpace& u, float x, float y, double* ux, double* uy) {
+  *ux = u.a * x + u.c * y;
+  *uy = u.b * x + u.d * y;
+}
+
+// Whether every point of the path maps into the numbers the writer writes unclamped.
+bool fitsUserSpace(const ZPPath* path, const UserSpace& u) {
+  int64_t steps = 0;
+  for (const ZPPathSeg* s = path->segments; s && steps < ZP_PATH_DISPLAY_SEGMENT_LIMIT; s = s->next, steps++) {
+    const float* v = zpPathSegValues(s);
+    uint32_t n = zpPathSegCount(s);
+    uint8_t kind = zpPathSegKind(s);
+    if (kind == ZPSEG_CIRCLE || n % 2) return false;
+    auto fits = [&](float x, float y) {
+      double ux, uy;
+      toUser(u, x, y, &ux, &uy);
+      return std::fabs(x) <= ZP_PATH_WRITE_LIMIT && std::fabs(y) <= ZP_PATH_WRITE_LIMIT &&
+             std::fabs(ux) <= ZP_PATH_WRITE_LIMIT && std::fabs(uy) <= ZP_PATH_WRITE_LIMIT;
+    };
+    for (uint32_t i = 0; i + 1 < n; i += 2)
+      if (!fits(v[i], v[i + 1])) return false;
+    // A rectangle's other two corners as well.
+    if (kind == ZPSEG_RECT && n >= 4 && !(fits(v[0], v[3]) && fits(v[2], v[1]))) return false;
+  }
+  return steps < ZP_PATH_DISPLAY_SEGMENT_LIMIT;
+}
+
 // The segment list, walked with a second pointer at half speed so that a chain that loops back on
-// itself ends instead of writing forever.
-int writeSegments(FILE* file, const ZPPath* path) {
+// itself ends instead of writing forever. With user, points are written in that user space (a
+// rectangle as its four corners: it is no rectangle there).
+int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullptr) {
   const ZPPathSeg* slow = path->segments;
   int64_t steps = 0;
   for (const ZPPathSeg* s = path->segments; s; s = s->next) {
@@ -86,6 +122,45 @@ int writeSegments(FILE* file, const ZPPath* path) {
     const float* v = zpPathSegValues(s);
     uint32_t n = zpPathSegCount(s);
     auto at = [&](uint32_t i) { return i < n ? clampCoord(v[i]) : 0.0f; };
+    if (user) {
+      auto point = [&](float x, float y) {
+        double ux, uy;
+        toUser(*user, x, y, &ux, &uy);
+        fprintf(file, "%s %s", userNum(ux), userNum(uy));
+      };
+      auto points = [&](uint32_t count, const char* op) {
+        fputc('\n', file);
+        for (uint32_t i = 0; i < count; i++) {
+          if (i) fputc(' ', file);
+          point(at(2 * i), at(2 * i + 1));
+        }
+        fprintf(file, " %s", op);
+      };
+      switch (zpPathSegKind(s)) {
+        case ZPSEG_MOVE: if (n >= 2) points(1, "m"); break;
+        case ZPSEG_LINE: points(1, "l"); break;
+        case ZPSEG_CURVE: points(3, "c"); break;
+        case ZPSEG_CURVE_V:
+        case ZPSEG_TWO_POINT: points(2, "v"); break;
+        case ZPSEG_CURVE_Y: points(2, "y"); break;
+        case ZPSEG_RECT: {
+          float x0 = at(0), y0 = at(1), x1 = at(2), y1 = at(3);
+          fputc('\n', file);
+          point(x0, y0);
+          fputs(" m\n", file);
+          point(x1, y0);
+          fputs(" l\n", file);
+          point(x1, y1);
+          fputs(" l\n", file);
+          point(x0, y1);
+          fputs(" l\nh", file);
+          break;
+        }
+        case ZPSEG_CLOSE: fputs("\nh", file); break;
+        default: break;
+      }
+      continue;
+    }
     switch (zpPathSegKind(s)) {
       case ZPSEG_MOVE:
         if (n >= 2) fprintf(file, "\n%s %s m", num(at(0)), num(at(1)));
@@ -346,6 +421,20 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
     }
   }
 
+  // A stroke under a matrix that is no similarity is written under that matrix, with its width and
+  // dashes in user units: no one page width draws its elliptical pen. Paths that clip keep the page
+  // form (a bracket would end their clip).
+  ZPUserStroke pen{};
+  UserSpace user{};
+  bool userStroke = (type == ZPPAINT_STROKE || type == ZPPAINT_FILL_STROKE || type == ZPPAINT_FILL_STROKE_EO) &&
+                    !shadingPrior && zpPathGetUserStroke(v, &pen);
+  if (userStroke) {
+    const ZPMatrix& m = pen.matrix;
+    double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
+    user = UserSpace{m.d / det, -m.b / det, -m.c / det, m.a / det};
+    userStroke = fitsUserSpace(path, user);
+  }
+
   // Stroke colour and line style.
   if (type == ZPPAINT_FILL_STROKE || type == ZPPAINT_FILL_STROKE_EO || type == ZPPAINT_STROKE ||
       type == ZPPAINT_CLIP_FILL_STROKE || type == ZPPAINT_CLIP_FILL_STROKE_EO) {
@@ -368,26 +457,30 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
       state->miterLimit = miter;
       fprintf(file, "\n%s M", num(miter));
     }
-    float width = path->effectiveWidth;
-    if (!path->widthSet && v->lineWidthKnown) {
-      float factor = zpVisualGetExtLineWidth(v);
-      if (factor > 0) width = path->lineWidth * factor;
-    }
-    if (std::fabs(width - state->lineWidth) >= 0.0005f) {
-      state->lineWidth = width;
-      fprintf(file, "\n%s w", width > 0 ? num(width) : "0");
-    }
-    if (path->dashArray && path->dashArray != state->dashArray) {
-      fputs("\n[", file);
-      for (int32_t i = 0; i < zpArrayGetCount(path->dashArray); i++)
-        fprintf(file, "%s ", num(zpObjGetReal(zpArrayGet(path->dashArray, i))));
-      fprintf(file, "] %s d\n", num(path->dashPhase));
-      state->dashArray = path->dashArray;
-      state->dashPhase = path->dashPhase;
-    } else if (!path->dashArray && state->dashArray) {
-      fputs("[] 0 d\n", file);
-      state->dashArray = nullptr;
-      state->dashPhase = 0;
+    // A stroke written under its matrix sets its width and dashes inside that bracket, below; the
+    // state keeps its own.
+    if (!userStroke) {
+      float width = path->effectiveWidth;
+      if (!path->widthSet && v->lineWidthKnown) {
+        float factor = zpVisualGetExtLineWidth(v);
+        if (factor > 0) width = path->lineWidth * factor;
+      }
+      if (std::fabs(width - state->lineWidth) >= 0.0005f) {
+        state->lineWidth = width;
+        fprintf(file, "\n%s w", width > 0 ? num(width) : "0");
+      }
+      if (path->dashArray && path->dashArray != state->dashArray) {
+        fputs("\n[", file);
+        for (int32_t i = 0; i < zpArrayGetCount(path->dashArray); i++)
+          fprintf(file, "%s ", num(zpObjGetReal(zpArrayGet(path->dashArray, i))));
+        fprintf(file, "] %s d\n", num(path->dashPhase));
+        state->dashArray = path->dashArray;
+        state->dashPhase = path->dashPhase;
+      } else if (!path->dashArray && state->dashArray) {
+        fputs("[] 0 d\n", file);
+        state->dashArray = nullptr;
+        state->dashPhase = 0;
+      }
     }
   }
 
@@ -404,10 +497,24 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
     }
     // A plain fill keeps the shading's clip to itself.
     if (shadingPrior && type == ZPPAINT_FILL) fputs("\nq", file);
-    if (writeSegments(file, path) != 0) return nullptr;
+    if (userStroke) {
+      const ZPMatrix& m = pen.matrix;
+      fprintf(file, "\nq %s %s %s %s 0 0 cm", userNum(m.a), userNum(m.b), userNum(m.c), userNum(m.d));
+      fprintf(file, "\n%s w", pen.width > 0 ? userNum(pen.width) : "0");
+      if (path->dashArray) {
+        fputs("\n[", file);
+        for (int32_t i = 0; i < zpArrayGetCount(path->dashArray); i++)
+          fprintf(file, "%s ", userNum(zpObjGetReal(zpArrayGet(path->dashArray, i)) / pen.dashScale));
+        fprintf(file, "] %s d", userNum(path->dashPhase));
+      } else if (state->dashArray) {
+        fputs("\n[] 0 d", file);
+      }
+    }
+    if (writeSegments(file, path, userStroke ? &user : nullptr) != 0) return nullptr;
     if (shadingPrior) fputs("\nW*\nn", file);
   }
   if (zpPathWritePaint(page, file, v) != 0) return nullptr;
+  if (userStroke) fputs("\nQ", file);
   if (shadingPrior && type == ZPPAINT_FILL) fputs("\nQ", file);
   if (path->redactMark) fputs("\nEMC\n", file);
   if (v->locked) fputs("\nEMC\n", file);

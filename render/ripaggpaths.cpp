@@ -3,12 +3,15 @@
 
 #include <agg_basics.h>
 #include <agg_conv_curve.h>
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
 #include <agg_ellipse.h>
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
 
 #include <algorithm>
 #include <cmath>
@@ -421,8 +424,12 @@ void addOutlines(Rasterizer& ras, RipAggPathArray* a) {
   }
 }
 
+// The stroke of a source at a width; with back, the source lies in the pen's space (where the pen is
+// a circle) and the outline is mapped back through it to band pixels. scale: band pixels per unit of
+// the source, for the precision of round joins and caps.
 template <class Source>
-void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double width) {
+void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double width,
+               const agg::trans_affine* back = nullptr, double scale = 1.0) {
   agg::conv_stroke<Source> stroke(source);
   stroke.width(width);
   switch (zpPathGetLineCap(path)) {
@@ -440,8 +447,72 @@ void addStroke(Rasterizer& ras, Source& source, const ZPVisual* path, double wid
   double limit = zpPathGetMiterLimit(path);
   if (!(limit > 0.0) || !std::isfinite(limit)) limit = 10.0;
   stroke.miter_limit(std::max(1.0, limit));
-  stroke.approximation_scale(1.0);
-  ras.add_path(stroke);
+  stroke.approximation_scale(scale);
+  if (back) {
+    agg::trans_affine toBand = *back;
+    agg::conv_transform<agg::conv_stroke<Source>> mapped(stroke, toBand);
+    ras.add_path(mapped);
+  } else {
+    ras.add_path(stroke);
+  }
+}
+
+// The dash pattern of a pen, in its lengths: pairs of dash and gap (an odd count repeats the whole
+// array) and the phase brought into the first period.
+struct PenDashes {
+  double lengths[32];
+  int count = 0;
+  double period = 0;
+  double phase = 0;
+};
+
+// False when the pattern is longer than AGG holds or has no length of its own.
+bool penDashesOf(const ZPVisual* path, const ZPUserStroke& pen, PenDashes* out) {
+  ZPArray* dashes = zpPathGetDashArray(path);
+  int32_t n = dashes ? zpArrayGetCount(dashes) : 0;
+  int32_t items = n % 2 ? 2 * n : n;
+  if (items > 32) return false;
+  for (int32_t i = 0; i < items; i++) {
+    double v = zpObjGetReal(zpArrayGet(dashes, i % n)) / pen.dashScale;
+    if (!(v >= 0) || !std::isfinite(v)) return false;
+    out->lengths[i] = v;
+    out->period += v;
+  }
+  out->count = items;
+  if (items == 0) return true;
+  if (!(out->period > 0) || !std::isfinite(out->period)) return false;
+  // AGG walks the phase dash by dash: a huge one is brought into the first period here.
+  double phase = std::fmod(static_cast<double>(zpPathGetDashPhase(path)), out->period);
+  out->phase = std::isfinite(phase) ? (phase < 0 ? phase + out->period : phase) : 0;
+  return true;
+}
+
+// A stroke in pen space, dashed when the path is: the dash lengths and phase are lengths of that
+// space as well.
+template <class Source>
+void addPenStroke(Rasterizer& ras, Source& source, const ZPVisual* path, const ZPUserStroke& pen,
+                  const PenDashes& dashes, const agg::trans_affine& back, double scale) {
+  if (dashes.count == 0) {
+    addStroke(ras, source, path, pen.width, &back, scale);
+    return;
+  }
+  agg::conv_dash<Source> dash(source);
+  for (int i = 0; i + 1 < dashes.count; i += 2) dash.add_dash(dashes.lengths[i], dashes.lengths[i + 1]);
+  dash.dash_start(dashes.phase);
+  addStroke(ras, dash, path, pen.width, &back, scale);
+}
+
+// The length of a path's polygon (curves by their control points, which are never shorter).
+double polygonLength(agg::path_storage& storage) {
+  double length = 0, px = 0, py = 0;
+  for (unsigned k = 0; k < storage.total_vertices(); k++) {
+    double x, y;
+    unsigned cmd = storage.vertex(k, &x, &y);
+    if (!agg::is_vertex(cmd)) continue;
+    if (!agg::is_move_to(cmd)) length += std::hypot(x - px, y - py);
+    px = x, py = y;
+  }
+  return length;
 }
 
 // Stroke adjustment, as readers do it: a stroke whose segments all run along an axis gets a whole
@@ -617,6 +688,76 @@ bool inBandRange(const RendStruct* rs, const ZPRect& b, double grow) {
   return true;
 }
 
+// The pen of a stroke read under a matrix that is no similarity: an ellipse on the device. The
+// path is built in band pixels, taken into the space where the pen is a circle (the inverse of the
+// stroke's user-to-band map), stroked and dashed there, and mapped back. RIP_AGG_OWN_CODE for a
+// pen thinner than a pixel every way (drawn as the thinnest line by the caller's route), for dash
+// patterns longer than AGG holds, and for coordinates the route cannot hold.
+int strokePenAgg(RendStruct* rs, ZPVisual* path, const ZPUserStroke& pen) {
+  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& u = pen.matrix;
+  // User vectors to page vectors (u), page vectors to band pixels (rows run down).
+  double d00 = static_cast<double>(m.a) * rs->scaleX, d01 = static_cast<double>(m.c) * rs->scaleX;
+  double d10 = -static_cast<double>(m.b) * rs->scaleY, d11 = -static_cast<double>(m.d) * rs->scaleY;
+  double l00 = d00 * u.a + d01 * u.b, l01 = d00 * u.c + d01 * u.d;
+  double l10 = d10 * u.a + d11 * u.b, l11 = d10 * u.c + d11 * u.d;
+  agg::trans_affine toDevice(l00, l10, l01, l11, 0.0, 0.0);
+  double det = l00 * l11 - l01 * l10;
+  double sum = l00 * l00 + l01 * l01 + l10 * l10 + l11 * l11;
+  double largest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))) / 2.0);
+  double across = pen.width * largest;  // the pen's longest diameter in pixels
+  if (!std::isfinite(det) || !(std::fabs(det) > 1e-12) || !std::isfinite(across) || across < 1.0 || across > 1.0e5)
+    return RIP_AGG_OWN_CODE;
+  PenDashes dashes;
+  if (!penDashesOf(path, pen, &dashes)) return RIP_AGG_OWN_CODE;
+  agg::trans_affine toPen = toDevice;
+  toPen.invert();
+
+  double box[4];
+  if (!clipBoxOf(rs, box) || !meetsBox(rs, path->bbox, 2.0 * across, box)) return RIP_AGG_DONE;
+  if (!inBandRange(rs, path->bbox, 2.0 * across)) return RIP_AGG_OWN_CODE;
+  RipAggCount count = ripAggCountPath(path);
+  if (count.subpaths == 0) return RIP_AGG_DONE;
+  if (count.outOfRange) return RIP_AGG_OWN_CODE;
+
+  ZPColour fill{}, stroke{};
+  zpPathGetColours(path, &fill, &stroke, 0);
+  ZPColour prepared{};
+  int visible = 1;
+  int rc = ripPrepareColour(rs, &prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
+  if (rc) return rc;
+  if (!visible) return RIP_AGG_DONE;
+
+  ArrayHolder held{buildArray(rs, path, count.subpaths, static_cast<float>(across), 0, &rc)};
+  if (!held.array) return rc;
+  Rasterizer ras;
+  setGamma(ras, kGamma);
+  setRasterBox(rs, ras, box);
+  double length = 0;
+  for (int32_t i = 0; i < held.array->capacity; i++) {
+    RipAggPath* p = held.array->paths[i];
+    if (!p) continue;
+    p->storage.transform_all_paths(toPen);
+    if (dashes.count) length += polygonLength(p->storage);
+  }
+  // Dashes finer than any pixel along a long path would be millions of outlines: the own dash code
+  // draws those.
+  if (dashes.count && !(length / dashes.period < 1.0e5)) return RIP_AGG_OWN_CODE;
+  for (int32_t i = 0; i < held.array->capacity; i++) {
+    RipAggPath* p = held.array->paths[i];
+    if (!p) continue;
+    if (p->hasCurves) {
+      agg::conv_curve<agg::path_storage> curves(p->storage);
+      curves.approximation_scale(largest);
+      addPenStroke(ras, curves, path, pen, dashes, toDevice, largest);
+    } else {
+      addPenStroke(ras, p->storage, path, pen, dashes, toDevice, largest);
+    }
+  }
+  paintCoverage(rs, ras, prepared, box);
+  return RIP_AGG_DONE;
+}
+
 }  // namespace
 
 int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* path, int flags) {
@@ -626,6 +767,11 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   // The bilevel and mask devices, offscreen targets and groups keep the own stroker: this route
   // writes the band's device bytes itself.
   if (!deviceTakesAgg(rs) || rs->targetMode || rs->redirect || rs->inGroup || !rs->bitmap) return RIP_AGG_OWN_CODE;
+  ZPUserStroke pen{};
+  if (!zpGetShowOutlines() && zpPathGetUserStroke(path, &pen)) {
+    int rc = strokePenAgg(rs, path, pen);
+    if (rc != RIP_AGG_OWN_CODE) return rc;
+  }
   if (isDashed(path)) return RIP_AGG_OWN_CODE;
   float width = zpPathGetLineWidthOf(path) * rs->scaleY;
   if (!std::isfinite(width) || width < 0.0f || width > 1.0e5f) return RIP_AGG_OWN_CODE;
