@@ -47,12 +47,22 @@ bool readNumber(ZPDict* dict, const char* key, float* out) {
 bool fills(const ZPVisual* v) { return zpVisualIsFilled(v) != 0; }
 bool strokes(const ZPVisual* v) { return zpVisualIsStroked(v) != 0; }
 
-// The innermost ca and CA of the stack, each found on its own (1 where none is given), kept
-// within 0..1.
-void stackAlphas(const ZPVisual* v, float* fill, float* stroke) {
+// Whether a visual fills (ca applies) and strokes (CA applies). A shading painted by sh is a region
+// filled with it; a clip group paints nothing.
+void paintedParts(const ZPVisual* v, bool* fill, bool* stroke) {
+  bool isClip = zpGroupIsClip(v) != 0;
+  *fill = !isClip && (fills(v) || zpPathUsesFillColour(v) || zpVisualIsImage(v) || zpVisualIsFormGroup(v) ||
+                      zpGroupIsShade(v));
+  *stroke = strokes(v) && !isClip;
+}
+
+// The innermost ca and CA of the stack above baseTop, each found on its own (1 where none is
+// given), kept within 0..1.
+void stackAlphas(const ZPVisual* v, float* fill, float* stroke, int baseTop = -1) {
   float f = 1.0f, s = 1.0f;
   bool fillFound = false, strokeFound = false;
-  for (int32_t i = v->extGStateStack ? v->extGStateTop : -1; i >= 0 && !(fillFound && strokeFound); i--) {
+  for (int32_t i = v->extGStateStack ? v->extGStateTop : -1; i > baseTop && i >= 0 && !(fillFound && strokeFound);
+       i--) {
     ZPDict* dict = v->extGStateStack[i];
     if (!dict) continue;
     if (!fillFound) fillFound = readNumber(dict, "ca", &f);
@@ -279,10 +289,12 @@ uint8_t zpBlendModeFromName(const char* name) {
   return 0;
 }
 
-void zpVisualGetAlphas(const ZPVisual* v, float* fill, float* stroke) {
+void zpVisualGetAlphas(const ZPVisual* v, float* fill, float* stroke) { zpVisualGetAlphasAbove(v, -1, fill, stroke); }
+
+void zpVisualGetAlphasAbove(const ZPVisual* v, int baseTop, float* fill, float* stroke) {
   float f = 1.0f, s = 1.0f;
   if (v && v->alphaOverride == 1) f = s = v->alpha;
-  else if (v) stackAlphas(v, &f, &s);
+  else if (v) stackAlphas(v, &f, &s, baseTop);
   if (fill) *fill = f;
   if (stroke) *stroke = s;
 }
@@ -294,22 +306,25 @@ void zpVisualGetStackAlphas(const ZPVisual* v, float* fill, float* stroke) {
   if (stroke) *stroke = s;
 }
 
+float zpVisualJoinAlphas(const ZPVisual* v, float fillAlpha, float strokeAlpha) {
+  bool fillAsked = false, strokeAsked = false;
+  paintedParts(v, &fillAsked, &strokeAsked);
+  // One opacity for the visual as a whole: what it paints at most. Zero stays zero (an invisible
+  // text layer over its scan); the parts keep their own through zpVisualGetAlphas.
+  if (fillAsked && strokeAsked) return fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha;
+  if (fillAsked) return fillAlpha;
+  if (strokeAsked) return strokeAlpha;
+  return 1.0f;
+}
+
 float zpVisualComputeAlpha(ZPVisual* v) {
   if (!v) return 1.0f;
   if (v->alphaOverride == 1) return v->alpha;
-  bool isClip = zpGroupIsClip(v) != 0;
-  // A shading painted by sh is a region filled with it.
-  bool fillAsked = !isClip && (fills(v) || zpPathUsesFillColour(v) || zpVisualIsImage(v) || zpVisualIsFormGroup(v) ||
-                               zpGroupIsShade(v));
-  bool strokeAsked = strokes(v) && !isClip;
+  bool fillAsked = false, strokeAsked = false;
+  paintedParts(v, &fillAsked, &strokeAsked);
   float fillAlpha = 1.0f, strokeAlpha = 1.0f;
   stackAlphas(v, &fillAlpha, &strokeAlpha);
-  // One opacity for the visual as a whole: what it paints at most. Zero stays zero (an invisible
-  // text layer over its scan); the parts keep their own through zpVisualGetAlphas.
-  float alpha = 1.0f;
-  if (fillAsked && strokeAsked) alpha = fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha;
-  else if (fillAsked) alpha = fillAlpha;
-  else if (strokeAsked) alpha = strokeAlpha;
+  float alpha = zpVisualJoinAlphas(v, fillAlpha, strokeAlpha);
   if (v->extGStateStack && v->extGStateTop >= 0) {
     bool blendTaken = false;
     for (int32_t i = v->extGStateTop; i >= 0; i--) {

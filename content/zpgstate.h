@@ -141,6 +141,12 @@ float zpVisualComputeAlpha(ZPVisual* visual);
 void zpVisualGetAlphas(const ZPVisual* visual, float* fill, float* stroke);
 // The same from the ExtGState stack alone, whatever editing gave.
 void zpVisualGetStackAlphas(const ZPVisual* visual, float* fill, float* stroke);
+// Fill and stroke opacity from the entries above depth baseTop only (-1: the whole stack), as a
+// transparency group's content sees them; an opacity given by editing stands for both.
+void zpVisualGetAlphasAbove(const ZPVisual* visual, int baseTop, float* fill, float* stroke);
+// The one opacity of a visual as a whole from its fill and stroke opacity, by the rule of
+// zpVisualComputeAlpha (uncached).
+float zpVisualJoinAlphas(const ZPVisual* visual, float fill, float stroke);
 // LW of the innermost ExtGState that sets one, for stroked visuals; 0 when none.
 float zpVisualGetExtLineWidth(ZPVisual* visual);
 void zpVisualListUpdateAlphas(ZPVisual* first);

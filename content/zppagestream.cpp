@@ -778,7 +778,11 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
   bool wroteMatrix = false;
   ZPMatrix inverse{};
   // A soft mask lies where the matrix of its gs put it: the stack is written under that matrix,
-  // followed by the edits made to a path since it was read.
+  // followed by the edits made to a path since it was read. Nothing else in a stack depends on
+  // the matrix, and a matrix undone by its inverse moves edges that lie on pixel bounds by its
+  // rounding, so a stack without a mask is written under the matrix in force.
+  const bool masked = zpVisualGetSoftMask(v) != nullptr;
+  dvkErrorClear();
   ZPMatrix m = block->matrix;
   if (v->maskMatrix && zpVisualGetSoftMask(v) && !zpVisualGetParentForm(v)) {
     m = *v->maskMatrix;
@@ -808,7 +812,7 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
         fputs("\nq", file);
         int rc = writerSave(page);
         if (rc) return rc;
-        if (!zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
+        if (masked && !zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
           const char* f = kBlockMatrixFormat;
           fprintf(file, "\n%s", dvkFloatToStrFmt(m.a, f));
           fprintf(file, " %s %s %s", dvkFloatToStrFmt(m.b, f), dvkFloatToStrFmt(m.c, f), dvkFloatToStrFmt(m.d, f));

@@ -404,20 +404,33 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inver
   bool isVertical = vertical(t->font);
   std::string out = "\n[";
   uint64_t from = 0;
+  // What the numbers written so far (or left out as too small) leave a glyph short of where the
+  // reader placed it is carried to the next number, so that rounding never adds up along a run.
+  // Numbers are rounded down: a glyph then lies on or just past its place along the line, never
+  // short of it, and one placed on a reader's subpixel step keeps its step.
+  double carry = 0;
   for (uint64_t i = 0; i < run->count; i++) {
     double number = 0;
     bool last = i + 1 == run->count;
     if (!last) number = charGap - actualGap(run, i, inverse, isVertical);
     if (!std::isfinite(number)) number = 0;
-    if (!last && std::fabs(number) < kSplitTolerance) continue;
+    number += carry;
+    carry = 0;
+    if (!last && std::fabs(number) < kSplitTolerance) {
+      carry = number;
+      continue;
+    }
     ZPString* s = zpCharStringToZPString(t->font, run->chars + from, static_cast<int64_t>(i + 1 - from), nullptr);
     if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     appendString(out, s);
     free(s);
     from = i + 1;
     if (!last) {
+      carry = number;
       splitNumber(number, [&](double part) {
-        out += dvkFloatToStrFmt(part, "%.2f");
+        double asRead = part;
+        out += numberText(std::floor(part * 100.0 + 1e-6) / 100.0, "%.2f", &asRead);
+        carry -= asRead;
         return 0;
       });
     }

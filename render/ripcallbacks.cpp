@@ -15,6 +15,7 @@
 #include "render/rendpattern.h"
 #include "render/rendspan.h"
 #include "render/ripaggpaths.h"
+#include "render/riptransparencygroup.h"
 #include "render/riputils.h"
 #include "content/zpimage.h"
 #include "document/zppage.h"
@@ -253,18 +254,6 @@ int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* c
 }
 
 RipPolygonFn fillSlot(const RendStruct* rs) { return rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly; }
-// What of the visual's opacity (the larger of fill and stroke, in rs->opacity) the fill and the
-// stroke of a path that does both take: each keeps its own ca or CA.
-void pathOpacityShares(ZPVisual* path, float* fillShare, float* strokeShare) {
-  *fillShare = *strokeShare = 1.0f;
-  float fill = 1.0f, stroke = 1.0f;
-  zpVisualGetAlphas(path, &fill, &stroke);
-  float larger = fill > stroke ? fill : stroke;
-  if (!(larger > 0.0f)) return;
-  *fillShare = fill / larger;
-  *strokeShare = stroke / larger;
-}
-
 RipPolygonFn strokeSlot(const RendStruct* rs) {
   return rs->callbacks.strokePolygons ? rs->callbacks.strokePolygons : drawPoly;
 }
@@ -442,7 +431,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
   float opacity = rs->opacity;
   float fillShare = 1.0f, strokeShare = 1.0f;
   if (!clip && !outlines && paintFills(paint) && paintStrokes(paint))
-    pathOpacityShares(path, &fillShare, &strokeShare);
+    ripOpacityShares(rs, path, &fillShare, &strokeShare);
   int rc = 0;
   rs->opacity = opacity * fillShare;
   if (paintFills(paint) && !rs->showClippingPaths && rs->opacity > 0.0f) {

@@ -20,6 +20,7 @@
 #include "render/rendpixel.h"
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"
+#include "render/riptransparencygroup.h"
 #include "render/riputils.h"
 #include "render/type3parse.h"
 #include "runtime/diag.h"
@@ -378,6 +379,11 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   }
   if (!fill && !stroke && !clipOnly) return 0;
 
+  // Text that fills and strokes (modes 2 and 6) draws each at its own opacity: shares of the one
+  // the walk set, which is the larger.
+  const float opacity = rs->opacity;
+  float fillShare = 1.0f, strokeShare = 1.0f;
+  if (fill && stroke) ripOpacityShares(rs, visual, &fillShare, &strokeShare);
   uint8_t fillKind = clipOnly ? kImageMono : subpixelWanted(rs) ? kImageLcd : kImageGrey;
   const float strokeRadius = zpTextGetStrokeWidth(visual) * 32.0f * rs->scaleX;
   ZPColour clipColour{};
@@ -402,13 +408,17 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
       status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &clipColour, 1, &missing);
     } else {
       if (fill) {
+        rs->opacity = opacity * fillShare;
         status = drawGlyphImage(run, c.code, snap, fillKind, 0, &fillColour, 0, &missing);
         if (!status && missing && fillKind == kImageLcd)
           status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &fillColour, 0, &missing);
       }
-      if (!status && stroke && !missing && strokeRadius > 0)
+      if (!status && stroke && !missing && strokeRadius > 0) {
+        rs->opacity = opacity * strokeShare;
         status = drawGlyphImage(run, c.code, snap, kImageGrey | kImageStroked, strokeRadius, &strokeColour, 0,
                                 &missing);
+      }
+      rs->opacity = opacity;
     }
     if (!status && missing) status = ripDrawBlankMarker(rs, visual, 0);
   }

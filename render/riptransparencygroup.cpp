@@ -368,16 +368,15 @@ const ZPVisual* ripGroupContentVisual(const RendStruct* rs) {
 float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode) {
   if (blendMode) *blendMode = ZP_BLEND_NORMAL;
   if (!v) return 1.0f;
-  bool blendFound = false;
-  float alpha = 1.0f;
-  bool alphaFound = v->alphaOverride == 1;
-  if (alphaFound) alpha = v->alpha;
-  bool strokes = v->type == ZPVISUAL_PATH && zpPathIsStroked(v, 0);
-  bool fills = v->type != ZPVISUAL_PATH || zpPathIsFilled(v);
+  // Fill and stroke each take their own entry; the visual as a whole what it paints at most, as
+  // on the page (its parts are drawn at their shares of it).
+  float fill = 1.0f, stroke = 1.0f;
+  zpVisualGetAlphasAbove(v, baseTop, &fill, &stroke);
+  float alpha = v->alphaOverride == 1 ? v->alpha : zpVisualJoinAlphas(v, fill, stroke);
   for (int32_t i = v->extGStateTop; v->extGStateStack && i > baseTop && i >= 0; i--) {
     ZPDict* dict = v->extGStateStack[i];
     if (!dict) continue;
-    if (!blendFound) {
+    {
       ZPObj* bm = zpDictProbe(dict, "BM");
       if (bm) {
         uint8_t code = ZP_BLEND_NORMAL;
@@ -389,22 +388,22 @@ float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode) {
           if (strcmp(zpNameGetStr(name->payload.name), "Compatible") == 0) code = ZP_BLEND_NORMAL;
         }
         if (blendMode) *blendMode = code;
-        blendFound = true;
+        break;
       }
     }
-    if (!alphaFound) {
-      float fill = 1, stroke = 1;
-      bool f = fills && zpObjGetFiniteNumber(zpDictProbe(dict, "ca"), &fill);
-      bool s = strokes && zpObjGetFiniteNumber(zpDictProbe(dict, "CA"), &stroke);
-      if (f || s) {
-        alpha = f && s ? std::max(fill, stroke) : (f ? fill : stroke);
-        alphaFound = true;
-      }
-    }
-    if (alphaFound && blendFound) break;
   }
   dvkErrorClear();
   return clamp01(alpha);
+}
+
+void ripOpacityShares(const RendStruct* rs, const ZPVisual* v, float* fillShare, float* strokeShare) {
+  *fillShare = *strokeShare = 1.0f;
+  float fill = 1.0f, stroke = 1.0f;
+  zpVisualGetAlphasAbove(v, ripGroupBaseTop(rs), &fill, &stroke);
+  float larger = fill > stroke ? fill : stroke;
+  if (!(larger > 0.0f)) return;
+  *fillShare = fill / larger;
+  *strokeShare = stroke / larger;
 }
 
 ZPObj* ripGroupRelativeSoftMask(ZPVisual* v, int baseTop) {
@@ -459,8 +458,8 @@ struct StateScope {
 
 // Paints visuals into a fresh target over the same box: the content of a group (a form's children,
 // or the visual alone) or a mask's run.
-int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, const RipCallbacks* cb,
-              void* placement, ZPFont* font, int walkArg, int baseTop) {
+int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, float contentOpacity,
+              const RipCallbacks* cb, void* placement, ZPFont* font, int walkArg, int baseTop) {
   RipTransparencyState* st = rs->transparency;
   SavedWriters saved = saveWriters(rs);
   GroupTarget* savedTop = st->top;
@@ -476,9 +475,9 @@ int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, 
   rs->inGroup = 1;
   int rc = 0;
   if (alone) {
-    // The visual alone, opaque: the group applies its opacity when it is composited.
+    // The visual alone, at the opacity asked (opaque when the group applies it in compositing).
     st->content = first;
-    rs->opacity = 1.0f;
+    rs->opacity = contentOpacity;
     ZPVisual* last = first;
     rc = ripDispatchVisual(rs, first, &last, cb, placement, font, walkArg);
   } else {
@@ -597,7 +596,7 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
       rs->inGroup = savedInGroup;
       st->top = savedTop;
     } else {
-      rc = paintInto(rs, &target, run, false, cb, nullptr, nullptr, 0, -1);
+      rc = paintInto(rs, &target, run, false, 1.0f, cb, nullptr, nullptr, 0, -1);
     }
   }
   if (rc == 0) {
@@ -671,7 +670,8 @@ int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pl
   bool alone = !zpVisualIsFormGroup(v);
   // The interpreter starts a form's ExtGState stack afresh: its children's entries are their own.
   int base = alone ? st->baseTop : -1;
-  rc = paintInto(rs, &target, alone ? v : zpGroupGetFirstChild(v), alone, cb, placement, font, walkArg, base);
+  rc = paintInto(rs, &target, alone ? v : zpGroupGetFirstChild(v), alone, params->contentOpacity, cb, placement, font,
+                 walkArg, base);
   uint8_t* mask = nullptr;
   if (rc == 0 && params->softMask) {
     mask = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(target.w) * target.h, "Transparency bitmap"));

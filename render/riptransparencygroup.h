@@ -15,6 +15,7 @@ struct ZPVisual;
 // How a visual is grouped.
 struct RipGroupParams {
   float opacity;      // applied to the group as a whole
+  float contentOpacity = 1.0f;  // of a visual painted alone into the group
   uint8_t blendMode;  // of the group onto its backdrop
   uint8_t isolated;   // children are composited onto a transparent backdrop
   uint8_t knockout;   // each child is composited onto the group's initial backdrop
@@ -32,6 +33,9 @@ const ZPVisual* ripGroupContentVisual(const RendStruct* rs);
 // (an editor's own opacity wins); 1, Normal and null when none does.
 float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode);
 ZPObj* ripGroupRelativeSoftMask(ZPVisual* v, int baseTop);
+// The fill and the stroke of a visual that does both are drawn at these shares of its one opacity
+// (the larger opacity of the two, which the walk sets), so that each gets its own ca or CA.
+void ripOpacityShares(const RendStruct* rs, const ZPVisual* v, float* fillShare, float* strokeShare);
 // The Group /S /Transparency entry of a form group: its isolation and knockout flags. False when
 // the form's stream has no transparency group.
 bool ripFormGroupFlags(ZPVisual* form, bool* isolated, bool* knockout);

@@ -116,7 +116,40 @@ int drawGroupedVisual(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void*
   params.blendMode = v->blendMode;
   params.isolated = 1;
   params.softMask = softMask;
+  if ((v->type == ZPVISUAL_PATH || v->type == ZPVISUAL_TEXT) && zpVisualIsFilled(v) && zpVisualIsStroked(v)) {
+    // The fill at ca, then the stroke at CA over it: each part is painted into the group at its
+    // own opacity, and the group composited as it is (one opacity of its own would scale both).
+    params.contentOpacity = rs->opacity;
+    params.opacity = 1.0f;
+  }
   return ripDrawGrouped(rs, v, cb, placement, font, walkArg, &params);
+}
+
+int drawPathPlainly(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font) {
+  uint8_t savedBlend = rs->blendMode;
+  rs->blendMode = v->blendMode;
+  int rc = cb->drawPath ? cb->drawPath(rs, placement, font, v, rs->noCull ? 1 : 0, 0) : 0;
+  rs->blendMode = savedBlend;
+  return rc;
+}
+
+// A path that fills and strokes, its stroke not opaque: the fill at ca first, then the stroke
+// alone through a group at CA over it, each part drawn with the other taken out of the paint type
+// for the while.
+int drawFillThenGroupedStroke(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
+                              int walkArg, float fillShare, float strokeShare) {
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  const uint16_t paint = path->paintType;
+  const float opacity = rs->opacity;
+  path->paintType = paint == ZPPAINT_FILL_STROKE_EO ? ZPPAINT_FILL_EO : ZPPAINT_FILL;
+  rs->opacity = opacity * fillShare;
+  int rc = rs->opacity >= kOpacityEpsilon ? drawPathPlainly(rs, v, cb, placement, font) : 0;
+  path->paintType = ZPPAINT_STROKE;
+  rs->opacity = opacity * strokeShare;
+  if (!rc && rs->opacity >= kOpacityEpsilon) rc = drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
+  path->paintType = paint;
+  rs->opacity = opacity;
+  return rc;
 }
 
 int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement,
@@ -127,16 +160,19 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
   if (ocrMode(rs)) rs->opacity *= 0.25f;
   if (groupsAllowed(rs, v) && !zpVisualIsClipPath(v)) {
     ZPObj* softMask = softMaskOf(rs, v);
-    // A stroke with opacity is composited once with its fill, so that where they overlap the
-    // page shows one layer, not two.
-    bool strokeAlpha = zpVisualIsStroked(v) && std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon;
-    if (softMask || strokeAlpha) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+    if (softMask) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+    // A stroke with opacity is drawn opaque into a group composited at its CA, so that where its
+    // pieces overlap (joins, crossings) the page shows one layer of it, not two.
+    uint16_t paint = zpPathGetPaintType(v);
+    bool both = paint == ZPPAINT_FILL_STROKE || paint == ZPPAINT_FILL_STROKE_EO;
+    float fillShare = 1.0f, strokeShare = 1.0f;
+    if (both) ripOpacityShares(rs, v, &fillShare, &strokeShare);
+    bool strokeAlpha = zpVisualIsStroked(v) && std::fabs(rs->opacity * strokeShare - 1.0f) >= kOpacityEpsilon;
+    if (strokeAlpha && both)
+      return drawFillThenGroupedStroke(rs, v, cb, placement, font, walkArg, fillShare, strokeShare);
+    if (strokeAlpha) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
   }
-  uint8_t savedBlend = rs->blendMode;
-  rs->blendMode = v->blendMode;
-  int rc = cb->drawPath ? cb->drawPath(rs, placement, font, v, rs->noCull ? 1 : 0, 0) : 0;
-  rs->blendMode = savedBlend;
-  return rc;
+  return drawPathPlainly(rs, v, cb, placement, font);
 }
 
 int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,

@@ -196,7 +196,9 @@ TEST_F(PageStream, LayersShareOneBracketAndChildLayersOpenUnderTheirParent) {
   EXPECT_GT(last, text.rfind("EMC")) << text;
 }
 
-TEST_F(PageStream, AnExtGStateBlockCarriesTheVisualsMatrixAndItsInverse) {
+// Only a soft mask depends on the matrix its gs is set under; an opacity is set under the matrix
+// in force, with no matrix and rounded inverse around it.
+TEST_F(PageStream, AnExtGStateBlockWithoutAMaskCarriesNoMatrix) {
   ZPVisual* first = loadContent("/G0 gs 0 0 10 10 re f\n", "0 0 100 100",
                                 "<< /ExtGState << /G0 << /Type /ExtGState /CA 0.5 >> >> >>");
   ASSERT_EQ(status, 0);
@@ -205,7 +207,8 @@ TEST_F(PageStream, AnExtGStateBlockCarriesTheVisualsMatrixAndItsInverse) {
   ZPMatrix m{2, 0, 0, 2, 0, 0};
   reinterpret_cast<ZPPath*>(first)->editMatrix = m;
   std::string text = written(first);
-  EXPECT_NE(text.find("\nq\n2 0 0 2 0 0 cm\n/G0 gs \n0.5 0 0 0.5 0 0 cm"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nq\n/G0 gs \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0.5 0 0 0.5 0 0 cm"), std::string::npos) << text;
   EXPECT_EQ(count(text, "q"), count(text, "Q")) << text;
 }
 

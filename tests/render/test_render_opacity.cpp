@@ -60,6 +60,36 @@ std::string softMaskPage() {
   });
 }
 
+// Fill and stroke at their own opacity where one visual has both: text in mode 2 under ca 0.3 /
+// CA 1, and inside a form that is a transparency group (itself under ca 0.8) filled and stroked
+// squares and text whose ca and CA differ, set by the group's content, one of them only partly
+// (the other left to the entry outside the group, which the group does not hand on). The text
+// strokes in a green near the backdrop: their edges are not anti-aliased here as pdftoppm's are.
+std::string fillAndStrokeApartPage() {
+  std::string content =
+      "0 0.6 0 rg 0 0 612 792 re f "
+      "q /P gs BT 0 0 1 rg 0 0.5 0 RG 2 w 2 Tr /F1 150 Tf 20 640 Td (FILL) Tj ET Q "
+      "q /H gs /Fm Do Q";
+  std::string form =
+      "1 1 0 rg 0 0 1 RG 24 w "
+      "q /A gs 40 380 180 180 re B Q q /B gs 330 380 180 180 re B Q "
+      "q /C gs 40 100 180 180 re B Q q /D gs 330 100 180 180 re B Q "
+      "q /A gs BT 1 0 0 rg 0 0.5 0 RG 2 w 2 Tr /F1 90 Tf 20 10 Td (TEXT) Tj ET Q";
+  return makePdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+      "/XObject << /Fm 6 0 R >> /ExtGState << /P << /ca 0.3 /CA 1 >> /H << /ca 0.8 /CA 0.8 >> >> >> "
+      "/Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 612 600] /Group << /S /Transparency >> /Resources << "
+      "/Font << /F1 5 0 R >> /ExtGState << /A << /ca 0.3 /CA 1 >> /B << /ca 1 /CA 0.3 >> /C << /ca 0.5 /CA 0.3 >> "
+      "/D << /CA 0.3 >> >> >> /Length " +
+          std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream",
+  });
+}
+
 struct OpacityPage {
   const char* name;
   std::string (*make)();
@@ -98,7 +128,8 @@ TEST_P(RenderOpacity, ARewrittenPageIsDrawnAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, RenderOpacity,
                          ::testing::Values(OpacityPage{"constant_opacity", opacityPage},
-                                           OpacityPage{"soft_mask_under_cm", softMaskPage}),
+                                           OpacityPage{"soft_mask_under_cm", softMaskPage},
+                                           OpacityPage{"fill_and_stroke_apart", fillAndStrokeApartPage}),
                          [](const ::testing::TestParamInfo<OpacityPage>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,9 +1,10 @@
 // tvtool rewrite and tvtool extract-objects against independent readers. A rewritten page is
 // written again from the engine's display list, so every reader must see it as before: qpdf finds
-// the file sound, pdftoppm draws the same pixels (at most 0.5% of them differ), pdftotext reads the
-// same text, pdfimages lists the same pictures, and mutool trace finds every path segment and every
-// transparency group of nested forms. The files come from producers run at test time and from small
-// hand-written pages that show one behaviour each.
+// the file sound, pdftoppm and mutool draw the same pixels (at most 0.1% of them differ in each),
+// pdftotext reads the same text, pdfimages lists the same pictures, and mutool trace finds every
+// path segment and every transparency group of nested forms. The files come from producers run at
+// test time, from small hand-written pages that show one behaviour each, and from pages generated
+// over every pair of fill and stroke opacity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,23 @@ Raster render(const TempDir& dir, const std::string& pdf, int n, const std::stri
   run("pdftoppm -q -r 72 -f " + page + " -l " + page + " -singlefile " + q(pdf) + " " + q(base));
   return readPnm(base + ".ppm");
 }
+
+// The same page drawn by mutool at 72 dpi, in RGB.
+Raster renderMupdf(const TempDir& dir, const std::string& pdf, int n, const std::string& name) {
+  std::string file = dir.file(name + ".pnm");
+  run("mutool draw -q -r 72 -F pnm -c rgb -o " + q(file) + " " + q(pdf) + " " + std::to_string(n));
+  return readPnm(file);
+}
+
+// The readers that judge a rewrite, each drawing a page the way it shows it by default.
+struct Reader {
+  const char* name;
+  Raster (*draw)(const TempDir&, const std::string&, int, const std::string&);
+};
+constexpr Reader kReaders[] = {{"pdftoppm", render}, {"mutool", renderMupdf}};
+
+// At most this share of a page's pixels may differ after a rewrite, for every reader.
+constexpr double kMaxDifferingShare = 0.001;
 
 // The share of pixels that differ between two pictures of one size (1 when the sizes differ or a
 // picture is missing).
@@ -158,8 +176,10 @@ void expectSameForReaders(const TempDir& dir, const std::string& in, const std::
   for (int n = 1; n <= pages; n++) {
     SCOPED_TRACE("page " + std::to_string(n));
     EXPECT_TRUE(pageContent(out, n) != pageContent(in, n)) << "the page was not written again";
-    double share = differingShare(render(dir, in, n, "old"), render(dir, out, n, "new"));
-    EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
+    for (const Reader& reader : kReaders) {
+      double share = differingShare(reader.draw(dir, in, n, "old"), reader.draw(dir, out, n, "new"));
+      EXPECT_LE(share, kMaxDifferingShare) << reader.name << ": " << share * 100 << "% of the pixels differ";
+    }
   }
   EXPECT_EQ(pdftotext(out), pdftotext(in));
   // Words stay where they were, within 0.1 pt.
@@ -506,6 +526,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolRewritePages, ::testing::ValuesIn(kPageCases
                            return name;
                          });
 
+// ---- Opacity over every kind of visual ----------------------------------------------------------
+
+// What surrounds a page's grid of cells.
+enum class Around {
+  kPage,         // drawn on the page itself
+  kGroup,        // inside a form that is a transparency group
+  kSoftMaskedCm  // under a luminosity mask set under a half-size matrix and drawn under another
+};
+
+// One kind of visual drawn in every cell of a 4 by 4 grid: the rows give the fill opacity (ca), the
+// columns the stroke opacity (CA), each 0, 0.3, 0.5 or 1 (/Gij), over a yellow band that shows them.
+// A cell's content lies in a box 140 wide and 180 high at its origin.
+struct OpacityGridCase {
+  const char* name;
+  const char* cell;
+  Around around = Around::kPage;
+};
+void PrintTo(const OpacityGridCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kOpacities[] = {"0", "0.3", "0.5", "1"};
+
+// Two forms in a cell: /Fm without a group (its objects take the cell's ca and CA each) and /Fg, a
+// transparency group with overlapping fills (composited as a whole at ca).
+const char* const kGridForms[] = {
+    "1 0 0 rg 0 0 1 RG 6 w 8 10 50 70 re B BT /F1 20 Tf 2 Tr 4 100 Td (Fm) Tj ET",
+    "1 0 0 rg 0 0 1 RG 6 w 8 10 50 90 re B 0 0.6 0 rg 20 60 40 100 re f",
+};
+
+std::string opacityGridFile(const OpacityGridCase& c) {
+  std::string cells;
+  for (int i = 0; i < 4; i++) {
+    int y = 610 - i * 190;
+    cells += "0.95 0.85 0.1 rg 0 " + std::to_string(y + 60) + " 612 50 re f ";
+    for (int j = 0; j < 4; j++)
+      cells += "q 1 0 0 1 " + std::to_string(16 + j * 148) + " " + std::to_string(y) + " cm /G" + std::to_string(i) +
+               std::to_string(j) + " gs " + c.cell + " Q\n";
+  }
+  std::string states = "/ExtGState << /M << /SMask << /S /Luminosity /G 8 0 R >> >> ";
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      states += "/G" + std::to_string(i) + std::to_string(j) + " << /ca " + kOpacities[i] + " /CA " + kOpacities[j] +
+                " >> ";
+  states += ">>";
+  std::string shading =
+      "/Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [6 0 134 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>";
+  std::string resources = "/Font << /F1 5 0 R >> /XObject << /Fm 6 0 R /Fg 7 0 R >> " + shading + " " + states;
+  std::string fontOnly = "/Resources << /Font << /F1 5 0 R >> >>";
+  std::string content;
+  std::string grid = "<< >>";  // object 9: the grid's form when a group holds it
+  switch (c.around) {
+    case Around::kPage: content = cells; break;
+    case Around::kGroup:
+      content = "/Grid Do";
+      resources = "/XObject << /Grid 9 0 R >>";
+      grid = formXObject("0 0 612 792",
+                         "/Group << /S /Transparency >> /Resources << /Font << /F1 5 0 R >> /XObject << /Fm 6 0 R "
+                         "/Fg 7 0 R >> " + shading + " " + states + " >>",
+                         cells);
+      break;
+    case Around::kSoftMaskedCm: content = "q 0.5 0 0 0.5 153 198 cm /M gs 2 0 0 2 -306 -396 cm " + cells + "Q"; break;
+  }
+  return onePage(content, resources,
+                 {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  formXObject("0 0 70 180", fontOnly, kGridForms[0]),
+                  formXObject("0 0 70 180", "/Group << /S /Transparency >> " + fontOnly, kGridForms[1]),
+                  // The mask: white, a grey half and a black foot, inside its box only.
+                  formXObject("0 0 612 792", "/Group << /S /Transparency /CS /DeviceRGB >>",
+                              "1 g 0 0 612 792 re f 0.4 g 0 0 306 792 re f 0 g 0 0 612 200 re f"),
+                  grid});
+}
+
+class ToolRewriteOpacityGrid : public ::testing::TestWithParam<OpacityGridCase> {};
+
+TEST_P(ToolRewriteOpacityGrid, ReadersSeeThePageAsBefore) {
+  TempDir dir;
+  std::string in = dir.file("in.pdf");
+  writeFile(in, opacityGridFile(GetParam()));
+  ASSERT_EQ(run("qpdf --check " + q(in)).status, 0);
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectSameForReaders(dir, in, out);
+}
+
+// Filled, stroked and filled-and-stroked paths; text filled (mode 0), stroked (1) and both (2).
+constexpr const char* kGridPaths = "1 0 0 rg 0 0 1 RG 8 w 10 10 55 55 re f 80 10 m 130 65 l S 10 90 120 75 re B";
+constexpr const char* kGridText =
+    "BT 0 0 1 rg 1 0 0 RG 1.5 w /F1 30 Tf 6 135 Td (Fill) Tj 0 -55 Td 1 Tr (Line) Tj 0 -55 Td 2 Tr (Both) Tj ET";
+// A picture of 3 by 2 RGB samples.
+constexpr const char* kGridImage =
+    "q 128 0 0 160 6 10 cm BI /W 3 /H 2 /CS /RGB /BPC 8 ID "
+    "\xe0\x20\x20" "\x20\xc0\x20" "\x20\x20\xe0" "\xe0\xe0\x20" "\x20\xe0\xe0" "\x80\x80\x80"
+    " EI Q";
+
+const OpacityGridCase kOpacityGrids[] = {
+    {"paths", kGridPaths},
+    {"text", kGridText},
+    {"image", kGridImage},
+    {"shading", "6 10 128 160 re W n /Sh sh"},
+    {"forms", "/Fm Do q 1 0 0 1 70 0 cm /Fg Do Q"},
+    {"paths_in_group", kGridPaths, Around::kGroup},
+    {"text_in_group", kGridText, Around::kGroup},
+    {"paths_under_soft_mask", kGridPaths, Around::kSoftMaskedCm},
+    {"image_and_text_under_soft_mask", "q 0.5 0 0 1 0 0 cm q 128 0 0 160 6 10 cm BI /W 3 /H 2 /CS /RGB /BPC 8 ID "
+     "\xe0\x20\x20" "\x20\xc0\x20" "\x20\x20\xe0" "\xe0\xe0\x20" "\x20\xe0\xe0" "\x80\x80\x80"
+     " EI Q Q BT 0 0 1 rg 1 0 0 RG 1.5 w 2 Tr /F1 24 Tf 70 80 Td (Both) Tj ET", Around::kSoftMaskedCm},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ToolRewriteOpacityGrid, ::testing::ValuesIn(kOpacityGrids),
+                         [](const ::testing::TestParamInfo<OpacityGridCase>& info) { return std::string(info.param.name); });
+
 TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
   TEXT_FIXTURE_FILE(in, "reportlab-graphics", 3);
   TempDir dir;
@@ -517,7 +649,9 @@ TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
   EXPECT_TRUE(pageContent(out, 1) == pageContent(in, 1)) << "page 1 was written again";
   EXPECT_TRUE(pageContent(out, 2) != pageContent(in, 2)) << "page 2 was not written again";
   EXPECT_TRUE(pageContent(out, 3) == pageContent(in, 3)) << "page 3 was written again";
-  EXPECT_LE(differingShare(render(dir, in, 2, "old"), render(dir, out, 2, "new")), 0.005);
+  for (const Reader& reader : kReaders)
+    EXPECT_LE(differingShare(reader.draw(dir, in, 2, "old"), reader.draw(dir, out, 2, "new")), kMaxDifferingShare)
+        << reader.name;
 }
 
 // ---- extract-objects -----------------------------------------------------------------------------
