@@ -232,7 +232,9 @@ int zpfSetDash(ZPParseContext* ctx, ZPObj*) {
     rc = static_cast<int32_t>(i) < n ? zpArraySet(array, static_cast<int32_t>(i), &real) : zpArrayAppend(array, &real);
     if (rc) return rc;
   }
-  page->gstate.dashPhase = phase;
+  // The phase is a length along the line like the dashes: it takes their scale.
+  float scaledPhase = phase * s;
+  page->gstate.dashPhase = std::isfinite(scaledPhase) ? scaledPhase : 0.0f;
   page->gstate.dashArray = array;
   page->gstate.dashScale = s;
   page->gstate.dashScaled = array;

@@ -567,7 +567,10 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
   path->reservedWidth = 0;
 
   const ZPMatrix& m = gs.ctm;
-  if ((near(m.b, 0) && near(m.c, 0)) || (near(m.a, 0) && near(m.d, 0))) {
+  // The width took the matrix's scale at w; a turn with an even scale keeps it (scaling it again
+  // here would double a width under a scaled rotation).
+  double norm = std::max(std::max(std::fabs(m.a), std::fabs(m.b)), std::max(std::fabs(m.c), std::fabs(m.d)));
+  if ((near(m.b, 0) && near(m.c, 0)) || (near(m.a, 0) && near(m.d, 0)) || isSimilarity(m, norm)) {
     path->effectiveWidth = path->lineWidth;
   } else {
     float x = 0, y = 0;

@@ -105,12 +105,31 @@ bool fitsUserSpace(const ZPPath* path, const UserSpace& u) {
   return steps < ZP_PATH_DISPLAY_SEGMENT_LIMIT;
 }
 
+// Whether the subpath starting at the move is what re draws: the corners (x, y), (x + w, y),
+// (x + w, y + h), (x, y + h) in that order, then closed.
+bool isRectangleAt(const ZPPathSeg* move) {
+  const ZPPathSeg* s[5] = {move};
+  for (int i = 1; i < 5; i++) {
+    s[i] = s[i - 1]->next;
+    if (!s[i]) return false;
+  }
+  for (int i = 1; i < 4; i++)
+    if (zpPathSegKind(s[i]) != ZPSEG_LINE || zpPathSegCount(s[i]) < 2) return false;
+  if (zpPathSegKind(s[4]) != ZPSEG_CLOSE || zpPathSegCount(move) < 2) return false;
+  const float* p0 = zpPathSegValues(s[0]);
+  const float* p1 = zpPathSegValues(s[1]);
+  const float* p2 = zpPathSegValues(s[2]);
+  const float* p3 = zpPathSegValues(s[3]);
+  return p1[1] == p0[1] && p2[0] == p1[0] && p3[0] == p0[0] && p3[1] == p2[1];
+}
+
 // The segment list, walked with a second pointer at half speed so that a chain that loops back on
 // itself ends instead of writing forever. With user, points are written in that user space (a
 // rectangle as its four corners: it is no rectangle there).
 int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullptr) {
   const ZPPathSeg* slow = path->segments;
   int64_t steps = 0;
+  int skip = 0;  // segments already written as part of a re
   for (const ZPPathSeg* s = path->segments; s; s = s->next) {
     if (++steps % 2 == 0) {
       slow = slow->next;
@@ -161,9 +180,21 @@ int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullpt
       }
       continue;
     }
+    if (skip > 0) {
+      skip--;
+      continue;
+    }
     switch (zpPathSegKind(s)) {
       case ZPSEG_MOVE:
-        if (n >= 2) fprintf(file, "\n%s %s m", num(at(0)), num(at(1)));
+        if (n >= 2 && isRectangleAt(s)) {
+          // What re drew is written as re: readers fill a rectangle by rules of its own.
+          const float* c = zpPathSegValues(s->next->next);
+          fprintf(file, "\n%s %s", num(at(0)), num(at(1)));
+          fprintf(file, " %s %s re", num(clampCoord(c[0]) - at(0)), num(clampCoord(c[1]) - at(1)));
+          skip = 4;
+        } else if (n >= 2) {
+          fprintf(file, "\n%s %s m", num(at(0)), num(at(1)));
+        }
         break;
       case ZPSEG_LINE:
         fprintf(file, "\n%s %s l", num(at(0)), num(at(1)));
@@ -505,7 +536,7 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
         fputs("\n[", file);
         for (int32_t i = 0; i < zpArrayGetCount(path->dashArray); i++)
           fprintf(file, "%s ", userNum(zpObjGetReal(zpArrayGet(path->dashArray, i)) / pen.dashScale));
-        fprintf(file, "] %s d", userNum(path->dashPhase));
+        fprintf(file, "] %s d", userNum(path->dashPhase / pen.dashScale));
       } else if (state->dashArray) {
         fputs("\n[] 0 d", file);
       }

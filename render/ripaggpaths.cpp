@@ -482,7 +482,7 @@ bool penDashesOf(const ZPVisual* path, const ZPUserStroke& pen, PenDashes* out) 
   if (items == 0) return true;
   if (!(out->period > 0) || !std::isfinite(out->period)) return false;
   // AGG walks the phase dash by dash: a huge one is brought into the first period here.
-  double phase = std::fmod(static_cast<double>(zpPathGetDashPhase(path)), out->period);
+  double phase = std::fmod(static_cast<double>(zpPathGetDashPhase(path)) / pen.dashScale, out->period);
   out->phase = std::isfinite(phase) ? (phase < 0 ? phase + out->period : phase) : 0;
   return true;
 }
