@@ -1,6 +1,8 @@
 // The page content-stream writer (see zppagestream.h).
 #include "content/zppagestream.h"
 
+#include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -54,6 +56,31 @@ constexpr int kMaxGroupDepth = 1024;
 constexpr const char* kBlockMatrixFormat = "%.10f";
 
 const char* num(double x) { return dvkFloatToStr(x); }
+
+// Writes m with the digits it was read with ("0.7", not 0.6999999881: a soft mask drawn at the
+// rounded scale samples its gradient elsewhere) and gives the inverse of the matrix a reader gets
+// from that text, worked out in double so that the two cancel. False, writing nothing, for a
+// matrix without an inverse.
+bool writeBlockMatrix(FILE* file, const ZPMatrix& m, std::array<double, 6>& inverse) {
+  std::array<double, 6> read{};
+  std::array<std::string, 6> text;
+  const float values[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  for (int i = 0; i < 6; i++) {
+    const char* t = dvkRealToShortest(values[i]);
+    if (!t) return false;
+    text[i] = t;
+    if (std::from_chars(t, t + strlen(t), read[i]).ec != std::errc()) return false;
+  }
+  auto [a, b, c, d, e, f] = read;
+  double det = a * d - b * c;
+  if (!std::isfinite(det) || det == 0) return false;
+  inverse = {d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
+  for (double x : inverse)
+    if (!std::isfinite(x)) return false;
+  fprintf(file, "\n%s %s %s %s %s %s cm", text[0].c_str(), text[1].c_str(), text[2].c_str(), text[3].c_str(),
+          text[4].c_str(), text[5].c_str());
+  return true;
+}
 
 void writeName(FILE* file, const char* format, const char* name) {
   char buffer[ZPSER_NAME_BUFFER];
@@ -776,7 +803,7 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
   }
   bool opened = false;
   bool wroteMatrix = false;
-  ZPMatrix inverse{};
+  std::array<double, 6> inverse{};
   // A soft mask lies where the matrix of its gs put it: the stack is written under that matrix,
   // followed by the edits made to a path since it was read. Nothing else in a stack depends on
   // the matrix, and a matrix undone by its inverse moves edges that lie on pixel bounds by its
@@ -812,13 +839,7 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
         fputs("\nq", file);
         int rc = writerSave(page);
         if (rc) return rc;
-        if (masked && !zpMatrixIsIdentity(&m) && calcInverseMatrix(&inverse, &m) == 0) {
-          const char* f = kBlockMatrixFormat;
-          fprintf(file, "\n%s", dvkFloatToStrFmt(m.a, f));
-          fprintf(file, " %s %s %s", dvkFloatToStrFmt(m.b, f), dvkFloatToStrFmt(m.c, f), dvkFloatToStrFmt(m.d, f));
-          fprintf(file, " %s %s cm", dvkFloatToStrFmt(m.e, f), dvkFloatToStrFmt(m.f, f));
-          wroteMatrix = true;
-        }
+        if (masked && !zpMatrixIsIdentity(&m)) wroteMatrix = writeBlockMatrix(file, m, inverse);
         dvkErrorClear();
         page->gstate.writerBase = 0;
       }
@@ -830,10 +851,12 @@ int zpWriteExtGStateStack(ZPExtGStateBlock* block) {
   }
   if (wroteMatrix) {
     const char* f = kBlockMatrixFormat;
-    fprintf(file, "\n%s", dvkFloatToStrFmt(inverse.a, f));
-    fprintf(file, " %s %s %s", dvkFloatToStrFmt(inverse.b, f), dvkFloatToStrFmt(inverse.c, f),
-            dvkFloatToStrFmt(inverse.d, f));
-    fprintf(file, " %s %s cm", dvkFloatToStrFmt(inverse.e, f), dvkFloatToStrFmt(inverse.f, f));
+    const char* gap = "\n";
+    for (double x : inverse) {
+      fprintf(file, "%s%s", gap, dvkFloatToStrFmt(x, f));
+      gap = " ";
+    }
+    fputs(" cm", file);
   }
   setLastStack(page, v->extGStateStack, v->extGStateTop);
   return 0;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,13 +79,19 @@ constexpr Reader kReaders[] = {{"pdftoppm", render}, {"mutool", renderMupdf}};
 constexpr double kMaxDifferingShare = 0.001;
 
 // The share of pixels that differ between two pictures of one size (1 when the sizes differ or a
-// picture is missing).
-double differingShare(const Raster& a, const Raster& b) {
+// picture is missing): a pixel differs when one of its samples is more than levels apart.
+double differingShare(const Raster& a, const Raster& b, int levels = 0) {
   if (!a.width || a.width != b.width || a.height != b.height || a.channels != b.channels) return 1.0;
   size_t pixels = static_cast<size_t>(a.width) * a.height;
   size_t differ = 0;
-  for (size_t p = 0; p < pixels; p++)
-    if (a.samples.compare(p * a.channels, a.channels, b.samples, p * b.channels, b.channels) != 0) differ++;
+  for (size_t p = 0; p < pixels; p++) {
+    for (size_t c = p * a.channels; c < (p + 1) * a.channels; c++) {
+      if (std::abs(static_cast<int>(static_cast<uint8_t>(a.samples[c])) - static_cast<uint8_t>(b.samples[c])) > levels) {
+        differ++;
+        break;
+      }
+    }
+  }
   return static_cast<double>(differ) / static_cast<double>(pixels);
 }
 
@@ -166,9 +174,53 @@ std::vector<std::pair<std::string, std::vector<double>>> wordBoxes(const std::st
   return words;
 }
 
+// The glyphs mutool finds: each one's character and origin, "c x y", in page order.
+std::vector<std::pair<std::string, std::vector<double>>> glyphOrigins(const std::string& pdf) {
+  std::vector<std::pair<std::string, std::vector<double>>> glyphs;
+  std::string text = runStdout("mutool draw -q -F stext -o - " + q(pdf) + " 2>/dev/null").out;
+  for (size_t at = text.find("<char "); at != std::string::npos; at = text.find("<char ", at + 1)) {
+    std::vector<double> origin;
+    for (const char* key : {" x=\"", " y=\""}) {
+      size_t v = text.find(key, at);
+      origin.push_back(v == std::string::npos ? 0 : std::strtod(text.c_str() + v + std::strlen(key), nullptr));
+    }
+    size_t c = text.find(" c=\"", at), end = c == std::string::npos ? c : text.find('"', c + 4);
+    glyphs.emplace_back(end == std::string::npos ? "" : text.substr(c + 4, end - c - 4), origin);
+  }
+  return glyphs;
+}
+
+// Whether every item of before has its own item of after with the same text whose numbers are
+// within tolerance (the order may differ); the failures are reported.
+bool samePlaces(const std::vector<std::pair<std::string, std::vector<double>>>& before,
+                const std::vector<std::pair<std::string, std::vector<double>>>& after, double tolerance,
+                const char* what) {
+  EXPECT_EQ(after.size(), before.size()) << what;
+  if (after.size() != before.size()) return false;
+  std::vector<bool> taken(after.size(), false);
+  bool all = true;
+  for (size_t i = 0; i < before.size(); i++) {
+    bool found = false;
+    for (size_t j = 0; j < after.size() && !found; j++) {
+      if (taken[j] || after[j].first != before[i].first || after[j].second.size() != before[i].second.size()) continue;
+      bool near = true;
+      for (size_t k = 0; k < before[i].second.size(); k++)
+        near = near && std::fabs(after[j].second[k] - before[i].second[k]) <= tolerance;
+      if (near) taken[j] = found = true;
+    }
+    EXPECT_TRUE(found) << what << " " << i << " " << before[i].first << " is not where it was";
+    all = all && found;
+  }
+  return all;
+}
+
 // Every page of in, as out has it after a rewrite: the content was written again, and the readers
-// see what they saw before.
-void expectSameForReaders(const TempDir& dir, const std::string& in, const std::string& out) {
+// see what they saw before. levels is the difference of a sample that still counts as the same
+// (0 for the pages made to show faults). With loose words, a page whose words pdftotext cuts
+// apart otherwise (letters of a turned line whose places moved by a rounding fall into other
+// words) is judged by mutool's glyphs instead.
+void expectSameForReaders(const TempDir& dir, const std::string& in, const std::string& out, int levels = 0,
+                          bool looseWords = false) {
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << run("qpdf --check " + q(out)).out;
   int pages = qpdfPages(in);
   ASSERT_GT(pages, 0);
@@ -177,18 +229,22 @@ void expectSameForReaders(const TempDir& dir, const std::string& in, const std::
     SCOPED_TRACE("page " + std::to_string(n));
     EXPECT_TRUE(pageContent(out, n) != pageContent(in, n)) << "the page was not written again";
     for (const Reader& reader : kReaders) {
-      double share = differingShare(reader.draw(dir, in, n, "old"), reader.draw(dir, out, n, "new"));
+      double share = differingShare(reader.draw(dir, in, n, "old"), reader.draw(dir, out, n, "new"), levels);
       EXPECT_LE(share, kMaxDifferingShare) << reader.name << ": " << share * 100 << "% of the pixels differ";
     }
   }
-  EXPECT_EQ(pdftotext(out), pdftotext(in));
-  // Words stay where they were, within 0.1 pt.
+  // Words stay where they were, within 0.1 pt. The reading order is the reader's guess: words
+  // of a turned line whose positions moved by a rounding may come in another order, and only then
+  // may the text differ.
   auto wordsBefore = wordBoxes(in), wordsAfter = wordBoxes(out);
-  ASSERT_EQ(wordsAfter.size(), wordsBefore.size());
-  for (size_t i = 0; i < wordsBefore.size(); i++) {
-    EXPECT_EQ(wordsAfter[i].first, wordsBefore[i].first);
-    for (size_t k = 0; k < 4; k++)
-      EXPECT_NEAR(wordsAfter[i].second[k], wordsBefore[i].second[k], 0.1) << "word " << i << " " << wordsBefore[i].first;
+  bool sameWords = wordsAfter.size() == wordsBefore.size();
+  bool sameOrder = sameWords;
+  for (size_t i = 0; sameWords && i < wordsBefore.size(); i++) sameOrder = sameOrder && wordsAfter[i].first == wordsBefore[i].first;
+  if (looseWords && !sameWords) {
+    samePlaces(glyphOrigins(in), glyphOrigins(out), 0.1, "glyph");
+  } else {
+    samePlaces(wordsBefore, wordsAfter, 0.1, "word");
+    if (sameOrder) EXPECT_EQ(pdftotext(out), pdftotext(in));
   }
   std::vector<ImageRow> before = imageRows(in);
   std::vector<ImageRow> after = imageRows(out);
@@ -225,27 +281,57 @@ std::string formXObject(const std::string& bbox, const std::string& extra, const
 
 // ---- Round trips over the producers' files -------------------------------------------------------
 
-class ToolRewriteRoundTrip : public ::testing::TestWithParam<std::string> {};
+// A producer of one of the tests' producer scripts.
+struct Produced {
+  std::string script;  // under tests/
+  std::string producer;
+};
+void PrintTo(const Produced& p, std::ostream* out) { *out << p.script << " " << p.producer; }
+
+class ToolRewriteRoundTrip : public ::testing::TestWithParam<Produced> {};
+
+// The readers' own rounding differs by a level where a page written again reaches the same
+// picture another way (a clip that cuts nothing left out): the producers' pages allow that.
+constexpr int kProducerLevels = 1;
 
 TEST_P(ToolRewriteRoundTrip, ReadersSeeEveryPageAsBefore) {
-  TEXT_FIXTURE_FILE(in, GetParam());
+  const Produced& p = GetParam();
+  std::string stem = std::filesystem::path(p.script).stem().string();
+  // The text tests' files are shared with them; the other scripts use text_producers.py too.
+  textfixtures::File made = p.script == "tools/text_producers.py"
+                                ? textfixtures::file(p.producer)
+                                : textfixtures::makeCached(p.script, {p.script, "tools/text_producers.py"},
+                                                           "rewrite-fixtures", stem + "-" + p.producer, p.producer, "");
+  if (!made.missing.empty()) GTEST_SKIP() << made.missing;
+  ASSERT_TRUE(made.failed.empty()) << made.failed;
   TempDir dir;
   std::string out = dir.file("out.pdf");
-  ToolRun r = tvtool("rewrite " + q(in) + " " + q(out));
+  ToolRun r = tvtool("rewrite " + q(made.path) + " " + q(out));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved: " + out), std::string::npos) << r.out;
-  expectSameForReaders(dir, in, out);
+  expectSameForReaders(dir, made.path, out, kProducerLevels, true);
 }
 
-std::vector<std::string> roundTripProducers() {
-  std::vector<std::string> all = textfixtures::producers();
-  for (const std::string& p : textfixtures::graphicsProducers()) all.push_back(p);
+// Every file the tests' producer scripts make, but the hostile shadings, which the readers
+// themselves take minutes to draw.
+std::vector<Produced> roundTripProducers() {
+  std::vector<Produced> all;
+  for (const char* script : {"tools/text_producers.py", "tools/render_producers.py", "tools/shading_producers.py",
+                             "tools/pattern_producers.py", "tools/transparency_producers.py",
+                             "tools/type3_producers.py", "document/pageops_producers.py"}) {
+    ToolRun list = run(std::string(textfixtures::kPython) + " " + q(testFile(script)) + " --list");
+    std::istringstream names(list.out);
+    std::string name;
+    while (names >> name)
+      if (name != "hostile-shadings") all.push_back({script, name});
+  }
   return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, ToolRewriteRoundTrip, ::testing::ValuesIn(roundTripProducers()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return textfixtures::testName(info.param);
+                         [](const ::testing::TestParamInfo<Produced>& info) {
+                           std::string stem = std::filesystem::path(info.param.script).stem().string();
+                           return textfixtures::testName(stem.substr(0, stem.find('_')) + "_" + info.param.producer);
                          });
 
 // ---- Hand-written pages --------------------------------------------------------------------------
@@ -509,6 +595,14 @@ const PageCase kPageCases[] = {
      "q /T3 gs 150 0 0 150 250 350 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q "
      "q /T5 gs 150 0 0 150 72 150 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x30\xe0\xa0\x60 EI Q",
      "/ExtGState << /T0 << /ca 0 /CA 0 >> /T3 << /ca 0.3 /CA 1 >> /T5 << /ca 0.5 /CA 0.3 >> >>"},
+    // Numbers as a producer writes them under a tenth scale: colours of six digits, a dash with
+    // a phase (a length along the line like its dashes), rectangles at fractions of a point
+    // (readers fill re by rules of their own), and a width under a scaled turn.
+    {"scaled-numbers",
+     "q 0.1 0 0 0.1 0 0 cm 0.100098 0.199951 0.5 rg 720 5000 300 400 re f 0.599609 0.100098 0.100098 rg "
+     "1920 3009 106.996 905 re f 0.949219 0.849609 0.599609 rg 1321.25 5003 302.5 396 re f "
+     "0.699219 g 2523.75 5009 307.5 388 re f 80 w [160 120 40 120] 130 d 0 0 0.6 RG 720 2000 m 5400 2000 l S Q "
+     "q 1.4142 1.4142 -1.4142 1.4142 300 60 cm 3 w 0 0 m 60 0 l S Q"},
     // A shading painted by sh takes the fill opacity, not the stroke one.
     {"opacity-shadings",
      "0 0 0 rg 280 0 60 792 re f q /S5 gs 72 600 400 150 re W n /Sh sh Q q /S3 gs 72 420 400 150 re W n /Sh sh Q "
