@@ -22,7 +22,7 @@ std::string textPages(const TempDir& dir, int pages) {
   return out;
 }
 
-TEST(ToolRewritePages, PeakMemoryDoesNotGrowWithThePageCount) {
+TEST(ToolRewritePageByPage, PeakMemoryDoesNotGrowWithThePageCount) {
   if (kSanitizerBuild) GTEST_SKIP() << "the sanitizer's shadow memory is no measure";
   TempDir dir;
   long peak[2] = {0, 0};
@@ -41,7 +41,7 @@ TEST(ToolRewritePages, PeakMemoryDoesNotGrowWithThePageCount) {
                                            << peak[1] << " KB for " << counts[1];
 }
 
-TEST(ToolRewritePages, ChangeLogNamesTheRewrittenPages) {
+TEST(ToolRewritePageByPage, ChangeLogNamesTheRewrittenPages) {
   TempDir dir;
   std::string in = textPages(dir, 6);
   struct Case {
