@@ -233,8 +233,13 @@ int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int opti
 int zpSerialiseRun(ZPSerialiser* context);
 // With more than 500 pages, switches the thread's optimise and tidy-resources settings off.
 void zpSerialiseDisableOptimise(ZPDoc* doc);
-// Prepares every page for writing. 0 or the error that stopped it.
+// Prepares every page for writing; an edited page is written again by zpSerialiseRewritePage.
+// 0 or the error that stopped it.
 int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* options);
+// Writes a page's content again from its display list now, as a save does for an edited page
+// (parsed first when it is not yet; option1 is the save's page option, 0 drops BoxSpace). The page
+// keeps its Contents when the writing fails; 0 or the error.
+int zpSerialiseRewritePage(ZPPage* page, int option1);
 // Puts back fonts renamed for the save (none are renamed until the font layer does so). 0.
 int zpDocRestoreFontNames(ZPDoc* doc);
 // Removes ExtGState, Font, XObject and ColorSpace resources that refer to missing objects or are

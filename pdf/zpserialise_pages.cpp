@@ -32,10 +32,10 @@ ZPDict* category(ZPDoc* doc, ZPDict* resources, const char* key) {
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
 }
 
-// Writes an edited page's content again from its display list (parsed first when it is not yet).
-// The page keeps its Contents when the writing fails; the error stops the save.
-int rewritePage(ZPPage* page, int option1) {
-  if (!page->dict) return 0;
+}  // namespace
+
+int zpSerialiseRewritePage(ZPPage* page, int option1) {
+  if (!page || !page->dict) return 0;
   zpDictRemove(page->dict, zpNameIntern("TextIsUnicode"));
   if (!zpPageIsParsed(page)) {
     int rc = zpPageLoadContents(page);
@@ -44,8 +44,6 @@ int rewritePage(ZPPage* page, int option1) {
   if (option1 == 0) zpDictRemove(page->dict, zpNameIntern("BoxSpace"));
   return zpPageStreamModify(page);
 }
-
-}  // namespace
 
 int zpDocRestoreFontNames(ZPDoc* /*doc*/) {
   // Fonts are renamed for a save only by the font layer's subsetting, which keeps the list.
@@ -124,7 +122,7 @@ int zpDocPreparePages(ZPDoc* doc, int option1, ZPSaveOptions* /*options*/) {
       zpPageSetEdited(page);
     }
     if (zpPageGetEditCount(page) > 0) {
-      int rc = rewritePage(page, option1);
+      int rc = zpSerialiseRewritePage(page, option1);
       if (rc) {
         zpPageRelease(page);
         return rc;

@@ -1,7 +1,7 @@
 // tvtool rewrite IN OUT [RANGE] [--password PW]
 //
-// Marks every page of RANGE (all pages by default) edited and saves IN as OUT, so that the save
-// writes each of those pages' content streams again from its display list. A page whose content
+// Writes the content stream of every page of RANGE (all pages by default) again from its display
+// list, page by page, and saves IN as OUT. A page whose content
 // cannot be read to its end is not rewritten (that would drop what was not read): the command
 // fails and writes nothing.
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zpprivdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -40,9 +41,11 @@ bool pagesToRewrite(const char* text, int32_t pageCount, std::vector<int32_t>* p
   return true;
 }
 
-// Reads page n's display list and counts the page edited. 0, or the status after printing
-// "page N: error CODE: MESSAGE".
-int markEdited(ZPDoc* doc, int32_t n) {
+// Reads page n's display list, writes the page's content again from it at once and lets the page
+// go with its list: holding every page's list until the save would keep all their memory, and a
+// page read later could reuse none of it. The save then writes the new content as it is. 0, or the
+// status after printing "page N: error CODE: MESSAGE".
+int rewriteNow(ZPDoc* doc, int32_t n) {
   TvPageList list;
   int rc = tvtoolPageListOpen(doc, n, &list);
   if (rc) return rc;
@@ -52,6 +55,18 @@ int markEdited(ZPDoc* doc, int32_t n) {
       // The document takes no changes: the save would keep the old content.
       list.status = DVK_ERR_INTERNAL;
       list.why = "the page cannot be marked edited";
+    } else {
+      // The change log names the page while it still counts as edited; once written, nothing is
+      // left for the save to write again, and the release frees the list.
+      int code = zpSerialiseRewritePage(list.page, 0);
+      if (!code && zpDocIsModified(doc)) code = zpDocAddChangeInfo(doc);
+      if (code) {
+        list.status = code;
+        const char* recorded = dvkErrorGetCode() == code ? dvkErrorGetMessage() : nullptr;
+        list.why = recorded ? recorded : "";
+      } else {
+        zpPageClearEdited(list.page);
+      }
     }
   }
   return tvtoolPageListFinish(n, &list);
@@ -75,12 +90,12 @@ int tvtoolRewrite(TvArgs& args) {
     return result;
   }
   for (int32_t n : pages) {
-    if (markEdited(doc, n) != 0) {
+    if (rewriteNow(doc, n) != 0) {
       zpDocClose(doc);
       return 1;
     }
   }
-  // A classic cross-reference table, written to a temporary file that takes OUT's place only when
+  // The pages are written; a classic cross-reference table, written to a temporary file that takes OUT's place only when
   // complete.
   zpSetSavePDF14(1);
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
