@@ -170,19 +170,19 @@ TEST_F(GStateOpsTest, DashArraysAreScaledRepeatedOrIgnored) {
     const char* text;
     int rc;
     std::vector<float> dash;  // after a first "[5 1] 2 d" under the 3 x 2 matrix
-    float phase;
+    float phase;              // scaled like the dashes: a length along the line
   };
   const Case cases[] = {
       {"[3] 0 d", 0, {6, 6}, 0},
-      {"[3 1 2] 1 d", 0, {6, 2, 4, 6, 2, 4}, 1},
-      {"[0 0] 0 d", 0, {10, 2}, 2},       // zero gaps at phase 0: unchanged
-      {"[4 0] 0 d", 0, {10, 2}, 2},
+      {"[3 1 2] 1 d", 0, {6, 2, 4, 6, 2, 4}, 2},
+      {"[0 0] 0 d", 0, {10, 2}, 4},       // zero gaps at phase 0: unchanged
+      {"[4 0] 0 d", 0, {10, 2}, 4},
       {"[0 0] 1 d", 0, {}, 0},            // a pattern of zero length: a solid line
       {"[] 0 d", 0, {}, 0},               // solid line
-      {"[1 -2] 0 d", DVK_ERR_OUT_OF_RANGE, {10, 2}, 2},  // a negative item changes nothing
-      {"[1 (x)] 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
-      {"5 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
-      {"[1 1] /p d", DVK_ERR_TYPE_CHECK, {10, 2}, 2},
+      {"[1 -2] 0 d", DVK_ERR_OUT_OF_RANGE, {10, 2}, 4},  // a negative item changes nothing
+      {"[1 (x)] 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 4},
+      {"5 0 d", DVK_ERR_TYPE_CHECK, {10, 2}, 4},
+      {"[1 1] /p d", DVK_ERR_TYPE_CHECK, {10, 2}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

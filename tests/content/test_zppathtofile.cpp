@@ -121,7 +121,7 @@ TEST_F(PathWrite, AClipThatPaintsKeepsItsClipAndTheVisualsAfterIt) {
   reinterpret_cast<ZPPath*>(clip)->paintType = ZPPAINT_CLIP_FILL;
   zpColourSetGray(&reinterpret_cast<ZPPath*>(clip)->fillColour, 0.5f);
   std::string text = written(first);
-  EXPECT_NE(text.find("h\nW\nf"), std::string::npos) << text;
+  EXPECT_NE(text.find("0 0 50 50 re\nW\nf"), std::string::npos) << text;
   ZPVisual* again = loadContent(text);
   ASSERT_EQ(status, 0) << dvkErrorGetMessage();
   // The clip paints, clips what follows in its group, and nothing after it is lost.
@@ -140,7 +140,7 @@ TEST_F(PathWrite, WildCoordinatesAreClampedNotDropped) {
   zpPathSegValues(line)[1] = -7e12f;
   std::string text = written(first);
   EXPECT_NE(text.find("\n1000000000 -1000000000 l"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n10 10 l\n0 10 l\nh\nf"), std::string::npos) << "the path after it is written too:\n" << text;
+  EXPECT_NE(text.find("\n0 0 10 10 re\nf"), std::string::npos) << "the path after it is written too:\n" << text;
 }
 
 TEST_F(PathWrite, PatternsAndShadingsAreWrittenByTheirResourceNames) {
