@@ -512,6 +512,8 @@ int deflateContent(const void* data, size_t n, DVKBuffer* out) {
 }
 }  // namespace
 
+int zpDeflateContent(const void* data, size_t n, DVKBuffer* out) { return deflateContent(data, n, out); }
+
 ZPDeflateFn zpSetDeflateFn(ZPDeflateFn fn) {
   ZPDeflateFn old = deflateFn;
   deflateFn = fn;
@@ -573,46 +575,6 @@ ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream) 
 
 namespace {
 
-// The file at inputPath deflated into outputPath; an empty file makes no output file. 0 or the
-// error.
-int deflateFileTo(const char* inputPath, const char* outputPath) {
-  FILE* in = fopen(inputPath, "rb");
-  if (!in) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", inputPath, strerror(errno));
-    return DVK_ERR_OPEN_FAILED;
-  }
-  std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) data.insert(data.end(), chunk, chunk + got);
-  bool readError = ferror(in) != 0;
-  fclose(in);
-  if (readError) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", "deflate read error");
-    return DVK_ERR_READ_FAILED;
-  }
-  if (data.empty()) return 0;
-  DVKBuffer packed{};
-  int rc = deflateContent(data.data(), data.size(), &packed);
-  if (!rc) {
-    FILE* out = fopen(outputPath, "wb");
-    if (!out) {
-      DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", outputPath, strerror(errno));
-      rc = DVK_ERR_OPEN_FAILED;
-    } else {
-      size_t n = static_cast<size_t>(packed.length);
-      bool ok = fwrite(packed.data, 1, n, out) == n;
-      if (fclose(out) != 0) ok = false;
-      if (!ok) {
-        DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate write error");
-        rc = DVK_ERR_WRITE_FAILED;
-      }
-    }
-  }
-  free(packed.data);
-  return rc;
-}
-
 }  // namespace
 
 ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const char* caller) {
@@ -625,7 +587,7 @@ ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const c
     DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("unable to create temporary file [%s:%s]"), caller, "_compressFile");
     return nullptr;
   }
-  int rc = deflateFileTo(contentPath, packed);
+  int rc = deflateFileNew2(contentPath, packed);
   if (rc) {
     dvkUnlink(packed);
     // The deflate error stands.

@@ -60,6 +60,9 @@ ZPStream* _compressFile(ZPDoc* doc, char* contentPath, ZPStream* stream, const c
 // Tests use it to see a failing compression leave the page as it was.
 typedef int (*ZPDeflateFn)(const void* data, size_t n, DVKBuffer* out);
 ZPDeflateFn zpSetDeflateFn(ZPDeflateFn fn);
+// Deflates data into out (its data malloc'ed) through the function set above, or at the default
+// level. 0 or the error.
+int zpDeflateContent(const void* data, size_t n, DVKBuffer* out);
 // Deflated data at path as the data of stream (NULL: a new one): Length, Filter FlateDecode, a
 // file feed under its filters; a dictionary without object id becomes a new object.
 ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
@@ -19,6 +18,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
 
@@ -578,37 +578,25 @@ int deflateFileNew2(const char* inputPath, const char* outputPath) {
     dvkErrorClear();
     return 0;
   }
-  z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("deflate init error"));
-    return DVK_ERR_OPEN_FAILED;
-  }
-  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = data.data();
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  int zrc = deflate(&z, Z_FINISH);
-  size_t produced = out.size() - z.avail_out;
-  if (zrc != Z_STREAM_END) {
-    deflateEnd(&z);
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", zpGStrTr("deflate error"));
-    return DVK_ERR_OPEN_FAILED;
-  }
-  if (deflateEnd(&z) != Z_OK) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("deflate end error"));
-    return DVK_ERR_READ_FAILED;
+  DVKBuffer packed{};
+  int rc = zpDeflateContent(data.data(), data.size(), &packed);
+  if (rc) {
+    free(packed.data);
+    return rc;
   }
   FILE* o = fopen(outputPath, "wb");
   if (!o) {
+    free(packed.data);
     DVKERR(DVK_ERR_OPEN_FAILED, "%s: %s", outputPath, strerror(errno));
     return DVK_ERR_OPEN_FAILED;
   }
-  bool ok = fwrite(out.data(), 1, produced, o) == produced;
+  size_t produced = static_cast<size_t>(packed.length);
+  bool ok = fwrite(packed.data, 1, produced, o) == produced;
+  free(packed.data);
   if (fclose(o) != 0) ok = false;
   if (!ok) {
-    DVKERR(DVK_ERR_READ_FAILED, "%s", "deflate write error");
-    return DVK_ERR_READ_FAILED;
+    DVKERR(DVK_ERR_WRITE_FAILED, "%s", "deflate write error");
+    return DVK_ERR_WRITE_FAILED;
   }
   return 0;
 }

@@ -688,6 +688,24 @@ bool inBandRange(const RendStruct* rs, const ZPRect& b, double grow) {
   return true;
 }
 
+// What every AGG stroke starts with, for a stroke reaching reach pixels from its path: the clip
+// box, the subpaths and the prepared stroke colour. kStrokeGoesOn to draw; RIP_AGG_DONE when
+// nothing shows, RIP_AGG_OWN_CODE for the own stroker, or an error code.
+constexpr int kStrokeGoesOn = -2;  // apart from RIP_AGG_DONE, RIP_AGG_OWN_CODE and the error codes
+int strokeSetup(RendStruct* rs, ZPVisual* path, double reach, double box[4], RipAggCount* count, ZPColour* prepared) {
+  if (!clipBoxOf(rs, box) || !meetsBox(rs, path->bbox, 2.0 * reach, box)) return RIP_AGG_DONE;
+  if (!inBandRange(rs, path->bbox, 2.0 * reach)) return RIP_AGG_OWN_CODE;
+  *count = ripAggCountPath(path);
+  if (count->subpaths == 0) return RIP_AGG_DONE;
+  if (count->outOfRange) return RIP_AGG_OWN_CODE;
+  ZPColour fill{}, stroke{};
+  zpPathGetColours(path, &fill, &stroke, 0);
+  int visible = 1;
+  int rc = ripPrepareColour(rs, prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
+  if (rc) return rc;
+  return visible ? kStrokeGoesOn : RIP_AGG_DONE;
+}
+
 // The pen of a stroke read under a matrix that is no similarity: an ellipse on the device. The
 // path is built in band pixels, taken into the space where the pen is a circle (the inverse of the
 // stroke's user-to-band map), stroked and dashed there, and mapped back. RIP_AGG_OWN_CODE for a
@@ -714,19 +732,10 @@ int strokePenAgg(RendStruct* rs, ZPVisual* path, const ZPUserStroke& pen) {
   toPen.invert();
 
   double box[4];
-  if (!clipBoxOf(rs, box) || !meetsBox(rs, path->bbox, 2.0 * across, box)) return RIP_AGG_DONE;
-  if (!inBandRange(rs, path->bbox, 2.0 * across)) return RIP_AGG_OWN_CODE;
-  RipAggCount count = ripAggCountPath(path);
-  if (count.subpaths == 0) return RIP_AGG_DONE;
-  if (count.outOfRange) return RIP_AGG_OWN_CODE;
-
-  ZPColour fill{}, stroke{};
-  zpPathGetColours(path, &fill, &stroke, 0);
+  RipAggCount count{};
   ZPColour prepared{};
-  int visible = 1;
-  int rc = ripPrepareColour(rs, &prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
-  if (rc) return rc;
-  if (!visible) return RIP_AGG_DONE;
+  int rc = strokeSetup(rs, path, across, box, &count, &prepared);
+  if (rc != kStrokeGoesOn) return rc;
 
   ArrayHolder held{buildArray(rs, path, count.subpaths, static_cast<float>(across), 0, &rc)};
   if (!held.array) return rc;
@@ -778,19 +787,10 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   // The thinnest line is one pixel wide, as readers draw it.
   width = std::max(width, 1.0f);
   double box[4];
-  if (!clipBoxOf(rs, box) || !meetsBox(rs, path->bbox, 2.0 * width, box)) return RIP_AGG_DONE;
-  if (!inBandRange(rs, path->bbox, 2.0 * width)) return RIP_AGG_OWN_CODE;
-  RipAggCount count = ripAggCountPath(path);
-  if (count.subpaths == 0) return RIP_AGG_DONE;
-  if (count.outOfRange) return RIP_AGG_OWN_CODE;
-
-  ZPColour fill{}, stroke{};
-  zpPathGetColours(path, &fill, &stroke, 0);
+  RipAggCount count{};
   ZPColour prepared{};
-  int visible = 1;
-  int rc = ripPrepareColour(rs, &prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
-  if (rc) return rc;
-  if (!visible) return RIP_AGG_DONE;
+  int rc = strokeSetup(rs, path, width, box, &count, &prepared);
+  if (rc != kStrokeGoesOn) return rc;
 
   ArrayHolder held{buildArray(rs, path, count.subpaths, width, 0, &rc)};
   if (!held.array) return rc;
