@@ -227,25 +227,30 @@ ZPPoint zpClusterGlyphSumAdvances(const void* first) {
   return ZPPoint{0, 0};
 }
 float zpTextGetClusterRise(const ZPVisual* text) {
-  (void)text;
+  // A run without a cluster has no cluster rise; a shaped one is read by the shaper, still to come.
+  const ZPText* t = zpVisualAsText(text);
+  if (!t || !t->cluster) return 0;
+  dvkErrorNotInVersion(__func__);
   return 0;
 }
-int zpTextIsLayoutSpace(const ZPVisual* text) {
-  (void)text;
+
+namespace {
+
+// Layout marks live only on runs the layout engine built (those with a line): a run of the content
+// stream has none, and the marks of a laid-out run are read by the engine still to come.
+int layoutMark(const ZPVisual* text, const char* function) {
+  const ZPText* t = zpVisualAsText(text);
+  if (!t || !t->line) return 0;
+  dvkErrorNotInVersion(function);
   return 0;
 }
-int zpTextIsFakeBold(const ZPVisual* text) {
-  (void)text;
-  return 0;
-}
-int zpTextIsUnderlined(const ZPVisual* text) {
-  (void)text;
-  return 0;
-}
-int zpTextIsStruck(const ZPVisual* text) {
-  (void)text;
-  return 0;
-}
+
+}  // namespace
+
+int zpTextIsLayoutSpace(const ZPVisual* text) { return layoutMark(text, __func__); }
+int zpTextIsFakeBold(const ZPVisual* text) { return layoutMark(text, __func__); }
+int zpTextIsUnderlined(const ZPVisual* text) { return layoutMark(text, __func__); }
+int zpTextIsStruck(const ZPVisual* text) { return layoutMark(text, __func__); }
 
 // ---- Characters ---------------------------------------------------------------------------------
 

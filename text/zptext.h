@@ -74,7 +74,8 @@ ZPPoint zpClusterGlyphGetAdvances(const void* glyph);
 ZPPoint zpClusterGlyphSumAdvances(const void* first);
 float zpTextGetClusterRise(const ZPVisual* text);
 // Layout spaces, synthetic bold and decorations are made by the layout engine: a run of the
-// content stream has none.
+// content stream has none (0); for a run with a layout line they answer 0 with error 69 ("not
+// available in this version") recorded until the engine exists. The cluster rise likewise.
 int zpTextIsLayoutSpace(const ZPVisual* text);
 int zpTextIsFakeBold(const ZPVisual* text);
 int zpTextIsUnderlined(const ZPVisual* text);

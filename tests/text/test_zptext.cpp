@@ -6,6 +6,7 @@
 #include "content/content_testutil.h"
 #include "content/zptextlayout.h"
 #include "fonts/zpfont.h"
+#include "runtime/diag.h"
 #include "text/zptext.h"
 
 namespace {
@@ -102,7 +103,29 @@ TEST_F(TextAccess, RenderModeAndPaint) {
   // Runs of the content stream are unshaped and undecorated.
   EXPECT_FALSE(zpTextIsShaped(v));
   EXPECT_EQ(zpTextGetClusterHead(v), nullptr);
+  dvkErrorClear();
   EXPECT_FALSE(zpTextIsUnderlined(v));
+  EXPECT_FALSE(zpTextIsStruck(v));
+  EXPECT_FALSE(zpTextIsFakeBold(v));
+  EXPECT_FALSE(zpTextIsLayoutSpace(v));
+  EXPECT_EQ(zpTextGetClusterRise(v), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  // The marks and clusters of the layout engine cannot be read yet: the queries say so.
+  for (int (*query)(const ZPVisual*) : {zpTextIsUnderlined, zpTextIsStruck, zpTextIsFakeBold, zpTextIsLayoutSpace}) {
+    int dummy = 0;
+    t->line = reinterpret_cast<ZPTLine*>(&dummy);
+    dvkErrorClear();
+    EXPECT_EQ(query(v), 0);
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+    t->line = nullptr;
+  }
+  int cluster = 0;
+  t->cluster = &cluster;
+  dvkErrorClear();
+  EXPECT_EQ(zpTextGetClusterRise(v), 0);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  t->cluster = nullptr;
+  dvkErrorClear();
   EXPECT_FALSE(zpTextIsBlankMarker(v));
   t->chars->chars[0].code = ZPTEXT_BLANK;
   EXPECT_TRUE(zpTextIsBlankMarker(v));
