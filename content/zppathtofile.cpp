@@ -46,8 +46,8 @@ void writeName(FILE* file, const char* format, const char* name) {
 
 // A number with every digit it was read with: three decimals move a colour of 0.100098 to 0.1 (a
 // different device value for readers) and a shading matrix of 0.6495 to 0.65.
-const char* exact(float v) {
-  const char* text = dvkRealToShortest(v);
+const char* exact(double v) {
+  const char* text = dvkRealToShortest(static_cast<float>(v));
   return text ? text : "0";
 }
 
@@ -75,8 +75,6 @@ bool needsScn(uint8_t kind) { return kind == ZP_CS_SEPARATION || kind == ZP_CS_D
 struct UserSpace {
   double a, b, c, d;  // the inverse, without translation
 };
-
-const char* userNum(double x) { return dvkRealToShortest(static_cast<float>(x)); }
 
 void toUser(const UserSpace& u, float x, float y, double* ux, double* uy) {
   *ux = u.a * x + u.c * y;
@@ -145,7 +143,7 @@ int writeSegments(FILE* file, const ZPPath* path, const UserSpace* user = nullpt
       auto point = [&](float x, float y) {
         double ux, uy;
         toUser(*user, x, y, &ux, &uy);
-        fprintf(file, "%s %s", userNum(ux), userNum(uy));
+        fprintf(file, "%s %s", exact(ux), exact(uy));
       };
       auto points = [&](uint32_t count, const char* op) {
         fputc('\n', file);
@@ -530,13 +528,13 @@ ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* v, FILE* file, ZPGState* state, ZP
     if (shadingPrior && type == ZPPAINT_FILL) fputs("\nq", file);
     if (userStroke) {
       const ZPMatrix& m = pen.matrix;
-      fprintf(file, "\nq %s %s %s %s 0 0 cm", userNum(m.a), userNum(m.b), userNum(m.c), userNum(m.d));
-      fprintf(file, "\n%s w", pen.width > 0 ? userNum(pen.width) : "0");
+      fprintf(file, "\nq %s %s %s %s 0 0 cm", exact(m.a), exact(m.b), exact(m.c), exact(m.d));
+      fprintf(file, "\n%s w", pen.width > 0 ? exact(pen.width) : "0");
       if (path->dashArray) {
         fputs("\n[", file);
         for (int32_t i = 0; i < zpArrayGetCount(path->dashArray); i++)
-          fprintf(file, "%s ", userNum(zpObjGetReal(zpArrayGet(path->dashArray, i)) / pen.dashScale));
-        fprintf(file, "] %s d", userNum(path->dashPhase / pen.dashScale));
+          fprintf(file, "%s ", exact(zpObjGetReal(zpArrayGet(path->dashArray, i)) / pen.dashScale));
+        fprintf(file, "] %s d", exact(path->dashPhase / pen.dashScale));
       } else if (state->dashArray) {
         fputs("\n[] 0 d", file);
       }
