@@ -37,3 +37,7 @@ void* dvkRealloc(void* block, size_t size, const char* tag) {
   if (!grown) DVKERR(DVK_ERR_NO_MEMORY, "%s", tag ? tag : "");
   return grown;
 }
+
+void dvkWipe(void* block, size_t n) {
+  if (block && n) explicit_bzero(block, n);
+}

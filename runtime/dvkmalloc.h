@@ -9,5 +9,8 @@ void* dvkCalloc(size_t size, const char* tag);
 // Grows a dvkMalloc block; on failure records error 4 and keeps the old block.
 void* dvkRealloc(void* block, size_t size, const char* tag);
 
+// Zeroes n bytes of key material or passwords; the compiler cannot drop it as a dead store.
+void dvkWipe(void* block, size_t n);
+
 // Test hook: the n-th following allocation of the calling thread fails (0 turns it off).
 void dvkMallocFailAfter(int n);

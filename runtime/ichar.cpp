@@ -20,8 +20,19 @@
 // ---------------------------------------------------------------------------------------------
 // Character classes
 
-int icharIsAlpha(int c) { return u_isalpha(c) ? 1 : 0; }
-int icharIsDigit(int c) { return u_isdigit(c) ? 1 : 0; }
+namespace {
+// ASCII is answered here: most documents then never load ICU (runtime/libicu.cpp).
+bool isAscii(int c) { return c >= 0 && c < 0x80; }
+}  // namespace
+
+int icharIsAlpha(int c) {
+  if (isAscii(c)) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return u_isalpha(c) ? 1 : 0;
+}
+int icharIsDigit(int c) {
+  if (isAscii(c)) return c >= '0' && c <= '9';
+  return u_isdigit(c) ? 1 : 0;
+}
 int icharIsAlnum(int c) { return icharIsAlpha(c) || icharIsDigit(c); }
 int icharIsUpper(int c) { return icharIsAlpha(c) && icharToUpper(c) == c; }
 int icharIsLower(int c) { return icharIsAlpha(c) && icharToLower(c) == c; }
@@ -29,6 +40,7 @@ int icharIsLower(int c) { return icharIsAlpha(c) && icharToLower(c) == c; }
 int icharIsSpace(int c) {
   if (c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20) return 1;
   if ((c >= 0x80 && c <= 0xA0) || (c >= 0x2000 && c <= 0x200D) || c == 0xE001) return 1;
+  if (isAscii(c)) return c == 0x0B || c == 0x0C || (c >= 0x1C && c <= 0x1F);
   return u_isspace(c) ? 1 : 0;
 }
 
@@ -44,8 +56,14 @@ int icharIsRTL(int c) {
 int icharIsLatin(int c) { return (c >= 0x20 && c <= 0x24F) || (c >= 0x1E02 && c <= 0x1EF3); }
 int icharIsDiacritic(ichar c) { return u_hasBinaryProperty(c, UCHAR_DIACRITIC) ? 1 : 0; }
 int icharIsMirrored(ichar c) { return u_charMirror(c) != static_cast<UChar32>(c); }
-int icharToLower(int c) { return u_tolower(c); }
-int icharToUpper(int c) { return u_toupper(c); }
+int icharToLower(int c) {
+  if (isAscii(c)) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  return u_tolower(c);
+}
+int icharToUpper(int c) {
+  if (isAscii(c)) return c >= 'a' && c <= 'z' ? c - 32 : c;
+  return u_toupper(c);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Escape convention and converter

@@ -515,7 +515,9 @@ int istrEndsSentence(const ichar* text) {
 int istrStartsNotLower(const ichar* text) {
   if (!text) return 1;
   while (*text && icharIsSpace(*text)) text++;
-  return *text && u_islower(*text) ? 0 : 1;
+  if (!*text) return 1;
+  bool lower = *text < 0x80 ? *text >= 'a' && *text <= 'z' : u_islower(*text);
+  return lower ? 0 : 1;
 }
 
 int icharIsBulletMark(int unit) {

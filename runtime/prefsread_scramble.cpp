@@ -1,7 +1,6 @@
 // Scrambled preference files. The text after the marker is AES-256-GCM under a key that the
 // application supplies from its own settings: a key compiled into the program would protect nothing.
 // Layout: marker, 12-byte nonce, cipher text, 16-byte tag; the marker is authenticated too.
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <cstring>
 #include <mutex>
@@ -66,7 +65,7 @@ int dvkScrambleSetKey(const uint8_t* key, size_t length) {
   ScrambleKey& k = scrambleKey();
   std::lock_guard<std::mutex> hold(k.lock);
   if (!key) {
-    OPENSSL_cleanse(k.key, sizeof(k.key));
+    dvkWipe(k.key, sizeof(k.key));
     k.set = false;
     return 0;
   }
@@ -90,7 +89,7 @@ int dvkUnscrambleText(char* text, int64_t* length) {
   }
   size_t total = static_cast<size_t>(*length);
   if (total < kMarkerLength + kNonceLength + kTagLength) {
-    OPENSSL_cleanse(key, sizeof(key));
+    dvkWipe(key, sizeof(key));
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "scrambled file is cut short");
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
@@ -100,14 +99,14 @@ int dvkUnscrambleText(char* text, int64_t* length) {
   memcpy(tag, bytes + total - kTagLength, kTagLength);
   std::vector<unsigned char> plain(n + 1);
   bool ok = gcm(false, key, bytes + kMarkerLength, bytes + kMarkerLength + kNonceLength, n, plain.data(), tag);
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   if (!ok) {
-    OPENSSL_cleanse(plain.data(), plain.size());
+    dvkWipe(plain.data(), plain.size());
     DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "scrambled file does not match the key");
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
   memcpy(text, plain.data(), n);
-  OPENSSL_cleanse(plain.data(), plain.size());
+  dvkWipe(plain.data(), plain.size());
   memset(text + n, 0, total - n);
   text[n] = 0;
   *length = static_cast<int64_t>(n);
@@ -129,19 +128,19 @@ int dvkScrambleText(const char* text, size_t length, char** out, size_t* outLeng
   size_t total = kMarkerLength + kNonceLength + length + kTagLength;
   unsigned char* block = static_cast<unsigned char*>(dvkMalloc(total + 1, "Scrambled text"));
   if (!block) {
-    OPENSSL_cleanse(key, sizeof(key));
+    dvkWipe(key, sizeof(key));
     return DVK_ERR_NO_MEMORY;
   }
   memcpy(block, DVK_PREFS_SCRAMBLE_MARKER, kMarkerLength);
   unsigned char* nonce = block + kMarkerLength;
   if (dvkRandomBytes(nonce, kNonceLength) != 0) {
-    OPENSSL_cleanse(key, sizeof(key));
+    dvkWipe(key, sizeof(key));
     free(block);
     return DVK_ERR_SYSTEM;
   }
   bool ok = gcm(true, key, nonce, reinterpret_cast<const unsigned char*>(text), length, nonce + kNonceLength,
                 block + total - kTagLength);
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   if (!ok) {
     free(block);
     DVKERR(DVK_ERR_INTERNAL, "Cannot scramble the text");

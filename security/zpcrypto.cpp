@@ -1,7 +1,6 @@
 // Cipher and digest primitives: RC4 of our own, MD5, AES and SHA-2 over libcrypto's EVP interface.
 #include "security/zpcrypto.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -53,7 +52,7 @@ void zpRC4Crypt(ZPRC4State* state, uint8_t* bytes, size_t count) {
 }
 
 void zpRC4Clear(ZPRC4State* state) {
-  if (state) OPENSSL_cleanse(state, sizeof(*state));
+  if (state) dvkWipe(state, sizeof(*state));
 }
 
 // ---- Helpers -----------------------------------------------------------------------------------
@@ -61,11 +60,16 @@ void zpRC4Clear(ZPRC4State* state) {
 bool zpSecEqual(const void* a, const void* b, size_t n) {
   if (n == 0) return true;
   if (!a || !b) return false;
-  return CRYPTO_memcmp(a, b, n) == 0;
+  // Every byte is compared, whatever differs first, so that the time tells nothing of the key.
+  const volatile uint8_t* x = static_cast<const volatile uint8_t*>(a);
+  const volatile uint8_t* y = static_cast<const volatile uint8_t*>(b);
+  uint8_t differs = 0;
+  for (size_t i = 0; i < n; i++) differs |= x[i] ^ y[i];
+  return differs == 0;
 }
 
 void zpSecWipe(void* bytes, size_t n) {
-  if (bytes && n) OPENSSL_cleanse(bytes, n);
+  if (bytes && n) dvkWipe(bytes, n);
 }
 
 // ---- MD5 ---------------------------------------------------------------------------------------
@@ -76,7 +80,7 @@ MD5::MD5() : ctx(EVP_MD_CTX_new()), digest{}, finalized(false), failed(false) {
 
 MD5::~MD5() {
   EVP_MD_CTX_free(ctx);
-  OPENSSL_cleanse(digest, sizeof(digest));
+  dvkWipe(digest, sizeof(digest));
 }
 
 void MD5::update(const uint8_t* bytes, size_t count) {
@@ -152,8 +156,8 @@ void CRijndael::clear() {
   EVP_CIPHER_CTX_free(decCtx);
   encCtx = nullptr;
   decCtx = nullptr;
-  OPENSSL_cleanse(chain, sizeof(chain));
-  OPENSSL_cleanse(chain0, sizeof(chain0));
+  dvkWipe(chain, sizeof(chain));
+  dvkWipe(chain0, sizeof(chain0));
   keySet = false;
 }
 
@@ -226,7 +230,7 @@ void CRijndael::decrypt(const uint8_t* in, uint8_t* out, size_t count, int mode)
     out += slice;
     count -= slice;
   }
-  OPENSSL_cleanse(saved, sizeof(saved));
+  dvkWipe(saved, sizeof(saved));
 }
 
 void CRijndael::encryptNext(const uint8_t* in, uint8_t* out) {
@@ -237,7 +241,7 @@ void CRijndael::encryptNext(const uint8_t* in, uint8_t* out) {
     std::memcpy(chain, block, 16);
     std::memcpy(out, block, 16);
   }
-  OPENSSL_cleanse(block, sizeof(block));
+  dvkWipe(block, sizeof(block));
 }
 
 void CRijndael::decryptNext(const uint8_t* in, uint8_t* out) {
@@ -248,7 +252,7 @@ void CRijndael::decryptNext(const uint8_t* in, uint8_t* out) {
     for (int i = 0; i < 16; ++i) out[i] = block[i] ^ chain[i];
     std::memcpy(chain, cipherText, 16);
   }
-  OPENSSL_cleanse(block, sizeof(block));
+  dvkWipe(block, sizeof(block));
 }
 
 CRijndael* zpRijndaelNew() {
@@ -342,7 +346,7 @@ int shaDone(evp_md_ctx_st** ctx, uint8_t* out, unsigned int expected) {
   EVP_MD_CTX_free(*ctx);
   *ctx = nullptr;
   if (ok) std::memcpy(out, digest, n);
-  OPENSSL_cleanse(digest, sizeof(digest));
+  dvkWipe(digest, sizeof(digest));
   return ok ? ZPSHA_OK : ZPSHA_BAD_STATE;
 }
 
@@ -386,7 +390,7 @@ int zpSha512Done(ZPSha512State* state, uint8_t* out64) {
       std::memcpy(out64, tmp, 48);
       std::memset(out64 + 48, 0, 16);
     }
-    OPENSSL_cleanse(tmp, sizeof(tmp));
+    dvkWipe(tmp, sizeof(tmp));
     return status;
   }
   return shaDone(&state->ctx, out64, 64);
@@ -398,7 +402,7 @@ int zpSha384Done(ZPSha512State* state, uint8_t* out48) {
     uint8_t tmp[64];
     int status = shaDone(&state->ctx, tmp, 64);
     if (status == ZPSHA_OK && out48) std::memcpy(out48, tmp, 48);
-    OPENSSL_cleanse(tmp, sizeof(tmp));
+    dvkWipe(tmp, sizeof(tmp));
     return status;
   }
   return shaDone(&state->ctx, out48, 48);

@@ -4,7 +4,6 @@
 #include "content/zpdocencoding.h"
 #include "security/zpsecurity.h"
 
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cstring>
@@ -66,7 +65,7 @@ int r4KeyLength(const ZPSecurity* security) {
 }
 
 void setPassword(ichar* field, int64_t* fieldLength, const ichar* text, int64_t length) {
-  OPENSSL_cleanse(field, ZPSEC_PASSWORD_UNITS * sizeof(ichar));
+  dvkWipe(field, ZPSEC_PASSWORD_UNITS * sizeof(ichar));
   if (!text || length <= 0) {
     *fieldLength = 0;
     return;
@@ -85,7 +84,7 @@ void rc4Pass(const uint8_t* key, int keyLength, uint8_t xorWith, uint8_t* data, 
   zpRC4Init(&rc4, passKey, static_cast<size_t>(keyLength));
   zpRC4Crypt(&rc4, data, n);
   zpRC4Clear(&rc4);
-  OPENSSL_cleanse(passKey, sizeof(passKey));
+  dvkWipe(passKey, sizeof(passKey));
 }
 
 // Length of a padded password without its padding: the shortest n whose tail is the start of the
@@ -118,7 +117,7 @@ int checkOwnerKey(const ZPEncryptValues* values) {
 // ---- Record ------------------------------------------------------------------------------------
 
 void zpSecurityClear(ZPSecurity* security) {
-  if (security) OPENSSL_cleanse(security, sizeof(*security));
+  if (security) dvkWipe(security, sizeof(*security));
 }
 
 void zpSecuritySetUserPassword(ZPSecurity* security, const ichar* text, int64_t length) {
@@ -185,12 +184,12 @@ int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const
     size_t n = static_cast<size_t>(r4KeyLength(security));
     for (int i = 0; i < 50; ++i)
       if (!md5Of({{digest, n}}, digest)) {
-        OPENSSL_cleanse(digest, sizeof(digest));
+        dvkWipe(digest, sizeof(digest));
         return md5Failed();
       }
   }
   std::memcpy(key, digest, 16);
-  OPENSSL_cleanse(digest, sizeof(digest));
+  dvkWipe(digest, sizeof(digest));
   return 0;
 }
 
@@ -203,27 +202,27 @@ int zpSecurityComputeUValues(ZPSecurity* security, uint8_t* outU, const ZPEncryp
   uint8_t bytes[32], padded[32], key[16];
   size_t n = convertiPassword2PDFDocEnc(password, length, bytes);
   zpPadPassword(bytes, n, padded);
-  OPENSSL_cleanse(bytes, sizeof(bytes));
+  dvkWipe(bytes, sizeof(bytes));
   int status = zpSecurityFileKey(security, values, padded, key);
-  OPENSSL_cleanse(padded, sizeof(padded));
+  dvkWipe(padded, sizeof(padded));
   if (status) {
-    OPENSSL_cleanse(key, sizeof(key));
+    dvkWipe(key, sizeof(key));
     return status;
   }
   int keyLength = r4KeyLength(security);
-  OPENSSL_cleanse(security->fileKey, sizeof(security->fileKey));
+  dvkWipe(security->fileKey, sizeof(security->fileKey));
   std::memcpy(security->fileKey, key, static_cast<size_t>(keyLength));
 
   if (security->revision == 3 || security->revision == 4) {
     if (values->idState == ZPSEC_ID_NOT_STRING) {
-      OPENSSL_cleanse(key, sizeof(key));
+      dvkWipe(key, sizeof(key));
       DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Expected string for ID[1]"));
       return DVK_ERR_TYPE_CHECK;
     }
     uint8_t hash[16];
     size_t idLength = values->idState == ZPSEC_ID_PRESENT && values->id ? values->idLength : 0;
     if (!md5Of({{kPadding, 32}, {values->id, idLength}}, hash)) {
-      OPENSSL_cleanse(key, sizeof(key));
+      dvkWipe(key, sizeof(key));
       return md5Failed();
     }
     for (int i = 0; i < 20; ++i) rc4Pass(key, keyLength, static_cast<uint8_t>(i), hash, 16);
@@ -236,7 +235,7 @@ int zpSecurityComputeUValues(ZPSecurity* security, uint8_t* outU, const ZPEncryp
     zpRC4Crypt(&rc4, outU, 32);
     zpRC4Clear(&rc4);
   }
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   return 0;
 }
 
@@ -259,7 +258,7 @@ int zpSecurityCheckUserR4(ZPSecurity* security, const ZPEncryptValues* values,
   int status = zpSecurityComputeUValues(security, u, values, password, length);
   if (status) return status;
   bool equal = zpSecEqual(u, values->U, compared);
-  OPENSSL_cleanse(u, sizeof(u));
+  dvkWipe(u, sizeof(u));
   if (!equal) {
     DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Invalid user password"));
     return DVK_ERR_MISMATCH;
@@ -279,17 +278,17 @@ int zpSecurityOwnerKey(ZPSecurity* security, const ichar* password, int64_t leng
   uint8_t bytes[32], padded[32], digest[16];
   size_t n = convertiPassword2PDFDocEnc(password, length, bytes);
   zpPadPassword(bytes, n, padded);
-  OPENSSL_cleanse(bytes, sizeof(bytes));
+  dvkWipe(bytes, sizeof(bytes));
   bool ok = md5Of({{padded, 32}}, digest);
-  OPENSSL_cleanse(padded, sizeof(padded));
+  dvkWipe(padded, sizeof(padded));
   if (ok && (security->revision == 3 || security->revision == 4))
     for (int i = 0; i < 50 && ok; ++i) ok = md5Of({{digest, 16}}, digest);
   if (!ok) {
-    OPENSSL_cleanse(digest, sizeof(digest));
+    dvkWipe(digest, sizeof(digest));
     return md5Failed();
   }
   std::memcpy(key, digest, 16);
-  OPENSSL_cleanse(digest, sizeof(digest));
+  dvkWipe(digest, sizeof(digest));
   return 0;
 }
 
@@ -312,7 +311,7 @@ int zpSecurityCheckOwnerR4(ZPSecurity* security, const ZPEncryptValues* values,
   } else {
     for (int i = 19; i >= 0; --i) rc4Pass(key, keyLength, static_cast<uint8_t>(i), user, 32);
   }
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   ichar userText[33];
   for (int i = 0; i < 32; ++i) userText[i] = user[i];
   userText[32] = 0;
@@ -325,8 +324,8 @@ int zpSecurityCheckOwnerR4(ZPSecurity* security, const ZPEncryptValues* values,
     userText[n] = 0;
     zpSecuritySetUserPassword(security, userText, static_cast<int64_t>(n));
   }
-  OPENSSL_cleanse(user, sizeof(user));
-  OPENSSL_cleanse(userText, sizeof(userText));
+  dvkWipe(user, sizeof(user));
+  dvkWipe(userText, sizeof(userText));
   return status;
 }
 
@@ -342,12 +341,12 @@ int zpSecurityComputeO(ZPSecurity* security, uint8_t* outO) {
   uint8_t bytes[32];
   size_t n = convertiPassword2PDFDocEnc(security->userPassword, security->userPasswordLength, bytes);
   zpPadPassword(bytes, n, outO);
-  OPENSSL_cleanse(bytes, sizeof(bytes));
+  dvkWipe(bytes, sizeof(bytes));
   int keyLength = r4KeyLength(security);
   rc4Pass(key, keyLength, 0, outO, 32);
   if (security->revision >= 3)
     for (int i = 1; i <= 19; ++i) rc4Pass(key, keyLength, static_cast<uint8_t>(i), outO, 32);
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   return 0;
 }
 
@@ -463,7 +462,7 @@ int zpSecObjectKeyRC4(ZPRC4State* rc4State, const uint8_t* fileKey, int keyLengt
   uint8_t key[16];
   if (!md5Of({{fileKey, static_cast<size_t>(keyLength)}, {numbers, 5}}, key)) return md5Failed();
   int status = zpRC4Init(rc4State, key, static_cast<size_t>(std::min(keyLength + 5, 16)));
-  OPENSSL_cleanse(key, sizeof(key));
+  dvkWipe(key, sizeof(key));
   return status;
 }
 
@@ -504,7 +503,7 @@ int aesDecrypt(const uint8_t* key, int keyLength, uint8_t* data, size_t length) 
   }
   cipher.decrypt(data + 16, scratch, cipherLength, ZPAES_MODE_CBC);
   std::memcpy(data, scratch, cipherLength);
-  OPENSSL_cleanse(scratch, cipherLength);
+  dvkWipe(scratch, cipherLength);
   free(scratch);
   return 0;
 }
@@ -533,7 +532,7 @@ int zpSecDecryptString(ZPSecurity* security, uint8_t* bytes, uint64_t* length,
       useKey = key;
     }
     int status = aesDecrypt(useKey, keyLength, bytes, *length);
-    OPENSSL_cleanse(key, sizeof(key));
+    dvkWipe(key, sizeof(key));
     if (status) return status;
     uint64_t plain = (*length - 16) & ~static_cast<uint64_t>(15);
     if (plain > 0 && bytes[plain - 1] <= plain) plain -= bytes[plain - 1];
@@ -554,7 +553,7 @@ int zpSecStreamDecryptPrepare(ZPSecurity* security, ZPName* cryptFilter, uint32_
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpSecStreamDecryptPrepare");
     return DVK_ERR_INVALID_ARG;
   }
-  OPENSSL_cleanse(out, sizeof(*out));
+  dvkWipe(out, sizeof(*out));
   if (!security) return 0;
   const ZPCryptFilter* filter = zpCryptFilterFind(security, cryptFilter);
   switch (filter->method) {
@@ -583,5 +582,5 @@ int zpSecStreamDecryptPrepare(ZPSecurity* security, ZPName* cryptFilter, uint32_
 }
 
 void zpSecStreamDecryptClear(ZPSecStreamDecrypt* plan) {
-  if (plan) OPENSSL_cleanse(plan, sizeof(*plan));
+  if (plan) dvkWipe(plan, sizeof(*plan));
 }

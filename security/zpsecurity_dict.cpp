@@ -2,8 +2,6 @@
 // entries and crypt filters, the set-up of the open-side record, and the checks by dictionary.
 #include "security/zpsecurity.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>

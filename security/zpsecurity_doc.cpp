@@ -2,12 +2,11 @@
 // reader with the thread's passwords, string decryption for the tokenizer, and the encryption level.
 #include "security/zpsecurity.h"
 
-#include <openssl/crypto.h>
-
 #include "document/zpdoc.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
 
 ZPSecurity* zpDocGetSecurity(ZPDoc* doc, int saveSide) {
   if (!doc) return nullptr;
@@ -24,7 +23,7 @@ int zpDecryptSetup(ZPDoc* doc, ZPDict* trailer, ZPDict* encryptDict) {
                                       &passwords);
   if (passwords.ownerChanged) zpSetOwnerPassword(passwords.owner, passwords.ownerLength);
   if (passwords.userChanged) zpSetUserPassword(passwords.user, passwords.userLength);
-  OPENSSL_cleanse(&passwords, sizeof(passwords));
+  dvkWipe(&passwords, sizeof(passwords));
   return status;
 }
 

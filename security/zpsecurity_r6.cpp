@@ -2,7 +2,6 @@
 // user, owner and permissions checks.
 #include "security/zpsecurity.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unicode/usprep.h>
 #include <unicode/ustring.h>
@@ -95,11 +94,11 @@ int hash2B(const uint8_t* password, size_t passwordLength, const uint8_t* userKe
   }
   EVP_CIPHER_CTX_free(ctx);
   if (k1) {
-    OPENSSL_cleanse(k1, 64 * maxUnit);
+    dvkWipe(k1, 64 * maxUnit);
     free(k1);
   }
   if (e) {
-    OPENSSL_cleanse(e, 64 * maxUnit);
+    dvkWipe(e, 64 * maxUnit);
     free(e);
   }
   return status;
@@ -141,8 +140,8 @@ int checkUserR6(ZPSecurity* security, const ZPEncryptValues* values, const ichar
   } else if ((status = decryptFileKey(security, hash, values->UE)) == 0) {
     status = zpSecurityCheckPermsValues(security, values);
   }
-  OPENSSL_cleanse(prepared, sizeof(prepared));
-  OPENSSL_cleanse(hash, sizeof(hash));
+  dvkWipe(prepared, sizeof(prepared));
+  dvkWipe(hash, sizeof(hash));
   return status;
 }
 
@@ -181,8 +180,8 @@ int checkOwnerR6(ZPSecurity* security, const ZPEncryptValues* values, const icha
   } else if ((status = decryptFileKey(security, hash, values->OE)) == 0) {
     status = zpSecurityCheckPermsValues(security, values);
   }
-  OPENSSL_cleanse(prepared, sizeof(prepared));
-  OPENSSL_cleanse(hash, sizeof(hash));
+  dvkWipe(prepared, sizeof(prepared));
+  dvkWipe(hash, sizeof(hash));
   if (!mismatch) return status;
   // An empty owner password stands for the user password when the record knows it.
   if (!retried && (!password || length <= 0) && security->userPasswordLength > 0) {
@@ -190,7 +189,7 @@ int checkOwnerR6(ZPSecurity* security, const ZPEncryptValues* values, const icha
     int64_t userLength = std::min<int64_t>(security->userPasswordLength, ZPSEC_PASSWORD_UNITS - 1);
     std::memcpy(user, security->userPassword, static_cast<size_t>(userLength) * sizeof(ichar));
     status = checkOwnerR6(security, values, user, userLength, true);
-    OPENSSL_cleanse(user, sizeof(user));
+    dvkWipe(user, sizeof(user));
     return status;
   }
   DVKERR(DVK_ERR_MISMATCH, "%s", zpGStrTr("Invalid owner password"));
@@ -238,7 +237,7 @@ int zpPreparePassword(const ichar* password, int64_t length, uint8_t* out, size_
   usprep_close(profile);
   if (U_FAILURE(error)) {
     if (prepared) {
-      OPENSSL_cleanse(prepared, (static_cast<size_t>(needed) + 1) * sizeof(UChar));
+      dvkWipe(prepared, (static_cast<size_t>(needed) + 1) * sizeof(UChar));
       free(prepared);
     }
     return prepareFailed();
@@ -251,18 +250,18 @@ int zpPreparePassword(const ichar* password, int64_t length, uint8_t* out, size_
   error = U_ZERO_ERROR;
   if (units > 0) u_strToUTF8(utf8, sizeof(utf8), &bytes, prepared, units, &error);
   if (prepared) {
-    OPENSSL_cleanse(prepared, (static_cast<size_t>(needed) + 1) * sizeof(UChar));
+    dvkWipe(prepared, (static_cast<size_t>(needed) + 1) * sizeof(UChar));
     free(prepared);
   }
   if (U_FAILURE(error)) {
-    OPENSSL_cleanse(utf8, sizeof(utf8));
+    dvkWipe(utf8, sizeof(utf8));
     return prepareFailed();
   }
   size_t n = std::min<size_t>(static_cast<size_t>(bytes), kPreparedMax);
   std::memcpy(out, utf8, n);
   out[n] = 0;
   *outLength = n;
-  OPENSSL_cleanse(utf8, sizeof(utf8));
+  dvkWipe(utf8, sizeof(utf8));
   return 0;
 }
 
@@ -287,7 +286,7 @@ int zpHashPassword6(const uint8_t* password, size_t passwordLength, const uint8_
     status = hash2B(password, passwordLength, userKey, k);
   }
   if (status == 0) std::memcpy(out32, k, 32);
-  OPENSSL_cleanse(k, sizeof(k));
+  dvkWipe(k, sizeof(k));
   return status;
 }
 
@@ -324,7 +323,7 @@ int zpSecurityCheckPermsValues(ZPSecurity* security, const ZPEncryptValues* valu
       security->permissions = values->P;
     }
   }
-  OPENSSL_cleanse(block, sizeof(block));
+  dvkWipe(block, sizeof(block));
   return status;
 }
 
