@@ -222,3 +222,16 @@ TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   EXPECT_NE(picture.err.find("libMagickWand"), std::string::npos);
   EXPECT_EQ(qpdfPages(dir.file("pic.pdf")), 4);
 }
+
+// Neither libcrypto nor ICU is loaded to read a plain file; an encrypted one opens libcrypto.
+TEST_F(TvtoolCli, CipherAndUnicodeLibrariesAreLoadedOnlyWhenNeeded) {
+  Outcome plain = tv(dir, "text a.pdf", "LD_DEBUG=files");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("calling init:"), std::string::npos) << "no loader trace";
+  EXPECT_EQ(plain.err.find("libcrypto"), std::string::npos);
+  EXPECT_EQ(plain.err.find("libicuuc"), std::string::npos);
+  Outcome encrypted = tv(dir, "info enc.pdf --password user", "LD_DEBUG=files");
+  EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+  EXPECT_NE(encrypted.err.find("libcrypto"), std::string::npos);
+  EXPECT_NE(encrypted.out.find("pages: 3"), std::string::npos) << encrypted.out;
+}
