@@ -49,15 +49,28 @@ int putText(FILE* file, const std::string& text) {
   return fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : zpContentWriteFailed();
 }
 
-// A number as written, and the value a reader gets back from that text.
-const char* numberText(double x, const char* format, double* asRead) {
-  const char* text = dvkFloatToStrFmt(x, format);
-  if (asRead) {
-    double v = 0;
-    auto r = std::from_chars(text, text + strlen(text), v);
-    *asRead = r.ec == std::errc() ? v : x;
+// A number as written with at most precision decimals, and the value a reader gets back from it.
+struct Fixed {
+  char text[64];
+  size_t length;
+  double asRead;
+};
+
+Fixed fixed(double x, int precision) {
+  Fixed f{};
+  f.length = dvkFixedToChars(f.text, sizeof f.text, x, precision);
+  if (f.length == 0) {
+    // Not finite, or too long for plain digits: the general formatter's fallbacks decide.
+    char format[8] = {'%', '.', static_cast<char>('0' + precision), 'f', 0};
+    const char* text = dvkFloatToStrFmt(x, format);
+    f.length = std::min(strlen(text), sizeof f.text - 1);
+    std::memcpy(f.text, text, f.length);
+    f.text[f.length] = 0;
   }
-  return text;
+  double v = 0;
+  auto r = std::from_chars(f.text, f.text + f.length, v);
+  f.asRead = r.ec == std::errc() ? v : x;
+  return f;
 }
 
 ZPText* textOf(ZPVisual* v) { return zpVisualAsText(v); }
@@ -101,17 +114,45 @@ ZPMatrix inverseOf(const ZPMatrix& m) {
 }
 
 // Position of a page-space point along the writing direction, in thousandths of the run's text
-// space.
+// space (in float, as zpMatrixTransform maps it).
 double along(const ZPMatrix* inverse, ZPPoint p, bool isVertical) {
-  float x = 0, y = 0;
-  zpMatrixTransform(&x, &y, inverse, p.x, p.y);
-  return (isVertical ? y : x) * 1000.0;
+  const ZPMatrix& m = *inverse;
+  float v = isVertical ? m.b * p.x + m.d * p.y + m.f : m.a * p.x + m.c * p.y + m.e;
+  return v * 1000.0;
 }
 
-// The actual gap between glyph i's end and glyph i + 1's start.
-double actualGap(const ZPCharArray* run, uint64_t i, const ZPMatrix* inverse, bool isVertical) {
-  return along(inverse, zpCharGetStart(&run->chars[i + 1]), isVertical) -
-         along(inverse, zpCharGetEnd(&run->chars[i]), isVertical);
+// The actual gaps of the run: element i lies between glyph i's end and glyph i + 1's start. The
+// vector is the caller's, reused from run to run.
+void actualGaps(const ZPCharArray* run, const ZPMatrix* inverse, bool isVertical, std::vector<double>& gaps) {
+  gaps.clear();
+  if (run->count < 2) return;
+  gaps.reserve(run->count - 1);
+  double end = along(inverse, zpCharGetEnd(&run->chars[0]), isVertical);
+  for (uint64_t i = 1; i < run->count; i++) {
+    gaps.push_back(along(inverse, zpCharGetStart(&run->chars[i]), isVertical) - end);
+    end = along(inverse, zpCharGetEnd(&run->chars[i]), isVertical);
+  }
+}
+
+// The gap adjustment most neighbours share (see computeCommonTc), from the run's actual gaps.
+int commonGapAdjust(const std::vector<double>& gaps, double expected, float* outAdjust) {
+  struct Bucket {
+    double value;
+    int count;
+  };
+  std::vector<Bucket> buckets;
+  for (double gap : gaps) {
+    double d = expected - gap;
+    auto it = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) { return near(b.value, d, 0.01); });
+    if (it != buckets.end()) it->count++;
+    else buckets.push_back({d, 1});
+  }
+  const Bucket* best = nullptr;
+  for (const Bucket& b : buckets)
+    if (b.count > 1 && (!best || b.count > best->count)) best = &b;
+  if (!best || best->value == -1) return DVK_ERR_CANCEL;
+  if (outAdjust) *outAdjust = static_cast<float>(best->value);
+  return 0;
 }
 
 // Calls emit for value, split into parts of at most 32767 in PDF/A mode.
@@ -128,14 +169,14 @@ int splitNumber(double value, Emit emit) {
   return emit(value);
 }
 
-// The codes of a string as a content-stream string: hexadecimal when marked so, else a literal
-// string with the delimiters escaped.
-void appendString(std::string& out, const ZPString* s) {
+// The bytes of a string as a content-stream string: hexadecimal when asked, else a literal string
+// with the delimiters escaped.
+void appendString(std::string& out, const uint8_t* bytes, size_t n, bool hex) {
   static const char kHex[] = "0123456789abcdef";
-  if (s->hex) {
+  if (hex) {
     out += '<';
-    for (uint64_t i = 0; i < s->length; i++) {
-      auto b = static_cast<uint8_t>(s->bytes[i]);
+    for (size_t i = 0; i < n; i++) {
+      uint8_t b = bytes[i];
       out += kHex[b >> 4];
       out += kHex[b & 15];
     }
@@ -143,8 +184,8 @@ void appendString(std::string& out, const ZPString* s) {
     return;
   }
   out += '(';
-  for (uint64_t i = 0; i < s->length; i++) {
-    auto b = static_cast<uint8_t>(s->bytes[i]);
+  for (size_t i = 0; i < n; i++) {
+    uint8_t b = bytes[i];
     if (b == '(' || b == ')' || b == '\\') {
       out += '\\';
       out += static_cast<char>(b);
@@ -193,15 +234,17 @@ bool finiteMatrix(const ZPMatrix& m) {
          std::isfinite(m.f);
 }
 
-// Leaves in the run only glyphs the font draws, as codes of the font: markers that draw nothing
-// are dropped, and text typed as Unicode values is turned into the font's codes. 0, or 3 for a
-// character the font cannot show.
+// Leaves in the run, in place, only glyphs the font draws, as codes of the font: entries never
+// placed (as zpCharArrayFromCodes leaves them out) and markers that draw nothing are dropped, and
+// text typed as Unicode values is turned into the font's codes. 0, or 3 for a character the font
+// cannot show.
 int runToFontCodes(ZPText* t, ZPCharArray* run) {
   uint64_t kept = 0;
   bool unicode = (t->flags & ZPTEXT_UNICODE) != 0;
   for (uint64_t i = 0; i < run->count; i++) {
-    ZPChar c = run->chars[i];
-    if (c.code == ZPTEXT_BLANK || c.code == ZPTEXT_BREAK_MARKER) continue;
+    const ZPChar& c = run->chars[i];
+    if (c.code == ZPTEXT_BLANK || c.code == ZPTEXT_BREAK_MARKER || zpCharIsUnset(&c)) continue;
+    uint16_t fontCode = c.code;
     if (unicode) {
       // A font without a program to ask takes its encoding's first candidate.
       int32_t code = zpFontUnicodeToCode(t->font, static_cast<ichar>(c.code), 0);
@@ -213,9 +256,11 @@ int runToFontCodes(ZPText* t, ZPCharArray* run) {
         DVKERR(DVK_ERR_NO_SUCH_OBJECT, "character U+%04X not in font", static_cast<unsigned>(c.code));
         return DVK_ERR_NO_SUCH_OBJECT;
       }
-      c.code = static_cast<uint16_t>(code);
+      fontCode = static_cast<uint16_t>(code);
     }
-    run->chars[kept++] = c;
+    // Copied whole, then the code set: a copy through a changed local would stall on its store.
+    if (kept != i) run->chars[kept] = c;
+    run->chars[kept++].code = fontCode;
   }
   run->count = kept;
   return 0;
@@ -338,26 +383,34 @@ int computeCommonTc(ZPVisual* v, const ZPCharArray* run, const ZPMatrix* inverse
   if (outAdjust) *outAdjust = 0;
   ZPText* t = textOf(v);
   if (!t || !run || !inverse || run->count < 2 || !t->font) return DVK_ERR_CANCEL;
-  bool isVertical = vertical(t->font);
   double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
-  struct Bucket {
-    double value;
-    int count;
-  };
-  std::vector<Bucket> buckets;
-  for (uint64_t i = 0; i + 1 < run->count; i++) {
-    double d = expected - actualGap(run, i, inverse, isVertical);
-    auto it = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) { return near(b.value, d, 0.01); });
-    if (it != buckets.end()) it->count++;
-    else buckets.push_back({d, 1});
-  }
-  const Bucket* best = nullptr;
-  for (const Bucket& b : buckets)
-    if (b.count > 1 && (!best || b.count > best->count)) best = &b;
-  if (!best || best->value == -1) return DVK_ERR_CANCEL;
-  if (outAdjust) *outAdjust = static_cast<float>(best->value);
-  return 0;
+  std::vector<double> gaps;
+  actualGaps(run, inverse, vertical(t->font), gaps);
+  return commonGapAdjust(gaps, expected, outAdjust);
 }
+
+namespace {
+
+// The bytes that show the placed glyphs in the font (replacing those in bytes); true when one of
+// them takes two bytes, so that the string is written in hexadecimal.
+bool codeBytes(ZPFont* font, const ZPChar* glyphs, int64_t count, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  bool twoByte = false;
+  // Only a CID font has codes of two bytes below 256: a simple font's codes are asked nothing.
+  bool cid = font && (zpFontGetKind(font) & ZPFONT_KIND_CID);
+  for (int64_t i = 0; i < count; i++) {
+    const ZPChar& c = glyphs[i];
+    if (zpCharIsUnset(&c)) continue;
+    if (c.code > 0xff || (cid && codeLength(font, c.code) == 2)) {
+      twoByte = true;
+      bytes.push_back(static_cast<uint8_t>(c.code >> 8));
+    }
+    bytes.push_back(static_cast<uint8_t>(c.code & 0xff));
+  }
+  return twoByte;
+}
+
+}  // namespace
 
 ZPString* zpCharStringToZPString(ZPFont* font, const ZPChar* glyphs, int64_t count, DVKChain* pool) {
   if (count < 0 || (count > 0 && !glyphs)) {
@@ -365,17 +418,7 @@ ZPString* zpCharStringToZPString(ZPFont* font, const ZPChar* glyphs, int64_t cou
     return nullptr;
   }
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(count) * 2);
-  bool twoByte = false;
-  for (int64_t i = 0; i < count; i++) {
-    const ZPChar& c = glyphs[i];
-    if (zpCharIsUnset(&c)) continue;
-    if (codeLength(font, c.code) == 2) {
-      twoByte = true;
-      bytes.push_back(static_cast<uint8_t>(c.code >> 8));
-    }
-    bytes.push_back(static_cast<uint8_t>(c.code & 0xff));
-  }
+  bool twoByte = codeBytes(font, glyphs, count, bytes);
   ZPString* s = zpStringCreate(pool, bytes.data(), bytes.size());
   if (!s) {
     DVKERR(DVK_ERR_NO_MEMORY, "zpCharStringToZPString");
@@ -399,10 +442,11 @@ int zpTJArrayAppendNumber(ZPArray* array, double value) {
 
 namespace {
 
-// The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart.
-int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inverse, double charGap) {
-  bool isVertical = vertical(t->font);
+// The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart; gaps are the
+// run's actual gaps.
+int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap) {
   std::string out = "\n[";
+  std::vector<uint8_t> bytes;  // the codes of one string
   uint64_t from = 0;
   // What the numbers written so far (or left out as too small) leave a glyph short of where the
   // reader placed it is carried to the next number, so that rounding never adds up along a run.
@@ -412,7 +456,7 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inver
   for (uint64_t i = 0; i < run->count; i++) {
     double number = 0;
     bool last = i + 1 == run->count;
-    if (!last) number = charGap - actualGap(run, i, inverse, isVertical);
+    if (!last) number = charGap - gaps[i];
     if (!std::isfinite(number)) number = 0;
     number += carry;
     carry = 0;
@@ -420,17 +464,15 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const ZPMatrix* inver
       carry = number;
       continue;
     }
-    ZPString* s = zpCharStringToZPString(t->font, run->chars + from, static_cast<int64_t>(i + 1 - from), nullptr);
-    if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    appendString(out, s);
-    free(s);
+    bool hex = codeBytes(t->font, run->chars + from, static_cast<int64_t>(i + 1 - from), bytes);
+    appendString(out, bytes.data(), bytes.size(), hex);
     from = i + 1;
     if (!last) {
       carry = number;
       splitNumber(number, [&](double part) {
-        double asRead = part;
-        out += numberText(std::floor(part * 100.0 + 1e-6) / 100.0, "%.2f", &asRead);
-        carry -= asRead;
+        Fixed written = fixed(std::floor(part * 100.0 + 1e-6) / 100.0, 2);
+        out.append(written.text, written.length);
+        carry -= written.asRead;
         return 0;
       });
     }
@@ -450,7 +492,9 @@ int zpTextWriteTJ(ZPPage* page, ZPVisual* v, const ZPCharArray* run, FILE* file,
   }
   // Without a writer state the gaps are measured against the character's own spacing.
   double gap = t->fontSize == 0 ? 0 : t->charSpacing / t->fontSize * 1000.0;
-  return writeTJ(t, run, file, inverse, gap);
+  std::vector<double> gaps;
+  actualGaps(run, inverse, vertical(t->font), gaps);
+  return writeTJ(t, run, file, gaps, gap);
 }
 
 // ---- State operators ------------------------------------------------------------------------------
@@ -542,6 +586,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   }
   bool btPending = true;
   ZPText* previous = nullptr;  // the last character written in the open BT block
+  std::vector<double> gaps;    // the actual gaps of the run being written
   ZPVisual* v = first;
   ZPVisual* lastWritten = first;
   int rc = 0;
@@ -565,11 +610,8 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         btPending = true;
         previous = nullptr;
       }
-      ZPCharArray* codes = nullptr;
-      ZPVisual* after = zpTextCheckForCombinationAndCombine(page, v, &codes);
-      if (!codes) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-      ZPCharArray* run = zpCharArrayFromCodes(codes);
-      free(codes);
+      ZPCharArray* run = nullptr;
+      ZPVisual* after = zpTextCheckForCombinationAndCombine(page, v, &run);
       if (!run) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
@@ -640,37 +682,37 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         }
         state->writerTextBytes[0] = clipped;
       }
-      const ZPMatrix& m = t->matrix;
-      if ((rc = zpContentPrintf(file, "\n%s", dvkFloatToStrFmt(m.a, "%.5f"))) || (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.b, "%.5f"))) ||
-          (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.c, "%.5f"))) || (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.d, "%.5f"))) ||
-          (rc = zpContentPrintf(file, " %s", dvkFloatToStrFmt(m.e, "%.4f"))) || (rc = zpContentPrintf(file, " %s Tm", dvkFloatToStrFmt(m.f, "%.4f"))))
-        return finish(rc);
       // The matrix as a reader gets it back measures the gaps.
-      ZPMatrix written{};
+      const ZPMatrix& m = t->matrix;
       const float* src[6] = {&m.a, &m.b, &m.c, &m.d, &m.e, &m.f};
+      ZPMatrix written{};
       float* dst[6] = {&written.a, &written.b, &written.c, &written.d, &written.e, &written.f};
+      std::string tm = "\n";
       for (int k = 0; k < 6; k++) {
-        double asRead = 0;
-        numberText(*src[k], k < 4 ? "%.5f" : "%.4f", &asRead);
-        *dst[k] = static_cast<float>(asRead);
+        Fixed number = fixed(*src[k], k < 4 ? 5 : 4);
+        tm.append(number.text, number.length);
+        tm += k < 5 ? " " : " Tm";
+        *dst[k] = static_cast<float>(number.asRead);
       }
+      if ((rc = putText(file, tm))) return finish(rc);
       ZPMatrix inverse = inverseOf(written);
+      actualGaps(run, &inverse, vertical(t->font), gaps);
 
       // Character spacing: the gap most neighbours share, so that most strings need no numbers. It
       // spaces vertical text along its downward advance as it spaces horizontal text along its own.
       double tc = state->charSpacing;
       float adjust = 0;
-      if (computeCommonTc(v, run, &inverse, &adjust) == 0)
-        numberText((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, "%.5f", &tc);
+      double expected = t->fontSize != 0 ? t->charSpacing / t->fontSize * 1000.0 : 0;
+      if (run->count >= 2 && commonGapAdjust(gaps, expected, &adjust) == 0)
+        tc = fixed((t->fontSize != 0 ? t->charSpacing / t->fontSize : 0) - adjust / 1000.0, 5).asRead;
       if (tc != state->charSpacing) {
-        double asRead = 0;
-        const char* text = numberText(tc, "%.5f", &asRead);
-        state->charSpacing = static_cast<float>(asRead);
-        if ((rc = zpContentPrintf(file, "\n%s Tc", text))) return finish(rc);
+        Fixed number = fixed(tc, 5);
+        state->charSpacing = static_cast<float>(number.asRead);
+        if ((rc = zpContentPrintf(file, "\n%s Tc", number.text))) return finish(rc);
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
-      if ((rc = writeTJ(t, run, file, &inverse, double(state->charSpacing) * 1000.0))) return finish(rc);
+      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0))) return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }

@@ -609,6 +609,9 @@ ZPFeed* fileReopen(ZPFeed* feed, ZPStream* /*stream*/) {
   return copy;
 }
 
+// A closed file feed on [start, start + size) of the file at path, fileSize bytes long.
+ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileSize);
+
 }  // namespace
 
 ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size) {
@@ -632,10 +635,22 @@ ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size) {
     return nullptr;
   }
   close(fd);
-  if (size < 0) {
-    int64_t fileSize = static_cast<int64_t>(st.st_size);
-    size = fileSize > start ? fileSize - start : 0;
+  return newFileFeed(path, start, size, static_cast<int64_t>(st.st_size));
+}
+
+ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size) {
+  ZPFileFeed* other = asFile(file);
+  if (!other || start < 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpFileFeedCreateBeside");
+    return nullptr;
   }
+  return newFileFeed(other->path, start, size, other->fileSize);
+}
+
+namespace {
+
+ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileSize) {
+  if (size < 0) size = fileSize > start ? fileSize - start : 0;
   auto* f = static_cast<ZPFileFeed*>(dvkMalloc(sizeof(ZPFileFeed), "File feed"));
   if (!f) return nullptr;
   std::memset(f, 0, sizeof(*f));
@@ -659,9 +674,11 @@ ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size) {
   f->header.size = size;
   f->header.start = start;
   f->header.ended = 1;  // closed until the first reset
-  f->fileSize = static_cast<int64_t>(st.st_size);
+  f->fileSize = fileSize;
   return &f->header;
 }
+
+}  // namespace
 
 const char* zpFileFeedGetPath(ZPFeed* feed) {
   ZPFileFeed* f = asFile(feed);

@@ -107,6 +107,11 @@ ZPFeed* zpFeedCreateForKind(int kind, const char* path, int64_t start, int64_t s
 // NULL with error 5 "'%s': %s" when the file cannot be opened, 4 when memory runs out, 24 for a
 // NULL path or a negative start.
 ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
+// A feed on the bytes [start, start + size) of the file that the file feed `file` reads (a
+// document's stream in its document's file). The file is not opened until the first reset: file
+// already proved that it can be read. NULL with error 24 when file is not a file feed, 4 when
+// memory runs out.
+ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size);
 // The path the feed reads (its own copy); NULL for another kind of feed.
 const char* zpFileFeedGetPath(ZPFeed* feed);
 // The file is deleted when the feed is freed (a temporary file). Nothing for other feeds.

@@ -448,6 +448,10 @@ ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateP
 namespace {
 
 constexpr size_t kDeflateChunk = 32768;
+// zlib's look-ahead (MIN_LOOKAHEAD): a window this much larger than the data holds all of it.
+constexpr size_t kLookahead = 262;
+// Above this the data is compressed chunk by chunk (zlib counts in 32-bit units).
+constexpr size_t kOneCallLimit = size_t(1) << 30;
 
 struct MemorySource {
   const uint8_t* bytes;
@@ -544,6 +548,49 @@ int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpFlateCompress: %s", !out ? "no output buffer" : "no input");
     return DVK_ERR_INVALID_ARG;
   }
-  MemorySource source{static_cast<const uint8_t*>(in), n, out};
-  return zpFlateCompressStream(readMemory, appendToBuffer, &source, level, nullptr, nullptr);
+  if (level < -1 || level > 9 || n > kOneCallLimit) {
+    MemorySource source{static_cast<const uint8_t*>(in), n, out};
+    return zpFlateCompressStream(readMemory, appendToBuffer, &source, level, nullptr, nullptr);
+  }
+  // Bytes in memory are compressed in one call, straight into the buffer, with a window and hash
+  // table no larger than the data needs: zlib then neither clears nor faults in its full tables
+  // for each of the small streams a save writes (page contents above all). The window still
+  // covers the whole of the data, so no match is lost.
+  int windowBits = 9;
+  while (windowBits < 15 && (size_t(1) << windowBits) < n + kLookahead) windowBits++;
+  int memLevel = windowBits - 7;  // hash bits = window bits, zlib's default ratio
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompress");
+    return DVK_ERR_NO_MEMORY;
+  }
+  int64_t before = out->length;
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(in));
+  z.avail_in = static_cast<uInt>(n);
+  // zlib's bound, with room for the few bytes it can miss for stored blocks; should the output still
+  // not fit, the buffer grows and deflate goes on.
+  uLong room = deflateBound(&z, static_cast<uLong>(n)) + 64;
+  int zr = Z_OK;
+  int rc = 0;
+  while (zr == Z_OK) {
+    int64_t used = out->length - before;
+    if (!dvkBufferReserve(out, room)) {
+      rc = DVK_ERR_NO_MEMORY;
+      break;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out->data + before + used);
+    z.avail_out = static_cast<uInt>(room);
+    zr = deflate(&z, Z_FINISH);
+    if (zr == Z_BUF_ERROR && z.avail_out == 0) zr = Z_OK;  // full: more room
+    out->length = before + static_cast<int64_t>(z.total_out);
+    room = uLong(1) << 16;
+  }
+  deflateEnd(&z);
+  if (rc || zr != Z_STREAM_END) {
+    out->length = before;
+    if (rc) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompress");
+    else DVKERR(DVK_ERR_INTERNAL, "%s", "zpFlateCompress: deflate failed");
+    return rc ? rc : DVK_ERR_INTERNAL;
+  }
+  return 0;
 }

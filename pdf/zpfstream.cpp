@@ -369,7 +369,9 @@ int zpStreamOpenFile(ZPDoc* doc, ZPStream* stream, const char* path) {
   ZPFeed* docFeed = doc && doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
   int64_t length = stream->length < 0 ? 0 : stream->length;
   ZPFeed* base = nullptr;
-  if (!docFeed || zpFeedIsFileFeed(docFeed)) {
+  if (!path && docFeed && zpFeedIsFileFeed(docFeed) && zpFileFeedGetPath(docFeed)) {
+    base = zpFileFeedCreateBeside(docFeed, stream->dataOffset, length);
+  } else if (!docFeed || zpFeedIsFileFeed(docFeed)) {
     if (!path) path = docFeed ? zpFileFeedGetPath(docFeed) : doc ? doc->path : nullptr;
     base = zpFeedCreateForKind(ZPFEED_FILE, path, stream->dataOffset, length);
   } else {

@@ -78,6 +78,27 @@ char* nextSlot() {
 
 }  // namespace
 
+size_t dvkFixedToChars(char* out, size_t size, double x, int precision) {
+  if (!out || size == 0) return 0;
+  *out = 0;
+  if (!std::isfinite(x) || precision < 0) return 0;
+  auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) return 0;
+  char* end = result.ptr;
+  if (precision > 0) {
+    while (end[-1] == '0') end--;
+    if (end[-1] == '.') end--;
+  }
+  *end = 0;
+  // Only a sign and zeros left: the value is zero.
+  if (out[0] == '-' && out[1] == '0' && out[2] == 0) {
+    out[0] = '0';
+    out[1] = 0;
+    return 1;
+  }
+  return static_cast<size_t>(end - out);
+}
+
 const char* dvkFloatToStrFmt(double x, const char* format) {
   char* out = nextSlot();
   const size_t size = sizeof dvkGlobalScratch()->numberText[0];
@@ -86,14 +107,7 @@ const char* dvkFloatToStrFmt(double x, const char* format) {
   // exact binary value) without its cost or the locale switch; anything else, or a number too long
   // for the slot, takes printf.
   int precision = std::isfinite(x) ? plainFixedPrecision(format) : -1;
-  if (precision >= 0) {
-    auto result = std::to_chars(out, out + size - 1, x, std::chars_format::fixed, precision);
-    if (result.ec == std::errc()) {
-      *result.ptr = 0;
-      trimNumber(out);
-      return out;
-    }
-  }
+  if (precision >= 0 && dvkFixedToChars(out, size, x, precision)) return out;
   {
     DVKCLocaleScope scope;
     int n = snprintf(out, size, format, x);

@@ -5,6 +5,10 @@
 // Formats x with a printf floating-point format and trims trailing zeros and point; the result lives in
 // one of the thread's 100 number-text slots. An invalid format is replaced by "%.3f".
 const char* dvkFloatToStrFmt(double x, const char* format);
+// x with precision decimals (printf's "%.Nf" digits), trailing zeros and point trimmed, into out
+// (size bytes, NUL-terminated); "-0" is "0". Returns the length, or 0 when x is not finite or the
+// text does not fit (out is then empty).
+size_t dvkFixedToChars(char* out, size_t size, double x, int precision);
 // dvkFloatToStrFmt with the global real format; tiny non-zero values are retried with "%f".
 const char* dvkFloatToStr(double x);
 const char* dvkRealToStr(double x);

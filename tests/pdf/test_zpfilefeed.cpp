@@ -251,6 +251,14 @@ TEST_F(FileFeedTest, ReadsItsRangeByBytesAndByBlocksThenClosesItself) {
   ASSERT_NE(tail, nullptr);
   feeds.push_back(tail);
   EXPECT_EQ(zpFeedGetSize(tail), 10);
+  // A feed beside another reads the same file without opening it first.
+  ZPFeed* beside = zpFileFeedCreateBeside(part, 199990, -1);
+  ASSERT_NE(beside, nullptr);
+  feeds.push_back(beside);
+  EXPECT_STREQ(zpFileFeedGetPath(beside), dir.file("f.bin").c_str());
+  EXPECT_EQ(zpFeedGetSize(beside), 10);
+  ASSERT_EQ(zpFeedReset(beside), 0);
+  EXPECT_EQ(readByBytes(beside), data.substr(199990));
 }
 
 TEST_F(FileFeedTest, SeekTellAndPushBackAcrossBufferBoundaries) {
@@ -325,6 +333,8 @@ TEST_F(FileFeedTest, LinesEmptyFilesAndOpenFailures) {
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OPEN_FAILED);
   EXPECT_EQ(zpFileFeedCreate(nullptr, 0, -1), nullptr);
   EXPECT_EQ(zpFileFeedCreate(missing.c_str(), -1, 5), nullptr);
+  EXPECT_EQ(zpFileFeedCreateBeside(nullptr, 0, -1), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_INVALID_ARG);
 
   // The file goes away while the feed is closed: the reset reports it with the path.
   ZPFeed* gone = open("abc", 0, -1, "gone.bin");
