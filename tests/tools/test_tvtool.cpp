@@ -223,7 +223,8 @@ TEST_F(TvtoolCli, PictureLibraryIsLoadedOnlyForPictures) {
   EXPECT_EQ(qpdfPages(dir.file("pic.pdf")), 4);
 }
 
-// Neither libcrypto nor ICU is loaded to read a plain file; an encrypted one opens libcrypto.
+// Neither libcrypto nor ICU is loaded to read a plain file; an encrypted one opens libcrypto, and
+// one of AES-256 ICU too, which prepares its password (here one beyond ASCII).
 TEST_F(TvtoolCli, CipherAndUnicodeLibrariesAreLoadedOnlyWhenNeeded) {
   Outcome plain = tv(dir, "text a.pdf", "LD_DEBUG=files");
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -234,4 +235,10 @@ TEST_F(TvtoolCli, CipherAndUnicodeLibrariesAreLoadedOnlyWhenNeeded) {
   EXPECT_EQ(encrypted.status, 0) << encrypted.err;
   EXPECT_NE(encrypted.err.find("libcrypto"), std::string::npos);
   EXPECT_NE(encrypted.out.find("pages: 3"), std::string::npos) << encrypted.out;
+  ASSERT_EQ(run("qpdf --encrypt p\xc3\xa4ss owner 256 -- " + q(dir.file("a.pdf")) + " " + q(dir.file("uenc.pdf"))).status,
+            0);
+  Outcome prepared = tv(dir, "info uenc.pdf --password p\xc3\xa4ss", "LD_DEBUG=files");
+  EXPECT_EQ(prepared.status, 0) << prepared.err;
+  EXPECT_NE(prepared.err.find("libicuuc"), std::string::npos);
+  EXPECT_NE(prepared.out.find("pages: 3"), std::string::npos) << prepared.out;
 }
