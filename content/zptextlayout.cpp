@@ -222,6 +222,12 @@ struct GlyphPen {
 
   double spaced(double x) const { return tfs != 0 ? x / tfs : 0.0; }
 
+  // The point through the matrix, in float as zpMatrixTransform maps it (here inline: it runs for
+  // every glyph's two ends).
+  ZPPoint mapped(float x, float y) const {
+    return ZPPoint{m->a * x + m->c * y + m->e, m->b * x + m->d * y + m->f};
+  }
+
   // Gives the glyph of width w its start and end point and moves the pen past it and spacing.
   void place(ZPChar* c, float w, float spacing) {
     float h = vertical ? vadv : 0;
@@ -236,11 +242,8 @@ struct GlyphPen {
       x = fma * a + spaced(s);
       y = fmd * v;
     }
-    ZPPoint p{}, q{};
-    zpMatrixTransform(&p.x, &p.y, m, float(x), float(y));
-    zpMatrixTransform(&q.x, &q.y, m, float(x + w * fma), float(y + h * fmd));
-    zpCharSetStart(c, p);
-    zpCharSetEnd(c, q);
+    zpCharSetStart(c, mapped(float(x), float(y)));
+    zpCharSetEnd(c, mapped(float(x + w * fma), float(y + h * fmd)));
     a += w;
     s += spacing;
     v += h;

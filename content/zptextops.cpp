@@ -375,6 +375,8 @@ ZPCharArray* adjustText(ZPParseContext* ctx, const ZPCharArray* chars) {
   if (std::fabs(gs->fontSize) < 0.0005f) gs->fontSize = 0.1f;
   double cs = std::trunc(double(gs->charSpacing) * 1000 / gs->fontSize);
   double ws = std::trunc(double(gs->wordSpacing) * 1000 / gs->fontSize);
+  // Spacing no wider than a space marks no break: most text is left as it is, uncopied.
+  if (cs <= space && cs + ws <= space) return nullptr;
   std::vector<ZPChar> out;
   out.reserve(std::min<uint64_t>(chars->count * 2, kAdjustMax));
   bool inserted = false;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -436,27 +437,37 @@ ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form) {
   if (room > ZP_FORM_CACHE_ITEM) room = ZP_FORM_CACHE_ITEM;
   entry->notKept = true;  // until the data is in
   if (room <= 0 || zpStreamReset(form) != 0) return nullptr;
-  std::vector<char> bytes;
+  // Read into a buffer that doubles as it fills and is never cleared first: most forms are a few
+  // kilobytes, and a page may draw hundreds of them.
+  std::unique_ptr<char, decltype(&free)> bytes(nullptr, &free);
+  int64_t capacity = 0;
   int64_t got = 0;
   bool tooLarge = false;
-  try {
-    for (;;) {
-      bytes.resize(static_cast<size_t>(got) + 65536);
-      int64_t n = zpStreamRead(form, bytes.data() + got, 65536);
-      if (n <= 0) break;
-      got += n;
-      if (got > room) {
+  constexpr int64_t kChunk = 16384;
+  for (;;) {
+    if (capacity - got < kChunk) {
+      int64_t grown = capacity * 2 > got + kChunk ? capacity * 2 : got + kChunk;
+      auto* more = static_cast<char*>(std::realloc(bytes.get(), static_cast<size_t>(grown)));
+      if (!more) {
         tooLarge = true;
         break;
       }
+      bytes.release();
+      bytes.reset(more);
+      capacity = grown;
     }
-  } catch (const std::bad_alloc&) {
-    tooLarge = true;
+    int64_t n = zpStreamRead(form, bytes.get() + got, capacity - got);
+    if (n <= 0) break;
+    got += n;
+    if (got > room) {
+      tooLarge = true;
+      break;
+    }
   }
   // The chain is rewound by whoever reads it next; meanwhile it holds no file open.
   zpStreamReleaseFeeds(form);
   if (tooLarge) return nullptr;
-  ZPString* data = zpStringCreate(nullptr, bytes.data(), static_cast<size_t>(got));
+  ZPString* data = zpStringCreate(nullptr, bytes.get(), static_cast<size_t>(got));
   if (!data) return nullptr;
   entry->data = data;
   entry->notKept = false;
