@@ -455,15 +455,6 @@ void setLineFields(RipPathState* state, RendStruct* rs, ZPVisual* path) {
   state->flatness = scale > 0.0f && std::isfinite(scale) ? flatness * 0.1f / scale : kMinTolerance;
 }
 
-// Places the glyph being made in its character map. The placement reports only through the error
-// record, so a placement that is not there yet stops the glyph rather than drawing it unplaced.
-int placeGlyphMap(RendStruct* rs, RipPathState* state) {
-  dvkErrorClear();
-  ripPlaceGlyph(rs, state);
-  int rc = dvkErrorGetCode();
-  return rc == DVK_ERR_NOT_IN_VERSION || rc == DVK_ERR_NO_MEMORY ? rc : 0;
-}
-
 }  // namespace
 
 RipPathState* ripPathStateInit(RendStruct* rs, ZPVisual*, ZPFont*, RipPathState* state) {
@@ -553,8 +544,9 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   // A dashed stroke is drawn whole by the dash code, whatever its width.
   if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
   // Type 3 glyphs are placed by their own procedure drawing, not here.
+  // A glyph that cannot be placed is not drawn unplaced: the render hears why.
   if (rs->glyphCacheMode) {
-    int rc = placeGlyphMap(rs, state);
+    int rc = ripPlaceGlyph(rs, state);
     if (rc) return rc;
   }
   if (wide && state->lineWidthPx > 1.0f) return ripStrokeWideList(rs, state, colour, points);

@@ -565,17 +565,19 @@ int ripDrawGlyphDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*,
 int ripLoadGlyphOutlineDirect(ZPFont*, ZPVisual*, ZPRawFont*, RendStruct*, ZPFontPath*, int32_t) {
   return dvkErrorNotInVersion("ripLoadGlyphOutlineDirect");
 }
-void ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
-  if (!rs || !state) return;
+int ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
+  if (!rs || !state) {
+    DVKERR(DVK_ERR_INVALID_ARG, "ripPlaceGlyph: no render or path state");
+    return DVK_ERR_INVALID_ARG;
+  }
   RipPoint* points = ripPathPoints(state);
-  if (!points || state->pointCount <= 0) return;
+  if (!points || state->pointCount <= 0) return 0;  // no outline: nothing to place or draw
   // A glyph drawn straight onto the page, or one beyond the stored font's slots, goes to its origin.
   if (rs->glyphDirect || rs->glyphSlot > RIP_GLYPH_SLOTS) {
     RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
-    ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
-    return;
+    return ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
   }
-  ripBuildCharMap(rs, state, points);
+  return ripBuildCharMap(rs, state, points);
 }
 
 int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
@@ -590,9 +592,21 @@ int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
     ripGlyphSlotLendMap(rs->glyph, &rs->storedFont->slots[rs->glyphSlot]);
   return status;
 }
-int ripGlyphHeightCheck(RendStruct*, RipPathState*) {
-  dvkErrorNotInVersion("ripGlyphHeightCheck");
-  return 0;  // no relayout: the glyph is drawn as it is
+int ripGlyphHeightCheck(RendStruct* rs, RipPathState* state) {
+  if (!rs || !state || !rs->glyphCacheMode || rs->glyphDirect || !rs->hinting || !rs->glyph) return 0;
+  RipGlyphSlot* slot = rs->glyph;
+  if (slot->relaidOut || rs->glyphSlot < 0 || rs->glyphSlot >= RIP_GLYPH_SLOTS || state->pointCount <= 0 ||
+      ripMatrixIsSkewed(&state->pageMatrix))
+    return 0;
+  int32_t offsetY = 0;
+  float factor = 1.0f;
+  int action = ripGlyphHeightDecide(slot->zoneTop, slot->zoneBottom, slot->zoneScale, slot->minY, slot->maxY,
+                                    slot->height, &offsetY, &factor);
+  if (action == RIP_GLYPH_HEIGHT_SNAPPED) {
+    slot->offsetY = offsetY;
+    slot->aaOffsetY = roundAway(offsetY / 3.0);
+  }
+  return action == RIP_GLYPH_HEIGHT_RELAYOUT ? 1 : 0;
 }
 
 int ripGlyphRelayout(RendStruct*, RipPathState*) { return dvkErrorNotInVersion("ripGlyphRelayout"); }

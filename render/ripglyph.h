@@ -44,6 +44,12 @@ struct RipGlyphSlot {
   float advance[2];
   float minY, maxY;              // vertical extent before the map was shifted
   uint8_t blank;                 // neither an outline nor a composite
+  // The outline's hinted zone values (glyph units, times 3 under anti-aliasing) and the scale
+  // that turns them into device pixels (the glyph scale y times the y scale): the height check's
+  // input, set with the render's hinting flag when the outline is loaded.
+  int32_t zoneTop, zoneBottom;
+  float zoneScale;
+  uint8_t relaidOut;             // being drawn again at the hinted height
 };
 
 // A glyph: code and position in text space.
@@ -210,11 +216,17 @@ int ripDrawGlyphDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, R
 int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* rawFont, RendStruct* render,
                               ZPFontPath* path, int32_t code);
 // Step 4 on the walked points (device pixels): a glyph drawn directly, or beyond the slots, moves to
-// the render's glyph origin; any other glyph gets its map built in the render's glyph slot.
-void ripPlaceGlyph(RendStruct* render, RipPathState* state);
+// the render's glyph origin; any other glyph gets its map built in the render's glyph slot. 0 when
+// placed or when there is no outline to place (it draws nothing), else the error: a glyph that
+// cannot be placed must not be drawn.
+int ripPlaceGlyph(RendStruct* render, RipPathState* state);
 // Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
 // writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
+// Step 6: 1 when the glyph is to be drawn again at its hinted height (ripGlyphRelayout) instead of
+// as walked, else 0. Only a glyph going into its map with hinting on, under a plain positive scale
+// and not already re-laid out is checked; a drawn height equal to the hinted one moves the slot's
+// offsets to the hinted bottom. Records no error: every case has an answer.
 int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
 // Page renders: the map plotted pixel by pixel at the origin through the render's pixel writers,

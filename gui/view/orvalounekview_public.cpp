@@ -266,9 +266,10 @@ void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
 }
 
 bool COrvaloUnekView::EndTools(bool) {
-  // No text editor, link-text, object-selection, crop or drawing tool exists yet: nothing is
-  // being edited or drawn, so there is nothing to finish.
-  return true;
+  // No text editor, link-text, object-selection, crop or drawing tool exists yet; what a tool
+  // leaves over the page is its rubber band, which goes with it (drawing it again removes it).
+  if (m_overlay) DrawXorRect(*m_overlay);
+  return !m_overlay && !IsTextEditActive();
 }
 
 void COrvaloUnekView::ReleaseDocumentState() {

@@ -205,7 +205,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // After opening, reverting or reloading: tools made anew; page -1 goes to page 0 and scrolls to
   // the origin, another page is gone to with mode as the requested mouse mode.
   void ResetToolsForDocument(int page, int mode);
-  // Ends the tools' work (the text editor too when asked); true when done.
+  // Ends the tools' work (the text editor too when asked) and takes a tool's rubber band away;
+  // true only when no tool work is left (text editing that cannot be left answers false).
   bool EndTools(bool deleteEditor);
   // The document is closing or releasing its contents: tools, layout, visible pages and the
   // renderer are let go, the current page becomes -1 and the zoom factor 1.

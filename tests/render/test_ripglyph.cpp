@@ -642,3 +642,124 @@ TEST(RipGlyphMarks, TheBlankMarkerIsATwoPixelSquareOnlyWhereTheCharacterAsksForI
 }
 
 }  // namespace
+
+namespace {
+
+int gPolygonCalls = 0;
+int countPolygon(RendStruct*, RipPoint*, int32_t, ZPColour*) {
+  gPolygonCalls++;
+  return 0;
+}
+
+// A render making glyph 2 of a stored font at one pixel per unit, and a walk of its outline.
+struct GlyphDraw {
+  RendStruct rs{};
+  RipGlyphSlot slot{};
+  std::unique_ptr<ZPStoredFont, decltype(&free)> font{static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))),
+                                                       &free};
+  DVKBuffer* buffer = dvkBufferCreateX();
+  RipPathState state;
+  GlyphDraw() {
+    zpMatrixSetIdentity(&rs.pageMatrix);
+    rs.scaleX = rs.scaleY = 1;
+    rs.glyphCacheMode = 1;
+    rs.glyph = &slot;
+    rs.storedFont = font.get();
+    rs.glyphSlot = 2;
+    ZPRect clip{100, 0, 0, 100};
+    ripPathStateSetup(&state, buffer, &rs.pageMatrix, 1, 1, &clip, 0, 1);
+    state.fill = 1;
+  }
+  ~GlyphDraw() {
+    ripGlyphSlotFreeMaps(&slot);
+    dvkBufferFree(buffer);
+  }
+  int draw(std::initializer_list<ZPPoint> outline) {
+    std::vector<ZPPoint> points(outline);
+    if (enumAddPoints(&state, static_cast<int32_t>(points.size()), points.data(), 0) != 0) return -1;
+    gPolygonCalls = 0;
+    dvkErrorClear();
+    return ripDrawPathPoints(&state, countPolygon, nullptr, &rs, 0);
+  }
+};
+
+// A glyph drawn into its map is a success with nothing left in the error record; a glyph that
+// cannot be placed is a failure the render hears of, not a glyph silently left out.
+TEST(RipGlyphPlace, TheGlyphStepsReportWhatHappened) {
+  {
+    GlyphDraw g;
+    EXPECT_EQ(g.draw({{1, 1}, {6, 1}, {6, 8}, {1, 8}}), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(dvkErrorGetCode(), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(gPolygonCalls, 1);
+    EXPECT_NE(g.slot.charMap, nullptr);
+  }
+  {
+    // A map wider than the largest one kept: nothing could be drawn.
+    GlyphDraw g;
+    EXPECT_EQ(g.draw({{0, 0}, {RIP_GLYPH_MAX_SIDE + 10.0f, 0}, {RIP_GLYPH_MAX_SIDE + 10.0f, 5}}),
+              DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(gPolygonCalls, 0);
+    EXPECT_EQ(g.slot.charMap, nullptr);
+  }
+  {
+    // Drawn directly to an origin that is no place on the page.
+    GlyphDraw g;
+    g.rs.glyphDirect = 1;
+    g.rs.glyphOriginX = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(g.draw({{1, 1}, {6, 1}, {6, 8}}), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(gPolygonCalls, 0);
+  }
+  {
+    // A glyph with no outline (missing from its font) draws nothing and is no failure.
+    GlyphDraw g;
+    EXPECT_EQ(g.draw({{3, 3}}), 0);
+    EXPECT_EQ(dvkErrorGetCode(), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(gPolygonCalls, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The height check on a glyph walked from y 0.4 to 7.4 (drawn height 7, map 8 high, offset 0),
+// zone values at a scale of 1: it answers from the zones alone and records nothing.
+TEST(RipGlyphPlace, HeightCheckAnswersFromTheHintedZones) {
+  const struct {
+    const char* name;
+    int32_t top, bottom;
+    uint8_t hinting, direct;
+    float skew;
+    int relayout;
+    int32_t offsetY, aaOffsetY;
+  } cases[] = {
+      {"hinted height equals drawn: snapped to the zone", 10, 3, 1, 0, 0, 0, 3, 1},
+      {"within the tolerance: drawn again", 11, 3, 1, 0, 0, 1, 0, 0},
+      {"far off: drawn as walked", 20, 3, 1, 0, 0, 0, 0, 0},
+      {"hinting off", 10, 3, 0, 0, 0, 0, 0, 0},
+      {"drawn directly", 10, 3, 1, 1, 0, 0, 0, 0},
+      {"skewed", 10, 3, 1, 0, 0.3f, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlyphDraw g;
+    const ZPPoint outline[] = {{1, 0.4f}, {6, 0.4f}, {6, 7.4f}, {1, 7.4f}};
+    ASSERT_EQ(enumAddPoints(&g.state, 4, outline, 0), 0);
+    ASSERT_EQ(ripPlaceGlyph(&g.rs, &g.state), 0);
+    ASSERT_EQ(g.slot.height, 8);
+    ASSERT_EQ(g.slot.offsetY, 0);
+    g.slot.zoneTop = c.top;
+    g.slot.zoneBottom = c.bottom;
+    g.slot.zoneScale = 1;
+    g.rs.hinting = c.hinting;
+    g.rs.glyphDirect = c.direct;
+    g.state.pageMatrix.b = c.skew;
+    dvkErrorClear();
+    EXPECT_EQ(ripGlyphHeightCheck(&g.rs, &g.state), c.relayout);
+    EXPECT_EQ(g.slot.offsetY, c.offsetY);
+    EXPECT_EQ(g.slot.aaOffsetY, c.aaOffsetY);
+    EXPECT_EQ(dvkErrorGetCode(), 0) << dvkErrorGetMessage();
+  }
+}
+
+}  // namespace

@@ -252,6 +252,14 @@ TEST(ViewModes, RubberBandDrawnTwiceIsGone) {
   EXPECT_FALSE(view.GetOverlayRect());
 }
 
+// A tool's rubber band is part of the tool: ending the tools takes it away before saying they ended.
+TEST(ViewModes, EndingTheToolsTakesTheirRubberBandAway) {
+  COrvaloUnekView view;
+  view.DrawXorRect(ViewRect{10, 10, 50, 40});
+  EXPECT_TRUE(view.EndTools(false));
+  EXPECT_FALSE(view.GetOverlayRect());
+}
+
 TEST(ViewModes, ServicesOfMissingSubsystemsSayNotAvailable) {
   COrvaloUnekView view;
   const struct {
