@@ -16,6 +16,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/global.h"
+#include "runtime/ichar_letters.h"
 
 // ---------------------------------------------------------------------------------------------
 // Character classes
@@ -1084,5 +1085,40 @@ ichar* istrdupcs(const DVKSnippet* snippet, DVKChain* chain) {
   }
   for (int64_t i = 0; i < n; i++) out[i] = snippet->cells[i].code ? snippet->cells[i].code : u' ';
   out[n] = 0;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ligature letters for text output
+
+const char* icharLigatureLetters(int unit) {
+  // Long s + t reads as plain "st": readers give it so, and a search for "st" should find it.
+  static const char* const kLetters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  if (unit < 0xFB00 || unit > 0xFB06) return nullptr;
+  return kLetters[unit - 0xFB00];
+}
+
+ichar* istrExpandLigatureLetters(const ichar* text) {
+  if (!text) return nullptr;
+  size_t size = 1;
+  for (const ichar* p = text; *p; p++) {
+    const char* letters = icharLigatureLetters(*p);
+    size += letters ? strlen(letters) : 1;
+  }
+  ichar* out = static_cast<ichar*>(dvkMalloc(size * sizeof(ichar), "istrExpandLigatureLetters"));
+  if (!out) {
+    DVKERR(DVK_ERR_NO_MEMORY, "istrExpandLigatureLetters");
+    return nullptr;
+  }
+  size_t k = 0;
+  for (const ichar* p = text; *p; p++) {
+    const char* letters = icharLigatureLetters(*p);
+    if (!letters) {
+      out[k++] = *p;
+      continue;
+    }
+    for (; *letters; letters++) out[k++] = static_cast<ichar>(*letters);
+  }
+  out[k] = 0;
   return out;
 }

@@ -86,6 +86,7 @@ void expectSameText(const std::string& file, const std::string& label) {
 struct Glyph {
   std::string unicode;
   double x = 0, y = 0;
+  std::string mutoolX, mutoolY;  // the position as mutool wrote it
 };
 
 // Per page, the glyph lines of tvtool trace.
@@ -180,7 +181,18 @@ std::vector<std::vector<Glyph>> mutoolGlyphs(const std::string& file) {
     if (line.compare(at, 6, "<page ") == 0) {
       pages.emplace_back();
     } else if (line.compare(at, 3, "<g ") == 0 && !pages.empty()) {
+      // mutool gives each further letter of a ligature an entry of its own, without a glyph or an
+      // advance, at the ligature's origin: it belongs to the glyph before.
+      bool continuation = line.find(" glyph=\"") == std::string::npos && attribute(line, "adv") == "0" &&
+                          !pages.back().empty() && attribute(line, "x") == pages.back().back().mutoolX &&
+                          attribute(line, "y") == pages.back().back().mutoolY;
+      if (continuation) {
+        pages.back().back().unicode += "," + codePoints(attribute(line, "unicode"));
+        continue;
+      }
       Glyph g;
+      g.mutoolX = attribute(line, "x");
+      g.mutoolY = attribute(line, "y");
       g.unicode = codePoints(attribute(line, "unicode"));
       g.x = strtod(attribute(line, "x").c_str(), nullptr);
       g.y = strtod(attribute(line, "y").c_str(), nullptr);
@@ -231,6 +243,38 @@ std::string pages(const std::vector<std::string>& contents, const std::string& r
   }
   objects.insert(objects.end(), extra.begin(), extra.end());
   return makePdf(objects);
+}
+
+// What tvtool text printed on each stream, and its exit status.
+struct SplitRun {
+  int status = -1;
+  std::string out, err;
+};
+
+SplitRun textRun(const TempDir& dir, const std::string& args) {
+  std::string errFile = dir.file("stderr.txt");
+  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool text " + args + " 2>" + q(errFile));
+  return {r.status, r.out, readFile(errFile)};
+}
+
+// One page whose page dictionary and page-tree node hold the extra entries (boxes), with the
+// font resource F0, the content and further objects numbered from 6.
+std::string onePage(const std::string& pagesExtra, const std::string& pageExtra, const std::string& font,
+                    const std::string& content, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 " + pagesExtra + " >>",
+      "<< /Type /Page /Parent 2 0 R " + pageExtra + " /Resources << /Font << /F0 5 0 R >> >> /Contents 4 0 R >>",
+      streamObject("", content), font};
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  return makePdf(objects);
+}
+
+// A ToUnicode CMap of one-byte codes: ASCII as it is, and the bfchar entries.
+std::string toUnicode(const std::string& bfchars, int count) {
+  return streamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+                          "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfrange <20> <7E> <0020> "
+                          "endbfrange " + std::to_string(count) + " beginbfchar " + bfchars +
+                          " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
 }
 
 const char kHelvetica[] = "<< /Font << /F0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
@@ -383,5 +427,148 @@ TEST(ToolText, BrokenFontsNeverCrash) {
         EXPECT_NE(r.out.find("error "), std::string::npos) << c.name << "\n" << r.out;
       }
     }
+  }
+}
+
+// Ligatures come out as their letters, whether the font names its glyphs ff, fi ... (as pdflatex's
+// fonts do) or maps them to U+FB00-FB06 in a ToUnicode CMap.
+TEST(ToolText, LigaturesAsLetters) {
+  TempDir dir;
+  const std::string words = "BT /F0 12 Tf 20 250 Td (o\004ce \002rst a\004ne blu\001 ba\003e \005ux) Tj ET";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string font;
+    std::vector<std::string> extra;
+    const char* text;
+    bool samePdftotext;  // pdftotext keeps what a ToUnicode CMap says
+  } cases[] = {
+      {"glyph names", words,
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Type /Encoding /BaseEncoding "
+       "/WinAnsiEncoding /Differences [1 /ff /fi /fl /ffi /ffl] >> >>",
+       {},
+       "office first affine bluff bafle fflux\n",
+       true},
+      {"ToUnicode", words + " BT /F0 12 Tf 20 230 Td (la\006 \007op) Tj ET",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /LigatureSans /ToUnicode 6 0 R >>",
+       {toUnicode("<01> <FB00> <02> <FB01> <03> <FB02> <04> <FB03> <05> <FB04> <06> <FB05> <07> <FB06>", 7)},
+       "office first affine bluff bafle fflux\nlast stop\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    std::string file = dir.file("ligatures.pdf");
+    writeFile(file, onePage("", "/MediaBox [0 0 300 300]", c.font, c.content, c.extra));
+    SplitRun r = textRun(dir, q(file));
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.text) << c.name;
+    if (c.samePdftotext) expectSameText(file, c.name);
+  }
+}
+
+// Glyphs outside the crop box (the MediaBox without one; either inherited) are left out: a glyph
+// stays while its advance touches the box, so a word cut by the edge keeps its first letters.
+TEST(ToolText, GlyphsOutsideTheCropBoxAreLeftOut) {
+  TempDir dir;
+  const char kFont[] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  // Inside, right of and above the box; a word across the right edge, a glyph just inside it,
+  // a baseline just under the top, and a glyph that starts left of the box.
+  const std::string words = "BT /F0 10 Tf 20 250 Td (inside) Tj 230 0 Td (right) Tj -230 40 Td (above) Tj ET "
+                            "BT /F0 10 Tf 20 200 Td (two) Tj ET BT /F0 10 Tf 175 150 Td (halfway) Tj ET "
+                            "BT /F0 10 Tf 20 100 Td (ABCD) Tj ET BT /F0 10 Tf 196 120 Td (Wx) Tj ET "
+                            "BT /F0 10 Tf 20 276 Td (top) Tj ET BT /F0 10 Tf -4 60 Td (Mleft) Tj ET "
+                            "BT /F0 10 Tf 20 -20 Td (below) Tj ET";
+  struct Case {
+    const char* name;
+    std::string pagesExtra, pageExtra, content;
+    bool samePdftotext;  // pdftotext -raw cuts at the MediaBox, not at a CropBox
+  } cases[] = {
+      {"CropBox", "/CropBox [0 0 200 280]", "/MediaBox [0 0 300 300]", words, false},
+      {"MediaBox", "/MediaBox [0 0 200 280]", "", words, true},
+      {"MediaBox away from the origin", "/MediaBox [50 50 250 330]", "", "1 0 0 1 50 50 cm " + words, true},
+  };
+  for (const Case& c : cases) {
+    std::string file = dir.file("boxes.pdf");
+    writeFile(file, onePage(c.pagesExtra, c.pageExtra, kFont, c.content));
+    SplitRun r = textRun(dir, q(file));
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "inside\ntwo\nhalfwa\nABCD\nW\ntop\nMleft\n") << c.name;
+    if (c.samePdftotext) expectSameText(file, c.name);
+  }
+}
+
+// Vertical text (Identity-V) reads a column as one line, downwards; the next column, further
+// left, is the next line.
+TEST(ToolText, VerticalTextByColumns) {
+  TempDir dir;
+  auto utf16 = [](const std::string& ascii) {
+    std::string hex = "<";
+    for (char ch : ascii) {
+      char b[8];
+      snprintf(b, sizeof b, "00%02X", static_cast<unsigned char>(ch));
+      hex += b;
+    }
+    return hex + ">";
+  };
+  std::string cmap = streamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /V "
+                                      "def 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfrange "
+                                      "<0020> <007E> <0020> endbfrange endcmap CMapName currentdict /CMap "
+                                      "defineresource pop end end");
+  std::string file = dir.file("vertical.pdf");
+  writeFile(file,
+            onePage("", "/MediaBox [0 0 300 300]",
+                    "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-V /ToUnicode 6 0 R "
+                    "/DescendantFonts [7 0 R] >>",
+                    // Two columns; the second starts a word lower down after a gap.
+                    "BT /F0 12 Tf 150 250 Td " + utf16("Hello") + " Tj -20 0 Td " + utf16("world") + " Tj 0 -70 Td " +
+                        utf16("again") + " Tj ET",
+                    {cmap,
+                     "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+                     "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 R /DW 1000 >>",
+                     "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 -200 1000 900] "
+                     "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>"}));
+  SplitRun r = textRun(dir, q(file));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Hello\nworld again\n");
+}
+
+// A page without text (a scan) is named on standard error and the command succeeds; invisible
+// text over a picture (a scan's recognised text) is a text layer.
+TEST(ToolText, PagesWithoutText) {
+  TempDir dir;
+  std::string picture = "q 200 0 0 200 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\xfe\xfe\x01 EI Q ";
+  std::string file = dir.file("scan.pdf");
+  writeFile(file, pages({"BT /F0 10 Tf 20 250 Td (words) Tj ET", picture,
+                         picture + "BT 3 Tr /F0 10 Tf 20 250 Td (recognised words) Tj ET", ""},
+                        kHelvetica));
+  SplitRun all = textRun(dir, q(file));
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out, "words\n\f\frecognised words\n\f");
+  EXPECT_EQ(all.err, "page 2 has no text layer\npage 4 has no text layer\n");
+  SplitRun one = textRun(dir, q(file) + " 2");
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "");
+  EXPECT_EQ(one.err, "page 2 has no text layer\n");
+  expectSameText(file, "pages without text");
+}
+
+// A protected file opened without its password, or with a wrong one, fails as before and says
+// how to give the password.
+TEST(ToolText, ProtectedFileSaysHowToGiveThePassword) {
+  TempDir dir;
+  std::string plain = dir.file("plain.pdf");
+  writeFile(plain, pages({"BT /F0 10 Tf 20 250 Td (secret) Tj ET"}, kHelvetica));
+  std::vector<std::pair<std::string, std::string>> copies = qpdfEncryptedCopies(dir, plain);
+  ASSERT_FALSE(copies.empty());
+  for (const auto& [options, file] : copies) {
+    for (const char* password : {"", " --password nope"}) {
+      SplitRun r = textRun(dir, q(file) + password);
+      EXPECT_EQ(r.status, 1) << options << password;
+      EXPECT_EQ(r.err.rfind("error 29: ", 0), 0u) << options << password << ": " << r.err;
+      EXPECT_NE(r.err.find("--password"), std::string::npos) << options << password << ": " << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+    SplitRun good = textRun(dir, q(file) + " --password user");
+    EXPECT_EQ(good.status, 0) << options << ": " << good.err;
+    EXPECT_EQ(good.out, "secret\n") << options;
   }
 }

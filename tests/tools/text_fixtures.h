@@ -22,7 +22,7 @@ inline const char kPython[] = "/usr/bin/python3";
 // Every producer of text_producers.py, in its order.
 inline const std::vector<std::string>& producers() {
   static const std::vector<std::string> names = {"ghostscript",   "reportlab",  "reportlab-ttf",
-                                                 "reportlab-cjk", "pdflatex",   "type0-rksj",
+                                                 "reportlab-cjk", "pdflatex",   "pdflatex-ligatures", "type0-rksj",
                                                  "type0-ucs2",    "type0-identity", "libreoffice"};
   return names;
 }

@@ -10,6 +10,8 @@ pages reads like one of a few. The producers:
   reportlab-ttf   a TrueType font (DejaVu Sans) embedded as a subset
   reportlab-cjk   Chinese and Japanese through reportlab's UnicodeCIDFont (Type 0, not embedded)
   pdflatex        Type 1 fonts embedded by pdflatex (Computer Modern)
+  pdflatex-ligatures
+                  pdflatex with the ligatures ff, fi, fl, ffi and ffl in its words
   type0-rksj      a hand-written Type 0 font on 90ms-RKSJ-H with Shift-JIS strings
   type0-ucs2      a hand-written Type 0 font on UniGB-UCS2-H with UCS-2 strings
   type0-identity  a hand-written Type 0 font on Identity-H with a ToUnicode CMap and an embedded
@@ -141,8 +143,21 @@ def pdflatex(out, pages):
     for page in range(1, pages + 1):
         body.append(LATIN[0].format(page=page) + "\n\n" + LATIN[1] + "\n\n\\textbf{" + LATIN[2] +
                     "}\n\n\\textit{Sphinx of black quartz, judge my vow}\n\\newpage")
-    tex = ("\\documentclass{article}\n\\pagestyle{empty}\n\\begin{document}\n" + "\n".join(body) +
-           "\n\\end{document}\n")
+    latex(out, "\n".join(body))
+
+
+def pdflatex_ligatures(out, pages):
+    need("pdflatex")
+    body = []
+    for page in range(1, pages + 1):
+        body.append("Page %d: the office of the fluffy first affine waffle\n\n"
+                    "\\textit{Baffled officials find flawless souffles}\n\\newpage" % page)
+    latex(out, "\n".join(body))
+
+
+def latex(out, body):
+    """pdflatex of the body in an article without page numbers."""
+    tex = "\\documentclass{article}\n\\pagestyle{empty}\n\\begin{document}\n" + body + "\n\\end{document}\n"
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "t.tex"), "w") as f:
             f.write(tex)
@@ -454,6 +469,7 @@ PRODUCERS = {
     "reportlab-ttf": reportlab_ttf,
     "reportlab-cjk": reportlab_cjk,
     "pdflatex": pdflatex,
+    "pdflatex-ligatures": pdflatex_ligatures,
     "type0-rksj": type0_rksj,
     "type0-ucs2": type0_ucs2,
     "type0-identity": type0_identity,

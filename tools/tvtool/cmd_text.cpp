@@ -4,8 +4,10 @@
 // between pages. Glyphs go on one line while they follow one another along their baseline; a
 // glyph off that baseline, or one that goes back by more than an em, starts a new line. A gap
 // wider than a tenth of the font size, or a break marker the text operators inserted between
-// spaced letters, reads as a space. Visuals on layers that are off are left out, as a reader that
-// draws the page leaves them out.
+// spaced letters, reads as a space. Vertical text reads by columns: a column is a line, its glyphs
+// follow each other downwards. Visuals on layers that are off are left out, as a reader that
+// draws the page leaves them out, and so are glyphs wholly outside the crop box. Ligatures come
+// out as their letters. A page without text is named on standard error.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
+#include "fonts/zpunicode.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/ichar_letters.h"
 #include "text/zptext.h"
 
 #include "tools/tvtool/glyph_text.h"
@@ -36,9 +40,28 @@ struct PageText {
   std::string line;
   bool placed = false;  // a glyph is on the line
   bool breakPending = false;
+  bool hasText = false;  // the page draws a text visual with glyphs
   ZPPoint lastEnd{};
   float dirX = 1, dirY = 0;
   float size = 0;
+  // The crop box, normalised.
+  float left = 0, bottom = 0, right = 0, top = 0;
+
+  explicit PageText(ZPPage* page) {
+    ZPRect box{};
+    zpPageGetCropBox(page, &box);
+    left = std::min(box.left, box.right);
+    right = std::max(box.left, box.right);
+    bottom = std::min(box.bottom, box.top);
+    top = std::max(box.bottom, box.top);
+  }
+
+  // Whether the glyph from start to end lies wholly outside the crop box: one that touches it
+  // stays, so a word cut by the edge keeps the letters that begin inside.
+  bool outside(ZPPoint start, ZPPoint end) const {
+    return std::max(start.x, end.x) < left || std::min(start.x, end.x) > right ||
+           std::max(start.y, end.y) < bottom || std::min(start.y, end.y) > top;
+  }
 
   void endLine() {
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -49,7 +72,21 @@ struct PageText {
   }
 
   void glyph(const std::string& unicode, ZPPoint start, ZPPoint end, float fallbackX, float fallbackY,
-             float fontSize) {
+             float fontSize, bool vertical) {
+    if (outside(start, end)) return;
+    if (vertical) {
+      // A vertical glyph's points are the corners of its cell (its width across the column, its
+      // advance down it): its column line runs through their middle, from top to bottom.
+      float ax = fallbackX, ay = fallbackY, across = std::hypot(ax, ay);
+      ax = across > 1e-6f ? ax / across : 1;
+      ay = across > 1e-6f ? ay / across : 0;
+      float half = ((end.x - start.x) * ax + (end.y - start.y) * ay) / 2;
+      start = ZPPoint{start.x + ax * half, start.y + ay * half};
+      end = ZPPoint{end.x - ax * half, end.y - ay * half};
+      // The fall-back direction of a glyph without advance: down the column.
+      fallbackX = ay;
+      fallbackY = -ax;
+    }
     float dx = end.x - start.x, dy = end.y - start.y;
     float length = std::hypot(dx, dy);
     if (!(length > 1e-6f)) {
@@ -97,6 +134,8 @@ std::string utf8Of(ichar high, ichar unit) {
 void addVisual(PageText* page, ZPText* t) {
   float fallbackX = t->matrix.a, fallbackY = t->matrix.b;
   float size = t->effectiveFontSize;
+  bool vertical = t->font && zpFontGetWMode(t->font) == 1;
+  if (t->chars && t->chars->count) page->hasText = true;
   // The text layer's Unicode of the run: one entry per value, with the positions of its glyph.
   if (ZPCharArray* unicode = zpTextGetUnicode(&t->header)) {
     ichar high = 0;
@@ -107,9 +146,12 @@ void addVisual(PageText* page, ZPText* t) {
         high = unit;
         continue;
       }
-      std::string text = unit == ZPTEXT_BLANK ? std::string(" ") : utf8Of(unit >= 0xdc00 && unit < 0xe000 ? high : 0, unit);
+      const char* letters = icharLigatureLetters(unit);
+      std::string text = unit == ZPTEXT_BLANK ? std::string(" ")
+                         : letters            ? std::string(letters)
+                                              : utf8Of(unit >= 0xdc00 && unit < 0xe000 ? high : 0, unit);
       high = 0;
-      page->glyph(text, zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, size);
+      page->glyph(text, zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, size, vertical);
     }
     free(unicode);
     return;
@@ -124,18 +166,19 @@ void addVisual(PageText* page, ZPText* t) {
       page->breakPending = page->placed;
       continue;
     }
-    page->glyph(tvGlyphText(t->font, c), zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, size);
+    page->glyph(tvGlyphText(t->font, c, true), zpCharGetStart(&c), zpCharGetEnd(&c), fallbackX, fallbackY, size,
+                vertical);
   }
 }
 
-// The text of page n (0-based) into out. 0, or the error of reading the page (after giving what was
-// read).
-int pageText(ZPDoc* doc, int32_t n, std::string* out) {
+// The text of page n (0-based) into out, and a note for standard error into notes when the page has
+// no text. 0, or the error of reading the page (after giving what was read).
+int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes) {
   TvPageList list;
   if (int code = tvtoolPageListOpen(doc, n, &list)) return code;
   ZPPage* page = list.page;
   zpPageCacheParents(page);
-  PageText text;
+  PageText text(page);
   for (ZPVisual* v = list.first; v;) {
     bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(page, v) ||
                 (v->ocMembership && !zpLayerIsVisible(page, v->ocMembership));
@@ -151,7 +194,11 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out) {
   text.endLine();
   *out += text.text;
   dvkErrorClear();
-  return tvtoolPageListFinish(n, &list);
+  // Said only of a page that was read to its end: a damaged page's error says more.
+  bool noText = !text.hasText && !list.status;
+  int status = tvtoolPageListFinish(n, &list);
+  if (noText) *notes += "page " + std::to_string(n + 1) + " has no text layer\n";
+  return status;
 }
 
 }  // namespace
@@ -162,7 +209,7 @@ int tvtoolText(TvArgs& args) {
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolError();
+  if (!doc) return tvtoolOpenError();
   if (only > doc->pageCount) {
     int count = doc->pageCount;
     zpDocClose(doc);
@@ -171,11 +218,12 @@ int tvtoolText(TvArgs& args) {
   int failed = 0;
   int32_t first = only ? only - 1 : 0, end = only ? only : doc->pageCount;
   for (int32_t n = first; n < end; n++) {
-    std::string text;
+    std::string text, notes;
     if (n > first) text += '\f';
-    if (pageText(doc, n, &text)) failed++;
+    if (pageText(doc, n, &text, &notes)) failed++;
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
+    fputs(notes.c_str(), stderr);
   }
   zpDocClose(doc);
   return failed ? 1 : 0;

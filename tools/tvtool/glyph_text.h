@@ -7,16 +7,23 @@
 #include "edit/zptext.h"
 #include "fonts/zpunicode.h"
 #include "runtime/ichar.h"
+#include "runtime/ichar_letters.h"
 
 // A break marker (inserted where letters stand further apart than a space is wide) has no glyph:
 // it only tells readers that a word ends there.
 inline bool tvGlyphIsBreak(const ZPChar& c) { return c.code == ZPTEXT_BREAK_MARKER; }
 
 // The Unicode text of one code of the font in UTF-8; the blank marker reads as a space. Empty
-// when the font maps the code to nothing.
-inline std::string tvGlyphText(ZPFont* font, const ZPChar& c) {
+// when the font maps the code to nothing. ligatureLetters: ligatures as their letters, as text
+// output gives them.
+inline std::string tvGlyphText(ZPFont* font, const ZPChar& c, bool ligatureLetters = false) {
   if (c.code == ZPTEXT_BLANK) return " ";
   ichar* text = font ? zpFontCodeToUnicodeStr(font, c.code) : nullptr;
+  if (text && ligatureLetters) {
+    ichar* letters = istrExpandLigatureLetters(text);
+    free(text);
+    text = letters;
+  }
   std::string out;
   if (text) {
     char* utf8 = istrtoUTF8Alloc(text);

@@ -19,6 +19,7 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/range.h"
 #include "security/zpcrypto.h"
@@ -287,6 +288,18 @@ int tvtoolError() {
   std::string text = code ? withoutLineEnd(dvkErrorGetMessage()) : "";
   if (text.empty()) text = noReason(runningCommand);
   fprintf(stderr, "error %d: %s\n", code ? code : DVK_ERR_INTERNAL, text.c_str());
+  errorShown = true;
+  return 1;
+}
+
+int tvtoolOpenError() {
+  int code = dvkErrorGetCode();
+  std::string text = code ? withoutLineEnd(dvkErrorGetMessage()) : "";
+  // The security handler's two messages for a document that no password given opens.
+  bool password = code == DVK_ERR_MISMATCH && (text == zpGStrTr("Invalid user password") ||
+                                               text == zpGStrTr("The document is protected: it needs a password to open"));
+  if (!password) return tvtoolError();
+  fprintf(stderr, "error %d: %s (give the password with --password PW)\n", code, text.c_str());
   errorShown = true;
   return 1;
 }

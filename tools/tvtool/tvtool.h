@@ -47,6 +47,9 @@ struct TvArgs {
 
 // Prints the recorded error as "error CODE: MESSAGE" on standard error; the exit status 1.
 int tvtoolError();
+// tvtoolError for a document that did not open: when a password is missing or wrong, the line
+// also says how to give it.
+int tvtoolOpenError();
 
 // One page's display list as a printing command reads it.
 struct TvPageList {
