@@ -16,7 +16,6 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/global.h"
-#include "runtime/ichar_letters.h"
 
 // ---------------------------------------------------------------------------------------------
 // Character classes

@@ -242,3 +242,10 @@ int32_t istrHash(const ichar* text);
 // 1 when the terminated bytes are well-formed UTF-8 (no overlong forms, surrogates, values above
 // U+10FFFF or cut-off sequences).
 int dvkIsValidUTF8(const char* bytes);
+
+// The letters for a typographic ligature U+FB00-FB06 (ff, fi, fl, ffi, ffl, st, st), NULL for any
+// other unit. For text output only: the engine keeps the ligature's own value.
+const char* icharLigatureLetters(int unit);
+// A new text with every U+FB00-FB06 replaced by its letters; NULL for NULL or when memory runs out
+// (recorded).
+ichar* istrExpandLigatureLetters(const ichar* text);

@@ -7,7 +7,7 @@
 
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "runtime/ichar_letters.h"
+#include "runtime/ichar.h"
 
 TEST(IcharLigatureLetters, EachLigatureAndItsNeighbours) {
   struct Case {

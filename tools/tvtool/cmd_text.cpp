@@ -22,7 +22,6 @@
 #include "fonts/zpunicode.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
-#include "runtime/ichar_letters.h"
 #include "text/zptext.h"
 
 #include "tools/tvtool/glyph_text.h"

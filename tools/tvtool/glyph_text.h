@@ -7,7 +7,6 @@
 #include "edit/zptext.h"
 #include "fonts/zpunicode.h"
 #include "runtime/ichar.h"
-#include "runtime/ichar_letters.h"
 
 // A break marker (inserted where letters stand further apart than a space is wide) has no glyph:
 // it only tells readers that a word ends there.
