@@ -4,6 +4,7 @@
 // Encoding in the dictionary still wins.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "pdf_testutil.h"
@@ -43,8 +44,7 @@ std::string type1Stream(const std::string& encoding) {
   size_t clear = program.find("eexec") + 5;
   while (program[clear] == '\r' || program[clear] == '\n') clear++;
   size_t trailer = program.rfind("cleartomark");
-  while (trailer > clear && (program[trailer - 1] == '0' || program[trailer - 1] == '\r' || program[trailer - 1] == '\n'))
-    trailer--;
+  while (trailer > clear && memchr("0\r\n", program[trailer - 1], 3)) trailer--;
   return "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(clear) + " /Length2 " +
          std::to_string(trailer - clear) + " /Length3 " + std::to_string(program.size() - trailer) + " >>\nstream\n" +
          program + "\nendstream";
