@@ -457,6 +457,24 @@ int zpCMapCoversAny(ZPCMap* cmap, const uint16_t* chars) {
   return 0;
 }
 
+int zpCMapHasTextValues(ZPCMap* cmap) {
+  auto text = [](uint32_t v) { return v != 0 && v != 0xFFFD && v != 0xFFFE && v != 0xFFFF; };
+  bool found = false;
+  forChain(cmap, [&](ZPCMap* c) {
+    for (int32_t i = 0; i < c->mappingCount && !found; ++i) {
+      const ZPCMapEntry& entry = c->mappings[i];
+      uint32_t values[8];
+      int n = zpCMapEntryMap(&entry, entry.low, values, 8);
+      for (int k = 0; k < n && !found; ++k) found = text(values[k]);
+      // A range from U+FFFD runs on into noncharacters; from its second code it says something.
+      if (entry.kind == ZP_CMAP_RANGE && entry.high > entry.low && text(entry.payload.value + 1)) found = true;
+      if (entry.kind == ZP_CMAP_NAME) found = true;
+    }
+    return found;
+  });
+  return found ? 1 : 0;
+}
+
 // ---- Reverse look-up -------------------------------------------------------------------------
 
 void revLutSet(ZPCMap* cmap, uint32_t value, int32_t code) {

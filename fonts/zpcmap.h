@@ -107,8 +107,9 @@ int zpCMapDupOp(ZPParseContext* context, ZPObj* op);             // dup
 // missing or it does not read. The caller owns one reference.
 ZPCMap* zpCMapLoad(ZPDoc* doc, const char* name);
 // The CMap that a CMap stream defines (stream rewound, program run), or NULL with the error. The
-// caller owns one reference.
-ZPCMap* zpCMapReadStream(ZPParseContext* context, ZPStream* stream);
+// caller owns one reference. With keepPart, a program that fails after it mapped something gives
+// the CMap as read up to the failure, the failure's error left on record.
+ZPCMap* zpCMapReadStream(ZPParseContext* context, ZPStream* stream, int keepPart = 0);
 // Whether a CMap name taken from a file may name a file of the CMap folder: not empty, at most
 // ZP_CMAP_NAME_MAX bytes, no '/', '\', ".." or NUL among its length bytes. 0 with error 6 otherwise.
 int zpCMapNameIsSafe(const char* name, size_t length);
@@ -153,6 +154,9 @@ int zpCMapEntryMap(const ZPCMapEntry* entry, uint32_t code, uint32_t* out, int m
 int zpCMapCovers(ZPCMap* cmap, uint32_t code);
 // 1 when any code of the 0-terminated list is covered.
 int zpCMapCoversAny(ZPCMap* cmap, const uint16_t* chars);
+// 1 when some mapping of the CMap (or of its parents) gives a value that is text: not U+0000,
+// U+FFFD (the replacement character) or the noncharacters U+FFFE and U+FFFF.
+int zpCMapHasTextValues(ZPCMap* cmap);
 
 // ---- Reverse lookup --------------------------------------------------------------------------
 int32_t zpCMapFindCode(ZPCMap* cmap, ZPFont* font, uint32_t value);

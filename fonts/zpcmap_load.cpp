@@ -114,7 +114,7 @@ int zpCMapNameIsSafe(const char* name, size_t length) {
   return 0;
 }
 
-ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream) {
+ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream, int keepPart) {
   if (!ctx || !stream || !ctx->doc) {
     fail(DVK_ERR_INVALID_ARG, "zpCMapReadStream");
     return nullptr;
@@ -151,10 +151,15 @@ ZPCMap* zpCMapReadStream(ZPParseContext* ctx, ZPStream* stream) {
   ctx->dictTop = dictTop;
 
   ZPCMap* cmap = nullptr;
-  if (rc == 0 && entryIndex + 1 < ZP_CMAP_STACK_SLOTS) {
-    // Finished (index back at entry), or still open when the program left out endcmap.
-    cmap = stack->slots[entryIndex + 1];
-    stack->slots[entryIndex + 1] = nullptr;
+  if (entryIndex + 1 < ZP_CMAP_STACK_SLOTS) {
+    // Finished (index back at entry), or still open when the program left out endcmap. A program
+    // that failed gives what it mapped before the failure only when the caller keeps a part: its
+    // finished blocks are whole, the block it was in added nothing.
+    ZPCMap* read = stack->slots[entryIndex + 1];
+    if (rc == 0 || (keepPart && read && (read->mappingCount > 0 || read->parent))) {
+      cmap = read;
+      stack->slots[entryIndex + 1] = nullptr;
+    }
   }
   for (int32_t i = entryIndex + 1; i < ZP_CMAP_STACK_SLOTS; ++i) {
     zpCMapFree(stack->slots[i]);

@@ -1,4 +1,5 @@
 #include "fonts/zpencoding.h"
+#include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
 #include <cctype>
 #include <cstdlib>
@@ -228,9 +229,26 @@ int zpFontTrueTypeEncodingKind(ZPFont* font) {
 }
 
 void zpFontEncodingFromProgram(ZPFont* font) {
-  // A program without an Encoding array (TrueType, a CID program) leaves the names as they are.
   ZPArray* encoding = font && font->rawFont ? font->rawFont->encoding : nullptr;
-  if (!encoding) return;
+  if (!encoding) {
+    // An embedded Type 1 or CFF program not read here (or on StandardEncoding) gives its encoding
+    // through FreeType; others (TrueType, a CID program) leave the names as they are. The built-in
+    // Symbol and ZapfDingbats encodings already name what those programs hold.
+    if (!font || font->encodingKind == ZP_ENC_SYMBOL || font->encodingKind == ZP_ENC_ZAPFDINGBATS) return;
+    const char* own[256] = {};
+    int kind = zpFtProgramEncoding(fontDoc(font), font, own);
+    if (kind == ZP_ENC_STANDARD) {
+      zpEncodingFill(font->glyphNames, ZP_ENC_STANDARD);
+    } else if (kind == ZP_ENC_OTHER) {
+      for (int code = 0; code < 256; code++) {
+        const char* listed = own[code] ? zpGlyphListFind(own[code]) : nullptr;
+        if (listed && listed == own[code]) font->customGlyphNames = 1;  // a name of the program's own
+        font->glyphNames[code] = listed;
+      }
+    }
+    if (kind >= 0) font->encodingKind = static_cast<uint8_t>(kind);
+    return;
+  }
   int32_t count = zpArrayGetCount(encoding);
   if (count > 256) count = 256;
   for (int32_t code = 0; code < count; code++) {
@@ -277,6 +295,8 @@ int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
     if (raw && raw->nameStyle == ZP_NAMESTYLE_NONE && !raw->cff.encodingRanges) {
       zpFontEncodingFromProgram(font);
       font->encodingKind = static_cast<uint8_t>(zpFontTrueTypeEncodingKind(font));
+    } else if (!raw) {
+      zpFontEncodingFromProgram(font);  // the program, not yet read, through FreeType
     }
     zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
     return 0;

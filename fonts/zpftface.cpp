@@ -114,14 +114,13 @@ ZPStream* programStream(const ZPFont* font, int kind) {
   return probeStream(descriptor, "FontFile");
 }
 
-// The whole decoded stream into the document's pool; NULL when it reads nothing.
-uint8_t* readProgram(ZPDoc* doc, ZPStream* stream, size_t* length) {
-  *length = 0;
+// The whole decoded stream (empty when it reads nothing).
+std::vector<uint8_t> programBytes(ZPStream* stream) {
+  std::vector<uint8_t> data;
   if (!stream || zpStreamReset(stream) != 0) {
     dvkErrorClear();
-    return nullptr;
+    return data;
   }
-  std::vector<uint8_t> data;
   uint8_t chunk[16384];
   while (data.size() < kMaxProgramBytes) {
     int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
@@ -129,6 +128,13 @@ uint8_t* readProgram(ZPDoc* doc, ZPStream* stream, size_t* length) {
     data.insert(data.end(), chunk, chunk + got);
   }
   dvkErrorClear();  // a damaged stream gives what it held; FreeType judges the bytes
+  return data;
+}
+
+// The whole decoded stream into the document's pool; NULL when it reads nothing.
+uint8_t* readProgram(ZPDoc* doc, ZPStream* stream, size_t* length) {
+  *length = 0;
+  std::vector<uint8_t> data = programBytes(stream);
   if (data.empty()) return nullptr;
   auto* bytes = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, data.data(), data.size()));
   if (!bytes) return nullptr;
@@ -455,6 +461,45 @@ FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font) {
     return nullptr;
   }
   return face;
+}
+
+int zpFtProgramEncoding(ZPDoc* doc, ZPFont* font, const char** names) {
+  if (!doc || !font || !names || !doc->fontEngine) return -1;
+  int kind = programKind(font);
+  if ((kind != ZPFONT_FILE_TYPE1 && kind != ZPFONT_FILE_TYPE1C) || programBorrowed(font)) return -1;
+  // A face of its own: the font's face (when made) has the charmap the font draws through, and one
+  // made now would choose it before the encoding is known.
+  ZPStream* stream = programStream(font, kind);
+  std::vector<uint8_t> bytes = programBytes(stream);
+  if (stream) zpStreamReleaseFeeds(stream);
+  FT_Face face = nullptr;
+  if (bytes.empty() ||
+      FT_New_Memory_Face(doc->fontEngine, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0 || !face)
+    return -1;
+  FT_CharMap own = nullptr;
+  for (int i = 0; i < face->num_charmaps; i++) {
+    FT_CharMap cm = face->charmaps[i];
+    if (cm->encoding == FT_ENCODING_ADOBE_CUSTOM) own = cm;
+    else if (cm->encoding == FT_ENCODING_ADOBE_STANDARD && !own) own = cm;
+  }
+  int result = -1;
+  if (own && own->encoding == FT_ENCODING_ADOBE_STANDARD) {
+    result = ZP_ENC_STANDARD;
+  } else if (own && FT_HAS_GLYPH_NAMES(face) && FT_Set_Charmap(face, own) == 0) {
+    result = ZP_ENC_OTHER;
+    char name[128];
+    for (uint32_t code = 0; code < 256; code++) {
+      names[code] = nullptr;
+      FT_UInt gid = FT_Get_Char_Index(face, code);
+      if (!gid || FT_Get_Glyph_Name(face, gid, name, sizeof name) != 0 || !name[0] || !strcmp(name, ".notdef"))
+        continue;
+      // Interned: the names of the encoding live as long as the process.
+      ZPName* interned = zpNameIntern(name);
+      names[code] = interned ? zpNameGetStr(interned) : nullptr;
+    }
+  }
+  FT_Done_Face(face);
+  return result;
 }
 
 int zpFtSelectCharmap(ZPFont* font, FT_FaceRec_* face) {

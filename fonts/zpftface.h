@@ -44,6 +44,11 @@ FT_FaceRec_* zpFontGetFtFaceCached(const ZPFont* font);
 int zpFtSelectCharmap(ZPFont* font, FT_FaceRec_* face);
 // Frees the font's face (its bytes stay with the document's pool).
 void zpFtFreeFace(ZPFont* font);
+// The encoding of the font's own embedded Type 1 or CFF program: ZP_ENC_STANDARD for
+// StandardEncoding, ZP_ENC_OTHER for an encoding of its own (names, 256 entries, gets the glyph
+// name of each code, NULL for codes without a glyph), -1 when the font has no such program or
+// FreeType does not read it (names untouched).
+int zpFtProgramEncoding(ZPDoc* doc, ZPFont* font, const char** names);
 
 // ---- Codes and glyphs -----------------------------------------------------------------------------
 // The glyph index of a code of the font, or -1 when the code has no glyph.

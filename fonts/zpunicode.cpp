@@ -466,16 +466,24 @@ int zpFontReadToUnicode(ZPDoc* doc, ZPDict* fontDict, ZPCMap** cmapOut) {
   if (!stream) return 0;
   // A context of its own: a font is loaded while a page's content runs in the document's context.
   ZPParseContext* context = zpParseContextCreate(doc, nullptr, nullptr);
-  ZPCMap* cmap = context ? zpCMapReadStream(context, stream) : nullptr;
+  // A map damaged near its end (a misspelt operator, a cut last line) keeps what it read.
+  int prior = dvkErrorGetCode();
+  ZPCMap* cmap = context ? zpCMapReadStream(context, stream, 1) : nullptr;
   if (context) {
     if (!cmap) zpCMapStackReset(context);
     zpParseContextFree(context);
   }
   zpStreamReleaseFeeds(stream);
-  if (!cmap) {
+  if (!cmap || (!prior && dvkErrorGetCode())) {
     dvkTrace(__FILE__, __LINE__, "*** Error reading ToUnicode map\n");
     // A map that does not read leaves the font without one; the font still loads.
     dvkErrorClear();
+  }
+  if (cmap && !zpCMapHasTextValues(cmap)) {
+    // A map of nothing but U+FFFD says nothing of the text: the next stage (the glyph names) reads.
+    dvkTrace(__FILE__, __LINE__, "*** ToUnicode map gives no text\n");
+    zpCMapFree(cmap);
+    cmap = nullptr;
   }
   if (cmapOut) *cmapOut = cmap;
   else if (cmap) zpCMapFree(cmap);

@@ -276,6 +276,51 @@ TEST_F(ToUnicodeCMaps, BrokenStreamsLeaveTheGlyphNames) {
   EXPECT_EQ(cmap, nullptr);
 }
 
+// A map whose program goes wrong after some blocks (a misspelt operator, a last line cut short)
+// keeps the blocks it read before the error; what follows the error is not read.
+TEST_F(ToUnicodeCMaps, DamageNearTheEndKeepsTheMappingsReadBefore) {
+  const std::string first = "1 beginbfchar <41> <0058> endbfchar\n";
+  const std::string second = "1 beginbfchar <42> <0059> endbfchar\n";
+  const std::string whole = toUnicodeProgram(first);
+  const std::string two = toUnicodeProgram(first + second);
+  struct Case {
+    const char* name;
+    std::string program;
+  } cases[] = {
+      {"misspelt currentdict", std::string(whole).replace(whole.find("currentdict"), 11, "curentdict")},
+      {"error between blocks", toUnicodeProgram(first + "CMapName curentdict /CMap defineresource pop\n" + second)},
+      {"last line cut short", two.substr(0, two.find("<0059>") + 3)},
+  };
+  for (const Case& c : cases) {
+    ZPFont* font = simple(c.program);
+    ASSERT_NE(font, nullptr) << c.name << ": " << dvkErrorGetMessage();
+    EXPECT_NE(font->toUnicode, nullptr) << c.name;
+    EXPECT_EQ(str(font, 0x41), u"X") << c.name;
+    EXPECT_EQ(str(font, 0x42), u"B") << c.name;  // after the error: its glyph name
+  }
+}
+
+// A map that gives nothing but U+FFFD says nothing: the glyph names read (0x80 the Euro and 0x93
+// a curly quote in WinAnsi), not the codes. One usable value keeps the map as it is, where U+FFFD
+// reads as the code.
+TEST_F(ToUnicodeCMaps, MapsOfOnlyReplacementCharactersFallBackToGlyphNames) {
+  struct Case {
+    const char* name;
+    std::string blocks;
+    std::u16string at80, at93;
+  } cases[] = {
+      {"every bfchar U+FFFD", "2 beginbfchar <80> <FFFD> <93> <FFFD> endbfchar", u"\u20AC", u"\u201C"},
+      {"a bfrange of U+FFFD", "1 beginbfrange <80> <80> <FFFD> endbfrange", u"\u20AC", u"\u201C"},
+      {"one usable value", "2 beginbfchar <80> <FFFD> <93> <0058> endbfchar", u"\u0080", u"X"},
+  };
+  for (const Case& c : cases) {
+    ZPFont* font = simple(toUnicodeProgram(c.blocks));
+    ASSERT_NE(font, nullptr) << c.name << ": " << dvkErrorGetMessage();
+    EXPECT_EQ(str(font, 0x80), c.at80) << c.name;
+    EXPECT_EQ(str(font, 0x93), c.at93) << c.name;
+  }
+}
+
 // Ranges over a million codes and maps of many entries load and answer in bounded time.
 TEST_F(ToUnicodeCMaps, HugeRangesAreBounded) {
   std::string many = "100 beginbfchar";
