@@ -692,8 +692,7 @@ int execJoinedStreams(ZPPage* page, const std::vector<ZPStream*>& streams) {
   while (rc == 0) {
     int ran = runContentStream(page, joined);
     if (feed->failure) {
-      rc = feed->failure;
-      if (dvkErrorGetCode() != rc) zpFeedGetFailure(feed);  // its record, again
+      rc = zpFeedGetFailure(feed);  // recorded again if the run's errors came after it
       break;
     }
     if (ran == DVK_ERR_LIMIT_CHECK) {

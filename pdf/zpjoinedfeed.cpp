@@ -62,7 +62,6 @@ bool advance(ZPJoinedFeed* f) {
     }
     int rc = zpStreamReset(next);
     if (rc) {
-      f->current--;  // nothing of it is open
       finish(f, rc);
       return false;
     }
