@@ -17,6 +17,13 @@ struct ZPJoinedFeed {
   int32_t count;
   int32_t current;    // part being read; -1 before the first, count after the last
   int32_t damage;     // first error that cut a part short
+  int32_t opened;     // parts opened since the reset
+  // Where the bytes delivered so far leave the reader: inside a literal string (its open
+  // parentheses, and a backslash waiting for the byte it escapes) or a comment.
+  int64_t stringDepth;
+  uint8_t escape;
+  uint8_t comment;
+  uint8_t separator;  // a line end is due before the next part's first byte
 };
 
 void joinedFree(ZPFeed* feed);
@@ -28,6 +35,28 @@ ZPJoinedFeed* asJoined(ZPFeed* feed) {
 
 ZPFeed* currentFeed(ZPJoinedFeed* f) {
   return f->current >= 0 && f->current < f->count ? zpStreamGetFeed(f->parts[f->current]) : nullptr;
+}
+
+// Follows the lexical state over one delivered byte.
+void track(ZPJoinedFeed* f, uint8_t c) {
+  if (f->stringDepth > 0) {
+    if (f->escape) f->escape = 0;
+    else if (c == '\\') f->escape = 1;
+    else if (c == '(') f->stringDepth++;
+    else if (c == ')') f->stringDepth--;
+  } else if (f->comment) {
+    if (c == '\r' || c == '\n') f->comment = 0;
+  } else if (c == '(') {
+    f->stringDepth = 1;
+  } else if (c == '%') {
+    f->comment = 1;
+  }
+}
+
+void forgetState(ZPJoinedFeed* f) {
+  f->stringDepth = 0;
+  f->escape = 0;
+  f->comment = 0;
 }
 
 void finish(ZPJoinedFeed* f, int failure) {
@@ -65,6 +94,10 @@ bool advance(ZPJoinedFeed* f) {
       finish(f, rc);
       return false;
     }
+    // A part ends the name, number or operator it ends in (streams divide only between tokens,
+    // and real files end parts without white space before a part that starts with an operator); a
+    // literal string or a comment goes on into the next part byte for byte, as other readers read it.
+    if (f->opened++ > 0 && f->stringDepth == 0 && !f->comment) f->separator = 1;
     return true;
   }
   finish(f, 0);
@@ -74,9 +107,12 @@ bool advance(ZPJoinedFeed* f) {
 int joinedGetc(ZPFeed* feed) {
   auto* f = reinterpret_cast<ZPJoinedFeed*>(feed);
   for (;;) {
-    int c = zpFeedGetc(currentFeed(f));
+    int c = '\n';
+    if (f->separator) f->separator = 0;
+    else c = zpFeedGetc(currentFeed(f));
     if (c >= 0) {
       feed->position++;
+      track(f, static_cast<uint8_t>(c));
       return c;
     }
     if (!advance(f)) return -1;
@@ -87,9 +123,14 @@ int64_t joinedRead(ZPFeed* feed, void* buffer, int64_t n) {
   auto* f = reinterpret_cast<ZPJoinedFeed*>(feed);
   if (n <= 0 || !buffer) return 0;
   for (;;) {
+    if (f->separator) {
+      *static_cast<uint8_t*>(buffer) = static_cast<uint8_t>(joinedGetc(feed));
+      return 1;
+    }
     int64_t got = currentFeed(f) ? zpFeedRead(currentFeed(f), buffer, n) : -1;
     if (got > 0) {
       feed->position += got;
+      for (int64_t i = 0; i < got; i++) track(f, static_cast<uint8_t*>(buffer)[i]);
       return got;
     }
     if (!advance(f)) return -1;
@@ -112,6 +153,9 @@ int joinedReset(ZPFeed* feed) {
   if (currentFeed(f)) zpStreamReleaseFeeds(f->parts[f->current]);
   f->current = -1;
   f->damage = 0;
+  f->opened = 0;
+  f->separator = 0;
+  forgetState(f);
   advance(f);
   return f->h.failure;
 }
@@ -150,6 +194,9 @@ ZPFeed* zpJoinedFeedCreate(ZPStream* const* streams, int32_t count) {
   f->count = count;
   f->current = count;
   f->damage = 0;
+  f->opened = 0;
+  forgetState(f);
+  f->separator = 0;
   f->h.free = joinedFree;
   f->h.getc = joinedGetc;
   f->h.read = joinedRead;
@@ -167,6 +214,8 @@ void zpJoinedFeedSkipPart(ZPFeed* feed) {
   ZPJoinedFeed* f = asJoined(feed);
   if (!f || f->h.ended) return;
   feed->pushedBack = 0;
+  // What is left of the part is not read, so where its bytes would leave the reader is unknown.
+  forgetState(f);
   advance(f);
 }
 

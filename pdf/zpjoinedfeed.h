@@ -1,6 +1,7 @@
 // Joined feed: the decoded data of several streams delivered one after another as one run of
-// bytes, nothing added between them, so that a token may begin in one stream and end in the next
-// (a page's /Contents array).
+// bytes (a page's /Contents array). Streams divide only between tokens, so a stream's end ends the
+// name, number or operator it ends in: a line end is delivered between two streams, except inside
+// a literal string or a comment, which go on into the next stream byte for byte.
 #pragma once
 #include <cstdint>
 

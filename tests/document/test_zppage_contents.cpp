@@ -42,16 +42,17 @@ TEST(PageContentsArray, TokensSplitAcrossStreamsReadAsOne) {
     const char* name;
     std::vector<std::string> parts;
     const char* text;
-    bool pdftotextAgrees;  // pdftotext ends names, numbers and operators at a stream's end
   };
   const std::vector<Case> cases = {
-      {"literal string", {"BT /F0 12 Tf 20 250 Td (Hel", "lo) Tj ET"}, "Hello", true},
-      {"hex string", {"BT /F0 12 Tf 20 250 Td <48656c", "6c6f> Tj ET"}, "Hello", true},
-      {"one string over three streams", {"BT /F0 12 Tf 20 250 Td (He", "ll", "o) Tj ET"}, "Hello", true},
-      {"an empty stream between", {"BT /F0 12 Tf 20 250 Td (Hel", "", "lo) Tj ET"}, "Hello", true},
-      {"name", {"BT /F", "0 12 Tf 20 250 Td (Hello) Tj ET"}, "Hello", false},
-      {"number", {"BT /F0 1", "2 Tf 20 250 Td (Hello) Tj ET"}, "Hello", false},
-      {"operator", {"BT /F0 12 Tf 20 250 Td (Hello) T", "j ET"}, "Hello", false},
+      // A literal string goes on into the next stream.
+      {"literal string", {"BT /F0 12 Tf 20 250 Td (Hel", "lo) Tj ET"}, "Hello"},
+      {"string with parentheses", {"BT /F0 12 Tf 20 250 Td (He(l", "l)o) Tj ET"}, "He(ll)o"},
+      {"one string over three streams", {"BT /F0 12 Tf 20 250 Td (He", "ll", "o) Tj ET"}, "Hello"},
+      {"an empty stream between", {"BT /F0 12 Tf 20 250 Td (Hel", "", "lo) Tj ET"}, "Hello"},
+      {"hex string", {"BT /F0 12 Tf 20 250 Td <48656c", "6c6f> Tj ET"}, "Hello"},
+      // Streams divide only between tokens: an operator ends with its stream.
+      {"operators at the ends", {"BT /F0 12 Tf 20 250 Td (Hello) Tj ET", "BT /F0 12 Tf 20 230 Td (World) Tj ET"},
+       "Hello World"},
   };
   for (const Case& c : cases) {
     std::string file = dir.file("split.pdf");
@@ -60,7 +61,7 @@ TEST(PageContentsArray, TokensSplitAcrossStreamsReadAsOne) {
     std::string text = readertext::ours(file, &status);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(text, c.text) << c.name;
-    if (c.pdftotextAgrees) EXPECT_EQ(text, readertext::theirs(file)) << c.name;
+    EXPECT_EQ(text, readertext::theirs(file)) << c.name;
   }
 }
 

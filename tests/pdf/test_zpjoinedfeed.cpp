@@ -76,15 +76,16 @@ TEST(JoinedFeed, DeliversThePartsAsOneWhicheverWayItIsRead) {
   Joined j({part("(Hel"), part(""), part("lo)"), part(" Tj")});
   ASSERT_NE(j.feed, nullptr);
   ASSERT_EQ(zpFeedReset(j.feed), 0);
-  EXPECT_EQ(j.getcAll(), "(Hello) Tj");
+  // Inside a literal string the parts join byte for byte; elsewhere a line end divides them.
+  EXPECT_EQ(j.getcAll(), "(Hello)\n Tj");
   EXPECT_TRUE(zpFeedEof(j.feed));
-  EXPECT_EQ(zpFeedTell(j.feed), 10);
+  EXPECT_EQ(zpFeedTell(j.feed), 11);
   // Read again from a reset, in blocks: a block never runs past a part's end.
   ASSERT_EQ(zpFeedReset(j.feed), 0);
   std::string blocks;
   char buffer[64];
   for (int64_t n; (n = zpFeedRead(j.feed, buffer, sizeof buffer)) > 0;) blocks += std::string(buffer, n) + "|";
-  EXPECT_EQ(blocks, "(Hel|lo)| Tj|");
+  EXPECT_EQ(blocks, "(Hel|lo)|\n| Tj|");
   EXPECT_EQ(zpJoinedFeedGetDamage(j.feed), 0);
 }
 
@@ -97,8 +98,8 @@ TEST(JoinedFeed, DamagedPartsArePassedAndAWorkBoundEndsAll) {
     int damage;
   };
   const Case cases[] = {
-      {"damaged data", DVK_ERR_SYNTAX, "abxcd", 0, DVK_ERR_SYNTAX},
-      {"spent work bound", DVK_ERR_LIMIT_CHECK, "abx", DVK_ERR_LIMIT_CHECK, 0},
+      {"damaged data", DVK_ERR_SYNTAX, "ab\nx\ncd", 0, DVK_ERR_SYNTAX},
+      {"spent work bound", DVK_ERR_LIMIT_CHECK, "ab\nx", DVK_ERR_LIMIT_CHECK, 0},
   };
   for (const Case& c : cases) {
     Joined j({part("ab"), part("x", c.failure), part("cd")});
@@ -112,12 +113,33 @@ TEST(JoinedFeed, DamagedPartsArePassedAndAWorkBoundEndsAll) {
   }
 }
 
+TEST(JoinedFeed, OnlyALiteralStringOrACommentRunsOnIntoTheNextPart) {
+  struct Case {
+    std::vector<std::string> parts;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {{"(a(b", ")c", ") x", "y"}, "(a(b)c) x\ny"},     // nested parentheses
+      {{"(a\\", ")", "b) x", "y"}, "(a\\)b) x\ny"},  // an escaped parenthesis
+      {{"% (", "x\n", "y"}, "% (x\n\ny"},            // a comment runs on too
+      {{"/Na", "me 1", "2 Q", "q"}, "/Na\nme 1\n2 Q\nq"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZPStream*> parts;
+    for (const std::string& p : c.parts) parts.push_back(part(p));
+    Joined j(parts);
+    ASSERT_EQ(zpFeedReset(j.feed), 0);
+    EXPECT_EQ(j.getcAll(), c.bytes) << c.parts[0];
+  }
+}
+
 TEST(JoinedFeed, SkippingAPartGoesOnWithTheNext) {
   Joined j({part("abc"), part("def"), part("g")});
   ASSERT_EQ(zpFeedReset(j.feed), 0);
   EXPECT_EQ(zpFeedGetc(j.feed), 'a');
   zpFeedUngetc(j.feed, 'a');
   zpJoinedFeedSkipPart(j.feed);
+  EXPECT_EQ(zpFeedGetc(j.feed), '\n');
   EXPECT_EQ(zpFeedGetc(j.feed), 'd');
   zpJoinedFeedSkipPart(j.feed);
   zpJoinedFeedSkipPart(j.feed);
