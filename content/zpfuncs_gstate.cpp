@@ -459,6 +459,15 @@ int runFormContent(ZPParseContext* ctx, ZPStream* form) {
 
 int tooDeep() { return fail(DVK_ERR_STACK_OVERFLOW, zpGStrTr("Too many nested forms")); }
 
+// Whether the form is being drawn already (the page's stack of forms being interpreted holds it): a
+// form reached again inside itself, directly or through other forms, would draw without end.
+bool formIsOpen(const ZPPage* page, const ZPDict* dict) {
+  int32_t top = std::min<int32_t>(page->formResourceTop, ZPPAGE_FORM_RESOURCE_STACK - 1);
+  for (int32_t i = top; dict && i >= 0; i--)
+    if (page->formResources[i] == dict) return true;
+  return false;
+}
+
 }  // namespace
 
 // The Form group record keeps the stream, the name, the form's Matrix, the graphics state and CTM
@@ -475,6 +484,12 @@ int zpfExecForm(ZPStream* form, ZPParseContext* ctx, ZPName* name, const ZPObj* 
   auto* page = static_cast<ZPPage*>(ctx ? zpParseContextGetTarget(ctx) : nullptr);
   if (!form || !ctx || !page) return 0;
   ZPDict* dict = form->dict;
+  // A cycle is cut where it closes: the form is not drawn again, and the page reads as other
+  // readers draw it.
+  if (formIsOpen(page, dict)) {
+    dvkTrace(__FILE__, __LINE__, "Form drawn inside itself is not drawn again\n");
+    return 0;
+  }
   int32_t depth = page->formResourceTop + 1;
   if (depth >= ZPF_FORM_DEPTH_MAX || zpParseContextFormFailedDepth(ctx, form) <= depth) {
     ctx->formDepthFailures++;

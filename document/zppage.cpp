@@ -20,7 +20,9 @@
 #include "document/zppage_internal.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpjoinedfeed.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
@@ -234,8 +236,10 @@ void destroyPage(ZPPage* page) {
 
 }  // namespace
 
-int zpPageExecStream(ZPPage* page, ZPStream* stream) {
-  if (!page || !stream) return 0;
+namespace {
+
+// Runs the interpreter over the stream's feed, leaving the feed as the run left it.
+int runContentStream(ZPPage* page, ZPStream* stream) {
   ZPParseContext* ctx = page->parseContext;
   // Until the content operators are registered every operator of a content stream is unknown:
   // quiet mode passes them by instead of ending the run after ten. Meanwhile the interpreter runs
@@ -251,6 +255,14 @@ int zpPageExecStream(ZPPage* page, ZPStream* stream) {
   int rc = zpStreamExec(ctx, stream, 1);
   ctx->quiet = quiet;
   ctx->doc = doc;
+  return rc;
+}
+
+}  // namespace
+
+int zpPageExecStream(ZPPage* page, ZPStream* stream) {
+  if (!page || !stream) return 0;
+  int rc = runContentStream(page, stream);
   zpStreamReleaseFeeds(stream);
   return rc;
 }
@@ -663,6 +675,39 @@ int zpPageLoadContents(ZPPage* page) {
 
 namespace {
 
+// Runs the streams of a /Contents array as one. A run that stops inside a stream (damaged data, an
+// error that ends the interpreter) goes on with the next stream, as separate runs of the streams
+// would; a spent work budget (28) stops them all, and so does a stream that cannot be rewound
+// (its error is returned). Otherwise 0: the damage of single streams does not fail the page.
+int execJoinedStreams(ZPPage* page, const std::vector<ZPStream*>& streams) {
+  if (streams.empty()) return 0;
+  ZPFeed* feed = zpJoinedFeedCreate(streams.data(), static_cast<int32_t>(streams.size()));
+  ZPStream* joined = feed ? zpStreamCreate(page->doc, nullptr) : nullptr;
+  if (!joined) {
+    zpFeedFree(feed);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  zpStreamSetFeed(joined, feed);
+  int rc = zpFeedReset(feed);
+  while (rc == 0) {
+    int ran = runContentStream(page, joined);
+    if (feed->failure) {
+      rc = zpFeedGetFailure(feed);  // recorded again if the run's errors came after it
+      break;
+    }
+    if (ran == DVK_ERR_LIMIT_CHECK) {
+      rc = ran;
+      break;
+    }
+    if (feed->ended) break;
+    zpJoinedFeedSkipPart(feed);
+  }
+  zpFeedFree(feed);
+  zpStreamSetFeed(joined, nullptr);
+  zpStreamFree(joined);
+  return rc;
+}
+
 // Interprets the page's /Contents. Sets *complete when the contents were interpreted to their end
 // (or there were none), so that the steps after interpretation run.
 int interpretContents(ZPPage* page, bool* complete) {
@@ -693,9 +738,13 @@ int interpretContents(ZPPage* page, bool* complete) {
       break;
     }
     case ZPOBJ_ARRAY: {
-      // The streams are interpreted in order as if they were one.
+      // The streams are read as one stream: a token may begin in one and end in the next. An item
+      // that is no stream stops the page there, once the streams before it have run.
       ZPArray* array = contents->payload.array;
-      for (int32_t i = 0; i < zpArrayGetCount(array); i++) {
+      std::vector<ZPStream*> streams;
+      int stop = 0;
+      std::string stopMessage;
+      for (int32_t i = 0; i < zpArrayGetCount(array) && !stop; i++) {
         ZPObj* item = &array->items[i];
         if (item->kind == ZPOBJ_REF) {
           uint32_t ref = item->payload.ref;
@@ -705,23 +754,28 @@ int interpretContents(ZPPage* page, bool* complete) {
             int code = dvkErrorGetCode();
             const char* why = code ? dvkErrorGetMessage() : "";
             std::string reason = why && *why ? why : dvkErrorCodeText(code ? code : DVK_ERR_NO_SUCH_OBJECT);
-            code = code ? code : DVK_ERR_NO_SUCH_OBJECT;
-            DVKERR(code, "Content stream %u %u R of the page cannot be read: %s", zpRefNumber(ref),
-                   zpRefGen(ref), reason.c_str());
-            return code;
+            stop = code ? code : DVK_ERR_NO_SUCH_OBJECT;
+            stopMessage = "Content stream " + std::to_string(zpRefNumber(ref)) + " " + std::to_string(zpRefGen(ref)) +
+                          " R of the page cannot be read: " + reason;
+            break;
           }
         }
         if (item->kind != ZPOBJ_STREAM) {
-          DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("Contents array must contain streams"));
-          return DVK_ERR_SYNTAX;
-        }
-        if (zpStreamReset(item->payload.stream) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-        // A damaged stream does not stop the ones after it; a spent work budget stops them all.
-        if (zpPageExecStream(page, item->payload.stream) == DVK_ERR_LIMIT_CHECK) {
-          result = DVK_ERR_LIMIT_CHECK;
+          stop = DVK_ERR_SYNTAX;
+          stopMessage = zpGStrTr("Contents array must contain streams");
           break;
         }
+        streams.push_back(item->payload.stream);
       }
+      int rc = execJoinedStreams(page, streams);
+      if (stop) {
+        DVKERR(stop, "%s", stopMessage.c_str());
+        return stop;
+      }
+      // A spent work budget stops the page, which keeps what was drawn; a stream that cannot be
+      // rewound is an error of the page, as for a single stream.
+      if (rc && rc != DVK_ERR_LIMIT_CHECK) return rc;
+      result = rc;
       zpPageCloseOpenGroups(page);
       if (result == 0) result = zpPageSetupTextVisuals(page);
       if (result == 0) result = zpPageJoinTextRuns(page);

@@ -405,10 +405,39 @@ TEST_F(GStateOpsTest, AFormThatDrawsNothingLeavesNoGroup) {
   EXPECT_TRUE(zpMatrixIsIdentity(&page->gstate.ctm));
 }
 
-TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
+// Objects from 18 on: forms Deep0, Deep1, ... each drawing the image and then the next, more of
+// them than the nesting limit allows.
+std::vector<std::string> deepChain() {
+  std::vector<std::string> objects = kObjects;
+  for (int i = 0; i <= ZPF_FORM_DEPTH_MAX + 2; i++) {
+    std::string data = i <= ZPF_FORM_DEPTH_MAX + 1 ? "/Im Do /N Do" : "/Im Do";
+    objects.push_back("<< /Subtype /Form /Resources << /XObject << /Im 6 0 R /N " + std::to_string(19 + i) +
+                      " 0 R >> >> /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  }
+  return objects;
+}
+
+const std::string kDeep = std::string(kXObjects) + " /Deep 18 0 R";
+
+TEST_F(GStateOpsTest, AFormInvokingItselfIsDrawnOnce) {
   open(kXObjects, kObjects);
-  // What was drawn stays; the Do reports that the form was cut at the nesting limit.
-  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  // Where the form would draw itself the cycle is cut, with no error.
+  ASSERT_EQ(runFresh("/Self Do"), 0) << dvkErrorGetMessage();
+  ZPVisual* group = page->head.next;
+  ASSERT_TRUE(isForm(group));
+  ZPVisual* image = zpGroupGetFirstChild(group);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->type, ZPVISUAL_IMAGE);
+  EXPECT_EQ(image->next, nullptr);
+  EXPECT_EQ(group->next, nullptr);
+  EXPECT_EQ(page->formResourceTop, -1);
+  EXPECT_EQ(page->gstateDepth, 0);
+}
+
+TEST_F(GStateOpsTest, AChainOfFormsRuns50Deep) {
+  open(kDeep, deepChain());
+  // What was drawn stays; the Do reports that the chain was cut at the nesting limit.
+  ASSERT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
   EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   int depth = 0;
   for (ZPVisual* v = page->head.next; isForm(v); depth++) {
@@ -425,8 +454,8 @@ TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
   page->formResourceTop = ZPF_FORM_DEPTH_MAX - 1;
   ZPVisual* group = nullptr;
   dvkErrorClear();
-  EXPECT_EQ(zpfExecForm(zpPageFindXObject(page, "Self"), page->parseContext, zpNameIntern("Self"), nullptr, nullptr,
-                        1, &group),
+  EXPECT_EQ(zpfExecForm(zpPageFindXObject(page, "Fm"), page->parseContext, zpNameIntern("Fm"), nullptr, nullptr, 1,
+                        &group),
             DVK_ERR_STACK_OVERFLOW);
   EXPECT_STREQ(dvkErrorGetMessage(), "Too many nested forms");
   EXPECT_EQ(group, nullptr);
@@ -434,12 +463,12 @@ TEST_F(GStateOpsTest, AFormInvokingItselfRuns50Deep) {
 }
 
 TEST_F(GStateOpsTest, AFormThatFailedForDepthFailsAtOnceUntilTheNextPageInterpretation) {
-  open(kXObjects, kObjects);
-  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  open(kDeep, deepChain());
+  ASSERT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
   ZPVisual* group = page->head.next;
   ASSERT_TRUE(isForm(group));
   // Run again, it draws nothing: the list still ends with the first group.
-  EXPECT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  EXPECT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
   EXPECT_EQ(group->next, nullptr);
   EXPECT_EQ(page->lastVisual, group);
   // Other forms still run.
@@ -447,7 +476,7 @@ TEST_F(GStateOpsTest, AFormThatFailedForDepthFailsAtOnceUntilTheNextPageInterpre
   EXPECT_TRUE(isForm(group->next));
   // A new interpretation of the page runs it again.
   zpParseContextResetObjState(page->parseContext);
-  ASSERT_EQ(runFresh("/Self Do"), DVK_ERR_STACK_OVERFLOW);
+  ASSERT_EQ(runFresh("/Deep Do"), DVK_ERR_STACK_OVERFLOW);
   ASSERT_NE(group->next, nullptr);
   EXPECT_TRUE(isForm(group->next->next));
 }
@@ -548,14 +577,14 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
   EXPECT_EQ(page->gstate.clip, nullptr);
 }
 
-TEST_F(GStateOpsTest, ThePagesOwnContentsRunTheSelfInvokingForm50Deep) {
+TEST_F(GStateOpsTest, ThePagesOwnContentsDrawTheSelfInvokingFormOnce) {
   open(kXObjects, kObjects, "17 0 R");
   int status = -1;
   ZPVisual* v = zpPageGetVisList(page, &status);
   EXPECT_EQ(status, 0) << dvkErrorGetMessage();
   int depth = 0;
   for (; isForm(v); depth++) v = zpGroupGetFirstChild(v)->next;
-  EXPECT_EQ(depth, ZPF_FORM_DEPTH_MAX);
+  EXPECT_EQ(depth, 1);
   EXPECT_EQ(page->formResourceTop, -1);
   EXPECT_EQ(page->gstateDepth, 0);
 }
