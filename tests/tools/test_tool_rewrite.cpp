@@ -244,7 +244,9 @@ void expectSameForReaders(const TempDir& dir, const std::string& in, const std::
     samePlaces(glyphOrigins(in), glyphOrigins(out), 0.1, "glyph");
   } else {
     samePlaces(wordsBefore, wordsAfter, 0.1, "word");
-    if (sameOrder) EXPECT_EQ(pdftotext(out), pdftotext(in));
+    if (sameOrder) {
+      EXPECT_EQ(pdftotext(out), pdftotext(in));
+    }
   }
   std::vector<ImageRow> before = imageRows(in);
   std::vector<ImageRow> after = imageRows(out);
