@@ -362,7 +362,8 @@ void ripEndRender(RendStruct* rs) {
 
 // The walk of a page: band loop over the display-list walk. A page whose content is damaged
 // part-way, or one of whose images could not be drawn, is drawn from what was read: the run
-// succeeds and its error, recorded with its own message, goes to *warning.
+// succeeds and its error, recorded with its own message, goes to *warning (a page cut short by
+// memory or the work limit still fails).
 static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warning) {
   *warning = 0;
   ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
@@ -381,7 +382,10 @@ static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warni
   rs->sketch = nullptr;
   if (!rc && rs->pageError) {
     DVKERR(rs->pageError, "%s", damage.empty() ? pageErrorText : damage.c_str());
-    *warning = rs->pageError;
+    // Exhaustion is no damage: a page stopped by a lack of memory, or by the work limit that
+    // guards memory against a hostile page, fails.
+    if (rs->pageError == DVK_ERR_NO_MEMORY || rs->pageError == DVK_ERR_LIMIT_CHECK) rc = rs->pageError;
+    else *warning = rs->pageError;
   }
   return rc;
 }

@@ -10,8 +10,8 @@ Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float he
 int ripRun(Rip* job);
 // The screen run: 32-bit blue-green-red bands reported to the job's update callback.
 // A page drawn only in part (its content damaged part-way, an image that could not be drawn) is a
-// success: 0, with job->warning the error (recorded with its message). A failure returns its error
-// and leaves job->warning 0.
+// success: 0, with job->warning the error (recorded with its message). A failure (among them a
+// page cut short by memory or by the work limit) returns its error and leaves job->warning 0.
 int ripRenderPage(Rip* job);
 // The file run: the job's device and output format, bands through the band writer; warnings as
 // the screen run's.
