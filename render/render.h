@@ -2,7 +2,8 @@
 #pragma once
 #include "render/riporvalo.h"
 
-// 0 when the job is null or has no page, else the file run's result.
+// 0 when the job is null or has no page, else the file run's result (a page drawn only in part:
+// 0 with job->warning set, see ripRenderToFile).
 int ripRenderFile(Rip* job);
 
 // The crop box turned as the page is shown (its /Rotate): the area of a whole-page run, in the

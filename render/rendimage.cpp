@@ -208,8 +208,11 @@ void rendImageFetchSample(RendImage* r, float colStep, float rowStep, float sc, 
   if (!r->data || r->columns <= 0 || r->rows <= 0) return;
   float* out = r->sampleColour.components;
   int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
+  int32_t rows = r->heldRows ? r->heldRows : r->rows;
   auto clampCol = [&](double v) { return static_cast<int32_t>(std::clamp<double>(v, 0, r->columns - 1)); };
-  auto clampRow = [&](double v) { return static_cast<int32_t>(std::clamp<double>(v, 0, r->rows - 1)); };
+  auto clampRow = [&](double v) { return static_cast<int32_t>(std::clamp<double>(v, 0, rows - 1)); };
+  r->missing = r->heldRows && std::floor(sr) >= r->heldRows ? 1 : 0;
+  if (r->missing) return;
   if (r->kind == ZP_CS_INDEXED && !r->isMask) {
     // An index is never averaged; other widths than these read index 0.
     uint32_t index = 0;
@@ -283,6 +286,9 @@ void rendImageFetchGrid(RendImage* r, int32_t kx, int32_t ky) {
     gridShare(kx, r->gridWidth, r->columns, &j0, &j1);
     gridShare(ky, r->gridHeight, r->rows, &i0, &i1);
   }
+  r->missing = r->heldRows && i0 >= r->heldRows ? 1 : 0;
+  if (r->missing) return;
+  if (r->heldRows) i1 = std::min(i1, r->heldRows);
   float* out = r->sampleColour.components;
   int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
   if (r->kind == ZP_CS_INDEXED && !r->isMask) {
@@ -390,10 +396,12 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
                           (record->kind == ZP_CS_DEVICE_GRAY && record->output.kind == ZP_CS_DEVICE_RGB));
   int64_t rowBytes = 0;
   int64_t total = zpImageSampleBytes(record->bits, record->components, record->columns, record->rows, &rowBytes);
-  if (!held->data || total <= 0 || total > INT32_MAX || held->dataLength < total) {
+  if (!held->data || total <= 0 || total > INT32_MAX || held->dataLength < rowBytes) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
     return nullptr;
   }
+  // Data that ends early (a stream cut short) shows the rows it holds, as other readers draw it.
+  record->heldRows = held->dataLength < total ? static_cast<int32_t>(held->dataLength / rowBytes) : 0;
   record->rowBytes = static_cast<int32_t>(rowBytes);
   record->totalBytes = static_cast<int32_t>(total);
   record->firstRow = 0;
@@ -515,7 +523,7 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
         rendImageFetchGrid(r, x - r->gridLeft, gridRow);
       else
         rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
-      paint = !rendImageKeyedOut(r);
+      paint = !r->missing && !rendImageKeyedOut(r);
     }
     if (paint) {
       int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
@@ -566,7 +574,7 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
         rendImageFetchGrid(r, x - r->gridLeft, gridRow);
       else
         rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
-      s = std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
+      s = r->missing ? 1.0f : std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
     }
     if (s <= 0.0f) {
       out = rs->writers.encodeColour(rs, out, &fill);

@@ -27,6 +27,10 @@ struct RendImage {
   ZPVisual* image;              // the image visual
   ZPImageDetails* info;         // the sample record the samples are read from (converted copy when any)
   int32_t rows;                 // sample rows
+  // Data that ends early: the whole rows it holds, drawn where they belong, the rows past them
+  // left unpainted; 0 when the data is whole.
+  int32_t heldRows;
+  uint8_t missing;              // the current sample lies past the rows held
   int32_t columns;              // samples per row
   const float* decode;          // Decode values of the info record
   int32_t rowBytes;             // (columns * components * bits + 7) / 8

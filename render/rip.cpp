@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
@@ -359,13 +360,19 @@ void ripEndRender(RendStruct* rs) {
   rs->storedFont = nullptr;
 }
 
-// The walk of a page: band loop over the display-list walk.
-static int ripWalkPage(RendStruct* rs, const char* pageErrorText) {
+// The walk of a page: band loop over the display-list walk. A page whose content is damaged
+// part-way, or one of whose images could not be drawn, is drawn from what was read: the run
+// succeeds and its error, recorded with its own message, goes to *warning (a page cut short by
+// memory or the work limit still fails).
+static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warning) {
+  *warning = 0;
   ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
   RipSketch* sketch = ripSketchCreate(doc, rs->page, &rs->callbacks);
   if (!sketch) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   rs->sketch = sketch;
   int rc = ripSketchBegin(rs, sketch);
+  // The reader's own account of the damage, which the walk's clearing would lose.
+  std::string damage = rs->pageError && dvkErrorGetCode() == rs->pageError ? dvkErrorGetMessage() : "";
   if (!rc) {
     dvkErrorClear();
     rc = ripBandLoop(rs, sketch, ripSketchRenderBand);
@@ -374,8 +381,11 @@ static int ripWalkPage(RendStruct* rs, const char* pageErrorText) {
   ripSketchFree(sketch);
   rs->sketch = nullptr;
   if (!rc && rs->pageError) {
-    DVKERR(rs->pageError, "%s", pageErrorText);
-    rc = rs->pageError;
+    DVKERR(rs->pageError, "%s", damage.empty() ? pageErrorText : damage.c_str());
+    // Exhaustion is no damage: a page stopped by a lack of memory, or by the work limit that
+    // guards memory against a hostile page, fails.
+    if (rs->pageError == DVK_ERR_NO_MEMORY || rs->pageError == DVK_ERR_LIMIT_CHECK) rc = rs->pageError;
+    else *warning = rs->pageError;
   }
   return rc;
 }
@@ -397,6 +407,7 @@ static int ripFinish(RendStruct* rs, int rc) {
 
 int ripRenderPage(Rip* job) {
   if (!job) return 0;
+  job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   rs->offScreen = job->offScreen;
@@ -426,7 +437,8 @@ int ripRenderPage(Rip* job) {
   rs->progress = job->progress;
   rs->progressShare = job->progressShare;
   rs->lastPercent = -1;
-  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly"));
+  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly",
+                                   &job->warning));
 }
 
 int ripRun(Rip* job) {
@@ -437,6 +449,7 @@ int ripRun(Rip* job) {
 
 int ripRenderToFile(Rip* job) {
   if (!job) return 0;
+  job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   rs->offScreen = job->offScreen;
@@ -470,7 +483,8 @@ int ripRenderToFile(Rip* job) {
   rs->lastPercent = -1;
   rc = ripSetupFromJob(rs, job);
   if (rc) return ripFinish(rs, rc);
-  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly"));
+  return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly",
+                                   &job->warning));
 }
 
 // The memory run; noCull draws every visual whatever its box (glyph procedures, whose boxes the

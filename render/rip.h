@@ -9,8 +9,12 @@ Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float he
 // other than an image error marks the page unrenderable.
 int ripRun(Rip* job);
 // The screen run: 32-bit blue-green-red bands reported to the job's update callback.
+// A page drawn only in part (its content damaged part-way, an image that could not be drawn) is a
+// success: 0, with job->warning the error (recorded with its message). A failure (among them a
+// page cut short by memory or by the work limit) returns its error and leaves job->warning 0.
 int ripRenderPage(Rip* job);
-// The file run: the job's device and output format, bands through the band writer.
+// The file run: the job's device and output format, bands through the band writer; warnings as
+// the screen run's.
 int ripRenderToFile(Rip* job);
 // A list of visuals drawn into one RGBA buffer (rows top-down) that the caller frees; NULL on failure.
 uint8_t* ripDisplayListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelRect, float scale, const ZPRect* area);

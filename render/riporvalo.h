@@ -163,6 +163,9 @@ struct Rip {
   // that a caller can encode them as they come; a non-zero return stops the run with that error.
   RipBandSinkFn bandSink;
   void* bandSinkUser;
+  // Set by the run: the error of a page drawn only in part (content damaged part-way, an image
+  // that could not be drawn), recorded with its message while the run returns 0; 0 otherwise.
+  int32_t warning;
 };
 
 // One saved level of the clip stack.

@@ -323,7 +323,7 @@ TEST_F(RendImageDrawTest, ClipsAndBandsShortenRowsWithoutDroppingThem) {
   for (int y = 5; y < 9; y++) EXPECT_EQ(px(0, y), kBlack) << y;
 }
 
-TEST_F(RendImageDrawTest, HostilePlacementsAndShortDataFailCleanly) {
+TEST_F(RendImageDrawTest, HostilePlacementsAndShortDataEndCleanly) {
   auto list = images(std::string("q 16 0 0 16 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G /F /AHx ID 00000000> EI Q"));
   ASSERT_EQ(list.size(), 1u);
   makeBand();
@@ -340,11 +340,17 @@ TEST_F(RendImageDrawTest, HostilePlacementsAndShortDataFailCleanly) {
   EXPECT_EQ(rendImageDraw(list[0], big, rs, bigInverse), 0);
   EXPECT_EQ(px(0, 0), kBlack);
   EXPECT_EQ(px(15, 15), kBlack);
-  // Samples that fall short of rows x row bytes: error 1, nothing drawn.
+  // Samples that end early: the whole rows held are drawn where they belong (the top half of
+  // the picture), the rest left unpainted; samples short of one row are error 1 and draw nothing.
   ZPImageDetails* details = zpVisualGetImage(list[0])->details;
   ASSERT_NE(details->data, nullptr);
   int32_t held = details->dataLength;
   details->dataLength = 3;
+  makeBand();
+  EXPECT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(px(4, H - 12), kBlack);
+  EXPECT_EQ(px(4, H - 4), kWhite);
+  details->dataLength = 1;
   makeBand();
   EXPECT_EQ(draw(list[0]), DVK_ERR_BUFFER_TOO_SMALL);
   details->dataLength = held;

@@ -301,13 +301,12 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
     for (const char* standIn : kStandIns)
       EXPECT_EQ(r.err.find(standIn), std::string::npos) << name << " hid the engine's error: " << r.err;
     // A page that cannot be read to its end fails every command that reads it; the printing ones
-    // say why in the engine's words (render words its own message around the code).
+    // say why in the engine's words. Render draws what was read, as other readers do, or fails
+    // when nothing could be (either outcome is judged below).
     const char* pageError = GetParam().pageError;
-    if (pageError && name != "info" && name != "save" && name != "fonts") {
+    if (pageError && name != "info" && name != "save" && name != "fonts" && name != "render") {
       EXPECT_EQ(r.status, 1) << name << " took a page it could not read to its end for the whole page";
-      if (name != "render") {
-        EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
-      }
+      EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
     }
     if (r.status == 1) {
       EXPECT_TRUE(hasErrorLine(r.err)) << name << " failed without an error line: '" << r.err << "'";
