@@ -281,7 +281,8 @@ int tvtoolRender(TvArgs& args) {
   const char* rangeText = args.positional[1];
   const bool onePage = isPageNumber(rangeText);
   int32_t pageNumber = 0;
-  if (onePage ? !tvtoolPageNumber(args, "RANGE", rangeText, &pageNumber) : !tvtoolRangeArg(args, "RANGE", rangeText))
+  // One page number is judged and named as the single page it always was.
+  if (onePage ? !tvtoolPageNumber(args, "PAGE", rangeText, &pageNumber) : !tvtoolRangeArg(args, "RANGE", rangeText))
     return 2;
   RenderSettings settings;
   if (const char* text = args.value("dpi")) {
@@ -316,7 +317,7 @@ int tvtoolRender(TvArgs& args) {
   if (onePage) {
     if (pageNumber > count) {
       zpDocClose(doc);
-      return tvtoolUsageError(args.command, "RANGE '%s' is past the last page (%d)", rangeText, count);
+      return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", rangeText, count);
     }
     pages.push_back(pageNumber);
   } else {
