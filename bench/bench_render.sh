@@ -11,7 +11,8 @@
 # text from ghostscript, reportlab, pdflatex and LibreOffice. A producer that is not installed is
 # left out. Pages with shadings (tests/tools/shading_producers.py) and with transparency
 # (tests/tools/transparency_producers.py, when the tree has it) are timed too, and their ratios are
-# printed on lines of their own, apart from the ratio over the other files.
+# printed on lines of their own, apart from the ratio over the other files; so are those of a long
+# text file (LONG_PAGES pages, 200 unless given) made by Ghostscript.
 #
 # usage: bench/bench_render.sh [ROUNDS]    (TVTOOL=path overrides the optimised build)
 set -euo pipefail
@@ -26,13 +27,14 @@ TEXT_PRODUCERS=${TEXT_PRODUCERS:-"reportlab-ttf pdflatex libreoffice"}
 # producer of the transparency script.
 SHADING_PRODUCERS=${SHADING_PRODUCERS:-"handmade-shadings reportlab-gradients cairo-gradients"}
 DPIS=${DPIS:-"72 150"}
+LONG_PAGES=${LONG_PAGES:-200}
 
 source "$ROOT/bench/common.sh"
 require_tools mutool pdftoppm qpdf "$PYTHON"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/main" "$WORK/shadings" "$WORK/transparency"
+mkdir -p "$WORK/main" "$WORK/shadings" "$WORK/transparency" "$WORK/long"
 
 make_file() {  # GROUP SCRIPT PRODUCER [ARGS...]
   local group=$1 script=$2 producer=$3 status=0
@@ -55,6 +57,9 @@ if [ -f "$ROOT/tests/tools/transparency_producers.py" ]; then
 else
   echo "bench_render: tests/tools/transparency_producers.py is not in this tree; no transparency pages" >&2
 fi
+
+# A long file, where what a run costs once (starting, opening the file) is spread over many pages.
+PAGES=$LONG_PAGES make_text_pdf "$WORK/long/text-$LONG_PAGES-pages.pdf"
 
 # Each renderer over every page of a file in one run, a picture per page: FILE DPI.
 ours_file() {
@@ -115,10 +120,10 @@ report_group() {
         150) target=' (target 0.80 or less)' ;;
       esac
     fi
-    printf '%s %4s dpi: %4d pages; pages/s tvtool %.1f, mutool %.1f, pdftoppm %.1f\n' "$2" "$dpi" "${PAGES[$key]}" \
+    printf '%-14s %4s dpi: %4d pages; pages/s tvtool %.1f, mutool %.1f, pdftoppm %.1f\n' "$2" "$dpi" "${PAGES[$key]}" \
       "$(calc "${PAGES[$key]} / ${OURS[$key]}")" "$(calc "${PAGES[$key]} / ${MUPDF[$key]}")" \
       "$(calc "${PAGES[$key]} / ${POPPLER[$key]}")"
-    printf '%s %4s dpi: ratio (tvtool render / mutool draw): %.2f%s, (tvtool render / pdftoppm): %.2f\n' "$2" "$dpi" \
+    printf '%-14s %4s dpi: ratio (tvtool render / mutool draw): %.2f%s, (tvtool render / pdftoppm): %.2f\n' "$2" "$dpi" \
       "$(calc "${OURS[$key]} / ${MUPDF[$key]}")" "$target" "$(calc "${OURS[$key]} / ${POPPLER[$key]}")"
   done
 }
@@ -126,6 +131,7 @@ report_group() {
 time_group main
 time_group shadings
 time_group transparency
+time_group long
 timed=0
 for dpi in $DPIS; do [ "${OURS[main.$dpi]}" = 0 ] || timed=1; done
 if [ $timed = 0 ]; then
@@ -136,4 +142,5 @@ report_group main 'drawings, text' targets
 # Shading and transparency pages apart: their cost is of another kind than the drawings' and text's.
 report_group shadings 'shadings'
 report_group transparency 'transparency'
+report_group long "$LONG_PAGES-page text"
 exit $failed

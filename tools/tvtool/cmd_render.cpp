@@ -221,8 +221,8 @@ int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const
   int result = 0;
   PngStream picture;
   std::string temp;
-  if ((result = ripPageRunSize(page, dpi / 72.0, &area, &width, &height)) != 0) {
-  } else if (!pngBegin(&picture, outPath.c_str(), &temp, width, height, dpi)) {
+  result = ripPageRunSize(page, dpi / 72.0, &area, &width, &height);
+  if (!result && !pngBegin(&picture, outPath.c_str(), &temp, width, height, dpi)) {
     DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath.c_str());
     result = DVK_ERR_OPEN_FAILED;
   }
