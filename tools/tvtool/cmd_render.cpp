@@ -1,12 +1,15 @@
-// tvtool render FILE PAGE OUT [--dpi N] [--band-budget BYTES] [--password PW]
+// tvtool render FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]
 //
-// Draws page PAGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
+// Draws each page of RANGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
 // turned by its /Rotate and measured in its /UserUnit, at N dots per inch (72 unless given) on
 // white paper, into OUT as an 8-bit RGB PNG. The run hands its raw RGB rows band by band to the PNG
 // encoder, into a new file beside OUT that replaces OUT only when the picture is whole: a failed
 // render leaves no picture behind and an OUT that was there as it was. --band-budget BYTES draws
 // the page in bands of at most that many bytes (whatever the number of pages of the file), so that
 // a banded picture can be compared with one drawn in a single band.
+// The file is opened once for all the pages. RANGE as one page number writes OUT as given; a range
+// writes each page to OUT with its "%d" (or "%0Nd") replaced by the page number. A page that fails
+// is reported by its number and the others are still drawn.
 #include <png.h>
 #include <zlib.h>
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -28,6 +32,7 @@
 #include "render/render.h"
 #include "render/rip.h"
 #include "runtime/diag.h"
+#include "runtime/range.h"
 #include "runtime/zpmatrix.h"
 
 #include "tools/tvtool/tvtool.h"
@@ -157,40 +162,57 @@ bool pngEnd(PngStream* s) {
   return true;
 }
 
-}  // namespace
+// OUT of a range render: the text before and after its one "%d" or "%0Nd" (N from 1 to 9), the
+// digits the number is padded to.
+struct OutPattern {
+  std::string head, tail;
+  int width = 0;
+  bool numbered = false;
 
-int tvtoolRender(TvArgs& args) {
-  int32_t pageNumber = 0;
-  if (!tvtoolPageNumber(args, "PAGE", args.positional[1], &pageNumber)) return 2;
+  std::string name(int32_t page) const {
+    if (!numbered) return head;
+    std::string number = std::to_string(page);
+    if ((int)number.size() < width) number.insert(0, (size_t)width - number.size(), '0');
+    return head + number + tail;
+  }
+};
+
+// Reads OUT; false when it uses '%' in any other way (so no name is a surprise).
+bool parseOutPattern(const char* text, OutPattern* out) {
+  std::string s = text;
+  size_t at = s.find('%');
+  if (at == std::string::npos) {
+    out->head = s;
+    return true;
+  }
+  size_t end = at + 1;
+  if (s[end] == '0' && s[end + 1] >= '1' && s[end + 1] <= '9') {
+    out->width = s[end + 1] - '0';
+    end += 2;
+  }
+  if (s[end] != 'd' || s.find('%', end) != std::string::npos) return false;
+  out->head = s.substr(0, at);
+  out->tail = s.substr(end + 1);
+  out->numbered = true;
+  return true;
+}
+
+// What a page's run came to: drawn (its picture is finished and kept) or failed (its error is
+// recorded and nothing is kept). The one place that judges a run's status.
+enum class PageOutcome { Drawn, Failed };
+PageOutcome judgeRun(int ripStatus) { return ripStatus == 0 ? PageOutcome::Drawn : PageOutcome::Failed; }
+
+struct RenderSettings {
   double dpi = 72;
-  if (const char* text = args.value("dpi")) {
-    if (!parseNumber(text, &dpi) || dpi <= 0 || dpi > kMaxDpi)
-      return tvtoolUsageError(args.command, "--dpi '%s' is not a resolution (above 0, at most %g)", text, kMaxDpi);
-  }
-  double budgetBytes = 0;
-  if (const char* text = args.value("band-budget")) {
-    if (!parseNumber(text, &budgetBytes) || budgetBytes < 1 || budgetBytes != std::floor(budgetBytes) ||
-        budgetBytes > (double)INT32_MAX * 1024)
-      return tvtoolUsageError(args.command, "--band-budget '%s' is not a number of bytes", text);
-  }
-  const char* outPath = args.positional[2];
+  double budgetBytes = 0;  // 0: one band, up to kMaxBandBytes
+};
 
-  EngineScope engine(args.password());
-  if (engine.status) return tvtoolError();
-  KeepClipsScope keepClips;
-  ZPDoc* doc = zpDocOpen(args.positional[0]);
-  if (!doc) return tvtoolError();
-  if (pageNumber > doc->pageCount) {
-    int count = doc->pageCount;
-    zpDocClose(doc);
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
-  }
+// Draws page pageNumber (from 1) of doc into outPath and prints its size. 0, or the error
+// (recorded); a page that fails leaves no picture behind and an outPath that was there as it was.
+int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const RenderSettings& settings) {
   ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
-  if (!page) {
-    int rc = tvtoolError();
-    zpDocClose(doc);
-    return rc;
-  }
+  if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  const double dpi = settings.dpi;
 
   // The page's size in pixels, its /UserUnit applied; a picture beyond the rasteriser's limits is
   // refused here, before any file is made.
@@ -199,11 +221,10 @@ int tvtoolRender(TvArgs& args) {
   int result = 0;
   PngStream picture;
   std::string temp;
-  if (ripPageRunSize(page, dpi / 72.0, &area, &width, &height) != 0) {
-    result = tvtoolError();
-  } else if (!pngBegin(&picture, outPath, &temp, width, height, dpi)) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath);
-    result = tvtoolError();
+  result = ripPageRunSize(page, dpi / 72.0, &area, &width, &height);
+  if (!result && !pngBegin(&picture, outPath.c_str(), &temp, width, height, dpi)) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s", outPath.c_str());
+    result = DVK_ERR_OPEN_FAILED;
   }
   if (!result) {
     Rip job{};
@@ -221,18 +242,19 @@ int tvtoolRender(TvArgs& args) {
     // Without a budget the page is one band, up to a size that keeps a huge picture's memory
     // bounded; the job's budget counts kilobytes.
     double pageBytes = (double)width * 3 * height;
-    double bytes = budgetBytes > 0 ? budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
+    double bytes = settings.budgetBytes > 0 ? settings.budgetBytes : std::min(pageBytes + 1024, kMaxBandBytes);
     job.bandBudget = (int32_t)std::clamp(std::floor(bytes / 1024), 1.0, (double)INT32_MAX);
-    job.forceBands = budgetBytes > 0 || pageBytes > kMaxBandBytes;
+    job.forceBands = settings.budgetBytes > 0 || pageBytes > kMaxBandBytes;
     job.bandSink = pngWriteRows;
     job.bandSinkUser = &picture;
-    if (ripRenderFile(&job) != 0) {
-      result = tvtoolError();
+    int ripStatus = ripRenderFile(&job);
+    if (judgeRun(ripStatus) == PageOutcome::Failed) {
+      result = ripStatus ? ripStatus : dvkErrorCodeOr(DVK_ERR_INTERNAL);
     } else if (!pngEnd(&picture)) {
-      result = tvtoolError();
-    } else if (rename(temp.c_str(), outPath) != 0) {
-      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath, strerror(errno));
-      result = tvtoolError();
+      result = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    } else if (rename(temp.c_str(), outPath.c_str()) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", outPath.c_str(), strerror(errno));
+      result = DVK_ERR_OPEN_FAILED;
     } else {
       temp.clear();
       printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, width, height, dpi);
@@ -242,6 +264,97 @@ int tvtoolRender(TvArgs& args) {
   picture.close();
   if (!temp.empty()) unlink(temp.c_str());
   zpPageRelease(page);
+  return result;
+}
+
+// Whether the argument is one page number (digits only) rather than a range.
+bool isPageNumber(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; p++)
+    if (!isdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
+int tvtoolRender(TvArgs& args) {
+  const char* rangeText = args.positional[1];
+  const bool onePage = isPageNumber(rangeText);
+  int32_t pageNumber = 0;
+  // One page number is judged and named as the single page it always was.
+  if (onePage ? !tvtoolPageNumber(args, "PAGE", rangeText, &pageNumber) : !tvtoolRangeArg(args, "RANGE", rangeText))
+    return 2;
+  RenderSettings settings;
+  if (const char* text = args.value("dpi")) {
+    if (!parseNumber(text, &settings.dpi) || settings.dpi <= 0 || settings.dpi > kMaxDpi)
+      return tvtoolUsageError(args.command, "--dpi '%s' is not a resolution (above 0, at most %g)", text, kMaxDpi);
+  }
+  if (const char* text = args.value("band-budget")) {
+    double& budgetBytes = settings.budgetBytes;
+    if (!parseNumber(text, &budgetBytes) || budgetBytes < 1 || budgetBytes != std::floor(budgetBytes) ||
+        budgetBytes > (double)INT32_MAX * 1024)
+      return tvtoolUsageError(args.command, "--band-budget '%s' is not a number of bytes", text);
+  }
+  const char* outPath = args.positional[2];
+  // One page number names one picture: OUT is taken as it is.
+  OutPattern pattern;
+  if (onePage) {
+    pattern.head = outPath;
+  } else if (!parseOutPattern(outPath, &pattern)) {
+    return tvtoolUsageError(args.command,
+                            "OUT '%s' uses '%%' other than as one %%d or %%0Nd (N from 1 to 9) for the page number",
+                            outPath);
+  }
+
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  KeepClipsScope keepClips;
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
+  if (!doc) return tvtoolError();
+  const int32_t count = doc->pageCount;
+  // The pages in the order RANGE names them, each once.
+  std::vector<int32_t> pages;
+  if (onePage) {
+    if (pageNumber > count) {
+      zpDocClose(doc);
+      return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", rangeText, count);
+    }
+    pages.push_back(pageNumber);
+  } else {
+    DVKPageRange range{};
+    int32_t* list = nullptr;
+    int32_t listed = 0;
+    if (dvkRangeParseNamed(&range, rangeText) != 0 || dvkRangePageList(&range, count, &list, &listed) != 0) {
+      std::string why = dvkErrorGetMessage();
+      dvkErrorClear();
+      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+      zpDocClose(doc);
+      return tvtoolUsageError(args.command, "RANGE '%s' names no page of the file: %s", rangeText, why.c_str());
+    }
+    std::vector<bool> seen((size_t)count, false);
+    for (int32_t i = 0; i < listed; i++) {
+      if (seen[(size_t)list[i]]) continue;
+      seen[(size_t)list[i]] = true;
+      pages.push_back(list[i] + 1);
+    }
+    free(list);
+    if (pages.size() > 1 && !pattern.numbered) {
+      zpDocClose(doc);
+      return tvtoolUsageError(args.command, "OUT '%s' has no %%d for the page number, and RANGE '%s' names %zu pages",
+                              outPath, rangeText, pages.size());
+    }
+  }
+
+  // Each page on its own: a failure is printed with its page number (when there are more) and the
+  // run goes on with the next page.
+  int result = 0;
+  for (int32_t number : pages) {
+    if (renderPage(doc, number, pattern.name(number), settings) == 0) continue;
+    fflush(stdout);
+    if (!onePage) fprintf(stderr, "page %d: ", number);
+    result = tvtoolError();
+    dvkErrorClear();
+  }
   zpDocClose(doc);
   return result;
 }

@@ -122,12 +122,17 @@ const std::vector<TvCommand>& commands() {
        "whether the font has a ToUnicode map the engine read. A font the engine cannot load is\n"
        "listed, its error on standard error, and the exit status is 1.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolFonts},
-      {"render", "FILE PAGE OUT [--dpi N] [--band-budget BYTES] [--password PW]", "draw page PAGE into the PNG picture OUT",
-       "The page's crop box, turned by its /Rotate, on white paper, as 8-bit RGB.\n"
+      {"render", "FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]",
+       "draw the pages of RANGE into PNG pictures named by OUT",
+       "Each page's crop box, turned by its /Rotate, on white paper, as 8-bit RGB. The file is read\n"
+       "once for all the pages. RANGE as one page number writes OUT as given; otherwise OUT holds %d\n"
+       "(or %0Nd, padded to N digits) for the page number (out-%d.png), needed when RANGE names more\n"
+       "than one page; any other '%' in OUT is a usage error.\n"
        "  --dpi N             dots per inch (72 unless given)\n"
        "  --band-budget BYTES draw in bands of at most BYTES (else one band)\n"
-       "A page that cannot be drawn prints its error, the exit status is 1 and OUT is not written.\n",
-       {"FILE", "PAGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
+       "A page that cannot be drawn prints its error (after 'page N: ' for a range) and its picture is\n"
+       "not written; the other pages are still drawn, and the exit status is 1.\n",
+       {"FILE", "RANGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
   };
   return table;
 }
