@@ -321,6 +321,11 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
       EXPECT_GE(qpdfPages(out), 1) << name << " exited 0 without a readable output";
     } else if (name == "render") {
       EXPECT_EQ(readFile(out).substr(0, 4), "\x89PNG") << name << " exited 0 without a picture";
+      // A page drawn from what was read before its damage still names the damage.
+      if (pageError) {
+        EXPECT_NE(r.err.find("warning"), std::string::npos) << "render hid the page's damage: " << r.err;
+        EXPECT_NE(r.err.find(pageError), std::string::npos) << "render did not give the page's error: " << r.err;
+      }
     }
   }
 }

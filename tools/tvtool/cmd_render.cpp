@@ -258,6 +258,8 @@ int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const
     } else {
       temp.clear();
       printf("page %d: %d x %d pixels at %g dpi\n", pageNumber, width, height, dpi);
+      // A page damaged part-way is drawn from what was read; its error still reaches the user.
+      if (job.warning) fprintf(stderr, "page %d: warning %d: %s\n", pageNumber, job.warning, dvkErrorGetMessage());
     }
   }
   // A failed render leaves no picture behind.
