@@ -29,6 +29,7 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 #include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
 
 using namespace zpfont_detail;
 
@@ -201,6 +202,9 @@ FT_CharMap bestTrueTypeCharmap(const ZPFont* font, FT_Face face, const std::vect
   for (int i = 0; i < face->num_charmaps; i++) {
     FT_CharMap cm = face->charmaps[i];
     if (std::find(refused.begin(), refused.end(), cm) != refused.end()) continue;
+    // A symbolic font's codes are the program's own: a Unicode charmap that FreeType made from
+    // the glyph names (no cmap table of the program) does not speak them.
+    if (isSymbolic(font) && FT_Get_CMap_Format(cm) < 0) continue;
     if (isCharmap(cm, 3, 1)) {
       pick = cm;
       break;
@@ -543,6 +547,15 @@ int zpFtGoesThroughUnicode(ZPFont* font, FT_FaceRec_* face) {
   return 1;
 }
 
+int zpFtNamesAbsentGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code) {
+  if (!font || !face || code < 0 || code >= ZPFONT_CODES || !FT_HAS_GLYPH_NAMES(face)) return 0;
+  int kind = programKind(font);
+  if ((kind != ZPFONT_FILE_TYPE1 && kind != ZPFONT_FILE_TYPE1C) || programBorrowed(font)) return 0;
+  const char* name = font->hasDifferences ? zpFtDifferencesName(font, code) : nullptr;
+  if (!name || !*name || strcmp(name, ".notdef") == 0) return 0;
+  return FT_Get_Name_Index(face, name) == 0 ? 1 : 0;
+}
+
 // noFallback is the Unicode flag of the caller's text: with the CID repair below no code falls back
 // to being its own glyph, so it changes nothing here.
 int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noFallback*/) {
@@ -551,8 +564,13 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
   int kind = programKind(font);
   ZPDict* cid2 = cidType2Dict(font);
   if (code == 0 && (kind == ZPFONT_FILE_TRUETYPE || kind == ZPFONT_FILE_CIDTYPE2) &&
-      !(kind == ZPFONT_FILE_TRUETYPE && currentIsSymbol(face)) && !cid2)
-    return 0;
+      !(kind == ZPFONT_FILE_TRUETYPE && currentIsSymbol(face)) && !cid2) {
+    // Code 0 is .notdef unless a byte-code charmap gives it a glyph: subsets that number their
+    // glyphs from 0 in a (1,0) table put the first glyph they show there. (U+0000 of a Unicode
+    // charmap is a control, however a font maps it.)
+    int32_t gid = kind == ZPFONT_FILE_TRUETYPE && face->charmap && !currentIsUnicode(face) ? charIndex(face, 0) : 0;
+    return gid > 0 && gid < face->num_glyphs ? gid : 0;
+  }
   if (cid2 && identityEncoding(font) && !font->encodingCMap && !font->cidToGid && programBorrowed(font))
     return code;
 
@@ -561,6 +579,7 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
   switch (kind) {
     case ZPFONT_FILE_TYPE1:
     case ZPFONT_FILE_TYPE1C:
+      if (zpFtNamesAbsentGlyph(font, face, code)) return 0;  // .notdef, as the program has it
       if (currentIsAdobe(face)) {
         // The glyph the encoding names; failing that, the value the charmap holds.
         gid = glyphByEncodingName(font, face, code);
