@@ -547,13 +547,30 @@ int zpFtGoesThroughUnicode(ZPFont* font, FT_FaceRec_* face) {
   return 1;
 }
 
+namespace {
+
+// The glyph of the name /Differences gives the code: by name in the program, else (a program of
+// the system's, named otherwise) by the name's character. 0 when none, -1 when the code has no
+// Differences name.
+int32_t differencesGlyph(ZPFont* font, FT_Face face, int32_t code) {
+  if (!font || !face || code < 0 || code >= ZPFONT_CODES || !font->hasDifferences) return -1;
+  const char* name = zpFtDifferencesName(font, code);
+  if (!name || !*name || strcmp(name, ".notdef") == 0) return -1;
+  if (FT_HAS_GLYPH_NAMES(face))
+    if (FT_UInt gid = FT_Get_Name_Index(face, name)) return static_cast<int32_t>(gid);
+  if (!programBorrowed(font)) return 0;
+  uint32_t values[4];
+  if (!currentIsUnicode(face) || namedValues(font, name, values, 4) < 1) return 0;
+  return charIndex(face, values[0]);
+}
+
+}  // namespace
+
 int zpFtNamesAbsentGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code) {
-  if (!font || !face || code < 0 || code >= ZPFONT_CODES || !FT_HAS_GLYPH_NAMES(face)) return 0;
   int kind = programKind(font);
-  if ((kind != ZPFONT_FILE_TYPE1 && kind != ZPFONT_FILE_TYPE1C) || programBorrowed(font)) return 0;
-  const char* name = font->hasDifferences ? zpFtDifferencesName(font, code) : nullptr;
-  if (!name || !*name || strcmp(name, ".notdef") == 0) return 0;
-  return FT_Get_Name_Index(face, name) == 0 ? 1 : 0;
+  if (!face || (kind != ZPFONT_FILE_TYPE1 && kind != ZPFONT_FILE_TYPE1C)) return 0;
+  if (!programBorrowed(font) && !FT_HAS_GLYPH_NAMES(face)) return 0;
+  return differencesGlyph(font, face, code) == 0 ? 1 : 0;
 }
 
 // noFallback is the Unicode flag of the caller's text: with the CID repair below no code falls back
@@ -579,7 +596,12 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
   switch (kind) {
     case ZPFONT_FILE_TYPE1:
     case ZPFONT_FILE_TYPE1C:
-      if (zpFtNamesAbsentGlyph(font, face, code)) return 0;  // .notdef, as the program has it
+      if (programBorrowed(font) || FT_HAS_GLYPH_NAMES(face)) {
+        // The name the font's Differences give the code wins over the code read as a character;
+        // a name the program lacks draws .notdef, as the program has it.
+        int32_t named = differencesGlyph(font, face, code);
+        if (named >= 0) return named < face->num_glyphs ? named : 0;
+      }
       if (currentIsAdobe(face)) {
         // The glyph the encoding names; failing that, the value the charmap holds.
         gid = glyphByEncodingName(font, face, code);

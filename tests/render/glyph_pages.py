@@ -4,6 +4,8 @@ given; prints the names written. Run by test_ripglyph_pages.cpp.
 - type1-standard-name: an embedded Type 1 program whose own encoding puts "Large Key" at codes 38 to
   44, named /StandardEncoding by the font dictionary (the program's encoding is what readers draw).
 - type1-absent-name: /Differences names a glyph the embedded program lacks, for the code of "a".
+- standard-differences: Helvetica, not embedded, whose /Differences name "eacute" and an unknown
+  glyph for the codes of "B" and "C" (the installed program draws the names, not the codes).
 - truetype-code0: a TrueType subset with one (1,0) cmap whose code 0 is its first glyph, "H".
 - truetype-code0-names: the same with glyph names (FreeType then adds a Unicode charmap of its own).
 - type3-no-width: a Type 3 font whose third glyph has no /Widths entry.
@@ -73,6 +75,12 @@ def type1_absent_name():
                 type1_program())
 
 
+def standard_differences():
+    font = (b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 68 /Widths [667 556 0 722] "
+            b"/Encoding << /Differences [66 /eacute /glyph67] >> >>")
+    return page(b"BT /F1 48 Tf 20 40 Td (ABCD) Tj ET", font)
+
+
 def truetype_code0(names):
     """Subset of "Helo" whose (1,0) cmap gives codes 0 to 3 in that order; .notdef has no outline, as
     subsets have it."""
@@ -113,6 +121,7 @@ def type3_no_width():
 PAGES = {
     "type1-standard-name": type1_standard_name,
     "type1-absent-name": type1_absent_name,
+    "standard-differences": standard_differences,
     "truetype-code0": lambda: truetype_code0(False),
     "truetype-code0-names": lambda: truetype_code0(True),
     "type3-no-width": type3_no_width,

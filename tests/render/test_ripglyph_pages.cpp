@@ -42,7 +42,7 @@ TEST_P(GlyphPages, AgreeWithPdftoppm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, GlyphPages,
-                         ::testing::Values("type1-standard-name", "type1-absent-name", "truetype-code0",
+                         ::testing::Values("type1-standard-name", "type1-absent-name", "standard-differences", "truetype-code0",
                                            "truetype-code0-names", "type3-no-width"),
                          [](const auto& info) {
                            std::string name = info.param;
