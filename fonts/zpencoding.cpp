@@ -1,6 +1,7 @@
 #include "fonts/zpencoding.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +273,35 @@ void zpFontTrimEncodingToWidths(ZPFont* font, int noWidths, int baseKind) {
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
+namespace {
+
+// The program's own encoding over the names filled: a program of ordinary names supplies it,
+// unless it is a CFF program whose custom encoding is in range form; a program not yet read gives
+// it through FreeType.
+void encodingFromOwnProgram(ZPFont* font) {
+  ZPRawFont* raw = font->rawFont;
+  if (raw && raw->nameStyle == ZP_NAMESTYLE_NONE && !raw->cff.encodingRanges) {
+    zpFontEncodingFromProgram(font);
+    font->encodingKind = static_cast<uint8_t>(zpFontTrueTypeEncodingKind(font));
+  } else if (!raw) {
+    zpFontEncodingFromProgram(font);
+  }
+}
+
+// Whether the font is a Type 1 font with a program of its own (FontFile) that names
+// StandardEncoding: readers take the program's encoding then, which is StandardEncoding for most
+// programs and the one the program's codes mean for the rest.
+bool standardOverOwnType1(const ZPFont* font, const char* name) {
+  if (!name || strcmp(name, "StandardEncoding") != 0 || !font->dict) return false;
+  const char* subtype = nameText(zpDictProbe(font->dict, "Subtype"));
+  if (!subtype || strcmp(subtype, "Type1") != 0) return false;
+  ZPDict* descriptor = zpDictProbeDict(font->dict, "FontDescriptor");
+  ZPObj* program = descriptor ? zpDictProbe(descriptor, "FontFile") : nullptr;
+  return program && (program->kind == ZPOBJ_STREAM || program->kind == ZPOBJ_REF);
+}
+
+}  // namespace
+
 int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
   if (!font) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpFontLoadEncoding: no font");
@@ -283,21 +313,19 @@ int zpFontLoadEncoding(ZPDoc* doc, ZPFont* font, int noWidths) {
   if (entry && entry->kind == ZPOBJ_NAME) {
     font->encodingKind = static_cast<uint8_t>(zpEncodingKindFromName(direct));
     zpEncodingFill(font->glyphNames, font->encodingKind);
+    if (standardOverOwnType1(font, direct)) {
+      const std::vector<const char*> standard(font->glyphNames, font->glyphNames + 256);
+      encodingFromOwnProgram(font);
+      // A program on StandardEncoding changes nothing, its kind included.
+      if (std::equal(standard.begin(), standard.end(), font->glyphNames)) font->encodingKind = ZP_ENC_STANDARD;
+    }
     zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
     return 0;
   }
   if (!entry) {
     font->encodingKind = static_cast<uint8_t>(zpFontDetectSymbolic(doc, font));
     zpEncodingFill(font->glyphNames, font->encodingKind);
-    // A program of ordinary names supplies its own encoding, unless it is a CFF program whose
-    // custom encoding is in range form.
-    ZPRawFont* raw = font->rawFont;
-    if (raw && raw->nameStyle == ZP_NAMESTYLE_NONE && !raw->cff.encodingRanges) {
-      zpFontEncodingFromProgram(font);
-      font->encodingKind = static_cast<uint8_t>(zpFontTrueTypeEncodingKind(font));
-    } else if (!raw) {
-      zpFontEncodingFromProgram(font);  // the program, not yet read, through FreeType
-    }
+    encodingFromOwnProgram(font);
     zpFontTrimEncodingToWidths(font, noWidths, kNoBase);
     return 0;
   }

@@ -267,7 +267,8 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
     return nullptr;
   }
   zpFontLoadDescriptor(font);
-  if (font->missingWidth == 0 && !(font->kind & ZPFONT_KIND_TYPE1)) font->missingWidth = 250;
+  // A Type 3 glyph without a width advances by none: the standard's default, and what readers do.
+  if (font->missingWidth == 0 && !(font->kind & (ZPFONT_KIND_TYPE1 | ZPFONT_KIND_TYPE3))) font->missingWidth = 250;
   font->toUnicode = toUnicode;
   font->toUnicodeManyToOne = toUnicode && zpCMapIsManyToOne(toUnicode, font) == 1 ? 1 : 0;
   if (font->toUnicodeManyToOne) dvkTrace(__FILE__, __LINE__, "*** Found many2one unicmap for font\n");

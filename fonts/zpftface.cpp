@@ -29,6 +29,7 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 #include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
 
 using namespace zpfont_detail;
 
@@ -201,6 +202,9 @@ FT_CharMap bestTrueTypeCharmap(const ZPFont* font, FT_Face face, const std::vect
   for (int i = 0; i < face->num_charmaps; i++) {
     FT_CharMap cm = face->charmaps[i];
     if (std::find(refused.begin(), refused.end(), cm) != refused.end()) continue;
+    // A symbolic font's codes are the program's own: a Unicode charmap that FreeType made from
+    // the glyph names (no cmap table of the program) does not speak them.
+    if (isSymbolic(font) && FT_Get_CMap_Format(cm) < 0) continue;
     if (isCharmap(cm, 3, 1)) {
       pick = cm;
       break;
@@ -543,6 +547,32 @@ int zpFtGoesThroughUnicode(ZPFont* font, FT_FaceRec_* face) {
   return 1;
 }
 
+namespace {
+
+// The glyph of the name /Differences gives the code: by name in the program, else (a program of
+// the system's, named otherwise) by the name's character. 0 when none, -1 when the code has no
+// Differences name.
+int32_t differencesGlyph(ZPFont* font, FT_Face face, int32_t code) {
+  if (!font || !face || code < 0 || code >= ZPFONT_CODES || !font->hasDifferences) return -1;
+  const char* name = zpFtDifferencesName(font, code);
+  if (!name || !*name || strcmp(name, ".notdef") == 0) return -1;
+  if (FT_HAS_GLYPH_NAMES(face))
+    if (FT_UInt gid = FT_Get_Name_Index(face, name)) return static_cast<int32_t>(gid);
+  if (!programBorrowed(font)) return 0;
+  uint32_t values[4];
+  if (!currentIsUnicode(face) || namedValues(font, name, values, 4) < 1) return 0;
+  return charIndex(face, values[0]);
+}
+
+}  // namespace
+
+int zpFtNamesAbsentGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code) {
+  int kind = programKind(font);
+  if (!face || (kind != ZPFONT_FILE_TYPE1 && kind != ZPFONT_FILE_TYPE1C)) return 0;
+  if (!programBorrowed(font) && !FT_HAS_GLYPH_NAMES(face)) return 0;
+  return differencesGlyph(font, face, code) == 0 ? 1 : 0;
+}
+
 // noFallback is the Unicode flag of the caller's text: with the CID repair below no code falls back
 // to being its own glyph, so it changes nothing here.
 int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noFallback*/) {
@@ -551,8 +581,13 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
   int kind = programKind(font);
   ZPDict* cid2 = cidType2Dict(font);
   if (code == 0 && (kind == ZPFONT_FILE_TRUETYPE || kind == ZPFONT_FILE_CIDTYPE2) &&
-      !(kind == ZPFONT_FILE_TRUETYPE && currentIsSymbol(face)) && !cid2)
-    return 0;
+      !(kind == ZPFONT_FILE_TRUETYPE && currentIsSymbol(face)) && !cid2) {
+    // Code 0 is .notdef unless a byte-code charmap gives it a glyph: subsets that number their
+    // glyphs from 0 in a (1,0) table put the first glyph they show there. (U+0000 of a Unicode
+    // charmap is a control, however a font maps it.)
+    int32_t gid = kind == ZPFONT_FILE_TRUETYPE && face->charmap && !currentIsUnicode(face) ? charIndex(face, 0) : 0;
+    return gid > 0 && gid < face->num_glyphs ? gid : 0;
+  }
   if (cid2 && identityEncoding(font) && !font->encodingCMap && !font->cidToGid && programBorrowed(font))
     return code;
 
@@ -561,6 +596,12 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
   switch (kind) {
     case ZPFONT_FILE_TYPE1:
     case ZPFONT_FILE_TYPE1C:
+      if (programBorrowed(font) || FT_HAS_GLYPH_NAMES(face)) {
+        // The name the font's Differences give the code wins over the code read as a character;
+        // a name the program lacks draws .notdef, as the program has it.
+        int32_t named = differencesGlyph(font, face, code);
+        if (named >= 0) return named < face->num_glyphs ? named : 0;
+      }
       if (currentIsAdobe(face)) {
         // The glyph the encoding names; failing that, the value the charmap holds.
         gid = glyphByEncodingName(font, face, code);

@@ -53,6 +53,10 @@ int zpFtProgramEncoding(ZPDoc* doc, ZPFont* font, const char** names);
 // ---- Codes and glyphs -----------------------------------------------------------------------------
 // The glyph index of a code of the font, or -1 when the code has no glyph.
 int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int noFallback);
+// 1 when the Differences of a Type 1 or Type 1C font name, for the code, a glyph its program does
+// not hold (a system program: by name nor by the name's character): the code draws the program's
+// .notdef, never a glyph found another way.
+int zpFtNamesAbsentGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code);
 // Whether the font's codes are looked up through their Unicode values.
 int zpFtGoesThroughUnicode(ZPFont* font, FT_FaceRec_* face);
 // The values to look up for each character of chars (codes of the font; unicodeFlag: the chars

@@ -172,13 +172,15 @@ uint8_t* renderImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8
   FT_Vector delta{snap.phaseX * 16, snap.phaseY * 16};  // quarters of a pixel in 26.6
   FT_Set_Transform(run.face, &m, &delta);
   uint8_t* image = zpFtRenderCode(run.doc, run.font, run.face, request, 0, 1, run.unicodeCodes);
-  if (!image && !request->rows) {
+  // A code whose encoding names a glyph the program lacks has drawn the program's .notdef.
+  const bool notdef = zpFtNamesAbsentGlyph(run.font, run.face, code) != 0;
+  if (!image && !request->rows && !notdef) {
     ZPFtRenderRequest named = *request;
     named.left = 0;
     image = zpFtRenderNamedGlyph(run.doc, run.font, run.face, &named, 0, 1);
     if (image) *request = named;
   }
-  if (!image && !request->rows) {
+  if (!image && !request->rows && !notdef) {
     // The program's own encoding: a font with built-in encoding names no standard glyph (LaTeX's
     // line and circle fonts name theirs a44, a64 ...), and the charmap the face was given may hold
     // no entry for the code.

@@ -490,7 +490,7 @@ TEST_F(FontLoad, MissingWidthDefaultsByKind) {
        ZPFONT_KIND_OTHER, 400},
       {"<< /Subtype /Type3 /FirstChar 65 /LastChar 65 /Widths [1] /FontMatrix [0.01 0 0 0.01 0 0] /CharProcs << >> "
        "/Encoding << /Differences [65 /a] >> >>",
-       ZPFONT_KIND_TYPE3, 250},
+       ZPFONT_KIND_TYPE3, 0},  // a Type 3 glyph without a width advances by none
   };
   int n = 0;
   for (const Case& c : cases) {
