@@ -713,6 +713,42 @@ int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pl
   return rc;
 }
 
+namespace {
+
+// The page group's span and row writers: every pixel through the device's pixel arithmetic, which
+// keeps the page's alpha (the band's own writers copy opaque runs without it).
+void pageSetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  if (!layout || !rs->bitmap || y < 0 || count <= 0) return;
+  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->pixelWidth);
+  for (int64_t i = first; i < last; i++) {
+    int64_t at = (i + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
+    if (at + layout->bytes > rs->bandBytes) return;
+    rendPaintDevicePixel(rs, layout, rs->bitmap + at, colour->components);
+  }
+}
+
+// Rows come encoded by the device's colour encoder.
+void pagePutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  if (!layout || !rs->bitmap || !data || x < 0 || y < 0 || x >= rs->pixelWidth || count <= 0) return;
+  int n = std::min(count, rs->pixelWidth - x);
+  int64_t at = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
+  if (at + static_cast<int64_t>(n) * layout->bytes > rs->bandBytes) return;
+  const bool bgra = rs->device == RIP_DEVICE_BGRA;
+  for (int i = 0; i < n; i++, data += layout->bytes, at += layout->bytes) {
+    float s[4] = {0, 0, 0, 0};
+    if (bgra) {
+      s[0] = data[2], s[1] = data[1], s[2] = data[0];
+    } else {
+      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
+    }
+    rendPaintDevicePixel(rs, layout, rs->bitmap + at, s);
+  }
+}
+
+}  // namespace
+
 int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
   if (!rs || !cb) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   const RendLayout* layout = rendDeviceLayout(rs->device);
@@ -736,10 +772,14 @@ int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
     return dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
   }
   // The page is walked as a page, not as a group's content: its objects take their own opacity and
-  // are painted by the band's writers, which paint with the page's alpha; groups on it composite
-  // onto it through them.
+  // are painted by the band's pixel arithmetic, which paints with the page's alpha; groups on it
+  // composite onto it through the same.
   st->page = &target;
+  SavedWriters saved = saveWriters(rs);
+  rs->writers.setSpan = rs->putSpan = pageSetSpan;
+  rs->writers.putRow = pagePutRow;
   int rc = dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
+  restoreWriters(rs, saved);
   st->page = nullptr;
   freeTarget(&target);
   return rc;

@@ -125,7 +125,9 @@ MARKS = (b"0 g 10 10 30 2 re f 10 10 2 30 re f 1 g 14 14 30 2 re f 14 14 2 30 re
 
 
 def blend_page(mode):
-    backdrop = b"0.9 0.2 0.1 rg 0 100 50 100 re f 0.1 0.7 0.3 rg 50 100 50 100 re f 0.5 g 100 100 50 100 re f "
+    # Stripes of red, green, grey and painted white (a backdrop, unlike the paper).
+    backdrop = (b"0.9 0.2 0.1 rg 0 100 50 100 re f 0.1 0.7 0.3 rg 50 100 50 100 re f 0.5 g 100 100 20 100 re f "
+                b"1 g 120 100 20 100 re f ")
     # Outside any group, on the page; then inside a non-isolated and an isolated transparency group
     # over the stripes (the group's objects blend with what lies below, then the group as a whole).
     content = (b"q /B gs " + MARKS + b" Q " + backdrop +

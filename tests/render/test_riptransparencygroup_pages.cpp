@@ -68,15 +68,17 @@ TEST(RenderMaskPages, MaskedImagesAndGlyphMasksAreDrawnAsPdftoppmDrawsThem) {
 // Each mode paints black and white crop marks, a grey bar, colour blocks and a stroke straight onto
 // the page and over coloured stripes, and inside a non-isolated and an isolated group. The page is
 // an isolated group composited onto white paper: black marks drawn with Difference over the paper
-// stay black. pdftoppm computes Hue and Saturation with a rule of its own; mutool follows the PDF
-// formulas there and judges those two.
+// stay black. pdftoppm computes Hue and Saturation with a rule of its own, and takes ColorBurn of a
+// black source over white (the painted stripe) to black; mutool follows the PDF formulas there
+// (white: a white backdrop stays) and judges those three.
 TEST(RenderMaskPages, EveryBlendModeOverThePageAsReadersDrawIt) {
   const char* modes[] = {"Normal",    "Multiply",  "Screen",     "Overlay",   "Darken", "Lighten",
                          "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
                          "Hue",       "Saturation", "Color",     "Luminosity"};
   for (const char* mode : modes) {
     std::string page = std::string("blend-") + mode;
-    std::string reader = page == "blend-Hue" || page == "blend-Saturation" ? "mutool" : "pdftoppm";
+    std::string reader =
+        page == "blend-Hue" || page == "blend-Saturation" || page == "blend-ColorBurn" ? "mutool" : "pdftoppm";
     rendertest::Agreement a = agreement(page, page, reader);
     EXPECT_TRUE(rendertest::meetsBounds(a)) << page << " against " << reader << ": " << a;
   }
