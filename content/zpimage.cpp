@@ -100,6 +100,7 @@ int completeFromJPX(ZPDoc* doc, ZPStream* stream, ZPImage* image) {
   image->gridHeight = static_cast<uint32_t>(info.fullHeight > 0 ? info.fullHeight : 0);
   image->details->codeStreamPrecision = static_cast<uint8_t>(info.bitsPerComponent);
   image->details->codeStreamChannels = static_cast<uint8_t>(info.channels);
+  image->details->codeStreamOpacity = info.opacityChannels > 0 ? 1 : 0;
   return 0;
 }
 
@@ -218,6 +219,14 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
   zpImageComputeQuad(visual);
 
   if (xdict && (rc = completeFromJPX(doc, stream, &iv->image)) != 0) return rc;
+  if (jpx && !details->stencil && !zpDictFind(dict, zpNameFind("ColorSpace")) && !zpDictFind(dict, zpNameFind("CS"))) {
+    // JPEG 2000 data without a ColorSpace entry carries its own: the family of its channel count.
+    uint8_t channels = details->codeStreamChannels;
+    const char* family = channels == 4 ? "DeviceCMYK" : channels == 3 ? "DeviceRGB" : "DeviceGray";
+    ZPObj name{};
+    if ((rc = zpColourSpaceFromObj(page, zpObjSetName(family, &name), &details->colourSpace)) != 0) return rc;
+    details->colourSpace.spaceName = name.payload.name;
+  }
 
   if (xdict) {
     // The cached record lives in the document, as long as the dictionary that names it.
@@ -680,6 +689,23 @@ ZPObj* zpVisualGetImageMask(ZPVisual* visual, int colourKey) {
   return iv && iv->xobjectStream ? zpImageGetMask(iv->xobjectStream, colourKey) : nullptr;
 }
 
+ZPObj* zpImageGetOwnMask(ZPVisual* visual) {
+  ZPImageVisual* iv = asImage(visual);
+  ZPDict* dict = iv && iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
+  if (!dict) return nullptr;
+  ZPObj* own = zpDictProbe(dict, "SMask");
+  if (own && own->kind == ZPOBJ_STREAM) return dvkErrorClear(), own;
+  // SMaskInData 1 (and 2, premultiplied data, which is drawn the same): the opacity channel.
+  ZPObj* inData = zpDictProbe(dict, "SMaskInData");
+  float flag = 0;
+  if (zpObjGetFiniteNumber(inData, &flag) && flag != 0 && iv->image.details && iv->image.details->codeStreamOpacity &&
+      iv->object.kind == ZPOBJ_STREAM)
+    return dvkErrorClear(), &iv->object;
+  own = zpDictProbe(dict, "Mask");
+  dvkErrorClear();
+  return own && own->kind == ZPOBJ_STREAM ? own : nullptr;
+}
+
 ZPStream* zpImageGetSMask(ZPVisual* visual) {
   ZPImageVisual* iv = asImage(visual);
   ZPDict* dict = iv && iv->xobjectStream ? zpStreamGetDict(iv->xobjectStream) : nullptr;
@@ -948,15 +974,11 @@ int zpImageGetResolution(ZPPage* page, ZPVisual* visual, float* ppiX, float* ppi
 
 namespace {
 
-// The visual's soft mask: an image's own SMask stream, else the SMask of the innermost ExtGState
-// in force that sets one (a dictionary; the name None ends the search with none).
+// The visual's soft mask: an image's own mask, else the SMask of the innermost ExtGState in force
+// that sets one (a dictionary; the name None ends the search with none).
 ZPObj* softMaskOf(ZPVisual* visual) {
   if (!visual) return nullptr;
-  ZPImageVisual* iv = asImage(visual);
-  if (iv && iv->xobjectStream) {
-    ZPObj* own = zpDictProbe(zpStreamGetDict(iv->xobjectStream), "SMask");
-    if (own && own->kind == ZPOBJ_STREAM) return own;
-  }
+  if (ZPObj* own = zpImageGetOwnMask(visual)) return own;
   if (!visual->extGStateStack) return nullptr;
   for (int32_t i = visual->extGStateTop; i >= 0; i--) {
     ZPObj* smask = zpDictProbe(visual->extGStateStack[i], "SMask");
@@ -1052,6 +1074,55 @@ ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, con
   return run;
 }
 
+namespace {
+
+// The soft mask of a JPEG 2000 image from the opacity channel of its data: a grey image of its own
+// samples (not the stream's, whose feed gives the colour channels) in a new pool.
+ZPVisual* opacityComposite(ZPPage* page, ZPVisual* visual, DVKChain** pool, const ZPMatrix* matrix, int* kind,
+                           int* luminosity) {
+  ZPStream* stream = asImage(visual)->xobjectStream;
+  if (zpStreamGetFeedKind(stream) != ZPFEED_JPX) return nullptr;
+  uint8_t* samples = nullptr;
+  int32_t width = 0, height = 0;
+  int rc = zpJP2FeedDecodeOpacity(zpStreamGetFeed(stream), &samples, &width, &height);
+  zpStreamReleaseFeeds(stream);
+  if (rc) return nullptr;
+  DVKChain* chain = dvkChainCreate(16384);
+  ZPVisual* v = chain ? zpVisualCreate(chain, ZPVISUAL_IMAGE, static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)))
+                      : nullptr;
+  auto* details = chain ? static_cast<ZPImageDetails*>(dvkChainAlloc(chain, sizeof(ZPImageDetails))) : nullptr;
+  if (!v || !details) {
+    free(samples);
+    if (chain) dvkChainFree(chain);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpImageGetSoftMaskComposite");
+    return nullptr;
+  }
+  *pool = chain;
+  memset(details, 0, sizeof(*details));
+  details->bitsPerComponent = 8;
+  details->colourSpace.kind = ZP_CS_DEVICE_GRAY;
+  details->colourSpace.count = 1;
+  details->decode[0] = -1.0f;
+  details->data = samples;
+  details->dataLength = width * height;
+  zpImageAddPreloadedTotal(page->doc, details->dataLength);
+  auto* mv = reinterpret_cast<ZPImageVisual*>(v);
+  mv->image.details = details;
+  mv->image.width = static_cast<uint32_t>(width);
+  mv->image.height = static_cast<uint32_t>(height);
+  mv->image.matrix = matrix ? *matrix : asImage(visual)->image.matrix;
+  mv->placedMatrix = mv->image.matrix;
+  zpColourSetGray(&mv->image.fillColour, 1.0f);
+  mv->image.fillRGB = 0xFFFFFF;
+  v->bbox = visual->bbox;
+  v->quad = visual->quad;
+  if (kind) *kind = 1;
+  if (luminosity) *luminosity = 0;
+  return v;
+}
+
+}  // namespace
+
 ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* luminosity, DVKChain** pool,
                                       const ZPMatrix* matrix, int* kind, int* isolated,
                                       ZPSoftMaskBackdrop* backdrop) {
@@ -1072,10 +1143,15 @@ ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* lumin
     if (run && zpVisualIsImage(run)) zpImagePreLoad(page, run, nullptr);
     return run;
   }
-  // The image's own SMask: a grey image drawn where the masked image is.
+  // The image's own SMask: a grey image drawn where the masked image is. An image-mask Mask is
+  // drawn as a stencil in white over black: its painted samples are the places the image shows.
   ZPStream* mask = smask->payload.stream;
   ZPDict* maskDict = zpStreamGetDict(mask);
   if (!maskDict) return nullptr;
+  if (mask == asImage(visual)->xobjectStream) return opacityComposite(page, visual, pool, matrix, kind, luminosity);
+  ZPObj* smaskEntry = zpDictProbe(zpStreamGetDict(asImage(visual)->xobjectStream), "SMask");
+  const bool stencil = !smaskEntry || smaskEntry->kind != ZPOBJ_STREAM || smaskEntry->payload.stream != mask;
+  dvkErrorClear();
   DVKChain* chain = dvkChainCreate(16384);
   if (!chain) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpImageGetSoftMaskComposite");
@@ -1088,18 +1164,20 @@ ZPVisual* zpImageGetSoftMaskComposite(ZPPage* page, ZPVisual* visual, int* lumin
   mv->xobjectStream = mask;
   // An SMask is grey whatever it says; the entry is put in only for the set-up and taken out again,
   // so that drawing leaves the document as it was (its identifier too: the puts do not stamp).
+  // A Mask is an image mask whether or not it says so.
   int32_t savedStamp = zpSetNoUIDStamp(1);
-  ZPDictEntry* spaceEntry = zpDictFind(maskDict, zpNameIntern("ColorSpace"));
-  bool hadSpace = spaceEntry != nullptr;
-  ZPObj savedSpace{};
-  if (hadSpace) savedSpace = spaceEntry->value;  // as written, a reference kept as one
-  if (zpDictPutName(maskDict, "ColorSpace", "DeviceGray") != 0) {
+  ZPName* key = zpNameIntern(stencil ? "ImageMask" : "ColorSpace");
+  ZPDictEntry* entry = zpDictFind(maskDict, key);
+  bool hadEntry = entry != nullptr;
+  ZPObj savedEntry{};
+  if (hadEntry) savedEntry = entry->value;  // as written, a reference kept as one
+  if ((stencil ? zpDictPutBool(maskDict, "ImageMask", 1) : zpDictPutName(maskDict, "ColorSpace", "DeviceGray")) != 0) {
     zpSetNoUIDStamp(savedStamp);
     return nullptr;
   }
   int rc = zpImageInitFromDict(page->parseContext, v, mask, nullptr);
-  if (hadSpace) zpDictPut(maskDict, zpNameIntern("ColorSpace"), &savedSpace);
-  else zpDictRemove(maskDict, zpNameIntern("ColorSpace"));
+  if (hadEntry) zpDictPut(maskDict, key, &savedEntry);
+  else zpDictRemove(maskDict, key);
   // The mask's record belongs to this composite only.
   zpDictRemove(maskDict, picInfoKey());
   zpSetNoUIDStamp(savedStamp);

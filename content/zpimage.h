@@ -23,7 +23,8 @@ enum { ZP_IMAGE_DECODE_VALUES = 30 };
 struct ZPImageDetails {
   uint8_t bitsPerComponent;       // 1 when the dictionary gives none
   uint8_t codeStreamPrecision;    // JPEG 2000: precision of the first component (decoder)
-  uint8_t codeStreamChannels;     // JPEG 2000: channels (decoder)
+  uint8_t codeStreamChannels;     // JPEG 2000: colour channels (decoder)
+  uint8_t codeStreamOpacity;      // JPEG 2000: the data has an opacity channel (decoder)
   uint8_t stencil;                // ImageMask true
   uint8_t decodeFlag;             // Decode values were read
   float decode[ZP_IMAGE_DECODE_VALUES];  // min, max per component; decode[0] -1.0 when absent
@@ -151,6 +152,10 @@ ZPDict* zpImageGetOPI(ZPVisual* visual);
 // 1-bit image, an image without BitsPerComponent/BPC, or when colourKey is 1.
 ZPObj* zpImageGetMask(ZPStream* stream, int colourKey);
 ZPObj* zpVisualGetImageMask(ZPVisual* visual, int colourKey);
+// The mask an image XObject carries itself, applied as a soft mask: its SMask stream, else with
+// SMaskInData its own stream (the opacity channel of its JPEG 2000 data), else an image-mask Mask
+// stream; NULL when it has none (a colour-key Mask array is drawn with the image).
+ZPObj* zpImageGetOwnMask(ZPVisual* visual);
 // The SMask stream of the image XObject, or NULL.
 ZPStream* zpImageGetSMask(ZPVisual* visual);
 // The first filter name of the image's stream, or NULL.

@@ -26,8 +26,11 @@ struct JP2Feed {
   uint8_t blank;        // nothing decodable: bytes of 255 stand in
   uint8_t decoded;
   uint8_t refused;      // the header broke a bound: no other format is tried
+  uint8_t opacity;      // deliver the first opacity channel alone, as 8-bit samples
+  uint64_t cdefOpacity; // components the file's channel definitions name opacity (bit per component)
   opj_image_t* image;
   ZPJP2Info info;
+  uint32_t channel[kMaxComponents];  // the components delivered, in order
   int bits;             // bits per delivered sample: 1, 2, 4 or 8
   uint8_t* row;
   size_t rowSize;
@@ -135,6 +138,46 @@ int checkHeader(JP2Feed* f, const opj_image_t* image) {
   return 0;
 }
 
+// The components that a JP2 file's channel definition box (jp2h/cdef) names opacity or
+// premultiplied opacity, a bit per component; 0 for a codestream or a file without the box.
+uint64_t cdefOpacityOf(const uint8_t* data, size_t size) {
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  auto be16 = [](const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; };
+  // Boxes of [from, to): calls each (type, body, body size); a box that runs past the end ends the walk.
+  auto walk = [&](size_t from, size_t to, auto&& each) {
+    while (from + 8 <= to) {
+      uint64_t length = be32(data + from);
+      size_t header = 8;
+      if (length == 1) {
+        if (from + 16 > to) return;
+        length = uint64_t(be32(data + from + 8)) << 32 | be32(data + from + 12);
+        header = 16;
+      } else if (length == 0) {
+        length = to - from;
+      }
+      if (length < header || length > to - from) return;
+      if (each(data + from + 4, from + header, static_cast<size_t>(length) - header)) return;
+      from += static_cast<size_t>(length);
+    }
+  };
+  uint64_t mask = 0;
+  walk(0, size, [&](const uint8_t* type, size_t body, size_t bodySize) {
+    if (std::memcmp(type, "jp2h", 4) != 0) return false;
+    walk(body, body + bodySize, [&](const uint8_t* inner, size_t at, size_t n) {
+      if (std::memcmp(inner, "cdef", 4) != 0 || n < 2) return false;
+      uint32_t count = be16(data + at);
+      for (uint32_t k = 0; k < count && 2 + 6 * (k + 1) <= n; ++k) {
+        const uint8_t* e = data + at + 2 + 6 * k;
+        uint32_t channel = be16(e), type = be16(e + 2);
+        if ((type == 1 || type == 2) && channel < 64) mask |= uint64_t(1) << channel;
+      }
+      return true;
+    });
+    return true;
+  });
+  return mask;
+}
+
 // Sizes of the image at the current reduction.
 void fillInfo(JP2Feed* f, const opj_image_t* image) {
   int r = f->reduction;
@@ -142,12 +185,30 @@ void fillInfo(JP2Feed* f, const opj_image_t* image) {
   f->info.fullHeight = static_cast<int32_t>(image->y1 - image->y0);
   f->info.width = ceilShift(image->x1, r) - ceilShift(image->x0, r);
   f->info.height = ceilShift(image->y1, r) - ceilShift(image->y0, r);
-  f->info.channels = static_cast<int32_t>(image->numcomps);
   f->info.reduction = r;
+  // The colour components are delivered; opacity channels (named so by the file's channel
+  // definitions) are the image's soft mask, delivered alone when asked for.
+  // The decoder marks them once it has decoded; a header read alone has the file's definitions.
+  bool marked = false;
+  for (uint32_t i = 0; i < image->numcomps; ++i) marked = marked || image->comps[i].alpha;
+  uint32_t colour = 0, opacity = 0;
+  for (uint32_t i = 0; i < image->numcomps; ++i) {
+    if (marked ? image->comps[i].alpha != 0 : (i < 64 && (f->cdefOpacity >> i & 1))) {
+      if (opacity++ == 0 && f->opacity) f->channel[0] = i;
+    } else if (!f->opacity) {
+      f->channel[colour++] = i;
+    }
+  }
+  if (!f->opacity && colour == 0)  // nothing but opacity: delivered as it is
+    for (uint32_t i = 0; i < image->numcomps; ++i) f->channel[colour++] = i;
+  f->info.opacityChannels = static_cast<int32_t>(opacity);
+  f->info.channels = static_cast<int32_t>(f->opacity ? (opacity ? 1 : 0) : colour);
   // Components of 1, 2, 4 or 8 bits alike are packed as they are; anything else becomes 8 bits.
-  int prec = static_cast<int>(image->comps[0].prec);
-  bool same = true;
-  for (uint32_t i = 1; i < image->numcomps; ++i) same = same && static_cast<int>(image->comps[i].prec) == prec;
+  // Opacity is always delivered in 8 bits.
+  int prec = f->info.channels > 0 ? static_cast<int>(image->comps[f->channel[0]].prec) : 8;
+  bool same = !f->opacity;
+  for (int32_t i = 1; i < f->info.channels; ++i)
+    same = same && static_cast<int>(image->comps[f->channel[i]].prec) == prec;
   f->bits = same && (prec == 1 || prec == 2 || prec == 4 || prec == 8) ? prec : 8;
   f->info.bitsPerComponent = f->bits;
 }
@@ -213,8 +274,8 @@ void packRow(JP2Feed* f) {
   std::memset(f->row, 0, f->rowSize);
   int64_t bit = 0;
   for (int32_t x = 0; x < width; ++x) {
-    for (uint32_t c = 0; c < image->numcomps; ++c) {
-      const opj_image_comp_t& comp = image->comps[c];
+    for (int32_t c = 0; c < f->info.channels; ++c) {
+      const opj_image_comp_t& comp = image->comps[f->channel[c]];
       // Subsampled components cover the image with fewer samples.
       int64_t cx = comp.w == static_cast<OPJ_UINT32>(width) ? x : int64_t(x) * comp.w / width;
       int64_t cy = comp.h == static_cast<OPJ_UINT32>(height) ? y : int64_t(y) * comp.h / height;
@@ -373,6 +434,7 @@ int zpJP2FeedReset(ZPFeed* feed) {
   }
   opj_image_t* image = nullptr;
   f->refused = 0;
+  f->cdefOpacity = cdefOpacityOf(data, size);
   for (OPJ_CODEC_FORMAT format : order) {
     if (size == 0 || f->refused) break;
     image = tryFormat(f, format, data, size);
@@ -400,7 +462,7 @@ int zpJP2FeedReset(ZPFeed* feed) {
   }
   f->rowSize = static_cast<size_t>((int64_t(f->info.width) * f->info.channels * f->bits + 7) / 8);
   f->row = static_cast<uint8_t*>(dvkMalloc(f->rowSize ? f->rowSize : 1, "JP2 ScanBuff"));
-  if (!f->row || f->info.width <= 0 || f->info.height <= 0) {
+  if (!f->row || f->info.width <= 0 || f->info.height <= 0 || f->info.channels <= 0) {
     int code = f->row ? DVK_ERR_UNEXPECTED_FORMAT : DVK_ERR_NO_MEMORY;
     releaseImage(f);
     return goBlank(f, code);
@@ -460,3 +522,36 @@ ZPFeed* zpJP2FeedCreateSized(ZPFeed* underlying, int64_t size, int32_t width, in
 }
 
 ZPFeed* zpJP2FeedCreate(ZPFeed* underlying, int64_t size) { return zpJP2FeedCreateSized(underlying, size, 0, 0); }
+
+int zpJP2FeedDecodeOpacity(ZPFeed* feed, uint8_t** samples, int32_t* width, int32_t* height) {
+  *samples = nullptr;
+  *width = *height = 0;
+  if (!feed || feed->kind != ZPFEED_JPX) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "Unable to load image");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  auto* f = reinterpret_cast<JP2Feed*>(feed);
+  f->opacity = 1;
+  int code = zpFeedReset(feed);
+  if (code == 0 && (f->blank || !f->decoded || f->info.opacityChannels == 0)) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", "JPEG2000 image without an opacity channel");
+    code = DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  if (code == 0) {
+    int64_t size = int64_t(f->info.width) * f->info.height;
+    auto* data = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(size), "JP2 opacity"));
+    if (!data) {
+      code = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    } else {
+      int64_t got = jp2Read(feed, data, size);
+      // Samples the decoder did not give are transparent.
+      if (got < size) std::memset(data + (got > 0 ? got : 0), 0, static_cast<size_t>(size - (got > 0 ? got : 0)));
+      *samples = data;
+      *width = f->info.width;
+      *height = f->info.height;
+    }
+  }
+  zpJP2FeedRelease(feed);
+  f->opacity = 0;
+  return code;
+}

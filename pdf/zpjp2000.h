@@ -12,7 +12,8 @@ struct ZPJP2Info {
   int32_t height;
   int32_t fullWidth;
   int32_t fullHeight;
-  int32_t channels;
+  int32_t channels;           // delivered: the colour channels (every channel when none is colour)
+  int32_t opacityChannels;    // channels the file defines as opacity (not delivered)
   int32_t bitsPerComponent;   // precision of the first component as delivered (1, 2, 4, 8 or 16)
   int32_t reduction;          // resolution levels dropped
 };
@@ -32,3 +33,7 @@ void zpJP2FeedRelease(ZPFeed* feed);
 // and the reduction stays for later resets) and reports the sizes; releases the decoding after.
 // 0, or 14 "Unable to load image".
 int zpJP2FeedGetInfo(ZPFeed* feed, ZPJP2Info* info);
+// Decodes the first opacity channel (the soft mask an image with SMaskInData takes from its data)
+// into new 8-bit samples (*samples, dvkMalloc; *width x *height at the decoder's reduction) and
+// releases the decoding. 0, or an error when the data has no opacity channel or cannot be decoded.
+int zpJP2FeedDecodeOpacity(ZPFeed* feed, uint8_t** samples, int32_t* width, int32_t* height);

@@ -1,6 +1,7 @@
 // Pixel writers of the colour devices: point, row and colour-encoding writers, their opacity,
 // overprint and blend arithmetic, and the clipped entry points.
 #include "render/rendpixel.h"
+#include "render/riptransparencygroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,12 @@ const RendLayout* rendDeviceLayout(int device) {
 }
 
 void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s) {
+  if (rs->transparency)
+    if (uint8_t* alpha = ripPageAlphaOf(rs, p)) return ripPaintPagePixel(rs, layout, p, alpha, s);
+  rendPaintDevicePixelPlain(rs, layout, p, s);
+}
+
+void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s) {
   const int code = rs->blendMode;
   const float alpha = rs->opacity;
   const int n = layout->channels;

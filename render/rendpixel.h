@@ -43,7 +43,11 @@ const RendLayout* rendDeviceLayout(int device);
 // The point-writer arithmetic on one stored pixel p with source components s (0..255): the blend
 // path for a non-Normal blend mode, else the mix path with opacity, per-channel opacity and
 // overprint. The writers of the span module share it.
+// A pixel of the band while the page is painted as its page group is painted with the page's
+// alpha (ripPaintPagePixel).
 void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s);
+// The same arithmetic on p alone, whatever group is painted.
+void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s);
 // Copies count bits of a 1-bit run into a row from bit x on; data holds each bit at the position it
 // takes within its destination byte. Bits outside the run and bytes past rowLimit stay.
 void rendCopyBits(uint8_t* row, int64_t rowLimit, const uint8_t* data, int count, int x);

@@ -41,6 +41,8 @@ struct GroupTarget {
   uint8_t* initColour = nullptr;  // knockout: the colour the group started with
   bool isolated = true;
   bool knockout = false;
+  // The page group: colour is the band itself (not owned), alpha what the page painted.
+  bool page = false;
   GroupTarget* outer = nullptr;
   RipTransparencyState* state = nullptr;  // whose budget the bitmaps count against
   size_t bytes = 0;
@@ -54,6 +56,7 @@ struct RipTransparencyState {
   size_t bytesInUse = 0;  // of every group and mask bitmap alive
   int baseTop = -1;
   const ZPVisual* content = nullptr;
+  GroupTarget* page = nullptr;  // the page group, while the page is painted as one
 };
 
 namespace {
@@ -65,7 +68,7 @@ uint8_t toByte(float v01) { return static_cast<uint8_t>(clamp01(v01) * 255.0f + 
 void freeTarget(GroupTarget* t) {
   if (t->state && t->state->bytesInUse >= t->bytes) t->state->bytesInUse -= t->bytes;
   t->bytes = 0;
-  free(t->colour);
+  if (!t->page) free(t->colour);
   free(t->alpha);
   free(t->initColour);
   t->colour = t->alpha = t->initColour = nullptr;
@@ -708,4 +711,117 @@ int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pl
   free(mask);
   freeTarget(&target);
   return rc;
+}
+
+namespace {
+
+// The page group's span and row writers: every pixel through the device's pixel arithmetic, which
+// keeps the page's alpha (the band's own writers copy opaque runs without it).
+void pageSetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  if (!layout || !rs->bitmap || y < 0 || count <= 0) return;
+  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->pixelWidth);
+  for (int64_t i = first; i < last; i++) {
+    int64_t at = (i + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
+    if (at + layout->bytes > rs->bandBytes) return;
+    rendPaintDevicePixel(rs, layout, rs->bitmap + at, colour->components);
+  }
+}
+
+// Rows come encoded by the device's colour encoder.
+void pagePutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  if (!layout || !rs->bitmap || !data || x < 0 || y < 0 || x >= rs->pixelWidth || count <= 0) return;
+  int n = std::min(count, rs->pixelWidth - x);
+  int64_t at = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
+  if (at + static_cast<int64_t>(n) * layout->bytes > rs->bandBytes) return;
+  const bool bgra = rs->device == RIP_DEVICE_BGRA;
+  for (int i = 0; i < n; i++, data += layout->bytes, at += layout->bytes) {
+    float s[4] = {0, 0, 0, 0};
+    if (bgra) {
+      s[0] = data[2], s[1] = data[1], s[2] = data[0];
+    } else {
+      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
+    }
+    rendPaintDevicePixel(rs, layout, rs->bitmap + at, s);
+  }
+}
+
+}  // namespace
+
+int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
+  if (!rs || !cb) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  const RendLayout* layout = rendDeviceLayout(rs->device);
+  int rows = rs->endRow - rs->firstRow;
+  // Bi-level and mask devices, and a walk already inside a group, paint the band as it is.
+  if (!layout || !rs->bitmap || rs->transparency || rs->targetMode || rs->pixelWidth <= 0 || rows <= 0 ||
+      static_cast<int64_t>(rs->pixelWidth) * rows * layout->bytes > rs->bandBytes)
+    return dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
+  StateScope scope(rs);
+  RipTransparencyState* st = rs->transparency;
+  if (!st) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The page group's colour is the band (its rows are the band's rows); only its alpha is its own.
+  GroupTarget target;
+  target.w = rs->pixelWidth, target.h = rows;
+  target.layout = layout;
+  target.page = true;
+  target.colour = rs->bitmap;
+  target.alpha = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(target.w) * rows, "Transparency bitmap"));
+  if (!target.alpha) {
+    dvkErrorClear();  // without the memory the page is drawn onto the band, blend modes over the paper
+    return dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
+  }
+  // The page is walked as a page, not as a group's content: its objects take their own opacity and
+  // are painted by the band's pixel arithmetic, which paints with the page's alpha; groups on it
+  // composite onto it through the same.
+  st->page = &target;
+  SavedWriters saved = saveWriters(rs);
+  rs->writers.setSpan = rs->putSpan = pageSetSpan;
+  rs->writers.putRow = pagePutRow;
+  int rc = dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
+  restoreWriters(rs, saved);
+  st->page = nullptr;
+  freeTarget(&target);
+  return rc;
+}
+
+uint8_t* ripPageAlphaOf(const RendStruct* rs, const uint8_t* p) {
+  const GroupTarget* t = rs && rs->transparency ? rs->transparency->page : nullptr;
+  if (!t || !p || t->colour != rs->bitmap || p < t->colour) return nullptr;
+  size_t i = static_cast<size_t>(p - t->colour) / t->layout->bytes;
+  return i < static_cast<size_t>(t->w) * t->h ? t->alpha + i : nullptr;
+}
+
+void ripPaintPagePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, uint8_t* alpha, const float* s) {
+  const int n = layout->channels;
+  float ab = *alpha / 255.0f;
+  if (ab == 0.0f) {
+    // Opaque drawing that writes the band without the writers' arithmetic leaves no alpha: a pixel
+    // that is not the paper's white was painted.
+    for (int c = 0; c < n && ab == 0.0f; c++)
+      if (p[layout->offset[c]] != (layout->subtractive ? 0 : 255)) ab = 1.0f;
+  }
+  const float as = clamp01(rs->opacity);
+  if (rs->blendMode == ZP_BLEND_NORMAL) {
+    rendPaintDevicePixelPlain(rs, layout, p, s);
+    *alpha = toByte(as + ab - as * ab);
+    return;
+  }
+  float src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0}, out[4] = {0, 0, 0, 0};
+  for (int c = 0; c < n; c++) {
+    float sv = std::isnan(s[c]) ? 0.0f : clamp01(s[c] / 255.0f);
+    float shown = p[layout->offset[c]] / 255.0f;
+    if (layout->subtractive) sv = 1.0f - sv, shown = 1.0f - shown;
+    src[c] = sv;
+    // The page's own colour, taken out of what shows over the paper (1 in each additive channel).
+    dst[c] = ab > 0.0f ? clamp01((shown - (1.0f - ab)) / ab) : 1.0f;
+  }
+  float ar = 0;
+  ripCompositeOver(src, as, dst, ab, n, rs->blendMode, out, &ar);
+  for (int c = 0; c < n; c++) {
+    float shown = 1.0f - ar + ar * out[c];
+    p[layout->offset[c]] = toByte(layout->subtractive ? 1.0f - shown : shown);
+  }
+  if (layout->alpha >= 0) p[layout->alpha] = 255;
+  *alpha = toByte(ar);
 }

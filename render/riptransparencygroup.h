@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+struct RendLayout;
 struct RendStruct;
 struct RipCallbacks;
 struct ZPFont;
@@ -45,6 +46,19 @@ bool ripFormGroupFlags(ZPVisual* form, bool* isolated, bool* knockout);
 // a group nested deeper than the bound, or a bitmap that cannot be allocated, gives the error.
 int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* callbacks, void* placement, ZPFont* font,
                    int walkArg, const RipGroupParams* params);
+
+// Walks a page's display list (walkArg 0) as the page group: an isolated group composited onto the
+// paper, so that a blend mode blends with what the page painted and leaves the paper as if it were
+// not there (black drawn with Difference on blank paper stays black). Devices without a colour
+// layout, and a band the group bitmap does not fit into, are painted directly. The walk's result.
+int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* callbacks);
+// The page group's alpha of the band pixel at p while the page group is painted, else null. The
+// band's writers paint such a pixel with ripPaintPagePixel.
+uint8_t* ripPageAlphaOf(const RendStruct* rs, const uint8_t* p);
+// Paints source s (0..255, the layout's channel order) at the context's opacity and blend mode onto
+// band pixel p of the page group, whose alpha is *alpha: Normal as on the band; a blend mode with
+// the page's own colour under the paper, which stays out of it.
+void ripPaintPagePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, uint8_t* alpha, const float* s);
 
 // Compositing arithmetic of one channel pair, on 0..1 values, exposed for the tests: a source of
 // colour s and alpha as over a backdrop of colour b and alpha ab with a blend code gives the

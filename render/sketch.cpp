@@ -180,11 +180,9 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
   if (!rs->noCull && clipIsEmpty(rs)) return 0;
   if (ocrMode(rs)) rs->opacity *= 0.25f;
   if (groupsAllowed(rs, v)) {
-    // The image's own SMask wins over the graphics state's.
-    ZPDict* dict = zpImageGetDict(v);
-    ZPObj* own = dict ? zpDictProbe(dict, "SMask") : nullptr;
-    dvkErrorClear();
-    ZPObj* softMask = own && own->kind == ZPOBJ_STREAM ? own : softMaskOf(rs, v);
+    // The image's own mask (SMask, or an image-mask Mask) wins over the graphics state's.
+    ZPObj* own = zpImageGetOwnMask(v);
+    ZPObj* softMask = own ? own : softMaskOf(rs, v);
     if (softMask) {
       // A masked image that fails is recorded like any failed image; the page goes on.
       if (drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask)) rs->pageError = RIP_PAGE_ERROR_IMAGE;
@@ -263,6 +261,13 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
   return rc;
 }
 
+// Whether a visual of the list, groups included, paints with a blend mode other than Normal.
+bool pageBlends(ZPVisual* first) {
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (v->blendMode != ZP_BLEND_NORMAL && !zpVisualIsRemoved(v)) return true;
+  return false;
+}
+
 // Guide paths are left out of the walk and drawn on top of it, opaque.
 int drawGuides(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb, void* placement,
                ZPFont* font) {
@@ -338,7 +343,10 @@ int ripSketchDrawPage(RendStruct* rs, RipSketch* sketch) {
   rs->opacity = 1.0f;
   if (!rs->noCull && rs->cancelled) return 0;
   const RipCallbacks* cb = &sketch->callbacks;
-  int rc = dvkProcessDisplayListX(rs, sketch->first, cb, nullptr, nullptr, 0);
+  // A page that blends is painted as its page group: blend modes act on what the page painted,
+  // not on the paper. Other pages are painted straight onto the band.
+  int rc = pageBlends(sketch->first) ? ripDrawPageGroup(rs, sketch->first, cb)
+                                     : dvkProcessDisplayListX(rs, sketch->first, cb, nullptr, nullptr, 0);
   if (rc) return rc;
   // The extras are drawn over the page; their failures do not fail the band.
   if (rs->showDifferences) ripDrawDifferences(rs, cb);

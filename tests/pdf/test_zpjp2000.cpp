@@ -16,6 +16,7 @@ struct Component {
   int prec = 8;
   bool sgnd = false;
   int dx = 1;
+  bool opacity = false;  // named an opacity channel in the file's channel definitions
 };
 
 // Encodes components (each w/dx x h/dx samples) losslessly; JP2 file or raw codestream.
@@ -31,12 +32,15 @@ Bytes encodeJ2K(const TempDir& dir, int width, int height, const std::vector<Com
     parms[i].sgnd = comps[i].sgnd ? 1 : 0;
   }
   OPJ_COLOR_SPACE space = comps.size() >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY;
-  if (comps.size() == 4) space = OPJ_CLRSPC_CMYK;
+  if (comps.size() == 4 && !comps[3].opacity) space = OPJ_CLRSPC_CMYK;
   opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(comps.size()), parms.data(), space);
   image->x0 = image->y0 = 0;
   image->x1 = static_cast<OPJ_UINT32>(width);
   image->y1 = static_cast<OPJ_UINT32>(height);
-  for (size_t i = 0; i < comps.size(); ++i) memcpy(image->comps[i].data, samples[i].data(), samples[i].size() * 4);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    memcpy(image->comps[i].data, samples[i].data(), samples[i].size() * 4);
+    image->comps[i].alpha = comps[i].opacity ? 1 : 0;
+  }
   opj_cparameters_t cp;
   opj_set_default_encoder_parameters(&cp);
   cp.numresolution = resolutions;
@@ -132,6 +136,49 @@ TEST(ZPJP2, DecodesLosslessImagesOfEveryLayout) {
     EXPECT_EQ(info.reduction, 0);
     freeChain(f);
   }
+}
+
+// An opacity channel (an image's soft mask with SMaskInData) is left out of the samples, which
+// hold the colour channels; it is decoded alone on request. Data without one has no mask.
+TEST(ZPJP2, OpacityChannelIsLeftOutOfTheSamplesAndDecodedAlone) {
+  ScopedGlobal g;
+  TempDir dir;
+  const int w = 19, h = 11;
+  std::vector<std::vector<int32_t>> samples;
+  for (int i = 0; i < 4; ++i) samples.push_back(plane(w, h, 8, false, i));
+  Bytes data = encodeJ2K(dir, w, h, {{8}, {8}, {8}, {8, false, 1, true}}, samples, true);
+  ASSERT_FALSE(data.empty());
+  Bytes colour, opacity;
+  for (int p = 0; p < w * h; ++p) {
+    for (int c = 0; c < 3; ++c) colour.push_back(static_cast<uint8_t>(samples[c][p]));
+    opacity.push_back(static_cast<uint8_t>(samples[3][p]));
+  }
+  ZPFeed* f = jpxOver(data, w, h);
+  ASSERT_NE(f, nullptr);
+  ZPJP2Info info{};
+  ASSERT_EQ(zpJP2FeedGetInfo(f, &info), 0);
+  EXPECT_EQ(info.channels, 3);
+  EXPECT_EQ(info.opacityChannels, 1);
+  EXPECT_EQ(readAll(f, 0), colour);
+  uint8_t* alpha = nullptr;
+  int32_t aw = 0, ah = 0;
+  ASSERT_EQ(zpJP2FeedDecodeOpacity(f, &alpha, &aw, &ah), 0);
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(aw, w);
+  EXPECT_EQ(ah, h);
+  EXPECT_EQ(Bytes(alpha, alpha + w * h), opacity);
+  free(alpha);
+  // The colour samples again after the mask was decoded.
+  EXPECT_EQ(readAll(f, 0), colour);
+  freeChain(f);
+
+  Bytes plain = encodeJ2K(dir, w, h, {{8}, {8}, {8}}, {samples[0], samples[1], samples[2]}, true);
+  f = jpxOver(plain, w, h);
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(zpJP2FeedDecodeOpacity(f, &alpha, &aw, &ah), 0);
+  EXPECT_EQ(alpha, nullptr);
+  EXPECT_EQ(readAll(f, 0), colour);
+  freeChain(f);
 }
 
 TEST(ZPJP2, ImageQueryReducesLargeImagesAndDataEndsAtEndstream) {
