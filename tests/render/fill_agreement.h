@@ -1,4 +1,4 @@
-// What pdftoppm paints (vectors not anti-aliased) for a small page of hand-written content, and how
+// What pdftoppm paints (anti-aliased, as it shows pages by default) for a small page of hand-written content, and how
 // closely a picture of ours agrees with it. Pages are drawn at 72 dpi, so one point is one pixel and
 // raster row y (counted upwards from 1, as the pixel writers count) is picture row h - y.
 #pragma once
@@ -24,7 +24,7 @@ inline std::vector<uint8_t> popplerGrey(const std::string& content, int w, int h
                              "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                                  "\nendstream"});
   writeFile(dir.file("page.pdf"), pdf);
-  ToolRun r = run("pdftoppm -r 72 -aaVector no -gray -singlefile " + q(dir.file("page.pdf")) + " " +
+  ToolRun r = run("pdftoppm -r 72 -gray -singlefile " + q(dir.file("page.pdf")) + " " +
                   q(dir.file("page")));
   std::string pgm = readFile(dir.file("page.pgm"));
   std::istringstream in(pgm);
