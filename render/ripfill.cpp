@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "runtime/diag.h"
@@ -459,9 +460,10 @@ void thinLine(const RipPaintOps* ops, ZPPoint a, ZPPoint b, bool withEnd) {
 
 }  // namespace
 
-int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
-                        int32_t subpathEndCount, int evenOdd) {
-  if (count < 2 || !points) return 0;
+namespace {
+
+int fillWithCoverage(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
+                     int32_t subpathEndCount, int evenOdd) {
   for (int32_t i = 0; i < count; ++i)
     if (!pointOk(points[i])) return 0;
   if (ops->rowHigh < ops->rowLow || ops->colHigh < ops->colLow) return 0;
@@ -470,7 +472,10 @@ int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* po
   ras.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
   // AGG's rows run down: raster row r (y in (r - 1, r]) is AGG row -r, column c is column c.
   int64_t low = ops->rowLow, high = ops->rowHigh;
-  if (ops->areaRowHigh >= ops->areaRowLow) low = std::min<int64_t>(low, ops->areaRowLow), high = std::max<int64_t>(high, ops->areaRowHigh);
+  if (ops->areaRowHigh >= ops->areaRowLow) {
+    low = std::min<int64_t>(low, ops->areaRowLow);
+    high = std::max<int64_t>(high, ops->areaRowHigh);
+  }
   ras.clip_box(double(ops->colLow), -double(high), double(ops->colHigh) + 1.0, 1.0 - double(low));
   int32_t nextEnd = 0;
   bool start = true;
@@ -520,6 +525,20 @@ int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* po
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
+                        int32_t subpathEndCount, int evenOdd) {
+  if (count < 2 || !points) return 0;
+  // The rasteriser's cell store grows with new; running out of memory must not leave the engine.
+  try {
+    return fillWithCoverage(ops, count, points, subpathEnds, subpathEndCount, evenOdd);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "ripFillPolygonsAATo");
+    return DVK_ERR_NO_MEMORY;
+  }
 }
 
 void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
@@ -604,7 +623,8 @@ RipAreaFillScope::RipAreaFillScope(bool area) : saved(tAreaFill) { tAreaFill = a
 RipAreaFillScope::~RipAreaFillScope() { tAreaFill = saved; }
 
 bool ripFillsWithCoverage(const RendStruct* rs) {
-  if (!tAreaFill || !rs || rs->redirect || rs->glyphCacheMode || rs->dither) return false;
+  // Offscreen targets (pattern cells) are tiled and sampled as whole pixels: they keep hard edges.
+  if (!tAreaFill || !rs || rs->redirect || rs->targetMode || rs->glyphCacheMode || rs->dither) return false;
   switch (rs->device) {
     case RIP_DEVICE_RGB:
     case RIP_DEVICE_BGRA:

@@ -136,8 +136,8 @@ struct RipAreaFillScope {
   bool saved;
 };
 // Whether a fill of the render takes coverage now: inside an area fill, on the screen, file and
-// memory devices (RGB, BGRA, RGBA, grey), not into a glyph map or clip map. One-bit, dithered and
-// mask devices keep whole pixels.
+// memory devices (RGB, BGRA, RGBA, grey), not into a glyph map, clip map or offscreen target (a
+// pattern cell). One-bit, dithered and mask devices keep whole pixels.
 bool ripFillsWithCoverage(const RendStruct* rs);
 
 // The render's entry points: the list's subpath ends and paint type come from the render.
