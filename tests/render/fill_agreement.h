@@ -36,6 +36,15 @@ inline std::vector<uint8_t> popplerGrey(const std::string& content, int w, int h
   return std::vector<uint8_t>(pgm.begin() + static_cast<long>(start), pgm.begin() + static_cast<long>(start) + w * h);
 }
 
+// The reader's picture as whole pixels, for the hard-edged fillers of one-bit and mask devices,
+// which paint every pixel a slanted side touches: ink where the reader puts any visible ink (more
+// than 16 levels), paper elsewhere.
+inline std::vector<uint8_t> touched(const std::vector<uint8_t>& grey) {
+  std::vector<uint8_t> out(grey.size());
+  for (size_t i = 0; i < grey.size(); ++i) out[i] = grey[i] < 240 ? 0 : 255;
+  return out;
+}
+
 // Pixels more than 32 levels apart, and the PSNR in dB (infinite when equal).
 struct Score {
   int far = 0;
