@@ -82,17 +82,51 @@ TEST(RipfillScanLine, PolygonsWithoutHeightPaintWhatTheyTouch) {
 
 TEST(RipfillScanLine, HostileCoordinatesFillNothingOrOnlyTheVisibleRows) {
   const float nan = std::nanf("");
-  for (auto pts : {square(0, 0, nan, 10), square(0, 0, 3e9f, 10), square(-INFINITY, 0, 10, 10)}) {
-    PaintRecorder rec;
-    EXPECT_EQ(0, ripFillPolygonsTo(&rec.ops, 4, pts.data(), nullptr, 0, 0));
-    EXPECT_TRUE(rec.cover.empty());
+  // The whole-pixel filler and the anti-aliased one alike.
+  for (auto filler : {ripFillPolygonsTo, ripFillPolygonsAATo}) {
+    for (auto pts : {square(0, 0, nan, 10), square(0, 0, 3e9f, 10), square(-INFINITY, 0, 10, 10)}) {
+      PaintRecorder rec;
+      EXPECT_EQ(0, filler(&rec.ops, 4, pts.data(), nullptr, 0, 0));
+      EXPECT_TRUE(rec.cover.empty());
+    }
+    // A triangle half a billion rows high, seen through a band of 8 rows: only those are painted.
+    PaintRecorder band(100, 107, 0, 63);
+    std::vector<ZPPoint> tall = {{0, -5e8f}, {60, 5e8f}, {60, -5e8f}};
+    ASSERT_EQ(0, filler(&band.ops, 3, tall.data(), nullptr, 0, 0));
+    EXPECT_EQ(std::make_pair(100, 107), band.rowRange());
+    for (const auto& [p, c] : band.cover) EXPECT_TRUE(p.first >= 0 && p.first <= 63);
   }
-  // A triangle half a billion rows high, seen through a band of 8 rows: only those are walked.
-  PaintRecorder band(100, 107, 0, 63);
-  std::vector<ZPPoint> tall = {{0, -5e8f}, {60, 5e8f}, {60, -5e8f}};
-  ASSERT_EQ(0, ripFillPolygonsTo(&band.ops, 3, tall.data(), nullptr, 0, 0));
-  EXPECT_EQ(std::make_pair(100, 107), band.rowRange());
-  for (const auto& [p, c] : band.cover) EXPECT_TRUE(p.first >= 0 && p.first <= 63);
+}
+
+// The anti-aliased filler: edge pixels take the share of them the polygon covers (row r covers y in
+// (r - 1, r]), the inside goes out as whole spans, and the two fill rules decide what is inside.
+TEST(RipfillCoverage, EdgePixelsTakeTheirShareAndTheInsideWholeSpans) {
+  PaintRecorder rec;
+  std::vector<ZPPoint> box = square(10.5f, 10.25f, 20.5f, 20.75f);
+  ASSERT_EQ(0, ripFillPolygonsAATo(&rec.ops, 4, box.data(), nullptr, 0, 0));
+  const float level = 1.0f / 255.0f;
+  EXPECT_NEAR(rec.at(10, 15), 0.5f, level);   // left column half covered
+  EXPECT_NEAR(rec.at(20, 15), 0.5f, level);   // right column too
+  EXPECT_NEAR(rec.at(15, 11), 0.75f, level);  // bottom row: 10.25 to 11
+  EXPECT_NEAR(rec.at(15, 21), 0.75f, level);  // top row: 20 to 20.75
+  EXPECT_NEAR(rec.at(10, 11), 0.375f, level);
+  EXPECT_FLOAT_EQ(rec.at(15, 15), 1.0f);
+  EXPECT_EQ(rec.at(9, 15) + rec.at(21, 15) + rec.at(15, 10) + rec.at(15, 22), 0.0f);
+  EXPECT_GT(rec.spanCalls, 0);
+  float sum = 0;
+  for (const auto& [p, c] : rec.cover) sum += c;
+  EXPECT_NEAR(sum, 10.0f * 10.5f, 0.5f);
+
+  // Two squares, the inner one inside the outer, both counter-clockwise.
+  std::vector<ZPPoint> nested = square(2, 2, 30, 30);
+  for (const ZPPoint& p : square(10, 10, 20, 20)) nested.push_back(p);
+  const int32_t ends[] = {3};
+  for (int evenOdd : {0, 1}) {
+    PaintRecorder two;
+    ASSERT_EQ(0, ripFillPolygonsAATo(&two.ops, 8, nested.data(), ends, 1, evenOdd));
+    EXPECT_FLOAT_EQ(two.at(5, 5), 1.0f);
+    EXPECT_FLOAT_EQ(two.at(15, 15), evenOdd ? 0.0f : 1.0f) << "even-odd " << evenOdd;
+  }
 }
 
 TEST(RipfillThinLines, StraightRunsLeaveTheEndPixelToTheNextSegment) {
