@@ -506,6 +506,13 @@ bool anySlanted(const RipPoint* points, int32_t count) {
   return false;
 }
 
+// Whether every point lies on one row of device space.
+bool flat(const RipPoint* points, int32_t count) {
+  for (int32_t i = 1; i < count; i++)
+    if (points[i].y != points[0].y) return false;
+  return true;
+}
+
 }  // namespace
 
 int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide) {
@@ -541,6 +548,11 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   bool stroke = wide || (polygon && (polygon == rs->callbacks.strokePolygons || polygon == drawPoly));
   state->slanted = stroke && anySlanted(points, state->pointCount);
   RipStrokeTouchScope touch(state->slanted);
+  // The area of a filled path takes coverage at its edges; stroke pieces keep whole pixels, so that
+  // the pieces of one stroke leave no seams where they meet.
+  RipAreaFillScope area(!stroke && state->fill);
+  // An area without height covers nothing.
+  if (!stroke && state->fill && ripFillsWithCoverage(rs) && flat(points, state->pointCount)) return 0;
   // A dashed stroke is drawn whole by the dash code, whatever its width.
   if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
   // Type 3 glyphs are placed by their own procedure drawing, not here.

@@ -535,7 +535,10 @@ double adjustAxisStrokes(RipAggPathArray* a, double width, double trueWidth) {
   double whole = std::max(1.0, std::floor(width + 0.5));
   // The near side is rounded to a pixel edge from the stroke's true width, as readers do: a 0.4
   // wide rule centred a hair above an edge takes the row below it, not the one above.
-  auto snap = [whole, trueWidth](double v) { return std::floor(v - trueWidth / 2 + 0.5) + whole / 2; };
+  // A line of width 0 takes the pixel its path runs through, as readers draw the thinnest line.
+  auto snap = [whole, trueWidth](double v) {
+    return (trueWidth > 0 ? std::floor(v - trueWidth / 2 + 0.5) : std::floor(v)) + whole / 2;
+  };
   for (int32_t i = 0; i < a->capacity; i++) {
     RipAggPath* p = a->paths[i];
     if (!p) continue;
@@ -784,8 +787,11 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   if (isDashed(path)) return RIP_AGG_OWN_CODE;
   float width = zpPathGetLineWidthOf(path) * rs->scaleY;
   if (!std::isfinite(width) || width < 0.0f || width > 1.0e5f) return RIP_AGG_OWN_CODE;
-  // The thinnest line is one pixel wide, as readers draw it.
-  width = std::max(width, 1.0f);
+  // The thinnest line (width 0) is one pixel wide, as readers draw it; a thin line of some width
+  // keeps it, so that slanted lines thinner than a pixel stay about as faint as readers draw them
+  // (upright ones are widened to whole pixels by the stroke adjustment).
+  // A reader sampling each pixel at four rows meets any line in one of them: a quarter pixel at least.
+  width = width == 0.0f ? 1.0f : std::max(width, 0.25f);
   double box[4];
   RipAggCount count{};
   ZPColour prepared{};

@@ -1,8 +1,13 @@
 #include "render/ripfill.h"
 
+#include <agg_basics.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "runtime/diag.h"
@@ -455,6 +460,87 @@ void thinLine(const RipPaintOps* ops, ZPPoint a, ZPPoint b, bool withEnd) {
 
 }  // namespace
 
+namespace {
+
+int fillWithCoverage(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
+                     int32_t subpathEndCount, int evenOdd) {
+  for (int32_t i = 0; i < count; ++i)
+    if (!pointOk(points[i])) return 0;
+  if (ops->rowHigh < ops->rowLow || ops->colHigh < ops->colLow) return 0;
+  // Clipping in doubles before AGG's 24.8 fixed point: huge coordinates never reach it.
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> ras;
+  ras.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+  // AGG's rows run down: raster row r (y in (r - 1, r]) is AGG row -r, column c is column c.
+  int64_t low = ops->rowLow, high = ops->rowHigh;
+  if (ops->areaRowHigh >= ops->areaRowLow) {
+    low = std::min<int64_t>(low, ops->areaRowLow);
+    high = std::max<int64_t>(high, ops->areaRowHigh);
+  }
+  ras.clip_box(double(ops->colLow), -double(high), double(ops->colHigh) + 1.0, 1.0 - double(low));
+  int32_t nextEnd = 0;
+  bool start = true;
+  for (int32_t i = 0; i < count; ++i) {
+    if (start) ras.move_to_d(points[i].x, -double(points[i].y));
+    else ras.line_to_d(points[i].x, -double(points[i].y));
+    start = false;
+    if (subpathEnds && nextEnd < subpathEndCount && subpathEnds[nextEnd] == i) {
+      start = true;  // the rasteriser closes each outline itself
+      ++nextEnd;
+    }
+  }
+  if (!ras.rewind_scanlines()) return 0;
+  agg::scanline_p8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  while (ras.sweep_scanline(sl)) {
+    const int64_t y = -int64_t(sl.y());
+    if (!rowVisible(ops, y)) continue;
+    unsigned spans = sl.num_spans();
+    auto span = sl.begin();
+    for (; spans > 0; --spans, ++span) {
+      int64_t x = span->x;
+      if (span->len < 0) {
+        // A run of one coverage.
+        unsigned cover = *span->covers;
+        int64_t len = -int64_t(span->len);
+        if (cover >= 255) {
+          putSpan(ops, x, y, len);
+        } else {
+          float c = float(cover) / 255.0f;
+          for (int64_t k = std::max<int64_t>(x, ops->colLow); k < std::min<int64_t>(x + len, int64_t(ops->colHigh) + 1); ++k)
+            putPixel(ops, k, y, c);
+        }
+        continue;
+      }
+      const agg::int8u* covers = span->covers;
+      for (int64_t k = 0; k < span->len; ++k) {
+        if (covers[k] >= 255) {
+          int64_t run = 1;
+          while (k + run < span->len && covers[k + run] >= 255) ++run;
+          putSpan(ops, x + k, y, run);
+          k += run - 1;
+        } else {
+          putPixel(ops, x + k, y, float(covers[k]) / 255.0f);
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
+                        int32_t subpathEndCount, int evenOdd) {
+  if (count < 2 || !points) return 0;
+  // The rasteriser's cell store grows with new; running out of memory must not leave the engine.
+  try {
+    return fillWithCoverage(ops, count, points, subpathEnds, subpathEndCount, evenOdd);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "ripFillPolygonsAATo");
+    return DVK_ERR_NO_MEMORY;
+  }
+}
+
 void ripDrawThinSegmentTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b) {
   if (!pointOk(a) || !pointOk(b)) return;
   thinLine(ops, a, b, false);
@@ -529,8 +615,24 @@ constexpr int32_t kWideRange = 1 << 16;
 
 thread_local RenderPaint tPaint;
 thread_local bool tStrokeTouch = false;
+thread_local bool tAreaFill = false;
 
 }  // namespace
+
+RipAreaFillScope::RipAreaFillScope(bool area) : saved(tAreaFill) { tAreaFill = area; }
+RipAreaFillScope::~RipAreaFillScope() { tAreaFill = saved; }
+
+bool ripFillsWithCoverage(const RendStruct* rs) {
+  // Offscreen targets (pattern cells) are tiled and sampled as whole pixels: they keep hard edges.
+  if (!tAreaFill || !rs || rs->redirect || rs->targetMode || rs->glyphCacheMode || rs->dither) return false;
+  switch (rs->device) {
+    case RIP_DEVICE_RGB:
+    case RIP_DEVICE_BGRA:
+    case RIP_DEVICE_RGBA:
+    case RIP_DEVICE_GREY: return true;
+    default: return false;
+  }
+}
 
 RipStrokeTouchScope::RipStrokeTouchScope(bool touch) : saved(tStrokeTouch) { tStrokeTouch = touch; }
 RipStrokeTouchScope::~RipStrokeTouchScope() { tStrokeTouch = saved; }
@@ -539,6 +641,9 @@ RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour) {
   tPaint = {rs, colour};
   RipPaintOps ops{&tPaint, renderPixel, renderSpan, renderRect, -kWideRange, kWideRange, -kWideRange, kWideRange};
   if (!rs->targetMode && !rs->glyphCacheMode && !rs->redirect) {
+    // The page's rows, a margin each side.
+    ops.areaRowLow = static_cast<int32_t>(std::max<int64_t>(int64_t(rs->devBottom) - 2, -kWideRange));
+    ops.areaRowHigh = static_cast<int32_t>(std::min<int64_t>(int64_t(rs->devTop) + 2, kWideRange));
     // The writers clip to the clip rectangle too; the margin keeps the fillers' own cut outside it.
     ops.rowLow = std::max(rs->clipBottomI - 1, -kWideRange);
     ops.rowHigh = std::min(rs->clipTopI + 1, kWideRange);
@@ -555,13 +660,27 @@ void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, cons
   RenderPaint paint{rs, colour};
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
   ops.data = &paint;
-  ripFillPolygonsTo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount, ripPaintTypeIsEvenOdd(rs->paintType));
+  if (ripFillsWithCoverage(rs))
+    ripFillPolygonsAATo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
+                        ripPaintTypeIsEvenOdd(rs->paintType));
+  else
+    ripFillPolygonsTo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
+                      ripPaintTypeIsEvenOdd(rs->paintType));
 }
 
 void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
   RenderPaint paint{rs, colour};
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
   ops.data = &paint;
+  if (ripFillsWithCoverage(rs)) {
+    // An upright rectangle keeps its edges on whole pixels, as readers adjust it, but one without
+    // width or height covers nothing.
+    float w = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x}) -
+              std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    float h = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y}) -
+              std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    if (!(w >= 0.0005f) || !(h >= 0.0005f)) return;
+  }
   bool clipPath = rs->paintType >= 18 && rs->paintType <= 23;
   ZPRect limit{};
   const ZPRect* use = nullptr;

@@ -26,6 +26,11 @@ struct RipPaintOps {
   // A lone axis-aligned rectangle, and an axis-aligned thin segment, paint every pixel they touch
   // too, instead of taking rounded edges (the strokes of a path with a slanted segment).
   uint8_t touchRectangles = 0;
+  // Rows the anti-aliasing filler cuts its polygons to when set (areaRowHigh >= areaRowLow), beyond
+  // the rows that receive pixels: the same for every band of a page, so that an edge's coverage
+  // does not depend on where a band ends.
+  int32_t areaRowLow = 0;
+  int32_t areaRowHigh = -1;
 };
 
 // While a path with a slanted segment is stroked, its thin axis-aligned segments paint every pixel
@@ -112,6 +117,28 @@ void ripDrawAALineTo(const RipPaintOps* ops, ZPPoint a, ZPPoint b);
 // pixel, and the rows and columns of its clip rectangle (a glyph map, pattern cell or redirected
 // drawing gets a wide fixed range instead).
 RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour);
+
+// The same polygon set filled with anti-aliasing: AGG's scan-line rasteriser gives every pixel the
+// share of it the polygons cover (by the even-odd or non-zero rule); runs covered whole go out as
+// spans, the rest as pixels with their coverage. Points that are not finite or lie beyond ±2^30
+// fill nothing. 0, or error 4 (nothing drawn).
+int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
+                        int32_t subpathEndCount, int evenOdd);
+
+// While the area of a path is filled (not the pieces of a stroke, a clip map or a placeholder), the
+// render's polygon and rectangle fills take coverage on the devices that show grey levels (per
+// thread; the scope gives the previous setting back).
+struct RipAreaFillScope {
+  explicit RipAreaFillScope(bool area);
+  ~RipAreaFillScope();
+  RipAreaFillScope(const RipAreaFillScope&) = delete;
+  RipAreaFillScope& operator=(const RipAreaFillScope&) = delete;
+  bool saved;
+};
+// Whether a fill of the render takes coverage now: inside an area fill, on the screen, file and
+// memory devices (RGB, BGRA, RGBA, grey), not into a glyph map, clip map or offscreen target (a
+// pattern cell). One-bit, dithered and mask devices keep whole pixels.
+bool ripFillsWithCoverage(const RendStruct* rs);
 
 // The render's entry points: the list's subpath ends and paint type come from the render.
 void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, const ZPColour* colour);

@@ -1,4 +1,4 @@
-// What pdftoppm paints (vectors not anti-aliased) for a small page of hand-written content, and how
+// What pdftoppm paints (anti-aliased, as it shows pages by default) for a small page of hand-written content, and how
 // closely a picture of ours agrees with it. Pages are drawn at 72 dpi, so one point is one pixel and
 // raster row y (counted upwards from 1, as the pixel writers count) is picture row h - y.
 #pragma once
@@ -24,7 +24,7 @@ inline std::vector<uint8_t> popplerGrey(const std::string& content, int w, int h
                              "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                                  "\nendstream"});
   writeFile(dir.file("page.pdf"), pdf);
-  ToolRun r = run("pdftoppm -r 72 -aaVector no -gray -singlefile " + q(dir.file("page.pdf")) + " " +
+  ToolRun r = run("pdftoppm -r 72 -gray -singlefile " + q(dir.file("page.pdf")) + " " +
                   q(dir.file("page")));
   std::string pgm = readFile(dir.file("page.pgm"));
   std::istringstream in(pgm);
@@ -34,6 +34,15 @@ inline std::vector<uint8_t> popplerGrey(const std::string& content, int w, int h
   size_t start = static_cast<size_t>(in.tellg()) + 1;
   if (pgm.size() < start + static_cast<size_t>(w) * h) return {};
   return std::vector<uint8_t>(pgm.begin() + static_cast<long>(start), pgm.begin() + static_cast<long>(start) + w * h);
+}
+
+// The reader's picture as whole pixels, for the hard-edged fillers of one-bit and mask devices,
+// which paint every pixel a slanted side touches: ink where the reader puts any visible ink (more
+// than 16 levels), paper elsewhere.
+inline std::vector<uint8_t> touched(const std::vector<uint8_t>& grey) {
+  std::vector<uint8_t> out(grey.size());
+  for (size_t i = 0; i < grey.size(); ++i) out[i] = grey[i] < 240 ? 0 : 255;
+  return out;
 }
 
 // Pixels more than 32 levels apart, and the PSNR in dB (infinite when equal).

@@ -99,26 +99,22 @@ inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std:
   return tvtool(args);
 }
 
-// pdftoppm's render of a page to a PNG with fills and strokes not anti-aliased (-aaVector no), as our
-// fills are; its text stays anti-aliased, as ours is. Pages drawn mostly in strokes, which we
-// anti-alias, are judged against renderPopplerAA instead.
+// pdftoppm's render of a page to a PNG as it shows it by default: fills, strokes and text
+// anti-aliased, as ours are.
 inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {
   std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
   std::string p = std::to_string(page);
-  return run("pdftoppm -r " + std::to_string(dpi) + " -aaVector no -f " + p + " -l " + p + " -singlefile -png " +
-             q(file) + " " + q(base));
+  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
+             q(base));
 }
 
 // The agreement of pages with shadings, patterns and transparency with pdftoppm's own render
 // (anti-aliased, as a reader shows them): smooth colour is approximated in steps.
 constexpr double kMinPsnrEffects = 25.0;
 
-// pdftoppm's render of a page as it shows it by default (fills and strokes anti-aliased).
+// The same render (kept for the tests that name it).
 inline ToolRun renderPopplerAA(const std::string& file, int page, int dpi, const std::string& out) {
-  std::string base = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.substr(0, out.size() - 4) : out;
-  std::string p = std::to_string(page);
-  return run("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -singlefile -png " + q(file) + " " +
-             q(base));
+  return renderPoppler(file, page, dpi, out);
 }
 
 // mutool draw's render of a page to a PNG, on the same terms: graphics not anti-aliased, text

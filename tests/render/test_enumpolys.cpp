@@ -356,9 +356,10 @@ TEST_F(EnumpolysDriver, AxisAlignedStrokesOfASlantedPathPaintEveryPixelTheyTouch
   for (int y : {10, 11, 45, 51, 52}) {
     Runs theirs;
     for (int x = 0; x < W; x++) {
-      if (peer[(H - y) * W + x] >= 128) continue;
+      // Every pixel the outline touches: every pixel the reader inks at all.
+      if (peer[(H - y) * W + x] >= 240) continue;
       int start = x;
-      while (x + 1 < W && peer[(H - y) * W + x + 1] < 128) x++;
+      while (x + 1 < W && peer[(H - y) * W + x + 1] < 240) x++;
       theirs.push_back({start, x});
     }
     EXPECT_EQ(runs(y), theirs) << "row " << y;

@@ -352,7 +352,7 @@ TEST_F(RendsetlinePath, SubpathsAreDashedAndStrokedSeparately) {
 
 namespace {
 
-// Wide lines against pdftoppm (vectors not anti-aliased) at 72 dpi: the same polyline, width, cap
+// Wide lines against pdftoppm (its anti-aliased picture cut to whole pixels) at 72 dpi: the same polyline, width, cap
 // and join in a content stream. Raster row y of the band is picture row H - y.
 TEST_F(RendsetlineBand, WideLinesAgreeWithPdftoppm) {
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
@@ -360,15 +360,16 @@ TEST_F(RendsetlineBand, WideLinesAgreeWithPdftoppm) {
     const char* name;
     std::vector<ZPPoint> points;
     int width, cap, join;
-    int maxFar;  // of 4096 pixels; a side next to a join may take one more row than the reader gives it
+    int maxFar;  // of 4096 pixels; a side next to a join may take one more row than the reader gives it,
+                 // and a slanted side's faintest pixels in the reader's picture stay under the cut
   };
   const std::vector<Case> cases = {
       {"horizontal, butt", {{8, 20.3f}, {56, 20.3f}}, 4, 0, 0, 0},
       {"vertical, projecting", {{30.6f, 8}, {30.6f, 54}}, 5, 2, 0, 0},
-      {"slanted, round caps", {{10, 10}, {54, 40}}, 6, 1, 0, 12},
+      {"slanted, round caps", {{10, 10}, {54, 40}}, 6, 1, 0, 36},
       {"corner, miter join", {{8, 12}, {40, 12}, {40, 52}}, 6, 0, 0, 12},
-      {"corner, round join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 1, 40},
-      {"corner, bevel join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 2, 40},
+      {"corner, round join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 1, 56},
+      {"corner, bevel join", {{8, 12}, {40, 12}, {52, 52}}, 6, 0, 2, 56},
       {"zigzag", {{4, 8}, {20, 56}, {36, 8}, {52, 56}}, 3, 0, 0, 4},
   };
   for (const Case& c : cases) {
@@ -379,7 +380,8 @@ TEST_F(RendsetlineBand, WideLinesAgreeWithPdftoppm) {
     for (size_t i = 0; i < c.points.size(); ++i)
       content += std::to_string(c.points[i].x) + " " + std::to_string(c.points[i].y) + (i ? " l " : " m ");
     content += "S";
-    std::vector<uint8_t> peer = fillagreement::popplerGrey(content, W, H);
+    // The own stroker paints whole pixels: judged against the pixels the reader inks at all.
+    std::vector<uint8_t> peer = fillagreement::touched(fillagreement::popplerGrey(content, W, H));
     ASSERT_FALSE(peer.empty()) << c.name;
     RipStrokeStyle style{c.join, uint32_t(c.width), c.cap, 0.1f, 0.0f, 0};
     ripStrokePolyline(rs, &style, int32_t(c.points.size()), c.points.data(), &black);

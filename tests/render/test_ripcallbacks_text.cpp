@@ -83,12 +83,14 @@ TEST(RipText, RenderModesAgreeWithPoppler) {
     const char* name;
     const char* content;
     double minPsnr = rendertest::kMinPsnr;
+    double minWithin = rendertest::kMinWithin;
   } cases[] = {
       {"fill", "BT /F2 48 Tf 10 30 Td (Rag) Tj ET"},
-      // Strokes are not anti-aliased (nor are the reader's, with -aaVector no): edge pixels the two
-      // rules decide otherwise cost full contrast, so the share within 32 levels judges them.
-      {"stroke", "BT 1 Tr 1.5 w 0 0 1 RG /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0},
-      {"fillstroke", "BT 2 Tr 2 w 1 0 0 RG 0 0.6 0 rg /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0},
+      // Glyph outlines are stroked with whole pixels, the reader's strokes are anti-aliased: each
+      // edge pixel costs up to full contrast, so the share within 32 levels judges them, a little
+      // below a page's.
+      {"stroke", "BT 1 Tr 1.5 w 0 0 1 RG /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0, 0.96},
+      {"fillstroke", "BT 2 Tr 2 w 1 0 0 RG 0 0.6 0 rg /F2 48 Tf 10 30 Td (Rag) Tj ET", 20.0, 0.96},
       {"invisible", "BT 3 Tr /F2 48 Tf 10 30 Td (Rag) Tj ET 0 0 1 rg 150 10 20 20 re f"},
       // Clipping text: only the parts of the rectangle inside the glyphs are painted. The clip's
       // edges are not anti-aliased, and each edge pixel the two rules decide otherwise costs full
@@ -102,7 +104,7 @@ TEST(RipText, RenderModesAgreeWithPoppler) {
   for (const Case& c : cases) {
     Rendered r = renderAndCompare(dir, c.name, textPage(c.content), 72);
     ASSERT_TRUE(r.failure.empty()) << c.name << ": " << r.failure;
-    EXPECT_TRUE(rendertest::meetsBounds(r.agreement, c.minPsnr)) << c.name << ": " << r.agreement;
+    EXPECT_TRUE(rendertest::meetsBounds(r.agreement, c.minPsnr, c.minWithin)) << c.name << ": " << r.agreement;
   }
 }
 

@@ -82,17 +82,51 @@ TEST(RipfillScanLine, PolygonsWithoutHeightPaintWhatTheyTouch) {
 
 TEST(RipfillScanLine, HostileCoordinatesFillNothingOrOnlyTheVisibleRows) {
   const float nan = std::nanf("");
-  for (auto pts : {square(0, 0, nan, 10), square(0, 0, 3e9f, 10), square(-INFINITY, 0, 10, 10)}) {
-    PaintRecorder rec;
-    EXPECT_EQ(0, ripFillPolygonsTo(&rec.ops, 4, pts.data(), nullptr, 0, 0));
-    EXPECT_TRUE(rec.cover.empty());
+  // The whole-pixel filler and the anti-aliased one alike.
+  for (auto filler : {ripFillPolygonsTo, ripFillPolygonsAATo}) {
+    for (auto pts : {square(0, 0, nan, 10), square(0, 0, 3e9f, 10), square(-INFINITY, 0, 10, 10)}) {
+      PaintRecorder rec;
+      EXPECT_EQ(0, filler(&rec.ops, 4, pts.data(), nullptr, 0, 0));
+      EXPECT_TRUE(rec.cover.empty());
+    }
+    // A triangle half a billion rows high, seen through a band of 8 rows: only those are painted.
+    PaintRecorder band(100, 107, 0, 63);
+    std::vector<ZPPoint> tall = {{0, -5e8f}, {60, 5e8f}, {60, -5e8f}};
+    ASSERT_EQ(0, filler(&band.ops, 3, tall.data(), nullptr, 0, 0));
+    EXPECT_EQ(std::make_pair(100, 107), band.rowRange());
+    for (const auto& [p, c] : band.cover) EXPECT_TRUE(p.first >= 0 && p.first <= 63);
   }
-  // A triangle half a billion rows high, seen through a band of 8 rows: only those are walked.
-  PaintRecorder band(100, 107, 0, 63);
-  std::vector<ZPPoint> tall = {{0, -5e8f}, {60, 5e8f}, {60, -5e8f}};
-  ASSERT_EQ(0, ripFillPolygonsTo(&band.ops, 3, tall.data(), nullptr, 0, 0));
-  EXPECT_EQ(std::make_pair(100, 107), band.rowRange());
-  for (const auto& [p, c] : band.cover) EXPECT_TRUE(p.first >= 0 && p.first <= 63);
+}
+
+// The anti-aliased filler: edge pixels take the share of them the polygon covers (row r covers y in
+// (r - 1, r]), the inside goes out as whole spans, and the two fill rules decide what is inside.
+TEST(RipfillCoverage, EdgePixelsTakeTheirShareAndTheInsideWholeSpans) {
+  PaintRecorder rec;
+  std::vector<ZPPoint> box = square(10.5f, 10.25f, 20.5f, 20.75f);
+  ASSERT_EQ(0, ripFillPolygonsAATo(&rec.ops, 4, box.data(), nullptr, 0, 0));
+  const float level = 1.0f / 255.0f;
+  EXPECT_NEAR(rec.at(10, 15), 0.5f, level);   // left column half covered
+  EXPECT_NEAR(rec.at(20, 15), 0.5f, level);   // right column too
+  EXPECT_NEAR(rec.at(15, 11), 0.75f, level);  // bottom row: 10.25 to 11
+  EXPECT_NEAR(rec.at(15, 21), 0.75f, level);  // top row: 20 to 20.75
+  EXPECT_NEAR(rec.at(10, 11), 0.375f, level);
+  EXPECT_FLOAT_EQ(rec.at(15, 15), 1.0f);
+  EXPECT_EQ(rec.at(9, 15) + rec.at(21, 15) + rec.at(15, 10) + rec.at(15, 22), 0.0f);
+  EXPECT_GT(rec.spanCalls, 0);
+  float sum = 0;
+  for (const auto& [p, c] : rec.cover) sum += c;
+  EXPECT_NEAR(sum, 10.0f * 10.5f, 0.5f);
+
+  // Two squares, the inner one inside the outer, both counter-clockwise.
+  std::vector<ZPPoint> nested = square(2, 2, 30, 30);
+  for (const ZPPoint& p : square(10, 10, 20, 20)) nested.push_back(p);
+  const int32_t ends[] = {3};
+  for (int evenOdd : {0, 1}) {
+    PaintRecorder two;
+    ASSERT_EQ(0, ripFillPolygonsAATo(&two.ops, 8, nested.data(), ends, 1, evenOdd));
+    EXPECT_FLOAT_EQ(two.at(5, 5), 1.0f);
+    EXPECT_FLOAT_EQ(two.at(15, 15), evenOdd ? 0.0f : 1.0f) << "even-odd " << evenOdd;
+  }
 }
 
 TEST(RipfillThinLines, StraightRunsLeaveTheEndPixelToTheNextSegment) {
@@ -265,15 +299,17 @@ struct PathPage {
       args.clear();
     }
   }
-  // The filled picture, grey levels top row first.
-  std::vector<uint8_t> fill(int evenOdd) {
+  // The filled picture, grey levels top row first: anti-aliased as pages fill, or with whole
+  // pixels as one-bit devices fill.
+  std::vector<uint8_t> fill(int evenOdd, bool coverage) {
     std::vector<int32_t> ends(static_cast<size_t>(s.subpathCount) + 1);
     int32_t endCount = 0;
     ripPointsToDeviceIn(&s, nullptr, ends.data(), &endCount);
     std::vector<ZPPoint> pts;
     for (int32_t i = 0; i < s.pointCount; ++i) pts.push_back({ripPathPoints(&s)[i].x, ripPathPoints(&s)[i].y});
     PaintRecorder rec(1, H, 0, W - 1);
-    EXPECT_EQ(0, ripFillPolygonsTo(&rec.ops, int32_t(pts.size()), pts.data(), ends.data(), endCount, evenOdd));
+    auto filler = coverage ? ripFillPolygonsAATo : ripFillPolygonsTo;
+    EXPECT_EQ(0, filler(&rec.ops, int32_t(pts.size()), pts.data(), ends.data(), endCount, evenOdd));
     return picture(rec);
   }
   // The thin-line picture: each subpath as one polyline, closing records left out.
@@ -310,35 +346,48 @@ TEST(RipfillAgreement, FillsMatchPdftoppmWithinAFewEdgePixels) {
     std::string path;
     const char* op;
     float width;  // of the thin lines, in the content too
-    int maxFar;  // pixels more than 32 levels apart (of 4096); curves differ by their flattening
+    int maxFar;   // pixels more than 32 levels apart (of 4096) from the reader's picture; -1: not filled so
+    int maxFarWhole;  // the whole-pixel filler's, from the pixels the reader inks at all
   };
+  // The reader samples each pixel at 16 points and weighs partial cover by a power of 1.5: edge
+  // pixels of the anti-aliased filler lie within a few levels of its, a few curve pixels beyond.
+  // Rectangles keep whole pixels on pages too (the reader adjusts their edges to pixels alike). The
+  // whole-pixel filler paints every pixel a slanted side touches, where the reader's faintest edge
+  // pixels may stay under the cut: a pixel or so along each slanted side.
   const std::vector<Case> cases = {
-      {"rectangle at fractional positions", "10.3 12.7 30.3 17.5 re", "f", 0, 0},
-      {"the same as four lines", "10.3 12.7 m 40.6 12.7 l 40.6 30.2 l 10.3 30.2 l h", "f", 0, 0},
-      {"triangle", "2 2 m 60 20 l 24 58 l h", "f", 0, 2},
-      {"star, nonzero", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f", 0, 2},
-      {"star, even-odd", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f*", 0, 2},
+      {"rectangle at fractional positions", "10.3 12.7 30.3 17.5 re", "f", 0, -1, 0},
+      {"the same as four lines", "10.3 12.7 m 40.6 12.7 l 40.6 30.2 l 10.3 30.2 l h", "f", 0, -1, 0},
+      {"triangle", "2 2 m 60 20 l 24 58 l h", "f", 0, 30, 36},
+      {"star, nonzero", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f", 0, 20, 30},
+      {"star, even-odd", "32 60 m 45.5 8 l 4 40 l 60 40 l 18.5 8 l h", "f*", 0, 28, 36},
       {"circle of four curves", "52 32 m 52 43.05 43.05 52 32 52 c 20.95 52 12 43.05 12 32 c "
-                                "12 20.95 20.95 12 32 12 c 43.05 12 52 20.95 52 32 c h", "f", 0, 30},
+                                "12 20.95 20.95 12 32 12 c 43.05 12 52 20.95 52 32 c h", "f", 0, 8, 46},
       {"thin lines: across, down, slanted both ways", "0 w 3 10.3 m 60 10.3 l 10.7 4 m 10.7 60 l "
-                                                      "14 14 m 60 37 l 20 60 m 30 16 l", "S", 0, 2},
-      {"thin closed triangle", "0 w 6 6 m 58 20 l 30 58 l h", "S", 0, 2},
-      {"half-point lines", "3 10.3 m 60 10.3 l 10.7 4 m 10.7 60 l 14 14 m 60 37 l 20 60 m 30 16 l", "S", 0.5f, 8},
-      {"one-point slanted lines", "6 6 m 58 20 l 30 58 l", "S", 1, 8},
-      {"thin curve", "0 w 4 4 m 4 60 60 60 60 4 c", "S", 0, 24},
+                                                      "14 14 m 60 37 l 20 60 m 30 16 l", "S", 0, -1, 2},
+      {"thin closed triangle", "0 w 6 6 m 58 20 l 30 58 l h", "S", 0, -1, 2},
+      {"half-point lines", "3 10.3 m 60 10.3 l 10.7 4 m 10.7 60 l 14 14 m 60 37 l 20 60 m 30 16 l", "S", 0.5f, -1, 20},
+      {"one-point slanted lines", "6 6 m 58 20 l 30 58 l", "S", 1, -1, 38},
+      {"thin curve", "0 w 4 4 m 4 60 60 60 60 4 c", "S", 0, -1, 24},
   };
   for (const Case& c : cases) {
     std::string width = c.width > 0 ? std::to_string(c.width) + " w " : "";
     std::vector<uint8_t> peer = fillagreement::popplerGrey(width + c.path + " " + c.op, PathPage::W, PathPage::H);
     ASSERT_FALSE(peer.empty()) << c.name;
-    PathPage page;
-    if (std::string(c.op) == "S") page.s.fill = 0;
-    page.walk(c.path);
-    std::vector<uint8_t> ours = std::string(c.op) == "S" ? page.stroke(c.width) : page.fill(std::string(c.op) == "f*");
-    fillagreement::Score score = fillagreement::score(ours, peer);
-    RecordProperty(c.name, score.far);
-    EXPECT_LE(score.far, c.maxFar) << c.name << ", PSNR " << score.psnr << "\n"
-                                   << fillagreement::sideBySide(ours, peer, PathPage::W, PathPage::H);
+    bool stroke = std::string(c.op) == "S";
+    for (bool coverage : {true, false}) {
+      int limit = coverage ? c.maxFar : c.maxFarWhole;
+      if (limit < 0) continue;  // thin lines of the own code, and rectangles, are whole pixels only
+      PathPage page;
+      if (stroke) page.s.fill = 0;
+      page.walk(c.path);
+      std::vector<uint8_t> ours = stroke ? page.stroke(c.width) : page.fill(std::string(c.op) == "f*", coverage);
+      std::vector<uint8_t> theirs = coverage ? peer : fillagreement::touched(peer);
+      fillagreement::Score score = fillagreement::score(ours, theirs);
+      RecordProperty(std::string(c.name) + (coverage ? "" : ", whole pixels"), score.far);
+      EXPECT_LE(score.far, limit)
+          << c.name << (coverage ? "" : ", whole pixels") << ", PSNR " << score.psnr << "\n"
+          << fillagreement::sideBySide(ours, theirs, PathPage::W, PathPage::H);
+    }
   }
 }
 
