@@ -5,6 +5,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "content/zpfunction.h"
+#include "content/zpiccprofile.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -95,6 +96,25 @@ void labToRGB(const float* lab, float* rgb) {
 }
 
 void setBlack(ZPColour* out) { zpColourSetBlack(out); }
+
+bool isCMYKKind(uint8_t kind) { return kind == ZP_CS_DEVICE_CMYK || kind == ZP_CS_CAL_CMYK; }
+
+// The embedded profile of an ICCBased colour, when it can be used.
+ZPIccProfile* profileOf(const ZPColour* c) {
+  return c && c->kind == ZP_CS_ICC_BASED && c->profileStream ? zpIccProfileOf(c->profileStream, c->count) : nullptr;
+}
+
+// An ICCBased colour through its embedded profile into out: sRGB, or grey for a grey profile. False
+// when there is no usable profile, or when a CMYK device takes a CMYK profile's own components.
+bool iccToDevice(const ZPColour* c, uint8_t outputKind, ZPColour* out) {
+  ZPIccProfile* profile = profileOf(c);
+  if (!profile || (zpIccProfileSpace(profile) == ZP_ICC_CMYK && isCMYKKind(outputKind))) return false;
+  float v[3] = {};
+  zpIccProfileConvert(profile, c->components, v);
+  if (zpIccProfileOutputCount(profile) == 1) zpColourSetGray(out, v[0]);
+  else zpColourSetRGB(out, v[0], v[1], v[2]);
+  return true;
+}
 
 }  // namespace
 
@@ -194,6 +214,7 @@ int spaceFromObj(ZPPage* page, const ZPObj* operand, ZPColour* colour) {
   if (!operand) return failWith(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Bad colourspace"));
   colour->lookup = nullptr;
   colour->resources = nullptr;
+  colour->profileStream = nullptr;
   const ZPObj* value = operand;
   if (value->kind == ZPOBJ_REF && page && page->doc) value = zpDocGetObj(page->doc, value->payload.ref);
   if (!value) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
@@ -285,6 +306,8 @@ int zpColourSpaceFromArray(ZPPage* page, ZPColour* colour, ZPArray* array) {
         base->count = static_cast<uint8_t>(components);
       }
       colour->base = base;
+      // The profile itself is read when a colour of the space is first drawn.
+      colour->profileStream = item->payload.stream;
       return 0;
     }
     case ZP_CS_SEPARATION:
@@ -453,8 +476,20 @@ int zpColourConvertLookup(ZPPage* page, ZPColour* base) {
     int inCount = from->count ? from->count : 1;
     int outCount = to->count ? to->count : 1;
     int count = base->lookupCount;
+    ZPIccProfile* profile = profileOf(from);
+    if (profile) outCount = zpIccProfileOutputCount(profile);
     auto* next = static_cast<uint8_t*>(dvkChainAlloc(page->doc->pool, static_cast<size_t>(count) * outCount));
     if (!next) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (profile) {
+      // The table goes through the embedded profile in one run; its entries are sRGB (or grey) from
+      // then on, whatever the alternate was.
+      zpIccProfileConvertRow(profile, from->lookup, next, static_cast<size_t>(count));
+      to->lookup = next;
+      to->lookupCount = static_cast<uint16_t>(count);
+      to->kind = outCount == 1 ? ZP_CS_DEVICE_GRAY : ZP_CS_DEVICE_RGB;
+      to->count = static_cast<uint8_t>(outCount);
+      break;
+    }
     ZPColour entry = *from;
     for (int e = 0; e < count; e++) {
       for (int i = 0; i < inCount && i < ZP_COLOUR_MAX_COMPONENTS; i++) entry.components[i] = from->lookup[e * inCount + i] / 255.0f;
@@ -487,6 +522,10 @@ ZPColour* zpColourFindDeviceBase(ZPColour* colour) {
 }
 
 int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint) {
+  return zpColourResolveFor(page, out, colour, paint, ZP_CS_DEVICE_RGB);
+}
+
+int zpColourResolveFor(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint, uint8_t outputKind) {
   if (paint) *paint = 1;
   if (!out) return 0;
   if (!colour || colour->kind == ZP_CS_BAD || colour->kind > ZP_CS_SHADE) {
@@ -517,6 +556,7 @@ int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* pa
         continue;
       }
       case ZP_CS_ICC_BASED:
+        if (iccToDevice(c, outputKind, out)) return status;
         if (c->base) {
           for (int i = 0; i < c->count && i < ZP_COLOUR_MAX_COMPONENTS; i++) c->base->components[i] = c->components[i];
           c = c->base;

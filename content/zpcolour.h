@@ -52,6 +52,7 @@ struct ZPColour {
   const char* colorantName;
   ZPStream* patternStream;
   ZPMatrix patternMatrix;
+  ZPStream* profileStream;       // ICCBased: the stream of its embedded profile
 };
 
 struct ZPPage;
@@ -81,8 +82,12 @@ void zpColourNormaliseLab(uint8_t kind, float* components);
 
 // A device colour (kind 1 to 5) for any colour; paint (when given) gets 1, or 0 for the colorant
 // None. Never fails (falls back to black DeviceGray); returns 0, or non-zero when an alternate or
-// indexed colour could not be computed.
+// indexed colour could not be computed. An ICCBased colour whose profile can be used is converted
+// through it (sRGB, or grey for grey profiles), as for an RGB device.
 int zpColourResolve(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint);
+// The same for a device of the family outputKind (a device kind): on a CMYK device, the colours of
+// a CMYK profile keep their own components (its alternate) rather than going through sRGB.
+int zpColourResolveFor(ZPPage* page, ZPColour* out, const ZPColour* colour, int* paint, uint8_t outputKind);
 // Evaluates a Separation, DeviceN or ICCBased colour into its base's components (out has room for
 // ZP_COLOUR_MAX_COMPONENTS). 0 or 52 "Unable to load sub colour".
 int zpColourEvalBase(ZPParseContext* context, const ZPColour* colour, float* out);

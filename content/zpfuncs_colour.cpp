@@ -168,6 +168,7 @@ void copyLinks(ZPColour* colour, const ZPColour& from) {
   colour->resources = from.resources;
   colour->spaceOperand = from.spaceOperand;
   colour->colorantName = from.colorantName;
+  colour->profileStream = from.profileStream;
 }
 
 using StackSetter = int (*)(ZPParseContext*, ZPColour*);

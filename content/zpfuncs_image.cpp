@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "content/zpcolour.h"
+#include "content/zpiccprofile.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
@@ -106,6 +108,27 @@ uint8_t toByte(float value) {
   if (!(v > 0)) return 0;  // NaN too
   if (v >= 255) return 255;
   return static_cast<uint8_t>(v);
+}
+
+// The samples of an image in an embedded profile's space into out, zpIccProfileOutputCount bytes
+// a pixel, a row at a time. 0, or the error of a pixel outside the samples.
+int convertThroughProfile(const ZPImageDetails* d, const ZPIccProfile* profile, uint32_t width, uint32_t height,
+                          uint8_t* out) {
+  int comps = componentsOf(d);
+  int outCount = zpIccProfileOutputCount(profile);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * comps);
+  float components[ZP_COLOUR_MAX_COMPONENTS];
+  for (uint32_t y = 0; y < height; y++) {
+    for (uint32_t x = 0; x < width; x++) {
+      if (int rc = zpImageGetPixel(d, components, x, y, width)) return rc;
+      // Whole levels: 8-bit samples come back as they were.
+      for (int c = 0; c < comps; c++)
+        row[static_cast<size_t>(x) * comps + c] =
+            static_cast<uint8_t>(std::lround(std::clamp(components[c], 0.0f, 1.0f) * 255.0f));
+    }
+    zpIccProfileConvertRow(profile, row.data(), out + static_cast<size_t>(y) * width * outCount, width);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -296,7 +319,7 @@ int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x,
 int zpColourToOutput(ZPPage* page, const ZPColour* output, ZPColour* pixel) {
   if (!output || !pixel) return 0;
   ZPColour device{};
-  int rc = zpColourResolve(page, &device, pixel, nullptr);
+  int rc = zpColourResolveFor(page, &device, pixel, nullptr, output->kind);
   if (rc) return rc;
   switch (output->kind) {
     case ZP_CS_DEVICE_RGB:
@@ -321,6 +344,16 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
     out.kind = ZP_CS_DEVICE_GRAY;
     out.count = 1;
   }
+  // An RGB device takes the samples of an embedded profile in sRGB (grey for grey profiles),
+  // converted a row at a time; other devices convert them pixel by pixel below.
+  ZPIccProfile* profile = nullptr;
+  if (d->colourSpace.kind == ZP_CS_ICC_BASED && d->colourSpace.profileStream &&
+      (out.kind == ZP_CS_DEVICE_RGB || out.kind == ZP_CS_CAL_RGB))
+    profile = zpIccProfileOf(d->colourSpace.profileStream, componentsOf(d));
+  if (profile) {
+    out.kind = zpIccProfileOutputCount(profile) == 1 ? ZP_CS_DEVICE_GRAY : ZP_CS_DEVICE_RGB;
+    out.count = static_cast<uint8_t>(zpIccProfileOutputCount(profile));
+  }
   int outComps = std::clamp<int>(out.count, 1, ZP_COLOUR_MAX_COMPONENTS);
 
   uint32_t width = widthOf(iv->image), height = heightOf(iv->image);
@@ -338,17 +371,24 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
   }
   auto* data = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(size), "zpImageConvertToOutputColourSpace"));
   if (!data) return DVK_ERR_NO_MEMORY;
-  uint8_t* q = data;
-  for (uint32_t y = 0; y < height; y++) {
-    for (uint32_t x = 0; x < width; x++) {
-      ZPColour pixel = d->colourSpace;
-      int rc = zpImageGetPixel(d, pixel.components, x, y, width);
-      if (rc == 0) rc = zpColourToOutput(page, &out, &pixel);
-      if (rc) {
-        free(data);
-        return rc;
+  if (profile) {
+    if (int rc = convertThroughProfile(d, profile, width, height, data)) {
+      free(data);
+      return rc;
+    }
+  } else {
+    uint8_t* q = data;
+    for (uint32_t y = 0; y < height; y++) {
+      for (uint32_t x = 0; x < width; x++) {
+        ZPColour pixel = d->colourSpace;
+        int rc = zpImageGetPixel(d, pixel.components, x, y, width);
+        if (rc == 0) rc = zpColourToOutput(page, &out, &pixel);
+        if (rc) {
+          free(data);
+          return rc;
+        }
+        for (int c = 0; c < outComps; c++) *q++ = toByte(pixel.components[c]);
       }
-      for (int c = 0; c < outComps; c++) *q++ = toByte(pixel.components[c]);
     }
   }
   auto* copy = static_cast<ZPImageDetails*>(dvkMalloc(sizeof(ZPImageDetails), "ImageConvertToOutputColourSpace"));

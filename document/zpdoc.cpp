@@ -17,6 +17,7 @@
 #include "document/zppage.h"
 #include "document/zpdoccollection.h"
 #include "document/zptag.h"
+#include "content/zpiccprofile.h"
 #include "edit/zpselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpd.h"
@@ -449,6 +450,7 @@ void zpDocClose(ZPDoc* doc) {
   dvkBufferFree(doc->addedFontNames);
   dvkBufferFree(doc->fontNameChanges);
   free(doc->colourPageLoaded);
+  zpIccFreeDocProfiles(doc);
 
   zpSecurityClear(&doc->securityRead);
   zpSecurityClear(&doc->securitySave);

@@ -18,6 +18,7 @@ struct ZPDict;
 struct ZPExternalFile;
 struct ZPFont;
 struct ZPFontProblem;
+struct ZPIccCache;
 struct ZPLayer;
 struct ZPObjArray;
 struct ZPPage;
@@ -157,6 +158,7 @@ struct ZPDoc {
   int32_t hyphenation;
   uint8_t shadingWarned;            // an unsupported shading was reported once
   int64_t imageBytes;               // decoded image samples held for the document's pages
+  ZPIccCache* colourProfiles;       // owned; the embedded colour profiles opened for drawing
   int32_t styleIdBase;              // lowest value for new style ids
 
   int32_t* importPageRefs;          // owned; page references of an extraction source

@@ -175,7 +175,13 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
   int paint = 1;
   // A Separation or Indexed colour whose alternate cannot be computed comes back black, as the
   // colour model draws it everywhere else.
-  zpColourResolve(rs->page, &device, &colour, &paint);
+  // Embedded profiles convert for the device's family: sRGB, or a CMYK profile's own inks on a
+  // CMYK device.
+  uint8_t family = rs->device == RIP_DEVICE_CMYK ? ZP_CS_DEVICE_CMYK
+                   : rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA
+                       ? ZP_CS_DEVICE_RGB
+                       : ZP_CS_DEVICE_GRAY;
+  zpColourResolveFor(rs->page, &device, &colour, &paint, family);
   dvkErrorClear();
   if (!paint && visible) *visible = 0;
   switch (rs->device) {
