@@ -626,9 +626,11 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   record->cellColumns = columnsDown ? record->gridHeight : record->gridWidth;
   record->cellRows = columnsDown ? record->gridWidth : record->gridHeight;
   // Enlarged both ways, readers smooth a picture less than four times its size, and any picture
-  // that asks for it; masks stay sharp.
-  if (!record->isMask && record->columns > 0 && record->rows > 0 && record->cellColumns >= record->columns &&
-      record->cellRows >= record->rows)
+  // that asks for it; masks stay sharp, and so does a picture at its own size (its box's grid may
+  // take one pixel more than it has samples).
+  bool ownSize = record->cellColumns - record->columns <= 1 && record->cellRows - record->rows <= 1;
+  if (!record->isMask && !ownSize && record->columns > 0 && record->rows > 0 &&
+      record->cellColumns >= record->columns && record->cellRows >= record->rows)
     record->smooth = interpolateAsked(image) ||
                      (record->cellColumns / record->columns < 4 && record->cellRows / record->rows < 4);
   record->lastCellColumn = record->lastCellRow = -1;
