@@ -844,6 +844,38 @@ int drawOne(ZPVisual* visual, const ZPPoint device[4], RendStruct* rs, const flo
   return rc;
 }
 
+// Decoded pictures this large or larger are let go once drawn unless the page draws them again:
+// a page of photos then holds one at a time, not all of them.
+constexpr int64_t kReleaseAfterDrawBytes = 1 << 20;
+// Visuals looked at for a later placement of the same picture; past them it is kept.
+constexpr int kDrawnAgainLookAhead = 1 << 16;
+
+// 1 when a visual after visual (depth-first, strips included) places the same samples.
+bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
+  int looked = 0;
+  for (ZPVisual* v = zpVisualWalkNext(visual); v; v = zpVisualWalkNext(v)) {
+    if (!zpVisualIsImage(v)) continue;
+    for (ZPVisual* s = v; s; s = zpImageGetNextStrip(s)) {
+      if (++looked > kDrawnAgainLookAhead) return true;
+      ZPImage* image = zpVisualGetImage(s);
+      if (image && image->details == details) return true;
+    }
+  }
+  return false;
+}
+
+// Frees the decoded samples of an image XObject just drawn when they are large and not drawn again
+// further down the list; a later draw decodes them anew.
+void releaseWhenDone(RendStruct* rs, ZPVisual* visual) {
+  if (!rs->page || visual->type != ZPVISUAL_IMAGE) return;
+  ZPImage* image = zpVisualGetImage(visual);
+  ZPImageDetails* d = image ? image->details : nullptr;
+  if (!d || !d->data) return;
+  int64_t held = static_cast<int64_t>(d->dataLength) + (d->converted ? d->converted->dataLength : 0);
+  if (held < kReleaseAfterDrawBytes || drawnAgain(visual, d)) return;
+  zpImageFreePixels(zpPageGetDoc(rs->page), visual);
+}
+
 }  // namespace
 
 int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float inverse[6]) {
@@ -878,5 +910,7 @@ int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const
   }
   // The strips chained under a head are not drawn here: the walk hands each strip to the image
   // callback by its own placement, as it does the head.
-  return usable ? drawOne(visual, device, rs, inverse) : 0;
+  int rc = usable ? drawOne(visual, device, rs, inverse) : 0;
+  releaseWhenDone(rs, visual);
+  return rc;
 }
