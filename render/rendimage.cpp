@@ -864,10 +864,14 @@ bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
   return false;
 }
 
-// Frees the decoded samples of an image XObject just drawn when they are large and not drawn again
-// further down the list; a later draw decodes them anew.
-void releaseWhenDone(RendStruct* rs, ZPVisual* visual) {
+// Frees the decoded samples of an image XObject just drawn (device corners quad, pixels) when they
+// are large, no later band reaches the picture and no later visual draws it again; a later draw
+// decodes them anew.
+void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
   if (!rs->page || visual->type != ZPVISUAL_IMAGE) return;
+  float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  double lowestRow = std::floor(static_cast<double>(rs->pixelHeight) + rs->devBottom - minY);  // from the top
+  if (rs->endRow < rs->pixelHeight && !(lowestRow < rs->endRow)) return;
   ZPImage* image = zpVisualGetImage(visual);
   ZPImageDetails* d = image ? image->details : nullptr;
   if (!d || !d->data) return;
@@ -911,6 +915,6 @@ int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const
   // The strips chained under a head are not drawn here: the walk hands each strip to the image
   // callback by its own placement, as it does the head.
   int rc = usable ? drawOne(visual, device, rs, inverse) : 0;
-  releaseWhenDone(rs, visual);
+  if (usable) releaseWhenDone(rs, visual, device);
   return rc;
 }

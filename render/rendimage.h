@@ -71,10 +71,11 @@ struct RendImage {
   int32_t gridLeft, gridTop;    // first column; first row counted down from the raster's top
   int32_t gridWidth, gridHeight;
 
-  // The picture at the size it is drawn: cellColumns x cellRows cells in the samples' orientation
-  // (the grid of an upright placement; the placed sides' lengths in pixels otherwise, each pixel
-  // showing the cell under its centre). A cell shows the average of its samples along a reduced
-  // axis; along an enlarged one the sample it lies in, or with smooth the two nearest blended.
+  // The picture at the size it is drawn: cellColumns x cellRows cells in the samples' orientation,
+  // the grid of the placement's box (its columns and rows, swapped when the picture's columns run
+  // nearer upright). An upright placement shows cell for grid pixel; others show at each pixel the
+  // cell under its centre. A cell shows the average of its samples along a reduced axis; along an
+  // enlarged one the sample it lies in, or with smooth the two nearest blended.
   int32_t cellColumns, cellRows;
   uint8_t smooth;
   int32_t lastCellColumn, lastCellRow;  // the cell fetched last, kept in the record (-1: none)
@@ -94,7 +95,9 @@ int ripImageInverseMatrix(float out[6], const ZPMatrix* m);
 // y descending, then x ascending) scaled into device pixels, set up, loaded and walked. Only this
 // visual: the strips chained under a head reach the image callback one by one. The clip rectangle
 // and clip map 1 are honoured unless the run draws without culling (glyph procedures, pattern
-// cells), where the rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
+// cells), where the rasteriser's horizontal offset is added instead. A large decoded image XObject
+// is let go after its draw when no later band reaches it and no later visual places it again.
+// 0 or the error code of the failing step.
 int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]);
 // The device corners (pixels, sorted as rendImageDraw wants them) and the inverse placement of an
 // image visual under the run's page matrix and scales; 0 when the placement is singular or the

@@ -411,7 +411,7 @@ TEST_F(RendImageDrawTest, EachStripOfAJoinedChainDrawsItselfByItsOwnPlacement) {
 TEST_F(RendImageDrawTest, ALargePictureIsHeldOnlyUntilItsLastPlacement) {
   // Two 1024 x 512 RGB pictures (1.5 MiB decoded each; run-length coded, so the file stays small),
   // drawn small in the order A, B, A: A is decoded once and kept for its second placement, B is let
-  // go once drawn, and after the last placement nothing stays decoded.
+  // go once drawn in the last band it reaches, and after the last placement nothing stays decoded.
   auto picture = [](char level) {
     std::string data;
     for (int left = 1024 * 512 * 3; left > 0; left -= 128) {
@@ -430,6 +430,10 @@ TEST_F(RendImageDrawTest, ALargePictureIsHeldOnlyUntilItsLastPlacement) {
   ZPImageDetails* b = zpVisualGetImage(list[1])->details;
   ASSERT_EQ(zpVisualGetImage(list[2])->details, a);  // one sample record for both placements
   ZPDoc* doc = zpPageGetDoc(page);
+  // A band above B's lowest row keeps B for the bands below.
+  makeBand(0, 8);
+  ASSERT_EQ(draw(list[1]), 0) << dvkErrorGetMessage();
+  EXPECT_NE(b->data, nullptr);
   makeBand();
   ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
   ASSERT_NE(a->data, nullptr);
