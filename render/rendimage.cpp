@@ -12,6 +12,8 @@
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
@@ -28,6 +30,8 @@ constexpr float kMaxDeviceCoordinate = 1.0e7f;
 // Box filtering reads at most this many samples along each side of a pixel's footprint; larger
 // reductions read every n-th sample, so that a huge image costs a bounded number of reads a pixel.
 constexpr int kMaxBoxSide = 9;
+// A cell of the picture as drawn reads at most this many samples along each axis.
+constexpr int kMaxCellTaps = 32;
 
 int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
@@ -148,6 +152,23 @@ SamplePos samplePosition(const RendImage* r, const RendStruct* rs, int32_t x, in
   return p;
 }
 
+// 1 when the image's dictionary asks for smoothing (/Interpolate true; /I in an inline image).
+bool interpolateAsked(ZPVisual* visual) {
+  if (!zpVisualIsImage(visual)) return false;
+  auto* iv = reinterpret_cast<ZPImageVisual*>(visual);
+  ZPStream* stream = iv->xobjectStream ? iv->xobjectStream : iv->inlineStream;
+  if (!stream && iv->object.kind == ZPOBJ_STREAM) stream = iv->object.payload.stream;
+  ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+  if (!dict) return false;
+  for (const char* key : {"Interpolate", "I"}) {
+    if (key[1] == 0 && iv->xobjectStream) break;
+    ZPName* name = zpNameFind(key);
+    ZPDictEntry* e = name ? zpDictFind(dict, name) : nullptr;
+    if (e && e->value.kind == ZPOBJ_BOOL) return e->value.payload.i != 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Inverse placement -----------------------------------------------------------------------------
@@ -192,17 +213,24 @@ void rendImageReadKeyMask(RendImage* record, const ZPArray* mask) {
   record->keyCount = pairs;
 }
 
-int rendImageKeyedOut(const RendImage* record) {
-  if (record->keyCount <= 0) return 0;
-  bool indexed = record->kind == ZP_CS_INDEXED;
-  for (int32_t c = 0; c < record->keyCount; c++) {
-    float value = record->sampleColour.components[c];
+namespace {
+
+// 1 when the components (fractions, or an index) lie within every colour-key range.
+bool keyedComponents(const RendImage* r, const float* components) {
+  if (r->keyCount <= 0) return false;
+  bool indexed = r->kind == ZP_CS_INDEXED;
+  for (int32_t c = 0; c < r->keyCount; c++) {
+    float value = components[c];
     int32_t v = indexed ? static_cast<int32_t>(value) : roundHalfAway(value * 255.0);
     v = ((v % 256) + 256) % 256;
-    if (v < record->keyMin[c] || v > record->keyMax[c]) return 0;
+    if (v < r->keyMin[c] || v > r->keyMax[c]) return false;
   }
-  return 1;
+  return true;
 }
+
+}  // namespace
+
+int rendImageKeyedOut(const RendImage* record) { return keyedComponents(record, record->sampleColour.components) ? 1 : 0; }
 
 void rendImageFetchSample(RendImage* r, float colStep, float rowStep, float sc, float sr) {
   if (!r->data || r->columns <= 0 || r->rows <= 0) return;
@@ -275,43 +303,138 @@ void gridShare(int64_t k, int64_t count, int64_t n, int32_t* lo, int32_t* hi) {
 }  // namespace
 
 void rendImageFetchGrid(RendImage* r, int32_t kx, int32_t ky) {
-  if (!r->data || r->columns <= 0 || r->rows <= 0 || r->gridWidth <= 0 || r->gridHeight <= 0) return;
+  if (r->gridWidth <= 0 || r->gridHeight <= 0) return;
+  kx = std::clamp(kx, 0, r->gridWidth - 1);
+  ky = std::clamp(ky, 0, r->gridHeight - 1);
   if (r->flipX) kx = r->gridWidth - 1 - kx;
   if (r->flipY) ky = r->gridHeight - 1 - ky;
-  int32_t j0, j1, i0, i1;
-  if (r->turned) {
-    gridShare(ky, r->gridHeight, r->columns, &j0, &j1);
-    gridShare(kx, r->gridWidth, r->rows, &i0, &i1);
-  } else {
-    gridShare(kx, r->gridWidth, r->columns, &j0, &j1);
-    gridShare(ky, r->gridHeight, r->rows, &i0, &i1);
-  }
-  r->missing = r->heldRows && i0 >= r->heldRows ? 1 : 0;
-  if (r->missing) return;
-  if (r->heldRows) i1 = std::min(i1, r->heldRows);
-  float* out = r->sampleColour.components;
-  int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
-  if (r->kind == ZP_CS_INDEXED && !r->isMask) {
-    out[0] = (r->bits == 1 || r->bits == 2 || r->bits == 4 || r->bits == 8)
-                 ? static_cast<float>(rawComponent(r, j0, i0, 0))
-                 : 0.0f;
+  if (r->turned)
+    rendImageFetchCell(r, ky, kx);
+  else
+    rendImageFetchCell(r, kx, ky);
+}
+
+namespace {
+
+// The samples one cell shows along one axis, with their weights.
+struct AxisTaps {
+  int32_t index[kMaxCellTaps];
+  float weight[kMaxCellTaps];
+  int count;
+};
+
+// Cell k of cells along an axis of n samples: reduced, the samples of its share (every n-th when
+// the share is wider than the taps); enlarged, the sample its share lies in or, smoothed, the
+// samples either side of the position k * n / cells weighted by nearness.
+void axisTaps(int64_t k, int64_t cells, int64_t n, bool smooth, AxisTaps* t) {
+  k = std::clamp<int64_t>(k, 0, cells - 1);
+  t->count = 0;
+  if (cells >= n && smooth) {
+    double c = static_cast<double>(k) * static_cast<double>(n) / static_cast<double>(cells);
+    int64_t p = std::clamp<int64_t>(static_cast<int64_t>(c), 0, n - 1);
+    float f = static_cast<float>(c - static_cast<double>(p));
+    t->index[0] = static_cast<int32_t>(p);
+    t->weight[0] = 1.0f - f;
+    t->count = 1;
+    if (f > 0.0f && p + 1 < n) {
+      t->index[1] = static_cast<int32_t>(p + 1);
+      t->weight[1] = f;
+      t->count = 2;
+    } else {
+      t->weight[0] = 1.0f;
+    }
     return;
   }
-  if (r->bits != 1 && r->bits != 2 && r->bits != 4 && r->bits != 8 && r->bits != 16) return;
-  // A huge reduction reads every n-th sample, so that a pixel costs a bounded number of reads.
-  constexpr int32_t kMaxGridSide = 32;
-  int32_t stepJ = std::max(1, (j1 - j0 + kMaxGridSide - 1) / kMaxGridSide);
-  int32_t stepI = std::max(1, (i1 - i0 + kMaxGridSide - 1) / kMaxGridSide);
-  uint64_t sum[ZP_COLOUR_MAX_COMPONENTS] = {};
-  uint64_t count = 0;
-  for (int32_t i = i0; i < i1; i += stepI)
-    for (int32_t j = j0; j < j1; j += stepJ, count++)
-      for (int c = 0; c < comps; c++) sum[c] += rawComponent(r, j, i, c);
-  // 8-bit averages are whole levels (truncated), as the samples are.
-  double top = r->bits == 16 ? 65535.0 : static_cast<double>((1u << r->bits) - 1);
-  for (int c = 0; c < comps; c++)
-    out[c] = r->bits == 8 ? static_cast<float>(sum[c] / count) * (1.0f / 255.0f)
-                          : static_cast<float>(static_cast<double>(sum[c]) / static_cast<double>(count) / top);
+  int32_t lo, hi;
+  gridShare(k, cells, n, &lo, &hi);
+  int32_t step = std::max(1, (hi - lo + kMaxCellTaps - 1) / kMaxCellTaps);
+  for (int32_t i = lo; i < hi && t->count < kMaxCellTaps; i += step) {
+    t->index[t->count] = i;
+    t->weight[t->count++] = 1.0f;
+  }
+}
+
+bool readableBits(int bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16; }
+
+}  // namespace
+
+void rendImageFetchCell(RendImage* r, int32_t column, int32_t row) {
+  if (!r->data || r->columns <= 0 || r->rows <= 0 || r->cellColumns <= 0 || r->cellRows <= 0) return;
+  if (column == r->lastCellColumn && row == r->lastCellRow) return;
+  r->lastCellColumn = column;
+  r->lastCellRow = row;
+  AxisTaps across, down;
+  axisTaps(column, r->cellColumns, r->columns, r->smooth, &across);
+  axisTaps(row, r->cellRows, r->rows, r->smooth, &down);
+  // Data that ends early: rows past those held are not shown.
+  if (r->heldRows) {
+    int kept = 0;
+    for (int i = 0; i < down.count; i++)
+      if (down.index[i] < r->heldRows) {
+        down.index[kept] = down.index[i];
+        down.weight[kept++] = down.weight[i];
+      }
+    down.count = kept;
+  }
+  r->missing = down.count == 0 ? 1 : 0;
+  r->keyedCell = 0;
+  r->deviceReady = 0;
+  if (r->missing) return;
+  bool indexed = r->kind == ZP_CS_INDEXED && !r->isMask;
+  if (indexed ? r->bits > 8 || !readableBits(r->bits) : !readableBits(r->bits)) {
+    if (!indexed) return;
+    // Other index widths read index 0.
+    for (int c = 0; c < 4; c++) r->deviceColour[c] = r->paletteSize ? r->palette[0][c] : 0.0f;
+    r->sampleColour.components[0] = 0.0f;
+    r->deviceReady = r->paletteSize ? 1 : 0;
+    return;
+  }
+  int comps = indexed ? 1 : std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
+  int sums = indexed ? 4 : comps;
+  double sum[ZP_COLOUR_MAX_COMPONENTS] = {};
+  double weights = 0, keyedWeight = 0;
+  float sample[ZP_COLOUR_MAX_COMPONENTS] = {};
+  for (int a = 0; a < down.count; a++) {
+    for (int b = 0; b < across.count; b++) {
+      double w = static_cast<double>(down.weight[a]) * across.weight[b];
+      if (w <= 0) continue;
+      if (indexed) {
+        sample[0] = static_cast<float>(rawComponent(r, across.index[b], down.index[a], 0));
+      } else {
+        for (int c = 0; c < comps; c++)
+          sample[c] = componentFraction(r, rawComponent(r, across.index[b], down.index[a], c));
+      }
+      if (r->keyCount > 0 && keyedComponents(r, sample)) {
+        keyedWeight += w;
+        continue;
+      }
+      weights += w;
+      if (indexed) {
+        int32_t entry = std::min<int32_t>(static_cast<int32_t>(sample[0]), r->paletteSize - 1);
+        if (entry >= 0)
+          for (int c = 0; c < 4; c++) sum[c] += w * r->palette[entry][c];
+      } else {
+        for (int c = 0; c < comps; c++) sum[c] += w * sample[c];
+      }
+    }
+  }
+  // A cell mostly of keyed samples is not painted; otherwise it shows the samples kept.
+  if (keyedWeight > weights || weights <= 0) {
+    r->keyedCell = 1;
+    return;
+  }
+  if (indexed) {
+    // Averages are whole levels, truncated as the samples are.
+    for (int c = 0; c < sums; c++) r->deviceColour[c] = std::floor(static_cast<float>(sum[c] / weights) + 1e-3f);
+    r->deviceReady = r->paletteSize ? 1 : 0;
+    r->sampleColour.components[0] = sample[0];
+    return;
+  }
+  float* out = r->sampleColour.components;
+  for (int c = 0; c < comps; c++) {
+    double v = sum[c] / weights;
+    out[c] = r->bits == 8 ? static_cast<float>(std::floor(v * 255.0 + 1e-3) / 255.0) : static_cast<float>(v);
+  }
 }
 
 int rendImageResolveSample(RendImage* r) {
@@ -406,6 +529,21 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   record->totalBytes = static_cast<int32_t>(total);
   record->firstRow = 0;
   record->data = held->data;
+  record->lastCellColumn = record->lastCellRow = -1;
+  record->paletteSize = 0;
+  if (record->kind == ZP_CS_INDEXED && !record->isMask && record->bits <= 8) {
+    // Each entry resolved once; cells average the entries' device colours.
+    int32_t entries = 1 << record->bits;
+    for (int32_t i = 0; i < entries; i++) {
+      record->sampleColour.components[0] = static_cast<float>(i);
+      if (rendImageResolveSample(record) != 0) {
+        dvkErrorClear();  // an unresolvable entry draws black
+        for (float& c : record->deviceColour) c = 0.0f;
+      }
+      for (int c = 0; c < 4; c++) record->palette[i][c] = static_cast<uint8_t>(std::clamp(record->deviceColour[c], 0.0f, 255.0f));
+    }
+    record->paletteSize = entries;
+  }
   return record->data;
 }
 
@@ -460,10 +598,13 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
                   std::fabs(m[2]) <= 1e-4f * std::fabs(m[0]);
   bool turned = m[1] != 0 && m[2] != 0 && std::fabs(m[0]) <= 1e-4f * std::fabs(m[2]) &&
                 std::fabs(m[3]) <= 1e-4f * std::fabs(m[1]);
-  bool upright = straight || turned;
+  // Only an unflipped upright placement is drawn on its grid; flipped, turned and skewed ones map
+  // each pixel's centre back onto the picture as drawn, whose size is the grid of their box, as
+  // other readers draw them.
+  bool upright = straight && !turned && m[0] > 0;
   bool placed = true;
   for (int i = 0; i < 4; i++) placed = placed && finitePoint(quad[i]);
-  if (upright && placed) {
+  if (placed) {
     float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
     float maxY = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
     double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;  // y of the raster's top edge
@@ -471,16 +612,28 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
     int64_t right = static_cast<int64_t>(std::floor(record->maxX)) + 1;
     int64_t top = static_cast<int64_t>(std::floor(raster - maxY));
     int64_t bottom = static_cast<int64_t>(std::floor(raster - minY)) + 1;
-    record->upright = 1;
+    record->upright = upright ? 1 : 0;
     record->gridLeft = static_cast<int32_t>(left);
     record->gridTop = static_cast<int32_t>(top);
     record->gridWidth = static_cast<int32_t>(right - left);
     record->gridHeight = static_cast<int32_t>(bottom - top);
-    // Sample columns grow with u, sample rows as v falls; grid rows are counted down.
-    record->turned = turned && !straight;
-    record->flipX = record->turned ? m[1] > 0 : m[0] < 0;
-    record->flipY = record->turned ? m[2] > 0 : m[3] < 0;
+    // Sample rows run down the grid unless the placement turns them over.
+    record->flipY = upright && m[3] < 0;
   }
+  // The picture's columns run along the box's longer reach of its first side: across the page
+  // unless the placement turns them nearer upright.
+  bool columnsDown = std::fabs(m[1]) > std::fabs(m[3]);
+  record->cellColumns = columnsDown ? record->gridHeight : record->gridWidth;
+  record->cellRows = columnsDown ? record->gridWidth : record->gridHeight;
+  // Enlarged both ways, readers smooth a picture less than four times its size, and any picture
+  // that asks for it; masks stay sharp, and so does a picture at its own size (its box's grid may
+  // take one pixel more than it has samples).
+  bool ownSize = record->cellColumns - record->columns <= 1 && record->cellRows - record->rows <= 1;
+  if (!record->isMask && !ownSize && record->columns > 0 && record->rows > 0 &&
+      record->cellColumns >= record->columns && record->cellRows >= record->rows)
+    record->smooth = interpolateAsked(image) ||
+                     (record->cellColumns / record->columns < 4 && record->cellRows / record->rows < 4);
+  record->lastCellColumn = record->lastCellRow = -1;
   // The row buffer holds the widest span the band can take.
   float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
   float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
@@ -495,6 +648,25 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
 }
 
 // ---- Samplers ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads the cell a pixel shows: by its grid position (kx, ky) in an upright placement, else by the
+// sample position (sc, sr) of its centre.
+void fetchPixel(RendImage* r, int32_t kx, int32_t ky, double sc, double sr) {
+  if (r->upright) {
+    rendImageFetchGrid(r, kx, ky);
+    return;
+  }
+  if (r->columns <= 0 || r->rows <= 0) return;
+  auto cellOf = [](double at, int32_t samples, int32_t cells) {
+    double c = std::floor(at * cells / samples);
+    return static_cast<int32_t>(std::clamp<double>(c, 0, cells - 1));
+  };
+  rendImageFetchCell(r, cellOf(sc, r->columns, r->cellColumns), cellOf(sr, r->rows, r->cellRows));
+}
+
+}  // namespace
 
 void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, int32_t end) {
   if (!clampSpan(r, rs, y, &start, &end)) return;
@@ -519,11 +691,13 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
     bool paint = !clip || clip[x - rs->devLeft] != 0;
     if (paint) {
-      if (r->upright)
-        rendImageFetchGrid(r, x - r->gridLeft, gridRow);
-      else
-        rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
-      paint = !r->missing && !rendImageKeyedOut(r);
+      fetchPixel(r, x - r->gridLeft, gridRow, sc, sr);
+      paint = !r->missing && !r->keyedCell;
+    }
+    if (paint && r->deviceReady) {
+      for (int c = 0; c < 4; c++) device.components[c] = r->deviceColour[c];
+      out = rs->writers.encodeColour(rs, out, &device);
+      continue;
     }
     if (paint) {
       int comps = std::min<int>(r->components, ZP_COLOUR_MAX_COMPONENTS);
@@ -570,10 +744,7 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
     float s = 1.0f;
     if (!clip || clip[x - rs->devLeft] != 0) {
-      if (r->upright)
-        rendImageFetchGrid(r, x - r->gridLeft, gridRow);
-      else
-        rendImageFetchSample(r, static_cast<float>(p.footprint), 0.0f, static_cast<float>(sc), static_cast<float>(sr));
+      fetchPixel(r, x - r->gridLeft, gridRow, sc, sr);
       s = r->missing ? 1.0f : std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
     }
     if (s <= 0.0f) {
@@ -614,10 +785,11 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
   }
   float top = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
   float bottom = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-  // Raster row y covers device heights (y - 1, y]; its centre is y - 0.5. Only the band's rows
-  // are walked.
+  // Raster row y covers device heights (y - 1, y]; its centre is y - 0.5. Every row the quad's box
+  // touches is walked, its span taken where the row's centre, held within the quad's heights,
+  // crosses the edges; only the band's rows are walked.
   int32_t yTop = static_cast<int32_t>(std::ceil(top));
-  int32_t yBottom = static_cast<int32_t>(std::floor(bottom)) + 1;
+  int32_t yBottom = static_cast<int32_t>(std::floor(bottom));
   int32_t bandTop = rs->pixelHeight + rs->devBottom - rs->firstRow;
   int32_t bandBottom = rs->pixelHeight + rs->devBottom - rs->endRow + 1;
   yTop = std::min(yTop, bandTop);
@@ -626,7 +798,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
   for (int32_t y = yTop; y >= yBottom; y--) {
     if (++counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
     // The span of the parallelogram at the row's centre: the crossings of its four edges.
-    double yc = y - 0.5;
+    double yc = std::clamp<double>(y - 0.5, bottom, top);
     double xl = 1e30, xr = -1e30;
     for (int e = 0; e < 4; e++) {
       // Edges of the sorted corners: 0-1, 1-3, 3-2, 2-0 go round the parallelogram.
@@ -650,9 +822,9 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     record->edgeA[1] = static_cast<float>(yc);
     record->edgeB[0] = static_cast<float>(xr);
     record->edgeB[1] = static_cast<float>(yc);
-    // Pixels whose centres lie inside the span.
-    int32_t start = static_cast<int32_t>(std::ceil(xl - 0.5));
-    int32_t end = static_cast<int32_t>(std::ceil(xr - 0.5));
+    // The pixels the span touches, as other readers cover a placed picture's box.
+    int32_t start = static_cast<int32_t>(std::floor(xl));
+    int32_t end = static_cast<int32_t>(std::floor(xr)) + 1;
     if (start >= end) continue;
     record->sampler(record, rs, y, start, end);
   }
@@ -670,6 +842,42 @@ int drawOne(ZPVisual* visual, const ZPPoint device[4], RendStruct* rs, const flo
   if (rc == 0) rc = rendImageScanQuad(device, &record, rs);
   rendImageRelease(&record);
   return rc;
+}
+
+// Decoded pictures this large or larger are let go once drawn unless the page draws them again:
+// a page of photos then holds one at a time, not all of them.
+constexpr int64_t kReleaseAfterDrawBytes = 1 << 20;
+// Visuals looked at for a later placement of the same picture; past them it is kept.
+constexpr int kDrawnAgainLookAhead = 1 << 16;
+
+// 1 when a visual after visual (depth-first, strips included) places the same samples.
+bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
+  int looked = 0;
+  for (ZPVisual* v = zpVisualWalkNext(visual); v; v = zpVisualWalkNext(v)) {
+    if (!zpVisualIsImage(v)) continue;
+    for (ZPVisual* s = v; s; s = zpImageGetNextStrip(s)) {
+      if (++looked > kDrawnAgainLookAhead) return true;
+      ZPImage* image = zpVisualGetImage(s);
+      if (image && image->details == details) return true;
+    }
+  }
+  return false;
+}
+
+// Frees the decoded samples of an image XObject just drawn (device corners quad, pixels) when they
+// are large, no later band reaches the picture and no later visual draws it again; a later draw
+// decodes them anew.
+void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
+  if (!rs->page || visual->type != ZPVISUAL_IMAGE) return;
+  float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  double lowestRow = std::floor(static_cast<double>(rs->pixelHeight) + rs->devBottom - minY);  // from the top
+  if (rs->endRow < rs->pixelHeight && !(lowestRow < rs->endRow)) return;
+  ZPImage* image = zpVisualGetImage(visual);
+  ZPImageDetails* d = image ? image->details : nullptr;
+  if (!d || !d->data) return;
+  int64_t held = static_cast<int64_t>(d->dataLength) + (d->converted ? d->converted->dataLength : 0);
+  if (held < kReleaseAfterDrawBytes || drawnAgain(visual, d)) return;
+  zpImageFreePixels(zpPageGetDoc(rs->page), visual);
 }
 
 }  // namespace
@@ -706,5 +914,7 @@ int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const
   }
   // The strips chained under a head are not drawn here: the walk hands each strip to the image
   // callback by its own placement, as it does the head.
-  return usable ? drawOne(visual, device, rs, inverse) : 0;
+  int rc = usable ? drawOne(visual, device, rs, inverse) : 0;
+  if (usable) releaseWhenDone(rs, visual, device);
+  return rc;
 }

@@ -1,7 +1,8 @@
 // Image rendering: an image visual placed by a matrix is drawn into the band bitmap by walking the
-// device rows its parallelogram covers, mapping each row's span back into sample space, sampling
-// along it (box-filtered when the image is reduced), dropping colour-keyed samples and writing the
-// painted pixels as runs. Image masks paint the fill colour with the mask's coverage.
+// device rows its parallelogram covers, mapping each pixel back to a cell of the picture at the
+// size it is drawn (averaged when reduced, smoothed when enlarged where readers smooth it),
+// dropping colour-keyed samples and writing the painted pixels as runs. Image masks paint the fill
+// colour with the mask's coverage.
 #pragma once
 #include <cstdint>
 
@@ -69,6 +70,21 @@ struct RendImage {
   uint8_t flipX, flipY;         // samples run against the grid's columns, or against its rows
   int32_t gridLeft, gridTop;    // first column; first row counted down from the raster's top
   int32_t gridWidth, gridHeight;
+
+  // The picture at the size it is drawn: cellColumns x cellRows cells in the samples' orientation,
+  // the grid of the placement's box (its columns and rows, swapped when the picture's columns run
+  // nearer upright). An upright placement shows cell for grid pixel; others show at each pixel the
+  // cell under its centre. A cell shows the average of its samples along a reduced axis; along an
+  // enlarged one the sample it lies in, or with smooth the two nearest blended.
+  int32_t cellColumns, cellRows;
+  uint8_t smooth;
+  int32_t lastCellColumn, lastCellRow;  // the cell fetched last, kept in the record (-1: none)
+  uint8_t keyedCell;            // most of the current cell's samples are colour-keyed out
+  // Indexed images: each palette entry resolved to the device once; the current cell's colour is
+  // then averaged over its entries straight into deviceColour.
+  uint8_t deviceReady;
+  int32_t paletteSize;
+  uint8_t palette[256][4];
 };
 
 // The inverse of m (a, b, c, d, e, f), computed in single precision as the adjugate over the
@@ -79,7 +95,9 @@ int ripImageInverseMatrix(float out[6], const ZPMatrix* m);
 // y descending, then x ascending) scaled into device pixels, set up, loaded and walked. Only this
 // visual: the strips chained under a head reach the image callback one by one. The clip rectangle
 // and clip map 1 are honoured unless the run draws without culling (glyph procedures, pattern
-// cells), where the rasteriser's horizontal offset is added instead. 0 or the error code of the failing step.
+// cells), where the rasteriser's horizontal offset is added instead. A large decoded image XObject
+// is let go after its draw when no later band reaches it and no later visual places it again.
+// 0 or the error code of the failing step.
 int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const float inverse[6]);
 // The device corners (pixels, sorted as rendImageDraw wants them) and the inverse placement of an
 // image visual under the run's page matrix and scales; 0 when the placement is singular or the
@@ -108,10 +126,13 @@ void rendImageRelease(RendImage* record);
 void rendImageSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
 void rendImageMaskSampler(RendImage* record, RendStruct* rs, int32_t y, int32_t start, int32_t end);
 
-// Reads the sample shown by grid pixel (kx, ky) of an upright placement into record->sampleColour:
-// magnified, the sample whose share holds the pixel; reduced, the plain average of the samples in
-// the pixel's share (at most 32 a side read); palette indexes unaveraged.
+// Reads the cell shown by grid pixel (kx, ky) of an upright placement (rendImageFetchCell).
 void rendImageFetchGrid(RendImage* record, int32_t kx, int32_t ky);
+// Reads cell (column, row) of the picture as drawn: into record->sampleColour, or for an Indexed
+// image resolved into record->deviceColour (deviceReady); sets missing and keyedCell. A reduced
+// axis averages the cell's samples (at most 32 read along it), an enlarged one takes the sample
+// the cell lies in or, smoothed, blends the two nearest.
+void rendImageFetchCell(RendImage* record, int32_t column, int32_t row);
 // Reads the sample at (sc, sr) (fractional sample coordinates) into record->sampleColour: palette
 // indexes for Indexed images, else components 0..1, box-filtered over the footprint of one device
 // pixel (colStep, rowStep: sample steps per device pixel) for 1, 8 and 16 bits.

@@ -14,6 +14,7 @@
 #include "content/zpimage.h"
 #include "content/zpthinimage.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "render/rendimage.h"
 #include "render/rendpixel.h"
@@ -405,6 +406,46 @@ TEST_F(RendImageDrawTest, EachStripOfAJoinedChainDrawsItselfByItsOwnPlacement) {
   }
   EXPECT_EQ(px(7, 4), (std::vector<int>{0xc0, 0xc0, 0xc0}));  // the last strip's bottom edge
   EXPECT_EQ(px(7, 5), kWhite);
+}
+
+TEST_F(RendImageDrawTest, ALargePictureIsHeldOnlyUntilItsLastPlacement) {
+  // Two 1024 x 512 RGB pictures (1.5 MiB decoded each; run-length coded, so the file stays small),
+  // drawn small in the order A, B, A: A is decoded once and kept for its second placement, B is let
+  // go once drawn in the last band it reaches, and after the last placement nothing stays decoded.
+  auto picture = [](char level) {
+    std::string data;
+    for (int left = 1024 * 512 * 3; left > 0; left -= 128) {
+      data += static_cast<char>(257 - std::min(left, 128));
+      data += level;
+    }
+    data += static_cast<char>(128);
+    return "<< /Type /XObject /Subtype /Image /Width 1024 /Height 512 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+           "/Filter /RunLengthDecode /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  auto list = images("q 16 0 0 8 0 8 cm /A Do Q q 16 0 0 8 0 0 cm /B Do Q q 8 0 0 4 4 4 cm /A Do Q",
+                     "<< /XObject << /A 5 0 R /B 6 0 R >> >>", {picture('\x40'), picture('\xc0')});
+  ASSERT_EQ(list.size(), 3u);
+  ZPImageDetails* a = zpVisualGetImage(list[0])->details;
+  ZPImageDetails* b = zpVisualGetImage(list[1])->details;
+  ASSERT_EQ(zpVisualGetImage(list[2])->details, a);  // one sample record for both placements
+  ZPDoc* doc = zpPageGetDoc(page);
+  // A band above B's lowest row keeps B for the bands below.
+  makeBand(0, 8);
+  ASSERT_EQ(draw(list[1]), 0) << dvkErrorGetMessage();
+  EXPECT_NE(b->data, nullptr);
+  makeBand();
+  ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
+  ASSERT_NE(a->data, nullptr);
+  const uint8_t* decoded = a->data;
+  ASSERT_EQ(draw(list[1]), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(b->data, nullptr);
+  EXPECT_EQ(a->data, decoded);
+  EXPECT_EQ(px(8, 12), (std::vector<int>{0xc0, 0xc0, 0xc0}));
+  ASSERT_EQ(draw(list[2]), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(a->data, nullptr);
+  EXPECT_EQ(doc->imageBytes, 0);
+  EXPECT_EQ(px(8, 8), (std::vector<int>{0x40, 0x40, 0x40}));
 }
 
 }  // namespace
