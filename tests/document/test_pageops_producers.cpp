@@ -21,7 +21,7 @@ const char kScript[] = "document/pageops_producers.py";
 
 // A producer's file, made once and kept in the build tree.
 textfixtures::File producerFile(const std::string& producer) {
-  return textfixtures::makeCached(kScript, {kScript, "tools/text_producers.py"}, "pageops-fixtures", producer,
+  return textfixtures::makeCached(kScript, {kScript, "tools/text_producers.py", "pdf_objects.py"}, "pageops-fixtures", producer,
                                   producer, "");
 }
 

@@ -12,23 +12,15 @@ given; prints the names written. Run by test_ripglyph_pages.cpp.
 """
 import os
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_bytes  # noqa: E402
 
 T1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"
 TT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 
 
 def pdf(objs):
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objs, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    return bytes(out)
+    return pdf_bytes(objs, b"1.4")
 
 
 def stream(data, extra=b""):

@@ -8,6 +8,8 @@ import sys
 import zlib
 
 from PIL import Image
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_bytes  # noqa: E402
 
 
 def pdf(content, resources=b"<< >>", extra=(), size=(200, 200)):
@@ -16,17 +18,7 @@ def pdf(content, resources=b"<< >>", extra=(), size=(200, 200)):
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources %s /Contents 4 0 R >>"
             % (size[0], size[1], resources),
             stream(b"", content)] + list(extra)
-    out = b"%PDF-1.6\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    return out
+    return pdf_bytes(objs)
 
 
 def stream(keys, data):

@@ -143,7 +143,7 @@ inline const textfixtures::File& producedFileOf(const std::string& script, const
   if (found != made.end()) return found->second;
   // Producers import the writers of render_producers.py and text_producers.py: a change there
   // makes the files again.
-  std::vector<std::string> hashed = {script, "tools/text_producers.py"};
+  std::vector<std::string> hashed = {script, "tools/text_producers.py", "pdf_objects.py"};
   if (script != "tools/render_producers.py") hashed.push_back("tools/render_producers.py");
   textfixtures::File f = textfixtures::makeCached(script, hashed, cacheDir, producer, producer, "");
   return made.emplace(key, f).first->second;

@@ -302,7 +302,7 @@ TEST_P(ToolRewriteRoundTrip, ReadersSeeEveryPageAsBefore) {
   // The text tests' files are shared with them; the other scripts use text_producers.py too.
   textfixtures::File made = p.script == "tools/text_producers.py"
                                 ? textfixtures::file(p.producer)
-                                : textfixtures::makeCached(p.script, {p.script, "tools/text_producers.py"},
+                                : textfixtures::makeCached(p.script, {p.script, "tools/text_producers.py", "pdf_objects.py"},
                                                            "rewrite-fixtures", stem + "-" + p.producer, p.producer, "");
   if (!made.missing.empty()) GTEST_SKIP() << made.missing;
   ASSERT_TRUE(made.failed.empty()) << made.failed;

@@ -79,7 +79,7 @@ inline const File& file(const std::string& producer, int pages = 2) {
   std::string key = producer + "-" + std::to_string(pages);
   auto found = made.find(key);
   if (found != made.end()) return found->second;
-  File f = makeCached("tools/text_producers.py", {"tools/text_producers.py"}, "text-fixtures", key, producer,
+  File f = makeCached("tools/text_producers.py", {"tools/text_producers.py", "pdf_objects.py"}, "text-fixtures", key, producer,
                       std::to_string(pages));
   return made.emplace(key, f).first->second;
 }

@@ -31,6 +31,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_bytes  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
@@ -185,18 +187,8 @@ def write_pdf(out, page_objects, shared):
 def write_objects(out, objects, version):
     """Writes objects (each the bytes between "obj" and "endobj", numbered from 1, the catalog
     first) as a PDF file with a classic cross-reference table."""
-    data = bytearray(b"%PDF-" + version + b"\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, start=1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % n + body + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        data += b"%010d 00000 n \n" % offset
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     with open(out, "wb") as f:
-        f.write(data)
+        f.write(pdf_bytes(objects, version))
 
 
 def stream(dict_text, data):
