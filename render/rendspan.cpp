@@ -216,7 +216,19 @@ void targetRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
     int64_t n = static_cast<int64_t>(count) * bytes;
     // Copied only when the whole run lies inside the bitmap (its last pixel included).
     if (first < 0 || first + n > t->size) return;
-    std::memcpy(t->data + first, data, static_cast<size_t>(n));
+    const float a = rs->opacity;
+    if (rendIsOpaque(a)) {
+      std::memcpy(t->data + first, data, static_cast<size_t>(n));
+    } else {
+      // A partly opaque row (a reduced mask's edge pixels) is laid over what the target holds, as
+      // the pixel writer lays a partly opaque pixel.
+      const int channels = Device == RIP_DEVICE_GREY ? 1 : Device == RIP_DEVICE_CMYK ? 4 : 3;
+      uint8_t* p = t->data + first;
+      for (int64_t i = 0; i < count; i++, p += bytes, data += bytes) {
+        for (int c = 0; c < channels; c++) p[c] = roundByte((1.0f - a) * p[c] + a * data[c]);
+        if (Device == RIP_DEVICE_RGBA) p[3] = 255;
+      }
+    }
   }
   markShape(t, x, y, count);
 }

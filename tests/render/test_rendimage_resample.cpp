@@ -214,10 +214,10 @@ TEST_F(ImageResample, ImageMasksMatchPdftoppm) {
     }
 }
 
-// A bitmap Type 3 font, its glyphs 64 x 64 masks drawn 8 and 12 points high. The glyph maps are
-// made by the Type 3 code, which keeps a reduced glyph's partly covered pixels fully inked (bold,
-// 11 dB); enabled when the maps keep the coverage the image drawer gives them.
-TEST_F(ImageResample, DISABLED_BitmapType3GlyphsDrawnSmallMatchPdftoppm) {
+// A bitmap Type 3 font, its glyphs 64 x 64 masks drawn 8 and 12 points high: the cached glyph maps
+// keep the share of painted samples of each pixel (a map that inks partly covered pixels fully
+// draws the glyphs bold, at 11 dB).
+TEST_F(ImageResample, BitmapType3GlyphsDrawnSmallMatchPdftoppm) {
   std::string glyph = "1000 0 0 0 1000 1000 d1 q 1000 0 0 1000 0 0 cm BI /W 64 /H 64 /IM true /F /AHx ID " +
                       maskHex() + "> EI Q";
   std::string font = "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
