@@ -463,9 +463,9 @@ int rendImageResolveSample(RendImage* r) {
   return 0;
 }
 
-int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns, int64_t rows) {
   ZPImage* image = zpVisualGetImage(visual);
-  if (!rs || !image || !image->details || image->details->data) return 0;
+  if (!rs || !image || !image->details || (image->details->data && !image->details->heldWidth)) return 0;
   ZPColour output;
   deviceOutput(rs, &output);
   // The head of a joined strip chain carries the chain's size; its own samples are read at its
@@ -477,7 +477,7 @@ int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
     if (image->savedHeight) image->height = image->savedHeight;
   }
   // Image masks keep their one-bit samples: they are painted in the fill colour.
-  int rc = zpImagePreLoad(rs->page, visual, image->details->stencil ? nullptr : &output);
+  int rc = zpImagePreLoadDrawn(rs->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
   if (joined) {
     // The loader may have cut a short image to its complete rows.
     image->savedWidth = image->width;
@@ -495,8 +495,8 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
     return nullptr;
   }
-  if (!details->data) {
-    int rc = rendImagePreLoad(rs, record->image);
+  if (!details->data || details->heldWidth) {
+    int rc = rendImagePreLoad(rs, record->image, record->cellColumns, record->cellRows);
     // A nearly complete image cut to its whole rows is drawn from the rows it has.
     uint32_t rows = image->gridHeight ? image->gridHeight : image->savedHeight ? image->savedHeight : image->height;
     record->rows = std::min(record->rows, static_cast<int32_t>(std::min<uint32_t>(rows, INT32_MAX)));
@@ -504,6 +504,11 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
       dvkTrace(__FILE__, __LINE__, "Failed to get image stram: %s\n", dvkErrorGetMessage());
       return nullptr;
     }
+  }
+  // Samples decoded for a smaller drawing span the picture as the whole ones would.
+  if (details->heldWidth) {
+    record->columns = static_cast<int32_t>(std::min<uint32_t>(details->heldWidth, INT32_MAX));
+    record->rows = static_cast<int32_t>(std::min<uint32_t>(details->heldHeight, INT32_MAX));
   }
   // The converted copy holds 8-bit samples of the device's family; the image's own otherwise.
   ZPImageDetails* held = details->converted && !record->isMask ? details->converted : details;

@@ -109,8 +109,9 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
                    const float inverse[6]);
 // Decodes the samples of an image visual once (converted to the device's colour family when the
 // image allows it; image masks keep their bits), at the image's own size also when it heads a
-// joined strip chain. 0 (also when already loaded) or the loader's error.
-int rendImagePreLoad(RendStruct* rs, ZPVisual* visual);
+// joined strip chain; given the placement's pixels along the picture's columns and rows, a JPEG
+// may be decoded smaller (zpImagePreLoadDrawn). 0 (also when already loaded) or the loader's error.
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns = 0, int64_t rows = 0);
 // Loads the decoded samples of the record's image (cached in the image's sample record, converted
 // once to the device's colour family when the image allows it) and points the record at them.
 // Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
