@@ -326,9 +326,24 @@ struct AxisTaps {
 // Cell k of cells along an axis of n samples: reduced, the samples of its share (every n-th when
 // the share is wider than the taps); enlarged, the sample its share lies in or, smoothed, the
 // samples either side of the position k * n / cells weighted by nearness.
-void axisTaps(int64_t k, int64_t cells, int64_t n, bool smooth, AxisTaps* t) {
+void axisTaps(int64_t k, int64_t cells, int64_t n, bool smooth, AxisTaps* t, int32_t reduction = 1, int64_t full = 0) {
   k = std::clamp<int64_t>(k, 0, cells - 1);
   t->count = 0;
+  if (reduction > 1 && full > 0 && cells < full) {
+    // Samples decoded smaller each stand for reduction whole ones: the cell takes the whole
+    // samples' share, each held sample weighted by how many of its whole ones lie in it.
+    int32_t a, b;
+    gridShare(k, cells, full, &a, &b);
+    int64_t lo = std::min<int64_t>(a / reduction, n - 1), hi = std::min<int64_t>((b - 1) / reduction, n - 1);
+    if (hi - lo < kMaxCellTaps) {
+      for (int64_t i = lo; i <= hi; i++) {
+        int64_t inside = std::min<int64_t>(b, (i + 1) * reduction) - std::max<int64_t>(a, i * reduction);
+        t->index[t->count] = static_cast<int32_t>(i);
+        t->weight[t->count++] = static_cast<float>(std::max<int64_t>(1, inside));
+      }
+      return;
+    }
+  }
   if (cells >= n && smooth) {
     double c = static_cast<double>(k) * static_cast<double>(n) / static_cast<double>(cells);
     int64_t p = std::clamp<int64_t>(static_cast<int64_t>(c), 0, n - 1);
@@ -364,8 +379,8 @@ void rendImageFetchCell(RendImage* r, int32_t column, int32_t row) {
   r->lastCellColumn = column;
   r->lastCellRow = row;
   AxisTaps across, down;
-  axisTaps(column, r->cellColumns, r->columns, r->smooth, &across);
-  axisTaps(row, r->cellRows, r->rows, r->smooth, &down);
+  axisTaps(column, r->cellColumns, r->columns, r->smooth, &across, r->reduction, r->fullColumns);
+  axisTaps(row, r->cellRows, r->rows, r->smooth, &down, r->reduction, r->fullRows);
   // Data that ends early: rows past those held are not shown.
   if (r->heldRows) {
     int kept = 0;
@@ -507,6 +522,10 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   }
   // Samples decoded for a smaller drawing span the picture as the whole ones would.
   if (details->heldWidth) {
+    record->fullColumns = record->columns;
+    record->fullRows = record->rows;
+    for (int32_t r = 2; r <= 8; r *= 2)
+      if ((static_cast<int64_t>(record->columns) + r - 1) / r == details->heldWidth) record->reduction = r;
     record->columns = static_cast<int32_t>(std::min<uint32_t>(details->heldWidth, INT32_MAX));
     record->rows = static_cast<int32_t>(std::min<uint32_t>(details->heldHeight, INT32_MAX));
   }

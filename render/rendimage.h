@@ -33,6 +33,8 @@ struct RendImage {
   int32_t heldRows;
   uint8_t missing;              // the current sample lies past the rows held
   int32_t columns;              // samples per row
+  int32_t reduction;            // samples decoded at 1/reduction of the image's size (0 or 1: whole)
+  int32_t fullColumns, fullRows; // the image's own size when reduced
   const float* decode;          // Decode values of the info record
   int32_t rowBytes;             // (columns * components * bits + 7) / 8
   int32_t totalBytes;           // rows * rowBytes
