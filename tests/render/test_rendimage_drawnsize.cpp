@@ -175,7 +175,7 @@ TEST_F(RendImageDrawnSizeTest, AJpegDrawnSmallIsDecodedAtTheLargestReductionThat
     EXPECT_EQ(zpImageGetPreloadedTotal(doc), samples);
     // The picture looks as the whole samples, averaged, draw it.
     ASSERT_EQ(draw(list[1]), 0) << dvkErrorGetMessage();
-    EXPECT_GE(psnr(fromJpeg, band), 35.0) << c.width << "x" << c.height;
+    EXPECT_GE(psnr(fromJpeg, band), 42.0) << c.width << "x" << c.height;
   }
 }
 
