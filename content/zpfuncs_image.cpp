@@ -16,6 +16,7 @@
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpdctdecode.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
@@ -56,6 +57,15 @@ int bitsOf(const ZPImageDetails* d) {
 // The actual width and height when known, else the stated ones.
 uint32_t widthOf(const ZPImage& image) { return image.gridWidth ? image.gridWidth : image.width; }
 uint32_t heightOf(const ZPImage& image) { return image.gridHeight ? image.gridHeight : image.height; }
+// The size of the samples held: smaller than the image's when decoded for a small drawing.
+uint32_t heldWidthOf(const ZPImageVisual* iv) {
+  const ZPImageDetails* d = iv->image.details;
+  return d && d->heldWidth ? d->heldWidth : widthOf(iv->image);
+}
+uint32_t heldHeightOf(const ZPImageVisual* iv) {
+  const ZPImageDetails* d = iv->image.details;
+  return d && d->heldHeight ? d->heldHeight : heightOf(iv->image);
+}
 
 ZPObj* findEntry(ZPDict* dict, const char* key) {
   if (!dict) return nullptr;
@@ -250,9 +260,9 @@ void zpImageApplyDecode(ZPVisual* image, int64_t n) {
   for (int c = 0; c < tables; c++)
     for (uint32_t v = 0; v <= top; v++) table[c][v] = static_cast<uint8_t>(map(c, v));
   int perByte = 8 / bits;
-  int64_t samplesPerRow = static_cast<int64_t>(widthOf(iv->image)) * stored;
+  int64_t samplesPerRow = static_cast<int64_t>(heldWidthOf(iv)) * stored;
   int64_t row = 0;
-  if (zpImageSampleBytes(bits, stored, widthOf(iv->image), 1, &row) <= 0) return;
+  if (zpImageSampleBytes(bits, stored, heldWidthOf(iv), 1, &row) <= 0) return;
   for (int64_t start = 0; start < n; start += row) {
     int64_t sample = 0;
     for (int64_t i = start; i < std::min(n, start + row); i++) {
@@ -356,7 +366,7 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
   }
   int outComps = std::clamp<int>(out.count, 1, ZP_COLOUR_MAX_COMPONENTS);
 
-  uint32_t width = widthOf(iv->image), height = heightOf(iv->image);
+  uint32_t width = heldWidthOf(iv), height = heldHeightOf(iv);
   int64_t pixels = zpImageSampleBytes(8, 1, width, height, nullptr);
   int64_t size = zpImageSampleBytes(8, outComps, width, height, nullptr);
   if (size == 0) {
@@ -412,32 +422,82 @@ int zpImageConvertToOutputColourSpace(ZPPage* page, ZPVisual* image, const ZPCol
 
 // ---- Pre-loading -----------------------------------------------------------------------------------
 
-int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
+namespace {
+
+// 2, 4 or 8 when an image's samples may be decoded that much smaller for a placement of columns x
+// rows device pixels and still give each pixel a sample of its own; 1 otherwise.
+int32_t drawnReduction(ZPImageVisual* iv, ZPStream* stream, int64_t columns, int64_t rows) {
+  const ZPImageDetails* d = iv->image.details;
+  if (columns <= 0 || rows <= 0 || iv->header.type != ZPVISUAL_IMAGE) return 1;
+  // Averaged samples would blur colour keys, palette indexes and stencil bits; JPEG 2000 grids and
+  // joined strips are read at sizes of their own.
+  if (d->stencil || d->colourKeyMask || bitsOf(d) != 8 || d->colourSpace.kind == ZP_CS_INDEXED ||
+      iv->image.gridWidth || iv->image.gridHeight || iv->image.savedWidth || iv->image.savedHeight || iv->nextStrip)
+    return 1;
+  ZPFeed* top = zpStreamGetFeed(stream);
+  if (!top || top->kind != ZPFEED_DCT) return 1;
+  int64_t width = iv->image.width, height = iv->image.height;
+  for (int32_t r = 8; r > 1; r /= 2)
+    if ((width + r - 1) / r >= columns && (height + r - 1) / r >= rows) return r;
+  return 1;
+}
+
+// Loads the samples, reduced by the placement when it may (columns and rows 0: at full size).
+int loadSamples(ZPPage* page, ZPVisual* image, const ZPColour* output, int64_t columns, int64_t rows) {
   ZPImageVisual* iv = asImage(image);
   ZPImageDetails* d = detailsOf(image);
   ZPDoc* doc = page ? page->doc : nullptr;
-  if (!doc || !iv || !d || d->data) return 0;
+  if (!doc || !iv || !d) return 0;
+  if (d->data) {
+    // Samples at full size serve every placement; reduced ones only those they cover.
+    bool enough = columns > 0 && rows > 0 && d->heldWidth >= columns && d->heldHeight >= rows;
+    if (!d->heldWidth || enough) return 0;
+    zpImageRecordFreePixels(doc, d, 0);
+  }
   ZPStream* stream = iv->object.kind == ZPOBJ_STREAM ? iv->object.payload.stream : nullptr;
   if (!stream) stream = iv->xobjectStream ? iv->xobjectStream : iv->inlineStream;
   if (!stream) return 0;
 
   if (!firstFilterIs(doc, stream, "JPXDecode") && !d->decodeFlag) readDecode(stream, d);
 
-  int64_t row = 0;
-  int64_t size = zpImageSampleBytes(bitsOf(d), componentsOf(d), widthOf(iv->image), heightOf(iv->image), &row);
-  // An empty image has nothing to load; the sample count is kept in 32 bits.
-  if (size == 0) return 0;
-  if (size < 0 || size > INT32_MAX) {
-    DVKERR(DVK_ERR_LIMIT_CHECK, "Image of %u x %u samples cannot be loaded", widthOf(iv->image),
-           heightOf(iv->image));
-    return DVK_ERR_LIMIT_CHECK;
+  int32_t reduction = drawnReduction(iv, stream, columns, rows);
+  ZPFeed* dct = reduction > 1 ? zpStreamGetFeed(stream) : nullptr;
+  uint32_t width = 0, height = 0;
+  int64_t row = 0, size = 0;
+  int rc = 0;
+  // A JPEG whose size is not its dictionary's is read whole, as it always was.
+  for (;;) {
+    width = widthOf(iv->image);
+    height = heightOf(iv->image);
+    if (reduction > 1) {
+      width = (width + reduction - 1) / reduction;
+      height = (height + reduction - 1) / reduction;
+    }
+    size = zpImageSampleBytes(bitsOf(d), componentsOf(d), width, height, &row);
+    // An empty image has nothing to load; the sample count is kept in 32 bits.
+    if (size == 0) return 0;
+    if (size < 0 || size > INT32_MAX) {
+      DVKERR(DVK_ERR_LIMIT_CHECK, "Image of %u x %u samples cannot be loaded", width, height);
+      return DVK_ERR_LIMIT_CHECK;
+    }
+    zpStreamReleaseFeeds(stream);
+    if (dct) zpDCTFeedSetScale(dct, reduction);
+    rc = zpStreamReset(stream);
+    if (!dct) break;
+    // Later readers of the stream decode it whole.
+    zpDCTFeedSetScale(dct, 1);
+    int32_t w = 0, h = 0, c = 0;
+    if (rc == 0 && zpDCTFeedGetInfo(dct, &w, &h, &c) == 0 && uint32_t(w) == width && uint32_t(h) == height &&
+        c == componentsOf(d))
+      break;
+    dvkErrorClear();
+    reduction = 1;
+    dct = nullptr;
   }
+  if (rc) return rc;
   if (zpImageCheckBudget(doc, image, size) == ZP_IMAGE_BUDGET_FULL)
     dvkTrace(__FILE__, __LINE__, "Out of memory for pre-loaded image\n");
 
-  zpStreamReleaseFeeds(stream);
-  int rc = zpStreamReset(stream);
-  if (rc) return rc;
   // The samples of an inline image live with the display list, as its data does: releasing an
   // inline image's pixels keeps them, and a new parse empties the pool. They are exempt from the
   // budget and are not counted in the document's total.
@@ -453,18 +513,21 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
   if (got < size) {
     dvkTrace(__FILE__, __LINE__, "Asked for %d bytes of image data, read %d\n", static_cast<int>(size),
              static_cast<int>(got));
-    // Nearly complete data: the image ends with the last complete row.
-    if (got * 10 > size * 9) {
+    // Nearly complete data: the image ends with the last complete row (reduced samples keep their
+    // size: the drawing shows the rows they hold).
+    if (got * 10 > size * 9 && reduction == 1) {
       uint32_t stated = iv->image.height;
-      uint32_t rows = static_cast<uint32_t>(got / row);
-      if (iv->image.gridHeight) iv->image.gridHeight = rows;
-      else iv->image.height = rows;
-      dvkTrace(__FILE__, __LINE__, "Reset imageHeight to %d actual from %d stated\n", static_cast<int>(rows),
+      uint32_t kept = static_cast<uint32_t>(got / row);
+      if (iv->image.gridHeight) iv->image.gridHeight = kept;
+      else iv->image.height = kept;
+      dvkTrace(__FILE__, __LINE__, "Reset imageHeight to %d actual from %d stated\n", static_cast<int>(kept),
                static_cast<int>(stated));
     }
   }
   d->data = data;
   d->dataLength = static_cast<int32_t>(got);
+  d->heldWidth = reduction > 1 ? width : 0;
+  d->heldHeight = reduction > 1 ? height : 0;
   if (!pooled) zpImageAddPreloadedTotal(doc, got);
   zpImageApplyDecode(image, got);
 
@@ -472,4 +535,14 @@ int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
       d->colourSpace.kind != ZP_CS_SEPARATION && d->colourSpace.kind != ZP_CS_DEVICE_N)
     return zpImageConvertToOutputColourSpace(page, image, output);
   return 0;
+}
+
+}  // namespace
+
+int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output) {
+  return loadSamples(page, image, output, 0, 0);
+}
+
+int zpImagePreLoadDrawn(ZPPage* page, ZPVisual* image, const ZPColour* output, int64_t columns, int64_t rows) {
+  return loadSamples(page, image, output, columns, rows);
 }

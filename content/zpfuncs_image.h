@@ -28,6 +28,12 @@ int64_t zpImageSampleBytes(int64_t bits, int64_t components, int64_t width, int6
 // Loads the samples of an image visual (kind Image or InlineImage) when they are not loaded yet,
 // and, with an output colour, converts them once for it. 0 or an error code.
 int zpImagePreLoad(ZPPage* page, ZPVisual* image, const ZPColour* output);
+// zpImagePreLoad for a placement that spans columns x rows device pixels along the picture's
+// columns and rows (0: unknown). A JPEG image XObject is decoded at 1/2, 1/4 or 1/8 of its size,
+// the largest reduction that still leaves at least one sample a pixel each way; samples held
+// coarser than the placement needs are decoded anew. The size held is the details record's
+// heldWidth and heldHeight.
+int zpImagePreLoadDrawn(ZPPage* page, ZPVisual* image, const ZPColour* output, int64_t columns, int64_t rows);
 // 0 when size more bytes fit the document's budget (samples of other images on its loaded pages
 // may be freed to make room), 31 for inline images and image masks, 1 when they cannot fit.
 int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size);

@@ -33,6 +33,8 @@ struct ZPImageDetails {
   int32_t dataLength;             // bytes of decoded samples held
   uint8_t* data;                  // decoded samples (dvkMalloc), NULL until pre-loaded
   ZPImageDetails* converted;      // pixels converted for drawing (dvkMalloc record), or NULL
+  uint32_t heldWidth;             // samples decoded smaller than the image for a small drawing:
+  uint32_t heldHeight;            // their width and height; 0 when held at the image's own size
 };
 
 // Format record of one image stream, copied into every visual that shows it.

@@ -269,6 +269,11 @@ int zpDCTFeedReset(ZPFeed* feed) {
     f->cinfo.jpeg_color_space = components == 3 ? JCS_YCbCr : JCS_YCCK;
     f->cinfo.out_color_space = components == 3 ? JCS_RGB : JCS_CMYK;
   }
+  int32_t denominator = f->params.scaleDenominator;
+  if (denominator == 2 || denominator == 4 || denominator == 8) {
+    f->cinfo.scale_num = 1;
+    f->cinfo.scale_denom = static_cast<unsigned int>(denominator);
+  }
   jpeg_start_decompress(&f->cinfo);
   f->rowSize = static_cast<size_t>(f->cinfo.output_width) * static_cast<size_t>(f->cinfo.output_components);
   f->row = static_cast<uint8_t*>(dvkMalloc(f->rowSize, "DCT ScanBuff"));
@@ -303,6 +308,12 @@ void zpDCTParamsDefault(ZPDCTParams* params) {
   params->colorTransform = -1;
   params->width = 0;
   params->height = 0;
+  params->scaleDenominator = 1;
+}
+
+void zpDCTFeedSetScale(ZPFeed* feed, int32_t denominator) {
+  if (!feed || feed->kind != ZPFEED_DCT) return;
+  reinterpret_cast<DCTFeed*>(feed)->params.scaleDenominator = denominator;
 }
 
 ZPFeed* zpDCTFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPDCTParams* params) {

@@ -12,6 +12,7 @@ struct ZPDCTParams {
   int32_t colorTransform;
   int32_t width;
   int32_t height;
+  int32_t scaleDenominator;  // 2, 4 or 8: the JPEG is decoded at that fraction of its size; else whole
 };
 void zpDCTParamsDefault(ZPDCTParams* params);
 // Fills the parameters from DecodeParms and the image dictionary (either may be NULL); 0 always.
@@ -27,5 +28,7 @@ ZPFeed* zpDCTFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPDCTParam
 int zpDCTFeedReset(ZPFeed* feed);
 // Ends a started decompression (the feed's close callback).
 void zpDCTFeedRelease(ZPFeed* feed);
+// Decodes at 1/denominator of the JPEG's size (2, 4 or 8; anything else: whole) from the next reset on.
+void zpDCTFeedSetScale(ZPFeed* feed, int32_t denominator);
 // Size of the decoded image after a successful reset: 0, or 14 when nothing is decoded.
 int zpDCTFeedGetInfo(ZPFeed* feed, int32_t* width, int32_t* height, int32_t* components);

@@ -326,9 +326,24 @@ struct AxisTaps {
 // Cell k of cells along an axis of n samples: reduced, the samples of its share (every n-th when
 // the share is wider than the taps); enlarged, the sample its share lies in or, smoothed, the
 // samples either side of the position k * n / cells weighted by nearness.
-void axisTaps(int64_t k, int64_t cells, int64_t n, bool smooth, AxisTaps* t) {
+void axisTaps(int64_t k, int64_t cells, int64_t n, bool smooth, AxisTaps* t, int32_t reduction = 1, int64_t full = 0) {
   k = std::clamp<int64_t>(k, 0, cells - 1);
   t->count = 0;
+  if (reduction > 1 && full > 0 && cells < full) {
+    // Samples decoded smaller each stand for reduction whole ones: the cell takes the whole
+    // samples' share, each held sample weighted by how many of its whole ones lie in it.
+    int32_t a, b;
+    gridShare(k, cells, full, &a, &b);
+    int64_t lo = std::min<int64_t>(a / reduction, n - 1), hi = std::min<int64_t>((b - 1) / reduction, n - 1);
+    if (hi - lo < kMaxCellTaps) {
+      for (int64_t i = lo; i <= hi; i++) {
+        int64_t inside = std::min<int64_t>(b, (i + 1) * reduction) - std::max<int64_t>(a, i * reduction);
+        t->index[t->count] = static_cast<int32_t>(i);
+        t->weight[t->count++] = static_cast<float>(std::max<int64_t>(1, inside));
+      }
+      return;
+    }
+  }
   if (cells >= n && smooth) {
     double c = static_cast<double>(k) * static_cast<double>(n) / static_cast<double>(cells);
     int64_t p = std::clamp<int64_t>(static_cast<int64_t>(c), 0, n - 1);
@@ -364,8 +379,8 @@ void rendImageFetchCell(RendImage* r, int32_t column, int32_t row) {
   r->lastCellColumn = column;
   r->lastCellRow = row;
   AxisTaps across, down;
-  axisTaps(column, r->cellColumns, r->columns, r->smooth, &across);
-  axisTaps(row, r->cellRows, r->rows, r->smooth, &down);
+  axisTaps(column, r->cellColumns, r->columns, r->smooth, &across, r->reduction, r->fullColumns);
+  axisTaps(row, r->cellRows, r->rows, r->smooth, &down, r->reduction, r->fullRows);
   // Data that ends early: rows past those held are not shown.
   if (r->heldRows) {
     int kept = 0;
@@ -463,9 +478,9 @@ int rendImageResolveSample(RendImage* r) {
   return 0;
 }
 
-int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns, int64_t rows) {
   ZPImage* image = zpVisualGetImage(visual);
-  if (!rs || !image || !image->details || image->details->data) return 0;
+  if (!rs || !image || !image->details || (image->details->data && !image->details->heldWidth)) return 0;
   ZPColour output;
   deviceOutput(rs, &output);
   // The head of a joined strip chain carries the chain's size; its own samples are read at its
@@ -477,7 +492,7 @@ int rendImagePreLoad(RendStruct* rs, ZPVisual* visual) {
     if (image->savedHeight) image->height = image->savedHeight;
   }
   // Image masks keep their one-bit samples: they are painted in the fill colour.
-  int rc = zpImagePreLoad(rs->page, visual, image->details->stencil ? nullptr : &output);
+  int rc = zpImagePreLoadDrawn(rs->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
   if (joined) {
     // The loader may have cut a short image to its complete rows.
     image->savedWidth = image->width;
@@ -495,8 +510,8 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", zpGStrTr("Image data exhausted"));
     return nullptr;
   }
-  if (!details->data) {
-    int rc = rendImagePreLoad(rs, record->image);
+  if (!details->data || details->heldWidth) {
+    int rc = rendImagePreLoad(rs, record->image, record->cellColumns, record->cellRows);
     // A nearly complete image cut to its whole rows is drawn from the rows it has.
     uint32_t rows = image->gridHeight ? image->gridHeight : image->savedHeight ? image->savedHeight : image->height;
     record->rows = std::min(record->rows, static_cast<int32_t>(std::min<uint32_t>(rows, INT32_MAX)));
@@ -504,6 +519,15 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
       dvkTrace(__FILE__, __LINE__, "Failed to get image stram: %s\n", dvkErrorGetMessage());
       return nullptr;
     }
+  }
+  // Samples decoded for a smaller drawing span the picture as the whole ones would.
+  if (details->heldWidth) {
+    record->fullColumns = record->columns;
+    record->fullRows = record->rows;
+    for (int32_t r = 2; r <= 8; r *= 2)
+      if ((static_cast<int64_t>(record->columns) + r - 1) / r == details->heldWidth) record->reduction = r;
+    record->columns = static_cast<int32_t>(std::min<uint32_t>(details->heldWidth, INT32_MAX));
+    record->rows = static_cast<int32_t>(std::min<uint32_t>(details->heldHeight, INT32_MAX));
   }
   // The converted copy holds 8-bit samples of the device's family; the image's own otherwise.
   ZPImageDetails* held = details->converted && !record->isMask ? details->converted : details;

@@ -33,6 +33,8 @@ struct RendImage {
   int32_t heldRows;
   uint8_t missing;              // the current sample lies past the rows held
   int32_t columns;              // samples per row
+  int32_t reduction;            // samples decoded at 1/reduction of the image's size (0 or 1: whole)
+  int32_t fullColumns, fullRows; // the image's own size when reduced
   const float* decode;          // Decode values of the info record
   int32_t rowBytes;             // (columns * components * bits + 7) / 8
   int32_t totalBytes;           // rows * rowBytes
@@ -109,8 +111,9 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
                    const float inverse[6]);
 // Decodes the samples of an image visual once (converted to the device's colour family when the
 // image allows it; image masks keep their bits), at the image's own size also when it heads a
-// joined strip chain. 0 (also when already loaded) or the loader's error.
-int rendImagePreLoad(RendStruct* rs, ZPVisual* visual);
+// joined strip chain; given the placement's pixels along the picture's columns and rows, a JPEG
+// may be decoded smaller (zpImagePreLoadDrawn). 0 (also when already loaded) or the loader's error.
+int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns = 0, int64_t rows = 0);
 // Loads the decoded samples of the record's image (cached in the image's sample record, converted
 // once to the device's colour family when the image allows it) and points the record at them.
 // Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with

@@ -300,11 +300,10 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
   if (!ripImageInverseMatrix(inverse, &placement)) return 0;  // a flat placement covers no pixel
   for (int i = 0; i < 4; i++)
     if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return 0;
-  int rc = ripImageLoad(rs, image);
-  if (rc) return rc;
+  // The drawing loads the samples, at the size it draws them.
   ZPPoint quad[4] = {corners[0], corners[1], corners[2], corners[3]};
   ripSortCorners(rs, quad);
-  rc = rendImageDraw(image, quad, rs, inverse);
+  int rc = rendImageDraw(image, quad, rs, inverse);
   // A page of many large images would hold them all: past the budget this one lets go.
   ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
   if (doc && doc->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);

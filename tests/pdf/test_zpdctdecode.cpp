@@ -233,3 +233,43 @@ TEST(ZPDCT, TruncatedDamagedAndOversizedJpegs) {
   EXPECT_EQ(dvkErrorGetCode(), 4);
   dvkMallocFailAfter(0);
 }
+
+TEST(ZPDCT, AScaledFeedDeliversTheReducedImageAsAveragesOfTheWhole) {
+  // Decoded at 1/2, 1/4 and 1/8, each sample is near the mean of the whole image's samples it
+  // stands for (a partly covered last column and row take what they cover); the scale holds over
+  // resets and a scale of 1 (or any other) decodes whole again.
+  ScopedGlobal g;
+  const int W = 123, H = 77;
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    Bytes jpeg = encodeJpeg(syntheticRgb(W, H), W, H, progressive, 0, 95);
+    ZPFeed* f = dctOver(jpeg);
+    ASSERT_NE(f, nullptr);
+    Bytes whole = readAll(f);
+    ASSERT_EQ(whole.size(), size_t(W) * H * 3);
+    for (int d : {2, 4, 8, 1, 3}) {
+      SCOPED_TRACE(d);
+      zpDCTFeedSetScale(f, d);
+      int r = d == 3 ? 1 : d;
+      Bytes ours = readAll(f);
+      int32_t w = 0, h = 0, n = 0;
+      EXPECT_EQ(zpDCTFeedGetInfo(f, &w, &h, &n), 0);
+      EXPECT_EQ(w, (W + r - 1) / r);
+      EXPECT_EQ(h, (H + r - 1) / r);
+      ASSERT_EQ(ours.size(), size_t(w) * h * 3);
+      EXPECT_EQ(readAll(f), ours);
+      double worst = 0;
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+          for (int c = 0; c < 3; c++) {
+            double sum = 0;
+            int count = 0;
+            for (int yy = y * r; yy < std::min(H, (y + 1) * r); yy++)
+              for (int xx = x * r; xx < std::min(W, (x + 1) * r); xx++, count++) sum += whole[(size_t(yy) * W + xx) * 3 + c];
+            worst = std::max(worst, std::abs(sum / count - ours[(size_t(y) * w + x) * 3 + c]));
+          }
+      EXPECT_LE(worst, 6.0);
+    }
+    freeChain(f);
+  }
+}
