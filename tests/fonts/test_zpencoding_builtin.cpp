@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf_testutil.h"
+#include "reader_text_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -15,21 +16,7 @@ namespace {
 
 const char kType1[] = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1";
 
-// Runs of ASCII white space as one blank, none at either end.
-std::string collapse(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
+using readertext::collapse;
 
 // The Type 1 program as a FontFile stream, its Encoding line replaced by encoding (none: as it is,
 // StandardEncoding). The lengths of the clear part, the encrypted part and the trailer of zeros.

@@ -99,6 +99,19 @@ inline ToolRun renderOurs(const std::string& file, int page, int dpi, const std:
   return tvtool(args);
 }
 
+// Page 1 of file drawn in bands of bandBudget bytes gives exactly the picture of one band.
+inline void expectBandsGiveOnePicture(const std::string& file, int dpi, int64_t bandBudget) {
+  TempDir dir;
+  std::string one = dir.file("one.png"), banded = dir.file("banded.png");
+  ToolRun a = renderOurs(file, 1, dpi, one);
+  ASSERT_EQ(a.status, 0) << a.out;
+  ToolRun b = renderOurs(file, 1, dpi, banded, bandBudget);
+  ASSERT_EQ(b.status, 0) << b.out;
+  Agreement same = compare(one, banded);
+  ASSERT_TRUE(same.error.empty()) << same;
+  EXPECT_TRUE(std::isinf(same.psnr)) << same;
+}
+
 // pdftoppm's render of a page to a PNG as it shows it by default: fills, strokes and text
 // anti-aliased, as ours are.
 inline ToolRun renderPoppler(const std::string& file, int page, int dpi, const std::string& out) {

@@ -207,15 +207,7 @@ TEST(FillMesh, ThinLinesAndThinRectanglesCarryTheInkOfPdftoppm) {
 // picture drawn in one band.
 TEST(FillEdges, FillsAcrossBandEdgesGiveThePictureOfOneBand) {
   CHART_FILE(file, "cairo-charts");
-  TempDir dir;
-  std::string one = dir.file("one.png"), banded = dir.file("banded.png");
-  ToolRun a = rendertest::renderOurs(file, 1, 72, one);
-  ASSERT_EQ(a.status, 0) << a.out;
-  ToolRun b = rendertest::renderOurs(file, 1, 72, banded, 612 * 3 * 7);
-  ASSERT_EQ(b.status, 0) << b.out;
-  rendertest::Agreement same = rendertest::compare(one, banded);
-  ASSERT_TRUE(same.error.empty()) << same;
-  EXPECT_TRUE(std::isinf(same.psnr)) << same;
+  rendertest::expectBandsGiveOnePicture(file, 72, 612 * 3 * 7);
 }
 
 }  // namespace

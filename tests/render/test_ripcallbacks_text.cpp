@@ -131,15 +131,8 @@ TEST(RipText, GlyphsAcrossBandEdgesGiveTheSinglePictureOfOneBand) {
   TempDir dir;
   std::string file = dir.file("bands.pdf");
   writeFile(file, textPage(kParagraph));
-  std::string one = dir.file("one.png"), banded = dir.file("banded.png");
-  ToolRun a = rendertest::renderOurs(file, 1, 150, one);
-  ASSERT_EQ(a.status, 0) << a.out;
   // Rows of 450 pixels of three bytes: a band of seven rows, so that most glyphs cross bands.
-  ToolRun b = rendertest::renderOurs(file, 1, 150, banded, 450 * 3 * 7);
-  ASSERT_EQ(b.status, 0) << b.out;
-  rendertest::Agreement same = rendertest::compare(one, banded);
-  ASSERT_TRUE(same.error.empty()) << same;
-  EXPECT_TRUE(std::isinf(same.psnr)) << same;
+  rendertest::expectBandsGiveOnePicture(file, 150, 450 * 3 * 7);
 }
 
 TEST(RipText, HostileTextStateDrawsNothingAndFinishes) {

@@ -14,12 +14,9 @@ usage: chart_producers.py PRODUCER OUT        (chart_producers.py --list names t
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
 import math
-import os
-import shutil
 import sys
-import tempfile
 
-from text_producers import Missing, producer_main, run
+from text_producers import libreoffice_export, producer_main
 
 WEDGES = [(0.85, 0.2, 0.2), (0.2, 0.5, 0.85), (0.95, 0.75, 0.1), (0.3, 0.7, 0.3), (0.55, 0.3, 0.65)]
 
@@ -194,9 +191,6 @@ ANCHOR = 'text:anchor-type="page" text:anchor-page-number="1"'
 
 
 def libreoffice_drawing(out):
-    program = shutil.which("soffice") or shutil.which("libreoffice")
-    if not program:
-        raise Missing("LibreOffice is not installed")
     styles, shapes = [], []
 
     def style(name, fill, stroke="none", width="0cm", colour="#000000"):
@@ -231,14 +225,7 @@ def libreoffice_drawing(out):
         shapes.append('<draw:rect ' + ANCHOR + ' draw:style-name="w%d" svg:x="%.2fcm" svg:y="%.2fcm" svg:width="1.2cm" '
                       'svg:height="%.2fcm"/>' % (i % 5, 1 + 1.8 * i, 11.5 - 0.4 * (i + 1), 0.4 * (i + 1)))
     text = LIBREOFFICE_DRAWING.replace("%STYLES%", "\n ".join(styles)).replace("%SHAPES%", "\n".join(shapes))
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "drawing.fodt")
-        with open(source, "w") as f:
-            f.write(text)
-        # A profile of its own, so that a LibreOffice the user has open does not take the job.
-        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to",
-             "pdf:writer_pdf_Export", "--outdir", work, source], timeout=120)
-        shutil.copyfile(os.path.join(work, "drawing.pdf"), out)
+    libreoffice_export("drawing.fodt", text, out)
 
 
 PRODUCERS = {"cairo-charts": cairo_charts, "reportlab-charts": reportlab_charts,

@@ -27,7 +27,7 @@ import tempfile
 import zlib
 
 # The text producers' file writer and program checks serve these pages too.
-from text_producers import Missing, need, producer_main, run, stream, write_objects
+from text_producers import Missing, libreoffice_export, need, producer_main, run, stream, write_objects
 
 # The pages of the images producer, in order; the tests name them.
 IMAGE_PAGES = ["dct", "flate-rgb", "flate-grey", "bitmap", "indexed", "inline", "downscale"]
@@ -370,17 +370,7 @@ jump.</p>
 
 def libreoffice_documents(out):
     """LibreOffice Writer's PDF export (fonts embedded) of a small HTML document of three pages."""
-    program = shutil.which("soffice") or shutil.which("libreoffice")
-    if not program:
-        raise Missing("LibreOffice (libreoffice-writer-nogui) is not installed")
-    with tempfile.TemporaryDirectory() as work:
-        html = os.path.join(work, "doc.html")
-        with open(html, "w") as f:
-            f.write(LIBREOFFICE_HTML)
-        # A profile of its own, so that a LibreOffice the user has open does not take the job.
-        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to",
-             "pdf:writer_pdf_Export", "--outdir", work, html], timeout=90)
-        shutil.copyfile(os.path.join(work, "doc.pdf"), out)
+    libreoffice_export("doc.html", LIBREOFFICE_HTML, out, timeout=90)
 
 
 def picture(width, height):

@@ -303,19 +303,25 @@ def type0_identity(out, pages):
     write_pdf(out, page_objects, shared)
 
 
-def libreoffice(out, pages):
+def libreoffice_export(name, text, out, export="pdf:writer_pdf_Export", timeout=120):
+    """LibreOffice's PDF export of text written to a file called name; Missing without LibreOffice."""
     program = shutil.which("soffice") or shutil.which("libreoffice")
     if not program:
         raise Missing("LibreOffice (libreoffice-writer-nogui) is not installed")
     with tempfile.TemporaryDirectory() as work:
-        text = os.path.join(work, "text.txt")
-        with open(text, "w") as f:
-            for page in range(1, pages + 1):
-                f.write("\n".join([LATIN[0].format(page=page)] + LATIN[1:]) + "\n" + ("\f" if page < pages else ""))
+        source = os.path.join(work, name)
+        with open(source, "w") as f:
+            f.write(text)
         # A profile of its own, so that a LibreOffice the user has open does not take the job.
-        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to", "pdf",
-             "--outdir", work, text], timeout=90)
-        shutil.copyfile(os.path.join(work, "text.pdf"), out)
+        run([program, "--headless", "-env:UserInstallation=file://" + work + "/profile", "--convert-to", export,
+             "--outdir", work, source], timeout=timeout)
+        shutil.copyfile(os.path.join(work, os.path.splitext(name)[0] + ".pdf"), out)
+
+
+def libreoffice(out, pages):
+    text = "".join("\n".join([LATIN[0].format(page=page)] + LATIN[1:]) + "\n" + ("\f" if page < pages else "")
+                   for page in range(1, pages + 1))
+    libreoffice_export("text.txt", text, out, export="pdf", timeout=90)
 
 
 def picture(width, height, mode="RGB"):
