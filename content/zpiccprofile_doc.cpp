@@ -2,11 +2,11 @@
 // it, and closed with the document.
 #include "content/zpiccprofile.h"
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
-#include <string_view>
+#include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -18,7 +18,7 @@
 struct ZPIccCache {
   std::mutex lock;
   std::map<std::tuple<uint32_t, const ZPStream*, int>, ZPIccProfile*> byStream;  // NULL: the alternate stands
-  std::map<std::tuple<size_t, size_t, int>, ZPIccProfile*> byContent;    // (hash, size, n); owned
+  std::map<std::pair<std::string, int>, ZPIccProfile*> byContent;  // (the profile's bytes, n); owned
 };
 
 namespace {
@@ -66,9 +66,8 @@ ZPIccProfile* zpIccProfileOf(ZPStream* stream, int n) {
   std::vector<uint8_t> bytes = readProfile(stream);
   ZPIccProfile* profile = nullptr;
   if (!bytes.empty() && static_cast<int64_t>(bytes.size()) <= ZP_ICC_MAX_BYTES) {
-    auto content = std::make_tuple(std::hash<std::string_view>{}(std::string_view(
-                                       reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-                                   bytes.size(), n);
+    // Keyed by the bytes themselves: two profiles are shared only when they are the same.
+    auto content = std::make_pair(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), n);
     auto same = cache->byContent.find(content);
     if (same != cache->byContent.end()) {
       profile = same->second;

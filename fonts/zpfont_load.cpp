@@ -267,7 +267,7 @@ ZPFont* zpFontLoadFromDict(ZPDoc* doc, ZPDict* fontDict, ZPRawFont* rawFont) {
     return nullptr;
   }
   zpFontLoadDescriptor(font);
-  // A Type 3 glyph without a width advances by none: the standard's default, and what readers do.
+  // A Type 3 glyph without a width advances by none, as other readers place it.
   if (font->missingWidth == 0 && !(font->kind & (ZPFONT_KIND_TYPE1 | ZPFONT_KIND_TYPE3))) font->missingWidth = 250;
   font->toUnicode = toUnicode;
   font->toUnicodeManyToOne = toUnicode && zpCMapIsManyToOne(toUnicode, font) == 1 ? 1 : 0;

@@ -147,6 +147,19 @@ const RendLayout* rendDeviceLayout(int device) {
   }
 }
 
+void rendPaintDeviceRow(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const uint8_t* data, int n,
+                        bool bgra) {
+  for (int i = 0; i < n; i++, p += layout->bytes, data += layout->bytes) {
+    float s[4] = {0, 0, 0, 0};
+    if (bgra) {  // stored B, G, R: taken back as R, G, B
+      s[0] = data[2], s[1] = data[1], s[2] = data[0];
+    } else {
+      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
+    }
+    rendPaintDevicePixel(rs, layout, p, s);
+  }
+}
+
 void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s) {
   if (rs->transparency)
     if (uint8_t* alpha = ripPageAlphaOf(rs, p)) return ripPaintPagePixel(rs, layout, p, alpha, s);
@@ -306,15 +319,7 @@ void putRowDevice(RendStruct* rs, const uint8_t* data, int count, int x, int y) 
     std::copy(data, data + static_cast<size_t>(n) * layout->bytes, p);
     return;
   }
-  for (int i = 0; i < n; i++, p += layout->bytes, data += layout->bytes) {
-    float s[4] = {0, 0, 0, 0};
-    if (Device == RIP_DEVICE_BGRA) {  // stored B, G, R: taken back as R, G, B
-      s[0] = data[2]; s[1] = data[1]; s[2] = data[0];
-    } else {
-      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
-    }
-    rendPaintDevicePixel(rs, layout, p, s);
-  }
+  rendPaintDeviceRow(rs, layout, p, data, n, Device == RIP_DEVICE_BGRA);
 }
 
 void putRowBilevel(RendStruct* rs, const uint8_t* data, int count, int x, int y) {

@@ -48,6 +48,10 @@ const RendLayout* rendDeviceLayout(int device);
 void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s);
 // The same arithmetic on p alone, whatever group is painted.
 void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s);
+// Paints n pixels encoded in the device's layout (BGRA as the device stores it) at p, one by one
+// through rendPaintDevicePixel.
+void rendPaintDeviceRow(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const uint8_t* data, int n,
+                        bool bgra);
 // Copies count bits of a 1-bit run into a row from bit x on; data holds each bit at the position it
 // takes within its destination byte. Bits outside the run and bytes past rowLimit stay.
 void rendCopyBits(uint8_t* row, int64_t rowLimit, const uint8_t* data, int count, int x);

@@ -660,10 +660,12 @@ void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, cons
   RenderPaint paint{rs, colour};
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
   ops.data = &paint;
-  if (ripFillsWithCoverage(rs))
-    ripFillPolygonsAATo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
-                        ripPaintTypeIsEvenOdd(rs->paintType));
-  else
+  if (ripFillsWithCoverage(rs)) {
+    // A fill the filler had no memory for fails the page rather than vanishing from it.
+    int rc = ripFillPolygonsAATo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
+                                 ripPaintTypeIsEvenOdd(rs->paintType));
+    if (rc && !rs->pageError) rs->pageError = rc;
+  } else
     ripFillPolygonsTo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
                       ripPaintTypeIsEvenOdd(rs->paintType));
 }

@@ -735,16 +735,7 @@ void pagePutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
   int n = std::min(count, rs->pixelWidth - x);
   int64_t at = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
   if (at + static_cast<int64_t>(n) * layout->bytes > rs->bandBytes) return;
-  const bool bgra = rs->device == RIP_DEVICE_BGRA;
-  for (int i = 0; i < n; i++, data += layout->bytes, at += layout->bytes) {
-    float s[4] = {0, 0, 0, 0};
-    if (bgra) {
-      s[0] = data[2], s[1] = data[1], s[2] = data[0];
-    } else {
-      for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
-    }
-    rendPaintDevicePixel(rs, layout, rs->bitmap + at, s);
-  }
+  rendPaintDeviceRow(rs, layout, rs->bitmap + at, data, n, rs->device == RIP_DEVICE_BGRA);
 }
 
 }  // namespace

@@ -197,11 +197,6 @@ bool parseOutPattern(const char* text, OutPattern* out) {
   return true;
 }
 
-// What a page's run came to: drawn (its picture is finished and kept) or failed (its error is
-// recorded and nothing is kept). The one place that judges a run's status.
-enum class PageOutcome { Drawn, Failed };
-PageOutcome judgeRun(int ripStatus) { return ripStatus == 0 ? PageOutcome::Drawn : PageOutcome::Failed; }
-
 struct RenderSettings {
   double dpi = 72;
   double budgetBytes = 0;  // 0: one band, up to kMaxBandBytes
@@ -248,8 +243,9 @@ int renderPage(ZPDoc* doc, int32_t pageNumber, const std::string& outPath, const
     job.bandSink = pngWriteRows;
     job.bandSinkUser = &picture;
     int ripStatus = ripRenderFile(&job);
-    if (judgeRun(ripStatus) == PageOutcome::Failed) {
-      result = ripStatus ? ripStatus : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    // A run that failed keeps nothing; its error is recorded.
+    if (ripStatus) {
+      result = ripStatus;
     } else if (!pngEnd(&picture)) {
       result = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
     } else if (rename(temp.c_str(), outPath.c_str()) != 0) {
