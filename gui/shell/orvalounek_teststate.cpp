@@ -11,7 +11,7 @@
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
-// ("password=TEXT;cancel"). Not a user feature.
+// ("password=TEXT;cancel"); file choosers are cancelled, their title and folder recorded. Not a user feature.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +26,9 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/eventfilter.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -250,6 +252,22 @@ int answerDialog(CDialog& dialog) {
   if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
   return result;
 }
+
+// File choosers are cancelled, their title and starting folder recorded: a test never waits on
+// the desktop's chooser.
+class FileDialogAnswers : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
+    // The chooser's title is its message.
+    g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " +
+                        quoted(chooser->GetDirectory()) + ", \"answer\": \"cancel\"}");
+    if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
 
 // ---- Keys and page turns ----
 
@@ -672,6 +690,7 @@ void COrvaloUnekApp::InstallTestHooks() {
     SetModalHook(answerDialog);
   }
   if (!stateFolder()) return;
+  (new FileDialogAnswers)->Register();  // lives to the end of the process
   wxImage::AddHandler(new wxPNGHandler);
   SetMessageBoxHook([](const wxString& text, unsigned) {
     g_messages.push_back(quoted(text));

@@ -102,3 +102,15 @@ TEST_F(FrameWindowTest, FirstStartCentresTheWholeFrameOnItsScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameWindowTest, FileOpenIsTitledAndStartsAtHomeNotInTheProgramsFolder) {
+  Child window = startWindow(user, {}, {"TAVELO_TEST_COMMANDS=57601"});
+  const std::string dialogs = user.state + "/dialogs.json";
+  ASSERT_TRUE(waitForFile(dialogs, 60)) << log();
+  EXPECT_EQ(stateQuery(dialogs, "s[0]['title']"), "Select PDF file to edit") << readFile(dialogs);
+  EXPECT_EQ(stateQuery(dialogs, "s[0]['folder']"), user.home) << readFile(dialogs);
+}
+
+}  // namespace
