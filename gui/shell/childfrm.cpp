@@ -26,9 +26,10 @@ COEMChildFrame::~COEMChildFrame() {
   CMainFrame* frame = GetMainFrame();
   if (!frame) return;
   frame->PresetStack().ForgetWindow(this);
-  // The notebook drops the page after this destructor: rebuild the list once it has.
+  // The notebook drops the page after this destructor: the frame follows once it has (the last
+  // window closed leaves no title, page box or page size behind).
   frame->CallAfter([] {
-    if (CMainFrame* f = GetMainFrame()) f->UpdateWindowList();
+    if (CMainFrame* f = GetMainFrame()) f->OnActiveWindowChanged();
   });
 }
 

@@ -338,7 +338,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_VIEW_OUTLINES: return EnabledChecked(s.activeChild, s.outlinePreview);
     case ID_TOGGLE_OUTLINES:
       return s.outlinePreview ? WithText(Enabled(true), 148, "Outline") : WithText(Enabled(true), 149, "Preview");
-    case ID_VIEW_RULERS: return EnabledChecked(true, s.rulerVisible);
+    // Ticked only while a ruler really shows: the switch alone shows none until the rulers exist.
+    case ID_VIEW_RULERS: return EnabledChecked(true, s.rulerVisible && s.rulerShown);
     case ID_VIEW_BOOKMARKS: { CommandUpdate u; u.check = s.bookmarksPane ? 1 : 0; return u; }
     case ID_VIEW_LAYERS: { CommandUpdate u; u.check = s.layersPane ? 1 : 0; return u; }
     case ID_VIEW_ANNOTATIONS: { CommandUpdate u; u.check = s.commentsPane ? 1 : 0; return u; }

@@ -75,6 +75,7 @@ struct CommandState {
   // Switches.
   bool showFields = false, showTextBoxes = false, forcedTextBoxes = false, showInvisibles = false;
   bool outlinePreview = false, rulerVisible = false, showChanges = false, fadeLocked = false;
+  bool rulerShown = false;          // a ruler is on the screen (the switch alone shows none)
   bool showWidgets = false;
   bool diagnosticEditing = false;   // the diagnostic editing mode of the preferences
 

@@ -38,6 +38,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
     return info.IsOk() && info.IsShown();
   };
   s.bookmarksPane = shown("Bookmarks");
+  s.rulerShown = shown("Ruler") || shown("VRuler");
   s.layersPane = shown("Layers");
   s.commentsPane = shown("Comments");
   s.thumbnailsPane = shown("Thumbnails");

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/bitmap.h>
+
 constexpr unsigned kSeparator = 0;  // a separator in a button or item list
 
 struct ToolBarDef {
@@ -46,8 +48,14 @@ std::span<const MenuItemDef> GetMenuDefs();
 std::span<const PaneDef> GetPaneDefs();
 // Accelerator table id (1001 is the normal table); empty for an unknown id.
 std::span<const AccelDef> GetAccelDefs(int tableId);
+// A command's icon at size: the desktop theme's where one fits, else the program's own; not ok
+// when it has none.
+wxBitmap CommandIconBitmap(unsigned id, const wxSize& size);
 // The short label of a command (its tool tip); empty when the command has none.
 const char* GetCommandLabel(unsigned id);
+// The name a user knows a command by: its menu text without the mnemonic, the accelerator and a
+// closing "...", else its label; empty when it has neither.
+std::string GetCommandName(unsigned id);
 
 // The default layout lists.
 extern const char* const kDefaultTopRows;

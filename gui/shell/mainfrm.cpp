@@ -2,15 +2,23 @@
 // menus, tool bars, accelerators and update requests to the command route.
 #include "gui/shell/mainfrm.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/aui/auibar.h>
 #include <wx/menu.h>
 
 #include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/dravikwinutils.h"
+#include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
 #include "platform/gui/profile.h"
@@ -25,6 +33,9 @@ CMainFrame::CMainFrame() { ChooseApplicationLook(); }
 
 CMainFrame::~CMainFrame() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
+  // The recent-file list outlives the frame: it lets go of the frame's menu.
+  if (COrvaloUnekApp* app = GetApp(); app && m_pRecentMenu && app->GetRecentFileList())
+    app->GetRecentFileList()->RemoveMenu(m_pRecentMenu);
   if (m_bCreated) m_mgr.UnInit();
   free(m_pDrawAttributes);
   free(m_pBorderAttributes);
@@ -95,7 +106,7 @@ bool CMainFrame::OnCreate() {
   ReloadAccelTable(m_nAccelTable);
   BindRouting();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseFrame, this);
-  RestoreFramePosition();
+  if (!RestoreFramePosition()) PlaceOnFirstStart();
   OnUpdateFrameTitle(true);
   return true;
 }
@@ -138,7 +149,33 @@ bool CMainFrame::Show(bool show) {
     if (!LoadFrame() || InitialSetup() < 0) return false;
     m_bStartupShown = 1;
   }
-  return wxAuiMDIParentFrame::Show(show);
+  const bool changed = wxAuiMDIParentFrame::Show(show);
+  // Again once shown: the toolkit gives a box its final look (and text size) only then.
+  if (show) {
+    FitNavigationBoxes();
+    CallAfter([this] { FitNavigationBoxes(); });
+  }
+  return changed;
+}
+
+void CMainFrame::FitNavigationBoxes() {
+  auto* bar = dynamic_cast<wxAuiToolBar*>(FindBarByName("NavBar"));
+  if (!bar || !m_pZoomBox || !m_pPageBox) return;
+  bool changed = false;
+  for (auto [box, text] : {std::pair<wxControl*, const char*>{m_pZoomBox, kZoomBoxWidestText},
+                           std::pair<wxControl*, const char*>{m_pPageBox, kPageBoxWidestText}}) {
+    // The text with the entry's frame and padding; the zoom box's list button besides.
+    wxSize want(box->GetTextExtent(text).x + FromDIP(24), -1);
+    if (box == m_pZoomBox) want.x = std::max(want.x, box->GetSizeFromText(text).x);
+    if (box->GetSize().x >= want.x) continue;
+    box->SetInitialSize(wxSize(want.x, -1));
+    if (wxAuiToolBarItem* item = bar->FindTool(box->GetId())) item->SetMinSize(box->GetSize());
+    changed = true;
+  }
+  if (!changed) return;
+  bar->Realize();
+  m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+  m_mgr.Update();
 }
 
 void CMainFrame::ActivateFrame(bool show) {
@@ -163,7 +200,12 @@ size_t CMainFrame::BuildRoute(CmdRouteStop* stops, size_t max) {
 bool CMainFrame::OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) {
   CmdRouteStop stops[4];
   const size_t n = BuildRoute(stops, 4);
-  return RouteCmdMsg({stops, n}, id, code, ui);
+  if (code != CN_COMMAND) return RouteCmdMsg({stops, n}, id, code, ui);
+  // The command's handlers may report about it by the name the user knows.
+  const unsigned outer = SetRunningCommand(id);
+  const bool handled = RouteCmdMsg({stops, n}, id, code, ui);
+  SetRunningCommand(outer);
+  return handled;
 }
 
 void CMainFrame::BindRouting() {
@@ -174,10 +216,27 @@ void CMainFrame::BindRouting() {
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBarMenu, this, ID_FRAME_BAR_FIRST, ID_FRAME_BAR_LAST);
   Bind(wxEVT_MENU, &CMainFrame::OnPaneMenu, this, ID_FRAME_PANE_FIRST, ID_FRAME_PANE_LAST);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdatePaneMenu, this, ID_FRAME_PANE_FIRST, ID_FRAME_PANE_LAST);
+  Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ID_FRAME_RECENT_FIRST, ID_FRAME_RECENT_LAST);
 }
 
 static bool IsFrameOwnId(int id) {
-  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_PANE_LAST));
+  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_RECENT_LAST));
+}
+
+// A recent file: opened in a window of its own; one that is gone is said so and leaves the list.
+void CMainFrame::OnRecentFile(wxCommandEvent& event) {
+  COrvaloUnekApp* app = GetApp();
+  wxFileHistory* history = app ? app->GetRecentFileList() : nullptr;
+  const size_t index = size_t(event.GetId()) - ID_FRAME_RECENT_FIRST;
+  if (!history || index >= history->GetCount()) return;
+  const wxString path = history->GetHistoryFile(index);
+  if (!wxFileExists(path)) {
+    ShowMessageUtf8((path + "\nFile not found").utf8_str());
+    history->RemoveFileFromHistory(index);
+    app->SaveRecentFiles();
+    return;
+  }
+  app->OpenDocumentFile(path);
 }
 
 void CMainFrame::OnMenuEvent(wxCommandEvent& event) {
@@ -218,10 +277,19 @@ void CMainFrame::OnCloseFrame(wxCloseEvent& event) {
 
 void CMainFrame::OnChildChanged(wxAuiNotebookEvent& event) {
   event.Skip();
-  CallAfter([this] {
-    UpdateWindowList();
-    OnUpdateFrameTitle(true);
-  });
+  CallAfter([this] { OnActiveWindowChanged(); });
+}
+
+void CMainFrame::OnActiveWindowChanged() {
+  UpdateWindowList();
+  OnUpdateFrameTitle(true);
+  if (!GetFrameDoc(this)) {
+    SetPageBoxText(wxString());
+    if (m_pZoomBox) m_pZoomBox->ChangeValue(wxString());
+    m_nLastZoomShown = -1;
+    UpdateDocStatusPanes();
+  }
+  UpdateSizeIndicators();
 }
 
 std::vector<wxString> CMainFrame::GetWindowTitles() const {
@@ -286,6 +354,23 @@ void CMainFrame::OnUpdateFrameTitle(bool addDocument) {
 
 void CMainFrame::SaveFramePosition() {
   if (m_bCreated) SaveWindowPosition("MainFrame", this);
+}
+
+void CMainFrame::PlaceOnFirstStart() {
+  const int index = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+  if (area.IsEmpty()) return;
+  // The whole frame, its status bar included, fits: at most nine tenths of the work area.
+  wxSize size = GetSize();
+  size.DecTo(wxSize(area.width * 9 / 10, area.height * 9 / 10));
+  SetSize(wxRect(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2, size.x, size.y));
+}
+
+std::vector<wxString> CMainFrame::GetRecentMenuTexts() const {
+  std::vector<wxString> texts;
+  if (m_pRecentMenu)
+    for (wxMenuItem* item : m_pRecentMenu->GetMenuItems()) texts.push_back(item->GetItemLabelText());
+  return texts;
 }
 
 bool CMainFrame::RestoreFramePosition() {

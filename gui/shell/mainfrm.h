@@ -49,6 +49,8 @@ constexpr unsigned ID_FRAME_BAR_FIRST = 0x6F40;  // View > Toolbars entries: sho
 constexpr unsigned ID_FRAME_BAR_LAST = ID_FRAME_BAR_FIRST + 31;
 constexpr unsigned ID_FRAME_PANE_FIRST = 0x6F60;  // View > Panes entries: show or hide pane i
 constexpr unsigned ID_FRAME_PANE_LAST = ID_FRAME_PANE_FIRST + 15;
+constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entries: open file i
+constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
  public:
@@ -125,6 +127,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   int GetActiveMouseMode();
   // Rebuilds the Window menu's list of open windows (and the ribbon's, when there is one).
   void UpdateWindowList();
+  // After the active document window changed or closed: the window list, the title, and without
+  // a document the page box, zoom box and status panes emptied.
+  void OnActiveWindowChanged();
   // Makes window i of the tab order the active one; false when there is none.
   bool ActivateMdiWindow(size_t index);
 
@@ -160,6 +165,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   // The frame's place in the profile (window name "MainFrame" of the window-position store).
   void SaveFramePosition();
   bool RestoreFramePosition();
+  // Without a saved place: centred on the screen it opens on, within that screen's work area.
+  void PlaceOnFirstStart();
+  // The entries of File > Recent Files, as shown.
+  std::vector<wxString> GetRecentMenuTexts() const;
 
   // Commands that menus and bars never show.
   const std::vector<unsigned>& GetNonPermittedCommands() const { return m_lstNonPermitted; }
@@ -206,10 +215,14 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   void OnUpdateBarMenu(wxUpdateUIEvent& event);
   void OnPaneMenu(wxCommandEvent& event);
   void OnUpdatePaneMenu(wxUpdateUIEvent& event);
+  void OnRecentFile(wxCommandEvent& event);
   void OnCloseFrame(wxCloseEvent& event);
   void OnChildChanged(wxAuiNotebookEvent& event);
   // The navigation bar's boxes: made in place of their buttons, their events sent as commands.
   void AddNavigationBoxes(wxAuiToolBar* bar);
+  // The boxes made wide enough for their longest texts (the zoom box beside its list's button),
+  // once the toolkit knows their look.
+  void FitNavigationBoxes();
   // The active page view's canvas takes the keyboard (after the boxes' commands).
   void FocusActiveView();
   // The route of a command now: the active window's view and document, the frame, the application.
@@ -223,6 +236,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   std::map<std::string, wxString> m_captions;     // bar or pane name -> caption
   std::vector<unsigned> m_lstNonPermitted;
   wxMenu* m_pWindowListMenu = nullptr;            // the Window menu
+  wxMenu* m_pRecentMenu = nullptr;                // File > Recent Files, kept by the recent-file list
   size_t m_nWindowMenuFixed = 0;                  // its items before the list of windows
   CMainStatusBar* m_wndStatusBar = nullptr;
   wxWindow* m_pRuler = nullptr;
@@ -259,6 +273,12 @@ void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* vie
 // The zoom presets 3394 actual size, 3395 fit page, 3396 fit width, 4514 fit two pages and 3020
 // fit visible, applied to the document's page view; other ids do nothing.
 void ApplyZoomPreset(unsigned id, COrvaloUnekDoc* doc);
+// The folder File Open starts in: the active document's folder, else the user's last folder, else
+// the home folder (never the program's own working folder).
+wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder);
+// The longest texts the zoom box and the page box show, which their widths are made for.
+inline constexpr const char* kZoomBoxWidestText = "1600%";
+inline constexpr const char* kPageBoxWidestText = "88888 / 88888";
 // The zoom box's list, from the largest.
 inline constexpr const char* kZoomBoxChoices[] = {"1600%", "800%", "400%", "200%", "100%", "75%", "50%", "25%", "12%"};
 // The percent (1 = 100 %) a typed zoom text asks for: its leading number / 100, read the same way

@@ -5,7 +5,10 @@
 
 #include <wx/artprov.h>
 #include <wx/combobox.h>
+#include <wx/bmpbndl.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
@@ -13,8 +16,10 @@
 
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
 #include "gui/shell/resource.h"
 #include "gui/shell/statusbar.h"
+#include "platform/folders.h"
 #include "platform/gui/strings.h"
 
 // The command map's labels: the tool tips of the bars and the help texts of the menus.
@@ -429,11 +434,12 @@ static const MenuItemDef kMenus[] = {
     {M::Popup, 0, "&View"},
     {M::Command, 1679, "Zoom &In"},
     {M::Command, 1677, "Zoom &Out"},
-    {M::Command, 3394, "&Actual Size\tCtrl+1"},
-    {M::Command, 3395, "Fit &Page\tCtrl+0"},
-    {M::Command, 3396, "Fit &Width\tCtrl+2"},
-    {M::Command, 3020, "Fit &Visible"},
-    {M::Command, 4514, "Fit &Two Pages"},
+    // The zoom modes show a tick on the one the view is in.
+    {M::Check, 3394, "&Actual Size\tCtrl+1"},
+    {M::Check, 3395, "Fit &Page\tCtrl+0"},
+    {M::Check, 3396, "Fit &Width\tCtrl+2"},
+    {M::Check, 3020, "Fit &Visible"},
+    {M::Check, 4514, "Fit &Two Pages"},
     {M::Separator, 0, ""},
     {M::Check, 4515, "&Book Layout"},
     {M::Check, 4516, "Page &Scrolling"},
@@ -500,6 +506,19 @@ static const MenuItemDef kMenus[] = {
 
 std::span<const MenuItemDef> GetMenuDefs() { return kMenus; }
 
+std::string GetCommandName(unsigned id) {
+  std::string name;
+  for (const MenuItemDef& item : kMenus)
+    if (item.id == id && (item.kind == M::Command || item.kind == M::Check || item.kind == M::Radio)) {
+      for (const char* p = item.text; *p && *p != '\t'; ++p)
+        if (*p != '&' || p[1] == '&') name += (*p == '&' ? *++p : *p);
+      break;
+    }
+  if (name.empty() && id) name = GetCommandLabel(id);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, "...") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
 static const PaneDef kPanes[] = {
     {"Bookmarks", 3256, 145, "Bookmarks", "The document's bookmarks will be listed here."},
     {"Layers", 3257, 146, "Layers", "The document's layers and their objects will be listed here."},
@@ -521,7 +540,12 @@ static const AccelDef kAccel1001[] = {
     {wxACCEL_CTRL, 'A', ID_EDIT_SELECTALL},   {wxACCEL_CTRL, 'F', ID_EDIT_FIND},
     {wxACCEL_NORMAL, WXK_F3, ID_EDIT_REPEAT}, {wxACCEL_CTRL, 'H', ID_TEXT_REPLACE},
     {wxACCEL_NORMAL, WXK_F7, ID_SEARCH_SPELLING}, {wxACCEL_CTRL, 'T', 3003},
-    {wxACCEL_CTRL, '+', 1679},                {wxACCEL_CTRL, '-', 1677},
+    // Zoom in and out as other readers have them: Ctrl with plus (shifted or not, as the layout
+    // gives it), equals, minus, or the keypad's keys.
+    {wxACCEL_CTRL, '+', 1679},                {wxACCEL_CTRL | wxACCEL_SHIFT, '+', 1679},
+    {wxACCEL_CTRL, '=', 1679},                {wxACCEL_CTRL | wxACCEL_SHIFT, '=', 1679},
+    {wxACCEL_CTRL, WXK_NUMPAD_ADD, 1679},     {wxACCEL_CTRL, '-', 1677},
+    {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, 1677},
     {wxACCEL_CTRL, '1', 3394},                {wxACCEL_CTRL, '0', 3395},
     {wxACCEL_CTRL, '2', 3396},                {wxACCEL_NORMAL, WXK_F11, 4877},
     {wxACCEL_NORMAL, WXK_PAGEUP, 3190},       {wxACCEL_NORMAL, WXK_PAGEDOWN, 3191},
@@ -548,28 +572,71 @@ static wxString UiText(unsigned id, const char* english) {
   return wxString::FromUTF8(english);
 }
 
-// The image of a command: the theme's icon where one fits, else the command's initials on a tile,
-// so that every button can be told apart before the program has its own icon set.
+// Icons of the desktop's theme (freedesktop names) for the commands they fit, and the program's
+// own set (data/icons/NAME.svg, one look) for the editor's own commands.
+struct CommandIcon {
+  unsigned id;
+  const char* theme;  // freedesktop icon name, or null
+  const char* own;    // file name in data/icons without ".svg", or null
+};
+static const CommandIcon kCommandIcons[] = {
+    {ID_FILE_NEW, "document-new", nullptr},      {ID_FILE_OPEN, "document-open", nullptr},
+    {ID_FILE_SAVE, "document-save", nullptr},    {ID_FILE_SAVE_AS, "document-save-as", nullptr},
+    {ID_FILE_PRINT, "document-print", nullptr},  {ID_EDIT_UNDO, "edit-undo", nullptr},
+    {57644, "edit-redo", nullptr},               {ID_EDIT_CUT, "edit-cut", nullptr},
+    {ID_EDIT_COPY, "edit-copy", nullptr},        {ID_EDIT_PASTE, "edit-paste", nullptr},
+    {ID_EDIT_FIND, "edit-find", nullptr},        {1677, "zoom-out", nullptr},
+    {1679, "zoom-in", nullptr},                  {3394, "zoom-original", nullptr},
+    {3395, "zoom-fit-best", nullptr},            {3397, "go-first", nullptr},
+    {3398, "go-previous", nullptr},              {3399, "go-next", nullptr},
+    {3400, "go-last", nullptr},                  {4515, "view-dual", nullptr},
+    {4516, "view-continuous", nullptr},          {3147, "object-rotate-right", nullptr},
+    {855, "object-rotate-left", nullptr},        {856, "object-rotate-right", nullptr},
+    {3145, "edit-delete", nullptr},              {1665, "format-text-bold", nullptr},
+    {1666, "format-text-italic", nullptr},       {1334, "format-text-underline", nullptr},
+    {4664, "format-text-strikethrough", nullptr}, {1720, "format-justify-left", nullptr},
+    {1721, "format-justify-center", nullptr},    {1722, "format-justify-right", nullptr},
+    {1723, "format-justify-fill", nullptr},      {40044, "format-indent-more", nullptr},
+    {40045, "format-indent-less", nullptr},      {40425, "view-refresh", nullptr},
+    {3155, nullptr, "hand-tool"},                {3156, nullptr, "zoom-tool"},
+    {3163, nullptr, "object-tool"},              {3164, nullptr, "rotate-tool"},
+    {3166, nullptr, "text-edit-tool"},           {3318, nullptr, "text-plus-tool"},
+    {3167, nullptr, "link-text"},                {3157, nullptr, "crop-tool"},
+    {3160, nullptr, "hyperlink-tool"},           {40124, nullptr, "snapshot-tool"},
+    {4451, nullptr, "article-tool"},             {3165, nullptr, "pipette-tool"},
+    {1273, nullptr, "fill-colour"},              {3020, nullptr, "fit-visible"},
+    {3396, nullptr, "fit-width"},                {4514, nullptr, "fit-two-pages"},
+    {3146, nullptr, "extract-pages"},            {3180, nullptr, "insert-pages"},
+    {3401, nullptr, "history-back"},             {3402, nullptr, "history-forward"},
+    {1560, nullptr, "select-font"},              {1138, nullptr, "font-size"},
+    {40397, nullptr, "text-colour"},             {4474, nullptr, "text-highlight"},
+    {40130, nullptr, "text-box"},                {1327, nullptr, "superscript"},
+    {1328, nullptr, "subscript"},
+};
+
+wxBitmap CommandIconBitmap(unsigned id, const wxSize& size) {
+  for (const CommandIcon& icon : kCommandIcons) {
+    if (icon.id != id) continue;
+    if (icon.theme) {
+      // Some themes have an action only in its symbolic form.
+      wxBitmap bitmap = wxArtProvider::GetBitmap(wxString(icon.theme), wxART_TOOLBAR, size);
+      if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxString(icon.theme) + "-symbolic", wxART_TOOLBAR, size);
+      return bitmap;
+    }
+    char folder[1024];
+    if (platDataFolder(folder, sizeof folder) != 0) return wxBitmap();
+    const wxString path = wxString::FromUTF8(folder) + "/icons/" + icon.own + ".svg";
+    if (!wxFileExists(path)) return wxBitmap();
+    return wxBitmapBundle::FromSVGFile(path, size).GetBitmap(size);
+  }
+  return wxBitmap();
+}
+
+// The image of a command: its icon, else the command's initials on a tile, so that every button
+// of a bar without icons yet can be told apart.
 static wxBitmap CommandBitmap(wxWindow* window, unsigned id) {
-  wxArtID art;
-  switch (id) {
-    case ID_FILE_NEW: art = wxART_NEW; break;
-    case ID_FILE_OPEN: art = wxART_FILE_OPEN; break;
-    case ID_FILE_SAVE: art = wxART_FILE_SAVE; break;
-    case ID_FILE_SAVE_AS: art = wxART_FILE_SAVE_AS; break;
-    case ID_FILE_PRINT: art = wxART_PRINT; break;
-    case 3397: art = wxART_GOTO_FIRST; break;
-    case 3398: art = wxART_GO_BACK; break;
-    case 3399: art = wxART_GO_FORWARD; break;
-    case 3400: art = wxART_GOTO_LAST; break;
-    case ID_EDIT_UNDO: art = wxART_UNDO; break;
-    default: break;
-  }
   const wxSize size = window->FromDIP(wxSize(18, 18));
-  if (!art.empty()) {
-    wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
-    if (bitmap.IsOk()) return bitmap;
-  }
+  if (wxBitmap icon = CommandIconBitmap(id, size); icon.IsOk()) return icon;
   wxString initials;
   for (const char* p = GetCommandLabel(id); *p && initials.size() < 2; ++p) {
     if ((p == GetCommandLabel(id) || p[-1] == ' ') && wxIsalnum(*p)) initials += wxString(*p).Upper();
@@ -645,6 +712,18 @@ bool CMainFrame::CreateMenuBar(bool) {
       view->AppendSubMenu(panes, "Pa&nes");
     } else if (title == "Window") {
       windowMenu = bar->GetMenu(i);
+    } else if (title == "File") {
+      // The recent-file list, above Exit; the list keeps its entries.
+      wxMenu* file = bar->GetMenu(i);
+      size_t at = 0;
+      if (!file->FindChildItem(CommandToWxId(ID_APP_EXIT), &at)) at = file->GetMenuItemCount();
+      m_pRecentMenu = new wxMenu;
+      file->Insert(at, wxID_ANY, "Recent &Files", m_pRecentMenu);
+      file->InsertSeparator(at + 1);
+      if (COrvaloUnekApp* app = GetApp(); app && app->GetRecentFileList()) {
+        app->GetRecentFileList()->UseMenu(m_pRecentMenu);
+        app->GetRecentFileList()->AddFilesToMenu(m_pRecentMenu);
+      }
     }
   }
   SetMenuBar(bar);

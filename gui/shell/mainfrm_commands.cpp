@@ -20,9 +20,22 @@ static COrvaloUnekView* GetMdiWindowViewOf(CMainFrame& frame, wxAuiMDIChildFrame
   return window ? frame.GetMdiWindowView(window) : nullptr;
 }
 
+static unsigned g_runningCommand = 0;
+
+unsigned SetRunningCommand(unsigned id) {
+  const unsigned previous = g_runningCommand;
+  g_runningCommand = id;
+  return previous;
+}
+
+// The error record and the log name the handler; the user sees the command as the menu names it.
 void ReportCommandNotInVersion(const char* handler) {
   dvkErrorNotInVersion(handler);
-  ShowLastError();
+  DVKLOG("%s", dvkErrorGetMessage());
+  const std::string name = GetCommandName(g_runningCommand);
+  std::string text = dvkErrorCodeText(DVK_ERR_NOT_IN_VERSION);
+  if (!name.empty()) text = name + ":\n" + text;
+  ShowMessageUtf8(text.c_str());
 }
 
 // "Toggle Pictures" and an unlabelled id: handled, so they stay enabled, and nothing happens.

@@ -1,5 +1,7 @@
 #include "gui/shell/orvalounek.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <wx/docview.h>
@@ -97,6 +99,33 @@ COrvaloUnekApp::~COrvaloUnekApp() {
   if (m_pDocManager) m_pDocManager->CloseDocuments(true);
   m_pDocManager.reset();
   StopEngine();
+}
+
+bool ToolkitAssertionsFatal() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::string HandleToolkitAssertion(const wxString& file, int line, const wxString& function,
+                                   const wxString& condition, const wxString& message, bool fatal) {
+  const std::string text = std::string("toolkit assertion \"") + condition.utf8_string() + "\" failed in " +
+                           function.utf8_string() + " (" + file.utf8_string() + ":" + std::to_string(line) + ")" +
+                           (message.empty() ? std::string() : ": " + message.utf8_string());
+  // Standard error is the session's journal for a desktop program; the log has it when it is on.
+  fprintf(stderr, "%s\n", text.c_str());
+  fflush(stderr);
+  if (fatal) abort();
+  DVKLOG("%s", text.c_str());
+  return text;
+}
+
+void COrvaloUnekApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                     const wxChar* msg) {
+  HandleToolkitAssertion(file ? file : wxT(""), line, func ? func : wxT(""), cond ? cond : wxT(""), msg ? msg : wxT(""),
+                         ToolkitAssertionsFatal());
 }
 
 COrvaloUnekApp* GetApp() { return dynamic_cast<COrvaloUnekApp*>(wxApp::GetInstance()); }

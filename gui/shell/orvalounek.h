@@ -59,6 +59,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
 
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
   static std::span<const CmdMapEntry<COrvaloUnekApp>> GetMessageMap();
+  // A failed toolkit assertion: see HandleToolkitAssertion.
+  void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond, const wxChar* msg) override;
 
 #define APP_COMMAND(name) void name();
 #define APP_COMMAND_ID(name) void name(unsigned id);
@@ -141,6 +143,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   int m_nLookCommand = -1;
   bool m_bReloadRecentFiles = false;
   wxString m_strExportFolder;
+  wxString m_strOpenFolder;  // the folder of the file last chosen in File Open
   wxString m_strOfferedVersion;
   wxString m_strGuiLanguageName = "English (UK)";
   wxString m_strGuiLanguageCode = "en";
@@ -189,6 +192,14 @@ COrvaloUnekDoc* OpenDocumentWithTemplate(wxDocTemplate* docTemplate, const wxStr
 COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate);
 // The application's template: COrvaloUnekDoc with COrvaloUnekView.
 wxDocTemplate* CreateOrvaloDocTemplate(wxDocManager* manager);
+
+// A failed toolkit assertion. Fatal (the message on standard error, then abort) where assertions
+// are meant to be found, in the test build; elsewhere a line in the program's log and the program
+// goes on, never a dialog or a trap. Gives the line written.
+std::string HandleToolkitAssertion(const wxString& file, int line, const wxString& function,
+                                   const wxString& condition, const wxString& message, bool fatal);
+// Whether this build makes toolkit assertions fatal (the test build, which has NDEBUG unset).
+bool ToolkitAssertionsFatal();
 
 // The one application object (null outside the program, as in tests that need none).
 COrvaloUnekApp* GetApp();

@@ -8,6 +8,8 @@
 #include "platform/gui/strings.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
 
 using A = COrvaloUnekApp;
 
@@ -109,14 +111,27 @@ void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvalo
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
 
+wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder) {
+  if (!activeDocPath.empty()) {
+    const wxString folder = wxFileName(activeDocPath).GetPath();
+    if (!folder.empty() && wxDirExists(folder)) return folder;
+  }
+  if (!lastFolder.empty() && wxDirExists(lastFolder)) return lastFolder;
+  return wxGetHomeDir();
+}
+
 // A file dialog for PDF files; each chosen file opens in a window of its own.
 void COrvaloUnekApp::OnFileOpen() {
   // The file dialog needs the running window system; outside it nobody could choose a file.
   if (!IsMainLoopRunning()) return;
   wxString filter;
   if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  wxString title;
+  if (!LoadString(252, title) || title.empty()) title = "Select PDF file to edit";
+  wxString activePath;
+  if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
   SkipActiveViewPaints(1);
-  wxFileDialog dialog(GetMainFrame(), wxString(), wxString(), wxString(), filter,
+  wxFileDialog dialog(GetMainFrame(), title, OpenDialogFolder(activePath, m_strOpenFolder), wxString(), filter,
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
   if (dialog.ShowModal() != wxID_OK) {
     SkipActiveViewPaints(1);
@@ -124,6 +139,7 @@ void COrvaloUnekApp::OnFileOpen() {
   }
   wxArrayString paths;
   dialog.GetPaths(paths);
+  if (!paths.empty()) m_strOpenFolder = wxFileName(paths[0]).GetPath();
   for (const wxString& path : paths) OpenDocumentFile(path);
 }
 

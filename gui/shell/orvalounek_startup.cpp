@@ -127,7 +127,8 @@ bool COrvaloUnekApp::InitInstance() {
 
   // 10. Profile: the recent-file list of nine entries.
   m_strRegistryCompany = "Tavelo";
-  m_pRecentFileList = std::make_unique<wxFileHistory>(9);
+  // Its menu entries are the frame's own ids (File > Recent Files).
+  m_pRecentFileList = std::make_unique<wxFileHistory>(9, int(ID_FRAME_RECENT_FIRST));
   ReloadRecentFiles();
 
   // 12-15. The user-interface language.

@@ -5,11 +5,13 @@
 // each hand-off. Message boxes are answered OK and recorded instead of waiting for a click.
 //
 // Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
-// "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box) are typed into it one at a time, each after the view has drawn what the previous one did, and
+// "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box; "Menus" opens
+// every menu of the frame, "Open=PATH" opens a file) are typed into it one at a time, each after
+// the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
 // report, a quarter of a second after the previous page was drawn (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
-// ("password=TEXT;cancel"). Not a user feature.
+// ("password=TEXT;cancel"); file choosers are cancelled, their title and folder recorded. Not a user feature.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +25,11 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/eventfilter.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -190,6 +196,9 @@ std::string frameState(CMainFrame* frame) {
   std::vector<std::string> windows;
   for (const wxString& title : frame->GetWindowTitles()) windows.push_back(quoted(title));
   json += "  \"windows\": " + list(windows) + ",\n";
+  std::vector<std::string> recent;
+  for (const wxString& text : frame->GetRecentMenuTexts()) recent.push_back(quoted(text));
+  json += "  \"recentFiles\": " + list(recent) + ",\n";
   json += documentState(frame);
   json += "  \"messages\": " + list(g_messages) + ",\n";
   json += "  \"dialogs\": " + list(g_dialogs) + ",\n";
@@ -244,6 +253,22 @@ int answerDialog(CDialog& dialog) {
   return result;
 }
 
+// File choosers are cancelled, their title and starting folder recorded: a test never waits on
+// the desktop's chooser.
+class FileDialogAnswers : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
+    // The chooser's title is its message.
+    g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " +
+                        quoted(chooser->GetDirectory()) + ", \"answer\": \"cancel\"}");
+    if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
 // ---- Keys and page turns ----
 
 struct KeyPress {
@@ -253,12 +278,21 @@ struct KeyPress {
   std::string boxText;  // "Box=TEXT" / "Zoom=TEXT": TEXT typed into the page or zoom box, then Enter
   bool pageBox = false;
   bool zoomBox = false;
+  // "Menus" opens every menu of the frame as a click on its title does (the update requests of
+  // its items, submenus included); "Open=PATH" opens a file in a window of its own.
+  std::string action;
+  std::string actionArg;
 };
 
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
+  if (text == "Menus" || text.rfind("Open=", 0) == 0) {
+    key.action = text.substr(0, text.find('='));
+    if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
+    return key;
+  }
   if (text.rfind("Box=", 0) == 0 || text.rfind("Zoom=", 0) == 0) {
     key.pageBox = text[0] == 'B';
     key.zoomBox = !key.pageBox;
@@ -281,6 +315,7 @@ KeyPress parseKey(const std::string& text) {
       {"End", WXK_END},     {"Home", WXK_HOME},   {"PageDown", WXK_PAGEDOWN}, {"PageUp", WXK_PAGEUP},
       {"Up", WXK_UP},       {"Down", WXK_DOWN},   {"Left", WXK_LEFT},         {"Right", WXK_RIGHT},
       {"Space", WXK_SPACE}, {"Enter", WXK_RETURN}, {"Escape", WXK_ESCAPE},    {"Tab", WXK_TAB},
+      {"KP_Add", WXK_NUMPAD_ADD}, {"KP_Subtract", WXK_NUMPAD_SUBTRACT},
   };
   for (const auto& k : kKeys)
     if (rest == k.name) key.code = k.code;
@@ -297,7 +332,48 @@ std::string viewSummary(CMainFrame* frame, COrvaloUnekView* view) {
          std::to_string(view->GetZoomMode()) + ", \"zoomRatio\": " + number(view->GetLayout().GetZoomRatio());
 }
 
+// The frame around the view: its title, status texts and page box, for steps that may leave no view.
+std::string frameSummary(CMainFrame* frame) {
+  std::vector<std::string> status;
+  for (const wxString& text : frame->GetStatusTexts()) status.push_back(quoted(text));
+  return "\"title\": " + quoted(frame->GetTitle()) + ", \"status\": " + list(status) +
+         ", \"frameBox\": " + quoted(frame->GetPageBoxText()) + ", \"windows\": " +
+         std::to_string(frame->GetWindowTitles().size());
+}
+
+// Every menu of the frame opened in turn: the update requests a menu's opening sends, for its
+// items and those of its submenus. Gives the number of menus.
+size_t openEveryMenu(CMainFrame* frame) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  if (!bar) return 0;
+  size_t count = 0;
+  std::function<void(wxMenu*)> open = [&](wxMenu* menu) {
+    ++count;
+    frame->DoMenuUpdates(menu);
+    for (wxMenuItem* item : menu->GetMenuItems())
+      if (item->GetSubMenu()) open(item->GetSubMenu());
+  };
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) open(bar->GetMenu(i));
+  return count;
+}
+
 using Clock = std::chrono::steady_clock;
+
+// The key-down events the program has taken in, and the code of the last: a typed key counts from
+// its arrival, not from its sending, which a loaded machine may delay by seconds.
+long g_keyDowns = 0;
+int g_lastKeyDown = 0;
+class KeyArrivals : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_KEY_DOWN) {
+      ++g_keyDowns;
+      g_lastKeyDown = static_cast<wxKeyEvent&>(event).GetKeyCode();
+    }
+    return Event_Skip;
+  }
+};
+
 constexpr int kSlowTickMs = 500;
 constexpr int kSettleMs = 200;  // from a drawing report to the state written with its picture
 
@@ -400,7 +476,7 @@ class TestDriver : public wxEvtHandler {
         if (!drawn) m_drawnSince = Clock::time_point();
         else if (m_drawnSince == Clock::time_point()) m_drawnSince = Clock::now();
         if (!drawn || MsSince(m_drawnSince) < 500 || (m_drawn > 0 && MsSince(m_lastDrawn) < 300)) {
-          if (MsSince(m_started) > 60000 && (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()))
+          if (MsSince(m_started) > 180000 && (!m_keys.empty() || m_turnsLeft > 0 || !m_viewCommands.empty()))
             Finish("timed out waiting for the view to draw");
           return;
         }
@@ -417,6 +493,23 @@ class TestDriver : public wxEvtHandler {
         }
         return;
       case Step::Focus: {
+        if (!m_keys[m_nextKey].action.empty()) {
+          const KeyPress& key = m_keys[m_nextKey];
+          std::string result = "{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", ";
+          if (key.action == "Menus") {
+            result += "\"menus\": " + std::to_string(openEveryMenu(frame)) + ", ";
+          } else if (COrvaloUnekApp* app = GetApp()) {
+            result += std::string("\"opened\": ") + (app->OpenDocumentFile(wxString::FromUTF8(key.actionArg)) ? "true" : "false") + ", ";
+          }
+          g_keyResults.push_back(result + frameSummary(frame) + "}");
+          if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+          if (++m_nextKey >= m_keys.size()) m_keys.clear();
+          // After an open, the new window's view draws before the next step.
+          m_step = key.action == "Open" || m_keys.empty() ? Step::WaitDrawn : Step::Focus;
+          m_drawnSince = Clock::time_point();
+          if (m_keys.empty() && !view) Finish("keys done");
+          return;
+        }
         // The key goes to the window under the pointer on a display without a window manager, and
         // to the focused window with one: both are the canvas.
         wxWindow* canvas = view ? view->GetCanvas() : nullptr;
@@ -452,6 +545,8 @@ class TestDriver : public wxEvtHandler {
           if (key.pageBox || key.zoomBox) wxUIActionSimulator().Text(key.boxText.c_str());
           if (key.code) wxUIActionSimulator().Char(key.code, key.modifiers);
           m_keySent = true;
+          m_keyDownsAtSend = g_keyDowns;
+          m_arrivedAt = Clock::time_point();
           m_boxLetGoAt = Clock::time_point();
           m_sentAt = Clock::now();
           m_drawnAtSend = m_drawn;
@@ -466,14 +561,26 @@ class TestDriver : public wxEvtHandler {
         const bool boxLetGo = !(key.pageBox && frame->PageBoxHasFocus());
         if (!boxLetGo) m_boxLetGoAt = Clock::time_point();
         else if (m_boxLetGoAt == Clock::time_point()) m_boxLetGoAt = Clock::now();
-        if (!(drawn && MsSince(m_sentAt) > 300 && (reported || MsSince(m_sentAt) > 1500) && boxLetGo &&
-              MsSince(m_boxLetGoAt) > 200)) {
-          if (MsSince(m_sentAt) > 30000) Finish("timed out waiting for the view to draw a key");
+        // The key has arrived (for a box, its closing Enter); one never seen counts from its sending
+        // after a while, so that a key the toolkit takes before the program still settles.
+        if (m_arrivedAt == Clock::time_point() && g_keyDowns > m_keyDownsAtSend &&
+            (!(key.pageBox || key.zoomBox) || g_lastKeyDown == WXK_RETURN))
+          m_arrivedAt = Clock::now();
+        const double since = m_arrivedAt != Clock::time_point() ? MsSince(m_arrivedAt)
+                             : MsSince(m_sentAt) > 10000    ? MsSince(m_sentAt) - 10000
+                                                            : -1;
+        // A key that closed the last window leaves no view to draw: settled after a pause.
+        const bool noView = !view && since > 1000;
+        if (!noView && !(drawn && since > 300 && (reported || since > 1500) && boxLetGo && MsSince(m_boxLetGoAt) > 200)) {
+          if (MsSince(m_sentAt) > 60000) Finish("timed out waiting for the view to draw a key");
           return;
         }
-        const long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
-        g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
-        g_keyResults.push_back("{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", " + viewSummary(frame, view) +
+        if (view) {
+          const long excess = long(view->GetLoadedPageCount()) - long(view->GetVisiblePages().size());
+          g_worstLoadedExcess = std::max(g_worstLoadedExcess, excess);
+        }
+        g_keyResults.push_back("{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", " +
+                               (view ? viewSummary(frame, view) + ", " : std::string()) + frameSummary(frame) +
                                ", \"drawReported\": " + (reported ? "true" : "false") + "}");
         if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
         if (++m_nextKey < m_keys.size()) {
@@ -481,6 +588,7 @@ class TestDriver : public wxEvtHandler {
         } else {
           m_keys.clear();
           m_step = Step::WaitDrawn;
+          if (!view) Finish("keys done");
         }
         return;
       }
@@ -564,6 +672,8 @@ class TestDriver : public wxEvtHandler {
   COrvaloUnekView* m_hooked = nullptr;
   long m_drawn = 0, m_drawnAtSend = 0;
   bool m_keySent = false;
+  long m_keyDownsAtSend = 0;
+  Clock::time_point m_arrivedAt;  // when the sent key was seen arriving
   bool m_watchFirst = false;
   Clock::time_point m_started, m_sentAt, m_lastDrawn, m_firstDrawn, m_drawnSince;
 };
@@ -580,6 +690,7 @@ void COrvaloUnekApp::InstallTestHooks() {
     SetModalHook(answerDialog);
   }
   if (!stateFolder()) return;
+  (new FileDialogAnswers)->Register();  // lives to the end of the process
   wxImage::AddHandler(new wxPNGHandler);
   SetMessageBoxHook([](const wxString& text, unsigned) {
     g_messages.push_back(quoted(text));
@@ -615,6 +726,7 @@ void COrvaloUnekApp::RunTestCommands() {
   }
   WriteTestState();
   if (!g_driver && GetMainFrame()) {
+    wxEvtHandler::AddFilter(new KeyArrivals);  // lives to the end of the process, as the driver
     g_driver = new TestDriver;  // lives to the end of the process, as the timer it owns may fire
     g_driver->Start();
   }

@@ -139,7 +139,8 @@ wxBitmap padlock(bool closed, int size) {
 }  // namespace
 
 CMainStatusBar::CMainStatusBar(wxWindow* parent, wxWindowID id)
-    : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE) {
+    // Without wxSTB_SHOW_TIPS: the panes have tool tips of their own, which that style forbids.
+    : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SHOW_TIPS) {
   m_clock = monotonicMilliseconds;
   SetIndicatorSet(0);
   Bind(wxEVT_SIZE, &CMainStatusBar::OnSize, this);

@@ -77,7 +77,13 @@ void RunInner() {
   ASSERT_NE(prefs, nullptr);
   prefs->rulerVisible = 1;
   prefs->showFields = 0;
-  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 1);
+  // The switch is on, but no ruler shows: the item is not ticked, and choosing it says so.
+  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 0);
+  shown.clear();
+  EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_RULERS, CN_COMMAND, nullptr));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Rulers"), wxString::npos) << shown[0];
+  EXPECT_NE(shown[0].find("not available"), wxString::npos) << shown[0];
   EXPECT_EQ(Update(frame, ID_TOGGLE_TEXT_FIELDS).check, 0);
   prefs->rulerVisible = 0;
   prefs->showFields = 1;
@@ -93,13 +99,17 @@ void RunInner() {
   EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_EDITING, CN_COMMAND, nullptr));
   EXPECT_EQ(frame->m_nWorkMode, 2);
 
-  // A command whose subsystem is missing says so, naming its handler.
+  // A command whose subsystem is missing says so: the error record names its handler, the user
+  // sees the command's name from the menu and no code.
   dvkErrorClear();
   shown.clear();
   EXPECT_TRUE(frame->OnCmdMsg(ID_DOCUMENT_DELETEPAGES, CN_COMMAND, nullptr));
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnDeletePages"), std::string::npos);
-  EXPECT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Delete Pages"), wxString::npos) << shown[0];
+  EXPECT_EQ(shown[0].find("::"), wxString::npos) << shown[0];
+  EXPECT_EQ(shown[0].find("..."), wxString::npos) << shown[0];
   dvkErrorClear();
 
   // The view commands without a document: disabled, and sent anyway they do nothing and report

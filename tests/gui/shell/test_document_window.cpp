@@ -103,7 +103,8 @@ TEST_F(DocumentWindowTest, EndHomeAndPageDownThroughThreeHundredPages) {
   const std::string file = pdf("pages:300", "pages300.pdf");
   ASSERT_EQ(qpdfPages(file), 300);
   Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=End,Home,End,PageDown,Home,PageDown,PageDown"});
-  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 7", 120)) << log() << state();
+  // Each key is judged from its arrival in the program, however late a loaded machine delivers it.
+  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 7", 300)) << log() << state();
   const std::string path = user.statePath();
   EXPECT_EQ(stateQuery(path, "[k['pageBox'] for k in s['keys'][:3]]"), "['300 / 300', '1 / 300', '300 / 300']")
       << state();

@@ -160,6 +160,9 @@ TEST(Enabling, ChecksRadiosAndRemovedItems) {
   EXPECT_FALSE(Apply(ID_APP_LOOK_FIRST, s).radio);
   EXPECT_EQ(Apply(ID_OBJECTSELECT, s).check, 1);
   EXPECT_EQ(Apply(ID_MOUSE_HAND, s).check, 0);
+  // The rulers' switch ticks the item only while a ruler shows.
+  EXPECT_EQ(Apply(ID_VIEW_RULERS, s).check, 0);
+  s.rulerShown = true;
   EXPECT_EQ(Apply(ID_VIEW_RULERS, s).check, 1);
   EXPECT_TRUE(EvaluateCommandRule(ID_ENCRYPT_XML, s).removeFromMenu);
   // Forced text-box boundaries: checked and disabled whatever the switch says.

@@ -7,10 +7,13 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/resource.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -96,6 +99,20 @@ void RunInner() {
   EXPECT_LT(stdWin->GetPosition().y, textWin->GetPosition().y);
   EXPECT_GT(navWin->GetPosition().y, textWin->GetPosition().y + textWin->GetSize().y);
 
+  // Every button of the bars shown by default has an icon (the theme's or the program's own, no
+  // placeholder tile), and the navigation boxes are wide enough for their longest texts.
+  for (const auto& b : bars) {
+    if (!b.shown) continue;
+    for (unsigned id : b.commands) {
+      if (id == IDC_NAV_ZOOMLIST || id == ID_PAGE_BOX) continue;
+      EXPECT_TRUE(CommandIconBitmap(id, frame->FromDIP(wxSize(18, 18))).IsOk()) << b.name << " " << id;
+    }
+  }
+  ASSERT_TRUE(frame->GetZoomBox() && frame->GetPageBox());
+  EXPECT_GE(frame->GetZoomBox()->GetSize().x, frame->GetZoomBox()->GetSizeFromText("1600%").x);
+  // The page box: the text, the entry's frame and its padding.
+  EXPECT_GE(frame->GetPageBox()->GetSize().x, frame->GetPageBox()->GetTextExtent("1056 / 1056").x + frame->FromDIP(16));
+
   // The document tabs are the one centre pane.
   int centre = 0;
   const wxAuiPaneInfoArray& all = frame->GetAuiManager().GetAllPanes();
@@ -114,6 +131,24 @@ void RunInner() {
   // The status bar starts with indicator set 0: eight panes.
   ASSERT_NE(frame->GetMainStatusBar(), nullptr);
   EXPECT_EQ(frame->GetStatusTexts().size(), 8u);
+  // The pointer resting on each pane shows that pane's tip, without a toolkit assertion.
+  static int assertions = 0;
+  const wxAssertHandler_t handler = wxSetAssertHandler(
+      [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++assertions; });
+  CMainStatusBar* status = frame->GetMainStatusBar();
+  wxString pageSizeTip;
+  for (int field = 0; field < status->GetFieldsCount(); ++field) {
+    wxRect rect;
+    ASSERT_TRUE(status->GetFieldRect(field, rect));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(rect.GetPosition() + rect.GetSize() / 2);
+    motion.SetEventObject(status);
+    status->ProcessWindowEvent(motion);
+    if (status->GetPaneIds()[size_t(field)] == STATUS_PANE_PAGE_SIZE) pageSizeTip = status->GetToolTipText();
+  }
+  wxSetAssertHandler(handler);
+  EXPECT_EQ(assertions, 0);
+  EXPECT_EQ(pageSizeTip, "Page Size");
 
   // Update requests through the real event: the exit command has a handler and stays enabled; an
   // id that nothing handles is disabled.
