@@ -1,7 +1,9 @@
 // The page view's window under Xvfb, made in-process in a main frame: a page drawn by the renderer
 // matches pdftoppm at the same scale; on a 300-page file End, Home and scrolling keep the loaded
-// pages within the visible ones plus two and the page-number text follows; the view's window goes
-// with the view.
+// pages within the visible ones plus two and the page-number text follows; the page the user is on
+// stays at the top through resizes and stays current through zoom changes; fit width leaves no
+// horizontal scrolling and the page box follows a scroll at once; Ctrl with the wheel zooms about the
+// pointer; the view's window goes with the view.
 #include <gtest/gtest.h>
 
 #include <chrono>
