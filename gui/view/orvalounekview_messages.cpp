@@ -70,12 +70,15 @@ class COrvaloUnekCanvas : public wxWindow {
     if (m_pView) m_pView->OnCanvasScroll(e.GetOrientation(), int(e.GetEventType()), e.GetPosition());
   }
   void OnWheel(wxMouseEvent& e) {
-    // Ctrl with the wheel (zoom) and horizontal wheels are left to the frame.
-    if (!m_pView || e.ControlDown() || e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+    // Horizontal wheels are left to the frame.
+    if (!m_pView || e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
       e.Skip();
       return;
     }
-    m_pView->OnCanvasWheel(e.GetWheelRotation(), e.GetWheelDelta(), e.GetLinesPerAction());
+    if (e.ControlDown())
+      m_pView->OnCanvasZoomWheel(e.GetWheelRotation(), e.GetWheelDelta(), ViewPoint{e.GetX(), e.GetY()});
+    else
+      m_pView->OnCanvasWheel(e.GetWheelRotation(), e.GetWheelDelta(), e.GetLinesPerAction());
   }
   void OnKeyDown(wxKeyEvent& e) {
     if (!m_pView || e.HasAnyModifiers() || !m_pView->OnCanvasKey(e.GetKeyCode())) e.Skip();
@@ -159,8 +162,13 @@ void COrvaloUnekView::SyncWindowState() {
     const wxSize dpi = m_pCanvas->GetDPI();
     state.dpiX = dpi.x > 0 ? dpi.x : 96;
     state.dpiY = dpi.y > 0 ? dpi.y : 96;
-    state.vScrollBarShown = m_pCanvas->HasScrollbar(wxVERTICAL) && m_pCanvas->GetScrollThumb(wxVERTICAL) > 0 &&
-                            m_pCanvas->GetScrollRange(wxVERTICAL) > m_pCanvas->GetScrollThumb(wxVERTICAL);
+    // A bar that shows either takes its width from the client area already (the window has no
+    // border) or floats over the pages: either way the fit modes leave no room for it. The
+    // toolkit's HasScrollbar answers false for a bar that shows.
+    const bool taken = m_pCanvas->GetSize().x > client.x;
+    const bool needed = m_pCanvas->GetScrollThumb(wxVERTICAL) > 0 &&
+                        m_pCanvas->GetScrollRange(wxVERTICAL) > m_pCanvas->GetScrollThumb(wxVERTICAL);
+    state.vScrollBarShown = taken || needed;
     state.vScrollBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_pCanvas);
     if (state.vScrollBarWidth < 0) state.vScrollBarWidth = 0;
   }
@@ -180,26 +188,35 @@ void COrvaloUnekView::ApplyScroll() {
   --m_nSizeDepth;
   m_bFullyDrawn = false;  // until the next paint shows what is there now
   m_pCanvas->Refresh(false);
+  FollowScrollPosition();
 }
 
 void COrvaloUnekView::OnCanvasSize() {
   if (!m_pCanvas || m_nSizeDepth > 0) return;
   CViewPresetBracket preset(this);
   ++m_nSizeDepth;
-  const ViewPoint extent = m_pLayout->GetScrollExtent();
-  const ViewPoint at = m_pLayout->GetDeviceScrollPosition();
-  const double rx = extent.x > 0 ? double(at.x) / extent.x : 0, ry = extent.y > 0 ? double(at.y) / extent.y : 0;
+  COrvaloUnekViewLayout& layout = *m_pLayout;
+  // The place: the page point of the current page at the client's top edge (across, where the
+  // page meets the client's middle). Rows of pages flow anew for the new width; without the anchor
+  // the same scroll position would show another page.
+  const int32_t page = GetCurPageNum();
+  const ViewRect visible = layout.GetVisibleArea();
+  const ViewRect rect = page >= 0 ? layout.GetPageRect(page) : ViewRect{0, 0, 0, 0};
+  const bool anchored = page >= 0 && rect.Width() > 0 && rect.top < visible.bottom && visible.top < rect.bottom;
+  const ViewPoint anchor{std::clamp((visible.left + visible.right) / 2, rect.left, std::max(rect.left, rect.right - 1)), visible.top};
+  ZPPoint point{0, 0};
+  const bool hasPoint = anchored && layout.ScreenToPagePointOn(page, anchor, &point) == 0;
   SyncWindowState();
-  if (GetCurPageNum() >= 0) {
-    m_pLayout->CalcPageLayout();
-    if (!m_pLayout->IsZoomInProgress()) {
+  if (page >= 0) {
+    layout.CalcPageLayout();
+    if (!layout.IsZoomInProgress()) {
       // The zoom mode is kept: the fit modes fit the new size.
-      const int mode = m_pLayout->GetZoomMode();
-      if (mode != ZOOM_FREE) m_pLayout->ApplyZoomMode(m_pLayout->GetZoomFactor(), mode);
-      m_pLayout->CalcPageLayout();
-      if (mode == ZOOM_FIT_WIDTH || mode == ZOOM_FIT_TWO_PAGES) {
-        const ViewPoint now = m_pLayout->GetScrollExtent();
-        m_pLayout->ScrollToPosition(ViewPoint{int32_t(now.x * rx + 0.5), int32_t(now.y * ry + 0.5)});
+      const int mode = layout.GetZoomMode();
+      if (mode != ZOOM_FREE) layout.ApplyZoomMode(layout.GetZoomFactor(), mode);
+      layout.CalcPageLayout();
+      if (hasPoint) {
+        const ViewPoint v = layout.PageToScreenPoint(page, point);
+        layout.ScrollToPosition(ViewPoint{v.x - (anchor.x - visible.left), v.y});
       }
     }
   }
@@ -241,6 +258,24 @@ void COrvaloUnekView::OnCanvasWheel(int rotation, int delta, int lines) {
   } else {
     ScrollByCommand(SCROLL_LINE_UP, n);
     m_nWheelAccumulator -= n * step;
+  }
+}
+
+void COrvaloUnekView::OnCanvasZoomWheel(int rotation, int delta, const ViewPoint& pointer) {
+  CViewPresetBracket preset(this);
+  if (!Pdf()) return;
+  // A turn back discards the part of a notch carried from the other direction.
+  if ((m_nZoomWheelAccumulator < 0) != (rotation < 0) && m_nZoomWheelAccumulator != 0) m_nZoomWheelAccumulator = rotation;
+  else m_nZoomWheelAccumulator += rotation;
+  const int notch = std::max(delta, 1);
+  while (std::abs(m_nZoomWheelAccumulator) >= notch) {
+    const bool in = m_nZoomWheelAccumulator > 0;
+    m_nZoomWheelAccumulator += in ? -notch : notch;
+    // At a limit the rest of the turn is dropped.
+    if (!(in ? ZoomIn(&pointer) : ZoomOut(&pointer))) {
+      m_nZoomWheelAccumulator = 0;
+      break;
+    }
   }
 }
 

@@ -93,16 +93,6 @@ struct COrvaloUnekView::AreaPicture {
   std::shared_ptr<const OCPicture> previous;
 };
 
-// Writes the page-number box once scrolling has paused.
-class PageBoxTimer : public wxTimer {
- public:
-  explicit PageBoxTimer(std::function<void()> fire) : fire_(std::move(fire)) {}
-  void Notify() override { fire_(); }
-
- private:
-  std::function<void()> fire_;
-};
-
 CViewPresetBracket::CViewPresetBracket(const COrvaloUnekView* view) : m_pFrame(GetMainFrame()) {
   if (m_pFrame) SetResetPresetActiveMdiWindowOrView(m_pFrame, const_cast<COrvaloUnekView*>(view), true);
 }
@@ -154,7 +144,6 @@ COrvaloUnekView::COrvaloUnekView()
 // answered for afterwards; its window goes with it (a failed open leaves no window).
 COrvaloUnekView::~COrvaloUnekView() {
   *m_pAlive = nullptr;
-  m_pPageBoxTimer.reset();
   m_pViewDC.reset();
   m_pRenderer.reset();
   ReleaseLoadedPages();
@@ -350,20 +339,27 @@ int COrvaloUnekView::SetZoom(double factor, int mode) {
 double COrvaloUnekView::GetZoomFactor() const { return m_pLayout->GetZoomFactor(); }
 int COrvaloUnekView::GetZoomMode() const { return m_pLayout->GetZoomMode(); }
 
-bool COrvaloUnekView::ZoomIn() {
-  CViewPresetBracket preset(this);
-  SyncWindowState();
-  if (!m_pLayout->ZoomIn()) return false;
-  ApplyScroll();
-  RedrawAll();
-  if (m_nMouseMode == MOUSE_MODE_ZOOM) SetModeCursor(m_nMouseMode);
-  return true;
-}
+bool COrvaloUnekView::ZoomIn(const ViewPoint* clientAnchor) { return ZoomStep(true, clientAnchor); }
+bool COrvaloUnekView::ZoomOut(const ViewPoint* clientAnchor) { return ZoomStep(false, clientAnchor); }
 
-bool COrvaloUnekView::ZoomOut() {
+bool COrvaloUnekView::ZoomStep(bool in, const ViewPoint* clientAnchor) {
   CViewPresetBracket preset(this);
   SyncWindowState();
-  if (!m_pLayout->ZoomOut()) return false;
+  COrvaloUnekViewLayout& layout = *m_pLayout;
+  // The page point under the anchor, to be put back under it (the layout brings it to the centre).
+  ViewPoint anchor{0, 0};
+  ZPPoint point{0, 0};
+  int32_t page = -1;
+  if (clientAnchor) {
+    anchor = layout.ClientToView(*clientAnchor);
+    page = layout.ScreenToPagePoint(anchor, &point);
+  }
+  if (!(in ? layout.ZoomIn(page >= 0 ? &anchor : nullptr) : layout.ZoomOut(page >= 0 ? &anchor : nullptr)))
+    return false;
+  if (page >= 0) {
+    const ViewPoint v = layout.PageToScreenPoint(page, point);
+    layout.ScrollToPosition(ViewPoint{v.x - clientAnchor->x, v.y - clientAnchor->y});
+  }
   ApplyScroll();
   RedrawAll();
   if (m_nMouseMode == MOUSE_MODE_ZOOM) SetModeCursor(m_nMouseMode);
@@ -418,19 +414,11 @@ bool COrvaloUnekView::IsPageInUse(int32_t) const {
 // ---- Page-number box ------------------------------------------------------------------------------
 
 void COrvaloUnekView::UpdatePageNumberBox(bool force) {
-  if (GetCurPageNum() < 0 || !Pdf()) return;
-  const auto now = std::chrono::steady_clock::now();
-  const bool due = force || now - m_lastPageBox > std::chrono::milliseconds(100);
-  m_lastPageBox = now;
-  if (!due) {
-    // The box is written once scrolling pauses.
-    if (wxTheApp) {
-      if (!m_pPageBoxTimer) m_pPageBoxTimer = std::make_unique<PageBoxTimer>([this] { WritePageBox(); });
-      m_pPageBoxTimer->StartOnce(100);
-    }
-    return;
-  }
-  if (m_pPageBoxTimer) m_pPageBoxTimer->Stop();
+  const int32_t cur = GetCurPageNum();
+  if (cur < 0 || !Pdf()) return;
+  // Written at once: a box written later than the page shows lags behind the screen. An unchanged
+  // text costs nothing.
+  if (!force && m_pageBoxText == std::to_string(cur + 1) + " / " + std::to_string(m_pLayout->GetPageCount())) return;
   WritePageBox();
 }
 
@@ -459,6 +447,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   if (m_bDrawing) return;
   CViewPresetBracket preset(this);
   ++m_nPaints;
+  CatchUpClientSize();
   std::vector<int32_t> visible;
   m_pPaintDC = dc;
   m_bDrawing = true;
@@ -473,6 +462,20 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   for (int32_t page : m_visiblePages)
     if (!PagePictureReady(page)) m_bFullyDrawn = false;
   if (m_bFullyDrawn && m_drawnHook) m_drawnHook();
+}
+
+// The toolkit may change the client area without a size event (a scroll bar that turns out to float
+// over the pages gives its width back): the layout follows after the paint.
+void COrvaloUnekView::CatchUpClientSize() {
+  if (!m_pCanvas || !wxTheApp || m_nSizeDepth > 0) return;
+  const wxSize client = m_pCanvas->GetClientSize();
+  const ViewWindowState& window = m_pLayout->GetWindow();
+  if (client.x == window.clientWidth && client.y == window.clientHeight) return;
+  std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+  wxTheApp->CallAfter([alive] {
+    std::shared_ptr<COrvaloUnekView*> view = alive.lock();
+    if (view && *view) (*view)->OnCanvasSize();
+  });
 }
 
 void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
@@ -523,12 +526,16 @@ void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
   dc->DrawBitmap(buffer.ToBitmap(), box.x, box.y, false);
   // Eight screen pixels in page units for the tools' snapping.
   zpSetSnapDistance(float(8.0 / z));
-  if (!IsEditingText() && !IsObjectOrRotateMode(m_nMouseMode)) {
-    const int32_t choice = m_pLayout->ChooseCurrentPage(m_nPreferredPage >= 0 ? m_nPreferredPage : GetCurPageNum());
-    if (choice != m_nPreferredPage) m_nPreferredPage = -1;
-    if (choice >= 0) SetCurPage(choice);
-    UpdatePageNumberBox(false);
-  }
+  FollowScrollPosition();
+}
+
+void COrvaloUnekView::FollowScrollPosition() {
+  // The text editor and the object tools keep the page they work on current.
+  if (!Pdf() || m_bClosing || IsEditingText() || IsObjectOrRotateMode(m_nMouseMode)) return;
+  const int32_t choice = m_pLayout->ChooseCurrentPage(m_nPreferredPage >= 0 ? m_nPreferredPage : GetCurPageNum());
+  if (choice != m_nPreferredPage) m_nPreferredPage = -1;
+  if (choice >= 0) SetCurPage(choice);
+  UpdatePageNumberBox(false);
 }
 
 void COrvaloUnekView::DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r, const ViewRect& clip) {
@@ -851,7 +858,10 @@ void COrvaloUnekView::SetActive(bool active) {
   if (!GetMainFrame()) return;
   if (active == m_bActive && g_pPanesDocument == GetDocument()) return;
   m_bActive = active;
-  if (active) SyncPanesWithDocument();
+  if (!active) return;
+  SyncPanesWithDocument();
+  // The frame's page box shows the page of the view that became active.
+  UpdatePageNumberBox(true);
 }
 
 void COrvaloUnekView::SyncPanesWithDocument() {

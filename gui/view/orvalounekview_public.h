@@ -37,7 +37,6 @@ struct PageRenderRequest;
 struct PageRenderResult;
 class wxClientDC;
 class wxDC;
-class wxTimer;
 class wxWindow;
 
 // Mouse modes of the page view (the on-page tools).
@@ -221,9 +220,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int SetZoom(double factor, int mode);
   double GetZoomFactor() const;
   int GetZoomMode() const;
-  // One zoom step of 1.5; false when the step would reach the limit (nothing changes).
-  bool ZoomIn();
-  bool ZoomOut();
+  // One zoom step of 1.5; false when the step would reach the limit (nothing changes). With a
+  // client point the page point under it stays there where the scroll range allows.
+  bool ZoomIn(const ViewPoint* clientAnchor = nullptr);
+  bool ZoomOut(const ViewPoint* clientAnchor = nullptr);
   // Goes to a page (0-based; flag 1 repaints); false outside the document.
   bool GoToPage(int32_t page, int flag = 1);
   // Goes to a page by its 1-based number.
@@ -234,7 +234,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void ScrollToPosition(const ViewPoint& p);
   // Invalidates the whole client area.
   void RedrawAll();
-  // Writes "current / count" into the frame's page-number box (at most every 0.1 s unless forced).
+  // Tells the frame the current page: "current / count" in its page-number box, at once; unless
+  // forced only when the text changed.
   void UpdatePageNumberBox(bool force);
   // The text last written for the page-number box.
   const std::string& GetPageNumberText() const { return m_pageBoxText; }
@@ -258,6 +259,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The wheel: 30 units a line of the desktop's lines per notch; the rest is carried to the next
   // turn in the same direction.
   void OnCanvasWheel(int rotation, int delta, int lines);
+  // Ctrl with the wheel: a zoom step a notch (parts of notches add up), in when turned away from the
+  // user, about the pointer (a client point).
+  void OnCanvasZoomWheel(int rotation, int delta, const ViewPoint& pointer);
   // Home, End and the arrows; false for keys left to the frame (Page Up and Down, ...).
   bool OnCanvasKey(int key);
   void OnCanvasKeyUp(int key);
@@ -352,6 +356,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool PagePictureReady(int32_t page);
   void WritePageBox();
   void TakeCurPage();
+  // The current page follows the scroll position (the page on the client's centre line) and the
+  // frame is told at once.
+  void FollowScrollPosition();
+  bool ZoomStep(bool in, const ViewPoint* clientAnchor);
+  void CatchUpClientSize();
   // The PDF document shown: the attached one, else the document's.
   ZPDoc* Pdf() const;
   // The canvas forgets the view (the view goes first).
@@ -397,11 +406,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int m_nViewDCUses = 0;
   std::optional<ViewRect> m_overlay;  // the rubber band the paint draws
   int m_nWheelAccumulator = 0;
+  int m_nZoomWheelAccumulator = 0;
   int m_nSizeDepth = 0;
 
   std::string m_pageBoxText;
-  std::chrono::steady_clock::time_point m_lastPageBox{};
-  std::unique_ptr<wxTimer> m_pPageBoxTimer;
 };
 
 // The PDF document a view shows; null when none.

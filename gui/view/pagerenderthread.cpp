@@ -216,11 +216,26 @@ void PageRenderThread::Keep(const std::vector<int32_t>& visible) {
   std::erase_if(cache_, [this](const auto& entry) { return !kept_.count(entry.first); });
   keptChanged_ = true;
   const uint64_t generation = ++keptGeneration_;
+  // A running drawing holds what the worker loaded until it ends. When that is more than the new
+  // kept set and the drawing is not of a visible page (a page drawn ahead, or one that left the
+  // kept set), it stops at its next check: the pages are given back now and a page drawn ahead is
+  // asked for again. A visible page's drawing goes on; the page is not shown finished before it
+  // ends and gives the pages back.
+  bool stopped = false;
+  if (running_.view) {
+    const int32_t page = running_.request.page;
+    const bool holdsOthers =
+        std::any_of(loadedSet_.begin(), loadedSet_.end(), [this](int32_t held) { return !kept_.count(held); });
+    const bool shown = std::find(visible.begin(), visible.end(), page) != visible.end();
+    stopped = !kept_.count(page) || (holdsOthers && !shown);
+  }
+  if (stopped) running_.cancel = true;
   wake_.notify_all();
-  // An idle worker releases at once; a busy one does so before it loads another page. The wait is
-  // bounded so that the window never stalls on the worker.
-  if (idle_)
-    released_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop_ || keptReleased_ >= generation; });
+  // An idle worker releases at once, a stopped one as soon as it has stopped; a worker drawing a kept
+  // page does so before it loads another page. The wait ends in moments on any machine that runs the
+  // worker at all; its bound keeps a starved machine's window from hanging on it.
+  if (idle_ || stopped)
+    released_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stop_ || keptReleased_ >= generation; });
 }
 
 std::shared_ptr<const OCPicture> PageRenderThread::Find(int32_t page, double zoom, int32_t rotation) const {
@@ -334,7 +349,7 @@ void PageRenderThread::Work() {
   }
   for (auto& [index, page] : loaded) zpPageRelease(page);
   loaded.clear();
-  loadedPages_ = 0;
+  PublishLoaded(loaded);
   zpDocClose(doc);
   zpdTerm();
 }
@@ -364,7 +379,7 @@ PageRenderResult PageRenderThread::Execute(ZPDoc* doc, const Job& job, std::map<
   }
   if (it == loaded->end()) {
     (*loaded)[job.request.page] = page;
-    loadedPages_ = loaded->size();
+    PublishLoaded(*loaded);
   }
 
   DVKProgress* progress = dvkProgressCreate(100);
@@ -398,5 +413,12 @@ void PageRenderThread::ReleaseUnkept(std::map<int32_t, ZPPage*>* loaded) {
     zpPageRelease(it->second);
     it = loaded->erase(it);
   }
-  loadedPages_ = loaded->size();
+  PublishLoaded(*loaded);
+}
+
+void PageRenderThread::PublishLoaded(const std::map<int32_t, ZPPage*>& loaded) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loadedSet_.clear();
+  for (const auto& entry : loaded) loadedSet_.insert(entry.first);
+  loadedPages_ = loaded.size();
 }

@@ -85,7 +85,9 @@ class PageRenderThread {
 
   // The visible pages: the cache and the worker's loaded pages keep these and the page before the
   // first and after the last of them; the others are released (before this returns when the worker
-  // is idle, so a page shown at once from the cache never finds the old pages still loaded).
+  // is idle, so a page shown at once from the cache never finds the old pages still loaded). A
+  // running drawing that holds pages beyond them and is not of a visible page is cancelled (answered
+  // 31) and its pages given back before this returns too.
   void Keep(const std::vector<int32_t>& visible);
   // The cached picture of a whole page at zoom and rotation, or null.
   std::shared_ptr<const OCPicture> Find(int32_t page, double zoom, int32_t rotation) const;
@@ -116,6 +118,8 @@ class PageRenderThread {
   void Work();
   PageRenderResult Execute(ZPDoc* doc, const Job& job, std::map<int32_t, ZPPage*>* loaded);
   void ReleaseUnkept(std::map<int32_t, ZPPage*>* loaded);
+  // The worker's loaded pages as the other threads see them.
+  void PublishLoaded(const std::map<int32_t, ZPPage*>& loaded);
   static int CancelTest(void* user);
 
   std::string path_, password_;
@@ -136,5 +140,6 @@ class PageRenderThread {
   std::condition_variable released_;
   std::map<int32_t, CacheEntry> cache_;
   std::atomic<size_t> loadedPages_{0};
+  std::set<int32_t> loadedSet_;  // the pages of loadedPages_ (under mutex_)
   std::thread worker_;
 };

@@ -1,7 +1,9 @@
 // The page view's window under Xvfb, made in-process in a main frame: a page drawn by the renderer
 // matches pdftoppm at the same scale; on a 300-page file End, Home and scrolling keep the loaded
-// pages within the visible ones plus two and the page-number text follows; the view's window goes
-// with the view.
+// pages within the visible ones plus two and the page-number text follows; the page the user is on
+// stays at the top through resizes and stays current through zoom changes; fit width leaves no
+// horizontal scrolling and the page box follows a scroll at once; Ctrl with the wheel zooms about the
+// pointer; the view's window goes with the view.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -270,13 +272,14 @@ void LongFileKeepsFewPagesLoaded() {
   EXPECT_TRUE(PumpUntil([&] { return view->GetPageNumberText() == "1 / 300"; }, 5)) << view->GetPageNumberText();
   EXPECT_EQ(view->GetVisiblePages().front(), 0);
 
-  // Page Down (the frame's page-scroll command) through the first forty pages, each drawn.
+  // Page Down (the frame's page-scroll command) through the first twenty pages, each drawn.
   for (int i = 0; i < 60; i++) {
     view->ScrollByCommand(SCROLL_PAGE_DOWN, 1);
     ASSERT_TRUE(shown.waitDrawn()) << "step " << i;
     check();
   }
-  EXPECT_GT(view->GetCurPageNum(), 20);
+  // Sixty steps of two thirds of the client height pass about twenty pages as tall as the width.
+  EXPECT_GT(view->GetCurPageNum(), 15);
   EXPECT_TRUE(PumpUntil([&] { return view->GetPageNumberText() == std::to_string(view->GetCurPageNum() + 1) + " / 300"; }, 5))
       << view->GetPageNumberText();
   // Arrow keys scroll a line.
@@ -302,6 +305,170 @@ void LongFileKeepsFewPagesLoaded() {
     check();
   }
   EXPECT_TRUE(within) << "at most " << worst << " pages loaded";
+}
+
+// A file of n letter pages, each with a box placed by its number.
+std::string LetterPages(TempDir& dir, int n) {
+  std::vector<PageSpec> pages;
+  for (int i = 0; i < n; i++)
+    pages.push_back(PageSpec{"0 0 1 rg " + std::to_string(40 + i % 50) + " 600 200 100 re f", 612, 792, 0});
+  const std::string path = dir.file("letters.pdf");
+  writeFile(path, pagesPdf(pages));
+  return path;
+}
+
+// Resizes the main frame and waits until the canvas has the new size and shows it drawn.
+bool ResizeFrame(CMainFrame* frame, ShownFile& shown, int width, int height) {
+  const wxSize before = shown.view->GetCanvas()->GetClientSize();
+  frame->SetSize(width, height);
+  if (!PumpUntil([&] { return shown.view->GetCanvas()->GetClientSize() != before; }, 10)) return false;
+  // Size events may come in more than one step.
+  PumpUntil([] { return false; }, 0.3);
+  return shown.waitDrawn();
+}
+
+// The top of a page in client pixels.
+int32_t ClientTop(COrvaloUnekView* view, int32_t page) {
+  return view->GetLayout().ViewRectToClient(view->GetPageRect(page)).top;
+}
+
+// Two pages a row at 64 % in a wide window; one a row after the window narrows; fit width after
+// a zoom change. The page the user was on stays at the top of the view each time.
+void PlaceKeptThroughResizesAndZooms() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  ShownFile shown(LetterPages(dir, 300));
+  ASSERT_NE(shown.pdf, nullptr);
+  COrvaloUnekView* view = shown.view;
+  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1280, 880));
+  ASSERT_EQ(view->SetZoom(view->GetLayout().RatioToZoom(0.64), ZOOM_FREE), 0);
+  ASSERT_TRUE(view->GoToPage(133, 1));
+  ASSERT_TRUE(shown.waitDrawn());
+  ASSERT_EQ(view->GetPageRect(132).top, view->GetPageRect(133).top) << "two pages a row";
+  const int32_t top = ClientTop(view, 133);
+  ASSERT_TRUE(top >= 0 && top < 40) << top;
+
+  ASSERT_TRUE(ResizeFrame(world.frame, shown, 900, 600));
+  EXPECT_NE(view->GetPageRect(132).top, view->GetPageRect(133).top) << "one page a row";
+  EXPECT_EQ(view->GetCurPageNum(), 133);
+  EXPECT_NEAR(ClientTop(view, 133), top, 2);
+  EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300");
+
+  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1200, 850));
+  EXPECT_EQ(view->GetCurPageNum(), 133);
+  EXPECT_NEAR(ClientTop(view, 133), top, 2);
+
+  // Zoom changes keep the page in view and current.
+  for (const auto& [factor, mode] : {std::pair{1.0, ZOOM_FIT_WIDTH}, std::pair{0.5, ZOOM_FREE}, std::pair{1.0, ZOOM_FIT_PAGE}}) {
+    ASSERT_EQ(view->SetZoom(factor, mode), 0);
+    ASSERT_TRUE(shown.waitDrawn());
+    EXPECT_EQ(view->GetCurPageNum(), 133) << "mode " << mode;
+    const ViewRect r = view->GetLayout().ViewRectToClient(view->GetPageRect(133));
+    const wxSize client = view->GetCanvas()->GetClientSize();
+    EXPECT_TRUE(r.top < client.y / 2 && r.bottom > 0) << "mode " << mode << ": " << r.top << ".." << r.bottom;
+    EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300") << "mode " << mode;
+  }
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+}
+
+// Fit width shows the page's whole width without a horizontal scroll bar, before and after the
+// window narrows; the page-number box names the page in the middle of the view as soon as the view
+// scrolls there, before any paint.
+void FitWidthAndPageBoxFollowScrolling() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  ShownFile shown(LetterPages(dir, 300));
+  ASSERT_NE(shown.pdf, nullptr);
+  COrvaloUnekView* view = shown.view;
+  wxWindow* canvas = view->GetCanvas();
+  auto noSideScroll = [&](const char* when) {
+    const int32_t width = canvas->GetClientSize().x;
+    EXPECT_LE(view->GetLayout().GetTotalScrollSize().x, width) << when;
+    EXPECT_LE(canvas->GetScrollRange(wxHORIZONTAL), canvas->GetScrollThumb(wxHORIZONTAL)) << when;
+    EXPECT_LE(view->GetPageRect(0).right, width) << when;
+    // The fit uses the width there is: a shown scroll bar (whether it takes room or floats over the
+    // pages) leaves only the margins over.
+    const COrvaloUnekViewLayout& layout = view->GetLayout();
+    EXPECT_GE(view->GetPageRect(0).Width(), width - 2 * layout.MarginX(1) - layout.GapX(1) - 1) << when;
+  };
+  ASSERT_EQ(view->SetZoom(1.0, ZOOM_FIT_WIDTH), 0);
+  ASSERT_TRUE(shown.waitDrawn());
+  // The toolkit settles where the vertical scroll bar goes after the first paints.
+  PumpUntil([] { return false; }, 0.3);
+  ASSERT_TRUE(shown.waitDrawn());
+  noSideScroll("opened");
+  ASSERT_TRUE(ResizeFrame(world.frame, shown, 700, 700));
+  noSideScroll("narrowed");
+  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1000, 800));
+  noSideScroll("widened");
+
+  // Scroll-bar drags to the middle of a page: the box names it at once.
+  const int32_t height = canvas->GetClientSize().y;
+  for (int32_t page : {5, 40, 41, 120, 7, 298}) {
+    const ViewRect r = view->GetPageRect(page);
+    wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBTRACK, (r.top + r.bottom) / 2 - height / 2, wxVERTICAL);
+    drag.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_EQ(view->GetCurPageNum(), page);
+    EXPECT_EQ(world.frame->GetPageBoxText(), std::to_string(page + 1) + " / 300");
+  }
+  // Nothing writes an older page afterwards.
+  PumpUntil([] { return false; }, 0.4);
+  EXPECT_EQ(world.frame->GetPageBoxText(), "299 / 300");
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+}
+
+// Ctrl with the wheel zooms in and out a step a notch (a notch may come in parts), keeping the point
+// under the pointer where the scroll range allows.
+void CtrlWheelZooms() {
+  WindowWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  ShownFile shown(LetterPages(dir, 3));
+  ASSERT_NE(shown.pdf, nullptr);
+  COrvaloUnekView* view = shown.view;
+  wxWindow* canvas = view->GetCanvas();
+  ASSERT_EQ(view->SetZoom(2.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(view->GoToPage(1, 1));
+  ASSERT_TRUE(shown.waitDrawn());
+  auto wheel = [&](int rotation, wxPoint at) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_linesPerAction = 3;
+    event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    event.SetControlDown(true);
+    event.SetPosition(at);
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  };
+  COrvaloUnekViewLayout& layout = view->GetLayout();
+  const wxSize client = canvas->GetClientSize();
+  const wxPoint pointer(client.x * 2 / 3, client.y * 3 / 4);
+  ZPPoint before;
+  const int32_t page = layout.ScreenToPagePoint(layout.ClientToView(ViewPoint{pointer.x, pointer.y}), &before);
+  ASSERT_EQ(page, 1);
+  const double zoom = view->GetZoomFactor();
+
+  wheel(120, pointer);
+  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.5, 0.01);
+  const ViewPoint at = layout.ViewToClient(layout.PageToScreenPoint(page, before));
+  EXPECT_NEAR(at.x, pointer.x, 2);
+  EXPECT_NEAR(at.y, pointer.y, 2);
+  ASSERT_TRUE(shown.waitDrawn());
+
+  wheel(-60, pointer);
+  EXPECT_NEAR(view->GetZoomFactor(), zoom * 1.5, 0.01) << "half a notch waits for the rest";
+  wheel(-60, pointer);
+  EXPECT_NEAR(view->GetZoomFactor(), zoom, 0.01);
+  const ViewPoint back = layout.ViewToClient(layout.PageToScreenPoint(page, before));
+  EXPECT_NEAR(back.x, pointer.x, 2);
+  EXPECT_NEAR(back.y, pointer.y, 2);
+  EXPECT_EQ(view->GetZoomMode(), ZOOM_FREE);
+  ASSERT_TRUE(shown.waitDrawn());
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
 }
 
 void WindowGoesWithTheView() {
@@ -357,4 +524,19 @@ TEST(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
 TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return WindowGoesWithTheView();
   ExpectPassesUnderXvfb(kInner, "ViewWindow.WindowGoesWithTheViewUnderXvfb");
+}
+
+TEST(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return PlaceKeptThroughResizesAndZooms();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.PlaceKeptThroughResizesAndZoomsUnderXvfb");
+}
+
+TEST(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return FitWidthAndPageBoxFollowScrolling();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.FitWidthAndPageBoxFollowScrollingUnderXvfb");
+}
+
+TEST(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return CtrlWheelZooms();
+  ExpectPassesUnderXvfb(kInner, "ViewWindow.CtrlWheelZoomsAboutThePointerUnderXvfb");
 }
