@@ -48,8 +48,26 @@ int failWith(int code, const char* message) {
 
 float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
 
+// DeviceCMYK on an RGB device as readers show it: the colour of each of the sixteen combinations of
+// full inks on coated paper (indexed C M Y K from the high bit), mixed multilinearly by the ink
+// amounts. 1 - min(1, c + k) shows full black as (0, 0, 0) and cyan as (0, 255, 255), far from
+// the press colours readers draw, and loses every picture's depth.
+constexpr uint8_t kInkCombinations[16][3] = {
+    {255, 255, 255}, {35, 31, 32}, {255, 242, 0}, {28, 26, 0},  {236, 0, 140}, {36, 0, 0},   {237, 28, 36}, {34, 0, 0},
+    {0, 173, 239},   {0, 15, 36},  {0, 166, 80},  {0, 19, 0},   {46, 49, 146},  {0, 0, 2},    {54, 54, 57},  {0, 0, 0},
+};
+
 void cmykToRGB(const float* cmyk, float* rgb) {
-  for (int i = 0; i < 3; i++) rgb[i] = 1 - std::min(1.0f, cmyk[i] + cmyk[3]);
+  float level[16][3];
+  for (int i = 0; i < 16; i++)
+    for (int c = 0; c < 3; c++) level[i][c] = kInkCombinations[i][c];
+  // Interpolated over K, then Y, M and C: each pass halves the corners still in play.
+  for (int ink = 3, count = 8; ink >= 0; ink--, count /= 2) {
+    float t = cmyk[ink] > 0 ? std::min(1.0f, cmyk[ink]) : 0;  // NaN counts as no ink
+    for (int i = 0; i < count; i++)
+      for (int c = 0; c < 3; c++) level[i][c] = level[2 * i][c] + (level[2 * i + 1][c] - level[2 * i][c]) * t;
+  }
+  for (int c = 0; c < 3; c++) rgb[c] = level[0][c] / 255.0f;
 }
 
 void rgbToCMYK(const float* rgb, float* cmyk) {

@@ -61,7 +61,8 @@ TEST_F(ColourTest, DeviceConversions) {
     std::initializer_list<float> want;
   } cases[] = {
       {"gray to rgb", make(ZP_CS_DEVICE_GRAY, {0.25f}), 0, ZP_CS_DEVICE_RGB, {0.25f, 0.25f, 0.25f}},
-      {"cmyk to rgb", make(ZP_CS_DEVICE_CMYK, {0.2f, 0.5f, 0.9f, 0.3f}), 0, ZP_CS_DEVICE_RGB, {0.5f, 0.2f, 0.0f}},
+      // Cyan as printed, as readers show it (mixed colours are judged against pdftoppm elsewhere).
+      {"cmyk to rgb", make(ZP_CS_DEVICE_CMYK, {1, 0, 0, 0}), 0, ZP_CS_DEVICE_RGB, {0, 173 / 255.0f, 239 / 255.0f}},
       {"rgb stays", make(ZP_CS_DEVICE_RGB, {0.1f, 0.2f, 0.3f}), 0, ZP_CS_DEVICE_RGB, {0.1f, 0.2f, 0.3f}},
       {"gray to cmyk", make(ZP_CS_CAL_GRAY, {0.25f}), 1, ZP_CS_DEVICE_CMYK, {0, 0, 0, 0.75f}},
       {"rgb to cmyk", make(ZP_CS_DEVICE_RGB, {1.0f, 0.5f, 0.0f}), 1, ZP_CS_DEVICE_CMYK, {0, 0.5f, 1.0f, 0}},

@@ -60,7 +60,7 @@ TEST(ColourRender, ResolvedColoursMatchWhatPdftoppmPaints) {
   const char* rects[] = {
       "0.35 g",                                    // DeviceGray
       "0.2 0.6 0.9 rg",                            // DeviceRGB
-      "0 0 0 0 k",                                  // DeviceCMYK (white: see the note below)
+      "0.1 0.7 0.2 0.1 k",                         // DeviceCMYK
       "/ICC cs 0.8 0.3 0.1 sc",                    // ICCBased, N 3
       "/Idx cs 2 sc",                              // Indexed over DeviceRGB
       "/SepExp cs 0.5 sc",                         // Separation, exponential tint transform
@@ -76,10 +76,6 @@ TEST(ColourRender, ResolvedColoursMatchWhatPdftoppmPaints) {
   for (const char* colour : rects) {
     int x = 5 + 40 * (i % 6), y = 5 + 40 * (i / 6);
     std::string rect = std::to_string(x) + " " + std::to_string(y) + " 30 30 re f\n";
-    // pdftoppm turns DeviceCMYK into RGB by its own formula, which differs from the engine's
-    // except at white; the CMYK rectangle is white on a black square so that it is visible.
-    if (std::string(colour).find(" k") != std::string::npos)
-      content += "q 0 g " + std::to_string(x - 2) + " " + std::to_string(y - 2) + " 34 34 re f Q\n";
     content += "q " + std::string(colour) + " " + rect + "Q\n";
     i++;
   }
@@ -123,7 +119,7 @@ TEST(ColourRender, ResolvedColoursMatchWhatPdftoppmPaints) {
   std::vector<ZPVisual*> fills;
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
     if (v->type == ZPVISUAL_PATH && zpPathIsFilled(v)) fills.push_back(v);
-  ASSERT_EQ(fills.size(), std::size(rects) + 1) << "one fill per rectangle and the black square";
+  ASSERT_EQ(fills.size(), std::size(rects)) << "one fill per rectangle";
   int compared = 0;
   for (size_t k = 0; k < fills.size(); k++) {
     ZPRect box = fills[k]->bbox;

@@ -142,7 +142,9 @@ TEST_F(VisualStyleTest, ColoursConvertIntoTheSpaceTheVisualPaintsIn) {
   } cases[] = {
       {"rgb into cmyk", cmyk(0, 0, 0, 1), gray(0), rgb(1, 0, 0), ZP_CS_DEVICE_CMYK, {0, 1, 1, 0}},
       {"cmyk into rgb", rgb(0, 0, 0), gray(0), cmyk(0, 0, 0, 0), ZP_CS_DEVICE_RGB, {1, 1, 1}},
-      {"gray beside an rgb stroke becomes rgb", gray(0), rgb(0, 0, 0), cmyk(0, 1, 1, 0), ZP_CS_DEVICE_RGB, {1, 0, 0}},
+      // CMYK red as readers show it.
+      {"gray beside an rgb stroke becomes rgb", gray(0), rgb(0, 0, 0), cmyk(0, 1, 1, 0), ZP_CS_DEVICE_RGB,
+       {237 / 255.0f, 28 / 255.0f, 36 / 255.0f}},
       {"gray beside a cmyk stroke becomes cmyk", gray(0), cmyk(0, 0, 0, 0), rgb(0, 1, 0), ZP_CS_DEVICE_CMYK,
        {1, 0, 1, 0}},
       {"gray beside gray takes cmyk of rgb", gray(0), gray(0), rgb(0, 0, 0), ZP_CS_DEVICE_CMYK, {0, 0, 0, 1}},

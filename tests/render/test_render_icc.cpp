@@ -197,9 +197,9 @@ TEST_F(IccRender, DamagedProfilesDrawInTheAlternateSpace) {
     std::string space = "/S" + std::to_string(object);
     spaces += space + " [/ICCBased " + std::to_string(object) + " 0 R] ";
     objects.push_back(streamObject(d.dict, d.bytes));
-    // DeviceCMYK (0.8, 0.5, 0.7, 0) draws as 1 - min(1, c + k) in each channel: the same colour.
+    // DeviceCMYK (0.8, 0.5, 0.7, 0) draws as pdftoppm draws it.
     fills.push_back({d.name, space + (cmyk ? " cs 0.8 0.5 0.7 0 sc" : " cs 0.2 0.5 0.3 sc") + " 0 0 40 40 re f",
-                     {51, 128, 77}});
+                     cmyk ? Rgb{70, 115, 99} : Rgb{51, 128, 77}});
     object++;
   }
   // Images in two of the damaged spaces.

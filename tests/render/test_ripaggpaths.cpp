@@ -164,8 +164,9 @@ TEST_F(AggPaths, EveryDeviceDrawsTheStrokeInItsOwnBytes) {
     std::vector<int> inside;  // the pixel at (20, 20)
   };
   const DeviceCase cases[] = {
-      {RIP_DEVICE_RGB, 3, {0, 255, 255}},         {RIP_DEVICE_RGBA, 4, {0, 255, 255, 255}},
-      {RIP_DEVICE_BGRA, 4, {255, 255, 0, 255}},   {RIP_DEVICE_GREY, 1, {179}},
+      // Cyan on the RGB devices as readers show it.
+      {RIP_DEVICE_RGB, 3, {0, 173, 239}},         {RIP_DEVICE_RGBA, 4, {0, 173, 239, 255}},
+      {RIP_DEVICE_BGRA, 4, {239, 173, 0, 255}},   {RIP_DEVICE_GREY, 1, {179}},
       {RIP_DEVICE_CMYK, 4, {255, 0, 0, 0}},
   };
   for (const DeviceCase& c : cases) {

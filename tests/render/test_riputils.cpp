@@ -204,9 +204,9 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
   } expect[] = {
       {{51, 51, 51}, {51}, {0, 0, 0, 204}, 1},
       {{255, 0, 0}, {77}, {0, 255, 255, 0}, 1},
-      {{0, 255, 255}, {179}, {255, 0, 0, 0}, 1},
+      {{0, 173, 239}, {179}, {255, 0, 0, 0}, 1},          // CMYK on RGB as readers show it
       {{0, 255, 0}, {150}, {255, 0, 255, 0}, 1},          // Indexed: entry 1 of the table
-      {{255, 128, 255}, {180}, {0, 128, 0, 0}, 1},        // Separation through its tint transform
+      {{246, 128, 198}, {180}, {0, 128, 0, 0}, 1},        // Separation through its tint transform
       {{0, 0, 255}, {28}, {255, 255, 0, 0}, 1},           // ICCBased of three components, no Alternate
       {{128, 128, 128}, {128}, {0, 0, 0, 128}, 1},        // DeviceN: grey (1 + 0) / 2
       {{}, {}, {}, 0},                                    // the colorant None paints nothing
