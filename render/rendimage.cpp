@@ -123,7 +123,7 @@ bool clampSpan(const RendImage* r, const RendStruct* rs, int32_t y, int32_t* sta
     left = std::max(left, rs->clipLeftI);
     right = std::min(right, rs->clipRightI);
   }
-  // A sectioned mask's corner rows may reach one pixel past its box.
+  // A sectioned placement's corner rows may reach one pixel past its box.
   left = std::max<int32_t>(left, static_cast<int32_t>(std::floor(r->minX)) - (r->sectioned ? 1 : 0));
   right = std::min<int32_t>(right, static_cast<int32_t>(std::ceil(r->maxX)) + 1);
   *start = std::max(*start, left);
@@ -572,7 +572,7 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   return record->data;
 }
 
-// ---- Sectioned image masks ---------------------------------------------------------------------------
+// ---- Sectioned placements -----------------------------------------------------------------------------
 
 namespace {
 
@@ -580,11 +580,12 @@ namespace {
 // pixel (10.4 - 1.4) counts as that pixel, as it does for readers that place pictures in double.
 double wholeFloor(double v) { return std::floor(v + 1e-4); }
 
-// Sets up an image mask placed off the pixel grid (quad: device corners, y up) as readers draw it:
-// its corners found by the corner of the picture each shows, and its size as drawn the reach in
-// whole pixels of each side from the first sample, across or down, whichever is larger. Left as
-// it is when the corners do not name the picture's four corners.
-void sectionMask(RendImage* r, const RendStruct* rs, const ZPPoint quad[4]) {
+// Sets up a picture placed off the pixel grid (quad: device corners, y up) to be walked as readers
+// walk it: its corners found by the corner of the picture each shows and, for an image mask
+// (keepCells false), its size as drawn: the reach in whole pixels of each side from the first
+// sample, across or down, whichever is larger. Left as it is when the corners do not name the
+// picture's four corners.
+void sectionPlacement(RendImage* r, const RendStruct* rs, const ZPPoint quad[4], bool keepCells) {
   const float* m = r->inverse;
   double sx = rs->scaleX != 0 ? rs->scaleX : 1.0, sy = rs->scaleY != 0 ? rs->scaleY : 1.0;
   double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;
@@ -604,13 +605,15 @@ void sectionMask(RendImage* r, const RendStruct* rs, const ZPPoint quad[4]) {
   double columns = std::max(reach(x[0], x[1]), reach(y[0], y[1]));
   double rows = std::max(reach(x[0], x[2]), reach(y[0], y[2]));
   if (!(columns >= 1 && rows >= 1 && columns < INT32_MAX && rows < INT32_MAX)) return;
-  r->cellColumns = static_cast<int32_t>(columns);
-  r->cellRows = static_cast<int32_t>(rows);
+  if (!keepCells) {
+    r->cellColumns = static_cast<int32_t>(columns);
+    r->cellRows = static_cast<int32_t>(rows);
+  }
   for (int k = 0; k < 4; k++) r->cornerX[k] = x[k], r->cornerY[k] = y[k];
   r->sectioned = 1;
 }
 
-// Where edge (a, b) of a sectioned mask crosses height y.
+// Where edge (a, b) of a sectioned placement crosses height y.
 double edgeAt(const RendImage* r, int a, int b, double y) {
   double dy = r->cornerY[b] - r->cornerY[a];
   if (std::fabs(dy) < 1e-9) return r->cornerX[a];
@@ -619,7 +622,7 @@ double edgeAt(const RendImage* r, int a, int b, double y) {
 
 }  // namespace
 
-bool rendImageMaskSpan(const RendImage* r, int64_t row, int64_t* start, int64_t* end) {
+bool rendImageSectionSpan(const RendImage* r, int64_t row, int64_t* start, int64_t* end) {
   if (!r->sectioned) return false;
   // Round the parallelogram: 0, 1, 3, 2. The top corner (the left one of a level top edge), the
   // bottom one opposite, and the side corners: the higher (h) and the lower (l).
@@ -745,8 +748,9 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   bool columnsDown = std::fabs(m[1]) > std::fabs(m[3]);
   record->cellColumns = columnsDown ? record->gridHeight : record->gridWidth;
   record->cellRows = columnsDown ? record->gridWidth : record->gridHeight;
-  // Image masks turned or skewed off the grid take the size and rows readers give them.
-  if (record->isMask && placed && !straight && !turned) sectionMask(record, rs, quad);
+  // Pictures turned or skewed off the grid are walked over the rows readers give them; image
+  // masks also take the size readers give them (other pictures keep their box's grid).
+  if (placed && !straight && !turned) sectionPlacement(record, rs, quad, !record->isMask);
   // Enlarged both ways, readers smooth a picture less than four times its size, and any picture
   // that asks for it; masks stay sharp, and so does a picture at its own size (its box's grid may
   // take one pixel more than it has samples).
@@ -759,7 +763,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   // The row buffer holds the widest span the band can take.
   float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
   float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
-  int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 4;  // sectioned masks reach a pixel past each side
+  int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 4;  // sectioned placements reach a pixel past each side
   int bpp = rs->writers.bitsPerPixel ? rs->writers.bitsPerPixel : 32;
   int64_t bytes = ((n + 1) * bpp + 7) / 8 + 8;
   record->line = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "image line memory"));
@@ -915,7 +919,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     for (int64_t row = first, counter = 1; row <= last; row++, counter++) {
       if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
       int64_t start, end;
-      if (!rendImageMaskSpan(record, row, &start, &end)) continue;
+      if (!rendImageSectionSpan(record, row, &start, &end)) continue;
       start = std::max<int64_t>(start, INT32_MIN / 2);
       end = std::min<int64_t>(end, INT32_MAX / 2);
       record->sampler(record, rs, static_cast<int32_t>(raster - row), static_cast<int32_t>(start),

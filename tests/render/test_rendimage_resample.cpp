@@ -152,13 +152,13 @@ const char* placeName(Place p) {
 }
 
 // Grey pictures reduced 2, 4 and 8 times and enlarged 2 and 4 times, with and without /Interpolate,
-// upright, turned, flipped and turned by a quarter.
+// upright, turned, flipped, turned by a quarter and skewed.
 TEST_F(ImageResample, ReducedAndEnlargedPicturesMatchPdftoppm) {
   struct Case {
     int samples;
     double size;
   } cases[] = {{192, 96}, {192, 48}, {192, 24}, {24, 48}, {24, 96}};
-  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped})
+  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped, Place::Skewed})
     for (const Case& c : cases)
       for (bool interpolate : {false, true}) {
         rendertest::Agreement a = agree(Format::Gray8, c.samples, c.size, p, interpolate);
