@@ -123,7 +123,8 @@ bool clampSpan(const RendImage* r, const RendStruct* rs, int32_t y, int32_t* sta
     left = std::max(left, rs->clipLeftI);
     right = std::min(right, rs->clipRightI);
   }
-  left = std::max<int32_t>(left, static_cast<int32_t>(std::floor(r->minX)));
+  // A sectioned placement's corner rows may reach one pixel past its box.
+  left = std::max<int32_t>(left, static_cast<int32_t>(std::floor(r->minX)) - (r->sectioned ? 1 : 0));
   right = std::min<int32_t>(right, static_cast<int32_t>(std::ceil(r->maxX)) + 1);
   *start = std::max(*start, left);
   *end = std::min(*end, right);
@@ -571,6 +572,104 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   return record->data;
 }
 
+// ---- Sectioned placements -----------------------------------------------------------------------------
+
+namespace {
+
+// The floor of a device coordinate computed in single precision: a value a rounding short of a whole
+// pixel (10.4 - 1.4) counts as that pixel, as it does for readers that place pictures in double.
+double wholeFloor(double v) { return std::floor(v + 1e-4); }
+
+// Sets up a picture placed off the pixel grid (quad: device corners, y up) to be walked as readers
+// walk it: its corners found by the corner of the picture each shows and, for an image mask
+// (keepCells false), its size as drawn: the reach in whole pixels of each side from the first
+// sample, across or down, whichever is larger. Left as it is when the corners do not name the
+// picture's four corners.
+void sectionPlacement(RendImage* r, const RendStruct* rs, const ZPPoint quad[4], bool keepCells) {
+  const float* m = r->inverse;
+  double sx = rs->scaleX != 0 ? rs->scaleX : 1.0, sy = rs->scaleY != 0 ? rs->scaleY : 1.0;
+  double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;
+  bool seen[4] = {};
+  double x[4], y[4];
+  for (int i = 0; i < 4; i++) {
+    double px = quad[i].x / sx, py = quad[i].y / sy;
+    double u = m[0] * px + m[2] * py + m[4], v = m[1] * px + m[3] * py + m[5];
+    // 0: the first sample's corner (u 0, v 1), 1: the first row's end, 2: the first column's end.
+    int k = (v > 0.5 ? 0 : 2) + (u > 0.5 ? 1 : 0);
+    if (seen[k]) return;
+    seen[k] = true;
+    x[k] = quad[i].x;
+    y[k] = raster - quad[i].y;
+  }
+  auto reach = [](double a, double b) { return wholeFloor(std::max(a, b)) + 1 - wholeFloor(std::min(a, b)); };
+  double columns = std::max(reach(x[0], x[1]), reach(y[0], y[1]));
+  double rows = std::max(reach(x[0], x[2]), reach(y[0], y[2]));
+  if (!(columns >= 1 && rows >= 1 && columns < INT32_MAX && rows < INT32_MAX)) return;
+  if (!keepCells) {
+    r->cellColumns = static_cast<int32_t>(columns);
+    r->cellRows = static_cast<int32_t>(rows);
+  }
+  for (int k = 0; k < 4; k++) r->cornerX[k] = x[k], r->cornerY[k] = y[k];
+  r->sectioned = 1;
+}
+
+// Where edge (a, b) of a sectioned placement crosses height y.
+double edgeAt(const RendImage* r, int a, int b, double y) {
+  double dy = r->cornerY[b] - r->cornerY[a];
+  if (std::fabs(dy) < 1e-9) return r->cornerX[a];
+  return r->cornerX[a] + (y - r->cornerY[a]) * (r->cornerX[b] - r->cornerX[a]) / dy;
+}
+
+}  // namespace
+
+bool rendImageSectionSpan(const RendImage* r, int64_t row, int64_t* start, int64_t* end) {
+  if (!r->sectioned) return false;
+  // Round the parallelogram: 0, 1, 3, 2. The top corner (the left one of a level top edge), the
+  // bottom one opposite, and the side corners: the higher (h) and the lower (l).
+  static const int kNext[4] = {1, 3, 0, 2}, kPrevious[4] = {2, 0, 3, 1};
+  int top = 0;
+  for (int k = 1; k < 4; k++)
+    if (r->cornerY[k] < r->cornerY[top] || (r->cornerY[k] == r->cornerY[top] && r->cornerX[k] < r->cornerX[top])) top = k;
+  int bottom = 3 - top;
+  int h = kNext[top], l = kPrevious[top];
+  if (r->cornerY[l] < r->cornerY[h]) std::swap(h, l);
+  const double* y = r->cornerY;
+  double centre = static_cast<double>(row) + 0.5;
+  double a, b;  // the crossings of the row's two edges
+  if (y[top] == y[h]) {
+    // A level top edge: one section between the two slanting sides.
+    if (row < wholeFloor(y[top]) || row > wholeFloor(y[bottom])) return false;
+    a = edgeAt(r, top, l, centre);
+    b = edgeAt(r, h, bottom, centre);
+    if (r->cornerX[h] < r->cornerX[top]) std::swap(a, b);
+  } else {
+    // Three sections; the middle one holds the rows of both side corners.
+    double hRow = wholeFloor(y[h]), lRow = wholeFloor(y[l]);
+    if (row < wholeFloor(y[top]) || row > wholeFloor(y[bottom])) return false;
+    if (row < hRow) {
+      a = edgeAt(r, top, h, centre);
+      b = edgeAt(r, top, l, centre);
+    } else if (row <= lRow) {
+      a = edgeAt(r, h, bottom, centre);
+      b = edgeAt(r, top, l, centre);
+    } else {
+      a = edgeAt(r, h, bottom, centre);
+      b = edgeAt(r, l, bottom, centre);
+    }
+    if (!(r->cornerX[h] < r->cornerX[l])) std::swap(a, b);
+  }
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  a = std::clamp(a, -static_cast<double>(kMaxDeviceCoordinate), static_cast<double>(kMaxDeviceCoordinate));
+  b = std::clamp(b, -static_cast<double>(kMaxDeviceCoordinate), static_cast<double>(kMaxDeviceCoordinate));
+  int64_t first = static_cast<int64_t>(wholeFloor(a)), past = static_cast<int64_t>(wholeFloor(b)) + 1;
+  // A span crossed by one pixel (a sharp corner's row) still shows that pixel.
+  if (first == past) past++;
+  if (first >= past) return false;
+  *start = first;
+  *end = past;
+  return true;
+}
+
 // ---- Set-up --------------------------------------------------------------------------------------
 
 void rendImageRelease(RendImage* record) {
@@ -649,6 +748,9 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   bool columnsDown = std::fabs(m[1]) > std::fabs(m[3]);
   record->cellColumns = columnsDown ? record->gridHeight : record->gridWidth;
   record->cellRows = columnsDown ? record->gridWidth : record->gridHeight;
+  // Pictures turned or skewed off the grid are walked over the rows readers give them; image
+  // masks also take the size readers give them (other pictures keep their box's grid).
+  if (placed && !straight && !turned) sectionPlacement(record, rs, quad, !record->isMask);
   // Enlarged both ways, readers smooth a picture less than four times its size, and any picture
   // that asks for it; masks stay sharp, and so does a picture at its own size (its box's grid may
   // take one pixel more than it has samples).
@@ -661,7 +763,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   // The row buffer holds the widest span the band can take.
   float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
   float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
-  int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 2;
+  int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 4;  // sectioned placements reach a pixel past each side
   int bpp = rs->writers.bitsPerPixel ? rs->writers.bitsPerPixel : 32;
   int64_t bytes = ((n + 1) * bpp + 7) / 8 + 8;
   record->line = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "image line memory"));
@@ -804,6 +906,24 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     for (int64_t row = first, counter = 1; row < last; row++, counter++) {
       if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
       record->sampler(record, rs, static_cast<int32_t>(raster - row), record->gridLeft, static_cast<int32_t>(end));
+    }
+    return 0;
+  }
+  if (record->sectioned) {
+    // The rows between the top and bottom corners within the band, each over its section's span.
+    int64_t raster = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom;
+    double highest = std::min({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
+    double lowest = std::max({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
+    int64_t first = std::max<int64_t>(static_cast<int64_t>(wholeFloor(highest)), rs->firstRow);
+    int64_t last = std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->endRow) - 1);
+    for (int64_t row = first, counter = 1; row <= last; row++, counter++) {
+      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      int64_t start, end;
+      if (!rendImageSectionSpan(record, row, &start, &end)) continue;
+      start = std::max<int64_t>(start, INT32_MIN / 2);
+      end = std::min<int64_t>(end, INT32_MAX / 2);
+      record->sampler(record, rs, static_cast<int32_t>(raster - row), static_cast<int32_t>(start),
+                      static_cast<int32_t>(end));
     }
     return 0;
   }

@@ -80,6 +80,12 @@ struct RendImage {
   // enlarged one the sample it lies in, or with smooth the two nearest blended.
   int32_t cellColumns, cellRows;
   uint8_t smooth;
+  // A picture turned or skewed off the pixel grid is walked as readers walk it: row by row over the
+  // sections its corners bound (see rendImageSectionSpan), an image mask at the size of its sides'
+  // reach in whole pixels. Its corners in pixels, rows counted down from the raster's top: the
+  // image's first sample (top left), the ends of its first row and first column, and the far one.
+  uint8_t sectioned;
+  double cornerX[4], cornerY[4];
   int32_t lastCellColumn, lastCellRow;  // the cell fetched last, kept in the record (-1: none)
   uint8_t keyedCell;            // most of the current cell's samples are colour-keyed out
   // Indexed images: each palette entry resolved to the device once; the current cell's colour is
@@ -119,6 +125,12 @@ int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns = 0, int6
 // Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
 // the loader's error.
 const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record);
+// The pixel columns [*start, *end) a sectioned placement covers in row (counted down from the
+// raster's top): the row belongs to the section of the placement between the heights of its
+// corners (the middle one including the rows of both side corners), its ends are the section's
+// edges at the row's centre, floored, and a span that comes out empty by one pixel keeps it.
+// False when the row shows nothing.
+bool rendImageSectionSpan(const RendImage* record, int64_t row, int64_t* start, int64_t* end);
 // Walks the device rows of the quad (corners sorted, device pixels) and samples each span.
 // 0, or the error of a cancelled walk (which ends the walk without drawing more).
 int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs);

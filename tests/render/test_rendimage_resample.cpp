@@ -82,8 +82,9 @@ Samples samples(Format f, int n) {
   return s;
 }
 
-// How the picture is placed: its size in points (pixels at 72 dpi) and turn, or a flip.
-enum class Place { Upright, Turned30, Turned90, Flipped };
+// How the picture is placed: its size in points (pixels at 72 dpi) and turn, or a flip, or a skew
+// (its rows leaning right by 0.4 of its height).
+enum class Place { Upright, Turned30, Turned90, Flipped, Skewed };
 
 // The content placing a picture drawn size points wide on a page with a 4-point margin, and the page box.
 void placement(Place p, double size, std::string* cm, std::string* box) {
@@ -94,9 +95,10 @@ void placement(Place p, double size, std::string* cm, std::string* box) {
     case Place::Turned30: snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f %.4f 4", size * c, size * s, -size * s, size * c, 4 + size * s); break;
     case Place::Turned90: snprintf(text, sizeof text, "0 %g %g 0 %g 4", size, -size, size + 4); break;
     case Place::Flipped: snprintf(text, sizeof text, "%g 0 0 %g %g 4", -size, size, size + 4); break;
+    case Place::Skewed: snprintf(text, sizeof text, "%g 0 %g %g 4 4", size, 0.4 * size, size); break;
   }
   *cm = text;
-  double extent = p == Place::Turned30 ? size * (c + s) : size;
+  double extent = p == Place::Turned30 ? size * (c + s) : p == Place::Skewed ? 1.4 * size : size;
   snprintf(text, sizeof text, "0 0 %.0f %.0f", std::ceil(extent) + 8, std::ceil(p == Place::Turned30 ? extent : size) + 8);
   *box = text;
 }
@@ -145,18 +147,18 @@ class ImageResample : public ContentFileTest {
 };
 
 const char* placeName(Place p) {
-  static const char* const kNames[] = {"upright", "turned 30", "turned 90", "flipped"};
+  static const char* const kNames[] = {"upright", "turned 30", "turned 90", "flipped", "skewed"};
   return kNames[static_cast<int>(p)];
 }
 
 // Grey pictures reduced 2, 4 and 8 times and enlarged 2 and 4 times, with and without /Interpolate,
-// upright, turned, flipped and turned by a quarter.
+// upright, turned, flipped, turned by a quarter and skewed.
 TEST_F(ImageResample, ReducedAndEnlargedPicturesMatchPdftoppm) {
   struct Case {
     int samples;
     double size;
   } cases[] = {{192, 96}, {192, 48}, {192, 24}, {24, 48}, {24, 96}};
-  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped})
+  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped, Place::Skewed})
     for (const Case& c : cases)
       for (bool interpolate : {false, true}) {
         rendertest::Agreement a = agree(Format::Gray8, c.samples, c.size, p, interpolate);
@@ -196,22 +198,26 @@ std::string maskHex() {
   return hex;
 }
 
-// Upright image masks: reduced ones show the share of painted samples, enlarged ones stay sharp
-// even when /Interpolate asks for smoothing.
+// Image masks on every placement: reduced ones show the share of painted samples, enlarged ones
+// stay sharp even when /Interpolate asks for smoothing. Turned and skewed ones show the mask at the
+// size of their sides' reach in pixels, each pixel of the rows they cover taking the cell under its
+// centre (a mask resampled to its box, or drawn only where pixel centres fall inside, stays under
+// 28 dB).
 TEST_F(ImageResample, ImageMasksMatchPdftoppm) {
   std::string hex = maskHex();
-  for (double size : {16.0, 32.0, 128.0})
-    for (bool interpolate : {false, true}) {
-      std::string cm, box;
-      placement(Place::Upright, size, &cm, &box);
-      std::string file = dir.file("mask.pdf");
-      writeFile(file, onePagePdf("q 0.1 0.3 0.8 rg " + cm + " cm BI /W 64 /H 64 /IM true /F /AHx" +
-                                     (interpolate ? " /Interpolate true" : "") + " ID " + hex + "> EI Q",
-                                 box));
-      rendertest::Agreement a = renderPair(file);
-      EXPECT_TRUE(rendertest::meetsBounds(a)) << "mask at " << size << " points"
-                                              << (interpolate ? ", interpolated: " : ": ") << a;
-    }
+  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped, Place::Skewed})
+    for (double size : {16.0, 32.0, 128.0})
+      for (bool interpolate : {false, true}) {
+        std::string cm, box;
+        placement(p, size, &cm, &box);
+        std::string file = dir.file("mask.pdf");
+        writeFile(file, onePagePdf("q 0.1 0.3 0.8 rg " + cm + " cm BI /W 64 /H 64 /IM true /F /AHx" +
+                                       (interpolate ? " /Interpolate true" : "") + " ID " + hex + "> EI Q",
+                                   box));
+        rendertest::Agreement a = renderPair(file);
+        EXPECT_TRUE(rendertest::meetsBounds(a)) << "mask at " << size << " points, " << placeName(p)
+                                                << (interpolate ? ", interpolated: " : ": ") << a;
+      }
 }
 
 // A bitmap Type 3 font, its glyphs 64 x 64 masks drawn 8 and 12 points high: the cached glyph maps
