@@ -528,6 +528,7 @@ int loadSamples(ZPPage* page, ZPVisual* image, const ZPColour* output, int64_t c
   d->dataLength = static_cast<int32_t>(got);
   d->heldWidth = reduction > 1 ? width : 0;
   d->heldHeight = reduction > 1 ? height : 0;
+  d->heldReduction = reduction > 1 ? static_cast<uint32_t>(reduction) : 0;
   if (!pooled) zpImageAddPreloadedTotal(doc, got);
   zpImageApplyDecode(image, got);
 

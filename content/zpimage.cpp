@@ -299,7 +299,7 @@ void zpImageRecordFreePixels(ZPDoc* doc, ZPImageDetails* details, int keepMain) 
     free(details->data);
     details->data = nullptr;
     details->dataLength = 0;
-    details->heldWidth = details->heldHeight = 0;
+    details->heldWidth = details->heldHeight = details->heldReduction = 0;
   }
 }
 

@@ -35,6 +35,7 @@ struct ZPImageDetails {
   ZPImageDetails* converted;      // pixels converted for drawing (dvkMalloc record), or NULL
   uint32_t heldWidth;             // samples decoded smaller than the image for a small drawing:
   uint32_t heldHeight;            // their width and height; 0 when held at the image's own size
+  uint32_t heldReduction;         // the fraction they were decoded at (2, 4 or 8); 0 at own size
 };
 
 // Format record of one image stream, copied into every visual that shows it.

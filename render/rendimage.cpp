@@ -525,8 +525,7 @@ const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record) {
   if (details->heldWidth) {
     record->fullColumns = record->columns;
     record->fullRows = record->rows;
-    for (int32_t r = 2; r <= 8; r *= 2)
-      if ((static_cast<int64_t>(record->columns) + r - 1) / r == details->heldWidth) record->reduction = r;
+    record->reduction = static_cast<int32_t>(details->heldReduction);
     record->columns = static_cast<int32_t>(std::min<uint32_t>(details->heldWidth, INT32_MAX));
     record->rows = static_cast<int32_t>(std::min<uint32_t>(details->heldHeight, INT32_MAX));
   }
@@ -933,7 +932,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
   // touches is walked, its span taken where the row's centre, held within the quad's heights,
   // crosses the edges; only the band's rows are walked.
   int32_t yTop = static_cast<int32_t>(std::ceil(top));
-  int32_t yBottom = static_cast<int32_t>(std::floor(bottom));
+  int32_t yBottom = static_cast<int32_t>(std::ceil(bottom));
   int32_t bandTop = rs->pixelHeight + rs->devBottom - rs->firstRow;
   int32_t bandBottom = rs->pixelHeight + rs->devBottom - rs->endRow + 1;
   yTop = std::min(yTop, bandTop);
@@ -1012,7 +1011,9 @@ bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
 // are large, no later band reaches the picture and no later visual draws it again; a later draw
 // decodes them anew.
 void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
-  if (!rs->page || visual->type != ZPVISUAL_IMAGE) return;
+  // Pattern cells, groups and glyph maps are drawn again for every use, with no later band to tell
+  // the last one: their pictures stay decoded until the page lets them go.
+  if (!rs->page || visual->type != ZPVISUAL_IMAGE || rs->targetMode || rs->glyphCacheMode) return;
   float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
   double lowestRow = std::floor(static_cast<double>(rs->pixelHeight) + rs->devBottom - minY);  // from the top
   if (rs->endRow < rs->pixelHeight && !(lowestRow < rs->endRow)) return;

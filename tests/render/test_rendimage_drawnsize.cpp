@@ -40,7 +40,7 @@ std::vector<uint8_t> photo() {
   return rgb;
 }
 
-std::string encodeJpeg(const std::vector<uint8_t>& rgb) {
+std::string encodeJpeg(const std::vector<uint8_t>& rgb, int width = kWidth, int height = kHeight) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -48,15 +48,15 @@ std::string encodeJpeg(const std::vector<uint8_t>& rgb) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
+  c.image_width = width;
+  c.image_height = height;
   c.input_components = 3;
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 90, TRUE);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<size_t>(c.next_scanline) * kWidth * 3);
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<size_t>(c.next_scanline) * width * 3);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -85,8 +85,8 @@ std::string decodeJpeg(const std::string& jpeg) {
   return out;
 }
 
-std::string imageObject(const std::string& data, const std::string& filter) {
-  return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " + std::to_string(kHeight) +
+std::string imageObject(const std::string& data, const std::string& filter, int width = kWidth, int height = kHeight) {
+  return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
          " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter + "/Length " + std::to_string(data.size()) +
          " >>\nstream\n" + data + "\nendstream";
 }
@@ -197,6 +197,32 @@ TEST_F(RendImageDrawnSizeTest, ALargerPlacementDecodesAnewAndOtherReadersGetTheW
   EXPECT_EQ(d->dataLength, kWidth * kHeight * 3);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(d->data), d->dataLength), decodeJpeg(jpeg));
   EXPECT_EQ(zpImageGetPreloadedTotal(doc), kWidth * kHeight * 3);
+}
+
+// A narrow JPEG decoded at a quarter keeps a quarter's rows: its width alone, one sample at a half,
+// a quarter and an eighth, does not tell how much smaller it was decoded.
+TEST_F(RendImageDrawnSizeTest, ANarrowJpegDrawnSmallShowsAllItsRows) {
+  constexpr int kNarrow = 4, kTall = 320;
+  std::vector<uint8_t> ramp(static_cast<size_t>(kNarrow) * kTall * 3);
+  for (int y = 0; y < kTall; y++)
+    for (int i = 0; i < kNarrow * 3; i++) ramp[static_cast<size_t>(y) * kNarrow * 3 + i] = static_cast<uint8_t>(y * 255 / kTall);
+  std::string narrow = encodeJpeg(ramp, kNarrow, kTall);
+  // Within one pixel across and 80 down: a quarter is the largest reduction with a sample a pixel
+  // down, and it leaves one sample across, as an eighth would.
+  std::vector<ZPVisual*> list;
+  for (ZPVisual* v = loadContent("q 0.5 0 0 79.5 0.25 0.25 cm /J Do Q q 0.5 0 0 79.5 0.25 0.25 cm /R Do Q", "0 0 80 80",
+                                 "<< /XObject << /J 5 0 R /R 6 0 R >> >>",
+                                 {imageObject(narrow, "/Filter /DCTDecode ", kNarrow, kTall),
+                                  imageObject(std::string(ramp.begin(), ramp.end()), "", kNarrow, kTall)});
+       v; v = zpVisualWalkNext(v))
+    if (zpVisualIsImage(v)) list.push_back(v);
+  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(draw(list[0]), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualGetImage(list[0])->details->heldHeight, 80u);
+  std::vector<uint8_t> fromJpeg = band;
+  ASSERT_EQ(draw(list[1]), 0) << dvkErrorGetMessage();
+  for (int y = 0; y < H; y += 10)
+    EXPECT_NEAR(fromJpeg[static_cast<size_t>(y) * W * 3], band[static_cast<size_t>(y) * W * 3], 8) << "row " << y;
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ Samples samples(Format f, int n) {
 }
 
 // How the picture is placed: its size in points (pixels at 72 dpi) and turn, or a flip, or a skew
-// (its rows leaning right by 0.4 of its height).
-enum class Place { Upright, Turned30, Turned90, Flipped, Skewed };
+// (its rows leaning right by 0.4 of its height), or a flip whose bottom edge lies within a pixel row.
+enum class Place { Upright, Turned30, Turned90, Flipped, Skewed, FlippedOffGrid };
 
 // The content placing a picture drawn size points wide on a page with a 4-point margin, and the page box.
 void placement(Place p, double size, std::string* cm, std::string* box) {
@@ -96,6 +96,7 @@ void placement(Place p, double size, std::string* cm, std::string* box) {
     case Place::Turned90: snprintf(text, sizeof text, "0 %g %g 0 %g 4", size, -size, size + 4); break;
     case Place::Flipped: snprintf(text, sizeof text, "%g 0 0 %g %g 4", -size, size, size + 4); break;
     case Place::Skewed: snprintf(text, sizeof text, "%g 0 %g %g 4 4", size, 0.4 * size, size); break;
+    case Place::FlippedOffGrid: snprintf(text, sizeof text, "%g 0 0 %g %g 4.3", -size, size, size + 4); break;
   }
   *cm = text;
   double extent = p == Place::Turned30 ? size * (c + s) : p == Place::Skewed ? 1.4 * size : size;
@@ -147,7 +148,7 @@ class ImageResample : public ContentFileTest {
 };
 
 const char* placeName(Place p) {
-  static const char* const kNames[] = {"upright", "turned 30", "turned 90", "flipped", "skewed"};
+  static const char* const kNames[] = {"upright", "turned 30", "turned 90", "flipped", "skewed", "flipped off the pixel grid"};
   return kNames[static_cast<int>(p)];
 }
 
@@ -158,7 +159,7 @@ TEST_F(ImageResample, ReducedAndEnlargedPicturesMatchPdftoppm) {
     int samples;
     double size;
   } cases[] = {{192, 96}, {192, 48}, {192, 24}, {24, 48}, {24, 96}};
-  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped, Place::Skewed})
+  for (Place p : {Place::Upright, Place::Turned30, Place::Turned90, Place::Flipped, Place::Skewed, Place::FlippedOffGrid})
     for (const Case& c : cases)
       for (bool interpolate : {false, true}) {
         rendertest::Agreement a = agree(Format::Gray8, c.samples, c.size, p, interpolate);
