@@ -10,6 +10,7 @@
 
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -63,8 +64,19 @@ struct Scan {
   std::vector<uint32_t> catalogs;
   std::vector<uint32_t> xrefStreams;
   std::vector<uint32_t> securityDicts;
+  bool pages = false;  // a page object was seen
   bool overflow = false;
 };
+
+// "/Type /Page" (any white space, no "s" after it) in text.
+bool namesPageType(const char* text) {
+  for (const char* p = strstr(text, "/Type"); p; p = strstr(p + 5, "/Type")) {
+    const char* q = p + 5;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') q++;
+    if (strncmp(q, "/Page", 5) == 0 && !isalnum(static_cast<unsigned char>(q[5]))) return true;
+  }
+  return false;
+}
 
 // What the lines of an object's dictionary say it is.
 struct Markers {
@@ -85,6 +97,7 @@ struct Markers {
     note(catalog, "/Catalog", scan.catalogs);
     note(xref, "/XRef", scan.xrefStreams);
     note(security, "/Standard", scan.securityDicts);
+    if (!scan.pages && namesPageType(text)) scan.pages = true;
   }
 };
 
@@ -321,6 +334,20 @@ bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
   return ok;
 }
 
+// An indirect catalog with an empty page tree (Count 0, no kids) in the document's table.
+ZPDict* makeCatalog(ZPDoc* doc) {
+  ZPDict* catalog = zpDictCreateIndirect(doc);
+  ZPDict* pages = zpDictCreate(doc);
+  ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
+  if (!catalog || !pages || !kids) return nullptr;
+  int rc = zpDictPutName(catalog, "Type", "Catalog");
+  if (!rc) rc = zpDictPutName(pages, "Type", "Pages");
+  if (!rc) rc = zpDictPutArray(pages, "Kids", kids);
+  if (!rc) rc = zpDictPutInt(pages, "Count", 0);
+  if (!rc) rc = zpDictPutDict(catalog, "Pages", pages);
+  return rc ? nullptr : catalog;
+}
+
 }  // namespace
 
 int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
@@ -332,6 +359,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   }
   if (!docFeed(doc)) return 0;  // a document made in memory has no file to scan
   doc->xrefRebuilt = 1;
+  doc->repaired = 1;
   bool live = doc->xref == table;
   bool fromScratch = table->count <= 1;
 
@@ -358,6 +386,17 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     deepRepair(doc, table, scan, live, needCatalog);
     sortTable(table);
   }
+  if (!table->rootRef && scan.pages && !scan.overflow) {
+    // The catalog is lost with the end of the file while pages survive: a catalog in memory with
+    // an empty page tree, which the page map fills with the page objects it finds.
+    ZPXRef* saved = doc->xref;
+    doc->xref = table;
+    if (ZPDict* catalog = makeCatalog(doc)) {
+      table->rootRef = zpDictGetID(catalog);
+      doc->pageTreeChanged = 1;
+    }
+    doc->xref = saved;
+  }
   if (!table->trailer && table->rootRef) {
     // Made from the scan alone: a trailer for the writer.
     ZPDict* trailer = zpDictCreate(doc);
@@ -383,3 +422,5 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   zpSetSavePDF14(1);
   return scan.overflow ? DVK_ERR_NO_MEMORY : 0;
 }
+
+int zpDocWasRepaired(ZPDoc* doc) { return doc && doc->repaired ? 1 : 0; }
