@@ -64,7 +64,7 @@ struct Scan {
   std::vector<uint32_t> catalogs;
   std::vector<uint32_t> xrefStreams;
   std::vector<uint32_t> securityDicts;
-  bool pages = false;  // a page object was seen
+  std::vector<uint32_t> pages;
   bool overflow = false;
 };
 
@@ -85,6 +85,7 @@ struct Markers {
   bool catalog = false;
   bool xref = false;
   bool security = false;
+  bool page = false;
   void look(const char* text, Scan& scan) {
     if (!ref) return;
     auto note = [&](bool& flag, const char* key, std::vector<uint32_t>& list) {
@@ -97,7 +98,10 @@ struct Markers {
     note(catalog, "/Catalog", scan.catalogs);
     note(xref, "/XRef", scan.xrefStreams);
     note(security, "/Standard", scan.securityDicts);
-    if (!scan.pages && namesPageType(text)) scan.pages = true;
+    if (!page && namesPageType(text)) {
+      page = true;
+      if (scan.pages.size() < kMaxCandidates) scan.pages.push_back(ref);
+    }
   }
 };
 
@@ -334,6 +338,25 @@ bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
   return ok;
 }
 
+// Whether one of the page objects the scan saw loads as a page dictionary (read again later when the
+// table is not the document's yet).
+bool pageLoads(ZPDoc* doc, ZPXRef* table, const std::vector<uint32_t>& pages, bool live) {
+  ZPXRef* saved = doc->xref;
+  doc->xref = table;
+  bool found = false;
+  for (uint32_t ref : pages) {
+    if (!usable(table, ref)) continue;
+    bool had = zpDocFindObjIndex(doc, ref) >= 0;
+    ZPObj* v = zpDocGetObj(doc, ref);
+    found = v && v->kind == ZPOBJ_DICT && isName(zpDictEntryGetObj(find(v->payload.dict, "Type")), "Page");
+    if (v && !had && !live) zpDocFreeObj(doc, ref);
+    dvkErrorClear();
+    if (found) break;
+  }
+  doc->xref = saved;
+  return found;
+}
+
 // An indirect catalog with an empty page tree (Count 0, no kids) in the document's table.
 ZPDict* makeCatalog(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
@@ -386,7 +409,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     deepRepair(doc, table, scan, live, needCatalog);
     sortTable(table);
   }
-  if (!table->rootRef && scan.pages && !scan.overflow) {
+  if (!table->rootRef && !scan.overflow && pageLoads(doc, table, scan.pages, live)) {
     // The catalog is lost with the end of the file while pages survive: a catalog in memory with
     // an empty page tree, which the page map fills with the page objects it finds.
     ZPXRef* saved = doc->xref;
