@@ -65,6 +65,8 @@ struct ZPDoc {
   uint8_t pageTreeChanged;          // the page map no longer matches the Pages tree
   uint8_t hasPageNodes;             // an intermediate Pages node was walked, or the tree rebuilt
   uint8_t pageTreeWalkMark;         // page-tree walk mark of the page-map edits
+  uint8_t repaired;                 // cross-reference data rebuilt by a scan, or pages gathered
+                                    // from the page objects when the tree gave none
 
   ZPDict* catalog;                  // in the document's pool
   ZPSecurity securityRead;          // as read from the file

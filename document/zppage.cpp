@@ -351,7 +351,10 @@ int recoverPagesFromObjects(ZPDoc* doc, PageMapState& state) {
     rc = zpPageMapAddKid(doc, &kid, &state);
   }
   doc->xrefRebuilt = rebuilt;
-  if (!state.refs.empty()) doc->pageTreeChanged = 1;
+  if (!state.refs.empty()) {
+    doc->pageTreeChanged = 1;
+    doc->repaired = 1;
+  }
   return rc;
 }
 

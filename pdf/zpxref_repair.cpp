@@ -10,6 +10,7 @@
 
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -63,8 +64,19 @@ struct Scan {
   std::vector<uint32_t> catalogs;
   std::vector<uint32_t> xrefStreams;
   std::vector<uint32_t> securityDicts;
+  std::vector<uint32_t> pages;
   bool overflow = false;
 };
+
+// "/Type /Page" (any white space, no "s" after it) in text.
+bool namesPageType(const char* text) {
+  for (const char* p = strstr(text, "/Type"); p; p = strstr(p + 5, "/Type")) {
+    const char* q = p + 5;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') q++;
+    if (strncmp(q, "/Page", 5) == 0 && !isalnum(static_cast<unsigned char>(q[5]))) return true;
+  }
+  return false;
+}
 
 // What the lines of an object's dictionary say it is.
 struct Markers {
@@ -73,6 +85,7 @@ struct Markers {
   bool catalog = false;
   bool xref = false;
   bool security = false;
+  bool page = false;
   void look(const char* text, Scan& scan) {
     if (!ref) return;
     auto note = [&](bool& flag, const char* key, std::vector<uint32_t>& list) {
@@ -85,6 +98,10 @@ struct Markers {
     note(catalog, "/Catalog", scan.catalogs);
     note(xref, "/XRef", scan.xrefStreams);
     note(security, "/Standard", scan.securityDicts);
+    if (!page && namesPageType(text)) {
+      page = true;
+      if (scan.pages.size() < kMaxCandidates) scan.pages.push_back(ref);
+    }
   }
 };
 
@@ -321,6 +338,39 @@ bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
   return ok;
 }
 
+// Whether one of the page objects the scan saw loads as a page dictionary (read again later when the
+// table is not the document's yet).
+bool pageLoads(ZPDoc* doc, ZPXRef* table, const std::vector<uint32_t>& pages, bool live) {
+  ZPXRef* saved = doc->xref;
+  doc->xref = table;
+  bool found = false;
+  for (uint32_t ref : pages) {
+    if (!usable(table, ref)) continue;
+    bool had = zpDocFindObjIndex(doc, ref) >= 0;
+    ZPObj* v = zpDocGetObj(doc, ref);
+    found = v && v->kind == ZPOBJ_DICT && isName(zpDictEntryGetObj(find(v->payload.dict, "Type")), "Page");
+    if (v && !had && !live) zpDocFreeObj(doc, ref);
+    dvkErrorClear();
+    if (found) break;
+  }
+  doc->xref = saved;
+  return found;
+}
+
+// An indirect catalog with an empty page tree (Count 0, no kids) in the document's table.
+ZPDict* makeCatalog(ZPDoc* doc) {
+  ZPDict* catalog = zpDictCreateIndirect(doc);
+  ZPDict* pages = zpDictCreate(doc);
+  ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
+  if (!catalog || !pages || !kids) return nullptr;
+  int rc = zpDictPutName(catalog, "Type", "Catalog");
+  if (!rc) rc = zpDictPutName(pages, "Type", "Pages");
+  if (!rc) rc = zpDictPutArray(pages, "Kids", kids);
+  if (!rc) rc = zpDictPutInt(pages, "Count", 0);
+  if (!rc) rc = zpDictPutDict(catalog, "Pages", pages);
+  return rc ? nullptr : catalog;
+}
+
 }  // namespace
 
 int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
@@ -332,6 +382,7 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   }
   if (!docFeed(doc)) return 0;  // a document made in memory has no file to scan
   doc->xrefRebuilt = 1;
+  doc->repaired = 1;
   bool live = doc->xref == table;
   bool fromScratch = table->count <= 1;
 
@@ -358,6 +409,17 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     deepRepair(doc, table, scan, live, needCatalog);
     sortTable(table);
   }
+  if (!table->rootRef && !scan.overflow && pageLoads(doc, table, scan.pages, live)) {
+    // The catalog is lost with the end of the file while pages survive: a catalog in memory with
+    // an empty page tree, which the page map fills with the page objects it finds.
+    ZPXRef* saved = doc->xref;
+    doc->xref = table;
+    if (ZPDict* catalog = makeCatalog(doc)) {
+      table->rootRef = zpDictGetID(catalog);
+      doc->pageTreeChanged = 1;
+    }
+    doc->xref = saved;
+  }
   if (!table->trailer && table->rootRef) {
     // Made from the scan alone: a trailer for the writer.
     ZPDict* trailer = zpDictCreate(doc);
@@ -383,3 +445,5 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
   zpSetSavePDF14(1);
   return scan.overflow ? DVK_ERR_NO_MEMORY : 0;
 }
+
+int zpDocWasRepaired(ZPDoc* doc) { return doc && doc->repaired ? 1 : 0; }

@@ -98,6 +98,7 @@ size_t recoveredPasswordLength(const uint8_t* padded) {
 // What the look-up gives without a record; per thread and reset at each use, since callers get it
 // writable.
 thread_local ZPCryptFilter t_identityFilter;
+thread_local uint64_t t_derivations = 0;
 
 // The O entry of revisions 2 to 4: present and at least 32 bytes. 0 or the recorded error.
 int checkOwnerKey(const ZPEncryptValues* values) {
@@ -113,6 +114,9 @@ int checkOwnerKey(const ZPEncryptValues* values) {
 }
 
 }  // namespace
+
+uint64_t zpSecurityDerivationCount() { return t_derivations; }
+void zpSecurityCountDerivation() { ++t_derivations; }
 
 // ---- Record ------------------------------------------------------------------------------------
 
@@ -156,6 +160,7 @@ int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const
     return DVK_ERR_INVALID_ARG;
   }
   if (int rc = checkOwnerKey(values)) return rc;
+  zpSecurityCountDerivation();
   if (!values->hasP) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", zpGStrTr("No permissions key in encrypt dict"));
     return DVK_ERR_MISSING_KEY;
@@ -275,6 +280,7 @@ int zpSecurityOwnerKey(ZPSecurity* security, const ichar* password, int64_t leng
     password = security->userPassword;
     length = security->userPasswordLength;
   }
+  zpSecurityCountDerivation();
   uint8_t bytes[32], padded[32], digest[16];
   size_t n = convertiPassword2PDFDocEnc(password, length, bytes);
   zpPadPassword(bytes, n, padded);

@@ -35,6 +35,13 @@ struct ZPCryptFilter {
   ZPName* name;       // Identity for the built-in filter
 };
 
+// One remembered password test: state 0 untested, 1 passed, 2 refused.
+struct ZPSecPasswordTest {
+  uint8_t state;
+  int64_t length;
+  ichar password[ZPSEC_PASSWORD_UNITS];
+};
+
 // The security record of a document; every ZPDoc holds two (open side and save side). Key material
 // and passwords: wipe with zpSecurityClear before the memory is released.
 struct ZPSecurity {
@@ -52,6 +59,10 @@ struct ZPSecurity {
   ZPCryptFilter cryptFilters[ZPSEC_FILTER_MAX];
   int32_t cryptFilterCount;
   int32_t passwordsChanged;        // saving computes a new O (and for revision 6 a new file key)
+  // Owner-password tests against the document's own Encrypt dictionary, remembered on the open side: their
+  // answer cannot change while the document is open, revision 6 makes each one deliberately slow,
+  // and the window asks for the owner's rights on every update of its commands.
+  ZPSecPasswordTest ownerTests[2];  // owner passwords: the empty one, and the last other one tested
 };
 
 // The byte values of an Encrypt dictionary and the trailer that the checks use. Pointers refer to
@@ -86,6 +97,11 @@ struct ZPSecPasswords {
   uint8_t userChanged;
   uint8_t ownerChanged;
 };
+
+// The password-based key derivations (the hashes of revisions 2 to 6 that a password check runs) the
+// calling thread has run since it started; the hashing functions count themselves.
+uint64_t zpSecurityDerivationCount();
+void zpSecurityCountDerivation();
 
 // Wipes the record's key and passwords and clears it entirely. NULL is ignored.
 void zpSecurityClear(ZPSecurity* security);

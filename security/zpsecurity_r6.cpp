@@ -271,6 +271,7 @@ int zpHashPassword6(const uint8_t* password, size_t passwordLength, const uint8_
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpHashPassword6");
     return DVK_ERR_INVALID_ARG;
   }
+  zpSecurityCountDerivation();
   passwordLength = std::min(passwordLength, kPreparedMax);
   uint8_t k[64];
   ZPSha256State sha{};

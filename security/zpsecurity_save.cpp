@@ -72,6 +72,26 @@ bool samePassword(const ichar* a, int64_t aLength, const ichar* b, int64_t bLeng
   return memcmp(a, b, static_cast<size_t>(n) * sizeof(ichar)) == 0;
 }
 
+// The remembered answer of a test of password on the record (state 1 passed, 2 refused), 0 when it
+// was not tested.
+uint8_t rememberedTest(const ZPSecPasswordTest& test, const ichar* password, int64_t length) {
+  if (!test.state) return 0;
+  if (length == 0 || test.length == 0) return length == test.length ? test.state : 0;
+  return samePassword(test.password, test.length, password, length) ? test.state : 0;
+}
+
+// Whether a test's status is its answer for good: memory or the crypto library failing may not fail
+// next time.
+bool answersTest(int status) { return status != DVK_ERR_NO_MEMORY && status != DVK_ERR_INTERNAL; }
+
+void rememberTest(ZPSecPasswordTest* test, const ichar* password, int64_t length, bool passed) {
+  zpSecWipe(test, sizeof *test);
+  const int64_t n = length < 127 ? length : 127;
+  if (n > 0) memcpy(test->password, password, static_cast<size_t>(n) * sizeof(ichar));
+  test->length = length;
+  test->state = passed ? 1 : 2;
+}
+
 // AES-256 of one block (ECB) or of whole blocks chained from a zero vector, without padding.
 void aes256(const uint8_t* key, bool chained, const uint8_t* in, uint8_t* out, size_t n) {
   CRijndael cipher;
@@ -354,12 +374,18 @@ int zpDocCheckOwnerPassword(ZPDoc* doc, const ichar* password, int64_t length) {
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
   dvkErrorClear();
   if (!encrypt || !save->encrypted) return 1;
+  ZPSecPasswordTest& slot = open->ownerTests[length > 0 ? 1 : 0];
   int rc;
-  {
-    RecordGuard guard(open);
-    rc = zpSecurityCheckOwner(open, zpDocGetTrailer(doc), encrypt, password, length);
+  if (uint8_t known = rememberedTest(slot, password, length)) {
+    rc = known == 1 ? 0 : DVK_ERR_MISMATCH;
+  } else {
+    {
+      RecordGuard guard(open);
+      rc = zpSecurityCheckOwner(open, zpDocGetTrailer(doc), encrypt, password, length);
+    }
+    dvkErrorClear();
+    if (answersTest(rc)) rememberTest(&slot, password, length, rc == 0);
   }
-  dvkErrorClear();
   if (rc) return 0;
   zpSecuritySetOwnerPassword(open, password, length);
   zpSecuritySetOwnerPassword(save, password, length);

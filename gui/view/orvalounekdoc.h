@@ -6,11 +6,13 @@
 // OnCloseDocument on, and after a failed first load). Only a Loaded document answers the accessors.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include "platform/gui/cmdtarget.h"
 #include "runtime/dvktypes.h"
@@ -119,6 +121,10 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
  private:
   void WipePassword();
   void ApplyOpenedView();
+  // Shows the end of a load in the status bar: "Ready", or that the file was repaired. The bar
+  // drops a text that follows another within a quarter of a second, so a quick load would leave
+  // "Loading..." standing: the end is offered again once the bar takes it.
+  void ShowLoadEnded(bool repaired);
   bool OpenPrintJob(const std::string& path);
 
   DVKDoc* m_dvkDoc = nullptr;
@@ -127,6 +133,8 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   std::string m_path;
   std::string m_loadedPath;
   std::string m_openPassword;
+  std::unique_ptr<wxTimer> m_loadEndedTimer;  // offers the end of the load again
+  bool m_loadEndedRepaired = false;
 };
 
 // The password dialog of an open, attempt 0, 1, 2 ...: true with the typed text for OK, false for

@@ -31,6 +31,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zpxref.h"
 #include "platform/appfolders.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -390,6 +391,21 @@ int COrvaloUnekDoc::loadPDFutf8(const char* utf8Path) {
   return status;
 }
 
+void COrvaloUnekDoc::ShowLoadEnded(bool repaired) {
+  m_loadEndedRepaired = repaired;
+  const wxString shown = repaired ? wxString::FromUTF8(text(2528, "The file was damaged and has been repaired"))
+                                  : LoadString(57345);
+  if (SetStatusText(shown) || !OnGuiThread()) return;
+  // Refused: offered again while the bar still shows the load's own text.
+  const wxString* last = GetLastStatusText();
+  if (!last || *last != LoadString(2527)) return;
+  if (!m_loadEndedTimer) {
+    m_loadEndedTimer = std::make_unique<wxTimer>();
+    m_loadEndedTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowLoadEnded(m_loadEndedRepaired); });
+  }
+  m_loadEndedTimer->StartOnce(300);
+}
+
 int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   SetStatusTextId(2527);
   ichar saved[128] = {};
@@ -402,7 +418,7 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   };
   if (!GetDocRunway()) {
     if (int code = InitEngine()) {
-      SetStatusTextId(57345);
+      ShowLoadEnded(false);
       restoreSaved();
       return code;
     }
@@ -416,6 +432,7 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
     DVKDoc* keep = m_dvkDoc;
     if (int code = CreateEditorDoc(m_adoptPdfDoc)) {
       m_dvkDoc = keep;
+      ShowLoadEnded(false);
       restoreSaved();
       return code;
     }
@@ -450,10 +467,8 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   if (!opened) {
     int code = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
     wipe(typed);
-    if (m_loadState == 0) {
-      MarkClosing();
-      SetStatusTextId(57345);
-    }
+    if (m_loadState == 0) MarkClosing();
+    ShowLoadEnded(false);
     restoreSaved();
     return code;
   }
@@ -504,7 +519,10 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   AppPrefs* prefs = GetAppPrefs();
   zpSetAddPallexInfo(prefs->addProducerInfo);
   zpSetShowFields(prefs->showFields);
-  SetStatusTextId(57345);
+  // A damaged file opens with what could be recovered; the user is told without being stopped.
+  const bool repaired = zpDocWasRepaired(GetPdfDoc()) != 0;
+  if (repaired) DVKLOG("the file was damaged and has been repaired (%d pages recovered)", GetPageCount());
+  ShowLoadEnded(repaired);
   if (m_resetInfoOnLoad) {
     ichar* author = utf8toistrAlloc(GetProfileUserName().utf8_str().data());
     zpDocResetInfo(GetPdfDoc(), "Pallex PDF Printer", author);

@@ -216,6 +216,32 @@ TEST_F(SaveEncryption, PermissionsAndPasswordTests) {
   zpDocClose(back);
 }
 
+// The window asks for the owner's rights on every update of its commands: each password is tested
+// against the file once per open document, whatever the revision's key derivation costs, and the
+// answers stay those of the file.
+TEST_F(SaveEncryption, OwnerRightsAreTestedOncePerPassword) {
+  for (const auto& [options, file] : qpdfEncryptedCopies(dir, input())) {
+    SCOPED_TRACE(options);
+    ZPDoc* doc = openWith(file, u"user");
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    uint64_t before = zpSecurityDerivationCount();
+    // Revision 6 derives one hash to refuse the empty owner password, revisions 2 to 4 two.
+    for (int update = 0; update < 20; update++) EXPECT_FALSE(zpDocIsOwnerAuthorised(doc));
+    uint64_t refusals = zpSecurityDerivationCount() - before;
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LE(refusals, 2u);
+    // Another password of the same length is tested for itself, and the owner's passes.
+    EXPECT_FALSE(zpDocCheckOwnerPassword(doc, u"ownex", 5));
+    EXPECT_TRUE(zpDocCheckOwnerPassword(doc, u"owner", 5));
+    before = zpSecurityDerivationCount();
+    for (int update = 0; update < 20; update++) EXPECT_TRUE(zpDocIsOwnerAuthorised(doc));
+    EXPECT_TRUE(zpDocCheckOwnerPassword(doc, u"owner", 5));
+    EXPECT_EQ(zpSecurityDerivationCount() - before, 0u);
+    EXPECT_FALSE(zpDocCheckOwnerPassword(doc, u"ownex", 5));
+    zpDocClose(doc);
+  }
+}
+
 TEST(AesEncrypt, PaddingAndRoundTrip) {
   ScopedGlobal global;
   uint8_t key[32];

@@ -43,7 +43,7 @@ const std::vector<TvCommand>& commands() {
   static const std::vector<TvCommand> table = {
       {"version", "", "print the engine version and the kind of build", "", {}, 0, 0, {}, false, nullptr},
       {"help", "[COMMAND]", "explain one command (or list them all)", "", {"COMMAND"}, 0, 1, {}, false, nullptr},
-      {"info", "FILE [--password PW]", "print the page count, PDF version and encryption",
+      {"info", "FILE [--password PW]", "print the page count, PDF version, encryption and whether the file was repaired",
        "", {"FILE"}, 1, 1, {}, true, tvtoolInfo},
       {"load-all", "FILE [--password PW]", "read every object and page; print counts of failures",
        "Used by the benchmarks: every stream is read to its end and every page's content parsed.\n",
@@ -406,6 +406,7 @@ int tvtoolInfo(TvArgs& args) {
   printf("pages: %d\n", doc->pageCount);
   printf("version: %.1f\n", static_cast<double>(doc->version));
   printf("encrypted: %s\n", doc->securityRead.encrypted ? "yes" : "no");
+  printf("repaired: %s\n", zpDocWasRepaired(doc) ? "yes" : "no");
   zpDocClose(doc);
   return 0;
 }
