@@ -41,41 +41,19 @@ PAGES=$((TURNS + 1))
 make_text_pdf "$WORK/plain.pdf"
 qpdf --encrypt user owner 256 -- "$WORK/plain.pdf" "$WORK/aes256.pdf"
 
-exec 3> >(cat >"$WORK/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-[ -s "$WORK/display" ] || { echo "bench_pageturn_encrypted: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb "$WORK"
 
 IDLE_SECONDS=3
 TICKS=$(getconf CLK_TCK)
 # User and system seconds a process has used.
 cpu_seconds() { awk -v hz="$TICKS" '{ sub(/^.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"; }
 
-median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
 # The median turn of the window on a file (the password answer in $2, empty for none); empty when
 # the window did not finish.
 turn_median() {
   local kind=$1 answers=$2
-  local user="$WORK/user-$kind"
-  mkdir -p "$user/home" "$user/state"
-  mkdir -m 0700 "$user/run"
-  # Actual size (3394) first, then the timed turns.
-  HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3394 \
-    TAVELO_TEST_ANSWERS="$answers" TAVELO_TEST_PAGETURNS="$TURNS" "$PROGRAM" "$WORK/$kind.pdf" >"$user/log" 2>&1 &
-  PROGRAM_PID=$!
-  local state="$user/state/state.json" done=
-  for _ in $(seq 1200); do
-    if [ -s "$state" ]; then
-      done=$("$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); d=s.get("driver",""); print(d if d in ("page turns done",) or d.startswith("timed out") else "")' "$state" 2>/dev/null || true)
-      [ -n "$done" ] && break
-    fi
-    kill -0 "$PROGRAM_PID" 2>/dev/null || break
-    sleep 0.25
-  done
+  start_window_turns "$WORK/$kind.pdf" "$WORK/user-$kind" "$answers"
+  local done=$WINDOW_DONE user="$WORK/user-$kind"
   # The window left alone after its turns: the processor time it takes then (all its threads), as a
   # share of the time that passed. An idle window takes next to nothing; work redone on every
   # update of the commands shows here first.
@@ -86,15 +64,13 @@ turn_median() {
     after=$(cpu_seconds "$PROGRAM_PID")
     calc "($after - $before) * 100 / $IDLE_SECONDS" >"$WORK/idle-$kind"
   fi
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-  PROGRAM_PID=
+  stop_window
   if [ "$done" != "page turns done" ]; then
     echo "$kind: the window did not finish its page turns (${done:-no report}); log:" >&2
     tail -5 "$user/log" >&2
     return 0
   fi
-  "$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$state" | median
+  "$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$WINDOW_STATE" | median
 }
 
 plain=$(turn_median plain "")

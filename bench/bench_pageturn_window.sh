@@ -44,45 +44,18 @@ args=()
 for ((i = 0; i < PAGES; i++)); do args+=("$WORK/images.pdf" 1); done
 qpdf --empty --pages "${args[@]}" -- "$WORK/image.pdf"
 
-exec 3> >(cat >"$WORK/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-[ -s "$WORK/display" ] || { echo "bench_pageturn_window: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -1 "$WORK/display")"
-
-median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+start_xvfb "$WORK"
 
 for kind in text image; do
-  file="$WORK/$kind.pdf"
-  user="$WORK/user-$kind"
-  mkdir -p "$user/home" "$user/state"
-  mkdir -m 0700 "$user/run"
-  # Actual size (3394) first, then the timed turns.
-  HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3394 \
-    TAVELO_TEST_PAGETURNS="$TURNS" "$PROGRAM" "$file" >"$user/log" 2>&1 &
-  PROGRAM_PID=$!
-  state="$user/state/state.json"
-  done=
-  for _ in $(seq 1200); do
-    if [ -s "$state" ]; then
-      done=$("$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); d=s.get("driver",""); print(d if d in ("page turns done",) or d.startswith("timed out") else "")' "$state" 2>/dev/null || true)
-      [ -n "$done" ] && break
-    fi
-    kill -0 "$PROGRAM_PID" 2>/dev/null || break
-    sleep 0.25
-  done
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-  PROGRAM_PID=
-  if [ "$done" != "page turns done" ]; then
-    echo "$kind: the window did not finish its page turns (${done:-no report}); log:" >&2
-    tail -5 "$user/log" >&2
+  start_window_turns "$WORK/$kind.pdf" "$WORK/user-$kind" ""
+  stop_window
+  if [ "$WINDOW_DONE" != "page turns done" ]; then
+    echo "$kind: the window did not finish its page turns (${WINDOW_DONE:-no report}); log:" >&2
+    tail -5 "$WORK/user-$kind/log" >&2
     continue
   fi
-  turns=$("$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$state")
-  zoom=$("$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["view"]["zoom"])' "$state")
+  turns=$("$PYTHON" -c 'import json,sys; print("\n".join(str(t) for t in json.load(open(sys.argv[1]))["pageTurns"]))' "$WINDOW_STATE")
+  zoom=$("$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["view"]["zoom"])' "$WINDOW_STATE")
   ms=$(printf '%s\n' "$turns" | median)
   count=$(printf '%s\n' "$turns" | grep -c .)
   # pdftoppm drawing the second page at the view's scale, the median of five runs.
@@ -90,7 +63,7 @@ for kind in text image; do
   peer=()
   for _ in 1 2 3 4 5; do
     start=$(now)
-    pdftoppm -r "$dpi" -f 2 -l 2 -singlefile -png "$file" "$WORK/peer" >/dev/null 2>&1
+    pdftoppm -r "$dpi" -f 2 -l 2 -singlefile -png "$WORK/$kind.pdf" "$WORK/peer" >/dev/null 2>&1
     peer+=("$(calc "($(now) - $start) * 1000")")
   done
   peer_ms=$(printf '%s\n' "${peer[@]}" | median)

@@ -32,14 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-exec 3> >(cat >"$WORK/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-[ -s "$WORK/display" ] || { echo "bench_startup_window: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb "$WORK"
 
 times=()
 for ((round = 1; round <= ROUNDS; round++)); do

@@ -42,6 +42,53 @@ require_tools() {
 }
 
 now() { date +%s.%N; }
+# The median of the numbers on standard input, one a line; "nan" when there are none.
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+# A display of our own for the window benchmarks: Xvfb picks a free number and writes it to the
+# descriptor (its log and that number go to folder $1). Sets DISPLAY and XVFB_PID (the caller's
+# cleanup kills it); exits 2 when it does not start.
+start_xvfb() {
+  local work=$1
+  exec 3> >(cat >"$work/display")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 2; }
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# Starts the window ($PROGRAM) on file $1 at actual size (command 3394) with the page-turn driver
+# for $TURNS turns, its home and state under folder $2 and the password answers $3 (may be empty),
+# and waits until the driver reports. Leaves the window running as PROGRAM_PID, its state file in
+# WINDOW_STATE and the driver's end in WINDOW_DONE ("page turns done", "timed out ...", or empty when
+# the window ended first).
+start_window_turns() {
+  local file=$1 user=$2 answers=$3
+  mkdir -p "$user/home" "$user/state"
+  mkdir -m 0700 "$user/run"
+  HOME="$user/home" XDG_RUNTIME_DIR="$user/run" TAVELO_TEST_STATE="$user/state" TAVELO_TEST_VIEW_COMMANDS=3394 \
+    TAVELO_TEST_ANSWERS="$answers" TAVELO_TEST_PAGETURNS="$TURNS" "$PROGRAM" "$file" >"$user/log" 2>&1 &
+  PROGRAM_PID=$!
+  WINDOW_STATE="$user/state/state.json"
+  WINDOW_DONE=
+  for _ in $(seq 1200); do
+    if [ -s "$WINDOW_STATE" ]; then
+      WINDOW_DONE=$("$PYTHON" -c 'import json,sys; s=json.load(open(sys.argv[1])); d=s.get("driver",""); print(d if d in ("page turns done",) or d.startswith("timed out") else "")' "$WINDOW_STATE" 2>/dev/null || true)
+      [ -n "$WINDOW_DONE" ] && break
+    fi
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    sleep 0.25
+  done
+}
+
+# Ends the window start_window_turns left running.
+stop_window() {
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  wait "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=
+}
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 elapsed() { calc "$2 - $1"; }
 
