@@ -257,7 +257,8 @@ void CMainFrame::OnUpdateUIEvent(wxUpdateUIEvent& event) {
   const int wxId = event.GetId();
   // A window asking about itself (idle updates of every window carry the window's own id) is not
   // a command, even when its control id is also a command's.
-  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  // The sender may be a menu, not a window: the toolkit's cast macro casts before it checks.
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
   if (wxId <= 0 || IsFrameOwnId(wxId) || (window && window->GetId() == wxId)) {
     event.Skip();
     return;
