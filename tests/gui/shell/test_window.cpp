@@ -101,7 +101,8 @@ TEST_F(WindowTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   Child second = spawnAs(user, {taveloProgram(), pdf},
                          {"DISPLAY=" + display, "XAUTHORITY=" + authority, "TAVELO_TEST_STATE="},
                          user.dir.file("second.log"));
-  ASSERT_TRUE(second.wait(10)) << readFile(user.dir.file("second.log"));
+  // A sanitizer build on a busy machine starts slowly: the wait allows for it, the time is kept apart.
+  ASSERT_TRUE(second.wait(60)) << readFile(user.dir.file("second.log"));
   double took = monotonicSeconds() - start;
   EXPECT_EQ(second.status, 0) << readFile(user.dir.file("second.log"));
   RecordProperty("hand_off_seconds", std::to_string(took));
