@@ -180,7 +180,7 @@ NOT_VARIABLE = re.compile(r'(?:static\s+|inline\s+)*(?:constexpr|extern|using|ty
 def mutable_globals(files):
     found = []
     for source in sorted(files):
-        if not (source.startswith(GUI_FOLDER + '/') and source.endswith(('.cpp', '.cc', '.c'))):
+        if not source.startswith(GUI_FOLDER + '/'):
             continue
         with open(os.path.join(ROOT, source), encoding='utf-8', errors='replace') as f:
             for number, line in enumerate(f, 1):
