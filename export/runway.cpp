@@ -5,7 +5,7 @@
 
 #include "annots/dvkannot.h"
 #include "export/dvknozzle.h"
-#include "gui/features/spellcheckword.h"
+#include "text/spellcheckword.h"
 #include "macros/lookup.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"

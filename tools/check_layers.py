@@ -1,33 +1,67 @@
 #!/usr/bin/env python3
-"""Fails when an #include reaches up a layer outside the list of LAYERS.md.
+"""Fails when an #include reaches up a layer in a way LAYERS.md does not list.
 
-usage: tools/check_layers.py [ROOT]
+usage: tools/check_layers.py [--cycles] [ROOT]
+  --cycles  prints the groups of layers that include one another, and checks nothing
 
 LAYERS.md lists the folders from the bottom as a numbered list ("1. `platform` ...") and the upward
-includes the design needs as "- `FROM` -> `HEADER`: why", where FROM is a folder or a file and
-HEADER a header path. A file may include headers of its own folder and of every folder listed
-before it; anything else must be in that list.
+includes the design needs as allowances, one a line:
+
+    - `FROM` -> `HEADER`: `FILE`, `FILE` ...
+
+FROM is a folder or a file, HEADER a header path, and the FILEs are every file that brings HEADER
+into FROM: the files of FROM that include it, and the headers that pass it on to files of FROM (a
+file gets every header its headers include). A file may include headers of its own folder and of
+every folder listed before it; anything else must be an allowance, and an allowance must list
+exactly the files that use it, so the list says what is true:
+- an upward include, direct or passed on through a header, that no allowance covers fails;
+- an allowance that no file uses fails;
+- an allowance used by a file it does not list, or listing a file that does not use it, fails;
+- an allowance for engine code to include the window (`gui/`, `platform/gui/`) fails.
+
+The window's mutable file-level variables are listed too ("- `FILE`: `name`, `name`", or `*` for
+every variable of a file, under the heading "## Mutable file-level variables in the window"): the
+check prints what it finds and fails on one the list does not name.
 """
 import os
 import re
 import sys
 
-ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
+ARGS = [a for a in sys.argv[1:] if a != '--cycles']
+ROOT = os.path.abspath(ARGS[0] if ARGS else os.path.join(os.path.dirname(__file__), '..'))
 SOURCE_ENDINGS = ('.h', '.hpp', '.c', '.cc', '.cpp')
+GUI_FOLDER = 'gui'
+WINDOW_LAYERS = ('platform/gui', 'gui')  # the window and its veneer: no allowance lets the engine in
+GLOBALS_HEADING = 'mutable file-level variables'
+
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+ALLOWANCE = re.compile(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`(.*)$')
+LISTED_GLOBALS = re.compile(r'\s*[-*]\s+`([^`]+)`\s*:(.*)$')
 
 
 def read_layers(path):
-    order, allowed = [], []
+    order, allowed, globals_allowed = [], [], {}
+    section = ''
     with open(path, encoding='utf-8') as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
+            if line.startswith('#'):
+                section = line.lstrip('#').strip().lower()
+                continue
             m = re.match(r'\s*\d+\.\s+`([^`]+)`', line)
             if m:
                 order.append(m.group(1).strip('/'))
                 continue
-            m = re.match(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`', line)
+            if GLOBALS_HEADING in section:
+                m = LISTED_GLOBALS.match(line)
+                if m:
+                    globals_allowed.setdefault(m.group(1), set()).update(re.findall(r'`([^`]+)`', m.group(2)))
+                continue
+            m = ALLOWANCE.match(line)
             if m:
-                allowed.append((m.group(1).strip('/'), m.group(2)))
-    return order, allowed
+                files = set(re.findall(r'`([^`]+)`', m.group(3)))
+                allowed.append({'origin': m.group(1).strip('/'), 'header': m.group(2), 'files': files,
+                                'line': number, 'used': set()})
+    return order, allowed, globals_allowed
 
 
 def layer_of(path, order):
@@ -40,11 +74,188 @@ def layer_of(path, order):
     return best
 
 
-def is_allowed(source, header, allowed):
-    for origin, target in allowed:
-        if (source == origin or source.startswith(origin + '/')) and header == target:
-            return True
-    return False
+def covers(origin, source):
+    return source == origin or source.startswith(origin + '/')
+
+
+def in_window(path):
+    return any(covers(w, path) for w in WINDOW_LAYERS)
+
+
+def source_files(order):
+    """Every source file of a layer, with its layer and its quoted includes (line number, header)."""
+    files = {}
+    for folder in order:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, folder)):
+            dirnames[:] = sorted(d for d in dirnames if not d.startswith('.'))
+            for name in sorted(filenames):
+                if not name.endswith(SOURCE_ENDINGS):
+                    continue
+                full = os.path.join(dirpath, name)
+                source = os.path.relpath(full, ROOT).replace(os.sep, '/')
+                if layer_of(source, order) != folder:
+                    continue  # a sub-folder that is a layer of its own is checked as that layer
+                includes = []
+                with open(full, encoding='utf-8', errors='replace') as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if m:
+                            includes.append((number, m.group(1)))
+                files[source] = (folder, includes)
+    return files
+
+
+def passed_on(source, files):
+    """The headers a source gets through its headers: {header: {header that includes it}}."""
+    got, seen = {}, set()
+    stack = [h for _, h in files[source][1] if h in files]
+    while stack:
+        carrier = stack.pop()
+        if carrier in seen:
+            continue
+        seen.add(carrier)
+        for _, header in files[carrier][1]:
+            got.setdefault(header, set()).add(carrier)
+            if header in files:
+                stack.append(header)
+    return got
+
+
+def check_includes(order, allowed, files):
+    rank = {folder: i for i, folder in enumerate(order)}
+    problems = []
+
+    def above(header, own):
+        target = layer_of(header, order)
+        return target if target is not None and rank[target] > rank[own] else None
+
+    def allowances(source, header):
+        return [a for a in allowed if a['header'] == header and covers(a['origin'], source)]
+
+    for source, (own, includes) in files.items():
+        direct = set()
+        for number, header in includes:
+            direct.add(header)
+            target = above(header, own)
+            if not target:
+                continue
+            found = allowances(source, header)
+            if not found:
+                problems.append(f'{source}:{number}: {own} includes {header} of the higher layer {target}')
+            for a in found:
+                a['used'].add(source)
+        for header, carriers in sorted(passed_on(source, files).items()):
+            target = above(header, own)
+            if not target or header in direct:
+                continue
+            found = allowances(source, header)
+            if not found:
+                problems.append(f'{source}: {own} gets {header} of the higher layer {target} passed on by '
+                                + ', '.join(sorted(carriers)))
+            for a in found:
+                a['used'].update(carriers)
+    for a in allowed:
+        name = f"LAYERS.md:{a['line']}: `{a['origin']}` -> `{a['header']}`"
+        if in_window(a['header']) and not in_window(a['origin']):
+            problems.append(f'{name} lets the engine include the window')
+        if not a['used']:
+            problems.append(f'{name} is used by no file')
+            continue
+        for f in sorted(a['used'] - a['files']):
+            problems.append(f'{name} covers {f}, which it does not list')
+        for f in sorted(a['files'] - a['used']):
+            problems.append(f'{name} lists {f}, which does not use it')
+    return problems
+
+
+# A definition at file level (column 0) of a variable: a type, a name, then an initialiser, another
+# declarator or the end; a '(' right after the name makes it a function and is left out.
+VARIABLE = re.compile(r'(?:(?:static|thread_local|inline)\s+)*(?:[\w:]+(?:<[^;()]*>)?[\s*&]+)+'
+                      r'([A-Za-z_][\w:]*)\s*(?:\[[^\]]*\]\s*)?(?:=|\{|,|;)')
+NOT_VARIABLE = re.compile(r'(?:static\s+|inline\s+)*(?:constexpr|extern|using|typedef|return|class|struct|'
+                          r'enum|union|friend|namespace|template|case|goto|delete|else|public|private|'
+                          r'protected)\b')
+
+
+def mutable_globals(files):
+    found = []
+    for source in sorted(files):
+        if not source.startswith(GUI_FOLDER + '/'):
+            continue
+        with open(os.path.join(ROOT, source), encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                if not line[:1].isalpha() or NOT_VARIABLE.match(line):
+                    continue
+                text = line.split('//')[0]
+                constant = re.match(r'(?:static\s+|inline\s+)*const\b', text)
+                if constant and not re.search(r'\*(?!\s*const\b)[^=]*(?:=|;|\{)', text):
+                    continue  # a constant, not a pointer to constants
+                m = VARIABLE.match(text)
+                if m and not m.group(1).endswith('operator'):
+                    found += [(source, number, name) for name in declared_names(text, m.start(1))]
+    return found
+
+
+def declared_names(text, start):
+    # Every declarator of "int a = 1, b[2], c;": the first word of each part between top-level commas.
+    parts, depth, part = [], 0, ''
+    for ch in text[start:].split(';')[0]:
+        if ch in '([{<':
+            depth += 1
+        elif ch in ')]}>':
+            depth -= 1
+        if ch == ',' and depth == 0:
+            parts.append(part)
+            part = ''
+        else:
+            part += ch
+    names = []
+    for part in parts + [part]:
+        m = re.match(r'\s*[*&]*\s*([A-Za-z_][\w:]*)', part)
+        if m:
+            names.append(m.group(1))
+    return names
+
+
+def check_globals(globals_allowed, files):
+    problems, listing = [], []
+    present = set()
+    for source, number, name in mutable_globals(files):
+        listed = globals_allowed.get(source, set())
+        present.add((source, name))
+        listing.append(f'{source}:{number}: {name}')
+        if name not in listed and '*' not in listed:
+            problems.append(f'{source}:{number}: mutable file-level variable {name} of the window is not listed in LAYERS.md')
+    stale = sorted((s, n) for s, names in globals_allowed.items() for n in names
+                   if n != '*' and (s, n) not in present)
+    return problems, listing, stale
+
+
+def cycles(order, files):
+    """The groups of two or more layers that reach one another through includes, in layer order."""
+    edges = {folder: set() for folder in order}
+    for source, (own, includes) in files.items():
+        for _, header in includes:
+            target = layer_of(header, order)
+            if target and target != own:
+                edges[own].add(target)
+
+    def reach(start):
+        seen, stack = {start}, [start]
+        while stack:
+            for nxt in edges[stack.pop()] - seen:
+                seen.add(nxt)
+                stack.append(nxt)
+        return seen
+
+    reached = {folder: reach(folder) for folder in order}
+    groups, placed = [], set()
+    for folder in order:
+        group = [f for f in order if f in reached[folder] and folder in reached[f]]
+        if len(group) > 1 and folder not in placed:
+            groups.append(group)
+            placed.update(group)
+    return groups
 
 
 def main():
@@ -52,39 +263,28 @@ def main():
     if not os.path.isfile(layers_file):
         print(f'check_layers: {layers_file} is missing', file=sys.stderr)
         return 2
-    order, allowed = read_layers(layers_file)
+    order, allowed, globals_allowed = read_layers(layers_file)
     if not order:
         print('check_layers: LAYERS.md lists no layers', file=sys.stderr)
         return 2
-    rank = {folder: i for i, folder in enumerate(order)}
-    problems = []
-    for folder in order:
-        top = os.path.join(ROOT, folder)
-        for dirpath, dirnames, filenames in os.walk(top):
-            dirnames[:] = sorted(d for d in dirnames if not d.startswith('.'))
-            for name in sorted(filenames):
-                if not name.endswith(SOURCE_ENDINGS):
-                    continue
-                full = os.path.join(dirpath, name)
-                source = os.path.relpath(full, ROOT).replace(os.sep, '/')
-                own = layer_of(source, order)
-                if own != folder:
-                    continue  # a sub-folder that is a layer of its own is checked as that layer
-                with open(full, encoding='utf-8', errors='replace') as f:
-                    for number, line in enumerate(f, 1):
-                        m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
-                        if not m:
-                            continue
-                        header = m.group(1)
-                        target = layer_of(header, order)
-                        if target is None or rank[target] <= rank[own]:
-                            continue
-                        if not is_allowed(source, header, allowed):
-                            problems.append(f'{source}:{number}: {own} includes {header} of the higher layer {target}')
+    files = source_files(order)
+    if '--cycles' in sys.argv[1:]:
+        for group in cycles(order, files):
+            print(', '.join(group))
+        return 0
+    problems = check_includes(order, allowed, files)
+    global_problems, listing, stale = check_globals(globals_allowed, files)
+    if listing:
+        print(f'check_layers: {len(listing)} mutable file-level variable(s) in {GUI_FOLDER}/:')
+        for entry in listing:
+            print(f'  {entry}')
+    for source, name in stale:
+        print(f'check_layers: note: LAYERS.md still lists {name} of {source}, which is gone')
+    problems += global_problems
     for p in problems:
         print(p)
     if problems:
-        print(f'check_layers: {len(problems)} upward include(s) not listed in LAYERS.md', file=sys.stderr)
+        print(f'check_layers: {len(problems)} problem(s) with the layers of LAYERS.md', file=sys.stderr)
         return 1
     return 0
 

@@ -15,7 +15,7 @@
 #include "document/zpdoc_state.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"
-#include "gui/features/spellcheckword.h"
+#include "text/spellcheckword.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"

@@ -1,26 +1,112 @@
 #!/usr/bin/env bash
-# The layer check passes on a tree that keeps its layers and fails on a deliberate upward include,
-# unless LAYERS.md lists it.
+# The layer check on small trees: usage check_layers_test.sh [CASE] (every case when none is named).
+# Each case builds a tree that keeps its layers, breaks it one way and expects the check's report.
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/tools/check_layers.py"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/runtime" "$tree/pdf" "$tree/document"
-cat > "$tree/LAYERS.md" <<'MD'
+
+fresh() {
+  rm -rf "${tree:?}"/*
+  mkdir -p "$tree/runtime" "$tree/pdf" "$tree/document" "$tree/gui/shell"
+  cat > "$tree/LAYERS.md" <<'MD'
 1. `runtime` the common layer
 2. `pdf` objects
 3. `document` documents
+4. `gui/shell` the window
+
+## Upward includes
+
 MD
-echo '#include "runtime/a.h"' > "$tree/pdf/b.cpp"
-echo '#include "pdf/b.h"' > "$tree/document/c.cpp"
-python3 "$check" "$tree" || { echo "FAIL: a tree that keeps its layers was refused"; exit 1; }
+  echo '#include "runtime/a.h"' > "$tree/pdf/b.cpp"
+  echo '#include "pdf/b.h"' > "$tree/document/c.cpp"
+  echo '#include "document/c.h"' > "$tree/gui/shell/app.cpp"
+  python3 "$check" "$tree" >/dev/null || { echo "FAIL: a tree that keeps its layers was refused"; exit 1; }
+}
+allow() { echo "$1" >> "$tree/LAYERS.md"; }
+passes() { out=$(python3 "$check" "$tree" 2>&1) || { echo "FAIL: $1 was refused: $out"; exit 1; }; }
+fails_with() {
+  if out=$(python3 "$check" "$tree" 2>&1); then echo "FAIL: $1 was not found"; exit 1; fi
+  grep -qF -- "$2" <<<"$out" || { echo "FAIL: $1: expected '$2' in: $out"; exit 1; }
+}
 
-echo '#include "document/c.h"' > "$tree/runtime/a.cpp"
-if out=$(python3 "$check" "$tree"); then
-  echo "FAIL: an upward include was not found"; exit 1
-fi
-grep -q 'runtime/a.cpp:1: runtime includes document/c.h' <<<"$out" || { echo "FAIL: unexpected report: $out"; exit 1; }
+upward() {
+  fresh
+  echo '#include "document/c.h"' > "$tree/runtime/a.cpp"
+  fails_with "an upward include" 'runtime/a.cpp:1: runtime includes document/c.h'
+  allow '- `runtime` -> `document/c.h`: `runtime/a.cpp`'
+  passes "a listed upward include"
+}
 
-echo '- `runtime/a.cpp` -> `document/c.h`: listed on purpose' >> "$tree/LAYERS.md"
-python3 "$check" "$tree" || { echo "FAIL: a listed upward include was refused"; exit 1; }
-echo "1 passed, 0 failed"
+unused() {
+  fresh
+  allow '- `pdf` -> `document/gone.h`: `pdf/b.cpp`'
+  fails_with "an allowance no file uses" '`pdf` -> `document/gone.h` is used by no file'
+}
+
+unlisted() {
+  fresh
+  echo '#include "document/c.h"' > "$tree/pdf/b.cpp"
+  echo '#include "document/c.h"' > "$tree/pdf/d.cpp"
+  allow '- `pdf` -> `document/c.h`: `pdf/b.cpp`'
+  fails_with "an allowance that covers an unlisted file" 'covers pdf/d.cpp, which it does not list'
+  echo '#include "runtime/a.h"' > "$tree/pdf/d.cpp"
+  allow '- `pdf` -> `document/c.h`: `pdf/b.cpp`, `pdf/d.cpp`'
+  sed -i '/`pdf\/b.cpp`$/d' "$tree/LAYERS.md"
+  fails_with "an allowance that lists a file that does not use it" 'lists pdf/d.cpp, which does not use it'
+}
+
+passed_on() {
+  # runtime/a.cpp includes runtime/a.h of its own layer, which includes the higher document/c.h.
+  fresh
+  echo '#include "document/c.h"' > "$tree/runtime/a.h"
+  echo '#include "runtime/a.h"' > "$tree/runtime/a.cpp"
+  allow '- `runtime/a.h` -> `document/c.h`: `runtime/a.h`'
+  fails_with "an upward include passed on through a header" \
+    'runtime/a.cpp: runtime gets document/c.h of the higher layer document passed on by runtime/a.h'
+  # pdf/b.cpp gets it too, through the lower layer's header.
+  allow '- `runtime/a.cpp` -> `document/c.h`: `runtime/a.h`'
+  fails_with "an upward include passed on through a lower layer's header" \
+    'pdf/b.cpp: pdf gets document/c.h of the higher layer document passed on by runtime/a.h'
+  allow '- `pdf` -> `document/c.h`: `runtime/a.h`'
+  passes "an upward include passed on through a listed header"
+}
+
+engine_to_window() {
+  # Engine code never includes the window, not even when LAYERS.md lists it.
+  fresh
+  echo '#include "gui/shell/app.h"' > "$tree/pdf/b.cpp"
+  allow '- `pdf` -> `gui/shell/app.h`: `pdf/b.cpp`'
+  fails_with "an allowance for the engine to include the window" '`pdf` -> `gui/shell/app.h` lets the engine include the window'
+}
+
+window_globals() {
+  fresh
+  cat > "$tree/gui/shell/app.cpp" <<'CPP'
+#include "document/c.h"
+const int kLimit = 3;
+static constexpr int kSizes[] = {1, 2};
+int ScreenDpiX = 96, ScreenDpiY = 96;
+const char* g_name = "x";
+static wxString g_title;
+int Twice(int v) { return 2 * v; }
+bool Pair::operator==(const Pair& o) const { return true; }
+void f() {
+  static int calls = 0;
+}
+CPP
+  fails_with "an unlisted window variable" 'app.cpp:4: mutable file-level variable ScreenDpiY of the window is not listed'
+  for name in kLimit kSizes Twice operator calls; do
+    if grep -q "app.cpp:[0-9]*: $name\$" <<<"$out"; then echo "FAIL: $name counted as a mutable variable"; exit 1; fi
+  done
+  printf '\n## Mutable file-level variables in the window\n\n- `gui/shell/app.cpp`: `ScreenDpiX`, `ScreenDpiY`, `g_name`\n' >> "$tree/LAYERS.md"
+  fails_with "the one variable left unlisted" 'app.cpp:6: mutable file-level variable g_title'
+  grep -c 'is not listed' <<<"$out" | grep -qx 1 || { echo "FAIL: listed variables reported: $out"; exit 1; }
+  sed -i 's/`g_name`$/`g_name`, `g_title`/' "$tree/LAYERS.md"
+  passes "a tree whose window variables are listed"
+  grep -q 'check_layers: 4 mutable file-level variable(s) in gui/' <<<"$out" || { echo "FAIL: no listing: $out"; exit 1; }
+}
+
+if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals; fi
+for c in "$@"; do "$c"; done
+echo "$# passed, 0 failed"

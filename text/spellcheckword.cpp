@@ -1,4 +1,4 @@
-#include "gui/features/spellcheckword.h"
+#include "text/spellcheckword.h"
 
 // Without a spell checker every word is unknown.
 int SpellCheckWordTest(const ichar* /*word*/, void* /*user*/) { return 0; }
