@@ -163,15 +163,9 @@ int zpFormFlushResources(ZPVisual* form) {
 int zpFormApplyMatrixToShadings(ZPVisual* form, int flag) {
   ZPDict* dict = streamDictOf(form);
   if (!dict) return 0;
-  ZPObj* matrix = zpDictProbe(dict, "Matrix");
-  if (!matrix) return 0;
-  if (matrix->kind != ZPOBJ_ARRAY || !matrix->payload.array) {
-    DVKERR(DVK_ERR_TYPE_CHECK, "zpFormApplyMatrixToShadings: Matrix is not an array");
-    return DVK_ERR_TYPE_CHECK;
-  }
-  float six[6];
-  if (int rc = zpArrayGetMatrix(six, matrix->payload.array)) return rc;
-  const ZPMatrix m{six[0], six[1], six[2], six[3], six[4], six[5]};
+  if (!zpDictProbe(dict, "Matrix")) return 0;
+  ZPMatrix m;
+  if (int rc = zpDictGetMatrix(dict, "Matrix", &m)) return rc;
   // Every pattern-painted shape below the form (shading shapes among them) takes the Matrix onto
   // its pattern; paths of other paints are left as they are by the pattern change itself.
   int rc = 0;

@@ -321,22 +321,7 @@ ZPObj* findEntry(ZPDict* dict, const char* key) { return zpDictProbe(dict, key);
 ZPDict* findDict(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
 // A form's Matrix, or the identity without one; the error of a bad array.
-int formMatrix(ZPDict* form, ZPMatrix* out) {
-  zpMatrixSetIdentity(out);
-  ZPObj* value = findEntry(form, "Matrix");
-  if (!value) return 0;
-  if (value->kind != ZPOBJ_ARRAY || !value->payload.array)
-    return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Form Matrix must be an array"));
-  float six[6];
-  for (int32_t i = 0; i < 6; i++) {
-    ZPObj* item = zpArrayGet(value->payload.array, i);
-    if (!item) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-    int rc = getRealFromObj(&six[i], item);
-    if (rc) return rc;
-  }
-  *out = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
-  return 0;
-}
+int formMatrix(ZPDict* form, ZPMatrix* out) { return zpDictGetMatrix(form, "Matrix", out); }
 
 // Restores saved graphics states until depth of them are left.
 int restoreToDepth(ZPPage* page, int32_t depth) {

@@ -1042,12 +1042,9 @@ ZPVisual* zpSoftMaskRunGroup(ZPPage* page, ZPDict* softMask, DVKChain* pool, con
   ZPDict* dict = zpStreamGetDict(stream);
   if (!dict) return nullptr;
   // The group's own Matrix comes before the space the mask was set in.
-  ZPMatrix form{1, 0, 0, 1, 0, 0};
-  ZPObj* m = zpDictProbe(dict, "Matrix");
-  float six[6];
-  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetMatrix(six, m->payload.array) == 0 &&
-      std::all_of(six, six + 6, [](float x) { return std::isfinite(x); }))
-    form = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  // A malformed one is dropped (the identity), as for the group's box in the renderer.
+  ZPMatrix form;
+  if (zpDictGetMatrix(dict, "Matrix", &form)) dvkErrorClear();
   ZPMatrix outer = matrix ? *matrix : ZPMatrix{1, 0, 0, 1, 0, 0};
   ZPMatrix ctm;
   zpMatrixConcat(&ctm, &form, &outer);

@@ -50,10 +50,9 @@ int zpPatternTransformMatrix(ZPColour* colour, const ZPMatrix* matrix) {
   if (zpObjGetInt(type) != 1) return 0;
   ZPObj* m = zpDictProbe(dict, "Matrix");
   if (!m || m->kind != ZPOBJ_ARRAY) return 0;
-  float six[6];
-  if (zpArrayGetMatrix(six, m->payload.array))
+  ZPMatrix old;
+  if (zpDictGetMatrix(dict, "Matrix", &old))
     return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
-  ZPMatrix old{six[0], six[1], six[2], six[3], six[4], six[5]};
   ZPMatrix product;
   zpMatrixConcat(&product, &old, matrix);
   const float values[6] = {product.a, product.b, product.c, product.d, product.e, product.f};

@@ -183,13 +183,8 @@ int zpT2PLoadPattern(ZPPage* page, ZPDict* pattern, ZPDict** shadingOut, ZPT2P* 
   if (shadingOut) *shadingOut = shading;
 
   ZPMatrix matrix;
-  zpMatrixSetIdentity(&matrix);
-  if (ZPObj* m = zpDictProbe(pattern, "Matrix")) {
-    float six[6];
-    if (m->kind != ZPOBJ_ARRAY || !readNumbers(m->payload.array, six, 6))
-      return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
-    matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
-  }
+  if (zpDictGetMatrix(pattern, "Matrix", &matrix))
+    return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
   ZPMatrix ctm;
   if (patternColour) ctm = patternColour->patternMatrix;
   else zpMatrixSetIdentity(&ctm);
@@ -265,13 +260,8 @@ int zpShadingLoadFunctionBased(ZPPage* page, ZPDict* shading, ZPT2P* record) {
       return fail(DVK_ERR_NO_SUCH_OBJECT, "t1 shading: unable to get domain array");
     std::copy(d, d + 4, record->domain2);
   }
-  zpMatrixSetIdentity(&record->functionMatrix);
-  if (ZPObj* m = zpDictProbe(shading, "Matrix")) {
-    float six[6];
-    if (m->kind != ZPOBJ_ARRAY || !readNumbers(m->payload.array, six, 6))
-      return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
-    record->functionMatrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
-  }
+  if (zpDictGetMatrix(shading, "Matrix", &record->functionMatrix))
+    return fail(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("an error occurred parsing the pattern matrix"));
   record->t0 = record->domain2[0];
   record->t1 = record->domain2[1];
   return loadFunctions(page, shading, record, true);

@@ -36,9 +36,20 @@ ZPDict* pageLabels(ZPDoc* doc) {
   return labels ? labels->payload.dict : nullptr;
 }
 
-ZPArray* topNums(ZPDoc* doc) {
-  ZPObj* nums = probe(pageLabels(doc), "Nums", ZPOBJ_ARRAY);
-  return nums ? nums->payload.array : nullptr;
+// The range the walk of the tree is after: its place in key order, then what was found there.
+struct NthRange {
+  int32_t wanted;
+  int32_t seen;
+  int32_t firstPage;
+  ZPObj* value;
+};
+
+int takeNthRange(int32_t key, ZPObj* value, void* user) {
+  auto* nth = static_cast<NthRange*>(user);
+  if (nth->seen++ != nth->wanted) return 0;
+  nth->firstPage = key;
+  nth->value = value;
+  return 1;
 }
 
 }  // namespace
@@ -47,15 +58,14 @@ int zpDocGetPageLabelEntry(ZPDoc* doc, int32_t n, int32_t* outFirstPage, int32_t
                            ichar** outPrefix, const char** outStyle) {
   if (outPrefix) *outPrefix = nullptr;
   if (outStyle) *outStyle = nullptr;
-  if (!doc || n < 0 || n > (INT32_MAX - 1) / 2) return 0;
-  ZPArray* nums = topNums(doc);
+  if (!doc || n < 0) return 0;
+  NthRange nth{n, 0, 0, nullptr};
   int found = 0;
-  if (nums && 2 * n + 1 < zpArrayGetCount(nums)) {
-    ZPObj* key = zpArrayGet(nums, 2 * n);
-    ZPObj* value = zpArrayGet(nums, 2 * n + 1);
-    if (key && key->kind == ZPOBJ_INT && value && value->kind == ZPOBJ_DICT) {
+  if (ZPDict* labels = pageLabels(doc); labels && zpNumTreeEnum(labels, takeNthRange, &nth) == 1) {
+    ZPObj* value = nth.value;
+    if (value && value->kind == ZPOBJ_DICT) {
       ZPDict* label = value->payload.dict;
-      if (outFirstPage) *outFirstPage = key->payload.i;
+      if (outFirstPage) *outFirstPage = nth.firstPage;
       ZPObj* style = probe(label, "S", ZPOBJ_NAME);
       if (outStyle && style) *outStyle = zpNameGetStr(style->payload.name);
       ZPObj* start = probe(label, "St", ZPOBJ_INT);
@@ -82,10 +92,8 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
     labels = zpDictCreate(doc);
     if (!labels || zpDictPutDict(catalog, "PageLabels", labels) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  ZPObj* numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
-  ZPObj* kidsValue = probe(labels, "Kids", ZPOBJ_ARRAY);
   ZPDict* target = nullptr;
-  if (!numsValue && !kidsValue) {
+  if (!probe(labels, "Nums", ZPOBJ_ARRAY) && !probe(labels, "Kids", ZPOBJ_ARRAY)) {
     // A new tree starts with an unnumbered range at the first page.
     ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->pool);
     ZPDict* empty = zpDictCreate(doc);
@@ -94,26 +102,14 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
     if (zpArraySet(nums, 0, zpObjSetInt(0, &k)) || zpArraySet(nums, 1, zpObjSetDict(empty, &e)) ||
         zpDictPutArray(labels, "Nums", nums))
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    numsValue = probe(labels, "Nums", ZPOBJ_ARRAY);
   }
-  if (numsValue) {
-    ZPArray* nums = numsValue->payload.array;
-    for (int32_t i = 0; i + 1 < zpArrayGetCount(nums); i += 2) {
-      ZPObj* key = zpArrayGet(nums, i);
-      if (!key || key->kind != ZPOBJ_INT) break;
-      if (key->payload.i != firstPage) continue;
-      ZPObj* value = zpArrayGet(nums, i + 1);
-      if (!value || value->kind != ZPOBJ_DICT) break;
-      target = value->payload.dict;
-    }
-  } else {
-    // A tree of Kids (made by another program) is searched and extended as a tree: adding Nums
-    // beside its Kids would break it.
-    ZPObj* value = nullptr;
-    int32_t key = 0;
-    if (zpNumTreeLookup(labels, firstPage, &value, &key) == ZPTREE_FOUND && value && value->kind == ZPOBJ_DICT)
-      target = value->payload.dict;
-  }
+  // A tree of Kids (made by another program) is searched and extended as a tree: adding Nums
+  // beside its Kids would break it. Limits can bring the page onto another key: not its range.
+  ZPObj* value = nullptr;
+  int32_t key = 0;
+  if (zpNumTreeLookup(labels, firstPage, &value, &key) == ZPTREE_FOUND && key == firstPage && value &&
+      value->kind == ZPOBJ_DICT)
+    target = value->payload.dict;
   dvkErrorClear();
   if (!target) {
     ZPDict* fresh = zpDictCreate(doc);
@@ -149,19 +145,8 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
 
 void zpDocDeletePageLabel(ZPDoc* doc, int32_t firstPage) {
   if (!doc) return;
-  ZPArray* nums = topNums(doc);
-  if (nums) {
-    for (int32_t i = 0; i + 1 < zpArrayGetCount(nums); i += 2) {
-      ZPObj* key = zpArrayGet(nums, i);
-      if (!key || key->kind != ZPOBJ_INT || key->payload.i != firstPage) continue;
-      zpArrayDelete(nums, i + 1);
-      zpArrayDelete(nums, i);
-      // Limits written by an earlier insertion must not keep the range that went.
-      ZPDict* labels = pageLabels(doc);
-      if (probe(labels, "Limits", ZPOBJ_ARRAY)) zpNumTreeUpdateLimits(labels);
-      break;
-    }
-  }
+  // The tree's removal keeps the Limits of the nodes that have them in step.
+  if (ZPDict* labels = pageLabels(doc)) zpNumTreeRemove(labels, firstPage);
   dvkErrorClear();
 }
 

@@ -2,6 +2,7 @@
 // dictionary operators of the interpreter.
 #include "pdf/zpfdict.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "runtime/pdfdate.h"
 #include "runtime/randname.h"
 #include "runtime/utils.h"
+#include "runtime/zpmatrix.h"
 
 namespace {
 
@@ -232,6 +234,45 @@ ZPObj* zpDictProbe(ZPDict* dict, const char* key) {
 ZPDict* zpDictProbeDict(ZPDict* dict, const char* key) {
   ZPObj* value = zpDictProbe(dict, key);
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
+int zpDictGetMatrix(ZPDict* dict, const char* key, ZPMatrix* out, bool needInverse) {
+  if (!out) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDictGetMatrix");
+    return DVK_ERR_INVALID_ARG;
+  }
+  zpMatrixSetIdentity(out);
+  ZPObj* value = zpDictProbe(dict, key);
+  if (!value || value->kind == ZPOBJ_NULL) return 0;
+  if (value->kind != ZPOBJ_ARRAY || !value->payload.array) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "/%s is not an array", key);
+    return DVK_ERR_TYPE_CHECK;
+  }
+  ZPArray* array = value->payload.array;
+  if (zpArrayGetCount(array) != 6) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "/%s holds %d items, not 6", key, zpArrayGetCount(array));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  float six[6];
+  for (int32_t i = 0; i < 6; i++) {
+    ZPObj* item = zpArrayGet(array, i);
+    if (!item || (item->kind != ZPOBJ_INT && item->kind != ZPOBJ_REAL)) {
+      DVKERR(DVK_ERR_TYPE_CHECK, "/%s item %d is not a number", key, i);
+      return DVK_ERR_TYPE_CHECK;
+    }
+    if (!zpObjGetFiniteNumber(item, &six[i])) {
+      DVKERR(DVK_ERR_INVALID_ARG, "/%s item %d is not finite", key, i);
+      return DVK_ERR_INVALID_ARG;
+    }
+  }
+  const ZPMatrix m{six[0], six[1], six[2], six[3], six[4], six[5]};
+  ZPMatrix inverse;
+  if (needInverse && calcInverseMatrix(&inverse, &m) != 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "/%s cannot be inverted", key);
+    return DVK_ERR_INVALID_ARG;
+  }
+  *out = m;
+  return 0;
 }
 
 ZPObj* zpDictGetNumber(ZPDict* dict, const char* key) {

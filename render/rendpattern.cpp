@@ -72,11 +72,7 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
   ZPMatrix base;
   zpPatternBaseMatrix(rs->page, path, &base);
   ZPMatrix matrix;
-  zpMatrixSetIdentity(&matrix);
-  if (ZPObj* m = zpDictProbe(colour->patternDict, "Matrix"); m && m->kind == ZPOBJ_ARRAY) {
-    float six[6];
-    if (zpArrayGetMatrix(six, m->payload.array) == 0) matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
-  }
+  zpDictGetMatrix(colour->patternDict, "Matrix", &matrix);  // a malformed one is dropped: the identity
   dvkErrorClear();
   zpMatrixConcat(&record->matrix, &matrix, &base);
   return 0;

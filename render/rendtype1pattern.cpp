@@ -365,16 +365,9 @@ int parsePatternDict(ZPDict* dict, RipPatternDict* out) {
     return dictError("invalid pattern: no bbox in dict\n");
   }
   out->bbox = ZPRect{std::max(r[1], r[3]), std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2])};
-  zpMatrixSetIdentity(&out->matrix);
-  if (ZPObj* m = zpDictProbe(dict, "Matrix")) {
-    float six[6];
-    bool ok = m->kind == ZPOBJ_ARRAY && zpArrayGetMatrix(six, m->payload.array) == 0;
-    for (int i = 0; ok && i < 6; i++) ok = std::isfinite(six[i]);
-    if (!ok) {
-      dvkErrorClear();
-      return dictError("an error occurred parsing the pattern matrix");
-    }
-    out->matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  if (zpDictGetMatrix(dict, "Matrix", &out->matrix)) {
+    dvkErrorClear();
+    return dictError("an error occurred parsing the pattern matrix");
   }
   return 0;
 }

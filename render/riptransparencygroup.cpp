@@ -509,12 +509,8 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
   float v[4];
   for (int i = 0; i < 4; i++)
     if (!zpObjGetFiniteNumber(zpArrayGet(bbox->payload.array, i), &v[i])) return;
-  ZPMatrix form{1, 0, 0, 1, 0, 0};
-  ZPObj* m = zpDictProbe(dict, "Matrix");
-  float six[6];
-  if (m && m->kind == ZPOBJ_ARRAY && zpArrayGetMatrix(six, m->payload.array) == 0 &&
-      std::all_of(six, six + 6, [](float x) { return std::isfinite(x); }))
-    form = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  ZPMatrix form;
+  zpDictGetMatrix(dict, "Matrix", &form);  // a malformed one is dropped: the identity
   dvkErrorClear();
   ZPMatrix total;
   zpMatrixConcat(&total, &form, &space);

@@ -189,6 +189,29 @@ TEST_F(PageLabel, TreesOfKidsAndMalformedTrees) {
   }
 }
 
+TEST_F(PageLabel, EntriesSettingAndDeletionReachIntoATreeOfKids) {
+  m.define("k1", "<< /Limits [0 2] /Nums [0 << /S /r >> 2 << /S /D /P (Chapter ) >>] >>");
+  m.define("k2", "<< /Limits [5 5] /Nums [5 << /S /A /St 3 >>] >>");
+  // Limits on the root are not written by the spec's trees, but files have them.
+  setLabels("<< /Limits [0 5] /Kids [@k1 @k2] >>");
+  int32_t first = -1, number = -1;
+  const char* style = nullptr;
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 2, &first, &number, nullptr, &style), 1);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(number, 3);
+  EXPECT_STREQ(style, "A");
+  EXPECT_EQ(zpDocGetPageLabelEntry(m.doc, 3, &first, nullptr, nullptr, nullptr), 0);
+
+  // A page past the root's Limits starts a range of its own; the range at 5 keeps its style.
+  ASSERT_EQ(zpDocSetPageLabel(m.doc, 8, 1, nullptr, "R"), 0);
+  EXPECT_EQ(labels(10), (std::vector<std::string>{"i", "ii", "Chapter 1", "Chapter 2", "Chapter 3", "C", "D", "E",
+                                                   "I", "II"}));
+  zpDocDeletePageLabel(m.doc, 2);
+  EXPECT_EQ(labels(5), (std::vector<std::string>{"i", "ii", "iii", "iv", "v"}));
+  ASSERT_EQ(zpDocGetPageLabelEntry(m.doc, 1, &first, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(first, 5);
+}
+
 TEST_F(PageLabel, PageEditsTakeEachLabelAlongWithItsPage) {
   // Seven pages under a label tree of Kids: two unnumbered pages before the first range, prefixed
   // ranges, and a style-less prefix range.
