@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a TAVELO_FUZZ build for SECONDS each over its seed corpus.
-#   tools/fuzz.sh BUILD_DIR SECONDS
+# Runs every fuzz target of a TAVELO_FUZZ build for SECONDS each over its seed corpus, JOBS targets
+# at a time (default 1); each target is one process, so JOBS up to the core count keeps them all busy.
+#   tools/fuzz.sh BUILD_DIR SECONDS [JOBS]
 # The corpus is copied to a scratch folder, so runs never write into the repository. Exits 1 when
 # any target crashes, leaks, times out or prints a sanitizer report (the reproducer is kept in
 # BUILD_DIR/fuzz-artifacts/), 2 on a usage error.
 set -uo pipefail
 
-if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 BUILD_DIR SECONDS" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || ! [[ "${3:-1}" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: $0 BUILD_DIR SECONDS [JOBS]" >&2
   exit 2
 fi
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "no build folder '$1'" >&2; exit 2; }
 seconds=$2
+jobs=${3:-1}
 src=$(cd "$(dirname "$0")/.." && pwd)/tests/fuzz
 
 shopt -s nullglob
@@ -29,9 +31,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1${ASAN_OPTIONS:+
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
-failed=0
-for bin in "${targets[@]}"; do
-  [ -x "$bin" ] || continue
+# One target's run; its verdict goes to $scratch/NAME.verdict and its report to $scratch/NAME.report,
+# so that parallel runs print one after the other.
+run_target() {
+  local bin=$1 target name corpus log status
   target=$(basename "$bin")
   name=${target#fuzz_}
   corpus="$scratch/$name-corpus"
@@ -39,23 +42,48 @@ for bin in "${targets[@]}"; do
   if [ -d "$src/corpus/$name" ]; then
     cp -r "$src/corpus/$name/." "$corpus/"
   fi
-  args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$scratch/$name-artifacts/")
+  local args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$scratch/$name-artifacts/")
   [ -f "$src/$name.dict" ] && args+=(-dict="$src/$name.dict")
   log="$scratch/$name.log"
-  echo "== $target: ${seconds}s"
   "$bin" "${args[@]}" "$corpus" >"$log" 2>&1
   status=$?
-  # A sanitizer report without a non-zero exit still counts.
-  if [ $status -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
-    echo "!! $target failed (exit $status)"
-    grep -E 'ERROR:|runtime error:|SUMMARY:|Test unit written' "$log" | head -20
-    mkdir -p "$artifacts"
-    cp "$scratch/$name-artifacts/"* "$artifacts/" 2>/dev/null && echo "   reproducers in $artifacts"
-    cp "$log" "$artifacts/$name.log"
-    failed=1
-  else
-    grep -E '^stat::number_of_executed_units|^Done ' "$log" | tail -2 | sed 's/^/   /'
+  {
+    echo "== $target: ${seconds}s"
+    # A sanitizer report without a non-zero exit still counts.
+    if [ $status -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
+      echo "!! $target failed (exit $status)"
+      grep -E 'ERROR:|runtime error:|SUMMARY:|Test unit written' "$log" | head -20
+      mkdir -p "$artifacts"
+      cp "$scratch/$name-artifacts/"* "$artifacts/" 2>/dev/null && echo "   reproducers in $artifacts"
+      cp "$log" "$artifacts/$name.log"
+      echo failed >"$scratch/$name.verdict"
+    else
+      grep -E '^stat::number_of_executed_units|^Done ' "$log" | tail -2 | sed 's/^/   /'
+      echo passed >"$scratch/$name.verdict"
+    fi
+  } >"$scratch/$name.report"
+}
+
+running=0
+for bin in "${targets[@]}"; do
+  [ -x "$bin" ] || continue
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
   fi
+  run_target "$bin" &
+  running=$((running + 1))
+done
+wait
+
+failed=0
+for bin in "${targets[@]}"; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  name=${name#fuzz_}
+  cat "$scratch/$name.report" 2>/dev/null
+  # A target whose run left no verdict was killed before it could judge: that is a failure too.
+  [ "$(cat "$scratch/$name.verdict" 2>/dev/null)" = passed ] || failed=1
 done
 exit $failed
