@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpmarked.h"
 #include "content/zppath.h"
 #include "content/zptextops.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_geom.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -381,21 +383,9 @@ int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix*
   points[4] = points[0];
 
   // Everything is made before anything is relinked, so that a failure leaves the list as it was.
-  // The path is made in the page's pool, where the content layer appends it; it is taken out
-  // again at once and the append position put back.
   // The clip belongs to the group, not to the current graphics state.
-  ZPVisual* lastBefore = page->lastVisual;
-  ZPGState* gs = &page->gstate;
-  ZPVisual* clipBefore = gs->clip;
-  uint8_t emptyClipPending = gs->emptyClipPending, lineClip = gs->lineClip;
-  ZPVisual* path = zpPathCreateFromPoints(page, 0, points, 5, ZPPAINT_CLIP, 0, 0);
-  gs->clip = clipBefore;
-  gs->emptyClipPending = emptyClipPending;
-  gs->lineClip = lineClip;
+  ZPVisual* path = zpPageMakeGroupClipPath(page, points, 5, ZPPAINT_CLIP, 0);
   if (!path) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  zpPageUnlinkVisual(page, path);
-  zpVisualUnlinkBoth(path);
-  page->lastVisual = lastBefore;
   zpVisualCopyExtGState(first, path);
   path->ocMembership = first->ocMembership;
   ZPVisual* group = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
@@ -403,20 +393,8 @@ int zpfMakeBBoxClip(void* target, ZPDict* form, ZPVisual* first, const ZPMatrix*
   zpVisualCopyExtGState(first, group);
 
   // The group takes the run's place; the run (first to the end of its list) follows the clip path.
-  bool holdsLast = false;
-  for (ZPVisual* v = first; v; v = v->next) holdsLast = holdsLast || v == page->lastVisual;
-  ZPVisual* prev = zpVisualGetPrev(first);
-  if (prev && zpVisualIsGroup(prev) && zpGroupGetFirstChild(prev) == first) {
-    zpGroupSetFirstChild(prev, group);
-  } else if (prev) {
-    zpVisualSetNext(prev, group);
-    zpVisualSetPrev(group, prev);
-  }
-  zpVisualClearNext(group);
-  zpVisualLink(path, first);
-  zpGroupSetFirstChild(group, path);
+  zpGroupWrapRun(page, group, path, first, zpVisualGetLast(first));
   zpGroupComputeQuad(group, 0);
-  if (holdsLast) page->lastVisual = group;
   return 0;
 }
 

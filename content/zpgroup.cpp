@@ -99,6 +99,26 @@ void zpGroupInsertChainFirst(ZPVisual* g, ZPVisual* first, ZPVisual* last) {
   if (old) zpVisualSetPrev(old, last);
 }
 
+void zpGroupWrapRun(ZPPage* page, ZPVisual* g, ZPVisual* head, ZPVisual* first, ZPVisual* last) {
+  if (!asGroup(g) || !first || !last) return;
+  bool holdsLast = false;
+  for (ZPVisual* v = first; page && v; v = v->next) {
+    holdsLast = holdsLast || v == page->lastVisual;
+    if (v == last) break;
+  }
+  ZPVisual* after = last->next;
+  replaceInPrev(first, g);
+  zpVisualSetNext(g, after);
+  if (after) zpVisualSetPrev(after, g);
+  zpVisualSetNext(last, nullptr);
+  if (head) {
+    zpVisualLink(head, first);
+    first = head;
+  }
+  zpGroupSetFirstChild(g, first);
+  if (holdsLast) page->lastVisual = g;
+}
+
 int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g) {
   if (!page || !asGroup(dest) || !asGroup(g)) return 0;
   ZPVisual* first = zpGroupGetFirstChild(g);
@@ -418,13 +438,9 @@ int zpPageMakeShadeGroup(ZPPage* page, ZPVisual* v, ZPVisual* stop) {
     else clip = nullptr;
   }
   if (!clip) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  // The shade group takes the run's place, then the run becomes the clip's content.
-  replaceInPrev(v, shade);
-  zpVisualSetNext(shade, stop);
-  if (stop) zpVisualSetPrev(stop, shade);
-  zpVisualSetNext(last, nullptr);
-  zpGroupSetFirstChild(clip, v);
-  zpGroupSetFirstChild(shade, clip);
+  // The run becomes the clip's content, then the shade group takes the clip's place.
+  zpGroupWrapRun(nullptr, clip, nullptr, v, last);
+  zpGroupWrapRun(nullptr, shade, nullptr, clip, clip);
   if (stroke) zpVisualLink(clip, stroke);
   shade->extGStateStack = v->extGStateStack;
   shade->extGStateTop = v->extGStateTop;
@@ -498,12 +514,7 @@ int zpGalleyCollectChars(ZPPage* page, ZPTextGalley* galley) {
   for (ZPVisual* c : chars) {
     if (!prev) {
       // The galley takes the first character's place.
-      ZPVisual* next = c->next;
-      replaceInPrev(c, g);
-      zpVisualSetNext(g, next);
-      if (next) zpVisualSetPrev(next, g);
-      zpVisualUnlinkBoth(c);
-      zpGroupSetFirstChild(g, c);
+      zpGroupWrapRun(nullptr, g, nullptr, c, c);
     } else {
       ZPVisual* next = c->next;
       if (c->prev) replaceInPrev(c, next);

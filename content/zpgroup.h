@@ -34,6 +34,11 @@ float zpVisualGetOpacity(const ZPVisual* v);
 void zpGroupInsertFirstChild(ZPVisual* g, ZPVisual* v);
 // The chain first..last becomes the first children; the old first child follows last.
 void zpGroupInsertChainFirst(ZPVisual* g, ZPVisual* first, ZPVisual* last);
+// The group g (outside any list) takes the place of the run first..last in its list (as the
+// parent group's first child when first opened it) and the run becomes its children, after head (a
+// clipping path outside any list) when one is given. With page, the group takes the append
+// position when the run held it. The group's box is the caller's to compute.
+void zpGroupWrapRun(ZPPage* page, ZPVisual* g, ZPVisual* head, ZPVisual* first, ZPVisual* last);
 // Dissolves g, then moves each former child to the end of dest's children, in order. 0.
 int zpGroupMoveChildrenTo(ZPPage* page, ZPVisual* dest, ZPVisual* g);
 // The group v takes old's place: old's first child, next and previous (old a group too).

@@ -1025,13 +1025,9 @@ ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* aft
   DVKChain* pool = page ? page->visPool : nullptr;
   ZPDict* layer = page ? static_cast<ZPDict*>(zpParseContextGetLayer(page->parseContext)) : nullptr;
   ZPVisual* runLast = nullptr;
-  bool holdsLast = false;
   if (first) {
     // The run ends before after; after must follow first.
-    for (ZPVisual* v = first; v && v != after; v = v->next) {
-      runLast = v;
-      if (page && page->lastVisual == v) holdsLast = true;
-    }
+    for (ZPVisual* v = first; v && v != after; v = v->next) runLast = v;
     if (after && (!runLast || runLast->next != after)) {
       DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGroupCreateFormGroup: end of the run not found");
       return nullptr;
@@ -1044,12 +1040,7 @@ ZPFormGroup* zpGroupCreateFormGroup(ZPPage* page, ZPVisual* first, ZPVisual* aft
   form->factor = 1.0f;
   zpMatrixSetIdentity(&form->formMatrix);
   if (first) {
-    replaceInPrev(first, v);
-    setNext(v, after);
-    if (after) setPrev(after, v);
-    setNext(runLast, nullptr);
-    zpGroupSetFirstChild(v, first);
-    if (holdsLast) page->lastVisual = v;
+    zpGroupWrapRun(page, v, nullptr, first, runLast);
     if (!keepLinked && page) {
       zpPageUnlinkVisual(page, v);
       zpVisualUnlinkBoth(v);
@@ -1211,15 +1202,9 @@ int zpPageEndGroup(ZPPage* page, ZPVisual* group) {
   // A clipped image: a Select group wraps the Clip group, taking its place.
   ZPVisual* select = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
   if (!select) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPVisual* after = group->next;
-  replaceInPrev(group, select);
-  setNext(select, after);
-  if (after) setPrev(after, select);
-  setNext(group, nullptr);
-  zpGroupSetFirstChild(select, group);
+  zpGroupWrapRun(page, select, nullptr, group, group);
   reinterpret_cast<ZPGroup*>(select)->clippedImage = 1;
   zpGroupComputeQuad(select, 0);
-  if (page->lastVisual == group) page->lastVisual = select;
   return 0;
 }
 
@@ -1259,13 +1244,7 @@ int zpPageWrapInClipGroup(ZPPage* page, ZPVisual* path) {
   reinterpret_cast<ZPPath*>(path)->paintType = ZPPAINT_CLIP_EO;
   ZPVisual* g = zpGroupCreate(page, ZPGROUP_CLIP, nullptr, nullptr);
   if (!g) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPVisual* after = path->next;
-  replaceInPrev(path, g);
-  setNext(g, after);
-  if (after) setPrev(after, g);
-  setNext(path, nullptr);
-  zpGroupSetFirstChild(g, path);
-  if (page->lastVisual == path) page->lastVisual = g;
+  zpGroupWrapRun(page, g, nullptr, path, path);
   zpGroupComputeQuad(g, 0);
   return 0;
 }

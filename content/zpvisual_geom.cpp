@@ -264,6 +264,31 @@ ZPQuad* zpVisListGetQuads(ZPVisual* v, int32_t* outCount, int) {
 
 // ---- Clip regions -------------------------------------------------------------------------------
 
+ZPVisual* zpPageMakeGroupClipPath(ZPPage* page, const ZPPoint* points, int32_t count, uint16_t paintType, int closed) {
+  if (!page || !points) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpPageMakeGroupClipPath");
+    return nullptr;
+  }
+  // The path is made where the content layer appends paths and taken out again at once; the
+  // graphics state keeps its own clip and the append position stays where it was.
+  ZPVisual* lastBefore = page->lastVisual;
+  ZPGState* gs = &page->gstate;
+  ZPVisual* clipBefore = gs->clip;
+  uint8_t emptyClipPending = gs->emptyClipPending, lineClip = gs->lineClip;
+  ZPVisual* path = zpPathCreateFromPoints(page, 0, points, count, paintType, closed, 0);
+  gs->clip = clipBefore;
+  gs->emptyClipPending = emptyClipPending;
+  gs->lineClip = lineClip;
+  if (path) {
+    zpPageUnlinkVisual(page, path);
+    zpVisualUnlinkBoth(path);
+  } else {
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  page->lastVisual = lastBefore;
+  return path;
+}
+
 ZPVisual* zpPageCreateRectClipGroup(ZPPage* page, const ZPRect* rect) {
   if (!page || !rect) {
     DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpPageCreateRectClipGroup");
@@ -271,24 +296,9 @@ ZPVisual* zpPageCreateRectClipGroup(ZPPage* page, const ZPRect* rect) {
   }
   ZPRect r = normalised(*rect);
   const ZPPoint points[5] = {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-  // The path is made where the content layer appends paths; it is taken out again at once, and the
-  // graphics state keeps its own clip: this clip belongs to the new group only.
-  ZPVisual* lastBefore = page->lastVisual;
-  ZPGState* gs = &page->gstate;
-  ZPVisual* clipBefore = gs->clip;
-  uint8_t emptyClipPending = gs->emptyClipPending, lineClip = gs->lineClip;
-  ZPVisual* path = zpPathCreateFromPoints(page, 0, points, 5, ZPPAINT_CLIP_EO, 1, 0);
-  gs->clip = clipBefore;
-  gs->emptyClipPending = emptyClipPending;
-  gs->lineClip = lineClip;
-  if (!path) {
-    page->lastVisual = lastBefore;
-    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    return nullptr;
-  }
-  zpPageUnlinkVisual(page, path);
-  zpVisualUnlinkBoth(path);
-  page->lastVisual = lastBefore;
+  // This clip belongs to the new group only.
+  ZPVisual* path = zpPageMakeGroupClipPath(page, points, 5, ZPPAINT_CLIP_EO, 1);
+  if (!path) return nullptr;
   ZPVisual* group = zpGroupCreate(page, ZPGROUP_CLIP, path, nullptr);
   if (!group) dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return group;
@@ -323,17 +333,9 @@ int zpPageClipToRect(ZPPage* page, ZPVisual* v, ZPVisual* stop, const ZPRect* re
   path->ocMembership = first->ocMembership;
   zpVisualCopyExtGState(first, path);
 
-  ZPVisual* after = last->next;  // stop, or NULL at the end of the list
-  zpVisualClearNext(last);
-  zpVisualLink(path, first);
+  // The group takes the run's place after v (or as its first child), before stop.
+  zpGroupWrapRun(page, group, path, first, last);
   zpGroupComputeQuad(group, 0);
-  if (into) {
-    zpGroupSetFirstChild(v, group);
-  } else {
-    zpVisualLink(v, group);
-  }
-  if (after) zpVisualLink(group, after);
-  else zpVisualClearNext(group);
   if (into) zpGroupComputeQuad(v, 0);
   // The append position must stay on the page's top level, after everything that is there.
   if (holdsLast) zpPageUpdateLastVisual(page);

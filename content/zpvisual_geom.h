@@ -47,6 +47,10 @@ ZPVisual* zpVisListFindHitInRect(const ZPRect* rect, ZPVisual* stop, ZPVisual* v
 ZPQuad* zpVisListGetQuads(ZPVisual* v, int32_t* outCount, int flag);
 
 // ---- Clip regions -------------------------------------------------------------------------------
+// A clip path of a paint type through the points (page space), closed when asked, in the page's
+// pool but outside any list, for a group to hold: the graphics state's clip and the append
+// position stay as they were. NULL with the error.
+ZPVisual* zpPageMakeGroupClipPath(ZPPage* page, const ZPPoint* points, int32_t count, uint16_t paintType, int closed);
 // A Clip group whose only child is an even-odd rectangle clip path over rect; NULL with the error.
 ZPVisual* zpPageCreateRectClipGroup(ZPPage* page, const ZPRect* rect);
 // The same with first and its followers after the clip path.

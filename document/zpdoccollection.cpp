@@ -21,6 +21,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpflate.h"
+#include "pdf/zpnametree.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
@@ -560,6 +561,34 @@ bool pairAt(ZPArray* names, int32_t i, ZPObj* key, ZPObj* value) {
   return true;
 }
 
+// A pair of the embedded-files name tree where it is stored: its leaf and its number there.
+struct EmbeddedPair {
+  ZPArray* leaf;
+  int32_t n;
+};
+
+// The pairs of the embedded-files name tree in tree order, Kids followed (a lone trailing key makes
+// no pair). 0, or 35 "Unexpected array type in embedded files array" for a key that is not a
+// string; kids that are not dictionaries and loops only leave their pairs out.
+int embeddedPairs(ZPDoc* doc, std::vector<EmbeddedPair>* out) {
+  out->clear();
+  ZPDict* root = zpDocGetEmbeddedFiles(doc);
+  if (!root) return 0;
+  auto collect = [](ZPArray* leaf, int32_t index, void* user) {
+    if (index + 1 < zpArrayGetCount(leaf)) static_cast<std::vector<EmbeddedPair>*>(user)->push_back({leaf, index / 2});
+    return 0;
+  };
+  int rc = zpNameTreeEnumPairs(root, collect, out);
+  if (rc == DVK_ERR_TYPE_CHECK) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "Unexpected array type in embedded files array");
+    return rc;
+  }
+  if (rc) dvkErrorClear();
+  return 0;
+}
+
+bool pairAt(const EmbeddedPair& pair, ZPObj* key, ZPObj* value) { return pairAt(pair.leaf, pair.n, key, value); }
+
 std::string keyDisplay(const ZPObj* key) {
   ZPObj resolved = *key;
   if (!key || key->kind != ZPOBJ_STRING) return "";
@@ -733,15 +762,14 @@ int zpDocLoadCollection(ZPDoc* doc) {
   }
   char initial[ZPDICT_CSTRING_SIZE];
   if (zpDictGetCString(collection, "D", initial) < 0) initial[0] = 0;
-  ZPArray* names = zpDocGetEmbeddedFilesNames(doc);
-  dvkErrorClear();
-  if (!names) return 0;
-  int32_t count = zpArrayGetCount(names) / 2;
+  std::vector<EmbeddedPair> pairs;
+  if (int rc = embeddedPairs(doc, &pairs)) return rc;
+  int32_t count = static_cast<int32_t>(pairs.size());
   if (count <= 0) return 0;
   auto* files = static_cast<ZPExternalFile*>(dvkCalloc(static_cast<size_t>(count) * sizeof(ZPExternalFile), "ZPExternalFiels"));
   if (!files) return DVK_ERR_NO_MEMORY;
   for (int32_t i = 0; i < count; i++) {
-    int rc = loadEntry(doc, names, i, &files[i]);
+    int rc = loadEntry(doc, pairs[static_cast<size_t>(i)].leaf, pairs[static_cast<size_t>(i)].n, &files[i]);
     if (rc) {
       free(files);
       return rc;
@@ -1022,8 +1050,12 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
   int32_t n = 0;
   ZPCollectionData* data = createCollectionData(paths, count, &n, oldCount);
   if (!data) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  ZPArray* oldNames = zpDocGetEmbeddedFilesNames(doc);
-  int32_t oldPairs = oldNames ? zpArrayGetCount(oldNames) / 2 : 0;
+  std::vector<EmbeddedPair> oldNames;
+  if (int rc = embeddedPairs(doc, &oldNames)) {
+    free(data);
+    return rc;
+  }
+  int32_t oldPairs = static_cast<int32_t>(oldNames.size());
   auto* files = static_cast<ZPExternalFile*>(
       dvkCalloc(static_cast<size_t>(oldCount + n) * sizeof(ZPExternalFile), "ZPExternalFiles reloaded"));
   if (!files) {
@@ -1048,7 +1080,7 @@ int zpDocAddToCollection(ZPDoc* doc, const char* const* paths, int32_t count) {
   int32_t oldIndex = 0, newIndex = 0, pair = 0;
   while (!rc && (oldIndex < oldPairs || newIndex < n)) {
     ZPObj key{}, value{};
-    bool haveOld = oldIndex < oldPairs && pairAt(oldNames, oldIndex, &key, &value);
+    bool haveOld = oldIndex < oldPairs && pairAt(oldNames[static_cast<size_t>(oldIndex)], &key, &value);
     int32_t next = newIndex < n ? order[static_cast<size_t>(newIndex)] : -1;
     if (haveOld && (next < 0 || keyBytes(&key) <= newKeys[static_cast<size_t>(next)])) {
       rc = zpArraySet(names, 2 * pair, &key);
@@ -1110,13 +1142,13 @@ int zpDocDeletePortfolio(ZPDoc* doc, int32_t index) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "bad index for zpDocDeletePortfolio");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ZPArray* oldNames = zpDocGetEmbeddedFilesNames(doc);
-  int32_t pairs = oldNames ? zpArrayGetCount(oldNames) / 2 : 0;
+  std::vector<EmbeddedPair> oldNames;
+  if (int rc = embeddedPairs(doc, &oldNames)) return rc;
   std::vector<std::pair<ZPObj, ZPObj>> kept;
   bool removed = false;
-  for (int32_t i = 0; i < pairs; i++) {
+  for (const EmbeddedPair& pair : oldNames) {
     ZPObj key{}, value{};
-    if (!pairAt(oldNames, i, &key, &value)) break;
+    if (!pairAt(pair, &key, &value)) break;
     if (!removed && keyDisplay(&key) == files[index].name) {
       removed = true;
       continue;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/zpgroup.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zppage.h"
@@ -72,16 +73,7 @@ ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual*
   }
   ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
   if (!group) return nullptr;
-  ZPVisual* before = first->prev;
-  ZPVisual* after = last->next;
-  bool opensGroup = zpVisualIsGroup(before) && zpGroupGetFirstChild(before) == first;
-  zpVisualClearNext(last);
-  zpGroupSetFirstChild(group, first);
-  if (opensGroup) zpGroupSetFirstChild(before, group);
-  else if (before) zpVisualSetNext(before, group), zpVisualSetPrev(group, before);
-  if (after) zpVisualLink(group, after);
-  else zpVisualClearNext(group);
-  if (page->lastVisual == last) page->lastVisual = group;
+  zpGroupWrapRun(page, group, nullptr, first, last);
   zpGroupComputeQuad(group, 0);
   zpPageSetEdited(page);
   return group;

@@ -87,11 +87,7 @@ void zpFontGetMatrix(ZPFont* font, ZPDict* dict, ZPMatrix* out) {
   *out = font->matrix;
   out->e = 0;
   out->f = 0;
-  ZPObj* value = zpDictProbe(dict, "FontMatrix");
-  ZPArray* array = value ? zpObjGetArray(value) : nullptr;
-  float six[6];
-  if (array && zpArrayGetCount(array) >= 6 && zpArrayGetMatrix(six, array) == 0)
-    *out = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
+  probeFontMatrix(dict, out);  // a malformed one is dropped: the font's own stays
 }
 
 // ---- Names ----------------------------------------------------------------------------------------

@@ -189,18 +189,9 @@ void zpFontLoadBBox(ZPFont* font) {
 
 void zpFontLoadMatrix(ZPFont* font) {
   if (!font) return;
+  // A missing or malformed FontMatrix gives the default below.
   zpMatrixSetIdentity(&font->matrix);
-  ZPObj* value = zpDictProbe(font->dict, "FontMatrix");
-  float six[6];
-  if (value && value->kind == ZPOBJ_ARRAY && zpArrayGetCount(value->payload.array) >= 6 &&
-      zpArrayGetMatrix(six, value->payload.array) == 0) {
-    bool finite = true;
-    for (float v : six) finite = finite && std::isfinite(v);
-    if (finite) {
-      font->matrix = ZPMatrix{six[0], six[1], six[2], six[3], six[4], six[5]};
-      return;
-    }
-  }
+  if (probeFontMatrix(font->dict, &font->matrix)) return;
   if (!(font->kind & ZPFONT_KIND_TYPE3)) {
     font->matrix.a = 0.001f;
     font->matrix.d = 0.001f;

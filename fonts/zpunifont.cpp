@@ -225,14 +225,12 @@ ZPDict* zpUniFontReadDict(ZPUniFont* uniFont) {
   }
   ZPDict* dict = value.payload.dict;
   ZPObj* matrix = zpDictProbe(dict, "FontMatrix");
-  ZPArray* array = matrix && matrix->kind == ZPOBJ_ARRAY ? matrix->payload.array : nullptr;
-  if (!array || zpArrayGetCount(array) < 6) {
+  if (!matrix || matrix->kind != ZPOBJ_ARRAY) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", "No FontMatrix in UniFont");
     return nullptr;
   }
-  float m[6];
-  for (int i = 0; i < 6; i++) m[i] = zpObjGetReal(zpArrayGet(array, i));
-  uniFont->fontMatrix = ZPMatrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+  // An array that is not six finite numbers fails with the reader's error.
+  if (zpDictGetMatrix(dict, "FontMatrix", &uniFont->fontMatrix)) return nullptr;
   return dict;
 }
 

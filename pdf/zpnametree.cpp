@@ -299,6 +299,14 @@ int zpNameTreeEnum(ZPDict* root, ZPNameTreeEnumFn callback, void* user) {
   return zptree::enumerate<NameTraits>(root, callback, user);
 }
 
+int zpNameTreeEnumPairs(ZPDict* root, ZPNameTreePairFn callback, void* user) {
+  if (!root || !callback) return 0;
+  zptree::Walk w;
+  auto fn = [&](ZPArray* leaf, int32_t index, ZPString*) { return callback(leaf, index, user); };
+  int rc = zptree::walkNode<NameTraits>(w, root, 0, fn);
+  return rc ? rc : w.problem;
+}
+
 int32_t zpNameTreeCount(ZPDict* root) {
   if (!root) return 0;
   zptree::Walk w;

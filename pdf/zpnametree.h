@@ -41,6 +41,13 @@ typedef int (*ZPNameTreeEnumFn)(ZPString* key, ZPObj* value, void* user);
 // that is not a string key (the pair is skipped and the walk goes on; the code is returned at the
 // end), 12 for a Kids loop or a kid that is not a dictionary (skipped likewise), -3 for depth.
 int zpNameTreeEnum(ZPDict* root, ZPNameTreeEnumFn callback, void* user);
+// Called for every pair in the order of zpNameTreeEnum with the leaf's array and the index of the
+// pair's key there, for callers that take the items as stored (the value, item index + 1, is
+// unresolved and missing after a lone trailing key); a non-zero answer stops the walk and is
+// returned.
+typedef int (*ZPNameTreePairFn)(ZPArray* leaf, int32_t index, void* user);
+// Walks every pair below root as zpNameTreeEnum does, with the same results.
+int zpNameTreeEnumPairs(ZPDict* root, ZPNameTreePairFn callback, void* user);
 // Number of pairs below root (each leaf counted once); -1 when the walk fails.
 int32_t zpNameTreeCount(ZPDict* root);
 

@@ -28,9 +28,13 @@ class Collection : public MemDocTest {
   void TearDown() override { zpDocFreeCollection(m.doc); }
   // Catalog Collection and EmbeddedFiles Names from PDF text.
   void setPortfolio(const std::string& collection, const std::string& names) {
+    setPortfolioTree(collection, "<< /Names " + names + " >>");
+  }
+  // The same with the whole EmbeddedFiles name tree given.
+  void setPortfolioTree(const std::string& collection, const std::string& tree) {
     ZPObj c = m.value(collection, ZPOBJ_DICT);
     ASSERT_EQ(zpDictPut(m.doc->catalog, zpNameIntern("Collection"), &c), 0);
-    ZPObj n = m.value("<< /EmbeddedFiles << /Names " + names + " >> >>", ZPOBJ_DICT);
+    ZPObj n = m.value("<< /EmbeddedFiles " + tree + " >>", ZPOBJ_DICT);
     ASSERT_EQ(zpDictPut(m.doc->catalog, zpNameIntern("Names"), &n), 0);
   }
 };
@@ -88,6 +92,32 @@ TEST_F(Collection, SortFollowsTheSchemaKeys) {
   setPortfolio("<< /Sort << /S /DravikSort /A false >> >>", names);
   ASSERT_EQ(zpDocLoadCollection(m.doc), 0);
   EXPECT_EQ(entryNames(m.doc), (std::vector<std::string>{"x.txt", "z.txt", "y.txt"}));
+}
+
+// Files in the leaves below Kids are listed, and a deletion keeps the others.
+TEST_F(Collection, FilesBelowKidsAreListedAndKeptByADeletion) {
+  m.stream("s1", "one");
+  m.stream("s2", "two");
+  m.stream("s3", "three");
+  setPortfolioTree("<< /Type /Collection >>",
+                   "<< /Kids [<< /Limits [(a.txt) (b.txt)] /Names [(a.txt) << /EF << /F @s1 >> >> "
+                   "(b.txt) << /EF << /F @s2 >> >>] >> "
+                   "<< /Limits [(c.txt) (c.txt)] /Names [(c.txt) << /EF << /F @s3 >> >>] >>] >>");
+  ASSERT_EQ(zpDocLoadCollection(m.doc), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(entryNames(m.doc), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  int32_t n = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(m.doc, &n);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(readFile(files[2].extractedPath), "three");
+  ASSERT_EQ(zpDocDeletePortfolio(m.doc, 1), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(entryNames(m.doc), (std::vector<std::string>{"a.txt", "c.txt"}));
+  ZPArray* names = zpDocGetEmbeddedFilesNames(m.doc);
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(zpArrayGetCount(names), 4);
+  size_t length = 0;
+  const char* key = zpObjGetString(zpArrayGet(names, 2), &length);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(std::string(key, length), "c.txt");
 }
 
 TEST_F(Collection, MembersThatCannotBeReadGiveTheErrorCode) {

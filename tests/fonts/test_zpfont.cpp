@@ -1,6 +1,7 @@
 // Font objects: the load steps (widths, descriptor, bounding box, matrix), whole loads, type texts,
 // style tests, blank glyphs, definefont and freeing a document's fonts.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -185,6 +186,44 @@ TEST_F(FontLoad, FontMatrix) {
   zpFontGetMatrix(given, m.dict("t3"), &out);
   EXPECT_FLOAT_EQ(out.a, 0.01f);
   EXPECT_EQ(out.e, 0);
+}
+
+// A FontMatrix that is not six finite numbers is dropped: the load keeps its default and a
+// dictionary's matrix keeps the font's own, with no error left behind.
+TEST_F(FontLoad, MalformedFontMatrixIsDropped) {
+  struct Case {
+    const char* matrix;
+    int patchIndex;  // -1: none; otherwise the item set to NaN (the scanner cannot write one)
+  } cases[] = {
+      {"[0.01 0 0 0.01 0]", -1},     {"[0.01 0 0 0.01 0 0 7]", -1}, {"[0.01 0 /x 0.01 0 0]", -1},
+      {"(0.01 0 0 0.01 0 0)", -1},   {"[0.01 0 0 0.01 0 0]", 0},    {"[0.01 0 0 0.01 0 0]", 3},
+      {"null", -1},
+  };
+  ZPFont* own = record("own", "<< /Subtype /Type3 /FontMatrix [0.5 0 0 0.25 7 8] >>");
+  zpFontLoadMatrix(own);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.matrix) + " patch " + std::to_string(c.patchIndex));
+    ZPFont* font = record("m" + std::to_string(n++), std::string("<< /Subtype /Type1 /FontMatrix ") + c.matrix + " >>");
+    if (c.patchIndex >= 0) {
+      ZPObj v;
+      ASSERT_EQ(zpArraySet(zpDictProbe(font->dict, "FontMatrix")->payload.array, c.patchIndex,
+                           zpObjSetReal(NAN, &v)), 0);
+    }
+    dvkErrorClear();
+    zpFontLoadMatrix(font);
+    EXPECT_FLOAT_EQ(font->matrix.a, 0.001f);
+    EXPECT_FLOAT_EQ(font->matrix.d, 0.001f);
+    EXPECT_EQ(font->matrix.c, 0);
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+    ZPMatrix out{9, 9, 9, 9, 9, 9};
+    zpFontGetMatrix(own, font->dict, &out);
+    EXPECT_EQ(out.a, 0.5f);
+    EXPECT_EQ(out.d, 0.25f);
+    EXPECT_EQ(out.c, 0);
+    EXPECT_EQ(out.e, 0);
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+  }
 }
 
 TEST_F(FontLoad, UnnamedFontsAreNamedPerDocument) {

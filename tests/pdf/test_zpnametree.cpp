@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "document/doc_testutil.h"
 #include "pdf/zpfarray.h"
@@ -144,6 +145,42 @@ TEST_F(NameTree, EnumerationVisitsSharedNodesOnce) {
   EXPECT_EQ(pairs.size(), 2u);
   EXPECT_EQ(rc, DVK_ERR_SYNTAX);  // the second visit is reported
   EXPECT_EQ(zpNameTreeCount(root), 2);
+}
+
+// The pair walk meets the pairs of the value walk, in its order and with its result, and hands
+// over the leaf items as stored: a reference stays a reference, a lone trailing key has no value.
+TEST_F(NameTree, PairWalkGivesTheStoredItems) {
+  m.define("one", "1", ZPOBJ_INT);
+  m.define("a", "<< /Limits [(a) (c)] /Names [(a) @one /bad 5 (c) 3] >>");
+  m.define("b", "<< /Limits [(d) (e)] /Names [(d) 4 (e)] >>");
+  ZPDict* root = m.define("root", "<< /Kids [@a @a @b] >>")->payload.dict;
+  struct Seen {
+    std::string key;
+    int valueKind;  // -1: no value item
+  };
+  std::vector<Seen> seen;
+  int rc = zpNameTreeEnumPairs(
+      root,
+      [](ZPArray* leaf, int32_t index, void* user) {
+        ZPObj* key = zpArrayGet(leaf, index);
+        int kind = index + 1 < zpArrayGetCount(leaf) ? leaf->items[index + 1].kind : -1;
+        static_cast<std::vector<Seen>*>(user)->push_back({keyText(key->payload.str), kind});
+        return 0;
+      },
+      &seen);
+  EXPECT_EQ(rc, DVK_ERR_TYPE_CHECK);  // the first problem met: the key /bad
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].key, "a");
+  EXPECT_EQ(seen[0].valueKind, ZPOBJ_REF);
+  EXPECT_EQ(seen[1].key, "c");
+  EXPECT_EQ(seen[2].key, "d");
+  EXPECT_EQ(seen[3].key, "e");
+  EXPECT_EQ(seen[3].valueKind, -1);
+  int enumRc = 0;
+  EXPECT_EQ(pairsOf(root, &enumRc).size(), 4u);
+  EXPECT_EQ(enumRc, rc);
+  // A non-zero answer stops the walk and is returned.
+  EXPECT_EQ(zpNameTreeEnumPairs(root, [](ZPArray*, int32_t, void*) { return 7; }, nullptr), 7);
 }
 
 TEST_F(NameTree, InsertKeepsOrderLimitsAndReplaces) {
