@@ -19,9 +19,9 @@ exactly the files that use it, so the list says what is true:
 - an allowance used by a file it does not list, or listing a file that does not use it, fails;
 - an allowance for engine code to include the window (`gui/`, `platform/gui/`) fails.
 
-The window's mutable file-level variables are listed too ("- `FILE`: `name`, `name`", or `*` for
-every variable of a file, under the heading "## Mutable file-level variables in the window"): the
-check prints what it finds and fails on one the list does not name.
+The window's state belongs to its application, frame and view objects: the check prints every
+mutable file-level variable it finds in `gui/` and fails on each one outside the test driver's
+module (its state lives as long as the process it drives).
 """
 import os
 import re
@@ -32,36 +32,26 @@ ROOT = os.path.abspath(ARGS[0] if ARGS else os.path.join(os.path.dirname(__file_
 SOURCE_ENDINGS = ('.h', '.hpp', '.c', '.cc', '.cpp')
 GUI_FOLDER = 'gui'
 WINDOW_LAYERS = ('platform/gui', 'gui')  # the window and its veneer: no allowance lets the engine in
-GLOBALS_HEADING = 'mutable file-level variables'
+TEST_DRIVER = 'gui/shell/orvalounek_teststate'  # the module (.h, .cpp) that may keep file-level state
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 ALLOWANCE = re.compile(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`(.*)$')
-LISTED_GLOBALS = re.compile(r'\s*[-*]\s+`([^`]+)`\s*:(.*)$')
 
 
 def read_layers(path):
-    order, allowed, globals_allowed = [], [], {}
-    section = ''
+    order, allowed = [], []
     with open(path, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
-            if line.startswith('#'):
-                section = line.lstrip('#').strip().lower()
-                continue
             m = re.match(r'\s*\d+\.\s+`([^`]+)`', line)
             if m:
                 order.append(m.group(1).strip('/'))
-                continue
-            if GLOBALS_HEADING in section:
-                m = LISTED_GLOBALS.match(line)
-                if m:
-                    globals_allowed.setdefault(m.group(1), set()).update(re.findall(r'`([^`]+)`', m.group(2)))
                 continue
             m = ALLOWANCE.match(line)
             if m:
                 files = set(re.findall(r'`([^`]+)`', m.group(3)))
                 allowed.append({'origin': m.group(1).strip('/'), 'header': m.group(2), 'files': files,
                                 'line': number, 'used': set()})
-    return order, allowed, globals_allowed
+    return order, allowed
 
 
 def layer_of(path, order):
@@ -217,18 +207,14 @@ def declared_names(text, start):
     return names
 
 
-def check_globals(globals_allowed, files):
+def check_globals(files):
     problems, listing = [], []
-    present = set()
     for source, number, name in mutable_globals(files):
-        listed = globals_allowed.get(source, set())
-        present.add((source, name))
         listing.append(f'{source}:{number}: {name}')
-        if name not in listed and '*' not in listed:
-            problems.append(f'{source}:{number}: mutable file-level variable {name} of the window is not listed in LAYERS.md')
-    stale = sorted((s, n) for s, names in globals_allowed.items() for n in names
-                   if n != '*' and (s, n) not in present)
-    return problems, listing, stale
+        if os.path.splitext(source)[0] != TEST_DRIVER:
+            problems.append(f'{source}:{number}: mutable file-level variable {name} of the window: '
+                            'move it into the application, frame or view object that owns it')
+    return problems, listing
 
 
 def cycles(order, files):
@@ -263,7 +249,7 @@ def main():
     if not os.path.isfile(layers_file):
         print(f'check_layers: {layers_file} is missing', file=sys.stderr)
         return 2
-    order, allowed, globals_allowed = read_layers(layers_file)
+    order, allowed = read_layers(layers_file)
     if not order:
         print('check_layers: LAYERS.md lists no layers', file=sys.stderr)
         return 2
@@ -273,13 +259,11 @@ def main():
             print(', '.join(group))
         return 0
     problems = check_includes(order, allowed, files)
-    global_problems, listing, stale = check_globals(globals_allowed, files)
+    global_problems, listing = check_globals(files)
     if listing:
         print(f'check_layers: {len(listing)} mutable file-level variable(s) in {GUI_FOLDER}/:')
         for entry in listing:
             print(f'  {entry}')
-    for source, name in stale:
-        print(f'check_layers: note: LAYERS.md still lists {name} of {source}, which is gone')
     problems += global_problems
     for p in problems:
         print(p)

@@ -7,9 +7,17 @@
 #include <wx/settings.h>
 
 namespace {
-std::mutex g_lock;
-bool g_set = false;
-ThemeColourSet g_colours;
+// The colours are the desktop's, the same for every window of the process: one record, made on
+// first use, behind its lock.
+struct ThemeColourState {
+  std::mutex lock;
+  bool set = false;
+  ThemeColourSet colours;
+};
+ThemeColourState& themeColourState() {
+  static ThemeColourState state;
+  return state;
+}
 }  // namespace
 
 wxColour ColourFromRef(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -32,18 +40,20 @@ ThemeColourSet SystemThemeColours() {
 }
 
 const ThemeColourSet& GetThemeColourSet() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (!g_set) {
-    g_colours = SystemThemeColours();
-    g_set = true;
+  ThemeColourState& state = themeColourState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (!state.set) {
+    state.colours = SystemThemeColours();
+    state.set = true;
   }
-  return g_colours;
+  return state.colours;
 }
 
 void SetThemeColourSet(const ThemeColourSet& set) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_colours = set;
-  g_set = true;
+  ThemeColourState& state = themeColourState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.colours = set;
+  state.set = true;
 }
 
 COLORREF GetThemeColour(int id) {

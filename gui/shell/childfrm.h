@@ -5,11 +5,12 @@
 #include <wx/aui/tabmdi.h>
 
 #include "gui/shell/cmdroute.h"
+#include "gui/view/viewhost.h"
 
 class CMainFrame;
 class COrvaloUnekView;
 
-class COEMChildFrame : public wxAuiMDIChildFrame {
+class COEMChildFrame : public wxAuiMDIChildFrame, public ViewWindow {
  public:
   COEMChildFrame();
   // Creates the window as a tab of the frame (always filling the client area, without a caption of
@@ -30,7 +31,7 @@ class COEMChildFrame : public wxAuiMDIChildFrame {
   // The window's first stops of the command route (its view, then its document); how many it wrote.
   size_t GetCmdRouteStops(CmdRouteStop* stops, size_t max);
   // The view is going away: the window and the frame's preset stack forget it.
-  void ForgetView(COrvaloUnekView* view);
+  void ForgetView(COrvaloUnekView* view) override;
 
  private:
   // Closing the window closes its view (which may refuse: the document is not saved); the view's

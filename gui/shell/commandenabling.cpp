@@ -1,6 +1,6 @@
 #include "gui/shell/commandenabling.h"
 
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "platform/gui/strings.h"
 
 namespace {

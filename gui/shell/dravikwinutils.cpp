@@ -29,21 +29,20 @@
 
 // ---- Screen resolution ------------------------------------------------------------------------
 
-int ScreenDpiX = 96, ScreenDpiY = 96, ScreenDpiAverage = 96;
-int32_t ScaleX[256], ScaleY[256], ScaleAverage[256];
-
-void InitScreenDpiFrom(int dpiX, int dpiY) {
-  ScreenDpiX = dpiX > 0 ? dpiX : 96;
-  ScreenDpiY = dpiY > 0 ? dpiY : 96;
-  ScreenDpiAverage = (ScreenDpiX + ScreenDpiY) / 2;
+DisplayMetrics DisplayMetrics::At(int dpiX, int dpiY) {
+  DisplayMetrics m;
+  m.dpiX = dpiX > 0 ? dpiX : 96;
+  m.dpiY = dpiY > 0 ? dpiY : 96;
+  m.dpiAverage = (m.dpiX + m.dpiY) / 2;
   for (int32_t i = 0; i < 256; ++i) {
-    ScaleX[i] = i * ScreenDpiX / 96;
-    ScaleY[i] = i * ScreenDpiY / 96;
-    ScaleAverage[i] = i * ScreenDpiAverage / 96;
+    m.scaleX[i] = i * m.dpiX / 96;
+    m.scaleY[i] = i * m.dpiY / 96;
+    m.scaleAverage[i] = i * m.dpiAverage / 96;
   }
+  return m;
 }
 
-void InitScreenDpi() {
+DisplayMetrics DisplayMetrics::Measure() {
   int dpi = 96;
   // The logical resolution a layout is scaled by: the standard one times the display's scale
   // factor (the physical PPI would make every dialog depend on the monitor's size in millimetres).
@@ -51,7 +50,13 @@ void InitScreenDpi() {
     double scale = wxDisplay(0u).GetScaleFactor();
     if (scale >= 0.5 && scale <= 8.0) dpi = int(wxDisplay::GetStdPPIValue() * scale + 0.5);
   }
-  InitScreenDpiFrom(dpi, dpi);
+  return At(dpi, dpi);
+}
+
+const DisplayMetrics& GetDisplayMetrics() {
+  if (const COrvaloUnekApp* app = GetApp()) return app->m_display;
+  static const DisplayMetrics standard = DisplayMetrics::At(96, 96);
+  return standard;
 }
 
 // ---- Window positions -------------------------------------------------------------------------
@@ -150,14 +155,11 @@ bool BrowseForFolder(wxWindow* owner, unsigned titleId, wxString& path) {
 // ---- Per-user values of "GeneralInfo" -----------------------------------------------------------
 
 namespace {
-const char* const kGeneralInfo = "GeneralInfo";
+const char* const kGeneralInfo = kGeneralInfoSection;
 // Any value below 256 that no account text holds as a character: zero units would cut the text.
 constexpr char16_t kSecretScramble = 0x9C;
 }  // namespace
 
-wxString GetProfileUserName() { return GetProfileString(kGeneralInfo, "UserName"); }
-bool HasProfileUserName() { return !GetProfileUserName().empty(); }
-void SetProfileUserName(const wxString& name) { WriteProfileString(kGeneralInfo, "UserName", name); }
 
 wxString ScrambleServiceSecret(const wxString& text) {
   ichar* units = istrFromWxStringAlloc(text);
@@ -198,18 +200,13 @@ void SaveTranslateLanguages(const wxString& source, const wxString& target) {
 // ---- Installer settings -------------------------------------------------------------------------
 
 namespace {
-wxString g_installerPath;
-
 // A value that no setting holds, to tell a missing value from an empty one.
 const wxString kMissing = wxString::FromUTF8("\x1f\x1e(missing)");
 
 bool deliverable(const wxString& value) { return value != kMissing && value.length() < 512; }
 }  // namespace
 
-void SetInstallerSettingsPath(const wxString& path) { g_installerPath = path; }
-
 wxString GetInstallerSettingsPath() {
-  if (!g_installerPath.empty()) return g_installerPath;
   char folder[APP_PATH_SIZE];
   if (!GetAppFolder(APP_FOLDER_COMMON_DATA, folder) || !folder[0]) return wxString();
   return wxString::FromUTF8(folder) + "/installer.ini";

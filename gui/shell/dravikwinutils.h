@@ -9,21 +9,28 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "gui/controls/appprefs.h"
 #include "runtime/dvktypes.h"
 
 class wxWindow;
 class wxFont;
 
 // ---- Screen resolution ------------------------------------------------------------------------
-// Set once by InitScreenDpi at start-up, before the main frame exists; only read afterwards.
-extern int ScreenDpiX, ScreenDpiY, ScreenDpiAverage;
-// Entry i is i scaled from 96 DPI to the screen's resolution (truncated): a pixel size designed at
-// 96 DPI (below 256) is looked up here instead of multiplied.
-extern int32_t ScaleX[256], ScaleY[256], ScaleAverage[256];
-// Measures the screen (96 by 96 without a display) and fills the values and tables.
-void InitScreenDpi();
-// The values and tables for a given resolution; non-positive values count as 96.
-void InitScreenDpiFrom(int dpiX, int dpiY);
+// The screen's resolution and its scale tables. The application measures them once at start-up,
+// before the main frame exists, and keeps them.
+struct DisplayMetrics {
+  int dpiX = 96, dpiY = 96, dpiAverage = 96;
+  // Entry i is i scaled from 96 DPI to the screen's resolution (truncated): a pixel size designed
+  // at 96 DPI (below 256) is looked up here instead of multiplied.
+  int32_t scaleX[256], scaleY[256], scaleAverage[256];
+
+  // The values and tables for a given resolution; non-positive values count as 96.
+  static DisplayMetrics At(int dpiX, int dpiY);
+  // Measures the screen (96 by 96 without a display).
+  static DisplayMetrics Measure();
+};
+// The application's metrics; those of 96 DPI without the application.
+const DisplayMetrics& GetDisplayMetrics();
 
 // ---- Window positions -------------------------------------------------------------------------
 // Profile sections; the window name (each dialog passes its own fixed one) is the value name.
@@ -57,9 +64,7 @@ bool BrowseForFolder(wxWindow* owner, unsigned titleId, wxString& path);
 bool PickFolderDialog(wxWindow* owner, const wxString& title, wxString& path, bool& chosen);
 
 // ---- Per-user values of "GeneralInfo" -----------------------------------------------------------
-wxString GetProfileUserName();
-bool HasProfileUserName();
-void SetProfileUserName(const wxString& name);
+// The user's name (GetProfileUserName ...) is in gui/controls/appprefs.h.
 
 // The online translation service account; the secret is stored scrambled (it keeps the value from
 // being read at a glance; the profile file's permissions are what protect it).
@@ -84,8 +89,7 @@ const wxString& ReadRegistrySetting(wxString& result, const wxString& keyPart1, 
                                     const wxString* valueName, const wxString& fallback = wxString());
 const wxString& ReadRegistrySetting(wxString& result, const wxString& keyPart1, const wxString& keyPart2,
                                     const wxString* valueName, unsigned fallbackId);
-// The installation's defaults file; by default "installer.ini" in the all-users data folder.
-void SetInstallerSettingsPath(const wxString& path);
+// The installation's defaults file: "installer.ini" in the all-users data folder.
 wxString GetInstallerSettingsPath();
 
 // ---- Fonts folder and the engine's glue -------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "runtime/diag.h"
 #include "runtime/file.h"
 
-GuiLanguage GuiLanguageTable[GUI_LANGUAGE_COUNT + 1] = {
+const GuiLanguage GuiLanguageTable[GUI_LANGUAGE_COUNT + 1] = {
     {"en", 0, 0, 1, "English (UK)", "en", "uk", "English"},
     {"enu", 9, 1, 1, "English (US)", "en", "us", "English (US)"},
     {"deu", 7, 1, 0, "German", "de", "de", "Deutsch"},
@@ -40,11 +40,6 @@ GuiLanguage GuiLanguageTable[GUI_LANGUAGE_COUNT + 1] = {
 };
 
 namespace {
-GuiLanguageChoice g_choice;
-GuiLanguageLoader g_loader;
-
-bool loadLanguage(const wxString& code) { return g_loader ? g_loader(code) : SetStringLanguage(code); }
-
 // The string table of a language: file kind 25 with the code in place of its "%s" (the folder
 // part may hold '%' itself, so this is no format).
 std::string tablePath(const char* code) {
@@ -56,30 +51,31 @@ std::string tablePath(const char* code) {
 }
 }  // namespace
 
-int CheckLanguageDlls() {
+GuiLanguages::GuiLanguages(GuiLanguageLoader loader) : loader_(std::move(loader)) {
+  for (int i = 0; i <= GUI_LANGUAGE_COUNT; ++i) available_[i] = GuiLanguageTable[i].available;
+}
+
+bool GuiLanguages::Load(const wxString& code) const { return loader_ ? loader_(code) : SetStringLanguage(code); }
+
+int GuiLanguages::CheckInstalled() {
   int count = 1;
   for (int i = 1; GuiLanguageTable[i].code; ++i) {
     std::string path = tablePath(GuiLanguageTable[i].code);
-    GuiLanguageTable[i].available = !path.empty() && dvkFileSize(path.c_str()) > 0;
-    count += GuiLanguageTable[i].available;
+    available_[i] = !path.empty() && dvkFileSize(path.c_str()) > 0;
+    count += available_[i];
   }
   return count;
 }
 
-int GetGuiLanguageAvailable(int index) { return GuiLanguageTable[index].available; }
 const char* GetGuiLanguageCode(int index) { return GuiLanguageTable[index].code; }
 wxString GetGuiLanguageName(int index) { return wxString::FromUTF8(GuiLanguageTable[index].englishName); }
 
-const GuiLanguageChoice& GetGuiLanguageChoice() { return g_choice; }
-
-void SetGuiLanguageLoader(GuiLanguageLoader loader) { g_loader = std::move(loader); }
-
-int ChooseGuiLanguage(const wxString& profileName) {
+int GuiLanguages::Choose(const wxString& profileName) {
   wxString name = profileName;
-  if (name.empty() && CheckLanguageDlls() > 2) {
+  if (name.empty() && CheckInstalled() > 2) {
     std::vector<wxString> codes, names;
     for (int i = 0; GuiLanguageTable[i].code; ++i) {
-      if (!GuiLanguageTable[i].available) continue;
+      if (!available_[i]) continue;
       codes.push_back(GuiLanguageTable[i].code);
       names.push_back(wxString::FromUTF8(GuiLanguageTable[i].nativeName));
     }
@@ -88,27 +84,27 @@ int ChooseGuiLanguage(const wxString& profileName) {
     name = dialog.GetChosenCode();
     // The built-in English needs no table.
     if (name == "en") {
-      g_choice = GuiLanguageChoice();
+      choice_ = GuiLanguageChoice();
       return 0;
     }
   } else if (!name.empty()) {
-    CheckLanguageDlls();
+    CheckInstalled();
   }
   // Row 0 is the built-in English: it has no table to load and falls through to the end.
   for (int i = 1; GuiLanguageTable[i].code; ++i) {
     const GuiLanguage& row = GuiLanguageTable[i];
     if (!name.empty() && !name.IsSameAs(row.code, false)) continue;
     // The table's own code names the file, whatever case the profile wrote.
-    if (!loadLanguage(row.code)) continue;
-    g_choice.name = wxString::FromUTF8(row.englishName);
-    g_choice.code = row.isoCode;
-    g_choice.index = i;
-    g_choice.langId = row.languageId | row.subLanguageId << 10;
+    if (!Load(row.code)) continue;
+    choice_.name = wxString::FromUTF8(row.englishName);
+    choice_.code = row.isoCode;
+    choice_.index = i;
+    choice_.langId = row.languageId | row.subLanguageId << 10;
     dvkTrace("tv\\guilanguage", __LINE__, "Loaded language DLL : %s\n", row.code);
     return i;
   }
   dvkTrace("tv\\guilanguage", __LINE__, "No language DLL loaded\n");
-  g_choice = GuiLanguageChoice();
+  choice_ = GuiLanguageChoice();
   return 0;
 }
 

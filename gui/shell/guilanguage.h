@@ -21,14 +21,11 @@ struct GuiLanguage {
   const char* nativeName;  // UTF-8, shown in the language dialog
 };
 
-// 23 languages and the end row.
-extern GuiLanguage GuiLanguageTable[];
+// 23 languages and the end row; available is what a row says before the installed tables are looked
+// for.
+extern const GuiLanguage GuiLanguageTable[];
 constexpr int GUI_LANGUAGE_COUNT = 23;
 
-// Marks the rows whose string table is installed (file kind 25 with the row's code, size above 0);
-// 1 plus the number of installed rows (row 0 counted without a check).
-int CheckLanguageDlls();
-int GetGuiLanguageAvailable(int index);
 const char* GetGuiLanguageCode(int index);
 wxString GetGuiLanguageName(int index);
 
@@ -39,16 +36,34 @@ struct GuiLanguageChoice {
   int index = 0;  // row of the table
   int langId = 2057;  // language id | sublanguage id << 10 (English, United Kingdom)
 };
-const GuiLanguageChoice& GetGuiLanguageChoice();
-
-// Chooses the language for the profile's stored code (empty on a first start); the row index, or
-// -1 when the user cancelled the language dialog. The chosen row's table becomes the string
-// table of the user interface.
-int ChooseGuiLanguage(const wxString& profileName);
 
 // Makes a language's string table current; the string tables' own loader unless a test sets another.
 using GuiLanguageLoader = std::function<bool(const wxString& code)>;
-void SetGuiLanguageLoader(GuiLanguageLoader loader);
+
+// The languages installed and the one chosen, for one start-up (the application keeps the choice).
+class GuiLanguages {
+ public:
+  // An empty loader loads through the string tables.
+  explicit GuiLanguages(GuiLanguageLoader loader = nullptr);
+
+  // Marks the rows whose string table is installed (file kind 25 with the row's code, size above
+  // 0); 1 plus the number of installed rows (row 0 counted without a check).
+  int CheckInstalled();
+  int IsAvailable(int index) const { return available_[index]; }
+
+  // Chooses the language for the profile's stored code (empty on a first start); the row index, or
+  // -1 when the user cancelled the language dialog. The chosen row's table becomes the string
+  // table of the user interface.
+  int Choose(const wxString& profileName);
+  const GuiLanguageChoice& Choice() const { return choice_; }
+
+ private:
+  bool Load(const wxString& code) const;
+
+  GuiLanguageLoader loader_;
+  int available_[GUI_LANGUAGE_COUNT + 1];
+  GuiLanguageChoice choice_;
+};
 
 // The first-start language question: the installed languages' codes and native names in parallel
 // lists; DoModal answers IDOK with m_nSelected the chosen row of the lists, else IDCANCEL. The

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <wx/combobox.h>
 #include <wx/display.h>
@@ -20,19 +21,17 @@
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "platform/gui/profile.h"
 
-static CMainFrame* g_mainFrame = nullptr;
-
-CMainFrame* GetMainFrame() { return g_mainFrame; }
+CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(ViewHost::Get()); }
 
 bool UseRibbons() { return false; }
 
 CMainFrame::CMainFrame() { ChooseApplicationLook(); }
 
 CMainFrame::~CMainFrame() {
-  if (g_mainFrame == this) g_mainFrame = nullptr;
+  SetHosting(false);
   // The recent-file list outlives the frame: it lets go of the frame's menu.
   if (COrvaloUnekApp* app = GetApp(); app && m_pRecentMenu && app->GetRecentFileList())
     app->GetRecentFileList()->RemoveMenu(m_pRecentMenu);
@@ -90,7 +89,7 @@ bool CMainFrame::OnCreate() {
   // The ruler and the panes start hidden; they are shown on demand.
   for (const auto& name : m_paneOrder) m_mgr.GetPane(wxString(name)).Hide();
   m_mgr.Update();
-  g_mainFrame = this;
+  SetHosting(true);
   // The attributes of newly drawn objects, and those of the border commands (black, 1 unit wide).
   m_pDrawAttributes = zpvGStateCreate();
   m_pBorderAttributes = zpvGStateCreate();
@@ -202,9 +201,9 @@ bool CMainFrame::OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) {
   const size_t n = BuildRoute(stops, 4);
   if (code != CN_COMMAND) return RouteCmdMsg({stops, n}, id, code, ui);
   // The command's handlers may report about it by the name the user knows.
-  const unsigned outer = SetRunningCommand(id);
+  const unsigned outer = std::exchange(m_nRunningCommand, id);
   const bool handled = RouteCmdMsg({stops, n}, id, code, ui);
-  SetRunningCommand(outer);
+  m_nRunningCommand = outer;
   return handled;
 }
 

@@ -13,6 +13,7 @@
 #include "gui/shell/cmdroute.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
 class COEMChildFrame;
@@ -52,7 +53,7 @@ constexpr unsigned ID_FRAME_PANE_LAST = ID_FRAME_PANE_FIRST + 15;
 constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entries: open file i
 constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
 
-class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
+class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHost {
  public:
   // Builds the members only; LoadFrame makes the window.
   CMainFrame();
@@ -75,6 +76,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   bool OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) override;
   // The frame's own command map, in row order.
   static std::span<const CmdMapEntry<CMainFrame>> GetMessageMap();
+  // The command the frame is running (0 none), for messages that name it.
+  unsigned GetRunningCommand() const { return m_nRunningCommand; }
 
   // Bars (classic mode). Each creating operation gives false when the bar cannot be made.
   bool CreateMenuBar(bool dockable = true);
@@ -101,7 +104,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   // Docks the bars as the three layout lists say (rows at the top, rows at the bottom, hidden).
   void ApplyBarLayout(std::string_view topRows, std::string_view bottomRows, std::string_view hiddenBars);
   // Shows or hides a docking pane or bar by name; false when there is none.
-  bool ShowBarOrPane(const std::string& name, bool show);
+  bool ShowBarOrPane(const std::string& name, bool show) override;
 
   // What the frame shows now.
   std::vector<wxString> GetMenuTitles() const;
@@ -176,16 +179,28 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
 
   // The navigation bar's page-number box (1680): its text, and whether it has the keyboard focus
   // (the view then leaves the text alone).
-  void SetPageBoxText(const wxString& text);
+  void SetPageBoxText(const wxString& text) override;
   wxString GetPageBoxText() const;
-  bool PageBoxHasFocus() const;
+  bool PageBoxHasFocus() const override;
   // An explicit zoom in percent / 100 (1.0 asks for actual size) for the active view.
   void SetZoomPercent(float percent);
   // The selection-size and page-size panes of the status bar.
-  void UpdateSizeIndicators();
+  void UpdateSizeIndicators() override;
   // The navigation bar's zoom box (1678) and page-number box (1680); null before the bar exists.
   wxComboBox* GetZoomBox() const { return m_pZoomBox; }
   wxTextCtrl* GetPageBox() const { return m_pPageBox; }
+
+  // What the page view asks of the frame (see ViewHost).
+  void PresetView(COrvaloUnekView* view, bool push) override;
+  COrvaloUnekView* ActiveView() override;
+  void PostCommand(unsigned id) override;
+  int WorkMode() const override { return m_nWorkMode; }
+  int ShowStatusText(const wxString& text) override;
+  const wxString* LastStatusText() override;
+  wxWindow* FindPaneWindow(const char* name) override;
+  wxWindow* NewDocumentWindow(COrvaloUnekView* view, const wxString& title) override;
+  void ForgetPresetView(COrvaloUnekView* view) override;
+  bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing
@@ -252,6 +267,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget {
   wxTextCtrl* m_pPageBox = nullptr;
   wxString m_strPageBoxText;      // the page box's text while there is no box
   int m_nLastZoomShown = -1;      // the percent last written into the zoom box, -1 none
+  unsigned m_nRunningCommand = 0;  // see GetRunningCommand
   CmdMapTarget<CMainFrame> m_selfTarget{*this};
 };
 
@@ -294,12 +310,7 @@ int32_t PageNavigationTarget(unsigned id, int32_t current, int32_t count);
 // The text of a size pane: width and height in points in the ruler units of row units (0 inches,
 // 1 centimetres, 2 millimetres, 3 points, 4 picas): "%.2f x %.2f abbreviation".
 wxString FormatSizeIndicator(double widthPoints, double heightPoints, int units);
-// The active page view skips its next count paints (around modal dialogs).
-void SkipActiveViewPaints(int count);
 // Makes table id the frame's accelerator table; the previous id, 0 without a main frame.
 int SetAcceleratorTable(int id);
 // Saves the user's keyboard customisation while the normal table is in use.
 void SaveKeyboardState();
-// The mouse mode of the "Default Tool" preference: 1 hand (0), 2 object (12), 3 text plus (11),
-// anything else text edit (10).
-int DefaultToolMode(int preference);

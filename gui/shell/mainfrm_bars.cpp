@@ -17,7 +17,7 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
 #include "platform/folders.h"
 #include "platform/gui/strings.h"

@@ -4,7 +4,7 @@
 // at the end, so that the map stays the whole vocabulary). The last rows stand for the base
 // frame's own help commands.
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 
 using F = CMainFrame;
 

@@ -8,7 +8,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm_commands.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/profile.h"
@@ -20,19 +20,11 @@ static COrvaloUnekView* GetMdiWindowViewOf(CMainFrame& frame, wxAuiMDIChildFrame
   return window ? frame.GetMdiWindowView(window) : nullptr;
 }
 
-static unsigned g_runningCommand = 0;
-
-unsigned SetRunningCommand(unsigned id) {
-  const unsigned previous = g_runningCommand;
-  g_runningCommand = id;
-  return previous;
-}
-
 // The error record and the log name the handler; the user sees the command as the menu names it.
 void ReportCommandNotInVersion(const char* handler) {
   dvkErrorNotInVersion(handler);
   DVKLOG("%s", dvkErrorGetMessage());
-  const std::string name = GetCommandName(g_runningCommand);
+  const std::string name = GetCommandName(GetMainFrame() ? GetMainFrame()->GetRunningCommand() : 0);
   std::string text = dvkErrorCodeText(DVK_ERR_NOT_IN_VERSION);
   if (!name.empty()) text = name + ":\n" + text;
   ShowMessageUtf8(text.c_str());

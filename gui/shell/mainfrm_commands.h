@@ -3,5 +3,3 @@
 
 // Records "not available in this version" naming the handler and shows it to the user.
 void ReportCommandNotInVersion(const char* handler);
-// The command the frame is running (0 none), for messages that name it; gives the previous one.
-unsigned SetRunningCommand(unsigned id);

@@ -14,7 +14,7 @@
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"

@@ -5,6 +5,7 @@
 #include "document/zpdoc_restrict.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 
@@ -86,10 +87,41 @@ void SetResetPresetActiveMdiWindowOrView(CMainFrame* frame, COrvaloUnekView* vie
   frame->PresetStack().Push(window, view);
 }
 
-void SkipActiveViewPaints(int count) {
-  CMainFrame* frame = GetMainFrame();
-  if (!frame) return;
-  if (COrvaloUnekView* view = GetFrameView(frame)) view->SetSkipPaints(count);
+// ---- What the page view asks of the frame -------------------------------------------------------
+
+void CMainFrame::PresetView(COrvaloUnekView* view, bool push) { SetResetPresetActiveMdiWindowOrView(this, view, push); }
+
+COrvaloUnekView* CMainFrame::ActiveView() { return GetFrameView(this); }
+
+void CMainFrame::PostCommand(unsigned id) {
+  auto* event = new wxCommandEvent(wxEVT_MENU, int(id));
+  event->SetEventObject(this);
+  GetEventHandler()->QueueEvent(event);
+}
+
+int CMainFrame::ShowStatusText(const wxString& text) { return ::SetStatusText(text); }
+
+const wxString* CMainFrame::LastStatusText() { return ::GetLastStatusText(); }
+
+wxWindow* CMainFrame::FindPaneWindow(const char* name) {
+  wxAuiPaneInfo& info = m_mgr.GetPane(name);
+  return info.IsOk() ? info.window : nullptr;
+}
+
+wxWindow* CMainFrame::NewDocumentWindow(COrvaloUnekView* view, const wxString& title) {
+  auto* window = new COEMChildFrame;
+  if (!window->Create(this, title)) {
+    delete window;
+    return nullptr;
+  }
+  window->SetActiveViewNow(view);
+  return window;
+}
+
+void CMainFrame::ForgetPresetView(COrvaloUnekView* view) { m_presetStack.ForgetView(view); }
+
+bool CMainFrame::HasOtherDocumentWindow(wxWindow* window) {
+  return GetActiveMdiWindow(dynamic_cast<COEMChildFrame*>(window)) != nullptr;
 }
 
 bool CMainFrame::GetUserConfigFlag(const char* name) {
@@ -126,11 +158,3 @@ void SaveKeyboardState() {
   // the built-in one and there is nothing of the user's to keep.
 }
 
-int DefaultToolMode(int preference) {
-  switch (preference) {
-    case 1: return 0;   // hand
-    case 2: return 12;  // object
-    case 3: return 11;  // text plus
-    default: return 10; // text edit
-  }
-}

@@ -44,8 +44,6 @@ const wxEventType WM_ANNOT_SEL_CHANGE_DICT = RegisterWindowMessage("WM_ANNOT_SEL
 const wxEventType WM_ANNOT_FILL_TREE = RegisterWindowMessage("WM_ANNOT_FILL_TREE");
 const wxEventType WM_XHYPERLINK_CLICKED = RegisterWindowMessage("WM_XHYPERLINK_CLICKED");
 
-std::string g_strOfferedVersion;
-
 namespace {
 constexpr unsigned kRecentFileCount = 9;
 const char* const kRecentSection = "Recent File List";

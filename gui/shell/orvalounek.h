@@ -9,6 +9,8 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include "gui/shell/dravikwinutils.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
 struct DVKGlobal;
@@ -44,12 +46,10 @@ int GuiThemeToVisualStyle(int theme);
 int VisualStyleBorderColour(int style);
 // Makes the per-user data folder the engine log's folder.
 void SetLogPath();
-// The offered update version, kept for the crash report.
-extern std::string g_strOfferedVersion;
 
 class COrvaloUnekDoc;
 
-class COrvaloUnekApp : public wxApp, public CCmdTarget {
+class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
  public:
   COrvaloUnekApp();
   ~COrvaloUnekApp() override;
@@ -96,7 +96,7 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   void SaveRecentFiles();
   void ClearRecentFiles(bool save);
   void SetRibbonRecentFiles(bool show);
-  wxFileHistory* GetRecentFileList() const { return m_pRecentFileList.get(); }
+  wxFileHistory* GetRecentFileList() const override { return m_pRecentFileList.get(); }
 
   void GetApplicationButtonLabel(wxString& label) const;
   wxString GetExportFolder() const { return m_strExportFolder; }
@@ -124,22 +124,13 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   AppPrefs* m_pPrefs = nullptr;
   SignatureTrustWin* m_pSignatureTrust = nullptr;
   DVKGlobal* m_pEngineGlobal = nullptr;
-  bool m_bStartupDone = false;
-  bool m_bPrintJob = false;  // the document being opened is a print job of the virtual printer
-  bool m_bLoadingTemplate = false;  // the blank-document template is being loaded
-  wxString m_pszDeferredOpenPath;  // empty: none
   bool m_bFrameSetupReset = false;
   bool m_bExiting = false;
-  int m_nNewDocWidth = 0, m_nNewDocHeight = 0, m_nNewDocPages = 0;
   bool m_bPendingAlignFull = false;
-  int m_nUntitledCount = 0;
   bool m_bCreatingNewDoc = false;
   bool m_bOversetWarningShown = false;
   bool m_bManualPlacement = false;
   int m_nUnits = 1;
-  int m_nStartPage = -1;
-  int m_nStartCommand = -1;
-  int m_nStartViewCommand = -1;
   int m_nLookCommand = -1;
   bool m_bReloadRecentFiles = false;
   wxString m_strExportFolder;
@@ -183,6 +174,13 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget {
   bool m_bFirstIdleSeen = false;
   std::thread m_updateThread;
   std::thread m_terminateWatch;
+  int m_terminatePipe[2] = {-1, -1};  // the SIGTERM handler writes 1, the end of the program 0
+
+ public:
+  // The offered update version, kept for the crash report.
+  std::string m_strReportedOffer;
+  // The screen's resolution, measured at start-up.
+  DisplayMetrics m_display = DisplayMetrics::At(96, 96);
 };
 
 // Opens path as a new document of the template: the document with its view, or null when the open

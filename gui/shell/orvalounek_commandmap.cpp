@@ -4,7 +4,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "platform/gui/strings.h"
 
 #include <wx/filedlg.h>

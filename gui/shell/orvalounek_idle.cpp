@@ -105,11 +105,11 @@ bool COrvaloUnekApp::OnIdle(int count) {
 
 void COrvaloUnekApp::ShowUpdateOffer() {
   if (m_strOfferedVersion.empty()) return;
-  g_strOfferedVersion = m_strOfferedVersion.utf8_str().data();
+  m_strReportedOffer = m_strOfferedVersion.utf8_str().data();
   if (m_strOfferedVersion != GetProfileString("Update", "Ignore")) {
     // The offer's task dialog comes with the update dialogs; say so instead of skipping it.
     dvkErrorNotInVersion("COrvaloUnekApp::ShowUpdateOffer");
-    DVKLOG("update %s offered; the offer dialog is not built", g_strOfferedVersion.c_str());
+    DVKLOG("update %s offered; the offer dialog is not built", m_strReportedOffer.c_str());
   }
   m_strOfferedVersion.clear();
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -46,17 +47,21 @@ std::vector<const char*> pointers(const std::vector<std::string>& args) {
 // A SIGTERM (a session ending, a supervisor stopping us) closes the frame the way the quit
 // command does, so the instance files and the profile are left as after a normal exit. The
 // handler only writes to a pipe; a watcher thread hands the close to the main thread.
-int g_terminatePipe[2] = {-1, -1};
+// A signal handler reaches no object: the pipe's write end is copied where it can read it.
+std::atomic<int>& terminateSignalPipe() {
+  static std::atomic<int> writeEnd{-1};
+  return writeEnd;
+}
 
 void onTerminateSignal(int) {
   const char stop = 1;
-  ssize_t ignored = write(g_terminatePipe[1], &stop, 1);
+  ssize_t ignored = write(terminateSignalPipe().load(), &stop, 1);
   (void)ignored;
 }
 
-void watchTerminate(COrvaloUnekApp* app) {
+void watchTerminate(COrvaloUnekApp* app, int readEnd) {
   char what = 0;
-  while (read(g_terminatePipe[0], &what, 1) < 0 && errno == EINTR) {
+  while (read(readEnd, &what, 1) < 0 && errno == EINTR) {
   }
   if (what != 1) return;  // the application is ending on its own
   app->CallAfter([] {
@@ -118,7 +123,7 @@ bool COrvaloUnekApp::InitInstance() {
   SetActiveDocPathProvider(GetActiveDocPathUtf8);
   SetNewDocProviders(GetNewDocumentTemplatePath, GetUntitledDocumentNumber);
   // 4. Screen scale.
-  InitScreenDpi();
+  m_display = DisplayMetrics::Measure();
   // 5. Documents wait until the frame is set up.
   m_bStartupDone = false;
   m_bManualPlacement = false;
@@ -135,8 +140,9 @@ bool COrvaloUnekApp::InitInstance() {
   wxString installed;
   ReadRegistrySetting(installed, "Tavelo", GetProductName(), &kGuiLangName);
   wxString profileName = GetProfileString("GUILang", "Name", installed);
-  if (ChooseGuiLanguage(profileName) < 0) return false;  // the user cancelled the question
-  const GuiLanguageChoice& choice = GetGuiLanguageChoice();
+  GuiLanguages languages;
+  if (languages.Choose(profileName) < 0) return false;  // the user cancelled the question
+  const GuiLanguageChoice& choice = languages.Choice();
   m_strGuiLanguageName = choice.name;
   m_strGuiLanguageCode = choice.code;
   m_nGuiLanguage = choice.index;
@@ -286,8 +292,9 @@ bool COrvaloUnekApp::InitInstance() {
 }
 
 void COrvaloUnekApp::WatchTerminateSignal() {
-  if (m_terminateWatch.joinable() || pipe2(g_terminatePipe, O_CLOEXEC) != 0) return;
-  m_terminateWatch = std::thread(watchTerminate, this);
+  if (m_terminateWatch.joinable() || pipe2(m_terminatePipe, O_CLOEXEC) != 0) return;
+  terminateSignalPipe().store(m_terminatePipe[1]);
+  m_terminateWatch = std::thread(watchTerminate, this, m_terminatePipe[0]);
   struct sigaction action {};
   action.sa_handler = onTerminateSignal;
   sigemptyset(&action.sa_mask);
@@ -299,10 +306,11 @@ void COrvaloUnekApp::StopWatchingTerminateSignal() {
   if (!m_terminateWatch.joinable()) return;
   signal(SIGTERM, SIG_DFL);
   const char done = 0;
-  ssize_t ignored = write(g_terminatePipe[1], &done, 1);
+  ssize_t ignored = write(m_terminatePipe[1], &done, 1);
   (void)ignored;
   m_terminateWatch.join();
-  for (int& fd : g_terminatePipe) {
+  terminateSignalPipe().store(-1);
+  for (int& fd : m_terminatePipe) {
     close(fd);
     fd = -1;
   }

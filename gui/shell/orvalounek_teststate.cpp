@@ -38,7 +38,7 @@
 
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/singleinstance.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"

@@ -23,8 +23,6 @@ constexpr const char* kSection = "PREFS";
 constexpr const char* kOwner = "PALLEX";
 constexpr int32_t kVersion = 100;
 
-AppPrefs g_prefs;
-
 // ---- The keys of the section, as tables ----
 // How a key's text becomes a number: the integer reader ("%i"), or the boolean reader (a number,
 // else "true" in any case).
@@ -278,8 +276,6 @@ const EncodingRow kEncodings[] = {
 constexpr unsigned kEncodingNameString = 2166;  // row i: string 2166 + 4i names it
 }  // namespace
 
-AppPrefs* GetAppPrefs() { return &g_prefs; }
-
 int appPrefsSetDefaults(DVKPrefs* file) {
   if (!file) return invalid("appPrefsSetDefaults");
   int status = 0;
@@ -444,7 +440,7 @@ DVKPrefs* LoadPrefsFile() {
 AppPrefs* initOrvaloPreferences(int* loadedOut) {
   DVKPrefs* file = LoadPrefsFile();
   if (!file) return nullptr;
-  AppPrefs* prefs = &g_prefs;
+  AppPrefs* prefs = GetAppPrefs();
   FreeEncodingsTable(prefs);
   appPrefsFreeTexts(prefs);
   free(prefs->builtInFontsDir);
@@ -480,14 +476,14 @@ int SaveAppPrefsFile() {
   }
   DVKPrefs* file = dvkPrefsCreate(kOwner, kVersion);
   if (!file) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int status = appPrefsSave(&g_prefs, file);
+  int status = appPrefsSave(GetAppPrefs(), file);
   if (!status) status = dvkPrefsWrite(file, path);
   dvkPrefsFree(file);
   return status;
 }
 
 void FreeAppPrefs() {
-  AppPrefs* prefs = &g_prefs;
+  AppPrefs* prefs = GetAppPrefs();
   if (prefs->loaded) SaveAppPrefsFile();
   appPrefsFreeTexts(prefs);
   FreeEncodingsTable(prefs);

@@ -161,7 +161,7 @@ bool CMainStatusBar::SetIndicatorSet(int set) {
   for (unsigned id : ids) texts.push_back(PaneIndex(id) >= 0 ? GetPaneText(id) : wxString());
   panes_.assign(ids.begin(), ids.end());
   std::vector<int> widths;
-  for (unsigned id : ids) widths.push_back(StatusPaneWidth(id, ScreenDpiX));
+  for (unsigned id : ids) widths.push_back(StatusPaneWidth(id, GetDisplayMetrics().dpiX));
   SetFieldsCount(int(ids.size()), widths.data());
   for (size_t i = 0; i < ids.size(); ++i) wxStatusBar::SetStatusText(texts[i], int(i));
   if (PaneIndex(STATUS_PANE_SECURITY) < 0 && security_) security_->Hide();

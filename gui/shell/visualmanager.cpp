@@ -25,8 +25,16 @@ COLORREF Mix(COLORREF from, COLORREF to, double share) {
   return channel(0) | channel(8) | channel(16);
 }
 
-std::mutex g_lock;
-std::unique_ptr<CBCGPVisualManager> g_active;
+// The look is the whole program's (every frame, bar and pane draws with it): one slot, behind its
+// lock, reached through the two functions below.
+struct ActiveVisualManager {
+  std::mutex lock;
+  std::unique_ptr<CBCGPVisualManager> manager;
+};
+ActiveVisualManager& activeVisualManager() {
+  static ActiveVisualManager active;
+  return active;
+}
 
 // Document tabs moved down as the manager says; the labels in its fonts.
 class CDocumentTabArt : public wxAuiGenericTabArt {
@@ -86,14 +94,16 @@ std::unique_ptr<CBCGPVisualManager> CreateVisualManager(int visualStyle) {
 void SetActiveVisualManager(std::unique_ptr<CBCGPVisualManager> manager) {
   if (!manager) manager = std::make_unique<CBCGPVisualManager>();
   SetThemeColourSet(manager->GetColourSet());
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_active = std::move(manager);
+  ActiveVisualManager& active = activeVisualManager();
+  std::lock_guard<std::mutex> hold(active.lock);
+  active.manager = std::move(manager);
 }
 
 const CBCGPVisualManager& GetActiveVisualManager() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (!g_active) g_active = std::make_unique<CBCGPVisualManager>();
-  return *g_active;
+  ActiveVisualManager& active = activeVisualManager();
+  std::lock_guard<std::mutex> hold(active.lock);
+  if (!active.manager) active.manager = std::make_unique<CBCGPVisualManager>();
+  return *active.manager;
 }
 
 void ApplyVisualManager(wxAuiManager& panes, wxAuiNotebook* documentTabs) {

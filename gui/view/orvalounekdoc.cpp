@@ -3,10 +3,9 @@
 #include <strings.h>
 
 #include "document/dvkdoc.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
@@ -58,7 +57,7 @@ void COrvaloUnekDoc::WipePassword() {
 std::string COrvaloUnekDoc::GetPathName() const { return m_path; }
 
 void COrvaloUnekDoc::SetPathName(const std::string& path, bool addToRecentFiles) {
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   bool add = addToRecentFiles && app && !app->m_bPrintJob && dvkFileExists(path.c_str()) &&
              GetAppPrefs()->showRecentFiles;
   if (add) {

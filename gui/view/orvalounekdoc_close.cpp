@@ -5,7 +5,6 @@
 #include "document/zpdoc_state.h"
 #include "gui/controls/messagebox.h"
 #include "platform/gui/msgbox.h"
-#include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/gui/strings.h"

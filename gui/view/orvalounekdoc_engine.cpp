@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/runway.h"
-#include "gui/shell/orvalounekgui.h"
+#include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
@@ -23,9 +23,12 @@
 
 namespace {
 
-// The run context lives from the first load to the end of the program. The preferences record has
-// no slot for it yet, so the document module keeps it.
-Runway* g_runway = nullptr;
+// The run context lives from the first load to the end of the program and serves every document
+// of the process; its one slot is here.
+Runway*& docRunway() {
+  static Runway* runway = nullptr;
+  return runway;
+}
 
 struct Rgb {
   int r, g, b;
@@ -55,11 +58,11 @@ bool underFolder(const std::string& path, const std::vector<std::string>& folder
 
 }  // namespace
 
-Runway* GetDocRunway() { return g_runway; }
+Runway* GetDocRunway() { return docRunway(); }
 
 void FreeDocumentEngine() {
-  runwayFree(g_runway);
-  g_runway = nullptr;
+  runwayFree(docRunway());
+  docRunway() = nullptr;
 }
 
 std::vector<std::string> SystemFontFolders() {
@@ -142,9 +145,10 @@ int EnumInstalledFonts(DVKBuffer* buffer, int32_t* count, int pathsOnly) {
 }
 
 int COrvaloUnekDoc::InitEngine() {
-  if (g_runway) return 0;
-  g_runway = runwayCreate(nullptr);
-  if (!g_runway) return dvkErrorCodeOr(4);
+  Runway*& runway = docRunway();
+  if (runway) return 0;
+  runway = runwayCreate(nullptr);
+  if (!runway) return dvkErrorCodeOr(4);
   AppPrefs* prefs = GetAppPrefs();
 
   // Fonts written out of documents go to the per-user data folder.
@@ -170,8 +174,8 @@ int COrvaloUnekDoc::InitEngine() {
       GetAppFile(APP_FILE_CMYK_PROFILE, profile) && profile[0] && access(profile, R_OK) == 0 ? profile : nullptr;
   if (int code = dvkColourInit(cmyk)) return code;
 
-  runwaySetLimit(g_runway, RUNWAY_LIMIT_TABLE_SPACING, 2);
-  runwaySetLimit(g_runway, RUNWAY_LIMIT_MIN_FONT_SIZE, 20);
+  runwaySetLimit(runway, RUNWAY_LIMIT_TABLE_SPACING, 2);
+  runwaySetLimit(runway, RUNWAY_LIMIT_MIN_FONT_SIZE, 20);
 
   int colour = prefs->changeColour;
   const Rgb& c = kChangeColours[colour >= 0 && colour < int(std::size(kChangeColours)) ? colour : 0];

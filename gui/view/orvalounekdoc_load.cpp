@@ -16,19 +16,16 @@
 #include "document/zpdoc_view.h"
 #include "document/zppage.h"
 #include "export/runway.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "platform/gui/msgbox.h"
 #include "gui/features/ui/passworddlg.h"
 #include "gui/features/ui/progressdialog.h"
-#include "gui/shell/dravikwinutils.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounek.h"
-#include "gui/shell/orvalounekgui.h"
-#include "gui/shell/resource.h"
-#include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
@@ -49,15 +46,15 @@ bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMa
 // Pushes the document's view as the frame's preset view for the length of a call.
 class PresetBracket {
  public:
-  PresetBracket(COrvaloUnekView* view) : frame_(GetMainFrame()), view_(view) {
-    if (frame_ && view_) SetResetPresetActiveMdiWindowOrView(frame_, view_, true);
+  PresetBracket(COrvaloUnekView* view) : frame_(ViewHost::Get()), view_(view) {
+    if (frame_ && view_) frame_->PresetView(view_, true);
   }
   ~PresetBracket() {
-    if (frame_ && view_ && GetMainFrame() == frame_) SetResetPresetActiveMdiWindowOrView(frame_, view_, false);
+    if (frame_ && view_ && ViewHost::Get() == frame_) frame_->PresetView(view_, false);
   }
 
  private:
-  CMainFrame* frame_;
+  ViewHost* frame_;
   COrvaloUnekView* view_;
 };
 
@@ -73,11 +70,14 @@ void wipe(std::u16string& s) {
 
 // Posts a command to the main frame, handled after the open has returned.
 void postFrameCommand(unsigned id) {
-  CMainFrame* frame = GetMainFrame();
-  if (!frame) return;
-  auto* event = new wxCommandEvent(wxEVT_MENU, int(id));
-  event->SetEventObject(frame);
-  frame->GetEventHandler()->QueueEvent(event);
+  if (ViewHost* frame = ViewHost::Get()) frame->PostCommand(id);
+}
+
+// Status texts go through the frame's status bar; without a frame to the log only.
+int showStatusText(const wxString& text) {
+  if (ViewHost* frame = ViewHost::Get()) return frame->ShowStatusText(text);
+  DVKLOG("status text without a main frame: %s", (const char*)text.utf8_str());
+  return 0;
 }
 
 bool containsPicture(const std::string& path) {
@@ -119,7 +119,7 @@ bool AskDocumentPassword(int attempt, std::u16string& password) {
 bool COrvaloUnekDoc::OnNewDocument() {
   // The base names the document through its manager; a document made without one names itself.
   if (GetDocumentTemplate() && !wxDocument::OnNewDocument()) return false;
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   // The application's request: a size and page count (0 keeps the template's page).
   float width = app ? float(app->m_nNewDocWidth) : 0, height = app ? float(app->m_nNewDocHeight) : 0;
   int count = app && app->m_nNewDocPages > 1 ? app->m_nNewDocPages : 1;
@@ -138,7 +138,7 @@ bool COrvaloUnekDoc::OnNewDocument() {
 int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
   char blank[APP_PATH_SIZE];
   if (!GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, blank) || !blank[0]) return 0;
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   if (app) app->m_bLoadingTemplate = true;
   int status = LoadFile(blank);
   if (app) app->m_bLoadingTemplate = false;
@@ -175,7 +175,7 @@ int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
 }
 
 bool COrvaloUnekDoc::OpenPrintJob(const std::string& path) {
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   bool wasJob = app && app->m_bPrintJob;
   std::string pdf = path;
   if (!wasJob) {
@@ -212,7 +212,7 @@ bool COrvaloUnekDoc::OnOpenDocument(const wxString& given) {
   COrvaloUnekView* view = GetPageView();
   PresetBracket bracket(view);
   std::string path = TrimOpenPath(given.utf8_string());
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   if (app && !app->m_bStartupDone) {
     app->m_pszDeferredOpenPath = wxString::FromUTF8(path);
     return true;
@@ -251,7 +251,7 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   if (!view) return;
   view->ResetToolsForDocument(-1, 0);
   view->CalcPageLayout();
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   AppPrefs* prefs = GetAppPrefs();
   int startPage = app ? app->m_nStartPage : -2;
   double factor = view->GetZoomFactor();
@@ -319,16 +319,16 @@ int COrvaloUnekDoc::LoadFile(const std::string& path) {
     status = loadPDFutf8(path.c_str());
   }
   if (status) return status;
-  COrvaloUnekApp* app = GetApp();
+  ViewAppState* app = GetViewAppState();
   if (!(app && app->m_bPrintJob) && !m_switchingMember) {
     m_wasTemplate = 0;
     SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
   }
   // Protection notice: a document the user cannot change, opened in the editing work mode.
   COrvaloUnekView* view = GetPageView();
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   std::string name = wxFileName(wxString::FromUTF8(path)).GetFullName().Lower().utf8_string();
-  if (view && frame && frame->m_nWorkMode == 2 && !view->HasPermission(VIEW_PERM_MODIFY) &&
+  if (view && frame && frame->WorkMode() == 2 && !view->HasPermission(VIEW_PERM_MODIFY) &&
       name.find("quickstart.pdf") == std::string::npos && name.find("manual.pdf") == std::string::npos) {
     // The form-fill-only task dialog and the translation preview come with their own subsystems.
     AfxMessageBox(wxString::FromUTF8(text(2520, "You will be unable to edit this document unless\nyou know the password.")),
@@ -395,9 +395,10 @@ void COrvaloUnekDoc::ShowLoadEnded(bool repaired) {
   m_loadEndedRepaired = repaired;
   const wxString shown = repaired ? wxString::FromUTF8(text(2528, "The file was damaged and has been repaired"))
                                   : LoadString(57345);
-  if (SetStatusText(shown) || !OnGuiThread()) return;
+  if (showStatusText(shown) || !OnGuiThread()) return;
   // Refused: offered again while the bar still shows the load's own text.
-  const wxString* last = GetLastStatusText();
+  ViewHost* frame = ViewHost::Get();
+  const wxString* last = frame ? frame->LastStatusText() : nullptr;
   if (!last || *last != LoadString(2527)) return;
   if (!m_loadEndedTimer) {
     m_loadEndedTimer = std::make_unique<wxTimer>();
@@ -407,7 +408,7 @@ void COrvaloUnekDoc::ShowLoadEnded(bool repaired) {
 }
 
 int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
-  SetStatusTextId(2527);
+  showStatusText(LoadString(2527));
   ichar saved[128] = {};
   int64_t savedLength = zpGetUserPassword(saved);
   zpSetUserPassword(nullptr, 0);

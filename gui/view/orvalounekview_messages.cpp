@@ -13,10 +13,9 @@
 #include <wx/sizer.h>
 #include <wx/window.h>
 
-#include "gui/shell/childfrm.h"
-#include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
 // The scrolling surface of a page view. It keeps no state of its own: every event goes to its view.
 class COrvaloUnekCanvas : public wxWindow {
@@ -122,17 +121,13 @@ wxCursor cursorFor(int id) {
 
 bool COrvaloUnekView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   if (!frame) return false;
-  auto* window = new COEMChildFrame;
   wxString title = doc ? doc->GetUserReadableName() : wxString();
-  if (!window->Create(frame, title)) {
-    delete window;
-    return false;
-  }
+  wxWindow* window = frame->NewDocumentWindow(this, title);
+  if (!window) return false;
   m_pChildFrame = window;
   SetFrame(window);
-  window->SetActiveViewNow(this);
   auto* canvas = new COrvaloUnekCanvas(window, this);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(canvas, 1, wxEXPAND);

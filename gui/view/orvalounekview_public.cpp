@@ -15,13 +15,12 @@
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/appprefs.h"
 #include "gui/features/ui/featurepanes.h"
-#include "gui/shell/childfrm.h"
-#include "gui/shell/mainfrm.h"
-#include "gui/shell/orvalounekgui.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/pagerenderthread.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -71,13 +70,9 @@ uint32_t rgbOf(const wxColour& c) {
   return (uint32_t(c.Red()) << 16) | (uint32_t(c.Green()) << 8) | uint32_t(c.Blue());
 }
 
-// The document whose contents the frame's panes show (the frame's current document).
-COrvaloUnekDoc* g_pPanesDocument = nullptr;
-
 template <class Pane>
-Pane* findPane(CMainFrame* frame, const char* name) {
-  wxAuiPaneInfo& info = frame->GetAuiManager().GetPane(name);
-  return info.IsOk() ? dynamic_cast<Pane*>(info.window) : nullptr;
+Pane* findPane(ViewHost* host, const char* name) {
+  return dynamic_cast<Pane*>(host->FindPaneWindow(name));
 }
 
 }  // namespace
@@ -93,12 +88,21 @@ struct COrvaloUnekView::AreaPicture {
   std::shared_ptr<const OCPicture> previous;
 };
 
-CViewPresetBracket::CViewPresetBracket(const COrvaloUnekView* view) : m_pFrame(GetMainFrame()) {
-  if (m_pFrame) SetResetPresetActiveMdiWindowOrView(m_pFrame, const_cast<COrvaloUnekView*>(view), true);
+CViewPresetBracket::CViewPresetBracket(const COrvaloUnekView* view) : m_pFrame(ViewHost::Get()) {
+  if (m_pFrame) m_pFrame->PresetView(const_cast<COrvaloUnekView*>(view), true);
 }
 
 CViewPresetBracket::~CViewPresetBracket() {
-  if (m_pFrame) SetResetPresetActiveMdiWindowOrView(m_pFrame, nullptr, false);
+  if (m_pFrame) m_pFrame->PresetView(nullptr, false);
+}
+
+int DefaultToolMode(int preference) {
+  switch (preference) {
+    case 1: return 0;   // hand
+    case 2: return 12;  // object
+    case 3: return 11;  // text plus
+    default: return 10; // text edit
+  }
 }
 
 int CommandToMouseMode(unsigned command) {
@@ -147,17 +151,18 @@ COrvaloUnekView::~COrvaloUnekView() {
   m_pViewDC.reset();
   m_pRenderer.reset();
   ReleaseLoadedPages();
-  if (g_pPanesDocument && g_pPanesDocument == GetDocument()) g_pPanesDocument = nullptr;
+  ViewHost* host = ViewHost::Get();
+  if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   DetachCanvas();
-  if (COEMChildFrame* window = m_pChildFrame) {
+  if (wxWindow* window = m_pChildFrame) {
     m_pChildFrame = nullptr;
-    window->ForgetView(this);
+    if (auto* shown = dynamic_cast<ViewWindow*>(window)) shown->ForgetView(this);
     window->Destroy();
-  } else if (auto* shown = dynamic_cast<COEMChildFrame*>(GetFrame())) {
+  } else if (auto* shown = dynamic_cast<ViewWindow*>(GetFrame())) {
     // A window the view was given, not one it made: it stays, without this view.
     shown->ForgetView(this);
-  } else if (CMainFrame* frame = GetMainFrame()) {
-    frame->PresetStack().ForgetView(this);
+  } else if (host) {
+    host->ForgetPresetView(this);
   }
 }
 
@@ -169,10 +174,10 @@ bool COrvaloUnekView::OnClose(bool deleteWindow) {
   if (COrvaloUnekDoc* doc = GetDocument())
     if (!doc->IsClosing() && !doc->Close()) return false;
   if (deleteWindow && m_pChildFrame) {
-    COEMChildFrame* window = m_pChildFrame;
+    wxWindow* window = m_pChildFrame;
     DetachCanvas();
     m_pChildFrame = nullptr;
-    window->ForgetView(this);
+    if (auto* shown = dynamic_cast<ViewWindow*>(window)) shown->ForgetView(this);
     window->Destroy();
   }
   return true;
@@ -428,12 +433,12 @@ void COrvaloUnekView::WritePageBox() {
   if (cur < 0 || cur >= count) return;
   char text[32];
   snprintf(text, sizeof text, "%d / %d", cur + 1, count);
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   // The user's typing in the box is kept.
   if (frame && frame->PageBoxHasFocus()) return;
   m_pageBoxText = text;
   // Only the active document's view writes the frame's box.
-  if (frame && GetFrameView(frame) == this) frame->SetPageBoxText(wxString::FromUTF8(text));
+  if (frame && frame->ActiveView() == this) frame->SetPageBoxText(wxString::FromUTF8(text));
   // The thumbnail pane would mark the current page here; it shows no thumbnails yet.
 }
 
@@ -798,7 +803,7 @@ int COrvaloUnekView::SetMouseMode(int mode, bool repaint) {
 
 int COrvaloUnekView::SelectMouseMode(int code, bool repaint) {
   CViewPresetBracket preset(this);
-  if (CMainFrame* frame = GetMainFrame()) frame->UpdateSizeIndicators();
+  if (ViewHost* frame = ViewHost::Get()) frame->UpdateSizeIndicators();
   m_nReturnMode = -2;
   if (code < (1 << 24)) return SetMouseMode(code, repaint);
   // Re-running the frame's last tool command belongs to the frame's tool bar, which does not
@@ -855,8 +860,9 @@ void COrvaloUnekView::OnActivateView(bool activate, wxView* activated, wxView* d
 }
 
 void COrvaloUnekView::SetActive(bool active) {
-  if (!GetMainFrame()) return;
-  if (active == m_bActive && g_pPanesDocument == GetDocument()) return;
+  ViewHost* frame = ViewHost::Get();
+  if (!frame) return;
+  if (active == m_bActive && frame->m_pPanesDocument == GetDocument()) return;
   m_bActive = active;
   if (!active) return;
   SyncPanesWithDocument();
@@ -865,14 +871,14 @@ void COrvaloUnekView::SetActive(bool active) {
 }
 
 void COrvaloUnekView::SyncPanesWithDocument() {
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   if (!frame) return;
   CViewPresetBracket preset(this);
   // The text editor and its tool bar come with the text editor; the frame's tool state follows
   // the active view through its update requests.
   COrvaloUnekDoc* doc = GetDocument();
-  if (doc && doc != g_pPanesDocument && Pdf()) {
-    g_pPanesDocument = doc;
+  if (doc && doc != frame->m_pPanesDocument && Pdf()) {
+    frame->m_pPanesDocument = doc;
     // The export view, layers and annotation list panes do not exist yet.
     if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->Reset();
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Reset();
@@ -896,16 +902,16 @@ bool COrvaloUnekView::BlinkCaret() {
 void COrvaloUnekView::ForgetWindow() {
   OnDestroy();
   DetachCanvas();
-  if (m_pChildFrame) m_pChildFrame->ForgetView(this);
+  if (auto* shown = dynamic_cast<ViewWindow*>(m_pChildFrame)) shown->ForgetView(this);
   m_pChildFrame = nullptr;
   SetFrame(nullptr);
 }
 
 void COrvaloUnekView::OnDestroy() {
-  CMainFrame* frame = GetMainFrame();
+  ViewHost* frame = ViewHost::Get();
   if (!frame) return;
   // The last document window takes the comparison, signatures and portfolio panes with it.
-  if (m_pChildFrame && !frame->GetActiveMdiWindow(m_pChildFrame)) {
+  if (m_pChildFrame && !frame->HasOtherDocumentWindow(m_pChildFrame)) {
     for (const char* pane : {"Differences", "Signatures", "Portfolios"}) frame->ShowBarOrPane(pane, false);
   }
 }
@@ -917,8 +923,8 @@ bool COrvaloUnekView::HasPermission(unsigned flags) const {
   ZPDoc* pdf = Pdf();
   if (!pdf) return false;
   const int32_t perms = zpDocGetEncryptDict(pdf) ? zpDocGetPermissions(pdf) : 0xFFFC;
-  CMainFrame* frame = GetMainFrame();
-  const int workMode = frame ? frame->m_nWorkMode : 2;
+  ViewHost* frame = ViewHost::Get();
+  const int workMode = frame ? frame->WorkMode() : 2;
   return PermissionAllows(perms, workMode, workMode == 2 && zpDocIsOwnerAuthorised(pdf), flags);
 }
 
@@ -926,8 +932,8 @@ bool COrvaloUnekView::CanComment() const {
   CViewPresetBracket preset(this);
   ZPDoc* pdf = Pdf();
   if (!pdf) return false;
-  CMainFrame* frame = GetMainFrame();
-  const int workMode = frame ? frame->m_nWorkMode : 2;
+  ViewHost* frame = ViewHost::Get();
+  const int workMode = frame ? frame->WorkMode() : 2;
   if (workMode == 0) return false;
   if (zpDocIsOwnerAuthorised(pdf)) return true;
   return zpDocCanComment(pdf) != 0;

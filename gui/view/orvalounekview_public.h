@@ -27,8 +27,7 @@ struct ZPDoc;
 struct ZPPage;
 class COrvaloUnekDoc;
 class COrvaloUnekViewLayout;
-class CMainFrame;
-class COEMChildFrame;
+class ViewHost;
 class LayoutPageSource;
 class OCMemDC;
 class OCPicture;
@@ -71,6 +70,9 @@ enum : int {
 // The tool commands that select a mouse mode, searched front to back (first match wins) in both
 // directions: a command's mode, -1 for none; a mode's command, 0 for none.
 int CommandToMouseMode(unsigned command);
+// The mouse mode of the "Default Tool" preference: 1 hand (0), 2 object (12), 3 text plus (11),
+// anything else text edit (10).
+int DefaultToolMode(int preference);
 unsigned MouseModeToCommand(int mode);
 
 // Cursor roles of the mouse modes (the images are stock cursors or the program's own).
@@ -193,7 +195,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // ---- What the document, the frame and the tests ask of the view.
   // The view's window (the scrolling page surface); null before the view's window exists.
   wxWindow* GetCanvas() const;
-  COEMChildFrame* GetChildFrame() const { return m_pChildFrame; }
+  wxWindow* GetChildFrame() const { return m_pChildFrame; }
   // The page layout, zoom and coordinates of this view.
   COrvaloUnekViewLayout& GetLayout();
   // The document the view shows: its PDF document (borrowed) and the file and password its
@@ -378,7 +380,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::unique_ptr<LayoutPageSource> m_pPageSource;
   std::vector<int32_t> m_visiblePages;
 
-  COEMChildFrame* m_pChildFrame = nullptr;
+  wxWindow* m_pChildFrame = nullptr;
   wxWindow* m_pCanvas = nullptr;
   ZPDoc* m_pPdf = nullptr;
   std::string m_path, m_password;
@@ -425,5 +427,5 @@ class CViewPresetBracket {
   CViewPresetBracket& operator=(const CViewPresetBracket&) = delete;
 
  private:
-  CMainFrame* m_pFrame;
+  ViewHost* m_pFrame;
 };

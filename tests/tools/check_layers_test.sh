@@ -81,6 +81,8 @@ engine_to_window() {
 }
 
 window_globals() {
+  # What counts as a mutable file-level variable: not constants, functions, operators or statics
+  # inside functions.
   fresh
   cat > "$tree/gui/shell/app.cpp" <<'CPP'
 #include "document/c.h"
@@ -95,18 +97,29 @@ void f() {
   static int calls = 0;
 }
 CPP
-  fails_with "an unlisted window variable" 'app.cpp:4: mutable file-level variable ScreenDpiY of the window is not listed'
+  fails_with "a window variable" 'app.cpp:4: mutable file-level variable ScreenDpiY of the window'
   for name in kLimit kSizes Twice operator calls; do
     if grep -q "app.cpp:[0-9]*: $name\$" <<<"$out"; then echo "FAIL: $name counted as a mutable variable"; exit 1; fi
   done
-  printf '\n## Mutable file-level variables in the window\n\n- `gui/shell/app.cpp`: `ScreenDpiX`, `ScreenDpiY`, `g_name`\n' >> "$tree/LAYERS.md"
-  fails_with "the one variable left unlisted" 'app.cpp:6: mutable file-level variable g_title'
-  grep -c 'is not listed' <<<"$out" | grep -qx 1 || { echo "FAIL: listed variables reported: $out"; exit 1; }
-  sed -i 's/`g_name`$/`g_name`, `g_title`/' "$tree/LAYERS.md"
-  passes "a tree whose window variables are listed"
   grep -q 'check_layers: 4 mutable file-level variable(s) in gui/' <<<"$out" || { echo "FAIL: no listing: $out"; exit 1; }
+  grep -c 'mutable file-level variable .* of the window' <<<"$out" | grep -qx 4 || { echo "FAIL: not every variable reported: $out"; exit 1; }
 }
 
-if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals; fi
+window_state_in_objects() {
+  # Only the test driver keeps file-level state; anywhere else in the window a variable fails, and
+  # no line of LAYERS.md lets it pass.
+  fresh
+  echo 'static int g_driverState = 0;' > "$tree/gui/shell/orvalounek_teststate.cpp"
+  passes "the test driver's state"
+  grep -q 'gui/shell/orvalounek_teststate.cpp:1: g_driverState' <<<"$out" || { echo "FAIL: driver state not listed: $out"; exit 1; }
+  echo 'Doc* g_pPanesDocument = nullptr;' > "$tree/gui/shell/panes.cpp"
+  printf '\n## Mutable file-level variables in the window\n\n- `gui/shell/panes.cpp`: `g_pPanesDocument`\n' >> "$tree/LAYERS.md"
+  fails_with "a view's variable" 'gui/shell/panes.cpp:1: mutable file-level variable g_pPanesDocument of the window'
+  echo 'Doc* g_pPanesDocument = nullptr;' > "$tree/gui/shell/orvalounek_teststate_more.cpp"
+  rm "$tree/gui/shell/panes.cpp"
+  fails_with "a variable in a file named like the driver" 'orvalounek_teststate_more.cpp:1: mutable file-level variable'
+}
+
+if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals window_state_in_objects; fi
 for c in "$@"; do "$c"; done
 echo "$# passed, 0 failed"

@@ -6,7 +6,7 @@
 
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 

@@ -18,7 +18,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/shell/orvalounek.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/appfolders.h"

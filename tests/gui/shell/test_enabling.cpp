@@ -6,7 +6,7 @@
 
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 
 namespace {
 

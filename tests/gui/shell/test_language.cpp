@@ -18,20 +18,19 @@ struct Language : ::testing::Test {
   ScopedEnv data{"TAVELO_DATA_DIR", nullptr};
   std::vector<std::string> tried;
   int dialogs = 0;
+  GuiLanguages languages{[this](const wxString& code) {
+    tried.push_back(code.ToStdString());
+    return fs::file_size(table(code.ToStdString()), ec) > 0 && !ec;
+  }};
   void SetUp() override {
     setenv("TAVELO_DATA_DIR", dir.path.c_str(), 1);
     fs::create_directories(dir.path + "/lang");
-    SetGuiLanguageLoader([this](const wxString& code) {
-      tried.push_back(code.ToStdString());
-      return fs::file_size(table(code.ToStdString()), ec) > 0 && !ec;
-    });
     SetModalHook([this](CDialog&) {
       ++dialogs;
       return IDCANCEL;
     });
   }
   void TearDown() override {
-    SetGuiLanguageLoader(nullptr);
     SetModalHook(nullptr);
   }
   std::string table(const std::string& code) const { return dir.path + "/lang/ui-" + code + ".txt"; }
@@ -44,18 +43,18 @@ struct Language : ::testing::Test {
 
 TEST_F(Language, InstalledTablesAreCounted) {
   // Before the check the table says English (US) and Czech are there; the check finds neither.
-  EXPECT_EQ(CheckLanguageDlls(), 1);
-  EXPECT_EQ(GetGuiLanguageAvailable(0), 1);
-  EXPECT_EQ(GetGuiLanguageAvailable(1), 0);
-  EXPECT_EQ(GetGuiLanguageAvailable(5), 0);
+  EXPECT_EQ(languages.CheckInstalled(), 1);
+  EXPECT_EQ(languages.IsAvailable(0), 1);
+  EXPECT_EQ(languages.IsAvailable(1), 0);
+  EXPECT_EQ(languages.IsAvailable(5), 0);
   install("deu");
   install("FRA");
   install("ITA", "");  // an empty table is no table
   install("fra");  // names keep the table's case
-  EXPECT_EQ(CheckLanguageDlls(), 3);
-  EXPECT_EQ(GetGuiLanguageAvailable(2), 1);
-  EXPECT_EQ(GetGuiLanguageAvailable(9), 1);
-  EXPECT_EQ(GetGuiLanguageAvailable(11), 0);
+  EXPECT_EQ(languages.CheckInstalled(), 3);
+  EXPECT_EQ(languages.IsAvailable(2), 1);
+  EXPECT_EQ(languages.IsAvailable(9), 1);
+  EXPECT_EQ(languages.IsAvailable(11), 0);
   EXPECT_STREQ(GetGuiLanguageCode(14), "PT");
   EXPECT_EQ(GetGuiLanguageName(3), "Chinese (Simplified)");
   EXPECT_EQ(GuiLanguageTable[GUI_LANGUAGE_COUNT].code, nullptr);
@@ -81,9 +80,9 @@ TEST_F(Language, TheStoredCodeDecides) {
   };
   for (auto& row : rows) {
     tried.clear();
-    EXPECT_EQ(ChooseGuiLanguage(row.profile), row.index) << row.profile;
+    EXPECT_EQ(languages.Choose(row.profile), row.index) << row.profile;
     EXPECT_EQ(tried, row.tried) << row.profile;
-    const GuiLanguageChoice& c = GetGuiLanguageChoice();
+    const GuiLanguageChoice& c = languages.Choice();
     EXPECT_EQ(c.index, row.index);
     EXPECT_EQ(c.name, row.name);
     EXPECT_EQ(c.code, row.iso);
@@ -95,7 +94,7 @@ TEST_F(Language, TheStoredCodeDecides) {
 TEST_F(Language, AFirstStartAsksOnlyWhenSeveralLanguagesAreInstalled) {
   // One table: no question; the first row whose table loads wins.
   install("deu");
-  EXPECT_EQ(ChooseGuiLanguage(""), 2);
+  EXPECT_EQ(languages.Choose(""), 2);
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(tried, (std::vector<std::string>{"enu", "deu"}));
 
@@ -110,21 +109,21 @@ TEST_F(Language, AFirstStartAsksOnlyWhenSeveralLanguagesAreInstalled) {
     dialog.m_nSelected = pick;
     return answer;
   });
-  EXPECT_EQ(ChooseGuiLanguage(""), -1);  // cancelled: start-up ends
+  EXPECT_EQ(languages.Choose(""), -1);  // cancelled: start-up ends
   EXPECT_EQ(codes, (std::vector<wxString>{"en", "deu", "FRA"}));
   EXPECT_EQ(names, (std::vector<wxString>{"English", "Deutsch", wxString::FromUTF8("Français")}));
 
   answer = IDOK;
   pick = 2;
   tried.clear();
-  EXPECT_EQ(ChooseGuiLanguage(""), 9);
+  EXPECT_EQ(languages.Choose(""), 9);
   EXPECT_EQ(tried, std::vector<std::string>{"FRA"});
-  EXPECT_EQ(GetGuiLanguageChoice().langId, 0x040C);
+  EXPECT_EQ(languages.Choice().langId, 0x040C);
 
   // Choosing English keeps the built-in texts: nothing is loaded.
   pick = 0;
   tried.clear();
-  EXPECT_EQ(ChooseGuiLanguage(""), 0);
+  EXPECT_EQ(languages.Choose(""), 0);
   EXPECT_TRUE(tried.empty());
-  EXPECT_EQ(GetGuiLanguageChoice().code, "en");
+  EXPECT_EQ(languages.Choice().code, "en");
 }

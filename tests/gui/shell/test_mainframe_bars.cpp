@@ -9,6 +9,7 @@
 #include "gui/shell/framebars.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/presetstack.h"
+#include "gui/view/orvalounekview_public.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"

@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "gui/shell/mainfrm.h"
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 
 TEST(ViewCommands, TypedZoomReadsTheLeadingNumberAsPercent) {
   const struct { const char* text; double percent; } cases[] = {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -43,22 +44,22 @@ TEST(WinUtilsScale, TablesScaleFrom96DpiAndTruncate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dpiX << "x" << c.dpiY);
-    InitScreenDpiFrom(c.dpiX, c.dpiY);
-    EXPECT_EQ(ScreenDpiX, c.wantX);
-    EXPECT_EQ(ScreenDpiY, c.wantY);
-    EXPECT_EQ(ScreenDpiAverage, c.wantAverage);
+    const DisplayMetrics m = DisplayMetrics::At(c.dpiX, c.dpiY);
+    EXPECT_EQ(m.dpiX, c.wantX);
+    EXPECT_EQ(m.dpiY, c.wantY);
+    EXPECT_EQ(m.dpiAverage, c.wantAverage);
     for (int i : {0, 1, 7, 95, 100, 255}) {
-      EXPECT_EQ(ScaleX[i], i * c.wantX / 96);
-      EXPECT_EQ(ScaleY[i], i * c.wantY / 96);
-      EXPECT_EQ(ScaleAverage[i], i * c.wantAverage / 96);
+      EXPECT_EQ(m.scaleX[i], i * c.wantX / 96);
+      EXPECT_EQ(m.scaleY[i], i * c.wantY / 96);
+      EXPECT_EQ(m.scaleAverage[i], i * c.wantAverage / 96);
     }
   }
-  InitScreenDpiFrom(120, 144);
-  EXPECT_EQ(ScaleAverage[7], 9);  // 7 * 132 / 96 = 9.625
-  EXPECT_EQ(ScaleX[255], 318);    // 255 * 120 / 96 = 318.75
-  InitScreenDpi();                // no display in the tests: 96
-  EXPECT_EQ(ScreenDpiX, 96);
-  EXPECT_EQ(ScaleY[200], 200);
+  const DisplayMetrics odd = DisplayMetrics::At(120, 144);
+  EXPECT_EQ(odd.scaleAverage[7], 9);  // 7 * 132 / 96 = 9.625
+  EXPECT_EQ(odd.scaleX[255], 318);    // 255 * 120 / 96 = 318.75
+  EXPECT_EQ(DisplayMetrics::Measure().dpiX, 96);  // no display in the tests: 96
+  EXPECT_EQ(GetDisplayMetrics().dpiX, 96);        // nor an application
+  EXPECT_EQ(GetDisplayMetrics().scaleY[200], 200);
 }
 
 // ---- Window positions -------------------------------------------------------------------------
@@ -172,7 +173,7 @@ TEST(WinUtilsInstaller, PerUserFirstThenInstallationThenDefault) {
   const std::string installation = profile.dir.file("installer.ini");
   std::ofstream(installation) << "[SOFTWARE/Dravik/TaveloPDF]\nGUILangName=deu\nCheckForUpdates=false\n"
                               << "Long=x\n[SOFTWARE/Classes/TaveloPDF.Document]\n(Default)=true\n";
-  SetInstallerSettingsPath(wxString::FromUTF8(installation));
+  ScopedEnv common("TAVELO_COMMON_DATA", profile.dir.path.c_str());
   WriteProfileString("SOFTWARE/Dravik/TaveloPDF", "GUILangName", "ces");
   WriteProfileString("SOFTWARE/Dravik/TaveloPDF", "Long", wxString('y', 512));
 
@@ -187,9 +188,8 @@ TEST(WinUtilsInstaller, PerUserFirstThenInstallationThenDefault) {
   EXPECT_EQ(ReadRegistrySetting(result, "Classes", "TaveloPDF.Document", nullptr, "false"), "true");
   EXPECT_EQ(ReadRegistrySetting(result, "Classes", "Other.Document", nullptr, "false"), "false");
 
-  SetInstallerSettingsPath(wxString::FromUTF8(profile.dir.file("missing.ini")));
+  std::filesystem::remove(installation);
   EXPECT_EQ(ReadRegistrySetting(result, "Dravik", "TaveloPDF", &updates, "true"), "true");
-  SetInstallerSettingsPath(wxString());
 }
 
 // ---- Fonts folder and the engine's glue -------------------------------------------------------

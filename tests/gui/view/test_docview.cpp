@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "gui/shell/resource.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"

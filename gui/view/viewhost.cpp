@@ -1,0 +1,37 @@
+#include "gui/view/viewhost.h"
+
+#include <atomic>
+
+#include <wx/app.h>
+
+#include "gui/view/orvalounekview_public.h"
+
+namespace {
+// The frame is found from any thread (status texts of a load) and from tests that run it on the
+// toolkit's own application object, so its one slot is here rather than in our application.
+std::atomic<ViewHost*>& hostSlot() {
+  static std::atomic<ViewHost*> host{nullptr};
+  return host;
+}
+}  // namespace
+
+ViewHost* ViewHost::Get() { return hostSlot().load(); }
+
+ViewHost::~ViewHost() { SetHosting(false); }
+
+void ViewHost::SetHosting(bool hosting) {
+  if (hosting) {
+    hostSlot().store(this);
+  } else {
+    ViewHost* self = this;
+    hostSlot().compare_exchange_strong(self, nullptr);
+  }
+}
+
+ViewAppState* GetViewAppState() { return dynamic_cast<ViewAppState*>(wxApp::GetInstance()); }
+
+void SkipActiveViewPaints(int count) {
+  ViewHost* host = ViewHost::Get();
+  if (!host) return;
+  if (COrvaloUnekView* view = host->ActiveView()) view->SetSkipPaints(count);
+}

@@ -1,0 +1,92 @@
+// What the page view and its document ask of the window and the application that hold them. The
+// main frame implements ViewHost, and the application object derives from ViewAppState; the view
+// reaches both through this header only, so it includes nothing of the frame or the application.
+#pragma once
+#include <string>
+
+#include <wx/string.h>
+
+class COrvaloUnekDoc;
+class COrvaloUnekView;
+class wxFileHistory;
+class wxWindow;
+
+class ViewHost {
+ public:
+  // The frame that holds the document windows: from the end of its creation to the start of its
+  // destruction (the last one made, when there are several); null otherwise.
+  static ViewHost* Get();
+
+  // Push (true) or pop (false) a preset view: until the pop, the frame's look-ups answer for the
+  // view's window. Pushing null pushes a record and changes nothing. Pushes nest.
+  virtual void PresetView(COrvaloUnekView* view, bool push) = 0;
+  // The view of the active (or preset) document window; null without one.
+  virtual COrvaloUnekView* ActiveView() = 0;
+  // Queues a command to the frame, handled after the caller has returned.
+  virtual void PostCommand(unsigned id) = 0;
+  // 0 viewing, 1 commenting, 2 editing.
+  virtual int WorkMode() const = 0;
+
+  // The status bar's text service (see CMainStatusBar::ShowStatusText): 1 when the text was shown.
+  virtual int ShowStatusText(const wxString& text) = 0;
+  // The text last shown; null without a status bar.
+  virtual const wxString* LastStatusText() = 0;
+
+  // The navigation bar's page box and the status bar's size panes.
+  virtual bool PageBoxHasFocus() const = 0;
+  virtual void SetPageBoxText(const wxString& text) = 0;
+  virtual void UpdateSizeIndicators() = 0;
+  // Shows or hides a docking pane or bar by name; false when there is none.
+  virtual bool ShowBarOrPane(const std::string& name, bool show) = 0;
+  // The window of a docking pane by name; null when there is none.
+  virtual wxWindow* FindPaneWindow(const char* name) = 0;
+
+  // A new document window (a tab of the frame) titled title, with view as its active view; null
+  // when it cannot be made.
+  virtual wxWindow* NewDocumentWindow(COrvaloUnekView* view, const wxString& title) = 0;
+  // The view is going away without a document window: the frame's preset stack forgets it.
+  virtual void ForgetPresetView(COrvaloUnekView* view) = 0;
+  // Whether a document window other than window is open.
+  virtual bool HasOtherDocumentWindow(wxWindow* window) = 0;
+
+  // The document whose contents the frame's panes show (the frame's current document).
+  COrvaloUnekDoc* m_pPanesDocument = nullptr;
+
+ protected:
+  ViewHost() = default;
+  ~ViewHost();
+  // The frame says when it holds document windows (see Get).
+  void SetHosting(bool hosting);
+};
+
+// The document window's side: a window that shows a view forgets it when the view goes away.
+class ViewWindow {
+ public:
+  virtual void ForgetView(COrvaloUnekView* view) = 0;
+
+ protected:
+  ~ViewWindow() = default;
+};
+
+// What the application asks of the documents it opens, and what it keeps for them. The application
+// object derives from this record; without that application (tests) there is none.
+struct ViewAppState {
+  virtual ~ViewAppState() = default;
+  // The recent-file list; null before start-up made it.
+  virtual wxFileHistory* GetRecentFileList() const = 0;
+
+  bool m_bStartupDone = false;
+  bool m_bPrintJob = false;  // the document being opened is a print job of the virtual printer
+  bool m_bLoadingTemplate = false;  // the blank-document template is being loaded
+  wxString m_pszDeferredOpenPath;  // empty: none
+  int m_nNewDocWidth = 0, m_nNewDocHeight = 0, m_nNewDocPages = 0;
+  int m_nUntitledCount = 0;
+  int m_nStartPage = -1;
+  int m_nStartCommand = -1;
+  int m_nStartViewCommand = -1;
+};
+// The application's record; null when the application is not ours.
+ViewAppState* GetViewAppState();
+
+// The active page view skips its next count paints (around modal dialogs).
+void SkipActiveViewPaints(int count);
