@@ -493,7 +493,7 @@ int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns, int64_t 
     if (image->savedHeight) image->height = image->savedHeight;
   }
   // Image masks keep their one-bit samples: they are painted in the fill colour.
-  int rc = zpImagePreLoadDrawn(rs->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
+  int rc = zpImagePreLoadDrawn(rs->job->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
   if (joined) {
     // The loader may have cut a short image to its complete rows.
     image->savedWidth = image->width;
@@ -686,7 +686,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
     return DVK_ERR_OUT_OF_RANGE;
   }
   record->image = image;
-  record->page = rs->page;
+  record->page = rs->job->page;
   record->info = info->details;
   // The head of a joined strip chain keeps its own size in the saved fields.
   uint32_t width = info->gridWidth ? info->gridWidth : info->savedWidth ? info->savedWidth : info->width;
@@ -700,7 +700,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   if (record->isMask) {
     ZPColour fill = info->fillColour;
     if (fill.kind == 0) zpColourSetBlack(&fill);
-    int rc = zpColourToOutput(rs->page, &record->output, &fill);
+    int rc = zpColourToOutput(rs->job->page, &record->output, &fill);
     if (rc) return rc;
     record->fillColour = record->output;
     for (int c = 0; c < record->output.count && c < 4; c++)
@@ -903,7 +903,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     int64_t last = std::min<int64_t>(static_cast<int64_t>(record->gridTop) + record->gridHeight, rs->endRow);
     int64_t end = static_cast<int64_t>(record->gridLeft) + record->gridWidth;
     for (int64_t row = first, counter = 1; row < last; row++, counter++) {
-      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      if (counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
       record->sampler(record, rs, static_cast<int32_t>(raster - row), record->gridLeft, static_cast<int32_t>(end));
     }
     return 0;
@@ -916,7 +916,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     int64_t first = std::max<int64_t>(static_cast<int64_t>(wholeFloor(highest)), rs->firstRow);
     int64_t last = std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->endRow) - 1);
     for (int64_t row = first, counter = 1; row <= last; row++, counter++) {
-      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      if (counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
       int64_t start, end;
       if (!rendImageSectionSpan(record, row, &start, &end)) continue;
       start = std::max<int64_t>(start, INT32_MIN / 2);
@@ -939,7 +939,7 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
   yBottom = std::max(yBottom, bandBottom);
   int32_t counter = 0;
   for (int32_t y = yTop; y >= yBottom; y--) {
-    if (++counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+    if (++counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
     // The span of the parallelogram at the row's centre: the crossings of its four edges.
     double yc = std::clamp<double>(y - 0.5, bottom, top);
     double xl = 1e30, xr = -1e30;
@@ -1013,7 +1013,7 @@ bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
 void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
   // Pattern cells, groups and glyph maps are drawn again for every use, with no later band to tell
   // the last one: their pictures stay decoded until the page lets them go.
-  if (!rs->page || visual->type != ZPVISUAL_IMAGE || rs->targetMode || rs->glyphCacheMode) return;
+  if (!rs->job->page || visual->type != ZPVISUAL_IMAGE || rs->targetMode || rs->glyphCacheMode) return;
   float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
   double lowestRow = std::floor(static_cast<double>(rs->pixelHeight) + rs->devBottom - minY);  // from the top
   if (rs->endRow < rs->pixelHeight && !(lowestRow < rs->endRow)) return;
@@ -1022,7 +1022,7 @@ void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
   if (!d || !d->data) return;
   int64_t held = static_cast<int64_t>(d->dataLength) + (d->converted ? d->converted->dataLength : 0);
   if (held < kReleaseAfterDrawBytes || drawnAgain(visual, d)) return;
-  zpImageFreePixels(zpPageGetDoc(rs->page), visual);
+  zpImageFreePixels(zpPageGetDoc(rs->job->page), visual);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ ZPDict* shadingDictOf(const ZPColour* colour) {
 }
 
 ZPParseContext* contextOf(const RendStruct* rs) {
-  return rs->page && rs->page->doc ? rs->page->doc->parseContext : nullptr;
+  return rs->job->page && rs->job->page->doc ? rs->job->page->doc->parseContext : nullptr;
 }
 
 struct RecordFree {
@@ -62,15 +62,15 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
   if (!*isPattern) {
     if (path && path->type == ZPVISUAL_PATH) zpShadingSetMatrix(record, &reinterpret_cast<ZPPath*>(path)->editMatrix);
     record->stream = colour->patternStream;
-    return zpT2PLoadShading(rs->page, shadingDictOf(colour), record);
+    return zpT2PLoadShading(rs->job->page, shadingDictOf(colour), record);
   }
-  int rc = zpT2PLoadPattern(rs->page, colour->patternDict, nullptr, record, colour);
+  int rc = zpT2PLoadPattern(rs->job->page, colour->patternDict, nullptr, record, colour);
   if (rc) return rc;
   // The pattern's Matrix maps to the default space of the content stream the pattern is used in:
   // the page's, or that of the form whose content holds the path (its Matrix in the CTM at Do),
   // not the CTM in force at the colour operator.
   ZPMatrix base;
-  zpPatternBaseMatrix(rs->page, path, &base);
+  zpPatternBaseMatrix(rs->job->page, path, &base);
   ZPMatrix matrix;
   zpDictGetMatrix(colour->patternDict, "Matrix", &matrix);  // a malformed one is dropped: the identity
   dvkErrorClear();
@@ -351,7 +351,7 @@ void applyBBox(RendStruct* rs, RipShadeCanvas& canvas, const ZPT2P* record, cons
 
 // Fills (stroke 0) or strokes the path with the shading of an sh region or a shading pattern.
 int paintShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, int stroke) {
-  if (!rs || !path || !colour || !rs->page) {
+  if (!rs || !path || !colour || !rs->job->page) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "ripShadingFill");
     return DVK_ERR_INVALID_ARG;
   }

@@ -472,7 +472,7 @@ namespace {
 bool glyphMap(RendStruct* rs, bool needLookup, uint8_t** pixels, int* width, int* height, int* stride) {
   ZPStoredFont* font = rs->storedFont;
   if (!font || rs->glyphSlot < 0 || rs->glyphSlot >= ZPSTOREDFONT_SLOTS) return false;
-  if (needLookup && (!rs->page || !rs->page->doc || !zpDocGetFontLookup(rs->page->doc))) return false;
+  if (needLookup && (!rs->job->page || !rs->job->page->doc || !zpDocGetFontLookup(rs->job->page->doc))) return false;
   ZPStoredGlyph* slot = &font->slots[rs->glyphSlot];
   if (!slot->pixels || slot->width <= 0 || slot->height <= 0) return false;
   *pixels = static_cast<uint8_t*>(slot->pixels);

@@ -73,7 +73,7 @@ bool invert(const Affine& m, Affine* out) {
 Affine contentBase(const RendStruct* rs, ZPVisual* path) {
   ZPMatrix base;
   zpMatrixSetIdentity(&base);
-  if (rs->page && zpPatternBaseMatrix(rs->page, path, &base) != 0) {
+  if (rs->job->page && zpPatternBaseMatrix(rs->job->page, path, &base) != 0) {
     dvkErrorClear();
     zpMatrixSetIdentity(&base);
   }
@@ -229,7 +229,7 @@ struct CellMemory {
 // The pattern's content as a private chain of visuals in pattern space (never the page's list).
 ZPVisual* parseContent(RendStruct* rs, ZPStream* stream, ZPDict* dict, DVKChain* pool, int* rc) {
   *rc = 0;
-  ZPPage* page = rs->page;
+  ZPPage* page = rs->job->page;
   if (!page || !stream) return nullptr;
   auto gstate = std::make_unique<ZPGState>();
   ZPMatrix identity;
@@ -480,7 +480,7 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
     if (first) {
       // What the walk keeps with the cell's visuals (an inline image's samples) goes into the
       // cell's pool, and decoded pixels are released, before the pool goes.
-      ZPPage* page = rs->page;
+      ZPPage* page = rs->job->page;
       DVKChain* pagePool = page ? page->visPool : nullptr;
       if (page) page->visPool = content.pool;
       rc = drawCell(rs, cell, dict, g, first);

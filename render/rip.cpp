@@ -41,26 +41,26 @@ int32_t ripRoundHalfAway(double v) {
 // The raw band writer: plain rows handed to the job's sink, or appended to the job's file; neither
 // writes nothing.
 int ripRawWriteBand(RendStruct* rs) {
-  if (rs->bandSink) {
+  if (rs->job->bandSink) {
     int32_t rows = rs->endRow - rs->firstRow;
     if (rows <= 0 || rs->rowBytes <= 0) return 0;
     if ((int64_t)rows * rs->rowBytes > rs->bandBytes) {
       DVKERR(DVK_ERR_INTERNAL, "band of %d rows larger than its bitmap", rows);
       return DVK_ERR_INTERNAL;
     }
-    return rs->bandSink(rs->bandSinkUser, rs->bitmap, rows, rs->rowBytes);
+    return rs->job->bandSink(rs->job->bandSinkUser, rs->bitmap, rows, rs->rowBytes);
   }
-  if (!rs->fileName[0]) return 0;
-  FILE* f = fopen(rs->fileName, rs->bandIndex == 1 ? "wb" : "ab");
+  if (!rs->job->fileName[0]) return 0;
+  FILE* f = fopen(rs->job->fileName, rs->bandIndex == 1 ? "wb" : "ab");
   if (!f) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open %s", rs->fileName);
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open %s", rs->job->fileName);
     return DVK_ERR_OPEN_FAILED;
   }
   size_t n = rs->bandBytes > 0 ? (size_t)rs->bandBytes : 0;
   size_t written = n ? fwrite(rs->bitmap, 1, n, f) : 0;
   int closed = fclose(f);
   if (written != n || closed != 0) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", rs->fileName);
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", rs->job->fileName);
     return DVK_ERR_WRITE_FAILED;
   }
   return 0;
@@ -94,11 +94,11 @@ int32_t ripCountVisuals(ZPVisual* first) {
 }
 
 void ripShowProgress(RendStruct* rs, int percent) {
-  if (!rs->progress) return;
+  if (!rs->job->progress) return;
   char text[64];
-  if (rs->imageMode) snprintf(text, sizeof text, "Rendering image ... ");
-  else snprintf(text, sizeof text, "Rendering page %d...", rs->page ? zpPageGetIndex(rs->page) + 1 : 1);
-  dvkProgressShowPercent(rs->progress, 0, text, 100, percent);
+  if (rs->job->imageMode) snprintf(text, sizeof text, "Rendering image ... ");
+  else snprintf(text, sizeof text, "Rendering page %d...", rs->job->page ? zpPageGetIndex(rs->job->page) + 1 : 1);
+  dvkProgressShowPercent(rs->job->progress, 0, text, 100, percent);
 }
 
 }  // namespace
@@ -133,10 +133,10 @@ Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float he
   return job;
 }
 
-int ripSetupFromJob(RendStruct* rs, Rip* job) {
+int ripSetupFromJob(RendStruct* rs, const Rip* job) {
   if (!rs || !job) return 0;
   if (!job->page || !zpPageGetDoc(job->page)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  rs->page = job->page;
+  rs->job = job;
   memset(&rs->callbacks, 0, sizeof rs->callbacks);
   ripInstallCallbacks(&rs->callbacks);
   rs->callbacks.beginPage = ripBeginPage;
@@ -144,11 +144,10 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
   rs->putSpan = rs->writers.setSpan;
   rs->putRect = rs->writers.setRect;
   rs->redirect = 0;
-  rs->updateCurrent = rs->update;
+  rs->updateCurrent = job->update;
   free(rs->ditherErrors);
   rs->ditherErrors = nullptr;
   rs->ditherState = 1;
-  rs->fontFolder = job->fontFolder;
   if (job->fontFolder) zpSetFontFolder(job->fontFolder);
   if (job->area) rs->area = *job->area;
   double w = std::fabs((double)job->width), h = std::fabs((double)job->height);
@@ -172,8 +171,6 @@ int ripSetupFromJob(RendStruct* rs, Rip* job) {
     rs->invisibleFill = c;
     rs->invisibleStroke = c;
   }
-  rs->showClippingPaths = job->showClippingPaths;
-  rs->forceBands = job->forceBands;
   memset(rs->clipStack, 0, sizeof rs->clipStack);
   rs->clipLevel = 0;
   rs->clipDirty = 0;
@@ -366,8 +363,8 @@ void ripEndRender(RendStruct* rs) {
 // memory or the work limit still fails).
 static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warning) {
   *warning = 0;
-  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
-  RipSketch* sketch = ripSketchCreate(doc, rs->page, &rs->callbacks);
+  ZPDoc* doc = rs->job->page ? zpPageGetDoc(rs->job->page) : nullptr;
+  RipSketch* sketch = ripSketchCreate(doc, rs->job->page, &rs->callbacks);
   if (!sketch) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
   rs->sketch = sketch;
   int rc = ripSketchBegin(rs, sketch);
@@ -410,32 +407,25 @@ int ripRenderPage(Rip* job) {
   job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rs->offScreen = job->offScreen;
-  rs->glyphSizeLimit = job->glyphSizeLimit;
-  rs->imagePlaceholders = job->imagePlaceholders;
-  rs->omitText = job->omitText;
-  rs->lockDisplay = job->lockDisplay;
-  rs->showDifferences = job->showDifferences;
-  rs->message = job->message;
-  rs->view = job->view;
-  rs->annotAppearance = job->annotAppearance;
-  rs->liveFormFields = job->liveFormFields;
-  rs->outputMode = job->outputMode;
-  rs->parent = rs;
-  rs->resolution = 72;
-  rs->jpegQuality = 100;
-  rs->subpixel = 1;
-  rs->update = job->update;
+  // The screen run's own choices over its job: bands go to the update callback with the run as
+  // their parent, nothing is written to a file or a sink, text is placed to sub-pixels, annotations
+  // are drawn and progress counts pages, not image steps.
+  Rip run = *job;
+  run.parent = rs;
+  run.fileName[0] = 0;
+  run.bandSink = nullptr;
+  run.subpixelText = 1;
+  run.noAnnotations = 0;
+  run.imageMode = 0;
+  rs->job = &run;
   rs->device = RIP_DEVICE_BGRA;
   int rc = ripSetColourDevice(rs);
   if (rc) return ripFinish(rs, rc);
   rs->bandWriter.writeBand = ripRawWriteBand;
   rs->bandWriter.close = ripRawClose;
   if (job->page) zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
-  rc = ripSetupFromJob(rs, job);
+  rc = ripSetupFromJob(rs, &run);
   if (rc) return ripFinish(rs, rc);
-  rs->progress = job->progress;
-  rs->progressShare = job->progressShare;
   rs->lastPercent = -1;
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly",
                                    &job->warning));
@@ -452,36 +442,21 @@ int ripRenderToFile(Rip* job) {
   job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rs->offScreen = job->offScreen;
-  rs->parent = job->parent;
+  // The file run's own choices over its job: no lock display or differences (screen views), and a
+  // file name that ends inside its field.
+  Rip run = *job;
+  run.lockDisplay = 0;
+  run.showDifferences = 0;
+  run.fileName[sizeof run.fileName - 1] = 0;
+  rs->job = &run;
   if (job->page && !(job->unrotated && job->outputFormat == RIP_FORMAT_TIFF))
     zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
-  rs->imagePlaceholders = job->imagePlaceholders;
-  rs->omitText = job->omitText;
-  rs->glyphSizeLimit = job->glyphSizeLimit;
   rs->device = (uint8_t)(job->colourDevice & 0xFF);
-  rs->outputMode = job->outputMode;
-  rs->subpixel = job->subpixelText ? 1 : 0;
-  rs->noAnnotations = job->noAnnotations;
-  rs->isolatedFontFamily = job->isolatedFontFamily;
-  rs->resolution = job->resolution ? job->resolution : 72;
-  rs->imageStream = job->openStream;
-  rs->caption = job->caption;
-  rs->credit = job->credit;
   int rc = ripSelectWriter(job, &rs->bandWriter, rs->device);
   if (!rc) rc = ripSetColourDevice(rs);
   if (rc) return ripFinish(rs, rc);
-  rs->update = job->update;
-  memcpy(rs->fileName, job->fileName, sizeof rs->fileName);
-  rs->fileName[sizeof rs->fileName - 1] = 0;
-  rs->jpegQuality = job->jpegQuality;
-  rs->progress = job->progress;
-  rs->progressShare = job->progressShare;
-  rs->imageMode = job->imageMode;
-  rs->bandSink = job->bandSink;
-  rs->bandSinkUser = job->bandSinkUser;
   rs->lastPercent = -1;
-  rc = ripSetupFromJob(rs, job);
+  rc = ripSetupFromJob(rs, &run);
   if (rc) return ripFinish(rs, rc);
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly",
                                    &job->warning));
@@ -518,18 +493,18 @@ static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
   int rc = 0;
   RendBitmap target{};
   RipSketch sketch{};
+  // The memory run's job asks for nothing but its page.
+  Rip run{};
+  run.page = page;
   do {
+    rs->job = &run;
     rs->opacity = 1.0f;
     rs->lastPercent = -1;
-    rs->page = page;
     rs->noCull = noCull ? 1 : 0;
     rs->device = RIP_DEVICE_RGBA;
     if ((rc = ripSetColourDevice(rs)) != 0) break;
     ripInstallCallbacks(&rs->callbacks);
     rs->callbacks.beginPage = ripBeginPage;
-    rs->glyphSizeLimit = 250;
-    rs->resolution = 72;
-    rs->jpegQuality = 100;
     rs->bandBudget = 512 * 1024;
     rs->bandIndex = 1;
     rs->ditherState = 1;
@@ -666,7 +641,7 @@ uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scal
 void ripProgressBegin(RendStruct* rs, ZPVisual* first) {
   int32_t n = ripCountVisuals(first);
   int64_t product = (int64_t)rs->bandCount * std::min<int32_t>(n, 10);
-  rs->sharePerStep = product ? (float)rs->progressShare / (float)product : 0;
+  rs->sharePerStep = product ? (float)rs->job->progressShare / (float)product : 0;
   rs->stepFraction = n > 0 ? 10.0f / (float)n : 0;
   rs->stepsDone = 0;
   rs->stepCounter = 0;
@@ -676,8 +651,8 @@ void ripProgressBegin(RendStruct* rs, ZPVisual* first) {
 }
 
 int ripProgressStep(RendStruct* rs) {
-  if (!rs->progress) return 0;
-  if (dvkProgressCancelled(rs->progress)) {
+  if (!rs->job->progress) return 0;
+  if (dvkProgressCancelled(rs->job->progress)) {
     rs->cancelled = 1;
     return 1;
   }
@@ -685,11 +660,11 @@ int ripProgressStep(RendStruct* rs) {
   int32_t whole = (int32_t)rs->stepCounter;
   if (whole == rs->lastWholeStep) return 0;
   rs->lastWholeStep = whole;
-  dvkProgressStep(rs->progress, rs->sharePerStep);
+  dvkProgressStep(rs->job->progress, rs->sharePerStep);
   rs->stepsDone++;
   int percent;
-  if (rs->imageMode) percent = rs->progressShare ? (int)((int64_t)rs->stepsDone * 100 / rs->progressShare) : 100;
-  else percent = (int)dvkProgressGetDone(rs->progress);
+  if (rs->job->imageMode) percent = rs->job->progressShare ? (int)((int64_t)rs->stepsDone * 100 / rs->job->progressShare) : 100;
+  else percent = (int)dvkProgressGetDone(rs->job->progress);
   if (percent != rs->lastPercent) {
     rs->lastPercent = percent;
     ripShowProgress(rs, percent);

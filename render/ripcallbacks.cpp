@@ -434,7 +434,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     ripOpacityShares(rs, path, &fillShare, &strokeShare);
   int rc = 0;
   rs->opacity = opacity * fillShare;
-  if (paintFills(paint) && !rs->showClippingPaths && rs->opacity > 0.0f) {
+  if (paintFills(paint) && !rs->job->showClippingPaths && rs->opacity > 0.0f) {
     if (isPatternColour(fill)) {
       rc = ripPatternFillPath(rs, path, &fill);
     } else {
@@ -444,7 +444,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
       if (!rc && visible) rc = ripFillPathWith(rs, path, &prepared);
     }
   }
-  bool clipOutline = clip && rs->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
+  bool clipOutline = clip && rs->job->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
   rs->opacity = opacity * strokeShare;
   if (!rc && (paintStrokes(paint) || clipOutline) && rs->opacity > 0.0f) {
     ZPColour prepared{};
@@ -470,7 +470,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     }
   }
   rs->opacity = opacity;
-  if (!rc && clip && !rs->showClippingPaths)
+  if (!rc && clip && !rs->job->showClippingPaths)
     rc = (secondFlag || rs->noCull) ? clipToPathOwn(rs, path) : ripClipToPath(rs, path);
   rs->paintType = savedPaint;
   return rc;
@@ -503,14 +503,14 @@ int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual* image, ZPImage*) {
         minY > rs->clipTop)
       return 0;
   }
-  if (rs->imagePlaceholders || zpGetShowOutlines()) {
+  if (rs->job->imagePlaceholders || zpGetShowOutlines()) {
     // The placement alone: filled grey, or outlined with both diagonals.
     RipPoint ring[5];
     for (int i = 0; i < 4; i++) ring[i] = RipPoint{device[i].x, device[i].y, 0, 0};
     std::swap(ring[2], ring[3]);  // sorted corners: top pair, bottom pair; go round
     ring[4] = ring[0];
     ZPColour colour{};
-    if (rs->imagePlaceholders) {
+    if (rs->job->imagePlaceholders) {
       float grey[3] = {150, 150, 150};
       zpColourSetRGB(&colour, grey[0], grey[1], grey[2]);
       return fillPoly(rs, ring, 5, &colour);
@@ -570,8 +570,8 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return 0;  // never reaches the filler
   // A visual that misses the crop box draws nothing (clips and offscreen work are not judged here).
   ZPVisual* v = rs->visual;
-  if (!rs->targetMode && !rs->noCull && !rs->inGroup && v && rs->page && !zpVisualIsClipPath(v) &&
-      !boxesMeet(v->bbox, rs->page->cropBox))
+  if (!rs->targetMode && !rs->noCull && !rs->inGroup && v && rs->job->page && !zpVisualIsClipPath(v) &&
+      !boxesMeet(v->bbox, rs->job->page->cropBox))
     return 0;
   // The last subpath is closed onto its first point; a repeated last point is dropped.
   std::vector<RipPoint> list(points, points + count);

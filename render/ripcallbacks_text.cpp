@@ -36,7 +36,7 @@ enum : uint8_t { kImageGrey = 0, kImageMono = 1, kImageLcd = 2, kImageStroked = 
 // FreeType is asked for are refused by the face's bitmap limits.
 constexpr float kMinGlyphPixels = 0.05f;
 
-ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
+ZPDoc* docOf(const RendStruct* rs) { return rs->job->page ? rs->job->page->doc : nullptr; }
 
 // The glyphs' device matrix: the text rendering matrix through the page matrix and the scales.
 ZPMatrix glyphDeviceMatrix(const RendStruct* rs, const ZPText* text) {
@@ -95,7 +95,7 @@ bool phasesFor(FT_Face face, const ZPMatrix& m) {
 
 bool subpixelWanted(const RendStruct* rs) {
   // The platform's font-smoothing question has no answer on this system: ClearType counts as on.
-  return rs->subpixel == 1 && !rs->outputMode &&
+  return rs->job->subpixelText && !rs->job->outputMode &&
          (rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA);
 }
 
@@ -279,7 +279,7 @@ int prepareColour(RendStruct* rs, ZPText* text, const ZPColour& in, ZPColour* ou
   *visible = 1;
   ZPColour colour = in;
   // In lock display only locked characters keep their colour.
-  if (rs->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
+  if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
   ZPRect box = text->header.bbox;
   return ripPrepareColour(rs, out, &colour, &box, &rs->pageMatrix, 0, visible);
 }
@@ -330,7 +330,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   const int fileKind = zpFontGetFileType(font);
   if (fileKind == ZPFONT_FILE_UNIFONT) return rs->noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");
   if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
-    if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+    if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
     dvkErrorClear();
     const bool clipOnly = (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
@@ -344,7 +344,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   if (!fill && !stroke && !clipOnly) return 0;
 
   // A font that is not embedded gets its system program here, on first use.
-  if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+  if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
   dvkErrorClear();
   TextRun run{rs, docOf(rs), text, font, raw, nullptr, {}, 0, zpTextIsUnicode(visual), true};
   run.face = zpFTGetFontFace(run.doc, font);

@@ -168,6 +168,9 @@ struct Rip {
   int32_t warning;
 };
 
+// The job of a run that has none (a memory run's own, or a test's context): nothing asked for.
+inline constexpr Rip kRipNoJob{};
+
 // One saved level of the clip stack.
 struct RipClipLevel {
   uint8_t* clipMap1;
@@ -180,8 +183,10 @@ struct RipClipLevel {
 
 // Run context: one per run, allocated zeroed and freed at its end.
 struct RendStruct {
+  // The job being drawn: its page, output file, flags and callbacks, as the run reads them.
+  const Rip* job = &kRipNoJob;
+
   // Page and walk.
-  ZPPage* page;
   ZPVisual* visual;          // being drawn
   ZPVisual* previousVisual;
   ZPVisual* firstVisual;
@@ -199,7 +204,6 @@ struct RendStruct {
   uint8_t clipMap1Unfilled;  // clip map 1 is not yet written and stands for all 255 (ripFillClipMap1)
   ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
 
-  DVKImageStream* imageStream;
   uint32_t bandBudget;       // bytes
 
   // Band geometry.
@@ -258,33 +262,17 @@ struct RendStruct {
   RendWriters writers;
 
   // Output.
-  RipUpdateFn update;
   RendBitmap* target;        // memory runs, pattern cells, transparency groups
   uint8_t targetMode;        // set while such a target is painted
   RipBandWriter bandWriter;
-  char fileName[512];
-  const char* fontFolder;
-  uint32_t resolution;
-  int32_t jpegQuality;
-  const ichar* caption;
-  const ichar* credit;
 
-  uint8_t glyphSizeLimit;
-  uint8_t omitText;
-  uint8_t imagePlaceholders;
-  uint32_t lockDisplay;
-  uint8_t showClippingPaths;
 
   DVKChain* chain;           // the walk's temporary records (4096 bytes)
-  const ichar* isolatedFontFamily;
 
   ZPColour invisibleFill;    // colour that shows invisible text
   ZPColour invisibleStroke;
 
   // Progress.
-  DVKProgress* progress;
-  uint8_t imageMode;
-  int32_t progressShare;
   float sharePerStep;
   int32_t stepsDone;
   uint8_t cancelled;
@@ -295,8 +283,6 @@ struct RendStruct {
 
   char docFileName[512];
 
-  RendStruct* parent;
-  void* offScreen;
   ZPMatrix pageMatrix;
 
   // Progressive display.
@@ -349,19 +335,5 @@ struct RendStruct {
   float offsetX;             // horizontal offset of the unclipped image mode
   ZPColour markerColour;
 
-  // Flags copied from the job.
-  int32_t outputMode;
-  int32_t subpixel;
-  int32_t noAnnotations;
-  int32_t liveFormFields;
-  uint8_t showDifferences;
-
-  RipMessageFn message;
-  RipAnnotAppearanceFn annotAppearance;
-  void* view;
-
   int32_t pageError;         // 72: an image failed
-  uint8_t forceBands;        // copied from the job
-  RipBandSinkFn bandSink;    // copied from the job
-  void* bandSinkUser;
 };

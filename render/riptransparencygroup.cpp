@@ -546,7 +546,7 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
 int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& box, const RipCallbacks* cb,
               uint8_t* mask, bool* none) {
   *none = false;
-  ZPPage* page = rs->page;
+  ZPPage* page = rs->job->page;
   if (!page) return (*none = true, 0);
   DVKChain* pool = nullptr;
   ZPVisual* run = nullptr;

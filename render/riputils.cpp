@@ -52,8 +52,8 @@ void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight) {
 // Pages of a document with more than one page are drawn in one band whatever the budget, unless
 // the job forces bands (pictures compared band by band).
 static int ripSingleBandDoc(RendStruct* rs) {
-  if (!rs->page || rs->forceBands) return 0;
-  ZPDoc* doc = zpPageGetDoc(rs->page);
+  if (!rs->job->page || rs->job->forceBands) return 0;
+  ZPDoc* doc = zpPageGetDoc(rs->job->page);
   return doc && zpDocGetPageCount(doc) > 1;
 }
 
@@ -181,7 +181,7 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
                    : rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA
                        ? ZP_CS_DEVICE_RGB
                        : ZP_CS_DEVICE_GRAY;
-  zpColourResolveFor(rs->page, &device, &colour, &paint, family);
+  zpColourResolveFor(rs->job->page, &device, &colour, &paint, family);
   dvkErrorClear();
   if (!paint && visible) *visible = 0;
   switch (rs->device) {
@@ -189,7 +189,7 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA:
       zpColourToRGB(out, &device);
-      if (rs->lockDisplay && rs->visual && zpVisualIsLocked(rs->visual))
+      if (rs->job->lockDisplay && rs->visual && zpVisualIsLocked(rs->visual))
         for (int i = 0; i < 3; i++) out->components[i] += 0.8f * (1 - out->components[i]);
       break;
     case RIP_DEVICE_BILEVEL:
@@ -305,7 +305,7 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
   ripSortCorners(rs, quad);
   int rc = rendImageDraw(image, quad, rs, inverse);
   // A page of many large images would hold them all: past the budget this one lets go.
-  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
+  ZPDoc* doc = rs->job->page ? zpPageGetDoc(rs->job->page) : nullptr;
   if (doc && doc->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);
   return rc;
 }
@@ -348,7 +348,7 @@ bool countsForDisplay(const RendStruct* rs, ZPVisual* v) {
   if (!zpVisualIsSelectable(v)) return false;
   if (v->type == ZPVISUAL_PATH) {
     if (zpVisualIsUnpaintedPath(v)) return false;
-    if (zpVisualIsClipOnlyPath(v) && !rs->showClippingPaths) return false;
+    if (zpVisualIsClipOnlyPath(v) && !rs->job->showClippingPaths) return false;
   }
   ZPRect box = normalisedRect(v->bbox);
   ZPRect area = normalisedRect(rs->area);
@@ -419,15 +419,15 @@ int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels)
 }
 
 int ripReportDirtyArea(RendStruct* rs, const ZPRect* rect) {
-  if (!rs || !rs->update) return 0;
+  if (!rs || !rs->job->update) return 0;
   ZPRect pixels;
   if (!ripDirtyAreaPixels(rs, rect, &pixels)) return 0;
-  rs->update(rs->offScreen, rs->parent, rs, &pixels);
+  rs->job->update(rs->job->offScreen, rs->job->parent, rs, &pixels);
   return 0;
 }
 
 int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final) {
-  if (!rs || !rs->update) return 0;
+  if (!rs || !rs->job->update) return 0;
   if (final) {
     ZPRect dirty = rs->dirty;
     rs->dirty = ZPRect{};

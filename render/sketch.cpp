@@ -63,7 +63,7 @@ bool inTransparencyGroup(const RendStruct* rs) {
   return ripGroupDepth(rs) > 0 && ripGroupContentVisual(rs) == nullptr;
 }
 
-ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
+ZPDoc* docOf(const RendStruct* rs) { return rs->job->page ? rs->job->page->doc : nullptr; }
 
 bool ocrMode(const RendStruct* rs) {
   ZPDoc* doc = docOf(rs);
@@ -88,9 +88,9 @@ bool mustNotCull(const ZPVisual* v) {
 bool isCropBoxClip(const RendStruct* rs, const ZPVisual* v) {
   uint16_t paint = zpPathGetPaintType(v);
   if (paint != ZPPAINT_CLIP && paint != ZPPAINT_CLIP_EO) return false;
-  if (!rs->page || !zpPathIsRectangle(v)) return false;
+  if (!rs->job->page || !zpPathIsRectangle(v)) return false;
   ZPRect box = normalised(v->bbox);
-  ZPRect crop = normalised(rs->page->cropBox);
+  ZPRect crop = normalised(rs->job->page->cropBox);
   return std::fabs(box.left - crop.left) <= 0.1f && std::fabs(box.right - crop.right) <= 0.1f &&
          std::fabs(box.top - crop.top) <= 0.1f && std::fabs(box.bottom - crop.bottom) <= 0.1f;
 }
@@ -201,9 +201,9 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
 // Outlines a clip group's path when the job shows clipping paths.
 int outlineClipGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* placement,
                      ZPFont* font) {
-  if (!rs->showClippingPaths || !zpGroupIsClip(g)) return 0;
+  if (!rs->job->showClippingPaths || !zpGroupIsClip(g)) return 0;
   ZPVisual* child = zpGroupGetFirstChild(g);
-  if (!child || !zpVisualIsClipPath(child) || zpVisualIsHidden(rs->page, child)) return 0;
+  if (!child || !zpVisualIsClipPath(child) || zpVisualIsHidden(rs->job->page, child)) return 0;
   return cb->drawPath ? cb->drawPath(rs, placement, font, child, rs->noCull ? 1 : 0, 0) : 0;
 }
 
@@ -275,7 +275,7 @@ int drawGuides(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb, void* pl
   if (!doc || !zpDocGetShowGuides(doc) || !cb->drawPath) return 0;
   for (ZPVisual* v = first; v; v = v->next) {
     if (clipIsEmpty(rs)) break;
-    if (v->type != ZPVISUAL_PATH || !zpVisualGetGuideFlags(v) || zpVisualIsHidden(rs->page, v)) continue;
+    if (v->type != ZPVISUAL_PATH || !zpVisualGetGuideFlags(v) || zpVisualIsHidden(rs->job->page, v)) continue;
     uint8_t savedGuides = rs->drawingGuides;
     float savedOpacity = rs->opacity;
     rs->opacity = 1.0f;
@@ -349,8 +349,8 @@ int ripSketchDrawPage(RendStruct* rs, RipSketch* sketch) {
                                      : dvkProcessDisplayListX(rs, sketch->first, cb, nullptr, nullptr, 0);
   if (rc) return rc;
   // The extras are drawn over the page; their failures do not fail the band.
-  if (rs->showDifferences) ripDrawDifferences(rs, cb);
-  if (!rs->noAnnotations) ripDrawAnnotations(rs, cb);
+  if (rs->job->showDifferences) ripDrawDifferences(rs, cb);
+  if (!rs->job->noAnnotations) ripDrawAnnotations(rs, cb);
   ripDrawFormFields(rs, cb);
   dvkErrorClear();
   return 0;
@@ -369,11 +369,11 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
   } guard;
 
   ZPRect cull = normalised(rs->area);
-  if (rs->page) dvkQuadSpaceRotateRect(rs->page->quadSpace, &cull);
+  if (rs->job->page) dvkQuadSpaceRotateRect(rs->job->page->quadSpace, &cull);
   cull = normalised(cull);
 
   for (ZPVisual* v = first; v; v = v->next) {
-    if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->page, v)) continue;
+    if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->job->page, v)) continue;
     ZPRect box = normalised(v->bbox);
     if (v->type == ZPVISUAL_TEXT && zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_TYPE3) box = cull;
     if (!rs->noCull && !rectsMeet(box, cull) && !mustNotCull(v)) continue;
@@ -423,7 +423,7 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
   if (last) *last = v;
   switch (v->type) {
     case ZPVISUAL_TEXT: {
-      if (clipIsEmpty(rs) || rs->omitText) return 0;
+      if (clipIsEmpty(rs) || rs->job->omitText) return 0;
       int rc = 0;
       if (isClippingChar(v)) {
         ZPVisual* run = v;
@@ -493,12 +493,12 @@ int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
   (void)callbacks;
   // Annotation appearances are parsed by the annotations subsystem; a page without annotations
   // has nothing to draw.
-  if (!rs->page || !rs->page->annots) return 0;
+  if (!rs->job->page || !rs->job->page->annots) return 0;
   return dvkErrorNotInVersion("ripDrawAnnotations");
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   (void)callbacks;
-  if (!rs->page || !rs->page->fields) return 0;
+  if (!rs->job->page || !rs->job->page->fields) return 0;
   return dvkErrorNotInVersion("ripDrawFormFields");
 }

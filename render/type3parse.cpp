@@ -107,7 +107,7 @@ struct DepthGuard {
 // The stored font that keeps the maps of this font at this device matrix; the render holds its use
 // count. NULL when the document keeps none (glyphs are then made for each use).
 ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const ZPMatrix& device) {
-  ZPDoc* doc = rs->page ? rs->page->doc : nullptr;
+  ZPDoc* doc = rs->job->page ? rs->job->page->doc : nullptr;
   if (!doc) return nullptr;
   ZPStoredFonts* head = zpDocGetFontLookup(doc);
   if (!head) {
@@ -142,7 +142,7 @@ ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const 
 int drawDirect(RendStruct* rs, ZPFont* font, ZPObj* proc, const ZPMatrix& pageGlyph, const ZPColour* fill,
                const ZPColour* stroke) {
   ProcVisuals visuals;
-  int status = runProc(rs->page, font, proc, &pageGlyph, fill, stroke, &visuals);
+  int status = runProc(rs->job->page, font, proc, &pageGlyph, fill, stroke, &visuals);
   if (status || !visuals.first) return status;
   ZPVisual* savedVisual = rs->visual;
   ZPVisual* savedPrevious = rs->previousVisual;
@@ -397,7 +397,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawType3Text: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!ripRawFontIsType3(raw) || !rs->page) return 0;
+  if (!ripRawFontIsType3(raw) || !rs->job->page) return 0;
   DepthGuard guard;
   if (!guard.entered) return 0;  // Type 3 text nested too deeply draws nothing
 
@@ -410,7 +410,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   if (!clipOnly) {
     int visible = 1;
     ZPColour colour = paint;
-    if (rs->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
+    if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
     ZPRect box = text->header.bbox;
     int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->pageMatrix, 0, &visible);
     if (status) return status;
@@ -450,7 +450,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
       }
       if (!sf) {
         sf = storedFontFor(rs, font, raw, device);
-        head = rs->page->doc ? zpDocGetFontLookup(rs->page->doc) : nullptr;
+        head = rs->job->page->doc ? zpDocGetFontLookup(rs->job->page->doc) : nullptr;
       }
       // Whole pixels, as the readers place Type 3 glyphs: a map per code, not per phase.
       snap.x = static_cast<int32_t>(std::floor(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX,
@@ -470,7 +470,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
       }
       int tooLarge = 0;
       if (!have) {
-        status = ripType3BuildMap(rs->page, font, proc, &device, &glyph, &tooLarge);
+        status = ripType3BuildMap(rs->job->page, font, proc, &device, &glyph, &tooLarge);
         if (status) break;
       }
       if (!tooLarge) {

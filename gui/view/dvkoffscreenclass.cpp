@@ -124,7 +124,7 @@ void BandToScreen(void* descriptor, RendStruct* parent, RendStruct* rs, const ZP
   if (!d || !run) return;
   // The walk does not poll the progress object yet; the report comes between two visuals, where a
   // stop is clean, so the cancel test is asked here.
-  if (run->progress && !run->cancelled && dvkProgressCancelled(run->progress)) run->cancelled = 1;
+  if (run->job->progress && !run->cancelled && dvkProgressCancelled(run->job->progress)) run->cancelled = 1;
   int32_t rows = run->endRow - run->firstRow;
   if (!run->bitmap || run->bitsPerPixel != 32 || run->rowBytes < run->pixelWidth * 4 || rows <= 0 ||
       (int64_t)run->rowBytes * rows > run->bandBytes) {

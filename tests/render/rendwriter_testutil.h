@@ -18,6 +18,7 @@ struct WriterBand {
 
   WriterBand(int device, int width, int height, uint8_t fill = 0) : w(width), h(height) {
     RendStruct* r = rs.get();
+    r->job = &kRipNoJob;
     rendInstallDeviceWriters(r, device);
     int rowBytes = (r->bitsPerPixel * w + 7) / 8;
     bits.assign(static_cast<size_t>(rowBytes) * h + kGuard, fill);

@@ -231,6 +231,7 @@ class EnumpolysDriver : public MemDocTest {
     for (ZPVisual* v = zpPageGetVisList(zpDocGetPage(m.doc, 0), &status); v; v = v->next)
       if (v->type == ZPVISUAL_PATH) paths.push_back(v);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    rs->job = &kRipNoJob;
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
     rs->bitmap = pixels.data();

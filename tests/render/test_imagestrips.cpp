@@ -139,8 +139,10 @@ TEST_F(ImageStrips, AJoinedHeadLoadsItsOwnSamplesAndEachStripDrawsItsOwnBox) {
     std::vector<ZPVisual*> all = withStrips(load(c));
     ASSERT_EQ(all.size(), static_cast<size_t>(kStrips));
     std::vector<uint8_t> band(static_cast<size_t>(W) * H * 3, 255), clip(static_cast<size_t>(W) * H, 255);
+    Rip job{};
+    job.page = page;
     RendStruct* rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->page = page;
+    rs->job = &job;
     rs->device = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     rs->bitmap = band.data();

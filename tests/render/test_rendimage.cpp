@@ -177,6 +177,7 @@ TEST(RendImageFetch, ColourKeysDropOnlySamplesInsideEveryRange) {
 class RendImageDrawTest : public ContentFileTest {
  protected:
   static constexpr int W = 16, H = 16;
+  Rip job{};
   RendStruct* rs = nullptr;
   std::vector<uint8_t> band, clip;
 
@@ -189,7 +190,8 @@ class RendImageDrawTest : public ContentFileTest {
   void makeBand(int firstRow = 0, int endRow = H) {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->page = page;
+    job.page = page;
+    rs->job = &job;
     rs->device = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     band.assign(static_cast<size_t>(W) * (endRow - firstRow) * 3, 255);

@@ -43,8 +43,10 @@ class ImageAgreement : public ContentFileTest {
     int w = static_cast<int>(std::lround((media.right - media.left) * scale));
     int h = static_cast<int>(std::lround((media.top - media.bottom) * scale));
     std::vector<uint8_t> band(static_cast<size_t>(w) * h * 3, 255), clip(static_cast<size_t>(w) * h, 255);
+    Rip job{};
+    job.page = page;
     RendStruct rs{};
-    rs.page = page;
+    rs.job = &job;
     rs.device = RIP_DEVICE_RGB;
     EXPECT_EQ(rendInstallDeviceWriters(&rs, RIP_DEVICE_RGB), 0);
     rs.bitmap = band.data();

@@ -94,6 +94,7 @@ std::string imageObject(const std::string& data, const std::string& filter, int 
 class RendImageDrawnSizeTest : public ContentFileTest {
  protected:
   static constexpr int W = 80, H = 80;
+  Rip job{};
   RendStruct* rs = nullptr;
   std::vector<uint8_t> band, clip;
   std::string jpeg = encodeJpeg(photo());
@@ -106,7 +107,8 @@ class RendImageDrawnSizeTest : public ContentFileTest {
   void makeBand() {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->page = page;
+    job.page = page;
+    rs->job = &job;
     rs->device = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     band.assign(static_cast<size_t>(W) * H * 3, 255);

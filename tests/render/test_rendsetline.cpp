@@ -34,6 +34,7 @@ class RendsetlineBand : public ::testing::Test {
   void SetUp() override {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    rs->job = &kRipNoJob;
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
     rs->bitmap = pixels.data();

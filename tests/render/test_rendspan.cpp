@@ -248,7 +248,9 @@ TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
   ZPStoredFonts lookup{};
   zpDocSetFontLookup(doc.get(), &lookup);
   page->doc = doc.get();
-  band->page = page.get();
+  Rip job{};
+  job.page = page.get();
+  band->job = &job;
   std::vector<uint8_t> map(5 * 4, 255);  // 5 wide, 4 rows, row 0 first
   ZPStoredGlyph& slot = font->slots[0];
   slot.pixels = map.data();

@@ -41,6 +41,7 @@ int recordBand(RendStruct* rs, RipSketch*) {
 // A context for a page of width x height points drawn at one pixel a point.
 RendStruct* pageContext(uint8_t device, float width, float height, uint32_t budget) {
   auto* rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+  rs->job = &kRipNoJob;
   rs->device = device;
   EXPECT_EQ(ripSetColourDevice(rs), 0);
   rs->area = ZPRect{height, 0, 0, width};
@@ -225,8 +226,10 @@ TEST_F(ripDoc, HugeOrNotFiniteOutputIsRefused) {
 TEST_F(ripDoc, PagesOfADocumentWithMorePagesAreOneBand) {
   ASSERT_EQ(m.definePages(2, "/MediaBox [0 0 10 20]"), 0);
   RendStruct* rs = pageContext(RIP_DEVICE_RGB, 10, 20, 30 * 10);  // budget of half the page
-  rs->page = zpDocGetPage(m.doc, 0);
-  ASSERT_NE(rs->page, nullptr);
+  Rip job{};
+  job.page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(job.page, nullptr);
+  rs->job = &job;
   std::vector<BandSeen> bands = runBands(rs);
   ASSERT_EQ(bands.size(), 1u);
   EXPECT_EQ(bands[0].endRow, 20);

@@ -27,6 +27,7 @@ class RipCallbacksClip : public ::testing::Test {
   void SetUp() override {
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     ASSERT_NE(rs, nullptr);
+    rs->job = &kRipNoJob;
     setClip(0, 0, 100, 100);
   }
   void TearDown() override { free(rs); }

@@ -148,9 +148,11 @@ class riputilsPage : public MemDocTest {
 
 // A band of the whole 20 x 20 page at one pixel a point on the device.
 struct PageBand {
+  Rip job{};
   RendStruct rs{};
   explicit PageBand(ZPPage* page, uint8_t device = RIP_DEVICE_RGB) {
-    rs.page = page;
+    job.page = page;
+    rs.job = &job;
     rs.device = device;
     EXPECT_EQ(ripSetColourDevice(&rs), 0);
     rs.area = ZPRect{20, 0, 0, 20};
@@ -212,8 +214,10 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
       {{}, {}, {}, 0},                                    // the colorant None paints nothing
   };
   for (uint8_t device : {RIP_DEVICE_RGB, RIP_DEVICE_GREY, RIP_DEVICE_CMYK}) {
+    Rip job{};
+    job.page = page;
     RendStruct rs{};
-    rs.page = page;
+    rs.job = &job;
     rs.device = device;
     ASSERT_EQ(ripSetColourDevice(&rs), 0);
     for (size_t i = 0; i < paths.size(); i++) {
@@ -234,8 +238,10 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
 
 TEST_F(riputilsPage, PreparedColoursHonourTheOverrideAndLeavePatternsToThePatternCode) {
   load("");
+  Rip job{};
+  job.page = page;
   RendStruct rs{};
-  rs.page = page;
+  rs.job = &job;
   rs.device = RIP_DEVICE_RGB;
   ASSERT_EQ(ripSetColourDevice(&rs), 0);
   ZPColour red{}, out{};

@@ -64,6 +64,7 @@ class SketchWalk : public ContentFileTest {
  protected:
   Recorder rec;
   RipCallbacks table = recorderTable();
+  Rip job{};
   RendStruct* rs = nullptr;
 
   void SetUp() override {
@@ -71,6 +72,7 @@ class SketchWalk : public ContentFileTest {
     tRec = &rec;
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     ASSERT_NE(rs, nullptr);
+    rs->job = &job;
   }
   void TearDown() override {
     free(rs);
@@ -82,7 +84,7 @@ class SketchWalk : public ContentFileTest {
   ZPVisual* load(const std::string& content, ZPRect area = ZPRect{100, 0, 0, 100}) {
     ZPVisual* first = loadContent(content);
     EXPECT_EQ(status, 0) << dvkErrorGetMessage();
-    rs->page = page;
+    job.page = page;
     rs->area = area;
     rs->device = RIP_DEVICE_BGRA;
     // Device pixels are y-up like page space.
