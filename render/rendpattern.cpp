@@ -100,8 +100,8 @@ struct Affine {
 // Shading space to device raster coordinates: the shading's matrix, the page matrix, the scales.
 ZPMatrix toDeviceMatrix(const RendStruct* rs, const ZPT2P* record) {
   ZPMatrix m;
-  zpMatrixConcat(&m, &record->matrix, &rs->pageMatrix);
-  const ZPMatrix scale{rs->scaleX, 0, 0, rs->scaleY, 0, 0};
+  zpMatrixConcat(&m, &record->matrix, &rs->geom.pageMatrix);
+  const ZPMatrix scale{rs->geom.scaleX, 0, 0, rs->geom.scaleY, 0, 0};
   ZPMatrix out;
   zpMatrixConcat(&out, &m, &scale);
   return out;
@@ -112,12 +112,12 @@ Affine affineOf(const ZPMatrix& m) { return Affine{m.a, m.b, m.c, m.d, m.e, m.f}
 // The path's box in device raster coordinates, grown by grow pixels; false when not finite.
 bool deviceBoxOf(const RendStruct* rs, ZPVisual* path, float grow, ZPRect* out) {
   ZPRect box = path->bbox;
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   for (float x : {box.left, box.right})
     for (float y : {box.top, box.bottom}) {
-      double px = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->scaleX;
-      double py = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->scaleY;
+      double px = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->geom.scaleX;
+      double py = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->geom.scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) return false;
       minX = std::min(minX, px), maxX = std::max(maxX, px);
       minY = std::min(minY, py), maxY = std::max(maxY, py);
@@ -369,7 +369,7 @@ int paintShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, int str
   if (rc) return rc;
   const int channels = std::clamp<int>(deviceColour.count, 1, RIP_SHADE_MAX_CHANNELS);
 
-  const float widthPx = stroke && !zpGetShowOutlines() ? zpPathGetLineWidthOf(path) * rs->scaleY : 0.0f;
+  const float widthPx = stroke && !zpGetShowOutlines() ? zpPathGetLineWidthOf(path) * rs->geom.scaleY : 0.0f;
   ZPRect box;
   if (!deviceBoxOf(rs, path, stroke ? widthPx + 2 : 1, &box)) return 0;  // nowhere on the device
   const ZPMatrix toDevice = toDeviceMatrix(rs, record.get());
@@ -460,7 +460,7 @@ int ripPatternPlainColour(RendStruct* rs, const ZPColour* pattern, ZPColour* pla
     DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "invalid pattern: no pattern type in dict");
     return DVK_ERR_NOT_AVAILABLE;
   }
-  if (type == 1 && rs->noCull) {
+  if (type == 1 && rs->walk.noCull) {
     // Inside a glyph procedure a tiling pattern paints black, as the tiling code does itself there.
     *plain = ZPColour{};
     zpColourSetBlack(plain);

@@ -38,7 +38,7 @@ uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scal
 int ripSetupFromJob(RendStruct* rs, const Rip* job);
 // The band writer of the job's output format for device byte `device`.
 int ripSelectWriter(Rip* job, RipBandWriter* writer, uint8_t device);
-// Installs the colour device of rs->device.
+// Installs the colour device of rs->device.code.
 int ripSetColourDevice(RendStruct* rs);
 // Slot 0 of the callbacks: band geometry on the first band, then the band's memory and clip.
 int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox);

@@ -220,7 +220,7 @@ int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* raw
 // placed or when there is no outline to place (it draws nothing), else the error: a glyph that
 // cannot be placed must not be drawn.
 int ripPlaceGlyph(RendStruct* render, RipPathState* state);
-// Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
+// Step 5 into render->glyph.slot, the map lent to the stored font's current slot for the glyph-map
 // writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 // Step 6: 1 when the glyph is to be drawn again at its hinted height (ripGlyphRelayout) instead of

@@ -129,12 +129,12 @@ ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const 
   request.matrix2[1] = device.f;
   request.size = std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
   request.kind = RIP_TYPE3_MAP_KIND;
-  ZPStoredFont* sf = ripStoredFontFor(head, &request, rs->storedFont);
+  ZPStoredFont* sf = ripStoredFontFor(head, &request, rs->glyph.storedFont);
   if (!sf) {
     dvkErrorClear();
     return nullptr;
   }
-  rs->storedFont = sf;
+  rs->glyph.storedFont = sf;
   return sf;
 }
 
@@ -144,16 +144,16 @@ int drawDirect(RendStruct* rs, ZPFont* font, ZPObj* proc, const ZPMatrix& pageGl
   ProcVisuals visuals;
   int status = runProc(rs->job->page, font, proc, &pageGlyph, fill, stroke, &visuals);
   if (status || !visuals.first) return status;
-  ZPVisual* savedVisual = rs->visual;
-  ZPVisual* savedPrevious = rs->previousVisual;
-  const float savedOpacity = rs->opacity;
-  const uint8_t savedNoCull = rs->noCull;
-  rs->noCull = 1;
+  ZPVisual* savedVisual = rs->walk.visual;
+  ZPVisual* savedPrevious = rs->walk.previousVisual;
+  const float savedOpacity = rs->transparency.opacity;
+  const uint8_t savedNoCull = rs->walk.noCull;
+  rs->walk.noCull = 1;
   status = dvkProcessDisplayListX(rs, visuals.first, &rs->callbacks, nullptr, font, 1);
-  rs->noCull = savedNoCull;
-  rs->opacity = savedOpacity;
-  rs->visual = savedVisual;
-  rs->previousVisual = savedPrevious;
+  rs->walk.noCull = savedNoCull;
+  rs->transparency.opacity = savedOpacity;
+  rs->walk.visual = savedVisual;
+  rs->walk.previousVisual = savedPrevious;
   return status;
 }
 
@@ -412,7 +412,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     ZPColour colour = paint;
     if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
     ZPRect box = text->header.bbox;
-    int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->pageMatrix, 0, &visible);
+    int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->geom.pageMatrix, 0, &visible);
     if (status) return status;
     if (!visible) return 0;
   } else {
@@ -422,11 +422,11 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   const ZPMatrix* fontMatrix = zpFontGetScale(font);
   ZPMatrix textLinear = text->matrix;
   textLinear.e = textLinear.f = 0;
-  const ZPMatrix device = ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->pageMatrix, rs->scaleX, rs->scaleY);
+  const ZPMatrix device = ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY);
   const ZPMatrix glyphToText = concat(*fontMatrix, textLinear);
   if (!finiteMatrix(device) || !finiteMatrix(glyphToText)) return 0;
   // Pattern cells, memory runs and glyph maps are drawn onto their own target: walk there.
-  const bool direct = rs->targetMode != 0;
+  const bool direct = rs->out.targetMode != 0;
   ZPStoredFont* sf = nullptr;
   ZPStoredFonts* head = nullptr;
 
@@ -444,7 +444,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     const bool uncoloured = clipOnly || ripType3ProcIsUncoloured(proc);
     if (!direct && uncoloured) {
       RipGlyphSnap snap;
-      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX, rs->scaleY), &snap)) {
+      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY), &snap)) {
         dvkErrorClear();  // a character placed off any page draws nothing
         continue;
       }
@@ -453,8 +453,8 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
         head = rs->job->page->doc ? zpDocGetFontLookup(rs->job->page->doc) : nullptr;
       }
       // Whole pixels, as the readers place Type 3 glyphs: a map per code, not per phase.
-      snap.x = static_cast<int32_t>(std::floor(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX,
-                                                                 rs->scaleY).x));
+      snap.x = static_cast<int32_t>(std::floor(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX,
+                                                                 rs->geom.scaleY).x));
       snap.phaseX = 0;
       const int32_t key = c.code | (snap.phaseX << 16);
       ZPStoredGlyph glyph{};
@@ -505,7 +505,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     if (!finiteMatrix(pageGlyph)) continue;
     status = drawDirect(rs, font, proc, pageGlyph, &text->fillColour, &text->strokeColour);
   }
-  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->storedFont);
+  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->glyph.storedFont);
   return status;
 }
 

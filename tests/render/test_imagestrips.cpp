@@ -143,17 +143,17 @@ TEST_F(ImageStrips, AJoinedHeadLoadsItsOwnSamplesAndEachStripDrawsItsOwnBox) {
     job.page = page;
     RendStruct* rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     rs->job = &job;
-    rs->device = RIP_DEVICE_RGB;
+    rs->device.code = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
-    rs->bitmap = band.data();
-    rs->bandBytes = static_cast<int32_t>(band.size());
-    rs->rowBytes = W * 3;
-    rs->clipMap1 = clip.data();
-    rs->clipMapSize = static_cast<int32_t>(clip.size());
-    rs->clipMapWidth = rs->pixelWidth = rs->devRight = rs->clipRightI = W;
-    rs->pixelHeight = rs->devTop = rs->clipTopI = rs->endRow = rs->bandHeight = H;
-    rs->scaleX = rs->scaleY = rs->opacity = 1.0f;
-    zpMatrixSetIdentity(&rs->pageMatrix);
+    rs->band.bitmap = band.data();
+    rs->geom.bandBytes = static_cast<int32_t>(band.size());
+    rs->geom.rowBytes = W * 3;
+    rs->band.clipMap1 = clip.data();
+    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
+    rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = W;
+    rs->geom.pixelHeight = rs->geom.devTop = rs->clip.topI = rs->geom.endRow = rs->geom.bandHeight = H;
+    rs->geom.scaleX = rs->geom.scaleY = rs->transparency.opacity = 1.0f;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
     for (ZPVisual* s : all) {
       ZPPoint device[4];
       float inverse[6];

@@ -109,20 +109,20 @@ class RendImageDrawnSizeTest : public ContentFileTest {
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     job.page = page;
     rs->job = &job;
-    rs->device = RIP_DEVICE_RGB;
+    rs->device.code = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     band.assign(static_cast<size_t>(W) * H * 3, 255);
     clip.assign(static_cast<size_t>(W) * H, 255);
-    rs->bitmap = band.data();
-    rs->bandBytes = static_cast<int32_t>(band.size());
-    rs->rowBytes = W * 3;
-    rs->clipMap1 = clip.data();
-    rs->clipMapSize = static_cast<int32_t>(clip.size());
-    rs->clipMapWidth = rs->pixelWidth = rs->devRight = rs->clipRightI = W;
-    rs->pixelHeight = rs->devTop = rs->endRow = rs->bandHeight = rs->clipTopI = H;
-    rs->scaleX = rs->scaleY = 1.0f;
-    zpMatrixSetIdentity(&rs->pageMatrix);
-    rs->opacity = 1.0f;
+    rs->band.bitmap = band.data();
+    rs->geom.bandBytes = static_cast<int32_t>(band.size());
+    rs->geom.rowBytes = W * 3;
+    rs->band.clipMap1 = clip.data();
+    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
+    rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = W;
+    rs->geom.pixelHeight = rs->geom.devTop = rs->geom.endRow = rs->geom.bandHeight = rs->clip.topI = H;
+    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
+    rs->transparency.opacity = 1.0f;
   }
 
   // Draws the image visual into a fresh white band: 0 or the error.
