@@ -436,8 +436,8 @@ namespace {
 void setupFromRender(RipPathState* state, RendStruct* rs, bool withBuffer = true) {
   ZPRect clip{rs->clip.top, rs->clip.left, rs->clip.bottom, rs->clip.right};
   bool empty = !(rs->clip.top >= rs->clip.bottom) || !(rs->clip.right >= rs->clip.left);
-  ripPathStateSetup(state, withBuffer ? rs->path.points : nullptr, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY, &clip, empty,
-                    rs->glyph.cacheMode);
+  ripPathStateSetup(state, withBuffer ? rs->path.points : nullptr, &rs->geom.pageMatrix, rs->geom.scaleX,
+                    rs->geom.scaleY, &clip, empty, rs->glyph.cacheMode);
   state->render = rs;
 }
 

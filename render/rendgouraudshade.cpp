@@ -12,7 +12,9 @@
 
 namespace {
 
-int64_t bandRows(const RendStruct* rs) { return std::max<int64_t>(static_cast<int64_t>(rs->geom.endRow) - rs->geom.firstRow, 0); }
+int64_t bandRows(const RendStruct* rs) {
+  return std::max<int64_t>(static_cast<int64_t>(rs->geom.endRow) - rs->geom.firstRow, 0);
+}
 
 // Raster y of the bottom edge of band row 0 plus one: row r covers raster y in [base - r - 1, base - r].
 int64_t rowBase(const RendStruct* rs) {

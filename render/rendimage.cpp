@@ -98,7 +98,9 @@ bool finitePoint(const ZPPoint& p) {
 }
 
 // Band row of raster row y (negative or beyond the band when outside it).
-inline int32_t bandRow(const RendStruct* rs, int32_t y) { return rs->geom.pixelHeight + rs->geom.devBottom - y - rs->geom.firstRow; }
+inline int32_t bandRow(const RendStruct* rs, int32_t y) {
+  return rs->geom.pixelHeight + rs->geom.devBottom - y - rs->geom.firstRow;
+}
 
 // The grid row of raster row y in an upright placement (rows counted down from the raster's top).
 inline int32_t gridRowOf(const RendImage* r, const RendStruct* rs, int32_t y) {
@@ -797,8 +799,9 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
   if (row < 0 || row >= rs->geom.endRow - rs->geom.firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled ? nullptr
-                                                      : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
+  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled
+                            ? nullptr
+                            : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   r->startCol = roundHalfAway(p.sc);
   r->startRow = roundHalfAway(p.sr);
@@ -848,8 +851,9 @@ void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
   if (row < 0 || row >= rs->geom.endRow - rs->geom.firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled ? nullptr
-                                                      : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
+  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled
+                            ? nullptr
+                            : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   int32_t gridRow = gridRowOf(r, rs, y);
   float objectOpacity = rs->transparency.opacity;
@@ -914,7 +918,8 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     double highest = std::min({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
     double lowest = std::max({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
     int64_t first = std::max<int64_t>(static_cast<int64_t>(wholeFloor(highest)), rs->geom.firstRow);
-    int64_t last = std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->geom.endRow) - 1);
+    int64_t last =
+        std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->geom.endRow) - 1);
     for (int64_t row = first, counter = 1; row <= last; row++, counter++) {
       if (counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
       int64_t start, end;

@@ -199,7 +199,8 @@ void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, u
       // Overprint: the darker value wins (for inks the larger one).
       if (rs->transparency.overprint && (layout->subtractive ? d > si : d < si)) si = d;
       float a = alpha;
-      if (rs->transparency.channelOpacityOn && n == 3 && (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA))
+      if (rs->transparency.channelOpacityOn && n == 3 &&
+          (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA))
         a = rs->transparency.channelOpacity[i];
       *b = truncByte((1.0f - a) * d + a * si);
     }
@@ -508,7 +509,7 @@ void rendPutRect(RendStruct* rs, int x0, int x1, int yBottom, int yTop, const ZP
   rowBottom = std::min<int64_t>(rowBottom, bandRows - 1);
   if (rowBottom < rowTop || right < left) return;
   rs->device.putRect(rs, static_cast<int>(left), static_cast<int>(right), static_cast<int>(rowTop),
-              static_cast<int>(rowBottom), colour);
+                     static_cast<int>(rowBottom), colour);
 }
 
 void rendPutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {

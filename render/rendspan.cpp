@@ -26,7 +26,8 @@ uint8_t roundByte(float v) { return truncByte(std::isnan(v) ? 0.0f : v + 0.5f); 
 
 // The band's fast paths serve opaque, plain objects only.
 bool fastPath(const RendStruct* rs) {
-  return rendIsOpaque(rs->transparency.opacity) && !rs->transparency.overprint && rs->transparency.blendMode == ZP_BLEND_NORMAL;
+  return rendIsOpaque(rs->transparency.opacity) && !rs->transparency.overprint &&
+         rs->transparency.blendMode == ZP_BLEND_NORMAL;
 }
 
 int64_t bandIndex(const RendStruct* rs, int x, int y, int bytes) {
@@ -574,8 +575,10 @@ void rendClipMap2Span(RendStruct* rs, int x, int y, int count, const ZPColour*) 
 void rendClipMap2Rect(RendStruct* rs, int x0, int x1, int yBottom, int yTop, const ZPColour*) {
   if (yTop < yBottom) return;
   // Only the rows of the band are visited, however tall the rectangle.
-  int64_t lo = std::max<int64_t>(yBottom, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.endRow + 1);
-  int64_t hi = std::min<int64_t>(yTop, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow);
+  int64_t lo =
+      std::max<int64_t>(yBottom, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.endRow + 1);
+  int64_t hi =
+      std::min<int64_t>(yTop, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow);
   int64_t c0 = static_cast<int64_t>(x0) - rs->geom.devLeft, c1 = static_cast<int64_t>(x1) - rs->geom.devLeft;
   if (c1 == c0) c1 = c0 + 1;  // a rectangle one column wide
   for (int64_t y = lo; y <= hi; y++) clipMap2Run(rs, clipRow(rs, static_cast<int>(y)), c0, c1);

@@ -152,16 +152,20 @@ template <class To, class From>
 void copyBandFields(To* t, const From* f) {
   t->band.bitmap = f->band.bitmap;
   t->geom.bandBytes = f->geom.bandBytes, t->geom.rowBytes = f->geom.rowBytes;
-  t->geom.pixelWidth = f->geom.pixelWidth, t->geom.pixelHeight = f->geom.pixelHeight, t->geom.bandHeight = f->geom.bandHeight;
+  t->geom.pixelWidth = f->geom.pixelWidth, t->geom.pixelHeight = f->geom.pixelHeight,
+  t->geom.bandHeight = f->geom.bandHeight;
   t->geom.firstRow = f->geom.firstRow, t->geom.endRow = f->geom.endRow, t->geom.bandIndex = f->geom.bandIndex;
-  t->geom.devTop = f->geom.devTop, t->geom.devBottom = f->geom.devBottom, t->geom.devLeft = f->geom.devLeft, t->geom.devRight = f->geom.devRight;
+  t->geom.devTop = f->geom.devTop, t->geom.devBottom = f->geom.devBottom, t->geom.devLeft = f->geom.devLeft,
+  t->geom.devRight = f->geom.devRight;
   t->geom.bandRect = f->geom.bandRect, t->geom.area = f->geom.area;
-  t->clip.top = f->clip.top, t->clip.bottom = f->clip.bottom, t->clip.left = f->clip.left, t->clip.right = f->clip.right;
+  t->clip.top = f->clip.top, t->clip.bottom = f->clip.bottom, t->clip.left = f->clip.left,
+  t->clip.right = f->clip.right;
   t->clip.topI = f->clip.topI, t->clip.bottomI = f->clip.bottomI;
   t->clip.leftI = f->clip.leftI, t->clip.rightI = f->clip.rightI;
   t->band.clipMap1 = f->band.clipMap1, t->band.clipMap2 = f->band.clipMap2;
   t->band.clipMapSize = f->band.clipMapSize, t->band.clipMapWidth = f->band.clipMapWidth;
-  t->band.clipMap1Plain = f->band.clipMap1Plain, t->device.redirect = f->device.redirect, t->band.clipMapActive = f->band.clipMapActive;
+  t->band.clipMap1Plain = f->band.clipMap1Plain, t->device.redirect = f->device.redirect,
+  t->band.clipMapActive = f->band.clipMapActive;
   t->band.clipMap1Unfilled = f->band.clipMap1Unfilled, t->clip.dirty = f->clip.dirty, t->clip.text = f->clip.text;
   t->clip.notRect = f->clip.notRect;
   t->clip.level = f->clip.level;
@@ -308,7 +312,8 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
   rs->transparency.blendMode = 0;
   rs->transparency.overprint = 0;
   // The mask device keeps its cells in grey: the mask writers only ask where the cell painted.
-  int cellDevice = rs->device.code == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device.code);
+  int cellDevice =
+      rs->device.code == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device.code);
   int rc = rendFillTargetWriters(&rs->device.writers, cellDevice);
   if (!rc && rs->device.code == RIP_DEVICE_BGRA) {
     // The cell holds its pixels in component order whatever the device: images come in through
@@ -476,7 +481,7 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
 
   int64_t pixels = static_cast<int64_t>(g.width) * g.rows;
   int64_t bytes = rs->device.bitsPerPixel == 1 ? g.rows * ((static_cast<int64_t>(g.width) + 7) / 8)
-                                        : pixels * std::max(1, rs->device.bitsPerPixel / 8);
+                                               : pixels * std::max(1, rs->device.bitsPerPixel / 8);
   cell->data = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "dvkPattern image data"));
   cell->shape = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(pixels), "pattern clipmap"));
   if (!cell->data || !cell->shape) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

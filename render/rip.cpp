@@ -154,7 +154,8 @@ int ripSetupFromJob(RendStruct* rs, const Rip* job) {
   if (int rc = ripCheckOutputSize(w, h)) return rc;
   rs->geom.outWidth = (float)w;
   rs->geom.outHeight = (float)h;
-  rs->band.bandBudget = job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
+  rs->band.bandBudget =
+      job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
   if (!rs->walk.chain) {
     rs->walk.chain = dvkChainCreate(4096);
     if (!rs->walk.chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -213,9 +214,7 @@ int ripSetColourDevice(RendStruct* rs) {
     case RIP_DEVICE_GREY: bpp = 8; components = 1; break;
     case RIP_DEVICE_DITHERED: bpp = 8; components = 1; dither = 1; device = RIP_DEVICE_GREY; break;
     case RIP_DEVICE_CMYK: bpp = 32; components = 4; break;
-    default:
-      DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device.code);
-      return DVK_ERR_OUT_OF_RANGE;
+    default: DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device.code); return DVK_ERR_OUT_OF_RANGE;
   }
   int rc = rendFillWriters(&rs->device.writers, rs->device.code);
   if (rc) return rc;
@@ -273,7 +272,8 @@ int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) 
     rs->geom.devBottom = ripRoundHalfAway((double)rs->geom.scaleY * a.bottom);
     rs->geom.devLeft = ripRoundHalfAway((double)rs->geom.scaleX * a.left);
     rs->geom.devRight = ripRoundHalfAway((double)rs->geom.scaleX * a.right);
-    if (rs->geom.devTop - rs->geom.devBottom < rs->geom.pixelHeight) rs->geom.devTop += rs->geom.pixelHeight - (rs->geom.devTop - rs->geom.devBottom);
+    if (rs->geom.devTop - rs->geom.devBottom < rs->geom.pixelHeight)
+      rs->geom.devTop += rs->geom.pixelHeight - (rs->geom.devTop - rs->geom.devBottom);
     rs->geom.rowBytes = (int32_t)(((int64_t)rs->device.bitsPerPixel * rs->geom.pixelWidth + 7) / 8);
     ripComputeStripes(rs);
     rs->band.clipMapWidth = rs->geom.pixelWidth;
@@ -663,7 +663,8 @@ int ripProgressStep(RendStruct* rs) {
   dvkProgressStep(rs->job->progress, rs->progress.sharePerStep);
   rs->progress.stepsDone++;
   int percent;
-  if (rs->job->imageMode) percent = rs->job->progressShare ? (int)((int64_t)rs->progress.stepsDone * 100 / rs->job->progressShare) : 100;
+  if (rs->job->imageMode)
+    percent = rs->job->progressShare ? (int)((int64_t)rs->progress.stepsDone * 100 / rs->job->progressShare) : 100;
   else percent = (int)dvkProgressGetDone(rs->job->progress);
   if (percent != rs->progress.lastPercent) {
     rs->progress.lastPercent = percent;

@@ -337,7 +337,9 @@ struct ArrayHolder {
 
 // The band's rows and the row at which device y = 0 would lie.
 int32_t bandRows(const RendStruct* rs) { return rs->geom.endRow - rs->geom.firstRow; }
-double bandBase(const RendStruct* rs) { return static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow; }
+double bandBase(const RendStruct* rs) {
+  return static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
+}
 
 // The clip rectangle in band pixels (x0, y0, x1, y1), cut to the band; false when empty.
 bool clipBoxOf(const RendStruct* rs, double box[4]) {
@@ -653,7 +655,8 @@ void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, co
     pt.source[i] = c;
     pt.colour[i] = static_cast<uint8_t>(c);  // the writers truncate too
   }
-  pt.plain = rs->transparency.blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->transparency.opacity) && !rs->transparency.overprint && !rs->transparency.channelOpacityOn;
+  pt.plain = rs->transparency.blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->transparency.opacity) &&
+             !rs->transparency.overprint && !rs->transparency.channelOpacityOn;
   pt.clipMap = rs->band.clipMapActive && rs->band.clipMap1 && !rs->band.clipMap1Unfilled;
   pt.width = std::min(rs->geom.pixelWidth, pt.clipMap ? rs->band.clipMapWidth : rs->geom.pixelWidth);
   paintRows(box, &pt.rowLo, &pt.rowHi);
@@ -661,7 +664,8 @@ void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, co
   pt.rowLo = std::max<int64_t>(pt.rowLo, 0);
   pt.rowHi = std::min<int64_t>(pt.rowHi, bandRows(rs));
   if (rs->geom.rowBytes > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->geom.bandBytes / rs->geom.rowBytes);
-  if (pt.clipMap && rs->band.clipMapWidth > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->band.clipMapSize / rs->band.clipMapWidth);
+  if (pt.clipMap && rs->band.clipMapWidth > 0)
+    pt.rowHi = std::min<int64_t>(pt.rowHi, rs->band.clipMapSize / rs->band.clipMapWidth);
   if (rs->geom.rowBytes < static_cast<int64_t>(pt.width) * pt.layout->bytes) return;
   switch (pt.layout->bytes) {
     case 1: paintSpans<1, 1>(pt, ras); break;
@@ -778,7 +782,8 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   if (!zpVisualIsStroked(path)) return RIP_AGG_DONE;
   // The bilevel and mask devices, offscreen targets and groups keep the own stroker: this route
   // writes the band's device bytes itself.
-  if (!deviceTakesAgg(rs) || rs->out.targetMode || rs->device.redirect || rs->transparency.inGroup || !rs->band.bitmap) return RIP_AGG_OWN_CODE;
+  if (!deviceTakesAgg(rs) || rs->out.targetMode || rs->device.redirect || rs->transparency.inGroup || !rs->band.bitmap)
+    return RIP_AGG_OWN_CODE;
   ZPUserStroke pen{};
   if (!zpGetShowOutlines() && zpPathGetUserStroke(path, &pen)) {
     int rc = strokePenAgg(rs, path, pen);
@@ -853,7 +858,8 @@ int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
   // The writers judge the rounded rectangle, a row either side of it included: those rows too.
   double base = bandBase(rs);
   int64_t first = static_cast<int64_t>(std::floor(std::min(box[1], base - (static_cast<double>(rs->clip.topI) + 1))));
-  int64_t end = static_cast<int64_t>(std::ceil(std::max(box[3], base - (static_cast<double>(rs->clip.bottomI) - 1) + 1)));
+  int64_t end =
+      static_cast<int64_t>(std::ceil(std::max(box[3], base - (static_cast<double>(rs->clip.bottomI) - 1) + 1)));
   first = std::max<int64_t>(first, 0);
   end = std::min<int64_t>(end, mapRows);
   if (end <= first) return RIP_AGG_DONE;

@@ -189,8 +189,8 @@ int ditherBandRows(RendStruct* rs) {
   // The error row is float-sized per pixel; its field keeps the record's original type.
   auto* errors = reinterpret_cast<float*>(rs->device.ditherErrors);
   for (int32_t r = 0; r < rows; r++)
-    dvkDitherRow(rs->band.bitmap + static_cast<size_t>(r) * static_cast<size_t>(rs->geom.rowBytes), errors, scratch, width,
-                 &rs->device.ditherState);
+    dvkDitherRow(rs->band.bitmap + static_cast<size_t>(r) * static_cast<size_t>(rs->geom.rowBytes), errors, scratch,
+                 width, &rs->device.ditherState);
   free(scratch);
   if (rs->geom.bandIndex == 0 || rs->geom.bandCount <= 1) {
     free(rs->device.ditherErrors);
@@ -227,10 +227,7 @@ bool paintFills(int paint) {
 
 bool paintStrokes(int paint) { return paint == 1 || paint == 3 || paint == 15; }
 
-
-bool clipRectEmpty(const RendStruct* rs) {
-  return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom);
-}
+bool clipRectEmpty(const RendStruct* rs) { return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom); }
 
 // Walks the path into the run's point buffer and hands it to the polygon routine.
 int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* colour, int fill, int wide,
@@ -461,7 +458,8 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
       // Anti-aliased unless the stroke must come out of the own stroker: clip outlines, glyph and
       // pattern drawing, offscreen targets, guides, outlines and annotation appearances (dashes and
       // devices the route does not serve are sent back by it).
-      bool own = clipOutline || secondFlag || rs->out.targetMode || rs->walk.drawingGuides || outlines || rs->walk.drawingAnnotation;
+      bool own = clipOutline || secondFlag || rs->out.targetMode || rs->walk.drawingGuides || outlines ||
+                 rs->walk.drawingAnnotation;
       if (!own) rc = ripStrokePathAgg(rs, nullptr, font, path, 0);
       if (own || rc == RIP_AGG_OWN_CODE) {
         rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->geom.pageMatrix, 0, &visible);
@@ -570,8 +568,8 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return 0;  // never reaches the filler
   // A visual that misses the crop box draws nothing (clips and offscreen work are not judged here).
   ZPVisual* v = rs->walk.visual;
-  if (!rs->out.targetMode && !rs->walk.noCull && !rs->transparency.inGroup && v && rs->job->page && !zpVisualIsClipPath(v) &&
-      !boxesMeet(v->bbox, rs->job->page->cropBox))
+  if (!rs->out.targetMode && !rs->walk.noCull && !rs->transparency.inGroup && v && rs->job->page &&
+      !zpVisualIsClipPath(v) && !boxesMeet(v->bbox, rs->job->page->cropBox))
     return 0;
   // The last subpath is closed onto its first point; a repeated last point is dropped.
   std::vector<RipPoint> list(points, points + count);

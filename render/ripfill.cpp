@@ -624,7 +624,8 @@ RipAreaFillScope::~RipAreaFillScope() { tAreaFill = saved; }
 
 bool ripFillsWithCoverage(const RendStruct* rs) {
   // Offscreen targets (pattern cells) are tiled and sampled as whole pixels: they keep hard edges.
-  if (!tAreaFill || !rs || rs->device.redirect || rs->out.targetMode || rs->glyph.cacheMode || rs->device.dither) return false;
+  if (!tAreaFill || !rs || rs->device.redirect || rs->out.targetMode || rs->glyph.cacheMode || rs->device.dither)
+    return false;
   switch (rs->device.code) {
     case RIP_DEVICE_RGB:
     case RIP_DEVICE_BGRA:

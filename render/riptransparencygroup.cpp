@@ -164,8 +164,14 @@ struct SavedWriters {
 };
 
 SavedWriters saveWriters(const RendStruct* rs) {
-  return SavedWriters{rs->device.writers, rs->device.putPoint, rs->device.putSpan, rs->device.putRect,
-                      rs->transparency.opacity, rs->transparency.blendMode, rs->transparency.channelOpacityOn, rs->transparency.overprint};
+  return SavedWriters{rs->device.writers,
+                      rs->device.putPoint,
+                      rs->device.putSpan,
+                      rs->device.putRect,
+                      rs->transparency.opacity,
+                      rs->transparency.blendMode,
+                      rs->transparency.channelOpacityOn,
+                      rs->transparency.overprint};
 }
 
 void restoreWriters(RendStruct* rs, const SavedWriters& s) {
@@ -200,7 +206,8 @@ bool bandBoxOf(const RendStruct* rs, const ZPRect& page, float grow, int* x0, in
   if (!(right > left && top > bottom)) return false;
   // Raster row y is band row H + B - y - first row; columns shift by the raster's left.
   double base = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
-  double c0 = std::max(0.0, left - rs->geom.devLeft), c1 = std::min<double>(rs->geom.pixelWidth, right - rs->geom.devLeft);
+  double c0 = std::max(0.0, left - rs->geom.devLeft),
+         c1 = std::min<double>(rs->geom.pixelWidth, right - rs->geom.devLeft);
   double r0 = std::max(0.0, base - top), r1 = std::min<double>(rs->geom.endRow - rs->geom.firstRow, base - bottom + 1);
   if (!(c1 > c0 && r1 > r0)) return false;
   *x0 = static_cast<int>(c0), *x1 = static_cast<int>(c1), *y0 = static_cast<int>(r0), *y1 = static_cast<int>(r1);
@@ -741,8 +748,8 @@ int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
   const RendLayout* layout = rendDeviceLayout(rs->device.code);
   int rows = rs->geom.endRow - rs->geom.firstRow;
   // Bi-level and mask devices, and a walk already inside a group, paint the band as it is.
-  if (!layout || !rs->band.bitmap || rs->transparency.state || rs->out.targetMode || rs->geom.pixelWidth <= 0 || rows <= 0 ||
-      static_cast<int64_t>(rs->geom.pixelWidth) * rows * layout->bytes > rs->geom.bandBytes)
+  if (!layout || !rs->band.bitmap || rs->transparency.state || rs->out.targetMode || rs->geom.pixelWidth <= 0 ||
+      rows <= 0 || static_cast<int64_t>(rs->geom.pixelWidth) * rows * layout->bytes > rs->geom.bandBytes)
     return dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
   StateScope scope(rs);
   RipTransparencyState* st = rs->transparency.state;

@@ -87,7 +87,8 @@ void ripAdviseHugePages(void* block, size_t bytes) {
 
 int ripAllocateBand(RendStruct* rs) {
   for (;;) {
-    int64_t rows = rs->geom.bandIndex == 0 ? (int64_t)rs->geom.pixelHeight - rs->geom.fullBandRows : rs->geom.bandHeight;
+    int64_t rows =
+        rs->geom.bandIndex == 0 ? (int64_t)rs->geom.pixelHeight - rs->geom.fullBandRows : rs->geom.bandHeight;
     if (rows <= 0 || rs->geom.rowBytes <= 0 || rs->geom.pixelWidth <= 0) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
       return DVK_ERR_OUT_OF_RANGE;
@@ -177,10 +178,11 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
   // colour model draws it everywhere else.
   // Embedded profiles convert for the device's family: sRGB, or a CMYK profile's own inks on a
   // CMYK device.
-  uint8_t family = rs->device.code == RIP_DEVICE_CMYK ? ZP_CS_DEVICE_CMYK
-                   : rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA || rs->device.code == RIP_DEVICE_RGBA
-                       ? ZP_CS_DEVICE_RGB
-                       : ZP_CS_DEVICE_GRAY;
+  uint8_t family =
+      rs->device.code == RIP_DEVICE_CMYK ? ZP_CS_DEVICE_CMYK
+      : rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA || rs->device.code == RIP_DEVICE_RGBA
+          ? ZP_CS_DEVICE_RGB
+          : ZP_CS_DEVICE_GRAY;
   zpColourResolveFor(rs->job->page, &device, &colour, &paint, family);
   dvkErrorClear();
   if (!paint && visible) *visible = 0;

@@ -52,9 +52,7 @@ bool rectsMeet(const ZPRect& a, const ZPRect& b) {
 }
 
 // Device pixels are y-up like page space: a clip rectangle that holds anything has top > bottom.
-bool clipIsEmpty(const RendStruct* rs) {
-  return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom);
-}
+bool clipIsEmpty(const RendStruct* rs) { return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom); }
 
 bool isBiLevel(const RendStruct* rs) { return rs->device.code == RIP_DEVICE_BILEVEL; }
 
@@ -146,7 +144,8 @@ int drawFillThenGroupedStroke(RendStruct* rs, ZPVisual* v, const RipCallbacks* c
   int rc = rs->transparency.opacity >= kOpacityEpsilon ? drawPathPlainly(rs, v, cb, placement, font) : 0;
   path->paintType = ZPPAINT_STROKE;
   rs->transparency.opacity = opacity * strokeShare;
-  if (!rc && rs->transparency.opacity >= kOpacityEpsilon) rc = drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
+  if (!rc && rs->transparency.opacity >= kOpacityEpsilon)
+    rc = drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
   path->paintType = paint;
   rs->transparency.opacity = opacity;
   return rc;
@@ -167,7 +166,8 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
     bool both = paint == ZPPAINT_FILL_STROKE || paint == ZPPAINT_FILL_STROKE_EO;
     float fillShare = 1.0f, strokeShare = 1.0f;
     if (both) ripOpacityShares(rs, v, &fillShare, &strokeShare);
-    bool strokeAlpha = zpVisualIsStroked(v) && std::fabs(rs->transparency.opacity * strokeShare - 1.0f) >= kOpacityEpsilon;
+    bool strokeAlpha =
+        zpVisualIsStroked(v) && std::fabs(rs->transparency.opacity * strokeShare - 1.0f) >= kOpacityEpsilon;
     if (strokeAlpha && both)
       return drawFillThenGroupedStroke(rs, v, cb, placement, font, walkArg, fillShare, strokeShare);
     if (strokeAlpha) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
@@ -213,7 +213,8 @@ bool formNeedsGroup(RendStruct* rs, ZPVisual* g) {
   if (softMaskOf(rs, g)) return true;
   bool isolated = false, knockout = false;
   ripFormGroupFlags(g, &isolated, &knockout);
-  return isolated || knockout || std::fabs(rs->transparency.opacity - 1.0f) >= kOpacityEpsilon || g->blendMode != ZP_BLEND_NORMAL;
+  return isolated || knockout || std::fabs(rs->transparency.opacity - 1.0f) >= kOpacityEpsilon ||
+         g->blendMode != ZP_BLEND_NORMAL;
 }
 
 int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* placement,
@@ -390,7 +391,8 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
       rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
       savedBlend = v->blendMode;
     }
-    if ((relative || !rs->transparency.inGroup) && !(std::fabs(rs->transparency.opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
+    if ((relative || !rs->transparency.inGroup) &&
+        !(std::fabs(rs->transparency.opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
       v->blendMode = savedBlend;
       continue;
     }

@@ -124,10 +124,11 @@ void BandToScreen(void* descriptor, RendStruct* parent, RendStruct* rs, const ZP
   if (!d || !run) return;
   // The walk does not poll the progress object yet; the report comes between two visuals, where a
   // stop is clean, so the cancel test is asked here.
-  if (run->job->progress && !run->progress.cancelled && dvkProgressCancelled(run->job->progress)) run->progress.cancelled = 1;
+  if (run->job->progress && !run->progress.cancelled && dvkProgressCancelled(run->job->progress))
+    run->progress.cancelled = 1;
   int32_t rows = run->geom.endRow - run->geom.firstRow;
-  if (!run->band.bitmap || run->device.bitsPerPixel != 32 || run->geom.rowBytes < run->geom.pixelWidth * 4 || rows <= 0 ||
-      (int64_t)run->geom.rowBytes * rows > run->geom.bandBytes) {
+  if (!run->band.bitmap || run->device.bitsPerPixel != 32 || run->geom.rowBytes < run->geom.pixelWidth * 4 ||
+      rows <= 0 || (int64_t)run->geom.rowBytes * rows > run->geom.bandBytes) {
     d->failedBands++;
     return;
   }

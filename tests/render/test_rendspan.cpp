@@ -262,8 +262,8 @@ TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
   RendWriters saved;
   rendBeginGlyphMap(band.get(), &saved);
   ZPColour c = rendTestColour(0);
-  band->device.putRect(band.get(), 1, 3, 0, 1, &c);   // columns 1 and 2 of rows 0 and 1
-  band->device.putRect(band.get(), 4, 4, 3, 9, &c);   // one column, cut at the last row
+  band->device.putRect(band.get(), 1, 3, 0, 1, &c);  // columns 1 and 2 of rows 0 and 1
+  band->device.putRect(band.get(), 4, 4, 3, 9, &c);  // one column, cut at the last row
   band->device.putPoint(band.get(), 0, 2, &c);
   band->device.putSpan(band.get(), 2, 2, 1, &c);
   rendEndGlyphMap(band.get(), &saved);
