@@ -96,7 +96,8 @@ bool phasesFor(FT_Face face, const ZPMatrix& m) {
 bool subpixelWanted(const RendStruct* rs) {
   // The platform's font-smoothing question has no answer on this system: ClearType counts as on.
   return rs->job->subpixelText && !rs->job->outputMode &&
-         (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA || rs->device.code == RIP_DEVICE_RGBA);
+         (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA ||
+          rs->device.code == RIP_DEVICE_RGBA);
 }
 
 // The stored font of a kind of image for the run, made current in the render (it holds the use
@@ -221,15 +222,9 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
   ZPStoredFont* sf = storedFontOf(run, kind, strokeRadius);
   const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
   ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
-  if (sf && head) {
-    zpStoredFontTrim(head, sf);
-    ZPCacheTreeNode** link = zpStoredFontFindGlyph(sf, key);
-    if (link && *link && (*link)->slot >= 0 && (*link)->slot < sf->glyphCount) {
-      const ZPStoredGlyph& g = sf->slots[(*link)->slot];
-      sf->stamp = ++head->stampCounter;
-      RipGlyphMapView view = viewOf(g, kind);
-      return view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
-    }
+  if (const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key)) {
+    RipGlyphMapView view = viewOf(*kept, kind);
+    return view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
   }
   ZPFtRenderRequest request;
   const int32_t radius = static_cast<int32_t>(std::lround(strokeRadius));
@@ -259,18 +254,7 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
   glyph.bytes = static_cast<int64_t>(request.rows) * (request.pitch > 0 ? request.pitch : 0);
   if (!view.bytes) glyph.width = glyph.height = 0;  // an image that does not add up is kept as blank
   int status = view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
-  if (sf && head) {
-    ZPStoredGlyphMetrics metrics{};
-    metrics.left = static_cast<float>(glyph.left);
-    metrics.bottom = static_cast<float>(glyph.top);
-    metrics.right = static_cast<float>(glyph.left + glyph.width);
-    metrics.top = static_cast<float>(glyph.top + glyph.height);
-    int32_t slot = -1;
-    // The cache owns the image from here on, also when it keeps nothing.
-    if (zpStoredFontAddGlyph(head, sf, &glyph, &metrics, &slot) != 0) dvkErrorClear();
-  } else {
-    free(image);
-  }
+  ripCacheGlyphMap(head, sf, &glyph);
   return status;
 }
 
@@ -400,7 +384,8 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     }
     ZPPoint start = zpCharGetStart(&c);
     RipGlyphSnap snap;
-    if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY), &snap)) {
+    if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY),
+                           &snap)) {
       dvkErrorClear();  // a character placed off any page draws nothing
       continue;
     }

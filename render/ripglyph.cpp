@@ -422,16 +422,45 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
                                  int* found) {
   if (found) *found = 0;
   if (!lookup || !storedFont || code == ZPSTOREDFONT_BLANK_CODE || slotHint == -1) return nullptr;
-  if (zpStoredFontTrim(lookup, storedFont)) return nullptr;
-  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, code);
-  if (!link || !*link) return nullptr;
-  int32_t index = (*link)->slot;
-  if (index < 0 || index >= storedFont->glyphCount || index >= ZPSTOREDFONT_SLOTS) return nullptr;
+  int32_t index = ripCachedGlyphSlot(lookup, storedFont, code);
+  if (index < 0) return nullptr;
   if (slotOut) *slotOut = storedFont->slots[index];
   if (metricsOut) *metricsOut = storedFont->metrics[index];
   storedFont->stamp = lookup->stampCounter;
   if (found) *found = 1;
   return storedFont->slots[index].pixels;
+}
+
+int32_t ripCachedGlyphSlot(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key) {
+  if (!lookup || !storedFont) return -1;
+  // A trim that empties the store leaves nothing to find.
+  if (zpStoredFontTrim(lookup, storedFont)) return -1;
+  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, key);
+  if (!link || !*link) return -1;
+  int32_t index = (*link)->slot;
+  return index >= 0 && index < storedFont->glyphCount && index < ZPSTOREDFONT_SLOTS ? index : -1;
+}
+
+const ZPStoredGlyph* ripCachedGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key) {
+  int32_t index = ripCachedGlyphSlot(lookup, storedFont, key);
+  if (index < 0) return nullptr;
+  storedFont->stamp = ++lookup->stampCounter;
+  return &storedFont->slots[index];
+}
+
+void ripCacheGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, const ZPStoredGlyph* glyph) {
+  if (!glyph) return;
+  if (!lookup || !storedFont) {
+    free(glyph->pixels);
+    return;
+  }
+  ZPStoredGlyphMetrics metrics{};
+  metrics.left = static_cast<float>(glyph->left);
+  metrics.bottom = static_cast<float>(glyph->top);
+  metrics.right = static_cast<float>(glyph->left + glyph->width);
+  metrics.top = static_cast<float>(glyph->top + glyph->height);
+  int32_t slot = -1;
+  if (zpStoredFontAddGlyph(lookup, storedFont, glyph, &metrics, &slot) != 0) dvkErrorClear();
 }
 
 int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap) {
@@ -645,12 +674,13 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
     DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
     return DVK_ERR_INVALID_ARG;
   }
-  RipGlyphBand band{rs->geom.pixelHeight, rs->geom.devBottom, rs->geom.firstRow, rs->geom.endRow, rs->geom.pixelWidth, rs->device.redirect,
-                    rs->geom.devLeft};
+  RipGlyphBand band{rs->geom.pixelHeight, rs->geom.devBottom,  rs->geom.firstRow, rs->geom.endRow,
+                    rs->geom.pixelWidth,  rs->device.redirect, rs->geom.devLeft};
   PlotContext pc{rs, colour, clipMap && map->kind != RIP_GLYPH_MAP_RGB, map->kind == RIP_GLYPH_MAP_RGB};
   const float opacity = rs->transparency.opacity;
   const uint8_t channelsOn = rs->transparency.channelOpacityOn;
-  float channels[3] = {rs->transparency.channelOpacity[0], rs->transparency.channelOpacity[1], rs->transparency.channelOpacity[2]};
+  float channels[3] = {rs->transparency.channelOpacity[0], rs->transparency.channelOpacity[1],
+                       rs->transparency.channelOpacity[2]};
   if (pc.channels) rs->transparency.channelOpacityOn = 1;
   ripPlotGlyphMapTo(map, &band, origin.x, origin.y, opacity, plotPixel, &pc);
   rs->transparency.opacity = opacity;
@@ -702,7 +732,9 @@ int ripGlyphOutsideClip(RendStruct* rs, const RipGlyphMapView* map) {
 int ripGlyphFitsBand(RendStruct* rs, const RipGlyphMapView* map) {
   double left, bottom, right, top;
   if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 0;
-  return left >= rs->geom.devLeft && right <= rs->geom.devRight && bottom >= rs->geom.devBottom && top <= rs->geom.devTop ? 1 : 0;
+  const bool inside =
+      left >= rs->geom.devLeft && right <= rs->geom.devRight && bottom >= rs->geom.devBottom && top <= rs->geom.devTop;
+  return inside ? 1 : 0;
 }
 const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
                                int32_t code, ZPStoredGlyphMetrics* metricsOut) {

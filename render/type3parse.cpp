@@ -422,7 +422,8 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   const ZPMatrix* fontMatrix = zpFontGetScale(font);
   ZPMatrix textLinear = text->matrix;
   textLinear.e = textLinear.f = 0;
-  const ZPMatrix device = ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY);
+  const ZPMatrix device =
+      ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY);
   const ZPMatrix glyphToText = concat(*fontMatrix, textLinear);
   if (!finiteMatrix(device) || !finiteMatrix(glyphToText)) return 0;
   // Pattern cells, memory runs and glyph maps are drawn onto their own target: walk there.
@@ -444,7 +445,8 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     const bool uncoloured = clipOnly || ripType3ProcIsUncoloured(proc);
     if (!direct && uncoloured) {
       RipGlyphSnap snap;
-      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY), &snap)) {
+      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY),
+                             &snap)) {
         dvkErrorClear();  // a character placed off any page draws nothing
         continue;
       }
@@ -453,21 +455,14 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
         head = rs->job->page->doc ? zpDocGetFontLookup(rs->job->page->doc) : nullptr;
       }
       // Whole pixels, as the readers place Type 3 glyphs: a map per code, not per phase.
-      snap.x = static_cast<int32_t>(std::floor(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX,
-                                                                 rs->geom.scaleY).x));
+      snap.x = static_cast<int32_t>(
+          std::floor(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY).x));
       snap.phaseX = 0;
       const int32_t key = c.code | (snap.phaseX << 16);
       ZPStoredGlyph glyph{};
-      bool have = false;
-      if (sf && head) {
-        zpStoredFontTrim(head, sf);
-        ZPCacheTreeNode** link = zpStoredFontFindGlyph(sf, key);
-        if (link && *link && (*link)->slot >= 0 && (*link)->slot < sf->glyphCount) {
-          glyph = sf->slots[(*link)->slot];
-          sf->stamp = ++head->stampCounter;
-          have = true;
-        }
-      }
+      const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key);
+      const bool have = kept != nullptr;
+      if (have) glyph = *kept;
       int tooLarge = 0;
       if (!have) {
         status = ripType3BuildMap(rs->job->page, font, proc, &device, &glyph, &tooLarge);
@@ -479,20 +474,9 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
           status = ripPlotGlyphMap(rs, &view, ZPPoint{static_cast<float>(snap.x), static_cast<float>(snap.y)},
                                    &prepared, clipOnly);
         if (!have) {
-          if (sf && head) {
-            glyph.code = c.code;
-            glyph.glyphId = key;
-            ZPStoredGlyphMetrics metrics{};
-            metrics.left = static_cast<float>(glyph.left);
-            metrics.bottom = static_cast<float>(glyph.top);
-            metrics.right = static_cast<float>(glyph.left + glyph.width);
-            metrics.top = static_cast<float>(glyph.top + glyph.height);
-            int32_t slot = -1;
-            // The cache owns the map from here on, also when it keeps nothing.
-            if (zpStoredFontAddGlyph(head, sf, &glyph, &metrics, &slot) != 0) dvkErrorClear();
-          } else {
-            free(glyph.pixels);
-          }
+          glyph.code = c.code;
+          glyph.glyphId = key;
+          ripCacheGlyphMap(head, sf, &glyph);
         }
         continue;
       }
