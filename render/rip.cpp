@@ -144,7 +144,6 @@ int ripSetupFromJob(RendStruct* rs, const Rip* job) {
   rs->device.putSpan = rs->device.writers.setSpan;
   rs->device.putRect = rs->device.writers.setRect;
   rs->device.redirect = 0;
-  rs->device.updateCurrent = job->update;
   free(rs->device.ditherErrors);
   rs->device.ditherErrors = nullptr;
   rs->device.ditherState = 1;

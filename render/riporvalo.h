@@ -225,18 +225,18 @@ struct RendClip {
   float top, bottom, left, right;
   int32_t topI, bottomI, leftI, rightI;
   RipClipLevel stack[RIP_CLIP_LEVELS];
-  uint8_t dirty;   // set by a save: the next clip copies the saved map first
-  uint8_t text;    // clipping text is being gathered
-  int32_t level;   // 0 to 51
-  RipPoint* poly;  // the current clip polygon
+  uint8_t dirty;             // set by a save: the next clip copies the saved map first
+  uint8_t text;              // clipping text is being gathered
+  int32_t level;             // 0 to 51
+  RipPoint* poly;            // the current clip polygon
   int32_t polyCount;
-  uint8_t notRect;     // the clip is not a plain rectangle
-  ZPVisual* textPath;  // gathered text clip
+  uint8_t notRect;           // the clip is not a plain rectangle
+  ZPVisual* textPath;        // gathered text clip
 };
 
 // The colour device, its writers and the writers in use.
 struct RendDevice {
-  uint8_t code;  // RipColourDevice
+  uint8_t code;              // RipColourDevice
   uint8_t bitsPerPixel;
   uint8_t dither;
   float oversampling;
@@ -247,8 +247,7 @@ struct RendDevice {
   RendSetPixelFn putPoint;
   RendSetSpanFn putSpan;
   RendSetRectFn putRect;
-  RipUpdateFn updateCurrent;
-  uint8_t redirect;  // the alternative writers are active
+  uint8_t redirect;          // the alternative writers are active
 
   // Dithering of device 101.
   int16_t* ditherErrors;
@@ -280,7 +279,7 @@ struct RendProgress {
 
 // Transparency of the visual being drawn.
 struct RendTransparency {
-  float opacity;  // 1.0 outside visuals
+  float opacity;             // 1.0 outside visuals
   uint8_t blendMode;
   int32_t overprint;
   uint8_t channelOpacityOn;
@@ -296,25 +295,25 @@ struct RendGlyphState {
   ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
   uint8_t cacheMode;         // a glyph is being rasterised into its map
   uint8_t antiAliased;
-  uint8_t perPixel;  // glyph maps plotted pixel by pixel (page renders)
+  uint8_t perPixel;          // glyph maps plotted pixel by pixel (page renders)
   uint8_t hinting;
-  int32_t index;  // slot index of the stored font's glyph being made
-  float originX;  // device position of the glyph being placed
+  int32_t index;             // slot index of the stored font's glyph being made
+  float originX;             // device position of the glyph being placed
   float originY;
-  uint8_t direct;             // glyph drawn straight from its outline, not through the cache
-  uint8_t centre;             // place the glyph map centred on its origin
-  uint8_t mapsOnly;           // build glyph maps without plotting them
-  struct RipGlyphSlot* slot;  // map of the glyph being rasterised
+  uint8_t direct;            // glyph drawn straight from its outline, not through the cache
+  uint8_t centre;            // place the glyph map centred on its origin
+  uint8_t mapsOnly;          // build glyph maps without plotting them
+  struct RipGlyphSlot* slot; // map of the glyph being rasterised
 };
 
 // The page walk and the drawing state of the visual being drawn.
 struct RendWalk {
-  ZPVisual* visual;  // being drawn
+  ZPVisual* visual;          // being drawn
   ZPVisual* previousVisual;
   ZPVisual* firstVisual;
   RipSketch* sketch;
-  DVKChain* chain;    // the walk's temporary records (4096 bytes)
-  int32_t pageError;  // 72: an image failed
+  DVKChain* chain;           // the walk's temporary records (4096 bytes)
+  int32_t pageError;         // 72: an image failed
 
   uint8_t noCull;            // inside a Type 3 procedure or a pattern cell
   uint8_t drawingAnnotation;
@@ -324,7 +323,7 @@ struct RendWalk {
   RendImage* image;          // draw state of the image being drawn
   float offsetX;             // horizontal offset of the unclipped image mode
   ZPColour markerColour;
-  ZPColour invisibleFill;  // colour that shows invisible text
+  ZPColour invisibleFill;    // colour that shows invisible text
   ZPColour invisibleStroke;
 };
 
