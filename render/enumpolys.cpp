@@ -434,10 +434,10 @@ float ripSegmentSlantRatio(ZPPoint a, ZPPoint b) {
 namespace {
 
 void setupFromRender(RipPathState* state, RendStruct* rs, bool withBuffer = true) {
-  ZPRect clip{rs->clipTop, rs->clipLeft, rs->clipBottom, rs->clipRight};
-  bool empty = !(rs->clipTop >= rs->clipBottom) || !(rs->clipRight >= rs->clipLeft);
-  ripPathStateSetup(state, withBuffer ? rs->points : nullptr, &rs->pageMatrix, rs->scaleX, rs->scaleY, &clip, empty,
-                    rs->glyphCacheMode);
+  ZPRect clip{rs->clip.top, rs->clip.left, rs->clip.bottom, rs->clip.right};
+  bool empty = !(rs->clip.top >= rs->clip.bottom) || !(rs->clip.right >= rs->clip.left);
+  ripPathStateSetup(state, withBuffer ? rs->path.points : nullptr, &rs->geom.pageMatrix, rs->geom.scaleX,
+                    rs->geom.scaleY, &clip, empty, rs->glyph.cacheMode);
   state->render = rs;
 }
 
@@ -446,12 +446,12 @@ void setupFromRender(RipPathState* state, RendStruct* rs, bool withBuffer = true
 // of a pixel at the default flatness of 1.
 void setLineFields(RipPathState* state, RendStruct* rs, ZPVisual* path) {
   state->lineWidth = zpPathGetLineWidthOf(path);
-  state->lineWidthPx = zpGetShowOutlines() ? 0.0f : state->lineWidth * rs->scaleY;
+  state->lineWidthPx = zpGetShowOutlines() ? 0.0f : state->lineWidth * rs->geom.scaleY;
   state->cap = zpPathGetLineCap(path);
   state->join = zpPathGetLineJoin(path);
   float flatness = zpPathGetFlatness(path);
   if (!(flatness > 0.0f) || !std::isfinite(flatness)) flatness = 1.0f;
-  float scale = std::fabs(rs->scaleY);
+  float scale = std::fabs(rs->geom.scaleY);
   state->flatness = scale > 0.0f && std::isfinite(scale) ? flatness * 0.1f / scale : kMinTolerance;
 }
 
@@ -459,24 +459,24 @@ void setLineFields(RipPathState* state, RendStruct* rs, ZPVisual* path) {
 
 RipPathState* ripPathStateInit(RendStruct* rs, ZPVisual*, ZPFont*, RipPathState* state) {
   setupFromRender(state, rs);
-  if (rs->glyphCacheMode) {
-    state->relScale = rs->oversampling > 0.0f ? rs->oversampling : 1.0f;
-  } else if (rs->visual && rs->visual->type == ZPVISUAL_PATH) {
+  if (rs->glyph.cacheMode) {
+    state->relScale = rs->device.oversampling > 0.0f ? rs->device.oversampling : 1.0f;
+  } else if (rs->walk.visual && rs->walk.visual->type == ZPVISUAL_PATH) {
     // The line fields of the path being drawn; the path callback may set them again.
-    setLineFields(state, rs, rs->visual);
+    setLineFields(state, rs, rs->walk.visual);
   }
   return state;
 }
 
 RipDevicePoint ripPointToDevice(RendStruct* rs, ZPPoint p) {
-  return ripPointToDeviceWith(&rs->pageMatrix, rs->scaleX, rs->scaleY, p);
+  return ripPointToDeviceWith(&rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY, p);
 }
 
 void ripPointsToDevice(RendStruct* rs, RipPathState* state) {
   int32_t count = 0;
-  ripPointsToDeviceIn(state, nullptr, rs->subpathEnds, &count);
-  rs->subpathEndCount = rs->subpathEnds ? count : 0;
-  if (!rs->subpathEnds) state->subpathCount = 0;
+  ripPointsToDeviceIn(state, nullptr, rs->path.subpathEnds, &count);
+  rs->path.subpathEndCount = rs->path.subpathEnds ? count : 0;
+  if (!rs->path.subpathEnds) state->subpathCount = 0;
 }
 
 int ripFlattenCubic(RendStruct* rs, DrawList* list, const ZPPoint pts[4], float tolerance, float margin, float scale,
@@ -517,32 +517,32 @@ bool flat(const RipPoint* points, int32_t count) {
 
 int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colour, RendStruct* rs, int wide) {
   if (state->pointCount <= 1) return 0;
-  if (((state->fill && state->lineWidthPx <= 1.0f) || rs->glyphCacheMode) && !state->devicePoints &&
+  if (((state->fill && state->lineWidthPx <= 1.0f) || rs->glyph.cacheMode) && !state->devicePoints &&
       !samePoint(state->current, state->subpathStart)) {
     if (appendOne(state, state->subpathStart, 1) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   struct EndsGuard {
     RendStruct* rs;
     ~EndsGuard() {
-      free(rs->subpathEnds);
-      rs->subpathEnds = nullptr;
-      rs->subpathEndCount = 0;
+      free(rs->path.subpathEnds);
+      rs->path.subpathEnds = nullptr;
+      rs->path.subpathEndCount = 0;
     }
   } guard{rs};
-  free(rs->subpathEnds);
-  rs->subpathEnds = nullptr;
-  rs->subpathEndCount = 0;
+  free(rs->path.subpathEnds);
+  rs->path.subpathEnds = nullptr;
+  rs->path.subpathEndCount = 0;
   if (state->subpathCount > 0) {
-    rs->subpathEnds =
+    rs->path.subpathEnds =
         static_cast<int32_t*>(dvkMalloc(sizeof(int32_t) * static_cast<size_t>(state->subpathCount), "enumpolysmoveto"));
-    if (!rs->subpathEnds) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!rs->path.subpathEnds) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   ripPointsToDevice(rs, state);
   state->devicePoints = 1;
 
-  int pt = rs->paintType;
-  if ((pt == 18 || pt == 19 || (pt >= 20 && pt <= 23 && state->devicePoints)) && !rs->clipNotRect) {
-    if (!(rs->visual && zpPathIsRectangle(rs->visual))) rs->clipNotRect = 1;
+  int pt = rs->walk.paintType;
+  if ((pt == 18 || pt == 19 || (pt >= 20 && pt <= 23 && state->devicePoints)) && !rs->clip.notRect) {
+    if (!(rs->walk.visual && zpPathIsRectangle(rs->walk.visual))) rs->clip.notRect = 1;
   }
   RipPoint* points = ripPathPoints(state);
   bool stroke = wide || (polygon && (polygon == rs->callbacks.strokePolygons || polygon == drawPoly));
@@ -557,12 +557,12 @@ int ripDrawPathPoints(RipPathState* state, RipPolygonFn polygon, ZPColour* colou
   if (stroke && ripStrokeDashed(rs, state, colour, points, 1)) return 0;
   // Type 3 glyphs are placed by their own procedure drawing, not here.
   // A glyph that cannot be placed is not drawn unplaced: the render hears why.
-  if (rs->glyphCacheMode) {
+  if (rs->glyph.cacheMode) {
     int rc = ripPlaceGlyph(rs, state);
     if (rc) return rc;
   }
   if (wide && state->lineWidthPx > 1.0f) return ripStrokeWideList(rs, state, colour, points);
-  if (rs->glyphCacheMode && ripGlyphHeightCheck(rs, state)) return ripGlyphRelayout(rs, state);
+  if (rs->glyph.cacheMode && ripGlyphHeightCheck(rs, state)) return ripGlyphRelayout(rs, state);
   if (!polygon) {
     DVKERR(DVK_ERR_INVALID_ARG, "no polygon routine");
     return DVK_ERR_INVALID_ARG;
@@ -574,23 +574,23 @@ namespace {
 
 // Whether a pass of a glyph outline goes into the glyph's character map rather than the page.
 bool intoCharMap(const RendStruct* rs, bool strokePass) {
-  if (!rs->glyphCacheMode || rs->glyphDirect) return false;
+  if (!rs->glyph.cacheMode || rs->glyph.direct) return false;
   if (strokePass) return !zpGetShowOutlines();
-  return !rs->targetMode && rs->glyphSlot < 400;
+  return !rs->out.targetMode && rs->glyph.index < 400;
 }
 
 // One pass of a glyph outline, through the character-map writers when it goes there.
 int glyphPass(RendStruct* rs, RipPathState* state, RipPolygonFn polygon, ZPColour* colour, int wide, bool charMap) {
   RendWriters saved{};
-  uint8_t savedRedirect = rs->redirect;
+  uint8_t savedRedirect = rs->device.redirect;
   if (charMap) {
     rendBeginGlyphMap(rs, &saved);
-    rs->redirect = 1;
+    rs->device.redirect = 1;
   }
   int rc = ripDrawPathPoints(state, polygon, colour, rs, wide);
   if (charMap) {
     rendEndGlyphMap(rs, &saved);
-    rs->redirect = savedRedirect;
+    rs->device.redirect = savedRedirect;
   }
   return rc;
 }
@@ -603,36 +603,36 @@ int ripDrawGlyphPath(RendStruct* rs, ZPVisual* glyphPath, RipPathState* state) {
     return DVK_ERR_INVALID_ARG;
   }
   // Charstring outlines arrive as relative moves; Type 3 procedures and pattern cells draw page paths.
-  const ZPPathOps* ops = rs->glyphCacheMode ? &ripRelativePathOps : &ripAbsolutePathOps;
-  ZPVisual* savedVisual = rs->visual;
-  uint8_t savedPaint = rs->paintType;
-  rs->visual = glyphPath;
+  const ZPPathOps* ops = rs->glyph.cacheMode ? &ripRelativePathOps : &ripAbsolutePathOps;
+  ZPVisual* savedVisual = rs->walk.visual;
+  uint8_t savedPaint = rs->walk.paintType;
+  rs->walk.visual = glyphPath;
   setLineFields(state, rs, glyphPath);
   state->flatness = kMinTolerance;
   state->fill = zpPathUsesFillColour(glyphPath);
   int rc = 0;
   if (zpPathEnumLimited(glyphPath, ops, state, ZP_PATH_DISPLAY_SEGMENT_LIMIT) == 0) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   else if (state->hasCircle) rc = dvkErrorNotInVersion("ripFillCircle");
-  rs->paintType = static_cast<uint8_t>(zpPathGetPaintType(glyphPath));
+  rs->walk.paintType = static_cast<uint8_t>(zpPathGetPaintType(glyphPath));
   ZPColour fill{}, stroke{};
   zpPathGetColours(glyphPath, &fill, &stroke, 0);
   ZPRect box = glyphPath->bbox;
   if (!rc && state->fill) {
     ZPColour prepared{};
     int visible = 1;
-    rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
+    rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->geom.pageMatrix, 0, &visible);
     if (!rc && visible) rc = glyphPass(rs, state, fillPoly, &prepared, 0, intoCharMap(rs, false));
     state->devicePoints = 1;
   }
   if (!rc && zpPathIsStroked(glyphPath, 0)) {
     ZPColour prepared{};
     int visible = 1;
-    rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->pageMatrix, 0, &visible);
+    rc = ripPrepareColour(rs, &prepared, &stroke, &box, &rs->geom.pageMatrix, 0, &visible);
     bool thin = state->lineWidthPx <= 1.49f;
     if (!rc && visible)
       rc = glyphPass(rs, state, thin ? drawPoly : fillPoly, &prepared, thin ? 0 : 1, intoCharMap(rs, true));
   }
-  rs->visual = savedVisual;
-  rs->paintType = savedPaint;
+  rs->walk.visual = savedVisual;
+  rs->walk.paintType = savedPaint;
   return rc;
 }

@@ -12,11 +12,13 @@
 
 namespace {
 
-int64_t bandRows(const RendStruct* rs) { return std::max<int64_t>(static_cast<int64_t>(rs->endRow) - rs->firstRow, 0); }
+int64_t bandRows(const RendStruct* rs) {
+  return std::max<int64_t>(static_cast<int64_t>(rs->geom.endRow) - rs->geom.firstRow, 0);
+}
 
 // Raster y of the bottom edge of band row 0 plus one: row r covers raster y in [base - r - 1, base - r].
 int64_t rowBase(const RendStruct* rs) {
-  return static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
+  return static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
 }
 
 int64_t clampToInt64(double v, int64_t lo, int64_t hi) {
@@ -55,7 +57,7 @@ void scanTriangle(const RendStruct* rs, RipShadeCanvas* canvas, const double x[3
   const int64_t rowFirst = clampToInt64(std::floor(base - yMax - 0.5), -1, canvas->top + canvas->height) - canvas->top;
   const int64_t rowLast = clampToInt64(std::ceil(base - yMin - 0.5), -1, canvas->top + canvas->height) - canvas->top;
   const int64_t r0 = std::max<int64_t>(rowFirst, 0), r1 = std::min<int64_t>(rowLast, canvas->height - 1);
-  const double columnOrigin = static_cast<double>(rs->devLeft) + canvas->left;
+  const double columnOrigin = static_cast<double>(rs->geom.devLeft) + canvas->left;
   int64_t* work = &canvas->budget;
   for (int64_t r = r0; r <= r1; r++) {
     if (*work == 0) return;
@@ -124,7 +126,7 @@ void shadePoint(RendStruct* rs, int x, int y, const ZPColour* colour) { shadeSpa
 
 // As the device rectangle writers: rows y0 to y1 (y1 excluded in target mode).
 void shadeRect(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour* colour) {
-  int64_t end = rs->targetMode ? y1 : static_cast<int64_t>(y1) + 1;
+  int64_t end = rs->out.targetMode ? y1 : static_cast<int64_t>(y1) + 1;
   for (int64_t y = y0; y < end; y++) {
     if (x0 == x1) shadeSpan(rs, x0, static_cast<int>(y), 1, colour);
     else if (x1 > x0) shadeSpan(rs, x0, static_cast<int>(y), x1 - x0, colour);
@@ -140,16 +142,16 @@ int ripShadeCanvasInit(RendStruct* rs, RipShadeCanvas* canvas, const ZPRect& box
   }
   *canvas = RipShadeCanvas{};
   canvas->channels = channels;
-  const int64_t width = rs->pixelWidth, rows = bandRows(rs), base = rowBase(rs);
+  const int64_t width = rs->geom.pixelWidth, rows = bandRows(rs), base = rowBase(rs);
   const int64_t big = int64_t{1} << 40;
-  int64_t c0 = clampToInt64(std::floor(std::min(box.left, box.right)), -big, big) - rs->devLeft - 1;
-  int64_t c1 = clampToInt64(std::ceil(std::max(box.left, box.right)), -big, big) - rs->devLeft + 2;
-  c0 = std::max<int64_t>({c0, static_cast<int64_t>(rs->clipLeftI) - rs->devLeft, 0});
-  c1 = std::min<int64_t>({c1, static_cast<int64_t>(rs->clipRightI) - rs->devLeft + 1, width});
+  int64_t c0 = clampToInt64(std::floor(std::min(box.left, box.right)), -big, big) - rs->geom.devLeft - 1;
+  int64_t c1 = clampToInt64(std::ceil(std::max(box.left, box.right)), -big, big) - rs->geom.devLeft + 2;
+  c0 = std::max<int64_t>({c0, static_cast<int64_t>(rs->clip.leftI) - rs->geom.devLeft, 0});
+  c1 = std::min<int64_t>({c1, static_cast<int64_t>(rs->clip.rightI) - rs->geom.devLeft + 1, width});
   int64_t r0 = base - clampToInt64(std::ceil(std::max(box.top, box.bottom)), -big, big) - 1;
   int64_t r1 = base - clampToInt64(std::floor(std::min(box.top, box.bottom)), -big, big) + 2;
-  r0 = std::max<int64_t>({r0, base - rs->clipTopI - 1, 0});
-  r1 = std::min<int64_t>({r1, base - rs->clipBottomI + 1, rows});
+  r0 = std::max<int64_t>({r0, base - rs->clip.topI - 1, 0});
+  r1 = std::min<int64_t>({r1, base - rs->clip.bottomI + 1, rows});
   if (c1 <= c0 || r1 <= r0) return 0;
   canvas->left = static_cast<int32_t>(c0);
   canvas->top = static_cast<int32_t>(r0);
@@ -169,7 +171,7 @@ int ripShadeCanvasInit(RendStruct* rs, RipShadeCanvas* canvas, const ZPRect& box
 
 void ripShadeCanvasCentre(const RendStruct* rs, const RipShadeCanvas* canvas, int32_t column, int32_t row, double* x,
                           double* y) {
-  *x = static_cast<double>(rs->devLeft) + canvas->left + column + 0.5;
+  *x = static_cast<double>(rs->geom.devLeft) + canvas->left + column + 0.5;
   *y = static_cast<double>(rowBase(rs) - (canvas->top + row)) - 0.5;
 }
 
@@ -218,17 +220,17 @@ int ripShadeCanvasPaint(RendStruct* rs, RipShadeCanvas* canvas, ZPVisual* path, 
     return DVK_ERR_INVALID_ARG;
   }
   if (canvas->pixels.empty()) return 0;
-  RipShadeState state{rs->shade, canvas, rs->putPoint, rs->putSpan, rs->putRect, *deviceColour};
+  RipShadeState state{rs->shade, canvas, rs->device.putPoint, rs->device.putSpan, rs->device.putRect, *deviceColour};
   if (!state.point || !state.span) return 0;
   rs->shade = &state;
-  rs->putPoint = shadePoint;
-  rs->putSpan = shadeSpan;
-  rs->putRect = shadeRect;
+  rs->device.putPoint = shadePoint;
+  rs->device.putSpan = shadeSpan;
+  rs->device.putRect = shadeRect;
   ZPColour ink = *deviceColour;
   int rc = stroke ? ripStrokePathWith(rs, path, &ink, widthPx) : ripFillPathWith(rs, path, &ink);
-  rs->putPoint = state.point;
-  rs->putSpan = state.span;
-  rs->putRect = state.rect;
+  rs->device.putPoint = state.point;
+  rs->device.putSpan = state.span;
+  rs->device.putRect = state.rect;
   rs->shade = state.outer;
   return rc;
 }

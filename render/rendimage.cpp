@@ -38,7 +38,7 @@ int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(
 // The device's colour family: what the samples are converted to.
 void deviceOutput(const RendStruct* rs, ZPColour* out) {
   *out = ZPColour{};
-  switch (rs->device) {
+  switch (rs->device.code) {
     case RIP_DEVICE_RGB:
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA:
@@ -98,11 +98,13 @@ bool finitePoint(const ZPPoint& p) {
 }
 
 // Band row of raster row y (negative or beyond the band when outside it).
-inline int32_t bandRow(const RendStruct* rs, int32_t y) { return rs->pixelHeight + rs->devBottom - y - rs->firstRow; }
+inline int32_t bandRow(const RendStruct* rs, int32_t y) {
+  return rs->geom.pixelHeight + rs->geom.devBottom - y - rs->geom.firstRow;
+}
 
 // The grid row of raster row y in an upright placement (rows counted down from the raster's top).
 inline int32_t gridRowOf(const RendImage* r, const RendStruct* rs, int32_t y) {
-  return rs->pixelHeight + rs->devBottom - y - r->gridTop;
+  return rs->geom.pixelHeight + rs->geom.devBottom - y - r->gridTop;
 }
 
 // Writes the encoded run of count pixels that starts at raster column x.
@@ -110,18 +112,18 @@ void flushRun(RendImage* r, RendStruct* rs, uint8_t* end, int32_t x, int32_t y, 
   (void)end;
   if (count <= 0) return;
   int32_t px = x, py = y;
-  if (r->unclipped) px += roundHalfAway(rs->offsetX);
+  if (r->unclipped) px += roundHalfAway(rs->walk.offsetX);
   rendPutRow(rs, r->line, count, px, py);
 }
 
 // The span of pixel columns of row y that the sampler may touch: the clip rectangle (outside the
 // unclipped mode), the band's columns and the quad's extent. False when nothing is left.
 bool clampSpan(const RendImage* r, const RendStruct* rs, int32_t y, int32_t* start, int32_t* end) {
-  int32_t left = rs->devLeft, right = rs->devLeft + rs->clipMapWidth;
+  int32_t left = rs->geom.devLeft, right = rs->geom.devLeft + rs->band.clipMapWidth;
   if (!r->unclipped) {
-    if (y < rs->clipBottomI || y > rs->clipTopI) return false;
-    left = std::max(left, rs->clipLeftI);
-    right = std::min(right, rs->clipRightI);
+    if (y < rs->clip.bottomI || y > rs->clip.topI) return false;
+    left = std::max(left, rs->clip.leftI);
+    right = std::min(right, rs->clip.rightI);
   }
   // A sectioned placement's corner rows may reach one pixel past its box.
   left = std::max<int32_t>(left, static_cast<int32_t>(std::floor(r->minX)) - (r->sectioned ? 1 : 0));
@@ -138,7 +140,7 @@ struct SamplePos {
 
 SamplePos samplePosition(const RendImage* r, const RendStruct* rs, int32_t x, int32_t y) {
   const float* m = r->inverse;
-  double sx = rs->scaleX != 0 ? rs->scaleX : 1.0, sy = rs->scaleY != 0 ? rs->scaleY : 1.0;
+  double sx = rs->geom.scaleX != 0 ? rs->geom.scaleX : 1.0, sy = rs->geom.scaleY != 0 ? rs->geom.scaleY : 1.0;
   double px = (x + 0.5) / sx, py = (y - 0.5) / sy;
   double u = m[0] * px + m[2] * py + m[4];
   double v = m[1] * px + m[3] * py + m[5];
@@ -493,7 +495,7 @@ int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns, int64_t 
     if (image->savedHeight) image->height = image->savedHeight;
   }
   // Image masks keep their one-bit samples: they are painted in the fill colour.
-  int rc = zpImagePreLoadDrawn(rs->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
+  int rc = zpImagePreLoadDrawn(rs->job->page, visual, image->details->stencil ? nullptr : &output, columns, rows);
   if (joined) {
     // The loader may have cut a short image to its complete rows.
     image->savedWidth = image->width;
@@ -586,8 +588,8 @@ double wholeFloor(double v) { return std::floor(v + 1e-4); }
 // picture's four corners.
 void sectionPlacement(RendImage* r, const RendStruct* rs, const ZPPoint quad[4], bool keepCells) {
   const float* m = r->inverse;
-  double sx = rs->scaleX != 0 ? rs->scaleX : 1.0, sy = rs->scaleY != 0 ? rs->scaleY : 1.0;
-  double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;
+  double sx = rs->geom.scaleX != 0 ? rs->geom.scaleX : 1.0, sy = rs->geom.scaleY != 0 ? rs->geom.scaleY : 1.0;
+  double raster = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom;
   bool seen[4] = {};
   double x[4], y[4];
   for (int i = 0; i < 4; i++) {
@@ -686,7 +688,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
     return DVK_ERR_OUT_OF_RANGE;
   }
   record->image = image;
-  record->page = rs->page;
+  record->page = rs->job->page;
   record->info = info->details;
   // The head of a joined strip chain keeps its own size in the saved fields.
   uint32_t width = info->gridWidth ? info->gridWidth : info->savedWidth ? info->savedWidth : info->width;
@@ -694,13 +696,13 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   record->columns = static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX));
   record->rows = static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX));
   record->isMask = info->details->stencil;
-  record->unclipped = rs->noCull;
+  record->unclipped = rs->walk.noCull;
   deviceOutput(rs, &record->output);
   std::memcpy(record->inverse, inverse, sizeof record->inverse);
   if (record->isMask) {
     ZPColour fill = info->fillColour;
     if (fill.kind == 0) zpColourSetBlack(&fill);
-    int rc = zpColourToOutput(rs->page, &record->output, &fill);
+    int rc = zpColourToOutput(rs->job->page, &record->output, &fill);
     if (rc) return rc;
     record->fillColour = record->output;
     for (int c = 0; c < record->output.count && c < 4; c++)
@@ -729,7 +731,7 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
   if (placed) {
     float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
     float maxY = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-    double raster = static_cast<double>(rs->pixelHeight) + rs->devBottom;  // y of the raster's top edge
+    double raster = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom;  // y of the raster's top edge
     int64_t left = static_cast<int64_t>(std::floor(record->minX));
     int64_t right = static_cast<int64_t>(std::floor(record->maxX)) + 1;
     int64_t top = static_cast<int64_t>(std::floor(raster - maxY));
@@ -760,10 +762,10 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
                      (record->cellColumns / record->columns < 4 && record->cellRows / record->rows < 4);
   record->lastCellColumn = record->lastCellRow = -1;
   // The row buffer holds the widest span the band can take.
-  float left = std::max<float>(record->minX, static_cast<float>(rs->devLeft) - 1.0f);
-  float right = std::min<float>(record->maxX, static_cast<float>(rs->devLeft + rs->clipMapWidth) + 1.0f);
+  float left = std::max<float>(record->minX, static_cast<float>(rs->geom.devLeft) - 1.0f);
+  float right = std::min<float>(record->maxX, static_cast<float>(rs->geom.devLeft + rs->band.clipMapWidth) + 1.0f);
   int64_t n = std::max<int64_t>(0, roundHalfAway(right - left)) + 4;  // sectioned placements reach a pixel past each side
-  int bpp = rs->writers.bitsPerPixel ? rs->writers.bitsPerPixel : 32;
+  int bpp = rs->device.writers.bitsPerPixel ? rs->device.writers.bitsPerPixel : 32;
   int64_t bytes = ((n + 1) * bpp + 7) / 8 + 8;
   record->line = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "image line memory"));
   if (!record->line) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -796,9 +798,10 @@ void fetchPixel(RendImage* r, int32_t kx, int32_t ky, double sc, double sr) {
 void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, int32_t end) {
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
-  if (row < 0 || row >= rs->endRow - rs->firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->clipMap1 || rs->clipMap1Unfilled ? nullptr
-                                                      : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
+  if (row < 0 || row >= rs->geom.endRow - rs->geom.firstRow) return;
+  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled
+                            ? nullptr
+                            : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   r->startCol = roundHalfAway(p.sc);
   r->startRow = roundHalfAway(p.sr);
@@ -810,18 +813,18 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
   uint8_t* out = r->line;
   int32_t runStart = start;
   int32_t gridRow = gridRowOf(r, rs, y);
-  if (rs->writers.beginRow) rs->writers.beginRow(rs, start, rs->devLeft);
+  if (rs->device.writers.beginRow) rs->device.writers.beginRow(rs, start, rs->geom.devLeft);
   for (int32_t x = start; x < end; x++) {
     double k = x - start;
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
-    bool paint = !clip || clip[x - rs->devLeft] != 0;
+    bool paint = !clip || clip[x - rs->geom.devLeft] != 0;
     if (paint) {
       fetchPixel(r, x - r->gridLeft, gridRow, sc, sr);
       paint = !r->missing && !r->keyedCell;
     }
     if (paint && r->deviceReady) {
       for (int c = 0; c < 4; c++) device.components[c] = r->deviceColour[c];
-      out = rs->writers.encodeColour(rs, out, &device);
+      out = rs->device.writers.encodeColour(rs, out, &device);
       continue;
     }
     if (paint) {
@@ -833,13 +836,13 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
         haveLast = true;
       }
       for (int c = 0; c < 4; c++) device.components[c] = r->deviceColour[c];
-      out = rs->writers.encodeColour(rs, out, &device);
+      out = rs->device.writers.encodeColour(rs, out, &device);
       continue;
     }
     flushRun(r, rs, out, runStart, y, x - runStart);
     out = r->line;
     runStart = x + 1;
-    if (rs->writers.beginRow) rs->writers.beginRow(rs, runStart, rs->devLeft);
+    if (rs->device.writers.beginRow) rs->device.writers.beginRow(rs, runStart, rs->geom.devLeft);
   }
   flushRun(r, rs, out, runStart, y, end - runStart);
 }
@@ -847,48 +850,49 @@ void rendImageSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, in
 void rendImageMaskSampler(RendImage* r, RendStruct* rs, int32_t y, int32_t start, int32_t end) {
   if (!clampSpan(r, rs, y, &start, &end)) return;
   int32_t row = bandRow(rs, y);
-  if (row < 0 || row >= rs->endRow - rs->firstRow) return;
-  const uint8_t* clip = r->unclipped || !rs->clipMap1 || rs->clipMap1Unfilled ? nullptr
-                                                      : rs->clipMap1 + static_cast<int64_t>(row) * rs->clipMapWidth;
+  if (row < 0 || row >= rs->geom.endRow - rs->geom.firstRow) return;
+  const uint8_t* clip = r->unclipped || !rs->band.clipMap1 || rs->band.clipMap1Unfilled
+                            ? nullptr
+                            : rs->band.clipMap1 + static_cast<int64_t>(row) * rs->band.clipMapWidth;
   SamplePos p = samplePosition(r, rs, start, y);
   int32_t gridRow = gridRowOf(r, rs, y);
-  float objectOpacity = rs->opacity;
+  float objectOpacity = rs->transparency.opacity;
   ZPColour fill = r->fillColour;
   // Fully covered pixels join runs at the object's opacity; partly covered ones (a reduced mask's
   // edges) are written one by one with the coverage folded into the opacity.
   int32_t runStart = start;
   uint8_t* out = r->line;
   auto flush = [&](int32_t x) {
-    rs->opacity = objectOpacity;
+    rs->transparency.opacity = objectOpacity;
     flushRun(r, rs, out, runStart, y, x - runStart);
     out = r->line;
   };
-  if (rs->writers.beginRow) rs->writers.beginRow(rs, start, rs->devLeft);
+  if (rs->device.writers.beginRow) rs->device.writers.beginRow(rs, start, rs->geom.devLeft);
   for (int32_t x = start; x < end; x++) {
     double k = x - start;
     double sc = p.sc + k * p.colStep, sr = p.sr + k * p.rowStep;
     float s = 1.0f;
-    if (!clip || clip[x - rs->devLeft] != 0) {
+    if (!clip || clip[x - rs->geom.devLeft] != 0) {
       fetchPixel(r, x - r->gridLeft, gridRow, sc, sr);
       s = r->missing ? 1.0f : std::clamp(r->sampleColour.components[0], 0.0f, 1.0f);
     }
     if (s <= 0.0f) {
-      out = rs->writers.encodeColour(rs, out, &fill);
+      out = rs->device.writers.encodeColour(rs, out, &fill);
       continue;
     }
     flush(x);
     if (s < 1.0f) {
-      rs->opacity = (1.0f - s) * objectOpacity;
-      if (rs->writers.beginRow) rs->writers.beginRow(rs, x, rs->devLeft);
-      uint8_t* one = rs->writers.encodeColour(rs, r->line, &fill);
+      rs->transparency.opacity = (1.0f - s) * objectOpacity;
+      if (rs->device.writers.beginRow) rs->device.writers.beginRow(rs, x, rs->geom.devLeft);
+      uint8_t* one = rs->device.writers.encodeColour(rs, r->line, &fill);
       flushRun(r, rs, one, x, y, 1);
-      rs->opacity = objectOpacity;
+      rs->transparency.opacity = objectOpacity;
     }
     runStart = x + 1;
-    if (rs->writers.beginRow) rs->writers.beginRow(rs, runStart, rs->devLeft);
+    if (rs->device.writers.beginRow) rs->device.writers.beginRow(rs, runStart, rs->geom.devLeft);
   }
   flush(end);
-  rs->opacity = objectOpacity;
+  rs->transparency.opacity = objectOpacity;
 }
 
 // ---- Scan walk ---------------------------------------------------------------------------------------
@@ -898,25 +902,26 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
     if (!finitePoint(quad[i])) return 0;
   if (record->upright) {
     // The grid's rows within the band, from the top.
-    int64_t raster = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom;
-    int64_t first = std::max<int64_t>(record->gridTop, rs->firstRow);
-    int64_t last = std::min<int64_t>(static_cast<int64_t>(record->gridTop) + record->gridHeight, rs->endRow);
+    int64_t raster = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom;
+    int64_t first = std::max<int64_t>(record->gridTop, rs->geom.firstRow);
+    int64_t last = std::min<int64_t>(static_cast<int64_t>(record->gridTop) + record->gridHeight, rs->geom.endRow);
     int64_t end = static_cast<int64_t>(record->gridLeft) + record->gridWidth;
     for (int64_t row = first, counter = 1; row < last; row++, counter++) {
-      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      if (counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
       record->sampler(record, rs, static_cast<int32_t>(raster - row), record->gridLeft, static_cast<int32_t>(end));
     }
     return 0;
   }
   if (record->sectioned) {
     // The rows between the top and bottom corners within the band, each over its section's span.
-    int64_t raster = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom;
+    int64_t raster = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom;
     double highest = std::min({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
     double lowest = std::max({record->cornerY[0], record->cornerY[1], record->cornerY[2], record->cornerY[3]});
-    int64_t first = std::max<int64_t>(static_cast<int64_t>(wholeFloor(highest)), rs->firstRow);
-    int64_t last = std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->endRow) - 1);
+    int64_t first = std::max<int64_t>(static_cast<int64_t>(wholeFloor(highest)), rs->geom.firstRow);
+    int64_t last =
+        std::min<int64_t>(static_cast<int64_t>(wholeFloor(lowest)), static_cast<int64_t>(rs->geom.endRow) - 1);
     for (int64_t row = first, counter = 1; row <= last; row++, counter++) {
-      if (counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+      if (counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
       int64_t start, end;
       if (!rendImageSectionSpan(record, row, &start, &end)) continue;
       start = std::max<int64_t>(start, INT32_MIN / 2);
@@ -933,13 +938,13 @@ int rendImageScanQuad(const ZPPoint quad[4], RendImage* record, RendStruct* rs) 
   // crosses the edges; only the band's rows are walked.
   int32_t yTop = static_cast<int32_t>(std::ceil(top));
   int32_t yBottom = static_cast<int32_t>(std::ceil(bottom));
-  int32_t bandTop = rs->pixelHeight + rs->devBottom - rs->firstRow;
-  int32_t bandBottom = rs->pixelHeight + rs->devBottom - rs->endRow + 1;
+  int32_t bandTop = rs->geom.pixelHeight + rs->geom.devBottom - rs->geom.firstRow;
+  int32_t bandBottom = rs->geom.pixelHeight + rs->geom.devBottom - rs->geom.endRow + 1;
   yTop = std::min(yTop, bandTop);
   yBottom = std::max(yBottom, bandBottom);
   int32_t counter = 0;
   for (int32_t y = yTop; y >= yBottom; y--) {
-    if (++counter % 50 == 0 && rs->progress && dvkProgressCancelled(rs->progress)) return 0;
+    if (++counter % 50 == 0 && rs->job->progress && dvkProgressCancelled(rs->job->progress)) return 0;
     // The span of the parallelogram at the row's centre: the crossings of its four edges.
     double yc = std::clamp<double>(y - 0.5, bottom, top);
     double xl = 1e30, xr = -1e30;
@@ -1013,16 +1018,16 @@ bool drawnAgain(ZPVisual* visual, const ZPImageDetails* details) {
 void releaseWhenDone(RendStruct* rs, ZPVisual* visual, const ZPPoint quad[4]) {
   // Pattern cells, groups and glyph maps are drawn again for every use, with no later band to tell
   // the last one: their pictures stay decoded until the page lets them go.
-  if (!rs->page || visual->type != ZPVISUAL_IMAGE || rs->targetMode || rs->glyphCacheMode) return;
+  if (!rs->job->page || visual->type != ZPVISUAL_IMAGE || rs->out.targetMode || rs->glyph.cacheMode) return;
   float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-  double lowestRow = std::floor(static_cast<double>(rs->pixelHeight) + rs->devBottom - minY);  // from the top
-  if (rs->endRow < rs->pixelHeight && !(lowestRow < rs->endRow)) return;
+  double lowestRow = std::floor(static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - minY);  // from the top
+  if (rs->geom.endRow < rs->geom.pixelHeight && !(lowestRow < rs->geom.endRow)) return;
   ZPImage* image = zpVisualGetImage(visual);
   ZPImageDetails* d = image ? image->details : nullptr;
   if (!d || !d->data) return;
   int64_t held = static_cast<int64_t>(d->dataLength) + (d->converted ? d->converted->dataLength : 0);
   if (held < kReleaseAfterDrawBytes || drawnAgain(visual, d)) return;
-  zpImageFreePixels(zpPageGetDoc(rs->page), visual);
+  zpImageFreePixels(zpPageGetDoc(rs->job->page), visual);
 }
 
 }  // namespace
@@ -1031,13 +1036,13 @@ int rendImageDeviceQuad(RendStruct* rs, ZPVisual* visual, ZPPoint out[4], float 
   ZPImage* image = zpVisualGetImage(visual);
   if (!rs || !image) return 0;
   ZPMatrix m;
-  zpMatrixConcat(&m, &image->matrix, &rs->pageMatrix);
+  zpMatrixConcat(&m, &image->matrix, &rs->geom.pageMatrix);
   if (!ripImageInverseMatrix(inverse, &m)) return 0;
   static const ZPPoint kUnit[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (int i = 0; i < 4; i++) {
     zpMatrixTransformPoint(&out[i], &m, &kUnit[i]);
-    out[i].x *= rs->scaleX;
-    out[i].y *= rs->scaleY;
+    out[i].x *= rs->geom.scaleX;
+    out[i].y *= rs->geom.scaleY;
     if (!finitePoint(out[i])) return 0;
   }
   // From the top (heights within 0.1 count as equal), then from the left.
@@ -1053,8 +1058,8 @@ int rendImageDraw(ZPVisual* visual, const ZPPoint quad[4], RendStruct* rs, const
   ZPPoint device[4];
   bool usable = true;
   for (int i = 0; i < 4; i++) {
-    device[i].x = quad[i].x * rs->scaleX;
-    device[i].y = quad[i].y * rs->scaleY;
+    device[i].x = quad[i].x * rs->geom.scaleX;
+    device[i].y = quad[i].y * rs->geom.scaleY;
     if (!finitePoint(device[i])) usable = false;
   }
   // The strips chained under a head are not drawn here: the walk hands each strip to the image

@@ -43,7 +43,7 @@ ZPDict* shadingDictOf(const ZPColour* colour) {
 }
 
 ZPParseContext* contextOf(const RendStruct* rs) {
-  return rs->page && rs->page->doc ? rs->page->doc->parseContext : nullptr;
+  return rs->job->page && rs->job->page->doc ? rs->job->page->doc->parseContext : nullptr;
 }
 
 struct RecordFree {
@@ -62,15 +62,15 @@ int loadShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, ZPT2P* r
   if (!*isPattern) {
     if (path && path->type == ZPVISUAL_PATH) zpShadingSetMatrix(record, &reinterpret_cast<ZPPath*>(path)->editMatrix);
     record->stream = colour->patternStream;
-    return zpT2PLoadShading(rs->page, shadingDictOf(colour), record);
+    return zpT2PLoadShading(rs->job->page, shadingDictOf(colour), record);
   }
-  int rc = zpT2PLoadPattern(rs->page, colour->patternDict, nullptr, record, colour);
+  int rc = zpT2PLoadPattern(rs->job->page, colour->patternDict, nullptr, record, colour);
   if (rc) return rc;
   // The pattern's Matrix maps to the default space of the content stream the pattern is used in:
   // the page's, or that of the form whose content holds the path (its Matrix in the CTM at Do),
   // not the CTM in force at the colour operator.
   ZPMatrix base;
-  zpPatternBaseMatrix(rs->page, path, &base);
+  zpPatternBaseMatrix(rs->job->page, path, &base);
   ZPMatrix matrix;
   zpDictGetMatrix(colour->patternDict, "Matrix", &matrix);  // a malformed one is dropped: the identity
   dvkErrorClear();
@@ -100,8 +100,8 @@ struct Affine {
 // Shading space to device raster coordinates: the shading's matrix, the page matrix, the scales.
 ZPMatrix toDeviceMatrix(const RendStruct* rs, const ZPT2P* record) {
   ZPMatrix m;
-  zpMatrixConcat(&m, &record->matrix, &rs->pageMatrix);
-  const ZPMatrix scale{rs->scaleX, 0, 0, rs->scaleY, 0, 0};
+  zpMatrixConcat(&m, &record->matrix, &rs->geom.pageMatrix);
+  const ZPMatrix scale{rs->geom.scaleX, 0, 0, rs->geom.scaleY, 0, 0};
   ZPMatrix out;
   zpMatrixConcat(&out, &m, &scale);
   return out;
@@ -112,12 +112,12 @@ Affine affineOf(const ZPMatrix& m) { return Affine{m.a, m.b, m.c, m.d, m.e, m.f}
 // The path's box in device raster coordinates, grown by grow pixels; false when not finite.
 bool deviceBoxOf(const RendStruct* rs, ZPVisual* path, float grow, ZPRect* out) {
   ZPRect box = path->bbox;
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   for (float x : {box.left, box.right})
     for (float y : {box.top, box.bottom}) {
-      double px = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->scaleX;
-      double py = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->scaleY;
+      double px = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->geom.scaleX;
+      double py = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->geom.scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) return false;
       minX = std::min(minX, px), maxX = std::max(maxX, px);
       minY = std::min(minY, py), maxY = std::max(maxY, py);
@@ -351,7 +351,7 @@ void applyBBox(RendStruct* rs, RipShadeCanvas& canvas, const ZPT2P* record, cons
 
 // Fills (stroke 0) or strokes the path with the shading of an sh region or a shading pattern.
 int paintShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, int stroke) {
-  if (!rs || !path || !colour || !rs->page) {
+  if (!rs || !path || !colour || !rs->job->page) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "ripShadingFill");
     return DVK_ERR_INVALID_ARG;
   }
@@ -369,7 +369,7 @@ int paintShading(RendStruct* rs, ZPVisual* path, const ZPColour* colour, int str
   if (rc) return rc;
   const int channels = std::clamp<int>(deviceColour.count, 1, RIP_SHADE_MAX_CHANNELS);
 
-  const float widthPx = stroke && !zpGetShowOutlines() ? zpPathGetLineWidthOf(path) * rs->scaleY : 0.0f;
+  const float widthPx = stroke && !zpGetShowOutlines() ? zpPathGetLineWidthOf(path) * rs->geom.scaleY : 0.0f;
   ZPRect box;
   if (!deviceBoxOf(rs, path, stroke ? widthPx + 2 : 1, &box)) return 0;  // nowhere on the device
   const ZPMatrix toDevice = toDeviceMatrix(rs, record.get());
@@ -460,7 +460,7 @@ int ripPatternPlainColour(RendStruct* rs, const ZPColour* pattern, ZPColour* pla
     DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "invalid pattern: no pattern type in dict");
     return DVK_ERR_NOT_AVAILABLE;
   }
-  if (type == 1 && rs->noCull) {
+  if (type == 1 && rs->walk.noCull) {
     // Inside a glyph procedure a tiling pattern paints black, as the tiling code does itself there.
     *plain = ZPColour{};
     zpColourSetBlack(plain);

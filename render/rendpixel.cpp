@@ -161,14 +161,14 @@ void rendPaintDeviceRow(const RendStruct* rs, const RendLayout* layout, uint8_t*
 }
 
 void rendPaintDevicePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s) {
-  if (rs->transparency)
+  if (rs->transparency.state)
     if (uint8_t* alpha = ripPageAlphaOf(rs, p)) return ripPaintPagePixel(rs, layout, p, alpha, s);
   rendPaintDevicePixelPlain(rs, layout, p, s);
 }
 
 void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, uint8_t* p, const float* s) {
-  const int code = rs->blendMode;
-  const float alpha = rs->opacity;
+  const int code = rs->transparency.blendMode;
+  const float alpha = rs->transparency.opacity;
   const int n = layout->channels;
   if (code != ZP_BLEND_NORMAL) {
     // Blend path: every blend code is drawn by its own formula. Subtractive channels are blended
@@ -197,10 +197,11 @@ void rendPaintDevicePixelPlain(const RendStruct* rs, const RendLayout* layout, u
       float d = *b;
       float si = std::isnan(s[i]) ? 0.0f : s[i];
       // Overprint: the darker value wins (for inks the larger one).
-      if (rs->overprint && (layout->subtractive ? d > si : d < si)) si = d;
+      if (rs->transparency.overprint && (layout->subtractive ? d > si : d < si)) si = d;
       float a = alpha;
-      if (rs->channelOpacityOn && n == 3 && (rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA))
-        a = rs->channelOpacity[i];
+      if (rs->transparency.channelOpacityOn && n == 3 &&
+          (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA))
+        a = rs->transparency.channelOpacity[i];
       *b = truncByte((1.0f - a) * d + a * si);
     }
   }
@@ -213,36 +214,36 @@ namespace {
 template <int Device>
 void setPixelDevice(RendStruct* rs, int x, int y, const ZPColour* colour) {
   const RendLayout* layout = rendDeviceLayout(Device);
-  int64_t index = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
-  if (x < 0 || y < 0 || index < 0 || index + layout->bytes > rs->bandBytes || !rs->bitmap) return;
-  rendPaintDevicePixel(rs, layout, rs->bitmap + index, colour->components);
+  int64_t index = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->geom.pixelWidth) * layout->bytes;
+  if (x < 0 || y < 0 || index < 0 || index + layout->bytes > rs->geom.bandBytes || !rs->band.bitmap) return;
+  rendPaintDevicePixel(rs, layout, rs->band.bitmap + index, colour->components);
 }
 
 void setPixelBilevel(RendStruct* rs, int x, int y, const ZPColour* colour) {
-  if (x < 0 || y < 0 || !rs->bitmap) return;
-  int64_t index = x / 8 + static_cast<int64_t>(y) * ((rs->pixelWidth + 7) / 8);
-  if (index >= rs->bandBytes) return;
+  if (x < 0 || y < 0 || !rs->band.bitmap) return;
+  int64_t index = x / 8 + static_cast<int64_t>(y) * ((rs->geom.pixelWidth + 7) / 8);
+  if (index >= rs->geom.bandBytes) return;
   uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-  if (colour->components[0] > 127.0f) rs->bitmap[index] |= bit;
-  else rs->bitmap[index] &= static_cast<uint8_t>(~bit);
+  if (colour->components[0] > 127.0f) rs->band.bitmap[index] |= bit;
+  else rs->band.bitmap[index] &= static_cast<uint8_t>(~bit);
 }
 
 void setPixelMask(RendStruct* rs, int x, int y, const ZPColour*) {
-  int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth;
-  if (x < 0 || y < 0 || index >= rs->bandBytes || !rs->bitmap) return;
-  rs->bitmap[index] = rs->maskValue;
+  int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->geom.pixelWidth;
+  if (x < 0 || y < 0 || index >= rs->geom.bandBytes || !rs->band.bitmap) return;
+  rs->band.bitmap[index] = rs->transparency.maskValue;
 }
 
 // Paints into another bitmap for one call; null paints through the point writer as it is.
 void setPixelInDevice(RendStruct* rs, RendBitmap* target, int x, int y, const ZPColour* colour) {
   if (!target) {
-    rs->writers.setPixel(rs, x, y, colour);
+    rs->device.writers.setPixel(rs, x, y, colour);
     return;
   }
-  RendBitmap* saved = rs->target;
-  rs->target = target;
-  rs->writers.setPixel(rs, x, y, colour);
-  rs->target = saved;
+  RendBitmap* saved = rs->out.target;
+  rs->out.target = target;
+  rs->device.writers.setPixel(rs, x, y, colour);
+  rs->out.target = saved;
 }
 
 // Colour encoders: the device's bytes of one pixel, components rounded.
@@ -280,7 +281,7 @@ uint8_t* rendEncodeGreyTrunc(RendStruct*, uint8_t* out, ZPColour* colour) {
 namespace {
 
 uint8_t* encodeMask(RendStruct* rs, uint8_t* out, ZPColour*) {
-  *out++ = rs->maskValue;
+  *out++ = rs->transparency.maskValue;
   return out;
 }
 
@@ -309,13 +310,13 @@ void beginRowNone(RendStruct*, int, int) {}
 template <int Device>
 void putRowDevice(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
   const RendLayout* layout = rendDeviceLayout(Device);
-  const int w = rs->pixelWidth;
-  if (!rs->bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
+  const int w = rs->geom.pixelWidth;
+  if (!rs->band.bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
   int n = std::min(count, w - x);
   int64_t start = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * w) * layout->bytes;
-  if (start + static_cast<int64_t>(n) * layout->bytes > rs->bandBytes) return;
-  uint8_t* p = rs->bitmap + start;
-  if (rs->blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->opacity)) {
+  if (start + static_cast<int64_t>(n) * layout->bytes > rs->geom.bandBytes) return;
+  uint8_t* p = rs->band.bitmap + start;
+  if (rs->transparency.blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->transparency.opacity)) {
     std::copy(data, data + static_cast<size_t>(n) * layout->bytes, p);
     return;
   }
@@ -323,20 +324,20 @@ void putRowDevice(RendStruct* rs, const uint8_t* data, int count, int x, int y) 
 }
 
 void putRowBilevel(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
-  const int w = rs->pixelWidth;
-  if (!rs->bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
+  const int w = rs->geom.pixelWidth;
+  if (!rs->band.bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
   count = std::min(count, w - x);
-  rendCopyBits(rs->bitmap + static_cast<int64_t>(y) * ((w + 7) / 8),
-               rs->bandBytes - static_cast<int64_t>(y) * ((w + 7) / 8), data, count, x);
+  rendCopyBits(rs->band.bitmap + static_cast<int64_t>(y) * ((w + 7) / 8),
+               rs->geom.bandBytes - static_cast<int64_t>(y) * ((w + 7) / 8), data, count, x);
 }
 
 void putRowMask(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
-  const int w = rs->pixelWidth;
-  if (!rs->bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
+  const int w = rs->geom.pixelWidth;
+  if (!rs->band.bitmap || !data || x < 0 || y < 0 || x >= w || count <= 0) return;
   int n = std::min(count, w - x);
   int64_t start = static_cast<int64_t>(x) + static_cast<int64_t>(y) * w;
-  if (start + n > rs->bandBytes) return;
-  std::copy(data, data + n, rs->bitmap + start);
+  if (start + n > rs->geom.bandBytes) return;
+  std::copy(data, data + n, rs->band.bitmap + start);
 }
 
 }  // namespace
@@ -424,102 +425,102 @@ int rendInstallDeviceWriters(RendStruct* rs, int device) {
   RendWriters table;
   int err = rendFillWriters(&table, device);
   if (err) return err;
-  rs->writers = table;
-  rs->device = table.deviceCode;
-  rs->bitsPerPixel = table.bitsPerPixel;
-  rs->dither = table.dither;
-  rs->components = table.components;
-  rs->oversampling = table.oversampling;
-  rs->putPoint = table.setPixel;
-  rs->putSpan = table.setSpan;
-  rs->putRect = table.setRect;
+  rs->device.writers = table;
+  rs->device.code = table.deviceCode;
+  rs->device.bitsPerPixel = table.bitsPerPixel;
+  rs->device.dither = table.dither;
+  rs->device.components = table.components;
+  rs->device.oversampling = table.oversampling;
+  rs->device.putPoint = table.setPixel;
+  rs->device.putSpan = table.setSpan;
+  rs->device.putRect = table.setRect;
   return 0;
 }
 
 // ---- Clipped entry points -----------------------------------------------------------------------
 
 void rendPutPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
-  if (!rs || !rs->putPoint) return;
-  if (rs->redirect) {
-    rs->putPoint(rs, x, y, colour);
+  if (!rs || !rs->device.putPoint) return;
+  if (rs->device.redirect) {
+    rs->device.putPoint(rs, x, y, colour);
     return;
   }
-  if (x < rs->clipLeftI || x >= rs->clipRightI || y <= rs->clipBottomI || y > rs->clipTopI) return;
-  int64_t row = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - y;
-  if (row < rs->firstRow || row >= rs->endRow) return;
-  int64_t column = static_cast<int64_t>(x) - rs->devLeft;
-  if (column < 0 || column >= rs->pixelWidth) return;
-  int64_t bandRow = row - rs->firstRow;
-  if (rs->clipMap1 && !rs->clipMap1Unfilled) {
-    int64_t at = column + bandRow * rs->clipMapWidth;
-    if (at < 0 || at >= rs->clipMapSize || rs->clipMap1[at] == 0) return;
+  if (x < rs->clip.leftI || x >= rs->clip.rightI || y <= rs->clip.bottomI || y > rs->clip.topI) return;
+  int64_t row = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - y;
+  if (row < rs->geom.firstRow || row >= rs->geom.endRow) return;
+  int64_t column = static_cast<int64_t>(x) - rs->geom.devLeft;
+  if (column < 0 || column >= rs->geom.pixelWidth) return;
+  int64_t bandRow = row - rs->geom.firstRow;
+  if (rs->band.clipMap1 && !rs->band.clipMap1Unfilled) {
+    int64_t at = column + bandRow * rs->band.clipMapWidth;
+    if (at < 0 || at >= rs->band.clipMapSize || rs->band.clipMap1[at] == 0) return;
   }
-  rs->putPoint(rs, static_cast<int>(column), static_cast<int>(bandRow), colour);
+  rs->device.putPoint(rs, static_cast<int>(column), static_cast<int>(bandRow), colour);
 }
 
 void rendPutSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
-  if (!rs || !rs->putSpan || count <= 0) return;
-  if (rs->redirect) {
-    rs->putSpan(rs, x, y, count, colour);
+  if (!rs || !rs->device.putSpan || count <= 0) return;
+  if (rs->device.redirect) {
+    rs->device.putSpan(rs, x, y, count, colour);
     return;
   }
   int64_t x0 = x, x1 = static_cast<int64_t>(x) + count;  // [x0, x1)
-  if (x0 > rs->clipRightI || x1 < rs->clipLeftI || y < rs->clipBottomI || y > rs->clipTopI) return;
-  x0 = std::max<int64_t>(x0, rs->clipLeftI);
-  x1 = std::min<int64_t>(x1, rs->clipRightI);
-  int64_t row = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - y;
-  if (row < rs->firstRow || row >= rs->endRow) return;
-  x0 = std::max<int64_t>(x0 - rs->devLeft, 0);
-  x1 = std::min<int64_t>(x1 - rs->devLeft, rs->pixelWidth);
+  if (x0 > rs->clip.rightI || x1 < rs->clip.leftI || y < rs->clip.bottomI || y > rs->clip.topI) return;
+  x0 = std::max<int64_t>(x0, rs->clip.leftI);
+  x1 = std::min<int64_t>(x1, rs->clip.rightI);
+  int64_t row = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - y;
+  if (row < rs->geom.firstRow || row >= rs->geom.endRow) return;
+  x0 = std::max<int64_t>(x0 - rs->geom.devLeft, 0);
+  x1 = std::min<int64_t>(x1 - rs->geom.devLeft, rs->geom.pixelWidth);
   if (x1 <= x0) return;
-  int bandRow = static_cast<int>(row - rs->firstRow);
-  if (!rs->clipMapActive || !rs->clipMap1 || rs->clipMap1Unfilled) {
-    rs->putSpan(rs, static_cast<int>(x0), bandRow, static_cast<int>(x1 - x0), colour);
+  int bandRow = static_cast<int>(row - rs->geom.firstRow);
+  if (!rs->band.clipMapActive || !rs->band.clipMap1 || rs->band.clipMap1Unfilled) {
+    rs->device.putSpan(rs, static_cast<int>(x0), bandRow, static_cast<int>(x1 - x0), colour);
     return;
   }
-  int64_t base = static_cast<int64_t>(bandRow) * rs->clipMapWidth;
-  if (base < 0 || base + x1 > rs->clipMapSize) return;
-  const uint8_t* map = rs->clipMap1 + base;
+  int64_t base = static_cast<int64_t>(bandRow) * rs->band.clipMapWidth;
+  if (base < 0 || base + x1 > rs->band.clipMapSize) return;
+  const uint8_t* map = rs->band.clipMap1 + base;
   int64_t i = x0;
   while (i < x1) {
     while (i < x1 && map[i] == 0) i++;
     int64_t start = i;
     while (i < x1 && map[i] != 0) i++;
-    if (i > start) rs->putSpan(rs, static_cast<int>(start), bandRow, static_cast<int>(i - start), colour);
+    if (i > start) rs->device.putSpan(rs, static_cast<int>(start), bandRow, static_cast<int>(i - start), colour);
   }
 }
 
 void rendPutRect(RendStruct* rs, int x0, int x1, int yBottom, int yTop, const ZPColour* colour) {
-  if (!rs || !rs->putRect) return;
-  if (rs->redirect) {
-    rs->putRect(rs, x0, x1, yBottom, yTop, colour);
+  if (!rs || !rs->device.putRect) return;
+  if (rs->device.redirect) {
+    rs->device.putRect(rs, x0, x1, yBottom, yTop, colour);
     return;
   }
-  int64_t left = std::max<int64_t>(x0, rs->clipLeftI), right = std::min<int64_t>(x1, rs->clipRightI);
-  int64_t bottom = std::max<int64_t>(yBottom, rs->clipBottomI), top = std::min<int64_t>(yTop, rs->clipTopI);
+  int64_t left = std::max<int64_t>(x0, rs->clip.leftI), right = std::min<int64_t>(x1, rs->clip.rightI);
+  int64_t bottom = std::max<int64_t>(yBottom, rs->clip.bottomI), top = std::min<int64_t>(yTop, rs->clip.topI);
   if (right < left || top < bottom) return;
-  left = std::max<int64_t>(left - rs->devLeft, 0);
-  right = std::min<int64_t>(right - rs->devLeft, rs->pixelWidth);
+  left = std::max<int64_t>(left - rs->geom.devLeft, 0);
+  right = std::min<int64_t>(right - rs->geom.devLeft, rs->geom.pixelWidth);
   // Rows of the band, top row first; the band's own rows bound them.
-  int64_t rowTop = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - top - rs->firstRow;
-  int64_t rowBottom = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - bottom - rs->firstRow;
-  int64_t bandRows = static_cast<int64_t>(rs->endRow) - rs->firstRow;
+  int64_t rowTop = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - top - rs->geom.firstRow;
+  int64_t rowBottom = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - bottom - rs->geom.firstRow;
+  int64_t bandRows = static_cast<int64_t>(rs->geom.endRow) - rs->geom.firstRow;
   rowTop = std::max<int64_t>(rowTop, 0);
   rowBottom = std::min<int64_t>(rowBottom, bandRows - 1);
   if (rowBottom < rowTop || right < left) return;
-  rs->putRect(rs, static_cast<int>(left), static_cast<int>(right), static_cast<int>(rowTop),
-              static_cast<int>(rowBottom), colour);
+  rs->device.putRect(rs, static_cast<int>(left), static_cast<int>(right), static_cast<int>(rowTop),
+                     static_cast<int>(rowBottom), colour);
 }
 
 void rendPutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
-  if (!rs || !rs->writers.putRow) return;
-  if (rs->redirect) {
-    rs->writers.putRow(rs, data, count, x, y);
+  if (!rs || !rs->device.writers.putRow) return;
+  if (rs->device.redirect) {
+    rs->device.writers.putRow(rs, data, count, x, y);
     return;
   }
-  int64_t row = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - y;
-  if (row < rs->firstRow || row >= rs->endRow) return;
-  int64_t column = static_cast<int64_t>(x) - rs->devLeft;
-  if (column < 0 || column >= rs->pixelWidth) return;
-  rs->writers.putRow(rs, data, count, static_cast<int>(column), static_cast<int>(row - rs->firstRow));
+  int64_t row = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - y;
+  if (row < rs->geom.firstRow || row >= rs->geom.endRow) return;
+  int64_t column = static_cast<int64_t>(x) - rs->geom.devLeft;
+  if (column < 0 || column >= rs->geom.pixelWidth) return;
+  rs->device.writers.putRow(rs, data, count, static_cast<int>(column), static_cast<int>(row - rs->geom.firstRow));
 }

@@ -80,7 +80,7 @@ bool samePoint(ZPPoint a, ZPPoint b, float tolerance) {
 
 // The rectangle a piece must meet to be seen in this band (device pixels, y up).
 bool boxMeetsClip(const RendStruct* rs, const ZPPoint* points, int count) {
-  if (rs->targetMode) return true;
+  if (rs->out.targetMode) return true;
   float left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
   for (int i = 1; i < count; i++) {
     left = std::fmin(left, points[i].x);
@@ -88,7 +88,7 @@ bool boxMeetsClip(const RendStruct* rs, const ZPPoint* points, int count) {
     bottom = std::fmin(bottom, points[i].y);
     top = std::fmax(top, points[i].y);
   }
-  return !(right < rs->clipLeft || left > rs->clipRight || top < rs->clipBottom || bottom > rs->clipTop);
+  return !(right < rs->clip.left || left > rs->clip.right || top < rs->clip.bottom || bottom > rs->clip.top);
 }
 
 bool allFinite(const ZPPoint* points, int count) {
@@ -107,16 +107,16 @@ void fillPiece(RendStruct* rs, const ZPPoint* points, int count, const ZPColour*
 // The rectangle that segments are cut to: the raster (or the target of a pattern cell, group or
 // memory run, which is one band) grown by the far margin.
 void farRect(const RendStruct* rs, float margin, float* left, float* right, float* bottom, float* top) {
-  if (rs->targetMode) {
-    *left = rs->clipLeft;
-    *right = rs->clipRight;
-    *bottom = rs->clipBottom;
-    *top = rs->clipTop;
+  if (rs->out.targetMode) {
+    *left = rs->clip.left;
+    *right = rs->clip.right;
+    *bottom = rs->clip.bottom;
+    *top = rs->clip.top;
   } else {
-    *left = (float)rs->devLeft;
-    *right = (float)rs->devRight;
-    *bottom = (float)rs->devBottom;
-    *top = (float)rs->devTop;
+    *left = (float)rs->geom.devLeft;
+    *right = (float)rs->geom.devRight;
+    *bottom = (float)rs->geom.devBottom;
+    *top = (float)rs->geom.devTop;
   }
   *left -= margin;
   *right += margin;
@@ -273,9 +273,9 @@ int32_t wideMarks(const RipPoint* points, int32_t from, int32_t to, ZPPoint* out
 template <typename F>
 int forEachSubpath(const RendStruct* rs, int32_t count, F&& visit) {
   int32_t start = 0;
-  if (rs->subpathEnds) {
-    for (int32_t i = 0; i < rs->subpathEndCount; i++) {
-      const int32_t end = rs->subpathEnds[i];
+  if (rs->path.subpathEnds) {
+    for (int32_t i = 0; i < rs->path.subpathEndCount; i++) {
+      const int32_t end = rs->path.subpathEnds[i];
       if (end < start || end >= count - 1) continue;
       const int status = visit(start, end);
       if (status) return status;
@@ -310,7 +310,7 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
   style.join = state->join;
   style.cap = state->cap;
   style.flatness = state->flatness;
-  const float px = state->lineWidth * rs->scaleX + 0.5f;
+  const float px = state->lineWidth * rs->geom.scaleX + 0.5f;
   if (!(px > 0.0f)) {
     style.width = 0;
   } else if (px >= (float)kMaxWidth) {
@@ -320,7 +320,7 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
   }
   // Outlines keep the true width: a 1.5-pixel line built 2 pixels wide paints a pixel more across
   // than the page asks once every touched pixel is painted.
-  const float exact = state->lineWidth * rs->scaleX;
+  const float exact = state->lineWidth * rs->geom.scaleX;
   style.exact = exact > 0.0f ? std::fmin(exact, (float)kMaxWidth) : 0.0f;
   // Sides stay on rounded edges (stroke adjustment) only in a path whose segments all run along an
   // axis, as pdftoppm draws it.
@@ -336,7 +336,7 @@ int ripStrokeWideList(RendStruct* rs, RipPathState* state, const ZPColour* colou
   const int32_t count = state->pointCount;
   if (count < 2 || !points) return 0;
   const RipStrokeStyle style = ripStrokeStyleOf(rs, state);
-  const bool whole = rs->subpathEndCount <= 0 || !rs->subpathEnds;
+  const bool whole = rs->path.subpathEndCount <= 0 || !rs->path.subpathEnds;
   ZPPoint* scratch = (ZPPoint*)dvkMalloc(sizeof(ZPPoint) * (size_t)count,
                                          whole ? "enumpolys wideline" : "enumpolys wideline 1");
   if (!scratch) return DVK_ERR_NO_MEMORY;
@@ -520,7 +520,7 @@ int ripMakeCap(RendStruct* rs, const RipStrokeStyle* style, const ZPPoint four[4
     return 0;
   }
   if (style->cap != RIP_CAP_ROUND) return 0;
-  const float sx = rs->scaleX, sy = rs->scaleY;
+  const float sx = rs->geom.scaleX, sy = rs->geom.scaleY;
   if (sx == 0.0f || sy == 0.0f || !std::isfinite(sx) || !std::isfinite(sy)) return 0;
   // A semicircle from corner to corner: the cubic's handles run 4/3 of the half-width out, so the
   // arc reaches the half-width beyond the end as a round cap must.
@@ -588,8 +588,8 @@ void ripRoundCapsLine(RendStruct* rs, const RipCap* start, const RipCap* end, co
 
 bool ripIsDashed(const RendStruct* rs, int stroke) {
   // Only a path carries a dash array (a glyph outline is drawn while its text is the visual).
-  if (!stroke || !rs->visual || rs->visual->type != ZPVISUAL_PATH) return false;
-  ZPArray* dashes = zpPathGetDashArray(rs->visual);
+  if (!stroke || !rs->walk.visual || rs->walk.visual->type != ZPVISUAL_PATH) return false;
+  ZPArray* dashes = zpPathGetDashArray(rs->walk.visual);
   return dashes && zpArrayGetCount(dashes) > 0;
 }
 
@@ -705,7 +705,7 @@ int ripDashPolyline(RendStruct* rs, RipPathState* state, RipDashState* dash, flo
 
 int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour, const RipPoint* points, int stroke) {
   if (!ripIsDashed(rs, stroke)) return 0;
-  ZPArray* array = zpPathGetDashArray(rs->visual);
+  ZPArray* array = zpPathGetDashArray(rs->walk.visual);
   const int32_t n = zpArrayGetCount(array);
   float* lengths = (float*)dvkMalloc(sizeof(float) * (size_t)n, "dash array");
   if (!lengths) return 1;
@@ -715,7 +715,7 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
     const ZPObj* item = zpArrayGet(array, i);
     const int kind = zpObjGetType(item);
     const float entry = (kind == ZPOBJ_INT || kind == ZPOBJ_REAL) ? zpObjGetReal(item) : NAN;
-    float v = entry * rs->scaleX;
+    float v = entry * rs->geom.scaleX;
     // Entries that are not numbers, not finite or negative make the array unusable: the line is
     // stroked solid, as for a path without dashes.
     if (!std::isfinite(v) || v < 0.0f) {
@@ -735,7 +735,7 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
     return 0;
   }
   RipDashState dash{lengths, n, 0, lengths[0], (float)period};
-  const float phase = zpPathGetDashPhase(rs->visual) * rs->scaleX;
+  const float phase = zpPathGetDashPhase(rs->walk.visual) * rs->geom.scaleX;
 
   const int32_t count = state->pointCount;
   int status = 0;
@@ -744,25 +744,25 @@ int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour,
     if (scratch) {
       // The pieces are open polylines of their own: no subpath ends while they are drawn, and the
       // integer filler leaves them unclosed.
-      int32_t* ends = rs->subpathEnds;
-      const int32_t endCount = rs->subpathEndCount;
-      const int32_t savedDashCount = rs->dashCount;
-      float* savedDashes = rs->dashes;
-      rs->dashCount = n;
-      rs->dashes = lengths;
+      int32_t* ends = rs->path.subpathEnds;
+      const int32_t endCount = rs->path.subpathEndCount;
+      const int32_t savedDashCount = rs->path.dashCount;
+      float* savedDashes = rs->path.dashes;
+      rs->path.dashCount = n;
+      rs->path.dashes = lengths;
       auto visit = [&](int32_t from, int32_t to) {
         const int32_t m = wideMarks(points, from, to, scratch);
-        rs->subpathEnds = nullptr;
-        rs->subpathEndCount = 0;
+        rs->path.subpathEnds = nullptr;
+        rs->path.subpathEndCount = 0;
         const int result = ripDashPolyline(rs, state, &dash, phase, colour, m, scratch);
-        rs->subpathEnds = ends;
-        rs->subpathEndCount = endCount;
+        rs->path.subpathEnds = ends;
+        rs->path.subpathEndCount = endCount;
         if (result && !status) status = result;
         return 0;
       };
       forEachSubpath(rs, count, visit);
-      rs->dashCount = savedDashCount;
-      rs->dashes = savedDashes;
+      rs->path.dashCount = savedDashCount;
+      rs->path.dashes = savedDashes;
       free(scratch);
     }
   }

@@ -26,32 +26,33 @@ uint8_t roundByte(float v) { return truncByte(std::isnan(v) ? 0.0f : v + 0.5f); 
 
 // The band's fast paths serve opaque, plain objects only.
 bool fastPath(const RendStruct* rs) {
-  return rendIsOpaque(rs->opacity) && !rs->overprint && rs->blendMode == ZP_BLEND_NORMAL;
+  return rendIsOpaque(rs->transparency.opacity) && !rs->transparency.overprint &&
+         rs->transparency.blendMode == ZP_BLEND_NORMAL;
 }
 
 int64_t bandIndex(const RendStruct* rs, int x, int y, int bytes) {
-  return (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * bytes;
+  return (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->geom.pixelWidth) * bytes;
 }
 
 // Every pixel of a span through the point-writer arithmetic, each kept inside the band.
 void spanSlow(RendStruct* rs, int device, int x, int y, int count, const ZPColour* colour) {
   const RendLayout* layout = rendDeviceLayout(device);
-  if (!rs->bitmap || y < 0 || !layout) return;
-  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->pixelWidth);
+  if (!rs->band.bitmap || y < 0 || !layout) return;
+  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->geom.pixelWidth);
   for (int64_t i = first; i < last; i++) {
     int64_t index = bandIndex(rs, static_cast<int>(i), y, layout->bytes);
-    if (index + layout->bytes > rs->bandBytes) return;
-    rendPaintDevicePixel(rs, layout, rs->bitmap + index, colour->components);
+    if (index + layout->bytes > rs->geom.bandBytes) return;
+    rendPaintDevicePixel(rs, layout, rs->band.bitmap + index, colour->components);
   }
 }
 
 // Pixels of a span in the band; the first index and the pixel count cut to the band bitmap.
 bool spanRange(const RendStruct* rs, int x, int y, int count, int bytes, int64_t* start, int64_t* n) {
-  if (!rs->bitmap || count <= 0 || y < 0) return false;
+  if (!rs->band.bitmap || count <= 0 || y < 0) return false;
   int64_t s = bandIndex(rs, x, y, bytes);
   int64_t e = s + static_cast<int64_t>(count) * bytes;
   s = std::max<int64_t>(s, 0);
-  e = std::min<int64_t>(e, rs->bandBytes);
+  e = std::min<int64_t>(e, rs->geom.bandBytes);
   if (e <= s) return false;
   *start = s;
   *n = (e - s) / bytes;
@@ -70,7 +71,7 @@ void rendSpanGrey(RendStruct* rs, int x, int y, int count, const ZPColour* colou
   if (!fastPath(rs)) return spanSlow(rs, RIP_DEVICE_GREY, x, y, count, colour);
   int64_t start, n;
   if (!spanRange(rs, x, y, count, 1, &start, &n)) return;
-  std::memset(rs->bitmap + start, truncByte(colour->components[0]), static_cast<size_t>(n));
+  std::memset(rs->band.bitmap + start, truncByte(colour->components[0]), static_cast<size_t>(n));
 }
 
 void rendSpanRGB(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
@@ -79,7 +80,7 @@ void rendSpanRGB(RendStruct* rs, int x, int y, int count, const ZPColour* colour
   if (!spanRange(rs, x, y, count, 3, &start, &n)) return;
   const float* c = colour->components;
   const uint8_t word[3] = {truncByte(c[0]), truncByte(c[1]), truncByte(c[2])};
-  fillWords(rs->bitmap + start, n, word, 3);
+  fillWords(rs->band.bitmap + start, n, word, 3);
 }
 
 void rendSpanBGRA(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
@@ -88,7 +89,7 @@ void rendSpanBGRA(RendStruct* rs, int x, int y, int count, const ZPColour* colou
   if (!spanRange(rs, x, y, count, 4, &start, &n)) return;
   const float* c = colour->components;
   const uint8_t word[4] = {truncByte(c[2]), truncByte(c[1]), truncByte(c[0]), 255};
-  fillWords(rs->bitmap + start, n, word, 4);
+  fillWords(rs->band.bitmap + start, n, word, 4);
 }
 
 void rendSpanRGBA(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
@@ -97,7 +98,7 @@ void rendSpanRGBA(RendStruct* rs, int x, int y, int count, const ZPColour* colou
   if (!spanRange(rs, x, y, count, 4, &start, &n)) return;
   const float* c = colour->components;
   const uint8_t word[4] = {truncByte(c[0]), truncByte(c[1]), truncByte(c[2]), 255};
-  fillWords(rs->bitmap + start, n, word, 4);
+  fillWords(rs->band.bitmap + start, n, word, 4);
 }
 
 void rendSpanCMYK(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
@@ -106,26 +107,26 @@ void rendSpanCMYK(RendStruct* rs, int x, int y, int count, const ZPColour* colou
   if (!spanRange(rs, x, y, count, 4, &start, &n)) return;
   const float* c = colour->components;
   const uint8_t word[4] = {truncByte(c[0]), truncByte(c[1]), truncByte(c[2]), truncByte(c[3])};
-  fillWords(rs->bitmap + start, n, word, 4);
+  fillWords(rs->band.bitmap + start, n, word, 4);
 }
 
 void rendSpanBilevel(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
   if (count <= 0) return;
-  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->pixelWidth);
-  for (int64_t i = first; i < last; i++) rs->writers.setPixel(rs, static_cast<int>(i), y, colour);
+  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->geom.pixelWidth);
+  for (int64_t i = first; i < last; i++) rs->device.writers.setPixel(rs, static_cast<int>(i), y, colour);
 }
 
 void rendSpanMask(RendStruct* rs, int x, int y, int count, const ZPColour*) {
   int64_t start, n;
   if (!spanRange(rs, x, y, count, 1, &start, &n)) return;
-  std::memset(rs->bitmap + start, rs->maskValue, static_cast<size_t>(n));
+  std::memset(rs->band.bitmap + start, rs->transparency.maskValue, static_cast<size_t>(n));
 }
 
 void rendSetRectDevice(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour* colour) {
-  int64_t end = rs->targetMode ? y1 : static_cast<int64_t>(y1) + 1;
+  int64_t end = rs->out.targetMode ? y1 : static_cast<int64_t>(y1) + 1;
   for (int64_t y = y0; y < end; y++) {
-    if (x0 == x1) rs->putPoint(rs, x0, static_cast<int>(y), colour);
-    else if (x1 > x0) rs->putSpan(rs, x0, static_cast<int>(y), x1 - x0, colour);
+    if (x0 == x1) rs->device.putPoint(rs, x0, static_cast<int>(y), colour);
+    else if (x1 > x0) rs->device.putSpan(rs, x0, static_cast<int>(y), x1 - x0, colour);
   }
 }
 
@@ -156,7 +157,7 @@ void markShape(RendBitmap* t, int x, int y, int count) {
 
 template <int Device>
 void targetPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
-  RendBitmap* t = rs->target;
+  RendBitmap* t = rs->out.target;
   if (!t || !t->data || x < 0 || y < 0) return;
   const float* c = colour->components;
   if (Device == RIP_DEVICE_BILEVEL) {
@@ -171,7 +172,7 @@ void targetPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
     int64_t index = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * t->width) * bytes;
     if (index + bytes > t->size) return;
     uint8_t* p = t->data + index;
-    float a = rs->opacity;
+    float a = rs->transparency.opacity;
     bool opaque = rendIsOpaque(a) && Device != RIP_DEVICE_CMYK;
     for (int i = 0; i < channels; i++)
       p[i] = opaque ? truncByte(c[i]) : roundByte((1.0f - a) * p[i] + a * (std::isnan(c[i]) ? 0.0f : c[i]));
@@ -182,7 +183,7 @@ void targetPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
 
 template <int Device>
 void targetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
-  RendBitmap* t = rs->target;
+  RendBitmap* t = rs->out.target;
   if (!t || !t->data || count <= 0 || y < 0) return;
   if (Device == RIP_DEVICE_BILEVEL) {
     for (int64_t i = std::max(x, 0); i < static_cast<int64_t>(x) + count && i < t->width; i++)
@@ -203,7 +204,7 @@ void targetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour)
 
 template <int Device>
 void targetRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
-  RendBitmap* t = rs->target;
+  RendBitmap* t = rs->out.target;
   if (!t || !t->data || !data || count <= 0 || x < 0 || y < 0) return;
   if (Device == RIP_DEVICE_BILEVEL) {
     int64_t stride = (t->width + 7) / 8;
@@ -216,7 +217,7 @@ void targetRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
     int64_t n = static_cast<int64_t>(count) * bytes;
     // Copied only when the whole run lies inside the bitmap (its last pixel included).
     if (first < 0 || first + n > t->size) return;
-    const float a = rs->opacity;
+    const float a = rs->transparency.opacity;
     if (rendIsOpaque(a)) {
       std::memcpy(t->data + first, data, static_cast<size_t>(n));
     } else {
@@ -271,7 +272,7 @@ int positiveMod(int64_t a, int64_t m) {
   return static_cast<int>(r < 0 ? r + m : r);
 }
 
-int cellBytesOf(const RendStruct* rs) { return rs->device == RIP_DEVICE_DITHERED ? 1 : bytesOf(rs->device); }
+int cellBytesOf(const RendStruct* rs) { return rs->device.code == RIP_DEVICE_DITHERED ? 1 : bytesOf(rs->device.code); }
 
 // The tiling code's sampler when it is painting this very cell: the cell then holds one period in
 // pattern-space axes, and each pixel is taken back through the pattern's matrix.
@@ -299,8 +300,8 @@ bool wrapCell(double v, double period, int32_t n, int64_t* out) {
 // Cell row (from the top) and column of a band pixel through the sampler.
 bool sampledPosition(const RendStruct* rs, const RendBitmap* cell, const RipPatternSampler* s, int x, int y,
                      int64_t* r, int64_t* c) {
-  double X = static_cast<double>(x) + rs->devLeft + 0.5;
-  double Y = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y - 0.5;
+  double X = static_cast<double>(x) + rs->geom.devLeft + 0.5;
+  double Y = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow - y - 0.5;
   int64_t up;
   if (!wrapCell(s->ax * X + s->bx * Y + s->cx, s->periodX, cell->width, c) ||
       !wrapCell(s->ay * X + s->by * Y + s->cy, s->periodY, cell->rows, &up))
@@ -316,7 +317,7 @@ bool steppedPosition(const RendStruct* rs, const RendBitmap* cell, int x, int y,
     if (!(std::fabs(v) < 1e9f)) return 0;  // NaN or huge offsets tile from the page origin
     return static_cast<int64_t>(v);
   };
-  int64_t py = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y;
+  int64_t py = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow - y;
   int v = positiveMod(py - origin(cell->offsetY), stepY);
   // Between tiles. Phase 0 and phase rows both reach the cell's first row; with a gap below the
   // tile only one of them may, or a gapped tile would be a row taller than its cell.
@@ -325,7 +326,7 @@ bool steppedPosition(const RendStruct* rs, const RendBitmap* cell, int x, int y,
   if (r >= cell->rows) r -= cell->rows;
   else if (r < 0) r += cell->rows;
   if (r < 0 || r >= cell->rows) return false;
-  int64_t px = static_cast<int64_t>(x) + rs->devLeft;
+  int64_t px = static_cast<int64_t>(x) + rs->geom.devLeft;
   int u = positiveMod(px - origin(cell->offsetX), stepX);
   if (u >= cell->width) return false;
   // The column within the tile: with a step wider than the cell, reading at the page column modulo
@@ -353,7 +354,7 @@ bool cellPixel(const RendStruct* rs, const RendBitmap* cell, int64_t r, int64_t 
   int bytes = cellBytesOf(rs);
   float value[4] = {0, 0, 0, 0};
   int64_t at;
-  if (rs->bitsPerPixel == 1) {
+  if (rs->device.bitsPerPixel == 1) {
     at = r * ((cell->width + 7) / 8) + c / 8;
     if (at >= cell->size) return false;
     value[0] = (cell->data[at] & (0x80 >> (c % 8))) ? 255.0f : 0.0f;
@@ -375,7 +376,7 @@ bool cellPixel(const RendStruct* rs, const RendBitmap* cell, int64_t r, int64_t 
 
 // The cell's colour for a band pixel; false where the pattern paints nothing.
 bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPColour* out) {
-  RendBitmap* cell = rs->target;
+  RendBitmap* cell = rs->out.target;
   if (!cell || !cell->data || cell->rows <= 0 || cell->width <= 0) return false;
   const RipPatternSampler* sampler = samplerOf(rs, cell);
   int64_t r, c;
@@ -388,33 +389,33 @@ bool cellColour(RendStruct* rs, int x, int y, const ZPColour* objectColour, ZPCo
 void rendPatternPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
   ZPColour c;
   if (!cellColour(rs, x, y, colour, &c)) return;
-  RendBitmap* cell = rs->target;
+  RendBitmap* cell = rs->out.target;
   RendBitmap* outer = cell->outer;
   // The outer bitmap is painted with the device's own writers; the cell stays the target after.
-  rs->target = outer;
-  if (outer) rs->writers.setPixelIn(rs, outer, x, y, &c);
-  else rs->writers.setPixel(rs, x, y, &c);
-  rs->target = cell;
+  rs->out.target = outer;
+  if (outer) rs->device.writers.setPixelIn(rs, outer, x, y, &c);
+  else rs->device.writers.setPixel(rs, x, y, &c);
+  rs->out.target = cell;
 }
 
 // Band columns of a span: pattern spans are painted pixel by pixel, so a count from a hostile path
 // must not become billions of calls.
 static void bandColumns(const RendStruct* rs, int x, int count, int64_t* first, int64_t* last) {
   *first = std::max(x, 0);
-  *last = std::min<int64_t>(static_cast<int64_t>(x) + std::max(count, 0), rs->pixelWidth);
+  *last = std::min<int64_t>(static_cast<int64_t>(x) + std::max(count, 0), rs->geom.pixelWidth);
 }
 
 void rendPatternSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
   int64_t first, last;
   bandColumns(rs, x, count, &first, &last);
-  RendBitmap* cell = rs->target;
+  RendBitmap* cell = rs->out.target;
   const RipPatternSampler* s = cell ? samplerOf(rs, cell) : nullptr;
-  const RendLayout* layout = rendDeviceLayout(rs->device);
+  const RendLayout* layout = rendDeviceLayout(rs->device.code);
   // A span of the tiling code's cell painted onto the band: the cell position advances by a
   // constant step along the row, and each pixel goes through the device's own pixel arithmetic.
-  if (s && !cell->outer && layout && rs->bitmap && cell->data && y >= 0 && first < last) {
-    double X = static_cast<double>(first) + rs->devLeft + 0.5;
-    double Y = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow - y - 0.5;
+  if (s && !cell->outer && layout && rs->band.bitmap && cell->data && y >= 0 && first < last) {
+    double X = static_cast<double>(first) + rs->geom.devLeft + 0.5;
+    double Y = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow - y - 0.5;
     double u = s->ax * X + s->bx * Y + s->cx, v = s->ay * X + s->by * Y + s->cy;
     for (int64_t i = first; i < last; i++, u += s->ax, v += s->ay) {
       int64_t c, up;
@@ -422,8 +423,8 @@ void rendPatternSpan(RendStruct* rs, int x, int y, int count, const ZPColour* co
       ZPColour out;
       if (!cellPixel(rs, cell, cell->rows - 1 - up, c, true, colour, &out)) continue;
       int64_t index = bandIndex(rs, static_cast<int>(i), y, layout->bytes);
-      if (index < 0 || index + layout->bytes > rs->bandBytes) break;
-      rendPaintDevicePixel(rs, layout, rs->bitmap + index, out.components);
+      if (index < 0 || index + layout->bytes > rs->geom.bandBytes) break;
+      rendPaintDevicePixel(rs, layout, rs->band.bitmap + index, out.components);
     }
     return;
   }
@@ -431,10 +432,10 @@ void rendPatternSpan(RendStruct* rs, int x, int y, int count, const ZPColour* co
 }
 
 void rendPatternRect(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour* colour) {
-  int64_t end = rs->targetMode ? y1 : static_cast<int64_t>(y1) + 1;
+  int64_t end = rs->out.targetMode ? y1 : static_cast<int64_t>(y1) + 1;
   for (int64_t y = y0; y < end; y++) {
-    if (x0 == x1) rs->writers.setPatternPixel(rs, x0, static_cast<int>(y), colour);
-    else if (x1 > x0) rs->writers.setPatternSpan(rs, x0, static_cast<int>(y), x1 - x0, colour);
+    if (x0 == x1) rs->device.writers.setPatternPixel(rs, x0, static_cast<int>(y), colour);
+    else if (x1 > x0) rs->device.writers.setPatternSpan(rs, x0, static_cast<int>(y), x1 - x0, colour);
   }
 }
 
@@ -442,8 +443,8 @@ void rendPatternPixelMask(RendStruct* rs, int x, int y, const ZPColour* colour) 
   ZPColour c;
   if (!cellColour(rs, x, y, colour, &c)) return;
   int64_t index = bandIndex(rs, x, y, 1);
-  if (x < 0 || y < 0 || !rs->bitmap || index >= rs->bandBytes) return;
-  rs->bitmap[index] = rs->maskValue;
+  if (x < 0 || y < 0 || !rs->band.bitmap || index >= rs->geom.bandBytes) return;
+  rs->band.bitmap[index] = rs->transparency.maskValue;
 }
 
 void rendPatternSpanMask(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
@@ -460,7 +461,7 @@ void rendPatternRowBGRX(RendStruct* rs, const uint8_t* data, int count, int x, i
     c.components[0] = data[2];
     c.components[1] = data[1];
     c.components[2] = data[0];
-    rs->writers.setPatternPixel(rs, x + i, y, &c);
+    rs->device.writers.setPatternPixel(rs, x + i, y, &c);
   }
 }
 
@@ -470,10 +471,10 @@ namespace {
 
 // The character map being made: its bytes, width, height and row stride; false when none.
 bool glyphMap(RendStruct* rs, bool needLookup, uint8_t** pixels, int* width, int* height, int* stride) {
-  ZPStoredFont* font = rs->storedFont;
-  if (!font || rs->glyphSlot < 0 || rs->glyphSlot >= ZPSTOREDFONT_SLOTS) return false;
-  if (needLookup && (!rs->page || !rs->page->doc || !zpDocGetFontLookup(rs->page->doc))) return false;
-  ZPStoredGlyph* slot = &font->slots[rs->glyphSlot];
+  ZPStoredFont* font = rs->glyph.storedFont;
+  if (!font || rs->glyph.index < 0 || rs->glyph.index >= ZPSTOREDFONT_SLOTS) return false;
+  if (needLookup && (!rs->job->page || !rs->job->page->doc || !zpDocGetFontLookup(rs->job->page->doc))) return false;
+  ZPStoredGlyph* slot = &font->slots[rs->glyph.index];
   if (!slot->pixels || slot->width <= 0 || slot->height <= 0) return false;
   *pixels = static_cast<uint8_t*>(slot->pixels);
   *width = slot->width;
@@ -521,21 +522,21 @@ void rendGlyphMapRow(RendStruct* rs, const uint8_t* data, int count, int x, int 
 }
 
 void rendBeginGlyphMap(RendStruct* rs, RendWriters* saved) {
-  *saved = rs->writers;
-  rs->writers.setPixel = rendGlyphMapPixel;
-  rs->writers.setSpan = rendGlyphMapSpan;
-  rs->writers.setRect = rendGlyphMapRect;
-  rs->writers.putRow = rendGlyphMapRow;
-  rs->putPoint = rendGlyphMapPixel;
-  rs->putSpan = rendGlyphMapSpan;
-  rs->putRect = rendGlyphMapRect;
+  *saved = rs->device.writers;
+  rs->device.writers.setPixel = rendGlyphMapPixel;
+  rs->device.writers.setSpan = rendGlyphMapSpan;
+  rs->device.writers.setRect = rendGlyphMapRect;
+  rs->device.writers.putRow = rendGlyphMapRow;
+  rs->device.putPoint = rendGlyphMapPixel;
+  rs->device.putSpan = rendGlyphMapSpan;
+  rs->device.putRect = rendGlyphMapRect;
 }
 
 void rendEndGlyphMap(RendStruct* rs, const RendWriters* saved) {
-  rs->writers = *saved;
-  rs->putPoint = saved->setPixel;
-  rs->putSpan = saved->setSpan;
-  rs->putRect = saved->setRect;
+  rs->device.writers = *saved;
+  rs->device.putPoint = saved->setPixel;
+  rs->device.putSpan = saved->setSpan;
+  rs->device.putRect = saved->setRect;
 }
 
 // ---- Clip map 2 ---------------------------------------------------------------------------------
@@ -544,53 +545,55 @@ namespace {
 
 // Band row of a raster row, or -1 outside the band.
 int64_t clipRow(const RendStruct* rs, int y) {
-  int64_t row = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - y;
-  if (row < rs->firstRow || row >= rs->endRow) return -1;
-  return row - rs->firstRow;
+  int64_t row = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - y;
+  if (row < rs->geom.firstRow || row >= rs->geom.endRow) return -1;
+  return row - rs->geom.firstRow;
 }
 
 void clipMap2Run(RendStruct* rs, int64_t row, int64_t x0, int64_t x1) {
   x0 = std::max<int64_t>(x0, 0);
-  x1 = std::min<int64_t>(x1, std::min<int64_t>(rs->pixelWidth, rs->clipMapWidth));
-  if (!rs->clipMap2 || row < 0 || x1 <= x0) return;
-  int64_t at = row * rs->clipMapWidth + x0;
-  if (at + (x1 - x0) > rs->clipMapSize) return;
-  std::memset(rs->clipMap2 + at, 255, static_cast<size_t>(x1 - x0));
+  x1 = std::min<int64_t>(x1, std::min<int64_t>(rs->geom.pixelWidth, rs->band.clipMapWidth));
+  if (!rs->band.clipMap2 || row < 0 || x1 <= x0) return;
+  int64_t at = row * rs->band.clipMapWidth + x0;
+  if (at + (x1 - x0) > rs->band.clipMapSize) return;
+  std::memset(rs->band.clipMap2 + at, 255, static_cast<size_t>(x1 - x0));
 }
 
 }  // namespace
 
 void rendClipMap2Pixel(RendStruct* rs, int x, int y, const ZPColour*) {
-  int64_t column = static_cast<int64_t>(x) - rs->devLeft;
+  int64_t column = static_cast<int64_t>(x) - rs->geom.devLeft;
   clipMap2Run(rs, clipRow(rs, y), column, column + 1);
 }
 
 void rendClipMap2Span(RendStruct* rs, int x, int y, int count, const ZPColour*) {
   if (count <= 0) return;
-  int64_t column = static_cast<int64_t>(x) - rs->devLeft;
+  int64_t column = static_cast<int64_t>(x) - rs->geom.devLeft;
   clipMap2Run(rs, clipRow(rs, y), column, column + count);
 }
 
 void rendClipMap2Rect(RendStruct* rs, int x0, int x1, int yBottom, int yTop, const ZPColour*) {
   if (yTop < yBottom) return;
   // Only the rows of the band are visited, however tall the rectangle.
-  int64_t lo = std::max<int64_t>(yBottom, static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->endRow + 1);
-  int64_t hi = std::min<int64_t>(yTop, static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow);
-  int64_t c0 = static_cast<int64_t>(x0) - rs->devLeft, c1 = static_cast<int64_t>(x1) - rs->devLeft;
+  int64_t lo =
+      std::max<int64_t>(yBottom, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.endRow + 1);
+  int64_t hi =
+      std::min<int64_t>(yTop, static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow);
+  int64_t c0 = static_cast<int64_t>(x0) - rs->geom.devLeft, c1 = static_cast<int64_t>(x1) - rs->geom.devLeft;
   if (c1 == c0) c1 = c0 + 1;  // a rectangle one column wide
   for (int64_t y = lo; y <= hi; y++) clipMap2Run(rs, clipRow(rs, static_cast<int>(y)), c0, c1);
 }
 
 void rendBeginClipMap2(RendStruct* rs) {
-  rs->putPoint = rendClipMap2Pixel;
-  rs->putSpan = rendClipMap2Span;
-  rs->putRect = rendClipMap2Rect;
-  rs->redirect = 1;
+  rs->device.putPoint = rendClipMap2Pixel;
+  rs->device.putSpan = rendClipMap2Span;
+  rs->device.putRect = rendClipMap2Rect;
+  rs->device.redirect = 1;
 }
 
 void rendEndClipMap2(RendStruct* rs) {
-  rs->putPoint = rs->writers.setPixel;
-  rs->putSpan = rs->writers.setSpan;
-  rs->putRect = rs->writers.setRect;
-  rs->redirect = 0;
+  rs->device.putPoint = rs->device.writers.setPixel;
+  rs->device.putSpan = rs->device.writers.setSpan;
+  rs->device.putRect = rs->device.writers.setRect;
+  rs->device.redirect = 0;
 }

@@ -73,7 +73,7 @@ bool invert(const Affine& m, Affine* out) {
 Affine contentBase(const RendStruct* rs, ZPVisual* path) {
   ZPMatrix base;
   zpMatrixSetIdentity(&base);
-  if (rs->page && zpPatternBaseMatrix(rs->page, path, &base) != 0) {
+  if (rs->job->page && zpPatternBaseMatrix(rs->job->page, path, &base) != 0) {
     dvkErrorClear();
     zpMatrixSetIdentity(&base);
   }
@@ -88,75 +88,100 @@ int paintBlack(RendStruct* rs, ZPVisual* path, int stroke) {
   zpColourSetBlack(&black);
   int visible = 1;
   ZPRect box = path->bbox;
-  int rc = ripPrepareColour(rs, &prepared, &black, &box, &rs->pageMatrix, 0, &visible);
+  int rc = ripPrepareColour(rs, &prepared, &black, &box, &rs->geom.pageMatrix, 0, &visible);
   if (rc || !visible) return rc;
   if (!stroke) return ripFillPathWith(rs, path, &prepared);
-  float widthPx = zpGetShowOutlines() ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
+  float widthPx = zpGetShowOutlines() ? 0.0f : zpPathGetLineWidthOf(path) * rs->geom.scaleY;
   return ripStrokePathWith(rs, path, &prepared, widthPx);
 }
 
 // Everything of the band a cell substitutes while its content is drawn.
 struct BandState {
-  uint8_t* bitmap;
-  int32_t bandBytes, rowBytes, pixelWidth, pixelHeight, bandHeight, firstRow, endRow, bandIndex;
-  int32_t devTop, devBottom, devLeft, devRight;
-  ZPRect bandRect, area;
-  float clipTop, clipBottom, clipLeft, clipRight;
-  int32_t clipTopI, clipBottomI, clipLeftI, clipRightI;
-  uint8_t* clipMap1;
-  uint8_t* clipMap2;
-  int32_t clipMapSize, clipMapWidth;
-  uint8_t clipMap1Plain, redirect, clipMapActive, clipMap1Unfilled, clipDirty, clipText, clipNotRect;
-  int32_t clipLevel;
-  RipClipLevel clipStack[RIP_CLIP_LEVELS];
-  RipPoint* clipPoly;
-  int32_t clipPolyCount;
-  RendSetPixelFn putPoint;
-  RendSetSpanFn putSpan;
-  RendSetRectFn putRect;
-  RendWriters writers;
-  RendBitmap* target;
-  uint8_t targetMode, noCull, paintType, blendMode;
-  ZPMatrix pageMatrix;
-  float scaleX, scaleY, opacity;
-  int32_t overprint;
-  ZPVisual* visual;
-  ZPVisual* previousVisual;
-  ZPRect dirty;
+  struct {
+    uint8_t* bitmap;
+    uint8_t* clipMap1;
+    uint8_t* clipMap2;
+    int32_t clipMapSize, clipMapWidth;
+    uint8_t clipMap1Plain, clipMapActive, clipMap1Unfilled;
+  } band;
+  struct {
+    int32_t bandBytes, rowBytes, pixelWidth, pixelHeight, bandHeight, firstRow, endRow, bandIndex;
+    int32_t devTop, devBottom, devLeft, devRight;
+    ZPRect bandRect, area;
+    ZPMatrix pageMatrix;
+    float scaleX, scaleY;
+  } geom;
+  struct {
+    float top, bottom, left, right;
+    int32_t topI, bottomI, leftI, rightI;
+    uint8_t dirty, text, notRect;
+    int32_t level;
+    RipClipLevel stack[RIP_CLIP_LEVELS];
+    RipPoint* poly;
+    int32_t polyCount;
+  } clip;
+  struct {
+    RendSetPixelFn putPoint;
+    RendSetSpanFn putSpan;
+    RendSetRectFn putRect;
+    RendWriters writers;
+    uint8_t redirect;
+  } device;
+  struct {
+    RendBitmap* target;
+    uint8_t targetMode;
+  } out;
+  struct {
+    uint8_t noCull, paintType;
+    ZPVisual* visual;
+    ZPVisual* previousVisual;
+  } walk;
+  struct {
+    uint8_t blendMode;
+    float opacity;
+    int32_t overprint;
+  } transparency;
+  struct {
+    ZPRect dirty;
+  } progress;
 };
 
 // Copies the band fields one way or the other: a saved state and the run have the same names, so
 // one list serves both and the save and the restore cannot drift apart.
 template <class To, class From>
 void copyBandFields(To* t, const From* f) {
-  t->bitmap = f->bitmap;
-  t->bandBytes = f->bandBytes, t->rowBytes = f->rowBytes;
-  t->pixelWidth = f->pixelWidth, t->pixelHeight = f->pixelHeight, t->bandHeight = f->bandHeight;
-  t->firstRow = f->firstRow, t->endRow = f->endRow, t->bandIndex = f->bandIndex;
-  t->devTop = f->devTop, t->devBottom = f->devBottom, t->devLeft = f->devLeft, t->devRight = f->devRight;
-  t->bandRect = f->bandRect, t->area = f->area;
-  t->clipTop = f->clipTop, t->clipBottom = f->clipBottom, t->clipLeft = f->clipLeft, t->clipRight = f->clipRight;
-  t->clipTopI = f->clipTopI, t->clipBottomI = f->clipBottomI;
-  t->clipLeftI = f->clipLeftI, t->clipRightI = f->clipRightI;
-  t->clipMap1 = f->clipMap1, t->clipMap2 = f->clipMap2;
-  t->clipMapSize = f->clipMapSize, t->clipMapWidth = f->clipMapWidth;
-  t->clipMap1Plain = f->clipMap1Plain, t->redirect = f->redirect, t->clipMapActive = f->clipMapActive;
-  t->clipMap1Unfilled = f->clipMap1Unfilled, t->clipDirty = f->clipDirty, t->clipText = f->clipText;
-  t->clipNotRect = f->clipNotRect;
-  t->clipLevel = f->clipLevel;
-  static_assert(sizeof t->clipStack == sizeof f->clipStack);
-  std::memcpy(t->clipStack, f->clipStack, sizeof t->clipStack);
-  t->clipPoly = f->clipPoly, t->clipPolyCount = f->clipPolyCount;
-  t->putPoint = f->putPoint, t->putSpan = f->putSpan, t->putRect = f->putRect;
-  t->writers = f->writers;
-  t->target = f->target;
-  t->targetMode = f->targetMode, t->noCull = f->noCull, t->paintType = f->paintType;
-  t->blendMode = f->blendMode;
-  t->pageMatrix = f->pageMatrix;
-  t->scaleX = f->scaleX, t->scaleY = f->scaleY, t->opacity = f->opacity;
-  t->overprint = f->overprint;
-  t->visual = f->visual, t->previousVisual = f->previousVisual;
-  t->dirty = f->dirty;
+  t->band.bitmap = f->band.bitmap;
+  t->geom.bandBytes = f->geom.bandBytes, t->geom.rowBytes = f->geom.rowBytes;
+  t->geom.pixelWidth = f->geom.pixelWidth, t->geom.pixelHeight = f->geom.pixelHeight,
+  t->geom.bandHeight = f->geom.bandHeight;
+  t->geom.firstRow = f->geom.firstRow, t->geom.endRow = f->geom.endRow, t->geom.bandIndex = f->geom.bandIndex;
+  t->geom.devTop = f->geom.devTop, t->geom.devBottom = f->geom.devBottom, t->geom.devLeft = f->geom.devLeft,
+  t->geom.devRight = f->geom.devRight;
+  t->geom.bandRect = f->geom.bandRect, t->geom.area = f->geom.area;
+  t->clip.top = f->clip.top, t->clip.bottom = f->clip.bottom, t->clip.left = f->clip.left,
+  t->clip.right = f->clip.right;
+  t->clip.topI = f->clip.topI, t->clip.bottomI = f->clip.bottomI;
+  t->clip.leftI = f->clip.leftI, t->clip.rightI = f->clip.rightI;
+  t->band.clipMap1 = f->band.clipMap1, t->band.clipMap2 = f->band.clipMap2;
+  t->band.clipMapSize = f->band.clipMapSize, t->band.clipMapWidth = f->band.clipMapWidth;
+  t->band.clipMap1Plain = f->band.clipMap1Plain, t->device.redirect = f->device.redirect,
+  t->band.clipMapActive = f->band.clipMapActive;
+  t->band.clipMap1Unfilled = f->band.clipMap1Unfilled, t->clip.dirty = f->clip.dirty, t->clip.text = f->clip.text;
+  t->clip.notRect = f->clip.notRect;
+  t->clip.level = f->clip.level;
+  static_assert(sizeof t->clip.stack == sizeof f->clip.stack);
+  std::memcpy(t->clip.stack, f->clip.stack, sizeof t->clip.stack);
+  t->clip.poly = f->clip.poly, t->clip.polyCount = f->clip.polyCount;
+  t->device.putPoint = f->device.putPoint, t->device.putSpan = f->device.putSpan, t->device.putRect = f->device.putRect;
+  t->device.writers = f->device.writers;
+  t->out.target = f->out.target;
+  t->out.targetMode = f->out.targetMode, t->walk.noCull = f->walk.noCull, t->walk.paintType = f->walk.paintType;
+  t->transparency.blendMode = f->transparency.blendMode;
+  t->geom.pageMatrix = f->geom.pageMatrix;
+  t->geom.scaleX = f->geom.scaleX, t->geom.scaleY = f->geom.scaleY, t->transparency.opacity = f->transparency.opacity;
+  t->transparency.overprint = f->transparency.overprint;
+  t->walk.visual = f->walk.visual, t->walk.previousVisual = f->walk.previousVisual;
+  t->progress.dirty = f->progress.dirty;
 }
 
 void saveBand(const RendStruct* rs, BandState* s) { copyBandFields(s, rs); }
@@ -229,7 +254,7 @@ struct CellMemory {
 // The pattern's content as a private chain of visuals in pattern space (never the page's list).
 ZPVisual* parseContent(RendStruct* rs, ZPStream* stream, ZPDict* dict, DVKChain* pool, int* rc) {
   *rc = 0;
-  ZPPage* page = rs->page;
+  ZPPage* page = rs->job->page;
   if (!page || !stream) return nullptr;
   auto gstate = std::make_unique<ZPGState>();
   ZPMatrix identity;
@@ -262,42 +287,43 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
 
   BandState saved;
   saveBand(rs, &saved);
-  rs->bitmap = cell->data;
-  rs->bandBytes = cell->size;
-  rs->rowBytes = static_cast<int32_t>((static_cast<int64_t>(rs->bitsPerPixel) * g.width + 7) / 8);
-  rs->pixelWidth = g.width;
-  rs->pixelHeight = g.rows;
-  rs->bandHeight = g.rows;
-  rs->firstRow = 0;
-  rs->endRow = g.rows;
-  rs->devLeft = 0, rs->devBottom = 0, rs->devRight = g.width, rs->devTop = g.rows;
-  rs->bandRect = ZPRect{float(g.rows), 0.0f, 0.0f, float(g.width)};
+  rs->band.bitmap = cell->data;
+  rs->geom.bandBytes = cell->size;
+  rs->geom.rowBytes = static_cast<int32_t>((static_cast<int64_t>(rs->device.bitsPerPixel) * g.width + 7) / 8);
+  rs->geom.pixelWidth = g.width;
+  rs->geom.pixelHeight = g.rows;
+  rs->geom.bandHeight = g.rows;
+  rs->geom.firstRow = 0;
+  rs->geom.endRow = g.rows;
+  rs->geom.devLeft = 0, rs->geom.devBottom = 0, rs->geom.devRight = g.width, rs->geom.devTop = g.rows;
+  rs->geom.bandRect = ZPRect{float(g.rows), 0.0f, 0.0f, float(g.width)};
   // Nothing in the cell is culled against the page.
-  rs->area = ZPRect{1e30f, -1e30f, -1e30f, 1e30f};
-  rs->clipMapWidth = g.width;
-  rs->clipMapSize = static_cast<int32_t>(mapBytes);
-  rs->clipMap2 = memory.clipMap2;
-  rs->redirect = 0;
-  std::memset(rs->clipStack, 0, sizeof rs->clipStack);
-  rs->clipPoly = nullptr, rs->clipPolyCount = 0;
-  rs->target = cell;
-  rs->targetMode = 1;
-  rs->noCull = 0;
-  rs->opacity = 1.0f;
-  rs->blendMode = 0;
-  rs->overprint = 0;
+  rs->geom.area = ZPRect{1e30f, -1e30f, -1e30f, 1e30f};
+  rs->band.clipMapWidth = g.width;
+  rs->band.clipMapSize = static_cast<int32_t>(mapBytes);
+  rs->band.clipMap2 = memory.clipMap2;
+  rs->device.redirect = 0;
+  std::memset(rs->clip.stack, 0, sizeof rs->clip.stack);
+  rs->clip.poly = nullptr, rs->clip.polyCount = 0;
+  rs->out.target = cell;
+  rs->out.targetMode = 1;
+  rs->walk.noCull = 0;
+  rs->transparency.opacity = 1.0f;
+  rs->transparency.blendMode = 0;
+  rs->transparency.overprint = 0;
   // The mask device keeps its cells in grey: the mask writers only ask where the cell painted.
-  int cellDevice = rs->device == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device);
-  int rc = rendFillTargetWriters(&rs->writers, cellDevice);
-  if (!rc && rs->device == RIP_DEVICE_BGRA) {
+  int cellDevice =
+      rs->device.code == RIP_DEVICE_MASK ? static_cast<int>(RIP_DEVICE_GREY) : static_cast<int>(rs->device.code);
+  int rc = rendFillTargetWriters(&rs->device.writers, cellDevice);
+  if (!rc && rs->device.code == RIP_DEVICE_BGRA) {
     // The cell holds its pixels in component order whatever the device: images come in through
     // the encoder too, so it is the RGBA one while the cell is drawn.
     RendWriters rgba{};
-    if (rendFillWriters(&rgba, RIP_DEVICE_RGBA) == 0) rs->writers.encodeColour = rgba.encodeColour;
+    if (rendFillWriters(&rgba, RIP_DEVICE_RGBA) == 0) rs->device.writers.encodeColour = rgba.encodeColour;
   }
-  rs->putPoint = rs->writers.setPixel;
-  rs->putSpan = rs->writers.setSpan;
-  rs->putRect = rs->writers.setRect;
+  rs->device.putPoint = rs->device.writers.setPixel;
+  rs->device.putSpan = rs->device.writers.setSpan;
+  rs->device.putRect = rs->device.writers.setRect;
 
   // Copies of the BBox shifted back by whole periods that reach the cell (a BBox larger than the
   // steps overlaps its neighbours); the cell starts at the BBox corner.
@@ -310,34 +336,34 @@ int drawCell(RendStruct* rs, RendBitmap* cell, const RipPatternDict& dict, const
   for (int64_t j = 0; !rc && j < spanY && copies < RIP_PATTERN_MAX_COPIES; j++) {
     for (int64_t i = 0; !rc && i < spanX && copies < RIP_PATTERN_MAX_COPIES; i++, copies++) {
       double shiftX = -static_cast<double>(i) * g.periodX, shiftY = -static_cast<double>(j) * g.periodY;
-      zpMatrixSetIdentity(&rs->pageMatrix);
-      rs->pageMatrix.e = static_cast<float>(shiftX - dict.bbox.left);
-      rs->pageMatrix.f = static_cast<float>(shiftY - dict.bbox.bottom);
-      rs->scaleX = static_cast<float>(g.kx);
-      rs->scaleY = static_cast<float>(g.ky);
+      zpMatrixSetIdentity(&rs->geom.pageMatrix);
+      rs->geom.pageMatrix.e = static_cast<float>(shiftX - dict.bbox.left);
+      rs->geom.pageMatrix.f = static_cast<float>(shiftY - dict.bbox.bottom);
+      rs->geom.scaleX = static_cast<float>(g.kx);
+      rs->geom.scaleY = static_cast<float>(g.ky);
       // The content is clipped to its BBox: a rectangle of the cell, whose axes are pattern space's.
       float left = static_cast<float>(shiftX * g.kx), bottom = static_cast<float>(shiftY * g.ky);
-      rs->clipLeft = std::max(0.0f, left);
-      rs->clipBottom = std::max(0.0f, bottom);
-      rs->clipRight = std::min(float(g.width), left + static_cast<float>(bw * g.kx));
-      rs->clipTop = std::min(float(g.rows), bottom + static_cast<float>(bh * g.ky));
-      if (!(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom)) continue;
-      rs->clipLeftI = static_cast<int32_t>(std::lround(rs->clipLeft));
-      rs->clipRightI = static_cast<int32_t>(std::lround(rs->clipRight));
-      rs->clipTopI = static_cast<int32_t>(std::lround(rs->clipTop));
-      rs->clipBottomI = static_cast<int32_t>(std::lround(rs->clipBottom));
+      rs->clip.left = std::max(0.0f, left);
+      rs->clip.bottom = std::max(0.0f, bottom);
+      rs->clip.right = std::min(float(g.width), left + static_cast<float>(bw * g.kx));
+      rs->clip.top = std::min(float(g.rows), bottom + static_cast<float>(bh * g.ky));
+      if (!(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom)) continue;
+      rs->clip.leftI = static_cast<int32_t>(std::lround(rs->clip.left));
+      rs->clip.rightI = static_cast<int32_t>(std::lround(rs->clip.right));
+      rs->clip.topI = static_cast<int32_t>(std::lround(rs->clip.top));
+      rs->clip.bottomI = static_cast<int32_t>(std::lround(rs->clip.bottom));
       std::memset(memory.clipMap1, 255, mapBytes);
-      rs->clipMap1 = memory.clipMap1;
-      rs->clipMap1Plain = 1, rs->clipMapActive = 0, rs->clipMap1Unfilled = 0, rs->clipDirty = 0;
-      rs->clipText = 0, rs->clipNotRect = 0;
-      rs->clipLevel = 0;
+      rs->band.clipMap1 = memory.clipMap1;
+      rs->band.clipMap1Plain = 1, rs->band.clipMapActive = 0, rs->band.clipMap1Unfilled = 0, rs->clip.dirty = 0;
+      rs->clip.text = 0, rs->clip.notRect = 0;
+      rs->clip.level = 0;
       // Text in a nested walk switches culling off for what follows it; each copy starts afresh.
-      rs->noCull = 0;
+      rs->walk.noCull = 0;
       rc = dvkProcessDisplayListX(rs, first, &rs->callbacks, nullptr, nullptr, 1);
       // Clip maps the content's clips made are the cell's own.
       ripFreeSavedClips(rs);
-      if (rs->clipMap1 != memory.clipMap1) free(rs->clipMap1);
-      rs->clipMap1 = memory.clipMap1;
+      if (rs->band.clipMap1 != memory.clipMap1) free(rs->band.clipMap1);
+      rs->band.clipMap1 = memory.clipMap1;
     }
   }
   restoreBand(rs, &saved);
@@ -379,15 +405,15 @@ RendBitmap* ripPatternCreate(RendStruct* rs) {
     DVKERR(DVK_ERR_NO_MEMORY, "ripPatternCreate");
     return nullptr;
   }
-  cell->outer = rs->target;
-  rs->target = cell;
+  cell->outer = rs->out.target;
+  rs->out.target = cell;
   return cell;
 }
 
 void ripPatternRelease(RendStruct* rs) {
-  if (!rs || !rs->target) return;
-  RendBitmap* cell = rs->target;
-  rs->target = cell->outer;
+  if (!rs || !rs->out.target) return;
+  RendBitmap* cell = rs->out.target;
+  rs->out.target = cell->outer;
   free(cell->data);
   free(cell->shape);
   free(cell);
@@ -409,17 +435,17 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
 
   // Glyph procedures paint patterns black, and so does a cell too deep inside others or one past
   // the number of cells a fill may draw (a pattern that uses itself ends here).
-  if (rs->noCull || state->depth >= RIP_PATTERN_MAX_DEPTH || state->cellsDrawn >= RIP_PATTERN_MAX_CELLS)
+  if (rs->walk.noCull || state->depth >= RIP_PATTERN_MAX_DEPTH || state->cellsDrawn >= RIP_PATTERN_MAX_CELLS)
     return paintBlack(rs, path, stroke);
 
   RipPatternDict dict{};
   int rc = parsePatternDict(pattern->patternDict, &dict);
   if (rc) return rc;
-  float widthPx = zpGetShowOutlines() ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
+  float widthPx = zpGetShowOutlines() ? 0.0f : zpPathGetLineWidthOf(path) * rs->geom.scaleY;
 
   // Pattern space to raster pixels.
-  Affine device = concat(concat(affineOf(dict.matrix), contentBase(rs, path)), affineOf(rs->pageMatrix));
-  device = concat(device, Affine{rs->scaleX, 0, 0, rs->scaleY, 0, 0});
+  Affine device = concat(concat(affineOf(dict.matrix), contentBase(rs, path)), affineOf(rs->geom.pageMatrix));
+  device = concat(device, Affine{rs->geom.scaleX, 0, 0, rs->geom.scaleY, 0, 0});
   CellGeometry g{};
   if (!cellGeometry(dict, device, &g)) return 0;  // a singular pattern matrix paints nothing
 
@@ -434,28 +460,28 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
       for (int i = 0; i < n; i++) underlying.components[i] = pattern->components[i];
     int visible = 1;
     ZPRect box = path->bbox;
-    rc = ripPrepareColour(rs, &paint, &underlying, &box, &rs->pageMatrix, 0, &visible);
+    rc = ripPrepareColour(rs, &paint, &underlying, &box, &rs->geom.pageMatrix, 0, &visible);
     if (rc || !visible) return rc;
   }
 
   RendBitmap* cell = ripPatternCreate(rs);
   if (!cell) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // The cell is the current target only while its content is drawn and sampled.
-  rs->target = cell->outer;
+  rs->out.target = cell->outer;
   struct Release {
     RendStruct* rs;
     RendBitmap* cell;
     ~Release() {
-      RendBitmap* current = rs->target;
-      rs->target = cell;
+      RendBitmap* current = rs->out.target;
+      rs->out.target = cell;
       ripPatternRelease(rs);
-      rs->target = current;
+      rs->out.target = current;
     }
   } release{rs, cell};
 
   int64_t pixels = static_cast<int64_t>(g.width) * g.rows;
-  int64_t bytes = rs->bitsPerPixel == 1 ? g.rows * ((static_cast<int64_t>(g.width) + 7) / 8)
-                                        : pixels * std::max(1, rs->bitsPerPixel / 8);
+  int64_t bytes = rs->device.bitsPerPixel == 1 ? g.rows * ((static_cast<int64_t>(g.width) + 7) / 8)
+                                               : pixels * std::max(1, rs->device.bitsPerPixel / 8);
   cell->data = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(bytes), "dvkPattern image data"));
   cell->shape = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(pixels), "pattern clipmap"));
   if (!cell->data || !cell->shape) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -480,7 +506,7 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
     if (first) {
       // What the walk keeps with the cell's visuals (an inline image's samples) goes into the
       // cell's pool, and decoded pixels are released, before the pool goes.
-      ZPPage* page = rs->page;
+      ZPPage* page = rs->job->page;
       DVKChain* pagePool = page ? page->visPool : nullptr;
       if (page) page->visPool = content.pool;
       rc = drawCell(rs, cell, dict, g, first);
@@ -496,22 +522,22 @@ int ripTilingPaintPath(RendStruct* rs, ZPVisual* path, const ZPColour* pattern, 
   // The path painted through the pattern writers, each pixel taken from the cell.
   const RendBitmap* savedSampled = state->sampled;
   RipPatternSampler savedSampler = state->sampler;
-  RendSetPixelFn savedPoint = rs->putPoint;
-  RendSetSpanFn savedSpan = rs->putSpan;
-  RendSetRectFn savedRect = rs->putRect;
-  RendBitmap* savedTarget = rs->target;
+  RendSetPixelFn savedPoint = rs->device.putPoint;
+  RendSetSpanFn savedSpan = rs->device.putSpan;
+  RendSetRectFn savedRect = rs->device.putRect;
+  RendBitmap* savedTarget = rs->out.target;
   state->sampled = cell;
   state->sampler = g.sampler;
-  rs->target = cell;
-  rs->putPoint = rs->writers.setPatternPixel;
-  rs->putSpan = rs->writers.setPatternSpan;
-  rs->putRect = rs->writers.setPatternRect;
+  rs->out.target = cell;
+  rs->device.putPoint = rs->device.writers.setPatternPixel;
+  rs->device.putSpan = rs->device.writers.setPatternSpan;
+  rs->device.putRect = rs->device.writers.setPatternRect;
   if (dict.paintType == 1) zpColourSetGray(&paint, 0);
   rc = stroke ? ripStrokePathWith(rs, path, &paint, widthPx) : ripFillPathWith(rs, path, &paint);
-  rs->putPoint = savedPoint;
-  rs->putSpan = savedSpan;
-  rs->putRect = savedRect;
-  rs->target = savedTarget;
+  rs->device.putPoint = savedPoint;
+  rs->device.putSpan = savedSpan;
+  rs->device.putRect = savedRect;
+  rs->out.target = savedTarget;
   state->sampled = savedSampled;
   state->sampler = savedSampler;
   return rc;

@@ -41,34 +41,34 @@ int32_t ripRoundHalfAway(double v) {
 // The raw band writer: plain rows handed to the job's sink, or appended to the job's file; neither
 // writes nothing.
 int ripRawWriteBand(RendStruct* rs) {
-  if (rs->bandSink) {
-    int32_t rows = rs->endRow - rs->firstRow;
-    if (rows <= 0 || rs->rowBytes <= 0) return 0;
-    if ((int64_t)rows * rs->rowBytes > rs->bandBytes) {
+  if (rs->job->bandSink) {
+    int32_t rows = rs->geom.endRow - rs->geom.firstRow;
+    if (rows <= 0 || rs->geom.rowBytes <= 0) return 0;
+    if ((int64_t)rows * rs->geom.rowBytes > rs->geom.bandBytes) {
       DVKERR(DVK_ERR_INTERNAL, "band of %d rows larger than its bitmap", rows);
       return DVK_ERR_INTERNAL;
     }
-    return rs->bandSink(rs->bandSinkUser, rs->bitmap, rows, rs->rowBytes);
+    return rs->job->bandSink(rs->job->bandSinkUser, rs->band.bitmap, rows, rs->geom.rowBytes);
   }
-  if (!rs->fileName[0]) return 0;
-  FILE* f = fopen(rs->fileName, rs->bandIndex == 1 ? "wb" : "ab");
+  if (!rs->job->fileName[0]) return 0;
+  FILE* f = fopen(rs->job->fileName, rs->geom.bandIndex == 1 ? "wb" : "ab");
   if (!f) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open %s", rs->fileName);
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open %s", rs->job->fileName);
     return DVK_ERR_OPEN_FAILED;
   }
-  size_t n = rs->bandBytes > 0 ? (size_t)rs->bandBytes : 0;
-  size_t written = n ? fwrite(rs->bitmap, 1, n, f) : 0;
+  size_t n = rs->geom.bandBytes > 0 ? (size_t)rs->geom.bandBytes : 0;
+  size_t written = n ? fwrite(rs->band.bitmap, 1, n, f) : 0;
   int closed = fclose(f);
   if (written != n || closed != 0) {
-    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", rs->fileName);
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write %s", rs->job->fileName);
     return DVK_ERR_WRITE_FAILED;
   }
   return 0;
 }
 
 int ripRawClose(RendStruct* rs) {
-  free(rs->rowBuffer);
-  rs->rowBuffer = nullptr;
+  free(rs->band.rowBuffer);
+  rs->band.rowBuffer = nullptr;
   return 0;
 }
 
@@ -94,11 +94,11 @@ int32_t ripCountVisuals(ZPVisual* first) {
 }
 
 void ripShowProgress(RendStruct* rs, int percent) {
-  if (!rs->progress) return;
+  if (!rs->job->progress) return;
   char text[64];
-  if (rs->imageMode) snprintf(text, sizeof text, "Rendering image ... ");
-  else snprintf(text, sizeof text, "Rendering page %d...", rs->page ? zpPageGetIndex(rs->page) + 1 : 1);
-  dvkProgressShowPercent(rs->progress, 0, text, 100, percent);
+  if (rs->job->imageMode) snprintf(text, sizeof text, "Rendering image ... ");
+  else snprintf(text, sizeof text, "Rendering page %d...", rs->job->page ? zpPageGetIndex(rs->job->page) + 1 : 1);
+  dvkProgressShowPercent(rs->job->progress, 0, text, 100, percent);
 }
 
 }  // namespace
@@ -133,50 +133,47 @@ Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float he
   return job;
 }
 
-int ripSetupFromJob(RendStruct* rs, Rip* job) {
+int ripSetupFromJob(RendStruct* rs, const Rip* job) {
   if (!rs || !job) return 0;
   if (!job->page || !zpPageGetDoc(job->page)) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  rs->page = job->page;
+  rs->job = job;
   memset(&rs->callbacks, 0, sizeof rs->callbacks);
   ripInstallCallbacks(&rs->callbacks);
   rs->callbacks.beginPage = ripBeginPage;
-  rs->putPoint = rs->writers.setPixel;
-  rs->putSpan = rs->writers.setSpan;
-  rs->putRect = rs->writers.setRect;
-  rs->redirect = 0;
-  rs->updateCurrent = rs->update;
-  free(rs->ditherErrors);
-  rs->ditherErrors = nullptr;
-  rs->ditherState = 1;
-  rs->fontFolder = job->fontFolder;
+  rs->device.putPoint = rs->device.writers.setPixel;
+  rs->device.putSpan = rs->device.writers.setSpan;
+  rs->device.putRect = rs->device.writers.setRect;
+  rs->device.redirect = 0;
+  free(rs->device.ditherErrors);
+  rs->device.ditherErrors = nullptr;
+  rs->device.ditherState = 1;
   if (job->fontFolder) zpSetFontFolder(job->fontFolder);
-  if (job->area) rs->area = *job->area;
+  if (job->area) rs->geom.area = *job->area;
   double w = std::fabs((double)job->width), h = std::fabs((double)job->height);
   if (int rc = ripCheckOutputSize(w, h)) return rc;
-  rs->outWidth = (float)w;
-  rs->outHeight = (float)h;
-  rs->bandBudget = job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
-  if (!rs->chain) {
-    rs->chain = dvkChainCreate(4096);
-    if (!rs->chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  rs->geom.outWidth = (float)w;
+  rs->geom.outHeight = (float)h;
+  rs->band.bandBudget =
+      job->bandBudget > 0 ? (uint32_t)std::min<int64_t>((int64_t)job->bandBudget * 1024, UINT32_MAX) : 1024;
+  if (!rs->walk.chain) {
+    rs->walk.chain = dvkChainCreate(4096);
+    if (!rs->walk.chain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   // One point buffer for every path of the run, emptied before each.
-  if (!rs->points) {
-    rs->points = dvkBufferCreateX();
-    if (!rs->points) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rs->path.points) {
+    rs->path.points = dvkBufferCreateX();
+    if (!rs->path.points) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   if (ZPColour* invisible = zpGetInvisibleCol()) {
     ZPColour c = *invisible;
     if (c.kind == ZP_CS_DEVICE_RGB)
       for (int i = 0; i < 3; i++) c.components[i] *= 255;
-    rs->invisibleFill = c;
-    rs->invisibleStroke = c;
+    rs->walk.invisibleFill = c;
+    rs->walk.invisibleStroke = c;
   }
-  rs->showClippingPaths = job->showClippingPaths;
-  rs->forceBands = job->forceBands;
-  memset(rs->clipStack, 0, sizeof rs->clipStack);
-  rs->clipLevel = 0;
-  rs->clipDirty = 0;
+  memset(rs->clip.stack, 0, sizeof rs->clip.stack);
+  rs->clip.level = 0;
+  rs->clip.dirty = 0;
   return 0;
 }
 
@@ -206,9 +203,9 @@ int ripSelectWriter(Rip* job, RipBandWriter* writer, uint8_t device) {
 }
 
 int ripSetColourDevice(RendStruct* rs) {
-  uint8_t bpp, components = 3, dither = 0, device = rs->device;
+  uint8_t bpp, components = 3, dither = 0, device = rs->device.code;
   float oversampling = 3.0f;
-  switch (rs->device) {
+  switch (rs->device.code) {
     case RIP_DEVICE_RGB: bpp = 24; break;
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA: bpp = 32; break;
@@ -216,148 +213,147 @@ int ripSetColourDevice(RendStruct* rs) {
     case RIP_DEVICE_GREY: bpp = 8; components = 1; break;
     case RIP_DEVICE_DITHERED: bpp = 8; components = 1; dither = 1; device = RIP_DEVICE_GREY; break;
     case RIP_DEVICE_CMYK: bpp = 32; components = 4; break;
-    default:
-      DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device);
-      return DVK_ERR_OUT_OF_RANGE;
+    default: DVKERR(DVK_ERR_OUT_OF_RANGE, "Bad colour device %d", rs->device.code); return DVK_ERR_OUT_OF_RANGE;
   }
-  int rc = rendFillWriters(&rs->writers, rs->device);
+  int rc = rendFillWriters(&rs->device.writers, rs->device.code);
   if (rc) return rc;
-  rs->device = device;
-  rs->bitsPerPixel = bpp;
-  rs->dither = dither;
-  rs->components = components;
-  rs->oversampling = oversampling;
-  rs->writers.deviceCode = device;
-  rs->writers.bitsPerPixel = bpp;
-  rs->writers.dither = dither;
-  rs->writers.components = components;
-  rs->writers.oversampling = oversampling;
-  rs->putPoint = rs->writers.setPixel;
-  rs->putSpan = rs->writers.setSpan;
-  rs->putRect = rs->writers.setRect;
+  rs->device.code = device;
+  rs->device.bitsPerPixel = bpp;
+  rs->device.dither = dither;
+  rs->device.components = components;
+  rs->device.oversampling = oversampling;
+  rs->device.writers.deviceCode = device;
+  rs->device.writers.bitsPerPixel = bpp;
+  rs->device.writers.dither = dither;
+  rs->device.writers.components = components;
+  rs->device.writers.oversampling = oversampling;
+  rs->device.putPoint = rs->device.writers.setPixel;
+  rs->device.putSpan = rs->device.writers.setSpan;
+  rs->device.putRect = rs->device.writers.setRect;
   return 0;
 }
 
 // The byte a band is cleared to (32-bit white words keep their fourth byte 0; CMYK is no ink).
 static void ripClearBand(RendStruct* rs) {
-  if (!rs->bitmap || rs->bandBytes <= 0) return;
-  size_t n = (size_t)rs->bandBytes;
-  switch (rs->device) {
-    case RIP_DEVICE_CMYK: memset(rs->bitmap, 0, n); break;
+  if (!rs->band.bitmap || rs->geom.bandBytes <= 0) return;
+  size_t n = (size_t)rs->geom.bandBytes;
+  switch (rs->device.code) {
+    case RIP_DEVICE_CMYK: memset(rs->band.bitmap, 0, n); break;
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA:
       for (size_t i = 0; i + 4 <= n; i += 4) {
-        rs->bitmap[i] = rs->bitmap[i + 1] = rs->bitmap[i + 2] = 255;
-        rs->bitmap[i + 3] = 0;
+        rs->band.bitmap[i] = rs->band.bitmap[i + 1] = rs->band.bitmap[i + 2] = 255;
+        rs->band.bitmap[i + 3] = 0;
       }
       break;
-    default: memset(rs->bitmap, 255, n); break;
+    default: memset(rs->band.bitmap, 255, n); break;
   }
 }
 
 int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox) {
   (void)cropBox;
-  if (rs->bandIndex == 1 && rs->firstRow == 0 && rs->endRow == 0) {
+  if (rs->geom.bandIndex == 1 && rs->geom.firstRow == 0 && rs->geom.endRow == 0) {
     if (mediaBox) {
-      rs->pageWidth = std::fabs(mediaBox->right - mediaBox->left);
-      rs->pageHeight = std::fabs(mediaBox->top - mediaBox->bottom);
+      rs->geom.pageWidth = std::fabs(mediaBox->right - mediaBox->left);
+      rs->geom.pageHeight = std::fabs(mediaBox->top - mediaBox->bottom);
     }
-    ZPRect a = rs->area;
+    ZPRect a = rs->geom.area;
     if (a.top < a.bottom) std::swap(a.top, a.bottom);
     if (a.right < a.left) std::swap(a.left, a.right);
-    rs->area = a;
+    rs->geom.area = a;
     ripSetScale(rs, a.right - a.left, a.top - a.bottom);
-    double h = std::trunc((double)rs->scaleY * (a.top - a.bottom) + 0.5);
-    double w = std::trunc((double)rs->scaleX * (a.right - a.left) + 0.5);
+    double h = std::trunc((double)rs->geom.scaleY * (a.top - a.bottom) + 0.5);
+    double w = std::trunc((double)rs->geom.scaleX * (a.right - a.left) + 0.5);
     if (int rc = ripCheckOutputSize(w, h)) return rc;
-    rs->pixelHeight = (int32_t)h;
-    rs->pixelWidth = (int32_t)w;
-    rs->devTop = ripRoundHalfAway((double)rs->scaleY * a.top);
-    rs->devBottom = ripRoundHalfAway((double)rs->scaleY * a.bottom);
-    rs->devLeft = ripRoundHalfAway((double)rs->scaleX * a.left);
-    rs->devRight = ripRoundHalfAway((double)rs->scaleX * a.right);
-    if (rs->devTop - rs->devBottom < rs->pixelHeight) rs->devTop += rs->pixelHeight - (rs->devTop - rs->devBottom);
-    rs->rowBytes = (int32_t)(((int64_t)rs->bitsPerPixel * rs->pixelWidth + 7) / 8);
+    rs->geom.pixelHeight = (int32_t)h;
+    rs->geom.pixelWidth = (int32_t)w;
+    rs->geom.devTop = ripRoundHalfAway((double)rs->geom.scaleY * a.top);
+    rs->geom.devBottom = ripRoundHalfAway((double)rs->geom.scaleY * a.bottom);
+    rs->geom.devLeft = ripRoundHalfAway((double)rs->geom.scaleX * a.left);
+    rs->geom.devRight = ripRoundHalfAway((double)rs->geom.scaleX * a.right);
+    if (rs->geom.devTop - rs->geom.devBottom < rs->geom.pixelHeight)
+      rs->geom.devTop += rs->geom.pixelHeight - (rs->geom.devTop - rs->geom.devBottom);
+    rs->geom.rowBytes = (int32_t)(((int64_t)rs->device.bitsPerPixel * rs->geom.pixelWidth + 7) / 8);
     ripComputeStripes(rs);
-    rs->clipMapWidth = rs->pixelWidth;
+    rs->band.clipMapWidth = rs->geom.pixelWidth;
   }
   int rc = ripAllocateBand(rs);
   if (rc) return rc;
   ripClearBand(rs);
   // Clip map 2 comes zeroed from its allocation; clip map 1 is filled with 255 when a clip first
   // needs it (most pages never clip to more than a rectangle).
-  rs->clipMap1Unfilled = 1;
-  rs->clipMap1Plain = 1;
-  rs->clipMapActive = 0;
+  rs->band.clipMap1Unfilled = 1;
+  rs->band.clipMap1Plain = 1;
+  rs->band.clipMapActive = 0;
   // Each band reports what it draws from its start: at the end, and on a slow band every half second.
-  rs->dirty = ZPRect{};
-  rs->lastReportMs = ripMonotonicMs();
+  rs->progress.dirty = ZPRect{};
+  rs->progress.lastReportMs = ripMonotonicMs();
   ripForgetSimilarFills();
-  if (rs->bandIndex == 1) {
-    rs->firstRow = 0;
-    rs->endRow = rs->bandHeight;
-  } else if (rs->bandIndex == 0) {
-    rs->firstRow = rs->fullBandRows;
-    rs->endRow = rs->pixelHeight;
+  if (rs->geom.bandIndex == 1) {
+    rs->geom.firstRow = 0;
+    rs->geom.endRow = rs->geom.bandHeight;
+  } else if (rs->geom.bandIndex == 0) {
+    rs->geom.firstRow = rs->geom.fullBandRows;
+    rs->geom.endRow = rs->geom.pixelHeight;
   } else {
-    rs->firstRow = rs->endRow;
-    rs->endRow = rs->firstRow + rs->bandHeight;
+    rs->geom.firstRow = rs->geom.endRow;
+    rs->geom.endRow = rs->geom.firstRow + rs->geom.bandHeight;
   }
-  if (rs->endRow > rs->pixelHeight) rs->endRow = rs->pixelHeight;
-  float top = (float)(rs->devTop - rs->firstRow);
-  float bottom = (float)(rs->devTop - rs->endRow);
-  if (bottom < rs->devBottom) bottom = (float)rs->devBottom;
-  rs->bandRect = ZPRect{top, (float)rs->devLeft, bottom, (float)rs->devRight};
-  rs->clipTop = top;
-  rs->clipBottom = bottom;
-  rs->clipLeft = (float)rs->devLeft;
-  rs->clipRight = (float)rs->devRight;
-  rs->clipTopI = ripRoundHalfAway(top);
-  rs->clipBottomI = ripRoundHalfAway(bottom);
-  rs->clipLeftI = rs->devLeft;
-  rs->clipRightI = rs->devRight;
+  if (rs->geom.endRow > rs->geom.pixelHeight) rs->geom.endRow = rs->geom.pixelHeight;
+  float top = (float)(rs->geom.devTop - rs->geom.firstRow);
+  float bottom = (float)(rs->geom.devTop - rs->geom.endRow);
+  if (bottom < rs->geom.devBottom) bottom = (float)rs->geom.devBottom;
+  rs->geom.bandRect = ZPRect{top, (float)rs->geom.devLeft, bottom, (float)rs->geom.devRight};
+  rs->clip.top = top;
+  rs->clip.bottom = bottom;
+  rs->clip.left = (float)rs->geom.devLeft;
+  rs->clip.right = (float)rs->geom.devRight;
+  rs->clip.topI = ripRoundHalfAway(top);
+  rs->clip.bottomI = ripRoundHalfAway(bottom);
+  rs->clip.leftI = rs->geom.devLeft;
+  rs->clip.rightI = rs->geom.devRight;
   return 0;
 }
 
 int ripBandLoop(RendStruct* rs, RipSketch* sketch, RipBandFn renderBand) {
   int64_t rowsDone = 0;
-  rs->bandIndex = 1;
+  rs->geom.bandIndex = 1;
   int32_t bands = 0;
   for (;;) {
-    rs->putPoint = rs->writers.setPixel;
-    rs->putSpan = rs->writers.setSpan;
-    rs->putRect = rs->writers.setRect;
-    rs->redirect = 0;
+    rs->device.putPoint = rs->device.writers.setPixel;
+    rs->device.putSpan = rs->device.writers.setSpan;
+    rs->device.putRect = rs->device.writers.setRect;
+    rs->device.redirect = 0;
     int rc = renderBand(rs, sketch);
     if (rc) return rc;
-    if (!rs->bitmap) {
+    if (!rs->band.bitmap) {
       DVKERR(DVK_ERR_NO_MEMORY, "Render bitmap");
       return DVK_ERR_NO_MEMORY;
     }
-    int32_t rowsThisBand = rs->endRow - rs->firstRow;
+    int32_t rowsThisBand = rs->geom.endRow - rs->geom.firstRow;
     ripFreeBand(rs);
-    rs->clipLevel = 0;
+    rs->clip.level = 0;
     bands++;
     rowsDone += rowsThisBand;
-    if (rs->bandIndex == 0 || rowsDone >= rs->pixelHeight || bands > rs->bandCount) return 0;
-    rs->bandIndex++;
-    if (rowsDone >= rs->fullBandRows) rs->bandIndex = 0;
+    if (rs->geom.bandIndex == 0 || rowsDone >= rs->geom.pixelHeight || bands > rs->geom.bandCount) return 0;
+    rs->geom.bandIndex++;
+    if (rowsDone >= rs->geom.fullBandRows) rs->geom.bandIndex = 0;
   }
 }
 
 void ripEndRender(RendStruct* rs) {
   if (!rs) return;
   ripFreeBand(rs);
-  if (rs->chain) dvkChainFree(rs->chain);
-  rs->chain = nullptr;
-  if (rs->points) dvkBufferFree(rs->points);
-  rs->points = nullptr;
-  free(rs->ditherErrors);
-  rs->ditherErrors = nullptr;
-  free(rs->rowBuffer);
-  rs->rowBuffer = nullptr;
-  if (rs->storedFont && rs->storedFont->useCount > 0) rs->storedFont->useCount--;
-  rs->storedFont = nullptr;
+  if (rs->walk.chain) dvkChainFree(rs->walk.chain);
+  rs->walk.chain = nullptr;
+  if (rs->path.points) dvkBufferFree(rs->path.points);
+  rs->path.points = nullptr;
+  free(rs->device.ditherErrors);
+  rs->device.ditherErrors = nullptr;
+  free(rs->band.rowBuffer);
+  rs->band.rowBuffer = nullptr;
+  if (rs->glyph.storedFont && rs->glyph.storedFont->useCount > 0) rs->glyph.storedFont->useCount--;
+  rs->glyph.storedFont = nullptr;
 }
 
 // The walk of a page: band loop over the display-list walk. A page whose content is damaged
@@ -366,26 +362,26 @@ void ripEndRender(RendStruct* rs) {
 // memory or the work limit still fails).
 static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warning) {
   *warning = 0;
-  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
-  RipSketch* sketch = ripSketchCreate(doc, rs->page, &rs->callbacks);
+  ZPDoc* doc = rs->job->page ? zpPageGetDoc(rs->job->page) : nullptr;
+  RipSketch* sketch = ripSketchCreate(doc, rs->job->page, &rs->callbacks);
   if (!sketch) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  rs->sketch = sketch;
+  rs->walk.sketch = sketch;
   int rc = ripSketchBegin(rs, sketch);
   // The reader's own account of the damage, which the walk's clearing would lose.
-  std::string damage = rs->pageError && dvkErrorGetCode() == rs->pageError ? dvkErrorGetMessage() : "";
+  std::string damage = rs->walk.pageError && dvkErrorGetCode() == rs->walk.pageError ? dvkErrorGetMessage() : "";
   if (!rc) {
     dvkErrorClear();
     rc = ripBandLoop(rs, sketch, ripSketchRenderBand);
   }
-  if (!rc && rs->bandWriter.close) rc = rs->bandWriter.close(rs);
+  if (!rc && rs->out.bandWriter.close) rc = rs->out.bandWriter.close(rs);
   ripSketchFree(sketch);
-  rs->sketch = nullptr;
-  if (!rc && rs->pageError) {
-    DVKERR(rs->pageError, "%s", damage.empty() ? pageErrorText : damage.c_str());
+  rs->walk.sketch = nullptr;
+  if (!rc && rs->walk.pageError) {
+    DVKERR(rs->walk.pageError, "%s", damage.empty() ? pageErrorText : damage.c_str());
     // Exhaustion is no damage: a page stopped by a lack of memory, or by the work limit that
     // guards memory against a hostile page, fails.
-    if (rs->pageError == DVK_ERR_NO_MEMORY || rs->pageError == DVK_ERR_LIMIT_CHECK) rc = rs->pageError;
-    else *warning = rs->pageError;
+    if (rs->walk.pageError == DVK_ERR_NO_MEMORY || rs->walk.pageError == DVK_ERR_LIMIT_CHECK) rc = rs->walk.pageError;
+    else *warning = rs->walk.pageError;
   }
   return rc;
 }
@@ -393,9 +389,9 @@ static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warni
 static RendStruct* ripNewContext(const char* tag) {
   RendStruct* rs = (RendStruct*)dvkCalloc(sizeof(RendStruct), tag);
   if (!rs) return nullptr;
-  rs->opacity = 1.0f;
-  rs->lastPercent = -1;
-  zpMatrixSetIdentity(&rs->pageMatrix);
+  rs->transparency.opacity = 1.0f;
+  rs->progress.lastPercent = -1;
+  zpMatrixSetIdentity(&rs->geom.pageMatrix);
   return rs;
 }
 
@@ -410,33 +406,26 @@ int ripRenderPage(Rip* job) {
   job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rs->offScreen = job->offScreen;
-  rs->glyphSizeLimit = job->glyphSizeLimit;
-  rs->imagePlaceholders = job->imagePlaceholders;
-  rs->omitText = job->omitText;
-  rs->lockDisplay = job->lockDisplay;
-  rs->showDifferences = job->showDifferences;
-  rs->message = job->message;
-  rs->view = job->view;
-  rs->annotAppearance = job->annotAppearance;
-  rs->liveFormFields = job->liveFormFields;
-  rs->outputMode = job->outputMode;
-  rs->parent = rs;
-  rs->resolution = 72;
-  rs->jpegQuality = 100;
-  rs->subpixel = 1;
-  rs->update = job->update;
-  rs->device = RIP_DEVICE_BGRA;
+  // The screen run's own choices over its job: bands go to the update callback with the run as
+  // their parent, nothing is written to a file or a sink, text is placed to sub-pixels, annotations
+  // are drawn and progress counts pages, not image steps.
+  Rip run = *job;
+  run.parent = rs;
+  run.fileName[0] = 0;
+  run.bandSink = nullptr;
+  run.subpixelText = 1;
+  run.noAnnotations = 0;
+  run.imageMode = 0;
+  rs->job = &run;
+  rs->device.code = RIP_DEVICE_BGRA;
   int rc = ripSetColourDevice(rs);
   if (rc) return ripFinish(rs, rc);
-  rs->bandWriter.writeBand = ripRawWriteBand;
-  rs->bandWriter.close = ripRawClose;
-  if (job->page) zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
-  rc = ripSetupFromJob(rs, job);
+  rs->out.bandWriter.writeBand = ripRawWriteBand;
+  rs->out.bandWriter.close = ripRawClose;
+  if (job->page) zpPageGetRotationMatrix(job->page, &rs->geom.pageMatrix);
+  rc = ripSetupFromJob(rs, &run);
   if (rc) return ripFinish(rs, rc);
-  rs->progress = job->progress;
-  rs->progressShare = job->progressShare;
-  rs->lastPercent = -1;
+  rs->progress.lastPercent = -1;
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not display correctly",
                                    &job->warning));
 }
@@ -452,36 +441,21 @@ int ripRenderToFile(Rip* job) {
   job->warning = 0;
   RendStruct* rs = ripNewContext("RENDER");
   if (!rs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rs->offScreen = job->offScreen;
-  rs->parent = job->parent;
+  // The file run's own choices over its job: no lock display or differences (screen views), and a
+  // file name that ends inside its field.
+  Rip run = *job;
+  run.lockDisplay = 0;
+  run.showDifferences = 0;
+  run.fileName[sizeof run.fileName - 1] = 0;
+  rs->job = &run;
   if (job->page && !(job->unrotated && job->outputFormat == RIP_FORMAT_TIFF))
-    zpPageGetRotationMatrix(job->page, &rs->pageMatrix);
-  rs->imagePlaceholders = job->imagePlaceholders;
-  rs->omitText = job->omitText;
-  rs->glyphSizeLimit = job->glyphSizeLimit;
-  rs->device = (uint8_t)(job->colourDevice & 0xFF);
-  rs->outputMode = job->outputMode;
-  rs->subpixel = job->subpixelText ? 1 : 0;
-  rs->noAnnotations = job->noAnnotations;
-  rs->isolatedFontFamily = job->isolatedFontFamily;
-  rs->resolution = job->resolution ? job->resolution : 72;
-  rs->imageStream = job->openStream;
-  rs->caption = job->caption;
-  rs->credit = job->credit;
-  int rc = ripSelectWriter(job, &rs->bandWriter, rs->device);
+    zpPageGetRotationMatrix(job->page, &rs->geom.pageMatrix);
+  rs->device.code = (uint8_t)(job->colourDevice & 0xFF);
+  int rc = ripSelectWriter(job, &rs->out.bandWriter, rs->device.code);
   if (!rc) rc = ripSetColourDevice(rs);
   if (rc) return ripFinish(rs, rc);
-  rs->update = job->update;
-  memcpy(rs->fileName, job->fileName, sizeof rs->fileName);
-  rs->fileName[sizeof rs->fileName - 1] = 0;
-  rs->jpegQuality = job->jpegQuality;
-  rs->progress = job->progress;
-  rs->progressShare = job->progressShare;
-  rs->imageMode = job->imageMode;
-  rs->bandSink = job->bandSink;
-  rs->bandSinkUser = job->bandSinkUser;
-  rs->lastPercent = -1;
-  rc = ripSetupFromJob(rs, job);
+  rs->progress.lastPercent = -1;
+  rc = ripSetupFromJob(rs, &run);
   if (rc) return ripFinish(rs, rc);
   return ripFinish(rs, ripWalkPage(rs, "An error occured when parsing the page, the page may not render correctly",
                                    &job->warning));
@@ -518,42 +492,42 @@ static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
   int rc = 0;
   RendBitmap target{};
   RipSketch sketch{};
+  // The memory run's job asks for nothing but its page.
+  Rip run{};
+  run.page = page;
   do {
-    rs->opacity = 1.0f;
-    rs->lastPercent = -1;
-    rs->page = page;
-    rs->noCull = noCull ? 1 : 0;
-    rs->device = RIP_DEVICE_RGBA;
+    rs->job = &run;
+    rs->transparency.opacity = 1.0f;
+    rs->progress.lastPercent = -1;
+    rs->walk.noCull = noCull ? 1 : 0;
+    rs->device.code = RIP_DEVICE_RGBA;
     if ((rc = ripSetColourDevice(rs)) != 0) break;
     ripInstallCallbacks(&rs->callbacks);
     rs->callbacks.beginPage = ripBeginPage;
-    rs->glyphSizeLimit = 250;
-    rs->resolution = 72;
-    rs->jpegQuality = 100;
-    rs->bandBudget = 512 * 1024;
-    rs->bandIndex = 1;
-    rs->ditherState = 1;
-    if (area) rs->area = *area;
-    rs->chain = dvkChainCreate(4096);
-    rs->points = dvkBufferCreateX();
-    if (!rs->chain || !rs->points) {
+    rs->band.bandBudget = 512 * 1024;
+    rs->geom.bandIndex = 1;
+    rs->device.ditherState = 1;
+    if (area) rs->geom.area = *area;
+    rs->walk.chain = dvkChainCreate(4096);
+    rs->path.points = dvkBufferCreateX();
+    if (!rs->walk.chain || !rs->path.points) {
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       break;
     }
     result = (uint8_t*)dvkMalloc(bytes, "ripDisplayListToMem data");
-    rs->bitmap = (uint8_t*)dvkMalloc(bytes, "ripDisplayListToMem bitmap");
-    rs->clipMap1 = (uint8_t*)dvkMalloc((size_t)width * height, "clipmap1");
-    rs->clipMap2 = (uint8_t*)dvkCalloc((size_t)width * height, "clipmap2");
-    if (!result || !rs->bitmap || !rs->clipMap1 || !rs->clipMap2) {
+    rs->band.bitmap = (uint8_t*)dvkMalloc(bytes, "ripDisplayListToMem bitmap");
+    rs->band.clipMap1 = (uint8_t*)dvkMalloc((size_t)width * height, "clipmap1");
+    rs->band.clipMap2 = (uint8_t*)dvkCalloc((size_t)width * height, "clipmap2");
+    if (!result || !rs->band.bitmap || !rs->band.clipMap1 || !rs->band.clipMap2) {
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       break;
     }
     memset(result, 255, bytes);
-    memset(rs->bitmap, 255, bytes);
-    memset(rs->clipMap1, 255, (size_t)width * height);
-    rs->clipMapSize = width * height;
-    rs->clipMapWidth = width;
-    rs->clipMap1Plain = 1;
+    memset(rs->band.bitmap, 255, bytes);
+    memset(rs->band.clipMap1, 255, (size_t)width * height);
+    rs->band.clipMapSize = width * height;
+    rs->band.clipMapWidth = width;
+    rs->band.clipMap1Plain = 1;
 
     // The result is the target of the writers; the band bitmap is scratch.
     target.paintType = 1;
@@ -563,59 +537,59 @@ static uint8_t* ripListToMem(ZPPage* page, ZPVisual* first, const ZPRect* pixelR
     target.size = (int32_t)bytes;
     target.pixelRect = ZPRect{(float)std::max(top, bottom), (float)std::min(left, right), (float)std::min(top, bottom),
                               (float)std::max(left, right)};
-    rs->target = &target;
-    rs->targetMode = 1;
+    rs->out.target = &target;
+    rs->out.targetMode = 1;
 
     // The whole pixel rectangle is one band; raster rows run down from its top.
     const ZPRect& px = target.pixelRect;
-    rs->pixelWidth = width;
-    rs->pixelHeight = height;
-    rs->outWidth = (float)width;
-    rs->outHeight = (float)height;
-    rs->rowBytes = width * 4;
-    rs->bandBytes = (int32_t)bytes;
-    rs->bandHeight = height;
-    rs->fullBandRows = height;
-    rs->bandCount = 1;
-    rs->firstRow = 0;
-    rs->endRow = height;
-    rs->devTop = (int32_t)px.top;
-    rs->devBottom = (int32_t)px.bottom;
-    rs->devLeft = (int32_t)px.left;
-    rs->devRight = (int32_t)px.right;
-    rs->bandRect = px;
-    rs->clipTop = px.top;
-    rs->clipBottom = px.bottom;
-    rs->clipLeft = px.left;
-    rs->clipRight = px.right;
-    rs->clipTopI = rs->devTop;
-    rs->clipBottomI = rs->devBottom;
-    rs->clipLeftI = rs->devLeft;
-    rs->clipRightI = rs->devRight;
+    rs->geom.pixelWidth = width;
+    rs->geom.pixelHeight = height;
+    rs->geom.outWidth = (float)width;
+    rs->geom.outHeight = (float)height;
+    rs->geom.rowBytes = width * 4;
+    rs->geom.bandBytes = (int32_t)bytes;
+    rs->geom.bandHeight = height;
+    rs->geom.fullBandRows = height;
+    rs->geom.bandCount = 1;
+    rs->geom.firstRow = 0;
+    rs->geom.endRow = height;
+    rs->geom.devTop = (int32_t)px.top;
+    rs->geom.devBottom = (int32_t)px.bottom;
+    rs->geom.devLeft = (int32_t)px.left;
+    rs->geom.devRight = (int32_t)px.right;
+    rs->geom.bandRect = px;
+    rs->clip.top = px.top;
+    rs->clip.bottom = px.bottom;
+    rs->clip.left = px.left;
+    rs->clip.right = px.right;
+    rs->clip.topI = rs->geom.devTop;
+    rs->clip.bottomI = rs->geom.devBottom;
+    rs->clip.leftI = rs->geom.devLeft;
+    rs->clip.rightI = rs->geom.devRight;
 
-    if ((rc = rendFillTargetWriters(&rs->writers, RIP_DEVICE_RGBA)) != 0) break;
-    rs->putPoint = rs->writers.setPixel;
-    rs->putSpan = rs->writers.setSpan;
-    rs->putRect = rs->writers.setRect;
-    rs->scaleX = rs->scaleY = scale;
-    zpMatrixSetIdentity(&rs->pageMatrix);
+    if ((rc = rendFillTargetWriters(&rs->device.writers, RIP_DEVICE_RGBA)) != 0) break;
+    rs->device.putPoint = rs->device.writers.setPixel;
+    rs->device.putSpan = rs->device.writers.setSpan;
+    rs->device.putRect = rs->device.writers.setRect;
+    rs->geom.scaleX = rs->geom.scaleY = scale;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
 
     sketch.doc = zpPageGetDoc(page);
     sketch.page = page;
     sketch.first = first;
     sketch.callbacks = rs->callbacks;
-    rs->sketch = &sketch;
+    rs->walk.sketch = &sketch;
     int32_t outlines = zpSetShowOutlines(0);
     rc = ripPrepareDisplayList(rs, first, 0);
     if (!rc) rc = dvkProcessDisplayListX(rs, first, &sketch.callbacks, nullptr, nullptr, 0);
     zpSetShowOutlines(outlines);
-    if (!rc && rs->pageError) {
-      DVKERR(rs->pageError, "%s", "An error occured when parsing the page, the page may not render correctly");
-      rc = rs->pageError;
+    if (!rc && rs->walk.pageError) {
+      DVKERR(rs->walk.pageError, "%s", "An error occured when parsing the page, the page may not render correctly");
+      rc = rs->walk.pageError;
     }
   } while (false);
-  rs->sketch = nullptr;
-  rs->target = nullptr;
+  rs->walk.sketch = nullptr;
+  rs->out.target = nullptr;
   ripEndRender(rs);
   free(rs);
   if (rc) {
@@ -665,33 +639,34 @@ uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scal
 
 void ripProgressBegin(RendStruct* rs, ZPVisual* first) {
   int32_t n = ripCountVisuals(first);
-  int64_t product = (int64_t)rs->bandCount * std::min<int32_t>(n, 10);
-  rs->sharePerStep = product ? (float)rs->progressShare / (float)product : 0;
-  rs->stepFraction = n > 0 ? 10.0f / (float)n : 0;
-  rs->stepsDone = 0;
-  rs->stepCounter = 0;
-  rs->lastWholeStep = 0;
-  rs->lastPercent = -1;
+  int64_t product = (int64_t)rs->geom.bandCount * std::min<int32_t>(n, 10);
+  rs->progress.sharePerStep = product ? (float)rs->job->progressShare / (float)product : 0;
+  rs->progress.stepFraction = n > 0 ? 10.0f / (float)n : 0;
+  rs->progress.stepsDone = 0;
+  rs->progress.stepCounter = 0;
+  rs->progress.lastWholeStep = 0;
+  rs->progress.lastPercent = -1;
   ripShowProgress(rs, 0);
 }
 
 int ripProgressStep(RendStruct* rs) {
-  if (!rs->progress) return 0;
-  if (dvkProgressCancelled(rs->progress)) {
-    rs->cancelled = 1;
+  if (!rs->job->progress) return 0;
+  if (dvkProgressCancelled(rs->job->progress)) {
+    rs->progress.cancelled = 1;
     return 1;
   }
-  rs->stepCounter += rs->stepFraction;
-  int32_t whole = (int32_t)rs->stepCounter;
-  if (whole == rs->lastWholeStep) return 0;
-  rs->lastWholeStep = whole;
-  dvkProgressStep(rs->progress, rs->sharePerStep);
-  rs->stepsDone++;
+  rs->progress.stepCounter += rs->progress.stepFraction;
+  int32_t whole = (int32_t)rs->progress.stepCounter;
+  if (whole == rs->progress.lastWholeStep) return 0;
+  rs->progress.lastWholeStep = whole;
+  dvkProgressStep(rs->job->progress, rs->progress.sharePerStep);
+  rs->progress.stepsDone++;
   int percent;
-  if (rs->imageMode) percent = rs->progressShare ? (int)((int64_t)rs->stepsDone * 100 / rs->progressShare) : 100;
-  else percent = (int)dvkProgressGetDone(rs->progress);
-  if (percent != rs->lastPercent) {
-    rs->lastPercent = percent;
+  if (rs->job->imageMode)
+    percent = rs->job->progressShare ? (int)((int64_t)rs->progress.stepsDone * 100 / rs->job->progressShare) : 100;
+  else percent = (int)dvkProgressGetDone(rs->job->progress);
+  if (percent != rs->progress.lastPercent) {
+    rs->progress.lastPercent = percent;
     ripShowProgress(rs, percent);
   }
   return 0;

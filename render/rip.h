@@ -34,11 +34,11 @@ struct RipVisualSource {
 uint8_t* ripVisualsToMem(ZPPage* page, const RipVisualSource* source, float scale, int* outWidth, int* outHeight,
                          float* outLeft, float* outBottom);
 
-// Installs the callbacks and copies the job's fields; 0 without effect when either is null.
-int ripSetupFromJob(RendStruct* rs, Rip* job);
+// Installs the callbacks and points the run at its job; 0 without effect when either is null.
+int ripSetupFromJob(RendStruct* rs, const Rip* job);
 // The band writer of the job's output format for device byte `device`.
 int ripSelectWriter(Rip* job, RipBandWriter* writer, uint8_t device);
-// Installs the colour device of rs->device.
+// Installs the colour device of rs->device.code.
 int ripSetColourDevice(RendStruct* rs);
 // Slot 0 of the callbacks: band geometry on the first band, then the band's memory and clip.
 int ripBeginPage(RendStruct* rs, const ZPRect* mediaBox, const ZPRect* cropBox);

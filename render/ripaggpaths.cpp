@@ -98,11 +98,11 @@ RipAggPathArray* arrayOf(void* data) { return static_cast<RipAggPathArray*>(data
 // Page point to band pixels: page matrix, scales, then columns from the left of the output and rows
 // down from the top of the band.
 void toBand(const RendStruct* rs, float x, float y, double* bx, double* by) {
-  const ZPMatrix& m = rs->pageMatrix;
-  double dx = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->scaleX;
-  double dy = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->scaleY;
-  *bx = dx - rs->devLeft;
-  *by = static_cast<double>(rs->pixelHeight) + rs->devBottom - dy - rs->firstRow;
+  const ZPMatrix& m = rs->geom.pageMatrix;
+  double dx = (static_cast<double>(m.a) * x + static_cast<double>(m.c) * y + m.e) * rs->geom.scaleX;
+  double dy = (static_cast<double>(m.b) * x + static_cast<double>(m.d) * y + m.f) * rs->geom.scaleY;
+  *bx = dx - rs->geom.devLeft;
+  *by = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - dy - rs->geom.firstRow;
 }
 
 RipAggPath* current(RipAggPathArray* a) {
@@ -246,10 +246,10 @@ int enumAggCircleTo(float cx, float cy, float r, void* data) {
   if (!p) return 1;
   if (lastIsVertex(p)) p->storage.close_polygon();
   const RendStruct* rs = a->render;
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   // The disc as the own filler draws it: the radius scaled by the page matrix's area factor.
   double scale = std::sqrt(std::fabs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
-  double rx = std::fabs(r) * scale * rs->scaleX, ry = std::fabs(r) * scale * rs->scaleY;
+  double rx = std::fabs(r) * scale * rs->geom.scaleX, ry = std::fabs(r) * scale * rs->geom.scaleY;
   double x, y;
   toBand(rs, cx, cy, &x, &y);
   agg::ellipse disc(x, y, rx, ry);
@@ -336,17 +336,19 @@ struct ArrayHolder {
 };
 
 // The band's rows and the row at which device y = 0 would lie.
-int32_t bandRows(const RendStruct* rs) { return rs->endRow - rs->firstRow; }
-double bandBase(const RendStruct* rs) { return static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow; }
+int32_t bandRows(const RendStruct* rs) { return rs->geom.endRow - rs->geom.firstRow; }
+double bandBase(const RendStruct* rs) {
+  return static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
+}
 
 // The clip rectangle in band pixels (x0, y0, x1, y1), cut to the band; false when empty.
 bool clipBoxOf(const RendStruct* rs, double box[4]) {
-  if (!(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom)) return false;
+  if (!(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom)) return false;
   double base = bandBase(rs);
-  box[0] = std::max(0.0, static_cast<double>(rs->clipLeft) - rs->devLeft);
-  box[2] = std::min(static_cast<double>(rs->pixelWidth), static_cast<double>(rs->clipRight) - rs->devLeft);
-  box[1] = std::max(0.0, base - rs->clipTop);
-  box[3] = std::min(static_cast<double>(bandRows(rs)), base - rs->clipBottom);
+  box[0] = std::max(0.0, static_cast<double>(rs->clip.left) - rs->geom.devLeft);
+  box[2] = std::min(static_cast<double>(rs->geom.pixelWidth), static_cast<double>(rs->clip.right) - rs->geom.devLeft);
+  box[1] = std::max(0.0, base - rs->clip.top);
+  box[3] = std::min(static_cast<double>(bandRows(rs)), base - rs->clip.bottom);
   return box[2] > box[0] && box[3] > box[1];
 }
 
@@ -354,8 +356,8 @@ bool clipBoxOf(const RendStruct* rs, double box[4]) {
 // by the painting loops, never by AGG: a line clipped at a band's edge would be rounded there, and
 // the rows beside it would differ by a level from the same page drawn in one band.
 void setRasterBox(const RendStruct* rs, Rasterizer& ras, const double box[4]) {
-  double top = -static_cast<double>(rs->firstRow) - 2.0;
-  double bottom = static_cast<double>(rs->pixelHeight) - rs->firstRow + 2.0;
+  double top = -static_cast<double>(rs->geom.firstRow) - 2.0;
+  double bottom = static_cast<double>(rs->geom.pixelHeight) - rs->geom.firstRow + 2.0;
   ras.clip_box(box[0], top, box[2], bottom);
 }
 
@@ -554,7 +556,7 @@ double adjustAxisStrokes(RipAggPathArray* a, double width, double trueWidth) {
 void addStrokes(Rasterizer& ras, RipAggPathArray* a, const ZPVisual* path) {
   double width = a->width > 0.0f ? a->width : 1.0;
   // The width before the one-pixel minimum places thin rules (a NaN falls back to the stroke's).
-  double trueWidth = a->render ? zpPathGetLineWidthOf(const_cast<ZPVisual*>(path)) * a->render->scaleY : width;
+  double trueWidth = a->render ? zpPathGetLineWidthOf(const_cast<ZPVisual*>(path)) * a->render->geom.scaleY : width;
   if (!(trueWidth >= 0.0 && trueWidth <= width)) trueWidth = width;
   width = adjustAxisStrokes(a, width, trueWidth);
   for (int32_t i = 0; i < a->capacity; i++) {
@@ -602,12 +604,12 @@ void paintSpans(Painter& pt, Rasterizer& ras) {
   agg::scanline_u8 sl;
   sl.reset(ras.min_x(), ras.max_x());
   RendStruct* rs = pt.rs;
-  const float opacity = rs->opacity;
+  const float opacity = rs->transparency.opacity;
   while (ras.sweep_scanline(sl)) {
     int y = sl.y();
     if (y < pt.rowLo || y >= pt.rowHi) continue;
-    uint8_t* row = rs->bitmap + static_cast<int64_t>(y) * rs->rowBytes;
-    const uint8_t* clip = pt.clipMap ? rs->clipMap1 + static_cast<int64_t>(y) * rs->clipMapWidth : nullptr;
+    uint8_t* row = rs->band.bitmap + static_cast<int64_t>(y) * rs->geom.rowBytes;
+    const uint8_t* clip = pt.clipMap ? rs->band.clipMap1 + static_cast<int64_t>(y) * rs->band.clipMapWidth : nullptr;
     unsigned spans = sl.num_spans();
     auto span = sl.begin();
     for (;;) {
@@ -630,7 +632,7 @@ void paintSpans(Painter& pt, Rasterizer& ras) {
         } else {
           // Blend modes, overprint and opacity take the writers' own arithmetic, the coverage
           // folded into the opacity.
-          rs->opacity = opacity * static_cast<float>(cover) / 255.0f;
+          rs->transparency.opacity = opacity * static_cast<float>(cover) / 255.0f;
           rendPaintDevicePixel(rs, pt.layout, p, pt.source);
         }
       }
@@ -638,14 +640,14 @@ void paintSpans(Painter& pt, Rasterizer& ras) {
       ++span;
     }
   }
-  rs->opacity = opacity;
+  rs->transparency.opacity = opacity;
 }
 
 // The coverage gathered in the rasteriser painted in the prepared colour under clip map 1.
 void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, const double box[4]) {
   Painter pt{};
   pt.rs = rs;
-  pt.layout = rendDeviceLayout(rs->device);
+  pt.layout = rendDeviceLayout(rs->device.code);
   if (!pt.layout || !ras.rewind_scanlines()) return;
   for (int i = 0; i < 4; i++) {
     float c = i < pt.layout->channels ? prepared.components[i] : 0.0f;
@@ -653,16 +655,18 @@ void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, co
     pt.source[i] = c;
     pt.colour[i] = static_cast<uint8_t>(c);  // the writers truncate too
   }
-  pt.plain = rs->blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->opacity) && !rs->overprint && !rs->channelOpacityOn;
-  pt.clipMap = rs->clipMapActive && rs->clipMap1 && !rs->clipMap1Unfilled;
-  pt.width = std::min(rs->pixelWidth, pt.clipMap ? rs->clipMapWidth : rs->pixelWidth);
+  pt.plain = rs->transparency.blendMode == ZP_BLEND_NORMAL && rendIsOpaque(rs->transparency.opacity) &&
+             !rs->transparency.overprint && !rs->transparency.channelOpacityOn;
+  pt.clipMap = rs->band.clipMapActive && rs->band.clipMap1 && !rs->band.clipMap1Unfilled;
+  pt.width = std::min(rs->geom.pixelWidth, pt.clipMap ? rs->band.clipMapWidth : rs->geom.pixelWidth);
   paintRows(box, &pt.rowLo, &pt.rowHi);
   // Rows beyond the band bitmap or the clip map are never reached.
   pt.rowLo = std::max<int64_t>(pt.rowLo, 0);
   pt.rowHi = std::min<int64_t>(pt.rowHi, bandRows(rs));
-  if (rs->rowBytes > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->bandBytes / rs->rowBytes);
-  if (pt.clipMap && rs->clipMapWidth > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->clipMapSize / rs->clipMapWidth);
-  if (rs->rowBytes < static_cast<int64_t>(pt.width) * pt.layout->bytes) return;
+  if (rs->geom.rowBytes > 0) pt.rowHi = std::min<int64_t>(pt.rowHi, rs->geom.bandBytes / rs->geom.rowBytes);
+  if (pt.clipMap && rs->band.clipMapWidth > 0)
+    pt.rowHi = std::min<int64_t>(pt.rowHi, rs->band.clipMapSize / rs->band.clipMapWidth);
+  if (rs->geom.rowBytes < static_cast<int64_t>(pt.width) * pt.layout->bytes) return;
   switch (pt.layout->bytes) {
     case 1: paintSpans<1, 1>(pt, ras); break;
     case 3: paintSpans<3, 3>(pt, ras); break;
@@ -679,7 +683,7 @@ void paintCoverage(RendStruct* rs, Rasterizer& ras, const ZPColour& prepared, co
 constexpr double kGamma = 1.0;
 
 // The stroke and clip route draws into the band itself: devices with a plain byte layout.
-bool deviceTakesAgg(const RendStruct* rs) { return rendDeviceLayout(rs->device) != nullptr; }
+bool deviceTakesAgg(const RendStruct* rs) { return rendDeviceLayout(rs->device.code) != nullptr; }
 
 // Band coordinates AGG can hold (24.8 fixed point).
 bool inBandRange(const RendStruct* rs, const ZPRect& b, double grow) {
@@ -704,7 +708,7 @@ int strokeSetup(RendStruct* rs, ZPVisual* path, double reach, double box[4], Rip
   ZPColour fill{}, stroke{};
   zpPathGetColours(path, &fill, &stroke, 0);
   int visible = 1;
-  int rc = ripPrepareColour(rs, prepared, &stroke, &path->bbox, &rs->pageMatrix, 0, &visible);
+  int rc = ripPrepareColour(rs, prepared, &stroke, &path->bbox, &rs->geom.pageMatrix, 0, &visible);
   if (rc) return rc;
   return visible ? kStrokeGoesOn : RIP_AGG_DONE;
 }
@@ -715,11 +719,11 @@ int strokeSetup(RendStruct* rs, ZPVisual* path, double reach, double box[4], Rip
 // pen thinner than a pixel every way (drawn as the thinnest line by the caller's route), for dash
 // patterns longer than AGG holds, and for coordinates the route cannot hold.
 int strokePenAgg(RendStruct* rs, ZPVisual* path, const ZPUserStroke& pen) {
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   const ZPMatrix& u = pen.matrix;
   // User vectors to page vectors (u), page vectors to band pixels (rows run down).
-  double d00 = static_cast<double>(m.a) * rs->scaleX, d01 = static_cast<double>(m.c) * rs->scaleX;
-  double d10 = -static_cast<double>(m.b) * rs->scaleY, d11 = -static_cast<double>(m.d) * rs->scaleY;
+  double d00 = static_cast<double>(m.a) * rs->geom.scaleX, d01 = static_cast<double>(m.c) * rs->geom.scaleX;
+  double d10 = -static_cast<double>(m.b) * rs->geom.scaleY, d11 = -static_cast<double>(m.d) * rs->geom.scaleY;
   double l00 = d00 * u.a + d01 * u.b, l01 = d00 * u.c + d01 * u.d;
   double l10 = d10 * u.a + d11 * u.b, l11 = d10 * u.c + d11 * u.d;
   agg::trans_affine toDevice(l00, l10, l01, l11, 0.0, 0.0);
@@ -778,14 +782,15 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
   if (!zpVisualIsStroked(path)) return RIP_AGG_DONE;
   // The bilevel and mask devices, offscreen targets and groups keep the own stroker: this route
   // writes the band's device bytes itself.
-  if (!deviceTakesAgg(rs) || rs->targetMode || rs->redirect || rs->inGroup || !rs->bitmap) return RIP_AGG_OWN_CODE;
+  if (!deviceTakesAgg(rs) || rs->out.targetMode || rs->device.redirect || rs->transparency.inGroup || !rs->band.bitmap)
+    return RIP_AGG_OWN_CODE;
   ZPUserStroke pen{};
   if (!zpGetShowOutlines() && zpPathGetUserStroke(path, &pen)) {
     int rc = strokePenAgg(rs, path, pen);
     if (rc != RIP_AGG_OWN_CODE) return rc;
   }
   if (isDashed(path)) return RIP_AGG_OWN_CODE;
-  float width = zpPathGetLineWidthOf(path) * rs->scaleY;
+  float width = zpPathGetLineWidthOf(path) * rs->geom.scaleY;
   if (!std::isfinite(width) || width < 0.0f || width > 1.0e5f) return RIP_AGG_OWN_CODE;
   // The thinnest line (width 0) is one pixel wide, as readers draw it; a thin line of some width
   // keeps it, so that slanted lines thinner than a pixel stay about as faint as readers draw them
@@ -815,27 +820,27 @@ namespace {
 
 int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
   if (!rs || !path) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  if (rs->device == RIP_DEVICE_BILEVEL || rs->device == RIP_DEVICE_MASK) return RIP_AGG_OWN_CODE;
-  if (rs->targetMode || rs->redirect || rs->noCull) return RIP_AGG_OWN_CODE;
-  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapWidth <= 0) return RIP_AGG_OWN_CODE;
+  if (rs->device.code == RIP_DEVICE_BILEVEL || rs->device.code == RIP_DEVICE_MASK) return RIP_AGG_OWN_CODE;
+  if (rs->out.targetMode || rs->device.redirect || rs->walk.noCull) return RIP_AGG_OWN_CODE;
+  if (!rs->band.clipMap1 || !rs->band.clipMap2 || rs->band.clipMapWidth <= 0) return RIP_AGG_OWN_CODE;
   if (!inBandRange(rs, path->bbox, 2.0)) return RIP_AGG_OWN_CODE;
   RipAggCount count = ripAggCountPath(path);
   if (count.outOfRange) return RIP_AGG_OWN_CODE;
 
   ripClipToRect(rs, &path->bbox);
-  rs->clipDirty = 0;
+  rs->clip.dirty = 0;
   double box[4];
   if (count.subpaths == 0 || !clipBoxOf(rs, box)) {
     // Nothing is inside: nothing is drawn until the restore.
-    rs->clipLeft = rs->clipRight = rs->clipTop = rs->clipBottom = 0;
-    rs->clipLeftI = rs->clipRightI = rs->clipTopI = rs->clipBottomI = 0;
-    rs->clipMap1Plain = 0;
+    rs->clip.left = rs->clip.right = rs->clip.top = rs->clip.bottom = 0;
+    rs->clip.leftI = rs->clip.rightI = rs->clip.topI = rs->clip.bottomI = 0;
+    rs->band.clipMap1Plain = 0;
     return RIP_AGG_DONE;
   }
   ripFillClipMap1(rs);
   int rc = ripOwnClipMap(rs);
   if (rc) return rc;
-  if (!rs->clipNotRect && !zpPathIsRectangle(path)) rs->clipNotRect = 1;
+  if (!rs->clip.notRect && !zpPathIsRectangle(path)) rs->clip.notRect = 1;
 
   int rc2 = 0;
   ArrayHolder held{buildArray(rs, path, 1, 0.0f, 1, &rc2)};
@@ -848,16 +853,17 @@ int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
 
   // Clip map 2 takes the coverage of the rows the clip rectangle reaches; the rest of clip map 1
   // lies outside the rectangle and is not read while it holds.
-  int64_t width = rs->clipMapWidth;
-  int64_t mapRows = rs->clipMapSize / width;
+  int64_t width = rs->band.clipMapWidth;
+  int64_t mapRows = rs->band.clipMapSize / width;
   // The writers judge the rounded rectangle, a row either side of it included: those rows too.
   double base = bandBase(rs);
-  int64_t first = static_cast<int64_t>(std::floor(std::min(box[1], base - (static_cast<double>(rs->clipTopI) + 1))));
-  int64_t end = static_cast<int64_t>(std::ceil(std::max(box[3], base - (static_cast<double>(rs->clipBottomI) - 1) + 1)));
+  int64_t first = static_cast<int64_t>(std::floor(std::min(box[1], base - (static_cast<double>(rs->clip.topI) + 1))));
+  int64_t end =
+      static_cast<int64_t>(std::ceil(std::max(box[3], base - (static_cast<double>(rs->clip.bottomI) - 1) + 1)));
   first = std::max<int64_t>(first, 0);
   end = std::min<int64_t>(end, mapRows);
   if (end <= first) return RIP_AGG_DONE;
-  uint8_t* map2 = rs->clipMap2;
+  uint8_t* map2 = rs->band.clipMap2;
   memset(map2 + first * width, 0, static_cast<size_t>((end - first) * width));
   if (ras.rewind_scanlines()) {
     agg::scanline_u8 sl;
@@ -881,15 +887,15 @@ int ripClipPathAgg(RendStruct* rs, ZPVisual* path) {
   }
   // Coverage meets coverage: the product, so that two half-covered edges leave a quarter (and the
   // plain 0 and 255 of the own clips combine as before).
-  uint8_t* map1 = rs->clipMap1 + first * width;
+  uint8_t* map1 = rs->band.clipMap1 + first * width;
   const uint8_t* from = map2 + first * width;
   size_t bytes = static_cast<size_t>((end - first) * width);
-  if (rs->clipMap1Plain && !rs->clipMapActive) {
+  if (rs->band.clipMap1Plain && !rs->band.clipMapActive) {
     memcpy(map1, from, bytes);
   } else {
     for (size_t i = 0; i < bytes; i++) map1[i] = static_cast<uint8_t>((map1[i] * from[i] + 127) / 255);
   }
-  rs->clipMap1Plain = 0;
-  rs->clipMapActive = 1;
+  rs->band.clipMap1Plain = 0;
+  rs->band.clipMapActive = 1;
   return RIP_AGG_DONE;
 }

@@ -34,7 +34,7 @@ namespace {
 // freed once.
 bool mapIsReferencedBelow(const RendStruct* rs, int level, const uint8_t* map) {
   for (int i = 0; i < level; i++)
-    if (rs->clipStack[i].clipMap1 == map) return true;
+    if (rs->clip.stack[i].clipMap1 == map) return true;
   return false;
 }
 
@@ -65,28 +65,28 @@ void ripSaveClip(RendStruct* rs, ZPVisual* group, int walkArg, ZPVisual* parent)
   (void)walkArg;
   (void)parent;
   if (!rs) return;
-  if (rs->clipLevel < 0) rs->clipLevel = 0;
-  if (rs->clipLevel >= RIP_CLIP_LEVELS) {
-    if (rs->clipLevel < INT32_MAX) rs->clipLevel++;
+  if (rs->clip.level < 0) rs->clip.level = 0;
+  if (rs->clip.level >= RIP_CLIP_LEVELS) {
+    if (rs->clip.level < INT32_MAX) rs->clip.level++;
     return;
   }
-  RipClipLevel& saved = rs->clipStack[rs->clipLevel];
-  saved.clipMap1 = rs->clipMap1;
-  saved.clipText = rs->clipText;
-  saved.clipTop = rs->clipTop;
-  saved.clipBottom = rs->clipBottom;
-  saved.clipLeft = rs->clipLeft;
-  saved.clipRight = rs->clipRight;
-  saved.clipTopI = rs->clipTopI;
-  saved.clipBottomI = rs->clipBottomI;
-  saved.clipLeftI = rs->clipLeftI;
-  saved.clipRightI = rs->clipRightI;
-  rs->clipLevel++;
-  rs->clipDirty = 1;
+  RipClipLevel& saved = rs->clip.stack[rs->clip.level];
+  saved.clipMap1 = rs->band.clipMap1;
+  saved.clipText = rs->clip.text;
+  saved.clipTop = rs->clip.top;
+  saved.clipBottom = rs->clip.bottom;
+  saved.clipLeft = rs->clip.left;
+  saved.clipRight = rs->clip.right;
+  saved.clipTopI = rs->clip.topI;
+  saved.clipBottomI = rs->clip.bottomI;
+  saved.clipLeftI = rs->clip.leftI;
+  saved.clipRightI = rs->clip.rightI;
+  rs->clip.level++;
+  rs->clip.dirty = 1;
   // The clip polygon of a level travels into the next one, so that the deeper level starts from it.
-  if (rs->clipLevel >= 1 && rs->clipLevel < RIP_CLIP_LEVELS) {
-    RipClipLevel& from = rs->clipStack[rs->clipLevel - 1];
-    RipClipLevel& to = rs->clipStack[rs->clipLevel];
+  if (rs->clip.level >= 1 && rs->clip.level < RIP_CLIP_LEVELS) {
+    RipClipLevel& from = rs->clip.stack[rs->clip.level - 1];
+    RipClipLevel& to = rs->clip.stack[rs->clip.level];
     to.clipPoly = from.clipPoly;
     to.clipPolyCount = from.clipPolyCount;
   }
@@ -94,78 +94,78 @@ void ripSaveClip(RendStruct* rs, ZPVisual* group, int walkArg, ZPVisual* parent)
 
 void ripRestoreClip(RendStruct* rs) {
   if (!rs) return;
-  rs->clipMap1Plain = 1;
-  if (rs->clipLevel <= 0) return;
-  if (rs->clipLevel > RIP_CLIP_LEVELS) {  // a save that recorded nothing
-    rs->clipLevel--;
-    rs->redirect = 0;
+  rs->band.clipMap1Plain = 1;
+  if (rs->clip.level <= 0) return;
+  if (rs->clip.level > RIP_CLIP_LEVELS) {  // a save that recorded nothing
+    rs->clip.level--;
+    rs->device.redirect = 0;
     return;
   }
-  RipClipLevel& saved = rs->clipStack[rs->clipLevel - 1];
+  RipClipLevel& saved = rs->clip.stack[rs->clip.level - 1];
   if (saved.clipMap1) {
-    if (rs->clipMap1 && rs->clipMap1 != saved.clipMap1 &&
-        !mapIsReferencedBelow(rs, rs->clipLevel - 1, rs->clipMap1))
-      free(rs->clipMap1);
-    rs->clipMap1 = saved.clipMap1;
+    if (rs->band.clipMap1 && rs->band.clipMap1 != saved.clipMap1 &&
+        !mapIsReferencedBelow(rs, rs->clip.level - 1, rs->band.clipMap1))
+      free(rs->band.clipMap1);
+    rs->band.clipMap1 = saved.clipMap1;
   }
-  rs->clipText = saved.clipText;
-  rs->clipTop = saved.clipTop;
-  rs->clipBottom = saved.clipBottom;
-  rs->clipLeft = saved.clipLeft;
-  rs->clipRight = saved.clipRight;
-  rs->clipTopI = saved.clipTopI;
-  rs->clipBottomI = saved.clipBottomI;
-  rs->clipLeftI = saved.clipLeftI;
-  rs->clipRightI = saved.clipRightI;
-  if (rs->clipLevel < RIP_CLIP_LEVELS) {
-    rs->clipStack[rs->clipLevel].clipPoly = nullptr;  // shared with the level below, not owned
-    rs->clipStack[rs->clipLevel].clipPolyCount = 0;
+  rs->clip.text = saved.clipText;
+  rs->clip.top = saved.clipTop;
+  rs->clip.bottom = saved.clipBottom;
+  rs->clip.left = saved.clipLeft;
+  rs->clip.right = saved.clipRight;
+  rs->clip.topI = saved.clipTopI;
+  rs->clip.bottomI = saved.clipBottomI;
+  rs->clip.leftI = saved.clipLeftI;
+  rs->clip.rightI = saved.clipRightI;
+  if (rs->clip.level < RIP_CLIP_LEVELS) {
+    rs->clip.stack[rs->clip.level].clipPoly = nullptr;  // shared with the level below, not owned
+    rs->clip.stack[rs->clip.level].clipPolyCount = 0;
   }
   saved.clipMap1 = nullptr;
-  rs->clipLevel--;
-  rs->redirect = 0;
+  rs->clip.level--;
+  rs->device.redirect = 0;
 }
 
 void ripFreeSavedClips(RendStruct* rs) {
   if (!rs) return;
   for (int i = 0; i < RIP_CLIP_LEVELS; i++) {
-    uint8_t* map = rs->clipStack[i].clipMap1;
-    if (map && map != rs->clipMap1 && !mapIsReferencedBelow(rs, i, map)) free(map);
+    uint8_t* map = rs->clip.stack[i].clipMap1;
+    if (map && map != rs->band.clipMap1 && !mapIsReferencedBelow(rs, i, map)) free(map);
   }
   for (int i = 0; i < RIP_CLIP_LEVELS; i++) {
-    rs->clipStack[i].clipMap1 = nullptr;
-    rs->clipStack[i].clipPoly = nullptr;
-    rs->clipStack[i].clipPolyCount = 0;
+    rs->clip.stack[i].clipMap1 = nullptr;
+    rs->clip.stack[i].clipPoly = nullptr;
+    rs->clip.stack[i].clipPolyCount = 0;
   }
 }
 
 void ripClipToRect(RendStruct* rs, const ZPRect* rect) {
   if (!rs || !rect) return;
   // Device pixels are y-up like page space: a clip rectangle has top above bottom.
-  if (!(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom)) return;  // already empty
-  const ZPMatrix& m = rs->pageMatrix;
+  if (!(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom)) return;  // already empty
+  const ZPMatrix& m = rs->geom.pageMatrix;
   float xs[2] = {rect->left, rect->right}, ys[2] = {rect->top, rect->bottom};
   float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   bool finite = true;  // a corner that is NaN or infinite empties the clip
   for (float x : xs)
     for (float y : ys) {
-      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
-      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
+      float px = (m.a * x + m.c * y + m.e) * rs->geom.scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->geom.scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
       minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
       minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
     }
-  float left = std::fmax(rs->clipLeft, minX), right = std::fmin(rs->clipRight, maxX);
-  float top = std::fmin(rs->clipTop, maxY), bottom = std::fmax(rs->clipBottom, minY);
+  float left = std::fmax(rs->clip.left, minX), right = std::fmin(rs->clip.right, maxX);
+  float top = std::fmin(rs->clip.top, maxY), bottom = std::fmax(rs->clip.bottom, minY);
   if (!finite || !(right > left && top > bottom)) {
     left = right = top = bottom = 0;
-    rs->clipMap1Plain = 0;
+    rs->band.clipMap1Plain = 0;
   }
-  rs->clipLeft = left, rs->clipRight = right, rs->clipTop = top, rs->clipBottom = bottom;
-  rs->clipLeftI = roundHalfAway(left);
-  rs->clipRightI = roundHalfAway(right);
-  rs->clipTopI = roundHalfAway(top);
-  rs->clipBottomI = roundHalfAway(bottom);
+  rs->clip.left = left, rs->clip.right = right, rs->clip.top = top, rs->clip.bottom = bottom;
+  rs->clip.leftI = roundHalfAway(left);
+  rs->clip.rightI = roundHalfAway(right);
+  rs->clip.topI = roundHalfAway(top);
+  rs->clip.bottomI = roundHalfAway(bottom);
 }
 
 namespace {
@@ -173,28 +173,28 @@ namespace {
 // Device 101: the grey band is dithered row by row in place; the error row carries the error from
 // the last row of a band into the first row of the next.
 int ditherBandRows(RendStruct* rs) {
-  int32_t width = rs->pixelWidth, rows = rs->endRow - rs->firstRow;
+  int32_t width = rs->geom.pixelWidth, rows = rs->geom.endRow - rs->geom.firstRow;
   if (width <= 0 || rows <= 0) return 0;
-  if (rs->rowBytes < width || static_cast<int64_t>(rs->rowBytes) * rows > rs->bandBytes) {
+  if (rs->geom.rowBytes < width || static_cast<int64_t>(rs->geom.rowBytes) * rows > rs->geom.bandBytes) {
     DVKERR(DVK_ERR_INVALID_ARG, "band of %d rows does not hold grey rows of %d pixels", rows, width);
     return DVK_ERR_INVALID_ARG;
   }
   size_t rowFloats = static_cast<size_t>(width);
-  if (!rs->ditherErrors) {
-    rs->ditherErrors = static_cast<int16_t*>(dvkCalloc(rowFloats * sizeof(float), "rend dither1"));
-    if (!rs->ditherErrors) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rs->device.ditherErrors) {
+    rs->device.ditherErrors = static_cast<int16_t*>(dvkCalloc(rowFloats * sizeof(float), "rend dither1"));
+    if (!rs->device.ditherErrors) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   auto* scratch = static_cast<float*>(dvkCalloc(rowFloats * sizeof(float), "rend dither2"));
   if (!scratch) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // The error row is float-sized per pixel; its field keeps the record's original type.
-  auto* errors = reinterpret_cast<float*>(rs->ditherErrors);
+  auto* errors = reinterpret_cast<float*>(rs->device.ditherErrors);
   for (int32_t r = 0; r < rows; r++)
-    dvkDitherRow(rs->bitmap + static_cast<size_t>(r) * static_cast<size_t>(rs->rowBytes), errors, scratch, width,
-                 &rs->ditherState);
+    dvkDitherRow(rs->band.bitmap + static_cast<size_t>(r) * static_cast<size_t>(rs->geom.rowBytes), errors, scratch,
+                 width, &rs->device.ditherState);
   free(scratch);
-  if (rs->bandIndex == 0 || rs->bandCount <= 1) {
-    free(rs->ditherErrors);
-    rs->ditherErrors = nullptr;
+  if (rs->geom.bandIndex == 0 || rs->geom.bandCount <= 1) {
+    free(rs->device.ditherErrors);
+    rs->device.ditherErrors = nullptr;
   }
   return 0;
 }
@@ -202,17 +202,17 @@ int ditherBandRows(RendStruct* rs) {
 }  // namespace
 
 int ripDitherBand(RendStruct* rs) {
-  if (!rs || !rs->bitmap) return dvkErrorCodeOr(15);
-  if (rs->dither) {
+  if (!rs || !rs->band.bitmap) return dvkErrorCodeOr(15);
+  if (rs->device.dither) {
     int rc = ditherBandRows(rs);
     if (rc) return rc;
   }
-  if (!rs->bandWriter.writeBand) return 0;  // a screen run's writer writes nothing
+  if (!rs->out.bandWriter.writeBand) return 0;  // a screen run's writer writes nothing
   // The writer takes the dithered rows as one bit a pixel; the next band draws in grey again.
-  uint8_t drawingBits = rs->bitsPerPixel;
-  if (rs->dither) rs->bitsPerPixel = 1;
-  int rc = rs->bandWriter.writeBand(rs);
-  rs->bitsPerPixel = drawingBits;
+  uint8_t drawingBits = rs->device.bitsPerPixel;
+  if (rs->device.dither) rs->device.bitsPerPixel = 1;
+  int rc = rs->out.bandWriter.writeBand(rs);
+  rs->device.bitsPerPixel = drawingBits;
   return rc;
 }
 
@@ -227,10 +227,7 @@ bool paintFills(int paint) {
 
 bool paintStrokes(int paint) { return paint == 1 || paint == 3 || paint == 15; }
 
-
-bool clipRectEmpty(const RendStruct* rs) {
-  return !(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom);
-}
+bool clipRectEmpty(const RendStruct* rs) { return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom); }
 
 // Walks the path into the run's point buffer and hands it to the polygon routine.
 int drawWalked(RendStruct* rs, ZPVisual* path, RipPolygonFn polygon, ZPColour* colour, int fill, int wide,
@@ -265,10 +262,10 @@ RipPolygonFn strokeSlot(const RendStruct* rs) {
 // The band rows of clip maps that the clip rectangle reaches (a row of margin each side): only
 // they are read while the rectangle holds, and a restore brings back rectangle and map together.
 void clipRows(const RendStruct* rs, int64_t* first, int64_t* end) {
-  int64_t rows = rs->clipMapWidth > 0 ? rs->clipMapSize / rs->clipMapWidth : 0;
-  int64_t base = static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
-  *first = std::max<int64_t>(base - (static_cast<int64_t>(rs->clipTopI) + 1), 0);
-  *end = std::min<int64_t>(base - (static_cast<int64_t>(rs->clipBottomI) - 1) + 1, rows);
+  int64_t rows = rs->band.clipMapWidth > 0 ? rs->band.clipMapSize / rs->band.clipMapWidth : 0;
+  int64_t base = static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
+  *first = std::max<int64_t>(base - (static_cast<int64_t>(rs->clip.topI) + 1), 0);
+  *end = std::min<int64_t>(base - (static_cast<int64_t>(rs->clip.bottomI) - 1) + 1, rows);
 }
 
 }  // namespace
@@ -280,12 +277,12 @@ namespace {
 // anti-aliased route does not take.
 int clipToPathOwn(RendStruct* rs, ZPVisual* path) {
   ripClipToRect(rs, &path->bbox);
-  rs->clipDirty = 0;
+  rs->clip.dirty = 0;
   if (clipRectEmpty(rs)) {
-    rs->clipMap1Plain = 0;
+    rs->band.clipMap1Plain = 0;
     return 0;  // nothing is drawn until the restore
   }
-  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapWidth <= 0) {
+  if (!rs->band.clipMap1 || !rs->band.clipMap2 || rs->band.clipMapWidth <= 0) {
     DVKERR(15, "render clip map is NULL");
     return 15;
   }
@@ -295,9 +292,9 @@ int clipToPathOwn(RendStruct* rs, ZPVisual* path) {
   int64_t first = 0, end = 0;
   clipRows(rs, &first, &end);
   if (end <= first) return 0;  // the rectangle lies in no row of this band
-  size_t width = static_cast<size_t>(rs->clipMapWidth);
+  size_t width = static_cast<size_t>(rs->band.clipMapWidth);
   size_t from = static_cast<size_t>(first) * width, bytes = static_cast<size_t>(end - first) * width;
-  memset(rs->clipMap2 + from, 0, bytes);
+  memset(rs->band.clipMap2 + from, 0, bytes);
   ZPColour ink{};
   rendBeginClipMap2(rs);
   rc = drawWalked(rs, path, fillSlot(rs), &ink, 1, 0, 0.0f);
@@ -305,15 +302,15 @@ int clipToPathOwn(RendStruct* rs, ZPVisual* path) {
   if (rc) return rc;
   // Clip map 1 is all 255 only until the first clip of the band; after that (and after restores
   // that bring back an earlier clip) it is intersected, never replaced.
-  uint8_t* map1 = rs->clipMap1 + from;
-  const uint8_t* map2 = rs->clipMap2 + from;
-  if (rs->clipMap1Plain && !rs->clipMapActive) {
+  uint8_t* map1 = rs->band.clipMap1 + from;
+  const uint8_t* map2 = rs->band.clipMap2 + from;
+  if (rs->band.clipMap1Plain && !rs->band.clipMapActive) {
     memcpy(map1, map2, bytes);
   } else {
     for (size_t i = 0; i < bytes; i++) map1[i] &= map2[i];
   }
-  rs->clipMap1Plain = 0;
-  rs->clipMapActive = 1;
+  rs->band.clipMap1Plain = 0;
+  rs->band.clipMapActive = 1;
   return 0;
 }
 
@@ -352,13 +349,13 @@ bool boxesMeet(ZPRect a, ZPRect b) {
 }  // namespace
 
 bool ripDeviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out) {
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   float xs[2] = {box.left, box.right}, ys[2] = {box.top, box.bottom};
   float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   for (float x : xs)
     for (float y : ys) {
-      float px = (m.a * x + m.c * y + m.e) * rs->scaleX;
-      float py = (m.b * x + m.d * y + m.f) * rs->scaleY;
+      float px = (m.a * x + m.c * y + m.e) * rs->geom.scaleX;
+      float py = (m.b * x + m.d * y + m.f) * rs->geom.scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) return false;
       minX = std::fmin(minX, px), maxX = std::fmax(maxX, px);
       minY = std::fmin(minY, py), maxY = std::fmax(maxY, py);
@@ -368,20 +365,20 @@ bool ripDeviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out) {
 }
 
 int ripOwnClipMap(RendStruct* rs) {
-  if (!rs->clipMap1) return 0;
-  int level = rs->clipLevel < RIP_CLIP_LEVELS ? rs->clipLevel : RIP_CLIP_LEVELS;
-  if (!mapIsReferencedBelow(rs, level, rs->clipMap1)) return 0;
-  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+  if (!rs->band.clipMap1) return 0;
+  int level = rs->clip.level < RIP_CLIP_LEVELS ? rs->clip.level : RIP_CLIP_LEVELS;
+  if (!mapIsReferencedBelow(rs, level, rs->band.clipMap1)) return 0;
+  auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->band.clipMapSize), "clipmap1 data"));
   if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
-  rs->clipMap1 = fresh;
-  rs->clipMap1Plain = 0;
+  memcpy(fresh, rs->band.clipMap1, static_cast<size_t>(rs->band.clipMapSize));
+  rs->band.clipMap1 = fresh;
+  rs->band.clipMap1Plain = 0;
   return 0;
 }
 
 int ripFillPathWith(RendStruct* rs, ZPVisual* path, ZPColour* prepared) {
   bool outlines = zpGetShowOutlines() != 0;
-  float strokePx = outlines ? 0.0f : zpPathGetLineWidthOf(path) * rs->scaleY;
+  float strokePx = outlines ? 0.0f : zpPathGetLineWidthOf(path) * rs->geom.scaleY;
   return drawWalked(rs, path, fillSlot(rs), prepared, 1, 0, strokePx);
 }
 
@@ -399,7 +396,7 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawPath");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!rs->bitmap) {
+  if (!rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -414,45 +411,45 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
     // A path whose box, grown by twice its line width, misses the clip rectangle draws nothing.
     ZPRect box;
     if (clipRectEmpty(rs) || !ripDeviceBox(rs, path->bbox, &box)) return 0;
-    float grow = 2.0f * std::fabs(lineWidth) * rs->scaleY;
+    float grow = 2.0f * std::fabs(lineWidth) * rs->geom.scaleY;
     if (!std::isfinite(grow)) grow = 0.0f;
-    if (box.right + grow < rs->clipLeft || box.left - grow > rs->clipRight || box.top + grow < rs->clipBottom ||
-        box.bottom - grow > rs->clipTop)
+    if (box.right + grow < rs->clip.left || box.left - grow > rs->clip.right || box.top + grow < rs->clip.bottom ||
+        box.bottom - grow > rs->clip.top)
       return 0;
   }
   int paint = zpPathGetPaintType(path);
-  uint8_t savedPaint = rs->paintType;
-  rs->paintType = static_cast<uint8_t>(paint);
+  uint8_t savedPaint = rs->walk.paintType;
+  rs->walk.paintType = static_cast<uint8_t>(paint);
   ZPColour fill{}, stroke{};
   zpPathGetColours(path, &fill, &stroke, 0);
   ZPRect box = path->bbox;
   bool outlines = zpGetShowOutlines() != 0;
-  float strokePx = outlines ? 0.0f : lineWidth * rs->scaleY;
-  float opacity = rs->opacity;
+  float strokePx = outlines ? 0.0f : lineWidth * rs->geom.scaleY;
+  float opacity = rs->transparency.opacity;
   float fillShare = 1.0f, strokeShare = 1.0f;
   if (!clip && !outlines && paintFills(paint) && paintStrokes(paint))
     ripOpacityShares(rs, path, &fillShare, &strokeShare);
   int rc = 0;
-  rs->opacity = opacity * fillShare;
-  if (paintFills(paint) && !rs->showClippingPaths && rs->opacity > 0.0f) {
+  rs->transparency.opacity = opacity * fillShare;
+  if (paintFills(paint) && !rs->job->showClippingPaths && rs->transparency.opacity > 0.0f) {
     if (isPatternColour(fill)) {
       rc = ripPatternFillPath(rs, path, &fill);
     } else {
       ZPColour prepared{};
       int visible = 1;
-      rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->pageMatrix, 0, &visible);
+      rc = ripPrepareColour(rs, &prepared, &fill, &box, &rs->geom.pageMatrix, 0, &visible);
       if (!rc && visible) rc = ripFillPathWith(rs, path, &prepared);
     }
   }
-  bool clipOutline = clip && rs->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
-  rs->opacity = opacity * strokeShare;
-  if (!rc && (paintStrokes(paint) || clipOutline) && rs->opacity > 0.0f) {
+  bool clipOutline = clip && rs->job->showClippingPaths && !(paint >= 20 && paint <= 23) && !zpPathGetPatternMark(path);
+  rs->transparency.opacity = opacity * strokeShare;
+  if (!rc && (paintStrokes(paint) || clipOutline) && rs->transparency.opacity > 0.0f) {
     ZPColour prepared{};
     int visible = 1;
     ZPColour use = stroke;
     float px = strokePx;
     if (clipOutline) {
-      use = rs->invisibleStroke;  // the clip outline colour
+      use = rs->walk.invisibleStroke;  // the clip outline colour
       px = 0.5f;
     }
     if (!clipOutline && isPatternColour(use)) {
@@ -461,23 +458,24 @@ int ripDrawPath(RendStruct* rs, void* glyphPlacement, ZPFont* font, ZPVisual* pa
       // Anti-aliased unless the stroke must come out of the own stroker: clip outlines, glyph and
       // pattern drawing, offscreen targets, guides, outlines and annotation appearances (dashes and
       // devices the route does not serve are sent back by it).
-      bool own = clipOutline || secondFlag || rs->targetMode || rs->drawingGuides || outlines || rs->drawingAnnotation;
+      bool own = clipOutline || secondFlag || rs->out.targetMode || rs->walk.drawingGuides || outlines ||
+                 rs->walk.drawingAnnotation;
       if (!own) rc = ripStrokePathAgg(rs, nullptr, font, path, 0);
       if (own || rc == RIP_AGG_OWN_CODE) {
-        rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->pageMatrix, 0, &visible);
+        rc = ripPrepareColour(rs, &prepared, &use, &box, &rs->geom.pageMatrix, 0, &visible);
         if (!rc && visible) rc = ripStrokePathWith(rs, path, &prepared, px);
       }
     }
   }
-  rs->opacity = opacity;
-  if (!rc && clip && !rs->showClippingPaths)
-    rc = (secondFlag || rs->noCull) ? clipToPathOwn(rs, path) : ripClipToPath(rs, path);
-  rs->paintType = savedPaint;
+  rs->transparency.opacity = opacity;
+  if (!rc && clip && !rs->job->showClippingPaths)
+    rc = (secondFlag || rs->walk.noCull) ? clipToPathOwn(rs, path) : ripClipToPath(rs, path);
+  rs->walk.paintType = savedPaint;
   return rc;
 }
 
 int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual* image, ZPImage*) {
-  if (!rs || !rs->bitmap) {
+  if (!rs || !rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -493,24 +491,24 @@ int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual* image, ZPImage*) {
     }
     return 0;
   }
-  if (!rs->noCull) {
+  if (!rs->walk.noCull) {
     float minX = device[0].x, maxX = device[0].x, minY = device[0].y, maxY = device[0].y;
     for (const ZPPoint& p : device) {
       minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
       minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
     }
-    if (clipRectEmpty(rs) || maxX < rs->clipLeft || minX > rs->clipRight || maxY < rs->clipBottom ||
-        minY > rs->clipTop)
+    if (clipRectEmpty(rs) || maxX < rs->clip.left || minX > rs->clip.right || maxY < rs->clip.bottom ||
+        minY > rs->clip.top)
       return 0;
   }
-  if (rs->imagePlaceholders || zpGetShowOutlines()) {
+  if (rs->job->imagePlaceholders || zpGetShowOutlines()) {
     // The placement alone: filled grey, or outlined with both diagonals.
     RipPoint ring[5];
     for (int i = 0; i < 4; i++) ring[i] = RipPoint{device[i].x, device[i].y, 0, 0};
     std::swap(ring[2], ring[3]);  // sorted corners: top pair, bottom pair; go round
     ring[4] = ring[0];
     ZPColour colour{};
-    if (rs->imagePlaceholders) {
+    if (rs->job->imagePlaceholders) {
       float grey[3] = {150, 150, 150};
       zpColourSetRGB(&colour, grey[0], grey[1], grey[2]);
       return fillPoly(rs, ring, 5, &colour);
@@ -526,19 +524,19 @@ int ripDrawImage(RendStruct* rs, const ZPQuad*, ZPVisual* image, ZPImage*) {
   // The image renderer takes the quad in points under the page matrix and scales it itself.
   ZPPoint quad[4];
   for (int i = 0; i < 4; i++) {
-    quad[i].x = rs->scaleX != 0.0f ? device[i].x / rs->scaleX : 0.0f;
-    quad[i].y = rs->scaleY != 0.0f ? device[i].y / rs->scaleY : 0.0f;
+    quad[i].x = rs->geom.scaleX != 0.0f ? device[i].x / rs->geom.scaleX : 0.0f;
+    quad[i].y = rs->geom.scaleY != 0.0f ? device[i].y / rs->geom.scaleY : 0.0f;
   }
-  uint8_t savedBlend = rs->blendMode;
-  rs->blendMode = image->blendMode;
+  uint8_t savedBlend = rs->transparency.blendMode;
+  rs->transparency.blendMode = image->blendMode;
   int rc = rendImageDraw(image, quad, rs, inverse);
-  rs->blendMode = savedBlend;
+  rs->transparency.blendMode = savedBlend;
   return rc;
 }
 
 // Thin lines: each subpath on its own, without the points added only to close it for filling.
 int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) {
-  if (!rs || !rs->bitmap) {
+  if (!rs || !rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -547,7 +545,7 @@ int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   int32_t nextEnd = 0;
   for (int32_t i = 0; i < count; i++) {
     bool end = i == count - 1;
-    if (rs->subpathEnds && nextEnd < rs->subpathEndCount && rs->subpathEnds[nextEnd] == i) {
+    if (rs->path.subpathEnds && nextEnd < rs->path.subpathEndCount && rs->path.subpathEnds[nextEnd] == i) {
       end = true;
       nextEnd++;
     }
@@ -561,7 +559,7 @@ int drawPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
 }
 
 int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) {
-  if (!rs || !rs->bitmap) {
+  if (!rs || !rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -569,15 +567,15 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   for (int32_t i = 0; i < count; i++)
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return 0;  // never reaches the filler
   // A visual that misses the crop box draws nothing (clips and offscreen work are not judged here).
-  ZPVisual* v = rs->visual;
-  if (!rs->targetMode && !rs->noCull && !rs->inGroup && v && rs->page && !zpVisualIsClipPath(v) &&
-      !boxesMeet(v->bbox, rs->page->cropBox))
+  ZPVisual* v = rs->walk.visual;
+  if (!rs->out.targetMode && !rs->walk.noCull && !rs->transparency.inGroup && v && rs->job->page &&
+      !zpVisualIsClipPath(v) && !boxesMeet(v->bbox, rs->job->page->cropBox))
     return 0;
   // The last subpath is closed onto its first point; a repeated last point is dropped.
   std::vector<RipPoint> list(points, points + count);
   int32_t lastStart = 0;
-  if (rs->subpathEnds && rs->subpathEndCount > 0) {
-    int32_t end = rs->subpathEnds[rs->subpathEndCount - 1];
+  if (rs->path.subpathEnds && rs->path.subpathEndCount > 0) {
+    int32_t end = rs->path.subpathEnds[rs->path.subpathEndCount - 1];
     if (end >= 0 && end + 1 < count) lastStart = end + 1;
   }
   auto same = [](const RipPoint& a, const RipPoint& b) { return a.x == b.x && a.y == b.y; };
@@ -606,7 +604,7 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
   }
   // Offscreen targets (memory renders, cells) end their rectangles a row early, so rectangles go
   // through the rectangle writer only on the band.
-  if (lastStart == 0 && !rs->noCull && !rs->targetMode && isAxisRectangle(list.data(), n)) {
+  if (lastStart == 0 && !rs->walk.noCull && !rs->out.targetMode && isAxisRectangle(list.data(), n)) {
     const ZPPoint corners[4] = {{list[0].x, list[0].y}, {list[1].x, list[1].y}, {list[2].x, list[2].y},
                                 {list[3].x, list[3].y}};
     ripFillRect(rs, corners, colour);
@@ -620,12 +618,12 @@ int fillPoly(RendStruct* rs, RipPoint* points, int32_t count, ZPColour* colour) 
 // strays a quarter pixel from the circle, filled by the polygon filler.
 int ripFillCircle(RendStruct* rs, const RipPathState* state, ZPColour* colour) {
   if (!rs || !state) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  const ZPMatrix& m = rs->pageMatrix;
+  const ZPMatrix& m = rs->geom.pageMatrix;
   float cx = state->circleX, cy = state->circleY, r = std::fabs(state->circleRadius);
-  float px = (m.a * cx + m.c * cy + m.e) * rs->scaleX;
-  float py = (m.b * cx + m.d * cy + m.f) * rs->scaleY;
+  float px = (m.a * cx + m.c * cy + m.e) * rs->geom.scaleX;
+  float py = (m.b * cx + m.d * cy + m.f) * rs->geom.scaleY;
   float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-  float rx = r * scale * rs->scaleX, ry = r * scale * rs->scaleY;
+  float rx = r * scale * rs->geom.scaleX, ry = r * scale * rs->geom.scaleY;
   if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(rx) || !std::isfinite(ry) || rx > 1e7f ||
       ry > 1e7f)
     return 0;
@@ -639,13 +637,13 @@ int ripFillCircle(RendStruct* rs, const RipPathState* state, ZPColour* colour) {
     float a = 6.2831853f * static_cast<float>(i % n) / static_cast<float>(n);
     ring[i] = RipPoint{px + rx * std::cos(a), py + ry * std::sin(a), 0, 0};
   }
-  int32_t* savedEnds = rs->subpathEnds;
-  int32_t savedCount = rs->subpathEndCount;
-  rs->subpathEnds = nullptr;
-  rs->subpathEndCount = 0;
+  int32_t* savedEnds = rs->path.subpathEnds;
+  int32_t savedCount = rs->path.subpathEndCount;
+  rs->path.subpathEnds = nullptr;
+  rs->path.subpathEndCount = 0;
   ripFillPolygons(rs, n + 1, ring.data(), colour);
-  rs->subpathEnds = savedEnds;
-  rs->subpathEndCount = savedCount;
+  rs->path.subpathEnds = savedEnds;
+  rs->path.subpathEndCount = savedCount;
   return 0;
 }
 

@@ -36,17 +36,17 @@ enum : uint8_t { kImageGrey = 0, kImageMono = 1, kImageLcd = 2, kImageStroked = 
 // FreeType is asked for are refused by the face's bitmap limits.
 constexpr float kMinGlyphPixels = 0.05f;
 
-ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
+ZPDoc* docOf(const RendStruct* rs) { return rs->job->page ? rs->job->page->doc : nullptr; }
 
 // The glyphs' device matrix: the text rendering matrix through the page matrix and the scales.
 ZPMatrix glyphDeviceMatrix(const RendStruct* rs, const ZPText* text) {
   const ZPMatrix& t = text->matrix;
-  const ZPMatrix& p = rs->pageMatrix;
+  const ZPMatrix& p = rs->geom.pageMatrix;
   ZPMatrix m{};
-  m.a = (t.a * p.a + t.b * p.c) * rs->scaleX;
-  m.b = (t.a * p.b + t.b * p.d) * rs->scaleY;
-  m.c = (t.c * p.a + t.d * p.c) * rs->scaleX;
-  m.d = (t.c * p.b + t.d * p.d) * rs->scaleY;
+  m.a = (t.a * p.a + t.b * p.c) * rs->geom.scaleX;
+  m.b = (t.a * p.b + t.b * p.d) * rs->geom.scaleY;
+  m.c = (t.c * p.a + t.d * p.c) * rs->geom.scaleX;
+  m.d = (t.c * p.b + t.d * p.d) * rs->geom.scaleY;
   return m;
 }
 
@@ -95,8 +95,9 @@ bool phasesFor(FT_Face face, const ZPMatrix& m) {
 
 bool subpixelWanted(const RendStruct* rs) {
   // The platform's font-smoothing question has no answer on this system: ClearType counts as on.
-  return rs->subpixel == 1 && !rs->outputMode &&
-         (rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA);
+  return rs->job->subpixelText && !rs->job->outputMode &&
+         (rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA ||
+          rs->device.code == RIP_DEVICE_RGBA);
 }
 
 // The stored font of a kind of image for the run, made current in the render (it holds the use
@@ -123,12 +124,12 @@ ZPStoredFont* storedFontOf(TextRun& run, uint8_t kind, float strokeRadius) {
   request.matrix2[0] = strokeRadius;
   request.size = run.size;
   request.kind = kind;
-  ZPStoredFont* sf = ripStoredFontFor(head, &request, run.rs->storedFont);
+  ZPStoredFont* sf = ripStoredFontFor(head, &request, run.rs->glyph.storedFont);
   if (!sf) {
     dvkErrorClear();
     return nullptr;
   }
-  run.rs->storedFont = sf;
+  run.rs->glyph.storedFont = sf;
   return sf;
 }
 
@@ -221,15 +222,9 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
   ZPStoredFont* sf = storedFontOf(run, kind, strokeRadius);
   const int32_t key = code | (snap.phaseX << 16) | (snap.phaseY << 18);
   ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
-  if (sf && head) {
-    zpStoredFontTrim(head, sf);
-    ZPCacheTreeNode** link = zpStoredFontFindGlyph(sf, key);
-    if (link && *link && (*link)->slot >= 0 && (*link)->slot < sf->glyphCount) {
-      const ZPStoredGlyph& g = sf->slots[(*link)->slot];
-      sf->stamp = ++head->stampCounter;
-      RipGlyphMapView view = viewOf(g, kind);
-      return view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
-    }
+  if (const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key)) {
+    RipGlyphMapView view = viewOf(*kept, kind);
+    return view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
   }
   ZPFtRenderRequest request;
   const int32_t radius = static_cast<int32_t>(std::lround(strokeRadius));
@@ -259,18 +254,7 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
   glyph.bytes = static_cast<int64_t>(request.rows) * (request.pitch > 0 ? request.pitch : 0);
   if (!view.bytes) glyph.width = glyph.height = 0;  // an image that does not add up is kept as blank
   int status = view.bytes ? ripPlotGlyphMap(rs, &view, at, colour, clipMap) : 0;
-  if (sf && head) {
-    ZPStoredGlyphMetrics metrics{};
-    metrics.left = static_cast<float>(glyph.left);
-    metrics.bottom = static_cast<float>(glyph.top);
-    metrics.right = static_cast<float>(glyph.left + glyph.width);
-    metrics.top = static_cast<float>(glyph.top + glyph.height);
-    int32_t slot = -1;
-    // The cache owns the image from here on, also when it keeps nothing.
-    if (zpStoredFontAddGlyph(head, sf, &glyph, &metrics, &slot) != 0) dvkErrorClear();
-  } else {
-    free(image);
-  }
+  ripCacheGlyphMap(head, sf, &glyph);
   return status;
 }
 
@@ -279,32 +263,32 @@ int prepareColour(RendStruct* rs, ZPText* text, const ZPColour& in, ZPColour* ou
   *visible = 1;
   ZPColour colour = in;
   // In lock display only locked characters keep their colour.
-  if (rs->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
+  if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
   ZPRect box = text->header.bbox;
-  return ripPrepareColour(rs, out, &colour, &box, &rs->pageMatrix, 0, visible);
+  return ripPrepareColour(rs, out, &colour, &box, &rs->geom.pageMatrix, 0, visible);
 }
 
 bool mapHeldBelow(const RendStruct* rs, const uint8_t* map) {
-  int32_t levels = std::min<int32_t>(rs->clipLevel, RIP_CLIP_LEVELS);
+  int32_t levels = std::min<int32_t>(rs->clip.level, RIP_CLIP_LEVELS);
   for (int32_t i = 0; i < levels; i++)
-    if (rs->clipStack[i].clipMap1 == map) return true;
+    if (rs->clip.stack[i].clipMap1 == map) return true;
   return false;
 }
 
 // Clip map 1 made private to the current clip level (a saved level may share it) and clip map 2
 // emptied for the glyphs.
 int prepareClipMaps(RendStruct* rs) {
-  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) {
+  if (!rs->band.clipMap1 || !rs->band.clipMap2 || rs->band.clipMapSize <= 0) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
   ripFillClipMap1(rs);
-  if (rs->clipDirty || mapHeldBelow(rs, rs->clipMap1)) {
-    auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->clipMapSize), "clipmap1 data"));
+  if (rs->clip.dirty || mapHeldBelow(rs, rs->band.clipMap1)) {
+    auto* fresh = static_cast<uint8_t*>(dvkMalloc(static_cast<size_t>(rs->band.clipMapSize), "clipmap1 data"));
     if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    std::memcpy(fresh, rs->clipMap1, static_cast<size_t>(rs->clipMapSize));
-    rs->clipMap1 = fresh;
-    rs->clipDirty = 0;
+    std::memcpy(fresh, rs->band.clipMap1, static_cast<size_t>(rs->band.clipMapSize));
+    rs->band.clipMap1 = fresh;
+    rs->clip.dirty = 0;
   }
   ripCombineClipMaps(rs, 1);
   return 0;
@@ -319,7 +303,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawText: no render or character");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!rs->bitmap) {
+  if (!rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -328,9 +312,9 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   const auto* chars = static_cast<const ZPCharArray*>(codes ? codes : text->chars);
   if (!chars || !chars->chars || chars->count == 0) return 0;
   const int fileKind = zpFontGetFileType(font);
-  if (fileKind == ZPFONT_FILE_UNIFONT) return rs->noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");
+  if (fileKind == ZPFONT_FILE_UNIFONT) return rs->walk.noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");
   if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
-    if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+    if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
     dvkErrorClear();
     const bool clipOnly = (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
@@ -344,7 +328,7 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   if (!fill && !stroke && !clipOnly) return 0;
 
   // A font that is not embedded gets its system program here, on first use.
-  if (!raw) raw = zpFontGetRawFont(font, rs->fontFolder);
+  if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
   dvkErrorClear();
   TextRun run{rs, docOf(rs), text, font, raw, nullptr, {}, 0, zpTextIsUnicode(visual), true};
   run.face = zpFTGetFontFace(run.doc, font);
@@ -383,11 +367,11 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
 
   // Text that fills and strokes (modes 2 and 6) draws each at its own opacity: shares of the one
   // the walk set, which is the larger.
-  const float opacity = rs->opacity;
+  const float opacity = rs->transparency.opacity;
   float fillShare = 1.0f, strokeShare = 1.0f;
   if (fill && stroke) ripOpacityShares(rs, visual, &fillShare, &strokeShare);
   uint8_t fillKind = clipOnly ? kImageMono : subpixelWanted(rs) ? kImageLcd : kImageGrey;
-  const float strokeRadius = zpTextGetStrokeWidth(visual) * 32.0f * rs->scaleX;
+  const float strokeRadius = zpTextGetStrokeWidth(visual) * 32.0f * rs->geom.scaleX;
   ZPColour clipColour{};
   zpColourSetGray(&clipColour, 0);
   int status = 0;
@@ -400,7 +384,8 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     }
     ZPPoint start = zpCharGetStart(&c);
     RipGlyphSnap snap;
-    if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX, rs->scaleY), &snap)) {
+    if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY),
+                           &snap)) {
       dvkErrorClear();  // a character placed off any page draws nothing
       continue;
     }
@@ -410,24 +395,24 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
       status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &clipColour, 1, &missing);
     } else {
       if (fill) {
-        rs->opacity = opacity * fillShare;
+        rs->transparency.opacity = opacity * fillShare;
         status = drawGlyphImage(run, c.code, snap, fillKind, 0, &fillColour, 0, &missing);
         if (!status && missing && fillKind == kImageLcd)
           status = drawGlyphImage(run, c.code, snap, kImageGrey, 0, &fillColour, 0, &missing);
       }
       if (!status && stroke && !missing && strokeRadius > 0) {
-        rs->opacity = opacity * strokeShare;
+        rs->transparency.opacity = opacity * strokeShare;
         status = drawGlyphImage(run, c.code, snap, kImageGrey | kImageStroked, strokeRadius, &strokeColour, 0,
                                 &missing);
       }
-      rs->opacity = opacity;
+      rs->transparency.opacity = opacity;
     }
     if (!status && missing) status = ripDrawBlankMarker(rs, visual, 0);
   }
   (void)quad;
   // The number of stored fonts is kept where they are made; their bytes grow here.
   ZPStoredFonts* head = zpDocGetFontLookup(run.doc);
-  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->storedFont);
+  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->glyph.storedFont);
   return status;
 }
 
@@ -436,7 +421,7 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawClipText: no render or character");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!rs->bitmap) {
+  if (!rs->band.bitmap) {
     DVKERR(15, "render offscreen is NULL");
     return 15;
   }
@@ -482,16 +467,16 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
   }
   *first = last;
   if (status) return status;
-  rs->clipText = 1;
+  rs->clip.text = 1;
   if (any) {
     ripClipToRect(rs, &box);
   } else {
-    rs->clipLeft = rs->clipRight = rs->clipTop = rs->clipBottom = 0;
-    rs->clipLeftI = rs->clipRightI = rs->clipTopI = rs->clipBottomI = 0;
+    rs->clip.left = rs->clip.right = rs->clip.top = rs->clip.bottom = 0;
+    rs->clip.leftI = rs->clip.rightI = rs->clip.topI = rs->clip.bottomI = 0;
   }
   // Always an intersection: clip map 1 holds the clip that was in force.
-  rs->clipMap1Plain = 0;
+  rs->band.clipMap1Plain = 0;
   ripCombineClipMaps(rs, 0);
-  rs->clipMapActive = 1;
+  rs->band.clipMapActive = 1;
   return 0;
 }

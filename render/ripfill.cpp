@@ -596,10 +596,10 @@ struct RenderPaint {
 
 void renderPixel(void* d, int32_t x, int32_t y, float coverage) {
   auto* p = static_cast<RenderPaint*>(d);
-  float saved = p->rs->opacity;
-  p->rs->opacity = saved * coverage;
+  float saved = p->rs->transparency.opacity;
+  p->rs->transparency.opacity = saved * coverage;
   rendPutPixel(p->rs, x, y, p->colour);
-  p->rs->opacity = saved;
+  p->rs->transparency.opacity = saved;
 }
 void renderSpan(void* d, int32_t x, int32_t y, int32_t count) {
   auto* p = static_cast<RenderPaint*>(d);
@@ -624,8 +624,9 @@ RipAreaFillScope::~RipAreaFillScope() { tAreaFill = saved; }
 
 bool ripFillsWithCoverage(const RendStruct* rs) {
   // Offscreen targets (pattern cells) are tiled and sampled as whole pixels: they keep hard edges.
-  if (!tAreaFill || !rs || rs->redirect || rs->targetMode || rs->glyphCacheMode || rs->dither) return false;
-  switch (rs->device) {
+  if (!tAreaFill || !rs || rs->device.redirect || rs->out.targetMode || rs->glyph.cacheMode || rs->device.dither)
+    return false;
+  switch (rs->device.code) {
     case RIP_DEVICE_RGB:
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA:
@@ -640,15 +641,15 @@ RipStrokeTouchScope::~RipStrokeTouchScope() { tStrokeTouch = saved; }
 RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour) {
   tPaint = {rs, colour};
   RipPaintOps ops{&tPaint, renderPixel, renderSpan, renderRect, -kWideRange, kWideRange, -kWideRange, kWideRange};
-  if (!rs->targetMode && !rs->glyphCacheMode && !rs->redirect) {
+  if (!rs->out.targetMode && !rs->glyph.cacheMode && !rs->device.redirect) {
     // The page's rows, a margin each side.
-    ops.areaRowLow = static_cast<int32_t>(std::max<int64_t>(int64_t(rs->devBottom) - 2, -kWideRange));
-    ops.areaRowHigh = static_cast<int32_t>(std::min<int64_t>(int64_t(rs->devTop) + 2, kWideRange));
+    ops.areaRowLow = static_cast<int32_t>(std::max<int64_t>(int64_t(rs->geom.devBottom) - 2, -kWideRange));
+    ops.areaRowHigh = static_cast<int32_t>(std::min<int64_t>(int64_t(rs->geom.devTop) + 2, kWideRange));
     // The writers clip to the clip rectangle too; the margin keeps the fillers' own cut outside it.
-    ops.rowLow = std::max(rs->clipBottomI - 1, -kWideRange);
-    ops.rowHigh = std::min(rs->clipTopI + 1, kWideRange);
-    ops.colLow = std::max(rs->clipLeftI - 1, -kWideRange);
-    ops.colHigh = std::min(rs->clipRightI + 1, kWideRange);
+    ops.rowLow = std::max(rs->clip.bottomI - 1, -kWideRange);
+    ops.rowHigh = std::min(rs->clip.topI + 1, kWideRange);
+    ops.colLow = std::max(rs->clip.leftI - 1, -kWideRange);
+    ops.colHigh = std::min(rs->clip.rightI + 1, kWideRange);
   }
   return ops;
 }
@@ -662,12 +663,12 @@ void ripFillPolygons(RendStruct* rs, int32_t count, const RipPoint* points, cons
   ops.data = &paint;
   if (ripFillsWithCoverage(rs)) {
     // A fill the filler had no memory for fails the page rather than vanishing from it.
-    int rc = ripFillPolygonsAATo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
-                                 ripPaintTypeIsEvenOdd(rs->paintType));
-    if (rc && !rs->pageError) rs->pageError = rc;
+    int rc = ripFillPolygonsAATo(&ops, count, pts.data(), rs->path.subpathEnds, rs->path.subpathEndCount,
+                                 ripPaintTypeIsEvenOdd(rs->walk.paintType));
+    if (rc && !rs->walk.pageError) rs->walk.pageError = rc;
   } else
-    ripFillPolygonsTo(&ops, count, pts.data(), rs->subpathEnds, rs->subpathEndCount,
-                      ripPaintTypeIsEvenOdd(rs->paintType));
+    ripFillPolygonsTo(&ops, count, pts.data(), rs->path.subpathEnds, rs->path.subpathEndCount,
+                      ripPaintTypeIsEvenOdd(rs->walk.paintType));
 }
 
 void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colour) {
@@ -683,18 +684,18 @@ void ripFillRect(RendStruct* rs, const ZPPoint corners[4], const ZPColour* colou
               std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
     if (!(w >= 0.0005f) || !(h >= 0.0005f)) return;
   }
-  bool clipPath = rs->paintType >= 18 && rs->paintType <= 23;
+  bool clipPath = rs->walk.paintType >= 18 && rs->walk.paintType <= 23;
   ZPRect limit{};
   const ZPRect* use = nullptr;
   if (!clipPath) {
     // The page's area stands for its crop box here: the run maps its area to device pixels.
-    if (!rs->targetMode)
-      limit = {float(rs->devTop), float(rs->devLeft), float(rs->devBottom), float(rs->devRight)};
+    if (!rs->out.targetMode)
+      limit = {float(rs->geom.devTop), float(rs->geom.devLeft), float(rs->geom.devBottom), float(rs->geom.devRight)};
     else
-      limit = {float(rs->clipTopI), float(rs->clipLeftI), float(rs->clipBottomI), float(rs->clipRightI)};
+      limit = {float(rs->clip.topI), float(rs->clip.leftI), float(rs->clip.bottomI), float(rs->clip.rightI)};
     use = &limit;
   }
-  ripFillRectTo(&ops, corners, use, rs->clipMapActive || rs->clipNotRect, rs->redirect);
+  ripFillRectTo(&ops, corners, use, rs->band.clipMapActive || rs->clip.notRect, rs->device.redirect);
 }
 
 void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
@@ -704,8 +705,8 @@ void ripDrawThinPolyline(RendStruct* rs, int32_t count, const ZPPoint* points, c
   // Not anti-aliased, a thin line of positive width covers what its outline touches (two or three
   // pixels across a slanted line), as the non-anti-aliased readers draw it; a hairline is one pixel.
   float width = 0.0f;
-  if (rs->visual && rs->visual->type == ZPVISUAL_PATH && !rs->glyphCacheMode && !zpGetShowOutlines())
-    width = zpPathGetLineWidthOf(rs->visual) * std::fabs(rs->scaleY);
+  if (rs->walk.visual && rs->walk.visual->type == ZPVISUAL_PATH && !rs->glyph.cacheMode && !zpGetShowOutlines())
+    width = zpPathGetLineWidthOf(rs->walk.visual) * std::fabs(rs->geom.scaleY);
   ops.touchRectangles = tStrokeTouch;
   ripDrawThinOutlineTo(&ops, count, points, width);
 }

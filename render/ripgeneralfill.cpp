@@ -147,5 +147,5 @@ int ripFillGeneralPolygonTo(const RipPaintOps* ops, int32_t count, const ZPPoint
 
 void ripFillGeneralPolygon(RendStruct* rs, int32_t count, const ZPPoint* points, const ZPColour* colour) {
   RipPaintOps ops = ripRenderPaintOps(rs, colour);
-  ripFillGeneralPolygonTo(&ops, count, points, ripPaintTypeIsEvenOdd(rs->paintType), rs->dashCount > 0);
+  ripFillGeneralPolygonTo(&ops, count, points, ripPaintTypeIsEvenOdd(rs->walk.paintType), rs->path.dashCount > 0);
 }

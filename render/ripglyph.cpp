@@ -422,16 +422,45 @@ const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont
                                  int* found) {
   if (found) *found = 0;
   if (!lookup || !storedFont || code == ZPSTOREDFONT_BLANK_CODE || slotHint == -1) return nullptr;
-  if (zpStoredFontTrim(lookup, storedFont)) return nullptr;
-  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, code);
-  if (!link || !*link) return nullptr;
-  int32_t index = (*link)->slot;
-  if (index < 0 || index >= storedFont->glyphCount || index >= ZPSTOREDFONT_SLOTS) return nullptr;
+  int32_t index = ripCachedGlyphSlot(lookup, storedFont, code);
+  if (index < 0) return nullptr;
   if (slotOut) *slotOut = storedFont->slots[index];
   if (metricsOut) *metricsOut = storedFont->metrics[index];
   storedFont->stamp = lookup->stampCounter;
   if (found) *found = 1;
   return storedFont->slots[index].pixels;
+}
+
+int32_t ripCachedGlyphSlot(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key) {
+  if (!lookup || !storedFont) return -1;
+  // A trim that empties the store leaves nothing to find.
+  if (zpStoredFontTrim(lookup, storedFont)) return -1;
+  ZPCacheTreeNode** link = zpStoredFontFindGlyph(storedFont, key);
+  if (!link || !*link) return -1;
+  int32_t index = (*link)->slot;
+  return index >= 0 && index < storedFont->glyphCount && index < ZPSTOREDFONT_SLOTS ? index : -1;
+}
+
+const ZPStoredGlyph* ripCachedGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key) {
+  int32_t index = ripCachedGlyphSlot(lookup, storedFont, key);
+  if (index < 0) return nullptr;
+  storedFont->stamp = ++lookup->stampCounter;
+  return &storedFont->slots[index];
+}
+
+void ripCacheGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, const ZPStoredGlyph* glyph) {
+  if (!glyph) return;
+  if (!lookup || !storedFont) {
+    free(glyph->pixels);
+    return;
+  }
+  ZPStoredGlyphMetrics metrics{};
+  metrics.left = static_cast<float>(glyph->left);
+  metrics.bottom = static_cast<float>(glyph->top);
+  metrics.right = static_cast<float>(glyph->left + glyph->width);
+  metrics.top = static_cast<float>(glyph->top + glyph->height);
+  int32_t slot = -1;
+  if (zpStoredFontAddGlyph(lookup, storedFont, glyph, &metrics, &slot) != 0) dvkErrorClear();
 }
 
 int ripGlyphSnapOrigin(ZPPoint origin, RipGlyphSnap* snap) {
@@ -541,9 +570,9 @@ int32_t ripTrimStoredFonts(ZPStoredFonts* head, const ZPStoredFont* keep) {
 
 ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* rs) {
   if (!doc || !rs || !zpDocGetFontLookup(doc)) return nullptr;
-  ZPFontPath* path = zpFontPathCreate(doc, rs->chain);
+  ZPFontPath* path = zpFontPathCreate(doc, rs->walk.chain);
   if (!path) return nullptr;
-  rs->glyphCacheMode = 1;
+  rs->glyph.cacheMode = 1;
   const float origin[2] = {0, 0};
   zpFontPathSetOrigin(path, origin);
   return path;
@@ -573,29 +602,29 @@ int ripPlaceGlyph(RendStruct* rs, RipPathState* state) {
   RipPoint* points = ripPathPoints(state);
   if (!points || state->pointCount <= 0) return 0;  // no outline: nothing to place or draw
   // A glyph drawn straight onto the page, or one beyond the stored font's slots, goes to its origin.
-  if (rs->glyphDirect || rs->glyphSlot > RIP_GLYPH_SLOTS) {
+  if (rs->glyph.direct || rs->glyph.index > RIP_GLYPH_SLOTS) {
     RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
-    return ripGlyphMovePointRun(&run, ZPPoint{rs->glyphOriginX, rs->glyphOriginY}, rs->glyphCentre);
+    return ripGlyphMovePointRun(&run, ZPPoint{rs->glyph.originX, rs->glyph.originY}, rs->glyph.centre);
   }
   return ripBuildCharMap(rs, state, points);
 }
 
 int ripBuildCharMap(RendStruct* rs, RipPathState* state, RipPoint* points) {
-  if (!rs || !state || !points || !rs->glyph) {
+  if (!rs || !state || !points || !rs->glyph.slot) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripBuildCharMap: no render, points or glyph slot");
     return DVK_ERR_INVALID_ARG;
   }
   RipGlyphPointRun run{&points->x, &points->y, state->pointCount, sizeof(RipPoint)};
-  int status = ripGlyphSlotBuildMapRun(rs->glyph, &run, rs->antiAliasedGlyph);
+  int status = ripGlyphSlotBuildMapRun(rs->glyph.slot, &run, rs->glyph.antiAliased);
   // The glyph-map writers find the map through the stored font's current slot.
-  if (status == 0 && rs->storedFont && rs->glyphSlot >= 0 && rs->glyphSlot < ZPSTOREDFONT_SLOTS)
-    ripGlyphSlotLendMap(rs->glyph, &rs->storedFont->slots[rs->glyphSlot]);
+  if (status == 0 && rs->glyph.storedFont && rs->glyph.index >= 0 && rs->glyph.index < ZPSTOREDFONT_SLOTS)
+    ripGlyphSlotLendMap(rs->glyph.slot, &rs->glyph.storedFont->slots[rs->glyph.index]);
   return status;
 }
 int ripGlyphHeightCheck(RendStruct* rs, RipPathState* state) {
-  if (!rs || !state || !rs->glyphCacheMode || rs->glyphDirect || !rs->hinting || !rs->glyph) return 0;
-  RipGlyphSlot* slot = rs->glyph;
-  if (slot->relaidOut || rs->glyphSlot < 0 || rs->glyphSlot >= RIP_GLYPH_SLOTS || state->pointCount <= 0 ||
+  if (!rs || !state || !rs->glyph.cacheMode || rs->glyph.direct || !rs->glyph.hinting || !rs->glyph.slot) return 0;
+  RipGlyphSlot* slot = rs->glyph.slot;
+  if (slot->relaidOut || rs->glyph.index < 0 || rs->glyph.index >= RIP_GLYPH_SLOTS || state->pointCount <= 0 ||
       ripMatrixIsSkewed(&state->pageMatrix))
     return 0;
   int32_t offsetY = 0;
@@ -623,16 +652,16 @@ void plotPixel(void* context, int32_t x, int32_t row, const float opacity[3]) {
   auto* pc = static_cast<PlotContext*>(context);
   RendStruct* rs = pc->rs;
   // The writers take raster rows counted upwards: row r of the page is y = height + bottom - r.
-  int y = static_cast<int>(static_cast<int64_t>(rs->pixelHeight) + rs->devBottom - row);
+  int y = static_cast<int>(static_cast<int64_t>(rs->geom.pixelHeight) + rs->geom.devBottom - row);
   if (pc->clipMap) {
     rendClipMap2Pixel(rs, x, y, pc->colour);
     return;
   }
   if (pc->channels) {
-    for (int k = 0; k < 3; k++) rs->channelOpacity[k] = opacity[k];
-    rs->opacity = (opacity[0] + opacity[1] + opacity[2]) / 3.0f;
+    for (int k = 0; k < 3; k++) rs->transparency.channelOpacity[k] = opacity[k];
+    rs->transparency.opacity = (opacity[0] + opacity[1] + opacity[2]) / 3.0f;
   } else {
-    rs->opacity = opacity[0];
+    rs->transparency.opacity = opacity[0];
   }
   rendPutPixel(rs, x, y, pc->colour);
 }
@@ -645,17 +674,18 @@ int ripPlotGlyphMap(RendStruct* rs, const RipGlyphMapView* map, ZPPoint origin, 
     DVKERR(DVK_ERR_INVALID_ARG, "ripPlotGlyphMap: no render or map");
     return DVK_ERR_INVALID_ARG;
   }
-  RipGlyphBand band{rs->pixelHeight, rs->devBottom, rs->firstRow, rs->endRow, rs->pixelWidth, rs->redirect,
-                    rs->devLeft};
+  RipGlyphBand band{rs->geom.pixelHeight, rs->geom.devBottom,  rs->geom.firstRow, rs->geom.endRow,
+                    rs->geom.pixelWidth,  rs->device.redirect, rs->geom.devLeft};
   PlotContext pc{rs, colour, clipMap && map->kind != RIP_GLYPH_MAP_RGB, map->kind == RIP_GLYPH_MAP_RGB};
-  const float opacity = rs->opacity;
-  const uint8_t channelsOn = rs->channelOpacityOn;
-  float channels[3] = {rs->channelOpacity[0], rs->channelOpacity[1], rs->channelOpacity[2]};
-  if (pc.channels) rs->channelOpacityOn = 1;
+  const float opacity = rs->transparency.opacity;
+  const uint8_t channelsOn = rs->transparency.channelOpacityOn;
+  float channels[3] = {rs->transparency.channelOpacity[0], rs->transparency.channelOpacity[1],
+                       rs->transparency.channelOpacity[2]};
+  if (pc.channels) rs->transparency.channelOpacityOn = 1;
   ripPlotGlyphMapTo(map, &band, origin.x, origin.y, opacity, plotPixel, &pc);
-  rs->opacity = opacity;
-  rs->channelOpacityOn = channelsOn;
-  for (int k = 0; k < 3; k++) rs->channelOpacity[k] = channels[k];
+  rs->transparency.opacity = opacity;
+  rs->transparency.channelOpacityOn = channelsOn;
+  for (int k = 0; k < 3; k++) rs->transparency.channelOpacity[k] = channels[k];
   return 0;
 }
 
@@ -665,7 +695,7 @@ int ripDrawGlyphMap(RendStruct* rs, const void* slotOrBitmap, const ZPColour* co
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawGlyphMap: no render or map");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!rs->perPixelGlyph) return dvkErrorNotInVersion("ripDrawGlyphMap (character images)");
+  if (!rs->glyph.perPixel) return dvkErrorNotInVersion("ripDrawGlyphMap (character images)");
   RipGlyphMapView view;
   if (rowBytes == 0 && !oneBit && !threeChannel) {
     view = ripGlyphStoredView(static_cast<const ZPStoredGlyph*>(slotOrBitmap));
@@ -683,9 +713,9 @@ namespace {
 bool glyphMapRect(const RendStruct* rs, const RipGlyphMapView* map, double* left, double* bottom, double* right,
                   double* top) {
   if (!rs || !map || map->width <= 0 || map->height <= 0) return false;
-  if (!usable(rs->glyphOriginX) || !usable(rs->glyphOriginY)) return false;
-  *left = static_cast<double>(rs->glyphOriginX) + map->offsetX;
-  *bottom = static_cast<double>(rs->glyphOriginY) + map->offsetY;
+  if (!usable(rs->glyph.originX) || !usable(rs->glyph.originY)) return false;
+  *left = static_cast<double>(rs->glyph.originX) + map->offsetX;
+  *bottom = static_cast<double>(rs->glyph.originY) + map->offsetY;
   *right = *left + map->width;
   *top = *bottom + map->height;
   return true;
@@ -696,18 +726,20 @@ bool glyphMapRect(const RendStruct* rs, const RipGlyphMapView* map, double* left
 int ripGlyphOutsideClip(RendStruct* rs, const RipGlyphMapView* map) {
   double left, bottom, right, top;
   if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 1;
-  return right <= rs->clipLeft || left >= rs->clipRight || top <= rs->clipBottom || bottom >= rs->clipTop ? 1 : 0;
+  return right <= rs->clip.left || left >= rs->clip.right || top <= rs->clip.bottom || bottom >= rs->clip.top ? 1 : 0;
 }
 
 int ripGlyphFitsBand(RendStruct* rs, const RipGlyphMapView* map) {
   double left, bottom, right, top;
   if (!glyphMapRect(rs, map, &left, &bottom, &right, &top)) return 0;
-  return left >= rs->devLeft && right <= rs->devRight && bottom >= rs->devBottom && top <= rs->devTop ? 1 : 0;
+  const bool inside =
+      left >= rs->geom.devLeft && right <= rs->geom.devRight && bottom >= rs->geom.devBottom && top <= rs->geom.devTop;
+  return inside ? 1 : 0;
 }
 const void* ripFindStoredGlyph(RendStruct* rs, ZPStoredFonts* lookup, int32_t slotHint, ZPStoredGlyph* slotOut,
                                int32_t code, ZPStoredGlyphMetrics* metricsOut) {
   if (!rs) return nullptr;
-  return ripFindStoredGlyphIn(lookup, rs->storedFont, slotHint, code, slotOut, metricsOut, nullptr);
+  return ripFindStoredGlyphIn(lookup, rs->glyph.storedFont, slotHint, code, slotOut, metricsOut, nullptr);
 }
 
 int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, const ZPStoredGlyph* slot,
@@ -720,8 +752,8 @@ int ripStoreGlyph(RendStruct* rs, int32_t code, ZPStoredFonts* lookup, int32_t, 
   glyph.code = code;
   glyph.glyphId = code;
   int32_t index = -1;
-  int status = zpStoredFontAddGlyph(lookup, rs->storedFont, &glyph, metrics, &index);
-  if (status == 0 && index >= 0) rs->glyphSlot = index;
+  int status = zpStoredFontAddGlyph(lookup, rs->glyph.storedFont, &glyph, metrics, &index);
+  if (status == 0 && index >= 0) rs->glyph.index = index;
   return status;
 }
 
@@ -732,13 +764,13 @@ int ripDrawBlankMarker(RendStruct* rs, ZPVisual* textVisual, int32_t aux) {
   if (!rs || !text || !(text->flags & kBlankMarkerFlag)) return 0;
   ZPQuad device{};
   for (int i = 0; i < 4; i++)
-    device.pt[i] = ripGlyphOriginOf(&rs->pageMatrix, text->header.quad.pt[i].x, text->header.quad.pt[i].y,
-                                    rs->scaleX, rs->scaleY);
+    device.pt[i] = ripGlyphOriginOf(&rs->geom.pageMatrix, text->header.quad.pt[i].x, text->header.quad.pt[i].y,
+                                    rs->geom.scaleX, rs->geom.scaleY);
   ZPRect r = ripBlankMarkerRect(&device);
   if (!usable(r.left) || !usable(r.right) || !usable(r.top) || !usable(r.bottom)) return 0;
   RipPoint square[5] = {{r.left, r.bottom, 0, 0}, {r.right, r.bottom, 0, 0}, {r.right, r.top, 0, 0},
                         {r.left, r.top, 0, 0}, {r.left, r.bottom, 0, 1}};
-  ZPColour colour = rs->markerColour;
+  ZPColour colour = rs->walk.markerColour;
   auto fill = rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly;
   return fill(rs, square, 5, &colour);
 }
@@ -757,7 +789,7 @@ int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* rs, const ZP
   for (int i = 0; i < 4; i++) {
     float x = position->x + m.a * u[i][0] + m.c * u[i][1];
     float y = position->y + m.b * u[i][0] + m.d * u[i][1];
-    corners[i] = ripGlyphOriginOf(&rs->pageMatrix, x, y, rs->scaleX, rs->scaleY);
+    corners[i] = ripGlyphOriginOf(&rs->geom.pageMatrix, x, y, rs->geom.scaleX, rs->geom.scaleY);
     if (!usable(corners[i].x) || !usable(corners[i].y)) return 0;
   }
   corners[4] = corners[0];

@@ -176,6 +176,16 @@ RipGlyphMapView ripGlyphStoredView(const ZPStoredGlyph* stored);
 const void* ripFindStoredGlyphIn(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t slotHint,
                                  int32_t code, ZPStoredGlyph* slotOut, ZPStoredGlyphMetrics* metricsOut,
                                  int* found);
+// The glyph-map cache of the text and Type 3 routes, keyed by code and phase. The slot of the map
+// kept under the key, the stored font trimmed first; -1 without a lookup or stored font, or when
+// nothing is kept under the key.
+int32_t ripCachedGlyphSlot(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key);
+// The map kept under the key, or NULL; a hit stamps the stored font as the one used last.
+const ZPStoredGlyph* ripCachedGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, int32_t key);
+// Keeps a map just made (its code and glyphId the key set) with metrics of its box; the cache owns
+// its pixels from here on, also when it keeps nothing, and without a lookup or stored font the
+// pixels are freed. A map that cannot be kept is no failure of the drawing: the error is cleared.
+void ripCacheGlyphMap(ZPStoredFonts* lookup, ZPStoredFont* storedFont, const ZPStoredGlyph* glyph);
 
 // A glyph origin split into whole device pixels and a phase of quarter pixels across (0 to 3):
 // glyph images are made for the phase and plotted at the whole pixel, so that text keeps its
@@ -220,7 +230,7 @@ int ripLoadGlyphOutlineDirect(ZPFont* font, ZPVisual* textVisual, ZPRawFont* raw
 // placed or when there is no outline to place (it draws nothing), else the error: a glyph that
 // cannot be placed must not be drawn.
 int ripPlaceGlyph(RendStruct* render, RipPathState* state);
-// Step 5 into render->glyph, the map lent to the stored font's current slot for the glyph-map
+// Step 5 into render->glyph.slot, the map lent to the stored font's current slot for the glyph-map
 // writers. 0 or the error.
 int ripBuildCharMap(RendStruct* render, RipPathState* state, RipPoint* points);
 // Step 6: 1 when the glyph is to be drawn again at its hinted height (ripGlyphRelayout) instead of

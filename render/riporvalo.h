@@ -168,6 +168,9 @@ struct Rip {
   int32_t warning;
 };
 
+// The job of a run that has none (a memory run's own, or a test's context): nothing asked for.
+inline constexpr Rip kRipNoJob{};
+
 // One saved level of the clip stack.
 struct RipClipLevel {
   uint8_t* clipMap1;
@@ -178,31 +181,22 @@ struct RipClipLevel {
   int32_t clipPolyCount;
 };
 
-// Run context: one per run, allocated zeroed and freed at its end.
-struct RendStruct {
-  // Page and walk.
-  ZPPage* page;
-  ZPVisual* visual;          // being drawn
-  ZPVisual* previousVisual;
-  ZPVisual* firstVisual;
-  RipSketch* sketch;
-
-  // Band memory.
+// Band memory: the band bitmap and the clip maps of one band.
+struct RendBandMemory {
   uint8_t* bitmap;           // band bitmap ("ImageMemoryWrite")
   uint8_t* clipMap1;         // one byte a pixel, 255 inside the clip
   uint8_t* clipMap2;         // scratch map a clip path is drawn into
   int32_t clipMapSize;       // bytes of each map
   int32_t clipMapWidth;      // row width of the maps (output width)
   uint8_t clipMap1Plain;     // clip map 1 needs no intersection with clip map 2
-  uint8_t redirect;          // the alternative writers are active
   uint8_t clipMapActive;     // clip map 1 holds a clip that is not a plain rectangle
   uint8_t clipMap1Unfilled;  // clip map 1 is not yet written and stands for all 255 (ripFillClipMap1)
-  ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
-
-  DVKImageStream* imageStream;
   uint32_t bandBudget;       // bytes
+  uint8_t* rowBuffer;        // image writer row ("ImageWrite")
+};
 
-  // Band geometry.
+// Band geometry: the output, the bands it is cut into and the mapping from page to device.
+struct RendGeometry {
   int32_t bandIndex;         // 1 for the first band, counting up; 0 for the final partial band
   int32_t bandHeight;        // rows per band
   int32_t endRow;            // excluded; rows counted from the top of the output
@@ -220,71 +214,56 @@ struct RendStruct {
   float scaleY;
   ZPRect area;               // points
   int32_t devTop, devBottom, devLeft, devRight;  // the area in device pixels
-  float clipTop, clipBottom, clipLeft, clipRight;
-  int32_t clipTopI, clipBottomI, clipLeftI, clipRightI;
   ZPRect bandRect;           // floats: top, left, bottom, right
   int32_t pixelHeight;       // output height in pixels
   int32_t pixelWidth;
+  ZPMatrix pageMatrix;
+};
 
-  uint8_t* rowBuffer;        // image writer row ("ImageWrite")
+// The clip: its rectangle in device pixels and the stack of saved levels.
+struct RendClip {
+  float top, bottom, left, right;
+  int32_t topI, bottomI, leftI, rightI;
+  RipClipLevel stack[RIP_CLIP_LEVELS];
+  uint8_t dirty;             // set by a save: the next clip copies the saved map first
+  uint8_t text;              // clipping text is being gathered
+  int32_t level;             // 0 to 51
+  RipPoint* poly;            // the current clip polygon
+  int32_t polyCount;
+  uint8_t notRect;           // the clip is not a plain rectangle
+  ZPVisual* textPath;        // gathered text clip
+};
 
-  // Current writers (normally the device's; pattern or glyph-map writers while they paint).
-  RendSetPixelFn putPoint;
-  RendSetSpanFn putSpan;
-  RendSetRectFn putRect;
-  RipUpdateFn updateCurrent;
-
-  // Clip stack.
-  RipClipLevel clipStack[RIP_CLIP_LEVELS];
-  uint8_t clipDirty;         // set by a save: the next clip copies the saved map first
-  uint8_t clipText;          // clipping text is being gathered
-  int32_t clipLevel;         // 0 to 51
-  RipPoint* clipPoly;        // the current clip polygon
-  int32_t clipPolyCount;
-  uint8_t clipNotRect;       // the clip is not a plain rectangle
-
-  // Dithering of device 101.
-  int16_t* ditherErrors;
-  int32_t ditherState;
-
-  RipCallbacks callbacks;
-
-  // Device.
-  uint8_t device;
+// The colour device, its writers and the writers in use.
+struct RendDevice {
+  uint8_t code;              // RipColourDevice
   uint8_t bitsPerPixel;
   uint8_t dither;
   float oversampling;
   uint8_t components;
   RendWriters writers;
 
-  // Output.
-  RipUpdateFn update;
+  // Current writers (normally the device's; pattern or glyph-map writers while they paint).
+  RendSetPixelFn putPoint;
+  RendSetSpanFn putSpan;
+  RendSetRectFn putRect;
+  uint8_t redirect;          // the alternative writers are active
+
+  // Dithering of device 101.
+  int16_t* ditherErrors;
+  int32_t ditherState;
+};
+
+// Output: where the bands go.
+struct RendOutput {
   RendBitmap* target;        // memory runs, pattern cells, transparency groups
   uint8_t targetMode;        // set while such a target is painted
   RipBandWriter bandWriter;
-  char fileName[512];
-  const char* fontFolder;
-  uint32_t resolution;
-  int32_t jpegQuality;
-  const ichar* caption;
-  const ichar* credit;
+  char docFileName[512];
+};
 
-  uint8_t glyphSizeLimit;
-  uint8_t omitText;
-  uint8_t imagePlaceholders;
-  uint32_t lockDisplay;
-  uint8_t showClippingPaths;
-
-  DVKChain* chain;           // the walk's temporary records (4096 bytes)
-  const ichar* isolatedFontFamily;
-
-  ZPColour invisibleFill;    // colour that shows invisible text
-  ZPColour invisibleStroke;
-
-  // Progress.
-  DVKProgress* progress;
-  uint8_t imageMode;
-  int32_t progressShare;
+// Progress of the walk and of the progressive display.
+struct RendProgress {
   float sharePerStep;
   int32_t stepsDone;
   uint8_t cancelled;
@@ -293,19 +272,14 @@ struct RendStruct {
   int32_t lastWholeStep;
   int32_t lastPercent;       // starts at -1
 
-  char docFileName[512];
-
-  RendStruct* parent;
-  void* offScreen;
-  ZPMatrix pageMatrix;
-
-  // Progressive display.
-  ZPRect dirty;
+  ZPRect dirty;              // drawn since the last report
   int64_t lastReportMs;      // monotonic milliseconds
   float widestLine;
+};
 
-  // Transparency.
-  float opacity;             // of the visual being drawn; 1.0 outside visuals
+// Transparency of the visual being drawn.
+struct RendTransparency {
+  float opacity;             // 1.0 outside visuals
   uint8_t blendMode;
   int32_t overprint;
   uint8_t channelOpacityOn;
@@ -313,7 +287,72 @@ struct RendStruct {
   uint8_t maskValue;
   uint8_t blackBackdrop;
   uint8_t inGroup;
-  RipTransparencyState* transparency;
+  RipTransparencyState* state;
+};
+
+// Glyph state: the glyph cache in use and the glyph being made or placed.
+struct RendGlyphState {
+  ZPStoredFont* storedFont;  // glyph cache in use; the run holds its use count
+  uint8_t cacheMode;         // a glyph is being rasterised into its map
+  uint8_t antiAliased;
+  uint8_t perPixel;          // glyph maps plotted pixel by pixel (page renders)
+  uint8_t hinting;
+  int32_t index;             // slot index of the stored font's glyph being made
+  float originX;             // device position of the glyph being placed
+  float originY;
+  uint8_t direct;            // glyph drawn straight from its outline, not through the cache
+  uint8_t centre;            // place the glyph map centred on its origin
+  uint8_t mapsOnly;          // build glyph maps without plotting them
+  struct RipGlyphSlot* slot; // map of the glyph being rasterised
+};
+
+// The page walk and the drawing state of the visual being drawn.
+struct RendWalk {
+  ZPVisual* visual;          // being drawn
+  ZPVisual* previousVisual;
+  ZPVisual* firstVisual;
+  RipSketch* sketch;
+  DVKChain* chain;           // the walk's temporary records (4096 bytes)
+  int32_t pageError;         // 72: an image failed
+
+  uint8_t noCull;            // inside a Type 3 procedure or a pattern cell
+  uint8_t drawingAnnotation;
+  uint8_t drawingGuides;
+  uint8_t colourOverride;
+  uint8_t paintType;         // of the visual being drawn
+  RendImage* image;          // draw state of the image being drawn
+  float offsetX;             // horizontal offset of the unclipped image mode
+  ZPColour markerColour;
+  ZPColour invisibleFill;    // colour that shows invisible text
+  ZPColour invisibleStroke;
+};
+
+// The path being drawn.
+struct RendPath {
+  DVKBuffer* points;         // point buffer of the path walk
+  int32_t* subpathEnds;      // index of each subpath end in the final point list
+  int32_t subpathEndCount;
+  int32_t dashCount;         // dash lengths of the line being drawn
+  float* dashes;
+};
+
+// Run context: one per run, allocated zeroed and freed at its end.
+struct RendStruct {
+  // The job being drawn: its page, output file, flags and callbacks, as the run reads them.
+  const Rip* job = &kRipNoJob;
+
+  RendWalk walk;
+  RendBandMemory band;
+  RendGeometry geom;
+  RendClip clip;
+  RendDevice device;
+  RendOutput out;
+  RendProgress progress;
+  RendTransparency transparency;
+  RendGlyphState glyph;
+  RendPath path;
+
+  RipCallbacks callbacks;
 
   // Private state of the anti-aliased path route, the tiling-pattern code, the shading code and
   // the Type 3 glyph code (each module defines and owns its record).
@@ -321,47 +360,4 @@ struct RendStruct {
   RipPatternState* pattern;
   RipShadeState* shade;
   RipType3State* type3;
-
-  // Walk and drawing state used by the callbacks.
-  uint8_t noCull;            // inside a Type 3 procedure or a pattern cell
-  uint8_t drawingAnnotation;
-  uint8_t drawingGuides;
-  uint8_t colourOverride;
-  uint8_t paintType;         // of the visual being drawn
-  uint8_t glyphCacheMode;    // a glyph is being rasterised into its map
-  uint8_t antiAliasedGlyph;
-  uint8_t perPixelGlyph;     // glyph maps plotted pixel by pixel (page renders)
-  uint8_t hinting;
-  int32_t glyphSlot;         // slot index of the stored font's glyph being made
-  float glyphOriginX;        // device position of the glyph being placed
-  float glyphOriginY;
-  uint8_t glyphDirect;       // glyph drawn straight from its outline, not through the cache
-  uint8_t glyphCentre;       // place the glyph map centred on its origin
-  uint8_t glyphMapsOnly;     // build glyph maps without plotting them
-  struct RipGlyphSlot* glyph;  // map of the glyph being rasterised
-  DVKBuffer* points;         // point buffer of the path walk
-  int32_t* subpathEnds;      // index of each subpath end in the final point list
-  int32_t subpathEndCount;
-  int32_t dashCount;         // dash lengths of the line being drawn
-  float* dashes;
-  ZPVisual* textClipPath;    // gathered text clip
-  RendImage* image;          // draw state of the image being drawn
-  float offsetX;             // horizontal offset of the unclipped image mode
-  ZPColour markerColour;
-
-  // Flags copied from the job.
-  int32_t outputMode;
-  int32_t subpixel;
-  int32_t noAnnotations;
-  int32_t liveFormFields;
-  uint8_t showDifferences;
-
-  RipMessageFn message;
-  RipAnnotAppearanceFn annotAppearance;
-  void* view;
-
-  int32_t pageError;         // 72: an image failed
-  uint8_t forceBands;        // copied from the job
-  RipBandSinkFn bandSink;    // copied from the job
-  void* bandSinkUser;
 };

@@ -83,8 +83,8 @@ void readBackdrop(const RendStruct* rs, const GroupTarget* outer, const RendLayo
     if (gx >= 0 && gy >= 0 && gx < outer->w && gy < outer->h)
       p = outer->colour + (static_cast<size_t>(gy) * outer->w + gx) * layout->bytes;
   } else {
-    int64_t at = (static_cast<int64_t>(y) * rs->pixelWidth + x) * layout->bytes;
-    if (rs->bitmap && x >= 0 && y >= 0 && at + layout->bytes <= rs->bandBytes) p = rs->bitmap + at;
+    int64_t at = (static_cast<int64_t>(y) * rs->geom.pixelWidth + x) * layout->bytes;
+    if (rs->band.bitmap && x >= 0 && y >= 0 && at + layout->bytes <= rs->geom.bandBytes) p = rs->band.bitmap + at;
   }
   for (int c = 0; c < layout->channels; c++) {
     float v = p ? p[layout->offset[c]] / 255.0f : 1.0f;
@@ -115,24 +115,24 @@ void paintTarget(RendStruct* rs, GroupTarget* t, int x, int y, const float* s, f
   // it, which is opaque. Its own alpha is kept apart for the compositing at the end.
   float ab = t->isolated ? (t->knockout ? 0.0f : ag) : 1.0f;
   float ar = 0;
-  ripCompositeOver(src, as, dst, ab, n, rs->blendMode, out, &ar);
+  ripCompositeOver(src, as, dst, ab, n, rs->transparency.blendMode, out, &ar);
   for (int c = 0; c < n; c++) p[layout->offset[c]] = toByte(layout->subtractive ? 1.0f - out[c] : out[c]);
   if (layout->alpha >= 0) p[layout->alpha] = 255;
   float groupAlpha = t->knockout ? as : as + ag - as * ag;
   t->alpha[i] = toByte(t->isolated ? ar : groupAlpha);
 }
 
-GroupTarget* currentTarget(RendStruct* rs) { return rs->transparency ? rs->transparency->top : nullptr; }
+GroupTarget* currentTarget(RendStruct* rs) { return rs->transparency.state ? rs->transparency.state->top : nullptr; }
 
 void groupSetPixel(RendStruct* rs, int x, int y, const ZPColour* colour) {
-  if (GroupTarget* t = currentTarget(rs)) paintTarget(rs, t, x, y, colour->components, rs->opacity);
+  if (GroupTarget* t = currentTarget(rs)) paintTarget(rs, t, x, y, colour->components, rs->transparency.opacity);
 }
 
 void groupSetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
   GroupTarget* t = currentTarget(rs);
   if (!t || count <= 0) return;
   int from = std::max(x, t->x0), to = std::min<int64_t>(static_cast<int64_t>(x) + count, t->x0 + t->w);
-  for (int i = from; i < to; i++) paintTarget(rs, t, i, y, colour->components, rs->opacity);
+  for (int i = from; i < to; i++) paintTarget(rs, t, i, y, colour->components, rs->transparency.opacity);
 }
 
 // Rows come encoded by the device's colour encoder.
@@ -140,7 +140,7 @@ void groupPutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
   GroupTarget* t = currentTarget(rs);
   if (!t || !data || count <= 0) return;
   const RendLayout* layout = t->layout;
-  bool bgra = rs->device == RIP_DEVICE_BGRA;
+  bool bgra = rs->device.code == RIP_DEVICE_BGRA;
   for (int i = 0; i < count; i++, data += layout->bytes) {
     float s[4] = {0, 0, 0, 0};
     if (bgra) {
@@ -148,7 +148,7 @@ void groupPutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
     } else {
       for (int c = 0; c < layout->channels; c++) s[c] = data[layout->offset[c]];
     }
-    paintTarget(rs, t, x + i, y, s, rs->opacity);
+    paintTarget(rs, t, x + i, y, s, rs->transparency.opacity);
   }
 }
 
@@ -164,28 +164,34 @@ struct SavedWriters {
 };
 
 SavedWriters saveWriters(const RendStruct* rs) {
-  return SavedWriters{rs->writers, rs->putPoint, rs->putSpan, rs->putRect,
-                      rs->opacity, rs->blendMode, rs->channelOpacityOn, rs->overprint};
+  return SavedWriters{rs->device.writers,
+                      rs->device.putPoint,
+                      rs->device.putSpan,
+                      rs->device.putRect,
+                      rs->transparency.opacity,
+                      rs->transparency.blendMode,
+                      rs->transparency.channelOpacityOn,
+                      rs->transparency.overprint};
 }
 
 void restoreWriters(RendStruct* rs, const SavedWriters& s) {
-  rs->writers = s.writers;
-  rs->putPoint = s.putPoint;
-  rs->putSpan = s.putSpan;
-  rs->putRect = s.putRect;
-  rs->opacity = s.opacity;
-  rs->blendMode = s.blendMode;
-  rs->channelOpacityOn = s.channelOpacityOn;
-  rs->overprint = s.overprint;
+  rs->device.writers = s.writers;
+  rs->device.putPoint = s.putPoint;
+  rs->device.putSpan = s.putSpan;
+  rs->device.putRect = s.putRect;
+  rs->transparency.opacity = s.opacity;
+  rs->transparency.blendMode = s.blendMode;
+  rs->transparency.channelOpacityOn = s.channelOpacityOn;
+  rs->transparency.overprint = s.overprint;
 }
 
 void installGroupWriters(RendStruct* rs) {
-  rs->writers.setPixel = groupSetPixel;
-  rs->writers.setSpan = groupSetSpan;
-  rs->writers.putRow = groupPutRow;
-  rs->putPoint = groupSetPixel;
-  rs->putSpan = groupSetSpan;
-  rs->putRect = rs->writers.setRect;  // the rectangle writer goes through the span writer
+  rs->device.writers.setPixel = groupSetPixel;
+  rs->device.writers.setSpan = groupSetSpan;
+  rs->device.writers.putRow = groupPutRow;
+  rs->device.putPoint = groupSetPixel;
+  rs->device.putSpan = groupSetSpan;
+  rs->device.putRect = rs->device.writers.setRect;  // the rectangle writer goes through the span writer
 }
 
 // The box of a visual in band-relative pixels, within the clip rectangle and the band; false when
@@ -193,15 +199,16 @@ void installGroupWriters(RendStruct* rs) {
 bool bandBoxOf(const RendStruct* rs, const ZPRect& page, float grow, int* x0, int* y0, int* x1, int* y1) {
   ZPRect dev;
   if (!ripDeviceBox(rs, page, &dev)) return false;
-  double left = std::max<double>(std::floor(dev.left - grow), rs->clipLeftI);
-  double right = std::min<double>(std::ceil(dev.right + grow), rs->clipRightI);
-  double bottom = std::max<double>(std::floor(dev.bottom - grow), rs->clipBottomI);
-  double top = std::min<double>(std::ceil(dev.top + grow), rs->clipTopI);
+  double left = std::max<double>(std::floor(dev.left - grow), rs->clip.leftI);
+  double right = std::min<double>(std::ceil(dev.right + grow), rs->clip.rightI);
+  double bottom = std::max<double>(std::floor(dev.bottom - grow), rs->clip.bottomI);
+  double top = std::min<double>(std::ceil(dev.top + grow), rs->clip.topI);
   if (!(right > left && top > bottom)) return false;
   // Raster row y is band row H + B - y - first row; columns shift by the raster's left.
-  double base = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
-  double c0 = std::max(0.0, left - rs->devLeft), c1 = std::min<double>(rs->pixelWidth, right - rs->devLeft);
-  double r0 = std::max(0.0, base - top), r1 = std::min<double>(rs->endRow - rs->firstRow, base - bottom + 1);
+  double base = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
+  double c0 = std::max(0.0, left - rs->geom.devLeft),
+         c1 = std::min<double>(rs->geom.pixelWidth, right - rs->geom.devLeft);
+  double r0 = std::max(0.0, base - top), r1 = std::min<double>(rs->geom.endRow - rs->geom.firstRow, base - bottom + 1);
   if (!(c1 > c0 && r1 > r0)) return false;
   *x0 = static_cast<int>(c0), *x1 = static_cast<int>(c1), *y0 = static_cast<int>(r0), *y1 = static_cast<int>(r1);
   return true;
@@ -212,13 +219,13 @@ int allocTarget(GroupTarget* t, const RendStruct* rs, const RendLayout* layout, 
   t->x0 = x0, t->y0 = y0, t->w = x1 - x0, t->h = y1 - y0;
   t->layout = layout;
   t->isolated = isolated, t->knockout = knockout, t->outer = outer;
-  t->state = rs->transparency;
+  t->state = rs->transparency.state;
   size_t pixels = static_cast<size_t>(t->w) * t->h;
   // Nested groups and masks each hold bitmaps of their box: together they stay within a budget of
   // a few bands, whatever a file nests.
   size_t need = pixels * (layout->bytes * (knockout ? 2 : 1) + 1);
-  RipTransparencyState* st = rs->transparency;
-  size_t budget = std::max<size_t>(kMinGroupBudget, 8 * static_cast<size_t>(std::max(0, rs->bandBytes)));
+  RipTransparencyState* st = rs->transparency.state;
+  size_t budget = std::max<size_t>(kMinGroupBudget, 8 * static_cast<size_t>(std::max(0, rs->geom.bandBytes)));
   if (st && st->bytesInUse + need > budget) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "Transparency bitmap");
     return DVK_ERR_NO_MEMORY;
@@ -256,9 +263,9 @@ int allocTarget(GroupTarget* t, const RendStruct* rs, const RendLayout* layout, 
 void compositeTarget(RendStruct* rs, GroupTarget* t, const uint8_t* mask, float opacity, int code) {
   const RendLayout* layout = t->layout;
   GroupTarget* outer = t->outer;
-  rs->blendMode = static_cast<uint8_t>(t->isolated ? code : ZP_BLEND_NORMAL);
-  rs->channelOpacityOn = 0;
-  rs->overprint = 0;
+  rs->transparency.blendMode = static_cast<uint8_t>(t->isolated ? code : ZP_BLEND_NORMAL);
+  rs->transparency.channelOpacityOn = 0;
+  rs->transparency.overprint = 0;
   for (int y = 0; y < t->h; y++) {
     for (int x = 0; x < t->w; x++) {
       size_t i = static_cast<size_t>(y) * t->w + x;
@@ -272,10 +279,10 @@ void compositeTarget(RendStruct* rs, GroupTarget* t, const uint8_t* mask, float 
       if (outer) {
         paintTarget(rs, outer, bx, by, s, a);
       } else {
-        int64_t at = (static_cast<int64_t>(by) * rs->pixelWidth + bx) * layout->bytes;
-        if (!rs->bitmap || at < 0 || at + layout->bytes > rs->bandBytes) continue;
-        rs->opacity = a;
-        rendPaintDevicePixel(rs, layout, rs->bitmap + at, s);
+        int64_t at = (static_cast<int64_t>(by) * rs->geom.pixelWidth + bx) * layout->bytes;
+        if (!rs->band.bitmap || at < 0 || at + layout->bytes > rs->geom.bandBytes) continue;
+        rs->transparency.opacity = a;
+        rendPaintDevicePixel(rs, layout, rs->band.bitmap + at, s);
       }
     }
   }
@@ -357,15 +364,15 @@ void ripCompositeOver(const float* s, float as, const float* b, float ab, int n,
 }
 
 int ripGroupBaseTop(const RendStruct* rs) {
-  return rs && rs->transparency ? rs->transparency->baseTop : -1;
+  return rs && rs->transparency.state ? rs->transparency.state->baseTop : -1;
 }
 
 int ripGroupDepth(const RendStruct* rs) {
-  return rs && rs->transparency && rs->transparency->top ? rs->transparency->depth : 0;
+  return rs && rs->transparency.state && rs->transparency.state->top ? rs->transparency.state->depth : 0;
 }
 
 const ZPVisual* ripGroupContentVisual(const RendStruct* rs) {
-  return rs && rs->transparency ? rs->transparency->content : nullptr;
+  return rs && rs->transparency.state ? rs->transparency.state->content : nullptr;
 }
 
 float ripGroupRelativeAlpha(ZPVisual* v, int baseTop, uint8_t* blendMode) {
@@ -446,15 +453,15 @@ struct StateScope {
   RendStruct* rs;
   bool made = false;
   explicit StateScope(RendStruct* r) : rs(r) {
-    if (!rs->transparency) {
-      rs->transparency = new (std::nothrow) RipTransparencyState();
-      made = rs->transparency != nullptr;
+    if (!rs->transparency.state) {
+      rs->transparency.state = new (std::nothrow) RipTransparencyState();
+      made = rs->transparency.state != nullptr;
     }
   }
   ~StateScope() {
     if (made) {
-      delete rs->transparency;
-      rs->transparency = nullptr;
+      delete rs->transparency.state;
+      rs->transparency.state = nullptr;
     }
   }
 };
@@ -463,37 +470,37 @@ struct StateScope {
 // or the visual alone) or a mask's run.
 int paintInto(RendStruct* rs, GroupTarget* target, ZPVisual* first, bool alone, float contentOpacity,
               const RipCallbacks* cb, void* placement, ZPFont* font, int walkArg, int baseTop) {
-  RipTransparencyState* st = rs->transparency;
+  RipTransparencyState* st = rs->transparency.state;
   SavedWriters saved = saveWriters(rs);
   GroupTarget* savedTop = st->top;
   int savedBase = st->baseTop;
   const ZPVisual* savedContent = st->content;
-  ZPVisual* savedVisual = rs->visual;
+  ZPVisual* savedVisual = rs->walk.visual;
   st->top = target;
   st->baseTop = baseTop;
   installGroupWriters(rs);
   // Drawing code that writes band bytes itself (the anti-aliased stroker) keeps to the writers
   // while a group paints.
-  uint8_t savedInGroup = rs->inGroup;
-  rs->inGroup = 1;
+  uint8_t savedInGroup = rs->transparency.inGroup;
+  rs->transparency.inGroup = 1;
   int rc = 0;
   if (alone) {
     // The visual alone, at the opacity asked (opaque when the group applies it in compositing).
     st->content = first;
-    rs->opacity = contentOpacity;
+    rs->transparency.opacity = contentOpacity;
     ZPVisual* last = first;
     rc = ripDispatchVisual(rs, first, &last, cb, placement, font, walkArg);
   } else {
     st->content = nullptr;
-    rs->opacity = 1.0f;
+    rs->transparency.opacity = 1.0f;
     rc = dvkProcessDisplayListX(rs, first, cb, placement, font, walkArg);
   }
   restoreWriters(rs, saved);
-  rs->inGroup = savedInGroup;
+  rs->transparency.inGroup = savedInGroup;
   st->top = savedTop;
   st->baseTop = savedBase;
   st->content = savedContent;
-  rs->visual = savedVisual;
+  rs->walk.visual = savedVisual;
   return rc;
 }
 
@@ -523,20 +530,20 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
       r.bottom = std::min(r.bottom, py), r.top = std::max(r.top, py);
     }
   // The box is grown by nothing here: pixels whose centre lies outside take the backdrop.
-  const ZPMatrix& pm = rs->pageMatrix;
+  const ZPMatrix& pm = rs->geom.pageMatrix;
   float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   float cx[2] = {r.left, r.right}, cy[2] = {r.top, r.bottom};
   for (float x : cx)
     for (float y : cy) {
-      float px = (pm.a * x + pm.c * y + pm.e) * rs->scaleX, py = (pm.b * x + pm.d * y + pm.f) * rs->scaleY;
+      float px = (pm.a * x + pm.c * y + pm.e) * rs->geom.scaleX, py = (pm.b * x + pm.d * y + pm.f) * rs->geom.scaleY;
       if (!std::isfinite(px) || !std::isfinite(py)) return;
       minX = std::min(minX, px), maxX = std::max(maxX, px);
       minY = std::min(minY, py), maxY = std::max(maxY, py);
     }
-  double base = static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow;
+  double base = static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow;
   auto clampInt = [](double d) { return static_cast<int>(std::clamp(d, -1e9, 1e9)); };
-  *x0 = clampInt(std::round(minX) - rs->devLeft);
-  *x1 = clampInt(std::round(maxX) - rs->devLeft);
+  *x0 = clampInt(std::round(minX) - rs->geom.devLeft);
+  *x1 = clampInt(std::round(maxX) - rs->geom.devLeft);
   *y0 = clampInt(base - std::round(maxY) + 1);
   *y1 = clampInt(base - std::round(minY) + 1);
 }
@@ -546,7 +553,7 @@ void maskBBoxBox(const RendStruct* rs, ZPDict* softMask, const ZPMatrix& space, 
 int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& box, const RipCallbacks* cb,
               uint8_t* mask, bool* none) {
   *none = false;
-  ZPPage* page = rs->page;
+  ZPPage* page = rs->job->page;
   if (!page) return (*none = true, 0);
   DVKChain* pool = nullptr;
   ZPVisual* run = nullptr;
@@ -581,18 +588,18 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
   if (rc == 0 && run) {
     if (fromImage) {
       SavedWriters saved = saveWriters(rs);
-      RipTransparencyState* st = rs->transparency;
+      RipTransparencyState* st = rs->transparency.state;
       GroupTarget* savedTop = st->top;
       st->top = &target;
       installGroupWriters(rs);
-      uint8_t savedInGroup = rs->inGroup;
-      rs->inGroup = 1;
-      rs->opacity = 1.0f;
-      rs->blendMode = ZP_BLEND_NORMAL;
+      uint8_t savedInGroup = rs->transparency.inGroup;
+      rs->transparency.inGroup = 1;
+      rs->transparency.opacity = 1.0f;
+      rs->transparency.blendMode = ZP_BLEND_NORMAL;
       auto* iv = reinterpret_cast<ZPImageVisual*>(run);
       rc = cb->drawImage ? cb->drawImage(rs, &v->quad, run, &iv->image) : 0;
       restoreWriters(rs, saved);
-      rs->inGroup = savedInGroup;
+      rs->transparency.inGroup = savedInGroup;
       st->top = savedTop;
     } else {
       rc = paintInto(rs, &target, run, false, 1.0f, cb, nullptr, nullptr, 0, -1);
@@ -638,13 +645,13 @@ int buildMask(RendStruct* rs, ZPVisual* v, ZPObj* softMask, const GroupTarget& b
 int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font, int walkArg,
                    const RipGroupParams* params) {
   if (!rs || !v || !cb || !params) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  const RendLayout* layout = rendDeviceLayout(rs->device);
-  if (!layout || !rs->bitmap) return 0;  // bi-level and mask devices draw plainly (the dispatch's choice)
-  if (rs->transparency && rs->transparency->depth >= kMaxGroupDepth) {
+  const RendLayout* layout = rendDeviceLayout(rs->device.code);
+  if (!layout || !rs->band.bitmap) return 0;  // bi-level and mask devices draw plainly (the dispatch's choice)
+  if (rs->transparency.state && rs->transparency.state->depth >= kMaxGroupDepth) {
     DVKERR(20, "transparency groups nested too deeply");
     return 20;
   }
-  float grow = 2.0f + 2.0f * std::max(0.0f, zpVisualGetLineWidth(v)) * std::max(rs->scaleX, rs->scaleY);
+  float grow = 2.0f + 2.0f * std::max(0.0f, zpVisualGetLineWidth(v)) * std::max(rs->geom.scaleX, rs->geom.scaleY);
   if (!std::isfinite(grow)) grow = 2.0f;
   ZPRect box = v->bbox;
   if (box.top < box.bottom) std::swap(box.top, box.bottom);
@@ -653,7 +660,7 @@ int ripDrawGrouped(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pl
   if (!bandBoxOf(rs, box, grow, &x0, &y0, &x1, &y1)) return 0;  // nothing of it in this band
 
   StateScope scope(rs);
-  RipTransparencyState* st = rs->transparency;
+  RipTransparencyState* st = rs->transparency.state;
   if (!st) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   st->depth++;
   struct DepthGuard {
@@ -714,45 +721,45 @@ namespace {
 // The page group's span and row writers: every pixel through the device's pixel arithmetic, which
 // keeps the page's alpha (the band's own writers copy opaque runs without it).
 void pageSetSpan(RendStruct* rs, int x, int y, int count, const ZPColour* colour) {
-  const RendLayout* layout = rendDeviceLayout(rs->device);
-  if (!layout || !rs->bitmap || y < 0 || count <= 0) return;
-  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->pixelWidth);
+  const RendLayout* layout = rendDeviceLayout(rs->device.code);
+  if (!layout || !rs->band.bitmap || y < 0 || count <= 0) return;
+  int64_t first = std::max(x, 0), last = std::min<int64_t>(static_cast<int64_t>(x) + count, rs->geom.pixelWidth);
   for (int64_t i = first; i < last; i++) {
-    int64_t at = (i + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
-    if (at + layout->bytes > rs->bandBytes) return;
-    rendPaintDevicePixel(rs, layout, rs->bitmap + at, colour->components);
+    int64_t at = (i + static_cast<int64_t>(y) * rs->geom.pixelWidth) * layout->bytes;
+    if (at + layout->bytes > rs->geom.bandBytes) return;
+    rendPaintDevicePixel(rs, layout, rs->band.bitmap + at, colour->components);
   }
 }
 
 // Rows come encoded by the device's colour encoder.
 void pagePutRow(RendStruct* rs, const uint8_t* data, int count, int x, int y) {
-  const RendLayout* layout = rendDeviceLayout(rs->device);
-  if (!layout || !rs->bitmap || !data || x < 0 || y < 0 || x >= rs->pixelWidth || count <= 0) return;
-  int n = std::min(count, rs->pixelWidth - x);
-  int64_t at = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->pixelWidth) * layout->bytes;
-  if (at + static_cast<int64_t>(n) * layout->bytes > rs->bandBytes) return;
-  rendPaintDeviceRow(rs, layout, rs->bitmap + at, data, n, rs->device == RIP_DEVICE_BGRA);
+  const RendLayout* layout = rendDeviceLayout(rs->device.code);
+  if (!layout || !rs->band.bitmap || !data || x < 0 || y < 0 || x >= rs->geom.pixelWidth || count <= 0) return;
+  int n = std::min(count, rs->geom.pixelWidth - x);
+  int64_t at = (static_cast<int64_t>(x) + static_cast<int64_t>(y) * rs->geom.pixelWidth) * layout->bytes;
+  if (at + static_cast<int64_t>(n) * layout->bytes > rs->geom.bandBytes) return;
+  rendPaintDeviceRow(rs, layout, rs->band.bitmap + at, data, n, rs->device.code == RIP_DEVICE_BGRA);
 }
 
 }  // namespace
 
 int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
   if (!rs || !cb) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
-  const RendLayout* layout = rendDeviceLayout(rs->device);
-  int rows = rs->endRow - rs->firstRow;
+  const RendLayout* layout = rendDeviceLayout(rs->device.code);
+  int rows = rs->geom.endRow - rs->geom.firstRow;
   // Bi-level and mask devices, and a walk already inside a group, paint the band as it is.
-  if (!layout || !rs->bitmap || rs->transparency || rs->targetMode || rs->pixelWidth <= 0 || rows <= 0 ||
-      static_cast<int64_t>(rs->pixelWidth) * rows * layout->bytes > rs->bandBytes)
+  if (!layout || !rs->band.bitmap || rs->transparency.state || rs->out.targetMode || rs->geom.pixelWidth <= 0 ||
+      rows <= 0 || static_cast<int64_t>(rs->geom.pixelWidth) * rows * layout->bytes > rs->geom.bandBytes)
     return dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
   StateScope scope(rs);
-  RipTransparencyState* st = rs->transparency;
+  RipTransparencyState* st = rs->transparency.state;
   if (!st) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // The page group's colour is the band (its rows are the band's rows); only its alpha is its own.
   GroupTarget target;
-  target.w = rs->pixelWidth, target.h = rows;
+  target.w = rs->geom.pixelWidth, target.h = rows;
   target.layout = layout;
   target.page = true;
-  target.colour = rs->bitmap;
+  target.colour = rs->band.bitmap;
   target.alpha = static_cast<uint8_t*>(dvkCalloc(static_cast<size_t>(target.w) * rows, "Transparency bitmap"));
   if (!target.alpha) {
     dvkErrorClear();  // without the memory the page is drawn onto the band, blend modes over the paper
@@ -763,8 +770,8 @@ int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
   // composite onto it through the same.
   st->page = &target;
   SavedWriters saved = saveWriters(rs);
-  rs->writers.setSpan = rs->putSpan = pageSetSpan;
-  rs->writers.putRow = pagePutRow;
+  rs->device.writers.setSpan = rs->device.putSpan = pageSetSpan;
+  rs->device.writers.putRow = pagePutRow;
   int rc = dvkProcessDisplayListX(rs, first, cb, nullptr, nullptr, 0);
   restoreWriters(rs, saved);
   st->page = nullptr;
@@ -773,8 +780,8 @@ int ripDrawPageGroup(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb) {
 }
 
 uint8_t* ripPageAlphaOf(const RendStruct* rs, const uint8_t* p) {
-  const GroupTarget* t = rs && rs->transparency ? rs->transparency->page : nullptr;
-  if (!t || !p || t->colour != rs->bitmap || p < t->colour) return nullptr;
+  const GroupTarget* t = rs && rs->transparency.state ? rs->transparency.state->page : nullptr;
+  if (!t || !p || t->colour != rs->band.bitmap || p < t->colour) return nullptr;
   size_t i = static_cast<size_t>(p - t->colour) / t->layout->bytes;
   return i < static_cast<size_t>(t->w) * t->h ? t->alpha + i : nullptr;
 }
@@ -788,8 +795,8 @@ void ripPaintPagePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* 
     for (int c = 0; c < n && ab == 0.0f; c++)
       if (p[layout->offset[c]] != (layout->subtractive ? 0 : 255)) ab = 1.0f;
   }
-  const float as = clamp01(rs->opacity);
-  if (rs->blendMode == ZP_BLEND_NORMAL) {
+  const float as = clamp01(rs->transparency.opacity);
+  if (rs->transparency.blendMode == ZP_BLEND_NORMAL) {
     rendPaintDevicePixelPlain(rs, layout, p, s);
     *alpha = toByte(as + ab - as * ab);
     return;
@@ -804,7 +811,7 @@ void ripPaintPagePixel(const RendStruct* rs, const RendLayout* layout, uint8_t* 
     dst[c] = ab > 0.0f ? clamp01((shown - (1.0f - ab)) / ab) : 1.0f;
   }
   float ar = 0;
-  ripCompositeOver(src, as, dst, ab, n, rs->blendMode, out, &ar);
+  ripCompositeOver(src, as, dst, ab, n, rs->transparency.blendMode, out, &ar);
   for (int c = 0; c < n; c++) {
     float shown = 1.0f - ar + ar * out[c];
     p[layout->offset[c]] = toByte(layout->subtractive ? 1.0f - shown : shown);

@@ -41,33 +41,33 @@ int ripCheckOutputSize(double width, double height) {
 
 void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight) {
   // Double precision so that a page of whole points gives the pixel count back exactly.
-  double sx = rs->outWidth;
-  double sy = rs->outHeight;
-  if (pageWidth != 0) sx = (double)rs->outWidth / pageWidth;
-  if (pageHeight != 0) sy = (double)rs->outHeight / pageHeight;
-  rs->scaleX = (float)sx;
-  rs->scaleY = (float)sy;
+  double sx = rs->geom.outWidth;
+  double sy = rs->geom.outHeight;
+  if (pageWidth != 0) sx = (double)rs->geom.outWidth / pageWidth;
+  if (pageHeight != 0) sy = (double)rs->geom.outHeight / pageHeight;
+  rs->geom.scaleX = (float)sx;
+  rs->geom.scaleY = (float)sy;
 }
 
 // Pages of a document with more than one page are drawn in one band whatever the budget, unless
 // the job forces bands (pictures compared band by band).
 static int ripSingleBandDoc(RendStruct* rs) {
-  if (!rs->page || rs->forceBands) return 0;
-  ZPDoc* doc = zpPageGetDoc(rs->page);
+  if (!rs->job->page || rs->job->forceBands) return 0;
+  ZPDoc* doc = zpPageGetDoc(rs->job->page);
   return doc && zpDocGetPageCount(doc) > 1;
 }
 
 void ripComputeStripes(RendStruct* rs) {
-  int64_t rowBytes = rs->rowBytes;
-  int64_t height = rs->pixelHeight;
+  int64_t rowBytes = rs->geom.rowBytes;
+  int64_t height = rs->geom.pixelHeight;
   if (rowBytes <= 0 || height <= 0) return;
   int64_t rows = height;
-  if ((int64_t)rs->bandBudget < rowBytes * height && !ripSingleBandDoc(rs)) rows = rs->bandBudget / rowBytes;
+  if ((int64_t)rs->band.bandBudget < rowBytes * height && !ripSingleBandDoc(rs)) rows = rs->band.bandBudget / rowBytes;
   // A budget below one row would give bands of no rows: such a run draws one row a band.
   if (rows < 1) rows = 1;
-  rs->bandHeight = (int32_t)rows;
-  rs->fullBandRows = (int32_t)(rows * (height / rows));
-  rs->bandCount = (int32_t)(height / rows + (height % rows ? 1 : 0));
+  rs->geom.bandHeight = (int32_t)rows;
+  rs->geom.fullBandRows = (int32_t)(rows * (height / rows));
+  rs->geom.bandCount = (int32_t)(height / rows + (height % rows ? 1 : 0));
 }
 
 namespace {
@@ -87,37 +87,38 @@ void ripAdviseHugePages(void* block, size_t bytes) {
 
 int ripAllocateBand(RendStruct* rs) {
   for (;;) {
-    int64_t rows = rs->bandIndex == 0 ? (int64_t)rs->pixelHeight - rs->fullBandRows : rs->bandHeight;
-    if (rows <= 0 || rs->rowBytes <= 0 || rs->pixelWidth <= 0) {
+    int64_t rows =
+        rs->geom.bandIndex == 0 ? (int64_t)rs->geom.pixelHeight - rs->geom.fullBandRows : rs->geom.bandHeight;
+    if (rows <= 0 || rs->geom.rowBytes <= 0 || rs->geom.pixelWidth <= 0) {
       DVKERR(DVK_ERR_OUT_OF_RANGE, "zero height or width of output");
       return DVK_ERR_OUT_OF_RANGE;
     }
-    int64_t bytes = (int64_t)rs->rowBytes * rows;
-    int64_t mapBytes = (int64_t)rs->pixelWidth * rows;
+    int64_t bytes = (int64_t)rs->geom.rowBytes * rows;
+    int64_t mapBytes = (int64_t)rs->geom.pixelWidth * rows;
     if (bytes > INT32_MAX || mapBytes > INT32_MAX) {
       DVKERR(DVK_ERR_NO_MEMORY, "stripes too large");
       return DVK_ERR_NO_MEMORY;
     }
-    rs->bandBytes = (int32_t)bytes;
-    rs->bitmap = (uint8_t*)dvkMalloc((size_t)bytes, "ImageMemoryWrite");
-    rs->clipMap1 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap1");
+    rs->geom.bandBytes = (int32_t)bytes;
+    rs->band.bitmap = (uint8_t*)dvkMalloc((size_t)bytes, "ImageMemoryWrite");
+    rs->band.clipMap1 = (uint8_t*)dvkMalloc((size_t)mapBytes, "clipmap1");
     // Zeroed as a clip path starts from it: a large block comes zeroed from the system, so the
     // pages no clip reaches are never touched.
-    rs->clipMap2 = (uint8_t*)dvkCalloc((size_t)mapBytes, "clipmap2");
-    if (rs->bitmap && rs->clipMap1 && rs->clipMap2) {
-      ripAdviseHugePages(rs->bitmap, (size_t)bytes);
-      ripAdviseHugePages(rs->clipMap1, (size_t)mapBytes);
-      rs->clipMapSize = (int32_t)mapBytes;
+    rs->band.clipMap2 = (uint8_t*)dvkCalloc((size_t)mapBytes, "clipmap2");
+    if (rs->band.bitmap && rs->band.clipMap1 && rs->band.clipMap2) {
+      ripAdviseHugePages(rs->band.bitmap, (size_t)bytes);
+      ripAdviseHugePages(rs->band.clipMap1, (size_t)mapBytes);
+      rs->band.clipMapSize = (int32_t)mapBytes;
       dvkErrorClear();
       return 0;
     }
-    free(rs->bitmap);
-    free(rs->clipMap1);
-    free(rs->clipMap2);
-    rs->bitmap = rs->clipMap1 = rs->clipMap2 = nullptr;
-    rs->clipMapSize = 0;
-    rs->bandBudget /= 2;
-    if ((int64_t)rs->bandBudget < bytes || rs->bandHeight <= 1) {
+    free(rs->band.bitmap);
+    free(rs->band.clipMap1);
+    free(rs->band.clipMap2);
+    rs->band.bitmap = rs->band.clipMap1 = rs->band.clipMap2 = nullptr;
+    rs->band.clipMapSize = 0;
+    rs->band.bandBudget /= 2;
+    if ((int64_t)rs->band.bandBudget < bytes || rs->geom.bandHeight <= 1) {
       DVKERR(DVK_ERR_NO_MEMORY, "stripes too large");
       return DVK_ERR_NO_MEMORY;
     }
@@ -126,29 +127,29 @@ int ripAllocateBand(RendStruct* rs) {
 }
 
 void ripFillClipMap1(RendStruct* rs) {
-  if (!rs->clipMap1Unfilled) return;
-  rs->clipMap1Unfilled = 0;
-  if (rs->clipMap1 && rs->clipMapSize > 0) memset(rs->clipMap1, 255, (size_t)rs->clipMapSize);
+  if (!rs->band.clipMap1Unfilled) return;
+  rs->band.clipMap1Unfilled = 0;
+  if (rs->band.clipMap1 && rs->band.clipMapSize > 0) memset(rs->band.clipMap1, 255, (size_t)rs->band.clipMapSize);
 }
 
 void ripCombineClipMaps(RendStruct* rs, int clear) {
-  if (!rs->clipMap1 || !rs->clipMap2 || rs->clipMapSize <= 0) return;
-  size_t n = (size_t)rs->clipMapSize;
+  if (!rs->band.clipMap1 || !rs->band.clipMap2 || rs->band.clipMapSize <= 0) return;
+  size_t n = (size_t)rs->band.clipMapSize;
   if (clear) {
-    memset(rs->clipMap2, 0, n);
+    memset(rs->band.clipMap2, 0, n);
     return;
   }
   ripFillClipMap1(rs);
-  if (rs->clipMap1Plain) {
-    memcpy(rs->clipMap1, rs->clipMap2, n);
+  if (rs->band.clipMap1Plain) {
+    memcpy(rs->band.clipMap1, rs->band.clipMap2, n);
     return;
   }
   // Clip map 1 holds coverage (anti-aliased clipping paths), so maps combine by product, rounded:
   // (a*b+127)/255, computed as ((t + (t >> 8)) >> 8) with t = a*b + 128, which is the same for every
   // pair of bytes and keeps 0/255 maps exactly as an intersection. Blocks of 16 bytes with a fixed
   // count let the compiler turn the inner loop into vector code; the tail goes byte by byte.
-  uint8_t* __restrict one = rs->clipMap1;
-  const uint8_t* __restrict two = rs->clipMap2;
+  uint8_t* __restrict one = rs->band.clipMap1;
+  const uint8_t* __restrict two = rs->band.clipMap2;
   size_t i = 0;
   for (; i + 16 <= n; i += 16)
     for (size_t k = 0; k < 16; k++) one[i + k] = ripCoverageProduct(one[i + k], two[i + k]);
@@ -163,7 +164,7 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
     return DVK_ERR_INVALID_ARG;
   }
   ZPColour colour = *in;
-  if (rs->colourOverride) zpColourSetGray(&colour, 0);
+  if (rs->walk.colourOverride) zpColourSetGray(&colour, 0);
   // Where a pattern or shading cannot be painted as such (text, image masks), its plain stand-in is.
   if (colour.kind == ZP_CS_PATTERN || colour.kind == ZP_CS_SHADE) {
     ZPColour plain{};
@@ -177,19 +178,20 @@ int ripPrepareColour(RendStruct* rs, ZPColour* out, const ZPColour* in, const ZP
   // colour model draws it everywhere else.
   // Embedded profiles convert for the device's family: sRGB, or a CMYK profile's own inks on a
   // CMYK device.
-  uint8_t family = rs->device == RIP_DEVICE_CMYK ? ZP_CS_DEVICE_CMYK
-                   : rs->device == RIP_DEVICE_RGB || rs->device == RIP_DEVICE_BGRA || rs->device == RIP_DEVICE_RGBA
-                       ? ZP_CS_DEVICE_RGB
-                       : ZP_CS_DEVICE_GRAY;
-  zpColourResolveFor(rs->page, &device, &colour, &paint, family);
+  uint8_t family =
+      rs->device.code == RIP_DEVICE_CMYK ? ZP_CS_DEVICE_CMYK
+      : rs->device.code == RIP_DEVICE_RGB || rs->device.code == RIP_DEVICE_BGRA || rs->device.code == RIP_DEVICE_RGBA
+          ? ZP_CS_DEVICE_RGB
+          : ZP_CS_DEVICE_GRAY;
+  zpColourResolveFor(rs->job->page, &device, &colour, &paint, family);
   dvkErrorClear();
   if (!paint && visible) *visible = 0;
-  switch (rs->device) {
+  switch (rs->device.code) {
     case RIP_DEVICE_RGB:
     case RIP_DEVICE_BGRA:
     case RIP_DEVICE_RGBA:
       zpColourToRGB(out, &device);
-      if (rs->lockDisplay && rs->visual && zpVisualIsLocked(rs->visual))
+      if (rs->job->lockDisplay && rs->walk.visual && zpVisualIsLocked(rs->walk.visual))
         for (int i = 0; i < 3; i++) out->components[i] += 0.8f * (1 - out->components[i]);
       break;
     case RIP_DEVICE_BILEVEL:
@@ -223,9 +225,9 @@ namespace {
 ZPVisual* ripImageVisualOf(RendStruct* rs, RendImage* state, ZPImage* record) {
   if (state && state->image && zpVisualGetImage(state->image) == record) return state->image;
   int guard = 0;
-  for (ZPVisual* v = rs->visual; v && guard < 100000; v = zpImageGetNextStrip(v), guard++) {
+  for (ZPVisual* v = rs->walk.visual; v && guard < 100000; v = zpImageGetNextStrip(v), guard++) {
     if (zpVisualGetImage(v) == record) return v;
-    if (zpImageGetNextStrip(v) == rs->visual) break;
+    if (zpImageGetNextStrip(v) == rs->walk.visual) break;
   }
   return nullptr;
 }
@@ -234,7 +236,7 @@ ZPVisual* ripImageVisualOf(RendStruct* rs, RendImage* state, ZPImage* record) {
 // pixels (heights within 0.1 of a pixel count as equal).
 void ripSortCorners(const RendStruct* rs, ZPPoint corners[4]) {
   std::sort(corners, corners + 4, [rs](const ZPPoint& a, const ZPPoint& b) {
-    ZPPoint da{a.x * rs->scaleX, a.y * rs->scaleY}, db{b.x * rs->scaleX, b.y * rs->scaleY};
+    ZPPoint da{a.x * rs->geom.scaleX, a.y * rs->geom.scaleY}, db{b.x * rs->geom.scaleX, b.y * rs->geom.scaleY};
     return ripComparePoints(&da, &db) < 0;
   });
 }
@@ -276,7 +278,7 @@ uint8_t* ripImageLineBuffer(RendStruct* rs, RendImage* state) {
   if (state->line) return state->line;
   double span = std::fabs((double)state->maxX - state->minX);
   double width = (span < 0 ? -std::floor(-span + 0.5) : std::floor(span + 0.5)) + 1;
-  int bpp = rs->bitsPerPixel ? rs->bitsPerPixel : 32;
+  int bpp = rs->device.bitsPerPixel ? rs->device.bitsPerPixel : 32;
   if (!std::isfinite(width) || width * bpp / 8 + 1 > INT32_MAX) {
     DVKERR(DVK_ERR_NO_MEMORY, "Out of memory (%s)", "image line memory");
     return nullptr;
@@ -295,7 +297,7 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
   }
   ZPMatrix placement;
   if (matrix) placement = *matrix;
-  else zpMatrixConcat(&placement, &record->matrix, &rs->pageMatrix);
+  else zpMatrixConcat(&placement, &record->matrix, &rs->geom.pageMatrix);
   float inverse[6];
   if (!ripImageInverseMatrix(inverse, &placement)) return 0;  // a flat placement covers no pixel
   for (int i = 0; i < 4; i++)
@@ -305,7 +307,7 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
   ripSortCorners(rs, quad);
   int rc = rendImageDraw(image, quad, rs, inverse);
   // A page of many large images would hold them all: past the budget this one lets go.
-  ZPDoc* doc = rs->page ? zpPageGetDoc(rs->page) : nullptr;
+  ZPDoc* doc = rs->job->page ? zpPageGetDoc(rs->job->page) : nullptr;
   if (doc && doc->imageBytes > ZP_IMAGE_BUDGET) zpImageFreePixels(doc, image);
   return rc;
 }
@@ -313,11 +315,11 @@ int ripDrawImageBitmap(const ZPPoint* corners, ZPVisual* image, RendStruct* rs, 
 void ripFreeBand(RendStruct* rs) {
   // Saved levels may share maps with each other and with the current map: the clip stack frees each once.
   ripFreeSavedClips(rs);
-  free(rs->bitmap);
-  free(rs->clipMap1);
-  free(rs->clipMap2);
-  rs->bitmap = rs->clipMap1 = rs->clipMap2 = nullptr;
-  rs->clipMapSize = 0;
+  free(rs->band.bitmap);
+  free(rs->band.clipMap1);
+  free(rs->band.clipMap2);
+  rs->band.bitmap = rs->band.clipMap1 = rs->band.clipMap2 = nullptr;
+  rs->band.clipMapSize = 0;
 }
 
 // ---- Progressive display -------------------------------------------------------------------------
@@ -344,14 +346,14 @@ ZPRect normalisedRect(ZPRect r) {
 
 // Whether a visual's drawing counts towards the area reported.
 bool countsForDisplay(const RendStruct* rs, ZPVisual* v) {
-  if (!v || rs->redirect || rs->inGroup || rs->targetMode) return false;
+  if (!v || rs->device.redirect || rs->transparency.inGroup || rs->out.targetMode) return false;
   if (!zpVisualIsSelectable(v)) return false;
   if (v->type == ZPVISUAL_PATH) {
     if (zpVisualIsUnpaintedPath(v)) return false;
-    if (zpVisualIsClipOnlyPath(v) && !rs->showClippingPaths) return false;
+    if (zpVisualIsClipOnlyPath(v) && !rs->job->showClippingPaths) return false;
   }
   ZPRect box = normalisedRect(v->bbox);
-  ZPRect area = normalisedRect(rs->area);
+  ZPRect area = normalisedRect(rs->geom.area);
   if (!finiteRect(box)) return false;
   return box.left <= area.right && area.left <= box.right && box.bottom <= area.top && area.bottom <= box.top;
 }
@@ -366,8 +368,8 @@ void ripGrowByLineWidth(RendStruct* rs, ZPRect* rect, ZPVisual* visual) {
   } else if (visual && visual->type == ZPVISUAL_PATH && zpVisualIsStroked(visual)) {
     w = zpPathGetLineWidthOf(visual);
   }
-  if (std::isfinite(w) && w > rs->widestLine) rs->widestLine = std::min(w, 1e6f);
-  const float widest = rs->widestLine;
+  if (std::isfinite(w) && w > rs->progress.widestLine) rs->progress.widestLine = std::min(w, 1e6f);
+  const float widest = rs->progress.widestLine;
   const float margin = widest > 0 ? std::max(widest + 10, 2 * widest) : 10;
   dvkRectGrow(rect, margin, margin);
 }
@@ -379,7 +381,7 @@ int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels)
   ZPRect mapped{};
   for (int i = 0; i < 4; i++) {
     ZPPoint p;
-    zpMatrixTransformPoint(&p, &rs->pageMatrix, &corners[i]);
+    zpMatrixTransformPoint(&p, &rs->geom.pageMatrix, &corners[i]);
     if (i == 0) {
       mapped = ZPRect{p.y, p.x, p.y, p.x};
     } else {
@@ -389,16 +391,16 @@ int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels)
       mapped.right = std::max(mapped.right, p.x);
     }
   }
-  ZPRect area = normalisedRect(rs->area);
+  ZPRect area = normalisedRect(rs->geom.area);
   ZPRect overlap{};
   if (!dvkRectIntersect(&overlap, &mapped, &area)) return 0;
   if (std::fabs(overlap.top - overlap.bottom) < 0.0005f || std::fabs(overlap.right - overlap.left) < 0.0005f) return 0;
-  int32_t w = roundHalfAway(static_cast<double>(overlap.right - overlap.left) * rs->scaleX);
-  int32_t h = roundHalfAway(static_cast<double>(overlap.top - overlap.bottom) * rs->scaleY);
-  int32_t x = roundHalfAway(static_cast<double>(overlap.left) * rs->scaleX - rs->devLeft);
-  int32_t y = roundHalfAway(static_cast<double>(rs->pixelHeight) + rs->devBottom - rs->firstRow -
-                            static_cast<double>(overlap.top) * rs->scaleY);
-  const int32_t bandRows = rs->endRow - rs->firstRow;
+  int32_t w = roundHalfAway(static_cast<double>(overlap.right - overlap.left) * rs->geom.scaleX);
+  int32_t h = roundHalfAway(static_cast<double>(overlap.top - overlap.bottom) * rs->geom.scaleY);
+  int32_t x = roundHalfAway(static_cast<double>(overlap.left) * rs->geom.scaleX - rs->geom.devLeft);
+  int32_t y = roundHalfAway(static_cast<double>(rs->geom.pixelHeight) + rs->geom.devBottom - rs->geom.firstRow -
+                            static_cast<double>(overlap.top) * rs->geom.scaleY);
+  const int32_t bandRows = rs->geom.endRow - rs->geom.firstRow;
   if (y < 0) {
     h += y;
     y = 0;
@@ -408,9 +410,9 @@ int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels)
     w += x;
     x = 0;
   }
-  if (x >= rs->pixelWidth) return 0;
+  if (x >= rs->geom.pixelWidth) return 0;
   h = std::min(h, bandRows - y);
-  w = std::min(w, rs->pixelWidth - x);
+  w = std::min(w, rs->geom.pixelWidth - x);
   if (w == 0) w = 1;
   if (h == 0) h = 1;
   if (h < 0 || w < 0) return 0;
@@ -419,31 +421,31 @@ int ripDirtyAreaPixels(const RendStruct* rs, const ZPRect* rect, ZPRect* pixels)
 }
 
 int ripReportDirtyArea(RendStruct* rs, const ZPRect* rect) {
-  if (!rs || !rs->update) return 0;
+  if (!rs || !rs->job->update) return 0;
   ZPRect pixels;
   if (!ripDirtyAreaPixels(rs, rect, &pixels)) return 0;
-  rs->update(rs->offScreen, rs->parent, rs, &pixels);
+  rs->job->update(rs->job->offScreen, rs->job->parent, rs, &pixels);
   return 0;
 }
 
 int ripUpdateDirtyArea(RendStruct* rs, ZPVisual* visual, int final) {
-  if (!rs || !rs->update) return 0;
+  if (!rs || !rs->job->update) return 0;
   if (final) {
-    ZPRect dirty = rs->dirty;
-    rs->dirty = ZPRect{};
-    rs->lastReportMs = ripMonotonicMs();
+    ZPRect dirty = rs->progress.dirty;
+    rs->progress.dirty = ZPRect{};
+    rs->progress.lastReportMs = ripMonotonicMs();
     return ripReportDirtyArea(rs, &dirty);
   }
   if (!countsForDisplay(rs, visual)) return 0;
   ZPRect box = normalisedRect(visual->bbox);
   ripGrowByLineWidth(rs, &box, visual);
-  ZPRect dirty = rs->dirty;
-  dvkRectUnionNonEmpty(&rs->dirty, &dirty, &box);
+  ZPRect dirty = rs->progress.dirty;
+  dvkRectUnionNonEmpty(&rs->progress.dirty, &dirty, &box);
   const int64_t now = ripMonotonicMs();
-  if (std::llabs(now - rs->lastReportMs) < kReportIntervalMs) return 0;
-  dirty = rs->dirty;
-  rs->dirty = ZPRect{};
-  rs->lastReportMs = now;
+  if (std::llabs(now - rs->progress.lastReportMs) < kReportIntervalMs) return 0;
+  dirty = rs->progress.dirty;
+  rs->progress.dirty = ZPRect{};
+  rs->progress.lastReportMs = now;
   return ripReportDirtyArea(rs, &dirty);
 }
 
@@ -515,7 +517,7 @@ thread_local DrawnRun tDrawnRun;
 void ripForgetSimilarFills() { tDrawnRun = DrawnRun{}; }
 
 ZPVisual* ripSkipSimilarFills(RendStruct* rs, ZPVisual* filled) {
-  if (!rs || !filled || rs->device != RIP_DEVICE_BILEVEL || filled->type != ZPVISUAL_PATH) return filled;
+  if (!rs || !filled || rs->device.code != RIP_DEVICE_BILEVEL || filled->type != ZPVISUAL_PATH) return filled;
   DrawnRun& memo = tDrawnRun;
   if (memo.rs == rs && memo.expected == filled) {
     memo.expected = filled == memo.end ? nullptr : zpVisualGetNext(filled);

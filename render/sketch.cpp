@@ -52,18 +52,16 @@ bool rectsMeet(const ZPRect& a, const ZPRect& b) {
 }
 
 // Device pixels are y-up like page space: a clip rectangle that holds anything has top > bottom.
-bool clipIsEmpty(const RendStruct* rs) {
-  return !(rs->clipRight > rs->clipLeft && rs->clipTop > rs->clipBottom);
-}
+bool clipIsEmpty(const RendStruct* rs) { return !(rs->clip.right > rs->clip.left && rs->clip.top > rs->clip.bottom); }
 
-bool isBiLevel(const RendStruct* rs) { return rs->device == RIP_DEVICE_BILEVEL; }
+bool isBiLevel(const RendStruct* rs) { return rs->device.code == RIP_DEVICE_BILEVEL; }
 
 // Children of a transparency group are being walked (not the group's single visual).
 bool inTransparencyGroup(const RendStruct* rs) {
   return ripGroupDepth(rs) > 0 && ripGroupContentVisual(rs) == nullptr;
 }
 
-ZPDoc* docOf(const RendStruct* rs) { return rs->page ? rs->page->doc : nullptr; }
+ZPDoc* docOf(const RendStruct* rs) { return rs->job->page ? rs->job->page->doc : nullptr; }
 
 bool ocrMode(const RendStruct* rs) {
   ZPDoc* doc = docOf(rs);
@@ -88,9 +86,9 @@ bool mustNotCull(const ZPVisual* v) {
 bool isCropBoxClip(const RendStruct* rs, const ZPVisual* v) {
   uint16_t paint = zpPathGetPaintType(v);
   if (paint != ZPPAINT_CLIP && paint != ZPPAINT_CLIP_EO) return false;
-  if (!rs->page || !zpPathIsRectangle(v)) return false;
+  if (!rs->job->page || !zpPathIsRectangle(v)) return false;
   ZPRect box = normalised(v->bbox);
-  ZPRect crop = normalised(rs->page->cropBox);
+  ZPRect crop = normalised(rs->job->page->cropBox);
   return std::fabs(box.left - crop.left) <= 0.1f && std::fabs(box.right - crop.right) <= 0.1f &&
          std::fabs(box.top - crop.top) <= 0.1f && std::fabs(box.bottom - crop.bottom) <= 0.1f;
 }
@@ -106,30 +104,30 @@ ZPObj* softMaskOf(RendStruct* rs, ZPVisual* v) {
 // Offscreen groups are neither made on the bi-level device (no colour to composite) nor inside
 // pattern cells and glyph procedures (painted in target mode, opaque).
 bool groupsAllowed(const RendStruct* rs, const ZPVisual* v) {
-  return !isBiLevel(rs) && !rs->targetMode && ripGroupContentVisual(rs) != v;
+  return !isBiLevel(rs) && !rs->out.targetMode && ripGroupContentVisual(rs) != v;
 }
 
 int drawGroupedVisual(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
                       int walkArg, ZPObj* softMask) {
   RipGroupParams params{};
-  params.opacity = rs->opacity;
+  params.opacity = rs->transparency.opacity;
   params.blendMode = v->blendMode;
   params.isolated = 1;
   params.softMask = softMask;
   if ((v->type == ZPVISUAL_PATH || v->type == ZPVISUAL_TEXT) && zpVisualIsFilled(v) && zpVisualIsStroked(v)) {
     // The fill at ca, then the stroke at CA over it: each part is painted into the group at its
     // own opacity, and the group composited as it is (one opacity of its own would scale both).
-    params.contentOpacity = rs->opacity;
+    params.contentOpacity = rs->transparency.opacity;
     params.opacity = 1.0f;
   }
   return ripDrawGrouped(rs, v, cb, placement, font, walkArg, &params);
 }
 
 int drawPathPlainly(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font) {
-  uint8_t savedBlend = rs->blendMode;
-  rs->blendMode = v->blendMode;
-  int rc = cb->drawPath ? cb->drawPath(rs, placement, font, v, rs->noCull ? 1 : 0, 0) : 0;
-  rs->blendMode = savedBlend;
+  uint8_t savedBlend = rs->transparency.blendMode;
+  rs->transparency.blendMode = v->blendMode;
+  int rc = cb->drawPath ? cb->drawPath(rs, placement, font, v, rs->walk.noCull ? 1 : 0, 0) : 0;
+  rs->transparency.blendMode = savedBlend;
   return rc;
 }
 
@@ -140,15 +138,16 @@ int drawFillThenGroupedStroke(RendStruct* rs, ZPVisual* v, const RipCallbacks* c
                               int walkArg, float fillShare, float strokeShare) {
   auto* path = reinterpret_cast<ZPPath*>(v);
   const uint16_t paint = path->paintType;
-  const float opacity = rs->opacity;
+  const float opacity = rs->transparency.opacity;
   path->paintType = paint == ZPPAINT_FILL_STROKE_EO ? ZPPAINT_FILL_EO : ZPPAINT_FILL;
-  rs->opacity = opacity * fillShare;
-  int rc = rs->opacity >= kOpacityEpsilon ? drawPathPlainly(rs, v, cb, placement, font) : 0;
+  rs->transparency.opacity = opacity * fillShare;
+  int rc = rs->transparency.opacity >= kOpacityEpsilon ? drawPathPlainly(rs, v, cb, placement, font) : 0;
   path->paintType = ZPPAINT_STROKE;
-  rs->opacity = opacity * strokeShare;
-  if (!rc && rs->opacity >= kOpacityEpsilon) rc = drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
+  rs->transparency.opacity = opacity * strokeShare;
+  if (!rc && rs->transparency.opacity >= kOpacityEpsilon)
+    rc = drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
   path->paintType = paint;
-  rs->opacity = opacity;
+  rs->transparency.opacity = opacity;
   return rc;
 }
 
@@ -156,8 +155,8 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
                  ZPFont* font, int walkArg) {
   if (isCropBoxClip(rs, v)) return 0;
   if (zpVisualGetGuideFlags(v)) return 0;  // drawn by the guide pass
-  if (!rs->noCull && clipIsEmpty(rs)) return 0;
-  if (ocrMode(rs)) rs->opacity *= 0.25f;
+  if (!rs->walk.noCull && clipIsEmpty(rs)) return 0;
+  if (ocrMode(rs)) rs->transparency.opacity *= 0.25f;
   if (groupsAllowed(rs, v) && !zpVisualIsClipPath(v)) {
     ZPObj* softMask = softMaskOf(rs, v);
     if (softMask) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
@@ -167,7 +166,8 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
     bool both = paint == ZPPAINT_FILL_STROKE || paint == ZPPAINT_FILL_STROKE_EO;
     float fillShare = 1.0f, strokeShare = 1.0f;
     if (both) ripOpacityShares(rs, v, &fillShare, &strokeShare);
-    bool strokeAlpha = zpVisualIsStroked(v) && std::fabs(rs->opacity * strokeShare - 1.0f) >= kOpacityEpsilon;
+    bool strokeAlpha =
+        zpVisualIsStroked(v) && std::fabs(rs->transparency.opacity * strokeShare - 1.0f) >= kOpacityEpsilon;
     if (strokeAlpha && both)
       return drawFillThenGroupedStroke(rs, v, cb, placement, font, walkArg, fillShare, strokeShare);
     if (strokeAlpha) return drawGroupedVisual(rs, v, cb, placement, font, walkArg, nullptr);
@@ -177,15 +177,15 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
 
 int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
                   int walkArg) {
-  if (!rs->noCull && clipIsEmpty(rs)) return 0;
-  if (ocrMode(rs)) rs->opacity *= 0.25f;
+  if (!rs->walk.noCull && clipIsEmpty(rs)) return 0;
+  if (ocrMode(rs)) rs->transparency.opacity *= 0.25f;
   if (groupsAllowed(rs, v)) {
     // The image's own mask (SMask, or an image-mask Mask) wins over the graphics state's.
     ZPObj* own = zpImageGetOwnMask(v);
     ZPObj* softMask = own ? own : softMaskOf(rs, v);
     if (softMask) {
       // A masked image that fails is recorded like any failed image; the page goes on.
-      if (drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask)) rs->pageError = RIP_PAGE_ERROR_IMAGE;
+      if (drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask)) rs->walk.pageError = RIP_PAGE_ERROR_IMAGE;
       return 0;
     }
   }
@@ -193,7 +193,7 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
   for (ZPVisual* part = v; part && strips < kMaxStrips; part = zpImageGetNextStrip(part), strips++) {
     auto* image = reinterpret_cast<ZPImageVisual*>(part);
     int rc = cb->drawImage ? cb->drawImage(rs, &part->quad, part, &image->image) : 0;
-    if (rc) rs->pageError = RIP_PAGE_ERROR_IMAGE;  // the rest of the page is still drawn
+    if (rc) rs->walk.pageError = RIP_PAGE_ERROR_IMAGE;  // the rest of the page is still drawn
   }
   return 0;
 }
@@ -201,10 +201,10 @@ int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* pla
 // Outlines a clip group's path when the job shows clipping paths.
 int outlineClipGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* placement,
                      ZPFont* font) {
-  if (!rs->showClippingPaths || !zpGroupIsClip(g)) return 0;
+  if (!rs->job->showClippingPaths || !zpGroupIsClip(g)) return 0;
   ZPVisual* child = zpGroupGetFirstChild(g);
-  if (!child || !zpVisualIsClipPath(child) || zpVisualIsHidden(rs->page, child)) return 0;
-  return cb->drawPath ? cb->drawPath(rs, placement, font, child, rs->noCull ? 1 : 0, 0) : 0;
+  if (!child || !zpVisualIsClipPath(child) || zpVisualIsHidden(rs->job->page, child)) return 0;
+  return cb->drawPath ? cb->drawPath(rs, placement, font, child, rs->walk.noCull ? 1 : 0, 0) : 0;
 }
 
 // A form is painted through a group bitmap when anything applies to it as a whole: an opacity, a
@@ -213,7 +213,8 @@ bool formNeedsGroup(RendStruct* rs, ZPVisual* g) {
   if (softMaskOf(rs, g)) return true;
   bool isolated = false, knockout = false;
   ripFormGroupFlags(g, &isolated, &knockout);
-  return isolated || knockout || std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon || g->blendMode != ZP_BLEND_NORMAL;
+  return isolated || knockout || std::fabs(rs->transparency.opacity - 1.0f) >= kOpacityEpsilon ||
+         g->blendMode != ZP_BLEND_NORMAL;
 }
 
 int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* placement,
@@ -223,15 +224,15 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
   if (!text && cb->saveClip) cb->saveClip(rs, g, walkArg, zpVisualGetParent(g));
   int rc = 0;
   bool outlines = zpGetShowOutlines() != 0;
-  uint8_t dev = rs->device;
+  uint8_t dev = rs->device.code;
   if (kind == ZPGROUP_SHADE && !outlines &&
       (dev == RIP_DEVICE_RGB || dev == RIP_DEVICE_BGRA || dev == RIP_DEVICE_GREY || dev == RIP_DEVICE_CMYK)) {
     // A shade group holds a shading clipped to its shape: its children are painted as they are,
     // through a group only when a mask or an opacity of its own applies to the whole.
     ZPObj* softMask = groupsAllowed(rs, g) ? softMaskOf(rs, g) : nullptr;
-    if (softMask || (groupsAllowed(rs, g) && std::fabs(rs->opacity - 1.0f) >= kOpacityEpsilon)) {
+    if (softMask || (groupsAllowed(rs, g) && std::fabs(rs->transparency.opacity - 1.0f) >= kOpacityEpsilon)) {
       RipGroupParams params{};
-      params.opacity = rs->opacity;
+      params.opacity = rs->transparency.opacity;
       params.blendMode = g->blendMode;
       params.isolated = 1;
       params.softMask = softMask;
@@ -243,7 +244,7 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
     bool isolated = false, knockout = false;
     bool transparency = ripFormGroupFlags(g, &isolated, &knockout);
     RipGroupParams params{};
-    params.opacity = rs->opacity;
+    params.opacity = rs->transparency.opacity;
     params.blendMode = g->blendMode;
     params.isolated = isolated ? 1 : 0;
     params.knockout = knockout ? 1 : 0;
@@ -275,14 +276,14 @@ int drawGuides(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb, void* pl
   if (!doc || !zpDocGetShowGuides(doc) || !cb->drawPath) return 0;
   for (ZPVisual* v = first; v; v = v->next) {
     if (clipIsEmpty(rs)) break;
-    if (v->type != ZPVISUAL_PATH || !zpVisualGetGuideFlags(v) || zpVisualIsHidden(rs->page, v)) continue;
-    uint8_t savedGuides = rs->drawingGuides;
-    float savedOpacity = rs->opacity;
-    rs->opacity = 1.0f;
-    rs->drawingGuides = 1;
-    int rc = cb->drawPath(rs, placement, font, v, rs->noCull ? 1 : 0, 0);
-    rs->drawingGuides = savedGuides;
-    rs->opacity = savedOpacity;
+    if (v->type != ZPVISUAL_PATH || !zpVisualGetGuideFlags(v) || zpVisualIsHidden(rs->job->page, v)) continue;
+    uint8_t savedGuides = rs->walk.drawingGuides;
+    float savedOpacity = rs->transparency.opacity;
+    rs->transparency.opacity = 1.0f;
+    rs->walk.drawingGuides = 1;
+    int rc = cb->drawPath(rs, placement, font, v, rs->walk.noCull ? 1 : 0, 0);
+    rs->walk.drawingGuides = savedGuides;
+    rs->transparency.opacity = savedOpacity;
     if (rc) return rc;
   }
   return 0;
@@ -307,7 +308,7 @@ int ripSketchBegin(RendStruct* rs, RipSketch* sketch) {
   if (!rs || !sketch || !sketch->page) return dvkErrorCodeOr(19);
   int status = 0;
   sketch->first = zpPageGetVisList(sketch->page, &status);
-  if (status) rs->pageError = status;
+  if (status) rs->walk.pageError = status;
   if (!sketch->first && status) return status;
   sketch->mediaBox = sketch->page->mediaBox;
   sketch->cropBox = sketch->page->cropBox;
@@ -320,7 +321,7 @@ void ripSketchFree(RipSketch* sketch) { free(sketch); }
 
 int ripSketchRenderBand(RendStruct* rs, RipSketch* sketch) {
   if (!rs || !sketch) return dvkErrorCodeOr(19);
-  rs->clipDirty = 0;
+  rs->clip.dirty = 0;
   const RipCallbacks* cb = &sketch->callbacks;
   if (cb->beginPage) {
     int rc = cb->beginPage(rs, &sketch->mediaBox, &sketch->cropBox);
@@ -332,16 +333,16 @@ int ripSketchRenderBand(RendStruct* rs, RipSketch* sketch) {
   if (rc) return rc;
   int status = 0;
   sketch->first = zpPageGetVisList(sketch->page, &status);
-  if (rs->bandIndex == 1) ripProgressBegin(rs, sketch->first);
-  if (!rs->cancelled) rc = ripSketchDrawPage(rs, sketch);
-  if (rc == 0 && !rs->cancelled) rc = ripUpdateDirtyArea(rs, nullptr, 1);
-  if (rc == 0 || rs->cancelled) return cb->ditherBand ? cb->ditherBand(rs) : 0;
+  if (rs->geom.bandIndex == 1) ripProgressBegin(rs, sketch->first);
+  if (!rs->progress.cancelled) rc = ripSketchDrawPage(rs, sketch);
+  if (rc == 0 && !rs->progress.cancelled) rc = ripUpdateDirtyArea(rs, nullptr, 1);
+  if (rc == 0 || rs->progress.cancelled) return cb->ditherBand ? cb->ditherBand(rs) : 0;
   return rc;
 }
 
 int ripSketchDrawPage(RendStruct* rs, RipSketch* sketch) {
-  rs->opacity = 1.0f;
-  if (!rs->noCull && rs->cancelled) return 0;
+  rs->transparency.opacity = 1.0f;
+  if (!rs->walk.noCull && rs->progress.cancelled) return 0;
   const RipCallbacks* cb = &sketch->callbacks;
   // A page that blends is painted as its page group: blend modes act on what the page painted,
   // not on the paper. Other pages are painted straight onto the band.
@@ -349,8 +350,8 @@ int ripSketchDrawPage(RendStruct* rs, RipSketch* sketch) {
                                      : dvkProcessDisplayListX(rs, sketch->first, cb, nullptr, nullptr, 0);
   if (rc) return rc;
   // The extras are drawn over the page; their failures do not fail the band.
-  if (rs->showDifferences) ripDrawDifferences(rs, cb);
-  if (!rs->noAnnotations) ripDrawAnnotations(rs, cb);
+  if (rs->job->showDifferences) ripDrawDifferences(rs, cb);
+  if (!rs->job->noAnnotations) ripDrawAnnotations(rs, cb);
   ripDrawFormFields(rs, cb);
   dvkErrorClear();
   return 0;
@@ -368,15 +369,15 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     ~DepthGuard() { tWalkDepth--; }
   } guard;
 
-  ZPRect cull = normalised(rs->area);
-  if (rs->page) dvkQuadSpaceRotateRect(rs->page->quadSpace, &cull);
+  ZPRect cull = normalised(rs->geom.area);
+  if (rs->job->page) dvkQuadSpaceRotateRect(rs->job->page->quadSpace, &cull);
   cull = normalised(cull);
 
   for (ZPVisual* v = first; v; v = v->next) {
-    if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->page, v)) continue;
+    if (zpVisualIsRemoved(v) || zpVisualIsHidden(rs->job->page, v)) continue;
     ZPRect box = normalised(v->bbox);
     if (v->type == ZPVISUAL_TEXT && zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_TYPE3) box = cull;
-    if (!rs->noCull && !rectsMeet(box, cull) && !mustNotCull(v)) continue;
+    if (!rs->walk.noCull && !rectsMeet(box, cull) && !mustNotCull(v)) continue;
     // Inside a transparency group the graphics state starts afresh: only the ExtGState entries a
     // child set within the group count (the group's own were applied to it as a whole).
     bool relative = inTransparencyGroup(rs);
@@ -384,13 +385,14 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     if (relative) {
       uint8_t blend = ZP_BLEND_NORMAL;
       float alpha = ripGroupRelativeAlpha(v, ripGroupBaseTop(rs), &blend);
-      rs->opacity = zpGetShowOutlines() ? 1.0f : alpha;
+      rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : alpha;
       v->blendMode = blend;
-    } else if (!rs->inGroup) {
-      rs->opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
+    } else if (!rs->transparency.inGroup) {
+      rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
       savedBlend = v->blendMode;
     }
-    if ((relative || !rs->inGroup) && !(std::fabs(rs->opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
+    if ((relative || !rs->transparency.inGroup) &&
+        !(std::fabs(rs->transparency.opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
       v->blendMode = savedBlend;
       continue;
     }
@@ -401,8 +403,8 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
         continue;
       }
     }
-    rs->previousVisual = rs->visual;
-    rs->visual = v;
+    rs->walk.previousVisual = rs->walk.visual;
+    rs->walk.visual = v;
     ZPVisual* last = v;
     int rc = ripDispatchVisual(rs, v, &last, callbacks, glyphPlacement, font, walkArg);
     v->blendMode = savedBlend;  // the group-relative mode was for this drawing only
@@ -413,7 +415,7 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     }
     if (last) v = last;
     // The progress advances per top-level visual; its cancel test ends the walk without error.
-    if (walkArg == 0 && !rs->targetMode && (ripProgressStep(rs) || rs->cancelled)) return 0;
+    if (walkArg == 0 && !rs->out.targetMode && (ripProgressStep(rs) || rs->progress.cancelled)) return 0;
   }
   return drawGuides(rs, first, callbacks, glyphPlacement, font);
 }
@@ -423,7 +425,7 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
   if (last) *last = v;
   switch (v->type) {
     case ZPVISUAL_TEXT: {
-      if (clipIsEmpty(rs) || rs->omitText) return 0;
+      if (clipIsEmpty(rs) || rs->job->omitText) return 0;
       int rc = 0;
       if (isClippingChar(v)) {
         ZPVisual* run = v;
@@ -436,7 +438,7 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
       }
       // Text inside a glyph procedure (walked with its font) leaves the walk unculled; a pattern
       // cell's walk has no font and keeps its paths drawn as paths.
-      if (walkArg && font) rs->noCull = 1;
+      if (walkArg && font) rs->walk.noCull = 1;
       return rc;
     }
     case ZPVISUAL_PATH:
@@ -493,12 +495,12 @@ int ripDrawAnnotations(RendStruct* rs, const RipCallbacks* callbacks) {
   (void)callbacks;
   // Annotation appearances are parsed by the annotations subsystem; a page without annotations
   // has nothing to draw.
-  if (!rs->page || !rs->page->annots) return 0;
+  if (!rs->job->page || !rs->job->page->annots) return 0;
   return dvkErrorNotInVersion("ripDrawAnnotations");
 }
 
 int ripDrawFormFields(RendStruct* rs, const RipCallbacks* callbacks) {
   (void)callbacks;
-  if (!rs->page || !rs->page->fields) return 0;
+  if (!rs->job->page || !rs->job->page->fields) return 0;
   return dvkErrorNotInVersion("ripDrawFormFields");
 }

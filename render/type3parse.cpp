@@ -107,7 +107,7 @@ struct DepthGuard {
 // The stored font that keeps the maps of this font at this device matrix; the render holds its use
 // count. NULL when the document keeps none (glyphs are then made for each use).
 ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const ZPMatrix& device) {
-  ZPDoc* doc = rs->page ? rs->page->doc : nullptr;
+  ZPDoc* doc = rs->job->page ? rs->job->page->doc : nullptr;
   if (!doc) return nullptr;
   ZPStoredFonts* head = zpDocGetFontLookup(doc);
   if (!head) {
@@ -129,12 +129,12 @@ ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const 
   request.matrix2[1] = device.f;
   request.size = std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
   request.kind = RIP_TYPE3_MAP_KIND;
-  ZPStoredFont* sf = ripStoredFontFor(head, &request, rs->storedFont);
+  ZPStoredFont* sf = ripStoredFontFor(head, &request, rs->glyph.storedFont);
   if (!sf) {
     dvkErrorClear();
     return nullptr;
   }
-  rs->storedFont = sf;
+  rs->glyph.storedFont = sf;
   return sf;
 }
 
@@ -142,18 +142,18 @@ ZPStoredFont* storedFontFor(RendStruct* rs, ZPFont* font, ZPRawFont* raw, const 
 int drawDirect(RendStruct* rs, ZPFont* font, ZPObj* proc, const ZPMatrix& pageGlyph, const ZPColour* fill,
                const ZPColour* stroke) {
   ProcVisuals visuals;
-  int status = runProc(rs->page, font, proc, &pageGlyph, fill, stroke, &visuals);
+  int status = runProc(rs->job->page, font, proc, &pageGlyph, fill, stroke, &visuals);
   if (status || !visuals.first) return status;
-  ZPVisual* savedVisual = rs->visual;
-  ZPVisual* savedPrevious = rs->previousVisual;
-  const float savedOpacity = rs->opacity;
-  const uint8_t savedNoCull = rs->noCull;
-  rs->noCull = 1;
+  ZPVisual* savedVisual = rs->walk.visual;
+  ZPVisual* savedPrevious = rs->walk.previousVisual;
+  const float savedOpacity = rs->transparency.opacity;
+  const uint8_t savedNoCull = rs->walk.noCull;
+  rs->walk.noCull = 1;
   status = dvkProcessDisplayListX(rs, visuals.first, &rs->callbacks, nullptr, font, 1);
-  rs->noCull = savedNoCull;
-  rs->opacity = savedOpacity;
-  rs->visual = savedVisual;
-  rs->previousVisual = savedPrevious;
+  rs->walk.noCull = savedNoCull;
+  rs->transparency.opacity = savedOpacity;
+  rs->walk.visual = savedVisual;
+  rs->walk.previousVisual = savedPrevious;
   return status;
 }
 
@@ -397,7 +397,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawType3Text: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
-  if (!ripRawFontIsType3(raw) || !rs->page) return 0;
+  if (!ripRawFontIsType3(raw) || !rs->job->page) return 0;
   DepthGuard guard;
   if (!guard.entered) return 0;  // Type 3 text nested too deeply draws nothing
 
@@ -410,9 +410,9 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   if (!clipOnly) {
     int visible = 1;
     ZPColour colour = paint;
-    if (rs->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
+    if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
     ZPRect box = text->header.bbox;
-    int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->pageMatrix, 0, &visible);
+    int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->geom.pageMatrix, 0, &visible);
     if (status) return status;
     if (!visible) return 0;
   } else {
@@ -422,11 +422,12 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   const ZPMatrix* fontMatrix = zpFontGetScale(font);
   ZPMatrix textLinear = text->matrix;
   textLinear.e = textLinear.f = 0;
-  const ZPMatrix device = ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->pageMatrix, rs->scaleX, rs->scaleY);
+  const ZPMatrix device =
+      ripType3DeviceMatrix(fontMatrix, &text->matrix, &rs->geom.pageMatrix, rs->geom.scaleX, rs->geom.scaleY);
   const ZPMatrix glyphToText = concat(*fontMatrix, textLinear);
   if (!finiteMatrix(device) || !finiteMatrix(glyphToText)) return 0;
   // Pattern cells, memory runs and glyph maps are drawn onto their own target: walk there.
-  const bool direct = rs->targetMode != 0;
+  const bool direct = rs->out.targetMode != 0;
   ZPStoredFont* sf = nullptr;
   ZPStoredFonts* head = nullptr;
 
@@ -444,33 +445,27 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     const bool uncoloured = clipOnly || ripType3ProcIsUncoloured(proc);
     if (!direct && uncoloured) {
       RipGlyphSnap snap;
-      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX, rs->scaleY), &snap)) {
+      if (ripGlyphSnapOrigin(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY),
+                             &snap)) {
         dvkErrorClear();  // a character placed off any page draws nothing
         continue;
       }
       if (!sf) {
         sf = storedFontFor(rs, font, raw, device);
-        head = rs->page->doc ? zpDocGetFontLookup(rs->page->doc) : nullptr;
+        head = rs->job->page->doc ? zpDocGetFontLookup(rs->job->page->doc) : nullptr;
       }
       // Whole pixels, as the readers place Type 3 glyphs: a map per code, not per phase.
-      snap.x = static_cast<int32_t>(std::floor(ripGlyphOriginOf(&rs->pageMatrix, start.x, start.y, rs->scaleX,
-                                                                 rs->scaleY).x));
+      snap.x = static_cast<int32_t>(
+          std::floor(ripGlyphOriginOf(&rs->geom.pageMatrix, start.x, start.y, rs->geom.scaleX, rs->geom.scaleY).x));
       snap.phaseX = 0;
       const int32_t key = c.code | (snap.phaseX << 16);
       ZPStoredGlyph glyph{};
-      bool have = false;
-      if (sf && head) {
-        zpStoredFontTrim(head, sf);
-        ZPCacheTreeNode** link = zpStoredFontFindGlyph(sf, key);
-        if (link && *link && (*link)->slot >= 0 && (*link)->slot < sf->glyphCount) {
-          glyph = sf->slots[(*link)->slot];
-          sf->stamp = ++head->stampCounter;
-          have = true;
-        }
-      }
+      const ZPStoredGlyph* kept = ripCachedGlyphMap(head, sf, key);
+      const bool have = kept != nullptr;
+      if (have) glyph = *kept;
       int tooLarge = 0;
       if (!have) {
-        status = ripType3BuildMap(rs->page, font, proc, &device, &glyph, &tooLarge);
+        status = ripType3BuildMap(rs->job->page, font, proc, &device, &glyph, &tooLarge);
         if (status) break;
       }
       if (!tooLarge) {
@@ -479,20 +474,9 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
           status = ripPlotGlyphMap(rs, &view, ZPPoint{static_cast<float>(snap.x), static_cast<float>(snap.y)},
                                    &prepared, clipOnly);
         if (!have) {
-          if (sf && head) {
-            glyph.code = c.code;
-            glyph.glyphId = key;
-            ZPStoredGlyphMetrics metrics{};
-            metrics.left = static_cast<float>(glyph.left);
-            metrics.bottom = static_cast<float>(glyph.top);
-            metrics.right = static_cast<float>(glyph.left + glyph.width);
-            metrics.top = static_cast<float>(glyph.top + glyph.height);
-            int32_t slot = -1;
-            // The cache owns the map from here on, also when it keeps nothing.
-            if (zpStoredFontAddGlyph(head, sf, &glyph, &metrics, &slot) != 0) dvkErrorClear();
-          } else {
-            free(glyph.pixels);
-          }
+          glyph.code = c.code;
+          glyph.glyphId = key;
+          ripCacheGlyphMap(head, sf, &glyph);
         }
         continue;
       }
@@ -505,7 +489,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
     if (!finiteMatrix(pageGlyph)) continue;
     status = drawDirect(rs, font, proc, pageGlyph, &text->fillColour, &text->strokeColour);
   }
-  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->storedFont);
+  if (head && head->byteTotal > RIP_STORED_BYTE_LIMIT) ripTrimStoredFonts(head, rs->glyph.storedFont);
   return status;
 }
 

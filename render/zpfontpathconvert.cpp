@@ -190,11 +190,11 @@ int ripAddTextClipPath(RendStruct* rs, ZPVisual* text, ZPFont* font, const RipGl
   joined->bbox = text->bbox;
   joined->quad = text->quad;
   joined->ocMembership = text->ocMembership;
-  if (!rs->textClipPath) {
-    rs->textClipPath = joined;
+  if (!rs->clip.textPath) {
+    rs->clip.textPath = joined;
     return 0;
   }
-  ZPVisual* held = rs->textClipPath;
+  ZPVisual* held = rs->clip.textPath;
   ZPPathSeg* end = segmentsOf(held);
   if (!end) {
     segmentsOf(held) = segmentsOf(joined);

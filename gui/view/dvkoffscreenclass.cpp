@@ -124,16 +124,17 @@ void BandToScreen(void* descriptor, RendStruct* parent, RendStruct* rs, const ZP
   if (!d || !run) return;
   // The walk does not poll the progress object yet; the report comes between two visuals, where a
   // stop is clean, so the cancel test is asked here.
-  if (run->progress && !run->cancelled && dvkProgressCancelled(run->progress)) run->cancelled = 1;
-  int32_t rows = run->endRow - run->firstRow;
-  if (!run->bitmap || run->bitsPerPixel != 32 || run->rowBytes < run->pixelWidth * 4 || rows <= 0 ||
-      (int64_t)run->rowBytes * rows > run->bandBytes) {
+  if (run->job->progress && !run->progress.cancelled && dvkProgressCancelled(run->job->progress))
+    run->progress.cancelled = 1;
+  int32_t rows = run->geom.endRow - run->geom.firstRow;
+  if (!run->band.bitmap || run->device.bitsPerPixel != 32 || run->geom.rowBytes < run->geom.pixelWidth * 4 ||
+      rows <= 0 || (int64_t)run->geom.rowBytes * rows > run->geom.bandBytes) {
     d->failedBands++;
     return;
   }
   // The band's rows are whole 32-bit pixels: rowBytes is width x 4.
-  if (BlitJavaObject(d, 0, 0, rows, run->pixelWidth, reinterpret_cast<const uint32_t*>(run->bitmap),
-                     run->rowBytes / 4, run->firstRow) == 0)
+  if (BlitJavaObject(d, 0, 0, rows, run->geom.pixelWidth, reinterpret_cast<const uint32_t*>(run->band.bitmap),
+                     run->geom.rowBytes / 4, run->geom.firstRow) == 0)
     d->bands++;
   else
     d->failedBands++;

@@ -18,32 +18,33 @@ struct WriterBand {
 
   WriterBand(int device, int width, int height, uint8_t fill = 0) : w(width), h(height) {
     RendStruct* r = rs.get();
+    r->job = &kRipNoJob;
     rendInstallDeviceWriters(r, device);
-    int rowBytes = (r->bitsPerPixel * w + 7) / 8;
+    int rowBytes = (r->device.bitsPerPixel * w + 7) / 8;
     bits.assign(static_cast<size_t>(rowBytes) * h + kGuard, fill);
     for (int i = 0; i < kGuard; i++) bits[bits.size() - 1 - i] = 0xA5;
     clip.assign(static_cast<size_t>(w) * h, 255);
-    r->bitmap = bits.data();
-    r->bandBytes = rowBytes * h;
-    r->rowBytes = rowBytes;
-    r->pixelWidth = w;
-    r->pixelHeight = h;
-    r->firstRow = 0;
-    r->endRow = h;
-    r->clipMap1 = clip.data();
-    r->clipMapWidth = w;
-    r->clipMapSize = w * h;
-    r->clipLeftI = 0;
-    r->clipRightI = w;
-    r->clipBottomI = 0;
-    r->clipTopI = h;
-    r->opacity = 1.0f;
+    r->band.bitmap = bits.data();
+    r->geom.bandBytes = rowBytes * h;
+    r->geom.rowBytes = rowBytes;
+    r->geom.pixelWidth = w;
+    r->geom.pixelHeight = h;
+    r->geom.firstRow = 0;
+    r->geom.endRow = h;
+    r->band.clipMap1 = clip.data();
+    r->band.clipMapWidth = w;
+    r->band.clipMapSize = w * h;
+    r->clip.leftI = 0;
+    r->clip.rightI = w;
+    r->clip.bottomI = 0;
+    r->clip.topI = h;
+    r->transparency.opacity = 1.0f;
   }
   RendStruct* operator->() { return rs.get(); }
   RendStruct* get() { return rs.get(); }
   // Byte i of pixel (x, y) of the band, rows top first.
   uint8_t at(int x, int y, int i = 0) {
-    int bytes = rs->bitsPerPixel / 8;
+    int bytes = rs->device.bitsPerPixel / 8;
     return bits[(static_cast<size_t>(x) + static_cast<size_t>(y) * w) * bytes + i];
   }
   bool guardIntact() const {

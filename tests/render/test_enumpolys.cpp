@@ -231,31 +231,32 @@ class EnumpolysDriver : public MemDocTest {
     for (ZPVisual* v = zpPageGetVisList(zpDocGetPage(m.doc, 0), &status); v; v = v->next)
       if (v->type == ZPVISUAL_PATH) paths.push_back(v);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    rs->job = &kRipNoJob;
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
-    rs->bitmap = pixels.data();
-    rs->bandBytes = W * H;
-    rs->pixelWidth = W, rs->pixelHeight = H, rs->clipMapWidth = W;
-    rs->firstRow = 0, rs->endRow = H;
-    rs->devLeft = 0, rs->devBottom = 0, rs->devRight = W, rs->devTop = H;
-    rs->clipLeft = 0, rs->clipBottom = 0, rs->clipRight = W, rs->clipTop = H;
-    rs->clipLeftI = 0, rs->clipBottomI = 0, rs->clipRightI = W, rs->clipTopI = H;
-    rs->scaleX = rs->scaleY = 1.0f;
-    rs->opacity = 1.0f;
-    zpMatrixSetIdentity(&rs->pageMatrix);
-    rs->points = dvkBufferCreateX();
+    rs->band.bitmap = pixels.data();
+    rs->geom.bandBytes = W * H;
+    rs->geom.pixelWidth = W, rs->geom.pixelHeight = H, rs->band.clipMapWidth = W;
+    rs->geom.firstRow = 0, rs->geom.endRow = H;
+    rs->geom.devLeft = 0, rs->geom.devBottom = 0, rs->geom.devRight = W, rs->geom.devTop = H;
+    rs->clip.left = 0, rs->clip.bottom = 0, rs->clip.right = W, rs->clip.top = H;
+    rs->clip.leftI = 0, rs->clip.bottomI = 0, rs->clip.rightI = W, rs->clip.topI = H;
+    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
+    rs->transparency.opacity = 1.0f;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
+    rs->path.points = dvkBufferCreateX();
     black.count = 1;
   }
   void TearDown() override {
-    if (rs) dvkBufferFree(rs->points);
+    if (rs) dvkBufferFree(rs->path.points);
     free(rs);
     MemDocTest::TearDown();
   }
   // Strokes path i as the draw-path callback does: thin through drawPoly, else wide through fillPoly.
   int stroke(size_t i) {
     ZPVisual* path = paths.at(i);
-    rs->visual = path;
-    rs->paintType = static_cast<uint8_t>(zpPathGetPaintType(path));
+    rs->walk.visual = path;
+    rs->walk.paintType = static_cast<uint8_t>(zpPathGetPaintType(path));
     RipPathState state;
     ripPathStateInit(rs, nullptr, nullptr, &state);
     state.fill = 0;
@@ -309,14 +310,14 @@ TEST_F(EnumpolysDriver, GlyphPathIsFilledAndStrokedWithItsOwnColours) {
   load("0 g 10 10 m 30 10 l 20 30 l f 3 w 10 45.5 m 50 45.5 l S");
   ASSERT_EQ(paths.size(), 2u);
   ZPVisual marker{};
-  rs->visual = &marker;
-  rs->paintType = 99;
+  rs->walk.visual = &marker;
+  rs->walk.paintType = 99;
   for (ZPVisual* path : paths) {
     RipPathState state;
     ripPathStateInit(rs, nullptr, nullptr, &state);
     EXPECT_EQ(ripDrawGlyphPath(rs, path, &state), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(rs->visual, &marker);
-    EXPECT_EQ(rs->paintType, 99);
+    EXPECT_EQ(rs->walk.visual, &marker);
+    EXPECT_EQ(rs->walk.paintType, 99);
   }
   EXPECT_TRUE(ink(20, 15));
   EXPECT_FALSE(ink(35, 15));

@@ -17,16 +17,16 @@ namespace {
 struct Band {
   RendStruct rs{};
   Band(int width, int height) {
-    rs.pixelWidth = width;
-    rs.pixelHeight = height;
-    rs.firstRow = 0;
-    rs.endRow = height;
-    rs.devLeft = 0;
-    rs.devBottom = 0;
-    rs.clipLeftI = 0;
-    rs.clipRightI = width;
-    rs.clipBottomI = 0;
-    rs.clipTopI = height;
+    rs.geom.pixelWidth = width;
+    rs.geom.pixelHeight = height;
+    rs.geom.firstRow = 0;
+    rs.geom.endRow = height;
+    rs.geom.devLeft = 0;
+    rs.geom.devBottom = 0;
+    rs.clip.leftI = 0;
+    rs.clip.rightI = width;
+    rs.clip.bottomI = 0;
+    rs.clip.topI = height;
   }
 };
 

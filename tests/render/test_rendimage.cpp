@@ -177,6 +177,7 @@ TEST(RendImageFetch, ColourKeysDropOnlySamplesInsideEveryRange) {
 class RendImageDrawTest : public ContentFileTest {
  protected:
   static constexpr int W = 16, H = 16;
+  Rip job{};
   RendStruct* rs = nullptr;
   std::vector<uint8_t> band, clip;
 
@@ -189,33 +190,34 @@ class RendImageDrawTest : public ContentFileTest {
   void makeBand(int firstRow = 0, int endRow = H) {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->page = page;
-    rs->device = RIP_DEVICE_RGB;
+    job.page = page;
+    rs->job = &job;
+    rs->device.code = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     band.assign(static_cast<size_t>(W) * (endRow - firstRow) * 3, 255);
     clip.assign(static_cast<size_t>(W) * (endRow - firstRow), 255);
-    rs->bitmap = band.data();
-    rs->bandBytes = static_cast<int32_t>(band.size());
-    rs->rowBytes = W * 3;
-    rs->clipMap1 = clip.data();
-    rs->clipMapSize = static_cast<int32_t>(clip.size());
-    rs->clipMapWidth = W;
-    rs->pixelWidth = W;
-    rs->pixelHeight = H;
-    rs->devTop = H;
-    rs->devBottom = 0;
-    rs->devLeft = 0;
-    rs->devRight = W;
-    rs->firstRow = firstRow;
-    rs->endRow = endRow;
-    rs->bandHeight = endRow - firstRow;
-    rs->clipTopI = H - firstRow;
-    rs->clipBottomI = H - endRow;
-    rs->clipLeftI = 0;
-    rs->clipRightI = W;
-    rs->scaleX = rs->scaleY = 1.0f;
-    zpMatrixSetIdentity(&rs->pageMatrix);
-    rs->opacity = 1.0f;
+    rs->band.bitmap = band.data();
+    rs->geom.bandBytes = static_cast<int32_t>(band.size());
+    rs->geom.rowBytes = W * 3;
+    rs->band.clipMap1 = clip.data();
+    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
+    rs->band.clipMapWidth = W;
+    rs->geom.pixelWidth = W;
+    rs->geom.pixelHeight = H;
+    rs->geom.devTop = H;
+    rs->geom.devBottom = 0;
+    rs->geom.devLeft = 0;
+    rs->geom.devRight = W;
+    rs->geom.firstRow = firstRow;
+    rs->geom.endRow = endRow;
+    rs->geom.bandHeight = endRow - firstRow;
+    rs->clip.topI = H - firstRow;
+    rs->clip.bottomI = H - endRow;
+    rs->clip.leftI = 0;
+    rs->clip.rightI = W;
+    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
+    rs->transparency.opacity = 1.0f;
   }
 
   // Draws the image visual by its own placement; 0 or the error.
@@ -224,13 +226,13 @@ class RendImageDrawTest : public ContentFileTest {
     float inverse[6];
     if (!rendImageDeviceQuad(rs, v, device, inverse)) return -1;
     ZPPoint quad[4];
-    for (int i = 0; i < 4; i++) quad[i] = {device[i].x / rs->scaleX, device[i].y / rs->scaleY};
+    for (int i = 0; i < 4; i++) quad[i] = {device[i].x / rs->geom.scaleX, device[i].y / rs->geom.scaleY};
     return rendImageDraw(v, quad, rs, inverse);
   }
 
   // The pixel at column x, row y of the page (rows from the top).
   std::vector<int> px(int x, int y) const {
-    const uint8_t* p = band.data() + (static_cast<size_t>(y - rs->firstRow) * W + x) * 3;
+    const uint8_t* p = band.data() + (static_cast<size_t>(y - rs->geom.firstRow) * W + x) * 3;
     return {p[0], p[1], p[2]};
   }
 
@@ -313,8 +315,8 @@ TEST_F(RendImageDrawTest, ClipsAndBandsShortenRowsWithoutDroppingThem) {
   ASSERT_EQ(list.size(), 1u);
   // The clip rectangle keeps columns 4 to 11; clip map 1 drops column 6 of every row.
   makeBand();
-  rs->clipLeftI = 4;
-  rs->clipRightI = 12;
+  rs->clip.leftI = 4;
+  rs->clip.rightI = 12;
   for (int y = 0; y < H; y++) clip[y * W + 6] = 0;
   ASSERT_EQ(draw(list[0]), 0);
   for (int x = 0; x < W; x++) EXPECT_EQ(px(x, 9), x >= 4 && x < 12 && x != 6 ? kBlack : kWhite) << x;
@@ -372,7 +374,7 @@ TEST_F(RendImageDrawTest, AReducedMaskPaintsItsCoverage) {
     EXPECT_LT(p[0], 192) << x;
     EXPECT_EQ(p[0], p[1]) << x;
   }
-  EXPECT_EQ(rs->opacity, 1.0f);  // the object's opacity comes back after the span
+  EXPECT_EQ(rs->transparency.opacity, 1.0f);  // the object's opacity comes back after the span
 }
 
 TEST_F(RendImageDrawTest, EachStripOfAJoinedChainDrawsItselfByItsOwnPlacement) {

@@ -94,6 +94,7 @@ std::string imageObject(const std::string& data, const std::string& filter, int 
 class RendImageDrawnSizeTest : public ContentFileTest {
  protected:
   static constexpr int W = 80, H = 80;
+  Rip job{};
   RendStruct* rs = nullptr;
   std::vector<uint8_t> band, clip;
   std::string jpeg = encodeJpeg(photo());
@@ -106,21 +107,22 @@ class RendImageDrawnSizeTest : public ContentFileTest {
   void makeBand() {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->page = page;
-    rs->device = RIP_DEVICE_RGB;
+    job.page = page;
+    rs->job = &job;
+    rs->device.code = RIP_DEVICE_RGB;
     ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
     band.assign(static_cast<size_t>(W) * H * 3, 255);
     clip.assign(static_cast<size_t>(W) * H, 255);
-    rs->bitmap = band.data();
-    rs->bandBytes = static_cast<int32_t>(band.size());
-    rs->rowBytes = W * 3;
-    rs->clipMap1 = clip.data();
-    rs->clipMapSize = static_cast<int32_t>(clip.size());
-    rs->clipMapWidth = rs->pixelWidth = rs->devRight = rs->clipRightI = W;
-    rs->pixelHeight = rs->devTop = rs->endRow = rs->bandHeight = rs->clipTopI = H;
-    rs->scaleX = rs->scaleY = 1.0f;
-    zpMatrixSetIdentity(&rs->pageMatrix);
-    rs->opacity = 1.0f;
+    rs->band.bitmap = band.data();
+    rs->geom.bandBytes = static_cast<int32_t>(band.size());
+    rs->geom.rowBytes = W * 3;
+    rs->band.clipMap1 = clip.data();
+    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
+    rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = W;
+    rs->geom.pixelHeight = rs->geom.devTop = rs->geom.endRow = rs->geom.bandHeight = rs->clip.topI = H;
+    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
+    zpMatrixSetIdentity(&rs->geom.pageMatrix);
+    rs->transparency.opacity = 1.0f;
   }
 
   // Draws the image visual into a fresh white band: 0 or the error.

@@ -87,13 +87,13 @@ TEST(RendPixelDevices, PointWritersAndEncodersStoreEachDevicesByteOrder) {
   for (const DeviceCase& c : cases) {
     WriterBand band(c.device, 4, 2);
     ZPColour colour = rendTestColour(10, 20, 30, 40);
-    band->writers.setPixel(band.get(), 1, 1, &colour);
+    band->device.writers.setPixel(band.get(), 1, 1, &colour);
     for (size_t i = 0; i < c.bytes.size(); i++) EXPECT_EQ(band.at(1, 1, static_cast<int>(i)), c.bytes[i]) << c.device;
     EXPECT_EQ(band.at(0, 1, 0), 0) << c.device;
     // The encoder rounds: 9.6 becomes 10.
     ZPColour near = rendTestColour(9.6f, 19.6f, 29.6f, 39.6f);
     uint8_t encoded[8] = {};
-    uint8_t* end = band->writers.encodeColour(band.get(), encoded, &near);
+    uint8_t* end = band->device.writers.encodeColour(band.get(), encoded, &near);
     ASSERT_EQ(end - encoded, static_cast<long>(c.bytes.size())) << c.device;
     for (size_t i = 0; i < c.bytes.size(); i++) EXPECT_EQ(encoded[i], c.bytes[i]) << c.device;
   }
@@ -118,33 +118,33 @@ TEST(RendPixelMix, OpacityOverprintAndTheOpaqueTolerance) {
   // Rows: 0.9996 counts as opaque and is copied whole, 0.999 is mixed per pixel.
   for (float opacity : {0.9996f, 0.999f}) {
     WriterBand band(RIP_DEVICE_GREY, 4, 1, 100);
-    band->opacity = opacity;
+    band->transparency.opacity = opacity;
     const uint8_t row[2] = {200, 200};
-    band->writers.putRow(band.get(), row, 2, 1, 0);
+    band->device.writers.putRow(band.get(), row, 2, 1, 0);
     EXPECT_EQ(band.at(1, 0), opacity > 0.9995f ? 200 : 199) << opacity;
     EXPECT_EQ(band.at(3, 0), 100);
   }
   // Overprint: the darker stored value stays; for inks the larger one.
   WriterBand rgb(RIP_DEVICE_RGB, 2, 1, 100);
-  rgb->overprint = 1;
+  rgb->transparency.overprint = 1;
   ZPColour light = rendTestColour(200, 200, 50);
-  rgb->writers.setPixel(rgb.get(), 0, 0, &light);
+  rgb->device.writers.setPixel(rgb.get(), 0, 0, &light);
   EXPECT_EQ(rgb.at(0, 0, 0), 100);
   EXPECT_EQ(rgb.at(0, 0, 2), 50);
   WriterBand cmyk(RIP_DEVICE_CMYK, 2, 1, 120);
-  cmyk->overprint = 1;
+  cmyk->transparency.overprint = 1;
   ZPColour ink = rendTestColour(50, 50, 50, 200);
-  cmyk->writers.setPixel(cmyk.get(), 0, 0, &ink);
+  cmyk->device.writers.setPixel(cmyk.get(), 0, 0, &ink);
   EXPECT_EQ(cmyk.at(0, 0, 0), 120);
   EXPECT_EQ(cmyk.at(0, 0, 3), 200);
   // Per-channel opacity of a subpixel glyph on the screen device.
   WriterBand screen(RIP_DEVICE_BGRA, 2, 1, 0);
-  screen->channelOpacityOn = 1;
-  screen->channelOpacity[0] = 1.0f;
-  screen->channelOpacity[1] = 0.5f;
-  screen->channelOpacity[2] = 0.0f;
+  screen->transparency.channelOpacityOn = 1;
+  screen->transparency.channelOpacity[0] = 1.0f;
+  screen->transparency.channelOpacity[1] = 0.5f;
+  screen->transparency.channelOpacity[2] = 0.0f;
   ZPColour white = rendTestColour(255, 255, 255);
-  screen->writers.setPixel(screen.get(), 0, 0, &white);
+  screen->device.writers.setPixel(screen.get(), 0, 0, &white);
   EXPECT_EQ(screen.at(0, 0, 2), 255);  // R
   EXPECT_EQ(screen.at(0, 0, 1), 127);  // G
   EXPECT_EQ(screen.at(0, 0, 0), 0);    // B
@@ -156,28 +156,28 @@ TEST(RendPixelMix, EveryBlendModeIsDrawnByItsFormulaInPointSpanAndRowWriters) {
   ZPColour grey = rendTestColour(128);
   for (int way = 0; way < 3; way++) {
     WriterBand band(RIP_DEVICE_GREY, 4, 1, 128);
-    band->blendMode = ZP_BLEND_MULTIPLY;
-    if (way == 0) band->writers.setPixel(band.get(), 1, 0, &grey);
-    if (way == 1) band->writers.setSpan(band.get(), 1, 0, 2, &grey);
+    band->transparency.blendMode = ZP_BLEND_MULTIPLY;
+    if (way == 0) band->device.writers.setPixel(band.get(), 1, 0, &grey);
+    if (way == 1) band->device.writers.setSpan(band.get(), 1, 0, 2, &grey);
     const uint8_t row[1] = {128};
-    if (way == 2) band->writers.putRow(band.get(), row, 1, 1, 0);
+    if (way == 2) band->device.writers.putRow(band.get(), row, 1, 1, 0);
     EXPECT_EQ(band.at(1, 0), expected) << way;
     EXPECT_EQ(band.at(0, 0), 128) << way;
   }
   // Inks blend as their complements: Multiply adds ink.
   WriterBand cmyk(RIP_DEVICE_CMYK, 1, 1, 100);
-  cmyk->blendMode = ZP_BLEND_MULTIPLY;
+  cmyk->transparency.blendMode = ZP_BLEND_MULTIPLY;
   ZPColour ink = rendTestColour(100, 100, 100, 100);
-  cmyk->writers.setPixel(cmyk.get(), 0, 0, &ink);
+  cmyk->device.writers.setPixel(cmyk.get(), 0, 0, &ink);
   float paper = 155.0f / 255.0f;
   EXPECT_EQ(cmyk.at(0, 0, 0), static_cast<uint8_t>((1.0f - paper * paper) * 255.0f));
   // A non-separable mode on the RGB device: Luminosity of grey over red.
   WriterBand rgb(RIP_DEVICE_RGB, 1, 1, 0);
   ZPColour red = rendTestColour(255, 0, 0);
-  rgb->writers.setPixel(rgb.get(), 0, 0, &red);
-  rgb->blendMode = ZP_BLEND_LUMINOSITY;
+  rgb->device.writers.setPixel(rgb.get(), 0, 0, &red);
+  rgb->transparency.blendMode = ZP_BLEND_LUMINOSITY;
   ZPColour mid = rendTestColour(127.5f, 127.5f, 127.5f);
-  rgb->writers.setPixel(rgb.get(), 0, 0, &mid);
+  rgb->device.writers.setPixel(rgb.get(), 0, 0, &mid);
   EXPECT_EQ(rgb.at(0, 0, 0), 255);
   EXPECT_NEAR(rgb.at(0, 0, 1), 72, 1);
 }
@@ -185,23 +185,23 @@ TEST(RendPixelMix, EveryBlendModeIsDrawnByItsFormulaInPointSpanAndRowWriters) {
 TEST(RendPixelBilevel, PointsRowsAndTheBandEnd) {
   WriterBand band(RIP_DEVICE_BILEVEL, 16, 2, 0);
   ZPColour white = rendTestColour(255);
-  band->writers.setPixel(band.get(), 9, 1, &white);
+  band->device.writers.setPixel(band.get(), 9, 1, &white);
   EXPECT_EQ(band.bits[3], 0x40);
   // Pixel index at the band size: not written.
-  band->writers.setPixel(band.get(), 0, 2, &white);
+  band->device.writers.setPixel(band.get(), 0, 2, &white);
   EXPECT_TRUE(band.guardIntact());
   // A row from column 5 changes only bits 5-7 of its first byte.
   band.bits[0] = 0xF0;
   uint8_t data[2] = {0xFF, 0xFF};
-  band->writers.beginRow(band.get(), 5, 0);
-  band->writers.putRow(band.get(), data, 3, 5, 0);
+  band->device.writers.beginRow(band.get(), 5, 0);
+  band->device.writers.putRow(band.get(), data, 3, 5, 0);
   EXPECT_EQ(band.bits[0], 0xF7);
   EXPECT_EQ(band.bits[1], 0x00);
   // The encoder fills bits from the phase beginRow set.
   uint8_t encoded[2] = {0, 0};
-  band->writers.beginRow(band.get(), 6, 0);
+  band->device.writers.beginRow(band.get(), 6, 0);
   uint8_t* out = encoded;
-  for (int i = 0; i < 3; i++) out = band->writers.encodeColour(band.get(), out, &white);
+  for (int i = 0; i < 3; i++) out = band->device.writers.encodeColour(band.get(), out, &white);
   EXPECT_EQ(encoded[0], 0x03);
   EXPECT_EQ(encoded[1], 0x80);
   EXPECT_EQ(out, encoded + 1);
@@ -210,14 +210,14 @@ TEST(RendPixelBilevel, PointsRowsAndTheBandEnd) {
 TEST(RendPixelBands, PointWriterSkipsTheLastIndexAndTheMaskWritesItsValue) {
   WriterBand band(RIP_DEVICE_RGB, 3, 2, 0);
   ZPColour c = rendTestColour(9, 9, 9);
-  band->writers.setPixel(band.get(), 0, 2, &c);  // index == band size
-  band->writers.setPixel(band.get(), -1, 0, &c);
-  band->writers.setPixel(band.get(), INT_MAX, INT_MAX, &c);
+  band->device.writers.setPixel(band.get(), 0, 2, &c);  // index == band size
+  band->device.writers.setPixel(band.get(), -1, 0, &c);
+  band->device.writers.setPixel(band.get(), INT_MAX, INT_MAX, &c);
   EXPECT_TRUE(band.guardIntact());
   EXPECT_EQ(band.at(0, 0), 0);
   WriterBand mask(RIP_DEVICE_MASK, 3, 1, 0);
-  mask->maskValue = 77;
-  mask->writers.setPixel(mask.get(), 2, 0, &c);
+  mask->transparency.maskValue = 77;
+  mask->device.writers.setPixel(mask.get(), 2, 0, &c);
   EXPECT_EQ(mask.at(2, 0), 77);
 }
 
@@ -228,7 +228,7 @@ void recordSpan(RendStruct*, int x, int, int count, const ZPColour*) { gSpans.pu
 TEST(RendPixelEntry, ClipRectangleRowsAndClipMap) {
   WriterBand band(RIP_DEVICE_GREY, 8, 4, 0);
   ZPColour white = rendTestColour(255);
-  band->clipBottomI = 1;  // raster rows 2..4 inside
+  band->clip.bottomI = 1;  // raster rows 2..4 inside
   // A single pixel on the bottom row of the clip is outside, a span there is inside.
   rendPutPixel(band.get(), 3, 1, &white);
   EXPECT_EQ(band.at(3, 3), 0);
@@ -239,9 +239,9 @@ TEST(RendPixelEntry, ClipRectangleRowsAndClipMap) {
   rendPutPixel(band.get(), 0, 4, &white);
   EXPECT_EQ(band.at(0, 0), 255);
 
-  band->putSpan = recordSpan;
-  band->clipLeftI = 2;
-  band->clipRightI = 6;
+  band->device.putSpan = recordSpan;
+  band->clip.leftI = 2;
+  band->clip.rightI = 6;
   gSpans.clear();
   rendPutSpan(band.get(), 0, 2, 4, &white);  // starts left of the clip: shortened
   rendPutSpan(band.get(), 7, 2, 3, &white);  // entirely right of it: dropped
@@ -253,8 +253,8 @@ TEST(RendPixelEntry, ClipRectangleRowsAndClipMap) {
 
   // Clip map 255, 0, 255 under a three-pixel span: two one-pixel runs.
   gSpans.clear();
-  band->clipMapActive = 1;
-  int row = band->pixelHeight - 2;  // band row of raster row 2
+  band->band.clipMapActive = 1;
+  int row = band->geom.pixelHeight - 2;  // band row of raster row 2
   band.clip[row * 8 + 3] = 0;
   rendPutSpan(band.get(), 2, 2, 3, &white);
   ASSERT_EQ(gSpans.size(), 2u);

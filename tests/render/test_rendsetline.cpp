@@ -34,21 +34,22 @@ class RendsetlineBand : public ::testing::Test {
   void SetUp() override {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
+    rs->job = &kRipNoJob;
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
-    rs->bitmap = pixels.data();
-    rs->bandBytes = W * H;
-    rs->pixelWidth = W;
-    rs->pixelHeight = H;
-    rs->clipMapWidth = W;
-    rs->firstRow = 0;
-    rs->endRow = H;
-    rs->devLeft = 0, rs->devBottom = 0, rs->devRight = W, rs->devTop = H;
-    rs->clipLeft = 0, rs->clipBottom = 0, rs->clipRight = W, rs->clipTop = H;
-    rs->clipLeftI = 0, rs->clipBottomI = 0, rs->clipRightI = W, rs->clipTopI = H;
-    rs->scaleX = rs->scaleY = 1.0f;
-    rs->opacity = 1.0f;
-    rs->paintType = 2;
+    rs->band.bitmap = pixels.data();
+    rs->geom.bandBytes = W * H;
+    rs->geom.pixelWidth = W;
+    rs->geom.pixelHeight = H;
+    rs->band.clipMapWidth = W;
+    rs->geom.firstRow = 0;
+    rs->geom.endRow = H;
+    rs->geom.devLeft = 0, rs->geom.devBottom = 0, rs->geom.devRight = W, rs->geom.devTop = H;
+    rs->clip.left = 0, rs->clip.bottom = 0, rs->clip.right = W, rs->clip.top = H;
+    rs->clip.leftI = 0, rs->clip.bottomI = 0, rs->clip.rightI = W, rs->clip.topI = H;
+    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
+    rs->transparency.opacity = 1.0f;
+    rs->walk.paintType = 2;
     black.count = 1;
     black.components[0] = 0;
   }
@@ -204,9 +205,9 @@ class RendsetlineDashes : public RendsetlineBand {
     for (float l : lengths) period += l;
     RipDashState d{lengths.data(), (int32_t)lengths.size(), 0, lengths[0], period};
     const ZPPoint pts[2] = {a, b};
-    rs->dashCount = (int32_t)lengths.size();
+    rs->path.dashCount = (int32_t)lengths.size();
     ripDashPolyline(rs, &state, &d, phase, &black, 2, pts);
-    rs->dashCount = 0;
+    rs->path.dashCount = 0;
   }
 };
 
@@ -287,7 +288,7 @@ class RendsetlinePath : public RendsetlineDashes {
     path.header.type = ZPVISUAL_PATH;
     path.dashArray = array;
     path.dashPhase = phase;
-    rs->visual = &path.header;
+    rs->walk.visual = &path.header;
   }
   void TearDown() override {
     dvkChainFree(pool);
@@ -300,13 +301,13 @@ class RendsetlinePath : public RendsetlineDashes {
     state.lineWidthPx = width;
     state.flatness = 0.1f;
     state.pointCount = (int32_t)points.size();
-    rs->subpathEnds = ends.empty() ? nullptr : ends.data();
-    rs->subpathEndCount = (int32_t)ends.size();
+    rs->path.subpathEnds = ends.empty() ? nullptr : ends.data();
+    rs->path.subpathEndCount = (int32_t)ends.size();
     const int dashed = ripStrokeDashed(rs, &state, &black, points.data(), 1);
     if (!dashed) ripStrokeWideList(rs, &state, &black, points.data());
-    EXPECT_EQ(rs->subpathEnds, ends.empty() ? nullptr : ends.data());
-    rs->subpathEnds = nullptr;
-    rs->subpathEndCount = 0;
+    EXPECT_EQ(rs->path.subpathEnds, ends.empty() ? nullptr : ends.data());
+    rs->path.subpathEnds = nullptr;
+    rs->path.subpathEndCount = 0;
     return dashed;
   }
 };

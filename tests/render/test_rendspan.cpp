@@ -29,9 +29,9 @@ TEST(RendSpanBand, FastSpansOfEveryDeviceStopAtTheBandEnd) {
   for (const Case& c : cases) {
     WriterBand band(c.device, 5, 2);
     ZPColour colour = rendTestColour(10.9f, 20.9f, 30.9f, 40.9f);  // truncated
-    band->writers.setSpan(band.get(), 3, 1, 1000, &colour);  // runs past the band
-    band->writers.setSpan(band.get(), -4, 0, 5, &colour);    // starts before it
-    band->writers.setSpan(band.get(), INT_MAX - 2, 1, INT_MAX, &colour);
+    band->device.writers.setSpan(band.get(), 3, 1, 1000, &colour);  // runs past the band
+    band->device.writers.setSpan(band.get(), -4, 0, 5, &colour);    // starts before it
+    band->device.writers.setSpan(band.get(), INT_MAX - 2, 1, INT_MAX, &colour);
     EXPECT_TRUE(band.guardIntact()) << c.device;
     for (size_t i = 0; i < c.pixel.size(); i++) {
       EXPECT_EQ(band.at(4, 1, static_cast<int>(i)), c.pixel[i]) << c.device;
@@ -43,22 +43,22 @@ TEST(RendSpanBand, FastSpansOfEveryDeviceStopAtTheBandEnd) {
 
 TEST(RendSpanBand, SlowSpansMixAndBlendAndTheMaskWritesItsValue) {
   WriterBand band(RIP_DEVICE_RGB, 4, 1, 100);
-  band->opacity = 0.5f;
+  band->transparency.opacity = 0.5f;
   ZPColour c = rendTestColour(200, 200, 200);
-  band->writers.setSpan(band.get(), 1, 0, 2, &c);
+  band->device.writers.setSpan(band.get(), 1, 0, 2, &c);
   EXPECT_EQ(band.at(0, 0), 100);
   EXPECT_EQ(band.at(1, 0), 150);
   EXPECT_EQ(band.at(2, 0, 2), 150);
-  band->opacity = 1.0f;
-  band->blendMode = ZP_BLEND_SCREEN;
+  band->transparency.opacity = 1.0f;
+  band->transparency.blendMode = ZP_BLEND_SCREEN;
   ZPColour grey = rendTestColour(100, 100, 100);
-  band->writers.setSpan(band.get(), 3, 0, 1, &grey);
+  band->device.writers.setSpan(band.get(), 3, 0, 1, &grey);
   float b = 100.0f / 255.0f;
   EXPECT_EQ(band.at(3, 0), static_cast<uint8_t>((b + b - b * b) * 255.0f));
 
   WriterBand mask(RIP_DEVICE_MASK, 4, 3, 0);
-  mask->maskValue = 99;
-  mask->writers.setRect(mask.get(), 1, 3, -5, 2, &c);
+  mask->transparency.maskValue = 99;
+  mask->device.writers.setRect(mask.get(), 1, 3, -5, 2, &c);
   EXPECT_EQ(mask.at(1, 0), 99);
   EXPECT_EQ(mask.at(2, 1), 99);
   EXPECT_EQ(mask.at(3, 1), 0);
@@ -68,13 +68,13 @@ TEST(RendSpanBand, SlowSpansMixAndBlendAndTheMaskWritesItsValue) {
 TEST(RendSpanBand, RectanglesIncludeTheirLastRowOnTheBandAndExcludeItInTargetMode) {
   WriterBand band(RIP_DEVICE_GREY, 4, 4);
   ZPColour c = rendTestColour(7);
-  band->writers.setRect(band.get(), 1, 3, 1, 2, &c);
+  band->device.writers.setRect(band.get(), 1, 3, 1, 2, &c);
   EXPECT_EQ(band.at(1, 2), 7);
   EXPECT_EQ(band.at(3, 2), 0);
-  band->writers.setRect(band.get(), 0, 0, 0, 3, &c);  // one column: points
+  band->device.writers.setRect(band.get(), 0, 0, 0, 3, &c);  // one column: points
   EXPECT_EQ(band.at(0, 3), 7);
-  band->targetMode = 1;
-  band->writers.setRect(band.get(), 3, 4, 0, 3, &c);
+  band->out.targetMode = 1;
+  band->device.writers.setRect(band.get(), 3, 4, 0, 3, &c);
   EXPECT_EQ(band.at(3, 2), 7);
   EXPECT_EQ(band.at(3, 3), 0);
 }
@@ -95,14 +95,14 @@ struct PatternBand {
     cell.stepY = stepY;
     cell.offsetX = offsetX;
     cell.offsetY = offsetY;
-    band->target = &cell;
+    band->out.target = &cell;
   }
 };
 
 TEST(RendSpanPattern, CellsTileWithGapsAndNegativePhases) {
   PatternBand p(3, 2);
   ZPColour black = rendTestColour(0);
-  for (int y = 0; y < 4; y++) p.band->writers.setPatternSpan(p.band.get(), 0, y, 6, &black);
+  for (int y = 0; y < 4; y++) p.band->device.writers.setPatternSpan(p.band.get(), 0, y, 6, &black);
   // Column 2 and 5 lie in the gap of a 3-pixel step over a 2-pixel cell.
   for (int y = 0; y < 4; y++) {
     EXPECT_EQ(p.band.at(2, y), 0) << y;
@@ -115,17 +115,17 @@ TEST(RendSpanPattern, CellsTileWithGapsAndNegativePhases) {
   EXPECT_NE(p.band.at(0, 0), p.band.at(0, 1));
   // An origin right of and above the page tiles the same way (phases stay non-negative).
   PatternBand shifted(3, 2, 6, -4);
-  for (int y = 0; y < 4; y++) shifted.band->writers.setPatternSpan(shifted.band.get(), 0, y, 6, &black);
+  for (int y = 0; y < 4; y++) shifted.band->device.writers.setPatternSpan(shifted.band.get(), 0, y, 6, &black);
   for (int y = 0; y < 4; y++)
     for (int x = 0; x < 6; x++) EXPECT_EQ(shifted.band.at(x, y), p.band.at(x, y)) << x << "," << y;
   EXPECT_TRUE(p.band.guardIntact());
   // Spans from a redirected path are cut to the band before they are walked pixel by pixel.
-  p.band->writers.setPatternSpan(p.band.get(), INT_MIN, 1, INT_MAX, &black);
-  p.band->writers.setPatternSpan(p.band.get(), 3, 1, INT_MAX, &black);
+  p.band->device.writers.setPatternSpan(p.band.get(), INT_MIN, 1, INT_MAX, &black);
+  p.band->device.writers.setPatternSpan(p.band.get(), 3, 1, INT_MAX, &black);
   EXPECT_TRUE(p.band.guardIntact());
   // A 3-row step over a 2-row cell leaves exactly one empty row in three, each cell row once.
   PatternBand tall(2, 3);
-  for (int y = 0; y < 3; y++) tall.band->writers.setPatternSpan(tall.band.get(), 0, y, 1, &black);
+  for (int y = 0; y < 3; y++) tall.band->device.writers.setPatternSpan(tall.band.get(), 0, y, 1, &black);
   std::vector<int> seen;
   for (int y = 0; y < 3; y++)
     if (tall.band.at(0, y)) seen.push_back(tall.band.at(0, y));
@@ -139,7 +139,7 @@ TEST(RendSpanPattern, UncolouredCellsPaintWhereTheCellIsEmptyAndShapeHidesPixels
   p.cellBytes = {0, 9, 9, 0};
   p.cell.data = p.cellBytes.data();
   ZPColour ink = rendTestColour(200);
-  for (int y = 0; y < 2; y++) p.band->writers.setPatternSpan(p.band.get(), 0, y, 2, &ink);
+  for (int y = 0; y < 2; y++) p.band->device.writers.setPatternSpan(p.band.get(), 0, y, 2, &ink);
   int painted = 0;
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 2; x++) painted += p.band.at(x, y) == 200;
@@ -151,7 +151,7 @@ TEST(RendSpanPattern, UncolouredCellsPaintWhereTheCellIsEmptyAndShapeHidesPixels
   std::vector<uint8_t> shape{255, 0, 0, 0};
   s.cell.shape = shape.data();
   s.cell.shapeStride = 2;
-  for (int y = 0; y < 2; y++) s.band->writers.setPatternSpan(s.band.get(), 0, y, 2, &ink);
+  for (int y = 0; y < 2; y++) s.band->device.writers.setPatternSpan(s.band.get(), 0, y, 2, &ink);
   int set = 0;
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 2; x++) set += s.band.at(x, y) != 0;
@@ -169,15 +169,15 @@ TEST(RendSpanPattern, UncolouredOneBitCellPaintsExactlyWhereItsBitsAreZero) {
   cell.size = 1;
   cell.stepX = 8;
   cell.stepY = 1;
-  band->target = &cell;
+  band->out.target = &cell;
   ZPColour white = rendTestColour(255);
-  band->writers.setPatternSpan(band.get(), 0, 0, 8, &white);
+  band->device.writers.setPatternSpan(band.get(), 0, 0, 8, &white);
   EXPECT_EQ(band.bits[0], 0x5F);
 }
 
 TEST(RendSpanTarget, TargetWritersPaintTheBitmapAndItsShape) {
   WriterBand band(RIP_DEVICE_RGBA, 2, 2);
-  ASSERT_EQ(rendFillTargetWriters(&band->writers, RIP_DEVICE_RGBA), 0);
+  ASSERT_EQ(rendFillTargetWriters(&band->device.writers, RIP_DEVICE_RGBA), 0);
   std::vector<uint8_t> data(3 * 2 * 4, 0), shape(3 * 2, 0);
   RendBitmap t{};
   t.data = data.data();
@@ -186,28 +186,28 @@ TEST(RendSpanTarget, TargetWritersPaintTheBitmapAndItsShape) {
   t.rows = 2;
   t.width = 3;
   t.size = static_cast<int32_t>(data.size());
-  band->target = &t;
+  band->out.target = &t;
   ZPColour c = rendTestColour(10, 20, 30);
-  band->writers.setSpan(band.get(), 1, 0, 5, &c);  // runs on into the next row, cut at the bitmap's end
+  band->device.writers.setSpan(band.get(), 1, 0, 5, &c);  // runs on into the next row, cut at the bitmap's end
   EXPECT_EQ(data[4], 10);
   EXPECT_EQ(data[7], 255);
   EXPECT_EQ(shape[1], 255);
   EXPECT_EQ(shape[0], 0);
   // A row of one pixel at the last column is copied; one that overruns the bitmap is not.
   const uint8_t px[4] = {1, 2, 3, 4};
-  band->writers.putRow(band.get(), px, 1, 2, 1);
+  band->device.writers.putRow(band.get(), px, 1, 2, 1);
   EXPECT_EQ(data[20], 1);
   EXPECT_EQ(data[23], 4);
-  band->writers.putRow(band.get(), px, 2, 2, 1);
+  band->device.writers.putRow(band.get(), px, 2, 2, 1);
   EXPECT_EQ(data[20], 1);
   // Translucent points mix and round.
-  band->opacity = 0.5f;
+  band->transparency.opacity = 0.5f;
   ZPColour w = rendTestColour(255, 255, 255);
-  band->writers.setPixel(band.get(), 0, 1, &w);
+  band->device.writers.setPixel(band.get(), 0, 1, &w);
   EXPECT_EQ(data[12], 133);  // 10 and 255 half and half, rounded
   EXPECT_EQ(shape[3], 255);
-  band->writers.setPixel(band.get(), 3, 1, &w);  // past the bitmap
-  band->writers.setPixel(band.get(), -1, 0, &w);
+  band->device.writers.setPixel(band.get(), 3, 1, &w);  // past the bitmap
+  band->device.writers.setPixel(band.get(), -1, 0, &w);
   EXPECT_EQ(data.size(), 24u);
 }
 
@@ -220,24 +220,24 @@ TEST(RendSpanGlyphMap, InkGoesIntoTheGlyphSlotAndStaysInsideIt) {
   slot.width = 4;
   slot.height = 3;
   slot.stride = 4;
-  band->storedFont = font.get();
-  band->glyphSlot = 5;
+  band->glyph.storedFont = font.get();
+  band->glyph.index = 5;
   RendWriters saved;
   rendBeginGlyphMap(band.get(), &saved);
   ZPColour c = rendTestColour(0);
-  band->putSpan(band.get(), -2, 1, 4, &c);
-  band->putSpan(band.get(), 0, 7, 4, &c);
+  band->device.putSpan(band.get(), -2, 1, 4, &c);
+  band->device.putSpan(band.get(), 0, 7, 4, &c);
   EXPECT_EQ(map[4], 0);
   EXPECT_EQ(map[5], 0);
   EXPECT_EQ(map[6], 255);
   // Without a document that has a font lookup, points do nothing.
-  band->putPoint(band.get(), 3, 2, &c);
+  band->device.putPoint(band.get(), 3, 2, &c);
   EXPECT_EQ(map[11], 255);
-  band->glyphSlot = ZPSTOREDFONT_SLOTS;  // outside the slots
-  band->putSpan(band.get(), 0, 0, 4, &c);
+  band->glyph.index = ZPSTOREDFONT_SLOTS;  // outside the slots
+  band->device.putSpan(band.get(), 0, 0, 4, &c);
   EXPECT_EQ(map[0], 255);
   rendEndGlyphMap(band.get(), &saved);
-  EXPECT_EQ(band->putSpan, saved.setSpan);
+  EXPECT_EQ(band->device.putSpan, saved.setSpan);
 }
 
 TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
@@ -248,22 +248,24 @@ TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
   ZPStoredFonts lookup{};
   zpDocSetFontLookup(doc.get(), &lookup);
   page->doc = doc.get();
-  band->page = page.get();
+  Rip job{};
+  job.page = page.get();
+  band->job = &job;
   std::vector<uint8_t> map(5 * 4, 255);  // 5 wide, 4 rows, row 0 first
   ZPStoredGlyph& slot = font->slots[0];
   slot.pixels = map.data();
   slot.width = 5;
   slot.height = 4;
   slot.stride = 5;
-  band->storedFont = font.get();
-  band->glyphSlot = 0;
+  band->glyph.storedFont = font.get();
+  band->glyph.index = 0;
   RendWriters saved;
   rendBeginGlyphMap(band.get(), &saved);
   ZPColour c = rendTestColour(0);
-  band->putRect(band.get(), 1, 3, 0, 1, &c);   // columns 1 and 2 of rows 0 and 1
-  band->putRect(band.get(), 4, 4, 3, 9, &c);   // one column, cut at the last row
-  band->putPoint(band.get(), 0, 2, &c);
-  band->putSpan(band.get(), 2, 2, 1, &c);
+  band->device.putRect(band.get(), 1, 3, 0, 1, &c);  // columns 1 and 2 of rows 0 and 1
+  band->device.putRect(band.get(), 4, 4, 3, 9, &c);  // one column, cut at the last row
+  band->device.putPoint(band.get(), 0, 2, &c);
+  band->device.putSpan(band.get(), 2, 2, 1, &c);
   rendEndGlyphMap(band.get(), &saved);
   const char* expect =
       ".##.."
@@ -276,7 +278,7 @@ TEST(RendSpanGlyphMap, RectanglesAndPointsNumberRowsAsSpansDo) {
 TEST(RendSpanClipMap, ClipPathsFillClipMapTwoWithinTheBand) {
   WriterBand band(RIP_DEVICE_GREY, 5, 3);
   std::vector<uint8_t> map2(15, 0);
-  band->clipMap2 = map2.data();
+  band->band.clipMap2 = map2.data();
   rendBeginClipMap2(band.get());
   ZPColour c = rendTestColour(0);
   rendPutPixel(band.get(), 1, 3, &c);             // raster row 3 = band row 0
@@ -290,9 +292,9 @@ TEST(RendSpanClipMap, ClipPathsFillClipMapTwoWithinTheBand) {
   EXPECT_EQ(map2[6], 0);
   EXPECT_EQ(band.at(1, 0), 0);  // the band itself is untouched
   rendEndClipMap2(band.get());
-  EXPECT_EQ(band->redirect, 0);
+  EXPECT_EQ(band->device.redirect, 0);
   rendPutPixel(band.get(), 1, 3, &c);
-  EXPECT_EQ(band->putPoint, band->writers.setPixel);
+  EXPECT_EQ(band->device.putPoint, band->device.writers.setPixel);
 }
 
 }  // namespace

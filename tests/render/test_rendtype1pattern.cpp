@@ -318,20 +318,20 @@ TEST_F(TilingPage, MemoryRunsPaintPatternsIntoTheirBitmap) {
 TEST(RipPatternStack, CellsPushAndPopOnTheTargetBitmap) {
   RendStruct rs{};
   RendBitmap outer{};
-  rs.target = &outer;
+  rs.out.target = &outer;
   RendBitmap* first = ripPatternCreate(&rs);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->outer, &outer);
   EXPECT_EQ(first->data, nullptr);
   RendBitmap* second = ripPatternCreate(&rs);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(rs.target, second);
+  EXPECT_EQ(rs.out.target, second);
   EXPECT_EQ(second->outer, first);
   second->data = static_cast<uint8_t*>(malloc(8));  // the release frees the cell's pixels
   ripPatternRelease(&rs);
-  EXPECT_EQ(rs.target, first);
+  EXPECT_EQ(rs.out.target, first);
   ripPatternRelease(&rs);
-  EXPECT_EQ(rs.target, &outer);
+  EXPECT_EQ(rs.out.target, &outer);
 }
 
 }  // namespace

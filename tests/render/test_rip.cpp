@@ -32,22 +32,23 @@ ZPRect gMedia;
 int recordBand(RendStruct* rs, RipSketch*) {
   int rc = ripBeginPage(rs, &gMedia, &gMedia);
   if (rc) return rc;
-  size_t pixel = (rs->bitsPerPixel + 7) / 8;
-  gBands->push_back({rs->bandIndex, rs->firstRow, rs->endRow, rs->bandBytes, rs->bandRect,
-                     std::vector<uint8_t>(rs->bitmap, rs->bitmap + pixel)});
+  size_t pixel = (rs->device.bitsPerPixel + 7) / 8;
+  gBands->push_back({rs->geom.bandIndex, rs->geom.firstRow, rs->geom.endRow, rs->geom.bandBytes, rs->geom.bandRect,
+                     std::vector<uint8_t>(rs->band.bitmap, rs->band.bitmap + pixel)});
   return 0;
 }
 
 // A context for a page of width x height points drawn at one pixel a point.
 RendStruct* pageContext(uint8_t device, float width, float height, uint32_t budget) {
   auto* rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-  rs->device = device;
+  rs->job = &kRipNoJob;
+  rs->device.code = device;
   EXPECT_EQ(ripSetColourDevice(rs), 0);
-  rs->area = ZPRect{height, 0, 0, width};
-  rs->outWidth = width;
-  rs->outHeight = height;
-  rs->bandBudget = budget;
-  gMedia = rs->area;
+  rs->geom.area = ZPRect{height, 0, 0, width};
+  rs->geom.outWidth = width;
+  rs->geom.outHeight = height;
+  rs->band.bandBudget = budget;
+  gMedia = rs->geom.area;
   return rs;
 }
 
@@ -75,7 +76,7 @@ TEST(rip, BandsCountUpAndAPartialLastBandHasIndexZero) {
     EXPECT_FLOAT_EQ(bands[i].bandRect.top, 25.0f - expect[i][1]) << i;
     EXPECT_FLOAT_EQ(bands[i].bandRect.bottom, 25.0f - expect[i][2]) << i;
   }
-  EXPECT_EQ(rs->bitmap, nullptr);  // each band's memory is freed after it
+  EXPECT_EQ(rs->band.bitmap, nullptr);  // each band's memory is freed after it
   ripEndRender(rs);
   free(rs);
 }
@@ -104,7 +105,7 @@ TEST(rip, BandsAreClearedToTheDeviceWhite) {
   };
   for (const Case& c : cases) {
     RendStruct* rs = pageContext(c.device, 16, 4, 1 << 20);
-    EXPECT_EQ(rs->bitsPerPixel, c.bitsPerPixel) << int(c.device);
+    EXPECT_EQ(rs->device.bitsPerPixel, c.bitsPerPixel) << int(c.device);
     std::vector<BandSeen> bands = runBands(rs);
     ASSERT_EQ(bands.size(), 1u);
     EXPECT_EQ(bands[0].firstPixel, c.pixel) << int(c.device);
@@ -115,20 +116,20 @@ TEST(rip, BandsAreClearedToTheDeviceWhite) {
 
 TEST(rip, DevicesInstallTheirFormatsAndRefuseUnknownCodes) {
   RendStruct rs{};
-  rs.device = RIP_DEVICE_DITHERED;
+  rs.device.code = RIP_DEVICE_DITHERED;
   ASSERT_EQ(ripSetColourDevice(&rs), 0);
-  EXPECT_EQ(rs.device, RIP_DEVICE_GREY);  // held as grey with the dither flag
-  EXPECT_EQ(rs.dither, 1);
-  EXPECT_EQ(rs.components, 1);
+  EXPECT_EQ(rs.device.code, RIP_DEVICE_GREY);  // held as grey with the dither flag
+  EXPECT_EQ(rs.device.dither, 1);
+  EXPECT_EQ(rs.device.components, 1);
   rs = RendStruct{};
-  rs.device = RIP_DEVICE_BILEVEL;
+  rs.device.code = RIP_DEVICE_BILEVEL;
   ASSERT_EQ(ripSetColourDevice(&rs), 0);
-  EXPECT_FLOAT_EQ(rs.oversampling, 1.0f);
-  rs.device = RIP_DEVICE_CMYK;
+  EXPECT_FLOAT_EQ(rs.device.oversampling, 1.0f);
+  rs.device.code = RIP_DEVICE_CMYK;
   ASSERT_EQ(ripSetColourDevice(&rs), 0);
-  EXPECT_EQ(rs.components, 4);
-  EXPECT_FLOAT_EQ(rs.oversampling, 3.0f);
-  rs.device = 7;
+  EXPECT_EQ(rs.device.components, 4);
+  EXPECT_FLOAT_EQ(rs.device.oversampling, 3.0f);
+  rs.device.code = 7;
   EXPECT_EQ(ripSetColourDevice(&rs), DVK_ERR_OUT_OF_RANGE);
   EXPECT_STREQ(dvkErrorGetMessage(), "Bad colour device 7");
 }
@@ -225,8 +226,10 @@ TEST_F(ripDoc, HugeOrNotFiniteOutputIsRefused) {
 TEST_F(ripDoc, PagesOfADocumentWithMorePagesAreOneBand) {
   ASSERT_EQ(m.definePages(2, "/MediaBox [0 0 10 20]"), 0);
   RendStruct* rs = pageContext(RIP_DEVICE_RGB, 10, 20, 30 * 10);  // budget of half the page
-  rs->page = zpDocGetPage(m.doc, 0);
-  ASSERT_NE(rs->page, nullptr);
+  Rip job{};
+  job.page = zpDocGetPage(m.doc, 0);
+  ASSERT_NE(job.page, nullptr);
+  rs->job = &job;
   std::vector<BandSeen> bands = runBands(rs);
   ASSERT_EQ(bands.size(), 1u);
   EXPECT_EQ(bands[0].endRow, 20);

@@ -228,7 +228,7 @@ namespace {
 
 TEST(RipfillRender, PixelsReachTheBandThroughThePixelWriters) {
   WriterBand band(RIP_DEVICE_GREY, 16, 16, 255);
-  band->paintType = 1;
+  band->walk.paintType = 1;
   ZPColour black = rendTestColour(0);
   std::vector<RipPoint> tri = {{0.5f, 0.5f, 0, 0}, {10.5f, 0.5f, 0, 0}, {0.5f, 10.5f, 0, 0}};
   ripFillPolygons(band.get(), 3, tri.data(), &black);
@@ -241,7 +241,7 @@ TEST(RipfillRender, PixelsReachTheBandThroughThePixelWriters) {
     EXPECT_EQ(255, band.at(last + 1, row)) << r;
   }
   EXPECT_EQ(255, band.at(0, 4));
-  EXPECT_FLOAT_EQ(1.0f, band->opacity);
+  EXPECT_FLOAT_EQ(1.0f, band->transparency.opacity);
   EXPECT_TRUE(band.guardIntact());
 }
 

@@ -448,8 +448,8 @@ TEST(RipGlyphStore, MapsKeptInTheStoredFontAreFoundAgain) {
 TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
   ScopedGlobal global;
   WriterBand band(RIP_DEVICE_GREY, 8, 6, 255);
-  band->perPixelGlyph = 1;
-  band->opacity = 1.0f;
+  band->glyph.perPixel = 1;
+  band->transparency.opacity = 1.0f;
   ZPColour black = rendTestColour(0);
   // Row 0 (bottom): full ink at column 0; row 1: half ink at column 1.
   uint8_t bytes[] = {0, 255, 255, 127};
@@ -462,7 +462,7 @@ TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
   EXPECT_NEAR(band.at(4, 2), 127, 2);
   EXPECT_EQ(band.at(4, 3), 255);
   EXPECT_EQ(band.at(3, 2), 255);
-  EXPECT_FLOAT_EQ(band->opacity, 1.0f);
+  EXPECT_FLOAT_EQ(band->transparency.opacity, 1.0f);
   // A glyph hanging over every edge writes nothing outside the band.
   std::vector<uint8_t> big(20 * 20, 0);
   stored.pixels = big.data();
@@ -472,7 +472,7 @@ TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
   EXPECT_EQ(band.at(7, 5), 0);
   // A one-bit FreeType map with a row stride of its own.
   WriterBand band2(RIP_DEVICE_GREY, 8, 2, 255);
-  band2->perPixelGlyph = 1;
+  band2->glyph.perPixel = 1;
   uint8_t bits[] = {0xA0, 0x00};
   RipGlyphMapView oneBit{bits, 3, 1, 2, 0, 0, RIP_GLYPH_MAP_GREY};
   ASSERT_EQ(ripDrawGlyphMap(band2.get(), &oneBit, &black, 2, 1, 0, 0, ZPPoint{0, 0}), 0);
@@ -480,7 +480,7 @@ TEST(RipGlyphRender, StoredMapsArePlottedIntoTheBandThroughTheWriters) {
   EXPECT_EQ(band2.at(1, 1), 255);
   EXPECT_EQ(band2.at(2, 1), 0);
   // Character-image renders plot through routines not written yet.
-  band2->perPixelGlyph = 0;
+  band2->glyph.perPixel = 0;
   EXPECT_EQ(ripDrawGlyphMap(band2.get(), &oneBit, &black, 2, 1, 0, 0, ZPPoint{0, 0}), DVK_ERR_NOT_IN_VERSION);
 }
 
@@ -491,8 +491,8 @@ TEST(RipGlyphRender, FreeTypeBitmapsAreStoredAndFoundInTheRendersStoredFont) {
   ZPStoredFont* sf = zpStoredFontAdd(&request, &head, 1, 0);
   ASSERT_NE(sf, nullptr);
   WriterBand band(RIP_DEVICE_GREY, 4, 4, 255);
-  band->storedFont = sf;
-  band->glyphSlot = -1;
+  band->glyph.storedFont = sf;
+  band->glyph.index = -1;
   ZPStoredGlyph bitmap{};
   bitmap.pixels = dvkMalloc(6, "test");
   bitmap.width = 3;
@@ -501,7 +501,7 @@ TEST(RipGlyphRender, FreeTypeBitmapsAreStoredAndFoundInTheRendersStoredFont) {
   bitmap.bytes = 6;
   ZPStoredGlyphMetrics metrics{4.5f, 0, -1, -1, 2, 1};
   ASSERT_EQ(ripStoreGlyph(band.get(), 'g', &head, 0, &bitmap, &metrics), 0);
-  EXPECT_EQ(band->glyphSlot, 0);
+  EXPECT_EQ(band->glyph.index, 0);
   EXPECT_EQ(head.glyphCount, 1);
   ZPStoredGlyph out{};
   ZPStoredGlyphMetrics outMetrics{};
@@ -519,11 +519,11 @@ class RipGlyphPathTest : public DocTest {};
 TEST_F(RipGlyphPathTest, NewPathOnlyWithAFontLookupAndTurnsCacheModeOn) {
   WriterBand band(RIP_DEVICE_GREY, 2, 2, 255);
   EXPECT_EQ(ripGlyphNewPath(doc, band.get()), nullptr);  // no stored fonts yet
-  EXPECT_EQ(band->glyphCacheMode, 0);
+  EXPECT_EQ(band->glyph.cacheMode, 0);
   ASSERT_EQ(zpDocCreateStoredFonts(doc), 0);
   ZPFontPath* path = ripGlyphNewPath(doc, band.get());
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(band->glyphCacheMode, 1);
+  EXPECT_EQ(band->glyph.cacheMode, 1);
   EXPECT_FLOAT_EQ(path->originX, 0.0f);
   EXPECT_EQ(path->doc, doc);
   free(path);
@@ -545,9 +545,9 @@ TEST(RipGlyphPlace, CachedGlyphsBuildTheirMapAndDirectOnesMoveToTheOrigin) {
   RendStruct rs{};
   RipGlyphSlot slot{};
   std::unique_ptr<ZPStoredFont, decltype(&free)> font(static_cast<ZPStoredFont*>(calloc(1, sizeof(ZPStoredFont))), &free);
-  rs.glyph = &slot;
-  rs.storedFont = font.get();
-  rs.glyphSlot = 3;
+  rs.glyph.slot = &slot;
+  rs.glyph.storedFont = font.get();
+  rs.glyph.index = 3;
   DVKBuffer* buffer = dvkBufferCreateX();
   ASSERT_NE(buffer, nullptr);
   ZPRect clip{100, 0, 0, 100};
@@ -569,10 +569,10 @@ TEST(RipGlyphPlace, CachedGlyphsBuildTheirMapAndDirectOnesMoveToTheOrigin) {
   EXPECT_EQ(font->slots[3].width, 8);
 
   // Drawn directly: the points move by the origin, centred on it when asked.
-  rs.glyphDirect = 1;
-  rs.glyphOriginX = 100;
-  rs.glyphOriginY = 50;
-  rs.glyphCentre = 1;
+  rs.glyph.direct = 1;
+  rs.glyph.originX = 100;
+  rs.glyph.originY = 50;
+  rs.glyph.centre = 1;
   ripPlaceGlyph(&rs, &state);
   RipPoint* p = ripPathPoints(&state);
   EXPECT_FLOAT_EQ(p[0].x, 0.5f + 100 - 3);  // half of the rounded extent plus one: (6 + 1) / 2 = 3
@@ -583,18 +583,18 @@ TEST(RipGlyphPlace, CachedGlyphsBuildTheirMapAndDirectOnesMoveToTheOrigin) {
 
 TEST(RipGlyphPlace, MapsAgainstTheClipAndThePageArea) {
   RendStruct rs{};
-  rs.clipLeft = 10, rs.clipRight = 20, rs.clipBottom = 0, rs.clipTop = 30;
-  rs.devLeft = 0, rs.devRight = 50, rs.devBottom = 0, rs.devTop = 40;
-  rs.glyphOriginX = 15;
-  rs.glyphOriginY = 5;
+  rs.clip.left = 10, rs.clip.right = 20, rs.clip.bottom = 0, rs.clip.top = 30;
+  rs.geom.devLeft = 0, rs.geom.devRight = 50, rs.geom.devBottom = 0, rs.geom.devTop = 40;
+  rs.glyph.originX = 15;
+  rs.glyph.originY = 5;
   RipGlyphMapView map{nullptr, 4, 6, 0, -1, -1, RIP_GLYPH_MAP_GREY};
   EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 0);
   EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 1);
-  rs.glyphOriginX = 22;  // the map starts right of the clip
+  rs.glyph.originX = 22;  // the map starts right of the clip
   EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
-  rs.glyphOriginX = 48;  // and runs off the page
+  rs.glyph.originX = 48;  // and runs off the page
   EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
-  rs.glyphOriginX = std::numeric_limits<float>::quiet_NaN();
+  rs.glyph.originX = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(ripGlyphOutsideClip(&rs, &map), 1);
   EXPECT_EQ(ripGlyphFitsBand(&rs, &map), 0);
 }
@@ -619,8 +619,8 @@ TEST(RipGlyphMarks, TheBlankMarkerIsATwoPixelSquareOnlyWhereTheCharacterAsksForI
   ASSERT_NE(text, nullptr);
   text->header.quad = ZPQuad{{{10, 10}, {10, 20}, {14, 20}, {14, 10}}};
   RendStruct rs{};
-  zpMatrixSetIdentity(&rs.pageMatrix);
-  rs.scaleX = rs.scaleY = 2;  // device box: x 20 to 28, y 20 to 40
+  zpMatrixSetIdentity(&rs.geom.pageMatrix);
+  rs.geom.scaleX = rs.geom.scaleY = 2;  // device box: x 20 to 28, y 20 to 40
   rs.callbacks.fillPolygons = recordFill;
   gMarkerPoints.clear();
   EXPECT_EQ(ripDrawBlankMarker(&rs, &text->header, 0), 0);
@@ -660,14 +660,14 @@ struct GlyphDraw {
   DVKBuffer* buffer = dvkBufferCreateX();
   RipPathState state;
   GlyphDraw() {
-    zpMatrixSetIdentity(&rs.pageMatrix);
-    rs.scaleX = rs.scaleY = 1;
-    rs.glyphCacheMode = 1;
-    rs.glyph = &slot;
-    rs.storedFont = font.get();
-    rs.glyphSlot = 2;
+    zpMatrixSetIdentity(&rs.geom.pageMatrix);
+    rs.geom.scaleX = rs.geom.scaleY = 1;
+    rs.glyph.cacheMode = 1;
+    rs.glyph.slot = &slot;
+    rs.glyph.storedFont = font.get();
+    rs.glyph.index = 2;
     ZPRect clip{100, 0, 0, 100};
-    ripPathStateSetup(&state, buffer, &rs.pageMatrix, 1, 1, &clip, 0, 1);
+    ripPathStateSetup(&state, buffer, &rs.geom.pageMatrix, 1, 1, &clip, 0, 1);
     state.fill = 1;
   }
   ~GlyphDraw() {
@@ -704,8 +704,8 @@ TEST(RipGlyphPlace, TheGlyphStepsReportWhatHappened) {
   {
     // Drawn directly to an origin that is no place on the page.
     GlyphDraw g;
-    g.rs.glyphDirect = 1;
-    g.rs.glyphOriginX = std::numeric_limits<float>::infinity();
+    g.rs.glyph.direct = 1;
+    g.rs.glyph.originX = std::numeric_limits<float>::infinity();
     EXPECT_EQ(g.draw({{1, 1}, {6, 1}, {6, 8}}), DVK_ERR_OUT_OF_RANGE);
     EXPECT_EQ(gPolygonCalls, 0);
   }
@@ -751,8 +751,8 @@ TEST(RipGlyphPlace, HeightCheckAnswersFromTheHintedZones) {
     g.slot.zoneTop = c.top;
     g.slot.zoneBottom = c.bottom;
     g.slot.zoneScale = 1;
-    g.rs.hinting = c.hinting;
-    g.rs.glyphDirect = c.direct;
+    g.rs.glyph.hinting = c.hinting;
+    g.rs.glyph.direct = c.direct;
     g.state.pageMatrix.b = c.skew;
     dvkErrorClear();
     EXPECT_EQ(ripGlyphHeightCheck(&g.rs, &g.state), c.relayout);

@@ -19,11 +19,11 @@ namespace {
 
 RendStruct bandContext(int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t budget) {
   RendStruct rs{};
-  rs.pixelWidth = width;
-  rs.pixelHeight = height;
-  rs.bitsPerPixel = (uint8_t)bitsPerPixel;
-  rs.rowBytes = (bitsPerPixel * width + 7) / 8;
-  rs.bandBudget = budget;
+  rs.geom.pixelWidth = width;
+  rs.geom.pixelHeight = height;
+  rs.device.bitsPerPixel = (uint8_t)bitsPerPixel;
+  rs.geom.rowBytes = (bitsPerPixel * width + 7) / 8;
+  rs.band.bandBudget = budget;
   return rs;
 }
 
@@ -43,34 +43,34 @@ TEST(riputils, StripesFollowTheBudget) {
   for (const Case& c : cases) {
     RendStruct rs = bandContext(100, 100, 32, c.budget);
     ripComputeStripes(&rs);
-    EXPECT_EQ(rs.bandHeight, c.rowsPerBand) << c.budget;
-    EXPECT_EQ(rs.fullBandRows, c.fullRows) << c.budget;
-    EXPECT_EQ(rs.bandCount, c.bands) << c.budget;
+    EXPECT_EQ(rs.geom.bandHeight, c.rowsPerBand) << c.budget;
+    EXPECT_EQ(rs.geom.fullBandRows, c.fullRows) << c.budget;
+    EXPECT_EQ(rs.geom.bandCount, c.bands) << c.budget;
   }
 }
 
 TEST(riputils, OneBitRowsRoundUpToBytes) {
   RendStruct rs = bandContext(9, 10, 1, 2 * 5);
-  EXPECT_EQ(rs.rowBytes, 2);
+  EXPECT_EQ(rs.geom.rowBytes, 2);
   ripComputeStripes(&rs);
-  EXPECT_EQ(rs.bandHeight, 5);
-  EXPECT_EQ(rs.bandCount, 2);
+  EXPECT_EQ(rs.geom.bandHeight, 5);
+  EXPECT_EQ(rs.geom.bandCount, 2);
 }
 
 TEST(riputils, AllocatedBandHoldsItsRowsAndTheLastBandTheRemainder) {
   RendStruct rs = bandContext(10, 25, 24, 30 * 10);
   ripComputeStripes(&rs);
-  ASSERT_EQ(rs.bandHeight, 10);
-  rs.bandIndex = 1;
+  ASSERT_EQ(rs.geom.bandHeight, 10);
+  rs.geom.bandIndex = 1;
   ASSERT_EQ(ripAllocateBand(&rs), 0);
-  EXPECT_EQ(rs.bandBytes, 30 * 10);
-  EXPECT_EQ(rs.clipMapSize, 10 * 10);
+  EXPECT_EQ(rs.geom.bandBytes, 30 * 10);
+  EXPECT_EQ(rs.band.clipMapSize, 10 * 10);
   ripFreeBand(&rs);
-  EXPECT_EQ(rs.bitmap, nullptr);
-  rs.bandIndex = 0;
+  EXPECT_EQ(rs.band.bitmap, nullptr);
+  rs.geom.bandIndex = 0;
   ASSERT_EQ(ripAllocateBand(&rs), 0);
-  EXPECT_EQ(rs.bandBytes, 30 * 5);
-  EXPECT_EQ(rs.clipMapSize, 10 * 5);
+  EXPECT_EQ(rs.geom.bandBytes, 30 * 5);
+  EXPECT_EQ(rs.band.clipMapSize, 10 * 5);
   ripFreeBand(&rs);
 }
 
@@ -82,13 +82,13 @@ TEST(riputils, ClipMapsCombineByCoverageProductUpToTheLastByteOrCopyWhenPlain) {
     auto first = [](int i) { return (uint8_t)(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 37 * i); };
     auto second = [](int i) { return (uint8_t)(i % 2 ? 255 - 11 * i : 128); };
     for (int i = 0; i < size; i++) one[i] = first(i), two[i] = second(i);
-    rs.clipMap1 = one.data();
-    rs.clipMap2 = two.data();
-    rs.clipMapSize = size;
+    rs.band.clipMap1 = one.data();
+    rs.band.clipMap2 = two.data();
+    rs.band.clipMapSize = size;
     ripCombineClipMaps(&rs, 0);
     for (int i = 0; i < size; i++)
       ASSERT_EQ(one[i], (uint8_t)((first(i) * second(i) + 127) / 255)) << size << " " << i;
-    rs.clipMap1Plain = 1;
+    rs.band.clipMap1Plain = 1;
     ripCombineClipMaps(&rs, 0);
     EXPECT_EQ(one, two);
     ripCombineClipMaps(&rs, 1);
@@ -113,11 +113,11 @@ TEST(riputils, PointsOrderTopFirstThenLeftFirst) {
 
 TEST(riputils, ScaleIsPixelsPerPointAndKeepsTheSizeForAZeroExtent) {
   RendStruct rs{};
-  rs.outWidth = 200;
-  rs.outHeight = 100;
+  rs.geom.outWidth = 200;
+  rs.geom.outHeight = 100;
   ripSetScale(&rs, 100, 0);
-  EXPECT_FLOAT_EQ(rs.scaleX, 2.0f);
-  EXPECT_FLOAT_EQ(rs.scaleY, 100.0f);
+  EXPECT_FLOAT_EQ(rs.geom.scaleX, 2.0f);
+  EXPECT_FLOAT_EQ(rs.geom.scaleY, 100.0f);
 }
 
 // ---- Colours and images of a parsed page ----
@@ -148,24 +148,26 @@ class riputilsPage : public MemDocTest {
 
 // A band of the whole 20 x 20 page at one pixel a point on the device.
 struct PageBand {
+  Rip job{};
   RendStruct rs{};
   explicit PageBand(ZPPage* page, uint8_t device = RIP_DEVICE_RGB) {
-    rs.page = page;
-    rs.device = device;
+    job.page = page;
+    rs.job = &job;
+    rs.device.code = device;
     EXPECT_EQ(ripSetColourDevice(&rs), 0);
-    rs.area = ZPRect{20, 0, 0, 20};
-    rs.outWidth = rs.outHeight = 20;
-    rs.bandBudget = 1 << 20;
-    rs.bandIndex = 1;
-    rs.opacity = 1;
-    zpMatrixSetIdentity(&rs.pageMatrix);
+    rs.geom.area = ZPRect{20, 0, 0, 20};
+    rs.geom.outWidth = rs.geom.outHeight = 20;
+    rs.band.bandBudget = 1 << 20;
+    rs.geom.bandIndex = 1;
+    rs.transparency.opacity = 1;
+    zpMatrixSetIdentity(&rs.geom.pageMatrix);
     ZPRect media{20, 0, 0, 20};
     EXPECT_EQ(ripBeginPage(&rs, &media, &media), 0) << dvkErrorGetMessage();
   }
   ~PageBand() { ripFreeBand(&rs); }
   // The pixel x columns from the left and y rows from the top.
   std::vector<int> at(int x, int y) const {
-    const uint8_t* p = rs.bitmap + (size_t)(y * 20 + x) * 3;
+    const uint8_t* p = rs.band.bitmap + (size_t)(y * 20 + x) * 3;
     return {p[0], p[1], p[2]};
   }
 };
@@ -212,15 +214,17 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
       {{}, {}, {}, 0},                                    // the colorant None paints nothing
   };
   for (uint8_t device : {RIP_DEVICE_RGB, RIP_DEVICE_GREY, RIP_DEVICE_CMYK}) {
+    Rip job{};
+    job.page = page;
     RendStruct rs{};
-    rs.page = page;
-    rs.device = device;
+    rs.job = &job;
+    rs.device.code = device;
     ASSERT_EQ(ripSetColourDevice(&rs), 0);
     for (size_t i = 0; i < paths.size(); i++) {
       ZPColour fill{}, stroke{}, out{};
       zpPathGetColours(paths[i], &fill, &stroke, 0);
       int visible = 1;
-      ASSERT_EQ(ripPrepareColour(&rs, &out, &fill, &paths[i]->bbox, &rs.pageMatrix, 0, &visible), 0) << i;
+      ASSERT_EQ(ripPrepareColour(&rs, &out, &fill, &paths[i]->bbox, &rs.geom.pageMatrix, 0, &visible), 0) << i;
       EXPECT_EQ(visible, expect[i].visible) << i;
       if (!expect[i].visible) continue;
       const std::vector<float>& want = device == RIP_DEVICE_RGB ? expect[i].rgb
@@ -234,17 +238,19 @@ TEST_F(riputilsPage, SolidColoursOfEverySpaceBecomeDeviceComponents) {
 
 TEST_F(riputilsPage, PreparedColoursHonourTheOverrideAndLeavePatternsToThePatternCode) {
   load("");
+  Rip job{};
+  job.page = page;
   RendStruct rs{};
-  rs.page = page;
-  rs.device = RIP_DEVICE_RGB;
+  rs.job = &job;
+  rs.device.code = RIP_DEVICE_RGB;
   ASSERT_EQ(ripSetColourDevice(&rs), 0);
   ZPColour red{}, out{};
   zpColourSetRGB(&red, 1, 0, 0);
-  rs.colourOverride = 1;  // every object in black
+  rs.walk.colourOverride = 1;  // every object in black
   ASSERT_EQ(ripPrepareColour(&rs, &out, &red, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(out.count, 3);
   EXPECT_EQ(out.components[0], 0);
-  rs.colourOverride = 0;
+  rs.walk.colourOverride = 0;
   // Components a damaged file left outside 0-1 never reach the writers as such.
   ZPColour wild{};
   zpColourSetRGB(&wild, 7, -3, std::numeric_limits<float>::quiet_NaN());
@@ -299,7 +305,7 @@ TEST_F(riputilsPage, ImageSetUpFillsTheDrawStateOfTheVisualBeingDrawn) {
   std::vector<ZPVisual*> images = visuals(ZPVISUAL_INLINE_IMAGE);
   ASSERT_EQ(images.size(), 1u);
   PageBand band(page);
-  band.rs.visual = images[0];
+  band.rs.walk.visual = images[0];
   ZPImage* record = zpVisualGetImage(images[0]);
   ZPPoint corners[4] = {{2, 6}, {10, 6}, {2, 2}, {10, 2}};
   RendImage state{};
@@ -312,7 +318,7 @@ TEST_F(riputilsPage, ImageSetUpFillsTheDrawStateOfTheVisualBeingDrawn) {
   EXPECT_NE(ripImageLineBuffer(&band.rs, &state), nullptr);
   rendImageRelease(&state);
   // Without the visual being drawn the record has no visual to set up.
-  band.rs.visual = nullptr;
+  band.rs.walk.visual = nullptr;
   state = RendImage{};
   EXPECT_EQ(ripImageSetup(&band.rs, &state, corners, record, &record->matrix), DVK_ERR_INVALID_ARG);
   rendImageRelease(&state);

@@ -64,6 +64,7 @@ class SketchWalk : public ContentFileTest {
  protected:
   Recorder rec;
   RipCallbacks table = recorderTable();
+  Rip job{};
   RendStruct* rs = nullptr;
 
   void SetUp() override {
@@ -71,6 +72,7 @@ class SketchWalk : public ContentFileTest {
     tRec = &rec;
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     ASSERT_NE(rs, nullptr);
+    rs->job = &job;
   }
   void TearDown() override {
     free(rs);
@@ -82,12 +84,12 @@ class SketchWalk : public ContentFileTest {
   ZPVisual* load(const std::string& content, ZPRect area = ZPRect{100, 0, 0, 100}) {
     ZPVisual* first = loadContent(content);
     EXPECT_EQ(status, 0) << dvkErrorGetMessage();
-    rs->page = page;
-    rs->area = area;
-    rs->device = RIP_DEVICE_BGRA;
+    job.page = page;
+    rs->geom.area = area;
+    rs->device.code = RIP_DEVICE_BGRA;
     // Device pixels are y-up like page space.
-    rs->clipLeft = rs->clipBottom = 0;
-    rs->clipRight = rs->clipTop = 100;
+    rs->clip.left = rs->clip.bottom = 0;
+    rs->clip.right = rs->clip.top = 100;
     return first;
   }
 
@@ -108,7 +110,7 @@ TEST_F(SketchWalk, DispatchesEachVisualByKindInListOrder) {
   for (char c : rec.calls)
     if (c == 'P' || c == 'I') drawn += c;
   EXPECT_EQ(drawn, "PIP");
-  EXPECT_EQ(rs->pageError, 0);
+  EXPECT_EQ(rs->walk.pageError, 0);
 }
 
 TEST_F(SketchWalk, CullsVisualsOutsideTheArea) {
@@ -119,7 +121,7 @@ TEST_F(SketchWalk, CullsVisualsOutsideTheArea) {
   EXPECT_EQ(rec.calls, "P");
   // A walk that may not cull (glyph procedures, pattern cells) draws them all.
   rec = Recorder{};
-  rs->noCull = 1;
+  rs->walk.noCull = 1;
   EXPECT_EQ(walk(first), 0);
   EXPECT_EQ(rec.calls, "PIP");
 }
@@ -147,7 +149,7 @@ TEST_F(SketchWalk, AFailedImageIsRecordedAndTheRestOfThePageDrawn) {
   rec.failImages = 1;
   EXPECT_EQ(walk(first), 0);
   EXPECT_EQ(rec.calls, "PIP");
-  EXPECT_EQ(rs->pageError, RIP_PAGE_ERROR_IMAGE);
+  EXPECT_EQ(rs->walk.pageError, RIP_PAGE_ERROR_IMAGE);
 }
 
 TEST_F(SketchWalk, AFailingPathEndsTheWalkWithItsCode) {
@@ -175,7 +177,7 @@ TEST_F(SketchWalk, ClipGroupsSaveAndRestoreAroundTheirContent) {
 TEST_F(SketchWalk, AnEmptyClipDrawsNoPathsOrImages) {
   ZPVisual* first = load(kThree);
   ASSERT_NE(first, nullptr);
-  rs->clipRight = rs->clipLeft;
+  rs->clip.right = rs->clip.left;
   EXPECT_EQ(walk(first), 0);
   EXPECT_EQ(rec.calls, "");
 }
@@ -199,7 +201,7 @@ TEST_F(SketchWalk, ABandBeginsTheWalksAndFinishesWithTheDitherSlot) {
   EXPECT_EQ(rec.calls, "BPIPD");
   // A cancelled run still finishes and writes the band, with nothing drawn.
   rec = Recorder{};
-  rs->cancelled = 1;
+  rs->progress.cancelled = 1;
   EXPECT_EQ(ripSketchRenderBand(rs, sketch), 0);
   EXPECT_EQ(rec.calls, "BD");
   ripSketchFree(sketch);

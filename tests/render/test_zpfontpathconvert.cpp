@@ -162,22 +162,22 @@ TEST_F(FontPathConvert, ClippingTextIsGatheredIntoOnePathOfTheRender) {
   RipGlyphPositions positions{2, at};
   RendStruct rs{};
   ASSERT_EQ(ripAddTextClipPath(&rs, &text->header, font, &positions, records), 0) << dvkErrorGetMessage();
-  ASSERT_EQ(rs.textClipPath, zpFontPathGetPath(records[0]));
+  ASSERT_EQ(rs.clip.textPath, zpFontPathGetPath(records[0]));
   // Both squares, each closed, in glyph order.
-  std::vector<Element> joined = elementsOf(rs.textClipPath);
+  std::vector<Element> joined = elementsOf(rs.clip.textPath);
   ASSERT_EQ(joined.size(), 10u);
   EXPECT_EQ(joined[5].kind, ZPSEG_MOVE);
   EXPECT_EQ(joined[5].values, (std::vector<float>{10, 0}));
   EXPECT_EQ(joined[9].kind, ZPSEG_CLOSE);
-  EXPECT_FLOAT_EQ(rs.textClipPath->bbox.right, 60);
+  EXPECT_FLOAT_EQ(rs.clip.textPath->bbox.right, 60);
   // A second run of clipping text is appended, and the box covers both.
   ZPFontPath* more[1] = {square()};
   ZPPoint far{200, 100};
   RipGlyphPositions one{1, &far};
   text->header.bbox = ZPRect{110, 200, 100, 210};
   ASSERT_EQ(ripAddTextClipPath(&rs, &text->header, font, &one, more), 0);
-  EXPECT_EQ(elementsOf(rs.textClipPath).size(), 15u);
-  EXPECT_FLOAT_EQ(rs.textClipPath->bbox.right, 210);
-  EXPECT_FLOAT_EQ(rs.textClipPath->bbox.top, 110);
-  EXPECT_FLOAT_EQ(rs.textClipPath->bbox.left, 0);
+  EXPECT_EQ(elementsOf(rs.clip.textPath).size(), 15u);
+  EXPECT_FLOAT_EQ(rs.clip.textPath->bbox.right, 210);
+  EXPECT_FLOAT_EQ(rs.clip.textPath->bbox.top, 110);
+  EXPECT_FLOAT_EQ(rs.clip.textPath->bbox.left, 0);
 }
