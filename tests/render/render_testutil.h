@@ -2,6 +2,7 @@
 // two renders agree (compare_renders.py), and the rendering tests' pages made by
 // tests/tools/render_producers.py, cached in the build tree like the text producers' files.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,31 @@ inline std::string pixelAt(const std::string& png, int x, int y) {
   std::string out = r.out;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+// An RGB sample, 0..255 each.
+using Rgb = std::array<int, 3>;
+
+// The RGB samples of the pixels (x right, y down) of a picture, in one run of the reader; empty
+// when it cannot be read.
+inline std::vector<Rgb> pixelsAt(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
+  std::string list;
+  for (auto [x, y] : points) list += std::to_string(x) + "," + std::to_string(y) + " ";
+  ToolRun r = run(std::string(textfixtures::kPython) +
+                  " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                  "print(' '.join('%d %d %d' % p.getpixel(tuple(map(int, s.split(',')))) for s in sys.argv[2:]))\" " +
+                  q(picture) + " " + list);
+  std::vector<Rgb> out;
+  std::istringstream in(r.out);
+  Rgb c;
+  while (r.status == 0 && in >> c[0] >> c[1] >> c[2]) out.push_back(c);
+  if (out.size() != points.size()) out.clear();
+  return out;
+}
+
+// "R G B", for failure messages.
+inline std::string show(const Rgb& c) {
+  return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
 }
 
 // tvtool's render of a page (1-based) to a PNG; a band budget of 0 leaves banding to tvtool.

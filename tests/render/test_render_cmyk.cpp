@@ -12,7 +12,10 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using rendertest::pixelsAt;
+using rendertest::Rgb;
+using rendertest::show;
+
 
 std::string streamObject(const std::string& dict, const std::string& data) {
   return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -27,27 +30,6 @@ std::string onePage(int width, int height, const std::string& content, const std
       streamObject("", content)};
   objects.insert(objects.end(), more.begin(), more.end());
   return makePdf(objects);
-}
-
-// The RGB samples of the pixels (x right, y down) of a picture, in one run of the reader; empty
-// when it cannot be read.
-std::vector<Rgb> pixelsAt(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
-  std::string list;
-  for (auto [x, y] : points) list += std::to_string(x) + "," + std::to_string(y) + " ";
-  ToolRun r = run(std::string(textfixtures::kPython) +
-                  " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
-                  "print(' '.join('%d %d %d' % p.getpixel(tuple(map(int, s.split(',')))) for s in sys.argv[2:]))\" " +
-                  q(picture) + " " + list);
-  std::vector<Rgb> out;
-  std::istringstream in(r.out);
-  Rgb c;
-  while (r.status == 0 && in >> c[0] >> c[1] >> c[2]) out.push_back(c);
-  if (out.size() != points.size()) out.clear();
-  return out;
-}
-
-std::string show(const Rgb& c) {
-  return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
 }
 
 class CmykRender : public ::testing::TestWithParam<int> {

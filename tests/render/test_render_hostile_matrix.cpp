@@ -51,8 +51,12 @@ TEST_F(HostileMatrixPage, AFormWithAMalformedMatrixIsLeftOutAndTheRestOfThePageD
     std::string rows = renderBoth();
     EXPECT_EQ(count(rows, "red"), 100);  // what follows the form is drawn either way
     int blue = count(rows, "blue");
-    if (std::string(c.name) == "plain" || std::string(c.name) == "indirect") EXPECT_EQ(blue, 100);
-    if (!c.sound || std::string(c.name) == "flat") EXPECT_EQ(blue, 0);
+    if (std::string(c.name) == "plain" || std::string(c.name) == "indirect") {
+      EXPECT_EQ(blue, 100);
+    }
+    if (!c.sound || std::string(c.name) == "flat") {
+      EXPECT_EQ(blue, 0);
+    }
     d = &m;
   }
 }
