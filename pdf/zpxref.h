@@ -88,7 +88,7 @@ uint32_t zpXRefGetFirstRef(ZPDoc* doc);
 ZPDict* zpDocGetTrailer(ZPDoc* doc);
 void zpXRefSetEncryptRef(ZPXRef* table, uint32_t ref);
 uint32_t zpXRefGetInfoRef(ZPDoc* doc);
-int zpXRefCreateInfo(ZPDoc* doc);
+int zpXRefCreateInfo(ZPDoc* doc, ZPDict* catalog);
 void zpXRefFreeImports(ZPXRef* table);
 
 int32_t zpXRefFind(ZPXRef* table, uint32_t ref);

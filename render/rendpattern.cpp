@@ -43,7 +43,7 @@ ZPDict* shadingDictOf(const ZPColour* colour) {
 }
 
 ZPParseContext* contextOf(const RendStruct* rs) {
-  return rs->page && rs->page->doc ? rs->page->doc->parseContext : nullptr;
+  return rs->page && rs->page->doc ? rs->page->doc->file.parseContext : nullptr;
 }
 
 struct RecordFree {
