@@ -264,7 +264,7 @@ ZPStream* compressInto(ZPDoc* doc, char* path, ZPStream* stream, const char* cal
 
 // A new array of four reals [left bottom right top].
 ZPArray* boxArray(ZPDoc* doc, const ZPRect& box) {
-  ZPArray* a = zpArrayCreateInPool(doc, 4, doc->pool);
+  ZPArray* a = zpArrayCreateInPool(doc, 4, doc->file.pool);
   if (!a) return nullptr;
   ZPObj v;
   float values[4] = {box.left, box.bottom, box.right, box.top};
@@ -334,7 +334,7 @@ int zpFormModifyStream(ZPPage* page, ZPVisual* form) {
   if (!bbox) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if ((rc = zpDictPutArray(fresh->dict, "BBox", bbox)) != 0) return rc;
   // The old Matrix now lives in the visuals, which are written in page space.
-  ZPArray* identity = zpArrayCreateInPool(doc, 6, doc->pool);
+  ZPArray* identity = zpArrayCreateInPool(doc, 6, doc->file.pool);
   ZPObj v;
   for (int i = 0; identity && i < 6; i++)
     if (zpArraySet(identity, i, zpObjSetInt(i == 0 || i == 3 ? 1 : 0, &v)) != 0) identity = nullptr;
@@ -423,7 +423,7 @@ ZPVisual* zpFormCreateFromVisuals(ZPDoc* doc, ZPPage* page, ZPDict* resources, Z
     return g;
   }
 
-  ZPStream* fresh = zpStreamCreate(doc, doc->pool);
+  ZPStream* fresh = zpStreamCreate(doc, doc->file.pool);
   ZPDict* dict = fresh ? zpDictCreate(doc) : nullptr;
   ZPDict* formResources = dict ? zpDictCreate(doc) : nullptr;
   if (!formResources) return nullptr;

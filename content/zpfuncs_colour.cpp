@@ -126,7 +126,7 @@ uint64_t fingerprint(const ZPArray* array) {
 
 // The ColorSpace resource array that the name finds on the page, when it can be remembered.
 const ZPArray* memoKey(ZPPage* page, ZPName* name, ZPDict** where) {
-  if (!page || !page->doc || !page->doc->importId[0]) return nullptr;
+  if (!page || !page->doc || !page->doc->file.importId[0]) return nullptr;
   const char* text = zpNameGetStr(name);
   if (zpColourSpaceKindFromName(text, nullptr) != ZP_CS_BAD) return nullptr;
   ZPObj* value = zpPageFindResourceIn(page, "ColorSpace", text, where);
@@ -134,7 +134,7 @@ const ZPArray* memoKey(ZPPage* page, ZPName* name, ZPDict** where) {
     dvkErrorClear();
     return nullptr;
   }
-  if (value->kind != ZPOBJ_ARRAY || !value->payload.array || !dvkChainContains(page->doc->pool, value->payload.array))
+  if (value->kind != ZPOBJ_ARRAY || !value->payload.array || !dvkChainContains(page->doc->file.pool, value->payload.array))
     return nullptr;
   return value->payload.array;
 }
@@ -143,7 +143,7 @@ SpaceMemo* findMemo(ZPPage* page, const ZPDict* where, const ZPArray* array) {
   uint64_t print = fingerprint(array);
   for (SpaceMemo& m : tSpaceMemos)
     if (m.doc == page->doc && m.where == where && m.array == array && m.fingerprint == print &&
-        !strncmp(m.importId, page->doc->importId, sizeof m.importId))
+        !strncmp(m.importId, page->doc->file.importId, sizeof m.importId))
       return &m;
   return nullptr;
 }
@@ -152,7 +152,7 @@ void remember(ZPPage* page, const ZPDict* where, const ZPArray* array, const ZPC
   SpaceMemo& m = tSpaceMemos[tNextSpaceMemo];
   tNextSpaceMemo = (tNextSpaceMemo + 1) % kSpaceMemos;
   m.doc = page->doc;
-  memcpy(m.importId, page->doc->importId, sizeof m.importId);
+  memcpy(m.importId, page->doc->file.importId, sizeof m.importId);
   m.where = where;
   m.array = array;
   m.fingerprint = fingerprint(array);

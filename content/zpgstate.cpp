@@ -554,7 +554,7 @@ int zpVisualSetDefaultExtGState(ZPPage* page, ZPVisual* visual) {
   if (!page || !visual) return 0;
   ZPDict* dict = zpDocGetDefaultExtGState(page->doc);
   if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->doc->pool, sizeof(ZPDict*)));
+  auto* array = static_cast<ZPDict**>(dvkChainAlloc(page->doc->file.pool, sizeof(ZPDict*)));
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   array[0] = dict;
   visual->extGStateStack = array;

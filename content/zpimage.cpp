@@ -156,7 +156,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
   }
 
   memset(&iv->image, 0, sizeof(iv->image));
-  auto* details = static_cast<ZPImageDetails*>(dvkChainAlloc(doc->pool, sizeof(ZPImageDetails)));
+  auto* details = static_cast<ZPImageDetails*>(dvkChainAlloc(doc->file.pool, sizeof(ZPImageDetails)));
   if (!details) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(details, 0, sizeof(*details));
   iv->image.details = details;
@@ -230,7 +230,7 @@ int zpImageInitFromDict(ZPParseContext* context, ZPVisual* visual, ZPStream* str
 
   if (xdict) {
     // The cached record lives in the document, as long as the dictionary that names it.
-    auto* cached = static_cast<ZPImage*>(dvkChainMemdup(doc->pool, &iv->image, sizeof(ZPImage)));
+    auto* cached = static_cast<ZPImage*>(dvkChainMemdup(doc->file.pool, &iv->image, sizeof(ZPImage)));
     if (!cached) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj marker{};
     marker.kind = ZPOBJ_OPERATOR;
@@ -565,7 +565,7 @@ int zpInlineImageOp(ZPParseContext* context, ZPObj* op) {
   }
 
   // The visual keeps a stream record of the document with the inline dictionary.
-  ZPStream* kept = zpStreamCreate(doc, doc->pool);
+  ZPStream* kept = zpStreamCreate(doc, doc->file.pool);
   zpStreamFree(stream);
   if (!kept) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   zpStreamSetDict(kept, dict);

@@ -245,7 +245,7 @@ int appendContents(ZPPage* page, const std::string& drawing) {
   ZPDict* saveDict = zpDictCreate(doc);
   if (!saveDict || !zpStreamCreateFromData(doc, saveDict, heapString("q\n"), nullptr, &saveRef))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
   for (int32_t i = 0; !rc && i < count; i++) rc = zpArrayAppend(array, single ? &old : zpArrayGet(items, i));
@@ -370,7 +370,7 @@ ZPStream* zpImageCreateXObjectFromFile(ZPPage* page, DVKImageStream* image, cons
     data = zpStringCreate(nullptr, image->data, static_cast<size_t>(image->dataLength));
     if (data && image->components == 4) {
       // CMYK JPEG files are written with inverted samples.
-      ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->pool);
+      ZPArray* decode = zpArrayCreateInPool(doc, 8, doc->file.pool);
       ZPObj v{};
       for (int32_t i = 0; decode && i < 8; i++) zpArraySet(decode, i, zpObjSetInt(i % 2 == 0 ? 1 : 0, &v));
       if (!decode || zpDictPutArray(dict, "Decode", decode) != 0) {

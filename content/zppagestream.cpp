@@ -535,7 +535,7 @@ ZPStream* zpStreamFromFlateFile(ZPDoc* doc, const char* path, ZPStream* stream) 
   }
   ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
   if (!stream) {
-    stream = zpStreamCreate(doc, doc->pool);
+    stream = zpStreamCreate(doc, doc->file.pool);
     if (!stream) {
       dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
       return nullptr;

@@ -51,7 +51,7 @@ bool colourIsWhite(ZPPage* page, const ZPColour& colour) {
     }
     return deviceWhite(device);
   }
-  return zpColourIsWhite(page && page->doc ? page->doc->parseContext : nullptr, &colour) != 0;
+  return zpColourIsWhite(page && page->doc ? page->doc->file.parseContext : nullptr, &colour) != 0;
 }
 
 bool isRGB(uint8_t kind) { return kind == ZP_CS_DEVICE_RGB || kind == ZP_CS_CAL_RGB; }

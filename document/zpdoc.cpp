@@ -48,7 +48,7 @@ namespace {
 int buildEmpty(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
   ZPDict* pages = zpDictCreate(doc);
-  ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->pool);
+  ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->file.pool);
   if (!catalog || !pages || !kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = zpDictPutName(catalog, "Type", "Catalog");
   if (!rc) rc = zpDictPutName(pages, "Type", "Pages");
@@ -67,25 +67,25 @@ int buildEmpty(ZPDoc* doc) {
 
   ZPDict* user = zpDictCreate(doc);
   if (!user) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return zpParseContextDictPush(doc->parseContext, user);
+  return zpParseContextDictPush(doc->file.parseContext, user);
 }
 
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
 ZPDoc* allocDoc(size_t poolBlock) {
   ZPDoc* doc = static_cast<ZPDoc*>(dvkCalloc(sizeof(ZPDoc), "ZPDoc"));
   if (!doc) return nullptr;
-  doc->pool = dvkChainCreate(poolBlock);
-  if (!doc->pool) {
+  doc->file.pool = dvkChainCreate(poolBlock);
+  if (!doc->file.pool) {
     free(doc);
     return nullptr;
   }
-  doc->parseContext = zpParseContextCreate(doc, nullptr, doc->pool);
-  if (!doc->parseContext) {
-    dvkChainFree(doc->pool);
+  doc->file.parseContext = zpParseContextCreate(doc, nullptr, doc->file.pool);
+  if (!doc->file.parseContext) {
+    dvkChainFree(doc->file.pool);
     free(doc);
     return nullptr;
   }
-  zpParseContextReset(doc->parseContext);
+  zpParseContextReset(doc->file.parseContext);
   return doc;
 }
 
@@ -113,7 +113,7 @@ void writeLastOpened(const char* path) {
 
 int zpDocCheckHeader(ZPDoc* doc) {
   if (!doc) return 0;
-  ZPFeed* feed = doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
+  ZPFeed* feed = doc->file.stream ? zpStreamGetFeed(doc->file.stream) : nullptr;
   // Lines as the feed's line reader cuts them (at LF, CR, a zero byte, or after 511 characters);
   // blank lines and leading white space do not count. "%PDF-" may follow junk, on its own line or
   // on the same one, within the first kHeaderLines lines.
@@ -165,17 +165,17 @@ int zpDocCheckHeader(ZPDoc* doc) {
       size_t at = line.find("%PDF-");
       if (at != std::string::npos) {
         found = lineStart + static_cast<int64_t>(at);
-        doc->version = 0.0f;
+        doc->file.version = 0.0f;
         // Like atof: what does not parse gives 0.
-        std::from_chars(line.data() + at + 5, line.data() + line.size(), doc->version);
+        std::from_chars(line.data() + at + 5, line.data() + line.size(), doc->file.version);
       }
     }
   }
   if (found < 0) {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Not a PDF document - '%s'"), doc->path);
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("Not a PDF document - '%s'"), doc->file.path);
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
-  doc->junkOffset = found;
+  doc->file.junkOffset = found;
   zpFeedReset(feed);
   zpFeedSeek(feed, 0, SEEK_SET);
   return 0;
@@ -195,25 +195,25 @@ int zpDocLoad(ZPDoc* doc, const char* path) {
     DVKERR(DVK_ERR_BAD_FILENAME, zpGStrTr("Invalid file name '%.200s'"), path ? path : "");
     return DVK_ERR_BAD_FILENAME;
   }
-  memcpy(doc->path, path, strlen(path) + 1);
+  memcpy(doc->file.path, path, strlen(path) + 1);
 
   ZPFeed* feed = zpFileFeedCreate(path, 0, -1);
   if (!feed) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  doc->stream = zpStreamCreate(doc, doc->pool);
-  if (!doc->stream) {
+  doc->file.stream = zpStreamCreate(doc, doc->file.pool);
+  if (!doc->file.stream) {
     zpFeedFree(feed);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
-  zpStreamSetFeed(doc->stream, feed);
+  zpStreamSetFeed(doc->file.stream, feed);
   return zpDocLoadFromStream(doc);
 }
 
 int zpDocLoadFromStream(ZPDoc* doc) {
-  if (!doc || !doc->stream) return 0;
-  if (zpFeedReset(zpStreamGetFeed(doc->stream)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (!doc->objects) {
-    doc->objects = zpObjArrayCreate();
-    if (!doc->objects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!doc || !doc->file.stream) return 0;
+  if (zpFeedReset(zpStreamGetFeed(doc->file.stream)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!doc->file.objects) {
+    doc->file.objects = zpObjArrayCreate();
+    if (!doc->file.objects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
 
   int rc = zpDocCheckHeader(doc);
@@ -223,8 +223,8 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 
   // The catalog, with one rebuild of the cross-reference data when it does not load.
   ZPObj* root = zpDocGetObj(doc, zpDocGetRootRef(doc));
-  if (!root && !doc->xrefRebuilt) {
-    if (zpDocRebuildXRef(doc, doc->xref) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
+  if (!root && !doc->file.xrefRebuilt) {
+    if (zpDocRebuildXRef(doc, doc->file.xref) == 0) root = zpDocGetObj(doc, zpDocGetRootRef(doc));
   }
   if (!root) {
     DVKERR(DVK_ERR_PARSING, "%s", zpGStrTr("Catalogue "));
@@ -240,7 +240,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   if (rc) return rc;
   if (doc->pageCount > 0) {
     size_t bytes = static_cast<size_t>(doc->pageCount) * sizeof(ZPPage*);
-    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->pool, bytes));
+    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->file.pool, bytes));
     if (!doc->pages) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     memset(doc->pages, 0, bytes);
   }
@@ -253,7 +253,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // The document's user dictionary.
   ZPDict* user = zpDictCreate(doc);
   if (!user) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  rc = zpParseContextDictPush(doc->parseContext, user);
+  rc = zpParseContextDictPush(doc->file.parseContext, user);
   if (rc) return rc;
 
   // An opened document always holds a private dictionary; a file without one gets an empty one in
@@ -317,7 +317,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
 ZPDoc* zpDocOpen(const char* path) {
   ZPDoc* doc = allocDoc(ZPDOC_POOL_BLOCK_OPENED);
   if (!doc) return nullptr;
-  if (dvkRandomName(doc->importId, sizeof(doc->importId)) != 0 || zpDocLoad(doc, path) != 0) {
+  if (dvkRandomName(doc->file.importId, sizeof(doc->file.importId)) != 0 || zpDocLoad(doc, path) != 0) {
     zpDocClose(doc);
     return nullptr;
   }
@@ -334,17 +334,17 @@ ZPDoc* zpDocOpenStream(ZPFeed* feed, const char* name) {
     zpFeedFree(feed);
     return nullptr;
   }
-  if (name) snprintf(doc->path, sizeof(doc->path), "%s", name);
+  if (name) snprintf(doc->file.path, sizeof(doc->file.path), "%s", name);
   doc->securityRead.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
   doc->securitySave.permissions = static_cast<int32_t>(ZPDOC_DEFAULT_PERMISSIONS);
-  doc->stream = zpStreamCreate(doc, doc->pool);
-  if (!doc->stream) {
+  doc->file.stream = zpStreamCreate(doc, doc->file.pool);
+  if (!doc->file.stream) {
     zpFeedFree(feed);
     zpDocClose(doc);
     return nullptr;
   }
-  zpStreamSetFeed(doc->stream, feed);
-  if (dvkRandomName(doc->importId, sizeof(doc->importId)) != 0 || zpDocLoadFromStream(doc) != 0) {
+  zpStreamSetFeed(doc->file.stream, feed);
+  if (dvkRandomName(doc->file.importId, sizeof(doc->file.importId)) != 0 || zpDocLoadFromStream(doc) != 0) {
     zpDocClose(doc);
     return nullptr;
   }
@@ -362,7 +362,7 @@ int zpDocCanOpen(const char* path) {
 }
 
 void zpDocResetParseContext(ZPDoc* doc) {
-  if (doc) zpParseContextReset(doc->parseContext);
+  if (doc) zpParseContextReset(doc->file.parseContext);
 }
 
 // ---- Creating ----------------------------------------------------------------------------------
@@ -372,14 +372,14 @@ ZPDoc* zpDocCreate() {
   if (!doc) return nullptr;
   ZPGlobal* global = zpGetGlobal();
   doc->fontEngine = global ? global->ftLibrary : nullptr;
-  doc->objects = zpObjArrayCreate();
-  if (!doc->objects || zpXRefCreate(doc) != 0 || buildEmpty(doc) != 0 ||
-      dvkRandomName(doc->importId, sizeof(doc->importId)) != 0) {
+  doc->file.objects = zpObjArrayCreate();
+  if (!doc->file.objects || zpXRefCreate(doc) != 0 || buildEmpty(doc) != 0 ||
+      dvkRandomName(doc->file.importId, sizeof(doc->file.importId)) != 0) {
     zpDocClose(doc);
     return nullptr;
   }
   size_t bytes = ZPDOC_PAGE_CAPACITY_CREATED * sizeof(int32_t);
-  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
+  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->file.pool, bytes));
   if (!doc->pageRefs) {
     zpDocClose(doc);
     return nullptr;
@@ -399,7 +399,7 @@ void zpDocClose(ZPDoc* doc) {
   for (int guard = 0; doc->portfolioParent && guard < 64; guard++) doc = doc->portfolioParent;
   zpDocFreeCollection(doc);
 
-  if (doc->stream) zpStreamCloseFeeds(doc->stream);
+  if (doc->file.stream) zpStreamCloseFeeds(doc->file.stream);
   zpDocFreeShapingErrors(doc);
 
   // Every loaded page goes, edited or not: the document is closing.
@@ -440,7 +440,7 @@ void zpDocClose(ZPDoc* doc) {
   // Deleted pages still hold their records; they go before the objects they point into.
   zpDocFreeDeletedPages(doc);
   zpObjArrayFree(doc);
-  if (doc->xref) zpXRefFreeImports(doc->xref);
+  if (doc->file.xref) zpXRefFreeImports(doc->file.xref);
   dvkBufferFree(doc->anonParaDicts);
   dvkBufferFree(doc->derivedStyles);
   dvkBufferFree(doc->pageKeyNotes);
@@ -454,8 +454,8 @@ void zpDocClose(ZPDoc* doc) {
 
   zpSecurityClear(&doc->securityRead);
   zpSecurityClear(&doc->securitySave);
-  zpParseContextFree(doc->parseContext);
-  dvkChainFree(doc->pool);
+  zpParseContextFree(doc->file.parseContext);
+  dvkChainFree(doc->file.pool);
   free(doc);
 }
 

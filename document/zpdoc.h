@@ -3,6 +3,9 @@
 // NULL document (doing nothing and answering 0 or NULL) and answer 0 or an error code.
 #pragma once
 #include <cstdint>
+#include <cstddef>
+#include <type_traits>
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
 #include "runtime/dvktypes.h"
 #include "security/zpsecurity.h"
@@ -36,7 +39,7 @@ struct ZPVisual;
 struct ZPXRef;
 struct zpDigitalSig;
 
-enum { ZPDOC_PATH_SIZE = 512, ZPDOC_IMPORT_ID_SIZE = 20, ZPDOC_UID_SIZE = 200 };
+enum { ZPDOC_PATH_SIZE = ZPFILE_PATH_SIZE, ZPDOC_IMPORT_ID_SIZE = ZPFILE_IMPORT_ID_SIZE, ZPDOC_UID_SIZE = 200 };
 enum { ZPDOC_POOL_BLOCK_OPENED = 65536, ZPDOC_POOL_BLOCK_CREATED = 49152 };
 enum { ZPDOC_PAGE_CAPACITY_CREATED = 100 };
 // Default permission word of a document that is not encrypted.
@@ -44,18 +47,9 @@ enum : uint32_t { ZPDOC_DEFAULT_PERMISSIONS = 0xfffc };
 
 // Fields of other subsystems are kept here so that the record is complete; their owners fill them.
 struct ZPDoc {
-  ZPStream* stream;                 // stream over the file, in the document's pool; its feed chain
-                                    // starts with the file feed
-  char path[ZPDOC_PATH_SIZE];       // UTF-8, at most 511 bytes, always terminated
-  char autosavePath[ZPDOC_PATH_SIZE];  // explicit autosave path; empty: derived from path
-  float version;                    // from the header ("1.7" gives 1.7)
-  int64_t junkOffset;               // byte offset of "%PDF-"; added to every cross-reference offset
-  ZPXRef* xref;                     // owned
-  int32_t xrefRebuilt;              // 1 once the cross-reference data was rebuilt by scanning
-  char importId[ZPDOC_IMPORT_ID_SIZE];  // 19 random-name characters; names the document in import maps
-  ZPObjArray* objects;              // owned
-  DVKChain* pool;                   // owned; every PDF value of the document
-  ZPParseContext* parseContext;     // owned; target this document, memory `pool`
+  ZPFile file;                      // the file's record, first: object-layer code reaches it
+                                    // through zpDocFile without this declaration
+  char autosavePath[ZPDOC_PATH_SIZE];  // explicit autosave path; empty: derived from file.path
 
   // Page map (built from the Pages tree at load).
   int32_t* pageRefs;                // owned; packed reference of each page dictionary, in page order
@@ -188,8 +182,6 @@ struct ZPDoc {
   zpDigitalSig* signingIdentity;    // pending signing identity; owned
 
   uint8_t incrementalSign;          // the next save appends an incremental update
-  int64_t startXRef;                // value found after "startxref"; 0 when none
-  uint8_t hasXRefStream;            // the file has a cross-reference stream
 
   ZPPageCallbacks* pageCallback;    // copy of the translation import's, in the document's pool
   DVKCompareJob* compareSettings;   // finished comparison with its value array; owned
@@ -198,6 +190,8 @@ struct ZPDoc {
 
   int32_t saveOmitted;              // objects the last save left out (they could not be read)
 };
+// zpDocFile relies on these: a document's address is its file's address.
+static_assert(std::is_standard_layout_v<ZPDoc> && offsetof(ZPDoc, file) == 0);
 
 // ---- Creation and lifetime ---------------------------------------------------------------------
 // Opens a PDF file (UTF-8 path; NULL: the path of the last opened file). NULL on failure, with the

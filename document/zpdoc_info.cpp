@@ -44,8 +44,8 @@ ZPObj* zpDocGetRootObj(ZPDoc* doc) {
   return zpDocGetObj(doc, zpDocGetRootRef(doc));
 }
 
-const char* zpDocGetPath(ZPDoc* doc) { return doc ? doc->path : nullptr; }
-float zpDocGetVersion(ZPDoc* doc) { return doc ? doc->version : 0.0f; }
+const char* zpDocGetPath(ZPDoc* doc) { return doc ? doc->file.path : nullptr; }
+float zpDocGetVersion(ZPDoc* doc) { return doc ? doc->file.version : 0.0f; }
 ZPSelect* zpDocGetSelect(ZPDoc* doc) { return doc ? doc->select : nullptr; }
 
 ZPStream* zpDocGetMetadata(ZPDoc* doc) {
@@ -55,8 +55,8 @@ ZPStream* zpDocGetMetadata(ZPDoc* doc) {
 }
 
 ZPDict* zpDocGetEncryptDict(ZPDoc* doc) {
-  if (!doc || !doc->xref || !doc->xref->encryptRef) return nullptr;
-  ZPObj* value = zpDocGetObj(doc, doc->xref->encryptRef);
+  if (!doc || !doc->file.xref || !doc->file.xref->encryptRef) return nullptr;
+  ZPObj* value = zpDocGetObj(doc, doc->file.xref->encryptRef);
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
 }
 
@@ -81,7 +81,7 @@ int zpDocIsLinearized(ZPDoc* doc) {
   if (kind != ZPOBJ_INT && kind != ZPOBJ_REAL) return 0;
   ZPDictEntry* length = zpDictFind(dict, zpNameIntern("L"));
   if (!length || length->value.kind != ZPOBJ_INT) return 0;
-  return static_cast<int64_t>(length->value.payload.i) == dvkFileSize(doc->path) ? 1 : 0;
+  return static_cast<int64_t>(length->value.payload.i) == dvkFileSize(doc->file.path) ? 1 : 0;
 }
 
 int zpDocIsMarked(ZPDoc* doc) {
@@ -175,14 +175,14 @@ int zpDocEvalString(ZPDoc* doc, ZPParseContext* context, ZPObj* result, const ch
 // ---- Info dictionary ---------------------------------------------------------------------------
 
 ZPObj* zpDocGetInfoDict(ZPDoc* doc) {
-  if (!doc || !doc->xref) return nullptr;
-  ZPXRef* table = doc->xref;
+  if (!doc || !doc->file.xref) return nullptr;
+  ZPXRef* table = doc->file.xref;
   if (table->info.kind == ZPOBJ_DICT && table->info.payload.dict) return &table->info;
   if (table->infoRef) {
     ZPObj* value = zpDocGetObj(doc, table->infoRef);
     if (value && value->kind == ZPOBJ_DICT) return value;
   }
-  if (zpXRefCreateInfo(doc) != 0) return nullptr;
+  if (zpXRefCreateInfo(doc, doc->catalog) != 0) return nullptr;
   ZPObj* value = zpDocGetObj(doc, table->infoRef);
   return value && value->kind == ZPOBJ_DICT ? value : nullptr;
 }
@@ -192,8 +192,8 @@ ichar* zpDocGetInfoString(ZPDoc* doc, const char* key) {
   ZPObj* info = zpDocGetInfoDict(doc);
   if (!info) {
     // A read error while loading Info leaves the file feed at its end.
-    ZPFeed* feed = doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
-    if (feed && zpFeedEof(feed)) zpStreamReset(doc->stream);
+    ZPFeed* feed = doc->file.stream ? zpStreamGetFeed(doc->file.stream) : nullptr;
+    if (feed && zpFeedEof(feed)) zpStreamReset(doc->file.stream);
     return istrFromC("(Unknown)");
   }
   ZPObj* value = zpDictGet(info->payload.dict, key, ZPOBJ_STRING);
@@ -220,7 +220,7 @@ ichar* zpDocGetInfoString(ZPDoc* doc, const char* key) {
 
 int zpDictSetString(ZPDict* dict, const char* key, const char* text) {
   if (!dict || !key || !text) return 0;
-  DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
+  DVKChain* pool = dict->doc ? dict->doc->file.pool : dict->pool;
   ZPString* s = zpStringCreate(pool, text, strlen(text));
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutString(dict, key, s);
@@ -228,7 +228,7 @@ int zpDictSetString(ZPDict* dict, const char* key, const char* text) {
 
 int zpDictSetIString(ZPDict* dict, const char* key, const ichar* text) {
   if (!dict || !key || !text) return 0;
-  DVKChain* pool = dict->doc ? dict->doc->pool : dict->pool;
+  DVKChain* pool = dict->doc ? dict->doc->file.pool : dict->pool;
   ZPString* s = zpStringCreateFromIChar(pool, text, istrlen(text));
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutString(dict, key, s);
@@ -273,7 +273,7 @@ int zpDocResetInfo(ZPDoc* doc, const char* creator, const ichar* author) {
     }
     bytes[n++] = 0;
     bytes[n++] = 0;
-    ZPString* s = zpStringCreate(doc->pool, bytes, n);
+    ZPString* s = zpStringCreate(doc->file.pool, bytes, n);
     if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     rc = zpDictPutString(dict, "Author", s);
     if (rc) return rc;

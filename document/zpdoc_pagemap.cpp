@@ -35,8 +35,8 @@ bool newArrays(ZPDoc* doc, int32_t capacity, MapArrays* out) {
   if (capacity < 1) capacity = 1;
   size_t refBytes = static_cast<size_t>(capacity) * sizeof(int32_t);
   size_t pageBytes = static_cast<size_t>(capacity) * sizeof(ZPPage*);
-  out->refs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, refBytes));
-  out->pages = out->refs ? static_cast<ZPPage**>(dvkChainAlloc(doc->pool, pageBytes)) : nullptr;
+  out->refs = static_cast<int32_t*>(dvkChainAlloc(doc->file.pool, refBytes));
+  out->pages = out->refs ? static_cast<ZPPage**>(dvkChainAlloc(doc->file.pool, pageBytes)) : nullptr;
   if (!out->refs || !out->pages) return false;
   memset(out->refs, 0, refBytes);
   memset(out->pages, 0, pageBytes);
@@ -486,8 +486,8 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
   dvkErrorClear();
 
   // No cross-reference rebuild may start in the middle of the walk.
-  int32_t rebuilt = doc->xrefRebuilt;
-  doc->xrefRebuilt = 1;
+  int32_t rebuilt = doc->file.xrefRebuilt;
+  doc->file.xrefRebuilt = 1;
   // The walk only collects the nodes: the pages are those of the page map (which may hold copies
   // of a page the tree lists twice, and not the kids that could not be read). Every page takes
   // what it inherits before any node goes.
@@ -499,7 +499,7 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot) {
     normaliseKid(doc, &page, &state);
     rc = state.rc;
   }
-  doc->xrefRebuilt = rebuilt;
+  doc->file.xrefRebuilt = rebuilt;
   if (!rc) {
     int64_t n = dvkBufferGetLength(nodes) / static_cast<int64_t>(sizeof(void*));
     void** refs = reinterpret_cast<void**>(dvkBufferGetData(nodes));
@@ -523,7 +523,7 @@ ZPObj* zpDocBuildPagesTree(ZPDoc* doc) {
     return nullptr;
   }
   ZPDict* pages = zpDictCreateIndirect(doc);
-  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->pool) : nullptr;
+  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->file.pool) : nullptr;
   if (!kids) return nullptr;
   ZPObj value;
   for (int32_t i = 0; i < doc->pageCount; i++) {

@@ -165,7 +165,7 @@ int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* opti
   if (doc->autosavePath[0]) {
     memcpy(target, doc->autosavePath, sizeof(doc->autosavePath));
   } else {
-    int rc = zpDocMakeAutosavePath(target, path && *path ? path : doc->path);
+    int rc = zpDocMakeAutosavePath(target, path && *path ? path : doc->file.path);
     if (rc) return rc;
   }
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
@@ -196,7 +196,7 @@ int zpDocAutosaveIsNewer(char* out, const char* path) {
 int zpDocDeleteAutosave(ZPDoc* doc, const char* path) {
   if (doc && doc->autosavePath[0]) return dvkUnlink(doc->autosavePath);
   char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
-  int rc = zpDocMakeAutosavePath(autosave, path ? path : (doc ? doc->path : nullptr));
+  int rc = zpDocMakeAutosavePath(autosave, path ? path : (doc ? doc->file.path : nullptr));
   return rc ? rc : dvkUnlink(autosave);
 }
 
@@ -295,7 +295,7 @@ int zpDocAddSourceDoc(ZPDoc* doc, ZPDoc* source) {
   int64_t n = 0;
   ZPDoc** kept = keptEntries(doc, &n);
   for (int64_t i = 0; i < n; i++)
-    if (kept[i] == source || strcmp(kept[i]->path, source->path) == 0) return 0;
+    if (kept[i] == source || strcmp(kept[i]->file.path, source->file.path) == 0) return 0;
   if (!doc->keptDocs && !(doc->keptDocs = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return dvkBufferPutPointer(doc->keptDocs, source) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
 }
@@ -305,7 +305,7 @@ ZPDoc* zpDocFindSourceDoc(ZPDoc* doc, const char* path) {
   int64_t n = 0;
   ZPDoc** kept = keptEntries(doc, &n);
   for (int64_t i = 0; i < n; i++)
-    if (strcmp(kept[i]->path, path) == 0) return kept[i];
+    if (strcmp(kept[i]->file.path, path) == 0) return kept[i];
   return nullptr;
 }
 
@@ -435,7 +435,7 @@ int zpDocSetPageCallback(ZPDoc* doc, const ZPPageCallbacks* callbacks) {
   // The copy lives in the document's pool, so it goes with the document; a replacement reuses it.
   auto* copy = doc->pageCallback;
   if (!copy) {
-    copy = static_cast<ZPPageCallbacks*>(dvkChainAlloc(doc->pool, sizeof(ZPPageCallbacks)));
+    copy = static_cast<ZPPageCallbacks*>(dvkChainAlloc(doc->file.pool, sizeof(ZPPageCallbacks)));
     if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     doc->pageCallback = copy;
   }
@@ -579,7 +579,7 @@ int zpDocAddRecentlyAddedFontName(ZPDoc* doc, const ichar* name) {
   } else {
     // Names live in the document's pool, so they go with the document however it ends.
     size_t bytes = (istrlen(name) + 1) * sizeof(ichar);
-    auto* copy = static_cast<ichar*>(dvkChainMemdup(doc->pool, name, bytes));
+    auto* copy = static_cast<ichar*>(dvkChainMemdup(doc->file.pool, name, bytes));
     if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPAddedFontName record{copy, now};
     if (dvkBufferAppend(doc->addedFontNames, &record, sizeof(record)) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

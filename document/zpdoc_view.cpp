@@ -76,7 +76,7 @@ ZPViewDest* resolveArray(ZPDoc* doc, ZPArray* array) {
     return nullptr;
   }
   // The record lives as long as the document: its pool frees it.
-  auto* record = static_cast<ZPViewDest*>(dvkChainAlloc(doc->pool, sizeof(ZPViewDest)));
+  auto* record = static_cast<ZPViewDest*>(dvkChainAlloc(doc->file.pool, sizeof(ZPViewDest)));
   if (!record) return nullptr;
   *record = dest;
   return record;

@@ -49,7 +49,7 @@ ZPDict* dictOf(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key
 ZPString* textString(ZPDoc* doc, const char* utf8) {
   ichar* text = utf8toistrAlloc(utf8 ? utf8 : "");
   if (!text) return nullptr;
-  ZPString* s = zpStringCreateFromIStr(doc->pool, text, istrlen(text));
+  ZPString* s = zpStringCreateFromIStr(doc->file.pool, text, istrlen(text));
   free(text);
   return s;
 }
@@ -296,7 +296,7 @@ int compressFile(ZPDoc* doc, const char* path, uint32_t* outRef, ZPStream** outS
   if (out && fclose(out) != 0 && !rc) rc = DVK_ERR_WRITE_FAILED;
   if (rc) return rc;
 
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
   ZPDict* dict = stream ? zpDictCreate(doc) : nullptr;
   ZPDict* params = dict ? zpDictCreate(doc) : nullptr;
   if (!params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -442,7 +442,7 @@ ZPArray* newEmbeddedNames(ZPDoc* doc, int32_t n) {
     embedded = zpDictCreateIndirect(doc);
     if (!embedded || zpDictPutRef(names, "EmbeddedFiles", embedded->id)) return nullptr;
   }
-  ZPArray* array = zpArrayCreateInPool(doc, 2 * n, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 2 * n, doc->file.pool);
   if (!array) return nullptr;
   ZPObj av{};
   uint32_t ref = 0;
@@ -531,7 +531,7 @@ int addEmbedded(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* d
   if (!rc && !ef) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj ref{};
   if (!rc) rc = zpArraySet(names, k + 1, zpObjSetRef(filespec->id, &ref));
-  ZPString* desc = rc ? nullptr : zpStringCreate(doc->pool, "", 0);
+  ZPString* desc = rc ? nullptr : zpStringCreate(doc->file.pool, "", 0);
   if (!rc && !desc) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) rc = zpDictPutName(filespec, "Type", "Filespec");
   if (!rc) rc = zpDictPutString(filespec, "Desc", desc);

@@ -370,7 +370,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
     // The extract is encrypted as its source was.
     target->securitySave = doc->securityRead;
     target->securityRead = doc->securityRead;
-    if (doc->xref && doc->xref->encryptRef) {
+    if (doc->file.xref && doc->file.xref->encryptRef) {
       ZPDict* encrypt = zpDocGetEncryptDict(doc);
       dvkErrorClear();
       if (encrypt) {
@@ -381,7 +381,7 @@ int extractList(ZPDoc* doc, const char* path, const std::vector<int32_t>& list, 
         if (copy.kind != ZPOBJ_DICT || !zpDocAddObj(target, &copy, &ref)) {
           rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
         } else {
-          zpXRefSetEncryptRef(target->xref, ref);
+          zpXRefSetEncryptRef(target->file.xref, ref);
         }
       }
     }
@@ -611,7 +611,7 @@ ZPPage* zpDocClonePage(ZPDoc* doc, ZPDoc* source, ZPPage* page, int flags) {
   }
   if (zpDocPutObj(doc, zpRefNumber(newRef), zpRefGen(newRef), &copy) != 0) return nullptr;
   ZPDict* dict = copy.payload.dict;
-  if (doc->version < source->version) doc->version = source->version;
+  if (doc->file.version < source->file.version) doc->file.version = source->file.version;
 
   ZPPage* clone = zpPageFromDict(doc, dict, page->index);
   if (!clone) return nullptr;

@@ -332,8 +332,8 @@ namespace {
 // repairs the file finds them, and the next save writes a tree for them.
 int recoverPagesFromObjects(ZPDoc* doc, PageMapState& state) {
   // No rebuild of the table while it is walked.
-  int32_t rebuilt = doc->xrefRebuilt;
-  doc->xrefRebuilt = 1;
+  int32_t rebuilt = doc->file.xrefRebuilt;
+  doc->file.xrefRebuilt = 1;
   state.limit = SIZE_MAX;
   int rc = 0;
   int32_t n = zpXRefGetCount(doc);
@@ -350,7 +350,7 @@ int recoverPagesFromObjects(ZPDoc* doc, PageMapState& state) {
     zpObjSetRef(ref, &kid);
     rc = zpPageMapAddKid(doc, &kid, &state);
   }
-  doc->xrefRebuilt = rebuilt;
+  doc->file.xrefRebuilt = rebuilt;
   if (!state.refs.empty()) {
     doc->pageTreeChanged = 1;
     doc->repaired = 1;
@@ -396,7 +396,7 @@ int zpDocLoadPageMap(ZPDoc* doc) {
     dvkErrorClear();
   }
   size_t bytes = static_cast<size_t>(found > 0 ? found : 1) * sizeof(int32_t);
-  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->pool, bytes));
+  doc->pageRefs = static_cast<int32_t*>(dvkChainAlloc(doc->file.pool, bytes));
   if (!doc->pageRefs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(doc->pageRefs, 0, bytes);
   if (found > 0) memcpy(doc->pageRefs, state.refs.data(), static_cast<size_t>(found) * sizeof(int32_t));
@@ -428,7 +428,7 @@ ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n) {
 int zpDocRebuildPagesTree(ZPDoc* doc) {
   if (!doc || !doc->catalog) return 0;
   ZPDict* pages = zpDictCreateIndirect(doc);
-  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->pool) : nullptr;
+  ZPArray* kids = pages ? zpArrayCreateInPool(doc, doc->pageCount, doc->file.pool) : nullptr;
   if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   for (int32_t i = 0; i < doc->pageCount; i++) {
     ZPObj ref;
@@ -611,7 +611,7 @@ ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n) {
   if (!doc->pages) {
     int32_t slots = doc->pageCapacity > doc->pageCount ? doc->pageCapacity : doc->pageCount;
     size_t bytes = static_cast<size_t>(slots) * sizeof(ZPPage*);
-    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->pool, bytes));
+    doc->pages = static_cast<ZPPage**>(dvkChainAlloc(doc->file.pool, bytes));
     if (!doc->pages) return nullptr;
     memset(doc->pages, 0, bytes);
   }
@@ -813,7 +813,7 @@ int zpPageParseContents(ZPPage* page) {
   // Whatever happened, the interpreters are left at rest, and a damaged page is not parsed again
   // on every use.
   zpParseContextReset(page->parseContext);
-  if (doc) zpParseContextResetObjState(doc->parseContext);
+  if (doc) zpParseContextResetObjState(doc->file.parseContext);
   page->parsed = 1;
   if (!complete) return result;
 
@@ -948,7 +948,7 @@ void zpPageGetObjectId(ZPPage* page, char* out20) {
   }
   char id[20];
   if (dvkRandomName(id, sizeof(id)) != 0) return;
-  ZPString* s = zpStringCreate(page->doc ? page->doc->pool : nullptr, id, sizeof(id));
+  ZPString* s = zpStringCreate(page->doc ? page->doc->file.pool : nullptr, id, sizeof(id));
   if (!s) return;
   if (zpDictPutString(page->dict, "DVOID", s) == 0) memcpy(out20, id, sizeof(id));
 }

@@ -128,7 +128,7 @@ void zpPageGetQuadSpace(ZPPage* page, DVKQuadSpace* out) {
 int zpPageSetBox(ZPPage* page, const ZPRect* rect, const char* name) {
   if (!page || !page->dict || !name) return 0;
   const ZPRect* box = rect ? rect : &page->mediaBox;
-  ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
+  ZPArray* array = zpArrayCreateInPool(page->doc, 4, page->doc->file.pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, box);
   int rc = zpDictPutArray(page->dict, name, array);
@@ -173,7 +173,7 @@ int zpPageWriteBoxArray(ZPPage* page, const char* name, const ZPRect* rect) {
     fillBoxArray(array, rect);
     return 0;
   }
-  array = zpArrayCreateInPool(page->doc, 4, page->doc->pool);
+  array = zpArrayCreateInPool(page->doc, 4, page->doc->file.pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   fillBoxArray(array, rect);
   return zpDictPutArray(page->dict, name, array);

@@ -718,7 +718,7 @@ FailureMarks* failureMarks(ZPDoc* doc, bool create) {
   ZPDictEntry* e = zpDictFind(doc->catalog, key);
   if (e && e->value.kind == ZPOBJ_OPERATOR && e->value.payload.p) return static_cast<FailureMarks*>(e->value.payload.p);
   if (!create) return nullptr;
-  auto* marks = static_cast<FailureMarks*>(dvkChainAlloc(doc->pool, sizeof(FailureMarks)));
+  auto* marks = static_cast<FailureMarks*>(dvkChainAlloc(doc->file.pool, sizeof(FailureMarks)));
   if (!marks) return nullptr;
   *marks = FailureMarks{};
   ZPObj value{};
@@ -744,7 +744,7 @@ int zpPageAddFailureMark(ZPPage* page, int32_t code) {
   if (!marks) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (marks->count == marks->capacity) {
     int32_t capacity = marks->capacity ? marks->capacity * 2 : 8;
-    auto* pairs = static_cast<int32_t*>(dvkChainAlloc(page->doc->pool, sizeof(int32_t) * 2 * capacity));
+    auto* pairs = static_cast<int32_t*>(dvkChainAlloc(page->doc->file.pool, sizeof(int32_t) * 2 * capacity));
     if (!pairs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (marks->count) memcpy(pairs, marks->pairs, sizeof(int32_t) * 2 * marks->count);
     marks->pairs = pairs;

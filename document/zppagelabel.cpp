@@ -95,7 +95,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   ZPDict* target = nullptr;
   if (!probe(labels, "Nums", ZPOBJ_ARRAY) && !probe(labels, "Kids", ZPOBJ_ARRAY)) {
     // A new tree starts with an unnumbered range at the first page.
-    ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->pool);
+    ZPArray* nums = zpArrayCreateInPool(doc, 2, doc->file.pool);
     ZPDict* empty = zpDictCreate(doc);
     if (!nums || !empty) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj k{}, e{};
@@ -132,7 +132,7 @@ int zpDocSetPageLabel(ZPDoc* doc, int32_t firstPage, int32_t firstNumber, const 
   if (!rc) rc = zpDictPutInt(target, "St", firstNumber > 0 ? firstNumber : 1);
   if (!rc) {
     if (prefix) {
-      ZPString* text = zpStringCreateFromIStr(doc->pool, prefix, istrlen(prefix));
+      ZPString* text = zpStringCreateFromIStr(doc->file.pool, prefix, istrlen(prefix));
       rc = text ? zpDictPutString(target, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     } else {
       zpDictRemove(target, zpNameIntern("P"));
@@ -376,7 +376,7 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Too many page label ranges");
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), doc->pool);
+  ZPArray* nums = zpArrayCreateInPool(doc, static_cast<int32_t>(2 * starts.size()), doc->file.pool);
   if (!nums) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   for (size_t k = 0; k < starts.size(); k++) {
@@ -390,7 +390,7 @@ int zpDocSetPageLabelList(ZPDoc* doc, const std::vector<ZPPageLabelOf>& labels) 
         rc = zpDictPutInt(range, "St", label.number > 0 ? label.number : 1);
     }
     if (!rc && label.hasPrefix) {
-      ZPString* text = zpStringCreate(doc->pool, label.prefix.data(), label.prefix.size());
+      ZPString* text = zpStringCreate(doc->file.pool, label.prefix.data(), label.prefix.size());
       rc = text ? zpDictPutString(range, "P", text) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     if (!rc) rc = zpArraySet(nums, static_cast<int32_t>(2 * k), zpObjSetInt(starts[k], &value));

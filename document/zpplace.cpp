@@ -413,7 +413,7 @@ int sourceAsForm(ZPPagePlacement* r, ZPPage* source, ZPStream** out) {
   }
   ZPArray* items = nullptr;
   if (value->kind == ZPOBJ_STREAM) {
-    items = zpArrayCreateInPool(r->doc, 0, r->doc->pool);
+    items = zpArrayCreateInPool(r->doc, 0, r->doc->file.pool);
     if (!items || zpArrayAppend(items, value) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   } else if (value->kind == ZPOBJ_ARRAY && value->payload.array) {
     items = value->payload.array;
@@ -500,7 +500,7 @@ int visualsMatrix(ZPMatrix* m, ZPPagePlacement* r, ZPPage* target, ZPPage* sourc
 
 // The form's BBox: the box the source is clipped to.
 int setFormBBox(ZPDoc* doc, ZPStream* form, const ZPRect& box) {
-  ZPArray* array = zpArrayCreateInPool(doc, 4, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 4, doc->file.pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj v{};
   const float xs[4] = {box.left, box.bottom, box.right, box.top};
@@ -700,7 +700,7 @@ int fillFormDict(ZPPagePlacement* r, ZPPage* source, ZPStream* content) {
   ZPObj* bbox = zpDictProbe(source->dict, "CropBox");
   if (!bbox || bbox->kind != ZPOBJ_ARRAY) bbox = zpDictProbe(source->dict, "MediaBox");
   if (!bbox || bbox->kind != ZPOBJ_ARRAY) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
-  ZPArray* matrix = zpArrayCreateInPool(doc, 6, doc->pool);
+  ZPArray* matrix = zpArrayCreateInPool(doc, 6, doc->file.pool);
   if (!matrix) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj v{};
   int rc = 0;
@@ -813,7 +813,7 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // The page's own streams go between the two, each checked to be a stream.
-  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPObj value{};
   int rc = zpArrayAppend(array, zpObjSetRef(saveRef, &value));
@@ -940,7 +940,7 @@ int zpPagePlaceAsForm(ZPPagePlacement* r) {
   ZPArray* items = nullptr;
   ZPArray* single = nullptr;
   if (value->kind == ZPOBJ_STREAM) {
-    single = zpArrayCreateInPool(r->doc, 0, r->doc->pool);
+    single = zpArrayCreateInPool(r->doc, 0, r->doc->file.pool);
     if (!single || zpArrayAppend(single, value) != 0) return done(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
     items = single;
   } else if (value->kind == ZPOBJ_ARRAY && value->payload.array) {

@@ -158,7 +158,7 @@ ZPPage* targetPage(ZPParseContext* ctx) {
 
 int zpDocLoadStructTree(ZPDoc* doc) {
   if (!doc) return 0;
-  ZPTagInfo* info = static_cast<ZPTagInfo*>(dvkChainAlloc(doc->pool, sizeof(ZPTagInfo)));
+  ZPTagInfo* info = static_cast<ZPTagInfo*>(dvkChainAlloc(doc->file.pool, sizeof(ZPTagInfo)));
   if (!info) {
     DVKERR(DVK_ERR_NO_MEMORY, "Tag Info");
     return DVK_ERR_NO_MEMORY;

@@ -47,7 +47,7 @@ int readReal(const uint8_t* bytes, int64_t length, int64_t* pos, float* out) {
 }
 
 ZPArray* newArray(ZPDoc* doc, int n) {
-  return n > 0 ? zpArrayCreateInPool(doc, n, doc->pool) : nullptr;
+  return n > 0 ? zpArrayCreateInPool(doc, n, doc->file.pool) : nullptr;
 }
 
 // Records that an operand of key (or its running sum) is out of its range; the DICT is then refused.
@@ -100,7 +100,7 @@ int putArray(ZPDoc* doc, ZPDict* dict, const char* key, const ZPCffOperand* oper
 int putStandardString(ZPDoc* doc, ZPDict* dict, const char* key, int32_t sid) {
   const char* text = zpCffStandardString(static_cast<uint32_t>(sid));
   if (!text) return 0;
-  ZPString* string = zpStringCreate(doc->pool, text, strlen(text));
+  ZPString* string = zpStringCreate(doc->file.pool, text, strlen(text));
   if (!string) return dvkErrorCodeOr(4);
   return zpDictPutString(dict, key, string);
 }

@@ -265,7 +265,7 @@ ZPString* keepString(ZPCMap* cmap, const void* bytes, size_t n) {
     fail(DVK_ERR_INVALID_ARG, "CMap without document");
     return nullptr;
   }
-  ZPString* copy = zpStringCreate(cmap->document->pool, bytes, n);
+  ZPString* copy = zpStringCreate(cmap->document->file.pool, bytes, n);
   if (!copy) fail(DVK_ERR_NO_MEMORY, "CMap string");
   return copy;
 }

@@ -180,9 +180,9 @@ int zpFontEncodingIsNull(ZPFont* font) {
 }
 
 int zpDocGuessPlatformEncoding(ZPDoc* doc) {
-  if (!doc || !doc->xref) return ZP_ENC_STANDARD;
+  if (!doc || !doc->file.xref) return ZP_ENC_STANDARD;
   // The Info dictionary as the file has it; a guess must not create one.
-  ZPXRef* table = doc->xref;
+  ZPXRef* table = doc->file.xref;
   ZPDict* info = nullptr;
   if (table->info.kind == ZPOBJ_DICT) {
     info = table->info.payload.dict;

@@ -117,7 +117,7 @@ const char* zpFontProgramGetFontName(ZPDoc* doc, ZPDict* programDict) {
   if (value->kind != ZPOBJ_STRING || !doc) return nullptr;
   size_t length = 0;
   const char* bytes = zpObjGetString(value, &length);
-  char* text = static_cast<char*>(dvkChainAlloc(doc->pool, 256));
+  char* text = static_cast<char*>(dvkChainAlloc(doc->file.pool, 256));
   if (!bytes || !text) return nullptr;
   size_t n = length < 255 ? length : 255;
   memcpy(text, bytes, n);

@@ -137,7 +137,7 @@ uint8_t* readProgram(ZPDoc* doc, ZPStream* stream, size_t* length) {
   *length = 0;
   std::vector<uint8_t> data = programBytes(stream);
   if (data.empty()) return nullptr;
-  auto* bytes = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, data.data(), data.size()));
+  auto* bytes = static_cast<uint8_t*>(dvkChainMemdup(doc->file.pool, data.data(), data.size()));
   if (!bytes) return nullptr;
   *length = data.size();
   return bytes;
@@ -155,7 +155,7 @@ uint8_t* readFile(ZPDoc* doc, const char* path, size_t* length) {
     data.insert(data.end(), chunk, chunk + got);
   fclose(file);
   if (data.empty()) return nullptr;
-  auto* bytes = static_cast<uint8_t*>(dvkChainMemdup(doc->pool, data.data(), data.size()));
+  auto* bytes = static_cast<uint8_t*>(dvkChainMemdup(doc->file.pool, data.data(), data.size()));
   if (bytes) *length = data.size();
   return bytes;
 }
@@ -424,7 +424,7 @@ void zpFtFreeFace(ZPFont* font) {
 FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font) {
   if (!font) return nullptr;
   if (font->ftFace) return font->ftFace;
-  if (!doc || !doc->fontEngine || !doc->pool) return nullptr;
+  if (!doc || !doc->fontEngine || !doc->file.pool) return nullptr;
   int kind = programKind(font);
   if (kind == ZPFONT_FILE_NONE || kind == ZPFONT_FILE_TYPE3 || kind == ZPFONT_FILE_UNIFONT) return nullptr;
   if (!zpFtGlyphDataCreate()) return nullptr;

@@ -37,7 +37,7 @@ ZPParseContext* zpRawFontStoreContext(ZPDoc* doc) {
   ZPRawFontStore* store = zpRawFontStoreGet(doc);
   if (!store) return nullptr;
   if (!store->context) {
-    ZPParseContext* ctx = zpParseContextCreate(doc, nullptr, doc->pool);
+    ZPParseContext* ctx = zpParseContextCreate(doc, nullptr, doc->file.pool);
     ZPDict* bottom = ctx ? zpDictCreate(doc) : nullptr;
     if (!bottom || zpParseContextDictPush(ctx, bottom) != 0) {
       zpParseContextFree(ctx);

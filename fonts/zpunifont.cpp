@@ -194,7 +194,7 @@ int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset) {
 ZPDict* zpUniFontReadDict(ZPUniFont* uniFont) {
   if (!uniFont || !uniFont->doc || !uniFont->path) return nullptr;
   ZPDoc* doc = uniFont->doc;
-  ZPParseContext* ctx = doc->parseContext;
+  ZPParseContext* ctx = doc->file.parseContext;
   // The dictionary follows the table's last line.
   int64_t start = -1;
   {
@@ -299,8 +299,8 @@ ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font) {
     ok = zpFontLoadUniFont(uniFont) == 0;
   }
   if (ok) {
-    uniFont->filledGlyph = zpStringCreate(doc->pool, kFilledGlyph, strlen(kFilledGlyph));
-    uniFont->outlineGlyph = zpStringCreate(doc->pool, kOutlineGlyph, strlen(kOutlineGlyph));
+    uniFont->filledGlyph = zpStringCreate(doc->file.pool, kFilledGlyph, strlen(kFilledGlyph));
+    uniFont->outlineGlyph = zpStringCreate(doc->file.pool, kOutlineGlyph, strlen(kOutlineGlyph));
     ok = uniFont->filledGlyph && uniFont->outlineGlyph;
   }
   if (!ok) {
@@ -320,7 +320,7 @@ ZPVisual* zpUniFontGetGlyphPath(ZPDoc* doc, ZPFontPath* request, uint32_t ch) {
   }
   if (ch == 0x20) return nullptr;
   if (request && request->doc) doc = request->doc;
-  DVKChain* pool = request && request->pool ? request->pool : doc->pool;
+  DVKChain* pool = request && request->pool ? request->pool : doc->file.pool;
 
   ZPFeed* feed = nullptr;
   const ZPUniXRef* begin = uniFont->xrefs;

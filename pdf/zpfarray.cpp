@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfobject_internal.h"
@@ -57,8 +57,9 @@ ZPArray* zpArrayCreateInPool(ZPDoc* doc, int32_t n, DVKChain* pool) {
 
 ZPArray* zpArrayCreate(ZPDoc* doc, int32_t n) {
   if (!doc) return nullptr;
-  DVKChain* pool = doc->parseContext ? zpParseContextGetPool(doc->parseContext) : doc->pool;
-  return zpArrayCreateInPool(doc, n, pool ? pool : doc->pool);
+  ZPFile* file = zpDocFile(doc);
+  DVKChain* pool = file->parseContext ? zpParseContextGetPool(file->parseContext) : file->pool;
+  return zpArrayCreateInPool(doc, n, pool ? pool : file->pool);
 }
 
 int32_t zpArrayGetCount(const ZPArray* array) { return array ? array->count : 0; }
@@ -98,7 +99,7 @@ int zpArraySet(ZPArray* array, int32_t i, const ZPObj* value) {
   ZPObj stored = *value;
   if ((stored.kind == ZPOBJ_DICT || stored.kind == ZPOBJ_STRING || stored.kind == ZPOBJ_ARRAY) &&
       stored.payload.p && !dvkChainContains(array->pool, stored.payload.p)) {
-    if (array->pool && array->doc && array->pool == array->doc->pool) {
+    if (array->pool && array->doc && array->pool == zpDocFile(array->doc)->pool) {
       // A record of the main pool must not point into a pool that is released before it.
       int rc = zpValueCopyToDoc(array->doc, value, &stored);
       if (rc) return rc;

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -77,7 +77,7 @@ ZPDict* zpDictCreateInPool(ZPDoc* doc, DVKChain* pool) {
   return dict;
 }
 
-ZPDict* zpDictCreate(ZPDoc* doc) { return doc ? zpDictCreateInPool(doc, doc->pool) : nullptr; }
+ZPDict* zpDictCreate(ZPDoc* doc) { return doc ? zpDictCreateInPool(doc, zpDocFile(doc)->pool) : nullptr; }
 
 ZPDict* zpDocAddIndirectDict(ZPDoc* doc, ZPDict* dict) {
   if (!doc || !dict) return nullptr;
@@ -142,7 +142,7 @@ int zpDictPut(ZPDict* dict, const ZPName* name, const ZPObj* value) {
   // A dictionary of the main pool must not point into another pool (a page's pool is released
   // while the document lives on), so such values are copied into the document first.
   if ((stored.kind == ZPOBJ_DICT || stored.kind == ZPOBJ_STRING || stored.kind == ZPOBJ_ARRAY) &&
-      stored.payload.p && dict->pool && dict->doc && dict->pool == dict->doc->pool &&
+      stored.payload.p && dict->pool && dict->doc && dict->pool == zpDocFile(dict->doc)->pool &&
       !dvkChainContains(dict->pool, stored.payload.p)) {
     int rc = zpValueCopyToDoc(dict->doc, value, &stored);
     if (rc) return rc;
@@ -490,7 +490,7 @@ namespace {
 
 int putString(ZPDict* dict, const char* key, const char* text) {
   if (!dict || !dict->doc) return 0;
-  ZPString* s = zpStringCreate(dict->doc->pool, text, strlen(text));
+  ZPString* s = zpStringCreate(zpDocFile(dict->doc)->pool, text, strlen(text));
   if (!s) return DVK_ERR_NO_MEMORY;
   return zpDictPutString(dict, key, s);
 }
@@ -620,7 +620,7 @@ int zpDictMakeUID(char* buffer, size_t size, ZPDict* dict) {
   if (!wanted || !dict->doc) return 0;
   char uid[ZPDICT_UID_LENGTH + 1];
   if (dvkRandomName(uid, sizeof(uid)) != 0) return 0;
-  ZPString* s = zpStringCreate(dict->doc->pool, uid, strlen(uid));
+  ZPString* s = zpStringCreate(zpDocFile(dict->doc)->pool, uid, strlen(uid));
   if (!s) return 0;
   ZPObj value;
   if (zpDictPut(dict, zpValueNameDVUID(), zpObjSetString(s, &value)) != 0) return 0;
@@ -646,7 +646,7 @@ int zpDictSetUID(ZPDict* dict, const char* text) {
     }
     if (strncmp(existing, text, ZPDICT_UID_LENGTH) == 0) return 0;
   }
-  ZPString* s = zpStringCreate(dict->doc->pool, text, strlen(text));
+  ZPString* s = zpStringCreate(zpDocFile(dict->doc)->pool, text, strlen(text));
   if (!s) return DVK_ERR_NO_MEMORY;
   ZPObj value;
   return zpDictPut(dict, zpValueNameDVUID(), zpObjSetString(s, &value));

@@ -11,9 +11,9 @@
 #include <shared_mutex>
 #include <string>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -29,6 +29,7 @@
 #include "runtime/randname.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
+#include "security/zpsecurity.h"
 #include "security/zpsecurity_stream.h"
 
 void zpValueErrorT(int code, const char* english) {
@@ -547,6 +548,14 @@ char* zpObjToStr(const ZPObj* value) {
 // ---------------------------------------------------------------------------------------------
 // obj / endobj
 
+namespace {
+// Whether the file being read is encrypted (its strings and streams need the object's key).
+bool readEncrypted(ZPDoc* doc) {
+  ZPSecurity* security = zpDocGetSecurity(doc, 0);
+  return security && security->encrypted;
+}
+}  // namespace
+
 int zpObjOp(ZPParseContext* context, ZPObj* op) {
   if (!context) return 0;
   if (context->objNum != 0) {
@@ -566,7 +575,7 @@ int zpObjOp(ZPParseContext* context, ZPObj* op) {
     }
   }
   ZPDoc* doc = context->doc;
-  if (!doc || !doc->securityRead.encrypted) {
+  if (!readEncrypted(doc)) {
     context->objNum = 1;  // an object is open
     return 0;
   }
@@ -618,7 +627,7 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
   ZPDoc* doc = context->doc;
   DVKChain* pool = zpParseContextGetPool(context);
   bool scratch = doc && t_scratch && t_scratch->doc == doc && t_scratch->pool == pool && pool;
-  if (doc && pool != doc->pool && !scratch) {
+  if (doc && pool != zpDocFile(doc)->pool && !scratch) {
     // Only the document's own reads define objects: a value built in a page's or another
     // temporary pool would dangle in the object table once that pool is released.
     dvkTrace(__FILE__, __LINE__, "Ignoring %d %d obj outside the document's pool\n", n, g);
@@ -633,7 +642,7 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
         return rc;
       }
     }
-    if (doc && doc->securityRead.encrypted && value.kind == ZPOBJ_STREAM) {
+    if (readEncrypted(doc) && value.kind == ZPOBJ_STREAM) {
       rc = zpSecSetupStreamDecrypt(doc, value.payload.stream, n, g);
       if (rc) return rc;
     }

@@ -2,11 +2,11 @@
 #include "pdf/zpfontprogramops.h"
 #include <algorithm>
 #include <vector>
-#include "document/zpdoc.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptype1.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -122,7 +122,7 @@ int zpCloseFileOp(ZPParseContext* ctx, ZPObj*) {
 int zpStandardEncodingOp(ZPParseContext* ctx, ZPObj*) {
   if (!ctx) return DVK_ERR_INVALID_ARG;
   // The array lives as long as the values the program keeps (the document's pool without a run pool).
-  DVKChain* pool = ctx->pool ? ctx->pool : (ctx->doc ? ctx->doc->pool : nullptr);
+  DVKChain* pool = ctx->pool ? ctx->pool : (ctx->doc ? zpDocFile(ctx->doc)->pool : nullptr);
   if (!pool) return DVK_ERR_INVALID_ARG;
   ZPArray* array = zpArrayCreateInPool(ctx->doc, 256, pool);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

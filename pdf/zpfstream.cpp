@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpasci85.h"
 #include "pdf/zpdctdecode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfaxfeed.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
@@ -366,13 +366,14 @@ int zpStreamOpenFile(ZPDoc* doc, ZPStream* stream, const char* path) {
     return DVK_ERR_INVALID_ARG;
   }
   if (!doc) doc = streamDoc(stream);
-  ZPFeed* docFeed = doc && doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
+  ZPStream* fileStream = doc ? zpDocFile(doc)->stream : nullptr;
+  ZPFeed* docFeed = fileStream ? zpStreamGetFeed(fileStream) : nullptr;
   int64_t length = stream->length < 0 ? 0 : stream->length;
   ZPFeed* base = nullptr;
   if (!path && docFeed && zpFeedIsFileFeed(docFeed) && zpFileFeedGetPath(docFeed)) {
     base = zpFileFeedCreateBeside(docFeed, stream->dataOffset, length);
   } else if (!docFeed || zpFeedIsFileFeed(docFeed)) {
-    if (!path) path = docFeed ? zpFileFeedGetPath(docFeed) : doc ? doc->path : nullptr;
+    if (!path) path = docFeed ? zpFileFeedGetPath(docFeed) : doc ? zpDocFile(doc)->path : nullptr;
     base = zpFeedCreateForKind(ZPFEED_FILE, path, stream->dataOffset, length);
   } else {
     // A document read from memory: its stream data is copied.
@@ -472,7 +473,8 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
     return DVK_ERR_SYNTAX;
   }
   ZPDoc* doc = context->doc;
-  ZPFeed* docFeed = doc && doc->stream ? zpStreamGetFeed(doc->stream) : nullptr;
+  ZPStream* fileStream = doc ? zpDocFile(doc)->stream : nullptr;
+  ZPFeed* docFeed = fileStream ? zpStreamGetFeed(fileStream) : nullptr;
   // Stream data lies in the document's file: the keyword read from anything else (an object
   // stream, a content stream) has no data behind it.
   if (!docFeed || zpParseContextGetStream(context) != docFeed) {
@@ -500,7 +502,7 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
     }
   }
 
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   if (!stream) return DVK_ERR_NO_MEMORY;
   ZPDict* dict = dictValue.payload.dict;
   stream->dict = dict;
@@ -539,7 +541,8 @@ int zpStreamOp(ZPParseContext* context, ZPObj* op) {
   }
   // An object defined before keeps its place: this stream is dropped.
   int32_t index = zpDocFindObjIndex(doc, context->lastObjId);
-  ZPObj* stored = index >= 0 && doc->objects ? doc->objects->entries[index].value : nullptr;
+  ZPObjArray* objects = zpDocFile(doc)->objects;
+  ZPObj* stored = index >= 0 && objects ? objects->entries[index].value : nullptr;
   if (!stored || stored->kind != ZPOBJ_STREAM || stored->payload.stream != stream) zpStreamCloseFeeds(stream);
   return 0;
 }
@@ -564,7 +567,7 @@ ZPStream* zpStreamCreateFromData(ZPDoc* doc, ZPDict* dict, ZPString* data, const
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   if (!stream) {
     zpFeedFree(feed);
     return nullptr;

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "content/zpfunction.h"
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpoptable.h"
@@ -891,7 +891,7 @@ int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, con
     return fail(DVK_ERR_TYPE_CHECK, zpGStrTr("Calculator function without a program"));
   ZPStream* stream = function->program;
   if (!stream->doc) return fail(DVK_ERR_INVALID_ARG, zpGStrTr("Calculator function outside a document"));
-  if (!ctx) ctx = stream->doc->parseContext;
+  if (!ctx) ctx = zpDocFile(stream->doc)->parseContext;
   if (!ctx) return fail(DVK_ERR_INVALID_ARG, "zpFunctionRunCalculator");
   if (!function->range) return fail(DVK_ERR_MISSING_KEY, zpGStrTr("/Range Missing from dictionary"));
   // The program always gets its m inputs, clipped to its Domain.

@@ -10,9 +10,9 @@
 
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpstring.h"
 #include "pdf/zptree_internal.h"
-#include "document/zpdoc.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -49,7 +49,7 @@ void badFormat() { DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Incorrect format for names tr
 ZPObj stringValue(ZPDoc* doc, const char* bytes, size_t count, int* rc) {
   ZPObj v{};
   v.kind = ZPOBJ_NULL;
-  ZPString* s = zpStringCreate(doc ? doc->pool : nullptr, bytes, count);
+  ZPString* s = zpStringCreate(doc ? zpDocFile(doc)->pool : nullptr, bytes, count);
   if (!s) {
     *rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return v;
@@ -66,7 +66,7 @@ int writeLimits(ZPDict* node, const ZPString* low, const ZPString* high) {
     if (name) zpDictRemove(node, name);
     return 0;
   }
-  ZPArray* limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
+  ZPArray* limits = zpArrayCreateInPool(node->doc, 2, node->doc ? zpDocFile(node->doc)->pool : nullptr);
   if (!limits) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   int rc = 0;
   ZPObj a = stringValue(node->doc, low->bytes, lengthOf(low), &rc);
@@ -213,7 +213,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
   int32_t half = (n / 4) * 2;  // pairs kept in the first leaf, times two
   auto newLeaf = [&](int32_t from, int32_t to, ZPDict** out) -> int {
     ZPDict* d = zpDictCreateIndirect(doc);
-    ZPArray* a = d ? zpArrayCreateInPool(doc, 0, doc->pool) : nullptr;
+    ZPArray* a = d ? zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool) : nullptr;
     if (!d || !a) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     for (int32_t i = from; i < to; i++) {
       int rc = zpArrayAppend(a, &names->items[i]);
@@ -230,7 +230,7 @@ int splitLeaf(ZPDict* leaf, ZPDict* parent, bool isRoot) {
     int rc = newLeaf(0, half, &first);
     if (!rc) rc = newLeaf(half, n, &second);
     if (rc) return rc;
-    ZPArray* kids = zpArrayCreateInPool(doc, 2, doc->pool);
+    ZPArray* kids = zpArrayCreateInPool(doc, 2, zpDocFile(doc)->pool);
     if (!kids) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     zpArraySet(kids, 0, zpObjSetRef(first->id, &ref));
     zpArraySet(kids, 1, zpObjSetRef(second->id, &ref));
@@ -351,7 +351,7 @@ int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* v
         badFormat();
         return ZPTREE_NOT_FOUND;
       }
-      names = zpArrayCreateInPool(doc, 0, doc ? doc->pool : nullptr);
+      names = zpArrayCreateInPool(doc, 0, doc ? zpDocFile(doc)->pool : nullptr);
       int rc = names ? zpDictPutArray(root, "Names", names) : DVK_ERR_NO_MEMORY;
       if (rc) return rc;
       if (kids) zpDictRemove(root, zpNameIntern("Kids"));

@@ -3,12 +3,12 @@
 // Every walk keeps the set of nodes it has entered (a Kids loop or a shared node is entered once)
 // and stops at ZPTREE_MAX_DEPTH levels. Limits from a file are used to find the way, never trusted
 // for an answer: a look-up the Limits send astray is settled by a full walk.
+#include "pdf/zpfile.h"
 #include "pdf/zpnumtree.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zptree_internal.h"
@@ -33,7 +33,7 @@ int writeLimits(ZPDict* node, bool any, int32_t low, int32_t high) {
   ZPArray* limits = probeArray(node, "Limits");
   dvkErrorClear();
   if (!limits || limits->count < 2) {
-    limits = zpArrayCreateInPool(node->doc, 2, node->doc ? node->doc->pool : nullptr);
+    limits = zpArrayCreateInPool(node->doc, 2, node->doc ? zpDocFile(node->doc)->pool : nullptr);
     if (!limits) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     ZPObj v{};
     int rc = zpDictPut(node, name, zpObjSetArray(limits, &v));

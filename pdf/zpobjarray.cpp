@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -38,8 +38,8 @@ ZPObjArray* zpObjArrayCreate() {
 }
 
 void zpObjArrayFree(ZPDoc* doc) {
-  if (!doc || !doc->objects) return;
-  ZPObjArray* table = doc->objects;
+  if (!doc || !zpDocFile(doc)->objects) return;
+  ZPObjArray* table = zpDocFile(doc)->objects;
   for (int32_t i = 0; i < table->count; i++) {
     ZPObj* v = table->entries[i].value;
     if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc)
@@ -49,7 +49,7 @@ void zpObjArrayFree(ZPDoc* doc) {
   dvkProgressMessage(zpGetTLocalProgress(), 1, "%s", "");
   dvkBufferFree(table->buffer);
   free(table);
-  doc->objects = nullptr;
+  zpDocFile(doc)->objects = nullptr;
 }
 
 ZPObjEntry* zpObjArrayGetEntry(ZPObjArray* table, int32_t index) {
@@ -58,8 +58,8 @@ ZPObjEntry* zpObjArrayGetEntry(ZPObjArray* table, int32_t index) {
 }
 
 int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int insert) {
-  if (!doc || !doc->objects) return -1;
-  ZPObjArray* table = doc->objects;
+  if (!doc || !zpDocFile(doc)->objects) return -1;
+  ZPObjArray* table = zpDocFile(doc)->objects;
   uint32_t ref = zpRefPack(number, generation);
   // Bisection over the packed values, ordered as unsigned numbers.
   int32_t lo = 0;
@@ -93,7 +93,7 @@ int32_t zpObjArrayFind(ZPDoc* doc, uint32_t number, uint32_t generation, int ins
 int32_t zpDocFindObjIndex(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
   if (i < 0) return -1;
-  ZPObjEntry* e = &doc->objects->entries[i];
+  ZPObjEntry* e = &zpDocFile(doc)->objects->entries[i];
   if (!e->value) {
     if (e->state)
       dvkTrace(__FILE__, __LINE__, "Trying to get object already serialised and freed - %d %d obj\n",
@@ -104,16 +104,17 @@ int32_t zpDocFindObjIndex(ZPDoc* doc, uint32_t ref) {
 }
 
 ZPObj* zpDocGetObj(ZPDoc* doc, uint32_t ref) {
-  if (!doc || !doc->objects) return nullptr;
+  ZPFile* file = zpDocFile(doc);
+  if (!file || !file->objects) return nullptr;
   int32_t i = zpDocFindObjIndex(doc, ref);
-  if (i >= 0) return doc->objects->entries[i].value;
-  DVKChain* pool = doc->parseContext ? zpParseContextGetPool(doc->parseContext) : nullptr;
-  return zpDocLoadObjRepair(doc, ref, pool ? pool : doc->pool);
+  if (i >= 0) return file->objects->entries[i].value;
+  DVKChain* pool = file->parseContext ? zpParseContextGetPool(file->parseContext) : nullptr;
+  return zpDocLoadObjRepair(doc, ref, pool ? pool : file->pool);
 }
 
 int zpDocPutObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* value) {
   if (!doc || !value) return 0;
-  if (!doc->objects) {
+  if (!zpDocFile(doc)->objects) {
     int rc = dvkErrorGetCode();
     if (rc) return rc;
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpDocPutObj");
@@ -123,19 +124,19 @@ int zpDocPutObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* v
 }
 
 int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* value) {
-  if (!doc || !value || !doc->objects) return 0;
+  if (!doc || !value || !zpDocFile(doc)->objects) return 0;
   if (number > ZP_REF_MAX_NUMBER || generation > ZP_REF_MAX_GEN) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "Object id [%u]", number);
     return DVK_ERR_OUT_OF_RANGE;
   }
-  ZPObj* record = static_cast<ZPObj*>(dvkChainAllocr(doc->pool, sizeof(ZPObj)));
+  ZPObj* record = static_cast<ZPObj*>(dvkChainAllocr(zpDocFile(doc)->pool, sizeof(ZPObj)));
   if (!record) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   *record = *value;
   int32_t i = zpObjArrayFind(doc, number, generation, 1);
   if (i < 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   uint32_t ref = zpRefPack(number, generation);
-  doc->objects->entries[i].ref = ref;
-  doc->objects->entries[i].value = record;
+  zpDocFile(doc)->objects->entries[i].ref = ref;
+  zpDocFile(doc)->objects->entries[i].value = record;
   switch (record->kind) {
     case ZPOBJ_DICT:
       zpDictSetID(record->payload.dict, ref);
@@ -154,50 +155,50 @@ int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* v
 
 ZPObj* zpDocAddObj(ZPDoc* doc, const ZPObj* value, uint32_t* outRef) {
   if (outRef) *outRef = 0;
-  if (!doc || !value || !doc->objects) return nullptr;
+  if (!doc || !value || !zpDocFile(doc)->objects) return nullptr;
   uint32_t ref = zpXRefNewRef(doc);
   if (!ref) return nullptr;
   if (zpDocPutObj(doc, zpRefNumber(ref), zpRefGen(ref), value) != 0) return nullptr;
   int32_t i = zpDocFindObjIndex(doc, ref);
   if (i < 0) return nullptr;
   if (outRef) *outRef = ref;
-  return doc->objects->entries[i].value;
+  return zpDocFile(doc)->objects->entries[i].value;
 }
 
 void zpDocForgetObj(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
-  if (i >= 0) doc->objects->entries[i].value = nullptr;
+  if (i >= 0) zpDocFile(doc)->objects->entries[i].value = nullptr;
 }
 
 void zpDocFreeObj(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
   if (i < 0) return;
-  ZPObj* v = doc->objects->entries[i].value;
+  ZPObj* v = zpDocFile(doc)->objects->entries[i].value;
   if (v && v->kind == ZPOBJ_STREAM && v->payload.stream && v->payload.stream->doc == doc) {
     zpxref::forgetObjectStream(v->payload.stream);
     zpStreamCloseFeeds(v->payload.stream);
     zpStreamFree(v->payload.stream);
   }
-  doc->objects->entries[i].value = nullptr;
+  zpDocFile(doc)->objects->entries[i].value = nullptr;
 }
 
 int zpDocGetObjState(ZPDoc* doc, uint32_t ref) {
   if (zpXRefGetState(doc, ref) != 0) return 1;
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
-  return i < 0 ? 0 : doc->objects->entries[i].state;
+  return i < 0 ? 0 : zpDocFile(doc)->objects->entries[i].state;
 }
 
 void zpDocSetObjState(ZPDoc* doc, uint32_t ref, int state) {
   if (state == 0 && zpXRefGetState(doc, ref) != 255) zpXRefSetState(doc, ref, 0);
   int32_t i = zpObjArrayFind(doc, zpRefNumber(ref), zpRefGen(ref), 0);
-  if (i >= 0) doc->objects->entries[i].state = static_cast<uint8_t>(state);
+  if (i >= 0) zpDocFile(doc)->objects->entries[i].state = static_cast<uint8_t>(state);
 }
 
 void zpDocClearObjStates(ZPDoc* doc) {
   if (!doc) return;
   zpXRefClearStates(doc);
-  if (doc->objects)
-    for (int32_t i = 0; i < doc->objects->count; i++) doc->objects->entries[i].state = 0;
+  if (ZPObjArray* objects = zpDocFile(doc)->objects)
+    for (int32_t i = 0; i < objects->count; i++) objects->entries[i].state = 0;
   zpXRefClearStates(doc);
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/zpdoc.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpfstream.h"
@@ -28,7 +28,7 @@ struct LoadingGuard {
 
 ZPObj* storedValue(ZPDoc* doc, uint32_t ref) {
   int32_t i = zpDocFindObjIndex(doc, ref);
-  return i < 0 ? nullptr : doc->objects->entries[i].value;
+  return i < 0 ? nullptr : zpDocFile(doc)->objects->entries[i].value;
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ ZPObj* zpDocLoadObjRepair(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
   }
   LoadingGuard guard(doc, ref);
   ZPObj* value = zpDocLoadObj(doc, ref, pool);
-  if (!value && !doc->xrefRebuilt && ref != 0 && doc->xref) {
+  if (!value && !zpDocFile(doc)->xrefRebuilt && ref != 0 && zpDocFile(doc)->xref) {
     dvkTrace(__FILE__, __LINE__, "Attempting XRef repair - missing %d %d obj\n", zpRefNumber(ref), zpRefGen(ref));
-    zpDocRebuildXRef(doc, doc->xref);
+    zpDocRebuildXRef(doc, zpDocFile(doc)->xref);
     value = storedValue(doc, ref);
     if (!value && zpXRefIsUsed(doc, ref)) value = zpDocLoadObj(doc, ref, pool);
   }
@@ -63,7 +63,7 @@ ZPObj* zpDocLoadObjRepair(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
 }
 
 ZPObj* zpDocLoadObj(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
-  if (!doc || !doc->parseContext || !doc->objects) return nullptr;
+  if (!doc || !zpDocFile(doc)->parseContext || !zpDocFile(doc)->objects) return nullptr;
   uint32_t number = zpRefNumber(ref);
   uint32_t generation = zpRefGen(ref);
   int64_t offset = zpXRefGetOffset(doc, ref);
@@ -75,14 +75,14 @@ ZPObj* zpDocLoadObj(ZPDoc* doc, uint32_t ref, DVKChain* pool) {
   ZPParseContext* ctx = run.get();
   if (!ctx) return nullptr;
   ctx->objNum = 0;
-  DVKChain* previous = zpParseContextSetPool(ctx, pool ? pool : doc->pool);
+  DVKChain* previous = zpParseContextSetPool(ctx, pool ? pool : zpDocFile(doc)->pool);
   int rc;
   if (offset != 0) {
-    if (!doc->stream || !zpxref::seekTo(doc, offset)) {
+    if (!zpDocFile(doc)->stream || !zpxref::seekTo(doc, offset)) {
       DVKERR(DVK_ERR_DOES_NOT_EXIST, "Object does not exist [%u %u]", number, generation);
       return nullptr;
     }
-    rc = zpStreamExec(ctx, doc->stream, 0);
+    rc = zpStreamExec(ctx, zpDocFile(doc)->stream, 0);
   } else {
     int64_t length = 0;
     ZPFeed* feed = zpxref::streamObjectFeed(doc, ref, &length);

@@ -135,8 +135,8 @@ int markObject(Marker& marker, ZPDoc* doc, uint32_t ref) {
 }  // namespace
 
 void zpDocMarkAllWritten(ZPDoc* doc) {
-  if (!doc || !doc->xref) return;
-  ZPXRef* table = doc->xref;
+  if (!doc || !doc->file.xref) return;
+  ZPXRef* table = doc->file.xref;
   for (int32_t i = 1; i < table->count; i++) {
     ZPXRefEntry& e = table->entries[i];
     if (!e.inUse) continue;
@@ -176,7 +176,7 @@ int zpDocMarkReachable(ZPDoc* doc) {
   marker.pushChildren(*zpObjSetDict(doc->catalog, &catalog));
   int rc = marker.run();
   if (!rc) rc = markObject(marker, doc, zpXRefGetInfoRef(doc));
-  if (!rc && doc->xref) rc = markObject(marker, doc, doc->xref->encryptRef);
+  if (!rc && doc->file.xref) rc = markObject(marker, doc, doc->file.xref->encryptRef);
   return rc;
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpparsecontext.h"
@@ -26,10 +26,11 @@ namespace {
 // so no number), are stored in clear.
 int decryptFileString(ZPParseContext* ctx, ZPString* string) {
   ZPDoc* doc = ctx->doc;
-  if (!doc || !doc->securityRead.encrypted || ctx->objNum <= 0) return 0;
+  ZPSecurity* security = zpDocGetSecurity(doc, 0);
+  if (!security || !security->encrypted || ctx->objNum <= 0) return 0;
   uint32_t number = static_cast<uint32_t>(ctx->objNum);
   uint32_t generation = static_cast<uint32_t>(ctx->objGen);
-  if (doc->xref && doc->xref->encryptRef == zpRefPack(number, generation)) return 0;
+  if (zpDocFile(doc)->xref && zpDocFile(doc)->xref->encryptRef == zpRefPack(number, generation)) return 0;
   return zpDecryptString(doc, string, number, generation);
 }
 

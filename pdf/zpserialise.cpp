@@ -330,8 +330,8 @@ void omit(ZPDoc* doc, uint32_t ref) {
 // and any it needed, such as an indirect Length) is noted in defined. The object stream that holds
 // a compressed object is loaded into the document first: it is shared by many objects.
 ZPObj* loadInto(ZPDoc* doc, uint32_t ref, DVKChain* pool, DVKBuffer* defined) {
-  if (int32_t i = zpXRefFind(doc->xref, ref); i >= 0 && doc->xref->entries[i].type == 2) {
-    uint32_t container = zpRefPack(static_cast<uint32_t>(doc->xref->entries[i].objStream), 0);
+  if (int32_t i = zpXRefFind(doc->file.xref, ref); i >= 0 && doc->file.xref->entries[i].type == 2) {
+    uint32_t container = zpRefPack(static_cast<uint32_t>(doc->file.xref->entries[i].objStream), 0);
     if (zpDocFindObjIndex(doc, container) < 0 && !zpDocGetObj(doc, container)) return nullptr;
   }
   ZPObjScratch scratch{doc, pool, defined};
@@ -351,7 +351,7 @@ void forgetLoaded(ZPDoc* doc, DVKBuffer* defined) {
   for (int64_t k = 0; k < n; k++) {
     uint32_t ref = static_cast<uint32_t>(refs[k]);
     int32_t i = zpDocFindObjIndex(doc, ref);
-    ZPObj* value = i >= 0 ? doc->objects->entries[i].value : nullptr;
+    ZPObj* value = i >= 0 ? doc->file.objects->entries[i].value : nullptr;
     if (value && value->kind == ZPOBJ_STREAM && value->payload.stream) zpStreamCloseFeeds(value->payload.stream);
     zpDocForgetObj(doc, ref);
   }
@@ -694,8 +694,8 @@ int zpSerialiseRef(ZPSerialiser* ctx, uint32_t ref) {
   if (!ref || !zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0 || zpXRefGetOffset(doc, ref) == -1)
     return zpSerialisePrintf(ctx, "null");
   // Another generation of the number is another object, which the file does not hold.
-  int32_t i = zpXRefFind(doc->xref, ref);
-  if (i < 0 || doc->xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
+  int32_t i = zpXRefFind(doc->file.xref, ref);
+  if (i < 0 || doc->file.xref->entries[i].generation != zpRefGen(ref)) return zpSerialisePrintf(ctx, "null");
   // An object that cannot be read is left out, so the reference must not point at it.
   if (!zpSerialiseRefLoads(ctx, ref)) return zpSerialisePrintf(ctx, "null");
   if (ctx->collect) dvkBufferPutInt(ctx->collect, static_cast<int32_t>(ref));
@@ -818,7 +818,7 @@ int zpSerialiseRefLoads(ZPSerialiser* ctx, uint32_t ref) {
   if (!zpXRefIsUsed(doc, ref) || zpXRefGetState(doc, ref) != 0) return 0;
   // Written already (or kept by another rule), held in memory, or nowhere to try it.
   if (zpDocGetObjState(doc, ref) != 0 || zpDocFindObjIndex(doc, ref) >= 0 || !ctx->probePool) return 1;
-  int32_t i = zpXRefFind(doc->xref, ref);
+  int32_t i = zpXRefFind(doc->file.xref, ref);
   if (i < 0) return 0;
   if (i < ctx->probedCount && ctx->probed[i]) return 1;
   DVKBuffer* defined = dvkBufferCreateX();
@@ -852,7 +852,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
   DVKBuffer* defined = nullptr;
   int32_t index = zpDocFindObjIndex(doc, ref);
   if (index >= 0) {
-    value = doc->objects->entries[index].value;
+    value = doc->file.objects->entries[index].value;
   } else if (ctx->loadPool) {
     // Loaded into the writer's pool and forgotten once written, so that a save does not hold the
     // whole file in memory.
@@ -862,7 +862,7 @@ int zpSerialiseObj(ZPSerialiser* ctx, uint32_t ref) {
     fromFile = true;
   } else {
     dvkErrorClear();
-    value = zpDocLoadObjRepair(doc, ref, doc->pool);
+    value = zpDocLoadObjRepair(doc, ref, doc->file.pool);
     fromFile = value != nullptr;
   }
   auto release = [&]() {
@@ -1013,7 +1013,7 @@ char* zpObjSerialiseToMem(ZPDoc* doc, const ZPObj* value, int64_t* outLength) {
   char* text = nullptr;
   if (!rc) {
     int64_t n = dvkBufferGetLength(ctx->memory);
-    text = static_cast<char*>(dvkChainAlloc(doc->pool, static_cast<size_t>(n) + 1));
+    text = static_cast<char*>(dvkChainAlloc(doc->file.pool, static_cast<size_t>(n) + 1));
     if (text) {
       if (n) memcpy(text, ctx->memory->data, static_cast<size_t>(n));
       text[n] = 0;

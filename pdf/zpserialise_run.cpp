@@ -33,9 +33,9 @@ struct SaveScope {
   int outputMode;
   bool restoreRebuilt = false;
   explicit SaveScope(ZPDoc* d)
-      : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->xrefRebuilt), outputMode(zpDocInOutputMode(d)) {}
+      : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->file.xrefRebuilt), outputMode(zpDocInOutputMode(d)) {}
   ~SaveScope() {
-    if (restoreRebuilt) doc->xrefRebuilt = rebuilt;
+    if (restoreRebuilt) doc->file.xrefRebuilt = rebuilt;
     zpDocSetOutputMode(doc, outputMode);
     zpDocRestoreHiddenEntries(doc);
     zpDocRestoreFontNames(doc);
@@ -61,8 +61,8 @@ void markEditedPages(ZPDoc* doc) {
 
 int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max) {
   int32_t n = 0;
-  for (int32_t i = 0; doc && doc->xref && i < doc->xref->count; i++) {
-    const ZPXRefEntry& entry = doc->xref->entries[i];
+  for (int32_t i = 0; doc && doc->file.xref && i < doc->file.xref->count; i++) {
+    const ZPXRefEntry& entry = doc->file.xref->entries[i];
     if (!entry.inUse || entry.state != ZPSTATE_OMITTED) continue;
     if (refs && n < max) refs[n] = entry.ref;
     n++;
@@ -163,10 +163,10 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   if (opt[ZPSAVE_OPT_AS_IS] || !keep) {
     zpDocRemovePerms(doc);
     if (zpGetOptimise() && !opt[ZPSAVE_OPT_AS_IS] && !keep) {
-      int32_t rebuilt = doc->xrefRebuilt;
-      doc->xrefRebuilt = 1;
+      int32_t rebuilt = doc->file.xrefRebuilt;
+      doc->file.xrefRebuilt = 1;
       rc = zpDocPruneForSave(doc);
-      doc->xrefRebuilt = rebuilt;
+      doc->file.xrefRebuilt = rebuilt;
       if (rc) return failed(rc);
     }
   }
@@ -175,7 +175,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   // No rebuild of the cross-reference data while objects are written: an object that cannot be
   // loaded is left out instead of shifting the table under the writer.
   scope.restoreRebuilt = true;
-  doc->xrefRebuilt = 1;
+  doc->file.xrefRebuilt = 1;
   // Whatever went before, a file without its pages is no save.
   if ((rc = zpDocCheckSavedPageTree(doc)) != 0) return failed(rc);
   if (!zpSerialiseHeader(ctx, nullptr, doc)) return failed(zpser::failedWith(DVK_ERR_WRITE_FAILED, "Header"));

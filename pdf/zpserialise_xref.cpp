@@ -106,24 +106,24 @@ int writeDataObject(ZPSerialiser* ctx, uint32_t number, ZPDict* dict, const std:
 // ---- File identifier -----------------------------------------------------------------------
 
 ZPDict* zpSerialiseEnsureTrailerID(ZPDoc* doc) {
-  if (!doc || !doc->xref) {
+  if (!doc || !doc->file.xref) {
     zpser::fail(DVK_ERR_INVALID_ARG, "zpSerialiseEnsureTrailerID: no cross-reference table");
     return nullptr;
   }
-  ZPDict* trailer = doc->xref->trailer;
+  ZPDict* trailer = doc->file.xref->trailer;
   if (!trailer) {
     trailer = zpDictCreate(doc);
     if (!trailer) return nullptr;
-    doc->xref->trailer = trailer;
+    doc->file.xref->trailer = trailer;
   }
   ZPObj* id = zpser::findResolved(doc, trailer, "ID");
   if (id && id->kind == ZPOBJ_ARRAY && id->payload.array && id->payload.array->count >= 1 &&
       id->payload.array->items[0].kind == ZPOBJ_STRING && id->payload.array->items[0].payload.str)
     return trailer;
-  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->file.pool);
   ZPObj first;
   ZPObj second;
-  if (!array || !zpObjSetRandomID(doc->pool, &first) || !zpObjSetRandomID(doc->pool, &second)) {
+  if (!array || !zpObjSetRandomID(doc->file.pool, &first) || !zpObjSetRandomID(doc->file.pool, &second)) {
     zpser::failedWith(DVK_ERR_NO_MEMORY, "File identifier");
     return nullptr;
   }
@@ -174,7 +174,7 @@ int zpSerialiseDocInfo(ZPSerialiser* ctx) {
       istrcat(text, open);
       istrcat(text, nameText);
       istrcat(text, close);
-      ZPString* s = zpStringCreateFromIStr(ctx->doc->pool, text, istrlen(text));
+      ZPString* s = zpStringCreateFromIStr(ctx->doc->file.pool, text, istrlen(text));
       rc = s ? zpDictPutString(dict, "Creator", s) : zpser::failedWith(DVK_ERR_NO_MEMORY, "Creator");
       free(text);
     }
@@ -203,9 +203,9 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
   // The change log records this editing period before the private dictionary is written.
   if (!rc && zpDocIsModified(doc)) rc = zpDocAddChangeInfo(doc);
   ZPSecurity* security = zpDocGetSecurity(doc, 1);
-  if (!rc && security && security->encrypted && security->version && doc->xref && doc->xref->encryptRef) {
+  if (!rc && security && security->encrypted && security->version && doc->file.xref && doc->file.xref->encryptRef) {
     ctx->stringsEncrypted = 0;
-    rc = zpSerialiseObj(ctx, doc->xref->encryptRef);
+    rc = zpSerialiseObj(ctx, doc->file.xref->encryptRef);
     ctx->stringsEncrypted = 1;
   }
   if (rc) {
@@ -250,9 +250,9 @@ int zpSerialiseTrailer(ZPSerialiser* ctx, ZPDict* dict) {
   if (!rc && !trailer) rc = zpser::failedWith(DVK_ERR_NO_MEMORY, "File identifier");
   if (!rc) {
     ZPObj* id = zpser::findResolved(doc, trailer, "ID");
-    ZPArray* array = zpArrayCreateInPool(doc, 2, doc->pool);
+    ZPArray* array = zpArrayCreateInPool(doc, 2, doc->file.pool);
     ZPObj second;
-    if (!array || !zpObjSetRandomID(doc->pool, &second)) {
+    if (!array || !zpObjSetRandomID(doc->file.pool, &second)) {
       rc = zpser::failedWith(DVK_ERR_NO_MEMORY, "File identifier");
     } else {
       array->items[0] = id->payload.array->items[0];
@@ -262,8 +262,8 @@ int zpSerialiseTrailer(ZPSerialiser* ctx, ZPDict* dict) {
     }
   }
   ZPSecurity* security = zpDocGetSecurity(doc, 1);
-  if (!rc && security && security->encrypted && security->version && doc->xref->encryptRef)
-    rc = zpDictPutRef(dict, "Encrypt", doc->xref->encryptRef);
+  if (!rc && security && security->encrypted && security->version && doc->file.xref->encryptRef)
+    rc = zpDictPutRef(dict, "Encrypt", doc->file.xref->encryptRef);
   return rc;
 }
 
@@ -414,8 +414,8 @@ int commitFile(ZPSerialiser* ctx) {
 }
 
 void markStructureObjects(ZPDoc* doc) {
-  if (!doc || !doc->xref) return;
-  ZPXRef* table = doc->xref;
+  if (!doc || !doc->file.xref) return;
+  ZPXRef* table = doc->file.xref;
   std::unordered_set<int32_t> streams;
   for (int32_t i = 0; i < table->count; i++)
     if (table->entries[i].inUse && table->entries[i].type == 2) streams.insert(table->entries[i].objStream);
@@ -438,7 +438,7 @@ int zpSerialiseXRef(ZPSerialiser* ctx, int keepPages) {
   zpser::flushObjectPool(ctx);
   if (!rc && doc->incrementalSign) rc = zpser::fail(DVK_ERR_NOT_AVAILABLE, "Incremental signature updates are not available");
   if (!rc && !ctx->discard) {
-    bool table = !doc->stream || zpGetSavePDF14() || ctx->bigGeneration;
+    bool table = !doc->file.stream || zpGetSavePDF14() || ctx->bigGeneration;
     rc = table ? zpSerialiseXRefTable(ctx) : zpSerialiseXRefStream(ctx);
   }
   if (rc) ctx->discard = 1;

@@ -59,7 +59,7 @@ int copyValue(DeepCopy& c, const ZPObj* source, ZPObj* out) {
   }
   if (source->kind == ZPOBJ_STRING) {
     const ZPString* s = source->payload.str;
-    ZPString* copy = zpStringCreate(c.doc->pool, s->bytes, s->length);
+    ZPString* copy = zpStringCreate(c.doc->file.pool, s->bytes, s->length);
     if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     copy->hex = s->hex;
     c.copies[s] = copy;
@@ -83,7 +83,7 @@ int copyValue(DeepCopy& c, const ZPObj* source, ZPObj* out) {
     }
   } else {
     ZPArray* a = source->payload.array;
-    ZPArray* copy = c.arraysInMainPool ? zpArrayCreateInPool(c.doc, a->count, c.doc->pool)
+    ZPArray* copy = c.arraysInMainPool ? zpArrayCreateInPool(c.doc, a->count, c.doc->file.pool)
                                        : zpArrayCreate(c.doc, a->count);
     if (!copy) {
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -358,7 +358,7 @@ ZPStream* copyStream(ZPDoc* target, ZPDoc* source, ZPStream* stream, int keepLin
   if (!stream || !stream->dict) return nullptr;
   // The copy reads the source's file through a duplicate of its feed chain.
   if (!stream->feed && stream->doc && zpStreamOpenFile(stream->doc, stream, nullptr) != 0) return nullptr;
-  ZPStream* copy = zpStreamCreate(target, target->pool);
+  ZPStream* copy = zpStreamCreate(target, target->file.pool);
   if (!copy) return nullptr;
   ZPFeed* base = zpStreamGetBaseFeed(stream);
   bool inMemory = base && base->kind == ZPFEED_MEMORY && !base->reopen;
@@ -434,7 +434,7 @@ int copyBetween(ZPDoc* target, ZPDoc* source, const ZPObj* value, ZPObj* out, in
     case ZPOBJ_STRING: {
       const ZPString* s = value->payload.str;
       if (!s) break;
-      ZPString* copy = zpStringCreate(target->pool, s->bytes, s->length);
+      ZPString* copy = zpStringCreate(target->file.pool, s->bytes, s->length);
       if (!copy) break;
       copy->hex = s->hex;
       out->kind = ZPOBJ_STRING;
@@ -445,7 +445,7 @@ int copyBetween(ZPDoc* target, ZPDoc* source, const ZPObj* value, ZPObj* out, in
     case ZPOBJ_PROC: {
       ZPArray* a = value->payload.array;
       if (!a) break;
-      ZPArray* copy = zpArrayCreateInPool(target, a->count, target->pool);
+      ZPArray* copy = zpArrayCreateInPool(target, a->count, target->file.pool);
       if (!copy) break;
       for (int32_t i = 0; i < a->count && i < copy->count; i++) {
         ZPObj item;

@@ -1,6 +1,7 @@
 // The cross-reference table: entries, new object numbers, deletion with a free chain, states and
 // unique identifiers.
 #include "pdf/zpxref.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpxref_internal.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <functional>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject_internal.h"
 #include "pdf/zpobjarray.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-ZPXRef* tableOf(ZPDoc* doc) { return doc ? doc->xref : nullptr; }
+ZPXRef* tableOf(ZPDoc* doc) { return doc ? zpDocFile(doc)->xref : nullptr; }
 
 thread_local uint64_t t_newRefVisits = 0;
 
@@ -41,11 +41,11 @@ ZPXRefEntry* objectEntryOf(ZPDoc* doc, uint32_t ref, int32_t* index = nullptr) {
 
 int zpXRefCreate(ZPDoc* doc) {
   if (!doc) return 0;
-  ZPXRef* t = static_cast<ZPXRef*>(dvkChainAllocr(doc->pool, sizeof(ZPXRef)));
+  ZPXRef* t = static_cast<ZPXRef*>(dvkChainAllocr(zpDocFile(doc)->pool, sizeof(ZPXRef)));
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(t, 0, sizeof(ZPXRef));
   size_t size = ZPXREF_INITIAL_CAPACITY * sizeof(ZPXRefEntry);
-  t->entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
+  t->entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(zpDocFile(doc)->pool, size));
   if (!t->entries) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   memset(t->entries, 0, size);
   t->capacity = ZPXREF_INITIAL_CAPACITY;
@@ -53,7 +53,7 @@ int zpXRefCreate(ZPDoc* doc) {
   t->entries[0].type = 1;
   t->count = 1;
   t->info.kind = ZPOBJ_NULL;
-  doc->xref = t;
+  zpDocFile(doc)->xref = t;
   return 0;
 }
 
@@ -64,9 +64,9 @@ void zpXRefSetRootInfo(ZPDoc* doc, uint32_t root, uint32_t info) {
   t->infoRef = info;
 }
 
-uint32_t zpDocGetRootRef(ZPDoc* doc) { return tableOf(doc) ? doc->xref->rootRef : 0; }
-uint32_t zpXRefGetFirstRef(ZPDoc* doc) { return tableOf(doc) ? doc->xref->firstRef : 0; }
-ZPDict* zpDocGetTrailer(ZPDoc* doc) { return tableOf(doc) ? doc->xref->trailer : nullptr; }
+uint32_t zpDocGetRootRef(ZPDoc* doc) { return tableOf(doc) ? zpDocFile(doc)->xref->rootRef : 0; }
+uint32_t zpXRefGetFirstRef(ZPDoc* doc) { return tableOf(doc) ? zpDocFile(doc)->xref->firstRef : 0; }
+ZPDict* zpDocGetTrailer(ZPDoc* doc) { return tableOf(doc) ? zpDocFile(doc)->xref->trailer : nullptr; }
 
 void zpXRefSetEncryptRef(ZPXRef* table, uint32_t ref) {
   if (table) table->encryptRef = ref;
@@ -83,13 +83,13 @@ uint32_t zpXRefGetInfoRef(ZPDoc* doc) {
   return t->infoRef;
 }
 
-int zpXRefCreateInfo(ZPDoc* doc) {
+int zpXRefCreateInfo(ZPDoc* doc, ZPDict* catalog) {
   ZPXRef* t = tableOf(doc);
   if (!t) return 0;
   ZPDict* info = zpDictCreateIndirect(doc);
   if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (doc->catalog) {
-    int rc = zpDictPutDict(doc->catalog, "Info", info);
+  if (catalog) {
+    int rc = zpDictPutDict(catalog, "Info", info);
     if (rc) return rc;
   }
   t->infoRef = info->id;
@@ -130,7 +130,7 @@ int32_t zpXRefFind(ZPXRef* table, uint32_t ref) {
   return zpxref::findSorted(table, table->count, zpRefNumber(ref));
 }
 
-int32_t zpXRefGetCount(ZPDoc* doc) { return tableOf(doc) ? doc->xref->count : 0; }
+int32_t zpXRefGetCount(ZPDoc* doc) { return tableOf(doc) ? zpDocFile(doc)->xref->count : 0; }
 
 uint32_t zpXRefGetRef(ZPDoc* doc, int32_t index) {
   ZPXRef* t = tableOf(doc);
@@ -146,7 +146,7 @@ int64_t zpXRefGetOffset(ZPDoc* doc, uint32_t ref) {
   ZPXRefEntry* e = entryOf(doc, ref);
   if (!e || e->type == 2 || !e->inUse || e->generation != zpRefGen(ref)) return 0;
   if (e->offset == -1) return -1;
-  return e->offset + doc->junkOffset;
+  return e->offset + zpDocFile(doc)->junkOffset;
 }
 
 int zpXRefIsCompressed(ZPDoc* doc, uint32_t ref) {
@@ -192,7 +192,7 @@ int zpXRefGrow(ZPDoc* doc, ZPXRef* table) {
   ZPXRefEntry* entries = nullptr;
   if (capacity <= INT32_MAX / 2) {
     size_t size = static_cast<size_t>(capacity) * 2 * sizeof(ZPXRefEntry);
-    entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
+    entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(zpDocFile(doc)->pool, size));
     // New entries start cleared, as in a new table.
     if (entries) memset(entries, 0, size);
   }
@@ -222,7 +222,7 @@ void listReusable(ZPDoc* doc, ZPXRef* t, int32_t number) {
     int32_t capacity = t->reuseCapacity > 0 ? t->reuseCapacity : 32;
     if (capacity > INT32_MAX / 2) return;
     capacity *= 2;
-    auto* grown = static_cast<int32_t*>(dvkChainAllocr(doc->pool, static_cast<size_t>(capacity) * sizeof(int32_t)));
+    auto* grown = static_cast<int32_t*>(dvkChainAllocr(zpDocFile(doc)->pool, static_cast<size_t>(capacity) * sizeof(int32_t)));
     if (!grown) {
       dvkErrorClear();
       return;
@@ -286,7 +286,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   e->inUse = 0;
   e->offset = 0;
   for (int32_t j = i - 1; j >= 0; j--) {
-    ZPXRefEntry& before = doc->xref->entries[j];
+    ZPXRefEntry& before = zpDocFile(doc)->xref->entries[j];
     if (!before.inUse) {
       e->offset = before.offset;
       before.offset = i;
@@ -298,7 +298,7 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   if (e->generation < UINT16_MAX) e->generation++;
   e->ref = zpRefPack(static_cast<uint32_t>(e->number), e->generation);
   e->reusable = 1;
-  if (!listed && i > 0 && reusable(*e)) listReusable(doc, doc->xref, e->number);
+  if (!listed && i > 0 && reusable(*e)) listReusable(doc, zpDocFile(doc)->xref, e->number);
   return 0;
 }
 
@@ -322,6 +322,6 @@ uint32_t zpXRefFindUID(ZPDoc* doc, const char* text) {
   return 0;
 }
 
-int64_t zpDocGetStartXRef(ZPDoc* doc) { return doc ? doc->startXRef : 0; }
-int zpDocHasXRefStream(ZPDoc* doc) { return doc ? doc->hasXRefStream : 0; }
+int64_t zpDocGetStartXRef(ZPDoc* doc) { return doc ? zpDocFile(doc)->startXRef : 0; }
+int zpDocHasXRefStream(ZPDoc* doc) { return doc ? zpDocFile(doc)->hasXRefStream : 0; }
 int64_t zpDocGetFileSize(ZPDoc* doc) { return doc ? zpxref::fileSize(doc) : 0; }

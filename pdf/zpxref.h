@@ -88,7 +88,7 @@ uint32_t zpXRefGetFirstRef(ZPDoc* doc);
 ZPDict* zpDocGetTrailer(ZPDoc* doc);
 void zpXRefSetEncryptRef(ZPXRef* table, uint32_t ref);
 uint32_t zpXRefGetInfoRef(ZPDoc* doc);
-int zpXRefCreateInfo(ZPDoc* doc);
+int zpXRefCreateInfo(ZPDoc* doc, ZPDict* catalog);
 void zpXRefFreeImports(ZPXRef* table);
 
 int32_t zpXRefFind(ZPXRef* table, uint32_t ref);
@@ -120,7 +120,7 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
 uint32_t zpXRefMapImport(ZPDoc* doc, ZPDoc* source, uint32_t sourceRef);
 
 // ---- Reading the cross-reference data of a file ---------------------------------------------
-// The document must have its file stream (doc->stream over the whole file), its object table and
+// The document must have its file stream (file.stream over the whole file), its object table and
 // its junk offset. Offsets given to and returned by these functions are relative to the junk
 // offset, as the offsets in the file are.
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/zpdoc.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -19,7 +19,10 @@ namespace zpxref {
 
 // ---- File access --------------------------------------------------------------------------------
 
-ZPFeed* docFeed(ZPDoc* doc) { return doc && doc->stream ? zpStreamGetFeed(doc->stream) : nullptr; }
+ZPFeed* docFeed(ZPDoc* doc) {
+  ZPStream* stream = doc ? zpDocFile(doc)->stream : nullptr;
+  return stream ? zpStreamGetFeed(stream) : nullptr;
+}
 
 int64_t fileSize(ZPDoc* doc) {
   ZPFeed* feed = docFeed(doc);
@@ -117,11 +120,11 @@ const char* LineReader::next() {
 // ---- The parse context of a run -------------------------------------------------------------------
 
 RunContext::RunContext(ZPDoc* doc) {
-  if (!doc || !doc->parseContext) return;
-  ctx_ = doc->parseContext;
+  if (!doc || !zpDocFile(doc)->parseContext) return;
+  ctx_ = zpDocFile(doc)->parseContext;
   if (ctx_->execNesting > 0) {
     // The document's context is in the middle of a run; give this one its own stacks.
-    temp_ = zpParseContextCreate(doc, nullptr, doc->pool);
+    temp_ = zpParseContextCreate(doc, nullptr, zpDocFile(doc)->pool);
     ctx_ = temp_;
     if (!ctx_) return;
   }
@@ -161,11 +164,11 @@ RunContext::~RunContext() {
 ZPXRef* createTable(ZPDoc* doc, int64_t capacity, bool withEntryZero) {
   if (!doc) return nullptr;
   capacity = std::clamp<int64_t>(capacity, ZPXREF_INITIAL_CAPACITY, kMaxEntries);
-  auto* t = static_cast<ZPXRef*>(dvkChainAllocr(doc->pool, sizeof(ZPXRef)));
+  auto* t = static_cast<ZPXRef*>(dvkChainAllocr(zpDocFile(doc)->pool, sizeof(ZPXRef)));
   if (!t) return nullptr;
   memset(t, 0, sizeof(ZPXRef));
   size_t size = static_cast<size_t>(capacity) * sizeof(ZPXRefEntry);
-  t->entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
+  t->entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(zpDocFile(doc)->pool, size));
   if (!t->entries) return nullptr;
   memset(t->entries, 0, size);
   t->capacity = static_cast<int32_t>(capacity);
@@ -189,7 +192,7 @@ int ensureCapacity(ZPDoc* doc, ZPXRef* table, int64_t need, int32_t keep) {
   while (capacity < need) capacity *= 2;
   capacity = std::min<int64_t>(capacity, kMaxEntries);
   size_t size = static_cast<size_t>(capacity) * sizeof(ZPXRefEntry);
-  auto* entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(doc->pool, size));
+  auto* entries = static_cast<ZPXRefEntry*>(dvkChainAllocr(zpDocFile(doc)->pool, size));
   if (!entries) {
     DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Too many index entries"));
     return DVK_ERR_LIMIT_CHECK;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zputils.h"
@@ -40,12 +40,13 @@ uint32_t lookUp(ZPXRefImport* node, uint32_t sourceRef) {
 }  // namespace
 
 int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceRef) {
-  if (!doc || !source || !doc->xref) return 0;
-  ZPXRef* table = doc->xref;
+  if (!doc || !source || !zpDocFile(doc)->xref) return 0;
+  ZPXRef* table = zpDocFile(doc)->xref;
   // A document made in memory has no import identifier until it first serves as a source.
-  if (!source->importId[0] && dvkRandomName(source->importId, sizeof(source->importId)) != 0)
+  char* sourceId = zpDocFile(source)->importId;
+  if (!sourceId[0] && dvkRandomName(sourceId, ZPFILE_IMPORT_ID_SIZE) != 0)
     return dvkErrorCodeOr(DVK_ERR_SYSTEM);
-  ZPXRefImport* node = findNode(table, source->importId);
+  ZPXRefImport* node = findNode(table, sourceId);
   if (!node) {
     node = static_cast<ZPXRefImport*>(dvkCalloc(sizeof(ZPXRefImport), "XRefImports"));
     if (!node) return DVK_ERR_NO_MEMORY;
@@ -54,7 +55,7 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
       free(node);
       return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
-    memcpy(node->importId, source->importId, sizeof(node->importId) - 1);
+    memcpy(node->importId, sourceId, sizeof(node->importId) - 1);
     node->importId[sizeof(node->importId) - 1] = 0;
     node->next = table->imports;
     table->imports = node;
@@ -70,8 +71,10 @@ int zpXRefAddImport(ZPDoc* doc, uint32_t newRef, ZPDoc* source, uint32_t sourceR
 uint32_t zpXRefMapImport(ZPDoc* doc, ZPDoc* source, uint32_t sourceRef) {
   if (!doc || !source || !sourceRef) return 0;
   if (doc == source) return sourceRef;
-  for (ZPXRefImport* node = doc->xref && source->importId[0] ? doc->xref->imports : nullptr; node; node = node->next) {
-    if (strncmp(node->importId, source->importId, sizeof(node->importId)) != 0) continue;
+  ZPXRef* table = zpDocFile(doc)->xref;
+  const char* sourceId = zpDocFile(source)->importId;
+  for (ZPXRefImport* node = table && sourceId[0] ? table->imports : nullptr; node; node = node->next) {
+    if (strncmp(node->importId, sourceId, sizeof(node->importId)) != 0) continue;
     if (uint32_t found = lookUp(node, sourceRef)) return found;
   }
   // An object that carries a DVUID this document already holds is that object.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -216,8 +216,8 @@ namespace zpxref {
 
 const uint8_t* objectStreamData(ZPStream* stream, int64_t* size) {
   if (size) *size = 0;
-  if (!stream || !stream->doc || !stream->doc->objects) return nullptr;
-  const ZPObjArray* objects = stream->doc->objects;
+  if (!stream || !stream->doc || !zpDocFile(stream->doc)->objects) return nullptr;
+  const ZPObjArray* objects = zpDocFile(stream->doc)->objects;
   for (size_t i = 0; i < t_streams.size(); i++) {
     CachedStream& c = t_streams[i];
     if (c.objects == objects && c.serial == objects->serial && c.stream == stream) {
@@ -253,8 +253,8 @@ const uint8_t* objectStreamData(ZPStream* stream, int64_t* size) {
 }
 
 void forgetObjectStreams(ZPDoc* doc) {
-  if (!doc || !doc->objects) return;
-  const ZPObjArray* objects = doc->objects;
+  if (!doc || !zpDocFile(doc)->objects) return;
+  const ZPObjArray* objects = zpDocFile(doc)->objects;
   std::erase_if(t_streams, [objects](const CachedStream& c) { return c.objects == objects; });
 }
 
@@ -264,12 +264,12 @@ void forgetObjectStream(const ZPStream* stream) {
 
 ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
   if (length) *length = 0;
-  if (!doc || !doc->xref) return nullptr;
-  int32_t i = zpXRefFind(doc->xref, ref);
-  if (i < 0 || doc->xref->entries[i].type != 2) return nullptr;
+  if (!doc || !zpDocFile(doc)->xref) return nullptr;
+  int32_t i = zpXRefFind(zpDocFile(doc)->xref, ref);
+  if (i < 0 || zpDocFile(doc)->xref->entries[i].type != 2) return nullptr;
   // Copies: loading the stream may rebuild the table and move its entries.
-  uint32_t streamNumber = static_cast<uint32_t>(doc->xref->entries[i].objStream);
-  int32_t index = doc->xref->entries[i].index;
+  uint32_t streamNumber = static_cast<uint32_t>(zpDocFile(doc)->xref->entries[i].objStream);
+  int32_t index = zpDocFile(doc)->xref->entries[i].index;
   if (fetching(doc, static_cast<int32_t>(streamNumber)) || t_fetching.size() >= kMaxNestedFetches) {
     dvkTrace(__FILE__, __LINE__, "Caught recursion in %s\n", "zpXRefGetStreamObj");
     return nullptr;
@@ -304,8 +304,8 @@ ZPFeed* streamObjectFeed(ZPDoc* doc, uint32_t ref, int64_t* length) {
     free(string);
     return nullptr;
   }
-  i = zpXRefFind(doc->xref, ref);
-  if (i >= 0) doc->xref->entries[i].state = 0;
+  i = zpXRefFind(zpDocFile(doc)->xref, ref);
+  if (i >= 0) zpDocFile(doc)->xref->entries[i].state = 0;
   if (length) *length = n;
   return feed;
 }
@@ -357,7 +357,7 @@ ZPObjStreamOffsets* zpObjStreamGetOffsets(ZPStream* stream) {
     p.length = (next == sorted.end() ? std::max(size, p.offset) : *next) - p.offset;
   }
 
-  DVKChain* pool = stream->pool ? stream->pool : stream->doc->pool;
+  DVKChain* pool = stream->pool ? stream->pool : zpDocFile(stream->doc)->pool;
   auto* table = static_cast<ZPObjStreamOffsets*>(dvkChainAllocr(pool, sizeof(ZPObjStreamOffsets)));
   auto* block = static_cast<ZPObjStreamPair*>(
       dvkChainAllocr(pool, (pairs.size() + 1) * sizeof(ZPObjStreamPair) + pairs.size() * sizeof(int32_t)));
@@ -391,7 +391,7 @@ int64_t zpObjStreamGetIndex(ZPStream* stream, int32_t index, int64_t* length) {
 ZPFeed* zpXRefGetStreamObj(ZPDoc* doc, uint32_t ref, int64_t* length) {
   ZPFeed* feed = streamObjectFeed(doc, ref, length);
   if (!feed) return nullptr;
-  ZPParseContext* ctx = doc->parseContext;
+  ZPParseContext* ctx = zpDocFile(doc)->parseContext;
   ZPObj v;
   if (zpParseContextPush(ctx, zpObjSetInt(static_cast<int32_t>(zpRefNumber(ref)), &v)) != 0 ||
       zpParseContextPush(ctx, zpObjSetInt(0, &v)) != 0 || zpObjOp(ctx, nullptr) != 0) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -162,7 +162,7 @@ bool holdsObjHeader(const char* line) {
 class StoredWatch {
  public:
   explicit StoredWatch(ZPDoc* doc) : doc_(doc) {
-    ZPObjArray* objects = doc ? doc->objects : nullptr;
+    ZPObjArray* objects = doc ? zpDocFile(doc)->objects : nullptr;
     if (!objects) return;
     for (int32_t i = 0; i < objects->count; i++)
       if (objects->entries[i].value) before_.push_back(objects->entries[i].ref);
@@ -236,7 +236,7 @@ int64_t zpXRefFindStartXRef(ZPDoc* doc) {
   int64_t number = 0;
   parseInt(text, &number, nullptr);
   if (number < 0 || number >= size - 32) return number;
-  int64_t junk = doc->junkOffset;
+  int64_t junk = zpDocFile(doc)->junkOffset;
   if (looksLikeSection(doc, number + junk)) return number;
   // Some files with leading junk count their offsets from the start of the file.
   if (junk > 0 && number >= junk && looksLikeSection(doc, number)) return number - junk;
@@ -304,7 +304,7 @@ ZPDict* parseTrailerAt(ZPDoc* doc, int64_t position, ZPStream** stream) {
   StoredWatch watch(doc);
   ctx->objNum = 0;
   ctx->lastObjId = 0;
-  if (zpStreamExec(ctx, doc->stream, 0) != 0) return nullptr;
+  if (zpStreamExec(ctx, zpDocFile(doc)->stream, 0) != 0) return nullptr;
   ZPObj value{};
   if (zpParseContextCount(ctx) > run.base()) {
     value = *zpParseContextPop(ctx);
@@ -312,7 +312,7 @@ ZPDict* parseTrailerAt(ZPDoc* doc, int64_t position, ZPStream** stream) {
   } else if (ctx->lastObjId) {
     int32_t i = zpDocFindObjIndex(doc, ctx->lastObjId);
     if (i < 0) return nullptr;
-    value = *doc->objects->entries[i].value;
+    value = *zpDocFile(doc)->objects->entries[i].value;
     zpDocForgetObj(doc, ctx->lastObjId);
   }
   if (value.kind == ZPOBJ_STREAM && value.payload.stream && value.payload.stream->dict) {
@@ -394,13 +394,13 @@ int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info
 
 int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
   if (!doc) return 0;
-  if (!holder || !docFeed(doc) || !doc->parseContext || !doc->objects) {
+  if (!holder || !docFeed(doc) || !zpDocFile(doc)->parseContext || !zpDocFile(doc)->objects) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpXRefReadSection");
     return DVK_ERR_INVALID_ARG;
   }
   ReadState* rs = readState(doc);
   int64_t size = fileSize(doc);
-  int64_t junk = doc->junkOffset;
+  int64_t junk = zpDocFile(doc)->junkOffset;
   int64_t start = offset == 0 ? lastTrailerPosition(doc) : offset < 0 ? firstTrailerPosition(doc) : offset + junk;
   if (rs) rs->visited.insert(start);
   if (start < 0 || start >= size) return noTrailer();
@@ -433,7 +433,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
     ctx->objNum = 0;
     ctx->lastObjId = 0;
     seekTo(doc, runAt);
-    int rc = zpStreamExec(ctx, doc->stream, 0);
+    int rc = zpStreamExec(ctx, zpDocFile(doc)->stream, 0);
     if (rc) {
       run.dropExtra();
       int64_t last = lastTrailerPosition(doc);
@@ -441,7 +441,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
       ctx->objNum = 0;
       ctx->lastObjId = 0;
       seekTo(doc, last + 7);
-      rc = zpStreamExec(ctx, doc->stream, 0);
+      rc = zpStreamExec(ctx, zpDocFile(doc)->stream, 0);
       if (rc) return rc;
     }
     ZPObj value{};
@@ -453,7 +453,7 @@ int zpXRefReadSection(ZPDoc* doc, ZPXRef** holder, int64_t offset, int index) {
       // the object table.
       int32_t i = ctx->lastObjId ? zpDocFindObjIndex(doc, ctx->lastObjId) : -1;
       if (i < 0) return failWith(DVK_ERR_READ_FAILED);
-      value = *doc->objects->entries[i].value;
+      value = *zpDocFile(doc)->objects->entries[i].value;
       zpDocForgetObj(doc, ctx->lastObjId);
       dvkErrorClear();
     }
@@ -571,7 +571,7 @@ int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpXRefReadTable");
     return DVK_ERR_INVALID_ARG;
   }
-  int64_t position = offset + doc->junkOffset;
+  int64_t position = offset + zpDocFile(doc)->junkOffset;
   if (position < 0 || position >= fileSize(doc)) return zpDocRebuildXRef(doc, table);
   HeldNumbers held(table);
   int32_t pending = table->count;
@@ -669,7 +669,7 @@ int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpXRefReadStream");
     return DVK_ERR_INVALID_ARG;
   }
-  doc->hasXRefStream = 1;
+  zpDocFile(doc)->hasXRefStream = 1;
   ZPFeed* feed = zpStreamGetFeed(stream);
   if (!feed) {
     DVKERR(DVK_ERR_READ_FAILED, "%s", "Unable to parse document trailer");
@@ -708,7 +708,7 @@ int zpXRefReadStream(ZPDoc* doc, ZPXRef* table, ZPStream* stream) {
   ZPDictEntry* ix = find(dict, "Index");
   ZPArray* index = ix && ix->value.kind == ZPOBJ_ARRAY ? ix->value.payload.array : nullptr;
   if (!index) {
-    index = zpArrayCreateInPool(doc, 2, doc->pool);
+    index = zpArrayCreateInPool(doc, 2, zpDocFile(doc)->pool);
     if (!index) return failWith(DVK_ERR_NO_MEMORY);
     ZPObj v;
     zpArraySet(index, 0, zpObjSetInt(0, &v));
@@ -812,16 +812,16 @@ int zpXRefReadStreamEntries(ZPDoc* doc, ZPXRef* table, ZPFeed* feed, int32_t fir
 
 int zpDocReadXRef(ZPDoc* doc) {
   if (!doc) return 0;
-  if (!docFeed(doc) || !doc->parseContext || !doc->objects) {
+  if (!docFeed(doc) || !zpDocFile(doc)->parseContext || !zpDocFile(doc)->objects) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocReadXRef");
     return DVK_ERR_INVALID_ARG;
   }
   ReadState state;
   state.doc = doc;
   ReadStateScope scope(&state);
-  int64_t junk = doc->junkOffset;
+  int64_t junk = zpDocFile(doc)->junkOffset;
   int64_t startxref = zpXRefFindStartXRef(doc);
-  doc->startXRef = startxref;
+  zpDocFile(doc)->startXRef = startxref;
 
   ZPXRef* table = nullptr;
   int index = 0;
@@ -861,7 +861,7 @@ int zpDocReadXRef(ZPDoc* doc) {
     }
     if (index == 0) table->firstRef = table->count > 1 ? table->entries[1].ref : 0;
     index++;
-    int32_t rebuilt = doc->xrefRebuilt;
+    int32_t rebuilt = zpDocFile(doc)->xrefRebuilt;
 
     ZPName* xrefStm = zpNameIntern("XRefStm");
     ZPDictEntry* xs = table->trailer ? zpDictFind(table->trailer, xrefStm) : nullptr;
@@ -877,7 +877,7 @@ int zpDocReadXRef(ZPDoc* doc) {
       zpDictRemove(table->trailer, xrefStm);
     }
     sortTable(table);
-    if (doc->xrefRebuilt != rebuilt) HeldNumbers(table).resync();
+    if (zpDocFile(doc)->xrefRebuilt != rebuilt) HeldNumbers(table).resync();
     if (table->prev == 0) break;
     offset = table->prev;
     if (state.visited.count(offset + junk)) {
@@ -910,7 +910,7 @@ int zpDocReadXRef(ZPDoc* doc) {
     DVKERR(DVK_ERR_SYNTAX, "%s", zpGStrTr("/Root missing from Catalogue"));
     return DVK_ERR_SYNTAX;
   }
-  doc->xref = table;
+  zpDocFile(doc)->xref = table;
 
   // Encryption.
   ZPDict* encrypt = nullptr;
@@ -927,7 +927,7 @@ int zpDocReadXRef(ZPDoc* doc) {
     if (!e || e->value.kind != ZPOBJ_DICT || !e->value.payload.dict) return 0;
     encrypt = e->value.payload.dict;
   }
-  doc->securityRead.encrypted = 1;
+  zpDocGetSecurity(doc, 0)->encrypted = 1;
   return zpDecryptSetup(doc, table->trailer, encrypt);
 }
 

@@ -43,7 +43,7 @@ ZPDict* shadingDictOf(const ZPColour* colour) {
 }
 
 ZPParseContext* contextOf(const RendStruct* rs) {
-  return rs->job->page && rs->job->page->doc ? rs->job->page->doc->parseContext : nullptr;
+  return rs->job->page && rs->job->page->doc ? rs->job->page->doc->file.parseContext : nullptr;
 }
 
 struct RecordFree {

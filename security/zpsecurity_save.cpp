@@ -35,7 +35,7 @@ ZPObj* entry(ZPDict* dict, const char* key) {
 }
 
 int putBytes(ZPDict* dict, const char* key, const uint8_t* bytes, size_t n) {
-  ZPString* s = zpStringCreate(dict->doc ? dict->doc->pool : dict->pool, bytes, n);
+  ZPString* s = zpStringCreate(dict->doc ? dict->doc->file.pool : dict->pool, bytes, n);
   if (!s) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   s->hex = 1;
   return zpDictPutString(dict, key, s);
@@ -112,8 +112,8 @@ int setMetadataCrypt(ZPDoc* doc, bool encrypt) {
   ZPDict* dict = metadata->dict;
   ZPObj* filter = entry(dict, "Filter");
   ZPObj* parms = entry(dict, "DecodeParms");
-  ZPArray* filters = zpArrayCreateInPool(doc, 0, doc->pool);
-  ZPArray* params = zpArrayCreateInPool(doc, 0, doc->pool);
+  ZPArray* filters = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* params = zpArrayCreateInPool(doc, 0, doc->file.pool);
   if (!filters || !params) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   auto parmAt = [&](int32_t i) -> ZPObj {
     ZPObj none{};
@@ -598,7 +598,7 @@ int zpEncryptSetup(ZPDoc* doc, ZPSecurity* s) {
   if (!encrypt) {
     encrypt = zpDictCreateIndirect(doc);
     if (!encrypt) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpXRefSetEncryptRef(doc->xref, encrypt->id);
+    zpXRefSetEncryptRef(doc->file.xref, encrypt->id);
     int rc = zpDictPutName(encrypt, "Filter", "Standard");
     if (rc) return rc;
     s->encrypted = 1;

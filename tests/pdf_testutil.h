@@ -40,7 +40,7 @@ class DocTest : public ::testing::Test {
     ASSERT_EQ(zpd.status, 0);
     doc = zpDocCreate();
     ASSERT_NE(doc, nullptr);
-    ctx = doc->parseContext;
+    ctx = doc->file.parseContext;
     zpParseContextClear(ctx);
     dvkErrorClear();
   }

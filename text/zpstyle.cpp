@@ -21,10 +21,10 @@ ZPDict* privateDict(ZPDoc* doc) {
 
 // The Info dictionary as the file has it (none is made here).
 ZPDict* infoDict(ZPDoc* doc) {
-  if (!doc || !doc->xref) return nullptr;
-  if (doc->xref->info.kind == ZPOBJ_DICT) return doc->xref->info.payload.dict;
-  if (!doc->xref->infoRef) return nullptr;
-  ZPObj* value = zpDocGetObj(doc, doc->xref->infoRef);
+  if (!doc || !doc->file.xref) return nullptr;
+  if (doc->file.xref->info.kind == ZPOBJ_DICT) return doc->file.xref->info.payload.dict;
+  if (!doc->file.xref->infoRef) return nullptr;
+  ZPObj* value = zpDocGetObj(doc, doc->file.xref->infoRef);
   return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
 }
 

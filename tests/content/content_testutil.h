@@ -40,7 +40,7 @@ class PageTest : public DocTest {
   // A PDF value read from text in the document.
   ZPObj value(const std::string& text, int kind) {
     ZPObj out{};
-    EXPECT_EQ(zpDocEvalString(doc, doc->parseContext, &out, text.c_str(), kind), 0) << text << ": "
+    EXPECT_EQ(zpDocEvalString(doc, doc->file.parseContext, &out, text.c_str(), kind), 0) << text << ": "
                                                                                   << dvkErrorGetMessage();
     return out;
   }

@@ -34,7 +34,7 @@ class ColourTest : public PageTest {
   }
   // A stream object whose dictionary and bytes are given.
   ZPObj streamValue(const std::string& dictText, const std::string& bytes) {
-    ZPStream* s = zpStreamCreate(doc, doc->pool);
+    ZPStream* s = zpStreamCreate(doc, doc->file.pool);
     s->dict = value(dictText, ZPOBJ_DICT).payload.dict;
     s->feed = zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);
     opened.push_back(s);

@@ -189,7 +189,7 @@ TEST_F(ColourOpsTest, BadOperandsAreErrors) {
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.text), c.rc) << c.text << ": " << dvkErrorGetMessage();
   // Without a target page.
-  EXPECT_EQ(run("0.5 g", doc->parseContext), DVK_ERR_SYNTAX);
+  EXPECT_EQ(run("0.5 g", doc->file.parseContext), DVK_ERR_SYNTAX);
   EXPECT_STREQ(dvkErrorGetMessage(), "zpfSetGrayFill");
 }
 

@@ -235,7 +235,7 @@ TEST_F(FormXObjectTest, StreamDictionariesAreCopiedButTheirFilterAndLength) {
   ASSERT_NO_FATAL_FAILURE(open());
   ZPStream* src = forms()[0]->stream;
   zpDictPutName(src->dict, "Filter", "FlateDecode");
-  ZPStream* dest = zpStreamCreate(doc, doc->pool);
+  ZPStream* dest = zpStreamCreate(doc, doc->file.pool);
   dest->dict = zpDictCreate(doc);
   zpDictPutInt(dest->dict, "Length", 99);
   ASSERT_EQ(zpFormCopyStreamDict(dest, src), 0);
@@ -257,7 +257,7 @@ TEST_F(FormXObjectTest, AnExistingFormStreamIsScaledOntoTheRun) {
   ASSERT_NE(target, nullptr);
   ZPStream* stream = target->payload.stream;
   zpDictPutName(stream->dict, "Name", "Placed");
-  ZPArray* box = zpArrayCreateInPool(doc, 4, doc->pool);
+  ZPArray* box = zpArrayCreateInPool(doc, 4, doc->file.pool);
   ZPObj v;
   for (int i = 0; i < 4; i++) zpArraySet(box, i, zpObjSetInt(i < 2 ? 0 : 40, &v));
   zpDictPutArray(stream->dict, "BBox", box);

@@ -286,7 +286,7 @@ TEST_F(GStateOpsTest, ExtGStatePrefixAndMergeHelpers) {
 
 TEST_F(GStateOpsTest, WithoutATargetOnlyTheMiterLimitFails) {
   open();
-  ZPParseContext* docCtx = doc->parseContext;
+  ZPParseContext* docCtx = doc->file.parseContext;
   zpParseContextClear(docCtx);
   EXPECT_EQ(run("[3] 0 d 2 0 0 2 0 0 cm 2 w 1 J 1 j 5 i /Perceptual ri /A gs", docCtx), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpParseContextCount(docCtx), 0);
@@ -558,7 +558,7 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
   for (const char* text : {"<< /BBox /x >>", "<< /BBox [0 0 1] >>", "<< /BBox [1 1 1 1] >>"}) {
     SCOPED_TRACE(text);
     ZPObj form{};
-    ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &form, text, ZPOBJ_DICT), 0);
+    ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &form, text, ZPOBJ_DICT), 0);
     EXPECT_NE(zpfMakeBBoxClip(page, form.payload.dict, first, nullptr), 0);
     EXPECT_EQ(page->head.next, first);
     EXPECT_EQ(first->next, second);
@@ -567,7 +567,7 @@ TEST_F(GStateOpsTest, ABBoxClipThatCannotBeMadeLeavesTheVisualsAsTheyWere) {
   }
   // A good one wraps the run in a Clip group in its place, without touching the current clip.
   ZPObj form{};
-  ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &form, "<< /BBox [0 0 4 4] >>", ZPOBJ_DICT), 0);
+  ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &form, "<< /BBox [0 0 4 4] >>", ZPOBJ_DICT), 0);
   ASSERT_EQ(zpfMakeBBoxClip(page, form.payload.dict, second, nullptr), 0);
   ZPVisual* clip = first->next;
   ASSERT_TRUE(zpGroupIsClip(clip));

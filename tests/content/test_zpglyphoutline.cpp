@@ -51,7 +51,7 @@ TEST_F(GlyphOutlineTest, InkOfTrueTypeCharacters) {
   EXPECT_EQ(zpFtGlyphIndexCached(text->font, 'A'), int32_t(ReferenceFace(kDejaVu).glyph('A')));
   // An index beyond the characters is refused.
   ZPVisual* path = nullptr;
-  EXPECT_EQ(zpTextGetGlyphPath(&text->header, 5, doc->pool, &path), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(zpTextGetGlyphPath(&text->header, 5, doc->file.pool, &path), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(path, nullptr);
 }
 
@@ -63,7 +63,7 @@ TEST_F(GlyphOutlineTest, OutlinePointsArePlacedByGlyphMatrixAndStartPoint) {
   ZPText* text = show("BT /F1 12 Tf 100 700 Td (E) Tj ET", trueTypeFont(readFile(kDejaVu)));
   ASSERT_NE(text, nullptr);
   ZPVisual* path = nullptr;
-  ASSERT_EQ(zpTextGetGlyphPath(&text->header, 0, doc->pool, &path), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTextGetGlyphPath(&text->header, 0, doc->file.pool, &path), 0) << dvkErrorGetMessage();
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(FT_Load_Glyph(ref.face, ref.glyph('E'), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP), 0);
   const FT_Outline& o = ref.face->glyph->outline;
@@ -96,7 +96,7 @@ TEST_F(GlyphOutlineTest, ContourOfOffCurvePointsStartsAtAMidpointAndClosesWithQu
   ZPText* text = show("BT /F1 10 Tf 100 700 Td (C) Tj ET", trueTypeFont(readFile(font), "", 4));
   ASSERT_NE(text, nullptr);
   ZPVisual* path = nullptr;
-  ASSERT_EQ(zpTextGetGlyphPath(&text->header, 0, doc->pool, &path), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTextGetGlyphPath(&text->header, 0, doc->file.pool, &path), 0) << dvkErrorGetMessage();
   ASSERT_NE(path, nullptr);
   auto p = [](float x, float y) { return std::vector<float>{100 + x / 100, 700 + y / 100}; };
   std::vector<Seg> segs = segments(path);

@@ -256,7 +256,7 @@ TEST_F(GStateTest, ContentStreamsSaveAndRestoreThroughTheOperatorTable) {
   ASSERT_EQ(zpFindOperator("q"), zpfGSave);
   ASSERT_EQ(zpFindOperator("Q"), zpfGRestore);
   const std::string content = "q q q Q";
-  ZPStream* s = zpStreamCreate(doc, doc->pool);
+  ZPStream* s = zpStreamCreate(doc, doc->file.pool);
   s->dict = zpDictCreate(doc);
   s->feed = zpMemFeedCreate(zpStringCreate(nullptr, content.data(), content.size()), 1);
   EXPECT_EQ(zpStreamExec(page->parseContext, s, 1), 0);

@@ -49,7 +49,7 @@ std::string encodeJP2(const TempDir& dir, int w, int h) {
 class ImageTest : public PageTest {
  protected:
   ZPStream* imageStream(const std::string& dictText) {
-    ZPStream* s = zpStreamCreate(doc, doc->pool);
+    ZPStream* s = zpStreamCreate(doc, doc->file.pool);
     s->dict = value(dictText, ZPOBJ_DICT).payload.dict;
     return s;
   }

@@ -62,7 +62,7 @@ TEST(Marked, DocEncodingNeedsAContext) {
 TEST_F(MarkedTest, BooleanLiteralsPushTheirValues) {
   ZPDoc* doc = zpDocCreate();
   ASSERT_NE(doc, nullptr);
-  ZPParseContext* context = doc->parseContext;
+  ZPParseContext* context = doc->file.parseContext;
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(zpFindOperator("true"), zpfTrue);
   EXPECT_EQ(zpFindOperator("false"), zpfFalse);
@@ -81,7 +81,7 @@ TEST_F(MarkedTest, BooleanLiteralsPushTheirValues) {
 TEST_F(MarkedTest, LayersArePushedWithTheirParents) {
   ZPDoc* doc = zpDocCreate();
   ASSERT_NE(doc, nullptr);
-  ZPParseContext* context = doc->parseContext;
+  ZPParseContext* context = doc->file.parseContext;
   auto dict = [&](const char* text) {
     ZPObj out{};
     EXPECT_EQ(zpDocEvalString(doc, context, &out, text, ZPOBJ_DICT), 0);

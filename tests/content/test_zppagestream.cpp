@@ -149,14 +149,14 @@ TEST_F(PageStream, APropertiesNameNotFoundIsNotInvented) {
   EXPECT_NE(text.find("\n/Span /P0\nBDC"), std::string::npos) << text;
   // Read from a form's resources that lack it: still the name, never a made-up dictionary.
   ZPObj other = {};
-  ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &other, "<< /Properties << >> >>", ZPOBJ_DICT), 0);
+  ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &other, "<< /Properties << >> >>", ZPOBJ_DICT), 0);
   reinterpret_cast<ZPMarkVisual*>(mark)->resources = other.payload.dict;
   text = written(first);
   EXPECT_NE(text.find("\n/Span /P0\nBDC"), std::string::npos) << text;
   EXPECT_EQ(text.find("WhatProps"), std::string::npos) << text;
   // Found there, and the page lacks it: the value is entered in the page's resources.
   ZPObj props = {};
-  ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &props, "<< /Properties << /P0 << /MCID 7 >> >> >>", ZPOBJ_DICT), 0);
+  ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &props, "<< /Properties << /P0 << /MCID 7 >> >> >>", ZPOBJ_DICT), 0);
   reinterpret_cast<ZPMarkVisual*>(mark)->resources = props.payload.dict;
   text = written(first);
   EXPECT_NE(text.find("\n/Span /P0\nBDC"), std::string::npos) << text;
@@ -219,7 +219,7 @@ TEST_F(PageStream, DravikGroupAttributesFollowTheGroupPair) {
   ZPVisual* g = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
   ASSERT_NE(g, nullptr);
   ZPObj attrs = {};
-  ASSERT_EQ(zpDocEvalString(doc, doc->parseContext, &attrs, "<< /Kind /Box /Label (a\\)b) /On true /N 3 >>", ZPOBJ_DICT), 0);
+  ASSERT_EQ(zpDocEvalString(doc, doc->file.parseContext, &attrs, "<< /Kind /Box /Label (a\\)b) /On true /N 3 >>", ZPOBJ_DICT), 0);
   reinterpret_cast<ZPGroup*>(g)->attributes = attrs.payload.dict;
   std::string path = dir.file("group.txt");
   FILE* f = fopen(path.c_str(), "wb");

@@ -273,7 +273,7 @@ TEST_F(Shading, FunctionsOfEveryArrangementFillTheComponents) {
                    c.function + " >>"),
               0)
         << dvkErrorGetMessage();
-    ASSERT_EQ(zpShadingColourAt(doc->parseContext, record, c.t), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpShadingColourAt(doc->file.parseContext, record, c.t), 0) << dvkErrorGetMessage();
     const ZPColour* colour = zpShadingGetColour(record);
     EXPECT_NEAR(colour->components[0], c.expected.r, 1e-4);
     EXPECT_NEAR(colour->components[1], c.expected.g, 1e-4);
@@ -338,7 +338,7 @@ TEST_F(Shading, HostileDictionariesFailWithAnError) {
   EXPECT_EQ(zpShadingGetFunctionCount(record), 256);
   EXPECT_NE(zpShadingGetFunction(record, 255), nullptr);
   EXPECT_EQ(zpShadingGetFunction(record, 256), nullptr);
-  EXPECT_EQ(zpShadingColourAt(doc->parseContext, record, 0.5f), 0);
+  EXPECT_EQ(zpShadingColourAt(doc->file.parseContext, record, 0.5f), 0);
   // A degenerate axis paints nothing; huge coordinates give finite paths or nothing.
   ASSERT_EQ(load(shading(2, "5 5 5 5", "[true true]")), 0);
   approximate(kRegion);

@@ -312,7 +312,7 @@ TEST_F(VisualStyleTest, WhiteTestsJudgeDeviceSpacesAndAlternates) {
       {"separation to white cmyk", separation, 1}, {"icc over rgb", icc, 1},
       {"lab has no alternate", lab, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(zpColourIsWhite(doc->parseContext, &c.colour), c.white) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(zpColourIsWhite(doc->file.parseContext, &c.colour), c.white) << c.name;
 }
 
 TEST_F(VisualStyleTest, ListIsWhiteWhenEveryPaintedPathIs) {

@@ -76,7 +76,7 @@ class MemDoc {
   ZPObj value(const std::string& text, int kind) {
     ZPObj out{};
     std::string expanded = expand(text);
-    EXPECT_EQ(zpDocEvalString(doc, doc->parseContext, &out, expanded.c_str(), kind), 0) << expanded << ": "
+    EXPECT_EQ(zpDocEvalString(doc, doc->file.parseContext, &out, expanded.c_str(), kind), 0) << expanded << ": "
                                                                                      << dvkErrorGetMessage();
     return out;
   }
@@ -96,7 +96,7 @@ class MemDoc {
 
   // A content stream over the bytes, defined under the label.
   ZPStream* stream(const std::string& label, const std::string& bytes) {
-    ZPStream* s = zpStreamCreate(doc, doc->pool);
+    ZPStream* s = zpStreamCreate(doc, doc->file.pool);
     s->dict = zpDictCreate(doc);
     s->feed = zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);
     streams.push_back(s);

@@ -267,7 +267,7 @@ TEST_F(ContentBadInput, TintFunctionWithTwoGigasamplesIsRefused) {
     ASSERT_NE(function, nullptr);
     ASSERT_EQ(function->kind, ZPOBJ_STREAM);
     dvkErrorClear();
-    EXPECT_EQ(zpFunctionLoad(doc->parseContext, function->payload.stream, nullptr), nullptr) << number;
+    EXPECT_EQ(zpFunctionLoad(doc->file.parseContext, function->payload.stream, nullptr), nullptr) << number;
     EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_LIMIT_CHECK) << number;
   }
   zpDocClose(doc);

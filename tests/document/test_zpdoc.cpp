@@ -39,8 +39,8 @@ TEST(ZPDocCreate, BareDocumentHasCatalogPagesAndInfo) {
   EXPECT_NE(zpDictGet(info, "Producer", ZPOBJ_STRING), nullptr);
   EXPECT_NE(zpDictGet(info, "CreationDate", ZPOBJ_STRING), nullptr);
   EXPECT_EQ(doc->pageCapacity, 100);
-  EXPECT_EQ(doc->parseContext->dictTop, 0);  // the document's user dictionary
-  EXPECT_EQ(doc->parseContext->doc, doc);
+  EXPECT_EQ(doc->file.parseContext->dictTop, 0);  // the document's user dictionary
+  EXPECT_EQ(doc->file.parseContext->doc, doc);
   zpDocClose(doc);
   zpDocClose(nullptr);
 }
@@ -67,10 +67,10 @@ namespace {
 
 // The document's file stream over the bytes.
 void attachBytes(ZPDoc* doc, const std::string& bytes) {
-  if (doc->stream) zpStreamCloseFeeds(doc->stream);
-  doc->stream = zpStreamCreate(doc, doc->pool);
-  doc->stream->feed = zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);
-  snprintf(doc->path, sizeof(doc->path), "%s", "mem.pdf");
+  if (doc->file.stream) zpStreamCloseFeeds(doc->file.stream);
+  doc->file.stream = zpStreamCreate(doc, doc->file.pool);
+  doc->file.stream->feed = zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1);
+  snprintf(doc->file.path, sizeof(doc->file.path), "%s", "mem.pdf");
 }
 
 std::string utf8(const ichar* text) {
@@ -116,11 +116,11 @@ TEST_F(DocTest, HeaderIsFoundWithinTheFirstFiftyNonBlankLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 40));
     attachBytes(m.doc, c.bytes);
-    m.doc->junkOffset = -1;
+    m.doc->file.junkOffset = -1;
     EXPECT_EQ(zpDocCheckHeader(m.doc), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(m.doc->junkOffset, c.junk);
-      EXPECT_FLOAT_EQ(m.doc->version, c.version);
+      EXPECT_EQ(m.doc->file.junkOffset, c.junk);
+      EXPECT_FLOAT_EQ(m.doc->file.version, c.version);
     } else {
       EXPECT_EQ(dvkErrorGetCode(), c.result);
       EXPECT_STREQ(dvkErrorGetMessage(), "Not a PDF document - 'mem.pdf'");
@@ -238,9 +238,9 @@ TEST_F(DocTest, CatalogQueries) {
   EXPECT_EQ(zpDocGetPageCount(nullptr), -1);
 
   ZPObj result;
-  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->parseContext, &result, "1 2 add", ZPOBJ_INT), 0);
+  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->file.parseContext, &result, "1 2 add", ZPOBJ_INT), 0);
   EXPECT_EQ(result.payload.i, 3);
-  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->parseContext, &result, "/Name", ZPOBJ_INT), DVK_ERR_TYPE_CHECK);
+  EXPECT_EQ(zpDocEvalString(m.doc, m.doc->file.parseContext, &result, "/Name", ZPOBJ_INT), DVK_ERR_TYPE_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "Wrong type returned from '/Name'");
 }
 
@@ -278,11 +278,11 @@ TEST_F(OpenTest, OpensWithJunkAndClearsWarnings) {
   ZPDoc* doc = open(bytes);
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   EXPECT_EQ(dvkErrorGetCode(), 0);
-  EXPECT_EQ(doc->xrefRebuilt, 0);
-  EXPECT_EQ(doc->junkOffset, 17);
-  EXPECT_FLOAT_EQ(doc->version, 1.6f);
+  EXPECT_EQ(doc->file.xrefRebuilt, 0);
+  EXPECT_EQ(doc->file.junkOffset, 17);
+  EXPECT_FLOAT_EQ(doc->file.version, 1.6f);
   EXPECT_EQ(doc->pageCount, 2);
-  EXPECT_EQ(strlen(doc->importId), 19u);
+  EXPECT_EQ(strlen(doc->file.importId), 19u);
   EXPECT_EQ(doc->securityRead.permissions, 0xfffc);
   EXPECT_EQ(doc->securityRead.encrypted, 0);
   EXPECT_NE(doc->defaultTabs, nullptr);
@@ -304,7 +304,7 @@ TEST_F(OpenTest, CatalogThatDoesNotLoadIsRebuiltOnce) {
   bytes = withXRefEntry(bytes, 1, page);
   ZPDoc* doc = open(bytes);
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(doc->file.xrefRebuilt, 1);
   EXPECT_EQ(doc->pageCount, 1);
   zpDocClose(doc);
 

@@ -92,7 +92,7 @@ TEST_F(StateTest, AutosaveWritesANewerCopyAndDeletesIt) {
   ASSERT_EQ(zpDocAutosave(doc, nullptr, 0, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_TRUE(std::filesystem::exists(autosave));
   EXPECT_EQ(zpDocAutosaveIsNewer(nullptr, original.c_str()), 1);
-  EXPECT_EQ(std::string(doc->path), original);
+  EXPECT_EQ(std::string(doc->file.path), original);
   EXPECT_EQ(zpDocDeleteAutosave(doc, original.c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(autosave));
   zpDocClose(doc);
@@ -130,9 +130,9 @@ TEST_F(StateTest, SourceDocumentsAreKeptOncePerPathAndClosed) {
   ZPDoc* b = zpDocCreate();
   ZPDoc* c = zpDocCreate();
   ASSERT_TRUE(a && b && c);
-  strcpy(a->path, "/x/a.pdf");
-  strcpy(b->path, "/x/b.pdf");
-  strcpy(c->path, "/x/a.pdf");
+  strcpy(a->file.path, "/x/a.pdf");
+  strcpy(b->file.path, "/x/b.pdf");
+  strcpy(c->file.path, "/x/a.pdf");
   ASSERT_EQ(zpDocAddSourceDoc(m.doc, a), 0);
   ASSERT_EQ(zpDocAddSourceDoc(m.doc, b), 0);
   ASSERT_EQ(zpDocAddSourceDoc(m.doc, c), 0);  // same path: not kept

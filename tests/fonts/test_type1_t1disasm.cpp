@@ -195,7 +195,7 @@ Program readProgram(ZPDoc* doc, const std::string& file) {
     std::string key = plain.substr(keyStart, keyEnd - keyStart);
     size_t data = at + 4;
     if (length < 0 || data + static_cast<size_t>(length) > plain.size()) break;
-    ZPString* s = zpStringCreate(doc->pool, plain.data() + data, static_cast<size_t>(length));
+    ZPString* s = zpStringCreate(doc->file.pool, plain.data() + data, static_cast<size_t>(length));
     if (!key.empty() && key[0] == '/') {
       prog.charStrings[key.substr(1)] = s;
     } else {
@@ -205,7 +205,7 @@ Program readProgram(ZPDoc* doc, const std::string& file) {
     }
     pos = data + static_cast<size_t>(length);
   }
-  ZPArray* array = zpArrayCreateInPool(doc, static_cast<int32_t>(subrs.size()), doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, static_cast<int32_t>(subrs.size()), doc->file.pool);
   for (size_t i = 0; i < subrs.size(); ++i) {
     ZPObj v;
     if (subrs[i]) zpArraySet(array, static_cast<int32_t>(i), zpObjSetString(subrs[i], &v));
@@ -328,7 +328,7 @@ TEST_P(Type1ProgramAgreement, CharstringsAndOutlinesAgreeWithT1disasmAndFontTool
     std::string got = disassemble(bytes, n);
     if (got != want.tokens && ++tokenMismatches <= 5) ADD_FAILURE() << name << ": " << got << "\nwant " << want.tokens;
 
-    ZPFontPath* outline = zpFontPathCreate(doc, doc->pool);
+    ZPFontPath* outline = zpFontPathCreate(doc, doc->file.pool);
     ZPCharStringExtent extent;
     ZPCharStringHints hints;
     ZPCharStringState state;

@@ -67,7 +67,7 @@ class CharStringTest : public DocTest {
 
   void SetUp() override {
     DocTest::SetUp();
-    outline = zpFontPathCreate(doc, doc->pool);
+    outline = zpFontPathCreate(doc, doc->file.pool);
     ASSERT_NE(outline, nullptr);
     priv = zpDictCreate(doc);
     prog = zpDictCreate(doc);
@@ -99,10 +99,10 @@ class CharStringTest : public DocTest {
   }
   // A subroutine array of strings (bias given) under key of dict.
   void putSubrs(ZPDict* dict, const char* key, const std::vector<Bytes>& subrs, int bias) {
-    ZPArray* a = zpArrayCreateInPool(doc, static_cast<int32_t>(subrs.size()), doc->pool);
+    ZPArray* a = zpArrayCreateInPool(doc, static_cast<int32_t>(subrs.size()), doc->file.pool);
     for (size_t i = 0; i < subrs.size(); ++i) {
       ZPObj v;
-      zpObjSetString(zpStringCreate(doc->pool, subrs[i].data(), subrs[i].size()), &v);
+      zpObjSetString(zpStringCreate(doc->file.pool, subrs[i].data(), subrs[i].size()), &v);
       zpArraySet(a, static_cast<int32_t>(i), &v);
     }
     ASSERT_EQ(zpDictPutArray(dict, key, a), 0);
@@ -183,7 +183,7 @@ TEST_F(CharStringTest, Type2WidthsFollowDefaultAndNominal) {
   };
   for (const Case& c : cases) {
     std::free(outline);
-    outline = zpFontPathCreate(doc, doc->pool);
+    outline = zpFontPathCreate(doc, doc->file.pool);
     start(ZPCS_KIND_CFF);
     Bytes b;
     op(b, c.args, c.op);
@@ -259,7 +259,7 @@ TEST_F(CharStringTest, Type2HintmaskSkipsItsMaskBytes) {
 
   // Nine stems: two mask bytes.
   std::free(outline);
-  outline = zpFontPathCreate(doc, doc->pool);
+  outline = zpFontPathCreate(doc, doc->file.pool);
   start(ZPCS_KIND_CFF);
   Bytes c;
   op(c, {0, 1, 2, 1, 4, 1, 6, 1, 8, 1, 10, 1, 12, 1, 14, 1, 16, 1}, ZPCS_VSTEMHM);
@@ -381,7 +381,7 @@ TEST_F(CharStringTest, OperatorsWithoutOperandsDrawFromZero) {
   EXPECT_EQ(segs[0].values, (std::vector<float>{0, 0}));
 
   std::free(outline);
-  outline = zpFontPathCreate(doc, doc->pool);
+  outline = zpFontPathCreate(doc, doc->file.pool);
   start(ZPCS_KIND_TYPE1);
   Bytes t;
   op(t, {}, ZPCS_HSBW);
@@ -521,7 +521,7 @@ TEST_F(CharStringTest, SubroutinesUseTheirBiasAndStayInRange) {
 }
 
 TEST_F(CharStringTest, EmptySubrsEntriesAreReadOnFirstUse) {
-  ZPArray* a = zpArrayCreateInPool(doc, 2, doc->pool);
+  ZPArray* a = zpArrayCreateInPool(doc, 2, doc->file.pool);
   ASSERT_EQ(zpDictPutArray(priv, "Subrs", a), 0);
   ASSERT_EQ(zpDictPutInt(priv, "Bias", 0), 0);
   static int loads;
@@ -531,7 +531,7 @@ TEST_F(CharStringTest, EmptySubrsEntriesAreReadOnFirstUse) {
     if (number != 1) return nullptr;
     Bytes sub;
     op(sub, {7, 8}, ZPCS_RLINETO);
-    return zpStringCreate(d->pool, sub.data(), sub.size());
+    return zpStringCreate(d->file.pool, sub.data(), sub.size());
   };
   Bytes b;
   op(b, {1}, ZPCS_CALLSUBR);
@@ -612,7 +612,7 @@ TEST_F(CharStringTest, RandomProgramsStayInsideTheirBytesAndBounds) {
   ASSERT_EQ(zpDictPutInt(priv, "lenIV", -1), 0);
   for (int round = 0; round < 600; ++round) {
     std::free(outline);
-    outline = zpFontPathCreate(doc, doc->pool);
+    outline = zpFontPathCreate(doc, doc->file.pool);
     start(round % 2 ? ZPCS_KIND_TYPE1 : ZPCS_KIND_CFF);
     Bytes b = bytes(random() % 120);
     run(b);

@@ -50,7 +50,7 @@ class CMapsTest : public ::testing::Test {
   ZPCMap* read(const std::string& text) {
     ZPStream* stream = zpStreamCreate(doc, nullptr);
     zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1));
-    ZPCMap* cmap = zpCMapReadStream(doc->parseContext, stream);
+    ZPCMap* cmap = zpCMapReadStream(doc->file.parseContext, stream);
     zpStreamCloseFeeds(stream);
     zpStreamFree(stream);
     if (cmap) owned.push_back(cmap);
@@ -208,7 +208,7 @@ TEST_F(CMapsTest, MalformedProgramsRecordTheirErrors) {
   ZPStream* stream = zpStreamCreate(doc, nullptr);
   std::string text = "begincmap";
   zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1));
-  EXPECT_EQ(zpStreamExec(doc->parseContext, stream, 0), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_EQ(zpStreamExec(doc->file.parseContext, stream, 0), DVK_ERR_NO_SUCH_OBJECT);
   zpStreamCloseFeeds(stream);
   zpStreamFree(stream);
 }
@@ -418,7 +418,7 @@ TEST_F(CMapsTest, SettingAValueSplitsItsRange) {
 }
 
 TEST_F(CMapsTest, ProgramsLeaveTheCallersStacksAsTheyWere) {
-  ZPParseContext* ctx = doc->parseContext;
+  ZPParseContext* ctx = doc->file.parseContext;
   zpParseContextClear(ctx);
   ZPObj value{};
   ASSERT_EQ(zpParseContextPush(ctx, zpObjSetInt(11, &value)), 0);

@@ -58,7 +58,7 @@ class EncodingsTest : public DocTest {
     ZPObj* info = zpDocGetInfoDict(doc);
     ASSERT_NE(info, nullptr);
     ZPObj value{};
-    zpObjSetString(zpStringCreate(doc->pool, producer, strlen(producer)), &value);
+    zpObjSetString(zpStringCreate(doc->file.pool, producer, strlen(producer)), &value);
     ASSERT_EQ(zpDictPut(info->payload.dict, zpNameIntern("Producer"), &value), 0);
   }
 };
@@ -783,7 +783,7 @@ TEST_F(ProgramEncodings, LetterAndNumberProgramsRenameTheEncoding) {
   ZPRawFont* raw = zpRawFontAlloc(doc, ZPRAW_KIND_TYPE1, "test raw font");
   ASSERT_NE(raw, nullptr);
   raw->charStrings = zpDictCreate(doc);
-  raw->encoding = zpArrayCreateInPool(doc, 256, doc->pool);
+  raw->encoding = zpArrayCreateInPool(doc, 256, doc->file.pool);
   ZPObj v;
   for (const char* key : {"G41", "G42", ".notdef"}) zpDictPutInt(raw->charStrings, key, 0);
   for (int32_t i = 0; i < 256; i++) zpArraySet(raw->encoding, i, zpObjSetName(".notdef", &v));
@@ -829,7 +829,7 @@ TEST_F(EncodingsTest, HostileProgramEncodingsStayBounded) {
   ASSERT_NE(raw, nullptr);
   raw->charStrings = zpDictCreate(doc);
   zpDictPutInt(raw->charStrings, "G41", 0);
-  raw->encoding = zpArrayCreateInPool(doc, 300, doc->pool);
+  raw->encoding = zpArrayCreateInPool(doc, 300, doc->file.pool);
   ZPObj v;
   for (int32_t i = 0; i < 300; i++) zpArraySet(raw->encoding, i, zpObjSetInt(i, &v));
   zpArraySet(raw->encoding, 65, zpObjSetName("G41", &v));

@@ -394,7 +394,7 @@ TEST_F(FontLoad, BlankGlyphs) {
 }
 
 TEST_F(FontLoad, FontPathRecord) {
-  ZPFontPath* path = zpFontPathCreate(m.doc, m.doc->pool);
+  ZPFontPath* path = zpFontPathCreate(m.doc, m.doc->file.pool);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path->doc, m.doc);
   float origin[2] = {3, 4};

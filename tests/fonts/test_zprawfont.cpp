@@ -238,7 +238,7 @@ TEST_F(RawFontRecords, NameStyleOfCharStringsKeys) {
 // Simple fonts of one stream share a record under RawFont; a font whose program kind differs finds
 // the second record, kept under RawFont2.
 TEST_F(RawFontRecords, SharingThroughTheProgramStream) {
-  ZPStream* program = zpStreamCreate(doc, doc->pool);
+  ZPStream* program = zpStreamCreate(doc, doc->file.pool);
   ASSERT_NE(program, nullptr);
   zpStreamSetDict(program, zpDictCreate(doc));
   ZPDict* descriptor = zpDictCreate(doc);
@@ -248,7 +248,7 @@ TEST_F(RawFontRecords, SharingThroughTheProgramStream) {
     zpDictPutName(dict, "Subtype", subtype);
     zpDictPutName(dict, "BaseFont", "Shared");
     zpDictPutDict(dict, "FontDescriptor", descriptor);
-    ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->pool, sizeof(ZPFont)));
+    ZPFont* font = static_cast<ZPFont*>(dvkChainAlloc(doc->file.pool, sizeof(ZPFont)));
     memset(font, 0, sizeof *font);
     font->dict = dict;
     return font;

@@ -90,17 +90,17 @@ class Type1ProgramTest : public DocTest {
     text = zpTextCreate(font, 12, 0, &box, zpCharArrayCreate(nullptr, 1, "test chars"));
     ASSERT_NE(text, nullptr);
     std::free(outline);
-    outline = zpFontPathCreate(doc, doc->pool);
+    outline = zpFontPathCreate(doc, doc->file.pool);
   }
   void resetOutline() {
     std::free(outline);
-    outline = zpFontPathCreate(doc, doc->pool);
+    outline = zpFontPathCreate(doc, doc->file.pool);
   }
   ZPVisual* charPath(int32_t code) { return zpType1GetCharPath(doc, &text->header, raw, outline, code, 0); }
 
-  ZPString* str(const std::string& bytes) { return zpStringCreate(doc->pool, bytes.data(), bytes.size()); }
+  ZPString* str(const std::string& bytes) { return zpStringCreate(doc->file.pool, bytes.data(), bytes.size()); }
   ZPArray* numbers(std::initializer_list<float> values) {
-    ZPArray* a = zpArrayCreateInPool(doc, static_cast<int32_t>(values.size()), doc->pool);
+    ZPArray* a = zpArrayCreateInPool(doc, static_cast<int32_t>(values.size()), doc->file.pool);
     int32_t i = 0;
     for (float v : values) {
       ZPObj o;
@@ -396,7 +396,7 @@ TEST_F(Type1ProgramTest, MissingCffGlyphStillTakesItsAdvance) {
 TEST_F(Type1ProgramTest, GlyphCodesInTheProgramsOwnEncoding) {
   makeProgram(ZPRAW_KIND_TYPE1, {});
   EXPECT_EQ(zpRawFontEncodingIsEmpty(raw), 1);  // no encoding array
-  raw->encoding = zpArrayCreateInPool(doc, 256, doc->pool);
+  raw->encoding = zpArrayCreateInPool(doc, 256, doc->file.pool);
   ZPObj v;
   for (int32_t i = 0; i < 256; ++i) zpArraySet(raw->encoding, i, zpObjSetName(".notdef", &v));
   EXPECT_EQ(zpRawFontEncodingIsEmpty(raw), 1);

@@ -24,8 +24,8 @@ struct InterpHarness {
 
   void open() {
     doc = zpDocCreate();
-    pool = doc ? doc->pool : nullptr;
-    ctx = doc ? doc->parseContext : nullptr;
+    pool = doc ? doc->file.pool : nullptr;
+    ctx = doc ? doc->file.parseContext : nullptr;
   }
 
   // A fresh document, so that independent runs share nothing.

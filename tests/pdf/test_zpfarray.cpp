@@ -33,7 +33,7 @@ class ArrayTest : public DocTest {
 }  // namespace
 
 TEST_F(ArrayTest, AppendGrowsByCapacityFromFour) {
-  ZPArray* a = zpArrayCreateInPool(doc, 0, doc->pool);
+  ZPArray* a = zpArrayCreateInPool(doc, 0, doc->file.pool);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->capacity, 0);
   int seen[5];
@@ -48,7 +48,7 @@ TEST_F(ArrayTest, AppendGrowsByCapacityFromFour) {
   EXPECT_EQ(items(a), "0 1 2 3 4 ");
   // A heap array of no items cannot be made; a pooled one can.
   EXPECT_EQ(zpArrayCreateInPool(doc, 0, nullptr), nullptr);
-  EXPECT_EQ(zpArrayCreateInPool(doc, -1, doc->pool), nullptr);
+  EXPECT_EQ(zpArrayCreateInPool(doc, -1, doc->file.pool), nullptr);
 }
 
 TEST_F(ArrayTest, InsertDeleteSetAndBounds) {

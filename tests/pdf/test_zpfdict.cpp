@@ -333,7 +333,7 @@ TEST_F(DictTest, ValuesFromAnotherPoolAreCopiedIntoTheMainPool) {
   ZPObj* stored = zpDictGet(docDict, "P", ZPOBJ_DICT);
   ASSERT_NE(stored, nullptr);
   EXPECT_NE(stored->payload.dict, pageDict);
-  EXPECT_TRUE(dvkChainContains(doc->pool, stored->payload.dict));
+  EXPECT_TRUE(dvkChainContains(doc->file.pool, stored->payload.dict));
   ZPObj* self = zpDictGet(stored->payload.dict, "Self", ZPOBJ_DICT);
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self->payload.dict, stored->payload.dict);
@@ -347,12 +347,12 @@ TEST_F(DictTest, CStringIsUTF8AndFitsTheBuffer) {
   ZPDict* d = zpDictCreate(doc);
   const ichar title[] = u"Caf\u00e9";
   ZPObj v;
-  zpDictPut(d, name("Title"), zpObjSetString(zpStringCreateFromIChar(doc->pool, title, 4), &v));
+  zpDictPut(d, name("Title"), zpObjSetString(zpStringCreateFromIChar(doc->file.pool, title, 4), &v));
   char buffer[ZPDICT_CSTRING_SIZE];
   EXPECT_EQ(zpDictGetCString(d, "Title", buffer), 5);
   EXPECT_STREQ(buffer, "Caf\xC3\xA9");
   std::u16string longText(2000, u'\u00e9');
-  zpDictPut(d, name("Long"), zpObjSetString(zpStringCreateFromIChar(doc->pool, longText.data(), 2000), &v));
+  zpDictPut(d, name("Long"), zpObjSetString(zpStringCreateFromIChar(doc->file.pool, longText.data(), 2000), &v));
   int n = zpDictGetCString(d, "Long", buffer);
   EXPECT_EQ(n, 1022);  // whole two-byte characters below 1024 bytes
   EXPECT_EQ(buffer[n], 0);

@@ -28,9 +28,9 @@ struct PutCase {
 
 TEST_F(DictSetterTest, EachPutWritesItsKindAndValue) {
   ZPDict* inner = zpDictCreate(doc);
-  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->pool);
-  ZPString* text = zpStringCreate(doc->pool, "abc", 3);
-  ZPStream* stream = zpStreamCreate(doc, doc->pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->file.pool);
+  ZPString* text = zpStringCreate(doc->file.pool, "abc", 3);
+  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
   ASSERT_TRUE(inner && array && text && stream);
   const PutCase cases[] = {
       {"Name", ZPOBJ_NAME, [](ZPDoc*, ZPDict* d, const char* k) { return zpDictPutName(d, k, "Catalog"); },

@@ -64,9 +64,9 @@ TEST(ZPObjLayout, SixteenBytesAndPackedReferences) {
 }
 
 TEST_F(ValueTest, EqualityRules) {
-  ZPString* ab1 = zpStringCreate(doc->pool, "ab", 2);
-  ZPString* ab2 = zpStringCreate(doc->pool, "ab", 2);
-  ZPString* ac = zpStringCreate(doc->pool, "ac", 2);
+  ZPString* ab1 = zpStringCreate(doc->file.pool, "ab", 2);
+  ZPString* ab2 = zpStringCreate(doc->file.pool, "ab", 2);
+  ZPString* ac = zpStringCreate(doc->file.pool, "ac", 2);
   ZPDict* d1 = zpDictCreate(doc);
   ZPDict* d2 = zpDictCreate(doc);
   ZPObj s1, s2, s3;
@@ -178,7 +178,7 @@ TEST_F(ValueTest, TypedAccessorsAndTheirErrors) {
 TEST_F(ValueTest, IStringOfAValue) {
   const unsigned char bytes[] = {0xFE, 0xFF, 0x00, 'A', 0x00, 'B'};
   ZPObj v;
-  zpObjSetString(zpStringCreate(doc->pool, bytes, sizeof(bytes)), &v);
+  zpObjSetString(zpStringCreate(doc->file.pool, bytes, sizeof(bytes)), &v);
   size_t n = 0;
   ichar* t = zpObjGetIString(&v, &n);
   ASSERT_NE(t, nullptr);
@@ -189,8 +189,8 @@ TEST_F(ValueTest, IStringOfAValue) {
 
 TEST_F(ValueTest, RandomIDIsSixteenHexBytesAndDiffers) {
   ZPObj a, b;
-  ASSERT_NE(zpObjSetRandomID(doc->pool, &a), nullptr);
-  ASSERT_NE(zpObjSetRandomID(doc->pool, &b), nullptr);
+  ASSERT_NE(zpObjSetRandomID(doc->file.pool, &a), nullptr);
+  ASSERT_NE(zpObjSetRandomID(doc->file.pool, &b), nullptr);
   ASSERT_EQ(a.kind, ZPOBJ_STRING);
   EXPECT_EQ(a.payload.str->length, 16u);
   EXPECT_EQ(a.payload.str->hex, 1);
@@ -252,7 +252,7 @@ TEST_F(ValueTest, TextOfValues) {
   EXPECT_EQ(text(zpObjSetBool(1, &v)), "true");
   EXPECT_EQ(text(zpObjSetName("Type", &v)), "/Type");
   EXPECT_EQ(text(zpObjSetRef(zpRefPack(12, 0), &v)), "12 0 R");
-  EXPECT_EQ(text(zpObjSetString(zpStringCreate(doc->pool, "a\nb", 3), &v)), "a/012b");
+  EXPECT_EQ(text(zpObjSetString(zpStringCreate(doc->file.pool, "a\nb", 3), &v)), "a/012b");
   ZPObj d = ofKind(ZPOBJ_DICT, zpDictCreate(doc));
   EXPECT_EQ(text(&d), "<<dict>>");
   struct {
@@ -286,7 +286,7 @@ TEST_F(ValueTest, TextOfValues) {
 TEST_F(ValueTest, TextStaysWithin255CharactersAndEndsOnCycles) {
   std::string bytes(400, '\x01');
   ZPObj v;
-  std::string t = text(zpObjSetString(zpStringCreate(doc->pool, bytes.data(), bytes.size()), &v));
+  std::string t = text(zpObjSetString(zpStringCreate(doc->file.pool, bytes.data(), bytes.size()), &v));
   EXPECT_LE(t.size(), 255u);
   EXPECT_GE(t.size(), 253u);
 
@@ -311,8 +311,8 @@ TEST_F(ValueTest, EndObjStoresOnceAndStopsTheRun) {
   ZPObj* five = zpDocGetObj(doc, zpRefPack(5, 0));
   ASSERT_NE(five, nullptr);
   EXPECT_EQ(five->payload.i, 42);
-  EXPECT_EQ(doc->parseContext->lastObjId, zpRefPack(5, 0));
-  EXPECT_EQ(doc->parseContext->objNum, 0);
+  EXPECT_EQ(doc->file.parseContext->lastObjId, zpRefPack(5, 0));
+  EXPECT_EQ(doc->file.parseContext->objNum, 0);
   // The run stopped after the first object.
   EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(6, 0)), -1);
 
@@ -361,7 +361,7 @@ TEST_F(ValueTest, EndObjInTheWritersScratchPoolDefinesAndNotes) {
 }
 
 TEST_F(ValueTest, EndObjRejectsBadNumbers) {
-  ZPParseContext* ctx = doc->parseContext;
+  ZPParseContext* ctx = doc->file.parseContext;
   zpParseContextClear(ctx);
   EXPECT_EQ(zpEndObjOp(ctx, nullptr), DVK_ERR_STACK_UNDERFLOW);
   EXPECT_STREQ(dvkErrorGetMessage(), "endobj");
@@ -395,7 +395,7 @@ TEST_F(ValueTest, ObjInsideAnOpenObjectClosesItUnderItsOwnNumber) {
 
 TEST_F(ValueTest, ObjOfAnEncryptedDocumentRecordsTheNumbers) {
   doc->securityRead.encrypted = 1;
-  ZPParseContext* ctx = doc->parseContext;
+  ZPParseContext* ctx = doc->file.parseContext;
   zpParseContextClear(ctx);
   ZPObj n = integer(12), g = integer(3);
   zpParseContextPush(ctx, &n);

@@ -502,7 +502,7 @@ TEST_F(StreamTest, DecodedStreamsOfQpdfFilesEqualQpdfs) {
     ZPDoc* doc = open(path);
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     int compared = 0;
-    for (int32_t number = 1; number < doc->xref->count; number++) {
+    for (int32_t number = 1; number < doc->file.xref->count; number++) {
       ZPStream* stream = streamOf(doc, static_cast<uint32_t>(number));
       if (!stream) continue;
       ToolRun theirs = runStdout("qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data " +
@@ -532,12 +532,12 @@ TEST_F(StreamTest, DocumentsReadFromMemoryCopyTheirStreamData) {
     ASSERT_NE(onFile, nullptr);
     ASSERT_NE(inMemory, nullptr);
     std::string bytes = readFile(path);
-    ZPFeed* old = zpStreamGetFeed(inMemory->stream);
+    ZPFeed* old = zpStreamGetFeed(inMemory->file.stream);
     ZPFeed* feed = seekableFeed(bytes);
-    zpStreamSetFeed(inMemory->stream, feed);
+    zpStreamSetFeed(inMemory->file.stream, feed);
     zpFeedFree(old);
     int compared = 0;
-    for (int32_t number = 1; number < onFile->xref->count; number++) {
+    for (int32_t number = 1; number < onFile->file.xref->count; number++) {
       ZPStream* a = streamOf(onFile, static_cast<uint32_t>(number));
       ZPStream* b = streamOf(inMemory, static_cast<uint32_t>(number));
       ASSERT_EQ(a != nullptr, b != nullptr) << number;

@@ -52,12 +52,12 @@ class ObjTableTest : public DocTest {
 
   // Gives the document a "file" held in memory and cross-reference entries for objects in it.
   void attachFile(const std::string& bytes) {
-    doc->stream = zpStreamCreate(doc, doc->pool);
-    zpStreamSetFeed(doc->stream, fileLikeFeed(bytes));
+    doc->file.stream = zpStreamCreate(doc, doc->file.pool);
+    zpStreamSetFeed(doc->file.stream, fileLikeFeed(bytes));
   }
   // A cross-reference entry of the file (numbers must come in ascending order).
   ZPXRefEntry& addEntry(int32_t number, int64_t offset) {
-    ZPXRefEntry& e = doc->xref->entries[doc->xref->count++];
+    ZPXRefEntry& e = doc->file.xref->entries[doc->file.xref->count++];
     e = ZPXRefEntry{};
     e.number = number;
     e.inUse = 1;
@@ -82,8 +82,8 @@ ZPObj integer(int32_t n) {
 
 TEST_F(ObjTableTest, TableGrowsBy500AndOrdersUnsigned) {
   ZPObjArray* fresh = zpObjArrayCreate();
-  ZPObjArray* saved = doc->objects;
-  doc->objects = fresh;
+  ZPObjArray* saved = doc->file.objects;
+  doc->file.objects = fresh;
   ZPObj v = integer(1);
   ASSERT_EQ(zpDocSetObj(doc, 1, 0, &v), 0);
   EXPECT_EQ(fresh->capacity, 500);
@@ -101,9 +101,9 @@ TEST_F(ObjTableTest, TableGrowsBy500AndOrdersUnsigned) {
   EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(5, 1)), -1);  // generations are different entries
   EXPECT_EQ(zpDocSetObj(doc, 0x400000, 0, &big), DVK_ERR_OUT_OF_RANGE);
 
-  doc->objects = saved;
+  doc->file.objects = saved;
   zpObjArrayFree(doc);
-  doc->objects = fresh;
+  doc->file.objects = fresh;
 }
 
 TEST_F(ObjTableTest, LazyLoadingFromTheFile) {
@@ -130,7 +130,7 @@ TEST_F(ObjTableTest, LazyLoadingFromTheFile) {
 
   // A free entry is absent without an error; an entry pointing at another object is an error
   // once the table has been rebuilt.
-  doc->xrefRebuilt = 1;
+  doc->file.xrefRebuilt = 1;
   zpDocForgetObj(doc, zpRefPack(8, 0));
   e8.inUse = 0;
   dvkErrorClear();

@@ -286,7 +286,7 @@ TEST_F(Writer, Aes256StreamIsVectorDataAndPaddingAndReadsBack) {
   ZPDoc* doc = zpDocOpen(in.c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   // The hand-written trailer has no Info entry: object 4 stands in as Info.
-  doc->xref->infoRef = zpRefPack(4, 0);
+  doc->file.xref->infoRef = zpRefPack(4, 0);
   zpDocSetEncryptVersion(doc, 5);
   const ichar user[] = u"user";
   const ichar owner[] = u"owner";

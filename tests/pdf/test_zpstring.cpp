@@ -151,7 +151,7 @@ TEST_F(StringTest, StringAndReadstringOperators) {
     ZPStream* stream = zpStreamCreate(doc, nullptr);
     zpStreamSetFeed(stream, zpMemFeedCreate(data, 1));
     ZPObj file = *zpObjFromStream(stream), str;
-    zpObjSetString(zpStringCreate(doc->pool, nullptr, length), &str);
+    zpObjSetString(zpStringCreate(doc->file.pool, nullptr, length), &str);
     zpParseContextPush(ctx, &file);
     zpParseContextPush(ctx, &str);
     int rc = zpReadStringOp(ctx, nullptr);
@@ -176,7 +176,7 @@ TEST_F(StringTest, StringAndReadstringOperators) {
   EXPECT_EQ(zpReadStringOp(ctx, nullptr), DVK_ERR_TYPE_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "String required for readstring");
   ZPObj s;
-  zpObjSetString(zpStringCreate(doc->pool, "x", 1), &s);
+  zpObjSetString(zpStringCreate(doc->file.pool, "x", 1), &s);
   zpParseContextPush(ctx, &n);
   zpParseContextPush(ctx, &s);
   EXPECT_EQ(zpReadStringOp(ctx, nullptr), DVK_ERR_TYPE_CHECK);

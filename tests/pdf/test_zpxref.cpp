@@ -18,10 +18,10 @@ class XRefTest : public DocTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
-    while (doc->xref->count < 11) ASSERT_NE(zpXRefNewRef(doc), 0u);
+    while (doc->file.xref->count < 11) ASSERT_NE(zpXRefNewRef(doc), 0u);
     dvkErrorClear();
   }
-  ZPXRefEntry& entry(uint32_t number) { return doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(number, 0))]; }
+  ZPXRefEntry& entry(uint32_t number) { return doc->file.xref->entries[zpXRefFind(doc->file.xref, zpRefPack(number, 0))]; }
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ TEST_F(XRefTest, NewReferencesReuseDeletedNumbersWithTheNextGeneration) {
 }
 
 TEST_F(XRefTest, FreedNumbersComeBackSmallestFirstWithoutASearchOfTheTable) {
-  while (doc->xref->count < 5001) ASSERT_NE(zpXRefNewRef(doc), 0u);
+  while (doc->file.xref->count < 5001) ASSERT_NE(zpXRefNewRef(doc), 0u);
   for (uint32_t number : {4000u, 7u, 2500u, 9u, 7u}) ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(number, 0)), 0);
   zpXRefSetUsed(doc, zpRefPack(9, 1));  // in use again: not free any more
   uint64_t visits = zpxref::newRefEntriesVisited();
@@ -74,7 +74,7 @@ TEST(XRefFile, FreeEntriesOfTheFileAreNeverHandedOutAgain) {
 TEST_F(XRefTest, DeletionLinksTheFreeChain) {
   ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(4, 0)), 0);
   ASSERT_EQ(zpXRefDeleteObj(doc, zpRefPack(6, 0)), 0);
-  int32_t six = zpXRefFind(doc->xref, zpRefPack(6, 0));
+  int32_t six = zpXRefFind(doc->file.xref, zpRefPack(6, 0));
   EXPECT_EQ(entry(4).offset, six);
   EXPECT_EQ(entry(6).offset, 0);
   // A generation that no longer fits a reference is never handed out again.
@@ -90,15 +90,15 @@ TEST_F(XRefTest, DeletionLinksTheFreeChain) {
 TEST_F(XRefTest, LookupsCompareNumbersAndOffsetsCheckGenerations) {
   entry(5).offset = 100;
   entry(5).type = 1;
-  EXPECT_EQ(zpXRefFind(doc->xref, zpRefPack(5, 3)), zpXRefFind(doc->xref, zpRefPack(5, 0)));
+  EXPECT_EQ(zpXRefFind(doc->file.xref, zpRefPack(5, 3)), zpXRefFind(doc->file.xref, zpRefPack(5, 0)));
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 3)), 0);
-  doc->junkOffset = 20;
+  doc->file.junkOffset = 20;
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), 120);
   entry(5).offset = int64_t(3) << 32;  // files over 4 GiB keep their offsets
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), (int64_t(3) << 32) + 20);
   entry(5).offset = -1;
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(5, 0)), -1);
-  EXPECT_EQ(zpXRefFind(doc->xref, zpRefPack(99, 0)), -1);
+  EXPECT_EQ(zpXRefFind(doc->file.xref, zpRefPack(99, 0)), -1);
   EXPECT_EQ(zpXRefFind(nullptr, zpRefPack(1, 0)), -1);
   EXPECT_EQ(zpXRefGetRef(doc, 999), 0u);
   EXPECT_FALSE(zpXRefIsUsed(doc, 0));  // the head of the free list is never an object
@@ -122,13 +122,13 @@ TEST_F(XRefTest, IdentifiersKeepNineteenCharacters) {
 
 TEST_F(XRefTest, GrowingKeepsEntriesAndStartsNewOnesCleared) {
   ASSERT_EQ(zpXRefSetUID(doc, zpRefPack(5, 0), "KEEPME"), 0);
-  while (doc->xref->count < 1200) ASSERT_NE(zpXRefNewRef(doc), 0u);
-  EXPECT_GE(doc->xref->capacity, 1200);
+  while (doc->file.xref->count < 1200) ASSERT_NE(zpXRefNewRef(doc), 0u);
+  EXPECT_GE(doc->file.xref->capacity, 1200);
   EXPECT_EQ(zpXRefFindUID(doc, "KEEPME"), zpRefPack(5, 0));
-  for (int32_t i = 0; i < doc->xref->count; i++) {
-    ASSERT_EQ(doc->xref->entries[i].number, i);
+  for (int32_t i = 0; i < doc->file.xref->count; i++) {
+    ASSERT_EQ(doc->file.xref->entries[i].number, i);
     if (i != 5) {
-      ASSERT_EQ(doc->xref->entries[i].uid[0], 0);
+      ASSERT_EQ(doc->file.xref->entries[i].uid[0], 0);
     }
   }
 }

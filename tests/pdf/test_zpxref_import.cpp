@@ -62,17 +62,17 @@ TEST_F(ImportTest, MapRecordsEachSourceObjectOnce) {
   // A second mapping of the same source object is ignored: the first copy stays the copy.
   ASSERT_EQ(zpXRefAddImport(t(), zpRefPack(4, 0), s(), zpRefPack(7, 0)), 0);
   EXPECT_EQ(zpXRefMapImport(t(), s(), zpRefPack(7, 0)), zpRefPack(3, 0));
-  ASSERT_NE(t()->xref->imports, nullptr);
-  EXPECT_EQ(t()->xref->imports->count, 1);
-  EXPECT_EQ(t()->xref->imports->next, nullptr);
+  ASSERT_NE(t()->file.xref->imports, nullptr);
+  EXPECT_EQ(t()->file.xref->imports->count, 1);
+  EXPECT_EQ(t()->file.xref->imports->next, nullptr);
   // Maps are per source document; the same document maps to itself.
   MemDoc other;
   EXPECT_EQ(zpXRefMapImport(t(), other.doc, zpRefPack(7, 0)), 0u);
   EXPECT_EQ(zpXRefMapImport(t(), t(), zpRefPack(7, 0)), zpRefPack(7, 0));
   // A node whose buffer does not match its count is not trusted.
-  t()->xref->imports->count = 2;
+  t()->file.xref->imports->count = 2;
   EXPECT_EQ(zpXRefMapImport(t(), s(), zpRefPack(7, 0)), 0u);
-  t()->xref->imports->count = 1;
+  t()->file.xref->imports->count = 1;
   EXPECT_EQ(zpXRefAddImport(nullptr, 1, s(), 1), 0);
   EXPECT_EQ(zpXRefMapImport(t(), nullptr, 1), 0u);
 }

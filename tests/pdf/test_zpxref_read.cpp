@@ -134,19 +134,19 @@ class XRefReadTest : public ::testing::Test {
     EXPECT_NE(doc, nullptr);
     docs.push_back(doc);
     zpObjArrayFree(doc);
-    doc->objects = zpObjArrayCreate();
-    doc->xref = nullptr;
+    doc->file.objects = zpObjArrayCreate();
+    doc->file.xref = nullptr;
     doc->catalog = nullptr;
     std::string path = dir.file("doc" + std::to_string(docs.size()) + ".pdf");
     writeFile(path, bytes);
-    snprintf(doc->path, sizeof doc->path, "%s", path.c_str());
+    snprintf(doc->file.path, sizeof doc->file.path, "%s", path.c_str());
     ZPFeed* feed = zpFileFeedCreate(path.c_str(), 0, -1);
     EXPECT_NE(feed, nullptr);
     EXPECT_EQ(zpFeedReset(feed), 0);
-    doc->stream = zpStreamCreate(doc, doc->pool);
-    zpStreamSetFeed(doc->stream, feed);
+    doc->file.stream = zpStreamCreate(doc, doc->file.pool);
+    zpStreamSetFeed(doc->file.stream, feed);
     size_t header = bytes.find("%PDF-");
-    doc->junkOffset = header == std::string::npos ? 0 : static_cast<int64_t>(header);
+    doc->file.junkOffset = header == std::string::npos ? 0 : static_cast<int64_t>(header);
     dvkErrorClear();
     return doc;
   }
@@ -199,7 +199,7 @@ void XRefReadTest::compareWithQpdf(ZPDoc* doc, const std::string& path) {
   }
   EXPECT_GE(compared, 4);
   EXPECT_EQ(std::to_string(countPages(doc)), qpdf("--show-npages " + path));
-  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(doc->file.xrefRebuilt, 0);
 }
 
 TEST_F(XRefReadTest, FilesQpdfWritesReadAsQpdfReadsThem) {
@@ -213,7 +213,7 @@ TEST_F(XRefReadTest, FilesQpdfWritesReadAsQpdfReadsThem) {
     std::string bytes = make(3, form);
     ZPDoc* doc = attach(bytes);
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(doc->xrefRebuilt, 0);
+    EXPECT_EQ(doc->file.xrefRebuilt, 0);
     EXPECT_EQ(zpDocGetStartXRef(doc), std::stoll(startXRefValue(bytes)));
     EXPECT_FALSE(zpDocHasXRefStream(doc));
     compareWithQpdf(doc, dir.file("out.pdf"));
@@ -294,7 +294,7 @@ TEST_F(XRefReadTest, DamagedStructureOfIntactObjects) {
     EXPECT_EQ(show(doc, zpDictGet(root->payload.dict, "Type", ZPOBJ_NAME)), "/Catalog");
     EXPECT_EQ(countPages(doc), 4);
     if (!c.rebuilt) {
-      EXPECT_EQ(doc->xrefRebuilt, 0);
+      EXPECT_EQ(doc->file.xrefRebuilt, 0);
     }
   }
 }
@@ -330,7 +330,7 @@ TEST_F(XRefReadTest, TruncatedFilesKeepTheirFirstObjects) {
     SCOPED_TRACE(part);
     ZPDoc* doc = attach(good.substr(0, static_cast<size_t>(good.size() * part)));
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(doc->xrefRebuilt, 1);
+    EXPECT_EQ(doc->file.xrefRebuilt, 1);
     int pages = countPages(doc);
     EXPECT_GT(pages, 0);
     EXPECT_LE(pages, 6);
@@ -370,12 +370,12 @@ TEST_F(XRefReadTest, IncrementalUpdatesNewestSectionWins) {
   const std::string updated = update(base, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 10 10 ] >>"}});
   ZPDoc* doc = attach(updated);
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(doc->file.xrefRebuilt, 0);
   EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(3, 0))),
             "<< /MediaBox [ 0 0 10 10 ] /Parent 2 0 R /Type /Page >>");
   EXPECT_EQ(countPages(doc), 2);
   for (int32_t i = 1; i < zpXRefGetCount(doc); i++)
-    ASSERT_LT(doc->xref->entries[i - 1].number, doc->xref->entries[i].number);
+    ASSERT_LT(doc->file.xref->entries[i - 1].number, doc->file.xref->entries[i].number);
 
   // Prev chains that loop end the reading.
   std::string loop = update(base, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 10 10 ] >>"}},
@@ -391,23 +391,23 @@ TEST_F(XRefReadTest, IncrementalUpdatesNewestSectionWins) {
 TEST_F(XRefReadTest, WrongOffsetsAreRepairedOnce) {
   ZPDoc* doc = attach(simplePdf(2));
   ASSERT_EQ(zpDocReadXRef(doc), 0);
-  doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(3, 0))].offset = 1;
+  doc->file.xref->entries[zpXRefFind(doc->file.xref, zpRefPack(3, 0))].offset = 1;
   ZPObj* page = zpDocGetObj(doc, zpRefPack(3, 0));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(show(doc, zpDictGet(page->payload.dict, "Type", ZPOBJ_NAME)), "/Page");
-  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(doc->file.xrefRebuilt, 1);
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(3, 0)), static_cast<int64_t>(simplePdf(2).find("3 0 obj")));
 
   // The catalog itself, when its own loading starts the rebuild, stays the catalog.
   doc = attach(simplePdf(2));
   ASSERT_EQ(zpDocReadXRef(doc), 0);
   uint32_t root = zpDocGetRootRef(doc);
-  doc->xref->entries[zpXRefFind(doc->xref, root)].offset = static_cast<int64_t>(simplePdf(2).find("2 0 obj"));
+  doc->file.xref->entries[zpXRefFind(doc->file.xref, root)].offset = static_cast<int64_t>(simplePdf(2).find("2 0 obj"));
   ASSERT_NE(zpDocGetObj(doc, root), nullptr);
   EXPECT_EQ(zpDocGetRootRef(doc), root);
-  EXPECT_EQ(doc->xrefRebuilt, 1);
+  EXPECT_EQ(doc->file.xrefRebuilt, 1);
 
-  doc->xref->entries[zpXRefFind(doc->xref, zpRefPack(5, 0))].offset = 1;
+  doc->file.xref->entries[zpXRefFind(doc->file.xref, zpRefPack(5, 0))].offset = 1;
   dvkErrorClear();
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(5, 0)), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_DOES_NOT_EXIST);
@@ -431,8 +431,8 @@ TEST_F(XRefReadTest, RebuildRulesForHeaders) {
       "trailer << /Size 8 /Root 1 0 R >>\n";
   ZPDoc* doc = attach(file);
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->xrefRebuilt, 1);
-  EXPECT_EQ(doc->junkOffset, 0);
+  EXPECT_EQ(doc->file.xrefRebuilt, 1);
+  EXPECT_EQ(doc->file.junkOffset, 0);
   EXPECT_EQ(zpXRefGetOffset(doc, zpRefPack(7, 1)), static_cast<int64_t>(file.find("7 1 obj")));
   EXPECT_EQ(show(doc, zpDocGetObj(doc, zpRefPack(7, 1))), "(second)");
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(7, 0)), nullptr);
@@ -447,7 +447,7 @@ TEST_F(XRefReadTest, EncryptedFilesSetUpDecryption) {
   ZPDoc* doc = attach(make(2, "--object-streams=disable --encrypt '' owner 128 --use-aes=y --"));
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
   EXPECT_EQ(doc->securityRead.encrypted, 1);
-  EXPECT_NE(doc->xref->encryptRef, 0u);
+  EXPECT_NE(doc->file.xref->encryptRef, 0u);
   EXPECT_EQ(countPages(doc), 2);
 
   // Object streams of an encrypted file are decrypted as streams; the objects inside them are not
@@ -515,7 +515,7 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
     EXPECT_TRUE(zpDocHasXRefStream(doc));
     int compressed = 0;
-    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) compressed += doc->xref->entries[i].type == 2;
+    for (int32_t i = 0; i < zpXRefGetCount(doc); i++) compressed += doc->file.xref->entries[i].type == 2;
     EXPECT_GT(compressed, 0);
     compareWithQpdf(doc, dir.file("out.pdf"));
   }
@@ -535,7 +535,7 @@ TEST_F(XRefReadTest, ObjectStreamsAndCrossReferenceStreams) {
   for (const auto& [d, rebuilt] : damaged) {
     ZPDoc* doc = attach(d);
     ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-    EXPECT_EQ(doc->xrefRebuilt, rebuilt);
+    EXPECT_EQ(doc->file.xrefRebuilt, rebuilt);
     EXPECT_EQ(countPages(doc), 4);
   }
 }
@@ -553,7 +553,7 @@ TEST_F(XRefReadTest, HybridFilesReadBothTables) {
       "trailer\n<< /Size 7 /Root 1 0 R /XRefStm @6; >>\nstartxref\n@xref;\n%%EOF\n");
   ZPDoc* doc = attach(file);
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(doc->file.xrefRebuilt, 0);
   EXPECT_TRUE(zpXRefIsCompressed(doc, zpRefPack(3, 0)));
   EXPECT_EQ(countPages(doc), 2);
   EXPECT_EQ(zpDictFind(zpDocGetTrailer(doc), zpNameIntern("XRefStm")), nullptr);
@@ -580,8 +580,8 @@ TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
   } else {
     EXPECT_NE(dvkErrorGetCode(), 0);
   }
-  EXPECT_EQ(doc->parseContext->objNum, 0);
-  EXPECT_EQ(zpParseContextCount(doc->parseContext), 0);
+  EXPECT_EQ(doc->file.parseContext->objNum, 0);
+  EXPECT_EQ(zpParseContextCount(doc->file.parseContext), 0);
 
   // Object stream 5 holds itself; 6 and 7 hold each other.
   auto build = [](int o1, int o2, int o8) {
@@ -600,9 +600,9 @@ TEST_F(XRefReadTest, ObjectsThatNeedThemselvesToLoad) {
                             static_cast<int>(draft.find("8 0 obj")));
   doc = attach(loops);
   ASSERT_EQ(zpDocReadXRef(doc), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(doc->xrefRebuilt, 0);
+  EXPECT_EQ(doc->file.xrefRebuilt, 0);
   ASSERT_NE(zpDocGetObj(doc, zpDocGetRootRef(doc)), nullptr);
   for (uint32_t n : {5u, 6u, 7u}) zpDocGetObj(doc, zpRefPack(n, 0));
-  EXPECT_EQ(doc->parseContext->objNum, 0);
-  EXPECT_EQ(zpParseContextCount(doc->parseContext), 0);
+  EXPECT_EQ(doc->file.parseContext->objNum, 0);
+  EXPECT_EQ(zpParseContextCount(doc->file.parseContext), 0);
 }

@@ -85,7 +85,7 @@ struct DictReader {
       size_t end = text.find('>', pos);
       std::string digits = text.substr(pos + 1, end - pos - 1);
       pos = end + 1;
-      zpObjSetString(zpStringCreateFromHex(doc->pool, digits.data(), digits.size()), out);
+      zpObjSetString(zpStringCreateFromHex(doc->file.pool, digits.data(), digits.size()), out);
       return true;
     }
     if (text[pos] == '/') {
@@ -94,7 +94,7 @@ struct DictReader {
     }
     if (text[pos] == '[') {
       ++pos;
-      ZPArray* array = zpArrayCreateInPool(doc, 0, doc->pool);
+      ZPArray* array = zpArrayCreateInPool(doc, 0, doc->file.pool);
       for (;;) {
         skip();
         if (text[pos] == ']') {
@@ -369,7 +369,7 @@ TEST_F(SecurityFiles, DocumentSetUpUsesAndUpdatesTheThreadPasswords) {
   EXPECT_EQ(revision, 3);
   EXPECT_EQ(std::memcmp(&doc->securityRead, &doc->securitySave, sizeof(ZPSecurity)), 0);
 
-  ZPString* title = zpStringCreate(doc->pool, file.titleCipher.data(), file.titleCipher.size());
+  ZPString* title = zpStringCreate(doc->file.pool, file.titleCipher.data(), file.titleCipher.size());
   ASSERT_EQ(zpDecryptString(doc, title, file.titleNumber, file.titleGeneration), 0);
   EXPECT_EQ(std::string(title->bytes, title->length), kTitle);
 

@@ -404,7 +404,7 @@ int tvtoolInfo(TvArgs& args) {
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolError();
   printf("pages: %d\n", doc->pageCount);
-  printf("version: %.1f\n", static_cast<double>(doc->version));
+  printf("version: %.1f\n", static_cast<double>(doc->file.version));
   printf("encrypted: %s\n", doc->securityRead.encrypted ? "yes" : "no");
   printf("repaired: %s\n", zpDocWasRepaired(doc) ? "yes" : "no");
   zpDocClose(doc);
