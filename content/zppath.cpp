@@ -618,8 +618,8 @@ int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out) 
         zpPathSegKind(s->next) == ZPSEG_LINE && zpPathSegKind(s->next->next) == ZPSEG_CLOSE) {
       gs.lineClip = 1;
       discard();
-      DVKERR(87, "single line clip");
-      return 87;
+      DVKERR(DVK_ERR_SINGLE_LINE_CLIP, "single line clip");
+      return DVK_ERR_SINGLE_LINE_CLIP;
     }
     gs.clip = v;
     gs.lineClip = 0;

@@ -66,7 +66,7 @@ int makeClip(ZPPage* page, uint16_t clipType) {
   if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ZPVisual* clip = nullptr;
   int rc = w->head.next ? zpPathPaint(page, 0, clipType, &clip) : 0;
-  if (rc == 87) {
+  if (rc == DVK_ERR_SINGLE_LINE_CLIP) {
     // A single-line clip: the painting step refuses it (and sets the line-clip flag); it is made
     // below as a clip of no area.
     dvkErrorClear();

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include "runtime/diag.h"
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;
@@ -42,7 +43,7 @@ enum {
 };
 
 // A value the writer cannot put into a PDF/A file: stops the whole save.
-enum { ZPSER_ERR_STOP = 90 };
+enum { ZPSER_ERR_STOP = DVK_ERR_SAVE_STOP };
 
 // Serialisation states of object-table and cross-reference entries. An object left out of the
 // file because it cannot be read gets ZPSTATE_OMITTED in the cross-reference table (counted at

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "content/zpcolour.h"
+#include "runtime/diag.h"
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 // The callback table and the depth of the clip stack.
@@ -60,7 +61,7 @@ enum {
 };
 
 // Page error a callback stores when an image failed to draw; reported after the run.
-enum { RIP_PAGE_ERROR_IMAGE = 72 };
+enum { RIP_PAGE_ERROR_IMAGE = DVK_ERR_PAGE_IMAGE };
 
 // Target bitmap of the writers: a tiling-pattern cell or the result of a memory run.
 struct RendBitmap {

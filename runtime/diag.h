@@ -46,10 +46,15 @@ enum : int {
   DVK_ERR_INVALID_DATA = 42,
   DVK_ERR_LOCK = 57,
   DVK_ERR_WOULD_BLOCK = 58,
+  DVK_ERR_HTTP = 48,              // a transfer failed; the message is libcurl's result number
   DVK_ERR_TIMEOUT = 60,
+  DVK_ERR_PASSWORD = 61,          // a password was refused by its preparation or not given
   // A function whose subsystem this version does not have yet: it did nothing.
   DVK_ERR_NOT_IN_VERSION = 69,
+  DVK_ERR_PAGE_IMAGE = 72,        // a picture of the page failed; the rest was drawn
+  DVK_ERR_SINGLE_LINE_CLIP = 87,  // a clip of one line encloses nothing
   DVK_ERR_BAD_DATE = 89,
+  DVK_ERR_SAVE_STOP = 90,         // a value the save cannot write; the save stops
 };
 
 // One slot of the error table.

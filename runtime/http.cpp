@@ -16,7 +16,6 @@
 #include "runtime/gstr.h"
 
 namespace {
-constexpr int kUrlRequestFailed = 48;
 // No overall time-out: a large download on a slow line may take as long as it needs. A server
 // that cannot be reached, or a transfer that stops moving, still ends.
 constexpr long kConnectSeconds = 30;
@@ -160,8 +159,8 @@ int dvkHttpGet(const char* url, DVKBuffer* buffer) {
   if (!dvkHttpGlobalInit() && !curlLibrary().handle) return DVK_ERR_NOT_AVAILABLE;
   CURL* handle = curl_easy_init();
   if (!handle) {
-    DVKERR(kUrlRequestFailed, "%s", zpGStrTr("unable to create curl library"));
-    return kUrlRequestFailed;
+    DVKERR(DVK_ERR_HTTP, "%s", zpGStrTr("unable to create curl library"));
+    return DVK_ERR_HTTP;
   }
   CURLcode result = static_cast<CURLcode>(dvkHttpSetCommonOptions(handle));
   // An error status is a failed request, not a body to hand back as the resource.
@@ -175,6 +174,6 @@ int dvkHttpGet(const char* url, DVKBuffer* buffer) {
   // Only the write function refuses data, and only when the buffer cannot grow (error 4 is
   // already recorded with its tag).
   if (result == CURLE_WRITE_ERROR) return DVK_ERR_NO_MEMORY;
-  DVKERR(kUrlRequestFailed, "%d", static_cast<int>(result));
-  return kUrlRequestFailed;
+  DVKERR(DVK_ERR_HTTP, "%d", static_cast<int>(result));
+  return DVK_ERR_HTTP;
 }

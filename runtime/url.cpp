@@ -15,7 +15,6 @@
 #include "runtime/http.h"
 
 namespace {
-constexpr int kUrlRequestFailed = 48;
 constexpr int kProgressLevel = 1;
 
 // State shared with the libcurl callbacks of one download.
@@ -137,8 +136,8 @@ int transferFailed(CURL* handle, CURLcode result, int64_t received, const char* 
   if (result == CURLE_HTTP_RETURNED_ERROR) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    DVKERR(kUrlRequestFailed, "%s (HTTP %ld)", zpGStrTr("Unable to process URL request"), status);
-    return kUrlRequestFailed;
+    DVKERR(DVK_ERR_HTTP, "%s (HTTP %ld)", zpGStrTr("Unable to process URL request"), status);
+    return DVK_ERR_HTTP;
   }
   if (received > 0 || result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) {
     DVKERR(DVK_ERR_READ_FAILED, "%s", zpGStrTr("The download stopped before the whole file had arrived"));

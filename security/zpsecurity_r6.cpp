@@ -16,13 +16,12 @@
 
 namespace {
 
-constexpr int kErrPrepare = 61;
 constexpr size_t kPreparedMax = 127;  // bytes of a prepared password
 constexpr size_t kUserKeyLength = 48;
 
 int prepareFailed() {
-  DVKERR(kErrPrepare, "%s", "Could not convert password using RFC 3454");
-  return kErrPrepare;
+  DVKERR(DVK_ERR_PASSWORD, "%s", "Could not convert password using RFC 3454");
+  return DVK_ERR_PASSWORD;
 }
 
 int libraryFailed(const char* what) {

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kErrPasswordCancelled = 61;
 
 bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
 
@@ -449,7 +448,7 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
     for (int attempt = 0; !opened && dvkErrorGetCode() == DVK_ERR_MISMATCH; attempt++) {
       wipe(typed);
       if (!AskDocumentPassword(attempt, typed)) {
-        DVKERR(kErrPasswordCancelled, "%s", "");
+        DVKERR(DVK_ERR_PASSWORD, "%s", "");
         break;
       }
       zpSetUserPassword(typed.data(), int64_t(typed.size()));

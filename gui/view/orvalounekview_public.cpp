@@ -672,7 +672,7 @@ void COrvaloUnekView::OnRendered(PageRenderResult&& result) {
 void COrvaloUnekView::ReportRenderFailure(int32_t page, int code, const std::string& message) {
   // Code 72 is shown once per page; a page that failed otherwise is not drawn again, so its
   // message shows once as well.
-  if (code == 72) {
+  if (code == DVK_ERR_PAGE_IMAGE) {
     if (m_reported72.count(page)) return;
     m_reported72.insert(page);
   }

@@ -94,7 +94,7 @@ int maxDifference(const Bytes& a, const Bytes& b) {
 }
 
 ZPFeed* dctOver(const Bytes& jpeg, int colorTransform = -1, int width = 0, int height = 0) {
-  ZPDCTParams p{colorTransform, width, height};
+  ZPDCTParams p{colorTransform, width, height, 1};
   return zpDCTFeedCreateParams(makeSource(jpeg), static_cast<int64_t>(jpeg.size()), &p);
 }
 

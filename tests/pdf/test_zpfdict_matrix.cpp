@@ -70,7 +70,9 @@ TEST_F(DictMatrixTest, ReadsSixFiniteNumbersAndReportsEveryOtherShape) {
       ASSERT_NE(m, nullptr);
       ZPObj v;
       ASSERT_EQ(zpArraySet(m->payload.array, c.patchIndex, zpObjSetReal(c.patchValue, &v)), 0);
-      if (c.patchIndex == 0 && c.needInverse) ASSERT_EQ(zpArraySet(m->payload.array, 3, &v), 0);  // a = d
+      if (c.patchIndex == 0 && c.needInverse) {
+        ASSERT_EQ(zpArraySet(m->payload.array, 3, &v), 0);  // a = d
+      }
     }
     dvkErrorClear();
     ZPMatrix out{9, 9, 9, 9, 9, 9};
