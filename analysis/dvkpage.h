@@ -66,7 +66,7 @@ struct DVKPage {
 
 // ---- Life cycle ---------------------------------------------------------------------------
 // A new page object of page index of the document, entered in the document's page table, with a
-// reference count of 0; NULL on failure (error 4 "DVKPage creation" / "Page quadspace
+// reference count of 0; NULL on failure (DVK_ERR_NO_MEMORY "DVKPage creation" / "Page quadspace
 // allocation", or the error of taking the page). Called by dvkDocGetPage only.
 DVKPage* dvkPageCreate(DVKDoc* doc, int32_t index);
 void dvkPageAddRef(DVKPage* page);

@@ -40,7 +40,7 @@ struct DVKHyperLink {
 };
 
 // ---- Item list ----------------------------------------------------------------------------
-// A new item (kind cut to 31 bytes); NULL with error 4 "Annotation item".
+// A new item (kind cut to 31 bytes); NULL with DVK_ERR_NO_MEMORY "Annotation item".
 DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, const ZPRect* rect);
 // The document's item list: one item for each Link annotation of each page (its action, page
 // and rectangle), then, with the "Full Page Render Zone" feature, one image box item covering
@@ -49,7 +49,7 @@ DVKAnnot* dvkAnnotCreate(const char* kind, int32_t firstPage, int32_t lastPage, 
 DVKAnnot* dvkAnnotAddFullPageBox(DVKDoc* doc);
 // first with second appended through a separator item; either may be NULL (NULL + NULL: NULL).
 // The separator ends what dvkAnnotListFree frees, so each list keeps its owner. When the
-// separator cannot be made, error 4 is recorded and first is returned without second.
+// separator cannot be made, DVK_ERR_NO_MEMORY is recorded and first is returned without second.
 DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second);
 // Frees the items up to and including the first separator item; NULL is accepted.
 void dvkAnnotListFree(DVKAnnot* list);

@@ -18,15 +18,16 @@ enum : int {
   DVKWAND_FORMAT_GIF = 5,
 };
 
-// Opens the MagickWand library if it is not open yet. 0, or error 26 naming the library and why
-// it cannot be loaded.
+// Opens the MagickWand library if it is not open yet. 0, or DVK_ERR_NOT_AVAILABLE naming the
+// library and why it cannot be loaded.
 int dvkWandAvailable();
 
 // The picture format of the first n bytes of a file; DVKWAND_FORMAT_NONE when it is none of them.
 int dvkWandSniffFormat(const unsigned char* bytes, long n);
 
 // The whole file in a new dvkMalloc block (caller frees; at least one byte allocated), its size in
-// *outSize. NULL with error 5 when it cannot be opened, 11 when reading fails, 4 out of memory.
+// *outSize. NULL with DVK_ERR_OPEN_FAILED when it cannot be opened, DVK_ERR_READ_FAILED when
+// reading fails, DVK_ERR_NO_MEMORY out of memory.
 unsigned char* dvkWandLoadFile(const char* path, size_t* outSize);
 
 // Reads the picture file into a new wand (the first image of a multi-image file). With

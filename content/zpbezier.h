@@ -23,7 +23,7 @@ struct ZPBezCurve {
 // coordinates, which never test flat, still end.
 enum { ZP_BEZ_MAX_DEPTH = 16 };
 
-// A zeroed node (dvkMalloc, tag "zpBezCurveCreate"); NULL with error 4.
+// A zeroed node (dvkMalloc, tag "zpBezCurveCreate"); NULL with DVK_ERR_NO_MEMORY.
 ZPBezCurve* zpBezCurveCreate();
 // Frees a whole list.
 void zpBezCurveFree(ZPBezCurve* list);
@@ -72,7 +72,7 @@ int zpPathGetSpanAtY(float* left, float* right, const ZPVisual* path, const ZPPo
                      float band);
 
 // Replaces the path under construction by a smooth curve through the points (up to three: a
-// polygon), closed when asked. 0, error 10 for no points, or the allocator's error.
+// polygon), closed when asked. 0, DVK_ERR_MISSING_ARGS for no points, or the allocator's error.
 int zpPathBuildSmooth(ZPPage* page, const ZPPoint* points, int32_t count, int closed);
 // The points adjusted so that consecutive curves (start, then control, control, end groups) join
 // smoothly; a new dvkMalloc array (tag "smoothCurveCoords") the caller frees, *count updated.

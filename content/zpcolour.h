@@ -70,7 +70,7 @@ void zpColourSetBlack(ZPColour* colour);
 void zpColourSetGray(ZPColour* colour, float gray);
 void zpColourSetRGB(ZPColour* colour, float r, float g, float b);
 void zpColourSetCMYK(ZPColour* colour, float c, float m, float y, float k);
-// A zeroed record in the document pool carrying over the lookup count; NULL with error 4.
+// A zeroed record in the document pool carrying over the lookup count; NULL with DVK_ERR_NO_MEMORY.
 ZPColour* zpColourAllocBase(DVKChain* pool, const ZPColour* colour);
 
 // Fills kind, count and links of a colour from a colour-space operand (a name, a named ColorSpace
@@ -126,7 +126,7 @@ int zpColourSetComponentsFromStack(ZPParseContext* context, ZPColour* colour);
 int zpColourSetPatternFromStack(ZPParseContext* context, ZPColour* colour);
 
 // The handlers of the colour operators, on the fill or stroke colour of the target page's current
-// graphics state; without a target page each fails with error 12 and its own name.
+// graphics state; without a target page each fails with DVK_ERR_SYNTAX and its own name.
 struct ZPObj;
 int zpfSetGrayFill(ZPParseContext* context, ZPObj* op);             // g
 int zpfSetGrayStroke(ZPParseContext* context, ZPObj* op);           // G

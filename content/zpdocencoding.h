@@ -15,7 +15,8 @@ int zpDocEncodingInit();  // the same
 void zpTermPDFDocToUnicode();
 void zpDocEncodingFree();  // the same
 // Stores at a code (0-255) the text of up to four groups of four hexadecimal digits, each one
-// 16-bit unit; the stored text, or NULL (error 19 for a code outside 0-255 or a bad digit, 4).
+// 16-bit unit; the stored text, or NULL (DVK_ERR_OUT_OF_RANGE for a code outside 0-255 or a bad
+// digit, DVK_ERR_NO_MEMORY).
 const ichar* zpSetPDFDocToUnicode(int code, const char* hex);
 // The lowest code whose entry starts with the unit; -1 when none (a unit that stands for itself
 // has no entry).

@@ -39,7 +39,8 @@ int zpImagePreLoadDrawn(ZPPage* page, ZPVisual* image, const ZPColour* output, i
 int zpImageCheckBudget(ZPDoc* doc, ZPVisual* image, int64_t size);
 // Reads a Decode array into the details record: one pair per component (1 for stencil masks and
 // Indexed images), at most ZP_IMAGE_DECODE_MAX values; pairs the array leaves out keep the default
-// ([0 1], [0 2^bits-1] for Indexed). Sets the decode flag. 0, or 3 when a value is not a number.
+// ([0 1], [0 2^bits-1] for Indexed). Sets the decode flag. 0, or DVK_ERR_NO_SUCH_OBJECT when a
+// value is not a number.
 int zpImageReadDecode(ZPImageDetails* details, ZPArray* decode);
 // Maps the first n sample bytes through the image's Decode array (every colour space except Lab,
 // whose decoded values are not component fractions; 1, 2, 4, 8 and 16 bits), rows padded as stored.
@@ -48,7 +49,8 @@ void zpImageApplyDecode(ZPVisual* image, int64_t n);
 // without Decode); 0 when there is no Decode or the samples keep their coded values (Lab, JPEG 2000).
 int zpImageDecodeApplied(const ZPImageDetails* details);
 // The components of pixel (x, y) of an image that is width pixels wide, as floats from 0 to 1
-// (palette indexes for Indexed images). 0, or 19 when the pixel lies outside the samples.
+// (palette indexes for Indexed images). 0, or DVK_ERR_OUT_OF_RANGE when the pixel lies outside the
+// samples.
 int zpImageGetPixel(const ZPImageDetails* record, float* components, uint32_t x, uint32_t y, uint32_t width);
 // Makes the converted copy of the image's samples in the output's colour space. 0 or an error code;
 // a conversion that does not fit the budget is skipped (0).

@@ -67,7 +67,8 @@ struct ZPFunction {
 // entries, sample data that is missing or larger than ZP_FUNCTION_MAX_SAMPLE_BYTES, more than
 // ZP_FUNCTION_MAX_IO inputs or outputs, stitching deeper than ZP_FUNCTION_MAX_DEPTH.
 ZPFunction* zpFunctionLoad(ZPParseContext* context, ZPStream* stream, ZPDict* dict);
-// A placeholder record of type 16 in the pool (the Identity tint transform); NULL with error 4.
+// A placeholder record of type 16 in the pool (the Identity tint transform); NULL with
+// DVK_ERR_NO_MEMORY.
 ZPFunction* zpFunctionCreateIdentity(ZPDoc* doc);
 
 // Type-specific parts of a load; 0 or an error code.

@@ -70,7 +70,7 @@ struct ZPParseContext;
 // identity text matrices, no ExtGState); a given matrix that is not all zeros becomes the CTM.
 void zpGStateInit(ZPGState* state, const ZPMatrix* matrix);
 // A zero-filled stand-alone state (the editor's drawing defaults); free with free(). NULL with
-// error 4.
+// DVK_ERR_NO_MEMORY.
 ZPGState* zpvGStateCreate();
 // Defaults with an identity CTM, and no stroke colour (kind 0).
 void zpvGStateReset(ZPGState* state);
@@ -87,7 +87,8 @@ void zpvGStateEnsureStrokeColour(ZPGState* state);
 // that bounds grown by half of it stay finite; every finite width is kept as it is.
 inline float zpGStateFiniteWidth(float width) { return width == width && width <= 1e30f ? width : 1e30f; }
 
-// Saves a copy of the page's current state (256 at most: error 20 "GState stack"). NULL page: 0.
+// Saves a copy of the page's current state (256 at most: DVK_ERR_STACK_OVERFLOW "GState stack").
+// NULL page: 0.
 int zpGStatePush(ZPPage* page);
 // Restores the innermost saved state and closes the groups opened at the depth left; a stray
 // restore does nothing. 0 or the error of closing a group.
@@ -100,7 +101,8 @@ int zpfGRestore(ZPParseContext* context, ZPObj* op);
 void zpGStateForgetClips(ZPPage* page, DVKChain* pool);
 
 // Gives a visual being made the rendering intent and ExtGState stack of the page's current state
-// (arrays shared through the parse context while equal). 0, 19 "ExtGStack Overflow", or 4.
+// (arrays shared through the parse context while equal). 0, DVK_ERR_OUT_OF_RANGE "ExtGStack
+// Overflow", or DVK_ERR_NO_MEMORY.
 int zpGStateSetVisualExtGState(ZPPage* page, ZPVisual* visual);
 // The same for a visual made from a form (Do); 0 or an error code.
 int zpGStateRecordGroup(ZPPage* page, ZPVisual* visual);

@@ -167,7 +167,7 @@ ZPName* zpImageGetFilter(ZPVisual* visual);
 char* zpImageGetOPIName(ZPVisual* visual);
 
 // Private keys (DravikName, DravikScale, DravikAlignV, DravikAlignH) kept in the XObject's
-// dictionary. Setters: 0, or 17 when the visual has no XObject dictionary.
+// dictionary. Setters: 0, or DVK_ERR_INVALID_IMAGE when the visual has no XObject dictionary.
 int zpImageSetName(ZPVisual* visual, const char* name);
 // The DravikName, else with orResource 1 "(NAME)" of the resource name in a buffer that the next
 // call overwrites (thread-local), else NULL.

@@ -73,9 +73,10 @@ struct ZPImageInsert {
   ZPGState* graphicsState;       // state the image is placed with (or NULL)
 };
 
-// Opens a picture file (JPEG, PNG, TIFF, BMP, GIF). NULL with the error recorded: 5 when the file
-// cannot be opened, 14 "The file: \"%s\" is not a valid/supported format" for other files, 24 for
-// a NULL document or path. Free with dvkImageStreamFree.
+// Opens a picture file (JPEG, PNG, TIFF, BMP, GIF). NULL with the error recorded:
+// DVK_ERR_OPEN_FAILED when the file cannot be opened, DVK_ERR_UNEXPECTED_FORMAT "The file: \"%s\"
+// is not a valid/supported format" for other files, DVK_ERR_INVALID_ARG for a NULL document or
+// path. Free with dvkImageStreamFree.
 DVKImageStream* zpImageFileOpen(ZPDoc* doc, const char* path);
 void dvkImageStreamFree(DVKImageStream* image);
 
@@ -94,7 +95,8 @@ int zpImageAddSoftmask(ZPDoc* doc, DVKImageStream* image, ZPDict* imageDict);
 ZPMatrix zpImagePlacementMatrix(float width, float height, const ZPRect* rect, int scaleMode, int alignV,
                                 int alignH, const ZPRect* frame);
 
-// Places the picture file on the request's page. 0 or an error code: 24 for a NULL request,
-// document or path, 19 for a page index past the end, 26 for replacing an image or placing a PDF
-// file, and the errors of opening the picture and building its XObject.
+// Places the picture file on the request's page. 0 or an error code: DVK_ERR_INVALID_ARG for a NULL
+// request, document or path, DVK_ERR_OUT_OF_RANGE for a page index past the end,
+// DVK_ERR_NOT_AVAILABLE for replacing an image or placing a PDF file, and the errors of opening the
+// picture and building its XObject.
 int zpImageInsert(ZPImageInsert* request);

@@ -19,8 +19,8 @@ int zpImageWrite(ZPPage* page, ZPVisual* image, FILE* file, ZPGState* state, ZPD
 // 0 or the error.
 int zpInlineImageWrite(ZPPage* page, ZPVisual* image, FILE* file);
 // Invokes a form group by Do inside q/Q, with the form's matrix when useMatrix is set (else the
-// identity) and the colours it was placed with. 0, 3 "no resource name for form xobject", or the
-// error.
+// identity) and the colours it was placed with. 0, DVK_ERR_NO_SUCH_OBJECT "no resource name for
+// form xobject", or the error.
 int zpFormWriteDo(ZPPage* page, ZPVisual* form, FILE* file, ZPGState* state, int useMatrix,
                   ZPDict* resourceOwner);
 // The name under which the page's XObject resources hold the visual's XObject: found by object id,

@@ -168,7 +168,8 @@ constexpr float ZP_PATH_BOGUS_COORD = 1000000.0f;
 int zpCoordIsBogus(float value);
 int zpRectIsBogus(const ZPRect* rect);
 // Transforms points by the state's CTM; results beyond plus or minus 1000000 become the CropBox edge
-// on that side. 0, or 19 "Bad coordinate in path" (recorded) when a result is not a number.
+// on that side. 0, or DVK_ERR_OUT_OF_RANGE "Bad coordinate in path" (recorded) when a result is not
+// a number.
 int zpPathTransformPoints(ZPPage* page, ZPPoint* out, const ZPPoint* in, int32_t count, const ZPGState* state);
 void zpGStateSetCurrentPoint(ZPGState* state, float x, float y);
 
@@ -181,11 +182,12 @@ ZPPathSeg* zpPathCopySegments(ZPPage* page, const ZPPathSeg* first);
 int zpPathAddSegment(ZPPage* page, uint8_t kind, const float* values, uint32_t count);
 int zpPathCloseSubpath(ZPPage* page);
 // Replaces the path under construction by a move and lines through the points (page space), closed
-// when asked. 0, or 10 "coordinate array missing for buildPolyPath".
+// when asked. 0, or DVK_ERR_MISSING_ARGS "coordinate array missing for buildPolyPath".
 int buildPolyPath(ZPPage* page, const ZPPoint* points, int32_t count, int closed);
 // Turns the path under construction into a path visual of a paint type from the page's graphics
 // state; appended to the display list unless detached (then a heap block the caller frees). The
-// visual goes to *out (NULL for an empty clip). 0 or an error code (87 for a single-line clip).
+// visual goes to *out (NULL for an empty clip). 0 or an error code (DVK_ERR_SINGLE_LINE_CLIP for a
+// single-line clip).
 int zpPathPaint(ZPPage* page, int detached, uint16_t paintType, ZPVisual** out);
 // buildPolyPath (or the smooth curve through the points) then zpPathPaint; the visual or NULL.
 ZPVisual* zpPathCreateFromPoints(ZPPage* page, int detached, const ZPPoint* points, int32_t count,

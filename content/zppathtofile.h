@@ -20,7 +20,8 @@ constexpr float ZP_PATH_WRITE_LIMIT = 1e9f;
 // Writes one path visual. The visual after which the list writer continues (the path itself, or
 // for a path that clips and paints the last visual of its list), or NULL with the error recorded.
 ZPVisual* zpPathWrite(ZPPage* page, ZPVisual* path, FILE* file, ZPGState* state, ZPDict* resourceOwner);
-// The painting operator of the path's paint type. 0, or 3 "Unknown Path painting operator".
+// The painting operator of the path's paint type. 0, or DVK_ERR_NO_SUCH_OBJECT "Unknown Path
+// painting operator".
 int zpPathWritePaint(ZPPage* page, FILE* file, ZPVisual* path);
 
 // A colour with its colour space (through the page's resource names). upperCase: the stroke
@@ -33,5 +34,6 @@ int zpWriteStrokeColour(FILE* file, ZPPage* page, const ZPColour* colour);
 int zpColourDiffers(const ZPColour* a, const ZPColour* b);
 
 // Deflates the whole input file into the output file; an empty input writes nothing and succeeds.
-// 0, 11 "deflate read error" / "deflate write error", 5 "deflate error", or the file error.
+// 0, DVK_ERR_READ_FAILED "deflate read error" / "deflate write error", DVK_ERR_OPEN_FAILED "deflate
+// error", or the file error.
 int deflateFileNew2(const char* inputPath, const char* outputPath);

@@ -12,7 +12,7 @@ struct ZPStream;
 struct ZPVisual;
 
 // A tiling pattern (PatternType 1) with a Matrix gets Matrix x matrix (six reals); other patterns
-// are left alone. Error 26 without PatternType.
+// are left alone. DVK_ERR_NOT_AVAILABLE without PatternType.
 int zpPatternTransformMatrix(ZPColour* patternColour, const ZPMatrix* matrix);
 // The pattern matrix of a path's pattern or shading fill is concatenated with matrix (flag 1:
 // also a tiling pattern's Matrix entry). Nothing for other fills (0).
@@ -31,8 +31,8 @@ ZPVisual* zpPathImagePatternToImage(ZPPage* page, ZPVisual* path);
 
 // The default space of the content stream that paints `painted`, which a pattern's Matrix maps to:
 // the page's base matrix, or, inside a form, the innermost enclosing form's Matrix in the CTM at
-// its Do. (The CTM at the colour operator does not place a pattern.) 0, or error 24 without a page
-// or an out.
+// its Do. (The CTM at the colour operator does not place a pattern.) 0, or DVK_ERR_INVALID_ARG
+// without a page or an out.
 int zpPatternBaseMatrix(ZPPage* page, ZPVisual* painted, ZPMatrix* out);
 
 enum { ZP_MANY_PATTERNS = 100 };
@@ -47,8 +47,8 @@ int32_t zpPageCountPatterns(ZPPage* page);
 // a chain of the drawing's own: these temporary paths never join the page's display list, and the
 // painted path is left as it was. The many-patterns
 // switch is set from the page's count for this call only and is as before afterwards, errors
-// included. 0, 69 for tiling patterns and shading types drawn by the rasteriser, or the error of
-// the shading's loading.
+// included. 0, DVK_ERR_NOT_IN_VERSION for tiling patterns and shading types drawn by the
+// rasteriser, or the error of the shading's loading.
 int zpPageShadeVisual(ZPPage* page, ZPVisual* painted, ZPVisual** anchor);
 
 // A filled rectangle path from the graphics state (the default one when NULL) with the fill

@@ -23,8 +23,8 @@ struct ZPPage;
 struct ZPStream;
 struct ZPVisual;
 
-// The value listed under name in the category; NULL when the category is missing, NULL with error
-// 15 "No such %s '%s' in resource" when the name is.
+// The value listed under name in the category; NULL when the category is missing, NULL with
+// DVK_ERR_DOES_NOT_EXIST "No such %s '%s' in resource" when the name is.
 ZPObj* zpResDictLookup(ZPDict* resources, const char* category, const char* name);
 // The name of the first entry of the category equal to the value, or referring to the object of a
 // dictionary or stream value; NULL when none.

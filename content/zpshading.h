@@ -52,18 +52,18 @@ void zpT2PFree(ZPT2P* record);
 
 // A shading pattern (PatternType 2): the shading dictionary goes to shadingOut, the record's matrix
 // is the pattern's Matrix times the CTM kept in the pattern colour, then type, colour space and (for
-// types 2 and 3) the geometry. 0 or the error of the step that failed (code 3 for a missing Shading,
-// ShadingType or ColorSpace or an unreadable Matrix).
+// types 2 and 3) the geometry. 0 or the error of the step that failed (DVK_ERR_NO_SUCH_OBJECT for a
+// missing Shading, ShadingType or ColorSpace or an unreadable Matrix).
 int zpT2PLoadPattern(ZPPage* page, ZPDict* pattern, ZPDict** shadingOut, ZPT2P* record,
                      const ZPColour* patternColour);
 // The shading of an sh operator; the caller sets the matrix (zpShadingSetMatrix) first so that the
-// geometry is mapped to page space. A missing page, dictionary or record loads nothing (0). Error 26
-// without a ShadingType, 3 without a usable ColorSpace.
+// geometry is mapped to page space. A missing page, dictionary or record loads nothing (0).
+// DVK_ERR_NOT_AVAILABLE without a ShadingType, DVK_ERR_NO_SUCH_OBJECT without a usable ColorSpace.
 int zpT2PLoadShading(ZPPage* page, ZPDict* shading, ZPT2P* record);
 void zpShadingSetMatrix(ZPT2P* record, const ZPMatrix* ctm);
-// Coords, Domain, Extend and Function of types 2 and 3. Error 3 for a missing or malformed Coords,
-// Domain or Function, 28 for more than 256 functions, or the error of a function that fails to
-// load; a Domain whose ends are equal or not finite is malformed.
+// Coords, Domain, Extend and Function of types 2 and 3. DVK_ERR_NO_SUCH_OBJECT for a missing or
+// malformed Coords, Domain or Function, DVK_ERR_LIMIT_CHECK for more than 256 functions, or the
+// error of a function that fails to load; a Domain whose ends are equal or not finite is malformed.
 int zpShadingLoadAxial(ZPPage* page, ZPDict* shading, ZPT2P* record);
 int zpShadingLoadRadial(ZPPage* page, ZPDict* shading, ZPT2P* record);
 
@@ -80,11 +80,11 @@ float zpShadingGetT1(const ZPT2P* record);
 int zpShadingColourAt(ZPParseContext* context, ZPT2P* record, float t);
 // Function-based shadings: the colour at the domain point (x, y). 0 or an error code.
 int zpShadingColourAt2(ZPParseContext* context, ZPT2P* record, float x, float y);
-// Domain, Matrix and Function of a function-based shading (error 3 for a malformed entry or a
-// missing Function).
+// Domain, Matrix and Function of a function-based shading (DVK_ERR_NO_SUCH_OBJECT for a malformed
+// entry or a missing Function).
 int zpShadingLoadFunctionBased(ZPPage* page, ZPDict* shading, ZPT2P* record);
-// The optional Function of a mesh shading (types 4 to 7): none leaves functionCount 0; error 3 for
-// a malformed one.
+// The optional Function of a mesh shading (types 4 to 7): none leaves functionCount 0;
+// DVK_ERR_NO_SUCH_OBJECT for a malformed one.
 int zpShadingLoadMeshFunction(ZPPage* page, ZPDict* shading, ZPT2P* record);
 // The colour half way along the Domain replaces dest, which keeps its own resource naming fields
 // (space name, pattern name, resources, pattern dictionary and stream, space operand).
@@ -114,7 +114,7 @@ int zpShadingStripsAngled(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColo
 int zpShadingDiscs(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColour* dest, ZPRect* region,
                    ZPVisual** anchor, int reuse, float* t);
 // Picks the builder for the record (horizontal, vertical or angled axis; discs for radial ones).
-// Error 69 for shading types drawn elsewhere.
+// DVK_ERR_NOT_IN_VERSION for shading types drawn elsewhere.
 int zpShadingApproximate(ZPPage* page, ZPT2P* record, ZPVisual* painted, ZPColour* dest, ZPRect* region,
                          ZPVisual** anchor, int reuse);
 

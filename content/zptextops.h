@@ -16,7 +16,7 @@ struct ZPString;
 // ---- Operator handlers (pdf/zpoptable.cpp) ------------------------------------------------------
 // Each pops its operands and returns 0 or an error code. A missing operand makes Tf, Tj, TJ, Tr
 // and " do nothing (0); the numeric operators give the stack error. A number that is not finite is
-// refused with error 35, as an operand of the wrong type is.
+// refused with DVK_ERR_TYPE_CHECK, as an operand of the wrong type is.
 int zpfBeginText(ZPParseContext* ctx, ZPObj* op);           // BT
 int zpfEndText(ZPParseContext* ctx, ZPObj* op);             // ET
 int zpfSetCharSpacing(ZPParseContext* ctx, ZPObj* op);      // Tc
@@ -45,7 +45,8 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust);
 int zpTextAppendString(ZPParseContext* ctx, const ZPString* string);
 // Moves the last visual's character array from the heap into the page's pool.
 void zpTextFinishLast(ZPPage* page);
-// A new heap array holding first's entries then second's; NULL when either is missing (or error 4).
+// A new heap array holding first's entries then second's; NULL when either is missing (or
+// DVK_ERR_NO_MEMORY).
 ZPCharArray* zpCharArrayConcat(const ZPCharArray* first, const ZPCharArray* second);
 // Inserts a break marker (code 0xFFFC, unset positions) after each letter spaced further from the
 // next than a space is wide. A new heap array, or NULL when nothing changed.

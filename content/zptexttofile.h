@@ -32,7 +32,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
 // failure NULL with *outCodes NULL and the error recorded.
 ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* text, ZPCharArray** outCodes);
 // codes followed by next's codes: codes grown in place, so the result may have moved (the old
-// pointer is then gone). NULL with error 4 (codes is then kept).
+// pointer is then gone). NULL with DVK_ERR_NO_MEMORY (codes is then kept).
 ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes);
 // The variant for shaped text: no cluster exists until complex-script shaping runs, so it appends
 // the codes as zpTextAppendCodes does.

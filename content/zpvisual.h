@@ -124,7 +124,8 @@ struct ZPParseContext;
 // ---- Creation and description -------------------------------------------------------------------
 // A zeroed visual of a type from the pool (a dvkMalloc block without a pool), with its layer, a fresh
 // id, page index -1 and alpha 1.0; FormStart, TextGalley and Interactive Form are stored as groups.
-// NULL with error 4 when memory runs out, or error 19 for a type without a record.
+// NULL with DVK_ERR_NO_MEMORY when memory runs out, or DVK_ERR_OUT_OF_RANGE for a type without a
+// record.
 ZPVisual* zpVisualCreate(DVKChain* pool, uint8_t type, ZPDict* ocMembership);
 // Record size of a type; 0 for the codes without a record.
 size_t zpVisualSizeOfType(uint8_t type);
@@ -269,7 +270,7 @@ void zpVisualSetIndex(ZPVisual* v, int16_t n);
 
 // ---- Copies and pixels --------------------------------------------------------------------------
 // Copies a visual into the pool (deep: child lists too). Text groups give NULL
-// (error 36).
+// (DVK_ERR_PARSING).
 ZPVisual* zpVisualCopy(ZPPage* page, DVKChain* pool, ZPVisual* v, int deep, int link);
 ZPVisual* zpVisualListCopy(ZPPage* page, DVKChain* pool, ZPVisual* first);
 void zpVisualListSetOC(ZPVisual* v, ZPDict* ocMembership);

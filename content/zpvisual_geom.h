@@ -43,7 +43,7 @@ int zpVisualListHitsPoint(ZPVisual* v, const ZPPoint* point, float tolerance);
 // non-group visual whose box meets rect.
 ZPVisual* zpVisListFindHitInRect(const ZPRect* rect, ZPVisual* stop, ZPVisual* v);
 // The quads of the list's visuals (a dvkMalloc array the caller frees; *outCount written); NULL
-// when there is nothing to count or with error 4.
+// when there is nothing to count or with DVK_ERR_NO_MEMORY.
 ZPQuad* zpVisListGetQuads(ZPVisual* v, int32_t* outCount, int flag);
 
 // ---- Clip regions -------------------------------------------------------------------------------

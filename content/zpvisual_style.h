@@ -56,8 +56,9 @@ int zpVisualListIsWhite(ZPPage* page, ZPVisual* v);
 
 // ---- Widths -------------------------------------------------------------------------------------
 void zpPathSetHairline(ZPVisual* path, ZPPage* page);
-// A character's stroke width, or a path's effective and line width (bounds recomputed). 0, or 69
-// for the first path of an Arrows group (its heads belong to the annotation layer).
+// A character's stroke width, or a path's effective and line width (bounds recomputed). 0, or
+// DVK_ERR_NOT_IN_VERSION for the first path of an Arrows group (its heads belong to the annotation
+// layer).
 int zpVisualSetLineWidth(ZPPage* page, ZPVisual* v, float width, float lineWidth);
 float zpVisualGetLineWidth(ZPVisual* v);
 

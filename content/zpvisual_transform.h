@@ -12,8 +12,9 @@ struct ZPVisual;
 // (when the thread scales line widths) and character stroke widths. 0 or an error code.
 int zpVisualTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* matrix, float scale);
 // Every point of the path, its edit matrix, bounds and quad, a pattern fill. A rectangle that stops
-// being upright becomes four lines and a close, a circle that stops being round four curves. 0, or 3
-// "Invalid path op" for a segment kind a page path never holds (points already moved stay moved).
+// being upright becomes four lines and a close, a circle that stops being round four curves. 0, or
+// DVK_ERR_NO_SUCH_OBJECT "Invalid path op" for a segment kind a page path never holds (points
+// already moved stay moved).
 int zpPathTransform(ZPPage* page, ZPVisual* path, const ZPMatrix* matrix, float scale);
 // The image matrix, quad and bounds of the image and every image of its joined strip chain.
 int zpImageTransform(ZPPage* page, ZPVisual* image, const ZPMatrix* matrix);

@@ -212,10 +212,10 @@ int dvkDocOutputMacroText(DVKDoc* dvkdoc, DVKStyle* style, const char* text);
 // The synthetic bookmark list (mode non-zero) or the outline (mode 0) written through the style
 // into memory: a new text (free with free()) and its length; NULL and 0 on failure.
 ichar* dvkDocExportToMemory(DVKDoc* dvkdoc, DVKStyle* style, int64_t* length, int mode);
-// 0, or 19 "ProForma id out of range", or the error of the output.
+// 0, or DVK_ERR_OUT_OF_RANGE "ProForma id out of range", or the error of the output.
 int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style);
-// Analyses pages first..last (0-based, inclusive). 0, 19 "Invalid page range - %d, %d", 31 when
-// the user cancels, or the error of a page.
+// Analyses pages first..last (0-based, inclusive). 0, DVK_ERR_OUT_OF_RANGE "Invalid page range -
+// %d, %d", DVK_ERR_CANCEL when the user cancels, or the error of a page.
 int dvkDocAnalysePages(DVKDoc* dvkdoc, int32_t first, int32_t last, DVKProgress* progress, float step);
-// Prepares every page with overset text for editing. 0, 31 on cancel, or an error code.
+// Prepares every page with overset text for editing. 0, DVK_ERR_CANCEL on cancel, or an error code.
 int dvkDocPrepareOversetPages(DVKDoc* dvkdoc);

@@ -11,7 +11,8 @@ struct ZPVisual;
 
 // The visuals that running stream for page with matrix makes, allocated from pool; the page's own
 // display list and graphics state stay as they were. context (may be NULL) is the graphics state
-// the run starts from. NULL with error 36 "Page has not yet been parsed" when the page's contents
-// are not parsed; NULL without visuals or on an interpreter error (its error stays recorded).
+// the run starts from. NULL with DVK_ERR_PARSING "Page has not yet been parsed" when the page's
+// contents are not parsed; NULL without visuals or on an interpreter error (its error stays
+// recorded).
 ZPVisual* zpContentRunToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,
                                 const ZPGState* context);

@@ -195,7 +195,7 @@ static_assert(std::is_standard_layout_v<ZPDoc> && offsetof(ZPDoc, file) == 0);
 
 // ---- Creation and lifetime ---------------------------------------------------------------------
 // Opens a PDF file (UTF-8 path; NULL: the path of the last opened file). NULL on failure, with the
-// error of the failing step recorded; 29 when a password is needed.
+// error of the failing step recorded; DVK_ERR_MISMATCH when a password is needed.
 ZPDoc* zpDocOpen(const char* path);
 // A bare empty document: catalog with an empty Pages tree, and an Info dictionary.
 ZPDoc* zpDocCreate();

@@ -15,7 +15,7 @@ struct ZPPage;
 uint32_t zpDocGetPageRef(ZPDoc* doc, int32_t index);
 // The first index whose entry is ref; -1 when none.
 int32_t zpDocGetPageIndexOfRef(ZPDoc* doc, uint32_t ref);
-// The first index whose page dictionary is dict; -1 with error 15 when none.
+// The first index whose page dictionary is dict; -1 with DVK_ERR_DOES_NOT_EXIST when none.
 int32_t zpDocGetPageIndexOfDict(ZPDoc* doc, ZPDict* dict);
 // The page record (one reference taken) of the page the reference resolves to; NULL when the
 // reference is not a page of the map.
@@ -31,7 +31,8 @@ int zpDocInsertPageRef(ZPDoc* doc, ZPPage* page, int32_t index);
 int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page);
 
 // ---- Edits -------------------------------------------------------------------------------------
-// 0 or an error code; 19 "Bad pagenumber" for an index past the end; a negative index does nothing.
+// 0 or an error code; DVK_ERR_OUT_OF_RANGE "Bad pagenumber" for an index past the end; a negative
+// index does nothing.
 int zpDocDeletePage(ZPDoc* doc, int32_t index);
 // A blank page after page index (before it when before is 1). width -1: the boxes of page sizeFrom
 // when it is loaded, else of page 0. 19 "Invalid page number to insert new page" past the end.
@@ -51,5 +52,5 @@ int zpDocNormalisePageTree(ZPDoc* doc, int dropRoot);
 ZPObj* zpDocBuildPagesTree(ZPDoc* doc);
 // Whether the save about to write the document's objects writes a page tree: the catalog's Pages
 // must be a Pages dictionary the save writes, and it must lead to a page the save writes when the
-// document has pages. 0, or error 3 recorded.
+// document has pages. 0, or DVK_ERR_NO_SUCH_OBJECT recorded.
 int zpDocCheckSavedPageTree(ZPDoc* doc);

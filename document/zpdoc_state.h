@@ -38,9 +38,11 @@ int zpDocGetIncrementalSign(ZPDoc* doc);
 // ---- Autosave ----------------------------------------------------------------------------------
 // The autosave path of a document path: "<base> (autosave).<ext>" in the per-user data folder
 // (beside the document when that folder cannot be had). out holds ZPDOC_AUTOSAVE_PATH_SIZE bytes.
-// 0, or 24 for a NULL argument, 1 when the result does not fit.
+// 0, or DVK_ERR_INVALID_ARG for a NULL argument, DVK_ERR_BUFFER_TOO_SMALL when the result does not
+// fit.
 int zpDocMakeAutosavePath(char* out, const char* path);
-// Stores an explicit autosave path (at most 511 bytes; longer: error 1, nothing stored).
+// Stores an explicit autosave path (at most 511 bytes; longer: DVK_ERR_BUFFER_TOO_SMALL, nothing
+// stored).
 int zpDocSetAutosaveName(ZPDoc* doc, const char* path);
 // Writes the document to its autosave path (the explicit one, else the one derived from path, else
 // from the document's path), leaving its encryption state as it was. The save's result.
@@ -90,7 +92,8 @@ void zpDocSetStructureValid(ZPDoc* doc, int valid);
 // that cannot be had (the other pages are still marked).
 int zpDocMarkAllPagesEdited(ZPDoc* doc);
 // Marks every text visual of every page as changed and counts an edit on pages that hold text,
-// reporting the page position to the thread's progress object. 0, or 31 when the user cancelled.
+// reporting the page position to the thread's progress object. 0, or DVK_ERR_CANCEL when the user
+// cancelled.
 int zpDocMarkAllTextChanged(ZPDoc* doc);
 // Frees the galley lists of the loaded pages and clears every loaded page's edit count.
 void zpDocReleaseTextLayout(ZPDoc* doc);

@@ -73,7 +73,7 @@ ZPDict* zpDocGetEmbeddedFiles(ZPDoc* doc);
 ZPArray* zpDocGetEmbeddedFilesNames(ZPDoc* doc);
 ZPDict* zpFilespecGetEF(ZPDict* filespec);
 // EF dictionary of pair n of names, with its collection item and file specification (either out
-// may be NULL). NULL with error 35 "Unexpected array type in embedded files array".
+// may be NULL). NULL with DVK_ERR_TYPE_CHECK "Unexpected array type in embedded files array".
 ZPDict* zpEmbeddedNamesGetEntry(ZPArray* names, int32_t n, ZPDict** outItem, ZPDict** outFilespec);
 
 // ---- MIME table -------------------------------------------------------------------------------

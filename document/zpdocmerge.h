@@ -18,8 +18,9 @@ struct ZPSaveOptions;
 // Writes pages first .. first+count-1 (0-based) of doc into a new PDF file at path. annotMode 1 or 2
 // leaves the annotations out; keep is save option 3; options is handed to the save. The file gets
 // the copied pages, the source's encryption (when it is encrypted), its Info Creator and the form
-// of the copied widgets' fields (zpDocCarryForm); nothing else of the source's catalog. doc is left as it was. 0 or an error code: 35 for a NULL document
-// or path or a count of 0, 19 for a page past the end (nothing is written then).
+// of the copied widgets' fields (zpDocCarryForm); nothing else of the source's catalog. doc is left
+// as it was. 0 or an error code: DVK_ERR_TYPE_CHECK for a NULL document or path or a count of 0,
+// DVK_ERR_OUT_OF_RANGE for a page past the end (nothing is written then).
 int zpDocExtractPages(ZPDoc* doc, const char* path, int32_t first, int32_t count, int annotMode, int keep,
                       ZPSaveOptions* options);
 // The same for a list of page indexes in the order given (a page may come twice).
@@ -58,7 +59,7 @@ ZPPage* zpDocCopyPageFrom(ZPDoc* doc, ZPDoc* source, int32_t n, int flags);
 // form lists the fields of their widgets (zpDocCarryForm). firstNew
 // (may be NULL) gets the index of the first inserted page. With markEdited the new pages count as
 // edited. The source document is kept with doc until doc closes (a file already kept is reused).
-// 0, 31 when the user cancelled (the page map is unchanged), or an error code.
+// 0, DVK_ERR_CANCEL when the user cancelled (the page map is unchanged), or an error code.
 int zpDocInsertPages(ZPDoc* doc, const char* path, int32_t at, int before, int32_t* firstNew, int32_t from,
                      int32_t to, int markEdited);
 // A page record of doc copied from page pageIndex of the file (opened once and kept), or NULL.

@@ -129,7 +129,8 @@ struct ZPPage {
 
 // ---- Page map ----------------------------------------------------------------------------------
 typedef int (*ZPPageKidFn)(ZPDoc* doc, ZPObj* kid, void* user);
-// Builds pageRefs from the catalog's Pages tree. 0, or 3 "Page Tree Missing from Dictionary".
+// Builds pageRefs from the catalog's Pages tree. 0, or DVK_ERR_NO_SUCH_OBJECT "Page Tree Missing
+// from Dictionary".
 int zpDocLoadPageMap(ZPDoc* doc);
 // Calls the callback with a reference for each leaf of the Pages tree.
 int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user);
@@ -138,7 +139,8 @@ int zpDocEnumPages(ZPDoc* doc, ZPPageKidFn callback, void* user);
 int zpDocWalkPagesTree(ZPDoc* doc, ZPObj* node, DVKBuffer* nodeList, ZPPageKidFn callback,
                        int32_t walk, void* user);
 int zpPageMapAddKid(ZPDoc* doc, ZPObj* kid, void* user);
-// The page dictionary of page n of the map; NULL (error 19 or 3) when there is none.
+// The page dictionary of page n of the map; NULL (DVK_ERR_OUT_OF_RANGE or DVK_ERR_NO_SUCH_OBJECT)
+// when there is none.
 ZPDict* zpDocGetPageDict(ZPDoc* doc, int32_t n);
 // Replaces the Pages tree by one flat Pages dictionary made from the page map.
 int zpDocRebuildPagesTree(ZPDoc* doc);
@@ -149,8 +151,8 @@ ZPPage* zpPageAlloc(ZPDoc* doc);
 ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index);
 // A blank page record with a new page dictionary (MediaBox and CropBox 612 x 792).
 ZPPage* zpPageCreate(ZPDoc* doc);
-// Page n (0-based) with one more reference; NULL with error 19 when out of range, 3 when its
-// dictionary is missing.
+// Page n (0-based) with one more reference; NULL with DVK_ERR_OUT_OF_RANGE when out of range,
+// DVK_ERR_NO_SUCH_OBJECT when its dictionary is missing.
 ZPPage* zpDocGetPage(ZPDoc* doc, int32_t n);
 // The loaded record without taking a reference.
 ZPPage* zpDocGetLoadedPage(ZPDoc* doc, int32_t n);
@@ -197,7 +199,8 @@ ZPVisual* zpPageGetFirstVisual(ZPPage* page);
 // ---- Boxes, rotation and resources -------------------------------------------------------------
 // First non-null value of key in the page dictionary or its ancestors (cycles end the walk).
 ZPObj* zpPageGetInheritedAttr(ZPPage* page, const char* key);
-// 0; 34 when absent; 35 not an array; 12 not four items; or the number reader's error.
+// 0; DVK_ERR_MISSING_KEY when absent; DVK_ERR_TYPE_CHECK not an array; DVK_ERR_SYNTAX not four
+// items; or the number reader's error.
 int zpPageReadBox(ZPPage* page, const char* name, ZPRect* out);
 ZPRect* zpPageGetMediaBox(ZPPage* page, ZPRect* out);
 ZPRect* zpPageGetCropBox(ZPPage* page, ZPRect* out);
@@ -282,9 +285,10 @@ ZPName* zpResDictAddTmpResourcePlain(ZPDict* resources, ZPDoc* source, const ZPO
 // The resource name under which this page can use a colour's colour space (or, for a shading
 // fill, its shading) and its pattern: device family names and "Pattern" as they are, otherwise
 // the name that the page or an open form already has for the value, or the colour's own name when
-// it was defined in a dictionary in scope here. NULL with error 3 "Missing colourSpace resource
-// '%s'" when the defining resources lack it. A value defined in resources out of scope here gets a
-// name in the temporary resource map (a pattern in the innermost open form's, else the page's).
+// it was defined in a dictionary in scope here. NULL with DVK_ERR_NO_SUCH_OBJECT "Missing
+// colourSpace resource '%s'" when the defining resources lack it. A value defined in resources out
+// of scope here gets a name in the temporary resource map (a pattern in the innermost open form's,
+// else the page's).
 ZPName* zpPageResolveColourSpace(ZPPage* page, const ZPColour* colour);
 ZPName* zpPageResolvePattern(ZPPage* page, const ZPColour* colour);
 int zpPageCanTranslate(ZPPage* page);
@@ -313,8 +317,8 @@ void zpPageDropAllTextClips(ZPPage* page);
 int zpPageDropTextClips(ZPPage* page);
 // Union of the glyph-outline bounds of the text visuals of a run (first up to stop, exclusive; NULL:
 // to the end). 0 with *found 0 when no character has an outline (a run without text has none);
-// otherwise the error code: 69 "not available in this version" for a run that holds text, whose
-// glyph outlines come with the font layer.
+// otherwise the error code: DVK_ERR_NOT_IN_VERSION "not available in this version" for a run that
+// holds text, whose glyph outlines come with the font layer.
 int zpTextOutlineBounds(ZPPage* page, ZPVisual* first, ZPVisual* stop, ZPRect* out, int* found);
 
 // Text and galley compaction. Compaction: 0 for a page without text visuals (nothing to compact),
@@ -325,7 +329,7 @@ int zpPageFreeGalleys(ZPPage* page);
 
 // Interprets an extra stream in the page's context into a separate chain of visuals allocated from
 // pool; the page's own display list is left as it was. The first visual of the chain, or NULL
-// (error 36 when the page is not parsed yet).
+// (DVK_ERR_PARSING when the page is not parsed yet).
 ZPVisual* zpPageParseStreamToVisuals(ZPPage* page, ZPStream* stream, DVKChain* pool, const ZPMatrix* matrix,
                                      const ZPGState* gstate);
 
@@ -466,6 +470,7 @@ ZPParseContext* zpPageGetParseContext(ZPPage* page);
 void zpPageResetParseState(ZPPage* page);
 void* zpPageGetParseNesting(ZPPage* page);
 void zpPageSetParseNesting(ZPPage* page, void* record);
-// Push: 0, or 20 when the 50 entries are in use. Pop: top - 1 unless already -1.
+// Push: 0, or DVK_ERR_STACK_OVERFLOW when the 50 entries are in use. Pop: top - 1 unless already
+// -1.
 int zpPagePushFormResources(ZPPage* page, ZPDict* resources);
 void zpPagePopFormResources(ZPPage* page);

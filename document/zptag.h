@@ -39,17 +39,20 @@ int zpTagCatalogueAdd(ZPTagInfo* info, const ZPObj* tag);
 // their count; NULL and 0 when there are none.
 ZPName** zpDocGetTagCatalogue(ZPTagInfo* info, int32_t* outCount);
 // The tag of an element: a name value itself; for a dictionary TagName, else S (NULL for the
-// StructTreeRoot). Errors 34 "Type missing from Structural Element", 35 "Invalid tag".
+// StructTreeRoot). DVK_ERR_MISSING_KEY "Type missing from Structural Element", DVK_ERR_TYPE_CHECK
+// "Invalid tag".
 ZPName* zpTagGetName(const ZPObj* element);
-// The MCID of a dictionary (-1 when absent) or the value of an integer; else error 35 and -1.
+// The MCID of a dictionary (-1 when absent) or the value of an integer; else DVK_ERR_TYPE_CHECK and
+// -1.
 int32_t zpTagLeafGetMCID(const ZPObj* element);
 // Links a marked-content property dictionary with an MCID to its structure element (stored under
 // "StructDef" in the dictionary), through the StructParents of the innermost form being executed
-// or of the page. 0 (also for properties without MCID) or error 3.
+// or of the page. 0 (also for properties without MCID) or DVK_ERR_NO_SUCH_OBJECT.
 int zpTagSetStructDef(ZPParseContext* context, ZPObj* properties);
 // Kids of an element (or of the root's K value): the count (0 without K, 1 for a K that is not an
-// array), and kid i with references resolved - NULL with error 35 "TagElem has no children" without
-// K, 19 "TagElem has only 1 child" for i > 0 of a single kid, 19 for an index outside an array.
+// array), and kid i with references resolved - NULL with DVK_ERR_TYPE_CHECK "TagElem has no
+// children" without K, DVK_ERR_OUT_OF_RANGE "TagElem has only 1 child" for i > 0 of a single kid,
+// DVK_ERR_OUT_OF_RANGE for an index outside an array.
 int32_t zpTagElemGetKidCount(const ZPObj* element);
 ZPObj* zpTagElemGetKid(const ZPObj* element, int32_t i);
 // The element linked to a property dictionary, or NULL.

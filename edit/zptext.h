@@ -105,7 +105,8 @@ inline const ZPText* zpVisualAsText(const ZPVisual* v) {
 
 // A zeroed text visual on the heap: font, effective size and font size = size, glyph matrix
 // [size 0 0 ±size 0 0] (-size with flip), black DeviceRGB fill, the box, and the character array
-// (taken over: freed with the visual). NULL (error 24) on a missing argument, or error 4.
+// (taken over: freed with the visual). NULL (DVK_ERR_INVALID_ARG) on a missing argument, or
+// DVK_ERR_NO_MEMORY.
 ZPText* zpTextCreate(ZPFont* font, float size, int flip, const ZPRect* box, ZPCharArray* chars);
 // Frees a visual made by zpTextCreate with its character array. Visuals of a page's pool are never
 // freed one by one: never pass one here.
@@ -114,5 +115,5 @@ void zpTextFree(ZPText* text);
 // unlinked. NULL with the allocator's error.
 ZPText* zpTextCopy(DVKChain* pool, const ZPText* text);
 // Gives a copied record its own copy of the character array from the pool (heap without one).
-// 0 or error 4.
+// 0 or DVK_ERR_NO_MEMORY.
 int zpTextCopyChars(ZPText* text, DVKChain* pool);

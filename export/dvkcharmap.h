@@ -42,24 +42,26 @@ struct DVKInputMap {
 typedef ichar* (*DVKOutputMapCallback)(uint32_t code, void* context);
 
 // ---- Input map -------------------------------------------------------------------------------
-// An empty input map; NULL with error 4 when memory runs out.
+// An empty input map; NULL with DVK_ERR_NO_MEMORY when memory runs out.
 DVKInputMap* dvkInputMapCreate();
 // Frees the map with every output map it holds; NULL is accepted.
 void dvkInputMapFree(DVKInputMap* map);
 // Sets the text of a code (0-65535) in the font's output map, making that map when the font has
-// none yet (created, when given, says whether it was made). 0, or 24 for a NULL map, font name or
-// text or a code beyond 16 bits, or 4 when memory runs out.
+// none yet (created, when given, says whether it was made). 0, or DVK_ERR_INVALID_ARG for a NULL
+// map, font name or text or a code beyond 16 bits, or DVK_ERR_NO_MEMORY when memory runs out.
 int dvkInputMapAddChar(DVKInputMap* map, const char* fontName, uint32_t code, const ichar* text,
                        int* created);
 // The output map of a font name (compared byte for byte), or NULL.
 DVKOutputMap* dvkInputMapGetOutputMap(const DVKInputMap* map, const char* fontName);
 
 // ---- Output map ------------------------------------------------------------------------------
-// A map whose only text is the blank marker's space; NULL with error 4 when memory runs out.
+// A map whose only text is the blank marker's space; NULL with DVK_ERR_NO_MEMORY when memory runs
+// out.
 DVKOutputMap* dvkOutputMapCreate();
 // Frees the map and its texts; NULL is accepted.
 void dvkOutputMapFree(DVKOutputMap* map);
-// Sets (text non-NULL, copied) or removes (NULL) the text of one value. 0, or 4 when memory runs out.
+// Sets (text non-NULL, copied) or removes (NULL) the text of one value. 0, or DVK_ERR_NO_MEMORY
+// when memory runs out.
 int dvkOutputMapSetEntry(DVKOutputMap* map, ichar c, const ichar* text);
 // The text of c, or NULL when it has none (or for a NULL map).
 const ichar* dvkOutputMapFind(const DVKOutputMap* map, ichar c);
@@ -75,8 +77,8 @@ int32_t dvkOutputMapGetEntryText(const DVKOutputMap* map, uint32_t code, ichar* 
 // has a text gives one character per unit of it, only that first value differing (the code stays
 // in the second); a code without text takes the callback's text, or is copied unchanged
 // when the callback gives NULL, or is dropped when there is no callback. A text that does not fit
-// is cut. 0, or 1 "Output mapping ran out of space" when the result is full before every source
-// character was taken (result->count then holds what was written).
+// is cut. 0, or DVK_ERR_BUFFER_TOO_SMALL "Output mapping ran out of space" when the result is full
+// before every source character was taken (result->count then holds what was written).
 int dvkOutputMapMapChars(const DVKOutputMap* map, ZPCharArray* result, const ZPCharArray* source,
                          DVKOutputMapCallback callback, void* context);
 // Sequence mappings do not exist: count 0 and NULL.

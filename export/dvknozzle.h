@@ -30,8 +30,8 @@ struct DVKMemNozzle {
   DVKBuffer* buffer;
 };
 
-// A memory nozzle, or NULL (error 4 "Memory nozzle"). The run context is not kept.
+// A memory nozzle, or NULL (DVK_ERR_NO_MEMORY "Memory nozzle"). The run context is not kept.
 DVKNozzle* dvkMemNozzleCreate(Runway* runway);
 // A copy of the collected text (free with free()) and its length in characters; NULL with
-// length 0 for a NULL or non-memory nozzle, or error 4 when memory runs out.
+// length 0 for a NULL or non-memory nozzle, or DVK_ERR_NO_MEMORY when memory runs out.
 ichar* dvkMemNozzleGetText(DVKNozzle* nozzle, int64_t* length);

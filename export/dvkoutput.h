@@ -12,8 +12,8 @@ struct DVKStyle;
 // with its length in *length. A NULL text clears the error and gives NULL with length 0.
 // Without a template macro engine attached, macro names are left as they stand.
 ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length);
-// Expands the text with the style's output map and writes it to the nozzles. 0, or 12 "No
-// output map set in style", or the error of the expansion or the nozzles.
+// Expands the text with the style's output map and writes it to the nozzles. 0, or DVK_ERR_SYNTAX
+// "No output map set in style", or the error of the expansion or the nozzles.
 int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text);
 int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text);
 // Writes the text to the nozzles of the document's run context from the top down, through the

@@ -20,7 +20,7 @@ struct DVKStyle {
 };
 
 // ---- Styles -------------------------------------------------------------------------------
-// NULL with error 4 "Output style" / "Picture style" when memory runs out.
+// NULL with DVK_ERR_NO_MEMORY "Output style" / "Picture style" when memory runs out.
 DVKStyle* dvkStyleCreate();
 // Frees the style and the picture style it owns; NULL is accepted.
 void dvkStyleFree(DVKStyle* style);

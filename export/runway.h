@@ -98,8 +98,9 @@ struct Runway {
 
 // ---- Creation and release -----------------------------------------------------------------
 // A new run context with default limits. wordListName (NULL or "" for none) names the
-// de-hyphenation word-list file; when it cannot be found: error 5 "Wordlist '%s'" and NULL.
-// Out of memory: error 4 ("Cannot create Runway", "Display list buffer", "Image names buffer").
+// de-hyphenation word-list file; when it cannot be found: DVK_ERR_OPEN_FAILED "Wordlist '%s'" and
+// NULL. Out of memory: DVK_ERR_NO_MEMORY ("Cannot create Runway", "Display list buffer", "Image
+// names buffer").
 Runway* runwayCreate(const char* wordListName);
 // Frees everything the run context owns; NULL is accepted. Documents made on it go first.
 void runwayFree(Runway* runway);
@@ -121,9 +122,10 @@ void runwaySetSchemeScan(Runway* runway, int on);
 int runwayIsSchemeScan(const Runway* runway);
 
 // ---- Nozzles ------------------------------------------------------------------------------
-// 0, or 20 "Too many nozzles" when 40 are pushed; a NULL run context does nothing.
+// 0, or DVK_ERR_STACK_OVERFLOW "Too many nozzles" when 40 are pushed; a NULL run context does
+// nothing.
 int runwayPushNozzle(Runway* runway, DVKNozzle* nozzle);
-// Closes the top nozzle. 0, or 21 "Nozzle stack" when the stack is empty.
+// Closes the top nozzle. 0, or DVK_ERR_STACK_UNDERFLOW "Nozzle stack" when the stack is empty.
 int runwayPopNozzle(Runway* runway);
 void runwayPopAllNozzles(Runway* runway);
 
@@ -135,7 +137,8 @@ void runwaySetProgress(Runway* runway, DVKProgress* progress);
 // ---- Pro-formas and the display list -------------------------------------------------------
 int32_t runwayGetProFormaCount(const Runway* runway);
 int32_t runwayGetProForma(const Runway* runway);
-// The layout text of pro-forma id (not a copy). 0, or 19 "ProForma id out of range".
+// The layout text of pro-forma id (not a copy). 0, or DVK_ERR_OUT_OF_RANGE "ProForma id out of
+// range".
 int proformaGetLayout(Runway* runway, int32_t id, const ichar** text);
 void runwayResetDisplayList(Runway* runway);
 // Appends n chains. 0 or the buffer's error code.

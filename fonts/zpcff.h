@@ -91,7 +91,7 @@ ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream*
 // its BaseFont.
 int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t n,
                     const char* wantedName, ZPRawFont* rawFont);
-// The "CFF " table of an OpenType program: offset and length within bytes; 0, or error 36.
+// The "CFF " table of an OpenType program: offset and length within bytes; 0, or DVK_ERR_PARSING.
 int zpOpenTypeFindCff(const uint8_t* bytes, size_t n, size_t* offsetOut, size_t* lengthOut);
 // The index of the wanted font in the Name INDEX at the cursor (left after the INDEX), or -1.
 int getFontIndex(ZPCffCursor* cursor, const char* wantedName);
@@ -142,8 +142,9 @@ int32_t zpCffGlyphFD(const ZPCffData* cff, int32_t glyph);
 
 // ---- Steps of the parse ----------------------------------------------------------------------------
 // An INDEX at the cursor: count, and count + 1 offsets (absolute, checked against the data) into a
-// new array of the pool; the cursor is left after the INDEX data. 0, or the recorded error (11 for
-// an offSize outside 1..4 with the text naming the INDEX, 36 for offsets outside the data).
+// new array of the pool; the cursor is left after the INDEX data. 0, or the recorded error
+// (DVK_ERR_READ_FAILED for an offSize outside 1..4 with the text naming the INDEX, DVK_ERR_PARSING
+// for offsets outside the data).
 int zpType1cReadIndex(ZPCffCursor* cursor, DVKChain* pool, const char* what, int32_t* countOut,
                       uint32_t** offsetsOut);
 int zpType1cReadOffsets(ZPCffCursor* cursor, int offSize, int32_t count, uint32_t* offsets);

@@ -5,8 +5,8 @@
 //
 // A font program is untrusted: operators never read below the stack's bottom (a missing operand
 // reads 0), numbers past a full stack are dropped, subroutine calls nest at most 10 deep and one
-// glyph's run is bounded in work; a run cut short by a bound records error 28 and keeps what it
-// drew.
+// glyph's run is bounded in work; a run cut short by a bound records DVK_ERR_LIMIT_CHECK and keeps
+// what it drew.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -93,7 +93,7 @@ struct ZPCharStringState {
   int64_t work;                  // bytes interpreted so far
   uint8_t widthTaken;            // a Type 2 width was settled in this glyph
   uint8_t ended;                 // endchar ran, or a bound stopped the run
-  uint8_t limitHit;              // a bound stopped the run (error 28 recorded)
+  uint8_t limitHit;              // a bound stopped the run (DVK_ERR_LIMIT_CHECK recorded)
   // A Type 1 seac: asb adx ady bchar achar, kept for the accent composition of the caller.
   uint8_t seacSeen;
   float seac[5];
@@ -134,5 +134,6 @@ void zpCharStringType1CallSubr(ZPCharStringState* state, int* firstMove);
 ZPPathSeg* zpGlyphOutlineAddElement(ZPFontPath* outline, uint8_t kind, const float* values, uint32_t count);
 // The glyph's path visual from the outline's pool: its segments, the paint of the text visual's
 // render mode (fill without a text visual), line width 1, the text visual's colours, line settings
-// and matrix. Becomes the outline's path. NULL when the outline has no segments (or error 4).
+// and matrix. Becomes the outline's path. NULL when the outline has no segments (or
+// DVK_ERR_NO_MEMORY).
 ZPVisual* zpGlyphOutlineMakePath(ZPVisual* textVisual, ZPFontPath* outline);

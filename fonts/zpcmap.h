@@ -23,7 +23,8 @@ enum {
   ZP_CMAP_MAX_RANGES = 512,         // code-space ranges of one CMap
   ZP_CMAP_STACK_SLOTS = 5,          // CMaps open at once: the outer one and four usecmap parents
   ZP_CMAP_REVERSE_CODES = 20,       // codes kept per value by the reverse-lookup cache
-  ZP_CMAP_MAX_MAPPINGS = 1 << 20,   // entries of one CMap; more is a hostile file (error 28)
+  ZP_CMAP_MAX_MAPPINGS = 1 << 20,   // entries of one CMap; more is a hostile file
+                                    // (DVK_ERR_LIMIT_CHECK)
   ZP_CMAP_MAX_PARENTS = 16,         // parent chain walked by look-ups (a longer or cyclic chain is cut)
   ZP_CMAP_NAME_MAX = 127,           // longest CMap name looked up in the CMap folder
 };
@@ -103,30 +104,31 @@ int zpCMapDupOp(ZPParseContext* context, ZPObj* op);             // dup
 
 // ---- Loading ---------------------------------------------------------------------------------
 // A named CMap: from the document's table, built in (Identity-H, Identity-V), or read from the
-// CMap folder or one of its direct subfolders. NULL when the name is unsafe (error 6), the file is
-// missing or it does not read. The caller owns one reference.
+// CMap folder or one of its direct subfolders. NULL when the name is unsafe (DVK_ERR_BAD_FILENAME),
+// the file is missing or it does not read. The caller owns one reference.
 ZPCMap* zpCMapLoad(ZPDoc* doc, const char* name);
 // The CMap that a CMap stream defines (stream rewound, program run), or NULL with the error. The
 // caller owns one reference. With keepPart, a program that fails after it mapped something gives
 // the CMap as read up to the failure, the failure's error left on record.
 ZPCMap* zpCMapReadStream(ZPParseContext* context, ZPStream* stream, int keepPart = 0);
 // Whether a CMap name taken from a file may name a file of the CMap folder: not empty, at most
-// ZP_CMAP_NAME_MAX bytes, no '/', '\', ".." or NUL among its length bytes. 0 with error 6 otherwise.
+// ZP_CMAP_NAME_MAX bytes, no '/', '\', ".." or NUL among its length bytes. 0 with
+// DVK_ERR_BAD_FILENAME otherwise.
 int zpCMapNameIsSafe(const char* name, size_t length);
 // Drops the document's references to the CMaps of its table (at document close).
 void zpDocFreeCMaps(ZPDoc* doc);
 
 // ---- Record --------------------------------------------------------------------------------------
-// A new empty CMap of the document (reference count 1), or NULL with error 4.
+// A new empty CMap of the document (reference count 1), or NULL with DVK_ERR_NO_MEMORY.
 ZPCMap* zpCMapNew(ZPDoc* doc);
 void zpCMapFree(ZPCMap* cmap);
 void zpCMapAddRef(ZPCMap* cmap);
 // Makes parent the parent (one reference taken, the old one dropped). A parent whose chain leads
-// back to cmap is refused with error 28.
+// back to cmap is refused with DVK_ERR_LIMIT_CHECK.
 int zpCMapSetParent(ZPCMap* cmap, ZPCMap* parent);
 ZPDict* zpCMapGetDict(ZPCMap* cmap);
 ZPCMapRange* zpCMapGetRanges(ZPCMap* cmap, int32_t* countOut);
-// Adds a code-space range of the given byte length; error 28 beyond ZP_CMAP_MAX_RANGES.
+// Adds a code-space range of the given byte length; DVK_ERR_LIMIT_CHECK beyond ZP_CMAP_MAX_RANGES.
 int zpCMapAddCodespace(ZPCMap* cmap, uint32_t low, uint32_t high, int bytes);
 uint32_t zpCMapGetChanged(ZPCMap* cmap);
 uint32_t zpCMapSetChanged(ZPCMap* cmap, uint32_t flag);
@@ -172,7 +174,8 @@ void zpCMapRevAdd(ZPCMap* cmap, uint32_t value, int32_t code);
 
 // ---- Changes ---------------------------------------------------------------------------------
 int zpCMapSetValue(ZPCMap* cmap, uint32_t code, uint32_t value);
-// A new zeroed entry, or NULL (error 4, or 28 beyond ZP_CMAP_MAX_MAPPINGS).
+// A new zeroed entry, or NULL (DVK_ERR_NO_MEMORY, or DVK_ERR_LIMIT_CHECK beyond
+// ZP_CMAP_MAX_MAPPINGS).
 ZPCMapEntry* zpCMapAppendEntry(ZPCMap* cmap);
 int zpCMapAddString(ZPCMap* cmap, uint32_t code, const ZPString* string);
 int zpCMapAddSingle(ZPCMap* cmap, uint32_t code, uint32_t value);

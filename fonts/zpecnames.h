@@ -8,7 +8,7 @@ struct ZPECNamePair {
 };
 
 // Reads "<CMap folder>/ecnames.txt" into the calling thread's table (zpSetEncodingNames).
-// 0; 5 when the file cannot be opened; 4 when memory runs out.
+// 0; DVK_ERR_OPEN_FAILED when the file cannot be opened; DVK_ERR_NO_MEMORY when memory runs out.
 int zpReadECNames();
 // The first name of the first pair whose second name equals name; NULL when none or no table.
 const char* zpECNamesFind(const char* name);

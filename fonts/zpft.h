@@ -23,7 +23,8 @@ struct ZPFtGlyphData {
 
 // 1 when the engine is built with FreeType.
 int zpFtAvailable();
-// A new library (version 2.8 or later, default LCD filter); NULL with error 16 on failure.
+// A new library (version 2.8 or later, default LCD filter); NULL with DVK_ERR_CREATE_FAILED on
+// failure.
 FT_LibraryRec_* zpFtInit();
 void zpFtDone(FT_LibraryRec_* library);
 // The calling thread's record, created zeroed on first use; NULL without a context or memory.

@@ -75,8 +75,8 @@ int zpTrueTypeApplyDifferencesArray(ZPFont* font, ZPArray* differences);
 // The Differences name of a code, or NULL.
 const char* zpFtDifferencesName(ZPFont* font, int32_t code);
 // Expands codes through the Differences names into Unicode values (a name with several values
-// inserts characters; a longer array replaces *chars, which is freed). 0, or 3 (cleared again)
-// when a name is unknown: the array is left unchanged.
+// inserts characters; a longer array replaces *chars, which is freed). 0, or DVK_ERR_NO_SUCH_OBJECT
+// (cleared again) when a name is unknown: the array is left unchanged.
 int zpFtExpandDifferences(ZPFont* font, ZPCharArray** chars);
 // The first Differences code whose name has the value; the value itself when there is none.
 int32_t zpFtDifferencesCodeForUnicode(ZPFont* font, int32_t value);

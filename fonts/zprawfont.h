@@ -194,7 +194,8 @@ ZPRawFont* zpFontGetRawFont(ZPFont* font, const char* fontFolder);
 // program was found (the font's callers fall back to substitutes).
 ZPRawFont* zpRawFontCreate(ZPFont* font, const char* fontFolder);
 
-// A zeroed record of the given kind (uniqueID -1, filled 1), or NULL with error 4 recorded.
+// A zeroed record of the given kind (uniqueID -1, filled 1), or NULL with DVK_ERR_NO_MEMORY
+// recorded.
 ZPRawFont* zpRawFontAlloc(ZPDoc* doc, uint8_t kind, const char* tag);
 // Frees the record and everything it owns (the TrueType and CFF arrays, the CID list, extra).
 void zpRawFontFree(ZPRawFont* rawFont);

@@ -13,7 +13,7 @@ struct ZPRawFontStore {
   std::vector<std::pair<ZPDict*, ZPRawFont*>> defined;    // program dictionaries and their records
 };
 
-// The document's store, made on first use; NULL with error 4.
+// The document's store, made on first use; NULL with DVK_ERR_NO_MEMORY.
 ZPRawFontStore* zpRawFontStoreGet(ZPDoc* doc);
 // The Type 1 context of the store (with its bottom dictionary), made on first use; NULL with error.
 ZPParseContext* zpRawFontStoreContext(ZPDoc* doc);

@@ -28,8 +28,8 @@ int zpFontMetricsFromSystem(ZPDoc* doc, ZPFont* font, const char* baseFontName);
 // The standard font chosen by the name's style (Times, Courier or Helvetica); sets
 // metricsSubstituted. 0 or the error code.
 int zpFontUseStandardMetrics(ZPFont* font, const char* name);
-// The built-in entry of exactly name: widths, range, kind bit 0, defaultWidth 250; 0, or 15 when
-// there is no such entry.
+// The built-in entry of exactly name: widths, range, kind bit 0, defaultWidth 250; 0, or
+// DVK_ERR_DOES_NOT_EXIST when there is no such entry.
 int zpFontSetBuiltinMetrics(ZPFont* font, const char* name);
 void zpFontCopyMetrics(ZPFont* font, const ZPFont* source);
 void zpFontSetStandardDescriptor(ZPFont* font);

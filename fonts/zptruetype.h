@@ -130,7 +130,7 @@ uint32_t zpTTGetULong(const uint8_t* bytes);
 uint16_t zpTTGetUShort(const uint8_t* bytes);
 // First entry whose tag equals the text, or NULL.
 ZPTTTableEntry* zpTTFindTable(ZPTTTableEntry* tables, int32_t count, const char* tag);
-// A heap copy of numGlyphs + 1 offsets; NULL with error 4.
+// A heap copy of numGlyphs + 1 offsets; NULL with DVK_ERR_NO_MEMORY.
 uint32_t* zpCopyLocaTable(const uint32_t* offsets, int32_t numGlyphs);
 
 // ---- Programs in memory -------------------------------------------------------------------------
@@ -141,8 +141,8 @@ int32_t zpTTFaceCount(const uint8_t* data, size_t size);
 enum { ZPTT_DATA_TAKE = 0, ZPTT_DATA_COPY = 1, ZPTT_DATA_BORROW = 2 };
 // Reads the tables of a program (face faceIndex of a collection; 0 for a single font). data is
 // taken over (a heap block, freed with the program, also on failure), copied, or borrowed (it must
-// outlive the program). NULL with the error recorded (36 for a program that does not parse, 4 for
-// memory).
+// outlive the program). NULL with the error recorded (DVK_ERR_PARSING for a program that does not
+// parse, DVK_ERR_NO_MEMORY for memory).
 ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode);
 void zpTTProgramFree(ZPTTProgram* program);
 // The table's bytes when the table is present and lies wholly inside the program; else NULL.

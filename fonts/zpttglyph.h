@@ -65,7 +65,7 @@ int32_t zpTTProgramGlyphOfUnicode(const ZPTTProgram* program, uint32_t unicode);
 // ---- Glyph data ---------------------------------------------------------------------------------
 // Reads the glyph data of a slot into its GlyphData (loaded set); offsetFlag adds the outline's
 // side bearing (outline may be NULL) to the first x. The slot, or NULL when it has no data or the
-// data is malformed (error 36 recorded for malformed data).
+// data is malformed (DVK_ERR_PARSING recorded for malformed data).
 GlyphData* zpTTReadGlyph(ZPTTProgram* program, float scale, int32_t slot, ZPFontPath* outline, int offsetFlag);
 // Reads the components of a compound glyph at data (the bytes after the glyph header, length
 // bytes) into the slot; 0 or the error code.
@@ -80,9 +80,9 @@ struct ZPTTGlyphPoints {
   std::vector<uint8_t> onCurve;
   std::vector<int32_t> endPoints;  // index of the last point of each contour
 };
-// 0, or the error code: 36 for malformed glyph data, 19 for a component glyph out of range, for a
-// nesting deeper than ZPTT_MAX_COMPOUND_DEPTH or a glyph that contains itself. A glyph without
-// data gives 0 and no points.
+// 0, or the error code: DVK_ERR_PARSING for malformed glyph data, DVK_ERR_OUT_OF_RANGE for a
+// component glyph out of range, for a nesting deeper than ZPTT_MAX_COMPOUND_DEPTH or a glyph that
+// contains itself. A glyph without data gives 0 and no points.
 int zpTTGetGlyphPoints(ZPTTProgram* program, int32_t glyph, ZPTTGlyphPoints* out);
 
 // ---- Outlines -----------------------------------------------------------------------------------

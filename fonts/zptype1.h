@@ -74,7 +74,7 @@ ZPString* zpType1GetCharString(ZPFont* font, int32_t code, ZPRawFont* rawFont);
 // A feed that decrypts the eexec section of a Type 1 program read from programFeed, whose four
 // random bytes have already been read (fourBytes). It delivers at most length bytes (the program's
 // Length2) and ends with the program feed; the program feed stays the caller's. A reset restarts
-// the key and the count without rewinding the program feed. NULL with error 4.
+// the key and the count without rewinding the program feed. NULL with DVK_ERR_NO_MEMORY.
 ZPFeed* zpEexecFeedCreate(ZPFeed* programFeed, const uint8_t* fourBytes, int64_t length);
 
 // ---- Codes and glyph names -----------------------------------------------------------------------

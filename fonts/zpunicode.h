@@ -86,7 +86,7 @@ int32_t zpFontCMapReverseLookup(ZPFont* font, ZPCMap* cmap, ichar unicode, int* 
 int32_t zpFontCodeFromCidTable(ZPFont* font, ichar unicode);
 // The Unicode-to-code table: 0 not cached, -1 no code, else the code.
 int32_t zpMappedUnicodeLutGet(ZPFont* font, ichar unicode);
-// 0, or 4 when the table cannot grow (24 for a NULL font).
+// 0, or DVK_ERR_NO_MEMORY when the table cannot grow (DVK_ERR_INVALID_ARG for a NULL font).
 int zpMappedUnicodeLutSet(ZPFont* font, ichar unicode, int32_t code);
 uint32_t zpMappedUnicodeLutSize(ZPFont* font);
 
@@ -95,7 +95,7 @@ uint32_t zpMappedUnicodeLutSize(ZPFont* font);
 // when the character's glyph has zero width or draws nothing. codes, when given, asks the check to
 // try the character's own code rather than search.
 int zpFontCheckChar(ZPFont* font, ichar unicode, const int32_t* codes, int* hasWidthOut, int noCheck);
-// The first usable code among the -1-terminated candidates, or -1 (error 26 recorded).
+// The first usable code among the -1-terminated candidates, or -1 (DVK_ERR_NOT_AVAILABLE recorded).
 int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode);
 
 // ---- Strings and writing mode ----------------------------------------------------------------

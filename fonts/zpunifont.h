@@ -50,18 +50,20 @@ void zpDocFreeUniFont(ZPDoc* doc);
 
 // The UniFont file to read: zpGetUniFontPath when it is set, else the data folder's
 // fonts/unifont.uft, else the one the build makes beside the program's folder
-// (PROGRAM/../data/fonts/unifont.uft). path receives it; 0, or 15 when none exists.
+// (PROGRAM/../data/fonts/unifont.uft). path receives it; 0, or DVK_ERR_DOES_NOT_EXIST when none
+// exists.
 int zpUniFontFindPath(char* path, size_t size);
 
 // The document's UniFont raw program, opened on first use; NULL (error cleared, a trace made) when
 // the file cannot be opened, NULL with the error recorded when it is malformed. font (may be
 // NULL) gives the program dictionary until the file's replaces it.
 ZPRawFont* zpUniFontOpen(ZPDoc* doc, ZPFont* font);
-// Checks the first line and reads the table and the font dictionary of uniFont->path. 0, or 14
-// (bad format), 11 (table cut short), 34/35 (bad dictionary), 4.
+// Checks the first line and reads the table and the font dictionary of uniFont->path. 0, or
+// DVK_ERR_UNEXPECTED_FORMAT (bad format), DVK_ERR_READ_FAILED (table cut short),
+// DVK_ERR_MISSING_KEY/DVK_ERR_TYPE_CHECK (bad dictionary), DVK_ERR_NO_MEMORY.
 int zpFontLoadUniFont(ZPUniFont* uniFont);
-// Reads the cross-reference table at offset; 0, 14 "Offsets in UniFont", 11 "EOF reading UniXref",
-// 14 "Bad XREF entry '%s'".
+// Reads the cross-reference table at offset; 0, DVK_ERR_UNEXPECTED_FORMAT "Offsets in UniFont",
+// DVK_ERR_READ_FAILED "EOF reading UniXref", DVK_ERR_UNEXPECTED_FORMAT "Bad XREF entry '%s'".
 int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset);
 // Runs the 256 bytes after the table through the interpreter; the dictionary left, with its
 // FontMatrix copied into the record, or NULL (35 no dictionary, 34 no FontMatrix).

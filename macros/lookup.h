@@ -10,8 +10,9 @@ struct DVKLookup {
 };
 
 // Splits entry index at the separator into a new source text and a new target text (NULL when the entry
-// has no separator); the caller frees both. 0; 19 (not recorded) when the index is outside the list;
-// 24 for NULL out arguments; 4 when memory runs out.
+// has no separator); the caller frees both. 0; DVK_ERR_OUT_OF_RANGE (not recorded) when the index
+// is outside the list; DVK_ERR_INVALID_ARG for NULL out arguments; DVK_ERR_NO_MEMORY when memory
+// runs out.
 int dvkLookupGetPair(const DVKLookup* list, int32_t index, ichar** source, ichar** target);
 // Frees the entries and the list; NULL is accepted.
 void lookupFree(DVKLookup* list);

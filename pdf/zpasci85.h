@@ -5,7 +5,7 @@
 #include "pdf/zpflate.h"
 
 // Each returns a feed over underlying (size: the stream's Length; the ASCII85 feed stores
-// size / 5 * 4), ready to read; NULL with error 4.
+// size / 5 * 4), ready to read; NULL with DVK_ERR_NO_MEMORY.
 ZPFeed* zpASCII85FeedCreate(ZPFeed* underlying, int64_t size);
 ZPFeed* zpASCIIHexFeedCreate(ZPFeed* underlying, int64_t size);
 ZPFeed* zpRLEFeedCreate(ZPFeed* underlying, int64_t size);

@@ -18,8 +18,8 @@ void zpDCTParamsDefault(ZPDCTParams* params);
 // Fills the parameters from DecodeParms and the image dictionary (either may be NULL); 0 always.
 int zpDCTParamsFromDict(ZPDict* parms, ZPDict* imageDict, ZPDCTParams* params);
 
-// A DCT feed over underlying (size: the stream's Length); NULL with error 4. It decodes at its
-// first reset.
+// A DCT feed over underlying (size: the stream's Length); NULL with DVK_ERR_NO_MEMORY. It decodes
+// at its first reset.
 ZPFeed* zpDCTFeedCreate(ZPFeed* underlying, int64_t size);
 ZPFeed* zpDCTFeedCreateDict(ZPFeed* underlying, int64_t size, ZPDict* parms, ZPDict* imageDict);
 ZPFeed* zpDCTFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPDCTParams* params);
@@ -30,5 +30,6 @@ int zpDCTFeedReset(ZPFeed* feed);
 void zpDCTFeedRelease(ZPFeed* feed);
 // Decodes at 1/denominator of the JPEG's size (2, 4 or 8; anything else: whole) from the next reset on.
 void zpDCTFeedSetScale(ZPFeed* feed, int32_t denominator);
-// Size of the decoded image after a successful reset: 0, or 14 when nothing is decoded.
+// Size of the decoded image after a successful reset: 0, or DVK_ERR_UNEXPECTED_FORMAT when nothing
+// is decoded.
 int zpDCTFeedGetInfo(ZPFeed* feed, int32_t* width, int32_t* height, int32_t* components);

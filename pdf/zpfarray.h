@@ -23,7 +23,7 @@ ZPArray* zpArrayCreateInPool(ZPDoc* doc, int32_t n, DVKChain* pool);
 ZPArray* zpArrayCreate(ZPDoc* doc, int32_t n);
 int32_t zpArrayGetCount(const ZPArray* array);
 int32_t zpObjGetArrayCount(const ZPObj* value);
-// Item i, a reference resolved; error 19 "Array index '%d'" outside 0..count-1.
+// Item i, a reference resolved; DVK_ERR_OUT_OF_RANGE "Array index '%d'" outside 0..count-1.
 ZPObj* zpArrayGet(ZPArray* array, int32_t i);
 ZPObj* zpArrayObjGet(const ZPObj* value, int32_t i);
 int zpArraySet(ZPArray* array, int32_t i, const ZPObj* value);

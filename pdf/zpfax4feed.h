@@ -4,5 +4,6 @@
 #include <cstdint>
 #include "pdf/zpfaxfeed.h"
 
-// A Group 4 feed over underlying. NULL with error 4, or 28 when Columns is out of range.
+// A Group 4 feed over underlying. NULL with DVK_ERR_NO_MEMORY, or DVK_ERR_LIMIT_CHECK when Columns
+// is out of range.
 ZPFeed* zpFax4FeedCreate(ZPFeed* underlying, int32_t columns, int endOfLine, int blackIs1, int encodedByteAlign);

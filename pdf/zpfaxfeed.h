@@ -28,8 +28,8 @@ void zpFaxParamsDefault(ZPFaxParams* params);
 // DamagedRowsBeforeError from a DecodeParms dictionary (NULL: defaults); 0 always.
 int zpFaxParamsFromDict(ZPDict* parms, ZPFaxParams* params);
 
-// A one-dimensional (K = 0) Group 3 feed over underlying. NULL with error 4, or 28 when Columns is
-// below 1 or above ZPFAX_MAX_COLUMNS.
+// A one-dimensional (K = 0) Group 3 feed over underlying. NULL with DVK_ERR_NO_MEMORY, or
+// DVK_ERR_LIMIT_CHECK when Columns is below 1 or above ZPFAX_MAX_COLUMNS.
 ZPFeed* zpFaxFeedCreate(ZPFeed* underlying, int32_t columns, int endOfLine, int blackIs1, int encodedByteAlign);
 // The feed that the parameters call for: K = 0 one-dimensional, K > 0 mixed Group 3, K < 0 Group 4.
 ZPFeed* zpFaxFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFaxParams* params);

@@ -54,7 +54,8 @@ int zpDictPut(ZPDict* dict, const ZPName* name, const ZPObj* value);
 int zpDictPutObj(ZPObj* dictValue, const ZPName* name, const ZPObj* value);
 void zpDictRemove(ZPDict* dict, const ZPName* name);
 void zpDictEmpty(ZPDict* dict);
-// Value of the key with the kind code, references resolved; NULL with error 34/35 otherwise.
+// Value of the key with the kind code, references resolved; NULL with
+// DVK_ERR_MISSING_KEY/DVK_ERR_TYPE_CHECK otherwise.
 ZPObj* zpDictGet(ZPDict* dict, const char* key, int kind);
 // The value of key with a reference resolved, or NULL without recording an error when the key is
 // absent (for optional keys that are only probed).
@@ -105,10 +106,10 @@ int zpDictSetGrayColourSpace(ZPDict* dict);
 int zpDictSetMK(ZPDict* dict, ZPDict* mk);
 
 // ---- Typed puts: one entry under key (interned here) -------------------------------------------
-// 0 or the error code: a NULL dictionary records error 24; a key or name text that cannot be
-// interned gives the interning error (28 for more than 255 characters). Values that point to
-// records (dictionary, array, string, stream) take NULL as an error 24 as well, since an entry
-// pointing nowhere would be written as garbage.
+// 0 or the error code: a NULL dictionary records DVK_ERR_INVALID_ARG; a key or name text that
+// cannot be interned gives the interning error (DVK_ERR_LIMIT_CHECK for more than 255 characters).
+// Values that point to records (dictionary, array, string, stream) take NULL as a
+// DVK_ERR_INVALID_ARG as well, since an entry pointing nowhere would be written as garbage.
 int zpDictPutName(ZPDict* dict, const char* key, const char* nameText);
 int zpDictPutInt(ZPDict* dict, const char* key, int32_t n);
 int zpDictPutInt64(ZPDict* dict, const char* key, int64_t n);

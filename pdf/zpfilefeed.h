@@ -104,13 +104,13 @@ ZPFeed* zpFeedCreateForKind(int kind, const char* path, int64_t start, int64_t s
 // the file, not of the data); position counts the bytes from start. The feed is created closed and
 // must be reset before it is read; it closes itself (releasing the file and its read buffer) once it
 // has delivered size bytes or the file ends, and the next reset opens it again.
-// NULL with error 5 "'%s': %s" when the file cannot be opened, 4 when memory runs out, 24 for a
-// NULL path or a negative start.
+// NULL with DVK_ERR_OPEN_FAILED "'%s': %s" when the file cannot be opened, DVK_ERR_NO_MEMORY when
+// memory runs out, DVK_ERR_INVALID_ARG for a NULL path or a negative start.
 ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
 // A feed on the bytes [start, start + size) of the file that the file feed `file` reads (a
 // document's stream in its document's file). The file is not opened until the first reset: file
-// already proved that it can be read. NULL with error 24 when file is not a file feed, 4 when
-// memory runs out.
+// already proved that it can be read. NULL with DVK_ERR_INVALID_ARG when file is not a file feed,
+// DVK_ERR_NO_MEMORY when memory runs out.
 ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size);
 // The path the feed reads (its own copy); NULL for another kind of feed.
 const char* zpFileFeedGetPath(ZPFeed* feed);
@@ -130,5 +130,6 @@ int zpFileFeedIsDecrypting(ZPFeed* feed);
 
 // ---- Memory feed -------------------------------------------------------------------------------
 // A memory feed over the string's bytes; owns: the string is freed with the feed (it must then
-// come from the heap, not from a pool). NULL with error 4 when memory runs out, NULL for NULL.
+// come from the heap, not from a pool). NULL with DVK_ERR_NO_MEMORY when memory runs out, NULL for
+// NULL.
 ZPFeed* zpMemFeedCreate(ZPString* string, int owns);

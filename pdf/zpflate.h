@@ -23,9 +23,9 @@ enum : uint8_t {
 };
 
 // ---- Bound on decoded output -----------------------------------------------------------------
-// A small compressed stream can expand without limit; every decoder ends its data (and records error
-// 28) once it has delivered this many bytes since its last reset. The value is per thread and is
-// taken by a decoder when it is created. Default 1 GiB.
+// A small compressed stream can expand without limit; every decoder ends its data (and records
+// DVK_ERR_LIMIT_CHECK) once it has delivered this many bytes since its last reset. The value is per
+// thread and is taken by a decoder when it is created. Default 1 GiB.
 enum : int64_t { ZPDECODER_DEFAULT_OUTPUT_LIMIT = int64_t(1) << 30 };
 // Sets the limit for decoders created later on this thread (values below 1 restore the default);
 // returns the previous value, for the caller to put back.
@@ -34,7 +34,7 @@ int64_t zpDecoderGetOutputLimit();
 
 // Entries of decode-parameter and image dictionaries: the integer (a real truncated) or boolean under
 // key, resolving a reference; def when the dictionary is NULL or lacks the key (no error is recorded
-// for a missing key; a value of another kind records error 35 and gives def).
+// for a missing key; a value of another kind records DVK_ERR_TYPE_CHECK and gives def).
 int zpDecodeParmHas(ZPDict* dict, const char* key);
 int32_t zpDecodeParmInt(ZPDict* dict, const char* key, int32_t def);
 int zpDecodeParmBool(ZPDict* dict, const char* key, int def);
@@ -54,8 +54,9 @@ void zpFlateParamsDefault(ZPFlateParams* params);
 int zpFlateParamsFromDict(ZPDict* parms, ZPFlateParams* params);
 
 // A Flate feed over underlying (size: the stream's Length). Over an LZW feed it inflates nothing and
-// only undoes the predictor. NULL with error 4, or 28 "Bad Flate decode parameters" (a row of 0
-// bytes, BitsPerComponent above 16, or a row too long). The feed must be reset before it is read.
+// only undoes the predictor. NULL with DVK_ERR_NO_MEMORY, or DVK_ERR_LIMIT_CHECK "Bad Flate decode
+// parameters" (a row of 0 bytes, BitsPerComponent above 16, or a row too long). The feed must be
+// reset before it is read.
 ZPFeed* zpFlateFeedCreate(ZPFeed* underlying, int64_t size, ZPDict* parms);
 ZPFeed* zpFlateFeedCreateParams(ZPFeed* underlying, int64_t size, const ZPFlateParams* params);
 // Starts inflating from the beginning of the underlying data: 0, 4, or 32 "ZLib Inflate: %s".
@@ -70,12 +71,13 @@ typedef int64_t (*ZPFlateReadFn)(void* user, uint8_t* buffer, size_t size);
 // Takes n bytes of compressed data: 0, or an error code it has recorded.
 typedef int (*ZPFlateWriteFn)(void* user, const uint8_t* bytes, size_t n);
 // Deflates everything read gives into a zlib stream handed to write, in bounded pieces. The counts
-// of bytes read and written go to inSize and outSize when given (0 unless it succeeds). 0; 24 for a level outside -1..9;
-// 4 when zlib cannot start; or the error of read or write.
+// of bytes read and written go to inSize and outSize when given (0 unless it succeeds). 0;
+// DVK_ERR_INVALID_ARG for a level outside -1..9; DVK_ERR_NO_MEMORY when zlib cannot start; or the
+// error of read or write.
 int zpFlateCompressStream(ZPFlateReadFn read, ZPFlateWriteFn write, void* user, int level, int64_t* inSize,
                           int64_t* outSize);
-// The n bytes at in deflated and appended to out: 0 or the error code (as above; 4 when out cannot
-// grow).
+// The n bytes at in deflated and appended to out: 0 or the error code (as above; DVK_ERR_NO_MEMORY
+// when out cannot grow).
 int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level);
 
 // Undoes one PNG filter over a row of rowLength bytes in place (tag: the row's filter type 0..4),

@@ -84,7 +84,7 @@ struct ZPName {
   char text[1];  // NUL-terminated, at most ZPNAME_MAX characters (allocated to fit)
 };
 
-// The unique name of the text, inserted on first use. 256 characters or more: error 28
+// The unique name of the text, inserted on first use. 256 characters or more: DVK_ERR_LIMIT_CHECK
 // "Name too long", NULL. NULL text gives NULL.
 ZPName* zpNameIntern(const char* text);
 // Look-up without inserting; only the first 255 characters take part.
@@ -92,7 +92,8 @@ ZPName* zpNameFind(const char* text);
 // The text of a name; "<NULL>" for NULL.
 const char* zpNameGetStr(const ZPName* name);
 // Creates the shared name table on first use and returns it (the same tree for every caller);
-// NULL with error 4 when memory runs out. Called by zpdInit; safe to call any number of times.
+// NULL with DVK_ERR_NO_MEMORY when memory runs out. Called by zpdInit; safe to call any number of
+// times.
 RBTree* zpNameTreeCreate();
 
 // ---- Constructors and setters (each returns out; a NULL out gives NULL) ----------------------
@@ -119,7 +120,7 @@ ZPObj* zpObjSetRandomID(DVKChain* pool, ZPObj* out);
 
 // ---- Typed accessors -------------------------------------------------------------------------
 int zpObjGetType(const ZPObj* value);  // 0 for NULL
-// Error 35 "Not a dict object" (also for NULL).
+// DVK_ERR_TYPE_CHECK "Not a dict object" (also for NULL).
 ZPDict* zpObjGetDict(const ZPObj* value);
 // A dictionary, or a reference to one resolved through the document; NULL value: NULL, no error.
 ZPDict* zpDocGetDict(ZPDoc* doc, const ZPObj* value);
@@ -139,7 +140,7 @@ char* zpObjGetString(const ZPObj* value, size_t* outLength);
 ichar* zpObjGetIString(const ZPObj* value, size_t* outByteLength);
 // Array or procedure; NULL without error otherwise.
 ZPArray* zpObjGetArray(const ZPObj* value);
-// The stream with its feeds rewound; NULL when the rewind fails; error 35 "Not a stream".
+// The stream with its feeds rewound; NULL when the rewind fails; DVK_ERR_TYPE_CHECK "Not a stream".
 ZPStream* zpObjGetStream(const ZPObj* value);
 // Packed id of an indirect dictionary, array, stream dictionary, or the reference itself; else 0.
 uint32_t zpObjGetID(const ZPObj* value);

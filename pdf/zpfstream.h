@@ -65,7 +65,7 @@ int64_t zpStreamRead(ZPStream* stream, void* buffer, int64_t n);
 int64_t zpStreamReadRaw(ZPStream* stream, void* buffer, int64_t n);
 // The undecoded data in a new heap block (caller frees; room for the base feed's size, at least one
 // byte): the base feed alone is reset and read; *outN gets the count read. The chain above must be
-// reset before it is read again. NULL without a chain or when memory runs out (error 4).
+// reset before it is read again. NULL without a chain or when memory runs out (DVK_ERR_NO_MEMORY).
 uint8_t* zpStreamGetRawData(ZPStream* stream, int64_t* outN);
 // Closes every feed of the chain (top first); a reset reopens them.
 void zpStreamReleaseFeeds(ZPStream* stream);
@@ -84,7 +84,7 @@ int zpStreamOpenFile(ZPDoc* doc, ZPStream* stream, const char* path);
 // when there is none.
 ZPObj* zpStreamGetFilter(ZPDoc* doc, ZPStream* stream);
 // One decoder per filter (a name or an array of names) over the current top feed. 0, or the error
-// code (35 for a Filter that is not a name or an array of names).
+// code (DVK_ERR_TYPE_CHECK for a Filter that is not a name or an array of names).
 int zpStreamPushFilters(ZPStream* stream, const ZPObj* filter);
 // The filter dispatch: the decoder of one filter name (abbreviations accepted) over the top feed.
 // An unknown name (Crypt among them) pushes nothing and records the stream's crypt filter. NULL
@@ -94,8 +94,8 @@ int zpStreamPushFilter(ZPName* name, ZPStream* stream, int64_t size, int index);
 ZPDict* zpStreamGetDecodeParms(ZPStream* stream, int index);
 // Checks that "endstream" follows the stream's data in the document feed; when it does not (or the
 // length is negative or runs past the file), the length becomes the distance from dataOffset to the
-// first "endstream" (less the end-of-line marker before it). 0, or 12 "Missing 'endstream' in
-// document".
+// first "endstream" (less the end-of-line marker before it). 0, or DVK_ERR_SYNTAX "Missing
+// 'endstream' in document".
 int zpStreamCheckLength(ZPFeed* docFeed, int64_t dataOffset, ZPStream* stream);
 
 // Operators "stream" and "endstream".

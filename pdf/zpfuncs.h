@@ -80,13 +80,15 @@ struct ZPCalcCache {
 
 void zpCalcCacheInit(ZPCalcCache* cache);
 // Reads a calculator program (a procedure in braces) from the feed, from its start, in tolerant
-// mode; the procedure goes to *program. 0, or an error code (35 when the text is no procedure).
+// mode; the procedure goes to *program. 0, or an error code (DVK_ERR_TYPE_CHECK when the text is no
+// procedure).
 int zpCalculatorParse(ZPParseContext* ctx, ZPFeed* feed, ZPObj* program);
 // Runs a parsed program on nIn inputs and takes nOut outputs (the top of the stack is the last);
 // NaN results come out as 0 and infinite ones as the largest float. Inputs and outputs beyond 32
-// are refused (error 28). The operand stack is left as it was. Run on its own (not from inside
-// another interpreter run) an evaluation gets a work budget of 1,000,000 steps, so that a program
-// with a runaway loop ends with error 28; run from inside a run it shares that run's budget.
+// are refused (DVK_ERR_LIMIT_CHECK). The operand stack is left as it was. Run on its own (not from
+// inside another interpreter run) an evaluation gets a work budget of 1,000,000 steps, so that a
+// program with a runaway loop ends with DVK_ERR_LIMIT_CHECK; run from inside a run it shares that
+// run's budget.
 int zpCalculatorRun(ZPParseContext* ctx, const ZPObj* program, const float* in, int nIn,
                     float* out, int nOut);
 // The cached evaluation of a calculator function whose program text is in feed: the program is
@@ -113,7 +115,7 @@ int zpFunctionRunCalculator(ZPParseContext* ctx, const ZPFunction* function, con
 // ---- Graphics-state and XObject operators of content streams --------------------------------
 // They act on the graphics state of the context's target (a ZPPage). cm and d do nothing without
 // a target; w, J, j, i, ri and gs check their operands and then do nothing without one; M fails
-// with error 36; Do does nothing.
+// with DVK_ERR_PARSING; Do does nothing.
 struct ZPAcroForm;
 struct ZPGState;
 struct ZPVisual;

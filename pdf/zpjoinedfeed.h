@@ -13,10 +13,10 @@ enum : uint8_t { ZPFEED_JOINED = 18 };
 // A feed over the streams' decoded data, in order. The array is copied; the streams are not owned
 // and must outlive the feed. Each stream's chain is rewound when its turn comes and closed when it
 // is spent. A stream whose data ends early (a damaged filter) gives what it decoded and the next
-// one follows; its error stays recorded (zpJoinedFeedGetDamage). A spent work bound (error 28) or a
-// stream that cannot be rewound ends the whole feed with that error as its failure. Created closed:
-// reset it before reading. NULL with error 4 when memory runs out, 24 for a negative count or NULL
-// streams.
+// one follows; its error stays recorded (zpJoinedFeedGetDamage). A spent work bound
+// (DVK_ERR_LIMIT_CHECK) or a stream that cannot be rewound ends the whole feed with that error as
+// its failure. Created closed: reset it before reading. NULL with DVK_ERR_NO_MEMORY when memory
+// runs out, DVK_ERR_INVALID_ARG for a negative count or NULL streams.
 ZPFeed* zpJoinedFeedCreate(ZPStream* const* streams, int32_t count);
 // Passes over what is left of the stream being read, so that the next read starts with the next
 // stream (an interpreter run that stopped inside a stream goes on with the one after it). Nothing

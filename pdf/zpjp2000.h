@@ -19,7 +19,8 @@ struct ZPJP2Info {
 };
 
 // A JPX feed over underlying (size: the stream's Length); imageDict (may be NULL) gives Width and
-// Height to check the codestream against. NULL with error 4. It decodes at its first reset.
+// Height to check the codestream against. NULL with DVK_ERR_NO_MEMORY. It decodes at its first
+// reset.
 ZPFeed* zpJP2FeedCreate(ZPFeed* underlying, int64_t size);
 ZPFeed* zpJP2FeedCreateDict(ZPFeed* underlying, int64_t size, ZPDict* imageDict);
 ZPFeed* zpJP2FeedCreateSized(ZPFeed* underlying, int64_t size, int32_t width, int32_t height);
@@ -31,7 +32,7 @@ int zpJP2FeedReset(ZPFeed* feed);
 void zpJP2FeedRelease(ZPFeed* feed);
 // Decodes in probe mode (an image that would reach 9 MiB is reduced one resolution level at a time,
 // and the reduction stays for later resets) and reports the sizes; releases the decoding after.
-// 0, or 14 "Unable to load image".
+// 0, or DVK_ERR_UNEXPECTED_FORMAT "Unable to load image".
 int zpJP2FeedGetInfo(ZPFeed* feed, ZPJP2Info* info);
 // Decodes the first opacity channel (the soft mask an image with SMaskInData takes from its data)
 // into new 8-bit samples (*samples, dvkMalloc; *width x *height at the decoder's reduction) and

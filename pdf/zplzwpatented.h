@@ -7,6 +7,6 @@
 struct ZPDict;
 
 // An LZW feed over underlying (size: the stream's Length); EarlyChange from the DecodeParms
-// dictionary (NULL or missing: 1). NULL with error 4.
+// dictionary (NULL or missing: 1). NULL with DVK_ERR_NO_MEMORY.
 ZPFeed* zpLZWFeedCreate(ZPFeed* underlying, int64_t size, ZPDict* parms);
 ZPFeed* zpLZWFeedCreateParams(ZPFeed* underlying, int64_t size, int earlyChange);

@@ -27,8 +27,9 @@ enum {
 };
 
 // Looks the key (count bytes) up below node. On 0, *outValue points to the value (references
-// resolved). -1 / 1 when node's Limits put the key before / after it; -2 with error 3 when it is not
-// there or the tree is malformed; -3 when the tree is deeper than ZPTREE_MAX_DEPTH.
+// resolved). -1 / 1 when node's Limits put the key before / after it; -2 with
+// DVK_ERR_NO_SUCH_OBJECT when it is not there or the tree is malformed; -3 when the tree is deeper
+// than ZPTREE_MAX_DEPTH.
 int zpNameTreeLookupBytes(ZPDict* node, const char* key, size_t count, ZPObj** outValue);
 // The same for a terminated key text.
 int zpNameTreeLookup(ZPDict* node, const char* key, ZPObj** outValue);
@@ -37,9 +38,10 @@ int zpNameTreeLookup(ZPDict* node, const char* key, ZPObj** outValue);
 // is returned. key is the key's string record (NULL never); value has references resolved (NULL
 // when the value cannot be loaded).
 typedef int (*ZPNameTreeEnumFn)(ZPString* key, ZPObj* value, void* user);
-// Walks every leaf below root. 0, the callback's answer, or an error code: 35 for a Names item
-// that is not a string key (the pair is skipped and the walk goes on; the code is returned at the
-// end), 12 for a Kids loop or a kid that is not a dictionary (skipped likewise), -3 for depth.
+// Walks every leaf below root. 0, the callback's answer, or an error code: DVK_ERR_TYPE_CHECK for a
+// Names item that is not a string key (the pair is skipped and the walk goes on; the code is
+// returned at the end), DVK_ERR_SYNTAX for a Kids loop or a kid that is not a dictionary (skipped
+// likewise), -3 for depth.
 int zpNameTreeEnum(ZPDict* root, ZPNameTreeEnumFn callback, void* user);
 // Called for every pair in the order of zpNameTreeEnum with the leaf's array and the index of the
 // pair's key there, for callers that take the items as stored (the value, item index + 1, is
@@ -54,15 +56,17 @@ int32_t zpNameTreeCount(ZPDict* root);
 // Stores key -> value (the value copied into the tree's document). An existing key's value is
 // replaced; a new key goes into its leaf in key order (a root without Names or Kids gets a Names
 // array), leaves over ZPTREE_LEAF_MAX pairs below a Kids node are split, and the Limits of the
-// nodes on the way are brought up to date. 0 or an error code (3 "Incorrect format for names tree"
-// for a node with neither Names nor Kids below the root, 12 for a Kids loop).
+// nodes on the way are brought up to date. 0 or an error code (DVK_ERR_NO_SUCH_OBJECT "Incorrect
+// format for names tree" for a node with neither Names nor Kids below the root, DVK_ERR_SYNTAX for
+// a Kids loop).
 int zpNameTreeInsert(ZPDict* root, const char* key, size_t count, const ZPObj* value);
-// Removes the pair of the key. 0 when removed; -2 with error 3 when the key is not there; or an
-// error code. Limits are brought up to date.
+// Removes the pair of the key. 0 when removed; -2 with DVK_ERR_NO_SUCH_OBJECT when the key is not
+// there; or an error code. Limits are brought up to date.
 int zpNameTreeRemove(ZPDict* root, const char* key, size_t count);
 // Recomputes the Limits of node and every node below it (a node with Kids: first kid's low, last
-// kid's high; a leaf: its first and last key; an empty leaf loses its Limits). 0, 12 "Invalid kid
-// in %s tree [%s]" for a kid that is not a dictionary or a loop, 3 "Incorrect format for %s tree".
+// kid's high; a leaf: its first and last key; an empty leaf loses its Limits). 0, DVK_ERR_SYNTAX
+// "Invalid kid in %s tree [%s]" for a kid that is not a dictionary or a loop,
+// DVK_ERR_NO_SUCH_OBJECT "Incorrect format for %s tree".
 int zpNameTreeUpdateLimits(ZPDict* node);
 
 // Byte-wise comparison of two keys: <0, 0, >0; a prefix orders before the longer key.

@@ -13,9 +13,10 @@ struct ZPOperator {
 enum { ZP_OPERATOR_MAX = 185 };
 
 // Registers every operator of the interpreter in the calling thread's table and sorts it (used by
-// zpdInit). 0, or the error of the failing registration (24 without a context).
+// zpdInit). 0, or the error of the failing registration (DVK_ERR_INVALID_ARG without a context).
 int zpRegisterOperators();
-// Appends an entry. 0; 19 when the table is full; 24 for a NULL name or handler.
+// Appends an entry. 0; DVK_ERR_OUT_OF_RANGE when the table is full; DVK_ERR_INVALID_ARG for a NULL
+// name or handler.
 int zpRegisterOperator(const char* name, ZPOpHandler handler);
 // The handler registered for text, or NULL. A text that is a registered keyword followed by a decimal
 // digit ("Q1") is taken as that keyword merged with junk and gives the keyword's handler.

@@ -25,21 +25,22 @@ enum {
 };
 
 // Work bound of one outermost interpreter run: procedure items executed, passes of loop bodies
-// and operands copied. Loops and recursive procedures in hostile texts end with error 28 when it
-// runs out; real files use a tiny fraction of it.
+// and operands copied. Loops and recursive procedures in hostile texts end with DVK_ERR_LIMIT_CHECK
+// when it runs out; real files use a tiny fraction of it.
 constexpr int64_t ZP_EXEC_BUDGET = 20000000;
 
 // Work bound of one page's content interpretation: tokens (operands and operators) read from its
 // content streams and the forms they run, all together; each form run costs ZP_FORM_RUN_COST more
 // for its set-up (a saved graphics state, a group). Real content holds 5 to 7 bytes per token, so
 // pages of up to about 1 GB of content (map pages reach hundreds of MB) pass; the densest hostile
-// content (2 bytes per token, such as "0 w" repeated) ends with error 28 after 400 MB instead of
-// running on for minutes, and forms that draw each other several times cannot cost 2^depth.
+// content (2 bytes per token, such as "0 w" repeated) ends with DVK_ERR_LIMIT_CHECK after 400 MB
+// instead of running on for minutes, and forms that draw each other several times cannot cost
+// 2^depth.
 constexpr int64_t ZP_CONTENT_BUDGET = 200000000;
 constexpr int64_t ZP_FORM_RUN_COST = 1000;
 // The memory a form run adds to the display list, in bytes per unit of the content budget, counted
 // from the form's second run on the page: a form drawn again and again (forms that draw each other
-// several times) then ends with error 28 before its copies take more than about
+// several times) then ends with DVK_ERR_LIMIT_CHECK before its copies take more than about
 // ZP_CONTENT_BUDGET * ZP_FORM_BYTES_PER_UNIT bytes, while content read once (a whole page held in
 // one form) costs its tokens only, as on the page itself.
 constexpr int64_t ZP_FORM_BYTES_PER_UNIT = 1;
@@ -174,12 +175,14 @@ ZPDict* zpParseContextDictPeek(ZPParseContext* ctx, int n);
 ZPObj* zpParseContextLookup(ZPParseContext* ctx, ZPName* name);
 
 // Pushes a marked-content tag (a name or a property dictionary) and records it in the tag catalogue
-// of the document's structure (1000 tags at most: error 20 "Tag Stack"); 0 or the catalogue's error.
+// of the document's structure (1000 tags at most: DVK_ERR_STACK_OVERFLOW "Tag Stack"); 0 or the
+// catalogue's error.
 int zpParseContextTagPush(ZPParseContext* ctx, const ZPObj* tag);
 // The same, with what the mark did (ZP_MARK_* bits) kept beside it.
 int zpParseContextTagPushMark(ZPParseContext* ctx, const ZPObj* tag, uint8_t marks);
 ZPObj* zpParseContextTagPop(ZPParseContext* ctx);
-// Pops the top tag and gives what its mark did (0 for an empty stack, which records error 21).
+// Pops the top tag and gives what its mark did (0 for an empty stack, which records
+// DVK_ERR_STACK_UNDERFLOW).
 ZPObj* zpParseContextTagPopMark(ZPParseContext* ctx, uint8_t* marks);
 ZPObj* zpParseContextGetTagState(ZPParseContext* ctx, int* locked, int* redacted);
 void* zpParseContextGetLayer(ZPParseContext* ctx);
@@ -213,10 +216,11 @@ int32_t zpObjIntValue(const ZPObj* value);
 float zpObjRealValue(const ZPObj* value);
 
 // ---- Content work ---------------------------------------------------------------------------------
-// Spends units of the content budget: 0, or 28 "Content work limit exceeded" (recorded) when the
-// budget runs out. A context without a target spends nothing.
+// Spends units of the content budget: 0, or DVK_ERR_LIMIT_CHECK "Content work limit exceeded"
+// (recorded) when the budget runs out. A context without a target spends nothing.
 int zpParseContextSpendContent(ZPParseContext* ctx, int64_t units);
-// Whether the content budget has run out (error 28 ends every run on the context until renewal).
+// Whether the content budget has run out (DVK_ERR_LIMIT_CHECK ends every run on the context until
+// renewal).
 int zpParseContextContentExhausted(ZPParseContext* ctx);
 // The decoded data of a form (read through its filter chain once, then kept until the next
 // renewal); NULL when it is larger than the cache allows or cannot be read (the caller then reads
@@ -236,14 +240,15 @@ struct ZPFormRunMark {
 // Starts a form run: notes the run and where it starts.
 ZPFormRunMark zpParseContextFormRunBegin(ZPParseContext* ctx, ZPStream* form, const DVKChain* pool);
 // Ends a form run: when the form ran before, the bytes the run added to the pool, less those its own
-// nested runs already spent, are spent from the content budget (ZP_FORM_BYTES_PER_UNIT). 0, or 28
-// (recorded) when the budget runs out.
+// nested runs already spent, are spent from the content budget (ZP_FORM_BYTES_PER_UNIT). 0, or
+// DVK_ERR_LIMIT_CHECK (recorded) when the budget runs out.
 int zpParseContextFormRunEnd(ZPParseContext* ctx, const DVKChain* pool, const ZPFormRunMark& mark);
 
 // Runs the exec stack until the innermost stream has no further token, the exec stack is empty, or
 // (strict mode) a stop entry. tolerant 0 = strict: the first failing operator ends the run with its
 // code; 1 = tolerant: failing operators are skipped, except out of memory (4) and an exhausted work
 // budget (28). In both modes the first ten unknown tokens read from a stream are passed over and the
-// eleventh ends the run with 3 (error 36); an unknown name run from inside a procedure ends it with 3.
+// eleventh ends the run with 3 (DVK_ERR_PARSING); an unknown name run from inside a procedure ends
+// it with 3.
 int zpScanExec(ZPParseContext* ctx, int tolerant);
 

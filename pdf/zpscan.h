@@ -8,7 +8,8 @@ struct ZPFeed;
 struct ZPParseContext;
 
 // The next token's text (NUL-terminated, in the context's scratch memory) and its length;
-// NULL when the feed holds no further token or on an unterminated hexadecimal string (error 12).
+// NULL when the feed holds no further token or on an unterminated hexadecimal string
+// (DVK_ERR_SYNTAX).
 char* zpScanReadToken(ZPParseContext* ctx, ZPFeed* feed, int64_t* length);
 // Reads the next token into *value and returns value; NULL when there is none or it cannot be made
 // (the error is recorded).

@@ -129,9 +129,10 @@ struct ZPSerialiser {
 // ---- Context --------------------------------------------------------------------------------
 
 // A context writing to path (a new temporary file beside it; missing folders are created), or to
-// memory when path is NULL. NULL with error 5 "'%s', reason: %s" when the file cannot be made or
-// the target exists and is no regular file (a folder, a device, a FIFO), 4 when memory runs out,
-// 24 for a NULL document or an over-long path.
+// memory when path is NULL. NULL with DVK_ERR_OPEN_FAILED "'%s', reason: %s" when the file cannot
+// be made or the target exists and is no regular file (a folder, a device, a FIFO),
+// DVK_ERR_NO_MEMORY when memory runs out, DVK_ERR_INVALID_ARG for a NULL document or an over-long
+// path.
 ZPSerialiser* zpSerialiserCreate(const char* path, ZPDoc* doc);
 // Writes any pending line, closes and deletes an uncommitted temporary file and frees the context.
 // NULL is ignored.
@@ -155,7 +156,8 @@ int zpSerialisePrintf(ZPSerialiser* context, const char* format, ...) DVK_PRINTF
 int zpSerialisePrintfRaw(ZPSerialiser* context, const char* format, ...) DVK_PRINTF(2, 3);
 // Writes the pending line (followed by a line feed when asked).
 int zpSerialiseFlushLine(ZPSerialiser* context, int lineFeed);
-// Raw output after the pending line. 0, or the write error (22, or 4 in memory).
+// Raw output after the pending line. 0, or the write error (DVK_ERR_WRITE_FAILED, or
+// DVK_ERR_NO_MEMORY in memory).
 int zpSerialiseWrite(ZPSerialiser* context, const void* bytes, size_t n);
 int zpSerialisePutc(ZPSerialiser* context, int byte);
 int zpSerialisePuts(ZPSerialiser* context, const char* text);
@@ -182,7 +184,7 @@ int zpSerialiseStreamUsesAES(ZPSerialiser* context, ZPStream* stream);
 // Writes one indirect object "N G obj ... endobj". Objects already written (or not to be written)
 // are skipped. An object that is in use but cannot be loaded, or whose value cannot be written, is
 // left out (its number becomes a free entry, later references to it are written as null) and
-// counted in the document's omitted count; 0. Fails only with a write error or code 90.
+// counted in the document's omitted count; 0. Fails only with a write error or DVK_ERR_SAVE_STOP.
 int zpSerialiseObj(ZPSerialiser* context, uint32_t ref);
 // Whether a reference may be written as such: the object is written, held in memory or can be
 // loaded (tried once per save). An object that cannot be loaded is left out as above. 1 or 0.
@@ -197,7 +199,8 @@ int32_t zpSerialiseListOmitted(const ZPDoc* doc, uint32_t* refs, int32_t max);
 // discovery (the signature update). 0 or the first error.
 int zpSerialiseReachable(ZPSerialiser* context, ZPDoc* doc, const ZPObj* value);
 // Copies the document's source file into the output unchanged (the start of an incremental
-// update). 0, 6 without a source file, 5 when it cannot be opened, 22 on a write error, 4.
+// update). 0, DVK_ERR_BAD_FILENAME without a source file, DVK_ERR_OPEN_FAILED when it cannot be
+// opened, DVK_ERR_WRITE_FAILED on a write error, DVK_ERR_NO_MEMORY.
 int szCopy(ZPSerialiser* context, ZPDoc* doc);
 // One value written into memory: a text in the document's pool (terminated) and its length; NULL
 // with the error.
@@ -226,8 +229,8 @@ int zpSerialiseXRefStream(ZPSerialiser* context);
 int zpSerialiseXRef(ZPSerialiser* context, int keepPages);
 
 // ---- Save driver -----------------------------------------------------------------------------
-// Saves the document to path. 0, 31 when cancelled, or the error code; on any failure the target
-// is left as it was.
+// Saves the document to path. 0, DVK_ERR_CANCEL when cancelled, or the error code; on any failure
+// the target is left as it was.
 int zpSerialise(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4,
                 int option5, ZPSaveOptions* options, int option6);
 // Runs a save on a context made by zpSerialiserCreate; always consumes the context.

@@ -200,14 +200,16 @@ uint8_t zpGetKeepSoftHyphens();      // 0
 // set); else the error of reading the encoding names.
 int zpSetCMapFolder(const char* path);
 const char* zpGetCMapFolder();
-int zpSetUniFontPath(const char* path);  // 0, or 5 when the folder does not exist (it stays set)
+int zpSetUniFontPath(const char* path);  // 0, or DVK_ERR_OPEN_FAILED when the folder does not exist
+                                         // (it stays set)
 const char* zpGetUniFontPath();
 void zpSetFontFolder(const char* path);
 const char* zpGetFontFolder();
 void zpSetFontCacheFolder(const char* path);
 const char* zpGetFontCacheFolder();
-// Keeps the paths that exist and have 4 characters or more; 0, or 5 for a NULL path in the list.
-// With no paths or a count of 0 the list is emptied and the current error code is returned.
+// Keeps the paths that exist and have 4 characters or more; 0, or DVK_ERR_OPEN_FAILED for a NULL
+// path in the list. With no paths or a count of 0 the list is emptied and the current error code is
+// returned.
 int zpSetSystemFontPath(const char* const* paths, int32_t count);
 char** zpGetSystemFontPath(int32_t* count);
 

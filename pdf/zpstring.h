@@ -49,7 +49,7 @@ ZPCharArray* zpCharArrayCreateFrom(DVKChain* pool, const ZPChar* chars, size_t n
 ZPCharArray* zpCharArrayJoin(const ZPCharArray* a, const ZPCharArray* b);
 // Appends extra's entries to a heap array (its entries following the record, as zpCharArrayCreate
 // makes them), growing it by doubling so that appending run after run stays linear; *array may move.
-// 0, or error 4 with *array unchanged.
+// 0, or DVK_ERR_NO_MEMORY with *array unchanged.
 int zpCharArrayAppend(ZPCharArray** array, const ZPCharArray* extra);
 // Entries this thread's joins and appends have copied since the thread began (a grown array counts
 // its old entries again): lets a test see that building a long run copies it a few times, not once

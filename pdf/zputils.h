@@ -33,6 +33,6 @@ ZPDict* zpDictCopyBetweenDocs(ZPDoc* target, ZPDoc* source, ZPDict* dict, int ke
 // the reference itself.
 uint32_t zpDocCopyRef(ZPDoc* target, ZPDoc* source, uint32_t ref, int keepLinks);
 // The dictionary (or a stream's dictionary) of the object whose cross-reference entry holds the
-// DVUID uid; NULL without error when none or uid is empty; error 29 when the entry's object does
-// not load or is neither a dictionary nor a stream.
+// DVUID uid; NULL without error when none or uid is empty; DVK_ERR_MISMATCH when the entry's object
+// does not load or is neither a dictionary nor a stream.
 ZPDict* zpDocFindDictByUID(ZPDoc* doc, const char* uid);

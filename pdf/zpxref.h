@@ -60,7 +60,7 @@ enum { ZPXREF_INITIAL_CAPACITY = 500 };
 // Longest Prev chain (sections, XRefStm streams included) the reader follows.
 enum { ZPXREF_MAX_SECTIONS = 4096 };
 // Deepest nesting of object loads (an object whose loading needs another object, such as a
-// stream's indirect Length); deeper nesting is refused with error 28.
+// stream's indirect Length); deeper nesting is refused with DVK_ERR_LIMIT_CHECK.
 enum { ZPXREF_MAX_LOAD_DEPTH = 16 };
 // Most decoded bytes of one object stream the reader keeps and reads objects from (and of all the
 // object streams it keeps decoded on a thread).
@@ -127,7 +127,7 @@ uint32_t zpXRefMapImport(ZPDoc* doc, ZPDoc* source, uint32_t sourceRef);
 // The whole read: startxref, the newest section and its Prev chain (classic tables, cross-reference
 // streams, hybrid files), a rebuild by scanning when the structure is damaged, the table made the
 // document's, and the decryption set up when the trailer names an Encrypt dictionary. 0 or the
-// error code (29 when a password is needed).
+// error code (DVK_ERR_MISMATCH when a password is needed).
 int zpDocReadXRef(ZPDoc* doc);
 // The value after the last "startxref", checked and corrected by a backward search for "xref";
 // 0 when none was found.
@@ -135,8 +135,8 @@ int64_t zpXRefFindStartXRef(ZPDoc* doc);
 // Reads one section and its trailer into *table (created by the first section, index 0).
 // offset 0: the last trailer of the file; -1: the first trailer; else a section offset.
 int zpXRefReadSection(ZPDoc* doc, ZPXRef** table, int64_t offset, int index);
-// Any out pointer may be NULL. 0 or the error code (34 without Size, 19 Size below 1, 12 for an
-// Info or Prev of the wrong kind).
+// Any out pointer may be NULL. 0 or the error code (DVK_ERR_MISSING_KEY without Size,
+// DVK_ERR_OUT_OF_RANGE Size below 1, DVK_ERR_SYNTAX for an Info or Prev of the wrong kind).
 int zpTrailerRead(ZPDict* trailer, int32_t* size, uint32_t* root, uint32_t* info, ZPObj* infoValue,
                   int64_t* prev);
 int zpXRefReadTable(ZPDoc* doc, ZPXRef* table, int64_t offset);

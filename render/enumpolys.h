@@ -96,7 +96,7 @@ int enumRelCurveTO(const ZPPoint* d1, const ZPPoint* d2, const ZPPoint* d3, void
 int enumRelQuadTO(const ZPPoint* d1, const ZPPoint* d2, void* state);
 int enumRelClosePath(void* state, uint32_t valueCount);
 
-// Appends n records with the closing mark; error 4 when the buffer cannot grow.
+// Appends n records with the closing mark; DVK_ERR_NO_MEMORY when the buffer cannot grow.
 int enumAddPoints(RipPathState* state, int32_t n, const ZPPoint* points, int32_t closing);
 RipPoint* ripPathPoints(RipPathState* state);
 
@@ -111,7 +111,7 @@ void ripPointsToDeviceIn(RipPathState* state, const ZPMatrix* targetMatrix, int3
 int ripCubicIsVisibleIn(const RipPathState* state, const ZPPoint pts[4], float margin, float scale,
                         const ZPMatrix* matrix);
 // Flattening into list (tolerance clamped to [1/72, 100], at most 501 splits per cubic). state
-// gives the clip and the glyph-cache mode. 0, or error 4.
+// gives the clip and the glyph-cache mode. 0, or DVK_ERR_NO_MEMORY.
 int ripFlattenCubicIn(const RipPathState* state, DrawList* list, const ZPPoint pts[4], float tolerance, float margin,
                       float scale, const ZPMatrix* matrix);
 int ripFlattenQuadIn(const RipPathState* state, DrawList* list, const ZPPoint pts[3], float tolerance, float margin,

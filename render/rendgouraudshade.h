@@ -51,7 +51,7 @@ struct RipShadeState {
 
 // A canvas over the band pixels of a device-space box (raster coordinates as the fillers use:
 // x to the right, y up), cut to the clip rectangle and the band. An empty canvas when they do not
-// meet. 0 or error 4.
+// meet. 0 or DVK_ERR_NO_MEMORY.
 int ripShadeCanvasInit(RendStruct* rs, RipShadeCanvas* canvas, const ZPRect& deviceBox, int channels);
 // The device position (raster coordinates) of the centre of a canvas pixel.
 void ripShadeCanvasCentre(const RendStruct* rs, const RipShadeCanvas* canvas, int32_t column, int32_t row, double* x,

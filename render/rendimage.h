@@ -122,8 +122,8 @@ int rendImageSetup(RendStruct* rs, RendImage* record, const ZPPoint quad[4], ZPV
 int rendImagePreLoad(RendStruct* rs, ZPVisual* visual, int64_t columns = 0, int64_t rows = 0);
 // Loads the decoded samples of the record's image (cached in the image's sample record, converted
 // once to the device's colour family when the image allows it) and points the record at them.
-// Null with error 1 "Image data exhausted" when fewer than rows * rowBytes bytes are held, or with
-// the loader's error.
+// Null with DVK_ERR_BUFFER_TOO_SMALL "Image data exhausted" when fewer than rows * rowBytes bytes
+// are held, or with the loader's error.
 const uint8_t* rendImageLoadData(RendStruct* rs, RendImage* record);
 // The pixel columns [*start, *end) a sectioned placement covers in row (counted down from the
 // raster's top): the row belongs to the section of the placement between the heights of its

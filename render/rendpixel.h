@@ -24,10 +24,10 @@ void rendBlendRGB(const float source[3], const float backdrop[3], float alpha, i
 // Fills a writer table with the point, span, rectangle, pattern, row and colour-encoding writers
 // of a device (5, 15, 39, 42, 99, 100, 211; 101 takes the grey writers with the dither flag).
 // Device code, bits per pixel, components and the glyph oversampling factor are set too.
-// 0, or error 24 (nothing changed) for an unknown device code.
+// 0, or DVK_ERR_INVALID_ARG (nothing changed) for an unknown device code.
 int rendFillWriters(RendWriters* table, int device);
 // Installs a device's table in the context and makes its point, span and rectangle writers the
-// current routines. 0 or error 24.
+// current routines. 0 or DVK_ERR_INVALID_ARG.
 int rendInstallDeviceWriters(RendStruct* rs, int device);
 
 // Byte layout of a colour device's pixel (devices 5, 15, 39, 100/101, 211).

@@ -2,7 +2,8 @@
 // device pixels and for dashed lines of any width. Each segment of a device-space polyline is
 // drawn as a filled quadrilateral, with caps at the open ends of a subpath and joins between
 // consecutive segments; dashes cut each subpath into pieces drawn as polylines of their own.
-// Failures to allocate record error 4 with a tag; the piece is left out and drawing goes on.
+// Failures to allocate record DVK_ERR_NO_MEMORY with a tag; the piece is left out and drawing goes
+// on.
 #pragma once
 #include <cstdint>
 #include "runtime/zpmatrix.h"
@@ -49,13 +50,13 @@ RipStrokeStyle ripStrokeStyleOf(const RendStruct* rs, const RipPathState* state)
 
 // Draws the device point list of a path as wide lines, subpath by subpath (the subpath ends the
 // render holds), leaving out every point marked closing. pointCount comes from the state. 0, or
-// error 4 when no scratch was left (pieces already drawn stay).
+// DVK_ERR_NO_MEMORY when no scratch was left (pieces already drawn stay).
 int ripStrokeWideList(RendStruct* rs, RipPathState* state, const ZPColour* colour, const RipPoint* points);
 // One polyline of count device points.
 int ripStrokePolyline(RendStruct* rs, const RipStrokeStyle* style, int32_t count, const ZPPoint* points,
                       const ZPColour* colour);
 // Draws the segment (x0, y0) to (x1, y1) with the caps it needs and gives its corners in *quad.
-// 0, or error 4 when a cap could not be built (the segment is then drawn without it).
+// 0, or DVK_ERR_NO_MEMORY when a cap could not be built (the segment is then drawn without it).
 int drawGenLine(RendStruct* rs, const RipStrokeStyle* style, const ZPColour* colour, float x0, float x1, float y0,
                 float y1, int isFirst, int isLast, int closed, RipSegmentQuad* quad);
 
@@ -71,7 +72,7 @@ bool ripMiterWithinLimit(ZPPoint t1, ZPPoint t2, float width, float limit);
 
 // The cap of one end from four points (two quad corners, then the same pushed out by h along the
 // segment): the two outer points of a projecting cap, the flattened arc of a round cap. A cap
-// with no points (count 0) for other caps, a zero scale, or error 4.
+// with no points (count 0) for other caps, a zero scale, or DVK_ERR_NO_MEMORY.
 int ripMakeCap(RendStruct* rs, const RipStrokeStyle* style, const ZPPoint four[4], RipCap* cap);
 void ripCapFree(RipCap* cap);
 // Segment and caps filled as one polygon; a null cap is an end without one.
@@ -83,7 +84,7 @@ void ripProjectingCapsLine(RendStruct* rs, const RipCap* start, const RipCap* en
 // The visual being drawn is a path with a non-empty dash array and a stroke is being drawn.
 bool ripIsDashed(const RendStruct* rs, int stroke);
 // 1 when the path was drawn dashed, 0 when it is not dashed (the caller strokes it solid).
-// A failed allocation records error 4 and still answers 1 (the path was taken).
+// A failed allocation records DVK_ERR_NO_MEMORY and still answers 1 (the path was taken).
 int ripStrokeDashed(RendStruct* rs, RipPathState* state, const ZPColour* colour, const RipPoint* points, int stroke);
 
 // The dash walk: the scaled dash lengths and where the walk stands in them.

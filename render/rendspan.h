@@ -21,7 +21,7 @@ void rendRectMask(RendStruct* rs, int x0, int x1, int y0, int y1, const ZPColour
 
 // Target-bitmap writers of a device: point, span and row writers that address the context's
 // target bitmap instead of the band and mark its shape plane. The other slots stay as they are.
-// 0, or error 24 for an unknown device code.
+// 0, or DVK_ERR_INVALID_ARG for an unknown device code.
 int rendFillTargetWriters(RendWriters* table, int device);
 
 // Tiling-pattern writers: the context's target bitmap is the cell; each pixel is read from the

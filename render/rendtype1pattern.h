@@ -44,11 +44,12 @@ struct RipPatternDict {
   ZPMatrix matrix;                     // the pattern's Matrix (identity when absent)
 };
 
-// Reads PaintType, TilingType, XStep, YStep, BBox and Matrix. 0, or error 3 with the entry's
-// message for a missing or unusable entry.
+// Reads PaintType, TilingType, XStep, YStep, BBox and Matrix. 0, or DVK_ERR_NO_SUCH_OBJECT with the
+// entry's message for a missing or unusable entry.
 int parsePatternDict(ZPDict* dict, RipPatternDict* out);
 
-// Pushes a zeroed target bitmap whose outer bitmap is the current target; NULL with error 4.
+// Pushes a zeroed target bitmap whose outer bitmap is the current target; NULL with
+// DVK_ERR_NO_MEMORY.
 RendBitmap* ripPatternCreate(RendStruct* rs);
 // Pops the target bitmap pushed last: frees its pixels and shape plane and makes its outer bitmap
 // the target again.

@@ -3,7 +3,7 @@
 #pragma once
 #include "render/riporvalo.h"
 
-// A new job with the defaults of the page view, or NULL (error 4) when memory runs out.
+// A new job with the defaults of the page view, or NULL (DVK_ERR_NO_MEMORY) when memory runs out.
 Rip* initialiseRip(ZPDoc* doc, ZPPage* page, ZPRect* area, float width, float height, const char* fontFolder);
 // The screen run behind its guard: 0 without drawing for a page marked unrenderable; a failure
 // other than an image error marks the page unrenderable.

@@ -35,7 +35,7 @@ int ripStrokePathAgg(RendStruct* rs, ZPVisual* text, ZPFont* font, ZPVisual* pat
 // decides what is inside.
 int ripClipPathAgg(RendStruct* rs, ZPVisual* path);
 
-// Null for a count of 0 or when memory runs out (error 4 recorded then).
+// Null for a count of 0 or when memory runs out (DVK_ERR_NO_MEMORY recorded then).
 RipAggPathArray* CreatePathArray(RendStruct* rs, int32_t count, float width, int32_t singlePath);
 void ripAggFreePathArray(RipAggPathArray* array);
 

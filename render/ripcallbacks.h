@@ -33,7 +33,7 @@ void ripFreeSavedClips(RendStruct* rs);
 // corner is not finite.
 bool ripDeviceBox(const RendStruct* rs, const ZPRect& box, ZPRect* out);
 // Clip map 1 becomes this level's own block before it changes: a saved level may hold it, and its
-// restore must bring that clip back untouched. 0 or error 4.
+// restore must bring that clip back untouched. 0 or DVK_ERR_NO_MEMORY.
 int ripOwnClipMap(RendStruct* rs);
 // A path's outline as the new clip: the clip rectangle shrinks to its box and its coverage (its own
 // fill rule) is intersected into clip map 1. Used for clipping paths and for the area a pattern or

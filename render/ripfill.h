@@ -85,14 +85,14 @@ RipActiveEdge* ripAETInsert(RipActiveEdge* list, RipActiveEdge* node);
 int32_t ripBuildSpanTable(const RipActiveEdge* list, RipSpan* spans);
 int ripCompareSpanX(const void* a, const void* b);
 // The edges of the polygon list; subpathEnds holds the indexes of the last points of all subpaths
-// but the last, across which no edge runs. 0, or error 4 with the table empty.
+// but the last, across which no edge runs. 0, or DVK_ERR_NO_MEMORY with the table empty.
 int ripBuildEdgeTable(EdgeTable* table, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
                       int32_t subpathEndCount, int evenOdd);
 void ripFreeEdgeTable(EdgeTable* table);
 
 // Fills all subpaths of the list as one polygon set, whole pixels inside a span as one span and the
 // two end pixels with their coverage. Points that are not finite or lie beyond ±2^30 fill nothing.
-// 0, or error 4 (nothing drawn).
+// 0, or DVK_ERR_NO_MEMORY (nothing drawn).
 int ripFillPolygonsTo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
                       int32_t subpathEndCount, int evenOdd);
 
@@ -121,7 +121,7 @@ RipPaintOps ripRenderPaintOps(RendStruct* rs, const ZPColour* colour);
 // The same polygon set filled with anti-aliasing: AGG's scan-line rasteriser gives every pixel the
 // share of it the polygons cover (by the even-odd or non-zero rule); runs covered whole go out as
 // spans, the rest as pixels with their coverage. Points that are not finite or lie beyond ±2^30
-// fill nothing. 0, or error 4 (nothing drawn).
+// fill nothing. 0, or DVK_ERR_NO_MEMORY (nothing drawn).
 int ripFillPolygonsAATo(const RipPaintOps* ops, int32_t count, const ZPPoint* points, const int32_t* subpathEnds,
                         int32_t subpathEndCount, int evenOdd);
 

@@ -63,7 +63,8 @@ struct RipGlyph {
 // Step 5 without the render: sizes the slot's map(s) from the points' bounding box, moves the
 // points by minus the offsets, and allocates the map (and the anti-aliased map when antiAlias)
 // filled with 255. Points that are not finite or a map beyond RIP_GLYPH_MAX_SIDE give
-// DVK_ERR_OUT_OF_RANGE and no map; failed allocations give error 4 and no map (width and height 0).
+// DVK_ERR_OUT_OF_RANGE and no map; failed allocations give DVK_ERR_NO_MEMORY and no map (width and
+// height 0).
 int ripGlyphSlotBuildMap(RipGlyphSlot* slot, ZPPoint* points, int32_t count, int antiAlias);
 // Points inside larger records (the path walk's RipPoint): the x and y of the first point and the
 // record size in bytes.
@@ -213,7 +214,7 @@ inline constexpr int64_t RIP_STORED_BYTE_LIMIT = 104857600;
 // ---- Render entries ----------------------------------------------------------------------------------
 
 // An empty glyph path record (free()) with glyph-cache mode on and the origin (0, 0); NULL when the
-// document has no font lookup, or with error 4.
+// document has no font lookup, or with DVK_ERR_NO_MEMORY.
 ZPFontPath* ripGlyphNewPath(ZPDoc* doc, RendStruct* render);
 int ripDrawCachedGlyph(ZPVisual* textVisual, RendStruct* render, ZPFontPath* path, const RipGlyph* glyph,
                        const ZPMatrix* fontMatrix, int32_t aux, int32_t slotHint, const ZPColour* colour);
@@ -241,7 +242,7 @@ int ripGlyphHeightCheck(RendStruct* render, RipPathState* state);
 int ripGlyphRelayout(RendStruct* render, RipPathState* state);
 // Page renders: the map plotted pixel by pixel at the origin through the render's pixel writers,
 // one-bit maps with clipMap into clip map 2 instead. The render's opacity and channel opacities
-// are put back afterwards. 0, or error 24 for a missing render or map.
+// are put back afterwards. 0, or DVK_ERR_INVALID_ARG for a missing render or map.
 int ripPlotGlyphMap(RendStruct* render, const RipGlyphMapView* map, ZPPoint origin, const ZPColour* colour,
                     int clipMap);
 // Step 8 with the glyph origin given (the render record keeps none): slotOrBitmap is a stored

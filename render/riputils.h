@@ -10,8 +10,8 @@ struct RendImage;
 constexpr double RIP_MAX_SIDE = 1 << 20;
 constexpr double RIP_MAX_PIXELS = 4294967296.0;
 // The one check of a run's output size that every run (screen, file, memory) makes before it draws
-// or allocates anything: 0, or 19 (recorded) for a side that is not finite, beyond the limits above,
-// or below one pixel ("zero height or width of output").
+// or allocates anything: 0, or DVK_ERR_OUT_OF_RANGE (recorded) for a side that is not finite,
+// beyond the limits above, or below one pixel ("zero height or width of output").
 int ripCheckOutputSize(double width, double height);
 // Pixels per point for the output size over the page size (a zero page extent keeps the size).
 void ripSetScale(RendStruct* rs, float pageWidth, float pageHeight);

@@ -54,7 +54,8 @@ struct RipSketch {
   uint8_t decorated;      // the page's temporary decorations were added by this walk
 };
 
-// NULL for a missing document or page (nothing recorded) or, with error 4 "Render", without memory.
+// NULL for a missing document or page (nothing recorded) or, with DVK_ERR_NO_MEMORY "Render",
+// without memory.
 RipSketch* ripSketchCreate(ZPDoc* doc, ZPPage* page, const RipCallbacks* callbacks);
 // Loads the display list (parse status into the page error), copies the boxes, adds the page's
 // temporary decorations. 0 or the error code.

@@ -29,12 +29,13 @@ struct ZPFontPathConvertState {
 };
 
 // The linear part of FontMatrix (the raw program's, else the font's own) then of the text's glyph
-// matrix; error 15 "RawFont pointer is NULL" for a font without a raw program.
+// matrix; DVK_ERR_DOES_NOT_EXIST "RawFont pointer is NULL" for a font without a raw program.
 int zpFontPathMatrix(ZPVisual* text, ZPFont* font, ZPMatrix* out);
 // Converts the outline's elements in place: moves and lines are relative to the current point,
 // curves and two-point segments cumulative; a close goes in before each move that follows a
-// converted element and after the last one (error 4 when it cannot be allocated). A move that is
-// the last element is left as it is; kinds other than move, line, curve, two-point and close too.
+// converted element and after the last one (DVK_ERR_NO_MEMORY when it cannot be allocated). A move
+// that is the last element is left as it is; kinds other than move, line, curve, two-point and
+// close too.
 int zpFontPathToAbsolute(ZPVisual* path, ZPFontPathConvertState* state);
 // Each glyph's outline (from its record) converted at its position: an array of count path pointers
 // (NULL for a glyph without outline; free() it); NULL with the error on the first failure, or for

@@ -63,31 +63,33 @@ struct ZPGouraudShade {
   uint8_t truncated;           // the stream held more than the limits let be read
 };
 
-// A new empty record; NULL with error 4.
+// A new empty record; NULL with DVK_ERR_NO_MEMORY.
 ZPGouraudShade* gouraudShadeCreate();
 void zpGouraudShadeFree(ZPGouraudShade* record);
 // Reads the dictionary of a mesh shading: ShadingType, BitsPerCoordinate, BitsPerComponent,
 // BitsPerFlag (types 4, 6, 7), VerticesPerRow (type 5) and Decode; valueCount is 1 when hasFunction,
-// else componentCount. 0, or error 15 for a missing or unsupported entry (with its message), 3 for
-// a malformed Decode.
+// else componentCount. 0, or DVK_ERR_DOES_NOT_EXIST for a missing or unsupported entry (with its
+// message), DVK_ERR_NO_SUCH_OBJECT for a malformed Decode.
 int zpGouraudShadeRead(ZPGouraudShade* record, ZPDict* shading, int componentCount, int hasFunction);
 // Reads the vertices or patches from the shading's stream. A stream that ends inside a vertex or
 // patch keeps what came before (a mesh that ends early is drawn as far as it goes); an empty mesh is
-// no error. 0, error 15 without a stream, 19 for a flag out of range in the first patch or vertex
-// that needs a previous one, 4 when memory runs out.
+// no error. 0, DVK_ERR_DOES_NOT_EXIST without a stream, DVK_ERR_OUT_OF_RANGE for a flag out of
+// range in the first patch or vertex that needs a previous one, DVK_ERR_NO_MEMORY when memory runs
+// out.
 int zpGouraudShadeLoad(ZPGouraudShade* record, ZPStream* stream);
 // The same from bytes in memory (tests and the stream reader).
 int zpGouraudShadeLoadBytes(ZPGouraudShade* record, const uint8_t* data, int64_t size);
 int32_t zpGouraudShadeGetVertexCount(const ZPGouraudShade* record);
-// The vertex at index; error 19 past the count.
+// The vertex at index; DVK_ERR_OUT_OF_RANGE past the count.
 int zpGouraudGetVertex(const ZPGouraudShade* record, int32_t index, ZPGouraudVertex* out);
-// The Decode array as floats; error 3 for a non-number or fewer than 4 + 2 x valueCount numbers.
+// The Decode array as floats; DVK_ERR_NO_SUCH_OBJECT for a non-number or fewer than 4 + 2 x
+// valueCount numbers.
 int loadDecodeArray(ZPGouraudShade* record, const float* values, int32_t count);
 
 // Calls emit(a, b, c, user) for every triangle of a triangle mesh (types 4 and 5), in stream order.
 // Free-form flags 1 and 2 without a previous triangle, and flags above 2, end the mesh there
-// (error 19 is returned after the triangles before it were given). Stops early when emit returns
-// non-zero and returns that.
+// (DVK_ERR_OUT_OF_RANGE is returned after the triangles before it were given). Stops early when
+// emit returns non-zero and returns that.
 typedef int (*ZPGouraudTriangleFn)(const ZPGouraudVertex* a, const ZPGouraudVertex* b, const ZPGouraudVertex* c,
                                    void* user);
 int zpGouraudShadeTriangles(const ZPGouraudShade* record, ZPGouraudTriangleFn emit, void* user);

@@ -13,11 +13,12 @@ struct DVKBuffer {
 // Growth stops here: a buffer never holds more than 2 GiB.
 constexpr int64_t DVK_BUFFER_MAX_CAPACITY = int64_t(1) << 31;
 
-// A new empty buffer; NULL (error 4) when memory runs out.
+// A new empty buffer; NULL (DVK_ERR_NO_MEMORY) when memory runs out.
 DVKBuffer* dvkBufferCreateX();
 // Length 0; the memory is kept.
 void dvkBufferClear(DVKBuffer* buffer);
-// Appends n bytes and keeps two zero bytes after the data; 0, or 4 when it cannot grow.
+// Appends n bytes and keeps two zero bytes after the data; 0, or DVK_ERR_NO_MEMORY when it cannot
+// grow.
 int dvkBufferAppend(DVKBuffer* buffer, const void* bytes, size_t n);
 // Appends an 8-bit text without its terminator.
 int dvkBufferAppendStr(DVKBuffer* buffer, const char* text);
@@ -37,7 +38,8 @@ int64_t dvkBufferGetCapacity(const DVKBuffer* buffer);
 // A dvkMalloc copy of the data with two zero bytes after it; the length goes to outLength when given.
 char* dvkBufferDupData(DVKBuffer* buffer, int64_t* outLength, const char* tag);
 char* dvkBufferToString(DVKBuffer* buffer, const char* tag);
-// Doubles the capacity (the first growth gives 1,600 bytes); 0, or 4 when memory runs out.
+// Doubles the capacity (the first growth gives 1,600 bytes); 0, or DVK_ERR_NO_MEMORY when memory
+// runs out.
 int dvkBufferExpand(DVKBuffer* buffer);
 // Frees the data and the record; NULL is accepted.
 void dvkBufferFree(DVKBuffer* buffer);

@@ -28,7 +28,8 @@ static_assert(sizeof(DVKChain) % 8 == 0, "chain data areas must stay 8-byte alig
 // Allocations are rounded up to this and aligned to it.
 constexpr size_t DVK_CHAIN_ALIGN = 8;
 
-// A chain whose blocks hold size bytes (rounded up to a multiple of 8); NULL (error 4 "Chain block").
+// A chain whose blocks hold size bytes (rounded up to a multiple of 8); NULL (DVK_ERR_NO_MEMORY
+// "Chain block").
 DVKChain* dvkChainCreate(size_t size);
 // n bytes, 8-byte aligned. A NULL chain gives a dvkMalloc block (free it with free()).
 // n = 0 gives the current block's next free address without allocating.
@@ -40,7 +41,7 @@ char* dvkChainStrdup(DVKChain* chain, const char* text);
 // Back to the fresh state: mark cleared, registered variables set to NULL, only the first block kept.
 void dvkChainReset(DVKChain* chain);
 // Registers a pointer variable (pass its address, e.g. &page->cache) that resets and frees set to NULL.
-// 0, or 4 when memory runs out (nothing registered).
+// 0, or DVK_ERR_NO_MEMORY when memory runs out (nothing registered).
 int dvkChainAddClearPointer(DVKChain* chain, void* addressOfPointer);
 void dvkChainResetClearPointers(DVKChain* chain);
 void dvkChainFreeClearPointers(DVKChain* chain);
@@ -49,7 +50,8 @@ void dvkChainFreeClearPointers(DVKChain* chain);
 void dvkChainForgetClearPointersIn(DVKChain* chain, const void* begin, size_t size);
 // Sets the release mark, keeping the earlier of the old and the new one.
 void dvkChainSetMark(DVKChain* chain, const void* address);
-// Gives back everything allocated after a pending mark; 0, or 19 "data not in chain".
+// Gives back everything allocated after a pending mark; 0, or DVK_ERR_OUT_OF_RANGE "data not in
+// chain".
 int dvkChainReleaseToMark(DVKChain* chain);
 // 0-based index of the block whose data area holds the address, -1 when none.
 int dvkChainBlockIndex(DVKChain* chain, const void* address);

@@ -28,8 +28,8 @@ enum : int {
 
 // ---- Set-up and release (main thread) ------------------------------------------------------
 // Releases any earlier set, then opens the profiles and creates the transforms. cmykProfilePath
-// NULL or empty: only the Lab <-> RGB transforms. 0, or 5 / 16 with the error recorded (nothing
-// is then left open). Needs the calling thread's global context.
+// NULL or empty: only the Lab <-> RGB transforms. 0, or DVK_ERR_OPEN_FAILED / DVK_ERR_CREATE_FAILED
+// with the error recorded (nothing is then left open). Needs the calling thread's global context.
 int dvkColourInit(const char* cmykProfilePath);
 // Deletes the transforms and closes the profiles that are present, clearing every handle.
 void dvkColourFree();

@@ -2,11 +2,12 @@
 #pragma once
 #include <cstddef>
 
-// size bytes, or NULL (error 4 with the tag) when the heap has no room; size 0 gives NULL.
+// size bytes, or NULL (DVK_ERR_NO_MEMORY with the tag) when the heap has no room; size 0 gives
+// NULL.
 void* dvkMalloc(size_t size, const char* tag);
 // dvkMalloc of size zeroed bytes.
 void* dvkCalloc(size_t size, const char* tag);
-// Grows a dvkMalloc block; on failure records error 4 and keeps the old block.
+// Grows a dvkMalloc block; on failure records DVK_ERR_NO_MEMORY and keeps the old block.
 void* dvkRealloc(void* block, size_t size, const char* tag);
 
 // Zeroes n bytes of key material or passwords; the compiler cannot drop it as a dead store.

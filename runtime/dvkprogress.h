@@ -29,7 +29,7 @@ struct DVKProgress {
   void* user;
 };
 
-// A zeroed object with the given total; NULL (error 4 "Prog Bar") when memory runs out.
+// A zeroed object with the given total; NULL (DVK_ERR_NO_MEMORY "Prog Bar") when memory runs out.
 DVKProgress* dvkProgressCreate(int64_t total);
 // Stores the callbacks, then resets the object.
 void dvkProgressSetCallbacks(DVKProgress* progress, DVKProgressMessageFn message, DVKProgressPercentFn percent,
@@ -50,11 +50,11 @@ int dvkProgressStep(DVKProgress* progress, float amount);
 void dvkProgressSetPosition(DVKProgress* progress, int level, int64_t position, int64_t count);
 // Shows text followed by the percentage; returns the cancel test (0 when nothing was shown).
 int dvkProgressShowPercent(DVKProgress* progress, int level, const char* text, int64_t count, int64_t position);
-// Shows a printf-style message (UTF-8); a cancellation is recorded as error 31.
+// Shows a printf-style message (UTF-8); a cancellation is recorded as DVK_ERR_CANCEL.
 void dvkProgressMessage(DVKProgress* progress, int level, const char* format, ...) DVK_PRINTF(3, 4);
 // Passes a 16-bit detail line to the detail callback; returns the cancel test.
 int dvkProgressDetail(DVKProgress* progress, int level, const ichar* text);
-// 1 when the user cancelled (error 31 "User cancelled operation" recorded), else 0.
+// 1 when the user cancelled (DVK_ERR_CANCEL "User cancelled operation" recorded), else 0.
 int dvkProgressCancelled(DVKProgress* progress);
 // The reason text ("" for NULL).
 const char* dvkProgressGetReason(DVKProgress* progress);

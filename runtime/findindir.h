@@ -15,7 +15,7 @@ struct DVKFindInDir {
 
 // Starts a search of "folder/pattern" and gives the first accepted entry: its name into name
 // (at most length - 1 bytes) and isFolder. NULL when nothing is accepted (no error), or with
-// error 4 or 10.
+// DVK_ERR_NO_MEMORY or DVK_ERR_MISSING_ARGS.
 DVKFindInDir* dvkFindInDirFirst(const char* searchPath, char* name, size_t length, int includeFolders, int* isFolder);
 // The next accepted entry; false at the end of the folder.
 bool dvkFindInDirNext(DVKFindInDir* search, char* name, size_t length, int* isFolder);

@@ -20,14 +20,15 @@ struct DVKHistory {
   int32_t count;  // positions added and not yet dropped
 };
 
-// Starts the history with its start node. 0, error 16 "There is already an active history", 4, or
-// 24 for NULL.
+// Starts the history with its start node. 0, DVK_ERR_CREATE_FAILED "There is already an active
+// history", DVK_ERR_NO_MEMORY, or DVK_ERR_INVALID_ARG for NULL.
 int dvkHistoryCreate(DVKHistory* history);
 // Frees every node; the record is zero-filled again.
 void dvkHistoryFree(DVKHistory* history);
 // Drops the positions after current, drops the oldest node when the limit is reached, and links a
 // copy of the destination after current. The new node (the caller's new current node), or NULL with
-// error 16 (NULL current node), 24 (NULL history or destination) or 4.
+// DVK_ERR_CREATE_FAILED (NULL current node), DVK_ERR_INVALID_ARG (NULL history or destination) or
+// DVK_ERR_NO_MEMORY.
 DVKHistoryPos* dvkHistoryAdd(DVKHistory* history, DVKHistoryPos* current, const ZPViewDest* destination);
 // The previous (next) node when it holds a position, else NULL.
 DVKHistoryPos* dvkHistoryBack(DVKHistory* history, DVKHistoryPos* node);

@@ -38,12 +38,14 @@ int icharToUpper(int c);
 // (a surrogate pair as one code point); 0x10 = file output in UTF-8; 0x20 = raw UTF-16LE output.
 // Without a global context the defaults hold: flags 2 and empty escape texts.
 
-// 0, or 1 "Escape start sequence too long" when a text has 20 characters or more.
+// 0, or DVK_ERR_BUFFER_TOO_SMALL "Escape start sequence too long" when a text has 20 characters or
+// more.
 int istrSetEscape(int flags, const char* start, const char* end);
 // Copies the convention; start and end need 20 bytes; any argument may be NULL. Returns 0.
 int istrGetEscape(int* flags, char* start, char* end);
-// Opens the thread's ICU converter by name (an empty or NULL name just closes it). 0, 3 when ICU
-// cannot open it (the name "UTF8" then switches to UTF-8 output), 32 when the callback fails.
+// Opens the thread's ICU converter by name (an empty or NULL name just closes it). 0,
+// DVK_ERR_NO_SUCH_OBJECT when ICU cannot open it (the name "UTF8" then switches to UTF-8 output),
+// DVK_ERR_SYSTEM when the callback fails.
 int istrSetConverter(const char* encoding);
 // ICU from-Unicode callback that writes unconvertible characters as escapes.
 void istrEscapeCallback(const void* context, UConverterFromUnicodeArgs* args, const UChar* codeUnits,
@@ -58,7 +60,8 @@ ichar* istrFromEncoding(const char* bytes, int64_t length);
 // Conversions. The "Alloc" forms return dvkMalloc memory (free with free()); NULL for NULL input.
 
 // Units below 256 as bytes, others as escapes, into size bytes (always terminated when size > 0).
-// Plain characters that do not fit are cut off; an escape that does not fit gives error 1 and 1.
+// Plain characters that do not fit are cut off; an escape that does not fit gives
+// DVK_ERR_BUFFER_TOO_SMALL and 1.
 int istrtoc(char* buffer, size_t size, const ichar* text);
 // Bytes istrtoc needs, without the terminator.
 size_t istrtocLength(const ichar* text);
@@ -104,7 +107,7 @@ int32_t utf8toichar(const char* bytes, int* length);
 
 // ---------------------------------------------------------------------------------------------
 // File output by the thread's convention: through the converter, else UTF-8 (flag 0x10), else raw
-// UTF-16LE (0x20), else 8-bit with escapes. Bytes written, or -1 with error 22.
+// UTF-16LE (0x20), else 8-bit with escapes. Bytes written, or -1 with DVK_ERR_WRITE_FAILED.
 int64_t istrfputs(const ichar* text, FILE* file);
 int istrfputc(ichar unit, FILE* file);
 // Through the thread's converter (UTF-8 when it has none).

@@ -57,12 +57,12 @@ void dvkPrefsRemoveEntry(DVKPrefsSection* section, DVKPrefsEntry* entry);
 // dvkPrefsParse for what happens to *prefs on failure (a file that cannot be read leaves it as is).
 int dvkPrefsLoad(DVKPrefs** prefs, const char* path, char* owner, int32_t* version);
 // The whole file as a new terminated text (free with free()), its length in *length when not NULL;
-// only regular files are read. Scrambled files are unscrambled. NULL with error 5 "Cannot read prefs
-// file '%s': %s", or 4 "load prefs buffer".
+// only regular files are read. Scrambled files are unscrambled. NULL with DVK_ERR_OPEN_FAILED
+// "Cannot read prefs file '%s': %s", or DVK_ERR_NO_MEMORY "load prefs buffer".
 char* dvkPrefsReadFile(const char* path, int flag, int64_t* length = nullptr);
-// Checks the header (error 14 "'%s'" with the path, *prefs left as it is), creates the record when
-// *prefs is NULL, then parses the text. When the parse fails *prefs is set to NULL: a record it made
-// is freed, a record passed in stays the caller's to free.
+// Checks the header (DVK_ERR_UNEXPECTED_FORMAT "'%s'" with the path, *prefs left as it is), creates
+// the record when *prefs is NULL, then parses the text. When the parse fails *prefs is set to NULL:
+// a record it made is freed, a record passed in stays the caller's to free.
 int dvkPrefsParse(DVKPrefs** prefs, const char* text, char* owner, int32_t* version, const char* path);
 // 1 when the text begins with "DRAVIK PREFS" and holds "OWNER:" and "VERSION:" with a number;
 // fills owner (50 bytes) and version when given.
@@ -72,8 +72,8 @@ int dvkPrefsParseText(const char* text, DVKPrefs* prefs, int flag);
 // Reads every "#include" line of text into prefs; includes are found beside includingPath.
 int dvkPrefsIncludeFiles(DVKPrefs* prefs, const char* text, const char* includingPath, int flag);
 // The include's location: the name as given, else in the folder of includingPath, else its file
-// name in that folder; only regular files count. 0, or error 5 "Cannot open include file '%s':%s"
-// (also when the location does not fit in outSize bytes).
+// name in that folder; only regular files count. 0, or DVK_ERR_OPEN_FAILED "Cannot open include
+// file '%s':%s" (also when the location does not fit in outSize bytes).
 int dvkPrefsFindInclude(char* out, size_t outSize, const char* includingPath, const char* name);
 // Copies the next line (up to CR, LF or the end; cut to lineSize - 1 bytes) and moves *state past it
 // and the control characters after it. The bytes copied; 0 for an empty line or the end.
@@ -81,17 +81,17 @@ int dvkPrefsNextLine(char* line, size_t lineSize, const char** state);
 // 1 when the line is a section header "[name]" (']' within 61 characters); name (60 bytes) receives
 // the name cut to 59 bytes.
 int dvkPrefsSectionName(char* name, const char* line);
-// Reads the entries of one section from *state up to its end marker. 0, 12 "Missing '=' in config"
-// (an entry line without '=', or a section that is not closed), or 4.
+// Reads the entries of one section from *state up to its end marker. 0, DVK_ERR_SYNTAX "Missing '='
+// in config" (an entry line without '=', or a section that is not closed), or DVK_ERR_NO_MEMORY.
 int dvkPrefsParseSection(const char** state, DVKPrefs* prefs, const char* name);
 
 // ---- Scrambled files ------------------------------------------------------------------------
 // The key of scrambled files is a setting of the application (32 bytes), never built in; NULL
-// clears it. 0, or 24 for a wrong length.
+// clears it. 0, or DVK_ERR_INVALID_ARG for a wrong length.
 int dvkScrambleSetKey(const uint8_t* key, size_t length);
 // Text that begins with the scramble marker becomes its plain text in place, *length its length
-// (terminated); other text is left as it is. 0, or 14 when no key is set or the text does not
-// authenticate under the key.
+// (terminated); other text is left as it is. 0, or DVK_ERR_UNEXPECTED_FORMAT when no key is set or
+// the text does not authenticate under the key.
 int dvkUnscrambleText(char* text, int64_t* length);
 
 // ---- Getting values (section names exact, keys ignoring case) -----------------------------------

@@ -11,7 +11,7 @@
 size_t dvkStrcpy(char* dst, const char* src);
 // Copies at most n bytes, stops at the source's end and always terminates (dst needs n + 1 bytes).
 size_t dvkStrncpy(char* dst, const char* src, size_t n);
-// New copy (free with free()); NULL for NULL; error 4 when memory runs out.
+// New copy (free with free()); NULL for NULL; DVK_ERR_NO_MEMORY when memory runs out.
 char* dvkStrdup(const char* text);
 int dvkStricmp(const char* a, const char* b);
 // Compares at most n bytes after lower-casing; at the first difference returns the difference of the
@@ -82,7 +82,7 @@ void dvkFillWhite32(void* pixels, size_t n);
 typedef int (*DVKCompareFn)(const void* a, const void* b);
 typedef int (*DVKCompareXFn)(const void* a, const void* b, void* context);
 // Shell sort, ascending, not stable. Elements above 128 bytes need a scratch block; when that cannot be
-// had (error 4) the array stays unsorted.
+// had (DVK_ERR_NO_MEMORY) the array stays unsorted.
 void shell_sort(void* array, size_t count, size_t size, DVKCompareFn compare);
 void dvkSortX(void* array, size_t count, size_t size, DVKCompareXFn compare, void* context);
 
@@ -106,9 +106,10 @@ int istrWildcardMatchCopy(const ichar* text, const ichar* pattern, int ignoreCas
 int istrWildcardMatchAt(const ichar* text, const ichar* pattern, int ignoreCase);
 
 // ---- Base64 ------------------------------------------------------------------------------
-// *out receives a new text (free with free()); 0, or 4 when memory runs out.
+// *out receives a new text (free with free()); 0, or DVK_ERR_NO_MEMORY when memory runs out.
 int base64_encode(const unsigned char* bytes, size_t n, char** out);
-// *out receives a new terminated block and *outLength its byte count; 0, or 42 (malformed), 1 (no room),
-// 4 (no memory), 24 (NULL argument).
+// *out receives a new terminated block and *outLength its byte count; 0, or DVK_ERR_INVALID_DATA
+// (malformed), DVK_ERR_BUFFER_TOO_SMALL (no room), DVK_ERR_NO_MEMORY (no memory),
+// DVK_ERR_INVALID_ARG (NULL argument).
 int base64_decode(const char* text, size_t length, unsigned char** out, size_t* outLength);
 

@@ -57,7 +57,7 @@ struct EZXmlRoot {
 EZXml* ezxml_parse_str(char* text, size_t length);
 // Reads the whole file into a buffer that the tree owns. NULL for a negative descriptor.
 EZXml* ezxml_parse_fd(int fd);
-// NULL when the file cannot be opened (error 5 recorded).
+// NULL when the file cannot be opened (DVK_ERR_OPEN_FAILED recorded).
 EZXml* ezxml_parse_path(const char* path);
 // The error text of the node's tree; "" when none (or for NULL).
 const char* ezxml_error_text(EZXml* node);

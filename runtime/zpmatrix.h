@@ -49,7 +49,8 @@ void zpMatrixSetIdentity(ZPMatrix* matrix);
 void zpMatrixSetTranslate(ZPMatrix* matrix, float tx, float ty);
 // out = first followed by second (the PDF product first × second); out may be either input.
 void zpMatrixConcat(ZPMatrix* out, const ZPMatrix* first, const ZPMatrix* second);
-// out = inverse of in; 0, or 19 ("non-invertible matrix", |determinant| < 3e-8) with out unchanged.
+// out = inverse of in; 0, or DVK_ERR_OUT_OF_RANGE ("non-invertible matrix", |determinant| < 3e-8)
+// with out unchanged.
 int calcInverseMatrix(ZPMatrix* out, const ZPMatrix* in);
 // Rotation by angle (radians, counter-clockwise) about centre.
 void zpMatrixMakeRotation(ZPMatrix* out, double angle, const ZPPoint* centre);

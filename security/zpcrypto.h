@@ -18,8 +18,8 @@ struct ZPRC4State {
   uint32_t y;
 };
 
-// Key schedule (the key repeats over the 256 entries). 0, or 24 for a NULL state, NULL key or a key
-// length outside 1..256 (the state is then left as the identity permutation).
+// Key schedule (the key repeats over the 256 entries). 0, or DVK_ERR_INVALID_ARG for a NULL state,
+// NULL key or a key length outside 1..256 (the state is then left as the identity permutation).
 int zpRC4Init(ZPRC4State* state, const uint8_t* key, size_t keyLength);
 // XORs the key stream into count bytes in place; successive calls continue one stream.
 void zpRC4Crypt(ZPRC4State* state, uint8_t* bytes, size_t count);
@@ -97,12 +97,12 @@ void zpRijndaelFree(CRijndael* cipher);
 void zpRijndaelEncryptNext(CRijndael* cipher, const uint8_t* in, uint8_t* out);
 void zpRijndaelDecryptNext(CRijndael* cipher, const uint8_t* in, uint8_t* out);
 
-// The same object under the names the PDF reader and writer use. zpAESCreate gives NULL with error 4
-// when memory runs out.
+// The same object under the names the PDF reader and writer use. zpAESCreate gives NULL with
+// DVK_ERR_NO_MEMORY when memory runs out.
 CRijndael* zpAESCreate();
 void zpAESFree(CRijndael* cipher);
-// Prepares cipher-block-chaining with a 16- or 32-byte key and a 16-byte vector. 0, or 24 for a NULL
-// object, key or vector or another key length.
+// Prepares cipher-block-chaining with a 16- or 32-byte key and a 16-byte vector. 0, or
+// DVK_ERR_INVALID_ARG for a NULL object, key or vector or another key length.
 int zpAESInitDecrypt(CRijndael* cipher, const uint8_t* key, int keyLength, const uint8_t* iv);
 int zpAESInitEncrypt(CRijndael* cipher, const uint8_t* key, int keyLength, const uint8_t* iv);
 // One 16-byte block in place, continuing the object's chain.

@@ -115,7 +115,8 @@ void zpSecuritySetOwnerPassword(ZPSecurity* security, const ichar* text, int64_t
 // Called once by the cross-reference reader (which has set the open-side encrypted flag) with the
 // trailer and the resolved Encrypt dictionary. Tries the thread's passwords; fills the open-side
 // record and copies it to the save side whether or not a password matched. 0, or the error code:
-// 24 unsupported Filter, 34 missing V/R/CF, 29 no password matched, 4 out of memory.
+// DVK_ERR_INVALID_ARG unsupported Filter, DVK_ERR_MISSING_KEY missing V/R/CF, DVK_ERR_MISMATCH no
+// password matched, DVK_ERR_NO_MEMORY out of memory.
 int zpDecryptSetup(ZPDoc* doc, ZPDict* trailer, ZPDict* encryptDict);
 // Decrypts a string read straight from the file in place (its length may shrink); nothing for an
 // Identity string filter. 0, or an error code (data unchanged).
@@ -135,17 +136,17 @@ int zpDecryptSetupSecurity(ZPSecurity* security, ZPSecurity* saveSide, ZPDict* t
                            ZPDict* encryptDict, ZPSecPasswords* passwords);
 // The password step of the set-up over values already read (security holds V, R, keyLength,
 // encryptMetadata, P and the crypt filters). identityOnly: StmF and StrF are both Identity, so O and
-// U are taken as the passwords without a check. When no password opens the document: error 29,
-// "Invalid user password" for a password that is wrong, or a message that the document needs a
-// password when none was given.
+// U are taken as the passwords without a check. When no password opens the document:
+// DVK_ERR_MISMATCH, "Invalid user password" for a password that is wrong, or a message that the
+// document needs a password when none was given.
 int zpSecurityTryPasswords(ZPSecurity* security, const ZPEncryptValues* values,
                            ZPSecPasswords* passwords, int identityOnly);
 
 // Reads the byte values of the Encrypt dictionary and the first ID string of the trailer (NULL
-// trailer: ID missing). 0, or 35 when Encrypt is NULL.
+// trailer: ID missing). 0, or DVK_ERR_TYPE_CHECK when Encrypt is NULL.
 int zpSecurityReadValues(ZPDict* trailer, ZPDict* encryptDict, ZPEncryptValues* out);
-// Crypt filters of versions 4 and 5 from CF, StmF, StrF and EFF. 0, or 34 without CF (the message
-// names the dictionary's version).
+// Crypt filters of versions 4 and 5 from CF, StmF, StrF and EFF. 0, or DVK_ERR_MISSING_KEY without
+// CF (the message names the dictionary's version).
 int zpDecryptReadCryptFilters(ZPSecurity* security, ZPDict* encryptDict);
 // Reads the filter of that name from the CF dictionary into entry (left as it is when CF has no
 // dictionary under the name).
@@ -183,7 +184,7 @@ int zpSecurityComputeUValues(ZPSecurity* security, uint8_t* outU, const ZPEncryp
 // The 32-byte O of revisions 2 to 4 from the record's owner and user passwords.
 int zpSecurityComputeO(ZPSecurity* security, uint8_t* outO);
 // File key of revisions 2 to 4 (Algorithm 2) from a padded 32-byte password into key (16 bytes, the
-// first keyLength of which are the key). 0, or 34 without O (or P).
+// first keyLength of which are the key). 0, or DVK_ERR_MISSING_KEY without O (or P).
 int zpSecurityFileKey(ZPSecurity* security, const ZPEncryptValues* values, const uint8_t* padded,
                       uint8_t* key);
 // Owner key (Algorithm 3, a to d) from a 16-bit owner password into key (16 bytes).
@@ -196,10 +197,11 @@ void zpPadPassword(const uint8_t* bytes, size_t n, uint8_t* out32);
 
 // Revisions 5 and 6.
 // SASLprep (RFC 4013) and UTF-8 of at most 127 bytes into out (128 bytes, zero-terminated);
-// outLength gets the byte count. 0, or 61 "Could not convert password using RFC 3454".
+// outLength gets the byte count. 0, or DVK_ERR_PASSWORD "Could not convert password using RFC
+// 3454".
 int zpPreparePassword(const ichar* password, int64_t length, uint8_t* out, size_t* outLength);
 // SHA-256 of password, salt (8) and userKey (48, or NULL); revision 6 and above run Algorithm 2.B.
-// 0, or 4 / 18 when the library fails.
+// 0, or DVK_ERR_NO_MEMORY / DVK_ERR_INTERNAL when the library fails.
 int zpHashPassword6(const uint8_t* password, size_t passwordLength, const uint8_t* salt,
                     const uint8_t* userKey, uint8_t* out32, int revision);
 int zpSecurityCheckUserR6(ZPSecurity* security, ZPDict* encryptDict, const ichar* password,
@@ -230,8 +232,8 @@ int zpSecObjectKeyRC4(ZPRC4State* rc4State, const uint8_t* fileKey, int keyLengt
                       uint32_t objectNumber, uint32_t generation);
 
 // AES-CBC decryption in place of data whose first 16 bytes are the vector; the plaintext goes to
-// the start of data. Only whole blocks after the vector are decrypted. 0, or 4 (data unchanged),
-// 24 for a bad key length.
+// the start of data. Only whole blocks after the vector are decrypted. 0, or DVK_ERR_NO_MEMORY
+// (data unchanged), DVK_ERR_INVALID_ARG for a bad key length.
 int aesDecrypt(const uint8_t* key, int keyLength, uint8_t* data, size_t length);
 // Decrypts string bytes in place with the StrF filter of the record; *length may shrink.
 int zpSecDecryptString(ZPSecurity* security, uint8_t* bytes, uint64_t* length,

@@ -81,5 +81,6 @@ uint8_t* encryptString(ZPDoc* doc, const uint8_t* bytes, uint32_t objectNumber, 
                        uint64_t* length);
 // AES-CBC with a random 16-byte vector and PKCS#7 padding: the vector followed by the ciphertext
 // (*length becomes the padded length + 16). A new heap block (caller frees), or NULL with the
-// error (4, 24 for a bad key length, 32 when the random source fails).
+// error (DVK_ERR_NO_MEMORY, DVK_ERR_INVALID_ARG for a bad key length, DVK_ERR_SYSTEM when the
+// random source fails).
 uint8_t* aesEncrypt(const uint8_t* key, int keyLength, const uint8_t* bytes, uint64_t* length);

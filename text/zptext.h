@@ -23,7 +23,8 @@ ZPFont* zpTextGetFont(const ZPVisual* text);
 int32_t zpTextGetCode(const ZPVisual* text);
 // Number of codes (break markers included).
 int32_t zpTextGetCodeCount(const ZPVisual* text);
-// A heap copy of the character array (free()); NULL for no text (error 24) or error 4.
+// A heap copy of the character array (free()); NULL for no text (DVK_ERR_INVALID_ARG) or
+// DVK_ERR_NO_MEMORY.
 ZPCharArray* zpTextDupCodes(const ZPVisual* text);
 // The characters as Unicode values through the font (codes below 32 read as space; the blank
 // marker as U+0020; break markers left out): a new heap array (free()); each entry keeps its code
@@ -74,8 +75,9 @@ ZPPoint zpClusterGlyphGetAdvances(const void* glyph);
 ZPPoint zpClusterGlyphSumAdvances(const void* first);
 float zpTextGetClusterRise(const ZPVisual* text);
 // Layout spaces, synthetic bold and decorations are made by the layout engine: a run of the
-// content stream has none (0); for a run with a layout line they answer 0 with error 69 ("not
-// available in this version") recorded until the engine exists. The cluster rise likewise.
+// content stream has none (0); for a run with a layout line they answer 0 with
+// DVK_ERR_NOT_IN_VERSION ("not available in this version") recorded until the engine exists. The
+// cluster rise likewise.
 int zpTextIsLayoutSpace(const ZPVisual* text);
 int zpTextIsFakeBold(const ZPVisual* text);
 int zpTextIsUnderlined(const ZPVisual* text);

@@ -1,6 +1,6 @@
 // Message boxes that report the engine's last error or a text of the program's own; every failure
 // the window shows goes through these. They read the calling thread's last error and never change
-// it; a caller that can meet a cancelled operation (code 31) tests for it and shows nothing.
+// it; a caller that can meet a cancelled operation (DVK_ERR_CANCEL) tests for it and shows nothing.
 #pragma once
 #include <wx/string.h>
 

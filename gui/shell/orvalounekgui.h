@@ -30,9 +30,10 @@ void appPrefsFreeTexts(AppPrefs* prefs);
 int appPrefsGetUnits(AppPrefs* prefs, int paragraph);
 
 // The user's preference file (file kind 5) over the defaults; a file that cannot be read is
-// replaced by the installed default file (kind 6), else the defaults alone. Null with error 6
-// "Orvalo Prefs File Invalid" for a file of another owner or a version above 100, or when the
-// copied default file still cannot be read. The caller frees the record (dvkPrefsFree).
+// replaced by the installed default file (kind 6), else the defaults alone. Null with
+// DVK_ERR_BAD_FILENAME "Orvalo Prefs File Invalid" for a file of another owner or a version above
+// 100, or when the copied default file still cannot be read. The caller frees the record
+// (dvkPrefsFree).
 DVKPrefs* LoadPrefsFile();
 
 // Loads the record at start-up; *loadedOut = 1 on success. Null when the file cannot be had.

@@ -33,8 +33,9 @@ class OCPicture {
   static constexpr int32_t kMaxSide = 32767;
   static constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
-  // A width x height picture filled with rgb (0xRRGGBB). 0, or the error recorded: 19 for a size
-  // outside 1 .. the limits, 4 when memory runs out. A failed call leaves an empty picture.
+  // A width x height picture filled with rgb (0xRRGGBB). 0, or the error recorded:
+  // DVK_ERR_OUT_OF_RANGE for a size outside 1 .. the limits, DVK_ERR_NO_MEMORY when memory runs
+  // out. A failed call leaves an empty picture.
   int Create(int32_t width, int32_t height, uint32_t rgb = 0xFFFFFF);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -78,7 +79,7 @@ struct OCOffScreen {
 void BandToScreen(void* descriptor, RendStruct* parent, RendStruct* rs, const ZPRect* area);
 // The band copy: rows x columns pixels from pixels (stride pixels a row, rows top first) to the
 // descriptor's picture at the render origin plus (x, y + offset), cut to the picture. 0, or the
-// error recorded: 24 for a null descriptor, picture or pixels or a negative size.
+// error recorded: DVK_ERR_INVALID_ARG for a null descriptor, picture or pixels or a negative size.
 int BlitJavaObject(OCOffScreen* descriptor, int32_t x, int32_t y, int32_t rows, int32_t columns,
                    const uint32_t* pixels, int32_t stride, int32_t offset);
 

@@ -69,8 +69,8 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   bool OnSaveDocument(const wxString& path) override;
   // A new document from the blank-document template: 1 when made, 0 when not (shown).
   int CreateBlankDocument(float width, float height, int count);
-  // Loads a PDF file: 0 or the engine's code (5 when the file does not exist, 61 when the user
-  // cancelled the password, 31 when Stop was pressed).
+  // Loads a PDF file: 0 or the engine's code (DVK_ERR_OPEN_FAILED when the file does not exist,
+  // DVK_ERR_PASSWORD when the user cancelled the password, DVK_ERR_CANCEL when Stop was pressed).
   int LoadFile(const std::string& path);
   // The load under a progress window; the load itself with the password loop.
   int loadPDFutf8(const char* utf8Path);

@@ -292,15 +292,17 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CanComment() const;
   // The view's own enabling test for a command id (its mouse mode, selection, permissions).
   bool CommandState(CCmdUI* pCmdUI) const;
-  // Undo marks around dialog changes; error 69 until the editing core's undo marks exist.
+  // Undo marks around dialog changes; DVK_ERR_NOT_IN_VERSION until the editing core's undo marks
+  // exist.
   int BeginUndoMark(const char16_t* label);
   int EndUndoMark();
   int DiscardUndoMark();
-  // The object tool's alignment and distribution, and the layers pane; error 69 until they exist.
+  // The object tool's alignment and distribution, and the layers pane; DVK_ERR_NOT_IN_VERSION until
+  // they exist.
   int AlignSelection(char code);
   int DistributeSelection(int direction);
   int SyncLayersPane();
-  // The in-place text editor on a text selection; error 69 until the editor exists.
+  // The in-place text editor on a text selection; DVK_ERR_NOT_IN_VERSION until the editor exists.
   int StartTextEdit(const void* selection, bool showIt);
   // The rubber band of a tool: a rectangle (view coordinates) drawn over the page by the paint
   // handler. Drawing the same rectangle again removes it; another rectangle replaces it.
@@ -394,7 +396,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   std::map<int32_t, std::shared_ptr<const OCPicture>> m_lastPictures;
   std::map<int32_t, std::shared_ptr<AreaPicture>> m_areaPictures;
   std::map<int32_t, int> m_failedPages;  // page -> code of a failed drawing at the current zoom
-  std::set<int32_t> m_reported72;        // pages whose code 72 was shown once
+  std::set<int32_t> m_reported72;        // pages whose DVK_ERR_PAGE_IMAGE was shown once
 
   bool m_bDrawing = false;
   bool m_bDrawn = false;

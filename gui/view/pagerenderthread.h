@@ -48,15 +48,15 @@ struct PageRenderResult {
   const void* view = nullptr;
   uint64_t ticket = 0;      // the order in which requests were queued, from 1
   PageRenderRequest request;
-  int status = 0;           // 0; 31 superseded or cancelled; else the engine's error code
+  int status = 0;           // 0; DVK_ERR_CANCEL superseded or cancelled; else the engine's code
   std::string message;      // the engine's message for a failure
   std::shared_ptr<const OCPicture> picture;  // the drawing when status is 0
 };
 using PageRenderDone = std::function<void(PageRenderResult&&)>;
 
 // Draws one request of a page of doc into out through the screen run, cancelled through progress
-// (may be null). 0; 31 when progress cancelled the run; else the error (recorded). The calling thread
-// must have its engine context (zpdInit).
+// (may be null). 0; DVK_ERR_CANCEL when progress cancelled the run; else the error (recorded). The
+// calling thread must have its engine context (zpdInit).
 int RenderPagePicture(ZPDoc* doc, ZPPage* page, const PageRenderRequest& request, DVKProgress* progress,
                       OCPicture* out);
 // The pixel size of a whole page at zoom after the view's rotation (whole pixels, a part of a pixel at

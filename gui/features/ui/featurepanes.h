@@ -25,7 +25,7 @@ class CFeaturePane : public wxPanel {
 class CDifferenceView : public CFeaturePane {
  public:
   CDifferenceView(wxWindow* parent, wxWindowID id);
-  // Fills the pane from a comparison; error 69 in this version.
+  // Fills the pane from a comparison; DVK_ERR_NOT_IN_VERSION in this version.
   int ShowDifferences(COrvaloUnekView* view, int mode, ZPDoc* comparison, const void* differences, int pageCount);
   // Empties the pane for another document (it holds nothing yet: 0).
   int Reset();
@@ -37,7 +37,7 @@ class CSignatureView : public CFeaturePane {
   CSignatureView(wxWindow* parent, wxWindowID id);
   int Refresh(COrvaloUnekDoc* doc, ZPDoc* pdf);
   // Empties the pane for another document (it holds nothing yet: 0); shows a document's
-  // signatures (error 69 in this version).
+  // signatures (DVK_ERR_NOT_IN_VERSION in this version).
   int Reset();
   int SetDocument(COrvaloUnekDoc* doc);
 };
@@ -47,12 +47,12 @@ class ThumbnailPane : public CFeaturePane {
  public:
   ThumbnailPane(wxWindow* parent, wxWindowID id);
   int Load(COrvaloUnekDoc* doc, int flags);
-  // The selected pages; false (and error 69) while the pane holds no thumbnails.
+  // The selected pages; false (and DVK_ERR_NOT_IN_VERSION) while the pane holds no thumbnails.
   bool GetSelection(int& first, int& last);
   int SetCurrentPage(int page);
   int ReloadLabels(COrvaloUnekDoc* doc);
   // Empties the pane for another document (it holds nothing yet: 0); shows a document's
-  // thumbnails (error 69 in this version).
+  // thumbnails (DVK_ERR_NOT_IN_VERSION in this version).
   int Reset();
   int ShowDocument(COrvaloUnekDoc* doc);
 };
@@ -63,7 +63,7 @@ class CollectionPane : public CFeaturePane {
   CollectionPane(wxWindow* parent, wxWindowID id);
   int Load(COrvaloUnekDoc* doc);
   // Empties the pane for another document (it holds nothing yet: 0); fills it from a portfolio
-  // (error 69 in this version).
+  // (DVK_ERR_NOT_IN_VERSION in this version).
   int Reset();
   int Refill(COrvaloUnekDoc* doc);
 };
@@ -73,6 +73,6 @@ class CLinkDialog : public wxDialog {
  public:
   CLinkDialog();
   bool Create(wxWindow* parent);
-  // Fills the dialog for a link of the view; error 69 in this version.
+  // Fills the dialog for a link of the view; DVK_ERR_NOT_IN_VERSION in this version.
   int Fill(COrvaloUnekView* view, void* link, int x, int y);
 };
