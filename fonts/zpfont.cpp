@@ -82,12 +82,24 @@ float zpFontGetTableWidth(const ZPFont* font, int32_t code, int* found) {
   return font->widths[i].width;
 }
 
+bool zpFontProbeMatrix(ZPDict* dict, ZPMatrix* out) {
+  ZPObj* value = dict ? zpDictProbe(dict, "FontMatrix") : nullptr;
+  if (!value || value->kind == ZPOBJ_NULL) return false;
+  ZPMatrix m;
+  if (zpDictGetMatrix(dict, "FontMatrix", &m) != 0) {
+    dvkErrorClear();
+    return false;
+  }
+  *out = m;
+  return true;
+}
+
 void zpFontGetMatrix(ZPFont* font, ZPDict* dict, ZPMatrix* out) {
   if (!font || !dict || !out) return;
   *out = font->matrix;
   out->e = 0;
   out->f = 0;
-  probeFontMatrix(dict, out);  // a malformed one is dropped: the font's own stays
+  zpFontProbeMatrix(dict, out);  // a malformed one is dropped: the font's own stays
 }
 
 // ---- Names ----------------------------------------------------------------------------------------

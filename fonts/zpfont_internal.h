@@ -41,21 +41,6 @@ inline int probeInt(ZPDict* dict, const char* key, int64_t* out) {
   return 1;
 }
 
-// dict's FontMatrix into *out: true when it holds six finite numbers. None (or null) and a
-// malformed one give false, the malformed one with its error cleared: each font reader then keeps
-// its own default.
-inline bool probeFontMatrix(ZPDict* dict, ZPMatrix* out) {
-  ZPObj* value = zpDictProbe(dict, "FontMatrix");
-  if (!value || value->kind == ZPOBJ_NULL) return false;
-  ZPMatrix m;
-  if (zpDictGetMatrix(dict, "FontMatrix", &m) != 0) {
-    dvkErrorClear();
-    return false;
-  }
-  *out = m;
-  return true;
-}
-
 inline int isNumber(const ZPObj* value) {
   return value && (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL);
 }

@@ -191,7 +191,7 @@ void zpFontLoadMatrix(ZPFont* font) {
   if (!font) return;
   // A missing or malformed FontMatrix gives the default below.
   zpMatrixSetIdentity(&font->matrix);
-  if (probeFontMatrix(font->dict, &font->matrix)) return;
+  if (zpFontProbeMatrix(font->dict, &font->matrix)) return;
   if (!(font->kind & ZPFONT_KIND_TYPE3)) {
     font->matrix.a = 0.001f;
     font->matrix.d = 0.001f;

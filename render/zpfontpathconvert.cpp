@@ -21,22 +21,6 @@ namespace {
 ZPPoint through(const ZPMatrix& m, float x, float y) { return ZPPoint{m.a * x + m.c * y, m.b * x + m.d * y}; }
 
 // The first four numbers of a FontMatrix array; false when it has fewer or they are no numbers.
-bool fontMatrixOf(ZPDict* programDict, ZPMatrix* out) {
-  ZPObj* value = programDict ? zpDictProbe(programDict, "FontMatrix") : nullptr;
-  if (!value || value->kind != ZPOBJ_ARRAY) return false;
-  float v[4];
-  for (int i = 0; i < 4; i++) {
-    ZPObj* item = zpArrayGet(value->payload.array, i);
-    if (!item || (item->kind != ZPOBJ_INT && item->kind != ZPOBJ_REAL)) {
-      dvkErrorClear();
-      return false;
-    }
-    v[i] = zpObjGetReal(item);
-  }
-  *out = ZPMatrix{v[0], v[1], v[2], v[3], 0, 0};
-  return true;
-}
-
 ZPPathSeg* newClose(ZPFontPath* record) {
   DVKChain* pool = record ? record->pool : nullptr;
   auto* close = static_cast<ZPPathSeg*>(pool ? dvkChainAlloc(pool, zpPathSegSize(0)) : nullptr);
@@ -64,8 +48,8 @@ int zpFontPathMatrix(ZPVisual* text, ZPFont* font, ZPMatrix* out) {
     return DVK_ERR_INVALID_ARG;
   }
   ZPMatrix f{};
-  if (!fontMatrixOf(font->rawFont->programDict, &f)) f = ZPMatrix{font->matrix.a, font->matrix.b, font->matrix.c,
-                                                                  font->matrix.d, 0, 0};
+  if (!zpFontProbeMatrix(font->rawFont->programDict, &f)) f = font->matrix;
+  f.e = f.f = 0;
   const ZPMatrix& m = t->matrix;
   *out = ZPMatrix{f.a * m.a + f.b * m.c, f.a * m.b + f.b * m.d, f.c * m.a + f.d * m.c, f.c * m.b + f.d * m.d, 0, 0};
   return 0;
