@@ -54,6 +54,28 @@ struct WriterBand {
   }
 };
 
+// A white RGB band of w x h pixels covering the whole page of job at one pixel a unit, with an
+// open clip: what the drawing routines read of the band, the clip and the geometry. band and clip
+// are the caller's and must outlive the drawing. 0, or the error of installing the writers.
+inline int rendTestPageBand(RendStruct* rs, const Rip* job, int w, int h, std::vector<uint8_t>& band,
+                            std::vector<uint8_t>& clip) {
+  rs->job = job;
+  rs->device.code = RIP_DEVICE_RGB;
+  if (int rc = rendInstallDeviceWriters(rs, RIP_DEVICE_RGB)) return rc;
+  band.assign(static_cast<size_t>(w) * h * 3, 255);
+  clip.assign(static_cast<size_t>(w) * h, 255);
+  rs->band.bitmap = band.data();
+  rs->geom.bandBytes = static_cast<int32_t>(band.size());
+  rs->geom.rowBytes = w * 3;
+  rs->band.clipMap1 = clip.data();
+  rs->band.clipMapSize = static_cast<int32_t>(clip.size());
+  rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = w;
+  rs->geom.pixelHeight = rs->geom.devTop = rs->geom.endRow = rs->geom.bandHeight = rs->clip.topI = h;
+  rs->geom.scaleX = rs->geom.scaleY = rs->transparency.opacity = 1.0f;
+  zpMatrixSetIdentity(&rs->geom.pageMatrix);
+  return 0;
+}
+
 inline ZPColour rendTestColour(float c0, float c1 = 0, float c2 = 0, float c3 = 0) {
   ZPColour c{};
   c.count = 4;

@@ -18,6 +18,7 @@
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
 #include "render_testutil.h"
+#include "rendwriter_testutil.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -138,22 +139,11 @@ TEST_F(ImageStrips, AJoinedHeadLoadsItsOwnSamplesAndEachStripDrawsItsOwnBox) {
     SCOPED_TRACE(c.name);
     std::vector<ZPVisual*> all = withStrips(load(c));
     ASSERT_EQ(all.size(), static_cast<size_t>(kStrips));
-    std::vector<uint8_t> band(static_cast<size_t>(W) * H * 3, 255), clip(static_cast<size_t>(W) * H, 255);
+    std::vector<uint8_t> band, clip;
     Rip job{};
     job.page = page;
     RendStruct* rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
-    rs->job = &job;
-    rs->device.code = RIP_DEVICE_RGB;
-    ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
-    rs->band.bitmap = band.data();
-    rs->geom.bandBytes = static_cast<int32_t>(band.size());
-    rs->geom.rowBytes = W * 3;
-    rs->band.clipMap1 = clip.data();
-    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
-    rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = W;
-    rs->geom.pixelHeight = rs->geom.devTop = rs->clip.topI = rs->geom.endRow = rs->geom.bandHeight = H;
-    rs->geom.scaleX = rs->geom.scaleY = rs->transparency.opacity = 1.0f;
-    zpMatrixSetIdentity(&rs->geom.pageMatrix);
+    ASSERT_EQ(rendTestPageBand(rs, &job, W, H, band, clip), 0);
     for (ZPVisual* s : all) {
       ZPPoint device[4];
       float inverse[6];

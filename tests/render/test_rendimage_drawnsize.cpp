@@ -20,6 +20,7 @@
 #include "render/rendimage.h"
 #include "render/rendpixel.h"
 #include "runtime/diag.h"
+#include "rendwriter_testutil.h"
 
 namespace {
 
@@ -108,21 +109,7 @@ class RendImageDrawnSizeTest : public ContentFileTest {
     free(rs);
     rs = static_cast<RendStruct*>(calloc(1, sizeof(RendStruct)));
     job.page = page;
-    rs->job = &job;
-    rs->device.code = RIP_DEVICE_RGB;
-    ASSERT_EQ(rendInstallDeviceWriters(rs, RIP_DEVICE_RGB), 0);
-    band.assign(static_cast<size_t>(W) * H * 3, 255);
-    clip.assign(static_cast<size_t>(W) * H, 255);
-    rs->band.bitmap = band.data();
-    rs->geom.bandBytes = static_cast<int32_t>(band.size());
-    rs->geom.rowBytes = W * 3;
-    rs->band.clipMap1 = clip.data();
-    rs->band.clipMapSize = static_cast<int32_t>(clip.size());
-    rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = W;
-    rs->geom.pixelHeight = rs->geom.devTop = rs->geom.endRow = rs->geom.bandHeight = rs->clip.topI = H;
-    rs->geom.scaleX = rs->geom.scaleY = 1.0f;
-    zpMatrixSetIdentity(&rs->geom.pageMatrix);
-    rs->transparency.opacity = 1.0f;
+    ASSERT_EQ(rendTestPageBand(rs, &job, W, H, band, clip), 0);
   }
 
   // Draws the image visual into a fresh white band: 0 or the error.
