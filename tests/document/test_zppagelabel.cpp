@@ -192,7 +192,7 @@ TEST_F(PageLabel, TreesOfKidsAndMalformedTrees) {
 TEST_F(PageLabel, EntriesSettingAndDeletionReachIntoATreeOfKids) {
   m.define("k1", "<< /Limits [0 2] /Nums [0 << /S /r >> 2 << /S /D /P (Chapter ) >>] >>");
   m.define("k2", "<< /Limits [5 5] /Nums [5 << /S /A /St 3 >>] >>");
-  // Limits on the root are not written by the spec's trees, but files have them.
+  // Our trees never write Limits on the root, but files from other writers have them.
   setLabels("<< /Limits [0 5] /Kids [@k1 @k2] >>");
   int32_t first = -1, number = -1;
   const char* style = nullptr;
