@@ -26,7 +26,7 @@ inline std::string collapse(const std::string& text) {
 
 // The whole text of tvtool text (status in *status), collapsed.
 inline std::string ours(const std::string& file, int* status) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool text " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool text " + q(file) + " 2>/dev/null");
   *status = r.status;
   return collapse(r.out);
 }
@@ -39,7 +39,7 @@ inline std::string theirs(const std::string& file) {
 
 // The glyph lines ("g ...", indented by nesting) of tvtool trace; -1 when the run fails.
 inline int traceGlyphs(const std::string& file) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool trace " + q(file) + " 2>/dev/null");
   if (r.status != 0) return -1;
   int glyphs = 0;
   std::istringstream lines(r.out);

@@ -1,10 +1,41 @@
 // Small helpers shared by the engine's tests.
 #pragma once
 #include <string>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 #include "runtime/global.h"
+
+// Where a test finds the build's programs and the source tree. They are read when the test runs,
+// not compiled in, so that checkouts in different folders share one compiler cache: test programs
+// live in BUILD/tests, beside the file "source-dir" that the build writes with the source path.
+inline const std::string& taveloBuildDir() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().parent_path().string();
+  }();
+  return dir;
+}
+inline std::string taveloBinDir() { return taveloBuildDir() + "/bin"; }
+inline const std::string& taveloSourceDir() {
+  static const std::string dir = [] {
+    std::string path;
+    if (FILE* f = std::fopen((taveloBuildDir() + "/tests/source-dir").c_str(), "rb")) {
+      char buffer[4096];
+      size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+      std::fclose(f);
+      path.assign(buffer, n);
+      while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    }
+    return path.empty() ? std::string("..") : path;
+  }();
+  return dir;
+}
+// The tests' own folder (scripts and files kept beside the tests) and the program's data folder.
+inline std::string taveloTestDir() { return taveloSourceDir() + "/tests"; }
+inline std::string taveloSourceDataDir() { return taveloSourceDir() + "/data"; }
 
 // Creates the global context for the lifetime of a test, as the application does at start-up.
 struct ScopedGlobal {

@@ -118,11 +118,9 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-#ifdef TAVELO_BIN_DIR
 // Runs the engine's command-line program with the arguments (already quoted); out holds both
 // of its output streams.
-inline ToolRun tvtool(const std::string& args) { return run(std::string(TAVELO_BIN_DIR) + "/tvtool " + args); }
-#endif
+inline ToolRun tvtool(const std::string& args) { return run(taveloBinDir() + "/tvtool " + args); }
 
 // Ghostscript on PostScript given on its command line; options name the device and its settings
 // ("-sDEVICE=png16m -r20 -g120x80"), out the file written.
@@ -166,10 +164,8 @@ inline int qpdfPages(const std::string& file) {
   return r.status == 0 || r.status == 3 ? pages : -1;
 }
 
-#ifdef TAVELO_TEST_DIR
 // A file kept with the tests, named from the tests folder ("document/qpdf_labels.py").
-inline std::string testFile(const std::string& name) { return std::string(TAVELO_TEST_DIR) + "/" + name; }
-#endif
+inline std::string testFile(const std::string& name) { return taveloTestDir() + "/" + name; }
 
 // The text of each page of a PDF as pdftotext reads it (opened with the user password if given),
 // without the spaces and line breaks around it.

@@ -459,7 +459,7 @@ TEST(FormWorkLimit, FormsDrawingEachOtherStopBeforeTheirMemoryGrows) {
   std::string pdf = dir.file("tree.pdf");
   writeFile(pdf, formTreePdf());
   EXPECT_LT(readFile(pdf).size(), 8000u);
-  std::string tool = std::string(TAVELO_BIN_DIR) + "/tvtool";
+  std::string tool = taveloBinDir() + "/tvtool";
   const std::vector<std::vector<std::string>> commands = {
       {tool, "trace", pdf, "1"},
       {tool, "render", pdf, "1", dir.file("out.png")},

@@ -88,7 +88,7 @@ class PagePlacementFiles : public ::testing::Test {
   // hash: CTest runs each test in a process of its own, and the tests share the files. Made under a
   // name of this process's own and renamed, so that no test reads a half-written file.
   static std::string gsCached(const std::string& postscript) {
-    std::string folder = std::string(TAVELO_BIN_DIR) + "/../place-fixtures";
+    std::string folder = taveloBinDir() + "/../place-fixtures";
     std::filesystem::create_directories(folder);
     std::string out = folder + "/" + std::to_string(std::hash<std::string>{}(postscript)) + ".pdf";
     if (exists(out)) return out;

@@ -63,7 +63,7 @@ struct FontDump {
 FontDump fontToolsDump(const std::string& font, int face, int step) {
   FontDump dump;
   std::string script = readFile(testFile("fonts/cffdump.py"));
-  std::string folder = std::string(TAVELO_BIN_DIR) + "/../cff-dumps/" +
+  std::string folder = taveloBinDir() + "/../cff-dumps/" +
                        std::to_string(std::hash<std::string>{}(script));
   std::filesystem::create_directories(folder);
   std::string out = folder + "/" +

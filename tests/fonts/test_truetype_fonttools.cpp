@@ -38,7 +38,7 @@ struct Reference {
 Reference reference(const std::string& font, int face, bool glyf) {
   Reference ref;
   std::string script = readFile(testFile("fonts/ttdump.py"));
-  std::string folder = std::string(TAVELO_BIN_DIR) + "/../tt-fixtures/" + std::to_string(std::hash<std::string>{}(script));
+  std::string folder = taveloBinDir() + "/../tt-fixtures/" + std::to_string(std::hash<std::string>{}(script));
   std::filesystem::create_directories(folder);
   std::string out = folder + "/" + std::to_string(std::hash<std::string>{}(font + "#" + std::to_string(face) + (glyf ? "g" : ""))) + ".txt";
   if (!exists(out)) {

@@ -48,7 +48,7 @@ struct Reference {
 Reference reference(const std::string& font) {
   Reference ref;
   std::string script = readFile(testFile("fonts/type1_reference.py"));
-  std::string folder = std::string(TAVELO_BIN_DIR) + "/../type1-reference/" +
+  std::string folder = taveloBinDir() + "/../type1-reference/" +
                        std::to_string(std::hash<std::string>{}(script));
   std::filesystem::create_directories(folder);
   std::string out = folder + "/" + std::filesystem::path(font).stem().string() + ".txt";

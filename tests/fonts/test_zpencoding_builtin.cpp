@@ -95,7 +95,7 @@ TEST(BuiltinEncoding, TextReadsAsOtherReadersReadIt) {
   for (const Case& c : cases) {
     std::string file = dir.file("builtin.pdf");
     writeFile(file, c.pdf);
-    ToolRun ours = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool text " + q(file) + " 2>/dev/null");
+    ToolRun ours = runStdout(taveloBinDir() + "/tvtool text " + q(file) + " 2>/dev/null");
     ToolRun theirs = runStdout("pdftotext -q -raw -enc UTF-8 " + q(file) + " - 2>/dev/null");
     EXPECT_EQ(ours.status, 0) << c.name;
     EXPECT_EQ(collapse(theirs.out), c.text) << c.name << " (pdftotext)";

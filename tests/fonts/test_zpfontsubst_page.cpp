@@ -143,7 +143,7 @@ TEST_F(FontSubstPage, DrawingThePageStaysWithinTwoHundredMegabytes) {
 #if defined(__SANITIZE_ADDRESS__) || TAVELO_TEST_CLANG_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory and quarantine are no measure of the program's";
 #endif
-  MeasuredRun r = runMeasured({std::string(TAVELO_BIN_DIR) + "/tvtool", "render", file, "1", dir.file("page.png")},
+  MeasuredRun r = runMeasured({taveloBinDir() + "/tvtool", "render", file, "1", dir.file("page.png")},
                               dir.file("err.txt"));
   ASSERT_EQ(r.status, 0) << r.err;
   int64_t peak = int64_t(r.peakKb) * 1024;
@@ -158,7 +158,7 @@ TEST_F(FontSubstPage, DrawingThePageLeaksNothingUnderLeakSanitizer) {
 #if !defined(__SANITIZE_ADDRESS__) && !TAVELO_TEST_CLANG_ASAN
   GTEST_SKIP() << "LeakSanitizer runs in the sanitizer build";
 #endif
-  ToolRun r = run("LSAN_OPTIONS=detect_leaks=1 ASAN_OPTIONS=detect_leaks=1 " + std::string(TAVELO_BIN_DIR) +
+  ToolRun r = run("LSAN_OPTIONS=detect_leaks=1 ASAN_OPTIONS=detect_leaks=1 " + taveloBinDir() +
                   "/tvtool render " + q(file) + " 1 " + q(dir.file("page.png")));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("LeakSanitizer"), std::string::npos) << r.out;

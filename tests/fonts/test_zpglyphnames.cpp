@@ -296,7 +296,7 @@ TEST(GlyphNames, UnicodeToPdfDocBytes) {
 TEST(GlyphNames, CommittedTablesAreWhatTheGeneratorWrites) {
   TempDir dir;
   std::string out = dir.path + "/zpglyphtables.cpp";
-  std::string root = std::string(TAVELO_TEST_DIR) + "/..";
+  std::string root = taveloTestDir() + "/..";
   ToolRun run = ::run("/usr/bin/python3 " + q(root + "/tools/gen_glyphtables.py") + " " + q(out));
   ASSERT_EQ(run.status, 0) << run.out;
   std::string written = readFile(out);

@@ -122,7 +122,7 @@ Bytes invert(Bytes b) {
   return b;
 }
 
-std::string programDir() { return TAVELO_BIN_DIR; }
+std::string programDir() { return taveloBinDir(); }
 
 ZPFeed* jbig2Over(const Bytes& data, ZPFeed* globals = nullptr, int width = kWidth, int height = kHeight) {
   return zpJBIG2FeedCreateParams(makeSource(data), static_cast<int64_t>(data.size()), globals, width, height);

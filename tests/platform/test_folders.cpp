@@ -82,7 +82,7 @@ TEST_F(FolderTest, ProgramAndDataFolders) {
   EXPECT_EQ(get(platProgramFolder), exeFolder());
   setenv("TAVELO_PROGRAM_DIR", "/opt/tavelo/bin/", 1);
   EXPECT_EQ(get(platProgramFolder), "/opt/tavelo/bin");
-  EXPECT_EQ(get(platDataFolder), TAVELO_SOURCE_DATA_DIR);
+  EXPECT_EQ(get(platDataFolder), taveloSourceDataDir());
   setenv("TAVELO_DATA_DIR", "/usr/share/tavelo", 1);
   EXPECT_EQ(get(platDataFolder), "/usr/share/tavelo");
 }

@@ -105,7 +105,7 @@ TEST_P(RenderBadInput, EndsWithAPageOrAnError) {
   TempDir dir;
   std::string pdf = dir.file("in.pdf"), png = dir.file("out.png");
   writeFile(pdf, GetParam().make());
-  ToolRun r = run("timeout 300 " + std::string(TAVELO_BIN_DIR) + "/tvtool render " + q(pdf) + " 1 " + q(png) +
+  ToolRun r = run("timeout 300 " + taveloBinDir() + "/tvtool render " + q(pdf) + " 1 " + q(png) +
                   " --dpi 72");
   ASSERT_NE(r.status, 124) << "the render did not end";
   ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << ": " << r.out;
@@ -156,7 +156,7 @@ TEST(RenderBadInput, PicturesBeyondTheLimitsAreRefused) {
                             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28800 28800] ") + unit +
                                 " /Contents 4 0 R >>",
                             streamObject("", "0 0 1 rg 10 10 100 100 re f")}));
-    ToolRun r = run("timeout 300 " + std::string(TAVELO_BIN_DIR) + "/tvtool render " + q(pdf) + " 1 " + q(png) +
+    ToolRun r = run("timeout 300 " + taveloBinDir() + "/tvtool render " + q(pdf) + " 1 " + q(png) +
                     " --dpi 600");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("error 19: a picture of "), std::string::npos) << r.out;

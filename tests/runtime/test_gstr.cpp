@@ -76,7 +76,7 @@ TEST(MessageTable, MissingOrEmptyFiles) {
 
 TEST(MessageTable, EnglishTableShipsWithTheProgram) {
   ScopedGlobal g;
-  ZPGStr* table = zpGStrInit(TAVELO_SOURCE_DATA_DIR "/lang/gstr-EN.txt");
+  ZPGStr* table = zpGStrInit((taveloSourceDataDir() + "/lang/gstr-EN.txt").c_str());
   ASSERT_NE(table, nullptr);
   EXPECT_GT(table->total, 30);
   EXPECT_STREQ(zpGStrFind(table, "Out of memory"), "Out of memory");

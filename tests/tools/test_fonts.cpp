@@ -24,7 +24,7 @@ FontLines sorted(FontLines lines) {
 }
 
 FontLines ourFonts(const std::string& file, int* status = nullptr) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool fonts " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool fonts " + q(file) + " 2>/dev/null");
   if (status) *status = r.status;
   FontLines lines;
   std::istringstream in(r.out);
@@ -178,7 +178,7 @@ TEST(ToolFonts, BrokenFontsAreListedWithTheirErrors) {
   for (const Case& c : cases) {
     std::string file = dir.file("broken.pdf");
     writeFile(file, onePage("BT /F0 12 Tf 10 10 Td (AB) Tj ET", "<< /Font << /F0 5 0 R >> >>", {c.font}));
-    ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool fonts " + q(file) + " 2>&1");
+    ToolRun r = runStdout(taveloBinDir() + "/tvtool fonts " + q(file) + " 2>&1");
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << "\n" << r.out;
     if (c.status == 1) {

@@ -58,7 +58,7 @@ std::vector<std::string> splitPages(const std::string& text) {
 }
 
 std::vector<std::string> ourPages(const std::string& file, int* status = nullptr) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool text " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool text " + q(file) + " 2>/dev/null");
   if (status) *status = r.status;
   return splitPages(r.out);
 }
@@ -91,7 +91,7 @@ struct Glyph {
 
 // Per page, the glyph lines of tvtool trace.
 std::vector<std::vector<Glyph>> ourGlyphs(const std::string& file, std::string* text = nullptr) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool trace " + q(file) + " 2>/dev/null");
   EXPECT_EQ(r.status, 0) << file;
   if (text) *text = r.out;
   std::vector<std::vector<Glyph>> pages;
@@ -253,7 +253,7 @@ struct SplitRun {
 
 SplitRun textRun(const TempDir& dir, const std::string& args) {
   std::string errFile = dir.file("stderr.txt");
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool text " + args + " 2>" + q(errFile));
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool text " + args + " 2>" + q(errFile));
   return {r.status, r.out, readFile(errFile)};
 }
 
@@ -419,7 +419,7 @@ TEST(ToolText, BrokenFontsNeverCrash) {
     writeFile(file, makePdf(objects));
     for (const char* command : {"text", "fonts", "trace"}) {
       // timeout ends a run that hangs (status 124).
-      ToolRun r = run("timeout 60 " + std::string(TAVELO_BIN_DIR) + "/tvtool " + command + " " + q(file));
+      ToolRun r = run("timeout 60 " + taveloBinDir() + "/tvtool " + command + " " + q(file));
       EXPECT_TRUE(r.status == 0 || r.status == 1) << c.name << ": tvtool " << command << " ended with status "
                                                   << r.status << "\n"
                                                   << r.out.substr(0, 2000);

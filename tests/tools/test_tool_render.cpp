@@ -20,7 +20,7 @@ struct Outcome {
 
 Outcome tv(const TempDir& dir, const std::string& args) {
   std::string errFile = dir.file("stderr.txt");
-  ToolRun r = runStdout("cd " + q(dir.path) + " && " + std::string(TAVELO_BIN_DIR) + "/tvtool " + args + " 2>" +
+  ToolRun r = runStdout("cd " + q(dir.path) + " && " + taveloBinDir() + "/tvtool " + args + " 2>" +
                         q(errFile));
   return {r.status, r.out, readFile(errFile)};
 }

@@ -29,7 +29,7 @@ TEST(ToolRewritePageByPage, PeakMemoryDoesNotGrowWithThePageCount) {
   const int counts[2] = {10, 160};
   for (int i = 0; i < 2; i++) {
     std::string in = textPages(dir, counts[i]);
-    MeasuredRun r = runMeasured({std::string(TAVELO_BIN_DIR) + "/tvtool", "rewrite", in, dir.file("out.pdf")},
+    MeasuredRun r = runMeasured({taveloBinDir() + "/tvtool", "rewrite", in, dir.file("out.pdf")},
                                 dir.file("err.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(qpdfPages(dir.file("out.pdf")), counts[i]);

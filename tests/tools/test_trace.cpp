@@ -35,7 +35,7 @@ std::string describe(const PageCounts& c) {
 
 // Per page, the events tvtool trace prints (first word of each line after the page header).
 std::vector<PageCounts> ourCounts(const std::string& file, std::string* text = nullptr) {
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>/dev/null");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool trace " + q(file) + " 2>/dev/null");
   EXPECT_EQ(r.status, 0) << file;
   if (text) *text = r.out;
   std::vector<PageCounts> pages;
@@ -172,7 +172,7 @@ TEST_F(TraceTest, LinesFollowDrawingOrder) {
 TEST_F(TraceTest, NumbersIgnoreTheLocale) {
   std::string file = dir.file("locale.pdf");
   writeFile(file, onePage("0.5 g 10.25 10.5 20 20 re f"));
-  ToolRun r = runStdout("LC_ALL=de_DE.UTF-8 " + std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file));
+  ToolRun r = runStdout("LC_ALL=de_DE.UTF-8 " + taveloBinDir() + "/tvtool trace " + q(file));
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("color=[0.5] bbox=[10.25 10.5 30.25 30.5]"), std::string::npos) << r.out;
 }
@@ -438,7 +438,7 @@ TEST_F(TraceTest, TextPrintsEachGlyphWithItsUnicodeAndOrigin) {
   std::string file = dir.file("text.pdf");
   writeFile(file, onePage("BT /F0 10 Tf 20 100 Td (Hi) Tj 3 Tr (x) Tj 7 Tr (y) Tj ET",
                           "<< /Font << /F0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
-  ToolRun r = runStdout(std::string(TAVELO_BIN_DIR) + "/tvtool trace " + q(file) + " 2>&1");
+  ToolRun r = runStdout(taveloBinDir() + "/tvtool trace " + q(file) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("fill_text font=Helvetica size=10 glyphs=2 colorspace=DeviceGray color=[0] bbox=["),
             std::string::npos)

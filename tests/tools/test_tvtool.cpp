@@ -24,7 +24,7 @@ struct Outcome {
 Outcome tv(const TempDir& dir, const std::string& args, const std::string& environment = "") {
   std::string errFile = dir.file("stderr.txt");
   ToolRun r = runStdout("cd " + q(dir.path) + " && " + environment + (environment.empty() ? "" : " ") +
-                        std::string(TAVELO_BIN_DIR) + "/tvtool " + args + " 2>" + q(errFile));
+                        taveloBinDir() + "/tvtool " + args + " 2>" + q(errFile));
   return {r.status, r.out, readFile(errFile)};
 }
 
@@ -136,7 +136,7 @@ TEST_F(TvtoolCli, HelpAndVersionPrintOnStandardOutput) {
   Outcome list = tv(dir, "--help");
   std::vector<std::string> names = listedCommands(list.out);
   EXPECT_GE(names.size(), 10u);
-  std::string readme = readFile(std::string(TAVELO_SOURCE_DATA_DIR) + "/../README.md");
+  std::string readme = readFile(taveloSourceDataDir() + "/../README.md");
   ASSERT_FALSE(readme.empty());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

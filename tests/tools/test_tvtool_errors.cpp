@@ -264,7 +264,7 @@ struct Outcome {
 // Runs tvtool under the hang guard; standard output is dropped.
 Outcome tv(const TempDir& dir, const std::string& args) {
   std::string errFile = dir.file("stderr.txt");
-  ToolRun r = runStdout("timeout -k 5 " + std::to_string(kHangSeconds) + " " + std::string(TAVELO_BIN_DIR) +
+  ToolRun r = runStdout("timeout -k 5 " + std::to_string(kHangSeconds) + " " + taveloBinDir() +
                         "/tvtool " + args + " >/dev/null 2>" + q(errFile));
   return {r.status, readFile(errFile)};
 }

@@ -52,7 +52,7 @@ inline File makeCached(const std::string& script, const std::vector<std::string>
                        const std::string& more) {
   std::string texts;
   for (const std::string& s : hashedScripts) texts += readFile(testFile(s));
-  std::string folder = std::string(TAVELO_BIN_DIR) + "/../" + cacheName + "/" +
+  std::string folder = taveloBinDir() + "/../" + cacheName + "/" +
                        std::to_string(std::hash<std::string>{}(texts));
   std::filesystem::create_directories(folder);
   File f;

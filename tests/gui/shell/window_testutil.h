@@ -18,7 +18,7 @@
 #include "gui/gui_testutil.h"
 #include "tool_testutil.h"
 
-inline std::string taveloProgram() { return std::string(TAVELO_BIN_DIR) + "/TaveloPDF"; }
+inline std::string taveloProgram() { return taveloBinDir() + "/TaveloPDF"; }
 
 inline double monotonicSeconds() {
   timespec now;
@@ -28,7 +28,7 @@ inline double monotonicSeconds() {
 
 // Where the tests keep what a person should look at (screenshots), inside the build tree.
 inline std::string testArtefactFolder() {
-  std::string dir = std::string(TAVELO_BIN_DIR) + "/../tests/artefacts";
+  std::string dir = taveloBinDir() + "/../tests/artefacts";
   mkdir(dir.c_str(), 0755);
   return dir;
 }

@@ -89,7 +89,7 @@ TEST(Strings, MissingOrUnsafeLanguagesLeaveTheLanguageAsItWas) {
 
 TEST(StringsGenerator, BuildsSortedTableAndRefusesDuplicatesAndMalformedLines) {
   TempDir dir;
-  const std::string gen = "python3 " + q(std::string(TAVELO_SOURCE_DATA_DIR) + "/../tools/gen_ui_strings.py");
+  const std::string gen = "python3 " + q(taveloSourceDataDir() + "/../tools/gen_ui_strings.py");
   writeFile(dir.file("b.txt"), "# comment\n20\tTwo \\\"q\\\" \\n\n");
   writeFile(dir.file("a.txt"), "10\tOne \xc3\xa9?\n");
   ToolRun ok = run(gen + " " + q(dir.file("out.inc")) + " " + q(dir.file("b.txt")) + " " + q(dir.file("a.txt")));
