@@ -7,8 +7,26 @@
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
 
-// The band covers the whole raster: raster rows 1..h (counted upwards) are band rows h-1..0.
-// Guard bytes after the bitmap catch any write past the band.
+// Lays a band of w x h pixels over the whole raster, bits rowBytes a row, with an open whole-pixel
+// clip: the band, geometry and clip fields every drawing routine reads. Raster rows 1..h (counted
+// upwards) are band rows h-1..0. The caller adds a clip map, device extent and the like.
+inline void rendTestBandFrame(RendStruct* rs, uint8_t* bits, int rowBytes, int w, int h) {
+  rs->band.bitmap = bits;
+  rs->geom.bandBytes = rowBytes * h;
+  rs->geom.rowBytes = rowBytes;
+  rs->geom.pixelWidth = w;
+  rs->geom.pixelHeight = h;
+  rs->geom.firstRow = 0;
+  rs->geom.endRow = h;
+  rs->band.clipMapWidth = w;
+  rs->clip.leftI = 0;
+  rs->clip.rightI = w;
+  rs->clip.bottomI = 0;
+  rs->clip.topI = h;
+  rs->transparency.opacity = 1.0f;
+}
+
+// A band with guard bytes after the bitmap, which catch any write past the band.
 struct WriterBand {
   static constexpr int kGuard = 64;
   std::unique_ptr<RendStruct, decltype(&free)> rs{static_cast<RendStruct*>(calloc(1, sizeof(RendStruct))), &free};
@@ -24,21 +42,9 @@ struct WriterBand {
     bits.assign(static_cast<size_t>(rowBytes) * h + kGuard, fill);
     for (int i = 0; i < kGuard; i++) bits[bits.size() - 1 - i] = 0xA5;
     clip.assign(static_cast<size_t>(w) * h, 255);
-    r->band.bitmap = bits.data();
-    r->geom.bandBytes = rowBytes * h;
-    r->geom.rowBytes = rowBytes;
-    r->geom.pixelWidth = w;
-    r->geom.pixelHeight = h;
-    r->geom.firstRow = 0;
-    r->geom.endRow = h;
+    rendTestBandFrame(r, bits.data(), rowBytes, w, h);
     r->band.clipMap1 = clip.data();
-    r->band.clipMapWidth = w;
     r->band.clipMapSize = w * h;
-    r->clip.leftI = 0;
-    r->clip.rightI = w;
-    r->clip.bottomI = 0;
-    r->clip.topI = h;
-    r->transparency.opacity = 1.0f;
   }
   RendStruct* operator->() { return rs.get(); }
   RendStruct* get() { return rs.get(); }
@@ -64,14 +70,12 @@ inline int rendTestPageBand(RendStruct* rs, const Rip* job, int w, int h, std::v
   if (int rc = rendInstallDeviceWriters(rs, RIP_DEVICE_RGB)) return rc;
   band.assign(static_cast<size_t>(w) * h * 3, 255);
   clip.assign(static_cast<size_t>(w) * h, 255);
-  rs->band.bitmap = band.data();
-  rs->geom.bandBytes = static_cast<int32_t>(band.size());
-  rs->geom.rowBytes = w * 3;
+  rendTestBandFrame(rs, band.data(), w * 3, w, h);
   rs->band.clipMap1 = clip.data();
   rs->band.clipMapSize = static_cast<int32_t>(clip.size());
-  rs->band.clipMapWidth = rs->geom.pixelWidth = rs->geom.devRight = rs->clip.rightI = w;
-  rs->geom.pixelHeight = rs->geom.devTop = rs->geom.endRow = rs->geom.bandHeight = rs->clip.topI = h;
-  rs->geom.scaleX = rs->geom.scaleY = rs->transparency.opacity = 1.0f;
+  rs->geom.devRight = w;
+  rs->geom.devTop = rs->geom.bandHeight = h;
+  rs->geom.scaleX = rs->geom.scaleY = 1.0f;
   zpMatrixSetIdentity(&rs->geom.pageMatrix);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "render/rendpixel.h"
 #include "render/rendsetline.h"
 #include "render/riporvalo.h"
+#include "render/rendwriter_testutil.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -37,18 +38,10 @@ class RendsetlineBand : public ::testing::Test {
     rs->job = &kRipNoJob;
     ASSERT_EQ(rendInstallDeviceWriters(rs, 100), 0);
     pixels.assign(W * H, 255);
-    rs->band.bitmap = pixels.data();
-    rs->geom.bandBytes = W * H;
-    rs->geom.pixelWidth = W;
-    rs->geom.pixelHeight = H;
-    rs->band.clipMapWidth = W;
-    rs->geom.firstRow = 0;
-    rs->geom.endRow = H;
+    rendTestBandFrame(rs, pixels.data(), W, W, H);
     rs->geom.devLeft = 0, rs->geom.devBottom = 0, rs->geom.devRight = W, rs->geom.devTop = H;
     rs->clip.left = 0, rs->clip.bottom = 0, rs->clip.right = W, rs->clip.top = H;
-    rs->clip.leftI = 0, rs->clip.bottomI = 0, rs->clip.rightI = W, rs->clip.topI = H;
     rs->geom.scaleX = rs->geom.scaleY = 1.0f;
-    rs->transparency.opacity = 1.0f;
     rs->walk.paintType = 2;
     black.count = 1;
     black.components[0] = 0;
