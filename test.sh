@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TaveloPDF and runs every test: the normal build, then one clang
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (instrumented for libFuzzer too) that
-# runs the fuzz targets briefly over their seed corpora and the tests again, less the slow window
-# and agreement tests of tests/normal_only.txt, which the normal run has already run.
+# runs the fuzz targets briefly over their seed corpora and the tests again, less the slow window,
+# agreement and hostile-file tests of tests/normal_only.txt, which the normal run has already run.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh

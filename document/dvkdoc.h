@@ -145,7 +145,7 @@ ZPDoc* dvkDocGetZPDoc(DVKDoc* dvkdoc);
 
 // ---- Pages --------------------------------------------------------------------------------
 // The page object with one more reference (made on first use; currentPage then becomes index).
-// NULL with 19 "Invalid page number - %d" for an index outside the document.
+// NULL with DVK_ERR_OUT_OF_RANGE "Invalid page number - %d" for an index outside the document.
 DVKPage* dvkDocGetPage(DVKDoc* dvkdoc, int32_t index);
 int dvkDocPageIsLoaded(DVKDoc* dvkdoc, int32_t index);
 void dvkDocFreePages(DVKDoc* dvkdoc);

@@ -568,8 +568,8 @@ struct EmbeddedPair {
 };
 
 // The pairs of the embedded-files name tree in tree order, Kids followed (a lone trailing key makes
-// no pair). 0, or 35 "Unexpected array type in embedded files array" for a key that is not a
-// string; kids that are not dictionaries and loops only leave their pairs out.
+// no pair). 0, or DVK_ERR_TYPE_CHECK "Unexpected array type in embedded files array" for a key that
+// is not a string; kids that are not dictionaries and loops only leave their pairs out.
 int embeddedPairs(ZPDoc* doc, std::vector<EmbeddedPair>* out) {
   out->clear();
   ZPDict* root = zpDocGetEmbeddedFiles(doc);

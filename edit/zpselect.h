@@ -58,7 +58,7 @@ int zpSelectSendBackward(ZPSelect* select, ZPPage* page, ZPVisual* v, ZPRect* ou
 // A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
 // the opacity and blend mode (index 1 Multiply). Opaque in Normal mode the group composites as its
 // visuals do and is a Select group; other opacities and blend modes need the transparency forms of
-// the editing layer: until then NULL with 69 "not available in this version".
+// the editing layer: until then NULL with DVK_ERR_NOT_IN_VERSION "not available in this version".
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options);
 

@@ -237,9 +237,10 @@ ZPCMap* zpFontGetToUnicode(const ZPFont* font);
 float zpFontGetTableWidth(const ZPFont* font, int32_t code, int* found);
 // out = the font's matrix with no translation, replaced by dict's FontMatrix when it has one.
 void zpFontGetMatrix(ZPFont* font, ZPDict* dict, ZPMatrix* out);
-// dict's FontMatrix into *out: true when it holds six finite numbers. No dict, no entry (or null)
-// and a malformed one give false, the malformed one with its error cleared: each reader of a font
-// or font program then keeps its own default.
+// dict's FontMatrix into *out: true when its first six items are finite numbers (read as
+// zpDictGetMatrix reads them). No dict, no entry (or null) and a malformed one give false, the
+// malformed one with its error cleared: each reader of a font or font program then keeps its own
+// default.
 bool zpFontProbeMatrix(ZPDict* dict, ZPMatrix* out);
 
 // ---- Names ----------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ int zpTTGetGlyphPoints(ZPTTProgram* program, int32_t glyph, ZPTTGlyphPoints* out
 // ---- Outlines -----------------------------------------------------------------------------------
 // Appends the contours of points (font units) to the outline as relative segments in thousandths
 // of an em (move 9, line 8, quadratic 24); the first contour starts with an absolute move.
-// 0 or the error code (4).
+// 0 or the error code (DVK_ERR_NO_MEMORY).
 int zpTTGlyphToSegments(ZPFontPath* outline, const ZPTTGlyphPoints* points, float scale);
 // The outline of a glyph (segments appended); its advance and side bearing are stored in the
 // outline. 0, 73 for a glyph without outline, or the error code.

@@ -71,6 +71,7 @@ ZPDict* zpUniFontReadDict(ZPUniFont* uniFont);
 // The path visual of character ch, built in the request's pool from the request's document (a
 // missing request pool: the document's). NULL without error for the space and for blank glyphs
 // (listed with no content); a character missing
-// from the table gives the filled default shape. NULL with 15 "Unifont not loaded" when the
-// document has no UniFont, 14 for bad glyph data or a first visual that is no path.
+// from the table gives the filled default shape. NULL with DVK_ERR_DOES_NOT_EXIST "Unifont not
+// loaded" when the document has no UniFont, DVK_ERR_UNEXPECTED_FORMAT for bad glyph data or a first
+// visual that is no path.
 ZPVisual* zpUniFontGetGlyphPath(ZPDoc* doc, ZPFontPath* request, uint32_t ch);

@@ -249,7 +249,7 @@ int zpDictGetMatrix(ZPDict* dict, const char* key, ZPMatrix* out, bool needInver
     return DVK_ERR_TYPE_CHECK;
   }
   ZPArray* array = value->payload.array;
-  if (zpArrayGetCount(array) != 6) {
+  if (zpArrayGetCount(array) < 6) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "/%s holds %d items, not 6", key, zpArrayGetCount(array));
     return DVK_ERR_OUT_OF_RANGE;
   }

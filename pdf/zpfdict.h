@@ -63,10 +63,11 @@ ZPObj* zpDictProbe(ZPDict* dict, const char* key);
 // The dictionary under key (reference resolved), or NULL without recording an error.
 ZPDict* zpDictProbeDict(ZPDict* dict, const char* key);
 // The matrix under key (a /Matrix entry), the array and its items with references resolved.
-// Returns 0 with *out the six numbers, or the identity when the key is absent (or its reference
-// leads nowhere). A malformed value leaves *out the identity, records the error and returns it:
-// DVK_ERR_TYPE_CHECK when the value is not an array or an item is not a number,
-// DVK_ERR_OUT_OF_RANGE when the array does not hold exactly six items, DVK_ERR_INVALID_ARG when
+// Returns 0 with *out the first six numbers, or the identity when the key is absent (or its
+// reference leads nowhere); items after the sixth are ignored, as files that carry a stray one
+// still mean the six. A malformed value leaves *out the identity, records the error and returns it:
+// DVK_ERR_TYPE_CHECK when the value is not an array or one of the six is not a number,
+// DVK_ERR_OUT_OF_RANGE when the array holds fewer than six items, DVK_ERR_INVALID_ARG when
 // an item is not finite or, with needInverse, when the matrix cannot be inverted. Each caller
 // decides whether that fails its object or only drops the matrix.
 int zpDictGetMatrix(ZPDict* dict, const char* key, ZPMatrix* out, bool needInverse = false);

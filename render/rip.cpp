@@ -389,6 +389,8 @@ static int ripWalkPage(RendStruct* rs, const char* pageErrorText, int32_t* warni
 static RendStruct* ripNewContext(const char* tag) {
   RendStruct* rs = (RendStruct*)dvkCalloc(sizeof(RendStruct), tag);
   if (!rs) return nullptr;
+  // Zeroed memory skips the member initialiser.
+  rs->job = &kRipNoJob;
   rs->transparency.opacity = 1.0f;
   rs->progress.lastPercent = -1;
   zpMatrixSetIdentity(&rs->geom.pageMatrix);

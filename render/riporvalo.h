@@ -169,7 +169,7 @@ struct Rip {
   int32_t warning;
 };
 
-// The job of a run that has none (a memory run's own, or a test's context): nothing asked for.
+// The job of a context that has none yet (a new context, a test's): nothing asked for.
 inline constexpr Rip kRipNoJob{};
 
 // One saved level of the clip stack.
@@ -314,7 +314,7 @@ struct RendWalk {
   ZPVisual* firstVisual;
   RipSketch* sketch;
   DVKChain* chain;           // the walk's temporary records (4096 bytes)
-  int32_t pageError;         // 72: an image failed
+  int32_t pageError;         // DVK_ERR_PAGE_IMAGE: an image failed
 
   uint8_t noCull;            // inside a Type 3 procedure or a pattern cell
   uint8_t drawingAnnotation;
@@ -339,7 +339,8 @@ struct RendPath {
 
 // Run context: one per run, allocated zeroed and freed at its end.
 struct RendStruct {
-  // The job being drawn: its page, output file, flags and callbacks, as the run reads them.
+  // The job being drawn: its page, output file, flags and callbacks, as the run reads them; each
+  // entry point gives the run its own copy. Never NULL: a new context starts with kRipNoJob.
   const Rip* job = &kRipNoJob;
 
   RendWalk walk;

@@ -20,7 +20,6 @@ namespace {
 
 ZPPoint through(const ZPMatrix& m, float x, float y) { return ZPPoint{m.a * x + m.c * y, m.b * x + m.d * y}; }
 
-// The first four numbers of a FontMatrix array; false when it has fewer or they are no numbers.
 ZPPathSeg* newClose(ZPFontPath* record) {
   DVKChain* pool = record ? record->pool : nullptr;
   auto* close = static_cast<ZPPathSeg*>(pool ? dvkChainAlloc(pool, zpPathSegSize(0)) : nullptr);

@@ -14,6 +14,13 @@ fi
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "no build folder '$1'" >&2; exit 2; }
 seconds=$2
 jobs=${3:-1}
+# Each target may grow to its 2 GB limit (-rss_limit_mb below): run no more at once than memory holds.
+available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null)
+if [[ "$available_kb" =~ ^[0-9]+$ ]]; then
+  fit=$((available_kb / (2048 * 1024)))
+  [ "$fit" -lt 1 ] && fit=1
+  [ "$jobs" -gt "$fit" ] && jobs=$fit
+fi
 src=$(cd "$(dirname "$0")/.." && pwd)/tests/fuzz
 
 shopt -s nullglob

@@ -75,7 +75,7 @@ class PageRenderThread {
   PageRenderThread& operator=(const PageRenderThread&) = delete;
 
   // Queues requests of view in order, superseding what that view asked before: its queued requests
-  // that are not asked for again are dropped (answered with 31), and its running one is cancelled
+  // that are not asked for again are dropped (answered with DVK_ERR_CANCEL), and its running one is cancelled
   // unless it is among the new ones. A request already queued or being drawn is answered once, by
   // that drawing: a page that stays on screen is not drawn twice.
   void Render(const void* view, const std::vector<PageRenderRequest>& requests);

@@ -186,6 +186,12 @@ TEST_F(FontLoad, FontMatrix) {
   zpFontGetMatrix(given, m.dict("t3"), &out);
   EXPECT_FLOAT_EQ(out.a, 0.01f);
   EXPECT_EQ(out.e, 0);
+  // A stray seventh item does not cost a Type 3 font its scale (the identity would draw it
+  // a thousand times too large).
+  ZPFont* seven = record("s", "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0 7] >>");
+  zpFontLoadMatrix(seven);
+  EXPECT_FLOAT_EQ(seven->matrix.a, 0.001f);
+  EXPECT_FLOAT_EQ(seven->matrix.d, 0.001f);
 }
 
 // A FontMatrix that is not six finite numbers is dropped: the load keeps its default and a
@@ -195,7 +201,7 @@ TEST_F(FontLoad, MalformedFontMatrixIsDropped) {
     const char* matrix;
     int patchIndex;  // -1: none; otherwise the item set to NaN (the scanner cannot write one)
   } cases[] = {
-      {"[0.01 0 0 0.01 0]", -1},     {"[0.01 0 0 0.01 0 0 7]", -1}, {"[0.01 0 /x 0.01 0 0]", -1},
+      {"[0.01 0 0 0.01 0]", -1},     {"[0.01 0 /x 0.01 0 0]", -1},
       {"(0.01 0 0 0.01 0 0)", -1},   {"[0.01 0 0 0.01 0 0]", 0},    {"[0.01 0 0 0.01 0 0]", 3},
       {"null", -1},
   };

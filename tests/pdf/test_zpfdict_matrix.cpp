@@ -44,7 +44,7 @@ TEST_F(DictMatrixTest, ReadsSixFiniteNumbersAndReportsEveryOtherShape) {
       {"<< /Matrix [2 0.5 -1 3 4 5] >>", -1, 0, false, 0, {2, 0.5f, -1, 3, 4, 5}},
       {"<< /Matrix [2 0.5 -1 3 4 5] >>", -1, 0, true, 0, {2, 0.5f, -1, 3, 4, 5}},
       {"<< /Matrix [1 0 0 1 0] >>", -1, 0, false, DVK_ERR_OUT_OF_RANGE, kIdentity},
-      {"<< /Matrix [1 0 0 1 0 0 7] >>", -1, 0, false, DVK_ERR_OUT_OF_RANGE, kIdentity},
+      {"<< /Matrix [2 0 0 2 3 4 7 /x] >>", -1, 0, false, 0, {2, 0, 0, 2, 3, 4}},
       {"<< /Matrix [] >>", -1, 0, false, DVK_ERR_OUT_OF_RANGE, kIdentity},
       {"<< /Matrix [1 0 /x 1 0 0] >>", -1, 0, false, DVK_ERR_TYPE_CHECK, kIdentity},
       {"<< /Matrix [1 0 (0) 1 0 0] >>", -1, 0, false, DVK_ERR_TYPE_CHECK, kIdentity},

@@ -184,6 +184,7 @@ std::string words(const std::string& text) {
 class RevisionsTest : public ::testing::Test {
  protected:
   TempDir dir;
+  void checkBeyondSixteenBitNumbers(bool dense);
   void SetUp() override {
     if (!have("qpdf") || !have("pdftotext")) GTEST_SKIP() << "qpdf and pdftotext are needed";
   }
@@ -369,15 +370,16 @@ TEST_F(RevisionsTest, HeaderAfterJunkLines) {
   }
 }
 
-// One object stream of 70,000 objects, numbered so that object numbers and stream indexes cut to
-// 16 bits would collide: the catalog (1) with a filler (65537), page 1 (3) with its annotation
-// (65539), page 2 (4) with a filler (65540). The cross-reference stream gives the indexes in two
-// bytes, wrapped round as some producers write them; an object is found by its number in the
-// stream. Every way of saving keeps the objects apart.
-TEST_F(RevisionsTest, ObjectStreamBeyondSixteenBitNumbers) {
+// An object stream numbered so that object numbers cut to 16 bits would collide: the catalog (1)
+// with a filler (65537), page 1 (3) with its annotation (65539), page 2 (4) with a filler (65540).
+// Dense, it holds 70,000 objects, so that stream indexes cut to 16 bits collide as well: the
+// cross-reference stream gives the indexes in two bytes, wrapped round as some producers write
+// them, and an object is found by its number in the stream. Every way of saving keeps the objects
+// apart.
+void RevisionsTest::checkBeyondSixteenBitNumbers(bool dense) {
   if (!have("mutool")) GTEST_SKIP() << "mutool is needed";
   Objects packed;
-  for (int n = 1; n <= 70000; n++) packed[n] = std::to_string(n);
+  for (int n = 1; n <= (dense ? 70000 : 0); n++) packed[n] = std::to_string(n);
   packed[1] = "<< /Type /Catalog /Pages 2 0 R >>";
   packed[2] = "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 >>";
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ] /Resources << /Font << /F1 "
@@ -425,6 +427,10 @@ TEST_F(RevisionsTest, ObjectStreamBeyondSixteenBitNumbers) {
     EXPECT_EQ(words(runStdout("pdftotext " + q(out) + " - 2>/dev/null").out), "Page1 Page2");
   }
 }
+
+TEST_F(RevisionsTest, ObjectStreamBeyondSixteenBitNumbers) { checkBeyondSixteenBitNumbers(true); }
+// The few objects alone: quick enough for the sanitizer run, which leaves the dense file out.
+TEST_F(RevisionsTest, FewObjectsBeyondSixteenBitNumbers) { checkBeyondSixteenBitNumbers(false); }
 
 // A page whose resources (4) and font (5) sit in a damaged object stream: the resources are found
 // as other readers find them, and the page draws its font and its form.

@@ -31,7 +31,7 @@ const MatrixCase kCases[] = {
     {"huge", "[300000000000000000000000000000000000000 0 0 1 0 0]", true},
     {"flat", "[0 0 0 0 0 0]", true},
     {"five numbers", "[1 0 0 1 0]", false},
-    {"seven numbers", "[1 0 0 1 0 0 0]", false},
+    {"a stray seventh item", "[1 0 0 1 0 0 0]", true},
     {"a name", "[1 0 /x 1 0 0]", false},
     {"not an array", "5", false},
 };
