@@ -21,7 +21,13 @@ exactly the files that use it, so the list says what is true:
 
 The window's state belongs to its application, frame and view objects: the check prints every
 mutable file-level variable it finds in `gui/` and fails on each one outside the test driver's
-module (its state lives as long as the process it drives).
+module (its state lives as long as the process it drives). A mutable static inside a function of
+`gui/` is state of the whole process: each must be listed, with why no object owns it, under the
+heading "## Process-wide state of the window" of LAYERS.md, one a line:
+
+    - `FILE`: `NAME` why
+
+and the check fails on such a static that is not listed and on a listed one that is gone.
 """
 import os
 import re
@@ -36,6 +42,24 @@ TEST_DRIVER = 'gui/shell/orvalounek_teststate'  # the module (.h, .cpp) that may
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 ALLOWANCE = re.compile(r'\s*[-*]\s+`([^`]+)`\s*(?:->|→)\s*`([^`]+)`(.*)$')
+
+
+PROCESS_STATE_HEADING = '## Process-wide state of the window'
+PROCESS_STATE = re.compile(r'\s*[-*]\s+`([^`]+)`:\s*`([^`]+)`')
+
+
+def read_process_state(path):
+    """The function-local statics LAYERS.md lets the window keep: {(file, name): line}."""
+    listed, inside = {}, False
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith('#'):
+                inside = line.strip() == PROCESS_STATE_HEADING
+                continue
+            m = PROCESS_STATE.match(line) if inside else None
+            if m:
+                listed[(m.group(1), m.group(2))] = number
+    return listed
 
 
 def read_layers(path):
@@ -217,6 +241,39 @@ def check_globals(files):
     return problems, listing
 
 
+# A mutable static defined inside a function (indented): not a constant, and not a static member
+# function, whose name a '(' follows.
+FUNCTION_STATIC = re.compile(r'\s+static\s+(?:thread_local\s+)?(?!const\b|constexpr\b)'
+                             r'(?:[\w:]+(?:<[^;()]*>)?[\s*&]+)+([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?(?:=|\{|;|\[)')
+
+
+def function_statics(files):
+    found = []
+    for source in sorted(files):
+        if not source.startswith(GUI_FOLDER + '/') or os.path.splitext(source)[0] == TEST_DRIVER:
+            continue
+        with open(os.path.join(ROOT, source), encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                m = FUNCTION_STATIC.match(line.split('//')[0])
+                if m:
+                    found.append((source, number, m.group(1)))
+    return found
+
+
+def check_process_state(files, listed):
+    problems, seen = [], set()
+    for source, number, name in function_statics(files):
+        seen.add((source, name))
+        if (source, name) not in listed:
+            problems.append(f'{source}:{number}: function-local static {name} keeps state of the whole '
+                            f'process: move it into the object that owns it, or list it with why under '
+                            f'"{PROCESS_STATE_HEADING}" in LAYERS.md')
+    for (source, name), number in sorted(listed.items(), key=lambda item: item[1]):
+        if (source, name) not in seen:
+            problems.append(f'LAYERS.md:{number}: lists {name} in {source}, which has no such static')
+    return problems
+
+
 def cycles(order, files):
     """The groups of two or more layers that reach one another through includes, in layer order."""
     edges = {folder: set() for folder in order}
@@ -265,6 +322,7 @@ def main():
         for entry in listing:
             print(f'  {entry}')
     problems += global_problems
+    problems += check_process_state(files, read_process_state(layers_file))
     for p in problems:
         print(p)
     if problems:

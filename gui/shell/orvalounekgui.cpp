@@ -540,8 +540,7 @@ bool ExportToPath(const char* path, AppPrefs* prefs) {
 }
 
 const wxString& GetProductName() {
-  static wxString name = "#";
-  name = "Corvane PDF";
+  static const wxString name("Corvane PDF");
   return name;
 }
 

@@ -8,7 +8,7 @@
 
 wxEventType RegisterWindowMessage(const char* name) {
   if (!name || !*name) return wxEVT_NULL;
-  // Names compare without regard to case, as the window messages the Parts register by name do.
+  // Names compare without regard to case, as window messages registered by name do.
   std::string key(name);
   for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
   static std::mutex lock;

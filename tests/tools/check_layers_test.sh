@@ -120,6 +120,30 @@ window_state_in_objects() {
   fails_with "a variable in a file named like the driver" 'orvalounek_teststate_more.cpp:1: mutable file-level variable'
 }
 
-if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals window_state_in_objects; fi
+window_statics() {
+  # A mutable static inside a window function passes only when LAYERS.md lists it, and a listing
+  # outlives no static; constants and static member functions are no state.
+  fresh
+  cat > "$tree/gui/shell/app.cpp" <<'CPP'
+#include "document/c.h"
+struct Host {
+  static Host* Get();
+};
+int Next() {
+  static const int kFirst = 7;
+  static constexpr char kName[] = "x";
+  static int counter = kFirst;
+  return ++counter;
+}
+CPP
+  fails_with "a static in a function" 'gui/shell/app.cpp:8: function-local static counter keeps state of the whole process'
+  if grep -qE 'static (Get|kFirst|kName) ' <<<"$out"; then echo "FAIL: a constant or function counted: $out"; exit 1; fi
+  printf '\n## Process-wide state of the window\n\n- `gui/shell/app.cpp`: `counter` the numbering of the process\n' >> "$tree/LAYERS.md"
+  passes "a listed static"
+  sed -i 's/static int counter = kFirst;/int counter = kFirst;/' "$tree/gui/shell/app.cpp"
+  fails_with "a listing of a static that is gone" 'lists counter in gui/shell/app.cpp, which has no such static'
+}
+
+if [[ $# -eq 0 ]]; then set -- upward unused unlisted passed_on engine_to_window window_globals window_state_in_objects window_statics; fi
 for c in "$@"; do "$c"; done
 echo "$# passed, 0 failed"
