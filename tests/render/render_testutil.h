@@ -79,31 +79,19 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
   return {be32(16), be32(20)};
 }
 
-// The RGB samples of one pixel (x right, y down from the top left) of a picture, as "R G B"; empty
-// when the picture cannot be read or the pixel is outside it.
-inline std::string pixelAt(const std::string& png, int x, int y) {
-  ToolRun r = run(std::string(textfixtures::kPython) +
-                  " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
-                  "x, y = int(sys.argv[2]), int(sys.argv[3]); "
-                  "print('%d %d %d' % p.getpixel((x, y)) if 0 <= x < p.width and 0 <= y < p.height else '')\" " +
-                  q(png) + " " + std::to_string(x) + " " + std::to_string(y));
-  if (r.status != 0) return "";
-  std::string out = r.out;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
 // An RGB sample, 0..255 each.
 using Rgb = std::array<int, 3>;
 
-// The RGB samples of the pixels (x right, y down) of a picture, in one run of the reader; empty
-// when it cannot be read.
+// The RGB samples of the pixels (x right, y down from the top left) of a picture, in one run of the
+// reader; empty when it cannot be read or a pixel is outside it.
 inline std::vector<Rgb> pixelsAt(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
   std::string list;
   for (auto [x, y] : points) list += std::to_string(x) + "," + std::to_string(y) + " ";
   ToolRun r = run(std::string(textfixtures::kPython) +
                   " -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
-                  "print(' '.join('%d %d %d' % p.getpixel(tuple(map(int, s.split(',')))) for s in sys.argv[2:]))\" " +
+                  "at = [tuple(map(int, s.split(','))) for s in sys.argv[2:]]; "
+                  "print(' '.join('%d %d %d' % p.getpixel(xy) if 0 <= xy[0] < p.width and 0 <= xy[1] < p.height "
+                  "else '-' for xy in at))\" " +
                   q(picture) + " " + list);
   std::vector<Rgb> out;
   std::istringstream in(r.out);
@@ -111,6 +99,13 @@ inline std::vector<Rgb> pixelsAt(const std::string& picture, const std::vector<s
   while (r.status == 0 && in >> c[0] >> c[1] >> c[2]) out.push_back(c);
   if (out.size() != points.size()) out.clear();
   return out;
+}
+
+// One pixel's samples as "R G B"; empty when the picture cannot be read or the pixel is outside it.
+inline std::string pixelAt(const std::string& png, int x, int y) {
+  std::vector<Rgb> one = pixelsAt(png, {{x, y}});
+  if (one.empty()) return "";
+  return std::to_string(one[0][0]) + " " + std::to_string(one[0][1]) + " " + std::to_string(one[0][2]);
 }
 
 // "R G B", for failure messages.

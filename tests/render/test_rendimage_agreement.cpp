@@ -16,6 +16,7 @@
 #include "render/rendimage.h"
 #include "render/rendpixel.h"
 #include "render/riporvalo.h"
+#include "render/rendwriter_testutil.h"
 #include "render_testutil.h"
 #include "runtime/diag.h"
 
@@ -42,23 +43,12 @@ class ImageAgreement : public ContentFileTest {
     // Sized as a render run sizes its output: the page's size in pixels, rounded.
     int w = static_cast<int>(std::lround((media.right - media.left) * scale));
     int h = static_cast<int>(std::lround((media.top - media.bottom) * scale));
-    std::vector<uint8_t> band(static_cast<size_t>(w) * h * 3, 255), clip(static_cast<size_t>(w) * h, 255);
+    std::vector<uint8_t> band, clip;
     Rip job{};
     job.page = page;
     RendStruct rs{};
-    rs.job = &job;
-    rs.device.code = RIP_DEVICE_RGB;
-    EXPECT_EQ(rendInstallDeviceWriters(&rs, RIP_DEVICE_RGB), 0);
-    rs.band.bitmap = band.data();
-    rs.geom.bandBytes = static_cast<int32_t>(band.size());
-    rs.geom.rowBytes = w * 3;
-    rs.band.clipMap1 = clip.data();
-    rs.band.clipMapSize = static_cast<int32_t>(clip.size());
-    rs.band.clipMapWidth = rs.geom.pixelWidth = rs.geom.devRight = rs.clip.rightI = w;
-    rs.geom.pixelHeight = rs.geom.devTop = rs.clip.topI = rs.geom.endRow = rs.geom.bandHeight = h;
+    EXPECT_EQ(rendTestPageBand(&rs, &job, w, h, band, clip), 0);
     rs.geom.scaleX = rs.geom.scaleY = scale;
-    rs.transparency.opacity = 1.0f;
-    zpMatrixSetIdentity(&rs.geom.pageMatrix);
     rs.geom.pageMatrix.e = -media.left;
     rs.geom.pageMatrix.f = -media.bottom;
     int status = 0;
