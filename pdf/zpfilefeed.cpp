@@ -17,7 +17,7 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 
 namespace {
 

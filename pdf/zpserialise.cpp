@@ -35,7 +35,7 @@
 #include "runtime/file.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 

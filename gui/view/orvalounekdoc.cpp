@@ -9,7 +9,7 @@
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 
 #include <wx/filehistory.h>
 

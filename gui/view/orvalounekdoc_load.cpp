@@ -35,7 +35,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 
 namespace {
 

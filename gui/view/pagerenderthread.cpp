@@ -16,7 +16,7 @@
 #include "render/render.h"
 #include "runtime/global.h"
 #include "runtime/ichar.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 #include "runtime/range.h"
-#include "runtime/zpcrypto.h"
+#include "security/zpcrypto.h"
 
 #include "tools/tvtool/tvtool.h"
 

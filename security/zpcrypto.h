@@ -1,5 +1,4 @@
-// Cipher and digest primitives: RC4, MD5, AES (CRijndael) and SHA-256/384/512. They sit below the
-// PDF layer because the file feed decrypts streams as it reads them; the encryption side keys them.
+// Cipher and digest primitives of the encryption side: RC4, MD5, AES (CRijndael) and SHA-256/384/512.
 // AES and the digests run on OpenSSL's libcrypto; RC4 is our own (OpenSSL keeps it only in its legacy
 // provider). Signatures use libcrypto directly and do not go through these.
 #pragma once
