@@ -15,11 +15,6 @@
 
 namespace {
 
-int pushBool(ZPParseContext* context, int flag) {
-  ZPObj value;
-  return zpParseContextPush(context, zpObjSetBool(flag, &value));
-}
-
 ZPPage* targetOf(ZPParseContext* context) { return static_cast<ZPPage*>(zpParseContextGetTarget(context)); }
 
 bool nameIs(const ZPObj* value, const char* text) {
@@ -146,8 +141,6 @@ bool privateDP(ZPParseContext* context, ZPPage* page, const ZPObj* tag, ZPDict* 
 
 }  // namespace
 
-int zpfTrue(ZPParseContext* context, ZPObj*) { return pushBool(context, 1); }
-int zpfFalse(ZPParseContext* context, ZPObj*) { return pushBool(context, 0); }
 
 int zpLayerPush(ZPParseContext* context, ZPDict* dict) {
   if (!context || !dict) return 0;

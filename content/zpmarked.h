@@ -1,6 +1,6 @@
 // Marked content of the page content layer: the operators BMC BDC EMC MP DP, the optional-content
 // layer stack, the private marks the editor writes into content (groups, locks, character ids,
-// word spacing, font sizes, text markers) and the boolean literals of the interpreter.
+// word spacing, font sizes, text markers).
 //
 // Marks and layers stay paired: each tag-stack entry remembers what its mark did (pushed a layer,
 // opened a group, made no visual), and its EMC undoes exactly that, whatever the content says.
@@ -11,10 +11,6 @@
 struct ZPDict;
 struct ZPObj;
 struct ZPParseContext;
-
-// "true" and "false": push the boolean.
-int zpfTrue(ZPParseContext* context, ZPObj* op);
-int zpfFalse(ZPParseContext* context, ZPObj* op);
 
 // The marked-content operators; each works on the parse context's target page. 0 or an error code.
 int zpfBDC(ZPParseContext* context, ZPObj* op);

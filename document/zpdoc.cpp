@@ -38,6 +38,7 @@
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
 #include "runtime/utils.h"
+#include "security/zpsecurity_stream.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
 #include "text/zptltab.h"
@@ -70,10 +71,33 @@ int buildEmpty(ZPDoc* doc) {
   return zpParseContextDictPush(doc->file.parseContext, user);
 }
 
+// ---- What the file record's reader asks of the document ----------------------------------------
+
+int setupDecryption(ZPDoc* doc, ZPDict* trailer, ZPDict* encrypt) {
+  zpDocGetSecurity(doc, 0)->encrypted = 1;
+  return zpDecryptSetup(doc, trailer, encrypt);
+}
+
+bool encrypted(ZPDoc* doc) { return doc->securityRead.encrypted; }
+
+int tagPushed(ZPDoc* doc, const ZPObj* tag) { return zpTagCatalogueAdd(doc->tagInfo, tag); }
+
+// After a repair the thread's saves write PDF 1.4 with a classic cross-reference table.
+void rebuilt(ZPDoc* doc, ZPDict* catalog, bool madeCatalog) {
+  doc->repaired = 1;
+  if (madeCatalog) doc->pageTreeChanged = 1;
+  if (catalog) doc->catalog = catalog;
+  zpSetSavePDF14(1);
+}
+
+constexpr ZPFileHooks kFileHooks = {setupDecryption, encrypted, zpDecryptString, zpSecSetupStreamDecrypt,
+                                    tagPushed, rebuilt};
+
 // The record with its pool and parse context; NULL (error recorded) when one cannot be made.
 ZPDoc* allocDoc(size_t poolBlock) {
   ZPDoc* doc = static_cast<ZPDoc*>(dvkCalloc(sizeof(ZPDoc), "ZPDoc"));
   if (!doc) return nullptr;
+  doc->file.hooks = &kFileHooks;
   doc->file.pool = dvkChainCreate(poolBlock);
   if (!doc->file.pool) {
     free(doc);
@@ -469,6 +493,7 @@ void zpDocSetModified(ZPDoc* doc) {
 int zpDocIsModified(ZPDoc* doc) { return doc ? doc->modified : 0; }
 int zpDocIgnoresChanges(ZPDoc* doc) { return doc ? doc->ignoreChanges : 0; }
 int zpDocStructureIsValid(ZPDoc* doc) { return doc ? doc->structureValid : 0; }
+int zpDocWasRepaired(ZPDoc* doc) { return doc && doc->repaired ? 1 : 0; }
 
 int zpDocAddTempFile(ZPDoc* doc, const char* path) {
   if (!doc || !path || !*path) return 0;

@@ -253,5 +253,9 @@ int zpDocIsModified(ZPDoc* doc);
 int zpDocIgnoresChanges(ZPDoc* doc);
 // Whether the editor structure saved in the file is valid.
 int zpDocStructureIsValid(ZPDoc* doc);
+// Whether the document was repaired as it was read: its cross-reference data rebuilt by scanning
+// the file, or its pages gathered from the page objects because the page tree gave none. 0 for a
+// NULL document.
+int zpDocWasRepaired(ZPDoc* doc);
 // Registers a temporary file (copied path) to be deleted when the document closes. 0 or 4.
 int zpDocAddTempFile(ZPDoc* doc, const char* path);

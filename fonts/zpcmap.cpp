@@ -209,6 +209,48 @@ uint32_t zpStringToCode(const ZPString* string) {
   return code;
 }
 
+int zpCMapCodeLength(ZPCMap* cmap, int firstByte) {
+  if (!cmap) return 1;
+  int depth = 0;
+  for (ZPCMap* c = cmap; c && depth <= ZP_CMAP_MAX_PARENTS; c = c->parent, ++depth) {
+    for (int32_t r = 0; r < c->rangeCount && r < ZP_CMAP_MAX_RANGES; ++r) {
+      const ZPCMapRange& range = c->ranges[r];
+      // A range read from a CMap knows its byte length; one without it is one byte when it ends
+      // below 256.
+      bool oneByte = c->rangeBytes[r] ? c->rangeBytes[r] == 1 : range.high < 256;
+      if (oneByte && range.low <= static_cast<uint32_t>(firstByte) && static_cast<uint32_t>(firstByte) <= range.high)
+        return 1;
+    }
+  }
+  return 2;
+}
+
+size_t zpCharArrayFromString(ZPCharArray* array, const ZPString* string, ZPCMap* cmap) {
+  if (!string) return 0;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(string->bytes);
+  size_t count = 0;
+  for (uint64_t i = 0; i < string->length;) {
+    uint16_t code = b[i];
+    if (zpCMapCodeLength(cmap, b[i]) == 1) {
+      i += 1;
+    } else {
+      if (i + 1 < string->length) {
+        code = static_cast<uint16_t>(b[i] << 8 | b[i + 1]);
+      } else {
+        dvkTrace(__FILE__, __LINE__, "Run out of chars for 2-byte mapping\n");
+      }
+      i += 2;
+    }
+    // Never past the slots the array has.
+    if (array && count < array->capacity) {
+      array->chars[count].code = code;
+      array->chars[count].unicode = code;
+    }
+    count++;
+  }
+  return count;
+}
+
 // ---- Caches ----------------------------------------------------------------------------------
 
 void zpCMapRefreshCaches(ZPCMap* cmap) {

@@ -16,6 +16,7 @@ struct ZPObj;
 struct ZPParseContext;
 struct ZPStream;
 struct ZPString;
+struct ZPCharArray;
 struct ZPCMapReverse;
 struct ZPCMapIndex;
 
@@ -141,8 +142,12 @@ ZPCMap* zpCMapFinished(ZPParseContext* context);
 void zpCMapStackReset(ZPParseContext* context);
 
 // ---- Codes -----------------------------------------------------------------------------------
-// (zpCMapCodeLength, the length of a code from its first byte, is with the character arrays in
-// pdf/zpstring.h.)
+// 1 when a one-byte code-space range of the CMap or its parents holds the byte, else 2 (1 for no
+// CMap).
+int zpCMapCodeLength(ZPCMap* cmap, int firstByte);
+// Codes of one or two bytes as the CMap's code-space ranges say (no CMap: one byte each) into a
+// character array (pdf/zpstring.h); a NULL array only counts. Returns the number of codes.
+size_t zpCharArrayFromString(ZPCharArray* array, const ZPString* string, ZPCMap* cmap);
 // Big-endian value of a string's bytes (at most the first four).
 uint32_t zpStringToCode(const ZPString* string);
 

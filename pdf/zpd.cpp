@@ -1,12 +1,11 @@
-// The per-thread core context: its thread keys, nesting level, creation and release.
+// The per-thread core context: its thread keys, nesting level, and the part the object layer sets
+// up and releases itself (the engine's set-up around it is in pdf/zpd_engine.cpp).
 #include "pdf/zpd.h"
 #include <pthread.h>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include "content/zpdocencoding.h"
-#include "fonts/zpft.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
@@ -66,7 +65,7 @@ ZPGlobal* zpGetGlobal() {
   return static_cast<ZPGlobal*>(pthread_getspecific(contextKey));
 }
 
-int zpdInit() {
+int zpdInitObjects() {
   if (int status = zpGlobalKeysCreate()) return status;
   int level = zpGetGlobalLevel();
   if (level >= 1) {
@@ -83,23 +82,19 @@ int zpdInit() {
   g->threadLock = dvkLockCreate("zpglobal");
   if (!g->threadLock) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   dvkLockClearFlag(g->threadLock);
+  zpSettingsDefaults(g);
 
-  if (int status = zpRegisterOperators()) return status;
+  if (int status = zpRegisterReaderOperators()) return status;
 
   g->pool = dvkChainCreate(65536);
   if (!g->pool) return DVK_ERR_NO_MEMORY;
-  if (int status = zpDocEncodingInit()) return status;
-  if (int status = zpSettingsInit(g)) return status;
-
-  g->ftLibrary = zpFtInit();
-  if (!g->ftLibrary && zpFtAvailable()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
 
   g->nameTree = zpNameTreeCreate();
   if (!g->nameTree) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return 0;
 }
 
-void zpdTerm() {
+void zpdTermObjects() {
   int level = zpGetGlobalLevel();
   if (level <= 0) return;
   if (level > 1) {
@@ -108,11 +103,7 @@ void zpdTerm() {
   }
   ZPGlobal* g = zpGetGlobal();
   if (g) {
-    zpDocEncodingFree();
     dvkChainFree(g->pool);
-    zpSettingsFree(g);
-    zpFtDone(g->ftLibrary);
-    zpFtGlyphDataFree(g->ftGlyphData);
     dvkLockFree(g->threadLock);
     free(g);
   }

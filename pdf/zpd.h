@@ -4,7 +4,9 @@
 // chains.
 //
 // Every thread that uses the engine brackets its work with zpdInit/zpdTerm; the bracket nests and is
-// counted per thread. Nothing in a ZPGlobal is shared with another thread.
+// counted per thread. Nothing in a ZPGlobal is shared with another thread. The object layer on its
+// own (its tests) brackets with zpdInitObjects/zpdTermObjects instead, which set up only what it
+// uses: the reader's operators, the pool and the name table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -172,6 +174,10 @@ void zpGlobalKeysDelete();
 int zpdInit();
 // Lowers the nesting level; the last call frees the context.
 void zpdTerm();
+// The same for the object layer's part of the context alone (zpdInit builds it first). A bracket
+// of these inside zpdInit/zpdTerm only counts; one outside them leaves the engine's part unset.
+int zpdInitObjects();
+void zpdTermObjects();
 ZPGlobal* zpGetGlobal();  // NULL at level 0
 int zpGetGlobalLevel();
 

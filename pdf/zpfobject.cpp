@@ -29,8 +29,6 @@
 #include "runtime/randname.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
-#include "security/zpsecurity.h"
-#include "security/zpsecurity_stream.h"
 
 void zpValueErrorT(int code, const char* english) {
   dvkErrorSet(__FILE__, __LINE__, code, "%s", zpGStrTr(english));
@@ -548,14 +546,6 @@ char* zpObjToStr(const ZPObj* value) {
 // ---------------------------------------------------------------------------------------------
 // obj / endobj
 
-namespace {
-// Whether the file being read is encrypted (its strings and streams need the object's key).
-bool readEncrypted(ZPDoc* doc) {
-  ZPSecurity* security = zpDocGetSecurity(doc, 0);
-  return security && security->encrypted;
-}
-}  // namespace
-
 int zpObjOp(ZPParseContext* context, ZPObj* op) {
   if (!context) return 0;
   if (context->objNum != 0) {
@@ -575,7 +565,7 @@ int zpObjOp(ZPParseContext* context, ZPObj* op) {
     }
   }
   ZPDoc* doc = context->doc;
-  if (!readEncrypted(doc)) {
+  if (!zpDocFileEncrypted(doc)) {
     context->objNum = 1;  // an object is open
     return 0;
   }
@@ -642,8 +632,9 @@ int zpEndObjOp(ZPParseContext* context, ZPObj* /*op*/) {
         return rc;
       }
     }
-    if (readEncrypted(doc) && value.kind == ZPOBJ_STREAM) {
-      rc = zpSecSetupStreamDecrypt(doc, value.payload.stream, n, g);
+    if (zpDocFileEncrypted(doc) && value.kind == ZPOBJ_STREAM) {
+      const ZPFileHooks* hooks = zpDocFileHooks(doc);
+      rc = hooks->decryptStream ? hooks->decryptStream(doc, value.payload.stream, n, g) : 0;
       if (rc) return rc;
     }
   } else {

@@ -252,12 +252,6 @@ int zpIndexOp(ZPParseContext* ctx, ZPObj*) {
   return zpParseContextPush(ctx, &item);
 }
 
-int zpNullOp(ZPParseContext* ctx, ZPObj*) {
-  ZPObj o{};
-  o.kind = ZPOBJ_NULL;
-  return zpParseContextPush(ctx, &o);
-}
-
 int zpCIDSystemInfoOp(ZPParseContext* ctx, ZPObj*) { return pushName(ctx, "CIDSystemInfo"); }
 
 int zpTypeOp(ZPParseContext* ctx, ZPObj*) {

@@ -15,7 +15,6 @@ int zpCountOp(ZPParseContext* ctx, ZPObj* op);
 int zpCopyOp(ZPParseContext* ctx, ZPObj* op);
 int zpExchOp(ZPParseContext* ctx, ZPObj* op);
 int zpIndexOp(ZPParseContext* ctx, ZPObj* op);
-int zpNullOp(ZPParseContext* ctx, ZPObj* op);               // null, CMapName
 int zpCIDSystemInfoOp(ZPParseContext* ctx, ZPObj* op);
 int zpTypeOp(ZPParseContext* ctx, ZPObj* op);
 int zpCvxOp(ZPParseContext* ctx, ZPObj* op);

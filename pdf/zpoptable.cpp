@@ -1,22 +1,17 @@
-// The operator table of the interpreter: every operator with its handler, registered into the
-// calling thread's core context, sorted, and searched by name.
+// The operator table of the interpreter: operators registered into the calling thread's core
+// context, sorted and searched by name. The object layer's own operators (file structure and
+// literals) are registered here when it sets the context up; the engine's set-up adds the rest
+// (pdf/zpoptable_engine.cpp).
 #include "pdf/zpoptable.h"
 #include <cstring>
 #include <iterator>
-#include "content/zpgstate.h"
-#include "content/zpmarked.h"
-#include "content/zppath.h"
-#include "content/zptextops.h"
-#include "fonts/zpcmap.h"
-#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
-#include "pdf/zpfontprogramops.h"
 #include "pdf/zpfstream.h"
-#include "pdf/zpfuncs.h"
 #include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
@@ -24,10 +19,9 @@
 
 namespace {
 
-// ---- The operators of the interpreter ----------------------------------------------------------
-// Every operator with its handler, in no particular order (zpRegisterOperators sorts the table). The operators
-// of the content, font and CMap layers join this list as their handlers are written.
-constexpr ZPOperator kOperators[] = {
+// What reading a file's objects, its cross-reference data and its streams takes, in no particular
+// order.
+constexpr ZPOperator kReaderOperators[] = {
     // File structure and literals.
     {"obj", zpObjOp},
     {"endobj", zpEndObjOp},
@@ -47,6 +41,7 @@ constexpr ZPOperator kOperators[] = {
     {"}", zpProcEndOp},
     {"true", zpfTrue},
     {"false", zpfFalse},
+    {"null", zpNullOp},
     {"array", zpArrayOp},
     {"get", zpArrayGetOp},
     {"put", zpArrayPutOp},
@@ -58,190 +53,7 @@ constexpr ZPOperator kOperators[] = {
     {"systemdict", zpUserDictOp},
     {"currentdict", zpCurrentDictOp},
     {"currentdic", zpCurrentDictOp},
-    // PostScript operators.
-    {"copy", zpCopyOp},
-    {"count", zpCountOp},
-    {"cvx", zpCvxOp},
-    {"type", zpTypeOp},
-    {"exec", zpExecOp},
-    {"eq", zpEqOp},
-    {"ne", zpNeOp},
-    {"gt", zpGtOp},
-    {"ge", zpGeOp},
-    {"lt", zpLtOp},
-    {"le", zpLeOp},
-    {"not", zpNotOp},
-    {"for", zpForOp},
-    {"if", zpIfOp},
-    {"ifelse", zpIfElseOp},
-    {"findfont", zpFindFontOp},
-    {"mark", zpMarkOp},
-    {"cleartomark", zpClearToMarkOp},
-    {"endnotdefrange", zpClearToMarkOp},
-    {"index", zpIndexOp},
-    {"exch", zpExchOp},
-    // Stack operators of CMaps and font programs that calculator functions use too.
-    {"dup", zpCMapDupOp},
-    {"pop", zpCMapPopOp},
-    {"currentfile", zpCurrentFileOp},
-    {"CMapName", zpNullOp},
-    {"null", zpNullOp},
-    {"CIDSystemInfo", zpCIDSystemInfoOp},
-    // Operators that do nothing and succeed.
-    {"save", zpNoOp},
-    {"restore", zpNoOp},
-    {"bind", zpNoOp},
-    {"readonly", zpNoOp},
-    {"executeonly", zpNoOp},
-    {"noaccess", zpNoOp},
-    {"EI", zpNoOp},
-    // Calculator arithmetic.
-    {"abs", zpfAbs},
-    {"add", zpfAdd},
-    {"and", zpfAnd},
-    {"atan", zpfAtan},
-    {"bitshift", zpfBitshift},
-    {"ceiling", zpfCeiling},
-    {"cos", zpfCos},
-    {"cvi", zpfCvi},
-    {"cvr", zpfCvr},
-    {"div", zpfDiv},
-    {"exp", zpfExp},
-    {"floor", zpfFloor},
-    {"idiv", zpfIdiv},
-    {"ln", zpfLn},
-    {"log", zpfLog},
-    {"mod", zpfMod},
-    {"mul", zpfMul},
-    {"neg", zpfNeg},
-    {"or", zpfOr},
-    {"roll", zpfRoll},
-    {"round", zpfRound},
-    {"sin", zpfSin},
-    {"sqrt", zpfSqrt},
-    {"sub", zpfSub},
-    {"truncate", zpfTruncate},
-    {"xor", zpfXor},
-    // Content-stream compatibility sections and inline images.
-    {"BX", zpBXOp},
-    {"EX", zpEXOp},
-    {"BI", zpBeginImageOp},
-    {"ID", zpInlineImageOp},
-    // Graphics-state parameters and XObjects.
-    {"cm", zpfConcatMatrix},
-    {"w", zpfSetLineWidth},
-    {"J", zpfSetLineCap},
-    {"j", zpfSetLineJoin},
-    {"M", zpfSetMitreLimit},
-    {"i", zpfSetFlatness},
-    {"ri", zpfSetRenderingIntent},
-    {"d", zpfSetDash},
-    {"gs", zpfSetExtGState},
-    {"Do", zpfDo},
-    // Content operators of the page content layer.
-    {"q", zpfGSave},
-    {"Q", zpfGRestore},
-
-    // Path construction, painting and clipping.
-    {"m", zpfMoveTo},
-    {"l", zpfLineTo},
-    {"c", zpfCurveTo},
-    {"v", zpfCurveToV},
-    {"y", zpfCurveToY},
-    {"re", zpfRectangle},
-    {"h", zpfClosePath},
-    {"S", zpfStroke},
-    {"s", zpfCloseStroke},
-    {"f", zpfFill},
-    {"F", zpfFill},
-    {"f*", zpfFillEvenOdd},
-    {"B", zpfFillStroke},
-    {"B*", zpfFillStrokeEvenOdd},
-    {"b", zpfCloseFillStroke},
-    {"b*", zpfCloseFillStrokeEvenOdd},
-    {"n", zpfEndPath},
-    {"W", zpfClip},
-    {"W*", zpfClipEvenOdd},
-    {"sh", zpfShadeFill},
-    // (end of path operators)
-
-    // Colours and colour spaces.
-    {"g", zpfSetGrayFill},
-    {"G", zpfSetGrayStroke},
-    {"rg", zpfSetRGBColourFill},
-    {"RG", zpfSetRGBColourStroke},
-    {"k", zpfSetCMYKColourFill},
-    {"K", zpfSetCMYKColourStroke},
-    {"cs", zpfSetFillColourspace},
-    {"CS", zpfSetStrokeColourspace},
-    {"sc", zpfSetColourFill},
-    {"SC", zpfSetColourStroke},
-    {"scn", zpfSetColourFillPattern},
-    {"SCN", zpfSetColourStrokePattern},
-    // (end of colour operators)
-
-    // Marked content.
-    {"BDC", zpfBDC},
-    {"BMC", zpfBMC},
-    {"EMC", zpfEMC},
-    {"MP", zpfMP},
-    {"DP", zpfDP},
-    // (end of marked-content operators)
-
-    // Text state and text showing.
-    {"BT", zpfBeginText},
-    {"ET", zpfEndText},
-    {"Tc", zpfSetCharSpacing},
-    {"Tw", zpfSetWordSpacing},
-    {"Tz", zpfSetHorizScale},
-    {"TL", zpfSetLeading},
-    {"Tf", zpfSetFont},
-    {"Tr", zpfSetRenderMode},
-    {"Ts", zpfSetRise},
-    {"Td", zpfMoveText},
-    {"TD", zpfMoveTextSetLeading},
-    {"Tm", zpfSetTextMatrix},
-    {"T*", zpfNextLine},
-    {"Tj", zpfShowText},
-    {"TJ", zpfShowTextArray},
-    {"'", zpfNextLineShow},
-    {"\"", zpfNextLineShowSpaced},
-    {"d0", zpfSetGlyphWidth},
-    {"d1", zpfSetGlyphWidthBBox},
-    // (end of text operators)
-
-    // Font definition.
-    {"definefont", zpDefineFontOp},
-    {"eexec", zpEexecOp},
-    {"closefile", zpCloseFileOp},
-    {"StandardEncoding", zpStandardEncodingOp},
-    {"WMode", zpWModeOp},
-    // (end of font operators)
-
-    // CMap keywords and resources.
-    {"usecmap", zpUseCMapOp},
-    {"begincmap", zpCMapCreate},
-    {"endcmap", zpCMapEndOp},
-    {"begincodespacerange", zpCMapBeginRangeOp},
-    {"endcodespacerange", zpCMapEndCodespaceOp},
-    {"begincidrange", zpCMapBeginRangeOp},
-    {"endcidrange", zpCMapEndRangeOp},
-    {"beginbfrange", zpCMapBeginRangeOp},
-    {"endbfrange", zpCMapEndRangeOp},
-    {"begincidchar", zpCMapBeginRangeOp},
-    {"endcidchar", zpCMapEndCidCharOp},
-    {"beginbfchar", zpCMapBeginRangeOp},
-    {"endbfchar", zpCMapEndBfCharOp},
-    {"beginnotdefrange", zpCMapBeginNotdefOp},
-    {"findresource", zpCMapFindResourceOp},
-    {"defineresource", zpCMapDefineResourceOp},
-    {"dict", zpCMapDictOp},
-    {"def", zpCMapDefOp},
-    {"begin", zpCMapBeginDictOp},
-    {"end", zpCMapEndDictOp},
-    // (end of CMap operators)
 };
-static_assert(std::size(kOperators) <= ZP_OPERATOR_MAX, "the operator table holds 185 entries");
 
 int compareNames(const char* a, const char* b) {
   const auto* x = reinterpret_cast<const unsigned char*>(a);
@@ -322,14 +134,34 @@ int zpNoOp(ZPParseContext*, ZPObj*) { return 0; }
 
 int zpBeginImageOp(ZPParseContext* context, ZPObj* op) { return zpDictStackOp(context, op); }
 
-int zpRegisterOperators() {
+int zpfTrue(ZPParseContext* context, ZPObj*) {
+  ZPObj value;
+  return zpParseContextPush(context, zpObjSetBool(1, &value));
+}
+
+int zpfFalse(ZPParseContext* context, ZPObj*) {
+  ZPObj value;
+  return zpParseContextPush(context, zpObjSetBool(0, &value));
+}
+
+int zpNullOp(ZPParseContext* context, ZPObj*) {
+  ZPObj value{};
+  value.kind = ZPOBJ_NULL;
+  return zpParseContextPush(context, &value);
+}
+
+int zpRegisterOperatorList(const ZPOperator* list, int32_t count) {
   ZPGlobal* g = zpGetGlobal();
   if (!g) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpRegisterOperators: no core context");
     return DVK_ERR_INVALID_ARG;
   }
-  for (const ZPOperator& op : kOperators)
-    if (int status = zpRegisterOperator(op.name, op.handler)) return status;
+  for (int32_t i = 0; i < count; i++)
+    if (int status = zpRegisterOperator(list[i].name, list[i].handler)) return status;
   zpOperatorTableSort(g->operators, g->operatorCount);
   return 0;
+}
+
+int zpRegisterReaderOperators() {
+  return zpRegisterOperatorList(kReaderOperators, static_cast<int32_t>(std::size(kReaderOperators)));
 }

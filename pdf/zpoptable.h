@@ -1,5 +1,6 @@
 // The operator table of the interpreter: names and handlers, kept sorted in the calling thread's
-// core context (pdf/zpd.h) and searched by name.
+// core context (pdf/zpd.h) and searched by name. The object layer registers the operators that read
+// a file (zpRegisterReaderOperators); the engine's set-up adds the rest (zpRegisterOperators).
 #pragma once
 #include <cstdint>
 #include "pdf/zpfobject.h"
@@ -12,9 +13,17 @@ struct ZPOperator {
 
 enum { ZP_OPERATOR_MAX = 185 };
 
-// Registers every operator of the interpreter in the calling thread's table and sorts it (used by
-// zpdInit). 0, or the error of the failing registration (DVK_ERR_INVALID_ARG without a context).
+// Registers the operators of file structure and literals (obj, endobj, R, stream, the dictionary
+// and array brackets, true, false, null ...) in the calling thread's table and sorts it (used by
+// zpdInitObjects). 0, or the error of the failing registration (DVK_ERR_INVALID_ARG without a
+// context).
+int zpRegisterReaderOperators();
+// Registers every other operator of the interpreter (PostScript, calculator, content, font program
+// and CMap operators) and sorts the table (used by zpdInit, after the reader's). 0, or the error as
+// above.
 int zpRegisterOperators();
+// Registers count entries of list and sorts the table. 0, or the error as above.
+int zpRegisterOperatorList(const ZPOperator* list, int32_t count);
 // Appends an entry. 0; DVK_ERR_OUT_OF_RANGE when the table is full; DVK_ERR_INVALID_ARG for a NULL
 // name or handler.
 int zpRegisterOperator(const char* name, ZPOpHandler handler);
@@ -32,5 +41,9 @@ const char* zpOperatorName(ZPOpHandler handler);
 
 // save, restore, bind, readonly, executeonly, noaccess and EI: nothing to do, success.
 int zpNoOp(ZPParseContext* context, ZPObj* op);
+// "true", "false" and "null": push the value.
+int zpfTrue(ZPParseContext* context, ZPObj* op);
+int zpfFalse(ZPParseContext* context, ZPObj* op);
+int zpNullOp(ZPParseContext* context, ZPObj* op);  // null, CMapName
 // BI: gathers the inline image's parameters as << gathers a dictionary's entries.
 int zpBeginImageOp(ZPParseContext* context, ZPObj* op);

@@ -9,11 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/zpdoc.h"
-#include "document/zptag.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpscan.h"
@@ -276,7 +275,8 @@ int zpParseContextTagPushMark(ZPParseContext* ctx, const ZPObj* tag, uint8_t mar
   ++ctx->tagTop;
   ctx->tagStack[ctx->tagTop] = *tag;
   ctx->tagMarks[ctx->tagTop] = marks;
-  return zpTagCatalogueAdd(ctx->doc ? ctx->doc->tagInfo : nullptr, tag);
+  const ZPFileHooks* hooks = zpDocFileHooks(ctx->doc);
+  return hooks && hooks->tagPushed ? hooks->tagPushed(ctx->doc, tag) : 0;
 }
 
 ZPObj* zpParseContextTagPop(ZPParseContext* ctx) { return zpParseContextTagPopMark(ctx, nullptr); }

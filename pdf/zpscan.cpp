@@ -14,7 +14,6 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
-#include "security/zpsecurity.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
@@ -26,12 +25,12 @@ namespace {
 // so no number), are stored in clear.
 int decryptFileString(ZPParseContext* ctx, ZPString* string) {
   ZPDoc* doc = ctx->doc;
-  ZPSecurity* security = zpDocGetSecurity(doc, 0);
-  if (!security || !security->encrypted || ctx->objNum <= 0) return 0;
+  if (!zpDocFileEncrypted(doc) || ctx->objNum <= 0) return 0;
   uint32_t number = static_cast<uint32_t>(ctx->objNum);
   uint32_t generation = static_cast<uint32_t>(ctx->objGen);
   if (zpDocFile(doc)->xref && zpDocFile(doc)->xref->encryptRef == zpRefPack(number, generation)) return 0;
-  return zpDecryptString(doc, string, number, generation);
+  const ZPFileHooks* hooks = zpDocFileHooks(doc);
+  return hooks->decryptString ? hooks->decryptString(doc, string, number, generation) : 0;
 }
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "content/zpcolour.h"
-#include "fonts/zpecnames.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -37,21 +35,6 @@ uint8_t swapFlag(uint8_t ZPGlobal::*field, int value) { return swapField<uint8_t
 
 void copyText(char* destination, const char* source, size_t maxBytes) {
   dvkStrncpy(destination, source ? source : "", maxBytes);
-}
-
-void setRGB(ZPColour* colour, float red, float green, float blue) {
-  colour->kind = ZP_CS_DEVICE_RGB;
-  colour->count = 3;
-  colour->components[0] = red;
-  colour->components[1] = green;
-  colour->components[2] = blue;
-}
-
-// A new zeroed RGB record, or NULL (error 4 with the tag).
-ZPColour* newRGB(float red, float green, float blue, const char* tag) {
-  auto* colour = static_cast<ZPColour*>(dvkCalloc(sizeof(ZPColour), tag));
-  if (colour) setRGB(colour, red, green, blue);
-  return colour;
 }
 
 void freeStringList(char** list, int32_t count) {
@@ -116,39 +99,6 @@ void wipePasswords(ZPGlobal* g) {
 }
 
 // Initial values of the settings and the fixed switches.
-void setDefaults(ZPGlobal* g) {
-  g->detectUnderlines = 1;
-  g->subsetFonts = 1;
-  g->tidyResources = 1;
-  g->optimise = 1;
-  g->makeUIDs = 1;
-  g->subsetForDocument = 0;
-  g->saveFinal = 0;
-  g->showInvisibles = 1;
-  g->detectBold = 1;
-  g->smoothLines = 1;
-  g->detectTabs = 1;
-  g->includeCroppedText = 1;
-  g->makeTextLines = 1;
-  g->scaleLineWidth = 1;
-  g->complexityLimit = 4000000;
-  g->snapDistance = 5.0f;
-  g->noRawFonts = 0;
-  g->drawGuides = 1;
-  g->skipLineAnalysis = 0;
-  g->keepClippedGalleys = 1;
-  g->justifyScan = 1;
-  g->suppressParaAnalysis = 0;
-  g->clearOverset = 0;
-  g->keepSoftHyphens = 0;
-  g->redactText = 1;
-  g->renameHelvetica = 1;
-  g->deleteTextClips = 1;
-  g->transformGalleyContent = 1;
-  g->textLineBounds = 1;
-  g->guidesActive = 1;
-}
-
 // The first line of a file, at most 511 bytes, without its line end; empty when unreadable.
 std::string firstLine(const char* path, size_t maxBytes) {
   std::string line;
@@ -232,17 +182,38 @@ int readFamilyNames(ZPGlobal* g) {
 
 }  // namespace
 
-int zpSettingsInit(ZPGlobal* g) {
-  if (!g) return DVK_ERR_INVALID_ARG;
-  g->wrapSingleLineParas = 1;
-  g->invisibleCol = newRGB(1.0f, 0.6392f, 0.8824f, "invis col init");
-  if (!g->invisibleCol) return DVK_ERR_NO_MEMORY;
-  g->formFieldCol = newRGB(0.8666667f, 0.89411765f, 1.0f, "formfield col init");
-  if (!g->formFieldCol) return DVK_ERR_NO_MEMORY;
-  g->formFieldOpacity = 0.75f;
-  g->defaultFont[0] = 0;
-  setDefaults(g);
-  return 0;
+void zpSettingsDefaults(ZPGlobal* g) {
+  if (!g) return;
+  g->detectUnderlines = 1;
+  g->subsetFonts = 1;
+  g->tidyResources = 1;
+  g->optimise = 1;
+  g->makeUIDs = 1;
+  g->subsetForDocument = 0;
+  g->saveFinal = 0;
+  g->showInvisibles = 1;
+  g->detectBold = 1;
+  g->smoothLines = 1;
+  g->detectTabs = 1;
+  g->includeCroppedText = 1;
+  g->makeTextLines = 1;
+  g->scaleLineWidth = 1;
+  g->complexityLimit = 4000000;
+  g->snapDistance = 5.0f;
+  g->noRawFonts = 0;
+  g->drawGuides = 1;
+  g->skipLineAnalysis = 0;
+  g->keepClippedGalleys = 1;
+  g->justifyScan = 1;
+  g->suppressParaAnalysis = 0;
+  g->clearOverset = 0;
+  g->keepSoftHyphens = 0;
+  g->redactText = 1;
+  g->renameHelvetica = 1;
+  g->deleteTextClips = 1;
+  g->transformGalleyContent = 1;
+  g->textLineBounds = 1;
+  g->guidesActive = 1;
 }
 
 void zpSettingsFree(ZPGlobal* g) {
@@ -274,69 +245,6 @@ int32_t zpGetShowFields() { return getField(&ZPGlobal::showFields); }
 int32_t zpSetShowWidgets(int32_t value) { return swapField(&ZPGlobal::showWidgets, value); }
 int32_t zpGetShowWidgets() { return getField(&ZPGlobal::showWidgets); }
 
-int zpSetInvisibleCol(const ZPColour* colour) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g || !colour) {
-    DVKERR(DVK_ERR_INVALID_ARG, "zpSetInvisibleCol: bad arguments");
-    return DVK_ERR_INVALID_ARG;
-  }
-  if (!g->invisibleCol) {
-    g->invisibleCol = static_cast<ZPColour*>(dvkCalloc(sizeof(ZPColour), "invis col init"));
-    if (!g->invisibleCol) return DVK_ERR_NO_MEMORY;
-  }
-  *g->invisibleCol = *colour;
-  return 0;
-}
-
-ZPColour* zpGetInvisibleCol() { return getField(&ZPGlobal::invisibleCol); }
-
-int zpSetFormFieldCol(float red, float green, float blue, float opacity) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g) return DVK_ERR_INVALID_ARG;
-  if (!g->formFieldCol) {
-    g->formFieldCol = newRGB(red, green, blue, "formfield col init");
-    if (!g->formFieldCol) return DVK_ERR_NO_MEMORY;
-  }
-  setRGB(g->formFieldCol, red, green, blue);
-  g->formFieldOpacity = opacity;
-  return 0;
-}
-
-ZPColour* zpGetFormFieldCol(float* opacity) {
-  ZPGlobal* g = zpGetGlobal();
-  if (opacity) *opacity = g ? g->formFieldOpacity : 0.0f;
-  return g ? g->formFieldCol : nullptr;
-}
-
-int zpSetChangeCol(int red, int green, int blue) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g) return DVK_ERR_INVALID_ARG;
-  // The new record is made before the old one goes, so a failure keeps the colour that was set.
-  ZPColour* colour = newRGB(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue), "zpSetChangeCol");
-  if (!colour) return DVK_ERR_NO_MEMORY;
-  free(g->changeCol);
-  g->changeCol = colour;
-  return 0;
-}
-
-int zpGetChangeCol(ZPColour* out) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g || !g->changeCol || !out) return 1;
-  *out = *g->changeCol;
-  return 0;
-}
-
-int zpSetRedactCol(int red, int green, int blue) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g) return DVK_ERR_INVALID_ARG;
-  ZPColour* colour = newRGB(red / 255.0f, green / 255.0f, blue / 255.0f, "zpSetRedactCol");
-  if (!colour) return DVK_ERR_NO_MEMORY;
-  free(g->redactCol);
-  g->redactCol = colour;
-  return 0;
-}
-
-ZPColour* zpGetRedactCol() { return getField(&ZPGlobal::redactCol); }
 const ichar* zpSetRedactLabel(const ichar* label) { return swapField(&ZPGlobal::redactLabel, label); }
 const ichar* zpGetRedactLabel() { return getField(&ZPGlobal::redactLabel); }
 
@@ -503,18 +411,6 @@ uint8_t zpSetKeepClips(int value) {
 uint8_t zpGetKeepClips() { return keepClips; }
 
 // ---- Folders, texts and lists --------------------------------------------------------------------
-
-int zpSetCMapFolder(const char* path) {
-  ZPGlobal* g = zpGetGlobal();
-  if (!g) return DVK_ERR_INVALID_ARG;
-  char folder[ZP_FOLDER_SIZE];
-  copyText(folder, path, ZP_FOLDER_SIZE - 1);
-  if (strcmp(folder, g->cmapFolder) == 0) return 0;
-  memcpy(g->cmapFolder, folder, sizeof folder);
-  if (dvkIsFolder(folder)) return zpReadECNames();
-  DVKERR(DVK_ERR_DOES_NOT_EXIST, "'%s'", folder);
-  return DVK_ERR_DOES_NOT_EXIST;
-}
 
 // Debian's poppler-data keeps the predefined CMaps there, one subfolder per character collection.
 constexpr const char* kDefaultCMapFolder = "/usr/share/poppler/cMap";
@@ -775,11 +671,4 @@ void zpRGBFromIndex(int n, float components[3]) {
   components[i] = even ? strong : weak;
   components[(i + 1) % 3] = even ? weak : strong;
   components[(i + 2) % 3] = even ? weak : strong;
-}
-
-void zpColourFromIndex(ZPColour* colour, int n) {
-  if (!colour) return;
-  float c[3];
-  zpRGBFromIndex(n, c);
-  setRGB(colour, c[0], c[1], c[2]);
 }

@@ -11,7 +11,11 @@ struct DVKHyphenDict;
 struct ZPECNamePair;
 struct FT_LibraryRec_;
 
-// Sets the initial values of a new context and makes its display colours (used by zpdInit); 0 or 4.
+// The switches' initial values in a new context (used by zpdInitObjects, so that the object layer
+// alone reads them as the engine does).
+void zpSettingsDefaults(ZPGlobal* g);
+// Sets the engine's initial values of a new context and makes its display colours (used by zpdInit,
+// after zpSettingsDefaults); 0 or 4.
 int zpSettingsInit(ZPGlobal* g);
 // Frees what the settings own (colours, lists, names) and wipes the passwords (used by zpdTerm).
 void zpSettingsFree(ZPGlobal* g);

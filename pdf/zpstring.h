@@ -7,7 +7,6 @@
 #include "pdf/zpfobject.h"
 
 struct DVKChain;
-struct ZPCMap;
 
 // The bytes follow the record in the same block; `bytes` points at them.
 struct ZPString {
@@ -56,12 +55,8 @@ int zpCharArrayAppend(ZPCharArray** array, const ZPCharArray* extra);
 // per piece.
 uint64_t zpCharArrayEntriesCopied();
 ZPCharArray* zpCharArrayFromBytes(const ZPString* string);
-// Codes of one or two bytes as the CMap's code-space ranges say (no CMap: one byte each); a NULL
-// array only counts. Returns the number of codes.
-size_t zpCharArrayFromString(ZPCharArray* array, const ZPString* string, ZPCMap* cmap);
-// 1 when a one-byte code-space range of the CMap or its parents holds the byte, else 2 (1 for no
-// CMap).
-int zpCMapCodeLength(ZPCMap* cmap, int firstByte);
+// (The codes of a string as a CMap's code-space ranges cut them are with the CMaps, in
+// fonts/zpcmap.h.)
 // Big-endian two-byte codes (a last odd byte is a code by itself); a NULL array only counts.
 size_t zpCharArrayFromString2(ZPCharArray* array, const ZPString* string);
 

@@ -147,12 +147,8 @@ int zpXRefReadStreamEntries(ZPDoc* doc, ZPXRef* table, ZPFeed* feed, int32_t fir
                             const int* widths, int count);
 // Rebuilds the table by scanning the file for "N G obj" headers and trailers (once per document;
 // later calls return 0). Indexes object streams and finds the catalog when the cross-reference
-// data gave none. NULL table: the document's.
+// data gave none. NULL table: the document's. The file's hooks hear of every rebuild.
 int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table);
-// Whether the document was repaired as it was read: its cross-reference data rebuilt by scanning
-// the file, or its pages gathered from the page objects because the page tree gave none. 0 for a
-// NULL document.
-int zpDocWasRepaired(ZPDoc* doc);
 // Position the document's file feed at a "trailer" keyword (the last one in the last 1024 bytes,
 // or the first in the file); when there is none the feed is left at its end. 0 or an error code.
 int zpDocFindLastTrailer(ZPDoc* doc);

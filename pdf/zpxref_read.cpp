@@ -17,7 +17,6 @@
 #include "pdf/zpxref_internal.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
-#include "security/zpsecurity.h"
 
 using namespace zpxref;
 
@@ -927,8 +926,13 @@ int zpDocReadXRef(ZPDoc* doc) {
     if (!e || e->value.kind != ZPOBJ_DICT || !e->value.payload.dict) return 0;
     encrypt = e->value.payload.dict;
   }
-  zpDocGetSecurity(doc, 0)->encrypted = 1;
-  return zpDecryptSetup(doc, table->trailer, encrypt);
+  // Decryption is the holder's: a file record alone cannot read an encrypted file.
+  const ZPFileHooks* hooks = zpDocFileHooks(doc);
+  if (!hooks || !hooks->setupDecryption) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("Encrypted file: no decryption"));
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  return hooks->setupDecryption(doc, table->trailer, encrypt);
 }
 
 // ---- Operators ----------------------------------------------------------------------------------

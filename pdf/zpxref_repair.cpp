@@ -8,13 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
-#include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "pdf/zpxref_internal.h"
 #include "runtime/diag.h"
@@ -210,8 +209,8 @@ bool adoptTrailer(ZPXRef* table, ZPDict* trailer, IsDict isDict) {
 // The part of the repair that reads objects: object streams give entries for the objects they
 // hold, and the catalog is looked for when no trailer names a usable one.
 void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live, bool needCatalog) {
-  ZPXRef* savedTable = doc->file.xref;
-  doc->file.xref = table;
+  ZPXRef* savedTable = zpDocFile(doc)->xref;
+  zpDocFile(doc)->xref = table;
   std::vector<uint32_t> loaded;
   auto load = [&](uint32_t ref) -> ZPObj* {
     bool had = zpDocFindObjIndex(doc, ref) >= 0;
@@ -251,7 +250,7 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live, bool needCatal
         // A value already loaded may be in use (the rebuild can start while a page is read): it
         // stays what it is.
         int32_t held = zpDocFindObjIndex(doc, old.ref);
-        if (held >= 0 && doc->file.objects->entries[held].value) continue;
+        if (held >= 0 && zpDocFile(doc)->objects->entries[held].value) continue;
       } else {
         if (ensureCapacity(doc, table, static_cast<int64_t>(table->count) + 1, table->count) != 0) break;
         at = table->count++;
@@ -316,7 +315,7 @@ void deepRepair(ZPDoc* doc, ZPXRef* table, Scan& scan, bool live, bool needCatal
   // Objects read before the decryption is set up must be read again afterwards.
   if (!live) {
     for (uint32_t ref : loaded) zpDocFreeObj(doc, ref);
-    doc->file.xref = savedTable;
+    zpDocFile(doc)->xref = savedTable;
   }
 }
 
@@ -326,14 +325,14 @@ bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
   if (!usable(table, table->rootRef)) return false;
   // The rebuild was started by the loading of the catalog itself, which goes on after it.
   if (isLoading(doc, table->rootRef)) return true;
-  ZPXRef* saved = doc->file.xref;
-  doc->file.xref = table;
+  ZPXRef* saved = zpDocFile(doc)->xref;
+  zpDocFile(doc)->xref = table;
   bool had = zpDocFindObjIndex(doc, table->rootRef) >= 0;
   ZPObj* v = zpDocGetObj(doc, table->rootRef);
   bool ok = v && v->kind == ZPOBJ_DICT;
   if (!live) {
     if (v && !had) zpDocFreeObj(doc, table->rootRef);
-    doc->file.xref = saved;
+    zpDocFile(doc)->xref = saved;
   }
   return ok;
 }
@@ -341,8 +340,8 @@ bool rootLoads(ZPDoc* doc, ZPXRef* table, bool live) {
 // Whether one of the page objects the scan saw loads as a page dictionary (read again later when the
 // table is not the document's yet).
 bool pageLoads(ZPDoc* doc, ZPXRef* table, const std::vector<uint32_t>& pages, bool live) {
-  ZPXRef* saved = doc->file.xref;
-  doc->file.xref = table;
+  ZPXRef* saved = zpDocFile(doc)->xref;
+  zpDocFile(doc)->xref = table;
   bool found = false;
   for (uint32_t ref : pages) {
     if (!usable(table, ref)) continue;
@@ -353,7 +352,7 @@ bool pageLoads(ZPDoc* doc, ZPXRef* table, const std::vector<uint32_t>& pages, bo
     dvkErrorClear();
     if (found) break;
   }
-  doc->file.xref = saved;
+  zpDocFile(doc)->xref = saved;
   return found;
 }
 
@@ -361,7 +360,7 @@ bool pageLoads(ZPDoc* doc, ZPXRef* table, const std::vector<uint32_t>& pages, bo
 ZPDict* makeCatalog(ZPDoc* doc) {
   ZPDict* catalog = zpDictCreateIndirect(doc);
   ZPDict* pages = zpDictCreate(doc);
-  ZPArray* kids = zpArrayCreateInPool(doc, 0, doc->file.pool);
+  ZPArray* kids = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
   if (!catalog || !pages || !kids) return nullptr;
   int rc = zpDictPutName(catalog, "Type", "Catalog");
   if (!rc) rc = zpDictPutName(pages, "Type", "Pages");
@@ -374,26 +373,25 @@ ZPDict* makeCatalog(ZPDoc* doc) {
 }  // namespace
 
 int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
-  if (!doc || doc->file.xrefRebuilt) return 0;
-  if (!table) table = doc->file.xref;
+  if (!doc || zpDocFile(doc)->xrefRebuilt) return 0;
+  if (!table) table = zpDocFile(doc)->xref;
   if (!table) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("XREF Table not created"));
     return 0;
   }
   if (!docFeed(doc)) return 0;  // a document made in memory has no file to scan
-  doc->file.xrefRebuilt = 1;
-  doc->repaired = 1;
-  bool live = doc->file.xref == table;
+  zpDocFile(doc)->xrefRebuilt = 1;
+  bool live = zpDocFile(doc)->xref == table;
   bool fromScratch = table->count <= 1;
 
   // Positions found by the scan are file positions: the offsets already read become file
   // positions too.
-  if (doc->file.junkOffset) {
+  if (zpDocFile(doc)->junkOffset) {
     for (int32_t i = 0; i < table->count; i++) {
       ZPXRefEntry& e = table->entries[i];
-      if (e.type == 1 && e.inUse && e.offset > 1) e.offset += doc->file.junkOffset;
+      if (e.type == 1 && e.inUse && e.offset > 1) e.offset += zpDocFile(doc)->junkOffset;
     }
-    doc->file.junkOffset = 0;
+    zpDocFile(doc)->junkOffset = 0;
   }
   dvkProgressMessage(zpGetTLocalProgress(), 0, "%s", zpGStrTr("Attempting to read damaged file\n"));
 
@@ -409,16 +407,17 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     deepRepair(doc, table, scan, live, needCatalog);
     sortTable(table);
   }
+  bool madeCatalog = false;
   if (!table->rootRef && !scan.overflow && pageLoads(doc, table, scan.pages, live)) {
     // The catalog is lost with the end of the file while pages survive: a catalog in memory with
     // an empty page tree, which the page map fills with the page objects it finds.
-    ZPXRef* saved = doc->file.xref;
-    doc->file.xref = table;
+    ZPXRef* saved = zpDocFile(doc)->xref;
+    zpDocFile(doc)->xref = table;
     if (ZPDict* catalog = makeCatalog(doc)) {
       table->rootRef = zpDictGetID(catalog);
-      doc->pageTreeChanged = 1;
+      madeCatalog = true;
     }
-    doc->file.xref = saved;
+    zpDocFile(doc)->xref = saved;
   }
   if (!table->trailer && table->rootRef) {
     // Made from the scan alone: a trailer for the writer.
@@ -438,12 +437,12 @@ int zpDocRebuildXRef(ZPDoc* doc, ZPXRef* table) {
     }
   }
   if (ReadState* rs = readState(doc); rs && rs->table == table) HeldNumbers(table).resync();
+  ZPDict* catalog = nullptr;
   if (live && table->rootRef) {
     ZPObj* root = zpDocGetObj(doc, table->rootRef);
-    if (root && root->kind == ZPOBJ_DICT) doc->catalog = root->payload.dict;
+    if (root && root->kind == ZPOBJ_DICT) catalog = root->payload.dict;
   }
-  zpSetSavePDF14(1);
+  const ZPFileHooks* hooks = zpDocFileHooks(doc);
+  if (hooks && hooks->rebuilt) hooks->rebuilt(doc, catalog, madeCatalog);
   return scan.overflow ? DVK_ERR_NO_MEMORY : 0;
 }
-
-int zpDocWasRepaired(ZPDoc* doc) { return doc && doc->repaired ? 1 : 0; }

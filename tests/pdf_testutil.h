@@ -8,6 +8,7 @@
 #include <vector>
 #include "document/zpdoc.h"
 #include "pdf/zpd.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
@@ -57,92 +58,3 @@ class DocTest : public ::testing::Test {
   }
 };
 
-// Runs the interpreter over a text with a context as it stands (target page, pool): flags 0 strict,
-// 1 tolerant as page content runs; the status.
-inline int execText(ZPParseContext* ctx, const std::string& text, int flags = 0) {
-  ZPFeed* feed = zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1);
-  ZPStream* stream = zpStreamCreate(nullptr, zpParseContextGetPool(ctx));
-  if (!feed || !stream) return -1;
-  stream->feed = feed;
-  int rc = zpStreamExec(ctx, stream, flags);
-  stream->feed = nullptr;
-  zpFeedFree(feed);
-  return rc;
-}
-
-// A seekable feed over bytes in memory, standing in for a document's file.
-struct SeekableBytes {
-  ZPFeed header;
-  std::string bytes;
-  int64_t pos;
-};
-
-inline ZPFeed* seekableFeed(const std::string& bytes) {
-  auto* f = new SeekableBytes{};
-  zpFeedInit(&f->header, ZPFEED_FILE);
-  f->bytes = bytes;
-  f->header.size = static_cast<int64_t>(bytes.size());
-  f->header.getc = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos < static_cast<int64_t>(m->bytes.size()) ? static_cast<unsigned char>(m->bytes[m->pos++]) : -1;
-  };
-  f->header.read = [](ZPFeed* feed, void* buffer, int64_t n) -> int64_t {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
-    if (left <= 0) return -1;
-    n = std::min(n, left);
-    memcpy(buffer, m->bytes.data() + m->pos, static_cast<size_t>(n));
-    m->pos += n;
-    return n;
-  };
-  f->header.eof = [](ZPFeed* feed) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    return m->pos >= static_cast<int64_t>(m->bytes.size()) ? 1 : 0;
-  };
-  f->header.seek = [](ZPFeed* feed, int64_t offset, int whence) {
-    auto* m = reinterpret_cast<SeekableBytes*>(feed);
-    int64_t size = static_cast<int64_t>(m->bytes.size());
-    int64_t base = whence == SEEK_END ? size : whence == SEEK_CUR ? m->pos : 0;
-    m->pos = std::clamp<int64_t>(base + offset, 0, size);
-  };
-  f->header.tell = [](ZPFeed* feed) { return reinterpret_cast<SeekableBytes*>(feed)->pos; };
-  f->header.reset = [](ZPFeed* feed) {
-    reinterpret_cast<SeekableBytes*>(feed)->pos = 0;
-    return 0;
-  };
-  f->header.free = [](ZPFeed* feed) { delete reinterpret_cast<SeekableBytes*>(feed); };
-  return &f->header;
-}
-
-// A PDF file of the given objects (object 1 first) with a correct classic table; junk goes before
-// the header line, root names the catalog and trailerExtras are more trailer entries ("/Info 8 0 R").
-inline std::string makePdf(const std::vector<std::string>& objects, const std::string& junk = "",
-                           const std::string& root = "1 0 R", const std::string& header = "%PDF-1.6\n",
-                           const std::string& trailerExtras = "") {
-  std::string pdf = junk + header;
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); i++) {
-    offsets.push_back(pdf.size() - junk.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  size_t xref = pdf.size() - junk.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + root +
-         (trailerExtras.empty() ? "" : " " + trailerExtras) + " >>\nstartxref\n" + std::to_string(xref) +
-         "\n%%EOF\n";
-  return pdf;
-}
-
-// The file with the entry of object n in its last classic cross-reference table replaced by entry
-// (20 bytes, line end included).
-inline std::string withXRefEntry(std::string pdf, int n, const std::string& entry) {
-  size_t table = pdf.rfind("\nxref\n") + 1;
-  size_t first = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
-  pdf.replace(first + 20 * static_cast<size_t>(n), 20, entry);
-  return pdf;
-}

@@ -7,7 +7,7 @@
 
 #define DECODER_TEST_DICTS
 #include "decoder_testutil.h"
-#include "pdf_testutil.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpjbig2.h"
 #include "platform/tempfiles.h"

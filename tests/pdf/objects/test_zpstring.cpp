@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
-#include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfobject.h"
@@ -10,7 +9,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -26,7 +25,7 @@ std::u16string textOf(const std::string& bytes) {
   return out;
 }
 
-class StringTest : public DocTest {
+class StringTest : public FileTest {
  protected:
 };
 
@@ -151,7 +150,7 @@ TEST_F(StringTest, StringAndReadstringOperators) {
     ZPStream* stream = zpStreamCreate(doc, nullptr);
     zpStreamSetFeed(stream, zpMemFeedCreate(data, 1));
     ZPObj file = *zpObjFromStream(stream), str;
-    zpObjSetString(zpStringCreate(doc->file.pool, nullptr, length), &str);
+    zpObjSetString(zpStringCreate(zpDocFile(doc)->pool, nullptr, length), &str);
     zpParseContextPush(ctx, &file);
     zpParseContextPush(ctx, &str);
     int rc = zpReadStringOp(ctx, nullptr);
@@ -176,7 +175,7 @@ TEST_F(StringTest, StringAndReadstringOperators) {
   EXPECT_EQ(zpReadStringOp(ctx, nullptr), DVK_ERR_TYPE_CHECK);
   EXPECT_STREQ(dvkErrorGetMessage(), "String required for readstring");
   ZPObj s;
-  zpObjSetString(zpStringCreate(doc->file.pool, "x", 1), &s);
+  zpObjSetString(zpStringCreate(zpDocFile(doc)->pool, "x", 1), &s);
   zpParseContextPush(ctx, &n);
   zpParseContextPush(ctx, &s);
   EXPECT_EQ(zpReadStringOp(ctx, nullptr), DVK_ERR_TYPE_CHECK);

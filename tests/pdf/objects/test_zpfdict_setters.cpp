@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -13,11 +12,11 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 
 namespace {
 
-class DictSetterTest : public DocTest {};
+class DictSetterTest : public FileTest {};
 
 struct PutCase {
   const char* key;
@@ -28,9 +27,9 @@ struct PutCase {
 
 TEST_F(DictSetterTest, EachPutWritesItsKindAndValue) {
   ZPDict* inner = zpDictCreate(doc);
-  ZPArray* array = zpArrayCreateInPool(doc, 2, doc->file.pool);
-  ZPString* text = zpStringCreate(doc->file.pool, "abc", 3);
-  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+  ZPArray* array = zpArrayCreateInPool(doc, 2, zpDocFile(doc)->pool);
+  ZPString* text = zpStringCreate(zpDocFile(doc)->pool, "abc", 3);
+  ZPStream* stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
   ASSERT_TRUE(inner && array && text && stream);
   const PutCase cases[] = {
       {"Name", ZPOBJ_NAME, [](ZPDoc*, ZPDict* d, const char* k) { return zpDictPutName(d, k, "Catalog"); },

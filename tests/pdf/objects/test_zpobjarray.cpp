@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "document/zpdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -12,7 +11,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -47,17 +46,17 @@ ZPFeed* fileLikeFeed(const std::string& bytes) {
   return &f->header;
 }
 
-class ObjTableTest : public DocTest {
+class ObjTableTest : public FileTest {
  protected:
 
   // Gives the document a "file" held in memory and cross-reference entries for objects in it.
   void attachFile(const std::string& bytes) {
-    doc->file.stream = zpStreamCreate(doc, doc->file.pool);
-    zpStreamSetFeed(doc->file.stream, fileLikeFeed(bytes));
+    zpDocFile(doc)->stream = zpStreamCreate(doc, zpDocFile(doc)->pool);
+    zpStreamSetFeed(zpDocFile(doc)->stream, fileLikeFeed(bytes));
   }
   // A cross-reference entry of the file (numbers must come in ascending order).
   ZPXRefEntry& addEntry(int32_t number, int64_t offset) {
-    ZPXRefEntry& e = doc->file.xref->entries[doc->file.xref->count++];
+    ZPXRefEntry& e = zpDocFile(doc)->xref->entries[zpDocFile(doc)->xref->count++];
     e = ZPXRefEntry{};
     e.number = number;
     e.inUse = 1;
@@ -82,8 +81,8 @@ ZPObj integer(int32_t n) {
 
 TEST_F(ObjTableTest, TableGrowsBy500AndOrdersUnsigned) {
   ZPObjArray* fresh = zpObjArrayCreate();
-  ZPObjArray* saved = doc->file.objects;
-  doc->file.objects = fresh;
+  ZPObjArray* saved = zpDocFile(doc)->objects;
+  zpDocFile(doc)->objects = fresh;
   ZPObj v = integer(1);
   ASSERT_EQ(zpDocSetObj(doc, 1, 0, &v), 0);
   EXPECT_EQ(fresh->capacity, 500);
@@ -101,9 +100,9 @@ TEST_F(ObjTableTest, TableGrowsBy500AndOrdersUnsigned) {
   EXPECT_EQ(zpDocFindObjIndex(doc, zpRefPack(5, 1)), -1);  // generations are different entries
   EXPECT_EQ(zpDocSetObj(doc, 0x400000, 0, &big), DVK_ERR_OUT_OF_RANGE);
 
-  doc->file.objects = saved;
+  zpDocFile(doc)->objects = saved;
   zpObjArrayFree(doc);
-  doc->file.objects = fresh;
+  zpDocFile(doc)->objects = fresh;
 }
 
 TEST_F(ObjTableTest, LazyLoadingFromTheFile) {
@@ -130,7 +129,7 @@ TEST_F(ObjTableTest, LazyLoadingFromTheFile) {
 
   // A free entry is absent without an error; an entry pointing at another object is an error
   // once the table has been rebuilt.
-  doc->file.xrefRebuilt = 1;
+  zpDocFile(doc)->xrefRebuilt = 1;
   zpDocForgetObj(doc, zpRefPack(8, 0));
   e8.inUse = 0;
   dvkErrorClear();

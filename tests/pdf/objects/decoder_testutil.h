@@ -151,19 +151,16 @@ inline Bytes patternBytes(size_t n, uint32_t seed = 1) {
 }
 
 #ifdef DECODER_TEST_DICTS
-#include "document/zpdoc.h"
-#include "pdf/zpd.h"
+#include "pdf/objects/file_testutil.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 
-// A document whose pool holds decode-parameter dictionaries made by the test.
+// A file record whose pool holds decode-parameter dictionaries made by the test.
 struct DictDoc {
-  int status = zpdInit();
-  ZPDoc* doc = status == 0 ? zpDocCreate() : nullptr;
-  ~DictDoc() {
-    if (doc) zpDocClose(doc);
-    if (status == 0) zpdTerm();
-  }
+  ScopedObjects objects;
+  int status = objects.status;
+  ScopedFile record;
+  ZPDoc* doc = status == 0 && record.status == 0 ? record.doc : nullptr;
   ZPDict* dict() { return zpDictCreate(doc); }
   static void putInt(ZPDict* d, const char* key, int32_t n) {
     ZPObj v;

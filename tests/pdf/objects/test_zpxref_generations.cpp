@@ -2,13 +2,12 @@
 // object, references to the deleted one must not reach the new one.
 #include <gtest/gtest.h>
 
-#include "document/zpdoc.h"
 #include "pdf/zpxref.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 
 namespace {
 
-class XRefGenerations : public DocTest {};
+class XRefGenerations : public FileTest {};
 
 TEST_F(XRefGenerations, AReferenceToADeletedObjectNeverNamesTheObjectThatTookItsNumber) {
   uint32_t old = zpXRefNewRef(doc);

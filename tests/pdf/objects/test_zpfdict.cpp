@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -16,12 +15,12 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-class DictTest : public DocTest {
+class DictTest : public FileTest {
  protected:
   ZPName* name(const char* text) { return zpNameIntern(text); }
   void put(ZPDict* d, const char* key, int32_t n) {
@@ -333,7 +332,7 @@ TEST_F(DictTest, ValuesFromAnotherPoolAreCopiedIntoTheMainPool) {
   ZPObj* stored = zpDictGet(docDict, "P", ZPOBJ_DICT);
   ASSERT_NE(stored, nullptr);
   EXPECT_NE(stored->payload.dict, pageDict);
-  EXPECT_TRUE(dvkChainContains(doc->file.pool, stored->payload.dict));
+  EXPECT_TRUE(dvkChainContains(zpDocFile(doc)->pool, stored->payload.dict));
   ZPObj* self = zpDictGet(stored->payload.dict, "Self", ZPOBJ_DICT);
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self->payload.dict, stored->payload.dict);
@@ -347,12 +346,12 @@ TEST_F(DictTest, CStringIsUTF8AndFitsTheBuffer) {
   ZPDict* d = zpDictCreate(doc);
   const ichar title[] = u"Caf\u00e9";
   ZPObj v;
-  zpDictPut(d, name("Title"), zpObjSetString(zpStringCreateFromIChar(doc->file.pool, title, 4), &v));
+  zpDictPut(d, name("Title"), zpObjSetString(zpStringCreateFromIChar(zpDocFile(doc)->pool, title, 4), &v));
   char buffer[ZPDICT_CSTRING_SIZE];
   EXPECT_EQ(zpDictGetCString(d, "Title", buffer), 5);
   EXPECT_STREQ(buffer, "Caf\xC3\xA9");
   std::u16string longText(2000, u'\u00e9');
-  zpDictPut(d, name("Long"), zpObjSetString(zpStringCreateFromIChar(doc->file.pool, longText.data(), 2000), &v));
+  zpDictPut(d, name("Long"), zpObjSetString(zpStringCreateFromIChar(zpDocFile(doc)->pool, longText.data(), 2000), &v));
   int n = zpDictGetCString(d, "Long", buffer);
   EXPECT_EQ(n, 1022);  // whole two-byte characters below 1024 bytes
   EXPECT_EQ(buffer[n], 0);

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "fuzz/interp_harness.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -23,7 +23,9 @@ namespace {
 // A feed freed at the end of the test.
 struct FeedHolder {
   ZPFeed* feed;
-  explicit FeedHolder(std::string_view bytes) : feed(InterpHarness::feedOf(bytes)) {}
+  // A memory feed over a heap copy of the bytes, freed with the feed.
+  explicit FeedHolder(std::string_view bytes)
+      : feed(zpMemFeedCreate(zpStringCreate(nullptr, bytes.data(), bytes.size()), 1)) {}
   ~FeedHolder() { zpFeedFree(feed); }
 };
 

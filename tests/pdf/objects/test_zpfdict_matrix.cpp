@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -9,12 +8,12 @@
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/zpmatrix.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 #include "testutil.h"
 
 namespace {
 
-class DictMatrixTest : public DocTest {
+class DictMatrixTest : public FileTest {
  protected:
   // The dictionary that the text makes.
   ZPDict* dictOf(const std::string& text) {

@@ -5,7 +5,7 @@
 
 #define DECODER_TEST_DICTS
 #include "decoder_testutil.h"
-#include "pdf_testutil.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf/zpdctdecode.h"
 #include "pdf/zpflate.h"
 #include "pdf/zpjp2000.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "document/zpdoc.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -16,7 +15,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
-#include "pdf_testutil.h"
+#include "pdf/objects/file_testutil.h"
 #include "testutil.h"
 
 namespace {
@@ -31,13 +30,13 @@ std::string hex(std::initializer_list<int> bytes) {
   return s;
 }
 
-class XRefStreamsTest : public DocTest {
+class XRefStreamsTest : public FileTest {
  protected:
   ZPXRef* table = nullptr;
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DocTest::SetUp());
-    table = doc->file.xref;
+    ASSERT_NO_FATAL_FAILURE(FileTest::SetUp());
+    table = zpDocFile(doc)->xref;
     // A table as a file gives it: entry 0 and nothing else.
     table->count = 1;
     table->entries[0] = ZPXRefEntry{};
@@ -46,12 +45,12 @@ class XRefStreamsTest : public DocTest {
   }
   void TearDown() override {
     for (ZPStream* s : streams) zpStreamCloseFeeds(s);
-    DocTest::TearDown();
+    FileTest::TearDown();
   }
 
   // A stream of the document over the bytes, with the dictionary text's entries.
   ZPStream* stream(const std::string& data, std::initializer_list<std::pair<const char*, ZPObj>> entries) {
-    ZPStream* s = zpStreamCreate(doc, doc->file.pool);
+    ZPStream* s = zpStreamCreate(doc, zpDocFile(doc)->pool);
     s->dict = zpDictCreate(doc);
     for (auto& [key, value] : entries) zpDictPut(s->dict, zpNameIntern(key), &value);
     zpStreamSetFeed(s, bytesFeed(data));
@@ -63,7 +62,7 @@ class XRefStreamsTest : public DocTest {
     return *zpObjSetInt(n, &v);
   }
   ZPObj array(std::initializer_list<int32_t> items) {
-    ZPArray* a = zpArrayCreateInPool(doc, 0, doc->file.pool);
+    ZPArray* a = zpArrayCreateInPool(doc, 0, zpDocFile(doc)->pool);
     for (int32_t n : items) {
       ZPObj v = integer(n);
       zpArrayAppend(a, &v);
@@ -197,8 +196,8 @@ TEST_F(XRefStreamsTest, ObjectsInsideAnObjectStream) {
   EXPECT_EQ(std::string(twelve->payload.str->bytes, twelve->payload.str->length), "string");
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(13, 0)), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_DOES_NOT_EXIST);
-  EXPECT_EQ(doc->file.parseContext->objNum, 0);
-  EXPECT_EQ(zpParseContextCount(doc->file.parseContext), 0);
+  EXPECT_EQ(zpDocFile(doc)->parseContext->objNum, 0);
+  EXPECT_EQ(zpParseContextCount(zpDocFile(doc)->parseContext), 0);
 
   // The pair table is made once and kept with the stream.
   ZPObjStreamOffsets* offsets = zpObjStreamGetOffsets(s);
@@ -215,10 +214,10 @@ TEST_F(XRefStreamsTest, ObjectsInsideAnObjectStream) {
   ZPFeed* feed = zpXRefGetStreamObj(doc, zpRefPack(11, 0), &length);
   ASSERT_NE(feed, nullptr);
   EXPECT_EQ(length, 10);  // to the end of the data
-  EXPECT_EQ(zpParseContextCount(doc->file.parseContext), 2);
+  EXPECT_EQ(zpParseContextCount(zpDocFile(doc)->parseContext), 2);
   zpFeedFree(feed);
-  zpParseContextClear(doc->file.parseContext);
-  doc->file.parseContext->objNum = 0;
+  zpParseContextClear(zpDocFile(doc)->parseContext);
+  zpDocFile(doc)->parseContext->objNum = 0;
 }
 
 // Pair tables from hostile dictionaries: never larger than the data, never trusted from the file.
@@ -245,7 +244,7 @@ TEST_F(XRefStreamsTest, HostilePairTables) {
 // Object streams that hold themselves or each other give no object, and no hang; one object
 // stream may need an object of another.
 TEST_F(XRefStreamsTest, ObjectStreamsContainingThemselves) {
-  doc->file.xrefRebuilt = 1;  // nothing to rebuild from: the document has no file
+  zpDocFile(doc)->xrefRebuilt = 1;  // nothing to rebuild from: the document has no file
   addCompressed(5, 5, 0);   // stream 5 inside itself
   addCompressed(6, 5, 1);
   addCompressed(7, 8, 0);   // streams 8 and 9 inside each other
@@ -262,7 +261,7 @@ TEST_F(XRefStreamsTest, ObjectStreamsContainingThemselves) {
   storeStream(19, s);
   addCompressed(20, 19, 0);
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(20, 0)), nullptr);
-  EXPECT_EQ(doc->file.parseContext->objNum, 0);
+  EXPECT_EQ(zpDocFile(doc)->parseContext->objNum, 0);
 
   // An object stream whose N is an object of another object stream is read.
   s = stream("40 0 (forty)", {{"N", *zpObjSetRef(zpRefPack(41, 0), &ref)}, {"First", integer(5)}});
@@ -280,5 +279,5 @@ TEST_F(XRefStreamsTest, ObjectStreamsContainingThemselves) {
   dvkErrorClear();
   EXPECT_EQ(zpDocGetObj(doc, zpRefPack(50, 0)), nullptr);
   EXPECT_NE(dvkErrorGetCode(), 0);
-  EXPECT_EQ(doc->file.parseContext->objNum, 0);
+  EXPECT_EQ(zpDocFile(doc)->parseContext->objNum, 0);
 }

@@ -1,0 +1,34 @@
+// The engine's set-up of the per-thread core context: the object layer's part (pdf/zpd.cpp), then
+// the operators of the layers above it, the PDFDocEncoding table, the settings and FreeType.
+#include "pdf/zpd.h"
+#include "content/zpdocencoding.h"
+#include "fonts/zpft.h"
+#include "pdf/zpoptable.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+
+int zpdInit() {
+  int level = zpGetGlobalLevel();
+  if (int status = zpdInitObjects()) return status;
+  if (level >= 1) return 0;  // a nested bracket: the context is set up already
+  ZPGlobal* g = zpGetGlobal();
+
+  if (int status = zpRegisterOperators()) return status;
+  if (int status = zpDocEncodingInit()) return status;
+  if (int status = zpSettingsInit(g)) return status;
+
+  g->ftLibrary = zpFtInit();
+  if (!g->ftLibrary && zpFtAvailable()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  return 0;
+}
+
+void zpdTerm() {
+  ZPGlobal* g = zpGetGlobalLevel() == 1 ? zpGetGlobal() : nullptr;
+  if (g) {
+    zpDocEncodingFree();
+    zpSettingsFree(g);
+    zpFtDone(g->ftLibrary);
+    zpFtGlyphDataFree(g->ftGlyphData);
+  }
+  zpdTermObjects();
+}
