@@ -246,9 +246,9 @@ int zpParseContextFormRunEnd(ZPParseContext* ctx, const DVKChain* pool, const ZP
 
 // Runs the exec stack until the innermost stream has no further token, the exec stack is empty, or
 // (strict mode) a stop entry. tolerant 0 = strict: the first failing operator ends the run with its
-// code; 1 = tolerant: failing operators are skipped, except out of memory (4) and an exhausted work
-// budget (28). In both modes the first ten unknown tokens read from a stream are passed over and the
-// eleventh ends the run with 3 (DVK_ERR_PARSING); an unknown name run from inside a procedure ends
-// it with 3.
+// code; 1 = tolerant: failing operators are skipped, except out of memory (DVK_ERR_NO_MEMORY) and an
+// exhausted work budget (DVK_ERR_LIMIT_CHECK). In both modes the first ten unknown tokens read from a
+// stream are passed over and the eleventh ends the run with DVK_ERR_NO_SUCH_OBJECT; an unknown name
+// run from inside a procedure ends it with DVK_ERR_NO_SUCH_OBJECT.
 int zpScanExec(ZPParseContext* ctx, int tolerant);
 
