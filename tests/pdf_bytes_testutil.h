@@ -8,9 +8,30 @@
 #include <string>
 #include <vector>
 #include "pdf/zpfilefeed.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
+
+// A value of the kind with the payload pointer p, as no reader makes it (kinds without a reader,
+// hostile payloads).
+inline ZPObj ofKind(uint8_t kind, void* p = nullptr) {
+  ZPObj v{};
+  v.kind = kind;
+  v.payload.p = p;
+  return v;
+}
+
+// Runs the interpreter strictly over the text with ctx, on a stream of doc (a document or a file
+// record's handle); its status.
+inline int execForDoc(ZPDoc* doc, ZPParseContext* ctx, const std::string& text) {
+  ZPStream* stream = zpStreamCreate(doc, nullptr);
+  zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1));
+  int rc = zpStreamExec(ctx, stream, 0);
+  zpStreamCloseFeeds(stream);
+  zpStreamFree(stream);
+  return rc;
+}
 
 // Runs the interpreter over a text with a context as it stands (target page, pool): flags 0 strict,
 // 1 tolerant as page content runs; the status.

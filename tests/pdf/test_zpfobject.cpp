@@ -22,13 +22,6 @@ class ValueTest : public DocTest {
   }
 };
 
-ZPObj ofKind(uint8_t kind, void* p = nullptr) {
-  ZPObj v{};
-  v.kind = kind;
-  v.payload.p = p;
-  return v;
-}
-
 }  // namespace
 
 TEST_F(ValueTest, TextOfValues) {

@@ -74,12 +74,5 @@ class FileTest : public ::testing::Test {
   }
 
   // Runs the interpreter strictly over the text with the file's parse context; its status.
-  int exec(const std::string& text) {
-    ZPStream* stream = zpStreamCreate(doc, nullptr);
-    zpStreamSetFeed(stream, zpMemFeedCreate(zpStringCreate(nullptr, text.data(), text.size()), 1));
-    int rc = zpStreamExec(ctx, stream, 0);
-    zpStreamCloseFeeds(stream);
-    zpStreamFree(stream);
-    return rc;
-  }
+  int exec(const std::string& text) { return execForDoc(doc, ctx, text); }
 };

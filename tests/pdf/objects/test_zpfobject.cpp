@@ -41,12 +41,6 @@ ZPObj integer(int32_t n) {
   ZPObj v;
   return *zpObjSetInt(n, &v);
 }
-ZPObj ofKind(uint8_t kind, void* p = nullptr) {
-  ZPObj v{};
-  v.kind = kind;
-  v.payload.p = p;
-  return v;
-}
 
 }  // namespace
 
