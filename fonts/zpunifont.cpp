@@ -229,7 +229,7 @@ ZPDict* zpUniFontReadDict(ZPUniFont* uniFont) {
     DVKERR(DVK_ERR_MISSING_KEY, "%s", "No FontMatrix in UniFont");
     return nullptr;
   }
-  // An array that is not six finite numbers fails with the reader's error.
+  // An array whose first six items are not finite numbers fails with the reader's error.
   if (zpDictGetMatrix(dict, "FontMatrix", &uniFont->fontMatrix)) return nullptr;
   return dict;
 }

@@ -212,7 +212,7 @@ TEST_F(UniFontTest, DamagedFilesGiveTheirErrors) {
       {"no FontMatrix", replaced("/FontMatrix", "/FontMatrox"), DVK_ERR_MISSING_KEY},
       {"FontMatrix not an array", replaced("[0.01 0 0 0.01 0 0]", "(0.01 0 0 0.01 0 0)"), DVK_ERR_MISSING_KEY},
       {"FontMatrix with a name", replaced("[0.01 0 0 0.01 0 0]", "[0.01 0 /x 0.01 0 0]"), DVK_ERR_TYPE_CHECK},
-      {"FontMatrix with seven items", replaced("[0.01 0 0 0.01 0 0]", "[0.01 0 0 0.01 0 0 7]"), DVK_ERR_OUT_OF_RANGE},
+      {"FontMatrix with five items", replaced("[0.01 0 0 0.01 0 0]", "[0.01 0 0 0.01 0  ]"), DVK_ERR_OUT_OF_RANGE},
   };
   for (const Case& c : cases) {
     MemDoc fresh;
