@@ -3,6 +3,7 @@
 #include "edit/zpselect.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "content/zpgroup.h"
 #include "content/zpvisual.h"
@@ -29,12 +30,24 @@ void zpSelectUndoSuspend(ZPDoc* doc, int on) {
   (void)on;
 }
 
-void zpSelectUndoBegin(ZPSelect* select, const char* label) {
-  (void)select;
-  (void)label;
+int zpSelectUndoBegin(ZPSelect*, const char*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoBeginMark(ZPSelect*, const char*, int32_t) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoBeginIChar(ZPSelect*, const char16_t*) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoBeginMarkIChar(ZPSelect*, const char16_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoEndMark(ZPSelect*) { return dvkErrorNotInVersion(__func__); }
+void zpSelectUndoDiscardOpenGroup(ZPSelect*) {}
+int zpSelectUndoSaveRotatePage(ZPSelect*, const int32_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoSaveResizePage(ZPSelect*, const int32_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
+int zpSelectUndoSaveCropPage(ZPSelect*, int32_t, ZPPage*, int) { return dvkErrorNotInVersion(__func__); }
+int zpSelectCanUndo(ZPSelect*) { return 0; }
+const char* zpSelectUndoGetLabel(ZPSelect*) { return ""; }
+ZPUndoInfo* zpSelectUndoForView(ZPSelect*) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;
 }
-
-void zpSelectUndoEndMark(ZPSelect* select) { (void)select; }
+void zpUndoInfoFree(ZPUndoInfo* info) { free(info); }
+int32_t zpDocGetUndoCount(ZPDoc*) { return 0; }
+int zpDocHasRedactions(ZPDoc*) { return 0; }
 
 int zpSelectUndoSaveRemoveWithLine(ZPSelect*, ZPVisual*, int32_t, const char*, int, ZPTLine*) {
   return dvkErrorNotInVersion(__func__);

@@ -15,6 +15,29 @@ struct ZPSelect;
 struct ZPTLine;
 struct ZPVisual;
 
+// What one undo step tells the view: what to redraw, which page to show, which tool to return to.
+struct ZPUndoInfo {
+  ZPRect rect;          // area to redraw, page coordinates in the displayed orientation
+  ZPRect rect2;         // a second area when not empty
+  int32_t page;         // 0-based page to show
+  int32_t tool;         // mouse mode to return to, 0 none
+  uint8_t textCleared;  // drop the text selection
+  uint8_t redrawAll;    // redraw the whole view
+  uint8_t textChanged;
+  uint8_t textMode;
+  uint8_t pagesChanged;  // the pages listed changed size or rotation
+  uint8_t noRedraw;
+  uint8_t textSelected;
+  int32_t coloursChanged;
+  ZPVisual* visual;  // to select again
+  void* uiObject;
+  void* uiObject2;
+  int32_t uiType;
+  int32_t* pages;  // 0-based page indexes, owned by the info
+  int32_t pageCount;
+  int32_t type;    // the undone record's type
+};
+
 // ---- Selection ---------------------------------------------------------------------------------
 void zpSelectClear(ZPSelect* select);
 // Raises the modification counter of the document's selection.
@@ -28,8 +51,36 @@ int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label,
 // ---- Undo --------------------------------------------------------------------------------------
 // Suspends (1) or resumes (0) undo recording of the document's selection object.
 void zpSelectUndoSuspend(ZPDoc* doc, int on);
-void zpSelectUndoBegin(ZPSelect* select, const char* label);
-void zpSelectUndoEndMark(ZPSelect* select);
+// Opens an undo group labelled label (at most 39 characters kept); tool is the mouse mode undo
+// returns to (0 none). 0 or the error code; nothing is pushed while recording is suspended.
+int zpSelectUndoBegin(ZPSelect* select, const char* label);
+int zpSelectUndoBeginMark(ZPSelect* select, const char* label, int32_t tool);
+int zpSelectUndoBeginIChar(ZPSelect* select, const char16_t* label);
+int zpSelectUndoBeginMarkIChar(ZPSelect* select, const char16_t* label, int32_t tool);
+// Closes the innermost open group: 0 when an end mark was pushed, DVK_ERR_NOT_AVAILABLE (26) when
+// the group was empty and has been dropped.
+int zpSelectUndoEndMark(ZPSelect* select);
+// Removes the newest group with its marks, restoring nothing.
+void zpSelectUndoDiscardOpenGroup(ZPSelect* select);
+// Page records: the rotation quarter of each listed page (0-based indexes) as "Rotate Page"; the
+// CropBox and MediaBox of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox
+// and, with mediaBox, its MediaBox as "Crop Page". 0 or the error code.
+int zpSelectUndoSaveRotatePage(ZPSelect* select, const int32_t* pages, int32_t count);
+int zpSelectUndoSaveResizePage(ZPSelect* select, const int32_t* pageNumbers, int32_t count);
+int zpSelectUndoSaveCropPage(ZPSelect* select, int32_t pageIndex, ZPPage* page, int mediaBox);
+// 1 when the undo stack holds a record.
+int zpSelectCanUndo(ZPSelect* select);
+// The label of the newest undo step ("" when none).
+const char* zpSelectUndoGetLabel(ZPSelect* select);
+// Undoes the newest step with recording suspended; its info (freed with zpUndoInfoFree) with the
+// refresh rectangles in the step page's displayed orientation, or NULL with the error recorded when
+// nothing is left to undo or the undo failed.
+ZPUndoInfo* zpSelectUndoForView(ZPSelect* select);
+void zpUndoInfoFree(ZPUndoInfo* info);
+// The number of records on the document's undo stack (0 without a selection object), and whether
+// it holds redaction records.
+int32_t zpDocGetUndoCount(ZPDoc* doc);
+int zpDocHasRedactions(ZPDoc* doc);
 // Records the removal of a character with its line.
 int zpSelectUndoSaveRemoveWithLine(ZPSelect* select, ZPVisual* visual, int32_t pageNum, const char* text, int flag,
                                    ZPTLine* line);

@@ -4,8 +4,6 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 
-void CMainFrame::OnRotatePagesLeft() { ReportCommandNotInVersion("CMainFrame::OnRotatePagesLeft"); }
-void CMainFrame::OnRotatePages() { ReportCommandNotInVersion("CMainFrame::OnRotatePages"); }
 void CMainFrame::OnViewSignatures() { ReportCommandNotInVersion("CMainFrame::OnViewSignatures"); }
 void CMainFrame::OnFontSize() { ReportCommandNotInVersion("CMainFrame::OnFontSize"); }
 void CMainFrame::OnColour() { ReportCommandNotInVersion("CMainFrame::OnColour"); }
@@ -23,7 +21,6 @@ void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame
 void CMainFrame::OnUserConfig() { ReportCommandNotInVersion("CMainFrame::OnUserConfig"); }
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
-void CMainFrame::OnFileSaveAll() { ReportCommandNotInVersion("CMainFrame::OnFileSaveAll"); }
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
 void CMainFrame::OnRotateObject() { ReportCommandNotInVersion("CMainFrame::OnRotateObject"); }
 void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScaleObject"); }
@@ -40,7 +37,6 @@ void CMainFrame::OnBringToFront() { ReportCommandNotInVersion("CMainFrame::OnBri
 void CMainFrame::OnSendToBack() { ReportCommandNotInVersion("CMainFrame::OnSendToBack"); }
 void CMainFrame::OnMakeClipMask() { ReportCommandNotInVersion("CMainFrame::OnMakeClipMask"); }
 void CMainFrame::OnReleaseClipMask() { ReportCommandNotInVersion("CMainFrame::OnReleaseClipMask"); }
-void CMainFrame::OnEditUndo() { ReportCommandNotInVersion("CMainFrame::OnEditUndo"); }
 void CMainFrame::OnReplace() { ReportCommandNotInVersion("CMainFrame::OnReplace"); }
 void CMainFrame::OnSpellCheck() { ReportCommandNotInVersion("CMainFrame::OnSpellCheck"); }
 void CMainFrame::OnTextSpacing() { ReportCommandNotInVersion("CMainFrame::OnTextSpacing"); }
@@ -66,9 +62,6 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnDeletePages() { ReportCommandNotInVersion("CMainFrame::OnDeletePages"); }
-void CMainFrame::OnExtractPages() { ReportCommandNotInVersion("CMainFrame::OnExtractPages"); }
-void CMainFrame::OnResizePages() { ReportCommandNotInVersion("CMainFrame::OnResizePages"); }
 void CMainFrame::OnDocProperties() { ReportCommandNotInVersion("CMainFrame::OnDocProperties"); }
 void CMainFrame::OnSecurity() { ReportCommandNotInVersion("CMainFrame::OnSecurity"); }
 void CMainFrame::OnMouseHand() { ReportCommandNotInVersion("CMainFrame::OnMouseHand"); }
@@ -80,12 +73,9 @@ void CMainFrame::OnMouseRotate() { ReportCommandNotInVersion("CMainFrame::OnMous
 void CMainFrame::OnMousePipette() { ReportCommandNotInVersion("CMainFrame::OnMousePipette"); }
 void CMainFrame::OnMouseTextSel() { ReportCommandNotInVersion("CMainFrame::OnMouseTextSel"); }
 void CMainFrame::OnMouseChain() { ReportCommandNotInVersion("CMainFrame::OnMouseChain"); }
-void CMainFrame::OnReorderPages() { ReportCommandNotInVersion("CMainFrame::OnReorderPages"); }
 void CMainFrame::OnRemoveFromClip() { ReportCommandNotInVersion("CMainFrame::OnRemoveFromClip"); }
 void CMainFrame::OnExtractSelection() { ReportCommandNotInVersion("CMainFrame::OnExtractSelection"); }
-void CMainFrame::OnRemoveCrop() { ReportCommandNotInVersion("CMainFrame::OnRemoveCrop"); }
 void CMainFrame::OnViewBookmarks() { ReportCommandNotInVersion("CMainFrame::OnViewBookmarks"); }
-void CMainFrame::OnRevertToSaved() { ReportCommandNotInVersion("CMainFrame::OnRevertToSaved"); }
 void CMainFrame::OnNoLine() { ReportCommandNotInVersion("CMainFrame::OnNoLine"); }
 void CMainFrame::OnAlignTop() { ReportCommandNotInVersion("CMainFrame::OnAlignTop"); }
 void CMainFrame::OnAlignMiddle() { ReportCommandNotInVersion("CMainFrame::OnAlignMiddle"); }
@@ -190,7 +180,6 @@ void CMainFrame::OnDistributeDown() { ReportCommandNotInVersion("CMainFrame::OnD
 void CMainFrame::OnNoHyphenate() { ReportCommandNotInVersion("CMainFrame::OnNoHyphenate"); }
 void CMainFrame::OnHighlightProperties() { ReportCommandNotInVersion("CMainFrame::OnHighlightProperties"); }
 void CMainFrame::OnShowHighlightNotes() { ReportCommandNotInVersion("CMainFrame::OnShowHighlightNotes"); }
-void CMainFrame::OnPrintDirect() { ReportCommandNotInVersion("CMainFrame::OnPrintDirect"); }
 void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }
 void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnZoomSlider() { ReportCommandNotInVersion("CMainFrame::OnZoomSlider"); }
@@ -204,7 +193,6 @@ void CMainFrame::OnFindRepBookmarks() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnFindRepAnnots() { ReportCommandNotInVersion("CMainFrame::OnFindRepAnnots"); }
 void CMainFrame::OnFindRepHyperlinks() { ReportCommandNotInVersion("CMainFrame::OnFindRepHyperlinks"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
-void CMainFrame::OnAutoCrop() { ReportCommandNotInVersion("CMainFrame::OnAutoCrop"); }
 void CMainFrame::OnBulletedList() { ReportCommandNotInVersion("CMainFrame::OnBulletedList"); }
 void CMainFrame::OnNumberedList() { ReportCommandNotInVersion("CMainFrame::OnNumberedList"); }
 void CMainFrame::OnIndentParagraphs() { ReportCommandNotInVersion("CMainFrame::OnIndentParagraphs"); }
@@ -229,7 +217,6 @@ void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame:
 void CMainFrame::OnLineDash(unsigned) { ReportCommandNotInVersion("CMainFrame::OnLineDash"); }
 void CMainFrame::OnChangeTextCase(unsigned) { ReportCommandNotInVersion("CMainFrame::OnChangeTextCase"); }
 void CMainFrame::OnLineWidth(unsigned) { ReportCommandNotInVersion("CMainFrame::OnLineWidth"); }
-void CMainFrame::OnCropExact() { ReportCommandNotInVersion("CMainFrame::OnCropExact"); }
 void CMainFrame::OnShowChanges() { ReportCommandNotInVersion("CMainFrame::OnShowChanges"); }
 void CMainFrame::OnSignatureTool(unsigned) { ReportCommandNotInVersion("CMainFrame::OnSignatureTool"); }
 void CMainFrame::OnManageTrustedCerts() { ReportCommandNotInVersion("CMainFrame::OnManageTrustedCerts"); }

@@ -85,7 +85,6 @@ void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::O
 void COrvaloUnekApp::OnAppAbout() { ReportCommandNotInVersion("COrvaloUnekApp::OnAppAbout"); }
 void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
 void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
-void COrvaloUnekApp::OnFileSaveAsTemplate() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsTemplate"); }
 void COrvaloUnekApp::OnOpenPendingDocument() { ReportCommandNotInVersion("COrvaloUnekApp::OnOpenPendingDocument"); }
 void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
@@ -100,13 +99,6 @@ void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekAp
 void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertAutoBookmarks"); }
 void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
 void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
-void COrvaloUnekApp::OnInsertPages() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertPages"); }
-void COrvaloUnekApp::OnReplacePages() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplacePages"); }
-void COrvaloUnekApp::OnInsertNewPage() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertNewPage"); }
-void COrvaloUnekApp::OnPlacePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnPlacePage"); }
-void COrvaloUnekApp::OnAddWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddWatermark"); }
-void COrvaloUnekApp::OnRemoveWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveWatermark"); }
-void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddResourcePage"); }
 void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveResourcePage"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }

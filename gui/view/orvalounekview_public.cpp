@@ -15,6 +15,7 @@
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/view/dvkoffscreenclass.h"
@@ -963,7 +964,15 @@ void COrvaloUnekView::GetZoom(float* zoom, int* mode) const {
   if (mode) *mode = m_pLayout->GetZoomMode();
 }
 
-std::span<const CmdMapEntry<COrvaloUnekView>> COrvaloUnekView::GetMessageMap() { return {}; }
+std::span<const CmdMapEntry<COrvaloUnekView>> COrvaloUnekView::GetMessageMap() {
+  using V = COrvaloUnekView;
+  static const CmdMapEntry<V> kMap[] = {
+      OnCommand<V>(ID_FILE_PRINT, &V::OnFilePrint, "COrvaloUnekView::OnFilePrint"),
+      OnCommand<V>(ID_FILE_PRINT_DIRECT, &V::OnFilePrintDirect, "COrvaloUnekView::OnFilePrintDirect"),
+      OnCommand<V>(ID_FILE_PRINT_PREVIEW, &V::OnFilePrintPreview, "COrvaloUnekView::OnFilePrintPreview"),
+  };
+  return kMap;
+}
 
 bool COrvaloUnekView::OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) {
   return DispatchCmdMsg<COrvaloUnekView>(*this, GetMessageMap(), id, code, ui);

@@ -35,6 +35,16 @@ class PageRenderThread;
 struct PageRenderRequest;
 struct PageRenderResult;
 class wxClientDC;
+class wxTimer;
+class CPrintInfo;
+struct PagePlaceRequest;
+struct ZPRect;
+struct ZPVisual;
+struct ViewPrintJob;
+// Frees the print loop's state (defined with the printing).
+struct ViewPrintJobDeleter {
+  void operator()(ViewPrintJob* job) const;
+};
 class wxDC;
 class wxWindow;
 
@@ -335,6 +345,76 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The zoom factor (1 is 100 %) and zoom mode, written to the outputs that are not null.
   void GetZoom(float* zoom, int* mode) const;
 
+  // ---- Page operations (orvalounekview_pages.cpp)
+  // Page lists are 0-based indexes in ascending order, owned by the caller. Failures are shown;
+  // pages done before a failure stay done.
+  void DeletePages(const int32_t* pages, int32_t count);
+  // Pages first..last of the file (-1: all) before or after position.
+  void InsertPages(ZPDoc* target, const char* path, int32_t position, int before, int32_t first, int32_t last);
+  void InsertBlankPage(ZPDoc* target, int32_t position, int before, int noLoad, float width, float height);
+  void MovePages(ZPDoc* pdf, int32_t first, int32_t count, int32_t target, int before);
+  void DropReorderPages(const int32_t* pages, int32_t count, int32_t target);
+  // turn: 0 a quarter anticlockwise, 1 a quarter clockwise, 2 a half turn. Without recordUndo (the
+  // temporary turns of printing) no undo record, no jump and no modified mark.
+  void RotatePages(const int32_t* pages, int32_t count, int turn, bool recordUndo);
+  // rect (own orientation) or none; none without autoCrop removes the CropBox.
+  void CropPages(const int32_t* pages, int32_t count, const ZPRect* rect, bool alsoMediaBox, bool autoCrop);
+  void SyncPageRotation(const int32_t* pages, int32_t count, bool refreshBoxes);
+  void RefreshFontLists(ZPPage* page, ZPVisual** visuals, int32_t count);
+  // The Undo command of the view: takes back the newest undo step and shows what it changed.
+  void OnEditUndo();
+
+  // ---- Page sizes (orvalounekview_resize.cpp)
+  // Resizes count pages from firstPage (1-based) to width by height in the unit (0 percent of the
+  // CropBox, 1 inches, 2 centimetres, 3 millimetres, 4 points, 5 picas); undoable records one undo
+  // step, scaleContent scales what the pages show. 0 or the engine's code (shown).
+  int ResizePages(ZPDoc* pdf, int unit, float width, float height, int32_t firstPage, int32_t count, bool undoable,
+                  bool scaleContent);
+
+  // ---- Placing pages, insertion from files, watermarks and images (orvalounekview_place.cpp)
+  bool PlacePage(PagePlaceRequest* request);
+  // 1 when placed (the view then switches to the object tool unless it was a watermark), else 0.
+  int PlacePageAndSelect(PagePlaceRequest* request);
+  void InsertPagesFromFile(const char16_t* path);
+  void ReplacePagesFromFile(const char16_t* path);
+  // The view's insert-new-page dialog; its result.
+  int InsertBlankPages();
+  void PlacePagesFromFile(const char16_t* path);
+  void AddResourcePagesFromFile(const char16_t* path);
+  void AddWatermark();
+  void RemoveWatermarks();
+  void RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page);
+  void ShowImageAttributes(ZPVisual* image);
+  // 0 or the engine's code.
+  int CreateSignatureDocument(const char16_t* picturePath, const char16_t* outputPath);
+  // 0 on success, else the answer of the error box.
+  int InsertImage(const char16_t* imagePath, ZPVisual* replace, bool keepSize, int32_t page, ZPVisual** result);
+
+  // ---- Printing (orvalounekview_print.cpp)
+  // The Print, Print Direct and Print Preview commands of the view's command map.
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  void OnFilePrintPreview();
+  // Set from outside before a print command to print without the dialog.
+  void RequestPrintDirect() { m_bPrintDirect = 1; }
+  // The print loop's steps; each runs inside the preset bracket.
+  bool OnPreparePrinting(CPrintInfo* info);
+  void OnBeginPrinting(wxDC* dc, CPrintInfo* info);
+  using wxView::OnPrint;
+  void OnPrint(wxDC* dc, CPrintInfo* info);
+  void PrintPage(wxDC* dc, CPrintInfo* info);
+  void OnEndPrinting(wxDC* dc, CPrintInfo* info);
+  void OnPrepareDC(wxDC* dc, CPrintInfo* info);
+  bool OnScrollBy(int dx, int dy, bool doScroll);
+
+  // ---- Autosave timer (orvalounekview_timers.cpp)
+  // The one-shot autosave timer: started for ms milliseconds (false, and no timer, when it cannot
+  // be), pending until it fires or is killed; when it fires the document autosaves.
+  bool StartAutosaveTimer(int64_t ms);
+  void KillAutosaveTimer();
+  bool HasAutosaveTimer() const { return m_nAutosaveTimer != 0; }
+  void OnAutosaveTimer();
+
   // The view's own command map (searched first); it binds nothing yet, so every command passes on
   // to the document and the frame.
   static std::span<const CmdMapEntry<COrvaloUnekView>> GetMessageMap();
@@ -414,6 +494,17 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int m_nSizeDepth = 0;
 
   std::string m_pageBoxText;
+
+  // Printing: the print-directly request, the temporary stripe file, the abort flag and the job's
+  // own state (its progress object and what the print loop keeps between pages).
+  int m_bPrintDirect = 0;
+  std::string m_printFile;
+  int m_bPrintAbort = 0;
+  std::unique_ptr<ViewPrintJob, ViewPrintJobDeleter> m_pPrintJob;
+
+  // The pending autosave timer (0 when none).
+  int m_nAutosaveTimer = 0;
+  std::unique_ptr<wxTimer> m_pAutosaveTimer;
 };
 
 // The PDF document a view shows; null when none.
