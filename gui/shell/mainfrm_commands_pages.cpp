@@ -8,7 +8,6 @@ void CMainFrame::OnRotatePages() { ReportCommandNotInVersion("CMainFrame::OnRota
 void CMainFrame::OnEditUndo() { ReportCommandNotInVersion("CMainFrame::OnEditUndo"); }
 void CMainFrame::OnDeletePages() { ReportCommandNotInVersion("CMainFrame::OnDeletePages"); }
 void CMainFrame::OnExtractPages() { ReportCommandNotInVersion("CMainFrame::OnExtractPages"); }
-void CMainFrame::OnResizePages() { ReportCommandNotInVersion("CMainFrame::OnResizePages"); }
 void CMainFrame::OnReorderPages() { ReportCommandNotInVersion("CMainFrame::OnReorderPages"); }
 void CMainFrame::OnRemoveCrop() { ReportCommandNotInVersion("CMainFrame::OnRemoveCrop"); }
 void CMainFrame::OnAutoCrop() { ReportCommandNotInVersion("CMainFrame::OnAutoCrop"); }
