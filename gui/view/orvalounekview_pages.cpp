@@ -81,8 +81,8 @@ void COrvaloUnekView::RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf,
   } else {
     ShowLastError();
   }
-  const int32_t count = zpDocGetPageCount(pdf);
-  doc->SetPageCount(count < 0 ? 0 : count);
+  // The page map's count: the Pages tree follows the map only when the document is saved.
+  doc->SetPageCount(pdf->pageCount > 0 ? pdf->pageCount : 0);
   CalcPageLayout();
 }
 
@@ -131,7 +131,7 @@ void COrvaloUnekView::InsertPages(ZPDoc* target, const char* path, int32_t posit
   ZPDoc* pdf = target ? target : (doc ? doc->GetPdfDoc() : nullptr);
   if (!doc || !pdf) return;
   const int32_t cur = GetCurPageNum();
-  const int32_t oldCount = zpDocGetPageCount(pdf);
+  const int32_t oldCount = pdf->pageCount;
   int32_t firstNew = -1;
   int rc;
   {
@@ -332,7 +332,7 @@ void COrvaloUnekView::SyncPageRotation(const int32_t* pages, int32_t count, bool
     if (!analysed) continue;
     ZPPage* core = analysed->corePage;
     const int32_t quarter = zpPageGetRotationQuarter(core);
-    if (refreshBoxes && index < zpDocGetPageCount(pdf)) {
+    if (refreshBoxes && index < pdf->pageCount) {
       ZPRect crop, media;
       dvkPageSetBoxes(analysed, zpPageGetCropBox(core, &crop), zpPageGetMediaBox(core, &media));
     }
