@@ -92,6 +92,12 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
   COrvaloUnekDoc* doc = GetDocument();
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) return;
+  // A document without pages can be neither shown nor saved: the last page stays.
+  if (count >= pdf->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "A document must keep at least one page");
+    showPageOpFailure(2443);
+    return;
+  }
   const int32_t cur = GetCurPageNum();
   int32_t target = 0;  // 1-based page to show afterwards, 0 to stay
   int32_t deleted = 0;
