@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
 #include "doc_testfiles.h"
+#include "gui/dialogs/pagedialogs.h"
+#include "gui/gui_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
@@ -21,6 +26,10 @@
 #include "runtime/diag.h"
 
 namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_PAGEOPS_DISPLAY";
+
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
 class PageOps : public ::testing::Test {
  protected:
@@ -257,4 +266,141 @@ TEST_F(PageOps, MovedAndInsertedPagesTakeTheirPlaceAndTheCurrentPageFollows) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The page dialogs on a display: the test hook types into their fields and answers OK, as the
+// test driver does.
+class PageDialogs : public PageOps {
+ protected:
+  void SetUp() override {
+    if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that PageOpsWindow.OnADisplay starts";
+    PageOps::SetUp();
+  }
+  void TearDown() override {
+    SetModalHook(nullptr);
+    if (IsInnerDisplayRun(kInner)) PageOps::TearDown();
+  }
+  // Answers the next dialog: the fill function types, then OK.
+  void answer(std::function<void(CDialog&)> fill) {
+    SetModalHook([fill](CDialog& dialog) {
+      fill(dialog);
+      return int(IDOK);
+    });
+  }
+  static void type(wxTextCtrl* edit, const char* text) { edit->ChangeValue(wxString::FromUTF8(text)); }
+};
+
+TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
+  // Rotate left presets the anti-clockwise turn; the user picks the half turn for pages 1 and 3.
+  {
+    RotatePageDialog dialog(nullptr, view, 0);
+    EXPECT_EQ(dialog.GetTurn(), 0);
+    answer([](CDialog& d) {
+      type(static_cast<RotatePageDialog&>(d).GetRangeEdit(), "1,3");
+      for (wxWindow* child : d.GetChildren())
+        if (auto* radio = dynamic_cast<wxRadioButton*>(child); radio && radio->GetLabel() == "&180") radio->SetValue(true);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(rotateOf(0), 180);
+    EXPECT_EQ(rotateOf(1), 0);
+    EXPECT_EQ(rotateOf(2), 180);
+  }
+  // Extracting pages 2-3 proposes a name after the document and writes a two-page file.
+  {
+    ExtractPageDialog dialog(nullptr, view);
+    std::string proposed;
+    answer([&](CDialog& d) {
+      auto& extract = static_cast<ExtractPageDialog&>(d);
+      type(extract.GetRangeEdit(), "2-3");
+      extract.GetRangeEdit()->SetValue("2-3");  // sends the change that proposes the name
+      proposed = extract.GetFileEdit()->GetValue().utf8_string();
+      type(extract.GetFileEdit(), dir.file("part").c_str());
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(proposed, dir.file("five-002-003.pdf"));
+    EXPECT_EQ(run("qpdf --show-npages " + q(dir.file("part.pdf"))).out, "2\n");
+    EXPECT_EQ(run("qpdf --check " + q(dir.file("part.pdf"))).status, 0);
+  }
+  EXPECT_EQ(doc->GetPageCount(), 5);
+  // Re-ordering page 1 after page 3.
+  {
+    ReorderPageDialog dialog(nullptr, view, pdf(), 5, 0);
+    answer([](CDialog& d) {
+      std::vector<wxTextCtrl*> edits;
+      for (wxWindow* child : d.GetChildren())
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
+      ASSERT_EQ(edits.size(), 2u);
+      type(edits[0], "1");
+      type(edits[1], "3");
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(original(2), 0);
+    EXPECT_EQ(original(0), 1);
+  }
+  // Exact crop by margins, then the crop removed again.
+  {
+    Margin dialog(nullptr, view, 1);
+    dialog.SetMargins(10, 20, 30, 40);
+    answer([](CDialog& d) { type(static_cast<Margin&>(d).GetRangeEdit(), "5"); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ZPPage* page = zpDocGetPage(pdf(), 4);
+    ZPRect crop, media;
+    zpPageGetCropBox(page, &crop);
+    zpPageGetMediaBox(page, &media);
+    zpPageRelease(page);
+    EXPECT_FLOAT_EQ(crop.left, media.left + 10);
+    EXPECT_FLOAT_EQ(crop.top, media.top - 20);
+    EXPECT_FLOAT_EQ(crop.right, media.right - 30);
+    EXPECT_FLOAT_EQ(crop.bottom, media.bottom + 40);
+    CropPageDialog remove(nullptr, view, 1);
+    answer([](CDialog& d) { type(static_cast<CropPageDialog&>(d).GetRangeEdit(), "5"); });
+    EXPECT_EQ(remove.DoModal(), IDOK);
+    page = zpDocGetPage(pdf(), 4);
+    zpPageGetCropBox(page, &crop);
+    zpPageRelease(page);
+    EXPECT_FLOAT_EQ(crop.right, media.right);
+  }
+  // Deleting pages 2-3.
+  {
+    DeletePageDialog dialog(nullptr, view);
+    answer([](CDialog& d) { type(static_cast<DeletePageDialog&>(d).GetRangeEdit(), "2-3"); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(doc->GetPageCount(), 3);
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
+  struct Case {
+    const char* range;
+    const char* target;  // the re-order dialog's target; null: the delete dialog
+  } cases[] = {{"2-9", nullptr}, {"x", nullptr}, {"1-5", nullptr}, {"1,3", "5"}, {"2-3", "3"}, {"1", "0"}};
+  for (const Case& c : cases) {
+    messages.clear();
+    std::unique_ptr<PageRangeDialog> dialog;
+    if (c.target) dialog = std::make_unique<ReorderPageDialog>(nullptr, view, pdf(), 5, 0);
+    else dialog = std::make_unique<DeletePageDialog>(nullptr, view);
+    answer([&c](CDialog& d) {
+      std::vector<wxTextCtrl*> edits;
+      for (wxWindow* child : d.GetChildren())
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
+      type(edits[0], c.range);
+      if (c.target) type(edits[1], c.target);
+    });
+    const int result = dialog->DoModal();
+    // Every page in the range is refused by the view, which keeps the last page and says so.
+    if (std::string(c.range) == "1-5") {
+      EXPECT_EQ(result, IDOK);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("at least one page"), std::string::npos) << messages[0];
+    } else {
+      EXPECT_EQ(result, IDCANCEL) << c.range;
+      EXPECT_EQ(messages.size(), 1u) << c.range;
+    }
+    EXPECT_EQ(doc->GetPageCount(), 5) << c.range;
+    for (int32_t i = 0; i < 5; i++) EXPECT_EQ(original(i), i) << c.range;
+  }
+  EXPECT_FALSE(doc->IsModified());
+}
+
 }  // namespace
+
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 2); }
