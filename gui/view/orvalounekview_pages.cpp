@@ -367,9 +367,12 @@ void COrvaloUnekView::OnEditUndo() {
   COrvaloUnekDoc* doc = GetDocument();
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) return;
-  // The error of a failed step stays recorded for the caller; nothing was undone.
   ZPUndoInfo* info = zpSelectUndoForView(zpDocGetSelect(pdf));
-  if (!info) return;
+  if (!info) {
+    // Nothing left to undo (21) is no failure: the command is disabled then anyway.
+    if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
+    return;
+  }
   SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   const int32_t page = info->page;
   zpUndoInfoFree(info);

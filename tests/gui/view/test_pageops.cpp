@@ -266,6 +266,60 @@ TEST_F(PageOps, MovedAndInsertedPagesTakeTheirPlaceAndTheCurrentPageFollows) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Undo takes back the newest rotation or crop on the pages that were turned or cropped, wherever
+// they stand by then.
+class PageUndo : public PageOps {
+ protected:
+  void SetUp() override {
+    PageOps::SetUp();
+    if (!IsSkipped() && !zpDocGetSelect(pdf())) GTEST_SKIP() << "the document has no undo stack";
+  }
+  ZPRect cropOf(int32_t index) {
+    ZPPage* page = zpDocGetPage(pdf(), index);
+    ZPRect r;
+    zpPageGetCropBox(page, &r);
+    zpPageRelease(page);
+    return r;
+  }
+};
+
+TEST_F(PageUndo, UndoTurnsARotatedPageBack) {
+  const int32_t pages[] = {1};
+  view->RotatePages(pages, 1, 1, true);
+  ASSERT_EQ(rotateOf(1), 90);
+  doc->SetModifiedFlag(false);
+  view->OnEditUndo();
+  EXPECT_EQ(rotateOf(1), 0);
+  EXPECT_TRUE(doc->IsModified());
+  ZPRect b = view->GetLayout().GetPageBox(1);
+  EXPECT_LT(b.right - b.left, b.top - b.bottom);
+  std::string info = run("pdfinfo -f 2 -l 2 " + q(save())).out;
+  EXPECT_NE(info.find("Page    2 rot:   0"), std::string::npos) << info;
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageUndo, UndoingACropAfterAnotherPageWasDeletedRestoresTheCroppedPages) {
+  const ZPRect whole = cropOf(0);
+  ZPRect rect{500, 100, 300, 400};
+  const int32_t cropped[] = {2, 4};
+  view->CropPages(cropped, 2, &rect, false, false);
+  const int32_t first[] = {0};
+  view->DeletePages(first, 1);
+  ASSERT_EQ(original(1), 2);
+  ASSERT_EQ(original(3), 4);
+  view->OnEditUndo();
+  for (int32_t i = 0; i < 4; i++) {
+    ZPRect r = cropOf(i);
+    EXPECT_FLOAT_EQ(r.left, whole.left) << i;
+    EXPECT_FLOAT_EQ(r.top, whole.top) << i;
+    EXPECT_FLOAT_EQ(r.right, whole.right) << i;
+  }
+  EXPECT_FLOAT_EQ(view->GetLayout().GetPageBox(1).right - view->GetLayout().GetPageBox(1).left,
+                  whole.right - whole.left);
+  EXPECT_EQ(run("qpdf --check " + q(save())).status, 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // The page dialogs on a display: the test hook types into their fields and answers OK, as the
 // test driver does.
 class PageDialogs : public PageOps {
