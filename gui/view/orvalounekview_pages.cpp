@@ -246,7 +246,8 @@ void COrvaloUnekView::RotatePages(const int32_t* pages, int32_t count, int turn,
   }
   free(angles);
   showPageStatus("");
-  ForgetPagePictures();
+  // A temporary turn (printing) is turned back before the view paints again: its pictures stay.
+  if (recordUndo) ForgetPagePictures();
   FreePageLayout();
   CalcPageLayout();
   if (!recordUndo) return;
