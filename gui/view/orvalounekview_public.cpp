@@ -202,14 +202,7 @@ ZPDoc* COrvaloUnekView::Pdf() const { return m_pPdf ? m_pPdf : GetViewPdfDoc(thi
 void COrvaloUnekView::AttachPdf(ZPDoc* pdf, const std::string& path, const std::string& password) {
   if (pdf == m_pPdf && path == m_path && password == m_password) return;
   m_pRenderer.reset();
-  ReleaseLoadedPages();
-  m_visiblePages.clear();
-  m_lastPictures.clear();
-  m_areaPictures.clear();
-  m_failedPages.clear();
-  m_reported72.clear();
-  m_bFullyDrawn = false;
-  m_nPreferredPage = -1;
+  ForgetPagePictures();
   m_pPdf = pdf;
   m_path = path;
   m_password = password;
