@@ -16,6 +16,8 @@
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "gui/controls/resource.h"
+#include "platform/gui/cmdui.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
@@ -285,11 +287,15 @@ class PageUndo : public PageOps {
 
 TEST_F(PageUndo, UndoTurnsARotatedPageBack) {
   const int32_t pages[] = {1};
+  CCmdUIState undo(ID_EDIT_UNDO);
+  EXPECT_FALSE(view->CommandState(&undo));
   view->RotatePages(pages, 1, 1, true);
   ASSERT_EQ(rotateOf(1), 90);
+  EXPECT_TRUE(view->CommandState(&undo));
   doc->SetModifiedFlag(false);
   view->OnEditUndo();
   EXPECT_EQ(rotateOf(1), 0);
+  EXPECT_FALSE(view->CommandState(&undo));
   EXPECT_TRUE(doc->IsModified());
   ZPRect b = view->GetLayout().GetPageBox(1);
   EXPECT_LT(b.right - b.left, b.top - b.bottom);
