@@ -88,6 +88,13 @@ class PageOps : public ::testing::Test {
     zpPageRelease(page);
     return r;
   }
+  ZPRect cropOf(int32_t index) {
+    ZPPage* page = zpDocGetPage(pdf(), index);
+    ZPRect r;
+    zpPageGetCropBox(page, &r);
+    zpPageRelease(page);
+    return r;
+  }
 };
 
 TEST_F(PageOps, DeletingPagesShowsThePageThatTookTheCurrentOnesPlace) {
@@ -181,13 +188,6 @@ TEST_F(PageOps, ATemporaryRotationLeavesTheModifiedFlagAndTheUndoStack) {
 }
 
 TEST_F(PageOps, CroppingSetsRemovesOrFitsTheCropBox) {
-  auto cropOf = [&](int32_t index) {
-    ZPPage* page = zpDocGetPage(pdf(), index);
-    ZPRect r;
-    zpPageGetCropBox(page, &r);
-    zpPageRelease(page);
-    return r;
-  };
   ZPRect rect{500, 100, 300, 400};  // top, left, bottom, right
   const int32_t pages[] = {1, 3};
   view->CropPages(pages, 2, &rect, false, false);
@@ -226,16 +226,10 @@ TEST_F(PageOps, AnAutomaticCropLeavesABlankPageAsItWas) {
   view->InsertBlankPage(nullptr, 4, 0, 1, -1, -1);
   ASSERT_EQ(doc->GetPageCount(), 6);
   doc->SetModifiedFlag(false);
-  ZPPage* page = zpDocGetPage(pdf(), 5);
-  ZPRect before;
-  zpPageGetCropBox(page, &before);
-  zpPageRelease(page);
+  const ZPRect before = cropOf(5);
   const int32_t blank[] = {5};
   view->CropPages(blank, 1, nullptr, false, true);
-  page = zpDocGetPage(pdf(), 5);
-  ZPRect after;
-  zpPageGetCropBox(page, &after);
-  zpPageRelease(page);
+  const ZPRect after = cropOf(5);
   EXPECT_FLOAT_EQ(after.top, before.top);
   EXPECT_FLOAT_EQ(after.right, before.right);
   EXPECT_FALSE(doc->IsModified());
@@ -275,13 +269,6 @@ class PageUndo : public PageOps {
   void SetUp() override {
     PageOps::SetUp();
     if (!IsSkipped() && !zpDocGetSelect(pdf())) GTEST_SKIP() << "the document has no undo stack";
-  }
-  ZPRect cropOf(int32_t index) {
-    ZPPage* page = zpDocGetPage(pdf(), index);
-    ZPRect r;
-    zpPageGetCropBox(page, &r);
-    zpPageRelease(page);
-    return r;
   }
 };
 
@@ -402,10 +389,10 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     answer([](CDialog& d) { type(static_cast<Margin&>(d).GetRangeEdit(), "5"); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ZPPage* page = zpDocGetPage(pdf(), 4);
-    ZPRect crop, media;
-    zpPageGetCropBox(page, &crop);
+    ZPRect media;
     zpPageGetMediaBox(page, &media);
     zpPageRelease(page);
+    ZPRect crop = cropOf(4);
     EXPECT_FLOAT_EQ(crop.left, media.left + 10);
     EXPECT_FLOAT_EQ(crop.top, media.top - 20);
     EXPECT_FLOAT_EQ(crop.right, media.right - 30);
@@ -413,10 +400,7 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     CropPageDialog remove(nullptr, view, 1);
     answer([](CDialog& d) { type(static_cast<CropPageDialog&>(d).GetRangeEdit(), "5"); });
     EXPECT_EQ(remove.DoModal(), IDOK);
-    page = zpDocGetPage(pdf(), 4);
-    zpPageGetCropBox(page, &crop);
-    zpPageRelease(page);
-    EXPECT_FLOAT_EQ(crop.right, media.right);
+    EXPECT_FLOAT_EQ(cropOf(4).right, media.right);
   }
   // Deleting pages 2-3.
   {
