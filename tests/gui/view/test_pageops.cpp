@@ -210,6 +210,16 @@ TEST_F(PageOps, CroppingSetsRemovesOrFitsTheCropBox) {
   zpPageRelease(page);
   EXPECT_FLOAT_EQ(cropOf(1).top, media.top);
   EXPECT_FLOAT_EQ(cropOf(1).right, media.right);
+  // Asked to take the MediaBox along, a removal still leaves the page its MediaBox.
+  const int32_t third[] = {3};
+  view->CropPages(third, 1, nullptr, true, false);
+  page = zpDocGetPage(pdf(), 3);
+  ZPRect kept;
+  zpPageGetMediaBox(page, &kept);
+  zpPageRelease(page);
+  EXPECT_FLOAT_EQ(kept.top, media.top);
+  EXPECT_FLOAT_EQ(kept.right, media.right);
+  EXPECT_FLOAT_EQ(cropOf(3).right, media.right);
 
   // The automatic crop fits the text "Page N" near the top left.
   view->CropPages(one, 1, nullptr, false, true);
