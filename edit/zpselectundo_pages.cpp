@@ -55,6 +55,7 @@ struct PageBoxes {
 struct PageEntry {
   ZPPage* page;     // one reference held; NULL when it could not be had or was forgotten
   uint8_t quarter;  // type 40: rotation in quarter turns
+  uint8_t ownRotate;  // type 40: the page dictionary has a /Rotate of its own
   PageBoxes boxes;  // type 47
 };
 
@@ -176,6 +177,7 @@ int saveList(ZPSelect* select, uint16_t type, const char* label, int32_t count, 
     if (!page) continue;
     if (type == ZPUNDO_ROTATE_PAGES) {
       entries[i].quarter = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
+      entries[i].ownRotate = page->dict && zpDictFind(page->dict, zpNameIntern("Rotate")) ? 1 : 0;
       dvkErrorClear();  // a /Rotate of the wrong type reads as 0
     } else {
       takeBoxes(page, kAllBoxes, &entries[i].boxes);
@@ -183,6 +185,13 @@ int saveList(ZPSelect* select, uint16_t type, const char* label, int32_t count, 
   }
   int rc = zpSelectUndoPush(select, r);
   if (rc) zpSelectUndoFreeRecord(select, r);
+  return rc;
+}
+
+// A page that took its rotation from its ancestors takes it from them again.
+int putRotation(const PageEntry& e) {
+  int rc = zpPageSetRotation(e.page, e.quarter * 90);
+  if (!rc && !e.ownRotate) zpDictRemove(e.page->dict, zpNameIntern("Rotate"));
   return rc;
 }
 
@@ -211,7 +220,7 @@ int restoreList(ZPUndoRecord* r, ZPUndoInfo* info) {
     PageEntry& e = list->entries[i];
     int32_t at = currentIndex(e.page);
     if (at < 0) continue;
-    rc = r->type == ZPUNDO_ROTATE_PAGES ? zpPageSetRotation(e.page, e.quarter * 90) : putBoxes(e.page, e.boxes);
+    rc = r->type == ZPUNDO_ROTATE_PAGES ? putRotation(e) : putBoxes(e.page, e.boxes);
     if (!rc) indexes[restored++] = at;
   }
   if (!rc) rc = setPages(info, indexes, restored);

@@ -237,6 +237,8 @@ TEST_F(SelectUndoTest, RotationUndoRestoresEachPagesQuarterTurn) {
     EXPECT_EQ(shown, m.pageIndexOf(c.label));
     EXPECT_EQ(rotateOf(c.label), c.undone);
   }
+  // A page that had no /Rotate of its own has none again.
+  EXPECT_EQ(zpDictFind(m.dict("p0"), zpNameIntern("Rotate")), nullptr);
   // Several pages in one record: the info lists them all, the first one shown.
   int32_t pages[] = {1, 4};
   ASSERT_EQ(zpSelectUndoSaveRotatePage(select, pages, 2), 0);
