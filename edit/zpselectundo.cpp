@@ -230,7 +230,7 @@ void mapToDisplay(ZPSelect* select, ZPUndoInfo* info) {
   if (!doc || info->page < 0 || info->page >= doc->pageCount || !doc->pages) return;
   ZPPage* page = doc->pages[info->page];
   if (!page || !page->quadSpace) return;
-  dvkQuadSpaceMapRect(page->quadSpace, &info->rect);
+  if (!dvkRectIsEmpty(&info->rect)) dvkQuadSpaceMapRect(page->quadSpace, &info->rect);
   if (!dvkRectIsEmpty(&info->rect2)) dvkQuadSpaceMapRect(page->quadSpace, &info->rect2);
 }
 

@@ -285,6 +285,12 @@ int zpSelectUndoSaveCropPage(ZPSelect* select, int32_t pageIndex, ZPPage* page, 
   if (!select) return noSelection(__func__);
   ZPPage* taken = nullptr;
   if (!page && !(page = taken = zpDocGetPage(select->doc, pageIndex))) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  if (currentIndex(page) < 0) {
+    // Undo finds a page through its document's page map; a page outside it could not be found.
+    DVKERR(DVK_ERR_INVALID_ARG, "%s: the page is not in the document", __func__);
+    zpPageRelease(taken);
+    return DVK_ERR_INVALID_ARG;
+  }
   ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_CROP_PAGE, zpGStrTr("Crop Page"));
   auto* boxes = r ? static_cast<PageBoxes*>(dvkChainAlloc(select->undoPool, sizeof(PageBoxes))) : nullptr;
   int rc = boxes ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

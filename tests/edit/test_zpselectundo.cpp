@@ -336,7 +336,11 @@ TEST_F(SelectUndoTest, UndoFindsChangedPagesWhereTheyStandNow) {
 TEST_F(SelectUndoTest, APageDeletedOrForgottenSinceIsLeftOut) {
   makePages();
   crop(2);
+  ZPPage* gone = zpDocGetPage(m.doc, 2);  // the deletion takes this reference over
   ASSERT_EQ(zpDocDeletePage(m.doc, 2), 0);
+  // A page outside the document cannot be found again by undo: no record is made of it.
+  EXPECT_EQ(zpSelectUndoSaveCropPage(select, 2, gone, 0), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpDocGetUndoCount(m.doc), 1);
   int32_t shown = 0;
   EXPECT_EQ(undo(&shown), std::vector<int32_t>{});
   EXPECT_EQ(shown, -1);
