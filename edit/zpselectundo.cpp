@@ -40,6 +40,23 @@ void copyLabel(char* out, const char* text) {
   out[n] = 0;
 }
 
+// Pushes a begin or end mark at the current nesting level; page: a begin mark's tool. 0 or the
+// error code, with nothing pushed.
+int pushMark(ZPSelect* select, uint16_t type, const char* label, int32_t page) {
+  ZPUndoRecord* r = zpSelectUndoNewRecord(select, type, nullptr);
+  auto* mark = r ? static_cast<ZPUndoMark*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoMark))) : nullptr;
+  int rc = mark ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rc) {
+    mark->level = select->undoLevel;
+    copyLabel(mark->label, label);
+    r->data = mark;
+    r->page = page;
+    rc = zpSelectUndoPush(select, r);
+  }
+  if (rc) zpSelectUndoFreeRecord(select, r);
+  return rc;
+}
+
 // Takes the newest record off and frees it.
 void popAndFree(ZPSelect* select) {
   ZPUndoRecord* r = zpSelectUndoPop(select);
@@ -361,24 +378,9 @@ int zpSelectUndoBegin(ZPSelect* select, const char* label) { return zpSelectUndo
 
 int zpSelectUndoBeginMark(ZPSelect* select, const char* label, int32_t tool) {
   if (!select || select->undoSuspend > 0) return 0;
-  ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_BEGIN, nullptr);
-  auto* mark = r ? static_cast<ZPUndoMark*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoMark))) : nullptr;
-  if (!mark) {
-    int rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpSelectUndoFreeRecord(select, r);
-    return rc;
-  }
-  mark->level = select->undoLevel;
-  copyLabel(mark->label, label);
-  r->data = mark;
-  r->page = tool;
-  int rc = zpSelectUndoPush(select, r);
-  if (rc) {
-    zpSelectUndoFreeRecord(select, r);
-    return rc;
-  }
-  select->undoLevel++;
-  return 0;
+  int rc = pushMark(select, ZPUNDO_BEGIN, label, tool);
+  if (!rc) select->undoLevel++;
+  return rc;
 }
 
 int zpSelectUndoBeginIChar(ZPSelect* select, const char16_t* label) {
@@ -406,19 +408,7 @@ int zpSelectUndoEndMark(ZPSelect* select) {
     if (top) zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
     return DVK_ERR_NOT_AVAILABLE;
   }
-  ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_END, nullptr);
-  auto* mark = r ? static_cast<ZPUndoMark*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoMark))) : nullptr;
-  if (!mark) {
-    int rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    zpSelectUndoFreeRecord(select, r);
-    return rc;
-  }
-  mark->level = select->undoLevel;
-  copyLabel(mark->label, begin ? markOf(begin)->label : nullptr);
-  r->data = mark;
-  int rc = zpSelectUndoPush(select, r);
-  if (rc) zpSelectUndoFreeRecord(select, r);
-  return rc;
+  return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
 }
 
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select) {
