@@ -13,14 +13,19 @@
 
 namespace {
 
-// Takes the boxes of the core page; the crop box is kept mapped into the displayed space.
+// The quad space over the media box at turns; the crop box mapped into the displayed space.
+void applyTurns(DVKPage* page, uint8_t turns) {
+  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, turns);
+  page->cropBox = page->pageCropBox;
+  dvkQuadSpaceMapRect(page->quadSpace, &page->cropBox);
+}
+
+// Takes the boxes of the core page.
 void computeBoxes(DVKPage* page) {
   ZPPage* core = page->corePage;
   zpPageGetMediaBox(core, &page->mediaBox);
-  zpPageGetCropBox(core, &page->cropBox);
-  auto turns = static_cast<uint8_t>(zpPageGetRotationQuarter(core));
-  zpPageFillQuadSpace(page->quadSpace, &page->mediaBox, turns);
-  dvkQuadSpaceMapRect(page->quadSpace, &page->cropBox);
+  zpPageGetCropBox(core, &page->pageCropBox);
+  applyTurns(page, static_cast<uint8_t>(zpPageGetRotationQuarter(core)));
 }
 
 void destroy(DVKPage* page) {
@@ -94,6 +99,30 @@ void dvkPageFree(DVKPage* page) {
 DVKDoc* dvkPageGetDocument(const DVKPage* page) { return page ? page->document : nullptr; }
 
 int32_t dvkPageGetIndex(const DVKPage* page) { return page ? page->pageIndex : 0; }
+
+int dvkPageForceRotation(DVKPage* page, int32_t degrees) {
+  if (!page || !page->quadSpace) return 0;
+  if (degrees < 0 || degrees > 270 || degrees % 90 != 0) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Angle must be multiple of 90 degrees"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  applyTurns(page, static_cast<uint8_t>(degrees / 90));
+  analyseClear(page, 1);
+  return 0;
+}
+
+void dvkPageSetBoxes(DVKPage* page, const ZPRect* crop, const ZPRect* media) {
+  if (!page || !page->quadSpace) return;
+  if (media) page->mediaBox = *media;
+  if (crop) page->pageCropBox = *crop;
+  applyTurns(page, page->quadSpace->quarterTurns);
+}
+
+void dvkPageSetCropRect(DVKPage* page, const ZPRect* rect) {
+  if (!page) return;
+  if (rect) page->cropRect = *rect;
+  else page->cropRect = ZPRect{};
+}
 
 void dvkRectToCoreOrder(ZPRect* rect) {
   if (rect) std::swap(rect->left, rect->bottom);

@@ -52,6 +52,8 @@ struct DVKPage {
   uint8_t* fragments;            // analysis work area of DVK_PAGE_FRAGMENT_BYTES, zeroed
   ZPRect cropBox;                // mapped into the page's displayed space
   ZPRect mediaBox;               // as the core page gives it
+  ZPRect pageCropBox;            // the crop box as the core page gives it (cropBox before mapping)
+  ZPRect cropRect;               // the page's own crop rectangle (all zero: none)
   DVKQuadSpace* quadSpace;       // owned
   ZPRect currentZoneBox;         // output cursor
   void* currentParagraph;
@@ -85,6 +87,14 @@ void dvkPageGetBoxes(const DVKPage* page, ZPRect* cropOut, ZPRect* mediaOut);
 DVKQuadSpace* dvkPageGetQuadSpace(const DVKPage* page);
 // Quarter turns 0-3 (0 for NULL).
 int32_t dvkPageGetRotation(const DVKPage* page);
+// Forces the quad space to degrees (0, 90, 180 or 270) whatever the page's Rotate says, maps the
+// crop box again and discards the analysis. 0, or DVK_ERR_OUT_OF_RANGE for another angle.
+int dvkPageForceRotation(DVKPage* page, int32_t degrees);
+// Takes new boxes as the core page gives them (the page's record order, not the exchange order):
+// the quad space keeps its turns over the new media box and the crop box is mapped again.
+void dvkPageSetBoxes(DVKPage* page, const ZPRect* crop, const ZPRect* media);
+// Stores rect (null clears it) as the page's own crop rectangle.
+void dvkPageSetCropRect(DVKPage* page, const ZPRect* rect);
 // Swap the middle two values: top-left-bottom-right <-> top-bottom-left-right.
 void dvkRectToCoreOrder(ZPRect* rect);
 void dvkRectFromCoreOrder(ZPRect* rect);

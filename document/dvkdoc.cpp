@@ -127,8 +127,9 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
   }
 
   int32_t pages = zpDocGetPageCount(dvkdoc->doc);
-  // The page tree's /Count is a claim of the file; the page map holds what is really there.
-  if (pages > dvkdoc->doc->pageCount) pages = dvkdoc->doc->pageCount;
+  // The page tree's /Count is a claim of the file; the page map holds what is really there, and
+  // after pages were deleted, inserted or moved it is all there is until the next save.
+  if (pages > dvkdoc->doc->pageCount || dvkdoc->doc->pageTreeChanged) pages = dvkdoc->doc->pageCount;
   if (pages <= 0) {
     if (dvkdoc->ownsZPDoc) zpDocClose(dvkdoc->doc);
     free(dvkdoc);

@@ -276,6 +276,15 @@ int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page) {
 
 // ---- Edits -------------------------------------------------------------------------------------
 
+int zpDocUnlinkPageGalleys(ZPDoc* doc, int32_t index) {
+  if (!doc) return 0;
+  if (index < 0 || index >= doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  return 0;
+}
+
 int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   if (!doc || index < 0) return 0;
   if (index >= doc->pageCount || !doc->pageRefs) {

@@ -41,6 +41,11 @@ int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom
 // the run; indexes outside the page map give 19 and change nothing.
 int zpDocMovePages(ZPDoc* doc, int32_t from, int32_t count, int32_t to, int before);
 
+// Cuts the text-flow links that other loaded pages' galleys hold into page index, before the page
+// goes. Galleys are not built in this version, so no page holds such a link: 0, or
+// DVK_ERR_OUT_OF_RANGE for an index outside the page map.
+int zpDocUnlinkPageGalleys(ZPDoc* doc, int32_t index);
+
 // ---- Tree maintenance --------------------------------------------------------------------------
 // Copies key down from the nearest ancestor that has it when the page dictionary lacks it.
 int zpPageDictInheritAttr(ZPDict* pageDict, const char* key);

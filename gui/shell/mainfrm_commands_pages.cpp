@@ -1,14 +1,83 @@
 // The frame's page commands: they run the page dialogs or the view's page operations on the active
 // document.
+#include "gui/dialogs/pagedialogs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
-void CMainFrame::OnRotatePagesLeft() { ReportCommandNotInVersion("CMainFrame::OnRotatePagesLeft"); }
-void CMainFrame::OnRotatePages() { ReportCommandNotInVersion("CMainFrame::OnRotatePages"); }
-void CMainFrame::OnEditUndo() { ReportCommandNotInVersion("CMainFrame::OnEditUndo"); }
-void CMainFrame::OnDeletePages() { ReportCommandNotInVersion("CMainFrame::OnDeletePages"); }
-void CMainFrame::OnExtractPages() { ReportCommandNotInVersion("CMainFrame::OnExtractPages"); }
-void CMainFrame::OnReorderPages() { ReportCommandNotInVersion("CMainFrame::OnReorderPages"); }
-void CMainFrame::OnRemoveCrop() { ReportCommandNotInVersion("CMainFrame::OnRemoveCrop"); }
-void CMainFrame::OnAutoCrop() { ReportCommandNotInVersion("CMainFrame::OnAutoCrop"); }
-void CMainFrame::OnCropExact() { ReportCommandNotInVersion("CMainFrame::OnCropExact"); }
+namespace {
+
+// A page dialog of the active view: the view skips a paint before it and again after Cancel.
+int RunPageDialog(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  const int result = dialog.DoModal();
+  if (result != IDOK) SkipActiveViewPaints(1);
+  return result;
+}
+
+// The active view with a loaded document; null without one.
+COrvaloUnekView* PageCommandView(CMainFrame* frame) {
+  COrvaloUnekDoc* doc = GetFrameDoc(frame);
+  return doc && doc->GetPdfDoc() ? GetFrameView(frame) : nullptr;
+}
+
+void RunRotateDialog(CMainFrame* frame, int turn) {
+  COrvaloUnekView* view = PageCommandView(frame);
+  if (!view) return;
+  RotatePageDialog dialog(frame, view, turn);
+  RunPageDialog(dialog);
+}
+
+// The crop front end of the view: the dialog runs with the view preset as the frame's active view.
+void RunCropDialog(CMainFrame* frame, int mode) {
+  COrvaloUnekView* view = PageCommandView(frame);
+  if (!view) return;
+  SetResetPresetActiveMdiWindowOrView(frame, view, true);
+  CropPageDialog dialog(frame, view, mode);
+  RunPageDialog(dialog);
+  SetResetPresetActiveMdiWindowOrView(frame, view, false);
+}
+
+}  // namespace
+
+void CMainFrame::OnRotatePagesLeft() { RunRotateDialog(this, 0); }
+void CMainFrame::OnRotatePages() { RunRotateDialog(this, 1); }
+
+void CMainFrame::OnEditUndo() {
+  if (COrvaloUnekView* view = PageCommandView(this)) view->OnEditUndo();
+}
+
+void CMainFrame::OnDeletePages() {
+  COrvaloUnekView* view = PageCommandView(this);
+  if (!view) return;
+  DeletePageDialog dialog(this, view);
+  RunPageDialog(dialog);
+}
+
+void CMainFrame::OnExtractPages() {
+  COrvaloUnekView* view = PageCommandView(this);
+  if (!view) return;
+  ExtractPageDialog dialog(this, view);
+  RunPageDialog(dialog);
+}
+
+void CMainFrame::OnReorderPages() {
+  COrvaloUnekView* view = PageCommandView(this);
+  if (!view) return;
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  ReorderPageDialog dialog(this, view, doc->GetPdfDoc(), doc->GetPageCount(), view->GetCurPageNum());
+  RunPageDialog(dialog);
+}
+
+void CMainFrame::OnRemoveCrop() { RunCropDialog(this, 1); }
+void CMainFrame::OnAutoCrop() { RunCropDialog(this, 2); }
+
+void CMainFrame::OnCropExact() {
+  COrvaloUnekView* view = PageCommandView(this);
+  if (!view) return;
+  Margin dialog(this, view, 1);
+  // The guides show the new crop afterwards; they come with their own subsystem.
+  if (RunPageDialog(dialog) == IDOK) view->RedrawAll();
+}

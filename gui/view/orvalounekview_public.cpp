@@ -14,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
@@ -202,14 +203,7 @@ ZPDoc* COrvaloUnekView::Pdf() const { return m_pPdf ? m_pPdf : GetViewPdfDoc(thi
 void COrvaloUnekView::AttachPdf(ZPDoc* pdf, const std::string& path, const std::string& password) {
   if (pdf == m_pPdf && path == m_path && password == m_password) return;
   m_pRenderer.reset();
-  ReleaseLoadedPages();
-  m_visiblePages.clear();
-  m_lastPictures.clear();
-  m_areaPictures.clear();
-  m_failedPages.clear();
-  m_reported72.clear();
-  m_bFullyDrawn = false;
-  m_nPreferredPage = -1;
+  ForgetPagePictures();
   m_pPdf = pdf;
   m_path = path;
   m_password = password;
@@ -940,7 +934,15 @@ bool COrvaloUnekView::CanComment() const {
   return zpDocCanComment(pdf) != 0;
 }
 
-bool COrvaloUnekView::CommandState(CCmdUI*) const { return false; }
+bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
+  if (!ui) return false;
+  switch (ui->m_nID) {
+    // Undo while the document's undo stack holds a step.
+    case ID_EDIT_UNDO:
+    case ID_EDIT_UNDO_ALT: return Pdf() && zpSelectCanUndo(zpDocGetSelect(Pdf())) != 0;
+    default: return false;
+  }
+}
 
 bool COrvaloUnekView::CanAlign(int* selectedCount) const {
   if (selectedCount) *selectedCount = 0;

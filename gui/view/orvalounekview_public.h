@@ -447,6 +447,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void CatchUpClientSize();
   // The PDF document shown: the attached one, else the document's.
   ZPDoc* Pdf() const;
+  // After the pages changed (their order, number, turn or boxes) or another document came: the view
+  // lets go of the pages and pictures it keeps by index and a renderer it has starts afresh.
+  void ForgetPagePictures();
+  // After a change of the page map: a new editor document over the same PDF document, owning it,
+  // the new page count stored and the pages laid out again.
+  void RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf, bool release);
   // The canvas forgets the view (the view goes first).
   void DetachCanvas();
 

@@ -1,0 +1,306 @@
+#include "gui/dialogs/pagedialogs.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "document/zpdoc.h"
+#include "document/zpdocmerge.h"
+#include "document/zppage.h"
+#include "gui/controls/messagebox.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/file.h"
+
+namespace {
+
+std::string trim(const std::string& text) {
+  size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = text.find_last_not_of(" \t");
+  return text.substr(b, e - b + 1);
+}
+
+// A whole positive number and nothing else.
+bool readNumber(const std::string& text, int64_t* out) {
+  const std::string t = trim(text);
+  if (t.empty()) return false;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return ec == std::errc() && end == t.data() + t.size();
+}
+
+// A number in points, read the same way whatever the locale.
+bool readPoints(const wxString& text, float* out) {
+  const std::string t = trim(text.utf8_string());
+  if (t.empty()) return false;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *out);
+  return ec == std::errc() && end == t.data() + t.size() && *out == *out;
+}
+
+int32_t pageCountOf(COrvaloUnekView* view) {
+  if (!view) return 0;
+  if (COrvaloUnekDoc* doc = view->GetDocument()) return doc->GetPageCount();
+  return view->GetLayout().GetPageCount();
+}
+
+// The document's folder and its file name without the extension.
+void splitDocumentPath(COrvaloUnekView* view, std::string* folder, std::string* base) {
+  std::string path;
+  if (COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr) path = doc->GetLoadedPath();
+  const size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  *base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+wxRadioButton* addRadio(wxWindow* body, wxSizer* sizer, const wxString& label, bool first) {
+  auto* radio = new wxRadioButton(body, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
+  sizer->Add(radio, 0, wxALL, 4);
+  return radio;
+}
+
+wxTextCtrl* addField(wxWindow* body, wxSizer* sizer, const wxString& label, const wxString& value) {
+  sizer->Add(new wxStaticText(body, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  auto* edit = new wxTextCtrl(body, wxID_ANY, value);
+  sizer->Add(edit, 0, wxEXPAND | wxALL, 4);
+  return edit;
+}
+
+}  // namespace
+
+bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages) {
+  pages->clear();
+  std::vector<bool> chosen(pageCount > 0 ? size_t(pageCount) : 0, false);
+  size_t start = 0;
+  bool any = false;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(start, comma - start);
+    start = comma + 1;
+    const size_t dash = item.find('-');
+    int64_t first = 0, last = 0;
+    bool ok = dash == std::string::npos ? readNumber(item, &first) && (last = first, true)
+                                        : readNumber(item.substr(0, dash), &first) &&
+                                              readNumber(item.substr(dash + 1), &last);
+    if (!ok || first < 1 || last < first || last > pageCount) {
+      pages->clear();
+      return false;
+    }
+    for (int64_t p = first; p <= last; p++) chosen[size_t(p - 1)] = true;
+    any = true;
+  }
+  for (int32_t i = 0; i < pageCount; i++)
+    if (chosen[size_t(i)]) pages->push_back(i);
+  return any;
+}
+
+// ---- PageRangeDialog --------------------------------------------------------------------------
+
+PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title)
+    : CDialog(parent, wxID_ANY, title), m_pView(view), m_nPageCount(pageCountOf(view)) {
+  m_pBody = this;
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  const int32_t cur = view ? view->GetCurPageNum() : -1;
+  m_pRange = addField(this, sizer, "Pages (for example 1,3-4):",
+                      cur >= 0 ? wxString::Format("%d", cur + 1) : wxString("1"));
+  SetSizer(sizer);
+}
+
+void PageRangeDialog::Finish() {
+  GetSizer()->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+  GetSizer()->SetSizeHints(this);
+}
+
+void PageRangeDialog::Complain(const wxString& text) { ShowMessageUtf8(text.utf8_str()); }
+
+bool PageRangeDialog::TransferDataFromWindow() {
+  if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &m_pages)) {
+    Complain(wxString::Format("Please give pages between 1 and %d, for example 1,3-4", m_nPageCount));
+    return false;
+  }
+  return ReadFields();
+}
+
+int PageRangeDialog::DoModal() {
+  int result = CDialog::DoModal();
+  if (result != IDOK) return result;
+  // The test hook answers without the dialog's OK handler: the fields are read here in any case.
+  if (!TransferDataFromWindow()) return IDCANCEL;
+  if (m_pView) Apply();
+  return IDOK;
+}
+
+// ---- The commands' dialogs -----------------------------------------------------------------------
+
+DeletePageDialog::DeletePageDialog(wxWindow* parent, COrvaloUnekView* view)
+    : PageRangeDialog(parent, view, "Delete Pages") {
+  Finish();
+}
+
+void DeletePageDialog::Apply() { m_pView->DeletePages(GetPages().data(), int32_t(GetPages().size())); }
+
+RotatePageDialog::RotatePageDialog(wxWindow* parent, COrvaloUnekView* view, int turn)
+    : PageRangeDialog(parent, view, "Rotate Pages") {
+  wxSizer* sizer = GetSizer();
+  m_pClockwise = addRadio(Body(), sizer, "&Clockwise 90", true);
+  m_pAntiClockwise = addRadio(Body(), sizer, "&Anti-Clockwise 90", false);
+  m_pHalf = addRadio(Body(), sizer, "&180", false);
+  (turn == 0 ? m_pAntiClockwise : turn == 2 ? m_pHalf : m_pClockwise)->SetValue(true);
+  Finish();
+}
+
+int RotatePageDialog::GetTurn() const {
+  if (m_pAntiClockwise->GetValue()) return 0;
+  return m_pHalf->GetValue() ? 2 : 1;
+}
+
+void RotatePageDialog::Apply() {
+  m_pView->RotatePages(GetPages().data(), int32_t(GetPages().size()), GetTurn(), true);
+}
+
+ExtractPageDialog::ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view)
+    : PageRangeDialog(parent, view, "Extract Pages") {
+  m_pFile = addField(Body(), GetSizer(), LoadString(2464), "");
+  ProposeName();
+  GetRangeEdit()->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ProposeName(); });
+  Finish();
+}
+
+void ExtractPageDialog::ProposeName() {
+  std::vector<int32_t> pages;
+  if (!ParsePageRange(GetRangeEdit()->GetValue().utf8_string(), m_nPageCount, &pages)) return;
+  std::string folder, base;
+  splitDocumentPath(m_pView, &folder, &base);
+  wxString name = pages.size() == 1 ? wxString::Format("%s-%03d.pdf", base, pages.front() + 1)
+                                    : wxString::Format("%s-%03d-%03d.pdf", base, pages.front() + 1, pages.back() + 1);
+  m_pFile->ChangeValue(wxString::FromUTF8(folder) + name);
+}
+
+bool ExtractPageDialog::ReadFields() {
+  char path[512];
+  const std::string typed = trim(m_pFile->GetValue().utf8_string());
+  if (typed.empty() || typed.size() >= sizeof(path) - 4) {
+    Complain(LoadString(2464));
+    return false;
+  }
+  std::memcpy(path, typed.c_str(), typed.size() + 1);
+  dvkEnsurePdfExtension(path, sizeof(path));
+  m_path = path;
+  if (dvkFileExists(m_path.c_str()) &&
+      !ShowMessageUtf8((m_path + " already exists.\nDo you want to replace it?").c_str(), true))
+    return false;
+  return true;
+}
+
+void ExtractPageDialog::Apply() {
+  ZPDoc* pdf = GetViewPdfDoc(m_pView);
+  const std::vector<int32_t>& pages = GetPages();
+  if (!pdf || pages.empty()) return;
+  const bool run = pages.back() - pages.front() + 1 == int32_t(pages.size());
+  int rc = run ? zpDocExtractPages(pdf, m_path.c_str(), pages.front(), int32_t(pages.size()), 0, 0, nullptr)
+               : zpDocExtractPageList(pdf, m_path.c_str(), pages.data(), int32_t(pages.size()), 0, 0, nullptr);
+  // Opening the new file in a second instance of the program comes with the program's instance
+  // hand-over; the file is written either way.
+  if (rc != 0) ShowMessageUtf8(LoadString(2446).utf8_str(), false, true);
+}
+
+ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf, int32_t pageCount,
+                                     int32_t current)
+    : PageRangeDialog(parent, view, "Re-order Pages"), m_pPdf(pdf) {
+  m_nPageCount = pageCount;
+  GetRangeEdit()->ChangeValue(wxString::Format("%d", current + 1));
+  wxSizer* sizer = GetSizer();
+  m_pTarget = addField(Body(), sizer, "Target page:", wxString::Format("%d", pageCount));
+  m_pBefore = addRadio(Body(), sizer, "&Before", true);
+  m_pAfter = addRadio(Body(), sizer, "&After", false);
+  m_pAfter->SetValue(true);
+  Finish();
+}
+
+bool ReorderPageDialog::ReadFields() {
+  const std::vector<int32_t>& pages = GetPages();
+  int64_t target = 0;
+  if (pages.back() - pages.front() + 1 != int32_t(pages.size())) {
+    Complain("The pages to move must follow each other, for example 2-4");
+    return false;
+  }
+  if (!readNumber(m_pTarget->GetValue().utf8_string(), &target) || target < 1 || target > m_nPageCount ||
+      (target - 1 >= pages.front() && target - 1 <= pages.back())) {
+    Complain(wxString::Format("Please give a target page between 1 and %d outside the pages moved", m_nPageCount));
+    return false;
+  }
+  m_nTarget = int32_t(target - 1);
+  return true;
+}
+
+void ReorderPageDialog::Apply() {
+  const std::vector<int32_t>& pages = GetPages();
+  m_pView->MovePages(m_pPdf, pages.front(), int32_t(pages.size()), m_nTarget, m_pBefore->GetValue() ? 1 : 0);
+}
+
+CropPageDialog::CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode)
+    : PageRangeDialog(parent, view, mode == 2 ? "Automatic Crop" : "Remove Crop"), m_nMode(mode) {
+  Finish();
+}
+
+void CropPageDialog::Apply() {
+  m_pView->CropPages(GetPages().data(), int32_t(GetPages().size()), nullptr, false, m_nMode == 2);
+}
+
+Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode)
+    : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins"), m_nMode(mode) {
+  const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
+  for (int i = 0; i < 4; i++) m_pEdits[i] = addField(Body(), GetSizer(), labels[i], "0");
+  Finish();
+}
+
+void Margin::SetMargins(float left, float top, float right, float bottom) {
+  const float values[] = {left, top, right, bottom};
+  for (int i = 0; i < 4; i++) m_pEdits[i]->ChangeValue(wxString::FromUTF8(std::to_string(values[i])));
+}
+
+bool Margin::ReadFields() {
+  for (int i = 0; i < 4; i++)
+    if (!readPoints(m_pEdits[i]->GetValue(), &m_margins[i]) || m_margins[i] < 0) {
+      Complain("Please give each margin as a number of points, 0 or more");
+      return false;
+    }
+  return true;
+}
+
+void Margin::Apply() {
+  if (m_nMode != 1) {
+    dvkErrorNotInVersion("Margin (page margins)");
+    ShowMessageUtf8(dvkErrorGetMessage());
+    return;
+  }
+  ZPDoc* pdf = GetViewPdfDoc(m_pView);
+  if (!pdf) return;
+  // Each page is cut from its own CropBox; margins that leave nothing of a page leave it as it was.
+  for (int32_t index : GetPages()) {
+    ZPPage* page = zpDocGetPage(pdf, index);
+    if (!page) continue;
+    ZPRect box;
+    zpPageGetCropBox(page, &box);
+    zpPageRelease(page);
+    ZPRect cut{box.top - m_margins[1], box.left + m_margins[0], box.bottom + m_margins[3], box.right - m_margins[2]};
+    if (cut.right <= cut.left || cut.top <= cut.bottom) {
+      Complain(wxString::Format("The margins leave nothing of page %d", index + 1));
+      continue;
+    }
+    m_pView->CropPages(&index, 1, &cut, false, false);
+  }
+}

@@ -1,0 +1,460 @@
+// The page operations of the view on a document opened from a file made at test time: which page is
+// current after a deletion, the turns of a rotation, the boxes a crop leaves, the place a moved page
+// takes, and what the saved file says of it to qpdf.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "doc_testfiles.h"
+#include "gui/dialogs/pagedialogs.h"
+#include "gui/gui_testutil.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "gui/controls/resource.h"
+#include "platform/gui/cmdui.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "pdf/zpd.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "pdf_testutil.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_PAGEOPS_DISPLAY";
+
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
+
+class PageOps : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  std::vector<std::string> messages;
+  COrvaloUnekDoc* doc = nullptr;
+  COrvaloUnekView* view = nullptr;
+  std::vector<uint32_t> refs;  // the page dictionaries of the file, in its order
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    std::string file = doctest::textPagesPdf(dir, "five.pdf", 5);
+    if (file.empty()) GTEST_SKIP() << "reportlab is missing";
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      messages.push_back(text.utf8_string());
+      return IDOK;
+    });
+    doc = new COrvaloUnekDoc;
+    view = new COrvaloUnekView;
+    view->SetDocument(doc);
+    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(file))) << dvkErrorGetMessage();
+    view->ResetToolsForDocument(-1, 0);
+    ASSERT_EQ(doc->GetPageCount(), 5);
+    for (int32_t i = 0; i < 5; i++) refs.push_back(zpDocGetPageRef(pdf(), i));
+  }
+  void TearDown() override {
+    if (doc) doc->OnCloseDocument();
+    delete view;  // the document goes with its last view
+    SetMessageBoxHook(nullptr);
+    FreeDocumentEngine();
+  }
+  ZPDoc* pdf() const { return doc->GetPdfDoc(); }
+  // The file's index of the page now at index (-1 when it is none of them).
+  int32_t original(int32_t index) const {
+    uint32_t ref = zpDocGetPageRef(pdf(), index);
+    for (size_t i = 0; i < refs.size(); i++)
+      if (refs[i] == ref) return int32_t(i);
+    return -1;
+  }
+  std::string save() {
+    std::string out = dir.file("saved.pdf");
+    uint8_t old = zpSetSavePDF14(1);
+    int rc = zpSerialise(out.c_str(), pdf(), 0, 0, 0, 0, 0, nullptr, 0);
+    zpSetSavePDF14(old);
+    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    return out;
+  }
+  int32_t rotateOf(int32_t index) {
+    ZPPage* page = zpDocGetPage(pdf(), index);
+    int32_t r = zpPageGetRotate(page);
+    zpPageRelease(page);
+    return r;
+  }
+  ZPRect cropOf(int32_t index) {
+    ZPPage* page = zpDocGetPage(pdf(), index);
+    ZPRect r;
+    zpPageGetCropBox(page, &r);
+    zpPageRelease(page);
+    return r;
+  }
+};
+
+TEST_F(PageOps, DeletingPagesShowsThePageThatTookTheCurrentOnesPlace) {
+  struct Case {
+    std::vector<int32_t> pages;
+    int32_t current;    // before
+    int32_t shownFrom;  // the file's index of the page current afterwards
+  } cases[] = {
+      {{2, 3}, 3, 4},  // the page that followed them
+      {{1}, 4, 4},     // the last page stays current
+      {{4}, 4, 3},     // the new last page
+      {{1, 2}, 0, 0},  // before nothing: the view stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    TearDown();
+    refs.clear();
+    SetUp();
+    ASSERT_TRUE(view->GoToPage(c.current, 1));
+    view->DeletePages(c.pages.data(), int32_t(c.pages.size()));
+    EXPECT_EQ(doc->GetPageCount(), 5 - int(c.pages.size()));
+    EXPECT_EQ(original(view->GetCurPageNum()), c.shownFrom);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(doc->GetEditorDoc(), nullptr);
+    EXPECT_EQ(view->GetLayout().GetPageCount(), doc->GetPageCount());
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageOps, DeletedPagesAreGoneFromTheSavedFile) {
+  const int32_t pages[] = {1, 2};
+  view->DeletePages(pages, 2);
+  ASSERT_EQ(doc->GetPageCount(), 3);
+  std::string out = save();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(run("qpdf --show-npages " + q(out)).out, "3\n");
+  EXPECT_NE(run("pdftotext " + q(out) + " -").out.find("Page 4"), std::string::npos);
+  EXPECT_EQ(run("pdftotext " + q(out) + " -").out.find("Page 2"), std::string::npos);
+}
+
+TEST_F(PageOps, ADeletionThatFailsSaysSoAndKeepsTheDocumentUnchanged) {
+  const int32_t pages[] = {7};
+  view->DeletePages(pages, 1);
+  EXPECT_EQ(doc->GetPageCount(), 5);
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Unable To Delete Page/s"), std::string::npos) << messages[0];
+  view->DeletePages(nullptr, 1);
+  view->DeletePages(pages, 0);
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(PageOps, RotationsAddTheirTurnToEachPage) {
+  struct Case {
+    int32_t before;
+    int turn;
+    int32_t after;
+  } cases[] = {{270, 1, 0}, {90, 2, 270}, {0, 0, 270}, {180, 1, 270}};
+  for (const Case& c : cases) {
+    ZPPage* page = zpDocGetPage(pdf(), 1);
+    ASSERT_EQ(zpPageSetRotation(page, c.before), 0);
+    zpPageRelease(page);
+    const int32_t one[] = {1};
+    view->RotatePages(one, 1, c.turn, true);
+    EXPECT_EQ(rotateOf(1), c.after) << c.before << " turn " << c.turn;
+  }
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(rotateOf(0), 0);
+  // The layout shows the turned page at once: a quarter turn swaps its sides.
+  const int32_t both[] = {0, 2};
+  view->RotatePages(both, 2, 1, true);
+  ZPRect b = view->GetLayout().GetPageBox(2);
+  EXPECT_GT(b.right - b.left, b.top - b.bottom);
+  EXPECT_EQ(rotateOf(0), 90);
+  std::string out = save();
+  std::string info = run("pdfinfo -f 1 -l 3 " + q(out)).out;
+  EXPECT_NE(info.find("Page    1 rot:   90"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    3 rot:   90"), std::string::npos) << info;
+}
+
+TEST_F(PageOps, ATemporaryRotationLeavesTheModifiedFlagAndTheUndoStack) {
+  const int32_t pages[] = {0, 3};
+  const int32_t undo = zpDocGetUndoCount(pdf());
+  view->RotatePages(pages, 2, 1, false);
+  EXPECT_EQ(rotateOf(3), 90);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(zpDocGetUndoCount(pdf()), undo);
+  view->RotatePages(pages, 2, 0, false);
+  EXPECT_EQ(rotateOf(3), 0);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(PageOps, CroppingSetsRemovesOrFitsTheCropBox) {
+  ZPRect rect{500, 100, 300, 400};  // top, left, bottom, right
+  const int32_t pages[] = {1, 3};
+  view->CropPages(pages, 2, &rect, false, false);
+  for (int32_t i : pages) {
+    ZPRect r = cropOf(i);
+    EXPECT_FLOAT_EQ(r.left, 100) << i;
+    EXPECT_FLOAT_EQ(r.top, 500) << i;
+  }
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FLOAT_EQ(cropOf(2).top, cropOf(0).top);
+  ZPRect b = view->GetLayout().GetPageBox(1);
+  EXPECT_FLOAT_EQ(b.right - b.left, 300);
+
+  // Removing the crop shows the whole MediaBox again, which stays.
+  const int32_t one[] = {1};
+  view->CropPages(one, 1, nullptr, false, false);
+  ZPPage* page = zpDocGetPage(pdf(), 1);
+  ZPRect media;
+  zpPageGetMediaBox(page, &media);
+  zpPageRelease(page);
+  EXPECT_FLOAT_EQ(cropOf(1).top, media.top);
+  EXPECT_FLOAT_EQ(cropOf(1).right, media.right);
+  // Asked to take the MediaBox along, a removal still leaves the page its MediaBox.
+  const int32_t third[] = {3};
+  view->CropPages(third, 1, nullptr, true, false);
+  page = zpDocGetPage(pdf(), 3);
+  ZPRect kept;
+  zpPageGetMediaBox(page, &kept);
+  zpPageRelease(page);
+  EXPECT_FLOAT_EQ(kept.top, media.top);
+  EXPECT_FLOAT_EQ(kept.right, media.right);
+  EXPECT_FLOAT_EQ(cropOf(3).right, media.right);
+
+  // The automatic crop fits the text "Page N" near the top left.
+  view->CropPages(one, 1, nullptr, false, true);
+  ZPRect fit = cropOf(1);
+  EXPECT_GE(fit.left, 70);
+  EXPECT_LT(fit.right, 200);
+  EXPECT_GT(fit.bottom, 700);
+  std::string out = save();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageOps, AnAutomaticCropLeavesABlankPageAsItWas) {
+  view->InsertBlankPage(nullptr, 4, 0, 1, -1, -1);
+  ASSERT_EQ(doc->GetPageCount(), 6);
+  doc->SetModifiedFlag(false);
+  const ZPRect before = cropOf(5);
+  const int32_t blank[] = {5};
+  view->CropPages(blank, 1, nullptr, false, true);
+  const ZPRect after = cropOf(5);
+  EXPECT_FLOAT_EQ(after.top, before.top);
+  EXPECT_FLOAT_EQ(after.right, before.right);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(PageOps, MovedAndInsertedPagesTakeTheirPlaceAndTheCurrentPageFollows) {
+  ASSERT_TRUE(view->GoToPage(0, 1));
+  view->MovePages(nullptr, 0, 2, 3, 0);  // pages 0 and 1 after page 3
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < 5; i++) order.push_back(original(i));
+  EXPECT_EQ(order, (std::vector<int32_t>{2, 3, 0, 1, 4}));
+  EXPECT_EQ(original(view->GetCurPageNum()), 0);
+  EXPECT_TRUE(doc->IsModified());
+
+  // Inserting before the current page shows the first inserted page.
+  std::string other = doctest::textPagesPdf(dir, "two.pdf", 2);
+  const int32_t cur = view->GetCurPageNum();
+  view->InsertPages(nullptr, other.c_str(), cur, 1, -1, -1);
+  ASSERT_EQ(doc->GetPageCount(), 7) << (messages.empty() ? "" : messages.front());
+  EXPECT_EQ(view->GetCurPageNum(), cur);
+  EXPECT_EQ(original(cur), -1);
+  EXPECT_EQ(original(cur + 2), 0);
+  view->InsertBlankPage(nullptr, 0, 1, 0, 200, 300);
+  EXPECT_EQ(doc->GetPageCount(), 8);
+  ZPRect b = view->GetLayout().GetPageBox(0);
+  EXPECT_FLOAT_EQ(b.right - b.left, 200);
+  EXPECT_EQ(view->GetLayout().GetPageCount(), 8);
+  std::string out = save();
+  EXPECT_EQ(run("qpdf --show-npages " + q(out)).out, "8\n");
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Undo takes back the newest rotation or crop on the pages that were turned or cropped, wherever
+// they stand by then.
+class PageUndo : public PageOps {
+ protected:
+  void SetUp() override {
+    PageOps::SetUp();
+    if (!IsSkipped() && !zpDocGetSelect(pdf())) GTEST_SKIP() << "the document has no undo stack";
+  }
+};
+
+TEST_F(PageUndo, UndoTurnsARotatedPageBack) {
+  const int32_t pages[] = {1};
+  CCmdUIState undo(ID_EDIT_UNDO);
+  EXPECT_FALSE(view->CommandState(&undo));
+  view->RotatePages(pages, 1, 1, true);
+  ASSERT_EQ(rotateOf(1), 90);
+  EXPECT_TRUE(view->CommandState(&undo));
+  doc->SetModifiedFlag(false);
+  view->OnEditUndo();
+  EXPECT_EQ(rotateOf(1), 0);
+  EXPECT_FALSE(view->CommandState(&undo));
+  EXPECT_TRUE(doc->IsModified());
+  ZPRect b = view->GetLayout().GetPageBox(1);
+  EXPECT_LT(b.right - b.left, b.top - b.bottom);
+  std::string info = run("pdfinfo -f 2 -l 2 " + q(save())).out;
+  EXPECT_NE(info.find("Page    2 rot:   0"), std::string::npos) << info;
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageUndo, UndoingACropAfterAnotherPageWasDeletedRestoresTheCroppedPages) {
+  const ZPRect whole = cropOf(0);
+  ZPRect rect{500, 100, 300, 400};
+  const int32_t cropped[] = {2, 4};
+  view->CropPages(cropped, 2, &rect, false, false);
+  const int32_t first[] = {0};
+  view->DeletePages(first, 1);
+  ASSERT_EQ(original(1), 2);
+  ASSERT_EQ(original(3), 4);
+  view->OnEditUndo();
+  for (int32_t i = 0; i < 4; i++) {
+    ZPRect r = cropOf(i);
+    EXPECT_FLOAT_EQ(r.left, whole.left) << i;
+    EXPECT_FLOAT_EQ(r.top, whole.top) << i;
+    EXPECT_FLOAT_EQ(r.right, whole.right) << i;
+  }
+  EXPECT_FLOAT_EQ(view->GetLayout().GetPageBox(1).right - view->GetLayout().GetPageBox(1).left,
+                  whole.right - whole.left);
+  EXPECT_EQ(run("qpdf --check " + q(save())).status, 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The page dialogs on a display: the test hook types into their fields and answers OK, as the
+// test driver does.
+class PageDialogs : public PageOps {
+ protected:
+  void SetUp() override {
+    if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that PageOpsWindow.OnADisplay starts";
+    PageOps::SetUp();
+  }
+  void TearDown() override {
+    SetModalHook(nullptr);
+    if (IsInnerDisplayRun(kInner)) PageOps::TearDown();
+  }
+  // Answers the next dialog: the fill function types, then OK.
+  void answer(std::function<void(CDialog&)> fill) {
+    SetModalHook([fill](CDialog& dialog) {
+      fill(dialog);
+      return int(IDOK);
+    });
+  }
+  static void type(wxTextCtrl* edit, const char* text) { edit->ChangeValue(wxString::FromUTF8(text)); }
+};
+
+TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
+  // Rotate left presets the anti-clockwise turn; the user picks the half turn for pages 1 and 3.
+  {
+    RotatePageDialog dialog(nullptr, view, 0);
+    EXPECT_EQ(dialog.GetTurn(), 0);
+    answer([](CDialog& d) {
+      type(static_cast<RotatePageDialog&>(d).GetRangeEdit(), "1,3");
+      for (wxWindow* child : d.GetChildren())
+        if (auto* radio = dynamic_cast<wxRadioButton*>(child); radio && radio->GetLabel() == "&180") radio->SetValue(true);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(rotateOf(0), 180);
+    EXPECT_EQ(rotateOf(1), 0);
+    EXPECT_EQ(rotateOf(2), 180);
+  }
+  // Extracting pages 2-3 proposes a name after the document and writes a two-page file.
+  {
+    ExtractPageDialog dialog(nullptr, view);
+    std::string proposed;
+    answer([&](CDialog& d) {
+      auto& extract = static_cast<ExtractPageDialog&>(d);
+      type(extract.GetRangeEdit(), "2-3");
+      extract.GetRangeEdit()->SetValue("2-3");  // sends the change that proposes the name
+      proposed = extract.GetFileEdit()->GetValue().utf8_string();
+      type(extract.GetFileEdit(), dir.file("part").c_str());
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(proposed, dir.file("five-002-003.pdf"));
+    EXPECT_EQ(run("qpdf --show-npages " + q(dir.file("part.pdf"))).out, "2\n");
+    EXPECT_EQ(run("qpdf --check " + q(dir.file("part.pdf"))).status, 0);
+  }
+  EXPECT_EQ(doc->GetPageCount(), 5);
+  // Re-ordering page 1 after page 3.
+  {
+    ReorderPageDialog dialog(nullptr, view, pdf(), 5, 0);
+    answer([](CDialog& d) {
+      std::vector<wxTextCtrl*> edits;
+      for (wxWindow* child : d.GetChildren())
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
+      ASSERT_EQ(edits.size(), 2u);
+      type(edits[0], "1");
+      type(edits[1], "3");
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(original(2), 0);
+    EXPECT_EQ(original(0), 1);
+  }
+  // Exact crop by margins, then the crop removed again.
+  {
+    Margin dialog(nullptr, view, 1);
+    dialog.SetMargins(10, 20, 30, 40);
+    answer([](CDialog& d) { type(static_cast<Margin&>(d).GetRangeEdit(), "5"); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ZPPage* page = zpDocGetPage(pdf(), 4);
+    ZPRect media;
+    zpPageGetMediaBox(page, &media);
+    zpPageRelease(page);
+    ZPRect crop = cropOf(4);
+    EXPECT_FLOAT_EQ(crop.left, media.left + 10);
+    EXPECT_FLOAT_EQ(crop.top, media.top - 20);
+    EXPECT_FLOAT_EQ(crop.right, media.right - 30);
+    EXPECT_FLOAT_EQ(crop.bottom, media.bottom + 40);
+    CropPageDialog remove(nullptr, view, 1);
+    answer([](CDialog& d) { type(static_cast<CropPageDialog&>(d).GetRangeEdit(), "5"); });
+    EXPECT_EQ(remove.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(cropOf(4).right, media.right);
+  }
+  // Deleting pages 2-3.
+  {
+    DeletePageDialog dialog(nullptr, view);
+    answer([](CDialog& d) { type(static_cast<DeletePageDialog&>(d).GetRangeEdit(), "2-3"); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(doc->GetPageCount(), 3);
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
+  struct Case {
+    const char* range;
+    const char* target;  // the re-order dialog's target; null: the delete dialog
+  } cases[] = {{"2-9", nullptr}, {"x", nullptr}, {"1-5", nullptr}, {"1,3", "5"}, {"2-3", "3"}, {"1", "0"}};
+  for (const Case& c : cases) {
+    messages.clear();
+    std::unique_ptr<PageRangeDialog> dialog;
+    if (c.target) dialog = std::make_unique<ReorderPageDialog>(nullptr, view, pdf(), 5, 0);
+    else dialog = std::make_unique<DeletePageDialog>(nullptr, view);
+    answer([&c](CDialog& d) {
+      std::vector<wxTextCtrl*> edits;
+      for (wxWindow* child : d.GetChildren())
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
+      type(edits[0], c.range);
+      if (c.target) type(edits[1], c.target);
+    });
+    const int result = dialog->DoModal();
+    // Every page in the range is refused by the view, which keeps the last page and says so.
+    if (std::string(c.range) == "1-5") {
+      EXPECT_EQ(result, IDOK);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("at least one page"), std::string::npos) << messages[0];
+    } else {
+      EXPECT_EQ(result, IDCANCEL) << c.range;
+      EXPECT_EQ(messages.size(), 1u) << c.range;
+    }
+    EXPECT_EQ(doc->GetPageCount(), 5) << c.range;
+    for (int32_t i = 0; i < 5; i++) EXPECT_EQ(original(i), i) << c.range;
+  }
+  EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
+
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 2); }
