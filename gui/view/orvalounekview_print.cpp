@@ -295,7 +295,6 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
     DVKProgress* runwayProgress = runway ? runwayGetProgress(runway) : nullptr;
     for (int j = 0; ok && j < layout.stripes; j++) {
       const PrintStripe stripe = PrintStripeAt(layout, box, j);
-      if (stripe.height <= 0) continue;
       ZPRect zone{float(stripe.top), box[2], float(stripe.bottom), box[3]};
       dvkPicStyleSetResolution(picStyle, float(layout.bw), float(stripe.height), DVK_PICRES_PIXELS);
       if (job.progress) dvkProgressReset(job.progress);
