@@ -56,7 +56,10 @@ struct PrintWorld {
   // How the print dialog is answered: its settings are changed here, then OK.
   std::function<void(CPallexPrintDialog&)> answer = [](CPallexPrintDialog&) {};
 
+  TempDir profile;
   PrintWorld() {
+    // The options printing keeps go to a profile of this test's own.
+    ProfileSetPath(profile.file("profile.ini"));
     int argc = 1;
     static char name[] = "gui_view_tests";
     static char* argv[] = {name, nullptr};
@@ -87,6 +90,7 @@ struct PrintWorld {
     SetModalHook(nullptr);
     SetMessageBoxHook(nullptr);
     wxEntryCleanup();
+    ProfileSetPath("");
   }
 };
 
@@ -250,12 +254,20 @@ void CurrentPageFittedPrintsAlone() {
   EXPECT_NEAR(ink.top + ink.bottom, ink.height - 1, 3);
   EXPECT_EQ(GetProfileInt("CPallexPrintDialog", "fitToPage", 0), 1);
 
-  // Print Direct asks nothing and takes the kept options and every page.
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+
+  // The frame's Print Direct asks nothing and takes the kept options and every page; with the
+  // diagnostic setting on, each page first says how it prints (72 dpi: two stripes).
+  WriteProfileString("Settings", "PrintDiag", "true");
   world.dialogs = 0;
-  file.view->OnFilePrintDirect();
+  world.frame->OnPrintDirect();
   EXPECT_EQ(world.dialogs, 0);
   EXPECT_EQ(PrintedPages(ps, printed), 3);
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  ASSERT_EQ(world.messages.size(), 3u);
+  for (const std::string& m : world.messages) {
+    EXPECT_EQ(m.rfind("xRes = 72 yRes = 72\nbmpWidth = ", 0), 0u) << m;
+    EXPECT_NE(m.find("numStripes = 2, fitToPage = 1"), std::string::npos) << m;
+  }
 }
 
 void NoPrintPermissionPrintsNothing() {
