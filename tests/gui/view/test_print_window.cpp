@@ -307,7 +307,37 @@ void FailedPageEndsTheJob() {
   EXPECT_EQ(platTempFileCount(), temps);
 }
 
+// The scrolling hook: asked, it answers whether the view would scroll and leaves it where it is;
+// told, it scrolls within the range and answers whether anything moved.
+void ScrollHookAnswersAndScrolls() {
+  PrintWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  PrintedFile file(BlackPages(dir, {{612, 792}}, "one.pdf"), dir.file("unused.ps"));
+  ASSERT_NE(file.pdf, nullptr);
+  COrvaloUnekView* view = file.view;
+  ASSERT_EQ(view->SetZoom(4.0, ZOOM_FREE), 0);
+  view->ScrollToPosition(ViewPoint{0, 0});
+  auto at = [view] { return view->GetLayout().GetDeviceScrollPosition(); };
+  const ViewPoint start = at();
+  EXPECT_TRUE(view->OnScrollBy(0, 100, false));
+  EXPECT_EQ(at().y, start.y);
+  EXPECT_TRUE(view->OnScrollBy(0, 100, true));
+  EXPECT_EQ(at().y, start.y + 100);
+  EXPECT_TRUE(view->OnScrollBy(0, -1000, true));
+  EXPECT_EQ(at().y, start.y);
+  // At the top nothing moves, asked or told.
+  EXPECT_FALSE(view->OnScrollBy(0, -10, false));
+  EXPECT_FALSE(view->OnScrollBy(0, -10, true));
+  EXPECT_EQ(at().y, start.y);
+}
+
 }  // namespace
+
+TEST(PrintWindow, ScrollHookAnswersAndScrollsUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return ScrollHookAnswersAndScrolls();
+  ExpectPassesUnderXvfb(kInner, "PrintWindow.ScrollHookAnswersAndScrollsUnderXvfb");
+}
 
 TEST(PrintWindow, PrintsTwoPagesCentredAndTurnedUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return PrintsTwoPagesCentredAndTurned();
