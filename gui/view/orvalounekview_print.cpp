@@ -12,6 +12,7 @@
 #include <wx/generic/printps.h>
 #include <wx/image.h>
 #include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/utils.h>
 
 #include "document/zpdoc.h"
@@ -66,13 +67,30 @@ void ShowStatus(unsigned id) {
   if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(LoadString(id));
 }
 
-// The wx print loop driving the view's steps. A print quality in dots per inch below the printer's
-// resolution draws at that quality (the device context is scaled), so a file printer of fixed
-// resolution prints at the resolution asked for.
+// The stripe file of the print loop: made exclusively in the per-user temporary folder, never at a
+// name another user could have made first. False when it cannot be.
+bool MakePrintFile(std::string& path) {
+  char made[4096];
+  if (platTempFileCreate("-dvk.pnm", made, sizeof made, nullptr) != 0) return false;
+  path = made;
+  return true;
+}
+
+void DropPrintFile(std::string& path) {
+  if (path.empty()) return;
+  unlink(path.c_str());
+  platTempFileForget(path.c_str());
+  path.clear();
+}
+
+// The wx print loop driving the view's steps, for the printer and for the preview alike. Drawing
+// is in printer pixels; a print quality in dots per inch below the printer's resolution draws at
+// that quality (the device context is scaled), so a file printer of fixed resolution prints at the
+// resolution asked for. The view may go while a preview still shows: the loop then does nothing.
 class ViewPrintout : public wxPrintout {
  public:
-  ViewPrintout(COrvaloUnekView* view, CPrintInfo* info, int quality)
-      : wxPrintout("TaveloPDF"), m_view(view), m_info(info), m_quality(quality) {}
+  ViewPrintout(std::shared_ptr<COrvaloUnekView*> view, std::shared_ptr<CPrintInfo> info, int quality)
+      : wxPrintout("TaveloPDF"), m_view(std::move(view)), m_info(std::move(info)), m_quality(quality) {}
 
   void GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage) override {
     *minPage = m_info->GetMinPage();
@@ -80,35 +98,64 @@ class ViewPrintout : public wxPrintout {
     *fromPage = m_info->GetFromPage();
     *toPage = m_info->GetToPage();
   }
-  void OnBeginPrinting() override { m_view->OnBeginPrinting(GetDC(), m_info); }
-  void OnEndPrinting() override { m_view->OnEndPrinting(GetDC(), m_info); }
+  void OnBeginPrinting() override {
+    if (COrvaloUnekView* view = *m_view) view->OnBeginPrinting(GetDC(), m_info.get());
+  }
+  void OnEndPrinting() override {
+    if (COrvaloUnekView* view = *m_view) view->OnEndPrinting(GetDC(), m_info.get());
+  }
   bool HasPage(int page) override {
-    if (page < m_info->GetFromPage() || page > m_info->GetToPage()) return false;
+    COrvaloUnekView* view = *m_view;
+    if (!view || page < m_info->GetFromPage() || page > m_info->GetToPage()) return false;
     // A failed page ends the loop before the next one starts.
-    if (wxDC* dc = GetDC()) m_view->OnPrepareDC(dc, m_info);
+    if (wxDC* dc = GetDC()) view->OnPrepareDC(dc, m_info.get());
     return m_info->m_bContinuePrinting;
   }
   bool OnPrintPage(int page) override {
     wxDC* dc = GetDC();
-    if (!dc) return false;
-    const wxSize ppi = dc->GetPPI();
-    const double scale = m_quality > 0 && m_quality < ppi.x ? double(ppi.x) / m_quality : 1.0;
-    dc->SetUserScale(scale, scale);
-    int width = 0, height = 0;
-    dc->GetSize(&width, &height);
+    COrvaloUnekView* view = *m_view;
+    if (!dc || !view) return false;
+    int ppiX = 0, ppiY = 0, width = 0, height = 0;
+    GetPPIPrinter(&ppiX, &ppiY);
+    GetPageSizePixels(&width, &height);
+    if (ppiX <= 0 || ppiY <= 0) return false;
+    const double scale = m_quality > 0 && m_quality < ppiX ? double(ppiX) / m_quality : 1.0;
+    // The preview has scaled the context to its zoom already: the quality's scale comes on top.
+    double baseX = 1, baseY = 1;
+    dc->GetUserScale(&baseX, &baseY);
+    dc->SetUserScale(baseX * scale, baseY * scale);
     m_info->m_nCurPage = page;
+    m_info->m_resolution = wxSize(int(ppiX / scale + 0.5), int(ppiY / scale + 0.5));
     m_info->m_rectDraw = wxRect(0, 0, int(width / scale), int(height / scale));
-    m_view->OnPrepareDC(dc, m_info);
-    if (!m_info->m_bContinuePrinting) return false;
-    m_view->OnPrint(dc, m_info);
-    return true;
+    view->OnPrepareDC(dc, m_info.get());
+    const bool go = m_info->m_bContinuePrinting;
+    if (go) view->OnPrint(dc, m_info.get());
+    dc->SetUserScale(baseX, baseY);
+    return go;
   }
 
  private:
-  COrvaloUnekView* m_view;
-  CPrintInfo* m_info;
+  std::shared_ptr<COrvaloUnekView*> m_view;
+  std::shared_ptr<CPrintInfo> m_info;
   int m_quality;
 };
+
+// The print range and set-up of a prepared job for the wx loop.
+wxPrintDialogData LoopData(const wxPrintData& data, const CPrintInfo& info) {
+  wxPrintDialogData dialogData(data);
+  dialogData.SetMinPage(info.GetMinPage());
+  dialogData.SetMaxPage(info.GetMaxPage());
+  dialogData.SetFromPage(info.GetFromPage());
+  dialogData.SetToPage(info.GetToPage());
+  dialogData.SetAllPages(false);
+  return dialogData;
+}
+
+// Printing to a file (the set-up's file mode) goes through the PostScript printer, which needs no
+// print system; everything else goes to the system's printing.
+bool PrintsToFile(const wxPrintData& data) {
+  return data.GetPrintMode() == wxPRINT_MODE_FILE && !data.GetFilename().empty();
+}
 
 // The stripe picture as a bitmap for the printer; an invalid bitmap when it cannot be.
 wxBitmap StripeBitmap(const DVKPicture& picture) {
@@ -130,36 +177,24 @@ wxPrintData& COrvaloUnekView::GetPrintData() { return TakeJob(m_pPrintJob).data;
 
 void COrvaloUnekView::OnFilePrint() {
   CViewPresetBracket preset(this);
-  CPrintInfo info;
-  if (!OnPreparePrinting(&info)) return;
+  auto info = std::make_shared<CPrintInfo>();
+  if (!OnPreparePrinting(info.get())) return;
   ViewPrintJob& job = TakeJob(m_pPrintJob);
-  wxPrintDialogData dialogData(job.data);
-  dialogData.SetMinPage(info.GetMinPage());
-  dialogData.SetMaxPage(info.GetMaxPage());
-  dialogData.SetFromPage(info.GetFromPage());
-  dialogData.SetToPage(info.GetToPage());
-  dialogData.SetAllPages(false);
-  ViewPrintout printout(this, &info, job.data.GetQuality());
-  // Printing to a file (the set-up's file mode) goes through the PostScript printer, which needs
-  // no print system; everything else goes to the system's printing.
-  const bool toFile = job.data.GetPrintMode() == wxPRINT_MODE_FILE && !job.data.GetFilename().empty();
+  wxPrintDialogData dialogData = LoopData(job.data, *info);
+  ViewPrintout printout(m_pAlive, info, job.data.GetQuality());
   bool printed = false;
-  if (toFile) {
+  if (PrintsToFile(job.data)) {
     wxPostScriptPrinter printer(&dialogData);
     printed = printer.Print(GetCanvas(), &printout, false);
   } else {
     wxPrinter printer(&dialogData);
-    printed = printer.Print(GetCanvas(), &printout, !info.m_bDirect);
+    printed = printer.Print(GetCanvas(), &printout, !info->m_bDirect);
   }
   // A page that failed has said so; a printer that failed before any page says it here.
   if (!printed && !m_bPrintAbort && wxPrinter::GetLastError() == wxPRINTER_ERROR)
     AfxMessageBox(kMsgPrintFailed, MB_OK | MB_ICONWARNING);
   // The loop may end before its last step (a printer that could not start).
-  if (!m_printFile.empty()) {
-    unlink(m_printFile.c_str());
-    platTempFileForget(m_printFile.c_str());
-    m_printFile.clear();
-  }
+  DropPrintFile(m_printFile);
 }
 
 void COrvaloUnekView::OnFilePrintDirect() {
@@ -168,7 +203,32 @@ void COrvaloUnekView::OnFilePrintDirect() {
   m_bPrintDirect = 0;
 }
 
-void COrvaloUnekView::OnFilePrintPreview() { dvkErrorNotInVersion("COrvaloUnekView::OnFilePrintPreview"); }
+void COrvaloUnekView::OnFilePrintPreview() {
+  CViewPresetBracket preset(this);
+  auto info = std::make_shared<CPrintInfo>();
+  info->m_bPreview = true;
+  if (!OnPreparePrinting(info.get())) return;
+  ViewPrintJob& job = TakeJob(m_pPrintJob);
+  wxPrintDialogData dialogData = LoopData(job.data, *info);
+  const int quality = job.data.GetQuality();
+  auto* shown = new ViewPrintout(m_pAlive, info, quality);
+  auto* printed = new ViewPrintout(m_pAlive, info, quality);
+  wxPrintPreviewBase* preview = nullptr;
+  if (PrintsToFile(job.data))
+    preview = new wxPostScriptPrintPreview(shown, printed, &dialogData);
+  else
+    preview = new wxPrintPreview(shown, printed, &dialogData);
+  // The preview's pages are drawn as it shows them; the stripe file is made again when needed.
+  DropPrintFile(m_printFile);
+  if (!preview->IsOk()) {
+    delete preview;
+    AfxMessageBox(kMsgPrintFailed, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  auto* frame = new wxPreviewFrame(preview, GetChildFrame(), "Print Preview");
+  frame->Initialize();
+  frame->Show();
+}
 
 bool COrvaloUnekView::OnPreparePrinting(CPrintInfo* info) {
   CViewPresetBracket preset(this);
@@ -188,19 +248,15 @@ bool COrvaloUnekView::OnPreparePrinting(CPrintInfo* info) {
     AfxMessageBox(kMsgNoPrintPermission, MB_OK | MB_ICONWARNING);
     return false;
   }
-  // The stripe file: made exclusively in the per-user temporary folder, never at a name another
-  // user could have made first.
-  char path[4096];
-  if (platTempFileCreate("-dvk.pnm", path, sizeof path, nullptr) != 0) {
+  DropPrintFile(m_printFile);
+  if (!MakePrintFile(m_printFile)) {
     AfxMessageBox(kMsgNoTempFile, MB_OK | MB_ICONWARNING);
     return false;
   }
-  m_printFile = path;
+  // The preview and a direct print ask nothing.
   CPallexPrintDialog& dialog = *info->m_pPD;
-  if (!info->m_bDirect && dialog.DoModal() != IDOK) {
-    unlink(m_printFile.c_str());
-    platTempFileForget(m_printFile.c_str());
-    m_printFile.clear();
+  if (!info->m_bDirect && !info->m_bPreview && dialog.DoModal() != IDOK) {
+    DropPrintFile(m_printFile);
     return false;
   }
   if (dialog.PrintCurrentPage()) {
@@ -241,17 +297,15 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
   CPallexPrintDialog* dialog = info->m_pPD.get();
   bool turned = false;
   DVKStyle* style = nullptr;
-  bool ok = page && dialog && !m_printFile.empty();
+  // A loop that runs again (the preview drawing another page) makes its stripe file anew.
+  bool ok = page && dialog && (!m_printFile.empty() || MakePrintFile(m_printFile));
 
   float box[4] = {0, 0, 0, 0};
   int rx = 0, ry = 0;
   if (ok) {
     dvkPageGetBoxes(page, nullptr, box);
-    double sx = 1, sy = 1;
-    dc->GetUserScale(&sx, &sy);
-    const wxSize ppi = dc->GetPPI();
-    rx = int(ppi.x / sx + 0.5);
-    ry = int(ppi.y / sy + 0.5);
+    rx = info->m_resolution.x;
+    ry = info->m_resolution.y;
     // A page whose orientation differs from the paper's turns for printing (no undo, no change
     // mark) and turns back afterwards.
     if (PrintPageNeedsTurn(w, h, double(box[3]) - box[2], double(box[0]) - box[1])) {
@@ -329,11 +383,7 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
 }
 
 void COrvaloUnekView::OnEndPrinting(wxDC*, CPrintInfo*) {
-  if (!m_printFile.empty()) {
-    unlink(m_printFile.c_str());
-    platTempFileForget(m_printFile.c_str());
-    m_printFile.clear();
-  }
+  DropPrintFile(m_printFile);
   // The text editor's invisible characters would show again here and the view be redrawn; there
   // is no text editor yet.
 }

@@ -21,6 +21,7 @@ class CPrintInfo {
   bool m_bContinuePrinting = true;   // cleared to end the loop
   int m_nCurPage = 1;                // the page being printed, from 1
   wxRect m_rectDraw;                 // the printable area in printer pixels
+  wxSize m_resolution{72, 72};       // printer pixels per inch as the loop draws
 
   int GetMinPage() const { return m_nMinPage; }
   int GetMaxPage() const { return m_nMaxPage; }

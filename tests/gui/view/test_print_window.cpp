@@ -11,7 +11,9 @@
 
 #include <wx/app.h>
 #include <wx/cmndata.h>
+#include <wx/dcmemory.h>
 #include <wx/init.h>
+#include <wx/prntbase.h>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -307,6 +309,77 @@ void FailedPageEndsTheJob() {
   EXPECT_EQ(platTempFileCount(), temps);
 }
 
+// The ink of a picture: the box of its dark pixels, as InkOfPage reads it.
+Ink InkOfImage(const wxImage& image) {
+  Ink ink;
+  ink.width = image.GetWidth();
+  ink.height = image.GetHeight();
+  for (int y = 0; y < ink.height; y++)
+    for (int x = 0; x < ink.width; x++) {
+      if (image.GetRed(x, y) >= 128) continue;
+      if (ink.left < 0 || x < ink.left) ink.left = x;
+      if (x > ink.right) ink.right = x;
+      if (ink.top < 0) ink.top = y;
+      ink.bottom = y;
+    }
+  return ink;
+}
+
+// Print Preview asks nothing and shows the pages as they would print: drawn into a picture of the
+// paper at 30 pixels an inch, the page lies centred at its size.
+void PreviewShowsThePagesAsPrinted() {
+  PrintWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  TempDir dir;
+  PrintedFile file(BlackPages(dir, {{144, 216}, {144, 216}}, "two.pdf"), dir.file("unused.ps"));
+  ASSERT_NE(file.pdf, nullptr);
+  file.view->OnFilePrintPreview();
+  EXPECT_EQ(world.dialogs, 0);
+  wxPreviewFrame* frame = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* preview = dynamic_cast<wxPreviewFrame*>(window)) frame = preview;
+  ASSERT_NE(frame, nullptr) << "no preview window";
+  wxPreviewControlBar* bar = nullptr;
+  for (wxWindow* child : frame->GetChildren())
+    if (auto* found = dynamic_cast<wxPreviewControlBar*>(child)) bar = found;
+  ASSERT_NE(bar, nullptr);
+  wxPrintPreviewBase* preview = bar->GetPrintPreview();
+  ASSERT_NE(preview, nullptr);
+  // The preview's own loop, drawn into a picture of the paper as the preview window draws it.
+  wxPrintout* printout = preview->GetPrintout();
+  // The window goes to the second page as well.
+  EXPECT_TRUE(preview->SetCurrentPage(2));
+  ASSERT_NE(printout, nullptr);
+  int pageWidth = 0, pageHeight = 0;
+  printout->GetPageSizePixels(&pageWidth, &pageHeight);
+  ASSERT_GT(pageWidth, 0);
+  for (int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    wxBitmap paper(248, 351);
+    {
+      wxMemoryDC dc(paper);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      dc.SetUserScale(248.0 / pageWidth, 248.0 / pageWidth);
+      printout->SetDC(&dc);
+      printout->OnBeginPrinting();
+      ASSERT_TRUE(printout->HasPage(page));
+      ASSERT_TRUE(printout->OnPrintPage(page));
+      printout->OnEndPrinting();
+      printout->SetDC(nullptr);
+    }
+    const Ink ink = InkOfImage(paper.ConvertToImage());
+    ASSERT_GE(ink.left, 0) << "nothing drawn";
+    EXPECT_NEAR(ink.right - ink.left + 1, 60, 3);
+    EXPECT_NEAR(ink.bottom - ink.top + 1, 90, 3);
+    EXPECT_NEAR(ink.left + ink.right, ink.width - 1, 4);
+    EXPECT_NEAR(ink.top + ink.bottom, ink.height - 1, 4);
+  }
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  frame->Close(true);
+  PumpUntil([] { return false; }, 0.2);
+}
+
 // The scrolling hook: asked, it answers whether the view would scroll and leaves it where it is;
 // told, it scrolls within the range and answers whether anything moved.
 void ScrollHookAnswersAndScrolls() {
@@ -333,6 +406,11 @@ void ScrollHookAnswersAndScrolls() {
 }
 
 }  // namespace
+
+TEST(PrintWindow, PreviewShowsThePagesAsPrintedUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return PreviewShowsThePagesAsPrinted();
+  ExpectPassesUnderXvfb(kInner, "PrintWindow.PreviewShowsThePagesAsPrintedUnderXvfb");
+}
 
 TEST(PrintWindow, ScrollHookAnswersAndScrollsUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return ScrollHookAnswersAndScrolls();
