@@ -238,7 +238,9 @@ bool COrvaloUnekView::OnPreparePrinting(CPrintInfo* info) {
   const int minPage = info->GetMinPage();
   info->m_bDirect = m_bPrintDirect != 0;
   m_bPrintDirect = 0;
-  info->m_pPD = std::make_unique<CPallexPrintDialog>(GetChildFrame(), fit, grey, annots);
+  // The preview's job outlives this window's modal loop, and a dialog is destroyed with its parent:
+  // the preview's dialog, never shown, has none.
+  info->m_pPD = std::make_unique<CPallexPrintDialog>(info->m_bPreview ? nullptr : GetChildFrame(), fit, grey, annots);
   ZPDoc* pdf = Pdf();
   const int count = pdf ? pdf->pageCount : 0;
   info->SetMaxPage(count);
