@@ -11,6 +11,7 @@
 #include "document/zppage.h"
 #include "export/dvkpagerender.h"
 #include "export/dvkstyle.h"
+#include "content/content_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/zpmatrix.h"
@@ -19,44 +20,28 @@
 
 namespace {
 
-// A 200 x 100 page with a red box over its top left quarter (0..100 across, 50..100 up), and
-// a copy of it turned a quarter by /Rotate 90.
-std::string QuarterPagePdf(int rotate) {
-  const std::string content = "1 0 0 rg 0 50 100 50 re f";
-  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate " + std::to_string(rotate) +
-                      " /Contents 4 0 R >>",
-                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
-}
-
-class PageRenderTest : public ::testing::Test {
+// A 200 x 100 page with a red box over its top left quarter (0..100 across, 50..100 up), upright
+// or turned a quarter by /Rotate 90; its output style writes portable anymaps in colour.
+class PageRenderTest : public ContentFileTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ZPDoc* doc = nullptr;
-  ZPPage* page = nullptr;
   DVKStyle* style = nullptr;
   DVKPicStyle* pic = nullptr;
 
   void Open(int rotate) {
-    ASSERT_EQ(zpd.status, 0);
-    const std::string path = dir.file("page.pdf");
-    writeFile(path, QuarterPagePdf(rotate));
-    doc = zpDocOpen(path.c_str());
-    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-    page = zpDocGetPage(doc, 0);
-    ASSERT_NE(page, nullptr);
-    style = dvkStyleCreate();
-    pic = dvkPicStyleCreate();
-    dvkStyleSetPicStyle(style, pic, 1);
+    close();
+    ASSERT_NE(loadContent("1 0 0 rg 0 50 100 50 re f", "0 0 200 100", rotate ? "<< >> /Rotate 90" : "<< >>"),
+              nullptr);
+    if (!style) {
+      style = dvkStyleCreate();
+      pic = dvkPicStyleCreate();
+      dvkStyleSetPicStyle(style, pic, 1);
+    }
     dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
     dvkPicStyleSetColourFormat(pic, DVK_COLFMT_COLOUR);
   }
   void TearDown() override {
     dvkStyleFree(style);
-    if (page) zpPageRelease(page);
-    if (doc) zpDocClose(doc);
+    ContentFileTest::TearDown();
   }
   int Render(const ZPRect* zone, int width, int height, bool smooth, const std::string& path) {
     dvkPicStyleSetResolution(pic, float(width), float(height), DVK_PICRES_PIXELS);
@@ -113,8 +98,6 @@ TEST_F(PageRenderTest, ZoneLandsAtItsSizeWithTheContentWhereItBelongs) {
 TEST_F(PageRenderTest, BoxesAreThoseOfThePageAsShown) {
   for (int rotate : {0, 90}) {
     SCOPED_TRACE(rotate);
-    TearDown();
-    style = nullptr, page = nullptr, doc = nullptr;
     Open(rotate);
     float media[4], crop[4];
     ASSERT_EQ(dvkPageGetBoxes(page, media, crop), 0);
