@@ -96,18 +96,16 @@ struct PrintWorld {
   }
 };
 
-// A document window showing a file; its view prints into ps at 300 dpi on A4.
+// A document window with a file opened by its document; its view prints into ps at 300 dpi on A4.
 struct PrintedFile {
   COrvaloUnekDoc* doc = new COrvaloUnekDoc;
   COrvaloUnekView* view = new COrvaloUnekView;
   ZPDoc* pdf = nullptr;
   PrintedFile(const std::string& path, const std::string& ps) {
     view->SetDocument(doc);
-    if (!view->OnCreate(doc, 0)) return;
-    pdf = zpDocOpen(path.c_str());
-    if (!pdf) return;
-    view->AttachPdf(pdf, path, "");
-    view->OnInitialUpdate();
+    if (!view->OnCreate(doc, 0) || !doc->OnOpenDocument(wxString::FromUTF8(path))) return;
+    view->ResetToolsForDocument(-1, 0);
+    pdf = doc->GetPdfDoc();
     wxPrintData& data = view->GetPrintData();
     data.SetPrintMode(wxPRINT_MODE_FILE);
     data.SetFilename(ps);
@@ -116,9 +114,9 @@ struct PrintedFile {
     data.SetOrientation(wxPORTRAIT);
   }
   ~PrintedFile() {
-    view->ReleaseDocumentState();
-    delete view;
-    zpDocClose(pdf);
+    doc->OnCloseDocument();
+    delete view;  // the document and the window go with it
+    FreeDocumentEngine();
   }
 };
 
@@ -191,6 +189,8 @@ void PrintsTwoPagesCentredAndTurned() {
   const std::string ps = dir.file("out.ps"), printed = dir.file("out.pdf");
   PrintedFile file(path, ps);
   ASSERT_NE(file.pdf, nullptr);
+  // Until the view turns pages (its page operations), the landscape page prints as it is.
+  const bool turns = ViewTurnsPages(file.view, file.pdf);
   const int32_t undo = zpDocGetUndoCount(file.pdf);
   const int rotate = zpPageGetRotationQuarter(zpDocGetPage(file.pdf, 1));
   zpPageRelease(zpDocGetPage(file.pdf, 1));
@@ -206,8 +206,6 @@ void PrintsTwoPagesCentredAndTurned() {
   ASSERT_EQ(PrintedPages(ps, printed), 2);
 
   // At 30 dpi an inch is 30 pixels; A4 is 248 x 351. Each page lies centred, portrait way up.
-  // Until the view turns pages (its page operations), the landscape page prints as it is.
-  const bool turns = ViewTurnsPages(file.view, file.pdf);
   for (int page : {1, 2}) {
     SCOPED_TRACE(page);
     const bool upright = page == 1 || turns;
