@@ -397,6 +397,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void OnFilePrintPreview();
   // Set from outside before a print command to print without the dialog.
   void RequestPrintDirect() { m_bPrintDirect = 1; }
+  // The view's print set-up (paper, print quality in dots per inch); in file mode with a file name
+  // the pages print as PostScript into that file instead of going to the print system.
+  class wxPrintData& GetPrintData();
   // The print loop's steps; each runs inside the preset bracket.
   bool OnPreparePrinting(CPrintInfo* info);
   void OnBeginPrinting(wxDC* dc, CPrintInfo* info);

@@ -1,0 +1,224 @@
+// Zones of pages rendered into picture files through the rasteriser's file run, band by band.
+#include "export/dvkpagerender.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "document/zppage.h"
+#include "export/dvkstyle.h"
+#include "render/render.h"
+#include "render/riputils.h"
+#include "runtime/diag.h"
+#include "runtime/zpmatrix.h"
+
+namespace {
+
+// The box turned as the page shows, written top, bottom, left, right.
+void shownBox(const ZPRect& box, const ZPMatrix& turn, float out[4]) {
+  ZPPoint corners[4] = {{box.left, box.bottom}, {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}};
+  ZPRect a{-INFINITY, INFINITY, INFINITY, -INFINITY};
+  for (ZPPoint& c : corners) {
+    ZPPoint p;
+    zpMatrixTransformPoint(&p, &turn, &c);
+    a.top = std::max(a.top, p.y);
+    a.bottom = std::min(a.bottom, p.y);
+    a.left = std::min(a.left, p.x);
+    a.right = std::max(a.right, p.x);
+  }
+  out[0] = a.top;
+  out[1] = a.bottom;
+  out[2] = a.left;
+  out[3] = a.right;
+}
+
+// The picture being written while the run draws: rows arrive band by band; with smoothing each pair
+// of rows of the double-size run becomes one row of the picture, each 2 x 2 block averaged.
+struct PnmSink {
+  FILE* file = nullptr;
+  int32_t width = 0, height = 0, channels = 0;  // of the picture written
+  int32_t factor = 1;                           // 2 with smoothing
+  int32_t rowsIn = 0, rowsOut = 0;
+  std::vector<uint16_t> sum;                    // the averaged row being gathered
+  std::vector<uint8_t> row;
+  bool failed = false;
+};
+
+int pnmWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowBytes) {
+  auto* s = static_cast<PnmSink*>(user);
+  const int32_t inWidth = s->width * s->factor;
+  if (rowBytes < inWidth * s->channels || rowCount > s->height * s->factor - s->rowsIn) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d rows of %d bytes", rowCount, rowBytes);
+    return DVK_ERR_INTERNAL;
+  }
+  const size_t outBytes = (size_t)s->width * (size_t)s->channels;
+  for (int32_t y = 0; y < rowCount; y++, s->rowsIn++) {
+    const uint8_t* in = rows + (size_t)y * (size_t)rowBytes;
+    if (s->factor == 1) {
+      if (fwrite(in, 1, outBytes, s->file) != outBytes) s->failed = true;
+      s->rowsOut++;
+      continue;
+    }
+    for (int32_t x = 0; x < s->width; x++)
+      for (int32_t c = 0; c < s->channels; c++)
+        s->sum[(size_t)x * s->channels + c] +=
+            in[(size_t)(2 * x) * s->channels + c] + in[(size_t)(2 * x + 1) * s->channels + c];
+    if (s->rowsIn % 2 == 1) {
+      for (size_t i = 0; i < outBytes; i++) s->row[i] = (uint8_t)((s->sum[i] + 2) / 4);
+      if (fwrite(s->row.data(), 1, outBytes, s->file) != outBytes) s->failed = true;
+      std::fill(s->sum.begin(), s->sum.end(), 0);
+      s->rowsOut++;
+    }
+  }
+  if (s->failed) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture");
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
+int renderZone(const DVKRenderRecord* record, bool smooth) {
+  if (!record || !record->page || !record->style || !record->path || !record->style->picStyle) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkPageRenderZone: no page, style or file");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const DVKPicStyle* pic = record->style->picStyle;
+  if (pic->flags != DVK_PICFMT_PNM) return dvkErrorNotInVersion("dvkPageRenderZone (this picture format)");
+  if (pic->colourFormat != DVK_COLFMT_GREY && pic->colourFormat != DVK_COLFMT_COLOUR)
+    return dvkErrorNotInVersion("dvkPageRenderZone (this colour format)");
+
+  ZPRect zone{};
+  if (record->zone) {
+    zone = *record->zone;
+  } else {
+    zone = ripPageShownArea(record->page);
+  }
+  const double zoneWidth = (double)zone.right - zone.left, zoneHeight = (double)zone.top - zone.bottom;
+  if (!(zoneWidth > 0) || !(zoneHeight > 0)) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "the zone to render has no area");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  double width = pic->resolutionX, height = pic->resolutionY;
+  if (pic->mode != DVK_PICRES_PIXELS) {
+    width = std::floor(zoneWidth * pic->resolutionX / 72.0);
+    height = std::floor(zoneHeight * pic->resolutionY / 72.0);
+  }
+  const int32_t factor = smooth ? 2 : 1;
+  if (int rc = ripCheckOutputSize(width * factor, height * factor)) return rc;
+
+  PnmSink sink;
+  sink.width = (int32_t)width;
+  sink.height = (int32_t)height;
+  sink.channels = pic->colourFormat == DVK_COLFMT_GREY ? 1 : 3;
+  sink.factor = factor;
+  sink.sum.assign((size_t)sink.width * sink.channels, 0);
+  sink.row.assign((size_t)sink.width * sink.channels, 0);
+  // The file is the caller's (a private temporary file, as a rule): it is truncated, never made
+  // anew, so a path that names a link is refused rather than followed.
+  int fd = open(record->path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 || !(sink.file = fdopen(fd, "wb"))) {
+    if (fd >= 0) close(fd);
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot create %s: %s", record->path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  fprintf(sink.file, "P%c\n%d %d\n255\n", sink.channels == 1 ? '5' : '6', sink.width, sink.height);
+
+  Rip job{};
+  job.doc = record->doc;
+  job.page = record->page;
+  job.area = &zone;
+  job.width = (float)(width * factor);
+  job.height = (float)(height * factor);
+  job.resolution = 72;
+  job.outputFormat = RIP_FORMAT_RAW;
+  job.colourDevice = sink.channels == 1 ? RIP_DEVICE_GREY : RIP_DEVICE_RGB;
+  job.outputMode = 1;  // a picture for a file: no grid
+  job.glyphSizeLimit = 60;
+  job.progress = record->progress;
+  job.noAnnotations = record->noAnnotations;
+  // One band of at most 16 MB: a stripe of a page is small, and the budget bounds a large zone.
+  const double bytes = std::min(job.width * (double)job.height * sink.channels + 1024, 16.0 * 1024 * 1024);
+  job.bandBudget = (int32_t)std::max(1.0, std::floor(bytes / 1024));
+  job.forceBands = 1;
+  job.bandSink = pnmWriteRows;
+  job.bandSinkUser = &sink;
+  int rc = ripRenderFile(&job);
+  if (!rc && sink.rowsOut != sink.height) {
+    DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", sink.rowsOut, sink.height);
+    rc = DVK_ERR_INTERNAL;
+  }
+  if (fclose(sink.file) != 0 && !rc) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the picture %s", record->path);
+    rc = DVK_ERR_WRITE_FAILED;
+  }
+  // A picture that is not whole is not left for a reader to take as one.
+  if (rc) truncate(record->path, 0);
+  return rc;
+}
+
+}  // namespace
+
+int dvkPageGetBoxes(ZPPage* page, float media[4], float crop[4]) {
+  if (!page) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkPageGetBoxes: no page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPMatrix turn;
+  zpPageGetRotationMatrix(page, &turn);
+  ZPRect box{};
+  if (media) shownBox(*zpPageGetMediaBox(page, &box), turn, media);
+  if (crop) shownBox(*zpPageGetCropBox(page, &box), turn, crop);
+  return 0;
+}
+
+int dvkPageRenderZone(const DVKRenderRecord* record) { return renderZone(record, record && record->smooth); }
+
+int dvkPageRenderZoneSmooth(const DVKRenderRecord* record) { return renderZone(record, true); }
+
+int dvkPictureReadPnm(const char* path, DVKPicture* out) {
+  auto invalid = [path](const char* why) {
+    DVKERR(DVK_ERR_INVALID_IMAGE, "%s is not a picture of ours: %s", path, why);
+    return DVK_ERR_INVALID_IMAGE;
+  };
+  FILE* f = path && out ? fopen(path, "rb") : nullptr;
+  if (!f) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "cannot open the picture %s", path ? path : "");
+    return DVK_ERR_OPEN_FAILED;
+  }
+  char kind = 0;
+  int width = 0, height = 0, maxval = 0, end = 0;
+  const int fields = fscanf(f, "P%c %d %d %d%n", &kind, &width, &height, &maxval, &end);
+  int rc = 0;
+  if (fields != 4 || (kind != '5' && kind != '6') || maxval != 255) {
+    rc = invalid("not an 8-bit binary portable anymap");
+  } else if (fgetc(f) != '\n') {
+    rc = invalid("no line end after the header");
+  } else if (ripCheckOutputSize(width, height)) {
+    dvkErrorClear();
+    rc = invalid("a size beyond the rasteriser's limits");
+  } else {
+    out->width = width;
+    out->height = height;
+    out->channels = kind == '5' ? 1 : 3;
+    const size_t bytes = (size_t)width * (size_t)height * (size_t)out->channels;
+    struct stat st{};
+    // The size is checked against the file before any memory is taken for it.
+    if (fstat(fileno(f), &st) != 0 || (size_t)st.st_size != (size_t)ftell(f) + bytes) {
+      fclose(f);
+      *out = DVKPicture{};
+      return invalid("not the size its header says");
+    }
+    out->samples.resize(bytes);
+    if (fread(out->samples.data(), 1, bytes, f) != bytes || fgetc(f) != EOF) rc = invalid("not the size its header says");
+  }
+  fclose(f);
+  if (rc) *out = DVKPicture{};
+  return rc;
+}

@@ -1,0 +1,165 @@
+// Zones of pages rendered into picture files: the zone lands at the asked size with the page's
+// content where it belongs, in colour or grey, smoothed or not; the boxes follow the page's
+// rotation; formats not written yet are refused before any file is touched; and the reader takes
+// back only whole pictures of its own kind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "export/dvkpagerender.h"
+#include "export/dvkstyle.h"
+#include "content/content_testutil.h"
+#include "pdf_testutil.h"
+#include "runtime/diag.h"
+#include "runtime/zpmatrix.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// A 200 x 100 page with a red box over its top left quarter (0..100 across, 50..100 up), upright
+// or turned a quarter by /Rotate 90; its output style writes portable anymaps in colour.
+class PageRenderTest : public ContentFileTest {
+ protected:
+  DVKStyle* style = nullptr;
+  DVKPicStyle* pic = nullptr;
+
+  void Open(int rotate) {
+    close();
+    ASSERT_NE(loadContent("1 0 0 rg 0 50 100 50 re f", "0 0 200 100", rotate ? "<< >> /Rotate 90" : "<< >>"),
+              nullptr);
+    if (!style) {
+      style = dvkStyleCreate();
+      pic = dvkPicStyleCreate();
+      dvkStyleSetPicStyle(style, pic, 1);
+    }
+    dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
+    dvkPicStyleSetColourFormat(pic, DVK_COLFMT_COLOUR);
+  }
+  void TearDown() override {
+    dvkStyleFree(style);
+    ContentFileTest::TearDown();
+  }
+  int Render(const ZPRect* zone, int width, int height, bool smooth, const std::string& path) {
+    dvkPicStyleSetResolution(pic, float(width), float(height), DVK_PICRES_PIXELS);
+    DVKRenderRecord record{doc, page, zone, style, path.c_str(), nullptr, 0, smooth ? 1 : 0, 0};
+    return smooth ? dvkPageRenderZoneSmooth(&record) : dvkPageRenderZone(&record);
+  }
+};
+
+struct ZoneCase {
+  const char* name;
+  ZPRect zone;  // top, left, bottom, right
+  bool grey, smooth;
+  // Sampled pixels of the 200 x 50 picture: x, y and whether it is red.
+  std::vector<std::tuple<int, int, bool>> samples;
+};
+
+TEST_F(PageRenderTest, ZoneLandsAtItsSizeWithTheContentWhereItBelongs) {
+  Open(0);
+  const std::vector<ZoneCase> cases = {
+      // The top half: red on the left, white on the right.
+      {"top half", {100, 0, 50, 200}, false, false, {{10, 10, true}, {90, 40, true}, {110, 10, false}, {190, 40, false}}},
+      {"top half smoothed", {100, 0, 50, 200}, false, true, {{10, 10, true}, {110, 10, false}}},
+      {"top half grey", {100, 0, 50, 200}, true, true, {{50, 25, true}, {150, 25, false}}},
+      // The bottom half holds no red at all.
+      {"bottom half", {50, 0, 0, 200}, false, false, {{10, 10, false}, {90, 40, false}, {150, 25, false}}},
+      // A zone across the box's lower edge: red only in its upper half on the left.
+      {"middle band", {75, 0, 25, 200}, false, true, {{50, 10, true}, {50, 40, false}, {150, 10, false}}},
+  };
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvkPicStyleSetColourFormat(pic, c.grey ? DVK_COLFMT_GREY : DVK_COLFMT_COLOUR);
+    const std::string path = dir.file(std::string(c.name) + ".pnm");
+    ASSERT_EQ(Render(&c.zone, 200, 50, c.smooth, path), 0) << dvkErrorGetMessage();
+    DVKPicture picture;
+    ASSERT_EQ(dvkPictureReadPnm(path.c_str(), &picture), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, 50);
+    ASSERT_EQ(picture.channels, c.grey ? 1 : 3);
+    for (auto [x, y, red] : c.samples) {
+      const uint8_t* px = &picture.samples[(size_t(y) * 200 + x) * picture.channels];
+      if (c.grey) {
+        // Red in grey is dark against the white paper.
+        EXPECT_EQ(px[0] < 160, red) << x << "," << y << ": " << int(px[0]);
+      } else {
+        const bool isRed = px[0] > 200 && px[1] < 60 && px[2] < 60;
+        const bool isWhite = px[0] > 240 && px[1] > 240 && px[2] > 240;
+        EXPECT_TRUE(red ? isRed : isWhite) << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                                           << int(px[2]);
+      }
+    }
+  }
+}
+
+TEST_F(PageRenderTest, BoxesAreThoseOfThePageAsShown) {
+  for (int rotate : {0, 90}) {
+    SCOPED_TRACE(rotate);
+    Open(rotate);
+    float media[4], crop[4];
+    ASSERT_EQ(dvkPageGetBoxes(page, media, crop), 0);
+    const float wide = rotate ? 100 : 200, high = rotate ? 200 : 100;
+    EXPECT_FLOAT_EQ(crop[3] - crop[2], wide);
+    EXPECT_FLOAT_EQ(crop[0] - crop[1], high);
+    EXPECT_FLOAT_EQ(media[3] - media[2], wide);
+    EXPECT_FLOAT_EQ(media[0] - media[1], high);
+  }
+  EXPECT_EQ(dvkPageGetBoxes(nullptr, nullptr, nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(PageRenderTest, FormatsNotWrittenYetAreRefusedAndTheFileLeftAsItWas) {
+  Open(0);
+  const std::string path = dir.file("kept.pnm");
+  for (uint32_t flags : {uint32_t(DVK_PICFMT_TIFF), uint32_t(DVK_PICFMT_PNG)}) {
+    writeFile(path, "old");
+    dvkPicStyleSetFlags(pic, flags);
+    EXPECT_EQ(Render(nullptr, 20, 10, true, path), DVK_ERR_NOT_IN_VERSION);
+    EXPECT_EQ(readFile(path), "old");
+  }
+  dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
+  dvkPicStyleSetColourFormat(pic, 5);
+  EXPECT_EQ(Render(nullptr, 20, 10, true, path), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(readFile(path), "old");
+  // A picture of no size is refused as well.
+  dvkPicStyleSetColourFormat(pic, DVK_COLFMT_COLOUR);
+  EXPECT_EQ(Render(nullptr, 0, 10, false, path), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(readFile(path), "old");
+}
+
+TEST(PictureReadPnm, TakesOnlyWholePicturesOfItsOwnKind) {
+  ScopedGlobal global;
+  TempDir dir;
+  const std::string path = dir.file("p.pnm");
+  writeFile(path, "P6\n2 1\n255\n" + std::string("\x01\x02\x03\x04\x05\x06", 6));
+  DVKPicture good;
+  ASSERT_EQ(dvkPictureReadPnm(path.c_str(), &good), 0);
+  EXPECT_EQ(good.width, 2);
+  EXPECT_EQ(good.channels, 3);
+  EXPECT_EQ(good.samples, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"short", "P6\n2 2\n255\n" + std::string(11, 'x')},
+      {"long", "P5\n2 2\n255\n" + std::string(5, 'x')},
+      {"text samples", "P3\n1 1\n255\n1 2 3\n"},
+      {"16-bit samples", "P5\n1 1\n65535\nxx"},
+      {"beyond the limits", "P5\n2000000 2000000\n255\n"},
+      {"no size", "P5\n0 4\n255\n"},
+      {"negative size", "P5\n-1 4\n255\n"},
+      {"not a picture", "%PDF-1.4\n"},
+      {"empty", ""},
+  };
+  for (const auto& [name, bytes] : bad) {
+    SCOPED_TRACE(name);
+    writeFile(path, bytes);
+    DVKPicture picture;
+    EXPECT_EQ(dvkPictureReadPnm(path.c_str(), &picture), DVK_ERR_INVALID_IMAGE);
+    EXPECT_TRUE(picture.samples.empty());
+    EXPECT_EQ(picture.width, 0);
+  }
+  EXPECT_EQ(dvkPictureReadPnm(dir.file("missing").c_str(), &good), DVK_ERR_OPEN_FAILED);
+}
+
+}  // namespace
