@@ -167,19 +167,6 @@ int PrintedPages(const std::string& ps, const std::string& pdf) {
   return at == std::string::npos ? -1 : atoi(info.out.c_str() + at + 6);
 }
 
-// Whether the view's page turns without undo take effect (they are turned back at once).
-bool ViewTurnsPages(COrvaloUnekView* view, ZPDoc* pdf) {
-  const int32_t page = 0;
-  ZPPage* p = zpDocGetPage(pdf, page);
-  const int before = zpPageGetRotationQuarter(p);
-  view->RotatePages(&page, 1, 1, false);
-  const int after = zpPageGetRotationQuarter(p);
-  if (after != before) view->RotatePages(&page, 1, 0, false);
-  zpPageRelease(p);
-  dvkErrorClear();
-  return after != before;
-}
-
 void PrintsTwoPagesCentredAndTurned() {
   PrintWorld world;
   ASSERT_NE(world.frame, nullptr);
@@ -189,8 +176,6 @@ void PrintsTwoPagesCentredAndTurned() {
   const std::string ps = dir.file("out.ps"), printed = dir.file("out.pdf");
   PrintedFile file(path, ps);
   ASSERT_NE(file.pdf, nullptr);
-  // Until the view turns pages (its page operations), the landscape page prints as it is.
-  const bool turns = ViewTurnsPages(file.view, file.pdf);
   const int32_t undo = zpDocGetUndoCount(file.pdf);
   const int rotate = zpPageGetRotationQuarter(zpDocGetPage(file.pdf, 1));
   zpPageRelease(zpDocGetPage(file.pdf, 1));
@@ -208,11 +193,10 @@ void PrintsTwoPagesCentredAndTurned() {
   // At 30 dpi an inch is 30 pixels; A4 is 248 x 351. Each page lies centred, portrait way up.
   for (int page : {1, 2}) {
     SCOPED_TRACE(page);
-    const bool upright = page == 1 || turns;
     const Ink ink = InkOfPage(printed, page, 30, dir);
     ASSERT_GE(ink.left, 0) << "nothing printed";
-    EXPECT_NEAR(ink.right - ink.left + 1, upright ? 60 : 90, 2);
-    EXPECT_NEAR(ink.bottom - ink.top + 1, upright ? 90 : 60, 2);
+    EXPECT_NEAR(ink.right - ink.left + 1, 60, 2);
+    EXPECT_NEAR(ink.bottom - ink.top + 1, 90, 2);
     EXPECT_NEAR(ink.left + ink.right, ink.width - 1, 3) << "centred across";
     EXPECT_NEAR(ink.top + ink.bottom, ink.height - 1, 3) << "centred down";
   }
