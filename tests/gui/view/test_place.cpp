@@ -1,0 +1,159 @@
+// Placing a page of another PDF file on a page of the view's document: the engine's placement from
+// the view, a one-page file placed without a dialog and a longer one through the place-page dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/textctrl.h>
+
+#include "document/doc_testutil.h"
+#include "document/zpdoc.h"
+#include "document/zpplace.h"
+#include "gui/gui_testutil.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pageplacerequest.h"
+#include "pdf/zpserialise.h"
+#include "pdf_bytes_testutil.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_PLACE_DISPLAY";
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
+
+std::string streamObject(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A PDF of Letter pages, each with one line of text at the top.
+std::string textPdf(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (size_t i = 0; i < lines.size(); i++) {
+    const size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                      " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    objects.push_back(streamObject("BT /F1 24 Tf 72 " + std::to_string(700 - 100 * static_cast<int>(i)) + " Td (" +
+                                   lines[i] + ") Tj ET"));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(lines.size()) + " >>";
+  std::string path = dir.file(name);
+  writeFile(path, makePdf(objects));
+  return path;
+}
+
+// The engine's contexts, message boxes answered and recorded.
+class PlaceTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  std::vector<std::string> messages;
+  int dialogs = 0;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    ensureStopOperators();
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      messages.push_back(text.utf8_string());
+      return IDOK;
+    });
+    // A dialog's first text field gets "2", as a user choosing the second page would type.
+    SetModalHook([this](CDialog& dialog) {
+      dialogs++;
+      for (wxWindow* child : dialog.GetChildren())
+        for (wxWindow* inner : child->GetChildren())
+          if (auto* field = dynamic_cast<wxTextCtrl*>(inner)) {
+            field->SetValue("2");
+            return dialog.TransferDataFromWindow() ? IDOK : IDCANCEL;
+          }
+      return IDCANCEL;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    SetModalHook(nullptr);
+    dvkErrorClear();
+  }
+  // The text of the target after a save, or the reason there is none.
+  std::string savedText(ZPDoc* doc, const TempDir& dir) {
+    std::string out = dir.file("out.pdf");
+    if (zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0) != 0) return std::string("save failed: ") + dvkErrorGetMessage();
+    if (run("qpdf --check " + q(out)).status != 0) return "qpdf --check failed";
+    return run("pdftotext -f 1 -l 1 " + q(out) + " -").out;
+  }
+};
+
+}  // namespace
+
+TEST_F(PlaceTest, APlacedPageShowsOnTheTargetBesideItsOwnContent) {
+  TempDir dir;
+  std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  PagePlaceRequest request{};
+  request.doc = doc;
+  request.sourcePath = source.c_str();
+  request.sourcePage = 1;
+  request.mode = ZPPLACE_FIT;
+  request.targetPage = 0;
+  ASSERT_EQ(view.PlacePageAndSelect(&request), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Target"), std::string::npos) << text;
+  EXPECT_NE(text.find("Placed two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Placed one"), std::string::npos) << text;
+
+  // A source that does not open is reported and leaves the target as it was.
+  request.sourcePath = "/nonexistent/source.pdf";
+  EXPECT_EQ(view.PlacePageAndSelect(&request), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Unable To Insert Page/s into Document"), std::string::npos);
+  zpDocClose(doc);
+}
+
+TEST_F(PlaceTest, AOnePageFileIsPlacedOnTheCurrentPageWithoutADialog) {
+  TempDir dir;
+  std::string source = textPdf(dir, "one.pdf", {"Only page"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target", "Second target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  view.PlacePagesFromFile(u"/nonexistent.pdf");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Unable to place page"), std::string::npos);
+
+  std::u16string path(source.begin(), source.end());
+  view.PlacePagesFromFile(path.c_str());
+  EXPECT_EQ(dialogs, 0);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Only page"), std::string::npos) << text;
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+}
+
+
+TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.ALongerFileAsksWhichPageUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string source = textPdf(dir, "two.pdf", {"Placed one", "Placed two"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  std::u16string path(source.begin(), source.end());
+  view.PlacePagesFromFile(path.c_str());
+  EXPECT_EQ(dialogs, 1);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Placed two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Placed one"), std::string::npos) << text;
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+}
