@@ -201,24 +201,35 @@ TEST_F(ResizeTest, KeepingTheContentResizesTheBoxesAboutTheirCentre) {
 }
 
 TEST_F(ResizeTest, ScalingTheContentShrinksWhatThePageShowsWithIt) {
-  TempDir dir;
-  ZPDoc* doc = zpDocOpen(twoPagePdf(dir).c_str());
-  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  COrvaloUnekView view;
-  ASSERT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 25, 1, 1, false, true), 0) << dvkErrorGetMessage();
-  expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 306, 198);
-  std::string out = dir.file("out.pdf");
-  ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
-  zpDocClose(doc);
-  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  EXPECT_NE(run("pdfinfo " + q(out)).out.find("306 x 198 pts"), std::string::npos);
-  // Scaled with the page, the black area is still its lower-left quarter: nothing was cut off.
-  Grey g = drawn(dir, out, 1);
-  ASSERT_GT(g.width, 0);
-  EXPECT_LT(g.at(2, g.height - 2), 64);
-  EXPECT_LT(g.at(g.width / 2 - 2, g.height / 2 + 1), 64);
-  EXPECT_GT(g.at(g.width / 2 + 2, g.height / 2 + 1), 192);
-  EXPECT_GT(g.at(g.width / 2 - 2, g.height / 2 - 2), 192);
+  // The page as read from the file, with its display list read, and with unsaved edits in it.
+  enum State { kUnread, kRead, kEdited };
+  for (State state : {kUnread, kRead, kEdited}) {
+    SCOPED_TRACE(::testing::Message() << "state " << state);
+    TempDir dir;
+    ZPDoc* doc = zpDocOpen(twoPagePdf(dir).c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    if (state != kUnread) {
+      ZPPage* page = zpDocGetPage(doc, 0);
+      ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
+      if (state == kEdited) zpPageSetEdited(page);
+      zpPageRelease(page);
+    }
+    COrvaloUnekView view;
+    ASSERT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 25, 1, 1, false, true), 0) << dvkErrorGetMessage();
+    expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 306, 198);
+    std::string out = dir.file("out.pdf");
+    ASSERT_EQ(save(doc, out), 0) << dvkErrorGetMessage();
+    zpDocClose(doc);
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_NE(run("pdfinfo " + q(out)).out.find("306 x 198 pts"), std::string::npos);
+    // Scaled with the page, the black area is still its lower-left quarter: nothing was cut off.
+    Grey g = drawn(dir, out, 1);
+    ASSERT_GT(g.width, 0);
+    EXPECT_LT(g.at(2, g.height - 2), 64);
+    EXPECT_LT(g.at(g.width / 2 - 2, g.height / 2 + 1), 64);
+    EXPECT_GT(g.at(g.width / 2 + 2, g.height / 2 + 1), 192);
+    EXPECT_GT(g.at(g.width / 2 - 2, g.height / 2 - 2), 192);
+  }
 }
 
 TEST_F(ResizeTest, AnUndoableResizeIsOneUndoStepOrChangesNothing) {
