@@ -48,7 +48,15 @@ wxTextCtrl* PageFormDialog::AddNumberField(const wxString& label, double value, 
   m_grid->GetSizer()->Add(new wxStaticText(m_grid, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
   auto* ctrl = new wxTextCtrl(m_grid, wxID_ANY, formatNumber(value, whole));
   m_grid->GetSizer()->Add(ctrl, 1, wxEXPAND);
-  m_fields.push_back({ctrl, label, low, high, whole});
+  m_fields.push_back({ctrl, label, low, high, whole, false});
+  return ctrl;
+}
+
+wxTextCtrl* PageFormDialog::AddTextField(const wxString& label, const wxString& value) {
+  m_grid->GetSizer()->Add(new wxStaticText(m_grid, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+  auto* ctrl = new wxTextCtrl(m_grid, wxID_ANY, value);
+  m_grid->GetSizer()->Add(ctrl, 1, wxEXPAND);
+  m_fields.push_back({ctrl, label, 0, 0, false, true});
   return ctrl;
 }
 
@@ -86,7 +94,16 @@ bool PageFormDialog::TransferDataFromWindow() {
   m_read = false;
   m_error.clear();
   m_values.clear();
+  m_texts.clear();
   for (const Field& f : m_fields) {
+    wxString text = f.ctrl->GetValue().Strip(wxString::both);
+    m_texts.push_back(text);
+    if (f.text) {
+      m_values.push_back(0);
+      if (!text.empty()) continue;
+      m_error = wxString::Format("%s must not be empty", wxStripMenuCodes(f.label));
+      return refused();
+    }
     double value = 0;
     if (!parseNumber(f.ctrl->GetValue(), &value) || (f.whole && value != std::floor(value)) || value < f.low ||
         value > f.high) {
@@ -157,4 +174,22 @@ InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, int unit, float width
 PlacePageDialog::PlacePageDialog(wxWindow* parent, int32_t sourceCount) : PageFormDialog(parent, "Place Page") {
   AddNumberField("&Page of the file", 1, 1, sourceCount, true);
   FinishForm();
+}
+
+WatermarkDialog::WatermarkDialog(wxWindow* parent, int32_t targetCount, int32_t currentPage)
+    : PageFormDialog(parent, "Add Watermark") {
+  const int32_t last = targetCount < 1 ? 1 : targetCount;
+  AddTextField("PDF &file", wxString());
+  AddNumberField("&Page of the file", 1, 1, 100000, true);
+  AddNumberField("&Opacity (%)", 50, 1, 100, true);
+  AddNumberField("&From page", currentPage < 0 ? 1 : currentPage + 1, 1, last, true);
+  AddNumberField("&To page", currentPage < 0 ? 1 : currentPage + 1, 1, last, true);
+  m_behind = AddCheck("&Behind the page content", false);
+  FinishForm();
+}
+
+bool WatermarkDialog::CheckForm() {
+  m_behindValue = m_behind->GetValue();
+  if (From() > To()) m_error = "The first page comes after the last";
+  return m_error.empty();
 }

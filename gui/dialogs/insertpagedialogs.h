@@ -27,6 +27,8 @@ class PageFormDialog : public CDialog {
 
  protected:
   wxTextCtrl* AddNumberField(const wxString& label, double value, double low, double high, bool whole);
+  // A text that must not be empty (read as typed, surrounding spaces dropped).
+  wxTextCtrl* AddTextField(const wxString& label, const wxString& value);
   // One group of radio buttons; the first starts the group. The index of the chosen one is read.
   void AddChoices(const std::vector<wxString>& labels, int chosen);
   wxCheckBox* AddCheck(const wxString& label, bool checked);
@@ -34,6 +36,7 @@ class PageFormDialog : public CDialog {
   void FinishForm();
   // Each field's value after a good reading, in the order added; the chosen radio index.
   double Number(size_t field) const { return field < m_values.size() ? m_values[field] : 0; }
+  wxString Text(size_t field) const { return field < m_texts.size() ? m_texts[field] : wxString(); }
   int Choice() const { return m_choice; }
   // Further checks after the fields were read (cross-field ranges): false with m_error set.
   virtual bool CheckForm() { return true; }
@@ -46,9 +49,11 @@ class PageFormDialog : public CDialog {
     wxString label;
     double low, high;
     bool whole;
+    bool text;
   };
   std::vector<Field> m_fields;
   std::vector<double> m_values;
+  std::vector<wxString> m_texts;
   std::vector<wxRadioButton*> m_radios;
   int m_choice = 0;
   bool m_read = false;
@@ -105,4 +110,24 @@ class PlacePageDialog : public PageFormDialog {
  public:
   PlacePageDialog(wxWindow* parent, int32_t sourceCount);
   int32_t SourcePage() const { return static_cast<int32_t>(Number(0)); }
+};
+
+// A page of a PDF file drawn on a run of pages as a watermark: translucent, and in front of or
+// behind each page's content.
+class WatermarkDialog : public PageFormDialog {
+ public:
+  WatermarkDialog(wxWindow* parent, int32_t targetCount, int32_t currentPage);
+  wxString Path() const { return Text(0); }
+  int32_t SourcePage() const { return static_cast<int32_t>(Number(1)); }
+  float Opacity() const { return static_cast<float>(Number(2) / 100); }
+  int32_t From() const { return static_cast<int32_t>(Number(3)); }
+  int32_t To() const { return static_cast<int32_t>(Number(4)); }
+  bool Behind() const { return m_behindValue; }
+
+ protected:
+  bool CheckForm() override;
+
+ private:
+  wxCheckBox* m_behind;
+  bool m_behindValue = false;
 };

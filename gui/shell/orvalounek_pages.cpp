@@ -65,6 +65,8 @@ void COrvaloUnekApp::OnPlacePage() {
   withChosenPdf(255, "Select PDF file to place on to the current page", m_strOpenFolder,
                 [](COrvaloUnekView* view, const char16_t* path) { view->PlacePagesFromFile(path); });
 }
-void COrvaloUnekApp::OnAddWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddWatermark"); }
+void COrvaloUnekApp::OnAddWatermark() {
+  if (COrvaloUnekView* view = activeView()) view->AddWatermark();
+}
 void COrvaloUnekApp::OnRemoveWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveWatermark"); }
 void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddResourcePage"); }

@@ -2,6 +2,7 @@
 // view.
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/zpdoc.h"
@@ -189,7 +190,33 @@ void COrvaloUnekView::AddResourcePagesFromFile(const char16_t* path) {
   ShowLastError();
 }
 
-void COrvaloUnekView::AddWatermark() { dvkErrorNotInVersion("COrvaloUnekView::AddWatermark"); }
+void COrvaloUnekView::AddWatermark() {
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf) return;
+  CViewPresetBracket preset(this);
+  WatermarkDialog dialog(GetCanvas(), zpDocGetPageCount(pdf), GetCurPageNum());
+  if (runDialog(dialog) != IDOK) return;
+  const std::string path = dialog.Path().utf8_string();
+  const int32_t sourceCount = countPages(path.c_str());
+  if (sourceCount >= 0 && dialog.SourcePage() > sourceCount)
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "The file has only %d pages", sourceCount);
+  if (sourceCount < dialog.SourcePage()) {
+    ShowMessageId(IDS_UNABLE_TO_PLACE, false, true);
+    return;
+  }
+  for (int32_t page = dialog.From() - 1; page < dialog.To(); page++) {
+    PagePlaceRequest request{};
+    request.doc = pdf;
+    request.sourcePath = path.c_str();
+    request.sourcePage = dialog.SourcePage() - 1;
+    request.option = dialog.Behind() ? 1 : 0;
+    request.watermark = 1;
+    request.mode = ZPPLACE_FIT;
+    request.targetPage = page;
+    request.opacity = dialog.Opacity();
+    if (!PlacePageAndSelect(&request)) break;  // said why
+  }
+}
 void COrvaloUnekView::RemoveWatermarks() { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarks"); }
 void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc*, int32_t) { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarkOnPage"); }
 void COrvaloUnekView::ShowImageAttributes(ZPVisual*) { dvkErrorNotInVersion("COrvaloUnekView::ShowImageAttributes"); }

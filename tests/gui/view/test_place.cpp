@@ -157,3 +157,43 @@ TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
   view.AttachPdf(nullptr, "", "");
   zpDocClose(doc);
 }
+
+TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string mark = textPdf(dir, "mark.pdf", {"Draft copy"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  // The file, its page, the opacity and pages 2 to 3, in the dialog's tab order.
+  SetModalHook([&](CDialog& dialog) {
+    dialogs++;
+    std::vector<std::string> values = {mark, "1", "40", "2", "3"};
+    size_t next = 0;
+    for (wxWindow* child : dialog.GetChildren())
+      for (wxWindow* inner : child->GetChildren())
+        if (auto* field = dynamic_cast<wxTextCtrl*>(inner); field && next < values.size())
+          field->SetValue(wxString::FromUTF8(values[next++]));
+    return dialog.TransferDataFromWindow() ? IDOK : IDCANCEL;
+  });
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  view.AddWatermark();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_HAND);
+  std::string out = dir.file("marked.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  for (int page : {1, 2, 3}) {
+    std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + q(out) + " -").out;
+    EXPECT_EQ(text.find("Draft copy") != std::string::npos, page != 1) << page << ": " << text;
+  }
+  std::string objects = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_NE(objects.find("/ca 0.4"), std::string::npos);
+}
