@@ -126,13 +126,20 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
 
   std::string partName;
   if (batchMode) {
-    std::string path = doc && !doc->GetPathName().empty() ? doc->GetPathName() : std::string(zpDocGetPath(pdf) ? zpDocGetPath(pdf) : "");
+    std::string path = doc ? doc->GetPathName() : std::string();
+    if (path.empty() && zpDocGetPath(pdf)) path = zpDocGetPath(pdf);
     char name[4096];
     if (dvkNextPartFileName(name, sizeof name, path.c_str()) <= 0) return resizeFailed();
     partName = name;
     if (AfxMessageBox(IDS_BATCH_NO_UNDO, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return DVK_ERR_CANCEL;
   }
   const bool recordUndo = undoable && !batchMode;
+  // A failure once the undo group is open: shown, the group closed over what was done so far.
+  auto stop = [&] {
+    int rc = resizeFailed();
+    if (recordUndo) zpSelectUndoEndMark(select);
+    return rc;
+  };
   if (recordUndo) {
     if (scaleContent) {
       // The content is scaled with undo through the selection's transforms, which do not exist
@@ -148,11 +155,7 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
       return resizeFailed();
     std::vector<int32_t> numbers(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; i++) numbers[static_cast<size_t>(i)] = firstPage + i;
-    if (zpSelectUndoSaveResizePage(select, numbers.data(), count) != 0) {
-      int rc = resizeFailed();
-      zpSelectUndoEndMark(select);
-      return rc;
-    }
+    if (zpSelectUndoSaveResizePage(select, numbers.data(), count) != 0) return stop();
   }
 
   int saveError = 0;
@@ -163,25 +166,17 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
       const int32_t number = firstPage + i;
       showStatus(wxString::Format("resizing page %d", number));
       ZPPage* page = zpDocGetPage(pdf, number - 1);
-      if (!page) {
-        int rc = resizeFailed();
-        if (recordUndo) zpSelectUndoEndMark(select);
-        return rc;
-      }
+      if (!page) return stop();
       if (select) zpSelectClear(select);
       double h = 1, v = 1;
       SizeToScaleFactors(page, unit, width, height, &h, &v);
       if (std::abs(h - 1.0) >= 0.0005 || std::abs(v - 1.0) >= 0.0005) {
-        ZPRect crop{};
-        zpPageGetCropBox(page, &crop);
         DVKQuadSpace space{};
         zpPageGetQuadSpace(page, &space);
         if (zpPageResize(page, recordUndo ? select : nullptr, static_cast<float>(h), static_cast<float>(v),
                          scaleContent ? 0 : 1, &space, recordUndo ? 1 : 0) != 0) {
           zpPageRelease(page);
-          int rc = resizeFailed();
-          if (recordUndo) zpSelectUndoEndMark(select);
-          return rc;
+          return stop();
         }
       }
       zpPageRelease(page);
