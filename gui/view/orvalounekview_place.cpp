@@ -43,6 +43,16 @@ int32_t countPages(const char* path) {
   return count;
 }
 
+// The page count of a file whose pages go into the document; 0 when it has none or does not open
+// (shown).
+int32_t sourcePagesToInsert(const char* path) {
+  const int32_t count = countPages(path);
+  if (count > 0) return count;
+  if (count == 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "The file has no pages");
+  ShowMessageId(IDS_UNABLE_TO_INSERT_PAGES, false, true);
+  return 0;
+}
+
 // A dialog of the view runs modally; the window under it is not drawn twice.
 int runDialog(CDialog& dialog) {
   SkipActiveViewPaints(1);
@@ -97,12 +107,8 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
   ZPDoc* pdf = GetPdfDoc();
   Utf8Path file = utf8Path(path);
   if (!pdf || !file) return;
-  int32_t sourceCount = countPages(file.get());
-  if (sourceCount <= 0) {
-    if (sourceCount == 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "The file has no pages");
-    ShowMessageId(IDS_UNABLE_TO_INSERT_PAGES, false, true);
-    return;
-  }
+  const int32_t sourceCount = sourcePagesToInsert(file.get());
+  if (sourceCount <= 0) return;
   InsertPagesDialog dialog(GetCanvas(), sourceCount, zpDocGetPageCount(pdf), GetCurPageNum());
   if (runDialog(dialog) != IDOK) return;
   InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
@@ -112,12 +118,8 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
   ZPDoc* pdf = GetPdfDoc();
   Utf8Path file = utf8Path(path);
   if (!pdf || !file) return;
-  int32_t sourceCount = countPages(file.get());
-  if (sourceCount <= 0) {
-    if (sourceCount == 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "The file has no pages");
-    ShowMessageId(IDS_UNABLE_TO_INSERT_PAGES, false, true);
-    return;
-  }
+  const int32_t sourceCount = sourcePagesToInsert(file.get());
+  if (sourceCount <= 0) return;
   ReplacePageDialog dialog(GetCanvas(), sourceCount, zpDocGetPageCount(pdf), GetCurPageNum());
   if (runDialog(dialog) != IDOK) return;
   // The new pages go in after the run first, so the old ones go only when the new ones are there.

@@ -12,6 +12,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageplacerequest.h"
+#include "gui/view/test_place_fixtures.h"
 #include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/dialog.h"
@@ -23,9 +24,7 @@ namespace {
 constexpr const char* kInner = "TAVELO_TEST_PLACE_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
-std::string streamObject(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using placetest::streamObject;
 
 // A PDF of Letter pages, each with one line of text at the top.
 std::string textPdf(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines) {
@@ -45,21 +44,13 @@ std::string textPdf(const TempDir& dir, const std::string& name, const std::vect
   return path;
 }
 
-// The engine's contexts, message boxes answered and recorded.
-class PlaceTest : public ::testing::Test {
+// Dialogs answered: a dialog's first text field gets "2", as a user choosing the second page would
+// type.
+class PlaceTest : public placetest::EngineTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  std::vector<std::string> messages;
   int dialogs = 0;
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
-    // A dialog's first text field gets "2", as a user choosing the second page would type.
+    EngineTest::SetUp();
     SetModalHook([this](CDialog& dialog) {
       dialogs++;
       for (wxWindow* child : dialog.GetChildren())
@@ -72,9 +63,8 @@ class PlaceTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    SetMessageBoxHook(nullptr);
     SetModalHook(nullptr);
-    dvkErrorClear();
+    EngineTest::TearDown();
   }
   // The text of the target after a save, or the reason there is none.
   std::string savedText(ZPDoc* doc, const TempDir& dir) {

@@ -17,6 +17,7 @@
 #include "gui/view/doc_testfiles.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
+#include "gui/view/test_place_fixtures.h"
 #include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/msgbox.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-std::string streamObject(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using placetest::streamObject;
 
 // Page 1: Letter, its lower-left quarter painted black. Page 2: 200 by 100 points turned a quarter.
 std::string twoPagePdf(const TempDir& dir) {
@@ -38,31 +37,13 @@ std::string twoPagePdf(const TempDir& dir) {
   return path;
 }
 
-// The engine's contexts, message boxes answered and recorded, and the batch size put back.
-class ResizeTest : public ::testing::Test {
+// The batch size is put back after each test.
+class ResizeTest : public placetest::EngineTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  std::vector<std::string> messages;
-  int answer = IDOK;
   int savedBatch = GetAppPrefs()->batchPages;
-  void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
-    ensureStopOperators();
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return answer;
-    });
-  }
   void TearDown() override {
-    SetMessageBoxHook(nullptr);
     GetAppPrefs()->batchPages = savedBatch;
-    dvkErrorClear();
-  }
-  bool shown(const std::string& part) const {
-    for (const auto& m : messages)
-      if (m.find(part) != std::string::npos) return true;
-    return false;
+    EngineTest::TearDown();
   }
 };
 
