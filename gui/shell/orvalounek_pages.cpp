@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "document/zpprivdict.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
@@ -52,7 +53,11 @@ void withChosenPdf(unsigned titleId, const char* title, wxString& folder, Operat
 
 void COrvaloUnekApp::OnInsertPages() {
   withChosenPdf(254, "Select PDF file to insert into document", m_strOpenFolder,
-                [](COrvaloUnekView* view, const char16_t* path) { view->InsertPagesFromFile(path); });
+                [](COrvaloUnekView* view, const char16_t* path) {
+                  view->InsertPagesFromFile(path);
+                  // The document is saved with an identifier of its own, not the source's.
+                  zpDocRemoveDocUid(GetDocPdf(GetActiveDoc()));
+                });
 }
 void COrvaloUnekApp::OnReplacePages() {
   withChosenPdf(649, "Select PDF file containing the pages to be inserted", m_strOpenFolder,
