@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/checkbox.h>
-#include <wx/radiobut.h>
-#include <wx/textctrl.h>
-#include <wx/tokenzr.h>
-
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -18,49 +13,16 @@
 #include "gui/dialogs/resizepagedialog.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/test_place_fixtures.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/msgbox.h"
+
+using placetest::fill;
 
 namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_PAGE_DIALOGS_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_dialogs_tests");
-
-void collectControls(wxWindow* window, std::vector<wxWindow*>& out) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child))
-      out.push_back(child);
-    collectControls(child, out);
-  }
-}
-
-// Fills a form as "A|B|#N|[x]" says (text fields in tab order, radio button N, check boxes) and
-// reads it: whether it was accepted.
-bool fill(PageFormDialog& dialog, const std::string& answer) {
-  std::vector<wxWindow*> controls;
-  collectControls(&dialog, controls);
-  std::vector<wxTextCtrl*> texts;
-  std::vector<wxRadioButton*> radios;
-  std::vector<wxCheckBox*> checks;
-  for (wxWindow* c : controls) {
-    if (auto* t = dynamic_cast<wxTextCtrl*>(c)) texts.push_back(t);
-    if (auto* r = dynamic_cast<wxRadioButton*>(c)) radios.push_back(r);
-    if (auto* b = dynamic_cast<wxCheckBox*>(c)) checks.push_back(b);
-  }
-  size_t text = 0, check = 0;
-  wxStringTokenizer parts(wxString::FromUTF8(answer), "|", wxTOKEN_RET_EMPTY_ALL);
-  while (parts.HasMoreTokens()) {
-    wxString part = parts.GetNextToken();
-    long n = 0;
-    if (part.StartsWith("#") && part.Mid(1).ToLong(&n) && n >= 0 && static_cast<size_t>(n) < radios.size())
-      radios[static_cast<size_t>(n)]->SetValue(true);
-    else if ((part == "[x]" || part == "[ ]") && check < checks.size())
-      checks[check++]->SetValue(part == "[x]");
-    else if (text < texts.size())
-      texts[text++]->SetValue(part);
-  }
-  return dialog.TransferDataFromWindow();
-}
 
 void FormsReadTheirFields() {
   struct Case {

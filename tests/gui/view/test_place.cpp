@@ -2,9 +2,9 @@
 // the view, a one-page file placed without a dialog and a longer one through the place-page dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
-
-#include <wx/textctrl.h>
+#include <vector>
 
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
@@ -44,22 +44,17 @@ std::string textPdf(const TempDir& dir, const std::string& name, const std::vect
   return path;
 }
 
-// Dialogs answered: a dialog's first text field gets "2", as a user choosing the second page would
-// type.
+// Dialogs answered with form, as a user would fill them.
 class PlaceTest : public placetest::EngineTest {
  protected:
   int dialogs = 0;
+  std::string form = "2";
   void SetUp() override {
     EngineTest::SetUp();
     SetModalHook([this](CDialog& dialog) {
       dialogs++;
-      for (wxWindow* child : dialog.GetChildren())
-        for (wxWindow* inner : child->GetChildren())
-          if (auto* field = dynamic_cast<wxTextCtrl*>(inner)) {
-            field->SetValue("2");
-            return dialog.TransferDataFromWindow() ? IDOK : IDCANCEL;
-          }
-      return IDCANCEL;
+      auto* page = dynamic_cast<PageFormDialog*>(&dialog);
+      return page && placetest::fill(*page, form) ? IDOK : IDCANCEL;
     });
   }
   void TearDown() override {
@@ -158,16 +153,7 @@ TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
   ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   // The file, its page, the opacity and pages 2 to 3, in the dialog's tab order.
-  SetModalHook([&](CDialog& dialog) {
-    dialogs++;
-    std::vector<std::string> values = {mark, "1", "40", "2", "3"};
-    size_t next = 0;
-    for (wxWindow* child : dialog.GetChildren())
-      for (wxWindow* inner : child->GetChildren())
-        if (auto* field = dynamic_cast<wxTextCtrl*>(inner); field && next < values.size())
-          field->SetValue(wxString::FromUTF8(values[next++]));
-    return dialog.TransferDataFromWindow() ? IDOK : IDCANCEL;
-  });
+  form = mark + "|1|40|2|3";
   COrvaloUnekView view;
   view.AttachPdf(doc, "", "");
   ASSERT_EQ(view.SetCurPage(0), 1);
@@ -186,4 +172,60 @@ TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
   }
   std::string objects = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
   EXPECT_NE(objects.find("/ca 0.4"), std::string::npos);
+}
+
+TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb) {
+  {
+    COrvaloUnekView probe;
+    dvkErrorClear();
+    probe.InsertBlankPage(nullptr, 0, 0, 0, 100, 100);
+    if (dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << "the view's page operations are not in this version";
+  }
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
+  std::u16string path(source.begin(), source.end());
+  struct Case {
+    const char* name;
+    std::function<void(COrvaloUnekView&)> act;
+    const char* form;
+    std::vector<std::string> pages;  // the text of each page afterwards; "" a blank page
+  } cases[] = {
+      {"insert after page 1", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "1|2|1|#1",
+       {"First", "Placed one", "Placed two", "Second", "Third"}},
+      {"insert before page 3", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "2|2|3|#0",
+       {"First", "Second", "Placed two", "Third"}},
+      {"replace pages 2 and 3", [&](COrvaloUnekView& v) { v.ReplacePagesFromFile(path.c_str()); }, "2|3|1",
+       {"First", "Placed one", "Placed two"}},
+      {"two blank pages after page 3", [](COrvaloUnekView& v) { v.InsertBlankPages(); }, "2|300|400|3|#1",
+       {"First", "Second", "Third", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    COrvaloUnekView view;
+    view.AttachPdf(doc, "", "");
+    ASSERT_EQ(view.SetCurPage(0), 1);
+    form = c.form;
+    dvkErrorClear();
+    c.act(view);
+    std::string out = dir.file("out.pdf");
+    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    view.AttachPdf(nullptr, "", "");
+    zpDocClose(doc);
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    ASSERT_EQ(run("qpdf --show-npages " + q(out)).out, std::to_string(c.pages.size()) + "\n");
+    for (size_t i = 0; i < c.pages.size(); i++) {
+      const std::string n = std::to_string(i + 1);
+      std::string text = run("pdftotext -f " + n + " -l " + n + " " + q(out) + " -").out;
+      if (c.pages[i].empty())
+        EXPECT_EQ(text.find_first_not_of("\n\f "), std::string::npos) << n << ": " << text;
+      else
+        EXPECT_NE(text.find(c.pages[i]), std::string::npos) << n << ": " << text;
+    }
+  }
 }
