@@ -38,7 +38,7 @@ Utf8Path utf8Path(const char16_t* path) { return Utf8Path(path ? istrtoUTF8Alloc
 int32_t countPages(const char* path) {
   ZPDoc* doc = path ? zpDocOpen(path) : nullptr;
   if (!doc) return -1;
-  int32_t count = zpDocGetPageCount(doc);
+  int32_t count = doc->pageCount;
   zpDocClose(doc);
   return count;
 }
@@ -109,7 +109,7 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
   if (!pdf || !file) return;
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
-  InsertPagesDialog dialog(GetCanvas(), sourceCount, zpDocGetPageCount(pdf), GetCurPageNum());
+  InsertPagesDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
   if (runDialog(dialog) != IDOK) return;
   InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
 }
@@ -120,13 +120,14 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
   if (!pdf || !file) return;
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
-  ReplacePageDialog dialog(GetCanvas(), sourceCount, zpDocGetPageCount(pdf), GetCurPageNum());
+  ReplacePageDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
   if (runDialog(dialog) != IDOK) return;
   // The new pages go in after the run first, so the old ones go only when the new ones are there.
+  // Counts are the page map's: the Pages tree follows it only when the document is saved.
   const int32_t from = dialog.From() - 1, to = dialog.To() - 1;
-  const int32_t before = zpDocGetPageCount(pdf);
+  const int32_t before = pdf->pageCount;
   InsertPages(pdf, file.get(), to, 0, dialog.SourceFirst() - 1, dialog.SourceFirst() - 1 + (to - from));
-  if (zpDocGetPageCount(pdf) != before + (to - from + 1)) return;  // the insertion failed and said so
+  if (pdf->pageCount != before + (to - from + 1)) return;  // the insertion failed and said so
   std::vector<int32_t> pages;
   for (int32_t i = from; i <= to; i++) pages.push_back(i);
   DeletePages(pages.data(), static_cast<int32_t>(pages.size()));
@@ -144,7 +145,7 @@ int COrvaloUnekView::InsertBlankPages() {
     height = crop.top - crop.bottom;
     zpPageRelease(page);
   }
-  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, zpDocGetPageCount(pdf), GetCurPageNum());
+  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, pdf->pageCount, GetCurPageNum());
   int answer = runDialog(dialog);
   if (answer != IDOK) return answer;
   float w = dialog.Width(), h = dialog.Height();
@@ -152,9 +153,9 @@ int COrvaloUnekView::InsertBlankPages() {
   for (int32_t i = 0; i < dialog.Count(); i++) {
     // Each new page goes after the one inserted before it.
     const int32_t position = dialog.Position() - 1 + (dialog.Before() ? 0 : i);
-    const int32_t count = zpDocGetPageCount(pdf);
+    const int32_t count = pdf->pageCount;
     InsertBlankPage(pdf, position, dialog.Before() ? 1 : 0, 0, w, h);
-    if (zpDocGetPageCount(pdf) == count) break;  // failed and said so
+    if (pdf->pageCount == count) break;  // failed and said so
   }
   return answer;
 }
@@ -196,7 +197,7 @@ void COrvaloUnekView::AddWatermark() {
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf) return;
   CViewPresetBracket preset(this);
-  WatermarkDialog dialog(GetCanvas(), zpDocGetPageCount(pdf), GetCurPageNum());
+  WatermarkDialog dialog(GetCanvas(), pdf->pageCount, GetCurPageNum());
   if (runDialog(dialog) != IDOK) return;
   const std::string path = dialog.Path().utf8_string();
   const int32_t sourceCount = countPages(path.c_str());

@@ -10,6 +10,7 @@
 #include "document/zpdoc.h"
 #include "document/zpplace.h"
 #include "gui/gui_testutil.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageplacerequest.h"
 #include "gui/view/test_place_fixtures.h"
@@ -203,29 +204,34 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
       {"two blank pages after page 3", [](COrvaloUnekView& v) { v.InsertBlankPages(); }, "2|300|400|3|#1",
        {"First", "Second", "Third", "", ""}},
   };
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
-    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-    COrvaloUnekView view;
-    view.AttachPdf(doc, "", "");
-    ASSERT_EQ(view.SetCurPage(0), 1);
+    // The page operations work on the view's document object, opened as the window opens it.
+    auto* doc = new COrvaloUnekDoc;
+    auto* view = new COrvaloUnekView;
+    view->SetDocument(doc);
+    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(target))) << dvkErrorGetMessage();
+    view->ResetToolsForDocument(-1, 0);
     form = c.form;
-    dvkErrorClear();
-    c.act(view);
+    c.act(*view);
     std::string out = dir.file("out.pdf");
-    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-    view.AttachPdf(nullptr, "", "");
-    zpDocClose(doc);
+    ASSERT_EQ(zpSerialise(out.c_str(), doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    doc->OnCloseDocument();
+    delete view;  // the document goes with its last view
+    FreeDocumentEngine();
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     ASSERT_EQ(run("qpdf --show-npages " + q(out)).out, std::to_string(c.pages.size()) + "\n");
     for (size_t i = 0; i < c.pages.size(); i++) {
       const std::string n = std::to_string(i + 1);
       std::string text = run("pdftotext -f " + n + " -l " + n + " " + q(out) + " -").out;
-      if (c.pages[i].empty())
+      if (c.pages[i].empty()) {
         EXPECT_EQ(text.find_first_not_of("\n\f "), std::string::npos) << n << ": " << text;
-      else
+        EXPECT_NE(run("pdfinfo -f " + n + " -l " + n + " " + q(out)).out.find("300 x 400 pts"), std::string::npos);
+      } else {
         EXPECT_NE(text.find(c.pages[i]), std::string::npos) << n << ": " << text;
+      }
     }
   }
 }
