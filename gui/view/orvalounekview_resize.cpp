@@ -62,7 +62,8 @@ int resizeFailed() {
 
 // Writes the document under a batch's numbered name. The engine writes a new file beside the
 // target and renames it only when complete, so each numbered file is whole before the next batch
-// starts; the open document then carries that name.
+// starts; the open document then carries that name. (The document's own save-as takes this over
+// once documents save: doc->OnSaveDocument(path), which may reopen the document from the file.)
 int saveResizeBatch(COrvaloUnekDoc* doc, ZPDoc* pdf, const std::string& path) {
   int rc = zpSerialise(path.c_str(), pdf, 0, 0, 1, 0, 0, nullptr, 0);
   if (rc == 0 && doc) doc->SetPathName(path, false);
@@ -192,6 +193,9 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
         break;
       }
       saved = true;
+      // A document saved under a new name may go on from the written file.
+      if (doc && doc->GetPdfDoc()) pdf = doc->GetPdfDoc();
+      select = zpDocGetSelect(pdf);
       char name[4096];
       if (dvkNextPartFileName(name, sizeof name, partName.c_str()) > 0) partName = name;
     }
