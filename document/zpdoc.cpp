@@ -283,6 +283,7 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // An opened document always holds a private dictionary; a file without one gets an empty one in
   // memory (a plain save writes the private dictionary in any case, with the grid settings).
   if (!zpDocGetPrivateDict(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!doc->select && !(doc->select = zpSelectCreate(doc))) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   doc->structureValid = zpDocEditorStructureValid(doc);
   zpDocLoadNamedStyles(doc);
   if (!doc->namedStyles) {
@@ -412,6 +413,11 @@ ZPDoc* zpDocCreate() {
   doc->pageCapacity = ZPDOC_PAGE_CAPACITY_CREATED;
   doc->pageCount = 0;
   doc->structureValid = 1;
+  doc->select = zpSelectCreate(doc);
+  if (!doc->select) {
+    zpDocClose(doc);
+    return nullptr;
+  }
   return doc;
 }
 
@@ -423,6 +429,9 @@ void zpDocClose(ZPDoc* doc) {
   for (int guard = 0; doc->portfolioParent && guard < 64; guard++) doc = doc->portfolioParent;
   zpDocFreeCollection(doc);
 
+  // The undo records give back the pages they hold while the pages are still there.
+  zpSelectFree(doc->select);
+  doc->select = nullptr;
   if (doc->file.stream) zpStreamCloseFeeds(doc->file.stream);
   zpDocFreeShapingErrors(doc);
 

@@ -1,5 +1,5 @@
-// Selection, undo and pick services. The selection object and its undo stack come with the editing
-// layer; until a document has one, there is nothing to select, record or undo.
+// Selection and pick services. Picking visuals into the selection comes with the object tools;
+// until then a selection stays empty (the undo stack is edit/zpselectundo.cpp).
 #include "edit/zpselect.h"
 
 #include <cmath>
@@ -9,13 +9,17 @@
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
 #include "document/zppage.h"
+#include "edit/zpselect_internal.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 
-void zpSelectClear(ZPSelect* select) { (void)select; }
-
-void zpSelectCountChange(ZPDoc* doc) { (void)doc; }
+void zpSelectClear(ZPSelect* select) {
+  if (!select || select->count <= 0) return;
+  dvkBufferClear(select->visuals);
+  select->count = 0;
+}
 
 // The selection and the undo stack come with the editor; until then these say so.
 int zpSelectInRects(ZPSelect*, int32_t, const ZPRect*, int32_t) { return dvkErrorNotInVersion(__func__); }
@@ -24,30 +28,6 @@ int zpSelectDeleteWithUndo(ZPSelect*, int32_t, const char*, ZPRect* out) {
   if (out) *out = ZPRect{};
   return dvkErrorNotInVersion(__func__);
 }
-
-void zpSelectUndoSuspend(ZPDoc* doc, int on) {
-  (void)doc;
-  (void)on;
-}
-
-int zpSelectUndoBegin(ZPSelect*, const char*) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoBeginMark(ZPSelect*, const char*, int32_t) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoBeginIChar(ZPSelect*, const char16_t*) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoBeginMarkIChar(ZPSelect*, const char16_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoEndMark(ZPSelect*) { return dvkErrorNotInVersion(__func__); }
-void zpSelectUndoDiscardOpenGroup(ZPSelect*) {}
-int zpSelectUndoSaveRotatePage(ZPSelect*, const int32_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoSaveResizePage(ZPSelect*, const int32_t*, int32_t) { return dvkErrorNotInVersion(__func__); }
-int zpSelectUndoSaveCropPage(ZPSelect*, int32_t, ZPPage*, int) { return dvkErrorNotInVersion(__func__); }
-int zpSelectCanUndo(ZPSelect*) { return 0; }
-const char* zpSelectUndoGetLabel(ZPSelect*) { return ""; }
-ZPUndoInfo* zpSelectUndoForView(ZPSelect*) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;
-}
-void zpUndoInfoFree(ZPUndoInfo* info) { free(info); }
-int32_t zpDocGetUndoCount(ZPDoc*) { return 0; }
-int zpDocHasRedactions(ZPDoc*) { return 0; }
 
 int zpSelectUndoSaveRemoveWithLine(ZPSelect*, ZPVisual*, int32_t, const char*, int, ZPTLine*) {
   return dvkErrorNotInVersion(__func__);

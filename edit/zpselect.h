@@ -1,9 +1,9 @@
 // Selection and undo of a document, and the pick and clipped-text services of text editing that the
 // page layer calls.
 //
-// A document has no selection object (ZPSelect, with its undo stack) until the editing layer
-// makes one, and every operation below on a NULL selection does
-// nothing (queries answer 0 or NULL).
+// Every document owns one selection object (ZPSelect), made when it is loaded or created and freed
+// when it closes; it carries the document's undo stack. Marks and queries on a NULL selection do
+// nothing (queries answer 0 or NULL); a recorder given none fails, since it records nothing.
 #pragma once
 #include <cstdint>
 #include "runtime/quad.h"
@@ -38,10 +38,17 @@ struct ZPUndoInfo {
   int32_t type;    // the undone record's type
 };
 
-// ---- Selection ---------------------------------------------------------------------------------
+// ---- Selection object --------------------------------------------------------------------------
+// A selection object for doc with an empty undo stack; NULL (error recorded) when memory runs out.
+ZPSelect* zpSelectCreate(ZPDoc* doc);
+// Drops every undo record (giving back the pages they hold) and frees the object; NULL is accepted.
+void zpSelectFree(ZPSelect* select);
 void zpSelectClear(ZPSelect* select);
-// Raises the modification counter of the document's selection.
+// Raises the change counter of the document's selection (every modification of the document).
 void zpSelectCountChange(ZPDoc* doc);
+// The change counter of the document's selection: it moves with every undo push and pop and every
+// modification, so that a caller can skip work when nothing changed. 0 without a selection.
+uint32_t zpDocGetChangeCount(ZPDoc* doc);
 // Selects the visuals inside each rectangle of page pageNum. 0 or an error code.
 int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int32_t count);
 // Deletes the selected visuals with undo records under label; out (may be NULL) receives the union
@@ -49,8 +56,11 @@ int zpSelectInRects(ZPSelect* select, int32_t pageNum, const ZPRect* rects, int3
 int zpSelectDeleteWithUndo(ZPSelect* select, int32_t pageNum, const char* label, ZPRect* out);
 
 // ---- Undo --------------------------------------------------------------------------------------
-// Suspends (1) or resumes (0) undo recording of the document's selection object.
+// Suspends (1) or resumes (0) undo recording: a counter, never below 0. While it is above 0 the
+// marks push nothing; the object recorders push regardless.
+void zpSelectUndoSuspend(ZPSelect* select, int on);
 void zpSelectUndoSuspend(ZPDoc* doc, int on);
+int zpSelectUndoIsSuspended(ZPSelect* select);
 // Opens an undo group labelled label (at most 39 characters kept); tool is the mouse mode undo
 // returns to (0 none). 0 or the error code; nothing is pushed while recording is suspended.
 int zpSelectUndoBegin(ZPSelect* select, const char* label);
@@ -63,8 +73,10 @@ int zpSelectUndoEndMark(ZPSelect* select);
 // Removes the newest group with its marks, restoring nothing.
 void zpSelectUndoDiscardOpenGroup(ZPSelect* select);
 // Page records: the rotation quarter of each listed page (0-based indexes) as "Rotate Page"; the
-// CropBox and MediaBox of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox
-// and, with mediaBox, its MediaBox as "Crop Page". 0 or the error code.
+// boxes of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox and, with
+// mediaBox, its MediaBox as "Crop Page" (page: the record of page pageIndex, or NULL to take it).
+// Undo puts them back on those pages wherever they stand by then; a page deleted since is left
+// out. 0 or the error code.
 int zpSelectUndoSaveRotatePage(ZPSelect* select, const int32_t* pages, int32_t count);
 int zpSelectUndoSaveResizePage(ZPSelect* select, const int32_t* pageNumbers, int32_t count);
 int zpSelectUndoSaveCropPage(ZPSelect* select, int32_t pageIndex, ZPPage* page, int mediaBox);
@@ -72,11 +84,21 @@ int zpSelectUndoSaveCropPage(ZPSelect* select, int32_t pageIndex, ZPPage* page, 
 int zpSelectCanUndo(ZPSelect* select);
 // The label of the newest undo step ("" when none).
 const char* zpSelectUndoGetLabel(ZPSelect* select);
-// Undoes the newest step with recording suspended; its info (freed with zpUndoInfoFree) with the
-// refresh rectangles in the step page's displayed orientation, or NULL with the error recorded when
-// nothing is left to undo or the undo failed.
+// Undoes the newest step (recording as it is); its info, freed with zpUndoInfoFree, or NULL: with no
+// error recorded when the stack was empty, with the error when the undo failed.
+ZPUndoInfo* zpSelectUndo(ZPSelect* select);
+// zpSelectUndo with recording suspended, the refresh rectangles then mapped into the displayed
+// orientation of the step's page when that page is loaded.
+ZPUndoInfo* zpSelectUndoRun(ZPSelect* select);
+// zpSelectUndoRun for the view: NULL with 21 "No undos left" recorded when nothing is left to undo,
+// or with the error when the undo failed.
 ZPUndoInfo* zpSelectUndoForView(ZPSelect* select);
 void zpUndoInfoFree(ZPUndoInfo* info);
+// Drops every record (open groups and the suspend counter stay as they are).
+void zpSelectUndoFlush(ZPSelect* select);
+// For a page record about to be freed: every record that names it forgets it and undoes as nothing
+// for that page.
+void zpSelectUndoForgetPage(ZPSelect* select, ZPPage* page);
 // The number of records on the document's undo stack (0 without a selection object), and whether
 // it holds redaction records.
 int32_t zpDocGetUndoCount(ZPDoc* doc);

@@ -17,6 +17,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
+#include "edit/zpselect.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-// What an edit returns when it has printed a usage error about the document it was given.
-constexpr int kUsageRefused = -2;
-
 bool parseSize(const TvArgs& args, const char* name, const char* text, float* out) {
   size_t n = strlen(text);
   auto [end, ec] = std::from_chars(text, text + n, *out);
@@ -37,9 +35,9 @@ bool parseSize(const TvArgs& args, const char* name, const char* text, float* ou
   return false;
 }
 
-// The 1-based pages of the range in a document of pageCount pages, sorted and without repeats; a
-// page past the end is the engine's error 19.
-int rangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages) {
+}  // namespace
+
+int tvtoolRangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages) {
   int32_t* list = nullptr;
   int32_t count = 0;
   int rc = dvkRangeParsePages(text, pageCount, &list, &count);
@@ -48,8 +46,7 @@ int rangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages) {
   return rc;
 }
 
-// Opens IN, applies the edit and saves the document as OUT.
-int editAndSave(const TvArgs& args, const std::function<int(ZPDoc*)>& edit) {
+int tvtoolEditAndSave(const TvArgs& args, const std::function<int(ZPDoc*)>& edit) {
   const char* in = args.positional[0];
   const char* out = args.positional[1];
   EngineScope engine(args.password());
@@ -62,26 +59,26 @@ int editAndSave(const TvArgs& args, const std::function<int(ZPDoc*)>& edit) {
     zpSetSavePDF14(1);
     rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
   }
-  int result = rc == kUsageRefused ? 2 : rc ? tvtoolError() : 0;
+  int result = rc == TVTOOL_USAGE_REFUSED ? 2 : rc ? tvtoolError() : 0;
   if (!rc) printf("pages: %d\nsaved: %s\n", doc->pageCount, out);
+  // Undo records may name deleted pages: they go before the pages do.
+  zpSelectUndoFlush(zpDocGetSelect(doc));
   zpDocFreeDeletedPages(doc);
   zpDocClose(doc);
   return result;
 }
 
-}  // namespace
-
 int tvtoolDelete(TvArgs& args) {
   const char* text = args.positional[2];
   if (!tvtoolRangeArg(args, "RANGE", text)) return 2;
-  return editAndSave(args, [&](ZPDoc* doc) {
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
     std::set<int64_t> pages;
-    int rc = rangePages(text, doc->pageCount, &pages);
+    int rc = tvtoolRangePages(text, doc->pageCount, &pages);
     if (rc) return rc;
     if (static_cast<int64_t>(pages.size()) >= doc->pageCount) {
       tvtoolUsageError(args.command, "RANGE '%s' names every page of %s (%d); a PDF needs at least one page", text,
                        args.positional[0], doc->pageCount);
-      return kUsageRefused;
+      return TVTOOL_USAGE_REFUSED;
     }
     // From the last page down, so that the numbers of the pages still to go stay put.
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
@@ -101,7 +98,7 @@ int tvtoolInsertBlank(TvArgs& args) {
   if (args.positional.size() == 5 && (!parseSize(args, "WIDTH", args.positional[3], &width) ||
                                       !parseSize(args, "HEIGHT", args.positional[4], &height)))
     return 2;
-  return editAndSave(args, [&](ZPDoc* doc) {
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
     int32_t count = doc->pageCount;
     // One past the last page appends; anything further is the engine's to refuse.
     if (at == count + 1 && count > 0) return zpDocInsertBlankPage(doc, count - 1, 0, count - 1, width, height);
@@ -118,9 +115,9 @@ int tvtoolMove(TvArgs& args) {
   dvkRangeParse(&range, text);
   if (range.count != 1 || range.parts[0][0] > range.parts[0][1])
     return tvtoolUsageError(args.command, "RANGE '%s' is not one run of pages (N or N-M)", text);
-  return editAndSave(args, [&](ZPDoc* doc) {
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
     std::set<int64_t> pages;
-    int rc = rangePages(text, doc->pageCount, &pages);
+    int rc = tvtoolRangePages(text, doc->pageCount, &pages);
     if (rc) return rc;
     int64_t first = *pages.begin();
     int64_t last = *pages.rbegin();

@@ -69,6 +69,21 @@ const std::vector<TvCommand>& commands() {
       {"move", "IN OUT RANGE AT [--password PW]", "move a run of pages before page AT",
        "RANGE is one run of pages (N or N-M); AT one past the last page moves it to the end.\n",
        {"IN", "OUT", "RANGE", "AT"}, 4, 4, {}, true, tvtoolMove},
+      {"rotate", "IN OUT RANGE TURN [--delete PAGE] [--undo] [--password PW]",
+       "turn the pages of RANGE by TURN degrees, as one undo step",
+       "TURN is a multiple of 90 (positive clockwise). The step goes on the document's undo stack.\n"
+       "  --delete PAGE       then delete page PAGE (numbered as in IN)\n"
+       "  --undo              then undo the step: OUT shows the pages turned as they were in IN\n",
+       {"IN", "OUT", "RANGE", "TURN"}, 4, 4, {{"delete", 1, nullptr}, {"undo", 0, nullptr}}, true, tvtoolRotate},
+      {"crop", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--media] [--delete PAGE] [--undo] [--password PW]",
+       "set the CropBox of the pages of RANGE, as one undo step",
+       "The box is in points of the page's own (unrotated) space.\n"
+       "  --media             set the MediaBox too\n"
+       "  --delete PAGE       then delete page PAGE (numbered as in IN)\n"
+       "  --undo              then undo the step: OUT has the boxes of IN (a page without a CropBox\n"
+       "                      has none again)\n",
+       {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7,
+       {{"media", 0, nullptr}, {"delete", 1, nullptr}, {"undo", 0, nullptr}}, true, tvtoolCrop},
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},

@@ -2,6 +2,8 @@
 // opening a document with the password given on the command line.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,16 @@ struct EngineScope {
   EngineScope& operator=(const EngineScope&) = delete;
 };
 
+// What an edit given to tvtoolEditAndSave returns when it has printed a usage error about the
+// document it was given.
+constexpr int TVTOOL_USAGE_REFUSED = -2;
+// Opens IN (positional 0), applies the edit and saves the document as OUT (positional 1); prints
+// the page count and the output. The exit status.
+int tvtoolEditAndSave(const TvArgs& args, const std::function<int(ZPDoc*)>& edit);
+// The 1-based pages of a range in a document of pageCount pages, sorted and without repeats; a page
+// past the end is the engine's error 19.
+int tvtoolRangePages(const char* text, int32_t pageCount, std::set<int64_t>* pages);
+
 // The commands.
 int tvtoolInfo(TvArgs& args);
 int tvtoolLoadAll(TvArgs& args);
@@ -109,3 +121,5 @@ int tvtoolFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
+int tvtoolRotate(TvArgs& args);
+int tvtoolCrop(TvArgs& args);

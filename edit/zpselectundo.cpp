@@ -1,0 +1,494 @@
+// The selection object's life and its undo stack: records, marks and groups, suspending, the single
+// step and the group undo, flushing and forgetting pages.
+#include "edit/zpselectundo.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_internal.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+constexpr size_t kUndoPoolBlock = 0x10000;
+
+bool isMark(const ZPUndoRecord* r) { return r->type == ZPUNDO_BEGIN || r->type == ZPUNDO_END; }
+bool isTextLine(const ZPUndoRecord* r) { return r->type >= ZPUNDO_TEXT_LINE; }
+
+const ZPUndoMark* markOf(const ZPUndoRecord* r) { return static_cast<const ZPUndoMark*>(r->data); }
+
+// Copies text into a label field: at most 39 bytes, never ending inside a UTF-8 sequence.
+void copyLabel(char* out, const char* text) {
+  out[0] = 0;
+  if (!text) return;
+  size_t n = strnlen(text, ZPUNDO_LABEL_SIZE);
+  if (n >= ZPUNDO_LABEL_SIZE) {
+    n = ZPUNDO_LABEL_SIZE - 1;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+  }
+  memcpy(out, text, n);
+  out[n] = 0;
+}
+
+// Pushes a begin or end mark at the current nesting level; page: a begin mark's tool. 0 or the
+// error code, with nothing pushed.
+int pushMark(ZPSelect* select, uint16_t type, const char* label, int32_t page) {
+  ZPUndoRecord* r = zpSelectUndoNewRecord(select, type, nullptr);
+  auto* mark = r ? static_cast<ZPUndoMark*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoMark))) : nullptr;
+  int rc = mark ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rc) {
+    mark->level = select->undoLevel;
+    copyLabel(mark->label, label);
+    r->data = mark;
+    r->page = page;
+    rc = zpSelectUndoPush(select, r);
+  }
+  if (rc) zpSelectUndoFreeRecord(select, r);
+  return rc;
+}
+
+// Takes the newest record off and frees it.
+void popAndFree(ZPSelect* select) {
+  ZPUndoRecord* r = zpSelectUndoPop(select);
+  if (r && r->type == ZPUNDO_BEGIN) select->undoLevel = markOf(r)->level;
+  zpSelectUndoFreeRecord(select, r);
+}
+
+// A record that leaves the stack without its memory going back (after a failed restorer, which may
+// have left pool data in use) still gives back its pages.
+void dropRecord(ZPUndoRecord* r) {
+  zpSelectUndoReleasePageList(r);
+  zpSelectUndoHoldPage(r, nullptr);
+}
+
+void addRect(ZPRect* to, const ZPRect& rect) {
+  if (dvkRectIsEmpty(&rect)) return;
+  if (dvkRectIsEmpty(to)) {
+    *to = rect;
+  } else {
+    dvkRectUnion(to, to, &rect);
+  }
+}
+
+ZPUndoInfo* newInfo() { return static_cast<ZPUndoInfo*>(dvkCalloc(sizeof(ZPUndoInfo), "zpSelectUndo:ZPUndoInfo")); }
+
+// Adds the step's pages to the group's (both lists are owned by their infos).
+int mergePages(ZPUndoInfo* group, const ZPUndoInfo* step) {
+  if (step->pageCount <= 0) return 0;
+  size_t n = static_cast<size_t>(group->pageCount + step->pageCount);
+  auto* pages = static_cast<int32_t*>(dvkMalloc(n * sizeof(int32_t), "zpSelectUndo:pages"));
+  if (!pages) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (group->pageCount) memcpy(pages, group->pages, static_cast<size_t>(group->pageCount) * sizeof(int32_t));
+  memcpy(pages + group->pageCount, step->pages, static_cast<size_t>(step->pageCount) * sizeof(int32_t));
+  free(group->pages);
+  group->pages = pages;
+  group->pageCount = static_cast<int32_t>(n);
+  return 0;
+}
+
+// The restorer of one record that is neither a mark nor a text-line record.
+int restore(ZPUndoRecord* r, ZPUndoInfo* info) {
+  switch (r->type) {
+    case ZPUNDO_ROTATE_PAGES:
+    case ZPUNDO_RESIZE_PAGES:
+    case ZPUNDO_CROP_PAGE:
+      return zpSelectUndoRestorePages(r, info);
+    case ZPUNDO_FORGOTTEN:
+    case ZPUNDO_REDACTION:  // kept for saving only
+      return 0;
+    default:
+      break;
+  }
+  // The object records come with the selection operations that make them; a type that is not
+  // assigned undoes as nothing.
+  static const uint8_t kUnassigned[] = {6, 8, 9, 15, 16, 30, 32, 33, 34, 35, 36, 38, 42, 43, 48, 52, 53};
+  for (uint8_t t : kUnassigned)
+    if (r->type == t) return 0;
+  if (r->type > 60) return 0;
+  return dvkErrorNotInVersion("zpSelectUndo: object undo records");
+}
+
+ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info);
+
+// Undoes the newest group (closed by an end mark, or a run of text-line records back to the first
+// begin mark) into info. 0 or the error code; what was undone before a failure stays undone.
+int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
+  ZPDoc* doc = select->doc;
+  zpDocSetDeferAutoFit(doc, 1);
+  ZPUndoRecord* top = zpSelectUndoPeek(select);
+  info->type = top->type;
+  int32_t endsAt = -1;  // the level of the begin mark that ends the group; -1 the first one
+  if (top->type == ZPUNDO_END) {
+    endsAt = markOf(top)->level;
+    zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
+  }
+  bool pageTaken = false;
+  int rc = 0;
+  for (;;) {
+    if (select->undoTop == 0) {
+      DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("No undos left"));
+      rc = DVK_ERR_STACK_UNDERFLOW;
+      break;
+    }
+    ZPUndoRecord* r = zpSelectUndoPop(select);
+    if (r->type == ZPUNDO_BEGIN) {
+      bool ends = endsAt < 0 || markOf(r)->level == endsAt;
+      if (ends) info->tool = r->page;
+      zpSelectUndoFreeRecord(select, r);
+      if (ends) break;
+      continue;
+    }
+    if (r->type == ZPUNDO_END || r->type == ZPUNDO_PLACEHOLDER) {
+      zpSelectUndoFreeRecord(select, r);
+      continue;
+    }
+    if (isTextLine(r)) {
+      // The text-line restorers come with the text editor.
+      rc = dvkErrorNotInVersion("zpSelectUndo: text-line undo records");
+      dropRecord(r);
+      break;
+    }
+    uint16_t type = r->type;
+    zpSelectUndoPush(select, r);  // cannot fail: the slot it came from is still there
+    ZPUndoInfo* step = newInfo();
+    if (!step) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      break;
+    }
+    if (!singleStep(select, step)) {
+      rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+      break;
+    }
+    addRect(&info->rect, step->rect);
+    addRect(&info->rect2, step->rect2);
+    info->textSelected = 0;
+    if (step->visual) info->visual = step->visual;
+    if (!pageTaken || type == ZPUNDO_RESIZE_PAGES) {
+      info->page = step->page;
+      pageTaken = true;
+    }
+    if (step->coloursChanged) {
+      info->page = step->page;
+      info->coloursChanged = 1;
+    }
+    if (step->pagesChanged) {
+      info->pagesChanged = 1;
+      info->redrawAll = 1;
+      rc = mergePages(info, step);
+    }
+    if (step->noRedraw) info->noRedraw = 1;
+    zpUndoInfoFree(step);
+    if (rc) break;
+  }
+  zpDocSetDeferAutoFit(doc, 0);
+  zpDocRunQueuedAutoFits(doc);
+  return rc;
+}
+
+// The single step on a fresh info; the info, or NULL (info freed, error kept) when the restorer
+// failed.
+ZPUndoInfo* singleStep(ZPSelect* select, ZPUndoInfo* info) {
+  ZPUndoRecord* top = zpSelectUndoPeek(select);
+  if (top->type == ZPUNDO_END || isTextLine(top)) {
+    if (groupUndo(select, info) == 0) return info;
+    zpUndoInfoFree(info);
+    return nullptr;
+  }
+  ZPUndoRecord* r = zpSelectUndoPop(select);
+  while (r->type == ZPUNDO_PLACEHOLDER) {
+    zpSelectUndoFreeRecord(select, r);
+    if (select->undoTop == 0) return info;
+    r = zpSelectUndoPop(select);
+  }
+  info->type = r->type;
+  if (r->type == ZPUNDO_REFRESH) {
+    // A run of refresh records is one step.
+    info->page = r->page;
+    for (;;) {
+      if (r->visual) addRect(&info->rect, zpVisualGetBBox(r->visual));
+      zpSelectUndoFreeRecord(select, r);
+      ZPUndoRecord* next = zpSelectUndoPeek(select);
+      if (!next || next->type != ZPUNDO_REFRESH) return info;
+      r = zpSelectUndoPop(select);
+    }
+  }
+  if (r->type == ZPUNDO_BEGIN) {
+    // A group opened and never closed, with nothing left in it.
+    select->undoLevel = markOf(r)->level;
+    zpSelectUndoFreeRecord(select, r);
+    return info;
+  }
+  int rc = restore(r, info);
+  if (rc) {
+    zpUndoInfoFree(info);
+    dropRecord(r);
+    return nullptr;
+  }
+  // The page records set the page where their page stands now.
+  if (r->type != ZPUNDO_ROTATE_PAGES && r->type != ZPUNDO_RESIZE_PAGES && r->type != ZPUNDO_CROP_PAGE)
+    info->page = r->page;
+  zpSelectUndoFreeRecord(select, r);
+  return info;
+}
+
+// Maps the info's rectangles into the displayed orientation of its page, when that page is loaded.
+void mapToDisplay(ZPSelect* select, ZPUndoInfo* info) {
+  ZPDoc* doc = select->doc;
+  if (!doc || info->page < 0 || info->page >= doc->pageCount || !doc->pages) return;
+  ZPPage* page = doc->pages[info->page];
+  if (!page || !page->quadSpace) return;
+  if (!dvkRectIsEmpty(&info->rect)) dvkQuadSpaceMapRect(page->quadSpace, &info->rect);
+  if (!dvkRectIsEmpty(&info->rect2)) dvkQuadSpaceMapRect(page->quadSpace, &info->rect2);
+}
+
+}  // namespace
+
+// ---- The selection object ----------------------------------------------------------------------
+
+ZPSelect* zpSelectCreate(ZPDoc* doc) {
+  auto* select = static_cast<ZPSelect*>(dvkCalloc(sizeof(ZPSelect), "zpSelectCreate"));
+  if (!select) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("ZPSelect creation"));
+    return nullptr;
+  }
+  select->doc = doc;
+  select->visuals = dvkBufferCreateX();
+  select->undoBuffer = select->visuals ? dvkBufferCreateX() : nullptr;
+  select->undoPool = select->undoBuffer ? dvkChainCreate(kUndoPoolBlock) : nullptr;
+  if (!select->undoPool) {
+    zpSelectFree(select);
+    return nullptr;
+  }
+  return select;
+}
+
+void zpSelectFree(ZPSelect* select) {
+  if (!select) return;
+  zpSelectClear(select);
+  zpSelectUndoFlush(select);
+  dvkBufferFree(select->visuals);
+  dvkBufferFree(select->undoBuffer);
+  dvkChainFree(select->undoPool);
+  free(select);
+}
+
+void zpSelectCountChange(ZPDoc* doc) {
+  if (doc && doc->select) doc->select->changeCount++;
+}
+
+uint32_t zpDocGetChangeCount(ZPDoc* doc) { return doc && doc->select ? doc->select->changeCount : 0; }
+
+// ---- Records and the stack ---------------------------------------------------------------------
+
+ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
+  if (!select) return nullptr;
+  auto* r = static_cast<ZPUndoRecord*>(dvkChainAlloc(select->undoPool, sizeof(ZPUndoRecord)));
+  if (!r) return nullptr;
+  memset(r, 0, sizeof(*r));
+  r->type = type;
+  copyLabel(r->label, label);
+  return r;
+}
+
+int zpSelectUndoPush(ZPSelect* select, ZPUndoRecord* record) {
+  if (!select || !record) return 0;
+  if (select->undoTop >= select->undoSlots) {
+    if (dvkBufferPutPointer(select->undoBuffer, record) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    select->undoSlots++;
+    select->undoRecords = reinterpret_cast<ZPUndoRecord**>(dvkBufferGetData(select->undoBuffer));
+  }
+  select->undoRecords[select->undoTop++] = record;
+  select->changeCount++;
+  return 0;
+}
+
+ZPUndoRecord* zpSelectUndoPop(ZPSelect* select) {
+  if (!select || select->undoTop == 0) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("No undos left"));
+    return nullptr;
+  }
+  select->changeCount++;
+  return select->undoRecords[--select->undoTop];
+}
+
+ZPUndoRecord* zpSelectUndoPeek(ZPSelect* select) {
+  return select && select->undoTop > 0 ? select->undoRecords[select->undoTop - 1] : nullptr;
+}
+
+void zpSelectUndoFreeRecord(ZPSelect* select, ZPUndoRecord* record) {
+  if (!select || !record) return;
+  dropRecord(record);
+  dvkChainSetMark(select->undoPool, record);
+}
+
+void zpSelectUndoHoldPage(ZPUndoRecord* record, ZPPage* page) {
+  if (!record || record->pageRecord == page) return;
+  zpPageAddRef(page);
+  zpSelectUndoReleasePage(record->pageRecord);
+  record->pageRecord = page;
+}
+
+int32_t zpSelectUndoCountOpenGroup(ZPSelect* select) {
+  if (!select) return 0;
+  int32_t balance = 0;
+  for (int32_t i = select->undoTop - 1; i >= 0; i--) {
+    const ZPUndoRecord* r = select->undoRecords[i];
+    if (r->type == ZPUNDO_END) balance++;
+    if (r->type == ZPUNDO_BEGIN && --balance <= 0) return select->undoTop - 1 - i;
+  }
+  return 0;
+}
+
+int zpSelectUndoGetMark(const ZPUndoRecord* record, const char** label, int32_t* level) {
+  if (!record || !isMark(record) || !record->data) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Not a mark"));
+    return DVK_ERR_TYPE_CHECK;
+  }
+  if (label) *label = markOf(record)->label;
+  if (level) *level = markOf(record)->level;
+  return 0;
+}
+
+// ---- Marks and groups --------------------------------------------------------------------------
+
+void zpSelectUndoSuspend(ZPSelect* select, int on) {
+  if (!select) return;
+  if (on) {
+    select->undoSuspend++;
+  } else if (select->undoSuspend > 0) {
+    select->undoSuspend--;
+  }
+}
+
+void zpSelectUndoSuspend(ZPDoc* doc, int on) { zpSelectUndoSuspend(doc ? doc->select : nullptr, on); }
+
+int zpSelectUndoIsSuspended(ZPSelect* select) { return select && select->undoSuspend > 0 ? 1 : 0; }
+
+int zpSelectUndoBegin(ZPSelect* select, const char* label) { return zpSelectUndoBeginMark(select, label, 0); }
+
+int zpSelectUndoBeginMark(ZPSelect* select, const char* label, int32_t tool) {
+  if (!select || select->undoSuspend > 0) return 0;
+  int rc = pushMark(select, ZPUNDO_BEGIN, label, tool);
+  if (!rc) select->undoLevel++;
+  return rc;
+}
+
+int zpSelectUndoBeginIChar(ZPSelect* select, const char16_t* label) {
+  return zpSelectUndoBeginMarkIChar(select, label, 0);
+}
+
+int zpSelectUndoBeginMarkIChar(ZPSelect* select, const char16_t* label, int32_t tool) {
+  // Labels are shown by the window, which reads UTF-8; whole characters only.
+  char text[ZPUNDO_LABEL_SIZE] = "";
+  if (label) istrtoUTF8(text, sizeof text, label);
+  return zpSelectUndoBeginMark(select, text, tool);
+}
+
+int zpSelectUndoEndMark(ZPSelect* select) {
+  if (!select || select->undoSuspend > 0) return 0;
+  if (select->undoLevel > 0) select->undoLevel--;
+  const ZPUndoRecord* begin = nullptr;
+  for (int32_t i = select->undoTop - 1; i >= 0 && !begin; i--) {
+    const ZPUndoRecord* r = select->undoRecords[i];
+    if (r->type == ZPUNDO_BEGIN && markOf(r)->level == select->undoLevel) begin = r;
+  }
+  ZPUndoRecord* top = zpSelectUndoPeek(select);
+  if (!top || top == begin) {
+    // An empty group leaves nothing to undo.
+    if (top) zpSelectUndoFreeRecord(select, zpSelectUndoPop(select));
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  return pushMark(select, ZPUNDO_END, begin ? markOf(begin)->label : nullptr, 0);
+}
+
+void zpSelectUndoDiscardOpenGroup(ZPSelect* select) {
+  if (!select || select->undoSuspend > 0 || select->undoTop == 0) return;
+  int32_t n = zpSelectUndoCountOpenGroup(select) + 1;
+  for (int32_t i = 0; i < n && select->undoTop > 0; i++) popAndFree(select);
+}
+
+int zpSelectCanUndo(ZPSelect* select) { return select && select->undoTop > 0 ? 1 : 0; }
+
+const char* zpSelectUndoGetLabel(ZPSelect* select) {
+  const ZPUndoRecord* r = zpSelectUndoPeek(select);
+  if (!r) return "";
+  return isMark(r) && r->data ? markOf(r)->label : r->label;
+}
+
+// ---- Undoing -----------------------------------------------------------------------------------
+
+ZPUndoInfo* zpSelectUndo(ZPSelect* select) {
+  if (!zpSelectUndoPeek(select)) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ZPUndoInfo* info = newInfo();
+  if (!info) return nullptr;
+  return singleStep(select, info);
+}
+
+ZPUndoInfo* zpSelectUndoRun(ZPSelect* select) {
+  if (!select) return nullptr;
+  zpSelectUndoSuspend(select, 1);
+  ZPUndoInfo* info = zpSelectUndo(select);
+  zpSelectUndoSuspend(select, 0);
+  if (info) mapToDisplay(select, info);
+  return info;
+}
+
+ZPUndoInfo* zpSelectUndoForView(ZPSelect* select) {
+  if (!zpSelectUndoPeek(select)) {
+    DVKERR(DVK_ERR_STACK_UNDERFLOW, "%s", zpGStrTr("No undos left"));
+    return nullptr;
+  }
+  return zpSelectUndoRun(select);
+}
+
+void zpUndoInfoFree(ZPUndoInfo* info) {
+  if (!info) return;
+  free(info->pages);
+  free(info);
+}
+
+void zpSelectUndoFlush(ZPSelect* select) {
+  if (!select) return;
+  while (select->undoTop > 0) {
+    ZPUndoRecord* r = select->undoRecords[--select->undoTop];
+    dropRecord(r);
+  }
+  select->changeCount++;
+  dvkChainReset(select->undoPool);
+}
+
+void zpSelectUndoForgetPage(ZPSelect* select, ZPPage* page) {
+  if (!select || !page) return;
+  for (int32_t i = 0; i < select->undoTop; i++) {
+    ZPUndoRecord* r = select->undoRecords[i];
+    zpSelectUndoForgetListedPage(r, page);
+    if (r->pageRecord != page) continue;
+    // The caller frees the page: the record's reference goes with it.
+    r->pageRecord = nullptr;
+    r->type = ZPUNDO_FORGOTTEN;
+    r->page = zpPageGetIndex(page);
+  }
+}
+
+int32_t zpDocGetUndoCount(ZPDoc* doc) { return doc && doc->select ? doc->select->undoTop : 0; }
+
+int zpDocHasRedactions(ZPDoc* doc) {
+  ZPSelect* select = doc ? doc->select : nullptr;
+  if (!select) return 0;
+  for (int32_t i = 0; i < select->undoTop; i++)
+    if (select->undoRecords[i]->type == ZPUNDO_REDACTION) return 1;
+  return 0;
+}

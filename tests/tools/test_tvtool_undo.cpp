@@ -1,0 +1,80 @@
+// tvtool rotate and crop record their change as one undo step; with --undo the saved file has the
+// /Rotate and boxes of the input again, as qpdf reads them, on the pages that were changed even when
+// a page before them was deleted in between.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_testutil.h"
+
+namespace {
+
+// Each page's own /Rotate, /CropBox and /MediaBox as qpdf reads them, one line a page.
+std::vector<std::string> pageEntries(const std::string& file) {
+  const char* script =
+      "import json,sys\n"
+      "d=json.load(sys.stdin)\n"
+      "objs=d['qpdf'][1]\n"
+      "for p in d['pages']:\n"
+      "  v=objs['obj:'+p['object']]['value']\n"
+      "  f=lambda x: '%g'%x if isinstance(x,(int,float)) else str(x)\n"
+      "  print(' '.join(k+'='+(' '.join(map(f,v[k])) if isinstance(v[k],list) else f(v[k]))\n"
+      "                 for k in ('/Rotate','/CropBox','/MediaBox') if k in v))\n";
+  ToolRun r = runStdout("qpdf --json --json-key=pages --json-key=qpdf " + q(file) + " | python3 -c " + q(script));
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TvtoolUndo, UndoneChangesLeaveTheInputsRotationAndBoxes) {
+  TempDir dir;
+  // Four 300 x 400 pages: page 2 with a CropBox of its own, page 3 turned to 270.
+  std::string made = dir.file("made.pdf");
+  std::string in = dir.file("in.pdf");
+  ASSERT_EQ(ghostscriptPdf(made, "<</PageSize [300 400]>> setpagedevice showpage "
+                                 "[/CropBox [20 20 200 200] /PAGE pdfmark showpage showpage showpage")
+                .status,
+            0);
+  ASSERT_EQ(run("qpdf --rotate=270:3 " + q(made) + " " + q(in)).status, 0);
+  const std::vector<std::string> input = pageEntries(in);
+  ASSERT_EQ(input.size(), 4u);
+  ASSERT_EQ(input[1], "/CropBox=20 20 200 200 /MediaBox=0 0 300 400");
+  ASSERT_EQ(input[2], "/Rotate=270 /MediaBox=0 0 300 400");
+
+  auto without = [&](size_t page) {
+    std::vector<std::string> lines = input;
+    lines.erase(lines.begin() + static_cast<long>(page - 1));
+    return lines;
+  };
+  std::vector<std::string> turned = input;
+  turned[2] = "/Rotate=0 /MediaBox=0 0 300 400";  // 270 + 90 wraps round
+
+  struct Case {
+    std::string args;
+    std::vector<std::string> want;
+    const char* undone;  // the pages the undo reports, as printed
+  };
+  const Case cases[] = {
+      {"rotate in.pdf out.pdf 3 90", turned, nullptr},
+      {"rotate in.pdf out.pdf 2-3 90 --undo", input, "pages undone: 3 2"},
+      {"crop in.pdf out.pdf 2-4 10 10 100 100 --undo", input, "pages undone: 4 3 2"},
+      // Page 3 is page 2 once page 1 is gone; its MediaBox and missing CropBox come back.
+      {"crop in.pdf out.pdf 3 10 10 100 100 --media --delete 1 --undo", without(1), "pages undone: 2"},
+      // A page deleted after its change has nothing to undo; the others are left alone.
+      {"crop in.pdf out.pdf 2 10 10 100 100 --delete 2 --undo", without(2), "pages undone:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out = dir.file("out.pdf");
+    ToolRun r = run("cd " + q(dir.path) + " && " + taveloBinDir() + "/tvtool " + c.args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    if (c.undone) EXPECT_NE(r.out.find(c.undone), std::string::npos) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_EQ(pageEntries(out), c.want);
+  }
+}
+
+}  // namespace
