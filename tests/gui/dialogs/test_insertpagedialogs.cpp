@@ -94,17 +94,11 @@ void ResizeDialogResizesThroughTheView() {
   ZPRect media{};
   zpPageGetMediaBox(page, &media);
   zpPageRelease(page);
-  if (dialog.GetResult() == 0) {
-    // Half the size in each direction, about the centre.
-    EXPECT_NEAR(media.left, 153, 0.01);
-    EXPECT_NEAR(media.right, 459, 0.01);
-    EXPECT_TRUE(messages.empty());
-  } else {
-    // Without the document's undo records the view says so and changes nothing.
-    EXPECT_NEAR(media.right, 612, 0.01);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Unable To Resize Page/s"), std::string::npos);
-  }
+  // Half the size in each direction, about the centre.
+  EXPECT_EQ(dialog.GetResult(), 0) << messages.size();
+  EXPECT_NEAR(media.left, 153, 0.01);
+  EXPECT_NEAR(media.right, 459, 0.01);
+  EXPECT_TRUE(messages.empty());
   SetModalHook(nullptr);
   SetMessageBoxHook(nullptr);
   dialog.Destroy();

@@ -213,7 +213,7 @@ TEST_F(ResizeTest, ScalingTheContentShrinksWhatThePageShowsWithIt) {
   }
 }
 
-TEST_F(ResizeTest, AnUndoableResizeIsOneUndoStepOrChangesNothing) {
+TEST_F(ResizeTest, AnUndoableResizeIsOneUndoStep) {
   TempDir dir;
   ZPDoc* doc = zpDocOpen(twoPagePdf(dir).c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
@@ -224,22 +224,16 @@ TEST_F(ResizeTest, AnUndoableResizeIsOneUndoStepOrChangesNothing) {
   expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 612, 792);
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
 
-  int rc = view.ResizePages(doc, UNIT_PERCENT, 50, 50, 1, 2, true, false);
-  if (rc != 0) {
-    // Without the document's undo records the resize does not start.
-    expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 612, 792);
-    expectBox(boxOf(doc, 1, "MediaBox"), 0, 0, 200, 100);
-  } else {
-    expectBox(boxOf(doc, 1, "MediaBox"), 50, 25, 150, 75);
-    ZPSelect* select = zpDocGetSelect(doc);
-    EXPECT_STREQ(zpSelectUndoGetLabel(select), "Resize Page/s");
-    ZPUndoInfo* info = zpSelectUndoForView(select);
-    ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
-    zpUndoInfoFree(info);
-    EXPECT_EQ(zpSelectCanUndo(select), 0);
-    expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 612, 792);
-    expectBox(boxOf(doc, 1, "MediaBox"), 0, 0, 200, 100);
-  }
+  ASSERT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 50, 1, 2, true, false), 0) << dvkErrorGetMessage();
+  expectBox(boxOf(doc, 1, "MediaBox"), 50, 25, 150, 75);
+  ZPSelect* select = zpDocGetSelect(doc);
+  EXPECT_STREQ(zpSelectUndoGetLabel(select), "Resize Page/s");
+  ZPUndoInfo* info = zpSelectUndoForView(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(info);
+  EXPECT_EQ(zpSelectCanUndo(select), 0);
+  expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 612, 792);
+  expectBox(boxOf(doc, 1, "MediaBox"), 0, 0, 200, 100);
   zpDocClose(doc);
 }
 
