@@ -5,16 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <unordered_set>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zpplace.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zputils.h"
 #include "runtime/diag.h"
@@ -193,10 +196,39 @@ int zpPageSetAllBoxes(ZPPage* page, const ZPRect* rect) {
   return 0;
 }
 
+namespace {
+
+// Scales what the page draws by fx, fy about (x, y): its content streams are drawn under one more
+// matrix. A display list read before is read again when next asked for; one with unsaved edits is
+// written into the contents first, so that the edits are scaled too.
+int scalePageContents(ZPPage* page, float fx, float fy, float x, float y) {
+  if (page->parsed) {
+    if (page->editCount != 0) {
+      int rc = zpSerialiseRewritePage(page, 1);
+      if (rc) return rc;
+    }
+    zpPageDiscardContents(page);
+  }
+  std::string before = "q\n";
+  for (float v : {fx, 0.0f, 0.0f, fy, x - x * fx, y - y * fy}) {
+    char number[64];
+    auto out = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed);
+    before.append(number, out.ec == std::errc() ? out.ptr : number).push_back(' ');
+  }
+  before += "cm\n";
+  return zpPageWrapContents(page, before.c_str(), "\nQ\n");
+}
+
+}  // namespace
+
 int zpPageResize(ZPPage* page, ZPSelect* select, float fx, float fy, int mode, const DVKQuadSpace* space, int flags) {
-  (void)select;  // scaling the selected content belongs to the editing layer
   (void)flags;
   if (!page) return 0;
+  if (mode == 0 && select) {
+    // Scaling the page's visuals as a selection, with their undo records, comes with the editing
+    // layer's transforms; until then only a resize without a selection scales the content.
+    return dvkErrorNotInVersion("zpPageResize scaling a selection");
+  }
   ZPRect m = page->mediaBox;
   ZPRect c = page->cropBox;
   if (mode == 2) {
@@ -209,7 +241,7 @@ int zpPageResize(ZPPage* page, ZPSelect* select, float fx, float fy, int mode, c
   float cw = c.right - c.left, ch = c.top - c.bottom;
   switch (mode) {
     case 0:
-      zpPageSetEdited(page);
+      if (int rc = scalePageContents(page, fx, fy, m.left, m.bottom)) return rc;
       nm.right = m.left + mw * fx;
       nm.top = m.bottom + mh * fy;
       nc.left = nm.left + (c.left - m.left) * fx;

@@ -808,8 +808,17 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
   }
   if (clipped) drawing += "Q\n";
 
+  return zpPageWrapContents(target, "q\n", drawing.c_str());
+}
+
+int zpPageWrapContents(ZPPage* target, const char* before, const char* after) {
+  if (!target || !target->dict || !before || !after) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageWrapContents");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = target->doc;
   uint32_t saveRef = 0, drawRef = 0;
-  if (!newTextStream(doc, "q\n", &saveRef) || !newTextStream(doc, drawing, &drawRef))
+  if (!newTextStream(doc, before, &saveRef) || !newTextStream(doc, after, &drawRef))
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
 
   // The page's own streams go between the two, each checked to be a stream.
@@ -835,7 +844,7 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
   } else if (resolved && resolved->kind == ZPOBJ_STREAM && old.kind == ZPOBJ_REF) {
     if (!rc) rc = zpArrayAppend(array, &old);
   } else {
-    dvkErrorClear();  // no usable contents: the drawing stands alone after its "q"
+    dvkErrorClear();  // no usable contents: the two streams stand alone
   }
   if (!rc) rc = zpArrayAppend(array, zpObjSetRef(drawRef, &value));
   if (!rc) rc = zpDictPut(target->dict, key, zpObjSetArray(array, &value));

@@ -1,25 +1,225 @@
 // Placing pages of other PDF files, inserting pages and images from files, and watermarks, from the
 // view.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "document/zpplace.h"
+#include "gui/controls/messagebox.h"
+#include "gui/dialogs/insertpagedialogs.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
-
+#include "gui/view/pageplacerequest.h"
+#include "gui/view/pageunits.h"
+#include "gui/view/viewhost.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 
-bool COrvaloUnekView::PlacePage(PagePlaceRequest*) {
-  dvkErrorNotInVersion("COrvaloUnekView::PlacePage");
-  return false;
+namespace {
+
+enum : unsigned {
+  IDS_UNABLE_TO_PLACE = 424,
+  IDS_UNABLE_TO_ADD_RESOURCE = 425,
+  IDS_UNABLE_TO_INSERT_PAGES = 2445,
+};
+
+struct FreeText {
+  void operator()(char* text) const { free(text); }
+};
+using Utf8Path = std::unique_ptr<char, FreeText>;
+
+// The core's file name of a path the window gives as 16-bit text; null for none.
+Utf8Path utf8Path(const char16_t* path) { return Utf8Path(path ? istrtoUTF8Alloc(path) : nullptr); }
+
+// The page count of a PDF file, -1 when it does not open (the engine's error stays recorded).
+int32_t countPages(const char* path) {
+  ZPDoc* doc = path ? zpDocOpen(path) : nullptr;
+  if (!doc) return -1;
+  int32_t count = doc->pageCount;
+  zpDocClose(doc);
+  return count;
 }
-int COrvaloUnekView::PlacePageAndSelect(PagePlaceRequest*) {
-  dvkErrorNotInVersion("COrvaloUnekView::PlacePageAndSelect");
+
+// The page count of a file whose pages go into the document; 0 when it has none or does not open
+// (shown).
+int32_t sourcePagesToInsert(const char* path) {
+  const int32_t count = countPages(path);
+  if (count > 0) return count;
+  if (count == 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "The file has no pages");
+  ShowMessageId(IDS_UNABLE_TO_INSERT_PAGES, false, true);
   return 0;
 }
-void COrvaloUnekView::InsertPagesFromFile(const char16_t*) { dvkErrorNotInVersion("COrvaloUnekView::InsertPagesFromFile"); }
-void COrvaloUnekView::ReplacePagesFromFile(const char16_t*) { dvkErrorNotInVersion("COrvaloUnekView::ReplacePagesFromFile"); }
-int COrvaloUnekView::InsertBlankPages() { return dvkErrorNotInVersion("COrvaloUnekView::InsertBlankPages"); }
-void COrvaloUnekView::PlacePagesFromFile(const char16_t*) { dvkErrorNotInVersion("COrvaloUnekView::PlacePagesFromFile"); }
-void COrvaloUnekView::AddResourcePagesFromFile(const char16_t*) {
-  dvkErrorNotInVersion("COrvaloUnekView::AddResourcePagesFromFile");
+
+// A dialog of the view runs modally; the window under it is not drawn twice.
+int runDialog(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  int answer = dialog.DoModal();
+  if (answer != IDOK) SkipActiveViewPaints(1);
+  return answer;
 }
-void COrvaloUnekView::AddWatermark() { dvkErrorNotInVersion("COrvaloUnekView::AddWatermark"); }
+
+}  // namespace
+
+bool COrvaloUnekView::PlacePage(PagePlaceRequest* request) {
+  if (!request || !request->doc || (!request->sourcePath && !request->sourceDoc)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "COrvaloUnekView::PlacePage");
+    return false;
+  }
+  CViewPresetBracket preset(this);
+  // The engine decides between drawing the page as a form around the target's contents and moving
+  // its visuals into a display list that has unsaved edits.
+  ZPPagePlacement job{};
+  job.doc = request->doc;
+  job.pageIndex = static_cast<uint32_t>(request->targetPage);
+  job.sourcePath = request->sourcePath;
+  job.sourceDoc = request->sourceDoc;
+  job.sourcePage = static_cast<uint32_t>(request->sourcePage);
+  job.placementRect = request->placementRect;
+  job.mode = static_cast<uint8_t>(request->mode);
+  job.watermark = request->watermark;
+  job.behind = request->option;
+  job.noEnlarge = request->value;
+  job.opacity = request->opacity;
+  job.placedRect = request->rect;
+  if (request->targetPage < 0 || zpDocPlacePage(&job) != 0) {
+    if (request->targetPage < 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "No page to place on");
+    ShowMessageId(IDS_UNABLE_TO_INSERT_PAGES, false, true);
+    return false;
+  }
+  std::copy(std::begin(job.description), std::end(job.description), std::begin(request->description));
+  request->rect = job.placedRect;
+  request->value = job.noEnlarge;
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();
+  if (request->targetPage == GetCurPageNum()) RedrawAll();
+  return true;
+}
+
+int COrvaloUnekView::PlacePageAndSelect(PagePlaceRequest* request) {
+  if (!PlacePage(request)) return 0;
+  if (!request->watermark) SelectObjectMode();
+  return 1;
+}
+
+void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
+  ZPDoc* pdf = GetPdfDoc();
+  Utf8Path file = utf8Path(path);
+  if (!pdf || !file) return;
+  const int32_t sourceCount = sourcePagesToInsert(file.get());
+  if (sourceCount <= 0) return;
+  InsertPagesDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
+  if (runDialog(dialog) != IDOK) return;
+  InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
+}
+
+void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
+  ZPDoc* pdf = GetPdfDoc();
+  Utf8Path file = utf8Path(path);
+  if (!pdf || !file) return;
+  const int32_t sourceCount = sourcePagesToInsert(file.get());
+  if (sourceCount <= 0) return;
+  ReplacePageDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
+  if (runDialog(dialog) != IDOK) return;
+  // The new pages go in after the run first, so the old ones go only when the new ones are there.
+  // Counts are the page map's: the Pages tree follows it only when the document is saved.
+  const int32_t from = dialog.From() - 1, to = dialog.To() - 1;
+  const int32_t before = pdf->pageCount;
+  InsertPages(pdf, file.get(), to, 0, dialog.SourceFirst() - 1, dialog.SourceFirst() - 1 + (to - from));
+  if (pdf->pageCount != before + (to - from + 1)) return;  // the insertion failed and said so
+  std::vector<int32_t> pages;
+  for (int32_t i = from; i <= to; i++) pages.push_back(i);
+  DeletePages(pages.data(), static_cast<int32_t>(pages.size()));
+}
+
+int COrvaloUnekView::InsertBlankPages() {
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf) return IDCANCEL;
+  // The new pages start at the size of the current page, in points.
+  float width = 612, height = 792;
+  if (ZPPage* page = zpDocGetPage(pdf, GetCurPageNum() < 0 ? 0 : GetCurPageNum())) {
+    ZPRect crop{};
+    zpPageGetCropBox(page, &crop);
+    width = crop.right - crop.left;
+    height = crop.top - crop.bottom;
+    zpPageRelease(page);
+  }
+  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, pdf->pageCount, GetCurPageNum());
+  int answer = runDialog(dialog);
+  if (answer != IDOK) return answer;
+  float w = dialog.Width(), h = dialog.Height();
+  UnitToPoints(nullptr, dialog.Unit(), &w, &h);
+  for (int32_t i = 0; i < dialog.Count(); i++) {
+    // Each new page goes after the one inserted before it.
+    const int32_t position = dialog.Position() - 1 + (dialog.Before() ? 0 : i);
+    const int32_t count = pdf->pageCount;
+    InsertBlankPage(pdf, position, dialog.Before() ? 1 : 0, 0, w, h);
+    if (pdf->pageCount == count) break;  // failed and said so
+  }
+  return answer;
+}
+
+void COrvaloUnekView::PlacePagesFromFile(const char16_t* path) {
+  ZPDoc* pdf = GetPdfDoc();
+  Utf8Path file = utf8Path(path);
+  if (!pdf || !file) return;
+  int32_t sourceCount = countPages(file.get());
+  if (sourceCount < 0) {
+    ShowMessageId(IDS_UNABLE_TO_PLACE, false, true);
+    return;
+  }
+  PagePlaceRequest request{};
+  request.doc = pdf;
+  request.sourcePath = file.get();
+  request.mode = ZPPLACE_FIT;
+  request.targetPage = GetCurPageNum();
+  if (sourceCount >= 2) {
+    PlacePageDialog dialog(GetCanvas(), sourceCount);
+    if (runDialog(dialog) != IDOK) return;
+    request.sourcePage = dialog.SourcePage() - 1;
+  }
+  PlacePageAndSelect(&request);
+}
+
+void COrvaloUnekView::AddResourcePagesFromFile(const char16_t* path) {
+  Utf8Path file = utf8Path(path);
+  if (countPages(file.get()) < 0) {
+    ShowMessageId(IDS_UNABLE_TO_ADD_RESOURCE, false, true);
+    return;
+  }
+  // Resource pages are kept by the portfolio and resource-page operations of the view.
+  dvkErrorNotInVersion("COrvaloUnekView::AddResourcePagesFromFile");
+  ShowLastError();
+}
+
+void COrvaloUnekView::AddWatermark() {
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf) return;
+  CViewPresetBracket preset(this);
+  WatermarkDialog dialog(GetCanvas(), pdf->pageCount, GetCurPageNum());
+  if (runDialog(dialog) != IDOK) return;
+  const std::string path = dialog.Path().utf8_string();
+  const int32_t sourceCount = countPages(path.c_str());
+  if (sourceCount >= 0 && dialog.SourcePage() > sourceCount)
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "The file has only %d pages", sourceCount);
+  if (sourceCount < dialog.SourcePage()) {
+    ShowMessageId(IDS_UNABLE_TO_PLACE, false, true);
+    return;
+  }
+  for (int32_t page = dialog.From() - 1; page < dialog.To(); page++) {
+    PagePlaceRequest request{};
+    request.doc = pdf;
+    request.sourcePath = path.c_str();
+    request.sourcePage = dialog.SourcePage() - 1;
+    request.option = dialog.Behind() ? 1 : 0;
+    request.watermark = 1;
+    request.mode = ZPPLACE_FIT;
+    request.targetPage = page;
+    request.opacity = dialog.Opacity();
+    if (!PlacePageAndSelect(&request)) break;  // said why
+  }
+}
 void COrvaloUnekView::RemoveWatermarks() { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarks"); }
 void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc*, int32_t) { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarkOnPage"); }
 void COrvaloUnekView::ShowImageAttributes(ZPVisual*) { dvkErrorNotInVersion("COrvaloUnekView::ShowImageAttributes"); }

@@ -1,0 +1,237 @@
+// Placing a page of another PDF file on a page of the view's document: the engine's placement from
+// the view, a one-page file placed without a dialog and a longer one through the place-page dialog.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/doc_testutil.h"
+#include "document/zpdoc.h"
+#include "document/zpplace.h"
+#include "gui/gui_testutil.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/pageplacerequest.h"
+#include "gui/view/test_place_fixtures.h"
+#include "pdf/zpserialise.h"
+#include "pdf_bytes_testutil.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_PLACE_DISPLAY";
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
+
+using placetest::streamObject;
+
+// A PDF of Letter pages, each with one line of text at the top.
+std::string textPdf(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (size_t i = 0; i < lines.size(); i++) {
+    const size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                      " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    objects.push_back(streamObject("BT /F1 24 Tf 72 " + std::to_string(700 - 100 * static_cast<int>(i)) + " Td (" +
+                                   lines[i] + ") Tj ET"));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(lines.size()) + " >>";
+  std::string path = dir.file(name);
+  writeFile(path, makePdf(objects));
+  return path;
+}
+
+// Dialogs answered with form, as a user would fill them.
+class PlaceTest : public placetest::EngineTest {
+ protected:
+  int dialogs = 0;
+  std::string form = "2";
+  void SetUp() override {
+    EngineTest::SetUp();
+    SetModalHook([this](CDialog& dialog) {
+      dialogs++;
+      auto* page = dynamic_cast<PageFormDialog*>(&dialog);
+      return page && placetest::fill(*page, form) ? IDOK : IDCANCEL;
+    });
+  }
+  void TearDown() override {
+    SetModalHook(nullptr);
+    EngineTest::TearDown();
+  }
+  // The text of the target after a save, or the reason there is none.
+  std::string savedText(ZPDoc* doc, const TempDir& dir) {
+    std::string out = dir.file("out.pdf");
+    if (zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0) != 0) return std::string("save failed: ") + dvkErrorGetMessage();
+    if (run("qpdf --check " + q(out)).status != 0) return "qpdf --check failed";
+    return run("pdftotext -f 1 -l 1 " + q(out) + " -").out;
+  }
+};
+
+}  // namespace
+
+TEST_F(PlaceTest, APlacedPageShowsOnTheTargetBesideItsOwnContent) {
+  TempDir dir;
+  std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  PagePlaceRequest request{};
+  request.doc = doc;
+  request.sourcePath = source.c_str();
+  request.sourcePage = 1;
+  request.mode = ZPPLACE_FIT;
+  request.targetPage = 0;
+  ASSERT_EQ(view.PlacePageAndSelect(&request), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_OBJECT);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Target"), std::string::npos) << text;
+  EXPECT_NE(text.find("Placed two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Placed one"), std::string::npos) << text;
+
+  // A source that does not open is reported and leaves the target as it was.
+  request.sourcePath = "/nonexistent/source.pdf";
+  EXPECT_EQ(view.PlacePageAndSelect(&request), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Unable To Insert Page/s into Document"), std::string::npos);
+  zpDocClose(doc);
+}
+
+TEST_F(PlaceTest, AOnePageFileIsPlacedOnTheCurrentPageWithoutADialog) {
+  TempDir dir;
+  std::string source = textPdf(dir, "one.pdf", {"Only page"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target", "Second target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  view.PlacePagesFromFile(u"/nonexistent.pdf");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Unable to place page"), std::string::npos);
+
+  std::u16string path(source.begin(), source.end());
+  view.PlacePagesFromFile(path.c_str());
+  EXPECT_EQ(dialogs, 0);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Only page"), std::string::npos) << text;
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+}
+
+
+TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.ALongerFileAsksWhichPageUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string source = textPdf(dir, "two.pdf", {"Placed one", "Placed two"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  std::u16string path(source.begin(), source.end());
+  view.PlacePagesFromFile(path.c_str());
+  EXPECT_EQ(dialogs, 1);
+  std::string text = savedText(doc, dir);
+  EXPECT_NE(text.find("Placed two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Placed one"), std::string::npos) << text;
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+}
+
+TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string mark = textPdf(dir, "mark.pdf", {"Draft copy"});
+  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  // The file, its page, the opacity and pages 2 to 3, in the dialog's tab order.
+  form = mark + "|1|40|2|3";
+  COrvaloUnekView view;
+  view.AttachPdf(doc, "", "");
+  ASSERT_EQ(view.SetCurPage(0), 1);
+  view.AddWatermark();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_HAND);
+  std::string out = dir.file("marked.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  view.AttachPdf(nullptr, "", "");
+  zpDocClose(doc);
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  for (int page : {1, 2, 3}) {
+    std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + q(out) + " -").out;
+    EXPECT_EQ(text.find("Draft copy") != std::string::npos, page != 1) << page << ": " << text;
+  }
+  std::string objects = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_NE(objects.find("/ca 0.4"), std::string::npos);
+}
+
+TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb) {
+  {
+    COrvaloUnekView probe;
+    dvkErrorClear();
+    probe.InsertBlankPage(nullptr, 0, 0, 0, 100, 100);
+    if (dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << "the view's page operations are not in this version";
+  }
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "PlaceTest.PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb");
+    return;
+  }
+  TempDir dir;
+  std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
+  std::u16string path(source.begin(), source.end());
+  struct Case {
+    const char* name;
+    std::function<void(COrvaloUnekView&)> act;
+    const char* form;
+    std::vector<std::string> pages;  // the text of each page afterwards; "" a blank page
+  } cases[] = {
+      {"insert after page 1", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "1|2|1|#1",
+       {"First", "Placed one", "Placed two", "Second", "Third"}},
+      {"insert before page 3", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "2|2|3|#0",
+       {"First", "Second", "Placed two", "Third"}},
+      {"replace pages 2 and 3", [&](COrvaloUnekView& v) { v.ReplacePagesFromFile(path.c_str()); }, "2|3|1",
+       {"First", "Placed one", "Placed two"}},
+      {"two blank pages after page 3", [](COrvaloUnekView& v) { v.InsertBlankPages(); }, "2|300|400|3|#1",
+       {"First", "Second", "Third", "", ""}},
+  };
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The page operations work on the view's document object, opened as the window opens it.
+    auto* doc = new COrvaloUnekDoc;
+    auto* view = new COrvaloUnekView;
+    view->SetDocument(doc);
+    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(target))) << dvkErrorGetMessage();
+    view->ResetToolsForDocument(-1, 0);
+    form = c.form;
+    c.act(*view);
+    std::string out = dir.file("out.pdf");
+    ASSERT_EQ(zpSerialise(out.c_str(), doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    doc->OnCloseDocument();
+    delete view;  // the document goes with its last view
+    FreeDocumentEngine();
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    ASSERT_EQ(run("qpdf --show-npages " + q(out)).out, std::to_string(c.pages.size()) + "\n");
+    for (size_t i = 0; i < c.pages.size(); i++) {
+      const std::string n = std::to_string(i + 1);
+      std::string text = run("pdftotext -f " + n + " -l " + n + " " + q(out) + " -").out;
+      if (c.pages[i].empty()) {
+        EXPECT_EQ(text.find_first_not_of("\n\f "), std::string::npos) << n << ": " << text;
+        EXPECT_NE(run("pdfinfo -f " + n + " -l " + n + " " + q(out)).out.find("300 x 400 pts"), std::string::npos);
+      } else {
+        EXPECT_NE(text.find(c.pages[i]), std::string::npos) << n << ": " << text;
+      }
+    }
+  }
+}
