@@ -26,7 +26,9 @@
 // A dialog with no answer left is cancelled; a file chooser whose next answer is not "file=" is
 // cancelled without taking it; a message box whose next answer does not fit its buttons takes none
 // and answers OK. What was answered goes to DIR/dialogs.json (a typed password is not written).
-// Not a user feature.
+//
+// TAVELO_TEST_CLOCK_SCALE=K makes the document clock of autosave run K times as fast as the
+// monotonic clock, so that an autosave interval passes in moments. Not a user feature.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -801,6 +803,10 @@ TestDriver* g_driver = nullptr;
 }  // namespace
 
 void COrvaloUnekApp::InstallTestHooks() {
+  if (const char* scale = getenv("TAVELO_TEST_CLOCK_SCALE")) {
+    const int64_t factor = std::clamp<int64_t>(atoll(scale), 1, 1000000);
+    SetAutosaveClock([factor] { return MonotonicSeconds() * factor; });
+  }
   // Dialog answers are wanted with or without a state folder (a benchmark answers a password).
   const char* answers = getenv("TAVELO_TEST_ANSWERS");
   if (answers) {

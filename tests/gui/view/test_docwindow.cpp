@@ -165,18 +165,18 @@ TEST_F(DocOnDisplay, AModifiedDocumentIsNotClosedWithoutAsking) {
   COrvaloUnekDoc* doc = OpenDocumentWithTemplate(docTemplate, wxString::FromUTF8(plain));
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   doc->SetModifiedFlag(true);
-  // No: the window stays with its document loaded.
+  // Cancel: the window stays with its document loaded.
   SetMessageBoxHook([this](const wxString& text, unsigned) {
     messages.push_back(text.utf8_string());
-    return IDNO;
+    return IDCANCEL;
   });
   EXPECT_FALSE(manager.CloseDocument(doc));
   EXPECT_TRUE(doc->IsLoaded());
   EXPECT_EQ(g_openWindows, 1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("plain.pdf"), std::string::npos) << messages[0];
-  // Yes: it closes.
-  SetMessageBoxHook([](const wxString&, unsigned) { return IDYES; });
+  // Don't Save: it closes.
+  SetMessageBoxHook([](const wxString&, unsigned) { return IDNO; });
   EXPECT_TRUE(manager.CloseDocument(doc));
   EXPECT_EQ(g_openWindows, 0);
 }
