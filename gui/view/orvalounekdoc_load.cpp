@@ -245,6 +245,8 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   COrvaloUnekView* view = GetPageView();
   m_askBeforeSignedEdit = 1;
   m_autosaveUndoMark = 0;
+  m_changedSinceAutosave = false;
+  TouchAutosaveClock();
   // Portfolios, the signatures pane, the open action's destination and the panes a document asks
   // for (outlines, layers, thumbnails) come with their own subsystems.
   if (!view) return;
