@@ -6,7 +6,8 @@
 //
 // Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
 // "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box; "Menus" opens
-// every menu of the frame, "Open=PATH" opens a file) are typed into it one at a time, each after
+// every menu of the frame, "Open=PATH" opens a file, "Turn" turns the first page of the active
+// document a quarter through the engine, a change to save) are typed into it one at a time, each after
 // the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
@@ -62,6 +63,8 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/singleinstance.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
@@ -158,7 +161,8 @@ std::string documentState(CMainFrame* frame) {
   if (path.empty()) path = doc->GetPathName();
   std::string json = "  \"document\": {\"path\": " + quoted(wxString::FromUTF8(path)) +
                      ", \"pageCount\": " + std::to_string(doc->GetPageCount()) +
-                     ", \"loaded\": " + (doc->IsLoaded() ? "true" : "false") + "},\n";
+                     ", \"loaded\": " + (doc->IsLoaded() ? "true" : "false") +
+                     ", \"modified\": " + (doc->IsModified() ? "true" : "false") + "},\n";
   COrvaloUnekView* view = GetFrameView(frame);
   if (!view) return json + "  \"view\": null,\n";
   std::vector<std::string> visible, rects;
@@ -404,11 +408,22 @@ struct KeyPress {
   std::string actionArg;
 };
 
+// "Turn": a change as a page command makes one, through the engine: the first page of the
+// active document turned a quarter, the document marked modified.
+bool turnFirstPage(COrvaloUnekDoc* doc) {
+  ZPPage* page = doc && doc->GetPdfDoc() ? zpDocGetPage(doc->GetPdfDoc(), 0) : nullptr;
+  if (!page) return false;
+  const bool turned = zpPageSetRotation(page, zpPageGetRotate(page) + 90) == 0;
+  zpPageRelease(page);
+  if (turned) doc->SetModifiedFlag(true);
+  return turned;
+}
+
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
-  if (text == "Menus" || text.rfind("Open=", 0) == 0) {
+  if (text == "Menus" || text == "Turn" || text.rfind("Open=", 0) == 0) {
     key.action = text.substr(0, text.find('='));
     if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
     return key;
@@ -618,6 +633,8 @@ class TestDriver : public wxEvtHandler {
           std::string result = "{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", ";
           if (key.action == "Menus") {
             result += "\"menus\": " + std::to_string(openEveryMenu(frame)) + ", ";
+          } else if (key.action == "Turn") {
+            result += std::string("\"turned\": ") + (turnFirstPage(doc) ? "true" : "false") + ", ";
           } else if (COrvaloUnekApp* app = GetApp()) {
             result += std::string("\"opened\": ") + (app->OpenDocumentFile(wxString::FromUTF8(key.actionArg)) ? "true" : "false") + ", ";
           }
