@@ -822,7 +822,14 @@ TestDriver* g_driver = nullptr;
 void COrvaloUnekApp::InstallTestHooks() {
   if (const char* scale = getenv("TAVELO_TEST_CLOCK_SCALE")) {
     const int64_t factor = std::clamp<int64_t>(atoll(scale), 1, 1000000);
-    SetAutosaveClock([factor] { return MonotonicSeconds() * factor; });
+    // Whole seconds of the fast clock from milliseconds, so that it does not move in jumps.
+    const auto start = std::chrono::steady_clock::now();
+    SetAutosaveClock(
+        [factor, start] {
+          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+          return int64_t(ms.count()) * factor / 1000;
+        },
+        1000 / factor);
   }
   // Dialog answers are wanted with or without a state folder (a benchmark answers a password).
   const char* answers = getenv("TAVELO_TEST_ANSWERS");

@@ -185,8 +185,10 @@ int MakeBackupCopy(const char* path, int* outError);
 bool SaveRecoveredAutosave(std::string& recovered, const char* autosavePath, const char* docPath);
 
 // The clock of autosave in whole seconds. The monotonic clock unless replaced (tests); an empty
-// function restores it.
-void SetAutosaveClock(std::function<int64_t()> clock);
+// function restores it. msPerSecond: how long one of its seconds lasts on the timers (a clock
+// that runs fast makes the view's timer wait as much less).
+void SetAutosaveClock(std::function<int64_t()> clock, int64_t msPerSecond = 1000);
+int64_t AutosaveTimerMs(int64_t clockSeconds);
 int64_t AutosaveNow();
 int64_t MonotonicSeconds();
 

@@ -1,6 +1,7 @@
 // The safety nets of a document: the timed autosave, the recovery of an autosave file that
 // outlived its document, and the backup of the old file when a document is saved over itself.
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -32,6 +33,7 @@ namespace {
 
 std::mutex g_clockLock;
 std::function<int64_t()> g_clock;
+int64_t g_msPerSecond = 1000;
 // No document has been checked yet: the first check after a change starts the clock.
 bool g_autosaveClockNotStarted = true;
 
@@ -95,9 +97,15 @@ int64_t MonotonicSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void SetAutosaveClock(std::function<int64_t()> clock) {
+void SetAutosaveClock(std::function<int64_t()> clock, int64_t msPerSecond) {
   std::lock_guard<std::mutex> hold(g_clockLock);
   g_clock = std::move(clock);
+  g_msPerSecond = g_clock ? std::max<int64_t>(msPerSecond, 1) : 1000;
+}
+
+int64_t AutosaveTimerMs(int64_t clockSeconds) {
+  std::lock_guard<std::mutex> hold(g_clockLock);
+  return clockSeconds * g_msPerSecond;
 }
 
 int64_t AutosaveNow() {
@@ -134,7 +142,7 @@ bool COrvaloUnekDoc::Autosave() {
     const int64_t interval = int64_t(prefs->autoSaveInterval > 0 ? prefs->autoSaveInterval : 9) * 60;
     if (now - m_autosaveTime < interval) {
       // The rest of the interval on the view's timer; this check leaves the clock where it is.
-      view->StartAutosaveTimer((interval - (now - m_autosaveTime)) * 1000);
+      view->StartAutosaveTimer(AutosaveTimerMs(interval - (now - m_autosaveTime)));
       return false;
     }
     status(LoadString(2449));
