@@ -31,11 +31,19 @@
 
 namespace {
 
-std::mutex g_clockLock;
-std::function<int64_t()> g_clock;
-int64_t g_msPerSecond = 1000;
-// No document has been checked yet: the first check after a change starts the clock.
-bool g_autosaveClockNotStarted = true;
+// The autosave clock of the process: the clock (replaced by tests) and, as autosave counts time,
+// whether any document has been checked yet.
+struct AutosaveClockState {
+  std::mutex lock;
+  std::function<int64_t()> now;  // empty: the monotonic clock
+  int64_t msPerSecond = 1000;
+  bool notStarted = true;
+};
+
+AutosaveClockState& clockState() {
+  static AutosaveClockState state;
+  return state;
+}
 
 void status(const wxString& text) {
   if (ViewHost* frame = ViewHost::Get()) frame->ShowStatusText(text);
@@ -98,21 +106,24 @@ int64_t MonotonicSeconds() {
 }
 
 void SetAutosaveClock(std::function<int64_t()> clock, int64_t msPerSecond) {
-  std::lock_guard<std::mutex> hold(g_clockLock);
-  g_clock = std::move(clock);
-  g_msPerSecond = g_clock ? std::max<int64_t>(msPerSecond, 1) : 1000;
+  AutosaveClockState& state = clockState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.now = std::move(clock);
+  state.msPerSecond = state.now ? std::max<int64_t>(msPerSecond, 1) : 1000;
 }
 
 int64_t AutosaveTimerMs(int64_t clockSeconds) {
-  std::lock_guard<std::mutex> hold(g_clockLock);
-  return clockSeconds * g_msPerSecond;
+  AutosaveClockState& state = clockState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return clockSeconds * state.msPerSecond;
 }
 
 int64_t AutosaveNow() {
   std::function<int64_t()> clock;
   {
-    std::lock_guard<std::mutex> hold(g_clockLock);
-    clock = g_clock;
+    AutosaveClockState& state = clockState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    clock = state.now;
   }
   return clock ? clock() : MonotonicSeconds();
 }
@@ -135,8 +146,8 @@ bool COrvaloUnekDoc::Autosave() {
   ZPDoc* pdf = GetPdfDoc();
   const int32_t undoDepth = zpDocGetUndoCount(pdf);
   if (IsModified() && (undoDepth != m_autosaveUndoMark || m_changedSinceAutosave)) {
-    if (g_autosaveClockNotStarted) {
-      g_autosaveClockNotStarted = false;
+    if (clockState().notStarted) {
+      clockState().notStarted = false;
       m_autosaveTime = now;
     }
     const int64_t interval = int64_t(prefs->autoSaveInterval > 0 ? prefs->autoSaveInterval : 9) * 60;
