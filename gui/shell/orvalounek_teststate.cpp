@@ -385,7 +385,7 @@ class FileDialogAnswers : public wxModalDialogHook {
     }
     // The chooser's title is its message.
     g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " + quoted(folder) +
-                        ", \"file\": " + quoted(chooser->GetFilename()) + ", \"answer\": " +
+                        ", \"file\": " + quoted(wxString::FromUTF8(answer.substr(answer.find('=') + 1))) + ", \"answer\": " +
                         quoted(wxString::FromUTF8(answer.substr(0, answer.find('=')))) + "}");
     if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
     return answer == "cancel" ? wxID_CANCEL : wxID_OK;

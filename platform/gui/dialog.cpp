@@ -32,7 +32,15 @@ int CDialog::DoModal() {
 
 namespace {
 wxString hookedPath(const wxFileDialog& dialog) {
-  return dialog.GetFilename().empty() ? wxString() : wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+  wxString name;
+  if (dialog.HasFlag(wxFD_MULTIPLE)) {
+    wxArrayString names;
+    dialog.GetFilenames(names);
+    if (!names.empty()) name = names[0];
+  } else {
+    name = dialog.GetFilename();
+  }
+  return name.empty() ? wxString() : wxFileName(dialog.GetDirectory(), name).GetFullPath();
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <wx/modalhook.h>
 
 #include "doc_testfiles.h"
+#include "docwindow_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -109,32 +110,8 @@ TEST_F(BackupNames, NamesThatCannotBeFreedMoveOnToTheNumberedOnesUpToTen) {
 
 // ---- Windows (under Xvfb) ----
 
-int g_openWindows = 0;
-class TestWindowView : public COrvaloUnekView {
- public:
-  bool OnCreate(wxDocument*, long) override {
-    window_ = new wxFrame(nullptr, wxID_ANY, "document");
-    g_openWindows++;
-    return true;
-  }
-  ~TestWindowView() override {
-    if (window_) {
-      window_->Destroy();
-      g_openWindows--;
-    }
-  }
-
- private:
-  wxFrame* window_ = nullptr;
-};
-
-class TestTemplate : public wxDocTemplate {
- public:
-  explicit TestTemplate(wxDocManager* manager)
-      : wxDocTemplate(manager, "PDF", "*.pdf", "", "pdf", "doc", "view", nullptr, nullptr) {}
-  wxDocument* DoCreateDocument() override { return new COrvaloUnekDoc; }
-  wxView* DoCreateView() override { return new TestWindowView; }
-};
+using doctest::g_openWindows;
+using doctest::TestTemplate;
 
 // File choosers answer with the next path of the list ("" cancels).
 class ChooserAnswers : public wxModalDialogHook {
