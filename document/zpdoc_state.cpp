@@ -7,8 +7,13 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include <algorithm>
@@ -123,7 +128,6 @@ int zpDocMakeAutosavePath(char* out, const char* path) {
   out[0] = '\0';
   std::string whole(path);
   size_t slash = whole.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : whole.substr(0, slash);
   std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
   // The extension follows the last '.' that is not the first character of the name.
   size_t dot = name.find_last_of('.');
@@ -133,8 +137,11 @@ int zpDocMakeAutosavePath(char* out, const char* path) {
   // Autosave files hold the document's content: they go to the user's own data folder, never to
   // a temporary folder that other users can see.
   char data[ZPDOC_AUTOSAVE_PATH_SIZE];
-  std::string result =
-      platUserDataFolder(data, sizeof(data)) == 0 ? std::string(data) + "/" + file : folder + "/" + file;
+  if (int status = platUserDataFolder(data, sizeof(data))) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "No data folder for autosave files: %s", strerror(status));
+    return DVK_ERR_CREATE_FAILED;
+  }
+  std::string result = std::string(data) + "/" + file;
   if (result.size() >= ZPDOC_AUTOSAVE_PATH_SIZE) {
     DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", "Autosave path too long");
     return DVK_ERR_BUFFER_TOO_SMALL;
@@ -167,6 +174,23 @@ int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* opti
   } else {
     int rc = zpDocMakeAutosavePath(target, path && *path ? path : doc->file.path);
     if (rc) return rc;
+  }
+  // The file is the user's alone (0600, made exclusively); the save keeps the mode of the file it
+  // replaces. A link or another user's file in its place is refused, never followed.
+  struct stat status;
+  if (lstat(target, &status) == 0) {
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+      DVKERR(DVK_ERR_CREATE_FAILED, "'%s' is not an autosave file of this user", target);
+      return DVK_ERR_CREATE_FAILED;
+    }
+    if ((status.st_mode & 077) != 0) chmod(target, 0600);
+  } else {
+    int fd = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      DVKERR(DVK_ERR_CREATE_FAILED, "Cannot create '%s': %s", target, strerror(errno));
+      return DVK_ERR_CREATE_FAILED;
+    }
+    close(fd);
   }
   ZPDict* encrypt = zpDocGetEncryptDict(doc);
   ZPDict* encryptCopy = encrypt ? zpDictCopy(encrypt) : nullptr;

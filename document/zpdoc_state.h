@@ -36,16 +36,18 @@ int zpDocSetIncrementalSign(ZPDoc* doc, int on);
 int zpDocGetIncrementalSign(ZPDoc* doc);
 
 // ---- Autosave ----------------------------------------------------------------------------------
-// The autosave path of a document path: "<base> (autosave).<ext>" in the per-user data folder
-// (beside the document when that folder cannot be had). out holds ZPDOC_AUTOSAVE_PATH_SIZE bytes.
-// 0, or DVK_ERR_INVALID_ARG for a NULL argument, DVK_ERR_BUFFER_TOO_SMALL when the result does not
-// fit.
+// The autosave path of a document path: "<base> (autosave).<ext>" in the per-user data folder,
+// never a folder other users share. out holds ZPDOC_AUTOSAVE_PATH_SIZE bytes. 0, or
+// DVK_ERR_INVALID_ARG for a NULL argument, DVK_ERR_BUFFER_TOO_SMALL when the result does not fit,
+// DVK_ERR_CREATE_FAILED when there is no data folder.
 int zpDocMakeAutosavePath(char* out, const char* path);
 // Stores an explicit autosave path (at most 511 bytes; longer: DVK_ERR_BUFFER_TOO_SMALL, nothing
 // stored).
 int zpDocSetAutosaveName(ZPDoc* doc, const char* path);
 // Writes the document to its autosave path (the explicit one, else the one derived from path, else
-// from the document's path), leaving its encryption state as it was. The save's result.
+// from the document's path), leaving its encryption state as it was. The file is made 0600 and
+// exclusively; a link or another user's file at that name is refused (DVK_ERR_CREATE_FAILED).
+// The save's result.
 int zpDocAutosave(ZPDoc* doc, const char* path, int option1, ZPSaveOptions* options);
 // 1 when the autosave file of path exists and is newer than path; out (may be NULL) receives the
 // autosave path.

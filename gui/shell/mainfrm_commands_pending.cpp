@@ -230,7 +230,6 @@ void CMainFrame::OnEditCut() { ReportCommandNotInVersion("CMainFrame::OnEditCut"
 void CMainFrame::OnFind() { ReportCommandNotInVersion("CMainFrame::OnFind"); }
 void CMainFrame::OnEditPaste() { ReportCommandNotInVersion("CMainFrame::OnEditPaste"); }
 void CMainFrame::OnFindAgain() { ReportCommandNotInVersion("CMainFrame::OnFindAgain"); }
-void CMainFrame::OnReloadDocument() { ReportCommandNotInVersion("CMainFrame::OnReloadDocument"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
 void CMainFrame::OnHelp() { ReportCommandNotInVersion("CMainFrame::OnHelp"); }

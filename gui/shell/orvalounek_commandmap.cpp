@@ -85,7 +85,12 @@ void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::O
 void COrvaloUnekApp::OnAppAbout() { ReportCommandNotInVersion("COrvaloUnekApp::OnAppAbout"); }
 void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
 void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
-void COrvaloUnekApp::OnOpenPendingDocument() { ReportCommandNotInVersion("COrvaloUnekApp::OnOpenPendingDocument"); }
+// The file a document asked to have opened after its own open ended (a recovered autosave file).
+void COrvaloUnekApp::OnOpenPendingDocument() {
+  const wxString path = m_pszDeferredOpenPath;
+  m_pszDeferredOpenPath.clear();
+  if (!path.empty()) OpenDeferredDocument(path);
+}
 void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
 void COrvaloUnekApp::OnFileSaveReducedSize() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveReducedSize"); }

@@ -7,6 +7,7 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/shell/singleinstance.h"
+#include "gui/view/orvalounekdoc.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
@@ -86,8 +87,11 @@ bool COrvaloUnekApp::OnIdle(int count) {
   } else {
     more = CallBaseOnIdle(count);
   }
-  // The active document's caret, hover, panes and autosave come with the document window; with
-  // no document there is nothing of theirs to do.
+  // Every open document checks whether its autosave is due. The active document's caret, hover
+  // and panes come with the document window.
+  if (m_pDocManager)
+    for (wxDocument* document : m_pDocManager->GetDocumentsVector())
+      if (auto* doc = dynamic_cast<COrvaloUnekDoc*>(document); doc && !doc->IsClosing()) doc->Autosave();
   if (m_bReloadRecentFiles) {
     m_bReloadRecentFiles = false;
     ReloadRecentFiles();

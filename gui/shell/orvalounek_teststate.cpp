@@ -2,16 +2,34 @@
 // and idle, writes DIR/frame.png (the frame as drawn) and DIR/state.json (frame, menus, bars,
 // panes, status texts, windows, messages shown, the active document and its page view), then runs
 // the command ids listed in TAVELO_TEST_COMMANDS ("57665" quits) and writes the state again after
-// each hand-off. Message boxes are answered OK and recorded instead of waiting for a click.
+// each hand-off. Message boxes are recorded instead of waiting for a click.
 //
 // Once the active page view has drawn its pages, the keys of TAVELO_TEST_KEYS ("End,Home,PageDown";
 // "Box=7" types 7 and Enter into the page-number box, "Zoom=75%" into the zoom box; "Menus" opens
-// every menu of the frame, "Open=PATH" opens a file) are typed into it one at a time, each after
+// every menu of the frame, "Open=PATH" opens a file, "Turn" turns the first page of the active
+// document a quarter through the engine, a change to save) are typed into it one at a time, each after
 // the view has drawn what the previous one did, and
 // TAVELO_TEST_VIEW_COMMANDS ("3394") are sent first, each waited on the same way, and
 // TAVELO_TEST_PAGETURNS=N times N next-page commands, each from the command to the view's drawn
-// report, a quarter of a second after the previous page was drawn (the page-turn benchmark). TAVELO_TEST_ANSWERS answers modal dialogs in order
-// ("password=TEXT;cancel"); file choosers are cancelled, their title and folder recorded. Not a user feature.
+// report, a quarter of a second after the previous page was drawn (the page-turn benchmark).
+//
+// TAVELO_TEST_ANSWERS answers what asks the user, in order, one answer each, separated by ';':
+//   password=TEXT  a dialog: TEXT into its first text field, then OK
+//   ok / cancel    a dialog: OK, or Cancel
+//   form=A|B|#2|[x]  a dialog: the items in the order of its fields (tab order): plain text goes
+//                  into the next text field (text, spin or combo box; a choice selects that
+//                  string; an empty item leaves the field as it is), "#N" selects the N-th radio
+//                  button (0-based, the items of radio boxes counted in), "[x]" / "[ ]" ticks or
+//                  clears the next check box; then OK
+//   file=PATH      a file chooser: OK with PATH (read it with GetChosenPath, platform/gui/dialog.h)
+//   yes / no / cancel  a message box with those buttons (an "ok" or "cancel" also answers an OK /
+//                  Cancel box)
+// A dialog with no answer left is cancelled; a file chooser whose next answer is not "file=" is
+// cancelled without taking it; a message box whose next answer does not fit its buttons takes none
+// and answers OK. What was answered goes to DIR/dialogs.json (a typed password is not written).
+//
+// TAVELO_TEST_CLOCK_SCALE=K makes the document clock of autosave run K times as fast as the
+// monotonic clock, so that an autosave interval passes in moments. Not a user feature.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +40,8 @@
 
 #include <unistd.h>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -30,6 +50,9 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/menu.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -40,6 +63,8 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/singleinstance.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
@@ -136,7 +161,8 @@ std::string documentState(CMainFrame* frame) {
   if (path.empty()) path = doc->GetPathName();
   std::string json = "  \"document\": {\"path\": " + quoted(wxString::FromUTF8(path)) +
                      ", \"pageCount\": " + std::to_string(doc->GetPageCount()) +
-                     ", \"loaded\": " + (doc->IsLoaded() ? "true" : "false") + "},\n";
+                     ", \"loaded\": " + (doc->IsLoaded() ? "true" : "false") +
+                     ", \"modified\": " + (doc->IsModified() ? "true" : "false") + "},\n";
   COrvaloUnekView* view = GetFrameView(frame);
   if (!view) return json + "  \"view\": null,\n";
   std::vector<std::string> visible, rects;
@@ -230,6 +256,71 @@ wxTextCtrl* firstTextField(wxWindow* window) {
   return nullptr;
 }
 
+// The fields a form answer fills, in tab order (the order the dialog made them).
+struct FormFields {
+  std::vector<wxWindow*> texts;  // wxTextCtrl, wxSpinCtrl, wxSpinCtrlDouble, wxComboBox, wxChoice
+  std::vector<std::pair<wxWindow*, int>> radios;  // a radio button (-1) or an item of a radio box
+  std::vector<wxCheckBox*> checks;
+};
+
+void collectFields(wxWindow* window, FormFields& out) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxSpinCtrl*>(child) ||
+        dynamic_cast<wxSpinCtrlDouble*>(child) || dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child)) {
+      out.texts.push_back(child);
+    } else if (dynamic_cast<wxRadioButton*>(child)) {
+      out.radios.push_back({child, -1});
+    } else if (auto* box = dynamic_cast<wxRadioBox*>(child)) {
+      for (unsigned i = 0; i < box->GetCount(); i++) out.radios.push_back({box, int(i)});
+    } else if (auto* check = dynamic_cast<wxCheckBox*>(child)) {
+      out.checks.push_back(check);
+    } else {
+      collectFields(child, out);
+    }
+  }
+}
+
+void setField(wxWindow* field, const wxString& value) {
+  if (auto* text = dynamic_cast<wxTextCtrl*>(field)) {
+    text->SetValue(value);
+  } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(field)) {
+    long number = 0;
+    if (value.ToLong(&number)) spin->SetValue(int(number));
+  } else if (auto* spinDouble = dynamic_cast<wxSpinCtrlDouble*>(field)) {
+    double number = 0;
+    if (value.ToCDouble(&number)) spinDouble->SetValue(number);
+  } else if (auto* combo = dynamic_cast<wxComboBox*>(field)) {
+    combo->SetValue(value);
+  } else if (auto* choice = dynamic_cast<wxChoice*>(field)) {
+    choice->SetStringSelection(value);
+  }
+}
+
+// Fills the dialog from the items of a form answer ("A|B|#2|[x]"); false for an item that finds no
+// field of its kind.
+bool fillForm(wxWindow* dialog, const std::string& items) {
+  FormFields fields;
+  collectFields(dialog, fields);
+  size_t nextText = 0, nextCheck = 0;
+  for (const wxString& item : wxStringTokenize(wxString::FromUTF8(items), "|", wxTOKEN_RET_EMPTY_ALL)) {
+    long index = -1;
+    if (item.StartsWith("#") && item.Mid(1).ToLong(&index)) {
+      if (index < 0 || size_t(index) >= fields.radios.size()) return false;
+      auto [radio, boxItem] = fields.radios[size_t(index)];
+      if (boxItem < 0) static_cast<wxRadioButton*>(radio)->SetValue(true);
+      else static_cast<wxRadioBox*>(radio)->SetSelection(boxItem);
+    } else if (item == "[x]" || item == "[ ]") {
+      if (nextCheck >= fields.checks.size()) return false;
+      fields.checks[nextCheck++]->SetValue(item == "[x]");
+    } else {
+      if (nextText >= fields.texts.size()) return false;
+      wxWindow* field = fields.texts[nextText++];
+      if (!item.empty()) setField(field, item);
+    }
+  }
+  return true;
+}
+
 // The next answer of TAVELO_TEST_ANSWERS for a modal dialog; with none left the dialog is
 // cancelled, so that a test never waits on a dialog nobody answers.
 int answerDialog(CDialog& dialog) {
@@ -237,6 +328,7 @@ int answerDialog(CDialog& dialog) {
   std::vector<std::string> texts;
   collectTexts(&dialog, texts);
   int result = IDCANCEL;
+  std::string kind = "cancel";
   if (answer.rfind("password=", 0) == 0) {
     if (wxTextCtrl* field = firstTextField(&dialog)) field->SetValue(wxString::FromUTF8(answer.substr(9)));
     dialog.TransferDataFromWindow();
@@ -244,27 +336,59 @@ int answerDialog(CDialog& dialog) {
   } else if (answer == "ok") {
     dialog.TransferDataFromWindow();
     result = IDOK;
+  } else if (answer.rfind("form=", 0) == 0) {
+    // A form that does not fit the dialog is cancelled and says so, rather than half filled.
+    if (fillForm(&dialog, answer.substr(5)) && dialog.TransferDataFromWindow()) result = IDOK;
+    else kind = "form did not fit";
   }
   // The kind of answer only: a typed password is the test's own and stays out of the files.
-  const std::string kind = result == IDOK ? answer.substr(0, answer.find('=')) : std::string("cancel");
+  if (result == IDOK) kind = answer == "ok" ? answer : answer.substr(0, answer.find('='));
   g_dialogs.push_back("{\"title\": " + quoted(dialog.GetTitle()) + ", \"texts\": " + list(texts) +
                       ", \"answer\": " + quoted(wxString::FromUTF8(kind)) + "}");
   if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
   return result;
 }
 
-// File choosers are cancelled, their title and starting folder recorded: a test never waits on
-// the desktop's chooser.
+// A message box: the next answer when it fits the box's buttons, else OK (the answer of a box
+// nobody was told about).
+int answerMessageBox(const wxString& text, unsigned type) {
+  g_messages.push_back(quoted(text));
+  const unsigned buttons = type & MB_TYPEMASK;
+  const bool yesNo = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+  const bool hasCancel = buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL;
+  const std::string next = g_nextAnswer < g_answers.size() ? g_answers[g_nextAnswer] : std::string();
+  int result = IDOK;
+  if (yesNo && (next == "yes" || next == "no")) result = next == "yes" ? IDYES : IDNO;
+  else if (hasCancel && next == "cancel") result = IDCANCEL;
+  else if (buttons == MB_OKCANCEL && next == "ok") result = IDOK;
+  else return IDOK;
+  g_nextAnswer++;
+  g_dialogs.push_back("{\"title\": \"message\", \"texts\": [" + quoted(text) + "], \"answer\": " +
+                      quoted(wxString::FromUTF8(next)) + "}");
+  if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
+  return result;
+}
+
+// File choosers take a "file=PATH" answer; any other next answer cancels them without being
+// taken. Title, starting folder and answer are recorded: a test never waits on the desktop's
+// chooser.
 class FileDialogAnswers : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
     if (!chooser) return wxID_NONE;
+    const wxString folder = chooser->GetDirectory();
+    std::string answer = "cancel";
+    if (g_nextAnswer < g_answers.size() && g_answers[g_nextAnswer].rfind("file=", 0) == 0) {
+      answer = g_answers[g_nextAnswer++];
+      chooser->SetPath(wxString::FromUTF8(answer.substr(5)));
+    }
     // The chooser's title is its message.
-    g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " +
-                        quoted(chooser->GetDirectory()) + ", \"answer\": \"cancel\"}");
+    g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " + quoted(folder) +
+                        ", \"file\": " + quoted(wxString::FromUTF8(answer.substr(answer.find('=') + 1))) + ", \"answer\": " +
+                        quoted(wxString::FromUTF8(answer.substr(0, answer.find('=')))) + "}");
     if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
-    return wxID_CANCEL;
+    return answer == "cancel" ? wxID_CANCEL : wxID_OK;
   }
   void Exit(wxDialog*) override {}
 };
@@ -284,11 +408,22 @@ struct KeyPress {
   std::string actionArg;
 };
 
+// "Turn": a change as a page command makes one, through the engine: the first page of the
+// active document turned a quarter, the document marked modified.
+bool turnFirstPage(COrvaloUnekDoc* doc) {
+  ZPPage* page = doc && doc->GetPdfDoc() ? zpDocGetPage(doc->GetPdfDoc(), 0) : nullptr;
+  if (!page) return false;
+  const bool turned = zpPageSetRotation(page, zpPageGetRotate(page) + 90) == 0;
+  zpPageRelease(page);
+  if (turned) doc->SetModifiedFlag(true);
+  return turned;
+}
+
 // "End", "PageDown", "Ctrl+Home", "a": the key and its modifiers; code 0 for a name not known.
 KeyPress parseKey(const std::string& text) {
   KeyPress key;
   key.name = text;
-  if (text == "Menus" || text.rfind("Open=", 0) == 0) {
+  if (text == "Menus" || text == "Turn" || text.rfind("Open=", 0) == 0) {
     key.action = text.substr(0, text.find('='));
     if (text.find('=') != std::string::npos) key.actionArg = text.substr(text.find('=') + 1);
     return key;
@@ -498,6 +633,8 @@ class TestDriver : public wxEvtHandler {
           std::string result = "{\"key\": " + quoted(wxString::FromUTF8(key.name)) + ", ";
           if (key.action == "Menus") {
             result += "\"menus\": " + std::to_string(openEveryMenu(frame)) + ", ";
+          } else if (key.action == "Turn") {
+            result += std::string("\"turned\": ") + (turnFirstPage(doc) ? "true" : "false") + ", ";
           } else if (COrvaloUnekApp* app = GetApp()) {
             result += std::string("\"opened\": ") + (app->OpenDocumentFile(wxString::FromUTF8(key.actionArg)) ? "true" : "false") + ", ";
           }
@@ -683,19 +820,28 @@ TestDriver* g_driver = nullptr;
 }  // namespace
 
 void COrvaloUnekApp::InstallTestHooks() {
+  if (const char* scale = getenv("TAVELO_TEST_CLOCK_SCALE")) {
+    const int64_t factor = std::clamp<int64_t>(atoll(scale), 1, 1000000);
+    // Whole seconds of the fast clock from milliseconds, so that it does not move in jumps.
+    const auto start = std::chrono::steady_clock::now();
+    SetAutosaveClock(
+        [factor, start] {
+          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+          return int64_t(ms.count()) * factor / 1000;
+        },
+        1000 / factor);
+  }
   // Dialog answers are wanted with or without a state folder (a benchmark answers a password).
-  if (const char* answers = getenv("TAVELO_TEST_ANSWERS")) {
+  const char* answers = getenv("TAVELO_TEST_ANSWERS");
+  if (answers) {
     for (const wxString& item : wxStringTokenize(wxString::FromUTF8(answers), ";", wxTOKEN_RET_EMPTY))
       g_answers.push_back(std::string(item.utf8_str().data()));
     SetModalHook(answerDialog);
   }
-  if (!stateFolder()) return;
+  if (!answers && !stateFolder()) return;
   (new FileDialogAnswers)->Register();  // lives to the end of the process
-  wxImage::AddHandler(new wxPNGHandler);
-  SetMessageBoxHook([](const wxString& text, unsigned) {
-    g_messages.push_back(quoted(text));
-    return IDOK;
-  });
+  SetMessageBoxHook(answerMessageBox);
+  if (stateFolder()) wxImage::AddHandler(new wxPNGHandler);
 }
 
 void COrvaloUnekApp::WriteTestState() {

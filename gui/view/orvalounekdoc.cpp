@@ -4,6 +4,7 @@
 
 #include "document/dvkdoc.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
@@ -73,11 +74,6 @@ int COrvaloUnekDoc::HistoryBack() { return dvkErrorNotInVersion("COrvaloUnekDoc:
 int COrvaloUnekDoc::HistoryForward() { return dvkErrorNotInVersion("COrvaloUnekDoc::HistoryForward"); }
 int COrvaloUnekDoc::AddHistory() { return dvkErrorNotInVersion("COrvaloUnekDoc::AddHistory"); }
 
-bool COrvaloUnekDoc::OnSaveDocument(const wxString&) {
-  dvkErrorNotInVersion("COrvaloUnekDoc::OnSaveDocument");
-  return false;
-}
-
 void COrvaloUnekDoc::ReleaseEditorDoc(bool force) {
   if (!force && m_loadState == 0) return;
   if (!m_dvkDoc) return;
@@ -105,7 +101,14 @@ int COrvaloUnekDoc::RebuildEditorDoc() {
   return CreateEditorDoc(pdf);
 }
 
-std::span<const CmdMapEntry<COrvaloUnekDoc>> COrvaloUnekDoc::GetMessageMap() { return {}; }
+std::span<const CmdMapEntry<COrvaloUnekDoc>> COrvaloUnekDoc::GetMessageMap() {
+  using D = COrvaloUnekDoc;
+  static const CmdMapEntry<D> kMap[] = {
+      OnCommand<D>(ID_FILE_SAVE, &D::OnFileSave, "COrvaloUnekDoc::OnFileSave"),
+      OnCommand<D>(ID_FILE_SAVE_AS, &D::OnFileSaveAs, "COrvaloUnekDoc::OnFileSaveAs"),
+  };
+  return kMap;
+}
 
 bool COrvaloUnekDoc::OnCmdMsg(unsigned id, unsigned code, CCmdUI* ui) {
   return DispatchCmdMsg<COrvaloUnekDoc>(*this, GetMessageMap(), id, code, ui);

@@ -6,6 +6,7 @@
 // OnCloseDocument on, and after a failed first load). Only a Loaded document answers the accessors.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   void MarkClosing() { m_closing = 1; }
 
   void SetModifiedFlag(bool modified = true) { Modify(modified); }
+  // Also notes a change for autosave, which writes a document only after a change since the last
+  // autosave.
+  void Modify(bool modified) override;
   // The file path in UTF-8, empty for a document never saved.
   std::string GetPathName() const;
   // The recent-file list gets the path only when asked, when it is not the blank-document
@@ -66,7 +70,6 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   // ---- Opening and loading (orvalounekdoc_load.cpp)
   bool OnOpenDocument(const wxString& path) override;
   bool OnNewDocument() override;
-  bool OnSaveDocument(const wxString& path) override;
   // A new document from the blank-document template: 1 when made, 0 when not (shown).
   int CreateBlankDocument(float width, float height, int count);
   // Loads a PDF file: 0 or the engine's code (DVK_ERR_OPEN_FAILED when the file does not exist,
@@ -76,6 +79,35 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   int loadPDFutf8(const char* utf8Path);
   int _loadPDFutf8(const char* utf8Path);
 
+  // ---- Saving (orvalounekdoc_save.cpp)
+  // The checks before a save, then the save: path empty (or replace with an untitled document)
+  // asks for a file name first. True when the document was saved.
+  bool DoSave(const std::string& path, bool replace = true);
+  // Writes the document to path: beside the target first, so the file there is replaced only by
+  // a complete new one; a save over the document's own file keeps the old one as its backup. The
+  // written file is then opened in place of the edited document. True when written; otherwise
+  // the reason was shown and the document and the file are as they were.
+  bool OnSaveDocument(const wxString& path) override;
+  // Serialises the editor document to path (the engine's save); 0 or the engine's code.
+  static int SaveEditorDocToFile(const char* path, DVKDoc* doc, int templateFlag);
+  // After a reload: page count, then the view's page, zoom and tools as they were.
+  void RestoreViewAfterReload(int page, double zoom, int zoomKind, int mode);
+  // Title and path after a load or save ("Untitled N" for a template).
+  void UpdateTitle();
+  void MakeUntitled();
+  // Save (nothing to do for an unchanged document that has a file) and Save As.
+  void OnFileSave();
+  void OnFileSaveAs();
+  // Asks whether to save a modified document (Save, Don't Save, Cancel); true when the document
+  // may close. The answer is kept in m_canClose.
+  bool SaveModified();
+
+  // ---- Autosave and recovery (orvalounekdoc_autosave.cpp)
+  // Writes a modified document to its autosave file once the interval has passed since the last
+  // check; before that, starts the view's timer for the rest. Returns false.
+  bool Autosave();
+  void TouchAutosaveClock();
+
   // ---- Editor document
   void ReleaseEditorDoc(bool force);
   int CreateEditorDoc(ZPDoc* pdf);
@@ -83,8 +115,7 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
 
   // ---- Closing (orvalounekdoc_close.cpp)
   bool OnCloseDocument() override;
-  // Asks before a modified document is closed: this version cannot save, so the user chooses
-  // between losing the changes and keeping the window open.
+  // Asks before a modified document is closed (SaveModified).
   bool OnSaveModified() override;
   // keep 0: close or reload; keep 1: the PDF documents stay open (portfolio switch). Whether it
   // closed.
@@ -117,6 +148,8 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   int32_t m_switchingMember = 0;
   ZPDoc* m_adoptPdfDoc = nullptr;
   int32_t m_fromPrinterJob = 0;
+  // A change since the last autosave (the undo depth alone misses changes made without undo).
+  bool m_changedSinceAutosave = false;
 
  private:
   void WipePassword();
@@ -136,6 +169,28 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   std::unique_ptr<wxTimer> m_loadEndedTimer;  // offers the end of the load again
   bool m_loadEndedRepaired = false;
 };
+
+// ---- Backups, recovery and the autosave clock (orvalounekdoc_autosave.cpp)
+// The backup name of path: "FOLDER/NAME backup.EXT". With create, an old backup of that name is
+// deleted first; one that cannot be deleted moves the name on to "NAME backup01.EXT" ... 10.
+// 0 (result empty without a path), or the code of the last failed deletion.
+int MakeBackupName(std::string& result, const char* path, bool create);
+// Copies the old file at path to its backup name when "Backup On Save" is on: the backup is made
+// new (never through a link or over a file planted there) with the mode of the original. 0 or the
+// engine's code; outError receives errno.
+int MakeBackupCopy(const char* path, int* outError);
+// Offers "NAME (recovered).pdf" in a save chooser and copies the autosave file there, then
+// deletes the autosave file. True when copied (recovered holds the path); false with no error
+// when the chooser was cancelled, false with the error set when the copy failed.
+bool SaveRecoveredAutosave(std::string& recovered, const char* autosavePath, const char* docPath);
+
+// The clock of autosave in whole seconds. The monotonic clock unless replaced (tests); an empty
+// function restores it. msPerSecond: how long one of its seconds lasts on the timers (a clock
+// that runs fast makes the view's timer wait as much less).
+void SetAutosaveClock(std::function<int64_t()> clock, int64_t msPerSecond = 1000);
+int64_t AutosaveTimerMs(int64_t clockSeconds);
+int64_t AutosaveNow();
+int64_t MonotonicSeconds();
 
 // The password dialog of an open, attempt 0, 1, 2 ...: true with the typed text for OK, false for
 // Cancel. The active view skips a paint before the dialog and after Cancel.

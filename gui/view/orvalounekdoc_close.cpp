@@ -10,19 +10,6 @@
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 
-bool COrvaloUnekDoc::OnSaveModified() {
-  // Saving comes with its own issue: rather than drop the changes silently, the user chooses.
-  if (!IsModified()) {
-    m_canClose = 1;
-    return true;
-  }
-  wxString question;
-  if (!LoadString(2530, question))
-    question = "This version cannot save documents yet.\nClose \"%s\" and lose its changes?";
-  m_canClose = AfxMessageBox(wxString::Format(question, GetTitle()), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-  return m_canClose != 0;
-}
-
 bool COrvaloUnekDoc::OnCloseDocument() {
   // The frame forgets the window through the view going away (the view's own lifetime).
   if (!CloseContents(false)) return false;

@@ -245,6 +245,8 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   COrvaloUnekView* view = GetPageView();
   m_askBeforeSignedEdit = 1;
   m_autosaveUndoMark = 0;
+  m_changedSinceAutosave = false;
+  TouchAutosaveClock();
   // Portfolios, the signatures pane, the open action's destination and the panes a document asks
   // for (outlines, layers, thumbnails) come with their own subsystems.
   if (!view) return;
@@ -423,7 +425,25 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
       return code;
     }
   }
-  // Autosave recovery comes with the autosave subsystem: the file itself is loaded.
+  // An autosave file newer than the file: the work of a session that ended without closing the
+  // document. Recovered, it opens as a document of its own, and this load ends silently.
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE] = "";
+  if (!m_adoptPdfDoc && zpDocAutosaveIsNewer(autosave, utf8Path) &&
+      AfxMessageBox(LoadString(126), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    std::string recovered;
+    dvkErrorClear();
+    if (SaveRecoveredAutosave(recovered, autosave, utf8Path)) {
+      if (ViewAppState* app = GetViewAppState()) app->m_pszDeferredOpenPath = wxString::FromUTF8(recovered);
+      postFrameCommand(ID_OPEN_PENDING_DOCUMENT);
+      if (m_loadState == 0) MarkClosing();
+      ShowLoadEnded(false);
+      restoreSaved();
+      DVKERR(DVK_ERR_CANCEL, "%s", "");
+      return DVK_ERR_CANCEL;
+    }
+    if (dvkErrorGetCode()) ShowMessageUtf8(text(4633, "Failed to open backup. Opening original instead").c_str(), false, true);
+    dvkErrorClear();
+  }
   uint32_t features = dvkDocDefaultFeatures() & ~uint32_t(DVK_FEATURE_REMOVE_OVERPRINT);
   DVKDoc* opened = nullptr;
   std::u16string typed;
@@ -474,6 +494,19 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   }
   zpSecWipe(saved, sizeof saved);
   if (m_loadState == 1) CloseContents(false);
+  // The autosave name is fixed now (a blank document's carries the number of its title), so that
+  // the file is found again however the document is saved later.
+  if (!m_adoptPdfDoc) {
+    std::string named = utf8Path;
+    ViewAppState* app = GetViewAppState();
+    if (app && app->m_bLoadingTemplate) {
+      const size_t slash = named.rfind('/'), dot = named.rfind('.');
+      const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? dot : named.size();
+      named.insert(cut, " " + std::to_string(app->m_nUntitledCount + 1));
+    }
+    if (zpDocMakeAutosavePath(autosave, named.c_str()) == 0) dvkDocSetAutosaveName(opened, autosave);
+    dvkErrorClear();
+  }
   m_dvkDoc = opened;
   m_loadState = 1;
   m_closing = 0;

@@ -410,6 +410,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void OnPrepareDC(wxDC* dc, CPrintInfo* info);
   bool OnScrollBy(int dx, int dy, bool doScroll);
 
+  // ---- Before saving (orvalounekview_presave.cpp)
+  // The check for text that overflows its text boxes before a save: false when the user chose to
+  // look at the problems instead of saving.
+  bool PrepareForSave(ZPDoc* doc);
+
   // ---- Autosave timer (orvalounekview_timers.cpp)
   // The one-shot autosave timer: started for ms milliseconds (false, and no timer, when it cannot
   // be), pending until it fires or is killed; when it fires the document autosaves.

@@ -3,11 +3,31 @@
 
 #include <wx/timer.h>
 
-#include "runtime/diag.h"
+#include "gui/view/orvalounekdoc.h"
 
-bool COrvaloUnekView::StartAutosaveTimer(int64_t) {
-  dvkErrorNotInVersion("COrvaloUnekView::StartAutosaveTimer");
-  return false;
+namespace {
+constexpr int kAutosaveTimerId = 550464;
 }
-void COrvaloUnekView::KillAutosaveTimer() { m_nAutosaveTimer = 0; }
-void COrvaloUnekView::OnAutosaveTimer() { m_nAutosaveTimer = 0; }
+
+bool COrvaloUnekView::StartAutosaveTimer(int64_t ms) {
+  KillAutosaveTimer();
+  if (ms < 1) ms = 1;
+  if (ms > INT32_MAX) ms = INT32_MAX;
+  if (!m_pAutosaveTimer) {
+    m_pAutosaveTimer = std::make_unique<wxTimer>();
+    m_pAutosaveTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnAutosaveTimer(); });
+  }
+  if (!m_pAutosaveTimer->StartOnce(int(ms))) return false;
+  m_nAutosaveTimer = kAutosaveTimerId;
+  return true;
+}
+
+void COrvaloUnekView::KillAutosaveTimer() {
+  if (m_pAutosaveTimer) m_pAutosaveTimer->Stop();
+  m_nAutosaveTimer = 0;
+}
+
+void COrvaloUnekView::OnAutosaveTimer() {
+  KillAutosaveTimer();
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->Autosave();
+}

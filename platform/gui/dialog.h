@@ -2,9 +2,12 @@
 #pragma once
 #include <functional>
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 
 #include "platform/gui/msgbox.h"
+
+class wxFileDialog;
 
 class CDialog : public wxDialog {
  public:
@@ -17,3 +20,9 @@ class CDialog : public wxDialog {
 // While set, DoModal does not show the dialog: the hook answers for it (tests).
 using ModalHook = std::function<int(CDialog& dialog)>;
 void SetModalHook(ModalHook hook);
+
+// The path chosen in a file dialog that ended with OK. A chooser answered by a test hook was never
+// shown, and the toolkit's own GetPath then gives nothing: its folder and file name are used.
+wxString GetChosenPath(const wxFileDialog& dialog);
+// The same for a dialog that allows several files (wxFD_MULTIPLE).
+void GetChosenPaths(const wxFileDialog& dialog, wxArrayString& paths);

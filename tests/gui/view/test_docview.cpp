@@ -26,13 +26,12 @@ TEST(DocView, ADocumentFindsItsPageViewAndTheViewItsDocument) {
   delete view;
 }
 
-TEST(DocView, SavingAndHistoryReportNotAvailable) {
+TEST(DocView, HistoryReportsNotAvailable) {
   COrvaloUnekDoc doc;
   struct Case {
     std::function<bool()> call;
     const char* name;
   } cases[] = {
-      {[&] { return doc.OnSaveDocument("/tmp/x.pdf"); }, "COrvaloUnekDoc::OnSaveDocument"},
       {[&] { return doc.HistoryBack() == 0; }, "COrvaloUnekDoc::HistoryBack"},
   };
   for (const auto& c : cases) {
@@ -89,7 +88,7 @@ TEST(DocView, PaintSkipsCountDownAndNeverGoBelowZero) {
 TEST(DocView, MapsOfDocumentAndViewPassCommandsOn) {
   COrvaloUnekDoc doc;
   COrvaloUnekView view;
-  for (unsigned id : {ID_EDIT_UNDO, ID_FILE_SAVE, ID_ZOOM_IN}) {
+  for (unsigned id : {ID_EDIT_UNDO, ID_ZOOM_IN}) {
     CCmdUIState ui(id);
     EXPECT_FALSE(view.OnCmdMsg(id, CN_COMMAND, nullptr));
     EXPECT_FALSE(view.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui));
@@ -97,4 +96,7 @@ TEST(DocView, MapsOfDocumentAndViewPassCommandsOn) {
     EXPECT_FALSE(doc.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui));
     EXPECT_FALSE(ui.touched);
   }
+  // Save and Save As are the document's own; a document with nothing loaded saves nothing.
+  for (unsigned id : {ID_FILE_SAVE, ID_FILE_SAVE_AS}) EXPECT_TRUE(doc.OnCmdMsg(id, CN_COMMAND, nullptr));
+  EXPECT_FALSE(doc.IsModified());
 }

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
+#include "docwindow_testutil.h"
 #include "gui/features/ui/passworddlg.h"
 #include "gui/features/ui/progressdialog.h"
 #include "gui/shell/orvalounek.h"
@@ -33,33 +34,8 @@ constexpr const char* kInner = "TAVELO_TEST_DOC_DISPLAY";
 
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
-// A page view with a window of its own, as the real view has (its window goes with the view).
-int g_openWindows = 0;
-class TestWindowView : public COrvaloUnekView {
- public:
-  bool OnCreate(wxDocument*, long) override {
-    window_ = new wxFrame(nullptr, wxID_ANY, "document");
-    g_openWindows++;
-    return true;
-  }
-  ~TestWindowView() override {
-    if (window_) {
-      window_->Destroy();
-      g_openWindows--;
-    }
-  }
-
- private:
-  wxFrame* window_ = nullptr;
-};
-
-class TestTemplate : public wxDocTemplate {
- public:
-  explicit TestTemplate(wxDocManager* manager)
-      : wxDocTemplate(manager, "PDF", "*.pdf", "", "pdf", "doc", "view", nullptr, nullptr) {}
-  wxDocument* DoCreateDocument() override { return new COrvaloUnekDoc; }
-  wxView* DoCreateView() override { return new TestWindowView; }
-};
+using doctest::g_openWindows;
+using doctest::TestTemplate;
 
 // What each password dialog showed, and the answers it gave in turn ("" is Cancel).
 struct PasswordAnswers {
@@ -165,18 +141,18 @@ TEST_F(DocOnDisplay, AModifiedDocumentIsNotClosedWithoutAsking) {
   COrvaloUnekDoc* doc = OpenDocumentWithTemplate(docTemplate, wxString::FromUTF8(plain));
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   doc->SetModifiedFlag(true);
-  // No: the window stays with its document loaded.
+  // Cancel: the window stays with its document loaded.
   SetMessageBoxHook([this](const wxString& text, unsigned) {
     messages.push_back(text.utf8_string());
-    return IDNO;
+    return IDCANCEL;
   });
   EXPECT_FALSE(manager.CloseDocument(doc));
   EXPECT_TRUE(doc->IsLoaded());
   EXPECT_EQ(g_openWindows, 1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("plain.pdf"), std::string::npos) << messages[0];
-  // Yes: it closes.
-  SetMessageBoxHook([](const wxString&, unsigned) { return IDYES; });
+  // Don't Save: it closes.
+  SetMessageBoxHook([](const wxString&, unsigned) { return IDNO; });
   EXPECT_TRUE(manager.CloseDocument(doc));
   EXPECT_EQ(g_openWindows, 0);
 }

@@ -1,0 +1,295 @@
+// Saving a document: the checks before a save, the save itself with the backup of the old file,
+// the reload of the written file, the title, and the question before a changed document closes.
+//
+// The engine's save writes a new file beside the target and puts it in the target's place only
+// when it is complete and on the disk, so a failed save leaves the old file as it was; the
+// document is reloaded from the written file only after that.
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_restrict.h"
+#include "document/zpdoc_state.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "platform/appfolders.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
+#include "runtime/file.h"
+#include "runtime/ichar.h"
+#include "security/zpcrypto.h"
+#include "security/zpsecurity_save.h"
+
+namespace {
+
+wxString textOf(unsigned id, const char* fallback) {
+  wxString s;
+  return LoadString(id, s) ? s : wxString::FromUTF8(fallback);
+}
+
+void status(const wxString& text) {
+  if (ViewHost* frame = ViewHost::Get()) frame->ShowStatusText(text);
+}
+
+// The thread's save passwords for the length of a save: the written file is encrypted with them
+// and reopened with them. Wiped when the save ends.
+struct SavePasswords {
+  ichar user[128] = {}, owner[128] = {};
+  int64_t userLength = 0, ownerLength = 0;
+  explicit SavePasswords(ZPDoc* pdf) {
+    userLength = zpDocGetUserPassword(pdf, user);
+    ownerLength = zpDocGetOwnerPassword(pdf, owner);
+    zpSetUserPassword(user, userLength);
+    zpSetOwnerPassword(owner, ownerLength);
+  }
+  // Into the reloaded document's save settings, without marking it changed.
+  void GiveTo(ZPDoc* pdf) const {
+    if (!pdf) return;
+    zpDocSetUserPassword(pdf, user, userLength, 0);
+    zpDocSetOwnerPassword(pdf, owner, ownerLength, 0);
+  }
+  ~SavePasswords() {
+    zpSetUserPassword(nullptr, 0);
+    zpSetOwnerPassword(nullptr, 0);
+    zpSecWipe(user, sizeof user);
+    zpSecWipe(owner, sizeof owner);
+  }
+};
+
+// The message of string 2453: the engine's message and the system's reason.
+wxString saveErrorText(const char* reason) {
+  return wxString::Format(textOf(2453, "Error saving document: %s - %s"), wxString::FromUTF8(dvkErrorGetMessage()),
+                          wxString::FromUTF8(reason));
+}
+
+}  // namespace
+
+int COrvaloUnekDoc::SaveEditorDocToFile(const char* path, DVKDoc* doc, int templateFlag) {
+  ZPDoc* pdf = doc ? dvkDocGetZPDoc(doc) : nullptr;
+  if (!pdf) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "SaveEditorDocToFile");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t pallex = zpGetAddPallexInfo();
+  ZPSerialiser* serialiser = zpSerialiserCreate(path, pdf);
+  if (!serialiser) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  zpSerialiseSetOptions(serialiser, 0, 0, 0, templateFlag, 0, 0);
+  // The editor's text structure and PDF/A callbacks come with text layout and PDF/A saving.
+  zpSerialiseSetCallbacks(serialiser, nullptr, nullptr, nullptr, nullptr, doc);
+  int rc = zpSerialiseRun(serialiser);
+  zpSetAddPallexInfo(pallex);
+  return rc;
+}
+
+bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
+  const std::string path = given.utf8_string();
+  const bool otherTarget = m_saveAsTemplate || path != m_path;
+  COrvaloUnekView* view = GetPageView();
+  ZPDoc* pdf = GetPdfDoc();
+  if (!view || !pdf || path.empty()) return false;
+  const int page = view->GetCurPageNum();
+  const double zoom = view->GetZoomFactor();
+  const int zoomKind = view->GetZoomMode();
+  view->EndTools(true);
+
+  const bool oldFileThere = dvkFileExists(path.c_str()) != 0;
+  if (!otherTarget && oldFileThere) {
+    int error = 0;
+    if (MakeBackupCopy(path.c_str(), &error)) {
+      ShowMessageUtf8(saveErrorText(strerror(error)).utf8_str(), false, false);
+      dvkErrorClear();
+    }
+  }
+  status(textOf(2526, "Saving..."));
+
+  // A copy of the old file, private to the user, to put back should the written file not open.
+  std::string fallback;
+  if (!otherTarget && oldFileThere && !zpGetSaveRetainObjects()) {
+    char name[512];
+    if (dvkTmpName(name, sizeof name)) {
+      ShowMessageUtf8(textOf(2349, "Cannot make fallback copy").utf8_str(), false, true);
+      return false;
+    }
+    fallback = name;
+    if (dvkCopyFile(path.c_str(), name, nullptr)) {
+      ShowMessageUtf8(textOf(2350, "Cannot make backup of document").utf8_str(), false, true);
+      dvkErrorClear();
+      dvkUnlink(name);
+      fallback.clear();
+    }
+  }
+
+  SavePasswords passwords(pdf);
+  DVKLOG("Saving PDF to '%s'", path.c_str());
+  dvkErrorClear();
+  int rc = SaveEditorDocToFile(path.c_str(), m_dvkDoc, m_saveAsTemplate);
+  wxString errorText;
+  if (rc) {
+    // Nothing was replaced: the document stays as it is, modified.
+    zpDocClearObjStates(pdf);
+    RestoreViewAfterReload(page, zoom, zoomKind, 0);
+  } else {
+    view->ReleaseDocumentState();
+    dvkDocFree(m_dvkDoc);
+    m_dvkDoc = nullptr;
+    pdDoc = nullptr;
+    DVKLOG("Reloading doc after save from '%s'", path.c_str());
+    const uint32_t features = dvkDocDefaultFeatures() & ~uint32_t(DVK_FEATURE_REMOVE_OVERPRINT);
+    m_dvkDoc = dvkDocOpen(GetDocRunway(), path.c_str(), features);
+    if (m_dvkDoc) {
+      m_loadedPath = path;
+      dvkDocSetAutosaveName(m_dvkDoc, nullptr);
+      char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+      if (zpDocMakeAutosavePath(autosave, path.c_str()) == 0) dvkDocSetAutosaveName(m_dvkDoc, autosave);
+      RestoreViewAfterReload(page, zoom, zoomKind, 0);
+    } else {
+      rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+      errorText = wxString::Format(textOf(2454, "Error during save '%s: %s'."), LoadErrorText(rc),
+                                   wxString::FromUTF8(dvkErrorGetMessage()));
+      MarkClosing();
+      m_loadState = 0;
+      std::string reopen = otherTarget ? m_path : path;
+      if (!otherTarget && !fallback.empty() && dvkCopyFile(fallback.c_str(), path.c_str(), nullptr) != 0)
+        reopen.clear();
+      if (!reopen.empty() && LoadFile(reopen) == 0) {
+        m_closing = 0;
+        if (otherTarget) Modify(false);
+        RestoreViewAfterReload(page, zoom, zoomKind, 0);
+      }
+    }
+  }
+  if (!fallback.empty()) dvkUnlink(fallback.c_str());
+  if (rc) {
+    if (!errorText.empty()) ShowMessageUtf8(errorText.utf8_str(), false, false);
+    else if (rc != DVK_ERR_CANCEL) ShowMessageUtf8(textOf(2351, "Error while saving").utf8_str(), false, true);
+    status(LoadString(57345));
+    return false;
+  }
+  Modify(false);
+  passwords.GiveTo(GetPdfDoc());
+  status(LoadString(57345));
+  DVKLOG("OUT: Save Complete");
+  return true;
+}
+
+void COrvaloUnekDoc::RestoreViewAfterReload(int page, double zoom, int zoomKind, int mode) {
+  if (!m_dvkDoc) return;
+  m_loadState = 1;
+  SetPageCount(int(dvkDocGetPageCount(m_dvkDoc)));
+  COrvaloUnekView* view = GetPageView();
+  if (!view) return;
+  if (page >= GetPageCount()) page = GetPageCount() - 1;
+  view->ResetToolsForDocument(page < 0 ? -1 : page, mode);
+  view->CalcPageLayout();
+  view->SetZoom(zoom, zoomKind);
+  if (page >= 0) view->GoToPage(page, 1);
+  view->RedrawAll();
+}
+
+void COrvaloUnekDoc::UpdateTitle() {
+  ZPDoc* pdf = GetPdfDoc();
+  std::string path = pdf && zpDocGetPath(pdf) ? zpDocGetPath(pdf) : std::string();
+  if (!m_wasTemplate && pdf) {
+    m_wasTemplate = zpDocGetUserRestriction(pdf, "Template") ? 1 : 0;
+    zpDocSetUserRestriction(pdf, "Template", 0);
+  }
+  char blank[APP_PATH_SIZE];
+  const bool isBlankTemplate = GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, blank) && path == blank;
+  if (m_wasTemplate || isBlankTemplate) {
+    ViewAppState* app = GetViewAppState();
+    const int number = app ? ++app->m_nUntitledCount : 1;
+    m_path.clear();
+    SetFilename(wxString(), false);
+    SetTitle(wxString::Format("%s %d", textOf(297, "Untitled"), number));
+    return;
+  }
+  SetPathName(path, true);
+  SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
+}
+
+void COrvaloUnekDoc::MakeUntitled() {
+  m_path.clear();
+  SetFilename(wxString(), false);
+  SetTitle(textOf(297, "Untitled"));
+}
+
+bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
+  COrvaloUnekView* view = GetPageView();
+  ZPDoc* pdf = GetPdfDoc();
+  if (!view || !pdf) return false;
+  // The user-name dialog, the weak-password and portfolio checks come with their dialogs; the
+  // text-overflow check runs where the preferences ask for it.
+  AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->checkOverset && !zpGetSaveRetainObjects() && !view->PrepareForSave(pdf)) return false;
+  if (!m_saveAsTemplate) {
+    zpDocSetUserRestriction(pdf, "Template", 0);
+    m_wasTemplate = 0;
+  }
+  std::string path = given;
+  if (path.empty()) {
+    wxFileName proposal(wxString::FromUTF8(path.empty() ? m_path : path));
+    if (proposal.GetName().empty()) proposal.SetName(GetTitle());
+    proposal.SetExt("pdf");
+    wxString filter;
+    if (!LoadString(2323, filter)) filter = "PDF Document (*.pdf)|*.pdf|";
+    if (filter.EndsWith("|")) filter.RemoveLast();
+    wxFileDialog chooser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), proposal.GetPath(),
+                         proposal.GetFullName(), filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK) {
+      m_saveAsTemplate = 0;
+      return false;
+    }
+    path = GetChosenPath(chooser).utf8_string();
+    if (path.empty()) {
+      m_saveAsTemplate = 0;
+      return false;
+    }
+  }
+  const bool saved = OnSaveDocument(wxString::FromUTF8(path));
+  if (saved) UpdateTitle();
+  m_saveAsTemplate = 0;
+  return saved;
+}
+
+void COrvaloUnekDoc::OnFileSave() {
+  // An unchanged document that has its file needs nothing written.
+  if (!IsModified() && !m_path.empty()) return;
+  DoSave(m_path, true);
+}
+
+void COrvaloUnekDoc::OnFileSaveAs() { DoSave(std::string(), true); }
+
+bool COrvaloUnekDoc::SaveModified() {
+  m_canClose = 1;
+  if (!IsModified() || !IsLoaded()) return true;
+  wxString question = wxString::Format(textOf(61442, "Save changes to %s?"), GetTitle());
+  switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      // A save that fails or is cancelled keeps the window open.
+      m_canClose = DoSave(m_path, true) ? 1 : 0;
+      break;
+    case IDNO:
+      break;
+    default:
+      m_canClose = 0;
+  }
+  return m_canClose != 0;
+}
+
+bool COrvaloUnekDoc::OnSaveModified() { return SaveModified(); }

@@ -1,0 +1,455 @@
+// Saving a document window's document: the file on disk is replaced only by a complete new one
+// and the old one is kept as its backup; a failed save leaves file and document as they were;
+// closing asks Save, Don't Save or Cancel; autosave and recovery. The window tests run under Xvfb
+// in a child process (DocSave.OnADisplay); the backup names need no display.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+
+#include "doc_testfiles.h"
+#include "docwindow_testutil.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "gui/controls/appprefs.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+#include "gui/gui_testutil.h"
+#include "pdf/zpd.h"
+#include "pdf_testutil.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_TEST_SAVE_DISPLAY";
+
+[[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
+
+namespace fs = std::filesystem;
+
+bool sameBytes(const std::string& a, const std::string& b) { return run("cmp -s " + q(a) + " " + q(b)).status == 0; }
+
+// ---- Backup names (no display) ----
+
+class BackupNames : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string doc, old;
+  int savedBackup = 0;
+  void SetUp() override {
+    savedBackup = GetAppPrefs()->backupOnSave;
+    GetAppPrefs()->backupOnSave = 1;
+    doc = dir.file("report.pdf");
+    writeFile(doc, "%PDF-1.4 old contents\n");
+    chmod(doc.c_str(), 0640);
+  }
+  void TearDown() override { GetAppPrefs()->backupOnSave = savedBackup; }
+};
+
+TEST_F(BackupNames, TheBackupIsAByteCopyWithTheOriginalsModeAndReplacesTheLastOne) {
+  writeFile(dir.file("report backup.pdf"), "an older backup");
+  int error = -1;
+  ASSERT_EQ(MakeBackupCopy(doc.c_str(), &error), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(sameBytes(doc, dir.file("report backup.pdf")));
+  struct stat status;
+  ASSERT_EQ(stat(dir.file("report backup.pdf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  // Off in the preferences: nothing is made.
+  GetAppPrefs()->backupOnSave = 0;
+  fs::remove(dir.file("report backup.pdf"));
+  EXPECT_EQ(MakeBackupCopy(doc.c_str(), &error), 0);
+  EXPECT_FALSE(fs::exists(dir.file("report backup.pdf")));
+}
+
+TEST_F(BackupNames, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
+  const std::string victim = dir.file("victim.txt");
+  writeFile(victim, "keep me");
+  ASSERT_EQ(symlink(victim.c_str(), dir.file("report backup.pdf").c_str()), 0);
+  ASSERT_EQ(MakeBackupCopy(doc.c_str(), nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(readFile(victim), "keep me");
+  EXPECT_FALSE(fs::is_symlink(dir.file("report backup.pdf")));
+  EXPECT_TRUE(sameBytes(doc, dir.file("report backup.pdf")));
+}
+
+TEST_F(BackupNames, NamesThatCannotBeFreedMoveOnToTheNumberedOnesUpToTen) {
+  // A folder with something in it cannot be deleted as a file can.
+  auto block = [&](const std::string& name) {
+    fs::create_directories(dir.file(name) + "/inside");
+  };
+  block("report backup.pdf");
+  block("report backup01.pdf");
+  std::string name;
+  ASSERT_EQ(MakeBackupName(name, doc.c_str(), true), 0);
+  EXPECT_EQ(name, dir.file("report backup02.pdf"));
+  ASSERT_EQ(MakeBackupCopy(doc.c_str(), nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(sameBytes(doc, dir.file("report backup02.pdf")));
+  fs::remove(dir.file("report backup02.pdf"));
+  for (int i = 2; i <= 10; i++) block("report backup" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pdf");
+  EXPECT_NE(MakeBackupCopy(doc.c_str(), nullptr), 0);
+  // Without create the plain name is given; a file without extension keeps none.
+  ASSERT_EQ(MakeBackupName(name, dir.file("notes").c_str(), false), 0);
+  EXPECT_EQ(name, dir.file("notes backup"));
+}
+
+// ---- Windows (under Xvfb) ----
+
+using doctest::g_openWindows;
+using doctest::TestTemplate;
+
+// File choosers answer with the next path of the list ("" cancels).
+class ChooserAnswers : public wxModalDialogHook {
+ public:
+  std::vector<std::string> paths;
+  size_t next = 0;
+  ChooserAnswers() { Register(); }
+  ~ChooserAnswers() override { Unregister(); }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser) return wxID_NONE;
+    const std::string path = next < paths.size() ? paths[next++] : std::string();
+    if (path.empty()) return wxID_CANCEL;
+    chooser->SetPath(wxString::FromUTF8(path));
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+class DocSaveOnDisplay : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  std::vector<std::string> messages;
+  std::vector<int> boxAnswers;  // answers of the message boxes in turn; IDOK after them
+  std::unique_ptr<wxDocManager> owner;  // made once the display is there
+  wxDocManager& manager() { return *owner; }
+  TestTemplate* docTemplate = nullptr;
+  std::string file, old;
+  AppPrefs savedPrefs = *GetAppPrefs();
+
+  void SetUp() override {
+    if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that DocSave.OnADisplay starts";
+    ASSERT_EQ(zpd.status, 0);
+    owner = std::make_unique<wxDocManager>();
+    docTemplate = new TestTemplate(owner.get());
+    fs::create_directories(dir.file("docs"));
+    file = doctest::textPagesPdf(dir, "docs/pages.pdf", 3);
+    ASSERT_FALSE(file.empty());
+    old = dir.file("old.pdf");
+    fs::copy_file(file, old);
+    GetAppPrefs()->backupOnSave = 1;
+    GetAppPrefs()->autoSave = 0;
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      messages.push_back(text.utf8_string());
+      if (boxAnswers.empty()) return int(IDOK);
+      const int answer = boxAnswers.front();
+      boxAnswers.erase(boxAnswers.begin());
+      return answer;
+    });
+  }
+  void TearDown() override {
+    chmod(dir.file("docs").c_str(), 0755);
+    SetMessageBoxHook(nullptr);
+    SetAutosaveClock(nullptr);
+    *GetAppPrefs() = savedPrefs;
+    FreeDocumentEngine();
+  }
+
+  COrvaloUnekDoc* open(const std::string& path) {
+    COrvaloUnekDoc* doc = OpenDocumentWithTemplate(docTemplate, wxString::FromUTF8(path));
+    EXPECT_NE(doc, nullptr) << dvkErrorGetMessage();
+    return doc;
+  }
+  // A change made through the engine, as a page command makes it: page 1 turned a quarter.
+  static void turnFirstPage(COrvaloUnekDoc* doc) {
+    ZPPage* page = zpDocGetPage(doc->GetPdfDoc(), 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageSetRotation(page, zpPageGetRotate(page) + 90), 0);
+    zpPageRelease(page);
+    doc->SetModifiedFlag(true);
+  }
+  static int firstPageRotation(const std::string& path) {
+    ZPDoc* pdf = zpDocOpen(path.c_str());
+    if (!pdf) return -1;
+    ZPPage* page = zpDocGetPage(pdf, 0);
+    const int rotation = page ? zpPageGetRotate(page) : -1;
+    if (page) zpPageRelease(page);
+    zpDocClose(pdf);
+    return rotation;
+  }
+  // What makes a save fail: a folder the user may not write to (not for root), a limit on the
+  // size of files this process writes (for anyone).
+  enum class Block { ReadOnlyFolder, FileSizeLimit };
+  struct Blocked {
+    DocSaveOnDisplay& test;
+    Block block;
+    struct rlimit limit {};
+    Blocked(DocSaveOnDisplay& t, Block b) : test(t), block(b) {
+      if (block == Block::ReadOnlyFolder) {
+        chmod(test.dir.file("docs").c_str(), 0555);
+      } else {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &limit);
+        struct rlimit small = limit;
+        small.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+    }
+    ~Blocked() {
+      if (block == Block::ReadOnlyFolder) chmod(test.dir.file("docs").c_str(), 0755);
+      else setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  };
+  bool anyMessageHas(const std::string& part) const {
+    for (const std::string& m : messages)
+      if (m.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(DocSaveOnDisplay, SaveReplacesTheFileWithACompleteOneAndKeepsTheOldAsItsBackup) {
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  const std::string backup = dir.file("docs/pages backup.pdf");
+  turnFirstPage(doc);
+  doc->OnFileSave();
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->IsLoaded());
+  EXPECT_EQ(doc->GetPageCount(), 3);
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(firstPageRotation(file), 90);
+  EXPECT_TRUE(sameBytes(backup, old));
+  // The reloaded document is the one edited next: a second save turns it further, and the backup
+  // is now the first save's file.
+  const std::string firstSave = dir.file("first.pdf");
+  fs::copy_file(file, firstSave);
+  turnFirstPage(doc);
+  doc->OnFileSave();
+  EXPECT_EQ(firstPageRotation(file), 180);
+  EXPECT_TRUE(sameBytes(backup, firstSave));
+  // No file of the save's own stays behind in the folder.
+  for (const auto& entry : fs::directory_iterator(dir.file("docs")))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  EXPECT_TRUE(manager().CloseDocument(doc));
+}
+
+TEST_F(DocSaveOnDisplay, SavingAnUnchangedDocumentWritesNothing) {
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  struct stat before, after;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  doc->OnFileSave();
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_FALSE(fs::exists(dir.file("docs/pages backup.pdf")));
+  EXPECT_TRUE(manager().CloseDocument(doc));
+}
+
+TEST_F(DocSaveOnDisplay, AFailedSaveSaysWhyAndLeavesFileAndDocumentAsTheyWere) {
+  struct Case {
+    Block block;
+    const char* reason;
+  };
+  const Case cases[] = {{Block::ReadOnlyFolder, "Permission denied"}, {Block::FileSizeLimit, "File too large"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.block == Block::ReadOnlyFolder && geteuid() == 0) continue;  // nothing stops root there
+    fs::copy_file(old, file, fs::copy_options::overwrite_existing);
+    COrvaloUnekDoc* doc = open(file);
+    ASSERT_NE(doc, nullptr);
+    turnFirstPage(doc);
+    messages.clear();
+    {
+      Blocked blocked(*this, c.block);
+      doc->OnFileSave();
+    }
+    EXPECT_TRUE(anyMessageHas(c.reason)) << (messages.empty() ? "" : messages.back());
+    EXPECT_TRUE(sameBytes(file, old));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->IsLoaded());
+    EXPECT_EQ(doc->GetPageCount(), 3);
+    // Unblocked, the same document saves with the change it kept.
+    messages.clear();
+    doc->OnFileSave();
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(firstPageRotation(file), 90);
+    EXPECT_TRUE(manager().CloseDocument(doc));
+  }
+}
+
+TEST_F(DocSaveOnDisplay, SaveAsWritesTheNewFileAndLeavesTheOldOneWithoutBackup) {
+  ChooserAnswers chooser;
+  const std::string other = dir.file("docs/copy.pdf");
+  chooser.paths = {other};
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  turnFirstPage(doc);
+  doc->OnFileSaveAs();
+  EXPECT_EQ(firstPageRotation(other), 90);
+  EXPECT_TRUE(sameBytes(file, old));
+  EXPECT_FALSE(fs::exists(dir.file("docs/pages backup.pdf")));
+  EXPECT_FALSE(fs::exists(dir.file("docs/copy backup.pdf")));
+  EXPECT_EQ(doc->GetPathName(), other);
+  EXPECT_EQ(doc->GetTitle(), "copy.pdf");
+  EXPECT_FALSE(doc->IsModified());
+  // A cancelled chooser saves nothing.
+  turnFirstPage(doc);
+  doc->OnFileSaveAs();
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(firstPageRotation(other), 90);
+  doc->Modify(false);
+  EXPECT_TRUE(manager().CloseDocument(doc));
+}
+
+TEST_F(DocSaveOnDisplay, ClosingAChangedDocumentDoesWhatTheAnswerSays) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool saveFails;
+    bool closes;
+    int rotationOnDisk;
+  };
+  const Case cases[] = {
+      {"Save", IDYES, false, true, 90},
+      {"Don't Save", IDNO, false, true, 0},
+      {"Cancel", IDCANCEL, false, false, 0},
+      {"Save that fails", IDYES, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(old, file, fs::copy_options::overwrite_existing);
+    COrvaloUnekDoc* doc = open(file);
+    ASSERT_NE(doc, nullptr);
+    turnFirstPage(doc);
+    messages.clear();
+    boxAnswers = {c.answer};
+    {
+      std::optional<Blocked> blocked;
+      if (c.saveFails) blocked.emplace(*this, Block::FileSizeLimit);
+      EXPECT_EQ(manager().CloseDocument(doc), c.closes);
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("Save changes to pages.pdf?"), std::string::npos) << messages[0];
+    EXPECT_EQ(firstPageRotation(file), c.rotationOnDisk);
+    EXPECT_EQ(g_openWindows, c.closes ? 0 : 1);
+    if (!c.closes) {
+      EXPECT_TRUE(doc->IsModified());
+      doc->Modify(false);
+      EXPECT_TRUE(manager().CloseDocument(doc));
+    }
+  }
+}
+
+TEST_F(DocSaveOnDisplay, AutosaveWaitsForTheIntervalOnTheInjectedClockAndGoesWithTheDocument) {
+  int64_t now = 1000;
+  SetAutosaveClock([&now] { return now; });
+  GetAppPrefs()->autoSave = 1;
+  GetAppPrefs()->autoSaveInterval = 2;
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+  ASSERT_EQ(zpDocMakeAutosavePath(autosave, file.c_str()), 0);
+  EXPECT_EQ(std::string(autosave), dir.file("data") + "/TaveloPDF/pages (autosave).pdf");
+  COrvaloUnekView* view = doc->GetPageView();
+  ASSERT_NE(view, nullptr);
+  doc->Autosave();  // an idle check of the unchanged document
+  turnFirstPage(doc);
+  now += 30;
+  doc->Autosave();
+  // Too early: the view's timer waits for the rest, and later checks wait for it.
+  EXPECT_TRUE(view->HasAutosaveTimer());
+  EXPECT_FALSE(fs::exists(autosave));
+  now += 120;
+  view->OnAutosaveTimer();
+  EXPECT_FALSE(view->HasAutosaveTimer());
+  ASSERT_TRUE(fs::exists(autosave));
+  struct stat status;
+  ASSERT_EQ(stat(autosave, &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(run(std::string("qpdf --check ") + q(autosave)).status, 0);
+  EXPECT_EQ(firstPageRotation(autosave), 90);
+  EXPECT_TRUE(sameBytes(file, old));
+  // Without a further change nothing is written again.
+  fs::remove(autosave);
+  now += 600;
+  doc->Autosave();
+  EXPECT_FALSE(fs::exists(autosave));
+  // A change is written after the interval; closing the document normally deletes the file.
+  turnFirstPage(doc);
+  doc->Autosave();
+  now += 600;
+  view->OnAutosaveTimer();
+  EXPECT_TRUE(fs::exists(autosave));
+  doc->Modify(false);
+  EXPECT_TRUE(manager().CloseDocument(doc));
+  EXPECT_FALSE(fs::exists(autosave));
+}
+
+TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChooses) {
+  char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
+  ASSERT_EQ(zpDocMakeAutosavePath(autosave, file.c_str()), 0);
+  const std::string work = doctest::textPagesPdf(dir, "work.pdf", 1);  // the autosaved work
+  ASSERT_FALSE(work.empty());
+  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  struct Case {
+    const char* name;
+    int answer;
+    std::string chosen;  // "" cancels the chooser
+    bool opensOwnFile;
+  };
+  const std::string recovered = dir.file("docs/pages (recovered).pdf");
+  const Case cases[] = {
+      {"No", IDNO, "", true},
+      {"Yes, chooser cancelled", IDYES, "", true},
+      {"Yes", IDYES, recovered, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(fs::path(autosave).parent_path());
+    fs::copy_file(work, autosave, fs::copy_options::overwrite_existing);
+    ChooserAnswers chooser;
+    chooser.paths = {c.chosen};
+    messages.clear();
+    boxAnswers = {c.answer};
+    COrvaloUnekDoc* doc = OpenDocumentWithTemplate(docTemplate, wxString::FromUTF8(file));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("An 'autosave' backup of this file exists"), std::string::npos) << messages[0];
+    EXPECT_EQ(doc != nullptr, c.opensOwnFile);
+    if (doc) {
+      EXPECT_EQ(doc->GetPageCount(), 3);
+      EXPECT_TRUE(fs::exists(autosave));
+      // Closed normally: the autosave file goes with the document.
+      EXPECT_TRUE(manager().CloseDocument(doc));
+    } else {
+      EXPECT_TRUE(sameBytes(recovered, work));
+      EXPECT_EQ(messages.size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(autosave));
+  }
+  EXPECT_TRUE(sameBytes(file, old));
+}
+
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 7); }
+
+}  // namespace
