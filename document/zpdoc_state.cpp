@@ -4,6 +4,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
+#include "edit/zpselect.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
@@ -55,6 +56,8 @@ void zpDocFreeDeletedPages(ZPDoc* doc) {
     if (!page) continue;
     if (page->galleys) zpPageFreeGalleys(page);
     page->editCount = 0;
+    // Undo records that still name the page must not outlive it.
+    zpSelectUndoForgetPage(doc->select, page);
     zpPageRelease(page);
   }
   dvkBufferClear(doc->deletedPages);

@@ -5,6 +5,7 @@
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/controls/resource.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 
 #include <wx/filedlg.h>
@@ -135,7 +136,7 @@ void COrvaloUnekApp::OnFileOpen() {
     return;
   }
   wxArrayString paths;
-  dialog.GetPaths(paths);
+  GetChosenPaths(dialog, paths);
   if (!paths.empty()) m_strOpenFolder = wxFileName(paths[0]).GetPath();
   for (const wxString& path : paths) OpenDocumentFile(path);
 }

@@ -93,7 +93,9 @@ bool COrvaloUnekView::PlacePage(PagePlaceRequest* request) {
   request->rect = job.placedRect;
   request->value = job.noEnlarge;
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();
-  if (request->targetPage == GetCurPageNum()) RedrawAll();
+  // The target page's picture no longer shows what it holds.
+  ForgetPagePictures();
+  RedrawAll();
   return true;
 }
 

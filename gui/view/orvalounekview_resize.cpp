@@ -65,9 +65,8 @@ int resizeFailed() {
 // starts; the open document then carries that name. (The document's own save-as takes this over
 // once documents save: doc->OnSaveDocument(path), which may reopen the document from the file.)
 int saveResizeBatch(COrvaloUnekDoc* doc, ZPDoc* pdf, const std::string& path) {
-  int rc = zpSerialise(path.c_str(), pdf, 0, 0, 1, 0, 0, nullptr, 0);
-  if (rc == 0 && doc) doc->SetPathName(path, false);
-  return rc;
+  if (doc) return doc->OnSaveDocument(wxString::FromUTF8(path)) ? 0 : dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  return zpSerialise(path.c_str(), pdf, 0, 0, 1, 0, 0, nullptr, 0);
 }
 
 }  // namespace
@@ -203,6 +202,8 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
 
   if (recordUndo) zpSelectUndoEndMark(select);
   showStatus(wxString());
+  // The pages' pictures were made at the old sizes.
+  ForgetPagePictures();
   FreePageLayout();
   CalcPageLayout();
   GoToPageNum(firstPage);
