@@ -130,6 +130,21 @@ TEST_F(Snapshot, LeavesTheLastSavesMarksAndALaterSaveAsTheyWere) {
   EXPECT_EQ(run("qpdf --requires-password " + q(out)).status, 0);
 }
 
+TEST_F(Snapshot, OneThatCannotBeWrittenLeavesNoneBehind) {
+  const size_t registered = platTempFileCount();
+  RenderSnapshot snapshot;
+  ASSERT_EQ(snapshot.Write(pdf), 0) << dvkErrorGetMessage();
+  const std::string stale = snapshot.Path();
+  // A document the writer refuses: neither the stale snapshot nor a half-written one stays.
+  pdf->incrementalSign = 1;
+  EXPECT_EQ(snapshot.Write(pdf), DVK_ERR_NOT_AVAILABLE);
+  pdf->incrementalSign = 0;
+  EXPECT_NE(dvkErrorGetCode(), 0);
+  EXPECT_TRUE(snapshot.Path().empty());
+  EXPECT_FALSE(exists(stale));
+  EXPECT_EQ(platTempFileCount(), registered);
+}
+
 // ---- On a display -------------------------------------------------------------------------------
 
 bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
