@@ -65,10 +65,30 @@ void COrvaloUnekView::ForgetPagePictures() {
   m_reported72.clear();
   m_nPreferredPage = -1;
   m_bFullyDrawn = false;
-  if (m_pRenderer) {
-    m_pRenderer.reset();
-    StartRenderer();
-  }
+  // The operations call this before or after they change the document; the snapshot is written
+  // once the operation under way has ended, so that it holds the change. Until then there is no
+  // renderer: no picture of a page as it was can come in. A view whose last snapshot failed tries
+  // again with the next change.
+  if (!m_pRenderer && !m_bSnapshotPending && !m_nSnapshotError) return;
+  m_pRenderer.reset();
+  if (m_bSnapshotPending || !wxTheApp) return;
+  m_bSnapshotPending = true;
+  std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+  wxTheApp->CallAfter([alive] {
+    std::shared_ptr<COrvaloUnekView*> view = alive.lock();
+    if (view && *view) (*view)->RenderFromSnapshot();
+  });
+}
+
+void COrvaloUnekView::RenderFromSnapshot() {
+  if (!m_bSnapshotPending) return;  // another document came meanwhile
+  m_bSnapshotPending = false;
+  ZPDoc* pdf = Pdf();
+  if (m_pRenderer || m_bClosing || !pdf || m_path.empty()) return;
+  m_nSnapshotError = m_snapshot.Write(pdf);
+  if (m_nSnapshotError == 0) StartRenderer();
+  // The paint asks the new renderer for the pages on the screen (without one, shows them undrawn).
+  RedrawAll();
 }
 
 void COrvaloUnekView::RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf, bool release) {

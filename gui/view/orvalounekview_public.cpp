@@ -203,6 +203,10 @@ ZPDoc* COrvaloUnekView::Pdf() const { return m_pPdf ? m_pPdf : GetViewPdfDoc(thi
 void COrvaloUnekView::AttachPdf(ZPDoc* pdf, const std::string& path, const std::string& password) {
   if (pdf == m_pPdf && path == m_path && password == m_password) return;
   m_pRenderer.reset();
+  // Another document (or none): the snapshot of the old one goes, and one posted is not written.
+  m_bSnapshotPending = false;
+  m_nSnapshotError = 0;
+  m_snapshot.Clear();
   ForgetPagePictures();
   m_pPdf = pdf;
   m_path = path;
@@ -219,8 +223,10 @@ void COrvaloUnekView::StartRenderer() {
   // Without an application (tests without a display) nothing could take them.
   if (!wxTheApp) return;
   std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
+  // An edited document is drawn from its snapshot (encrypted as the file is: the same password).
+  const std::string& source = m_snapshot.Path().empty() ? m_path : m_snapshot.Path();
   m_pRenderer = std::make_unique<PageRenderThread>(
-      dvkGlobalGet(), m_path, m_password, [alive](PageRenderResult&& result) {
+      dvkGlobalGet(), source, m_password, [alive](PageRenderResult&& result) {
         if (!wxTheApp) return;
         auto shared = std::make_shared<PageRenderResult>(std::move(result));
         wxTheApp->CallAfter([alive, shared] {

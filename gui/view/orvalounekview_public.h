@@ -21,6 +21,7 @@
 #include <wx/docview.h>
 
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/rendersnapshot.h"
 #include "platform/gui/cmdtarget.h"
 
 struct ZPDoc;
@@ -456,8 +457,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The PDF document shown: the attached one, else the document's.
   ZPDoc* Pdf() const;
   // After the pages changed (their order, number, turn or boxes) or another document came: the view
-  // lets go of the pages and pictures it keeps by index and a renderer it has starts afresh.
+  // lets go of the pages and pictures it keeps by index, and a renderer it has stops; once the
+  // operation under way has ended, it starts afresh on a snapshot of the edited document.
   void ForgetPagePictures();
+  // Writes the snapshot of the edited document and starts the renderer on it. A snapshot that
+  // cannot be written leaves the view without a renderer (its pages show as not drawn, never as
+  // the pages they were) and its error in m_nSnapshotError.
+  void RenderFromSnapshot();
   // After a change of the page map: a new editor document over the same PDF document, owning it,
   // the new page count stored and the pages laid out again.
   void RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf, bool release);
@@ -480,6 +486,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   wxWindow* m_pCanvas = nullptr;
   ZPDoc* m_pPdf = nullptr;
   std::string m_path, m_password;
+  // The edited document as the renderer reads it (declared before the renderer, so that it goes
+  // after it); empty while the document is as its file holds it.
+  RenderSnapshot m_snapshot;
+  bool m_bSnapshotPending = false;  // a RenderFromSnapshot is posted
+  int m_nSnapshotError = 0;         // the last snapshot's failure, 0 when it was written
   std::unique_ptr<PageRenderThread> m_pRenderer;
   // Set to null when the view goes away; the renderer's answers posted to the main thread check it.
   std::shared_ptr<COrvaloUnekView*> m_pAlive;
