@@ -4,12 +4,15 @@
 #pragma once
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include "tool_testutil.h"
 
@@ -56,6 +59,18 @@ class WxDisplayEnvironment : public ::testing::Environment {
 };
 
 // Registers the window system for the inner run that variable marks; null in the outer run.
+// Runs the event loop until done holds or seconds passed; whether it held.
+inline bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (std::chrono::steady_clock::now() < end) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    if (done()) return true;
+    wxMilliSleep(5);
+  }
+  return done();
+}
+
 inline ::testing::Environment* AddDisplayEnvironment(const char* variable, const char* program) {
   return IsInnerDisplayRun(variable) ? ::testing::AddGlobalTestEnvironment(new WxDisplayEnvironment(program)) : nullptr;
 }

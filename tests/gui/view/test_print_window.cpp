@@ -37,17 +37,6 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_PRINT_WINDOW_TEST";
 
-bool PumpUntil(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < end) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    if (done()) return true;
-    wxMilliSleep(5);
-  }
-  return done();
-}
-
 // A main frame, the engine, and the message boxes and print dialogs answered and recorded.
 struct PrintWorld {
   ScopedGlobal global;

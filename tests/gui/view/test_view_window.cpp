@@ -32,18 +32,6 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_VIEW_WINDOW_TEST";
 
-// Runs the event loop until done holds or seconds passed; whether it held.
-bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < end) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    if (done()) return true;
-    wxMilliSleep(5);
-  }
-  return done();
-}
-
 // A shown main frame and the engine on this thread, for one inner run.
 struct WindowWorld {
   ScopedGlobal global;

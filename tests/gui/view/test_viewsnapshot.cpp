@@ -147,17 +147,6 @@ TEST_F(Snapshot, OneThatCannotBeWrittenLeavesNoneBehind) {
 
 // ---- On a display -------------------------------------------------------------------------------
 
-bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  while (std::chrono::steady_clock::now() < end) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    if (done()) return true;
-    wxMilliSleep(5);
-  }
-  return done();
-}
-
 class ViewOnDisplay : public ::testing::Test {
  protected:
   std::vector<std::string> messages;
