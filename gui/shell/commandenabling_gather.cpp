@@ -9,6 +9,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "security/zpsecurity_save.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
   CommandState s;
@@ -64,6 +65,9 @@ CommandState GatherCommandState(CMainFrame& frame) {
                                       VIEW_PERM_ASSEMBLE};
     for (unsigned f : kFlags)
       if (view->HasPermission(f)) s.permissions |= f;
+    // The page commands ask for owner rights or the right to assemble the document.
+    if (ZPDoc* pdf = GetViewPdfDoc(view)) s.ownerAuthorised = zpDocIsOwnerAuthorised(pdf) != 0;
+    s.canAssemble = (s.permissions & VIEW_PERM_ASSEMBLE) != 0;
     s.viewCommandState = [view](unsigned id) {
       CCmdUIState state(id);
       return view->CommandState(&state);

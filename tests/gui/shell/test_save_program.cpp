@@ -48,6 +48,18 @@ TEST_F(SaveProgramTest, CtrlSWritesACheckedFileAndKeepsTheOldAsItsBackup) {
   EXPECT_EQ(stateQuery(user.statePath(), "s['messages']"), "[]");
 }
 
+// The user's own road: Delete Pages answered with "2-3", then Ctrl+S.
+TEST_F(SaveProgramTest, DeletingPagesTwoAndThreeThenCtrlSWritesThreePages) {
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3145", "TAVELO_TEST_ANSWERS=form=2-3",
+                                            "TAVELO_TEST_KEYS=Ctrl+S"});
+  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 1 and not s['document']['modified']", 180))
+      << log() << state();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(qpdfPages(file), 3) << state();
+  EXPECT_TRUE(same(user.dir.file("docs/five backup.pdf"), old));
+  EXPECT_EQ(stateQuery(user.statePath(), "s['messages']"), "[]");
+}
+
 TEST_F(SaveProgramTest, AnUnwritableFolderLeavesTheFileAndSaysWhy) {
   if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
   chmod(user.dir.file("docs").c_str(), 0555);
