@@ -23,16 +23,7 @@ namespace {
 
 // The box turned as the page shows, written top, bottom, left, right.
 void shownBox(const ZPRect& box, const ZPMatrix& turn, float out[4]) {
-  ZPPoint corners[4] = {{box.left, box.bottom}, {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}};
-  ZPRect a{-INFINITY, INFINITY, INFINITY, -INFINITY};
-  for (ZPPoint& c : corners) {
-    ZPPoint p;
-    zpMatrixTransformPoint(&p, &turn, &c);
-    a.top = std::max(a.top, p.y);
-    a.bottom = std::min(a.bottom, p.y);
-    a.left = std::min(a.left, p.x);
-    a.right = std::max(a.right, p.x);
-  }
+  const ZPRect a = ripShownBox(box, turn);
   out[0] = a.top;
   out[1] = a.bottom;
   out[2] = a.left;

@@ -15,12 +15,8 @@ int ripRenderFile(Rip* job) {
   return ripRenderToFile(job);
 }
 
-ZPRect ripPageShownArea(ZPPage* page) {
-  ZPRect crop{};
-  zpPageGetCropBox(page, &crop);
-  ZPMatrix turn;
-  zpPageGetRotationMatrix(page, &turn);
-  ZPPoint corners[4] = {{crop.left, crop.bottom}, {crop.left, crop.top}, {crop.right, crop.top}, {crop.right, crop.bottom}};
+ZPRect ripShownBox(const ZPRect& box, const ZPMatrix& turn) {
+  ZPPoint corners[4] = {{box.left, box.bottom}, {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}};
   ZPRect area{-INFINITY, INFINITY, INFINITY, -INFINITY};
   for (ZPPoint& c : corners) {
     ZPPoint p;
@@ -31,6 +27,14 @@ ZPRect ripPageShownArea(ZPPage* page) {
     area.right = std::max(area.right, p.x);
   }
   return area;
+}
+
+ZPRect ripPageShownArea(ZPPage* page) {
+  ZPRect crop{};
+  zpPageGetCropBox(page, &crop);
+  ZPMatrix turn;
+  zpPageGetRotationMatrix(page, &turn);
+  return ripShownBox(crop, turn);
 }
 
 int ripPageRunSize(ZPPage* page, double zoom, ZPRect* area, int32_t* width, int32_t* height) {

@@ -6,6 +6,8 @@
 // 0 with job->warning set, see ripRenderToFile).
 int ripRenderFile(Rip* job);
 
+// A box turned by a page's rotation matrix: the smallest upright box around its corners.
+ZPRect ripShownBox(const ZPRect& box, const ZPMatrix& turn);
 // The crop box turned as the page is shown (its /Rotate): the area of a whole-page run, in the
 // space of the page matrix.
 ZPRect ripPageShownArea(ZPPage* page);
