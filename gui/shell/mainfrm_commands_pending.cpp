@@ -24,7 +24,6 @@ void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortc
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
 void CMainFrame::OnRotateObject() { ReportCommandNotInVersion("CMainFrame::OnRotateObject"); }
 void CMainFrame::OnScaleObject() { ReportCommandNotInVersion("CMainFrame::OnScaleObject"); }
-void CMainFrame::OnPageAttributes() { ReportCommandNotInVersion("CMainFrame::OnPageAttributes"); }
 void CMainFrame::OnLockSelection() { ReportCommandNotInVersion("CMainFrame::OnLockSelection"); }
 void CMainFrame::OnUnlockAll() { ReportCommandNotInVersion("CMainFrame::OnUnlockAll"); }
 void CMainFrame::OnFlightCheck() { ReportCommandNotInVersion("CMainFrame::OnFlightCheck"); }
@@ -63,7 +62,6 @@ void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
 void CMainFrame::OnDocProperties() { ReportCommandNotInVersion("CMainFrame::OnDocProperties"); }
-void CMainFrame::OnSecurity() { ReportCommandNotInVersion("CMainFrame::OnSecurity"); }
 void CMainFrame::OnMouseHand() { ReportCommandNotInVersion("CMainFrame::OnMouseHand"); }
 void CMainFrame::OnMouseZoom() { ReportCommandNotInVersion("CMainFrame::OnMouseZoom"); }
 void CMainFrame::OnMouseCrop() { ReportCommandNotInVersion("CMainFrame::OnMouseCrop"); }
@@ -111,7 +109,6 @@ void CMainFrame::OnToggleTextFrames() { ReportCommandNotInVersion("CMainFrame::O
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnTextPlus() { ReportCommandNotInVersion("CMainFrame::OnTextPlus"); }
-void CMainFrame::OnExtractResourcePage() { ReportCommandNotInVersion("CMainFrame::OnExtractResourcePage"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnToggleShowInvisibles() { ReportCommandNotInVersion("CMainFrame::OnToggleShowInvisibles"); }
@@ -125,10 +122,6 @@ void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnSendToLayer() { ReportCommandNotInVersion("CMainFrame::OnSendToLayer"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnOpacity() { ReportCommandNotInVersion("CMainFrame::OnOpacity"); }
-void CMainFrame::OnSnapToGrid() { ReportCommandNotInVersion("CMainFrame::OnSnapToGrid"); }
-void CMainFrame::OnShowGrid() { ReportCommandNotInVersion("CMainFrame::OnShowGrid"); }
-void CMainFrame::OnPageMargins() { ReportCommandNotInVersion("CMainFrame::OnPageMargins"); }
-void CMainFrame::OnShowGuides() { ReportCommandNotInVersion("CMainFrame::OnShowGuides"); }
 void CMainFrame::OnUpdateFields() { ReportCommandNotInVersion("CMainFrame::OnUpdateFields"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
@@ -143,8 +136,6 @@ void CMainFrame::OnTextHighlight() { ReportCommandNotInVersion("CMainFrame::OnTe
 void CMainFrame::OnRemoveHighlight() { ReportCommandNotInVersion("CMainFrame::OnRemoveHighlight"); }
 void CMainFrame::OnViewAnnotations() { ReportCommandNotInVersion("CMainFrame::OnViewAnnotations"); }
 void CMainFrame::OnFileJoin() { ReportCommandNotInVersion("CMainFrame::OnFileJoin"); }
-void CMainFrame::OnGridSpacing() { ReportCommandNotInVersion("CMainFrame::OnGridSpacing"); }
-void CMainFrame::OnPageLabels() { ReportCommandNotInVersion("CMainFrame::OnPageLabels"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
 void CMainFrame::OnStamp(unsigned) { ReportCommandNotInVersion("CMainFrame::OnStamp"); }
@@ -206,7 +197,6 @@ void CMainFrame::OnMouseSnapshot() { ReportCommandNotInVersion("CMainFrame::OnMo
 void CMainFrame::OnLineWidthHelp() { ReportCommandNotInVersion("CMainFrame::OnLineWidthHelp"); }
 void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnFindRepColours() { ReportCommandNotInVersion("CMainFrame::OnFindRepColours"); }
-void CMainFrame::OnSplitDocument() { ReportCommandNotInVersion("CMainFrame::OnSplitDocument"); }
 void CMainFrame::OnFindRepFontSize() { ReportCommandNotInVersion("CMainFrame::OnFindRepFontSize"); }
 void CMainFrame::OnFormExport() { ReportCommandNotInVersion("CMainFrame::OnFormExport"); }
 void CMainFrame::OnFormImport() { ReportCommandNotInVersion("CMainFrame::OnFormImport"); }

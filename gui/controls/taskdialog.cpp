@@ -1,0 +1,3 @@
+#include "gui/controls/taskdialog.h"
+
+int ShowRedactTaskDialog(wxWindow*, const wxString&) { return REDACT_CANCEL_SAVE; }
