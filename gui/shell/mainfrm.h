@@ -200,6 +200,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   wxWindow* FindPaneWindow(const char* name) override;
   wxWindow* NewDocumentWindow(COrvaloUnekView* view, const wxString& title) override;
   void ForgetPresetView(COrvaloUnekView* view) override;
+  void ResetDrawAttributes() override;
   bool HasOtherDocumentWindow(wxWindow* window) override;
 
   // Members the commands use.

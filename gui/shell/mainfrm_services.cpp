@@ -2,6 +2,7 @@
 // stack, accelerators, and the document's user settings.
 #include <wx/accel.h>
 
+#include "content/zpgstate.h"
 #include "document/zpdoc_restrict.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
@@ -119,6 +120,10 @@ wxWindow* CMainFrame::NewDocumentWindow(COrvaloUnekView* view, const wxString& t
 }
 
 void CMainFrame::ForgetPresetView(COrvaloUnekView* view) { m_presetStack.ForgetView(view); }
+
+void CMainFrame::ResetDrawAttributes() {
+  if (m_pDrawAttributes) zpvGStateReset(m_pDrawAttributes);
+}
 
 bool CMainFrame::HasOtherDocumentWindow(wxWindow* window) {
   return GetActiveMdiWindow(dynamic_cast<COEMChildFrame*>(window)) != nullptr;

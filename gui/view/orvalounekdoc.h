@@ -83,6 +83,9 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   // The checks before a save, then the save: path empty (or replace with an untitled document)
   // asks for a file name first. True when the document was saved.
   bool DoSave(const std::string& path, bool replace = true);
+  // The questions before a save: the author name when the profile has none, a stronger user
+  // password for a 128-bit encryption, the portfolio members to save. False when one is cancelled.
+  bool CheckBeforeSave(ZPDoc* pdf);
   // Writes the document to path: beside the target first, so the file there is replaced only by
   // a complete new one; a save over the document's own file keeps the old one as its backup. The
   // written file is then opened in place of the edited document. True when written; otherwise
@@ -169,6 +172,10 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   std::unique_ptr<wxTimer> m_loadEndedTimer;  // offers the end of the load again
   bool m_loadEndedRepaired = false;
 };
+
+// The profile's author name becomes the name the engine records in what it writes (saves and
+// autosaves).
+void SetEngineAuthorName();
 
 // ---- Backups, recovery and the autosave clock (orvalounekdoc_autosave.cpp)
 // The backup name of path: "FOLDER/NAME backup.EXT". With create, an old backup of that name is

@@ -24,6 +24,7 @@
 #include "gui/view/viewhost.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
+#include "runtime/ichar.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -158,6 +159,7 @@ bool COrvaloUnekDoc::Autosave() {
     }
     status(LoadString(2449));
     wxBusyCursor wait;
+    SetEngineAuthorName();
     // Failures stay silent: the next change tries again.
     if (int rc = zpDocAutosave(pdf, GetPathName().c_str(), 0, nullptr))
       DVKLOG("autosave failed: %d %s", rc, dvkErrorGetMessage());
@@ -170,6 +172,12 @@ bool COrvaloUnekDoc::Autosave() {
   }
   m_autosaveTime = now;
   return false;
+}
+
+void SetEngineAuthorName() {
+  ichar* name = utf8toistrAlloc(GetProfileUserName().utf8_str());
+  zpSetUserName(name);
+  free(name);
 }
 
 // ---- Backups ----------------------------------------------------------------------------------

@@ -21,7 +21,7 @@
 #include "gui/controls/resource.h"
 #include "platform/gui/msgbox.h"
 #include "gui/features/ui/passworddlg.h"
-#include "gui/features/ui/progressdialog.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
@@ -38,9 +38,6 @@
 #include "security/zpcrypto.h"
 
 namespace {
-
-
-bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
 
 // Pushes the document's view as the frame's preset view for the length of a call.
 class PresetBracket {
@@ -344,50 +341,14 @@ int COrvaloUnekDoc::loadPDFutf8(const char* utf8Path) {
     InitEngine();
     if (!GetDocRunway()) return dvkErrorCodeOr(DVK_ERR_NOT_READY);
   }
-  // The progress window needs the window system; a load without one (tests, tools) runs without it.
-  CProgressDialog* dialog = nullptr;
-  if (OnGuiThread()) {
-    dialog = new CProgressDialog;
-    COrvaloUnekView* view = GetPageView();
-    wxWindow* parent = view && view->GetCanvas() ? view->GetCanvas() : wxTheApp->GetTopWindow();
-    if (!dialog->Create(parent)) {
-      delete dialog;
-      return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
-    }
-    std::u16string caption;
-    if (ichar* t = utf8toistrAlloc(text(2527, "Loading...").c_str())) {
-      caption = t;
-      free(t);
-    }
-    dialog->SetText(caption.c_str());
-    dialog->SetRange(100);
-    dialog->m_bWorkPending = 0;
-    dialog->OnInitDialog();
-  }
-  DVKProgress* progress = dvkProgressCreate(100);
-  if (!progress) {
-    if (dialog) dialog->Destroy();
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  SetProgressDialogBridge(progress, dialog);
-  DVKProgress* previous = zpGetTLocalProgress();
-  runwaySetProgress(GetDocRunway(), progress);
   int status;
   {
-    // While the load runs only the progress window takes input: its Stop button.
-    std::unique_ptr<wxWindowDisabler> disabler(dialog ? new wxWindowDisabler(dialog) : nullptr);
-    if (dialog) {
-      dialog->m_bCancelled = 0;
-      dialog->Show();
-      dialog->Update();
-    }
+    COrvaloUnekView* view = GetPageView();
+    DocProgressScope progress(view ? view->GetCanvas() : nullptr, GetDocRunway(),
+                              wxString::FromUTF8(text(2527, "Loading...")));
+    if (progress.Error()) return progress.Error();
     status = _loadPDFutf8(utf8Path);
-    if (dialog) dialog->Hide();
   }
-  runwaySetProgress(GetDocRunway(), nullptr);
-  zpSetTLocalProgress(previous);
-  dvkProgressFree(progress);
-  if (dialog) dialog->Destroy();
   DVKLOG("OUT: PDF Load complete");
   return status;
 }

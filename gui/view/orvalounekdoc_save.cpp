@@ -14,12 +14,19 @@
 #include <wx/filename.h>
 
 #include "document/dvkdoc.h"
+#include "document/zpdoccollection.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
+#include "edit/zpselect.h"
+#include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/taskdialog.h"
+#include "gui/dialogs/collectiondlg.h"
+#include "gui/dialogs/securitydlg.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -34,6 +41,7 @@
 #include "runtime/file.h"
 #include "runtime/ichar.h"
 #include "security/zpcrypto.h"
+#include "security/zpsecurity.h"
 #include "security/zpsecurity_save.h"
 
 namespace {
@@ -72,6 +80,25 @@ struct SavePasswords {
   }
 };
 
+// A modal dialog of the save: the active view skips one paint before it and one more after Cancel.
+bool confirmed(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() == IDOK) return true;
+  SkipActiveViewPaints(1);
+  return false;
+}
+
+// A 128-bit (or stronger) encryption with a user password of three characters is refused.
+bool weakUserPassword(ZPDoc* pdf) {
+  int32_t revision = 0;
+  zpDocGetEncryption(pdf, &revision);
+  if (revision < 3) return false;
+  ichar user[128];
+  const int64_t length = zpDocGetUserPassword(pdf, user);
+  zpSecWipe(user, sizeof user);
+  return length == 3;
+}
+
 // The message of string 2453: the engine's message and the system's reason.
 wxString saveErrorText(const char* reason) {
   return wxString::Format(textOf(2453, "Error saving document: %s - %s"), wxString::FromUTF8(dvkErrorGetMessage()),
@@ -87,8 +114,22 @@ int COrvaloUnekDoc::SaveEditorDocToFile(const char* path, DVKDoc* doc, int templ
     return DVK_ERR_INVALID_ARG;
   }
   const int32_t pallex = zpGetAddPallexInfo();
+  // The editor's private information costs about 30 bytes for each text galley made since the
+  // load; where that would swell the file by more than 30% (and by more than 200 KB) it is left out.
+  AppPrefs* prefs = GetAppPrefs();
+  if (prefs && prefs->addProducerInfo == 1) {
+    int32_t atLoad = 0, current = 0;
+    zpDocGetMaxGalleyIds(pdf, &atLoad, &current);
+    const int64_t estimate = int64_t(current - atLoad) * 30;
+    const char* loaded = zpDocGetPath(pdf);
+    const int64_t size = loaded && *loaded ? dvkFileSize(loaded) : 0;
+    if (estimate > 0x32000 && size > 0 && double(estimate) / double(size) > 0.3) zpSetAddPallexInfo(0);
+  }
   ZPSerialiser* serialiser = zpSerialiserCreate(path, pdf);
-  if (!serialiser) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  if (!serialiser) {
+    zpSetAddPallexInfo(pallex);
+    return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  }
   zpSerialiseSetOptions(serialiser, 0, 0, 0, templateFlag, 0, 0);
   // The editor's text structure and PDF/A callbacks come with text layout and PDF/A saving.
   zpSerialiseSetCallbacks(serialiser, nullptr, nullptr, nullptr, nullptr, doc);
@@ -109,6 +150,21 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   view->EndTools(true);
 
   const bool oldFileThere = dvkFileExists(path.c_str()) != 0;
+  AppPrefs* prefs = GetAppPrefs();
+  if (!otherTarget && zpDocHasRedactions(pdf) && prefs && prefs->backupOnSave) {
+    // The backup would keep what the redactions remove.
+    std::string backup;
+    MakeBackupName(backup, path.c_str(), false);
+    switch (ShowRedactTaskDialog(view->GetCanvas(), wxString::FromUTF8(backup))) {
+      case REDACT_CANCEL_SAVE:
+        return false;
+      case REDACT_DISABLE_BACKUPS:
+        prefs->backupOnSave = 0;
+        break;
+      default:
+        break;
+    }
+  }
   if (!otherTarget && oldFileThere) {
     int error = 0;
     if (MakeBackupCopy(path.c_str(), &error)) {
@@ -135,10 +191,18 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
     }
   }
 
+  SetEngineAuthorName();
   SavePasswords passwords(pdf);
   DVKLOG("Saving PDF to '%s'", path.c_str());
   dvkErrorClear();
-  int rc = SaveEditorDocToFile(path.c_str(), m_dvkDoc, m_saveAsTemplate);
+  int rc;
+  {
+    // Stop in the progress window cancels the write: the engine then answers DVK_ERR_CANCEL.
+    DocProgressScope progress(view->GetCanvas(), GetDocRunway(), textOf(520, "Saving document"));
+    rc = progress.Error() ? progress.Error() : SaveEditorDocToFile(path.c_str(), m_dvkDoc, m_saveAsTemplate);
+  }
+  // The thumbnail and portfolio panes read no document on threads of their own in this version, so
+  // nothing holds the document that the reload below frees.
   wxString errorText;
   if (rc) {
     // Nothing was replaced: the document stays as it is, modified.
@@ -229,21 +293,56 @@ void COrvaloUnekDoc::MakeUntitled() {
   SetTitle(textOf(297, "Untitled"));
 }
 
+bool COrvaloUnekDoc::CheckBeforeSave(ZPDoc* pdf) {
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  // What the file records as its author.
+  if (!HasProfileUserName()) {
+    CUserNameDlg name(parent);
+    if (!confirmed(name)) return false;
+  }
+  while (weakUserPassword(pdf)) {
+    const wxString text = textOf(2460, "Cannot save a document encrypted with a 3-letter, 128-bit password.\n\n") +
+                          textOf(2458, "Please choose a User Password longer than 3 characters\nor choose a different Security Level.");
+    if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return false;
+    SecurityDlg security(pdf, parent);
+    if (!confirmed(security)) return false;
+    // The text editor's display would be refreshed here; in-place text editing comes with text layout.
+  }
+  ZPDoc* portfolio = zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
+  if (zpDocIsCollection(portfolio) && zpDocCollectionIsModified(portfolio)) {
+    CollectionDlg members(portfolio, 0, parent);
+    if (!confirmed(members)) return false;
+  }
+  return true;
+}
+
 bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
   COrvaloUnekView* view = GetPageView();
   ZPDoc* pdf = GetPdfDoc();
   if (!view || !pdf) return false;
-  // The user-name dialog, the weak-password and portfolio checks come with their dialogs; the
-  // text-overflow check runs where the preferences ask for it.
+  if (!CheckBeforeSave(pdf)) {
+    m_saveAsTemplate = 0;
+    return false;
+  }
   AppPrefs* prefs = GetAppPrefs();
-  if (prefs && prefs->checkOverset && !zpGetSaveRetainObjects() && !view->PrepareForSave(pdf)) return false;
+  if (zpDocGetUserRestriction(pdf, "FlightCheckDocs") > 0) {
+    // The document asks for a preflight before every save; that check is not in this version, so
+    // the user is told, and the save goes on with the text-overflow check.
+    dvkErrorNotInVersion("Preparing Problem Report");
+    ShowMessageUtf8(dvkErrorGetMessage(), false, false);
+    dvkErrorClear();
+  }
+  if (prefs && prefs->checkOverset && !zpGetSaveRetainObjects() && !view->PrepareForSave(pdf)) {
+    m_saveAsTemplate = 0;
+    return false;
+  }
   if (!m_saveAsTemplate) {
     zpDocSetUserRestriction(pdf, "Template", 0);
     m_wasTemplate = 0;
   }
   std::string path = given;
   if (path.empty()) {
-    wxFileName proposal(wxString::FromUTF8(path.empty() ? m_path : path));
+    wxFileName proposal(wxString::FromUTF8(m_path));
     if (proposal.GetName().empty()) proposal.SetName(GetTitle());
     proposal.SetExt("pdf");
     wxString filter;
@@ -251,18 +350,20 @@ bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
     if (filter.EndsWith("|")) filter.RemoveLast();
     wxFileDialog chooser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), proposal.GetPath(),
                          proposal.GetFullName(), filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (chooser.ShowModal() != wxID_OK) {
-      m_saveAsTemplate = 0;
-      return false;
-    }
-    path = GetChosenPath(chooser).utf8_string();
-    if (path.empty()) {
-      m_saveAsTemplate = 0;
-      return false;
-    }
+    if (chooser.ShowModal() == wxID_OK) path = GetChosenPath(chooser).utf8_string();
   }
-  const bool saved = OnSaveDocument(wxString::FromUTF8(path));
-  if (saved) UpdateTitle();
+  bool saved = false;
+  if (!path.empty()) {
+    try {
+      saved = OnSaveDocument(wxString::FromUTF8(path));
+    } catch (const std::exception& e) {
+      DVKLOG("save: %s", e.what());
+      ShowMessageId(4632);
+      saved = false;
+    }
+    if (saved) UpdateTitle();
+  }
+  if (ViewHost* frame = ViewHost::Get()) frame->ResetDrawAttributes();
   m_saveAsTemplate = 0;
   return saved;
 }

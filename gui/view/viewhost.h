@@ -49,6 +49,9 @@ class ViewHost {
   // Whether a document window other than window is open.
   virtual bool HasOtherDocumentWindow(wxWindow* window) = 0;
 
+  // The attributes for newly drawn objects and for borders go back to their defaults (after a save).
+  virtual void ResetDrawAttributes() = 0;
+
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
 

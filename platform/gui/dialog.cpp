@@ -18,6 +18,8 @@ void SetModalHook(ModalHook hook) {
   g_hook = std::move(hook);
 }
 
+bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
+
 int CDialog::DoModal() {
   ModalHook hook;
   {
@@ -26,7 +28,7 @@ int CDialog::DoModal() {
   }
   if (hook) return hook(*this);
   // Without the window system's loop nobody can answer: the dialog counts as cancelled.
-  if (!dynamic_cast<wxApp*>(wxApp::GetInstance()) || !wxIsMainThread()) return IDCANCEL;
+  if (!OnGuiThread()) return IDCANCEL;
   return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

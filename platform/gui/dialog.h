@@ -17,6 +17,9 @@ class CDialog : public wxDialog {
   virtual int DoModal();
 };
 
+// Whether our GUI application runs and this is its main thread: only then can a window ask the user.
+bool OnGuiThread();
+
 // While set, DoModal does not show the dialog: the hook answers for it (tests).
 using ModalHook = std::function<int(CDialog& dialog)>;
 void SetModalHook(ModalHook hook);

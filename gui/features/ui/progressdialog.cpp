@@ -16,8 +16,6 @@ namespace {
 constexpr int kStopId = 1130;
 constexpr int kBarId = 1083;
 
-bool OnGuiThread() { return dynamic_cast<wxApp*>(wxApp::GetInstance()) && wxIsMainThread(); }
-
 void bridgeMessage(void* user, int level, const char* text) {
   if (user) static_cast<CProgressDialog*>(user)->SetStatusLine(level, wxString::FromUTF8(text ? text : ""));
 }

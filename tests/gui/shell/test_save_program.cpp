@@ -36,10 +36,12 @@ class SaveProgramTest : public ::testing::Test {
   std::string file, old;
 };
 
+// A first save asks for the author name the file records; the name is kept for the next ones.
 TEST_F(SaveProgramTest, CtrlSWritesACheckedFileAndKeepsTheOldAsItsBackup) {
-  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Turn,Ctrl+S"});
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Turn,Ctrl+S", "TAVELO_TEST_ANSWERS=form=Ada Lovelace"});
   ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 2 and not s['document']['modified']", 180))
       << log() << state();
+  EXPECT_NE(readFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini").find("Ada Lovelace"), std::string::npos);
   EXPECT_EQ(stateQuery(user.statePath(), "s['keys'][0]['turned']"), "True");
   EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
   EXPECT_EQ(qpdfPages(file), 5);
@@ -50,7 +52,7 @@ TEST_F(SaveProgramTest, CtrlSWritesACheckedFileAndKeepsTheOldAsItsBackup) {
 
 // The user's own road: Delete Pages answered with "2-3", then Ctrl+S.
 TEST_F(SaveProgramTest, DeletingPagesTwoAndThreeThenCtrlSWritesThreePages) {
-  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3145", "TAVELO_TEST_ANSWERS=form=2-3",
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3145", "TAVELO_TEST_ANSWERS=form=2-3;ok",
                                             "TAVELO_TEST_KEYS=Ctrl+S"});
   ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 1 and not s['document']['modified']", 180))
       << log() << state();
@@ -63,7 +65,7 @@ TEST_F(SaveProgramTest, DeletingPagesTwoAndThreeThenCtrlSWritesThreePages) {
 TEST_F(SaveProgramTest, AnUnwritableFolderLeavesTheFileAndSaysWhy) {
   if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
   chmod(user.dir.file("docs").c_str(), 0555);
-  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Turn,Ctrl+S"});
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_KEYS=Turn,Ctrl+S", "TAVELO_TEST_ANSWERS=ok"});
   const bool saved = waitForState(user.statePath(), "len(s['keys']) == 2 and s['messages']", 180);
   chmod(user.dir.file("docs").c_str(), 0755);
   ASSERT_TRUE(saved) << log() << state();

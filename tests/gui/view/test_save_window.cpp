@@ -32,7 +32,9 @@
 #include "gui/gui_testutil.h"
 #include "pdf/zpd.h"
 #include "pdf_testutil.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -159,6 +161,9 @@ class DocSaveOnDisplay : public ::testing::Test {
     fs::copy_file(file, old);
     GetAppPrefs()->backupOnSave = 1;
     GetAppPrefs()->autoSave = 0;
+    // A profile of the test's own, with the author name a save asks for once.
+    ProfileSetPath(wxString::FromUTF8(dir.file("profile.ini")));
+    SetProfileUserName("Test Author");
     SetMessageBoxHook([this](const wxString& text, unsigned) {
       messages.push_back(text.utf8_string());
       if (boxAnswers.empty()) return int(IDOK);
@@ -170,6 +175,8 @@ class DocSaveOnDisplay : public ::testing::Test {
   void TearDown() override {
     chmod(dir.file("docs").c_str(), 0755);
     SetMessageBoxHook(nullptr);
+    SetModalHook(nullptr);
+    ProfileSetPath(wxString());
     SetAutosaveClock(nullptr);
     *GetAppPrefs() = savedPrefs;
     FreeDocumentEngine();

@@ -1,0 +1,37 @@
+// The progress window of a long document operation on the main thread (loading, saving). For the
+// length of the scope an engine progress object drives a modeless progress dialog and is the
+// thread's (and the run's) progress, so the engine's cancel tests read the dialog's Stop button;
+// meanwhile only the dialog takes input. Without the window system (tests and tools running off
+// the main thread) the scope still makes the progress object, with no dialog.
+#pragma once
+#include <memory>
+
+#include <wx/string.h>
+
+class CProgressDialog;
+class wxWindow;
+class wxWindowDisabler;
+struct DVKProgress;
+struct Runway;
+
+class DocProgressScope {
+ public:
+  // caption: the dialog's text. parent: the window the dialog is centred on.
+  DocProgressScope(wxWindow* parent, Runway* runway, const wxString& caption);
+  ~DocProgressScope();
+  DocProgressScope(const DocProgressScope&) = delete;
+  DocProgressScope& operator=(const DocProgressScope&) = delete;
+
+  // 0 when the scope is set up, else the error code (the operation must not run).
+  int Error() const { return m_error; }
+  bool Cancelled() const;
+  CProgressDialog* Dialog() const { return m_pDialog; }
+
+ private:
+  Runway* m_pRunway;
+  CProgressDialog* m_pDialog = nullptr;
+  DVKProgress* m_pProgress = nullptr;
+  DVKProgress* m_pPrevious = nullptr;
+  std::unique_ptr<wxWindowDisabler> m_pDisabler;
+  int m_error = 0;
+};
