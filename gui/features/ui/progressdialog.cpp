@@ -13,7 +13,6 @@
 #include "runtime/dvkprogress.h"
 
 namespace {
-constexpr int kStopId = 1130;
 constexpr int kBarId = 1083;
 
 void bridgeMessage(void* user, int level, const char* text) {
@@ -49,13 +48,13 @@ void CProgressDialog::Build() {
   }
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   m_pBar = new wxGauge(this, kBarId, 100);
-  m_pStop = new wxButton(this, kStopId, "&Stop");
+  m_pStop = new wxButton(this, kProgressStopId, "&Stop");
   m_pStop->SetDefault();
   row->Add(m_pBar, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
   row->Add(m_pStop, 0);
   column->Add(row, 0, wxALL | wxEXPAND, FromDIP(6));
   SetSizerAndFit(column);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, kStopId);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, kProgressStopId);
   Bind(wxEVT_PAINT, &CProgressDialog::OnPaint, this);
   ApplyVisualManagerStyle();
 }

@@ -13,6 +13,9 @@ class wxButton;
 class wxGauge;
 class wxStaticText;
 
+// The Stop button (its id is the window's: tests press it).
+constexpr int kProgressStopId = 1130;
+
 using ProgressWorkFn = int32_t (*)(void* data);
 
 class CProgressDialog : public CBCGPDialogStyled {

@@ -10,9 +10,11 @@
 #include <optional>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/docview.h>
@@ -26,11 +28,13 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
+#include "gui/features/ui/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/gui_testutil.h"
 #include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -247,6 +251,8 @@ TEST_F(DocSaveOnDisplay, SaveReplacesTheFileWithACompleteOneAndKeepsTheOldAsItsB
   EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
   EXPECT_EQ(firstPageRotation(file), 90);
   EXPECT_TRUE(sameBytes(backup, old));
+  // The profile's author name is the one the engine records in what it writes.
+  EXPECT_STREQ(zpGetUserName(), "Test Author");
   // The reloaded document is the one edited next: a second save turns it further, and the backup
   // is now the first save's file.
   const std::string firstSave = dir.file("first.pdf");
@@ -258,6 +264,37 @@ TEST_F(DocSaveOnDisplay, SaveReplacesTheFileWithACompleteOneAndKeepsTheOldAsItsB
   // No file of the save's own stays behind in the folder.
   for (const auto& entry : fs::directory_iterator(dir.file("docs")))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  EXPECT_TRUE(manager().CloseDocument(doc));
+}
+
+// Stop in the progress window ends the write: no message, the file as it was, the document loaded
+// and still modified; the next save writes it.
+TEST_F(DocSaveOnDisplay, StopInTheProgressWindowCancelsTheSaveSilently) {
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  turnFirstPage(doc);
+  bool stopped = false;
+  // Runs while the save lets the window handle events: the user presses Stop.
+  wxTheApp->CallAfter([&stopped] {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* progress = dynamic_cast<CProgressDialog*>(window); progress && progress->IsShown()) {
+        wxCommandEvent press(wxEVT_BUTTON, kProgressStopId);
+        stopped = progress->GetEventHandler()->ProcessEvent(press);
+      }
+  });
+  // The progress window handles events at most every 50 ms: after a longer pause, the first
+  // cancel test of the write handles them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  doc->OnFileSave();
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_TRUE(sameBytes(file, old));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(doc->IsLoaded());
+  EXPECT_EQ(doc->GetPageCount(), 3);
+  doc->OnFileSave();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(firstPageRotation(file), 90);
   EXPECT_TRUE(manager().CloseDocument(doc));
 }
 
@@ -457,6 +494,6 @@ TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChoo
   EXPECT_TRUE(sameBytes(file, old));
 }
 
-TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 7); }
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 8); }
 
 }  // namespace
