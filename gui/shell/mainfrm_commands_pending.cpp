@@ -18,7 +18,6 @@ void CMainFrame::OnLineSpacingDouble() { ReportCommandNotInVersion("CMainFrame::
 void CMainFrame::OnParagraphAlign(unsigned) { ReportCommandNotInVersion("CMainFrame::OnParagraphAlign"); }
 void CMainFrame::OnSwatches() { ReportCommandNotInVersion("CMainFrame::OnSwatches"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnUserConfig() { ReportCommandNotInVersion("CMainFrame::OnUserConfig"); }
 void CMainFrame::OnDocFonts() { ReportCommandNotInVersion("CMainFrame::OnDocFonts"); }
 void CMainFrame::OnShortcuts() { ReportCommandNotInVersion("CMainFrame::OnShortcuts"); }
 void CMainFrame::OnViewRulers() { ReportCommandNotInVersion("CMainFrame::OnViewRulers"); }
@@ -61,7 +60,6 @@ void CMainFrame::OnCtrlShiftEnd() { ReportCommandNotInVersion("CMainFrame::OnCtr
 void CMainFrame::OnUnderlineOptions() { ReportCommandNotInVersion("CMainFrame::OnUnderlineOptions"); }
 void CMainFrame::OnStrikethroughOptions() { ReportCommandNotInVersion("CMainFrame::OnStrikethroughOptions"); }
 void CMainFrame::OnViewChangeLog() { ReportCommandNotInVersion("CMainFrame::OnViewChangeLog"); }
-void CMainFrame::OnDocProperties() { ReportCommandNotInVersion("CMainFrame::OnDocProperties"); }
 void CMainFrame::OnMouseHand() { ReportCommandNotInVersion("CMainFrame::OnMouseHand"); }
 void CMainFrame::OnMouseZoom() { ReportCommandNotInVersion("CMainFrame::OnMouseZoom"); }
 void CMainFrame::OnMouseCrop() { ReportCommandNotInVersion("CMainFrame::OnMouseCrop"); }
@@ -122,7 +120,6 @@ void CMainFrame::OnRebuildFromSelection() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnSendToLayer() { ReportCommandNotInVersion("CMainFrame::OnSendToLayer"); }
 void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnOpacity() { ReportCommandNotInVersion("CMainFrame::OnOpacity"); }
-void CMainFrame::OnUpdateFields() { ReportCommandNotInVersion("CMainFrame::OnUpdateFields"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
 void CMainFrame::OnInsertPageNumber() { ReportCommandNotInVersion("CMainFrame::OnInsertPageNumber"); }
@@ -153,7 +150,6 @@ void CMainFrame::OnHelpTechnicalSupport() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnHelpUserManual() { ReportCommandNotInVersion("CMainFrame::OnHelpUserManual"); }
 void CMainFrame::OnRedactText() { ReportCommandNotInVersion("CMainFrame::OnRedactText"); }
 void CMainFrame::OnDownsampleImages() { ReportCommandNotInVersion("CMainFrame::OnDownsampleImages"); }
-void CMainFrame::OnHideAllText() { ReportCommandNotInVersion("CMainFrame::OnHideAllText"); }
 void CMainFrame::OnFindRedact() { ReportCommandNotInVersion("CMainFrame::OnFindRedact"); }
 void CMainFrame::OnTransform() { ReportCommandNotInVersion("CMainFrame::OnTransform"); }
 void CMainFrame::OnRedactImage(unsigned) { ReportCommandNotInVersion("CMainFrame::OnRedactImage"); }
