@@ -71,7 +71,7 @@ void CTaskDialog::AddButtons(wxSizer* column) {
     const int cut = b.text.Find('\n');
     const wxString title = cut == wxNOT_FOUND ? b.text : b.text.Left(size_t(cut));
     const wxString note = cut == wxNOT_FOUND ? wxString() : b.text.Mid(size_t(cut) + 1);
-    auto* button = new wxCommandLinkButton(this, wxID_ANY, title, note);
+    auto* button = new wxCommandLinkButton(this, wxID_ANY, title, note, wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
     const int id = b.id;
     button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { EndModal(id); });
     column->Add(button, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, FromDIP(12));
