@@ -14,6 +14,8 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
 #include "tool_testutil.h"
 
 // GLib and GTK are built without frame pointers: the sanitizer build's fast unwinder stops at their
@@ -74,3 +76,11 @@ inline bool PumpUntil(const std::function<bool()>& done, double seconds = 30) {
 inline ::testing::Environment* AddDisplayEnvironment(const char* variable, const char* program) {
   return IsInnerDisplayRun(variable) ? ::testing::AddGlobalTestEnvironment(new WxDisplayEnvironment(program)) : nullptr;
 }
+
+// Whatever a test answers dialogs and message boxes with goes at the end of the scope.
+struct ScopedDialogHooks {
+  ~ScopedDialogHooks() {
+    SetModalHook(nullptr);
+    SetMessageBoxHook(nullptr);
+  }
+};

@@ -15,21 +15,12 @@
 #include "gui/shell/dravikwinutils.h"
 #include "platform/gui/profile.h"
 #include "testutil.h"
+#include "platform/gui/profile_testutil.h"
 
 namespace {
 
 constexpr const char* kInner = "TAVELO_TEST_USER_NAME_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_annots_tests");
-
-// A profile file of the test's own.
-struct ScopedProfile {
-  TempDir dir;
-  ScopedProfile() { ProfileSetPath(wxString::FromUTF8(dir.file("profile.ini"))); }
-  ~ScopedProfile() {
-    SetModalHook(nullptr);
-    ProfileSetPath("");
-  }
-};
 
 std::string storedName() { return GetProfileString(kGeneralInfoSection, "UserName", "(none)").utf8_string(); }
 
@@ -37,6 +28,7 @@ std::string storedName() { return GetProfileString(kGeneralInfoSection, "UserNam
 // name is proposed instead.
 void ProposesTheStoredOrLogonName() {
   ScopedProfile profile;
+  ScopedDialogHooks hooks;
   const wxString logon = wxGetUserId();
   ASSERT_FALSE(logon.empty());
   wxString proposed;
@@ -84,6 +76,7 @@ void StoresOnlyANameConfirmed() {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScopedProfile profile;
+    ScopedDialogHooks hooks;
     SetProfileUserName("Ada");
     bool okEnabled = !c.okEnabled;
     SetModalHook([&](CDialog& dialog) {
@@ -105,6 +98,7 @@ void ShownDialogKeepsItsPlace() {
   for (int button : {wxID_OK, wxID_CANCEL}) {
     SCOPED_TRACE(button);
     ScopedProfile profile;
+    ScopedDialogHooks hooks;
     ASSERT_TRUE(WriteProfileString(kWindowPositionsSection, "UserName", "100 120 300 150"));
     CUserNameDlg dialog(nullptr);
     EXPECT_EQ(dialog.GetPosition(), wxPoint(100, 120));

@@ -15,6 +15,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "testutil.h"
+#include "platform/gui/profile_testutil.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ constexpr const char* kInner = "TAVELO_TEST_TASK_DIALOG_DISPLAY";
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_controls_tests");
 
 // A profile file of the test's own.
-struct ScopedProfile {
-  TempDir dir;
-  ScopedProfile() { ProfileSetPath(wxString::FromUTF8(dir.file("profile.ini"))); }
-  ~ScopedProfile() { ProfileSetPath(""); }
-};
-
-struct ScopedHooks {
-  ~ScopedHooks() {
-    SetModalHook(nullptr);
-    SetMessageBoxHook(nullptr);
-  }
-};
-
 int suppression() { return GetProfileInt(kTaskDialogSection, "redactTaskDlg", -1); }
 
 // The dialog's words with the wrapping of the lines taken out: each text, title and note, in order.
@@ -74,7 +62,7 @@ wxCheckBox* verificationBox(wxWindow& dialog) {
 
 void RedactQuestionShowsItsTexts() {
   ScopedProfile profile;
-  ScopedHooks hooks;
+  ScopedDialogHooks hooks;
   std::vector<std::string> texts;
   bool saveIsDefault = false;
   SetModalHook([&](CDialog& dialog) {
@@ -115,7 +103,7 @@ void AnswersAndDontAskAgain() {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hook << (c.check ? " checked" : ""));
     ScopedProfile profile;
-    ScopedHooks hooks;
+    ScopedDialogHooks hooks;
     int asked = 0;
     SetModalHook([&](CDialog& dialog) {
       ++asked;
@@ -141,7 +129,7 @@ void ShownDialogAnswersWithTheButtonsId() {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
     ScopedProfile profile;
-    ScopedHooks hooks;
+    ScopedDialogHooks hooks;
     bool pressed = false;
     wxTheApp->CallAfter([&] {
       for (wxWindow* top : wxTopLevelWindows) {
@@ -183,7 +171,7 @@ TEST(TaskDialogs, ShownDialogAnswersWithTheButtonsIdUnderXvfb) {
 // Without a window system: a silenced question still answers; any other says it cannot be shown.
 TEST(TaskDialogs, WithoutWindowsOnlyTheSilencedAnswerComes) {
   ScopedProfile profile;
-  ScopedHooks hooks;
+  ScopedDialogHooks hooks;
   std::vector<std::string> messages;
   SetMessageBoxHook([&](const wxString& text, unsigned type) {
     messages.push_back(text.utf8_string());

@@ -16,20 +16,11 @@
 #include "runtime/file.h"
 #include "runtime/ichar.h"
 #include "testutil.h"
+#include "platform/gui/profile_testutil.h"
 
 namespace {
 
 // A profile file of the test's own, so that nothing of the user's is read or written.
-struct ScopedProfile {
-  TempDir dir;
-  wxString previous = ProfileGetPath();
-  ScopedProfile() { ProfileSetPath(wxString::FromUTF8(dir.file("profile.ini"))); }
-  ~ScopedProfile() {
-    ProfileFlush();
-    ProfileSetPath(previous);
-  }
-};
-
 // ---- Screen resolution ------------------------------------------------------------------------
 
 TEST(WinUtilsScale, TablesScaleFrom96DpiAndTruncate) {

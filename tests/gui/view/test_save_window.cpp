@@ -21,13 +21,18 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/taskdialog.h"
 #include "gui/features/ui/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
@@ -298,6 +303,56 @@ TEST_F(DocSaveOnDisplay, StopInTheProgressWindowCancelsTheSaveSilently) {
   EXPECT_TRUE(manager().CloseDocument(doc));
 }
 
+// What a save asks first: the author name when the profile has none; what to do about the backup
+// of a document with redactions. Cancelling either writes nothing and keeps the document modified.
+TEST_F(DocSaveOnDisplay, TheQuestionsBeforeASaveCanStopIt) {
+  struct Case {
+    const char* name;
+    bool noAuthor, redacted;
+    int answer;
+    const char* typed;
+    bool saves, backup;
+  };
+  const Case cases[] = {
+      {"author name cancelled", true, false, IDCANCEL, "", false, false},
+      {"author name given", true, false, IDOK, "Ada Lovelace", true, true},
+      {"redactions: cancel the save", false, true, REDACT_CANCEL_SAVE, "", false, false},
+      {"redactions: no backups", false, true, REDACT_DISABLE_BACKUPS, "", true, false},
+      {"redactions: save anyway", false, true, REDACT_SAVE_ANYWAY, "", true, true},
+  };
+  const std::string backup = dir.file("docs/pages backup.pdf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(old, file, fs::copy_options::overwrite_existing);
+    fs::remove(backup);
+    GetAppPrefs()->backupOnSave = 1;
+    SetProfileUserName(c.noAuthor ? "" : "Test Author");
+    COrvaloUnekDoc* doc = open(file);
+    ASSERT_NE(doc, nullptr);
+    turnFirstPage(doc);
+    if (c.redacted) {
+      ZPSelect* select = doc->GetPdfDoc()->select;
+      ASSERT_EQ(zpSelectUndoPush(select, zpSelectUndoNewRecord(select, ZPUNDO_REDACTION, "Redact")), 0);
+    }
+    int asked = 0;
+    SetModalHook([&](CDialog& dialog) {
+      asked++;
+      if (auto* names = dynamic_cast<CUserNameDlg*>(&dialog)) names->GetNameEdit()->SetValue(c.typed);
+      return c.answer;
+    });
+    doc->OnFileSave();
+    SetModalHook(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(firstPageRotation(file), c.saves ? 90 : 0);
+    EXPECT_EQ(doc->IsModified(), !c.saves);
+    EXPECT_EQ(fs::exists(backup), c.backup);
+    if (c.noAuthor) EXPECT_EQ(GetProfileUserName().utf8_string(), c.saves ? c.typed : "");
+    if (c.redacted) EXPECT_EQ(GetAppPrefs()->backupOnSave, c.answer == REDACT_DISABLE_BACKUPS ? 0 : 1);
+    doc->Modify(false);
+    EXPECT_TRUE(manager().CloseDocument(doc));
+  }
+}
+
 TEST_F(DocSaveOnDisplay, SavingAnUnchangedDocumentWritesNothing) {
   COrvaloUnekDoc* doc = open(file);
   ASSERT_NE(doc, nullptr);
@@ -494,6 +549,6 @@ TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChoo
   EXPECT_TRUE(sameBytes(file, old));
 }
 
-TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 8); }
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 9); }
 
 }  // namespace

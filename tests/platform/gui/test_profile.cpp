@@ -8,21 +8,10 @@
 
 #include "platform/gui/profile.h"
 #include "tool_testutil.h"
+#include "platform/gui/profile_testutil.h"
 
 namespace {
 // Points the profile at a fresh file for one test.
-struct ScopedProfile {
-  TempDir dir;
-  std::string path = dir.file("cfg/TaveloPDF.ini");
-  ScopedProfile() { ProfileSetPath(wxString::FromUTF8(path)); }
-  ~ScopedProfile() { ProfileSetPath(wxString()); }
-  // Reads the file again, as the next start of the program would.
-  void Reopen() {
-    ProfileSetPath(wxString());
-    ProfileSetPath(wxString::FromUTF8(path));
-  }
-};
-
 int modeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
