@@ -156,7 +156,8 @@ const std::vector<TvCommand>& commands() {
        "written as one binary PNM picture (P6, P5 with --grey); OUT is replaced only when it is whole.\n"
        "  --dpi N             dots per inch, a whole number from 1 to 2400 (72 unless given)\n"
        "  --grey              grey samples (P5), as printing in greyscale\n"
-       "  --annots            draw the page's annotations (else they are left out)\n"
+       "  --annots            keep the page's annotations, as printing them does (else they are left\n"
+       "                      out); this version draws no annotation appearances yet\n"
        "A page drawn from what could be read of its damaged content prints a warning.\n",
        {"FILE", "PAGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"grey", 0, nullptr}, {"annots", 0, nullptr}}, true,
        tvtoolStripes},
