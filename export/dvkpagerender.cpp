@@ -14,9 +14,12 @@
 
 #include "document/zppage.h"
 #include "export/dvkstyle.h"
+#include "export/runway.h"
+#include "platform/tempfiles.h"
 #include "render/render.h"
 #include "render/riputils.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/zpmatrix.h"
 
 namespace {
@@ -75,7 +78,8 @@ int pnmWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t rowB
   return 0;
 }
 
-int renderZone(const DVKRenderRecord* record, bool smooth) {
+// The rendering of a zone; *warning (when given) takes the error of a page drawn only in part.
+int renderZone(const DVKRenderRecord* record, bool smooth, int32_t* warning = nullptr) {
   if (!record || !record->page || !record->style || !record->path || !record->style->picStyle) {
     DVKERR(DVK_ERR_INVALID_ARG, "dvkPageRenderZone: no page, style or file");
     return DVK_ERR_INVALID_ARG;
@@ -141,6 +145,7 @@ int renderZone(const DVKRenderRecord* record, bool smooth) {
   job.bandSink = pnmWriteRows;
   job.bandSinkUser = &sink;
   int rc = ripRenderFile(&job);
+  if (!rc && warning) *warning = job.warning;
   if (!rc && sink.rowsOut != sink.height) {
     DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", sink.rowsOut, sink.height);
     rc = DVK_ERR_INTERNAL;
@@ -211,5 +216,102 @@ int dvkPictureReadPnm(const char* path, DVKPicture* out) {
   }
   fclose(f);
   if (rc) *out = DVKPicture{};
+  return rc;
+}
+
+int32_t dvkStripeCount(int32_t rx, int32_t ry) {
+  if (rx <= 50 && ry <= 50) return 1;
+  // Single precision, as the stripe table was set: 600 dpi gives 12.9, 12 stripes.
+  return (int32_t)((float)std::max(rx, ry) / 50.0f + 0.9f);
+}
+
+DVKStripe dvkStripeAt(const float box[4], int32_t height, int32_t count, int32_t j) {
+  DVKStripe st;
+  const int32_t rows = count > 0 ? height / count : 0;
+  const bool last = j >= count - 1;
+  st.y = j * rows;
+  st.height = last ? height - st.y : rows;
+  // The edges of the rows at the whole picture's scale, not a count-th of the box each: with a
+  // height that is no multiple of count, the rows of each stripe are fewer than a count-th, and a
+  // count-th of the box squeezed into them would shift everything below by up to a row a stripe.
+  const double unit = height > 0 ? ((double)box[0] - box[1]) / height : 0;
+  st.top = box[0] - st.y * unit;
+  st.bottom = last ? box[1] : box[0] - (st.y + st.height) * unit;
+  return st;
+}
+
+int dvkPageRenderStripes(const DVKStripeRecord* r) {
+  if (r && r->warning) *r->warning = 0;
+  if (!r || !r->page || !r->box || !r->take) {
+    DVKERR(DVK_ERR_INVALID_ARG, "dvkPageRenderStripes: no page, box or taker");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (r->width < 1 || r->height < 1) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "the page's picture of %d x %d pixels has no area", r->width, r->height);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  // A stripe has a row at least: a picture of fewer rows than stripes has a stripe a row.
+  const int32_t count = std::clamp(r->stripes, 1, r->height);
+  DVKPicStyle* pic = dvkPicStyleCreate();
+  DVKStyle* style = pic ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkPicStyleFree(pic);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  dvkStyleSetPicStyle(style, pic, 1);
+  // Without a file of the caller's the run makes a private one of its own, never at a name another
+  // user could have made first.
+  std::string own;
+  const char* path = r->path;
+  if (!path) {
+    char made[4096];
+    if (int e = platTempFileCreate("-dvk.pnm", made, sizeof made, nullptr)) {
+      dvkStyleFree(style);
+      DVKERR(DVK_ERR_OPEN_FAILED, "cannot make a temporary file for the stripes: %s", strerror(e));
+      return DVK_ERR_OPEN_FAILED;
+    }
+    own = made;
+    path = own.c_str();
+  }
+  // Each stripe passes through a portable anymap, the format this version writes and reads in full.
+  dvkPicStyleSetFlags(pic, DVK_PICFMT_PNM);
+  dvkPicStyleSetColourFormat(pic, r->grey ? DVK_COLFMT_GREY : DVK_COLFMT_COLOUR);
+  DVKProgress* runwayProgress = r->runway ? runwayGetProgress(r->runway) : nullptr;
+  int32_t firstWarning = 0;
+  std::string damage;  // its message, which the later stripes' runs may record anew or clear
+  int rc = 0;
+  for (int32_t j = 0; !rc && j < count; j++) {
+    const DVKStripe stripe = dvkStripeAt(r->box, r->height, count, j);
+    const ZPRect zone{(float)stripe.top, r->box[2], (float)stripe.bottom, r->box[3]};
+    dvkPicStyleSetResolution(pic, (float)r->width, (float)stripe.height, DVK_PICRES_PIXELS);
+    if (r->progress) dvkProgressReset(r->progress);
+    const DVKRenderRecord record{r->doc, r->page, &zone, style, path, r->progress, 0, 1, r->noAnnotations};
+    int32_t warning = 0;
+    if (r->runway) runwaySetProgress(r->runway, r->progress);
+    rc = renderZone(&record, true, &warning);
+    if (r->runway) runwaySetProgress(r->runway, runwayProgress);
+    if (rc) break;
+    if (warning && !firstWarning) {
+      firstWarning = warning;
+      damage = dvkErrorGetCode() == warning ? dvkErrorGetMessage() : "";
+    }
+    DVKPicture picture;
+    rc = dvkPictureReadPnm(path, &picture);
+    if (!rc && (picture.width != r->width || picture.height != stripe.height)) {
+      DVKERR(DVK_ERR_INTERNAL, "stripe %d came back as %d x %d pixels, not %d x %d", j + 1, picture.width,
+             picture.height, r->width, stripe.height);
+      rc = DVK_ERR_INTERNAL;
+    }
+    if (!rc) rc = r->take(r->user, picture, stripe.y);
+  }
+  dvkStyleFree(style);
+  if (!own.empty()) {
+    unlink(own.c_str());
+    platTempFileForget(own.c_str());
+  }
+  if (!rc && firstWarning) {
+    DVKERR(firstWarning, "%s", damage.empty() ? "the page was drawn only in part" : damage.c_str());
+    if (r->warning) *r->warning = firstWarning;
+  }
   return rc;
 }

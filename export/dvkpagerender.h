@@ -1,11 +1,13 @@
-// Pictures of pages and of zones of pages: the page's boxes as shown, and the rendering of a zone
-// into a picture file in the format, size and colours of an output style's picture style.
+// Pictures of pages and of zones of pages: the page's boxes as shown, the rendering of a zone
+// into a picture file in the format, size and colours of an output style's picture style, and the
+// rendering of a page in horizontal stripes as it is printed.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 struct DVKProgress;
 struct DVKStyle;
+struct Runway;
 struct ZPDoc;
 struct ZPPage;
 struct ZPRect;
@@ -65,3 +67,45 @@ struct DVKPicture {
 // rasteriser's limits or a file shorter or longer than its header says is DVK_ERR_INVALID_IMAGE.
 // 0, or the error code (recorded).
 int dvkPictureReadPnm(const char* path, DVKPicture* out);
+
+// The number of horizontal stripes a page is printed in at rx x ry dots per inch: 1 up to 50 dpi,
+// else max(rx, ry) / 50 + 0.9 truncated (600 dpi: 12, 300: 6, 96: 2).
+int32_t dvkStripeCount(int32_t rx, int32_t ry);
+
+// Stripe j of count over a picture height pixels high of a box (top, bottom, left, right in page
+// units): its rows, from y (0 the picture's top row) for height rows, the last stripe taking the
+// rows left over; and the part of the box they show, top and bottom in page units, at the scale of
+// the whole picture, so that stripes meet exactly where the rows of one picture of the box would.
+struct DVKStripe {
+  double top = 0, bottom = 0;
+  int32_t y = 0, height = 0;
+};
+DVKStripe dvkStripeAt(const float box[4], int32_t height, int32_t count, int32_t j);
+
+// What dvkPageRenderStripes draws.
+struct DVKStripeRecord {
+  ZPDoc* doc;
+  ZPPage* page;
+  const float* box;         // the part of the page: top, bottom, left, right in page units as shown
+  int32_t width, height;    // its picture in pixels
+  int32_t stripes;          // how many stripes (dvkStripeCount); never more than the picture's rows
+  int32_t grey;             // grey samples (else RGB)
+  int32_t noAnnotations;    // the page's annotations are left out
+  // The private file each stripe passes through, as a portable anymap; null: one the run makes in
+  // the per-user temporary folder and deletes when it ends.
+  const char* path;
+  DVKProgress* progress;    // reset for each stripe; may be null
+  Runway* runway;           // may be null; its progress is `progress` while a stripe renders
+  // Takes each stripe, top first: its picture (width x its height) and its top row in the page's
+  // picture. 0 goes on; anything else stops the page with that code.
+  int (*take)(void* user, const DVKPicture& stripe, int32_t y);
+  void* user;
+  // May be null; set to the error of a page drawn only in part (its content damaged part-way, an
+  // image that could not be drawn), recorded with its message, else 0.
+  int32_t* warning;
+};
+
+// Renders the box of the page in stripes as dvkPageRenderZoneSmooth does, each read back from the
+// file and handed to take, so that no picture larger than a stripe is held. 0, or the error code
+// (recorded, except take's own): DVK_ERR_OUT_OF_RANGE for a picture without rows or columns.
+int dvkPageRenderStripes(const DVKStripeRecord* record);

@@ -18,8 +18,6 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "export/dvkpagerender.h"
-#include "export/dvkstyle.h"
-#include "export/runway.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/pallexprintdialog.h"
 #include "gui/view/orvalounekdoc.h"
@@ -298,7 +296,6 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
   ZPPage* page = pdf && g >= 0 && g < pdf->pageCount ? zpDocGetPage(pdf, g) : nullptr;
   CPallexPrintDialog* dialog = info->m_pPD.get();
   bool turned = false;
-  DVKStyle* style = nullptr;
   // A loop that runs again (the preview drawing another page) makes its stripe file anew.
   bool ok = page && dialog && (!m_printFile.empty() || MakePrintFile(m_printFile));
 
@@ -318,64 +315,46 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
   }
   const bool fit = dialog && dialog->GetFitToPage();
   const PrintPageLayout layout = PrintLayoutPage(w, h, box, rx, ry, fit);
-  DVKPicStyle* picStyle = ok ? dvkPicStyleCreate() : nullptr;
-  style = picStyle ? dvkStyleCreate() : nullptr;
-  if (!style) {
-    dvkPicStyleFree(picStyle);
-    ok = false;
-  } else {
-    // Picture files through which each stripe passes: a portable anymap, the format this version
-    // writes and reads in full.
-    dvkPicStyleSetFlags(picStyle, DVK_PICFMT_PNM);
-    dvkPicStyleSetColourFormat(picStyle, dialog->GetGreyscale() ? DVK_COLFMT_GREY : DVK_COLFMT_COLOUR);
-    dvkStyleSetPicStyle(style, picStyle, 1);
-  }
 
   if (ok) {
+    const bool grey = dialog->GetGreyscale();
     dc->SetPen(*wxTRANSPARENT_PEN);
     dc->SetBrush(*wxWHITE_BRUSH);
     dc->DrawRectangle(0, 0, w, h);
     if (GetProfileString("Settings", "PrintDiag", "false") == "true") {
+      const DVKStripe first = dvkStripeAt(box, layout.bh, layout.stripes, 0);
       char text[1024];
       snprintf(text, sizeof text,
                "xRes = %d yRes = %d\nbmpWidth = %d, bmpHeight = %d\nrotated = %d\nfile format = %d, col format = %d\n"
                "page rect t = %.4f, l = %.4f, b = %.4f, r = %.4f\nwidth = %d, height = %d\nnumStripes = %d, "
                "fitToPage = %d\nxoffset = %d, yoffset = %d\nbmpInc = %d, pageInc = %.4f",
-               rx, ry, layout.bw, layout.bh, int(turned), int(picStyle->flags), int(picStyle->colourFormat), box[0],
-               box[2], box[1], box[3], w, h, layout.stripes, int(fit), layout.xo, layout.yo, layout.s, layout.ps);
+               rx, ry, layout.bw, layout.bh, int(turned), int(DVK_PICFMT_PNM),
+               int(grey ? DVK_COLFMT_GREY : DVK_COLFMT_COLOUR), box[0], box[2], box[1], box[3], w, h, layout.stripes,
+               int(fit), layout.xo, layout.yo, first.height, first.top - first.bottom);
       ShowMessageUtf8(text);
     }
     ViewPrintJob& job = TakeJob(m_pPrintJob);
     if (!job.progress) job.progress = dvkProgressCreate(100);
-    Runway* runway = GetDocRunway();
-    DVKProgress* runwayProgress = runway ? runwayGetProgress(runway) : nullptr;
-    for (int j = 0; ok && j < layout.stripes; j++) {
-      const PrintStripe stripe = PrintStripeAt(layout, box, j);
-      ZPRect zone{float(stripe.top), box[2], float(stripe.bottom), box[3]};
-      dvkPicStyleSetResolution(picStyle, float(layout.bw), float(stripe.height), DVK_PICRES_PIXELS);
-      if (job.progress) dvkProgressReset(job.progress);
-      DVKRenderRecord record{pdf, page, &zone, style, m_printFile.c_str(), job.progress, 0, 1,
-                             dialog->GetPrintAnnots() ? 0 : 1};
-      if (runway) runwaySetProgress(runway, job.progress);
-      const int rc = dvkPageRenderZoneSmooth(&record);
-      if (runway) runwaySetProgress(runway, runwayProgress);
-      if (rc) {
-        ok = false;
-        break;
-      }
+    // Each stripe the engine renders is drawn onto the printer at its place in the picture.
+    struct Drawer {
+      wxDC* dc;
+      int xo, yo;
+    } drawer{dc, layout.xo, layout.yo};
+    auto take = [](void* user, const DVKPicture& picture, int32_t y) {
+      auto* d = static_cast<Drawer*>(user);
       ShowStatus(kStatusProcessing);
-      DVKPicture picture;
-      wxBitmap bitmap = dvkPictureReadPnm(m_printFile.c_str(), &picture) == 0 ? StripeBitmap(picture) : wxBitmap();
-      if (!bitmap.IsOk() || bitmap.GetWidth() != layout.bw || bitmap.GetHeight() != stripe.height) {
-        ok = false;
-        break;
-      }
-      dc->DrawBitmap(bitmap, layout.xo, stripe.y);
-    }
+      wxBitmap bitmap = StripeBitmap(picture);
+      if (!bitmap.IsOk()) return int(DVK_ERR_NO_MEMORY);
+      d->dc->DrawBitmap(bitmap, d->xo, d->yo + y);
+      return 0;
+    };
+    const DVKStripeRecord record{pdf,  page, box, layout.bw, layout.bh, layout.stripes, grey ? 1 : 0,
+                                 dialog->GetPrintAnnots() ? 0 : 1, m_printFile.c_str(), job.progress,
+                                 GetDocRunway(), take, &drawer, nullptr};
+    ok = dvkPageRenderStripes(&record) == 0;
   }
 
   if (turned) RotatePages(&g, 1, 0, false);
-  dvkStyleFree(style);
   ShowStatus(kStatusReady);
   if (page) zpPageRelease(page);
   if (!ok) {

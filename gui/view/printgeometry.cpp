@@ -1,16 +1,10 @@
 // The geometry of printing one page (see printgeometry.h).
 #include "gui/view/printgeometry.h"
 
-#include <algorithm>
+#include "export/dvkpagerender.h"
 
 bool PrintPageNeedsTurn(int w, int h, double pw, double ph) {
   return (w < h && pw > ph) || (w >= h && ph > pw);
-}
-
-int PrintStripeCount(int rx, int ry) {
-  if (rx <= 50 && ry <= 50) return 1;
-  // Single precision, as the stripe table was set: 600 dpi gives 12.9, 12 stripes.
-  return (int)((float)std::max(rx, ry) / 50.0f + 0.9f);
 }
 
 PrintPageLayout PrintLayoutPage(int w, int h, const float box[4], int rx, int ry, bool fit) {
@@ -34,18 +28,6 @@ PrintPageLayout PrintLayoutPage(int w, int h, const float box[4], int rx, int ry
   }
   l.xo = (w - l.bw) / 2;
   l.yo = (h - l.bh) / 2;
-  l.stripes = PrintStripeCount(rx, ry);
-  l.s = l.bh / l.stripes;
-  l.ps = ph / l.stripes;
+  l.stripes = dvkStripeCount(rx, ry);
   return l;
-}
-
-PrintStripe PrintStripeAt(const PrintPageLayout& l, const float box[4], int j) {
-  PrintStripe st;
-  const bool last = j == l.stripes - 1;
-  st.top = box[0] - j * l.ps;
-  st.bottom = last ? box[1] : st.top - l.ps;
-  st.y = l.yo + j * l.s;
-  st.height = last ? l.bh - j * l.s : l.s;
-  return st;
 }

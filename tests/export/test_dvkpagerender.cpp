@@ -1,7 +1,9 @@
 // Zones of pages rendered into picture files: the zone lands at the asked size with the page's
 // content where it belongs, in colour or grey, smoothed or not; the boxes follow the page's
 // rotation; formats not written yet are refused before any file is touched; and the reader takes
-// back only whole pictures of its own kind.
+// back only whole pictures of its own kind. Pages printed in stripes: the stripe count of a
+// resolution, stripes that cover the picture and the page once and meet where one picture's rows
+// do, and the stripe run's refusals and stops.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +129,69 @@ TEST_F(PageRenderTest, FormatsNotWrittenYetAreRefusedAndTheFileLeftAsItWas) {
   dvkPicStyleSetColourFormat(pic, DVK_COLFMT_COLOUR);
   EXPECT_EQ(Render(nullptr, 0, 10, false, path), DVK_ERR_OUT_OF_RANGE);
   EXPECT_EQ(readFile(path), "old");
+}
+
+TEST(PageStripes, StripeCountFollowsTheResolution) {
+  struct Case {
+    int rx, ry, stripes;
+  };
+  for (const Case& c : {Case{600, 600, 12}, Case{300, 300, 6}, Case{96, 96, 2}, Case{72, 72, 2}, Case{50, 50, 1},
+                        Case{40, 51, 1}, Case{150, 600, 12}, Case{1200, 1200, 24}}) {
+    EXPECT_EQ(dvkStripeCount(c.rx, c.ry), c.stripes) << c.rx << " x " << c.ry;
+  }
+}
+
+TEST(PageStripes, StripesCoverThePictureAndThePageOnceAtThePicturesScale) {
+  // A height in pixels that leaves a remainder: the last stripe takes it.
+  const float box[4] = {792, 0, 0, 612};
+  const int height = 6599, count = 12;
+  ASSERT_NE(height % count, 0);
+  int y = 0;
+  double top = box[0];
+  for (int j = 0; j < count; j++) {
+    SCOPED_TRACE(j);
+    const DVKStripe s = dvkStripeAt(box, height, count, j);
+    EXPECT_EQ(s.y, y);
+    EXPECT_EQ(s.height, j + 1 < count ? height / count : height - 11 * (height / count));
+    EXPECT_EQ(s.top, top);
+    EXPECT_GT(s.top, s.bottom);
+    // Each edge is where the row of that number lies in one picture of the whole box.
+    EXPECT_NEAR(s.top, box[0] - s.y * 792.0 / height, 1e-9);
+    EXPECT_NEAR(s.bottom, box[0] - (s.y + s.height) * 792.0 / height, 1e-6);
+    y += s.height;
+    top = s.bottom;
+  }
+  EXPECT_EQ(y, height);
+  EXPECT_EQ(top, box[1]);
+}
+
+TEST_F(PageRenderTest, StripeRunRefusesAnEmptyPictureAndStopsWhereTheTakerSays) {
+  Open(0);
+  float box[4];
+  ASSERT_EQ(dvkPageGetBoxes(page, nullptr, box), 0);
+  const std::string path = dir.file("stripe.pnm");
+  struct Taken {
+    std::vector<std::pair<int, int>> rows;  // each stripe's top row and height
+    int stopAt = -1;
+  } taken;
+  auto take = [](void* user, const DVKPicture& p, int32_t y) {
+    auto* t = static_cast<Taken*>(user);
+    t->rows.emplace_back(y, p.height);
+    return int(t->rows.size()) - 1 == t->stopAt ? 77 : 0;
+  };
+  // Five rows in twelve stripes: a stripe a row, none empty.
+  DVKStripeRecord record{doc, page, box, 40, 5, 12, 0, 0, path.c_str(), nullptr, nullptr, take, &taken, nullptr};
+  ASSERT_EQ(dvkPageRenderStripes(&record), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(taken.rows, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+  // The taker's code ends the run at once.
+  taken = Taken{{}, 1};
+  EXPECT_EQ(dvkPageRenderStripes(&record), 77);
+  EXPECT_EQ(taken.rows.size(), 2u);
+  // A picture without rows is refused before anything is rendered.
+  taken = Taken{};
+  record.height = 0;
+  EXPECT_EQ(dvkPageRenderStripes(&record), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_TRUE(taken.rows.empty());
 }
 
 TEST(PictureReadPnm, TakesOnlyWholePicturesOfItsOwnKind) {

@@ -254,6 +254,7 @@ const Command kCommands[] = {
     {"fonts", "fonts FILE", nullptr},
     {"rewrite", "rewrite FILE OUT", "out.pdf"},
     {"render", "render FILE 1 OUT --dpi 36", "out.png"},
+    {"stripes", "stripes FILE 1 OUT --dpi 36", "out.pnm"},
 };
 
 struct Outcome {
@@ -302,15 +303,16 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
       EXPECT_EQ(r.err.find(standIn), std::string::npos) << name << " hid the engine's error: " << r.err;
     // A page that cannot be read to its end fails every command that reads it; the printing ones
     // say why in the engine's words. Render draws what was read, as other readers do, or fails
-    // when nothing could be (either outcome is judged below).
+    // when nothing could be (either outcome is judged below); so do the stripes of printing.
     const char* pageError = GetParam().pageError;
-    if (pageError && name != "info" && name != "save" && name != "fonts" && name != "render") {
+    const bool draws = name == "render" || name == "stripes";
+    if (pageError && name != "info" && name != "save" && name != "fonts" && !draws) {
       EXPECT_EQ(r.status, 1) << name << " took a page it could not read to its end for the whole page";
       EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
     }
     if (r.status == 1) {
       EXPECT_TRUE(hasErrorLine(r.err)) << name << " failed without an error line: '" << r.err << "'";
-      if (name == "rewrite" || name == "render") {
+      if (name == "rewrite" || draws) {
         EXPECT_FALSE(exists(out)) << name << " failed but wrote its output";
       }
       continue;
@@ -319,12 +321,13 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
     EXPECT_FALSE(hasErrorLine(r.err)) << name << " printed an error and exited 0: " << r.err;
     if (name == "save" || name == "rewrite") {
       EXPECT_GE(qpdfPages(out), 1) << name << " exited 0 without a readable output";
-    } else if (name == "render") {
-      EXPECT_EQ(readFile(out).substr(0, 4), "\x89PNG") << name << " exited 0 without a picture";
+    } else if (draws) {
+      const std::string magic = name == "render" ? "\x89PNG" : "P6";
+      EXPECT_EQ(readFile(out).substr(0, magic.size()), magic) << name << " exited 0 without a picture";
       // A page drawn from what was read before its damage still names the damage.
       if (pageError) {
-        EXPECT_NE(r.err.find("warning"), std::string::npos) << "render hid the page's damage: " << r.err;
-        EXPECT_NE(r.err.find(pageError), std::string::npos) << "render did not give the page's error: " << r.err;
+        EXPECT_NE(r.err.find("warning"), std::string::npos) << name << " hid the page's damage: " << r.err;
+        EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
       }
     }
   }

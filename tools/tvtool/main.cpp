@@ -148,6 +148,19 @@ const std::vector<TvCommand>& commands() {
        "A page that cannot be drawn prints its error (after 'page N: ' for a range) and its picture is\n"
        "not written; the other pages are still drawn, and the exit status is 1.\n",
        {"FILE", "RANGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
+      {"stripes", "FILE PAGE OUT [--dpi N] [--grey] [--annots] [--password PW]",
+       "draw page PAGE in stripes as printing does, into a portable anymap OUT",
+       "The page's crop box, turned by its /Rotate, at its actual size, on white paper. It is drawn\n"
+       "in the horizontal stripes printing uses at that resolution (1 up to 50 dpi, else dpi / 50 + 0.9:\n"
+       "2 at 72 dpi, 6 at 300, 12 at 600), each smoothed and passed through a temporary file, and\n"
+       "written as one binary PNM picture (P6, P5 with --grey); OUT is replaced only when it is whole.\n"
+       "  --dpi N             dots per inch, a whole number from 1 to 2400 (72 unless given)\n"
+       "  --grey              grey samples (P5), as printing in greyscale\n"
+       "  --annots            keep the page's annotations, as printing them does (else they are left\n"
+       "                      out); this version draws no annotation appearances yet\n"
+       "A page drawn from what could be read of its damaged content prints a warning.\n",
+       {"FILE", "PAGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"grey", 0, nullptr}, {"annots", 0, nullptr}}, true,
+       tvtoolStripes},
   };
   return table;
 }

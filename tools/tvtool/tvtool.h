@@ -121,5 +121,6 @@ int tvtoolFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
+int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);

@@ -1,21 +1,10 @@
-// The geometry of a printed page: the stripe count of a resolution, the picture size and centring
-// with and without fit to page, the turn that suits a page to the paper, and stripes that cover the
-// picture and the page exactly once.
+// The geometry of a printed page: the picture size and centring with and without fit to page, the
+// stripe count of its resolution, and the turn that suits a page to the paper.
 #include <gtest/gtest.h>
 
 #include "gui/view/printgeometry.h"
 
 namespace {
-
-TEST(PrintGeometry, StripeCountFollowsTheResolution) {
-  struct Case {
-    int rx, ry, stripes;
-  };
-  for (const Case& c : {Case{600, 600, 12}, Case{300, 300, 6}, Case{96, 96, 2}, Case{72, 72, 2}, Case{50, 50, 1},
-                        Case{40, 51, 1}, Case{150, 600, 12}, Case{1200, 1200, 24}}) {
-    EXPECT_EQ(PrintStripeCount(c.rx, c.ry), c.stripes) << c.rx << " x " << c.ry;
-  }
-}
 
 TEST(PrintGeometry, PictureSizeAndCentringWithAndWithoutFit) {
   struct Case {
@@ -47,6 +36,10 @@ TEST(PrintGeometry, PictureSizeAndCentringWithAndWithoutFit) {
     EXPECT_EQ(l.xo, c.xo);
     EXPECT_EQ(l.yo, c.yo);
   }
+  // The stripe count follows the larger resolution.
+  const float page[4] = {792, 0, 0, 612};
+  EXPECT_EQ(PrintLayoutPage(4800, 6600, page, 600, 600, true).stripes, 12);
+  EXPECT_EQ(PrintLayoutPage(4800, 6600, page, 150, 600, true).stripes, 12);
   // A page of no width or height is not scaled that way (and never divided by).
   const float flat[4] = {0, 0, 0, 100};
   const PrintPageLayout l = PrintLayoutPage(2400, 3300, flat, 300, 300, true);
@@ -65,27 +58,6 @@ TEST(PrintGeometry, PageTurnsWhenItsOrientationDiffersFromThePaper) {
                         Case{3000, 3000, 612, 792, true}, Case{3000, 3000, 792, 612, false}}) {
     EXPECT_EQ(PrintPageNeedsTurn(c.w, c.h, c.pw, c.ph), c.turn) << c.w << "x" << c.h << " " << c.pw << "x" << c.ph;
   }
-}
-
-TEST(PrintGeometry, StripesCoverThePictureAndThePageOnce) {
-  // 600 dpi on a page whose height in pixels leaves a remainder: the last stripe takes it.
-  const float box[4] = {792, 0, 0, 612};
-  const PrintPageLayout l = PrintLayoutPage(4800, 6600, box, 600, 600, true);
-  ASSERT_EQ(l.stripes, 12);
-  ASSERT_NE(l.bh % 12, 0);
-  int y = l.yo;
-  double top = box[0];
-  for (int j = 0; j < l.stripes; j++) {
-    const PrintStripe s = PrintStripeAt(l, box, j);
-    EXPECT_EQ(s.y, y) << j;
-    EXPECT_NEAR(s.top, top, 1e-3) << j;
-    EXPECT_GT(s.top, s.bottom) << j;
-    EXPECT_EQ(s.height, j + 1 < l.stripes ? l.s : l.bh - 11 * l.s) << j;
-    y += s.height;
-    top = s.bottom;
-  }
-  EXPECT_EQ(y, l.yo + l.bh);
-  EXPECT_EQ(top, box[1]);
 }
 
 }  // namespace
