@@ -6,11 +6,11 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/secrettext.h"
 #include "gui/view/viewhost.h"
 #include "platform/appfolders.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
-#include "security/zpcrypto.h"
 
 #include <wx/filehistory.h>
 
@@ -49,11 +49,7 @@ void COrvaloUnekDoc::SetPageCount(int n) {
 
 std::string COrvaloUnekDoc::GetLoadedPath() const { return m_loadState == 1 ? m_loadedPath : std::string(); }
 
-void COrvaloUnekDoc::WipePassword() {
-  if (!m_openPassword.empty()) zpSecWipe(m_openPassword.data(), m_openPassword.size());
-  m_openPassword.clear();
-  m_openPassword.shrink_to_fit();
-}
+void COrvaloUnekDoc::WipePassword() { WipeSecret(m_openPassword); }
 
 std::string COrvaloUnekDoc::GetPathName() const { return m_path; }
 

@@ -25,6 +25,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/secrettext.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
@@ -472,34 +473,7 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   m_loadState = 1;
   m_closing = 0;
   m_loadedPath = utf8Path;
-  WipePassword();
-  if (!typed.empty()) {
-    // UTF-16 to UTF-8 by hand into room made first, so that no copy is left in a buffer nobody
-    // wipes.
-    m_openPassword.reserve(typed.size() * 3 + 1);
-    for (size_t i = 0; i < typed.size(); i++) {
-      char32_t c = typed[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000)
-        c = 0x10000 + ((c - 0xD800) << 10) + (typed[++i] - 0xDC00);
-      else if (c >= 0xD800 && c < 0xE000)
-        c = 0xFFFD;
-      if (c < 0x80) {
-        m_openPassword += char(c);
-      } else if (c < 0x800) {
-        m_openPassword += char(0xC0 | (c >> 6));
-        m_openPassword += char(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        m_openPassword += char(0xE0 | (c >> 12));
-        m_openPassword += char(0x80 | ((c >> 6) & 0x3F));
-        m_openPassword += char(0x80 | (c & 0x3F));
-      } else {
-        m_openPassword += char(0xF0 | (c >> 18));
-        m_openPassword += char(0x80 | ((c >> 12) & 0x3F));
-        m_openPassword += char(0x80 | ((c >> 6) & 0x3F));
-        m_openPassword += char(0x80 | (c & 0x3F));
-      }
-    }
-  }
+  AssignSecretUtf8(m_openPassword, typed.c_str());
   wipe(typed);
   // The document's font list belongs to the font pane; signatures to the signature subsystem.
   SetPageCount(int(dvkDocGetPageCount(m_dvkDoc)));

@@ -29,6 +29,7 @@
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/secrettext.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
@@ -218,6 +219,8 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
     m_dvkDoc = dvkDocOpen(GetDocRunway(), path.c_str(), features);
     if (m_dvkDoc) {
       m_loadedPath = path;
+      // The written file opens with the user password it was saved with, not the old one.
+      AssignSecretUtf8(m_openPassword, passwords.user);
       dvkDocSetAutosaveName(m_dvkDoc, nullptr);
       char autosave[ZPDOC_AUTOSAVE_PATH_SIZE];
       if (zpDocMakeAutosavePath(autosave, path.c_str()) == 0) dvkDocSetAutosaveName(m_dvkDoc, autosave);

@@ -223,10 +223,10 @@ void COrvaloUnekView::StartRenderer() {
   // Without an application (tests without a display) nothing could take them.
   if (!wxTheApp) return;
   std::weak_ptr<COrvaloUnekView*> alive = m_pAlive;
-  // An edited document is drawn from its snapshot (encrypted as the file is: the same password).
-  const std::string& source = m_snapshot.Path().empty() ? m_path : m_snapshot.Path();
+  // An edited document is drawn from its snapshot, opened with the password it was written with.
+  const bool fromSnapshot = !m_snapshot.Path().empty();
   m_pRenderer = std::make_unique<PageRenderThread>(
-      dvkGlobalGet(), source, m_password, [alive](PageRenderResult&& result) {
+      dvkGlobalGet(), fromSnapshot ? m_snapshot.Path() : m_path, fromSnapshot ? m_snapshot.Password() : m_password, [alive](PageRenderResult&& result) {
         if (!wxTheApp) return;
         auto shared = std::make_shared<PageRenderResult>(std::move(result));
         wxTheApp->CallAfter([alive, shared] {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "gui/view/secrettext.h"
 #include "pdf/zpd.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
@@ -15,6 +16,8 @@
 #include "pdf/zpxref.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
+#include "security/zpcrypto.h"
+#include "security/zpsecurity_save.h"
 
 namespace {
 
@@ -85,10 +88,15 @@ int RenderSnapshot::Write(ZPDoc* doc) {
     return rc;
   }
   path_ = path;
+  ichar user[128];
+  zpDocGetUserPassword(doc, user);
+  AssignSecretUtf8(password_, user);
+  zpSecWipe(user, sizeof user);
   return 0;
 }
 
 void RenderSnapshot::Clear() {
   removeFile(path_);
   path_.clear();
+  WipeSecret(password_);
 }

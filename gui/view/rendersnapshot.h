@@ -28,7 +28,11 @@ class RenderSnapshot {
   void Clear();
   // The snapshot's file; empty when there is none.
   const std::string& Path() const { return path_; }
+  // The password that opens it: the document's user password for saving, which may differ from
+  // the one its file was opened with.
+  const std::string& Password() const { return password_; }
 
  private:
   std::string path_;
+  std::string password_;
 };

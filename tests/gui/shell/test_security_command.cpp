@@ -18,19 +18,21 @@ TEST(SecurityCommand, AesLevelAndOpenPasswordAreSavedWithCtrlS) {
   Child window = startWindow(
       user, {file},
       {"TAVELO_TEST_VIEW_COMMANDS=3150",
-       "TAVELO_TEST_ANSWERS=form=Acrobat X onwards (256-bit AES)|[x]|opensesame;password=opensesame",
+       "TAVELO_TEST_ANSWERS=form=Acrobat X onwards (256-bit AES)|[x]|opensesame;password=opensesame;ok",
        "TAVELO_TEST_KEYS=Ctrl+S"});
   const std::string log = user.dir.file("window.log");
-  ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 1 and not s['document']['modified']", 180))
+  // The view draws the saved file again, which opens only with the new password.
+  ASSERT_TRUE(waitForState(user.statePath(),
+                           "len(s['keys']) == 1 and not s['document']['modified'] and " + std::string(kViewDrawn), 180))
       << readFile(log) << readFile(user.statePath());
   const std::string dialogs = user.state + "/dialogs.json";
   // The confirmation ends inside the security dialog's OK, so it is recorded first.
   EXPECT_EQ(stateQuery(dialogs, "[(d['title'], d['answer']) for d in s]"),
-            "[('Verify New Password', 'password'), ('Document Security', 'form')]")
+            "[('Verify New Password', 'password'), ('Document Security', 'form'), ('User Name', 'ok')]")
       << readFile(dialogs);
   EXPECT_EQ(readFile(dialogs).find("opensesame"), std::string::npos) << "a typed password was written out";
-  // Neither the dialog nor the save complained.
-  EXPECT_EQ(stateQuery(user.statePath(), "[m for m in s['messages'] if 'drawing this page' not in m]"), "[]")
+  // Neither the dialog, the save nor the view's drawing of the saved file complained.
+  EXPECT_EQ(stateQuery(user.statePath(), "s['messages']"), "[]")
       << readFile(user.statePath());
 
   EXPECT_NE(run("qpdf --check " + q(file)).out.find("invalid password"), std::string::npos);
