@@ -33,6 +33,8 @@
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/taskdialog.h"
+#include "gui/dialogs/securitydlg.h"
+#include "gui/features/ui/passworddlg.h"
 #include "gui/features/ui/progressdialog.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
@@ -45,6 +47,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
+#include "security/zpsecurity_save.h"
 
 namespace {
 
@@ -353,6 +356,49 @@ TEST_F(DocSaveOnDisplay, TheQuestionsBeforeASaveCanStopIt) {
   }
 }
 
+// A 128-bit encryption with a user password of three letters is refused until the security dialog
+// changes it; cancelling the warning or the dialog writes nothing.
+TEST_F(DocSaveOnDisplay, AThreeLetterPasswordUnder128BitsIsChangedBeforeTheSave) {
+  COrvaloUnekDoc* doc = open(file);
+  ASSERT_NE(doc, nullptr);
+  ZPDoc* pdf = doc->GetPdfDoc();
+  zpDocSetEncryptVersion(pdf, 4);
+  zpDocSetUseAES(pdf, 1);
+  zpDocSetUserPassword(pdf, u"abc", 3, 1);
+  turnFirstPage(doc);
+  std::vector<std::string> dialogs;
+  SetModalHook([&](CDialog& dialog) {
+    dialogs.push_back(dialog.GetTitle().utf8_string());
+    if (auto* security = dynamic_cast<SecurityDlg*>(&dialog)) {
+      if (dialogs.size() == 1) return int(IDCANCEL);
+      security->GetUserEdit()->ChangeValue("abcd");
+      return security->TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+    }
+    auto& confirm = dynamic_cast<PasswordDlg&>(dialog);
+    confirm.GetPasswordEdit()->ChangeValue("abcd");
+    return confirm.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
+  });
+  // The warning, then the security dialog, cancelled.
+  for (int answer : {IDCANCEL, IDOK}) {
+    boxAnswers = {answer};
+    messages.clear();
+    doc->OnFileSave();
+    EXPECT_TRUE(anyMessageHas("3-letter")) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(sameBytes(file, old));
+    EXPECT_TRUE(doc->IsModified());
+  }
+  // A longer password given: the save goes on and the file opens with it.
+  boxAnswers = {IDOK};
+  doc->OnFileSave();
+  SetModalHook(nullptr);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(dialogs.size(), 3u);
+  const ToolRun checked = run("qpdf --check --password=abcd " + q(file));
+  EXPECT_NE(checked.out.find("No syntax or stream encoding errors"), std::string::npos) << checked.out;
+  EXPECT_NE(run("qpdf --check --password=abc " + q(file)).out.find("invalid password"), std::string::npos);
+  EXPECT_TRUE(manager().CloseDocument(doc));
+}
+
 TEST_F(DocSaveOnDisplay, SavingAnUnchangedDocumentWritesNothing) {
   COrvaloUnekDoc* doc = open(file);
   ASSERT_NE(doc, nullptr);
@@ -549,6 +595,6 @@ TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChoo
   EXPECT_TRUE(sameBytes(file, old));
 }
 
-TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 9); }
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 10); }
 
 }  // namespace
