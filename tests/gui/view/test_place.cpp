@@ -10,6 +10,7 @@
 #include "document/zpdoc.h"
 #include "document/zpplace.h"
 #include "gui/gui_testutil.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageplacerequest.h"
@@ -123,10 +124,7 @@ TEST_F(PlaceTest, AOnePageFileIsPlacedOnTheCurrentPageWithoutADialog) {
 
 
 TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.ALongerFileAsksWhichPageUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string source = textPdf(dir, "two.pdf", {"Placed one", "Placed two"});
   ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
@@ -145,10 +143,7 @@ TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
 }
 
 TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string mark = textPdf(dir, "mark.pdf", {"Draft copy"});
   ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
@@ -182,10 +177,7 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
     probe.InsertBlankPage(nullptr, 0, 0, 0, 100, 100);
     if (dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << "the view's page operations are not in this version";
   }
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
   std::u16string path(source.begin(), source.end());
@@ -208,19 +200,15 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
   const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The page operations work on the view's document object, opened as the window opens it.
-    auto* doc = new COrvaloUnekDoc;
-    auto* view = new COrvaloUnekView;
-    view->SetDocument(doc);
-    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(target))) << dvkErrorGetMessage();
-    view->ResetToolsForDocument(-1, 0);
-    form = c.form;
-    c.act(*view);
     std::string out = dir.file("out.pdf");
-    ASSERT_EQ(zpSerialise(out.c_str(), doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-    doc->OnCloseDocument();
-    delete view;  // the document goes with its last view
-    FreeDocumentEngine();
+    {
+      // The page operations work on the view's document object, opened as the window opens it.
+      doctest::OpenedFile opened(target, false);
+      ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+      form = c.form;
+      c.act(*opened.view);
+      ASSERT_EQ(zpSerialise(out.c_str(), opened.doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    }
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     ASSERT_EQ(run("qpdf --show-npages " + q(out)).out, std::to_string(c.pages.size()) + "\n");
     for (size_t i = 0; i < c.pages.size(); i++) {

@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
-#include <wx/app.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
-#include <wx/init.h>
 #include <wx/prntbase.h>
 
 #include "document/zpdoc.h"
@@ -21,6 +18,7 @@
 #include "gui/dialogs/pallexprintdialog.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/render_testutil.h"
@@ -37,75 +35,39 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_PRINT_WINDOW_TEST";
 
-// A main frame, the engine, and the message boxes and print dialogs answered and recorded.
-struct PrintWorld {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  CMainFrame* frame = nullptr;
-  std::vector<std::string> messages;
-  int dialogs = 0;
-  // How the print dialog is answered: its settings are changed here, then OK.
-  std::function<void(CPallexPrintDialog&)> answer = [](CPallexPrintDialog&) {};
+// The options printing keeps go to a profile of this test's own, from before the frame starts.
+struct OwnProfile {
+  TempDir dir;
+  OwnProfile() { ProfileSetPath(dir.file("profile.ini")); }
+  ~OwnProfile() { ProfileSetPath(""); }
+};
 
-  TempDir profile;
+// The main frame with the print dialogs answered and counted: `answer` changes their settings, then
+// OK.
+struct PrintWorld : OwnProfile, doctest::WindowWorld {
+  int dialogs = 0;
+  std::function<void(CPallexPrintDialog&)> answer = [](CPallexPrintDialog&) {};
   PrintWorld() {
-    // The options printing keeps go to a profile of this test's own.
-    ProfileSetPath(profile.file("profile.ini"));
-    int argc = 1;
-    static char name[] = "gui_view_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    wxEntryStart(argc, argv);
-    wxTheApp->CallOnInit();
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
-    SetModalHook([this](CDialog& dialog) {
-      auto* print = dynamic_cast<CPallexPrintDialog*>(&dialog);
+    dialog = [this](CDialog& shown) {
+      auto* print = dynamic_cast<CPallexPrintDialog*>(&shown);
       if (!print) return int(IDCANCEL);
       dialogs++;
       answer(*print);
       return int(IDOK);
-    });
-    frame = new CMainFrame;
-    if (!frame->LoadFrame()) return;
-    frame->InitialSetup();
-    frame->SetStartupShown();
-    frame->ActivateFrame(true);
-    PumpUntil([] { return false; }, 0.2);
-  }
-  ~PrintWorld() {
-    if (GetMainFrame()) GetMainFrame()->Close(true);
-    PumpUntil([] { return false; }, 0.2);
-    SetModalHook(nullptr);
-    SetMessageBoxHook(nullptr);
-    wxEntryCleanup();
-    ProfileSetPath("");
+    };
   }
 };
 
 // A document window with a file opened by its document; its view prints into ps at 300 dpi on A4.
-struct PrintedFile {
-  COrvaloUnekDoc* doc = new COrvaloUnekDoc;
-  COrvaloUnekView* view = new COrvaloUnekView;
-  ZPDoc* pdf = nullptr;
-  PrintedFile(const std::string& path, const std::string& ps) {
-    view->SetDocument(doc);
-    if (!view->OnCreate(doc, 0) || !doc->OnOpenDocument(wxString::FromUTF8(path))) return;
-    view->ResetToolsForDocument(-1, 0);
-    pdf = doc->GetPdfDoc();
+struct PrintedFile : doctest::OpenedFile {
+  PrintedFile(const std::string& path, const std::string& ps) : OpenedFile(path, true) {
+    if (!pdf) return;
     wxPrintData& data = view->GetPrintData();
     data.SetPrintMode(wxPRINT_MODE_FILE);
     data.SetFilename(ps);
     data.SetQuality(300);
     data.SetPaperId(wxPAPER_A4);
     data.SetOrientation(wxPORTRAIT);
-  }
-  ~PrintedFile() {
-    doc->OnCloseDocument();
-    delete view;  // the document and the window go with it
-    FreeDocumentEngine();
   }
 };
 
@@ -147,6 +109,9 @@ std::string BlackPages(const TempDir& dir, const std::vector<std::pair<int, int>
   writeFile(path, pagesPdf(pages));
   return path;
 }
+
+// Whether the tools that turn the printed PostScript into pictures are there.
+bool HavePrintReaders() { return have("ps2pdf") && have("pdftoppm") && have("pdfinfo"); }
 
 // Whether ghostscript made a PDF of the PostScript file; its page count by pdfinfo.
 int PrintedPages(const std::string& ps, const std::string& pdf) {
@@ -379,33 +344,27 @@ void ScrollHookAnswersAndScrolls() {
 }  // namespace
 
 TEST(PrintWindow, PreviewShowsThePagesAsPrintedUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PreviewShowsThePagesAsPrinted();
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.PreviewShowsThePagesAsPrintedUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) PreviewShowsThePagesAsPrinted();
 }
 
 TEST(PrintWindow, ScrollHookAnswersAndScrollsUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return ScrollHookAnswersAndScrolls();
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.ScrollHookAnswersAndScrollsUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) ScrollHookAnswersAndScrolls();
 }
 
 TEST(PrintWindow, PrintsTwoPagesCentredAndTurnedUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PrintsTwoPagesCentredAndTurned();
-  if (!have("ps2pdf") || !have("pdftoppm") || !have("pdfinfo")) GTEST_SKIP() << "ghostscript or poppler is missing";
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.PrintsTwoPagesCentredAndTurnedUnderXvfb");
+  if (!HavePrintReaders()) GTEST_SKIP() << "ghostscript or poppler is missing";
+  if (doctest::OnTheDisplay(kInner)) PrintsTwoPagesCentredAndTurned();
 }
 
 TEST(PrintWindow, CurrentPageFittedPrintsAloneUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return CurrentPageFittedPrintsAlone();
-  if (!have("ps2pdf") || !have("pdftoppm") || !have("pdfinfo")) GTEST_SKIP() << "ghostscript or poppler is missing";
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.CurrentPageFittedPrintsAloneUnderXvfb");
+  if (!HavePrintReaders()) GTEST_SKIP() << "ghostscript or poppler is missing";
+  if (doctest::OnTheDisplay(kInner)) CurrentPageFittedPrintsAlone();
 }
 
 TEST(PrintWindow, NoPrintPermissionPrintsNothingUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return NoPrintPermissionPrintsNothing();
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.NoPrintPermissionPrintsNothingUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) NoPrintPermissionPrintsNothing();
 }
 
 TEST(PrintWindow, FailedPageEndsTheJobUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return FailedPageEndsTheJob();
-  ExpectPassesUnderXvfb(kInner, "PrintWindow.FailedPageEndsTheJobUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) FailedPageEndsTheJob();
 }

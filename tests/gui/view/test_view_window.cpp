@@ -6,18 +6,16 @@
 // pointer; the view's window goes with the view.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
-#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/init.h>
 
 #include "document/doc_testutil.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
@@ -32,39 +30,8 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_VIEW_WINDOW_TEST";
 
-// A shown main frame and the engine on this thread, for one inner run.
-struct WindowWorld {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  CMainFrame* frame = nullptr;
-  WindowWorld() {
-    int argc = 1;
-    static char name[] = "gui_view_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    wxEntryStart(argc, argv);
-    wxTheApp->CallOnInit();
-    // A message box would wait for a click: the tests read what it said instead.
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
-    frame = new CMainFrame;
-    if (!frame->LoadFrame()) return;
-    frame->InitialSetup();
-    frame->SetStartupShown();
-    frame->ActivateFrame(true);
-    frame->SetSize(1100, 900);
-    PumpUntil([] { return false; }, 0.3);
-  }
-  ~WindowWorld() {
-    if (GetMainFrame()) GetMainFrame()->Close(true);
-    PumpUntil([] { return false; }, 0.2);
-    SetMessageBoxHook(nullptr);
-    wxEntryCleanup();
-  }
-  std::vector<std::string> messages;
-};
+// The main frame's size in these tests, the same whatever the display's.
+const wxSize kFrameSize(1100, 900);
 
 // A document window showing a file the test opened.
 struct ShownFile {
@@ -116,7 +83,7 @@ bool WritePpm(const wxImage& image, const std::string& path) {
 
 void PageMatchesPdftoppm() {
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   // Text, strokes, fills and an image-like grid of colours, at a zoom other than 1.
@@ -173,7 +140,7 @@ std::string BoxPage(TempDir& dir) {
 }
 
 void LargePageDrawsTheVisiblePart() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   ShownFile shown(BoxPage(dir));
@@ -197,7 +164,7 @@ void LargePageDrawsTheVisiblePart() {
 }
 
 void FailedPageIsReportedOnce() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   const std::string path = dir.file("one.pdf");
@@ -218,7 +185,7 @@ void FailedPageIsReportedOnce() {
 }
 
 void LongFileKeepsFewPagesLoaded() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   std::vector<PageSpec> pages;
@@ -323,7 +290,7 @@ int32_t ClientTop(COrvaloUnekView* view, int32_t page) {
 // Two pages a row at 64 % in a wide window; one a row after the window narrows; fit width after
 // a zoom change. The page the user was on stays at the top of the view each time.
 void PlaceKeptThroughResizesAndZooms() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   ShownFile shown(LetterPages(dir, 300));
@@ -364,7 +331,7 @@ void PlaceKeptThroughResizesAndZooms() {
 // window narrows; the page-number box names the page in the middle of the view as soon as the view
 // scrolls there, before any paint.
 void FitWidthAndPageBoxFollowScrolling() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   ShownFile shown(LetterPages(dir, 300));
@@ -411,7 +378,7 @@ void FitWidthAndPageBoxFollowScrolling() {
 // Ctrl with the wheel zooms in and out a step a notch (a notch may come in parts), keeping the point
 // under the pointer where the scroll range allows.
 void CtrlWheelZooms() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   TempDir dir;
   ShownFile shown(LetterPages(dir, 3));
@@ -460,7 +427,7 @@ void CtrlWheelZooms() {
 }
 
 void WindowGoesWithTheView() {
-  WindowWorld world;
+  doctest::WindowWorld world(kFrameSize);
   ASSERT_NE(world.frame, nullptr);
   auto* doc = new COrvaloUnekDoc;
   auto* view = new COrvaloUnekView;
@@ -490,41 +457,33 @@ void WindowGoesWithTheView() {
 }  // namespace
 
 TEST(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PageMatchesPdftoppm();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.PageMatchesPdftoppmUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) PageMatchesPdftoppm();
 }
 
 TEST(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return LongFileKeepsFewPagesLoaded();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) LongFileKeepsFewPagesLoaded();
 }
 
 TEST(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return LargePageDrawsTheVisiblePart();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.LargePageDrawsTheVisiblePartUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) LargePageDrawsTheVisiblePart();
 }
 
 TEST(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return FailedPageIsReportedOnce();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.FailedPageIsReportedOnceUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) FailedPageIsReportedOnce();
 }
 
 TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return WindowGoesWithTheView();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.WindowGoesWithTheViewUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) WindowGoesWithTheView();
 }
 
 TEST(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PlaceKeptThroughResizesAndZooms();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.PlaceKeptThroughResizesAndZoomsUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) PlaceKeptThroughResizesAndZooms();
 }
 
 TEST(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return FitWidthAndPageBoxFollowScrolling();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.FitWidthAndPageBoxFollowScrollingUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) FitWidthAndPageBoxFollowScrolling();
 }
 
 TEST(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return CtrlWheelZooms();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.CtrlWheelZoomsAboutThePointerUnderXvfb");
+  if (doctest::OnTheDisplay(kInner)) CtrlWheelZooms();
 }
