@@ -3,7 +3,9 @@
 // main frame for a test, a document opened into a page view, and the run of a test on the display.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/docview.h>
@@ -124,6 +126,22 @@ class OpenedFile {
   }
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;
+};
+
+// A window test's fixture: in the inner run, its world (a WindowWorld or one that adds to it) made
+// before the test with a frame that loaded, and a folder for the test's files. The outer run makes
+// no world.
+template <class World>
+class WorldTest : public ::testing::Test {
+ protected:
+  std::optional<World> world;
+  TempDir dir;
+  template <class... Args>
+  void MakeWorld(const char* variable, Args&&... args) {
+    if (!IsInnerDisplayRun(variable)) return;
+    world.emplace(std::forward<Args>(args)...);
+    ASSERT_NE(world->frame, nullptr);
+  }
 };
 
 }  // namespace doctest

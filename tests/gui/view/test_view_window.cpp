@@ -58,6 +58,12 @@ struct ShownFile {
   }
 };
 
+// Each test's main frame, at kFrameSize.
+class ViewWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, kFrameSize); }
+};
+
 // The pixels of the canvas's client area as it shows on the screen.
 wxImage CanvasShot(wxWindow* canvas) {
   canvas->Update();
@@ -81,11 +87,9 @@ bool WritePpm(const wxImage& image, const std::string& path) {
   return exists(path);
 }
 
-void PageMatchesPdftoppm() {
+TEST_F(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
   // Text, strokes, fills and an image-like grid of colours, at a zoom other than 1.
   std::string grid;
   for (int y = 0; y < 8; y++)
@@ -128,7 +132,7 @@ void PageMatchesPdftoppm() {
   }
   EXPECT_GE(a.within, 0.98) << a;
 
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 
@@ -139,10 +143,8 @@ std::string BoxPage(TempDir& dir) {
   return path;
 }
 
-void LargePageDrawsTheVisiblePart() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(BoxPage(dir));
   ASSERT_NE(shown.pdf, nullptr);
   // At 8 times the page is too large to draw whole: the part that shows is drawn. The red box's
@@ -160,13 +162,11 @@ void LargePageDrawsTheVisiblePart() {
   EXPECT_EQ(closeUp.GetGreen(px, py), 0);
   EXPECT_EQ(closeUp.GetBlue(px, py), 0);
   EXPECT_EQ(shown.view->GetRenderer()->Find(0, 8.0, 0), nullptr) << "no whole picture of a page this large";
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-void FailedPageIsReportedOnce() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   const std::string path = dir.file("one.pdf");
   writeFile(path, pagesPdf({PageSpec{"0 0 1 rg 10 10 80 60 re f", 300, 400, 0}}));
   ShownFile shown(path);
@@ -180,14 +180,12 @@ void FailedPageIsReportedOnce() {
     shown.view->RedrawAll();
     PumpUntil([] { return false; }, 0.2);
   }
-  ASSERT_EQ(world.messages.size(), 1u);
-  EXPECT_NE(world.messages[0].find("A problem occurred while drawing this page."), std::string::npos) << world.messages[0];
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("A problem occurred while drawing this page."), std::string::npos) << world->messages[0];
 }
 
-void LongFileKeepsFewPagesLoaded() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   std::vector<PageSpec> pages;
   for (int i = 0; i < 300; i++)
     pages.push_back(PageSpec{"0 0 1 rg " + std::to_string(10 + i % 50) + " 10 80 60 re f", 300, 400, 0});
@@ -246,7 +244,7 @@ void LongFileKeepsFewPagesLoaded() {
 
   // A smaller window keeps fitting the width.
   const double wide = view->GetZoomFactor();
-  world.frame->SetSize(world.frame->GetSize().x / 2, world.frame->GetSize().y);
+  world->frame->SetSize(world->frame->GetSize().x / 2, world->frame->GetSize().y);
   EXPECT_TRUE(PumpUntil([&] { return view->GetZoomFactor() < wide - 0.1; }, 5)) << view->GetZoomFactor();
   EXPECT_EQ(view->GetZoomMode(), ZOOM_FIT_WIDTH);
 
@@ -289,14 +287,12 @@ int32_t ClientTop(COrvaloUnekView* view, int32_t page) {
 
 // Two pages a row at 64 % in a wide window; one a row after the window narrows; fit width after
 // a zoom change. The page the user was on stays at the top of the view each time.
-void PlaceKeptThroughResizesAndZooms() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 300));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1280, 880));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1280, 880));
   ASSERT_EQ(view->SetZoom(view->GetLayout().RatioToZoom(0.64), ZOOM_FREE), 0);
   ASSERT_TRUE(view->GoToPage(133, 1));
   ASSERT_TRUE(shown.waitDrawn());
@@ -304,13 +300,13 @@ void PlaceKeptThroughResizesAndZooms() {
   const int32_t top = ClientTop(view, 133);
   ASSERT_TRUE(top >= 0 && top < 40) << top;
 
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 900, 600));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 900, 600));
   EXPECT_NE(view->GetPageRect(132).top, view->GetPageRect(133).top) << "one page a row";
   EXPECT_EQ(view->GetCurPageNum(), 133);
   EXPECT_NEAR(ClientTop(view, 133), top, 2);
-  EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300");
+  EXPECT_EQ(world->frame->GetPageBoxText(), "134 / 300");
 
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1200, 850));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1200, 850));
   EXPECT_EQ(view->GetCurPageNum(), 133);
   EXPECT_NEAR(ClientTop(view, 133), top, 2);
 
@@ -322,18 +318,16 @@ void PlaceKeptThroughResizesAndZooms() {
     const ViewRect r = view->GetLayout().ViewRectToClient(view->GetPageRect(133));
     const wxSize client = view->GetCanvas()->GetClientSize();
     EXPECT_TRUE(r.top < client.y / 2 && r.bottom > 0) << "mode " << mode << ": " << r.top << ".." << r.bottom;
-    EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300") << "mode " << mode;
+    EXPECT_EQ(world->frame->GetPageBoxText(), "134 / 300") << "mode " << mode;
   }
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 // Fit width shows the page's whole width without a horizontal scroll bar, before and after the
 // window narrows; the page-number box names the page in the middle of the view as soon as the view
 // scrolls there, before any paint.
-void FitWidthAndPageBoxFollowScrolling() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 300));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
@@ -354,9 +348,9 @@ void FitWidthAndPageBoxFollowScrolling() {
   PumpUntil([] { return false; }, 0.3);
   ASSERT_TRUE(shown.waitDrawn());
   noSideScroll("opened");
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 700, 700));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 700, 700));
   noSideScroll("narrowed");
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1000, 800));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1000, 800));
   noSideScroll("widened");
 
   // Scroll-bar drags to the middle of a page: the box names it at once.
@@ -367,20 +361,18 @@ void FitWidthAndPageBoxFollowScrolling() {
     drag.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(drag);
     EXPECT_EQ(view->GetCurPageNum(), page);
-    EXPECT_EQ(world.frame->GetPageBoxText(), std::to_string(page + 1) + " / 300");
+    EXPECT_EQ(world->frame->GetPageBoxText(), std::to_string(page + 1) + " / 300");
   }
   // Nothing writes an older page afterwards.
   PumpUntil([] { return false; }, 0.4);
-  EXPECT_EQ(world.frame->GetPageBoxText(), "299 / 300");
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_EQ(world->frame->GetPageBoxText(), "299 / 300");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 // Ctrl with the wheel zooms in and out a step a notch (a notch may come in parts), keeping the point
 // under the pointer where the scroll range allows.
-void CtrlWheelZooms() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 3));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
@@ -423,25 +415,24 @@ void CtrlWheelZooms() {
   EXPECT_NEAR(back.y, pointer.y, 2);
   EXPECT_EQ(view->GetZoomMode(), ZOOM_FREE);
   ASSERT_TRUE(shown.waitDrawn());
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-void WindowGoesWithTheView() {
-  doctest::WindowWorld world(kFrameSize);
-  ASSERT_NE(world.frame, nullptr);
+TEST_F(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   auto* doc = new COrvaloUnekDoc;
   auto* view = new COrvaloUnekView;
   view->SetDocument(doc);
   ASSERT_TRUE(view->OnCreate(doc, 0));
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_EQ(world.frame->GetWindowTitles().size(), 1u);
-  EXPECT_EQ(world.frame->GetActiveMdiWindow(), view->GetChildFrame());
-  EXPECT_EQ(GetFrameView(world.frame), view);
+  EXPECT_EQ(world->frame->GetWindowTitles().size(), 1u);
+  EXPECT_EQ(world->frame->GetActiveMdiWindow(), view->GetChildFrame());
+  EXPECT_EQ(GetFrameView(world->frame), view);
   // A failed open: the document template deletes the view, and no window is left.
   delete view;
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
-  EXPECT_EQ(world.frame->GetActiveMdiWindow(), nullptr);
+  EXPECT_TRUE(world->frame->GetWindowTitles().empty());
+  EXPECT_EQ(world->frame->GetActiveMdiWindow(), nullptr);
 
   // Closing the window closes the view and its document.
   doc = new COrvaloUnekDoc;
@@ -451,39 +442,7 @@ void WindowGoesWithTheView() {
   PumpUntil([] { return false; }, 0.2);
   view->GetChildFrame()->Close(true);
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
+  EXPECT_TRUE(world->frame->GetWindowTitles().empty());
 }
 
 }  // namespace
-
-TEST(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) PageMatchesPdftoppm();
-}
-
-TEST(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) LongFileKeepsFewPagesLoaded();
-}
-
-TEST(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) LargePageDrawsTheVisiblePart();
-}
-
-TEST(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) FailedPageIsReportedOnce();
-}
-
-TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) WindowGoesWithTheView();
-}
-
-TEST(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) PlaceKeptThroughResizesAndZooms();
-}
-
-TEST(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) FitWidthAndPageBoxFollowScrolling();
-}
-
-TEST(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
-  if (doctest::OnTheDisplay(kInner)) CtrlWheelZooms();
-}
