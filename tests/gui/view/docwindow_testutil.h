@@ -128,6 +128,25 @@ class OpenedFile {
   OpenedFile& operator=(const OpenedFile&) = delete;
 };
 
+// A document test without the main frame: the engine's contexts, a folder for the test's files that
+// holds its data folder too, and the message boxes answered OK, what they said kept.
+class DocumentTest : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  std::vector<std::string> messages;
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      messages.push_back(text.utf8_string());
+      return IDOK;
+    });
+  }
+  void TearDown() override { SetMessageBoxHook(nullptr); }
+};
+
 // A window test's fixture: in the inner run, its world (a WindowWorld or one that adds to it) made
 // before the test with a frame that loaded, and a folder for the test's files. The outer run makes
 // no world.

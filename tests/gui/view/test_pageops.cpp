@@ -35,26 +35,18 @@ constexpr const char* kInner = "TAVELO_TEST_PAGEOPS_DISPLAY";
 
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
-class PageOps : public ::testing::Test {
+class PageOps : public doctest::DocumentTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
-  std::vector<std::string> messages;
   std::unique_ptr<doctest::OpenedFile> opened;  // without a window
   COrvaloUnekDoc* doc = nullptr;
   COrvaloUnekView* view = nullptr;
   std::vector<uint32_t> refs;  // the page dictionaries of the file, in its order
 
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
+    DocumentTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string file = doctest::textPagesPdf(dir, "five.pdf", 5);
     if (file.empty()) GTEST_SKIP() << "reportlab is missing";
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
     opened = std::make_unique<doctest::OpenedFile>(file, false);
     doc = opened->doc;
     view = opened->view;
@@ -64,7 +56,7 @@ class PageOps : public ::testing::Test {
   }
   void TearDown() override {
     opened.reset();
-    SetMessageBoxHook(nullptr);
+    DocumentTest::TearDown();
   }
   ZPDoc* pdf() const { return doc->GetPdfDoc(); }
   // The file's index of the page now at index (-1 when it is none of them).
