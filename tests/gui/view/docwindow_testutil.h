@@ -60,6 +60,14 @@ inline bool OnTheDisplay(const char* variable) {
   return false;
 }
 
+// Message boxes answer OK, and what they said goes to messages.
+inline void KeepMessages(std::vector<std::string>& messages) {
+  SetMessageBoxHook([&messages](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+}
+
 // The program's main frame, shown, with the engine on this thread, for one test of an inner display
 // run: the application starts with it and ends with it. A message box would wait for a click: what
 // it said is kept and it answers OK. Dialogs are answered by `dialog` (Cancel unless a test says).
@@ -75,10 +83,7 @@ class WindowWorld {
   explicit WindowWorld(wxSize size = wxDefaultSize) {
     app_.SetUp();
     wxTheApp->CallOnInit();
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
+    KeepMessages(messages);
     SetModalHook([this](CDialog& shown) { return dialog(shown); });
     auto* made = new CMainFrame;
     if (!made->LoadFrame()) return;
@@ -139,10 +144,7 @@ class DocumentTest : public ::testing::Test {
   std::vector<std::string> messages;
   void SetUp() override {
     ASSERT_EQ(zpd.status, 0);
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
+    KeepMessages(messages);
   }
   void TearDown() override { SetMessageBoxHook(nullptr); }
 };
