@@ -3,6 +3,7 @@
 // takes, and what the saved file says of it to qpdf.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
+#include "docwindow_testutil.h"
 #include "gui/dialogs/pagedialogs.h"
 #include "gui/gui_testutil.h"
 #include "document/zpdoc.h"
@@ -33,38 +35,28 @@ constexpr const char* kInner = "TAVELO_TEST_PAGEOPS_DISPLAY";
 
 [[maybe_unused]] ::testing::Environment* const g_wx = AddDisplayEnvironment(kInner, "gui_view_tests");
 
-class PageOps : public ::testing::Test {
+class PageOps : public doctest::DocumentTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
-  std::vector<std::string> messages;
+  std::unique_ptr<doctest::OpenedFile> opened;  // without a window
   COrvaloUnekDoc* doc = nullptr;
   COrvaloUnekView* view = nullptr;
   std::vector<uint32_t> refs;  // the page dictionaries of the file, in its order
 
   void SetUp() override {
-    ASSERT_EQ(zpd.status, 0);
+    DocumentTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string file = doctest::textPagesPdf(dir, "five.pdf", 5);
     if (file.empty()) GTEST_SKIP() << "reportlab is missing";
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
-    doc = new COrvaloUnekDoc;
-    view = new COrvaloUnekView;
-    view->SetDocument(doc);
-    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(file))) << dvkErrorGetMessage();
-    view->ResetToolsForDocument(-1, 0);
+    opened = std::make_unique<doctest::OpenedFile>(file, false);
+    doc = opened->doc;
+    view = opened->view;
+    ASSERT_NE(opened->pdf, nullptr) << dvkErrorGetMessage();
     ASSERT_EQ(doc->GetPageCount(), 5);
     for (int32_t i = 0; i < 5; i++) refs.push_back(zpDocGetPageRef(pdf(), i));
   }
   void TearDown() override {
-    if (doc) doc->OnCloseDocument();
-    delete view;  // the document goes with its last view
-    SetMessageBoxHook(nullptr);
-    FreeDocumentEngine();
+    opened.reset();
+    DocumentTest::TearDown();
   }
   ZPDoc* pdf() const { return doc->GetPdfDoc(); }
   // The file's index of the page now at index (-1 when it is none of them).

@@ -10,6 +10,7 @@
 #include "document/zpdoc.h"
 #include "document/zpplace.h"
 #include "gui/gui_testutil.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageplacerequest.h"
@@ -44,6 +45,24 @@ std::string textPdf(const TempDir& dir, const std::string& name, const std::vect
   writeFile(path, makePdf(objects));
   return path;
 }
+
+// A target file opened by the engine and shown by a view without a document object, at its first
+// page; the view lets go of it and it closes at the end.
+struct Target {
+  ZPDoc* doc;
+  COrvaloUnekView view;
+  bool shown = false;  // opened, and the view is at its first page
+  explicit Target(const std::string& path) : doc(zpDocOpen(path.c_str())) {
+    if (!doc) return;
+    view.AttachPdf(doc, "", "");
+    shown = view.SetCurPage(0) == 1;
+  }
+  ~Target() {
+    if (!doc) return;
+    view.AttachPdf(nullptr, "", "");
+    zpDocClose(doc);
+  }
+};
 
 // Dialogs answered with form, as a user would fill them.
 class PlaceTest : public placetest::EngineTest {
@@ -103,69 +122,48 @@ TEST_F(PlaceTest, APlacedPageShowsOnTheTargetBesideItsOwnContent) {
 TEST_F(PlaceTest, AOnePageFileIsPlacedOnTheCurrentPageWithoutADialog) {
   TempDir dir;
   std::string source = textPdf(dir, "one.pdf", {"Only page"});
-  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target", "Second target"}).c_str());
-  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  COrvaloUnekView view;
-  view.AttachPdf(doc, "", "");
-  ASSERT_EQ(view.SetCurPage(0), 1);
-  view.PlacePagesFromFile(u"/nonexistent.pdf");
+  Target target(textPdf(dir, "target.pdf", {"Target", "Second target"}));
+  ASSERT_TRUE(target.shown) << dvkErrorGetMessage();
+  target.view.PlacePagesFromFile(u"/nonexistent.pdf");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Unable to place page"), std::string::npos);
 
   std::u16string path(source.begin(), source.end());
-  view.PlacePagesFromFile(path.c_str());
+  target.view.PlacePagesFromFile(path.c_str());
   EXPECT_EQ(dialogs, 0);
-  std::string text = savedText(doc, dir);
+  std::string text = savedText(target.doc, dir);
   EXPECT_NE(text.find("Only page"), std::string::npos) << text;
-  view.AttachPdf(nullptr, "", "");
-  zpDocClose(doc);
 }
 
 
 TEST_F(PlaceTest, ALongerFileAsksWhichPageUnderXvfb) {
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.ALongerFileAsksWhichPageUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string source = textPdf(dir, "two.pdf", {"Placed one", "Placed two"});
-  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"Target"}).c_str());
-  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  COrvaloUnekView view;
-  view.AttachPdf(doc, "", "");
-  ASSERT_EQ(view.SetCurPage(0), 1);
+  Target target(textPdf(dir, "target.pdf", {"Target"}));
+  ASSERT_TRUE(target.shown) << dvkErrorGetMessage();
   std::u16string path(source.begin(), source.end());
-  view.PlacePagesFromFile(path.c_str());
+  target.view.PlacePagesFromFile(path.c_str());
   EXPECT_EQ(dialogs, 1);
-  std::string text = savedText(doc, dir);
+  std::string text = savedText(target.doc, dir);
   EXPECT_NE(text.find("Placed two"), std::string::npos) << text;
   EXPECT_EQ(text.find("Placed one"), std::string::npos) << text;
-  view.AttachPdf(nullptr, "", "");
-  zpDocClose(doc);
 }
 
 TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string mark = textPdf(dir, "mark.pdf", {"Draft copy"});
-  ZPDoc* doc = zpDocOpen(textPdf(dir, "target.pdf", {"First", "Second", "Third"}).c_str());
-  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  Target target(textPdf(dir, "target.pdf", {"First", "Second", "Third"}));
+  ASSERT_TRUE(target.shown) << dvkErrorGetMessage();
   // The file, its page, the opacity and pages 2 to 3, in the dialog's tab order.
   form = mark + "|1|40|2|3";
-  COrvaloUnekView view;
-  view.AttachPdf(doc, "", "");
-  ASSERT_EQ(view.SetCurPage(0), 1);
-  view.AddWatermark();
+  target.view.AddWatermark();
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(messages.empty()) << messages[0];
-  EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_HAND);
+  EXPECT_EQ(target.view.GetMouseMode(), MOUSE_MODE_HAND);
   std::string out = dir.file("marked.pdf");
-  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-  view.AttachPdf(nullptr, "", "");
-  zpDocClose(doc);
+  ASSERT_EQ(zpSerialise(out.c_str(), target.doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   for (int page : {1, 2, 3}) {
     std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + q(out) + " -").out;
@@ -182,10 +180,7 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
     probe.InsertBlankPage(nullptr, 0, 0, 0, 100, 100);
     if (dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << "the view's page operations are not in this version";
   }
-  if (!IsInnerDisplayRun(kInner)) {
-    ExpectPassesUnderXvfb(kInner, "PlaceTest.PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb");
-    return;
-  }
+  if (!doctest::OnTheDisplay(kInner)) return;
   TempDir dir;
   std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
   std::u16string path(source.begin(), source.end());
@@ -208,19 +203,15 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
   const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The page operations work on the view's document object, opened as the window opens it.
-    auto* doc = new COrvaloUnekDoc;
-    auto* view = new COrvaloUnekView;
-    view->SetDocument(doc);
-    ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(target))) << dvkErrorGetMessage();
-    view->ResetToolsForDocument(-1, 0);
-    form = c.form;
-    c.act(*view);
     std::string out = dir.file("out.pdf");
-    ASSERT_EQ(zpSerialise(out.c_str(), doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
-    doc->OnCloseDocument();
-    delete view;  // the document goes with its last view
-    FreeDocumentEngine();
+    {
+      // The page operations work on the view's document object, opened as the window opens it.
+      doctest::OpenedFile opened(target, false);
+      ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+      form = c.form;
+      c.act(*opened.view);
+      ASSERT_EQ(zpSerialise(out.c_str(), opened.doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    }
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     ASSERT_EQ(run("qpdf --show-npages " + q(out)).out, std::to_string(c.pages.size()) + "\n");
     for (size_t i = 0; i < c.pages.size(); i++) {

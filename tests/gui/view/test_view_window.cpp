@@ -6,18 +6,16 @@
 // pointer; the view's window goes with the view.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
-#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/init.h>
 
 #include "document/doc_testutil.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
@@ -32,39 +30,8 @@ namespace {
 
 constexpr const char* kInner = "TAVELO_VIEW_WINDOW_TEST";
 
-// A shown main frame and the engine on this thread, for one inner run.
-struct WindowWorld {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  CMainFrame* frame = nullptr;
-  WindowWorld() {
-    int argc = 1;
-    static char name[] = "gui_view_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    wxEntryStart(argc, argv);
-    wxTheApp->CallOnInit();
-    // A message box would wait for a click: the tests read what it said instead.
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
-    frame = new CMainFrame;
-    if (!frame->LoadFrame()) return;
-    frame->InitialSetup();
-    frame->SetStartupShown();
-    frame->ActivateFrame(true);
-    frame->SetSize(1100, 900);
-    PumpUntil([] { return false; }, 0.3);
-  }
-  ~WindowWorld() {
-    if (GetMainFrame()) GetMainFrame()->Close(true);
-    PumpUntil([] { return false; }, 0.2);
-    SetMessageBoxHook(nullptr);
-    wxEntryCleanup();
-  }
-  std::vector<std::string> messages;
-};
+// The main frame's size in these tests, the same whatever the display's.
+const wxSize kFrameSize(1100, 900);
 
 // A document window showing a file the test opened.
 struct ShownFile {
@@ -91,6 +58,12 @@ struct ShownFile {
   }
 };
 
+// Each test's main frame, at kFrameSize.
+class ViewWindow : public doctest::WorldTest<doctest::WindowWorld> {
+ protected:
+  void SetUp() override { MakeWorld(kInner, kFrameSize); }
+};
+
 // The pixels of the canvas's client area as it shows on the screen.
 wxImage CanvasShot(wxWindow* canvas) {
   canvas->Update();
@@ -114,11 +87,9 @@ bool WritePpm(const wxImage& image, const std::string& path) {
   return exists(path);
 }
 
-void PageMatchesPdftoppm() {
+TEST_F(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
   // Text, strokes, fills and an image-like grid of colours, at a zoom other than 1.
   std::string grid;
   for (int y = 0; y < 8; y++)
@@ -161,7 +132,7 @@ void PageMatchesPdftoppm() {
   }
   EXPECT_GE(a.within, 0.98) << a;
 
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 
@@ -172,10 +143,8 @@ std::string BoxPage(TempDir& dir) {
   return path;
 }
 
-void LargePageDrawsTheVisiblePart() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(BoxPage(dir));
   ASSERT_NE(shown.pdf, nullptr);
   // At 8 times the page is too large to draw whole: the part that shows is drawn. The red box's
@@ -193,13 +162,11 @@ void LargePageDrawsTheVisiblePart() {
   EXPECT_EQ(closeUp.GetGreen(px, py), 0);
   EXPECT_EQ(closeUp.GetBlue(px, py), 0);
   EXPECT_EQ(shown.view->GetRenderer()->Find(0, 8.0, 0), nullptr) << "no whole picture of a page this large";
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-void FailedPageIsReportedOnce() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   const std::string path = dir.file("one.pdf");
   writeFile(path, pagesPdf({PageSpec{"0 0 1 rg 10 10 80 60 re f", 300, 400, 0}}));
   ShownFile shown(path);
@@ -213,14 +180,12 @@ void FailedPageIsReportedOnce() {
     shown.view->RedrawAll();
     PumpUntil([] { return false; }, 0.2);
   }
-  ASSERT_EQ(world.messages.size(), 1u);
-  EXPECT_NE(world.messages[0].find("A problem occurred while drawing this page."), std::string::npos) << world.messages[0];
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("A problem occurred while drawing this page."), std::string::npos) << world->messages[0];
 }
 
-void LongFileKeepsFewPagesLoaded() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   std::vector<PageSpec> pages;
   for (int i = 0; i < 300; i++)
     pages.push_back(PageSpec{"0 0 1 rg " + std::to_string(10 + i % 50) + " 10 80 60 re f", 300, 400, 0});
@@ -279,7 +244,7 @@ void LongFileKeepsFewPagesLoaded() {
 
   // A smaller window keeps fitting the width.
   const double wide = view->GetZoomFactor();
-  world.frame->SetSize(world.frame->GetSize().x / 2, world.frame->GetSize().y);
+  world->frame->SetSize(world->frame->GetSize().x / 2, world->frame->GetSize().y);
   EXPECT_TRUE(PumpUntil([&] { return view->GetZoomFactor() < wide - 0.1; }, 5)) << view->GetZoomFactor();
   EXPECT_EQ(view->GetZoomMode(), ZOOM_FIT_WIDTH);
 
@@ -322,14 +287,12 @@ int32_t ClientTop(COrvaloUnekView* view, int32_t page) {
 
 // Two pages a row at 64 % in a wide window; one a row after the window narrows; fit width after
 // a zoom change. The page the user was on stays at the top of the view each time.
-void PlaceKeptThroughResizesAndZooms() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 300));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1280, 880));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1280, 880));
   ASSERT_EQ(view->SetZoom(view->GetLayout().RatioToZoom(0.64), ZOOM_FREE), 0);
   ASSERT_TRUE(view->GoToPage(133, 1));
   ASSERT_TRUE(shown.waitDrawn());
@@ -337,13 +300,13 @@ void PlaceKeptThroughResizesAndZooms() {
   const int32_t top = ClientTop(view, 133);
   ASSERT_TRUE(top >= 0 && top < 40) << top;
 
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 900, 600));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 900, 600));
   EXPECT_NE(view->GetPageRect(132).top, view->GetPageRect(133).top) << "one page a row";
   EXPECT_EQ(view->GetCurPageNum(), 133);
   EXPECT_NEAR(ClientTop(view, 133), top, 2);
-  EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300");
+  EXPECT_EQ(world->frame->GetPageBoxText(), "134 / 300");
 
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1200, 850));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1200, 850));
   EXPECT_EQ(view->GetCurPageNum(), 133);
   EXPECT_NEAR(ClientTop(view, 133), top, 2);
 
@@ -355,18 +318,16 @@ void PlaceKeptThroughResizesAndZooms() {
     const ViewRect r = view->GetLayout().ViewRectToClient(view->GetPageRect(133));
     const wxSize client = view->GetCanvas()->GetClientSize();
     EXPECT_TRUE(r.top < client.y / 2 && r.bottom > 0) << "mode " << mode << ": " << r.top << ".." << r.bottom;
-    EXPECT_EQ(world.frame->GetPageBoxText(), "134 / 300") << "mode " << mode;
+    EXPECT_EQ(world->frame->GetPageBoxText(), "134 / 300") << "mode " << mode;
   }
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 // Fit width shows the page's whole width without a horizontal scroll bar, before and after the
 // window narrows; the page-number box names the page in the middle of the view as soon as the view
 // scrolls there, before any paint.
-void FitWidthAndPageBoxFollowScrolling() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 300));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
@@ -387,9 +348,9 @@ void FitWidthAndPageBoxFollowScrolling() {
   PumpUntil([] { return false; }, 0.3);
   ASSERT_TRUE(shown.waitDrawn());
   noSideScroll("opened");
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 700, 700));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 700, 700));
   noSideScroll("narrowed");
-  ASSERT_TRUE(ResizeFrame(world.frame, shown, 1000, 800));
+  ASSERT_TRUE(ResizeFrame(world->frame, shown, 1000, 800));
   noSideScroll("widened");
 
   // Scroll-bar drags to the middle of a page: the box names it at once.
@@ -400,20 +361,18 @@ void FitWidthAndPageBoxFollowScrolling() {
     drag.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(drag);
     EXPECT_EQ(view->GetCurPageNum(), page);
-    EXPECT_EQ(world.frame->GetPageBoxText(), std::to_string(page + 1) + " / 300");
+    EXPECT_EQ(world->frame->GetPageBoxText(), std::to_string(page + 1) + " / 300");
   }
   // Nothing writes an older page afterwards.
   PumpUntil([] { return false; }, 0.4);
-  EXPECT_EQ(world.frame->GetPageBoxText(), "299 / 300");
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_EQ(world->frame->GetPageBoxText(), "299 / 300");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
 // Ctrl with the wheel zooms in and out a step a notch (a notch may come in parts), keeping the point
 // under the pointer where the scroll range allows.
-void CtrlWheelZooms() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
-  TempDir dir;
+TEST_F(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   ShownFile shown(LetterPages(dir, 3));
   ASSERT_NE(shown.pdf, nullptr);
   COrvaloUnekView* view = shown.view;
@@ -456,25 +415,24 @@ void CtrlWheelZooms() {
   EXPECT_NEAR(back.y, pointer.y, 2);
   EXPECT_EQ(view->GetZoomMode(), ZOOM_FREE);
   ASSERT_TRUE(shown.waitDrawn());
-  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
-void WindowGoesWithTheView() {
-  WindowWorld world;
-  ASSERT_NE(world.frame, nullptr);
+TEST_F(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
   auto* doc = new COrvaloUnekDoc;
   auto* view = new COrvaloUnekView;
   view->SetDocument(doc);
   ASSERT_TRUE(view->OnCreate(doc, 0));
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_EQ(world.frame->GetWindowTitles().size(), 1u);
-  EXPECT_EQ(world.frame->GetActiveMdiWindow(), view->GetChildFrame());
-  EXPECT_EQ(GetFrameView(world.frame), view);
+  EXPECT_EQ(world->frame->GetWindowTitles().size(), 1u);
+  EXPECT_EQ(world->frame->GetActiveMdiWindow(), view->GetChildFrame());
+  EXPECT_EQ(GetFrameView(world->frame), view);
   // A failed open: the document template deletes the view, and no window is left.
   delete view;
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
-  EXPECT_EQ(world.frame->GetActiveMdiWindow(), nullptr);
+  EXPECT_TRUE(world->frame->GetWindowTitles().empty());
+  EXPECT_EQ(world->frame->GetActiveMdiWindow(), nullptr);
 
   // Closing the window closes the view and its document.
   doc = new COrvaloUnekDoc;
@@ -484,47 +442,7 @@ void WindowGoesWithTheView() {
   PumpUntil([] { return false; }, 0.2);
   view->GetChildFrame()->Close(true);
   PumpUntil([] { return false; }, 0.2);
-  EXPECT_TRUE(world.frame->GetWindowTitles().empty());
+  EXPECT_TRUE(world->frame->GetWindowTitles().empty());
 }
 
 }  // namespace
-
-TEST(ViewWindow, PageMatchesPdftoppmUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PageMatchesPdftoppm();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.PageMatchesPdftoppmUnderXvfb");
-}
-
-TEST(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return LongFileKeepsFewPagesLoaded();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb");
-}
-
-TEST(ViewWindow, LargePageDrawsTheVisiblePartUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return LargePageDrawsTheVisiblePart();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.LargePageDrawsTheVisiblePartUnderXvfb");
-}
-
-TEST(ViewWindow, FailedPageIsReportedOnceUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return FailedPageIsReportedOnce();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.FailedPageIsReportedOnceUnderXvfb");
-}
-
-TEST(ViewWindow, WindowGoesWithTheViewUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return WindowGoesWithTheView();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.WindowGoesWithTheViewUnderXvfb");
-}
-
-TEST(ViewWindow, PlaceKeptThroughResizesAndZoomsUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return PlaceKeptThroughResizesAndZooms();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.PlaceKeptThroughResizesAndZoomsUnderXvfb");
-}
-
-TEST(ViewWindow, FitWidthAndPageBoxFollowScrollingUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return FitWidthAndPageBoxFollowScrolling();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.FitWidthAndPageBoxFollowScrollingUnderXvfb");
-}
-
-TEST(ViewWindow, CtrlWheelZoomsAboutThePointerUnderXvfb) {
-  if (IsInnerDisplayRun(kInner)) return CtrlWheelZooms();
-  ExpectPassesUnderXvfb(kInner, "ViewWindow.CtrlWheelZoomsAboutThePointerUnderXvfb");
-}

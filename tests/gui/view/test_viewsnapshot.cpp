@@ -7,20 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "edit/zpselect.h"
 #include "gui/gui_testutil.h"
-#include "gui/shell/mainfrm.h"
+#include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/render_testutil.h"
@@ -29,7 +24,6 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
-#include "platform/gui/msgbox.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -149,44 +143,23 @@ TEST_F(Snapshot, OneThatCannotBeWrittenLeavesNoneBehind) {
 
 class ViewOnDisplay : public ::testing::Test {
  protected:
-  std::vector<std::string> messages;
   void SetUp() override {
     if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that ViewSnapshot.OnADisplay starts";
   }
 };
 
 TEST_F(ViewOnDisplay, EditedPagesAreDrawnAsTheyAreNow) {
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  ASSERT_EQ(zpd.status, 0);
   TempDir dir;
   ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
   const std::string path = dir.file("colours.pdf");
   writeFile(path, colouredPagesPdf());
-
-  int argc = 1;
-  static char name[] = "gui_view_tests";
-  static char* argv[] = {name, nullptr};
-  wxApp::SetInstance(new wxApp);
-  wxEntryStart(argc, argv);
-  wxTheApp->CallOnInit();
-  SetMessageBoxHook([this](const wxString& text, unsigned) {
-    messages.push_back(text.utf8_string());
-    return IDOK;
-  });
-  auto* frame = new CMainFrame;
-  ASSERT_TRUE(frame->LoadFrame());
-  frame->InitialSetup();
-  frame->SetStartupShown();
-  frame->ActivateFrame(true);
-  frame->SetSize(1100, 900);
-
-  auto* doc = new COrvaloUnekDoc;
-  auto* view = new COrvaloUnekView;
-  view->SetDocument(doc);
-  ASSERT_TRUE(view->OnCreate(doc, 0));
-  ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(path))) << dvkErrorGetMessage();
-  view->ResetToolsForDocument(-1, 0);
+  doctest::WindowWorld world(wxSize(1100, 900));
+  ASSERT_EQ(world.zpd.status, 0);
+  ASSERT_NE(world.frame, nullptr);
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekDoc* doc = file.doc;
+  COrvaloUnekView* view = file.view;
   view->OnInitialUpdate();
   // All five pages on the screen at once.
   ASSERT_TRUE(PumpUntil([&] { return view->IsFullyDrawn(); }));
@@ -240,21 +213,13 @@ TEST_F(ViewOnDisplay, EditedPagesAreDrawnAsTheyAreNow) {
   ASSERT_EQ(zpSerialise(out.c_str(), doc->GetPdfDoc(), 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   EXPECT_EQ(run("qpdf --show-npages " + q(out)).out, "4\n");
-  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_TRUE(world.messages.empty()) << world.messages.front();
 
   // The view that lets go of the document deletes its snapshot.
   const size_t registered = platTempFileCount();
   EXPECT_GT(registered, 0u);
   view->ReleaseDocumentState();
   EXPECT_EQ(platTempFileCount(), registered - 1);
-
-  doc->OnCloseDocument();
-  delete view;
-  if (GetMainFrame()) GetMainFrame()->Close(true);
-  PumpUntil([] { return false; }, 0.2);
-  SetMessageBoxHook(nullptr);
-  FreeDocumentEngine();
-  wxEntryCleanup();
 }
 
 }  // namespace
