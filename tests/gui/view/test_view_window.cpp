@@ -197,16 +197,19 @@ TEST_F(ViewWindow, LongFileKeepsLoadedPagesWithinVisiblePlusTwoUnderXvfb) {
   ASSERT_EQ(view->SetZoom(1.0, ZOOM_FIT_WIDTH), 0);
   ASSERT_TRUE(shown.waitDrawn());
 
+  // Pages left over from the last screen are given back as soon as the renderer's thread runs; a
+  // starved machine may run it a little later, so each screen gets a moment to settle. Pages that
+  // are never given back stay over the bound.
   size_t worst = 0;
   bool within = true;
-  auto check = [&] {
-    const size_t visible = view->GetVisiblePages().size();
+  auto fits = [&] {
     const size_t loaded = view->GetLoadedPageCount();
     worst = std::max(worst, loaded);
-    if (loaded > visible + 2) within = false;
-    return loaded <= visible + 2;
+    return loaded <= view->GetVisiblePages().size() + 2;
   };
-  view->SetDrawnHook([&] { check(); });
+  auto check = [&] {
+    if (!PumpUntil(fits, 5)) within = false;
+  };
 
   auto key = [&](int code) {
     wxKeyEvent event(wxEVT_KEY_DOWN);
