@@ -58,30 +58,21 @@ struct PasswordAnswers {
   }
 };
 
-class DocOnDisplay : public ::testing::Test {
+class DocOnDisplay : public doctest::DocumentTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
-  std::vector<std::string> messages;
   std::string encrypted;
 
   void SetUp() override {
     if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that DocWindow.OnADisplay starts";
-    ASSERT_EQ(zpd.status, 0);
+    DocumentTest::SetUp();
     std::string plain = doctest::textPagesPdf(dir, "plain.pdf", 2);
     ASSERT_FALSE(plain.empty());
     encrypted = doctest::aes256Copy(dir, plain, "aes256.pdf");
     ASSERT_FALSE(encrypted.empty());
-    SetMessageBoxHook([this](const wxString& text, unsigned) {
-      messages.push_back(text.utf8_string());
-      return IDOK;
-    });
   }
   void TearDown() override {
     SetModalHook(nullptr);
-    SetMessageBoxHook(nullptr);
+    DocumentTest::TearDown();
     FreeDocumentEngine();
   }
 };

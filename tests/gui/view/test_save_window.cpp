@@ -147,13 +147,8 @@ class ChooserAnswers : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
-class DocSaveOnDisplay : public ::testing::Test {
+class DocSaveOnDisplay : public doctest::DocumentTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
-  std::vector<std::string> messages;
   std::vector<int> boxAnswers;  // answers of the message boxes in turn; IDOK after them
   std::unique_ptr<wxDocManager> owner;  // made once the display is there
   wxDocManager& manager() { return *owner; }
@@ -163,7 +158,7 @@ class DocSaveOnDisplay : public ::testing::Test {
 
   void SetUp() override {
     if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that DocSave.OnADisplay starts";
-    ASSERT_EQ(zpd.status, 0);
+    DocumentTest::SetUp();
     owner = std::make_unique<wxDocManager>();
     docTemplate = new TestTemplate(owner.get());
     fs::create_directories(dir.file("docs"));
@@ -186,7 +181,7 @@ class DocSaveOnDisplay : public ::testing::Test {
   }
   void TearDown() override {
     chmod(dir.file("docs").c_str(), 0755);
-    SetMessageBoxHook(nullptr);
+    DocumentTest::TearDown();
     SetModalHook(nullptr);
     ProfileSetPath(wxString());
     SetAutosaveClock(nullptr);
