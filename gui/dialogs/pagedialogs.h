@@ -127,12 +127,14 @@ class CropPageDialog : public PageRangeDialog {
   int m_nMode;
 };
 
-// The margins dialog. In crop mode (1) it crops the pages of the range by four margins in points
-// (left, top, right, bottom) taken from each page's CropBox; the page-margins mode (0) belongs to the
-// guides, which this version does not have.
+// The margins dialog, four distances in points (left, top, right, bottom). In crop mode (1) it crops
+// the pages of the range by them, taken from each page's CropBox. In margins mode (0) it opens with
+// the current page's margin widths and stores the distances as the margins of every page of the
+// range (measured inward from the CropBox); the document is then modified.
 class Margin : public PageRangeDialog {
  public:
   Margin(wxWindow* parent, COrvaloUnekView* view, int mode);
+  int GetMode() const { return m_nMode; }
   // Presets the margins (points).
   void SetMargins(float left, float top, float right, float bottom);
 
@@ -141,6 +143,7 @@ class Margin : public PageRangeDialog {
   void Apply() override;
 
  private:
+  void ApplyMargins(ZPDoc* pdf);
   int m_nMode;
   wxTextCtrl* m_pEdits[4] = {};
   float m_margins[4] = {};
