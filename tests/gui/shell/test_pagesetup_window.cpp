@@ -143,13 +143,13 @@ void LabelsAreAddedReplacedAndDeleted(PageSetupWindow& w) {
     auto& labels = dynamic_cast<CPageLabels&>(dialog);
     auto add = [&](const char* start, const char* prefix, const char* number, int style) {
       labels.GetStartPageEdit()->SetValue(start);
-      labels.GetPrefixEdit()->SetValue(prefix);
+      labels.GetPrefixEdit()->SetValue(wxString::FromUTF8(prefix));
       labels.GetStartNumberEdit()->SetValue(number);
       labels.GetStyleChoice()->SetSelection(style);
       return labels.OnAdd();
     };
     EXPECT_TRUE(add("1", "", "1", 3));      // i, ii
-    EXPECT_TRUE(add("3", "A-", "0", 1));    // a start number of 0 is 1
+    EXPECT_TRUE(add("3", "Př-", "0", 1));   // Př-1, Př-2, Př-3: a start number of 0 is 1
     EXPECT_TRUE(add("5", "", "7", 1));      // 7
     EXPECT_TRUE(add("5", "X", "9", 4));     // replaces the range at page 5: XI
     EXPECT_FALSE(add("6", "", "1", 1));     // outside the document
@@ -169,7 +169,7 @@ void LabelsAreAddedReplacedAndDeleted(PageSetupWindow& w) {
   EXPECT_TRUE(w.doc->IsModified());
   const std::string out = w.save("labelled.pdf");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  EXPECT_EQ(tvtool("labels " + q(out)).out, "i\nii\nA-1\nA-2\nA-3\n");
+  EXPECT_EQ(tvtool("labels " + q(out)).out, "i\nii\nPř-1\nPř-2\nPř-3\n");
   w.doc->SetModifiedFlag(false);
 }
 
