@@ -9,14 +9,6 @@
 
 namespace {
 
-// A page dialog of the active view: the view skips a paint before it and again after Cancel.
-int RunPageDialog(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  const int result = dialog.DoModal();
-  if (result != IDOK) SkipActiveViewPaints(1);
-  return result;
-}
-
 // The active view with a loaded document; null without one.
 COrvaloUnekView* PageCommandView(CMainFrame* frame) {
   COrvaloUnekDoc* doc = GetFrameDoc(frame);

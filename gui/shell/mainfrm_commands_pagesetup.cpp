@@ -10,17 +10,8 @@
 #include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
-#include "gui/view/viewhost.h"
 
 namespace {
-
-// A dialog of the active view: the view skips a paint before it and again after Cancel.
-int RunSetupDialog(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  const int result = dialog.DoModal();
-  if (result != IDOK) SkipActiveViewPaints(1);
-  return result;
-}
 
 // The PDF document of the frame's active document; null without one.
 ZPDoc* FramePdf(CMainFrame* frame) {
@@ -36,7 +27,7 @@ void RunMarginsDialog(CMainFrame* frame, int mode) {
   COrvaloUnekView* view = LoadedView(frame);
   if (!view) return;
   Margin dialog(frame, view, mode);
-  if (RunSetupDialog(dialog) != IDOK) return;
+  if (RunPageDialog(dialog) != IDOK) return;
   view->RedrawAll();
   zpDocSetShowGuides(FramePdf(frame), 1);
 }
@@ -67,7 +58,7 @@ void CMainFrame::OnGridSpacing() {
   int32_t divisions = 1;
   const float spacing = zpDocGetGrid(pdf, &divisions);
   CGridSpacing dialog(spacing, divisions, appPrefsGetUnits(GetAppPrefs(), 0), this);
-  if (RunSetupDialog(dialog) != IDOK) return;
+  if (RunPageDialog(dialog) != IDOK) return;
   zpDocSetGrid(pdf, dialog.GetSpacing(), dialog.GetDivisions());
   // After a change of spacing the grid is shown: off and on again repaints a shown grid.
   if (zpDocGetShowGrid(pdf)) OnShowGrid();
@@ -80,7 +71,7 @@ void CMainFrame::OnPageLabels() {
   if (!doc || !doc->GetPdfDoc() || !view || !view->GetCurPage()) return;
   CPageLabels dialog(doc->GetPdfDoc(), this);
   dialog.SetCurPage(view->GetCurPageNum());
-  RunSetupDialog(dialog);
+  RunPageDialog(dialog);
   // The thumbnail pane shows no labels in this version: the document is all there is to bring up
   // to date.
   if (dialog.IsChanged()) doc->SetModifiedFlag();
@@ -90,5 +81,5 @@ void CMainFrame::OnSplitDocument() {
   COrvaloUnekView* view = LoadedView(this);
   if (!view) return;
   CSplitDoc dialog(this, view);
-  RunSetupDialog(dialog);
+  RunPageDialog(dialog);
 }
