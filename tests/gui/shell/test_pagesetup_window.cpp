@@ -119,8 +119,14 @@ void SplitsIntoFilesOfTheGivenSize(PageSetupWindow& w) {
   EXPECT_TRUE(shownContaining(w.shown, "3 of the 3 new files already exist")) << w.shown.size();
   EXPECT_FALSE(shownContaining(w.shown, "created from split"));
   EXPECT_EQ(readFile(last), "kept");
-  // A folder that does not exist and a size of 0 are refused by the form.
+  // A stored size larger than the document is not proposed.
+  WriteProfileInt("SplitDocDialog", "splitNum", 10);
   CSplitDoc form(nullptr, w.view);
+  std::vector<wxWindow*> fields;
+  placetest::collectControls(&form, fields);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[0])->GetValue(), "2");
+  // A folder that does not exist and a size of 0 are refused by the form.
   EXPECT_FALSE(placetest::fill(form, "2|" + folder + "/missing"));
   EXPECT_FALSE(placetest::fill(form, "0|" + folder));
   EXPECT_FALSE(placetest::fill(form, "6|" + folder));
@@ -136,7 +142,8 @@ void LabelsAreAddedReplacedAndDeleted(PageSetupWindow& w) {
     EXPECT_EQ(labels.GetStartPageEdit()->GetValue(), "2");  // the current page
     return IDOK;
   });
-  EXPECT_TRUE(w.run(ID_DOCUMENT_PAGELABELS));
+  // The status bar's page-label pane opens the same dialog.
+  EXPECT_TRUE(w.run(ID_INDICATOR_NUMLABEL));
   EXPECT_FALSE(w.doc->IsModified());
 
   SetModalHook([&](CDialog& dialog) {
