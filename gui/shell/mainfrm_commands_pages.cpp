@@ -65,11 +65,3 @@ void CMainFrame::OnReorderPages() {
 
 void CMainFrame::OnRemoveCrop() { RunCropDialog(this, 1); }
 void CMainFrame::OnAutoCrop() { RunCropDialog(this, 2); }
-
-void CMainFrame::OnCropExact() {
-  COrvaloUnekView* view = PageCommandView(this);
-  if (!view) return;
-  Margin dialog(this, view, 1);
-  // The guides show the new crop afterwards; they come with their own subsystem.
-  if (RunPageDialog(dialog) == IDOK) view->RedrawAll();
-}

@@ -51,6 +51,7 @@ void CMainFrame::OnShowGrid() { ToggleGridFlag(this, zpDocGetShowGrid, zpDocSetS
 void CMainFrame::OnShowGuides() { ToggleGridFlag(this, zpDocGetShowGuides, zpDocSetShowGuides, true); }
 
 void CMainFrame::OnPageMargins() { RunMarginsDialog(this, 0); }
+void CMainFrame::OnCropExact() { RunMarginsDialog(this, 1); }
 
 void CMainFrame::OnGridSpacing() {
   ZPDoc* pdf = FramePdf(this);

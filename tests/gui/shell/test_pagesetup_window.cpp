@@ -201,6 +201,23 @@ void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
     EXPECT_FLOAT_EQ(m.top, index < 2 ? 20 : 0) << index;
     EXPECT_FLOAT_EQ(m.bottom, index < 2 ? 40 : 0) << index;
   }
+  // Exact crop turns the guides on after OK as well, and crops the range.
+  zpDocSetShowGuides(w.pdf(), 0);
+  SetModalHook([](CDialog& dialog) {
+    auto& crop = dynamic_cast<Margin&>(dialog);
+    EXPECT_EQ(crop.GetMode(), 1);
+    crop.GetRangeEdit()->SetValue("3");
+    crop.SetMargins(10, 20, 30, 40);
+    return IDOK;
+  });
+  EXPECT_TRUE(w.run(ID_CROP_EXACT));
+  EXPECT_TRUE(zpDocGetShowGuides(w.pdf()));
+  ZPPage* cropped = zpDocGetPage(w.pdf(), 2);
+  ZPRect box;
+  zpPageGetCropBox(cropped, &box);
+  zpPageRelease(cropped);
+  EXPECT_FLOAT_EQ(box.left, 10);
+  EXPECT_FLOAT_EQ(box.bottom, 40);
   // The dialog opens with the current page's margins.
   ASSERT_TRUE(w.view->GoToPage(0, 1));
   Margin again(nullptr, w.view, 0);
