@@ -1,4 +1,4 @@
-// Page set-up commands: margins, labels, attributes, grid and guides, splitting.
+// Page set-up commands: margins and exact crop, labels, attributes, grid and guides, splitting.
 #include "document/zpdoc_state.h"
 #include "gui/controls/appprefs.h"
 #include "gui/dialogs/gridspacingdialog.h"
