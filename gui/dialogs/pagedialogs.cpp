@@ -14,10 +14,12 @@
 
 #include "document/zpdoc.h"
 #include "document/zpdocmerge.h"
+#include "document/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -79,6 +81,13 @@ wxTextCtrl* addField(wxWindow* body, wxSizer* sizer, const wxString& label, cons
 }
 
 }  // namespace
+
+int RunPageDialog(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  const int result = dialog.DoModal();
+  if (result != IDOK) SkipActiveViewPaints(1);
+  return result;
+}
 
 bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages) {
   pages->clear();
@@ -264,12 +273,22 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode)
     : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins"), m_nMode(mode) {
   const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
   for (int i = 0; i < 4; i++) m_pEdits[i] = addField(Body(), GetSizer(), labels[i], "0");
+  if (ZPPage* page = mode == 0 && view ? view->GetCurPage() : nullptr) {
+    ZPRect widths;
+    zpPageGetMargins(page, &widths);
+    SetMargins(widths.left, widths.top, widths.right, widths.bottom);
+  }
   Finish();
 }
 
 void Margin::SetMargins(float left, float top, float right, float bottom) {
   const float values[] = {left, top, right, bottom};
-  for (int i = 0; i < 4; i++) m_pEdits[i]->ChangeValue(wxString::FromUTF8(std::to_string(values[i])));
+  // Written as the fields are read: a point before the decimals in every locale.
+  for (int i = 0; i < 4; i++) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, values[i]).ptr;
+    m_pEdits[i]->ChangeValue(wxString::FromUTF8(text, size_t(end - text)));
+  }
 }
 
 bool Margin::ReadFields() {
@@ -282,13 +301,12 @@ bool Margin::ReadFields() {
 }
 
 void Margin::Apply() {
-  if (m_nMode != 1) {
-    dvkErrorNotInVersion("Margin (page margins)");
-    ShowMessageUtf8(dvkErrorGetMessage());
-    return;
-  }
   ZPDoc* pdf = GetViewPdfDoc(m_pView);
   if (!pdf) return;
+  if (m_nMode == 0) {
+    ApplyMargins(pdf);
+    return;
+  }
   // Each page is cut from its own CropBox; margins that leave nothing of a page leave it as it was.
   for (int32_t index : GetPages()) {
     ZPPage* page = zpDocGetPage(pdf, index);
@@ -303,4 +321,21 @@ void Margin::Apply() {
     }
     m_pView->CropPages(&index, 1, &cut, false, false);
   }
+}
+
+void Margin::ApplyMargins(ZPDoc* pdf) {
+  const ZPRect widths{m_margins[1], m_margins[0], m_margins[3], m_margins[2]};
+  bool changed = false;
+  for (int32_t index : GetPages()) {
+    ZPPage* page = zpDocGetPage(pdf, index);
+    const int rc = page ? zpPageSetMargins(page, &widths) : dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    if (page) zpPageRelease(page);
+    if (rc != 0) {
+      ShowMessageUtf8(wxString::Format("Unable to set the margins of page %d", index + 1).utf8_str(), false, true);
+      break;
+    }
+    changed = true;
+  }
+  if (changed)
+    if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag();
 }

@@ -14,6 +14,10 @@ class wxRadioButton;
 class wxTextCtrl;
 struct ZPDoc;
 
+// Runs a dialog of a page command over the active view: the view skips a paint before it and again
+// after Cancel (the dialog's window covered the page). The dialog's answer.
+int RunPageDialog(CDialog& dialog);
+
 // Reads a page range typed by the user: 1-based numbers and runs ("2-3", "1,3-4", " 5 "), commas
 // between the items. The 0-based indexes in ascending order, each once. False, with pages empty,
 // for text that is not such a list, a run that goes down, or a page outside 1..pageCount.
@@ -127,12 +131,14 @@ class CropPageDialog : public PageRangeDialog {
   int m_nMode;
 };
 
-// The margins dialog. In crop mode (1) it crops the pages of the range by four margins in points
-// (left, top, right, bottom) taken from each page's CropBox; the page-margins mode (0) belongs to the
-// guides, which this version does not have.
+// The margins dialog, four distances in points (left, top, right, bottom). In crop mode (1) it crops
+// the pages of the range by them, taken from each page's CropBox. In margins mode (0) it opens with
+// the current page's margin widths and stores the distances as the margins of every page of the
+// range (measured inward from the CropBox); the document is then modified.
 class Margin : public PageRangeDialog {
  public:
   Margin(wxWindow* parent, COrvaloUnekView* view, int mode);
+  int GetMode() const { return m_nMode; }
   // Presets the margins (points).
   void SetMargins(float left, float top, float right, float bottom);
 
@@ -141,6 +147,7 @@ class Margin : public PageRangeDialog {
   void Apply() override;
 
  private:
+  void ApplyMargins(ZPDoc* pdf);
   int m_nMode;
   wxTextCtrl* m_pEdits[4] = {};
   float m_margins[4] = {};

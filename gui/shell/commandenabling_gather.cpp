@@ -1,6 +1,7 @@
 // Fills the enabling rules' record from the running frame.
 #include <wx/aui/auibook.h>
 
+#include "document/zpdoc_state.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/childfrm.h"
@@ -54,6 +55,11 @@ CommandState GatherCommandState(CMainFrame& frame) {
     s.modified = doc->IsModified();
     s.hasPath = !doc->GetPathName().empty();
     s.pageCount = zpActiveDocGetPageCount();
+    if (ZPDoc* pdf = doc->GetPdfDoc()) {
+      s.showGuides = zpDocGetShowGuides(pdf) != 0;
+      s.showGrid = zpDocGetShowGrid(pdf) != 0;
+      s.snapToGrid = zpDocGetSnapToGrid(pdf) != 0;
+    }
   }
   if (view) {
     s.pageView = true;

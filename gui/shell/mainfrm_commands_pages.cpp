@@ -9,14 +9,6 @@
 
 namespace {
 
-// A page dialog of the active view: the view skips a paint before it and again after Cancel.
-int RunPageDialog(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  const int result = dialog.DoModal();
-  if (result != IDOK) SkipActiveViewPaints(1);
-  return result;
-}
-
 // The active view with a loaded document; null without one.
 COrvaloUnekView* PageCommandView(CMainFrame* frame) {
   COrvaloUnekDoc* doc = GetFrameDoc(frame);
@@ -73,11 +65,3 @@ void CMainFrame::OnReorderPages() {
 
 void CMainFrame::OnRemoveCrop() { RunCropDialog(this, 1); }
 void CMainFrame::OnAutoCrop() { RunCropDialog(this, 2); }
-
-void CMainFrame::OnCropExact() {
-  COrvaloUnekView* view = PageCommandView(this);
-  if (!view) return;
-  Margin dialog(this, view, 1);
-  // The guides show the new crop afterwards; they come with their own subsystem.
-  if (RunPageDialog(dialog) == IDOK) view->RedrawAll();
-}

@@ -1,13 +1,86 @@
-// Page set-up commands: margins, labels, attributes, grid and guides, splitting.
+// Page set-up commands: margins and exact crop, labels, attributes, grid and guides, splitting.
+#include "document/zpdoc_state.h"
+#include "gui/controls/appprefs.h"
+#include "gui/dialogs/gridspacingdialog.h"
+#include "gui/dialogs/pagedialogs.h"
+#include "gui/dialogs/pagelabelsdialog.h"
+#include "gui/dialogs/splitdocdialog.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/orvalounekgui.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+
+namespace {
+
+// The PDF document of the frame's active document; null without one.
+ZPDoc* FramePdf(CMainFrame* frame) {
+  COrvaloUnekDoc* doc = GetFrameDoc(frame);
+  return doc ? doc->GetPdfDoc() : nullptr;
+}
+
+// The active view of a loaded document; null without one.
+COrvaloUnekView* LoadedView(CMainFrame* frame) { return FramePdf(frame) ? GetFrameView(frame) : nullptr; }
+
+// Mode 0 sets the margins of a page range, mode 1 crops it; after OK the guides show the result.
+void RunMarginsDialog(CMainFrame* frame, int mode) {
+  COrvaloUnekView* view = LoadedView(frame);
+  if (!view) return;
+  Margin dialog(frame, view, mode);
+  if (RunPageDialog(dialog) != IDOK) return;
+  view->RedrawAll();
+  zpDocSetShowGuides(FramePdf(frame), 1);
+}
+
+// Stores the negation of a grid flag of the active document; the flags that show something repaint.
+void ToggleGridFlag(CMainFrame* frame, int (*get)(ZPDoc*), void (*set)(ZPDoc*, int), bool repaint) {
+  ZPDoc* pdf = FramePdf(frame);
+  if (!pdf) return;
+  set(pdf, !get(pdf));
+  if (!repaint) return;
+  if (COrvaloUnekView* view = GetFrameView(frame)) view->RedrawAll();
+}
+
+}  // namespace
 
 void CMainFrame::OnPageAttributes() { ReportCommandNotInVersion("CMainFrame::OnPageAttributes"); }
 void CMainFrame::OnExtractResourcePage() { ReportCommandNotInVersion("CMainFrame::OnExtractResourcePage"); }
-void CMainFrame::OnSnapToGrid() { ReportCommandNotInVersion("CMainFrame::OnSnapToGrid"); }
-void CMainFrame::OnShowGrid() { ReportCommandNotInVersion("CMainFrame::OnShowGrid"); }
-void CMainFrame::OnPageMargins() { ReportCommandNotInVersion("CMainFrame::OnPageMargins"); }
-void CMainFrame::OnShowGuides() { ReportCommandNotInVersion("CMainFrame::OnShowGuides"); }
-void CMainFrame::OnGridSpacing() { ReportCommandNotInVersion("CMainFrame::OnGridSpacing"); }
-void CMainFrame::OnPageLabels() { ReportCommandNotInVersion("CMainFrame::OnPageLabels"); }
-void CMainFrame::OnSplitDocument() { ReportCommandNotInVersion("CMainFrame::OnSplitDocument"); }
+
+void CMainFrame::OnSnapToGrid() { ToggleGridFlag(this, zpDocGetSnapToGrid, zpDocSetSnapToGrid, false); }
+void CMainFrame::OnShowGrid() { ToggleGridFlag(this, zpDocGetShowGrid, zpDocSetShowGrid, true); }
+void CMainFrame::OnShowGuides() { ToggleGridFlag(this, zpDocGetShowGuides, zpDocSetShowGuides, true); }
+
+void CMainFrame::OnPageMargins() { RunMarginsDialog(this, 0); }
+void CMainFrame::OnCropExact() { RunMarginsDialog(this, 1); }
+
+void CMainFrame::OnGridSpacing() {
+  ZPDoc* pdf = FramePdf(this);
+  if (!pdf) return;
+  int32_t divisions = 1;
+  const float spacing = zpDocGetGrid(pdf, &divisions);
+  CGridSpacing dialog(spacing, divisions, appPrefsGetUnits(GetAppPrefs(), 0), this);
+  if (RunPageDialog(dialog) != IDOK) return;
+  zpDocSetGrid(pdf, dialog.GetSpacing(), dialog.GetDivisions());
+  // After a change of spacing the grid is shown: off and on again repaints a shown grid.
+  if (zpDocGetShowGrid(pdf)) OnShowGrid();
+  OnShowGrid();
+}
+
+void CMainFrame::OnPageLabels() {
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  COrvaloUnekView* view = GetFrameView(this);
+  if (!doc || !doc->GetPdfDoc() || !view || !view->GetCurPage()) return;
+  CPageLabels dialog(doc->GetPdfDoc(), this);
+  dialog.SetCurPage(view->GetCurPageNum());
+  RunPageDialog(dialog);
+  // The thumbnail pane shows no labels in this version: the document is all there is to bring up
+  // to date.
+  if (dialog.IsChanged()) doc->SetModifiedFlag();
+}
+
+void CMainFrame::OnSplitDocument() {
+  COrvaloUnekView* view = LoadedView(this);
+  if (!view) return;
+  CSplitDoc dialog(this, view);
+  RunPageDialog(dialog);
+}

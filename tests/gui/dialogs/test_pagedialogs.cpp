@@ -1,11 +1,13 @@
-// The page range a page dialog reads: numbers and runs, each page once and in order, anything else
-// refused whole.
+// The page range a page dialog reads (numbers and runs, each page once and in order, anything else
+// refused whole), the names of a split's files and the page-label style choices.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gui/dialogs/pagedialogs.h"
+#include "gui/dialogs/pagelabelsdialog.h"
+#include "gui/dialogs/splitdocdialog.h"
 
 TEST(PageRange, ReadsNumbersAndRunsOnceEachInOrder) {
   struct Case {
@@ -38,4 +40,37 @@ TEST(PageRange, ReadsNumbersAndRunsOnceEachInOrder) {
   }
   std::vector<int32_t> pages;
   EXPECT_FALSE(ParsePageRange("1", 0, &pages));
+}
+
+// A split names each part by its first and last page; the last part takes what remains.
+TEST(SplitDocument, NamesEachPartByItsPages) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* folder;
+    int32_t pages, perFile;
+    Names files;
+  } cases[] = {
+      {"/out", 5, 2, {"/out/r-001-002.pdf", "/out/r-003-004.pdf", "/out/r-005-005.pdf"}},
+      {"/out/", 4, 2, {"/out/r-001-002.pdf", "/out/r-003-004.pdf"}},
+      {"/out", 3, 5, {"/out/r-001-003.pdf"}},
+      {"/out", 2, 1, {"/out/r-001-001.pdf", "/out/r-002-002.pdf"}},
+      {"/out", 1200, 1000, {"/out/r-001-1000.pdf", "/out/r-1001-1200.pdf"}},
+      {"/out", 5, 0, {}},
+      {"/out", 5, -3, {}},
+      {"/out", 0, 2, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitDocumentFileNames(c.folder, "r", c.pages, c.perFile), c.files) << c.pages << "/" << c.perFile;
+}
+
+TEST(PageLabels, StyleChoicesAndTheirNames) {
+  const struct {
+    const char* style;
+    int index;
+  } cases[] = {{nullptr, 0}, {"D", 1}, {"R", 2}, {"r", 3}, {"A", 4}, {"a", 5}, {"X", 1}, {"", 1}};
+  for (const auto& c : cases) EXPECT_EQ(PageLabelStyleIndex(c.style), c.index) << (c.style ? c.style : "none");
+  for (int i = 1; i <= 5; i++) EXPECT_EQ(PageLabelStyleIndex(PageLabelStyleName(i)), i);
+  EXPECT_EQ(PageLabelStyleName(0), nullptr);
+  EXPECT_EQ(PageLabelStyleName(6), nullptr);
+  EXPECT_EQ(PageLabelStyleName(-1), nullptr);
 }
