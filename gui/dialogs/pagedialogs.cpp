@@ -19,7 +19,6 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
-#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -81,13 +80,6 @@ wxTextCtrl* addField(wxWindow* body, wxSizer* sizer, const wxString& label, cons
 }
 
 }  // namespace
-
-int RunPageDialog(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  const int result = dialog.DoModal();
-  if (result != IDOK) SkipActiveViewPaints(1);
-  return result;
-}
 
 bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages) {
   pages->clear();

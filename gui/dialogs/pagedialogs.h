@@ -14,10 +14,6 @@ class wxRadioButton;
 class wxTextCtrl;
 struct ZPDoc;
 
-// Runs a dialog of a page command over the active view: the view skips a paint before it and again
-// after Cancel (the dialog's window covered the page). The dialog's answer.
-int RunPageDialog(CDialog& dialog);
-
 // Reads a page range typed by the user: 1-based numbers and runs ("2-3", "1,3-4", " 5 "), commas
 // between the items. The 0-based indexes in ascending order, each once. False, with pages empty,
 // for text that is not such a list, a run that goes down, or a page outside 1..pageCount.

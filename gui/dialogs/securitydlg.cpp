@@ -91,10 +91,8 @@ int askPassword(wxWindow* parent, int attempt, unsigned captionId, unsigned prom
   const OwnedText prompt(istrFromWxStringAlloc(LoadString(promptId)));
   PasswordDlg dialog(attempt, parent);
   dialog.SetTexts(caption.get(), prompt.get());
-  SkipActiveViewPaints(1);
-  const int answer = dialog.DoModal();
+  const int answer = RunModalOverView(dialog);
   if (answer == IDOK) takeText(dialog.m_strPassword, typed);
-  else SkipActiveViewPaints(1);
   wipeText(dialog.m_strPassword);
   dialog.GetPasswordEdit()->ChangeValue(wxString());
   return answer;

@@ -19,7 +19,7 @@ void RunRotateDialog(CMainFrame* frame, int turn) {
   COrvaloUnekView* view = PageCommandView(frame);
   if (!view) return;
   RotatePageDialog dialog(frame, view, turn);
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
 }
 
 // The crop front end of the view: the dialog runs with the view preset as the frame's active view.
@@ -28,7 +28,7 @@ void RunCropDialog(CMainFrame* frame, int mode) {
   if (!view) return;
   SetResetPresetActiveMdiWindowOrView(frame, view, true);
   CropPageDialog dialog(frame, view, mode);
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
   SetResetPresetActiveMdiWindowOrView(frame, view, false);
 }
 
@@ -45,14 +45,14 @@ void CMainFrame::OnDeletePages() {
   COrvaloUnekView* view = PageCommandView(this);
   if (!view) return;
   DeletePageDialog dialog(this, view);
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
 }
 
 void CMainFrame::OnExtractPages() {
   COrvaloUnekView* view = PageCommandView(this);
   if (!view) return;
   ExtractPageDialog dialog(this, view);
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
 }
 
 void CMainFrame::OnReorderPages() {
@@ -60,7 +60,7 @@ void CMainFrame::OnReorderPages() {
   if (!view) return;
   COrvaloUnekDoc* doc = GetFrameDoc(this);
   ReorderPageDialog dialog(this, view, doc->GetPdfDoc(), doc->GetPageCount(), view->GetCurPageNum());
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
 }
 
 void CMainFrame::OnRemoveCrop() { RunCropDialog(this, 1); }

@@ -10,6 +10,7 @@
 #include "gui/shell/orvalounekgui.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void RunMarginsDialog(CMainFrame* frame, int mode) {
   COrvaloUnekView* view = LoadedView(frame);
   if (!view) return;
   Margin dialog(frame, view, mode);
-  if (RunPageDialog(dialog) != IDOK) return;
+  if (RunModalOverView(dialog) != IDOK) return;
   view->RedrawAll();
   zpDocSetShowGuides(FramePdf(frame), 1);
 }
@@ -59,7 +60,7 @@ void CMainFrame::OnGridSpacing() {
   int32_t divisions = 1;
   const float spacing = zpDocGetGrid(pdf, &divisions);
   CGridSpacing dialog(spacing, divisions, appPrefsGetUnits(GetAppPrefs(), 0), this);
-  if (RunPageDialog(dialog) != IDOK) return;
+  if (RunModalOverView(dialog) != IDOK) return;
   zpDocSetGrid(pdf, dialog.GetSpacing(), dialog.GetDivisions());
   // After a change of spacing the grid is shown: off and on again repaints a shown grid.
   if (zpDocGetShowGrid(pdf)) OnShowGrid();
@@ -72,7 +73,7 @@ void CMainFrame::OnPageLabels() {
   if (!doc || !doc->GetPdfDoc() || !view || !view->GetCurPage()) return;
   CPageLabels dialog(doc->GetPdfDoc(), this);
   dialog.SetCurPage(view->GetCurPageNum());
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
   // The thumbnail pane shows no labels in this version: the document is all there is to bring up
   // to date.
   if (dialog.IsChanged()) doc->SetModifiedFlag();
@@ -82,5 +83,5 @@ void CMainFrame::OnSplitDocument() {
   COrvaloUnekView* view = LoadedView(this);
   if (!view) return;
   CSplitDoc dialog(this, view);
-  RunPageDialog(dialog);
+  RunModalOverView(dialog);
 }

@@ -12,6 +12,5 @@ void CMainFrame::OnResizePages() {
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!view || !pdf) return;
   ResizePageDialog dialog(this, view, pdf);
-  SkipActiveViewPaints(1);
-  if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
+  RunModalOverView(dialog);
 }

@@ -12,10 +12,5 @@ void CMainFrame::OnSecurity() {
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   if (!pdf) return;
   SecurityDlg dialog(pdf, this);
-  SkipActiveViewPaints(1);
-  if (dialog.DoModal() != IDOK) {
-    SkipActiveViewPaints(1);
-    return;
-  }
-  if (dialog.m_bChanged) doc->SetModifiedFlag();
+  if (RunModalOverView(dialog) == IDOK && dialog.m_bChanged) doc->SetModifiedFlag();
 }

@@ -94,14 +94,9 @@ std::string TrimOpenPath(const std::string& path) {
 
 bool AskDocumentPassword(int attempt, std::u16string& password) {
   password.clear();
-  SkipActiveViewPaints(1);
   wxWindow* parent = OnGuiThread() ? wxTheApp->GetTopWindow() : nullptr;
   PasswordDlg dialog(attempt, parent);
-  int answer = dialog.DoModal();
-  if (answer != IDOK) {
-    SkipActiveViewPaints(1);
-    return false;
-  }
+  if (RunModalOverView(dialog) != IDOK) return false;
   SkipActiveViewPaints(0);
   ichar* typed = utf8toistrAlloc(dialog.m_strPassword.utf8_str().data());
   dialog.m_strPassword.clear();

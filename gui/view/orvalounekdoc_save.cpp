@@ -81,14 +81,6 @@ struct SavePasswords {
   }
 };
 
-// A modal dialog of the save: the active view skips one paint before it and one more after Cancel.
-bool confirmed(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  if (dialog.DoModal() == IDOK) return true;
-  SkipActiveViewPaints(1);
-  return false;
-}
-
 // A 128-bit (or stronger) encryption with a user password of three characters is refused.
 bool weakUserPassword(ZPDoc* pdf) {
   int32_t revision = 0;
@@ -301,20 +293,20 @@ bool COrvaloUnekDoc::CheckBeforeSave(ZPDoc* pdf) {
   // What the file records as its author.
   if (!HasProfileUserName()) {
     CUserNameDlg name(parent);
-    if (!confirmed(name)) return false;
+    if (RunModalOverView(name) != IDOK) return false;
   }
   while (weakUserPassword(pdf)) {
     const wxString text = textOf(2460, "Cannot save a document encrypted with a 3-letter, 128-bit password.\n\n") +
                           textOf(2458, "Please choose a User Password longer than 3 characters\nor choose a different Security Level.");
     if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return false;
     SecurityDlg security(pdf, parent);
-    if (!confirmed(security)) return false;
+    if (RunModalOverView(security) != IDOK) return false;
     // The text editor's display would be refreshed here; in-place text editing comes with text layout.
   }
   ZPDoc* portfolio = zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
   if (zpDocIsCollection(portfolio) && zpDocCollectionIsModified(portfolio)) {
     CollectionDlg members(portfolio, 0, parent);
-    if (!confirmed(members)) return false;
+    if (RunModalOverView(members) != IDOK) return false;
   }
   return true;
 }

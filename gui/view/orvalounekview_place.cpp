@@ -53,14 +53,6 @@ int32_t sourcePagesToInsert(const char* path) {
   return 0;
 }
 
-// A dialog of the view runs modally; the window under it is not drawn twice.
-int runDialog(CDialog& dialog) {
-  SkipActiveViewPaints(1);
-  int answer = dialog.DoModal();
-  if (answer != IDOK) SkipActiveViewPaints(1);
-  return answer;
-}
-
 }  // namespace
 
 bool COrvaloUnekView::PlacePage(PagePlaceRequest* request) {
@@ -112,7 +104,7 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
   InsertPagesDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
-  if (runDialog(dialog) != IDOK) return;
+  if (RunModalOverView(dialog) != IDOK) return;
   InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
 }
 
@@ -123,7 +115,7 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
   const int32_t sourceCount = sourcePagesToInsert(file.get());
   if (sourceCount <= 0) return;
   ReplacePageDialog dialog(GetCanvas(), sourceCount, pdf->pageCount, GetCurPageNum());
-  if (runDialog(dialog) != IDOK) return;
+  if (RunModalOverView(dialog) != IDOK) return;
   // The new pages go in after the run first, so the old ones go only when the new ones are there.
   // Counts are the page map's: the Pages tree follows it only when the document is saved.
   const int32_t from = dialog.From() - 1, to = dialog.To() - 1;
@@ -148,7 +140,7 @@ int COrvaloUnekView::InsertBlankPages() {
     zpPageRelease(page);
   }
   InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, pdf->pageCount, GetCurPageNum());
-  int answer = runDialog(dialog);
+  int answer = RunModalOverView(dialog);
   if (answer != IDOK) return answer;
   float w = dialog.Width(), h = dialog.Height();
   UnitToPoints(nullptr, dialog.Unit(), &w, &h);
@@ -178,7 +170,7 @@ void COrvaloUnekView::PlacePagesFromFile(const char16_t* path) {
   request.targetPage = GetCurPageNum();
   if (sourceCount >= 2) {
     PlacePageDialog dialog(GetCanvas(), sourceCount);
-    if (runDialog(dialog) != IDOK) return;
+    if (RunModalOverView(dialog) != IDOK) return;
     request.sourcePage = dialog.SourcePage() - 1;
   }
   PlacePageAndSelect(&request);
@@ -200,7 +192,7 @@ void COrvaloUnekView::AddWatermark() {
   if (!pdf) return;
   CViewPresetBracket preset(this);
   WatermarkDialog dialog(GetCanvas(), pdf->pageCount, GetCurPageNum());
-  if (runDialog(dialog) != IDOK) return;
+  if (RunModalOverView(dialog) != IDOK) return;
   const std::string path = dialog.Path().utf8_string();
   const int32_t sourceCount = countPages(path.c_str());
   if (sourceCount >= 0 && dialog.SourcePage() > sourceCount)

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/dialog.h"
 
 namespace {
 // The frame is found from any thread (status texts of a load) and from tests that run it on the
@@ -34,4 +35,11 @@ void SkipActiveViewPaints(int count) {
   ViewHost* host = ViewHost::Get();
   if (!host) return;
   if (COrvaloUnekView* view = host->ActiveView()) view->SetSkipPaints(count);
+}
+
+int RunModalOverView(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  const int answer = dialog.DoModal();
+  if (answer != IDOK) SkipActiveViewPaints(1);
+  return answer;
 }

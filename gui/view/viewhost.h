@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+class CDialog;
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 class wxFileHistory;
@@ -93,3 +94,6 @@ ViewAppState* GetViewAppState();
 
 // The active page view skips its next count paints (around modal dialogs).
 void SkipActiveViewPaints(int count);
+// Runs a modal dialog over the active view: the view skips a paint before it and one more after
+// Cancel (the dialog's window covered the page). The dialog's answer.
+int RunModalOverView(CDialog& dialog);
