@@ -20,9 +20,11 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
+#include "document/zpdoccollection.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/docpropsdialog.h"
 #include "gui/dialogs/userconfigdialog.h"
+#include "gui/features/ui/passworddlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/doc_testfiles.h"
@@ -205,6 +207,82 @@ void PropertiesShowTheFileAndOkWritesTheInfo() {
   EXPECT_EQ(pdfinfoLine(out, "Author"), "Jana Nováková");
   EXPECT_EQ(pdfinfoLine(out, "Subject"), "A subject");
   EXPECT_EQ(pdfinfoLine(out, "Keywords"), "");
+
+  // A portfolio member shows its portfolio: its file, its page count.
+  std::string portfolioPath = world.dir.file("portfolio.pdf");
+  writeFile(portfolioPath, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  ZPDoc* portfolio = zpDocOpen(portfolioPath.c_str());
+  ASSERT_NE(portfolio, nullptr) << dvkErrorGetMessage();
+  zpDocSetCollectionParent(file.pdf, portfolio);
+  world.answer = [&](CDialog& dialog) {
+    auto& props = dynamic_cast<DocPropsDialog&>(dialog);
+    facts["File Name:"] = props.GetFact("File Name:").utf8_string();
+    facts["Page Count:"] = props.GetFact("Page Count:").utf8_string();
+    return int(IDCANCEL);
+  };
+  EXPECT_TRUE(world.command(ID_DOCUMENT_PROPERTIES));
+  zpDocSetCollectionParent(file.pdf, nullptr);
+  zpDocClose(portfolio);
+  EXPECT_EQ(facts["File Name:"], portfolioPath);
+  EXPECT_EQ(facts["Page Count:"], "1");
+}
+
+// An encrypted file opened without its owner password shows its level and keeps the Info edits
+// shut; with the owner password they open. The links reach the user restrictions dialog and say
+// that the change log is not available.
+void EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwner() {
+  FrameWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  std::string plain = infoPdf(world.dir);
+  std::string locked = doctest::aes256Copy(world.dir, plain, "locked.pdf");
+  if (locked.empty()) GTEST_SKIP() << "qpdf is missing";
+  struct Case {
+    const char* password;
+    bool editable;
+  } cases[] = {{"user", false}, {"owner", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    std::string password = c.password;
+    world.answer = [password](CDialog& dialog) {
+      auto* ask = dynamic_cast<PasswordDlg*>(&dialog);
+      if (!ask) return int(IDCANCEL);
+      ask->GetPasswordEdit()->SetValue(password);
+      ask->TransferDataFromWindow();
+      return int(IDOK);
+    };
+    OpenFile file(locked);
+    ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+    std::string security;
+    bool enabled = false;
+    int restrictionDialogs = 0;
+    world.messages.clear();
+    world.answer = [&](CDialog& dialog) {
+      if (dynamic_cast<UserConfigDialog*>(&dialog)) {
+        restrictionDialogs++;
+        return int(IDCANCEL);
+      }
+      auto& props = dynamic_cast<DocPropsDialog&>(dialog);
+      security = props.GetFact("Security:").utf8_string();
+      enabled = props.GetInfoEdit(DocPropsDialog::INFO_TITLE)->IsEnabled();
+      props.OnLinkClicked(DocPropsDialog::IDC_USER_RESTRICTIONS_LINK);
+      props.OnLinkClicked(DocPropsDialog::IDC_MODIFIED_LINK);
+      props.GetInfoEdit(DocPropsDialog::INFO_TITLE)->SetValue("Changed");
+      return int(IDOK);
+    };
+    EXPECT_TRUE(world.command(ID_DOCUMENT_PROPERTIES));
+    EXPECT_EQ(security, "Acrobat X onwards (256 bit AES)");
+    EXPECT_EQ(enabled, c.editable);
+    EXPECT_EQ(restrictionDialogs, 1);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_NE(world.messages[0].find("Change Log:\nnot available"), std::string::npos) << world.messages[0];
+    EXPECT_EQ(file.doc->IsModified(), c.editable);
+    ichar* title = zpDocGetInfoString(file.pdf, "Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::u16string(title), c.editable ? u"Changed" : u"Old title");
+    free(title);
+  }
+  dvkErrorClear();
 }
 
 void UserRestrictionsAreWrittenSavedAndReadBack() {
@@ -312,6 +390,11 @@ void HideAllTextLeavesNoVisibleText() {
 TEST(DocInfoCommands, PropertiesShowTheFileAndOkWritesTheInfoUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return PropertiesShowTheFileAndOkWritesTheInfo();
   ExpectPassesUnderXvfb(kInner, "DocInfoCommands.PropertiesShowTheFileAndOkWritesTheInfoUnderXvfb");
+}
+
+TEST(DocInfoCommands, EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwnerUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwner();
+  ExpectPassesUnderXvfb(kInner, "DocInfoCommands.EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwnerUnderXvfb");
 }
 
 TEST(DocInfoCommands, UserRestrictionsAreWrittenSavedAndReadBackUnderXvfb) {
