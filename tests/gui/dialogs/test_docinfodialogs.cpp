@@ -355,9 +355,14 @@ void HideAllTextLeavesNoVisibleText() {
   OpenFile file(path);
   ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
   zpDocSetOCRCorrectionMode(file.pdf, 1);
+  ASSERT_TRUE(PumpUntil([&] { return file.view->GetRenderer() != nullptr; }, 10));
   EXPECT_TRUE(world.command(ID_OCRCORRECTIONS_HIDEALLTEXT));
+  EXPECT_EQ(file.view->GetRenderer(), nullptr) << "the renderer of the file as it was goes";
   EXPECT_TRUE(file.doc->IsModified());
   EXPECT_TRUE(world.messages.empty()) << world.allMessages();
+  // The view redraws from a snapshot of the edited document first; the save still writes the
+  // hidden text.
+  EXPECT_TRUE(PumpUntil([&] { return file.view->GetRenderer() != nullptr; }, 10));
   std::string out = world.dir.file("hidden.pdf");
   ASSERT_TRUE(file.save(out));
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
