@@ -1,6 +1,6 @@
 // Hiding the text of a document: pages saved afterwards show none of their text (also inside forms)
 // while readers still find it, text that clips keeps its clip, the rest of the page stays, and a
-// cancel changes nothing further.
+// cancel or a page that cannot be read stops the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -153,7 +153,7 @@ TEST_F(HideText, TextThatClipsKeepsItsClipAndAHiddenPageIsLeftAlone) {
   EXPECT_LT(after.blue, after.total / 2);
 }
 
-TEST_F(HideText, ACancelStopsBeforeTheNextPage) {
+TEST_F(HideText, ACancelStopsBeforeAnyPageChanges) {
   open({"BT /F1 24 Tf 5 40 Td (One) Tj ET", "BT /F1 24 Tf 5 40 Td (Two) Tj ET"});
   ASSERT_NE(doc, nullptr);
   DVKProgress* progress = dvkProgressCreate(100);
@@ -167,6 +167,22 @@ TEST_F(HideText, ACancelStopsBeforeTheNextPage) {
   dvkProgressFree(progress);
   EXPECT_FALSE(zpDocIsModified(doc));
   EXPECT_EQ(zpDocHideAllText(nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(HideText, APageThatCannotBeReadIsLeftAsItIsAndStopsTheRun) {
+  // Damage stops the reader halfway through page 2: writing it again would drop its second half.
+  open({"BT /F1 24 Tf 5 40 Td (One) Tj ET",
+        "BT /F1 24 Tf 5 40 Td (Two) Tj ET foo foo foo foo foo foo foo foo foo foo foo foo 0 0 50 50 re f",
+        "BT /F1 24 Tf 5 40 Td (Three) Tj ET"});
+  ASSERT_NE(doc, nullptr);
+  EXPECT_NE(zpDocHideAllText(doc), 0);
+  const uint32_t expected[] = {1, 0, 0};
+  for (int32_t i = 0; i < 3; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(zpPageGetEditCount(page) > 0 ? 1u : 0u, expected[i]) << "page " << i + 1;
+    zpPageRelease(page);
+  }
 }
 
 }  // namespace
