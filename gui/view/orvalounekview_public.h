@@ -362,6 +362,12 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void CropPages(const int32_t* pages, int32_t count, const ZPRect* rect, bool alsoMediaBox, bool autoCrop);
   void SyncPageRotation(const int32_t* pages, int32_t count, bool refreshBoxes);
   void RefreshFontLists(ZPPage* page, ZPVisual** visuals, int32_t count);
+  // After an edit of what the pages show (not of their order, number or boxes): the pictures go
+  // and the renderer starts afresh on a snapshot of the edited document.
+  void RedrawEditedPages() {
+    ForgetPagePictures();
+    RedrawAll();
+  }
   // The Undo command of the view: takes back the newest undo step and shows what it changed.
   void OnEditUndo();
 
