@@ -148,6 +148,22 @@ const std::vector<TvCommand>& commands() {
        "A page that cannot be drawn prints its error (after 'page N: ' for a range) and its picture is\n"
        "not written; the other pages are still drawn, and the exit status is 1.\n",
        {"FILE", "RANGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
+      {"watermark", "IN OUT SOURCE [RANGE] [--page N] [--opacity PERCENT] [--password PW]",
+       "place a page of SOURCE on the pages of RANGE as a watermark",
+       "Page N of SOURCE (1 unless given) is fitted into each page's CropBox as a locked form marked\n"
+       "DravikWatermark, on every page without RANGE; pages of one size and turn share one form.\n"
+       "  --page N            the page of SOURCE (from 1)\n"
+       "  --opacity PERCENT   how opaque the watermark is drawn, 1 to 100 (100 unless given)\n",
+       {"IN", "OUT", "SOURCE", "RANGE"}, 3, 4, {{"page", 1, nullptr}, {"opacity", 1, nullptr}},
+       true, tvtoolWatermark},
+      {"unwatermark", "IN OUT [RANGE] [--password PW]", "take the watermarks off the pages of RANGE",
+       "Every drawing of a watermark form (a form marked DravikWatermark) at page level goes from the\n"
+       "pages of RANGE (all pages without one); the rest of each page is written again as it was.\n"
+       "Prints 'page N: removed K [LEFT BOTTOM RIGHT TOP]' for each page that had one, with the area\n"
+       "the watermark covered. A page whose content cannot be read to its end is left as it is, its\n"
+       "error printed as 'page N: error CODE: MESSAGE'; the other pages are still done and OUT is\n"
+       "written, and the exit status is 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolUnwatermark},
   };
   return table;
 }

@@ -123,3 +123,5 @@ int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
+int tvtoolWatermark(TvArgs& args);
+int tvtoolUnwatermark(TvArgs& args);
