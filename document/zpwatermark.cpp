@@ -50,6 +50,21 @@ ZPDict* ownXObjects(ZPPage* page) {
   return xobjects->value.payload.dict;
 }
 
+// Whether the page's resources name a watermark form. A page drawing none at page level is known
+// without reading its content.
+bool namesWatermarkForm(ZPPage* page) {
+  ZPDict* xobjects = zpDictProbeDict(zpPageGetResources(page), "XObject");
+  for (ZPDictEntry* e = xobjects ? zpDictFirstEntry(xobjects) : nullptr; e; e = zpDictNextEntry(e)) {
+    ZPObj* value = &e->value;
+    if (value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
+    ZPDict* dict = value && value->kind == ZPOBJ_STREAM ? zpStreamGetDict(value->payload.stream) : nullptr;
+    ZPDictEntry* key = dict ? zpDictFind(dict, zpNameIntern(kWatermarkKey)) : nullptr;
+    if (key && key->value.kind == ZPOBJ_NAME) return true;
+  }
+  dvkErrorClear();
+  return false;
+}
+
 // The page's content streams in order; false with the reader's error for a Contents value or item
 // that is no stream.
 bool contentStreams(ZPPage* page, std::vector<ZPStream*>* out) {
@@ -110,6 +125,8 @@ int readsToEnd(ZPPage* page) {
     zpStreamFree(joined);
   }
   zpFeedFree(feed);
+  // What the run made goes with the record, pictures of images included.
+  probe->parsed = 1;
   // The interpreters are left at rest, as after any reading of a page.
   zpParseContextReset(probe->parseContext);
   zpParseContextResetObjState(doc->file.parseContext);
@@ -142,7 +159,7 @@ int zpVisualIsWatermark(const ZPVisual* v) {
 }
 
 int zpPageHasWatermark(ZPPage* page) {
-  if (!page) return 0;
+  if (!page || !namesWatermarkForm(page)) return 0;
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) {
@@ -161,6 +178,7 @@ int zpPageRemoveWatermark(ZPPage* page, ZPRect* outRect, int32_t* outRemoved) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageRemoveWatermark");
     return DVK_ERR_INVALID_ARG;
   }
+  if (!namesWatermarkForm(page)) return 0;
   if (int rc = readContents(page)) return rc;
 
   std::vector<ZPVisual*> marks;

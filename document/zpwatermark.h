@@ -15,14 +15,15 @@ struct ZPVisual;
 // DravikWatermark.
 int zpVisualIsWatermark(const ZPVisual* v);
 
-// Whether the page's display list (read when not yet read) draws a watermark form at page level:
-// directly or inside groups of its own, not inside another form. 0 when the contents cannot be read.
+// Whether the page draws a watermark form at page level (directly or inside groups of its own, not
+// inside another form); the display list is read when the resources name such a form. 0 when the
+// contents cannot be read.
 int zpPageHasWatermark(ZPPage* page);
 
-// Takes every page-level drawing of a watermark form off the page's display list. The contents are
-// read first; a page read earlier and not edited since is read again, so that damage met then is
-// known now. Contents that cannot be read to their end leave the page unchanged and give the
-// reading error. When something was removed: the page counts as edited, the document as modified,
+// Takes every page-level drawing of a watermark form off the page's display list. A page whose
+// resources name no watermark form has none to take off and is not read. Otherwise the contents are
+// read first, and a page without unsaved edits must be readable to its end: contents that cannot be
+// read leave the page unchanged and give the reading error. When something was removed: the page counts as edited, the document as modified,
 // the forms' names leave the page's own XObject dictionary (one the page shares is left alone), and
 // *outRect (when given) is the union of the removed drawings' boxes in page space; otherwise
 // *outRect is all zero. *outRemoved (when given) the number of drawings removed. 0 or the error.

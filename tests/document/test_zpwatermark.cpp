@@ -171,11 +171,25 @@ TEST_F(WatermarkFiles, AWatermarkPlacedIntoAnEditedDisplayListGoesWithItsForm) {
 }
 
 TEST_F(WatermarkFiles, APageWhoseContentCannotBeReadIsLeftAsItWas) {
-  // Alone, the damaged stream fails the page's reading; wrapped by a watermark's streams, the reader
-  // that draws the page passes it by, but a page written back from it would lose what follows.
+  // A damaged page without a watermark has nothing to lose and is not read.
   std::string plain = file("broken.pdf", {kBrokenContent, kSecondContent});
+  // Drawing a watermark form, the damaged stream fails the page's reading alone; wrapped by the
+  // streams of a placed watermark, the reader that draws the page passes it by, but a page written
+  // back from what it read would lose what follows the damage.
+  const std::string font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  const std::string form = "0.5 g 10 40 180 20 re f";
+  std::string single = dir.file("single.pdf");
+  writeFile(single,
+            makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << " + font +
+                         " /XObject << /Wm 7 0 R >> >> >>",
+                     watermarktest::stream(std::string("q /Wm Do Q ") + kBrokenContent),
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 6 0 R /Resources << " + font + " >> >>",
+                     watermarktest::stream(kSecondContent),
+                     "<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /DravikWatermark /DravikWatermark /Length " +
+                         std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}));
   std::string marked = watermarked(plain, {0, 1}, "marked.pdf");
-  for (const std::string& in : {plain, marked}) {
+  for (const std::string& in : {plain, single, marked}) {
     SCOPED_TRACE(in);
     ZPDoc* doc = zpDocOpen(in.c_str());
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
@@ -183,8 +197,12 @@ TEST_F(WatermarkFiles, APageWhoseContentCannotBeReadIsLeftAsItWas) {
     int32_t removed = -1;
     dvkErrorClear();
     int rc = zpDocRemoveWatermark(doc, 0, &area, &removed);
-    EXPECT_NE(rc, 0);
-    EXPECT_EQ(dvkErrorGetCode(), rc);
+    if (in == plain) {
+      EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    } else {
+      EXPECT_NE(rc, 0);
+      EXPECT_EQ(dvkErrorGetCode(), rc);
+    }
     EXPECT_EQ(removed, 0);
     ZPPage* page = zpDocGetPage(doc, 0);
     ASSERT_NE(page, nullptr);
