@@ -21,7 +21,11 @@
 
 namespace {
 
-const char kWatermarkKey[] = "DravikWatermark";
+// A watermark form's dictionary: DravikWatermark holds a name.
+bool isWatermarkDict(ZPDict* dict) {
+  ZPDictEntry* entry = dict ? zpDictFind(dict, zpNameIntern("DravikWatermark")) : nullptr;
+  return entry && entry->value.kind == ZPOBJ_NAME;
+}
 
 // Calls found for every page-level watermark drawing of the list from first on: groups of the page's
 // own are entered, forms are not (what another form draws belongs to that form, which other pages
@@ -57,9 +61,7 @@ bool namesWatermarkForm(ZPPage* page) {
   for (ZPDictEntry* e = xobjects ? zpDictFirstEntry(xobjects) : nullptr; e; e = zpDictNextEntry(e)) {
     ZPObj* value = &e->value;
     if (value->kind == ZPOBJ_REF) value = zpDocGetObj(page->doc, value->payload.ref);
-    ZPDict* dict = value && value->kind == ZPOBJ_STREAM ? zpStreamGetDict(value->payload.stream) : nullptr;
-    ZPDictEntry* key = dict ? zpDictFind(dict, zpNameIntern(kWatermarkKey)) : nullptr;
-    if (key && key->value.kind == ZPOBJ_NAME) return true;
+    if (value && value->kind == ZPOBJ_STREAM && isWatermarkDict(zpStreamGetDict(value->payload.stream))) return true;
   }
   dvkErrorClear();
   return false;
@@ -152,10 +154,7 @@ int readContents(ZPPage* page) {
 int zpVisualIsWatermark(const ZPVisual* v) {
   if (!zpVisualIsFormGroup(v)) return 0;
   const auto* form = reinterpret_cast<const ZPFormGroup*>(v);
-  ZPDict* dict = form->stream ? zpStreamGetDict(form->stream) : nullptr;
-  if (!dict) return 0;
-  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern(kWatermarkKey));
-  return entry && entry->value.kind == ZPOBJ_NAME ? 1 : 0;
+  return form->stream && isWatermarkDict(zpStreamGetDict(form->stream)) ? 1 : 0;
 }
 
 int zpPageHasWatermark(ZPPage* page) {

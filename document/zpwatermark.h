@@ -23,10 +23,11 @@ int zpPageHasWatermark(ZPPage* page);
 // Takes every page-level drawing of a watermark form off the page's display list. A page whose
 // resources name no watermark form has none to take off and is not read. Otherwise the contents are
 // read first, and a page without unsaved edits must be readable to its end: contents that cannot be
-// read leave the page unchanged and give the reading error. When something was removed: the page counts as edited, the document as modified,
-// the forms' names leave the page's own XObject dictionary (one the page shares is left alone), and
-// *outRect (when given) is the union of the removed drawings' boxes in page space; otherwise
-// *outRect is all zero. *outRemoved (when given) the number of drawings removed. 0 or the error.
+// read leave the page unchanged and give the reading error. When something was removed: the page
+// counts as edited, the document as modified, the forms' names leave the page's own XObject
+// dictionary (one the page shares is left alone), and *outRect (when given) is the union of the
+// removed drawings' boxes in page space; otherwise *outRect is all zero. *outRemoved (when given)
+// the number of drawings removed. 0 or the error.
 int zpPageRemoveWatermark(ZPPage* page, ZPRect* outRect, int32_t* outRemoved);
 
 // zpPageRemoveWatermark on page n (0-based) of the document, taking and releasing the page.

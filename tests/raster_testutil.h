@@ -51,7 +51,8 @@ inline double differingShare(const Raster& a, const Raster& b, int levels = 0) {
   size_t differ = 0;
   for (size_t p = 0; p < pixels; p++) {
     for (size_t c = p * a.channels; c < (p + 1) * a.channels; c++) {
-      if (std::abs(static_cast<int>(static_cast<uint8_t>(a.samples[c])) - static_cast<uint8_t>(b.samples[c])) > levels) {
+      int apart = std::abs(static_cast<int>(static_cast<uint8_t>(a.samples[c])) - static_cast<uint8_t>(b.samples[c]));
+      if (apart > levels) {
         differ++;
         break;
       }

@@ -184,7 +184,8 @@ TEST_F(WatermarkFiles, APageWhoseContentCannotBeReadIsLeftAsItWas) {
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << " + font +
                          " /XObject << /Wm 7 0 R >> >> >>",
                      watermarktest::stream(std::string("q /Wm Do Q ") + kBrokenContent),
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 6 0 R /Resources << " + font + " >> >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 6 0 R /Resources << " + font +
+                         " >> >>",
                      watermarktest::stream(kSecondContent),
                      "<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /DravikWatermark /DravikWatermark /Length " +
                          std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}));

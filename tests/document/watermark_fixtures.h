@@ -13,15 +13,16 @@ inline std::string stream(const std::string& data) {
 }
 
 // Pages of 300 x 200 points, one a content stream, with Helvetica as /F1.
-inline std::string pages(const std::vector<std::string>& contents, const std::string& mediaBox = "[0 0 300 200]") {
+inline std::string pages(const std::vector<std::string>& contents,
+                         const std::string& mediaBox = "[0 0 300 200]") {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   for (const std::string& content : contents) {
     size_t page = objects.size() + 1;
     kids += std::to_string(page) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents " +
-                      std::to_string(page + 1) +
-                      " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents " + std::to_string(page + 1) +
+                      " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+                      ">> >>");
     objects.push_back(stream(content));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
