@@ -2,7 +2,7 @@
 // tvtool unwatermark IN OUT [RANGE]
 //
 // Watermarks through the engine: a page of SOURCE placed on the pages of RANGE as a watermark (a
-// locked form marked DravikWatermark, fitted into each page's CropBox), and the watermark forms
+// form marked DravikWatermark, placed as the watermark dialog places it), and the watermark forms
 // taken off the pages again. Both save IN as OUT through the engine's save driver.
 #include <cerrno>
 #include <cmath>

@@ -150,8 +150,9 @@ const std::vector<TvCommand>& commands() {
        {"FILE", "RANGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"band-budget", 1, nullptr}}, true, tvtoolRender},
       {"watermark", "IN OUT SOURCE [RANGE] [--page N] [--opacity PERCENT] [--password PW]",
        "place a page of SOURCE on the pages of RANGE as a watermark",
-       "Page N of SOURCE (1 unless given) is fitted into each page's CropBox as a locked form marked\n"
-       "DravikWatermark, on every page without RANGE; pages of one size and turn share one form.\n"
+       "Page N of SOURCE (1 unless given) is placed on each page as the watermark dialog places it (fit\n"
+       "mode, no placement rectangle), as a form marked DravikWatermark; every page without RANGE.\n"
+       "Pages of one size and turn share one form.\n"
        "  --page N            the page of SOURCE (from 1)\n"
        "  --opacity PERCENT   how opaque the watermark is drawn, 1 to 100 (100 unless given)\n",
        {"IN", "OUT", "SOURCE", "RANGE"}, 3, 4, {{"page", 1, nullptr}, {"opacity", 1, nullptr}},
