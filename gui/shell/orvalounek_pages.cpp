@@ -73,5 +73,7 @@ void COrvaloUnekApp::OnPlacePage() {
 void COrvaloUnekApp::OnAddWatermark() {
   if (COrvaloUnekView* view = activeView()) view->AddWatermark();
 }
-void COrvaloUnekApp::OnRemoveWatermark() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveWatermark"); }
+void COrvaloUnekApp::OnRemoveWatermark() {
+  if (COrvaloUnekView* view = activeView()) view->RemoveWatermarks();
+}
 void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddResourcePage"); }

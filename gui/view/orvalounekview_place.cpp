@@ -5,16 +5,23 @@
 #include <string>
 #include <vector>
 
+#include <wx/utils.h>
+
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zpplace.h"
+#include "document/zpwatermark.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/insertpagedialogs.h"
 #include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageplacerequest.h"
 #include "gui/view/pageunits.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
@@ -24,6 +31,8 @@ enum : unsigned {
   IDS_UNABLE_TO_PLACE = 424,
   IDS_UNABLE_TO_ADD_RESOURCE = 425,
   IDS_UNABLE_TO_INSERT_PAGES = 2445,
+  IDS_PROCESSING = 2561,
+  IDS_REMOVE_WATERMARKS = 40351,
 };
 
 struct FreeText {
@@ -214,8 +223,35 @@ void COrvaloUnekView::AddWatermark() {
     if (!PlacePageAndSelect(&request)) break;  // said why
   }
 }
-void COrvaloUnekView::RemoveWatermarks() { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarks"); }
-void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc*, int32_t) { dvkErrorNotInVersion("COrvaloUnekView::RemoveWatermarkOnPage"); }
+void COrvaloUnekView::RemoveWatermarks() {
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf || AfxMessageBox(IDS_REMOVE_WATERMARKS, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+  const wxString processing = LoadString(IDS_PROCESSING);
+  for (int32_t page = 0; page < pdf->pageCount; page++) {
+    if (ViewHost* frame = ViewHost::Get())
+      frame->ShowStatusText(wxString::Format("%s%d / %d", processing, page + 1, pdf->pageCount));
+    RemoveWatermarkOnPage(pdf, page);
+  }
+}
+
+void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page) {
+  ZPRect area{};
+  int32_t removed = 0;
+  if (zpDocRemoveWatermark(pdf, page, &area, &removed) != 0) {
+    // The page keeps what it shows; the others go on.
+    dvkTrace(__FILE__, __LINE__, "Error parsing page %d: %s\n", page + 1, dvkErrorGetMessage());
+    dvkErrorClear();
+    return;
+  }
+  if (!removed) return;
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();
+  // The pictures of the page showed the watermark.
+  ForgetPagePictures();
+  if (page != GetCurPageNum() || !m_pCanvas) return;
+  ViewRect r = m_pLayout->ViewRectToClient(m_pLayout->PageToScreenRect(page, area));
+  m_pCanvas->RefreshRect(wxRect(r.left - 6, r.top - 6, r.Width() + 12, r.Height() + 12), false);
+}
 void COrvaloUnekView::ShowImageAttributes(ZPVisual*) { dvkErrorNotInVersion("COrvaloUnekView::ShowImageAttributes"); }
 int COrvaloUnekView::CreateSignatureDocument(const char16_t*, const char16_t*) {
   return dvkErrorNotInVersion("COrvaloUnekView::CreateSignatureDocument");

@@ -23,43 +23,11 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "raster_testutil.h"
 #include "text_fixtures.h"
 #include "tool_testutil.h"
 
 namespace {
-
-// A picture as pdftoppm writes it (P6 colour or P5 grey, 8 bits).
-struct Raster {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  std::string samples;
-};
-
-// The PNM file read; width 0 when it is not one.
-Raster readPnm(const std::string& path) {
-  Raster r;
-  std::string data = readFile(path);
-  std::istringstream in(data);
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> r.width >> r.height >> maxValue;
-  if (!in || (magic != "P6" && magic != "P5") || maxValue != 255 || r.width <= 0 || r.height <= 0) return Raster{};
-  r.channels = magic == "P6" ? 3 : 1;
-  size_t start = static_cast<size_t>(in.tellg()) + 1;  // one white-space byte ends the header
-  size_t size = static_cast<size_t>(r.width) * r.height * r.channels;
-  if (data.size() < start + size) return Raster{};
-  r.samples = data.substr(start, size);
-  return r;
-}
-
-// Page n (from 1) of the file drawn by pdftoppm at 72 dpi.
-Raster render(const TempDir& dir, const std::string& pdf, int n, const std::string& name) {
-  std::string base = dir.file(name);
-  std::string page = std::to_string(n);
-  run("pdftoppm -q -r 72 -f " + page + " -l " + page + " -singlefile " + q(pdf) + " " + q(base));
-  return readPnm(base + ".ppm");
-}
 
 // The same page drawn by mutool at 72 dpi, in RGB.
 Raster renderMupdf(const TempDir& dir, const std::string& pdf, int n, const std::string& name) {
@@ -73,27 +41,10 @@ struct Reader {
   const char* name;
   Raster (*draw)(const TempDir&, const std::string&, int, const std::string&);
 };
-constexpr Reader kReaders[] = {{"pdftoppm", render}, {"mutool", renderMupdf}};
+constexpr Reader kReaders[] = {{"pdftoppm", renderPdftoppm}, {"mutool", renderMupdf}};
 
 // At most this share of a page's pixels may differ after a rewrite, for every reader.
 constexpr double kMaxDifferingShare = 0.001;
-
-// The share of pixels that differ between two pictures of one size (1 when the sizes differ or a
-// picture is missing): a pixel differs when one of its samples is more than levels apart.
-double differingShare(const Raster& a, const Raster& b, int levels = 0) {
-  if (!a.width || a.width != b.width || a.height != b.height || a.channels != b.channels) return 1.0;
-  size_t pixels = static_cast<size_t>(a.width) * a.height;
-  size_t differ = 0;
-  for (size_t p = 0; p < pixels; p++) {
-    for (size_t c = p * a.channels; c < (p + 1) * a.channels; c++) {
-      if (std::abs(static_cast<int>(static_cast<uint8_t>(a.samples[c])) - static_cast<uint8_t>(b.samples[c])) > levels) {
-        differ++;
-        break;
-      }
-    }
-  }
-  return static_cast<double>(differ) / static_cast<double>(pixels);
-}
 
 // The decoded bytes of page n's content streams (from 1), as qpdf reads them, one after another.
 std::string pageContent(const std::string& pdf, int n) {
@@ -458,10 +409,10 @@ TEST(ToolRewrite, AVisualMovedInsideAFormIsDrawnWhereAnEditedStreamPutsIt) {
     zpDocClose(doc);
   }
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  Raster moved = render(dir, out, 1, "moved");
-  EXPECT_LE(differingShare(moved, render(dir, edited, 1, "edited")), 0.005);
+  Raster moved = renderPdftoppm(dir, out, 1, "moved");
+  EXPECT_LE(differingShare(moved, renderPdftoppm(dir, edited, 1, "edited")), 0.005);
   // The move shows: the page is not drawn as it was.
-  EXPECT_GT(differingShare(moved, render(dir, in, 1, "before")), 0.02);
+  EXPECT_GT(differingShare(moved, renderPdftoppm(dir, in, 1, "before")), 0.02);
 }
 
 // Pages whose drawing state the writer must carry over exactly.
@@ -810,7 +761,7 @@ TEST(ToolExtractObjects, AClippedPictureKeepsItsClip) {
   EXPECT_EQ(countOf(trace, "<clip_path"), 1u) << trace;
   EXPECT_EQ(countOf(trace, "<fill_path"), 0u) << trace;
   // Outside the clip the page stays white.
-  Raster page = render(dir, out, 1, "page");
+  Raster page = renderPdftoppm(dir, out, 1, "page");
   ASSERT_EQ(page.channels, 3);
   size_t corner = (static_cast<size_t>(page.height - 20) * page.width + 20) * 3;
   EXPECT_EQ(page.samples.substr(corner, 3), std::string(3, '\xff'));

@@ -161,6 +161,23 @@ const std::vector<TvCommand>& commands() {
        "A page drawn from what could be read of its damaged content prints a warning.\n",
        {"FILE", "PAGE", "OUT"}, 3, 3, {{"dpi", 1, nullptr}, {"grey", 0, nullptr}, {"annots", 0, nullptr}}, true,
        tvtoolStripes},
+      {"watermark", "IN OUT SOURCE [RANGE] [--page N] [--opacity PERCENT] [--password PW]",
+       "place a page of SOURCE on the pages of RANGE as a watermark",
+       "Page N of SOURCE (1 unless given) is placed on each page as the watermark dialog places it (fit\n"
+       "mode, no placement rectangle), as a form marked DravikWatermark; every page without RANGE.\n"
+       "Pages of one size and turn share one form.\n"
+       "  --page N            the page of SOURCE (from 1)\n"
+       "  --opacity PERCENT   how opaque the watermark is drawn, 1 to 100 (100 unless given)\n",
+       {"IN", "OUT", "SOURCE", "RANGE"}, 3, 4, {{"page", 1, nullptr}, {"opacity", 1, nullptr}},
+       true, tvtoolWatermark},
+      {"unwatermark", "IN OUT [RANGE] [--password PW]", "take the watermarks off the pages of RANGE",
+       "Every drawing of a watermark form (a form marked DravikWatermark) at page level goes from the\n"
+       "pages of RANGE (all pages without one); the rest of each page is written again as it was.\n"
+       "Prints 'page N: removed K [LEFT BOTTOM RIGHT TOP]' for each page that had one, with the area\n"
+       "the watermark covered. A page whose content cannot be read to its end is left as it is, its\n"
+       "error printed as 'page N: error CODE: MESSAGE'; the other pages are still done and OUT is\n"
+       "written, and the exit status is 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolUnwatermark},
   };
   return table;
 }

@@ -124,3 +124,5 @@ int tvtoolRender(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
+int tvtoolWatermark(TvArgs& args);
+int tvtoolUnwatermark(TvArgs& args);

@@ -1,0 +1,116 @@
+// tvtool watermark and unwatermark against outside readers: a watermark placed on the pages of a
+// range shows there and nowhere else, translucent when asked; taken off again, every page draws as
+// it did before (pdftoppm) and qpdf finds the files sound. A page whose content cannot be read is
+// named with its error and left as it was while the others are done; wrong arguments are usage
+// errors that write nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/watermark_fixtures.h"
+#include "raster_testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+using watermarktest::kBrokenContent;
+using watermarktest::kOwnContent;
+using watermarktest::kSecondContent;
+
+struct ToolWatermark : ::testing::Test {
+  TempDir dir;
+  std::string mark = dir.file("mark.pdf");
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext", "pdftoppm"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+    writeFile(mark, watermarktest::markPage());
+  }
+  std::string text(const std::string& pdf, int page) {
+    std::string n = std::to_string(page);
+    return run("pdftotext -f " + n + " -l " + n + " " + q(pdf) + " -").out;
+  }
+  void expectSound(const std::string& pdf) {
+    ToolRun check = run("qpdf --check " + q(pdf));
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  double differing(const std::string& a, const std::string& b, int page) {
+    return differingShare(renderPdftoppm(dir, a, page, "a"), renderPdftoppm(dir, b, page, "b"));
+  }
+};
+
+}  // namespace
+
+TEST_F(ToolWatermark, AWatermarkOnARangeComesOffAndThePagesDrawAsBefore) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, watermarktest::pages({kOwnContent, kSecondContent, kOwnContent}));
+  std::string marked = dir.file("marked.pdf");
+  ToolRun r = tvtool("watermark " + q(in) + " " + q(marked) + " " + q(mark) + " 1,3 --opacity 40");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("watermarked: 2"), std::string::npos) << r.out;
+  expectSound(marked);
+  for (int page : {1, 2, 3})
+    EXPECT_EQ(text(marked, page).find("DRAFT") != std::string::npos, page != 2) << page;
+  EXPECT_NE(run("qpdf --qdf --object-streams=disable " + q(marked) + " -").out.find("/ca 0.4"), std::string::npos);
+  EXPECT_GT(differing(in, marked, 1), 0.01);
+
+  std::string out = dir.file("out.pdf");
+  r = tvtool("unwatermark " + q(marked) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("page 1: removed 1 ["), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("page 2:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 3: removed 1 ["), std::string::npos) << r.out;
+  expectSound(out);
+  EXPECT_EQ(run("pdftotext " + q(out) + " -").out.find("DRAFT"), std::string::npos);
+  for (int page : {1, 2, 3}) EXPECT_EQ(differing(in, out, page), 0.0) << page;
+
+  // A range leaves the other pages' watermarks.
+  r = tvtool("unwatermark " + q(marked) + " " + q(out) + " 3");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(text(out, 1).find("DRAFT"), std::string::npos);
+  EXPECT_EQ(text(out, 3).find("DRAFT"), std::string::npos);
+}
+
+TEST_F(ToolWatermark, APageThatCannotBeReadIsNamedAndLeftAsItWas) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, watermarktest::pages({kBrokenContent, kSecondContent}));
+  std::string marked = dir.file("marked.pdf");
+  ASSERT_EQ(tvtool("watermark " + q(in) + " " + q(marked) + " " + q(mark)).status, 0);
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("unwatermark " + q(marked) + " " + q(out));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("page 1: error "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 2: removed 1"), std::string::npos) << r.out;
+  expectSound(out);
+  EXPECT_EQ(differing(marked, out, 1), 0.0);
+  EXPECT_EQ(differing(in, out, 2), 0.0);
+}
+
+TEST_F(ToolWatermark, WrongArgumentsAreUsageErrorsAndWriteNothing) {
+  std::string in = dir.file("in.pdf");
+  writeFile(in, watermarktest::pages({kOwnContent}));
+  std::string out = dir.file("out.pdf");
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"watermark " + q(in) + " " + q(out), 2, "missing SOURCE"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " 0", 2, "RANGE '0'"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " --page 0", 2, "--page '0'"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " --opacity 0", 2, "--opacity '0'"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " --opacity 101", 2, "--opacity '101'"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " --opacity half", 2, "--opacity 'half'"},
+      {"watermark " + q(in) + " " + q(out) + " " + q(mark) + " --page 2", 1, "error "},
+      {"watermark " + q(in) + " " + q(out) + " " + q(dir.file("none.pdf")), 1, "error "},
+      {"unwatermark " + q(in), 2, "missing OUT"},
+      {"unwatermark " + q(in) + " " + q(out) + " 1 2", 2, "unexpected argument"},
+      {"unwatermark " + q(dir.file("none.pdf")) + " " + q(out), 1, "error "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ToolRun r = tvtool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(out));
+  }
+}

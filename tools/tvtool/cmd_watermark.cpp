@@ -1,0 +1,99 @@
+// tvtool watermark IN OUT SOURCE [RANGE] [--page N] [--opacity PERCENT]
+// tvtool unwatermark IN OUT [RANGE]
+//
+// Watermarks through the engine: a page of SOURCE placed on the pages of RANGE as a watermark (a
+// form marked DravikWatermark, placed as the watermark dialog places it), and the watermark forms
+// taken off the pages again. Both save IN as OUT through the engine's save driver.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "document/zpdoc.h"
+#include "document/zpplace.h"
+#include "document/zpwatermark.h"
+#include "runtime/diag.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+// The pages (from 1) of RANGE, every page without one. 0 or the range's error.
+int pagesOf(const char* range, int32_t pageCount, std::set<int64_t>* pages) {
+  if (range) return tvtoolRangePages(range, pageCount, pages);
+  for (int64_t n = 1; n <= pageCount; n++) pages->insert(n);
+  return 0;
+}
+
+// An opacity in percent, 1 to 100; false after the usage error that names it.
+bool parseOpacity(const TvArgs& args, const char* text, float* out) {
+  char* end = nullptr;
+  errno = 0;
+  double value = strtod(text, &end);
+  if (end == text || *end || errno || !std::isfinite(value) || value < 1 || value > 100) {
+    tvtoolUsageError(args.command, "--opacity '%s' is not a percentage from 1 to 100", text);
+    return false;
+  }
+  *out = static_cast<float>(value / 100);
+  return true;
+}
+
+}  // namespace
+
+int tvtoolWatermark(TvArgs& args) {
+  const char* source = args.positional[2];
+  const char* range = args.positional.size() > 3 ? args.positional[3] : nullptr;
+  if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
+  int32_t sourcePage = 1;
+  if (const char* page = args.value("page"); page && !tvtoolPageNumber(args, "--page", page, &sourcePage)) return 2;
+  float opacity = 1;
+  if (const char* percent = args.value("opacity"); percent && !parseOpacity(args, percent, &opacity)) return 2;
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    std::set<int64_t> pages;
+    if (int rc = pagesOf(range, doc->pageCount, &pages)) return rc;
+    // One request for the run, as the watermark dialog places it: pages of one box and turn share
+    // the form the first of them made.
+    ZPPagePlacement request{};
+    request.doc = doc;
+    request.sourcePath = source;
+    request.sourcePage = static_cast<uint32_t>(sourcePage - 1);
+    request.mode = ZPPLACE_FIT;
+    request.watermark = 1;
+    request.opacity = opacity;
+    for (int64_t n : pages) {
+      request.pageIndex = static_cast<uint32_t>(n - 1);
+      if (int rc = zpDocPlacePage(&request)) return rc;
+    }
+    printf("watermarked: %zu\n", pages.size());
+    return 0;
+  });
+}
+
+int tvtoolUnwatermark(TvArgs& args) {
+  const char* range = args.positional.size() > 2 ? args.positional[2] : nullptr;
+  if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
+  bool failed = false;
+  int status = tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    std::set<int64_t> pages;
+    if (int rc = pagesOf(range, doc->pageCount, &pages)) return rc;
+    for (int64_t n : pages) {
+      ZPRect area{};
+      int32_t removed = 0;
+      if (zpDocRemoveWatermark(doc, static_cast<int32_t>(n - 1), &area, &removed) != 0) {
+        // The page stays as it was; the others are still done.
+        fflush(stdout);
+        fprintf(stderr, "page %lld: ", static_cast<long long>(n));
+        tvtoolError();
+        dvkErrorClear();
+        failed = true;
+        continue;
+      }
+      if (removed)
+        printf("page %lld: removed %d [%g %g %g %g]\n", static_cast<long long>(n), removed, area.left, area.bottom,
+               area.right, area.top);
+    }
+    return 0;
+  });
+  return status == 0 && failed ? 1 : status;
+}
