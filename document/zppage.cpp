@@ -191,6 +191,8 @@ void resetDisplayList(ZPPage* page, bool releasePool) {
   page->redactionCount = 0;
   page->pathWork = nullptr;
   page->clipWork = nullptr;
+  // The placed form was a visual of the list that goes.
+  page->placedForm = nullptr;
   zpGStateInit(&page->gstate, &page->baseMatrix);
   zpMatrixSetIdentity(&page->cmMatrix);
 }

@@ -211,6 +211,8 @@ void COrvaloUnekView::AddWatermark() {
     return;
   }
   for (int32_t page = dialog.From() - 1; page < dialog.To(); page++) {
+    // A page has one watermark: the new one takes the earlier one's place.
+    RemoveWatermarkOnPage(pdf, page);
     PagePlaceRequest request{};
     request.doc = pdf;
     request.sourcePath = path.c_str();
@@ -223,6 +225,7 @@ void COrvaloUnekView::AddWatermark() {
     if (!PlacePageAndSelect(&request)) break;  // said why
   }
 }
+
 void COrvaloUnekView::RemoveWatermarks() {
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf || AfxMessageBox(IDS_REMOVE_WATERMARKS, MB_YESNO | MB_ICONQUESTION) != IDYES) return;

@@ -14,6 +14,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
+#include "document/zpwatermark.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
@@ -734,6 +735,8 @@ size_t COrvaloUnekView::GetLoadedPageCount() const {
 }
 
 bool COrvaloUnekView::IsFullyDrawn() const { return m_bFullyDrawn; }
+
+bool COrvaloUnekView::CurPageHasWatermark() const { return m_pCurPage && zpPageHasWatermark(m_pCurPage); }
 void COrvaloUnekView::SetDrawnHook(std::function<void()> hook) { m_drawnHook = std::move(hook); }
 
 void COrvaloUnekView::DrawXorRect(const ViewRect& rect) {

@@ -332,7 +332,7 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CanEditImage() const { return false; }
   bool IsImageTagMode() const { return false; }
   bool IsTextTagMode() const { return false; }
-  bool CurPageHasWatermark() const { return false; }
+  bool CurPageHasWatermark() const;
   bool CurPageHasFields() const { return false; }
   bool IsTextBlockEdited() const { return false; }
   bool IsTextEditActive() const { return false; }

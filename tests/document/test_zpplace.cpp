@@ -743,6 +743,20 @@ TEST_F(PagePlacementFiles, VisualsPlacedOnAnEditedPageKeepTheEditsAndDrawBoth) {
   EXPECT_NE(fonts[0].second, fonts[1].second);
 }
 
+// A display list read again (or dropped) no longer names the form placed into the old one.
+TEST_F(PagePlacementFiles, ReadingAPageAgainForgetsTheFormPlacedIntoItsOldList) {
+  ZPPage* page = editedFirstPage(doc, 100);
+  ASSERT_NE(page, nullptr);
+  ZPRect place = rect(150, 40, 350, 140);
+  ZPPagePlacement r = request(&place);
+  r.asForm = 1;
+  ASSERT_EQ(zpDocPlacePage(&r), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpPageHasPlacedForm(page));
+  zpPageDiscardContents(page);
+  EXPECT_FALSE(zpPageHasPlacedForm(page));
+  zpPageRelease(page);
+}
+
 namespace {
 
 // PostScript of a page of the size with a 60 x 60 grey picture at (x, y).

@@ -171,6 +171,17 @@ TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
   }
   std::string objects = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
   EXPECT_NE(objects.find("/ca 0.4"), std::string::npos);
+  // A new watermark takes the place of the earlier one.
+  form = textPdf(dir, "final.pdf", {"Final copy"}) + "|1|40|2|3";
+  target.view.AddWatermark();
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(zpSerialise(out.c_str(), target.doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  for (int page : {2, 3}) {
+    std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + q(out) + " -").out;
+    EXPECT_NE(text.find("Final copy"), std::string::npos) << page << ": " << text;
+    EXPECT_EQ(text.find("Draft copy"), std::string::npos) << page << ": " << text;
+  }
 }
 
 TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDialogsUnderXvfb) {

@@ -55,6 +55,8 @@ TEST_F(WatermarkViewTest, RemovingAsksFirstAndTakesTheWatermarkOffEveryPageThatC
   COrvaloUnekView view;
   view.AttachPdf(doc, "", "");
   ASSERT_EQ(view.SetCurPage(0), 1);
+  // The Remove command is enabled by a watermark on the current page.
+  EXPECT_TRUE(view.CurPageHasWatermark());
 
   answer = IDNO;
   view.RemoveWatermarks();
@@ -66,6 +68,7 @@ TEST_F(WatermarkViewTest, RemovingAsksFirstAndTakesTheWatermarkOffEveryPageThatC
   view.RemoveWatermarks();
   EXPECT_EQ(messages.size(), 2u);  // the question again, and nothing else
   EXPECT_TRUE(zpDocIsModified(doc));
+  EXPECT_FALSE(view.CurPageHasWatermark());
   std::string out = dir.file("out.pdf");
   ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   view.AttachPdf(nullptr, "", "");
