@@ -106,23 +106,6 @@ std::vector<ZPDict*> listedDicts(ZPDoc* doc, ZPDict* priv) {
   return dicts;
 }
 
-// The object id a value carries: a reference, or an indirect dictionary, array or stream.
-uint32_t idOf(const ZPObj& value) {
-  switch (value.kind) {
-    case ZPOBJ_REF:
-      return value.payload.ref;
-    case ZPOBJ_DICT:
-      return value.payload.dict ? value.payload.dict->id : 0;
-    case ZPOBJ_ARRAY:
-    case ZPOBJ_PROC:
-      return value.payload.array ? value.payload.array->id : 0;
-    case ZPOBJ_STREAM:
-      return value.payload.stream ? zpStreamGetID(value.payload.stream) : 0;
-    default:
-      return 0;
-  }
-}
-
 // The indirect objects reachable from a resource page's dictionary, the dictionary's own object
 // included. The walk does not leave the page: Parent and other page or page-tree dictionaries (an
 // annotation's P, a link's destination) are not entered.
@@ -136,7 +119,7 @@ void collectReachable(ZPDoc* doc, ZPDict* pageDict, std::unordered_set<uint32_t>
   while (!stack.empty()) {
     ZPObj v = stack.back();
     stack.pop_back();
-    uint32_t id = idOf(v);
+    uint32_t id = zpObjGetID(&v);
     if (v.kind == ZPOBJ_REF) {
       if (!id || found->count(id) || !zpXRefIsUsed(doc, id)) continue;
       ZPObj* resolved = zpDocGetObj(doc, id);
