@@ -4,6 +4,7 @@
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
 #include "document/zpprivdict.h"
+#include "document/zpresourcepages.h"
 
 #include <cctype>
 #include <charconv>
@@ -334,6 +335,15 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   rc = zpDocLoadCollection(doc);
   if (rc == DVK_ERR_NO_MEMORY) return rc;
 
+  // The resource pages are loaded now: the page dictionaries the writer keeps are those of the page
+  // map and the loaded resource pages, so unloaded ones would be left out of an optimised save.
+  // Pages that cannot be loaded are not resource pages; the open goes on without them.
+  if (priv) {
+    int error = 0;
+    zpDocGetResourcePages(doc, nullptr, &error);
+    if (error == DVK_ERR_NO_MEMORY) return error;
+  }
+
   // Warnings recorded while loading (missing optional keys, a repaired page map) do not survive.
   dvkErrorClear();
   return 0;
@@ -446,6 +456,7 @@ void zpDocClose(ZPDoc* doc) {
       doc->pages[i] = nullptr;
     }
   }
+  zpDocFreeResourcePages(doc);
 
   if (doc->keptDocs) {
     int64_t n = dvkBufferGetLength(doc->keptDocs) / static_cast<int64_t>(sizeof(ZPDoc*));

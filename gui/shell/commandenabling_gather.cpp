@@ -2,6 +2,7 @@
 #include <wx/aui/auibook.h>
 
 #include "document/zpdoc_state.h"
+#include "document/zpresourcepages.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/commandenabling.h"
 #include "gui/shell/childfrm.h"
@@ -59,6 +60,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
       s.showGuides = zpDocGetShowGuides(pdf) != 0;
       s.showGrid = zpDocGetShowGrid(pdf) != 0;
       s.snapToGrid = zpDocGetSnapToGrid(pdf) != 0;
+      s.hasResourcePages = zpDocHasResourcePages(pdf) != 0;
     }
   }
   if (view) {

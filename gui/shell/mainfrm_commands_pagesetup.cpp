@@ -1,5 +1,12 @@
 // Page set-up commands: margins and exact crop, labels, attributes, grid and guides, splitting.
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+#include <memory>
+
 #include "document/zpdoc_state.h"
+#include "document/zpresourcepages.h"
+#include "gui/controls/messagebox.h"
 #include "gui/controls/appprefs.h"
 #include "gui/dialogs/gridspacingdialog.h"
 #include "gui/dialogs/pagedialogs.h"
@@ -11,6 +18,9 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/strings.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -45,7 +55,25 @@ void ToggleGridFlag(CMainFrame* frame, int (*get)(ZPDoc*), void (*set)(ZPDoc*, i
 }  // namespace
 
 void CMainFrame::OnPageAttributes() { ReportCommandNotInVersion("CMainFrame::OnPageAttributes"); }
-void CMainFrame::OnExtractResourcePage() { ReportCommandNotInVersion("CMainFrame::OnExtractResourcePage"); }
+void CMainFrame::OnExtractResourcePage() {
+  ZPDoc* pdf = FramePdf(this);
+  if (!pdf) return;
+  const wxString title = "Save resource pages as";
+  wxFileDialog chooser(this, title, wxString(), wxString(), "PDF (*.pdf)|*.pdf|All Files (*.*)|*",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (chooser.ShowModal() != wxID_OK) return;
+  const wxString path = GetChosenPath(chooser);
+  if (path.empty()) return;
+  int rc;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    rc = zpDocExtractResourcePages(pdf, path.utf8_string().c_str(), 0);
+  }
+  if (rc) {
+    ShowLastError();
+    dvkErrorClear();
+  }
+}
 
 void CMainFrame::OnSnapToGrid() { ToggleGridFlag(this, zpDocGetSnapToGrid, zpDocSetSnapToGrid, false); }
 void CMainFrame::OnShowGrid() { ToggleGridFlag(this, zpDocGetShowGrid, zpDocSetShowGrid, true); }

@@ -105,7 +105,6 @@ void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekAp
 void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertAutoBookmarks"); }
 void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
 void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
-void COrvaloUnekApp::OnRemoveResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnRemoveResourcePage"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 void COrvaloUnekApp::OnShowWidgets() { ReportCommandNotInVersion("COrvaloUnekApp::OnShowWidgets"); }
 

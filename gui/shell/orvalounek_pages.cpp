@@ -3,17 +3,28 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
-#include <cstdlib>
+#include <wx/utils.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "document/zpprivdict.h"
+#include "document/zpresourcepages.h"
+#include "gui/controls/messagebox.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/dravikwinutils.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -49,6 +60,33 @@ void withChosenPdf(unsigned titleId, const char* title, wxString& folder, Operat
   free(path16);
 }
 
+// The text of string id, or the English text when the tables have none.
+std::string stringOr(unsigned id, const char* english) {
+  wxString text;
+  return LoadString(id, text) ? text.utf8_string() : std::string(english);
+}
+
+// Whether a resource-page command may change the active document. Edited pages are saved first,
+// when the user agrees, so that the change starts from what the file holds.
+bool confirmResourcePageChange() {
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  ZPDoc* pdf = GetDocPdf(doc);
+  if (!doc || !pdf) return false;
+  if (!doc->IsModified() || !zpDocHasEditedPages(pdf)) return true;
+  std::string text = stringOr(2476,
+                              "You cannot add/remove a resource page when a document has been edited.\n"
+                              "Do you want to save %s?");
+  // The path goes in as text: a '%' in it never reaches a format.
+  if (size_t at = text.find("%s"); at != std::string::npos) {
+    const char* path = zpDocGetPath(pdf);
+    text.replace(at, 2, path ? path : "");
+  }
+  if (!ShowMessageUtf8(text.c_str(), true)) return false;
+  // A document that was never saved has no file to save to; the change starts from it as it is.
+  if (!doc->GetPathName().empty()) doc->OnSaveDocument(wxString::FromUTF8(doc->GetPathName()));
+  return true;
+}
+
 }  // namespace
 
 void COrvaloUnekApp::OnInsertPages() {
@@ -76,4 +114,25 @@ void COrvaloUnekApp::OnAddWatermark() {
 void COrvaloUnekApp::OnRemoveWatermark() {
   if (COrvaloUnekView* view = activeView()) view->RemoveWatermarks();
 }
-void COrvaloUnekApp::OnAddResourcePage() { ReportCommandNotInVersion("COrvaloUnekApp::OnAddResourcePage"); }
+void COrvaloUnekApp::OnAddResourcePage() {
+  if (!confirmResourcePageChange()) return;
+  withChosenPdf(256, "Select PDF file to use as a resource page in the document", m_strOpenFolder,
+                [](COrvaloUnekView* view, const char16_t* path) { view->AddResourcePagesFromFile(path); });
+}
+void COrvaloUnekApp::OnRemoveResourcePage() {
+  const std::string question = stringOr(
+      2549, "This operation cannot be undone, are you sure you want to remove the resource page from this document?");
+  if (!ShowMessageUtf8(question.c_str(), true)) return;
+  if (!GetActiveDoc() || !confirmResourcePageChange()) return;
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  int rc;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    rc = zpDocRemoveResourcePages(GetDocPdf(doc));
+  }
+  if (rc) {
+    ShowMessageUtf8(stringOr(2474, "Error: unable to remove resource page").c_str(), false, true);
+    dvkErrorClear();
+  }
+  doc->SetModifiedFlag(true);
+}

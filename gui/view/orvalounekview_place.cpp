@@ -1,5 +1,7 @@
 // Placing pages of other PDF files, inserting pages and images from files, and watermarks, from the
 // view.
+#include <wx/utils.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "document/zpplace.h"
+#include "document/zpresourcepages.h"
 #include "document/zpwatermark.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/insertpagedialogs.h"
@@ -31,6 +34,7 @@ enum : unsigned {
   IDS_UNABLE_TO_PLACE = 424,
   IDS_UNABLE_TO_ADD_RESOURCE = 425,
   IDS_UNABLE_TO_INSERT_PAGES = 2445,
+  IDS_ADD_RESOURCE_FAILED = 2473,
   IDS_PROCESSING = 2561,
   IDS_REMOVE_WATERMARKS = 40351,
 };
@@ -187,13 +191,27 @@ void COrvaloUnekView::PlacePagesFromFile(const char16_t* path) {
 
 void COrvaloUnekView::AddResourcePagesFromFile(const char16_t* path) {
   Utf8Path file = utf8Path(path);
+  ZPDoc* pdf = GetPdfDoc();
+  if (!pdf) return;
   if (countPages(file.get()) < 0) {
     ShowMessageId(IDS_UNABLE_TO_ADD_RESOURCE, false, true);
     return;
   }
-  // Resource pages are kept by the portfolio and resource-page operations of the view.
-  dvkErrorNotInVersion("COrvaloUnekView::AddResourcePagesFromFile");
-  ShowLastError();
+  int rc;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    rc = zpDocAddResourcePages(pdf, file.get());
+  }
+  if (rc) {
+    wxString text;
+    if (!LoadString(IDS_ADD_RESOURCE_FAILED, text)) text = "Error: unable to add resource page";
+    ShowMessageUtf8(text.utf8_string().c_str(), false, true);
+    dvkErrorClear();
+  }
+  // The font lists are built again from the new resource pages' fonts.
+  RefreshFontLists(nullptr, nullptr, 0);
+  // A failed add has taken the old resource pages away: the document changed either way.
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
 void COrvaloUnekView::AddWatermark() {

@@ -109,6 +109,14 @@ const std::vector<TvCommand>& commands() {
        "are. A page whose content cannot be read to its end is not rewritten: the command fails\n"
        "and OUT is not written.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolRewrite},
+      {"respages", "IN OUT (--add FONTS.pdf | --remove | --extract) [--password PW]",
+       "add, remove or extract the hidden resource pages that carry fonts",
+       "  --add FONTS.pdf     the pages of FONTS.pdf become the resource pages; OUT is the document\n"
+       "  --remove            the resource pages and what only they use go; OUT is the document\n"
+       "  --extract           OUT is a new file of the resource pages, in order\n"
+       "Prints the number of resource pages after the change (or the pages written).\n",
+       {"IN", "OUT"}, 2, 2, {{"add", 1, nullptr}, {"remove", 0, nullptr}, {"extract", 0, nullptr}}, true,
+       tvtoolResPages},
       {"labels", "FILE [--password PW]", "print the page label of every page",
        "One label a line (UTF-8); a document without labels prints the page numbers.\n", {"FILE"}, 1, 1,
        {}, true, tvtoolLabels},
