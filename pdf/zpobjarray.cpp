@@ -136,6 +136,12 @@ int zpDocSetObj(ZPDoc* doc, uint32_t number, uint32_t generation, const ZPObj* v
   if (i < 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   uint32_t ref = zpRefPack(number, generation);
   zpDocFile(doc)->objects->entries[i].ref = ref;
+  // A stream of this document that the new value replaces lets go of the data it opened (a
+  // repaired file can define an object again); the stream itself lives in the document's pool.
+  if (ZPObj* old = zpDocFile(doc)->objects->entries[i].value;
+      old && old->kind == ZPOBJ_STREAM && old->payload.stream && old->payload.stream->doc == doc &&
+      !(value->kind == ZPOBJ_STREAM && value->payload.stream == old->payload.stream))
+    zpStreamCloseFeeds(old->payload.stream);
   zpDocFile(doc)->objects->entries[i].value = record;
   switch (record->kind) {
     case ZPOBJ_DICT:
