@@ -15,6 +15,7 @@
 
 #include "gui/shell/activedoc.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/frame_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounekgui.h"
 #include "gui/shell/orvalounek.h"
@@ -39,13 +40,6 @@ void Pump() {
   }
 }
 
-CCmdUIState Update(CMainFrame* frame, unsigned id) {
-  CCmdUIState state(id);
-  state.enabled = false;
-  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
-  return state;
-}
-
 void RunInner() {
   int argc = 1;
   char name[] = "gui_shell_tests";
@@ -67,9 +61,9 @@ void RunInner() {
 
   // No document: document commands are disabled, the document-free ones enabled.
   for (unsigned id : {ID_FILE_SAVE, ID_FILE_PRINT, ID_ZOOM_IN, ID_DOCUMENT_DELETEPAGES, ID_EDIT_UNDO, ID_FILE_CLOSEALL})
-    EXPECT_FALSE(Update(frame, id).enabled) << id;
+    EXPECT_FALSE(UpdateCommand(frame, id).enabled) << id;
   for (unsigned id : {ID_APP_EXIT, ID_WORKMODE_VIEWING, ID_VIEW_RULERS, ID_FULLSCREEN_TOGGLE})
-    EXPECT_TRUE(Update(frame, id).enabled) << id;
+    EXPECT_TRUE(UpdateCommand(frame, id).enabled) << id;
 
   // The view switches come from the preferences.
   int loaded = 0;
@@ -78,24 +72,24 @@ void RunInner() {
   prefs->rulerVisible = 1;
   prefs->showFields = 0;
   // The switch is on, but no ruler shows: the item is not ticked, and choosing it says so.
-  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 0);
+  EXPECT_EQ(UpdateCommand(frame, ID_VIEW_RULERS).check, 0);
   shown.clear();
   EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_RULERS, CN_COMMAND, nullptr));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Rulers"), wxString::npos) << shown[0];
   EXPECT_NE(shown[0].find("not available"), wxString::npos) << shown[0];
-  EXPECT_EQ(Update(frame, ID_TOGGLE_TEXT_FIELDS).check, 0);
+  EXPECT_EQ(UpdateCommand(frame, ID_TOGGLE_TEXT_FIELDS).check, 0);
   prefs->rulerVisible = 0;
   prefs->showFields = 1;
-  EXPECT_EQ(Update(frame, ID_VIEW_RULERS).check, 0);
-  EXPECT_EQ(Update(frame, ID_TOGGLE_TEXT_FIELDS).check, 1);
+  EXPECT_EQ(UpdateCommand(frame, ID_VIEW_RULERS).check, 0);
+  EXPECT_EQ(UpdateCommand(frame, ID_TOGGLE_TEXT_FIELDS).check, 1);
   FreeAppPrefs();
 
   // Work mode: the command stores it, the update handler checks it.
   EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_VIEWING, CN_COMMAND, nullptr));
   EXPECT_EQ(frame->m_nWorkMode, 0);
-  EXPECT_EQ(Update(frame, ID_WORKMODE_VIEWING).check, 1);
-  EXPECT_EQ(Update(frame, ID_WORKMODE_EDITING).check, 0);
+  EXPECT_EQ(UpdateCommand(frame, ID_WORKMODE_VIEWING).check, 1);
+  EXPECT_EQ(UpdateCommand(frame, ID_WORKMODE_EDITING).check, 0);
   EXPECT_TRUE(frame->OnCmdMsg(ID_WORKMODE_EDITING, CN_COMMAND, nullptr));
   EXPECT_EQ(frame->m_nWorkMode, 2);
 
@@ -117,7 +111,7 @@ void RunInner() {
   shown.clear();
   for (unsigned id : {ID_ZOOM_IN, ID_ZOOM_OUT, IDC_NAV_ZOOMLIST, ID_PAGE_BOX, ID_GO_PAGE, ID_ZOOM_PAGEACTUAL,
                       ID_ZOOM_FITPAGE, ID_ZOOM_TWOPAGES, ID_VIEW_FITVISIBLE, ID_NAV_GO_PAGE_FIRST, ID_NAV_GO_PAGE_LAST}) {
-    EXPECT_FALSE(Update(frame, id).enabled) << id;
+    EXPECT_FALSE(UpdateCommand(frame, id).enabled) << id;
     EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr)) << id;
   }
   for (unsigned id : {ID_KEY_PAGE_UP, ID_KEY_PAGE_DOWN, ID_KEY_UP_ARROW, ID_KEY_DOWN_ARROW})
@@ -142,7 +136,7 @@ void RunInner() {
     windows.push_back(w);
   }
   Pump();
-  EXPECT_TRUE(Update(frame, ID_FILE_CLOSEALL).enabled);
+  EXPECT_TRUE(UpdateCommand(frame, ID_FILE_CLOSEALL).enabled);
 
   // The active window's view and document are the active document, for the window and the
   // engine; a document that is not loaded still keeps the save commands off.
@@ -159,8 +153,8 @@ void RunInner() {
   char docName[8];
   EXPECT_STREQ(GetActiveDocName(docName, sizeof docName), "Zpráva");  // bounded, terminated
   doc->SetModifiedFlag();
-  EXPECT_FALSE(Update(frame, ID_FILE_SAVE).enabled);
-  EXPECT_FALSE(Update(frame, ID_FILE_SAVEALL).enabled);
+  EXPECT_FALSE(UpdateCommand(frame, ID_FILE_SAVE).enabled);
+  EXPECT_FALSE(UpdateCommand(frame, ID_FILE_SAVEALL).enabled);
   doc->SetModifiedFlag(false);
   doc->SetClosing(true);
   EXPECT_EQ(GetActiveDoc(), nullptr);

@@ -29,6 +29,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/frame_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
@@ -46,13 +47,6 @@
 namespace {
 
 constexpr const char* kInner = "TAVELO_PAGESETUP_WINDOW_TEST";
-
-CCmdUIState Update(CMainFrame* frame, unsigned id) {
-  CCmdUIState state(id);
-  state.enabled = false;
-  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
-  return state;
-}
 
 bool shownContaining(const std::vector<std::string>& shown, const std::string& part) {
   for (const std::string& text : shown)
@@ -251,13 +245,13 @@ void GridSwitchesAndSpacing(PageSetupWindow& w) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_TRUE(Update(w.frame, c.id).enabled);
-    if (c.offText) EXPECT_EQ(Update(w.frame, c.id).text, c.offText);
-    else EXPECT_EQ(Update(w.frame, c.id).check, 0);
+    EXPECT_TRUE(UpdateCommand(w.frame, c.id).enabled);
+    if (c.offText) EXPECT_EQ(UpdateCommand(w.frame, c.id).text, c.offText);
+    else EXPECT_EQ(UpdateCommand(w.frame, c.id).check, 0);
     EXPECT_TRUE(w.run(c.id));
     EXPECT_EQ(c.get(pdf), 1);
-    if (c.onText) EXPECT_EQ(Update(w.frame, c.id).text, c.onText);
-    else EXPECT_EQ(Update(w.frame, c.id).check, 1);
+    if (c.onText) EXPECT_EQ(UpdateCommand(w.frame, c.id).text, c.onText);
+    else EXPECT_EQ(UpdateCommand(w.frame, c.id).check, 1);
     EXPECT_TRUE(w.run(c.id));
     EXPECT_EQ(c.get(pdf), 0);
   }
@@ -325,7 +319,7 @@ void RunInner() {
   // Without a document the page set-up commands are disabled and do nothing.
   for (unsigned id : {ID_SPLITDOCUMENT, ID_DOCUMENT_PAGELABELS, ID_PAGES_MARGINS, ID_GRIDS_SHOWGRID,
                       ID_GRID_SHOWGUIDES, ID_GRIDS_SNAPTOGRID, ID_GRIDGUIDES_SPACING}) {
-    EXPECT_FALSE(Update(w.frame, id).enabled) << id;
+    EXPECT_FALSE(UpdateCommand(w.frame, id).enabled) << id;
     EXPECT_TRUE(w.run(id)) << id;
   }
   EXPECT_TRUE(w.shown.empty());
@@ -345,7 +339,7 @@ void RunInner() {
   InstallActiveDocAccess();
   ASSERT_EQ(w.doc->GetPageCount(), 5);
   ASSERT_TRUE(w.view->GoToPage(1, 1));
-  EXPECT_TRUE(Update(w.frame, ID_SPLITDOCUMENT).enabled);
+  EXPECT_TRUE(UpdateCommand(w.frame, ID_SPLITDOCUMENT).enabled);
 
   SplitsIntoFilesOfTheGivenSize(w);
   SetMessageBoxHook([&](const wxString& text, unsigned) {

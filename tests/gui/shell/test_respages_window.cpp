@@ -19,6 +19,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/activedoc.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/frame_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/orvalounekgui.h"
@@ -35,13 +36,6 @@
 namespace {
 
 constexpr const char* kInner = "TAVELO_RESPAGES_WINDOW_TEST";
-
-bool enabled(CMainFrame* frame, unsigned id) {
-  CCmdUIState state(id);
-  state.enabled = false;
-  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
-  return state.enabled;
-}
 
 // Answers every file chooser with one path, without showing it.
 class ChooserAnswer : public wxModalDialogHook {
@@ -97,9 +91,9 @@ void RunInner() {
   InstallActiveDocAccess();
   ASSERT_TRUE(view->GoToPage(1, 1));
 
-  EXPECT_TRUE(enabled(frame, ID_ADD_RESOURCE_PAGE));
-  EXPECT_FALSE(enabled(frame, ID_EXTRACT_RESOURCE_PAGE));
-  EXPECT_FALSE(enabled(frame, ID_REMOVE_RESOURCE_PAGE));
+  EXPECT_TRUE(UpdateCommand(frame, ID_ADD_RESOURCE_PAGE).enabled);
+  EXPECT_FALSE(UpdateCommand(frame, ID_EXTRACT_RESOURCE_PAGE).enabled);
+  EXPECT_FALSE(UpdateCommand(frame, ID_REMOVE_RESOURCE_PAGE).enabled);
 
   // A file that is no PDF is refused with the command's message; the document is not touched.
   writeFile(dir.file("not.pdf"), "no pdf");
@@ -115,8 +109,8 @@ void RunInner() {
   free(path);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPageCount(), 2);
-  EXPECT_TRUE(enabled(frame, ID_EXTRACT_RESOURCE_PAGE));
-  EXPECT_TRUE(enabled(frame, ID_REMOVE_RESOURCE_PAGE));
+  EXPECT_TRUE(UpdateCommand(frame, ID_EXTRACT_RESOURCE_PAGE).enabled);
+  EXPECT_TRUE(UpdateCommand(frame, ID_REMOVE_RESOURCE_PAGE).enabled);
 
   ChooserAnswer chooser;
   chooser.path = dir.file("extracted.pdf");
@@ -137,8 +131,8 @@ void RunInner() {
   answer = IDYES;
   EXPECT_TRUE(frame->OnCmdMsg(ID_REMOVE_RESOURCE_PAGE, CN_COMMAND, nullptr));
   EXPECT_EQ(zpDocHasResourcePages(doc->GetPdfDoc()), 0);
-  EXPECT_FALSE(enabled(frame, ID_REMOVE_RESOURCE_PAGE));
-  EXPECT_FALSE(enabled(frame, ID_EXTRACT_RESOURCE_PAGE));
+  EXPECT_FALSE(UpdateCommand(frame, ID_REMOVE_RESOURCE_PAGE).enabled);
+  EXPECT_FALSE(UpdateCommand(frame, ID_EXTRACT_RESOURCE_PAGE).enabled);
   answer = IDOK;
 
   // The document closes without offering to save.
