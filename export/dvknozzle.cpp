@@ -38,7 +38,26 @@ void memClose(DVKNozzle* nozzle) {
   free(memory);
 }
 
+int nullWriteChar(DVKNozzle* /*nozzle*/, ichar /*c*/) { return 1; }
+
+void nullClose(DVKNozzle* nozzle) { free(nozzle); }
+
 }  // namespace
+
+DVKNozzle* dvkNullNozzleCreate() {
+  auto* nozzle = static_cast<DVKNozzle*>(dvkCalloc(sizeof(DVKNozzle), "Null Nozzle"));
+  if (!nozzle) return nullptr;
+  nozzle->kind = DVK_NOZZLE_NULL;
+  nozzle->stop = 1;  // what it swallows must not reach the nozzles below it
+  nozzle->writeText = dvkNullNozzleWriteText;
+  nozzle->writeChar = nullWriteChar;
+  nozzle->close = nullClose;
+  return nozzle;
+}
+
+int64_t dvkNullNozzleWriteText(DVKNozzle* /*nozzle*/, const ichar* text) {
+  return static_cast<int64_t>(istrlen(text));
+}
 
 DVKNozzle* dvkMemNozzleCreate(Runway* /*runway*/) {
   auto* memory = static_cast<DVKMemNozzle*>(dvkCalloc(sizeof(DVKMemNozzle), "Memory nozzle"));

@@ -8,7 +8,7 @@ struct DVKBuffer;
 struct DVKNozzle;
 struct Runway;
 
-enum { DVK_NOZZLE_FILE = 0, DVK_NOZZLE_MEMORY = 1 };
+enum { DVK_NOZZLE_FILE = 0, DVK_NOZZLE_MEMORY = 1, DVK_NOZZLE_NULL = 2 };
 
 typedef int64_t (*DVKNozzleWriteTextFn)(DVKNozzle* nozzle, const ichar* text);
 typedef int (*DVKNozzleWriteCharFn)(DVKNozzle* nozzle, ichar c);
@@ -35,3 +35,9 @@ DVKNozzle* dvkMemNozzleCreate(Runway* runway);
 // A copy of the collected text (free with free()) and its length in characters; NULL with
 // length 0 for a NULL or non-memory nozzle, or DVK_ERR_NO_MEMORY when memory runs out.
 ichar* dvkMemNozzleGetText(DVKNozzle* nozzle, int64_t* length);
+
+// The null nozzle throws its output away, so that an export run can go on without writing; it
+// reports every text as written. NULL when memory fails.
+DVKNozzle* dvkNullNozzleCreate();
+// The length of text in characters (0 for none); nothing is written and no count changes.
+int64_t dvkNullNozzleWriteText(DVKNozzle* nozzle, const ichar* text);

@@ -122,6 +122,27 @@ TEST_F(RunwayTest, OutputGoesToTheTopNozzleOnly) {
   EXPECT_EQ(length, 0);
 }
 
+TEST_F(RunwayTest, ANullNozzleSwallowsOutputAndReportsItWritten) {
+  DVKDoc doc{};
+  doc.runway = runway;
+  DVKNozzle* below = dvkMemNozzleCreate(runway);
+  DVKNozzle* null = dvkNullNozzleCreate();
+  ASSERT_NE(null, nullptr);
+  ASSERT_EQ(runwayPushNozzle(runway, below), 0);
+  ASSERT_EQ(runwayPushNozzle(runway, null), 0);
+  // The run goes on as if the text had been written, and nothing reaches the nozzle below.
+  EXPECT_EQ(outputText(&doc, nullptr, u"hello"), 0);
+  EXPECT_EQ(null->writeText(null, u"hello"), 5);
+  EXPECT_EQ(null->writeText(null, nullptr), 0);
+  EXPECT_EQ(null->writeChar(null, u'x'), 1);
+  EXPECT_EQ(null->characters + null->total, 0);
+  int64_t length = -1;
+  ichar* text = dvkMemNozzleGetText(below, &length);
+  EXPECT_EQ(length, 0);
+  free(text);
+  runwayPopAllNozzles(runway);
+}
+
 TEST_F(RunwayTest, DisplayMarksAreClearedAlongEveryChain) {
   DVKDItem second{1, 0, 1, nullptr};
   DVKDItem first{1, 0, 1, &second};
