@@ -261,8 +261,8 @@ ZPCffCidGlyph* zpFontCollectCIDGlyphs(ZPFont* font, const ZPTTProgram* openType,
   }
   auto widthOf = [&](int32_t glyph, uint32_t code) -> int32_t {
     if (openType && openType->metrics && glyph >= 0 && glyph < openType->numGlyphs)
-      return static_cast<int32_t>(openType->metrics[2 * glyph]);
-    if (font) return static_cast<int32_t>(zpFontGetTableWidth(font, static_cast<int32_t>(code), nullptr));
+      return static_cast<int32_t>(std::lround(openType->metrics[2 * glyph]));
+    if (font) return static_cast<int32_t>(std::lround(zpFontGetTableWidth(font, static_cast<int32_t>(code), nullptr)));
     return 0;
   };
   std::vector<uint32_t> wanted;

@@ -661,7 +661,8 @@ int putSimpleWidths(ZPDoc* doc, ZPFont* scratch, const ZPFontLoadRequest* rq, in
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   std::vector<int32_t> widths;
   for (int32_t c = first; c <= last; ++c) {
-    int32_t w = static_cast<int32_t>(table[c - first].width);
+    // Rounded: an advance of 512 units in 2048 reads as 249.99998 after the scaling.
+    int32_t w = static_cast<int32_t>(std::lround(table[c - first].width));
     widths.push_back(w == 0 ? 250 : w);
   }
   ZPArray* array = intArray(doc, widths);

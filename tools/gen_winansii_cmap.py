@@ -10,17 +10,18 @@ import sys
 
 def winansi(code):
     # WinAnsiEncoding as PDF defines it: Windows-1252, with the no-break space and the soft hyphen
-    # read as the space and hyphen glyphs; codes without a glyph keep their own value.
+    # read as the space and hyphen glyphs, and the unused codes from 0x7F on as the bullet; the
+    # control codes keep their own value.
     if code == 0xA0:
         return 0x20
     if code == 0xAD:
         return 0x2D
-    if code < 0x20 or code == 0x7F:
+    if code < 0x20:
         return code
     try:
-        return ord(bytes([code]).decode("cp1252"))
+        return ord(bytes([code]).decode("cp1252")) if code != 0x7F else 0x2022
     except UnicodeDecodeError:
-        return code
+        return 0x2022
 
 
 def main(out):
