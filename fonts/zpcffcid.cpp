@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fonts/zpcff.h"
@@ -274,6 +275,11 @@ ZPCffCidGlyph* zpFontCollectCIDGlyphs(ZPFont* font, const ZPTTProgram* openType,
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
+  // Without a cmap, the program's own look-up: by CID through the charset (one pass over it, so
+  // that many codes in a large program stay cheap), or by code through the encoding.
+  std::unordered_map<uint32_t, int32_t> byCid;
+  if (!openType && f->cidKeyed && f->charset)
+    for (int32_t g = f->glyphCount - 1; g >= 1; --g) byCid[f->charset[g]] = g;
   std::vector<ZPCffCidGlyph> entries;
   entries.push_back({0, f->charStrings[0], widthOf(0, 0), 0});
   for (uint32_t c : wanted) {
@@ -281,9 +287,11 @@ ZPCffCidGlyph* zpFontCollectCIDGlyphs(ZPFont* font, const ZPTTProgram* openType,
     int32_t glyph = 0;
     if (openType) {
       glyph = zpTTProgramGlyphOfUnicode(openType, c);
+    } else if (f->cidKeyed) {
+      auto it = byCid.find(c);
+      glyph = it == byCid.end() ? 0 : it->second;
     } else {
-      glyph = f->cidKeyed ? zpCffFontGlyphOfCharsetId(f, c) : zpCffFontGlyphOfCode(f, static_cast<int32_t>(c));
-      if (glyph < 0) glyph = 0;
+      glyph = c < 256 ? zpCffFontGlyphOfCode(f, static_cast<int32_t>(c)) : 0;
     }
     if (glyph <= 0 || glyph >= f->glyphCount) {
       // Without codes, a code the cmap does not reach is simply not in the font.
@@ -537,11 +545,9 @@ int zpFuzzCffCidConvert(const uint8_t* data, size_t size) {
     dvkErrorClear();
     return 0;
   }
-  std::vector<uint32_t> codes;
-  for (uint32_t c = 1; c < 256; ++c) codes.push_back(c);
   // Codes the program lacks would end the conversion early: keep those it has.
   std::vector<uint32_t> kept;
-  for (uint32_t c : codes) {
+  for (uint32_t c = 1; c < 256; ++c) {
     int32_t g = record->cidKeyed ? zpCffFontGlyphOfCharsetId(record, c) : zpCffFontGlyphOfCode(record, static_cast<int32_t>(c));
     if (g > 0) kept.push_back(c);
   }

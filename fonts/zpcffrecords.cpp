@@ -489,17 +489,16 @@ int32_t zpCffFontGlyphOfCode(const ZPCffFont* f, int32_t code) {
   if (f->encodingKind != 0 || !f->charset) return 0;
   const char* wanted = zpEncodingGlyphName(code, ZP_ENC_COLUMN_STANDARD);
   if (!wanted || strcmp(wanted, ".notdef") == 0) return 0;
+  size_t wantedLength = strlen(wanted);
   for (int32_t g = 1; g < f->glyphCount; ++g) {
     uint32_t sid = f->charset[g];
-    std::string name;
     if (sid < ZP_CFF_STANDARD_STRINGS) {
       const char* s = zpCffStandardString(sid);
-      if (s) name = s;
+      if (s && strcmp(s, wanted) == 0) return g;
     } else if (sid - ZP_CFF_STANDARD_STRINGS < static_cast<uint32_t>(f->stringCount)) {
       ZPCffSlice s = f->strings[sid - ZP_CFF_STANDARD_STRINGS];
-      name.assign(reinterpret_cast<const char*>(f->data + s.offset), s.length);
+      if (s.length == wantedLength && memcmp(f->data + s.offset, wanted, wantedLength) == 0) return g;
     }
-    if (name == wanted) return g;
   }
   return 0;
 }
