@@ -13,6 +13,7 @@ namespace {
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const char kNotoCjk[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char kUrwOpenType[] = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
 
 std::string blankPage() {
   std::string ops = "BT /F1 12 Tf 20 700 Td (Page) Tj ET";
@@ -54,21 +55,25 @@ class ToolEmbedFont : public ::testing::Test {
   std::string in;
 };
 
-TEST_F(ToolEmbedFont, TrueTypeFontsBecomeCidTrueTypeFontsWhoseTextReadsBack) {
+TEST_F(ToolEmbedFont, FontFilesBecomeType0FontsWhoseTextReadsBack) {
   struct Case {
     const char* file;
     const char* name;
+    const char* type;
     const char* text;
-  } cases[] = {{kDejaVu, "DejaVu Sans", "Héllo €uro Ωmega"}, {kLiberation, "Liberation Serif", "Quoted “text” – dash"}};
+  } cases[] = {{kDejaVu, "DejaVu Sans", "CID TrueType", "Héllo €uro Ωmega"},
+               {kLiberation, "Liberation Serif", "CID TrueType", "Quoted “text” – dash"},
+               {kUrwOpenType, "C059-Roman", "CID Type 0C", "Wörld AVAWAY"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    if (!exists(c.file)) continue;
     std::string out = dir.file("out.pdf");
     ToolRun r = tvtool("embed-font " + q(in) + " " + q(out) + " " + q(c.file) + " --show " + q(c.text));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("font: " + std::string(c.name) + " CID TrueType resource=/TvF1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("font: " + std::string(c.name) + " " + c.type + " resource=/TvF1"), std::string::npos) << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     std::string line = pdffontsLine(out, c.name);
-    EXPECT_TRUE(std::regex_search(line, std::regex("CID TrueType +Identity-H +yes no  yes"))) << line;
+    EXPECT_TRUE(std::regex_search(line, std::regex(std::string(c.type) + " +Identity-H +yes no  yes"))) << line;
     std::vector<std::string> pages = pdfPageTexts(out);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find(c.text), std::string::npos) << pages[0];
@@ -130,6 +135,14 @@ TEST_F(ToolEmbedFont, SymbolicAndSimpleFontsStaySimple) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   EXPECT_TRUE(std::regex_search(pdffontsLine(out, "Liberation Serif"), std::regex("TrueType +WinAnsi +yes no  no")));
+  EXPECT_NE(pdfPageTexts(out)[0].find("Plain text"), std::string::npos);
+
+  // An OpenType CFF font kept simple: its CFF program as Type 1C, widths from the file's metrics.
+  if (!exists(kUrwOpenType)) return;
+  r = tvtool("embed-font " + q(in) + " " + q(out) + " " + q(kUrwOpenType) + " --simple --show " + q("Plain text"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_TRUE(std::regex_search(pdffontsLine(out, "C059-Roman"), std::regex("Type 1C +WinAnsi +yes no  no")));
   EXPECT_NE(pdfPageTexts(out)[0].find("Plain text"), std::string::npos);
 }
 
