@@ -85,6 +85,18 @@ void putOp(Bytes& b, int32_t op) {
   else b.push_back(static_cast<uint8_t>(op));
 }
 
+// The DICT's FontMatrix, when it has one: 0 as an integer, other values as reals.
+void putMatrix(Bytes& b, const ZPCffDictX* dict) {
+  const ZPCffDictEntryX* e = zpCffDictXFind(dict, kOpEscape + 7);
+  if (!e || e->count < 6) return;
+  for (int i = 0; i < 6; ++i) {
+    double v = dict->operands[e->first + i].value;
+    if (v == 0) putInt(b, 0);
+    else putReal(b, v);
+  }
+  putOp(b, kOpEscape + 7);
+}
+
 int offSizeFor(uint64_t lastOffset) {
   if (lastOffset < 0x100) return 1;
   if (lastOffset < 0x10000) return 2;
@@ -179,14 +191,7 @@ Bytes topDict(const ZPCffFont* f, int32_t glyphs, bool notice, int32_t charset, 
   }
   // The source's matrix is kept whatever its scale: the charstrings stay in the source's units,
   // and a standard matrix over them would draw every glyph at the wrong size.
-  if (const ZPCffDictEntryX* e = zpCffDictXFind(top, kOpEscape + 7); e && e->count >= 6) {
-    for (int i = 0; i < 6; ++i) {
-      double v = top->operands[e->first + i].value;
-      if (v == 0) putInt(b, 0);
-      else putReal(b, v);
-    }
-    putOp(b, kOpEscape + 7);
-  }
+  putMatrix(b, top);
   putInt32(b, charset);
   putOp(b, 15);
   putInt32(b, charStrings);
@@ -411,15 +416,7 @@ uint8_t* zpCffBuildCIDProgram(ZPCffFont* f, const char* fontName, const ZPCffCid
   std::vector<Bytes> fdMatrices;
   for (int32_t fd : written) {
     Bytes m;
-    const ZPCffDictX* d = &f->fdRecords[fd].dict;
-    if (const ZPCffDictEntryX* e = zpCffDictXFind(d, kOpEscape + 7); e && e->count >= 6) {
-      for (int i = 0; i < 6; ++i) {
-        double v = d->operands[e->first + i].value;
-        if (v == 0) putInt(m, 0);
-        else putReal(m, v);
-      }
-      putOp(m, kOpEscape + 7);
-    }
+    putMatrix(m, &f->fdRecords[fd].dict);
     fdArraySize += m.size();
     fdMatrices.push_back(std::move(m));
   }

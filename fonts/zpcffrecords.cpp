@@ -25,57 +25,52 @@ int fail(int code, const char* message) {
   return code;
 }
 
-// A bounded reader over the program; a read past the end sets failed and gives 0.
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  bool failed = false;
+// The CFF cursor of the fonts' own reader: a read past the end sets failed (and gives 0 here).
+using Reader = ZPCffCursor;
 
-  bool seek(int64_t at) {
-    if (at < 0 || static_cast<uint64_t>(at) > size) return !(failed = true);
-    pos = static_cast<size_t>(at);
-    return true;
-  }
-  uint32_t card(int bytes) {
-    if (bytes < 1 || bytes > 4 || pos > size || size - pos < static_cast<size_t>(bytes)) {
-      failed = true;
-      return 0;
-    }
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | data[pos++];
-    return v;
-  }
-};
+Reader readerOver(const uint8_t* data, size_t size) { return ZPCffCursor{data, static_cast<int64_t>(size), 0, 0}; }
+
+bool seekTo(Reader* r, int64_t at) {
+  if (at < 0 || at > r->size) return !(r->failed = 1);
+  r->pos = at;
+  return true;
+}
+
+uint32_t card(Reader* r, int bytes) {
+  int64_t v = zpType1cGetOffset(r, bytes);
+  return v < 0 ? 0 : static_cast<uint32_t>(v);
+}
+
+uint64_t left(const Reader* r) { return static_cast<uint64_t>(r->size - r->pos); }
 
 // An INDEX at the reader: its items as slices of the data, its offSize; the reader is left after
 // it. An empty INDEX (count 0) is two bytes and gives offSize 0.
 int readIndex(Reader* r, std::vector<ZPCffSlice>* items, int32_t* offSizeOut, const char* what) {
   items->clear();
   *offSizeOut = 0;
-  uint32_t count = r->card(2);
+  uint32_t count = card(r, 2);
   if (r->failed) return fail(DVK_ERR_PARSING, what);
   if (count == 0) return 0;
-  uint32_t offSize = r->card(1);
+  uint32_t offSize = card(r, 1);
   if (r->failed) return fail(DVK_ERR_PARSING, what);
   if (offSize < 1 || offSize > 4) {
     std::string message = std::string("Offsize invalid for ") + what;
     return fail(DVK_ERR_READ_FAILED, message.c_str());
   }
   // The offsets alone must fit in what is left, before any memory is taken for them.
-  if ((static_cast<uint64_t>(count) + 1) * offSize > r->size - r->pos) return fail(DVK_ERR_PARSING, what);
+  if ((static_cast<uint64_t>(count) + 1) * offSize > left(r)) return fail(DVK_ERR_PARSING, what);
   std::vector<uint32_t> offsets(count + 1);
-  for (uint32_t i = 0; i <= count; ++i) offsets[i] = r->card(static_cast<int>(offSize));
+  for (uint32_t i = 0; i <= count; ++i) offsets[i] = card(r, static_cast<int>(offSize));
   // Offsets count from the byte before the data, which starts after the offset array.
-  uint64_t base = r->pos - 1;
+  uint64_t base = static_cast<uint64_t>(r->pos) - 1;
   if (offsets[0] != 1) return fail(DVK_ERR_OUT_OF_RANGE, "OffsetArray values inconsistent");
   for (uint32_t i = 0; i < count; ++i)
     if (offsets[i + 1] < offsets[i]) return fail(DVK_ERR_OUT_OF_RANGE, "OffsetArray values inconsistent");
-  if (base + offsets[count] > r->size) return fail(DVK_ERR_OUT_OF_RANGE, "OffsetArray values inconsistent");
+  if (base + offsets[count] > static_cast<uint64_t>(r->size)) return fail(DVK_ERR_OUT_OF_RANGE, "OffsetArray values inconsistent");
   items->reserve(count);
   for (uint32_t i = 0; i < count; ++i)
     items->push_back({static_cast<uint32_t>(base + offsets[i]), offsets[i + 1] - offsets[i]});
-  r->pos = static_cast<size_t>(base + offsets[count]);
+  r->pos = static_cast<int64_t>(base + offsets[count]);
   *offSizeOut = static_cast<int32_t>(offSize);
   return 0;
 }
@@ -128,15 +123,15 @@ int readCharset(ZPCffFont* f, Reader* r, const ZPCffDictX* top) {
     for (int32_t g = 1; g < n && g < count && sids; ++g) charset[g] = sids[g];
     return 0;
   }
-  if (!r->seek(static_cast<int64_t>(at))) return fail(DVK_ERR_PARSING, "charset offset");
-  int format = static_cast<int>(r->card(1));
+  if (!seekTo(r, static_cast<int64_t>(at))) return fail(DVK_ERR_PARSING, "charset offset");
+  int format = static_cast<int>(card(r, 1));
   int32_t g = 1;
   if (format == 0) {
-    for (; g < n && !r->failed; ++g) charset[g] = r->card(2);
+    for (; g < n && !r->failed; ++g) charset[g] = card(r, 2);
   } else {
     while (g < n && !r->failed) {
-      uint32_t first = r->card(2);
-      uint32_t left = r->card(format == 1 ? 1 : 2);
+      uint32_t first = card(r, 2);
+      uint32_t left = card(r, format == 1 ? 1 : 2);
       for (uint32_t i = 0; i <= left && g < n; ++i) charset[g++] = first + i;
     }
   }
@@ -150,16 +145,16 @@ int readEncoding(ZPCffFont* f, Reader* r, const ZPCffDictX* top) {
     return 0;
   }
   f->encodingKind = 2;
-  if (!r->seek(static_cast<int64_t>(at))) return fail(DVK_ERR_PARSING, "encoding offset");
-  int format = static_cast<int>(r->card(1));
+  if (!seekTo(r, static_cast<int64_t>(at))) return fail(DVK_ERR_PARSING, "encoding offset");
+  int format = static_cast<int>(card(r, 1));
   if ((format & 0x7f) == 0) {
-    int32_t codes = static_cast<int32_t>(r->card(1));
-    for (int32_t g = 1; g <= codes && g < f->glyphCount && !r->failed; ++g) f->encodingGlyphs[r->card(1) & 255] = g;
+    int32_t codes = static_cast<int32_t>(card(r, 1));
+    for (int32_t g = 1; g <= codes && g < f->glyphCount && !r->failed; ++g) f->encodingGlyphs[card(r, 1) & 255] = g;
   } else {
-    int32_t ranges = static_cast<int32_t>(r->card(1));
+    int32_t ranges = static_cast<int32_t>(card(r, 1));
     int32_t g = 1;
     for (int32_t i = 0; i < ranges && !r->failed; ++i) {
-      int32_t first = static_cast<int32_t>(r->card(1)), left = static_cast<int32_t>(r->card(1));
+      int32_t first = static_cast<int32_t>(card(r, 1)), left = static_cast<int32_t>(card(r, 1));
       for (int32_t c = first; c <= first + left && g < f->glyphCount; ++c, ++g)
         if (c < 256) f->encodingGlyphs[c] = g;
     }
@@ -174,17 +169,17 @@ int readFDSelect(ZPCffFont* f, Reader* r, int64_t at) {
   if (!select) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   f->fdSelect = select;
   f->fdSelectCount = n;
-  if (!r->seek(at)) return fail(DVK_ERR_PARSING, "FDSelect offset");
-  int format = static_cast<int>(r->card(1));
+  if (!seekTo(r, at)) return fail(DVK_ERR_PARSING, "FDSelect offset");
+  int format = static_cast<int>(card(r, 1));
   if (format == 0) {
-    for (int32_t g = 0; g < n && !r->failed; ++g) select[g] = r->card(1);
+    for (int32_t g = 0; g < n && !r->failed; ++g) select[g] = card(r, 1);
   } else if (format == 3) {
-    uint32_t ranges = r->card(2);
-    if (ranges == 0 || static_cast<uint64_t>(ranges) * 3 + 2 > r->size - r->pos) return fail(DVK_ERR_PARSING, "FDSelect");
-    uint32_t first = r->card(2);
+    uint32_t ranges = card(r, 2);
+    if (ranges == 0 || static_cast<uint64_t>(ranges) * 3 + 2 > left(r)) return fail(DVK_ERR_PARSING, "FDSelect");
+    uint32_t first = card(r, 2);
     for (uint32_t i = 0; i < ranges && !r->failed; ++i) {
-      uint32_t fd = r->card(1);
-      uint32_t next = r->card(2);
+      uint32_t fd = card(r, 1);
+      uint32_t next = card(r, 2);
       if (next < first) return fail(DVK_ERR_PARSING, "FDSelect ranges decrease");
       for (uint32_t g = first; g < next && g < static_cast<uint32_t>(n); ++g) select[g] = fd;
       first = next;
@@ -211,8 +206,8 @@ int readPrivate(ZPCffFont* f, const ZPCffDictX* owner, ZPCffDictX* privateOut, Z
   const ZPCffDictEntryX* subrs = zpCffDictXFind(privateOut, 19);
   if (!subrs || subrs->count < 1) return 0;
   double subrsAt = static_cast<double>(at) + privateOut->operands[subrs->first].value;
-  Reader r{f->data, f->size};
-  if (subrsAt < 0 || !r.seek(static_cast<int64_t>(subrsAt))) return fail(DVK_ERR_PARSING, "Subrs outside the program");
+  Reader r = readerOver(f->data, f->size);
+  if (subrsAt < 0 || !seekTo(&r, static_cast<int64_t>(subrsAt))) return fail(DVK_ERR_PARSING, "Subrs outside the program");
   std::vector<ZPCffSlice> items;
   int32_t offSize = 0;
   if (int rc = readIndex(&r, &items, &offSize, "subrs")) return rc;
@@ -229,7 +224,7 @@ int readFontDicts(ZPCffFont* f, Reader* r) {
   const ZPCffDictEntryX* fdArray = zpCffDictXFind(top, ZPCFFX_ESCAPE + 36);
   std::vector<ZPCffSlice> fds;
   if (fdArray && fdArray->count > 0) {
-    if (!r->seek(static_cast<int64_t>(top->operands[fdArray->first].value))) return fail(DVK_ERR_PARSING, "FDArray offset");
+    if (!seekTo(r, static_cast<int64_t>(top->operands[fdArray->first].value))) return fail(DVK_ERR_PARSING, "FDArray offset");
     int32_t offSize = 0;
     if (int rc = readIndex(r, &fds, &offSize, "Font dict Index")) return rc;
     if (fds.size() > ZPCFFX_MAX_FDS) return fail(DVK_ERR_PARSING, "too many font DICTs");
@@ -276,11 +271,11 @@ int readNames(ZPCffFont* f, Reader* r, const char* wantedName) {
 }
 
 int readProgram(ZPCffFont* f, const char* wantedName) {
-  Reader r{f->data, f->size};
+  Reader r = readerOver(f->data, f->size);
   if (f->size < 4) return fail(DVK_ERR_PARSING, "CFF header");
   f->headerOffSize = f->data[3];
   // The Name INDEX follows the header, whose size byte says where.
-  if (!r.seek(f->data[2] < 4 ? 4 : f->data[2])) return fail(DVK_ERR_PARSING, "CFF header");
+  if (!seekTo(&r, f->data[2] < 4 ? 4 : f->data[2])) return fail(DVK_ERR_PARSING, "CFF header");
   if (int rc = readNames(f, &r, wantedName)) return rc;
 
   std::vector<ZPCffSlice> items;
@@ -309,7 +304,7 @@ int readProgram(ZPCffFont* f, const char* wantedName) {
 
   const ZPCffDictEntryX* cs = zpCffDictXFind(top, 17);
   if (!cs || cs->count < 1) return fail(DVK_ERR_MISSING_KEY, "CharStrings");
-  if (!r.seek(static_cast<int64_t>(top->operands[cs->first].value))) return fail(DVK_ERR_PARSING, "CharStrings offset");
+  if (!seekTo(&r, static_cast<int64_t>(top->operands[cs->first].value))) return fail(DVK_ERR_PARSING, "CharStrings offset");
   if (int rc = readIndex(&r, &items, &f->charStringsOffSize, "charstrings")) return rc;
   if (items.empty() || items.size() > ZPCFFX_MAX_GLYPHS) return fail(DVK_ERR_PARSING, "charstring count");
   f->charStrings = heapCopy(items, "charstrings buffer");

@@ -45,8 +45,8 @@ namespace {
 
 constexpr const char* kWinAnsiCMap = "dravik-winansii";
 
-uint32_t be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t be32(const uint8_t* p) { return zpTTGetULong(p); }
+uint16_t be16(const uint8_t* p) { return zpTTGetUShort(p); }
 void put32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
   p[1] = static_cast<uint8_t>(v >> 16);
