@@ -585,8 +585,9 @@ ZPFont* zpFontConvertToCIDFont(ZPDoc* doc, ZPFont* font, const char* fileName, i
   if (!descendants || zpArraySet(descendants, 0, zpObjSetRef(refOf(cid), &ref)) ||
       zpDictPutArray(type0, "DescendantFonts", descendants))
     return nullptr;
-  if (mapping && zpDictGetID(descriptor) == 0) {
-    // A descriptor shared through a mapping gets its own copy.
+  if (mapping) {
+    // The converted program of a mapping goes into a descriptor of its own: the simple font's
+    // descriptor keeps its program.
     descriptor = zpDictCopy(descriptor);
     if (!descriptor || !zpDocAddIndirectDict(doc, descriptor)) return nullptr;
   }
@@ -646,16 +647,10 @@ struct LoadState {
 };
 
 // Widths of a simple font from the program: per code its glyph's advance.
-int putSimpleWidths(ZPDoc* doc, ZPFont* scratch, const ZPFontLoadRequest* rq, int32_t glyphCount, bool isCFF) {
-  int32_t first = 0, last = 0;
-  if (isCFF) {
-    // The codes of a CFF program's own encoding are reached through the OpenType cmap.
-    first = rq->firstCharZero ? 0 : zpFontFirstMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
-    last = zpFontLastMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
-  } else {
-    first = rq->firstCharZero ? 0 : zpFontFirstMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
-    last = zpFontLastMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
-  }
+int putSimpleWidths(ZPDoc* doc, ZPFont* scratch, const ZPFontLoadRequest* rq, int32_t glyphCount) {
+  // The codes of a CFF program are reached through the OpenType file's cmap, as TrueType codes are.
+  int32_t first = rq->firstCharZero ? 0 : zpFontFirstMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
+  int32_t last = zpFontLastMappedCode(scratch, rq->existingFont, rq->rangeFromExisting);
   if (last < first) last = first;
   ZPFontWidth* table = zpFontMakeWidthTable(doc, scratch, rq->existingFont, first, last, glyphCount, rq->useProgramMetrics);
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -796,9 +791,11 @@ ZPFont* zpLoadFontFileFont(const ZPFontLoadRequest* rq) {
         if (ZPObj* tu = zpDictProbe(rq->existingFont->dict, "ToUnicode"); tu && zpDictPutKey(fontDict, "ToUnicode", tu))
           return nullptr;
     }
-    if (putSimpleWidths(doc, scratch, rq, glyphCount, isCFF)) return nullptr;
+    if (putSimpleWidths(doc, scratch, rq, glyphCount)) return nullptr;
   }
 
+  // The descriptor the font ends with (a conversion with a mapping gives the descendant a copy).
+  if (ZPDict* final = descriptorOf(finalDict)) descriptor = final;
   if (zpFontDescriptorSetDefaults(doc, descriptor, name.c_str(), &bbox) ||
       zpFontDescriptorCopyMetrics(descriptor, rq->existingFont))
     return nullptr;

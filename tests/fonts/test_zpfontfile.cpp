@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/doc_testutil.h"
+#include "fonts/zpcffrecords.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
@@ -171,6 +172,39 @@ TEST_F(FontFile, OpenTypeCffFaceOfACollectionBecomesACidType0Font) {
   ZPObj* box = zpDictProbe(descriptor, "FontBBox");
   ASSERT_TRUE(box && box->kind == ZPOBJ_ARRAY);
   EXPECT_NE(zpArrayGet(box->payload.array, 2)->payload.i, 1247);
+}
+
+TEST_F(FontFile, ExplicitPathWithAMappingKeepsOnlyTheMappedCharacters) {
+  const char* path = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+  if (!exists(path)) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  ZPFontCharMapping mapping[2] = {};
+  mapping[0].values[0] = 'A';
+  mapping[1].values[0] = 'B';
+  for (int markOffDisc : {0, 1}) {
+    SCOPED_TRACE(markOffDisc);
+    ZPFontLoadRequest rq{};
+    rq.doc = m.doc;
+    rq.path = path;
+    rq.markOffDisc = static_cast<uint8_t>(markOffDisc);
+    rq.mapping = mapping;
+    rq.mappingCount = 2;
+    ZPFont* font = zpLoadFontFileFont(&rq);
+    ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(nameOf(font->dict, "BaseFont"), "C059-Roman");
+    EXPECT_EQ(intOf(font->dict, "OffDisc"), markOffDisc ? 1 : -99999);
+    ZPDict* cid = zpFontDictGetDescendant(font->dict);
+    ZPDict* descriptor = zpDictProbeDict(cid, "FontDescriptor");
+    EXPECT_EQ(intOf(descriptor, "Flags"), 32);
+    std::string program = streamText(descriptor, "FontFile3");
+    ZPCffFont* record = zpType1cLoadFontFile(reinterpret_cast<const uint8_t*>(program.data()), program.size(), nullptr);
+    ASSERT_NE(record, nullptr) << dvkErrorGetMessage();
+    EXPECT_TRUE(record->cidKeyed);
+    EXPECT_EQ(record->glyphCount, 3);  // .notdef, A and B
+    zpType1cFontFileFree(record);
+    int missing = 0, zero = 0;
+    EXPECT_EQ(zpCidFontGetWidth(font, 'A', &missing, &zero), 722);
+    EXPECT_EQ(missing, 0);
+  }
 }
 
 TEST_F(FontFile, MissingOrBrokenFilesFailWithAnError) {
