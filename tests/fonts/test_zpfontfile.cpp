@@ -207,6 +207,41 @@ TEST_F(FontFile, ExplicitPathWithAMappingKeepsOnlyTheMappedCharacters) {
   }
 }
 
+TEST_F(FontFile, ReplacingAnExistingFontKeepsItsNameAndDescriptorMetrics) {
+  m.define("old", "<< /Type /Font /Subtype /TrueType /BaseFont /Old#20Sans /FirstChar 32 /LastChar 33 "
+                  "/Widths [111 222] /FontDescriptor << /Type /FontDescriptor /FontName /Old#20Sans /Flags 34 "
+                  "/Ascent 718 /Descent -207 /ItalicAngle 0 /FontBBox [0 -200 900 800] >> >>");
+  ZPFont* existing = zpFontLoadFromDict(m.doc, m.dict("old"), nullptr);
+  ASSERT_NE(existing, nullptr) << dvkErrorGetMessage();
+  struct Case {
+    bool convertAlways;
+    const char* subtype;
+  } cases[] = {{false, "TrueType"}, {true, "Type0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subtype);
+    ZPFontLoadRequest rq{};
+    rq.doc = m.doc;
+    rq.path = kDejaVu;
+    rq.existingFont = existing;
+    rq.convertAlways = c.convertAlways;
+    rq.rangeFromExisting = 1;
+    ZPFont* font = zpLoadFontFileFont(&rq);
+    ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(nameOf(font->dict, "Subtype"), c.subtype);
+    EXPECT_EQ(nameOf(font->dict, "BaseFont"), "Old Sans");
+    ZPDict* descriptor = zpDictProbeDict(c.convertAlways ? zpFontDictGetDescendant(font->dict) : font->dict, "FontDescriptor");
+    EXPECT_EQ(intOf(descriptor, "Flags"), 34);
+    EXPECT_EQ(intOf(descriptor, "Ascent"), 718);
+    if (!c.convertAlways) {
+      // The range and the widths are the existing font's.
+      EXPECT_EQ(intOf(font->dict, "FirstChar"), 32);
+      EXPECT_EQ(intOf(font->dict, "LastChar"), 33);
+      int found = 0;
+      EXPECT_EQ(zpFontGetTableWidth(font, 33, &found), 222);
+    }
+  }
+}
+
 TEST_F(FontFile, MissingOrBrokenFilesFailWithAnError) {
   TempDir dir;
   std::string junk = dir.file("junk.ttf");
