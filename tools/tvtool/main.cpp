@@ -178,6 +178,17 @@ const std::vector<TvCommand>& commands() {
        "  --opacity PERCENT   how opaque the watermark is drawn, 1 to 100 (100 unless given)\n",
        {"IN", "OUT", "SOURCE", "RANGE"}, 3, 4, {{"page", 1, nullptr}, {"opacity", 1, nullptr}},
        true, tvtoolWatermark},
+      {"embed-font", "IN OUT FONTFILE [--face N] [--simple] [--show TEXT] [--password PW]",
+       "add FONTFILE to page 1 as a new embedded font",
+       "The font file (a TrueType or OpenType file, or face N of a collection) becomes a font of the\n"
+       "document as an installed font does: a Type 0 font with Identity-H encoding, or a simple font\n"
+       "when it is symbolic or --simple is given. It goes into page 1's resources under the first free\n"
+       "name TvF1, TvF2, ... Prints 'font: BASEFONT TYPE resource=/NAME'.\n"
+       "  --face N            the face of a collection (0 unless given)\n"
+       "  --simple            keep a simple font (no conversion to a Type 0 font)\n"
+       "  --show TEXT         also show TEXT (UTF-8) in the font on page 1, 24 points at (36, 36)\n",
+       {"IN", "OUT", "FONTFILE"}, 3, 3, {{"face", 1, nullptr}, {"simple", 0, nullptr}, {"show", 1, nullptr}}, true,
+       tvtoolEmbedFont},
       {"unwatermark", "IN OUT [RANGE] [--password PW]", "take the watermarks off the pages of RANGE",
        "Every drawing of a watermark form (a form marked DravikWatermark) at page level goes from the\n"
        "pages of RANGE (all pages without one); the rest of each page is written again as it was.\n"

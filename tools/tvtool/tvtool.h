@@ -127,3 +127,4 @@ int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);
+int tvtoolEmbedFont(TvArgs& args);
