@@ -467,7 +467,10 @@ int zpFontCacheDefaultPath(char* out, size_t size) {
     base = env;
   } else {
     char home[512];
-    if (platHomeFolder(home, sizeof home) != 0) return DVK_ERR_OPEN_FAILED;
+    if (platHomeFolder(home, sizeof home) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "No home folder for the font cache");
+      return DVK_ERR_OPEN_FAILED;
+    }
     base = std::string(home) + "/.cache";
   }
   std::string folder = base + "/TaveloPDF";

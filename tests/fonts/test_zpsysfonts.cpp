@@ -373,6 +373,20 @@ TEST_F(SystemFonts, HashFollowsTheFileList) {
   EXPECT_EQ(createFontCacheHash(none, 1), -1);
 }
 
+TEST_F(SystemFonts, DefaultCacheIsInTheUsersCacheFolder) {
+  TempDir home;
+  ScopedEnv xdg("XDG_CACHE_HOME", home.path.c_str());
+  char path[512];
+  ASSERT_EQ(zpFontCacheDefaultPath(path, sizeof path), 0);
+  EXPECT_EQ(std::string(path), home.path + "/TaveloPDF/fontcache");
+  struct stat status;
+  ASSERT_EQ(stat((home.path + "/TaveloPDF").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  char small[8];
+  EXPECT_NE(zpFontCacheDefaultPath(small, sizeof small), 0);
+  EXPECT_EQ(small[0], 0);
+}
+
 TEST_F(SystemFonts, OpenTypeCffTestReadsTheRightFace) {
   std::string mono = add(kMono, "mono.ttf");
   std::string trio = add(stock().trio, "trio.ttc");
