@@ -154,7 +154,7 @@ const std::vector<TvCommand>& commands() {
        "it is built from the files and the cache written anew.\n"
        "  --cache FILE        the cache file (else fontcache in the user's cache folder)\n"
        "  --no-cache          build the list from the font files; no cache is read or written\n"
-       "  --folder DIR        the font files of DIR and its sub-folders in place of fontconfig's\n",
+       "  --folder DIR        the font files in DIR in place of fontconfig's\n",
        {}, 0, 0, {{"cache", 1, nullptr}, {"no-cache", 0, nullptr}, {"folder", 1, nullptr}}, false,
        tvtoolInstalledFonts},
       {"render", "FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]",
