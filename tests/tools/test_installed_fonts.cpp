@@ -101,7 +101,7 @@ TEST(InstalledFonts, FolderAndOptions) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Liberation Mono\tRegular\t" + dir.file("mono.ttf") + "\t0\n");
   EXPECT_EQ(tvtool("installed-fonts --no-cache --cache x").status, 2);
-  EXPECT_EQ(tvtool("installed-fonts --folder " + q(dir.file("none"))).status, 2);
+  EXPECT_EQ(tvtool("installed-fonts --no-cache --folder " + q(dir.file("none"))).status, 2);
 }
 
 }  // namespace

@@ -23,13 +23,6 @@ int tvtoolInstalledFonts(TvArgs& args) {
     return tvtoolUsageError(args.command, "--cache and --no-cache exclude each other");
   EngineScope engine;
   if (engine.status) return tvtoolError();
-  char cache[512] = "";
-  if (const char* path = args.value("cache")) {
-    snprintf(cache, sizeof cache, "%s", path);
-  } else if (!args.has("no-cache") && zpFontCacheDefaultPath(cache, sizeof cache) != 0) {
-    return tvtoolError();
-  }
-  zpSetFontCacheFolder(cache);
   ZPFontListFilter enumerator = zpFontEnumInstalled;
   if (const char* folder = args.value("folder")) {
     if (zpSetSystemFontPath(&folder, 1) != 0) return tvtoolError();
@@ -38,6 +31,13 @@ int tvtoolInstalledFonts(TvArgs& args) {
     if (kept == 0) return tvtoolUsageError(args.command, "--folder %s: no such folder", folder);
     enumerator = nullptr;
   }
+  char cache[512] = "";
+  if (const char* path = args.value("cache")) {
+    snprintf(cache, sizeof cache, "%s", path);
+  } else if (!args.has("no-cache") && zpFontCacheDefaultPath(cache, sizeof cache) != 0) {
+    return tvtoolError();
+  }
+  zpSetFontCacheFolder(cache);
   dvkErrorClear();
   int32_t count = 0;
   ZPFontListEntry* list = zpSystemFontListGet(nullptr, &count, enumerator);
