@@ -723,17 +723,17 @@ int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpFontEnumInstalled: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
-  // The process's configuration, rescanned when fontconfig's own interval says the folders may
-  // have changed.
-  if (!FcInit()) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig cannot be initialised");
+  // A configuration of its own for each listing: it sees fonts installed since the last one, and
+  // none is left alive at exit (the patterns of its rules hold their elements by offsets, which
+  // reads as leaked memory to a leak checker).
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig: no configuration");
     return DVK_ERR_NOT_AVAILABLE;
   }
-  FcInitBringUptoDate();
-  FcConfig* config = FcConfigReference(nullptr);
   FcPattern* pattern = FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr);
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, FC_FAMILY, FC_STYLE, nullptr);
-  FcFontSet* fonts = config && pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
   struct Face {
     std::string path;
     std::string name;
@@ -763,7 +763,7 @@ int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
   if (fonts) FcFontSetDestroy(fonts);
   if (objects) FcObjectSetDestroy(objects);
   if (pattern) FcPatternDestroy(pattern);
-  if (config) FcConfigDestroy(config);
+  FcConfigDestroy(config);
 
   std::sort(faces.begin(), faces.end(),
             [](const Face& a, const Face& b) { return a.path != b.path ? a.path < b.path : a.face < b.face; });

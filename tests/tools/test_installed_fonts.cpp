@@ -92,6 +92,17 @@ TEST(InstalledFonts, SameFacesFamiliesAndStylesAsFontconfig) {
     EXPECT_TRUE(listed.count(face)) << "missing: " << face.first << " face " << face.second;
 }
 
+// The fontconfig configuration of a listing is not left alive at exit; the suppressions of the
+// sanitizer runs name fontconfig whole (the window's toolkit keeps a configuration of its own), so
+// the run is checked without them.
+TEST(InstalledFonts, ListingLeaksNothingUnderLeakSanitizer) {
+  if (!kSanitizerBuild) GTEST_SKIP() << "LeakSanitizer runs in the sanitizer build";
+  ToolRun r = run("LSAN_OPTIONS=detect_leaks=1 ASAN_OPTIONS=detect_leaks=1 " + taveloBinDir() +
+                  "/tvtool installed-fonts --no-cache");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("LeakSanitizer"), std::string::npos) << r.out.substr(r.out.find("LeakSanitizer"));
+}
+
 TEST(InstalledFonts, FolderAndOptions) {
   TempDir dir;
   std::string font = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
