@@ -145,6 +145,18 @@ const std::vector<TvCommand>& commands() {
        "whether the font has a ToUnicode map the engine read. A font the engine cannot load is\n"
        "listed, its error on standard error, and the exit status is 1.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolFonts},
+      {"installed-fonts", "[--cache FILE | --no-cache] [--folder DIR]",
+       "list the installed fonts, one line per face",
+       "One line per face of every TrueType, OpenType and collection file fontconfig lists as an\n"
+       "outline font, sorted: FAMILY, STYLE, FILE and FACE (the face's number in a collection, 0\n"
+       "for other files), separated by tabs. Family and style are those of the font's name table.\n"
+       "The list is read from the cache file while the set of font files is unchanged; otherwise\n"
+       "it is built from the files and the cache written anew.\n"
+       "  --cache FILE        the cache file (else fontcache in the user's cache folder)\n"
+       "  --no-cache          build the list from the font files; no cache is read or written\n"
+       "  --folder DIR        the font files in DIR in place of fontconfig's\n",
+       {}, 0, 0, {{"cache", 1, nullptr}, {"no-cache", 0, nullptr}, {"folder", 1, nullptr}}, false,
+       tvtoolInstalledFonts},
       {"render", "FILE RANGE OUT [--dpi N] [--band-budget BYTES] [--password PW]",
        "draw the pages of RANGE into PNG pictures named by OUT",
        "Each page's crop box, turned by its /Rotate, on white paper, as 8-bit RGB. The file is read\n"

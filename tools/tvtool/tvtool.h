@@ -119,6 +119,7 @@ int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
 int tvtoolFonts(TvArgs& args);
+int tvtoolInstalledFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
 int tvtoolExtractObjects(TvArgs& args);
 int tvtoolRender(TvArgs& args);

@@ -1,0 +1,791 @@
+// Installed fonts: the installed font list, its cache file and fontconfig's enumerator.
+#include "fonts/zpsysfonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/zpdoc_state.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zptruetype.h"
+#include "pdf/zpsettings.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/file.h"
+#include "runtime/global.h"
+#include "runtime/gstr.h"
+#include "runtime/utils.h"
+
+namespace {
+
+std::atomic<ZPFontNameHook> nameHook{nullptr};
+
+bool endsWithNoCase(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && strncasecmp(text.data() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
+}
+
+// The Part's file tests look for the extension anywhere in the path; a path is judged by how it
+// ends here, so a folder named "x.ttf" says nothing about the files inside it.
+bool isSingleFontFile(std::string_view path) { return endsWithNoCase(path, ".ttf") || endsWithNoCase(path, ".otf"); }
+bool isCollectionFile(std::string_view path) { return endsWithNoCase(path, ".ttc") || endsWithNoCase(path, ".otc"); }
+bool isSfntFile(std::string_view path) { return isSingleFontFile(path) || isCollectionFile(path); }
+
+// A heap text (free()) with every control byte turned into a space: the names go into a
+// line-based cache file and into menus.
+char* tidyText(const char* text) {
+  if (!text) return nullptr;
+  char* copy = dvkStrdup(text);
+  if (copy)
+    for (char* p = copy; *p; ++p)
+      if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) *p = ' ';
+  return copy;
+}
+
+// A font file mapped for reading: the name and cmap tables are a small part of a large font, and
+// only the pages the reader touches are read.
+struct MappedFont {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  explicit MappedFont(const char* path) {
+    int fd = platFileOpenRead(path);
+    if (fd < 0) return;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 12) {
+      void* map = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) {
+        data = static_cast<const uint8_t*>(map);
+        size = static_cast<size_t>(status.st_size);
+      }
+    }
+    close(fd);
+  }
+  ~MappedFont() {
+    if (data) munmap(const_cast<uint8_t*>(data), size);
+  }
+  MappedFont(const MappedFont&) = delete;
+  MappedFont& operator=(const MappedFont&) = delete;
+};
+
+struct Names {
+  char* name = nullptr;
+  char* family = nullptr;
+  char* style = nullptr;
+  int symbolic = 0;
+  ~Names() {
+    free(name);
+    free(family);
+    free(style);
+  }
+};
+
+int namesOfProgram(const ZPTTProgram* program, const char* path, Names* out) {
+  char *name = nullptr, *family = nullptr, *style = nullptr;
+  int rc = zpTTProgramGetNames(program, &name, &family, &style, path, &out->symbolic);
+  out->name = tidyText(name);
+  out->family = tidyText(family);
+  out->style = tidyText(style);
+  free(name);
+  free(family);
+  free(style);
+  return rc;
+}
+
+// Stores one entry; false when it could not be stored.
+bool setEntry(ZPFontListEntry* list, int32_t n, const char* path, const Names& names, uint32_t face) {
+  return zpFontListSetEntry(list, n, names.name, path, names.family ? names.family : "", names.style ? names.style : "",
+                            face, names.symbolic ? 1u : 0u) == 0;
+}
+
+// Adds the entry of a single font file at n; 1 when one was added.
+int32_t addSingleFile(ZPFontListEntry* list, int32_t n, const char* path, uint32_t face, const char* fallbackName) {
+  Names names;
+  if (zpFontFileGetNames(path, &names.name, &names.family, &names.style, static_cast<int32_t>(face), &names.symbolic) != 0) {
+    DVKLOG("no names in font file %s", path);
+    dvkErrorClear();  // an unreadable font is left out of the list, not a failure of the list
+    return 0;
+  }
+  if ((!names.name || !*names.name) && fallbackName && *fallbackName) {
+    free(names.name);
+    names.name = tidyText(fallbackName);
+  }
+  if (!names.name || !*names.name) return 0;
+  return setEntry(list, n, path, names, face) ? 1 : 0;
+}
+
+// The paths of a zero-separated buffer.
+std::vector<std::string> splitPaths(DVKBuffer* buffer, int32_t count) {
+  std::vector<std::string> paths;
+  const char* p = dvkBufferGetData(buffer);
+  const char* end = p + dvkBufferGetLength(buffer);
+  for (int32_t i = 0; i < count && p && p < end; ++i) {
+    size_t n = strnlen(p, static_cast<size_t>(end - p));
+    if (n > 0) paths.emplace_back(p, n);
+    p += n + 1;
+  }
+  return paths;
+}
+
+// The font files: from the enumerator (mode 1), else from the font folders. Sorted, each once.
+bool listFontFiles(ZPFontListFilter enumerator, std::vector<std::string>* files) {
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return false;
+  int32_t count = 0;
+  if (enumerator) {
+    if (enumerator(buffer, &count, ZPFONTENUM_PATHS) != 0) {
+      dvkBufferFree(buffer);
+      return false;
+    }
+  } else {
+    int32_t folderCount = 0;
+    char** folders = zpGetSystemFontPath(&folderCount);
+    for (int32_t i = 0; i < folderCount; ++i) {
+      DVKLOG("font Path[%d]: %s", i, folders[i]);
+      if (!dvkIsFolder(folders[i])) {
+        DVKLOG("Dir does not exist: %s", folders[i]);
+        continue;
+      }
+      for (const char* pattern : {"*.otf", "*.ttf", "*.ttc", "*.pfb", "*.pfa"})
+        count += dvkListFiles(buffer, folders[i], pattern, 1);
+    }
+  }
+  *files = splitPaths(buffer, count);
+  dvkBufferFree(buffer);
+  // One order, whatever order the folders or fontconfig give, so that the hash of an unchanged
+  // set of files stays the same.
+  std::sort(files->begin(), files->end());
+  files->erase(std::unique(files->begin(), files->end()), files->end());
+  return true;
+}
+
+// A face record of the enumerator.
+struct FaceRecord {
+  std::string path;
+  std::string name;
+  int32_t face = 0;
+};
+
+bool readFaceRecords(ZPFontListFilter enumerator, std::vector<FaceRecord>* records) {
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return false;
+  int32_t count = 0;
+  bool ok = enumerator(buffer, &count, ZPFONTENUM_RECORDS) == 0;
+  int64_t have = dvkBufferGetLength(buffer) / ZPFONTENUM_RECORD_SIZE;
+  const char* data = dvkBufferGetData(buffer);
+  for (int64_t i = 0; ok && i < std::min<int64_t>(count, have); ++i) {
+    const char* record = data + i * ZPFONTENUM_RECORD_SIZE;
+    FaceRecord r;
+    r.path.assign(record, strnlen(record, ZPFONTENUM_PATH_SIZE));
+    r.name.assign(record + ZPFONTENUM_PATH_SIZE, strnlen(record + ZPFONTENUM_PATH_SIZE, ZPFONTENUM_NAME_SIZE));
+    memcpy(&r.face, record + ZPFONTENUM_PATH_SIZE + ZPFONTENUM_NAME_SIZE, sizeof r.face);
+    if (!r.path.empty() && r.face >= 0) records->push_back(std::move(r));
+  }
+  dvkBufferFree(buffer);
+  return ok;
+}
+
+// The listed file a record names: the same path, else the first listed path that contains the
+// record's path text (without regard to case); "" when none.
+std::string listedFileOf(const std::vector<std::string>& files, const std::string& path) {
+  if (std::binary_search(files.begin(), files.end(), path)) return path;
+  for (const std::string& f : files)
+    if (strcasestr(f.c_str(), path.c_str())) return f;
+  return "";
+}
+
+std::vector<char*> pointersOf(std::vector<std::string>& files) {
+  std::vector<char*> pointers;
+  for (std::string& f : files) pointers.push_back(f.data());
+  return pointers;
+}
+
+// Entries made from the face records of an enumerator at list[0...]; the number made.
+int32_t addFaceRecords(ZPFontListEntry* list, int32_t capacity, std::vector<FaceRecord>& records,
+                       const std::vector<std::string>& files) {
+  std::stable_sort(records.begin(), records.end(), [](const FaceRecord& a, const FaceRecord& b) {
+    return strcasecmp(a.path.c_str(), b.path.c_str()) < 0;
+  });
+  int32_t n = 0;
+  std::string previous;
+  for (const FaceRecord& r : records) {
+    if (n >= capacity) break;
+    DVKLOG("%s", r.path.c_str());
+    if (!r.name.empty() && r.name[0] == '@') continue;  // a vertical face
+    std::string file;
+    if (!files.empty()) {
+      file = listedFileOf(files, r.path);
+    } else if (r.path.find('/') != std::string::npos) {
+      file = r.path;
+    } else {
+      int32_t folderCount = 0;
+      char** folders = zpGetSystemFontPath(&folderCount);
+      if (folderCount > 0) file = std::string(folders[0]) + "/" + r.path;
+    }
+    // A collection's faces were all added with its first record.
+    if (file.empty() || file == previous || !dvkFileExists(file.c_str())) continue;
+    if (isCollectionFile(file)) {
+      DVKLOG("adding font: %s\n", file.c_str());
+      n += zpFontListAddCollection(list, file.c_str(), n, capacity - n);
+    } else if (isSingleFontFile(file)) {
+      DVKLOG("adding font: %s\n", file.c_str());
+      n += addSingleFile(list, n, file.c_str(), static_cast<uint32_t>(r.face), r.name.c_str());
+    }
+    previous = file;
+  }
+  return n;
+}
+
+// Entries made from the font files themselves at list[0...]; the number made.
+int32_t addFontFiles(ZPFontListEntry* list, int32_t capacity, const std::vector<std::string>& files) {
+  int32_t n = 0;
+  for (size_t i = 0; i < files.size() && n < capacity; ++i) {
+    const std::string& file = files[i];
+    DVKLOG("Adding font [%3d]: %s", static_cast<int>(i), file.c_str());
+    if (isSingleFontFile(file)) n += addSingleFile(list, n, file.c_str(), 0, nullptr);
+    else if (isCollectionFile(file)) n += zpFontListAddCollection(list, file.c_str(), n, capacity - n);
+    // Type 1 files (".pfb", ".pfa") are counted in the hash but make no entry.
+  }
+  return n;
+}
+
+// Sorts the list and frees the entries that sort last for having no name or a name beginning
+// with "." (nothing a user picks); the count kept.
+int32_t sortAndTrim(ZPFontListEntry* list, int32_t n) {
+  if (n > 1) zpFontListSort(list, n);
+  int32_t kept = n;
+  while (kept > 0 && (!list[kept - 1].name[0] || list[kept - 1].name[0] == '.')) kept--;
+  if (kept < n) zpFontListFreeEntries(list + kept, n - kept);
+  return kept;
+}
+
+// ---- The cache file ----------------------------------------------------------------------------
+
+// Lines of a cache file, each checked for length.
+class CacheReader {
+ public:
+  explicit CacheReader(FILE* file) : file_(file) {}
+  // The next line without its line end; false at the end of the file or for a line longer than
+  // ZPFONTCACHE_LINE_MAX (the file is then not used).
+  bool line(std::string* out) {
+    char buffer[ZPFONTCACHE_LINE_MAX + 3];
+    if (!fgets(buffer, sizeof buffer, file_)) return false;
+    size_t n = strlen(buffer);
+    if (n > 0 && buffer[n - 1] == '\n') {
+      n--;
+    } else if (!feof(file_)) {
+      tooLong_ = true;
+      return false;
+    }
+    if (n > ZPFONTCACHE_LINE_MAX) {
+      tooLong_ = true;
+      return false;
+    }
+    out->assign(buffer, n);
+    return true;
+  }
+  template <class T>
+  bool number(T* out) {
+    std::string text;
+    if (!line(&text)) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+  }
+  bool atEnd() { return fgetc(file_) == EOF; }
+  bool tooLong() const { return tooLong_; }
+
+ private:
+  FILE* file_;
+  bool tooLong_ = false;
+};
+
+// What the cache's entries say, before they become a list.
+struct CachedEntry {
+  std::string path, name, family, style;
+  uint32_t face = 0;
+  uint32_t symbolic = 0;
+};
+
+void rejectCache(FILE* file, const char* cachePath, const char* why) {
+  fclose(file);
+  dvkUnlink(cachePath);
+  dvkTrace(__FILE__, __LINE__, "Not using fontcache: %s\n", why);
+  DVKLOG("font cache %s not used: %s", cachePath, why);
+}
+
+bool cacheableText(const char* text) {
+  if (!text) return true;
+  size_t n = strlen(text);
+  if (n > ZPFONTCACHE_LINE_MAX) return false;
+  return std::none_of(text, text + n, [](char c) { return c == '\n' || c == '\r'; });
+}
+
+}  // namespace
+
+// ---- Font files ----------------------------------------------------------------------------------
+
+int zpFontFileGetNames(const char* path, char** name, char** family, char** style, int32_t faceIndex, int* symbolic) {
+  if (name) *name = nullptr;
+  if (family) *family = nullptr;
+  if (style) *style = nullptr;
+  if (symbolic) *symbolic = 0;
+  if (!path || !name) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontFileGetNames: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  MappedFont file(path);
+  if (!file.data) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "Open failed on '%s'; reason '%s'", path, strerror(errno));
+    return DVK_ERR_OPEN_FAILED;
+  }
+  ZPTTProgram* program = zpTTProgramOpen(file.data, file.size, faceIndex, ZPTT_DATA_BORROW);
+  if (!program) return dvkErrorCodeOr(DVK_ERR_PARSING);
+  Names names;
+  int rc = namesOfProgram(program, path, &names);
+  zpTTProgramFree(program);
+  if (rc) return rc;
+  *name = names.name;
+  names.name = nullptr;
+  if (family) std::swap(*family, names.family);
+  if (style) std::swap(*style, names.style);
+  if (symbolic) *symbolic = names.symbolic;
+  return 0;
+}
+
+int32_t zpFontFileCountFaces(const char* path) {
+  if (!path || !isCollectionFile(path)) return 0;
+  FILE* file = platFileOpen(path, "rb");
+  if (!file) {
+    dvkTrace(__FILE__, __LINE__, "cannot open %s (%s)\n", path, strerror(errno));
+    return 0;
+  }
+  uint8_t header[12];
+  size_t got = fread(header, 1, sizeof header, file);
+  fclose(file);
+  if (got != sizeof header || memcmp(header, "ttcf", 4) != 0) return 0;
+  uint32_t faces = zpTTGetULong(header + 8);
+  return faces <= ZPTT_MAX_FACES ? static_cast<int32_t>(faces) : 0;
+}
+
+int32_t zpFontListCountExtraFaces(char** files, int32_t count) {
+  int32_t extra = 0;
+  for (int32_t i = 0; files && i < count; ++i) {
+    int32_t faces = zpFontFileCountFaces(files[i]);
+    if (faces > 1) extra += faces - 1;
+  }
+  return extra;
+}
+
+int32_t zpFontListAddCollection(ZPFontListEntry* list, const char* path, int32_t first, int32_t room) {
+  if (!list || !path || first < 0 || room <= 0) return 0;
+  MappedFont file(path);
+  if (!file.data) return 0;
+  int32_t faces = std::min<int32_t>(zpTTFaceCount(file.data, file.size), ZPTT_MAX_FACES);
+  int32_t added = 0;
+  for (int32_t face = 0; face < faces && added < room; ++face) {
+    ZPTTProgram* program = zpTTProgramOpen(file.data, file.size, face, ZPTT_DATA_BORROW);
+    Names names;
+    int rc = program ? namesOfProgram(program, path, &names) : dvkErrorCodeOr(DVK_ERR_PARSING);
+    zpTTProgramFree(program);
+    if (rc) {
+      // A damaged face leaves the collection's other faces in the list.
+      DVKLOG("face %d of %s does not read", face, path);
+      dvkErrorClear();
+      continue;
+    }
+    if (!names.name || !*names.name) continue;
+    if (!setEntry(list, first + added, path, names, static_cast<uint32_t>(face))) break;
+    added++;
+  }
+  return added;
+}
+
+int zpFontFileIsOpenTypeCFF(const char* path, int32_t face) {
+  if (!path || face < 0) return 0;
+  bool single = endsWithNoCase(path, ".otf");
+  if (!single && !isCollectionFile(path)) return 0;
+  FILE* file = platFileOpen(path, "rb");
+  if (!file) return 0;
+  uint8_t head[12];
+  bool ok = fread(head, 1, sizeof head, file) == sizeof head;
+  uint32_t offset = 0;
+  if (ok && !single) {
+    // The face's directory offset from the collection header.
+    uint32_t faces = zpTTGetULong(head + 8);
+    uint8_t at[4];
+    ok = memcmp(head, "ttcf", 4) == 0 && static_cast<uint32_t>(face) < faces &&
+         fseek(file, 12 + 4 * static_cast<long>(face), SEEK_SET) == 0 && fread(at, 1, 4, file) == 4;
+    offset = ok ? zpTTGetULong(at) : 0;
+    ok = ok && fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && fread(head, 1, 4, file) == 4;
+  }
+  fclose(file);
+  return ok && memcmp(head, "OTTO", 4) == 0 ? 1 : 0;
+}
+
+// ---- The cache file ------------------------------------------------------------------------------
+
+int32_t createFontCacheHash(char** files, int32_t fileCount) {
+  if (!files || fileCount < 0) return -1;
+  std::string bytes;
+  for (int32_t i = 0; i < fileCount; ++i) {
+    if (!files[i]) return -1;
+    bytes += files[i];
+  }
+  bytes += 'u';
+  bytes.append(3, '\0');
+  int32_t h = 12345;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint16_t c = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+    if (c == 0) break;
+    h = static_cast<int32_t>((static_cast<uint32_t>(h) << 3) | static_cast<uint32_t>(h >> 1)) ^ c;
+  }
+  return h;
+}
+
+int zpFontCacheDefaultPath(char* out, size_t size) {
+  if (!out || size == 0) return DVK_ERR_INVALID_ARG;
+  out[0] = 0;
+  std::string base;
+  const char* env = getenv("XDG_CACHE_HOME");
+  if (env && env[0] == '/') {
+    base = env;
+  } else {
+    char home[512];
+    if (platHomeFolder(home, sizeof home) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "No home folder for the font cache");
+      return DVK_ERR_OPEN_FAILED;
+    }
+    base = std::string(home) + "/.cache";
+  }
+  std::string folder = base + "/TaveloPDF";
+  if (platMakeFolders(folder.c_str(), 0700, nullptr, 0) != 0) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "Cannot create the folder '%s'", folder.c_str());
+    return DVK_ERR_CREATE_FAILED;
+  }
+  std::string path = folder + "/fontcache";
+  if (path.size() >= size) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "font cache path too long");
+    return DVK_ERR_BUFFER_TOO_SMALL;
+  }
+  memcpy(out, path.c_str(), path.size() + 1);
+  return 0;
+}
+
+ZPFontListEntry* zpFontListLoadFromCache(ZPDoc* doc, const char* cachePath, char** files, int32_t fileCount,
+                                         int32_t* count) {
+  if (count) *count = 0;
+  if (!cachePath || !*cachePath) return nullptr;
+  FILE* file = platFileOpen(cachePath, "r");
+  if (!file) return nullptr;
+  int32_t hash = createFontCacheHash(files, fileCount);
+  if (hash == -1) {
+    fclose(file);
+    return nullptr;
+  }
+  CacheReader in(file);
+  int32_t fileHash = 0, cachedFiles = 0;
+  int64_t n = 0;
+  if (!in.number(&fileHash) || !in.number(&cachedFiles) || fileHash != hash || cachedFiles != fileCount) {
+    rejectCache(file, cachePath, "it looks out of date");
+    return nullptr;
+  }
+  struct stat status;
+  int64_t bytes = fstat(fileno(file), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
+  // Six lines of at least two bytes each per entry: a count beyond that is a damaged file.
+  if (!in.number(&n) || n < 0 || n > bytes / 12) {
+    rejectCache(file, cachePath, "bad entry count");
+    return nullptr;
+  }
+  if (n == 0) {
+    fclose(file);
+    return nullptr;
+  }
+  std::set<std::string> listed;
+  for (int32_t i = 0; i < fileCount; ++i) listed.insert(files[i]);
+  std::vector<CachedEntry> entries(static_cast<size_t>(n));
+  for (CachedEntry& e : entries) {
+    bool ok = in.line(&e.path) && in.line(&e.name) && in.line(&e.family) && in.line(&e.style) &&
+              in.number(&e.face) && in.number(&e.symbolic) && !e.path.empty() && !e.name.empty() &&
+              e.name.size() < ZPFONTLIST_NAME_SIZE && e.face < ZPTT_MAX_FACES && e.symbolic <= 1;
+    if (!ok) {
+      rejectCache(file, cachePath, in.tooLong() ? "a line is too long" : "a damaged entry");
+      return nullptr;
+    }
+    if (!listed.count(e.path) || !dvkFileExists(e.path.c_str())) {
+      rejectCache(file, cachePath, "an entry's font file is gone");
+      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.c_str());
+      return nullptr;
+    }
+  }
+  if (!in.atEnd()) {
+    rejectCache(file, cachePath, "text after the last entry");
+    return nullptr;
+  }
+  fclose(file);
+  ZPFontListEntry* list = zpFontListCreate(static_cast<int32_t>(n));
+  if (!list) return nullptr;
+  for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+    const CachedEntry& e = entries[static_cast<size_t>(i)];
+    if (zpFontListSetEntry(list, i, e.name.c_str(), e.path.c_str(), e.family.c_str(), e.style.c_str(), e.face,
+                           e.symbolic) != 0) {
+      zpFontListFree(list, static_cast<int32_t>(n));
+      return nullptr;
+    }
+    DVKLOG("FONT[%d]:%s, NAME:%s, FAMILY:%s, SUB-FAMILY:%s, INDEX:%d", i, e.path.c_str(), e.name.c_str(),
+           e.family.c_str(), e.style.c_str(), static_cast<int>(e.face));
+  }
+  if (doc) zpDocSetFontList2(doc, list, static_cast<int32_t>(n), 1);
+  if (count) *count = static_cast<int32_t>(n);
+  return list;
+}
+
+int zpFontListWriteToCache(const char* cachePath, ZPFontListEntry* list, int32_t count, char** files,
+                           int32_t fileCount) {
+  if (!cachePath || !*cachePath || (!list && count > 0) || count < 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontListWriteToCache: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int32_t hash = createFontCacheHash(files, fileCount);
+  if (hash == -1) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ZPFontListEntry& e = list[i];
+    if (!e.filePath || !cacheableText(e.filePath) || !cacheableText(e.name) || !cacheableText(e.family) ||
+        !cacheableText(e.style)) {
+      DVKLOG("font list not cached: entry %d cannot be written as a line", i);
+      return 0;
+    }
+  }
+  std::string temp = std::string(cachePath) + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "Cannot create '%s' (%s)", temp.c_str(), strerror(errno));
+    return DVK_ERR_CREATE_FAILED;
+  }
+  FILE* out = fdopen(fd, "w");
+  if (!out) {
+    close(fd);
+    dvkUnlink(temp.c_str());
+    DVKERR(DVK_ERR_CREATE_FAILED, "Cannot create '%s'", temp.c_str());
+    return DVK_ERR_CREATE_FAILED;
+  }
+  bool ok = fprintf(out, "%d\n%d\n%d\n", hash, fileCount, count) > 0;
+  for (int32_t i = 0; ok && i < count; ++i) {
+    const ZPFontListEntry& e = list[i];
+    ok = fprintf(out, "%s\n%s\n%s\n%s\n%u\n%u\n", e.filePath, e.name, e.family ? e.family : "", e.style ? e.style : "",
+                 e.faceIndex, e.symbolic ? 1u : 0u) > 0;
+  }
+  ok = fflush(out) == 0 && ok;
+  ok = fsync(fileno(out)) == 0 && ok;
+  ok = fclose(out) == 0 && ok;
+  if (!ok || platRename(temp.c_str(), cachePath) != 0) {
+    int why = errno;
+    dvkUnlink(temp.c_str());
+    DVKERR(DVK_ERR_WRITE_FAILED, "Cannot write the font cache '%s' (%s)", cachePath, strerror(why));
+    return DVK_ERR_WRITE_FAILED;
+  }
+  if (strcmp(zpGetFontCacheFolder(), cachePath) != 0) zpSetFontCacheFolder(cachePath);
+  return 0;
+}
+
+// ---- The installed list --------------------------------------------------------------------------
+
+ZPFontListEntry* _zpCreateInstalledFontList(ZPDoc* doc, int32_t* count, ZPFontListFilter enumerator) {
+  if (count) *count = 0;
+  if (zpGetNoSystemFonts()) return nullptr;
+  if (doc) {
+    int32_t have = 0;
+    if (ZPFontListEntry* list = zpDocGetFontList2(doc, &have)) {
+      if (count) *count = have;
+      return list;
+    }
+  }
+  DVKLOG("Started Loading system fonts");
+  int32_t folderCount = 0;
+  zpGetSystemFontPath(&folderCount);
+  // An enumerator names whole paths: the folders matter only to a folder scan.
+  if (!enumerator && folderCount == 0) {
+    DVKLOG("No Font Paths");
+    return nullptr;
+  }
+  std::vector<std::string> files;
+  if (!listFontFiles(enumerator, &files)) return nullptr;
+  DVKLOG("%d font files", static_cast<int>(files.size()));
+  std::vector<char*> filePointers = pointersOf(files);
+  int32_t fileCount = static_cast<int32_t>(files.size());
+
+  std::string cachePath = zpGetFontCacheFolder();
+  if (!cachePath.empty()) {
+    DVKLOG("fontCachePath = %s", cachePath.c_str());
+    int32_t cached = 0;
+    ZPFontListEntry* list = zpFontListLoadFromCache(doc, cachePath.c_str(), filePointers.data(), fileCount, &cached);
+    if (list) {
+      DVKLOG("loaded %d fonts from cache file: %s", cached, cachePath.c_str());
+      if (count) *count = cached;
+      return list;
+    }
+    DVKLOG("failed to load fonts from cache file: %s", cachePath.c_str());
+  } else {
+    DVKLOG("No font Cache");
+  }
+  if (fileCount == 0) {
+    DVKLOG("Quitting due to numFontFiles == 0");
+    return nullptr;
+  }
+
+  std::vector<FaceRecord> records;
+  if (enumerator && (!readFaceRecords(enumerator, &records) || records.empty())) return nullptr;
+  int32_t extra = zpFontListCountExtraFaces(filePointers.data(), fileCount);
+  int64_t capacity = (enumerator ? static_cast<int64_t>(records.size()) : fileCount) + extra;
+  capacity = std::min<int64_t>(capacity, INT32_MAX / 2);
+  DVKLOG("Allocating font list for [%d + %d] fonts", static_cast<int>(capacity - extra), static_cast<int>(extra));
+  ZPFontListEntry* list = zpFontListCreate(static_cast<int32_t>(capacity));
+  if (!list) return nullptr;
+  int32_t n = 0;
+  if (enumerator) {
+    DVKLOG("Read %d font names", static_cast<int>(records.size()));
+    n = addFaceRecords(list, static_cast<int32_t>(capacity), records, files);
+  } else {
+    DVKLOG("func == NULL");
+    n = addFontFiles(list, static_cast<int32_t>(capacity), files);
+  }
+  // Entries past n were never filled: freeing them frees nothing but the record.
+  int32_t kept = sortAndTrim(list, n);
+  if (kept == 0) {
+    zpFontListFree(list, static_cast<int32_t>(capacity));
+    return nullptr;
+  }
+  if (doc) zpDocSetFontList2(doc, list, kept, 1);
+  if (!cachePath.empty() && zpFontListWriteToCache(cachePath.c_str(), list, kept, filePointers.data(), fileCount) != 0) {
+    // The cache only spares the next start some reading: the list stands without it.
+    dvkTrace(__FILE__, __LINE__, "zpFontListWriteToCache failed: %s\n", dvkErrorGetMessage());
+    DVKLOG("zpFontListWriteToCache failed: %s", dvkErrorGetMessage());
+    dvkErrorClear();
+  }
+  if (count) *count = kept;
+  return list;
+}
+
+ZPFontListEntry* zpSystemFontListGet(ZPDoc* doc, int32_t* count, ZPFontListFilter enumerator) {
+  if (count) *count = 0;
+  DVKGlobal* global = dvkGlobalGet();
+  if (!global || !global->lock) {
+    DVKERR(DVK_ERR_LOCK, "zpSystemFontListGet: no global context");
+    return nullptr;
+  }
+  if (dvkLockWrite(global->lock, __FILE__, __LINE__) != 0) return nullptr;
+  int32_t n = 0;
+  ZPFontListEntry* list = _zpCreateInstalledFontList(doc, &n, enumerator);
+  if (ZPFontNameHook hook = nameHook.load(); hook && list) {
+    for (int32_t i = 0; i < n; ++i) {
+      ZPFontListEntry& e = list[i];
+      if (!hook(e.name)) continue;
+      e.name[ZPFONTLIST_NAME_SIZE - 1] = 0;
+      char family[ZPFONTLIST_NAME_SIZE] = {};
+      if (e.family) snprintf(family, sizeof family, "%s", e.family);
+      if (hook(family)) {
+        family[ZPFONTLIST_NAME_SIZE - 1] = 0;
+        if (char* copy = dvkStrdup(family)) {
+          free(e.family);
+          e.family = copy;
+        }
+      }
+    }
+  }
+  dvkLockRelease(global->lock);
+  if (count) *count = n;
+  return list;
+}
+
+ZPFontNameHook zpSetFontNameHook(ZPFontNameHook hook) { return nameHook.exchange(hook); }
+ZPFontNameHook zpGetFontNameHook() { return nameHook.load(); }
+
+// ---- fontconfig ----------------------------------------------------------------------------------
+
+int zpFontEnumInstalled(DVKBuffer* buffer, int32_t* count, int mode) {
+  if (count) *count = 0;
+  if (!buffer || !count) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpFontEnumInstalled: missing argument");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // A configuration of its own for each listing: it sees fonts installed since the last one, and
+  // none is left alive at exit (the patterns of its rules hold their elements by offsets, which
+  // reads as leaked memory to a leak checker).
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "fontconfig: no configuration");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, FC_FAMILY, FC_STYLE, nullptr);
+  FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  struct Face {
+    std::string path;
+    std::string name;
+    int32_t face;
+  };
+  std::vector<Face> faces;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    std::string path = reinterpret_cast<const char*>(file);
+    if (path.size() >= ZPFONTENUM_PATH_SIZE || !isSfntFile(path)) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (index >> 16) continue;  // a named instance of a variable font: its face is listed once
+    std::string name;
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(font, FC_FULLNAME, 0, &text) == FcResultMatch && text) {
+      name = reinterpret_cast<const char*>(text);
+    } else if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch && text) {
+      name = reinterpret_cast<const char*>(text);
+      if (FcPatternGetString(font, FC_STYLE, 0, &text) == FcResultMatch && text)
+        name += std::string(" ") + reinterpret_cast<const char*>(text);
+    }
+    faces.push_back({path, name.substr(0, ZPFONTENUM_NAME_SIZE - 1), index & 0xFFFF});
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+
+  std::sort(faces.begin(), faces.end(),
+            [](const Face& a, const Face& b) { return a.path != b.path ? a.path < b.path : a.face < b.face; });
+  faces.erase(std::unique(faces.begin(), faces.end(),
+                          [](const Face& a, const Face& b) { return a.path == b.path && a.face == b.face; }),
+              faces.end());
+  int32_t n = 0;
+  int status = 0;
+  for (size_t i = 0; i < faces.size() && status == 0; ++i) {
+    const Face& f = faces[i];
+    if (mode == ZPFONTENUM_PATHS) {
+      if (i > 0 && faces[i - 1].path == f.path) continue;
+      status = dvkBufferAppend(buffer, f.path.c_str(), f.path.size() + 1);
+    } else {
+      unsigned char record[ZPFONTENUM_RECORD_SIZE] = {};
+      memcpy(record, f.path.data(), f.path.size());
+      memcpy(record + ZPFONTENUM_PATH_SIZE, f.name.data(), f.name.size());
+      memcpy(record + ZPFONTENUM_PATH_SIZE + ZPFONTENUM_NAME_SIZE, &f.face, sizeof f.face);
+      status = dvkBufferAppend(buffer, record, sizeof record);
+    }
+    if (status == 0) n++;
+  }
+  *count = n;
+  return status ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+}
