@@ -22,6 +22,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
 #include "pdf/zpfarray.h"
@@ -239,44 +240,6 @@ int zpFontFileIsCollection(const char* path, int32_t face) {
   return face != 0 || (path && (strstr(path, ".ttc") || strstr(path, ".TTC")));
 }
 
-int zpFontFileIsOpenTypeCFF(const char* path, int32_t face) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) return 0;
-  uint8_t head[16] = {0};
-  size_t got = fread(head, 1, 12, f);
-  int result = 0;
-  if (got >= 4 && memcmp(head, "OTTO", 4) == 0) {
-    result = 1;
-  } else if (got == 12 && memcmp(head, "ttcf", 4) == 0 && face >= 0 && static_cast<uint32_t>(face) < be32(head + 8)) {
-    uint8_t offset[4];
-    if (fseeko(f, 12 + 4 * static_cast<off_t>(face), SEEK_SET) == 0 && fread(offset, 1, 4, f) == 4 &&
-        fseeko(f, be32(offset), SEEK_SET) == 0 && fread(head, 1, 4, f) == 4)
-      result = memcmp(head, "OTTO", 4) == 0;
-  }
-  fclose(f);
-  return result;
-}
-
-int zpFontFileGetNames(const char* path, int32_t face, char** name, char** family, char** style, int* symbolic) {
-  if (!name) return DVK_ERR_INVALID_ARG;
-  *name = nullptr;
-  size_t n = 0;
-  uint8_t* data = zpReadFontFile(path, nullptr, &n);
-  if (!data) {
-    DVKERR(DVK_ERR_OPEN_FAILED, "%s", path ? path : "");
-    return DVK_ERR_OPEN_FAILED;
-  }
-  ZPTTProgram* p = zpTTProgramOpen(data, n, face, ZPTT_DATA_TAKE);
-  if (!p) return dvkErrorCodeOr(DVK_ERR_PARSING);
-  int rc = zpTTProgramGetNames(p, name, family, style, path, symbolic);
-  zpTTProgramFree(p);
-  if (!rc && !*name) {
-    DVKERR(DVK_ERR_MISSING_KEY, "%s has no name", path);
-    rc = DVK_ERR_MISSING_KEY;
-  }
-  return rc;
-}
-
 // ---- Streams and CMaps -----------------------------------------------------------------------------
 
 ZPStream* zpFontProgramStreamFromBytes(ZPDoc* doc, const uint8_t* bytes, size_t size, const char* subtype,
@@ -417,10 +380,8 @@ int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const
     fresh = std::string(tag) + "+" + base;
     bool clash = false;
     if (doc && doc->fontList) {
-      auto* entries = reinterpret_cast<ZPFontListEntry*>(dvkBufferGetData(doc->fontList));
-      int64_t held = dvkBufferGetLength(doc->fontList) / static_cast<int64_t>(sizeof(ZPFontListEntry));
-      for (int64_t i = 0; i < std::min<int64_t>(held, doc->fontListCount) && !clash; ++i)
-        clash = strncmp(entries[i].name, fresh.c_str(), sizeof entries[i].name) == 0;
+      for (int32_t i = 0; i < doc->fontListCount && !clash; ++i)
+        clash = strncmp(doc->fontList[i].name, fresh.c_str(), sizeof doc->fontList[i].name) == 0;
     }
     if (!clash) break;
   }
@@ -689,7 +650,7 @@ ZPFont* zpLoadFontFileFont(const ZPFontLoadRequest* rq) {
     }
     if (name.empty()) {
       char* full = nullptr;
-      if (int rc = zpFontFileGetNames(path.c_str(), face, &full, nullptr, nullptr, &symbolic)) {
+      if (int rc = zpFontFileGetNames(path.c_str(), &full, nullptr, nullptr, face, &symbolic)) {
         (void)rc;
         return nullptr;
       }

@@ -94,12 +94,7 @@ int extractTruetypeCollectionFont(char* outPath, const char* ttcPath, int32_t fa
 int zpTTCExtractFace(const uint8_t* data, size_t size, int32_t face, uint8_t** out, size_t* outSize);
 // 1 when face is not 0 or the path names a collection (".ttc", ".TTC").
 int zpFontFileIsCollection(const char* path, int32_t face);
-// 1 when the sfnt version of the file (of face `face` of a collection) is "OTTO".
-int zpFontFileIsOpenTypeCFF(const char* path, int32_t face);
-// Full name (PostScript name when the file has one), family and style of a font file (face `face`
-// of a collection) as heap texts the caller frees (NULL where the file has none), and whether its
-// cmap has a Windows Symbol subtable. 0 or the error.
-int zpFontFileGetNames(const char* path, int32_t face, char** name, char** family, char** style, int* symbolic);
+// zpFontFileIsOpenTypeCFF and zpFontFileGetNames, which read font files, are in zpsysfonts.h.
 
 // A new indirect stream of the document holding a font program (deflated unless the Subset Fonts
 // preference keeps programs as they are for the subsetter); Subtype and Length1 (when not 0) are

@@ -17,6 +17,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpunicode.h"
@@ -68,7 +69,7 @@ class FontFile : public MemDocTest {
     ZPFontListEntry e{};
     char* name = nullptr;
     int symbolic = 0;
-    EXPECT_EQ(zpFontFileGetNames(path, static_cast<int32_t>(face), &name, nullptr, nullptr, &symbolic), 0) << path;
+    EXPECT_EQ(zpFontFileGetNames(path, &name, nullptr, nullptr, static_cast<int32_t>(face), &symbolic), 0) << path;
     snprintf(e.name, sizeof e.name, "%s", name ? name : "");
     free(name);
     e.filePath = const_cast<char*>(path);

@@ -18,6 +18,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -106,7 +107,7 @@ int tvtoolEmbedFont(TvArgs& args) {
     ZPFontListEntry entry{};
     char* name = nullptr;
     int symbolic = 0;
-    int rc = zpFontFileGetNames(fontFile, static_cast<int32_t>(face), &name, nullptr, nullptr, &symbolic);
+    int rc = zpFontFileGetNames(fontFile, &name, nullptr, nullptr, static_cast<int32_t>(face), &symbolic);
     if (rc) return rc;
     snprintf(entry.name, sizeof entry.name, "%s", name);
     free(name);
