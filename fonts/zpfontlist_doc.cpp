@@ -2,6 +2,7 @@
 // dictionary, sorted by tidied name, with clashing subset names made unique.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -60,8 +61,8 @@ ZPStream* programOf(ZPDict* fontDict) {
   return fromDescriptor(descendant);
 }
 
-// The name a font dictionary goes by in the list: BaseFont (name or string), else Name, else a
-// made-up "type3FontN" that the dictionary itself is not given.
+// The name a font dictionary goes by in the list: BaseFont (name or string), else Name; a font
+// with neither (a Type 3 font) is given the Name "type3FontN" before it is loaded.
 void nameOf(Builder& builder, ZPDict* dict, char* out, size_t size) {
   if (zpFontDictGetName(dict, out, size) > 0) return;
   ZPObj* base = zpDictProbe(dict, "BaseFont");
@@ -72,6 +73,7 @@ void nameOf(Builder& builder, ZPDict* dict, char* out, size_t size) {
     if (out[0]) return;
   }
   snprintf(out, size, "type3Font%d", builder.type3Count++);
+  if (zpDictPutName(dict, "Name", out) != 0) dvkErrorClear();
 }
 
 void freeEntries(std::vector<ZPFontListEntry>& entries) {
@@ -128,31 +130,34 @@ int walkResources(Builder& builder, ZPDict* resources, ZPDict* owner) {
   return zpResourcesEnumFonts(resources, owner, recordValue, &state);
 }
 
-// A new subset tag for a font whose name clashes with a different font of the list: six random
-// capitals and the name without its old tag, drawn again while another entry bears it. BaseFont
-// (and the descriptor's FontName) take it.
-int giveFreshTag(ZPFontListEntry* entry, const std::vector<ZPFontListEntry>& taken) {
-  const char* bare = dvkFontNameSkipSubset(entry->name);
-  const char* plus = strchr(entry->name, '+');
-  if (bare == entry->name && plus) bare = plus + 1;
-  char fresh[ZPFONTLIST_NAME_SIZE];
+// A new subset tag for a name: six random capitals and the name without its old tag, drawn again
+// while an entry of the list bears it. 0 or the error code.
+int drawFreshName(const char* name, const std::vector<ZPFontListEntry>& taken, char* fresh, size_t size) {
+  const char* bare = dvkFontNameSkipSubset(name);
+  const char* plus = strchr(name, '+');
+  if (bare == name && plus) bare = plus + 1;
   for (int attempt = 0; attempt < 64; attempt++) {
     uint8_t bytes[6];
     if (dvkRandomBytes(bytes, sizeof bytes) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
     char tag[7];
     for (int i = 0; i < 6; i++) tag[i] = static_cast<char>('A' + bytes[i] % 26);
     tag[6] = 0;
-    snprintf(fresh, sizeof fresh, "%s+%s", tag, bare);
+    snprintf(fresh, size, "%s+%s", tag, bare);
     bool clash = false;
     for (const ZPFontListEntry& e : taken) clash = clash || strcmp(e.name, fresh) == 0;
-    if (!clash) break;
+    if (!clash) return 0;
   }
-  int status = zpDictPutName(entry->fontDict, "BaseFont", fresh);
+  return 0;
+}
+
+// The font takes name: its BaseFont and its descriptor's FontName. 0 or the error code.
+int takeName(ZPFontListEntry* entry, const char* name) {
+  int status = zpDictPutName(entry->fontDict, "BaseFont", name);
   ZPDict* descriptor = zpDictProbeDict(entry->fontDict, "FontDescriptor");
-  if (status == 0 && descriptor) status = zpDictPutName(descriptor, "FontName", fresh);
+  if (status == 0 && descriptor) status = zpDictPutName(descriptor, "FontName", name);
   dvkErrorClear();
   if (status != 0) return status;
-  copyText(entry->name, fresh, sizeof entry->name);
+  copyText(entry->name, name, sizeof entry->name);
   return 0;
 }
 
@@ -211,24 +216,38 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
     return nullptr;
   }
   // Runs of one name: the same dictionary twice is one font; two programs under one subset name
-  // would be taken for one font, so the later one gets a fresh tag.
+  // would be taken for one font, so each program after the first takes a fresh tag of its own
+  // (dictionaries that share a program share its name).
   std::vector<ZPFontListEntry> kept;
   kept.reserve(builder.entries.size());
-  const ZPFontListEntry* runFirst = nullptr;
+  std::vector<std::pair<ZPStream*, std::string>> runNames;  // program -> name within the run
+  std::string runName;
   for (ZPFontListEntry& e : builder.entries) {
-    if (runFirst && strcmp(e.name, runFirst->name) == 0) {
+    if (kept.empty() || runName != e.name) {
+      runName = e.name;
+      runNames.assign(1, {e.fontFile, runName});
+    } else {
       bool same = false;
       for (size_t k = kept.size(); k-- > 0 && !same;) same = kept[k].fontDict == e.fontDict;
       if (same) {
         zpFontListFreeEntries(&e, 1);
         continue;
       }
-      if (e.fontFile != runFirst->fontFile && giveFreshTag(&e, builder.entries) != 0) {
+      std::string* name = nullptr;
+      for (auto& [program, given] : runNames)
+        if (program == e.fontFile) name = &given;
+      char fresh[ZPFONTLIST_NAME_SIZE];
+      int status = 0;
+      if (name) {
+        if (*name != e.name) status = takeName(&e, name->c_str());
+      } else if ((status = drawFreshName(e.name, builder.entries, fresh, sizeof fresh)) == 0 &&
+                 (status = takeName(&e, fresh)) == 0) {
+        runNames.push_back({e.fontFile, fresh});
+      }
+      if (status != 0) {
         dvkTrace(__FILE__, __LINE__, "Font '%s' kept under its clashing name\n", e.name);
         dvkErrorClear();
       }
-    } else {
-      runFirst = &e;
     }
     kept.push_back(e);
   }
