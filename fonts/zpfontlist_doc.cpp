@@ -112,11 +112,11 @@ int recordValue(const char* /*key*/, ZPObj* value, void* user) {
   ZPDict* dict = nullptr;
   if (value->kind == ZPOBJ_REF) {
     uint32_t ref = value->payload.ref;
-    // Each font object once per build.
-    if (zpDocGetObjState(builder->doc, ref) == 2) return 0;
-    zpDocSetObjState(builder->doc, ref, 2);
     dict = zpDocGetDict(builder->doc, value);
     dvkErrorClear();
+    // Each font object once per build (the mark holds once the object is loaded).
+    if (zpDocGetObjState(builder->doc, ref) != 0) return 0;
+    zpDocSetObjState(builder->doc, ref, 2);
   } else if (value->kind == ZPOBJ_DICT) {
     dict = value->payload.dict;
   }
