@@ -67,6 +67,14 @@ ZPFontListEntry* installedList(ZPDoc* doc, int32_t* count) {
   return zpDocGetFontList2(doc, count);
 }
 
+// The tidied-name search with the markers kept, handing the list searched back to the caller.
+ZPFont* findKeepingMarkers(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name,
+                           ZPFontListEntry** listOut, int32_t* countOut) {
+  if (listOut) *listOut = list;
+  if (countOut) *countOut = count;
+  return zpFontListFindByTidiedName(doc, list, count, name, 1);
+}
+
 bool isEditorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->dict, "DravikFont"); }
 
 }  // namespace
@@ -123,9 +131,7 @@ ZPFont* zpDocFindEditorFont(ZPDoc* doc, const char* family, int32_t style, int e
 ZPFont* zpDocFindUsedFontX(ZPDoc* doc, const char* name, ZPFontListEntry** listOut, int32_t* countOut) {
   int32_t count = 0;
   ZPFontListEntry* list = zpDocGetFontList(doc, &count);
-  if (listOut) *listOut = list;
-  if (countOut) *countOut = count;
-  return zpFontListFindByTidiedName(doc, list, count, name, 1);
+  return findKeepingMarkers(doc, list, count, name, listOut, countOut);
 }
 
 ZPFont* zpDocFindUsedFont(ZPDoc* doc, const char* name) { return zpDocFindUsedFontX(doc, name, nullptr, nullptr); }
@@ -198,9 +204,7 @@ ZPFont* zpSystemFontLoadByFamilyStyle(ZPFontListEntry* list, int32_t count, ZPDo
 ZPFont* zpSystemFindFontX(ZPDoc* doc, const char* name, ZPFontListEntry** listOut, int32_t* countOut) {
   int32_t count = 0;
   ZPFontListEntry* list = installedList(doc, &count);
-  if (listOut) *listOut = list;
-  if (countOut) *countOut = count;
-  return zpFontListFindByTidiedName(doc, list, count, name, 1);
+  return findKeepingMarkers(doc, list, count, name, listOut, countOut);
 }
 
 ZPFont* zpSystemFindFont(ZPDoc* doc, const char* name) {
