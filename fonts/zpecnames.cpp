@@ -8,6 +8,9 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
+#include "runtime/ichar.h"
+#include "runtime/utils.h"
+#include <string>
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -82,4 +85,26 @@ const char* zpECNamesFind(const char* name) {
   for (; pairs->first; pairs++)
     if (strcmp(pairs->second, name) == 0) return pairs->first;
   return nullptr;
+}
+
+const char* zpECNamesFindIstr(const ichar* name16) {
+  if (!name16 || !zpGetEncodingNames()) return nullptr;
+  char* name = istrtoUTF8Alloc(name16);
+  const char* found = zpECNamesFind(name);
+  free(name);
+  return found;
+}
+
+int zpECNamesHasLocalName(const char* name) {
+  const ZPECNamePair* pairs = zpGetEncodingNames();
+  if (!pairs || !name) return 0;
+  std::string part = name;
+  size_t plus = part.find('+');
+  if (plus != std::string::npos) {
+    std::string before = part.substr(0, plus);
+    part = dvkIsAscii(before.c_str()) ? part.substr(plus + 1) : before;
+  }
+  for (; pairs->first; pairs++)
+    if (strcmp(pairs->second, part.c_str()) == 0) return 1;
+  return 0;
 }

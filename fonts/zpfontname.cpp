@@ -7,6 +7,12 @@
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpftface.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpunifont.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -14,6 +20,9 @@
 #include "runtime/fontname.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 using namespace zpfont_detail;
 
@@ -228,15 +237,184 @@ char* zpFontComputeFamilyName(const char* displayName, const char* family) {
   return result;
 }
 
-void* zpDocFontListGet(ZPDoc* /*doc*/) {
-  // The document's font list is built by the font-list module.
-  dvkErrorNotInVersion("zpDocFontListGet");
-  return nullptr;
+ZPFontListEntry* zpDocFontListGet(ZPDoc* doc) {
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+  // A font that can only be read through its Unicode map, without a program of its own, is shown
+  // with the built-in Unicode font. (The large installed fallback font comes first where the
+  // substitution module provides it.)
+  for (int32_t i = 0; i < count; i++) {
+    ZPFont* font = list[i].font;
+    if (!font || zpFontGetRawFont(font)) continue;
+    bool control = (font->kind & ZPFONT_KIND_CONTROL) != 0;
+    if (!control && !font->toUnicode && !font->ucs2CMap) continue;
+    if (!control && zpFontGetRawFont(font, nullptr)) continue;
+    dvkErrorClear();
+    if (ZPRawFont* uni = zpUniFontOpen(doc, font)) zpFontSetRawFont(font, uni);
+    dvkErrorClear();
+  }
+  return list;
 }
 
-int32_t zpDocFontListCount(ZPDoc* doc) {
-  // zpDocFontListGet builds the list; until it can, the count is of what a list holds.
-  return doc ? doc->fontListCount : 0;
+int32_t zpDocFontListCount(ZPDoc* doc) { return doc ? doc->fontListCount : 0; }
+
+ZPFontListEntry* zpFontListGetEntry(ZPFontListEntry* entries, int32_t n) {
+  return entries && n >= 0 ? &entries[n] : nullptr;
+}
+
+ZPFont* zpFontListGetFont(ZPFontListEntry* entries, int32_t n) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  return entry ? entry->font : nullptr;
+}
+
+const char* zpFontListGetDisplayName(ZPFontListEntry* entries, int32_t n) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  return entry ? entry->name : "";
+}
+
+int32_t zpFontListFindFont(ZPFontListEntry* entries, int32_t count, ZPFont* font) {
+  return zpFontListIndexOfFont(entries, count, font);
+}
+
+const char* zpFontListFindFontName(ZPFontListEntry* entries, int32_t count, ZPFont* font) {
+  int32_t at = zpFontListFindFont(entries, count, font);
+  return at < 0 ? nullptr : entries[at].name;
+}
+
+const char* zpFontListGetFilePath(ZPFontListEntry* entry) { return entry ? entry->filePath : nullptr; }
+
+const char* zpFontListGetTypeStr(ZPFontListEntry* entries, int32_t n) {
+  static const char kError[] = "Error occured";
+  static const char kUnknown[] = "Unknown font type";
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  ZPDict* dict = entry && entry->font ? entry->font->dict : nullptr;
+  if (!dict) return kError;
+  if (!zpDictProbe(dict, "BaseFont") && zpDictProbe(dict, "CharProcs")) return "Type 3";
+  ZPObj* subtypeValue = zpDictProbe(dict, "Subtype");
+  if (!subtypeValue) return kError;
+  const char* subtype = probeName(dict, "Subtype");
+  if (!subtype) return kUnknown;
+  if (strcmp(subtype, "Type0") == 0) {
+    ZPObj* descendants = zpDictProbe(dict, "DescendantFonts");
+    ZPObj* first = descendants && descendants->kind == ZPOBJ_ARRAY ? zpArrayGet(descendants->payload.array, 0)
+                                                                    : nullptr;
+    ZPDict* descendant = first ? zpDocGetDict(dict->doc, first) : nullptr;
+    dvkErrorClear();
+    if (!descendant) return kError;
+    const char* inner = probeName(descendant, "Subtype");
+    if (inner && strcmp(inner, "CIDFontType0") == 0) return "Type 1 (CID)";
+    if (inner && strcmp(inner, "CIDFontType2") == 0) return "Truetype (CID)";
+    return kUnknown;
+  }
+  if (strcmp(subtype, "CIDFontType2") == 0) return "Truetype (CID)";
+  if (strcmp(subtype, "Type1") == 0 || strcmp(subtype, "MMType1") == 0) {
+    ZPDict* descriptor = zpDictProbeDict(dict, "FontDescriptor");
+    ZPObj* file2 = descriptor ? zpDictProbe(descriptor, "FontFile2") : nullptr;
+    return file2 && file2->kind == ZPOBJ_STREAM ? "Truetype" : "Type 1";
+  }
+  if (strcmp(subtype, "TrueType") == 0) return "Truetype";
+  if (strcmp(subtype, "Type1C") == 0) return "Type 1 compact";
+  if (strcmp(subtype, "Type3") == 0) return "Type 3";
+  return kUnknown;
+}
+
+const char* zpFontListGetFontName(ZPFontListEntry* entries, int32_t n) {
+  static const char kError[] = "Error occured";
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  ZPFont* font = entry ? entry->font : nullptr;
+  ZPRawFont* raw = font ? zpFontGetRawFont(font, nullptr) : nullptr;
+  dvkErrorClear();
+  if (!raw) return kError;
+  switch (raw->kind) {
+    case ZPRAW_KIND_UNIFONT:
+      return "Dravik unicode font";
+    case 1: case ZPRAW_KIND_TYPE1: case ZPRAW_KIND_TYPE1C: case ZPRAW_KIND_TYPE3: case ZPRAW_KIND_TRUETYPE:
+    case ZPRAW_KIND_CIDTYPE0: case ZPRAW_KIND_CIDTYPE2: {
+      const char* name = zpFontProgramGetFontName(font->dict ? font->dict->doc : nullptr, raw->programDict);
+      return name ? name : kError;
+    }
+    default:
+      return "Unknown font type";
+  }
+}
+
+// A new 128-byte copy of text (tag given); NULL with the error recorded.
+static char* newFamilyText(const char* text, const char* tag) {
+  char* copy = static_cast<char*>(dvkCalloc(ZPFONTNAME_FAMILY_SIZE, tag));
+  if (!copy) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", tag);
+    return nullptr;
+  }
+  copyText(copy, text, ZPFONTNAME_FAMILY_SIZE);
+  return copy;
+}
+
+char* zpFontListGetFamilyName(ZPFontListEntry* entries, int32_t n) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  if (!entry) return nullptr;
+  if (!entry->familyCache) {
+    char tidied[ZPFONTNAME_SIZE], family[ZPFONTNAME_SIZE];
+    zpFontNameTidyX(entry->font, tidied, entry->name, family, 1, nullptr);
+    entry->familyCache = newFamilyText(family, "zpFontListGetFamilyName2");
+    if (!entry->familyCache) return nullptr;
+  }
+  return newFamilyText(entry->familyCache, "zpFontListGetFamilyName");
+}
+
+const char* zpFontListGetSubFamilyName(ZPFontListEntry* entries, int32_t n, const char* family) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  if (!entry) return nullptr;
+  if (!entry->styleCache) {
+    const char* known = family && *family ? family : entry->familyCache;
+    char computed[ZPFONTNAME_SIZE];
+    if (!known) {
+      char tidied[ZPFONTNAME_SIZE];
+      zpFontNameTidyX(entry->font, tidied, entry->name, computed, 1, nullptr);
+      known = computed;
+    }
+    entry->styleCache = zpFontComputeFamilyName(entry->name, known);
+  }
+  return entry->styleCache;
+}
+
+int zpFontListIsEmbedded(ZPFontListEntry* entries, int32_t n) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  if (!entry || !entry->font || entry->filePath) return 0;
+  if (entry->font->fontFilePath) return 0;  // the program came from an installed file
+  return zpFontDictIsEmbedded(entry->font->dict) ? 1 : 0;
+}
+
+int zpFontListHasToUnicode(ZPFontListEntry* entries, int32_t n) {
+  ZPFont* font = zpFontListGetFont(entries, n);
+  return font && zpFontGetToUnicode(font) ? 1 : 0;
+}
+
+int32_t zpFontCountMappableChars(ZPFont* font) {
+  int32_t n = 0;
+  ichar* chars = zpFontGetMappableChars(font, &n);
+  free(chars);
+  return chars ? n : 0;
+}
+
+int32_t zpFontListGetGlyphCount(ZPFontListEntry* entries, int32_t n) {
+  ZPFontListEntry* entry = zpFontListGetEntry(entries, n);
+  if (!entry || !entry->font) return 0;
+  if (entry->glyphCount) return static_cast<int32_t>(entry->glyphCount);
+  ZPRawFont* raw = zpFontGetRawFont(entry->font, nullptr);
+  dvkErrorClear();
+  if (!raw) return 0;
+  if ((raw->kind == ZPRAW_KIND_TRUETYPE || raw->kind == ZPRAW_KIND_CIDTYPE2) && raw->trueType.numGlyphs > 0)
+    return raw->trueType.numGlyphs;
+  int32_t mappable = zpFontCountMappableChars(entry->font);
+  dvkErrorClear();
+  if (mappable > 0) {
+    entry->glyphCount = static_cast<uint32_t>(mappable);
+    return mappable;
+  }
+  FT_FaceRec_* face = zpFTGetFontFace(entry->font->dict ? entry->font->dict->doc : nullptr, entry->font);
+  dvkErrorClear();
+  if (face && face->num_glyphs > 0) entry->glyphCount = static_cast<uint32_t>(face->num_glyphs);
+  return static_cast<int32_t>(entry->glyphCount);
 }
 
 const char* zpStrOrEmpty(const char* text) { return text ? text : ""; }

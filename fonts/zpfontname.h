@@ -8,6 +8,7 @@
 
 struct ZPDoc;
 struct ZPFont;
+struct ZPFontListEntry;
 
 enum {
   ZPFONTNAME_SIZE = 512,      // out and familyOut buffers of the tidying calls
@@ -34,10 +35,29 @@ void zpFontGetTidyName(ZPFont* font, char* out);
 // nothing follows it or the family is not in it. NULL without memory.
 char* zpFontComputeFamilyName(const char* displayName, const char* family);
 
-// ---- The document's font list -----------------------------------------------------------------
-// The font list is built by the font-list module; until it exists, zpDocFontListGet answers "not
-// available in this version" (NULL).
-void* zpDocFontListGet(ZPDoc* doc);
+// ---- Queries of a font list ------------------------------------------------------------------
+// A NULL list or a negative index gives the stated default (NULL, 0, "" or "Error occured").
+// The document font list, with the built-in Unicode font given to fonts that can only be read
+// through their Unicode maps; NULL without a document or fonts.
+ZPFontListEntry* zpDocFontListGet(ZPDoc* doc);
 int32_t zpDocFontListCount(ZPDoc* doc);
+ZPFontListEntry* zpFontListGetEntry(ZPFontListEntry* entries, int32_t n);
+ZPFont* zpFontListGetFont(ZPFontListEntry* entries, int32_t n);
+const char* zpFontListGetDisplayName(ZPFontListEntry* entries, int32_t n);
+int32_t zpFontListFindFont(ZPFontListEntry* entries, int32_t count, ZPFont* font);
+const char* zpFontListFindFontName(ZPFontListEntry* entries, int32_t count, ZPFont* font);
+const char* zpFontListGetFilePath(ZPFontListEntry* entry);
+// Static text naming the entry's font type ("Type 1", "Truetype (CID)", ...).
+const char* zpFontListGetTypeStr(ZPFontListEntry* entries, int32_t n);
+// The program's FontName (static or document text).
+const char* zpFontListGetFontName(ZPFontListEntry* entries, int32_t n);
+// New 128-byte text (caller frees): the family; cached in the entry.
+char* zpFontListGetFamilyName(ZPFontListEntry* entries, int32_t n);
+// The entry's cached style text (owned by the entry).
+const char* zpFontListGetSubFamilyName(ZPFontListEntry* entries, int32_t n, const char* family);
+int zpFontListIsEmbedded(ZPFontListEntry* entries, int32_t n);
+int zpFontListHasToUnicode(ZPFontListEntry* entries, int32_t n);
+int32_t zpFontListGetGlyphCount(ZPFontListEntry* entries, int32_t n);
+int32_t zpFontCountMappableChars(ZPFont* font);
 // text, or "" for NULL.
 const char* zpStrOrEmpty(const char* text);

@@ -6,8 +6,11 @@
 #include <unistd.h>
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
+#include "fonts/zpecnames.h"
 #include "fonts/zpfontlist.h"
+#include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
+#include "tool_testutil.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 
@@ -169,6 +172,36 @@ TEST_F(FontListRecords, DocumentFreesItsListsWhenReplacedAndAtClose) {
   doc->fontListCount = 1;
   ASSERT_EQ(zpFontListSetEntry(doc->fontList, 0, "Doc", nullptr, "Doc", nullptr, 0, 0), 0);
   // TearDown closes the document.
+}
+
+// Local names from the encoding-names table: the look-ups of installed fonts try the name a local
+// name stands for.
+TEST_F(FontListRecords, EncodingNamesGiveTheInstalledNameOfALocalName) {
+  TempDir dir;
+  writeFile(dir.file("ecnames.txt"), "SimSun:\xE5\xAE\x8B\xE4\xBD\x93\r\nMS Mincho: MSMinchoLocal\n");
+  ASSERT_EQ(zpSetCMapFolder(dir.path.c_str()), 0);
+  EXPECT_STREQ(zpECNamesFindIstr(u"\u5B8B\u4F53"), "SimSun");
+  EXPECT_EQ(zpECNamesFindIstr(u"SimSun"), nullptr);
+  EXPECT_EQ(zpECNamesFindIstr(nullptr), nullptr);
+  struct Case {
+    const char* name;
+    int has;
+  } cases[] = {{"MSMinchoLocal", 1},
+               {"ABCDEF+MSMinchoLocal", 1},                      // ASCII before the plus: the part after it
+               {"\xE5\xAE\x8B\xE4\xBD\x93+Bold", 1},            // otherwise the part before it
+               {"ABCDEF+\xE5\xAE\x8B\xE4\xBD\x93", 1},
+               {"MS Mincho", 0},
+               {"Nothing+Else", 0}};
+  for (const Case& c : cases) EXPECT_EQ(zpECNamesHasLocalName(c.name), c.has) << c.name;
+
+  // An installed entry found through the local name it stands for.
+  ZPFontListEntry* list = zpFontListCreate(1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(zpFontListSetEntry(list, 0, "SimSun", "/x/simsun.ttc", "SimSun", "Regular", 0, 0), 0);
+  ZPFont* loaded = reinterpret_cast<ZPFont*>(list);  // stands for a font the document holds
+  list[0].font = loaded;
+  EXPECT_EQ(zpFontListLoadFont(list, 1, nullptr, "\xE5\xAE\x8B\xE4\xBD\x93", 0), loaded);
+  zpFontListFree(list, 1);
 }
 
 }  // namespace

@@ -128,10 +128,15 @@ TEST_F(FontNames, IdentityHIsDropped) {
   EXPECT_STREQ(name, "KozMinPro--Regular");
 }
 
-TEST_F(FontNames, FontListNeedsTheListBuilder) {
+TEST_F(FontNames, FontListQueriesWithoutADocumentOrList) {
   EXPECT_EQ(zpDocFontListGet(nullptr), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpDocFontListCount(nullptr), 0);
+  EXPECT_STREQ(zpFontListGetTypeStr(nullptr, 0), "Error occured");
+  EXPECT_STREQ(zpFontListGetFontName(nullptr, 0), "Error occured");
+  EXPECT_STREQ(zpFontListGetDisplayName(nullptr, 3), "");
+  EXPECT_EQ(zpFontListGetFamilyName(nullptr, 0), nullptr);
+  EXPECT_EQ(zpFontListGetGlyphCount(nullptr, 0), 0);
+  EXPECT_EQ(zpFontListFindFont(nullptr, 0, nullptr), -1);
   EXPECT_STREQ(zpStrOrEmpty(nullptr), "");
 }
 

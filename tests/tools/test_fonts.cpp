@@ -14,8 +14,8 @@
 
 namespace {
 
-// "NAME TYPE emb=yes|no uni=yes|no", the form tvtool fonts prints (TYPE in pdffonts' words),
-// sorted: the two programs list the fonts in orders of their own.
+// "NAME TYPE emb=yes|no sub=yes|no uni=yes|no NUMBER GENERATION", the form tvtool fonts prints
+// (TYPE in pdffonts' words), sorted: the two programs list the fonts in orders of their own.
 using FontLines = std::vector<std::string>;
 
 FontLines sorted(FontLines lines) {
@@ -51,7 +51,8 @@ FontLines pdffontsFonts(const std::string& file) {
     size_t n = w.size();
     std::string type;
     for (size_t i = 1; i + 6 < n; i++) type += (type.empty() ? "" : " ") + w[i];
-    lines.push_back(w[0] + " " + type + " emb=" + w[n - 5] + " uni=" + w[n - 3]);
+    lines.push_back(w[0] + " " + type + " emb=" + w[n - 5] + " sub=" + w[n - 4] + " uni=" + w[n - 3] + " " + w[n - 2] +
+                    " " + w[n - 1]);
   }
   return sorted(lines);
 }
@@ -101,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Producers, ToolFontsProducers, ::testing::ValuesIn(text
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return textfixtures::testName(info.param);
                          });
+
+// cairo subsets the fonts of its text line.
+TEST(ToolFonts, CairoFontsAgreeWithPdffonts) {
+  TEXT_FIXTURE_FILE(file, "cairo");
+  expectSameFonts(file, "cairo");
+}
 
 TEST(ToolFonts, HandWrittenFontsAgreeWithPdffonts) {
   TempDir dir;
@@ -162,16 +169,16 @@ TEST(ToolFonts, BrokenFontsAreListedWithTheirErrors) {
   } cases[] = {
       {"FirstChar beyond LastChar",
        "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 200 /LastChar 32 /Widths [500 500] >>", 0,
-       "Arial TrueType emb=no uni=no"},
+       "Arial TrueType emb=no sub=no uni=no 5 0"},
       {"Widths not an array", "<< /Type /Font /Subtype /Type1 /BaseFont /Odd /FirstChar 32 /LastChar 40 /Widths 7 >>",
-       0, "Odd Type 1 emb=no uni=no"},
+       0, "Odd Type 1 emb=no sub=no uni=no 5 0"},
       {"Widths without FirstChar", "<< /Type /Font /Subtype /Type1 /BaseFont /Odd /LastChar 40 /Widths [1 2] >>", 1,
-       "Odd Type 1 emb=no uni=no"},
+       "Odd Type 1 emb=no sub=no uni=no 5 0"},
       {"no Subtype", "<< /Type /Font /BaseFont /Helvetica >>", 1, "Helvetica "},
       {"Differences with huge codes",
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [4294967295 /a -5 /b "
        "99999999999 /c 65 /d] >> >>",
-       0, "Helvetica Type 1 emb=no uni=no"},
+       0, "Helvetica Type 1 emb=no sub=no uni=no 5 0"},
       {"Type 0 without descendants", "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H >>", 1,
        "X "},
   };

@@ -1,10 +1,11 @@
 // tvtool fonts FILE [--password PW]
 //
-// Lists the font dictionaries the pages use, once each, in the order the pages first use them:
-// those of the page resources, of the forms and tiling patterns they reach, and of the
-// annotations' appearances, as PDF readers' font lists walk them. Each font is
-// loaded by the engine; the line gives its name, the type of its program in the words font lists
-// use, whether the program is embedded and whether the engine read a ToUnicode map for it.
+// Lists the font dictionaries the pages use, once each: the document's font list (the fonts of
+// the page resources and of the forms they reach), then those of tiling patterns and of the
+// annotations' appearances, as PDF readers' font lists walk them. Each font is loaded by the
+// engine; the line gives its name, the type of its program in the words font lists use, whether
+// the program is embedded, whether its name has a subset tag, whether the engine read a ToUnicode
+// map for it, and the font dictionary's object number and generation.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -14,11 +15,13 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "runtime/diag.h"
+#include "runtime/fontname.h"
 
 #include "tools/tvtool/tvtool.h"
 
@@ -135,6 +138,18 @@ std::string baseFontName(ZPDict* font) {
   return out;
 }
 
+// One line: name, type, embedded, subset, ToUnicode, object number and generation (0 0 for a
+// font written directly in its resources).
+void printFont(ZPDict* dict, bool toUnicode) {
+  std::string name = baseFontName(dict);
+  const char* base = nameOf(zpDictProbe(dict, "BaseFont"));
+  bool subset = base && dvkFontNameSkipSubset(base) != base;
+  uint32_t ref = zpDictGetID(dict);
+  printf("%s %s emb=%s sub=%s uni=%s %u %u\n", name.c_str(), zpFontDictGetTypeText(dict),
+         zpFontDictIsEmbedded(dict) ? "yes" : "no", subset ? "yes" : "no", toUnicode ? "yes" : "no", zpRefNumber(ref),
+         zpRefGen(ref));
+}
+
 }  // namespace
 
 int tvtoolFonts(TvArgs& args) {
@@ -142,6 +157,17 @@ int tvtoolFonts(TvArgs& args) {
   if (engine.status) return tvtoolError();
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolError();
+  // The document's font list first: the fonts of the pages' resources and of the forms they draw.
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+  dvkErrorClear();
+  std::set<ZPDict*> listed;
+  for (int32_t i = 0; i < count; i++) {
+    if (!list[i].fontDict || !listed.insert(list[i].fontDict).second) continue;
+    printFont(list[i].fontDict, zpFontGetToUnicode(list[i].font) != nullptr);
+  }
+  // Then what the list leaves out: the fonts of annotation appearances and of patterns, fonts
+  // past the list's size limit, and fonts the engine cannot load (listed with its error).
   FontWalk walk;
   int failed = 0;
   for (int32_t n = 0; n < doc->pageCount; n++) {
@@ -158,22 +184,20 @@ int tvtoolFonts(TvArgs& args) {
     zpPageRelease(page);
   }
   for (ZPDict* dict : walk.fonts) {
+    if (listed.count(dict)) continue;
     dvkErrorClear();
-    std::string name = baseFontName(dict);
     ZPFont* font = zpFontLoadFromDict(doc, dict, nullptr);
     bool toUnicode;
     if (font) {
       toUnicode = zpFontGetToUnicode(font) != nullptr;
     } else {
-      // Listed all the same, from its dictionary, with the engine's error.
-      fprintf(stderr, "font %s: ", name.c_str());
+      fprintf(stderr, "font %s: ", baseFontName(dict).c_str());
       tvtoolError();
       failed++;
       toUnicode = zpFontDictHasToUnicode(dict) != 0;
     }
     dvkErrorClear();
-    printf("%s %s emb=%s uni=%s\n", name.c_str(), zpFontDictGetTypeText(dict), zpFontDictIsEmbedded(dict) ? "yes" : "no",
-           toUnicode ? "yes" : "no");
+    printFont(dict, toUnicode);
   }
   zpDocClose(doc);
   return failed ? 1 : 0;
