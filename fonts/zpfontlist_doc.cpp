@@ -10,6 +10,7 @@
 #include "document/zpresourcepages.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
@@ -22,7 +23,6 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
-#include "runtime/randname.h"
 
 using namespace zpfont_detail;
 
@@ -130,26 +130,6 @@ int walkResources(Builder& builder, ZPDict* resources, ZPDict* owner) {
   return zpResourcesEnumFonts(resources, owner, recordValue, &state);
 }
 
-// A new subset tag for a name: six random capitals and the name without its old tag, drawn again
-// while an entry of the list bears it. 0 or the error code.
-int drawFreshName(const char* name, const std::vector<ZPFontListEntry>& taken, char* fresh, size_t size) {
-  const char* bare = dvkFontNameSkipSubset(name);
-  const char* plus = strchr(name, '+');
-  if (bare == name && plus) bare = plus + 1;
-  for (int attempt = 0; attempt < 64; attempt++) {
-    uint8_t bytes[6];
-    if (dvkRandomBytes(bytes, sizeof bytes) != 0) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
-    char tag[7];
-    for (int i = 0; i < 6; i++) tag[i] = static_cast<char>('A' + bytes[i] % 26);
-    tag[6] = 0;
-    snprintf(fresh, size, "%s+%s", tag, bare);
-    bool clash = false;
-    for (const ZPFontListEntry& e : taken) clash = clash || strcmp(e.name, fresh) == 0;
-    if (!clash) return 0;
-  }
-  return 0;
-}
-
 // The font takes name: its BaseFont and its descriptor's FontName. 0 or the error code.
 int takeName(ZPFontListEntry* entry, const char* name) {
   int status = zpDictPutName(entry->fontDict, "BaseFont", name);
@@ -240,8 +220,10 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
       int status = 0;
       if (name) {
         if (*name != e.name) status = takeName(&e, name->c_str());
-      } else if ((status = drawFreshName(e.name, builder.entries, fresh, sizeof fresh)) == 0 &&
-                 (status = takeName(&e, fresh)) == 0) {
+      } else if ((status = zpFontMakeUniqueName(doc, e.fontDict, zpDictProbeDict(e.fontDict, "FontDescriptor"),
+                                                 e.name, 1)) == 0) {
+        zpFontDictGetName(e.fontDict, fresh, sizeof fresh);
+        copyText(e.name, fresh, sizeof e.name);
         runNames.push_back({e.fontFile, fresh});
       }
       if (status != 0) {

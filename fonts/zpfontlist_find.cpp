@@ -9,9 +9,12 @@
 #include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/fontname.h"
@@ -22,15 +25,19 @@ using namespace zpfont_detail;
 
 namespace {
 
-// Turns an entry into a font of the document: an entry whose font the document already holds gives
-// it. Loading an installed font file into a document (keepSimple: as a simple font where it can)
-// is the font-file module's; until it is joined here, such an entry cannot be turned into a font.
-ZPFont* loadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, [[maybe_unused]] int keepSimple) {
+// Turns an entry into a font of the document (keepSimple: as a simple font where it can); an entry
+// whose font the document already holds gives it.
+ZPFont* loadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, int keepSimple) {
   ZPFontListEntry* entry = zpFontListEntryAt(list, n);
   if (!entry) return nullptr;
   if (entry->font && (!doc || !entry->font->dict || entry->font->dict->doc == doc)) return entry->font;
-  dvkErrorNotInVersion("zpLoadFontFileFont");
-  return nullptr;
+  if (!doc) return nullptr;
+  ZPFontLoadRequest request{};
+  request.doc = doc;
+  request.list = list;
+  request.index = n;
+  request.keepSimple = keepSimple ? 1 : 0;
+  return zpLoadFontFileFont(&request);
 }
 
 // The style code of a font: 1 bold, 2 italic, 3 both.
@@ -61,10 +68,11 @@ const char* entryTidiedName(ZPFontListEntry* entry) {
   return entry->tidiedName;
 }
 
-// The installed list: the document's own (the lead's installed-list module supplies it otherwise).
+// The installed list: the document's own, else built (or read from the cache) for it.
 ZPFontListEntry* installedList(ZPDoc* doc, int32_t* count) {
   *count = 0;
-  return zpDocGetFontList2(doc, count);
+  if (ZPFontListEntry* list = zpDocGetFontList2(doc, count)) return list;
+  return doc ? zpSystemFontListGet(doc, count, zpGetFontListFilter()) : nullptr;
 }
 
 // The tidied-name search with the markers kept, handing the list searched back to the caller.

@@ -3,6 +3,7 @@
 #include "pdf/zpd.h"
 #include "content/zpdocencoding.h"
 #include "fonts/zpft.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -16,6 +17,8 @@ int zpdInit() {
   if (int status = zpRegisterOperators()) return status;
   if (int status = zpDocEncodingInit()) return status;
   if (int status = zpSettingsInit(g)) return status;
+  // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
+  if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 
   g->ftLibrary = zpFtInit();
   if (!g->ftLibrary && zpFtAvailable()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);

@@ -225,24 +225,31 @@ TEST_F(DocFontList, InstalledLookUpsTakeTheDocumentsInstalledList) {
   ZPFontListEntry* docList = zpDocGetFontList(doc, &docCount);
   ASSERT_EQ(docCount, 1);
   // An installed list of two entries: one already loaded into the document, one not.
-  ZPFontListEntry* installed = zpFontListCreate(2);
+  ZPFontListEntry* installed = zpFontListCreate(3);
   ASSERT_NE(installed, nullptr);
   ASSERT_EQ(zpFontListSetEntry(installed, 0, "LiberationSans", "/fonts/LiberationSans-Regular.ttf", "Liberation Sans",
                                "Regular", 0, 0),
             0);
   installed[0].font = docList[0].font;
-  ASSERT_EQ(zpFontListSetEntry(installed, 1, "DejaVuSans-Bold", "/fonts/DejaVuSans-Bold.ttf", "DejaVu Sans", "Bold", 0, 0),
+  ASSERT_EQ(zpFontListSetEntry(installed, 1, "DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                               "DejaVu Sans", "Bold", 0, 0),
             0);
-  zpDocSetFontList2(doc, installed, 2, 1);
+  ASSERT_EQ(zpFontListSetEntry(installed, 2, "GoneSans", "/no/such/GoneSans.ttf", "Gone Sans", "Regular", 0, 0), 0);
+  zpDocSetFontList2(doc, installed, 3, 1);
 
   EXPECT_EQ(zpFontListLoadFont(nullptr, 0, doc, "liberationsans", 0), docList[0].font);
   EXPECT_EQ(zpSystemFontLoadByPath(doc, "/FONTS/liberationsans-regular.ttf"), docList[0].font);
   EXPECT_EQ(zpSystemFindFont(doc, "LiberationSans"), docList[0].font);
   EXPECT_EQ(zpFontListLoadEntryDict(installed, 0, doc), docList[0].font->dict);
-  // An entry that still has to be loaded from its file: not in this version, said so.
+  // An entry loaded from its file becomes a font of the document, once.
   dvkErrorClear();
-  EXPECT_EQ(zpFontListLoadFont(nullptr, 0, doc, "DejaVuSans-Bold", 0), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  ZPFont* dejaVu = zpFontListLoadFont(nullptr, 0, doc, "DejaVuSans-Bold", 0);
+  ASSERT_NE(dejaVu, nullptr) << dvkErrorGetMessage();
+  EXPECT_NE(zpDictProbe(dejaVu->dict, "OffDisc"), nullptr);
+  EXPECT_EQ(zpFontListLoadFont(nullptr, 0, doc, "DejaVuSans-Bold", 0), dejaVu);
+  // An entry whose file has gone cannot be loaded, and says why.
+  EXPECT_EQ(zpFontListLoadFont(nullptr, 0, doc, "GoneSans", 0), nullptr);
+  EXPECT_NE(dvkErrorGetCode(), 0);
   dvkErrorClear();
   // A search that finds nothing records nothing.
   EXPECT_EQ(zpFontListLoadFont(nullptr, 0, doc, "Missing", 1), nullptr);
