@@ -81,9 +81,9 @@ int completeWidths(ZPDoc* doc, ZPFont* font) {
   }
   ZPArray* array = zpArrayCreate(doc, 256);
   if (!array) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  for (int32_t w : widths) {
+  for (int32_t code = 0; code < 256; ++code) {
     ZPObj v{};
-    if (int rc = zpArrayAppend(array, zpObjSetInt(w, &v))) return rc;
+    if (int rc = zpArraySet(array, code, zpObjSetInt(widths[code], &v))) return rc;
   }
   if (int rc = zpDictPutArray(font->dict, "Widths", array)) return rc;
   zpDictPutInt(font->dict, "FirstChar", 0);
