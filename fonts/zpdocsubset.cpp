@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "content/zpvisual.h"
@@ -17,6 +19,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -91,6 +94,67 @@ int completeWidths(ZPDoc* doc, ZPFont* font) {
   return 0;
 }
 
+// The font dicts of a resource dictionary and of the forms it draws (nested up to a depth).
+struct ResourceFonts {
+  static constexpr int kMaxDepth = 8;
+  std::set<const void*> seen;
+  std::set<ZPDict*> fonts;
+
+  static std::vector<std::string> keys(ZPDict* dict) {
+    std::vector<std::string> out;
+    zpDictEnumContents(
+        dict,
+        [](const char* key, ZPObj*, void* user) {
+          static_cast<std::vector<std::string>*>(user)->emplace_back(key);
+          return 0;
+        },
+        &out);
+    return out;
+  }
+  void resources(ZPDict* res, int depth) {
+    if (!res || depth > kMaxDepth || !seen.insert(res).second) return;
+    if (ZPDict* fontDict = zpDictProbeDict(res, "Font"))
+      for (const std::string& key : keys(fontDict))
+        if (ZPDict* font = zpDictProbeDict(fontDict, key.c_str())) fonts.insert(font);
+    if (ZPDict* xobjects = zpDictProbeDict(res, "XObject"))
+      for (const std::string& key : keys(xobjects)) stream(zpDictProbe(xobjects, key.c_str()), depth + 1);
+  }
+  void stream(ZPObj* value, int depth) {
+    if (value && value->kind == ZPOBJ_STREAM && value->payload.stream && value->payload.stream->dict)
+      resources(zpDictProbeDict(value->payload.stream->dict, "Resources"), depth);
+  }
+};
+
+// The fonts that annotation appearances and the form's default resources use. What they show is
+// not in the pages' display lists, so a subset made from the pages would lose their glyphs: they
+// stay whole.
+std::set<ZPDict*> fontsBeyondPages(ZPDoc* doc) {
+  ResourceFonts found;
+  if (ZPDict* form = doc->catalog ? zpDictProbeDict(doc->catalog, "AcroForm") : nullptr)
+    found.resources(zpDictProbeDict(form, "DR"), 0);
+  for (int32_t n = 0; n < doc->pageCount; ++n) {
+    ZPDict* page = zpDocGetPageDict(doc, n);
+    ZPObj* annots = page ? zpDictProbe(page, "Annots") : nullptr;
+    if (!annots || annots->kind != ZPOBJ_ARRAY) continue;
+    for (int32_t i = 0; i < zpArrayGetCount(annots->payload.array); ++i) {
+      ZPObj* annot = zpArrayGet(annots->payload.array, i);
+      ZPDict* ap = annot && annot->kind == ZPOBJ_DICT ? zpDictProbeDict(annot->payload.dict, "AP") : nullptr;
+      if (!ap) continue;
+      for (const char* which : {"N", "R", "D"}) {
+        ZPObj* face = zpDictProbe(ap, which);
+        if (face && face->kind == ZPOBJ_DICT) {
+          for (const std::string& state : ResourceFonts::keys(face->payload.dict))
+            found.stream(zpDictProbe(face->payload.dict, state.c_str()), 0);
+        } else {
+          found.stream(face, 0);
+        }
+      }
+    }
+  }
+  dvkErrorClear();
+  return found.fonts;
+}
+
 }  // namespace
 
 ZPSubSetFontData* zpSubSetFontDataCreate(int32_t count, int32_t pageCount) {
@@ -123,12 +187,17 @@ ZPSubSetFontData* zpDocCollectSubsetFonts(ZPDoc* doc, int32_t* count, int wholeD
   if (count) *count = 0;
   if (!doc) return nullptr;
   std::vector<FontUse> uses;
+  std::set<ZPDict*> beyondPages = fontsBeyondPages(doc);
   for (int32_t n = 0; n < doc->pageCount; ++n) {
     ZPFont* last = nullptr;
     walkPageText(doc, n, wholeDocument != 0, wholeDocument != 0, [&](ZPVisual* v) {
       ZPFont* font = reinterpret_cast<ZPText*>(v)->font;
       if (!font || font == last || (font->kind & ZPFONT_KIND_CONTROL)) return true;
       last = font;
+      if (beyondPages.count(font->dict)) {
+        dvkTrace(__FILE__, __LINE__, "Font shown outside page content is left whole\n");
+        return true;
+      }
       int64_t offDisc = 0;
       bool fromDisc = font->dict && probeInt(font->dict, "OffDisc", &offDisc);
       int kind = zpFontGetFileType(font);

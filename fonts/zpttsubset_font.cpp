@@ -144,6 +144,13 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
     dvkTrace(__FILE__, __LINE__, "Font program not embedded as FontFile2: left whole\n");
     return 0;
   }
+  // A descriptor (or CID font) that another font shares would get one font's subset for both.
+  for (ZPFont* other = doc->fonts; other; other = other->next) {
+    if (other != font && other->dict && (descriptorOf(other) == descriptor || programFont(other) == descendant)) {
+      dvkTrace(__FILE__, __LINE__, "Font program shared through its descriptor: left whole\n");
+      return 0;
+    }
+  }
   bool cid = (font->kind & ZPFONT_KIND_CID) != 0;
   const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
   std::vector<int32_t> glyphs, cids;

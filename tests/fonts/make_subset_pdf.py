@@ -7,7 +7,7 @@ Font F1: DejaVu Sans as a simple TrueType font (WinAnsiEncoding), with accented 
 glyphs are composites. Font F2: Liberation Serif as a Type 0 font over a CIDFontType2 with
 Identity-H codes (glyph ids), an Identity CIDToGIDMap, W widths and a ToUnicode map. Font F3:
 Liberation Sans as a Type 0 font whose CIDToGIDMap is a stream that moves the CIDs away from the
-glyph ids. Each page shows a line of each font.
+glyph ids. Each page shows a line of each font and a form XObject with a line of F1.
 """
 import sys
 import zlib
@@ -124,7 +124,11 @@ def main():
     f1 = simple_font(pdf, DEJAVU, "DejaVuSans")
     f2, serif = cid_font(pdf, SERIF, "LiberationSerif", 0)
     f3, sans = cid_font(pdf, SANS, "LiberationSans", CID_SHIFT)
-    resources = pdf.add("<< /Font << /F1 %d 0 R /F2 %d 0 R /F3 %d 0 R >> >>" % (f1, f2, f3))
+    fonts = "/Font << /F1 %d 0 R /F2 %d 0 R /F3 %d 0 R >>" % (f1, f2, f3)
+    # A form XObject whose text only it shows ("Zebra" in F1), drawn on every page.
+    form = pdf.stream(b"BT /F1 12 Tf 0 0 Td (Zebra XYZ) Tj ET", "/Type /XObject /Subtype /Form /BBox [0 0 200 50] "
+                      "/Resources << %s >>" % fonts)
+    resources = pdf.add("<< %s /XObject << /Fm1 %d 0 R >> >>" % (fonts, form))
     tree = pdf.reserve()
     kids = []
     for n in range(pages):
@@ -133,6 +137,7 @@ def main():
                    .replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)"))
         content += "BT /F2 16 Tf 50 700 Td <%s> Tj ET\n" % cid_codes(serif, LINES[2] + " %d" % (n + 1), 0)
         content += "BT /F3 14 Tf 50 660 Td <%s> Tj ET\n" % cid_codes(sans, LINES[1], CID_SHIFT)
+        content += "q 1 0 0 1 50 600 cm /Fm1 Do Q\n"
         stream = pdf.stream(content.encode("latin-1"))
         kids.append(pdf.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Resources %d 0 R /Contents %d 0 R >>"
                             % (tree, resources, stream)))

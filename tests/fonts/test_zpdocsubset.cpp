@@ -20,6 +20,7 @@
 #include "runtime/dvkbuffer.h"
 #include "testutil.h"
 #include "tool_testutil.h"
+#include "tt_testutil.h"
 
 namespace {
 
@@ -172,4 +173,72 @@ TEST(DocSubsetWidths, AFontOnBuiltInMetricsGetsAllTwoHundredFiftySixWidths) {
   EXPECT_EQ(zpDictProbe(font->dict, "FirstChar")->payload.i, 0);
   EXPECT_EQ(zpDictProbe(font->dict, "LastChar")->payload.i, 255);
   zpPageRelease(page);
+}
+
+namespace {
+
+// A page with three TrueType fonts of one small program ("A" and "B"): One is also drawn by a
+// square annotation's appearance; Two and Three share one program stream.
+std::string sharedFontsPdf() {
+  using namespace tttest;
+  auto box = [](int x) { return simpleGlyph({{{x, 0, true}, {x + 400, 0, true}, {x + 400, 600, true}}}); };
+  std::string program = fontOf({box(0), box(50), box(100)}, cmap({{3, 1, format4({{65, 66, 1 - 65, 0}})}}));
+  auto stream = [](const std::string& extra, const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " " + extra + " >>\nstream\n" + data + "\nendstream";
+  };
+  auto font = [](const char* name, int descriptor) {
+    return std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
+           " /FirstChar 65 /LastChar 66 /Widths [500 500] /Encoding /WinAnsiEncoding /FontDescriptor " +
+           std::to_string(descriptor) + " 0 R >>";
+  };
+  auto descriptor = [](const char* name, int file) {
+    return std::string("<< /Type /FontDescriptor /FontName /") + name +
+           " /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 "
+           "/StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>";
+  };
+  std::string content = "BT /F1 40 Tf 10 10 Td (AB) Tj /F2 40 Tf (A) Tj /F3 40 Tf (B) Tj ET";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F1 5 0 R /F2 6 0 R "
+                  "/F3 7 0 R >> >> /Contents 4 0 R /Annots [9 0 R] >>",
+                  stream("", content),
+                  font("One", 10), font("Two", 11), font("Three", 12),
+                  stream("/Length1 " + std::to_string(program.size()), program),
+                  "<< /Type /Annot /Subtype /Square /Rect [200 0 300 100] /AP << /N 13 0 R >> >>",
+                  descriptor("One", 8), descriptor("Two", 14), descriptor("Three", 14),
+                  stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F1 5 0 R >> >>",
+                         "BT /F1 30 Tf 5 5 Td (B) Tj ET"),
+                  stream("/Length1 " + std::to_string(program.size()), program)});
+}
+
+}  // namespace
+
+TEST(DocSubsetShared, FontsOfAppearancesStayWholeAndASharedProgramServesBothSubsets) {
+  TempDir dir;
+  std::string in = dir.file("shared.pdf"), out = dir.file("out.pdf");
+  writeFile(in, sharedFontsPdf());
+  {
+    OpenDoc open(in);
+    ASSERT_NE(open.doc, nullptr);
+    int32_t count = 0;
+    ZPSubSetFontData* requests = zpDocCollectSubsetFonts(open.doc, &count, 1);
+    EXPECT_EQ(count, 2);  // Two and Three; One is drawn by the annotation too
+    for (int32_t r = 0; r < count; ++r) {
+      char name[64] = {0};
+      zpFontGetName(requests[r].font, name, sizeof name);
+      EXPECT_STRNE(name, "One");
+    }
+    zpSubSetFontDataFree(requests);
+  }
+  ToolRun subset = tvtool("subset-fonts " + q(in) + " " + q(out));
+  ASSERT_EQ(subset.status, 0) << subset.out;
+  EXPECT_NE(subset.out.find("subset: 2 fonts"), std::string::npos) << subset.out;
+  EXPECT_EQ(runStdout("qpdf --check " + q(out)).status, 0);
+  std::string fonts = runStdout("pdffonts " + q(out)).out;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\nOne +TrueType .* yes +no )"))) << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\n[A-Z]{6}\+Two .* yes +yes )"))) << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\n[A-Z]{6}\+Three .* yes +yes )"))) << fonts;
+  ASSERT_EQ(run("pdftoppm -r 72 " + q(in) + " " + q(dir.file("a"))).status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 " + q(out) + " " + q(dir.file("b"))).status, 0);
+  EXPECT_TRUE(readFile(dir.file("a-1.ppm")) == readFile(dir.file("b-1.ppm")));
 }
