@@ -18,6 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t kMaxCmapSubtables = 100;
+constexpr size_t kMaxCodesPerSubtable = 0x40000;
 // A format 4 subtable is at most 65535 bytes: 16 bytes of header and 8 bytes a segment.
 constexpr size_t kMaxFormat4Segments = (65535 - 16) / 8;
 
@@ -53,13 +54,26 @@ struct SourceCmap {
   std::vector<std::pair<uint32_t, uint16_t>> map;
 };
 
+// Sorts the pairs by code; the first pair of a code holds.
+void finish(SourceCmap& out) {
+  std::stable_sort(out.map.begin(), out.map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.map.erase(std::unique(out.map.begin(), out.map.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                out.map.end());
+}
+
 // Reads the mappings of one subtable (formats 0, 4, 6 and 12; codes up to 0xFFFE). Malformed or
 // other formats give no pairs.
 void readSubtable(const uint8_t* t, size_t length, int32_t numGlyphs, SourceCmap& out) {
   if (length < 4) return;
+  // Segments and groups may overlap without end: a subtable yields at most this many codes.
+  size_t budget = kMaxCodesPerSubtable;
   auto add = [&](uint32_t code, uint32_t glyph) {
+    if (budget == 0) return false;
+    --budget;
     if (code < 0xFFFF && glyph > 0 && glyph < static_cast<uint32_t>(numGlyphs))
       out.map.emplace_back(code, static_cast<uint16_t>(glyph));
+    return true;
   };
   uint16_t format = zpTTGetUShort(t);
   if (format == 0) {
@@ -86,14 +100,14 @@ void readSubtable(const uint8_t* t, size_t length, int32_t numGlyphs, SourceCmap
           glyph = zpTTGetUShort(t + at);
           if (glyph) glyph = (glyph + delta) & 0xFFFF;
         }
-        add(c, glyph);
+        if (!add(c, glyph)) return finish(out);
       }
     }
   } else if (format == 6) {
     if (length < 10) return;
     uint32_t first = zpTTGetUShort(t + 6), count = zpTTGetUShort(t + 8);
     for (uint32_t i = 0; i < count && 10 + 2 * static_cast<size_t>(i) + 2 <= length; ++i)
-      add(first + i, zpTTGetUShort(t + 10 + 2 * i));
+      if (!add(first + i, zpTTGetUShort(t + 10 + 2 * i))) break;
   } else if (format == 12) {
     if (length < 16) return;
     uint32_t groups = zpTTGetULong(t + 12);
@@ -103,14 +117,11 @@ void readSubtable(const uint8_t* t, size_t length, int32_t numGlyphs, SourceCmap
       // Only the two-byte codes a PDF font can reach; the pairs are bounded by the glyph count.
       for (uint32_t c = start; c <= end && c < 0xFFFF; ++c, ++glyph) {
         if (glyph >= static_cast<uint32_t>(numGlyphs)) break;
-        add(c, glyph);
+        if (!add(c, glyph)) return finish(out);
       }
     }
   }
-  std::sort(out.map.begin(), out.map.end());
-  out.map.erase(std::unique(out.map.begin(), out.map.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                out.map.end());
+  finish(out);
 }
 
 std::vector<SourceCmap> readCmaps(const uint8_t* cmap, size_t length, int32_t numGlyphs) {

@@ -24,6 +24,7 @@
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
 #include "fonts/zpttsubset.h"
+#include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
@@ -32,6 +33,7 @@
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
@@ -258,6 +260,7 @@ int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int /*
     return 0;
   }
   if ((kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE2) || !p) return 0;
+  if (DVKProgress* progress = zpGetTLocalProgress()) dvkProgressMessage(progress, 1, zpGStrTr("Subsetting font %s..."), name);
   if (request->returnOnly) {
     ZPTTSubset none{};
     request->newFont = loadSubsetAsNewFont(doc, font, &none);

@@ -222,3 +222,13 @@ TEST(TTSubset, ProgramsWithoutTheNeededTablesFail) {
   Subset bad(junk, {1}, {});
   EXPECT_NE(bad.rc, 0);
 }
+
+TEST(TTSubset, OverlappingCmapSegmentsAreReadWithinABound) {
+  // Thousands of segments that each cover every code: read as they are, billions of pairs.
+  std::vector<Segment> segments(8000, Segment{0, 0xFFFE, 1, 0});
+  std::string font = fontOf({box(0), box(1), box(2)}, cmap({{3, 1, format4(segments)}}));
+  Subset sub(font, {}, {65});
+  ASSERT_EQ(sub.rc, 0);
+  expectWellFormed(sub.s);
+  EXPECT_LE(sub.s.newGlyphCount, 3);
+}
