@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "fonts/zptruetype.h"
@@ -522,10 +521,28 @@ int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, con
   addTable("loca", std::move(locaOut));
   addTable("maxp", std::move(maxpOut));
   if (post) {
-    // Version 3.0: the header alone, no glyph names to renumber.
+    // The header, then the kept glyphs' names (version 2.0) when the program names its glyphs,
+    // since readers may find a glyph by its name; else version 3.0, no names.
     Bytes postOut(post, post + std::min<uint32_t>(postLength, 32));
     postOut.resize(32, 0);
-    set32(postOut, 0, 0x00030000);
+    set32(postOut, 0, p->glyphNames ? 0x00020000 : 0x00030000);
+    if (p->glyphNames) {
+      put16(postOut, static_cast<uint32_t>(newCount));
+      Bytes strings;
+      uint32_t custom = 0;
+      for (int32_t g : kept) {
+        const char* name = g < p->numGlyphs ? p->glyphNames[g] : nullptr;
+        size_t n = name ? std::min<size_t>(strlen(name), 255) : 0;
+        if (n == 0 || strcmp(name, ".notdef") == 0) {
+          put16(postOut, 0);  // .notdef, the first standard name
+          continue;
+        }
+        put16(postOut, 258 + custom++);
+        strings.push_back(static_cast<uint8_t>(n));
+        strings.insert(strings.end(), name, name + n);
+      }
+      postOut.insert(postOut.end(), strings.begin(), strings.end());
+    }
     addTable("post", std::move(postOut));
   }
   // gasp too: it decides how the glyphs are smoothed and hinted at each size.

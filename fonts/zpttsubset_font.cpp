@@ -174,7 +174,14 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
     const char* name = code < ZPFONT_CODES ? font->glyphNames[code] : nullptr;
     uint32_t unicode = 0;
     if (name && zpGlyphNameToUnicode(name, &unicode, 1, 0) == 1) keys.push_back(unicode);
-    if (name) glyphs.push_back(zpTTPostNameToGlyph(p, name));
+    if (name) {
+      glyphs.push_back(zpTTPostNameToGlyph(p, name));
+      // A (1,0) subtable is read with the glyph name's Mac Roman code.
+      for (int mac = 0; mac < ZPFONT_CODES; ++mac) {
+        const char* macName = zpEncodingGlyphName(mac, ZP_ENC_COLUMN_MACROMAN);
+        if (macName && strcmp(macName, name) == 0) keys.push_back(static_cast<uint32_t>(mac));
+      }
+    }
   }
   ZPTTSubset subset{};
   if (int rc = zpTTSubsetMake(p->data, p->size, faceIndexOf(p), glyphs.data(), static_cast<int32_t>(glyphs.size()),
