@@ -187,17 +187,15 @@ ZPSubSetFontData* zpDocCollectSubsetFonts(ZPDoc* doc, int32_t* count, int wholeD
   if (count) *count = 0;
   if (!doc) return nullptr;
   std::vector<FontUse> uses;
-  std::set<ZPDict*> beyondPages = fontsBeyondPages(doc);
+  // Found on the first font that could be subset: most saves have none.
+  std::set<ZPDict*> beyondPages;
+  bool beyondPagesFound = false;
   for (int32_t n = 0; n < doc->pageCount; ++n) {
     ZPFont* last = nullptr;
     walkPageText(doc, n, wholeDocument != 0, wholeDocument != 0, [&](ZPVisual* v) {
       ZPFont* font = reinterpret_cast<ZPText*>(v)->font;
       if (!font || font == last || (font->kind & ZPFONT_KIND_CONTROL)) return true;
       last = font;
-      if (beyondPages.count(font->dict)) {
-        dvkTrace(__FILE__, __LINE__, "Font shown outside page content is left whole\n");
-        return true;
-      }
       int64_t offDisc = 0;
       bool fromDisc = font->dict && probeInt(font->dict, "OffDisc", &offDisc);
       int kind = zpFontGetFileType(font);
@@ -212,6 +210,14 @@ ZPSubSetFontData* zpDocCollectSubsetFonts(ZPDoc* doc, int32_t* count, int wholeD
       }
       if (kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE0 && kind != ZPFONT_FILE_CIDTYPE2) {
         if (fromDisc) zpDictPutBool(font->dict, "DravikFont", 1);
+        return true;
+      }
+      if (!beyondPagesFound) {
+        beyondPages = fontsBeyondPages(doc);
+        beyondPagesFound = true;
+      }
+      if (beyondPages.count(font->dict)) {
+        dvkTrace(__FILE__, __LINE__, "Font shown outside page content is left whole\n");
         return true;
       }
       uses.push_back({font, n, 0, static_cast<uint8_t>(!fromDisc)});
