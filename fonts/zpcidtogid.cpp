@@ -6,6 +6,7 @@
 #include <vector>
 #include "document/zpdoc.h"
 #include "fonts/zpcidfont.h"
+#include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
@@ -168,11 +169,7 @@ int32_t zpFontSetCidToGid(ZPFont* font, int32_t cid, uint16_t gid) {
   return cid;
 }
 
-namespace {
-
-// The map as big-endian glyph ids in a new deflated stream of the document; its reference in
-// *outRef. 0 or the error code.
-int writeMapStream(ZPDoc* doc, const uint16_t* map, int32_t count, uint32_t* outRef) {
+int zpFontWriteCidToGidStream(ZPDoc* doc, const uint16_t* map, int32_t count, uint32_t* outRef) {
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * 2);
   for (int32_t i = 0; i < count; ++i) {
     bytes[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(map[i] >> 8);
@@ -193,6 +190,8 @@ int writeMapStream(ZPDoc* doc, const uint16_t* map, int32_t count, uint32_t* out
   if (!zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef)) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
   return 0;
 }
+
+namespace {
 
 // The glyph of a code through the cmap in use: codes below 256 of a Windows Unicode cmap through
 // their WinAnsiEncoding glyph name. A glyph the program does not hold is .notdef.
@@ -227,7 +226,7 @@ int zpFontRebuildCIDToGIDMap(ZPFont* font) {
     return 0;
   }
   uint32_t ref = 0;
-  if (int rc = writeMapStream(doc, font->cidToGid, font->cidToGidCount, &ref)) return rc;
+  if (int rc = zpFontWriteCidToGidStream(doc, font->cidToGid, font->cidToGidCount, &ref)) return rc;
   if (int rc = zpDictPutRef(target, "CIDToGIDMap", ref)) return rc;
   font->cidToGidChanged = 0;
   font->cidToGidRebuilt = 1;
@@ -285,6 +284,6 @@ int zpFontAddCidToGIDMap(ZPDoc* doc, ZPDict* cidDict, ZPRawFont* rawFont) {
   }
   if (map.empty()) map.push_back(0);
   uint32_t ref = 0;
-  if (int rc = writeMapStream(doc, map.data(), static_cast<int32_t>(map.size()), &ref)) return rc;
+  if (int rc = zpFontWriteCidToGidStream(doc, map.data(), static_cast<int32_t>(map.size()), &ref)) return rc;
   return zpDictPutRef(cidDict, "CIDToGIDMap", ref);
 }

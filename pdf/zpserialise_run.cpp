@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/zpdoc.h"
+#include "fonts/zpdocsubset.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -151,6 +152,10 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   }
 
   if (!opt[ZPSAVE_OPT_AS_IS]) {
+    // Fonts are subset before the pages are prepared; option SUBSET takes in every page.
+    if (!opt[ZPSAVE_OPT_KEEP] && !opt[ZPSAVE_OPT_KEEP_FONTS] && zpGetSubsetFonts() &&
+        (rc = zpDocSubsetFonts(doc, opt[ZPSAVE_OPT_SUBSET])) != 0)
+      return failed(rc);
     int32_t widgets = zpSetShowWidgets(0);
     rc = zpDocPreparePages(doc, opt[ZPSAVE_OPT_PAGE], ctx->optionsRecord);
     zpSetShowWidgets(widgets);

@@ -253,6 +253,7 @@ const Command kCommands[] = {
     {"trace", "trace FILE", nullptr},
     {"fonts", "fonts FILE", nullptr},
     {"rewrite", "rewrite FILE OUT", "out.pdf"},
+    {"subset-fonts", "subset-fonts FILE OUT", "out.pdf"},
     {"render", "render FILE 1 OUT --dpi 36", "out.png"},
     {"stripes", "stripes FILE 1 OUT --dpi 36", "out.pnm"},
 };
@@ -306,7 +307,7 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
     // when nothing could be (either outcome is judged below); so do the stripes of printing.
     const char* pageError = GetParam().pageError;
     const bool draws = name == "render" || name == "stripes";
-    if (pageError && name != "info" && name != "save" && name != "fonts" && !draws) {
+    if (pageError && name != "info" && name != "save" && name != "subset-fonts" && name != "fonts" && !draws) {
       EXPECT_EQ(r.status, 1) << name << " took a page it could not read to its end for the whole page";
       EXPECT_NE(r.err.find(pageError), std::string::npos) << name << " did not give the page's error: " << r.err;
     }
@@ -319,7 +320,7 @@ TEST_P(TvtoolErrors, EveryCommandSucceedsOrSaysWhy) {
     }
     // Success is honest: no error was printed, and what was to be written was written.
     EXPECT_FALSE(hasErrorLine(r.err)) << name << " printed an error and exited 0: " << r.err;
-    if (name == "save" || name == "rewrite") {
+    if (name == "save" || name == "rewrite" || name == "subset-fonts") {
       EXPECT_GE(qpdfPages(out), 1) << name << " exited 0 without a readable output";
     } else if (draws) {
       const std::string magic = name == "render" ? "\x89PNG" : "P6";

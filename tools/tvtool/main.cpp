@@ -59,6 +59,11 @@ const std::vector<TvCommand>& commands() {
        {{"xref-stream", 0, nullptr}, {"optimise", 0, nullptr}, {"optimize", 0, nullptr},
         {"encrypt-aes256", 2, nullptr}},
        true, tvtoolSave},
+      {"subset-fonts", "IN OUT [--password PW]", "write the document with its fonts subset",
+       "Every embedded TrueType and CID TrueType font keeps only the glyphs the pages show (with\n"
+       "the parts of composite glyphs) and gets a subset-tagged name. Type 1 and CFF programs are\n"
+       "left whole. Prints the number of fonts subset.\n",
+       {"IN", "OUT"}, 2, 2, {}, true, tvtoolSubsetFonts},
       {"delete", "IN OUT RANGE [--password PW]", "delete the pages of RANGE",
        "A PDF needs a page: a RANGE that names every page is refused.\n", {"IN", "OUT", "RANGE"}, 3, 3, {},
        true, tvtoolDelete},

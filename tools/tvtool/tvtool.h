@@ -108,6 +108,7 @@ int tvtoolRangePages(const char* text, int32_t pageCount, std::set<int64_t>* pag
 int tvtoolInfo(TvArgs& args);
 int tvtoolLoadAll(TvArgs& args);
 int tvtoolSave(TvArgs& args);
+int tvtoolSubsetFonts(TvArgs& args);
 int tvtoolDelete(TvArgs& args);
 int tvtoolInsertBlank(TvArgs& args);
 int tvtoolMove(TvArgs& args);
