@@ -364,6 +364,17 @@ char* zpType0FontCreateToUnicodeFile(ZPDoc* doc, const char* baseFont) {
 
 // ---- Names -----------------------------------------------------------------------------------------
 
+int zpFontDrawSubsetTag(char* tag) {
+  for (int i = 0; i < ZPFONTFILE_TAG_LENGTH;) {
+    uint8_t b = 0;
+    if (int rc = dvkRandomBytes(&b, 1)) return rc;
+    // 234 = 9 x 26: the bytes above it would favour the first letters.
+    if (b < 234) tag[i++] = static_cast<char>('A' + b % 26);
+  }
+  tag[ZPFONTFILE_TAG_LENGTH] = 0;
+  return 0;
+}
+
 int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const char* name, int record) {
   if (!fontDict || !name) return DVK_ERR_INVALID_ARG;
   const char* plus = strchr(name, '+');
@@ -371,12 +382,7 @@ int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const
   std::string fresh;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     char tag[ZPFONTFILE_TAG_LENGTH + 1] = {0};
-    for (int i = 0; i < ZPFONTFILE_TAG_LENGTH;) {
-      uint8_t b = 0;
-      if (int rc = dvkRandomBytes(&b, 1)) return rc;
-      // 234 = 9 x 26: the bytes above it would favour the first letters.
-      if (b < 234) tag[i++] = static_cast<char>('A' + b % 26);
-    }
+    if (int rc = zpFontDrawSubsetTag(tag)) return rc;
     fresh = std::string(tag) + "+" + base;
     bool clash = false;
     if (doc && doc->fontList) {

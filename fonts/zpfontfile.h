@@ -109,6 +109,9 @@ ZPStream* zpFontProgramStreamFromBytes(ZPDoc* doc, const uint8_t* bytes, size_t 
 // and its old name are appended to the document's rename list. 0 or the error (DVK_ERR_SYSTEM when
 // the random source fails).
 int zpFontMakeUniqueName(ZPDoc* doc, ZPDict* fontDict, ZPDict* descriptor, const char* name, int record);
+// tag (ZPFONTFILE_TAG_LENGTH + 1 bytes) = six capitals drawn evenly from the system's random
+// source. 0 or the error of the random source.
+int zpFontDrawSubsetTag(char* tag);
 
 // ---- Descriptors and widths ---------------------------------------------------------------------------
 // Type, Flags (4 for a symbolic name, else 32), ItalicAngle, Ascent, Descent, CapHeight, StemV and

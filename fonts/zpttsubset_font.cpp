@@ -18,6 +18,7 @@
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontfile.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
@@ -45,8 +46,8 @@ namespace {
 constexpr size_t kTagLength = 6;
 constexpr int kNameTries = 100;
 
-// The new program as a new font of the document, for requests that want the font returned. The
-// loader of font files (fonts/zpfontfile.h) is not part of this version.
+// The new program as a new font of the document, for requests that want the font returned: loading
+// a program from bytes rather than from an installed file is not joined to the font-file loader yet.
 ZPFont* loadSubsetAsNewFont(ZPDoc* /*doc*/, ZPFont* /*oldFont*/, const ZPTTSubset* /*subset*/) {
   DVKERR(DVK_ERR_NOT_IN_VERSION, "%s", zpGStrGet(nullptr, 0, "not available in this version"));
   return nullptr;
@@ -101,10 +102,7 @@ int makeTag(ZPDoc* doc, char* tag) {
     if (strlen(name) > kTagLength && name[kTagLength] == '+') taken.insert(std::string(name, kTagLength));
   }
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    uint8_t random[kTagLength];
-    if (int rc = dvkRandomBytes(random, sizeof random)) return rc;
-    for (size_t i = 0; i < kTagLength; ++i) tag[i] = static_cast<char>('A' + random[i] % 26);
-    tag[kTagLength] = 0;
+    if (int rc = zpFontDrawSubsetTag(tag)) return rc;
     if (!taken.count(tag)) return 0;
   }
   DVKERR(DVK_ERR_INTERNAL, "%s", "No free subset tag");

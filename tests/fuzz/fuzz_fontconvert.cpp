@@ -1,17 +1,19 @@
 // libFuzzer target over the font converters. The first byte chooses the converter (0 the TrueType
-// subsetter), the second how the glyphs to keep are picked, the rest is the font program. A subset
-// that is made must read again as a TrueType program with the glyph count it claims.
+// subsetter, 1 the conversion of a CFF program to a CID-keyed one), the second how the glyphs to
+// keep are picked, the rest is the font program. A subset that is made must read again as a
+// TrueType program with the glyph count it claims.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "fonts/zpcffcid.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttsubset.h"
 #include "runtime/diag.h"
 
 namespace {
 
-enum Converter { kTrueTypeSubset = 0 };
+enum Converter { kTrueTypeSubset = 0, kCffToCid = 1 };
 
 void subsetTrueType(uint8_t pick, const uint8_t* program, size_t size) {
   // Every stride-th glyph of the first thousand, and the letters and digits as cmap keys.
@@ -45,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0]) {
     case kTrueTypeSubset:
       subsetTrueType(data[1], data + 2, size - 2);
+      break;
+    case kCffToCid:
+      zpFuzzCffCidConvert(data + 2, size - 2);
+      dvkErrorClear();
       break;
     default:
       break;

@@ -6,7 +6,9 @@
 Each seed is a converter byte (0 the TrueType subsetter), a glyph-pick byte and the program. The
 programs keep a few glyphs, among them composite glyphs (accented letters of DejaVu Sans), with
 and without hinting tables, with short and long loca. Needs python3-fonttools. The committed
-corpus under tests/fuzz/corpus/fontconvert/ was made with this script.
+corpus under tests/fuzz/corpus/fontconvert/ was made with this script; its cff-* seeds (converter
+byte 1, the CFF to CID conversion) are the CFF programs of tests/fuzz/corpus/fonts/ behind the bytes
+1 and 0.
 """
 import io
 import os
