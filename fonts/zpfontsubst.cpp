@@ -507,6 +507,7 @@ struct ZPBuiltinFonts {
   Entry* entries;  // heap
   int32_t count;
   int32_t capacity;
+  char* cjkDefaultName;  // heap; NULL until found
 };
 
 namespace {
@@ -785,6 +786,24 @@ ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exa
   return loadProgram(doc, font, file, wanted, 1);
 }
 
+ZPRawFont* zpDocLoadSystemFile(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile* file, const char* name) {
+  if (!doc || !font || !file || !name || zpGetNoSystemFonts()) return nullptr;
+  return loadProgram(doc, font, *file, name, 1);
+}
+
+int64_t zpFontSubstFileSize(const char* path) { return path ? dvkFileSize(path) : -1; }
+
+const char* zpDocCJKDefaultName(ZPDoc* doc) { return doc && doc->discFonts ? doc->discFonts->cjkDefaultName : nullptr; }
+
+const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name) {
+  ZPBuiltinFonts* table = doc && name ? programTable(doc) : nullptr;
+  char* copy = table ? strdup(name) : nullptr;
+  if (!copy) return nullptr;
+  free(table->cjkDefaultName);
+  table->cjkDefaultName = copy;
+  return copy;
+}
+
 ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder) {
   if (!doc || !font) return nullptr;
   if (!folder || !*folder) {
@@ -823,6 +842,7 @@ void zpDocFreeBuiltinFonts(ZPDoc* doc) {
     free(table->entries[i].path);
   }
   free(table->entries);
+  free(table->cjkDefaultName);
   free(table);
   doc->discFonts = nullptr;
 }

@@ -76,5 +76,14 @@ ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exa
 // fontFilePath the file and fontFileKept 2. Each file is read once per document.
 ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder);
 ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder);
+// The program of an installed file (and face) found by zpFontSubstFindFile, read once per document
+// and made the font's program (fontFilePath the file, fontFileKept 1). NULL when it cannot be read.
+ZPRawFont* zpDocLoadSystemFile(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile* file, const char* name);
+// The size of a file in bytes, -1 when it cannot be read.
+int64_t zpFontSubstFileSize(const char* path);
+// The name of the document's CJK default font once found (NULL before), and setting it; the set
+// returns the document's copy (NULL without memory).
+const char* zpDocCJKDefaultName(ZPDoc* doc);
+const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name);
 // Forgets the document's table of system programs (the programs themselves go with its fonts).
 void zpDocFreeBuiltinFonts(ZPDoc* doc);

@@ -629,7 +629,9 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
       break;
     case ZPFONT_FILE_CIDTYPE0:
     case ZPFONT_FILE_CIDTYPE2:
-      if (face->charmap) {
+      // A substitute program reaches its glyphs through the CIDToGIDMap built for it: its cmap
+      // reads Unicode, not the font's codes.
+      if (face->charmap && !(programBorrowed(font) && font->cidToGid)) {
         gid = charIndex(face, static_cast<uint32_t>(code));
         if (!gid && code < 0xF000) gid = charIndex(face, static_cast<uint32_t>(code | 0xF000));
         if (gid) return gid;

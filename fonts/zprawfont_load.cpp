@@ -8,6 +8,7 @@
 #include "fonts/zpcff.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontsearch.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
@@ -263,6 +264,8 @@ ZPRawFont* zpRawFontCreate(ZPFont* font, const char* fontFolder) {
       }
     } else {
       raw = zpType0RawFont(doc, font, searchName);
+      // No program of its own: an installed font of its name, else the CJK font of its collection.
+      if (!raw) raw = zpType0RawFontFromSystem(doc, font, searchName);
     }
     return usable(doc, font, adopt(doc, font, raw), name);
   }
