@@ -255,7 +255,7 @@ ZPRawFont* zpFontGetCJKFallback(ZPDoc* doc, ZPFont* font, int64_t sizeLimit) {
     ZPFontSubstFile file;
     if (zpFontSubstFindFile(family.c_str(), ZPFONTSUBST_EXACT, 0, 0, &file) != 0) continue;
     if (sizeLimit > 0 && zpFontSubstFileSize(file.path) >= sizeLimit) continue;
-    if (ZPRawFont* raw = zpDocLoadSystemFile(doc, font, &file, family.c_str())) {
+    if (ZPRawFont* raw = zpDocLoadSystemFile(doc, font, &file, family.c_str(), 1)) {
       zpFontBuildSubstituteCidToGid(doc, font);
       return raw;
     }

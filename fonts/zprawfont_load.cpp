@@ -342,6 +342,8 @@ ZPRawFont* zpRawFontFromSystemHelvetica(ZPDoc* doc, ZPFont* font, const char* na
 ZPRawFont* zpRawFontFromSystemChain(ZPDoc* doc, ZPFont* font, const char* name, const char* fontFolder,
                                     ZPDict* descriptor) {
   if (!name) name = "";
+  // Without a font folder of the application's the built-in fonts are the installed table's.
+  if (!fontFolder || !*fontFolder) fontFolder = zpBuiltinFontsDefaultFolder();
   ZPRawFont* raw = bestGuess(doc, font, name, 1);
   if (!raw) raw = zpRawFontFromSystemSwapWord(doc, font, "times", name, "TimesNewRoman");
   if (!raw) raw = zpRawFontFromSystemSwapWord(doc, font, "arial", name, "Arial");
