@@ -90,6 +90,8 @@ char* zpFontGenericName(ZPFont* font, const char* name, char* out) {
   out[0] = 0;
   if (!font) return out;
   std::string own = name ? name : styleName(nullptr, font, false);
+  // The descriptor's flags are read on first use.
+  if (!font->descriptorFlags && zpFontLoadDescriptor(font) != 0) dvkErrorClear();
   uint32_t before = font->descriptorFlags;
   bool bold = zpFontIsBold(font, &font->descriptorFlags, own.c_str()) == 1;
   bool italic = zpFontIsItalic(font, &font->descriptorFlags, own.c_str()) == 1;
