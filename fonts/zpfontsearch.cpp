@@ -90,12 +90,14 @@ char* zpFontGenericName(ZPFont* font, const char* name, char* out) {
   out[0] = 0;
   if (!font) return out;
   std::string own = name ? name : styleName(nullptr, font, false);
-  // The descriptor's flags are read on first use.
-  if (!font->descriptorFlags && zpFontLoadDescriptor(font) != 0) dvkErrorClear();
+  // The descriptor's own flags, where the font keeps none of its own yet.
   uint32_t before = font->descriptorFlags;
+  ZPDict* descriptor = font->dict ? zpDictProbeDict(font->dict, "FontDescriptor") : nullptr;
+  ZPObj* flags = descriptor ? zpDictProbe(descriptor, "Flags") : nullptr;
+  if (flags && flags->kind == ZPOBJ_INT) before |= static_cast<uint32_t>(flags->payload.i);
   bool bold = zpFontIsBold(font, &font->descriptorFlags, own.c_str()) == 1;
   bool italic = zpFontIsItalic(font, &font->descriptorFlags, own.c_str()) == 1;
-  uint32_t after = font->descriptorFlags;
+  uint32_t after = font->descriptorFlags | before;
   std::string lower = own;
   for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   enum { Arial, Times, Courier } family;
