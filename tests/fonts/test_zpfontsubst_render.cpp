@@ -34,6 +34,26 @@ TEST_P(SubstituteRender, TextDrawsAsPopplerDrawsIt) {
   EXPECT_TRUE(rendertest::meetsBounds(agreement, kMinPsnr, 0.97)) << page.what << ": " << agreement;
 }
 
+// tvtool fonts --programs names the file that stands in for each font: by the descriptor's class
+// for names nothing installed has, by the collection for CID fonts.
+TEST(SubstitutePrograms, TvtoolNamesTheFileOfEachFont) {
+  RENDER_FIXTURE_FILE_OF(simple, "fonts/subst_producers.py", "subst-fixtures", "simple-unknown");
+  ToolRun r = tvtool("fonts " + q(simple) + " --programs");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"Quorvalic TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1",
+                           "Zentrabold,Bold TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1",
+                           "Florinth-Italic Type 1 emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusRoman-Italic.t1",
+                           "Typwrex TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusMonoPS-Regular.t1"})
+    EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
+  RENDER_FIXTURE_FILE_OF(cid, "fonts/subst_producers.py", "subst-fixtures", "cid-unknown");
+  r = tvtool("fonts " + q(cid) + " --programs");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Quxoria-W3 CID Type 0 emb=no uni=no program=/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zembrat-Light CID Type 0 emb=no uni=no program=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc\n"),
+            std::string::npos) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, SubstituteRender,
     ::testing::Values(Page{"reportlab-cjk3", "reportlab UnicodeCIDFont: Japanese, Chinese and Korean"},

@@ -1,10 +1,11 @@
-// tvtool fonts FILE [--password PW]
+// tvtool fonts FILE [--programs] [--password PW]
 //
 // Lists the font dictionaries the pages use, once each, in the order the pages first use them:
 // those of the page resources, of the forms and tiling patterns they reach, and of the
 // annotations' appearances, as PDF readers' font lists walk them. Each font is
 // loaded by the engine; the line gives its name, the type of its program in the words font lists
-// use, whether the program is embedded and whether the engine read a ToUnicode map for it.
+// use, whether the program is embedded and whether the engine read a ToUnicode map for it; with
+// --programs, the program that draws it (a substitute's file for a font that is not embedded).
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -14,6 +15,8 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -162,8 +165,14 @@ int tvtoolFonts(TvArgs& args) {
     std::string name = baseFontName(dict);
     ZPFont* font = zpFontLoadFromDict(doc, dict, nullptr);
     bool toUnicode;
+    std::string program;
     if (font) {
       toUnicode = zpFontGetToUnicode(font) != nullptr;
+      if (args.has("programs")) {
+        ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
+        program = !raw ? " program=none" : font->fontFilePath ? std::string(" program=") + font->fontFilePath
+                                                               : " program=embedded";
+      }
     } else {
       // Listed all the same, from its dictionary, with the engine's error.
       fprintf(stderr, "font %s: ", name.c_str());
@@ -172,8 +181,8 @@ int tvtoolFonts(TvArgs& args) {
       toUnicode = zpFontDictHasToUnicode(dict) != 0;
     }
     dvkErrorClear();
-    printf("%s %s emb=%s uni=%s\n", name.c_str(), zpFontDictGetTypeText(dict), zpFontDictIsEmbedded(dict) ? "yes" : "no",
-           toUnicode ? "yes" : "no");
+    printf("%s %s emb=%s uni=%s%s\n", name.c_str(), zpFontDictGetTypeText(dict), zpFontDictIsEmbedded(dict) ? "yes" : "no",
+           toUnicode ? "yes" : "no", program.c_str());
   }
   zpDocClose(doc);
   return failed ? 1 : 0;
