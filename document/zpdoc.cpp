@@ -21,6 +21,7 @@
 #include "content/zpiccprofile.h"
 #include "edit/zpselect.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -471,6 +472,11 @@ void zpDocClose(ZPDoc* doc) {
   // temporary files goes.
   zpDocFreeFonts(doc, doc->fonts);
   doc->fonts = nullptr;
+  // The font lists only name the fonts; their texts, buffers and temporary files are their own.
+  zpDocDropFontLists(doc);
+  if (doc->fontList2Owned) zpFontListFree(doc->fontList2, doc->fontList2Count);
+  doc->fontList2 = nullptr;
+  doc->fontList2Count = 0;
   if (doc->tempFiles) {
     int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
     char** files = reinterpret_cast<char**>(doc->tempFiles->data);

@@ -20,6 +20,7 @@ struct ZPBuiltinFonts;
 struct ZPDict;
 struct ZPExternalFile;
 struct ZPFont;
+struct ZPFontListEntry;
 struct ZPFontProblem;
 struct ZPIccCache;
 struct ZPLayer;
@@ -92,10 +93,10 @@ struct ZPDoc {
   DVKBuffer* keptDocs;              // owned, with its documents: sources kept for page imports (ZPDoc*)
   DVKBuffer* deletedPages;          // owned; records of deleted pages
   DVKBuffer* tempFiles;             // owned; temporary files deleted at close (heap texts)
-  DVKBuffer* fontList;              // owned; document font list
+  ZPFontListEntry* fontList;        // owned; document font list, built on first use
   int32_t fontListCount;
   ZPFontProblem* shapingErrors;     // first text-shaping error record; owned
-  DVKBuffer* fontList2;             // second font list; owned when fontList2Owned
+  ZPFontListEntry* fontList2;       // installed font list; owned when fontList2Owned
   int32_t fontList2Count;
   uint8_t fontList2Owned;
   DVKBuffer* colourCatalogue;       // owned; document colour catalogue entries

@@ -5,6 +5,7 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "edit/zpselect.h"
+#include "fonts/zpfontlist.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 
@@ -575,14 +576,16 @@ int zpDocHasLayers(ZPDoc* doc) {
 
 ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc) { return doc ? doc->tagInfo : nullptr; }
 
-void zpDocSetFontList2(ZPDoc* doc, DVKBuffer* list, int32_t count, int owned) {
+void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned) {
   if (!doc) return;
+  if (doc->fontList2Owned && doc->fontList2 && doc->fontList2 != list)
+    zpFontListFree(doc->fontList2, doc->fontList2Count);
   doc->fontList2 = list;
   doc->fontList2Count = count;
   doc->fontList2Owned = owned ? 1 : 0;
 }
 
-DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
+ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count) {
   if (count) *count = doc ? doc->fontList2Count : 0;
   return doc ? doc->fontList2 : nullptr;
 }

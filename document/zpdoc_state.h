@@ -10,6 +10,7 @@
 struct ZPDoc;
 struct ZPPage;
 struct ZPStoredFonts;
+struct ZPFontListEntry;
 struct DVKBuffer;
 
 // Keeps a page record (deleted or imported) until the document closes. 0 or 4.
@@ -154,8 +155,10 @@ ZPPage* zpDocFindPageOfGalley(ZPDoc* doc, ZPTextGalley* galley);
 // 1 when the document has a layer list or its default optional-content configuration has Order.
 int zpDocHasLayers(ZPDoc* doc);
 struct ZPTagInfo* zpDocGetTagInfo(ZPDoc* doc);
-void zpDocSetFontList2(ZPDoc* doc, DVKBuffer* list, int32_t count, int owned);
-DVKBuffer* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
+// Gives the document its installed font list; an owned list it held before is freed (unless it is
+// the same list), and an owned list is freed when the document closes.
+void zpDocSetFontList2(ZPDoc* doc, ZPFontListEntry* list, int32_t count, int owned);
+ZPFontListEntry* zpDocGetFontList2(ZPDoc* doc, int32_t* count);
 void zpDocSetFontLookup(ZPDoc* doc, ZPStoredFonts* cache);
 ZPStoredFonts* zpDocGetFontLookup(ZPDoc* doc);
 // A recently added font name: the 16-bit name and when it was added (seconds since 1970).

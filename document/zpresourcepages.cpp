@@ -13,6 +13,7 @@
 #include "document/zpdocmerge.h"
 #include "document/zppage.h"
 #include "document/zpprivdict.h"
+#include "fonts/zpfontlist.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -239,7 +240,7 @@ int zpDocHasResourcePages(ZPDoc* doc) {
 
 void zpDocDropFontLists(ZPDoc* doc) {
   if (!doc) return;
-  dvkBufferFree(doc->fontList);
+  zpFontListFree(doc->fontList, doc->fontListCount);
   doc->fontList = nullptr;
   doc->fontListCount = 0;
   dvkBufferFree(doc->colourCatalogue);

@@ -30,7 +30,7 @@ struct ZPFontListEntry {
   ZPFont* font;                     // document fonts: always; installed fonts: once loaded
   ZPStream* fontFile;               // embedded program stream of a document font
   ZPRawFont* rawFont;               // program made for this installed entry by a best guess
-  DVKBuffer* chars;                 // records {ichar value, ZPFont* font} of the text using the font
+  DVKBuffer* chars;                 // ZPFontMappedChar records of the text using the font
   int32_t charCount;
   char* filePath;                   // installed entries; heap text
   char* family;                     // family from the name table; heap text
@@ -54,6 +54,8 @@ struct ZPFontMappedChar {
 };
 
 // ---- List records ---------------------------------------------------------------------------
+// Freeing an entry frees its texts and buffers and deletes its temporary file; its font stays
+// with the document that loaded it.
 ZPFontListEntry* zpFontListCreate(int32_t n);
 void zpFontListFreeEntries(ZPFontListEntry* list, int32_t n);
 void zpFontListFree(ZPFontListEntry* list, int32_t n);
@@ -66,7 +68,9 @@ void zpFontListSort(ZPFontListEntry* list, int32_t n);
 int zpFontListEntryCompare(const ZPFontListEntry* a, const ZPFontListEntry* b);
 int zpFontListSetEntry(ZPFontListEntry* list, int32_t n, const char* name, const char* filePath,
                        const char* family, const char* style, uint32_t faceIndex, uint32_t symbolic);
-ichar* zpFontListLoadICharArray(ZPFontListEntry* list, int32_t n, int32_t* count);
+// A copy of entry n's character records (caller frees); NULL with *count 0 when it has none.
+ZPFontMappedChar* zpFontListLoadICharArray(ZPFontListEntry* list, int32_t n, int32_t* count);
+// The first entry of the n-th (from 0) run of equal names of a sorted list; NULL past the last.
 ZPFontListEntry* zpFontListGetDistinctEntry(ZPFontListEntry* list, int32_t count, int32_t n);
 int32_t zpFontListIndexOfFont(ZPFontListEntry* list, int32_t count, ZPFont* font);
 char* zpFontListNameToUTF8(const ichar* name16);
