@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpecnames.h"
@@ -300,14 +301,21 @@ const char* zpDocGetCJKDefaultFontName(ZPDoc* doc) {
 
 namespace {
 
-ZPFontListEntry* documentList(ZPDoc*, int32_t* count) {
+// The document list once built; building it is the font-list module's.
+ZPFontListEntry* documentList(ZPDoc* doc, int32_t* count) {
   *count = 0;
+  if (doc->fontList) {
+    *count = doc->fontListCount;
+    return doc->fontList;
+  }
   dvkErrorNotInVersion("zpDocBuildFontList");
   return nullptr;
 }
 
-ZPFontListEntry* installedList(ZPDoc*, int32_t* count) {
+// The installed list handed to the document; making it is the installed-fonts module's.
+ZPFontListEntry* installedList(ZPDoc* doc, int32_t* count) {
   *count = 0;
+  if (ZPFontListEntry* list = zpDocGetFontList2(doc, count)) return list;
   dvkErrorNotInVersion("zpSystemFontListGet");
   return nullptr;
 }

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/doc_testutil.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
@@ -120,6 +122,33 @@ TEST(FontSearchNames, RenamingTakesTheFamiliesOfTheMachine) {
       EXPECT_STREQ(out, c.renamed) << c.name;
     }
   }
+}
+
+// The list searches over entries whose fonts are loaded: the tidied names must be equal; a
+// candidate that cannot show the character is passed over; the editor's own fonts only when asked.
+TEST_F(FontSearch, ListSearchesCompareTidiedNamesAndCheckTheCharacter) {
+  if (!exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) GTEST_SKIP() << "no Liberation fonts";
+  ZPFont* arial = font("arial", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /Encoding /WinAnsiEncoding >>");
+  ASSERT_NE(arial, nullptr);
+  std::vector<ZPFontListEntry> list(2);
+  for (ZPFontListEntry& e : list) memset(&e, 0, sizeof e);
+  strcpy(list[0].name, "Times-Roman");
+  strcpy(list[1].name, "ABCDEF+Arial,Bold");
+  list[1].font = arial;
+  int direct = 0;
+  EXPECT_EQ(zpFontListFindCharFont(m.doc, list.data(), 2, "Arial-Bold", u'A', 0, &direct), nullptr);
+  strcpy(list[1].name, "Arial,Bold");
+  list[1].tidiedName[0] = 0;
+  EXPECT_EQ(zpFontListFindCharFont(m.doc, list.data(), 2, "Arial-Bold", u'A', 0, &direct), arial);
+  EXPECT_EQ(direct, 1);
+  EXPECT_EQ(zpFontListFindCharFont(m.doc, list.data(), 2, "Arial-Bold", u'\u4E2D', 0, &direct), nullptr);
+  // Not one of the editor's fonts.
+  EXPECT_EQ(zpFontListFindCharFont(m.doc, list.data(), 2, "ArialBold", u'A', 1, &direct), nullptr);
+  int allShown = 0;
+  EXPECT_EQ(zpFontListFindTextFont(m.doc, list.data(), 2, "Arial,Bold", u"Arial", 0, &allShown), arial);
+  EXPECT_EQ(allShown, 1);
+  EXPECT_EQ(zpFontListFindTextFont(m.doc, list.data(), 2, "Arial,Bold", u"A\u4E2D", 0, &allShown), arial);
+  EXPECT_EQ(allShown, 0);
 }
 
 class CjkFallback : public FontSearch {
