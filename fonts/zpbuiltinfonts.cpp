@@ -396,6 +396,13 @@ ZPBuiltinFonts* tableFor(ZPDoc* doc, const char* folder) {
   return table;
 }
 
+// The document's table of the folder; an empty folder names none (traced as said).
+ZPBuiltinFonts* tableIn(ZPDoc* doc, const char* folder, const char* none) {
+  if (folder && *folder) return tableFor(doc, folder);
+  DVKLOG("%s", none);
+  return nullptr;
+}
+
 ZPRawFont* loadEntry(ZPDoc* doc, ZPFont* font, ZPBuiltinFonts* table, int32_t index, const char* folder,
                      const char* family, ZPDict* descriptor, const char* wanted) {
   ZPBuiltinFontEntry& entry = table->entries[index];
@@ -415,12 +422,7 @@ ZPRawFont* loadEntry(ZPDoc* doc, ZPFont* font, ZPBuiltinFonts* table, int32_t in
 }  // namespace
 
 ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder) {
-  if (!doc || !font) return nullptr;
-  if (!folder || !*folder) {
-    DVKLOG("No built-in fonts");
-    return nullptr;
-  }
-  ZPBuiltinFonts* table = tableFor(doc, folder);
+  ZPBuiltinFonts* table = doc && font ? tableIn(doc, folder, "No built-in fonts") : nullptr;
   if (!table) return nullptr;
   char wanted[ZPFONT_NAME_WORK] = "";
   if (name) copyText(wanted, name, sizeof wanted);
@@ -434,12 +436,7 @@ ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, cons
 }
 
 ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder) {
-  if (!doc || !font) return nullptr;
-  if (!folder || !*folder) {
-    DVKLOG("No built-in fonts (2)");
-    return nullptr;
-  }
-  ZPBuiltinFonts* table = tableFor(doc, folder);
+  ZPBuiltinFonts* table = doc && font ? tableIn(doc, folder, "No built-in fonts (2)") : nullptr;
   if (!table) return nullptr;
   char wanted[ZPFONT_NAME_WORK] = "";
   zpFontGetName(font, wanted, sizeof wanted);

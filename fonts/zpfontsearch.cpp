@@ -363,6 +363,15 @@ bool shows(ZPFont* font, ichar ch) {
   return false;
 }
 
+// The entry's font, loaded when needed; NULL (the search stops) when it cannot be loaded or is not
+// one of the editor's fonts where only those may serve.
+ZPFont* candidateAt(ZPDoc* doc, ZPFontListEntry* list, int32_t i, int editorOnly) {
+  ZPFont* candidate = list[i].font ? list[i].font : loadEntry(doc, list, i);
+  if (candidate && (!editorOnly || editorFont(candidate))) return candidate;
+  dvkTrace(__FILE__, __LINE__, "*** Failed to load %s\n", list[i].name);
+  return nullptr;
+}
+
 }  // namespace
 
 ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count, const char* name, ichar ch,
@@ -374,11 +383,8 @@ ZPFont* zpFontListFindCharFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   ZPFont* remembered = nullptr;
   for (int32_t i = 0; i < count; i++) {
     if (wanted != entryTidied(&list[i])) continue;
-    ZPFont* candidate = list[i].font ? list[i].font : loadEntry(doc, list, i);
-    if (!candidate || (editorOnly && !editorFont(candidate))) {
-      dvkTrace(__FILE__, __LINE__, "*** Failed to load %s\n", list[i].name);
-      return nullptr;
-    }
+    ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
+    if (!candidate) return nullptr;
     *directMatch = 1;
     if (shows(candidate, ch)) return candidate;
     if (remembered) *directMatch = 0;
@@ -395,11 +401,8 @@ ZPFont* zpFontListFindTextFont(ZPDoc* doc, ZPFontListEntry* list, int32_t count,
   ZPFont* last = nullptr;
   for (int32_t i = 0; i < count; i++) {
     if (wanted != entryTidied(&list[i])) continue;
-    ZPFont* candidate = list[i].font ? list[i].font : loadEntry(doc, list, i);
-    if (!candidate || (editorOnly && !editorFont(candidate))) {
-      dvkTrace(__FILE__, __LINE__, "*** Failed to load %s\n", list[i].name);
-      return nullptr;
-    }
+    ZPFont* candidate = candidateAt(doc, list, i, editorOnly);
+    if (!candidate) return nullptr;
     *allShown = 1;
     for (const ichar* c = text; *c && *allShown; c++)
       if (!shows(candidate, *c)) *allShown = 0;
