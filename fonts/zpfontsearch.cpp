@@ -358,6 +358,8 @@ bool editorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->d
 
 // The character check; a check that succeeds is a strong match.
 bool shows(ZPFont* font, ichar ch) {
+  // The check reads the font's program: a candidate from a list may not have read it yet.
+  if (!font->rawFont) zpFontGetRawFont(font, zpGetFontFolder());
   if (zpFontCheckChar(font, ch, nullptr, nullptr, 0) == 0) return true;
   dvkErrorClear();
   return false;
