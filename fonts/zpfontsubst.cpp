@@ -444,6 +444,26 @@ void zpFontSubstSetConfigFile(const char* path) {
   s.configPath = path ? path : "";
 }
 
+int zpFontSubstFindFileNamed(const char* fileName, ZPFontSubstFile* out) {
+  if (!fileName || !out) return DVK_ERR_INVALID_ARG;
+  memset(out, 0, sizeof *out);
+  State& s = state();
+  std::lock_guard<std::mutex> hold(s.lock);
+  int status = loadConfig(s);
+  if (status != 0) return status;
+  size_t n = strlen(fileName);
+  for (const Installed& entry : s.installed) {
+    if (entry.path.size() <= n || entry.path.size() >= sizeof out->path || entry.path[entry.path.size() - n - 1] != '/' ||
+        entry.path.compare(entry.path.size() - n, n, fileName) != 0)
+      continue;
+    copyText(out->path, entry.path.c_str(), sizeof out->path);
+    out->faceIndex = entry.face;
+    copyText(out->family, entry.family.c_str(), sizeof out->family);
+    return 0;
+  }
+  return DVK_ERR_DOES_NOT_EXIST;
+}
+
 int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1, ZPFontSubstFile* out) {
   if (!out) return DVK_ERR_INVALID_ARG;
   memset(out, 0, sizeof *out);
@@ -495,19 +515,6 @@ int zpFontSubstFindFile(const char* name, int mode, uint32_t flags, int isType1,
 }
 
 // ---- System programs of a document ----------------------------------------------------------------
-
-// The programs read from the machine's files for one document: each file (and face) once.
-struct ZPBuiltinFonts {
-  struct Entry {
-    char* path;           // heap
-    int32_t face;
-    ZPRawFont* rawFont;   // freed with the document's fonts; NULL: no program could be made
-    ZPStream* stream;     // the program stream; its feed (and the bytes it owns) freed here
-  };
-  Entry* entries;  // heap
-  int32_t count;
-  int32_t capacity;
-};
 
 namespace {
 
@@ -616,38 +623,33 @@ void type1Lengths(const uint8_t* b, size_t n, int64_t* l1, int64_t* l2, int64_t*
   *l3 = int64_t(text.size() - tail);
 }
 
-ZPBuiltinFonts* programTable(ZPDoc* doc) {
-  if (!doc->discFonts) doc->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "BuiltInFonts"));
-  return doc->discFonts;
-}
-
-ZPBuiltinFonts::Entry* findProgram(ZPDoc* doc, const ZPFontSubstFile& file) {
+ZPSystemProgram* findProgram(ZPDoc* doc, const ZPFontSubstFile& file) {
   ZPBuiltinFonts* table = doc->discFonts;
-  for (int32_t i = 0; table && i < table->count; i++)
-    if (table->entries[i].face == file.faceIndex && strcmp(table->entries[i].path, file.path) == 0)
-      return &table->entries[i];
+  for (int32_t i = 0; table && i < table->programCount; i++)
+    if (table->programs[i].face == file.faceIndex && strcmp(table->programs[i].path, file.path) == 0)
+      return &table->programs[i];
   return nullptr;
 }
 
 int rememberProgram(ZPDoc* doc, const ZPFontSubstFile& file, ZPRawFont* raw, ZPStream* stream) {
-  ZPBuiltinFonts* table = programTable(doc);
+  ZPBuiltinFonts* table = zpDocBuiltinFonts(doc);
   if (!table) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  if (table->count == table->capacity) {
-    int32_t capacity = table->capacity ? table->capacity * 2 : 8;
-    auto* grown = static_cast<ZPBuiltinFonts::Entry*>(realloc(table->entries, sizeof(ZPBuiltinFonts::Entry) * size_t(capacity)));
+  if (table->programCount == table->programCapacity) {
+    int32_t capacity = table->programCapacity ? table->programCapacity * 2 : 8;
+    auto* grown = static_cast<ZPSystemProgram*>(realloc(table->programs, sizeof(ZPSystemProgram) * size_t(capacity)));
     if (!grown) {
       DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
       return DVK_ERR_NO_MEMORY;
     }
-    table->entries = grown;
-    table->capacity = capacity;
+    table->programs = grown;
+    table->programCapacity = capacity;
   }
   char* path = strdup(file.path);
   if (!path) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "BuiltInFonts");
     return DVK_ERR_NO_MEMORY;
   }
-  table->entries[table->count++] = {path, file.faceIndex, raw, stream};
+  table->programs[table->programCount++] = {path, file.faceIndex, raw, stream};
   return 0;
 }
 
@@ -734,7 +736,7 @@ ZPRawFont* readSystemProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& fi
 // made is remembered as such, since every text run of its fonts would otherwise read it again.
 // The program is shared by every font of the document that the same file draws.
 ZPRawFont* loadProgram(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile& file, const char* name, int32_t kept) {
-  if (ZPBuiltinFonts::Entry* known = findProgram(doc, file))
+  if (ZPSystemProgram* known = findProgram(doc, file))
     return known->rawFont ? useProgram(font, known->rawFont, file.path, kept) : nullptr;
   if (tReadingSystemProgram) return nullptr;
   ZPStream* stream = nullptr;
@@ -764,16 +766,6 @@ uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength)
   return out;
 }
 
-namespace {
-
-// The font's name: BaseFont, else Name.
-std::string fontName(ZPFont* font) {
-  char name[ZPFONT_NAME_WORK] = "";
-  if (font) zpFontGetName(font, name, sizeof name);
-  return name;
-}
-
-}  // namespace
 
 ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exactOnly) {
   if (!doc || !font || !name || zpGetNoSystemFonts()) return nullptr;
@@ -785,44 +777,40 @@ ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exa
   return loadProgram(doc, font, file, wanted, 1);
 }
 
-ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder) {
-  if (!doc || !font) return nullptr;
-  if (!folder || !*folder) {
-    DVKLOG("No built-in fonts");
-    return nullptr;
-  }
-  std::string wanted = name ? name : fontName(font);
-  if (wanted.empty()) return nullptr;
-  ZPFontSubstFile file;
-  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN, 0, 0, &file) != 0) return nullptr;
-  return loadProgram(doc, font, file, wanted.c_str(), 2);
+ZPRawFont* zpDocLoadSystemFile(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile* file, const char* name, int32_t kept) {
+  if (!doc || !font || !file || !name || zpGetNoSystemFonts()) return nullptr;
+  return loadProgram(doc, font, *file, name, kept);
 }
 
-ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder) {
-  if (!doc || !font) return nullptr;
-  if (!folder || !*folder) {
-    DVKLOG("No built-in fonts (2)");
-    return nullptr;
-  }
-  std::string wanted = fontName(font);
-  uint32_t flags = 0;
-  if (descriptor)
-    if (ZPObj* value = zpDictProbe(descriptor, "Flags"); value && value->kind == ZPOBJ_INT)
-      flags = uint32_t(value->payload.i);
-  ZPFontSubstFile file;
-  if (zpFontSubstFindFile(wanted.c_str(), ZPFONTSUBST_BUILTIN_X, flags, (font->kind & ZPFONT_KIND_TYPE1) ? 1 : 0, &file) != 0)
-    return nullptr;
-  return loadProgram(doc, font, file, wanted.empty() ? "Unnamed" : wanted.c_str(), 2);
+ZPBuiltinFonts* zpDocBuiltinFonts(ZPDoc* doc) {
+  if (!doc) return nullptr;
+  if (!doc->discFonts) doc->discFonts = static_cast<ZPBuiltinFonts*>(dvkCalloc(sizeof(ZPBuiltinFonts), "built in fonts"));
+  return doc->discFonts;
+}
+
+int64_t zpFontSubstFileSize(const char* path) { return path ? dvkFileSize(path) : -1; }
+
+const char* zpDocCJKDefaultName(ZPDoc* doc) { return doc && doc->discFonts ? doc->discFonts->cjkDefaultName : nullptr; }
+
+const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name) {
+  ZPBuiltinFonts* table = doc && name ? zpDocBuiltinFonts(doc) : nullptr;
+  char* copy = table ? strdup(name) : nullptr;
+  if (!copy) return nullptr;
+  free(table->cjkDefaultName);
+  table->cjkDefaultName = copy;
+  return copy;
 }
 
 void zpDocFreeBuiltinFonts(ZPDoc* doc) {
   if (!doc || !doc->discFonts) return;
   ZPBuiltinFonts* table = doc->discFonts;
-  for (int32_t i = 0; i < table->count; i++) {
-    zpStreamCloseFeeds(table->entries[i].stream);
-    free(table->entries[i].path);
+  for (int32_t i = 0; i < table->programCount; i++) {
+    zpStreamCloseFeeds(table->programs[i].stream);
+    free(table->programs[i].path);
   }
-  free(table->entries);
+  free(table->programs);
+  zpBuiltinFontsFreeEntries(table);
+  free(table->cjkDefaultName);
   free(table);
   doc->discFonts = nullptr;
 }

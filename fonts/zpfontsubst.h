@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "fonts/zpbuiltinfonts.h"
+
 struct ZPDoc;
 struct ZPDict;
 struct ZPFont;
@@ -71,10 +73,18 @@ uint8_t* zpFontSubstReadFace(const char* path, int32_t face, int64_t* outLength)
 // made the font's program; the font's fontFilePath becomes the file's path and fontFileKept 1.
 // NULL when none fits or the program cannot be read.
 ZPRawFont* loadBestGuessFont(ZPDoc* doc, ZPFont* font, const char* name, int exactOnly);
-// The built-in disc font of name (NULL: the font's BaseFont) and of name and descriptor; folder is
-// the built-in font folder (empty: none, NULL). On success the program is the font's, its
-// fontFilePath the file and fontFileKept 2. Each file is read once per document.
-ZPRawFont* zpDocLoadBuiltinFont(ZPDoc* doc, ZPFont* font, const char* name, const char* folder);
-ZPRawFont* zpDocLoadBuiltinFontX(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, const char* folder);
+// The program of a file of the machine (and face), read once per document and made the font's
+// program: fontFilePath the file, fontFileKept kept (1 an installed font, 2 a built-in one). NULL
+// when it cannot be read.
+ZPRawFont* zpDocLoadSystemFile(ZPDoc* doc, ZPFont* font, const ZPFontSubstFile* file, const char* name, int32_t kept);
+// The installed font file (of the Debian font folders) whose file name is fileName. 0 with *out,
+// DVK_ERR_DOES_NOT_EXIST (not recorded) when none has it, or the error of reading the fonts.
+int zpFontSubstFindFileNamed(const char* fileName, ZPFontSubstFile* out);
+// The size of a file in bytes, -1 when it cannot be read.
+int64_t zpFontSubstFileSize(const char* path);
+// The name of the document's CJK default font once found (NULL before), and setting it; the set
+// returns the document's copy (NULL without memory).
+const char* zpDocCJKDefaultName(ZPDoc* doc);
+const char* zpDocSetCJKDefaultName(ZPDoc* doc, const char* name);
 // Forgets the document's table of system programs (the programs themselves go with its fonts).
 void zpDocFreeBuiltinFonts(ZPDoc* doc);

@@ -559,9 +559,22 @@ int32_t differencesGlyph(ZPFont* font, FT_Face face, int32_t code) {
   if (FT_HAS_GLYPH_NAMES(face))
     if (FT_UInt gid = FT_Get_Name_Index(face, name)) return static_cast<int32_t>(gid);
   if (!programBorrowed(font)) return 0;
+  // A substitute program names its glyphs its own way: the character the name stands for, else
+  // the one the font's ToUnicode gives the code (a private name), through the program's Unicode
+  // cmap, whichever cmap is current.
   uint32_t values[4];
-  if (!currentIsUnicode(face) || namedValues(font, name, values, 4) < 1) return 0;
-  return charIndex(face, values[0]);
+  uint32_t unicode = 0;
+  if (namedValues(font, name, values, 4) >= 1)
+    unicode = values[0];
+  else if (font->toUnicode && zpCMapLookupRaw(font->toUnicode, font, values, 4, static_cast<uint32_t>(code)) >= 1)
+    unicode = values[0];
+  if (!unicode) return 0;
+  if (currentIsUnicode(face)) return charIndex(face, unicode);
+  FT_CharMap current = face->charmap;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return 0;
+  int32_t gid = charIndex(face, unicode);
+  FT_Set_Charmap(face, current);
+  return gid;
 }
 
 }  // namespace
@@ -629,7 +642,9 @@ int32_t zpFtCodeToGlyph(ZPFont* font, FT_FaceRec_* face, int32_t code, int /*noF
       break;
     case ZPFONT_FILE_CIDTYPE0:
     case ZPFONT_FILE_CIDTYPE2:
-      if (face->charmap) {
+      // A substitute program reaches its glyphs through the CIDToGIDMap built for it: its cmap
+      // reads Unicode, not the font's codes.
+      if (face->charmap && !(programBorrowed(font) && font->cidToGid)) {
         gid = charIndex(face, static_cast<uint32_t>(code));
         if (!gid && code < 0xF000) gid = charIndex(face, static_cast<uint32_t>(code | 0xF000));
         if (gid) return gid;

@@ -8,6 +8,7 @@
 #include "fonts/zpcff.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontsearch.h"
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
@@ -263,6 +264,8 @@ ZPRawFont* zpRawFontCreate(ZPFont* font, const char* fontFolder) {
       }
     } else {
       raw = zpType0RawFont(doc, font, searchName);
+      // No program of its own: an installed font of its name, else the CJK font of its collection.
+      if (!raw) raw = zpType0RawFontFromSystem(doc, font, searchName);
     }
     return usable(doc, font, adopt(doc, font, raw), name);
   }
@@ -339,6 +342,8 @@ ZPRawFont* zpRawFontFromSystemHelvetica(ZPDoc* doc, ZPFont* font, const char* na
 ZPRawFont* zpRawFontFromSystemChain(ZPDoc* doc, ZPFont* font, const char* name, const char* fontFolder,
                                     ZPDict* descriptor) {
   if (!name) name = "";
+  // Without a font folder of the application's the built-in fonts are the installed table's.
+  if (!fontFolder || !*fontFolder) fontFolder = zpBuiltinFontsDefaultFolder();
   ZPRawFont* raw = bestGuess(doc, font, name, 1);
   if (!raw) raw = zpRawFontFromSystemSwapWord(doc, font, "times", name, "TimesNewRoman");
   if (!raw) raw = zpRawFontFromSystemSwapWord(doc, font, "arial", name, "Arial");

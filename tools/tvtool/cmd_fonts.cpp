@@ -1,11 +1,12 @@
-// tvtool fonts FILE [--password PW]
+// tvtool fonts FILE [--programs] [--password PW]
 //
 // Lists the font dictionaries the pages use, once each: the document's font list (the fonts of
 // the page resources and of the forms they reach), then those of tiling patterns and of the
 // annotations' appearances, as PDF readers' font lists walk them. Each font is loaded by the
 // engine; the line gives its name, the type of its program in the words font lists use, whether
 // the program is embedded, whether its name has a subset tag, whether the engine read a ToUnicode
-// map for it, and the font dictionary's object number and generation.
+// map for it, and the font dictionary's object number and generation; with --programs, the program
+// that draws it (a substitute's file for a font that is not embedded).
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -16,6 +17,8 @@
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zprawfont.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -138,16 +141,26 @@ std::string baseFontName(ZPDict* font) {
   return out;
 }
 
+// " program=..." for --programs: its own (embedded), the file of the machine that stands in for
+// it, or none; empty without the option or the font.
+std::string programOf(TvArgs& args, ZPFont* font) {
+  if (!font || !args.has("programs")) return "";
+  ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
+  dvkErrorClear();
+  if (!raw) return " program=none";
+  return font->fontFilePath ? std::string(" program=") + font->fontFilePath : " program=embedded";
+}
+
 // One line: name, type, embedded, subset, ToUnicode, object number and generation (0 0 for a
-// font written directly in its resources).
-void printFont(ZPDict* dict, bool toUnicode) {
+// font written directly in its resources), then the program when asked for.
+void printFont(ZPDict* dict, bool toUnicode, const std::string& program) {
   std::string name = baseFontName(dict);
   const char* base = nameOf(zpDictProbe(dict, "BaseFont"));
   bool subset = base && dvkFontNameSkipSubset(base) != base;
   uint32_t ref = zpDictGetID(dict);
-  printf("%s %s emb=%s sub=%s uni=%s %u %u\n", name.c_str(), zpFontDictGetTypeText(dict),
+  printf("%s %s emb=%s sub=%s uni=%s %u %u%s\n", name.c_str(), zpFontDictGetTypeText(dict),
          zpFontDictIsEmbedded(dict) ? "yes" : "no", subset ? "yes" : "no", toUnicode ? "yes" : "no", zpRefNumber(ref),
-         zpRefGen(ref));
+         zpRefGen(ref), program.c_str());
 }
 
 }  // namespace
@@ -164,7 +177,7 @@ int tvtoolFonts(TvArgs& args) {
   std::set<ZPDict*> listed;
   for (int32_t i = 0; i < count; i++) {
     if (!list[i].fontDict || !listed.insert(list[i].fontDict).second) continue;
-    printFont(list[i].fontDict, zpFontGetToUnicode(list[i].font) != nullptr);
+    printFont(list[i].fontDict, zpFontGetToUnicode(list[i].font) != nullptr, programOf(args, list[i].font));
   }
   // Then what the list leaves out: the fonts of annotation appearances and of patterns, fonts
   // past the list's size limit, and fonts the engine cannot load (listed with its error).
@@ -197,7 +210,7 @@ int tvtoolFonts(TvArgs& args) {
       toUnicode = zpFontDictHasToUnicode(dict) != 0;
     }
     dvkErrorClear();
-    printFont(dict, toUnicode);
+    printFont(dict, toUnicode, programOf(args, font));
   }
   zpDocClose(doc);
   return failed ? 1 : 0;

@@ -141,15 +141,19 @@ const std::vector<TvCommand>& commands() {
        "that cannot be read completely gives what was read, its error on standard error, and the\n"
        "exit status is 1.\n",
        {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolText},
-      {"fonts", "FILE [--password PW]", "list the fonts the pages use",
-       "One line per font dictionary, in the order the pages first use them:\n"
-       "  NAME TYPE emb=yes|no uni=yes|no\n"
+      {"fonts", "FILE [--programs] [--password PW]", "list the fonts the pages use",
+       "One line per font dictionary: the document's font list (the fonts of the pages' resources\n"
+       "and of the forms they draw), then the fonts of patterns and annotation appearances:\n"
+       "  NAME TYPE emb=yes|no sub=yes|no uni=yes|no NUM GEN [program=FILE|embedded|none]\n"
        "NAME is the BaseFont ([none] without one; spaces as #20); TYPE is the kind of program in the\n"
        "words of font lists (Type 1, Type 1C, Type 3, TrueType, CID Type 0, CID Type 0C, CID\n"
-       "TrueType, with (OT) for OpenType programs); emb says whether the program is in the file, uni\n"
-       "whether the font has a ToUnicode map the engine read. A font the engine cannot load is\n"
-       "listed, its error on standard error, and the exit status is 1.\n",
-       {"FILE"}, 1, 1, {}, true, tvtoolFonts},
+       "TrueType, with (OT) for OpenType programs); emb says whether the program is in the file, sub\n"
+       "whether its name has a subset tag, uni whether the font has a ToUnicode map the engine read;\n"
+       "NUM GEN is the font dictionary's object (0 0 when written in place). A font the engine cannot load is\n"
+       "listed, its error on standard error, and the exit status is 1. With --programs the line\n"
+       "ends with the program that draws the font: its own (embedded), the file of the machine that\n"
+       "stands in for it (an installed font or a built-in URW Type 1 font), or none.\n",
+       {"FILE"}, 1, 1, {{"programs", 0, nullptr}}, true, tvtoolFonts},
       {"installed-fonts", "[--cache FILE | --no-cache] [--folder DIR]",
        "list the installed fonts, one line per face",
        "One line per face of every TrueType, OpenType and collection file fontconfig lists as an\n"
