@@ -25,21 +25,6 @@ using namespace zpfont_detail;
 
 namespace {
 
-// Turns an entry into a font of the document (keepSimple: as a simple font where it can); an entry
-// whose font the document already holds gives it.
-ZPFont* loadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, int keepSimple) {
-  ZPFontListEntry* entry = zpFontListEntryAt(list, n);
-  if (!entry) return nullptr;
-  if (entry->font && (!doc || !entry->font->dict || entry->font->dict->doc == doc)) return entry->font;
-  if (!doc) return nullptr;
-  ZPFontLoadRequest request{};
-  request.doc = doc;
-  request.list = list;
-  request.index = n;
-  request.keepSimple = keepSimple ? 1 : 0;
-  return zpLoadFontFileFont(&request);
-}
-
 // The style code of a font: 1 bold, 2 italic, 3 both.
 int32_t styleOf(ZPFont* font) {
   if (!font) return 0;
@@ -86,6 +71,19 @@ ZPFont* findKeepingMarkers(ZPDoc* doc, ZPFontListEntry* list, int32_t count, con
 bool isEditorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->dict, "DravikFont"); }
 
 }  // namespace
+
+ZPFont* zpFontListLoadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, int keepSimple) {
+  ZPFontListEntry* entry = zpFontListEntryAt(list, n);
+  if (!entry) return nullptr;
+  if (entry->font && (!doc || !entry->font->dict || entry->font->dict->doc == doc)) return entry->font;
+  if (!doc) return nullptr;
+  ZPFontLoadRequest request{};
+  request.doc = doc;
+  request.list = list;
+  request.index = n;
+  request.keepSimple = keepSimple ? 1 : 0;
+  return zpLoadFontFileFont(&request);
+}
 
 // ---- Document list ----------------------------------------------------------------------------
 
@@ -176,7 +174,7 @@ ZPFont* zpFontListLoadFontX(ZPFontListEntry* list, int32_t count, ZPDoc* doc, co
   for (int32_t i = 0; list && i < count; i++) {
     const char* entryName = tidy ? entryTidiedName(&list[i]) : list[i].name;
     if (dvkStricmp(entryName, wanted.c_str()) == 0 || (alias && dvkStricmp(entryName, alias) == 0))
-      return loadEntry(doc, list, i, keepSimple);
+      return zpFontListLoadEntry(doc, list, i, keepSimple);
   }
   return nullptr;
 }
@@ -190,7 +188,7 @@ ZPFont* zpSystemFontLoadByPath(ZPDoc* doc, const char* path) {
   int32_t count = 0;
   ZPFontListEntry* list = installedList(doc, &count);
   for (int32_t i = 0; list && i < count; i++)
-    if (list[i].filePath && dvkStricmp(list[i].filePath, path) == 0) return loadEntry(doc, list, i, 0);
+    if (list[i].filePath && dvkStricmp(list[i].filePath, path) == 0) return zpFontListLoadEntry(doc, list, i, 0);
   return nullptr;
 }
 
@@ -202,7 +200,7 @@ ZPFont* zpSystemFontLoadByFamilyStyle(ZPFontListEntry* list, int32_t count, ZPDo
   const char* wanted = alias ? alias : name;
   for (int32_t i = 0; list && i < count; i++) {
     if (!list[i].family || dvkStricmp(list[i].family, wanted) != 0) continue;
-    ZPFont* font = loadEntry(doc, list, i, 0);
+    ZPFont* font = zpFontListLoadEntry(doc, list, i, 0);
     if (font && styleOf(font) == style) return font;
     dvkErrorClear();
   }
@@ -252,7 +250,7 @@ ZPFont* zpFontListFindByTidiedNameX(ZPDoc* doc, ZPFontListEntry* list, int32_t c
     std::string have = keepMarkers ? tidiedLower(list[i].font, list[i].name, 1, list[i].internalFamily)
                                    : tidiedLower(nullptr, entryTidiedName(&list[i]), 1, nullptr);
     if (have != wanted) continue;
-    if (ZPFont* font = loadEntry(doc, list, i, 0)) return font;
+    if (ZPFont* font = zpFontListLoadEntry(doc, list, i, 0)) return font;
     dvkErrorClear();  // a failed load goes on to the next entry
   }
   return nullptr;
@@ -304,7 +302,7 @@ ZPFont** zpSystemFontGetMatchingFontsArray(ZPDoc* doc, int32_t* n, const char* n
   int32_t found = 0;
   for (int32_t i = 0; i < count; i++) {
     if (!zpFontListEntryMatches(&list[i], name, exact, bold, italic)) continue;
-    fonts[found++] = loadEntry(doc, list, i, 0);  // a failed load leaves its slot empty
+    fonts[found++] = zpFontListLoadEntry(doc, list, i, 0);  // a failed load leaves its slot empty
     dvkErrorClear();
   }
   if (found == 0) {
@@ -324,7 +322,7 @@ ZPFont** zpDocGetMatchingFontsArray(ZPDoc* doc, int32_t* n, const char* name, in
 }
 
 ZPDict* zpFontListLoadEntryDict(ZPFontListEntry* list, int32_t n, ZPDoc* doc) {
-  ZPFont* font = loadEntry(doc, list, n, 0);
+  ZPFont* font = zpFontListLoadEntry(doc, list, n, 0);
   ZPFontListEntry* entry = zpFontListEntryAt(list, n);
   if (!font || !entry) return nullptr;
   if (!entry->fontDict) entry->fontDict = font->dict;

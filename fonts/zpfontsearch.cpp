@@ -24,6 +24,7 @@
 #include "fonts/zpfontsubst.h"
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -296,46 +297,27 @@ const char* zpDocGetCJKDefaultFontName(ZPDoc* doc) {
 }
 
 // ---- Searches over the font lists --------------------------------------------------------------------
-// The lists and the loading of their entries belong to the font-list module; these are the calls
-// the searches make of it.
-
 namespace {
 
-// The document list once built; building it is the font-list module's.
-ZPFontListEntry* documentList(ZPDoc* doc, int32_t* count) {
-  *count = 0;
-  if (doc->fontList) {
-    *count = doc->fontListCount;
-    return doc->fontList;
-  }
-  dvkErrorNotInVersion("zpDocBuildFontList");
-  return nullptr;
-}
+// The document list, built on first use.
+ZPFontListEntry* documentList(ZPDoc* doc, int32_t* count) { return zpDocGetFontList(doc, count); }
 
-// The installed list handed to the document; making it is the installed-fonts module's.
+// The installed list: the document's, else built (or read from the cache) for it.
 ZPFontListEntry* installedList(ZPDoc* doc, int32_t* count) {
   *count = 0;
   if (ZPFontListEntry* list = zpDocGetFontList2(doc, count)) return list;
-  dvkErrorNotInVersion("zpSystemFontListGet");
-  return nullptr;
+  return zpSystemFontListGet(doc, count, zpGetFontListFilter());
 }
 
-ZPFont* loadEntry(ZPDoc*, ZPFontListEntry*, int32_t) {
-  dvkErrorNotInVersion("zpLoadFontFileFont");
-  return nullptr;
+ZPFont* loadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n) { return zpFontListLoadEntry(doc, list, n, 0); }
+
+ZPFont* loadByName(ZPFontListEntry* list, int32_t count, ZPDoc* doc, const char* name, int tidy, int keepSimple) {
+  return zpFontListLoadFontX(list, count, doc, name, tidy, keepSimple);
 }
 
-ZPFont* loadByName(ZPFontListEntry*, int32_t, ZPDoc*, const char*, int, int) {
-  dvkErrorNotInVersion("zpFontListLoadFontX");
-  return nullptr;
-}
+ZPFont* findExact(ZPDoc* doc, const char* name, int editorOnly) { return zpDocFindFontExact(doc, name, editorOnly); }
 
-ZPFont* findExact(ZPDoc*, const char*, int) {
-  dvkErrorNotInVersion("zpDocFindFontExact");
-  return nullptr;
-}
-
-bool fontHookInstalled() { return zpGetFontListFilter() != nullptr; }
+bool fontHookInstalled() { return zpGetFontNameHook() != nullptr; }
 
 // The entry's tidied name, cached in the entry on first use.
 const char* entryTidied(ZPFontListEntry* entry) {

@@ -3,6 +3,8 @@
 // stays near 20 dB against poppler's picture of these pages; the substitutes reach 25.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <string>
 
 #include "render/render_testutil.h"
@@ -37,21 +39,27 @@ TEST_P(SubstituteRender, TextDrawsAsPopplerDrawsIt) {
 // tvtool fonts --programs names the file that stands in for each font: by the descriptor's class
 // for names nothing installed has, by the collection for CID fonts.
 TEST(SubstitutePrograms, TvtoolNamesTheFileOfEachFont) {
+  // A line of the font: its head, the object number and generation, then the program.
+  auto hasLine = [](const std::string& out, const std::string& head, const std::string& program) {
+    std::regex line("(^|\n)" + std::regex_replace(head, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                    " [0-9]+ [0-9]+ program=" + program + "\n");
+    return std::regex_search(out, line);
+  };
+  const std::string urw = "/usr/share/fonts/type1/urw-base35/";
   RENDER_FIXTURE_FILE_OF(simple, "fonts/subst_producers.py", "subst-fixtures", "simple-unknown");
   ToolRun r = tvtool("fonts " + q(simple) + " --programs");
   ASSERT_EQ(r.status, 0) << r.out;
-  for (const char* line : {"Quorvalic TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1",
-                           "Zentrabold,Bold TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1",
-                           "Florinth-Italic Type 1 emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusRoman-Italic.t1",
-                           "Typwrex TrueType emb=no uni=no program=/usr/share/fonts/type1/urw-base35/NimbusMonoPS-Regular.t1"})
-    EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
+  for (auto [head, file] : {std::pair{"Quorvalic TrueType emb=no sub=no uni=no", "NimbusRoman-Regular.t1"},
+                            std::pair{"Zentrabold,Bold TrueType emb=no sub=no uni=no", "NimbusSans-Bold.t1"},
+                            std::pair{"Florinth-Italic Type 1 emb=no sub=no uni=no", "NimbusRoman-Italic.t1"},
+                            std::pair{"Typwrex TrueType emb=no sub=no uni=no", "NimbusMonoPS-Regular.t1"}})
+    EXPECT_TRUE(hasLine(r.out, head, urw + file)) << head << "\n" << r.out;
   RENDER_FIXTURE_FILE_OF(cid, "fonts/subst_producers.py", "subst-fixtures", "cid-unknown");
   r = tvtool("fonts " + q(cid) + " --programs");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Quxoria-W3 CID Type 0 emb=no uni=no program=/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc\n"),
-            std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Zembrat-Light CID Type 0 emb=no uni=no program=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc\n"),
-            std::string::npos) << r.out;
+  const std::string noto = "/usr/share/fonts/opentype/noto/";
+  EXPECT_TRUE(hasLine(r.out, "Quxoria-W3 CID Type 0 emb=no sub=no uni=no", noto + "NotoSerifCJK-Regular.ttc")) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "Zembrat-Light CID Type 0 emb=no sub=no uni=no", noto + "NotoSansCJK-Regular.ttc")) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
