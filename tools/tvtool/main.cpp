@@ -186,6 +186,16 @@ const std::vector<TvCommand>& commands() {
        "error printed as 'page N: error CODE: MESSAGE'; the other pages are still done and OUT is\n"
        "written, and the exit status is 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolUnwatermark},
+      {"preflight", "FILE [--password PW]", "list the text boxes whose text does not fit (preflight)",
+       "One line per finding: 'page N: MESSAGE (object LOCATION)' (a portfolio's findings name their\n"
+       "member first), then 'findings: COUNT'. A check this version cannot make is printed as an\n"
+       "error after the findings, with exit status 1.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolPreflight},
+      {"page-attrs", "IN OUT PAGE KEY=VALUE... [--password PW]", "set typed attributes of a page",
+       "The keys, kinds and choices are the PageAttributes definition of the product configuration\n"
+       "(data/product.xml). An unknown key or a value of the wrong kind is a usage error. Prints every\n"
+       "attribute of the page as stored.\n",
+       {"IN", "OUT", "PAGE", "KEY=VALUE"}, 4, -1, {}, true, tvtoolPageAttrs},
   };
   return table;
 }

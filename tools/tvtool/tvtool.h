@@ -127,3 +127,5 @@ int tvtoolRotate(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);
+int tvtoolPreflight(TvArgs& args);
+int tvtoolPageAttrs(TvArgs& args);
