@@ -2,7 +2,8 @@
 // installed product configuration: an object without attributes gets a dictionary with the kind's
 // defaults; rows picked by mouse or keyboard show their value in the editor that fits its kind;
 // numbers are checked; OK writes every value, Cancel none; a kind the configuration does not
-// define is refused before the dialog shows.
+// define is refused before the dialog shows. The Problem Report walks a preflight's findings one
+// at a time, of the kinds its boxes show, and starts again after the last.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
@@ -18,7 +21,12 @@
 
 #include "document/doc_testutil.h"
 #include "document/zpdictattribs.h"
+#include "document/zpflightcheck.h"
+#include "document/zppage.h"
+#include "pdf_bytes_testutil.h"
+#include "text/zpgalley.h"
 #include "gui/dialogs/dictattributesdlg.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -162,6 +170,75 @@ void AKindWithoutADefinitionIsRefused() {
   EXPECT_NE(w.messages[0].find("Unable to create attributes dict"), std::string::npos) << w.messages[0];
 }
 
+void TheReportWalksTheShownProblemsAndStartsAgain() {
+  DialogWorld w;
+  ensureStopOperators();
+  const std::string file = w.dir.file("boxes.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+  ZPDoc* doc = zpDocOpen(file.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  // Two overset text boxes, on pages 1 and 2.
+  std::vector<ZPTLine> lines(2);
+  std::vector<ZPPage*> pages;
+  for (int i = 0; i < 2; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageLoadContents(page), 0);
+    auto* galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    galley->group.kind = ZPGROUP_TEXT;
+    galley->group.header.quad = ZPQuad{{{10, 10}, {90, 10}, {90, 40}, {10, 40}}};
+    lines[i].galley = galley;
+    lines[i].count = 1;
+    lines[i].fitFailed = 1;
+    galley->firstLine = &lines[i];
+    zpPageAddVisual(page, &galley->group.header);
+    pages.push_back(page);
+  }
+  ZPFlightCheck* check = zpDocFlightCheck(doc, 1, nullptr);
+  ASSERT_EQ(zpFlightCheckGetCount(check), 2);
+  CFlightCheckDialog report(nullptr);
+  report.SetResults(nullptr, check);
+  SetModalHook([&](CDialog&) {
+    EXPECT_EQ(report.GetCountText(0)->GetLabel(), "(0)");
+    EXPECT_EQ(report.GetCountText(2)->GetLabel(), "(2)");
+    EXPECT_TRUE(report.GetKindBox(2)->GetValue());
+    // The first problem is shown as the report opens; walking it hides "Save Anyway...".
+    EXPECT_EQ(report.GetShownNumber(), 1);
+    EXPECT_EQ(report.GetProblemText()->GetLabel(), "Overset text");
+    EXPECT_EQ(report.GetPageText()->GetLabel(), "1");
+    EXPECT_EQ(report.GetObjectTypeText()->GetLabel(), "Text Group");
+    EXPECT_FALSE(report.GetSaveAnywayButton()->IsShown());
+    EXPECT_TRUE(report.OnShowNextProblem());
+    EXPECT_EQ(report.GetPageText()->GetLabel(), "2");
+    EXPECT_EQ(report.GetShownNumber(), 2);
+    EXPECT_FALSE(report.OnShowNextProblem());
+    EXPECT_EQ(w.messages.back(), "No more problems found");
+    EXPECT_EQ(report.GetCurrentIndex(), -1);
+    EXPECT_TRUE(report.OnShowNextProblem());
+    EXPECT_EQ(report.GetPageText()->GetLabel(), "1");
+    EXPECT_EQ(report.GetShownNumber(), 1);
+    // With its box cleared, overset text is not shown.
+    report.GetKindBox(2)->SetValue(false);
+    EXPECT_FALSE(report.OnShowNextProblem());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(report.DoModal(), IDCANCEL);
+  // A kind set not to show before the report opens has its box cleared.
+  report.SetResults(nullptr, zpDocFlightCheck(doc, 1, nullptr), false);
+  report.SetShowState(2, 0);
+  SetModalHook([&](CDialog&) {
+    EXPECT_FALSE(report.GetKindBox(2)->GetValue());
+    EXPECT_TRUE(report.GetSaveAnywayButton()->IsShown());
+    EXPECT_EQ(report.GetShownNumber(), 0);
+    return IDOK;
+  });
+  EXPECT_EQ(report.DoModal(), IDOK);
+  for (ZPPage* page : pages) zpPageRelease(page);
+  zpDocClose(doc);
+}
+
 }  // namespace
 
 TEST(DictAttributesDialog, ANewDictionaryShowsTheDefaultsAndOkWritesTheEditsUnderXvfb) {
@@ -172,4 +249,9 @@ TEST(DictAttributesDialog, ANewDictionaryShowsTheDefaultsAndOkWritesTheEditsUnde
 TEST(DictAttributesDialog, AKindWithoutADefinitionIsRefusedUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return AKindWithoutADefinitionIsRefused();
   ExpectPassesUnderXvfb(kInner, "DictAttributesDialog.AKindWithoutADefinitionIsRefusedUnderXvfb");
+}
+
+TEST(ProblemReportDialog, TheReportWalksTheShownProblemsAndStartsAgainUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return TheReportWalksTheShownProblemsAndStartsAgain();
+  ExpectPassesUnderXvfb(kInner, "ProblemReportDialog.TheReportWalksTheShownProblemsAndStartsAgainUnderXvfb");
 }
