@@ -17,7 +17,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
-#include "runtime/ichar.h"
 #include "runtime/xml.h"
 
 namespace {
@@ -76,13 +75,7 @@ std::string realText(double value) {
 }
 
 // A text string of the document from UTF-8: plain bytes for ASCII, else UTF-16BE with its mark.
-ZPString* textString(ZPDoc* doc, const char* utf8) {
-  ichar* units = utf8toistrAlloc(utf8 ? utf8 : "");
-  if (!units) return nullptr;
-  ZPString* s = zpStringCreateFromIStr(doc->file.pool, units, istrlen(units));
-  free(units);
-  return s;
-}
+ZPString* textString(ZPDoc* doc, const char* utf8) { return zpStringCreateFromUTF8(doc->file.pool, utf8); }
 
 // A string's text for editing: its UTF-8 form when its bytes are at most 511, else "".
 std::string stringText(const ZPObj* value) {
@@ -223,6 +216,7 @@ int addKeyValueToDictAttribs(ZPDictAttrib* array, ZPDoc* doc, ZPDict* dict, EZXm
   const char* selected = nullptr;
   for (EZXml* v = values; v; v = v->next)
     if (ezxml_attribute(v, "selected")) selected = v->text;
+  if (kind == ZPOBJ_BOOL && selected) selected = booleanOf(selected) ? "True" : "False";
   return replaceText(&entry->value, selected);
 }
 
@@ -433,7 +427,10 @@ const char* zpDictAttribsGetDisplayValue(ZPDictAttrib* array, int32_t index) {
         same = strncmp(value, text.c_str(), text.size()) == 0;
         break;
       }
-      case ZPOBJ_INT: same = integerOf(value) == e.value.payload.i; break;
+      case ZPOBJ_INT:
+        // A boolean's value text is "True" or "False"; its choices hold 1 and 0.
+        same = a.kind == ZPOBJ_BOOL ? booleanOf(value) == (e.value.payload.i != 0) : integerOf(value) == e.value.payload.i;
+        break;
       case ZPOBJ_REAL: same = realOf(value) == e.value.payload.f; break;
       default: same = !strcmp(zpDictAttribsEnumValueText(&e, buffer), value);
     }
@@ -453,6 +450,7 @@ int zpDictAttribsSelectEnum(ZPDictAttrib* array, const char* displayName, int32_
   for (int32_t i = 0; i < a.enumCount; i++) {
     if (!a.enums[i].displayName || strcmp(a.enums[i].displayName, displayName) != 0) continue;
     char buffer[kTextMax + 1];
+    if (a.kind == ZPOBJ_BOOL) return replaceText(&a.value, a.enums[i].value.payload.i ? "True" : "False");
     return replaceText(&a.value, zpDictAttribsEnumValueText(&a.enums[i], buffer));
   }
   return fail(DVK_ERR_OUT_OF_RANGE, "zpDictAttribsSelectEnum");

@@ -23,6 +23,10 @@ const char kDefinitions[] = R"(<Attributes>
       <Value name="Two" selected="">2</Value>
     </Enum>
     <Name key="Role" name="Role">Ignored</Name>
+    <Enum key="Shown" name="Shown" type="Boolean">
+      <Value name="Yes">1</Value>
+      <Value name="No" selected="">0</Value>
+    </Enum>
     <String key="Caption2" name="Second caption">b</String>
   </ImageAttributes>
   <ImageAttributes name="Drawing">
@@ -72,7 +76,7 @@ TEST_F(DictAttribsTest, AnUntypedDictionaryShowsTheFirstTypesDefaults) {
   ZPDict* dict = zpDictCreate(m.doc);
   read(dict);
   ASSERT_NE(attribs, nullptr) << dvkErrorGetMessage();
-  ASSERT_EQ(count, 6);
+  ASSERT_EQ(count, 7);
   // Name groups in order of first appearance: both String keys come first.
   EXPECT_STREQ(zpDictAttribsGetKey(attribs, 0), "Caption");
   EXPECT_STREQ(zpDictAttribsGetKey(attribs, 1), "Caption2");
@@ -93,6 +97,16 @@ TEST_F(DictAttribsTest, AnUntypedDictionaryShowsTheFirstTypesDefaults) {
   EXPECT_EQ(zpDictAttribsSelectEnum(attribs, "One", rank), 0);
   EXPECT_EQ(value("Rank"), "1");
   EXPECT_NE(zpDictAttribsSelectEnum(attribs, "Three", rank), 0);
+  // Boolean choices hold the value texts booleans have.
+  int32_t shown = row("Shown");
+  EXPECT_EQ(value("Shown"), "False");
+  EXPECT_STREQ(zpDictAttribsGetDisplayValue(attribs, shown), "No");
+  EXPECT_EQ(zpDictAttribsSelectEnum(attribs, "Yes", shown), 0);
+  EXPECT_EQ(value("Shown"), "True");
+  EXPECT_STREQ(zpDictAttribsGetDisplayValue(attribs, shown), "Yes");
+  ASSERT_EQ(zpDictSetAttribsArray(m.doc, dict, attribs, count, "ImageAttributes", nullptr, nullptr), 0);
+  EXPECT_EQ(zpDictProbe(dict, "Shown")->kind, ZPOBJ_BOOL);
+  EXPECT_EQ(zpDictProbe(dict, "Shown")->payload.i, 1);
   // A type the description does not have: nothing, and no new error.
   dvkErrorClear();
   read(dict, "Sculpture");

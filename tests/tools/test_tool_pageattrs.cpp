@@ -1,12 +1,15 @@
-// tvtool page-attrs and preflight against outside readers: typed attributes set on one page are in
-// that page's dictionary of the saved file (qpdf), with the kinds the product configuration gives
-// them, and nowhere else; keys it does not define and values of the wrong kind are usage errors
-// that write nothing. The preflight of a file without text boxes finds nothing.
+// tvtool's page and document edits of the window against outside readers: typed attributes set on
+// one page are in that page's dictionary of the saved file (qpdf), with the kinds the product
+// configuration gives them, and nowhere else; keys it does not define and values of the wrong kind
+// are usage errors that write nothing. The preflight of a file without text boxes finds nothing.
+// Hidden text paints nothing but is still found (pdftoppm, pdftotext); margins land in the pages'
+// Margins entries; document information reaches pdfinfo in UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "pdf_bytes_testutil.h"
+#include "raster_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -77,4 +80,53 @@ TEST_F(ToolPageAttrs, PreflightOfAFileWithoutTextBoxesFindsNothing) {
   EXPECT_EQ(r.out, "findings: 0\n");
   r = tvtool("preflight " + q(dir.file("missing.pdf")));
   EXPECT_EQ(r.status, 1) << r.out;
+}
+
+TEST_F(ToolPageAttrs, HiddenTextPaintsNothingButIsStillFound) {
+  if (!have("pdftoppm") || !have("pdftotext")) GTEST_SKIP() << "poppler-utils are needed";
+  std::string out = dir.file("hidden.pdf");
+  ToolRun r = tvtool("hide-text " + q(in) + " " + q(out) + " 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("page 2: hidden 1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("page 1:"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  // Page 1 still draws its text; page 2 draws as a blank page would, and its text is still there.
+  auto blank = [](const Raster& r) {
+    for (char sample : r.samples)
+      if (static_cast<uint8_t>(sample) != 255) return false;
+    return r.width > 0;
+  };
+  EXPECT_EQ(differingShare(renderPdftoppm(dir, out, 1, "a"), renderPdftoppm(dir, in, 1, "b")), 0);
+  EXPECT_FALSE(blank(renderPdftoppm(dir, in, 2, "c")));
+  EXPECT_TRUE(blank(renderPdftoppm(dir, out, 2, "d")));
+  EXPECT_NE(run("pdftotext -f 2 -l 2 " + q(out) + " -").out.find("Page"), std::string::npos);
+}
+
+TEST_F(ToolPageAttrs, MarginsAreStoredOnTheRange) {
+  std::string out = dir.file("margins.pdf");
+  ToolRun r = tvtool("margins " + q(in) + " " + q(out) + " 2 10 20 30.5 40");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_NE(pageObject(out, 2).find("/Margins ["), std::string::npos) << pageObject(out, 2);
+  EXPECT_NE(pageObject(out, 2).find("30.5"), std::string::npos) << pageObject(out, 2);
+  EXPECT_EQ(pageObject(out, 1).find("/Margins"), std::string::npos);
+  for (const char* widths : {"-1 0 0 0", "x 0 0 0", "0 0 0 inf"}) {
+    std::string refused = dir.file("refused.pdf");
+    EXPECT_EQ(tvtool("margins " + q(in) + " " + q(refused) + " 1 " + widths).status, 2) << widths;
+    EXPECT_FALSE(exists(refused)) << widths;
+  }
+}
+
+TEST_F(ToolPageAttrs, DocumentInformationReachesPdfinfo) {
+  if (!have("pdfinfo")) GTEST_SKIP() << "pdfinfo is needed";
+  std::string out = dir.file("info.pdf");
+  ToolRun r = tvtool("set-info " + q(in) + " " + q(out) + " 'Title=Zpráva č. 5' Author=Ann Keywords=");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  std::string info = run("pdfinfo -enc UTF-8 " + q(out)).out;
+  EXPECT_NE(info.find("Title:          Zpráva č. 5"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:         Ann"), std::string::npos) << info;
+  std::string refused = dir.file("refused.pdf");
+  EXPECT_EQ(tvtool("set-info " + q(in) + " " + q(refused) + " Producer=me").status, 2);
+  EXPECT_FALSE(exists(refused));
 }

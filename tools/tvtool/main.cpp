@@ -196,6 +196,17 @@ const std::vector<TvCommand>& commands() {
        "(data/product.xml). An unknown key or a value of the wrong kind is a usage error. Prints every\n"
        "attribute of the page as stored.\n",
        {"IN", "OUT", "PAGE", "KEY=VALUE"}, 4, -1, {}, true, tvtoolPageAttrs},
+      {"hide-text", "IN OUT [RANGE] [--password PW]", "hide the text of the pages of RANGE (every page)",
+       "Each string keeps its place and codes (readers still find it) but paints nothing. Prints\n"
+       "'page N: hidden COUNT'. A page whose content cannot be read is left as it is, its error\n"
+       "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
+      {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
+       "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
+       {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7, {}, true, tvtoolMargins},
+      {"set-info", "IN OUT KEY=VALUE... [--password PW]", "set document information entries",
+       "KEY is Title, Subject, Author or Keywords; VALUE is UTF-8, written as a PDF text string.\n",
+       {"IN", "OUT", "KEY=VALUE"}, 3, -1, {}, true, tvtoolSetInfo},
   };
   return table;
 }

@@ -129,3 +129,6 @@ int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);
 int tvtoolPreflight(TvArgs& args);
 int tvtoolPageAttrs(TvArgs& args);
+int tvtoolHideText(TvArgs& args);
+int tvtoolMargins(TvArgs& args);
+int tvtoolSetInfo(TvArgs& args);
