@@ -123,9 +123,15 @@ TEST_F(ToolPageAttrs, DocumentInformationReachesPdfinfo) {
   ToolRun r = tvtool("set-info " + q(in) + " " + q(out) + " 'Title=Zpráva č. 5' Author=Ann Keywords=");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
-  std::string info = run("pdfinfo -enc UTF-8 " + q(out)).out;
-  EXPECT_NE(info.find("Title:          Zpráva č. 5"), std::string::npos) << info;
-  EXPECT_NE(info.find("Author:         Ann"), std::string::npos) << info;
+  std::string info = "\n" + run("pdfinfo -enc UTF-8 " + q(out)).out;
+  auto entry = [&](const std::string& key) {
+    size_t at = info.find("\n" + key + ":");
+    if (at == std::string::npos) return std::string();
+    size_t from = info.find_first_not_of(' ', at + key.size() + 2);
+    return info.substr(from, info.find('\n', from) - from);
+  };
+  EXPECT_EQ(entry("Title"), "Zpráva č. 5") << info;
+  EXPECT_EQ(entry("Author"), "Ann") << info;
   std::string refused = dir.file("refused.pdf");
   EXPECT_EQ(tvtool("set-info " + q(in) + " " + q(refused) + " Producer=me").status, 2);
   EXPECT_FALSE(exists(refused));
