@@ -46,13 +46,7 @@ ZPObj* entryOf(ZPDict* dict, const char* key) { return zpDictProbe(dict, key); }
 ZPDict* dictOf(ZPDict* dict, const char* key) { return zpDictProbeDict(dict, key); }
 
 // A text string of UTF-8 text: single bytes when every character is below 128, else UTF-16BE.
-ZPString* textString(ZPDoc* doc, const char* utf8) {
-  ichar* text = utf8toistrAlloc(utf8 ? utf8 : "");
-  if (!text) return nullptr;
-  ZPString* s = zpStringCreateFromIStr(doc->file.pool, text, istrlen(text));
-  free(text);
-  return s;
-}
+ZPString* textString(ZPDoc* doc, const char* utf8) { return zpStringCreateFromUTF8(doc->file.pool, utf8); }
 
 int putText(ZPDict* dict, const char* key, const char* utf8) {
   ZPString* s = textString(dict->doc, utf8);

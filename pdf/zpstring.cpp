@@ -100,6 +100,14 @@ ZPString* zpStringCreateFromIStr(DVKChain* pool, const ichar* text, size_t n) {
   return s;
 }
 
+ZPString* zpStringCreateFromUTF8(DVKChain* pool, const char* utf8) {
+  ichar* units = utf8toistrAlloc(utf8 ? utf8 : "");
+  if (!units) return nullptr;
+  ZPString* s = zpStringCreateFromIStr(pool, units, istrlen(units));
+  free(units);
+  return s;
+}
+
 ZPString* zpStringCreateFromHex(DVKChain* pool, const char* digits, size_t n) {
   if (!digits) n = 0;
   if (n > 3000) dvkTrace(__FILE__, __LINE__, "STOP!\n");

@@ -36,6 +36,8 @@ ZPString* zpStringCreateEmpty(DVKChain* pool, size_t n);
 ZPString* zpStringCreateFromIChar(DVKChain* pool, const ichar* text, size_t n);
 // Single bytes when every unit is below 128, else the UTF-16BE form.
 ZPString* zpStringCreateFromIStr(DVKChain* pool, const ichar* text, size_t n);
+// A PDF text string of UTF-8 text (NULL: empty), as zpStringCreateFromIStr makes it.
+ZPString* zpStringCreateFromUTF8(DVKChain* pool, const char* utf8);
 ZPString* zpStringCreateFromHex(DVKChain* pool, const char* digits, size_t n);
 // New 16-bit text under the PDF text-string rule (FE FF / FF FE marks); caller frees.
 ichar* zpString2ichar(const ZPString* string);

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "document/zpdoc_state.h"
+#include "document/zppage.h"
 #include "document/zpresourcepages.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/appprefs.h"
+#include "gui/dialogs/dictattributesdlg.h"
 #include "gui/dialogs/gridspacingdialog.h"
 #include "gui/dialogs/pagedialogs.h"
 #include "gui/dialogs/pagelabelsdialog.h"
@@ -54,7 +56,15 @@ void ToggleGridFlag(CMainFrame* frame, int (*get)(ZPDoc*), void (*set)(ZPDoc*, i
 
 }  // namespace
 
-void CMainFrame::OnPageAttributes() { ReportCommandNotInVersion("CMainFrame::OnPageAttributes"); }
+void CMainFrame::OnPageAttributes() {
+  COrvaloUnekView* view = LoadedView(this);
+  ZPPage* page = view ? view->GetCurPage() : nullptr;
+  if (!page) return;
+  wxString title;
+  if (!LoadString(349, title) || title.empty()) title = "Page Attributes";
+  DictAttributesDlg dialog(FramePdf(this), zpPageGetDict(page), nullptr, "PageAttributes", view, title, this);
+  RunModalOverView(dialog);
+}
 void CMainFrame::OnExtractResourcePage() {
   ZPDoc* pdf = FramePdf(this);
   if (!pdf) return;

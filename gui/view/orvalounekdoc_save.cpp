@@ -5,6 +5,7 @@
 // when it is complete and on the disk, so a failed save leaves the old file as it was; the
 // document is reloaded from the written file only after that.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -12,12 +13,14 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include "document/dvkdoc.h"
 #include "document/zpdoccollection.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
+#include "document/zpflightcheck.h"
 #include "edit/zpselect.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
@@ -25,6 +28,7 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/dialogs/collectiondlg.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/securitydlg.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
@@ -288,6 +292,36 @@ void COrvaloUnekDoc::MakeUntitled() {
   SetTitle(textOf(297, "Untitled"));
 }
 
+namespace {
+
+// The preflight a document asks for before every save, over the pages edited since it was loaded:
+// problems are shown in the problem report, whose "Save Anyway..." lets the save go on and whose
+// "OK" stops it so that the user can mend them. A check this version cannot make is said, and the
+// save goes on with what could be checked.
+bool RunProblemReport(COrvaloUnekView* view, ZPDoc* pdf) {
+  ZPFlightCheck* check = nullptr;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    check = zpDocFlightCheck(pdf, 0, nullptr);
+  }
+  const wxString title = textOf(866, "Preparing Problem Report");
+  if (!check || check->status) {
+    const int code = check ? check->status : dvkErrorGetCode();
+    const std::string why = check ? check->statusMessage : dvkErrorGetMessage();
+    if (code) ShowMessageUtf8((title.utf8_string() + ": " + why).c_str());
+    dvkErrorClear();
+  }
+  if (!zpFlightCheckGetCount(check)) {
+    zpFlightCheckFree(check);
+    return true;
+  }
+  CFlightCheckDialog report(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  report.SetResults(view, check, false);
+  return RunModalOverView(report) == IDOK;
+}
+
+}  // namespace
+
 bool COrvaloUnekDoc::CheckBeforeSave(ZPDoc* pdf) {
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   // What the file records as its author.
@@ -320,12 +354,9 @@ bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
     return false;
   }
   AppPrefs* prefs = GetAppPrefs();
-  if (zpDocGetUserRestriction(pdf, "FlightCheckDocs") > 0) {
-    // The document asks for a preflight before every save; that check is not in this version, so
-    // the user is told, and the save goes on with the text-overflow check.
-    dvkErrorNotInVersion("Preparing Problem Report");
-    ShowMessageUtf8(dvkErrorGetMessage(), false, false);
-    dvkErrorClear();
+  if (zpDocGetUserRestriction(pdf, "FlightCheckDocs") > 0 && !RunProblemReport(view, pdf)) {
+    m_saveAsTemplate = 0;
+    return false;
   }
   if (prefs && prefs->checkOverset && !zpGetSaveRetainObjects() && !view->PrepareForSave(pdf)) {
     m_saveAsTemplate = 0;

@@ -218,6 +218,27 @@ const std::vector<TvCommand>& commands() {
        "error printed as 'page N: error CODE: MESSAGE'; the other pages are still done and OUT is\n"
        "written, and the exit status is 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolUnwatermark},
+      {"preflight", "FILE [--password PW]", "list the text boxes whose text does not fit (preflight)",
+       "One line per finding: 'page N: MESSAGE (object LOCATION)' (a portfolio's findings name their\n"
+       "member first), then 'findings: COUNT'. A check this version cannot make is printed as an\n"
+       "error after the findings, with exit status 1.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolPreflight},
+      {"page-attrs", "IN OUT PAGE KEY=VALUE... [--password PW]", "set typed attributes of a page",
+       "The keys, kinds and choices are the PageAttributes definition of the product configuration\n"
+       "(data/product.xml). An unknown key or a value of the wrong kind is a usage error. Prints every\n"
+       "attribute of the page as stored.\n",
+       {"IN", "OUT", "PAGE", "KEY=VALUE"}, 4, -1, {}, true, tvtoolPageAttrs},
+      {"hide-text", "IN OUT [RANGE] [--password PW]", "hide the text of the pages of RANGE (every page)",
+       "Each string keeps its place and codes (readers still find it) but paints nothing. Prints\n"
+       "'page N: hidden COUNT'. A page whose content cannot be read is left as it is, its error\n"
+       "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
+      {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
+       "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
+       {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7, {}, true, tvtoolMargins},
+      {"set-info", "IN OUT KEY=VALUE... [--password PW]", "set document information entries",
+       "KEY is Title, Subject, Author or Keywords; VALUE is UTF-8, written as a PDF text string.\n",
+       {"IN", "OUT", "KEY=VALUE"}, 3, -1, {}, true, tvtoolSetInfo},
   };
   return table;
 }

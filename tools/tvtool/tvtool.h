@@ -130,3 +130,8 @@ int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);
 int tvtoolEmbedFont(TvArgs& args);
+int tvtoolPreflight(TvArgs& args);
+int tvtoolPageAttrs(TvArgs& args);
+int tvtoolHideText(TvArgs& args);
+int tvtoolMargins(TvArgs& args);
+int tvtoolSetInfo(TvArgs& args);

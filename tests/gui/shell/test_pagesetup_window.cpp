@@ -22,6 +22,7 @@
 #include "document/zppage.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/dictattributesdlg.h"
 #include "gui/dialogs/gridspacingdialog.h"
 #include "gui/dialogs/pagedialogs.h"
 #include "gui/dialogs/pagelabelsdialog.h"
@@ -298,6 +299,37 @@ void GridSwitchesAndSpacing(PageSetupWindow& w) {
   zpDocClose(reread);
 }
 
+void PageAttributesReachTheSavedPage(PageSetupWindow& w) {
+  // The current page is page 2; its attributes are edited and reach its dictionary in the file.
+  ASSERT_TRUE(w.view->GoToPage(1, 1));
+  SetModalHook([](CDialog& dialog) {
+    auto& attributes = dynamic_cast<DictAttributesDlg&>(dialog);
+    EXPECT_EQ(attributes.GetTitle(), "Page Attributes");
+    EXPECT_EQ(attributes.GetList()->GetItemText(0, 0), "Page role");
+    attributes.GetChoiceList()->SetStringSelection("Insert");
+    attributes.ApplyValue(true);
+    for (int row = 0; row < attributes.GetList()->GetItemCount(); row++) {
+      if (attributes.GetList()->GetItemText(row, 0) != "Copies") continue;
+      attributes.ShowRow(row);
+      attributes.GetEdit()->SetValue("7");
+    }
+    return IDOK;
+  });
+  EXPECT_TRUE(UpdateCommand(w.frame, ID_PAGE_ATTRIBUTES).enabled);
+  EXPECT_TRUE(w.run(ID_PAGE_ATTRIBUTES));
+  EXPECT_TRUE(w.doc->IsModified());
+  const std::string out = w.save("attributes.pdf");
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string pages = run("qpdf --show-pages " + q(out)).out;
+  const size_t at = pages.find("page 2: ");
+  ASSERT_NE(at, std::string::npos) << pages;
+  const std::string object = pages.substr(at + 8, pages.find(' ', at + 8) - at - 8);
+  const std::string page = run("qpdf --show-object=" + object + " " + q(out)).out;
+  EXPECT_NE(page.find("/PageRole /Insert"), std::string::npos) << page;
+  EXPECT_NE(page.find("/PageCopies 7"), std::string::npos) << page;
+  w.doc->SetModifiedFlag(false);
+}
+
 void RunInner() {
   int argc = 1;
   char name[] = "gui_shell_tests";
@@ -349,6 +381,7 @@ void RunInner() {
   LabelsAreAddedReplacedAndDeleted(w);
   MarginsAreStoredOnTheRangeAndShowTheGuides(w);
   GridSwitchesAndSpacing(w);
+  PageAttributesReachTheSavedPage(w);
 
   SetModalHook(nullptr);
   window->SetActiveViewNow(nullptr);

@@ -21,11 +21,14 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
@@ -33,6 +36,7 @@
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/taskdialog.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/securitydlg.h"
 #include "gui/features/ui/passworddlg.h"
 #include "gui/features/ui/progressdialog.h"
@@ -48,6 +52,7 @@
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "security/zpsecurity_save.h"
+#include "text/zpgalley.h"
 
 namespace {
 
@@ -351,6 +356,58 @@ TEST_F(DocSaveOnDisplay, TheQuestionsBeforeASaveCanStopIt) {
   }
 }
 
+// A document that asks for a problem report before every save: without problems on its edited
+// pages it saves at once; with overset text the report shows it, and its "OK" stops the save while
+// "Save Anyway..." lets it go on. The auto-fit check this version cannot make is said.
+TEST_F(DocSaveOnDisplay, AProblemReportBeforeTheSaveCanStopIt) {
+  for (int answer : {0, int(IDCANCEL), int(IDOK)}) {
+    SCOPED_TRACE(answer);
+    fs::copy_file(old, file, fs::copy_options::overwrite_existing);
+    COrvaloUnekDoc* doc = open(file);
+    ASSERT_NE(doc, nullptr);
+    ZPDoc* pdf = doc->GetPdfDoc();
+    ASSERT_EQ(zpDocSetUserRestriction(pdf, "FlightCheckDocs", 1), 0);
+    turnFirstPage(doc);
+    ZPPage* page = zpDocGetPage(pdf, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(zpPageLoadContents(page), 0);
+    ZPTLine line{};
+    ZPVisual* box = nullptr;
+    if (answer) {
+      // A text box whose one line did not fit, on the edited page.
+      auto* galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+      galley->group.kind = ZPGROUP_TEXT;
+      line.galley = galley;
+      line.count = 1;
+      line.fitFailed = 1;
+      galley->firstLine = &line;
+      box = &galley->group.header;
+      zpPageAddVisual(page, box);
+    }
+    zpPageSetEdited(page);
+    // An edited page stays loaded; the save reopens the document, so nothing is held across it.
+    zpPageRelease(page);
+    messages.clear();
+    int asked = 0;
+    SetModalHook([&](CDialog& dialog) {
+      auto& report = dynamic_cast<CFlightCheckDialog&>(dialog);
+      asked++;
+      EXPECT_EQ(report.GetCountText(2)->GetLabel(), "(1)");
+      EXPECT_TRUE(report.GetSaveAnywayButton()->IsShown());
+      // The box is not written: it stands for text the layout engine would have made.
+      zpPageUnlinkVisual(page, box);
+      return answer;
+    });
+    doc->OnFileSave();
+    SetModalHook(nullptr);
+    EXPECT_EQ(asked, answer ? 1 : 0);
+    EXPECT_EQ(anyMessageHas("Auto-fit"), answer != 0);
+    EXPECT_EQ(firstPageRotation(file), answer == IDCANCEL ? 0 : 90);
+    doc->Modify(false);
+    EXPECT_TRUE(manager().CloseDocument(doc));
+  }
+}
+
 // A 128-bit encryption with a user password of three letters is refused until the security dialog
 // changes it; cancelling the warning or the dialog writes nothing.
 TEST_F(DocSaveOnDisplay, AThreeLetterPasswordUnder128BitsIsChangedBeforeTheSave) {
@@ -590,6 +647,6 @@ TEST_F(DocSaveOnDisplay, ANewerAutosaveFileIsOfferedAndRecoveredWhereTheUserChoo
   EXPECT_TRUE(sameBytes(file, old));
 }
 
-TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 10); }
+TEST(DocSave, OnADisplay) { ExpectPassesUnderXvfb(kInner, "DocSaveOnDisplay.*", 11); }
 
 }  // namespace
