@@ -14,6 +14,7 @@
 #include <vector>
 #include "content/zpcolour.h"
 #include "fonts/zpecnames.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -233,7 +234,8 @@ TEST_F(ZpdTest, DefaultsAfterInit) {
   for (const Case& c : cases) EXPECT_EQ(c.get(), c.expected) << c.name;
   EXPECT_FLOAT_EQ(zpGetSnapDistance(), 5.0f);
   EXPECT_STREQ(zpGetDefaultFont(), "");
-  EXPECT_EQ(zpGetFontListFilter(), nullptr);
+  // The installed fonts are fontconfig's until the application installs an enumerator of its own.
+  EXPECT_EQ(zpGetFontListFilter(), static_cast<ZPFontListFilter>(zpFontEnumInstalled));
   EXPECT_EQ(zpGetInputMap(), nullptr);
   EXPECT_EQ(zpGetRedactLabel(), nullptr);
   EXPECT_EQ(zpGetRedactCol(), nullptr);
@@ -341,7 +343,7 @@ TEST_F(ZpdTest, SettersReturnThePreviousValueForScopedChanges) {
     *count = 0;
     return 0;
   };
-  EXPECT_EQ(zpSetDefaultFontListFilter(filter), nullptr);
+  EXPECT_EQ(zpSetDefaultFontListFilter(filter), static_cast<ZPFontListFilter>(zpFontEnumInstalled));
   EXPECT_EQ(zpGetFontListFilter(), static_cast<ZPFontListFilter>(filter));
 }
 
