@@ -696,36 +696,70 @@ int zpCffParseBytes(ZPDoc* doc, ZPDict* infoTarget, const uint8_t* bytes, size_t
 }
 
 // ---- Raw fonts -------------------------------------------------------------------------------------
+namespace {
+
+// The decoded bytes of an unfiltered stream, read straight into the document's pool: its stored
+// length is then its decoded length, and a large program (a CJK face is about 20 MB) is not
+// copied twice. NULL when the stream has a filter or its bytes do not match the length.
+uint8_t* readUnfilteredIntoPool(ZPDoc* doc, ZPStream* stream, size_t* n) {
+  constexpr int64_t kMaxProgram = 128LL << 20;
+  if (stream->length <= 0 || stream->length > kMaxProgram || zpDictProbe(stream->dict, "Filter")) return nullptr;
+  size_t length = static_cast<size_t>(stream->length);
+  auto* out = static_cast<uint8_t*>(dvkChainAllocr(doc->file.pool, length));
+  if (!out) return nullptr;
+  size_t have = 0;
+  while (have < length) {
+    int64_t got = zpStreamRead(stream, out + have, static_cast<int64_t>(length - have));
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
+  }
+  uint8_t probe;
+  // Shorter or longer than stored (a crypt filter pads): the caller reads it the general way.
+  if (have != length || zpStreamRead(stream, &probe, 1) > 0) return nullptr;
+  *n = length;
+  return out;
+}
+
+}  // namespace
+
 ZPRawFont* zpType1cParse(ZPDoc* doc, ZPFont* font, ZPRawFont* rawFont, ZPStream* stream,
                          ZPDict*, const char* wantedName) {
   if (!doc || !rawFont || !stream) return nullptr;
-  // The decoded program, read whole: every later read is checked against these bytes.
-  std::vector<uint8_t> bytes;
   if (zpStreamReset(stream) != 0) return nullptr;
-  // The stored length is a hint (a filter changes it), capped so a hostile one costs nothing.
-  if (stream->length > 0) bytes.reserve(static_cast<size_t>(std::min<int64_t>(stream->length, 64 << 20)));
-  uint8_t chunk[65536];
-  for (;;) {
-    int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
-    if (got <= 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+  ZPDict* info = font ? font->dict : nullptr;
+  // One pooled copy serves FreeType (the whole program) and the parse (its CFF data).
+  size_t size = 0;
+  uint8_t* pooled = rawFont->programBytes ? nullptr : readUnfilteredIntoPool(doc, stream, &size);
+  std::vector<uint8_t> bytes;
+  if (!pooled) {
+    // The decoded program, read whole: every later read is checked against these bytes.
+    if (zpStreamReset(stream) != 0) return nullptr;
+    // The stored length is a hint (a filter changes it), capped so a hostile one costs nothing.
+    if (stream->length > 0) bytes.reserve(static_cast<size_t>(std::min<int64_t>(stream->length, 64 << 20)));
+    uint8_t chunk[65536];
+    for (;;) {
+      int64_t got = zpStreamRead(stream, chunk, sizeof chunk);
+      if (got <= 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
   }
   zpStreamReleaseFeeds(stream);
   rawFont->cff.program = stream;
-  ZPDict* info = font ? font->dict : nullptr;
   if (rawFont->programBytes) {
     if (zpCffParseBytes(doc, info, bytes.data(), bytes.size(), wantedName, rawFont) != 0) return nullptr;
     return rawFont;
   }
-  // One pooled copy serves FreeType (the whole program) and the parse (its CFF data).
-  auto* pooled = static_cast<uint8_t*>(dvkChainMemdup(doc->file.pool, bytes.data(), bytes.size()));
+  if (!pooled) {
+    size = bytes.size();
+    pooled = static_cast<uint8_t*>(dvkChainMemdup(doc->file.pool, bytes.data(), size));
+  }
   if (!pooled) {
     dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     return nullptr;
   }
-  if (parseProgram(doc, info, pooled, bytes.size(), wantedName, rawFont, true) != 0) return nullptr;
+  if (parseProgram(doc, info, pooled, size, wantedName, rawFont, true) != 0) return nullptr;
   rawFont->programBytes = pooled;
-  rawFont->programLength = bytes.size();
+  rawFont->programLength = size;
   return rawFont;
 }
 
