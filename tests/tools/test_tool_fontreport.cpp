@@ -1,5 +1,6 @@
-// tvtool font-report on a file reportlab makes: the records for a character set from another file
-// and for the document's own text (whose characters pdftotext counts too), and the HTML report.
+// tvtool font-report on files made at test time (tests/fonts/make_audit_pdfs.py): the records for a
+// character set from another file and for the document's own text (whose characters pdftotext
+// counts too), copies of one font under two subset tags, and the HTML report.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,31 +12,15 @@ namespace {
 
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-const char kMake[] = R"PY(
-import sys
-from reportlab.pdfgen import canvas
-from reportlab.pdfbase import pdfmetrics
-from reportlab.pdfbase.ttfonts import TTFont
-out, ttf = sys.argv[1], sys.argv[2]
-pdfmetrics.registerFont(TTFont('DejaVuSans', ttf))
-c = canvas.Canvas(out + '/doc.pdf')
-c.setFont('DejaVuSans', 12); c.drawString(72, 700, 'Hello find')
-c.setFont('Helvetica', 12); c.drawString(72, 680, 'Plain words')
-c.showPage(); c.save()
-c = canvas.Canvas(out + '/charset.pdf')
-c.setFont('DejaVuSans', 12); c.drawString(72, 700, 'Hi fi \ufb01 \u0416 \u4e2d')
-c.showPage(); c.save()
-)PY";
-
 class ToolFontReport : public ::testing::Test {
  protected:
   static TempDir* made;
   static std::string failure;
   static void SetUpTestSuite() {
     made = new TempDir;
-    if (!exists(kDejaVu) || run("/usr/bin/python3 -c 'import reportlab'").status != 0) return;
-    writeFile(made->file("make.py"), kMake);
-    ToolRun r = run("/usr/bin/python3 " + q(made->file("make.py")) + " " + q(made->path) + " " + q(kDejaVu));
+    if (!exists(kDejaVu) || run("/usr/bin/python3 -c 'import reportlab, fontTools'").status != 0) return;
+    ToolRun r = run("/usr/bin/python3 " + q(testFile("fonts/make_audit_pdfs.py")) + " " + q(made->path) + " " +
+                    q(kDejaVu));
     if (r.status != 0) failure = r.out;
   }
   static void TearDownTestSuite() {
@@ -44,7 +29,7 @@ class ToolFontReport : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(failure.empty()) << failure;
-    if (!exists(made->file("doc.pdf"))) GTEST_SKIP() << "reportlab or DejaVu Sans is not installed";
+    if (!exists(made->file("doc.pdf"))) GTEST_SKIP() << "reportlab, fontTools or DejaVu Sans is not installed";
   }
   TempDir& dir = *made;
 };
@@ -60,7 +45,7 @@ TEST_F(ToolFontReport, RecordsForACharacterSetAndTheHtmlReport) {
   ASSERT_EQ(r.status, 0) << r.out;
   // U+0416 is dropped for DejaVu Sans, whose installed font shows it; U+FB01 counts as f and i.
   EXPECT_EQ(r.out,
-            "characters: 7\n"
+            "characters: 8\n"
             "font: DejaVuSans\n  fonts: 1\n  missing: U+4E2D\n  unembedded: none\n  no-tounicode: none\n"
             "  many-to-one: none\n  on-disk: no\n  style: Normal\n  variants: Bold, Italic, Bold Italic\n"
             "font: Helvetica\n  fonts: 1\n  missing: U+0416 U+4E2D\n  unembedded: none\n  no-tounicode: none\n"
@@ -98,4 +83,22 @@ TEST_F(ToolFontReport, ACharacterSetThatCannotBeReadIsAnError) {
   r = tvtool("font-report " + q(dir.file("doc.pdf")) + " --html /nonexistent-folder/r.html");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("records: 2\n"), std::string::npos) << r.out;
+}
+
+// Two copies of DejaVu Sans, one not embedded, as pdffonts lists them; and a ToUnicode map that
+// gives two codes one letter.
+TEST_F(ToolFontReport, CopiesOfOneFontAndAManyToOneMap) {
+  ToolRun r = tvtool("font-report " + q(dir.file("grouped.pdf")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("font: DejaVuSans\n  fonts: 2\n  missing: none\n  unembedded: GHIJKL+DejaVuSans\n"
+                       "  no-tounicode: ABCDEF+DejaVuSans, GHIJKL+DejaVuSans\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  many-to-one: DejaVuSerif\n"), std::string::npos) << r.out;
+  if (!have("pdffonts")) return;
+  std::string fonts = runStdout("pdffonts " + q(dir.file("grouped.pdf"))).out;
+  EXPECT_NE(fonts.find("ABCDEF+DejaVuSans                    TrueType          WinAnsi          yes"), std::string::npos)
+      << fonts;
+  EXPECT_NE(fonts.find("GHIJKL+DejaVuSans                    TrueType          WinAnsi          no"), std::string::npos)
+      << fonts;
 }
