@@ -555,20 +555,21 @@ ZPFontAudit* zpDocCheckFontsWithSet(ZPDoc* doc, int32_t* auditCount, const uint8
   struct Item {
     std::string name;
     std::string family;
+    std::string compared;  // tidied as zpFontNameCompare tidies
     int32_t style;
   };
   std::vector<Item> items;
   for (ZPFontListEntry* entry : work) {
-    char tidied[ZPFONTNAME_SIZE], family[ZPFONTNAME_SIZE];
+    char tidied[ZPFONTNAME_SIZE], family[ZPFONTNAME_SIZE], compared[ZPFONTNAME_SIZE];
     zpFontNameTidy(entry->font, tidied, entry->name, family, 1);
-    items.push_back({entry->name, family, fontStyleBits(entry->font)});
+    zpFontNameTidy(nullptr, compared, entry->name, nullptr, 0);
+    items.push_back({entry->name, family, compared, fontStyleBits(entry->font)});
   }
   for (size_t i = 0; i < items.size(); i++) {
     const Item& item = items[i];
     // Each name and style once: its check takes every font of that name and style.
     bool done = false;
-    for (size_t k = 0; k < i && !done; k++)
-      done = items[k].style == item.style && zpFontNameCompare(items[k].name.c_str(), item.name.c_str());
+    for (size_t k = 0; k < i && !done; k++) done = items[k].style == item.style && items[k].compared == item.compared;
     if (done) continue;
     ZPFontAuditCheck check{};
     check.fontName = item.name.c_str();
