@@ -290,3 +290,34 @@ TEST(FontAuditTokens, FieldedTextIsNotAvailableInThisVersion) {
   EXPECT_EQ(zpTokenTextInfoAddFonts(nullptr, &info), DVK_ERR_NOT_IN_VERSION);
   zpTokenTextInfoFree(nullptr);
 }
+
+// The per-font check as the translation's flight check calls it: a display name, page numbers,
+// and a second check of the same name and style that adds to the first record.
+TEST_F(FontAudit, ChecksWithADisplayNameAndPagesGroupUnderOneRecord) {
+  doc = zpDocOpen(dir->file("doc.pdf").c_str());
+  ASSERT_NE(doc, nullptr);
+  int32_t setCount = 0;
+  uint8_t* set = loadCharacterSetForFlightCheck(dir->file("charset.pdf").c_str(), &setCount);
+  ASSERT_NE(set, nullptr);
+  audits = zpFontAuditCreate(2);
+  const int32_t pages[] = {3, 7};
+  ZPFontAuditCheck check{};
+  check.fontName = "Helvetica";
+  check.familyName = "Helvetica";
+  check.charSet = set;
+  check.charSetCount = setCount;
+  check.auditCount = &count;
+  check.displayName = "Body text";
+  check.pages = pages;
+  check.pageCount = 2;
+  check.grouping = 1;
+  for (int i = 0; i < 2; i++) ASSERT_EQ(doTransFlightCheck(doc, audits, &check), 0) << dvkErrorGetMessage();
+  free(set);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(audits[0].name, "Body text");
+  EXPECT_STREQ(audits[0].fontName, "Helvetica");
+  EXPECT_EQ(audits[0].fontCount, 1);  // the candidates of the last check
+  EXPECT_EQ(text(audits[0].missing), u"\u0416\u4E2D");
+  EXPECT_EQ(audits[0].pageCount, 2);
+  EXPECT_EQ(audits[0].pages[1], 7);
+}
