@@ -1,13 +1,12 @@
-// Subsetting one font of a document: the codes its text shows become a subset program that takes
-// the old program's place in the font's descriptor.
+// Subsetting one font of a document: the codes its text shows become a subset program.
 //
-// Two ways lead there. The new program can be loaded as a new font of the document that replaces
-// the old one on its pages (loadSubsetAsNewFont, which needs the loader of font files); until that
-// loader exists, the subset replaces the program of the existing font in place: FontFile2, the
+// A TrueType or CID TrueType font on the pages has its program replaced in place: FontFile2, the
 // subset-tagged names, and for CID fonts a CIDToGIDMap for the new glyph numbers. The codes of the
 // content, the Widths, W and ToUnicode stay as they are, and the in-memory font keeps its old
-// program and maps, which agree with each other.
+// program and maps, which agree with each other. A request that wants the font returned gets the
+// subset loaded as a new font of the document through the font-file loader, the pages untouched.
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -19,6 +18,7 @@
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
+#include "fonts/zpfontlist.h"
 #include "fonts/zpfont_internal.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
@@ -45,13 +45,6 @@ namespace {
 
 constexpr size_t kTagLength = 6;
 constexpr int kNameTries = 100;
-
-// The new program as a new font of the document, for requests that want the font returned: loading
-// a program from bytes rather than from an installed file is not joined to the font-file loader yet.
-ZPFont* loadSubsetAsNewFont(ZPDoc* /*doc*/, ZPFont* /*oldFont*/, const ZPTTSubset* /*subset*/) {
-  DVKERR(DVK_ERR_NOT_IN_VERSION, "%s", zpGStrGet(nullptr, 0, "not available in this version"));
-  return nullptr;
-}
 
 // The reference an entry holds as written (not resolved); 0 when the entry is not a reference.
 uint32_t refOf(ZPDict* dict, const char* key) {
@@ -136,6 +129,50 @@ int32_t faceIndexOf(const ZPTTProgram* p) {
   return 0;
 }
 
+// The glyphs (and, for CID fonts, the CIDs; for simple fonts, the cmap keys) that the codes of a
+// request reach.
+struct Selection {
+  std::vector<int32_t> glyphs, cids;
+  std::vector<uint32_t> keys;
+};
+
+Selection selectGlyphs(ZPFont* font, const ZPTTProgram* p, const ZPSubSetFontData* request) {
+  Selection out;
+  bool cid = (font->kind & ZPFONT_KIND_CID) != 0;
+  const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
+  for (int32_t i = 0; codes && i < request->codeCount; ++i) {
+    int32_t code = codes[i];
+    if (cid) {
+      int32_t c = cidOfCode(font, code);
+      if (c < 0 || c > ZP_CID_MAX) continue;
+      out.cids.push_back(c);
+      out.glyphs.push_back(font->cidToGid ? (c < font->cidToGidCount ? font->cidToGid[c] : 0) : c);
+      continue;
+    }
+    // A simple font's code reaches its glyph by one of several keys, as readers differ; every
+    // glyph one of them gives is kept.
+    out.glyphs.push_back(zpTTGlyphOfCode(p, font, code));
+    out.keys.push_back(static_cast<uint32_t>(code));
+    out.keys.push_back(0xF000u | static_cast<uint32_t>(code));
+    const char* name = code < ZPFONT_CODES ? font->glyphNames[code] : nullptr;
+    uint32_t unicode = 0;
+    if (name && zpGlyphNameToUnicode(name, &unicode, 1, 0) == 1) out.keys.push_back(unicode);
+    if (name) {
+      out.glyphs.push_back(zpTTPostNameToGlyph(p, name));
+      // A (1,0) subtable is read with the glyph name's Mac Roman code.
+      for (int mac = 0; mac < ZPFONT_CODES; ++mac) {
+        const char* macName = zpEncodingGlyphName(mac, ZP_ENC_COLUMN_MACROMAN);
+        if (macName && strcmp(macName, name) == 0) out.keys.push_back(static_cast<uint32_t>(mac));
+      }
+    }
+  }
+  // Values that are no codes of the content (Unicode values of typed text) reach their glyphs
+  // through the program's cmap.
+  const uint16_t* values = request->values ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->values)) : nullptr;
+  for (int32_t i = 0; !codes && values && i < request->valueCount; ++i) out.keys.push_back(values[i]);
+  return out;
+}
+
 int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontData* request) {
   ZPDict* descendant = programFont(font);
   ZPDict* descriptor = descriptorOf(font);
@@ -152,35 +189,10 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
     }
   }
   bool cid = (font->kind & ZPFONT_KIND_CID) != 0;
-  const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
-  std::vector<int32_t> glyphs, cids;
-  std::vector<uint32_t> keys;
-  for (int32_t i = 0; codes && i < request->codeCount; ++i) {
-    int32_t code = codes[i];
-    if (cid) {
-      int32_t c = cidOfCode(font, code);
-      if (c < 0 || c > ZP_CID_MAX) continue;
-      cids.push_back(c);
-      glyphs.push_back(font->cidToGid ? (c < font->cidToGidCount ? font->cidToGid[c] : 0) : c);
-      continue;
-    }
-    // A simple font's code reaches its glyph by one of several keys, as readers differ; every
-    // glyph one of them gives is kept.
-    glyphs.push_back(zpTTGlyphOfCode(p, font, code));
-    keys.push_back(static_cast<uint32_t>(code));
-    keys.push_back(0xF000u | static_cast<uint32_t>(code));
-    const char* name = code < ZPFONT_CODES ? font->glyphNames[code] : nullptr;
-    uint32_t unicode = 0;
-    if (name && zpGlyphNameToUnicode(name, &unicode, 1, 0) == 1) keys.push_back(unicode);
-    if (name) {
-      glyphs.push_back(zpTTPostNameToGlyph(p, name));
-      // A (1,0) subtable is read with the glyph name's Mac Roman code.
-      for (int mac = 0; mac < ZPFONT_CODES; ++mac) {
-        const char* macName = zpEncodingGlyphName(mac, ZP_ENC_COLUMN_MACROMAN);
-        if (macName && strcmp(macName, name) == 0) keys.push_back(static_cast<uint32_t>(mac));
-      }
-    }
-  }
+  Selection chosen = selectGlyphs(font, p, request);
+  std::vector<int32_t>& glyphs = chosen.glyphs;
+  std::vector<int32_t>& cids = chosen.cids;
+  std::vector<uint32_t>& keys = chosen.keys;
   ZPTTSubset subset{};
   if (int rc = zpTTSubsetMake(p->data, p->size, faceIndexOf(p), glyphs.data(), static_cast<int32_t>(glyphs.size()),
                               keys.data(), static_cast<int32_t>(keys.size()), &subset))
@@ -232,6 +244,93 @@ int replaceInPlace(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontD
   return 0;
 }
 
+// The font's mappable values as the request's codes, for a request that takes the font whole.
+int takeMappableValues(ZPFont* font, ZPSubSetFontData* request) {
+  int32_t n = 0;
+  ichar* values = zpFontGetMappableChars(font, &n);
+  dvkErrorClear();
+  for (int32_t i = 0; i < n; ++i) {
+    uint16_t v = values[i];
+    if ((!request->codes && !(request->codes = dvkBufferCreateX())) || dvkBufferAppend(request->codes, &v, sizeof v)) {
+      free(values);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    ++request->codeCount;
+  }
+  free(values);
+  return 0;
+}
+
+// The glyph of each one-byte code the request shows (every code of the font when it takes the
+// font whole) for a rebuild with one byte cmap. Code 0 stays only where the font starts at 0 and
+// the program has a glyph for it.
+std::vector<int32_t> byteCodeGlyphs(ZPFont* font, const ZPTTProgram* p, ZPSubSetFontData* request) {
+  std::vector<int32_t> out(256, 0);
+  const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
+  std::vector<int32_t> wanted;
+  for (int32_t i = 0; codes && i < request->codeCount; ++i) wanted.push_back(codes[i] & 0xFF);
+  if (wanted.empty() && request->allGlyphs)
+    for (int32_t c = 0; c < 256; ++c) wanted.push_back(c);
+  for (int32_t c : wanted) out[static_cast<size_t>(c)] = zpTTGlyphOfCode(p, font, c);
+  if (out[0] && font->firstChar != 0) {
+    out[0] = 0;
+    request->zeroDropped = 1;
+  }
+  return out;
+}
+
+// The subset as a new font of the document, returned in the request; the pages keep the old font.
+// A symbolic rebuild gets one (1,0) format 0 cmap and the widths of the new program.
+int subsetAsNewFont(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFontData* request, int twoByte) {
+  bool cid = (font->kind & ZPFONT_KIND_CID) != 0;
+  if (request->allGlyphs && request->codeCount == 0 && !request->reembedSymbolic)
+    if (int rc = takeMappableValues(font, request)) return rc;
+  ZPTTSubset subset{};
+  struct Freer {
+    ZPTTSubset* s;
+    ~Freer() { zpTTSubsetFree(s); }
+  } freer{&subset};
+  int32_t largest = 0;
+  if (request->reembedSymbolic && !cid) {
+    std::vector<int32_t> glyphs = byteCodeGlyphs(font, p, request);
+    if (int rc = zpTTSubsetMakeByteCodes(p->data, p->size, faceIndexOf(p), glyphs.data(), &subset)) return rc;
+  } else {
+    Selection chosen = selectGlyphs(font, p, request);
+    if (int rc = zpTTSubsetMake(p->data, p->size, faceIndexOf(p), chosen.glyphs.data(),
+                                static_cast<int32_t>(chosen.glyphs.size()), chosen.keys.data(),
+                                static_cast<int32_t>(chosen.keys.size()), &subset))
+      return rc;
+    const uint16_t* values = request->values ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->values)) : nullptr;
+    for (int32_t i = 0; values && i < request->valueCount; ++i) largest = std::max<int32_t>(largest, values[i]);
+  }
+  ZPFontLoadRequest load{};
+  load.doc = doc;
+  load.index = -1;
+  load.existingFont = font;
+  load.convertAlways = static_cast<uint8_t>(cid || twoByte || largest >= 256);
+  load.rangeFromExisting = static_cast<uint8_t>(request->allGlyphs != 0);
+  load.firstCharZero = static_cast<uint8_t>(request->zeroUsed != 0);
+  load.useProgramMetrics = request->reembedSymbolic;
+  zpDictRemove(font->dict, zpNameIntern("FontCharBytes"));
+  ZPFont* made = zpLoadFontFileFontFromBytes(&load, subset.data, subset.length);
+  if (!made) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  char name[ZPFONT_NAME_WORK] = {0};
+  zpFontGetName(font, name, sizeof name);
+  if (int rc = zpFontMakeUniqueName(doc, made->dict, descriptorOf(made), name, 0)) return rc;
+  if (ZPDict* descendant = programFont(made); descendant && descendant != made->dict) {
+    char fresh[ZPFONT_NAME_WORK] = {0};
+    zpFontGetName(made, fresh, sizeof fresh);
+    if (int rc = zpDictPutName(descendant, "BaseFont", fresh)) return rc;
+  }
+  if (!request->allGlyphs) zpDictPutBool(made->dict, "DravikFont", 1);
+  request->newFont = made;
+  // The caller puts the rebuilt program in the old font's place.
+  if (request->reembedSymbolic) font->subsetFlag = 1;
+  dvkTrace(__FILE__, __LINE__, "Subset %s as a new font: %d of %d glyphs\n", name, subset.newGlyphCount,
+           subset.oldGlyphCount);
+  return 0;
+}
+
 // A font whose glyph maps were changed for shaping or editing: its in-memory maps are written at
 // the save and must keep meeting the program they were made for.
 bool isShaped(ZPFont* font) {
@@ -241,7 +340,7 @@ bool isShaped(ZPFont* font) {
 
 }  // namespace
 
-int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int /*twoByte*/) {
+int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int twoByte) {
   if (!request) return DVK_ERR_INVALID_ARG;
   ZPFont* font = request->font;
   if (!font) {
@@ -266,10 +365,6 @@ int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int /*
   }
   if ((kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE2) || !p) return 0;
   if (DVKProgress* progress = zpGetTLocalProgress()) dvkProgressMessage(progress, 1, zpGStrTr("Subsetting font %s..."), name);
-  if (request->returnOnly) {
-    ZPTTSubset none{};
-    request->newFont = loadSubsetAsNewFont(doc, font, &none);
-    return request->newFont ? 0 : dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
-  }
+  if (request->returnOnly) return subsetAsNewFont(doc, font, p, request, twoByte);
   return replaceInPlace(doc, font, p, request);
 }
