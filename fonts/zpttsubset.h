@@ -73,7 +73,10 @@ uint32_t zpFontFileTableChecksum(const uint8_t* bytes, size_t length);
 // fonts, a CIDToGIDMap for the new glyph numbers; the old program goes from the file when no other
 // font uses it. A returnOnly request instead gets the subset as a new font of the document in
 // newFont (a reembedSymbolic one: every glyph its one-byte codes show, one (1,0) format 0 cmap and
-// the program's widths), and the pages keep the old font. Shaped fonts, fonts whose maps were
+// the program's widths), and the pages keep the old font. Type 1C and CIDFontType0 programs
+// become a Type 0 font over a CID-keyed program of the characters shown (zpFontConvertToCIDFont),
+// which the text of the flagged pages then shows; Type 1 programs, which have no such conversion,
+// are left whole. Shaped fonts, fonts whose maps were
 // changed for editing, and programs that are not embedded as FontFile2 are left whole. 0 or the
 // error code; on failure the font keeps its program. reencode: the values are raw codes
 // (whole-document mode); twoByte: a CID font is asked for.

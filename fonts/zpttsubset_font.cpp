@@ -5,14 +5,24 @@
 // content, the Widths, W and ToUnicode stay as they are, and the in-memory font keeps its old
 // program and maps, which agree with each other. A request that wants the font returned gets the
 // subset loaded as a new font of the document through the font-file loader, the pages untouched.
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
+#include "fonts/zpcff.h"
+#include "fonts/zpcffrecords.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
@@ -23,6 +33,7 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zptruetype.h"
+#include "fonts/zpunicode.h"
 #include "fonts/zpttglyph.h"
 #include "fonts/zpttsubset.h"
 #include "pdf/zpd.h"
@@ -38,6 +49,7 @@
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
 #include "runtime/randname.h"
+#include "runtime/zpmatrix.h"
 
 using namespace zpfont_detail;
 
@@ -331,6 +343,248 @@ int subsetAsNewFont(ZPDoc* doc, ZPFont* font, const ZPTTProgram* p, ZPSubSetFont
   return 0;
 }
 
+// ---- CFF programs: a CID font of the characters shown ------------------------------------------
+
+// The glyph of each CID (CID-keyed program) or of each glyph name (name-keyed), read once.
+struct CffGlyphs {
+  std::unordered_map<uint32_t, int32_t> byCid;
+  std::unordered_map<std::string, int32_t> byName;
+
+  explicit CffGlyphs(const ZPCffFont* f) {
+    for (int32_t g = f->glyphCount - 1; g >= 1 && f->charset; --g) {
+      uint32_t id = f->charset[g];
+      if (f->cidKeyed) {
+        byCid[id] = g;
+      } else if (id < ZP_CFF_STANDARD_STRINGS) {
+        if (const char* name = zpCffStandardString(id)) byName[name] = g;
+      } else if (id - ZP_CFF_STANDARD_STRINGS < static_cast<uint32_t>(f->stringCount)) {
+        ZPCffSlice text = f->strings[id - ZP_CFF_STANDARD_STRINGS];
+        byName[std::string(reinterpret_cast<const char*>(zpCffSliceBytes(f, text)), text.length)] = g;
+      }
+    }
+  }
+  int32_t of(const std::unordered_map<uint32_t, int32_t>& map, uint32_t key) const {
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+  }
+};
+
+struct CffRecordFree {
+  void operator()(ZPCffFont* f) const { zpType1cFontFileFree(f); }
+};
+using CffRecord = std::unique_ptr<ZPCffFont, CffRecordFree>;
+
+CffRecord cffOfDescriptor(ZPDoc* doc, ZPFont* font, ZPDict* descriptor) {
+  ZPObj* file3 = descriptor ? zpDictProbe(descriptor, "FontFile3") : nullptr;
+  if (!file3 || file3->kind != ZPOBJ_STREAM) return nullptr;
+  return CffRecord(zpFontLoadCffForConversion(doc, file3->payload.stream, font));
+}
+
+// A ToUnicode CMap of two-byte codes as a new stream of the document.
+int writeToUnicode(ZPDoc* doc, const std::map<uint32_t, uint32_t>& pairs, uint32_t* ref) {
+  std::string text =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<std::pair<uint32_t, uint32_t>> list(pairs.begin(), pairs.end());
+  for (size_t at = 0; at < list.size(); at += 100) {
+    size_t end = std::min(list.size(), at + 100);
+    text += std::to_string(end - at) + " beginbfchar\n";
+    char line[32];
+    for (size_t i = at; i < end; ++i) {
+      snprintf(line, sizeof line, "<%04X> <%04X>\n", list[i].first, list[i].second);
+      text += line;
+    }
+    text += "endbfchar\n";
+  }
+  text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  ZPDict* dict = zpDictCreate(doc);
+  if (!dict) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return newStream(doc, reinterpret_cast<const uint8_t*>(text.data()), text.size(), dict, ref);
+}
+
+// The keys of a dictionary (none for NULL).
+std::vector<std::string> dictKeys(ZPDict* dict) {
+  std::vector<std::string> out;
+  if (dict)
+    zpDictEnumContents(
+        dict,
+        [](const char* key, ZPObj*, void* user) {
+          static_cast<std::vector<std::string>*>(user)->emplace_back(key);
+          return 0;
+        },
+        &out);
+  return out;
+}
+
+// Scales a text matrix by k about its origin: a and d when it is not rotated, else its whole
+// linear part.
+void scaleTextMatrix(ZPMatrix* m, float k) {
+  if (std::fabs(zpMatrixGetRotation(m)) < 0.0005) {
+    m->a *= k;
+    m->d *= k;
+  } else {
+    m->a *= k;
+    m->b *= k;
+    m->c *= k;
+    m->d *= k;
+  }
+}
+
+// Whether every text visual of the font on the flagged pages lies in the page's own content: text
+// of a form XObject is written with the form, which would keep the old font and codes.
+bool onlyInPageContent(ZPDoc* doc, ZPFont* font, const ZPSubSetFontData* request) {
+  for (int32_t n = 0; n < doc->pageCount && n < request->pageCount; ++n) {
+    if (!request->pages[n]) continue;
+    ZPPage* page = zpDocGetPage(doc, n);
+    if (!page) continue;
+    int status = 0, forms = 0;
+    bool ok = true;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v && ok; v = zpVisualWalkNext(v)) {
+      if (v->type == ZPVISUAL_FORM_START) ++forms;
+      else if (v->type == ZPVISUAL_FORM_END) --forms;
+      else if (v->type == ZPVISUAL_TEXT && forms > 0 && reinterpret_cast<ZPText*>(v)->font == font) ok = false;
+    }
+    zpPageRelease(page);
+    if (!ok) return false;
+  }
+  dvkErrorClear();
+  return true;
+}
+
+// Type 1C and CIDFontType0 programs: the characters the request shows become a Type 0 font over
+// a CID-keyed program holding only them. A simple font's code becomes the CID (so its codes keep
+// their values, two bytes long now); a CID font keeps its CIDs, and its codes become them. The
+// text of the flagged pages then shows the new font.
+int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int reencode, const char* name) {
+  bool cid = (font->kind & ZPFONT_KIND_CID) != 0;
+  ZPDict* descriptor = descriptorOf(font);
+  CffRecord old = cffOfDescriptor(doc, font, descriptor);
+  if (!old) {
+    dvkErrorClear();
+    dvkTrace(__FILE__, __LINE__, "Font %s left whole: no readable FontFile3 program\n", name);
+    return 0;
+  }
+  CffGlyphs glyphs(old.get());
+  const uint16_t* codes = request->codes ? reinterpret_cast<const uint16_t*>(dvkBufferGetData(request->codes)) : nullptr;
+  std::map<uint32_t, uint32_t> newCode;    // old code -> CID of the new font
+  std::map<uint32_t, uint32_t> toUnicode;  // CID -> Unicode value
+  std::set<uint32_t> kept;
+  for (int32_t i = 0; codes && i < request->codeCount; ++i) {
+    uint32_t code = codes[i];
+    int32_t c = cid ? cidOfCode(font, static_cast<int32_t>(code)) : static_cast<int32_t>(code);
+    if (c < 0 || c > ZP_CID_MAX || (!cid && c > 255)) continue;
+    int32_t glyph = 0;
+    if (old->cidKeyed) {
+      glyph = glyphs.of(glyphs.byCid, static_cast<uint32_t>(c));
+    } else if (!cid) {
+      // The conversion finds a code's glyph through the program's own encoding: the font's
+      // encoding must agree, or the new font would show other glyphs.
+      glyph = zpCffFontGlyphOfCode(old.get(), c);
+      const char* wanted = font->glyphNames[c];
+      auto it = wanted ? glyphs.byName.find(wanted) : glyphs.byName.end();
+      if (it != glyphs.byName.end() && it->second != glyph) {
+        dvkTrace(__FILE__, __LINE__, "Font %s left whole: its encoding differs from its program's\n", name);
+        return 0;
+      }
+    }
+    newCode[code] = static_cast<uint32_t>(c);
+    // A code without a glyph shows .notdef, in the new font too, and reads as nothing.
+    if (glyph <= 0 || c == 0) continue;
+    kept.insert(static_cast<uint32_t>(c));
+    if (ichar u = zpFontCodeToUnicode(font, code)) toUnicode[static_cast<uint32_t>(c)] = u;
+  }
+  dvkErrorClear();
+  if (kept.empty()) return 0;
+  if (!request->returnOnly && !onlyInPageContent(doc, font, request)) {
+    dvkTrace(__FILE__, __LINE__, "Font %s left whole: forms show it\n", name);
+    return 0;
+  }
+
+  std::vector<ZPFontCharMapping> mapping;
+  for (uint32_t c : kept) {  // ascending
+    ZPFontCharMapping m{};
+    m.values[0] = static_cast<uint16_t>(c);
+    mapping.push_back(m);
+  }
+  ZPRect bbox{};
+  ZPFont* converted = zpFontConvertToCIDFont(doc, font, nullptr, 1, &bbox, mapping.data(), static_cast<int32_t>(mapping.size()));
+  if (!converted) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  ZPDict* type0 = converted->dict;
+  ZPDict* descendant = zpFontDictGetDescendant(type0);
+  ZPDict* newDescriptor = descendant ? zpDictProbeDict(descendant, "FontDescriptor") : nullptr;
+  if (!newDescriptor) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // What the characters read as, and for a CID font the widths of its CIDs, which stay those of
+  // the old font.
+  bool sameCodes = cid && zpFontIsIdentityEncoded(font);
+  ZPObj* oldToUnicode = sameCodes ? zpDictProbe(font->dict, "ToUnicode") : nullptr;
+  if (oldToUnicode) {
+    if (int rc = zpDictPutKey(type0, "ToUnicode", oldToUnicode)) return rc;
+  } else {
+    uint32_t ref = 0;
+    if (int rc = writeToUnicode(doc, toUnicode, &ref)) return rc;
+    if (int rc = zpDictPutRef(type0, "ToUnicode", ref)) return rc;
+  }
+  if (cid) {
+    ZPDict* oldDescendant = zpFontDictGetDescendant(font->dict);
+    for (const char* key : {"W", "DW"}) {
+      ZPObj* value = oldDescendant ? zpDictProbe(oldDescendant, key) : nullptr;
+      if (value) {
+        if (int rc = zpDictPutKey(descendant, key, value)) return rc;
+      } else {
+        zpDictRemove(descendant, zpNameIntern(key));
+      }
+    }
+  }
+  if (int rc = zpFontMakeUniqueName(doc, type0, newDescriptor, name, 0)) return rc;
+  char fresh[ZPFONT_NAME_WORK] = {0};
+  zpFontDictGetName(type0, fresh, sizeof fresh);
+  if (int rc = zpDictPutName(descendant, "BaseFont", fresh)) return rc;
+  if (!request->allGlyphs) zpDictPutBool(type0, "DravikFont", 1);
+  ZPFont* made = zpFontLoadFromDict(doc, type0, nullptr);
+  if (!made) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+
+  // The glyphs' size: the conversion reports the programs' scales; text of a simple font whose new
+  // program draws at another size is scaled back.
+  CffRecord fresh3 = cffOfDescriptor(doc, made, newDescriptor);
+  float x = fresh3 && fresh3->scale != 0 ? old->scale / fresh3->scale : 1.0f;
+  dvkErrorClear();
+  if (request->returnOnly) {
+    request->newFont = made;
+    return 0;
+  }
+
+  for (int32_t n = 0; n < doc->pageCount && n < request->pageCount; ++n) {
+    if (!request->pages[n]) continue;
+    ZPPage* page = zpDocGetPage(doc, n);
+    if (!page) continue;
+    int status = 0;
+    bool changed = false;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) {
+      auto* text = reinterpret_cast<ZPText*>(v);
+      if (v->type != ZPVISUAL_TEXT || text->font != font) continue;
+      text->font = made;
+      for (uint64_t i = 0; text->chars && i < text->chars->count; ++i) {
+        auto it = newCode.find(text->chars->chars[i].code);
+        text->chars->chars[i].code = static_cast<uint16_t>(it == newCode.end() ? 0 : it->second);
+      }
+      if (!cid && std::fabs(x - 1) >= 0.0005f) scaleTextMatrix(&text->matrix, 1 / x);
+      changed = true;
+    }
+    if (changed) zpPageSetEdited(page);
+    // The page no longer names the old font (when every page shows the new one).
+    ZPDict* fonts = reencode && changed && page->resources ? zpDictProbeDict(page->resources, "Font") : nullptr;
+    for (const std::string& key : dictKeys(fonts))
+      if (refOf(fonts, key.c_str()) == zpDictGetID(font->dict)) zpDictRemove(fonts, zpNameIntern(key.c_str()));
+    zpPageRelease(page);
+  }
+  dvkErrorClear();
+  font->subsetFlag = 1;
+  zpDocSetModified(doc);
+  dvkTrace(__FILE__, __LINE__, "Subset %s as a CID font of %d characters\n", fresh, static_cast<int>(kept.size()));
+  return 0;
+}
+
 // A font whose glyph maps were changed for shaping or editing: its in-memory maps are written at
 // the save and must keep meeting the program they were made for.
 bool isShaped(ZPFont* font) {
@@ -340,7 +594,7 @@ bool isShaped(ZPFont* font) {
 
 }  // namespace
 
-int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int twoByte) {
+int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int reencode, int twoByte) {
   if (!request) return DVK_ERR_INVALID_ARG;
   ZPFont* font = request->font;
   if (!font) {
@@ -358,9 +612,10 @@ int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int /*reencode*/, int tw
   dvkErrorClear();
   const ZPTTProgram* p = zpRawFontGetTTProgram(raw);
   int kind = zpFontGetFileType(font);
-  if (kind == ZPFONT_FILE_TYPE1 || kind == ZPFONT_FILE_TYPE1C || kind == ZPFONT_FILE_CIDTYPE0) {
-    // Their subset is a conversion to a CID font, which this version does not have.
-    dvkTrace(__FILE__, __LINE__, "Font %s left whole: no CID conversion for its program\n", name);
+  if (kind == ZPFONT_FILE_TYPE1C || kind == ZPFONT_FILE_CIDTYPE0) return subsetCffAsCidFont(doc, font, request, reencode, name);
+  if (kind == ZPFONT_FILE_TYPE1) {
+    // Its subset would be a CID conversion of a CFF program: a Type 1 program has none.
+    dvkTrace(__FILE__, __LINE__, "Font %s left whole: no CID conversion for a Type 1 program\n", name);
     return 0;
   }
   if ((kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE2) || !p) return 0;
