@@ -514,6 +514,9 @@ int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int 
   ZPDict* descendant = zpFontDictGetDescendant(type0);
   ZPDict* newDescriptor = descendant ? zpDictProbeDict(descendant, "FontDescriptor") : nullptr;
   if (!newDescriptor) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // The descriptor is a copy of the old one: its lists of glyphs describe the old program.
+  zpDictRemove(newDescriptor, zpNameIntern("CIDSet"));
+  zpDictRemove(newDescriptor, zpNameIntern("CharSet"));
   // What the characters read as, and for a CID font the widths of its CIDs, which stay those of
   // the old font.
   bool sameCodes = cid && zpFontIsIdentityEncoded(font);
@@ -573,9 +576,10 @@ int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int 
     }
     if (changed) zpPageSetEdited(page);
     // The page no longer names the old font (when every page shows the new one).
-    ZPDict* fonts = reencode && changed && page->resources ? zpDictProbeDict(page->resources, "Font") : nullptr;
+    uint32_t oldRef = zpDictGetID(font->dict);
+    ZPDict* fonts = reencode && changed && oldRef && page->resources ? zpDictProbeDict(page->resources, "Font") : nullptr;
     for (const std::string& key : dictKeys(fonts))
-      if (refOf(fonts, key.c_str()) == zpDictGetID(font->dict)) zpDictRemove(fonts, zpNameIntern(key.c_str()));
+      if (refOf(fonts, key.c_str()) == oldRef) zpDictRemove(fonts, zpNameIntern(key.c_str()));
     zpPageRelease(page);
   }
   dvkErrorClear();
