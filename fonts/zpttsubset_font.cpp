@@ -403,18 +403,22 @@ int writeToUnicode(ZPDoc* doc, const std::map<uint32_t, uint32_t>& pairs, uint32
   return newStream(doc, reinterpret_cast<const uint8_t*>(text.data()), text.size(), dict, ref);
 }
 
-// The keys of a dictionary (none for NULL).
-std::vector<std::string> dictKeys(ZPDict* dict) {
-  std::vector<std::string> out;
-  if (dict)
+// The keys under which a dictionary holds a reference to the object ref.
+std::vector<std::string> keysReferring(ZPDict* dict, uint32_t ref) {
+  struct Match {
+    uint32_t ref;
+    std::vector<std::string> keys;
+  } match{ref, {}};
+  if (dict && ref)
     zpDictEnumContents(
         dict,
-        [](const char* key, ZPObj*, void* user) {
-          static_cast<std::vector<std::string>*>(user)->emplace_back(key);
+        [](const char* key, ZPObj* value, void* user) {
+          auto* m = static_cast<Match*>(user);
+          if (value && value->kind == ZPOBJ_REF && value->payload.ref == m->ref) m->keys.emplace_back(key);
           return 0;
         },
-        &out);
-  return out;
+        &match);
+  return match.keys;
 }
 
 // Scales a text matrix by k about its origin: a and d when it is not rotated, else its whole
@@ -578,8 +582,7 @@ int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int 
     // The page no longer names the old font (when every page shows the new one).
     uint32_t oldRef = zpDictGetID(font->dict);
     ZPDict* fonts = reencode && changed && oldRef && page->resources ? zpDictProbeDict(page->resources, "Font") : nullptr;
-    for (const std::string& key : dictKeys(fonts))
-      if (refOf(fonts, key.c_str()) == oldRef) zpDictRemove(fonts, zpNameIntern(key.c_str()));
+    for (const std::string& key : keysReferring(fonts, oldRef)) zpDictRemove(fonts, zpNameIntern(key.c_str()));
     zpPageRelease(page);
   }
   dvkErrorClear();

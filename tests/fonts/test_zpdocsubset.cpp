@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -306,24 +307,41 @@ std::vector<std::array<int, 3>> cmapSubtables(const ZPTTProgram* p) {
 
 }  // namespace
 
-TEST(DocSubsetReturnOnly, ASymbolicFontIsRebuiltWithOneByteCmapAsANewFontAndThePagesKeepTheOld) {
+// The one-font document open, with a returnOnly request for its font.
+class DocSubsetReturnOnly : public ::testing::Test {
+ protected:
   TempDir dir;
-  std::string in = dir.file("sym.pdf");
-  writeFile(in, oneFontPdf(true));
-  OpenDoc open(in);
-  ASSERT_NE(open.doc, nullptr);
-  ZPFont* old = pageFont(open.doc, "Sym");
-  ASSERT_NE(old, nullptr);
+  std::unique_ptr<OpenDoc> open;
+  ZPFont* old = nullptr;
+  ZPSubSetFontData* request = nullptr;
+
+  void load(bool symbolic) {
+    std::string in = dir.file("font.pdf");
+    writeFile(in, oneFontPdf(symbolic));
+    open = std::make_unique<OpenDoc>(in);
+    ASSERT_NE(open->doc, nullptr);
+    old = pageFont(open->doc, "Sym");
+    ASSERT_NE(old, nullptr);
+    request = zpSubSetFontDataCreate(1, open->doc->pageCount);
+    ASSERT_NE(request, nullptr);
+    request->font = old;
+    request->returnOnly = 1;
+  }
+  // The new font the request gets (NULL with a test failure).
+  ZPFont* subset() {
+    int rc = zpFontSubset(open->doc, request, 1, 0);
+    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    return rc ? nullptr : request->newFont;
+  }
+  ~DocSubsetReturnOnly() override { zpSubSetFontDataFree(request); }
+};
+
+TEST_F(DocSubsetReturnOnly, ASymbolicFontIsRebuiltWithOneByteCmapAsANewFontAndThePagesKeepTheOld) {
+  ASSERT_NO_FATAL_FAILURE(load(true));
   ZPObj* oldProgram = zpDictProbe(zpDictProbeDict(old->dict, "FontDescriptor"), "FontFile2");
-  ZPSubSetFontData* request = zpSubSetFontDataCreate(1, open.doc->pageCount);
-  ASSERT_NE(request, nullptr);
-  request->font = old;
   request->allGlyphs = 1;
   request->reembedSymbolic = 1;
-  request->returnOnly = 1;
-  ASSERT_EQ(zpFontSubset(open.doc, request, 1, 0), 0) << dvkErrorGetMessage();
-  ZPFont* made = request->newFont;
-  zpSubSetFontDataFree(request);
+  ZPFont* made = subset();
   ASSERT_NE(made, nullptr);
   ASSERT_NE(made, old);
 
@@ -349,24 +367,12 @@ TEST(DocSubsetReturnOnly, ASymbolicFontIsRebuiltWithOneByteCmapAsANewFontAndTheP
   EXPECT_NE(old->subsetFlag, 0);
 }
 
-TEST(DocSubsetReturnOnly, ARequestWithCodesGetsANewFontOfThoseGlyphsOnly) {
-  TempDir dir;
-  std::string in = dir.file("plain.pdf");
-  writeFile(in, oneFontPdf(false));
-  OpenDoc open(in);
-  ASSERT_NE(open.doc, nullptr);
-  ZPFont* old = pageFont(open.doc, "Sym");
-  ASSERT_NE(old, nullptr);
-  ZPSubSetFontData* request = zpSubSetFontDataCreate(1, open.doc->pageCount);
-  ASSERT_NE(request, nullptr);
-  request->font = old;
-  request->returnOnly = 1;
+TEST_F(DocSubsetReturnOnly, ARequestWithCodesGetsANewFontOfThoseGlyphsOnly) {
+  ASSERT_NO_FATAL_FAILURE(load(false));
   request->codes = dvkBufferCreateX();
   for (uint16_t code : {uint16_t{'A'}, uint16_t{'B'}}) dvkBufferAppend(request->codes, &code, sizeof code);
   request->codeCount = 2;
-  ASSERT_EQ(zpFontSubset(open.doc, request, 1, 0), 0) << dvkErrorGetMessage();
-  ZPFont* made = request->newFont;
-  zpSubSetFontDataFree(request);
+  ZPFont* made = subset();
   ASSERT_NE(made, nullptr);
   const ZPTTProgram* p = zpRawFontGetTTProgram(zpFontGetRawFont(made, nullptr));
   ASSERT_NE(p, nullptr);
