@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/zpform.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
@@ -442,13 +443,11 @@ bool onlyInPageContent(ZPDoc* doc, ZPFont* font, const ZPSubSetFontData* request
     if (!request->pages[n]) continue;
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) continue;
-    int status = 0, forms = 0;
+    int status = 0;
     bool ok = true;
-    for (ZPVisual* v = zpPageGetVisList(page, &status); v && ok; v = zpVisualWalkNext(v)) {
-      if (v->type == ZPVISUAL_FORM_START) ++forms;
-      else if (v->type == ZPVISUAL_FORM_END) --forms;
-      else if (v->type == ZPVISUAL_TEXT && forms > 0 && reinterpret_cast<ZPText*>(v)->font == font) ok = false;
-    }
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v && ok; v = zpVisualWalkNext(v))
+      if (v->type == ZPVISUAL_TEXT && reinterpret_cast<ZPText*>(v)->font == font && zpVisualGetEnclosingForm(v))
+        ok = false;
     zpPageRelease(page);
     if (!ok) return false;
   }

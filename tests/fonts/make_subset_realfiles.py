@@ -6,9 +6,12 @@ make_subset_realfiles.py NAME OUT
   ghostscript  ghostscript's pdfwrite without subsetting: two URW fonts as Type 1C programs
   notocjk      Noto Sans CJK's CFF program whole as a CIDFontType0 font (Identity-H, CIDs as codes)
   libreoffice  LibreOffice's export of a small HTML page in serif, sans and monospaced fonts
+  type1c-cases three Type 1C fonts over one program of Nimbus Sans (A to E): F1 on the page, F2
+               only inside a form XObject, F3 with Differences that give code A the glyph B
 
 Exit status 0 when OUT was written, 77 when the producer is not installed, 1 when it failed.
 """
+import io
 import os
 import sys
 import tempfile
@@ -76,7 +79,40 @@ def libreoffice(out):
     tp.libreoffice_export("page.html", html, out, export="pdf:writer_pdf_Export", timeout=120)
 
 
-PRODUCERS = {"ghostscript": ghostscript, "notocjk": notocjk, "libreoffice": libreoffice}
+def type1c_cases(out):
+    from fontTools import subset
+    path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"
+    if not os.path.exists(path):
+        raise tp.Missing("fonts-urw-base35 is not installed")
+    options = subset.Options()
+    options.notdef_outline = True
+    options.layout_features = []
+    font = subset.load_font(path, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text="ABCDE")
+    subsetter.subset(font)
+    buffer = io.BytesIO()
+    font["CFF "].cff.compile(buffer, font)
+    program = buffer.getvalue()
+    widths = " ".join(str(font["hmtx"][n][0]) for n in ("A", "B", "C", "D", "E"))
+
+    def simple(name, encoding):
+        return ("<< /Type /Font /Subtype /Type1 /BaseFont /%s /FirstChar 65 /LastChar 69 /Widths [%s] %s"
+                "/FontDescriptor 9 0 R >>" % (name, widths, encoding)).encode()
+    content = b"BT /F1 40 Tf 20 100 Td (ABCDE) Tj ET BT /F3 40 Tf 20 20 Td (ABC) Tj ET /X1 Do\n"
+    form = b"BT /F2 30 Tf 250 100 Td (CAB) Tj ET"
+    tp.write_pdf(out, [(content, "<< /Font << /F1 5 0 R /F3 7 0 R >> /XObject << /X1 8 0 R >> >>")], [
+        simple("NimbusSans-Regular", ""),
+        simple("NimbusSans-Regular", ""),
+        simple("NimbusSans-Regular", "/Encoding << /Type /Encoding /Differences [65 /B /A] >> "),
+        tp.stream(b"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F2 6 0 R >> >>", form),
+        b"<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 /FontBBox [-200 -300 1000 1000] "
+        b"/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 10 0 R >>",
+        tp.stream(b"/Subtype /Type1C", program),
+    ])
+
+
+PRODUCERS = {"ghostscript": ghostscript, "notocjk": notocjk, "libreoffice": libreoffice, "type1c-cases": type1c_cases}
 
 if __name__ == "__main__":
     sys.exit(tp.producer_main(PRODUCERS, __doc__))

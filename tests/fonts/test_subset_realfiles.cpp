@@ -19,7 +19,7 @@ struct Made {
   ToolRun subset;
 };
 
-class SubsetRealFiles : public ::testing::TestWithParam<const char*> {
+class SubsetFiles {
  protected:
   static TempDir* dir;
   static std::map<std::string, Made> made;
@@ -44,8 +44,17 @@ class SubsetRealFiles : public ::testing::TestWithParam<const char*> {
     return made.emplace(producer, m).first->second;
   }
 };
-TempDir* SubsetRealFiles::dir = nullptr;
-std::map<std::string, Made> SubsetRealFiles::made;
+TempDir* SubsetFiles::dir = nullptr;
+std::map<std::string, Made> SubsetFiles::made;
+
+class SubsetRealFiles : public SubsetFiles, public ::testing::TestWithParam<const char*> {
+ protected:
+  static void TearDownTestSuite() { SubsetFiles::TearDownTestSuite(); }
+};
+class SubsetCffCases : public SubsetFiles, public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { SubsetFiles::TearDownTestSuite(); }
+};
 
 // The lines of pdffonts after its header.
 std::vector<std::string> fontLines(const std::string& path) {
@@ -55,6 +64,23 @@ std::vector<std::string> fontLines(const std::string& path) {
   for (int header = 0; std::getline(lines, line);)
     if (header++ >= 2) out.push_back(line);
   return out;
+}
+
+// qpdf accepts the subset file, and pdftotext and pdftoppm see in it what they saw before.
+void expectSameReading(const std::string& in, const std::string& out, const std::string& scratch) {
+  EXPECT_EQ(runStdout("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(runStdout("pdftotext " + q(in) + " -").out, runStdout("pdftotext " + q(out) + " -").out);
+  std::string a = scratch + "-a", b = scratch + "-b";
+  ASSERT_EQ(run("pdftoppm -r 72 " + q(in) + " " + q(a)).status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 " + q(out) + " " + q(b)).status, 0);
+  for (int page = 1;; ++page) {
+    std::string pixels = readFile(a + "-" + std::to_string(page) + ".ppm");
+    if (pixels.empty()) {
+      EXPECT_GT(page, 1);
+      break;
+    }
+    EXPECT_TRUE(pixels == readFile(b + "-" + std::to_string(page) + ".ppm")) << "page " << page;
+  }
 }
 
 }  // namespace
@@ -71,20 +97,8 @@ TEST_P(SubsetRealFiles, EveryFontIsSubsetAndTheReadersSeeTheSameText) {
   EXPECT_EQ(after.size(), before.size());
   const std::regex embeddedSubset(R"(^[A-Z]{6}\+\S+ .* yes +yes +(yes|no) )");
   for (const std::string& line : after) EXPECT_TRUE(std::regex_search(line, embeddedSubset)) << line;
+  expectSameReading(m.in, m.out, dir->file(producer));
 
-  EXPECT_EQ(runStdout("qpdf --check " + q(m.out)).status, 0);
-  EXPECT_EQ(runStdout("pdftotext " + q(m.in) + " -").out, runStdout("pdftotext " + q(m.out) + " -").out);
-  std::string a = dir->file(producer + "-a"), b = dir->file(producer + "-b");
-  ASSERT_EQ(run("pdftoppm -r 72 " + q(m.in) + " " + q(a)).status, 0);
-  ASSERT_EQ(run("pdftoppm -r 72 " + q(m.out) + " " + q(b)).status, 0);
-  for (int page = 1;; ++page) {
-    std::string pixels = readFile(a + "-" + std::to_string(page) + ".ppm");
-    if (pixels.empty()) {
-      EXPECT_GT(page, 1);
-      break;
-    }
-    EXPECT_TRUE(pixels == readFile(b + "-" + std::to_string(page) + ".ppm")) << "page " << page;
-  }
 
   // Each program reads in fontTools; a TrueType program may keep only the producer's own head
   // dates, which subsetting copies.
@@ -104,3 +118,24 @@ TEST_P(SubsetRealFiles, EveryFontIsSubsetAndTheReadersSeeTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(Producers, SubsetRealFiles, ::testing::Values("ghostscript", "notocjk", "libreoffice"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Of three fonts over one Type 1C program, the one the page shows becomes a subset CID font; the
+// one only a form shows (the form is not written again) and the one whose Differences give its
+// codes other glyphs than the program's encoding stay whole.
+TEST_F(SubsetCffCases, FontsOfFormsAndOfOtherEncodingsStayWhole) {
+  const Made& m = file("type1c-cases");
+  if (!m.missing.empty()) GTEST_SKIP() << m.missing;
+  ASSERT_TRUE(m.failed.empty()) << m.failed;
+  ASSERT_EQ(m.subset.status, 0) << m.subset.out;
+  EXPECT_NE(m.subset.out.find("subset: 1 font\n"), std::string::npos) << m.subset.out;
+  std::vector<std::string> after = fontLines(m.out);
+  ASSERT_EQ(after.size(), 3u);
+  int subset = 0, whole = 0;
+  for (const std::string& line : after) {
+    subset += std::regex_search(line, std::regex(R"(^[A-Z]{6}\+NimbusSans-Regular +CID Type 0C +Identity-H +yes +yes +yes )"));
+    whole += std::regex_search(line, std::regex(R"(^NimbusSans-Regular +Type 1C .* yes +no +no )"));
+  }
+  EXPECT_EQ(subset, 1);
+  EXPECT_EQ(whole, 2);
+  expectSameReading(m.in, m.out, dir->file("type1c-cases"));
+}
