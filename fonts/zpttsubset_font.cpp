@@ -436,9 +436,10 @@ void scaleTextMatrix(ZPMatrix* m, float k) {
   }
 }
 
-// Whether every text visual of the font on the flagged pages lies in the page's own content: text
-// of a form XObject is written with the form, which would keep the old font and codes.
-bool onlyInPageContent(ZPDoc* doc, ZPFont* font, const ZPSubSetFontData* request) {
+// Whether every text visual of the font on the flagged pages lies in the page's own content and
+// holds codes of the program: text of a form XObject is written with the form, which would keep
+// the old font and codes, and typed text holds Unicode values that the new font does not know.
+bool replaceableOnPages(ZPDoc* doc, ZPFont* font, const ZPSubSetFontData* request) {
   for (int32_t n = 0; n < doc->pageCount && n < request->pageCount; ++n) {
     if (!request->pages[n]) continue;
     ZPPage* page = zpDocGetPage(doc, n);
@@ -446,7 +447,8 @@ bool onlyInPageContent(ZPDoc* doc, ZPFont* font, const ZPSubSetFontData* request
     int status = 0;
     bool ok = true;
     for (ZPVisual* v = zpPageGetVisList(page, &status); v && ok; v = zpVisualWalkNext(v))
-      if (v->type == ZPVISUAL_TEXT && reinterpret_cast<ZPText*>(v)->font == font && zpVisualGetEnclosingForm(v))
+      if (v->type == ZPVISUAL_TEXT && reinterpret_cast<ZPText*>(v)->font == font &&
+          (zpVisualGetEnclosingForm(v) || (reinterpret_cast<ZPText*>(v)->flags & ZPTEXT_UNICODE)))
         ok = false;
     zpPageRelease(page);
     if (!ok) return false;
@@ -499,8 +501,8 @@ int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int 
   }
   dvkErrorClear();
   if (kept.empty()) return 0;
-  if (!request->returnOnly && !onlyInPageContent(doc, font, request)) {
-    dvkTrace(__FILE__, __LINE__, "Font %s left whole: forms show it\n", name);
+  if (!request->returnOnly && !replaceableOnPages(doc, font, request)) {
+    dvkTrace(__FILE__, __LINE__, "Font %s left whole: forms or typed text show it\n", name);
     return 0;
   }
 
