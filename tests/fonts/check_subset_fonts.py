@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Prints one line per embedded TrueType program (FontFile2) of a PDF, as fontTools reads it.
+"""Prints one line per embedded TrueType program (FontFile2) and CFF program (FontFile3) of a PDF,
+as fontTools reads it.
 
 check_subset_fonts.py FILE.pdf
 
 Each line: "font GLYPHS TABLES ok", or "font ... problem: WHY" when fontTools warns while reading
-every table, a table checksum or head.checkSumAdjustment is wrong, or the tags are not sorted.
+every table, a table checksum or head.checkSumAdjustment is wrong, or the tags are not sorted; for a
+CFF program "cff GLYPHS ok" or "cff ... problem: WHY" when a charstring does not decompile.
 """
 import base64
 import io
@@ -70,6 +72,25 @@ def check(data):
     return "font %d %d %s" % (glyphs, count, "problem: " + "; ".join(problems) if problems else "ok")
 
 
+def check_cff(data):
+    from fontTools.cffLib import CFFFontSet
+    handler = Collect()
+    logging.getLogger("fontTools").addHandler(handler)
+    try:
+        cff = CFFFontSet()
+        cff.decompile(io.BytesIO(data), None)
+        top = cff[cff.fontNames[0]]
+        strings = top.CharStrings
+        for name in strings.keys():
+            strings[name].decompile()
+        glyphs = len(strings)
+    except Exception as e:  # a program fontTools cannot read
+        return "cff 0 problem: %s" % e
+    finally:
+        logging.getLogger("fontTools").removeHandler(handler)
+    return "cff %d %s" % (glyphs, "problem: " + "; ".join(handler.messages) if handler.messages else "ok")
+
+
 def main():
     out = subprocess.run(["qpdf", "--json=2", "--json-stream-data=inline", "--decode-level=generalized", sys.argv[1]],
                          capture_output=True, check=False).stdout
@@ -78,6 +99,8 @@ def main():
         stream = value.get("stream") if isinstance(value, dict) else None
         if stream and "/Length1" in stream.get("dict", {}) and "data" in stream:
             print(check(base64.b64decode(stream["data"])))
+        elif stream and stream.get("dict", {}).get("/Subtype") in ("/Type1C", "/CIDFontType0C") and "data" in stream:
+            print(check_cff(base64.b64decode(stream["data"])))
 
 
 main()

@@ -3,7 +3,8 @@
 
     tests/fuzz/make_fontconvert_seeds.py OUTPUT_FOLDER
 
-Each seed is a converter byte (0 the TrueType subsetter), a glyph-pick byte and the program. The
+Each seed is a converter byte (0 the TrueType subsetter; 2 the subsetter for byte codes, in the
+bytecodes-* seeds), a glyph-pick byte and the program. The
 programs keep a few glyphs, among them composite glyphs (accented letters of DejaVu Sans), with
 and without hinting tables, with short and long loca. Needs python3-fonttools. The committed
 corpus under tests/fuzz/corpus/fontconvert/ was made with this script; its cff-* seeds (converter
@@ -49,8 +50,11 @@ def main():
     for name, path, text, hinting, pick in SEEDS:
         if not os.path.exists(path):
             continue
+        program = cut(path, text, hinting)
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(bytes([0, pick]) + cut(path, text, hinting))
+            f.write(bytes([0, pick]) + program)
+        with open(os.path.join(folder, "bytecodes-" + name), "wb") as f:
+            f.write(bytes([2, pick]) + program)
 
 
 main()
