@@ -239,6 +239,12 @@ const std::vector<TvCommand>& commands() {
       {"set-info", "IN OUT KEY=VALUE... [--password PW]", "set document information entries",
        "KEY is Title, Subject, Author or Keywords; VALUE is UTF-8, written as a PDF text string.\n",
        {"IN", "OUT", "KEY=VALUE"}, 3, -1, {}, true, tvtoolSetInfo},
+      {"replace-font", "IN OUT FONT REPLACEMENT [UID] | FILE --list [--password PW]",
+       "record a font replacement in the replacement dictionary, or list them",
+       "Stores FONT = [/REPLACEMENT (UID) ...] in ReplaceFonts of the document's private dictionary\n"
+       "(UID \"0\" when not given) and saves OUT; a replacement by the same name is ignored. --list\n"
+       "prints 'FONT -> REPLACEMENT uid UID codes [C...]' per entry and 'replacements: N'.\n",
+       {"IN", "OUT", "FONT", "REPLACEMENT", "UID"}, 1, 5, {{"list", 0, nullptr}}, true, tvtoolReplaceFont},
   };
   return table;
 }

@@ -135,3 +135,4 @@ int tvtoolPageAttrs(TvArgs& args);
 int tvtoolHideText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
+int tvtoolReplaceFont(TvArgs& args);
