@@ -76,14 +76,33 @@ struct ZPTokenFieldCheck {
 };
 
 // ---- Character sets (the Unicode values of the text of a PDF's first page) -------------------
+// The flag table (ZPCHARSET_FLAGS flags, caller frees) and the count of distinct values set; U+2011
+// counts as '-', U+FFFF and surrogate halves are left out. NULL when the file cannot be opened or
+// has no first page (error recorded).
 uint8_t* loadCharacterSetForFlightCheck(const char* path, int32_t* count);
+// The distinct values in order of first appearance, zero-terminated (caller frees); NULL as above.
 ichar* loadCharacterSetFromPDF(const char* path, int32_t* count);
+// The distinct Unicode values of the text visuals of pages first .. first + pageCount - 1 (a
+// negative pageCount: to the last page) in order of first appearance, zero-terminated (caller
+// frees). An empty text when the pages show none; NULL with the error recorded when a page cannot
+// be taken or memory runs out.
+ichar* zpDocGetTextCharacters(ZPDoc* doc, int32_t first, int32_t pageCount, int32_t* count);
+// The flag table of a list of values, with the rules of loadCharacterSetForFlightCheck; NULL when
+// memory runs out (recorded).
+uint8_t* zpCharacterSetFlags(const ichar* chars, int32_t n, int32_t* count);
 
 // ---- Audit -----------------------------------------------------------------------------------
 ZPFontAudit* zpFontAuditCreate(int32_t n);
 ZPFontAudit* zpDocCheckFontsCharSets(ZPDoc* doc, int32_t* auditCount, const char* charsetPath, char** fonts,
                                      int32_t fontCount, int checkVariants, int* error);
+// zpDocCheckFontsCharSets over a flag table the caller already holds.
+ZPFontAudit* zpDocCheckFontsWithSet(ZPDoc* doc, int32_t* auditCount, const uint8_t* charSet, int32_t charSetCount,
+                                    char** fonts, int32_t fontCount, int checkVariants, int* error);
+// One per-font check into audits[*check->auditCount] (or the record before it when grouping adds
+// to it): the array must have room for one more record. 0 or the error code.
 int doTransFlightCheck(ZPDoc* doc, ZPFontAudit* audits, ZPFontAuditCheck* check);
+// The per-font findings, each on the current record (the one before the count when it has the
+// check's name and style, else the one at the count, started when needed). 0 or the error code.
 int zpFontArrayIsEmbedded(ZPDoc* doc, ZPFontAudit* audits, ZPFontAuditCheck* check, ZPFont** fonts, int32_t n);
 int zpFontHasToUnicodeMap(ZPDoc* doc, ZPFontAudit* audits, ZPFontAuditCheck* check, ZPFont* font);
 int zpFontHasMayToOneMapping(ZPDoc* doc, ZPFontAudit* audits, ZPFontAuditCheck* check, ZPFont* font);
@@ -96,8 +115,12 @@ void zpFontAuditFree(ZPFontAudit* audits, int32_t n);
 // 1 when the two names are equal after tidying (markers kept), else 0.
 int zpFontNameCompare(const char* a, const char* b);
 int zpFontNameCompareW(const ichar* a, const ichar* b);
+// 1 when an installed font's tidied name equals the tidied name, else 0 (nothing is loaded).
+int zpSystemFontExists(ZPDoc* doc, const char* name);
 
 // ---- Fielded and tokenised text ----------------------------------------------------------------
+// Both need the find engine's occurrences, which this version does not have: they record "not
+// available in this version" (dvkDocCheckTokFieldFonts also into *error) and give NULL or the code.
 ZPTokenFieldCheck* dvkDocCheckTokFieldFonts(DVKDoc* dvkDoc, const ichar* startMarker, const ichar* endMarker,
                                             int findOption, const char* charsetPath, int checkVariants,
                                             int* error);
@@ -105,8 +128,11 @@ int zpTokenTextInfoAddFonts(void* selection, ZPTokenTextInfo* info);
 void zpTokenTextInfoFree(ZPTokenFieldCheck* result);
 
 // ---- HTML report -------------------------------------------------------------------------------
+// Names and texts taken from documents are written with the HTML special characters escaped.
+// NULL with DVK_ERR_CREATE_FAILED when the file cannot be created.
 FILE* zpFontReportOpen(const char* path, const char* documentName);
 void zpFontAuditWriteHTML(const ZPFontAudit* audits, int32_t n, FILE* file, const ZPTokenTextInfo* tokenInfos,
                           int32_t tokenCount, const ZPFontAudit* unembeddedAudits, int32_t unembeddedCount,
                           int showVariants, const char* const* colourSpaces, int32_t colourSpaceCount);
-void zpFontReportClose(FILE* file);
+// Ends the report and closes the file: 0, or DVK_ERR_WRITE_FAILED when some of it was not written.
+int zpFontReportClose(FILE* file);

@@ -239,6 +239,27 @@ const std::vector<TvCommand>& commands() {
       {"set-info", "IN OUT KEY=VALUE... [--password PW]", "set document information entries",
        "KEY is Title, Subject, Author or Keywords; VALUE is UTF-8, written as a PDF text string.\n",
        {"IN", "OUT", "KEY=VALUE"}, 3, -1, {}, true, tvtoolSetInfo},
+      {"font-report", "FILE [--charset CHARSET.pdf] [--html OUT.html] [--variants] [--password PW]",
+       "audit the fonts against a character set (the font report)",
+       "The character set is the text of the first page of CHARSET.pdf, else every character the\n"
+       "document's own text uses. The fonts are checked by name and style (copies of one font under\n"
+       "different subset tags together); symbol and Type 3 fonts are not checked. Prints\n"
+       "'characters: N', then one block per record:\n"
+       "  font: NAME\n"
+       "    fonts: COUNT            the document fonts checked under the name\n"
+       "    missing: U+XXXX ...     characters of the set none of them shows (none)\n"
+       "    unembedded: NAMES       fonts without an embedded program (none)\n"
+       "    no-tounicode: NAMES     fonts without a ToUnicode map (none)\n"
+       "    many-to-one: NAMES      fonts whose ToUnicode map gives several codes one letter (none)\n"
+       "    on-disk: yes|no         an installed font of the name (that shows every missing one)\n"
+       "    style: STYLE            with --variants: the font's style,\n"
+       "    variants: STYLES        and the other styles of its family that exist (none)\n"
+       "and 'records: N'.\n"
+       "  --charset CHARSET.pdf  the character set's file\n"
+       "  --html OUT.html        also write the HTML font report\n"
+       "  --variants             look for the bold and italic variants of each font\n",
+       {"FILE"}, 1, 1, {{"charset", 1, nullptr}, {"html", 1, nullptr}, {"variants", 0, nullptr}}, true,
+       tvtoolFontReport},
       {"replace-font", "IN OUT FONT REPLACEMENT [UID] | FILE --list [--password PW]",
        "record a font replacement in the replacement dictionary, or list them",
        "Stores FONT = [/REPLACEMENT (UID) ...] in ReplaceFonts of the document's private dictionary\n"

@@ -135,4 +135,5 @@ int tvtoolPageAttrs(TvArgs& args);
 int tvtoolHideText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
+int tvtoolFontReport(TvArgs& args);
 int tvtoolReplaceFont(TvArgs& args);
