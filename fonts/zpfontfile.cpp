@@ -1,8 +1,6 @@
 // Fonts from font files and their conversion to Type 0 fonts.
 #include "fonts/zpfontfile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +30,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
-#include "platform/folders.h"
+#include "platform/datafiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
@@ -64,11 +62,6 @@ struct HeapFree {
 };
 using HeapBytes = std::unique_ptr<uint8_t, HeapFree>;
 using HeapText = std::unique_ptr<char, HeapFree>;
-
-bool isFile(const char* path) {
-  struct stat st;
-  return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
 
 uint32_t refOf(ZPDict* dict) { return zpDictGetID(dict); }
 
@@ -280,21 +273,14 @@ ZPStream* zpFontProgramStreamFromBytes(ZPDoc* doc, const uint8_t* bytes, size_t 
 int zpFontFileCMapPath(const char* name, char* path, size_t size) {
   if (!name || !path || size == 0) return DVK_ERR_INVALID_ARG;
   path[0] = 0;
-  char folder[4096];
-  if (platDataFolder(folder, sizeof folder) == 0) {
-    snprintf(path, size, "%s/cmap/%s", folder, name);
-    if (isFile(path)) return 0;
-  }
-  // The build tree's data folder lies beside the programs' bin folder.
-  if (platProgramFolder(folder, sizeof folder) == 0) {
-    snprintf(path, size, "%s/../data/cmap/%s", folder, name);
-    if (isFile(path)) return 0;
-  }
+  std::string relative = std::string("cmap/") + name;
+  if (platFindDataFile(relative.c_str(), path, size) == 0) return 0;
   const char* cmaps = zpGetCMapFolder();
   if (cmaps && *cmaps) {
     snprintf(path, size, "%s/%s", cmaps, name);
-    if (isFile(path)) return 0;
+    if (platIsDataFile(path)) return 0;
   }
+  path[0] = 0;
   return DVK_ERR_DOES_NOT_EXIST;
 }
 

@@ -20,7 +20,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
-#include "platform/folders.h"
+#include "platform/datafiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -61,8 +61,6 @@ const char* skipBlanks(const char* p) {
   while (*p == ' ' || *p == '\t') p++;
   return p;
 }
-
-bool isFile(const char* path) { return path && path[0] && dvkFileExists(path) && !dvkIsFolder(path); }
 
 // A stream over a feed, freed with its feeds when it goes out of scope.
 struct FeedStream {
@@ -125,20 +123,10 @@ int zpUniFontFindPath(char* path, size_t size) {
   const char* set = zpGetUniFontPath();
   if (set && set[0]) {
     snprintf(path, size, "%s", set);
-    return isFile(path) ? 0 : DVK_ERR_DOES_NOT_EXIST;
+    return platIsDataFile(path) ? 0 : DVK_ERR_DOES_NOT_EXIST;
   }
-  char folder[4096];
-  if (platDataFolder(folder, sizeof folder) == 0) {
-    snprintf(path, size, "%s%s", folder, kFileName);
-    if (isFile(path)) return 0;
-  }
-  // The build makes the file into the build tree's data folder, beside the programs' bin folder.
-  if (platProgramFolder(folder, sizeof folder) == 0) {
-    snprintf(path, size, "%s/../data%s", folder, kFileName);
-    if (isFile(path)) return 0;
-  }
-  path[0] = 0;
-  return DVK_ERR_DOES_NOT_EXIST;
+  // The build makes the file into the build tree's data folder.
+  return platFindDataFile(kFileName, path, size) == 0 ? 0 : DVK_ERR_DOES_NOT_EXIST;
 }
 
 int zpUniFontReadXRefs(ZPUniFont* uniFont, int64_t offset) {

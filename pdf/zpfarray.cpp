@@ -188,6 +188,17 @@ int32_t zpArrayFind(ZPArray* array, const ZPObj* value) {
   return -1;
 }
 
+int zpArrayAddUniqueInt(ZPArray* array, int32_t value) {
+  if (!array) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpArrayAddUniqueInt");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPObj item;
+  zpObjSetInt(value, &item);
+  if (zpArrayFind(array, &item) >= 0) return 0;
+  return zpArrayAppend(array, &item);
+}
+
 int zpArrayGetMatrix(float* six, ZPArray* array) {
   if (!six || !array || array->count < 6) {
     indexError(array ? array->count : 0);

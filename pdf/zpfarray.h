@@ -33,6 +33,9 @@ int zpArrayGrow(ZPArray* array, int32_t n);
 int zpArrayDelete(ZPArray* array, int32_t i);
 void zpArrayClear(ZPArray* array);
 int32_t zpArrayFind(ZPArray* array, const ZPObj* value);
+// Appends the integer unless an equal item is there already. 0 or the error code (a NULL array is
+// DVK_ERR_INVALID_ARG).
+int zpArrayAddUniqueInt(ZPArray* array, int32_t value);
 // Items 0 to 5 as floats (as stored); 0, or non-zero when one is not a number or is missing.
 int zpArrayGetMatrix(float* six, ZPArray* array);
 void zpArrayDump(ZPArray* array);

@@ -6,42 +6,24 @@
 // its end is left as it is, its error printed as "page N: error CODE: MESSAGE"; the others are
 // still done and OUT is written, with exit status 1.
 #include <cstdio>
-#include <set>
 
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "edit/zphidetext.h"
 #include "runtime/diag.h"
 
+#include "tools/tvtool/pageloop.h"
 #include "tools/tvtool/tvtool.h"
 
 int tvtoolHideText(TvArgs& args) {
   const char* range = args.positional.size() > 2 ? args.positional[2] : nullptr;
   if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
-  bool failed = false;
-  int status = tvtoolEditAndSave(args, [&](ZPDoc* doc) {
-    std::set<int64_t> pages;
-    if (range) {
-      if (int rc = tvtoolRangePages(range, doc->pageCount, &pages)) return rc;
-    } else {
-      for (int64_t n = 1; n <= doc->pageCount; n++) pages.insert(n);
-    }
-    for (int64_t n : pages) {
-      ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(n - 1));
-      int32_t hidden = 0;
-      int rc = page ? zpPageHideText(page, &hidden) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-      if (page) zpPageRelease(page);
-      if (rc) {
-        fflush(stdout);
-        fprintf(stderr, "page %lld: ", static_cast<long long>(n));
-        tvtoolError();
-        dvkErrorClear();
-        failed = true;
-        continue;
-      }
-      if (hidden) printf("page %lld: hidden %d\n", static_cast<long long>(n), hidden);
-    }
-    return 0;
+  return tvtoolEditPages(args, range, [](ZPDoc* doc, int64_t n) {
+    ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(n - 1));
+    int32_t hidden = 0;
+    int rc = page ? zpPageHideText(page, &hidden) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    if (page) zpPageRelease(page);
+    if (!rc && hidden) printf("page %lld: hidden %d\n", static_cast<long long>(n), hidden);
+    return rc;
   });
-  return status == 0 && failed ? 1 : status;
 }

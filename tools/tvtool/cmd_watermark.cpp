@@ -15,16 +15,10 @@
 #include "document/zpwatermark.h"
 #include "runtime/diag.h"
 
+#include "tools/tvtool/pageloop.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
-
-// The pages (from 1) of RANGE, every page without one. 0 or the range's error.
-int pagesOf(const char* range, int32_t pageCount, std::set<int64_t>* pages) {
-  if (range) return tvtoolRangePages(range, pageCount, pages);
-  for (int64_t n = 1; n <= pageCount; n++) pages->insert(n);
-  return 0;
-}
 
 // An opacity in percent, 1 to 100; false after the usage error that names it.
 bool parseOpacity(const TvArgs& args, const char* text, float* out) {
@@ -51,7 +45,7 @@ int tvtoolWatermark(TvArgs& args) {
   if (const char* percent = args.value("opacity"); percent && !parseOpacity(args, percent, &opacity)) return 2;
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
     std::set<int64_t> pages;
-    if (int rc = pagesOf(range, doc->pageCount, &pages)) return rc;
+    if (int rc = tvtoolPagesOf(range, doc->pageCount, &pages)) return rc;
     // One request for the run, as the watermark dialog places it: pages of one box and turn share
     // the form the first of them made.
     ZPPagePlacement request{};
@@ -73,27 +67,13 @@ int tvtoolWatermark(TvArgs& args) {
 int tvtoolUnwatermark(TvArgs& args) {
   const char* range = args.positional.size() > 2 ? args.positional[2] : nullptr;
   if (range && !tvtoolRangeArg(args, "RANGE", range)) return 2;
-  bool failed = false;
-  int status = tvtoolEditAndSave(args, [&](ZPDoc* doc) {
-    std::set<int64_t> pages;
-    if (int rc = pagesOf(range, doc->pageCount, &pages)) return rc;
-    for (int64_t n : pages) {
-      ZPRect area{};
-      int32_t removed = 0;
-      if (zpDocRemoveWatermark(doc, static_cast<int32_t>(n - 1), &area, &removed) != 0) {
-        // The page stays as it was; the others are still done.
-        fflush(stdout);
-        fprintf(stderr, "page %lld: ", static_cast<long long>(n));
-        tvtoolError();
-        dvkErrorClear();
-        failed = true;
-        continue;
-      }
-      if (removed)
-        printf("page %lld: removed %d [%g %g %g %g]\n", static_cast<long long>(n), removed, area.left, area.bottom,
-               area.right, area.top);
-    }
-    return 0;
+  return tvtoolEditPages(args, range, [](ZPDoc* doc, int64_t n) {
+    ZPRect area{};
+    int32_t removed = 0;
+    int rc = zpDocRemoveWatermark(doc, static_cast<int32_t>(n - 1), &area, &removed);
+    if (!rc && removed)
+      printf("page %lld: removed %d [%g %g %g %g]\n", static_cast<long long>(n), removed, area.left, area.bottom,
+             area.right, area.top);
+    return rc;
   });
-  return status == 0 && failed ? 1 : status;
 }

@@ -260,6 +260,12 @@ const std::vector<TvCommand>& commands() {
        "  --variants             look for the bold and italic variants of each font\n",
        {"FILE"}, 1, 1, {{"charset", 1, nullptr}, {"html", 1, nullptr}, {"variants", 0, nullptr}}, true,
        tvtoolFontReport},
+      {"replace-font", "IN OUT FONT REPLACEMENT [UID] | FILE --list [--password PW]",
+       "record a font replacement in the replacement dictionary, or list them",
+       "Stores FONT = [/REPLACEMENT (UID) ...] in ReplaceFonts of the document's private dictionary\n"
+       "(UID \"0\" when not given) and saves OUT; a replacement by the same name is ignored. --list\n"
+       "prints 'FONT -> REPLACEMENT uid UID codes [C...]' per entry and 'replacements: N'.\n",
+       {"IN", "OUT", "FONT", "REPLACEMENT", "UID"}, 1, 5, {{"list", 0, nullptr}}, true, tvtoolReplaceFont},
   };
   return table;
 }

@@ -136,3 +136,4 @@ int tvtoolHideText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
 int tvtoolFontReport(TvArgs& args);
+int tvtoolReplaceFont(TvArgs& args);
