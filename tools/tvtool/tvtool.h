@@ -135,3 +135,5 @@ int tvtoolPageAttrs(TvArgs& args);
 int tvtoolHideText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
+int tvtoolEmbedFonts(TvArgs& args);
+int tvtoolPdfaFonts(TvArgs& args);
