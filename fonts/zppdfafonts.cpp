@@ -197,13 +197,28 @@ ZPFont* openTypeTwin(ZPDoc* doc, ZPFont* font) {
 
 // ---- The per-visual step ---------------------------------------------------------------------
 
+// The installed font of the file that draws the font: of a collection, the face of the family the
+// font is drawn with (a CJK program is one face of several), else the file's first.
+ZPFont* installedOfSameFile(ZPDoc* doc, ZPFont* font) {
+  if (!font->fontFilePath) return nullptr;
+  FT_Face face = zpFTGetFontFace(doc, font);
+  const char* family = face ? face->family_name : nullptr;
+  int32_t count = 0;
+  ZPFontListEntry* list = family ? zpSystemFontListGet(doc, &count, zpGetFontListFilter()) : nullptr;
+  for (int32_t i = 0; i < count; i++)
+    if (list[i].filePath && list[i].family && strcmp(list[i].filePath, font->fontFilePath) == 0 &&
+        dvkStricmp(list[i].family, family) == 0)
+      return zpFontListLoadEntry(doc, list, i, 0);
+  return zpSystemFontLoadByPath(doc, font->fontFilePath);
+}
+
 // The installed font that stands for a font whose program is not embedded; NULL when none does.
 ZPFont* replacementFont(ZPDoc* doc, ZPFont* font) {
   ZPFont* replacement = nullptr;
   if (font->fontFileKept == 2) {
     replacement = openTypeTwin(doc, font);
   } else {
-    replacement = zpSystemFontLoadByPath(doc, font->fontFilePath);
+    replacement = installedOfSameFile(doc, font);
     if (!replacement) replacement = zpDocGetDefaultFont(doc);
   }
   dvkErrorClear();
