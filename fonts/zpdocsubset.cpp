@@ -201,14 +201,17 @@ ZPSubSetFontData* zpDocCollectSubsetFonts(ZPDoc* doc, int32_t* count, int wholeD
       int kind = zpFontGetFileType(font);
       // In whole-document mode the TrueType programs that came with the document are subset too
       // (simple ones without Differences, whose codes keep their glyphs through the cmap).
+      // CFF programs become CID fonts of the characters shown.
       bool documentTrueType = wholeDocument && ((kind == ZPFONT_FILE_TRUETYPE && !font->hasDifferences) ||
-                                                kind == ZPFONT_FILE_CIDTYPE2 || kind == ZPFONT_FILE_CIDTYPE0);
+                                                kind == ZPFONT_FILE_CIDTYPE2 || kind == ZPFONT_FILE_CIDTYPE0 ||
+                                                kind == ZPFONT_FILE_TYPE1C);
       if (!fromDisc && !documentTrueType) {
         if ((font->kind & ZPFONT_KIND_BUILTIN) && (kind == ZPFONT_FILE_TYPE1 || kind == ZPFONT_FILE_TYPE1C))
           uses.push_back({font, n, 1, 0});
         return true;
       }
-      if (kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE0 && kind != ZPFONT_FILE_CIDTYPE2) {
+      if (kind != ZPFONT_FILE_TRUETYPE && kind != ZPFONT_FILE_CIDTYPE0 && kind != ZPFONT_FILE_CIDTYPE2 &&
+          !(documentTrueType && kind == ZPFONT_FILE_TYPE1C)) {
         if (fromDisc) zpDictPutBool(font->dict, "DravikFont", 1);
         return true;
       }

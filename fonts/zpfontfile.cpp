@@ -788,3 +788,15 @@ ZPFont* zpLoadFontFileFont(const ZPFontLoadRequest* rq) {
   if (entry) entry->font = font;
   return font;
 }
+
+ZPFont* zpLoadFontFileFontFromBytes(const ZPFontLoadRequest* rq, const uint8_t* bytes, size_t size) {
+  if (!rq || !rq->doc || !bytes || size == 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpLoadFontFileFontFromBytes");
+    return nullptr;
+  }
+  char path[ZPFONTFILE_PATH_SIZE];
+  if (writeTempFile(rq->doc, bytes, size, path, sizeof path)) return nullptr;
+  ZPFontLoadRequest fromFile = *rq;
+  fromFile.path = path;
+  return zpLoadFontFileFont(&fromFile);
+}

@@ -61,6 +61,10 @@ struct ZPFontRename {
 // integer OffDisc 1 when a list entry is involved or markOffDisc is set), or the entry's font when
 // it is loaded already and no mapping is given. NULL with the error recorded.
 ZPFont* zpLoadFontFileFont(const ZPFontLoadRequest* request);
+// The same for a program in memory (a TrueType or OpenType file's bytes, such as a subset): the
+// bytes go into a temporary file of the document, deleted when it closes, which is the request's
+// path. NULL with the error recorded.
+ZPFont* zpLoadFontFileFontFromBytes(const ZPFontLoadRequest* request, const uint8_t* bytes, size_t size);
 // Converts a simple font record (its dict holds BaseFont and FontDescriptor with the program) to a
 // Type 0 font with Identity-H encoding: a new font record of the document's pool whose dict is
 // the Type 0 dict. fileName is the OpenType file whose cmap and widths serve a CFF program; bbox

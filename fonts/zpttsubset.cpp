@@ -394,8 +394,13 @@ void zpTTSubsetFree(ZPTTSubset* subset) {
   *subset = ZPTTSubset{};
 }
 
-int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* glyphs,
-                   int32_t glyphCount, const uint32_t* keys, int32_t keyCount, ZPTTSubset* out) {
+namespace {
+
+// The subset of glyphs, keys and their components. With byteCodeGlyphs (256 entries: the glyph of
+// each one-byte code, 0 for none) the glyphs the codes reach are numbered first and the cmap is one
+// (1,0) format 0 subtable of those codes, whose glyph numbers must fit a byte.
+int makeSubset(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* glyphs, int32_t glyphCount,
+               const uint32_t* keys, int32_t keyCount, const int32_t* byteCodeGlyphs, ZPTTSubset* out) {
   if (!out) return DVK_ERR_INVALID_ARG;
   *out = ZPTTSubset{};
   if (!program) return fail(DVK_ERR_INVALID_DATA, "NULL raw font pointer");
@@ -442,14 +447,26 @@ int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, con
     }
   }
 
-  // New numbers in the old order, so .notdef stays glyph 0.
+  std::vector<uint8_t> first(static_cast<size_t>(numGlyphs), 0);
+  for (int32_t c = 0; byteCodeGlyphs && c < 256; ++c) {
+    int32_t g = byteCodeGlyphs[c];
+    if (g > 0 && g < numGlyphs) {
+      collector.add(g, 0);
+      first[static_cast<size_t>(g)] = 1;
+    }
+  }
+
+  // New numbers in the old order, so .notdef stays glyph 0 (with byte codes: the glyphs the codes
+  // reach first, then the components they bring).
   std::vector<int32_t> newIndex(static_cast<size_t>(numGlyphs), -1);
   std::vector<int32_t> kept;
-  for (int32_t g = 0; g < numGlyphs; ++g)
-    if (collector.state[static_cast<size_t>(g)] >= 2) {
-      newIndex[static_cast<size_t>(g)] = static_cast<int32_t>(kept.size());
-      kept.push_back(g);
-    }
+  for (int pass = byteCodeGlyphs ? 0 : 1; pass < 2; ++pass)
+    for (int32_t g = 0; g < numGlyphs; ++g)
+      if (collector.state[static_cast<size_t>(g)] >= 2 && newIndex[static_cast<size_t>(g)] < 0 &&
+          (pass == 1 || g == 0 || first[static_cast<size_t>(g)])) {
+        newIndex[static_cast<size_t>(g)] = static_cast<int32_t>(kept.size());
+        kept.push_back(g);
+      }
   int32_t newCount = static_cast<int32_t>(kept.size());
 
   // glyf and loca: each glyph padded to an even length so that either loca format can hold it.
@@ -513,7 +530,26 @@ int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, con
   set16(hheaOut, 34, static_cast<uint32_t>(newCount));
   Bytes maxpOut(maxp, maxp + maxpLength);
   set16(maxpOut, 4, static_cast<uint32_t>(newCount));
-  addTable("cmap", writeCmap(cmaps, newIndex));
+  if (byteCodeGlyphs) {
+    std::vector<std::pair<uint32_t, uint16_t>> pairs;
+    for (uint32_t c = 0; c < 256; ++c) {
+      int32_t g = byteCodeGlyphs[c];
+      int32_t n = g > 0 && g < numGlyphs ? newIndex[static_cast<size_t>(g)] : -1;
+      if (n > 0 && n < 256) pairs.emplace_back(c, static_cast<uint16_t>(n));
+      else if (n >= 256) dvkTrace(__FILE__, __LINE__, "code %u: glyph %d does not fit a byte\n", c, n);
+    }
+    Bytes table;
+    put16(table, 0);
+    put16(table, 1);
+    put16(table, 1);
+    put16(table, 0);
+    put32(table, 12);
+    Bytes sub = format0(pairs);
+    table.insert(table.end(), sub.begin(), sub.end());
+    addTable("cmap", std::move(table));
+  } else {
+    addTable("cmap", writeCmap(cmaps, newIndex));
+  }
   addTable("glyf", std::move(glyfOut));
   addTable("head", std::move(headOut));
   addTable("hhea", std::move(hheaOut));
@@ -565,4 +601,17 @@ int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, con
   out->newGlyphCount = newCount;
   out->emptied = emptied;
   return 0;
+}
+
+}  // namespace
+
+int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* glyphs,
+                   int32_t glyphCount, const uint32_t* keys, int32_t keyCount, ZPTTSubset* out) {
+  return makeSubset(program, length, faceIndex, glyphs, glyphCount, keys, keyCount, nullptr, out);
+}
+
+int zpTTSubsetMakeByteCodes(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* codeGlyphs,
+                            ZPTTSubset* out) {
+  if (!codeGlyphs) return DVK_ERR_INVALID_ARG;
+  return makeSubset(program, length, faceIndex, nullptr, 0, nullptr, 0, codeGlyphs, out);
 }

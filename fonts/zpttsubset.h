@@ -56,6 +56,12 @@ struct ZPTTSubset {
 // a program without the tables a subset needs, DVK_ERR_INVALID_DATA for one without glyphs).
 int zpTTSubsetMake(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* glyphs,
                    int32_t glyphCount, const uint32_t* keys, int32_t keyCount, ZPTTSubset* out);
+// The subset for a symbolic simple font: glyph 0, the glyph codeGlyphs (256 entries, 0 for none)
+// gives each one-byte code, and their components, with one (1,0) format 0 cmap from each such code
+// to its glyph's new number. The glyphs the codes reach are numbered first, so that they fit the
+// format's byte. 0 or the error code, as zpTTSubsetMake.
+int zpTTSubsetMakeByteCodes(const uint8_t* program, size_t length, int32_t faceIndex, const int32_t* codeGlyphs,
+                            ZPTTSubset* out);
 void zpTTSubsetFree(ZPTTSubset* subset);
 
 // The table checksum: the sum of big-endian 32-bit words over length bytes, the last word padded
@@ -65,9 +71,13 @@ uint32_t zpFontFileTableChecksum(const uint8_t* bytes, size_t length);
 // Subsets one font. TrueType and CID TrueType programs get a subset program that replaces the old
 // one in the font's descriptor (FontFile2), a subset-tagged BaseFont and FontName and, for CID
 // fonts, a CIDToGIDMap for the new glyph numbers; the old program goes from the file when no other
-// font uses it. Type 1, Type 1C and CIDFontType0 programs are left whole (their subset is a CID
-// conversion this version does not have), as are shaped fonts, fonts whose maps were changed for
-// editing, and programs that are not embedded as FontFile2. 0 or the error code; on failure the
-// font keeps its program. reencode: the values are raw codes (whole-document mode); twoByte: a
-// CID font is asked for.
+// font uses it. A returnOnly request instead gets the subset as a new font of the document in
+// newFont (a reembedSymbolic one: every glyph its one-byte codes show, one (1,0) format 0 cmap and
+// the program's widths), and the pages keep the old font. Type 1C and CIDFontType0 programs
+// become a Type 0 font over a CID-keyed program of the characters shown (zpFontConvertToCIDFont),
+// which the text of the flagged pages then shows; Type 1 programs, which have no such conversion,
+// are left whole. Shaped fonts, fonts whose maps were
+// changed for editing, and programs that are not embedded as FontFile2 are left whole. 0 or the
+// error code; on failure the font keeps its program. reencode: the values are raw codes
+// (whole-document mode); twoByte: a CID font is asked for.
 int zpFontSubset(ZPDoc* doc, ZPSubSetFontData* request, int reencode, int twoByte);

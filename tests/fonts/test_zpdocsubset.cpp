@@ -3,6 +3,8 @@
 // takes; and the Widths completion of fonts on built-in metrics.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,6 +14,10 @@
 #include "document/zppage.h"
 #include "fonts/zpdocsubset.h"
 #include "fonts/zpfont.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zptruetype.h"
+#include "fonts/zpttglyph.h"
+#include "runtime/diag.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -241,4 +247,133 @@ TEST(DocSubsetShared, FontsOfAppearancesStayWholeAndASharedProgramServesBothSubs
   ASSERT_EQ(run("pdftoppm -r 72 " + q(in) + " " + q(dir.file("a"))).status, 0);
   ASSERT_EQ(run("pdftoppm -r 72 " + q(out) + " " + q(dir.file("b"))).status, 0);
   EXPECT_TRUE(readFile(dir.file("a-1.ppm")) == readFile(dir.file("b-1.ppm")));
+}
+
+namespace {
+
+// A page showing "AB" in one TrueType font Sym (FirstChar 65, LastChar 68, Widths that the program
+// does not have) over a program of .notdef and five boxes. symbolic: Flags 4 and a (3,0) and a (1,0) subtable
+// (codes A to D; E's glyph only under 0xF045); otherwise Flags 32 and a (3,1) subtable for A to E.
+std::string oneFontPdf(bool symbolic) {
+  using namespace tttest;
+  auto box = [](int x) { return simpleGlyph({{{x, 0, true}, {x + 400, 0, true}, {x + 400, 600, true}}}); };
+  std::vector<uint8_t> mac(256, 0);
+  for (int c = 'A'; c <= 'D'; ++c) mac[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+  std::string table = symbolic ? cmap({{1, 0, format0(mac)}, {3, 0, format4({{0xF041, 0xF045, 1 - 0xF041, 0}})}})
+                               : cmap({{3, 1, format4({{65, 69, 1 - 65, 0}})}});
+  std::string program = fontOf({box(0), box(10), box(20), box(30), box(40), box(50)}, table);
+  std::string content = "BT /F1 40 Tf 10 10 Td (AB) Tj ET";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FirstChar 65 /LastChar 68 /Widths [1 1 1 1] "
+                  "/FontDescriptor 6 0 R >>",
+                  std::string("<< /Type /FontDescriptor /FontName /Sym /Flags ") + (symbolic ? "4" : "32") +
+                      " /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+                      "/FontFile2 7 0 R >>",
+                  "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
+                      " >>\nstream\n" + program + "\nendstream"});
+}
+
+// The document's font named name after loading page 1.
+ZPFont* pageFont(ZPDoc* doc, const char* name) {
+  ZPPage* page = zpDocGetPage(doc, 0);
+  if (!page) return nullptr;
+  zpPageLoadContents(page);
+  zpPageRelease(page);
+  for (ZPFont* f = doc->fonts; f; f = f->next) {
+    char have[64] = {0};
+    zpFontGetName(f, have, sizeof have);
+    if (strcmp(have, name) == 0) return f;
+  }
+  return nullptr;
+}
+
+// The cmap subtables (platform, encoding, format) of a program.
+std::vector<std::array<int, 3>> cmapSubtables(const ZPTTProgram* p) {
+  std::vector<std::array<int, 3>> out;
+  uint32_t n = 0;
+  const uint8_t* t = p ? zpTTProgramTable(p, "cmap", &n) : nullptr;
+  for (uint32_t i = 0; t && n >= 4 && i < zpTTGetUShort(t + 2) && 12 + 8 * i <= n; ++i) {
+    const uint8_t* r = t + 4 + 8 * i;
+    uint32_t at = zpTTGetULong(r + 4);
+    out.push_back({zpTTGetUShort(r), zpTTGetUShort(r + 2), at + 2 <= n ? zpTTGetUShort(t + at) : -1});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DocSubsetReturnOnly, ASymbolicFontIsRebuiltWithOneByteCmapAsANewFontAndThePagesKeepTheOld) {
+  TempDir dir;
+  std::string in = dir.file("sym.pdf");
+  writeFile(in, oneFontPdf(true));
+  OpenDoc open(in);
+  ASSERT_NE(open.doc, nullptr);
+  ZPFont* old = pageFont(open.doc, "Sym");
+  ASSERT_NE(old, nullptr);
+  ZPObj* oldProgram = zpDictProbe(zpDictProbeDict(old->dict, "FontDescriptor"), "FontFile2");
+  ZPSubSetFontData* request = zpSubSetFontDataCreate(1, open.doc->pageCount);
+  ASSERT_NE(request, nullptr);
+  request->font = old;
+  request->allGlyphs = 1;
+  request->reembedSymbolic = 1;
+  request->returnOnly = 1;
+  ASSERT_EQ(zpFontSubset(open.doc, request, 1, 0), 0) << dvkErrorGetMessage();
+  ZPFont* made = request->newFont;
+  zpSubSetFontDataFree(request);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, old);
+
+  // Every glyph a byte code reaches (A to D through (1,0), E through (3,0) only) under one (1,0)
+  // format 0 subtable, with the outlines of the old program.
+  const ZPTTProgram* p = zpRawFontGetTTProgram(zpFontGetRawFont(made, nullptr));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->numGlyphs, 6);
+  EXPECT_EQ(cmapSubtables(p), (std::vector<std::array<int, 3>>{{1, 0, 0}}));
+  const ZPTTProgram* before = zpRawFontGetTTProgram(zpFontGetRawFont(old, nullptr));
+  for (int code = 'A'; code <= 'E'; ++code)
+    EXPECT_EQ(zpTTGlyphOfCode(p, made, code), zpTTGlyphOfCode(before, old, code)) << static_cast<char>(code);
+
+  // The program's widths, the old range, a fresh subset tag; the old font and its program stay.
+  ZPObj* widths = zpDictProbe(made->dict, "Widths");
+  ASSERT_TRUE(widths && widths->kind == ZPOBJ_ARRAY);
+  ASSERT_EQ(zpArrayGetCount(widths->payload.array), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(zpArrayGet(widths->payload.array, i)->payload.i, 510 + 10 * i);
+  char name[64] = {0};
+  zpFontGetName(made, name, sizeof name);
+  EXPECT_TRUE(std::regex_match(std::string(name), std::regex("[A-Z]{6}\\+Sym"))) << name;
+  EXPECT_EQ(zpDictProbe(zpDictProbeDict(old->dict, "FontDescriptor"), "FontFile2"), oldProgram);
+  EXPECT_NE(old->subsetFlag, 0);
+}
+
+TEST(DocSubsetReturnOnly, ARequestWithCodesGetsANewFontOfThoseGlyphsOnly) {
+  TempDir dir;
+  std::string in = dir.file("plain.pdf");
+  writeFile(in, oneFontPdf(false));
+  OpenDoc open(in);
+  ASSERT_NE(open.doc, nullptr);
+  ZPFont* old = pageFont(open.doc, "Sym");
+  ASSERT_NE(old, nullptr);
+  ZPSubSetFontData* request = zpSubSetFontDataCreate(1, open.doc->pageCount);
+  ASSERT_NE(request, nullptr);
+  request->font = old;
+  request->returnOnly = 1;
+  request->codes = dvkBufferCreateX();
+  for (uint16_t code : {uint16_t{'A'}, uint16_t{'B'}}) dvkBufferAppend(request->codes, &code, sizeof code);
+  request->codeCount = 2;
+  ASSERT_EQ(zpFontSubset(open.doc, request, 1, 0), 0) << dvkErrorGetMessage();
+  ZPFont* made = request->newFont;
+  zpSubSetFontDataFree(request);
+  ASSERT_NE(made, nullptr);
+  const ZPTTProgram* p = zpRawFontGetTTProgram(zpFontGetRawFont(made, nullptr));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->numGlyphs, 3);  // .notdef, A, B
+  EXPECT_GT(zpTTGlyphOfCode(p, made, 'A'), 0);
+  EXPECT_GT(zpTTGlyphOfCode(p, made, 'B'), 0);
+  EXPECT_EQ(zpTTGlyphOfCode(p, made, 'C'), 0);
+  EXPECT_NE(zpDictProbe(made->dict, "DravikFont"), nullptr);
+  EXPECT_EQ(old->subsetFlag, 0);  // the page still shows the old font
 }
