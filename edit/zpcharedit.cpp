@@ -7,6 +7,7 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
@@ -31,6 +32,11 @@ int32_t builtinSetCode(const ZPFont* font, int symbol, ichar u) {
 
 int32_t zpFontGetEditCharCode(ZPFont* font, ichar u) {
   if (!font || !font->dict) return u;
+  // The reverse map asks the program whether it draws a candidate: a font just made has none yet.
+  if (!font->rawFont && !(font->kind & ZPFONT_KIND_CONTROL)) {
+    zpFontGetRawFont(font, zpGetFontFolder());
+    dvkErrorClear();
+  }
   int32_t code = zpFontUnicodeToCode(font, u, 0);
   if (code >= 0) return code;
   dvkErrorClear();
