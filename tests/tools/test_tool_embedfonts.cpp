@@ -78,8 +78,9 @@ TEST_F(ToolEmbedFonts, EveryFontIsEmbeddedAndThePagesReadAndLookTheSame) {
   EXPECT_NE(embedRun.out.find("embedded: 5 fonts"), std::string::npos) << embedRun.out;
   std::vector<std::string> fonts = fontLines(embedded);
   EXPECT_EQ(fonts.size(), 5u);
-  // name, type, encoding, then "emb sub uni": embedded, with a ToUnicode map.
-  for (const std::string& line : fonts) EXPECT_TRUE(std::regex_search(line, std::regex(" yes +no +yes "))) << line;
+  // name, type, encoding, then "emb sub uni": embedded (and subset when the save subsets), with a
+  // ToUnicode map.
+  for (const std::string& line : fonts) EXPECT_TRUE(std::regex_search(line, std::regex(" yes +(yes|no) +yes "))) << line;
   EXPECT_EQ(run("qpdf --check " + q(embedded)).status, 0);
   EXPECT_EQ(runStdout("pdftotext " + q(in) + " -").out, runStdout("pdftotext " + q(embedded) + " -").out);
 
@@ -93,7 +94,7 @@ TEST_F(ToolEmbedFonts, PdfaFontsEmbedEveryFontWithItsToUnicodeMapAndCidSet) {
   ASSERT_EQ(pdfaRun.status, 0) << pdfaRun.out;
   std::vector<std::string> fonts = fontLines(pdfa);
   EXPECT_EQ(fonts.size(), 5u);
-  for (const std::string& line : fonts) EXPECT_TRUE(std::regex_search(line, std::regex(" yes +no +yes "))) << line;
+  for (const std::string& line : fonts) EXPECT_TRUE(std::regex_search(line, std::regex(" yes +(yes|no) +yes "))) << line;
   EXPECT_EQ(run("qpdf --check " + q(pdfa)).status, 0);
   EXPECT_EQ(runStdout("pdftotext " + q(in) + " -").out, runStdout("pdftotext " + q(pdfa) + " -").out);
   // Every font dictionary names its ToUnicode stream, and every CID font's descriptor a CIDSet;
