@@ -21,6 +21,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpstring.h"
+#include "content/content_testutil.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
@@ -36,46 +37,30 @@ std::string stream(const std::string& dict, const std::string& data) {
   return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
-// One page showing ops with font /F1 (object 5) and whatever further objects the font needs.
-std::string onePage(const std::string& ops, const std::vector<std::string>& fontObjects) {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 200] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-      stream("", ops),
-  };
-  objects.insert(objects.end(), fontObjects.begin(), fontObjects.end());
-  return makePdf(objects);
-}
-
 std::string toUnicodeCMap(const std::string& pairs, int count) {
   return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def /CMapType 2 def\n"
          "1 begincodespacerange <00> <FF> endcodespacerange\n" +
          std::to_string(count) + " beginbfchar\n" + pairs + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
-class PdfaFonts : public ::testing::Test {
+// The document's first page from a one-page file (ContentFileTest) or from a whole file.
+class PdfaFonts : public ContentFileTest {
  protected:
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  ZPDoc* doc = nullptr;
-  ZPPage* page = nullptr;
-
-  void open(const std::string& bytes) {
-    std::string path = dir.file("in.pdf");
-    writeFile(path, bytes);
+  void TearDown() override {
+    if (doc) zpDocDropPdfaFontList(doc);
+    close();
+  }
+  // A page showing ops with font /F1 (object 5, its further objects after it).
+  void open(const std::string& ops, const std::vector<std::string>& fontObjects,
+            const std::string& resources = "<< /Font << /F1 5 0 R >> >>") {
+    loadContent(ops, "0 0 300 200", resources, fontObjects);
+  }
+  void openFile(const std::string& path) {
+    close();
     doc = zpDocOpen(path.c_str());
     ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
     page = zpDocGetPage(doc, 0);
     ASSERT_NE(page, nullptr);
-  }
-  void TearDown() override {
-    if (page) zpPageRelease(page);
-    if (doc) {
-      zpDocDropPdfaFontList(doc);
-      zpDocClose(doc);
-    }
   }
   ZPText* firstText() {
     int status = 0;
@@ -104,13 +89,13 @@ class PdfaFonts : public ::testing::Test {
 TEST_F(PdfaFonts, CidTrueTypeFontGetsCidSetOfItsCidsAndIdentityMap) {
   if (!exists(kMono)) GTEST_SKIP() << kMono;
   std::string program = readFile(kMono);
-  open(onePage("BT /F1 12 Tf 20 100 Td <0003000A> Tj ET",
-               {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+  open("BT /F1 12 Tf 20 100 Td <0003000A> Tj ET",
+       {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H /DescendantFonts [6 0 R] >>",
                 "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry (Adobe) "
                 "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 >>",
                 "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 -200 600 800] /ItalicAngle 0 "
                 "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
-                stream("/Length1 " + std::to_string(program.size()), program)}));
+                stream("/Length1 " + std::to_string(program.size()), program)});
   ASSERT_EQ(zpDocConvertFontsForPdfa(doc), 0) << dvkErrorGetMessage();
   ZPFont* font = pageFont();
   ASSERT_NE(font, nullptr);
@@ -128,9 +113,8 @@ TEST_F(PdfaFonts, CidTrueTypeFontGetsCidSetOfItsCidsAndIdentityMap) {
 
 TEST_F(PdfaFonts, TextGivenAnInstalledFontIsRecodedAndKeepsWhatItCannotType) {
   // A = U+0001 (a control character), B = U+E000 (private use), C = U+0043.
-  open(onePage("BT /F1 12 Tf 20 100 Td (ABC) Tj ET",
-               {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                "/Encoding << /Differences [65 /uni0001 /uniE000] >> >>"}));
+  open("BT /F1 12 Tf 20 100 Td (ABC) Tj ET",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /uni0001 /uniE000] >> >>"});
   ZPText* text = firstText();
   ASSERT_NE(text, nullptr);
   ZPFont* old = text->font;
@@ -158,7 +142,7 @@ TEST_F(PdfaFonts, TextGivenAnInstalledFontIsRecodedAndKeepsWhatItCannotType) {
 TEST_F(PdfaFonts, Type1CharSetIsWrittenOnceAndCidWidthsAreCheckedOnce) {
   ToolRun made = ghostscriptPdf(dir.file("gs.pdf"), "/NimbusSans-Regular findfont 20 scalefont setfont 72 72 moveto (Hallo) show showpage");
   if (made.status != 0) GTEST_SKIP() << "ghostscript is needed: " << made.out;
-  open(readFile(dir.file("gs.pdf")));
+  openFile(dir.file("gs.pdf"));
   ZPText* shown = firstText();
   ASSERT_NE(shown, nullptr);
   ZPDict* descriptor = zpDictProbeDict(shown->font->dict, "FontDescriptor");
@@ -214,10 +198,10 @@ TEST_F(PdfaFonts, Type1CharSetIsWrittenOnceAndCidWidthsAreCheckedOnce) {
 }
 
 TEST_F(PdfaFonts, SymbolicFlagIsTestedOrSetForFontsWithDifferences) {
-  open(onePage("BT /F1 12 Tf 20 100 Td (A) Tj ET",
-               {"<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FontDescriptor 6 0 R "
-                "/Encoding << /Differences [65 /alpha] >> >>",
-                "<< /Type /FontDescriptor /FontName /Sym /Flags 32 /FontBBox [0 0 1 1] >>"}));
+  open("BT /F1 12 Tf 20 100 Td (A) Tj ET",
+       {"<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FontDescriptor 6 0 R "
+        "/Encoding << /Differences [65 /alpha] >> >>",
+        "<< /Type /FontDescriptor /FontName /Sym /Flags 32 /FontBBox [0 0 1 1] >>"});
   ZPFont* font = pageFont();
   ASSERT_NE(font, nullptr);
   ZPDict* descriptor = zpDictProbeDict(font->dict, "FontDescriptor");
@@ -232,16 +216,10 @@ TEST_F(PdfaFonts, TypedCharactersTakeTheFontsCodeOrTheSymbolSetsOrTheBlank) {
   // Arial whose ToUnicode knows only A and a bullet at the space's code; Symbol.
   std::string latin = toUnicodeCMap("<41> <0041>\n<20> <2022>\n", 2);
   std::string symbol = toUnicodeCMap("<61> <F061>\n", 1);
-  open(makePdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 200] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 7 0 R >> >> >>",
-      stream("", "BT /F1 12 Tf 20 100 Td (A) Tj /F2 12 Tf (a) Tj ET"),
-      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /ToUnicode 6 0 R >>",
-      stream("", latin),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /ToUnicode 8 0 R >>",
-      stream("", symbol),
-  }));
+  open("BT /F1 12 Tf 20 100 Td (A) Tj /F2 12 Tf (a) Tj ET",
+       {"<< /Type /Font /Subtype /TrueType /BaseFont /Arial /ToUnicode 6 0 R >>", stream("", latin),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /ToUnicode 8 0 R >>", stream("", symbol)},
+       "<< /Font << /F1 5 0 R /F2 7 0 R >> >>");
   std::vector<ZPFont*> fonts;
   int status = 0;
   for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
