@@ -197,6 +197,39 @@ TEST_F(PdfaFonts, Type1CharSetIsWrittenOnceAndCidWidthsAreCheckedOnce) {
   EXPECT_NE(zpDictProbe(cff->dict, "WidthsUpdated"), nullptr);
 }
 
+TEST_F(PdfaFonts, SymbolicTrueTypeFontIsRebuiltOnceWithOneMacCmap) {
+  std::string made = dir.file("symbol.ttf");
+  if (run(std::string("/usr/bin/python3 ") + q(testFile("fonts/make_symbol_font.py")) + " " + q(made)).status != 0)
+    GTEST_SKIP() << "fontTools is needed";
+  std::string program = readFile(made);
+  open("BT /F1 12 Tf 20 100 Td (B) Tj ET",
+       {"<< /Type /Font /Subtype /TrueType /BaseFont /TestSymbol /FirstChar 66 /LastChar 66 /Widths [900] "
+        "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+        "<< /Type /FontDescriptor /FontName /TestSymbol /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+        "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+        stream("/Length1 " + std::to_string(program.size()), program)});
+  ZPText* shown = firstText();
+  ASSERT_NE(shown, nullptr);
+  ZPDict* descriptor = zpDictProbeDict(shown->font->dict, "FontDescriptor");
+  ZPObj* oldFile = zpDictProbe(descriptor, "FontFile2");
+  ASSERT_NE(oldFile, nullptr);
+  ZPStream* oldStream = oldFile->payload.stream;
+  ASSERT_EQ(makeEmbeddedFontPDFACompatible(doc, &shown->header, shown->font), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpDictProbe(shown->font->dict, "Encoding"), nullptr);
+  ZPObj* newFile = zpDictProbe(descriptor, "FontFile2");
+  ASSERT_TRUE(newFile && newFile->kind == ZPOBJ_STREAM);
+  ZPStream* rebuilt = newFile->payload.stream;
+  EXPECT_NE(rebuilt, oldStream);
+  writeFile(dir.file("rebuilt.ttf"), streamBytes(newFile));
+  ToolRun cmaps = run("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                      "print([(t.platformID, t.platEncID, t.format) for t in TTFont(sys.argv[1])['cmap'].tables])\" " +
+                      q(dir.file("rebuilt.ttf")));
+  EXPECT_EQ(cmaps.out, "[(1, 0, 0)]\n");
+  // A second check finds the font rebuilt already.
+  ASSERT_EQ(makeEmbeddedFontPDFACompatible(doc, &shown->header, shown->font), 0);
+  EXPECT_EQ(zpDictProbe(descriptor, "FontFile2")->payload.stream, rebuilt);
+}
+
 TEST_F(PdfaFonts, SymbolicFlagIsTestedOrSetForFontsWithDifferences) {
   open("BT /F1 12 Tf 20 100 Td (A) Tj ET",
        {"<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FontDescriptor 6 0 R "
