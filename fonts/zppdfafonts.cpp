@@ -19,6 +19,7 @@
 #include "edit/zptext.h"
 #include "fonts/zpcffcid.h"
 #include "fonts/zpcidfont.h"
+#include "fonts/zpcmap.h"
 #include "fonts/zpdocsubset.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
@@ -400,12 +401,22 @@ std::string sortName(ZPFont* font) {
 
 int addCidSet(ZPDoc* doc, const ZPSubSetFontData& request) {
   const auto* values = request.values ? reinterpret_cast<const uint16_t*>(request.values->data) : nullptr;
-  int32_t highest = 0;
-  for (int32_t i = 0; values && i < request.valueCount; i++) highest = std::max<int32_t>(highest, values[i]);
-  std::vector<uint8_t> bits(static_cast<size_t>(highest / 8 + 1), 0);
-  for (int32_t i = 0; values && i < request.valueCount; i++)
-    bits[values[i] / 8] |= static_cast<uint8_t>(0x80 >> (values[i] % 8));
-  return zpCIDFontAddCIDSetStreamToDescriptor(doc, request.font, bits.data(), bits.size());
+  // The values are the content's codes: they are CIDs under an identity encoding; any other CMap
+  // says which CID each code selects (a CIDSet of codes would declare glyphs the file lacks).
+  ZPFont* font = request.font;
+  ZPCMap* encoding = zpFontIsIdentityEncoded(font) ? nullptr : font->encodingCMap;
+  std::vector<uint32_t> cids;
+  for (int32_t i = 0; values && i < request.valueCount; i++) {
+    uint32_t cid = values[i];
+    if (encoding && zpCMapLookup(encoding, font, &cid, 1, values[i]) < 1) continue;
+    if (cid <= 0xFFFF) cids.push_back(cid);
+  }
+  dvkErrorClear();
+  uint32_t highest = 0;
+  for (uint32_t cid : cids) highest = std::max(highest, cid);
+  std::vector<uint8_t> bits(highest / 8 + 1, 0);
+  for (uint32_t cid : cids) bits[cid / 8] |= static_cast<uint8_t>(0x80 >> (cid % 8));
+  return zpCIDFontAddCIDSetStreamToDescriptor(doc, font, bits.data(), bits.size());
 }
 
 }  // namespace

@@ -89,26 +89,37 @@ class PdfaFonts : public ContentFileTest {
 TEST_F(PdfaFonts, CidTrueTypeFontGetsCidSetOfItsCidsAndIdentityMap) {
   if (!exists(kMono)) GTEST_SKIP() << kMono;
   std::string program = readFile(kMono);
-  open("BT /F1 12 Tf 20 100 Td <0003000A> Tj ET",
-       {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H /DescendantFonts [6 0 R] >>",
-                "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry (Adobe) "
-                "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 >>",
-                "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 -200 600 800] /ItalicAngle 0 "
-                "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
-                stream("/Length1 " + std::to_string(program.size()), program)});
-  ASSERT_EQ(zpDocConvertFontsForPdfa(doc), 0) << dvkErrorGetMessage();
-  ZPFont* font = pageFont();
-  ASSERT_NE(font, nullptr);
-  ZPDict* cidDict = zpFontDictGetDescendant(font->dict);
-  ASSERT_NE(cidDict, nullptr);
-  ZPObj* map = zpDictProbe(cidDict, "CIDToGIDMap");
-  ASSERT_TRUE(map && map->kind == ZPOBJ_NAME);
-  EXPECT_STREQ(zpNameGetStr(map->payload.name), "Identity");
-  ZPDict* descriptor = zpDictProbeDict(cidDict, "FontDescriptor");
-  ASSERT_NE(descriptor, nullptr);
-  EXPECT_EQ(streamBytes(zpDictProbe(descriptor, "CIDSet")), std::string("\x10\x20", 2));
-  // No CharSet for a CID font.
-  EXPECT_EQ(zpDictProbe(descriptor, "CharSet"), nullptr);
+  // Identity-H: the codes 3 and 10 are the CIDs. UniJIS-UCS2-H: the code of "A" selects CID 34.
+  struct Case {
+    const char* encoding;
+    const char* shown;
+    std::string cidSet;
+  } cases[] = {{"Identity-H", "<0003000A>", std::string("\x10\x20", 2)},
+               {"UniJIS-UCS2-H", "<0041>", std::string("\0\0\0\0\x20", 5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    open(std::string("BT /F1 12 Tf 20 100 Td ") + c.shown + " Tj ET",
+         {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /" + std::string(c.encoding) +
+              " /DescendantFonts [6 0 R] >>",
+          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry (Adobe) "
+          "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 >>",
+          "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 -200 600 800] /ItalicAngle 0 "
+          "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
+          stream("/Length1 " + std::to_string(program.size()), program)});
+    ASSERT_EQ(zpDocConvertFontsForPdfa(doc), 0) << dvkErrorGetMessage();
+    ZPFont* font = pageFont();
+    ASSERT_NE(font, nullptr);
+    ZPDict* cidDict = zpFontDictGetDescendant(font->dict);
+    ASSERT_NE(cidDict, nullptr);
+    ZPObj* map = zpDictProbe(cidDict, "CIDToGIDMap");
+    ASSERT_TRUE(map && map->kind == ZPOBJ_NAME);
+    EXPECT_STREQ(zpNameGetStr(map->payload.name), "Identity");
+    ZPDict* descriptor = zpDictProbeDict(cidDict, "FontDescriptor");
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(streamBytes(zpDictProbe(descriptor, "CIDSet")), c.cidSet);
+    // No CharSet for a CID font.
+    EXPECT_EQ(zpDictProbe(descriptor, "CharSet"), nullptr);
+  }
 }
 
 TEST_F(PdfaFonts, TextGivenAnInstalledFontIsRecodedAndKeepsWhatItCannotType) {
