@@ -118,7 +118,13 @@ struct PdfaList {
   ZPFontListEntry* list;
   int32_t count;
 };
-thread_local std::vector<PdfaList> tPdfaLists;
+// A thread that ends with lists still kept (documents never closed) frees them.
+struct PdfaLists : std::vector<PdfaList> {
+  ~PdfaLists() {
+    for (PdfaList& kept : *this) zpFontListFree(kept.list, kept.count);
+  }
+};
+thread_local PdfaLists tPdfaLists;
 
 bool isOpenTypeFile(const char* path) {
   const char* dot = path ? strrchr(path, '.') : nullptr;
