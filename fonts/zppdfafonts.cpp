@@ -195,9 +195,7 @@ ZPFont* openTypeTwin(ZPDoc* doc, ZPFont* font) {
     request.doc = doc;
     request.list = &entry;
     request.index = 0;
-    ZPFont* twin = zpLoadFontFileFont(&request);
-    if (twin) twin->fontFileKept = 2;
-    return twin;
+    return zpLoadFontFileFont(&request);
   }
   return nullptr;
 }
@@ -222,7 +220,7 @@ ZPFont* installedOfSameFile(ZPDoc* doc, ZPFont* font) {
 // The installed font that stands for a font whose program is not embedded; NULL when none does.
 ZPFont* replacementFont(ZPDoc* doc, ZPFont* font) {
   ZPFont* replacement = nullptr;
-  if (font->fontFileKept == 2) {
+  if (font->fontFileKept == 2) {  // a built-in program
     replacement = openTypeTwin(doc, font);
   } else {
     replacement = installedOfSameFile(doc, font);
@@ -520,8 +518,7 @@ int zpPdfaFontRewriteChar(ZPPage* page, ZPVisual* v, ZPDict* owner, ZPDict* reso
     if (!resourceName) return 0;
     replace = true;
   }
-  if (replace && font->fontFileKept != 2) font->fontFileKept = 1;
-  if (!replace || font->fontFileKept == 0) return makeEmbeddedFontPDFACompatible(doc, v, font);
+  if (!replace) return makeEmbeddedFontPDFACompatible(doc, v, font);
 
   ZPFont* replacement = replacementFont(doc, font);
   if (!replacement) {
