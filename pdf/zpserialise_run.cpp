@@ -4,7 +4,9 @@
 #include <string>
 
 #include "document/zpdoc.h"
+#include "fonts/zpcidgiduni.h"
 #include "fonts/zpdocsubset.h"
+#include "fonts/zppdfafonts.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -116,6 +118,9 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   };
 
   if (zpGetSavePDFA()) return failed(notAvailable("PDF/A conversion is not available"));
+  // A context marked pdfa before the run asks for the PDF/A font step alone; the file claims no
+  // conformance (the header takes the mode from the thread's save-as-PDF/A setting).
+  const bool pdfaFonts = ctx->pdfa != 0;
   if (!opt[ZPSAVE_OPT_MEMBER] && (doc->portfolioParent || doc->portfolioCount > 0)) {
     // The portfolio save re-embeds the changed members and then saves the portfolio as a member
     // save, which comes back here without the hand-off.
@@ -156,6 +161,7 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     if (!opt[ZPSAVE_OPT_KEEP] && !opt[ZPSAVE_OPT_KEEP_FONTS] && zpGetSubsetFonts() &&
         (rc = zpDocSubsetFonts(doc, opt[ZPSAVE_OPT_SUBSET])) != 0)
       return failed(rc);
+    if (pdfaFonts && (rc = zpDocConvertFontsForPdfa(doc)) != 0) return failed(rc);
     int32_t widgets = zpSetShowWidgets(0);
     rc = zpDocPreparePages(doc, opt[ZPSAVE_OPT_PAGE], ctx->optionsRecord);
     zpSetShowWidgets(widgets);
@@ -176,6 +182,8 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     }
   }
   zpser::markStructureObjects(doc);
+  // Fonts that took new characters write their changed CIDToGIDMap and ToUnicode data.
+  if ((rc = zpDocRebuildChangedFontMaps(doc)) != 0) return failed(rc);
 
   // No rebuild of the cross-reference data while objects are written: an object that cannot be
   // loaded is left out instead of shifting the table under the writer.

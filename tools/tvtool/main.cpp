@@ -266,6 +266,20 @@ const std::vector<TvCommand>& commands() {
        "(UID \"0\" when not given) and saves OUT; a replacement by the same name is ignored. --list\n"
        "prints 'FONT -> REPLACEMENT uid UID codes [C...]' per entry and 'replacements: N'.\n",
        {"IN", "OUT", "FONT", "REPLACEMENT", "UID"}, 1, 5, {{"list", 0, nullptr}}, true, tvtoolReplaceFont},
+      {"embed-fonts", "IN OUT [--password PW]", "embed an installed font for every font the file lacks",
+       "Each text of the pages whose font has no embedded program takes an embedded installed font\n"
+       "that stands for it: the installed font of the file the engine draws it with, else the default\n"
+       "font (for a built-in Type 1 program, its OpenType twin). Its characters are re-coded for the\n"
+       "new font; a control character the new font cannot type is dropped. A font nothing installed\n"
+       "can stand for is named on standard error and left as it is. A page whose content cannot be\n"
+       "read to its end is left as it is. Prints 'embedded: N fonts' and the output.\n",
+       {"IN", "OUT"}, 2, 2, {}, true, tvtoolEmbedFonts},
+      {"pdfa-fonts", "IN OUT [--password PW]", "prepare the fonts of the file as PDF/A needs them",
+       "The step of embed-fonts for every text, embedded fonts repaired (CharSet of Type 1 fonts,\n"
+       "symbolic TrueType fonts with one cmap, CID widths), then the save's PDF/A font step: CIDSet\n"
+       "streams and identity CIDToGIDMaps of CID fonts, CharSet of Type 1 fonts. The file claims no\n"
+       "PDF/A conformance. A font nothing can stand for stops the command (error 50).\n",
+       {"IN", "OUT"}, 2, 2, {}, true, tvtoolPdfaFonts},
   };
   return table;
 }

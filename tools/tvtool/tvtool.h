@@ -137,3 +137,5 @@ int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
 int tvtoolFontReport(TvArgs& args);
 int tvtoolReplaceFont(TvArgs& args);
+int tvtoolEmbedFonts(TvArgs& args);
+int tvtoolPdfaFonts(TvArgs& args);
