@@ -1,5 +1,6 @@
-// Metrics of the standard 14 fonts and the 35 URW base fonts (built-in, generated from AFM data),
-// the standard descriptor values, and the order in which a font without Widths borrows metrics.
+// Metrics of the standard 14 fonts and the 35 URW base fonts and the accented-letter composites of
+// the standard text fonts (built-in, generated from AFM data), the standard descriptor values, and
+// the order in which a font without Widths borrows metrics.
 #pragma once
 #include <cstdint>
 

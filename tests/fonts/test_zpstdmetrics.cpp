@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "content/zptextlayout.h"
 #include "document/doc_testutil.h"
 #include "fonts/font_testutil.h"
 #include "fonts/zpfont.h"
@@ -386,7 +387,8 @@ TEST_F(InstalledMetrics, LocalNameFindsItsInstalledFont) {
   EXPECT_EQ(zpSystemFontFindByName(m.doc, "\xBA\xDA\xCC\xE5", 1), nullptr);   // 黑体: not in the table
 }
 
-// An installed font that is not loaded yet is loaded from its file; its widths become the font's.
+// An installed font that is not loaded yet is loaded from its file (a Type 0 font of the document);
+// its widths, keyed by Unicode value, become the simple font's widths.
 TEST_F(StdMetrics, InstalledFontFileLendsItsWidths) {
   const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
   if (!exists(path)) GTEST_SKIP() << "fonts-liberation2 is needed";
@@ -394,15 +396,22 @@ TEST_F(StdMetrics, InstalledFontFileLendsItsWidths) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(zpFontListSetEntry(list, 0, "Liberation Sans", path, "Liberation Sans", "Regular", 0, 0), 0);
   zpDocSetFontList2(m.doc, list, 1, 1);
-  ZPFont* font = record("f", "<< /Subtype /TrueType /BaseFont /LiberationSans >>");
-  ASSERT_EQ(zpFontMetricsFromSystem(m.doc, font, "LiberationSans"), 0) << dvkErrorGetMessage();
+  m.define("f", "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSans /Encoding /WinAnsiEncoding >>");
+  ZPFont* font = zpFontLoadFromDict(m.doc, m.dict("f"), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
   ZPFont* installed = list[0].font;
   ASSERT_NE(installed, nullptr);
-  ASSERT_NE(installed->cidWidths, nullptr);  // a Type 0 font made from the file
+  ASSERT_NE(installed->cidWidths, nullptr);
   EXPECT_EQ(font->cidWidths, installed->cidWidths);
-  EXPECT_EQ(font->cidWidthCount, installed->cidWidthCount);
   EXPECT_EQ(font->widthsByUnicode, 1);
   EXPECT_EQ(font->metricsSubstituted, 0);
+  // Liberation Sans: "A" 1366 of 2048 units, the space 569 (277.8, written as 278), "i" 455, the
+  // euro (WinAnsi 0x80) 1139.
+  struct Case {
+    int32_t code;
+    float width;
+  } cases[] = {{'A', 667}, {' ', 278}, {'i', 222}, {0x80, 556}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(zpFontLookupWidth(font, c.code, nullptr, nullptr), c.width) << c.code;
   // The next search finds the loaded font.
   EXPECT_EQ(zpSystemFontFindByName(m.doc, "Liberation Sans", 1), installed);
 }
