@@ -116,7 +116,9 @@ int zpFontHasUniformWidths(ZPFont* font) { return zpFontHasSingleWidth(font) || 
 
 float zpFontLookupWidth(ZPFont* font, int32_t code, int* missing, int* zeroOk) {
   if (!font || code < 0) return 0;
-  if (isCidFont(font)) {
+  // Widths borrowed from an installed font are its CID widths keyed by Unicode value: the CID
+  // look-up finds them for a simple font too.
+  if (isCidFont(font) || font->widthsByUnicode) {
     int notFound = 0, zero = 0;
     int w = zpCidFontGetWidth(font, code, &notFound, &zero);
     if (missing) *missing = notFound;

@@ -394,7 +394,10 @@ int zpCIDType2FontAddWidthsArray(ZPDoc* doc, ZPDict* cidDict, ZPFont* font) {
   for (int32_t cid = 0; cid < n; ++cid) {
     int32_t glyph = font->cidToGid ? font->cidToGid[cid] : cid;
     if (font->cidToGid && glyph <= 0) continue;
-    if (glyph >= 0 && glyph < p->numGlyphs) widths[static_cast<size_t>(cid)] = static_cast<int32_t>(p->metrics[2 * glyph]);
+    // Rounded as the simple fonts' Widths are: a reader places glyphs by these numbers, and 277.8
+    // written as 277 would draw every space short.
+    if (glyph >= 0 && glyph < p->numGlyphs)
+      widths[static_cast<size_t>(cid)] = static_cast<int32_t>(std::lround(p->metrics[2 * glyph]));
   }
   return zpCidWidthsWrite(doc, cidDict, widths.data(), n + 1, 1000);
 }

@@ -112,6 +112,9 @@ ZPFont** zpSystemFontGetMatchingFontsArray(ZPDoc* doc, int32_t* n, const char* n
 ZPFont** zpDocGetMatchingFontsArray(ZPDoc* doc, int32_t* n, const char* name, int exact, int bold, int italic);
 int zpFontListEntryMatches(ZPFontListEntry* entry, const char* name, int exact, int bold, int italic);
 ZPDict* zpFontListLoadEntryDict(ZPFontListEntry* list, int32_t n, ZPDoc* doc);
+// The entry's name tidied with the PS/MT markers dropped (with its own family), kept in the entry
+// after the first use; "" for no entry.
+const char* zpFontListEntryTidiedName(ZPFontListEntry* entry);
 // Entry n as a font of the document: the font it already holds there, else loaded from its file
 // (keepSimple: as a simple font where it can). NULL with the error recorded.
 ZPFont* zpFontListLoadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, int keepSimple);

@@ -43,16 +43,6 @@ std::string tidiedLower(ZPFont* font, const char* name, int keepMarkers, const c
   return out;
 }
 
-// The entry's tidied name with the markers dropped, kept in the entry after the first use.
-const char* entryTidiedName(ZPFontListEntry* entry) {
-  if (!entry->tidiedName[0]) {
-    char out[ZPFONTNAME_SIZE];
-    zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, entry->internalFamily);
-    copyText(entry->tidiedName, out, sizeof entry->tidiedName);
-  }
-  return entry->tidiedName;
-}
-
 // The installed list: the document's own, else built (or read from the cache) for it.
 ZPFontListEntry* installedList(ZPDoc* doc, int32_t* count) {
   *count = 0;
@@ -71,6 +61,16 @@ ZPFont* findKeepingMarkers(ZPDoc* doc, ZPFontListEntry* list, int32_t count, con
 bool isEditorFont(ZPFont* font) { return font && font->dict && zpDictProbe(font->dict, "DravikFont"); }
 
 }  // namespace
+
+const char* zpFontListEntryTidiedName(ZPFontListEntry* entry) {
+  if (!entry) return "";
+  if (!entry->tidiedName[0]) {
+    char out[ZPFONTNAME_SIZE];
+    zpFontNameTidyX(entry->font, out, entry->name, nullptr, 1, entry->internalFamily);
+    copyText(entry->tidiedName, out, sizeof entry->tidiedName);
+  }
+  return entry->tidiedName;
+}
 
 ZPFont* zpFontListLoadEntry(ZPDoc* doc, ZPFontListEntry* list, int32_t n, int keepSimple) {
   ZPFontListEntry* entry = zpFontListEntryAt(list, n);
@@ -172,7 +172,7 @@ ZPFont* zpFontListLoadFontX(ZPFontListEntry* list, int32_t count, ZPDoc* doc, co
   }
   const char* alias = zpECNamesFind(name);
   for (int32_t i = 0; list && i < count; i++) {
-    const char* entryName = tidy ? entryTidiedName(&list[i]) : list[i].name;
+    const char* entryName = tidy ? zpFontListEntryTidiedName(&list[i]) : list[i].name;
     if (dvkStricmp(entryName, wanted.c_str()) == 0 || (alias && dvkStricmp(entryName, alias) == 0))
       return zpFontListLoadEntry(doc, list, i, keepSimple);
   }
@@ -248,7 +248,7 @@ ZPFont* zpFontListFindByTidiedNameX(ZPDoc* doc, ZPFontListEntry* list, int32_t c
   std::string wanted = tidiedLower(nullptr, name, keepMarkers, nullptr);
   for (int32_t i = 0; i < count; i++) {
     std::string have = keepMarkers ? tidiedLower(list[i].font, list[i].name, 1, list[i].internalFamily)
-                                   : tidiedLower(nullptr, entryTidiedName(&list[i]), 1, nullptr);
+                                   : tidiedLower(nullptr, zpFontListEntryTidiedName(&list[i]), 1, nullptr);
     if (have != wanted) continue;
     if (ZPFont* font = zpFontListLoadEntry(doc, list, i, 0)) return font;
     dvkErrorClear();  // a failed load goes on to the next entry
@@ -273,7 +273,7 @@ int zpFontListEntryMatches(ZPFontListEntry* entry, const char* name, int exact, 
     char wanted[ZPFONTNAME_SIZE];
     zpFontNameTidy(nullptr, wanted, name, nullptr, 1);
     // Compared as 16-bit texts, case counting.
-    ichar* a = utf8toistrAlloc(entryTidiedName(entry));
+    ichar* a = utf8toistrAlloc(zpFontListEntryTidiedName(entry));
     ichar* b = utf8toistrAlloc(wanted);
     bool same = a && b && istrcmp(a, b) == 0;
     free(a);

@@ -2,11 +2,19 @@
 // generated), the standard descriptor values, and where a font without Widths borrows its widths.
 #include "fonts/zpstdmetrics.h"
 #include <cstring>
+#include <string>
+#include "fonts/zpecnames.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfont_internal.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontname.h"
+#include "fonts/zpglyphnames.h"
+#include "fonts/zpsysfonts.h"
+#include "fonts/zptype1.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
@@ -14,6 +22,7 @@
 extern const ZPBuiltinMetrics kBuiltinMetrics[ZP_BUILTIN_METRICS_COUNT];
 extern const char* const* const kBuiltinGlyphNames;
 extern const int kBuiltinGlyphNameCount;
+extern const ZPBuiltinCompositeRow kBuiltinComposites[ZP_BUILTIN_COMPOSITE_ROWS];
 
 using namespace zpfont_detail;
 
@@ -38,15 +47,67 @@ const char* zpBuiltinGlyphName(int32_t glyph) {
   return glyph >= 0 && glyph < kBuiltinGlyphNameCount ? kBuiltinGlyphNames[glyph] : nullptr;
 }
 
-const void* zpBuiltinCompositeFind(const char* /*fontName*/, const char* /*glyphName*/) {
-  dvkErrorNotInVersion("zpBuiltinCompositeFind");
+const ZPType1Composite* zpBuiltinCompositeFind(const char* fontName, const char* glyphName) {
+  int32_t glyph = zpGlyphListIndex(glyphName);
+  if (glyph < 0 || !fontName) return nullptr;
+  for (const ZPBuiltinCompositeRow& row : kBuiltinComposites) {
+    if (strcmp(row.name, fontName) != 0) continue;
+    for (int32_t i = 0; i < row.count; i++)
+      if (row.records[i].composite == glyph) return &row.records[i];
+    return nullptr;
+  }
   return nullptr;
 }
 
-ZPFont* zpSystemFontFindByName(ZPDoc* /*doc*/, const char* /*name*/, int /*exactOnly*/) {
-  // Needs the installed-font list.
-  dvkErrorNotInVersion("zpSystemFontFindByName");
-  return nullptr;
+namespace {
+
+// A tidied name that says too little to pick a font by: two characters or fewer, or a bare style.
+bool tooVagueToSearch(const char* tidied) {
+  if (strlen(tidied) <= 2) return true;
+  for (const char* word : {"Bold", "Italic", "BoldItalic", "Black"})
+    if (dvkStricmp(tidied, word) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly) {
+  // An installed font becomes a font of a document: without one there is nothing to load it into.
+  if (!doc || !name) return nullptr;
+  int32_t count = 0;
+  ZPFontListEntry* list = zpSystemFontListGet(doc, &count, zpGetFontListFilter());
+  // A Chinese or Japanese name stored in its local encoding is looked for by the name the
+  // encoding-names table gives it.
+  char working[100];
+  char decoded[ZPFONTNAME_SIZE];
+  const char* source = name;
+  if (zpFontNameFromCJK(decoded, name, sizeof decoded)) {
+    const char* known = zpECNamesFind(decoded);
+    source = known ? known : decoded;
+  }
+  copyText(working, source, sizeof working);
+  char wanted[ZPFONTNAME_SIZE];
+  zpFontNameTidy(nullptr, wanted, working, nullptr, 1);
+  if (tooVagueToSearch(wanted) || !list || count <= 0) return nullptr;
+
+  int32_t found = -1;
+  size_t foundLength = 0;
+  for (int32_t i = 0; i < count; i++) {
+    const char* have = zpFontListEntryTidiedName(&list[i]);
+    if (!strstr(have, wanted)) continue;
+    if (strcmp(have, wanted) == 0) {
+      found = i;
+      break;
+    }
+    size_t length = strlen(have);
+    if (!exactOnly && (found < 0 || length < foundLength)) {
+      found = i;
+      foundLength = length;
+    }
+  }
+  if (found < 0) return nullptr;
+  // Loading reads the Subset Fonts preference: with it on the program is kept for the subsetter.
+  return zpFontListLoadEntry(doc, list, found, 0);
 }
 
 int zpFontSetBuiltinMetrics(ZPFont* font, const char* name) {
@@ -102,19 +163,23 @@ int zpFontMetricsFromSystem(ZPDoc* doc, ZPFont* font, const char* baseFontName) 
   if (!font) return DVK_ERR_INVALID_ARG;
   const char* name = baseFontName ? baseFontName : "";
   if (strcmp(name, "Symbol") == 0 && zpFontSetBuiltinMetrics(font, "Symbol") == 0) return 0;
-  // Installed fonts come first where there are any; without an installed-font list the search
-  // goes on with the built-in metrics.
-  if (ZPFont* installed = zpSystemFontFindByName(doc, name, 1)) {
+  // An installed font lends its widths; a search that finds none (or cannot load it) goes on.
+  auto borrow = [&](const char* wanted, int exactOnly) {
+    ZPFont* installed = zpSystemFontFindByName(doc, wanted, exactOnly);
+    if (!installed) {
+      dvkErrorClear();
+      return false;
+    }
     zpFontCopyMetrics(font, installed);
-    return 0;
+    return true;
+  };
+  if (borrow(name, 1)) return 0;
+  if (dvkStristr(name, "times")) {
+    std::string variant = std::string("TimesNewRoman") + (strlen(name) > 5 ? name + 5 : "");
+    if (borrow(variant.c_str(), 0) || borrow("TimesNewRoman", 1)) return 0;
   }
-  dvkErrorClear();
   if (zpBuiltinMetricsFind(name) && zpFontSetBuiltinMetrics(font, name) == 0) return 0;
-  if (ZPFont* closest = zpSystemFontFindByName(doc, name, 0)) {
-    zpFontCopyMetrics(font, closest);
-    return 0;
-  }
-  dvkErrorClear();
+  if (borrow(name, 0)) return 0;
   return zpFontUseStandardMetrics(font, name);
 }
 

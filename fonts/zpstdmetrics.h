@@ -1,15 +1,18 @@
-// Metrics of the standard 14 fonts and the 35 URW base fonts (built-in, generated from AFM data),
-// the standard descriptor values, and the order in which a font without Widths borrows metrics.
+// Metrics of the standard 14 fonts and the 35 URW base fonts and the accented-letter composites of
+// the standard text fonts (built-in, generated from AFM data), the standard descriptor values, and
+// the order in which a font without Widths borrows metrics.
 #pragma once
 #include <cstdint>
 
 struct ZPDoc;
 struct ZPFont;
 struct ZPFontWidth;
+struct ZPType1Composite;
 
 enum {
   ZP_BUILTIN_METRICS_COUNT = 49,
   ZP_BUILTIN_NAME_SIZE = 80,
+  ZP_BUILTIN_COMPOSITE_ROWS = 12,  // the standard text fonts, Courier to Times-Roman
 };
 
 // One built-in entry: codes firstChar to lastChar, one width entry per code (width 0: the code
@@ -20,6 +23,14 @@ struct ZPBuiltinMetrics {
   int32_t lastChar;
   int32_t count;
   const ZPFontWidth* entries;
+};
+
+// The composite (accented) characters of one standard text font (zpstdmetrics_composite.cpp,
+// generated).
+struct ZPBuiltinCompositeRow {
+  const char* name;
+  int32_t count;
+  const ZPType1Composite* records;
 };
 
 // Widths for a font without Widths (the search order of installed, Times, built-in and style
@@ -40,8 +51,10 @@ const ZPFontWidth* zpBuiltinMetricsGetWidths(const char* name);
 int32_t zpBuiltinMetricsGetWidth(const ZPBuiltinMetrics* entry, int32_t code);
 // The glyph name of a built-in width entry's glyph index; NULL when out of range.
 const char* zpBuiltinGlyphName(int32_t glyph);
-// Accent composition of a glyph in a standard font: not carried by the metrics this engine ships
-// (records "not available in this version", NULL).
-const void* zpBuiltinCompositeFind(const char* fontName, const char* glyphName);
-// An installed font by name: needs the installed-font list ("not available in this version").
+// The accent composition of a glyph name in a standard text font (exact names); NULL when the
+// font or the glyph has none.
+const ZPType1Composite* zpBuiltinCompositeFind(const char* fontName, const char* glyphName);
+// An installed font by name, as a font of the document: the entry whose tidied name equals the
+// tidied name, else (exactOnly 0) the shortest one that contains it. NULL when none fits, the name
+// is too short or only a style word, or the font cannot be loaded (its error recorded).
 ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly);

@@ -257,6 +257,8 @@ int dvkBase62Name(char* buffer, uint32_t n) { return dvkBase62(buffer, n); }
 int dvkIsInteger(const char* text) {
   if (!text || !*text) return 0;
   if (*text == '+' || *text == '-') text++;
+  // A sign alone (or an exponent of "E-") is no number.
+  if (!*text) return 0;
   for (; *text; text++)
     if (*text < '0' || *text > '9') return 0;
   return 1;

@@ -70,6 +70,7 @@ uint32_t dvkHexToInt(const char* text);
 // n in base 62 ("A" is 0, "9" is 61), most significant first; buffer needs 7 bytes. Returns the digits.
 int dvkBase62(char* buffer, uint32_t n);
 int dvkBase62Name(char* buffer, uint32_t n);
+// An optional sign followed by at least one decimal digit and nothing else.
 int dvkIsInteger(const char* text);
 int dvkIsReal(const char* text);
 int dvkIsNumber(const char* text);

@@ -211,10 +211,6 @@ std::string TrimOpenPath(const std::string& path);
 int InitFontFolders();
 // The system font folders InitFontFolders gives the engine, in order.
 std::vector<std::string> SystemFontFolders();
-// The installed fonts (TrueType, OpenType, collections) of the system font folders, one entry per
-// face: with pathsOnly the path and its zero, else a 1028-byte record (path 512, face name 512,
-// face index 4). The engine's default system-font list callback. 0 or the buffer's code.
-int EnumInstalledFonts(DVKBuffer* buffer, int32_t* count, int pathsOnly);
 // The export run context of the program (made by InitEngine); null before.
 Runway* GetDocRunway();
 // Frees the run context at exit, after every document has gone.

@@ -1,7 +1,5 @@
 // The engine's one-time set-up for documents: the export run context, the settings the
 // preferences hold, colour, and the font folders with the list of installed fonts.
-#include <fontconfig/fontconfig.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "export/runway.h"
+#include "fonts/zpsysfonts.h"
 #include "gui/controls/appprefs.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -37,24 +36,6 @@ struct Rgb {
 constexpr Rgb kChangeColours[] = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255},   {255, 200, 200},
                                   {200, 255, 200}, {200, 200, 255}, {255, 255, 0}, {255, 128, 0},
                                   {128, 0, 255},   {0, 0, 0},       {255, 255, 255}};
-
-bool endsWithFontExtension(const std::string& path) {
-  static const char* const kExtensions[] = {".ttf", ".otf", ".ttc"};
-  for (const char* ext : kExtensions) {
-    size_t n = strlen(ext);
-    if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0) return true;
-  }
-  return false;
-}
-
-bool underFolder(const std::string& path, const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    if (path.compare(0, prefix.size(), prefix) == 0) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -92,58 +73,6 @@ int InitFontFolders() {
   return 0;
 }
 
-// There is no font registry on Linux: the installed fonts are fontconfig's, limited to the font
-// folders the engine was given and to TrueType, OpenType and collection files.
-int EnumInstalledFonts(DVKBuffer* buffer, int32_t* count, int pathsOnly) {
-  if (count) *count = 0;
-  if (!buffer || !count) return 0;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return 0;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FULLNAME, FC_FAMILY, FC_STYLE, FC_INDEX, nullptr);
-  FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
-  std::vector<std::string> folders = SystemFontFolders();
-  int status = 0;
-  int32_t n = 0;
-  for (int i = 0; fonts && i < fonts->nfont && status == 0; i++) {
-    FcPattern* font = fonts->fonts[i];
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-    std::string path = reinterpret_cast<const char*>(file);
-    if (path.size() >= 512 || !endsWithFontExtension(path) || !underFolder(path, folders)) continue;
-    int index = 0;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    if (index >> 16) continue;  // a named instance of a variable font: the file is listed once
-    if (pathsOnly) {
-      status = dvkBufferAppend(buffer, path.c_str(), path.size() + 1);
-    } else {
-      FcChar8* name = nullptr;
-      std::string face;
-      if (FcPatternGetString(font, FC_FULLNAME, 0, &name) == FcResultMatch && name) {
-        face = reinterpret_cast<const char*>(name);
-      } else if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name) {
-        face = reinterpret_cast<const char*>(name);
-        FcChar8* style = nullptr;
-        if (FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch && style)
-          face += std::string(" ") + reinterpret_cast<const char*>(style);
-      }
-      unsigned char record[1028] = {};
-      memcpy(record, path.data(), path.size());
-      memcpy(record + 512, face.data(), face.size() < 511 ? face.size() : 511);
-      int32_t faceIndex = index & 0xFFFF;
-      memcpy(record + 1024, &faceIndex, 4);
-      status = dvkBufferAppend(buffer, record, sizeof record);
-    }
-    if (status == 0) n++;
-  }
-  if (fonts) FcFontSetDestroy(fonts);
-  if (objects) FcObjectSetDestroy(objects);
-  if (pattern) FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  *count = n;
-  return status;
-}
-
 int COrvaloUnekDoc::InitEngine() {
   Runway*& runway = docRunway();
   if (runway) return 0;
@@ -156,7 +85,8 @@ int COrvaloUnekDoc::InitEngine() {
   if (GetAppFolder(APP_FOLDER_USER_DATA, work) && work[0]) zpSetFontFolder(work);
   zpSetRemoveRedundantClips(prefs->removeRedundantClips);
   zpSetSubsetFonts(1);
-  zpSetDefaultFontListFilter(EnumInstalledFonts);
+  // The installed fonts are the engine's own list of fontconfig's fonts.
+  zpSetDefaultFontListFilter(zpFontEnumInstalled);
   zpSetIncludeCroppedText(uint8_t(prefs->includeCroppedText != 0));
   zpSetDetectBold(uint8_t(prefs->detectBold != 0));
   zpSetDetectTabs(uint8_t(prefs->detectTabs != 0));

@@ -387,9 +387,9 @@ TEST_F(TrueTypeProgramFonts, CidFontGetsItsMapAndWidthsFromTheProgram) {
   ASSERT_EQ(zpCIDType2FontAddWidthsArray(m.doc, cid, font), 0) << dvkErrorGetMessage();
   ZPObj* w = zpDictProbe(cid, "W");
   ASSERT_TRUE(w && w->kind == ZPOBJ_ARRAY);
-  const float* metrics = zpRawFontGetTTProgram(raw)->metrics;
-  EXPECT_EQ(widthInW(w->payload.array, 'A'), static_cast<int>(metrics[2 * unicodeGlyph(raw, 'A')]));
-  EXPECT_EQ(widthInW(w->payload.array, 'i'), static_cast<int>(metrics[2 * unicodeGlyph(raw, 'i')]));
+  // Rounded as readers see the program: 'A' is 1401 of 2048 units (684.1), 'i' 569 (277.8).
+  EXPECT_EQ(widthInW(w->payload.array, 'A'), 684);
+  EXPECT_EQ(widthInW(w->payload.array, 'i'), 278);
   EXPECT_EQ(widthInW(w->payload.array, unmapped), -1);
 
   // A CID given a glyph by editing is written back into a new map.

@@ -8,6 +8,7 @@
 
 #include "doc_testfiles.h"
 #include "document/dvkdoc.h"
+#include "fonts/zpsysfonts.h"
 #include "gui/view/orvalounekdoc.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
@@ -179,7 +180,7 @@ TEST_F(DocLoad, ANewDocumentIsOneBlankPageOfTheTemplate) {
   EXPECT_EQ(messages.size(), 2u);
 }
 
-TEST_F(DocLoad, InstalledFontsAreTheFontFilesOfTheSystemFolders) {
+TEST_F(DocLoad, FontFoldersAndTheEnginesInstalledFontList) {
   std::vector<std::string> folders = SystemFontFolders();
   ASSERT_GE(folders.size(), 3u);
   EXPECT_EQ(folders[0], "/usr/share/fonts");
@@ -192,41 +193,11 @@ TEST_F(DocLoad, InstalledFontsAreTheFontFilesOfTheSystemFolders) {
   ASSERT_GE(kept, 1);
   EXPECT_STREQ(given[0], "/usr/share/fonts");
 
-  DVKBuffer* records = dvkBufferCreateX();
-  DVKBuffer* paths = dvkBufferCreateX();
-  int32_t count = -1, pathCount = -1;
-  ASSERT_EQ(EnumInstalledFonts(records, &count, 0), 0);
-  ASSERT_EQ(EnumInstalledFonts(paths, &pathCount, 1), 0);
-  ASSERT_GT(count, 0);  // the Debian fonts the program maps to
-  EXPECT_EQ(pathCount, count);
-  ASSERT_EQ(dvkBufferGetLength(records), int64_t(count) * 1028);
-  const char* data = dvkBufferGetData(records);
-  const char* path = dvkBufferGetData(paths);
-  for (int32_t i = 0; i < count; i++) {
-    const char* record = data + size_t(i) * 1028;
-    ASSERT_EQ(record[511], 0);
-    ASSERT_EQ(record[1023], 0);
-    std::string file = record, face = record + 512;
-    int32_t index = 0;
-    memcpy(&index, record + 1024, 4);
-    EXPECT_EQ(file.rfind("/usr/", 0), 0u) << file;
-    EXPECT_TRUE(exists(file)) << file;
-    std::string ext = file.substr(file.size() - 4);
-    for (char& c : ext) c = char(tolower(c));
-    EXPECT_TRUE(ext == ".ttf" || ext == ".otf" || ext == ".ttc") << file;
-    EXPECT_FALSE(face.empty()) << file;
-    // Only collections have faces after the first.
-    if (index > 0) {
-      EXPECT_EQ(ext, ".ttc") << file;
-    }
-    EXPECT_EQ(std::string(path), file);
-    path += strlen(path) + 1;
-  }
-  dvkBufferFree(records);
-  dvkBufferFree(paths);
-  int32_t none = 5;
-  EXPECT_EQ(EnumInstalledFonts(nullptr, &none, 0), 0);
-  EXPECT_EQ(none, 0);
+  // The installed fonts are the engine's list of fontconfig's fonts: the program does not
+  // enumerate them a second way.
+  zpSetDefaultFontListFilter(nullptr);
+  ASSERT_EQ(COrvaloUnekDoc::InitEngine(), 0);
+  EXPECT_EQ(zpGetFontListFilter(), static_cast<ZPFontListFilter>(zpFontEnumInstalled));
 }
 
 TEST(DocPaths, TrailingControlCharactersAndBlanksAreCut) {

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Writes fonts/zpstdmetrics_composite.cpp: the composite (accented) characters of the 12 standard
+text fonts (Courier to Times-Roman in the order of the built-in metrics, without Symbol and
+ZapfDingbats), 58 records per font: composite glyph, base glyph, base x and y offset, accent glyph,
+accent x and y offset. Glyphs are positions in the engine's glyph-name list.
+
+The AFM files of fonts-urw-base35 carry no composite ("CC") lines: their accented glyphs are whole
+outlines. The records are therefore derived from the AFM metrics of each font's URW twin, the way
+AFM composites place accents:
+- the base glyph stays at 0,0 (dotlessi is the base of the lower-case i composites);
+- y: the accent is raised until its top meets the top of the accented glyph's bounding box (for
+  the cedilla, lowered until its bottom meets the box's bottom); where the box does not reach past
+  the base there, capitals raise it by CapHeight - XHeight and lower case leaves it at 0;
+- x: where the accented glyph's box reaches past the base at a side, the accent's edge is that
+  side; otherwise the accent is centred over the base by advance widths (the convention of the
+  published composites), shifted along the italic angle by its raise.
+
+Run by hand when the sources change; the output is committed:
+    /usr/bin/python3 tools/gen_composite_table.py [OUTPUT]
+(OUTPUT defaults to fonts/zpstdmetrics_composite.cpp; the tests write a copy elsewhere to compare.)
+"""
+import math
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, TOOLS)
+import gen_glyphtables  # noqa: E402  (the glyph-name list)
+import gen_stdmetrics  # noqa: E402  (the standard names and their URW twins)
+
+OUT = os.path.join(TOOLS, "..", "fonts", "zpstdmetrics_composite.cpp")
+NON_TEXT = {"Symbol", "ZapfDingbats"}
+STANDARD_TEXT_FONTS = [(name, afm) for name, afm in gen_stdmetrics.FONTS[:14] if name not in NON_TEXT]
+
+# The accented letters of the standard Latin character set: 29 capitals and their lower case.
+ACCENTS = [
+    ("A", ["acute", "circumflex", "dieresis", "grave", "ring", "tilde"]),
+    ("C", ["cedilla"]),
+    ("E", ["acute", "circumflex", "dieresis", "grave"]),
+    ("I", ["acute", "circumflex", "dieresis", "grave"]),
+    ("N", ["tilde"]),
+    ("O", ["acute", "circumflex", "dieresis", "grave", "tilde"]),
+    ("S", ["caron"]),
+    ("U", ["acute", "circumflex", "dieresis", "grave"]),
+    ("Y", ["acute", "dieresis"]),
+    ("Z", ["caron"]),
+]
+BELOW = {"cedilla"}
+
+
+def read_afm(path):
+    """({glyph name: (width, [llx, lly, urx, ury])}, {header key: float}) of an AFM file."""
+    glyphs = {}
+    header = {}
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] in ("CapHeight", "XHeight", "ItalicAngle"):
+                header[words[0]] = float(words[1])
+            if not line.startswith("C "):
+                continue
+            fields = {}
+            for part in line.split(";"):
+                w = part.split()
+                if w:
+                    fields[w[0]] = w[1:]
+            if "N" in fields and "WX" in fields and len(fields.get("B", [])) == 4:
+                glyphs[fields["N"][0]] = (float(fields["WX"][0]), [float(v) for v in fields["B"]])
+    return glyphs, header
+
+
+def nearest(value):
+    return int(math.floor(value + 0.5))
+
+
+def composites(glyphs, header):
+    """The 58 records (composite, base, bx, by, accent, ax, ay) by glyph name."""
+    slant = math.tan(math.radians(-header.get("ItalicAngle", 0.0)))
+    raise_capital = header["CapHeight"] - header["XHeight"]
+    out = []
+    for capital in (True, False):
+        for letter, accents in ACCENTS:
+            base = letter if capital else ("dotlessi" if letter == "I" else letter.lower())
+            for accent in accents:
+                name = (letter if capital else letter.lower()) + accent
+                base_width, base_box = glyphs[base]
+                accent_width, accent_box = glyphs[accent]
+                _, box = glyphs[name]
+                if accent in BELOW:
+                    dy = box[1] - accent_box[1] if box[1] < base_box[1] else 0
+                else:
+                    dy = box[3] - accent_box[3] if box[3] > base_box[3] else (raise_capital if capital else 0)
+                if box[0] < base_box[0]:
+                    dx = box[0] - accent_box[0]
+                elif box[2] > base_box[2]:
+                    dx = box[2] - accent_box[2]
+                else:
+                    dx = (base_width - accent_width) / 2 + dy * slant
+                out.append((name, base, 0, 0, accent, nearest(dx), nearest(dy)))
+    assert len(out) == 58
+    return out
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else OUT
+    names = gen_glyphtables.glyph_list()
+    index = {n: i for i, n in enumerate(names)}
+    lines = [
+        "// Generated by tools/gen_composite_table.py from the AFM files of fonts-urw-base35. Do not edit.",
+        "// The AFM files carry no composite lines: the accent offsets are derived from their metrics",
+        "// (see the script).",
+        '#include "fonts/zpstdmetrics.h"',
+        '#include "fonts/zptype1.h"',
+        "",
+        "namespace {",
+        "",
+    ]
+    rows = []
+    for row, (font, afm) in enumerate(STANDARD_TEXT_FONTS):
+        glyphs, header = read_afm(os.path.join(gen_stdmetrics.AFM_DIR, afm + ".afm"))
+        records = composites(glyphs, header)
+        lines.append("// %s (%s.afm)" % (font, afm))
+        lines.append("const ZPType1Composite kComposites%d[] = {" % row)
+        for name, base, bx, by, accent, ax, ay in records:
+            lines.append("    {%d, %d, %d, %d, %d, %d, %d},  // %s" % (index[name], index[base], bx, by, index[accent],
+                                                                      ax, ay, name))
+        lines.append("};")
+        rows.append((font, row, len(records)))
+    lines += ["", "}  // namespace", ""]
+    lines.append("extern const ZPBuiltinCompositeRow kBuiltinComposites[ZP_BUILTIN_COMPOSITE_ROWS] = {")
+    for font, row, count in rows:
+        lines.append('    {"%s", %d, kComposites%d},' % (font, count, row))
+    lines.append("};")
+    assert len(rows) == 12
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
