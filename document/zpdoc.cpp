@@ -477,6 +477,8 @@ void zpDocClose(ZPDoc* doc) {
   if (doc->fontList2Owned) zpFontListFree(doc->fontList2, doc->fontList2Count);
   doc->fontList2 = nullptr;
   doc->fontList2Count = 0;
+  zpFontListFree(doc->pdfaFontList, doc->pdfaFontListCount);
+  doc->pdfaFontList = nullptr;
   if (doc->tempFiles) {
     int64_t n = dvkBufferGetLength(doc->tempFiles) / static_cast<int64_t>(sizeof(char*));
     char** files = reinterpret_cast<char**>(doc->tempFiles->data);

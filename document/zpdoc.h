@@ -99,6 +99,8 @@ struct ZPDoc {
   ZPFontListEntry* fontList2;       // installed font list; owned when fontList2Owned
   int32_t fontList2Count;
   uint8_t fontList2Owned;
+  ZPFontListEntry* pdfaFontList;    // owned; installed OpenType fonts for PDF/A, built on first use
+  int32_t pdfaFontListCount;
   DVKBuffer* colourCatalogue;       // owned; document colour catalogue entries
   int32_t colourCount;
   int32_t colourIndexOffset;

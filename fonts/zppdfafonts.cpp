@@ -110,22 +110,6 @@ int writeCharSet(ZPDoc* doc, ZPFont* font, ZPDict* descriptor, bool withNotdef) 
 
 // ---- The PDF/A font list ---------------------------------------------------------------------
 
-// One list per document of the thread, told apart by the document's serial as well, so a closed
-// document's list is never taken for a new document at the same address.
-struct PdfaList {
-  ZPDoc* doc;
-  int32_t serial;
-  ZPFontListEntry* list;
-  int32_t count;
-};
-// A thread that ends with lists still kept (documents never closed) frees them.
-struct PdfaLists : std::vector<PdfaList> {
-  ~PdfaLists() {
-    for (PdfaList& kept : *this) zpFontListFree(kept.list, kept.count);
-  }
-};
-thread_local PdfaLists tPdfaLists;
-
 bool isOpenTypeFile(const char* path) {
   const char* dot = path ? strrchr(path, '.') : nullptr;
   return dot && dvkStrnicmp(dot, ".otf", 4) == 0;
@@ -430,30 +414,18 @@ int addCidSet(ZPDoc* doc, const ZPSubSetFontData& request) {
 ZPFontListEntry* zpDocGetPdfaFontList(ZPDoc* doc, int32_t* count) {
   if (count) *count = 0;
   if (!doc) return nullptr;
-  for (PdfaList& kept : tPdfaLists) {
-    if (kept.doc != doc) continue;
-    if (kept.serial == doc->documentSerial) {
-      if (count) *count = kept.count;
-      return kept.list;
-    }
-    zpDocDropPdfaFontList(doc);  // a closed document's list
-    break;
-  }
-  int32_t n = 0;
-  ZPFontListEntry* list = buildPdfaList(&n);
-  if (!list) return nullptr;
-  tPdfaLists.push_back({doc, doc->documentSerial, list, n});
-  if (count) *count = n;
-  return list;
+  // An empty search keeps nothing, so a font installed later is found at the next need.
+  if (!doc->pdfaFontList) doc->pdfaFontList = buildPdfaList(&doc->pdfaFontListCount);
+  if (!doc->pdfaFontList) return nullptr;
+  if (count) *count = doc->pdfaFontListCount;
+  return doc->pdfaFontList;
 }
 
 void zpDocDropPdfaFontList(ZPDoc* doc) {
-  for (auto it = tPdfaLists.begin(); it != tPdfaLists.end(); ++it) {
-    if (it->doc != doc) continue;
-    zpFontListFree(it->list, it->count);
-    tPdfaLists.erase(it);
-    return;
-  }
+  if (!doc) return;
+  zpFontListFree(doc->pdfaFontList, doc->pdfaFontListCount);
+  doc->pdfaFontList = nullptr;
+  doc->pdfaFontListCount = 0;
 }
 
 int zpFontSymbolicFlagCheck(ZPDoc* doc, ZPFont* font, int set) {

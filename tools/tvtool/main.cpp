@@ -15,6 +15,7 @@
 #include "pdf/zpd.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
@@ -538,6 +539,16 @@ int tvtoolSetPassword(const char* password) {
   zpSecWipe(text, static_cast<size_t>(n) * sizeof(ichar));
   free(text);
   return 0;
+}
+
+EngineScope::EngineScope(const char* password) {
+  if (!status && password) status = tvtoolSetPassword(password);
+  // The installed-font list is read from the user's cache as the program reads it: a file whose
+  // fonts lack widths or programs would otherwise list every installed font each time.
+  char cache[512] = "";
+  if (!status && !zpGetFontCacheFolder()[0] && zpFontCacheDefaultPath(cache, sizeof cache) == 0)
+    zpSetFontCacheFolder(cache);
+  dvkErrorClear();
 }
 
 EngineScope::~EngineScope() {

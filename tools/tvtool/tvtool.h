@@ -86,9 +86,7 @@ int tvtoolSetPassword(const char* password);
 // (if any) offered to every file opened.
 struct EngineScope {
   int status = zpdInit();
-  explicit EngineScope(const char* password = nullptr) {
-    if (!status && password) status = tvtoolSetPassword(password);
-  }
+  explicit EngineScope(const char* password = nullptr);
   ~EngineScope();
   EngineScope(const EngineScope&) = delete;
   EngineScope& operator=(const EngineScope&) = delete;
