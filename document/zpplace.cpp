@@ -21,7 +21,6 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
-#include "pdf/zpflate.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
@@ -87,28 +86,8 @@ void appendNumber(std::string& out, double x) {
   out += ' ';
 }
 
-// A new indirect stream of the document holding the bytes deflated. NULL with the error.
-ZPStream* newDeflatedStream(ZPDoc* doc, const void* bytes, size_t n, uint32_t* outRef) {
-  *outRef = 0;
-  DVKBuffer packed{};
-  if (zpFlateCompress(bytes, n, &packed, ZPFLATE_DEFAULT_LEVEL) != 0) {
-    free(packed.data);
-    dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
-    return nullptr;
-  }
-  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
-  free(packed.data);
-  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
-  if (!dict) {
-    free(data);
-    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    return nullptr;
-  }
-  return zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef);
-}
-
 ZPStream* newTextStream(ZPDoc* doc, const std::string& text, uint32_t* outRef) {
-  return newDeflatedStream(doc, text.data(), text.size(), outRef);
+  return zpStreamCreateDeflated(doc, text.data(), text.size(), outRef);
 }
 
 // The stream a value stands for (a reference resolved), or NULL.

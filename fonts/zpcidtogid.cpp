@@ -13,7 +13,6 @@
 #include "fonts/zpglyphnames.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
-#include "pdf/zpflate.h"
 #include "pdf/zpstring.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
@@ -175,19 +174,7 @@ int zpFontWriteCidToGidStream(ZPDoc* doc, const uint16_t* map, int32_t count, ui
     bytes[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(map[i] >> 8);
     bytes[2 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(map[i]);
   }
-  DVKBuffer packed{};
-  if (zpFlateCompress(bytes.data(), bytes.size(), &packed, ZPFLATE_DEFAULT_LEVEL) != 0) {
-    free(packed.data);
-    return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
-  }
-  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
-  free(packed.data);
-  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
-  if (!dict) {
-    free(data);
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  if (!zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef)) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  if (!zpStreamCreateDeflated(doc, bytes.data(), bytes.size(), outRef)) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
   return 0;
 }
 

@@ -557,20 +557,8 @@ int zpCIDFontAddCIDSetStreamToDescriptor(ZPDoc* doc, ZPFont* font, const uint8_t
     DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "zpCIDFontAddCIDSetStreamToDescriptor: no descriptor");
     return DVK_ERR_NO_SUCH_OBJECT;
   }
-  DVKBuffer packed{};
-  if (int rc = zpDeflateContent(bytes, length, &packed)) {
-    free(packed.data);
-    return rc;
-  }
-  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
-  free(packed.data);
-  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
-  if (!dict) {
-    free(data);
-    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
   uint32_t ref = 0;
-  if (!zpStreamCreateFromData(doc, dict, data, "FlateDecode", &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!zpStreamCreateDeflated(doc, bytes, length, &ref)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   return zpDictPutRef(descriptor, "CIDSet", ref);
 }
 

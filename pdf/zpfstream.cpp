@@ -22,6 +22,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -552,6 +553,25 @@ int zpEndStreamOp(ZPParseContext* context, ZPObj* /*op*/) {
   ZPFeed* feed = zpParseContextGetStream(context);
   if (feed) zpFeedClose(feed);
   return 0;
+}
+
+ZPStream* zpStreamCreateDeflated(ZPDoc* doc, const void* bytes, size_t n, uint32_t* outRef) {
+  if (outRef) *outRef = 0;
+  DVKBuffer packed{};
+  if (zpFlateCompress(bytes, n, &packed, ZPFLATE_DEFAULT_LEVEL) != 0) {
+    std::free(packed.data);
+    dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    return nullptr;
+  }
+  ZPString* data = zpStringCreate(nullptr, packed.data, static_cast<size_t>(packed.length));
+  std::free(packed.data);
+  ZPDict* dict = data ? zpDictCreate(doc) : nullptr;
+  if (!dict) {
+    std::free(data);
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  return zpStreamCreateFromData(doc, dict, data, "FlateDecode", outRef);
 }
 
 ZPStream* zpStreamCreateFromData(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* filter, uint32_t* outRef) {

@@ -2,6 +2,7 @@
 // delivers the decoded data: a file feed (or, for documents not read from a file, a memory copy of
 // the data) at the bottom and one decoder feed per filter above it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct DVKChain;
@@ -32,6 +33,9 @@ ZPStream* zpStreamCreate(ZPDoc* doc, DVKChain* pool);
 // outRef it becomes a new object (its reference in *outRef); without, it is only to be interpreted
 // and its feed stays open. NULL with the error recorded.
 ZPStream* zpStreamCreateFromData(ZPDoc* doc, ZPDict* dict, ZPString* data, const char* filter, uint32_t* outRef);
+// A new indirect stream of the document (its reference in *outRef) whose dictionary holds only
+// Length and Filter, holding the n bytes deflated. NULL with the error recorded.
+ZPStream* zpStreamCreateDeflated(ZPDoc* doc, const void* bytes, size_t n, uint32_t* outRef);
 // Frees a heap record; a pooled record is left to its pool.
 void zpStreamFree(ZPStream* stream);
 void zpStreamDetachPool(ZPStream* stream);
