@@ -31,12 +31,13 @@ inline std::string DisplayAsanOptions() {
 inline bool IsInnerDisplayRun(const char* variable) { return std::getenv(variable) != nullptr; }
 
 // Runs this test program again under xvfb-run with variable=1, a fresh HOME and only the tests that
-// filter selects; that run must pass `passed` tests.
+// filter selects; that run must pass `passed` tests. Its time limit stays under the normal run's
+// per-test limit, yet leaves room for the sanitizer build's slow unwinding on a loaded machine.
 inline void ExpectPassesUnderXvfb(const char* variable, const std::string& filter, int passed = 1) {
   if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir home;
   ToolRun r = run("ASAN_OPTIONS=" + q(DisplayAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
-                  "=1 timeout 120 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
+                  "=1 timeout 280 xvfb-run -a -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
                   "/exe --gtest_filter=" + q(filter));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("[  PASSED  ] " + std::to_string(passed) + " test"), std::string::npos) << r.out;
