@@ -13,6 +13,7 @@
 #include "fonts/zpcff.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
 #include "fonts/zpfontfile.h"
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
@@ -276,6 +277,13 @@ ZPCffCidGlyph* zpFontCollectCIDGlyphs(ZPFont* font, const ZPTTProgram* openType,
     wanted.assign(codes, codes + std::max(codeCount, 0));
   } else if (openType) {
     for (uint32_t c = 1; c <= 0xFFFF; ++c) wanted.push_back(c);
+  } else if (font) {
+    // Without a list or a cmap, every code the font shows: a CID-keyed program's CIDs.
+    int32_t n = 0;
+    ichar* shown = zpFontGetMappableChars(font, &n);
+    if (shown) wanted.assign(shown, shown + n);
+    free(shown);
+    dvkErrorClear();
   }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());

@@ -188,6 +188,15 @@ int zpFontIsIdentityEncoded(ZPFont* font) {
   return zpFontGetName(font, name, sizeof name) > 0 && strstr(name, "Identity") ? 1 : 0;
 }
 
+int32_t zpFontCodeToCID(ZPFont* font, int32_t code) {
+  if (!font || code < 0) return -1;
+  if (zpFontIsIdentityEncoded(font) || !font->encodingCMap) return code;
+  uint32_t cid = 0;
+  int found = zpCMapLookup(font->encodingCMap, font, &cid, 1, static_cast<uint32_t>(code));
+  dvkErrorClear();
+  return found >= 1 ? static_cast<int32_t>(cid) : -1;
+}
+
 // ---- Programs ------------------------------------------------------------------------------------------
 
 namespace {

@@ -72,6 +72,9 @@ int zpFontAddCidToGIDMap(ZPDoc* doc, ZPDict* cidDict, ZPRawFont* rawFont);
 // ---- Encoding tests ----------------------------------------------------------------------------
 int zpFontIsIdentityEncoded(ZPFont* font);
 int zpFontEncodingIsIdentity(ZPFont* font);
+// The CID a code of a CID font selects: the code itself under an identity encoding (or without
+// an encoding CMap), else the CMap's CID; -1 when the CMap maps the code to none.
+int32_t zpFontCodeToCID(ZPFont* font, int32_t code);
 
 // ---- Raw programs ------------------------------------------------------------------------------
 ZPRawFont* zpType0RawFont(ZPDoc* doc, ZPFont* font, const char* name);

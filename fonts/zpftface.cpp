@@ -768,6 +768,16 @@ int32_t zpFtGetCodeAdvance(ZPDoc* doc, ZPFont* font, int32_t code) {
   return static_cast<int32_t>(face->glyph->metrics.horiAdvance);
 }
 
+int32_t zpFtGetCidAdvance(ZPDoc* doc, ZPFont* font, uint32_t cid) {
+  if (programKind(font) != ZPFONT_FILE_CIDTYPE0) return -1;
+  FT_Face face = zpFTGetFontFace(doc, font);
+  if (!face) return -1;
+  // FreeType addresses the glyphs of a CID-keyed CFF program by CID.
+  if (cid >= static_cast<uint32_t>(face->num_glyphs)) return -1;
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(cid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return -1;
+  return static_cast<int32_t>(face->glyph->metrics.horiAdvance);
+}
+
 // ---- Differences --------------------------------------------------------------------------------
 
 int zpTrueTypeApplyDifferencesArray(ZPFont* font, ZPArray* differences) {

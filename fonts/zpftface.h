@@ -68,6 +68,9 @@ ZPCharArray* zpFtGetGlyphCodesFor(ZPRawFont* rawFont, ZPFont* font, const ZPChar
 int32_t zpFtFontCodeForUnicode(ZPDoc* doc, ZPFont* font, int32_t value);
 // The advance of a code in font units, or -1.
 int32_t zpFtGetCodeAdvance(ZPDoc* doc, ZPFont* font, int32_t code);
+// The advance (font units) of a CID of a CID-keyed CFF program (CIDFontType0), whatever CMap
+// encodes it; -1 for other programs and for a CID the program lacks.
+int32_t zpFtGetCidAdvance(ZPDoc* doc, ZPFont* font, uint32_t cid);
 
 // ---- Differences ----------------------------------------------------------------------------------
 // Builds the font's sorted Differences table from the array once. 0 or the error code.

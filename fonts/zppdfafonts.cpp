@@ -301,6 +301,38 @@ int makeTrueTypeCompatible(ZPDoc* doc, ZPFont* font) {
   return 0;
 }
 
+// The program advance of a CID of a CID-keyed CFF font, in font units; 0 where it has none.
+int32_t cidAdvance(ZPDoc* doc, ZPFont* font, uint32_t cid, bool identity) {
+  // Under an identity encoding the code is the CID; otherwise the glyph is addressed by CID.
+  int32_t a = identity ? zpFtGetCodeAdvance(doc, font, static_cast<int32_t>(cid)) : zpFtGetCidAdvance(doc, font, cid);
+  return a > 0 ? a : 0;
+}
+
+// The W/DW width of a CID (rather than of a code, which a non-identity CMap would map first).
+int32_t cidWidth(ZPFont* font, uint32_t cid, bool identity) {
+  int notFound = 0, zero = 0;
+  if (identity) return zpCidFontGetWidth(font, cid, &notFound, &zero);
+  int width = zpCidWidthFind(font, cid, &zero);
+  return width >= 0 ? width : static_cast<int32_t>(font->defaultWidth);
+}
+
+// The program is converted again with the space's width as every font DICT's defaultWidthX, so
+// that a space the program draws with no advance takes the width W gives it.
+int reconvertWithSpaceWidth(ZPDoc* doc, ZPFont* font, ZPDict* cidDict, int32_t spaceWidth) {
+  ZPDict* descriptor = zpDictProbeDict(cidDict, "FontDescriptor");
+  ZPObj* file3 = descriptor ? zpDictProbe(descriptor, "FontFile3") : nullptr;
+  if (!file3 || file3->kind != ZPOBJ_STREAM) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "%s", "CID font has no FontFile3 program to convert");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPStream* fresh = zpFontConvertToType1CID(doc, font, file3->payload.stream, nullptr, cidDict, nullptr, nullptr,
+                                            nullptr, 0, spaceWidth);
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // The program already read stays the font's for drawing: it differs only in the space's advance,
+  // which W decides on the page.
+  return zpDictPutRef(descriptor, "FontFile3", zpStreamGetID(fresh));
+}
+
 // The CID widths check of a CIDFontType0 font: the W array is written anew from the program's
 // advances when any CID's width disagrees with them.
 int checkCidWidths(ZPDoc* doc, ZPFont* font) {
@@ -309,37 +341,35 @@ int checkCidWidths(ZPDoc* doc, ZPFont* font) {
   if (!cidDict) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
   if (!raw || !raw->cidList || raw->cidCount <= 0) return 0;  // no CIDs the program shows
-  // Codes are CIDs only under an identity encoding; any other CMap needs the reverse mapping.
-  if (!zpFontIsIdentityEncoded(font)) return dvkErrorNotInVersion("CID widths check of a font without Identity encoding");
+  bool identity = zpFontIsIdentityEncoded(font) != 0;
   uint32_t highest = 0;
   for (int32_t i = 0; i < raw->cidCount; i++) highest = std::max(highest, raw->cidList[i]);
   if (highest > 0xFFFF) highest = 0xFFFF;
   std::vector<int32_t> advance(highest + 1, 0);
   for (int32_t i = 0; i < raw->cidCount; i++) {
     uint32_t cid = raw->cidList[i];
-    if (cid > highest) continue;
-    int32_t a = zpFtGetCodeAdvance(doc, font, static_cast<int32_t>(cid));
-    advance[cid] = a > 0 ? a : 0;
+    if (cid <= highest) advance[cid] = cidAdvance(doc, font, cid, identity);
   }
   dvkErrorClear();
   int32_t dw = static_cast<int32_t>(font->defaultWidth);
   int32_t spaceCode = zpFontUnicodeToCode(font, 0x20, 0);
+  int32_t spaceCid = spaceCode >= 0 ? zpFontCodeToCID(font, spaceCode) : -1;
   dvkErrorClear();
-  if (spaceCode >= 0 && spaceCode <= static_cast<int32_t>(highest)) {
+  if (spaceCid >= 0 && spaceCid <= static_cast<int32_t>(highest)) {
     int notFound = 0, zero = 0;
     int32_t spaceWidth = zpCidFontGetWidth(font, static_cast<uint32_t>(spaceCode), &notFound, &zero);
-    if (advance[spaceCode] != 0 || spaceWidth == 0) {
+    if (advance[spaceCid] != 0 || spaceWidth == 0) {
       ZPObj* dwx = raw->privateDict ? zpDictGetNumber(raw->privateDict, "defaultWidthX") : nullptr;
       if (dwx) dw = dwx->kind == ZPOBJ_INT ? dwx->payload.i : static_cast<int32_t>(dwx->payload.f);
       dvkErrorClear();
     } else {
-      return dvkErrorNotInVersion("re-conversion of a CFF CID program whose space has no advance");
+      if (int rc = reconvertWithSpaceWidth(doc, font, cidDict, spaceWidth)) return rc;
+      dw = spaceWidth;
     }
   }
   bool differs = false;
   for (uint32_t cid = 1; cid <= highest && !differs; cid++) {
-    int notFound = 0, zero = 0;
-    int32_t width = zpCidFontGetWidth(font, cid, &notFound, &zero);
+    int32_t width = cidWidth(font, cid, identity);
     differs = advance[cid] != 0 ? advance[cid] != width : width > 0;
   }
   dvkErrorClear();
@@ -392,14 +422,11 @@ int addCidSet(ZPDoc* doc, const ZPSubSetFontData& request) {
   // The values are the content's codes: they are CIDs under an identity encoding; any other CMap
   // says which CID each code selects (a CIDSet of codes would declare glyphs the file lacks).
   ZPFont* font = request.font;
-  ZPCMap* encoding = zpFontIsIdentityEncoded(font) ? nullptr : font->encodingCMap;
   std::vector<uint32_t> cids;
   for (int32_t i = 0; values && i < request.valueCount; i++) {
-    uint32_t cid = values[i];
-    if (encoding && zpCMapLookup(encoding, font, &cid, 1, values[i]) < 1) continue;
-    if (cid <= 0xFFFF) cids.push_back(cid);
+    int32_t cid = zpFontCodeToCID(font, values[i]);
+    if (cid >= 0 && cid <= 0xFFFF) cids.push_back(static_cast<uint32_t>(cid));
   }
-  dvkErrorClear();
   uint32_t highest = 0;
   for (uint32_t cid : cids) highest = std::max(highest, cid);
   std::vector<uint8_t> bits(highest / 8 + 1, 0);

@@ -354,7 +354,7 @@ int zpFontFileGetNames(const char* path, char** name, char** family, char** styl
     DVKERR(DVK_ERR_OPEN_FAILED, "Open failed on '%s'; reason '%s'", path, strerror(errno));
     return DVK_ERR_OPEN_FAILED;
   }
-  ZPTTProgram* program = zpTTProgramOpen(file.data, file.size, faceIndex, ZPTT_DATA_BORROW);
+  ZPTTProgram* program = zpTTProgramOpenHeaders(file.data, file.size, faceIndex);
   if (!program) return dvkErrorCodeOr(DVK_ERR_PARSING);
   Names names;
   int rc = namesOfProgram(program, path, &names);
@@ -399,7 +399,7 @@ int32_t zpFontListAddCollection(ZPFontListEntry* list, const char* path, int32_t
   int32_t faces = std::min<int32_t>(zpTTFaceCount(file.data, file.size), ZPTT_MAX_FACES);
   int32_t added = 0;
   for (int32_t face = 0; face < faces && added < room; ++face) {
-    ZPTTProgram* program = zpTTProgramOpen(file.data, file.size, face, ZPTT_DATA_BORROW);
+    ZPTTProgram* program = zpTTProgramOpenHeaders(file.data, file.size, face);
     Names names;
     int rc = program ? namesOfProgram(program, path, &names) : dvkErrorCodeOr(DVK_ERR_PARSING);
     zpTTProgramFree(program);

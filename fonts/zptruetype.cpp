@@ -283,14 +283,15 @@ int chooseSubtable(const ZPTTProgram* p) {
   return -1;
 }
 
-int readCmap(ZPTTProgram* p) {
+// The cmap's list of subtables (platform, encoding, offset), without reading any of them.
+ZPTTReader readCmapDirectory(ZPTTProgram* p) {
   bool present = false;
   ZPTTReader table = tableReader(p, "cmap", &present);
-  if (!present || table.failed) return 0;
+  p->cmapCount = 0;
+  if (!present || table.failed) return table;
   table.u16();  // version
   int32_t count = table.u16();
   count = std::min<int32_t>(count, ZPTT_MAX_CMAP_SUBTABLES);
-  p->cmapCount = 0;
   for (int32_t i = 0; i < count; ++i) {
     ZPTTCmapSubtable e{};
     e.platform = static_cast<uint8_t>(table.u16());
@@ -299,6 +300,11 @@ int readCmap(ZPTTProgram* p) {
     if (table.failed) break;
     p->cmaps[p->cmapCount++] = e;
   }
+  return table;
+}
+
+int readCmap(ZPTTProgram* p) {
+  ZPTTReader table = readCmapDirectory(p);
   if (p->cmapCount == 0) return 0;
   for (;;) {
     int chosen = chooseSubtable(p);
@@ -588,7 +594,11 @@ void zpTTProgramFree(ZPTTProgram* p) {
   free(p);
 }
 
-ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode) {
+namespace {
+
+// Opens a program; with headersOnly, only the tables that name it are read (see
+// zpTTProgramOpenHeaders).
+ZPTTProgram* openProgram(const uint8_t* data, size_t size, int32_t faceIndex, int mode, bool headersOnly) {
   uint8_t* own = const_cast<uint8_t*>(data);
   if (mode == ZPTT_DATA_COPY && data) {
     own = static_cast<uint8_t*>(dvkMalloc(size ? size : 1, "truetype rawFont"));
@@ -616,17 +626,31 @@ ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex
   if (!rc) rc = readDirectory(p, offset);
   if (!rc) rc = readHead(p);
   if (!rc) rc = readMaxp(p);
-  if (!rc) rc = readCmap(p);
-  if (!rc) rc = readLoca(p);
-  if (!rc) rc = makeSlots(p);
-  if (!rc) rc = readHhea(p);
-  if (!rc) rc = readPost(p);
-  if (!rc) rc = readHmtx(p);
+  if (headersOnly) {
+    if (!rc) readCmapDirectory(p);
+  } else {
+    if (!rc) rc = readCmap(p);
+    if (!rc) rc = readLoca(p);
+    if (!rc) rc = makeSlots(p);
+    if (!rc) rc = readHhea(p);
+    if (!rc) rc = readPost(p);
+    if (!rc) rc = readHmtx(p);
+  }
   if (rc) {
     zpTTProgramFree(p);
     return nullptr;
   }
   return p;
+}
+
+}  // namespace
+
+ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode) {
+  return openProgram(data, size, faceIndex, mode, false);
+}
+
+ZPTTProgram* zpTTProgramOpenHeaders(const uint8_t* data, size_t size, int32_t faceIndex) {
+  return openProgram(data, size, faceIndex, ZPTT_DATA_BORROW, true);
 }
 
 int zpTTHasSymbolCmap(const ZPTTProgram* p) {

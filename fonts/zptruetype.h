@@ -144,6 +144,10 @@ enum { ZPTT_DATA_TAKE = 0, ZPTT_DATA_COPY = 1, ZPTT_DATA_BORROW = 2 };
 // outlive the program). NULL with the error recorded (DVK_ERR_PARSING for a program that does not
 // parse, DVK_ERR_NO_MEMORY for memory).
 ZPTTProgram* zpTTProgramOpen(const uint8_t* data, size_t size, int32_t faceIndex, int mode);
+// Reads only the table directory, head, maxp and the list of cmap subtables of a borrowed
+// program: enough for zpTTProgramGetNames and zpTTHasSymbolCmap, and far cheaper than a full open
+// of a large face when a whole font folder is listed. Nothing else of the program may be asked.
+ZPTTProgram* zpTTProgramOpenHeaders(const uint8_t* data, size_t size, int32_t faceIndex);
 void zpTTProgramFree(ZPTTProgram* program);
 // The table's bytes when the table is present and lies wholly inside the program; else NULL.
 const uint8_t* zpTTProgramTable(const ZPTTProgram* program, const char* tag, uint32_t* length);

@@ -448,15 +448,10 @@ int32_t zpTTGlyphOfCode(const ZPTTProgram* p, ZPFont* font, int32_t code) {
   if (!p || code < 0) return 0;
   int32_t g = 0;
   if (font && (font->kind & ZPFONT_KIND_CID)) {
-    if (zpFontIsIdentityEncoded(font) || !font->encodingCMap) {
-      if (font->cidToGid) g = code < font->cidToGidCount ? font->cidToGid[code] : 0;
-      else g = code;
-    } else {
-      uint32_t cid = 0;
-      if (zpCMapLookup(font->encodingCMap, font, &cid, 1, static_cast<uint32_t>(code)) >= 1) {
-        if (font->cidToGid) g = cid < static_cast<uint32_t>(font->cidToGidCount) ? font->cidToGid[cid] : 0;
-        else g = static_cast<int32_t>(cid);
-      }
+    int32_t cid = zpFontCodeToCID(font, code);
+    if (cid >= 0) {
+      if (font->cidToGid) g = cid < font->cidToGidCount ? font->cidToGid[cid] : 0;
+      else g = cid;
     }
   } else {
     ZPRawFont* raw = font ? font->rawFont : nullptr;

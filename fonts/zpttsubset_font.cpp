@@ -126,14 +126,6 @@ int retag(ZPDict* dict, const char* key, const char* tag) {
   return zpDictPutName(dict, key, name.c_str());
 }
 
-// The CID a code of a CID font selects.
-int32_t cidOfCode(ZPFont* font, int32_t code) {
-  if (zpFontIsIdentityEncoded(font) || !font->encodingCMap) return code;
-  uint32_t cid = 0;
-  if (zpCMapLookup(font->encodingCMap, font, &cid, 1, static_cast<uint32_t>(code)) < 1) return -1;
-  return static_cast<int32_t>(cid);
-}
-
 // The face of a collection that the program reads.
 int32_t faceIndexOf(const ZPTTProgram* p) {
   int32_t faces = zpTTFaceCount(p->data, p->size);
@@ -156,7 +148,7 @@ Selection selectGlyphs(ZPFont* font, const ZPTTProgram* p, const ZPSubSetFontDat
   for (int32_t i = 0; codes && i < request->codeCount; ++i) {
     int32_t code = codes[i];
     if (cid) {
-      int32_t c = cidOfCode(font, code);
+      int32_t c = zpFontCodeToCID(font, code);
       if (c < 0 || c > ZP_CID_MAX) continue;
       out.cids.push_back(c);
       out.glyphs.push_back(font->cidToGid ? (c < font->cidToGidCount ? font->cidToGid[c] : 0) : c);
@@ -477,7 +469,7 @@ int subsetCffAsCidFont(ZPDoc* doc, ZPFont* font, ZPSubSetFontData* request, int 
   std::set<uint32_t> kept;
   for (int32_t i = 0; codes && i < request->codeCount; ++i) {
     uint32_t code = codes[i];
-    int32_t c = cid ? cidOfCode(font, static_cast<int32_t>(code)) : static_cast<int32_t>(code);
+    int32_t c = cid ? zpFontCodeToCID(font, static_cast<int32_t>(code)) : static_cast<int32_t>(code);
     if (c < 0 || c > ZP_CID_MAX || (!cid && c > 255)) continue;
     int32_t glyph = 0;
     if (old->cidKeyed) {

@@ -14,12 +14,16 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpfontfile.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpftface.h"
 #include "fonts/zppdfafonts.h"
+#include "fonts/zprawfont.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "content/content_testutil.h"
 #include "pdf_bytes_testutil.h"
@@ -206,6 +210,119 @@ TEST_F(PdfaFonts, Type1CharSetIsWrittenOnceAndCidWidthsAreCheckedOnce) {
   EXPECT_NE(w->payload.array, wrong);
   EXPECT_GT(w->payload.array->count, 0);
   EXPECT_NE(zpDictProbe(cff->dict, "WidthsUpdated"), nullptr);
+}
+
+// The W array as text: integers, and the arrays of a CID's run of widths in brackets.
+std::string widthsText(ZPDict* cidDict) {
+  ZPObj* w = zpDictProbe(cidDict, "W");
+  if (!w || w->kind != ZPOBJ_ARRAY) return "none";
+  std::string out;
+  for (int32_t i = 0; i < zpArrayGetCount(w->payload.array); i++) {
+    ZPObj* item = zpArrayGet(w->payload.array, i);
+    if (item->kind == ZPOBJ_INT) {
+      out += std::to_string(item->payload.i) + " ";
+    } else if (item->kind == ZPOBJ_ARRAY) {
+      out += "[";
+      for (int32_t k = 0; k < zpArrayGetCount(item->payload.array); k++)
+        out += std::to_string(zpArrayGet(item->payload.array, k)->payload.i) + " ";
+      out += "] ";
+    }
+  }
+  return out;
+}
+
+// An installed OpenType file loaded as a CID font over a CID-keyed CFF program.
+ZPFont* loadCffCidFont(ZPDoc* doc, const char* path, const char* name) {
+  ZPFontListEntry entry{};
+  snprintf(entry.name, sizeof entry.name, "%s", name);
+  entry.filePath = const_cast<char*>(path);
+  ZPFontLoadRequest request{};
+  request.doc = doc;
+  request.list = &entry;
+  return zpLoadFontFileFont(&request);
+}
+
+TEST_F(PdfaFonts, CidWidthsOfAFontWithAnotherCMapAreThoseOfItsCids) {
+  if (!exists(kUrwOpenType)) GTEST_SKIP() << kUrwOpenType;
+  open("BT ET", {}, "<< >>");
+  ZPFont* identity = loadCffCidFont(doc, kUrwOpenType, "C059-Roman");
+  ASSERT_NE(identity, nullptr) << dvkErrorGetMessage();
+  ZPDict* cidDict = zpFontDictGetDescendant(identity->dict);
+  ASSERT_NE(cidDict, nullptr);
+  // The same CID font under a one-byte CMap that moves every code 0x21 further on.
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Shifted def /CMapType 1 def\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
+      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "1 begincidrange <00> <DE> 33 endcidrange\nendcmap CMapName currentdict /CMap defineresource pop end end";
+  uint32_t cmapRef = 0;
+  ASSERT_NE(zpStreamCreateDeflated(doc, cmap.data(), cmap.size(), &cmapRef), nullptr);
+  ZPDict* shiftedDict = zpDictCopy(identity->dict);
+  ASSERT_NE(shiftedDict, nullptr);
+  ASSERT_EQ(zpDictPutRef(shiftedDict, "Encoding", cmapRef), 0);
+  zpDictRemove(shiftedDict, zpNameIntern("ToUnicode"));
+  ASSERT_EQ(zpDictPutArray(cidDict, "W", zpArrayCreate(doc, 0)), 0);
+  ZPFont* shifted = zpFontLoadFromDict(doc, shiftedDict, nullptr);
+  ASSERT_NE(shifted, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpFontIsIdentityEncoded(shifted), 0);
+  ASSERT_EQ(zpFontCodeToCID(shifted, 0x41), 0x41 + 33);
+
+  ZPVisual holder{};  // the check reads no visual
+  ZPVisual* v = &holder;
+  ASSERT_EQ(makeEmbeddedFontPDFACompatible(doc, v, shifted), 0) << dvkErrorGetMessage();
+  std::string byShifted = widthsText(cidDict);
+  EXPECT_NE(byShifted, "") << "W was written";
+  EXPECT_NE(zpDictProbe(shiftedDict, "WidthsUpdated"), nullptr);
+
+  // The identity-encoded font, whose codes are the CIDs, finds the same widths.
+  ASSERT_EQ(zpDictPutArray(cidDict, "W", zpArrayCreate(doc, 0)), 0);
+  ZPFont* again = zpFontLoadFromDict(doc, zpDictCopy(identity->dict), nullptr);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(makeEmbeddedFontPDFACompatible(doc, v, again), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(widthsText(cidDict), byShifted);
+}
+
+TEST_F(PdfaFonts, ProgramWhoseSpaceHasNoAdvanceIsConvertedAgainWithTheSpacesWidth) {
+  std::string made = dir.file("zerospace.otf");
+  if (run(std::string("/usr/bin/python3 ") + q(testFile("fonts/make_cff_zero_space.py")) + " " + q(made)).status != 0)
+    GTEST_SKIP() << "fontTools is needed";
+  open("BT ET", {}, "<< >>");
+  ZPFont* loaded = loadCffCidFont(doc, made.c_str(), "ZeroSpace");
+  ASSERT_NE(loaded, nullptr) << dvkErrorGetMessage();
+  ZPDict* cidDict = zpFontDictGetDescendant(loaded->dict);
+  ZPDict* descriptor = cidDict ? zpDictProbeDict(cidDict, "FontDescriptor") : nullptr;
+  ASSERT_NE(descriptor, nullptr);
+  ZPObj* oldFile = zpDictProbe(descriptor, "FontFile3");
+  ASSERT_TRUE(oldFile && oldFile->kind == ZPOBJ_STREAM);
+  ZPStream* oldProgram = oldFile->payload.stream;
+  // W gives the space (CID 32: the CIDs are the Unicode values) a width the program does not draw.
+  const int32_t space = 0x20, spaceWidth = 300;
+  ZPArray* w = zpArrayCreate(doc, 0);
+  ZPArray* run = zpArrayCreate(doc, 0);
+  ZPObj item{};
+  ASSERT_EQ(zpArrayAppend(run, zpObjSetInt(spaceWidth, &item)), 0);
+  ASSERT_EQ(zpArrayAppend(w, zpObjSetInt(space, &item)), 0);
+  ASSERT_EQ(zpArrayAppend(w, zpObjSetArray(run, &item)), 0);
+  ASSERT_EQ(zpDictPutArray(cidDict, "W", w), 0);
+  ZPFont* font = zpFontLoadFromDict(doc, zpDictCopy(loaded->dict), nullptr);
+  ASSERT_NE(font, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(zpFontGetRawFont(font, zpGetFontFolder()), nullptr);
+  ASSERT_EQ(zpFontUnicodeToCode(font, 0x20, 0), space);
+  ASSERT_EQ(zpFtGetCidAdvance(doc, font, space), 0);
+
+  ZPVisual holder{};
+  ASSERT_EQ(makeEmbeddedFontPDFACompatible(doc, &holder, font), 0) << dvkErrorGetMessage();
+  ZPObj* newFile = zpDictProbe(descriptor, "FontFile3");
+  ASSERT_TRUE(newFile && newFile->kind == ZPOBJ_STREAM);
+  EXPECT_NE(newFile->payload.stream, oldProgram);
+  ZPObj* dw = zpDictProbe(cidDict, "DW");
+  ASSERT_TRUE(dw && dw->kind == ZPOBJ_INT);
+  EXPECT_EQ(dw->payload.i, spaceWidth);
+  // Read afresh, the new program gives the space the width W gave it, and A keeps its own.
+  zpFontReleaseRawFont(doc, doc->fonts, font);
+  ASSERT_NE(zpFontGetRawFont(font, zpGetFontFolder()), nullptr);
+  EXPECT_EQ(zpFtGetCidAdvance(doc, font, space), spaceWidth);
+  EXPECT_EQ(zpFtGetCidAdvance(doc, font, 0x41), 600);
 }
 
 TEST_F(PdfaFonts, SymbolicTrueTypeFontIsRebuiltOnceWithOneMacCmap) {
