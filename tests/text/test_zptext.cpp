@@ -71,7 +71,7 @@ TEST_F(TextAccess, BreakMarkersAreNoCharacters) {
   ZPText* t = show("BT /F1 1 Tf 0.4 Tc (AB) Tj ET");
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->chars->count, 3u);
-  EXPECT_TRUE(zpTextMatrixIsUnset(&t->chars->chars[1]));
+  EXPECT_TRUE(zpTextPosIsUnset(&t->chars->chars[1]));
   ZPCharArray* laid = zpCharArrayFromCodes(t->chars);
   ASSERT_NE(laid, nullptr);
   EXPECT_EQ(laid->count, 2u);
