@@ -37,6 +37,13 @@ int hasTextGroup(ZPVisual* first) {
 
 const ZPText* asText(const ZPVisual* v) { return zpVisualAsText(v); }
 
+// A field of a text visual; none for NULL or another visual.
+template <class T>
+T fieldOf(const ZPVisual* v, T ZPText::*field) {
+  const ZPText* t = asText(v);
+  return t ? t->*field : T{};
+}
+
 bool inControlFont(const ZPText* t) { return t->font && zpFontIsSpecial(t->font); }
 
 // A layout mark of the control-character font: its first code is the mark's.
@@ -111,25 +118,13 @@ int zpPageJoinTextRuns(ZPPage* page) {
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-ZPFont* zpTextGetFont(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->font : nullptr;
-}
+ZPFont* zpTextGetFont(const ZPVisual* text) { return fieldOf(text, &ZPText::font); }
 
-float zpTextGetFontSize(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->effectiveFontSize : 0;
-}
+float zpTextGetFontSize(const ZPVisual* text) { return fieldOf(text, &ZPText::effectiveFontSize); }
 
-float zpTextGetRise(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->rise : 0;
-}
+float zpTextGetRise(const ZPVisual* text) { return fieldOf(text, &ZPText::rise); }
 
-ZPMatrix zpTextGetMatrix(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->matrix : ZPMatrix{0, 0, 0, 0, 0, 0};
-}
+ZPMatrix zpTextGetMatrix(const ZPVisual* text) { return fieldOf(text, &ZPText::matrix); }
 
 double zpTextGetAngle(const ZPVisual* text) {
   const ZPText* t = asText(text);
@@ -508,20 +503,11 @@ void zpTextSetFakeBold(ZPVisual* text, int value) {
   if (ZPText* t = zpVisualAsText(text)) t->fakeBold = static_cast<uint8_t>(value);
 }
 
-int zpTextGetClipGroup(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->clipText : 0;
-}
+int zpTextGetClipGroup(const ZPVisual* text) { return fieldOf(text, &ZPText::clipText); }
 
-int zpTextGetBreakCount(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->lineBreakCount : 0;
-}
+int zpTextGetBreakCount(const ZPVisual* text) { return fieldOf(text, &ZPText::lineBreakCount); }
 
-uint16_t zpTextGetFlags(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->flags : 0;
-}
+uint16_t zpTextGetFlags(const ZPVisual* text) { return fieldOf(text, &ZPText::flags); }
 
 int zpTextIsExportMarked(const ZPVisual* text) {
   const ZPText* t = asText(text);
