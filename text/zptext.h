@@ -32,7 +32,8 @@ double zpTextGetAngle(const ZPVisual* text);
 // times 100 (100 for a matrix without height).
 float zpTextGetHorizScale(const ZPVisual* text);
 // Rescales the glyph matrix along the baseline so that zpTextGetHorizScale gives percent (which
-// must be above 0), and stores the percent.
+// must be above 0), and stores the percent. The glyphs keep their places until the text is laid
+// out again.
 void zpTextSetHorizScale(ZPVisual* text, float percent);
 int zpTextIsSkewed(const ZPVisual* text);
 // The first code; -1 when the visual has none.
