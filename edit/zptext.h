@@ -21,6 +21,8 @@ enum : uint16_t {
   ZPTEXT_CLIPPED = 0x1,   // the character is clipped away
   ZPTEXT_UNICODE = 0x2,   // the codes are Unicode values, not codes of the font
   ZPTEXT_CHANGED = 0x100, // the text must be laid out and written again
+  ZPTEXT_LIST_LABEL = 0x800,   // part of an automatic list label; never copied to inserted text
+  ZPTEXT_EXPORT_MARK = 0x1000, // set and read by content export
 };
 
 // Render modes: the low four bits are the PDF mode 0 to 7; bit 4 is kept apart by the editor.
@@ -68,6 +70,11 @@ struct ZPText {
   float horizontalScale;      // Tz, percent
   ZPTLine* line;              // text line of the layout engine, NULL until it builds lines
   void* cluster;              // shaped cluster, NULL until shaping exists
+  uint8_t fakeBold;           // 1: drawn emboldened because the family has no bold face
+  uint8_t direction;          // 0 left to right, 1 right to left (the bidirectional pass)
+  uint8_t hasMcid;            // mcid holds the marked-content id (0 is a valid id)
+  uint16_t mcid;
+  ZPDict* markedDict;         // marked-content property dictionary, NULL when none
 };
 
 // ---- Glyph positions of a character entry -------------------------------------------------------

@@ -1,18 +1,28 @@
 // Completing the character visuals of a parsed page, and reading text visuals.
 #include "text/zptext.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
+#include "text/zpgalley.h"
 
 namespace {
 
@@ -26,6 +36,73 @@ int hasTextGroup(ZPVisual* first) {
 }
 
 const ZPText* asText(const ZPVisual* v) { return zpVisualAsText(v); }
+
+// A field of a text visual; none for NULL or another visual.
+template <class T>
+T fieldOf(const ZPVisual* v, T ZPText::*field) {
+  const ZPText* t = asText(v);
+  return t ? t->*field : T{};
+}
+
+bool inControlFont(const ZPText* t) { return t->font && zpFontIsSpecial(t->font); }
+
+// A layout mark of the control-character font: its first code is the mark's.
+bool isControlCode(const ZPVisual* text, int32_t code) {
+  const ZPText* t = asText(text);
+  return t && inControlFont(t) && zpTextGetCode(text) == code;
+}
+
+int32_t renderModeOf(const ZPText* t) { return t->renderMode & ZPTEXT_RENDER_MODE_MASK; }
+
+// Any text counts as filled while outlines are shown, so that it can be seen and picked.
+bool fillTest(const ZPText* t) { return zpTextModeFills(renderModeOf(t)) || zpGetShowOutlines(); }
+bool strokeTest(const ZPText* t) { return zpTextModeStrokes(renderModeOf(t)) != 0; }
+
+bool isPatternKind(const ZPColour& c) { return c.kind == ZP_CS_PATTERN || c.kind == ZP_CS_SHADE; }
+
+// The laid-out entries of a run, first and last; NULL when it has none.
+const ZPChar* firstSetChar(const ZPText* t) {
+  for (uint64_t i = 0; t && t->chars && i < t->chars->count; i++)
+    if (!zpCharIsUnset(&t->chars->chars[i])) return &t->chars->chars[i];
+  return nullptr;
+}
+const ZPChar* lastSetChar(const ZPText* t) {
+  for (uint64_t i = t && t->chars ? t->chars->count : 0; i > 0; i--)
+    if (!zpCharIsUnset(&t->chars->chars[i - 1])) return &t->chars->chars[i - 1];
+  return nullptr;
+}
+
+float distance(ZPPoint a, ZPPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// The document a character belongs to, through its font's dictionary.
+ZPDoc* docOf(const ZPText* t) { return t->font && t->font->dict ? zpDictGetDoc(t->font->dict) : nullptr; }
+
+// A 16-bit text of the values of an array (heap).
+ichar* textOf(const ZPCharArray* chars, bool unicode, const char* tag) {
+  auto* out = static_cast<ichar*>(dvkMalloc((chars->count + 1) * sizeof(ichar), tag));
+  if (!out) return nullptr;
+  for (uint64_t i = 0; i < chars->count; i++) out[i] = unicode ? chars->chars[i].unicode : chars->chars[i].code;
+  out[chars->count] = 0;
+  return out;
+}
+
+// The field dictionary (a named style of kind Field) whose ID is id; NULL when there is none.
+ZPDict* findFieldDict(ZPDoc* doc, int64_t id) {
+  if (!doc || !doc->namedStyles) return nullptr;
+  ZPObj* fields = zpDictGet(doc->namedStyles, "Field", ZPOBJ_ARRAY);
+  dvkErrorClear();
+  if (!fields) return nullptr;
+  ZPArray* list = fields->payload.array;
+  for (int32_t i = 0, n = zpArrayGetCount(list); i < n; i++) {
+    ZPObj* item = zpArrayGet(list, i);
+    if (item && item->kind == ZPOBJ_REF) item = zpDocGetObj(doc, item->payload.ref);
+    if (!item || item->kind != ZPOBJ_DICT) continue;
+    ZPObj* number = zpDictGet(item->payload.dict, "ID", ZPOBJ_INT);
+    if (number && number->payload.i == id) return item->payload.dict;
+  }
+  dvkErrorClear();
+  return nullptr;
+}
 
 }  // namespace
 
@@ -41,9 +118,43 @@ int zpPageJoinTextRuns(ZPPage* page) {
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-ZPFont* zpTextGetFont(const ZPVisual* text) {
+ZPFont* zpTextGetFont(const ZPVisual* text) { return fieldOf(text, &ZPText::font); }
+
+float zpTextGetFontSize(const ZPVisual* text) { return fieldOf(text, &ZPText::effectiveFontSize); }
+
+float zpTextGetRise(const ZPVisual* text) { return fieldOf(text, &ZPText::rise); }
+
+ZPMatrix zpTextGetMatrix(const ZPVisual* text) { return fieldOf(text, &ZPText::matrix); }
+
+double zpTextGetAngle(const ZPVisual* text) {
   const ZPText* t = asText(text);
-  return t ? t->font : nullptr;
+  return t ? dvkRadToDeg(zpMatrixGetRotation(&t->matrix)) : 0;
+}
+
+float zpTextGetHorizScale(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  // The height is measured across the baseline, so a slant (synthetic italic) does not read as a
+  // narrower face.
+  const ZPMatrix& m = t->matrix;
+  double along = std::hypot(double(m.a), double(m.b));
+  double area = std::fabs(double(m.a) * m.d - double(m.b) * m.c);
+  if (!(along > 1e-9) || !(area > 1e-12)) return 100;
+  return static_cast<float>(along * along / area * 100);
+}
+
+void zpTextSetHorizScale(ZPVisual* text, float percent) {
+  ZPText* t = zpVisualAsText(text);
+  if (!t || !(percent > 0) || !std::isfinite(percent)) return;
+  float factor = percent / zpTextGetHorizScale(text);
+  t->matrix.a *= factor;
+  t->matrix.b *= factor;
+  t->horizontalScale = percent;
+}
+
+int zpTextIsSkewed(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && zpMatrixIsSkewed(&t->matrix) ? 1 : 0;
 }
 
 int32_t zpTextGetCode(const ZPVisual* text) {
@@ -66,6 +177,34 @@ ZPCharArray* zpTextDupCodes(const ZPVisual* text) {
                   : zpCharArrayCreate(nullptr, 0, "zpTextDupCodes");
 }
 
+ZPCharArray* zpTextDupSetCodes(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextDupSetCodes: not a text visual");
+    return nullptr;
+  }
+  return t->chars ? zpCharArrayFromCodes(t->chars) : zpCharArrayCreate(nullptr, 0, "zpTextDupSetCodes");
+}
+
+ichar* zpTextGetCodeStr(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextGetCodeStr: not a text visual");
+    return nullptr;
+  }
+  ZPCharArray none{};
+  return textOf(t->chars ? t->chars : &none, false, "zpTextGetCodeStr");
+}
+
+ZPVisual* zpTextDupWithCodes(ZPVisual* text, ZPPage* page) {
+  const ZPText* t = asText(text);
+  if (!t || !page) return text;
+  ZPText* copy = zpTextCopy(page->visPool, t);
+  if (!copy) return text;
+  copy->header.id = zpNewVisualId();
+  return &copy->header;
+}
+
 ZPCharArray* zpTextCodesToUnicode(const ZPVisual* text, const ZPCharArray* codes) {
   const ZPText* t = asText(text);
   if (!t || !codes) {
@@ -76,9 +215,17 @@ ZPCharArray* zpTextCodesToUnicode(const ZPVisual* text, const ZPCharArray* codes
   ZPCharArray* laid = zpCharArrayFromCodes(codes);
   if (!laid) return nullptr;
   ZPCharArray* out = nullptr;
+  if (inControlFont(t)) {
+    // Layout marks (tab 9, paragraph 10, line break 13) keep their codes.
+    for (uint64_t i = 0; i < laid->count; i++) laid->chars[i].unicode = laid->chars[i].code;
+    return laid;
+  }
   if (t->flags & ZPTEXT_UNICODE) {
-    out = laid;
-    for (uint64_t i = 0; i < out->count; i++) out->chars[i].unicode = out->chars[i].code;
+    for (uint64_t i = 0; i < laid->count; i++) {
+      uint16_t code = laid->chars[i].code;
+      laid->chars[i].unicode = code == ZPTEXT_BLANK ? 32 : code;
+    }
+    return laid;
   } else {
     out = t->font ? zpFontCharsToUnicode(t->font, laid) : nullptr;
     free(laid);
@@ -107,16 +254,56 @@ ZPCharArray* zpTextGetUnicode(const ZPVisual* text) {
   return zpTextCodesToUnicode(text, t->chars);
 }
 
+ichar* zpTextGetUnicodeStr(const ZPVisual* text) {
+  ZPCharArray* values = zpTextGetUnicode(text);
+  if (!values) return nullptr;
+  ichar* out = textOf(values, true, "zpTextGetUnicodeStr");
+  free(values);
+  return out;
+}
+
+ichar zpTextGetUnichar(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  int32_t code = zpTextGetCode(text);
+  if (!t || code < 0) return 0;
+  if (!t->font || (t->flags & ZPTEXT_UNICODE)) return static_cast<ichar>(code);
+  ichar* mapped = zpFontCodeToUnicodeStr(t->font, static_cast<uint32_t>(code));
+  dvkErrorClear();
+  ichar first = mapped ? mapped[0] : 0;
+  free(mapped);
+  return first;
+}
+
+int zpTextNoteChar(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t || !t->font || zpTextGetCode(text) < 0) return 0;
+  return dvkErrorNotInVersion("zpFontNoteChar");
+}
+
 // ---- Paint --------------------------------------------------------------------------------------
 
 int zpTextGetRenderMode(const ZPVisual* text) {
   const ZPText* t = asText(text);
-  return t ? t->renderMode : 0;
+  return t ? renderModeOf(t) : 0;
 }
 
 void zpTextSetRenderMode(ZPVisual* text, int mode) {
   if (ZPText* t = zpVisualAsText(text))
     t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (mode & ZPTEXT_RENDER_MODE_MASK));
+}
+
+void zpTextGroupSetRenderMode(ZPVisual* group, int mode) {
+  ZPVisual* v = group;
+  if (v && zpVisualIsGroup(v)) {
+    v = zpGroupGetFirstChild(v);
+    if (v && zpGroupIsText(v)) v = zpGroupGetFirstChild(v);
+  }
+  for (; v; v = zpVisualGetNext(v)) {
+    ZPText* t = zpVisualAsText(v);
+    if (!t) continue;
+    zpTextSetRenderMode(v, mode);
+    if (!inControlFont(t)) zpColourSetBlack(&t->fillColour);
+  }
 }
 
 int zpTextModeFills(int mode) {
@@ -129,25 +316,126 @@ int zpTextModeStrokes(int mode) {
   return mode == 1 || mode == 2 || mode == 5 || mode == 6 ? 1 : 0;
 }
 
-void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke) {
+const ZPColour* zpTextGetColour(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return nullptr;
+  int32_t mode = renderModeOf(t);
+  return mode == 1 || mode == 5 || (mode & 8) ? &t->strokeColour : &t->fillColour;
+}
+
+void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force) {
   const ZPText* t = asText(text);
   if (!t) return;
-  if (fill) *fill = t->fillColour;
-  if (stroke) *stroke = t->strokeColour;
+  if (!force && zpGetShowOutlines()) {
+    for (ZPColour* c : {fill, stroke})
+      if (c) {
+        zpColourSetGray(c, 0);
+        c->useMark = -1;
+      }
+    return;
+  }
+  if (fill) {
+    *fill = t->fillColour;
+    fill->useMark = fillTest(t) ? -3 : -1;
+  }
+  if (stroke) {
+    *stroke = t->strokeColour;
+    stroke->useMark = strokeTest(t) ? -3 : -1;
+  }
+}
+
+void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stroke) {
+  ZPText* t = zpVisualAsText(text);
+  if (!t) return;
+  if (fill) t->fillColour = *fill;
+  if (stroke) t->strokeColour = *stroke;
+}
+
+int zpTextColoursDiffer(const ZPVisual* a, const ZPVisual* b) {
+  if (!asText(a) || !asText(b)) return 0;
+  ZPColour fa{}, sa{}, fb{}, sb{};
+  zpTextGetColours(a, &fa, &sa);
+  zpTextGetColours(b, &fb, &sb);
+  // A colour that neither paints with does not count.
+  auto differ = [](const ZPColour& x, const ZPColour& y) {
+    if (x.useMark != -3 && y.useMark != -3) return false;
+    return x.useMark != y.useMark || zpColourCompare(&x, &y) != 0;
+  };
+  return differ(fa, fb) || differ(sa, sb) ? 1 : 0;
+}
+
+int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke) {
+  if (fill) *fill = -2;
+  if (stroke) *stroke = -2;
+  const ZPText* t = asText(text);
+  ZPDoc* doc = t ? docOf(t) : nullptr;
+  if (!doc || !doc->colourCatalogue) return 0;
+  return dvkErrorNotInVersion("zpDocColourIndex");
+}
+
+int zpTextHasPatternColour(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  return (fillTest(t) && isPatternKind(t->fillColour)) || (strokeTest(t) && isPatternKind(t->strokeColour)) ? 1 : 0;
 }
 
 float zpTextGetStrokeWidth(const ZPVisual* text) {
   const ZPText* t = asText(text);
-  return t ? t->lineWidth : 0;
+  return t && strokeTest(t) ? t->lineWidth : 0;
+}
+
+int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out) {
+  ZPColour colour{};
+  zpColourFromIndex(&colour, 0);
+  int found = 0;
+  const ZPText* t = asText(text);
+  ZPObj* fid = t && t->textAttribs ? zpDictGet(t->textAttribs, "FID", ZPOBJ_INT) : nullptr;
+  dvkErrorClear();
+  if (fid) {
+    found = 1;
+    int64_t id = fid->payload.i;
+    ZPDict* field = findFieldDict(zpDictGetDoc(t->textAttribs), id);
+    ZPObj* rgb = field ? zpDictGet(field, "Colour", ZPOBJ_ARRAY) : nullptr;
+    dvkErrorClear();
+    ZPArray* parts = rgb ? rgb->payload.array : nullptr;
+    float c[3] = {0, 0, 0};
+    bool given = parts && zpArrayGetCount(parts) >= 3;
+    for (int i = 0; given && i < 3; i++) {
+      ZPObj* part = zpArrayGet(parts, i);
+      given = part && (part->kind == ZPOBJ_INT || part->kind == ZPOBJ_REAL);
+      if (given) c[i] = std::clamp(zpObjGetReal(part), 0.0f, 1.0f);
+    }
+    if (given)
+      zpColourSetRGB(&colour, c[0], c[1], c[2]);
+    else
+      zpColourFromIndex(&colour, static_cast<int>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX)));
+  }
+  if (out) *out = colour;
+  return found;
 }
 
 // ---- Marks and flags ----------------------------------------------------------------------------
 
 int zpTextIsBlankMarker(const ZPVisual* text) { return zpTextGetCode(text) == ZPTEXT_BLANK ? 1 : 0; }
 
+int zpTextIsBlank(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  for (uint64_t i = 0; t->chars && i < t->chars->count; i++) {
+    const ZPChar& c = t->chars->chars[i];
+    if (!zpCharIsUnset(&c) && !zpFontIsBlankGlyph(t->font, c.code)) return 0;
+  }
+  return 1;
+}
+
 int zpTextIsUnicode(const ZPVisual* text) {
   const ZPText* t = asText(text);
-  return t && (t->flags & ZPTEXT_UNICODE) ? 1 : 0;
+  return t && (t->flags & ZPTEXT_UNICODE) && !inControlFont(t) ? 1 : 0;
+}
+
+int zpTextHasCharMap(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && zpFontHasUnicodeSource(t->font) ? 1 : 0;
 }
 
 uint16_t zpTextSetIsUnicode(ZPVisual* text, int on) {
@@ -165,14 +453,107 @@ int zpTextIsTabChar(const ZPVisual* text) {
   return t->textAttribs && zpDictFind(t->textAttribs, zpNameIntern("TabLeader")) ? 1 : 0;
 }
 
+int zpTextIsTab(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  return zpTextIsTabChar(text) || ((t->flags & ZP_TEXT_TAB) && t->tabWidth > 0) ? 1 : 0;
+}
+
+int zpTextIsLeaderRun(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  if ((t->flags & ZP_TEXT_TAB) && t->tabWidth > 0) return 1;
+  return t->flags & ZP_TEXT_TAB_TRAILERS ? 1 : 0;
+}
+
+int zpTextIsParaMark(const ZPVisual* text) { return isControlCode(text, 10) ? 1 : 0; }
+
+int zpTextIsBreakChar(const ZPVisual* text) { return isControlCode(text, 10) || isControlCode(text, 13) ? 1 : 0; }
+
+int zpTextIsSoftHyphen(const ZPVisual* text) {
+  if (!asText(text)) return 0;
+  ZPObj* value = zpTextGetStyleObj(const_cast<ZPVisual*>(text), "SoftHyphen");
+  dvkErrorClear();
+  if (!value) return 0;
+  if (value->kind == ZPOBJ_BOOL) return value->payload.i ? 1 : 0;
+  return (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) && zpObjGetReal(value) != 0 ? 1 : 0;
+}
+
+int zpTextSetClipped(ZPPage* page, ZPVisual* text, int on) {
+  ZPText* t = zpVisualAsText(text);
+  if (!t || ((t->flags & ZPTEXT_CLIPPED) != 0) == (on != 0)) return 0;
+  if (on) {
+    t->flags |= ZPTEXT_CLIPPED;
+  } else {
+    t->flags &= static_cast<uint16_t>(~ZPTEXT_CLIPPED);
+    // Clipped-away text is written invisible; back inside its box it is drawn again.
+    if (renderModeOf(t) == ZPTEXT_RENDER_INVISIBLE) zpTextSetRenderMode(text, 0);
+  }
+  if (page) zpPageSetEdited(page);
+  return 1;
+}
+
+void zpGalleyClearClipped(ZPTextGalley* galley) {
+  if (!galley) return;
+  for (ZPVisual* v = zpGroupGetFirstChild(&galley->group.header); v; v = zpVisualGetNext(v))
+    zpTextSetClipped(nullptr, v, 0);
+}
+
+void zpTextSetFakeBold(ZPVisual* text, int value) {
+  if (ZPText* t = zpVisualAsText(text)) t->fakeBold = static_cast<uint8_t>(value);
+}
+
+int zpTextGetClipGroup(const ZPVisual* text) { return fieldOf(text, &ZPText::clipText); }
+
+int zpTextGetBreakCount(const ZPVisual* text) { return fieldOf(text, &ZPText::lineBreakCount); }
+
+uint16_t zpTextGetFlags(const ZPVisual* text) { return fieldOf(text, &ZPText::flags); }
+
+int zpTextIsExportMarked(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && (t->flags & ZPTEXT_EXPORT_MARK) ? 1 : 0;
+}
+
+void zpTextMarkExport(ZPVisual* text) {
+  if (ZPText* t = zpVisualAsText(text)) t->flags |= ZPTEXT_EXPORT_MARK;
+}
+
+int zpTextHasMCID(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && t->hasMcid && zpDocStructureIsValid(docOf(t)) ? 1 : 0;
+}
+
+int32_t zpTextGetMCID(const ZPVisual* text) { return zpTextHasMCID(text) ? asText(text)->mcid : 0; }
+
+ZPDict* zpTextGetMarkedDict(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && zpDocStructureIsValid(docOf(t)) ? t->markedDict : nullptr;
+}
+
+int zpTextHasMarkedDict(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && t->markedDict ? 1 : 0;
+}
+
+void zpTextClearMarkedDict(ZPVisual* text) {
+  if (ZPText* t = zpVisualAsText(text)) t->markedDict = nullptr;
+}
+
+void zpTextClearMCID(ZPVisual* text) {
+  if (ZPText* t = zpVisualAsText(text)) {
+    t->hasMcid = 0;
+    t->mcid = 0;
+  }
+}
+
 int zpTextHasField(const ZPVisual* text) {
   const ZPText* t = asText(text);
   return t && t->textAttribs && zpDictFind(t->textAttribs, zpNameIntern("FID")) ? 1 : 0;
 }
 
-int zpTextMatrixIsUnset(const ZPChar* c) { return c && zpCharIsUnset(c) ? 1 : 0; }
+int zpTextPosIsUnset(const ZPChar* c) { return c && zpCharIsUnset(c) ? 1 : 0; }
 
-void zpTextMatrixSetUnset(ZPChar* c) {
+void zpTextPosSetUnset(ZPChar* c) {
   if (c) zpCharSetUnset(c);
 }
 
@@ -185,10 +566,62 @@ ZPCharArray* zpCharArrayFromCodes(const ZPCharArray* codes) {
   if (!out) return nullptr;
   uint64_t n = 0;
   for (uint64_t i = 0; i < codes->count; i++)
-    if (!zpTextMatrixIsUnset(&codes->chars[i])) out->chars[n++] = codes->chars[i];
+    if (!zpTextPosIsUnset(&codes->chars[i])) out->chars[n++] = codes->chars[i];
   out->count = n;
   return out;
 }
+
+// ---- Gaps ---------------------------------------------------------------------------------------
+
+float zpTextGapTo(const ZPVisual* from, const ZPVisual* to) {
+  const ZPChar* end = lastSetChar(asText(from));
+  const ZPChar* start = firstSetChar(asText(to));
+  return end && start ? distance(zpCharGetEnd(end), zpCharGetStart(start)) : 0;
+}
+
+float zpTextCommonGap(ZPVisual* const* runs, int32_t count) {
+  std::vector<float> gaps;
+  const ZPChar* previous = nullptr;
+  for (int32_t r = 0; runs && r < count; r++) {
+    const ZPText* t = asText(runs[r]);
+    for (uint64_t i = 0; t && t->chars && i < t->chars->count; i++) {
+      const ZPChar* c = &t->chars->chars[i];
+      if (zpCharIsUnset(c)) continue;
+      float gap = previous ? distance(zpCharGetEnd(previous), zpCharGetStart(c)) : 0;
+      if (previous && std::isfinite(gap)) gaps.push_back(gap);
+      previous = c;
+    }
+  }
+  // Each gap's count of the gaps from it on that lie within 0.3: walked from the end with a Fenwick
+  // tree over the sorted gaps, so a line of many thousand characters stays quick.
+  std::vector<float> sorted(gaps);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int32_t> tree(sorted.size() + 1, 0);
+  auto prefix = [&tree](size_t n) {
+    int32_t sum = 0;
+    for (; n > 0; n &= n - 1) sum += tree[n];
+    return sum;
+  };
+  int32_t best = 1;
+  float result = 0;
+  for (size_t i = gaps.size(); i-- > 0;) {
+    float g = gaps[i];
+    for (size_t n = std::lower_bound(sorted.begin(), sorted.end(), g) - sorted.begin() + 1; n < tree.size();
+         n += n & (~n + 1))
+      tree[n]++;
+    size_t low = std::upper_bound(sorted.begin(), sorted.end(), g - 0.3f) - sorted.begin();
+    size_t high = std::lower_bound(sorted.begin(), sorted.end(), g + 0.3f) - sorted.begin();
+    int32_t near = prefix(high) - prefix(low);
+    // Walking backwards, an equal count found later is an earlier gap: it wins.
+    if (near >= best && near > 1) {
+      best = near;
+      result = g;
+    }
+  }
+  return result;
+}
+
+int zpRealNear(double a, double b) { return std::fabs(a - b) <= 0.1 ? 1 : 0; }
 
 // ---- Shaping ------------------------------------------------------------------------------------
 
@@ -248,7 +681,10 @@ int layoutMark(const ZPVisual* text, const char* function) {
 }  // namespace
 
 int zpTextIsLayoutSpace(const ZPVisual* text) { return layoutMark(text, __func__); }
-int zpTextIsFakeBold(const ZPVisual* text) { return layoutMark(text, __func__); }
+int zpTextIsFakeBold(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && t->fakeBold ? 1 : 0;
+}
 int zpTextIsUnderlined(const ZPVisual* text) { return layoutMark(text, __func__); }
 int zpTextIsStruck(const ZPVisual* text) { return layoutMark(text, __func__); }
 
@@ -276,7 +712,7 @@ ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count) {
   bool failed = false;
   for (uint64_t i = 0; i < n && !failed; i++) {
     const ZPChar& c = run->chars->chars[i];
-    if (zpTextMatrixIsUnset(&c)) continue;
+    if (zpTextPosIsUnset(&c)) continue;
     auto* one = static_cast<ZPText*>(dvkChainAlloc(pool, sizeof(ZPText)));
     ZPCharArray* chars = one ? zpCharArrayCreateFrom(pool, &c, 1) : nullptr;
     if (!chars) {

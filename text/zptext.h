@@ -3,11 +3,14 @@
 #pragma once
 #include <cstdint>
 #include "edit/zptext.h"
+#include "runtime/dvktypes.h"
 
 struct DVKChain;
 struct ZPColour;
+struct ZPDict;
 struct ZPFont;
 struct ZPPage;
+struct ZPTextGalley;
 struct ZPVisual;
 
 // Sets up each text visual's characters. Runs made by the text operators are complete when shown
@@ -19,6 +22,20 @@ int zpPageJoinTextRuns(ZPPage* page);
 
 // ---- Reading a text visual (NULL or another visual: 0, NULL or -1 as said) -----------------------
 ZPFont* zpTextGetFont(const ZPVisual* text);
+// The effective font size (page space), the rise, and the glyph matrix (all zero for NULL).
+float zpTextGetFontSize(const ZPVisual* text);
+float zpTextGetRise(const ZPVisual* text);
+ZPMatrix zpTextGetMatrix(const ZPVisual* text);
+// Direction of the baseline in degrees (-180 to 180), from the glyph matrix.
+double zpTextGetAngle(const ZPVisual* text);
+// Horizontal scale in percent: the matrix's scale along the baseline over its height across it,
+// times 100 (100 for a matrix without height).
+float zpTextGetHorizScale(const ZPVisual* text);
+// Rescales the glyph matrix along the baseline so that zpTextGetHorizScale gives percent (which
+// must be above 0), and stores the percent. The glyphs keep their places until the text is laid
+// out again.
+void zpTextSetHorizScale(ZPVisual* text, float percent);
+int zpTextIsSkewed(const ZPVisual* text);
 // The first code; -1 when the visual has none.
 int32_t zpTextGetCode(const ZPVisual* text);
 // Number of codes (break markers included).
@@ -26,43 +43,129 @@ int32_t zpTextGetCodeCount(const ZPVisual* text);
 // A heap copy of the character array (free()); NULL for no text (DVK_ERR_INVALID_ARG) or
 // DVK_ERR_NO_MEMORY.
 ZPCharArray* zpTextDupCodes(const ZPVisual* text);
+// The same without position-unset entries.
+ZPCharArray* zpTextDupSetCodes(const ZPVisual* text);
+// The codes as a zero-terminated 16-bit text (heap, free()); NULL with the error.
+ichar* zpTextGetCodeStr(const ZPVisual* text);
+// A copy of the visual with its own copy of the codes, in the page's pool; the visual itself when
+// the copy cannot be made.
+ZPVisual* zpTextDupWithCodes(ZPVisual* text, ZPPage* page);
 // The characters as Unicode values through the font (codes below 32 read as space; the blank
 // marker as U+0020; break markers left out): a new heap array (free()); each entry keeps its code
 // and positions and holds its value in ZPChar::unicode (a code that maps to several values gives
 // several entries). NULL with the error.
 ZPCharArray* zpTextGetUnicode(const ZPVisual* text);
-// The same for a code array given with the visual's font.
+// The same for a code array given with the visual's font. Codes that hold Unicode values and codes
+// of the control-character font are their own values (the blank marker still reads as a space in
+// the first; a tab of the second stays 9).
 ZPCharArray* zpTextCodesToUnicode(const ZPVisual* text, const ZPCharArray* codes);
+// zpTextGetUnicode as a zero-terminated 16-bit text (heap, free()); NULL with the error.
+ichar* zpTextGetUnicodeStr(const ZPVisual* text);
+// The Unicode value of the first character: the code itself without a font or when the codes hold
+// Unicode, else the first unit of what the font maps the code to (0 when nothing).
+ichar zpTextGetUnichar(const ZPVisual* text);
+// Adding the first character to its font's list of noted characters needs that list, which fonts do
+// not keep yet: DVK_ERR_NOT_IN_VERSION for a character with a font, else 0.
+int zpTextNoteChar(const ZPVisual* text);
 
 // ---- Paint ----------------------------------------------------------------------------------------
-// The render mode byte (low four bits: PDF mode 0 to 7).
+// The PDF render mode (the low four bits of the render byte).
 int zpTextGetRenderMode(const ZPVisual* text);
 // Sets the PDF mode (low four bits), keeping bit 4.
 void zpTextSetRenderMode(ZPVisual* text, int mode);
+// Sets the mode of every text visual from the given one on through its following siblings; a group
+// is entered at its first child (a Text group inside it at the Text group's first child). Text
+// outside the control-character font is also given a black DeviceGray fill.
+void zpTextGroupSetRenderMode(ZPVisual* group, int mode);
 // Whether the mode fills (0, 2, 4, 6) or strokes (1, 2, 5, 6).
 int zpTextModeFills(int mode);
 int zpTextModeStrokes(int mode);
-void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke);
+// The colour the character shows: the stroke colour for the modes that stroke without filling (1, 5
+// and any mode with bit 3), else the fill colour. NULL for NULL.
+const ZPColour* zpTextGetColour(const ZPVisual* text);
+// Copies of both colours, each marked -3 when the character paints with it and -1 otherwise. While
+// outlines are shown both read as no-colour gray unless force is set.
+void zpTextGetColours(const ZPVisual* text, ZPColour* fill, ZPColour* stroke, int force = 1);
+// Copies the given colours (NULL: left alone) into the character.
+void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stroke);
+// 1 when two characters differ in a colour they paint with.
+int zpTextColoursDiffer(const ZPVisual* a, const ZPVisual* b);
+// Indexes of the fill and stroke colour in the document's colour catalogue: -2 each while the
+// document has none (0). Reading an existing catalogue is not in this version.
+int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke);
+// 1 when the character fills or strokes with a Pattern or Shade colour.
+int zpTextHasPatternColour(const ZPVisual* text);
+// The line width when the character strokes, else 0.
 float zpTextGetStrokeWidth(const ZPVisual* text);
+// The colour the characters of a form field are shown in: the field's Colour (RGB), else the
+// distinct colour of its ID; 1. Without a field (or without the field's dictionary): the distinct
+// colour of index 0 and 0.
+int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out);
 
 // ---- Marks and flags ------------------------------------------------------------------------------
 // Whether the first code is the blank marker 0xE001.
 int zpTextIsBlankMarker(const ZPVisual* text);
-// Whether the codes are Unicode values instead of codes of the font; the setter returns the old
-// flag word.
+// Whether every code draws nothing in its font (no codes count as blank).
+int zpTextIsBlank(const ZPVisual* text);
+// Whether the codes are Unicode values instead of codes of the font (never for the control-character
+// font); the setter returns the old flag word.
 int zpTextIsUnicode(const ZPVisual* text);
 uint16_t zpTextSetIsUnicode(ZPVisual* text, int on);
+// Whether the font can say what its codes stand for: the control-character font, a ToUnicode map or
+// a CID collection's UCS-2 map.
+int zpTextHasCharMap(const ZPVisual* text);
 // A tab: a tab code (9) of the control-character font, or a TabLeader entry in the attributes.
 int zpTextIsTabChar(const ZPVisual* text);
+// A tab character, or a character that fills a tab's advance (Tab mark with a width above 0).
+int zpTextIsTab(const ZPVisual* text);
+// Part of a tab leader: the Tab mark with a width above 0, else the TabTrailers mark.
+int zpTextIsLeaderRun(const ZPVisual* text);
+// The paragraph mark (10), and the paragraph mark or line break (13), of the control-character font.
+int zpTextIsParaMark(const ZPVisual* text);
+int zpTextIsBreakChar(const ZPVisual* text);
+// The character's style gives a non-zero SoftHyphen.
+int zpTextIsSoftHyphen(const ZPVisual* text);
+// Clipped away: outside its galley box, written as invisible text. Setting or clearing returns 1
+// when the flag changed; clearing also turns render mode 3 into 0, and a given page counts as
+// edited.
+int zpTextSetClipped(ZPPage* page, ZPVisual* text, int on);
+// Clears the flag of every character of the galley.
+void zpGalleyClearClipped(ZPTextGalley* galley);
+// The fields of the same names.
+void zpTextSetFakeBold(ZPVisual* text, int value);
+int zpTextGetClipGroup(const ZPVisual* text);
+int zpTextGetBreakCount(const ZPVisual* text);
+uint16_t zpTextGetFlags(const ZPVisual* text);
+int zpTextIsExportMarked(const ZPVisual* text);
+void zpTextMarkExport(ZPVisual* text);
+// The marked-content id and property dictionary, given only while the document's saved editor
+// structure is valid (the document is the font's); the Has and Clear forms do not ask.
+int zpTextHasMCID(const ZPVisual* text);
+int32_t zpTextGetMCID(const ZPVisual* text);
+ZPDict* zpTextGetMarkedDict(const ZPVisual* text);
+int zpTextHasMarkedDict(const ZPVisual* text);
+void zpTextClearMarkedDict(ZPVisual* text);
+void zpTextClearMCID(ZPVisual* text);
 // Whether the character belongs to a text field: fields are built by the layout engine, so a run
 // of the content stream belongs to none.
 int zpTextHasField(const ZPVisual* text);
 // The position-unset marker of a character entry (start 99, 98; end 97, 96): an entry never laid
 // out (a break marker).
-int zpTextMatrixIsUnset(const ZPChar* c);
-void zpTextMatrixSetUnset(ZPChar* c);
+int zpTextPosIsUnset(const ZPChar* c);
+void zpTextPosSetUnset(ZPChar* c);
 // A copy of the codes without position-unset entries (heap, free()); NULL with the error.
 ZPCharArray* zpCharArrayFromCodes(const ZPCharArray* codes);
+
+// ---- Gaps between characters (laid-out entries only) ---------------------------------------------
+// Distance from the end point of from's last character to the start point of to's first; 0 when
+// either has none.
+float zpTextGapTo(const ZPVisual* from, const ZPVisual* to);
+// The most frequent gap between consecutive characters of the runs (across runs too): each gap
+// counts the gaps from it on that lie within 0.3 of it; the earliest with the highest count wins,
+// 0 when no gap has a neighbour.
+float zpTextCommonGap(ZPVisual* const* runs, int32_t count);
+// Two reals within 0.1 of each other.
+int zpRealNear(double a, double b);
 
 // ---- Shaping (no cluster exists until complex-script shaping runs: every run is unshaped) ---------
 int zpTextIsShaped(const ZPVisual* text);
@@ -74,10 +177,9 @@ ZPPoint zpClusterGlyphGetOffsets(const void* glyph);     // (0, 0) without a gly
 ZPPoint zpClusterGlyphGetAdvances(const void* glyph);
 ZPPoint zpClusterGlyphSumAdvances(const void* first);
 float zpTextGetClusterRise(const ZPVisual* text);
-// Layout spaces, synthetic bold and decorations are made by the layout engine: a run of the
-// content stream has none (0); for a run with a layout line they answer 0 with
-// DVK_ERR_NOT_IN_VERSION ("not available in this version") recorded until the engine exists. The
-// cluster rise likewise.
+// Layout spaces and decorations are made by the layout engine: a run of the content stream has
+// none (0); for a run with a layout line they answer 0 with DVK_ERR_NOT_IN_VERSION ("not available
+// in this version") recorded until the engine exists. The cluster rise likewise.
 int zpTextIsLayoutSpace(const ZPVisual* text);
 int zpTextIsFakeBold(const ZPVisual* text);
 int zpTextIsUnderlined(const ZPVisual* text);

@@ -1,4 +1,4 @@
-// tvtool text FILE [PAGE] [--password PW]
+// tvtool text FILE [PAGE] [--chars] [--password PW]
 //
 // Prints the Unicode text (UTF-8) of each page's text visuals in content order, a form feed
 // between pages. Glyphs go on one line while they follow one another along their baseline; a
@@ -8,7 +8,14 @@
 // follow each other downwards. Visuals on layers that are off are left out, as a reader that
 // draws the page leaves them out, and so are glyphs wholly outside the crop box. Ligatures come
 // out as their letters. A page without text is named on standard error.
+//
+// With --chars each page prints one line per character instead, as the text layer reads it:
+//   U+XXXX x=X y=Y mode=M fill=0|1 stroke=0|1 angle=DEGREES hscale=PERCENT skewed=0|1 size=S
+// (the Unicode value, the glyph's start point, the render mode, whether the character paints with
+// its fill and stroke colour, the baseline's direction, the horizontal scale and the font size of
+// the text matrix); a character that stands for several values prints a line for each.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -170,9 +177,47 @@ void addVisual(PageText* page, ZPText* t) {
   }
 }
 
+// A number with at most two decimals, locale-free, "-0" as "0".
+std::string number(double value) {
+  double rounded = std::round(value * 100) / 100;
+  if (rounded == 0) rounded = 0;
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 2);
+  std::string text(buffer, result.ptr);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// The --chars lines of one text visual.
+void addCharacters(PageText* page, ZPText* t) {
+  ZPVisual* v = &t->header;
+  if (t->chars && t->chars->count) page->hasText = true;
+  ZPCharArray* unicode = zpTextGetUnicode(v);
+  if (!unicode) {
+    dvkErrorClear();
+    return;
+  }
+  ZPColour fill{}, stroke{};
+  zpTextGetColours(v, &fill, &stroke, 1);
+  char head[16];
+  std::string facts = " mode=" + std::to_string(zpTextGetRenderMode(v)) + " fill=" + (fill.useMark == -3 ? "1" : "0") +
+                      " stroke=" + (stroke.useMark == -3 ? "1" : "0") + " angle=" + number(zpTextGetAngle(v)) +
+                      " hscale=" + number(zpTextGetHorizScale(v)) + " skewed=" + std::to_string(zpTextIsSkewed(v)) +
+                      " size=" + number(zpTextGetFontSize(v)) + "\n";
+  for (uint64_t i = 0; unicode->chars && i < unicode->count; i++) {
+    const ZPChar& c = unicode->chars[i];
+    ZPPoint start = zpCharGetStart(&c);
+    if (page->outside(start, zpCharGetEnd(&c))) continue;
+    snprintf(head, sizeof head, "U+%04X", static_cast<unsigned>(c.unicode));
+    page->text += std::string(head) + " x=" + number(start.x) + " y=" + number(start.y) + facts;
+  }
+  free(unicode);
+}
+
 // The text of page n (0-based) into out, and a note for standard error into notes when the page has
 // no text. 0, or the error of reading the page (after giving what was read).
-int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes) {
+int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes, bool characters) {
   TvPageList list;
   if (int code = tvtoolPageListOpen(doc, n, &list)) return code;
   ZPPage* page = list.page;
@@ -187,7 +232,7 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes) {
       v = next ? next : zpVisualNextUp(v);
       continue;
     }
-    if (ZPText* t = zpVisualAsText(v)) addVisual(&text, t);
+    if (ZPText* t = zpVisualAsText(v)) characters ? addCharacters(&text, t) : addVisual(&text, t);
     v = zpVisualWalkNext(v);
   }
   text.endLine();
@@ -219,7 +264,7 @@ int tvtoolText(TvArgs& args) {
   for (int32_t n = first; n < end; n++) {
     std::string text, notes;
     if (n > first) text += '\f';
-    if (pageText(doc, n, &text, &notes)) failed++;
+    if (pageText(doc, n, &text, &notes, args.has("chars"))) failed++;
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
     fputs(notes.c_str(), stderr);
