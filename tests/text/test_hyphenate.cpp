@@ -180,18 +180,18 @@ TEST(HyphenInput, FailuresNameWhatFailed) {
 
 // ---- The held dictionary -------------------------------------------------------------------------
 
-struct SharedFiles {
+// Two pattern files, and the count of dictionaries alive before the test.
+struct HyphenDictShare : ::testing::Test {
+  ScopedGlobal global;
   TempDir dir;
-  std::string first = writePatterns(dir, "first.tex", "\\patterns{a1b}\n");
-  std::string second = writePatterns(dir, "second.tex", "\\patterns{c1d}\n");
+  std::string firstPath = writePatterns(dir, "first.tex", "\\patterns{a1b}\n");
+  std::string secondPath = writePatterns(dir, "second.tex", "\\patterns{c1d}\n");
+  int alive = dvkHyphenDictsAlive();
 };
 
-TEST(HyphenDictShare, OnePathGivesOneDictionaryUntilItsLastRelease) {
-  ScopedGlobal global;
-  SharedFiles files;
-  int alive = dvkHyphenDictsAlive();
-  DVKHyphenDict* a = dvkHyphenDictGet(files.first.c_str());
-  DVKHyphenDict* b = dvkHyphenDictGet(files.first.c_str());
+TEST_F(HyphenDictShare, OnePathGivesOneDictionaryUntilItsLastRelease) {
+  DVKHyphenDict* a = dvkHyphenDictGet(firstPath.c_str());
+  DVKHyphenDict* b = dvkHyphenDictGet(firstPath.c_str());
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a, b);
   EXPECT_EQ(global.global->hyphenDictRefs, 2);
@@ -203,12 +203,9 @@ TEST(HyphenDictShare, OnePathGivesOneDictionaryUntilItsLastRelease) {
   EXPECT_EQ(global.global->hyphenDict, nullptr);
 }
 
-TEST(HyphenDictShare, ADictionaryReplacedWhileInUseLivesUntilReleased) {
-  ScopedGlobal global;
-  SharedFiles files;
-  int alive = dvkHyphenDictsAlive();
-  DVKHyphenDict* first = dvkHyphenDictGet(files.first.c_str());
-  DVKHyphenDict* second = dvkHyphenDictGet(files.second.c_str());
+TEST_F(HyphenDictShare, ADictionaryReplacedWhileInUseLivesUntilReleased) {
+  DVKHyphenDict* first = dvkHyphenDictGet(firstPath.c_str());
+  DVKHyphenDict* second = dvkHyphenDictGet(secondPath.c_str());
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(dvkHyphenDictsAlive(), alive + 2);
@@ -222,17 +219,14 @@ TEST(HyphenDictShare, ADictionaryReplacedWhileInUseLivesUntilReleased) {
   EXPECT_EQ(dvkHyphenDictsAlive(), alive);
 }
 
-TEST(HyphenDictShare, AWorkerContextEndingLeavesTheMainContextsDictionary) {
-  ScopedGlobal global;
-  SharedFiles files;
-  int alive = dvkHyphenDictsAlive();
+TEST_F(HyphenDictShare, AWorkerContextEndingLeavesTheMainContextsDictionary) {
   ScopedZpd zpd;
   ASSERT_EQ(zpd.status, 0);
-  ASSERT_EQ(zpSetHyphenDict(files.first.c_str()), 0);
+  ASSERT_EQ(zpSetHyphenDict(firstPath.c_str()), 0);
   DVKHyphenDict* mine = zpGetHyphenDict();
   ASSERT_NE(mine, nullptr);
   // Workers set the same file, another file or none, and end their contexts.
-  for (const char* path : {files.first.c_str(), files.second.c_str(), static_cast<const char*>(nullptr)}) {
+  for (const char* path : {firstPath.c_str(), secondPath.c_str(), static_cast<const char*>(nullptr)}) {
     DVKHyphenDict* theirs = nullptr;
     std::thread worker([&] {
       dvkGlobalAttach(global.global);
@@ -240,7 +234,7 @@ TEST(HyphenDictShare, AWorkerContextEndingLeavesTheMainContextsDictionary) {
       zpdTerm();
     });
     worker.join();
-    if (path == files.first.c_str()) {
+    if (path == firstPath.c_str()) {
       EXPECT_EQ(theirs, mine);
     }
     EXPECT_EQ(zpGetHyphenDict(), mine);
@@ -248,7 +242,7 @@ TEST(HyphenDictShare, AWorkerContextEndingLeavesTheMainContextsDictionary) {
   }
   EXPECT_EQ(dvkHyphenDictsAlive(), alive + 1);
   // A file that cannot be read leaves the context without a dictionary, and the old one goes.
-  EXPECT_EQ(zpSetHyphenDict(files.dir.file("none.tex").c_str()), DVK_ERR_OPEN_FAILED);
+  EXPECT_EQ(zpSetHyphenDict(dir.file("none.tex").c_str()), DVK_ERR_OPEN_FAILED);
   EXPECT_EQ(zpGetHyphenDict(), nullptr);
   EXPECT_EQ(dvkHyphenDictsAlive(), alive);
 }
