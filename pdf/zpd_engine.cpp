@@ -7,6 +7,7 @@
 #include "pdf/zpoptable.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "text/hyphenate.h"
 
 int zpdInit() {
   int level = zpGetGlobalLevel();
@@ -29,6 +30,10 @@ void zpdTerm() {
   ZPGlobal* g = zpGetGlobalLevel() == 1 ? zpGetGlobal() : nullptr;
   if (g) {
     zpDocEncodingFree();
+    // Only this context's reference goes: other threads' contexts may share the dictionary.
+    dvkHyphenDictRelease(g->hyphenDict);
+    g->hyphenDict = nullptr;
+    dvkHyphenDictFree();
     zpSettingsFree(g);
     zpFtDone(g->ftLibrary);
     zpFtGlyphDataFree(g->ftGlyphData);

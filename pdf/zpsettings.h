@@ -218,6 +218,9 @@ int zpSetSystemFontPath(const char* const* paths, int32_t count);
 char** zpGetSystemFontPath(int32_t* count);
 
 DVKHyphenDict* zpGetHyphenDict();
+// Gives back the dictionary the context held and, with a non-empty path, takes the shared one of
+// that pattern file for layout. 0, or the error of getting it (the context then holds none).
+int zpSetHyphenDict(const char* path);
 
 // The change-log user name: held as UTF-8 of at most 99 bytes (whole characters).
 void zpSetUserName(const ichar* name);

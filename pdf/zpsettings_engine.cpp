@@ -11,6 +11,7 @@
 #include "runtime/utils.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "text/hyphenate.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ ZPColour* newRGB(float red, float green, float blue, const char* tag) {
 
 
 }  // namespace
+
+int zpSetHyphenDict(const char* path) {
+  ZPGlobal* g = zpGetGlobal();
+  if (!g) return DVK_ERR_INVALID_ARG;
+  // Taken before the old one is given back, so that setting the same file again keeps it loaded.
+  DVKHyphenDict* dict = path && *path ? dvkHyphenDictGet(path) : nullptr;
+  int status = path && *path && !dict ? dvkErrorCodeOr(DVK_ERR_OPEN_FAILED) : 0;
+  if (!path || !*path) dvkTrace(__FILE__, __LINE__, "No hyphenation dictionary supplied (maybe RTL language?)\n");
+  dvkHyphenDictRelease(g->hyphenDict);
+  g->hyphenDict = dict;
+  return status;
+}
 
 int zpSettingsInit(ZPGlobal* g) {
   if (!g) return DVK_ERR_INVALID_ARG;

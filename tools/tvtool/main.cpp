@@ -284,6 +284,15 @@ const std::vector<TvCommand>& commands() {
        "streams and identity CIDToGIDMaps of CID fonts, CharSet of Type 1 fonts. The file claims no\n"
        "PDF/A conformance. A font nothing can stand for stops the command (error 50).\n",
        {"IN", "OUT"}, 2, 2, {}, true, tvtoolPdfaFonts},
+      {"hyphenate", "[--patterns FILE] [--left N] [--right N] WORD...",
+       "print each word with a hyphen at every break the patterns allow",
+       "FILE is a TeX pattern file (\\patterns, \\hyphenation and \\input lines); without it, hyphen.tex\n"
+       "of the program's hyphenation folder, else TeX Live's. One word a line, as 'hy-phen-ation'; a\n"
+       "word is looked at up to its first space, '.', ',', ';', ':' or '-'.\n"
+       "  --left N            letters a break leaves before it (2, as plain TeX)\n"
+       "  --right N           letters a break leaves after it (3, as plain TeX)\n",
+       {"WORD"}, 1, -1, {{"patterns", 1, nullptr}, {"left", 1, nullptr}, {"right", 1, nullptr}}, false,
+       tvtoolHyphenate},
   };
   return table;
 }

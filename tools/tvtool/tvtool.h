@@ -137,3 +137,4 @@ int tvtoolFontReport(TvArgs& args);
 int tvtoolReplaceFont(TvArgs& args);
 int tvtoolEmbedFonts(TvArgs& args);
 int tvtoolPdfaFonts(TvArgs& args);
+int tvtoolHyphenate(TvArgs& args);
