@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/dvktypes.h"
+#include "runtime/zpmatrix.h"
 
 struct ZPFont;
 
@@ -11,3 +12,39 @@ struct ZPFont;
 // 0xE001 for a space the font cannot show; u itself without a font. -1 with error 26 "No such
 // character in font" recorded when the font has no code for it.
 int32_t zpFontGetEditCharCode(ZPFont* font, ichar u);
+
+struct ZPTLine;
+struct ZPVisual;
+
+// ---- Line ends ---------------------------------------------------------------------------------
+// The last character is a control character 10 (paragraph mark).
+int zpTLIsParaEnd(ZPTLine* line);
+// ... 10 or 1 (either kind of paragraph mark).
+int zpTLEndsWithParaMark(ZPTLine* line);
+// ... 10 or 13 (a paragraph mark or a line break).
+int zpTLEndsWithBreak(ZPTLine* line);
+// ... 13.
+int zpTLEndsWithLineBreak(ZPTLine* line);
+// The "SoftHyphen" attribute of the last character (0 for an empty line).
+int zpTLEndsWithSoftHyphen(ZPTLine* line);
+// Ends the line with a mark: for 10 or 1 on a line that already ends with a mark or a break, its
+// last character becomes that code; otherwise a control character of the code is inserted at the
+// end, before a final mark or break. Codes: 10 paragraph mark, 13 line break, 1 provisional mark.
+// 0 or an error code (DVK_ERR_INVALID_ARG for another code).
+int zpTLSetEndMark(ZPTLine* line, int32_t code);
+
+// ---- Characters in a line ----------------------------------------------------------------------
+// Puts a character visual into the line at index (clamped to 0..count) and into the page's display
+// list beside its neighbours, places it after the previous character and marks the line changed.
+// 0 or DVK_ERR_NO_MEMORY with the line unchanged.
+int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character);
+// Deletes the character at index. index == count and a negative index do nothing; past the count
+// is DVK_ERR_OUT_OF_RANGE "zpTLDeleteChar". The last paragraph mark of a story stays. The document's
+// caret anchor moves off the deleted character.
+int zpTLDeleteChar(ZPTLine* line, int32_t index);
+// Takes the character at index out of the line and off the page. 0 or DVK_ERR_OUT_OF_RANGE.
+int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
+// Places the characters from start to before end one after another from the pen, each by its
+// advance; each keeps its own linear part. The pen after the last goes back in pen.
+void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
+void zpTLPlaceCharsFrom(ZPTLine* line, int32_t start, ZPPoint* pen);
