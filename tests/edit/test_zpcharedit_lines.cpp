@@ -1,0 +1,138 @@
+// Character editing in text lines: line-end tests and marks, putting characters in, deleting them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "content/zpvisual.h"
+#include "edit/zpcharedit.h"
+#include "pdf/zpfdict.h"
+#include "runtime/diag.h"
+#include "text/test_zptline_fixture.h"
+
+namespace {
+
+class CharEdit : public TextLineTest {
+ protected:
+  // A line whose characters stand on the page one after another from (100, 200).
+  ZPTLine* placed(const std::string& s) {
+    ZPTLine* l = line(s);
+    ZPPoint pen{100, 200};
+    zpTLPlaceChars(l, 0, l->count, &pen);
+    for (int32_t i = 0; i < l->count; i++) zpPageAddVisual(page, l->chars[i]);
+    return l;
+  }
+};
+
+}  // namespace
+
+TEST_F(CharEdit, LineEndTests) {
+  struct Case {
+    const char* text;
+    int paraEnd, paraMark, anyBreak, lineBreak;
+  } cases[] = {
+      {"ab\n", 1, 1, 1, 0}, {"ab\1", 0, 1, 0, 0}, {"ab\r", 0, 0, 1, 1}, {"a\n ", 0, 0, 0, 0}, {"", 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.text)));
+    ZPTLine* l = line(k.text);
+    EXPECT_EQ(zpTLIsParaEnd(l), k.paraEnd);
+    EXPECT_EQ(zpTLEndsWithParaMark(l), k.paraMark);
+    EXPECT_EQ(zpTLEndsWithBreak(l), k.anyBreak);
+    EXPECT_EQ(zpTLEndsWithLineBreak(l), k.lineBreak);
+  }
+  // A printable character 10 in an ordinary font is no mark.
+  ZPTLine* plain = line("a");
+  zpTLPutCharPtr(plain, 1, &ch('\n')->header);
+  EXPECT_EQ(zpTLIsParaEnd(plain), 0);
+  // The soft hyphen is an attribute of the character.
+  ZPTLine* soft = line("co-");
+  EXPECT_EQ(zpTLEndsWithSoftHyphen(soft), 0);
+  ZPText* last = zpVisualAsText(soft->chars[2]);
+  last->textAttribs = zpDictCreate(doc);
+  ZPObj one{};
+  one.kind = ZPOBJ_INT;
+  one.payload.i = 1;
+  zpDictPut(last->textAttribs, zpNameIntern("SoftHyphen"), &one);
+  EXPECT_EQ(zpTLEndsWithSoftHyphen(soft), 1);
+  EXPECT_EQ(zpTLEndsWithSoftHyphen(line("")), 0);
+}
+
+TEST_F(CharEdit, EndMarks) {
+  // A plain line gets a mark of the control font at its end, on the page after its last character.
+  ZPTLine* l = placed("ab");
+  ASSERT_EQ(zpTLSetEndMark(l, 10), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(l->count, 3);
+  EXPECT_EQ(zpTLIsParaEnd(l), 1);
+  EXPECT_EQ(zpVisualGetNext(l->chars[1]), l->chars[2]);
+  EXPECT_EQ(zpTextGetRenderMode(l->chars[2]), ZPTEXT_RENDER_INVISIBLE);
+  EXPECT_EQ(l->needsReflow, 1);
+  // A provisional mark becomes a paragraph mark in place.
+  ZPTLine* provisional = placed("ab\1");
+  ZPVisual* mark = provisional->chars[2];
+  ASSERT_EQ(zpTLSetEndMark(provisional, 10), 0);
+  EXPECT_EQ(provisional->count, 3);
+  EXPECT_EQ(provisional->chars[2], mark);
+  EXPECT_EQ(zpTLIsParaEnd(provisional), 1);
+  // A line break goes before the final mark.
+  ASSERT_EQ(zpTLSetEndMark(provisional, 13), 0);
+  ASSERT_EQ(provisional->count, 4);
+  EXPECT_TRUE(zpTLIsBreakAt(provisional, 2));
+  EXPECT_FALSE(zpTLIsParaMarkAt(provisional, 2));
+  EXPECT_EQ(zpTLIsParaEnd(provisional), 1);
+  // Only end marks are end marks.
+  EXPECT_EQ(zpTLSetEndMark(provisional, 'x'), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(provisional->count, 4);
+}
+
+TEST_F(CharEdit, InsertedCharactersFollowTheirPredecessor) {
+  ZPTLine* l = placed("ab");
+  ZPText* x = ch('x');
+  x->matrix.e = x->matrix.f = 0;
+  ASSERT_EQ(zpTLInsertVisual(l, 1, &x->header), 0);
+  EXPECT_EQ(text(l), u"axb");
+  // 500 units at 10 points: a ends 5 points after its start.
+  EXPECT_FLOAT_EQ(x->matrix.e, 105);
+  EXPECT_FLOAT_EQ(x->matrix.f, 200);
+  EXPECT_EQ(zpVisualGetNext(l->chars[0]), &x->header);
+  EXPECT_EQ(zpVisualGetNext(&x->header), l->chars[2]);
+  // At index 0 of a line the character goes before the old first one on the page.
+  ZPText* w = ch('w');
+  ASSERT_EQ(zpTLInsertVisual(l, 0, &w->header), 0);
+  EXPECT_EQ(zpVisualGetNext(&w->header), l->chars[1]);
+  EXPECT_EQ(text(l), u"waxb");
+  EXPECT_EQ(zpTLInsertVisual(l, 0, nullptr), DVK_ERR_INVALID_ARG);
+}
+
+TEST_F(CharEdit, Deleting) {
+  ZPTLine* l = placed("abc\n");
+  ZPVisual* b = l->chars[1];
+  EXPECT_EQ(zpTLDeleteChar(l, 4), 0);  // the place after the last character: nothing
+  EXPECT_EQ(zpTLDeleteChar(l, -1), 0);
+  dvkErrorClear();
+  EXPECT_EQ(zpTLDeleteChar(l, 5), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_STREQ(dvkErrorGetMessage(), "zpTLDeleteChar");
+  EXPECT_EQ(l->count, 4);
+  // The last paragraph mark of the story stays.
+  EXPECT_EQ(zpTLDeleteChar(l, 3), 0);
+  EXPECT_EQ(l->count, 4);
+
+  // The caret anchor on a deleted character moves to the one before it.
+  zpTLGetCharForEdit(l, 1);
+  l->needsReflow = 0;
+  ASSERT_EQ(zpTLDeleteChar(l, 1), 0);
+  EXPECT_EQ(text(l), u"ac ");
+  EXPECT_FALSE(zpPageHasVisual(page, b));
+  EXPECT_EQ(l->needsReflow, 1);
+  EXPECT_EQ(doc->editChar, l->chars[0]);
+  // ... and to the one after it at the start of the chain.
+  zpTLGetCharForEdit(l, 0);
+  ASSERT_EQ(zpTLDeleteChar(l, 0), 0);
+  EXPECT_EQ(doc->editChar, l->chars[0]);
+  EXPECT_EQ(text(l), u"c ");
+
+  // A paragraph mark with text after it may go.
+  ZPTLine* next = line("d", l);
+  ASSERT_EQ(zpTLDeleteChar(l, 1), 0);
+  EXPECT_EQ(zpTLIsParaEnd(l), 0);
+  EXPECT_EQ(zpTLGetNextPara(next), nullptr);
+}
