@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
@@ -15,9 +16,12 @@
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "text/zpgalley.h"
@@ -304,4 +308,121 @@ int zpTLDeleteChar(ZPTLine* line, int32_t index) {
     doc->editCharIndex = after || (found && at == found->count - 1) ? 1 : 0;
   }
   return rc;
+}
+
+// ---- Lines of a galley chain -------------------------------------------------------------------
+
+int zpTLInsertLineAfter(ZPTLine* line) {
+  if (!line) return 0;
+  ZPTLine* fresh = zpTLCreate(line->page);
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  fresh->start = line->start;
+  fresh->baseline = line->baseline;
+  fresh->box = line->box;
+  fresh->fullBox = line->box;
+  fresh->left = line->left;
+  fresh->right = line->right;
+  fresh->galley = line->galley;
+  fresh->bidiPending = 0;
+  float size = 0;
+  if (ZPDict* attribs = zpTLGetParaAttribs(line, nullptr))
+    if (ZPObj* v = zpDictGetNumber(attribs, "FontSize")) size = zpObjGetReal(v);
+  fresh->size = size != 0 ? size : 10;
+  ZPTLine* next = line->next;
+  zpTLLink(line, fresh);
+  zpTLLink(fresh, next);
+  return 0;
+}
+
+int zpTLAppendLine(ZPTLine* line) {
+  if (!line) return 0;
+  while (line->next) line = line->next;
+  return zpTLInsertLineAfter(line);
+}
+
+int zpTLTakeChars(ZPTLine* to, ZPTLine* from) {
+  if (!to || !from || to == from) return 0;
+  if (to->page) zpPageSetEdited(to->page);
+  if (from->page) zpPageSetEdited(from->page);
+  if (to->charBuf) dvkBufferClear(to->charBuf);
+  to->count = 0;
+  if (from->count > 0) {
+    if (!to->charBuf && !(to->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (dvkBufferAppend(to->charBuf, from->chars, sizeof(ZPVisual*) * size_t(from->count)) != 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    to->count = from->count;
+    if (from->charBuf) dvkBufferClear(from->charBuf);
+    from->count = 0;
+  }
+  to->chars = to->charBuf ? reinterpret_cast<ZPVisual**>(to->charBuf->data) : nullptr;
+  from->chars = from->charBuf ? reinterpret_cast<ZPVisual**>(from->charBuf->data) : nullptr;
+  for (int32_t i = 0; i < to->count; i++)
+    if (ZPText* t = zpVisualAsText(to->chars[i])) {
+      t->matrix.f = to->baseline;
+      t->line = to;
+    }
+  ZPPoint pen{to->start.x, to->baseline};
+  zpTLPlaceCharsFrom(to, 0, &pen);
+  markChanged(to);
+  markChanged(from);
+  return 0;
+}
+
+int zpTLMoveLinesUp(ZPTLine* to, ZPTLine* from) {
+  for (; to && from; to = to->next, from = from->next)
+    if (int rc = zpTLTakeChars(to, from)) return rc;
+  // The lines left at the end give up what they held.
+  for (; to; to = to->next)
+    if (to->count > 0 && to != from) {
+      if (to->charBuf) dvkBufferClear(to->charBuf);
+      to->count = 0;
+      markChanged(to);
+    }
+  return 0;
+}
+
+int zpTLRemoveLineContent(ZPTLine* line) {
+  if (!line) return 0;
+  if (!line->next) {
+    if (line->charBuf) dvkBufferClear(line->charBuf);
+    line->count = 0;
+    markChanged(line);
+    return 0;
+  }
+  markChanged(line);
+  for (ZPTLine* l = line->next; l && l->count == 0; l = l->next) markChanged(l);
+  return zpTLMoveLinesUp(line, line->next);
+}
+
+int zpTLInsertEmptyLines(ZPTLine* line, int32_t count) {
+  if (!line || count <= 0) return 0;
+  ZPTLine* last = line;
+  while (last->next) last = last->next;
+  int32_t emptyAtEnd = 0;
+  for (ZPTLine* l = last; l && l->count == 0 && l != line; l = l->prev) emptyAtEnd++;
+  for (; emptyAtEnd < count; emptyAtEnd++) {
+    if (int rc = zpTLAppendLine(line)) return rc;
+  }
+  // From the end back, each line takes the content of the line count lines before it.
+  std::vector<ZPTLine*> lines;
+  for (ZPTLine* l = line; l; l = l->next) lines.push_back(l);
+  for (size_t i = lines.size(); i-- > size_t(count);)
+    if (int rc = zpTLTakeChars(lines[i], lines[i - size_t(count)])) return rc;
+  return 0;
+}
+
+void zpTLShiftLine(ZPTLine* line, float dx, float dy) {
+  if (!line) return;
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = zpVisualAsText(line->chars[i])) {
+      t->matrix.e += dx;
+      t->matrix.f += dy;
+    }
+  line->baseline += dy;
+  line->start.y = line->baseline;
+  if (ZPText* first = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr) {
+    ZPPoint pen{first->matrix.e, first->matrix.f};
+    zpTLPlaceCharsFrom(line, 0, &pen);
+  }
+  markChanged(line);
 }

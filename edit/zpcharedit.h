@@ -48,3 +48,24 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index);
 // advance; each keeps its own linear part. The pen after the last goes back in pen.
 void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen);
 void zpTLPlaceCharsFrom(ZPTLine* line, int32_t start, ZPPoint* pen);
+
+// ---- Lines of a galley chain -------------------------------------------------------------------
+// A new empty line after the line, on its page, with its start, baseline, box, limits and galley;
+// its font size is the paragraph's "FontSize", else 10. 0 or DVK_ERR_NO_MEMORY.
+int zpTLInsertLineAfter(ZPTLine* line);
+// zpTLInsertLineAfter on the chain's last line.
+int zpTLAppendLine(ZPTLine* line);
+// Leaves count empty lines at the line, moving its content and all after it count lines down
+// (lines are appended to the chain as needed). 0 or an error code.
+int zpTLInsertEmptyLines(ZPTLine* line, int32_t count);
+// Drops the line's characters from the line (the visuals stay where they are) and moves the
+// contents of the lines after it up one line. 0 or an error code.
+int zpTLRemoveLineContent(ZPTLine* line);
+// From from on, each line's characters go to the line at the same distance after to. 0 or an
+// error code.
+int zpTLMoveLinesUp(ZPTLine* to, ZPTLine* from);
+// to takes from's characters (from's are given up; an empty from empties to), set on to's baseline
+// from its start point. Both pages count an edit. 0 or DVK_ERR_NO_MEMORY.
+int zpTLTakeChars(ZPTLine* to, ZPTLine* from);
+// Moves every character by (dx, dy), places them again from the first and moves the baseline.
+void zpTLShiftLine(ZPTLine* line, float dx, float dy);

@@ -136,3 +136,64 @@ TEST_F(CharEdit, Deleting) {
   EXPECT_EQ(zpTLIsParaEnd(l), 0);
   EXPECT_EQ(zpTLGetNextPara(next), nullptr);
 }
+
+TEST_F(CharEdit, LinesOfAChain) {
+  std::vector<ZPTLine*> c = chain({"a", "b"});
+  c[0]->start = ZPPoint{100, 200};
+  c[0]->baseline = 200;
+  c[0]->left = 90;
+  c[0]->right = 300;
+  ASSERT_EQ(zpTLInsertLineAfter(c[0]), 0);
+  ZPTLine* fresh = c[0]->next;
+  ASSERT_NE(fresh, c[1]);
+  EXPECT_EQ(fresh->next, c[1]);
+  EXPECT_EQ(c[1]->prev, fresh);
+  EXPECT_EQ(fresh->count, 0);
+  EXPECT_FLOAT_EQ(fresh->size, 10);
+  EXPECT_FLOAT_EQ(fresh->left, 90);
+  EXPECT_FLOAT_EQ(fresh->baseline, 200);
+
+  // Chain a, "", b: two empty lines at a push everything down, appending lines as needed.
+  for (ZPTLine* l = c[0]; l; l = l->next) l->baseline = 200;
+  ASSERT_EQ(zpTLInsertEmptyLines(c[0], 2), 0);
+  std::u16string texts;
+  int n = 0;
+  for (ZPTLine* l = c[0]; l; l = l->next, n++) texts += text(l) + u"|";
+  EXPECT_EQ(texts, u"||a||b|");
+  EXPECT_EQ(n, 5);
+  // Removing the content of the first line moves the rest up.
+  ASSERT_EQ(zpTLRemoveLineContent(c[0]), 0);
+  texts.clear();
+  for (ZPTLine* l = c[0]; l; l = l->next) texts += text(l) + u"|";
+  EXPECT_EQ(texts, u"|a||b||");
+  ZPTLine* last = zpTLGetLastLine(c[0]);
+  ASSERT_EQ(zpTLRemoveLineContent(last), 0);  // b, followed by an empty line
+  texts.clear();
+  for (ZPTLine* l = c[0]; l; l = l->next) texts += text(l) + u"|";
+  EXPECT_EQ(texts, u"|a||||");
+}
+
+TEST_F(CharEdit, TakingAndShiftingPlaceCharactersOnTheLine) {
+  std::vector<ZPTLine*> c = chain({"", "xy"});
+  c[0]->start = ZPPoint{50, 300};
+  c[0]->baseline = 300;
+  ASSERT_EQ(zpTLTakeChars(c[0], c[1]), 0);
+  EXPECT_EQ(c[1]->count, 0);
+  ASSERT_EQ(c[0]->count, 2);
+  ZPText* x = zpVisualAsText(c[0]->chars[0]);
+  ZPText* y = zpVisualAsText(c[0]->chars[1]);
+  EXPECT_FLOAT_EQ(x->matrix.e, 50);
+  EXPECT_FLOAT_EQ(x->matrix.f, 300);
+  EXPECT_FLOAT_EQ(y->matrix.e, 55);
+  EXPECT_EQ(x->line, c[0]);
+  EXPECT_GT(page->editCount, 0u);
+  zpTLShiftLine(c[0], 10, -20);
+  EXPECT_FLOAT_EQ(x->matrix.e, 60);
+  EXPECT_FLOAT_EQ(y->matrix.e, 65);
+  EXPECT_FLOAT_EQ(y->matrix.f, 280);
+  EXPECT_FLOAT_EQ(c[0]->baseline, 280);
+  EXPECT_FLOAT_EQ(c[0]->start.y, 280);
+  // An empty source empties the target.
+  ASSERT_EQ(zpTLTakeChars(c[0], c[1]), 0);
+  EXPECT_EQ(c[0]->count, 0);
+}
