@@ -1,5 +1,6 @@
 #include "edit/zpcharedit.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -12,18 +13,21 @@
 #include "edit/zptext.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontsearch.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 #include "text/zpgalley.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
@@ -425,4 +429,177 @@ void zpTLShiftLine(ZPTLine* line, float dx, float dy) {
     zpTLPlaceCharsFrom(line, 0, &pen);
   }
   markChanged(line);
+}
+
+// ---- Typing ------------------------------------------------------------------------------------
+
+namespace {
+
+bool isReal(const ZPText* t) { return t && !zpFontIsSpecial(t->font); }
+
+bool chainHasRtl(ZPTLine* line) {
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    for (int32_t i = 0; i < l->count; i++)
+      if (const ZPText* t = zpVisualAsText(l->chars[i]); t && (t->flags & ZP_TEXT_RTL)) return true;
+  return false;
+}
+
+ichar smartQuote(ZPTLine* line, int32_t n, ichar ch, bool haveTemplate) {
+  if ((ch != '"' && ch != '\'') || !zpGetSmartQuotes() || chainHasRtl(line)) return ch;
+  ZPTLine* l = line;
+  int32_t i = n;
+  ichar prev = zpTLGotoPrevChar(&l, &i) ? zpTLGetUnichar(l, i) : ichar(32);
+  bool opens = icharIsSpace(prev) && haveTemplate;
+  if (ch == '"') return opens ? ichar(0x201C) : ichar(0x201D);
+  return opens ? ichar(0x2018) : ichar(0x2019);
+}
+
+// A new character for the line in the page's pool, made like the template with the code and font.
+ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont* font, bool control,
+                    bool unicode, const ZPColour* fill, const ZPColour* stroke) {
+  ZPPage* page = line->page;
+  ZPText* t = zpTextCopy(page->visPool, model);
+  if (!t) return nullptr;
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  if (setCode(page, t, code) != 0) return nullptr;
+  t->font = control ? line->page->doc->controlFont : font;
+  t->tabWidth = 0;
+  t->wordSpacing = 0;
+  t->decorations = nullptr;
+  t->cluster = nullptr;
+  t->line = line;
+  if (zpTextIsTabChar(&model->header) || (model->flags & ZPTEXT_LIST_LABEL)) t->textAttribs = nullptr;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL) & ~uint16_t(ZPTEXT_UNICODE));
+  if (unicode) t->flags |= ZPTEXT_UNICODE;
+  zpVisualSetRemoved(&t->header, 0);
+  if ((t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE) t->renderMode = 0;
+  if (control) {
+    t->rise = 0;
+    if (ch != 32 && ch != ZPTL_BLANK)
+      if (ZPColour* invisible = zpGetInvisibleCol()) t->fillColour = *invisible;
+    zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
+    return t;
+  }
+  if (fill && (!stroke || stroke->kind == uint8_t(-1))) {
+    t->fillColour = *fill;
+    zpTextSetRenderMode(&t->header, 0);
+  } else if (fill && stroke) {
+    t->fillColour = *fill;
+    t->strokeColour = *stroke;
+    zpTextSetRenderMode(&t->header, 2);
+  } else if (stroke) {
+    t->strokeColour = *stroke;
+    zpTextSetRenderMode(&t->header, 1);
+  }
+  if (zpGetShowInvisibles()) t->renderMode |= 0x10;
+  return t;
+}
+
+}  // namespace
+
+ZPVisual* zpTLGetLastRealChar(ZPTLine* line) {
+  for (ZPTLine* l = line ? line->prev : nullptr; l; l = l->prev)
+    for (int32_t i = l->count - 1; i >= 0; i--)
+      if (isReal(zpVisualAsText(l->chars[i]))) return l->chars[i];
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    if (l->count > 0) return l->chars[0];
+  return nullptr;
+}
+
+ZPVisual* zpTLFindBlankMarker(ZPTLine* line) {
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    for (int32_t i = 0; i < l->count; i++)
+      if (zpTextGetCode(l->chars[i]) == ZPTL_BLANK) return l->chars[i];
+  return nullptr;
+}
+
+int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
+                   const ZPColour* stroke) {
+  if (!line || index < 0) return 0;
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (!doc || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the line has no page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int32_t n = index < line->count ? index : line->count;
+  ZPVisual* blank = nullptr;
+  ZPVisual* found = zpTLGetVisibleCharAt(line, n, &blank);
+  ZPText* model = zpVisualAsText(found ? found : zpTLGetLastRealChar(line));
+  if (!model) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the chain has no character to type like");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPColour black{};
+  if (!fill && !stroke && zpFontIsSpecial(model->font)) {
+    black.kind = 1;
+    black.count = 1;
+    fill = &black;
+  }
+  if (!font) font = model->font;
+  ch = smartQuote(line, n, ch, found != nullptr);
+  bool control = ch < 32 || ch == ZPTL_BLANK || ch == 0x200E;
+  bool unicode = false;
+  int32_t code = ch;
+  if (!doc->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!control) {
+    if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
+    if (!font) font = model->font;
+    int hasGlyph = 1;
+    int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+    dvkErrorClear();
+    if (missing || !hasGlyph) {
+      ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
+      ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
+      dvkErrorClear();
+      if (marker) {
+        font = marker->font;
+        code = ZPTL_BLANK;
+      } else if (substitute) {
+        font = substitute;
+      } else if (ch == 32) {
+        code = ZPTL_BLANK;
+      } else if (const char* spelling = icharLigatureText(ch)) {
+        for (const char* p = spelling; *p; p++, n++)
+          if (int rc = zpTLInsertChar(line, n, ichar(static_cast<unsigned char>(*p)), font, size, fill, stroke))
+            return rc;
+        return 0;
+      } else {
+        zpSetAltFontUsed(1);
+        unicode = true;
+      }
+    }
+    if (code == ch && !unicode) {
+      code = zpFontGetEditCharCode(font, ch);
+      if (code < 0) {
+        dvkErrorClear();
+        code = ch;
+        unicode = true;
+      }
+    }
+  }
+  ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
+  if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  t->matrix.f = line->baseline;
+  if (n == 0) t->matrix.e = line->start.x;
+  if (control && ch == ZPTL_PARA_MARK && line->next) zpTLSetChanged(line->next);
+  if (std::fabs(size) >= 0.0005f && t->fontSize > 0) {
+    float scale = size / t->fontSize;
+    t->matrix.a *= scale;
+    t->matrix.b *= scale;
+    t->matrix.c *= scale;
+    t->matrix.d *= scale;
+    t->effectiveFontSize *= scale;
+    t->fontSize = size;
+  }
+  return zpTLInsertVisual(line, n, &t->header);
+}
+
+int zpTLAppendChar(ZPTLine* line, ichar ch) {
+  if (!line) return 0;
+  bool mark = ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK;
+  if (mark && zpTLEndsWithParaMark(line)) return zpTLSetEndMark(line, ch);
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  return zpTLInsertChar(line, at, ch, nullptr, 0, nullptr, nullptr);
 }

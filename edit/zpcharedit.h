@@ -5,6 +5,7 @@
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
+struct ZPColour;
 struct ZPFont;
 
 // The code to store for the character u typed in font: the font's own code for it; in a Symbol or
@@ -69,3 +70,23 @@ int zpTLMoveLinesUp(ZPTLine* to, ZPTLine* from);
 int zpTLTakeChars(ZPTLine* to, ZPTLine* from);
 // Moves every character by (dx, dy), places them again from the first and moves the baseline.
 void zpTLShiftLine(ZPTLine* line, float dx, float dy);
+
+// ---- Typing ------------------------------------------------------------------------------------
+// Inserts the character ch into the line at index (a negative index inserts nothing; past the end
+// appends). The font defaults to that of the template character (the attribute character at the
+// position, else the last real character before the line); size 0 keeps the template's size; fill
+// and stroke (either may be NULL) colour the new character. Straight quotes become typographic
+// ones while smart quotes are on and the chain holds no right-to-left text. A character the font
+// cannot show is taken from a substitute font; without one a space becomes the blank marker, a
+// ligature is typed as its letters, and anything else is stored as its Unicode value. 0 or an
+// error code.
+int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
+                   const ZPColour* stroke);
+// The last real (not control-font) character of the lines before the line, each walked from its
+// end, else the first character of the chain; NULL for a chain without characters.
+ZPVisual* zpTLGetLastRealChar(ZPTLine* line);
+// The first blank marker (code 0xE001) of the line's chain; NULL when none.
+ZPVisual* zpTLFindBlankMarker(ZPTLine* line);
+// Inserts ch before the line's final paragraph mark or break, else at its end; a paragraph mark
+// given to a line that ends with one replaces its code. 0 or an error code.
+int zpTLAppendChar(ZPTLine* line, ichar ch);

@@ -6,6 +6,7 @@
 #include "content/zpvisual.h"
 #include "edit/zpcharedit.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"
 
@@ -196,4 +197,46 @@ TEST_F(CharEdit, TakingAndShiftingPlaceCharactersOnTheLine) {
   // An empty source empties the target.
   ASSERT_EQ(zpTLTakeChars(c[0], c[1]), 0);
   EXPECT_EQ(c[0]->count, 0);
+}
+
+TEST_F(CharEdit, TypingTakesTheTemplateAndTheLineStart) {
+  ZPTLine* l = placed("bc\n");
+  l->start = ZPPoint{80, 200};
+  l->baseline = 200;
+  ASSERT_EQ(zpTLInsertChar(l, 0, u'a', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(text(l), u"abc ");
+  ZPText* a = zpVisualAsText(l->chars[0]);
+  EXPECT_EQ(a->font, font);
+  EXPECT_FLOAT_EQ(a->matrix.e, 80);  // the line's start point at index 0
+  EXPECT_FLOAT_EQ(a->matrix.f, 200);
+  EXPECT_EQ(zpVisualGetNext(&a->header), l->chars[1]);
+  // A size of its own scales the new character; past the end types before the final mark.
+  ASSERT_EQ(zpTLInsertChar(l, 99, u'd', nullptr, 20, nullptr, nullptr), 0);
+  EXPECT_EQ(text(l), u"abc d");
+  ASSERT_EQ(zpTLAppendChar(l, u'e'), 0);
+  EXPECT_EQ(text(l), u"abc de");
+  EXPECT_EQ(zpTLInsertChar(l, -1, u'x', nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(l->count, 6);
+}
+
+TEST_F(CharEdit, SmartQuotes) {
+  int32_t was = zpSetSmartQuotes(1);
+  struct Case {
+    const char* before;  // the line; the quote is typed at its end
+    ichar typed, expected;
+  } cases[] = {
+      {"a ", u'"', 0x201C}, {"a", u'"', 0x201D}, {"a ", u'\'', 0x2018}, {"ab", u'\'', 0x2019},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.before);
+    ZPTLine* l = placed(k.before);
+    ASSERT_EQ(zpTLInsertChar(l, l->count, k.typed, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(zpTLGetUnichar(l, l->count - 1), k.expected);
+  }
+  // Right-to-left text keeps the quote straight.
+  ZPTLine* rtl = placed("a ");
+  zpVisualAsText(rtl->chars[0])->flags |= 0x8000;
+  ASSERT_EQ(zpTLInsertChar(rtl, 2, u'"', nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(zpTLGetUnichar(rtl, 2), u'"');
+  zpSetSmartQuotes(was);
 }
