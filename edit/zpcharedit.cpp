@@ -603,3 +603,135 @@ int zpTLAppendChar(ZPTLine* line, ichar ch) {
   int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
   return zpTLInsertChar(line, at, ch, nullptr, 0, nullptr, nullptr);
 }
+
+// ---- Hyphens, blanks and copies ----------------------------------------------------------------
+
+namespace {
+
+bool fontShows(ZPFont* font, ichar ch) {
+  int hasGlyph = 1;
+  int rc = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+  dvkErrorClear();
+  return rc == 0 && hasGlyph;
+}
+
+// Gives the character the "SoftHyphen" attribute in a dictionary of its own under its old one.
+int markSoft(ZPDoc* doc, ZPText* t) {
+  ZPDict* own = zpDictCreate(doc);
+  if (!own) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (t->textAttribs) {
+    ZPObj parent{};
+    parent.kind = ZPOBJ_DICT;
+    parent.payload.dict = t->textAttribs;
+    zpDictPut(own, zpNameIntern("Parent"), &parent);
+  }
+  ZPObj on{};
+  on.kind = ZPOBJ_INT;
+  on.payload.i = 1;
+  if (int rc = zpDictPut(own, zpNameIntern("SoftHyphen"), &on)) return rc;
+  t->textAttribs = own;
+  return 0;
+}
+
+}  // namespace
+
+int zpTLAppendHyphen(ZPTLine* line, ZPTLHyphenFontFn ask, void* data) {
+  if (!line || !line->page || !line->page->doc) return 0;
+  ZPDoc* doc = line->page->doc;
+  ZPFont* font = zpTLGetFontAt(line, line->count, nullptr, nullptr);
+  dvkErrorClear();
+  ichar hyphen = 0;
+  for (;;) {
+    hyphen = fontShows(font, '-') ? u'-' : fontShows(font, 0xAD) ? ichar(0xAD) : 0;
+    if (hyphen || !ask || !ask(font, 0, data)) break;
+  }
+  ZPFont* use = nullptr;
+  if (!hyphen) {
+    if ((use = zpFontFindSubstitute(doc, font, 0xAD))) {
+      hyphen = 0xAD;
+    } else if ((use = zpFontFindSubstitute(doc, font, '-'))) {
+      hyphen = '-';
+    }
+    dvkErrorClear();
+    if (!hyphen) {
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("No Hyphen character in font"));
+      return DVK_ERR_DOES_NOT_EXIST;
+    }
+  }
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  if (int rc = zpTLInsertChar(line, at, hyphen, use, 0, nullptr, nullptr)) return rc;
+  for (int32_t i = line->count - 1; i >= 0; i--) {
+    ichar u = zpTLGetUnichar(line, i);
+    if (u == '-' || u == 0xAD) return markSoft(doc, zpVisualAsText(line->chars[i]));
+  }
+  return 0;
+}
+
+int zpTLAppendBlank(ZPTLine* line, ZPVisual* nextText) {
+  if (!line) return 0;
+  ZPText* before = line->count > 0 ? zpVisualAsText(line->chars[line->count - 1])
+                                   : zpVisualAsText(zpTLGetLastRealChar(line));
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  if (int rc = zpTLAppendChar(line, ZPTL_BLANK)) return rc;
+  ZPText* blank = zpVisualAsText(zpTLGetChar(line, at));
+  const ZPText* next = zpVisualAsText(nextText);
+  bool same = before && next &&
+              (before->textAttribs == next->textAttribs ||
+               (before->textAttribs && next->textAttribs && zpDictCompare(before->textAttribs, next->textAttribs) == 0));
+  if (blank && !same) blank->textAttribs = nullptr;
+  return 0;
+}
+
+int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, ichar* missing) {
+  if (missing) *missing = 0;
+  if (!text) return 1;
+  if (!font) font = zpTLGetFontAt(line, index, nullptr, nullptr);
+  dvkErrorClear();
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  for (const ichar* p = text; *p; p++) {
+    if (*p <= 32 || *p == ZPTL_BLANK) continue;
+    if (fontShows(font, *p)) continue;
+    ZPFont* substitute = doc ? zpFontFindSubstitute(doc, font, *p) : nullptr;
+    dvkErrorClear();
+    if (substitute) continue;
+    bool lettersShown = false;
+    if (const char* spelling = icharLigatureText(*p)) {
+      lettersShown = true;
+      for (const char* s = spelling; *s && lettersShown; s++) lettersShown = fontShows(font, ichar(static_cast<unsigned char>(*s)));
+    }
+    if (lettersShown) continue;
+    if (missing) *missing = *p;
+    return 0;
+  }
+  return 1;
+}
+
+ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
+  if (!line) return nullptr;
+  auto* copy = static_cast<ZPTLine*>(dvkChainAlloc(pool, sizeof(ZPTLine)));
+  if (!copy) return nullptr;
+  *copy = *line;
+  copy->page = page ? page : line->page;
+  copy->prev = copy->next = nullptr;
+  copy->galley = nullptr;
+  copy->trailer = nullptr;
+  copy->cache = nullptr;
+  copy->charBuf = dvkBufferCreateX();
+  if (!copy->charBuf) return nullptr;
+  copy->chars = nullptr;
+  copy->count = 0;
+  for (int32_t i = 0; i < line->count; i++) {
+    ZPText* t = zpVisualAsText(line->chars[i]);
+    ZPText* c = t ? zpTextCopy(pool, t) : nullptr;
+    if (!c || zpTLPutCharPtr(copy, copy->count, &c->header) != 0) {
+      dvkBufferFree(copy->charBuf);
+      copy->charBuf = nullptr;
+      return nullptr;
+    }
+    zpVisualSetNext(&c->header, nullptr);
+    zpVisualSetPrev(&c->header, nullptr);
+    c->line = copy;
+    c->paraStyle = nullptr;
+  }
+  return copy;
+}

@@ -5,7 +5,9 @@
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
+struct DVKChain;
 struct ZPColour;
+struct ZPPage;
 struct ZPFont;
 
 // The code to store for the character u typed in font: the font's own code for it; in a Symbol or
@@ -90,3 +92,20 @@ ZPVisual* zpTLFindBlankMarker(ZPTLine* line);
 // Inserts ch before the line's final paragraph mark or break, else at its end; a paragraph mark
 // given to a line that ends with one replaces its code. 0 or an error code.
 int zpTLAppendChar(ZPTLine* line, ichar ch);
+// Asked for another font to find a hyphen in (font, 0, data): non-zero to try again.
+typedef int (*ZPTLHyphenFontFn)(ZPFont* font, int reserved, void* data);
+// Appends a hyphen '-' (else U+00AD) in the font at the line's end and marks the line's last hyphen
+// as a soft hyphen. When that font has neither, ask (when given) may offer another, and then a
+// substitute font is looked for; DVK_ERR_DOES_NOT_EXIST "No Hyphen character in font" when none
+// can show one.
+int zpTLAppendHyphen(ZPTLine* line, ZPTLHyphenFontFn ask, void* data);
+// Appends the blank marker; it keeps the attributes it copied only when the character before it
+// and the next text have equal attribute dictionaries.
+int zpTLAppendBlank(ZPTLine* line, ZPVisual* nextText);
+// 1 when every character of text (those above 32 but the blank marker) can be typed at the
+// position in the font (default: the font there): the font or a substitute shows it, or it is a
+// ligature whose letters the font shows. Otherwise 0 with the first that fails in missing.
+int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, ichar* missing);
+// A copy of the line for another page: its own pointer buffer with copies of the characters from
+// the pool, and no neighbours, galley or paragraph style. NULL with the allocator's error.
+ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line);

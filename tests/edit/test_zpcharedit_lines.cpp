@@ -240,3 +240,40 @@ TEST_F(CharEdit, SmartQuotes) {
   EXPECT_EQ(zpTLGetUnichar(rtl, 2), u'"');
   zpSetSmartQuotes(was);
 }
+
+TEST_F(CharEdit, HyphensBlanksAndCopies) {
+  ZPTLine* l = placed("co\n");
+  ASSERT_EQ(zpTLAppendHyphen(l, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(l->count, 4);
+  ichar hyphen = zpTLGetUnichar(l, 2);
+  EXPECT_TRUE(hyphen == u'-' || hyphen == 0xAD) << int(hyphen);
+  EXPECT_EQ(zpTLIsSoftHyphen(l, 2), 1);
+  EXPECT_EQ(zpTLIsParaEnd(l), 1);
+
+  // The blank keeps the attributes it copied only when its neighbours agree on them.
+  ZPDict* attribs = zpDictCreate(doc);
+  ZPTLine* same = placed("a");
+  zpVisualAsText(same->chars[0])->textAttribs = attribs;
+  ZPText* next = ch('b');
+  next->textAttribs = attribs;
+  ASSERT_EQ(zpTLAppendBlank(same, &next->header), 0);
+  ASSERT_EQ(same->count, 2);
+  EXPECT_EQ(zpTextGetCode(same->chars[1]), 0xE001);
+  EXPECT_EQ(zpVisualAsText(same->chars[1])->textAttribs, attribs);
+  ZPTLine* other = placed("a");
+  zpVisualAsText(other->chars[0])->textAttribs = attribs;
+  ASSERT_EQ(zpTLAppendBlank(other, &ch('b')->header), 0);
+  EXPECT_EQ(zpVisualAsText(other->chars[1])->textAttribs, nullptr);
+
+  ichar missing = 1;
+  EXPECT_EQ(zpTLCanTypeString(l, 0, u"co", nullptr, &missing), 1);
+  EXPECT_EQ(missing, 0);
+
+  ZPTLine* copy = zpTLDuplicate(page, page->visPool, l);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(text(copy), text(l));
+  EXPECT_NE(copy->chars[0], l->chars[0]);
+  EXPECT_EQ(copy->next, nullptr);
+  EXPECT_EQ(copy->galley, nullptr);
+  EXPECT_EQ(zpVisualAsText(copy->chars[0])->line, copy);
+}
