@@ -431,6 +431,14 @@ int zpTLIsOnPage(ZPTLine* line) {
   return zpPageHasVisual(line->page, line->chars[0]) ? 1 : 0;
 }
 
+void zpTLStampCharEdit(ZPTLine* line, int32_t index) {
+  ZPText* t = charAt(line, index);
+  ZPDoc* doc = docOf(line);
+  if (!t || isControl(t) || !zpDocNotReflowing(doc)) return;
+  zpTextRecordUndo(doc, &t->header);
+  t->ci = doc->changeNumber;
+}
+
 // ---- Paragraph queries -------------------------------------------------------------------------
 
 ZPTLine* zpTLGetParaFirstLine(ZPTLine* line) {
@@ -465,6 +473,43 @@ int32_t zpTLGetParaCharCount(ZPTLine* line) {
 ZPTLine* zpTLGetBreakFirstLine(ZPTLine* line) {
   while (line && line->prev && line->prev->count > 0 && !endsMarkOrBreak(line->prev)) line = line->prev;
   return line;
+}
+
+namespace {
+struct AlignName {
+  int code;
+  const char* name;
+};
+constexpr AlignName kAlignNames[] = {{'L', "Start"},      {'C', "Center"},     {'R', "End"},
+                                     {'F', "Justify"},    {'A', "JustifyAll"}, {'f', "JustifyRight"}};
+}  // namespace
+
+int zpTLGetParaAlign(ZPTLine* line) {
+  ZPDict* attribs = line ? zpTLGetParaAttribs(zpTLGetParaFirstLine(line), nullptr) : nullptr;
+  ZPObj* v = attribs ? zpDictGetByName(attribs, zpNameIntern("TextAlign"), ZPOBJ_NAME) : nullptr;
+  const char* name = v ? zpNameGetStr(v->payload.name) : nullptr;
+  for (const AlignName& a : kAlignNames)
+    if (name && strcmp(name, a.name) == 0) return a.code;
+  return 'L';
+}
+
+int zpTLGetAlignCode(ZPTLine* line) { return zpTLGetParaAlign(line); }
+
+int zpTLSetParaAlign(ZPTLine* line, int code) {
+  if (!line) return 0;
+  const char* name = nullptr;
+  for (const AlignName& a : kAlignNames)
+    if (a.code == code) name = a.name;
+  if (!name) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSetParaAlign: no alignment %d", code);
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPTLine* first = zpTLGetParaFirstLine(line);
+  ZPDict* attribs = zpTLGetParaAttribs(first, nullptr);
+  if (!attribs) return dvkErrorNotInVersion("zpTLGetParaAttribs");
+  if (int rc = zpDictPutName(attribs, "TextAlign", name)) return rc;
+  zpTLSetChanged(first);
+  return 0;
 }
 
 // ---- Navigation --------------------------------------------------------------------------------

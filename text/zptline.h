@@ -141,6 +141,9 @@ ZPTLine* zpPageFindCharLine(ZPPage* page, ZPVisual* character, int32_t* index);
 ZPTLine* zpPageFindCharLineAny(ZPPage* page, ZPVisual* character, int32_t* index);
 // Whether the line's first character is still in the page's display list.
 int zpTLIsOnPage(ZPTLine* line);
+// For an ordinary character in range: records its change-id undo entry and stamps it with the
+// document's change number (not while a reflow runs).
+void zpTLStampCharEdit(ZPTLine* line, int32_t index);
 
 // ---- Paragraph queries -------------------------------------------------------------------------
 ZPTLine* zpTLGetParaFirstLine(ZPTLine* line);
@@ -151,6 +154,14 @@ uint32_t zpTLGetParaLineCount(ZPTLine* line);
 int32_t zpTLGetParaCharCount(ZPTLine* line);
 // Walks back while the previous line holds characters and ends with neither mark nor line break.
 ZPTLine* zpTLGetBreakFirstLine(ZPTLine* line);
+// Alignment code of the line's paragraph ('L' Start, 'C' Center, 'R' End, 'F' Justify, 'A'
+// JustifyAll, 'f' JustifyRight), from its TextAlign name; 'L' without one. zpTLGetAlignCode is the
+// same question.
+int zpTLGetParaAlign(ZPTLine* line);
+int zpTLGetAlignCode(ZPTLine* line);
+// Writes the code's name as the paragraph's TextAlign. 0 or an error code (DVK_ERR_INVALID_ARG for
+// an unknown code; the error of the paragraph attributes when the paragraph has none).
+int zpTLSetParaAlign(ZPTLine* line, int code);
 
 // ---- Navigation: 1 with the new position written, 0 when there is none ------------------------
 int zpTLGotoNextChar(ZPTLine** line, int32_t* index);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/zppage.h"
+#include "edit/zpselect.h"
 #include "edit/zpcharedit.h"
 #include "pdf/zpd.h"
 #include "runtime/diag.h"
@@ -368,4 +369,28 @@ TEST_F(TextLineTest, ClearingAChainFreesItsBuffers) {
   // A cleared line takes characters again.
   EXPECT_EQ(zpTLPutCharPtr(c[0], 0, &ch('x')->header), 0);
   EXPECT_EQ(text(c[0]), u"x");
+}
+
+TEST_F(TextLineTest, StampingAnEditRecordsItsUndo) {
+  ZPTLine* l = line("ab\n");
+  ASSERT_NE(zpDocGetSelect(doc), nullptr);
+  doc->changeNumber = 4;
+  int32_t before = zpDocGetUndoCount(doc);
+  zpTLStampCharEdit(l, 1);
+  EXPECT_EQ(zpVisualAsText(l->chars[1])->ci, 4);
+  EXPECT_EQ(zpDocGetUndoCount(doc), before + 1);
+  // Marks are not stamped, nor anything while a reflow runs.
+  zpTLStampCharEdit(l, 2);
+  zpDocSetReflowing(doc, 1);
+  zpTLStampCharEdit(l, 0);
+  zpDocSetReflowing(doc, 0);
+  EXPECT_EQ(zpVisualAsText(l->chars[0])->ci, 0);
+  EXPECT_EQ(zpDocGetUndoCount(doc), before + 1);
+}
+
+TEST_F(TextLineTest, AlignmentWithoutParagraphAttributes) {
+  ZPTLine* l = line("ab\n");
+  EXPECT_EQ(zpTLGetParaAlign(l), 'L');
+  EXPECT_EQ(zpTLSetParaAlign(l, 'Q'), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpTLSetParaAlign(l, 'C'), DVK_ERR_NOT_IN_VERSION);
 }
