@@ -269,7 +269,7 @@ TEST_F(CharEdit, HyphensBlanksAndCopies) {
   EXPECT_EQ(zpTLCanTypeString(l, 0, u"co", nullptr, &missing), 1);
   EXPECT_EQ(missing, 0);
 
-  ZPTLine* copy = zpTLDuplicate(page, page->visPool, l);
+  ZPTLine* copy = keep(zpTLDuplicate(page, page->visPool, l));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(text(copy), text(l));
   EXPECT_NE(copy->chars[0], l->chars[0]);

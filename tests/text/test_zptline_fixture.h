@@ -18,6 +18,7 @@ class TextLineTest : public ContentFileTest {
   ZPText* model = nullptr;
   ZPFont* control = nullptr;
   ZPFont* font = nullptr;
+  std::vector<ZPTLine*> made;  // lines live in the page's pool; their character buffers do not
 
   // A symbolic font read through its ToUnicode map: every code from 32 to 255 is 500 units wide
   // and reads as ASCII; code 128 reads as the two letters x and y, code 173 as a soft hyphen.
@@ -47,6 +48,18 @@ class TextLineTest : public ContentFileTest {
     ASSERT_NE(control, nullptr) << dvkErrorGetMessage();
   }
 
+  void TearDown() override {
+    // Lines outside any galley are not freed with the page: their buffers go here.
+    for (ZPTLine* l : made) zpTLClearGalleyLines(l);
+    ContentFileTest::TearDown();
+  }
+
+  // Keeps a line made outside the fixture (a copy, a detached box) for the clearing at the end.
+  ZPTLine* keep(ZPTLine* l) {
+    if (l) made.push_back(l);
+    return l;
+  }
+
   // A character of the code in the page's pool, not yet on the page.
   ZPText* ch(int code, bool isControl = false) {
     ZPText* t = zpTextCopy(page->visPool, model);
@@ -62,7 +75,7 @@ class TextLineTest : public ContentFileTest {
   // A line of the text: '\n' is a paragraph mark, '\r' a line break, '\1' a provisional mark;
   // linked after the given line.
   ZPTLine* line(const std::string& text, ZPTLine* after = nullptr, ZPTextGalley* galley = nullptr) {
-    ZPTLine* l = zpTLCreate(page);
+    ZPTLine* l = keep(zpTLCreate(page));
     EXPECT_NE(l, nullptr);
     l->galley = galley ? galley : (after ? after->galley : nullptr);
     for (unsigned char c : text) {
