@@ -496,6 +496,25 @@ ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont
   return t;
 }
 
+// The last steps of typing: the pen on the line's baseline (at its start for index 0), a paragraph
+// mark's next line marked changed, a size of its own, and the character put into the line.
+int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
+  t->matrix.f = line->baseline;
+  if (n == 0) t->matrix.e = line->start.x;
+  if (zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == ZPTL_PARA_MARK && line->next)
+    zpTLSetChanged(line->next);
+  if (std::fabs(size) >= 0.0005f && t->fontSize > 0) {
+    float scale = size / t->fontSize;
+    t->matrix.a *= scale;
+    t->matrix.b *= scale;
+    t->matrix.c *= scale;
+    t->matrix.d *= scale;
+    t->effectiveFontSize *= scale;
+    t->fontSize = size;
+  }
+  return zpTLInsertVisual(line, n, &t->header);
+}
+
 }  // namespace
 
 ZPVisual* zpTLGetLastRealChar(ZPTLine* line) {
@@ -581,19 +600,35 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
   ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
   if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
-  t->matrix.f = line->baseline;
-  if (n == 0) t->matrix.e = line->start.x;
-  if (control && ch == ZPTL_PARA_MARK && line->next) zpTLSetChanged(line->next);
-  if (std::fabs(size) >= 0.0005f && t->fontSize > 0) {
-    float scale = size / t->fontSize;
-    t->matrix.a *= scale;
-    t->matrix.b *= scale;
-    t->matrix.c *= scale;
-    t->matrix.d *= scale;
-    t->effectiveFontSize *= scale;
-    t->fontSize = size;
+  return putTyped(line, n, t, size);
+}
+
+int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font, float size) {
+  if (!line || index < 0) return 0;
+  if (!line->page || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertCharCode: the line has no page");
+    return DVK_ERR_INVALID_ARG;
   }
-  return zpTLInsertVisual(line, n, &t->header);
+  int32_t n = index < line->count ? index : line->count;
+  ZPText* model = nullptr;
+  ZPTLine* l = line;
+  for (int32_t i = n; !model && zpTLGotoPrevChar(&l, &i);)
+    if (isReal(zpVisualAsText(l->chars[i]))) model = zpVisualAsText(l->chars[i]);
+  if (!model) model = zpVisualAsText(zpTLGetLastRealChar(line));
+  if (!model) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertCharCode: the chain has no character to type like");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPText* t = zpTextCopy(line->page->visPool, model);
+  if (!t || setCode(line->page, t, code) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  if (font) t->font = font;
+  t->tabWidth = 0;
+  t->cluster = nullptr;
+  t->line = line;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));
+  return putTyped(line, n, t, size);
 }
 
 int zpTLAppendChar(ZPTLine* line, ichar ch) {

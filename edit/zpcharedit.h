@@ -84,6 +84,10 @@ void zpTLShiftLine(ZPTLine* line, float dx, float dy);
 // error code.
 int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
                    const ZPColour* stroke);
+// Inserts a character with exactly this code and font, made like the real character before the
+// position (else the last real character before the line) with its attributes, without font
+// search, smart quotes or colours. 0 or an error code.
+int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font, float size);
 // The last real (not control-font) character of the lines before the line, each walked from its
 // end, else the first character of the chain; NULL for a chain without characters.
 ZPVisual* zpTLGetLastRealChar(ZPTLine* line);

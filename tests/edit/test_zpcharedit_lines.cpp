@@ -277,3 +277,17 @@ TEST_F(CharEdit, HyphensBlanksAndCopies) {
   EXPECT_EQ(copy->galley, nullptr);
   EXPECT_EQ(zpVisualAsText(copy->chars[0])->line, copy);
 }
+
+TEST_F(CharEdit, InsertingAGivenCode) {
+  ZPTLine* l = placed("ab\n");
+  ZPDict* attribs = zpDictCreate(doc);
+  zpVisualAsText(l->chars[1])->textAttribs = attribs;
+  // Past the mark: the template is b, the real character before the position.
+  ASSERT_EQ(zpTLInsertCharCode(l, 3, 'z', nullptr, 12), 0) << dvkErrorGetMessage();
+  ZPText* z = zpVisualAsText(l->chars[3]);
+  EXPECT_EQ(zpTextGetCode(&z->header), 'z');
+  EXPECT_EQ(z->font, font);
+  EXPECT_EQ(z->textAttribs, attribs);
+  EXPECT_FLOAT_EQ(z->fontSize, 12);
+  EXPECT_EQ(zpTLInsertCharCode(line(""), 0, 'q', nullptr, 0), DVK_ERR_INVALID_ARG);
+}
