@@ -18,6 +18,7 @@
 #include "fonts/zpunicode.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -901,6 +902,18 @@ int zpDocSetReflowing(ZPDoc* doc, int on) {
 int zpDocNotReflowing(ZPDoc* doc) {
   if (!doc) return 0;
   return std::find(reflowingDocs.begin(), reflowingDocs.end(), doc) == reflowingDocs.end() ? 1 : 0;
+}
+
+void zpTLShowInvisibles(ZPTLine* line) {
+  if (!zpGetShowInvisibles()) return;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = charAt(l, i);
+      if (!isControl(t)) continue;
+      zpTextSetRenderMode(&t->header, 0);
+      t->renderMode |= 0x10;
+      l->needsRepaint = 1;
+    }
 }
 
 void zpTLHideInvisibles(ZPTLine* line) {

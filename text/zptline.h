@@ -219,7 +219,9 @@ int zpTLIsAllClipped(ZPTLine* line);
 int zpDocSetReflowing(ZPDoc* doc, int on);
 // 1 when the document exists and no reflow is in progress (undo is recorded only then).
 int zpDocNotReflowing(ZPDoc* doc);
-// Hides paragraph marks and other invisible characters of the line's chain (render mode 3).
+// Shows the paragraph marks and other control characters of the line's chain (filled, with the
+// shown-invisible bit) while the show-invisibles setting is on; hides them again (render mode 3).
+void zpTLShowInvisibles(ZPTLine* line);
 void zpTLHideInvisibles(ZPTLine* line);
 // Clears the word spacing of every non-blank character of the line.
 void zpTLClearWordSpacing(ZPTLine* line);

@@ -8,6 +8,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpcharedit.h"
 #include "pdf/zpd.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "fonts/zpfont.h"
 #include "text/test_zptline_fixture.h"
@@ -393,4 +394,20 @@ TEST_F(TextLineTest, AlignmentWithoutParagraphAttributes) {
   EXPECT_EQ(zpTLGetParaAlign(l), 'L');
   EXPECT_EQ(zpTLSetParaAlign(l, 'Q'), DVK_ERR_INVALID_ARG);
   EXPECT_EQ(zpTLSetParaAlign(l, 'C'), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST_F(TextLineTest, InvisiblesAreShownOnlyWhileTheSettingIsOn) {
+  std::vector<ZPTLine*> c = chain({"a\n", "b"});
+  ZPVisual* mark = c[0]->chars[1];
+  zpTextSetRenderMode(mark, ZPTEXT_RENDER_INVISIBLE);
+  int32_t was = zpSetShowInvisibles(0);
+  zpTLShowInvisibles(c[1]);
+  EXPECT_EQ(zpTextGetRenderMode(mark) & 0x0f, ZPTEXT_RENDER_INVISIBLE);
+  zpSetShowInvisibles(1);
+  zpTLShowInvisibles(c[1]);
+  EXPECT_EQ(zpTextGetRenderMode(mark), 0x10);
+  EXPECT_EQ(zpTextGetRenderMode(c[0]->chars[0]), 0);  // letters are left alone
+  zpTLHideInvisibles(c[1]);
+  EXPECT_EQ(zpTextGetRenderMode(mark), ZPTEXT_RENDER_INVISIBLE);
+  zpSetShowInvisibles(was);
 }
