@@ -432,7 +432,7 @@ int zpPageDeleteVisualWithUndo(ZPPage* page, ZPVisual* v) {
 int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
   if (!page || !v) return 0;
   ZPSelect* select = page->doc ? page->doc->select : nullptr;
-  int rc = zpSelectUndoStatus(zpTLUndoSave(select, v, nullptr, nullptr, 32778, page->index));
+  int rc = zpSelectUndoStatus(zpTLUndoSave(select, v, nullptr, 0, 32778, page->index));
   if (rc) return rc;
   zpPageUnlinkVisual(page, v);
   return 0;
@@ -441,7 +441,7 @@ int zpPageRemoveVisualWithTextUndo(ZPPage* page, ZPVisual* v) {
 void zpTextRecordUndo(ZPDoc* doc, ZPVisual* v) {
   // Characters and their undo stamps are records of the text layer: no other visual has one.
   if (!doc || zpVisualGetType(v) != ZPVISUAL_TEXT || !zpDocNotReflowing(doc)) return;
-  if (zpTLUndoSave(doc->select, v, nullptr, nullptr, 32801, -1) != 0) dvkErrorClear();
+  if (zpTLUndoSave(doc->select, v, nullptr, 0, 32801, -1) != 0) dvkErrorClear();
 }
 
 void zpPageWriteCharIdMark(ZPPage* page, uint16_t cid, FILE* file) {

@@ -1,15 +1,36 @@
 #include "edit/zpcharedit.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
+#include "content/zptextlayout.h"
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zptext.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontsearch.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "text/zpgalley.h"
+#include "text/zptext.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -54,4 +75,698 @@ int32_t zpFontGetEditCharCode(ZPFont* font, ichar u) {
   if (u == 0x20) return ZPFONT_BLANK_MARKER;
   DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("No such character in font"));
   return -1;
+}
+
+// ---- Line ends and characters in a line --------------------------------------------------------
+
+namespace {
+
+ZPText* lastChar(ZPTLine* line) {
+  return line && line->count > 0 && line->chars ? zpVisualAsText(line->chars[line->count - 1]) : nullptr;
+}
+
+bool controlCode(const ZPText* t, int32_t code) {
+  return t && zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == code;
+}
+
+bool endsWithAny(ZPTLine* line, std::initializer_list<int32_t> codes) {
+  ZPText* t = lastChar(line);
+  for (int32_t code : codes)
+    if (controlCode(t, code)) return true;
+  return false;
+}
+
+// Gives a character one code (its code string in the page's pool).
+int setCode(ZPPage* page, ZPText* t, int32_t code) {
+  if (!t->chars || t->chars->count == 0) {
+    auto* chars = static_cast<ZPCharArray*>(dvkChainAlloc(page->visPool, sizeof(ZPCharArray) + sizeof(ZPChar)));
+    if (!chars) return DVK_ERR_NO_MEMORY;
+    memset(chars, 0, sizeof(ZPCharArray) + sizeof(ZPChar));
+    chars->chars = reinterpret_cast<ZPChar*>(chars + 1);
+    chars->count = chars->capacity = 1;
+    t->chars = chars;
+  }
+  t->chars->count = 1;
+  t->chars->chars[0].code = uint16_t(code);
+  t->chars->chars[0].unicode = uint16_t(code);
+  return 0;
+}
+
+// A control character of the code for the line, in the page's pool: a copy of the nearest real
+// character of the chain, else a new character of the line's size.
+ZPText* newControlChar(ZPTLine* line, int32_t code) {
+  ZPPage* page = line->page;
+  ZPDoc* doc = page ? page->doc : nullptr;
+  if (!doc || !page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSetEndMark: the line has no page");
+    return nullptr;
+  }
+  ZPFont* control = doc->controlFont ? doc->controlFont : zpDocCreateControlFont(doc);
+  if (!control) return nullptr;
+  ZPText* model = nullptr;
+  for (ZPTLine* l = line; l && !model; l = l->prev)
+    for (int32_t i = l->count - 1; i >= 0 && !model; i--) model = zpVisualAsText(l->chars[i]);
+  for (ZPTLine* l = line->next; l && !model; l = l->next)
+    if (l->count > 0) model = zpVisualAsText(l->chars[0]);
+  ZPText* t = nullptr;
+  if (model) {
+    t = zpTextCopy(page->visPool, model);
+  } else {
+    float size = line->size > 0 ? line->size : 12;
+    ZPRect box{line->start.x, line->start.y + size, line->start.y, line->start.x};
+    ZPCharArray* codes = zpCharArrayCreate(nullptr, 1, "zpTLSetEndMark");
+    ZPText* heap = codes ? zpTextCreate(control, size, 0, &box, codes) : nullptr;
+    if (!heap) free(codes);
+    if (heap) {
+      heap->matrix.e = line->start.x;
+      heap->matrix.f = line->baseline;
+      t = zpTextCopy(page->visPool, heap);
+      zpTextFree(heap);
+    }
+  }
+  if (!t) return nullptr;
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  if (setCode(page, t, code) != 0) return nullptr;
+  t->font = control;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_UNICODE) & ~uint16_t(ZPTEXT_LIST_LABEL));
+  t->rise = 0;
+  t->textAttribs = nullptr;
+  t->decorations = nullptr;
+  t->cluster = nullptr;
+  t->line = line;
+  zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
+  return t;
+}
+
+void markChanged(ZPTLine* line) {
+  line->needsRepaint = 1;
+  zpTLSetChanged(line);
+}
+
+}  // namespace
+
+int zpTLIsParaEnd(ZPTLine* line) { return endsWithAny(line, {ZPTL_PARA_MARK}) ? 1 : 0; }
+
+int zpTLEndsWithParaMark(ZPTLine* line) {
+  return endsWithAny(line, {ZPTL_PARA_MARK, ZPTL_PROVISIONAL_MARK}) ? 1 : 0;
+}
+
+int zpTLEndsWithBreak(ZPTLine* line) { return endsWithAny(line, {ZPTL_PARA_MARK, ZPTL_LINE_BREAK}) ? 1 : 0; }
+
+int zpTLEndsWithLineBreak(ZPTLine* line) { return endsWithAny(line, {ZPTL_LINE_BREAK}) ? 1 : 0; }
+
+int zpTLEndsWithSoftHyphen(ZPTLine* line) {
+  return line && line->count > 0 ? zpTLIsSoftHyphen(line, line->count - 1) : 0;
+}
+
+int zpTLSetEndMark(ZPTLine* line, int32_t code) {
+  if (!line) return 0;
+  if (code != ZPTL_PARA_MARK && code != ZPTL_PROVISIONAL_MARK && code != ZPTL_LINE_BREAK) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLSetEndMark: %d is no end mark", int(code));
+    return DVK_ERR_INVALID_ARG;
+  }
+  bool ends = endsWithAny(line, {ZPTL_PARA_MARK, ZPTL_PROVISIONAL_MARK, ZPTL_LINE_BREAK});
+  if (ends && code != ZPTL_LINE_BREAK) {
+    ZPText* last = lastChar(line);
+    if (int rc = setCode(line->page, last, code)) return rc;
+    markChanged(line);
+    return 0;
+  }
+  ZPText* mark = newControlChar(line, code);
+  if (!mark) return dvkErrorGetCode() ? dvkErrorGetCode() : DVK_ERR_NO_MEMORY;
+  return zpTLInsertVisual(line, ends ? line->count - 1 : line->count, &mark->header);
+}
+
+void zpTLPlaceChars(ZPTLine* line, int32_t start, int32_t end, ZPPoint* pen) {
+  if (!line || !pen) return;
+  if (start < 0) start = 0;
+  if (end > line->count) end = line->count;
+  for (int32_t i = start; i < end; i++) {
+    ZPText* t = zpVisualAsText(line->chars[i]);
+    if (!t) continue;
+    t->matrix.e = pen->x;
+    t->matrix.f = pen->y;
+    ZPMatrix m = t->matrix;
+    *pen = zpTextComputeGlyphBoxes(t, &m);
+  }
+}
+
+void zpTLPlaceCharsFrom(ZPTLine* line, int32_t start, ZPPoint* pen) {
+  if (line) zpTLPlaceChars(line, start, line->count, pen);
+}
+
+int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
+  ZPText* t = zpVisualAsText(character);
+  if (!line || !t) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertVisual");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (index < 0) index = 0;
+  if (index > line->count) index = line->count;
+  if (int rc = zpTLPutCharPtr(line, index, character)) return rc;
+  t->line = line;
+  // Pen: the character's own at the line's start, else the end of the previous character.
+  ZPPoint pen{t->matrix.e, t->matrix.f};
+  if (index > 0)
+    if (ZPText* prev = zpVisualAsText(line->chars[index - 1])) {
+      ZPMatrix m = prev->matrix;
+      pen = zpTextComputeGlyphBoxes(prev, &m);
+    }
+  ZPPage* page = line->page;
+  if (zpDocNotReflowing(page ? page->doc : nullptr)) {
+    t->matrix.e = pen.x;
+    t->matrix.f = pen.y;
+    ZPMatrix m = t->matrix;
+    zpTextComputeGlyphBoxes(t, &m);
+  } else {
+    zpTLPlaceCharsFrom(line, index, &pen);
+  }
+  if (page && !zpPageHasVisual(page, character)) {
+    ZPVisual* galley = line->galley ? &line->galley->group.header : nullptr;
+    if (index > 0) {
+      zpPageInsertVisualAfter(page, line->chars[index - 1], character);
+    } else if (line->count > 1) {
+      zpPageInsertVisualBetween(page, nullptr, character, line->chars[1]);
+    } else if (ZPTLine* next = zpTLGetNextLine(line); next && next->page == page) {
+      zpPageInsertVisualBetween(page, nullptr, character, next->chars[0]);
+    } else if (ZPTLine* prev = zpTLGetPrevLine(line); prev && prev->page == page) {
+      zpPageInsertVisualAfter(page, prev->chars[prev->count - 1], character);
+    } else if (galley) {
+      zpVisualSetNext(character, zpGroupGetFirstChild(galley));
+      if (ZPVisual* old = zpGroupGetFirstChild(galley)) zpVisualSetPrev(old, character);
+      zpGroupSetFirstChild(galley, character);
+    } else {
+      zpPageAddVisual(page, character);
+    }
+    zpFormMarkModified(page, character);
+  }
+  markChanged(line);
+  return 0;
+}
+
+int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
+  if (!line) return 0;
+  if (index < 0 || index >= line->count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLRemoveCharAt");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPVisual* v = zpTLTakeCharPtr(line, index);
+  if (ZPPage* page = line->page) {
+    zpFormMarkModified(page, v);
+    if (zpPageHasVisual(page, v)) zpPageDeleteVisual(page, v);
+  }
+  markChanged(line);
+  return 0;
+}
+
+int zpTLDeleteChar(ZPTLine* line, int32_t index) {
+  if (!line || index < 0 || index == line->count) return 0;
+  if (index > line->count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDeleteChar");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  // The last paragraph mark of a story stays: the story always ends with one.
+  if (index == line->count - 1 && zpTLEndsWithParaMark(line) && !zpTLGetNextLine(line)) return 0;
+  ZPVisual* v = line->chars[index];
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (!doc || doc->editChar != v) return zpTLRemoveCharAt(line, index);
+  // The caret anchor must never be left on a freed character.
+  ZPTLine* l = line;
+  int32_t i = index;
+  bool after = doc->editCharIndex && line->count > 1;
+  if (after) {
+    i = index == line->count - 1 ? index - 1 : line->count - 1;
+  } else if (!zpTLGotoPrevChar(&l, &i)) {
+    l = line;
+    i = index;
+    if (!zpTLGotoNextChar(&l, &i)) l = nullptr;
+  }
+  ZPVisual* anchor = l ? l->chars[i] : nullptr;
+  int rc = zpTLRemoveCharAt(line, index);
+  doc->editChar = anchor;
+  doc->editCharIndex = 0;
+  if (anchor) {
+    int32_t at = 0;
+    ZPTLine* found = zpTLFindCharLine(line, anchor, &at);
+    doc->editCharIndex = after || (found && at == found->count - 1) ? 1 : 0;
+  }
+  return rc;
+}
+
+// ---- Lines of a galley chain -------------------------------------------------------------------
+
+int zpTLInsertLineAfter(ZPTLine* line) {
+  if (!line) return 0;
+  ZPTLine* fresh = zpTLCreate(line->page);
+  if (!fresh) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  fresh->start = line->start;
+  fresh->baseline = line->baseline;
+  fresh->box = line->box;
+  fresh->fullBox = line->box;
+  fresh->left = line->left;
+  fresh->right = line->right;
+  fresh->galley = line->galley;
+  fresh->bidiPending = 0;
+  float size = 0;
+  if (ZPDict* attribs = zpTLGetParaAttribs(line, nullptr))
+    if (ZPObj* v = zpDictGetNumber(attribs, "FontSize")) size = zpObjGetReal(v);
+  fresh->size = size != 0 ? size : 10;
+  ZPTLine* next = line->next;
+  zpTLLink(line, fresh);
+  zpTLLink(fresh, next);
+  return 0;
+}
+
+int zpTLAppendLine(ZPTLine* line) {
+  if (!line) return 0;
+  while (line->next) line = line->next;
+  return zpTLInsertLineAfter(line);
+}
+
+int zpTLTakeChars(ZPTLine* to, ZPTLine* from) {
+  if (!to || !from || to == from) return 0;
+  if (to->page) zpPageSetEdited(to->page);
+  if (from->page) zpPageSetEdited(from->page);
+  if (to->charBuf) dvkBufferClear(to->charBuf);
+  to->count = 0;
+  if (from->count > 0) {
+    if (!to->charBuf && !(to->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (dvkBufferAppend(to->charBuf, from->chars, sizeof(ZPVisual*) * size_t(from->count)) != 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    to->count = from->count;
+    if (from->charBuf) dvkBufferClear(from->charBuf);
+    from->count = 0;
+  }
+  to->chars = to->charBuf ? reinterpret_cast<ZPVisual**>(to->charBuf->data) : nullptr;
+  from->chars = from->charBuf ? reinterpret_cast<ZPVisual**>(from->charBuf->data) : nullptr;
+  for (int32_t i = 0; i < to->count; i++)
+    if (ZPText* t = zpVisualAsText(to->chars[i])) {
+      t->matrix.f = to->baseline;
+      t->line = to;
+    }
+  ZPPoint pen{to->start.x, to->baseline};
+  zpTLPlaceCharsFrom(to, 0, &pen);
+  markChanged(to);
+  markChanged(from);
+  return 0;
+}
+
+int zpTLMoveLinesUp(ZPTLine* to, ZPTLine* from) {
+  for (; to && from; to = to->next, from = from->next)
+    if (int rc = zpTLTakeChars(to, from)) return rc;
+  // The lines left at the end give up what they held.
+  for (; to; to = to->next)
+    if (to->count > 0 && to != from) {
+      if (to->charBuf) dvkBufferClear(to->charBuf);
+      to->count = 0;
+      markChanged(to);
+    }
+  return 0;
+}
+
+int zpTLRemoveLineContent(ZPTLine* line) {
+  if (!line) return 0;
+  if (!line->next) {
+    if (line->charBuf) dvkBufferClear(line->charBuf);
+    line->count = 0;
+    markChanged(line);
+    return 0;
+  }
+  markChanged(line);
+  for (ZPTLine* l = line->next; l && l->count == 0; l = l->next) markChanged(l);
+  return zpTLMoveLinesUp(line, line->next);
+}
+
+int zpTLInsertEmptyLines(ZPTLine* line, int32_t count) {
+  if (!line || count <= 0) return 0;
+  ZPTLine* last = line;
+  while (last->next) last = last->next;
+  int32_t emptyAtEnd = 0;
+  for (ZPTLine* l = last; l && l->count == 0 && l != line; l = l->prev) emptyAtEnd++;
+  for (; emptyAtEnd < count; emptyAtEnd++) {
+    if (int rc = zpTLAppendLine(line)) return rc;
+  }
+  // From the end back, each line takes the content of the line count lines before it.
+  std::vector<ZPTLine*> lines;
+  for (ZPTLine* l = line; l; l = l->next) lines.push_back(l);
+  for (size_t i = lines.size(); i-- > size_t(count);)
+    if (int rc = zpTLTakeChars(lines[i], lines[i - size_t(count)])) return rc;
+  return 0;
+}
+
+void zpTLShiftLine(ZPTLine* line, float dx, float dy) {
+  if (!line) return;
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = zpVisualAsText(line->chars[i])) {
+      t->matrix.e += dx;
+      t->matrix.f += dy;
+    }
+  line->baseline += dy;
+  line->start.y = line->baseline;
+  if (ZPText* first = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr) {
+    ZPPoint pen{first->matrix.e, first->matrix.f};
+    zpTLPlaceCharsFrom(line, 0, &pen);
+  }
+  markChanged(line);
+}
+
+// ---- Typing ------------------------------------------------------------------------------------
+
+namespace {
+
+bool isReal(const ZPText* t) { return t && !zpFontIsSpecial(t->font); }
+
+bool chainHasRtl(ZPTLine* line) {
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    for (int32_t i = 0; i < l->count; i++)
+      if (const ZPText* t = zpVisualAsText(l->chars[i]); t && (t->flags & ZP_TEXT_RTL)) return true;
+  return false;
+}
+
+ichar smartQuote(ZPTLine* line, int32_t n, ichar ch, bool haveTemplate) {
+  if ((ch != '"' && ch != '\'') || !zpGetSmartQuotes() || chainHasRtl(line)) return ch;
+  ZPTLine* l = line;
+  int32_t i = n;
+  ichar prev = zpTLGotoPrevChar(&l, &i) ? zpTLGetUnichar(l, i) : ichar(32);
+  bool opens = icharIsSpace(prev) && haveTemplate;
+  if (ch == '"') return opens ? ichar(0x201C) : ichar(0x201D);
+  return opens ? ichar(0x2018) : ichar(0x2019);
+}
+
+// A new character for the line in the page's pool, made like the template with the code and font.
+ZPText* newCharLike(ZPTLine* line, ZPText* model, ichar ch, int32_t code, ZPFont* font, bool control,
+                    bool unicode, const ZPColour* fill, const ZPColour* stroke) {
+  ZPPage* page = line->page;
+  ZPText* t = zpTextCopy(page->visPool, model);
+  if (!t) return nullptr;
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  if (setCode(page, t, code) != 0) return nullptr;
+  t->font = control ? line->page->doc->controlFont : font;
+  t->tabWidth = 0;
+  t->wordSpacing = 0;
+  t->decorations = nullptr;
+  t->cluster = nullptr;
+  t->line = line;
+  if (zpTextIsTabChar(&model->header) || (model->flags & ZPTEXT_LIST_LABEL)) t->textAttribs = nullptr;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL) & ~uint16_t(ZPTEXT_UNICODE));
+  if (unicode) t->flags |= ZPTEXT_UNICODE;
+  zpVisualSetRemoved(&t->header, 0);
+  if ((t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE) t->renderMode = 0;
+  if (control) {
+    t->rise = 0;
+    if (ch != 32 && ch != ZPTL_BLANK)
+      if (ZPColour* invisible = zpGetInvisibleCol()) t->fillColour = *invisible;
+    zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
+    return t;
+  }
+  if (fill && (!stroke || stroke->kind == uint8_t(-1))) {
+    t->fillColour = *fill;
+    zpTextSetRenderMode(&t->header, 0);
+  } else if (fill && stroke) {
+    t->fillColour = *fill;
+    t->strokeColour = *stroke;
+    zpTextSetRenderMode(&t->header, 2);
+  } else if (stroke) {
+    t->strokeColour = *stroke;
+    zpTextSetRenderMode(&t->header, 1);
+  }
+  if (zpGetShowInvisibles()) t->renderMode |= 0x10;
+  return t;
+}
+
+// The last steps of typing: the pen on the line's baseline (at its start for index 0), a paragraph
+// mark's next line marked changed, a size of its own, and the character put into the line.
+int putTyped(ZPTLine* line, int32_t n, ZPText* t, float size) {
+  t->matrix.f = line->baseline;
+  if (n == 0) t->matrix.e = line->start.x;
+  if (zpFontIsSpecial(t->font) && zpTextGetCode(&t->header) == ZPTL_PARA_MARK && line->next)
+    zpTLSetChanged(line->next);
+  if (std::fabs(size) >= 0.0005f && t->fontSize > 0) {
+    float scale = size / t->fontSize;
+    t->matrix.a *= scale;
+    t->matrix.b *= scale;
+    t->matrix.c *= scale;
+    t->matrix.d *= scale;
+    t->effectiveFontSize *= scale;
+    t->fontSize = size;
+  }
+  return zpTLInsertVisual(line, n, &t->header);
+}
+
+}  // namespace
+
+ZPVisual* zpTLGetLastRealChar(ZPTLine* line) {
+  for (ZPTLine* l = line ? line->prev : nullptr; l; l = l->prev)
+    for (int32_t i = l->count - 1; i >= 0; i--)
+      if (isReal(zpVisualAsText(l->chars[i]))) return l->chars[i];
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    if (l->count > 0) return l->chars[0];
+  return nullptr;
+}
+
+ZPVisual* zpTLFindBlankMarker(ZPTLine* line) {
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    for (int32_t i = 0; i < l->count; i++)
+      if (zpTextGetCode(l->chars[i]) == ZPTL_BLANK) return l->chars[i];
+  return nullptr;
+}
+
+int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float size, const ZPColour* fill,
+                   const ZPColour* stroke) {
+  if (!line || index < 0) return 0;
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (!doc || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the line has no page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int32_t n = index < line->count ? index : line->count;
+  ZPVisual* blank = nullptr;
+  ZPVisual* found = zpTLGetVisibleCharAt(line, n, &blank);
+  ZPText* model = zpVisualAsText(found ? found : zpTLGetLastRealChar(line));
+  if (!model) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertChar: the chain has no character to type like");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPColour black{};
+  if (!fill && !stroke && zpFontIsSpecial(model->font)) {
+    black.kind = 1;
+    black.count = 1;
+    fill = &black;
+  }
+  if (!font) font = model->font;
+  ch = smartQuote(line, n, ch, found != nullptr);
+  bool control = ch < 32 || ch == ZPTL_BLANK || ch == 0x200E;
+  bool unicode = false;
+  int32_t code = ch;
+  if (!doc->controlFont && control && !zpDocCreateControlFont(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!control) {
+    if (!font || zpFontIsSpecial(font)) font = zpTLGetFontAt(line, n, nullptr, nullptr);
+    if (!font) font = model->font;
+    int hasGlyph = 1;
+    int missing = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+    dvkErrorClear();
+    if (missing || !hasGlyph) {
+      ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
+      ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);
+      dvkErrorClear();
+      if (marker) {
+        font = marker->font;
+        code = ZPTL_BLANK;
+      } else if (substitute) {
+        font = substitute;
+      } else if (ch == 32) {
+        code = ZPTL_BLANK;
+      } else if (const char* spelling = icharLigatureText(ch)) {
+        for (const char* p = spelling; *p; p++, n++)
+          if (int rc = zpTLInsertChar(line, n, ichar(static_cast<unsigned char>(*p)), font, size, fill, stroke))
+            return rc;
+        return 0;
+      } else {
+        zpSetAltFontUsed(1);
+        unicode = true;
+      }
+    }
+    if (code == ch && !unicode) {
+      code = zpFontGetEditCharCode(font, ch);
+      if (code < 0) {
+        dvkErrorClear();
+        code = ch;
+        unicode = true;
+      }
+    }
+  }
+  ZPText* t = newCharLike(line, model, ch, code, font, control, unicode, fill, stroke);
+  if (!t) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (blank && !found) t->textAttribs = zpVisualAsText(blank)->textAttribs;
+  return putTyped(line, n, t, size);
+}
+
+int zpTLInsertCharCode(ZPTLine* line, int32_t index, int32_t code, ZPFont* font, float size) {
+  if (!line || index < 0) return 0;
+  if (!line->page || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertCharCode: the line has no page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int32_t n = index < line->count ? index : line->count;
+  ZPText* model = nullptr;
+  ZPTLine* l = line;
+  for (int32_t i = n; !model && zpTLGotoPrevChar(&l, &i);)
+    if (isReal(zpVisualAsText(l->chars[i]))) model = zpVisualAsText(l->chars[i]);
+  if (!model) model = zpVisualAsText(zpTLGetLastRealChar(line));
+  if (!model) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLInsertCharCode: the chain has no character to type like");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPText* t = zpTextCopy(line->page->visPool, model);
+  if (!t || setCode(line->page, t, code) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  if (font) t->font = font;
+  t->tabWidth = 0;
+  t->cluster = nullptr;
+  t->line = line;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));
+  return putTyped(line, n, t, size);
+}
+
+int zpTLAppendChar(ZPTLine* line, ichar ch) {
+  if (!line) return 0;
+  bool mark = ch == ZPTL_PARA_MARK || ch == ZPTL_PROVISIONAL_MARK;
+  if (mark && zpTLEndsWithParaMark(line)) return zpTLSetEndMark(line, ch);
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  return zpTLInsertChar(line, at, ch, nullptr, 0, nullptr, nullptr);
+}
+
+// ---- Hyphens, blanks and copies ----------------------------------------------------------------
+
+namespace {
+
+bool fontShows(ZPFont* font, ichar ch) {
+  int hasGlyph = 1;
+  int rc = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
+  dvkErrorClear();
+  return rc == 0 && hasGlyph;
+}
+
+// Gives the character the "SoftHyphen" attribute in a dictionary of its own under its old one.
+int markSoft(ZPDoc* doc, ZPText* t) {
+  ZPDict* own = zpDictCreate(doc);
+  if (!own) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (t->textAttribs) {
+    ZPObj parent{};
+    parent.kind = ZPOBJ_DICT;
+    parent.payload.dict = t->textAttribs;
+    zpDictPut(own, zpNameIntern("Parent"), &parent);
+  }
+  ZPObj on{};
+  on.kind = ZPOBJ_INT;
+  on.payload.i = 1;
+  if (int rc = zpDictPut(own, zpNameIntern("SoftHyphen"), &on)) return rc;
+  t->textAttribs = own;
+  return 0;
+}
+
+}  // namespace
+
+int zpTLAppendHyphen(ZPTLine* line, ZPTLHyphenFontFn ask, void* data) {
+  if (!line || !line->page || !line->page->doc) return 0;
+  ZPDoc* doc = line->page->doc;
+  ZPFont* font = zpTLGetFontAt(line, line->count, nullptr, nullptr);
+  dvkErrorClear();
+  ichar hyphen = 0;
+  for (;;) {
+    hyphen = fontShows(font, '-') ? u'-' : fontShows(font, 0xAD) ? ichar(0xAD) : 0;
+    if (hyphen || !ask || !ask(font, 0, data)) break;
+  }
+  ZPFont* use = nullptr;
+  if (!hyphen) {
+    if ((use = zpFontFindSubstitute(doc, font, 0xAD))) {
+      hyphen = 0xAD;
+    } else if ((use = zpFontFindSubstitute(doc, font, '-'))) {
+      hyphen = '-';
+    }
+    dvkErrorClear();
+    if (!hyphen) {
+      DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", zpGStrTr("No Hyphen character in font"));
+      return DVK_ERR_DOES_NOT_EXIST;
+    }
+  }
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  if (int rc = zpTLInsertChar(line, at, hyphen, use, 0, nullptr, nullptr)) return rc;
+  for (int32_t i = line->count - 1; i >= 0; i--) {
+    ichar u = zpTLGetUnichar(line, i);
+    if (u == '-' || u == 0xAD) return markSoft(doc, zpVisualAsText(line->chars[i]));
+  }
+  return 0;
+}
+
+int zpTLAppendBlank(ZPTLine* line, ZPVisual* nextText) {
+  if (!line) return 0;
+  ZPText* before = line->count > 0 ? zpVisualAsText(line->chars[line->count - 1])
+                                   : zpVisualAsText(zpTLGetLastRealChar(line));
+  int32_t at = line->count > 0 && zpTLEndsWithBreak(line) ? line->count - 1 : line->count;
+  if (int rc = zpTLAppendChar(line, ZPTL_BLANK)) return rc;
+  ZPText* blank = zpVisualAsText(zpTLGetChar(line, at));
+  const ZPText* next = zpVisualAsText(nextText);
+  bool same = before && next &&
+              (before->textAttribs == next->textAttribs ||
+               (before->textAttribs && next->textAttribs && zpDictCompare(before->textAttribs, next->textAttribs) == 0));
+  if (blank && !same) blank->textAttribs = nullptr;
+  return 0;
+}
+
+int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, ichar* missing) {
+  if (missing) *missing = 0;
+  if (!text) return 1;
+  if (!font) font = zpTLGetFontAt(line, index, nullptr, nullptr);
+  dvkErrorClear();
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  for (const ichar* p = text; *p; p++) {
+    if (*p <= 32 || *p == ZPTL_BLANK) continue;
+    if (fontShows(font, *p)) continue;
+    ZPFont* substitute = doc ? zpFontFindSubstitute(doc, font, *p) : nullptr;
+    dvkErrorClear();
+    if (substitute) continue;
+    bool lettersShown = false;
+    if (const char* spelling = icharLigatureText(*p)) {
+      lettersShown = true;
+      for (const char* s = spelling; *s && lettersShown; s++) lettersShown = fontShows(font, ichar(static_cast<unsigned char>(*s)));
+    }
+    if (lettersShown) continue;
+    if (missing) *missing = *p;
+    return 0;
+  }
+  return 1;
+}
+
+ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
+  if (!line) return nullptr;
+  auto* copy = static_cast<ZPTLine*>(dvkChainAlloc(pool, sizeof(ZPTLine)));
+  if (!copy) return nullptr;
+  *copy = *line;
+  copy->page = page ? page : line->page;
+  copy->prev = copy->next = nullptr;
+  copy->galley = nullptr;
+  copy->trailer = nullptr;
+  copy->cache = nullptr;
+  copy->charBuf = dvkBufferCreateX();
+  if (!copy->charBuf) return nullptr;
+  copy->chars = nullptr;
+  copy->count = 0;
+  for (int32_t i = 0; i < line->count; i++) {
+    ZPText* t = zpVisualAsText(line->chars[i]);
+    ZPText* c = t ? zpTextCopy(pool, t) : nullptr;
+    if (!c || zpTLPutCharPtr(copy, copy->count, &c->header) != 0) {
+      dvkBufferFree(copy->charBuf);
+      copy->charBuf = nullptr;
+      return nullptr;
+    }
+    zpVisualSetNext(&c->header, nullptr);
+    zpVisualSetPrev(&c->header, nullptr);
+    c->line = copy;
+    c->paraStyle = nullptr;
+  }
+  return copy;
 }

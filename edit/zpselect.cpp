@@ -35,7 +35,6 @@ int zpSelectUndoSaveRemoveWithLine(ZPSelect*, ZPVisual*, int32_t, const char*, i
 
 int zpSelectUndoSaveRemove(ZPSelect*, ZPVisual*, int32_t, const char*, int) { return dvkErrorNotInVersion(__func__); }
 
-int zpTLUndoSave(ZPSelect*, ZPVisual*, void*, void*, int32_t, int32_t) { return dvkErrorNotInVersion(__func__); }
 
 int zpSelectUndoStatus(int rc) {
   if (rc != DVK_ERR_NOT_IN_VERSION) return rc;

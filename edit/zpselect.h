@@ -112,10 +112,12 @@ int zpSelectUndoSaveRemove(ZPSelect* select, ZPVisual* visual, int32_t pageNum, 
 // Records the paste of visuals now linked between prev and next (either may be NULL). 0 or an error
 // code.
 int zpSelectUndoSavePaste(ZPSelect* select, int32_t pageNum, ZPVisual* prev, ZPVisual* next);
-// Saves a text undo record of a kind (32778 removal, 32801 change) for a character. 0 or an error
-// code.
-int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, void* reserved1, void* reserved2, int32_t kind,
-                 int32_t pageNum);
+// Records one text-line undo record of the type (ZPUNDO_TL_*, edit/zpselectundo.h) for the visual,
+// holding a copy of count bytes of data (type 0xC001: data is an array of count characters). 0
+// without recording when select is NULL or recording is suspended; a NULL visual is error 3 "No Vis
+// object array for zpTLUndoSave"; 0x800A needs the page loaded. A paragraph mark or line break of
+// the control font is never recorded as removed or added: the line snapshot carries it.
+int zpTLUndoSave(ZPSelect* select, ZPVisual* visual, const void* data, int32_t count, int32_t type, int32_t page);
 // An undo recorder's status for an edit that goes on: 0 (the error cleared) when the undo stack
 // is not in this version, so the edit is made without its record; otherwise rc.
 int zpSelectUndoStatus(int rc);

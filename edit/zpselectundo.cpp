@@ -71,14 +71,7 @@ void dropRecord(ZPUndoRecord* r) {
   zpSelectUndoHoldPage(r, nullptr);
 }
 
-void addRect(ZPRect* to, const ZPRect& rect) {
-  if (dvkRectIsEmpty(&rect)) return;
-  if (dvkRectIsEmpty(to)) {
-    *to = rect;
-  } else {
-    dvkRectUnion(to, to, &rect);
-  }
-}
+void addRect(ZPRect* to, const ZPRect& rect) { zpUndoRectAdd(to, &rect); }
 
 ZPUndoInfo* newInfo() { return static_cast<ZPUndoInfo*>(dvkCalloc(sizeof(ZPUndoInfo), "zpSelectUndo:ZPUndoInfo")); }
 
@@ -153,10 +146,13 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info) {
       continue;
     }
     if (isTextLine(r)) {
-      // The text-line restorers come with the text editor.
-      rc = dvkErrorNotInVersion("zpSelectUndo: text-line undo records");
-      dropRecord(r);
-      break;
+      rc = zpTLUndoRestore(r, info);
+      if (rc) {
+        dropRecord(r);
+        break;
+      }
+      zpSelectUndoFreeRecord(select, r);
+      continue;
     }
     uint16_t type = r->type;
     zpSelectUndoPush(select, r);  // cannot fail: the slot it came from is still there
@@ -289,6 +285,15 @@ void zpSelectCountChange(ZPDoc* doc) {
 uint32_t zpDocGetChangeCount(ZPDoc* doc) { return doc && doc->select ? doc->select->changeCount : 0; }
 
 // ---- Records and the stack ---------------------------------------------------------------------
+
+void zpUndoRectAdd(ZPRect* to, const ZPRect* rect) {
+  if (!to || !rect || dvkRectIsEmpty(rect)) return;
+  if (dvkRectIsEmpty(to)) {
+    *to = *rect;
+  } else {
+    dvkRectUnion(to, to, rect);
+  }
+}
 
 ZPUndoRecord* zpSelectUndoNewRecord(ZPSelect* select, uint16_t type, const char* label) {
   if (!select) return nullptr;

@@ -89,6 +89,8 @@ void zpSelectUndoFreeRecord(ZPSelect* select, ZPUndoRecord* record);
 void zpSelectUndoHoldPage(ZPUndoRecord* record, ZPPage* page);
 // Records above the begin mark of the newest group; 0 when there is none.
 int32_t zpSelectUndoCountOpenGroup(ZPSelect* select);
+// Adds a rectangle to a refresh rectangle (an empty one is left out).
+void zpUndoRectAdd(ZPRect* to, const ZPRect* rect);
 // Level and label of a begin or end mark; 35 "Not a mark" for any other record.
 int zpSelectUndoGetMark(const ZPUndoRecord* record, const char** label, int32_t* level);
 
@@ -105,3 +107,68 @@ int zpSelectUndoForgetListedPage(ZPUndoRecord* record, ZPPage* page);
 // Puts back what a record of type 40, 47 or 54 saved, on each page where it stands now; fills the
 // info's page, pages and flags. 0 or the error code.
 int zpSelectUndoRestorePages(ZPUndoRecord* record, ZPUndoInfo* info);
+
+// ---- Text-line records ---------------------------------------------------------------------------
+// Types 0x8000 plus a kind, and the snapshot of text matrices. They are undone with their group.
+enum : uint16_t {
+  ZPUNDO_TL_MATRIX = 0x8001,         // text matrix of a character
+  ZPUNDO_TL_REMOVE = 0x800A,         // a character removed from a page
+  ZPUNDO_TL_ADD = 0x800F,            // a character added
+  ZPUNDO_TL_CHAR_SPACING = 0x8013,   // ZPUndoSpacingEntry array
+  ZPUNDO_TL_WORD_SPACING = 0x8014,   // two floats
+  ZPUNDO_TL_FONT_SIZE = 0x8016,      // the float size
+  ZPUNDO_TL_FONT = 0x8017,           // ZPUndoFontState
+  ZPUNDO_TL_ATTRIB = 0x8018,         // ZPUndoAttribEntry
+  ZPUNDO_TL_RISE = 0x801B,           // the float rise
+  ZPUNDO_TL_COLOURS = 0x8020,        // no data: the visual's paint and colours
+  ZPUNDO_TL_CHANGE_ID = 0x8021,      // no data: the character's change id
+  ZPUNDO_TL_PARA_DICT = 0x8022,      // no data: the paragraph-end mark's attribute dictionary
+  ZPUNDO_TL_DECORATION = 0x802A,     // the decoration record
+  ZPUNDO_TL_LINES = 0x802B,          // text-line snapshot payload
+  ZPUNDO_TL_HORIZ_SCALE = 0x8030,    // ZPUndoScaleEntry array
+  ZPUNDO_TL_REDACT = 0x8034,         // a character blanked by redaction
+  ZPUNDO_TL_MATRICES = 0xC001,       // ZPUndoMatrixEntry array, from an array of characters
+};
+
+struct ZPDict;
+struct ZPFont;
+struct ZPName;
+
+// The font state of type 0x8017.
+struct ZPUndoFontState {
+  uint16_t code;
+  uint16_t flags;
+  ZPFont* font;
+  ZPMatrix matrix;
+  float size;
+  float size2;  // the effective (rendered) size
+};
+// One attribute entry of type 0x8018: the old value (kind ZPOBJ_NULL when the key was absent), the
+// dictionary and the key.
+struct ZPUndoAttribEntry {
+  uint8_t oldValue[16];  // a ZPObj
+  ZPDict* dict;
+  const ZPName* key;
+};
+// Entries of types 0x8013 (spacing and its second value), 0x8030 and 0xC001.
+struct ZPUndoSpacingEntry {
+  float spacing;
+  float spacing2;
+  ZPVisual* character;
+};
+struct ZPUndoScaleEntry {
+  float scale;
+  ZPVisual* character;
+};
+struct ZPUndoMatrixEntry {
+  ZPVisual* character;
+  ZPMatrix matrix;
+};
+
+// zpTLUndoSave (edit/zpselect.h) records the other types.
+// One 0x8013 (0x8030) record holding a copy of the entries. 0 without recording as above.
+int zpTLUndoSaveCharSpacing(ZPSelect* select, const ZPUndoSpacingEntry* entries, int32_t number);
+int zpTLUndoSaveHorizScale(ZPSelect* select, const ZPUndoScaleEntry* entries, int32_t number);
+// Puts back what a text-line record saved, adding to the info's rectangle, page and textChanged.
+// 0 or the error code.
+int zpTLUndoRestore(ZPUndoRecord* record, ZPUndoInfo* info);

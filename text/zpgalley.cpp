@@ -32,17 +32,9 @@ ZPTextGalley* galleyOfGroup(ZPVisual* group) {
   return group && zpVisualIsGroup(group) && zpGroupIsText(group) ? reinterpret_cast<ZPTextGalley*>(group) : nullptr;
 }
 
-void emptyLine(ZPTLine* line) {
-  if (line->charBuf) dvkBufferClear(line->charBuf);
-  line->chars = nullptr;
-  line->count = 0;
-  line->trailer = nullptr;
-  line->cache = nullptr;
-}
 
 }  // namespace
 
-ZPTLine* zpGalleyGetFirstLine(ZPTextGalley* galley) { return galley ? galley->firstLine : nullptr; }
 
 int zpGalleyHasLines(ZPTextGalley* galley) {
   int found = 0;
@@ -85,22 +77,7 @@ ZPTextGalley* zpPageGetGalleyList(ZPPage* page) {
 
 ZPVisual* zpTLGetGroup(ZPTLine* line) { return line && line->galley ? &line->galley->group.header : nullptr; }
 
-ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out) {
-  if (!out) return nullptr;
-  *out = line ? line->box : ZPRect{};
-  return out;
-}
 
-void zpTLClearGalleyLines(ZPTLine* first) {
-  if (!first) return;
-  ZPTextGalley* galley = first->galley;
-  if (!galley) {
-    emptyLine(first);
-    return;
-  }
-  forBoxLines(galley, emptyLine);
-  for (ZPTLine* spare = galley->spareLines; spare; spare = spare->next) emptyLine(spare);
-}
 
 void zpTLCutForeignLinks(ZPTLine* first) {
   if (!first) return;
@@ -137,9 +114,6 @@ int zpTLReleaseGalleyChain(ZPTLine* first) {
   return 0;
 }
 
-void zpTLSetChanged(ZPTLine* line) {
-  if (line) line->needsReflow = 1;
-}
 
 // Paragraph attributes are kept by the paragraph-style layer; a line without one has none.
 ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved) {
@@ -267,4 +241,3 @@ int zpTextIsClipped(const ZPVisual* text) {
   return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
 }
 
-int zpDocNotReflowing(ZPDoc* doc) { return doc ? 1 : 0; }

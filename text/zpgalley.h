@@ -10,6 +10,7 @@
 #include "content/zpvisual.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
+#include "text/zptline.h"
 
 struct DVKBuffer;
 struct ZPDict;
@@ -17,41 +18,6 @@ struct ZPDoc;
 struct ZPPage;
 struct ZPTextGalley;
 struct ZPVisual;
-
-// One line of laid-out text: an ordered array of character visuals on one baseline inside one box.
-// Allocated zeroed from the page's pool and never freed one by one.
-struct ZPTLine {
-  ZPPage* page;
-  void* source;               // page-analysis paragraph the line was built from (opaque)
-  DVKBuffer* charBuf;         // owns the array of character pointers
-  ZPVisual** chars;           // data of charBuf
-  int32_t count;
-  ZPQuad quad;
-  ZPRect box;
-  ZPRect dirtyBox;
-  ZPRect fullBox;
-  float left;
-  float right;
-  ZPPoint start;
-  float baseline;
-  float size;
-  float charScale;
-  float wordScale;
-  uint8_t needsRepaint;
-  uint8_t needsReflow;
-  uint8_t runaround;
-  uint8_t hasTabTrailers;
-  uint8_t fitFailed;
-  uint8_t hasLeaders;
-  uint8_t onceMark;
-  int32_t bidiPending;
-  ZPVisual* trailer;
-  ZPTextGalley* galley;
-  int32_t fitState;
-  void* cache;
-  ZPTLine* prev;
-  ZPTLine* next;
-};
 
 // One box of text on a page: a group of kind Text with the galley's own fields after it.
 struct ZPTextGalley {
@@ -80,7 +46,6 @@ struct ZPTextGalley {
 };
 
 // ---- Galley queries ----------------------------------------------------------------------------
-ZPTLine* zpGalleyGetFirstLine(ZPTextGalley* galley);
 // 1 when any line of the box holds characters.
 int zpGalleyHasLines(ZPTextGalley* galley);
 int zpGalleyIsLocked(ZPTextGalley* galley);
@@ -93,18 +58,13 @@ ZPDict* zpGalleyGetAttribs(ZPVisual* group);
 ZPTextGalley* zpPageGetGalleyList(ZPPage* page);
 // The group visual of a text line.
 ZPVisual* zpTLGetGroup(ZPTLine* line);
-ZPRect* zpTLGetLineRect(ZPTLine* line, ZPRect* out);
 
 // ---- Chains ------------------------------------------------------------------------------------
-// Empties every text line of a galley chain (characters dropped, layout caches cleared).
-void zpTLClearGalleyLines(ZPTLine* first);
 // Cuts the previous and next links of a galley chain that lead to galleys of other groups.
 void zpTLCutForeignLinks(ZPTLine* first);
 // Marks the page edited when needed, the enclosing forms modified, and releases the chain's line
 // data. 0.
 int zpTLReleaseGalleyChain(ZPTLine* first);
-// Marks a line as needing reflow.
-void zpTLSetChanged(ZPTLine* line);
 ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved);
 void zpTLSetParaAttribs(ZPTLine* line, ZPDict* attributes);
 // Page of the galley that the chain's PrevID (else NextID) names; -1 when none, when it is the
@@ -146,9 +106,6 @@ int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), 
 void zpGalleyMarkDirty(ZPTextGalley* galley);
 // Cuts the box out of its text flow (the links of its chain to other boxes). 0.
 int zpGalleyUnlink(ZPTextGalley* galley);
-// 1 when a document is given and no reflow is in progress (reflowing comes with the layout engine,
-// so none is yet).
-int zpDocNotReflowing(ZPDoc* doc);
 // Character tests. Character records come with the text layer; no visual is one until then, so
 // each answers 0.
 int zpTextIsFilled(const ZPVisual* text);

@@ -121,7 +121,6 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
 // without its record rather than failing or claiming one.
 TEST(SelectUndoRecorders, SayTheyAreNotAvailableAndEditsGoOnWithoutThem) {
   EXPECT_EQ(zpSelectUndoSaveRemove(nullptr, nullptr, 0, "Delete", 0), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpTLUndoSave(nullptr, nullptr, nullptr, nullptr, 32778, 0), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpSelectUndoSavePaste(nullptr, 0, nullptr, nullptr), DVK_ERR_NOT_IN_VERSION);
   EXPECT_EQ(zpSelectInRects(nullptr, 0, nullptr, 0), DVK_ERR_NOT_IN_VERSION);
   ZPRect out{1, 1, 1, 1};
