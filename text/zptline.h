@@ -63,10 +63,6 @@ enum : int32_t {
   ZPTL_BLANK = 0xE001,
 };
 
-// The list-label bit of a character's flags word: labels are made by the list layer and skipped by
-// every step here.
-enum : uint16_t { ZPTEXT_LIST_LABEL = 0x800 };
-
 // ---- Creation, chain and box structure ---------------------------------------------------------
 // A zeroed line from the page's pool with an empty character buffer; bidiPending 1. NULL when the
 // pool or the buffer cannot be had.
