@@ -137,3 +137,5 @@ int tvtoolFontReport(TvArgs& args);
 int tvtoolReplaceFont(TvArgs& args);
 int tvtoolEmbedFonts(TvArgs& args);
 int tvtoolPdfaFonts(TvArgs& args);
+int tvtoolStyles(TvArgs& args);
+int tvtoolSetStyle(TvArgs& args);
