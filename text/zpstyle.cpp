@@ -589,6 +589,11 @@ int registerGalley(ZPParseContext* context, ZPDict* dict) {
   ZPDict* known = zpDocGetGalleyDict(doc, id);
   bool otherPage = known && known != dict && zpStyleGetIntDef(known, "Pg", pageIndex) != pageIndex;
   if (doc->renumberGalleys || otherPage || id == INT32_MIN) {
+    // A MaxGID read from a file may leave no id to give.
+    if (doc->maxGalleyId == INT32_MAX) {
+      DVKERR(DVK_ERR_LIMIT_CHECK, "No galley id is left");
+      return DVK_ERR_LIMIT_CHECK;
+    }
     id = zpDocNewGalleyId(doc);
     if (int rc = zpDictPutInt(dict, "ID", id)) return rc;
     zpDictRemove(dict, name("NextID"));

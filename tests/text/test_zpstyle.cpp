@@ -347,6 +347,11 @@ TEST_F(StyleTest, PropertyDictsOfPageContentAreFiledByType) {
   ASSERT_EQ(zpStyleRegister(on1, again), 0);
   EXPECT_EQ(zpStyleGetInt(again, "ID"), 5);
   EXPECT_EQ(kind("Galley")->count, 3);
+  // A file whose MaxGID leaves no fresh id: the copy is refused rather than the count wrapping.
+  m.doc->maxGalleyId = INT32_MAX;
+  EXPECT_EQ(zpStyleRegister(on3, dict("<< /Type /Galley /ID 5 >>")), DVK_ERR_LIMIT_CHECK);
+  EXPECT_EQ(m.doc->maxGalleyId, INT32_MAX);
+  m.doc->maxGalleyId = 6;
 
   // A paragraph mark names its style from the page resources, once however often it is met.
   ASSERT_EQ(zpStyleRegister(on1, dict("<< /Type /Para /Name /PS1 >>")), 0);
