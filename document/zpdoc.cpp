@@ -6,6 +6,7 @@
 #include "document/zpprivdict.h"
 #include "document/zpresourcepages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -328,8 +329,9 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   if (priv) {
     ZPObj* maxGid = zpDictGet(priv, "MaxGID", ZPOBJ_INT);
     if (maxGid) {
-      doc->maxGalleyId = maxGid->payload.i;
-      doc->maxGalleyIdAtLoad = maxGid->payload.i;
+      // Old-form galley dicts read with the named styles may have raised the id already.
+      doc->maxGalleyId = std::max(doc->maxGalleyId, zpObjGetInt(maxGid));
+      doc->maxGalleyIdAtLoad = doc->maxGalleyId;
     }
   }
 

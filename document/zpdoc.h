@@ -84,6 +84,9 @@ struct ZPDoc {
   DVKBuffer* anonParaDicts;         // owned; layout: anonymous paragraph dictionaries
   int32_t anonParaStart;
   DVKBuffer* derivedStyles;         // owned; layout: derived style dictionaries
+  uint32_t paraStyleCounter;        // last number of a "PStyle%d" name made since the open
+  int32_t transformPass;            // galley dicts are transformed once per pass (their ModCount)
+  uint8_t renumberGalleys;          // galley dicts being registered get fresh ids (page placement)
   ZPVisual* editChar;               // character visual being edited, borrowed from its page
   int32_t editCharIndex;
   ZPDict* cmapCache;                // CMaps already loaded, by name; in the document's pool

@@ -35,6 +35,7 @@
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 #include "security/zpsecurity.h"
+#include "text/zpstyle.h"
 
 namespace {
 
@@ -202,6 +203,8 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
   if (!rc) rc = zpSerialiseDocInfo(ctx);
   // The change log records this editing period before the private dictionary is written.
   if (!rc && zpDocIsModified(doc)) rc = zpDocAddChangeInfo(doc);
+  // The named styles and the layout stamp, which copies the ModDate just set on Info.
+  if (!rc && !zpGetSaveFinal()) rc = zpDocSaveNamedStyles(doc);
   ZPSecurity* security = zpDocGetSecurity(doc, 1);
   if (!rc && security && security->encrypted && security->version && doc->file.xref && doc->file.xref->encryptRef) {
     ctx->stringsEncrypted = 0;

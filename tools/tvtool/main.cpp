@@ -293,6 +293,16 @@ const std::vector<TvCommand>& commands() {
        "  --right N           letters a break leaves after it (3, as plain TeX)\n",
        {"WORD"}, 1, -1, {{"patterns", 1, nullptr}, {"left", 1, nullptr}, {"right", 1, nullptr}}, false,
        tvtoolHyphenate},
+      {"styles", "FILE [--password PW]", "list the named styles of the file by kind",
+       "A line 'layout stamp: current' (or 'not current'), then per kind 'KIND: COUNT' and one line per\n"
+       "style: its Name and every key it shows through its Parent chain. A chain that loops or runs\n"
+       "too deep is shown as far as it can be followed.\n",
+       {"FILE"}, 1, 1, {}, true, tvtoolStyles},
+      {"set-style", "IN OUT KIND NAME KEY VALUE [--password PW]", "set a key of a named style and save",
+       "The named style of kind KIND (Para, Bullet, Field ...) called NAME, made when there is none,\n"
+       "gets KEY = VALUE: /Name for a name, a number (integer without a point), else a string.\n"
+       "Parent, Name and Type cannot be set.\n",
+       {"IN", "OUT", "KIND", "NAME", "KEY", "VALUE"}, 6, 6, {}, true, tvtoolSetStyle},
   };
   return table;
 }

@@ -138,3 +138,5 @@ int tvtoolReplaceFont(TvArgs& args);
 int tvtoolEmbedFonts(TvArgs& args);
 int tvtoolPdfaFonts(TvArgs& args);
 int tvtoolHyphenate(TvArgs& args);
+int tvtoolStyles(TvArgs& args);
+int tvtoolSetStyle(TvArgs& args);
