@@ -87,6 +87,7 @@ struct ZPDoc {
   uint32_t paraStyleCounter;        // last number of a "PStyle%d" name made since the open
   int32_t transformPass;            // galley dicts are transformed once per pass (their ModCount)
   uint8_t renumberGalleys;          // galley dicts being registered get fresh ids (page placement)
+  uint8_t reflowing;                // the layout engine is moving text: no undo is recorded for it
   ZPVisual* editChar;               // character visual being edited, borrowed from its page
   int32_t editCharIndex;
   ZPDict* cmapCache;                // CMaps already loaded, by name; in the document's pool

@@ -89,10 +89,6 @@ ZPTLine* findInPageGalleys(ZPPage* page, ZPVisual* character, int32_t* index) {
   return nullptr;
 }
 
-// Documents whose reflow is running on this thread: text layout runs on the thread that owns the
-// document, so the flag needs no lock.
-thread_local std::vector<ZPDoc*> reflowingDocs;
-
 }  // namespace
 
 // ---- Creation, chain and box structure ---------------------------------------------------------
@@ -891,18 +887,12 @@ int zpTLIsAllClipped(ZPTLine* line) {
 
 int zpDocSetReflowing(ZPDoc* doc, int on) {
   if (!doc) return 0;
-  auto& docs = reflowingDocs;
-  auto it = std::find(docs.begin(), docs.end(), doc);
-  int was = it != docs.end();
-  if (on && !was) docs.push_back(doc);
-  if (!on && was) docs.erase(it);
+  int was = doc->reflowing;
+  doc->reflowing = on ? 1 : 0;
   return was;
 }
 
-int zpDocNotReflowing(ZPDoc* doc) {
-  if (!doc) return 0;
-  return std::find(reflowingDocs.begin(), reflowingDocs.end(), doc) == reflowingDocs.end() ? 1 : 0;
-}
+int zpDocNotReflowing(ZPDoc* doc) { return doc && !doc->reflowing ? 1 : 0; }
 
 void zpTLShowInvisibles(ZPTLine* line) {
   if (!zpGetShowInvisibles()) return;

@@ -121,7 +121,7 @@ TEST_F(CharEdit, Deleting) {
   zpTLGetCharForEdit(l, 1);
   l->needsReflow = 0;
   ASSERT_EQ(zpTLDeleteChar(l, 1), 0);
-  EXPECT_EQ(text(l), u"ac ");
+  EXPECT_EQ(text(l), u"ac\n");
   EXPECT_FALSE(zpPageHasVisual(page, b));
   EXPECT_EQ(l->needsReflow, 1);
   EXPECT_EQ(doc->editChar, l->chars[0]);
@@ -129,7 +129,7 @@ TEST_F(CharEdit, Deleting) {
   zpTLGetCharForEdit(l, 0);
   ASSERT_EQ(zpTLDeleteChar(l, 0), 0);
   EXPECT_EQ(doc->editChar, l->chars[0]);
-  EXPECT_EQ(text(l), u"c ");
+  EXPECT_EQ(text(l), u"c\n");
 
   // A paragraph mark with text after it may go.
   ZPTLine* next = line("d", l);
@@ -204,7 +204,7 @@ TEST_F(CharEdit, TypingTakesTheTemplateAndTheLineStart) {
   l->start = ZPPoint{80, 200};
   l->baseline = 200;
   ASSERT_EQ(zpTLInsertChar(l, 0, u'a', nullptr, 0, nullptr, nullptr), 0) << dvkErrorGetMessage();
-  EXPECT_EQ(text(l), u"abc ");
+  EXPECT_EQ(text(l), u"abc\n");
   ZPText* a = zpVisualAsText(l->chars[0]);
   EXPECT_EQ(a->font, font);
   EXPECT_FLOAT_EQ(a->matrix.e, 80);  // the line's start point at index 0
@@ -212,9 +212,9 @@ TEST_F(CharEdit, TypingTakesTheTemplateAndTheLineStart) {
   EXPECT_EQ(zpVisualGetNext(&a->header), l->chars[1]);
   // A size of its own scales the new character; past the end types before the final mark.
   ASSERT_EQ(zpTLInsertChar(l, 99, u'd', nullptr, 20, nullptr, nullptr), 0);
-  EXPECT_EQ(text(l), u"abc d");
+  EXPECT_EQ(text(l), u"abc\nd");
   ASSERT_EQ(zpTLAppendChar(l, u'e'), 0);
-  EXPECT_EQ(text(l), u"abc de");
+  EXPECT_EQ(text(l), u"abc\nde");
   EXPECT_EQ(zpTLInsertChar(l, -1, u'x', nullptr, 0, nullptr, nullptr), 0);
   EXPECT_EQ(l->count, 6);
 }

@@ -211,7 +211,7 @@ TEST_F(TextLineTest, TextOfALine) {
   EXPECT_STREQ(debug, "(NULL)");
   free(debug);
   debug = zpTLDebugStr(line("ok\n"));
-  EXPECT_STREQ(debug, "ok ");  // the mark reads as a space
+  EXPECT_STREQ(debug, "ok\\x0A");  // the mark keeps its control code
   free(debug);
 }
 
@@ -405,7 +405,7 @@ TEST_F(TextLineTest, InvisiblesAreShownOnlyWhileTheSettingIsOn) {
   EXPECT_EQ(zpTextGetRenderMode(mark) & 0x0f, ZPTEXT_RENDER_INVISIBLE);
   zpSetShowInvisibles(1);
   zpTLShowInvisibles(c[1]);
-  EXPECT_EQ(zpTextGetRenderMode(mark), 0x10);
+  EXPECT_EQ(zpVisualAsText(mark)->renderMode, 0x10);  // drawn, and marked as shown for the user
   EXPECT_EQ(zpTextGetRenderMode(c[0]->chars[0]), 0);  // letters are left alone
   zpTLHideInvisibles(c[1]);
   EXPECT_EQ(zpTextGetRenderMode(mark), ZPTEXT_RENDER_INVISIBLE);
