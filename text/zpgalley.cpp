@@ -232,12 +232,3 @@ int zpGalleyUnlink(ZPTextGalley* galley) {
   return 0;
 }
 
-int zpTextIsFilled(const ZPVisual* text) { return zpTextModeFills(zpTextGetRenderMode(text)); }
-
-int zpTextIsStroked(const ZPVisual* text) { return zpTextModeStrokes(zpTextGetRenderMode(text)); }
-
-int zpTextIsClipped(const ZPVisual* text) {
-  const ZPText* t = zpVisualAsText(text);
-  return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
-}
-

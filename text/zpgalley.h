@@ -106,11 +106,6 @@ int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), 
 void zpGalleyMarkDirty(ZPTextGalley* galley);
 // Cuts the box out of its text flow (the links of its chain to other boxes). 0.
 int zpGalleyUnlink(ZPTextGalley* galley);
-// Character tests. Character records come with the text layer; no visual is one until then, so
-// each answers 0.
-int zpTextIsFilled(const ZPVisual* text);
-int zpTextIsStroked(const ZPVisual* text);
-int zpTextIsClipped(const ZPVisual* text);
 
 // ---- Statistics --------------------------------------------------------------------------------
 // Settles SpaceAfter of an anonymous paragraph dictionary from its statistics. 0 or an error code.

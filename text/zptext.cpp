@@ -287,6 +287,21 @@ int zpTextGetRenderMode(const ZPVisual* text) {
   return t ? renderModeOf(t) : 0;
 }
 
+int zpTextIsFilled(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && fillTest(t) ? 1 : 0;
+}
+
+int zpTextIsStroked(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && strokeTest(t) ? 1 : 0;
+}
+
+int zpTextIsClipped(const ZPVisual* text) {
+  const ZPText* t = asText(text);
+  return t && (t->flags & ZPTEXT_CLIPPED) ? 1 : 0;
+}
+
 void zpTextSetRenderMode(ZPVisual* text, int mode) {
   if (ZPText* t = zpVisualAsText(text))
     t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (mode & ZPTEXT_RENDER_MODE_MASK));

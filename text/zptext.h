@@ -79,6 +79,11 @@ void zpTextSetRenderMode(ZPVisual* text, int mode);
 void zpTextGroupSetRenderMode(ZPVisual* group, int mode);
 // Whether the mode fills (0, 2, 4, 6) or strokes (1, 2, 5, 6).
 int zpTextModeFills(int mode);
+// Whether the text fills (any text does while outlines are shown, so that it can be seen and picked),
+// strokes (modes 1, 2, 6), or lies outside its box (the clipped-away flag).
+int zpTextIsFilled(const ZPVisual* text);
+int zpTextIsStroked(const ZPVisual* text);
+int zpTextIsClipped(const ZPVisual* text);
 int zpTextModeStrokes(int mode);
 // The colour the character shows: the stroke colour for the modes that stroke without filling (1, 5
 // and any mode with bit 3), else the fill colour. NULL for NULL.
