@@ -296,8 +296,12 @@ int zpTLSetParaFontFromFirstChar(ZPTLine* line) {
   ZPText* t = zpVisualAsText(zpTLGetVisibleCharAt(line, 0, nullptr));
   if (!t) return 0;
   int32_t fill = 0, stroke = -1;
-  if (!zpFontIsSpecial(t->font))
+  if (!zpFontIsSpecial(t->font)) {
     if (int rc = zpTextGetColourIndexes(&t->header, &fill, &stroke)) return rc;
+    // -2: the document has no colour catalogue, so the colours are the defaults.
+    if (fill == -2) fill = 0;
+    if (stroke == -2) stroke = -1;
+  }
   ZPVisual* mark = nullptr;
   ZPDict* dict = zpTLGetParaAttribs(line, &mark);
   if (!dict) return dvkErrorGetCode();

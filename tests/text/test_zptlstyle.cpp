@@ -253,6 +253,21 @@ TEST_F(ParaAttrTest, NewDictGoesToTheMarkMadeWhenMissing) {
   EXPECT_EQ(zpTLGetParaAttribs(c[0], nullptr), e);
 }
 
+TEST_F(ParaAttrTest, FontOfTheFirstCharacterGoesIntoAPrivateDict) {
+  std::vector<ZPTLine*> c = chain({"ab\n"});
+  ZPDict* style = named("FontSize", 24);
+  markOf(c[0])->paraStyle = style;
+  ASSERT_EQ(zpTLSetParaFontFromFirstChar(c[0]), 0) << dvkErrorGetMessage();
+  ZPDict* own = markOf(c[0])->paraStyle;
+  ASSERT_NE(own, style);
+  EXPECT_EQ(zpStyleGetFont(own), font);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(c[0], "FontSize"), 10);
+  EXPECT_FLOAT_EQ(realOf(style, "FontSize"), 24);
+  // Without a colour catalogue the swatches are the defaults.
+  EXPECT_EQ(zpStyleGetIntDef(own, "FSwatch", 99), 0);
+  EXPECT_EQ(zpStyleGetIntDef(own, "SSwatch", 99), -1);
+}
+
 TEST_F(ParaAttrTest, SqueezeLimitsOnlyWiden) {
   std::vector<ZPTLine*> c = chain({"ab\n"});
   ZPDict* d = zpStyleDeriveFromPara(named("MinCharSqueeze", 0.9f));
