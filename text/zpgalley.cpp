@@ -114,19 +114,6 @@ int zpTLReleaseGalleyChain(ZPTLine* first) {
   return 0;
 }
 
-
-// Paragraph attributes are kept by the paragraph-style layer; a line without one has none.
-ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved) {
-  (void)line;
-  (void)reserved;
-  return nullptr;
-}
-
-void zpTLSetParaAttribs(ZPTLine* line, ZPDict* attributes) {
-  (void)line;
-  (void)attributes;
-}
-
 // Linked boxes are found by the ids of the galley attribute dictionaries, which the layout engine
 // registers; without it no box is known to link anywhere.
 int32_t zpTLGetLinkedPage(ZPTLine* line) {
@@ -178,7 +165,6 @@ void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint
   }
 }
 
-int zpStatRecordAddFonts(const char*, ZPDict*, const char*) { return dvkErrorNotInVersion(__func__); }
 
 // ---- Galleys as groups and character queries --------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 #include "text/zptline.h"
+#include "text/zptlstyle.h"
 
 struct DVKBuffer;
 struct ZPDict;
@@ -65,8 +66,6 @@ void zpTLCutForeignLinks(ZPTLine* first);
 // Marks the page edited when needed, the enclosing forms modified, and releases the chain's line
 // data. 0.
 int zpTLReleaseGalleyChain(ZPTLine* first);
-ZPDict* zpTLGetParaAttribs(ZPTLine* line, void* reserved);
-void zpTLSetParaAttribs(ZPTLine* line, ZPDict* attributes);
 // Page of the galley that the chain's PrevID (else NextID) names; -1 when none, when it is the
 // line's own page, or when the document's saved structure is not valid.
 int32_t zpTLGetLinkedPage(ZPTLine* line);
@@ -106,7 +105,3 @@ int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), 
 void zpGalleyMarkDirty(ZPTextGalley* galley);
 // Cuts the box out of its text flow (the links of its chain to other boxes). 0.
 int zpGalleyUnlink(ZPTextGalley* galley);
-
-// ---- Statistics --------------------------------------------------------------------------------
-// Settles SpaceAfter of an anonymous paragraph dictionary from its statistics. 0 or an error code.
-int zpStatRecordAddFonts(const char* kind, ZPDict* value, const char* key);

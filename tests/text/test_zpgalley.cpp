@@ -22,7 +22,6 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
       {"zpPageReflowGalleys", [] { return zpPageReflowGalleys(nullptr); }},
       {"zpTLReflow", [] { return zpTLReflow(nullptr, 0, nullptr); }},
       {"zpTextSplitAtBlanks", [] { return zpTextSplitAtBlanks(nullptr, nullptr); }},
-      {"zpStatRecordAddFonts", [] { return zpStatRecordAddFonts("AnonDict", nullptr, "SpaceAfter"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
