@@ -26,7 +26,9 @@
 #include "runtime/ichar.h"
 #include "text/zpbidi.h"
 #include "text/zpgalley.h"
+#include "text/zpstyle.h"
 #include "text/zptext.h"
+#include "text/zptlstyle.h"
 
 namespace {
 
@@ -472,41 +474,29 @@ ZPTLine* zpTLGetBreakFirstLine(ZPTLine* line) {
   return line;
 }
 
-namespace {
-struct AlignName {
-  int code;
-  const char* name;
-};
-constexpr AlignName kAlignNames[] = {{'L', "Start"},      {'C', "Center"},     {'R', "End"},
-                                     {'F', "Justify"},    {'A', "JustifyAll"}, {'f', "JustifyRight"}};
-}  // namespace
-
 int zpTLGetParaAlign(ZPTLine* line) {
-  ZPDict* attribs = line ? zpTLGetParaAttribs(zpTLGetParaFirstLine(line), nullptr) : nullptr;
-  ZPObj* v = attribs ? zpDictGetByName(attribs, zpNameIntern("TextAlign"), ZPOBJ_NAME) : nullptr;
-  const char* name = v ? zpNameGetStr(v->payload.name) : nullptr;
-  for (const AlignName& a : kAlignNames)
-    if (name && strcmp(name, a.name) == 0) return a.code;
-  return 'L';
+  // The alignment may come from the paragraph's named style through its Parent chain.
+  ZPObj* v = line ? zpTLGetParaAttr(zpTLGetParaFirstLine(line), "TextAlign") : nullptr;
+  uint8_t code = v && v->kind == ZPOBJ_NAME ? zpStyleAlignFromName(v->payload.name) : 0;
+  dvkErrorClear();
+  return code ? code : 'L';
 }
 
 int zpTLGetAlignCode(ZPTLine* line) { return zpTLGetParaAlign(line); }
 
 int zpTLSetParaAlign(ZPTLine* line, int code) {
   if (!line) return 0;
-  const char* name = nullptr;
-  for (const AlignName& a : kAlignNames)
-    if (a.code == code) name = a.name;
-  if (!name) {
+  const char* name = zpStyleAlignToName(static_cast<uint8_t>(code));
+  if (code != 'L' && strcmp(name, "Start") == 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTLSetParaAlign: no alignment %d", code);
     return DVK_ERR_INVALID_ARG;
   }
+  // Through the undoable setter, which gives the mark a private dict before a shared style changes.
+  ZPObj value{};
+  zpObjSetName(name, &value);
   ZPTLine* first = zpTLGetParaFirstLine(line);
-  ZPDict* attribs = zpTLGetParaAttribs(first, nullptr);
-  if (!attribs) return dvkErrorNotInVersion("zpTLGetParaAttribs");
-  if (int rc = zpDictPutName(attribs, "TextAlign", name)) return rc;
-  zpTLSetChanged(first);
-  return 0;
+  if (!zpTLGetParaAttribs(first, nullptr)) return dvkErrorNotInVersion("zpTLGetParaAttribs");
+  return zpTLSetParaAttr(first, "TextAlign", &value);
 }
 
 // ---- Navigation --------------------------------------------------------------------------------

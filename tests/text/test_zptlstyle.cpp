@@ -105,6 +105,19 @@ TEST_F(ParaAttrTest, SettingAKeyOfANamedStyleGivesTheMarkAPrivateDict) {
   EXPECT_EQ(zpTLGetParaAlign(c[0]), 'L');
 }
 
+TEST_F(ParaAttrTest, AlignmentIsInheritedAndSetWithoutTouchingTheSharedStyle) {
+  std::vector<ZPTLine*> c = chain({"ab\n", "cd\n"});
+  ZPDict* style = named();
+  zpDictPutName(style, "TextAlign", "End");
+  markOf(c[0])->paraStyle = zpStyleDeriveChild(style);
+  markOf(c[1])->paraStyle = style;
+  EXPECT_EQ(zpTLGetParaAlign(c[0]), 'R');  // through the Parent chain
+  ASSERT_EQ(zpTLSetParaAlign(c[1], 'F'), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLGetParaAlign(c[1]), 'F');
+  EXPECT_STREQ(zpNameGetStr(zpStyleGetName(style, "TextAlign")), "End");
+  EXPECT_EQ(zpTLGetParaAlign(c[0]), 'R');
+}
+
 TEST_F(ParaAttrTest, UnchangedValuesEditCountAndReflowRecordNothing) {
   std::vector<ZPTLine*> c = chain({"ab\n", "cd\n"});
   ZPDict* style = named("Leading", 1.2f);
