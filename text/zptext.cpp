@@ -23,6 +23,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zpgalley.h"
+#include "text/zpstyle.h"
 
 namespace {
 
@@ -84,24 +85,6 @@ ichar* textOf(const ZPCharArray* chars, bool unicode, const char* tag) {
   for (uint64_t i = 0; i < chars->count; i++) out[i] = unicode ? chars->chars[i].unicode : chars->chars[i].code;
   out[chars->count] = 0;
   return out;
-}
-
-// The field dictionary (a named style of kind Field) whose ID is id; NULL when there is none.
-ZPDict* findFieldDict(ZPDoc* doc, int64_t id) {
-  if (!doc || !doc->namedStyles) return nullptr;
-  ZPObj* fields = zpDictGet(doc->namedStyles, "Field", ZPOBJ_ARRAY);
-  dvkErrorClear();
-  if (!fields) return nullptr;
-  ZPArray* list = fields->payload.array;
-  for (int32_t i = 0, n = zpArrayGetCount(list); i < n; i++) {
-    ZPObj* item = zpArrayGet(list, i);
-    if (item && item->kind == ZPOBJ_REF) item = zpDocGetObj(doc, item->payload.ref);
-    if (!item || item->kind != ZPOBJ_DICT) continue;
-    ZPObj* number = zpDictGet(item->payload.dict, "ID", ZPOBJ_INT);
-    if (number && number->payload.i == id) return item->payload.dict;
-  }
-  dvkErrorClear();
-  return nullptr;
 }
 
 }  // namespace
@@ -409,7 +392,7 @@ int zpTextGetFieldColour(const ZPVisual* text, ZPColour* out) {
   if (fid) {
     found = 1;
     int64_t id = fid->payload.i;
-    ZPDict* field = findFieldDict(zpDictGetDoc(t->textAttribs), id);
+    ZPDict* field = zpDocFindNamedStyle(zpDictGetDoc(t->textAttribs), "Field", "ID", fid);
     ZPObj* rgb = field ? zpDictGet(field, "Colour", ZPOBJ_ARRAY) : nullptr;
     dvkErrorClear();
     ZPArray* parts = rgb ? rgb->payload.array : nullptr;
