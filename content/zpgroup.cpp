@@ -15,7 +15,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

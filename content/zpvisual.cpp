@@ -19,7 +19,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/utils.h"
 #include "runtime/quad.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 
 // Link changes bump the thread's display-list change counter, which invalidates every cached

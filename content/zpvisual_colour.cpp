@@ -15,7 +15,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkcolor.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

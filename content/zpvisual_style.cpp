@@ -17,7 +17,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 
 namespace {

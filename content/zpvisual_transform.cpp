@@ -17,7 +17,7 @@
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

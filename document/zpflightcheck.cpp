@@ -18,7 +18,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/utils.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

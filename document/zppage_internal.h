@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "document/zppage.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 struct ZPStream;
 

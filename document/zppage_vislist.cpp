@@ -23,7 +23,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

@@ -26,7 +26,9 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlreflow.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
 

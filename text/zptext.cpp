@@ -22,7 +22,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zpbidi.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlstyle.h"

@@ -17,7 +17,7 @@
 #include "pdf/zpserialise.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 

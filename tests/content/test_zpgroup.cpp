@@ -7,7 +7,7 @@
 #include "content/zpimage.h"
 #include "content_testutil.h"
 #include "runtime/dvkbuffer.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkprogress.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

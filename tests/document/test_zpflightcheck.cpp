@@ -10,7 +10,7 @@
 #include "document/zpdoccollection.h"
 #include "document/zpflightcheck.h"
 #include "runtime/utils.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

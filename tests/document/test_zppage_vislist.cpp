@@ -18,7 +18,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "analysis/zptable.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "tool_testutil.h"
 

@@ -10,7 +10,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 
 namespace {

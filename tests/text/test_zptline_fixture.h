@@ -9,7 +9,7 @@
 #include "content/content_testutil.h"
 #include "edit/zptext.h"
 #include "fonts/zpsysfonts.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
 

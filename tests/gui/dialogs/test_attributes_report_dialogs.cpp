@@ -24,7 +24,7 @@
 #include "document/zpflightcheck.h"
 #include "document/zppage.h"
 #include "pdf_bytes_testutil.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 #include "gui/dialogs/dictattributesdlg.h"
 #include "gui/dialogs/flightcheckdialog.h"
 #include "gui/gui_testutil.h"

@@ -52,7 +52,7 @@
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 #include "security/zpsecurity_save.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 namespace {
 

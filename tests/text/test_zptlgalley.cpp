@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "document/doc_testutil.h"
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlreflow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Galley and text-line services on the records that exist. Reflow, justification, tabs and lists
 // come with the layout engine; until then those steps have nothing to lay out and succeed at once.
-#include "text/zpgalley.h"
+#include "text/zptlgalley.h"
 
 #include <cfloat>
 #include <cmath>
@@ -124,13 +124,9 @@ int32_t zpTLGetLinkedPage(ZPTLine* line) {
 // A yes/no query: only the layout engine marks a line so, and until it exists no line is marked.
 int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 
-void zpTLGalleyUnrotate(ZPTLine* first) { (void)first; }
-void zpTLGalleyRerotate(ZPTLine* first) { (void)first; }
 int zpTLFinishNewLines(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 int zpTLCreateTabs(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
-int zpPageReflowGalleys(ZPPage*) { return dvkErrorNotInVersion(__func__); }
-int zpTLReflow(ZPTLine*, int, void*) { return dvkErrorNotInVersion(__func__); }
 int zpTextSplitAtBlanks(ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
 
 void zpTLNearestInit(ZPTLNearest* list) {

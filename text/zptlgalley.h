@@ -73,14 +73,9 @@ int32_t zpTLGetLinkedPage(ZPTLine* line);
 int zpTLKeepsParaAttribs(ZPTLine* line);
 
 // ---- Layout steps ------------------------------------------------------------------------------
-void zpTLGalleyUnrotate(ZPTLine* first);
-void zpTLGalleyRerotate(ZPTLine* first);
 int zpTLFinishNewLines(ZPTLine* first);
 int zpTLCreateTabs(ZPTLine* first);
 int zpTLDetectLists(ZPTLine* first);
-int zpPageReflowGalleys(ZPPage* page);
-// Reflows the galley chain that holds the line. 0 or an error code.
-int zpTLReflow(ZPTLine* line, int option, void* reserved);
 // Splits a text visual at its blank characters.
 int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
 
