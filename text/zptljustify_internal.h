@@ -1,0 +1,170 @@
+// The records of paragraph line breaking, shared by its three files:
+//   zptljustify.cpp        the search: parameters, justification characters and words, the
+//                          depth-first search with its alternatives, hyphenation and tab segments;
+//   zptljustify_lines.cpp  candidate lines: limits, baselines, the next line below, the spacing
+//                          solution and the scores;
+//   zptljustify_write.cpp  writing the winning configuration into the text lines, spacing by
+//                          alignment, change detection and the paragraph's finish.
+//
+// Coordinates: every x, y and width here is in the upright layout space of the page (the page's
+// quad space with its quarter turns taken out), in points. A candidate line's `left`, `right` and
+// `end` are measured from the left edge of its galley box (or from the text line's run-around left
+// limit when it has run-around); `y` is an absolute baseline in layout space.
+#pragma once
+#include <cstdint>
+
+#include "text/zptljustify.h"
+
+struct DVKChain;
+struct ZPDict;
+struct ZPFont;
+struct ZPText;
+struct ZPTLine;
+
+// A search result meaning "this branch cannot be laid out".
+constexpr float ZPJ_IMPOSSIBLE = 100000.0f;
+
+// One character of the paragraph as the search sees it (16 bytes). A JC string ends with an entry
+// whose value is 0.
+struct JC {
+  uint16_t value;   // Unicode value; 0xE001 when the character's font gives none
+  float width;      // advance with its own character spacing (and word spacing for a space), page units
+  ZPText* visual;   // NULL for a hyphen inserted by the search
+};
+
+// A word: its characters and the spaces that follow it, as a JC string.
+struct JWord {
+  JC* chars;
+  int32_t length;
+  JWord* next;
+};
+
+// Metrics of a word, computed when needed.
+struct JWordMetrics {
+  float size;        // largest font size of its non-space characters, rise taken off
+  float letters;     // summed widths of the non-space characters
+  float trailing;    // summed widths of the spaces after the last non-space character
+  int32_t letterCount;
+  int32_t spaceCount;
+};
+
+// A candidate line: a measure at a baseline in a galley box, and the words put on it so far.
+// Made zero-filled; freeing a line frees its whole `next` chain.
+struct JLine {
+  float right;
+  float end;             // where the content ends so far; starts at `left`
+  float maxSize;         // tallest word size on the line
+  float y;               // baseline
+  JWord* wordsHead;
+  JWord* wordsTail;      // starts at a dummy node so that appending to an empty list sets the head
+  int32_t hyphenated;
+  double wordRatio;
+  double letterRatio;
+  ZPTLine* line;         // the text line that will receive it
+  JLine* owner;          // first segment of the same text line; itself unless a tab segment
+  uint32_t tabType;      // 0, 'L', 'C', 'R', 'D', 'S'
+  float tabPos;
+  float left;
+  uint32_t tabPushed;
+  float leaderWidth;
+  float trailing;        // width of the trailing spaces of the line's content
+  JLine* prev;
+  JLine* next;
+};
+
+// One line of the best configuration found so far (in the work record's pool).
+struct JBestLine {
+  ZPText** visuals;
+  int32_t count;
+  float score;           // cumulative score up to and including this line
+  ZPTLine* line;
+};
+
+// Kind of a word found by the word scan.
+enum JWordKind : int32_t { JWORD_ORDINARY = 0, JWORD_TAB = 1, JWORD_LINE_BREAK = 2 };
+
+// The work record of one paragraph run; zero-filled by the entry point.
+struct ZPJustify {
+  // Line-breaking parameters, set by alignment.
+  float minWordRatio;
+  float maxWordRatio;
+  float minLetterRatio;
+  float maxLetterRatio;
+  int32_t maxHyphens;
+  int32_t minHyphenWord;
+  float penaltyWeight;
+  float linePenalty;
+
+  float firstIndent;
+  float startIndent;
+  ZPJustifyFontCallback fontCallback;
+  void* callbackData;
+  ZPDict* attribs;               // the paragraph's TextAttribs
+  const char* leadingMode;       // "Auto", "AtLeast", "Exactly"
+  float leadingValue;
+  ZPTLine* firstLine;
+  JLine sentinel;                // its `next` is the first candidate line
+  int32_t startsPara;
+  JC* chars;
+  uint64_t count;                // excludes the terminating entry
+  void* breaker;                 // line-break iterator over `text`
+  char16_t* text;
+  int32_t hyphensLeft;
+  int32_t bestLineCount;
+  int64_t bestTime;              // whole seconds
+  float bestScore;
+  JBestLine* best;
+  DVKChain* pool;                // holds the best configuration
+  uint8_t alternatives;
+  uint8_t align;
+  uint8_t fitsVertically;
+  uint8_t overflowed;
+  DVKChain* snapshotPool;        // layout snapshots of the paragraph's text lines
+  uint8_t rtl;
+};
+
+// ---- zptljustify_lines.cpp: candidate lines and their scores ------------------------------------
+JLine* createJLine(ZPJustify* js, ZPTLine* line, float baseline, int firstLine);
+JLine* zpJustifyCopyLine(ZPJustify* js, const JLine* line);
+void zpJustifyFreeLine(JLine* line);   // frees the line, its words and its whole `next` chain
+JWordMetrics zpJustifyWordMetrics(const JWord* word);
+int addJCWordToLine(ZPJustify* js, JLine* line, const JWord* word, const JWordMetrics& metrics);
+float zpTLLineWidth(ZPTLine* line, ZPDict* paraAttribs, int firstLine);
+float zpJustifyBaseline(ZPJustify* js, JLine* line, float size);
+JLine* zpJustifyNewLine(ZPJustify* js, JLine* line, float size);
+int zpJustifySpacing(ZPJustify* js, JLine* line, float* letterExtra, float* wordExtra, double* letterRatio,
+                     double* wordRatio);
+float zpJustifyLineScore(ZPJustify* js, JLine* line, int32_t* hyphens, float* pending);
+float zpJustifyTotalScore(ZPJustify* js);
+int zpJustifyBetter(float a, float b);
+
+// ---- zptljustify.cpp: the search -----------------------------------------------------------------
+void zpJustifySetParams(int align, ZPJustify* js);
+int zpJustifyRun(ZPJustify* js, ZPTLine* first);
+JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count);
+int createJWords(ZPJustify* js);
+float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line);
+JC* jcstrndup(const JC* s, int32_t n);
+// Whether a justification character is space-like, a tab, a line-break mark.
+int zpJCIsSpace(const JC* c);
+int zpJCIsTab(const JC* c);
+int zpJCIsLineBreak(const JC* c);
+
+// ---- zptljustify_write.cpp: writing the configuration --------------------------------------------
+// Layout snapshot kept in a text line's `cache` while its paragraph is laid out.
+struct ZPTLSnapshot {
+  ZPText** visuals;
+  float* positions;     // x, y per character
+  int32_t count;
+};
+int zpTLLayoutParaAligned(ZPJustify* js, ZPTLine** first);
+int zpJustifyBindLines(ZPJustify* js);
+int zpJustifyWriteLine(ZPJustify* js, JLine* line);
+void zpJustifyApplySpacing(ZPJustify* js, JLine* line);
+void zpJustifyNaturalSpacing(int align, ZPTLine* line);
+void zpJustifyShiftLine(ZPJustify* js, JLine* line, float divisor);
+ZPTLSnapshot* zpTLLayoutSnapshot(DVKChain* pool, ZPTLine* line);
+int zpTLLayoutChanged(ZPTLine* line, const ZPTLSnapshot* snapshot);
+ZPTLine* zpJustifyFinishPara(ZPJustify* js);
+void zpTLFitParaMark(ZPTLine* line);
+ZPTLine* zpTLParaLayoutStart(ZPTLine* line);

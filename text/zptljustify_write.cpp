@@ -1,0 +1,1 @@
+#include "text/zptljustify_internal.h"
