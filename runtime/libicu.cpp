@@ -1,12 +1,13 @@
 // ICU's common library (libicuuc), opened when the engine first needs more than ASCII.
 //
-// Character properties beyond ASCII, encoding converters and password preparation are all the
-// engine asks of ICU, and most documents need none of them, yet loading the library with every
+// Character properties beyond ASCII, encoding converters, password preparation and line breaks are
+// all the engine asks of ICU, and most documents need none of them, yet loading the library with every
 // program costs a sixth of a start of tvtool. So the programs do not link it: the ICU functions
 // the engine calls are defined here (under the versioned names the ICU headers give them), and
 // each looks its real function up in the library the first time it is called. Without the library
 // a property is false, a case mapping leaves the character, and a converter or preparation fails
 // with U_FILE_ACCESS_ERROR.
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -109,5 +110,13 @@ char* u_strToUTF8(char* dest, int32_t destCapacity, int32_t* pDestLength, const 
   TAVELO_ICU_CALL(u_strToUTF8, *pErrorCode = U_FILE_ACCESS_ERROR; return nullptr;, dest, destCapacity, pDestLength,
                   src, srcLength, pErrorCode);
 }
+
+UBreakIterator* ubrk_open(UBreakIteratorType type, const char* locale, const UChar* text, int32_t textLength,
+                          UErrorCode* status) {
+  TAVELO_ICU_CALL(ubrk_open, *status = U_FILE_ACCESS_ERROR; return nullptr;, type, locale, text, textLength, status);
+}
+
+void ubrk_close(UBreakIterator* bi) { TAVELO_ICU_CALL(ubrk_close, return;, bi); }
+UBool ubrk_isBoundary(UBreakIterator* bi, int32_t offset) { TAVELO_ICU_CALL(ubrk_isBoundary, return false;, bi, offset); }
 
 }  // extern "C"

@@ -13,10 +13,12 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/zpmatrix.h"
 #include "text/zptljustify.h"
 
 struct DVKChain;
 struct ZPDict;
+struct ZPVisual;
 struct ZPFont;
 struct ZPText;
 struct ZPTLine;
@@ -80,6 +82,14 @@ struct JBestLine {
   ZPTLine* line;
 };
 
+// A text line's characters as they were before the search emptied it: put back when no layout is
+// found, so that a failed run never loses text.
+struct JRestoreLine {
+  ZPTLine* line;
+  ZPVisual** chars;
+  int32_t count;
+};
+
 // Kind of a word found by the word scan.
 enum JWordKind : int32_t { JWORD_ORDINARY = 0, JWORD_TAB = 1, JWORD_LINE_BREAK = 2 };
 
@@ -121,13 +131,34 @@ struct ZPJustify {
   uint8_t overflowed;
   DVKChain* snapshotPool;        // layout snapshots of the paragraph's text lines
   uint8_t rtl;
+
+  // Bounds and repair of the run (beyond the line-breaking parameters).
+  ZPTLine* lastLine;             // the text line that ends the paragraph
+  JRestoreLine* restore;         // per text line of the paragraph, in snapshotPool
+  int32_t restoreCount;
+  ZPVisual** softHyphens;        // soft hyphens taken out; unlinked from the page once a layout is found
+  int32_t softHyphenCount;
+  uint64_t steps;                // calls of the search in this run
+  uint64_t stepBudget;           // 0: ZPJ_STEP_BUDGET
 };
+
+// Calls of the search after which a run stops looking at alternatives, so that hostile input
+// cannot make it run for ever (the time limit alone only starts once a layout exists).
+constexpr uint64_t ZPJ_STEP_BUDGET = 200000;
+// Paragraphs of this many characters or more are broken greedily.
+constexpr uint64_t ZPJ_ALTERNATIVES_LIMIT = 850;
+
+// The clock of the search's time limit: whole seconds of a monotonic clock. Tests replace it; NULL
+// restores the real one. The previous clock.
+using ZPJustifyClock = int64_t (*)();
+ZPJustifyClock zpJustifySetClock(ZPJustifyClock clock);
 
 // ---- zptljustify_lines.cpp: candidate lines and their scores ------------------------------------
 JLine* createJLine(ZPJustify* js, ZPTLine* line, float baseline, int firstLine);
 JLine* zpJustifyCopyLine(ZPJustify* js, const JLine* line);
 void zpJustifyFreeLine(JLine* line);   // frees the line, its words and its whole `next` chain
-JWordMetrics zpJustifyWordMetrics(const JWord* word);
+// Also sets the width of a tab in the word to 0.
+JWordMetrics zpJustifyWordMetrics(JWord* word);
 int addJCWordToLine(ZPJustify* js, JLine* line, const JWord* word, const JWordMetrics& metrics);
 float zpTLLineWidth(ZPTLine* line, ZPDict* paraAttribs, int firstLine);
 float zpJustifyBaseline(ZPJustify* js, JLine* line, float size);
@@ -137,10 +168,28 @@ int zpJustifySpacing(ZPJustify* js, JLine* line, float* letterExtra, float* word
 float zpJustifyLineScore(ZPJustify* js, JLine* line, int32_t* hyphens, float* pending);
 float zpJustifyTotalScore(ZPJustify* js);
 int zpJustifyBetter(float a, float b);
+// The galley box of a text line (upright layout space); all zero without a galley.
+ZPRect zpJustifyBox(const ZPTLine* line);
+// 1 when the text line is the first of its galley box.
+int zpJustifyIsBoxFirst(const ZPTLine* line);
+// Distance between baselines for a font size under the paragraph's leading rule.
+float zpJustifyLineAdvance(const ZPJustify* js, float size);
 
 // ---- zptljustify.cpp: the search -----------------------------------------------------------------
 void zpJustifySetParams(int align, ZPJustify* js);
 int zpJustifyRun(ZPJustify* js, ZPTLine* first);
+// The run up to a winning configuration (js->sentinel.next), without writing it: 0 or an error
+// code; on failure the paragraph's text lines hold their characters again. zpJustifyRun is this,
+// the writing, and zpJustifyFreeRun.
+int zpJustifySearch(ZPJustify* js, ZPTLine* first);
+// The two halves of zpJustifySearch: the paragraph's parameters and characters (its lines are
+// emptied; js->chars stays NULL when it has none), then the search over them.
+int zpJustifyPrepare(ZPJustify* js, ZPTLine* first);
+int zpJustifySearchPrepared(ZPJustify* js);
+// Frees what a run made (candidate lines, characters, ICU objects, pools); the record can be reused.
+void zpJustifyFreeRun(ZPJustify* js);
+// Puts the paragraph's characters back into the text lines they came from.
+void zpJustifyRestoreLines(ZPJustify* js);
 JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count);
 int createJWords(ZPJustify* js);
 float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line);
@@ -149,6 +198,9 @@ JC* jcstrndup(const JC* s, int32_t n);
 int zpJCIsSpace(const JC* c);
 int zpJCIsTab(const JC* c);
 int zpJCIsLineBreak(const JC* c);
+// Hyphenation values of a word (out has room for its length); 1 when it has any. A word with a
+// digit, or mixing capitals into lower case, has none.
+int zpJustifyWordHyphens(const JWord* word, int32_t* out);
 
 // ---- zptljustify_write.cpp: writing the configuration --------------------------------------------
 // Layout snapshot kept in a text line's `cache` while its paragraph is laid out.
