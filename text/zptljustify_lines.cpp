@@ -398,8 +398,11 @@ float zpJustifyLineScore(ZPJustify* js, JLine* line, int32_t* hyphens, float* pe
   if (line->end > line->right) {
     score += 5;
   } else if (line->next || js->align == 'A') {
+    // The empty space is what lies between the content's end and the right limit; both are
+    // measured from the box edge, so an indented line is not let off by its indent.
     float w = line->right - line->left;
-    if (w - line->end > 0) score += (w - line->end) / w * js->penaltyWeight;
+    float slack = line->right - line->end;
+    if (w > 0 && slack > 0) score += slack / w * js->penaltyWeight;
   }
   if (line->wordsHead) {
     score += *pending + js->linePenalty;

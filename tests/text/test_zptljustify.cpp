@@ -170,10 +170,23 @@ TEST_F(JustifySearchTest, ParagraphHeldOnOneLineIsLaidOutAgainWithoutTheHold) {
   EXPECT_EQ(layout(js).size(), 2u);
 }
 
+TEST_F(JustifySearchTest, SoftHyphensOfAnEarlierLayoutAreLeftOut) {
+  std::vector<ZPTLine*> lines = para("abc\xad" "def ghi", box(100), paraDict());
+  ZPText* soft = zpVisualAsText(lines[0]->chars[3]);
+  soft->textAttribs = zpDictCreate(doc);
+  zpDictPutInt(soft->textAttribs, "SoftHyphen", 1);
+  ASSERT_EQ(search(js, lines[0], 'L'), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(layout(js), (std::vector<std::string>{"abcdef ghi|"}));
+  EXPECT_EQ(js.count, 11u);
+}
+
 TEST_F(JustifySearchTest, FailedRunPutsEveryCharacterBack) {
   // Indents that leave no measure at all: no configuration exists, held lines or not.
   ZPTextGalley* g = box(100);
-  ZPTLine* l0 = line("aaaa bbbb ", nullptr, g);
+  ZPTLine* l0 = line("aaaa\xad bbbb ", nullptr, g);
+  ZPText* soft = zpVisualAsText(l0->chars[4]);
+  soft->textAttribs = zpDictCreate(doc);
+  zpDictPutInt(soft->textAttribs, "SoftHyphen", 1);
   ZPTLine* l1 = line("cccc\n", l0);
   line("", l1);
   l0->baseline = 290;

@@ -178,6 +178,15 @@ TEST_F(JustifyLineTest, LineScores) {
   EXPECT_NEAR(zpJustifyLineScore(&js, a, &hyphens, &pending), 110 + 0.5, 1e-4);
   EXPECT_EQ(hyphens, js.maxHyphens);
   EXPECT_EQ(zpJustifyLineScore(&js, a, &hyphens, &pending), ZPJ_IMPOSSIBLE);
+
+  // Empty space runs from the content's end to the right limit, on an indented line too.
+  a->hyphenated = 0;
+  a->left = 20;
+  a->right = 120;
+  a->end = 70;
+  a->next = &empty;
+  EXPECT_NEAR(zpJustifyLineScore(&js, a, &hyphens, &pending), 50.0 / 100 * 110 + 0.5, 1e-4);
+  a->next = nullptr;
 }
 
 TEST(JustifyScores, BetterOnlyByMoreThanATenth) {
