@@ -362,12 +362,7 @@ void takeContent(JLine* L, JLine* copy) {
   for (JLine* s = after; s; s = s->next)
     if (s->owner == copy) s->owner = L;
   attachNext(L, after);
-  JWord* w = oldWords;
-  while (w) {
-    JWord* next = w->next;
-    freeWord(w);
-    w = next;
-  }
+  zpJustifyFreeWords(oldWords);
   zpJustifyFreeLine(copy);
 }
 
@@ -517,11 +512,7 @@ float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
   if (type == 'D') return ZPJ_IMPOSSIBLE;
   JLine* S = zpJustifyCopyLine(js, L);
   if (!S) return ZPJ_IMPOSSIBLE;
-  for (JWord* w = S->wordsHead; w;) {
-    JWord* next = w->next;
-    freeWord(w);
-    w = next;
-  }
+  zpJustifyFreeWords(S->wordsHead);
   S->wordsHead = S->wordsTail = nullptr;
   S->tabPos = zpTabGetPos(stop);
   S->tabType = uint32_t(type ? type : 'L');
@@ -617,39 +608,30 @@ ZPJustifyClock zpJustifySetClock(ZPJustifyClock clock) {
   return old;
 }
 
+namespace {
+
+struct JustifyParams {
+  float minWordRatio, maxWordRatio, minLetterRatio, maxLetterRatio;
+  int32_t maxHyphens, minHyphenWord;
+  float penaltyWeight;
+};
+
+constexpr JustifyParams kJustified{0.95f, 1.5f, 0.925f, 1.1f, 8, 3, 110};
+constexpr JustifyParams kCentred{1, 1, 1, 2, 0, 100, 200};
+constexpr JustifyParams kStartOrEnd{1, 100, 1, 100, 1, 3, 200};
+
+}  // namespace
+
 void zpJustifySetParams(int align, ZPJustify* js) {
   js->align = uint8_t(align);
-  switch (align) {
-    case 'F':
-    case 'A':
-    case 'f':
-      js->minWordRatio = 0.95f;
-      js->maxWordRatio = 1.5f;
-      js->minLetterRatio = 0.925f;
-      js->maxLetterRatio = 1.1f;
-      js->maxHyphens = 8;
-      js->minHyphenWord = 3;
-      js->penaltyWeight = 110;
-      break;
-    case 'C':
-      js->minWordRatio = 1;
-      js->maxWordRatio = 1;
-      js->minLetterRatio = 1;
-      js->maxLetterRatio = 2;
-      js->maxHyphens = 0;
-      js->minHyphenWord = 100;
-      js->penaltyWeight = 200;
-      break;
-    default:
-      js->minWordRatio = 1;
-      js->maxWordRatio = 100;
-      js->minLetterRatio = 1;
-      js->maxLetterRatio = 100;
-      js->maxHyphens = 1;
-      js->minHyphenWord = 3;
-      js->penaltyWeight = 200;
-      break;
-  }
+  const JustifyParams& p = align == 'F' || align == 'A' || align == 'f' ? kJustified : align == 'C' ? kCentred : kStartOrEnd;
+  js->minWordRatio = p.minWordRatio;
+  js->maxWordRatio = p.maxWordRatio;
+  js->minLetterRatio = p.minLetterRatio;
+  js->maxLetterRatio = p.maxLetterRatio;
+  js->maxHyphens = p.maxHyphens;
+  js->minHyphenWord = p.minHyphenWord;
+  js->penaltyWeight = p.penaltyWeight;
   js->linePenalty = 0.5f;
   if (zpGetReflowLineMode()) {
     js->minWordRatio = 0.6f;

@@ -157,6 +157,7 @@ ZPJustifyClock zpJustifySetClock(ZPJustifyClock clock);
 JLine* createJLine(ZPJustify* js, ZPTLine* line, float baseline, int firstLine);
 JLine* zpJustifyCopyLine(ZPJustify* js, const JLine* line);
 void zpJustifyFreeLine(JLine* line);   // frees the line, its words and its whole `next` chain
+void zpJustifyFreeWords(JWord* words);  // a word list and its characters
 // Also sets the width of a tab in the word to 0.
 JWordMetrics zpJustifyWordMetrics(JWord* word);
 int addJCWordToLine(ZPJustify* js, JLine* line, const JWord* word, const JWordMetrics& metrics);

@@ -92,15 +92,6 @@ void appendWord(JLine* l, JWord* w) {
   l->wordsTail = w;
 }
 
-void freeWords(JWord* w) {
-  while (w) {
-    JWord* next = w->next;
-    free(w->chars);
-    free(w);
-    w = next;
-  }
-}
-
 // Font size of a character with its rise taken off.
 float charSize(const JC& c) {
   ZPText* v = c.visual;
@@ -176,10 +167,19 @@ JLine* zpJustifyCopyLine(ZPJustify* js, const JLine* line) {
   return c;
 }
 
+void zpJustifyFreeWords(JWord* w) {
+  while (w) {
+    JWord* next = w->next;
+    free(w->chars);
+    free(w);
+    w = next;
+  }
+}
+
 void zpJustifyFreeLine(JLine* line) {
   while (line) {
     JLine* next = line->next;
-    freeWords(line->wordsHead);
+    zpJustifyFreeWords(line->wordsHead);
     free(line);
     line = next;
   }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// A clock that stands still: no branch runs out of time, whatever the machine's load.
+int64_t stoppedClock() { return 0; }
+
 // A clock two seconds further on at every reading: every branch after the first layout is out of
 // time, so the search ends at once whatever it would try.
 int64_t hastyClock() {
@@ -25,7 +28,7 @@ class JustifySearchTest : public JustifyTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(JustifyTest::SetUp());
-    oldClock = zpJustifySetClock(nullptr);
+    oldClock = zpJustifySetClock(stoppedClock);
   }
 
   void TearDown() override {
