@@ -496,6 +496,16 @@ ZPText* leaderModel(JLine* L) {
   return nullptr;
 }
 
+float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab);
+
+float tabStepBounded(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
+  if (js->tabDepth >= ZPJ_MAX_TAB_DEPTH) return ZPJ_IMPOSSIBLE;
+  js->tabDepth++;
+  float r = tabStep(js, L, i, tab);
+  js->tabDepth--;
+  return r;
+}
+
 float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
   float d = L->end;
   if (L->tabType == 'C') d = L->tabPos + (L->end - L->left) / 2;
@@ -764,7 +774,7 @@ float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line) {
     }
     JWord* w = &word.w;
     if (word.kind == JWORD_TAB) {
-      float r = tabStep(js, L, i, w);
+      float r = tabStepBounded(js, L, i, w);
       if (r != ZPJ_IMPOSSIBLE) {
         result = r;
         break;

@@ -140,11 +140,15 @@ struct ZPJustify {
   int32_t softHyphenCount;
   uint64_t steps;                // calls of the search in this run
   uint64_t stepBudget;           // 0: ZPJ_STEP_BUDGET
+  int32_t tabDepth;              // tab steps open on the current search path
 };
 
 // Calls of the search after which a run stops looking at alternatives, so that hostile input
 // cannot make it run for ever (the time limit alone only starts once a layout exists).
 constexpr uint64_t ZPJ_STEP_BUDGET = 200000;
+// Each tab on a search path nests the search one level deeper: past this many, a tab is laid out
+// as a plain character of no width, so that a line of countless tabs cannot exhaust the stack.
+constexpr int32_t ZPJ_MAX_TAB_DEPTH = 256;
 // Paragraphs of this many characters or more are broken greedily.
 constexpr uint64_t ZPJ_ALTERNATIVES_LIMIT = 850;
 
