@@ -73,6 +73,31 @@ TEST_F(JustifySearchTest, StartAlignedParagraphBreaksBeforeTheWordThatDoesNotFit
   expectAllPlaced();
 }
 
+TEST_F(JustifySearchTest, LineBreakMarkEndsItsLine) {
+  std::vector<ZPTLine*> lines = para("aa bb\rcc", box(100), paraDict());
+  ASSERT_EQ(search(js, lines[0], 'L'), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(layout(js), (std::vector<std::string>{"aa bb/", "cc|"}));
+}
+
+TEST_F(JustifySearchTest, TextFlowsIntoTheNextBoxOfTheChain) {
+  // The first box holds two lines of 10-point text; the third goes to the top of the next box.
+  ZPTextGalley* small = box(100, 30);
+  ZPTextGalley* next = box(100);
+  std::vector<ZPTLine*> lines = para("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk", small, paraDict(), 1);
+  ZPTLine* b0 = line("", lines.back(), next);
+  line("", b0, next);
+  ASSERT_EQ(search(js, lines[0], 'L'), 0) << dvkErrorGetMessage();
+  std::vector<ZPTLine*> on;
+  std::vector<float> ys;
+  for (JLine* l = js.sentinel.next; l; l = l->next) {
+    on.push_back(l->line);
+    ys.push_back(l->y);
+  }
+  EXPECT_EQ(on, (std::vector<ZPTLine*>{lines[0], lines[1], b0}));
+  EXPECT_EQ(ys, (std::vector<float>{20, 8, 290}));
+  expectAllPlaced();
+}
+
 TEST_F(JustifySearchTest, LastLineIsSetNaturallyUnlessJustifyAll) {
   for (int align : {'F', 'f', 'A'}) {
     ZPJustify j{};

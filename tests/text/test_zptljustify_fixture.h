@@ -65,13 +65,17 @@ class JustifyTest : public TextLineTest {
     return rc ? rc : zpJustifySearchPrepared(&js);
   }
 
-  // The candidate lines as text: a search hyphen shows as '-', the paragraph mark as '|'.
+  // The candidate lines as text: a search hyphen shows as '-', the paragraph mark as '|', a line
+  // break as '/'.
   static std::vector<std::string> layout(const ZPJustify& js) {
     std::vector<std::string> out;
     for (JLine* l = js.sentinel.next; l; l = l->next) {
       std::string s;
       for (JWord* w = l->wordsHead; w; w = w->next)
-        for (int32_t k = 0; k < w->length; k++) s += w->chars[k].value == 10 ? '|' : char(w->chars[k].value);
+        for (int32_t k = 0; k < w->length; k++) {
+          uint16_t v = w->chars[k].value;
+          s += v == 10 ? '|' : v == 13 ? '/' : char(v);
+        }
       out.push_back(s);
     }
     return out;
