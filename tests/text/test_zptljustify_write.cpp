@@ -16,6 +16,7 @@
 #include "runtime/quad.h"
 #include "test_zptline_fixture.h"
 #include "text/zptljustify_internal.h"
+#include "text/zptltab.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ class JustifyWriteTest : public TextLineTest {
       ZPText* t = at(tl, i);
       uint16_t u = zpTLGetUnichar(tl, i);
       if (!word.empty() && word.back().value == 32 && u != 32) flush();
-      JC j{u, zpTextGetAdvance(t, t->charSpacing, t->font, zpTextGetCode(&t->header)), t};
+      // The search counts a tab as a character of width 0.
+      float width = u == 9 ? 0.0f : zpTextGetAdvance(t, t->charSpacing, t->font, zpTextGetCode(&t->header));
+      JC j{u, width, t};
       c->end += j.width;
       word.push_back(j);
     }
@@ -338,4 +341,60 @@ TEST_F(JustifyWriteTest, AParagraphMarkTakesTheLargestSize) {
   EXPECT_EQ(zpTLParaMarkSize(boxLine("\n")), 0);
 }
 
+// A text line of an owner and a tab segment: both are bound to the owner's text line, the segment
+// starts where its stop puts it and the tab before it takes up the gap.
+TEST_F(JustifyWriteTest, TabSegmentsShareTheirTextLineAndFillTheGap) {
+  struct Case {
+    uint32_t type;
+    float tabPos, right;
+    float bX;
+  } cases[] = {
+      {'R', 100, 100, 145},    // "b" ends at the stop
+      {'C', 60, 120, 107.5f},  // centred on it
+      {'L', 40, 200, 90},      // starts at it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.type)));
+    ZPDict* para = zpDictCreate(doc);
+    ZPDict* stop = zpStyleAddTab(para, ZPTAB_LEFT, 150);
+    ASSERT_EQ(zpDictPutInt(stop, "TabInheritsFID", 0), 0);
+    js = ZPJustify{};
+    js.align = 'L';
+    js.attribs = para;
+    ZPTLine* first = boxLine("a\t");
+    ZPTLine* second = boxLine("c\n", first);
+    ZPTLine* next = boxLine("next", second);
+    ZPText* tab = at(first, 1);
+    tab->font = control;
+    tab->textAttribs = zpDictCreate(doc);
+    ASSERT_EQ(zpDictPutInt(tab->textAttribs, "FID", 3), 0);
+    js.firstLine = first;
+
+    JLine* owner = candidate(first, 0, 200);
+    ZPTLine* scratch = boxLine("b");
+    JLine* seg = candidate(scratch, owner->end, c.right, owner);
+    seg->line = first;
+    seg->owner = owner;
+    seg->tabType = c.type;
+    seg->tabPos = c.tabPos;
+    seg->left = c.type == 'L' ? c.tabPos : owner->end;
+    seg->end = seg->left + 5;
+    seg->y = 195;
+    JLine* last = candidate(second, 0, 200, seg);
+    last->line = next;  // the search's guess; binding gives it the next text line of the paragraph
+    last->y = 180;
+
+    ASSERT_EQ(zpJustifyWriteConfig(&js), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(seg->line, first);
+    EXPECT_EQ(last->line, second);
+    ASSERT_EQ(first->count, 3);
+    EXPECT_NEAR(xOf(first, 2), c.bX, 1e-3);
+    EXPECT_FLOAT_EQ(first->baseline, 195);  // the lowest of its segments
+    EXPECT_FLOAT_EQ(second->baseline, 180);
+    EXPECT_EQ(zpDictProbe(tab->textAttribs, "FID"), nullptr);  // its stop does not pass the field on
+    EXPECT_EQ(text(next), u"next");
+  }
+}
+
 }  // namespace
+
