@@ -328,6 +328,42 @@ TEST_F(JustifyWriteTest, LayoutStartsAfterTheLastLineWithCharacters) {
   EXPECT_EQ(zpTLParaLayoutStart(nullptr), nullptr);
 }
 
+// Before a justified search spaces carry no word spacing and blank markers no character spacing;
+// other alignments keep the characters' own spacing.
+TEST_F(JustifyWriteTest, SetUpClearsSpacingThatJustificationSolves) {
+  struct Case {
+    uint8_t align;
+    float spaceAdvance, blankExtra;
+  } cases[] = {{'F', 5, 0}, {'A', 5, 0}, {'L', 8, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.align)));
+    ZPTLine* l = boxLine("a b");
+    ASSERT_EQ(zpTLPutCharPtr(l, 3, &ch(ZPTL_BLANK)->header), 0);
+    ASSERT_EQ(zpTLPutCharPtr(l, 4, &ch('c')->header), 0);
+    at(l, 1)->wordSpacing = 3;
+    at(l, 3)->charSpacing = 2;
+    js.align = c.align;
+    ZPTLine* first = l;
+    ASSERT_EQ(zpJustifySetupPara(&js, &first), 0);
+    EXPECT_EQ(first, l);
+    ZPPoint pen{0, 200};
+    zpTLPlaceChars(l, 0, l->count, &pen);
+    EXPECT_NEAR(xOf(l, 2) - xOf(l, 1), c.spaceAdvance, 1e-3);
+    EXPECT_NEAR(xOf(l, 4) - xOf(l, 3), zpTextGetCodeAdvance(at(l, 3), ZPTL_BLANK) + c.blankExtra, 1e-3);
+  }
+}
+
+TEST_F(JustifyWriteTest, FinishingEndsAtTheParagraphsLastLine) {
+  std::vector<ZPTLine*> c = chain({"ab", "cd\r", "ef\n", "gh\n"});
+  js.firstLine = c[0];
+  EXPECT_EQ(zpJustifyFinishPara(&js), c[2]);
+  js.firstLine = c[3];
+  EXPECT_EQ(zpJustifyFinishPara(&js), c[3]);
+  std::vector<ZPTLine*> open = chain({"ab", "cd"});
+  js.firstLine = open[0];
+  EXPECT_EQ(zpJustifyFinishPara(&js), open[1]);  // a story's unfinished paragraph ends with it
+}
+
 // The closing mark takes the largest size of its line; list labels do not count.
 TEST_F(JustifyWriteTest, AParagraphMarkTakesTheLargestSize) {
   ZPTLine* l = boxLine("#ab\n");
