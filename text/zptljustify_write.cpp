@@ -25,25 +25,26 @@
 
 namespace {
 
-// A character carries the spacing of its text state (own) and the spacing that layout applies
-// (set). Until the record keeps the applied values in fields of their own, both are one field.
+// A character carries the spacing that layout applies (charSpacing, wordSpacing: what glyph
+// placement uses) and the spacing of its text state (its own). Until the record keeps its own
+// spacing in fields of their own, the applied fields stand for both.
 template <class T>
-concept KeepsSetSpacing = requires(T t) {
-  t.setCharSpacing;
-  t.setWordSpacing;
+concept KeepsOwnSpacing = requires(T t) {
+  t.ownCharSpacing;
+  t.ownWordSpacing;
 };
+float& setCharSpacing(ZPText* t) { return t->charSpacing; }
+float& setWordSpacing(ZPText* t) { return t->wordSpacing; }
 template <class T = ZPText>
-float& setCharSpacing(T* t) {
-  if constexpr (KeepsSetSpacing<T>) return t->setCharSpacing;
+float ownCharSpacing(const T* t) {
+  if constexpr (KeepsOwnSpacing<T>) return t->ownCharSpacing;
   else return t->charSpacing;
 }
 template <class T = ZPText>
-float& setWordSpacing(T* t) {
-  if constexpr (KeepsSetSpacing<T>) return t->setWordSpacing;
+float ownWordSpacing(const T* t) {
+  if constexpr (KeepsOwnSpacing<T>) return t->ownWordSpacing;
   else return t->wordSpacing;
 }
-float ownCharSpacing(const ZPText* t) { return t->charSpacing; }
-float ownWordSpacing(const ZPText* t) { return t->wordSpacing; }
 
 ZPText* textAt(ZPTLine* line, int32_t i) {
   return line && line->chars && i >= 0 && i < line->count ? zpVisualAsText(line->chars[i]) : nullptr;

@@ -20,6 +20,18 @@
 
 namespace {
 
+// Gives a character its own text-state spacing (in the fields that hold it, and as the spacing in
+// effect, as a character read from a page has it).
+template <class T>
+void setOwnSpacing(T* t, float charSpacing, float wordSpacing) {
+  t->charSpacing = charSpacing;
+  t->wordSpacing = wordSpacing;
+  if constexpr (requires { t->ownCharSpacing; }) {
+    t->ownCharSpacing = charSpacing;
+    t->ownWordSpacing = wordSpacing;
+  }
+}
+
 class JustifyWriteTest : public TextLineTest {
  protected:
   ZPTextGalley* box = nullptr;
@@ -106,7 +118,7 @@ class JustifyWriteTest : public TextLineTest {
 TEST_F(JustifyWriteTest, AdvancesAndTextSpaceFollowTheCharacterMatrix) {
   ZPText* a = ch('A');
   ZPText* space = ch(' ');
-  space->wordSpacing = 3;
+  setOwnSpacing(space, 0, 3);
   EXPECT_NEAR(zpTextGetAdvance(a, 0, font, 'A'), 5, 1e-4);
   EXPECT_NEAR(zpTextGetAdvance(a, 2, font, 'A'), 7, 1e-4);  // Tc 2 at size 10 in a size-10 matrix
   EXPECT_NEAR(zpTextGetAdvance(space, 0, font, 32), 8, 1e-4);
@@ -210,7 +222,7 @@ TEST_F(JustifyWriteTest, RightAndCentredLinesShiftByTheirSlack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, char(c.align)) + " right " + std::to_string(c.right));
     ZPTLine* l = boxLine("ab ");
-    at(l, 1)->charSpacing = 1;
+    setOwnSpacing(at(l, 1), 1, 0);
     l->fitState = c.fitState;
     js.align = c.align;
     JLine* cand = candidate(l, 0, c.right);
@@ -256,7 +268,7 @@ TEST_F(JustifyWriteTest, JustifiedLinesThatEndOrBreakAreSetNaturally) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, char(c.align)) + (c.lineBreak ? " with a line break" : ""));
     ZPTLine* l = boxLine(c.lineBreak ? "a b\r" : "a b");
-    at(l, 1)->wordSpacing = 3;
+    setOwnSpacing(at(l, 1), 0, 3);
     if (c.lineBreak) at(l, 3)->font = control;
     js.align = c.align;
     JLine* cand = candidate(l, 0, 200);
@@ -340,8 +352,8 @@ TEST_F(JustifyWriteTest, SetUpClearsSpacingThatJustificationSolves) {
     ZPTLine* l = boxLine("a b");
     ASSERT_EQ(zpTLPutCharPtr(l, 3, &ch(ZPTL_BLANK)->header), 0);
     ASSERT_EQ(zpTLPutCharPtr(l, 4, &ch('c')->header), 0);
-    at(l, 1)->wordSpacing = 3;
-    at(l, 3)->charSpacing = 2;
+    setOwnSpacing(at(l, 1), 0, 3);
+    setOwnSpacing(at(l, 3), 2, 0);
     js.align = c.align;
     ZPTLine* first = l;
     ASSERT_EQ(zpJustifySetupPara(&js, &first), 0);
