@@ -225,3 +225,21 @@ int zpTLLayoutChanged(ZPTLine* line, const ZPTLSnapshot* snapshot);
 ZPTLine* zpJustifyFinishPara(ZPJustify* js);
 void zpTLFitParaMark(ZPTLine* line);
 ZPTLine* zpTLParaLayoutStart(ZPTLine* line);
+// The set-up before the search: the layout's first line (replacing *first), the tab leaders taken
+// out and every character's spacing reset for the alignment in js->align. 0 or an error code.
+int zpJustifySetupPara(ZPJustify* js, ZPTLine** first);
+// Everything after the search: binds the candidate lines, writes them with their spacing, marks
+// the lines that changed and clears the snapshots. On a failure the paragraph's lines get their
+// characters back from their snapshots before the code is returned.
+int zpJustifyWriteConfig(ZPJustify* js);
+// Spacing of a written line from the solved extras (page units): letter extra h between
+// non-space characters, word extra x on spaces; then the line is placed and measured.
+void zpJustifySetExtras(ZPJustify* js, JLine* line, float letterExtra, float wordExtra);
+// Spacing by alignment of a written text line whose last segment is line.
+void zpJustifySpaceLine(ZPJustify* js, JLine* line);
+// Puts the snapshot's characters back into the line at their recorded positions (the line is
+// emptied first). 0 or DVK_ERR_NO_MEMORY.
+int zpTLRestoreSnapshot(ZPTLine* line, const ZPTLSnapshot* snapshot);
+// The largest size (superscript undone) among the line's characters before its last, list labels
+// left out; 0 when none.
+float zpTLParaMarkSize(ZPTLine* line);
