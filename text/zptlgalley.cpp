@@ -24,7 +24,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zptext.h"
 #include "fonts/zpfontlist.h"
-#include "fonts/zpfontsearch.h"
+#include "fonts/zpfontsubst.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
@@ -115,6 +115,16 @@ int32_t newStamp() {
   // counter starts at 1.
   if ((shifted & 0xFFFFFF) == 0 && stampCounter == 0) stampCounter = 1;
   return static_cast<int32_t>((shifted & 0xFFFFFF) | stampCounter);
+}
+
+// A font by name: the document's, an installed one of that name, else the installed font the alias
+// table gives for it (Windows names map to the metric-compatible Debian fonts).
+ZPFont* fontByName(ZPDoc* doc, const char* name) {
+  if (ZPFont* font = zpDocFindFont(doc, name)) return font;
+  if (ZPFont* font = zpSystemFindFont(doc, name)) return font;
+  ZPFontSubstFile file{};
+  if (zpFontSubstFindFile(name, ZPFONTSUBST_GUESS, 0, 0, &file) != 0) return nullptr;
+  return zpSystemFontLoadByPath(doc, file.path);
 }
 
 struct VAlignName {
@@ -879,8 +889,7 @@ int zpTLAddParaMark(ZPTLine* line) {
   if (!line || line->count > 0 || !line->charBuf || !line->page) return 0;
   ZPPage* page = line->page;
   ZPDoc* doc = page->doc;
-  ZPFont* font = zpDocFindFont(doc, "Times New Roman");
-  if (!font) font = zpDocGetFontByName(doc, "Times New Roman", 1, 0);
+  ZPFont* font = fontByName(doc, "Times New Roman");
   if (!font) {
     DVKERR(DVK_ERR_NOT_AVAILABLE, "Font %s not available", "Times New Roman");
     return DVK_ERR_NOT_AVAILABLE;
@@ -891,7 +900,7 @@ int zpTLAddParaMark(ZPTLine* line) {
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   text->matrix.e = line->start.x;
   text->matrix.f = line->start.y;
-  if (line->galley && !zpPageHasVisual(page, mark)) zpGroupAppendChild(&line->galley->group.header, mark);
+  // Put beside its neighbours in the page, which sit in the box's group.
   if (int rc = zpTLInsertVisual(line, 0, mark)) return rc;
   zpTLMeasureLine(line);
   zpTLSetChanged(line);
@@ -909,7 +918,7 @@ ZPTextGalley* zpTLGalleyCreateFromDesc(ZPDoc* doc, const ZPTLGalleyDesc* desc) {
   std::unique_ptr<ZPPage, int (*)(ZPPage*)> hold(page, zpPageRelease);
   if (zpPageLoadContents(page)) return nullptr;
   bool byName = desc->fontName && *desc->fontName;
-  ZPFont* font = byName ? zpSystemFindFont(doc, desc->fontName)
+  ZPFont* font = byName ? fontByName(doc, desc->fontName)
                         : (desc->fontFile ? zpSystemFontLoadByPath(doc, desc->fontFile) : nullptr);
   if (!font) {
     const char* wanted = byName ? desc->fontName : (desc->fontFile ? desc->fontFile : "");
@@ -964,6 +973,8 @@ ZPTextGalley* zpGalleyCopy(ZPDoc* doc, DVKChain* pool, ZPTextGalley* galley) {
   copy->runaroundCount = 0;
   copy->galleyId = static_cast<uint32_t>(zpDocNewGalleyId(owner));
   ZPTLine* prev = nullptr;
+  ZPVisual* lastChild = nullptr;
+  bool sameDoc = page && owner == page->doc;
   int rc = forOwnLines(galley, [&](ZPTLine* line) {
     ZPTLine* dup = zpTLDuplicate(page, pool, line);
     if (!dup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -971,7 +982,13 @@ ZPTextGalley* zpGalleyCopy(ZPDoc* doc, DVKChain* pool, ZPTextGalley* galley) {
     if (prev) zpTLLink(prev, dup);
     else copy->firstLine = dup;
     prev = dup;
-    for (int32_t i = 0; i < dup->count; i++) zpGroupAppendChild(header, dup->chars[i]);
+    for (int32_t i = 0; i < dup->count; i++) {
+      // Paragraph dicts are the document's: a copy within it keeps its paragraphs' attributes.
+      if (sameDoc) zpVisualAsText(dup->chars[i])->paraStyle = zpVisualAsText(line->chars[i])->paraStyle;
+      if (lastChild) zpVisualLink(lastChild, dup->chars[i]);
+      else zpGroupSetFirstChild(header, dup->chars[i]);
+      lastChild = dup->chars[i];
+    }
     return 0;
   });
   if (!rc && galley->runaround && galley->runaroundCount > 0) {
