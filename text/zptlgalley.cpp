@@ -75,6 +75,24 @@ int forChainBoxes(ZPTLine* line, Fn fn) {
   });
 }
 
+// Lines and characters are records of their page's pool; what a line owns on the heap is its
+// character buffer.
+int releaseLine(ZPTLine* line) {
+  dvkBufferFree(line->charBuf);
+  line->charBuf = nullptr;
+  line->chars = nullptr;
+  line->count = 0;
+  line->cache = nullptr;
+  return 0;
+}
+
+// The buffers of the box's lines and of its spare lines.
+void releaseBoxLines(ZPTextGalley* galley) {
+  forOwnLines(galley, releaseLine);
+  int64_t guard = kLineGuard;
+  for (ZPTLine* spare = galley->spareLines; spare && guard-- > 0; spare = spare->next) releaseLine(spare);
+}
+
 ZPTextGalley* galleyOfGroup(ZPVisual* group) {
   return group && zpVisualIsGroup(group) && zpGroupIsText(group) ? reinterpret_cast<ZPTextGalley*>(group) : nullptr;
 }
@@ -291,24 +309,8 @@ void zpTLCutForeignLinks(ZPTLine* first) {
 
 int zpTLReleaseGalleyChain(ZPTLine* first) {
   if (!first) return 0;
-  // Lines live in the page pool; what they own on the heap is their character buffer.
-  auto release = [](ZPTLine* line) {
-    dvkBufferFree(line->charBuf);
-    line->charBuf = nullptr;
-    line->chars = nullptr;
-    line->count = 0;
-    line->cache = nullptr;
-  };
-  if (!first->galley) {
-    release(first);
-    return 0;
-  }
-  forOwnLines(first->galley, [&](ZPTLine* line) {
-    release(line);
-    return 0;
-  });
-  int64_t guard = kLineGuard;
-  for (ZPTLine* spare = first->galley->spareLines; spare && guard-- > 0; spare = spare->next) release(spare);
+  if (first->galley) releaseBoxLines(first->galley);
+  else releaseLine(first);
   return 0;
 }
 
@@ -1015,18 +1017,7 @@ ZPTextGalley* zpGalleyCopy(ZPDoc* doc, DVKChain* pool, ZPTextGalley* galley) {
 
 void zpGalleyFree(ZPTextGalley* galley) {
   if (!galley) return;
-  // Lines and characters are records of their pool; the buffers of the lines are the heap's.
-  auto release = [](ZPTLine* line) {
-    dvkBufferFree(line->charBuf);
-    line->charBuf = nullptr;
-    line->chars = nullptr;
-    line->count = 0;
-    line->cache = nullptr;
-    return 0;
-  };
-  forOwnLines(galley, release);
-  int64_t guard = kLineGuard;
-  for (ZPTLine* spare = galley->spareLines; spare && guard-- > 0; spare = spare->next) release(spare);
+  releaseBoxLines(galley);
   free(galley->runaround);
   galley->runaround = nullptr;
   galley->runaroundCount = 0;
