@@ -1,75 +1,287 @@
-// Galley and text-line services on the records that exist. Reflow, justification, tabs and lists
-// come with the layout engine; until then those steps have nothing to lay out and succeed at once.
+// Galley boxes: their records, attribute dicts and stamps, creation and copying, and the queries
+// the page, document and editing layers ask of them.
 #include "text/zptlgalley.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "analysis/dvkpage.h"
+#include "content/zpgroup.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zpdoc.h"
+#include "document/zpdoc_pagemap.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
+#include "edit/zpcharedit.h"
 #include "edit/zptext.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsubst.h"
+#include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpparsecontext.h"
+#include "pdf/zputils.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
+#include "runtime/dvkmalloc.h"
+#include "text/pending_galley.h"
+#include "text/zpstyle.h"
 #include "text/zptext.h"
+#include "text/zptldecorate.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
-// The lines of one box: from its first line while the line belongs to it.
+// A chain that runs into itself ends after as many lines as a page could hold.
+constexpr int64_t kLineGuard = int64_t(1) << 20;
+
+// The box's own lines in order; a non-zero answer of fn stops the walk and is given back.
 template <typename Fn>
-void forBoxLines(ZPTextGalley* galley, Fn fn) {
-  if (!galley) return;
-  for (ZPTLine* line = galley->firstLine; line && line->galley == galley;) {
+int forOwnLines(ZPTextGalley* galley, Fn fn) {
+  int64_t guard = kLineGuard;
+  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley && guard-- > 0;) {
     ZPTLine* next = line->next;
-    fn(line);
+    if (int rc = fn(line)) return rc;
     line = next;
   }
+  return 0;
+}
+
+// Every line of the line's chain from its first line.
+template <typename Fn>
+int forChainLines(ZPTLine* line, Fn fn) {
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard-- > 0; l = l->next)
+    if (int rc = fn(l)) return rc;
+  return 0;
+}
+
+// Each box of the chain once, in chain order (lines outside any box are passed over).
+template <typename Fn>
+int forChainBoxes(ZPTLine* line, Fn fn) {
+  ZPTextGalley* last = nullptr;
+  return forChainLines(line, [&](ZPTLine* l) {
+    if (!l->galley || l->galley == last) return 0;
+    last = l->galley;
+    return fn(l->galley);
+  });
+}
+
+// Lines and characters are records of their page's pool; what a line owns on the heap is its
+// character buffer.
+int releaseLine(ZPTLine* line) {
+  dvkBufferFree(line->charBuf);
+  line->charBuf = nullptr;
+  line->chars = nullptr;
+  line->count = 0;
+  line->cache = nullptr;
+  return 0;
+}
+
+// The buffers of the box's lines and of its spare lines.
+void releaseBoxLines(ZPTextGalley* galley) {
+  forOwnLines(galley, releaseLine);
+  int64_t guard = kLineGuard;
+  for (ZPTLine* spare = galley->spareLines; spare && guard-- > 0; spare = spare->next) releaseLine(spare);
 }
 
 ZPTextGalley* galleyOfGroup(ZPVisual* group) {
   return group && zpVisualIsGroup(group) && zpGroupIsText(group) ? reinterpret_cast<ZPTextGalley*>(group) : nullptr;
 }
 
+ZPDoc* docOf(ZPTextGalley* galley) {
+  ZPPage* page = zpGalleyGetPage(galley);
+  return page ? page->doc : nullptr;
+}
+
+bool isControl(ZPVisual* c) { return c && zpTextIsSpecialFontChar(c); }
+
+// A character that counts as text: neither a control mark nor a tab.
+bool isTextChar(ZPVisual* c) { return c && !isControl(c) && !zpTextIsTab(c); }
+
+// Reads n numbers of an array entry; false when the entry is not such an array.
+bool readNumbers(ZPDict* dict, const char* key, float* out, int32_t n) {
+  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
+  if (!value || value->kind != ZPOBJ_ARRAY || zpArrayGetCount(value->payload.array) != n) return false;
+  for (int32_t i = 0; i < n; i++)
+    if (!zpObjGetFiniteNumber(zpArrayGet(value->payload.array, i), &out[i])) return false;
+  return true;
+}
+
+// The seconds of the stamp clock, and the last stamp's shifted time with its counter. The stamps
+// must differ across threads too, so this state is the process's, under a lock.
+std::mutex stampLock;
+int64_t (*stampClock)(void) = nullptr;
+uint32_t lastStampTime = 0;
+uint32_t stampCounter = 0;
+
+int32_t newStamp() {
+  int64_t seconds = stampClock ? stampClock() : static_cast<int64_t>(time(nullptr));
+  uint32_t shifted = static_cast<uint32_t>(static_cast<uint64_t>(seconds) << 8);
+  std::lock_guard<std::mutex> hold(stampLock);
+  stampCounter = shifted == lastStampTime ? (stampCounter + 1) & 0xFF : 0;
+  lastStampTime = shifted;
+  // A stamp of 0 would read as "off": once every 65536 seconds the time part is 0, and then the
+  // counter starts at 1.
+  if ((shifted & 0xFFFFFF) == 0 && stampCounter == 0) stampCounter = 1;
+  return static_cast<int32_t>((shifted & 0xFFFFFF) | stampCounter);
+}
+
+// A font by name: the document's, an installed one of that name, else the installed font the alias
+// table gives for it (Windows names map to the metric-compatible Debian fonts).
+ZPFont* fontByName(ZPDoc* doc, const char* name) {
+  if (ZPFont* font = zpDocFindFont(doc, name)) return font;
+  if (ZPFont* font = zpSystemFindFont(doc, name)) return font;
+  ZPFontSubstFile file{};
+  if (zpFontSubstFindFile(name, ZPFONTSUBST_GUESS, 0, 0, &file) != 0) return nullptr;
+  return zpSystemFontLoadByPath(doc, file.path);
+}
+
+struct VAlignName {
+  const char* name;
+  uint8_t code;
+};
+constexpr VAlignName kVAlignNames[] = {{"Top", 'T'}, {"Middle", 'M'}, {"Bottom", 'B'}, {"Full", 'F'}};
 
 }  // namespace
 
-
-int zpGalleyHasLines(ZPTextGalley* galley) {
-  int found = 0;
-  forBoxLines(galley, [&](ZPTLine* line) {
-    if (line->count > 0) found = 1;
-  });
-  return found;
-}
-
-int zpGalleyIsLocked(ZPTextGalley* galley) { return galley && galley->group.header.locked ? 1 : 0; }
-
-int zpGalleyIsTextPlus(ZPTextGalley* galley) {
-  if (!galley || !galley->attribs) return 0;
-  ZPDictEntry* entry = zpDictFind(galley->attribs, zpNameIntern("TextPlus"));
-  return entry && entry->value.kind == ZPOBJ_INT && entry->value.payload.i != 0 ? 1 : 0;
-}
-
-int zpGalleyIsOverset(ZPTextGalley* galley) {
-  int overset = 0;
-  forBoxLines(galley, [&](ZPTLine* line) {
-    if (line->fitFailed && line->count > 0) overset = 1;
-  });
-  return overset;
-}
+// ---- Attribute dict, stamps and vertical alignment --------------------------------------------
 
 ZPDict* zpGalleyGetAttribs(ZPVisual* group) {
   ZPTextGalley* galley = galleyOfGroup(group);
   if (!galley) return nullptr;
   if (galley->attribs) return galley->attribs;
-  ZPTLine* line = galley->firstLine;
-  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  ZPPage* page = zpGalleyGetPage(galley);
+  ZPDoc* doc = page ? page->doc : nullptr;
   if (!doc) return nullptr;
-  galley->attribs = zpDictCreate(doc);
-  return galley->attribs;
+  ZPDict* dict = zpDictCreate(doc);
+  if (!dict || zpDictPutName(dict, "Type", "Galley") ||
+      zpDictPutInt(dict, "ID", static_cast<int32_t>(galley->galleyId)))
+    return nullptr;
+  // Registering files it as a Galley style of this page (and may renumber a clashing id).
+  ZPParseContext* context = zpPageGetParseContext(page);
+  int rc = context ? zpStyleRegister(context, dict)
+                   : (zpDictPutInt(dict, "Pg", page->index) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY)
+                                                             : zpDocAddNamedStyle(zpNameIntern("Galley"), dict));
+  if (rc) return nullptr;
+  galley->galleyId = static_cast<uint32_t>(std::abs(zpStyleGetInt(dict, "ID")));
+  galley->attribs = dict;
+  return dict;
 }
+
+int32_t zpGalleyGetAttrInt(ZPTextGalley* galley, const char* key) {
+  return galley && galley->attribs ? zpStyleGetInt(galley->attribs, key) : 0;
+}
+
+int32_t zpGalleyIsTextPlus(ZPTextGalley* galley) { return zpGalleyGetAttrInt(galley, "TextPlus"); }
+int32_t zpGalleyIsCheckBox(ZPTextGalley* galley) { return zpGalleyGetAttrInt(galley, "CheckBox"); }
+
+int32_t zpDocGalleyIsTextPlus(ZPDoc* doc, int32_t id) {
+  return zpStyleGetInt(zpDocGetGalleyDict(doc, id), "TextPlus");
+}
+
+int zpGalleySetAttrStamp(ZPTextGalley* galley, const char* key, int on) {
+  if (!galley || !key) return 0;
+  ZPDict* dict = zpGalleyGetAttribs(&galley->group.header);
+  if (!dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGalleySetAttrStamp: the box has no page");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (int rc = zpStyleSetInt(dict, key, on ? newStamp() : 0)) return rc;
+  zpPageSetEdited(zpGalleyGetPage(galley));
+  return 0;
+}
+
+int zpGalleySetTextPlus(ZPTextGalley* galley, int on) {
+  if (!galley || (zpGalleyIsTextPlus(galley) != 0) == (on != 0)) return 0;
+  if (int rc = zpGalleySetAttrStamp(galley, "TextPlus", on)) return rc;
+  zpGalleySetLineState(galley, 1);
+  return 0;
+}
+
+int zpGalleySetCheckBox(ZPTextGalley* galley, int on) { return zpGalleySetAttrStamp(galley, "CheckBox", on); }
+
+void zpGalleySetStampClock(int64_t (*clock)(void)) {
+  std::lock_guard<std::mutex> hold(stampLock);
+  stampClock = clock;
+}
+
+uint8_t zpGalleyVAlignFromName(const ZPName* name) {
+  if (name)
+    for (const VAlignName& v : kVAlignNames)
+      if (strcmp(name->text, v.name) == 0) return v.code;
+  return 'T';
+}
+
+const char* zpGalleyVAlignToName(uint8_t code) {
+  for (const VAlignName& v : kVAlignNames)
+    if (v.code == code) return v.name;
+  return "Top";
+}
+
+uint8_t zpGalleyGetVAlign(ZPTextGalley* galley) {
+  if (!galley) return 'T';
+  ZPTLine* first = zpTLGetFirstLine(galley->firstLine);
+  ZPTextGalley* head = first && first->galley ? first->galley : galley;
+  return head->vAlign ? head->vAlign : 'T';
+}
+
+int zpGalleySetVAlign(ZPTextGalley* galley, uint8_t code) {
+  if (!galley) return 0;
+  code = zpGalleyVAlignFromName(zpNameIntern(zpGalleyVAlignToName(code)));
+  int changed = 0;
+  auto set = [&](ZPTextGalley* box) {
+    if (box->vAlign == code) return 0;
+    box->vAlign = code;
+    changed = 1;
+    zpGalleyMarkDirty(box);
+    return 0;
+  };
+  if (galley->firstLine) forChainBoxes(galley->firstLine, set);
+  else set(galley);
+  return changed;
+}
+
+int zpGalleyGetOversetFlag(ZPTextGalley* galley) {
+  ZPObj* value = galley && galley->attribs ? zpStyleGetObj(galley->attribs, "Overset") : nullptr;
+  return value && value->kind == ZPOBJ_BOOL && value->payload.i ? 1 : 0;
+}
+
+int zpGalleySetOversetFlag(ZPTextGalley* galley, int on) {
+  if (!galley) return 0;
+  ZPDict* dict = zpGalleyGetAttribs(&galley->group.header);
+  if (!dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGalleySetOversetFlag: the box has no page");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  return zpDictPutBool(dict, "Overset", on ? 1 : 0);
+}
+
+// ---- Galley queries ----------------------------------------------------------------------------
+
+int zpGalleyHasLines(ZPTextGalley* galley) {
+  return forOwnLines(galley, [](ZPTLine* line) { return line->count > 0 ? 1 : 0; });
+}
+
+int zpGalleyIsEmpty(ZPTextGalley* galley) { return zpGalleyHasLines(galley) ? 0 : 1; }
+
+int zpGalleyIsLocked(ZPTextGalley* galley) {
+  return galley && galley->firstLine && galley->firstLine->count > 0 && galley->group.header.locked ? 1 : 0;
+}
+
+int zpGalleyIsOverset(ZPTextGalley* galley) {
+  return forOwnLines(galley, [](ZPTLine* line) { return line->fitFailed && line->count > 0 ? 1 : 0; });
+}
+
+int zpGalleyIsRemoved(ZPTextGalley* galley) { return !galley || galley->removed ? 1 : 0; }
 
 ZPTextGalley* zpPageGetGalleyList(ZPPage* page) {
   return page ? page->galleys : nullptr;
@@ -97,28 +309,39 @@ void zpTLCutForeignLinks(ZPTLine* first) {
 
 int zpTLReleaseGalleyChain(ZPTLine* first) {
   if (!first) return 0;
-  // Lines live in the page pool; what they own on the heap is their character buffer.
-  auto release = [](ZPTLine* line) {
-    dvkBufferFree(line->charBuf);
-    line->charBuf = nullptr;
-    line->chars = nullptr;
-    line->count = 0;
-    line->cache = nullptr;
-  };
-  if (!first->galley) {
-    release(first);
-    return 0;
-  }
-  forBoxLines(first->galley, release);
-  for (ZPTLine* spare = first->galley->spareLines; spare; spare = spare->next) release(spare);
+  if (first->galley) releaseBoxLines(first->galley);
+  else releaseLine(first);
   return 0;
 }
 
-// Linked boxes are found by the ids of the galley attribute dictionaries, which the layout engine
-// registers; without it no box is known to link anywhere.
+namespace {
+// The page whose GIDArray holds the id (stored negated for a box written without text); -1.
+int32_t pageOfGalleyId(ZPDoc* doc, int32_t id) {
+  if (!id) return -1;
+  int32_t page = zpDocFindPageOfGalleyId(doc, id);
+  return page >= 0 ? page : zpDocFindPageOfGalleyId(doc, -id);
+}
+
+int32_t storedLink(ZPTextGalley* galley, const char* key, int32_t kept) {
+  int32_t id = zpGalleyGetAttrInt(galley, key);
+  return id ? id : kept;
+}
+}  // namespace
+
 int32_t zpTLGetLinkedPage(ZPTLine* line) {
-  (void)line;
-  return -1;
+  ZPPage* page = zpTLGetPage(line);
+  if (!page || !zpDocStructureIsValid(page->doc)) return -1;
+  ZPTLine* first = zpTLGetFirstLine(line);
+  ZPTLine* last = first;
+  forChainLines(first, [&](ZPTLine* l) {
+    last = l;
+    return 0;
+  });
+  int32_t linked = -1;
+  if (ZPTextGalley* head = first->galley) linked = pageOfGalleyId(page->doc, storedLink(head, "PrevID", head->prevId));
+  if (linked < 0 && last->galley)
+    linked = pageOfGalleyId(page->doc, storedLink(last->galley, "NextID", last->galley->nextId));
+  return linked >= 0 && linked != page->index ? linked : -1;
 }
 
 // A yes/no query: only the layout engine marks a line so, and until it exists no line is marked.
@@ -164,23 +387,6 @@ void zpTLCollectNearest(ZPTLNearest* list, ZPPage* page, ZPTLine* first, ZPPoint
 
 // ---- Galleys as groups and character queries --------------------------------------------------
 
-
-namespace {
-
-// The box's own lines; a chain that runs into itself ends after as many lines as a page can hold.
-template <typename Fn>
-int forOwnLines(ZPTextGalley* galley, Fn fn) {
-  int64_t guard = 1 << 20;
-  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && line->galley == galley && guard-- > 0;
-       line = line->next) {
-    int rc = fn(line);
-    if (rc) return rc;
-  }
-  return 0;
-}
-
-}  // namespace
-
 ZPMatrix* zpVisualGetMatrix(ZPVisual* v) {
   switch (zpVisualGetType(v)) {
     case ZPVISUAL_PATH: return &reinterpret_cast<ZPPath*>(v)->editMatrix;
@@ -214,3 +420,605 @@ int zpGalleyUnlink(ZPTextGalley* galley) {
   return 0;
 }
 
+
+// ---- Lines, characters and boxes of a chain ---------------------------------------------------
+
+ZPTLine* zpVisualGetTLine(ZPVisual* visual) {
+  ZPTextGalley* galley = galleyOfGroup(visual);
+  return galley ? galley->firstLine : nullptr;
+}
+
+ZPTLine* zpGroupGetEndLine(ZPTextGalley* galley) {
+  ZPTLine* end = nullptr;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    end = line;
+    return 0;
+  });
+  return end;
+}
+
+ZPTLine* zpGroupGetLastLine(ZPTextGalley* galley) {
+  ZPTLine* last = nullptr;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    if (line->count > 0) last = line;
+    return 0;
+  });
+  return last;
+}
+
+ZPVisual* zpGalleyGetFirstChar(ZPTextGalley* galley) {
+  ZPVisual* first = nullptr;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    if (line->count > 0) first = line->chars[0];
+    return first ? 1 : 0;
+  });
+  return first;
+}
+
+ZPPage* zpGalleyGetPage(ZPTextGalley* galley) { return galley ? zpTLGetPage(galley->firstLine) : nullptr; }
+
+int32_t zpTLGetGalleys(ZPTLine* line, int32_t pageIndex, int textPlusOnly, ZPTextGalley*** out) {
+  if (out) *out = nullptr;
+  if (!line || !out) return 0;
+  std::vector<ZPTextGalley*> boxes;
+  forChainBoxes(line, [&](ZPTextGalley* box) {
+    bool onPage = pageIndex < 0 || zpTLGetPageNum(box->firstLine) == pageIndex;
+    bool seen = std::find(boxes.begin(), boxes.end(), box) != boxes.end();
+    if (onPage && !seen && (!textPlusOnly || zpGalleyIsTextPlus(box))) boxes.push_back(box);
+    return 0;
+  });
+  if (boxes.empty()) return 0;
+  auto* array = static_cast<ZPTextGalley**>(dvkMalloc(boxes.size() * sizeof(ZPTextGalley*), "zpTLGetGalleys"));
+  if (!array) return 0;
+  memcpy(array, boxes.data(), boxes.size() * sizeof(ZPTextGalley*));
+  *out = array;
+  return static_cast<int32_t>(boxes.size());
+}
+
+ZPTextGalley** zpTLGetGalleysAll(ZPTLine* line, int32_t pageIndex, int32_t* count) {
+  ZPTextGalley** array = nullptr;
+  int32_t n = zpTLGetGalleys(line, pageIndex, 0, &array);
+  if (count) *count = n;
+  return array;
+}
+
+ZPTextGalley* zpPageGetTextGroupOf(ZPPage* page, ZPVisual* visual) {
+  (void)page;  // the parents are the visual's own
+  int guard = ZP_GROUP_STACK_SIZE;
+  while (visual && zpVisualIsGroup(visual) && zpGroupGetFirstChild(visual) && guard-- > 0)
+    visual = zpGroupGetFirstChild(visual);
+  for (guard = ZP_GROUP_STACK_SIZE; visual && guard-- > 0; visual = zpVisualGetParent(visual))
+    if (ZPTextGalley* galley = galleyOfGroup(visual)) return galley;
+  return nullptr;
+}
+
+ZPTextGalley* zpPageGetPrevTextGroup(ZPTextGalley* galley, ZPPage* page) {
+  if (!galley || !page) return nullptr;
+  int64_t guard = kLineGuard;
+  for (ZPTextGalley* g = page->galleys; g && guard-- > 0; g = g->nextGalley)
+    if (g->nextGalley == galley) return g;
+  return nullptr;
+}
+
+ZPTextGalley* zpFindTextGroup(ZPPage* page, ZPVisual* first) {
+  (void)page;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
+    if (ZPTextGalley* galley = galleyOfGroup(v)) return galley;
+  return nullptr;
+}
+
+void zpGroupGetBBox(ZPTextGalley* galley, ZPRect* out) {
+  if (!out) return;
+  dvkRectZero(out);
+  if (!galley) return;
+  *out = galley->group.header.bbox;
+  ZPPage* page = zpGalleyGetPage(galley);
+  if (page && page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, out);
+}
+
+void zpVisualGetRect(ZPVisual* visual, ZPRect* out) {
+  if (!out) return;
+  if (visual) *out = visual->bbox;
+  else dvkRectZero(out);
+}
+
+void zpVisualCopyQuad(ZPVisual* visual, ZPQuad* out) {
+  if (!out) return;
+  if (visual) *out = visual->quad;
+  else *out = ZPQuad{};
+}
+
+ZPQuad* zpGalleyGetSavedQuad(ZPTextGalley* galley) { return galley ? &galley->savedQuad : nullptr; }
+
+int32_t zpGalleyGetLastLineIndex(ZPTextGalley* galley) {
+  int32_t n = 0, last = 0;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    n++;
+    if (line->count > 0) last = n;
+    return 0;
+  });
+  return last;
+}
+
+int32_t zpGalleyCountLines(ZPTextGalley* galley) {
+  int32_t n = 0;
+  forOwnLines(galley, [&](ZPTLine*) {
+    n++;
+    return 0;
+  });
+  return n;
+}
+
+int32_t zpGalleyCountChainText(ZPTextGalley* galley) {
+  int32_t n = 0;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* line = galley ? galley->firstLine : nullptr; line && guard-- > 0; line = line->next)
+    if (line->count > 0) n++;
+  return n;
+}
+
+int zpTLChainHasLine(ZPTLine* line, ZPTLine* other) {
+  if (!line || !other) return 0;
+  return forChainLines(line, [&](ZPTLine* l) { return l == other ? 1 : 0; });
+}
+
+int zpTLChainHasGalley(ZPTLine* line, ZPTextGalley* galley) {
+  if (!line || !galley) return 0;
+  return forChainBoxes(line, [&](ZPTextGalley* box) { return box == galley ? 1 : 0; });
+}
+
+int zpGalleyIsLastBox(ZPTextGalley* galley) {
+  ZPTLine* end = zpGroupGetEndLine(galley);
+  return end && !end->next ? 1 : 0;
+}
+
+int32_t zpTLCountBoxes(ZPTLine* line) {
+  if (!line) return 0;
+  int32_t changes = 0;
+  ZPTextGalley* current = line->galley;
+  forChainLines(line, [&](ZPTLine* l) {
+    if (l->galley != current) {
+      changes++;
+      current = l->galley;
+    }
+    return 0;
+  });
+  return changes;
+}
+
+int32_t zpGalleyCountTextChars(ZPTextGalley* galley) {
+  int32_t n = 0;
+  zpGalleyEnumChars(galley,
+                    [](ZPVisual* c, void* data) {
+                      if (isTextChar(c)) ++*static_cast<int32_t*>(data);
+                      return 0;
+                    },
+                    &n);
+  return n;
+}
+
+int zpGalleyHasVisibleText(ZPPage* page, ZPVisual* visual) {
+  return zpGalleyEnumChars(zpPageGetTextGroupOf(page, visual),
+                           [](ZPVisual* c, void*) { return !isControl(c) || zpTextIsTab(c) ? 1 : 0; }, nullptr);
+}
+
+void zpGalleySetVisited(ZPTextGalley* galley, int32_t mark) {
+  if (galley) galley->visited = mark;
+}
+
+void zpGalleySetReplaced(ZPTextGalley* galley, int32_t mark) {
+  if (galley) galley->replaced = mark;
+}
+
+void zpGalleySetLineState(ZPTextGalley* galley, int32_t state) {
+  forOwnLines(galley, [&](ZPTLine* line) {
+    line->fitState = state;
+    return 0;
+  });
+}
+
+float zpGalleyGetWidth(ZPTextGalley* galley) {
+  if (!galley) return 0;
+  float width = 0, height = 0;
+  dvkQuadEdgeLengths(&width, &height, &galley->group.header.quad);
+  return width;
+}
+
+void zpGalleyGetRunaroundQuad(ZPQuad* out, ZPTextGalley* galley) {
+  if (!out) return;
+  *out = ZPQuad{};
+  if (!galley) return;
+  *out = galley->group.header.quad;
+  ZPTLine* last = zpGroupGetEndLine(galley);
+  if (!last) return;
+  // The last line's height is measured upright, in the turn of the box.
+  ZPQuad lineQuad = last->quad;
+  float width = 0, height = 0;
+  dvkQuadEdgeLengths(&width, &height, &lineQuad);
+  double angle = dvkQuadAngle(out) * M_PI / 180.0;
+  // Corners 0 and 3 are the bottom edge: raised along the box's own up direction.
+  float dx = static_cast<float>(-std::sin(angle) * height / 5), dy = static_cast<float>(std::cos(angle) * height / 5);
+  for (int i : {0, 3}) {
+    out->pt[i].x += dx;
+    out->pt[i].y += dy;
+  }
+}
+
+int zpGalleyIsInDisplayList(ZPTextGalley* galley) {
+  ZPVisual* first = zpGalleyGetFirstChar(galley);
+  ZPPage* page = zpGalleyGetPage(galley);
+  return first && page && zpPageHasVisual(page, first) ? 1 : 0;
+}
+
+// ---- Stored galleys ----------------------------------------------------------------------------
+
+int zpGalleyLoadAttribs(ZPTextGalley* galley) {
+  if (!galley) return 0;
+  ZPDict* dict = zpDocGetGalleyDict(docOf(galley), static_cast<int32_t>(galley->galleyId));
+  if (!dict) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGalleyLoadAttribs: no galley %u", galley->galleyId);
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  ZPVisual* box = &galley->group.header;
+  float n[8];
+  if (readNumbers(dict, "BBox", n, 4)) {
+    box->bbox = ZPRect{n[3], n[0], n[1], n[2]};
+    dvkRectNormalise(&box->bbox);
+    dvkRectToQuad(&box->quad, &box->bbox);
+  }
+  if (readNumbers(dict, "Quad", n, 8)) {
+    for (int i = 0; i < 4; i++) box->quad.pt[i] = ZPPoint{n[2 * i], n[2 * i + 1]};
+    dvkQuadBounds(&box->bbox, &box->quad);
+  }
+  galley->vAlign = zpGalleyVAlignFromName(zpStyleGetName(dict, "VAlign"));
+  galley->nextId = zpStyleGetInt(dict, "NextID");
+  galley->prevId = zpStyleGetInt(dict, "PrevID");
+  galley->textScale = zpStyleGetReal(dict, "TS");
+  galley->attribs = dict;
+  return 0;
+}
+
+int zpGalleyRestoreOverset(ZPTextGalley* galley) {
+  if (!galley || !zpGalleyGetOversetFlag(galley)) return 0;
+  // Text that did not fit its box was written invisible (render mode 3).
+  auto invisible = [](ZPTLine* line) {
+    if (line->count == 0) return false;
+    for (int32_t i = 0; i < line->count; i++)
+      if (zpTextGetRenderMode(line->chars[i]) != 3) return false;
+    return true;
+  };
+  bool clipping = false;
+  forOwnLines(galley, [&](ZPTLine* line) {
+    if (!clipping && line != galley->firstLine && invisible(line)) clipping = true;
+    if (clipping) zpTLSetClipped(line, 1);
+    return 0;
+  });
+  galley->tidyCount++;
+  return 0;
+}
+
+int zpGalleyRestoreBreaks(ZPTextGalley* galley) {
+  constexpr uint16_t kMarks = ZP_TEXT_LINE_BREAK | ZP_TEXT_PARA_BREAK | ZP_TEXT_TAB_TRAILERS | ZP_TEXT_LINE_HYPHEN;
+  int marked = forOwnLines(galley, [&](ZPTLine* line) {
+    if (line == galley->firstLine || line->count == 0) return 0;
+    ZPText* first = zpVisualAsText(line->chars[0]);
+    return first && (first->flags & kMarks) ? 1 : 0;
+  });
+  // Putting the recorded breaks back needs the character edits of the text engine's line ends.
+  return marked ? dvkErrorNotInVersion(__func__) : 0;
+}
+
+void zpTextNormaliseBreaks(ichar* text) {
+  if (!text) return;
+  ichar* out = text;
+  for (const ichar* in = text; *in; in++)
+    if (*in != u'\n') *out++ = *in;
+  *out = 0;
+}
+
+// ---- Creation ----------------------------------------------------------------------------------
+
+namespace {
+
+// Takes the box out of its page's galley list.
+void leaveGalleyList(ZPPage* page, ZPTextGalley* galley) {
+  if (!page) return;
+  if (page->galleys == galley) {
+    page->galleys = galley->nextGalley;
+  } else if (ZPTextGalley* prev = zpPageGetPrevTextGroup(galley, page)) {
+    prev->nextGalley = galley->nextGalley;
+  }
+  galley->nextGalley = nullptr;
+}
+
+}  // namespace
+
+ZPTextGalley* zpTLMakeGalley(ZPTLine* first, const ZPRect* rect, uint32_t id) {
+  ZPPage* page = zpTLGetPage(first);
+  if (!page || !rect) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLMakeGalley");
+    return nullptr;
+  }
+  ZPVisual* firstChar = first->count > 0 ? first->chars[0] : nullptr;
+  ZPTextGalley* galley = galleyOfGroup(firstChar ? zpVisualGetParent(firstChar) : nullptr);
+  bool made = !galley;
+  if (made) {
+    galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    if (!galley) return nullptr;
+    galley->group.kind = ZPGROUP_TEXT;
+    galley->vAlign = 'T';
+  }
+  // What a failure must give back: the lines' boxes, the page's list and a found group's fields.
+  std::vector<std::pair<ZPTLine*, ZPTextGalley*>> owners;
+  forChainLines(first, [&](ZPTLine* l) {
+    if (l == first || !owners.empty()) owners.emplace_back(l, l->galley);
+    return 0;
+  });
+  bool listed = false;
+  for (ZPTextGalley* g = page->galleys; g && !listed; g = g->nextGalley) listed = g == galley;
+  ZPTextGalley before = *galley;
+  galley->firstLine = first;
+  if (!listed) {
+    galley->nextGalley = page->galleys;
+    page->galleys = galley;
+  }
+  galley->galleyId = id;
+  auto fail = [&]() -> ZPTextGalley* {
+    for (auto& [line, owner] : owners) line->galley = owner;
+    if (!listed) leaveGalleyList(page, galley);
+    *galley = before;
+    return nullptr;
+  };
+  if (zpGalleySetupBox(galley, rect)) return fail();
+  if (zpTLDetectDecorations(first)) return fail();
+  if (made) {
+    if (zpGalleyHasLines(galley)) {
+      if (zpGalleyCollectChars(page, galley)) return fail();
+    } else {
+      zpPageAddVisual(page, &galley->group.header);
+    }
+  }
+  if (zpGalleyRestoreBreaks(galley)) return nullptr;  // the box stands; only its breaks are missing
+  if (firstChar && zpVisualIsLocked(firstChar)) galley->group.header.locked = 1;
+  return galley;
+}
+
+ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, float size, uint64_t owner) {
+  if (!page || !rect || !font) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpPageAddTextGalley");
+    return nullptr;
+  }
+  if (size <= 0) size = 12;
+  ZPRect layout = *rect;
+  dvkQuadSpaceMapRect(page->quadSpace, &layout);
+  // Lines are set in layout space; a line's start is kept in page space.
+  auto setBaseline = [&](ZPTLine* line, float baseline) {
+    line->left = layout.left;
+    line->right = layout.right;
+    line->baseline = baseline;
+    ZPPoint start{layout.left, baseline};
+    dvkQuadSpaceRotatePoint(page->quadSpace, &start);
+    line->start = start;
+  };
+  ZPTLine* line = zpTLCreate(page);
+  if (!line) return nullptr;
+  line->source = reinterpret_cast<void*>(static_cast<uintptr_t>(owner));
+  setBaseline(line, layout.top - size);
+  ZPDict* style = zpDocGetParaStyle(page->doc, font, size);
+  ZPVisual* mark = style ? zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, font, size, 1) : nullptr;
+  ZPText* text = zpVisualAsText(mark);
+  if (!text) {
+    zpTLClearGalleyLines(line);
+    return nullptr;
+  }
+  text->matrix.e = line->start.x;
+  text->matrix.f = line->start.y;
+  if (int rc = zpTLInsertVisual(line, 0, mark); rc || zpTLSetParaAttribs(line, style)) {
+    zpPageDeleteVisual(page, mark);
+    zpTLClearGalleyLines(line);
+    return nullptr;
+  }
+  zpTLMeasureLine(line);
+  ZPTextGalley* galley = zpTLMakeGalley(line, rect, static_cast<uint32_t>(zpDocNewGalleyId(page->doc)));
+  if (!galley) {
+    int code = dvkErrorGetCode();
+    zpPageDeleteVisual(page, mark);
+    zpTLClearGalleyLines(line);
+    if (!code) DVKERR(DVK_ERR_INTERNAL, "zpPageAddTextGalley: no box was made");
+    return nullptr;
+  }
+  galley->group.header.bbox = *rect;
+  dvkRectToQuad(&galley->group.header.quad, rect);
+  dvkQuadSpaceMapQuad(page->quadSpace, &galley->group.header.quad);
+  // Empty lines 1.2 sizes apart until one lies on or below the bottom.
+  for (ZPTLine* last = line; last->baseline > layout.bottom;) {
+    if (int rc = zpTLInsertLineAfter(last); rc) return nullptr;
+    ZPTLine* added = last->next;
+    setBaseline(added, last->baseline - 1.2f * size);
+    last = added;
+  }
+  ZPDict* attribs = zpGalleyGetAttribs(&galley->group.header);
+  if (zpTLUndoSaveGalley(10, line, 0, nullptr) || zpTLSetParaAlign(line, ZPALIGN_START) || !attribs ||
+      zpDictPutBool(attribs, "CanGrow", 0) || zpDictPutInt(attribs, "MinHeight", 4))
+    return nullptr;
+  zpPageSetEdited(page);
+  return line;
+}
+
+ZPTLine* zpPageAddTextGalleyAt(DVKPage* page, const ZPRect* viewRect, ZPFont* font, float size) {
+  if (!page || !viewRect) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpPageAddTextGalleyAt");
+    return nullptr;
+  }
+  ZPRect rect = *viewRect;
+  dvkQuadSpaceRotateRect(dvkPageGetQuadSpace(page), &rect);
+  return zpPageAddTextGalley(page->corePage, &rect, font, size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(page)));
+}
+
+ZPTextGalley* zpPageRestoreGalley(ZPPage* page, int32_t id) {
+  // Without a builder of the page's lines there is no galley list to join.
+  if (!page || !zpPageHasValidStructure(page) || !page->galleysBuilt) return nullptr;
+  if (!zpDocGetGalleyDict(page->doc, id)) return nullptr;
+  auto* galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  ZPTLine* line = galley ? zpTLCreate(page) : nullptr;
+  if (!line) return nullptr;
+  galley->group.kind = ZPGROUP_TEXT;
+  galley->galleyId = static_cast<uint32_t>(std::abs(static_cast<int64_t>(id)));
+  galley->firstLine = line;
+  line->galley = galley;
+  if (zpGalleyLoadAttribs(galley)) {
+    zpTLClearGalleyLines(line);
+    return nullptr;
+  }
+  ZPRect bounds = galley->group.header.bbox;
+  dvkQuadSpaceMapRect(page->quadSpace, &bounds);
+  line->left = bounds.left;
+  line->right = bounds.right;
+  line->baseline = bounds.top - 12;
+  line->start = ZPPoint{bounds.left, line->baseline};
+  dvkQuadSpaceRotatePoint(page->quadSpace, &line->start);
+  galley->nextGalley = page->galleys;
+  page->galleys = galley;
+  if (zpGalleyFillLines(galley)) {
+    leaveGalleyList(page, galley);
+    zpTLClearGalleyLines(line);
+    return nullptr;
+  }
+  return galley;
+}
+
+int zpTLAddParaMark(ZPTLine* line) {
+  if (!line || line->count > 0 || !line->charBuf || !line->page) return 0;
+  ZPPage* page = line->page;
+  ZPDoc* doc = page->doc;
+  ZPFont* font = fontByName(doc, "Times New Roman");
+  if (!font) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "Font %s not available", "Times New Roman");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  ZPDict* style = zpDocGetParaStyle(doc, font, 12);
+  ZPVisual* mark = style ? zpTLNewStyledChar(page, style, ZPTL_PARA_MARK, font, 12, 1) : nullptr;
+  ZPText* text = zpVisualAsText(mark);
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  text->matrix.e = line->start.x;
+  text->matrix.f = line->start.y;
+  // Put beside its neighbours in the page, which sit in the box's group.
+  if (int rc = zpTLInsertVisual(line, 0, mark)) return rc;
+  zpTLMeasureLine(line);
+  zpTLSetChanged(line);
+  return zpDocNotReflowing(doc) ? zpTLUndoSaveGalley(3, line, 0, nullptr) : 0;
+}
+
+ZPTextGalley* zpTLGalleyCreateFromDesc(ZPDoc* doc, const ZPTLGalleyDesc* desc) {
+  if (!doc || !desc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLGalleyCreateFromDesc");
+    return nullptr;
+  }
+  ZPPage* page = zpDocGetPage(doc, desc->page);
+  if (!page) return nullptr;
+  // The reference taken here goes back at the end: a page with a new box stays loaded as edited.
+  std::unique_ptr<ZPPage, int (*)(ZPPage*)> hold(page, zpPageRelease);
+  if (zpPageLoadContents(page)) return nullptr;
+  bool byName = desc->fontName && *desc->fontName;
+  ZPFont* font = byName ? fontByName(doc, desc->fontName)
+                        : (desc->fontFile ? zpSystemFontLoadByPath(doc, desc->fontFile) : nullptr);
+  if (!font) {
+    const char* wanted = byName ? desc->fontName : (desc->fontFile ? desc->fontFile : "");
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "Font %s not available", wanted);
+    return nullptr;
+  }
+  ZPRect rect = desc->rect;
+  dvkQuadSpaceRotateRect(page->quadSpace, &rect);
+  dvkRectNormalise(&rect);
+  if (std::fabs(rect.top - rect.bottom) < 0.0005f) rect.top = rect.bottom + 200;
+  ZPTLine* first = zpPageAddTextGalley(page, &rect, font, desc->size, 0);
+  if (!first) return nullptr;
+  if (desc->align && desc->align != 'L')
+    if (zpTLSetParaAlign(first, desc->align)) return nullptr;
+  std::u16string text = desc->text ? desc->text : u"";
+  zpTextNormaliseBreaks(text.data());
+  int32_t index = 0;
+  for (const ichar* t = text.c_str(); *t; t++, index++)
+    if (int rc = zpTLInsertChar(first, index, *t, font, desc->size, desc->fill, desc->stroke); rc) return nullptr;
+  zpGalleySetVAlign(first->galley, desc->vAlign);
+  if (zpTLReflow(first, 0, nullptr)) return nullptr;
+  zpTLHideInvisibles(first);
+  return first->galley;
+}
+
+// ---- Copying and freeing -----------------------------------------------------------------------
+
+ZPTextGalley* zpGalleyCopy(ZPDoc* doc, DVKChain* pool, ZPTextGalley* galley) {
+  if (!galley) return nullptr;
+  if (doc && zpGalleyIsEmpty(galley)) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Cannot copy empty galley");
+    return nullptr;
+  }
+  ZPPage* page = zpGalleyGetPage(galley);
+  ZPDoc* owner = doc ? doc : (page ? page->doc : nullptr);
+  auto* copy = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(pool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  if (!copy) return nullptr;
+  uint32_t visualId = copy->group.header.id;
+  *copy = *galley;
+  ZPVisual* header = &copy->group.header;
+  header->id = visualId;
+  header->next = header->prev = nullptr;
+  header->parent = nullptr;
+  header->parentStamp = 0;
+  copy->group.firstChild = nullptr;
+  copy->nextGalley = nullptr;
+  copy->firstLine = nullptr;
+  copy->spareLines = nullptr;
+  copy->spareCount = 0;
+  copy->attribs = nullptr;
+  copy->runaround = nullptr;
+  copy->runaroundCount = 0;
+  copy->galleyId = static_cast<uint32_t>(zpDocNewGalleyId(owner));
+  ZPTLine* prev = nullptr;
+  ZPVisual* lastChild = nullptr;
+  bool sameDoc = page && owner == page->doc;
+  int rc = forOwnLines(galley, [&](ZPTLine* line) {
+    ZPTLine* dup = zpTLDuplicate(page, pool, line);
+    if (!dup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    dup->galley = copy;
+    if (prev) zpTLLink(prev, dup);
+    else copy->firstLine = dup;
+    prev = dup;
+    for (int32_t i = 0; i < dup->count; i++) {
+      // Paragraph dicts are the document's: a copy within it keeps its paragraphs' attributes.
+      if (sameDoc) zpVisualAsText(dup->chars[i])->paraStyle = zpVisualAsText(line->chars[i])->paraStyle;
+      if (lastChild) zpVisualLink(lastChild, dup->chars[i]);
+      else zpGroupSetFirstChild(header, dup->chars[i]);
+      lastChild = dup->chars[i];
+    }
+    return 0;
+  });
+  if (!rc && galley->runaround && galley->runaroundCount > 0) {
+    size_t bytes = static_cast<size_t>(galley->runaroundCount) * sizeof *galley->runaround;
+    copy->runaround = static_cast<float(*)[4]>(dvkMalloc(bytes, "zpGalleyCopy"));
+    if (copy->runaround) {
+      memcpy(copy->runaround, galley->runaround, bytes);
+      copy->runaroundCount = galley->runaroundCount;
+    } else {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+  }
+  if (!rc && galley->attribs && owner) {
+    copy->attribs = zpDictCreate(owner);
+    rc = !copy->attribs ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : zpDictCopyEntries(copy->attribs, galley->attribs);
+    if (!rc) rc = zpDictPutInt(copy->attribs, "ID", static_cast<int32_t>(copy->galleyId));
+  }
+  if (rc) {
+    zpGalleyFree(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+void zpGalleyFree(ZPTextGalley* galley) {
+  if (!galley) return;
+  releaseBoxLines(galley);
+  free(galley->runaround);
+  galley->runaround = nullptr;
+  galley->runaroundCount = 0;
+}

@@ -2,8 +2,17 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "document/doc_testutil.h"
+#include "document/zpdoc_state.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "runtime/dvkchainbuff.h"
+#include "text/test_zptline_fixture.h"
+#include "text/zpstyle.h"
+#include "text/zptldecorate.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
@@ -32,6 +41,353 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
     EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
     EXPECT_NE(std::strstr(dvkErrorGetMessage(), c.name), nullptr) << dvkErrorGetMessage();
   }
+}
+
+// Boxes built by hand on a loaded page: each box's lines are made from texts ('\n' a paragraph
+// mark) and joined to the chain after the given line.
+class GalleyTest : public TextLineTest {
+ protected:
+  ZPTextGalley* box(const std::vector<std::string>& texts, ZPTLine* after = nullptr) {
+    auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    EXPECT_NE(g, nullptr);
+    g->group.kind = ZPGROUP_TEXT;
+    g->vAlign = 'T';
+    g->galleyId = static_cast<uint32_t>(zpDocNewGalleyId(doc));
+    ZPTLine* prev = after;
+    for (const std::string& t : texts) {
+      prev = line(t, prev, g);
+      if (!g->firstLine) g->firstLine = prev;
+      for (int32_t i = 0; i < prev->count; i++) zpGroupAppendChild(&g->group.header, prev->chars[i]);
+    }
+    zpPageAddVisual(page, &g->group.header);
+    g->nextGalley = page->galleys;
+    page->galleys = g;
+    return g;
+  }
+
+  static int64_t fixedClock() { return clockSeconds; }
+  static inline int64_t clockSeconds = 0;
+};
+
+TEST_F(GalleyTest, AttributeDictIsMadeOnceAndRegisteredAsGalleyStyle) {
+  ZPTextGalley* g = box({"ab\n"});
+  ZPDict* attribs = zpGalleyGetAttribs(&g->group.header);
+  ASSERT_NE(attribs, nullptr) << dvkErrorGetMessage();
+  EXPECT_STREQ(zpStyleGetType(attribs)->text, "Galley");
+  EXPECT_EQ(zpStyleGetInt(attribs, "ID"), static_cast<int32_t>(g->galleyId));
+  EXPECT_EQ(zpStyleGetIntDef(attribs, "Pg", -1), page->index);
+  EXPECT_EQ(zpDocGetGalleyDict(doc, static_cast<int32_t>(g->galleyId)), attribs);
+  EXPECT_EQ(zpGalleyGetAttribs(&g->group.header), attribs);
+  // Not a text box, or a box that has no page to file its dict with.
+  ZPVisual* plain = zpVisualCreate(page->visPool, ZPVISUAL_GROUP, nullptr);
+  EXPECT_EQ(zpGalleyGetAttribs(plain), nullptr);
+  auto* lonely = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  lonely->group.kind = ZPGROUP_TEXT;
+  EXPECT_EQ(zpGalleyGetAttribs(&lonely->group.header), nullptr);
+  EXPECT_EQ(zpGalleyGetAttrInt(lonely, "ID"), 0);
+}
+
+TEST_F(GalleyTest, StampsCountWithinOneSecondAndSwitchOff) {
+  ZPTextGalley* g = box({"ab\n", "cd"});
+  zpGalleySetStampClock(fixedClock);
+  clockSeconds = 0x12345;
+  ASSERT_EQ(zpGalleySetCheckBox(g, 1), 0);
+  int32_t first = zpGalleyIsCheckBox(g);
+  EXPECT_EQ(first, 0x234500);  // low 24 bits of the time shifted by 8, counter 0
+  ASSERT_EQ(zpGalleySetCheckBox(g, 1), 0);
+  EXPECT_EQ(zpGalleyIsCheckBox(g), first + 1);
+  clockSeconds++;
+  ASSERT_EQ(zpGalleySetCheckBox(g, 1), 0);
+  EXPECT_EQ(zpGalleyIsCheckBox(g) & 0xFF, 0);  // a new second starts the counter again
+  EXPECT_GT(page->editCount, 0u);
+  ASSERT_EQ(zpGalleySetCheckBox(g, 0), 0);
+  EXPECT_EQ(zpGalleyIsCheckBox(g), 0);
+  // A second whose time part is 0 would give the stamp 0, which reads as off.
+  clockSeconds = 0x10000;
+  ASSERT_EQ(zpGalleySetCheckBox(g, 1), 0);
+  EXPECT_NE(zpGalleyIsCheckBox(g), 0);
+
+  // A typewriter box: only a change is stored, and its lines are laid out one by one.
+  ASSERT_EQ(zpGalleySetTextPlus(g, 1), 0);
+  int32_t stamp = zpGalleyIsTextPlus(g);
+  EXPECT_NE(stamp, 0);
+  EXPECT_EQ(zpDocGalleyIsTextPlus(doc, static_cast<int32_t>(g->galleyId)), stamp);
+  for (ZPTLine* l = g->firstLine; l; l = l->next) EXPECT_EQ(l->fitState, 1);
+  ASSERT_EQ(zpGalleySetTextPlus(g, 1), 0);
+  EXPECT_EQ(zpGalleyIsTextPlus(g), stamp);
+  zpGalleySetStampClock(nullptr);
+}
+
+TEST_F(GalleyTest, VerticalAlignmentNamesAndChainWideSetting) {
+  struct Case {
+    const char* name;
+    uint8_t code;
+  } cases[] = {{"Top", 'T'}, {"Middle", 'M'}, {"Bottom", 'B'}, {"Full", 'F'}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(zpGalleyVAlignFromName(zpNameIntern(c.name)), c.code);
+    EXPECT_STREQ(zpGalleyVAlignToName(c.code), c.name);
+  }
+  EXPECT_EQ(zpGalleyVAlignFromName(zpNameIntern("Centre")), 'T');
+  EXPECT_EQ(zpGalleyVAlignFromName(nullptr), 'T');
+  EXPECT_STREQ(zpGalleyVAlignToName('x'), "Top");
+  EXPECT_EQ(zpGalleyGetVAlign(nullptr), 'T');
+
+  ZPTextGalley* a = box({"ab\n"});
+  ZPTextGalley* b = box({"cd\n"}, zpGroupGetEndLine(a));
+  b->firstLine->needsReflow = 0;
+  EXPECT_EQ(zpGalleySetVAlign(b, 'B'), 1);
+  EXPECT_EQ(a->vAlign, 'B');
+  EXPECT_EQ(b->vAlign, 'B');
+  EXPECT_EQ(b->firstLine->needsReflow, 1);
+  EXPECT_EQ(zpGalleySetVAlign(a, 'B'), 0);
+  a->vAlign = 'M';  // the chain's code is its first box's
+  EXPECT_EQ(zpGalleyGetVAlign(b), 'M');
+}
+
+TEST_F(GalleyTest, ChainQueriesOverTwoBoxes) {
+  // Box a: "ab", a tab and a paragraph mark, then an empty line; box b: "cd", then an empty line.
+  ZPTextGalley* a = box({"ab", ""});
+  ZPTLine* tabbed = a->firstLine;
+  ASSERT_EQ(zpTLPutCharPtr(tabbed, tabbed->count, &ch(9, true)->header), 0);
+  ASSERT_EQ(zpTLPutCharPtr(tabbed, tabbed->count, &ch(10, true)->header), 0);
+  ZPTextGalley* b = box({"cd", ""}, zpGroupGetEndLine(a));
+  ZPTLine* bFirst = b->firstLine;
+
+  EXPECT_EQ(zpTLCountBoxes(a->firstLine), 1);
+  EXPECT_EQ(zpTLCountBoxes(bFirst), 2);  // counted from b: a, then b again
+  ZPTextGalley** boxes = nullptr;
+  ASSERT_EQ(zpTLGetGalleys(bFirst, -1, 0, &boxes), 2);
+  EXPECT_EQ(boxes[0], a);
+  EXPECT_EQ(boxes[1], b);
+  free(boxes);
+  EXPECT_EQ(zpTLGetGalleys(bFirst, page->index + 1, 0, &boxes), 0);
+  EXPECT_EQ(boxes, nullptr);
+  EXPECT_EQ(zpTLGetGalleys(bFirst, -1, 1, &boxes), 0);  // no typewriter box
+  int32_t n = 0;
+  ZPTextGalley** all = zpTLGetGalleysAll(a->firstLine, page->index, &n);
+  EXPECT_EQ(n, 2);
+  free(all);
+
+  EXPECT_TRUE(zpTLChainHasGalley(a->firstLine, b));
+  EXPECT_TRUE(zpTLChainHasLine(bFirst, tabbed));
+  EXPECT_FALSE(zpTLChainHasLine(bFirst, keep(zpTLCreate(page))));
+  EXPECT_FALSE(zpGalleyIsLastBox(a));
+  EXPECT_TRUE(zpGalleyIsLastBox(b));
+  EXPECT_EQ(zpGroupGetEndLine(a), tabbed->next);
+  EXPECT_EQ(zpGroupGetLastLine(a), tabbed);
+  EXPECT_EQ(zpGalleyGetLastLineIndex(b), 1);
+  EXPECT_EQ(zpGalleyCountLines(a), 2);
+  EXPECT_EQ(zpGalleyCountChainText(a), 2);
+  EXPECT_EQ(zpGalleyCountTextChars(a), 2);  // the tab and the mark are not text
+  EXPECT_EQ(zpGalleyGetFirstChar(b), bFirst->chars[0]);
+  EXPECT_EQ(zpGalleyGetPage(b), page);
+  EXPECT_FALSE(zpGalleyIsEmpty(a));
+  EXPECT_EQ(zpPageGetPrevTextGroup(a, page), b);  // b joined the list's head after a
+  EXPECT_EQ(zpPageGetPrevTextGroup(b, page), nullptr);
+
+  ZPTextGalley* empty = box({"", ""});
+  EXPECT_TRUE(zpGalleyIsEmpty(empty));
+  EXPECT_EQ(zpGalleyGetFirstChar(empty), nullptr);
+  EXPECT_EQ(zpGalleyGetLastLineIndex(empty), 0);
+  EXPECT_TRUE(zpGalleyIsRemoved(nullptr));
+}
+
+TEST_F(GalleyTest, CopyGivesNewIdAndOwnLinesAndRefusesEmptyBox) {
+  ZPTextGalley* g = box({"ab\n", "cd"});
+  ZPDict* attribs = zpGalleyGetAttribs(&g->group.header);
+  ASSERT_NE(attribs, nullptr);
+  ASSERT_EQ(zpStyleSetInt(attribs, "CheckBox", 7), 0);
+  DVKChain* pool = dvkChainCreate(4096);
+  ZPTextGalley* copy = zpGalleyCopy(doc, pool, g);
+  ASSERT_NE(copy, nullptr) << dvkErrorGetMessage();
+  EXPECT_NE(copy->galleyId, g->galleyId);
+  EXPECT_EQ(zpStyleGetInt(copy->attribs, "ID"), static_cast<int32_t>(copy->galleyId));
+  EXPECT_EQ(zpStyleGetInt(copy->attribs, "CheckBox"), 7);
+  EXPECT_EQ(zpStyleGetInt(attribs, "ID"), static_cast<int32_t>(g->galleyId));
+  ASSERT_EQ(zpGalleyCountLines(copy), 2);
+  EXPECT_EQ(text(copy->firstLine), text(g->firstLine));
+  EXPECT_EQ(text(copy->firstLine->next), u"cd");
+  EXPECT_NE(copy->firstLine->chars[0], g->firstLine->chars[0]);
+  EXPECT_EQ(copy->nextGalley, nullptr);
+  zpGalleyFree(copy);
+
+  dvkErrorClear();
+  EXPECT_EQ(zpGalleyCopy(doc, pool, box({""})), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NO_SUCH_OBJECT);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Cannot copy empty galley");
+  dvkChainFree(pool);
+}
+
+TEST_F(GalleyTest, StoredAttributesAreLoadedAndOversetTextClippedAgain) {
+  ZPTextGalley* g = box({"ab", "cd", "ef"});
+  ZPDict* stored = zpDictCreate(doc);
+  ZPObj v;
+  ASSERT_EQ(zpDictPutName(stored, "Type", "Galley"), 0);
+  ASSERT_EQ(zpDictPutInt(stored, "ID", static_cast<int32_t>(g->galleyId)), 0);
+  ZPArray* bbox = zpArrayCreate(doc, 4);
+  int32_t i = 0;
+  for (float x : {10.f, 20.f, 110.f, 220.f}) zpArraySet(bbox, i++, zpObjSetReal(x, &v));
+  ASSERT_EQ(zpDictPutArray(stored, "BBox", bbox), 0);
+  ASSERT_EQ(zpDictPutName(stored, "VAlign", "Bottom"), 0);
+  ASSERT_EQ(zpDictPutInt(stored, "NextID", 42), 0);
+  ASSERT_EQ(zpDictPutReal(stored, "TS", 0.5f), 0);
+  ASSERT_EQ(zpDictPutBool(stored, "Overset", 1), 0);
+  ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Galley"), stored), 0);
+
+  ASSERT_EQ(zpGalleyLoadAttribs(g), 0) << dvkErrorGetMessage();
+  const ZPRect& r = g->group.header.bbox;
+  EXPECT_FLOAT_EQ(r.left, 10);
+  EXPECT_FLOAT_EQ(r.bottom, 20);
+  EXPECT_FLOAT_EQ(r.right, 110);
+  EXPECT_FLOAT_EQ(r.top, 220);
+  EXPECT_FLOAT_EQ(g->group.header.quad.pt[1].y, 220);
+  EXPECT_EQ(g->vAlign, 'B');
+  EXPECT_EQ(g->nextId, 42);
+  EXPECT_FLOAT_EQ(static_cast<float>(g->textScale), 0.5f);
+  EXPECT_EQ(g->attribs, stored);
+
+  // The first line and the last were written invisible: the first line never starts the overset.
+  ZPTLine* l1 = g->firstLine;
+  ZPTLine* l3 = l1->next->next;
+  for (ZPTLine* l : {l1, l3})
+    for (int32_t i = 0; i < l->count; i++) zpTextSetRenderMode(l->chars[i], 3);
+  ASSERT_EQ(zpGalleyRestoreOverset(g), 0);
+  EXPECT_FALSE(zpTLIsAllClipped(l1));
+  EXPECT_FALSE(zpTLIsAllClipped(l1->next));
+  EXPECT_TRUE(zpTLIsAllClipped(l3));
+  EXPECT_EQ(g->tidyCount, 1);
+
+  auto* missing = reinterpret_cast<ZPTextGalley*>(box({"x"}));
+  missing->galleyId = 9999;
+  EXPECT_EQ(zpGalleyLoadAttribs(missing), DVK_ERR_NO_SUCH_OBJECT);
+}
+
+// Break marks and decorations are restored only by the text engine's later work: a box without
+// them has nothing to restore, one with them says the work is missing.
+TEST_F(GalleyTest, BreaksAndDecorationsAnswerNothingOrNotAvailable) {
+  ZPTextGalley* g = box({"ab", "cd"});
+  EXPECT_EQ(zpGalleyRestoreBreaks(g), 0);
+  EXPECT_EQ(zpTLDetectDecorations(g->firstLine), 0);
+  zpVisualAsText(g->firstLine->next->chars[0])->flags |= ZP_TEXT_PARA_BREAK;
+  EXPECT_EQ(zpGalleyRestoreBreaks(g), DVK_ERR_NOT_IN_VERSION);
+  ZPVisual* mark = zpVisualCreate(page->visPool, ZPVISUAL_DP, nullptr);
+  zpObjSetName("DvkTDD", &mark->tag);
+  zpPageAddVisual(page, mark);
+  EXPECT_EQ(zpTLDetectDecorations(g->firstLine), DVK_ERR_NOT_IN_VERSION);
+}
+
+TEST(GalleyText, BreaksAreNormalised) {
+  std::u16string t = u"a\r\nb\nc\r";
+  zpTextNormaliseBreaks(t.data());
+  EXPECT_EQ(std::u16string(t.c_str()), u"a\rbc\r");
+}
+
+TEST_F(GalleyTest, BoxFromDescriptionWithoutFontSaysSo) {
+  ZPTLGalleyDesc desc{};
+  desc.page = 0;
+  desc.text = u"x";
+  desc.fontFile = "/nonexistent/font.ttf";
+  desc.size = 10;
+  desc.rect = ZPRect{200, 10, 100, 200};
+  dvkErrorClear();
+  EXPECT_EQ(zpTLGalleyCreateFromDesc(doc, &desc), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Font /nonexistent/font.ttf not available");
+}
+
+// A new box: a paragraph mark on its first line and empty lines 1.2 sizes apart down to the
+// bottom. Its set-up, character and undo steps come from modules that may still answer "not
+// available in this version"; until then the test stops there.
+TEST_F(GalleyTest, NewBoxGetsLinesDownToItsBottom) {
+  struct Case {
+    float size;
+    float height;
+    float usedSize;
+    int lines;
+  } cases[] = {{10, 100, 10, 9}, {0, 30, 12, 3}, {-4, 12, 12, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ZPRect rect{250, 20, 250 - c.height, 220};
+    ZPTextGalley* listBefore = page->galleys;
+    int32_t visualsBefore = zpVisualListCountAll(page->head.next);
+    dvkErrorClear();
+    ZPTLine* first = zpPageAddTextGalley(page, &rect, font, c.size, 77);
+    if (!first && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) {
+      // A step that is not there yet leaves the page as it was.
+      EXPECT_EQ(page->galleys, listBefore);
+      EXPECT_EQ(zpVisualListCountAll(page->head.next), visualsBefore);
+      GTEST_SKIP() << dvkErrorGetMessage();
+    }
+    ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+    keep(first);
+    ZPTextGalley* g = first->galley;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(page->galleys, g);
+    EXPECT_EQ(first->source, reinterpret_cast<void*>(77));
+    ASSERT_EQ(first->count, 1);
+    EXPECT_TRUE(zpTLIsParaMarkAt(first, 0));
+    EXPECT_EQ(zpGalleyCountLines(g), c.lines);
+    int n = 0;
+    for (ZPTLine* l = first; l && l->galley == g; l = l->next, n++) {
+      EXPECT_NEAR(l->baseline, 250 - c.usedSize - n * 1.2f * c.usedSize, 0.01) << n;
+      EXPECT_FLOAT_EQ(l->left, 20);
+      EXPECT_FLOAT_EQ(l->right, 220);
+    }
+    ZPDict* attribs = zpGalleyGetAttribs(&g->group.header);
+    ASSERT_NE(attribs, nullptr);
+    EXPECT_EQ(zpStyleGetInt(attribs, "MinHeight"), 4);
+    EXPECT_STREQ(zpStyleGetName(zpTLGetParaAttribs(first, nullptr), "TextAlign")->text, "Start");
+    EXPECT_FLOAT_EQ(g->group.header.bbox.bottom, rect.bottom);
+    EXPECT_GT(page->editCount, 0u);
+    // The mark sits in the box's group on the page, and is no visible text.
+    EXPECT_TRUE(zpGalleyIsInDisplayList(g));
+    EXPECT_EQ(zpPageGetTextGroupOf(page, first->chars[0]), g);
+    EXPECT_FALSE(zpGalleyHasVisibleText(page, first->chars[0]));
+  }
+}
+
+TEST_F(GalleyTest, ParaMarkGoesOnlyToAnEmptyLine) {
+  ZPTextGalley* g = box({"ab", ""});
+  ZPTLine* full = g->firstLine;
+  ZPTLine* empty = full->next;
+  EXPECT_EQ(zpTLAddParaMark(full), 0);
+  EXPECT_EQ(full->count, 2);
+  empty->needsReflow = 0;
+  int rc = zpTLAddParaMark(empty);
+  if (rc == DVK_ERR_NOT_IN_VERSION) {
+    EXPECT_EQ(empty->count, 0);
+    GTEST_SKIP() << dvkErrorGetMessage();
+  }
+  ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(empty->count, 1);
+  EXPECT_TRUE(zpTLIsParaMarkAt(empty, 0));
+  EXPECT_EQ(empty->needsReflow, 1);
+  EXPECT_EQ(zpPageGetTextGroupOf(page, empty->chars[0]), g);
+}
+
+TEST_F(GalleyTest, StoredEmptyBoxIsRestoredOnlyWhereItCanBe) {
+  ZPDict* stored = zpDictCreate(doc);
+  ASSERT_EQ(zpDictPutName(stored, "Type", "Galley"), 0);
+  ASSERT_EQ(zpDictPutInt(stored, "ID", 12), 0);
+  ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Galley"), stored), 0);
+  zpDocSetStructureValid(doc, 1);
+  zpPageSetStructureValid(page, 1);
+  page->galleysBuilt = 0;
+  EXPECT_EQ(zpPageRestoreGalley(page, -12), nullptr);  // no lines built, no builder to ask
+  page->galleysBuilt = 1;
+  EXPECT_EQ(zpPageRestoreGalley(page, 13), nullptr);   // no dict of that id
+  dvkErrorClear();
+  ZPTextGalley* listBefore = page->galleys;
+  ZPTextGalley* g = zpPageRestoreGalley(page, -12);
+  if (!g && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) {
+    EXPECT_EQ(page->galleys, listBefore);
+    GTEST_SKIP() << dvkErrorGetMessage();
+  }
+  ASSERT_NE(g, nullptr) << dvkErrorGetMessage();
+  keep(g->firstLine);
+  EXPECT_EQ(g->galleyId, 12u);
+  EXPECT_EQ(page->galleys, g);
+  EXPECT_EQ(g->attribs, stored);
 }
 
 }  // namespace
