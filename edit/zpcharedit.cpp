@@ -1147,3 +1147,19 @@ int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
   });
   return 0;
 }
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+int zpGalleyUpdateFrame(ZPTextGalley* box) {
+  if (!box) return 0;
+  auto hasFrame = [](ZPDict* dict) {
+    bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
+    dvkErrorClear();
+    return found;
+  };
+  ZPVisual* outer = zpVisualGetParent(&box->group.header);
+  ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
+  if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
+    return dvkErrorNotInVersion("zpGalleyUpdateFrame");
+  return 0;
+}

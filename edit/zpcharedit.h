@@ -189,3 +189,9 @@ int zpGalleyResetFontAdjust(ZPTextGalley* box);
 // Every character gets max(AbsMinFontSize, max(1, content size + FontAdjust)); a character without
 // a content size records its present one first. 0.
 int zpGalleyApplyFontAdjust(ZPTextGalley* box);
+
+// ---- Frames ------------------------------------------------------------------------------------
+// Rebuilds the "Border" and "Background" paths of a text box (its attributes, or those of the group
+// around it) after its geometry changed. 0 when it has neither; the frame paths are not in this
+// version, so a box with one answers DVK_ERR_NOT_IN_VERSION.
+int zpGalleyUpdateFrame(ZPTextGalley* box);

@@ -161,3 +161,11 @@ TEST_F(LayoutEdit, TypedStringIsUndoneByItsSnapshot) {
   EXPECT_FLOAT_EQ(at(l, 1)->matrix.e, 105);  // the text matrices come back with the lines
   EXPECT_EQ(zpTLInsertString(nullptr, 0, u"x", nullptr, 0, nullptr, nullptr), -1);
 }
+
+TEST_F(LayoutEdit, FramesOfABox) {
+  ZPTextGalley* g = box({placed("ab")});
+  EXPECT_EQ(zpGalleyUpdateFrame(g), 0);  // nothing to rebuild
+  EXPECT_EQ(zpGalleyUpdateFrame(nullptr), 0);
+  zpDictPutReal(zpGalleyGetAttribs(&g->group.header), "Border", 1);
+  EXPECT_EQ(zpGalleyUpdateFrame(g), DVK_ERR_NOT_IN_VERSION);
+}
