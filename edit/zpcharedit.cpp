@@ -421,11 +421,7 @@ int zpTLInsertEmptyLines(ZPTLine* line, int32_t count) {
 
 void zpTLShiftLine(ZPTLine* line, float dx, float dy) {
   if (!line) return;
-  for (int32_t i = 0; i < line->count; i++)
-    if (ZPText* t = zpVisualAsText(line->chars[i])) {
-      t->matrix.e += dx;
-      t->matrix.f += dy;
-    }
+  zpTLOffsetChars(line, dx, dy);
   line->baseline += dy;
   line->start.y = line->baseline;
   if (ZPText* first = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr) {

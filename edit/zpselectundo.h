@@ -194,13 +194,15 @@ enum : uint8_t {
 struct ZPTextGalley;
 struct ZPTLSelect;
 // A record of the kind for the line's chain holding count bytes of the caller's data after the line
-// (kinds 3, 10 and 15 of the layout engine).
+// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again; new and
+// removed galleys need the page's galley list and undo as "not available in this version".
 int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
 // Lines first .. last (of one chain) about to move into their box's spare list; undo takes them off
 // the spare list and links them back where they stood.
 int zpTLUndoSaveSpare(ZPTLine* first, ZPTLine* last);
 // The box of a is about to be split before b; the box of line is about to be merged with the next
-// box of the chain (nothing when there is no next line).
+// box of the chain (nothing when there is no next line). Undoing either puts boxes back into the
+// page's galley list, which is not in this version: the undo says so.
 int zpTLUndoSaveSplit(ZPTLine* a, ZPTLine* b);
 int zpTLUndoSaveMerge(ZPTLine* line);
 // The link between the last line with characters from line back (A) and other (B) as it stands;

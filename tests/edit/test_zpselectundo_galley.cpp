@@ -46,7 +46,7 @@ TEST_F(GalleyUndo, UnlinkedBoxesAreLinkedAgainAndTheirNewLinesBecomeSpares) {
                      c[0]->next = nullptr;
                      c[1]->prev = nullptr;
                      zpTLAppendLine(c[0]);
-                     added = c[0]->next;
+                     added = keep(c[0]->next);  // spare lines go with their box, which the test owns
                    });
   EXPECT_EQ(chainText(c[0]), u"ab|cd|");
   EXPECT_EQ(c[1]->prev, c[0]);
