@@ -6,6 +6,7 @@
 #include "edit/zpcharedit.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 
@@ -150,4 +151,24 @@ TEST_F(GalleyUndo, SnapshotGivesLinesTheirCharactersLinksAndPlaces) {
   EXPECT_FLOAT_EQ(zpVisualAsText(b)->matrix.e, 105);
   EXPECT_FLOAT_EQ(zpVisualAsText(b)->matrix.f, 200);
   EXPECT_EQ(pageText(), u"Aabcd\n");
+}
+
+TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
+  ZPTLSelect selection{c[0], zpVisualAsText(c[0]->chars[0]), zpVisualAsText(c[0]->chars[1]), 2};
+  ASSERT_EQ(zpSelectUndoBegin(select, "select"), 0);
+  ASSERT_EQ(zpTLSelectSaveUndo(&selection), 0);
+  zpSelectUndoEndMark(select);
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(info->textSelected, 1);
+  zpUndoInfoFree(info);
+  // Boxes split or merged come back through the page's galley list, which this version lacks.
+  EXPECT_EQ(zpTLUndoSaveMerge(c[1]), 0);  // no next line: nothing to record
+  EXPECT_EQ(zpDocGetUndoCount(doc), 0);
+  ASSERT_EQ(zpSelectUndoBegin(select, "split"), 0);
+  ASSERT_EQ(zpTLUndoSaveSplit(c[0], c[1]), 0);
+  zpSelectUndoEndMark(select);
+  EXPECT_EQ(zpSelectUndo(select), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
 }
