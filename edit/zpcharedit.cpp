@@ -1,5 +1,6 @@
 #include "edit/zpcharedit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
 #include "edit/zptext.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
@@ -28,6 +31,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
@@ -417,11 +421,7 @@ int zpTLInsertEmptyLines(ZPTLine* line, int32_t count) {
 
 void zpTLShiftLine(ZPTLine* line, float dx, float dy) {
   if (!line) return;
-  for (int32_t i = 0; i < line->count; i++)
-    if (ZPText* t = zpVisualAsText(line->chars[i])) {
-      t->matrix.e += dx;
-      t->matrix.f += dy;
-    }
+  zpTLOffsetChars(line, dx, dy);
   line->baseline += dy;
   line->start.y = line->baseline;
   if (ZPText* first = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr) {
@@ -769,4 +769,393 @@ ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line) {
     c->paraStyle = nullptr;
   }
   return copy;
+}
+
+// ---- Lines and placing for the layout engine ---------------------------------------------------
+
+int zpTLInsertLines(ZPTLine* line, int32_t count) {
+  for (int32_t i = 0; line && i < count; i++)
+    if (int rc = zpTLInsertLineAfter(line)) return rc;
+  return 0;
+}
+
+int zpTLRemoveEmptyLinesAfter(ZPTLine* line) {
+  if (!line) return 0;
+  while (ZPTLine* gone = line->next) {
+    if (gone->count > 0) break;
+    ZPTLine* after = gone->next;
+    zpTLLink(line, after);
+    if (!after) line->next = nullptr;
+    if (ZPTextGalley* box = gone->galley; box && box->firstLine == gone)
+      box->firstLine = after && after->galley == box ? after : nullptr;
+    gone->prev = gone->next = nullptr;
+    dvkBufferFree(gone->charBuf);
+    gone->charBuf = nullptr;
+    gone->chars = nullptr;
+    markChanged(line);
+  }
+  return 0;
+}
+
+void zpGalleyRelinkVisuals(ZPTLine* line) {
+  ZPVisual* before = nullptr;  // the character placed last in the present box
+  ZPTextGalley* box = nullptr;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next) {
+    ZPPage* page = l->page;
+    if (!page) continue;
+    if (l->galley != box || (before && zpVisualAsText(before)->line && zpVisualAsText(before)->line->page != page)) {
+      box = l->galley;
+      before = nullptr;
+    }
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPVisual* c = l->chars[i];
+      bool onPage = zpPageHasVisual(page, c) != 0;
+      if (before) {
+        if (onPage && zpVisualGetNext(before) == c) {
+          before = c;
+          continue;
+        }
+        if (onPage) zpPageUnlinkVisual(page, c);
+        zpPageInsertVisualAfter(page, before, c);
+      } else if (box) {
+        ZPVisual* group = &box->group.header;
+        ZPVisual* first = zpGroupGetFirstChild(group);
+        if (first != c) {
+          if (onPage) zpPageUnlinkVisual(page, c);
+          first = zpGroupGetFirstChild(group);
+          zpVisualSetPrev(c, nullptr);
+          zpVisualSetNext(c, first);
+          if (first) zpVisualSetPrev(first, c);
+          zpGroupSetFirstChild(group, c);
+        }
+      } else if (!onPage) {
+        // A box-less line: in front of the first later character still on the page, else at the end.
+        ZPVisual* next = nullptr;
+        for (ZPTLine* m = l; m && !next; m = m->next)
+          for (int32_t j = m == l ? i + 1 : 0; j < m->count && !next; j++)
+            if (m->page == page && zpPageHasVisual(page, m->chars[j])) next = m->chars[j];
+        if (next)
+          zpPageInsertVisualBetween(page, nullptr, c, next);
+        else
+          zpPageAddVisual(page, c);
+      }
+      before = c;
+    }
+  }
+}
+
+void zpTLRelayoutFromFirst(ZPTLine* line) {
+  ZPText* first = line && line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  if (!first) return;
+  ZPPoint pen{first->matrix.e, first->matrix.f};
+  zpTLPlaceChars(line, 0, line->count, &pen);
+  markChanged(line);
+}
+
+void zpTLOffsetChars(ZPTLine* line, float dx, float dy) {
+  if (!line) return;
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPText* t = zpVisualAsText(line->chars[i])) {
+      t->matrix.e += dx;
+      t->matrix.f += dy;
+      ZPMatrix m = t->matrix;
+      zpTextComputeGlyphBoxes(t, &m);
+    }
+  line->needsRepaint = 1;
+}
+
+void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix* matrix) {
+  if (!line || !matrix) return;
+  ZPPoint pen{matrix->e, matrix->f};
+  zpTLPlaceChars(line, from, to, &pen);
+}
+
+void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine) {
+  for (ZPTLine* l = line; l && l != endLine; l = l->next) {
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        t->charSpacing = 0;
+        t->wordSpacing = 0;
+      }
+    l->fitFailed = 0;
+  }
+}
+
+int zpTLDropChar(ZPTLine* line, int32_t index) {
+  if (!line) return 0;
+  if (index < 0 || index >= line->count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLDropChar");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPDoc* doc = line->page ? line->page->doc : nullptr;
+  if (doc && zpDocNotReflowing(doc)) {
+    int rc = zpTLUndoSave(zpDocGetSelect(doc), line->chars[index], nullptr, 0, ZPUNDO_TL_REMOVE,
+                          zpTLGetPageNum(line));
+    if (rc) return rc;
+  }
+  return zpTLRemoveCharAt(line, index);
+}
+
+ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPFont* font) {
+  ZPText* model = zpVisualAsText(character);
+  if (!line || !model || !line->page || !line->page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLMakeCharLike");
+    return nullptr;
+  }
+  ZPText* t = zpTextCopy(line->page->visPool, model);
+  if (!t) return nullptr;
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  // The copy shares nothing the model owns: its own single code, no shaping or decoration.
+  t->chars = nullptr;
+  if (setCode(line->page, t, code) != 0) {
+    DVKERR(DVK_ERR_NO_MEMORY, "zpTLMakeCharLike");
+    return nullptr;
+  }
+  if (font) t->font = font;
+  t->cluster = nullptr;
+  t->decorations = nullptr;
+  t->tabWidth = 0;
+  t->line = line;
+  t->flags = uint16_t(t->flags & ~uint16_t(ZPTEXT_LIST_LABEL));
+  zpVisualSetRemoved(&t->header, 0);
+  if (zpFontIsSpecial(t->font)) {
+    t->rise = 0;
+    zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
+  }
+  return &t->header;
+}
+
+ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFont* font, float size, int mark) {
+  ZPDoc* doc = page ? page->doc : nullptr;
+  if (!doc || !page->visPool) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLNewStyledChar: no page");
+    return nullptr;
+  }
+  if (!font) font = zpStyleGetFont(paraStyle);
+  if (mark) font = doc->controlFont ? doc->controlFont : zpDocCreateControlFont(doc);
+  if (!font) {
+    if (!dvkErrorGetCode()) DVKERR(DVK_ERR_INVALID_ARG, "zpTLNewStyledChar: no font");
+    return nullptr;
+  }
+  if (size <= 0) size = zpStyleGetReal(paraStyle, "FontSize");
+  if (size <= 0) size = 10;
+  ZPRect box{0, size, 0, 0};
+  ZPCharArray* codes = zpCharArrayCreate(nullptr, 1, "zpTLNewStyledChar");
+  ZPText* heap = codes ? zpTextCreate(font, size, 0, &box, codes) : nullptr;
+  if (!heap) {
+    free(codes);
+    return nullptr;
+  }
+  ZPText* t = zpTextCopy(page->visPool, heap);
+  zpTextFree(heap);
+  if (!t || setCode(page, t, mark ? ZPTL_PARA_MARK : code) != 0) return nullptr;
+  zpVisualSetNext(&t->header, nullptr);
+  zpVisualSetPrev(&t->header, nullptr);
+  t->horizontalScale = 100;
+  ZPDict* child = paraStyle ? zpStyleDeriveChild(paraStyle) : nullptr;
+  if (paraStyle && !child) return nullptr;
+  if (mark) {
+    t->paraStyle = child;
+    if (ZPColour* invisible = zpGetInvisibleCol()) t->fillColour = *invisible;
+    zpTextSetRenderMode(&t->header, ZPTEXT_RENDER_INVISIBLE);
+  } else {
+    t->textAttribs = child;
+  }
+  return &t->header;
+}
+
+int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
+                         const ZPColour* fill, const ZPColour* stroke) {
+  if (!line || !line->page || !line->page->doc) return -1;
+  if (!text || index < 0) return 0;
+  zpSetAltFontUsed(0);
+  zpTLRecordSnapShot(line);
+  if (line->count > 0) zpFormMarkModified(line->page, line->chars[0]);
+  int32_t wasNoMarks = zpSetNoFormMarks(1);
+  int32_t inserted = 0;
+  int32_t at = index < line->count ? index : line->count;
+  for (const ichar* p = text; *p; p++) {
+    int32_t before = line->count;
+    if (zpTLInsertChar(line, at, *p, font, size, fill, stroke) != 0) {
+      inserted = -1;
+      break;
+    }
+    int32_t added = line->count - before;
+    ZPSelect* select = zpDocGetSelect(line->page->doc);
+    zpSelectUndoSuspend(select, 1);
+    for (int32_t i = 0; i < added; i++) zpTLStampCharEdit(line, at + i);
+    zpSelectUndoSuspend(select, 0);
+    at += added;
+    inserted += added;
+  }
+  zpSetNoFormMarks(wasNoMarks);
+  zpPageSetEdited(line->page);
+  return inserted;
+}
+
+// ---- Character sizes ---------------------------------------------------------------------------
+
+namespace {
+
+bool isScript(const ZPText* t) {
+  int32_t script = t && t->textAttribs ? zpStyleGetInt(t->textAttribs, "SuperScript") : 0;
+  return script == 1 || script == -1;
+}
+
+float round2(float v) { return std::floor(v * 100 + 0.5f) / 100; }
+
+bool differs(float a, float b) { return std::fabs(a - b) >= 0.0005f; }
+
+}  // namespace
+
+float zpCharGetFontSize(const ZPText* character, float size) {
+  return isScript(character) ? size / ZPTL_SCRIPT_SCALE : size;
+}
+
+float zpCharGetBaseSize(const ZPText* character) {
+  return character ? zpCharGetFontSize(character, character->fontSize) : 0;
+}
+
+void zpCharSetSize(ZPText* t, float size) {
+  if (!t || !(size > 0)) return;
+  ZPMatrix kept = t->matrix;
+  float nominal = zpCharGetBaseSize(t);
+  float stored = isScript(t) ? size * ZPTL_SCRIPT_SCALE : size;
+  float scale = nominal != 0 ? size / nominal : size;
+  t->charSpacing *= scale;
+  t->wordSpacing *= scale;
+  t->fontSize = round2(stored);
+  t->effectiveFontSize = round2(t->effectiveFontSize * scale);
+  t->matrix.a = kept.a * scale;
+  t->matrix.b = kept.b * scale;
+  t->matrix.c = kept.c * scale;
+  t->matrix.d = kept.d * scale;
+  ZPMatrix m = t->matrix;
+  zpTextComputeGlyphBoxes(t, &m);
+  t->contentSize = size;
+}
+
+int zpCharSetSizeUndoable(ZPText* t, ZPTLine* line, float size) {
+  if (!t || !(t->fontSize > 0)) return 0;
+  ZPPage* page = line ? line->page : nullptr;
+  if (page && page->doc && zpDocNotReflowing(page->doc)) {
+    // The content size rides along so that undo gives both back.
+    float saved[2] = {t->fontSize, t->contentSize};
+    int rc = zpTLUndoSave(zpDocGetSelect(page->doc), &t->header, saved, int32_t(sizeof saved),
+                          ZPUNDO_TL_FONT_SIZE, zpTLGetPageNum(line));
+    if (rc) return rc;
+  }
+  zpCharSetSize(t, size);
+  if (page) zpPageSetEdited(page);
+  return 0;
+}
+
+// ---- Auto-fit values of a chain ----------------------------------------------------------------
+
+namespace {
+
+ZPDict* chainAttribs(ZPTLine* line) {
+  ZPVisual* group = zpTLGetGroup(zpTLGetFirstLine(line));
+  return group ? zpGalleyGetAttribs(group) : nullptr;
+}
+
+int setChainReal(ZPTLine* line, const char* key, float value) {
+  ZPDict* attribs = chainAttribs(line);
+  if (!attribs) {
+    if (!line) return 0;
+    DVKERR(DVK_ERR_INVALID_ARG, "%s: the chain has no box", key);
+    return DVK_ERR_INVALID_ARG;
+  }
+  return zpDictPutReal(attribs, key, value);
+}
+
+float chainReal(ZPTLine* line, const char* key) {
+  ZPDict* attribs = chainAttribs(line);
+  ZPObj* v = attribs ? zpDictGetNumber(attribs, key) : nullptr;
+  dvkErrorClear();
+  return v ? float(zpObjGetReal(v)) : 0;
+}
+
+// Calls fn(character, line) for every character of the box's chain; lines where fn answers true
+// are marked for layout.
+template <typename Fn>
+void forChainChars(ZPTextGalley* box, Fn fn) {
+  for (ZPTLine* l = box ? zpTLGetFirstLine(box->firstLine) : nullptr; l; l = l->next) {
+    bool changed = false;
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font)) changed |= fn(t);
+    if (changed) markChanged(l);
+  }
+}
+
+}  // namespace
+
+int zpTLSetLeadingAdjust(ZPTLine* line, float value) { return setChainReal(line, "LeadingAdjust", value); }
+float zpTLGetLeadingAdjust(ZPTLine* line) { return chainReal(line, "LeadingAdjust"); }
+int zpTLSetParaAdjust(ZPTLine* line, float value) { return setChainReal(line, "ParaAdjust", value); }
+float zpTLGetParaAdjust(ZPTLine* line) { return chainReal(line, "ParaAdjust"); }
+
+int zpTLSetFontAdjust(ZPTLine* line, float adjust, float absMinFontSize) {
+  if (int rc = setChainReal(line, "FontAdjust", adjust)) return rc;
+  return setChainReal(line, "AbsMinFontSize", absMinFontSize);
+}
+
+float zpTLGetFontAdjust(ZPTLine* line, float* absMinFontSize) {
+  if (absMinFontSize) *absMinFontSize = chainReal(line, "AbsMinFontSize");
+  return chainReal(line, "FontAdjust");
+}
+
+int zpGalleyRestoreContentSizes(ZPTextGalley* box) {
+  forChainChars(box, [](ZPText* t) {
+    if (t->contentSize <= 0) {
+      t->contentSize = zpCharGetBaseSize(t);
+      return false;
+    }
+    if (!differs(t->contentSize, zpCharGetBaseSize(t))) return false;
+    zpCharSetSize(t, t->contentSize);
+    return true;
+  });
+  return 0;
+}
+
+int zpGalleyResetFontAdjust(ZPTextGalley* box) {
+  forChainChars(box, [](ZPText* t) {
+    if (t->contentSize <= 0 || !differs(t->contentSize, zpCharGetBaseSize(t))) return false;
+    zpCharSetSize(t, t->contentSize);
+    return true;
+  });
+  return box && box->firstLine ? zpTLSetFontAdjust(box->firstLine, 0, 0) : 0;
+}
+
+int zpGalleyApplyFontAdjust(ZPTextGalley* box) {
+  if (!box) return 0;
+  float minimum = 0;
+  float adjust = zpTLGetFontAdjust(box->firstLine, &minimum);
+  forChainChars(box, [&](ZPText* t) {
+    if (t->contentSize <= 0) t->contentSize = zpCharGetBaseSize(t);
+    float content = t->contentSize;
+    float size = std::max(minimum, std::max(1.0f, content + adjust));
+    if (!differs(size, zpCharGetBaseSize(t))) return false;
+    zpCharSetSize(t, size);
+    t->contentSize = content;  // fitting never changes what the content said
+    return true;
+  });
+  return 0;
+}
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+int zpGalleyUpdateFrame(ZPTextGalley* box) {
+  if (!box) return 0;
+  auto hasFrame = [](ZPDict* dict) {
+    bool found = dict && (zpDictProbe(dict, "Border") || zpDictProbe(dict, "Background"));
+    dvkErrorClear();
+    return found;
+  };
+  ZPVisual* outer = zpVisualGetParent(&box->group.header);
+  ZPObj* tag = outer ? zpVisualGetTag(outer) : nullptr;
+  if (hasFrame(box->attribs) || (tag && tag->kind == ZPOBJ_DICT && hasFrame(tag->payload.dict)))
+    return dvkErrorNotInVersion("zpGalleyUpdateFrame");
+  return 0;
 }

@@ -7,6 +7,7 @@
 
 struct DVKChain;
 struct ZPColour;
+struct ZPDict;
 struct ZPPage;
 struct ZPFont;
 
@@ -113,3 +114,84 @@ int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* f
 // A copy of the line for another page: its own pointer buffer with copies of the characters from
 // the pool, and no neighbours, galley or paragraph style. NULL with the allocator's error.
 ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line);
+
+// ---- Lines and placing for the layout engine ---------------------------------------------------
+// count new empty lines after the line (zpTLInsertLineAfter each). 0 or an error code.
+int zpTLInsertLines(ZPTLine* line, int32_t count);
+// Takes the run of empty lines that directly follows the line out of the chain (their buffers are
+// given back; a box whose first line goes gets the next line of the box, else none). 0.
+int zpTLRemoveEmptyLinesAfter(ZPTLine* line);
+// Puts the characters of the line's chain into the display list in chain order, box by box: the
+// first character of a box becomes its group's first child (or stays where it is on the page for a
+// line without a box) and every later one follows its predecessor; a character no longer on the
+// page is linked back in.
+void zpGalleyRelinkVisuals(ZPTLine* line);
+// Places every character again from the first one's pen and marks the line for repaint and
+// layout (measuring the line is the layout engine's).
+void zpTLRelayoutFromFirst(ZPTLine* line);
+// Moves the pen of every character by (dx, dy) and measures its glyphs again.
+void zpTLOffsetChars(ZPTLine* line, float dx, float dy);
+// zpTLPlaceChars from the matrix's origin over from .. to - 1 (each keeps its own linear part).
+void zpTLPlaceCharRange(ZPTLine* line, int32_t from, int32_t to, const ZPMatrix* matrix);
+// From the line up to (not including) endLine, or to the chain's end for NULL: every character's
+// character and word spacing become 0 and each line's fitFailed is cleared.
+void zpTLResetSpacing(ZPTLine* line, ZPTLine* endLine);
+// Takes the character at index out of the line and off the page, with a removal undo record while
+// undo is recorded. 0, DVK_ERR_OUT_OF_RANGE, or the undo record's error (nothing removed).
+int zpTLDropChar(ZPTLine* line, int32_t index);
+// A new character in the line's page pool like the given one, with the code and font (NULL: its
+// own), not linked anywhere; a control-font character is invisible and unraised. NULL on failure.
+ZPVisual* zpTLMakeCharLike(ZPTLine* line, ZPVisual* character, int32_t code, ZPFont* font);
+// A new character in the page's pool whose attributes derive from the paragraph style; with mark
+// set a paragraph mark of the control font holding a child of the style as its paragraph dict.
+// The font defaults to the style's, the size (<= 0) to the style's FontSize, else 10. NULL (error
+// recorded) without a page or a font.
+ZPVisual* zpTLNewStyledChar(ZPPage* page, ZPDict* paraStyle, int32_t code, ZPFont* font, float size, int mark);
+// Inserts the text at index (zpTLInsertChar each, the colours as there) after a snapshot of the
+// chain for undo; each new character is stamped with the change number. The number of characters
+// inserted (a ligature spelled out counts its letters), or -1 without a line or page or when a
+// character cannot be inserted (the ones before it stay; the error stays recorded).
+int32_t zpTLInsertString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* font, float size,
+                         const ZPColour* fill, const ZPColour* stroke);
+
+// ---- Character sizes --------------------------------------------------------------------------
+// Superscript and subscript characters ("SuperScript" 1 or -1) are stored at this share of their
+// nominal size.
+constexpr float ZPTL_SCRIPT_SCALE = 0.625f;
+struct ZPText;
+// Resizes the character to the nominal size (stored x 0.625 for a raised or lowered character):
+// matrix, effective size and spacing scale with it, sizes rounded to two decimals, and the size
+// becomes its content size. Sizes <= 0 change nothing.
+void zpCharSetSize(ZPText* character, float size);
+// zpCharSetSize for a character whose size is positive, after a font-size undo record (0x8016,
+// which keeps the content size too); the page counts an edit. 0 or the record's error.
+int zpCharSetSizeUndoable(ZPText* character, ZPTLine* line, float size);
+// size / 0.625 for a raised or lowered character, else size.
+float zpCharGetFontSize(const ZPText* character, float size);
+// The character's nominal size: zpCharGetFontSize of its own size.
+float zpCharGetBaseSize(const ZPText* character);
+
+// ---- Auto-fit values of a chain (in its first box's attributes) ---------------------------------
+// Setters: 0, or DVK_ERR_INVALID_ARG when the chain has no box. Getters: 0 when none.
+int zpTLSetLeadingAdjust(ZPTLine* line, float value);
+float zpTLGetLeadingAdjust(ZPTLine* line);
+int zpTLSetParaAdjust(ZPTLine* line, float value);
+float zpTLGetParaAdjust(ZPTLine* line);
+int zpTLSetFontAdjust(ZPTLine* line, float adjust, float absMinFontSize);
+float zpTLGetFontAdjust(ZPTLine* line, float* absMinFontSize);
+struct ZPTextGalley;
+// Over every character of the box's chain: the recorded content size comes back (a character
+// without one records its present size). Changed lines are marked for layout. 0.
+int zpGalleyRestoreContentSizes(ZPTextGalley* box);
+// Every character whose content size is recorded and differs from its size gets it back;
+// FontAdjust and AbsMinFontSize become 0. 0 or the store's error.
+int zpGalleyResetFontAdjust(ZPTextGalley* box);
+// Every character gets max(AbsMinFontSize, max(1, content size + FontAdjust)); a character without
+// a content size records its present one first. 0.
+int zpGalleyApplyFontAdjust(ZPTextGalley* box);
+
+// ---- Frames ------------------------------------------------------------------------------------
+// Rebuilds the "Border" and "Background" paths of a text box (its attributes, or those of the group
+// around it) after its geometry changed. 0 when it has neither; the frame paths are not in this
+// version, so a box with one answers DVK_ERR_NOT_IN_VERSION.
+int zpGalleyUpdateFrame(ZPTextGalley* box);

@@ -172,3 +172,52 @@ int zpTLUndoSaveHorizScale(ZPSelect* select, const ZPUndoScaleEntry* entries, in
 // Puts back what a text-line record saved, adding to the info's rectangle, page and textChanged.
 // 0 or the error code.
 int zpTLUndoRestore(ZPUndoRecord* record, ZPUndoInfo* info);
+
+// ---- Galley-structure records (type 0x802B) ----------------------------------------------------
+// The payload of a 0x802B record begins with its kind byte. Every recorder below records nothing
+// (and gives 0) for a NULL line, without a selection object or while recording is suspended; they
+// are undone with their group.
+enum : uint8_t {
+  ZPTL_UNDO_MARK_ADDED = 3,    // a paragraph mark given to an empty line
+  ZPTL_UNDO_SNAPSHOT = 4,      // the lines of a chain with their characters
+  ZPTL_UNDO_SELECTION = 5,     // a text selection before an edit
+  ZPTL_UNDO_BOX = 6,           // a text box's rectangle
+  ZPTL_UNDO_LINKS = 9,         // line links of a chain
+  ZPTL_UNDO_NEW_GALLEY = 10,
+  ZPTL_UNDO_SPARES = 11,       // lines moved into a box's spare list
+  ZPTL_UNDO_SPLIT = 12,
+  ZPTL_UNDO_MERGE = 13,
+  ZPTL_UNDO_REMOVED_GALLEY = 15,
+  ZPTL_UNDO_TAB = 16,
+  ZPTL_UNDO_LIST = 20,
+};
+struct ZPTextGalley;
+struct ZPTLSelect;
+// A record of the kind for the line's chain holding count bytes of the caller's data after the line
+// (kinds 3, 10 and 15 of the layout engine). Undo takes an added mark off its line again; new and
+// removed galleys need the page's galley list and undo as "not available in this version".
+int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data);
+// Lines first .. last (of one chain) about to move into their box's spare list; undo takes them off
+// the spare list and links them back where they stood.
+int zpTLUndoSaveSpare(ZPTLine* first, ZPTLine* last);
+// The box of a is about to be split before b; the box of line is about to be merged with the next
+// box of the chain (nothing when there is no next line). Undoing either puts boxes back into the
+// page's galley list, which is not in this version: the undo says so.
+int zpTLUndoSaveSplit(ZPTLine* a, ZPTLine* b);
+int zpTLUndoSaveMerge(ZPTLine* line);
+// The link between the last line with characters from line back (A) and other (B) as it stands;
+// undo links A and B again, giving A's box its empty trailing lines back as spares when A ended its
+// box, cutting the chain before B when there is no A, or after A when there is no B.
+int zpTLUndoSaveLinks(ZPTLine* line, ZPTLine* other);
+// A tab stop's position, type and leader; a paragraph's list type and level before a change.
+int zpTLUndoSaveTab(ZPTLine* line, ZPDict* tab);
+int zpTLUndoSaveList(ZPTLine* line, int32_t oldType, int32_t oldLevel);
+// A text box's rectangle.
+int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box);
+// Snapshot of the lines of the line's chain: their links, boxes, baselines and characters, then
+// the text matrices of their characters. The plain form skips a chain whose snapshot the open
+// undo group already holds; the forcing form records all the same. Always 0.
+int zpTLRecordSnapShot(ZPTLine* line);
+int zpTLRecordSnapShotForced(ZPTLine* line);
+// The selection, with its start line, before an edit: undo gives the view the selection back.
+int zpTLSelectSaveUndo(ZPTLSelect* selection);

@@ -1,6 +1,9 @@
 // Text-line undo records: the general recorder, the recorders of character arrays, and the restorers
 // the group undo runs for them.
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "content/zppath.h"
 #include "content/zptextlayout.h"
@@ -10,13 +13,19 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo.h"
+#include "edit/pending_editsvc.h"
+#include "edit/zpcharedit.h"
 #include "edit/zptext.h"
+#include "edit/zptlselect.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/zptext.h"
+#include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "text/zptlstyle.h"
 
 namespace {
 
@@ -61,6 +70,8 @@ void relayout(ZPText* t) {
   ZPMatrix m = t->matrix;
   zpTextComputeGlyphBoxes(t, &m);
 }
+
+int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info);
 
 }  // namespace
 
@@ -206,6 +217,9 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
         t->fontSize = size;
         t->matrix = r->matrix;
         relayout(t);
+        // A record made by the size setters keeps the content size after the size.
+        float sizes[2];
+        if (saved(sizes)) t->contentSize = sizes[1];
       }
       common(true);
       return 0;
@@ -306,11 +320,452 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_TL_DECORATION:
       return dvkErrorNotInVersion("zpSelectUndo: decoration records");
     case ZPUNDO_TL_LINES:
-      return dvkErrorNotInVersion("zpSelectUndo: text-line snapshots");
+      return restoreGalleyRecord(r, info);
     case ZPUNDO_TL_REDACT:
       return dvkErrorNotInVersion("zpSelectUndo: redaction of characters");
     default:
       // A text-line kind nothing records undoes as nothing.
       return 0;
   }
+}
+
+// ---- Galley-structure records ------------------------------------------------------------------
+
+namespace {
+
+struct LinePayload {  // kinds 3, 10, 15: then the caller's bytes
+  uint8_t kind;
+  ZPTLine* line;
+};
+struct SnapHeader {  // kind 4: then SnapLine[lines], then the characters of those lines in order
+  uint8_t kind;
+  ZPTLine* first;
+  int32_t lines;
+  int32_t chars;
+};
+struct SnapLine {
+  ZPTLine* line;
+  ZPTLine* prev;
+  ZPTLine* next;
+  ZPTextGalley* galley;
+  int32_t count;
+  float baseline;
+  ZPPoint start;
+};
+struct SelectionPayload {  // kind 5
+  uint8_t kind;
+  ZPTLine* line;
+  ZPTLSelect selection;
+};
+struct BoxPayload {  // kind 6
+  uint8_t kind;
+  ZPTLine* first;
+  ZPTextGalley* box;
+  ZPRect rect;
+};
+struct PairPayload {  // kinds 9, 12, 13
+  uint8_t kind;
+  ZPTLine* a;
+  ZPTLine* b;
+  int32_t aEndsBox;  // kind 9: A was the last line with characters of its box
+};
+struct SparePayload {  // kind 11
+  uint8_t kind;
+  ZPTLine* first;
+  ZPTLine* last;
+  ZPTLine* before;  // the chain's line before first, after last
+  ZPTLine* after;
+};
+struct TabPayload {  // kind 16: each value a ZPObj, null when the key was absent
+  uint8_t kind;
+  ZPTLine* line;
+  ZPDict* tab;
+  ZPObj pos, type, leader;
+};
+struct ListPayload {  // kind 20
+  uint8_t kind;
+  ZPTLine* line;
+  int32_t type;
+  int32_t level;
+};
+
+ZPSelect* selectOf(ZPTLine* line) {
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  return doc ? zpDocGetSelect(doc) : nullptr;
+}
+
+// The visual a galley record names: the line's first character, else the chain's first character,
+// else the line's box.
+ZPVisual* anchorOf(ZPTLine* line) {
+  if (line->count > 0) return line->chars[0];
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    if (l->count > 0) return l->chars[0];
+  return line->galley ? &line->galley->group.header : nullptr;
+}
+
+int pushGalley(ZPTLine* line, const void* payload, size_t size) {
+  ZPSelect* select = selectOf(line);
+  if (!recording(select)) return 0;
+  ZPVisual* anchor = anchorOf(line);
+  if (!anchor) return 0;  // a chain of empty lines without a box: nothing for undo to find again
+  return zpTLUndoSave(select, anchor, payload, int32_t(size), ZPUNDO_TL_LINES, zpTLGetPageNum(line));
+}
+
+template <typename T>
+bool payloadOf(const ZPUndoRecord* r, T* out) {
+  if (!r->data || size_t(r->count) < sizeof(T)) return false;
+  memcpy(out, r->data, sizeof(T));
+  return true;
+}
+
+void addBox(ZPRect* to, ZPTLine* line) {
+  if (line && line->galley) {
+    ZPRect box = zpVisualGetBBox(&line->galley->group.header);
+    zpUndoRectAdd(to, &box);
+  }
+}
+
+// Moves the lines after last that belong to its box into the box's spare list, in order.
+void makeSpares(ZPTLine* last) {
+  ZPTextGalley* box = last->galley;
+  if (!box) return;
+  std::vector<ZPTLine*> run;
+  for (ZPTLine* l = last->next; l && l->galley == box; l = l->next) run.push_back(l);
+  if (run.empty()) return;
+  zpTLLink(last, run.back()->next);
+  if (!run.back()->next) last->next = nullptr;
+  for (size_t i = run.size(); i-- > 0;) {
+    run[i]->prev = nullptr;
+    run[i]->next = box->spareLines;
+    box->spareLines = run[i];
+    box->spareCount++;
+  }
+}
+
+// Undoes the spare run first .. last: off the box's spare list, back between before and after.
+void restoreSpares(const SparePayload& p) {
+  ZPTextGalley* box = p.first->galley;
+  int32_t n = 1;
+  for (ZPTLine* l = p.first; l != p.last && l->next; l = l->next) n++;
+  if (box) {
+    ZPTLine* pred = nullptr;
+    for (ZPTLine* l = box->spareLines; l && l != p.first; l = l->next) pred = l;
+    if (pred || box->spareLines == p.first) {
+      if (pred)
+        pred->next = p.last->next;
+      else
+        box->spareLines = p.last->next;
+      if (p.last->next) p.last->next->prev = pred;
+      box->spareCount = box->spareCount > n ? box->spareCount - n : 0;
+    }
+  }
+  p.first->prev = nullptr;
+  p.last->next = nullptr;
+  zpTLLink(p.before, p.first);
+  zpTLLink(p.last, p.after);
+}
+
+void restoreLinks(const PairPayload& p, ZPUndoInfo* info) {
+  ZPTLine* a = p.a;
+  ZPTLine* b = p.b;
+  zpTLHideInvisibles(a);
+  zpTLHideInvisibles(b);
+  addBox(&info->rect, a);
+  addBox(&info->rect2, b);
+  if (p.aEndsBox || !a) {
+    if (a) {
+      ZPTLine* last = a;
+      for (ZPTLine* l = a->next; l && l->galley == a->galley; l = l->next)
+        if (l->count > 0) last = l;
+      makeSpares(last);
+      a = last;
+    } else if (b && b->prev) {
+      addBox(&info->rect, b);
+      b->prev->next = nullptr;
+      b->prev = nullptr;
+      return;
+    }
+  }
+  if (!b && a && a->next) {
+    addBox(&info->rect, a->next);
+    a->next->prev = nullptr;
+    a->next = nullptr;
+  }
+  zpTLLink(a, b);
+}
+
+// Puts the buffer of a line back to the recorded characters. 0 or DVK_ERR_NO_MEMORY.
+int setLineChars(ZPTLine* line, ZPVisual* const* chars, int32_t count) {
+  if (!line->charBuf && !(line->charBuf = dvkBufferCreateX())) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkBufferClear(line->charBuf);
+  if (count > 0 && dvkBufferAppend(line->charBuf, chars, sizeof(ZPVisual*) * size_t(count)) != 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  line->chars = reinterpret_cast<ZPVisual**>(line->charBuf->data);
+  line->count = count;
+  for (int32_t i = 0; i < count; i++)
+    if (ZPText* t = zpVisualAsText(chars[i])) t->line = line;
+  return 0;
+}
+
+int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
+  SnapHeader h{};
+  if (!payloadOf(r, &h) || h.lines < 0 || h.chars < 0) return 0;
+  size_t need = sizeof h + sizeof(SnapLine) * size_t(h.lines) + sizeof(ZPVisual*) * size_t(h.chars);
+  if (size_t(r->count) < need) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(r->data);
+  std::vector<SnapLine> lines(size_t(h.lines));
+  if (h.lines > 0) memcpy(lines.data(), bytes + sizeof h, sizeof(SnapLine) * lines.size());
+  std::vector<ZPVisual*> chars(size_t(h.chars));
+  if (h.chars > 0) memcpy(chars.data(), bytes + sizeof h + sizeof(SnapLine) * lines.size(), sizeof(ZPVisual*) * chars.size());
+  // What the chain holds now: characters and lines the snapshot does not know were added since.
+  std::vector<ZPTLine*> nowLines;
+  std::vector<ZPVisual*> nowChars;
+  for (ZPTLine* l = zpTLGetFirstLine(h.first); l; l = l->next) {
+    nowLines.push_back(l);
+    for (int32_t i = 0; i < l->count; i++) nowChars.push_back(l->chars[i]);
+  }
+  size_t at = 0;
+  for (const SnapLine& s : lines) {
+    if (s.count < 0 || at + size_t(s.count) > chars.size()) return 0;
+    if (int rc = setLineChars(s.line, chars.data() + at, s.count)) return rc;
+    at += size_t(s.count);
+    s.line->prev = s.prev;
+    s.line->next = s.next;
+    s.line->galley = s.galley;
+    s.line->baseline = s.baseline;
+    s.line->start = s.start;
+    s.line->needsRepaint = 1;
+    zpTLSetChanged(s.line);
+    addBox(&info->rect, s.line);
+  }
+  for (const SnapLine& s : lines)
+    if (s.galley && (!s.prev || s.prev->galley != s.galley)) s.galley->firstLine = s.line;
+  auto known = [&](ZPVisual* c) { return std::find(chars.begin(), chars.end(), c) != chars.end(); };
+  for (ZPVisual* c : nowChars)
+    if (!known(c))
+      if (ZPText* t = zpVisualAsText(c); t && t->line && t->line->page && zpPageHasVisual(t->line->page, c)) {
+        ZPRect box = zpVisualGetBBox(c);
+        zpUndoRectAdd(&info->rect, &box);
+        zpPageDeleteVisual(t->line->page, c);
+      }
+  for (ZPTLine* l : nowLines) {
+    bool inSnapshot = false;
+    for (const SnapLine& s : lines) inSnapshot |= s.line == l;
+    if (inSnapshot) continue;
+    // A line made since: out of every chain, its buffer given back.
+    l->prev = l->next = nullptr;
+    if (l->galley && l->galley->firstLine == l) l->galley->firstLine = nullptr;
+    dvkBufferFree(l->charBuf);
+    l->charBuf = nullptr;
+    l->chars = nullptr;
+    l->count = 0;
+  }
+  if (!lines.empty()) zpGalleyRelinkVisuals(lines.front().line);
+  info->textChanged = 1;
+  return 0;
+}
+
+int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
+  uint8_t kind = r->data && r->count > 0 ? *static_cast<const uint8_t*>(r->data) : 0;
+  info->page = r->page;
+  zpUndoRectAdd(&info->rect, &r->rect);
+  switch (kind) {
+    case ZPTL_UNDO_MARK_ADDED: {
+      LinePayload p{};
+      if (payloadOf(r, &p) && p.line && p.line->count == 1 && zpTLEndsWithParaMark(p.line)) {
+        info->textChanged = 1;
+        return zpTLRemoveCharAt(p.line, 0);
+      }
+      return 0;
+    }
+    case ZPTL_UNDO_SNAPSHOT:
+      return restoreSnapshot(r, info);
+    case ZPTL_UNDO_SELECTION: {
+      SelectionPayload p{};
+      if (!payloadOf(r, &p)) return 0;
+      info->textCleared = 0;
+      info->textSelected = 1;
+      if (dvkRectIsEmpty(&info->rect) && p.line) info->rect = p.line->box;
+      return 0;
+    }
+    case ZPTL_UNDO_BOX: {
+      BoxPayload p{};
+      if (!payloadOf(r, &p) || !p.box) return 0;
+      info->textChanged = 1;
+      info->rect = p.rect;
+      return zpGalleySetBounds(p.box, &p.rect);
+    }
+    case ZPTL_UNDO_LINKS: {
+      PairPayload p{};
+      if (payloadOf(r, &p) && (p.a || p.b)) restoreLinks(p, info);
+      return 0;
+    }
+    case ZPTL_UNDO_SPARES: {
+      SparePayload p{};
+      if (payloadOf(r, &p) && p.first && p.last) restoreSpares(p);
+      info->textChanged = 1;
+      return 0;
+    }
+    case ZPTL_UNDO_TAB: {
+      TabPayload p{};
+      if (!payloadOf(r, &p) || !p.tab) return 0;
+      std::pair<const char*, const ZPObj*> keys[] = {{"Pos", &p.pos}, {"Type", &p.type}, {"Leader", &p.leader}};
+      for (auto& [key, value] : keys) {
+        if (value->kind == ZPOBJ_NULL)
+          zpDictRemove(p.tab, zpNameIntern(key));
+        else if (int rc = zpDictPut(p.tab, zpNameIntern(key), value))
+          return rc;
+      }
+      if (p.line) p.line->needsReflow = 1;
+      info->textChanged = 1;
+      return 0;
+    }
+    case ZPTL_UNDO_LIST: {
+      ListPayload p{};
+      if (!payloadOf(r, &p) || !p.line) return 0;
+      p.line->needsReflow = 1;
+      info->textChanged = 1;
+      dvkErrorClear();
+      zpTLSetListLevel(p.line, zpTLGetParaAttribs(p.line, nullptr), p.type, p.level);
+      return dvkErrorGetCode();
+    }
+    case ZPTL_UNDO_NEW_GALLEY:
+      return dvkErrorNotInVersion("zpSelectUndo: new galleys");
+    case ZPTL_UNDO_SPLIT:
+      return dvkErrorNotInVersion("zpSelectUndo: split galleys");
+    case ZPTL_UNDO_MERGE:
+      return dvkErrorNotInVersion("zpSelectUndo: merged galleys");
+    case ZPTL_UNDO_REMOVED_GALLEY:
+      return dvkErrorNotInVersion("zpSelectUndo: removed galleys");
+    case 1:   // reflow of a line
+    case 2:   // a deleted character
+    case 7:   // box rectangle set directly
+    case 8:   // box record copy
+    case 14:  // vertical alignment
+    case 17:  // a line cut out of its chain
+    case 18:  // rebuilt galley
+    case 19:  // indent
+      return dvkErrorNotInVersion("zpSelectUndo: text-line payload of this kind");
+    default:
+      return 0;  // a kind nothing records undoes as nothing
+  }
+}
+
+// Whether the open undo group already holds a snapshot of the chain that starts at first.
+bool groupHasSnapshot(ZPSelect* select, ZPTLine* first) {
+  for (int32_t i = select->undoTop - 1; i >= 0; i--) {
+    const ZPUndoRecord* r = select->undoRecords[i];
+    if (r->type == ZPUNDO_BEGIN || r->type == ZPUNDO_END) return false;
+    SnapHeader h{};
+    if (r->type == ZPUNDO_TL_LINES && payloadOf(r, &h) && h.kind == ZPTL_UNDO_SNAPSHOT && h.first == first)
+      return true;
+  }
+  return false;
+}
+
+int recordSnapshot(ZPTLine* line, bool force) {
+  ZPSelect* select = selectOf(line);
+  if (!recording(select)) return 0;
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!force && groupHasSnapshot(select, first)) return 0;
+  SnapHeader h{ZPTL_UNDO_SNAPSHOT, first, 0, 0};
+  std::vector<SnapLine> lines;
+  std::vector<ZPVisual*> chars;
+  for (ZPTLine* l = first; l; l = l->next) {
+    lines.push_back({l, l->prev, l->next, l->galley, l->count, l->baseline, l->start});
+    chars.insert(chars.end(), l->chars, l->chars + l->count);
+  }
+  h.lines = int32_t(lines.size());
+  h.chars = int32_t(chars.size());
+  std::vector<uint8_t> payload(sizeof h + sizeof(SnapLine) * lines.size() + sizeof(ZPVisual*) * chars.size());
+  memcpy(payload.data(), &h, sizeof h);
+  if (!lines.empty()) memcpy(payload.data() + sizeof h, lines.data(), sizeof(SnapLine) * lines.size());
+  if (!chars.empty())
+    memcpy(payload.data() + sizeof h + sizeof(SnapLine) * lines.size(), chars.data(), sizeof(ZPVisual*) * chars.size());
+  // A snapshot that cannot be recorded leaves the edit without undo; the edit itself goes on.
+  if (pushGalley(first, payload.data(), payload.size()) != 0) return 0;
+  for (ZPTLine* l = first; l; l = l->next)
+    if (l->count > 0 && zpTLUndoSave(select, l->chars[0], l->chars, l->count, ZPUNDO_TL_MATRICES, zpTLGetPageNum(l)))
+      break;
+  return 0;
+}
+
+}  // namespace
+
+int zpTLUndoSaveGalley(int kind, ZPTLine* line, int32_t count, const void* data) {
+  if (!line || !recording(selectOf(line))) return 0;
+  LinePayload p{uint8_t(kind), line};
+  std::vector<uint8_t> bytes(sizeof p + size_t(count > 0 && data ? count : 0));
+  memcpy(bytes.data(), &p, sizeof p);
+  if (bytes.size() > sizeof p) memcpy(bytes.data() + sizeof p, data, bytes.size() - sizeof p);
+  return pushGalley(line, bytes.data(), bytes.size());
+}
+
+int zpTLUndoSaveSpare(ZPTLine* first, ZPTLine* last) {
+  if (!first) return 0;
+  if (!last) last = first;
+  SparePayload p{ZPTL_UNDO_SPARES, first, last, first->prev, last->next};
+  return pushGalley(first, &p, sizeof p);
+}
+
+int zpTLUndoSaveSplit(ZPTLine* a, ZPTLine* b) {
+  if (!a) return 0;
+  PairPayload p{ZPTL_UNDO_SPLIT, a, b, 0};
+  return pushGalley(a, &p, sizeof p);
+}
+
+int zpTLUndoSaveMerge(ZPTLine* line) {
+  if (!line || !line->next) return 0;
+  PairPayload p{ZPTL_UNDO_MERGE, line, line->next, 0};
+  return pushGalley(line, &p, sizeof p);
+}
+
+int zpTLUndoSaveLinks(ZPTLine* line, ZPTLine* other) {
+  ZPTLine* a = line;
+  while (a && a->count == 0) a = a->prev;
+  if (!a && !other) return 0;
+  int32_t endsBox = 0;
+  if (a) {
+    endsBox = 1;
+    for (ZPTLine* l = a->next; l && l->galley == a->galley; l = l->next)
+      if (l->count > 0) endsBox = 0;
+  }
+  PairPayload p{ZPTL_UNDO_LINKS, a, other, endsBox};
+  return pushGalley(a ? a : other, &p, sizeof p);
+}
+
+int zpTLUndoSaveTab(ZPTLine* line, ZPDict* tab) {
+  if (!line || !tab) return 0;
+  TabPayload p{ZPTL_UNDO_TAB, line, tab, {}, {}, {}};
+  if (ZPObj* v = zpDictProbe(tab, "Pos")) p.pos = *v;
+  if (ZPObj* v = zpDictProbe(tab, "Type")) p.type = *v;
+  if (ZPObj* v = zpDictProbe(tab, "Leader")) p.leader = *v;
+  dvkErrorClear();
+  return pushGalley(line, &p, sizeof p);
+}
+
+int zpTLUndoSaveList(ZPTLine* line, int32_t oldType, int32_t oldLevel) {
+  ZPTLine* first = zpTLGetParaFirstLine(line);
+  if (!first) return 0;
+  ListPayload p{ZPTL_UNDO_LIST, first, oldType, oldLevel};
+  return pushGalley(first, &p, sizeof p);
+}
+
+int zpSelectUndoSaveBox(ZPSelect* select, ZPTextGalley* box) {
+  if (!box || !recording(select)) return 0;
+  BoxPayload p{ZPTL_UNDO_BOX, box->firstLine, box, zpVisualGetBBox(&box->group.header)};
+  return zpTLUndoSave(select, &box->group.header, &p, int32_t(sizeof p), ZPUNDO_TL_LINES,
+                      box->firstLine ? zpTLGetPageNum(box->firstLine) : -1);
+}
+
+int zpTLRecordSnapShot(ZPTLine* line) { return line ? recordSnapshot(line, false) : 0; }
+
+int zpTLRecordSnapShotForced(ZPTLine* line) { return line ? recordSnapshot(line, true) : 0; }
+
+int zpTLSelectSaveUndo(ZPTLSelect* selection) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &line, &index)) return 0;
+  SelectionPayload p{ZPTL_UNDO_SELECTION, line, *selection};
+  return pushGalley(line, &p, sizeof p);
 }

@@ -75,6 +75,10 @@ struct ZPText {
   uint8_t hasMcid;            // mcid holds the marked-content id (0 is a valid id)
   uint16_t mcid;
   ZPDict* markedDict;         // marked-content property dictionary, NULL when none
+
+  // ---- Sizes kept by the editing layer (character sizes and auto-fit) ----
+  float contentSize;          // nominal size the character had in the page content, before any
+                              // font-size fitting; 0 when none is recorded
 };
 
 // ---- Glyph positions of a character entry -------------------------------------------------------

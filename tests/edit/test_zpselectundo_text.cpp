@@ -10,19 +10,12 @@
 #include "edit/zpselectundo.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
-#include "text/test_zptline_fixture.h"
+#include "edit/test_textedit_fixture.h"
 
 namespace {
 
-class TextUndo : public TextLineTest {
+class TextUndo : public TextEditTest {
  protected:
-  ZPSelect* select = nullptr;
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(TextLineTest::SetUp());
-    select = zpDocGetSelect(doc);
-    ASSERT_NE(select, nullptr);
-  }
 
   // A character placed on the page.
   ZPText* onPage(int code, float x) {

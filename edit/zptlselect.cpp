@@ -1,0 +1,447 @@
+// Text selections: making them, their positions, length and text, the walk over their characters,
+// deleting, cutting and pasting their characters, and the undo snapshots and size changes made
+// through them.
+#include "edit/zptlselect.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptext.h"
+#include "fonts/zpfont.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "text/zpstyle.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptlreflow.h"
+#include "text/zptlstyle.h"
+
+namespace {
+
+ZPTLSelect* newSelection(ZPTLine* line, ZPVisual* start, ZPVisual* end) {
+  auto* s = static_cast<ZPTLSelect*>(dvkCalloc(sizeof(ZPTLSelect), "zpTLCreateSelection"));
+  if (!s) return nullptr;
+  s->line = line;
+  s->start = zpVisualAsText(start);
+  s->end = zpVisualAsText(end);
+  return s;
+}
+
+bool isSoft(ZPTLine* line, int32_t index) { return zpTLIsSoftHyphen(line, index) != 0; }
+
+// Position of the end character itself (not the one after it).
+bool endCharPos(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
+  ZPTLine* l = zpTLFindCharLine(s->line, s->end ? &s->end->header : nullptr, index);
+  if (!l) return false;
+  *line = l;
+  return true;
+}
+
+// The selection's bounds as inclusive character positions, re-finding a lost end from the length.
+bool bounds(ZPTLSelect* s, ZPTLine** sl, int32_t* si, ZPTLine** el, int32_t* ei) {
+  if (!s || !zpTLSelectGetStart(s, sl, si)) return false;
+  if (endCharPos(s, el, ei)) return true;
+  ZPTLine* l = nullptr;
+  int32_t i = 0;
+  if (!zpTLSelectGetEnd(s, &l, &i)) return false;
+  return endCharPos(s, el, ei);
+}
+
+// Calls fn(line, from, to) for each line of the inclusive range, in chain order; stops on non-zero.
+template <typename Fn>
+int forRangeLines(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei, Fn fn) {
+  for (ZPTLine* l = sl; l; l = l->next) {
+    int32_t from = l == sl ? si : 0;
+    int32_t to = l == el ? ei : l->count - 1;
+    if (l->count > 0 && from <= to)
+      if (int rc = fn(l, from, to)) return rc;
+    if (l == el) break;
+  }
+  return 0;
+}
+
+int32_t lengthBetween(ZPTLine* sl, int32_t si, ZPTLine* el, int32_t ei) {
+  int32_t n = 0;
+  for (ZPTLine* l = sl;; l = l->next) {
+    if (!l) return 0;
+    if (l == el) return n + ei - (l == sl ? si : 0) + 1;
+    if (l->count == 0) continue;
+    n += l->count - (l == sl ? si : 0);
+    if (!isSoft(l, l->count - 1)) n++;
+  }
+}
+
+}  // namespace
+
+// ---- Making selections -------------------------------------------------------------------------
+
+ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b) {
+  if (!line || !a || !b) return nullptr;
+  int32_t ia = 0, ib = 0;
+  ZPTLine* la = zpTLFindCharLine(line, a, &ia);
+  ZPTLine* lb = la ? zpTLFindCharLine(line, b, &ib) : nullptr;
+  if (!la || !lb) return nullptr;
+  // Order the two positions by walking the chain of the first.
+  bool inOrder = true;
+  if (la == lb) {
+    inOrder = ia <= ib;
+  } else {
+    bool met = false;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !met; l = l->next) {
+      if (l == la) met = true;
+      else if (l == lb) met = true, inOrder = false;
+    }
+    bool other = false;
+    for (ZPTLine* l = zpTLGetFirstLine(la); l && !other; l = l->next) other = l == (inOrder ? lb : la);
+    if (!met || !other) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "Cannot reach start/end of selection");
+      return nullptr;
+    }
+  }
+  ZPTLine* sl = inOrder ? la : lb;
+  int32_t si = inOrder ? ia : ib;
+  ZPTLine* el = inOrder ? lb : la;
+  int32_t ei = inOrder ? ib : ia;
+  // A selection never starts or ends inside a soft-hyphen break: it takes the character beside it.
+  if (isSoft(sl, si)) zpTLGotoPrevChar(&sl, &si);
+  if (isSoft(el, ei)) zpTLGotoNextChar(&el, &ei);
+  ZPTLSelect* s = newSelection(sl, sl->chars[si], el->chars[ei]);
+  if (s) s->length = lengthBetween(sl, si, el, ei);
+  return s;
+}
+
+ZPTLSelect* zpTLSelectRange(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex) {
+  for (int turns = 0; turns < 2; turns++) {
+    if (!startLine || !endLine) return nullptr;
+    ZPTLine* sl = startLine;
+    int32_t si = startIndex;
+    if (si < 0) {
+      si = 0;
+      if (!zpTLGotoPrevChar(&sl, &si)) return nullptr;
+    } else if (si >= sl->count) {
+      if (!zpTLGotoNextChar(&sl, &si) || si >= sl->count) si = sl->count - 1;
+    }
+    ZPVisual* start = zpTLGetChar(sl, si);
+    if (!start) return nullptr;
+    ZPTLine* el = endLine;
+    int32_t ei = endIndex;
+    if (ei < 0) {
+      ei = 0;
+      if (!zpTLGotoPrevChar(&el, &ei)) {
+        // Nothing before the end line: the range runs backwards from the end line's start.
+        if (startIndex < 0) startIndex = 0;
+        if (endLine == startLine && startIndex == 0) return nullptr;
+        ZPTLine* oldStart = startLine;
+        int32_t oldIndex = startIndex;
+        startLine = endLine;
+        startIndex = 0;
+        endLine = oldStart;
+        endIndex = oldIndex - 1;
+        continue;
+      }
+      return zpTLCreateSelection(sl, start, zpTLGetChar(el, ei));
+    }
+    if (ei >= el->count)
+      if (!zpTLGotoNextChar(&el, &ei) || ei >= el->count) ei = el->count - 1;
+    ZPVisual* end = zpTLGetChar(el, ei);
+    return end ? zpTLCreateSelection(sl, start, end) : nullptr;
+  }
+  return nullptr;
+}
+
+ZPTLSelect* zpTLSelectStory(ZPTLine* line) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  ZPTLine* last = zpTLGetLastLine(line);
+  if (!first || !last) return nullptr;
+  return zpTLSelectRange(first, 0, last, last->count > 0 ? last->count - 1 : 0);
+}
+
+ZPTLSelect* zpTLSelectPara(ZPTLine* line) {
+  ZPTLine* first = zpTLGetParaFirstLine(line);
+  if (!first) return nullptr;
+  ZPTLine* last = line;
+  while (!zpTLIsParaEnd(last) && last->next && last->next->count > 0) last = last->next;
+  return zpTLSelectRange(first, 0, last, last->count > 0 ? last->count - 1 : 0);
+}
+
+ZPTLSelect* zpTLSelectDup(const ZPTLSelect* selection) {
+  if (!selection) return nullptr;
+  auto* copy = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "zpTLSelectDup"));
+  if (copy) *copy = *selection;
+  return copy;
+}
+
+// ---- Positions and text ------------------------------------------------------------------------
+
+int zpTLSelectGetStart(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
+  if (!s || !s->start || !line || !index) return 0;
+  int32_t i = 0;
+  ZPTLine* l = zpTLFindCharLine(s->line, &s->start->header, &i);
+  if (!l) return 0;
+  *line = l;
+  *index = i;
+  return 1;
+}
+
+int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
+  if (!s || !line || !index) return 0;
+  ZPTLine* l = nullptr;
+  int32_t i = 0;
+  if (!endCharPos(s, &l, &i)) {
+    // The end character is gone: count length - 1 characters on from the start, then step back
+    // while that would make the selection longer than it was.
+    if (!zpTLSelectGetStart(s, &l, &i)) return 0;
+    ZPTLine* sl = l;
+    int32_t si = i;
+    for (int32_t n = 1; n < s->length && zpTLGotoNextChar(&l, &i);) n++;
+    for (;;) {
+      s->end = zpVisualAsText(zpTLGetChar(l, i));
+      if (s->length == 0 || lengthBetween(sl, si, l, i) <= s->length) break;
+      if (!zpTLGotoPrevChar(&l, &i)) break;
+    }
+    if (!s->end) return 0;
+  }
+  zpTLGotoNextChar(&l, &i);
+  *line = l;
+  *index = i;
+  return 1;
+}
+
+int32_t zpTLSelectGetLength(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!s || !zpTLSelectGetStart(s, &sl, &si) || !endCharPos(s, &el, &ei)) return 0;
+  return lengthBetween(sl, si, el, ei);
+}
+
+ichar* zpTLSelectGetText(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return nullptr;
+  std::u16string text;
+  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++) {
+      if (isSoft(l, i)) continue;
+      ichar* part = zpTLGetUnicharStr(l, i);
+      if (part) text += reinterpret_cast<const char16_t*>(part);
+      free(part);
+    }
+    return 0;
+  });
+  auto* out = static_cast<ichar*>(dvkMalloc(sizeof(ichar) * (text.size() + 1), "zpTLSelectGetText"));
+  if (!out) return nullptr;
+  memcpy(out, text.data(), sizeof(ichar) * text.size());
+  out[text.size()] = 0;
+  return out;
+}
+
+int zpTLSelectEnumChars(ZPTLSelect* s, ZPTLCharFn fn, void* data) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!fn || !bounds(s, &sl, &si, &el, &ei)) return 0;
+  // The characters are gathered first: a callback may change the lines it is given.
+  struct Item {
+    ZPVisual* c;
+    ZPTLine* line;
+    int32_t index;
+  };
+  std::vector<Item> items;
+  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++) items.push_back({l->chars[i], l, i});
+    return 0;
+  });
+  for (const Item& it : items)
+    if (int rc = fn(it.c, it.line, it.index, data)) return dvkErrorGetCode() ? dvkErrorGetCode() : rc;
+  return 0;
+}
+
+// ---- Deleting, cutting and pasting -------------------------------------------------------------
+
+namespace {
+
+// The deletion of zpTLSelectDelete without its reflow. 0 or the first failing deletion's code.
+int deleteChars(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
+  zpTLSelectSaveUndo(s);
+  zpTLRecordSnapShot(sl);
+  ZPPage* page = sl->page;
+  if (page && sl->count > 0) zpFormMarkModified(page, sl->chars[0]);
+  int32_t wasNoMarks = zpSetNoFormMarks(1);
+  // A deletion that starts inside a paragraph merges the paragraphs after it into that one.
+  ZPDict* kept = si > 0 || (sl->prev && !zpTLIsParaEnd(sl->prev)) ? zpTLGetParaAttribs(sl, nullptr) : nullptr;
+  int rc = forRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t from, int32_t to) {
+    // zpTLDeleteChar keeps the story's last paragraph mark and moves the caret anchor off what goes.
+    for (int32_t n = to - from + 1; n > 0 && from < l->count; n--) {
+      int32_t before = l->count;
+      if (int rc = zpTLDeleteChar(l, from)) return rc;
+      if (l->count == before) from++;  // kept: step over it
+    }
+    return 0;
+  });
+  zpSetNoFormMarks(wasNoMarks);
+  if (rc) return rc;
+  ZPVisual* mark = nullptr;
+  ZPSelect* select = page && page->doc ? zpDocGetSelect(page->doc) : nullptr;
+  if (kept && zpTLGetParaAttribs(sl, &mark) != kept && mark && !zpSelectUndoIsSuspended(select)) {
+    if (int err = zpTLUndoSave(select, mark, nullptr, 0, ZPUNDO_TL_PARA_DICT, zpTLGetPageNum(sl))) return err;
+    zpVisualAsText(mark)->paraStyle = kept;
+  }
+  if (page) zpPageSetEdited(page);
+  return 0;
+}
+
+}  // namespace
+
+int zpTLSelectDelete(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
+  if (int rc = deleteChars(s)) return rc;
+  return zpTLReflow(sl, 0, nullptr);
+}
+
+ZPTLCopy* zpTLCopy(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return nullptr;
+  int32_t length = lengthBetween(sl, si, el, ei);
+  size_t room = sizeof(ZPTLCopy) + sizeof(ZPText*) * size_t(length > 0 ? length : 0);
+  auto* copy = static_cast<ZPTLCopy*>(dvkCalloc(room, "zpTLCopy"));
+  if (!copy) return nullptr;
+  copy->kind = 1;
+  copy->copiesNeeded = 1;
+  forRangeLines(sl, si, el, ei, [&](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++)
+      if (!isSoft(l, i) && copy->count < length) copy->entries[copy->count++] = zpVisualAsText(l->chars[i]);
+    if (l == el || isSoft(l, to) || copy->count == 0 || copy->count + 1 >= length) return 0;
+    // A line that wraps after a word reads as a space there; one ending in a space, a hyphen or a
+    // mark does not.
+    ZPText* last = copy->entries[copy->count - 1];
+    if (!last || zpFontIsSpecial(last->font)) return 0;
+    ichar u = zpTLGetUnichar(l, to);
+    if (u != 0 && u != ZPTL_BLANK && u != 0x20 && u != 0x2D && u != 0xAD) copy->entries[copy->count++] = nullptr;
+    return 0;
+  });
+  return copy;
+}
+
+ZPTLCopy* zpTLSelectCut(ZPTLSelect* s) {
+  ZPTLCopy* copy = zpTLCopy(s);
+  if (!copy) return nullptr;
+  if (deleteChars(s) != 0) {
+    free(copy);
+    return nullptr;
+  }
+  copy->copiesNeeded = 0;
+  return copy;
+}
+
+int zpTLPasteCopy(ZPTLine* line, int32_t index, const ZPTLCopy* copy) {
+  if (!line || index < 0 || !copy) return 0;
+  ZPPage* page = line->page;
+  if (!page || !page->doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTLPasteCopy: the line has no page");
+    return DVK_ERR_INVALID_ARG;
+  }
+  zpTLRecordSnapShot(line);
+  int32_t at = index < line->count ? index : line->count;
+  int32_t first = at;
+  bool afterBreak = false;
+  for (int32_t n = 0; n < copy->count; n++) {
+    ZPText* c = copy->entries[n];
+    int32_t before = line->count;
+    if (!c) {
+      if (!afterBreak)
+        if (int rc = zpTLInsertChar(line, at, 32, nullptr, 0, nullptr, nullptr)) return rc;
+    } else {
+      ZPVisual* v = &c->header;
+      if (copy->copiesNeeded || !zpPageOwnsMemory(page, c)) {
+        v = zpTLMakeCharLike(line, v, zpTextGetCode(v), c->font);
+        if (!v) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
+      if (at == 0) {
+        // At a line's start the pen is the old first character's, or the line's own start.
+        ZPText* t = zpVisualAsText(v);
+        ZPText* head = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+        t->matrix.e = head ? head->matrix.e : line->start.x;
+        t->matrix.f = head ? head->matrix.f : line->baseline;
+      }
+      if (int rc = zpTLInsertVisual(line, at, v)) return rc;
+      afterBreak = zpTLIsBreakAt(line, at) != 0;
+    }
+    at += line->count - before;
+  }
+  for (int32_t i = first; i < at; i++) zpTLStampCharEdit(line, i);
+  zpPageSetEdited(page);
+  return 0;
+}
+
+ichar* zpTLCopyToText(const ZPTLCopy* copy) {
+  std::u16string text;
+  for (int32_t n = 0; copy && n < copy->count; n++) {
+    ZPText* c = copy->entries[n];
+    if (!c) {
+      text += u' ';
+      continue;
+    }
+    if (c->textAttribs && zpStyleGetInt(c->textAttribs, "SoftHyphen") != 0) continue;
+    if (zpFontIsSpecial(c->font) && zpTextGetCode(&c->header) != ZPTL_BLANK) {
+      int32_t code = zpTextGetCode(&c->header);
+      text += code == ZPTL_PARA_MARK || code == ZPTL_LINE_BREAK ? u'\n' : u'\t';
+      continue;
+    }
+    ichar* part = zpTextGetUnicodeStr(&c->header);
+    if (part) text += reinterpret_cast<const char16_t*>(part);
+    free(part);
+  }
+  auto* out = static_cast<ichar*>(dvkMalloc(sizeof(ichar) * (text.size() + 1), "zpTLCopyToText"));
+  if (!out) return nullptr;
+  memcpy(out, text.data(), sizeof(ichar) * text.size());
+  out[text.size()] = 0;
+  return out;
+}
+
+// ---- Undo snapshots and sizes -------------------------------------------------------------------
+
+int zpTLSelectSnapShot(ZPTLSelect* s) {
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (zpTLSelectGetStart(s, &line, &index)) zpTLRecordSnapShot(line);
+  return 0;
+}
+
+void zpTLSelectRelayout(ZPTLSelect* s) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return;
+  forRangeLines(sl, si, el, ei, [](ZPTLine* l, int32_t, int32_t) {
+    zpTLRelayoutFromFirst(l);
+    return 0;
+  });
+}
+
+int zpTLSelectSetFontSize(ZPTLSelect* s, float size) {
+  ZPTLine *sl = nullptr, *el = nullptr;
+  int32_t si = 0, ei = 0;
+  if (!bounds(s, &sl, &si, &el, &ei)) return 0;
+  if (int rc = zpTLSelectSaveUndo(s)) return rc;
+  int rc = forRangeLines(sl, si, el, ei, [size](ZPTLine* l, int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; i++)
+      if (int err = zpCharSetSizeUndoable(zpVisualAsText(l->chars[i]), l, size)) return err;
+    return 0;
+  });
+  zpTLSelectRelayout(s);
+  return rc;
+}

@@ -1,0 +1,94 @@
+// Text selections: a run of characters inside one galley chain (story), named by its first and last
+// character visuals. Editing may delete characters, so positions are always found again by search
+// from the selection's line; a lost end is found again from the length. Selections and copies are
+// plain heap records the caller frees with free(); they own nothing they point to.
+#pragma once
+#include <cstdint>
+
+#include "runtime/dvktypes.h"
+
+struct ZPText;
+struct ZPTLine;
+struct ZPVisual;
+
+struct ZPTLSelect {
+  ZPTLine* line;   // the line of the start when the selection was made: searches begin in its chain
+  ZPText* start;   // first selected character
+  ZPText* end;     // last selected character (inclusive)
+  int32_t length;  // zpTLSelectGetLength when made
+};
+
+// Copied characters: the visuals themselves in text order; a NULL entry stands for the space that a
+// wrapped line end reads as. While copiesNeeded is set the entries still belong to their lines, so
+// a paste copies each; after a cut they may be reused.
+struct ZPTLCopy {
+  int32_t kind;         // always 1
+  int32_t count;
+  int32_t copiesNeeded;
+  ZPText* entries[1];   // count entries (the block holds room for them)
+};
+
+// ---- Making selections (NULL on failure) -------------------------------------------------------
+// From the earlier of two characters of one chain to the later. Characters not found: NULL;
+// characters whose lines the chain walk never meets: NULL with DVK_ERR_OUT_OF_RANGE "Cannot reach
+// start/end of selection". A start on a soft hyphen moves one back, an end on one one forward.
+ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b);
+// Between two positions, inclusive of both characters. A negative start index stands for the last
+// character before the start line, an index at or past a line's end for the first character after
+// it (else the line's last); a negative end index for the last character before the end line (with
+// none, the range runs backwards and is turned round).
+ZPTLSelect* zpTLSelectRange(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex);
+// The whole chain of the line; the paragraph that holds the line.
+ZPTLSelect* zpTLSelectStory(ZPTLine* line);
+ZPTLSelect* zpTLSelectPara(ZPTLine* line);
+ZPTLSelect* zpTLSelectDup(const ZPTLSelect* selection);
+
+// ---- Positions and text ------------------------------------------------------------------------
+// The line and index of the start character. 0 when it is not found (outputs untouched).
+int zpTLSelectGetStart(ZPTLSelect* selection, ZPTLine** line, int32_t* index);
+// The position after the end character (the end character itself when it ends the chain). A
+// deleted end is found again by stepping length - 1 characters from the start; the record's end
+// is updated. 0 when it cannot be found.
+int zpTLSelectGetEnd(ZPTLSelect* selection, ZPTLine** line, int32_t* index);
+// Characters from start to end, each line end counting one more unless the line ends in a soft
+// hyphen; 0 when a character cannot be found.
+int32_t zpTLSelectGetLength(ZPTLSelect* selection);
+// The Unicode text of the selected characters, soft hyphens left out, nothing added at line ends.
+// A new text (free()); NULL when the selection cannot be found or memory runs out.
+ichar* zpTLSelectGetText(ZPTLSelect* selection);
+// Calls fn(character, line, index, data) for every selected character in text order; the first
+// non-zero answer ends the walk and the thread's error code (that answer when none is recorded) is
+// returned. 0 otherwise.
+typedef int (*ZPTLCharFn)(ZPVisual* character, ZPTLine* line, int32_t index, void* data);
+int zpTLSelectEnumChars(ZPTLSelect* selection, ZPTLCharFn fn, void* data);
+
+// ---- Editing -----------------------------------------------------------------------------------
+// Deletes the selected characters after the selection and chain snapshots for undo (the story's
+// last paragraph mark stays); a paragraph merged from inside keeps the attributes of the one where
+// the deletion started. Then the chain is reflowed. 0, the deletion's error (what was deleted
+// stays deleted), or the reflow's error.
+int zpTLSelectDelete(ZPTLSelect* selection);
+// A copy of the selected characters (soft hyphens left out; a space entry between lines that wrap
+// inside a word-free line end). NULL when memory runs out or the selection cannot be found.
+ZPTLCopy* zpTLCopy(ZPTLSelect* selection);
+// zpTLCopy, then the characters are deleted as zpTLSelectDelete does, without the reflow (the
+// caller pastes them and reflows). NULL when the deletion fails.
+ZPTLCopy* zpTLSelectCut(ZPTLSelect* selection);
+// Inserts the copy's characters at (line, index) after a snapshot of the chain: a cut character of
+// this page is moved in itself, anything else is copied; a space entry becomes a space unless a
+// mark or line break was inserted last. Inserted characters are stamped. 0 or an error code.
+int zpTLPasteCopy(ZPTLine* line, int32_t index, const ZPTLCopy* copy);
+// Plain text of a copy: a space entry gives a space, paragraph marks and line breaks a line feed,
+// other marks a tab. A new text (free()); NULL when memory runs out.
+ichar* zpTLCopyToText(const ZPTLCopy* copy);
+
+// ---- Undo snapshots and sizes -------------------------------------------------------------------
+// Snapshot of the chain of the selection's start line (zpTLRecordSnapShot). 0.
+int zpTLSelectSnapShot(ZPTLSelect* selection);
+// Records the selection, then gives every selected character whose size is positive the size with
+// a size undo record (its content size too), marks the page edited and places the lines again.
+// 0, or the first record's error.
+int zpTLSelectSetFontSize(ZPTLSelect* selection, float size);
+// Places the characters of every line of the selection again from its first and marks the lines
+// for layout.
+void zpTLSelectRelayout(ZPTLSelect* selection);

@@ -1,0 +1,174 @@
+// Galley-structure undo records: what undoing their group does to the chain of lines, the boxes'
+// spare lists, tab stops and marks, and when snapshots of a chain are taken.
+#include <gtest/gtest.h>
+
+#include "edit/test_textedit_fixture.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect_internal.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpfdict.h"
+#include "text/zpstyle.h"
+
+namespace {
+
+class GalleyUndo : public TextEditTest {
+ protected:
+  // Records inside one undo group, then makes the change, then undoes the group.
+  template <typename Record, typename Change>
+  void recordChangeUndo(Record record, Change change) {
+    ASSERT_EQ(zpSelectUndoBegin(select, "layout"), 0);
+    ASSERT_EQ(record(), 0) << dvkErrorGetMessage();
+    change();
+    zpSelectUndoEndMark(select);
+    ASSERT_TRUE(undo());
+  }
+
+  // Snapshot records (0x802B of kind 4) on the stack.
+  int snapshots() {
+    int n = 0;
+    for (int32_t i = 0; i < select->undoTop; i++) {
+      const ZPUndoRecord* r = select->undoRecords[i];
+      n += r->type == ZPUNDO_TL_LINES && *static_cast<const uint8_t*>(r->data) == ZPTL_UNDO_SNAPSHOT;
+    }
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(GalleyUndo, UnlinkedBoxesAreLinkedAgainAndTheirNewLinesBecomeSpares) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+  ZPTextGalley* first = box({c[0]});
+  box({c[1]});
+  ZPTLine* added = nullptr;
+  recordChangeUndo([&] { return zpTLUndoSaveLinks(c[0], c[1]); },
+                   [&] {
+                     c[0]->next = nullptr;
+                     c[1]->prev = nullptr;
+                     zpTLAppendLine(c[0]);
+                     added = keep(c[0]->next);  // spare lines go with their box, which the test owns
+                   });
+  EXPECT_EQ(chainText(c[0]), u"ab|cd|");
+  EXPECT_EQ(c[1]->prev, c[0]);
+  EXPECT_EQ(first->spareLines, added);
+  EXPECT_EQ(first->spareCount, 1);
+  EXPECT_EQ(added->next, nullptr);
+}
+
+TEST_F(GalleyUndo, LinksWithoutOneSideAreCutAgain) {
+  // A box appended after the chain's end goes again.
+  std::vector<ZPTLine*> c = placedChain({"ab"});
+  box(c);
+  ZPTLine* other = placed("xy");
+  box({other});
+  recordChangeUndo([&] { return zpTLUndoSaveLinks(c[0], nullptr); }, [&] { zpTLLink(c[0], other); });
+  EXPECT_EQ(c[0]->next, nullptr);
+  EXPECT_EQ(other->prev, nullptr);
+  // A chain put in front of a line with no line before it is cut off again.
+  ZPTLine* head = placed("pq");
+  recordChangeUndo([&] { return zpTLUndoSaveLinks(nullptr, other); }, [&] { zpTLLink(head, other); });
+  EXPECT_EQ(other->prev, nullptr);
+  EXPECT_EQ(head->next, nullptr);
+}
+
+TEST_F(GalleyUndo, SpareLinesGoBackIntoTheChain) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "", "", "cd"});
+  ZPTextGalley* g = box(c);
+  ZPTLine* kept = keep(zpTLCreate(page));  // a spare line from before
+  g->spareLines = kept;
+  g->spareCount = 1;
+  recordChangeUndo([&] { return zpTLUndoSaveSpare(c[1], c[2]); },
+                   [&] {
+                     zpTLLink(c[0], c[3]);
+                     c[2]->next = kept;
+                     c[1]->prev = nullptr;
+                     g->spareLines = c[1];
+                     g->spareCount = 3;
+                   });
+  EXPECT_EQ(chainText(c[0]), u"ab|||cd|");
+  EXPECT_EQ(c[3]->prev, c[2]);
+  EXPECT_EQ(g->spareLines, kept);
+  EXPECT_EQ(g->spareCount, 1);
+  EXPECT_EQ(kept->next, nullptr);
+}
+
+TEST_F(GalleyUndo, TabStopAndAddedMarkComeBack) {
+  ZPTLine* l = placed("ab\n");
+  ZPDict* tab = zpDictCreate(doc);
+  zpDictPutReal(tab, "Pos", 72);
+  zpDictPutName(tab, "Type", "L");
+  recordChangeUndo([&] { return zpTLUndoSaveTab(l, tab); },
+                   [&] {
+                     zpDictPutReal(tab, "Pos", 100);
+                     zpDictPutName(tab, "Leader", "Dot");
+                   });
+  EXPECT_FLOAT_EQ(zpStyleGetReal(tab, "Pos"), 72);
+  EXPECT_EQ(zpDictProbe(tab, "Leader"), nullptr);
+  EXPECT_EQ(l->needsReflow, 1);
+  // A paragraph mark given to an empty line is taken away again.
+  ZPTLine* empty = line("", l);
+  recordChangeUndo([&] { return zpTLUndoSaveGalley(ZPTL_UNDO_MARK_ADDED, empty, 0, nullptr); },
+                   [&] { ASSERT_EQ(zpTLSetEndMark(empty, ZPTL_PARA_MARK), 0); });
+  EXPECT_EQ(empty->count, 0);
+}
+
+TEST_F(GalleyUndo, AChainHasOneSnapshotPerGroupUnlessForced) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd"});
+  ASSERT_EQ(zpSelectUndoBegin(select, "one"), 0);
+  zpTLRecordSnapShot(c[0]);
+  zpTLRecordSnapShot(c[1]);
+  EXPECT_EQ(snapshots(), 1);
+  zpTLRecordSnapShotForced(c[1]);
+  EXPECT_EQ(snapshots(), 2);
+  zpSelectUndoEndMark(select);
+  ASSERT_EQ(zpSelectUndoBegin(select, "two"), 0);
+  zpTLRecordSnapShot(c[0]);
+  EXPECT_EQ(snapshots(), 3);
+  zpSelectUndoEndMark(select);
+  int32_t records = zpDocGetUndoCount(doc);
+  zpSelectUndoSuspend(select, 1);
+  zpTLRecordSnapShotForced(c[0]);
+  EXPECT_EQ(zpTLUndoSaveLinks(c[0], c[1]), 0);
+  zpSelectUndoSuspend(select, 0);
+  EXPECT_EQ(zpDocGetUndoCount(doc), records);
+}
+
+TEST_F(GalleyUndo, SnapshotGivesLinesTheirCharactersLinksAndPlaces) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
+  ZPVisual* b = c[0]->chars[1];
+  recordChangeUndo([&] { return zpTLRecordSnapShot(c[0]); },
+                   [&] {
+                     // b moves to the next line's start, a new line is made after the chain, and c
+                     // is deleted.
+                     zpTLRemoveCharAt(c[0], 1);
+                     zpTLInsertVisual(c[1], 0, b);
+                     zpTLDeleteChar(c[1], 1);
+                     zpTLAppendLine(c[0]);
+                   });
+  EXPECT_EQ(chainText(c[0]), u"ab|cd\n|");
+  EXPECT_EQ(zpVisualAsText(b)->line, c[0]);
+  EXPECT_FLOAT_EQ(zpVisualAsText(b)->matrix.e, 105);
+  EXPECT_FLOAT_EQ(zpVisualAsText(b)->matrix.f, 200);
+  EXPECT_EQ(pageText(), u"Aabcd\n");
+}
+
+TEST_F(GalleyUndo, SelectionRecordsSelectAgainAndGalleyListRecordsSaySo) {
+  std::vector<ZPTLine*> c = placedChain({"ab", "cd\n"});
+  ZPTLSelect selection{c[0], zpVisualAsText(c[0]->chars[0]), zpVisualAsText(c[0]->chars[1]), 2};
+  ASSERT_EQ(zpSelectUndoBegin(select, "select"), 0);
+  ASSERT_EQ(zpTLSelectSaveUndo(&selection), 0);
+  zpSelectUndoEndMark(select);
+  ZPUndoInfo* info = zpSelectUndo(select);
+  ASSERT_NE(info, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(info->textSelected, 1);
+  zpUndoInfoFree(info);
+  // Boxes split or merged come back through the page's galley list, which this version lacks.
+  EXPECT_EQ(zpTLUndoSaveMerge(c[1]), 0);  // no next line: nothing to record
+  EXPECT_EQ(zpDocGetUndoCount(doc), 0);
+  ASSERT_EQ(zpSelectUndoBegin(select, "split"), 0);
+  ASSERT_EQ(zpTLUndoSaveSplit(c[0], c[1]), 0);
+  zpSelectUndoEndMark(select);
+  EXPECT_EQ(zpSelectUndo(select), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+}
