@@ -75,6 +75,13 @@ struct ZPText {
   uint8_t hasMcid;            // mcid holds the marked-content id (0 is a valid id)
   uint16_t mcid;
   ZPDict* markedDict;         // marked-content property dictionary, NULL when none
+
+  // ---- Line layout: the character's own spacing ----
+  // charSpacing and wordSpacing above hold the spacing the line layout applies: glyph layout places
+  // the character with them, and the line measure derives them from where the characters stand.
+  // These keep the character's own text-state spacing (Tc, Tw) that justification starts from.
+  float ownCharSpacing;
+  float ownWordSpacing;
 };
 
 // ---- Glyph positions of a character entry -------------------------------------------------------
