@@ -79,6 +79,13 @@ struct ZPText {
   // ---- Sizes kept by the editing layer (character sizes and auto-fit) ----
   float contentSize;          // nominal size the character had in the page content, before any
                               // font-size fitting; 0 when none is recorded
+
+  // ---- Line layout: the character's own spacing ----
+  // charSpacing and wordSpacing above hold the spacing the line layout applies: glyph layout places
+  // the character with them, and the line measure derives them from where the characters stand.
+  // These keep the character's own text-state spacing (Tc, Tw) that justification starts from.
+  float ownCharSpacing;
+  float ownWordSpacing;
 };
 
 // ---- Glyph positions of a character entry -------------------------------------------------------

@@ -230,3 +230,68 @@ void zpTLAdoptChars(ZPTLine* line);
 // Copies a character visual into the page's pool in its place in the display list; NULL with the
 // allocator's error.
 ZPVisual* zpPageAdoptVisual(ZPPage* page, ZPVisual* visual);
+
+// ---- Line layout and spacing -------------------------------------------------------------------
+// Measurements are taken afresh from the characters on every call; only the line's own fields keep
+// them. Spacing values are those of the character record: charSpacing and wordSpacing are the
+// spacing the layout applies, tabWidth the gap a tab fills, in the character's text-space units.
+
+// Measures quad, box, fullBox and dirtyBox. The quad joins the first character with every character
+// up to the last printable one (trailing blanks only count in fullBox); horizontal text reaches 10%
+// of its height lower. An empty line is a zero-width box at left from baseline - 0.2 size to 1.2
+// size above that (size 0 becomes 12). A blank glyph ending the line is marked removed; every other
+// character of the line is shown.
+void zpTLMeasureLine(ZPTLine* line);
+// Derives each character's applied character and word spacing (tabs: their width) from the gaps
+// between the characters, and the line's charScale and wordScale (set width / natural width of
+// the non-space characters and of the spaces; left as they were without non-space width). The old
+// values go onto the undo stack: one record for the character spacing, one per space for its word
+// spacing.
+void zpTLComputeSpacing(ZPTLine* line);
+// From this line to the chain's end, characters without word spacing take the word spacing in
+// effect (the last a space carried); spaces inside a line set it.
+void zpTLSpreadWordSpacing(ZPTLine* line);
+// The most common baseline height of a line of three or more characters, in the first character's
+// text space, and (index) the first character on it; 0 and index 0 otherwise.
+float mostCommonBaseline(ZPTLine* line, int32_t* index);
+// Puts every character of a horizontal line on the most common baseline: a character off it keeps
+// its height as rise, and a raised or lowered one more than 1 point smaller than the text around
+// it becomes superscript (1) or subscript (-1). The characters are then placed again one after
+// another. 0 or the error of the attribute store.
+int zpTLSnapBaseline(ZPTLine* line);
+// The largest size among the line's ordinary non-blank characters; without one, that of the lines
+// before (an empty line gives 0; before the chain's start, the first character's size).
+float zpTLGetLineFontSize(ZPTLine* line);
+// Marks the last character holding a hyphen (U+002D or U+00AD) as a soft hyphen. 0 or the error of
+// the attribute store.
+int zpTLMarkLastHyphenSoft(ZPTLine* line);
+// Every space character from the second on takes the fill and stroke colours of the one before it.
+void zpTLMatchSpaceColours(ZPTLine* line);
+// The most common (font, size) pair of the whole chain, of the line alone, and of one box's lines;
+// size (optional for the first two) gets the size, 1 when there is no character (result NULL).
+ZPFont* zpTLGetMostCommonFont(ZPTLine* line, float* size);
+ZPFont* zpTLGetLineFont(ZPTLine* line, float* size);
+ZPFont* zpGalleyGetMostCommonFont(ZPTextGalley* galley, float* size);
+// Whether the chain's text fits its boxes: 1 overflow (a line justification could not fit; spare
+// 1000000), 2 room to spare, 3 fits. Trailing lines that hold only a paragraph mark do not count.
+// spare (optional) gets the depth in points by which the last line reaches below its box.
+int32_t zpGalleyGetFitState(ZPTLine* line, float* spare);
+// The vertical test behind the fit state, for a line of the chain's last box once that box is set
+// up for editing (otherwise 0 and nothing written): state 1 when the line reaches below the box by
+// more than a fifth of its ascent, 2 when it stays that far above, else 3; 1 for an overflow.
+int zpTLCheckBottomFit(ZPTLine* line, int32_t* state, float* spare);
+// A leading mode applied to a natural distance: "Auto" scales it by value (natural itself for
+// value <= 0), "AtLeast" gives the larger of the two, any other mode value itself.
+float zpTLApplyLeadingMode(float natural, const char* mode, float value);
+// The line's leading mode (an interned name) and value; with auto-fit a factor of the size times
+// the chain's leading adjustment. "Auto" and 1.2 without a mode.
+void zpTLGetLeadingSpec(ZPTLine* line, const char** mode, float* value);
+// Distance from this line's baseline to the next; fixed (optional) 1 when it must not grow with
+// the line's size ("Exactly").
+float zpTLGetLineLeading(ZPTLine* line, int32_t* fixed);
+// SpaceAfter of the line's paragraph, with the chain's auto-fit adjustments.
+float zpTLGetSpaceAfter(ZPTLine* line);
+// Detecting the indents and the space after of paragraphs built from page text needs the galley
+// geometry and the reflow's baseline misfit: DVK_ERR_NOT_IN_VERSION for a line, 0 for NULL.
+int zpTLDetectIndents(ZPTLine* line);
+int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine* reference);
