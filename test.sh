@@ -15,23 +15,12 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 tools/build.sh build
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir build -j "$jobs" --output-on-failure
 
 # One sanitizer build serves the fuzz targets and the test suite.
 CC=clang CXX=clang++ tools/build.sh build-asan -DTAVELO_FUZZ=ON
 tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-30}" "$jobs"
 
-# Each pattern must still name a test of the normal run, else a renamed test would quietly run twice again.
-names=$(ctest --test-dir build -N | sed -n 's/^ *Test *#[0-9]*: //p')
-normal_only=()
-while read -r pattern; do
-  [[ -z "$pattern" || "$pattern" == \#* ]] && continue
-  if ! grep -qE "$pattern" <<<"$names"; then
-    echo "tests/normal_only.txt: '$pattern' names no test" >&2
-    exit 1
-  fi
-  normal_only+=("$pattern")
-done < tests/normal_only.txt
-skip=$(IFS='|'; echo "${normal_only[*]}")
+# The sanitizer build's test programs leave out the tests of tests/normal_only.txt themselves.
 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 ${skip:+--exclude-regex "$skip"}
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure

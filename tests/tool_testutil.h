@@ -3,11 +3,11 @@
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,11 +63,17 @@ struct MeasuredRun {
 
 inline std::string readFile(const std::string& path);
 
-// Runs args (no shell) with standard output thrown away and standard error kept in errFile.
+// Runs args (no shell) with standard output thrown away and standard error kept in errFile. The
+// peak is measured by /usr/bin/time, which starts the program from its own small process: a child
+// spawned straight from this one shares its memory until exec, and the kernel counts this whole
+// test process's peak, grown by the tests run before, as the child's.
 inline MeasuredRun runMeasured(const std::vector<std::string>& args, const std::string& errFile) {
   MeasuredRun r;
+  const std::string peakFile = errFile + ".peak";
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+  timed.insert(timed.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : timed) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
@@ -78,10 +84,13 @@ inline MeasuredRun runMeasured(const std::vector<std::string>& args, const std::
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) return r;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  if (waitpid(pid, &status, 0) != pid) return r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.peakKb = usage.ru_maxrss;
+  // time writes "Command exited with non-zero status N" before the figure when the program failed.
+  const std::string peak = readFile(peakFile);
+  const size_t end = peak.find_last_not_of('\n');
+  const size_t line = end == std::string::npos ? std::string::npos : peak.rfind('\n', end);
+  r.peakKb = std::atol(peak.c_str() + (line == std::string::npos ? 0 : line + 1));
   r.err = readFile(errFile);
   return r;
 }
