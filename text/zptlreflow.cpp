@@ -3,6 +3,7 @@
 #include "text/zptlreflow.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "document/zpdoc.h"
@@ -315,8 +316,11 @@ int32_t zpTLReflowLine(ZPTLine* first, ZPTLine* last, int align) {
     box->group.header.bbox = bounds;
     box->group.header.quad = quad;
   }
-  if (zpTLGetParaAlign(last) != own && zpTLSetParaAlign(last, own) && added >= 0) added = -1;
+  int failure = added < 0 ? dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION) : 0;
+  std::string why = failure ? dvkErrorGetMessage() : "";
+  if (zpTLGetParaAlign(last) != own && zpTLSetParaAlign(last, own) && !failure) added = -1;
   zpSelectUndoSuspend(doc, 0);
+  if (failure) DVKERR(failure, "%s", why.c_str());
   return added;
 }
 
@@ -339,7 +343,8 @@ int32_t zpTLLayoutLineRange(ZPTLine* first, ZPTLine* last, int align, int starts
   }
   ZPTLine* before = first->prev;
   bool beforeHadBreak = false;
-  if (before && !endsParagraph(before) && before->count > 0) {
+  bool beforeMarked = before && !endsParagraph(before) && before->count > 0;
+  if (beforeMarked) {
     beforeHadBreak = zpTLEndsWithLineBreak(before);
     if (beforeHadBreak && zpTLRemoveCharAt(before, before->count - 1)) return fail();
     if (zpTLSetEndMark(before, ZPTL_LINE_BREAK)) return fail();
@@ -399,22 +404,28 @@ int32_t zpTLLayoutLineRange(ZPTLine* first, ZPTLine* last, int align, int starts
   }
   tail->next = nullptr;
   zpTLLink(tail, rest);
-  if (!laid) return fail();
-
-  if (zpTLSetParaRealAttr(first, "TextIndent", indent) || zpTLSetParaAlign(first, own)) return fail();
+  // The paragraph gets its own indent, alignment and line ends back, also when the layout failed
+  // (its error is the one given back).
+  int failure = laid ? 0 : dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+  std::string why = laid ? "" : dvkErrorGetMessage();
+  int rc = zpTLSetParaRealAttr(first, "TextIndent", indent);
+  if (!rc) rc = zpTLSetParaAlign(first, own);
   ZPTLine* end = tail;
-  if (!hadParaEnd && end->count > 0 && isControlAt(end, end->count - 1, ZPTL_PARA_MARK)) {
-    if (zpTLRemoveCharAt(end, end->count - 1)) return fail();
-    if (hadLineBreak && zpTLSetEndMark(end, ZPTL_LINE_BREAK)) return fail();
-    if (!hadLineBreak && !zpTLEndsWithSoftHyphen(end) && end->count > 0 && zpTLGetUnichar(end, end->count - 1) != 0x20 &&
-        zpTLAppendChar(end, ZPTL_BLANK))
-      return fail();
+  if (!rc && !hadParaEnd && end->count > 0 && isControlAt(end, end->count - 1, ZPTL_PARA_MARK)) {
+    rc = zpTLRemoveCharAt(end, end->count - 1);
+    if (!rc && hadLineBreak) rc = zpTLSetEndMark(end, ZPTL_LINE_BREAK);
+    if (!rc && !hadLineBreak && !zpTLEndsWithSoftHyphen(end) && end->count > 0 &&
+        zpTLGetUnichar(end, end->count - 1) != 0x20)
+      rc = zpTLAppendChar(end, ZPTL_BLANK);
   }
-  if (before && before->count > 0 && isControlAt(before, before->count - 1, ZPTL_LINE_BREAK) && !beforeHadBreak &&
-      zpTLRemoveCharAt(before, before->count - 1))
-    return fail();
-  if (softHyphen && zpTLMarkLastHyphenSoft(end)) return fail();
-  return added;
+  if (!rc && beforeMarked && !beforeHadBreak && isControlAt(before, before->count - 1, ZPTL_LINE_BREAK))
+    rc = zpTLRemoveCharAt(before, before->count - 1);
+  if (!rc && softHyphen) rc = zpTLMarkLastHyphenSoft(end);
+  if (failure) {
+    DVKERR(failure, "%s", why.c_str());
+    return -1;
+  }
+  return rc ? fail() : added;
 }
 
 // ---- Steps -------------------------------------------------------------------------------------------

@@ -266,6 +266,23 @@ TEST_F(ReflowTest, LinesOutsideTheBoxAreClippedAwayAndInkSetsOverset) {
   }
 }
 
+TEST_F(ReflowTest, OneLineOfAJustifiedParagraphIsLaidOutAloneAndTheParagraphKeepsItsOwn) {
+  ZPTextGalley* g = box(700, 600);
+  ZPTLine* a = boxLine("ab cd", g, 700, 688);
+  ZPTLine* b = boxLine("ef\n", g, 688, 676, a);
+  ASSERT_EQ(zpDictPutName(ownParaDict(b), "TextAlign", "Justify"), 0);
+  ZPRect bounds = g->group.header.bbox;
+  int32_t added = zpTLReflowLine(b, b, zpTLGetParaAlign(b));
+  if (added < 0) EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLGetParaAlign(b), 'F');
+  EXPECT_TRUE(dvkRectEqual(&g->group.header.bbox, &bounds));
+  // The line before got a line break for the layout and has its own end back.
+  EXPECT_EQ(text(a), u"ab cd");
+  EXPECT_EQ(zpTLIsParaMarkAt(b, b->count - 1), 1);
+  EXPECT_EQ(zpGetReflowLineMode(), 0);
+  EXPECT_EQ(zpGetWrapSingleLineParas(), 1);
+}
+
 TEST_F(ReflowTest, ParagraphsSharingADictGetDerivedOnes) {
   std::vector<ZPTLine*> lines = chain({"ab\n", "cd\nef\n"});
   ZPDict* shared = ownParaDict(lines[0]);
