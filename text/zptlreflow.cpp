@@ -218,10 +218,19 @@ int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context
     Upright upright(first);
     if (zpGetBidi() && (rc = zpBidiChainToLogical(first))) return rc;
 
+    // Each paragraph is laid out once and the walk goes on after it; a layout that never gets past
+    // its paragraph would keep the walk going, so the walk gets as many steps as there are lines
+    // and characters to lay out.
+    int64_t budget = 16;
+    for (ZPTLine* l = first; l; l = l->next) budget += 1 + l->count;
     for (ZPTLine* l = first; l;) {
       if (!l->needsReflow || l->count == 0) {
         l = l->next;
         continue;
+      }
+      if (--budget < 0) {
+        DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpTLReflowParas: the layout of a paragraph does not get past it");
+        return DVK_ERR_LIMIT_CHECK;
       }
       ZPTLine* para = zpTLGetBreakFirstLine(l);
       zpPageSetEdited(para->page);
