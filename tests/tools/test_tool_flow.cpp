@@ -139,6 +139,7 @@ class ToolFlowLayout : public ::testing::Test {
   // Runs the command; a build whose layout steps are still missing says so, and the test is skipped.
   bool flow(const std::string& options) {
     ToolRun r = tvtool("flow " + q(in) + " " + q(out) + " 1 --box 72,400,200,300 --text " + q(text) + " " + options);
+    printed = r.out;
     if (r.status == 1 && r.out.find("not available in this version") != std::string::npos) {
       notYet = r.out;
       return false;
@@ -148,6 +149,7 @@ class ToolFlowLayout : public ::testing::Test {
     return r.status == 0;
   }
   std::string notYet;
+  std::string printed;
 
   static bool insideBox(const Word& w) {
     double top = kPageHeight - (kBottom + kHeight), bottom = kPageHeight - kBottom;
@@ -180,6 +182,7 @@ TEST_F(ToolFlowLayout, JustifiedTextFillsTheBoxFromEdgeToEdge) {
   for (const auto& line : boxed)
     for (const Word& w : line) EXPECT_TRUE(insideBox(w)) << w.text << " " << w.xMin << "," << w.yMin;
   EXPECT_EQ(joined(boxed), collapse(readFile(text)));
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
   // A line that ends its paragraph keeps its natural width; every other one reaches the edge.
   int ragged = 0;
   for (const auto& line : boxed)
@@ -229,6 +232,7 @@ TEST_F(ToolFlowLayout, OverflowIsWrittenInvisibleButStaysText) {
   for (int i = 0; i < 6; i++) more += readFile(text) + "\n";
   writeFile(text, more);
   if (!flow("--align start")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  EXPECT_NE(printed.find("overset: yes"), std::string::npos) << printed;
   // Every word is still there for a reader of the text ...
   std::vector<std::string> pages = pdfPageTexts(out);
   ASSERT_FALSE(pages.empty());

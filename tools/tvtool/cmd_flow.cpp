@@ -4,8 +4,9 @@
 // Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
 // the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
-// out with the alignment and hyphenation asked for and saves the document as OUT. Prints the boxes
-// made, the paragraphs and the output.
+// out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
+// and saves the document as OUT. Prints the boxes made, the paragraphs, the lines clipped away and
+// the output.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,10 +21,13 @@
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "fonts/zpfontlist.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "text/hyphenate.h"
 #include "text/pending_reflow.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -183,7 +187,11 @@ int tvtoolFlow(TvArgs& args) {
       }
     ZPFont* font = zpDocFindFont(doc, fontName);
     if (!font) return dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
-    zpDocSetHyphenation(doc, args.has("no-hyphenate") ? 0 : 1);
+    // Hyphenation breaks by the default pattern file (as tvtool hyphenate does).
+    bool hyphenate = !args.has("no-hyphenate");
+    char patterns[512];
+    if (hyphenate && zpSetHyphenDict(dvkHyphenDefaultPatterns(patterns)) != 0) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+    zpDocSetHyphenation(doc, hyphenate ? 1 : 0);
 
     // The pages stay loaded while their boxes are made and filled: the document keeps edited pages.
     std::vector<ZPPage*> pages;
@@ -219,10 +227,16 @@ int tvtoolFlow(TvArgs& args) {
     }
     if (!rc) rc = zpTLReflow(first, 0, nullptr);
     if (!rc) {
-      int32_t overset = 0;
-      for (ZPTLine* l = first; l; l = l->next)
-        if (zpTLIsAllClipped(l)) overset++;
-      printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\n", boxes.size(), paragraphs.size(), overset);
+      int32_t clipped = 0;
+      bool overset = false;
+      for (ZPTLine* l = first; l; l = l->next) {
+        if (zpTLIsAllClipped(l)) clipped++;
+        ZPDict* attribs = l->galley ? zpGalleyGetAttribs(&l->galley->group.header) : nullptr;
+        ZPDictEntry* flag = attribs ? zpDictFind(attribs, zpNameIntern("Overset")) : nullptr;
+        if (flag && flag->value.kind == ZPOBJ_BOOL && flag->value.payload.i) overset = true;
+      }
+      printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\noverset: %s\n", boxes.size(), paragraphs.size(),
+             clipped, overset ? "yes" : "no");
     }
     release();
     return rc;
