@@ -386,4 +386,18 @@ TEST_F(ReflowTest, ReflowOfNothingIsNothingAndAFailedReflowLeavesTheDocumentAsIt
   EXPECT_EQ(zpSelectUndoIsSuspended(zpDocGetSelect(doc)), 0);
 }
 
+TEST_F(ReflowTest, APageReflowsOnlyTheBoxesWithAMarkInsideALine) {
+  ZPTextGalley* g = box(700, 600);
+  ZPTLine* a = boxLine("ab\n", g, 700, 690);
+  boxLine("cd", g, 690, 680, a);
+  page->galleys = g;
+  EXPECT_EQ(zpPageReflowGalleys(page), 0);  // marks only at line ends: nothing to split
+  ZPTLine* c = boxLine("ef\ngh\n", g, 680, 670, a->next);
+  dvkErrorClear();
+  int rc = zpPageReflowGalleys(page);
+  if (rc != 0) EXPECT_EQ(rc, dvkErrorGetCode());  // its reflow ran, and its failure is passed on
+  EXPECT_EQ(c->count == 6, rc != 0);
+  page->galleys = nullptr;
+}
+
 }  // namespace
