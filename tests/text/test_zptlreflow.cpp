@@ -227,7 +227,7 @@ TEST_F(ReflowTest, BaselineMisfitIsTheDistanceFromWhereTheNextLineBelongs) {
   EXPECT_NEAR(zpTLGetBaselineMisfit(p, q), -1, 0.001);
 
   // A line that starts with a mark and holds more has no misfit.
-  ZPTLine* r = boxLine("\ncd", g, 696, 683.5f, a);
+  ZPTLine* r = boxLine("\ncd", g, 696, 683.5f);
   EXPECT_EQ(zpTLGetBaselineMisfit(a, r), 0);
 }
 
