@@ -32,6 +32,7 @@ TEST(ToolFlow, RefusesArgumentsItCannotUse) {
       {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(dir.file("none.txt")), "cannot be read"},
       {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(text) + " --link-box 0:1,1,5,5", "page number"},
       {q(in) + " " + out + " 3 --box 10,10,100,100 --text " + q(text), "past the last page"},
+      {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(text) + " --font NoSuchFontAnywhere", "--font"},
   };
   for (const auto& c : cases) {
     ToolRun r = tvtool("flow " + c.args);

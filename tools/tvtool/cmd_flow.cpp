@@ -21,6 +21,7 @@
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpfontsubst.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
@@ -185,8 +186,17 @@ int tvtoolFlow(TvArgs& args) {
                          zpDocGetPageCount(doc));
         return TVTOOL_USAGE_REFUSED;
       }
+    // The document's fonts first, then the installed ones, then the font a standard name stands for.
     ZPFont* font = zpDocFindFont(doc, fontName);
-    if (!font) return dvkErrorCodeOr(DVK_ERR_DOES_NOT_EXIST);
+    if (!font) font = zpSystemFindFont(doc, fontName);
+    ZPFontSubstFile file{};
+    if (!font && zpFontSubstFindFile(fontName, ZPFONTSUBST_EXACT, 0, 0, &file) == 0)
+      font = zpSystemFontLoadByPath(doc, file.path);
+    if (!font) {
+      tvtoolUsageError(args.command, "--font '%s' is neither a font of %s nor an installed font", fontName,
+                       args.positional[0]);
+      return TVTOOL_USAGE_REFUSED;
+    }
     // Hyphenation breaks by the default pattern file (as tvtool hyphenate does).
     bool hyphenate = !args.has("no-hyphenate");
     char patterns[512];
