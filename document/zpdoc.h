@@ -196,6 +196,9 @@ struct ZPDoc {
   int32_t pageLayout;               // 6: the catalog asks for a two-page layout
 
   int32_t saveOmitted;              // objects the last save left out (they could not be read)
+
+  uint8_t buildingAppearances;      // form fields are making appearance streams: reflow leaves the
+                                    // boxes' overset state alone
 };
 // zpDocFile relies on these: a document's address is its file's address.
 static_assert(std::is_standard_layout_v<ZPDoc> && offsetof(ZPDoc, file) == 0);

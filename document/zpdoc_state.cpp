@@ -528,6 +528,14 @@ void zpDocSetDeferAutoFit(ZPDoc* doc, int on) {
 }
 int zpDocDefersAutoFit(ZPDoc* doc) { return doc ? doc->autofitSuspended : 0; }
 
+int zpDocSetBuildingAppearances(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int was = doc->buildingAppearances;
+  doc->buildingAppearances = on ? 1 : 0;
+  return was;
+}
+int zpDocIsBuildingAppearances(ZPDoc* doc) { return doc ? doc->buildingAppearances : 0; }
+
 void zpDocSetReplaceMode(ZPDoc* doc) {
   if (doc) doc->replaceRun = 1;
 }

@@ -138,6 +138,9 @@ int zpDocQueueAutoFit(ZPDoc* doc, ZPTextGalley* galley);
 void zpDocRunQueuedAutoFits(ZPDoc* doc);
 void zpDocSetDeferAutoFit(ZPDoc* doc, int on);
 int zpDocDefersAutoFit(ZPDoc* doc);
+// Set by form fields while they generate appearance streams; the previous value (0 for NULL).
+int zpDocSetBuildingAppearances(ZPDoc* doc, int on);
+int zpDocIsBuildingAppearances(ZPDoc* doc);
 void zpDocSetReplaceMode(ZPDoc* doc);
 int zpDocInReplaceMode(ZPDoc* doc);
 void zpDocSetEditChar(ZPDoc* doc, ZPVisual* visual, int32_t index);

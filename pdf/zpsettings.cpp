@@ -184,6 +184,7 @@ int readFamilyNames(ZPGlobal* g) {
 
 void zpSettingsDefaults(ZPGlobal* g) {
   if (!g) return;
+  zpSettingsResetLayout();
   g->detectUnderlines = 1;
   g->subsetFonts = 1;
   g->tidyResources = 1;
@@ -409,6 +410,43 @@ uint8_t zpSetKeepClips(int value) {
 }
 
 uint8_t zpGetKeepClips() { return keepClips; }
+
+namespace {
+// The text layout's switches: per thread like the context's, kept beside it so that the layout
+// modules read them without a context of their own (a thread without one reads the defaults).
+struct LayoutSwitches {
+  uint8_t reflowLineMode = 0;
+  uint8_t importing = 0;
+  uint8_t keepOnPage = 1;
+  uint8_t noInitialFit = 0;
+  uint8_t keepTogether = 0;
+  uint8_t shapeFontFallback = 0;
+  uint8_t runaroundOn = 0;
+};
+thread_local LayoutSwitches layout;
+
+uint8_t swapLayout(uint8_t LayoutSwitches::*field, int value) {
+  uint8_t old = layout.*field;
+  layout.*field = value ? 1 : 0;
+  return old;
+}
+}  // namespace
+
+void zpSettingsResetLayout() { layout = LayoutSwitches{}; }
+uint8_t zpSetReflowLineMode(int value) { return swapLayout(&LayoutSwitches::reflowLineMode, value); }
+uint8_t zpGetReflowLineMode() { return layout.reflowLineMode; }
+uint8_t zpSetImporting(int value) { return swapLayout(&LayoutSwitches::importing, value); }
+uint8_t zpGetImporting() { return layout.importing; }
+uint8_t zpSetKeepOnPage(int value) { return swapLayout(&LayoutSwitches::keepOnPage, value); }
+uint8_t zpGetKeepOnPage() { return layout.keepOnPage; }
+uint8_t zpSetNoInitialFit(int value) { return swapLayout(&LayoutSwitches::noInitialFit, value); }
+uint8_t zpGetNoInitialFit() { return layout.noInitialFit; }
+uint8_t zpSetKeepTogether(int value) { return swapLayout(&LayoutSwitches::keepTogether, value); }
+uint8_t zpGetKeepTogether() { return layout.keepTogether; }
+uint8_t zpSetShapeFontFallback(int value) { return swapLayout(&LayoutSwitches::shapeFontFallback, value); }
+uint8_t zpGetShapeFontFallback() { return layout.shapeFontFallback; }
+uint8_t zpSetRunaroundOn(int value) { return swapLayout(&LayoutSwitches::runaroundOn, value); }
+uint8_t zpGetRunaroundOn() { return layout.runaroundOn; }
 
 // ---- Folders, texts and lists --------------------------------------------------------------------
 

@@ -179,6 +179,30 @@ uint8_t zpGetNoText();
 // skipped), so that a page reads as it was drawn. Per thread, off by default; 0/1.
 uint8_t zpSetKeepClips(int value);
 uint8_t zpGetKeepClips();
+// Text layout switches, per thread; each setter stores 0/1 and returns the previous value. A new
+// context starts them at their defaults (zpSettingsResetLayout).
+void zpSettingsResetLayout();
+// On while one existing line is laid out again on its own (reflow-line mode).
+uint8_t zpSetReflowLineMode(int value);
+uint8_t zpGetReflowLineMode();
+// On while the text import adds paragraphs to a galley chain.
+uint8_t zpSetImporting(int value);
+uint8_t zpGetImporting();
+// Boxes are moved back onto their page (on by default).
+uint8_t zpSetKeepOnPage(int value);
+uint8_t zpGetKeepOnPage();
+// The fitting states of single boxes stay 0 when editing of a page starts.
+uint8_t zpSetNoInitialFit(int value);
+uint8_t zpGetNoInitialFit();
+// Page analysis keeps text together: no new paragraphs or galleys, no leading or indent detection.
+uint8_t zpSetKeepTogether(int value);
+uint8_t zpGetKeepTogether();
+// On while find and replace replaces text: shaping gives a run a font that can show it.
+uint8_t zpSetShapeFontFallback(int value);
+uint8_t zpGetShapeFontFallback();
+// The run-around switch (off by default).
+uint8_t zpSetRunaroundOn(int value);
+uint8_t zpGetRunaroundOn();
 ichar zpSetNextChar(ichar value);
 ichar zpGetNextChar();
 uint32_t zpNewVisualId();  // the counter, then adds 1

@@ -1,6 +1,635 @@
+// The reflow driver: the order of the layout steps over a galley chain, the paragraph loop, the
+// placement of lines after layout and reflow-line mode.
 #include "text/zptlreflow.h"
 
-#include "runtime/diag.h"
+#include <cmath>
+#include <string>
+#include <vector>
 
-int zpTLReflow(ZPTLine*, int, void*) { return dvkErrorNotInVersion(__func__); }
-int zpPageReflowGalleys(ZPPage*) { return dvkErrorNotInVersion(__func__); }
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselect.h"
+#include "edit/zptext.h"
+#include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/quad.h"
+#include "text/pending_reflow.h"
+#include "text/zpbidi.h"
+#include "text/zpshaping.h"
+#include "text/zpstyle.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptline.h"
+#include "text/zptllist.h"
+#include "text/zptlstyle.h"
+
+namespace {
+
+ZPDoc* docOf(ZPTLine* line) { return line && line->page ? line->page->doc : nullptr; }
+
+// The lines of one box: from the given line while the line belongs to the box.
+template <typename Fn>
+void forBoxLinesFrom(ZPTLine* line, Fn fn) {
+  ZPTextGalley* box = line ? line->galley : nullptr;
+  for (ZPTLine* l = line; l && l->galley == box;) {
+    ZPTLine* next = l->next;
+    fn(l);
+    l = next;
+  }
+}
+
+// Each box of the chain once, in chain order.
+template <typename Fn>
+void forChainBoxes(ZPTLine* first, Fn fn) {
+  ZPTextGalley* seen = nullptr;
+  for (ZPTLine* l = first; l; l = l->next)
+    if (l->galley && l->galley != seen) {
+      seen = l->galley;
+      fn(seen);
+    }
+}
+
+bool singleBox(ZPTLine* first) {
+  for (ZPTLine* l = first; l; l = l->next)
+    if (l->galley != first->galley) return false;
+  return true;
+}
+
+// The vertical alignment code of the chain: that of its first box.
+int chainVAlign(ZPTLine* first) { return first && first->galley ? first->galley->vAlign : 'T'; }
+void setChainVAlign(ZPTLine* first, int code) {
+  forChainBoxes(first, [&](ZPTextGalley* box) { box->vAlign = uint8_t(code); });
+}
+
+bool isControlAt(ZPTLine* line, int32_t i, int32_t code) {
+  return zpTLIsControlChar(line, i) && zpTLGetUnichar(line, i) == ichar(code);
+}
+bool isMarkOrBreakAt(ZPTLine* line, int32_t i) {
+  return isControlAt(line, i, ZPTL_PARA_MARK) || isControlAt(line, i, ZPTL_LINE_BREAK);
+}
+bool endsParagraph(ZPTLine* line) { return line && line->count > 0 && zpTLIsParaMarkAt(line, line->count - 1); }
+
+// A character above U+0020 that is not the blank marker.
+bool hasInk(ZPTLine* line) {
+  for (int32_t i = 0; i < line->count; i++) {
+    ichar u = zpTLGetUnichar(line, i);
+    if (u > 0x20 && u != ZPTL_BLANK && !zpTLIsControlChar(line, i)) return true;
+  }
+  return false;
+}
+
+// The largest font size of the line's characters (page space).
+float largestSize(ZPTLine* line) {
+  float size = 0;
+  for (int32_t i = 0; i < line->count; i++) size = std::fmax(size, zpTextGetFontSize(line->chars[i]));
+  return size;
+}
+
+void setOversetFlag(ZPTextGalley* box, bool on) {
+  ZPDict* attribs = zpGalleyGetAttribs(&box->group.header);
+  ZPObj value;
+  if (attribs && zpDictPut(attribs, zpNameIntern("Overset"), zpObjSetBool(on ? 1 : 0, &value)) != 0) dvkErrorClear();
+}
+
+// The box's bounds as the page shows them, like the lines' boxes.
+ZPRect boxBounds(ZPTextGalley* box) {
+  ZPRect r = box->group.header.bbox;
+  ZPPage* page = box->firstLine ? box->firstLine->page : nullptr;
+  if (page && page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, &r);
+  dvkRectNormalise(&r);
+  return r;
+}
+
+// Every page of the chain records that its layout is current.
+void markLayoutCurrent(ZPTLine* first) {
+  for (ZPTLine* l = first; l; l = l->next)
+    if (l->page) l->page->tlineBuildCount = l->page->editCount;
+}
+
+// Holds the reflow state of the document (no undo, reflow-in-progress) for one run of the driver
+// and gives it back on every way out.
+class ReflowState {
+ public:
+  explicit ReflowState(ZPDoc* doc) : doc_(doc) {
+    zpSelectUndoSuspend(doc_, 1);
+    was_ = zpDocSetReflowing(doc_, 1);
+  }
+  ~ReflowState() {
+    zpDocSetReflowing(doc_, was_);
+    zpSelectUndoSuspend(doc_, 0);
+  }
+  ReflowState(const ReflowState&) = delete;
+  ReflowState& operator=(const ReflowState&) = delete;
+
+ private:
+  ZPDoc* doc_;
+  int was_ = 0;
+};
+
+// Turns the chain upright for its lifetime.
+class Upright {
+ public:
+  explicit Upright(ZPTLine* first) : first_(first) { zpTLGalleyUnrotate(first_); }
+  ~Upright() { zpTLGalleyRerotate(first_); }
+  Upright(const Upright&) = delete;
+  Upright& operator=(const Upright&) = delete;
+
+ private:
+  ZPTLine* first_;
+};
+
+// A query that answers 0 and records an error has failed: its error code, else 0.
+int failedQuery() { return dvkErrorGetCode(); }
+
+// Empty lines followed by text inside the chain take up that text, a run of them at once.
+int closeUpEmptyLines(ZPTLine* first) {
+  for (ZPTLine* l = first; l; l = l->next) {
+    if (l->count > 0 || !l->next) continue;
+    ZPTLine* text = l->next;
+    while (text && text->count == 0) text = text->next;
+    if (!text) break;
+    if (int rc = zpTLMoveLinesUp(l, text)) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Driver --------------------------------------------------------------------------------------
+
+int zpTLReflow(ZPTLine* line, int, void* context) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!first || !first->galley) return 0;
+  ZPDoc* doc = docOf(first);
+  // The story is saved for undo before anything moves.
+  if (int rc = zpTLRecordSnapShot(first)) return rc;
+  ReflowState state(doc);
+  zpTLSaveGalleyQuads(first);
+  if (zpGalleyIsVertical(line->galley)) return 0;
+
+  int rc = 0;
+  if (zpDocInOCRCorrectionMode(doc)) {
+    if (zpTLReflowLine(line, line, zpTLGetParaAlign(line)) < 0) rc = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+  } else {
+    if ((rc = closeUpEmptyLines(first))) return rc;
+    ZPTextGalley* box = nullptr;
+    for (ZPTLine* l = first; l; l = l->next) {
+      if (l->galley && l->galley != box) {
+        box = l->galley;
+        if ((rc = zpGalleyFillLines(box))) return rc;
+      }
+      if ((rc = zpTLSplitAtParaMarks(l))) return rc;
+    }
+    if (zpGetBidi() && (rc = zpTLTrimBlanks(first))) return rc;
+    if ((rc = zpTLChainApplyListLabels(first))) return rc;
+
+    box = line->galley;
+    dvkErrorClear();
+    int32_t mode = zpGalleyGetAutofitMode(box);
+    if (mode == 0 && (rc = failedQuery())) return rc;
+    if (mode == 0 || (zpDocDefersAutoFit(doc) && zpDocQueueAutoFit(doc, box))) {
+      if ((rc = zpGalleyRestoreContentSizes(box))) return rc;
+      rc = zpTLReflowParas(first, nullptr, context);
+    } else {
+      // Auto-fit decides the box's size itself: the box must not grow meanwhile.
+      int32_t remedy = zpSetOversetRemedy(0);
+      int code = chainVAlign(first);
+      rc = zpTLAutofitReflow(first, nullptr, context);
+      zpSetOversetRemedy(remedy);
+      setChainVAlign(first, code);
+    }
+  }
+  if (rc == 0) markLayoutCurrent(first);
+  return rc;
+}
+
+int zpTLReflowParas(ZPTLine* line, ZPJustifyFontCallback callback, void* context) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!first) return 0;
+  ZPDoc* doc = docOf(first);
+  int rc = 0;
+  {
+    Upright upright(first);
+    if (zpGetBidi() && (rc = zpBidiChainToLogical(first))) return rc;
+
+    // Each paragraph is laid out once and the walk goes on after it; a layout that never gets past
+    // its paragraph would keep the walk going, so the walk gets as many steps as there are lines
+    // and characters to lay out.
+    int64_t budget = 16;
+    for (ZPTLine* l = first; l; l = l->next) budget += 1 + l->count;
+    for (ZPTLine* l = first; l;) {
+      if (!l->needsReflow || l->count == 0) {
+        l = l->next;
+        continue;
+      }
+      if (--budget < 0) {
+        DVKERR(DVK_ERR_LIMIT_CHECK, "%s", "zpTLReflowParas: the layout of a paragraph does not get past it");
+        return DVK_ERR_LIMIT_CHECK;
+      }
+      ZPTLine* para = zpTLGetBreakFirstLine(l);
+      zpPageSetEdited(para->page);
+      if ((rc = zpTLFreeParaClusters(para)) || (rc = zpBidiSetParaLevels(para)) || (rc = zpTLShapePara(para)))
+        return rc;
+      ZPTLine* last = zpTLLayoutPara(para, callback, context);
+      if (!last) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+      // A negative space after the paragraph above moves this one: it is laid out again.
+      ZPTLine* above = para->prev;
+      if (above && above->galley == para->galley && zpTLGetSpaceAfter(above) < 0 &&
+          !(last = zpTLLayoutPara(para, callback, context)))
+        return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+      dvkErrorClear();
+      if (!zpBidiLayoutParaLines(para)) {
+        if ((rc = dvkErrorGetCode())) return rc;
+        break;
+      }
+      for (ZPTLine* m = last; m; m = m->next)
+        if ((rc = zpTLSplitAtParaMarks(m))) return rc;
+      zpTLMarkNextMisfit(last);
+      l = last->next;
+    }
+
+    bool building = zpDocIsBuildingAppearances(doc);
+    if (!building) zpTLUpdateOverset(first);
+    ZPTLine* end = zpTLGetLastLine(first);
+    int32_t minHeight = 0;
+    dvkErrorClear();
+    if (end && end->galley && zpGalleyCanGrow(end->galley, &minHeight)) {
+      if ((rc = zpGalleyGrow(end))) return rc;
+      if (!building) zpTLUpdateOverset(first);
+    } else if ((rc = failedQuery())) {
+      return rc;
+    }
+    if (singleBox(first) && first->galley) {
+      zpGalleyPlaceVertically(first->galley);
+      int code = chainVAlign(first);
+      if (code != 0 && code != 'F' && code != 'T' && !building) zpTLUpdateOverset(first);
+    }
+  }
+  zpTLMoveCharsToPages(first);
+  return 0;
+}
+
+ZPTLine* zpTLLayoutPara(ZPTLine* line, ZPJustifyFontCallback callback, void* context) {
+  if (!line) return nullptr;
+  ZPText* head = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
+  if (head && zpFontGetWMode(head->font) == 1) {
+    if (zpTLRelayoutFromFirst(line)) return nullptr;
+    dvkErrorClear();
+    return line;
+  }
+  int align = zpTLGetParaAlign(line);
+  ZPTLine* para = line;
+  int rc = 0;
+  switch (align) {
+    case 'A':
+    case 'F':
+    case 'f': rc = zpTLLayoutParaJustified(&para, callback, context, align); break;
+    case 'C': rc = zpTLLayoutParaCenter(&para, callback, context); break;
+    case 'R': rc = zpTLLayoutParaRight(&para, callback, context); break;
+    default: rc = zpTLLayoutParaLeft(&para, callback, context); break;
+  }
+  if (rc || !para) {
+    if (!rc) dvkErrorNotInVersion(__func__);
+    return nullptr;
+  }
+  dvkErrorClear();
+  return para;
+}
+
+// ---- Reflow-line mode ------------------------------------------------------------------------------
+
+int32_t zpTLReflowLine(ZPTLine* first, ZPTLine* last, int align) {
+  if (!first || !last) return 0;
+  ZPTLine* before = first->prev;
+  bool startsPara = !before || endsParagraph(before);
+  // The last line of a justified paragraph keeps the paragraph's own ending: start or end aligned.
+  int code = align;
+  if (endsParagraph(last)) {
+    if (code == 'F') code = 'L';
+    if (code == 'f') code = 'R';
+  }
+  int own = zpTLGetParaAlign(last);
+  ZPDoc* doc = docOf(first);
+  zpSelectUndoSuspend(doc, 1);
+  ZPTextGalley* box = first->galley;
+  ZPRect bounds = box ? box->group.header.bbox : ZPRect{};
+  ZPQuad quad = box ? box->group.header.quad : ZPQuad{};
+  int32_t added = zpTLLayoutLineRange(first, last, code, startsPara ? 1 : 0);
+  if (box) {
+    box->group.header.bbox = bounds;
+    box->group.header.quad = quad;
+  }
+  int failure = added < 0 ? dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION) : 0;
+  std::string why = failure ? dvkErrorGetMessage() : "";
+  if (zpTLGetParaAlign(last) != own && zpTLSetParaAlign(last, own) && !failure) added = -1;
+  zpSelectUndoSuspend(doc, 0);
+  if (failure) DVKERR(failure, "%s", why.c_str());
+  return added;
+}
+
+int32_t zpTLLayoutLineRange(ZPTLine* first, ZPTLine* last, int align, int startsPara) {
+  if (!first || !last || last->count == 0) return 0;
+  ZPTextGalley* box = first->galley;
+  if (!box) return 0;
+  ZPText* softHyphen = zpTLEndsWithSoftHyphen(last) ? zpVisualAsText(last->chars[last->count - 1]) : nullptr;
+  if (softHyphen && softHyphen->textAttribs) zpDictRemove(softHyphen->textAttribs, zpNameIntern("SoftHyphen"));
+
+  auto fail = []() -> int32_t { return -1; };
+  bool hadParaEnd = endsParagraph(last);
+  bool hadLineBreak = !hadParaEnd && zpTLEndsWithLineBreak(last);
+  if (hadParaEnd) {
+    if (align == 'F') align = 'L';
+  } else {
+    if (hadLineBreak && zpTLRemoveCharAt(last, last->count - 1)) return fail();
+    if (zpTLSetEndMark(last, ZPTL_PARA_MARK)) return fail();
+    last->size = largestSize(last);
+  }
+  ZPTLine* before = first->prev;
+  bool beforeHadBreak = false;
+  bool beforeMarked = before && !endsParagraph(before) && before->count > 0;
+  if (beforeMarked) {
+    beforeHadBreak = zpTLEndsWithLineBreak(before);
+    if (beforeHadBreak && zpTLRemoveCharAt(before, before->count - 1)) return fail();
+    if (zpTLSetEndMark(before, ZPTL_LINE_BREAK)) return fail();
+  } else if (!hadParaEnd && zpTLDetectSpaceAfter(last)) {
+    return fail();
+  }
+  float indent = zpTLGetParaReal(first, "TextIndent");
+  if (!startsPara && zpTLSetParaRealAttr(first, "TextIndent", 0)) return fail();
+  int own = zpTLGetParaAlign(first);
+  if (zpTLSetParaAlign(first, align)) return fail();
+
+  // The lines after the range wait aside while the range is laid out on its own.
+  ZPTLine* rest = last->next;
+  last->next = nullptr;
+  if (rest) rest->prev = nullptr;
+  uint8_t wrap = zpSetWrapSingleLineParas(0);
+  uint8_t lineMode = zpSetReflowLineMode(1);
+  int32_t firstState = first->fitState, lastState = last->fitState;
+  if (first == last) {
+    first->fitState = 1;
+  } else {
+    first->fitState = 0;
+    last->fitState = hadParaEnd || hadLineBreak ? 0 : 1;
+  }
+  ZPTLine* laid = nullptr;
+  {
+    Upright upright(first);
+    ZPRect bounds = box->group.header.bbox;
+    ZPQuad quad = box->group.header.quad;
+    box->group.header.bbox.bottom = last->box.bottom;
+    laid = zpTLLayoutPara(first, nullptr, nullptr);
+    if (laid && zpAlignIsJustified(align) && align != own && first->quad.pt[2].x > first->right) {
+      zpTLSetParaAlign(first, own);
+      box->group.header.bbox = bounds;
+      box->group.header.quad = quad;
+      laid = zpTLLayoutPara(first, nullptr, nullptr);
+    }
+    box->group.header.bbox = bounds;
+    box->group.header.quad = quad;
+  }
+  first->fitState = firstState;
+  last->fitState = lastState;
+  zpSetWrapSingleLineParas(wrap);
+  zpSetReflowLineMode(lineMode);
+
+  // Count the lines the layout made after the range, up to the first empty one; that one and what
+  // follows it are dropped, and the kept lines are linked in front of the lines set aside.
+  int32_t added = 0;
+  ZPTLine* tail = last;
+  while (tail->next && tail->next->count > 0) {
+    tail = tail->next;
+    added++;
+  }
+  if (ZPTLine* cut = tail->next) {
+    cut->prev = nullptr;
+    zpTLClearGalleyLines(cut);
+  }
+  tail->next = nullptr;
+  zpTLLink(tail, rest);
+  // The paragraph gets its own indent, alignment and line ends back, also when the layout failed
+  // (its error is the one given back).
+  int failure = laid ? 0 : dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+  std::string why = laid ? "" : dvkErrorGetMessage();
+  int rc = zpTLSetParaRealAttr(first, "TextIndent", indent);
+  if (!rc) rc = zpTLSetParaAlign(first, own);
+  ZPTLine* end = tail;
+  if (!rc && !hadParaEnd && end->count > 0 && isControlAt(end, end->count - 1, ZPTL_PARA_MARK)) {
+    rc = zpTLRemoveCharAt(end, end->count - 1);
+    if (!rc && hadLineBreak) rc = zpTLSetEndMark(end, ZPTL_LINE_BREAK);
+    if (!rc && !hadLineBreak && !zpTLEndsWithSoftHyphen(end) && end->count > 0 &&
+        zpTLGetUnichar(end, end->count - 1) != 0x20)
+      rc = zpTLAppendChar(end, ZPTL_BLANK);
+  }
+  if (!rc && beforeMarked && !beforeHadBreak && isControlAt(before, before->count - 1, ZPTL_LINE_BREAK))
+    rc = zpTLRemoveCharAt(before, before->count - 1);
+  if (!rc && softHyphen) rc = zpTLMarkLastHyphenSoft(end);
+  if (failure) {
+    DVKERR(failure, "%s", why.c_str());
+    return -1;
+  }
+  return rc ? fail() : added;
+}
+
+// ---- Steps -------------------------------------------------------------------------------------------
+
+int zpTLSplitAtParaMarks(ZPTLine* line) {
+  if (!line) return 0;
+  int32_t at = -1;
+  for (int32_t i = 0; i + 1 < line->count && at < 0; i++)
+    if (isMarkOrBreakAt(line, i)) at = i;
+  if (at < 0) return 0;
+  ZPDoc* doc = docOf(line);
+  int32_t editIndex = 0;
+  ZPVisual* editChar = zpDocGetEditChar(doc, &editIndex);
+  if (!line->next) {
+    if (int rc = zpTLInsertLineAfter(line)) return rc;
+  }
+  ZPTLine* next = line->next;
+  // The characters keep their visuals and their order in the display list: only the line that
+  // holds them changes, so the move is the cut and paste of the text without its copies.
+  int32_t moving = line->count - (at + 1);
+  for (int32_t k = 0; k < moving; k++) {
+    ZPVisual* v = zpTLTakeCharPtr(line, at + 1);
+    if (!v) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    if (int rc = zpTLPutCharPtr(next, k, v)) {
+      zpTLPutCharPtr(line, at + 1, v);
+      return rc;
+    }
+  }
+  zpDocSetEditChar(doc, editChar, editIndex);
+  zpTLSetChanged(line);
+  zpTLSetChanged(next);
+  line->needsRepaint = next->needsRepaint = 1;
+  return 0;
+}
+
+int zpTLDeriveParaStyles(ZPTLine* first) {
+  for (ZPTLine* l = first; l; l = l->next)
+    if (int rc = zpTLSplitAtParaMarks(l)) return rc;
+  ZPDict* previous = nullptr;
+  for (ZPTLine* l = first; l; l = l->next) {
+    if (!endsParagraph(l)) continue;
+    ZPVisual* markVisual = nullptr;
+    ZPDict* dict = zpTLGetParaAttribs(l, &markVisual);
+    ZPText* mark = zpVisualAsText(markVisual);
+    if (dict && mark && dict == previous) {
+      ZPDict* child = zpStyleDeriveChild(dict);
+      if (!child) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      mark->paraStyle = child;
+      dict = child;
+    }
+    previous = dict;
+  }
+  return 0;
+}
+
+int zpTLUpdateOverset(ZPTLine* first) {
+  first = zpTLGetFirstLine(first);
+  // Each box's own judgement comes before this pass changes any line.
+  struct BoxState {
+    ZPTextGalley* box;
+    bool overset;
+  };
+  std::vector<BoxState> boxes;
+  forChainBoxes(first, [&](ZPTextGalley* box) { boxes.push_back({box, zpGalleyIsOverset(box) != 0}); });
+  for (BoxState& b : boxes) setOversetFlag(b.box, false);
+  for (BoxState& b : boxes) {
+    forBoxLinesFrom(b.box->firstLine, [&](ZPTLine* l) {
+      if (l->count == 0) return;
+      int32_t state = 0;
+      float spare = 0;
+      bool outside = zpTLCheckBottomFit(l, &state, &spare) != 0;
+      zpTLSetClipped(l, outside ? 1 : 0);
+      if (outside && hasInk(l)) b.overset = true;
+    });
+    setOversetFlag(b.box, b.overset);
+  }
+  return 1;
+}
+
+void zpGalleyPlaceVertically(ZPTextGalley* galley) {
+  if (galley) zpGalleyAlignVertically(galley, chainVAlign(galley->firstLine));
+}
+
+void zpGalleyAlignVertically(ZPTextGalley* galley, int code) {
+  if (!galley || code == 0 || code == 'F' || code == 'T') return;
+  ZPTLine* firstText = nullptr;
+  ZPTLine* lastText = nullptr;
+  forBoxLinesFrom(galley->firstLine, [&](ZPTLine* l) {
+    if (l->count == 0) return;
+    if (!firstText) firstText = l;
+    lastText = l;
+  });
+  if (!firstText) return;
+  ZPRect text = firstText->box;
+  for (ZPTLine* l = firstText; l; l = l->next) {
+    ZPRect r;
+    zpTLGetLineRect(l, &r);
+    dvkRectUnion(&text, &text, &r);
+    if (l == lastText) break;
+  }
+  dvkRectNormalise(&text);
+  ZPRect bounds = boxBounds(galley);
+  if (std::fabs(text.top - bounds.top) > 1) zpTLShiftLines(galley->firstLine, bounds.top - text.top);
+  float textHeight = text.top - text.bottom;
+  float free = (bounds.top - bounds.bottom) - textHeight;
+  if (free <= 0) return;
+  zpTLShiftLines(galley->firstLine, code == 'M' ? -free / 2 : -free);
+}
+
+void zpTLShiftLines(ZPTLine* line, float dy) {
+  forBoxLinesFrom(line, [&](ZPTLine* l) {
+    zpTLShiftLine(l, 0, dy);
+    // The measured geometry moves with the characters.
+    dvkQuadOffset(&l->quad, 0, dy);
+    for (ZPRect* r : {&l->box, &l->fullBox}) {
+      r->top += dy;
+      r->bottom += dy;
+    }
+    zpTLSetChanged(l);
+    l->needsRepaint = 1;
+  });
+}
+
+void zpTLMarkNextMisfit(ZPTLine* line) {
+  if (!line) return;
+  for (ZPTLine* l = line; l; l = l->next) {
+    if (l->count > 0) l->size = largestSize(l);
+    l->onceMark = 0;
+  }
+  ZPTLine* a = line->prev && line->prev->galley == line->galley ? line->prev : line;
+  for (ZPTLine* b = a->next; b && b->galley == a->galley; a = b, b = b->next) {
+    if (b->count == 0) continue;
+    if (std::fabs(zpTLGetBaselineMisfit(a, b)) >= 0.1f) {
+      zpTLSetChanged(b);
+      return;
+    }
+  }
+}
+
+float zpTLGetBaselineMisfit(ZPTLine* a, ZPTLine* b) {
+  if (!a || !b) return 0;
+  for (ZPTLine* l : {a, b})
+    if (l->count > 1 && isMarkOrBreakAt(l, 0)) return 0;
+  ZPPoint start = b->start;
+  double angle = dvkQuadAngle(&a->quad);
+  if (angle != 0) zpPointRotate(&start, -angle, a->start.x, a->start.y);
+  float misfit = a->baseline - start.y - zpTLGetLineHeight(b);
+  if (endsParagraph(a)) misfit -= zpTLGetSpaceAfter(a);
+  return misfit;
+}
+
+float zpTLGetLineHeight(ZPTLine* line) {
+  if (!line) return 0;
+  int32_t fixed = 0;
+  float leading = zpTLGetLineLeading(line, &fixed);
+  return fixed ? leading : std::fmax(leading, line->size);
+}
+
+void zpTLSaveGalleyQuads(ZPTLine* first) {
+  forChainBoxes(zpTLGetFirstLine(first), [](ZPTextGalley* box) { box->savedQuad = box->group.header.quad; });
+}
+
+int zpGalleyIsVertical(ZPTextGalley* galley) {
+  int vertical = 0;
+  bool found = false;
+  if (galley)
+    forBoxLinesFrom(galley->firstLine, [&](ZPTLine* l) {
+      if (found || l->count == 0) return;
+      found = true;
+      ZPText* t = zpVisualAsText(l->chars[0]);
+      vertical = t && zpFontGetWMode(t->font) == 1;
+    });
+  return vertical;
+}
+
+void zpTLMoveCharsToPages(ZPTLine* first) {
+  first = zpTLGetFirstLine(first);
+  bool onePage = true;
+  for (ZPTLine* l = first; l && onePage; l = l->next) onePage = l->page == first->page;
+  if (!onePage) zpTLAdoptChars(first);
+}
+
+int zpPageReflowGalleys(ZPPage* page) {
+  int result = 0;
+  for (ZPTextGalley* box = zpPageGetGalleyList(page); box; box = box->nextGalley) {
+    ZPTLine* marked = nullptr;
+    forBoxLinesFrom(box->firstLine, [&](ZPTLine* l) {
+      for (int32_t i = 0; !marked && i + 1 < l->count; i++)
+        if (isMarkOrBreakAt(l, i)) marked = l;
+    });
+    if (!marked) continue;
+    int rc = zpTLReflow(marked, 0, nullptr);
+    if (rc && !result) result = rc;
+  }
+  return result;
+}
+
+int zpAlignIsJustified(int code) { return code == 'A' || code == 'F' || code == 'f' ? 1 : 0; }

@@ -303,6 +303,19 @@ const std::vector<TvCommand>& commands() {
        "gets KEY = VALUE: /Name for a name, a number (integer without a point), else a string.\n"
        "Parent, Name and Type cannot be set.\n",
        {"IN", "OUT", "KIND", "NAME", "KEY", "VALUE"}, 6, 6, {}, true, tvtoolSetStyle},
+      {"flow",
+       "IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME] [--size PT]"
+       " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--password PW]",
+       "add a text box filled with the text of a file, laid out, and save",
+       "X,Y is the box's lower-left corner and W,H its size, in points. Each --link-box adds a box\n"
+       "linked after the ones before it, on page P when given, else on PAGE. FILE is UTF-8; blank lines\n"
+       "separate paragraphs and other line ends are spaces. Alignment start by default; the font\n"
+       "Times-Roman and size 12 unless given; hyphenation on unless --no-hyphenate. Prints the boxes,\n"
+       "the paragraphs and the lines clipped away because they did not fit.\n",
+       {"IN", "OUT", "PAGE"}, 3, 3,
+       {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
+        {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true}},
+       true, tvtoolFlow},
   };
   return table;
 }
@@ -377,7 +390,8 @@ int parseArgs(const TvCommand& c, int argc, char** argv, int first, TvArgs* args
       std::string shown = a[1] == '-' ? "--" + name : std::string(a);
       return tvtoolUsageError(&c, "unknown option '%s'", shown.c_str());
     }
-    if (args->has(option->name)) return tvtoolUsageError(&c, "option '--%s' is given twice", option->name);
+    if (!option->repeats && args->has(option->name))
+      return tvtoolUsageError(&c, "option '--%s' is given twice", option->name);
     if (option->values == 0 && inlineValue)
       return tvtoolUsageError(&c, "option '--%s' takes no value", option->name);
     std::vector<const char*> values;

@@ -20,6 +20,7 @@ struct TvOption {
   const char* name;
   int values;
   const char* shortName;
+  bool repeats = false;  // may be given more than once; every use is in TvArgs::options
 };
 
 struct TvCommand {
@@ -42,7 +43,7 @@ struct TvArgs {
   std::vector<std::pair<std::string, std::vector<const char*>>> options;
 
   bool has(const char* name) const;
-  // The first value of the option; null when it was not given.
+  // The first value of the option (of its first use); null when it was not given.
   const char* value(const char* name, size_t index = 0) const;
   const char* password() const { return value("password"); }
 };
@@ -140,3 +141,4 @@ int tvtoolPdfaFonts(TvArgs& args);
 int tvtoolHyphenate(TvArgs& args);
 int tvtoolStyles(TvArgs& args);
 int tvtoolSetStyle(TvArgs& args);
+int tvtoolFlow(TvArgs& args);

@@ -1,0 +1,254 @@
+// tvtool flow IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME]
+//            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--password PW]
+//
+// Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
+// boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
+// the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
+// out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
+// and saves the document as OUT. Prints the boxes made, the paragraphs, the lines clipped away and
+// the output.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsubst.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "text/hyphenate.h"
+#include "text/pending_reflow.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptlreflow.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+struct BoxArg {
+  int32_t page = 0;  // 1-based; 0: the command's PAGE
+  ZPRect rect{};
+};
+
+// "X,Y,W,H" or "P:X,Y,W,H"; W and H positive. False after the usage error.
+bool parseBox(const TvArgs& args, const char* option, const char* text, BoxArg* out) {
+  const char* numbers = text;
+  if (const char* colon = strchr(text, ':')) {
+    std::string page(text, colon);
+    if (!tvtoolPageNumber(args, option, page.c_str(), &out->page)) return false;
+    numbers = colon + 1;
+  }
+  double v[4];
+  const char* p = numbers;
+  for (int i = 0; i < 4; i++) {
+    char* end = nullptr;
+    errno = 0;
+    v[i] = strtod(p, &end);
+    bool separatorOk = i < 3 ? *end == ',' : *end == 0;
+    if (end == p || errno || !std::isfinite(v[i]) || !separatorOk) {
+      tvtoolUsageError(args.command, "%s '%s' is not X,Y,W,H in points", option, text);
+      return false;
+    }
+    p = end + 1;
+  }
+  if (v[2] <= 0 || v[3] <= 0) {
+    tvtoolUsageError(args.command, "%s '%s' needs a width and height above 0", option, text);
+    return false;
+  }
+  out->rect = ZPRect{float(v[1] + v[3]), float(v[0]), float(v[1]), float(v[0] + v[2])};
+  return true;
+}
+
+// Paragraphs of the text: runs of lines between blank lines, their line ends made spaces.
+std::vector<std::string> paragraphsOf(const std::string& text) {
+  std::vector<std::string> paragraphs;
+  std::string current;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    if (blank) {
+      if (!current.empty()) paragraphs.push_back(current);
+      current.clear();
+    } else {
+      size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
+      if (!current.empty()) current += ' ';
+      current += line.substr(a, b - a + 1);
+    }
+    start = end + 1;
+  }
+  if (!current.empty()) paragraphs.push_back(current);
+  return paragraphs;
+}
+
+// Types the paragraph into the line (which ends with a paragraph mark afterwards).
+int typeParagraph(ZPTLine* line, const std::string& utf8, ZPFont* font, float size) {
+  ichar* text = utf8toistrAlloc(utf8.c_str());
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = 0;
+  for (const ichar* u = text; *u && !rc; u++) {
+    int32_t at = line->count > 0 && zpTLIsParaMarkAt(line, line->count - 1) ? line->count - 1 : line->count;
+    rc = zpTLInsertChar(line, at, *u, font, size, nullptr, nullptr);
+  }
+  free(text);
+  return rc ? rc : zpTLSetEndMark(line, ZPTL_PARA_MARK);
+}
+
+int alignCode(const char* name) {
+  if (!name || !strcmp(name, "start")) return 'L';
+  if (!strcmp(name, "end")) return 'R';
+  if (!strcmp(name, "centre") || !strcmp(name, "center")) return 'C';
+  if (!strcmp(name, "justify")) return 'F';
+  return 0;
+}
+
+// Largest text file the command reads.
+constexpr int64_t kMaxText = 16 << 20;
+
+}  // namespace
+
+int tvtoolFlow(TvArgs& args) {
+  int32_t pageNumber = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
+  const char* boxText = args.value("box");
+  const char* textPath = args.value("text");
+  if (!boxText || !textPath) {
+    tvtoolUsageError(args.command, "--box and --text are needed");
+    return 2;
+  }
+  std::vector<BoxArg> boxes(1);
+  if (!parseBox(args, "--box", boxText, &boxes[0])) return 2;
+  boxes[0].page = pageNumber;
+  for (const auto& option : args.options) {
+    if (option.first != "link-box") continue;
+    BoxArg box;
+    if (!parseBox(args, "--link-box", option.second[0], &box)) return 2;
+    if (!box.page) box.page = pageNumber;
+    boxes.push_back(box);
+  }
+  int align = alignCode(args.value("align"));
+  if (!align) {
+    tvtoolUsageError(args.command, "--align '%s' is not start, end, centre or justify", args.value("align"));
+    return 2;
+  }
+  float size = 12;
+  if (const char* s = args.value("size")) {
+    char* end = nullptr;
+    size = strtof(s, &end);
+    if (*end || !(size > 0 && size <= 1000)) {
+      tvtoolUsageError(args.command, "--size '%s' is not a size in points above 0", s);
+      return 2;
+    }
+  }
+  const char* fontName = args.value("font") ? args.value("font") : "Times-Roman";
+  std::string text;
+  {
+    FILE* f = fopen(textPath, "rb");
+    if (!f) {
+      tvtoolUsageError(args.command, "--text '%s' cannot be read: %s", textPath, strerror(errno));
+      return 2;
+    }
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0 && int64_t(text.size()) <= kMaxText) text.append(chunk, n);
+    fclose(f);
+    if (int64_t(text.size()) > kMaxText) {
+      tvtoolUsageError(args.command, "--text '%s' is larger than %lld bytes", textPath, (long long)kMaxText);
+      return 2;
+    }
+  }
+  std::vector<std::string> paragraphs = paragraphsOf(text);
+  if (paragraphs.empty()) {
+    tvtoolUsageError(args.command, "--text '%s' holds no text", textPath);
+    return 2;
+  }
+
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+    for (const BoxArg& b : boxes)
+      if (b.page > zpDocGetPageCount(doc)) {
+        tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", b.page, args.positional[0],
+                         zpDocGetPageCount(doc));
+        return TVTOOL_USAGE_REFUSED;
+      }
+    // The document's fonts first, then the installed ones, then the font a standard name stands for.
+    ZPFont* font = zpDocFindFont(doc, fontName);
+    if (!font) font = zpSystemFindFont(doc, fontName);
+    ZPFontSubstFile file{};
+    if (!font && zpFontSubstFindFile(fontName, ZPFONTSUBST_EXACT, 0, 0, &file) == 0)
+      font = zpSystemFontLoadByPath(doc, file.path);
+    if (!font) {
+      tvtoolUsageError(args.command, "--font '%s' is neither a font of %s nor an installed font", fontName,
+                       args.positional[0]);
+      return TVTOOL_USAGE_REFUSED;
+    }
+    // Hyphenation breaks by the default pattern file (as tvtool hyphenate does).
+    bool hyphenate = !args.has("no-hyphenate");
+    char patterns[512];
+    if (hyphenate && zpSetHyphenDict(dvkHyphenDefaultPatterns(patterns)) != 0) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+    zpDocSetHyphenation(doc, hyphenate ? 1 : 0);
+
+    // The pages stay loaded while their boxes are made and filled: the document keeps edited pages.
+    std::vector<ZPPage*> pages;
+    auto release = [&] {
+      for (ZPPage* p : pages) zpPageRelease(p);
+    };
+    ZPTLine* first = nullptr;
+    ZPTextGalley* previous = nullptr;
+    for (const BoxArg& b : boxes) {
+      ZPPage* page = zpDocGetPage(doc, b.page - 1);
+      if (!page) return release(), dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      pages.push_back(page);
+      int status = 0;
+      zpPageGetVisList(page, &status);
+      if (status) return release(), status;
+      ZPTLine* line = zpPageAddTextGalley(page, &b.rect, font, size, nullptr);
+      if (!line) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+      if (previous && !zpGalleyLinkTo(previous, line->galley)) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+      if (!first) first = line;
+      previous = line->galley;
+    }
+    // One paragraph a line: the line-break search lays each out over as many lines as it needs.
+    ZPTLine* line = first;
+    int rc = 0;
+    for (size_t i = 0; i < paragraphs.size() && !rc; i++) {
+      if (i > 0) {
+        if (!line->next || line->next->count > 0) rc = zpTLInsertLineAfter(line);
+        if (rc) break;
+        line = line->next;
+      }
+      if (!(rc = typeParagraph(line, paragraphs[i], font, size))) rc = zpTLSetParaAlign(line, align);
+      zpTLSetChanged(line);
+    }
+    if (!rc) rc = zpTLReflow(first, 0, nullptr);
+    if (!rc) {
+      int32_t clipped = 0;
+      bool overset = false;
+      for (ZPTLine* l = first; l; l = l->next) {
+        if (zpTLIsAllClipped(l)) clipped++;
+        ZPDict* attribs = l->galley ? zpGalleyGetAttribs(&l->galley->group.header) : nullptr;
+        ZPDictEntry* flag = attribs ? zpDictFind(attribs, zpNameIntern("Overset")) : nullptr;
+        if (flag && flag->value.kind == ZPOBJ_BOOL && flag->value.payload.i) overset = true;
+      }
+      printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\noverset: %s\n", boxes.size(), paragraphs.size(),
+             clipped, overset ? "yes" : "no");
+    }
+    release();
+    return rc;
+  });
+}
