@@ -250,11 +250,11 @@ int zpGalleyApplyMatrix(ZPPage* page, ZPTextGalley* box, const ZPMatrix* matrix,
   zpMatrixConcat(&box->group.matrix, &box->group.matrix, matrix);
   zpMatrixTransformQuad(&header(box)->quad, matrix, &header(box)->quad);
   dvkQuadBounds(&header(box)->bbox, &header(box)->quad);
-  if (std::fabs(scale - 1.0f) >= kTolerance) {
-    if ((rc = zpGalleyScaleTabs(box, scale))) return rc;
-    if ((rc = zpGalleyScaleParaAttribs(box, scale))) return rc;
-  }
-  return zpGalleyTransformLines(box, matrix);
+  // The lines follow the characters first, so that a failure below leaves them in step.
+  if ((rc = zpGalleyTransformLines(box, matrix))) return rc;
+  if (std::fabs(scale - 1.0f) < kTolerance) return 0;
+  if ((rc = zpGalleyScaleTabs(box, scale))) return rc;
+  return zpGalleyScaleParaAttribs(box, scale);
 }
 
 int zpGalleyTransformLines(ZPTextGalley* box, const ZPMatrix* matrix) {
@@ -571,7 +571,7 @@ int zpGalleyStashLines(ZPTLine* first, ZPTLine* last) {
   if (box->spareLines) box->spareLines->prev = last;
   box->spareLines = first;
   box->spareCount += count;
-  for (ZPTLine* s = first; s != after && s; s = s->next) {
+  for (ZPTLine* s = first; s; s = s->next) {
     s->cache = nullptr;
     if (s == last) break;
   }
@@ -724,7 +724,7 @@ int growBox(ZPTextGalley* box, int32_t minHeight) {
   const double a = dvkDegToRad(box->rotation);
   zpMatrixSetTranslate(&g.move, float(growth * std::sin(a)), float(-growth * std::cos(a)));
   if (int rc = moveObjects(g, page->head.next)) return rc;
-  if (extent <= 0) return 0;
+  if (extent <= 0 || extent + growth <= 0) return 0;
   DVKQuadSpace space;
   zpPageFillQuadSpace(&space, &page->mediaBox, side);
   const int rc = zpPageResize(page, nullptr, 1, (extent + growth) / extent, 2, &space, 0);

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "content/content_testutil.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
+#include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/dvkbuffer.h"
@@ -18,6 +20,7 @@
 #include "text/zptlgalley_geometry.h"
 #include "text/zptline.h"
 #include "text/zptlrunaround.h"
+#include "text/zptlstyle.h"
 
 namespace {
 
@@ -237,6 +240,31 @@ TEST_F(GalleyGeometry, SetBoundsMovesLinesWithTheEdges) {
   }
 }
 
+// A box scaled by 2 doubles its paragraphs' indents and space after, and a leading given in points;
+// a leading that is a factor of the size stays.
+TEST_F(GalleyGeometry, ScalingABoxScalesParagraphLengths) {
+  ASSERT_NE(zpDocCreateControlFont(doc), nullptr) << dvkErrorGetMessage();
+  zpDocSetReflowing(doc, 1);
+  for (const char* mode : {"Exactly", "Auto"}) {
+    SCOPED_TRACE(mode);
+    ZPTextGalley* g = box(ZPRect{500, 100, 400, 300});
+    ZPTLine* l = line(g, nullptr, 110, 490, 1);
+    ZPDict* d = zpDictCreate(doc);
+    zpDictPutReal(d, "StartIndent", 10);
+    zpDictPutReal(d, "TextIndent", 3.5f);
+    zpDictPutReal(d, "SpaceAfter", 4);
+    zpDictPutName(d, "LeadingMode", mode);
+    zpDictPutReal(d, "Leading", 14);
+    ASSERT_EQ(zpTLSetParaAttribs(l, d), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpGalleyScaleParaAttribs(g, 2), 0) << dvkErrorGetMessage();
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "StartIndent"), 20);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "TextIndent"), 7);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "SpaceAfter"), 8);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "EndIndent"), 0);
+    EXPECT_FLOAT_EQ(zpTLGetParaReal(l, "Leading"), std::string(mode) == "Exactly" ? 28 : 14);
+  }
+}
+
 // ---- Lines of a box ----------------------------------------------------------------------------
 
 // A box 100 points high whose line of size 10 stands 10 below its top is filled down to the first
@@ -267,6 +295,24 @@ TEST_F(GalleyGeometry, FillLinesReachesTheBottomAndReusesSpareLines) {
       EXPECT_EQ(g->spareCount, 0);
     }
   }
+}
+
+// A resized box whose text still lies above its bottom is filled again, and the next box of the
+// chain is marked so that text can flow back.
+TEST_F(GalleyGeometry, RefitFillsABoxWhoseTextStillFitsAndMarksTheNextBox) {
+  zpDocSetReflowing(doc, 1);
+  ZPTextGalley* a = box(ZPRect{700, 100, 640, 300});
+  ZPTextGalley* b = box(ZPRect{500, 100, 400, 300});
+  ZPTLine* l0 = line(a, nullptr, 110, 690, 1);
+  ZPTLine* next = line(b, l0, 110, 490, 1);
+  next->needsReflow = 0;
+  a->group.header.bbox.bottom = 600;  // the box was made taller
+  ASSERT_EQ(zpGalleyRefitLines(a), 0) << dvkErrorGetMessage();
+  int count = 0;
+  for (ZPTLine* l = l0; l && l->galley == a; l = l->next) count++;
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(zpGalleyGetLineAt(a, -1)->next, next);
+  EXPECT_TRUE(next->needsReflow);
 }
 
 // Spare lines: a run of a box's lines (never its first) leaves the chain for the front of the spare
