@@ -125,6 +125,8 @@ struct ZPPage {
   int32_t tempImageFileCount;
   DVKBuffer* pageBuffers[3];          // owned; further per-page lists
   DVKBuffer* list;                    // owned; the remaining per-page list
+  uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
+                                      // out upright (taken out of the quad space); 0 when none are parked
 };
 
 // ---- Page map ----------------------------------------------------------------------------------
