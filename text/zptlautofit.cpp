@@ -15,4 +15,4 @@ int zpGalleyGetAutofitMode(ZPTextGalley* box) {
 }
 
 // The searches over spacing, leading, paragraph space, sizes and the font scale are not built yet.
-int zpTLAutofitReflow(ZPTLine*, int, void*) { return dvkErrorNotInVersion(__func__); }
+int zpTLAutofitReflow(ZPTLine*, ZPJustifyFontCallback, void*) { return dvkErrorNotInVersion(__func__); }

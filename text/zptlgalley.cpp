@@ -32,7 +32,17 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
-#include "text/pending_galley.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpsettings.h"
+#include "text/zptline.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlautofit.h"
+#include "text/zptlrunaround.h"
+#include "text/zptltab.h"
+#include "text/zptljustify.h"
+#include "text/zptllist.h"
+#include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptldecorate.h"
@@ -655,10 +665,8 @@ int zpGalleyIsInDisplayList(ZPTextGalley* galley) {
 int zpGalleyLoadAttribs(ZPTextGalley* galley) {
   if (!galley) return 0;
   ZPDict* dict = zpDocGetGalleyDict(docOf(galley), static_cast<int32_t>(galley->galleyId));
-  if (!dict) {
-    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "zpGalleyLoadAttribs: no galley %u", galley->galleyId);
-    return DVK_ERR_NO_SUCH_OBJECT;
-  }
+  // A box made in this session has an id before anything is stored under it.
+  if (!dict) return 0;
   ZPVisual* box = &galley->group.header;
   float n[8];
   if (readNumbers(dict, "BBox", n, 4)) {
@@ -1021,4 +1029,24 @@ void zpGalleyFree(ZPTextGalley* galley) {
   free(galley->runaround);
   galley->runaround = nullptr;
   galley->runaroundCount = 0;
+}
+
+ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
+  if (!a || !b || a == b || !a->firstLine || !b->firstLine) return nullptr;
+  if (zpTLChainHasGalley(a->firstLine, b)) return nullptr;
+  if (zpGalleyGetAutofitMode(a) || zpGalleyGetAutofitMode(b)) {
+    dvkErrorNotInVersion("zpGalleyLinkTo");
+    return nullptr;
+  }
+  zpGalleyUnlink(b);
+  ZPTextGalley* last = zpTLGetLastLine(a->firstLine)->galley;
+  ZPTLine* end = zpGroupGetEndLine(last);
+  ZPTLine* text = zpGroupGetLastLine(last);
+  if (!text) text = last->firstLine;
+  if (text != end && zpGalleyDropLines(text->next, end) != 0) return nullptr;
+  if (zpDocNotReflowing(zpPageGetDoc(text->page)) && zpTLUndoSaveLinks(text, b->firstLine) != 0) return nullptr;
+  text->next = b->firstLine;
+  b->firstLine->prev = text;
+  for (ZPTLine* l = zpTLGetFirstLine(a->firstLine); l; l = l->next) zpTLSetChanged(l);
+  return zpTLGetFirstLine(a->firstLine);
 }

@@ -182,8 +182,8 @@ void zpGalleyGetRunaroundQuad(ZPQuad* out, ZPTextGalley* galley);
 int zpGalleyIsInDisplayList(ZPTextGalley* galley);
 
 // ---- Stored galleys ----------------------------------------------------------------------------
-// Bounds, quad, VAlign, NextID, PrevID and TS from the stored dict of the box's id. 0, or
-// DVK_ERR_NO_SUCH_OBJECT when the document has no dict of the id.
+// Bounds, quad, VAlign, NextID, PrevID and TS from the stored dict of the box's id. 0; a box with
+// no stored dict keeps what it has.
 int zpGalleyLoadAttribs(ZPTextGalley* galley);
 // With the stored Overset on, the box's lines from the first one written invisible (not the
 // first line) to its end are clipped away again and the tidy count rises. 0.
@@ -234,3 +234,8 @@ int zpGalleyEnumChars(ZPTextGalley* galley, int (*fn)(ZPVisual* c, void* data), 
 void zpGalleyMarkDirty(ZPTextGalley* galley);
 // Cuts the box out of its text flow (the links of its chain to other boxes). 0.
 int zpGalleyUnlink(ZPTextGalley* galley);
+// Appends box b, cut out of its own flow, to the end of a's chain: the empty lines after the text
+// of the chain's last box go to that box's spare list and its last line with text runs on into b's
+// first line; the chain is marked for reflow. The chain's first line; NULL when b is in a's chain
+// already, or when either chain fits its text automatically (not available in this version).
+ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b);

@@ -15,7 +15,12 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
-#include "text/pending_geometry.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "text/zptltab.h"
+#include "text/zptljustify.h"
+#include "text/zptllist.h"
+#include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
@@ -575,6 +580,30 @@ int zpGalleyStashLines(ZPTLine* first, ZPTLine* last) {
     s->cache = nullptr;
     if (s == last) break;
   }
+  return 0;
+}
+
+// Reflow runs with undo suspended and lays the receiving line out again, so the characters move
+// between the line arrays directly; the display list is put in chain order when the layout ends.
+int zpGalleyPushText(ZPTLine* first, ZPTLine* last) {
+  if (!first || !last) return 0;
+  ZPTLine* target = last->next;
+  if (!target) return 0;
+  int32_t at = 0;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = first; l && guard-- > 0; l = l->next) {
+    while (l->count > 0) {
+      ZPVisual* c = zpTLTakeCharPtr(l, 0);
+      if (int rc = zpTLPutCharPtr(target, at, c)) {
+        zpTLPutCharPtr(l, 0, c);
+        return rc;
+      }
+      at++;
+    }
+    zpTLSetChanged(l);
+    if (l == last) break;
+  }
+  if (at > 0) zpTLSetChanged(target);
   return 0;
 }
 

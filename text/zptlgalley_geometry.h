@@ -73,6 +73,10 @@ int zpGalleyIsTallEnough(ZPTextGalley* box);
 // box's spare list, counting them (with an undo record of the move).
 int zpGalleyStashLines(ZPTLine* first, ZPTLine* last);
 // zpGalleyStashLines of first..last without the box's first line.
+// Moves the text of the lines first..last of one box to the start of the line after last (the
+// next box's first line), in order; the lines are left empty. 0, or an error code with the text
+// moved so far kept in order.
+int zpGalleyPushText(ZPTLine* first, ZPTLine* last);
 int zpGalleyDropLines(ZPTLine* first, ZPTLine* last);
 // Lines stashed since the last reset.
 int32_t zpGalleyGetSpareCount(ZPTLine* line);

@@ -8,7 +8,18 @@
 #include "edit/zptext.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
-#include "text/pending_jsearch.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpsettings.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlautofit.h"
+#include "text/zptlrunaround.h"
+#include "text/zptltab.h"
+#include "text/zptlreflow.h"
+#include "text/zptljustify.h"
+#include "text/zptllist.h"
+#include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
@@ -111,8 +122,8 @@ float advanceWithoutSpacing(const JC& c) {
 // The next text line of the box after line, or the first line past it, for a candidate below.
 ZPTLine* spareLineAfter(ZPTLine* line) {
   ZPTextGalley* g = line->galley;
-  if (!g) return nullptr;
-  return zpGalleyAddLine(g);
+  if (!g || zpGalleyAddLine(g) != 0) return nullptr;
+  return zpGroupGetEndLine(g);
 }
 
 }  // namespace

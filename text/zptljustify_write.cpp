@@ -16,7 +16,16 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
-#include "text/pending_jwrite.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpsettings.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlautofit.h"
+#include "text/zptlrunaround.h"
+#include "text/zptlreflow.h"
+#include "text/zptljustify.h"
+#include "text/zptllist.h"
+#include "text/zpbidi.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -294,9 +303,11 @@ int zpJustifySetupPara(ZPJustify* js, ZPTLine** first) {
 namespace {
 
 int pushAfter(ZPTLine* line) {
-  if (!line) return 0;
-  if (int rc = zpGalleyPushText(line)) return rc;
-  return zpGalleyDropLines(line);
+  if (!line || !line->galley) return 0;
+  ZPTLine* end = zpGroupGetEndLine(line->galley);
+  if (!end) return 0;
+  if (int rc = zpGalleyPushText(line, end)) return rc;
+  return line == end ? 0 : zpGalleyDropLines(line->next, end);
 }
 
 JLine* firstWritten(ZPJustify* js) {
@@ -618,7 +629,7 @@ float zpTLParaMarkSize(ZPTLine* line) {
   for (int32_t i = 0; line && i + 1 < line->count; i++) {
     ZPText* t = textAt(line, i);
     if (!t || (t->flags & ZPTEXT_LIST_LABEL)) continue;
-    largest = std::max(largest, zpCharGetFontSize(&t->header, zpTextGetFontSize(&t->header)));
+    largest = std::max(largest, zpCharGetFontSize(t, zpTextGetFontSize(&t->header)));
   }
   return largest;
 }
@@ -628,7 +639,7 @@ void zpTLFitParaMark(ZPTLine* line) {
   ZPText* mark = textAt(line, line->count - 1);
   float size = zpTLParaMarkSize(line);
   if (!mark || size == 0) return;
-  if (zpCharSetSizeUndoable(&mark->header, line, size) != 0) return;
+  if (zpCharSetSizeUndoable(mark, line, size) != 0) return;
   ZPPoint pen = startOf(mark);
   zpTLPlaceChars(line, line->count - 1, line->count, &pen);
 }

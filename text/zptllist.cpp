@@ -23,3 +23,8 @@ int zpTLChainApplyListLabels(ZPTLine* line) {
   }
   return 0;
 }
+
+int zpTLSetListLevel(ZPTLine*, ZPDict*, int32_t, int32_t) {
+  dvkErrorNotInVersion("zpTLSetListLevel");
+  return 0;
+}

@@ -18,7 +18,12 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
-#include "text/pending_reflow.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "text/zptlautofit.h"
+#include "text/zptlrunaround.h"
+#include "text/zptltab.h"
+#include "text/zptljustify.h"
 #include "text/zpbidi.h"
 #include "text/zpshaping.h"
 #include "text/zpstyle.h"
@@ -279,7 +284,7 @@ ZPTLine* zpTLLayoutPara(ZPTLine* line, ZPJustifyFontCallback callback, void* con
   if (!line) return nullptr;
   ZPText* head = line->count > 0 ? zpVisualAsText(line->chars[0]) : nullptr;
   if (head && zpFontGetWMode(head->font) == 1) {
-    if (zpTLRelayoutFromFirst(line)) return nullptr;
+    zpTLRelayoutFromFirst(line);
     dvkErrorClear();
     return line;
   }
@@ -357,7 +362,7 @@ int32_t zpTLLayoutLineRange(ZPTLine* first, ZPTLine* last, int align, int starts
     beforeHadBreak = zpTLEndsWithLineBreak(before);
     if (beforeHadBreak && zpTLRemoveCharAt(before, before->count - 1)) return fail();
     if (zpTLSetEndMark(before, ZPTL_LINE_BREAK)) return fail();
-  } else if (!hadParaEnd && zpTLDetectSpaceAfter(last)) {
+  } else if (!hadParaEnd && zpTLDetectSpaceAfter(last, nullptr)) {
     return fail();
   }
   float indent = zpTLGetParaReal(first, "TextIndent");

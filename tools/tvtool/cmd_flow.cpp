@@ -29,7 +29,15 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/hyphenate.h"
-#include "text/pending_reflow.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptlautofit.h"
+#include "text/zptlrunaround.h"
+#include "text/zptltab.h"
+#include "text/zptljustify.h"
+#include "text/zptllist.h"
+#include "text/zpbidi.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
@@ -217,7 +225,7 @@ int tvtoolFlow(TvArgs& args) {
       int status = 0;
       zpPageGetVisList(page, &status);
       if (status) return release(), status;
-      ZPTLine* line = zpPageAddTextGalley(page, &b.rect, font, size, nullptr);
+      ZPTLine* line = zpPageAddTextGalley(page, &b.rect, font, size, 0);
       if (!line) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       if (previous && !zpGalleyLinkTo(previous, line->galley)) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       if (!first) first = line;
