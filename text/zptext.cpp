@@ -468,8 +468,15 @@ int zpTextIsParaMark(const ZPVisual* text) { return isControlCode(text, 10) ? 1 
 
 int zpTextIsBreakChar(const ZPVisual* text) { return isControlCode(text, 10) || isControlCode(text, 13) ? 1 : 0; }
 
+// Layout and editing mark a hyphen they insert in the character's own attributes; a character read
+// from a page carries the mark in its style.
 int zpTextIsSoftHyphen(const ZPVisual* text) {
-  if (!asText(text)) return 0;
+  const ZPText* t = asText(text);
+  if (!t) return 0;
+  if (t->textAttribs) {
+    ZPDictEntry* own = zpDictFind(t->textAttribs, zpNameIntern("SoftHyphen"));
+    if (own && (own->value.kind == ZPOBJ_INT || own->value.kind == ZPOBJ_BOOL)) return own->value.payload.i ? 1 : 0;
+  }
   ZPObj* value = zpTextGetStyleObj(const_cast<ZPVisual*>(text), "SoftHyphen");
   dvkErrorClear();
   if (!value) return 0;

@@ -52,11 +52,7 @@ bool isBreakOrSoft(ZPTLine* line, int32_t index) {
 
 bool isListLabel(const ZPText* t) { return t && (t->flags & ZPTEXT_LIST_LABEL); }
 
-bool isSoftHyphen(const ZPText* t) {
-  if (!t || !t->textAttribs) return false;
-  ZPDictEntry* e = zpDictFind(t->textAttribs, zpNameIntern("SoftHyphen"));
-  return e && e->value.kind == ZPOBJ_INT && e->value.payload.i != 0;
-}
+bool isSoftHyphen(const ZPText* t) { return t && zpTextIsSoftHyphen(&t->header); }
 
 bool endsPara(ZPTLine* line) { return line && line->count > 0 && zpTLIsParaMarkAt(line, line->count - 1); }
 

@@ -1005,8 +1005,9 @@ int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
   if (doc) zpSelectUndoSuspend(doc, 1);
   int rc = zpJustifySearch(js, first);
   if (rc == 0 && js->sentinel.next) {
-    rc = zpJustifyBindLines(js);
-    for (JLine* l = js->sentinel.next; l && rc == 0; l = l->next) rc = zpJustifyWriteLine(js, l);
+    // Writing puts back the positions it changed on a failure; the record taken before the lines
+    // were emptied then settles which characters each line holds.
+    rc = zpJustifyWriteConfig(js);
     if (rc) {
       rc = dvkErrorCodeOr(rc);
       zpJustifyRestoreLines(js);
@@ -1028,9 +1029,9 @@ int zpTLLayoutParaJustified(ZPTLine** first, ZPJustifyFontCallback callback, voi
   zpJustifySetParams(align, &js);
   js.fontCallback = callback;
   js.callbackData = data;
-  ZPTLine* start = zpTLParaLayoutStart(zpTLGetBreakFirstLine(*first));
+  ZPTLine* start = *first;
+  if (int rc = zpJustifySetupPara(&js, &start)) return rc;
   if (!start) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
-  if (zpTLCollapseLeaders(start) < 0) return dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
   if (int rc = zpJustifyRun(&js, start)) return rc;
   if (int rc = zpTLApplyTabLeaders(js.firstLine)) return rc;
   ZPTLine* last = zpJustifyFinishPara(&js);

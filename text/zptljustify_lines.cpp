@@ -332,7 +332,15 @@ int zpJustifySpacing(ZPJustify* js, JLine* line, float* letterExtra, float* word
     Lw += m.letters;
     nL += m.letterCount;
     S += m.spaceCount;
-    if (w->next) Sw += m.trailing;
+    if (w->next) {
+      Sw += m.trailing;
+    } else {
+      // The spaces after the line's last word hang past its end: they take no share of the stretch.
+      for (int32_t i = w->length - 1; i >= 0 && zpJCIsSpace(&w->chars[i]) && !zpJCIsTab(&w->chars[i]) &&
+                                      !zpJCIsLineBreak(&w->chars[i]);
+           i--)
+        S--;
+    }
   }
   if (JWord* last = line->wordsTail; last && last->length > 0) {
     const JC& c = last->chars[last->length - 1];

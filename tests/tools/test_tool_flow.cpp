@@ -53,6 +53,15 @@ struct Word {
 using Lines = std::vector<std::vector<Word>>;
 
 // The lines of words of a page as pdftotext -bbox-layout gives them (y from the page's top).
+// The text of pdftotext's XML as it was.
+std::string unescape(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : entities)
+    for (size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
+      s.replace(at, std::string(entity).size(), plain);
+  return s;
+}
+
 Lines bboxLines(const std::string& file, int page) {
   std::string p = std::to_string(page);
   ToolRun r = runStdout("pdftotext -q -bbox-layout -f " + p + " -l " + p + " " + q(file) + " - 2>/dev/null");
@@ -63,7 +72,7 @@ Lines bboxLines(const std::string& file, int page) {
     if (l.find("<line") != std::string::npos) lines.emplace_back();
     std::smatch m;
     if (!lines.empty() && std::regex_search(l, m, word))
-      lines.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+      lines.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescape(m[5])});
   }
   return lines;
 }
@@ -174,7 +183,7 @@ class ToolFlowLayout : public ::testing::Test {
 };
 
 TEST_F(ToolFlowLayout, JustifiedTextFillsTheBoxFromEdgeToEdge) {
-  if (!flow("--align justify")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  if (!flow("--align justify --size 10")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
   Lines lines = bboxLines(out, 1);
   ASSERT_FALSE(lines.empty());
   Lines boxed;
@@ -229,8 +238,9 @@ TEST_F(ToolFlowLayout, HyphensAtLineEndsAreAllowedBreaksAndNoneWithoutHyphenatio
 }
 
 TEST_F(ToolFlowLayout, OverflowIsWrittenInvisibleButStaysText) {
-  std::string more;
-  for (int i = 0; i < 6; i++) more += readFile(text) + "\n";
+  // At 12 points the 150 words overflow the box by some lines, which run on below it, still on the
+  // page where readers look.
+  std::string more = readFile(text);
   writeFile(text, more);
   if (!flow("--align start")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
   EXPECT_NE(printed.find("overset: yes"), std::string::npos) << printed;
