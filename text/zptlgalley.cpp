@@ -33,7 +33,6 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
 #include "pdf/zpsettings.h"
 #include "text/zptline.h"
 #include "text/zptlgalley_geometry.h"

@@ -16,7 +16,6 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/quad.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
 #include "text/zptltab.h"
 #include "text/zptljustify.h"
 #include "text/zptllist.h"

@@ -9,8 +9,6 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "edit/zpcharedit.h"
-#include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"

@@ -17,7 +17,6 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/quad.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
 #include "pdf/zpsettings.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlautofit.h"

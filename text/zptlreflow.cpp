@@ -19,7 +19,6 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "edit/zpselectundo.h"
-#include "edit/zptlselect.h"
 #include "text/zptlautofit.h"
 #include "text/zptlrunaround.h"
 #include "text/zptltab.h"
