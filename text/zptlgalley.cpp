@@ -1041,6 +1041,12 @@ ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
     return nullptr;
   }
   zpGalleyUnlink(b);
+  // A box without text holds only the paragraph mark it was made with: the chain's text runs on
+  // into its lines, so the mark goes, else it would start a paragraph of its own there.
+  if (zpGalleyCountTextChars(b) == 0)
+    for (ZPTLine* l = b->firstLine; l && l->galley == b; l = l->next)
+      while (l->count > 0)
+        if (zpTLDropChar(l, l->count - 1) != 0) return nullptr;
   ZPTextGalley* last = zpTLGetLastLine(a->firstLine)->galley;
   ZPTLine* end = zpGroupGetEndLine(last);
   ZPTLine* text = zpGroupGetLastLine(last);

@@ -301,12 +301,14 @@ int zpJustifySetupPara(ZPJustify* js, ZPTLine** first) {
 
 namespace {
 
-int pushAfter(ZPTLine* line) {
+// The text from line to the end of its box goes on into the next box, and the box's lines from
+// keep's successor on go to its spare list (keep is line itself, or the line before it).
+int pushOn(ZPTLine* line, ZPTLine* keep) {
   if (!line || !line->galley) return 0;
   ZPTLine* end = zpGroupGetEndLine(line->galley);
   if (!end) return 0;
   if (int rc = zpGalleyPushText(line, end)) return rc;
-  return line == end ? 0 : zpGalleyDropLines(line->next, end);
+  return keep == end ? 0 : zpGalleyDropLines(keep->next, end);
 }
 
 JLine* firstWritten(ZPJustify* js) {
@@ -321,13 +323,13 @@ int zpJustifyBindLines(ZPJustify* js) {
   JLine* head = js->sentinel.next;
   if (!head) return 0;
   if (head->line != js->firstLine || !head->wordsHead)
-    if (int rc = pushAfter(js->firstLine)) return rc;
+    if (int rc = pushOn(js->firstLine, js->firstLine)) return rc;
   JLine* first = firstWritten(js);
   if (!first || !first->line) return 0;
   for (JLine* a = first; a->next; a = a->next) {
     JLine* b = a->next;
     if (a->line && b->line && a->line->galley != b->line->galley && b->line != a->line->next)
-      if (int rc = pushAfter(a->line->next)) return rc;
+      if (int rc = pushOn(a->line->next, a->line)) return rc;
   }
   int32_t needed = 1;
   for (JLine* a = first; a->next; a = a->next)

@@ -143,8 +143,8 @@ TEST_F(TextSelect, DeletingAcrossParagraphsKeepsTheFirstOnesAttributesUntilUndon
   zpVisualAsText(c[1]->chars[2])->paraStyle = second;
   Sel s(zpTLSelectRange(c[0], 1, c[1], 0));
   ASSERT_EQ(zpSelectUndoBegin(select, "delete"), 0);
-  // The deletion is done; the reflow after it is still to come in this version.
-  EXPECT_EQ(zpTLSelectDelete(s.get()), DVK_ERR_NOT_IN_VERSION);
+  // Lines outside a box have nothing to reflow into.
+  EXPECT_EQ(zpTLSelectDelete(s.get()), 0);
   zpSelectUndoEndMark(select);
   EXPECT_EQ(chainText(c[0]), u"a|d\n|");
   EXPECT_EQ(zpTLGetParaAttribs(c[0], nullptr), first);

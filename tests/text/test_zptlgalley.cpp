@@ -7,6 +7,8 @@
 
 #include "document/doc_testutil.h"
 #include "document/zpdoc_state.h"
+#include "edit/zpcharedit.h"
+#include "edit/zptlselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/dvkchainbuff.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-// The layout engine's galley work is still to come: each entry point says so, naming itself,
+// The page analysis's galley work is still to come: each entry point says so, naming itself,
 // instead of answering as if the work were done.
 TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
   ScopedGlobal global;
@@ -30,8 +32,6 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
       {"zpTLFinishNewLines", [] { return zpTLFinishNewLines(nullptr); }},
       {"zpTLCreateTabs", [] { return zpTLCreateTabs(nullptr); }},
       {"zpTLDetectLists", [] { return zpTLDetectLists(nullptr); }},
-      {"zpPageReflowGalleys", [] { return zpPageReflowGalleys(nullptr); }},
-      {"zpTLReflow", [] { return zpTLReflow(nullptr, 0, nullptr); }},
       {"zpTextSplitAtBlanks", [] { return zpTextSplitAtBlanks(nullptr, nullptr); }},
   };
   for (const Case& c : cases) {
@@ -259,7 +259,9 @@ TEST_F(GalleyTest, StoredAttributesAreLoadedAndOversetTextClippedAgain) {
 
   auto* missing = reinterpret_cast<ZPTextGalley*>(box({"x"}));
   missing->galleyId = 9999;
-  EXPECT_EQ(zpGalleyLoadAttribs(missing), DVK_ERR_NO_SUCH_OBJECT);
+  const ZPRect before = missing->group.header.bbox;
+  EXPECT_EQ(zpGalleyLoadAttribs(missing), 0) << "a box with nothing stored keeps what it has";
+  EXPECT_EQ(std::memcmp(&missing->group.header.bbox, &before, sizeof before), 0);
 }
 
 // Break marks and decorations are restored only by the text engine's later work: a box without
@@ -388,6 +390,47 @@ TEST_F(GalleyTest, StoredEmptyBoxIsRestoredOnlyWhereItCanBe) {
   EXPECT_EQ(g->galleyId, 12u);
   EXPECT_EQ(page->galleys, g);
   EXPECT_EQ(g->attribs, stored);
+}
+
+}  // namespace
+
+namespace {
+
+// Text flows on from a box into the box linked after it, and deleting text in the first box pulls
+// the later box's text back into it.
+TEST_F(GalleyTest, DeletingTextInTheFirstBoxPullsTheNextBoxsTextBack) {
+  ZPRect upper{700, 20, 655, 220}, lower{500, 20, 300, 220};
+  ZPTLine* first = zpPageAddTextGalley(page, &upper, font, 10, 0);
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  ZPTLine* next = zpPageAddTextGalley(page, &lower, font, 10, 0);
+  ASSERT_NE(next, nullptr) << dvkErrorGetMessage();
+  keep(first);
+  keep(next);
+  ZPTextGalley* a = first->galley;
+  ZPTextGalley* b = next->galley;
+  ASSERT_NE(zpGalleyLinkTo(a, b), nullptr) << dvkErrorGetMessage();
+  std::u16string words;
+  for (int i = 0; i < 60; i++) words += u"word ";
+  for (char16_t u : words) ASSERT_EQ(zpTLInsertChar(first, first->count - 1, u, font, 10, nullptr, nullptr), 0);
+  ASSERT_EQ(zpTLReflow(first, 0, nullptr), 0) << dvkErrorGetMessage();
+  const int32_t inA = zpGalleyCountTextChars(a), inB = zpGalleyCountTextChars(b);
+  std::string trace;
+  for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+    trace += (l->galley == a ? "a" : l->galley == b ? "b" : "?") + std::to_string(l->count) + "@" + std::to_string(int(l->baseline)) + " ";
+  ASSERT_GT(inB, 0) << "the text should run on into the second box: " << trace << inA;
+  ZPVisual* firstOfB = zpGalleyGetFirstChar(b);
+  ASSERT_NE(firstOfB, nullptr);
+
+  ZPTLSelect* s = zpTLSelectRange(first, 0, first, 24);
+  ASSERT_NE(s, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLSelectDelete(s), 0) << dvkErrorGetMessage();
+  free(s);
+  EXPECT_EQ(zpGalleyCountTextChars(a) + zpGalleyCountTextChars(b), inA + inB - 25);
+  EXPECT_LT(zpGalleyCountTextChars(b), inB);
+  int32_t index = -1;
+  ZPTLine* holder = zpTLFindCharLine(first, firstOfB, &index);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->galley, a) << "the second box's first word moved back into the first box";
 }
 
 }  // namespace

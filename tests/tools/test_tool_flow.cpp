@@ -280,4 +280,23 @@ TEST_F(ToolFlowLayout, LinkedBoxesOnTwoPagesTakeTheTextInOrder) {
   EXPECT_EQ(read.substr(0, 200), source.substr(0, 200));
 }
 
+// At 12 points the words need more than the box's 300 points: the growing box takes them all,
+// the page's own line below it moves down with it, and the page grows to a multiple of 72 points.
+TEST_F(ToolFlowLayout, AGrowingBoxGrowsTheLetterPage) {
+  if (!flow("--align start --grow 72")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+  ToolRun info = run("pdfinfo -f 1 -l 1 " + q(out));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info.out, m, std::regex(R"(Page +1 size: +([0-9.]+) x ([0-9.]+))"))) << info.out;
+  const double height = std::stod(m[2]);
+  EXPECT_DOUBLE_EQ(std::stod(m[1]), 612);
+  EXPECT_GT(height, kPageHeight);
+  EXPECT_DOUBLE_EQ(std::fmod(height, 72), 0) << height;
+  // Every word is on the page, in order, above the page's own line that moved down.
+  const std::string read = joined(bboxLines(out, 1));
+  const std::string source = collapse(readFile(text));
+  EXPECT_EQ(read.substr(0, source.size()), source);
+  EXPECT_NE(read.find("A page of a real file", source.size()), std::string::npos) << read;
+}
+
 }  // namespace

@@ -1,11 +1,12 @@
 // tvtool flow IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME]
-//            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--password PW]
+//            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--password PW]
 //
 // Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
 // the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
 // out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
-// and saves the document as OUT. Prints the boxes made, the paragraphs, the lines clipped away and
+// and saves the document as OUT. With --grow the last box follows its text down, the objects below
+// it move with it and the page grows, its height rounded up to a multiple of STEP points (0: none). Prints the boxes made, the paragraphs, the lines clipped away and
 // the output.
 #include <cerrno>
 #include <cmath>
@@ -164,6 +165,15 @@ int tvtoolFlow(TvArgs& args) {
       return 2;
     }
   }
+  float growthStep = -1;
+  if (const char* s = args.value("grow")) {
+    char* end = nullptr;
+    growthStep = strtof(s, &end);
+    if (*end || !(growthStep >= 0 && growthStep <= 14400)) {
+      tvtoolUsageError(args.command, "--grow '%s' is not a step in points of 0 or more", s);
+      return 2;
+    }
+  }
   const char* fontName = args.value("font") ? args.value("font") : "Times-Roman";
   std::string text;
   {
@@ -230,6 +240,12 @@ int tvtoolFlow(TvArgs& args) {
       if (previous && !zpGalleyLinkTo(previous, line->galley)) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       if (!first) first = line;
       previous = line->galley;
+    }
+    if (growthStep >= 0) {
+      ZPDict* attribs = zpGalleyGetAttribs(&previous->group.header);
+      if (!attribs || zpGalleySetCanGrow(previous, 1) || zpDictPutReal(attribs, "GrowthStep", growthStep) ||
+          zpDictPutBool(attribs, "MoveObjects", 1))
+        return release(), dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     // One paragraph a line: the line-break search lays each out over as many lines as it needs.
     ZPTLine* line = first;

@@ -305,16 +305,19 @@ const std::vector<TvCommand>& commands() {
        {"IN", "OUT", "KIND", "NAME", "KEY", "VALUE"}, 6, 6, {}, true, tvtoolSetStyle},
       {"flow",
        "IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME] [--size PT]"
-       " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--password PW]",
+       " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--password PW]",
        "add a text box filled with the text of a file, laid out, and save",
        "X,Y is the box's lower-left corner and W,H its size, in points. Each --link-box adds a box\n"
        "linked after the ones before it, on page P when given, else on PAGE. FILE is UTF-8; blank lines\n"
        "separate paragraphs and other line ends are spaces. Alignment start by default; the font\n"
        "Times-Roman and size 12 unless given; hyphenation on unless --no-hyphenate. Prints the boxes,\n"
-       "the paragraphs and the lines clipped away because they did not fit.\n",
+       "the paragraphs and the lines clipped away because they did not fit. --grow lets the last box\n"
+       "follow its text down, moving the objects below it and growing the page to a multiple of STEP\n"
+       "points (0: any height).\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
-        {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true}},
+        {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
+        {"grow", 1, nullptr}},
        true, tvtoolFlow},
   };
   return table;
