@@ -800,6 +800,22 @@ int zpTLRemoveEmptyLinesAfter(ZPTLine* line) {
 void zpGalleyRelinkVisuals(ZPTLine* line) {
   ZPVisual* before = nullptr;  // the character placed last in the present box
   ZPTextGalley* box = nullptr;
+  // A character that layout moved to a box on another page is still linked into the list of the
+  // page it came from: it leaves that list before it joins this one, or the two lists would share
+  // links.
+  std::vector<ZPPage*> pages;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
+    if (l->page && std::find(pages.begin(), pages.end(), l->page) == pages.end()) pages.push_back(l->page);
+  auto leaveOtherPage = [&](ZPPage* page, ZPVisual* c) {
+    if (pages.size() < 2 || (!zpVisualGetPrev(c) && !zpVisualGetNext(c))) return;
+    for (ZPPage* other : pages)
+      if (other != page && zpPageHasVisual(other, c)) {
+        zpPageUnlinkVisual(other, c);
+        zpVisualSetPrev(c, nullptr);
+        zpVisualSetNext(c, nullptr);
+        return;
+      }
+  };
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next) {
     ZPPage* page = l->page;
     if (!page) continue;
@@ -810,6 +826,7 @@ void zpGalleyRelinkVisuals(ZPTLine* line) {
     for (int32_t i = 0; i < l->count; i++) {
       ZPVisual* c = l->chars[i];
       bool onPage = zpPageHasVisual(page, c) != 0;
+      if (!onPage) leaveOtherPage(page, c);
       if (before) {
         if (onPage && zpVisualGetNext(before) == c) {
           before = c;
