@@ -278,6 +278,11 @@ TEST_F(ToolFlowLayout, LinkedBoxesOnTwoPagesTakeTheTextInOrder) {
         if (w.yMin < kPageHeight - 100) read += (read.empty() ? "" : " ") + w.text;  // not the page's own line
   std::string source = collapse(readFile(text));
   EXPECT_EQ(read.substr(0, 200), source.substr(0, 200));
+  // The text runs on through the small box into the box on page 2, which holds its end.
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+  const std::string second = joined(bboxLines(out, 2));
+  const std::string lastWord = source.substr(source.rfind(' ') + 1);
+  EXPECT_NE(second.find(lastWord), std::string::npos) << second;
 }
 
 // At 12 points the words need more than the box's 300 points: the growing box takes them all,
