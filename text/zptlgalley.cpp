@@ -898,7 +898,7 @@ ZPTextGalley* zpPageRestoreGalley(ZPPage* page, int32_t id) {
 }
 
 int zpTLAddParaMark(ZPTLine* line) {
-  if (!line || line->count > 0 || !line->charBuf || !line->page) return 0;
+  if (!line || line->count > 0 || !line->page) return 0;
   ZPPage* page = line->page;
   ZPDoc* doc = page->doc;
   ZPFont* font = fontByName(doc, "Times New Roman");

@@ -98,10 +98,9 @@ ZPTLine* zpTLCreate(ZPPage* page) {
   auto* line = static_cast<ZPTLine*>(dvkChainAlloc(pool, sizeof(ZPTLine)));
   if (!line) return nullptr;
   memset(line, 0, sizeof *line);
-  line->charBuf = dvkBufferCreateX();
-  if (!line->charBuf) return nullptr;
+  // The character buffer comes with the first character: layout makes and drops many empty lines,
+  // and an empty line then owns nothing that could be lost with it.
   line->page = page;
-  line->chars = reinterpret_cast<ZPVisual**>(line->charBuf->data);
   line->bidiPending = 1;
   return line;
 }
