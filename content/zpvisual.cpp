@@ -178,6 +178,13 @@ void zpVisualUnlinkBoth(ZPVisual* v) {
 
 void zpVisualClearNext(ZPVisual* v) { setNext(v, nullptr); }
 
+int zpVisualIsInList(const ZPVisual* v) {
+  if (!v) return 0;
+  ZPVisual* p = v->prev;
+  if (p && (p->next == v || isFirstChildOf(v, p))) return 1;
+  return v->next && v->next->prev == v ? 1 : 0;
+}
+
 ZPVisual* zpVisualGetParent(ZPVisual* v) {
   if (!v) return nullptr;
   int64_t counter = zpGetChangeCounter();

@@ -643,13 +643,6 @@ int zpTLAppendChar(ZPTLine* line, ichar ch) {
 
 namespace {
 
-bool fontShows(ZPFont* font, ichar ch) {
-  int hasGlyph = 1;
-  int rc = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
-  dvkErrorClear();
-  return rc == 0 && hasGlyph;
-}
-
 // Gives the character the "SoftHyphen" attribute in a dictionary of its own under its old one.
 int markSoft(ZPDoc* doc, ZPText* t) {
   ZPDict* own = zpDictCreate(doc);
@@ -677,7 +670,7 @@ int zpTLAppendHyphen(ZPTLine* line, ZPTLHyphenFontFn ask, void* data) {
   dvkErrorClear();
   ichar hyphen = 0;
   for (;;) {
-    hyphen = fontShows(font, '-') ? u'-' : fontShows(font, 0xAD) ? ichar(0xAD) : 0;
+    hyphen = zpFontShowsChar(font, '-') ? u'-' : zpFontShowsChar(font, 0xAD) ? ichar(0xAD) : 0;
     if (hyphen || !ask || !ask(font, 0, data)) break;
   }
   ZPFont* use = nullptr;
@@ -725,14 +718,14 @@ int zpTLCanTypeString(ZPTLine* line, int32_t index, const ichar* text, ZPFont* f
   ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
   for (const ichar* p = text; *p; p++) {
     if (*p <= 32 || *p == ZPTL_BLANK) continue;
-    if (fontShows(font, *p)) continue;
+    if (zpFontShowsChar(font, *p)) continue;
     ZPFont* substitute = doc ? zpFontFindSubstitute(doc, font, *p) : nullptr;
     dvkErrorClear();
     if (substitute) continue;
     bool lettersShown = false;
     if (const char* spelling = icharLigatureText(*p)) {
       lettersShown = true;
-      for (const char* s = spelling; *s && lettersShown; s++) lettersShown = fontShows(font, ichar(static_cast<unsigned char>(*s)));
+      for (const char* s = spelling; *s && lettersShown; s++) lettersShown = zpFontShowsChar(font, ichar(static_cast<unsigned char>(*s)));
     }
     if (lettersShown) continue;
     if (missing) *missing = *p;
@@ -781,13 +774,13 @@ int zpTLInsertLines(ZPTLine* line, int32_t count) {
 
 int zpTLRemoveEmptyLinesAfter(ZPTLine* line) {
   if (!line) return 0;
+  // The run ends with the line's box: the empty lines of a later box wait for the text that flows
+  // into it, and a box that lost its lines would drop out of the chain with them.
   while (ZPTLine* gone = line->next) {
-    if (gone->count > 0) break;
+    if (gone->count > 0 || gone->galley != line->galley) break;
     ZPTLine* after = gone->next;
     zpTLLink(line, after);
     if (!after) line->next = nullptr;
-    if (ZPTextGalley* box = gone->galley; box && box->firstLine == gone)
-      box->firstLine = after && after->galley == box ? after : nullptr;
     gone->prev = gone->next = nullptr;
     dvkBufferFree(gone->charBuf);
     gone->charBuf = nullptr;
@@ -800,21 +793,22 @@ int zpTLRemoveEmptyLinesAfter(ZPTLine* line) {
 void zpGalleyRelinkVisuals(ZPTLine* line) {
   ZPVisual* before = nullptr;  // the character placed last in the present box
   ZPTextGalley* box = nullptr;
-  // A character that layout moved to a box on another page is still linked into the list of the
-  // page it came from: it leaves that list before it joins this one, or the two lists would share
-  // links.
   std::vector<ZPPage*> pages;
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next)
     if (l->page && std::find(pages.begin(), pages.end(), l->page) == pages.end()) pages.push_back(l->page);
-  auto leaveOtherPage = [&](ZPPage* page, ZPVisual* c) {
-    if (pages.size() < 2 || (!zpVisualGetPrev(c) && !zpVisualGetNext(c))) return;
+  // A character out of place leaves whatever list holds it (its box's, another box's, or another
+  // page's when layout moved it there) before it joins its place; only that page's last visual
+  // needs the page. A character merely holding stale links has them cleared, so no neighbour of an
+  // old list is ever spliced in and no two lists share links.
+  auto takeOut = [&](ZPPage* page, ZPVisual* c) {
+    if (!zpVisualIsInList(c)) {
+      zpVisualUnlinkBoth(c);
+      return;
+    }
     for (ZPPage* other : pages)
-      if (other != page && zpPageHasVisual(other, c)) {
-        zpPageUnlinkVisual(other, c);
-        zpVisualSetPrev(c, nullptr);
-        zpVisualSetNext(c, nullptr);
-        return;
-      }
+      if (other->lastVisual == c) page = other;
+    zpPageUnlinkVisual(page, c);
+    zpVisualUnlinkBoth(c);
   };
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next) {
     ZPPage* page = l->page;
@@ -825,28 +819,25 @@ void zpGalleyRelinkVisuals(ZPTLine* line) {
     }
     for (int32_t i = 0; i < l->count; i++) {
       ZPVisual* c = l->chars[i];
-      bool onPage = zpPageHasVisual(page, c) != 0;
-      if (!onPage) leaveOtherPage(page, c);
       if (before) {
-        if (onPage && zpVisualGetNext(before) == c) {
-          before = c;
-          continue;
+        // The placed character is in this page's list, so its successor is in place too.
+        if (zpVisualGetNext(before) != c) {
+          takeOut(page, c);
+          zpPageInsertVisualAfter(page, before, c);
         }
-        if (onPage) zpPageUnlinkVisual(page, c);
-        zpPageInsertVisualAfter(page, before, c);
       } else if (box) {
         ZPVisual* group = &box->group.header;
-        ZPVisual* first = zpGroupGetFirstChild(group);
-        if (first != c) {
-          if (onPage) zpPageUnlinkVisual(page, c);
-          first = zpGroupGetFirstChild(group);
+        if (zpGroupGetFirstChild(group) != c) {
+          takeOut(page, c);
+          ZPVisual* first = zpGroupGetFirstChild(group);
           zpVisualSetPrev(c, nullptr);
           zpVisualSetNext(c, first);
           if (first) zpVisualSetPrev(first, c);
           zpGroupSetFirstChild(group, c);
         }
-      } else if (!onPage) {
+      } else if (!zpPageHasVisual(page, c)) {
         // A box-less line: in front of the first later character still on the page, else at the end.
+        takeOut(page, c);
         ZPVisual* next = nullptr;
         for (ZPTLine* m = l; m && !next; m = m->next)
           for (int32_t j = m == l ? i + 1 : 0; j < m->count && !next; j++)

@@ -118,8 +118,8 @@ ZPTLine* zpTLDuplicate(ZPPage* page, DVKChain* pool, ZPTLine* line);
 // ---- Lines and placing for the layout engine ---------------------------------------------------
 // count new empty lines after the line (zpTLInsertLineAfter each). 0 or an error code.
 int zpTLInsertLines(ZPTLine* line, int32_t count);
-// Takes the run of empty lines that directly follows the line out of the chain (their buffers are
-// given back; a box whose first line goes gets the next line of the box, else none). 0.
+// Takes the run of empty lines of the line's box that directly follows the line out of the chain
+// (their buffers are given back); the lines of a later box stay. 0.
 int zpTLRemoveEmptyLinesAfter(ZPTLine* line);
 // Puts the characters of the line's chain into the display list in chain order, box by box: the
 // first character of a box becomes its group's first child (or stays where it is on the page for a

@@ -829,6 +829,13 @@ int zpFontCheckChar(ZPFont* font, ichar unicode, const int32_t* codes, int* hasW
   return 0;
 }
 
+bool zpFontShowsChar(ZPFont* font, ichar unicode) {
+  int hasGlyph = 1;
+  int rc = zpFontCheckChar(font, unicode, nullptr, &hasGlyph, 0);
+  dvkErrorClear();
+  return rc == 0 && hasGlyph;
+}
+
 namespace {
 enum class ProgramAnswer { kSkip, kAccept, kZeroWidth, kFail };
 

@@ -95,6 +95,9 @@ uint32_t zpMappedUnicodeLutSize(ZPFont* font);
 // when the character's glyph has zero width or draws nothing. codes, when given, asks the check to
 // try the character's own code rather than search.
 int zpFontCheckChar(ZPFont* font, ichar unicode, const int32_t* codes, int* hasWidthOut, int noCheck);
+// Whether the font shows the character with a visible glyph; a failed check counts as no and
+// leaves no error recorded.
+bool zpFontShowsChar(ZPFont* font, ichar unicode);
 // The first usable code among the -1-terminated candidates, or -1 (DVK_ERR_NOT_AVAILABLE recorded).
 int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode);
 

@@ -1047,7 +1047,14 @@ ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
     for (ZPTLine* l = b->firstLine; l && l->galley == b; l = l->next)
       while (l->count > 0)
         if (zpTLDropChar(l, l->count - 1) != 0) return nullptr;
-  ZPTextGalley* last = zpTLGetLastLine(a->firstLine)->galley;
+  // The chain's last box is that of its very last line: the last line with text may lie in an
+  // earlier box when the last one is still empty, and linking after that would drop the empty box.
+  ZPTLine* tail = a->firstLine;
+  forChainLines(a->firstLine, [&](ZPTLine* l) {
+    tail = l;
+    return 0;
+  });
+  ZPTextGalley* last = tail->galley ? tail->galley : a;
   ZPTLine* end = zpGroupGetEndLine(last);
   ZPTLine* text = zpGroupGetLastLine(last);
   if (!text) text = last->firstLine;

@@ -205,17 +205,10 @@ bool prefixWorse(ZPJustify* js) {
 
 // ---- Hyphenation --------------------------------------------------------------------------------
 
-bool fontShows(ZPFont* font, ichar ch) {
-  int hasGlyph = 1;
-  int rc = zpFontCheckChar(font, ch, nullptr, &hasGlyph, 0);
-  dvkErrorClear();
-  return rc == 0 && hasGlyph;
-}
-
 bool hyphenShowable(ZPJustify* js, ZPText* before) {
   ZPFont* font = before ? before->font : nullptr;
   if (!font) return false;
-  if (fontShows(font, 0xAD) || fontShows(font, '-')) return true;
+  if (zpFontShowsChar(font, 0xAD) || zpFontShowsChar(font, '-')) return true;
   ZPDoc* doc = js->firstLine && js->firstLine->page ? js->firstLine->page->doc : nullptr;
   if (doc && zpFontFindSubstitute(doc, font, 0xAD)) return true;
   dvkErrorClear();

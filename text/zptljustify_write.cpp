@@ -600,8 +600,10 @@ int writeAll(ZPJustify* js) {
     if (zpTLLayoutChanged(tl, static_cast<ZPTLSnapshot*>(tl->cache))) {
       tl->needsRepaint = 1;
       tl->needsReflow = 1;
-      zpTLMeasureLine(tl);
     }
+    // Measured even when its characters stand where they stood: an earlier pass may have put them
+    // there without measuring the line, and a stale quad reads as a line outside its box.
+    zpTLMeasureLine(tl);
   }
   return 0;
 }

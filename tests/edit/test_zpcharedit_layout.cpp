@@ -28,15 +28,16 @@ TEST_F(LayoutEdit, LinesAreInsertedAndEmptyOnesRemoved) {
   ASSERT_EQ(zpTLRemoveEmptyLinesAfter(c[0]), 0);
   EXPECT_EQ(chainText(c[0]), u"a|b|");
   EXPECT_EQ(c[1]->prev, c[0]);
-  // Only the run right after the line goes; a box whose first line goes starts at the next one.
+  // Only the run right after the line goes, and only within its box: the empty lines of the next
+  // box stay for the text that flows into it.
   std::vector<ZPTLine*> d = placedChain({"x", "", "", "y", ""});
-  box({d[0]});
-  ZPTextGalley* second = box({d[1], d[2], d[3], d[4]});
+  box({d[0], d[1]});
+  ZPTextGalley* second = box({d[2], d[3], d[4]});
   ASSERT_EQ(zpTLRemoveEmptyLinesAfter(d[0]), 0);
-  EXPECT_EQ(chainText(d[0]), u"x|y||");
-  EXPECT_EQ(second->firstLine, d[3]);
+  EXPECT_EQ(chainText(d[0]), u"x||y||");
+  EXPECT_EQ(second->firstLine, d[2]);
+  EXPECT_EQ(d[2]->prev, d[0]);
   made.erase(std::remove(made.begin(), made.end(), d[1]), made.end());
-  made.erase(std::remove(made.begin(), made.end(), d[2]), made.end());
 }
 
 TEST_F(LayoutEdit, RelinkingPutsTheChainIntoDisplayOrder) {

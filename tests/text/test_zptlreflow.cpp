@@ -20,10 +20,6 @@
 #include "text/zptllist.h"
 #include "text/zptlreflow.h"
 
-#if __has_include("text/pending_reflow.h")
-#include "text/pending_reflow.h"
-#define REFLOW_HOOKS 1
-#endif
 
 namespace {
 
@@ -184,36 +180,8 @@ TEST_F(ReflowTest, ShiftsTheLinesOfOneBoxFromTheGivenLine) {
   EXPECT_EQ(d->needsReflow, 0);
 }
 
-#ifdef REFLOW_HOOKS
-// The measuring functions as their Part gives them for the upright boxes and lines of these tests.
-float hookLeading(ZPTLine* line, int32_t* fixed) {
-  if (fixed) *fixed = 0;
-  return 1.2f * line->size;
-}
-float hookSpaceAfter(ZPTLine* line) { return zpTLGetParaReal(line, "SpaceAfter"); }
-int hookBottomFit(ZPTLine* line, int32_t* state, float* spare) {
-  const ZPRect& g = line->galley->group.header.bbox;
-  float diff = g.bottom - line->box.bottom;
-  float c = 0.2f * (line->box.top - line->start.y);
-  if (spare) *spare = diff;
-  if (state) *state = diff > c ? 1 : diff < -c ? 2 : 3;
-  return diff > c ? 1 : 0;
-}
-
-struct Hooks {
-  Hooks() {
-    ZPReflowPendingHooks h{hookBottomFit, hookLeading, hookSpaceAfter};
-    zpReflowSetPendingHooks(&h);
-  }
-  ~Hooks() { zpReflowSetPendingHooks(nullptr); }
-};
-#define NEEDS_MEASURING Hooks hooks
-#else
-#define NEEDS_MEASURING GTEST_SKIP() << "write these boxes' geometry for the merged measuring functions"
-#endif
 
 TEST_F(ReflowTest, BaselineMisfitIsTheDistanceFromWhereTheNextLineBelongs) {
-  NEEDS_MEASURING;
   ZPTextGalley* g = box(700, 600);
   ZPTLine* a = boxLine("ab", g, 710, 697.5f);  // baseline 700
   ZPTLine* b = boxLine("cd", g, 696, 683.5f, a);  // baseline 686: 2 below its 12 points of leading
@@ -232,7 +200,6 @@ TEST_F(ReflowTest, BaselineMisfitIsTheDistanceFromWhereTheNextLineBelongs) {
 }
 
 TEST_F(ReflowTest, MarksTheFirstMisfitLineOfTheBoxForReflow) {
-  NEEDS_MEASURING;
   ZPTextGalley* g = box(700, 600);
   ZPTLine* a = boxLine("ab", g, 710, 697.5f);  // baseline 700
   ZPTLine* b = boxLine("cd", g, 698, 685.5f, a);  // 688: where it belongs
@@ -247,7 +214,6 @@ TEST_F(ReflowTest, MarksTheFirstMisfitLineOfTheBoxForReflow) {
 }
 
 TEST_F(ReflowTest, LinesOutsideTheBoxAreClippedAwayAndInkSetsOverset) {
-  NEEDS_MEASURING;
   const struct {
     const char* outside;
     bool overset;
@@ -267,9 +233,6 @@ TEST_F(ReflowTest, LinesOutsideTheBoxAreClippedAwayAndInkSetsOverset) {
 }
 
 TEST_F(ReflowTest, OneLineOfAJustifiedParagraphIsLaidOutAloneAndTheParagraphKeepsItsOwn) {
-  // Laying one line out alone still links the page's display list into a loop when it puts the
-  // line's marks back; until that is found this test would hang.
-  GTEST_SKIP() << "reflow-line mode loops the display list";
   ZPTextGalley* g = box(700, 600);
   ZPTLine* a = boxLine("ab cd", g, 700, 688);
   ZPTLine* b = boxLine("ef\n", g, 688, 676, a);
@@ -382,8 +345,14 @@ TEST_F(ReflowTest, ReflowOfNothingIsNothingAndAFailedReflowLeavesTheDocumentAsIt
 
   ZPTextGalley* g = box(700, 600);
   ZPTLine* l = boxLine("ab\n", g, 700, 690);
+  // Indents that leave no measure at all: no layout exists.
+  ZPDict* d = ownParaDict(l);
+  zpDictPutReal(d, "StartIndent", -1000);
+  zpDictPutReal(d, "EndIndent", 1100);
+  zpDictPutName(d, "TextAlign", "Justify");
+  l->needsReflow = 1;
   int rc = zpTLReflow(l, 0, nullptr);
-  if (rc == 0) GTEST_SKIP() << "the layout steps are all there";
+  EXPECT_NE(rc, 0);
   EXPECT_NE(dvkErrorGetMessage()[0], 0);
   EXPECT_EQ(doc->reflowing, 0);
   EXPECT_EQ(zpSelectUndoIsSuspended(zpDocGetSelect(doc)), 0);

@@ -2,6 +2,7 @@
 // qpdf, pdftotext and pdftoppm; and the command line's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -146,19 +147,14 @@ class ToolFlowLayout : public ::testing::Test {
     writeFile(text, firstWords(gpl, 150, &paragraphs));
   }
 
-  // Runs the command; a build whose layout steps are still missing says so, and the test is skipped.
+  // Runs the command and checks its output file; false when the command failed.
   bool flow(const std::string& options) {
     ToolRun r = tvtool("flow " + q(in) + " " + q(out) + " 1 --box 72,400,200,300 --text " + q(text) + " " + options);
     printed = r.out;
-    if (r.status == 1 && r.out.find("not available in this version") != std::string::npos) {
-      notYet = r.out;
-      return false;
-    }
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     return r.status == 0;
   }
-  std::string notYet;
   std::string printed;
 
   static bool insideBox(const Word& w) {
@@ -183,7 +179,7 @@ class ToolFlowLayout : public ::testing::Test {
 };
 
 TEST_F(ToolFlowLayout, JustifiedTextFillsTheBoxFromEdgeToEdge) {
-  if (!flow("--align justify --size 10")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  ASSERT_TRUE(flow("--align justify --size 10"));
   Lines lines = bboxLines(out, 1);
   ASSERT_FALSE(lines.empty());
   Lines boxed;
@@ -201,7 +197,7 @@ TEST_F(ToolFlowLayout, JustifiedTextFillsTheBoxFromEdgeToEdge) {
 }
 
 TEST_F(ToolFlowLayout, StartAlignedTextHasAStraightLeftEdgeAndARaggedRight) {
-  if (!flow("--align start")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  ASSERT_TRUE(flow("--align start"));
   Lines lines = bboxLines(out, 1);
   std::vector<double> rights;
   for (const auto& line : lines) {
@@ -216,7 +212,7 @@ TEST_F(ToolFlowLayout, StartAlignedTextHasAStraightLeftEdgeAndARaggedRight) {
 }
 
 TEST_F(ToolFlowLayout, HyphensAtLineEndsAreAllowedBreaksAndNoneWithoutHyphenation) {
-  if (!flow("--align justify")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  ASSERT_TRUE(flow("--align justify"));
   std::string source = collapse(readFile(text));
   Lines lines = bboxLines(out, 1);
   for (size_t i = 0; i + 1 < lines.size(); i++) {
@@ -242,7 +238,7 @@ TEST_F(ToolFlowLayout, OverflowIsWrittenInvisibleButStaysText) {
   // page where readers look.
   std::string more = readFile(text);
   writeFile(text, more);
-  if (!flow("--align start")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  ASSERT_TRUE(flow("--align start"));
   EXPECT_NE(printed.find("overset: yes"), std::string::npos) << printed;
   // Every word is still there for a reader of the text ...
   std::vector<std::string> pages = pdfPageTexts(out);
@@ -269,26 +265,30 @@ TEST_F(ToolFlowLayout, OverflowIsWrittenInvisibleButStaysText) {
 }
 
 TEST_F(ToolFlowLayout, LinkedBoxesOnTwoPagesTakeTheTextInOrder) {
-  if (!flow("--align start --link-box 300,400,200,100 --link-box 2:72,400,200,300"))
-    GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
-  std::string read;
+  // The small second box beside the first holds two lines: the text runs through it into the box
+  // on page 2, which holds its end.
+  ASSERT_TRUE(flow("--align start --no-hyphenate --link-box 300,400,200,40 --link-box 2:72,400,200,300"));
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+  std::vector<Word> boxes[3];
   for (int page = 1; page <= 2; page++)
     for (const auto& line : bboxLines(out, page))
       for (const Word& w : line)
-        if (w.yMin < kPageHeight - 100) read += (read.empty() ? "" : " ") + w.text;  // not the page's own line
-  std::string source = collapse(readFile(text));
-  EXPECT_EQ(read.substr(0, 200), source.substr(0, 200));
-  // The text runs on through the small box into the box on page 2, which holds its end.
-  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
-  const std::string second = joined(bboxLines(out, 2));
-  const std::string lastWord = source.substr(source.rfind(' ') + 1);
-  EXPECT_NE(second.find(lastWord), std::string::npos) << second;
+        if (w.yMin < kPageHeight - 100) boxes[page == 2 ? 2 : w.xMin >= 290 ? 1 : 0].push_back(w);  // not the page's own line
+  std::string read;
+  for (auto& words : boxes) {
+    EXPECT_FALSE(words.empty());
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+      return std::fabs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    for (const Word& w : words) read += (read.empty() ? "" : " ") + w.text;
+  }
+  EXPECT_EQ(read, collapse(readFile(text)));
 }
 
 // At 12 points the words need more than the box's 300 points: the growing box takes them all,
 // the page's own line below it moves down with it, and the page grows to a multiple of 72 points.
 TEST_F(ToolFlowLayout, AGrowingBoxGrowsTheLetterPage) {
-  if (!flow("--align start --grow 72")) GTEST_SKIP() << "the layout steps are not all there yet: " << notYet;
+  ASSERT_TRUE(flow("--align start --grow 72"));
   EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
   ToolRun info = run("pdfinfo -f 1 -l 1 " + q(out));
   std::smatch m;
