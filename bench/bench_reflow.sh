@@ -51,14 +51,18 @@ if ! ours=$(run_median flow); then
   echo "bench_reflow: tvtool flow failed" >&2
   exit 1
 fi
+# No paragraph's search may need its time limit or step budget: the count of those cut short must
+# stay 0.
+cutoffs=$(flow | sed -n 's/^searches cut off: //p')
 save=$(run_median "$TVTOOL" save "$WORK/out.pdf" "$WORK/saved.pdf")
 printf 'characters: %s in 10 linked boxes on 10 pages\n' "$(wc -c < "$WORK/text.txt")"
 printf 'tvtool flow: %.3fs (target under 1 s; open and save of the result alone: %.3fs)\n' "$ours" "$save"
-if command -v groff >/dev/null; then
+printf 'paragraph searches cut short by their time limit or step budget: %s (target 0)\n' "${cutoffs:-?}"
+if command -v groff >/dev/null && groff -Tpdf </dev/null >/dev/null 2>&1; then
   # groff reads lines starting with '.' or "'" as requests: a zero-width character keeps them text.
   { printf '.ll 6.5i\n.pl 11i\n.ad b\n.hy 1\n'; sed -e "s/^[.']/\\\\\\&&/" "$WORK/text.txt"; } > "$WORK/text.tr"
   peer=$(run_median groff -Tpdf "$WORK/text.tr")
   printf 'groff -Tpdf: %.3fs\nratio (tvtool flow / groff): %.2f\n' "$peer" "$(calc "$ours / $peer")"
 else
-  echo "bench_reflow: groff is not installed; no peer timed" >&2
+  echo "bench_reflow: groff with its PDF device (Debian package groff) is not installed; no peer timed" >&2
 fi

@@ -28,14 +28,15 @@ namespace {
 
 void bump() { zpBumpChangeCounter(); }
 
+// Writing a link it already has changes nothing, and keeps the cached parents.
 void setNext(ZPVisual* v, ZPVisual* next) {
-  if (!v) return;
+  if (!v || v->next == next) return;
   v->next = next;
   bump();
 }
 
 void setPrev(ZPVisual* v, ZPVisual* prev) {
-  if (!v) return;
+  if (!v || v->prev == prev) return;
   v->prev = prev;
   bump();
 }
@@ -178,7 +179,7 @@ void zpVisualUnlinkBoth(ZPVisual* v) {
 
 void zpVisualClearNext(ZPVisual* v) { setNext(v, nullptr); }
 
-int zpVisualIsInList(const ZPVisual* v) {
+int zpVisualIsLinked(const ZPVisual* v) {
   if (!v) return 0;
   ZPVisual* p = v->prev;
   if (p && (p->next == v || isFirstChildOf(v, p))) return 1;
@@ -300,6 +301,11 @@ void zpPageJoinVisuals(ZPPage* page, ZPVisual* a, ZPVisual* b) {
 
 void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v) {
   if (!page) return;
+  // The new sibling shares after's parent: when that is known it stays known for both, so text
+  // typed one character after another never walks back through its line to find its box.
+  int64_t counter = zpGetChangeCounter();
+  bool parentKnown = after && v && counter != 0 && after->parentStamp == static_cast<uint64_t>(counter);
+  ZPVisual* parent = parentKnown ? after->parent : nullptr;
   ZPVisual* old = after ? after->next : nullptr;
   if (after) setNext(after, v);
   if (!v) return;
@@ -311,6 +317,11 @@ void zpPageInsertVisualAfter(ZPPage* page, ZPVisual* after, ZPVisual* v) {
     setPrev(old, v);
   }
   if (after && page->lastVisual == after) page->lastVisual = zpVisualGetLast(v);
+  if (parentKnown) {
+    const auto now = static_cast<uint64_t>(zpGetChangeCounter());
+    after->parentStamp = v->parentStamp = now;
+    v->parent = parent;
+  }
 }
 
 void zpPageInsertVisualBetween(ZPPage* page, ZPVisual* after, ZPVisual* v, ZPVisual* before) {

@@ -146,7 +146,7 @@ void zpVisualLink(ZPVisual* a, ZPVisual* b);
 void zpVisualUnlinkBoth(ZPVisual* v);
 // 1 when a neighbour links back to the visual (its prev's next, its group's first child, or its
 // next's prev): it is in a list rather than holding the stale links an unlinked visual keeps.
-int zpVisualIsInList(const ZPVisual* v);
+int zpVisualIsLinked(const ZPVisual* v);
 void zpVisualClearNext(ZPVisual* v);
 // Depth-first successor / predecessor over the whole display list; NULL at the ends.
 ZPVisual* zpVisualWalkNext(ZPVisual* v);

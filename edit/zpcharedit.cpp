@@ -246,7 +246,8 @@ int zpTLInsertVisual(ZPTLine* line, int32_t index, ZPVisual* character) {
   } else {
     zpTLPlaceCharsFrom(line, index, &pen);
   }
-  if (page && !zpPageHasVisual(page, character)) {
+  // A new character is linked nowhere; only one that is linked needs the walk of the page's list.
+  if (page && (!zpVisualIsLinked(character) || !zpPageHasVisual(page, character))) {
     ZPVisual* galley = line->galley ? &line->galley->group.header : nullptr;
     if (index > 0) {
       zpPageInsertVisualAfter(page, line->chars[index - 1], character);
@@ -801,7 +802,7 @@ void zpGalleyRelinkVisuals(ZPTLine* line) {
   // needs the page. A character merely holding stale links has them cleared, so no neighbour of an
   // old list is ever spliced in and no two lists share links.
   auto takeOut = [&](ZPPage* page, ZPVisual* c) {
-    if (!zpVisualIsInList(c)) {
+    if (!zpVisualIsLinked(c)) {
       zpVisualUnlinkBoth(c);
       return;
     }

@@ -926,19 +926,9 @@ int zpTLCommitChain(ZPTLine* line) {
   return 0;
 }
 
-void zpTLAdoptChars(ZPTLine* line) {
-  for (ZPTLine* l = line; l; l = l->next)
-    for (int32_t i = 0; l->chars && i < l->count; i++) {
-      ZPVisual* v = l->chars[i];
-      if (!v || !l->page || zpPageOwnsMemory(l->page, v)) continue;
-      if (ZPVisual* copy = zpPageAdoptVisual(l->page, v))
-        l->chars[i] = copy;
-      else
-        dvkErrorClear();
-    }
-}
-
-ZPVisual* zpPageAdoptVisual(ZPPage* page, ZPVisual* visual) {
+namespace {
+// The page's copy of the character, in the character's place when that is in the page's list.
+ZPVisual* adoptVisual(ZPPage* page, ZPVisual* visual, bool onPage) {
   ZPText* t = zpVisualAsText(visual);
   if (!page || !t) return nullptr;
   ZPText* copy = zpTextCopy(page->visPool, t);
@@ -946,9 +936,40 @@ ZPVisual* zpPageAdoptVisual(ZPPage* page, ZPVisual* visual) {
   copy->cluster = nullptr;
   zpVisualSetNext(&copy->header, nullptr);
   zpVisualSetPrev(&copy->header, nullptr);
-  if (zpPageHasVisual(page, visual)) {
+  if (onPage) {
     zpPageInsertVisualAfter(page, visual, &copy->header);
     zpPageUnlinkVisual(page, visual);
   }
   return &copy->header;
+}
+}  // namespace
+
+void zpTLAdoptChars(ZPTLine* line) {
+  // A character linked both ways to one known to be in its page's list is in that list too: only
+  // the first character of each run needs the walk of the page's list.
+  ZPVisual* known = nullptr;
+  ZPPage* knownPage = nullptr;
+  for (ZPTLine* l = line; l; l = l->next)
+    for (int32_t i = 0; l->chars && i < l->count; i++) {
+      ZPVisual* v = l->chars[i];
+      if (!v || !l->page) continue;
+      bool follows = known && knownPage == l->page && zpVisualGetPrev(v) == known && zpVisualGetNext(known) == v;
+      knownPage = l->page;
+      if (zpPageOwnsMemory(l->page, v)) {
+        known = follows ? v : nullptr;
+        continue;
+      }
+      bool onPage = follows || zpPageHasVisual(l->page, v);
+      if (ZPVisual* copy = adoptVisual(l->page, v, onPage)) {
+        l->chars[i] = copy;
+        known = onPage ? copy : nullptr;
+      } else {
+        dvkErrorClear();
+        known = nullptr;
+      }
+    }
+}
+
+ZPVisual* zpPageAdoptVisual(ZPPage* page, ZPVisual* visual) {
+  return adoptVisual(page, visual, page && visual && zpPageHasVisual(page, visual));
 }

@@ -47,6 +47,7 @@
 namespace {
 
 thread_local ZPJustifyClock tClock = nullptr;
+thread_local uint64_t tCutOffs = 0;
 
 int64_t monotonicSeconds() {
   timespec ts{};
@@ -746,6 +747,7 @@ float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line) {
   // Hostile input must not make the search run for ever: past its budget it stops trying
   // alternatives, giving up this branch when a layout exists and going on greedily otherwise.
   if (overBudget(js)) {
+    js->cutOff = 1;
     if (js->best) return ZPJ_IMPOSSIBLE;
     js->alternatives = 0;
   }
@@ -753,6 +755,7 @@ float zpJustifyFill(ZPJustify* js, uint64_t index, JLine* line) {
     int64_t t = nowSeconds();
     if (t - js->bestTime > 1) {
       dvkTrace(__FILE__, __LINE__, "Process time exceeded - aborting justify\n");
+      js->cutOff = 1;
       return ZPJ_IMPOSSIBLE;
     }
     if (zpJustifyTotalScore(js) > js->bestScore || prefixWorse(js)) return ZPJ_IMPOSSIBLE;
@@ -927,7 +930,8 @@ int zpJustifyPrepare(ZPJustify* js, ZPTLine* first) {
   return 0;
 }
 
-int zpJustifySearchPrepared(ZPJustify* js) {
+namespace {
+int searchPrepared(ZPJustify* js) {
   ZPTLine* first = js->firstLine;
   if (!first || !js->chars) return 0;
   int rc = createJWords(js);
@@ -977,11 +981,21 @@ int zpJustifySearchPrepared(ZPJustify* js) {
   js->softHyphenCount = 0;
   return 0;
 }
+}  // namespace
+
+int zpJustifySearchPrepared(ZPJustify* js) {
+  js->cutOff = 0;
+  int rc = searchPrepared(js);
+  if (js->cutOff) tCutOffs++;
+  return rc;
+}
 
 int zpJustifySearch(ZPJustify* js, ZPTLine* first) {
   int rc = zpJustifyPrepare(js, first);
   return rc ? rc : zpJustifySearchPrepared(js);
 }
+
+uint64_t zpJustifyCutOffCount() { return tCutOffs; }
 
 int zpJustifyRun(ZPJustify* js, ZPTLine* first) {
   if (!first) return 0;

@@ -18,6 +18,9 @@ int zpTLLayoutParaJustified(ZPTLine** first, ZPJustifyFontCallback callback, voi
 int zpTLLayoutParaLeft(ZPTLine** first, ZPJustifyFontCallback callback, void* data);
 int zpTLLayoutParaRight(ZPTLine** first, ZPJustifyFontCallback callback, void* data);
 int zpTLLayoutParaCenter(ZPTLine** first, ZPJustifyFontCallback callback, void* data);
+// Paragraph searches of this thread that their time limit or step budget stopped before they had
+// looked at every way of breaking: the layout they wrote is the best found by then.
+uint64_t zpJustifyCutOffCount();
 
 // Character geometry shared by line breaking and tab layout.
 // Advance of a code in page units with the given character spacing (0 without a font).

@@ -140,6 +140,7 @@ struct ZPJustify {
   int32_t softHyphenCount;
   uint64_t steps;                // calls of the search in this run
   uint64_t stepBudget;           // 0: ZPJ_STEP_BUDGET
+  uint8_t cutOff;                // the time limit or the step budget stopped the search
   int32_t tabDepth;              // tab steps open on the current search path
 };
 

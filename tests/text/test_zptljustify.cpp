@@ -155,9 +155,29 @@ TEST_F(JustifySearchTest, PastItsStepBudgetTheSearchStillLaysEverythingOut) {
   for (int k = 0; k < 40; k++) text += "abc de fghi ";
   std::vector<ZPTLine*> lines = para(text, box(100, 2000), paraDict(), 80);
   js.stepBudget = 3;
+  uint64_t cutOffs = zpJustifyCutOffCount();
   ASSERT_EQ(search(js, lines[0], 'F'), 0) << dvkErrorGetMessage();
   EXPECT_EQ(js.alternatives, 0) << "alternatives were given up";
   expectAllPlaced();
+  EXPECT_EQ(zpJustifyCutOffCount(), cutOffs + 1);
+}
+
+TEST_F(JustifySearchTest, OnlySearchesStoppedEarlyAreCountedAsCutOff) {
+  std::string text;
+  for (int k = 0; k < 40; k++) text += "abc de fghi ";
+  const struct {
+    uint64_t budget;
+    uint64_t added;
+  } cases[] = {{0, 0}, {3, 1}};  // 0: the default budget, which this paragraph stays within
+  for (const auto& c : cases) {
+    ZPJustify j{};
+    j.stepBudget = c.budget;
+    std::vector<ZPTLine*> lines = para(text, box(100, 2000), paraDict(), 80);
+    uint64_t before = zpJustifyCutOffCount();
+    ASSERT_EQ(search(j, lines[0], 'F'), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(zpJustifyCutOffCount() - before, c.added) << c.budget;
+    zpJustifyFreeRun(&j);
+  }
 }
 
 TEST_F(JustifySearchTest, HyphenationFollowsAlignmentAndTheDocumentSetting) {

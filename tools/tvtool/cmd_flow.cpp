@@ -6,8 +6,9 @@
 // the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
 // out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
 // and saves the document as OUT. With --grow the last box follows its text down, the objects below
-// it move with it and the page grows, its height rounded up to a multiple of STEP points (0: none). Prints the boxes made, the paragraphs, the lines clipped away and
-// the output.
+// it move with it and the page grows, its height rounded up to a multiple of STEP points (0: none).
+// Prints the boxes made, the paragraphs, the lines clipped away, whether text is overset, how many
+// paragraph searches their time limit or step budget cut short, and the output.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -259,6 +260,7 @@ int tvtoolFlow(TvArgs& args) {
       if (!(rc = typeParagraph(line, paragraphs[i], font, size))) rc = zpTLSetParaAlign(line, align);
       zpTLSetChanged(line);
     }
+    const uint64_t cutOffsBefore = zpJustifyCutOffCount();
     if (!rc) rc = zpTLReflow(first, 0, nullptr);
     if (!rc) {
       int32_t clipped = 0;
@@ -269,8 +271,9 @@ int tvtoolFlow(TvArgs& args) {
         ZPDictEntry* flag = attribs ? zpDictFind(attribs, zpNameIntern("Overset")) : nullptr;
         if (flag && flag->value.kind == ZPOBJ_BOOL && flag->value.payload.i) overset = true;
       }
-      printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\noverset: %s\n", boxes.size(), paragraphs.size(),
-             clipped, overset ? "yes" : "no");
+      printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\noverset: %s\nsearches cut off: %llu\n", boxes.size(),
+             paragraphs.size(), clipped, overset ? "yes" : "no",
+             static_cast<unsigned long long>(zpJustifyCutOffCount() - cutOffsBefore));
     }
     release();
     return rc;

@@ -311,9 +311,10 @@ const std::vector<TvCommand>& commands() {
        "linked after the ones before it, on page P when given, else on PAGE. FILE is UTF-8; blank lines\n"
        "separate paragraphs and other line ends are spaces. Alignment start by default; the font\n"
        "Times-Roman and size 12 unless given; hyphenation on unless --no-hyphenate. Prints the boxes,\n"
-       "the paragraphs and the lines clipped away because they did not fit. --grow lets the last box\n"
-       "follow its text down, moving the objects below it and growing the page to a multiple of STEP\n"
-       "points (0: any height).\n",
+       "the paragraphs, the lines clipped away because they did not fit, whether text is overset and\n"
+       "how many paragraph searches their time limit or step budget cut short. --grow lets the\n"
+       "last box follow its text down, moving the objects below it and growing the page to a multiple\n"
+       "of STEP points (0: any height).\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
