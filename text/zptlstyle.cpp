@@ -108,7 +108,8 @@ ZPDict* makeMarkDictPrivate(ZPTLine* line, ZPVisual* mark) {
   return own;
 }
 
-float rounded3(float x) { return float(std::trunc(double(x) * 1000 + 0.5) / 1000); }
+// Half away from zero, so that negative values round as their positive twins do.
+float rounded3(float x) { return float(std::round(double(x) * 1000) / 1000); }
 
 // The leading mode ("Auto" when absent) and Leading (1.2 for Auto when absent or 0).
 const char* leadingOf(ZPTLine* line, float* leading) {

@@ -161,7 +161,9 @@ TEST_F(ParaAttrTest, RealsAreStoredRoundedToThreeDecimals) {
   markOf(c[0])->paraStyle = zpStyleDeriveFromPara(named());
   struct {
     float in, out;
-  } cases[] = {{1.23456f, 1.235f}, {-0.0004f, 0.0f}, {12.0f, 12.0f}, {0.0015f, 0.002f}};
+  } cases[] = {{1.23456f, 1.235f}, {-0.0004f, 0.0f}, {12.0f, 12.0f}, {0.0015f, 0.002f},
+               // negative values round by their size too: a hanging indent of -7 stays -7
+               {-7.0f, -7.0f}, {-1.23456f, -1.235f}};
   for (auto& k : cases) {
     SCOPED_TRACE(k.in);
     ASSERT_EQ(zpTLSetParaRealAttr(c[0], "TextIndent", k.in), 0);
