@@ -26,6 +26,9 @@ PACKAGES=(
   # font programs: more faces to read, the Type 1 disassembler and FreeType's bench the font
   # readers are checked and timed against
   fonts-texgyre fonts-unifont t1utils freetype2-demos
+  # complex scripts: Noto faces for Arabic, Hebrew and Devanagari, and the shaping and bidi
+  # command-line tools the tests compare the engine's runs and visual order with
+  fonts-noto-core libharfbuzz-bin libfribidi-bin
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
   # a display for window tests
