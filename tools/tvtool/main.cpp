@@ -320,6 +320,18 @@ const std::vector<TvCommand>& commands() {
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
         {"grow", 1, nullptr}},
        true, tvtoolFlow},
+      {"hit",
+       "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--password PW]",
+       "lay text into a new box, save, and name the line and character under each point",
+       "X,Y of --box is the box's lower-left corner and W,H its size, in points. FILE is UTF-8; blank\n"
+       "lines separate paragraphs and other line ends are spaces. Laid out without hyphenation in\n"
+       "Times-Roman 12 unless given, then saved as OUT. For each point X,Y (page coordinates) prints\n"
+       "'X,Y: line L index I char \"C\" box LEFT,BOTTOM,RIGHT,TOP' (L from 1, I from 0, C the character\n"
+       "or U+XXXX for a control character, the box that of the character), or 'X,Y: none' when no\n"
+       "line of the box answers.\n",
+       {"IN", "OUT", "PAGE", "X,Y"}, 3, -1,
+       {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr}},
+       true, tvtoolHit},
   };
   return table;
 }

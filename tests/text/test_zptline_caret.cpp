@@ -1,0 +1,261 @@
+// Caret, character boxes, repaint areas and hit testing of text lines whose geometry the test sets
+// out by hand: characters 10 points wide in a box from x 50 to 250 and y 600 to 700.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "content/zpvisual.h"
+#include "runtime/quad.h"
+#include "test_zptline_fixture.h"
+#include "text/zptline_caret.h"
+
+namespace {
+
+class CaretTest : public TextLineTest {
+ protected:
+  ZPTextGalley* galley = nullptr;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TextLineTest::SetUp());
+    galley = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    ASSERT_NE(galley, nullptr);
+    zpGroupSetKind(&galley->group.header, ZPGROUP_TEXT);
+    galley->group.header.bbox = ZPRect{700, 50, 600, 250};
+    dvkRectToQuad(&galley->group.header.quad, &galley->group.header.bbox);
+  }
+
+  // A line of the box from bottom to top, its characters 10 wide from x, turned by angle degrees
+  // about the origin; after the given line.
+  ZPTLine* placed(const std::string& s, float x, float bottom, float top, ZPTLine* after = nullptr,
+                  double angle = 0) {
+    ZPTLine* l = line(s, after, galley);
+    if (!galley->firstLine) galley->firstLine = l;
+    ZPRect all{top, x, bottom, x + 10 * float(s.size())};
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPVisual* v = l->chars[i];
+      v->bbox = ZPRect{top, x + 10 * i, bottom, x + 10 * i + 10};
+      dvkRectToQuad(&v->quad, &v->bbox);
+      turnQuad(&v->quad, angle);
+      dvkQuadBounds(&v->bbox, &v->quad);
+    }
+    if (l->count == 0) all.right = x;
+    dvkRectToQuad(&l->quad, &all);
+    turnQuad(&l->quad, angle);
+    dvkQuadBounds(&l->box, &l->quad);
+    l->fullBox = l->box;
+    l->dirtyBox = ZPRect{};
+    return l;
+  }
+
+  static void turnQuad(ZPQuad* q, double angle) {
+    if (angle != 0)
+      for (ZPPoint& p : q->pt) zpPointRotate(&p, angle, 0, 0);
+  }
+
+  static ZPPoint centreOf(ZPTLine* l, int32_t i) {
+    ZPPoint c;
+    dvkQuadCentre(&c, &l->chars[i]->quad);
+    return c;
+  }
+};
+
+void expectRect(const ZPRect& r, float left, float bottom, float right, float top) {
+  EXPECT_FLOAT_EQ(r.left, left);
+  EXPECT_FLOAT_EQ(r.bottom, bottom);
+  EXPECT_FLOAT_EQ(r.right, right);
+  EXPECT_FLOAT_EQ(r.top, top);
+}
+
+TEST_F(CaretTest, CharacterBoxesAndTheZeroWidthBoxesAtTheEnd) {
+  ZPTLine* l = placed("abc", 60, 680, 690);
+  ZPRect r;
+  ASSERT_NE(zpTLGetCharBBox(l, 1, &r), nullptr);
+  expectRect(r, 70, 680, 80, 690);
+  ASSERT_NE(zpTLGetCharBBox(l, 3, &r), nullptr);  // after the last character
+  expectRect(r, 90, 680, 90, 690);
+  ZPTLine* empty = placed("", 120, 660, 670, l);
+  ASSERT_NE(zpTLGetCharBBox(empty, 0, &r), nullptr);  // at the line's start
+  expectRect(r, 120, 660, 120, 670);
+  for (int32_t bad : {-1, 4}) {
+    dvkErrorClear();
+    EXPECT_EQ(zpTLGetCharBBox(l, bad, &r), nullptr) << bad;
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OUT_OF_RANGE);
+    EXPECT_STREQ(dvkErrorGetMessage(), "zpTLGetCharBBox");
+  }
+  EXPECT_EQ(zpTLGetCharBBox(empty, 1, &r), nullptr);
+}
+
+TEST_F(CaretTest, CaretStandsOnTheCharacterAndOnTheLastOneAtTheEnd) {
+  ZPTLine* l = placed("abc", 60, 680, 690);
+  ZPQuad q;
+  int32_t vertical = 7, rtl = 7;
+  ASSERT_EQ(zpTLGetCaretPos(l, 0, &q, &vertical, &rtl), 0);
+  EXPECT_EQ(vertical, 0);
+  EXPECT_EQ(rtl, 0);
+  ZPRect b;
+  dvkQuadBounds(&b, &q);
+  expectRect(b, 60, 680, 70, 690);
+  ASSERT_EQ(zpTLGetCaretPos(l, 3, &q, &vertical, &rtl), 0);
+  dvkQuadBounds(&b, &q);
+  expectRect(b, 80, 680, 90, 690);
+  zpVisualAsText(l->chars[0])->direction = 1;
+  ASSERT_EQ(zpTLGetCaretPos(l, 1, &q, &vertical, &rtl), 0);
+  EXPECT_EQ(rtl, 1);
+
+  const struct {
+    ZPTLine* line;
+    int32_t index;
+    int code;
+    const char* message;
+  } failures[] = {
+      {nullptr, 0, DVK_ERR_NO_SUCH_OBJECT, "Line is empty"},
+      {placed("", 60, 660, 670, l), 0, DVK_ERR_NO_SUCH_OBJECT, "Line is empty"},
+      {l, -1, DVK_ERR_OUT_OF_RANGE, "caret pos undefined"},
+      {l, 4, DVK_ERR_OUT_OF_RANGE, "caret pos undefined"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.index);
+    dvkErrorClear();
+    EXPECT_EQ(zpTLGetCaretPos(f.line, f.index, &q, &vertical, &rtl), f.code);
+    EXPECT_STREQ(dvkErrorGetMessage(), f.message);
+  }
+}
+
+// Three lines at the top of the box; each point names the line it should find.
+TEST_F(CaretTest, HitTestRanksLinesByQuadBandAndNearness) {
+  ZPTLine* a = placed("first line\n", 60, 680, 690);
+  ZPTLine* b = placed("second\n", 60, 660, 670, a);
+  ZPTLine* c = placed("third\n", 60, 640, 650, b);
+  const struct {
+    float x, y;
+    ZPTLine* expected;
+    const char* why;
+  } cases[] = {
+      {75, 665, b, "inside the second line's quad"},
+      {200, 686, a, "right of the first line's text, in its band"},
+      {100, 674, b, "between lines: the band with the nearer centre"},
+      {100, 610, c, "below the text in the box: the last line"},
+      {20, 645, c, "left of the box at the third line's height"},
+      {150, 760, a, "above the box: the first line"},
+      {300, 500, c, "below and beside the box: the nearest band"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.why);
+    EXPECT_EQ(zpTLFindLineAt(c, page, k.x, k.y), k.expected);  // any line of the chain starts it
+  }
+  // A point within the tolerance of a quad outside the box counts as inside it.
+  ZPTLine* outside = placed("out\n", 260, 500, 510, c);
+  EXPECT_EQ(zpTLFindLineAt(a, page, 300.5f, 505), outside);
+}
+
+TEST_F(CaretTest, HitTestPrefersTheLaterOfOverlappingLinesAndSkipsWhatCannotAnswer) {
+  ZPTLine* a = placed("abc\n", 60, 680, 690);
+  ZPTLine* b = placed("abc\n", 60, 682, 692, a);  // overlaps the first, its centre farther away
+  EXPECT_EQ(zpTLFindLineAt(a, page, 70, 683), b);
+  // A clipped-away line is passed over; so are empty lines and lines of other pages.
+  zpTLSetClipped(b, 1);
+  EXPECT_EQ(zpTLFindLineAt(a, page, 70, 691), a);
+  ZPTLine* empty = placed("", 60, 600, 610, b);
+  EXPECT_EQ(zpTLFindLineAt(a, page, 60, 605), a);
+  zpTLSetClipped(a, 1);
+  EXPECT_EQ(zpTLFindLineAt(empty, page, 70, 685), nullptr);
+  EXPECT_EQ(zpTLFindLineAt(nullptr, page, 70, 685), nullptr);
+  zpTLSetClipped(a, 0);
+  alignas(8) char elsewhere[8];  // another page: only compared, never read
+  EXPECT_EQ(zpTLFindLineAt(a, reinterpret_cast<ZPPage*>(elsewhere), 70, 685), nullptr);
+
+  ZPTLHit hit;
+  zpTLHitInit(&hit);
+  EXPECT_EQ(hit.line, nullptr);
+  EXPECT_EQ(hit.cls, 0);
+  EXPECT_FLOAT_EQ(hit.distance, 1000000);
+  ZPPoint p{65, 685};
+  zpTLFindNearestLine(&hit, page, a, &p, 1.0f);
+  EXPECT_EQ(hit.line, a);
+  EXPECT_EQ(hit.cls, 2);
+  EXPECT_FLOAT_EQ(hit.distance, 0);
+}
+
+TEST_F(CaretTest, IndexAtAPointIsTheNearestCharacterOnStraightAndTurnedLines) {
+  for (double angle : {0.0, 30.0, 90.0, -135.0}) {
+    SCOPED_TRACE(angle);
+    ZPTLine* l = placed("word", 60, 680, 690, nullptr, angle);
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPPoint c = centreOf(l, i);
+      EXPECT_EQ(zpTLGetCharIndexAt(l, c.x + 3, c.y - 2), i);  // off centre, still nearest
+    }
+    // Beyond the end: the place after the last character; before the start: the first.
+    ZPPoint past{110, 685}, before{20, 685};
+    zpPointRotate(&past, angle, 0, 0);
+    zpPointRotate(&before, angle, 0, 0);
+    EXPECT_EQ(zpTLGetCharIndexAt(l, past.x, past.y), 4);
+    EXPECT_EQ(zpTLGetCharIndexAt(l, before.x, before.y), 0);
+  }
+}
+
+TEST_F(CaretTest, IndexAtAPointSkipsLabelsAndNeverPassesAFinalMark) {
+  ZPTLine* para = placed("ab\n", 60, 680, 690);
+  ZPTLine* broken = placed("ab\r", 60, 660, 670, para);
+  for (ZPTLine* l : {para, broken}) EXPECT_EQ(zpTLGetCharIndexAt(l, 200, l->box.bottom + 5), 2);
+  ZPTLine* labelled = placed("*ab", 60, 640, 650, broken);
+  zpVisualAsText(labelled->chars[0])->flags |= ZPTEXT_LIST_LABEL;
+  EXPECT_EQ(zpTLGetCharIndexAt(labelled, 62, 645), 1);
+  ZPTLine* empty = placed("", 60, 620, 630, labelled);
+  EXPECT_EQ(zpTLGetCharIndexAt(empty, 60, 625), 0);
+}
+
+TEST_F(CaretTest, RepaintAreaIsTheBandAcrossTheBoxWithWhatChanged) {
+  ZPTLine* l = placed("abc", 60, 680, 690);
+  l->fullBox = ZPRect{690, 60, 680, 100};  // trailing blanks reach further than the quad
+  ZPRect r;
+  ASSERT_EQ(zpTLGetPageRect(l, &r), 1);
+  expectRect(r, 50, 680, 250, 690);  // nothing changed yet: the band
+  expectRect(l->dirtyBox, 60, 680, 100, 690);
+  // A character moved away: its old place and its new box are repainted.
+  l->dirtyBox = ZPRect{695, 40, 675, 90};
+  l->chars[2]->bbox = ZPRect{697, 80, 687, 90};
+  ASSERT_EQ(zpTLGetPageRect(l, &r), 1);
+  expectRect(r, 40, 675, 250, 697);
+  expectRect(l->dirtyBox, 60, 680, 100, 690);
+  EXPECT_EQ(zpTLGetPageRect(nullptr, &r), 0);
+}
+
+TEST_F(CaretTest, WordEnumeratorKeepsItsRangeAndStartsAtALetter) {
+  std::vector<ZPTLine*> lines = chain({"ab, cd", "  ef\n"});
+  ZPTLEnumWords* w = zpTLEnumWords(lines[0], 4, lines[0], 1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->guard, lines[0]);  // end before start in one line
+  EXPECT_EQ(w->endLine, lines[0]);
+  EXPECT_EQ(w->endIndex, 1);
+  const struct {
+    ZPTLine* line;
+    int32_t index;
+    ZPTLine* expectedLine;
+    int32_t expectedIndex;
+  } resets[] = {
+      {lines[0], 0, lines[0], 1},  // the character at the position is not tested
+      {lines[0], 1, lines[0], 4},  // past the comma and the space
+      {lines[0], 5, lines[1], 2},  // on into the next line
+      {lines[1], 3, nullptr, 0},   // no letter before the text ends
+  };
+  for (const auto& r : resets) {
+    zpTLEnumWordsReset(w, r.line, r.index);
+    EXPECT_EQ(w->line, r.expectedLine) << r.index;
+    EXPECT_EQ(w->index, r.expectedIndex) << r.index;
+  }
+  free(w);
+  w = zpTLEnumWords(lines[0], 0, lines[1], 2);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->guard, nullptr);
+  ichar* text = reinterpret_cast<ichar*>(1);
+  ZPTLSelect* selection = reinterpret_cast<ZPTLSelect*>(1);
+  EXPECT_EQ(zpTLEnumWordsNext(w, &text, &selection), 0);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(selection, nullptr);
+  free(w);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Caret, boxes and hit testing of text lines.
+#include <cmath>
+#include <cstdlib>
+
+#include "content/zpvisual.h"
+#include "document/zppage.h"
+#include "fonts/zpunicode.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
+#include "runtime/quad.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+
+namespace {
+
+// A chain longer than this is taken to loop (a damaged chain must not hang the hit test).
+constexpr int64_t kMaxChainLines = int64_t(1) << 22;
+
+const DVKQuadSpace* spaceOf(const ZPTLine* line) { return line && line->page ? line->page->quadSpace : nullptr; }
+
+ZPVisual* charAt(ZPTLine* line, int32_t index) {
+  if (!line || !line->chars || index < 0 || index >= line->count) return nullptr;
+  return line->chars[index];
+}
+
+// Turns the point about the origin by minus the angle (degrees): into a quad's upright frame.
+void turn(ZPPoint* p, double angle) {
+  if (angle != 0) zpPointRotate(p, -angle, 0, 0);
+}
+
+// Upright bounds of the quad after turning it by minus the angle.
+ZPRect turnedBounds(const ZPQuad& quad, double angle) {
+  ZPQuad q = quad;
+  for (ZPPoint& p : q.pt) turn(&p, angle);
+  ZPRect r;
+  dvkQuadBounds(&r, &q);
+  return r;
+}
+
+bool isListLabel(const ZPVisual* v) {
+  const ZPText* t = zpVisualAsText(v);
+  return t && (t->flags & ZPTEXT_LIST_LABEL);
+}
+
+// Class and distance of one line for the point, as the hit test ranks them.
+void rankLine(ZPTLine* line, const ZPPoint* point, float tolerance, int32_t* cls, double* distance) {
+  const ZPQuad* galleyQuad = zpTLGetGalleyQuad(line);
+  bool inGalley = galleyQuad && dvkQuadContainsPoint(galleyQuad, point);
+  bool inLine = inGalley ? dvkQuadContainsPoint(&line->quad, point)
+                         : dvkQuadNearPoint(&line->quad, point, tolerance);
+  if (inLine) {
+    double angle = dvkQuadAngle(&line->quad);
+    ZPPoint p = *point;
+    turn(&p, angle);
+    ZPRect r = turnedBounds(line->quad, angle);
+    *cls = 2;
+    *distance = std::fabs(p.y - (r.top + r.bottom) / 2);
+    return;
+  }
+  // The band of the line's height across its box, in the box's upright frame.
+  double angle = galleyQuad ? dvkQuadAngle(galleyQuad) : dvkQuadAngle(&line->quad);
+  ZPPoint p = *point;
+  turn(&p, angle);
+  ZPRect band = turnedBounds(line->quad, angle);
+  ZPRect box{};
+  if (galleyQuad) {
+    box = turnedBounds(*galleyQuad, angle);
+    band.left = box.left;
+    band.right = box.right;
+  }
+  if (galleyQuad && dvkRectNearPoint(&box, &p, tolerance)) {
+    ZPPoint centre;
+    dvkRectCentre(&centre, &band);
+    *cls = 1;
+    *distance = dvkPointDistance(p.x, p.y, centre.x, centre.y);
+  } else {
+    *cls = 0;
+    *distance = dvkRectDistanceToPoint(&band, p.x, p.y);
+  }
+}
+
+}  // namespace
+
+void zpTLHitInit(ZPTLHit* hit) {
+  if (hit) *hit = ZPTLHit{nullptr, 1000000.0f, 0};
+}
+
+int zpTLGetPageRect(ZPTLine* line, ZPRect* out) {
+  if (!line || !out) return 0;
+  const DVKQuadSpace* space = spaceOf(line);
+  ZPRect band = line->box;
+  if (const ZPQuad* galleyQuad = zpTLGetGalleyQuad(line)) {
+    dvkQuadBounds(&band, galleyQuad);
+    band.top = line->box.top;
+    band.bottom = line->box.bottom;
+  }
+  ZPRect rect = line->dirtyBox;
+  dvkQuadSpaceMapRect(space, &rect);
+  if (dvkRectIsEmpty(&rect))
+    rect = band;
+  else
+    dvkRectUnion(&rect, &rect, &band);
+  if (line->count > 0) {
+    for (int32_t i = 0; i < line->count; i++)
+      if (ZPVisual* v = charAt(line, i)) dvkRectUnion(&rect, &rect, &v->bbox);
+    dvkQuadSpaceMapRect(space, &rect);
+  }
+  *out = rect;
+  line->dirtyBox = line->fullBox;
+  return 1;
+}
+
+int zpTLGetCaretPos(ZPTLine* line, int32_t index, ZPQuad* quad, int32_t* vertical, int32_t* rtl) {
+  if (vertical) *vertical = 0;
+  if (!line || line->count <= 0 || !line->chars) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, "Line is empty");
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  if (index < 0 || index > line->count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "caret pos undefined");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPVisual* v = charAt(line, index == line->count ? line->count - 1 : index);
+  if (quad) {
+    *quad = v ? v->quad : ZPQuad{};
+    dvkQuadSpaceMapQuad(spaceOf(line), quad);
+  }
+  const ZPText* first = zpVisualAsText(charAt(line, 0));
+  if (vertical) *vertical = first && first->font && zpFontGetWMode(first->font) == 1 ? 1 : 0;
+  if (rtl) *rtl = first && first->direction == 1 ? 1 : 0;
+  return 0;
+}
+
+ZPRect* zpTLGetCharBBox(ZPTLine* line, int32_t index, ZPRect* out) {
+  int32_t count = line ? line->count : 0;
+  if (!out || !line || index < 0 || index > count) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLGetCharBBox");
+    return nullptr;
+  }
+  if (index < count) {
+    ZPVisual* v = charAt(line, index);
+    if (!v) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLGetCharBBox");
+      return nullptr;
+    }
+    *out = v->bbox;
+  } else if (count == 0) {
+    *out = line->box;
+    out->right = out->left;
+  } else {
+    ZPVisual* v = charAt(line, count - 1);
+    if (!v) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLGetCharBBox");
+      return nullptr;
+    }
+    *out = v->bbox;
+    out->left = out->right;
+  }
+  dvkQuadSpaceMapRect(spaceOf(line), out);
+  return out;
+}
+
+void zpTLFindNearestLine(ZPTLHit* hit, ZPPage* page, ZPTLine* line, const ZPPoint* point, float tolerance) {
+  if (!hit || !point) return;
+  int64_t steps = 0;
+  for (ZPTLine* l = line; l && steps < kMaxChainLines; l = l->next, steps++) {
+    if (l->page != page) continue;
+    if (zpTLIsAllClipped(l)) {
+      char* text = zpTLDebugStr(l);
+      DVKLOG("Ignoring clipped tline: %s\n", text ? text : "");
+      free(text);
+      continue;
+    }
+    if (l->count <= 0) continue;
+    int32_t cls = 0;
+    double distance = 0;
+    rankLine(l, point, tolerance, &cls, &distance);
+    if (cls > hit->cls || (cls == hit->cls && distance < hit->distance) || cls == 2) {
+      hit->line = l;
+      hit->cls = cls;
+      hit->distance = static_cast<float>(distance);
+    }
+  }
+}
+
+ZPTLine* zpTLFindLineAt(ZPTLine* line, ZPPage* page, float x, float y) {
+  if (!line) return nullptr;
+  ZPTLHit hit;
+  zpTLHitInit(&hit);
+  ZPPoint point{x, y};
+  zpTLFindNearestLine(&hit, page ? page : line->page, zpTLGetFirstLine(line), &point, 1.0f);
+  return hit.line;
+}
+
+int32_t zpTLGetCharIndexAt(ZPTLine* line, float x, float y) {
+  if (!line) return 0;
+  int32_t count = line->count;
+  double angle = dvkQuadAngle(&line->quad);
+  ZPPoint p{x, y};
+  turn(&p, angle);
+  ZPRect bounds = turnedBounds(line->quad, angle);
+  // Beyond the line's end the place after the last character competes with the characters: it
+  // stands at the end of the line's bounds.
+  int32_t best = -1;
+  double bestDistance = INFINITY;
+  if (p.x > bounds.right) {
+    best = count;
+    bestDistance = dvkPointDistance(p.x, p.y, bounds.right, (bounds.top + bounds.bottom) / 2);
+  }
+  for (int32_t i = 0; i < count; i++) {
+    ZPVisual* v = charAt(line, i);
+    if (!v || isListLabel(v)) continue;
+    ZPRect r = turnedBounds(v->quad, angle);
+    double d = dvkPointDistance(p.x, p.y, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  if (best < 0) best = count;
+  if (best == count && count > 0 && zpTLIsBreakAt(line, count - 1)) best = count - 1;
+  return best;
+}
+
+ZPTLEnumWords* zpTLEnumWords(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex) {
+  auto* words = static_cast<ZPTLEnumWords*>(dvkCalloc(sizeof(ZPTLEnumWords), "zpTLEnumWords"));
+  if (!words) return nullptr;
+  words->line = startLine;
+  words->index = startIndex;
+  words->endLine = endLine;
+  words->endIndex = endIndex;
+  if (startLine && startLine == endLine && endIndex < startIndex) words->guard = startLine;
+  return words;
+}
+
+int zpTLEnumWordsNext(ZPTLEnumWords*, ichar** text, ZPTLSelect** selection) {
+  if (text) *text = nullptr;
+  if (selection) *selection = nullptr;
+  // Choosing the word around a position is the editing layer's word selection, not built yet.
+  dvkErrorNotInVersion(__func__);
+  return 0;
+}
+
+void zpTLEnumWordsReset(ZPTLEnumWords* words, ZPTLine* line, int32_t index) {
+  if (!words) return;
+  words->line = line;
+  words->index = index;
+  if (!line) return;
+  ZPTLine* l = line;
+  int32_t i = index;
+  int64_t steps = 0;
+  // The character at the position itself is not tested.
+  while (steps++ < (kMaxChainLines << 4)) {
+    if (!zpTLGotoNextChar(&l, &i)) {
+      l = nullptr;
+      break;
+    }
+    if (icharIsAlpha(zpTLGetUnichar(l, i))) break;
+  }
+  words->line = l;
+  words->index = l ? i : 0;
+}

@@ -1,0 +1,73 @@
+// Caret, boxes and hit testing of text lines: where a line lies on its page, which line and
+// character lie under a point, where the caret stands and what area to repaint after a change.
+// Answers come from the geometry the line measure keeps (quad, box, dirtyBox, fullBox); nothing is
+// changed but a line's repaint bookkeeping. Rectangles and quads given out are mapped through the
+// page's quad space (as displayed).
+#pragma once
+#include <cstdint>
+
+#include "runtime/dvktypes.h"
+#include "runtime/quad.h"
+
+struct ZPPage;
+struct ZPTLine;
+struct ZPTLSelect;
+
+// The best line a hit test has found so far. cls: 0 near the line's box, 1 inside the band of the
+// line's height across its box, 2 inside the line's quad.
+struct ZPTLHit {
+  ZPTLine* line;
+  float distance;
+  int32_t cls;
+};
+
+// A hit record with nothing found (no line, distance 1000000, class 0).
+void zpTLHitInit(ZPTLHit* hit);
+
+// The area to repaint after a change of the line: the band of the line's height across its box,
+// with what changed since the last call (dirtyBox) and every character's box. dirtyBox is set back
+// to fullBox. 1; 0 for a NULL line or output.
+int zpTLGetPageRect(ZPTLine* line, ZPRect* out);
+
+// Caret quad before the character at index (the last character's quad at index == count; the
+// caller puts the caret at its far edge). vertical is 1 for a vertical writing mode, rtl 1 for a
+// right-to-left first character (both optional). 0; DVK_ERR_NO_SUCH_OBJECT "Line is empty" for a
+// NULL or empty line; DVK_ERR_OUT_OF_RANGE "caret pos undefined" for an index outside 0..count.
+int zpTLGetCaretPos(ZPTLine* line, int32_t index, ZPQuad* quad, int32_t* vertical, int32_t* rtl);
+
+// The character's box; at index == count a zero-width box after the last character (at the line's
+// start for an empty line). out, or NULL with DVK_ERR_OUT_OF_RANGE "zpTLGetCharBBox".
+ZPRect* zpTLGetCharBBox(ZPTLine* line, int32_t index, ZPRect* out);
+
+// The line of the line's chain on the page nearest to the point (tolerance 1.0); NULL when no line
+// of the chain on the page has characters. A NULL page stands for the line's own page.
+ZPTLine* zpTLFindLineAt(ZPTLine* line, ZPPage* page, float x, float y);
+
+// The hit test's scan: from line to the chain's end, lines of the page that are not clipped away
+// and hold characters replace the hit's best when they lie nearer (a higher class, or the same
+// class and a smaller distance) or hold the point in their quad (the later line wins).
+void zpTLFindNearestLine(ZPTLHit* hit, ZPPage* page, ZPTLine* line, const ZPPoint* point, float tolerance);
+
+// The position in the line nearest to the point: the index of the character (list labels left
+// out) whose centre lies nearest, count when the point lies beyond the line's end, never count on
+// a line ending with a paragraph mark or line break. count for a line without candidates.
+int32_t zpTLGetCharIndexAt(ZPTLine* line, float x, float y);
+
+// Walks the words of a range of text. Freed by the caller with free().
+struct ZPTLEnumWords {
+  ZPTLine* line;        // current position; NULL once exhausted
+  int32_t index;
+  ZPTLine* endLine;
+  int32_t endIndex;
+  int32_t endLineReached;
+  ZPTLine* guard;       // start line when the range ends before its start in that line
+  int32_t reason;       // once exhausted: 1 the range end was passed, 0 the text ran out
+};
+
+// A new enumerator over the range (tag "zpTLEnumWords"); NULL with DVK_ERR_NO_MEMORY.
+ZPTLEnumWords* zpTLEnumWords(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex);
+// The next word: its text (free()) and selection (free()). Word selection belongs to the editing
+// layer, which has none yet: DVK_ERR_NOT_IN_VERSION with 0 and both outputs NULL.
+int zpTLEnumWordsNext(ZPTLEnumWords* words, ichar** text, ZPTLSelect** selection);
+// Puts the enumerator at the position and steps forward to the first alphabetic character after it.
+void zpTLEnumWordsReset(ZPTLEnumWords* words, ZPTLine* line, int32_t index);
