@@ -1,0 +1,220 @@
+// tvtool hit IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--password PW]
+//
+// Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), fills it with
+// the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
+// out without hyphenation and saves the document as OUT. Then, for each point X,Y (page
+// coordinates, points), asks the box's lines which line and character lie under it and prints
+//   X,Y: line L index I char "C" box LEFT,BOTTOM,RIGHT,TOP
+// (L counts the chain's lines from 1, I the characters of the line from 0, C is the character, a
+// control character as U+XXXX, the box is the character's), or "X,Y: none" when no line answers.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsubst.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+#include "text/zptlreflow.h"
+
+#include "tools/tvtool/tvtool.h"
+
+namespace {
+
+// "A,B,..." of count finite numbers; false when the text is not that.
+bool parseNumbers(const char* text, double* v, int count) {
+  const char* p = text;
+  for (int i = 0; i < count; i++) {
+    char* end = nullptr;
+    errno = 0;
+    v[i] = strtod(p, &end);
+    bool separatorOk = i < count - 1 ? *end == ',' : *end == 0;
+    if (end == p || errno || !std::isfinite(v[i]) || !separatorOk) return false;
+    p = end + 1;
+  }
+  return true;
+}
+
+// Paragraphs of the text: runs of lines between blank lines, their line ends made spaces.
+std::vector<std::string> paragraphsOf(const std::string& text) {
+  std::vector<std::string> paragraphs;
+  std::string current;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) {
+      if (!current.empty()) paragraphs.push_back(current);
+      current.clear();
+    } else {
+      size_t b = line.find_last_not_of(" \t");
+      if (!current.empty()) current += ' ';
+      current += line.substr(a, b - a + 1);
+    }
+    start = end + 1;
+  }
+  if (!current.empty()) paragraphs.push_back(current);
+  return paragraphs;
+}
+
+// Types the paragraph into the line, which ends with a paragraph mark afterwards.
+int typeParagraph(ZPTLine* line, const std::string& utf8, ZPFont* font, float size) {
+  ichar* text = utf8toistrAlloc(utf8.c_str());
+  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = 0;
+  for (const ichar* u = text; *u && !rc; u++) {
+    int32_t at = line->count > 0 && zpTLIsParaMarkAt(line, line->count - 1) ? line->count - 1 : line->count;
+    rc = zpTLInsertChar(line, at, *u, font, size, nullptr, nullptr);
+  }
+  free(text);
+  return rc ? rc : zpTLSetEndMark(line, ZPTL_PARA_MARK);
+}
+
+// Largest text file the command reads.
+constexpr int64_t kMaxText = 16 << 20;
+
+std::string number(double v) {
+  char buffer[32];
+  snprintf(buffer, sizeof buffer, "%.2f", v);
+  return buffer;
+}
+
+}  // namespace
+
+int tvtoolHit(TvArgs& args) {
+  int32_t pageNumber = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber)) return 2;
+  std::vector<ZPPoint> points;
+  for (size_t i = 3; i < args.positional.size(); i++) {
+    double v[2];
+    if (!parseNumbers(args.positional[i], v, 2)) {
+      tvtoolUsageError(args.command, "point '%s' is not X,Y in points", args.positional[i]);
+      return 2;
+    }
+    points.push_back(ZPPoint{float(v[0]), float(v[1])});
+  }
+  const char* boxText = args.value("box");
+  const char* textPath = args.value("text");
+  if (!boxText || !textPath) {
+    tvtoolUsageError(args.command, "--box and --text are needed");
+    return 2;
+  }
+  double b[4];
+  if (!parseNumbers(boxText, b, 4) || b[2] <= 0 || b[3] <= 0) {
+    tvtoolUsageError(args.command, "--box '%s' is not X,Y,W,H in points with a width and height above 0", boxText);
+    return 2;
+  }
+  ZPRect rect{float(b[1] + b[3]), float(b[0]), float(b[1]), float(b[0] + b[2])};
+  float size = 12;
+  if (const char* s = args.value("size")) {
+    char* end = nullptr;
+    size = strtof(s, &end);
+    if (*end || !(size > 0 && size <= 1000)) {
+      tvtoolUsageError(args.command, "--size '%s' is not a size in points above 0", s);
+      return 2;
+    }
+  }
+  const char* fontName = args.value("font") ? args.value("font") : "Times-Roman";
+  std::string text;
+  {
+    FILE* f = fopen(textPath, "rb");
+    if (!f) {
+      tvtoolUsageError(args.command, "--text '%s' cannot be read: %s", textPath, strerror(errno));
+      return 2;
+    }
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0 && int64_t(text.size()) <= kMaxText) text.append(chunk, n);
+    fclose(f);
+    if (int64_t(text.size()) > kMaxText) {
+      tvtoolUsageError(args.command, "--text '%s' is larger than %lld bytes", textPath, (long long)kMaxText);
+      return 2;
+    }
+  }
+  std::vector<std::string> paragraphs = paragraphsOf(text);
+  if (paragraphs.empty()) {
+    tvtoolUsageError(args.command, "--text '%s' holds no text", textPath);
+    return 2;
+  }
+
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+    if (pageNumber > zpDocGetPageCount(doc)) {
+      tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", pageNumber, args.positional[0],
+                       zpDocGetPageCount(doc));
+      return TVTOOL_USAGE_REFUSED;
+    }
+    ZPFont* font = zpDocFindFont(doc, fontName);
+    if (!font) font = zpSystemFindFont(doc, fontName);
+    ZPFontSubstFile file{};
+    if (!font && zpFontSubstFindFile(fontName, ZPFONTSUBST_EXACT, 0, 0, &file) == 0)
+      font = zpSystemFontLoadByPath(doc, file.path);
+    if (!font) {
+      tvtoolUsageError(args.command, "--font '%s' is neither a font of %s nor an installed font", fontName,
+                       args.positional[0]);
+      return TVTOOL_USAGE_REFUSED;
+    }
+    // Words stay whole, so that each word of the page is one run of characters of one line.
+    zpDocSetHyphenation(doc, 0);
+    ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    int rc = 0;
+    zpPageGetVisList(page, &rc);
+    ZPTLine* first = rc ? nullptr : zpPageAddTextGalley(page, &rect, font, size, 0);
+    if (!rc && !first) rc = dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
+    ZPTLine* line = first;
+    for (size_t i = 0; i < paragraphs.size() && !rc; i++) {
+      if (i > 0) {
+        if (!line->next || line->next->count > 0) rc = zpTLInsertLineAfter(line);
+        if (rc) break;
+        line = line->next;
+      }
+      rc = typeParagraph(line, paragraphs[i], font, size);
+      zpTLSetChanged(line);
+    }
+    if (!rc) rc = zpTLReflow(first, 0, nullptr);
+    for (size_t i = 0; i < points.size() && !rc; i++) {
+      const ZPPoint& p = points[i];
+      std::string where = number(p.x) + "," + number(p.y) + ": ";
+      ZPTLine* hit = zpTLFindLineAt(first, page, p.x, p.y);
+      if (!hit) {
+        printf("%snone\n", where.c_str());
+        continue;
+      }
+      int32_t lineNumber = 1;
+      for (ZPTLine* l = zpTLGetFirstLine(first); l && l != hit; l = l->next) lineNumber++;
+      int32_t index = zpTLGetCharIndexAt(hit, p.x, p.y);
+      char utf8[64] = "";
+      if (zpTLIsControlChar(hit, index)) {
+        snprintf(utf8, sizeof utf8, "U+%04X", unsigned(zpTLGetUnichar(hit, index)));
+      } else if (ichar* u = zpTLGetUnicharStr(hit, index)) {
+        istrtoUTF8(utf8, sizeof utf8, u);
+        free(u);
+      }
+      ZPRect box{};
+      if (!zpTLGetCharBBox(hit, index, &box)) {
+        rc = dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+        break;
+      }
+      printf("%sline %d index %d char \"%s\" box %s,%s,%s,%s\n", where.c_str(), lineNumber, index, utf8,
+             number(box.left).c_str(), number(box.bottom).c_str(), number(box.right).c_str(),
+             number(box.top).c_str());
+    }
+    zpPageRelease(page);
+    return rc;
+  });
+}
