@@ -191,7 +191,10 @@ ZPTLine* zpTLFindLineAt(ZPTLine* line, ZPPage* page, float x, float y) {
   ZPTLHit hit;
   zpTLHitInit(&hit);
   ZPPoint point{x, y};
-  zpTLFindNearestLine(&hit, page ? page : line->page, zpTLGetFirstLine(line), &point, 1.0f);
+  // The chain's first line, by a bounded walk: a damaged chain must not hang the pointer.
+  ZPTLine* first = line;
+  for (int64_t steps = 0; first->prev && steps < kMaxChainLines; steps++) first = first->prev;
+  zpTLFindNearestLine(&hit, page ? page : line->page, first, &point, 1.0f);
   return hit.line;
 }
 

@@ -78,16 +78,22 @@ class ToolHit : public ::testing::Test {
 // At the centre of every word's box the hit test finds a character of that word, on one line of
 // the engine's per line of the page, the lines in reading order.
 TEST_F(ToolHit, TheCentreOfEveryWordFindsACharacterOfThatWord) {
-  const std::string texts[] = {
-      "The quick brown fox jumps over the lazy dog, while seven wizards quietly hex a jumbled pack of "
-      "boxes. Sphinx of black quartz: judge my vow!\n\nA second paragraph, with café, naïve and "
-      "façade, wraps over several lines of the box as well.\n",
-      "Tiny\n\nwords\n\nin a row of short paragraphs I a i\n",
+  const struct {
+    std::string text;
+    std::string options;
+  } cases[] = {
+      {"The quick brown fox jumps over the lazy dog, while seven wizards quietly hex a jumbled pack of "
+       "boxes. Sphinx of black quartz: judge my vow!\n\nA second paragraph, with café, naïve and "
+       "façade, wraps over several lines of the box as well.\n",
+       ""},
+      {"Tiny\n\nwords\n\nin a row of short paragraphs I a i\n", "--size 20"},
+      {"Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Съешь же ещё этих мягких французских булок, да выпей чаю.\n",
+       "--font 'DejaVu Sans' --size 10"},
   };
-  for (const std::string& t : texts) {
-    SCOPED_TRACE(t);
-    writeFile(text, t);
-    ToolRun made = hit("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeFile(text, c.text);
+    ToolRun made = hit("", c.options);
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
     std::vector<Word> words = bboxWords(out);
@@ -98,7 +104,7 @@ TEST_F(ToolHit, TheCentreOfEveryWordFindsACharacterOfThatWord) {
       snprintf(p, sizeof p, " %.3f,%.3f", (w.xMin + w.xMax) / 2, kPageHeight - (w.yMin + w.yMax) / 2);
       points += p;
     }
-    ToolRun r = hit(points);
+    ToolRun r = hit(points, c.options);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<Found> found = answers(r.out);
     ASSERT_EQ(found.size(), words.size()) << r.out;
