@@ -90,24 +90,22 @@ void zpTLHitInit(ZPTLHit* hit) {
 
 int zpTLGetPageRect(ZPTLine* line, ZPRect* out) {
   if (!line || !out) return 0;
-  const DVKQuadSpace* space = spaceOf(line);
   ZPRect band = line->box;
   if (const ZPQuad* galleyQuad = zpTLGetGalleyQuad(line)) {
     dvkQuadBounds(&band, galleyQuad);
     band.top = line->box.top;
     band.bottom = line->box.bottom;
   }
+  // Everything is joined in the page's own space and mapped once: mapping the changed area before
+  // the join would put it in the wrong place on a turned page.
   ZPRect rect = line->dirtyBox;
-  dvkQuadSpaceMapRect(space, &rect);
   if (dvkRectIsEmpty(&rect))
     rect = band;
   else
     dvkRectUnion(&rect, &rect, &band);
-  if (line->count > 0) {
-    for (int32_t i = 0; i < line->count; i++)
-      if (ZPVisual* v = charAt(line, i)) dvkRectUnion(&rect, &rect, &v->bbox);
-    dvkQuadSpaceMapRect(space, &rect);
-  }
+  for (int32_t i = 0; i < line->count; i++)
+    if (ZPVisual* v = charAt(line, i)) dvkRectUnion(&rect, &rect, &v->bbox);
+  dvkQuadSpaceMapRect(spaceOf(line), &rect);
   *out = rect;
   line->dirtyBox = line->fullBox;
   return 1;

@@ -222,6 +222,30 @@ TEST_F(CaretTest, RepaintAreaIsTheBandAcrossTheBoxWithWhatChanged) {
   EXPECT_EQ(zpTLGetPageRect(nullptr, &r), 0);
 }
 
+// On a page shown upside down every answer is in the page's displayed space, and the repaint area
+// holds the changed area where it is shown, not mapped twice.
+TEST_F(CaretTest, AnswersAreInTheDisplayedSpaceOfATurnedPage) {
+  ZPTLine* l = placed("abc", 60, 280, 290);
+  galley->group.header.bbox = ZPRect{295, 50, 200, 250};
+  dvkRectToQuad(&galley->group.header.quad, &galley->group.header.bbox);
+  ZPRect media{300, 0, 0, 300};
+  DVKQuadSpace space;
+  zpPageFillQuadSpace(&space, &media, 2);
+  zpPageSetQuadSpace(page, &space, 2);
+  ZPRect r;
+  ASSERT_NE(zpTLGetCharBBox(l, 0, &r), nullptr);
+  expectRect(r, 230, 10, 240, 20);
+  ZPQuad q;
+  ASSERT_EQ(zpTLGetCaretPos(l, 3, &q, nullptr, nullptr), 0);
+  dvkQuadBounds(&r, &q);
+  dvkRectNormalise(&r);
+  expectRect(r, 210, 10, 220, 20);
+  l->dirtyBox = ZPRect{292, 40, 280, 90};
+  ASSERT_EQ(zpTLGetPageRect(l, &r), 1);
+  expectRect(r, 50, 8, 260, 20);
+  zpPageClearQuadSpace(page);
+}
+
 TEST_F(CaretTest, WordEnumeratorKeepsItsRangeAndStartsAtALetter) {
   std::vector<ZPTLine*> lines = chain({"ab, cd", "  ef\n"});
   ZPTLEnumWords* w = zpTLEnumWords(lines[0], 4, lines[0], 1);
