@@ -145,6 +145,10 @@ TEST_F(CaretTest, HitTestRanksLinesByQuadBandAndNearness) {
     SCOPED_TRACE(k.why);
     EXPECT_EQ(zpTLFindLineAt(c, page, k.x, k.y), k.expected);  // any line of the chain starts it
   }
+  // Between a short line and a tall one: nearer the tall line's edge but the short line's centre.
+  ZPTLine* small = placed("s\n", 60, 640, 650);
+  placed("T\n", 60, 600, 630, small);
+  EXPECT_EQ(zpTLFindLineAt(small, page, 150, 633), small);
   // A point within the tolerance of a quad outside the box counts as inside it.
   ZPTLine* outside = placed("out\n", 260, 500, 510, c);
   EXPECT_EQ(zpTLFindLineAt(a, page, 300.5f, 505), outside);
