@@ -67,7 +67,7 @@ void applyTemplate(ZPVisual* pathVisual, const ZPText* text, uint16_t paintType)
   // Text is stroked with the state's miter limit, which the text record does not keep: the
   // state's default is what the page most likely used.
   path->miterLimit = 10.0f;
-  path->flatness = 1.0f;
+  path->flatness = 0;  // the graphics state's, as paths read from content have
   zpMatrixSetIdentity(&path->editMatrix);
   zpMatrixSetIdentity(&path->creationMatrix);
   zpPathComputeQuad(pathVisual);
