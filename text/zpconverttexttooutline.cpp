@@ -105,10 +105,17 @@ void countKept(ZPOutlineCounts* counts) {
   if (counts) counts->kept++;
 }
 
-// Whether any visual of the list (groups entered, up to the depth) is still a text visual.
+// Whether the text is one that outlines replace: painted, in a font with outline glyphs.
+bool outlined(const ZPText* text) {
+  if (!text || text->header.removed || !text->font || zpFontIsSpecial(text->font)) return false;
+  if (!text->chars || text->chars->count == 0 || !zpTextOutlinePaintType(text->renderMode)) return false;
+  return zpFontGetFileType(text->font) != ZPFONT_FILE_TYPE3 && !(zpFontGetKind(text->font) & ZPFONT_KIND_TYPE3);
+}
+
+// Whether any visual of the list (groups entered, up to the depth) is text that outlines replace.
 bool holdsText(ZPVisual* first, int depth) {
   for (ZPVisual* v = first; v; v = v->next) {
-    if (zpVisualAsText(v) && !v->removed) return true;
+    if (outlined(zpVisualAsText(v))) return true;
     if (zpVisualIsGroup(v) && depth < kMaxGroupDepth && holdsText(zpGroupGetFirstChild(v), depth + 1))
       return true;
   }

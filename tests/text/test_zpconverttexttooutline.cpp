@@ -191,6 +191,23 @@ TEST_F(TextToOutlinesTest, TextInsideGroupsBecomesPathsInTheSamePlace) {
   EXPECT_EQ(zpVisualGetParent(e->next), inner);
 }
 
+TEST_F(TextToOutlinesTest, TextInATextBoxStaysTextAndIsReported) {
+  if (!loadDejaVu("BT /F1 24 Tf 100 700 Td (E) Tj ET 0 0 m 10 10 l S")) GTEST_SKIP() << kDejaVu << " is missing";
+  ZPVisual* text = &firstText(first())->header;
+  ZPVisual* line = text->next;
+  ZPVisual* box = zpVisualCreate(zpPageGetVisPool(page), ZPVISUAL_TEXT_GALLEY, nullptr);
+  ASSERT_NE(box, nullptr);
+  zpGroupSetKind(box, ZPGROUP_TEXT);  // a text box record, empty of lines
+  ASSERT_TRUE(zpVisualIsTextGroup(box));
+  zpPageUnlinkVisual(page, text);
+  zpPageInsertVisualAfter(page, line, box);
+  zpGroupInsertFirstChild(box, text);
+  ZPOutlineCounts counts{};
+  EXPECT_EQ(zpPageConvertTextToOutlines(page, &counts), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpGroupGetFirstChild(box), text);
+  EXPECT_EQ(counts.converted, 0);
+}
+
 TEST_F(TextToOutlinesTest, CloseSubpathsClosesEachOpenSubpathOnce) {
   ASSERT_NE(loadContent("0 0 m 10 0 l 10 10 l 20 20 m 30 20 l h 40 40 m 50 40 l S"), nullptr);
   std::vector<ZPVisual*> paths = ofType(ZPVISUAL_PATH);
