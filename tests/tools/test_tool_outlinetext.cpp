@@ -1,0 +1,144 @@
+// tvtool outline-text on a reportlab file with a standard font that is not embedded and an
+// embedded TrueType font, filled, stroked and coloured: pdftotext must find no text on the
+// converted pages, pdftoppm must draw them as it drew the text, and qpdf must find the file sound.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf_bytes_testutil.h"
+#include "render/render_testutil.h"
+#include "tool_testutil.h"
+#include "tools/text_fixtures.h"
+
+namespace {
+
+const char kProducer[] = R"(
+import sys
+from reportlab.pdfgen import canvas
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+pdfmetrics.registerFont(TTFont('DejaVu', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'))
+c = canvas.Canvas(sys.argv[1], pagesize=(400, 300))
+for page in (1, 2):
+    c.setFont('Helvetica', 20)
+    c.drawString(20, 250, 'Page %d: Quick brown fox' % page)
+    c.setFont('DejaVu', 18)
+    c.setFillColorRGB(0.8, 0.1, 0.1)
+    c.drawString(20, 200, 'Ligne \u00e9t\u00e9 \u0141\u00f3d\u017a AVAWAY')
+    t = c.beginText(20, 130)
+    t.setTextRenderMode(2)
+    t.setFont('Helvetica-Bold', 40)
+    c.setStrokeColorRGB(0.1, 0.1, 0.7)
+    c.setLineWidth(1.5)
+    t.textLine('Outlined')
+    c.drawText(t)
+    c.setFillColorRGB(0, 0, 0)
+    c.showPage()
+c.save()
+)";
+
+class ToolOutlineText : public ::testing::Test {
+ protected:
+  static TempDir* dir;
+  static std::string in;
+
+  static void SetUpTestSuite() {
+    dir = new TempDir;
+    in = dir->file("text.pdf");
+    writeFile(dir->file("make.py"), kProducer);
+    run(std::string(textfixtures::kPython) + " " + q(dir->file("make.py")) + " " + q(in));
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext", "pdftoppm", "mutool"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+    if (!exists(in)) GTEST_SKIP() << "reportlab or DejaVu Sans is needed";
+    // The command table gains its entry when the command joins the main line.
+    if (tvtool("help outline-text").status != 0) GTEST_SKIP() << "tvtool has no outline-text command";
+  }
+  static std::string pageText(const std::string& file, int page) {
+    std::string n = std::to_string(page);
+    return runStdout("pdftotext -f " + n + " -l " + n + " " + q(file) + " -").out;
+  }
+  static bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f") == std::string::npos; }
+  // Page of a and b drawn at 72 dpi by pdftoppm, or by mutool draw.
+  static rendertest::Agreement agreement(const std::string& a, const std::string& b, int page, bool mutool) {
+    std::string n = std::to_string(page);
+    std::string pa = dir->file("a" + n + ".png"), pb = dir->file("b" + n + ".png");
+    auto draw = [&](const std::string& file, const std::string& png) {
+      if (mutool) run("mutool draw -q -r 72 -o " + q(png) + " " + q(file) + " " + n);
+      else run("pdftoppm -r 72 -png -singlefile -f " + n + " -l " + n + " " + q(file) + " " + q(png.substr(0, png.size() - 4)));
+    };
+    draw(a, pa);
+    draw(b, pb);
+    return rendertest::compare(pa, pb);
+  }
+};
+TempDir* ToolOutlineText::dir = nullptr;
+std::string ToolOutlineText::in;
+
+TEST_F(ToolOutlineText, ConvertedPagesHoldNoTextAndLookTheSame) {
+  ASSERT_FALSE(blank(pageText(in, 1)));
+  std::string out = dir->file("outlined.pdf");
+  ToolRun r = tvtool("outline-text " + q(in) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("page 1: outlined "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 2: outlined "), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  for (int page : {1, 2}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_TRUE(blank(pageText(out, page))) << pageText(out, page);
+    // mutool draws glyphs and paths with one rasteriser: the outlines must match the text closely.
+    rendertest::Agreement same = agreement(in, out, page, true);
+    EXPECT_TRUE(same.error.empty() && same.psnr >= 35.0) << same;
+    // pdftoppm draws text through FreeType's coverage at snapped glyph positions and paths through
+    // its own path anti-aliasing, so its two pictures of the same shapes differ at every edge.
+    rendertest::Agreement poppler = agreement(in, out, page, false);
+    EXPECT_TRUE(poppler.error.empty() && poppler.psnr >= 30.0) << poppler;
+  }
+}
+
+TEST_F(ToolOutlineText, OnlyThePagesOfTheRangeAreConverted) {
+  std::string out = dir->file("page2.pdf");
+  ToolRun r = tvtool("outline-text " + q(in) + " " + q(out) + " 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("page 1:"), std::string::npos) << r.out;
+  EXPECT_EQ(pageText(out, 1), pageText(in, 1));
+  EXPECT_TRUE(blank(pageText(out, 2)));
+}
+
+TEST_F(ToolOutlineText, TextWhoseFontProgramCannotBeLoadedStaysAndTheCommandFails) {
+  // F1's program is declared compact Type 1 but is not one; F2 is a standard font.
+  std::string content = "BT /F1 12 Tf 10 80 Td (Broken) Tj ET BT /F2 12 Tf 10 40 Td (Sound) Tj ET";
+  std::string broken = dir->file("broken.pdf");
+  writeFile(broken, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 5 0 R"
+                             " /F2 8 0 R >> >> /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Broken /FontDescriptor 6 0 R >>",
+                             "<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontBBox [0 0 1000 1000]"
+                             " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 7 0 R >>",
+                             "<< /Subtype /Type1C /Length 16 >>\nstream\nxxxxxxxxxxxxxxxx\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  std::string out = dir->file("broken-out.pdf");
+  ToolRun r = tvtool("outline-text " + q(broken) + " " + q(out));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("page 1: error 26: "), std::string::npos) << r.out;
+  ASSERT_TRUE(exists(out));
+  std::string text = pageText(out, 1);
+  EXPECT_NE(text.find("Broken"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sound"), std::string::npos) << text;
+}
+
+TEST_F(ToolOutlineText, ArgumentsAndMissingFilesAreRefused) {
+  EXPECT_EQ(tvtool("outline-text " + q(in)).status, 2);
+  EXPECT_EQ(tvtool("outline-text " + q(in) + " " + q(dir->file("x.pdf")) + " x").status, 2);
+  ToolRun missing = tvtool("outline-text " + q(dir->file("none.pdf")) + " " + q(dir->file("y.pdf")));
+  EXPECT_EQ(missing.status, 1) << missing.out;
+  EXPECT_FALSE(exists(dir->file("y.pdf")));
+}
+
+}  // namespace
