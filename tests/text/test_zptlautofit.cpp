@@ -42,8 +42,17 @@ TEST_F(AutofitSettingsTest, FreshSettingsWriteNothingAndDifferencesRoundTrip) {
   EXPECT_EQ(s.alignment, 'T');
   EXPECT_EQ(s.doLeading + s.doWordSpace + s.doCharSpace, 3);
   EXPECT_EQ(s.doShrink + s.doStretch + s.doFontSize + s.doParaSpace, 0);
+  // The fresh switches are what an empty dict reads: none is written. Its limits are not (an empty
+  // dict reads the fitting limits), so they are written and read back as they were.
   ASSERT_EQ(zpTLAutofitWrite(&s, d), 0);
-  EXPECT_EQ(zpDictGetCount(d), before);
+  for (const char* key : {"DoShrink", "DoStretch", "OnlyFitIfOverSet", "Alignment", "DoLeading", "DoWordSpace",
+                          "DoCharSpace", "DoFontSize", "DoParaSpace", "MinParaSpace", "MaxParaSpace"})
+    EXPECT_EQ(zpDictGetNumber(d, key), nullptr) << key;
+  dvkErrorClear();
+  ZPAutofitSettings fresh;
+  zpTLAutofitInit(&fresh);
+  zpTLAutofitRead(&fresh, d);
+  EXPECT_EQ(std::memcmp(&fresh, &s, sizeof s), 0);
   // Changed settings read back as written, and writing them again stores nothing more.
   s.doShrink = 1;
   s.shrinkFonts = 1;
