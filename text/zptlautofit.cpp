@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
+#include <cstring>
 
 #include "content/zpvisual.h"
 #include "edit/zpcharedit.h"
@@ -106,6 +108,12 @@ void markAll(ZPTLine* first) {
   for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next) zpTLSetChanged(l);
 }
 
+bool hasClippedText(ZPTLine* first) {
+  for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+    if (l->count > 0 && !(l->count == 1 && zpTLIsParaMarkAt(l, 0)) && zpTLIsAllClipped(l)) return true;
+  return false;
+}
+
 // The chain laid out again as a whole.
 struct Layout {
   ZPTLine* first;
@@ -119,6 +127,9 @@ struct Layout {
     if (int rc = zpTLReflowParas(first, callback, context)) return rc;
     spare = 0;
     state = zpGalleyGetFitState(first, &spare);
+    // The fit test lets the last line reach a little below the box, but a line the layout clipped
+    // away there is text the reader no longer sees: that is overflow.
+    if (state == 3 && spare > 0 && hasClippedText(first)) state = 1;
     return 0;
   }
 };
@@ -129,19 +140,25 @@ class SpacingOffsets {
  public:
   void apply(ZPTLine* first, float word, float character) {
     if (word == 0 && character == 0) return;
+    first_ = first;
     forChainChars(first, [&](ZPText* t, ZPTLine*) {
       float em = t->effectiveFontSize > 0 ? t->effectiveFontSize : t->fontSize;
-      float w = zpTextToTextSpace(t, word / 1000 * em) * t->fontSize;
-      float c = zpTextToTextSpace(t, character / 1000 * em) * t->fontSize;
-      if (word < 0) w = -w;
-      if (character < 0) c = -c;
+      // The own spacing is taken off a character's advance: wider text needs a smaller value.
+      float w = -std::copysign(zpTextToTextSpace(t, std::fabs(word) / 1000 * em) * t->fontSize, word);
+      float c = -std::copysign(zpTextToTextSpace(t, std::fabs(character) / 1000 * em) * t->fontSize, character);
       t->ownWordSpacing += w;
       t->ownCharSpacing += c;
       added_.push_back({t, w, c});
     });
   }
   void remove() {
+    if (added_.empty()) return;
+    // Layout may have taken characters out (a hyphen it had added): only those still in the chain
+    // are touched.
+    std::unordered_set<ZPText*> present;
+    forChainChars(first_, [&](ZPText* t, ZPTLine*) { present.insert(t); });
     for (const Added& a : added_) {
+      if (!present.count(a.t)) continue;
       a.t->ownWordSpacing -= a.word;
       a.t->ownCharSpacing -= a.character;
     }
@@ -155,6 +172,7 @@ class SpacingOffsets {
     float word, character;
   };
   std::vector<Added> added_;
+  ZPTLine* first_ = nullptr;
 };
 
 // One trial of a spacing pair: applied, laid out, taken off.
@@ -495,9 +513,23 @@ int fitFontSize(Layout& layout, const ZPAutofitSettings& s) {
   return finish(0);
 }
 
+// Fitting scales each paragraph's leading value; an Auto paragraph without one reads as 1.2 in
+// layout, and it gets that value written so that the adjustment has something to scale.
+int makeLeadingExplicit(ZPTLine* first) {
+  for (ZPTLine* l = first; l; l = l->next) {
+    if (l->count == 0 || !zpTLIsParaMarkAt(l, l->count - 1) || zpTLGetParaAttr(l, "Leading")) continue;
+    ZPName* mode = zpTLGetLeadingMode(l);
+    if (mode && strcmp(zpNameGetStr(mode), "Auto") != 0) continue;
+    if (int rc = zpTLSetParaRealAttr(l, "Leading", 1.2f)) return rc;
+  }
+  dvkErrorClear();
+  return 0;
+}
+
 int autofitFit(Layout& layout, ZPAutofitSettings s) {
   ZPTLine* first = layout.first;
   ZPTextGalley* box = first->galley;
+  if (int rc = makeLeadingExplicit(first)) return rc;
   if (int rc = zpTLSetLeadingAdjust(first, 0)) return rc;
   if (int rc = zpTLSetParaAdjust(first, 0)) return rc;
   if (int rc = zpGalleyRestoreContentSizes(box)) return rc;
