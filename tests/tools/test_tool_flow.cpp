@@ -324,6 +324,29 @@ TEST_F(ToolFlowLayout, AnAutofitBoxShrinksOverflowingTextIntoItself) {
   }
 }
 
+// Short text in a stretching box grows, its leading with it: the lines do not overlap and every
+// word stays inside the box.
+TEST_F(ToolFlowLayout, AnAutofitBoxStretchesShortTextWithItsLeading) {
+  int unused = 0;
+  writeFile(text, firstWords("/usr/share/common-licenses/GPL-3", 40, &unused));
+  ASSERT_TRUE(flow("--align start --autofit stretch"));
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(printed, m, std::regex(R"(text scale: ([0-9.]+))"))) << printed;
+  EXPECT_GT(std::stod(m[1]), 1.1);
+  Lines boxed;
+  for (const auto& line : bboxLines(out, 1))
+    if (!line.empty() && line.front().yMin < kPageHeight - 100) boxed.push_back(line);
+  ASSERT_GT(boxed.size(), 2u);
+  for (size_t i = 0; i < boxed.size(); i++) {
+    for (const Word& w : boxed[i]) EXPECT_TRUE(insideBox(w)) << w.text;
+    if (i > 0) {
+      EXPECT_GE(boxed[i].front().yMin, boxed[i - 1].front().yMax - 0.5) << boxed[i].front().text;
+    }
+  }
+  EXPECT_EQ(joined(boxed), collapse(readFile(text)));
+}
+
 // Text that fits is laid out exactly as without auto-fit.
 TEST_F(ToolFlowLayout, AnAutofitBoxLeavesTextThatFitsAsItIs) {
   auto words = [&] {

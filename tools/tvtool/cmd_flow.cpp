@@ -268,8 +268,9 @@ int tvtoolFlow(TvArgs& args) {
         ZPAutofitSettings settings;
         zpTLAutofitInit(&settings);
         bool shrink = strcmp(autofit, "stretch") != 0, stretch = strcmp(autofit, "shrink") != 0;
-        settings.doShrink = settings.shrinkFonts = shrink;
-        settings.doStretch = settings.stretchFonts = stretch;
+        // Leading follows the scaled sizes, so that scaled lines keep their proportions.
+        settings.doShrink = settings.shrinkFonts = settings.shrinkLeading = shrink;
+        settings.doStretch = settings.stretchFonts = settings.stretchLeading = stretch;
         rc = zpGalleySetAutofit(&settings, head);
       }
       if (rc) return release(), rc;
