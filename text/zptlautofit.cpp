@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <unordered_set>
 #include <vector>
-#include <cstring>
 
 #include "content/zpvisual.h"
 #include "edit/zpcharedit.h"
@@ -256,7 +256,7 @@ int fitValue(Layout& layout, Setter set, float min, float max) {
   if (int rc = trial(v)) return rc;
   float step = 0.01f, best = 0, bestSpare = 0;
   bool haveBest = false;
-  for (int i = 0; i < 4 * kMaxSteps && layout.state != 3; i++) {
+  for (int i = 0; i < kMaxSteps && layout.state != 3; i++) {
     int32_t before = layout.state;
     if (before == 2) {
       if (!haveBest || std::fabs(layout.spare) < bestSpare) {
@@ -513,23 +513,9 @@ int fitFontSize(Layout& layout, const ZPAutofitSettings& s) {
   return finish(0);
 }
 
-// Fitting scales each paragraph's leading value; an Auto paragraph without one reads as 1.2 in
-// layout, and it gets that value written so that the adjustment has something to scale.
-int makeLeadingExplicit(ZPTLine* first) {
-  for (ZPTLine* l = first; l; l = l->next) {
-    if (l->count == 0 || !zpTLIsParaMarkAt(l, l->count - 1) || zpTLGetParaAttr(l, "Leading")) continue;
-    ZPName* mode = zpTLGetLeadingMode(l);
-    if (mode && strcmp(zpNameGetStr(mode), "Auto") != 0) continue;
-    if (int rc = zpTLSetParaRealAttr(l, "Leading", 1.2f)) return rc;
-  }
-  dvkErrorClear();
-  return 0;
-}
-
 int autofitFit(Layout& layout, ZPAutofitSettings s) {
   ZPTLine* first = layout.first;
   ZPTextGalley* box = first->galley;
-  if (int rc = makeLeadingExplicit(first)) return rc;
   if (int rc = zpTLSetLeadingAdjust(first, 0)) return rc;
   if (int rc = zpTLSetParaAdjust(first, 0)) return rc;
   if (int rc = zpGalleyRestoreContentSizes(box)) return rc;
