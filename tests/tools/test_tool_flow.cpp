@@ -34,6 +34,7 @@ TEST(ToolFlow, RefusesArgumentsItCannotUse) {
       {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(text) + " --link-box 0:1,1,5,5", "page number"},
       {q(in) + " " + out + " 3 --box 10,10,100,100 --text " + q(text), "past the last page"},
       {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(text) + " --font NoSuchFontAnywhere", "--font"},
+      {q(in) + " " + out + " 1 --box 10,10,100,100 --text " + q(text) + " --autofit squeeze", "--autofit 'squeeze'"},
   };
   for (const auto& c : cases) {
     ToolRun r = tvtool("flow " + c.args);
@@ -302,6 +303,68 @@ TEST_F(ToolFlowLayout, AGrowingBoxGrowsTheLetterPage) {
   const std::string source = collapse(readFile(text));
   EXPECT_EQ(read.substr(0, source.size()), source);
   EXPECT_NE(read.find("A page of a real file", source.size()), std::string::npos) << read;
+}
+
+// The text overflows the box at 12 points (as above): a shrinking box scales it down until every
+// word lies inside the box, all of it, in order.
+TEST_F(ToolFlowLayout, AnAutofitBoxShrinksOverflowingTextIntoItself) {
+  for (const char* align : {"justify", "start"}) {
+    SCOPED_TRACE(align);
+    ASSERT_TRUE(flow(std::string("--autofit shrink --align ") + align));
+    EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(printed, m, std::regex(R"(text scale: ([0-9.]+))"))) << printed;
+    EXPECT_LT(std::stod(m[1]), 0.95);
+    Lines boxed;
+    for (const auto& line : bboxLines(out, 1))
+      if (!line.empty() && line.front().yMin < kPageHeight - 100) boxed.push_back(line);  // not the page's own line
+    for (const auto& line : boxed)
+      for (const Word& w : line) EXPECT_TRUE(insideBox(w)) << w.text << " " << w.xMin << "," << w.yMax;
+    EXPECT_EQ(joined(boxed), collapse(readFile(text)));
+  }
+}
+
+// Short text in a stretching box grows, its leading with it: the lines do not overlap and every
+// word stays inside the box.
+TEST_F(ToolFlowLayout, AnAutofitBoxStretchesShortTextWithItsLeading) {
+  int unused = 0;
+  writeFile(text, firstWords("/usr/share/common-licenses/GPL-3", 40, &unused));
+  ASSERT_TRUE(flow("--align start --autofit stretch"));
+  EXPECT_NE(printed.find("overset: no"), std::string::npos) << printed;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(printed, m, std::regex(R"(text scale: ([0-9.]+))"))) << printed;
+  EXPECT_GT(std::stod(m[1]), 1.1);
+  Lines boxed;
+  for (const auto& line : bboxLines(out, 1))
+    if (!line.empty() && line.front().yMin < kPageHeight - 100) boxed.push_back(line);
+  ASSERT_GT(boxed.size(), 2u);
+  for (size_t i = 0; i < boxed.size(); i++) {
+    for (const Word& w : boxed[i]) EXPECT_TRUE(insideBox(w)) << w.text;
+    if (i > 0) {
+      EXPECT_GE(boxed[i].front().yMin, boxed[i - 1].front().yMax - 0.5) << boxed[i].front().text;
+    }
+  }
+  EXPECT_EQ(joined(boxed), collapse(readFile(text)));
+}
+
+// Text that fits is laid out exactly as without auto-fit.
+TEST_F(ToolFlowLayout, AnAutofitBoxLeavesTextThatFitsAsItIs) {
+  auto words = [&] {
+    std::string all;
+    for (const auto& line : bboxLines(out, 1))
+      for (const Word& w : line)
+        all += w.text + " " + std::to_string(w.xMin) + "," + std::to_string(w.yMin) + "," + std::to_string(w.xMax) + "\n";
+    return all;
+  };
+  ASSERT_TRUE(flow("--align start --size 10"));
+  const std::string plain = words();
+  ASSERT_FALSE(plain.empty());
+  for (const char* mode : {"shrink", "fit"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(flow(std::string("--align start --size 10 --autofit ") + mode));
+    EXPECT_NE(printed.find("text scale: 1.0000"), std::string::npos) << printed;
+    EXPECT_EQ(words(), plain);
+  }
 }
 
 }  // namespace

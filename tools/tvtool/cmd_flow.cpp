@@ -1,5 +1,6 @@
 // tvtool flow IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME]
-//            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--password PW]
+//            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP]
+//            [--autofit shrink|stretch|scale|fit] [--password PW]
 //
 // Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
@@ -7,8 +8,11 @@
 // out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
 // and saves the document as OUT. With --grow the last box follows its text down, the objects below
 // it move with it and the page grows, its height rounded up to a multiple of STEP points (0: none).
+// With --autofit the chain fits its text to its boxes: shrink, stretch or scale (both) its font
+// sizes by a common text scale, or fit (vertical alignment Full) by spacing and leading.
 // Prints the boxes made, the paragraphs, the lines clipped away, whether text is overset, how many
-// paragraph searches their time limit or step budget cut short, and the output.
+// paragraph searches their time limit or step budget cut short (with --autofit also the text
+// scale), and the output.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -175,6 +179,12 @@ int tvtoolFlow(TvArgs& args) {
       return 2;
     }
   }
+  const char* autofit = args.value("autofit");
+  if (autofit && strcmp(autofit, "shrink") && strcmp(autofit, "stretch") && strcmp(autofit, "scale") &&
+      strcmp(autofit, "fit")) {
+    tvtoolUsageError(args.command, "--autofit '%s' is not shrink, stretch, scale or fit", autofit);
+    return 2;
+  }
   const char* fontName = args.value("font") ? args.value("font") : "Times-Roman";
   std::string text;
   {
@@ -248,6 +258,23 @@ int tvtoolFlow(TvArgs& args) {
           zpDictPutBool(attribs, "MoveObjects", 1))
         return release(), dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
+    if (autofit) {
+      // Set after linking: the chain as a whole fits, judged by its last box.
+      ZPTextGalley* head = first->galley;
+      int rc = 0;
+      if (!strcmp(autofit, "fit")) {
+        zpGalleySetVAlign(head, 'F');
+      } else {
+        ZPAutofitSettings settings;
+        zpTLAutofitInit(&settings);
+        bool shrink = strcmp(autofit, "stretch") != 0, stretch = strcmp(autofit, "shrink") != 0;
+        // Leading follows the scaled sizes, so that scaled lines keep their proportions.
+        settings.doShrink = settings.shrinkFonts = settings.shrinkLeading = shrink;
+        settings.doStretch = settings.stretchFonts = settings.stretchLeading = stretch;
+        rc = zpGalleySetAutofit(&settings, head);
+      }
+      if (rc) return release(), rc;
+    }
     // One paragraph a line: the line-break search lays each out over as many lines as it needs.
     ZPTLine* line = first;
     int rc = 0;
@@ -274,6 +301,7 @@ int tvtoolFlow(TvArgs& args) {
       printf("boxes: %zu\nparagraphs: %zu\nclipped lines: %d\noverset: %s\nsearches cut off: %llu\n", boxes.size(),
              paragraphs.size(), clipped, overset ? "yes" : "no",
              static_cast<unsigned long long>(zpJustifyCutOffCount() - cutOffsBefore));
+      if (autofit) printf("text scale: %.4f\n", zpGalleyGetTextScale(first->galley));
     }
     release();
     return rc;
