@@ -547,8 +547,9 @@ void zpTLGetLeadingSpec(ZPTLine* line, const char** mode, float* value) {
     ZPName* name = zpTLGetLeadingMode(line);
     float leading = zpTLGetParaReal(line, "Leading");
     if (autofitMode(line) != 0) {
-      // Fitting scales leading with the text: an exact distance becomes a factor of the size.
-      v = leading;
+      // Fitting scales leading with the text: an exact distance becomes a factor of the size, and
+      // a paragraph without one scales the usual 1.2.
+      v = leading > 0 ? leading : 1.2f;
       if (name && isMode(zpNameGetStr(name), "Exactly") && line->size != 0) v /= line->size;
       float adjust = zpTLGetLeadingAdjust(line);
       if (adjust != 0) v *= adjust;

@@ -915,9 +915,16 @@ int zpJustifyPrepare(ZPJustify* js, ZPTLine* first) {
   ZPTLine* withChars = first;
   while (withChars && withChars->count <= 0) withChars = withChars->next;
   if (!withChars) return 0;
-  ZPName* mode = zpTLGetLeadingMode(withChars);
-  js->leadingMode = mode ? zpNameGetStr(mode) : nullptr;
-  js->leadingValue = zpTLGetParaReal(withChars, "Leading");
+  if (withChars->galley && zpGalleyGetAutofitMode(withChars->galley) != 0) {
+    // Auto-fit scales the leading with the text: the line's spec carries its adjustment.
+    const char* fitMode = nullptr;
+    zpTLGetLeadingSpec(withChars, &fitMode, &js->leadingValue);
+    js->leadingMode = fitMode;
+  } else {
+    ZPName* mode = zpTLGetLeadingMode(withChars);
+    js->leadingMode = mode ? zpNameGetStr(mode) : nullptr;
+    js->leadingValue = zpTLGetParaReal(withChars, "Leading");
+  }
   if (!js->snapshotPool) js->snapshotPool = dvkChainCreate(8192);
   if (!js->pool) js->pool = dvkChainCreate(8192);
   if (!js->snapshotPool || !js->pool) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);

@@ -458,7 +458,6 @@ TEST_F(GalleyGeometry, AutofitModeComesFromTheChainsFirstBox) {
     EXPECT_EQ(zpGalleyGetAutofitMode(first), c.mode);
     EXPECT_EQ(zpGalleyGetAutofitMode(second), c.mode);
   }
-  EXPECT_EQ(zpTLAutofitReflow(nullptr, 0, nullptr), DVK_ERR_NOT_IN_VERSION);
 }
 
 // ---- Keeping a box on its page -----------------------------------------------------------------

@@ -237,6 +237,12 @@ const std::vector<TvCommand>& commands() {
        "'page N: hidden COUNT'. A page whose content cannot be read is left as it is, its error\n"
        "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
+      {"outline-text", "IN OUT [RANGE] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
+       "Each painted glyph becomes a path with the text's paint: the page looks the same and holds no\n"
+       "text. Prints 'page N: outlined COUNT' (', kept COUNT' for invisible, clipping or Type 3 text,\n"
+       "which stays text). A text whose font program cannot be loaded stays text and its page prints\n"
+       "'page N: error CODE: MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolOutlineText},
       {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
        "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
        {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7, {}, true, tvtoolMargins},

@@ -132,6 +132,7 @@ int tvtoolEmbedFont(TvArgs& args);
 int tvtoolPreflight(TvArgs& args);
 int tvtoolPageAttrs(TvArgs& args);
 int tvtoolHideText(TvArgs& args);
+int tvtoolOutlineText(TvArgs& args);
 int tvtoolMargins(TvArgs& args);
 int tvtoolSetInfo(TvArgs& args);
 int tvtoolFontReport(TvArgs& args);
