@@ -8,7 +8,6 @@
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "edit/zpcharedit.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -246,7 +245,7 @@ int addGalleyObstacle(ZPTextGalley* box, ZPTextGalley* other, float gap) {
   }
   int rc = 0;
   forBoxLines(other, [&](ZPTLine* l) {
-    bool loneBreak = l->count <= 1 && zpTLEndsWithBreak(l);
+    bool loneBreak = l->count <= 1 && zpTLIsBreakAt(l, l->count - 1);
     if (l->count > 0 && !loneBreak && overlapShare(l->quad, boxQuad) > 0.2)
       rc = zpPageComputeGalleyRunaround(box, &other->group.header, &l->quad, gap);
     return rc == 0;
