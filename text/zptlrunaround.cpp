@@ -13,7 +13,9 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/zpbidi.h"
 #include "text/zpstyle.h"
+#include "text/zptlgalley_geometry.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 
@@ -280,6 +282,42 @@ void clampToLines(ZPTextGalley* box) {
   });
 }
 
+// On a page as it was read, the gap kept from an obstacle is what the existing lines keep: the
+// smallest distance between the obstacle and a line it narrows, from largest down.
+void fitInitialOffset(ZPTextGalley* box, ZPVisual* o, float largest) {
+  ZPPage* page = zpGalleyGetPage(box);
+  float (*own)[4] = box->runaround;
+  const int32_t ownCount = box->runaroundCount;
+  box->runaround = nullptr;
+  box->runaroundCount = 0;
+  int rc = 0;
+  if (ZPTextGalley* other = asGalley(o)) rc = addGalleyObstacle(box, other, 0);
+  else rc = zpPageComputeGalleyRunaround(box, o, &o->quad, 0);
+  float c = largest;
+  if (rc == 0 && zpGalleyHasRunaround(box)) {
+    const ZPRect ob = o->bbox;
+    forBoxLines(box, [&](ZPTLine* l) {
+      float leftIn = 0, rightIn = 0;
+      if (l->count == 0 || !zpTLGetRunaroundSpan(l, nullptr, nullptr, &leftIn, &rightIn)) return true;
+      // Measured from the obstacle's near edge on the side it intrudes from.
+      if (leftIn > 0) {
+        float d = l->box.left - ob.right;
+        if (d > -1) c = std::min(c, d);
+      }
+      if (rightIn > 0) {
+        float d = ob.left - l->box.right;
+        if (d >= 0) c = std::min(c, d);
+      }
+      return true;
+    });
+  }
+  free(box->runaround);
+  box->runaround = own;
+  box->runaroundCount = ownCount;
+  dvkErrorClear();  // a temporary profile that failed contributes nothing
+  if (c != largest) zpVisualSetRunaroundOffset(page, o, std::max(0.0f, c));
+}
+
 }  // namespace
 
 int zpPageRunaroundActive(ZPPage* page) { return page && zpGetRunaroundOn() && !zpPageIsTooComplex(page) ? 1 : 0; }
@@ -381,7 +419,6 @@ int zpPageComputeGalleyRunaround(ZPTextGalley* box, ZPVisual* obstacle, const ZP
 }
 
 int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
-  (void)largestOffset;  // bounds the fitted gaps, which this version does not fit
   if (!box) return 0;
   ZPPage* page = zpGalleyGetPage(box);
   if (!zpPageRunaroundActive(page)) return 0;
@@ -389,10 +426,11 @@ int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
   free(box->runaround);
   box->runaround = nullptr;
   box->runaroundCount = 0;
-  zpGalleyMarkDirty(box);
   if (!zpVisualGetRunaround(page, &box->group.header)) return 0;
   const float s = boxFontSize(box);
+  const bool asRead = zpPageGetEditCount(page) == 0;
   for (const Obstacle& o : collectObstacles(page, box, box->group.header.bbox)) {
+    if (asRead) fitInitialOffset(box, o.visual, largestOffset);
     float gap = zpVisualGetRunaroundOffset(page, o.visual, s);
     ZPVisual* stand = o.visual;
     int rc = 0;
@@ -404,7 +442,7 @@ int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
       rc = zpPageComputeGalleyRunaround(box, stand, &stand->quad, gap);
     if (rc) return rc;
   }
-  if (zpGalleyHasRunaround(box) && zpPageGetEditCount(page) == 0) clampToLines(box);
+  if (zpGalleyHasRunaround(box) && asRead) clampToLines(box);
   return 0;
 }
 
@@ -436,7 +474,8 @@ int zpPageInitRunaround(ZPPage* page) {
       zpVisualSetRunaround(page, v, crossed ? 0 : 1);
     }
   }
-  return zpPageComputeRunaround(page, 10);
+  if (int rc = zpPageComputeRunaround(page, 10)) return rc;
+  return zpPageRunaroundParaBreaks(page);
 }
 
 int zpGalleyHasRunaround(ZPTextGalley* box) { return box && box->runaround && box->runaroundCount > 0 ? 1 : 0; }
@@ -583,11 +622,71 @@ int zpTLCrossesObstacle(ZPTLine* line, ZPVisual* obstacle, float gap) {
 
 // ---- Columns and stretching --------------------------------------------------------------------
 
-// Widening runs only where run-around is active; restoring and widening columns are still to come.
-int zpGalleyFitColumn(ZPTextGalley* box, float) {
-  if (!box || !zpPageRunaroundActive(zpGalleyGetPage(box))) return 0;
-  dvkErrorNotInVersion(__func__);
+int zpGalleyFitColumn(ZPTextGalley* box, float gap) {
+  if (!box || box->removed) return 0;
+  ZPPage* page = zpGalleyGetPage(box);
+  if (!zpPageRunaroundActive(page)) return 0;
+  const bool rtl = zpTLChainHasRTL(box->firstLine) != 0;
+  if (!rtl && !zpGalleyOverlapsPage(box)) return 0;
+  const ZPRect now = box->group.header.bbox;
+  const bool turned = std::fabs(box->rotation) > 1e-6;
+  if (zpGalleyGetAttrInt(box, "GalleyColumn")) {
+    if (dvkQuadIsZero(&box->savedQuad) || !finiteQuad(box->savedQuad)) return 0;
+    // A turned box would take its saved quad back turned with it: still to come.
+    if (turned) {
+      dvkErrorNotInVersion(__func__);
+      return 0;
+    }
+    ZPRect saved;
+    dvkQuadBounds(&saved, &box->savedQuad);
+    // A failed move leaves its error recorded for the caller.
+    return zpGalleyMoveTo(box, &saved) == 0 ? 1 : 0;
+  }
+  if (turned) {
+    dvkErrorNotInVersion(__func__);
+    return 0;
+  }
+  ZPRect base = now;
+  if (!dvkQuadIsZero(&box->savedQuad) && finiteQuad(box->savedQuad)) dvkQuadBounds(&base, &box->savedQuad);
+  // The search area runs from the box to the far side of any page.
+  ZPRect area = base;
+  if (rtl) area.left = -1000000;
+  else area.right = 1000000;
+  const float w = base.right - base.left, areaWidth = area.right - area.left;
+  if (!(w > 0)) return 0;
+  ZPPoint mid{base.left, (base.top + base.bottom) / 2};
+  ZPQuad areaQuad;
+  dvkRectToQuad(&areaQuad, &area);
+  float nearest = areaWidth;
+  for (const Obstacle& o : collectObstacles(page, box, area)) {
+    ZPPoint chord[2];
+    if (!zpRunaroundObstacleChord(chord, o.visual, &o.visual->quad, mid, 0, gap)) continue;
+    if (overlapShare(o.visual->quad, areaQuad) <= 0.2) continue;
+    float lo = std::min(chord[0].x, chord[1].x), hi = std::max(chord[0].x, chord[1].x);
+    float distance = rtl ? base.right - hi : lo - base.left;
+    nearest = std::min(nearest, std::max(distance, w));
+  }
+  if (!(nearest < areaWidth) || std::fabs(nearest - (now.right - now.left)) < 0.01f) return 0;
+  ZPRect wider = base;
+  if (rtl) wider.left = base.right - nearest;
+  else wider.right = base.left + nearest;
+  return zpGalleyMoveTo(box, &wider) == 0 ? 1 : 0;
+}
+
+int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual) {
+  if (!list || !visual || count <= 0) return 0;
+  for (int32_t i = 0; i < count; i++) {
+    ZPVisual* other = list[i];
+    if (!other || other == visual) continue;
+    if (overlapShare(visual->quad, other->quad) > 0.9) return 1;
+  }
   return 0;
+}
+
+int zpPageRunaroundParaBreaks(ZPPage* page) {
+  if (!zpPageRunaroundActive(page)) return 0;
+  // The indent paragraph-break detection it runs is still to come.
+  return dvkErrorNotInVersion(__func__);
 }
 
 int zpVisualStretch(ZPPage* page, ZPVisual* visual, const ZPRect* band, float offset, const DVKQuadSpace* space) {

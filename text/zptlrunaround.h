@@ -70,6 +70,10 @@ int zpRunaroundObstacleChord(ZPPoint chord[2], ZPVisual* obstacle, const ZPQuad*
 // Widens a box up to its nearest obstacle or gives a column box its saved quad back; 1 when the box
 // changed.
 int zpGalleyFitColumn(ZPTextGalley* box, float gap);
+// 1 when another visual of the list covers more than 90 percent of the visual's bounds.
+int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual);
+// Runs the indent paragraph-break detection over every box of the page. 0 or an error code.
+int zpPageRunaroundParaBreaks(ZPPage* page);
 // Stretches a visual beside a growing box: the band is the box before it grew (top a, bottom b),
 // offset how far its bottom moved. Text is left alone. 0 or an error code.
 int zpVisualStretch(ZPPage* page, ZPVisual* visual, const ZPRect* band, float offset, const DVKQuadSpace* space);

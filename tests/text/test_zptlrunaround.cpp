@@ -9,6 +9,7 @@
 
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
@@ -225,7 +226,10 @@ TEST_F(RunaroundTest, PageSetUpLeavesPicturesUnderExistingTextAlone) {
   EXPECT_EQ(zpPageInitRunaround(page), 0);
   EXPECT_FALSE(zpGalleyHasRunaround(g)) << "run-around is off";
   zpSetRunaroundOn(1);
-  EXPECT_EQ(zpPageInitRunaround(page), 0) << dvkErrorGetMessage();
+  // The indent paragraph-break pass that ends the set-up is still to come, and says so.
+  dvkErrorClear();
+  EXPECT_EQ(zpPageInitRunaround(page), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("zpPageRunaroundParaBreaks"), std::string::npos);
   EXPECT_EQ(zpVisualGetRunaround(page, picture), 0);
   EXPECT_FALSE(zpGalleyHasRunaround(g));
   EXPECT_EQ(zpVisualGetRunaround(page, &g->group.header), 1);
@@ -272,6 +276,36 @@ TEST_F(RunaroundTest, TextInABoxOverAPictureRunsBesideIt) {
   EXPECT_GE(beside, 8) << trace;
   EXPECT_GE(above, 4) << trace;
   EXPECT_GE(below, 2) << trace;
+
+  // Opened again as read, the page keeps that layout: the gap is taken from the lines beside the
+  // picture, and the profile intrudes no further than they do.
+  page->editCount = 0;
+  ASSERT_EQ(zpGalleyComputeRunaround(g, 20), 0) << dvkErrorGetMessage();
+  EXPECT_NEAR(zpVisualGetRunaroundOffset(page, picture, -1), 10, 1);
+  for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next) {
+    if (l->count == 0 || l->galley != g || zpTLIsAllClipped(l)) continue;
+    float left = 0, right = 0, leftIn = 0, rightIn = 0;
+    if (zpTLGetRunaroundSpan(l, &left, &right, &leftIn, &rightIn)) EXPECT_LE(left, l->box.left + 0.01f) << l->baseline;
+  }
+}
+
+// A box widens to the nearest obstacle beside it, and a column box goes back to its saved width.
+TEST_F(RunaroundTest, BoxWidensUpToItsNeighbourAndAColumnGoesBack) {
+  ZPTextGalley* a = newBox(ZPRect{300, 30, 260, 100});
+  ZPTextGalley* b = newBox(ZPRect{310, 250, 250, 330});
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(zpGalleyComputeRunaround(a, 10), 0) << dvkErrorGetMessage();
+  zpSetRunaroundOn(0);
+  EXPECT_EQ(zpGalleyFitColumn(a, 15), 0);
+  EXPECT_NEAR(a->group.header.bbox.right, 100, 0.01);
+  zpSetRunaroundOn(1);
+  EXPECT_EQ(zpGalleyFitColumn(a, 15), 1) << dvkErrorGetMessage();
+  EXPECT_NEAR(a->group.header.bbox.left, 30, 0.01);
+  EXPECT_NEAR(a->group.header.bbox.right, 235, 0.01);
+  EXPECT_EQ(zpGalleyFitColumn(a, 15), 0) << "already as wide as it gets";
+  ASSERT_EQ(zpDictPutInt(zpGalleyGetAttribs(&a->group.header), "GalleyColumn", 1), 0);
+  EXPECT_EQ(zpGalleyFitColumn(a, 15), 1);
+  EXPECT_NEAR(a->group.header.bbox.right, 100, 0.01);
 }
 
 }  // namespace
