@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
@@ -689,19 +690,68 @@ int zpPageRunaroundParaBreaks(ZPPage* page) {
   return dvkErrorNotInVersion(__func__);
 }
 
+namespace {
+
+// Values a segment holds as (x, y) pairs; -1 for kinds left alone.
+int pointValues(uint8_t kind) {
+  switch (kind) {
+    case ZPSEG_MOVE:
+    case ZPSEG_LINE: return 2;
+    case ZPSEG_CURVE: return 6;
+    case ZPSEG_CURVE_V:
+    case ZPSEG_CURVE_Y:
+    case ZPSEG_RECT:
+    case ZPSEG_TWO_POINT: return 4;
+    case ZPSEG_CIRCLE: return 2;  // its centre; the radius stays
+    default: return -1;
+  }
+}
+
+// A path's points below the band move down by offset, those inside it by their share of it.
+int stretchPath(ZPPage* page, ZPVisual* visual, const ZPRect& band, float offset, const DVKQuadSpace* space) {
+  auto* path = reinterpret_cast<ZPPath*>(visual);
+  const float a = band.top, b = band.bottom;
+  int32_t steps = 0;
+  for (ZPPathSeg* seg = path->segments; seg && steps < kMaxWalk; seg = seg->next, steps++) {
+    int n = pointValues(zpPathSegKind(seg));
+    if (n < 0 || zpPathSegCount(seg) < uint32_t(n)) continue;
+    float* v = zpPathSegValues(seg);
+    for (int i = 0; i + 1 < n; i += 2) {
+      ZPPoint p{v[i], v[i + 1]};
+      dvkQuadSpaceMapPoint(space, &p);
+      if (p.y < b) p.y -= offset;
+      else if (p.y < a && a > b) p.y -= (a - p.y) / (a - b) * offset;
+      else continue;
+      dvkQuadSpaceRotatePoint(space, &p);
+      v[i] = p.x;
+      v[i + 1] = p.y;
+    }
+  }
+  zpPathComputeBBox(&visual->bbox, visual);
+  zpPathComputeQuad(visual);
+  zpFormMarkModified(page, visual);
+  return 0;
+}
+
+}  // namespace
+
 int zpVisualStretch(ZPPage* page, ZPVisual* visual, const ZPRect* band, float offset, const DVKQuadSpace* space) {
-  (void)space;
-  if (!visual || !band) return 0;
+  if (!visual || !band || !std::isfinite(offset)) return 0;
   switch (zpVisualGetType(visual)) {
     case ZPVISUAL_PATH:
+      return stretchPath(page, visual, *band, offset, space);
     case ZPVISUAL_IMAGE:
     case ZPVISUAL_INLINE_IMAGE:
     case ZPVISUAL_FORM_START:
       return dvkErrorNotInVersion(__func__);
     case ZPVISUAL_GROUP:
       if (zpGroupGetKind(visual) == ZPGROUP_TEXT || zpVisualIsFormGroup(visual)) return dvkErrorNotInVersion(__func__);
-      for (ZPVisual* child = zpGroupGetFirstChild(visual); child; child = child->next)
-        if (int rc = zpVisualStretch(page, child, band, offset, space)) return rc;
+      {
+        int32_t steps = 0;
+        for (ZPVisual* child = zpGroupGetFirstChild(visual); child && steps < kMaxWalk; child = child->next, steps++)
+          if (int rc = zpVisualStretch(page, child, band, offset, space)) return rc;
+        zpGroupUpdateQuad(visual);
+      }
       return 0;
     default:
       return 0;  // text and marks keep their shape

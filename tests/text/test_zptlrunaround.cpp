@@ -25,6 +25,7 @@ namespace {
 class RunaroundTest : public TextLineTest {
  protected:
   ZPVisual* picture = nullptr;
+  ZPVisual* shape = nullptr;  // a filled rectangle at x 340..380, y 60..180
   uint8_t savedSwitch = 0;
 
   void SetUp() override {
@@ -38,13 +39,15 @@ class RunaroundTest : public TextLineTest {
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"
         " /Filter /ASCIIHexDecode /Length 3 >>\nstream\n80>\nendstream";
     model = nullptr;
-    ZPVisual* first = loadContent("BT /F1 10 Tf 100 380 Td (A) Tj ET q 80 0 0 100 40 150 cm /Im Do Q", "0 0 400 400",
+    ZPVisual* first = loadContent("BT /F1 10 Tf 100 380 Td (A) Tj ET q 80 0 0 100 40 150 cm /Im Do Q"
+                                  " 0.5 g 340 60 40 120 re f", "0 0 400 400",
                                   "<< /Font << /F1 " + fontDict() + " >> /XObject << /Im 6 0 R >> >>",
                                   {toUnicode, image});
     ASSERT_EQ(status, 0) << dvkErrorGetMessage();
     for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
       if (!model) model = zpVisualAsText(v);
       if (zpVisualIsImage(v)) picture = v;
+      if (zpVisualGetType(v) == ZPVISUAL_PATH) shape = v;
     }
     ASSERT_NE(model, nullptr);
     ASSERT_NE(picture, nullptr);
@@ -289,6 +292,28 @@ TEST_F(RunaroundTest, TextInABoxOverAPictureRunsBesideIt) {
   }
 }
 
+// Another box whose text lies over this one is an obstacle as a whole, unless it is taken out.
+TEST_F(RunaroundTest, TextOfAnotherBoxIsAnObstacle) {
+  ZPTextGalley* a = newBox(ZPRect{350, 30, 50, 330});
+  ZPTextGalley* b = newBox(ZPRect{300, 250, 260, 330});
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(zpVisualSetRunaround(page, picture, 0), 0);
+  ZPTLine* l = b->firstLine;
+  for (char16_t u : std::u16string(u"word word word word")) ASSERT_EQ(zpTLInsertChar(l, l->count - 1, u, font, 10, nullptr, nullptr), 0);
+  ASSERT_EQ(zpTLReflow(l, 0, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpGalleyComputeRunaround(a, 10), 0) << dvkErrorGetMessage();
+  float left, right;
+  intrusions(a, 270, 290, &left, &right);
+  EXPECT_NEAR(left, 0, 0.01);
+  EXPECT_NEAR(right, 330 - (250 - 10), 0.01);
+  intrusions(a, 50, 240, &left, &right);
+  EXPECT_EQ(left + right, 0);
+  ASSERT_EQ(zpVisualSetRunaround(page, &b->group.header, 0), 0);
+  EXPECT_EQ(zpVisualGetRunaround(page, &b->group.header), 0);
+  ASSERT_EQ(zpGalleyComputeRunaround(a, 10), 0);
+  EXPECT_FALSE(zpGalleyHasRunaround(a));
+}
+
 // A box widens to the nearest obstacle beside it, and a column box goes back to its saved width.
 TEST_F(RunaroundTest, BoxWidensUpToItsNeighbourAndAColumnGoesBack) {
   ZPTextGalley* a = newBox(ZPRect{300, 30, 260, 100});
@@ -306,6 +331,22 @@ TEST_F(RunaroundTest, BoxWidensUpToItsNeighbourAndAColumnGoesBack) {
   ASSERT_EQ(zpDictPutInt(zpGalleyGetAttribs(&a->group.header), "GalleyColumn", 1), 0);
   EXPECT_EQ(zpGalleyFitColumn(a, 15), 1);
   EXPECT_NEAR(a->group.header.bbox.right, 100, 0.01);
+}
+
+// A shape beside a box that grows down by 20 stretches: what lies below the box's old bottom moves
+// down with it, what lies beside the box moves by its share of the band, what lies above stays.
+TEST_F(RunaroundTest, ShapeBesideAGrowingBoxStretches) {
+  ASSERT_NE(shape, nullptr);
+  const ZPRect band{200, 30, 100, 330};
+  ASSERT_EQ(zpVisualStretch(page, shape, &band, 20, page->quadSpace), 0) << dvkErrorGetMessage();
+  EXPECT_NEAR(shape->bbox.bottom, 40, 0.5);
+  EXPECT_NEAR(shape->bbox.top, 176, 0.5);
+  EXPECT_NEAR(shape->bbox.left, 340, 0.5);
+  const ZPRect above{50, 30, 20, 330};
+  ASSERT_EQ(zpVisualStretch(page, shape, &above, 20, page->quadSpace), 0);
+  EXPECT_NEAR(shape->bbox.top, 176, 0.5);
+  // Pictures are scaled through the selection, which is still to come.
+  EXPECT_EQ(zpVisualStretch(page, picture, &band, 20, page->quadSpace), DVK_ERR_NOT_IN_VERSION);
 }
 
 }  // namespace
