@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "document/zppage.h"
@@ -13,7 +15,9 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
+#include "pdf/zpserialise.h"
 #include "text/test_zptline_fixture.h"
+#include "tool_testutil.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"
@@ -312,6 +316,69 @@ TEST_F(RunaroundTest, TextOfAnotherBoxIsAnObstacle) {
   EXPECT_EQ(zpVisualGetRunaround(page, &b->group.header), 0);
   ASSERT_EQ(zpGalleyComputeRunaround(a, 10), 0);
   EXPECT_FALSE(zpGalleyHasRunaround(a));
+}
+
+// The same on a page that reportlab made with a photograph-like picture: the saved file, read by
+// pdftotext, has no word over the picture and words beside it.
+TEST_F(RunaroundTest, SavedTextRunsBesideAReportlabPicture) {
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "from reportlab.pdfgen import canvas\n"
+      "from reportlab.lib.utils import ImageReader\n"
+      "c = canvas.Canvas(sys.argv[1], pagesize=(400, 400))\n"
+      "c.setFont('Helvetica', 10)\n"
+      "c.drawString(30, 380, 'Heading')\n"
+      "im = Image.new('RGB', (40, 50), (30, 120, 200))\n"
+      "c.drawImage(ImageReader(im), 200, 150, width=100, height=100)\n"
+      "c.showPage()\n"
+      "c.save()\n";
+  std::string py = dir.file("picture.py"), in = dir.file("picture.pdf"), out = dir.file("flowed.pdf");
+  writeFile(py, script);
+  ToolRun made = run("/usr/bin/python3 " + q(py) + " " + q(in));
+  if (made.status != 0 && made.out.find("ModuleNotFoundError") != std::string::npos) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  close();
+  doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  picture = nullptr;
+  model = nullptr;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) {
+    if (!model) model = zpVisualAsText(v);
+    if (zpVisualIsImage(v)) picture = v;
+  }
+  ASSERT_TRUE(picture && model);
+  font = model->font;
+  ZPTextGalley* g = newBox(ZPRect{350, 30, 50, 370});
+  ASSERT_NE(g, nullptr);
+  ZPTLine* first = g->firstLine;
+  for (int i = 0; i < 160; i++)
+    for (char16_t u : std::u16string(u"text ")) ASSERT_EQ(zpTLInsertChar(first, first->count - 1, u, font, 10, nullptr, nullptr), 0);
+  ASSERT_EQ(zpGalleyComputeRunaround(g, 10), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLReflow(first, 0, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+
+  // pdftotext measures from the page's top: the picture spans y 150..250 from 400 down.
+  ToolRun text = runStdout("pdftotext -q -bbox -f 1 -l 1 " + q(out) + " - 2>/dev/null");
+  ASSERT_EQ(text.status, 0);
+  std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  int words = 0, beside = 0;
+  std::istringstream lines(text.out);
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch m;
+    if (!std::regex_search(l, m, word) || m[5] != "text") continue;
+    words++;
+    double x0 = std::stod(m[1]), y0 = 400 - std::stod(m[4]), x1 = std::stod(m[3]), y1 = 400 - std::stod(m[2]);
+    EXPECT_FALSE(x1 > 200 && x0 < 300 && y1 > 150 && y0 < 250) << "a word over the picture at " << x0 << "," << y0;
+    if (y1 > 150 && y0 < 250) {
+      beside++;
+      EXPECT_LT(x1, 200) << "more room is left of the picture";
+    }
+  }
+  EXPECT_EQ(words, 160);
+  EXPECT_GE(beside, 20);
 }
 
 // A box widens to the nearest obstacle beside it, and a column box goes back to its saved width.
