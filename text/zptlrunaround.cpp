@@ -87,6 +87,35 @@ bool chordAt(const Frame& f, const ZPQuad& q, double y, double* lo, double* hi) 
   return any;
 }
 
+// The quads of the clipping paths the obstacle lies under, innermost first, grown by the gap: only
+// what they let show pushes text.
+std::vector<ZPQuad> clipQuads(ZPVisual* obstacle, float gap) {
+  std::vector<ZPQuad> quads;
+  int depth = 0;
+  for (ZPVisual* p = obstacle ? zpVisualGetParent(obstacle) : nullptr; p && depth < 256; p = zpVisualGetParent(p), depth++) {
+    if (!zpGroupIsClip(p)) continue;
+    ZPVisual* clip = zpGroupGetFirstChild(p);
+    if (!clip || clip == obstacle || !zpVisualIsClipPath(clip) || !finiteQuad(clip->quad)) continue;
+    ZPQuad q = clip->quad;
+    if (std::isfinite(gap) && gap != 0) dvkQuadInflate(&q, gap, gap);
+    quads.push_back(q);
+  }
+  return quads;
+}
+
+// The obstacle's chord at height y cut to every clip's chord; false when nothing is left.
+bool clippedChordAt(const Frame& f, const ZPQuad& q, const std::vector<ZPQuad>& clips, double y, double* lo, double* hi) {
+  if (!chordAt(f, q, y, lo, hi)) return false;
+  for (const ZPQuad& c : clips) {
+    double cl, ch;
+    if (!chordAt(f, c, y, &cl, &ch)) return false;
+    *lo = std::max(*lo, cl);
+    *hi = std::min(*hi, ch);
+    if (*lo > *hi) return false;
+  }
+  return true;
+}
+
 // The free part of the box chord [l, m] beside the obstacle chord [r, o]: the intrusions from each
 // end; false when the obstacle does not count.
 bool freePart(double l, double m, double r, double o, double* left, double* right) {
@@ -403,13 +432,14 @@ int zpPageComputeGalleyRunaround(ZPTextGalley* box, ZPVisual* obstacle, const ZP
   }
   ZPQuad grown = *quad;
   if (std::isfinite(gap) && gap != 0) dvkQuadInflate(&grown, gap, gap);
+  const std::vector<ZPQuad> clips = clipQuads(obstacle, gap);
   const int32_t n = box->runaroundCount;
   for (int32_t j = 0; j < n; j++) {
     float* s = box->runaround[j];
     double t = double(j) / n;
     s[ZPRA_T] = float(t);
     double r, o, left, right;
-    if (!chordAt(f, grown, t * f.height, &r, &o)) continue;
+    if (!clippedChordAt(f, grown, clips, t * f.height, &r, &o)) continue;
     if (!freePart(0, f.width, r, o, &left, &right)) continue;
     bool set = false;
     if (left > s[ZPRA_LEFT]) s[ZPRA_LEFT] = float(left), set = true;
@@ -583,7 +613,6 @@ int zpTLApplyRunaround(ZPTLine* line, float y, int flag) {
 
 int zpRunaroundObstacleChord(ZPPoint chord[2], ZPVisual* obstacle, const ZPQuad* quad, ZPPoint point, double angle,
                              float gap) {
-  (void)obstacle;
   if (!quad || !finiteQuad(*quad)) return 0;
   ZPQuad grown = *quad;
   if (std::isfinite(gap) && gap != 0) dvkQuadInflate(&grown, gap, gap);
@@ -595,7 +624,7 @@ int zpRunaroundObstacleChord(ZPPoint chord[2], ZPVisual* obstacle, const ZPQuad*
   axis.pt[1] = ZPPoint{float(point.x - std::sin(a)), float(point.y + std::cos(a))};
   Frame f(axis);
   double lo, hi;
-  if (!chordAt(f, grown, 0, &lo, &hi)) return 0;
+  if (!clippedChordAt(f, grown, clipQuads(obstacle, gap), 0, &lo, &hi)) return 0;
   if (chord) {
     chord[0] = f.toPage(lo, 0);
     chord[1] = f.toPage(hi, 0);

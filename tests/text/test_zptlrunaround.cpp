@@ -34,6 +34,13 @@ class RunaroundTest : public TextLineTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TextLineTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(loadPage("q 80 0 0 100 40 150 cm /Im Do Q"));
+    savedSwitch = zpSetRunaroundOn(1);
+  }
+
+  // The page with a line of text for its font, a filled rectangle and what is given (/Im draws the
+  // picture). Only before any line is made: the lines die with the page.
+  void loadPage(const std::string& pictureContent) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 begincodespacerange"
         " <00> <FF> endcodespacerange 1 beginbfrange <20> <7E> <0020> endbfrange endcmap CMapName currentdict"
@@ -43,22 +50,21 @@ class RunaroundTest : public TextLineTest {
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"
         " /Filter /ASCIIHexDecode /Length 3 >>\nstream\n80>\nendstream";
     model = nullptr;
-    ZPVisual* first = loadContent("BT /F1 10 Tf 100 380 Td (A) Tj ET q 80 0 0 100 40 150 cm /Im Do Q"
-                                  " 0.5 g 340 60 40 120 re f", "0 0 400 400",
-                                  "<< /Font << /F1 " + fontDict() + " >> /XObject << /Im 6 0 R >> >>",
+    picture = shape = nullptr;
+    ZPVisual* first = loadContent("BT /F1 10 Tf 100 380 Td (A) Tj ET " + pictureContent + " 0.5 g 340 60 40 120 re f",
+                                  "0 0 400 400", "<< /Font << /F1 " + fontDict() + " >> /XObject << /Im 6 0 R >> >>",
                                   {toUnicode, image});
     ASSERT_EQ(status, 0) << dvkErrorGetMessage();
     for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
       if (!model) model = zpVisualAsText(v);
       if (zpVisualIsImage(v)) picture = v;
-      if (zpVisualGetType(v) == ZPVISUAL_PATH) shape = v;
+      if (zpVisualGetType(v) == ZPVISUAL_PATH && zpVisualIsFilled(v)) shape = v;
     }
     ASSERT_NE(model, nullptr);
     ASSERT_NE(picture, nullptr);
     font = model->font;
     control = zpDocCreateControlFont(doc);
     ASSERT_NE(control, nullptr) << dvkErrorGetMessage();
-    savedSwitch = zpSetRunaroundOn(1);
   }
 
   void TearDown() override {
@@ -379,6 +385,18 @@ TEST_F(RunaroundTest, SavedTextRunsBesideAReportlabPicture) {
   }
   EXPECT_EQ(words, 160);
   EXPECT_GE(beside, 20);
+}
+
+// Only the part of a picture that its clip lets show pushes text.
+TEST_F(RunaroundTest, AClippedPictureCountsOnlyWhereItShows) {
+  ASSERT_NO_FATAL_FAILURE(loadPage("q 40 150 40 100 re W n q 80 0 0 100 40 150 cm /Im Do Q Q"));
+  ZPTextGalley* g = newBox(ZPRect{350, 30, 50, 330});
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(zpGalleyComputeRunaround(g, 10), 0) << dvkErrorGetMessage();
+  float left, right;
+  intrusions(g, 160, 240, &left, &right);
+  EXPECT_NEAR(left, 80 + 10 - 30, 0.01);
+  EXPECT_NEAR(right, 0, 0.01);
 }
 
 // A box widens to the nearest obstacle beside it, and a column box goes back to its saved width.
