@@ -357,10 +357,9 @@ int zpPageRunaroundActive(ZPPage* page) { return page && zpGetRunaroundOn() && !
 int zpVisualGetRunaround(ZPPage* page, ZPVisual* visual) {
   if (!visual) return 0;
   if (ZPTextGalley* g = asGalley(visual)) {
-    ZPDict* attribs = zpGalleyGetAttribs(visual);
-    int32_t on = attribs ? zpStyleGetIntDef(attribs, "Runaround", 1) : 1;
+    // Read without making the dict: a box without one takes part.
+    int32_t on = g->attribs ? zpStyleGetIntDef(g->attribs, "Runaround", 1) : 1;
     dvkErrorClear();
-    (void)g;
     return on ? 1 : 0;
   }
   PictureMark* m = findMark(page, visual, false);
@@ -380,9 +379,8 @@ int zpVisualSetRunaround(ZPPage* page, ZPVisual* visual, int on) {
 
 float zpVisualGetRunaroundOffset(ZPPage* page, ZPVisual* visual, float def) {
   if (!visual) return def;
-  if (asGalley(visual)) {
-    ZPDict* attribs = zpGalleyGetAttribs(visual);
-    ZPObj* value = attribs ? zpDictProbe(attribs, "Offset") : nullptr;
+  if (ZPTextGalley* g = asGalley(visual)) {
+    ZPObj* value = g->attribs ? zpDictProbe(g->attribs, "Offset") : nullptr;
     dvkErrorClear();
     return value && (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) ? float(zpObjGetReal(value)) : def;
   }
