@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t kMaxWalk = 1 << 22;
 // Samples are never closer than half a point: a box of tiny type gains nothing from finer ones.
 constexpr float kMinSampleSize = 1.0f;
+// Largest gap kept around an obstacle, points.
+constexpr float kMaxGap = 14400.0f;
 
 // ---- The box's own frame ---------------------------------------------------------------------
 // Origin at the bottom-left corner, x along the bottom edge, y up the left edge.
@@ -428,8 +430,10 @@ int zpPageComputeGalleyRunaround(ZPTextGalley* box, ZPVisual* obstacle, const ZP
     }
     box->runaroundCount = count;
   }
+  // An Offset read from a file is held to what a page can use.
+  gap = std::isfinite(gap) ? std::clamp(gap, -kMaxGap, kMaxGap) : 0;
   ZPQuad grown = *quad;
-  if (std::isfinite(gap) && gap != 0) dvkQuadInflate(&grown, gap, gap);
+  if (gap != 0) dvkQuadInflate(&grown, gap, gap);
   const std::vector<ZPQuad> clips = clipQuads(obstacle, gap);
   const int32_t n = box->runaroundCount;
   for (int32_t j = 0; j < n; j++) {
@@ -576,9 +580,10 @@ int zpTLApplyRunaround(ZPTLine* line, float y, int flag) {
     // so that the search trying baseline after baseline does not walk it away.
     float dy = y - line->baseline;
     if (line->box.top > line->box.bottom) {
-      ZPRect now;
+      ZPRect measured = line->box, now;
+      if (line->page && line->page->quadSpace) dvkQuadSpaceRotateRect(line->page->quadSpace, &measured);
       dvkQuadBounds(&now, &line->quad);
-      dy = line->box.bottom + dy - now.bottom;
+      dy = measured.bottom + dy - now.bottom;
     }
     dvkQuadOffset(&line->quad, 0, dy);
   }
@@ -602,10 +607,7 @@ int zpTLApplyRunaround(ZPTLine* line, float y, int flag) {
   line->left = left;
   line->right = right;
   if (right - left < 5) return 0;
-  if (!line->runaround) {
-    line->runaround = 1;
-    line->needsReflow = 1;
-  }
+  zpTLSetRunaround(line, 1);
   return 1;
 }
 
