@@ -286,6 +286,30 @@ TEST_F(ToolFlowLayout, LinkedBoxesOnTwoPagesTakeTheTextInOrder) {
   EXPECT_EQ(read, collapse(readFile(text)));
 }
 
+// A picture inside the box (x 150..250, y 500..600): with --runaround the lines beside it keep to
+// the wider room on its left and no word lies over it; without, words run across it.
+TEST_F(ToolFlowLayout, RunaroundLinesLeaveRoomForAPicture) {
+  ASSERT_EQ(ghostscriptPdf(in, "<< /PageSize [612 792] >> setpagedevice gsave 150 500 translate 100 100 scale"
+                               " 2 2 8 [2 0 0 2 0 0] <00ff00ff> image grestore showpage")
+                .status,
+            0);
+  for (bool around : {true, false}) {
+    SCOPED_TRACE(around);
+    ASSERT_TRUE(flow(std::string("--size 10 --align start") + (around ? " --runaround" : "")));
+    EXPECT_EQ(printed.find("run-around boxes: 1") != std::string::npos, around) << printed;
+    size_t over = 0;
+    std::string read;
+    for (const auto& line : bboxLines(out, 1))
+      for (const Word& w : line) {
+        // pdftotext measures y from the top: the picture spans 192..292 there.
+        if (w.xMax > 150 && w.xMin < 250 && w.yMax > kPageHeight - 600 && w.yMin < kPageHeight - 500) over++;
+        read += (read.empty() ? "" : " ") + w.text;
+      }
+    EXPECT_EQ(over == 0, around) << over;
+    EXPECT_EQ(read, collapse(readFile(text)));
+  }
+}
+
 // At 12 points the words need more than the box's 300 points: the growing box takes them all,
 // the page's own line below it moves down with it, and the page grows to a multiple of 72 points.
 TEST_F(ToolFlowLayout, AGrowingBoxGrowsTheLetterPage) {

@@ -1,6 +1,6 @@
 // tvtool flow IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME]
 //            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP]
-//            [--autofit shrink|stretch|scale|fit] [--password PW]
+//            [--autofit shrink|stretch|scale|fit] [--runaround] [--password PW]
 //
 // Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
@@ -9,7 +9,9 @@
 // and saves the document as OUT. With --grow the last box follows its text down, the objects below
 // it move with it and the page grows, its height rounded up to a multiple of STEP points (0: none).
 // With --autofit the chain fits its text to its boxes: shrink, stretch or scale (both) its font
-// sizes by a common text scale, or fit (vertical alignment Full) by spacing and leading.
+// sizes by a common text scale, or fit (vertical alignment Full) by spacing and leading. With
+// --runaround the lines make room for the pictures and other boxes the boxes lie over (the count
+// of boxes whose lines run around something is printed).
 // Prints the boxes made, the paragraphs, the lines clipped away, whether text is overset, how many
 // paragraph searches their time limit or step budget cut short (with --autofit also the text
 // scale), and the output.
@@ -239,6 +241,7 @@ int tvtoolFlow(TvArgs& args) {
     };
     ZPTLine* first = nullptr;
     ZPTextGalley* previous = nullptr;
+    std::vector<ZPTextGalley*> made;
     for (const BoxArg& b : boxes) {
       ZPPage* page = zpDocGetPage(doc, b.page - 1);
       if (!page) return release(), dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
@@ -251,6 +254,7 @@ int tvtoolFlow(TvArgs& args) {
       if (previous && !zpGalleyLinkTo(previous, line->galley)) return release(), dvkErrorCodeOr(DVK_ERR_NOT_IN_VERSION);
       if (!first) first = line;
       previous = line->galley;
+      made.push_back(line->galley);
     }
     if (growthStep >= 0) {
       ZPDict* attribs = zpGalleyGetAttribs(&previous->group.header);
@@ -288,7 +292,12 @@ int tvtoolFlow(TvArgs& args) {
       zpTLSetChanged(line);
     }
     const uint64_t cutOffsBefore = zpJustifyCutOffCount();
+    // With --runaround the boxes' lines make room for the pictures and boxes they lie over.
+    const bool runaround = args.has("runaround");
+    const uint8_t wasRunaround = zpSetRunaroundOn(runaround ? 1 : zpGetRunaroundOn());
+    for (size_t i = 0; runaround && !rc && i < made.size(); i++) rc = zpGalleyComputeRunaround(made[i], 10);
     if (!rc) rc = zpTLReflow(first, 0, nullptr);
+    zpSetRunaroundOn(wasRunaround);
     if (!rc) {
       int32_t clipped = 0;
       bool overset = false;
@@ -302,6 +311,11 @@ int tvtoolFlow(TvArgs& args) {
              paragraphs.size(), clipped, overset ? "yes" : "no",
              static_cast<unsigned long long>(zpJustifyCutOffCount() - cutOffsBefore));
       if (autofit) printf("text scale: %.4f\n", zpGalleyGetTextScale(first->galley));
+      if (runaround) {
+        int aside = 0;
+        for (ZPTextGalley* g : made) aside += zpGalleyHasRunaround(g) ? 1 : 0;
+        printf("run-around boxes: %d\n", aside);
+      }
     }
     release();
     return rc;

@@ -311,7 +311,7 @@ const std::vector<TvCommand>& commands() {
        {"IN", "OUT", "KIND", "NAME", "KEY", "VALUE"}, 6, 6, {}, true, tvtoolSetStyle},
       {"flow",
        "IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME] [--size PT]"
-       " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--autofit shrink|stretch|scale|fit]"
+       " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--autofit shrink|stretch|scale|fit] [--runaround]"
        " [--password PW]",
        "add a text box filled with the text of a file, laid out, and save",
        "X,Y is the box's lower-left corner and W,H its size, in points. Each --link-box adds a box\n"
@@ -322,11 +322,12 @@ const std::vector<TvCommand>& commands() {
        "how many paragraph searches their time limit or step budget cut short. --grow lets the\n"
        "last box follow its text down, moving the objects below it and growing the page to a multiple\n"
        "of STEP points (0: any height). --autofit fits the text to the boxes: shrink, stretch or scale\n"
-       "(both) scales every font size by one text scale (printed), fit adjusts spacing and leading.\n",
+       "(both) scales every font size by one text scale (printed), fit adjusts spacing and leading.\n"
+       "--runaround makes the lines leave room for the pictures and boxes under the boxes.\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
-        {"grow", 1, nullptr}, {"autofit", 1, nullptr}},
+        {"grow", 1, nullptr}, {"autofit", 1, nullptr}, {"runaround", 0, nullptr}},
        true, tvtoolFlow},
       {"hit",
        "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--password PW]",
