@@ -162,7 +162,9 @@ TEST(Shaping, LatinAndUnusableRunsAreLeftUnshaped) {
 // CIDs equal to glyph ids), each character's code the glyph of its letter.
 class ShapeLineTest : public ContentFileTest {
  protected:
-  std::string path = faceFile("NotoSansArabic-Regular.ttf");
+  virtual const char* fontFile() const { return "NotoSansArabic-Regular.ttf"; }
+  virtual std::u16string letters() const { return u"سلامكتب«»ا "; }
+  std::string path;
   ZPText* model = nullptr;
   ZPFont* control = nullptr;
   std::vector<ZPTLine*> made;
@@ -170,7 +172,8 @@ class ShapeLineTest : public ContentFileTest {
   uint8_t oldBidi = 0;
 
   void SetUp() override {
-    if (path.empty()) GTEST_SKIP() << "no Noto Arabic face";
+    path = faceFile(fontFile());
+    if (path.empty()) GTEST_SKIP() << "no " << fontFile();
     ASSERT_NO_FATAL_FAILURE(ContentFileTest::SetUp());
     face = new Face(path);
     ASSERT_NE(face->face, nullptr);
@@ -178,7 +181,7 @@ class ShapeLineTest : public ContentFileTest {
     // Code = CID = glyph; ToUnicode names each letter the tests use.
     std::string chars;
     int n = 0;
-    for (char16_t c : std::u16string(u"سلامكتب«»ا ")) {
+    for (char16_t c : letters()) {
       char item[40];
       snprintf(item, sizeof item, "<%04X> <%04X>\n", FT_Get_Char_Index(face->face, c), unsigned(c));
       chars += item;
@@ -188,17 +191,17 @@ class ShapeLineTest : public ContentFileTest {
                        "1 begincodespacerange <0000> <FFFF> endcodespacerange " + std::to_string(n) +
                        " beginbfchar\n" + chars + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
     std::string font =
-        "<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansArabic /Encoding /Identity-H /ToUnicode 6 0 R"
-        " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NotoSansArabic"
+        "<< /Type /Font /Subtype /Type0 /BaseFont /NotoFace /Encoding /Identity-H /ToUnicode 6 0 R"
+        " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NotoFace"
         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity"
-        " /DW 500 /FontDescriptor << /Type /FontDescriptor /FontName /NotoSansArabic /Flags 4"
+        " /DW 500 /FontDescriptor << /Type /FontDescriptor /FontName /NotoFace /Flags 4"
         " /FontBBox [0 -500 1000 1000] /ItalicAngle 0 /Ascent 1000 /Descent -500 /CapHeight 700 /StemV 80"
         " /FontFile2 5 0 R >> >>] >>";
     std::vector<std::string> extra = {
         "<< /Length " + std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream",
         "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
     char code[16];
-    snprintf(code, sizeof code, "<%04X>", FT_Get_Char_Index(face->face, u'س'));
+    snprintf(code, sizeof code, "<%04X>", FT_Get_Char_Index(face->face, letters()[0]));
     ZPVisual* first = loadContent(std::string("BT /F1 10 Tf 100 200 Td ") + code + " Tj ET", "0 0 300 300",
                                   "<< /Font << /F1 " + font + " >> >>", extra);
     ASSERT_EQ(status, 0) << dvkErrorGetMessage();
@@ -317,4 +320,33 @@ TEST_F(ShapeLineTest, UnshapedLines) {
   EXPECT_EQ(zpTLShapeRun(blank, 0, 0), 0);
   EXPECT_EQ(zpTLShapeRun(blank, 0, 5), 0);
   EXPECT_EQ(zpTLShapeRun(nullptr, 0, 0), 0);
+}
+
+class ShapeDevanagariLineTest : public ShapeLineTest {
+ protected:
+  const char* fontFile() const override { return "NotoSansDevanagari-Regular.ttf"; }
+  std::u16string letters() const override { return u"नमस्तेदुनियाकि "; }
+};
+
+// Left to right: reading the characters' glyphs in order gives the shaper's glyphs in order, the
+// reordered vowel sign and the conjunct included; a virama folded into a conjunct keeps only the
+// invisible zero-width glyph.
+TEST_F(ShapeDevanagariLineTest, GlyphsInCharacterOrderAreTheShapersGlyphs) {
+  for (std::u16string word : {std::u16string(u"नमस्ते"), std::u16string(u"दुनिया"), std::u16string(u"कि")}) {
+    SCOPED_TRACE(unicodes(word));
+    ZPTLine* l = line(word, false);
+    zpTLShapeLine(l);
+    std::vector<Expected> want = hbShape(path, word, 0, word.size());
+    std::vector<const ZPClusterGlyph*> got;
+    for (int i = 0; i < l->count; i++)
+      for (const ZPClusterGlyph* g = zpTextGetClusterHead(at(l, i)); g; g = g->next)
+        if (!g->flag) got.push_back(g);
+        else EXPECT_FLOAT_EQ(g->xAdvance, 1);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t j = 0; j < want.size(); j++) {
+      EXPECT_EQ(got[j]->gid, want[j].g) << j;
+      EXPECT_FLOAT_EQ(got[j]->xAdvance, float(want[j].ax)) << j;
+      EXPECT_FLOAT_EQ(got[j]->xOffset, float(want[j].dx)) << j;
+    }
+  }
 }
