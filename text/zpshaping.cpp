@@ -101,8 +101,10 @@ struct HbBuffer {
 };
 
 // Sizes the face 1000 units (26.6, default resolution) so that positions come out in thousandths
-// of an em, with its Unicode charmap.
+// of an em, with its Unicode charmap. The rasteriser leaves its last transform on the face, and
+// advances loaded through it would be transformed; it sets its own again before it draws.
 bool prepareFace(FT_Face face) {
+  FT_Set_Transform(face, nullptr, nullptr);
   if (FT_Set_Char_Size(face, 0, 1000 * 64, 0, 0) != 0) return false;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);  // without one HarfBuzz finds no glyphs: gid 0
   return true;

@@ -109,6 +109,10 @@ TEST(Shaping, RunsMatchHarfBuzzShaper) {
     SCOPED_TRACE(std::string(k.font) + " " + unicodes(k.text));
     Face f(path);
     ASSERT_NE(f.face, nullptr);
+    // What a drawing left on the face (a size and a slanted, doubled transform) changes nothing.
+    FT_Matrix slant = {2 << 16, 1 << 15, 0, 2 << 16};
+    FT_Set_Char_Size(f.face, 0, 12 * 64, 0, 0);
+    FT_Set_Transform(f.face, &slant, nullptr);
     std::vector<Expected> want = hbShape(path, k.text, k.first, k.count);
     std::vector<ZPShapedGlyph> got(64);
     int32_t n = 0;
