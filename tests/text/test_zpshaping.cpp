@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <regex>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -352,5 +354,31 @@ TEST_F(ShapeDevanagariLineTest, GlyphsInCharacterOrderAreTheShapersGlyphs) {
       EXPECT_FLOAT_EQ(got[j]->xAdvance, float(want[j].ax)) << j;
       EXPECT_FLOAT_EQ(got[j]->xOffset, float(want[j].dx)) << j;
     }
+  }
+}
+
+class ShapeHebrewLineTest : public ShapeLineTest {
+ protected:
+  const char* fontFile() const override { return "NotoSansHebrew-Regular.ttf"; }
+  std::u16string letters() const override { return u"שָׁלוֹםבְּרֵאִית "; }
+};
+
+// Right to left with points: every glyph of the shaper, with its advance and offset, hangs on one
+// character of its cluster, and every character without one is invisible.
+TEST_F(ShapeHebrewLineTest, PointedWordsCarryEveryGlyphOfTheShaper) {
+  for (std::u16string word : {std::u16string(u"שָׁלוֹם"), std::u16string(u"בְּרֵאשִׁית")}) {
+    SCOPED_TRACE(unicodes(word));
+    ZPTLine* l = line(word);
+    zpTLShapeLine(l);
+    std::vector<Expected> want = hbShape(path, word, 0, word.size());
+    std::multiset<std::tuple<uint32_t, float, float, float>> got, expected;
+    for (const Expected& e : want) expected.insert({e.g, float(e.ax), float(e.dx), float(e.dy)});
+    for (int i = 0; i < l->count; i++) {
+      const ZPClusterGlyph* g = zpTextGetClusterHead(at(l, i));
+      ASSERT_NE(g, nullptr) << i;
+      for (; g; g = g->next)
+        if (!g->flag) got.insert({g->gid, g->xAdvance, g->xOffset, g->yOffset});
+    }
+    EXPECT_EQ(got, expected);
   }
 }
