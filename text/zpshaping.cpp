@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fonts/zpcidfont.h"
@@ -266,6 +267,8 @@ int shapeRun(ZPTLine* line, const LineText& lt, int32_t first, int32_t last) {
     hb_codepoint_t dotted = FT_Get_Char_Index(face, 0x25CC);
     double s = 0;
     uint32_t prevCluster = UINT32_MAX;
+    unsigned clusterEnd = 0;
+    std::unordered_map<char16_t, int32_t> alone;  // glyphs of a character shaped on its own
     for (unsigned j = 0; j < n; j++) {
       uint32_t g = info[j].codepoint, c = info[j].cluster;
       int32_t unit;
@@ -274,12 +277,19 @@ int shapeRun(ZPTLine* line, const LineText& lt, int32_t first, int32_t last) {
         prevCluster = c;
         unit = static_cast<int32_t>(s);
         if (unit < 0 || unit >= length) break;
-        int32_t d = glyphsOfOne(hbFont.font, lt.text[static_cast<size_t>(unit)], dotted);
+        char16_t one = lt.text[static_cast<size_t>(unit)];
+        auto known = alone.find(one);
+        int32_t d = known != alone.end() ? known->second : (alone[one] = glyphsOfOne(hbFont.font, one, dotted));
         s += 1.0 / d;
         if (d == 1 && dotted && g == dotted) s = unit;  // a dotted circle does not advance
       } else {
-        unsigned same = 0;
-        for (unsigned k = j; k < n && info[k].cluster == c; k++) same++;
+        // The end of this cluster's glyphs, found once per cluster: a line of one long cluster
+        // (thousands of marks) stays linear.
+        if (j >= clusterEnd) {
+          clusterEnd = j;
+          while (clusterEnd < n && info[clusterEnd].cluster == c) clusterEnd++;
+        }
+        unsigned same = clusterEnd - j;
         unit = static_cast<int32_t>(c + same) - 1;
         if (static_cast<int32_t>(n) < u1 - u0 && unit >= 0 && unit < length) {
           // Fewer glyphs than characters: a glyph named for a neighbour's character belongs there.

@@ -382,3 +382,19 @@ TEST_F(ShapeHebrewLineTest, PointedWordsCarryEveryGlyphOfTheShaper) {
     EXPECT_EQ(got, expected);
   }
 }
+
+// A hostile line: one base letter under thousands of points is one cluster; every character still
+// ends with a chain of its own or an invisible glyph, and nothing reads past the line.
+TEST_F(ShapeHebrewLineTest, OneLongClusterIsShapedWhole) {
+  std::u16string word = u"ש" + std::u16string(3000, u'\u05B8');
+  ZPTLine* l = line(word);
+  zpTLShapeLine(l);
+  int32_t visible = 0;
+  for (int i = 0; i < l->count; i++) {
+    const ZPClusterGlyph* g = zpTextGetClusterHead(at(l, i));
+    ASSERT_NE(g, nullptr) << i;
+    EXPECT_FALSE(zpClusterIsEmptyMarker(g)) << i;
+    for (; g; g = g->next) visible += g->flag ? 0 : 1;
+  }
+  EXPECT_EQ(size_t(visible), hbShape(path, word, 0, word.size()).size());
+}
