@@ -506,6 +506,11 @@ int zpFtProgramEncoding(ZPDoc* doc, ZPFont* font, const char** names) {
   return result;
 }
 
+int zpFontRestoreCharmap(FT_FaceRec_* face, int kind, ZPFont* font) {
+  (void)kind;  // the font's program, not its dictionary kind, names the charmap
+  return zpFtSelectCharmap(font, face);
+}
+
 int zpFtSelectCharmap(ZPFont* font, FT_FaceRec_* face) {
   if (!font || !face) return (DVKERR(DVK_ERR_INVALID_ARG, "zpFtSelectCharmap"), DVK_ERR_INVALID_ARG);
   int kind = programKind(font);

@@ -42,6 +42,9 @@ FT_FaceRec_* zpFTGetFontFace(ZPDoc* doc, ZPFont* font);
 FT_FaceRec_* zpFontGetFtFaceCached(const ZPFont* font);
 // Chooses the face's charmap for the font's program kind; 0 or 35 when FreeType refuses it.
 int zpFtSelectCharmap(ZPFont* font, FT_FaceRec_* face);
+// Puts the face's charmap back as the font draws through it, after shaping chose the Unicode one.
+// kind is the font's ZPFONT_KIND_* (the program decides the charmap). 0 or the error code.
+int zpFontRestoreCharmap(FT_FaceRec_* face, int kind, ZPFont* font);
 // Frees the font's face (its bytes stay with the document's pool).
 void zpFtFreeFace(ZPFont* font);
 // The encoding of the font's own embedded Type 1 or CFF program: ZP_ENC_STANDARD for

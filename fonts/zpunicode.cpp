@@ -4,6 +4,7 @@
 #include "content/zpdocencoding.h"
 #include "content/zptextlayout.h"
 #include "export/dvkcharmap.h"
+#include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
@@ -979,4 +980,13 @@ ZPCharArray* zpFontCodesFromCMap(ZPFont* font, const ZPString* string) {
 int zpFontGetWMode(ZPFont* font) {
   if (!font || !isCidFont(font) || !font->encodingCMap) return 0;
   return zpCMapGetWMode(font->encodingCMap) == 1 ? 1 : 0;
+}
+
+// ---- New mappings --------------------------------------------------------------------------------
+
+void zpFontMarkNewMappings(ZPFont* font) {
+  if (!font) return;
+  // The save rebuilds a font's maps only when they are marked changed.
+  zpFontSetGlyphMapChanged(font, 1);
+  zpFontMarkToUnicodeChanged(font);
 }

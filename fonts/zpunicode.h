@@ -101,6 +101,11 @@ bool zpFontShowsChar(ZPFont* font, ichar unicode);
 // The first usable code among the -1-terminated candidates, or -1 (DVK_ERR_NOT_AVAILABLE recorded).
 int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode);
 
+// ---- New mappings ----------------------------------------------------------------------------
+// Marks the font as holding new glyph-to-Unicode mappings, so that the next save rebuilds its
+// CIDToGIDMap and ToUnicode map. Nothing for NULL.
+void zpFontMarkNewMappings(ZPFont* font);
+
 // ---- Strings and writing mode ----------------------------------------------------------------
 // A new array (heap; caller frees) of the codes of a shown string, or NULL for an empty string or
 // no font.

@@ -6,6 +6,7 @@
 struct ZPDoc;
 struct ZPFont;
 struct ZPTLine;
+struct FT_FaceRec_;
 
 // One font that shaping could not use, kept on the document until the user has been told.
 struct ZPFontProblem {
@@ -33,12 +34,34 @@ void zpFontProblemSetReported(ZPFontProblem* problem);
 // "No Error" for 0, "Cannot shape font" for 1, "Error in font" for any other code.
 const char* zpShapeErrorName(int32_t code);
 
+// ---- Shaping ----------------------------------------------------------------------------------
+// One glyph as HarfBuzz placed it, in thousandths of an em (the face sized 1000 units).
+struct ZPShapedGlyph {
+  uint32_t gid;
+  uint32_t cluster;   // index of the first text unit the glyph belongs to
+  float xOffset;
+  float yOffset;
+  float xAdvance;
+  float yAdvance;
+};
+
+// Shapes units first..last (inclusive) of text (length units, the rest is context) over the face,
+// without features, script, direction and language guessed from the text. The face is sized 1000
+// units and given its Unicode charmap (the caller puts the font's own back). Up to capacity glyphs
+// go to out; *count gets the number HarfBuzz made, *rtl whether the run reads right to left.
+// 1 when shaped; 0 when the run is Latin (nothing shaped) or the arguments are unusable.
+int zpShapeFaceRun(FT_FaceRec_* face, const char16_t* text, int32_t length, int32_t first, int32_t last,
+                   ZPShapedGlyph* out, int32_t capacity, int32_t* count, int* rtl);
+
 // ---- Clusters and shaping of paragraphs ---------------------------------------------------------
 // Frees the glyph clusters of the characters of every line from this one to the end of its
-// paragraph. No character carries a cluster until complex-script shaping exists, so there is
-// nothing to free: 0. A character that does carry one gives DVK_ERR_NOT_IN_VERSION.
+// paragraph. 0.
 int zpTLFreeParaClusters(ZPTLine* line);
-// Shapes the lines of the paragraph from this one on. Only complex-script handling (zpGetBidi)
-// shapes anything: with it off the characters are drawn from their own codes and this is 0; with it
-// on, DVK_ERR_NOT_IN_VERSION until HarfBuzz shaping is built.
+// With complex-script handling on (zpGetBidi), shapes every line of the paragraph from this one on
+// that holds no character whose codes are Unicode values. 0 (shaping never fails a layout).
 int zpTLShapePara(ZPTLine* line);
+// Shapes the runs (one font, direction and size) of one line. 0.
+int zpTLShapeLine(ZPTLine* line);
+// Shapes the characters first..last of the line as one run and hangs the glyphs on them as clusters.
+// 1 when shaped, 0 when left unshaped (white space alone, no face, a Latin run).
+int zpTLShapeRun(ZPTLine* line, int32_t first, int32_t last);
