@@ -57,6 +57,8 @@ ZPText* zpTextCopy(DVKChain* pool, const ZPText* text) {
   copy->header.parent = nullptr;
   copy->header.parentStamp = 0;
   copy->line = nullptr;
+  // A shaped cluster has one owner: the copy is shaped again when its line is laid out.
+  copy->cluster = nullptr;
   if (zpTextCopyChars(copy, pool) != 0) {
     if (!pool) free(copy);
     return nullptr;

@@ -44,6 +44,7 @@
 #include "text/zpbidi.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptldecorate.h"
 #include "text/zptlreflow.h"
 
@@ -85,8 +86,9 @@ int forChainBoxes(ZPTLine* line, Fn fn) {
 }
 
 // Lines and characters are records of their page's pool; what a line owns on the heap is its
-// character buffer.
+// character buffer and the shaped clusters of its characters.
 int releaseLine(ZPTLine* line) {
+  zpTLFreeClusters(line);
   dvkBufferFree(line->charBuf);
   line->charBuf = nullptr;
   line->chars = nullptr;

@@ -25,6 +25,7 @@
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "text/zpbidi.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
@@ -190,11 +191,9 @@ int zpTLIsLeadingEmptyLine(ZPTLine* line) {
 }
 
 int zpTLClearGalleyLines(ZPTLine* line) {
-  bool shaped = bidiOn();
   for (ZPTLine* l = zpTLGetFirstLine(line); l; l = l->next) {
-    if (shaped)
-      for (int32_t i = 0; l->chars && i < l->count; i++)
-        if (ZPText* t = zpVisualAsText(l->chars[i])) t->cluster = nullptr;
+    // Shaped clusters live on the heap: they go with the line's hold on its characters.
+    if (l->chars) zpTLFreeClusters(l);
     dvkBufferFree(l->charBuf);
     l->charBuf = nullptr;
     l->chars = nullptr;

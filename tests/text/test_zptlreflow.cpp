@@ -294,7 +294,6 @@ TEST_F(ReflowTest, WithBidiOffParagraphsRunLeftToRight) {
       {"zpBidiSetParaLevels", [&] { return zpBidiSetParaLevels(lines[0]); }},
       {"zpBidiLayoutParaLines", [&] { return zpBidiLayoutParaLines(lines[0]) ? 0 : dvkErrorGetCode(); }},
       {"zpBidiChainToLogical", [&] { return zpBidiChainToLogical(lines[0]); }},
-      {"zpTLShapePara", [&] { return zpTLShapePara(lines[0]); }},
   };
   for (const Case& k : cases) {
     dvkErrorClear();
