@@ -7,6 +7,7 @@
 #include "content/zpvisual.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
+#include "text/zptext.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 
@@ -210,8 +211,8 @@ int zpTLKeepsParaAttribs(ZPTLine* line);
 int zpTLFinishNewLines(ZPTLine* first);
 int zpTLCreateTabs(ZPTLine* first);
 int zpTLDetectLists(ZPTLine* first);
-// Splits a text visual at its blank characters.
-int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
+// zpTextSplitAtBlanks (splitting a run at its white space) lives with the other run splits in
+// text/zptext.h.
 
 // ---- Nearest line ------------------------------------------------------------------------------
 struct ZPTLNearest {

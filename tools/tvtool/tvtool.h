@@ -142,3 +142,4 @@ int tvtoolHyphenate(TvArgs& args);
 int tvtoolStyles(TvArgs& args);
 int tvtoolSetStyle(TvArgs& args);
 int tvtoolFlow(TvArgs& args);
+int tvtoolRuns(TvArgs& args);
