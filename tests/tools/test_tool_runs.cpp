@@ -80,6 +80,70 @@ INSTANTIATE_TEST_SUITE_P(Producers, ToolRuns, ::testing::ValuesIn(textfixtures::
                            return textfixtures::testName(info.param);
                          });
 
+// A reportlab page whose lines are shown fragment by fragment, each fragment a string of its own
+// placed where the one before it ends: runs a merge joins, between runs it must keep apart (a
+// colour change, a raised fragment, a fragment a word space away, single letters, size 50).
+constexpr const char* kFragments = R"py(
+import sys
+from reportlab.pdfgen import canvas
+from reportlab.pdfbase.pdfmetrics import stringWidth
+c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))
+def line(y, parts, size=12, font="Helvetica"):
+    x = 40
+    for text, dx, rise, colour in parts:
+        x += dx
+        t = c.beginText(x, y)
+        t.setFont(font, size)
+        t.setRise(rise)
+        t.setFillColorRGB(*colour)
+        t.textOut(text)
+        c.drawText(t)
+        x += stringWidth(text, font, size)
+black, red = (0, 0, 0), (1, 0, 0)
+line(700, [("Frag", 0, 0, black), ("ments", 0, 0, black), (" of one", 0, 0, black), ("line", 3, 0, black)])
+line(670, [("Colour", 0, 0, black), ("ed", 0, 0, red), ("text", 0, 0, black), ("E=mc", 4, 0, black), ("10", 0, 0.3, black)])
+line(640, [("A", 0, 0, black), ("B", 0, 0, black), ("Cde", 0, 0, black), ("fgh", 0.01, 0, black)])
+line(560, [("Big", 0, 0, black), ("ger", 2.0, 0, black), ("text", 2.5, 0, black)], size=50, font="Times-Roman")
+line(500, [("Kern", -0.5, 0, black), ("ing", -0.3, 0, black), ("works", 0, 0, black)], font="Courier")
+c.showPage()
+c.save()
+)py";
+
+int runsOf(const std::string& out, const char* which) {
+  std::smatch m;
+  static const std::regex counts(R"(page 1: runs (\d+) -> (\d+))");
+  if (!std::regex_search(out, m, counts)) return -1;
+  return std::stoi(m[std::string(which) == "before" ? 1 : 2]);
+}
+
+TEST(ToolRunsFragments, MergingFragmentsOfALineKeepsEveryWordWhereItWas) {
+  TempDir dir;
+  std::string script = dir.file("fragments.py"), pdf = dir.file("fragments.pdf");
+  writeFile(script, kFragments);
+  ToolRun made = run(std::string(textfixtures::kPython) + " " + q(script) + " " + q(pdf));
+  if (made.status != 0 && made.out.find("No module named 'reportlab'") != std::string::npos)
+    GTEST_SKIP() << "reportlab is not installed";
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::vector<Word> original = words(dir, pdf);
+  ASSERT_FALSE(original.empty());
+  std::string merged = dir.file("merged.pdf");
+  ToolRun r = tvtool("runs " + q(pdf) + " " + q(merged) + " --merge");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 19 fragments; five joins: Frag|ments, Cde|fgh (0.01 apart), Big|ger (2 apart at size 50) and
+  // Kern|ing|works (0.3 overlapping). The spaced, red, raised (0.3), single-letter and size-50 fragments
+  // 2.5 apart stay as they are.
+  EXPECT_EQ(runsOf(r.out, "before"), 19) << r.out;
+  EXPECT_EQ(runsOf(r.out, "after"), 14) << r.out;
+  ToolRun check = run("qpdf --check " + q(merged));
+  EXPECT_EQ(check.status, 0) << check.out;
+  expectSameWords(original, words(dir, merged));
+  // Merged runs split again at their white space read the same.
+  std::string split = dir.file("split.pdf");
+  r = tvtool("runs " + q(merged) + " " + q(split) + " --split");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectSameWords(original, words(dir, split));
+}
+
 TEST(ToolRunsUsage, OneOfSplitAndMergeIsRequired) {
   TempDir dir;
   for (const char* options : {"", "--split --merge"}) {
