@@ -359,8 +359,10 @@ int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** c
       return 0;
     }
     if (index == 0) {
+      // A marker never laid out has no place: the run then keeps its origin.
+      bool placed = !zpCharIsUnset(&c[0]) && !zpCharIsUnset(&c[1]);
       ZPPoint a = zpCharGetStart(&c[0]), b = zpCharGetStart(&c[1]);
-      float dx = b.x - a.x, dy = b.y - a.y;
+      float dx = placed ? b.x - a.x : 0, dy = placed ? b.y - a.y : 0;
       memmove(&c[0], &c[1], (n - 1) * sizeof(ZPChar));
       run->chars->count = n - 1;
       for (int k = 0; k <= 1; k++) {
@@ -375,6 +377,7 @@ int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** c
     }
     if (static_cast<uint64_t>(index) == n - 1) {
       ZPPoint a = zpCharGetEnd(&c[n - 1]), b = zpCharGetEnd(&c[n - 2]);
+      if (zpCharIsUnset(&c[n - 1]) || zpCharIsUnset(&c[n - 2])) a = b;
       run->chars->count = n - 1;
       for (int k = 2; k <= 3; k++) {
         run->header.quad.pt[k].x -= a.x - b.x;

@@ -7,7 +7,6 @@
 #include "content/zpvisual.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
-#include "text/zptext.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 
@@ -211,8 +210,9 @@ int zpTLKeepsParaAttribs(ZPTLine* line);
 int zpTLFinishNewLines(ZPTLine* first);
 int zpTLCreateTabs(ZPTLine* first);
 int zpTLDetectLists(ZPTLine* first);
-// zpTextSplitAtBlanks (splitting a run at its white space) lives with the other run splits in
-// text/zptext.h.
+// Splits a text visual at its white space. It lives with the other run splits (text/zptext.h);
+// declared here too for the display list's callers, which may not include that header.
+int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
 
 // ---- Nearest line ------------------------------------------------------------------------------
 struct ZPTLNearest {
