@@ -26,6 +26,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
+#include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlreflow.h"

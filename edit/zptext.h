@@ -86,6 +86,14 @@ struct ZPText {
   // These keep the character's own text-state spacing (Tc, Tw) that justification starts from.
   float ownCharSpacing;
   float ownWordSpacing;
+
+  // ---- Pieces: a run divided among the zones of a page (page layout analysis) ----
+  // The head keeps all its codes and the quad of the whole run; each piece of the chain holds a copy
+  // of its own characters and its own quad. The start is a full index: runs of more than 255 codes
+  // are common (one Tj of a justified line), and a narrower start would wrap.
+  ZPText* nextPiece;          // next piece of the chain; NULL for none
+  uint32_t pieceStart;        // index of the piece's first character within the whole run
+  ZPQuad firstPieceQuad;      // quad of the head's own piece while it heads a chain
 };
 
 // ---- Glyph positions of a character entry -------------------------------------------------------

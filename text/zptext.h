@@ -195,3 +195,57 @@ int zpTextIsStruck(const ZPVisual* text);
 // its glyph's position; the first carries the run's flags and break count. A dvkMalloc array
 // (free()); *count visuals. NULL with the error.
 ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count);
+
+// ---- Splitting and merging runs (text/zptext_runs.cpp) ----------------------------------------------
+// None of these moves a glyph: every character keeps its start and end point, and a visual cut off
+// a run starts its matrix and the left side of its quad where its first glyph starts.
+struct ZPQuad;
+struct ZPRect;
+
+// Cuts the run before character index (1 <= index <= count - 1; any other index changes nothing
+// and is no error). The rest becomes a new visual of the page's pool linked right after the run
+// (a split mark at index is dropped); the run's quad loses the advance of what it gave away. The
+// page counts as edited. 0 or the allocator's error.
+int zpTextSplit(ZPPage* page, ZPVisual* text, int64_t index);
+// Cuts the run at its first split mark (0xFFFC); a mark that is the first or last character stays,
+// as 0xE002. The page form does so for every mark of every text visual of the page.
+int zpTextSplitAtMark(ZPPage* page, ZPVisual* text);
+int zpPageSplitTextAtMarks(ZPPage* page);
+// Cuts the leading white space off a run (nothing when it has none or is nothing else); the page
+// form does so for every text visual of the page.
+int zpTextSplitLeadingSpaces(ZPPage* page, ZPVisual* text);
+int zpPageSplitLeadingSpaces(ZPPage* page);
+// Cuts the run before every inner character whose Unicode value is 32 or less: each visual after the
+// first begins with its space.
+int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
+// Removes character index of the run: from the front or the back by shortening it, from inside by
+// splitting it there. A caller's cursor (visual and index, either may be NULL) that pointed behind
+// the removed character follows it into the new visual. An index outside the run changes nothing.
+int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** cursor, int64_t* cursorIndex);
+// Whether next continues prev on the page rotated by rotation quarter turns; gap receives the space
+// between them along the baseline.
+int zpTextIsAdjacent(const ZPVisual* prev, const ZPVisual* next, int rotation, float* gap);
+// Whether next can join prev's run without changing how either shows: the same state and paint, the
+// same baseline, adjacent with a gap below a 17.5th of the size (0.8 of that above size 40), and
+// neither a single character.
+int zpTextCanMerge(const ZPVisual* prev, const ZPVisual* next, int rotation);
+// Merges neighbouring runs of a parsed page: each run that can join the one before it in the same
+// list leaves the page and is joined into it (zpTextJoinPieces). 0 or the first error.
+int zpPageMergeTextRuns(ZPPage* page);
+// Turns a chain of pieces into one run: the codes of all pieces in order, the quad covering them;
+// each piece's start is set to where its characters begin in the run. 0 or the allocator's error.
+int zpTextJoinPieces(ZPPage* page, ZPVisual* text);
+// Divides a run into pieces at the borders of rect (page space) for page layout analysis: a piece
+// begins at the first character whose centre lies inside rect, another after rect's right edge. The
+// head keeps all its codes, its quad and box; the chain describes the pieces.
+int zpTextSplitAtRect(ZPPage* page, ZPVisual* text, const ZPRect* rect);
+// The pieces of a run: their number (1 without a chain, 0 for no text), the n-th (NULL beyond the
+// last), its quad (for piece 0 of a chain the first-piece quad), and the starts of up to max (at
+// most 300) pieces written to starts; the result is the number written.
+int32_t zpTextCountPieces(const ZPVisual* text);
+ZPVisual* zpTextGetPiece(ZPVisual* text, int32_t n);
+const ZPQuad* zpTextGetPieceQuad(const ZPVisual* text, int32_t n);
+int32_t zpTextGetPieceStarts(const ZPVisual* text, uint32_t* starts, int32_t max);
+// The quad of the n-th character of a run, from exploding it into a scratch pool; an all-zero quad
+// for an index outside the run or an entry never laid out. 0 or the allocator's error.
+int zpTextGetCharQuad(ZPQuad* out, ZPVisual* text, int64_t n);

@@ -361,7 +361,6 @@ int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 int zpTLFinishNewLines(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 int zpTLCreateTabs(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
-int zpTextSplitAtBlanks(ZPPage*, ZPVisual*) { return dvkErrorNotInVersion(__func__); }
 
 void zpTLNearestInit(ZPTLNearest* list) {
   if (!list) return;

@@ -210,8 +210,6 @@ int zpTLKeepsParaAttribs(ZPTLine* line);
 int zpTLFinishNewLines(ZPTLine* first);
 int zpTLCreateTabs(ZPTLine* first);
 int zpTLDetectLists(ZPTLine* first);
-// Splits a text visual at its blank characters.
-int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
 
 // ---- Nearest line ------------------------------------------------------------------------------
 struct ZPTLNearest {

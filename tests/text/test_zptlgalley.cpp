@@ -32,7 +32,6 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
       {"zpTLFinishNewLines", [] { return zpTLFinishNewLines(nullptr); }},
       {"zpTLCreateTabs", [] { return zpTLCreateTabs(nullptr); }},
       {"zpTLDetectLists", [] { return zpTLDetectLists(nullptr); }},
-      {"zpTextSplitAtBlanks", [] { return zpTextSplitAtBlanks(nullptr, nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -341,6 +341,13 @@ const std::vector<TvCommand>& commands() {
        {"IN", "OUT", "PAGE", "X,Y"}, 3, -1,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr}},
        true, tvtoolHit},
+      {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
+       "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
+       "neighbouring runs that continue one another, as a freshly read page does. Glyphs keep their\n"
+       "places. Each page of RANGE (every page) is written again; prints 'page N: runs BEFORE -> AFTER'.\n"
+       "A page whose content cannot be read is left as it is, its error printed as\n"
+       "'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {{"split", 0, nullptr}, {"merge", 0, nullptr}}, true, tvtoolRuns},
   };
   return table;
 }

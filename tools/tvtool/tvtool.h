@@ -144,3 +144,4 @@ int tvtoolStyles(TvArgs& args);
 int tvtoolSetStyle(TvArgs& args);
 int tvtoolFlow(TvArgs& args);
 int tvtoolHit(TvArgs& args);
+int tvtoolRuns(TvArgs& args);
