@@ -153,6 +153,21 @@ TEST_F(BidiTest, LaidOutGlyphsStandInFribidisVisualOrder) {
   }
 }
 
+// Every character is one unit of the paragraph's text, so each line's range holds its own
+// characters also after a soft hyphen on an earlier line.
+TEST_F(BidiTest, LevelsOfEachLineOfAParagraph) {
+  ZPTLine* first = line(fontCodes("ab") + "\xAD" + fontCodes("c "));
+  ZPTLine* second = line(fontCodes("\xD7\x90\xD7\x91 de \xD7\x92") + "\n", first);
+  for (int32_t i = 0; i < first->count; i++) zpVisualAsText(first->chars[i])->direction = 1;
+  ASSERT_EQ(zpBidiSetParaLevels(first), 0);
+  std::vector<int> levels;
+  for (ZPTLine* l : {first, second})
+    for (int32_t i = 0; i < l->count - (l == second ? 1 : 0); i++) levels.push_back(zpVisualAsText(l->chars[i])->direction);
+  EXPECT_EQ(levels, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(zpTLGetParaDirection(second), ZP_BIDI_MIXED);
+  EXPECT_EQ(zpTLIsParaRTL(second), 0);
+}
+
 TEST_F(BidiTest, VisualSortBreaksTiesByMarkThenLaterVisual) {
   auto at = [&](int code, float x, int16_t index) {
     ZPText* t = ch(code);
