@@ -527,6 +527,32 @@ void zpTLMoveLeadingSpaceToEnd(ZPTLine* line) {
   zpTextComputeGlyphBoxes(t, &m);
 }
 
+void zpTLPlaceBreakMarksRTL(ZPTLine* first) {
+  for (ZPTLine* l : paraLines(first)) {
+    if (l->count < 2 || !endsBreak(l)) continue;
+    ZPText* mark = textAt(l, l->count - 1);
+    ZPText* ref = textAt(l, zpTLGetEndMostChar(l, 1));
+    if (!mark || !ref || ref == mark) continue;
+    float width = laidOut(mark) ? endX(mark) - startX(mark) : mark->header.quad.pt[3].x - mark->header.quad.pt[0].x;
+    if (!std::isfinite(width)) continue;
+    ZPMatrix m = ref->matrix;
+    m.e -= 1.5f * width;
+    zpTextComputeGlyphBoxes(mark, &m);
+    zpTLMeasureLine(l);
+  }
+}
+
+int zpTLFixRTLDiacritics(ZPTLine* first) {
+  for (ZPTLine* l : paraLines(first))
+    for (int32_t i = 0; i < l->count; i++) {
+      const ZPText* t = textAt(l, i);
+      // Resetting the spacing of shaped right-to-left diacritics comes with shaping.
+      if (t && t->cluster && t->direction == 1 && t->rise > 0 && icharIsDiacritic(zpTLGetUnichar(l, i)))
+        return dvkErrorNotInVersion(__func__);
+    }
+  return 0;
+}
+
 void zpTLMarkParaBidiPending(ZPTLine* line) {
   for (ZPTLine* l : paraLines(line)) l->bidiPending = 1;
 }
@@ -550,8 +576,9 @@ int zpBidiParaToLogical(ZPTLine* first) {
       for (ZPTLine* l : p.lines) zpTLMirrorChars(l);
       zpTLMarkParaBidiPending(first);
       // The reordered characters are shaped anew (a paragraph that ICU cannot handle is as it was).
-      if (!(rc = zpTLFreeParaClusters(first))) rc = zpTLShapePara(first);
-      return rc;
+      if ((rc = zpTLFreeParaClusters(first)) || (rc = zpTLShapePara(first))) return rc;
+      zpTLPlaceBreakMarksRTL(first);
+      return zpTLFixRTLDiacritics(first);
     }
   }
   zpTLMarkParaBidiPending(first);

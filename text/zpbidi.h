@@ -104,6 +104,13 @@ void zpTLMirrorChars(ZPTLine* line);
 // space to its end and lays it out left of the line's visually first character.
 void zpTLMoveLeadingSpaceToEnd(ZPTLine* line);
 
+// Lays out the paragraph mark or line break that ends each line of the paragraph left of the line's
+// visually first character (by 1.5 times the mark's width) and measures the line again.
+void zpTLPlaceBreakMarksRTL(ZPTLine* first);
+// Shaped right-to-left diacritics raised above the baseline need the spacing of their lines reset:
+// DVK_ERR_NOT_IN_VERSION for a paragraph that holds one, else 0.
+int zpTLFixRTLDiacritics(ZPTLine* first);
+
 // ---- Display order -----------------------------------------------------------------------------
 // Puts every pending line of the page back into display order in the display list, then clears the
 // lines' pending marks. Nothing with the setting off or in output mode. 0 or the first error of a line.
