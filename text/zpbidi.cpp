@@ -273,15 +273,12 @@ SortKey keyOf(ZPTLine* line, ZPVisual* v, int32_t pos) {
 struct Place {
   ZPVisual* v;
   ZPVisual* prev;
-  ZPVisual* next;
   bool firstChild;
 };
 
 void restorePlaces(ZPPage* page, const std::vector<Place>& places) {
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
-    if (it->firstChild && it->next)
-      zpPageInsertVisualBetween(page, nullptr, it->v, it->next);
-    else if (it->firstChild)
+    if (it->firstChild)
       zpGroupInsertFirstChild(it->prev, it->v);
     else if (it->prev)
       zpPageInsertVisualAfter(page, it->prev, it->v);
@@ -673,7 +670,7 @@ int zpBidiTLineToVisual(ZPTLine* line) {
     ZPVisual* v = chars[k];
     if (!zpVisualIsLinked(v)) continue;  // not in the list yet: it is linked in below
     ZPVisual* parent = zpVisualGetParent(v);
-    places.push_back({v, v->prev, v->next, parent && v->prev == parent && zpGroupGetFirstChild(parent) == v});
+    places.push_back({v, v->prev, parent && v->prev == parent && zpGroupGetFirstChild(parent) == v});
     zpPageUnlinkVisual(page, v);
   }
   // The characters must go back into a loaded page of the document, after a character still in it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/zpgroup.h"
 #include "document/zpdoc.h"
 #include "edit/zpcharedit.h"
 #include "pdf/zpfdict.h"
@@ -208,28 +209,30 @@ TEST_F(BidiTest, ReadingOrderAndBackThroughTheDisplayList) {
   EXPECT_EQ(zpBidiParaToLogical(l), 0);
   EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
 
-  // Reading order in the list too (as after editing), then a page that is not the document's
-  // loaded page: the characters stay where they stood.
+  // Another order in the list (as after editing), then a page that is not the document's loaded
+  // page: the characters stay where they stood. They stand in reverse reading order in a text
+  // group of their own, so that a character that is moved is the group's first child.
   std::vector<ZPVisual*> logical(l->chars, l->chars + l->count - 1);
-  for (ZPVisual* v : logical) zpPageUnlinkVisual(page, v);
-  for (ZPVisual* v : logical) {
-    zpVisualSetNext(v, nullptr);
-    zpVisualSetPrev(v, nullptr);
-    zpPageAddVisual(page, v);
-  }
-  ASSERT_EQ(listOrder(l), logical);
+  std::vector<ZPVisual*> stored(logical.rbegin(), logical.rend());
+  for (ZPVisual* v : stored) zpPageUnlinkVisual(page, v);
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_TEXT, zpVisualArrayLink(stored.data(), int32_t(stored.size())), nullptr);
+  ASSERT_NE(group, nullptr) << dvkErrorGetMessage();
+  zpPageAddVisual(page, group);
+  ASSERT_EQ(zpGroupGetFirstChild(group), stored[0]);
+  ASSERT_EQ(listOrder(l), stored);
   ASSERT_TRUE(page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page);
   doc->pages[page->index] = nullptr;
   EXPECT_EQ(zpBidiTLineToVisual(l), DVK_ERR_INTERNAL);
   doc->pages[page->index] = page;
-  EXPECT_EQ(listOrder(l), logical);
-  for (ZPVisual* v : logical) EXPECT_EQ(zpVisualIsLinked(v), 1);
+  EXPECT_EQ(listOrder(l), stored);
+  EXPECT_EQ(zpGroupGetFirstChild(group), stored[0]);
+  for (ZPVisual* v : stored) EXPECT_EQ(zpVisualIsLinked(v), 1);
   EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
 
   // A character twice in the line is refused before anything is unlinked.
   ASSERT_EQ(zpTLPutCharPtr(l, 1, l->chars[6]), 0);
   EXPECT_EQ(zpBidiTLineToVisual(l), DVK_ERR_INTERNAL);
-  EXPECT_EQ(listOrder(l), logical);
+  EXPECT_EQ(listOrder(l), stored);
   zpTLTakeCharPtr(l, 1);
 
   ASSERT_EQ(zpBidiTLineToVisual(l), 0) << dvkErrorGetMessage();
