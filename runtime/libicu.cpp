@@ -1,12 +1,13 @@
 // ICU's common library (libicuuc), opened when the engine first needs more than ASCII.
 //
-// Character properties beyond ASCII, encoding converters, password preparation and line breaks are
-// all the engine asks of ICU, and most documents need none of them, yet loading the library with every
+// Character properties beyond ASCII, encoding converters, password preparation, line breaks and the
+// bidirectional algorithm are all the engine asks of ICU, and most documents need none of them, yet loading the library with every
 // program costs a sixth of a start of tvtool. So the programs do not link it: the ICU functions
 // the engine calls are defined here (under the versioned names the ICU headers give them), and
 // each looks its real function up in the library the first time it is called. Without the library
 // a property is false, a case mapping leaves the character, and a converter or preparation fails
 // with U_FILE_ACCESS_ERROR.
+#include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -118,5 +119,47 @@ UBreakIterator* ubrk_open(UBreakIteratorType type, const char* locale, const UCh
 
 void ubrk_close(UBreakIterator* bi) { TAVELO_ICU_CALL(ubrk_close, return;, bi); }
 UBool ubrk_isBoundary(UBreakIterator* bi, int32_t offset) { TAVELO_ICU_CALL(ubrk_isBoundary, return false;, bi, offset); }
+
+// The bidirectional algorithm. Without the library no object can be opened, so the calls on an
+// object are never reached; they still answer as for left-to-right text.
+UBiDi* ubidi_openSized(int32_t maxLength, int32_t maxRunCount, UErrorCode* pErrorCode) {
+  TAVELO_ICU_CALL(ubidi_openSized, *pErrorCode = U_FILE_ACCESS_ERROR; return nullptr;, maxLength, maxRunCount,
+                  pErrorCode);
+}
+
+void ubidi_close(UBiDi* pBiDi) { TAVELO_ICU_CALL(ubidi_close, return;, pBiDi); }
+
+void ubidi_setPara(UBiDi* pBiDi, const UChar* text, int32_t length, UBiDiLevel paraLevel, UBiDiLevel* embeddingLevels,
+                   UErrorCode* pErrorCode) {
+  TAVELO_ICU_CALL(ubidi_setPara, *pErrorCode = U_FILE_ACCESS_ERROR;, pBiDi, text, length, paraLevel, embeddingLevels,
+                  pErrorCode);
+}
+
+void ubidi_setLine(const UBiDi* pParaBiDi, int32_t start, int32_t limit, UBiDi* pLineBiDi, UErrorCode* pErrorCode) {
+  TAVELO_ICU_CALL(ubidi_setLine, *pErrorCode = U_FILE_ACCESS_ERROR;, pParaBiDi, start, limit, pLineBiDi, pErrorCode);
+}
+
+void ubidi_setReorderingMode(UBiDi* pBiDi, UBiDiReorderingMode reorderingMode) {
+  TAVELO_ICU_CALL(ubidi_setReorderingMode, return;, pBiDi, reorderingMode);
+}
+
+void ubidi_setReorderingOptions(UBiDi* pBiDi, uint32_t reorderingOptions) {
+  TAVELO_ICU_CALL(ubidi_setReorderingOptions, return;, pBiDi, reorderingOptions);
+}
+
+UBiDiDirection ubidi_getDirection(const UBiDi* pBiDi) { TAVELO_ICU_CALL(ubidi_getDirection, return UBIDI_LTR;, pBiDi); }
+UBiDiLevel ubidi_getParaLevel(const UBiDi* pBiDi) { TAVELO_ICU_CALL(ubidi_getParaLevel, return 0;, pBiDi); }
+
+UBiDiDirection ubidi_getBaseDirection(const UChar* text, int32_t length) {
+  TAVELO_ICU_CALL(ubidi_getBaseDirection, return UBIDI_NEUTRAL;, text, length);
+}
+
+int32_t ubidi_countRuns(UBiDi* pBiDi, UErrorCode* pErrorCode) {
+  TAVELO_ICU_CALL(ubidi_countRuns, *pErrorCode = U_FILE_ACCESS_ERROR; return -1;, pBiDi, pErrorCode);
+}
+
+UBiDiDirection ubidi_getVisualRun(UBiDi* pBiDi, int32_t runIndex, int32_t* pLogicalStart, int32_t* pLength) {
+  TAVELO_ICU_CALL(ubidi_getVisualRun, return UBIDI_LTR;, pBiDi, runIndex, pLogicalStart, pLength);
+}
 
 }  // extern "C"

@@ -1,0 +1,277 @@
+// Bidirectional text: directions, the order of glyphs laid out from mixed Hebrew and English text
+// (judged by fribidi), reading order of lines built from display order and back, and the display
+// list when a line cannot be put back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/zpgroup.h"
+#include "document/zpdoc.h"
+#include "edit/zpcharedit.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
+#include "test_zptline_fixture.h"
+#include "text/zpbidi.h"
+#include "text/zptline.h"
+#include "text/zptlstyle.h"
+#include "tool_testutil.h"
+
+namespace {
+
+// UTF-8 of ASCII and Hebrew letters to the test font's codes: ASCII as itself, U+05D0..U+05EA from
+// 0xE0 on.
+std::string fontCodes(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); i++) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += char(b);
+      continue;
+    }
+    unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+    EXPECT_TRUE(cp >= 0x5D0 && cp <= 0x5EA) << cp;
+    out += char(0xE0 + (cp - 0x5D0));
+  }
+  return out;
+}
+
+}  // namespace
+
+class BidiTest : public TextLineTest {
+ protected:
+  uint8_t wasBidi = 0;
+
+  // The fixture's font, whose ToUnicode map also gives the Hebrew letters.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ContentFileTest::SetUp());
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 begincodespacerange"
+        " <00> <FF> endcodespacerange 1 beginbfchar <AD> <00AD> endbfchar 2 beginbfrange <20> <7E> <0020>"
+        " <E0> <FA> <05D0> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end";
+    std::string stream = "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream";
+    ZPVisual* first = loadContent("BT /F1 10 Tf 100 200 Td (A) Tj ET", "0 0 300 300",
+                                  "<< /Font << /F1 " + fontDict() + " >> >>", {stream});
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+    for (ZPVisual* v = first; v && !model; v = zpVisualWalkNext(v)) model = zpVisualAsText(v);
+    ASSERT_NE(model, nullptr);
+    font = model->font;
+    control = zpDocCreateControlFont(doc);
+    ASSERT_NE(control, nullptr) << dvkErrorGetMessage();
+    wasBidi = zpSetBidi(1);
+  }
+
+  void TearDown() override {
+    zpSetBidi(wasBidi);
+    TextLineTest::TearDown();
+  }
+
+  // A paragraph line of the text (UTF-8), laid out from x = 100, ended by a paragraph mark.
+  ZPTLine* laidOutLine(const std::string& utf8) {
+    ZPTLine* l = line(fontCodes(utf8) + "\n");
+    ZPPoint pen{100, 200};
+    zpTLPlaceCharsFrom(l, 0, &pen);
+    return l;
+  }
+
+  static float startX(const ZPVisual* v) { return zpCharGetStart(&zpVisualAsText(v)->chars->chars[0]).x; }
+
+  // Indexes of the line's first n characters as their glyphs stand from left to right.
+  static std::vector<int> leftToRight(ZPTLine* l, int n) {
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return startX(l->chars[a]) < startX(l->chars[b]); });
+    return order;
+  }
+
+  // The characters of the page's display list that are in the line, in list order.
+  std::vector<ZPVisual*> listOrder(ZPTLine* l) {
+    std::vector<ZPVisual*> out;
+    for (ZPVisual* v = zpPageGetVisList(page, nullptr); v; v = zpVisualWalkNext(v))
+      if (std::find(l->chars, l->chars + l->count, v) != l->chars + l->count) out.push_back(v);
+    return out;
+  }
+};
+
+TEST_F(BidiTest, DirectionsOfTexts) {
+  struct Case {
+    const char16_t* text;
+    int direction;
+  } cases[] = {
+      {u"Hello", ZP_BIDI_LTR},
+      {u"\u05E9\u05DC\u05D5\u05DD", ZP_BIDI_RTL},
+      {u"Hello \u05E9\u05DC\u05D5\u05DD", ZP_BIDI_MIXED},
+      {u"", ZP_BIDI_NO_OBJECT},
+      {nullptr, ZP_BIDI_NO_OBJECT},
+  };
+  for (const Case& c : cases) {
+    const ichar* text = reinterpret_cast<const ichar*>(c.text);
+    EXPECT_EQ(zpBidiGetDirection(text), c.direction);
+    EXPECT_EQ(zpBidiIsLeftToRight(text), c.direction == ZP_BIDI_LTR ? 1 : 0);
+  }
+  // With the setting off every text runs left to right and no paragraph is reordered.
+  zpSetBidi(0);
+  EXPECT_EQ(zpBidiGetDirection(reinterpret_cast<const ichar*>(u"\u05E9\u05DC")), ZP_BIDI_LTR);
+  ZPTLine* l = laidOutLine("\xD7\xA9\xD7\x9C abc");
+  l->bidiPending = 0;
+  EXPECT_EQ(zpTLGetParaDirection(l), ZP_BIDI_LTR);
+  EXPECT_EQ(zpBidiParaToLogical(l), 0);
+  EXPECT_EQ(zpBidiTLineToVisual(l), 0);
+  EXPECT_EQ(text(l), u"\u05E9\u05DC abc\n");
+}
+
+// The order in which the glyphs of a laid-out paragraph stand equals the visual order fribidi gives
+// for the same text, for paragraphs of either base direction.
+TEST_F(BidiTest, LaidOutGlyphsStandInFribidisVisualOrder) {
+  if (!have("fribidi")) GTEST_SKIP() << "fribidi (libfribidi-bin) is not installed";
+  const char* texts[] = {
+      "Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D world",
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
+      "\xD7\x90\xD7\x91\xD7\x92 (abc) \xD7\x93\xD7\x94\xD7\x95!",
+      "one \xD7\x90\xD7\x91\xD7\x92, \xD7\x93\xD7\x94\xD7\x95 two",
+  };
+  for (const char* utf8 : texts) {
+    ToolRun r = runStdout("printf '%s' " + q(utf8) + " | fribidi --vtol --novisual --nobreak");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<int> expected;
+    std::istringstream in(r.out);
+    for (int i; in >> i;) expected.push_back(i);
+
+    ZPTLine* l = laidOutLine(utf8);
+    int n = l->count - 1;  // the paragraph mark is not text
+    ASSERT_EQ(int(expected.size()), n) << utf8;
+    std::vector<int> logical(static_cast<size_t>(n));
+    std::iota(logical.begin(), logical.end(), 0);
+    ASSERT_EQ(leftToRight(l, n), logical);
+    ASSERT_EQ(zpBidiSetParaLevels(l), 0);
+    ASSERT_EQ(zpBidiLayoutParaLines(l), l);
+    EXPECT_EQ(leftToRight(l, n), expected) << utf8;
+    EXPECT_EQ(zpTLChainHasRTL(l), 1);
+  }
+}
+
+// Every character is one unit of the paragraph's text, so each line's range holds its own
+// characters also after a soft hyphen on an earlier line.
+TEST_F(BidiTest, LevelsOfEachLineOfAParagraph) {
+  ZPTLine* first = line(fontCodes("ab") + "\xAD" + fontCodes("c "));
+  ZPTLine* second = line(fontCodes("\xD7\x90\xD7\x91 de \xD7\x92") + "\n", first);
+  for (int32_t i = 0; i < first->count; i++) zpVisualAsText(first->chars[i])->direction = 1;
+  ASSERT_EQ(zpBidiSetParaLevels(first), 0);
+  std::vector<int> levels;
+  for (ZPTLine* l : {first, second})
+    for (int32_t i = 0; i < l->count - (l == second ? 1 : 0); i++) levels.push_back(zpVisualAsText(l->chars[i])->direction);
+  EXPECT_EQ(levels, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(zpTLGetParaDirection(second), ZP_BIDI_MIXED);
+  EXPECT_EQ(zpTLIsParaRTL(second), 0);
+}
+
+TEST_F(BidiTest, VisualSortBreaksTiesByMarkThenLaterVisual) {
+  auto at = [&](int code, float x, int16_t index) {
+    ZPText* t = ch(code);
+    zpCharSetStart(&t->chars->chars[0], ZPPoint{x, 200});
+    t->header.pageIndex = index;
+    return &t->header;
+  };
+  ZPVisual* a = at('a', 10, 5);
+  ZPVisual* b = at('b', 10, 7);
+  ZPVisual* c = at('c', 5, 9);
+  ZPVisual* mark = at(ZP_BIDI_LRM, 10, 1);
+  std::vector<ZPVisual*> chars{a, b, c, mark};
+  ASSERT_EQ(zpTLSortVisual(nullptr, chars.data(), 4), 0);
+  EXPECT_EQ(chars, (std::vector<ZPVisual*>{c, mark, b, a}));
+  EXPECT_EQ(zpTLSortVisual(nullptr, nullptr, 1), DVK_ERR_INVALID_ARG);
+}
+
+// Page content holds right-to-left text in display order. The reading-order pass turns the line
+// into logical text; the display-order pass puts the characters back into their order in the
+// display list. When the second cannot finish, the unlinked characters go back where they stood.
+TEST_F(BidiTest, ReadingOrderAndBackThroughTheDisplayList) {
+  // A Hebrew word between English ones in display order: its last letter stands first.
+  ZPTLine* l = laidOutLine("abc \xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9 def");
+  for (int32_t i = 0; i < l->count - 1; i++) zpPageAddVisual(page, l->chars[i]);
+  l->bidiPending = 0;
+  std::vector<ZPVisual*> display(l->chars, l->chars + l->count - 1);
+  ASSERT_EQ(listOrder(l), display);
+
+  int rc = zpBidiParaToLogical(l);
+  if (rc) {
+    EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+  }
+  EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
+  EXPECT_EQ(l->bidiPending, 1);
+  EXPECT_EQ(zpVisualAsText(l->chars[5])->direction, 1);
+  EXPECT_EQ(zpVisualAsText(l->chars[0])->direction, 0);
+  // A pending paragraph is not reordered twice.
+  EXPECT_EQ(zpBidiParaToLogical(l), 0);
+  EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
+
+  // Another order in the list (as after editing), then a page that is not the document's loaded
+  // page: the characters stay where they stood. They stand in reverse reading order in a text
+  // group of their own, so that a character that is moved is the group's first child.
+  std::vector<ZPVisual*> logical(l->chars, l->chars + l->count - 1);
+  std::vector<ZPVisual*> stored(logical.rbegin(), logical.rend());
+  for (ZPVisual* v : stored) zpPageUnlinkVisual(page, v);
+  ZPVisual* group = zpGroupCreate(page, ZPGROUP_TEXT, zpVisualArrayLink(stored.data(), int32_t(stored.size())), nullptr);
+  ASSERT_NE(group, nullptr) << dvkErrorGetMessage();
+  zpPageAddVisual(page, group);
+  ASSERT_EQ(zpGroupGetFirstChild(group), stored[0]);
+  ASSERT_EQ(listOrder(l), stored);
+  ASSERT_TRUE(page->index >= 0 && page->index < doc->pageCount && doc->pages[page->index] == page);
+  doc->pages[page->index] = nullptr;
+  EXPECT_EQ(zpBidiTLineToVisual(l), DVK_ERR_INTERNAL);
+  doc->pages[page->index] = page;
+  EXPECT_EQ(listOrder(l), stored);
+  EXPECT_EQ(zpGroupGetFirstChild(group), stored[0]);
+  for (ZPVisual* v : stored) EXPECT_EQ(zpVisualIsLinked(v), 1);
+  EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
+
+  // A character twice in the line is refused before anything is unlinked.
+  ASSERT_EQ(zpTLPutCharPtr(l, 1, l->chars[6]), 0);
+  EXPECT_EQ(zpBidiTLineToVisual(l), DVK_ERR_INTERNAL);
+  EXPECT_EQ(listOrder(l), stored);
+  zpTLTakeCharPtr(l, 1);
+
+  ASSERT_EQ(zpBidiTLineToVisual(l), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(listOrder(l), display);
+  EXPECT_EQ(std::vector<ZPVisual*>(l->chars, l->chars + l->count - 1), display);
+  EXPECT_EQ(zpTLIsParaMarkAt(l, l->count - 1), 1);
+}
+
+TEST_F(BidiTest, RightToLeftParagraphsAlignToTheEnd) {
+  struct Case {
+    const char* text;
+    int align;
+    float start, end;
+    int wantAlign;
+    float wantStart, wantEnd;
+  } cases[] = {
+      {"\xD7\x90\xD7\x91 abc", 'L', 20, 0, 'R', 0, 20},
+      {"\xD7\x90\xD7\x91 abc", 'L', 20, 5, 'R', 20, 5},
+      {"\xD7\x90\xD7\x91 abc", 'F', 0, 0, 'f', 0, 0},
+      {"\xD7\x90\xD7\x91 abc", 'C', 20, 0, 'C', 20, 0},
+      {"abc \xD7\x90\xD7\x91", 'L', 20, 0, 'L', 20, 0},  // mixed, but a left-to-right paragraph
+  };
+  for (const Case& c : cases) {
+    ZPTLine* l = laidOutLine(c.text);
+    ZPDict* d = zpDictCreate(doc);
+    zpVisualAsText(l->chars[l->count - 1])->paraStyle = d;
+    ASSERT_EQ(zpTLSetParaAlign(l, c.align), 0);
+    zpDictPutReal(d, "StartIndent", c.start);
+    zpDictPutReal(d, "EndIndent", c.end);
+    ASSERT_EQ(zpTLMirrorAlignForRTL(l), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(zpTLGetParaAlign(l), c.wantAlign) << c.text;
+    EXPECT_EQ(zpTLGetParaReal(l, "StartIndent"), c.wantStart) << c.text;
+    EXPECT_EQ(zpTLGetParaReal(l, "EndIndent"), c.wantEnd) << c.text;
+  }
+  // JustifyAll shows as End only where the chain holds right-to-left characters.
+  ZPTLine* l = laidOutLine("abc");
+  zpVisualAsText(l->chars[l->count - 1])->paraStyle = zpDictCreate(doc);
+  ASSERT_EQ(zpTLSetParaAlign(l, 'A'), 0);
+  EXPECT_EQ(zpTLGetDisplayAlign(l), 'L');
+  zpVisualAsText(l->chars[0])->direction = 1;
+  EXPECT_EQ(zpTLGetDisplayAlign(l), 'R');
+}
