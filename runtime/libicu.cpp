@@ -54,6 +54,8 @@ UBool u_isspace(UChar32 c) { TAVELO_ICU_CALL(u_isspace, return false;, c); }
 UBool u_islower(UChar32 c) { TAVELO_ICU_CALL(u_islower, return false;, c); }
 UBool u_hasBinaryProperty(UChar32 c, UProperty which) { TAVELO_ICU_CALL(u_hasBinaryProperty, return false;, c, which); }
 UChar32 u_charMirror(UChar32 c) { TAVELO_ICU_CALL(u_charMirror, return c;, c); }
+UBool u_isMirrored(UChar32 c) { TAVELO_ICU_CALL(u_isMirrored, return false;, c); }
+UBool u_isUWhiteSpace(UChar32 c) { TAVELO_ICU_CALL(u_isUWhiteSpace, return false;, c); }
 UChar32 u_tolower(UChar32 c) { TAVELO_ICU_CALL(u_tolower, return c;, c); }
 UChar32 u_toupper(UChar32 c) { TAVELO_ICU_CALL(u_toupper, return c;, c); }
 

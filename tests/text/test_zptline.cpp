@@ -264,7 +264,7 @@ TEST_F(TextLineTest, AttributeCharacterAndTypingFont) {
   EXPECT_EQ(size, 0);
 }
 
-TEST_F(TextLineTest, VisualStepsNeedTheBidirectionalLayer) {
+TEST_F(TextLineTest, VisualStepsFollowGlyphOrder) {
   ZPTLine* l = line("abc");
   int32_t i = 1;
   EXPECT_EQ(zpTLGotoVisualNext(&l, &i), 0);  // handling off
@@ -272,10 +272,8 @@ TEST_F(TextLineTest, VisualStepsNeedTheBidirectionalLayer) {
   ASSERT_NE(g, nullptr);
   uint8_t was = g->bidi;
   g->bidi = 1;
-  dvkErrorClear();
-  EXPECT_EQ(zpTLGotoVisualPrev(&l, &i), 0);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(i, 1);
+  EXPECT_EQ(zpTLGotoVisualPrev(&l, &i), 1);
+  EXPECT_EQ(i, 0);
   g->bidi = was;
 }
 

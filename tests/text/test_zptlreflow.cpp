@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,23 +283,6 @@ TEST_F(ReflowTest, WithBidiOffParagraphsRunLeftToRight) {
   EXPECT_NEAR(startX(lines[0], 3), d, 0.001);
   EXPECT_EQ(zpTLShapePara(lines[0]), 0);
   EXPECT_EQ(zpTLFreeParaClusters(lines[0]), 0);
-
-  // What right-to-left text needs of the bidirectional layer says that it is not there.
-  uint8_t was = zpSetBidi(1);
-  struct Case {
-    const char* name;
-    std::function<int()> call;
-  } cases[] = {
-      {"zpBidiSetParaLevels", [&] { return zpBidiSetParaLevels(lines[0]); }},
-      {"zpBidiLayoutParaLines", [&] { return zpBidiLayoutParaLines(lines[0]) ? 0 : dvkErrorGetCode(); }},
-      {"zpBidiChainToLogical", [&] { return zpBidiChainToLogical(lines[0]); }},
-  };
-  for (const Case& k : cases) {
-    dvkErrorClear();
-    EXPECT_EQ(k.call(), DVK_ERR_NOT_IN_VERSION) << k.name;
-    EXPECT_NE(strstr(dvkErrorGetMessage(), k.name), nullptr) << dvkErrorGetMessage();
-  }
-  zpSetBidi(was);
 }
 
 TEST_F(ReflowTest, ListLabelsAreOnlyAskedForWhereAListParagraphChanged) {
