@@ -219,7 +219,7 @@ void zpTextFreeCluster(ZPText* text) {
 }
 
 void zpTLFreeClusters(ZPTLine* line) {
-  if (!line) return;
+  if (!line || !line->chars) return;
   for (int32_t i = 0; i < line->count; i++) zpTextFreeCluster(zpVisualAsText(line->chars[i]));
 }
 
