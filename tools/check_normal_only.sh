@@ -11,7 +11,10 @@ while read -r prefix pattern; do
   # A prefix's programs: its folder's, and those of folders filed under it (pdf_objects is pdf's).
   for program in "$programs/${prefix}_tests" "$programs/${prefix}"_*_tests; do
     [[ -x "$program" ]] || continue
-    if "$program" --gtest_list_tests --gtest_filter="$pattern" | grep -q '^  '; then
+    # The list is read whole first: grep -q would stop reading at its first match, and under
+    # pipefail the program's broken pipe would then fail the test.
+    listed=$("$program" --gtest_list_tests --gtest_filter="$pattern") || continue
+    if grep -q '^  ' <<< "$listed"; then
       found=1
       break
     fi
