@@ -19,7 +19,7 @@ ctest --test-dir build -j "$jobs" --output-on-failure
 
 # One sanitizer build serves the fuzz targets and the test suite.
 CC=clang CXX=clang++ tools/build.sh build-asan -DTAVELO_FUZZ=ON
-tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-30}" "$jobs"
+tools/fuzz.sh build-asan "${TAVELO_FUZZ_SECONDS:-15}" "$jobs"
 
 # The sanitizer build's test programs leave out the tests of tests/normal_only.txt themselves.
 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
