@@ -29,6 +29,7 @@
 #include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
 
+#include "tools/tvtool/flowtext.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -46,47 +47,6 @@ bool parseNumbers(const char* text, double* v, int count) {
   }
   return true;
 }
-
-// Paragraphs of the text: runs of lines between blank lines, their line ends made spaces.
-std::vector<std::string> paragraphsOf(const std::string& text) {
-  std::vector<std::string> paragraphs;
-  std::string current;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t a = line.find_first_not_of(" \t");
-    if (a == std::string::npos) {
-      if (!current.empty()) paragraphs.push_back(current);
-      current.clear();
-    } else {
-      size_t b = line.find_last_not_of(" \t");
-      if (!current.empty()) current += ' ';
-      current += line.substr(a, b - a + 1);
-    }
-    start = end + 1;
-  }
-  if (!current.empty()) paragraphs.push_back(current);
-  return paragraphs;
-}
-
-// Types the paragraph into the line, which ends with a paragraph mark afterwards.
-int typeParagraph(ZPTLine* line, const std::string& utf8, ZPFont* font, float size) {
-  ichar* text = utf8toistrAlloc(utf8.c_str());
-  if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int rc = 0;
-  for (const ichar* u = text; *u && !rc; u++) {
-    int32_t at = line->count > 0 && zpTLIsParaMarkAt(line, line->count - 1) ? line->count - 1 : line->count;
-    rc = zpTLInsertChar(line, at, *u, font, size, nullptr, nullptr);
-  }
-  free(text);
-  return rc ? rc : zpTLSetEndMark(line, ZPTL_PARA_MARK);
-}
-
-// Largest text file the command reads.
-constexpr int64_t kMaxText = 16 << 20;
 
 std::string number(double v) {
   char buffer[32];
@@ -120,37 +80,10 @@ int tvtoolHit(TvArgs& args) {
     return 2;
   }
   ZPRect rect{float(b[1] + b[3]), float(b[0]), float(b[1]), float(b[0] + b[2])};
-  float size = 12;
-  if (const char* s = args.value("size")) {
-    char* end = nullptr;
-    size = strtof(s, &end);
-    if (*end || !(size > 0 && size <= 1000)) {
-      tvtoolUsageError(args.command, "--size '%s' is not a size in points above 0", s);
-      return 2;
-    }
-  }
-  const char* fontName = args.value("font") ? args.value("font") : "Times-Roman";
-  std::string text;
-  {
-    FILE* f = fopen(textPath, "rb");
-    if (!f) {
-      tvtoolUsageError(args.command, "--text '%s' cannot be read: %s", textPath, strerror(errno));
-      return 2;
-    }
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0 && int64_t(text.size()) <= kMaxText) text.append(chunk, n);
-    fclose(f);
-    if (int64_t(text.size()) > kMaxText) {
-      tvtoolUsageError(args.command, "--text '%s' is larger than %lld bytes", textPath, (long long)kMaxText);
-      return 2;
-    }
-  }
-  std::vector<std::string> paragraphs = paragraphsOf(text);
-  if (paragraphs.empty()) {
-    tvtoolUsageError(args.command, "--text '%s' holds no text", textPath);
-    return 2;
-  }
+  TvFlowText flowText;
+  if (!tvtoolReadFlowText(args, textPath, &flowText)) return 2;
+  const std::vector<std::string>& paragraphs = flowText.paragraphs;
+  const float size = flowText.size;
 
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
     if (pageNumber > zpDocGetPageCount(doc)) {
@@ -158,16 +91,8 @@ int tvtoolHit(TvArgs& args) {
                        zpDocGetPageCount(doc));
       return TVTOOL_USAGE_REFUSED;
     }
-    ZPFont* font = zpDocFindFont(doc, fontName);
-    if (!font) font = zpSystemFindFont(doc, fontName);
-    ZPFontSubstFile file{};
-    if (!font && zpFontSubstFindFile(fontName, ZPFONTSUBST_EXACT, 0, 0, &file) == 0)
-      font = zpSystemFontLoadByPath(doc, file.path);
-    if (!font) {
-      tvtoolUsageError(args.command, "--font '%s' is neither a font of %s nor an installed font", fontName,
-                       args.positional[0]);
-      return TVTOOL_USAGE_REFUSED;
-    }
+    ZPFont* font = tvtoolFlowFont(args, doc, flowText.fontName);
+    if (!font) return TVTOOL_USAGE_REFUSED;
     // Words stay whole, so that each word of the page is one run of characters of one line.
     zpDocSetHyphenation(doc, 0);
     ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
@@ -183,7 +108,7 @@ int tvtoolHit(TvArgs& args) {
         if (rc) break;
         line = line->next;
       }
-      rc = typeParagraph(line, paragraphs[i], font, size);
+      rc = tvtoolTypeParagraph(line, paragraphs[i], font, size);
       zpTLSetChanged(line);
     }
     if (!rc) rc = zpTLReflow(first, 0, nullptr);
