@@ -628,50 +628,6 @@ float zpTextCommonGap(ZPVisual* const* runs, int32_t count) {
 
 int zpRealNear(double a, double b) { return std::fabs(a - b) <= 0.1 ? 1 : 0; }
 
-// ---- Shaping ------------------------------------------------------------------------------------
-
-int zpTextIsShaped(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t && t->cluster ? 1 : 0;
-}
-void* zpTextGetClusterHead(const ZPVisual* text) {
-  const ZPText* t = asText(text);
-  return t ? t->cluster : nullptr;
-}
-int32_t zpClusterGetCode(const void* head) {
-  (void)head;
-  return -1;
-}
-void* zpTextGetClusterGlyphs(const ZPVisual* text, int* complete) {
-  (void)text;
-  if (complete) *complete = 0;
-  return nullptr;
-}
-void* zpTextGetClusterGlyph(const ZPVisual* text, int32_t index) {
-  (void)text;
-  (void)index;
-  return nullptr;
-}
-ZPPoint zpClusterGlyphGetOffsets(const void* glyph) {
-  (void)glyph;
-  return ZPPoint{0, 0};
-}
-ZPPoint zpClusterGlyphGetAdvances(const void* glyph) {
-  (void)glyph;
-  return ZPPoint{0, 0};
-}
-ZPPoint zpClusterGlyphSumAdvances(const void* first) {
-  (void)first;
-  return ZPPoint{0, 0};
-}
-float zpTextGetClusterRise(const ZPVisual* text) {
-  // A run without a cluster has no cluster rise; a shaped one is read by the shaper, still to come.
-  const ZPText* t = zpVisualAsText(text);
-  if (!t || !t->cluster) return 0;
-  dvkErrorNotInVersion(__func__);
-  return 0;
-}
-
 namespace {
 
 // Layout marks live only on runs the layout engine built (those with a line): a run of the content

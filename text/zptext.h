@@ -172,16 +172,6 @@ float zpTextCommonGap(ZPVisual* const* runs, int32_t count);
 // Two reals within 0.1 of each other.
 int zpRealNear(double a, double b);
 
-// ---- Shaping (no cluster exists until complex-script shaping runs: every run is unshaped) ---------
-int zpTextIsShaped(const ZPVisual* text);
-void* zpTextGetClusterHead(const ZPVisual* text);
-int32_t zpClusterGetCode(const void* head);              // -1 without a head
-void* zpTextGetClusterGlyphs(const ZPVisual* text, int* complete);
-void* zpTextGetClusterGlyph(const ZPVisual* text, int32_t index);
-ZPPoint zpClusterGlyphGetOffsets(const void* glyph);     // (0, 0) without a glyph
-ZPPoint zpClusterGlyphGetAdvances(const void* glyph);
-ZPPoint zpClusterGlyphSumAdvances(const void* first);
-float zpTextGetClusterRise(const ZPVisual* text);
 // Layout spaces and decorations are made by the layout engine: a run of the content stream has
 // none (0); for a run with a layout line they answer 0 with DVK_ERR_NOT_IN_VERSION ("not available
 // in this version") recorded until the engine exists. The cluster rise likewise.

@@ -26,6 +26,7 @@
 #include "text/zptllist.h"
 #include "text/zpbidi.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptljustify_internal.h"
@@ -81,9 +82,9 @@ bool fontMapsSpace(ZPFont* font) { return font && zpFontCodeToUnicode(font, 32) 
 float advance(ZPText* v, float charSpacing, ZPFont* font, int32_t code, bool wordSpacing) {
   if (!v || !font) return 0;
   float w;
-  if (zpTextIsShaped(&v->header)) {
-    int complete = 0;
-    w = zpClusterGlyphSumAdvances(zpTextGetClusterGlyphs(&v->header, &complete)).x;
+  if (zpTextIsShaped(v)) {
+    float y = 0;
+    zpClusterGetAdvance(zpTextGetClusterHead(v), &w, &y);
   } else {
     w = zpFontGetGlyphWidth(font, code, nullptr);
     if (w == 0 && (v->flags & ZPTEXT_UNICODE)) w = 1000;

@@ -12,6 +12,7 @@
 #include "runtime/diag.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 
 namespace {
 
@@ -136,14 +137,14 @@ TEST_F(TextAccess, RenderModeAndPaint) {
     EXPECT_EQ(zpTextModeStrokes(mode | 0x10), strokes ? 1 : 0) << mode;
   }
   // Runs of the content stream are unshaped and undecorated.
-  EXPECT_FALSE(zpTextIsShaped(v));
-  EXPECT_EQ(zpTextGetClusterHead(v), nullptr);
+  EXPECT_FALSE(zpTextIsShaped(t));
+  EXPECT_EQ(zpTextGetClusterHead(t), nullptr);
   dvkErrorClear();
   EXPECT_FALSE(zpTextIsUnderlined(v));
   EXPECT_FALSE(zpTextIsStruck(v));
   EXPECT_FALSE(zpTextIsFakeBold(v));
   EXPECT_FALSE(zpTextIsLayoutSpace(v));
-  EXPECT_EQ(zpTextGetClusterRise(v), 0);
+  EXPECT_EQ(zpTextGetClusterYOffset(t), 0);
   EXPECT_EQ(dvkErrorGetCode(), 0);
   // The marks and clusters of the layout engine cannot be read yet: the queries say so.
   for (int (*query)(const ZPVisual*) : {zpTextIsUnderlined, zpTextIsStruck, zpTextIsLayoutSpace}) {
@@ -154,12 +155,6 @@ TEST_F(TextAccess, RenderModeAndPaint) {
     EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
     t->line = nullptr;
   }
-  int cluster = 0;
-  t->cluster = &cluster;
-  dvkErrorClear();
-  EXPECT_EQ(zpTextGetClusterRise(v), 0);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  t->cluster = nullptr;
   dvkErrorClear();
   EXPECT_FALSE(zpTextIsBlankMarker(v));
   t->chars->chars[0].code = ZPTEXT_BLANK;
