@@ -225,6 +225,23 @@ int32_t glyphsOfOne(hb_font_t* font, char16_t c, hb_codepoint_t dottedCircle) {
   return d > 0 ? d : 1;
 }
 
+// Whether HarfBuzz would surely guess Latin for the units [u0, u1): a Latin letter comes before any
+// unit of a script only HarfBuzz can tell (what lies before it is common punctuation and digits).
+// Most text is Latin, and this spares it the face and buffer set-up of every run on every reflow.
+bool plainlyLatin(const LineText& lt, int32_t u0, int32_t u1) {
+  for (int32_t k = u0; k < u1 && k < static_cast<int32_t>(lt.text.size()); k++) {
+    char16_t u = lt.text[static_cast<size_t>(k)];
+    if (u < 0x80) {
+      if ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') return true;
+    } else if (u >= 0xC0 && u <= 0x24F) {
+      if (u != 0xD7 && u != 0xF7) return true;
+    } else if (u >= 0xC0) {
+      return false;
+    }
+  }
+  return false;
+}
+
 int shapeRun(ZPTLine* line, const LineText& lt, int32_t first, int32_t last) {
   ZPText* head = textAt(line, first);
   if (!head || last < first || last >= line->count) return 0;
@@ -232,6 +249,8 @@ int shapeRun(ZPTLine* line, const LineText& lt, int32_t first, int32_t last) {
     ichar c = charUnicode(head);
     if (c == ZP_BLANK_MARKER || u_isUWhiteSpace(c)) return 0;
   }
+  if (plainlyLatin(lt, lt.charUnit[static_cast<size_t>(first)], lt.charUnit[static_cast<size_t>(last) + 1]))
+    return 0;
   // Substituting a font for a character the run's font lacks belongs to find and replace's
   // relayout, which this layer cannot call: the run is shaped in its own font.
   ZPFont* font = head->font;

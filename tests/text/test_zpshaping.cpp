@@ -321,6 +321,10 @@ TEST_F(ShapeLineTest, UnshapedLines) {
   at(arabic, 3)->chars->chars[0].code = u'م';
   zpTLShapePara(arabic);
   for (int i = 0; i < arabic->count; i++) EXPECT_EQ(zpTextGetClusterHead(at(arabic, i)), nullptr);
+  // Punctuation before the letters does not make a run Latin: the letters' script decides.
+  ZPTLine* quoted = line(u"«سلام»");
+  zpTLShapeLine(quoted);
+  EXPECT_NE(zpTextGetClusterHead(at(quoted, 1)), nullptr);
   // A single blank is never a run of its own.
   ZPTLine* blank = line(u" ");
   EXPECT_EQ(zpTLShapeRun(blank, 0, 0), 0);
