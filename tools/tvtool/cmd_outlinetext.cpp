@@ -4,9 +4,9 @@
 // becomes a path with the text's paint, so the pages look the same but hold no text to read.
 // Prints "page N: outlined COUNT" for each page that had text converted, and "kept COUNT" beside
 // it when invisible text, text clipped away or Type 3 text stayed text. Clipping text becomes a
-// clip path of its glyphs; the text of text boxes is converted with the rest. A text whose font program cannot be
-// loaded stays as text: its page prints "page N: error CODE: MESSAGE", the other pages are still
-// done and OUT is written, with exit status 1.
+// clip path of its glyphs; the text of text boxes is converted with the rest. A text whose font
+// program cannot be loaded stays as text: its page prints "page N: error CODE: MESSAGE", the other
+// pages are still done and OUT is written, with exit status 1.
 #include <cstdio>
 
 #include "document/zpdoc.h"
