@@ -1,5 +1,6 @@
 #include "text/zpconverttexttooutline.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "text/zptext.h"
+#include "text/zptlgalley.h"
 
 namespace {
 
@@ -73,16 +75,16 @@ void applyTemplate(ZPVisual* pathVisual, const ZPText* text, uint16_t paintType)
   zpPathComputeQuad(pathVisual);
 }
 
-// The outline of glyph index of the text (page space) or NULL for a glyph that draws nothing.
-// Type 1 programs are asked by the encoding's glyph name when the code finds no outline.
-int glyphOutline(ZPText* text, FT_FaceRec_* face, int kind, const ZPChar& entry, uint64_t index, DVKChain* pool,
-                 ZPVisual** out) {
+// The outline of glyph index of the text (page space, moved by dx, dy) or NULL for a glyph that
+// draws nothing. Type 1 programs are asked by the encoding's glyph name when the code finds none.
+int glyphOutline(ZPText* text, FT_FaceRec_* face, int kind, const ZPChar& entry, uint64_t index, ZPPoint shift,
+                 DVKChain* pool, ZPVisual** out) {
   *out = nullptr;
   ZPGlyphRequest request{};
   request.code = entry.code;
   ZPPoint start = zpCharGetStart(&entry);
-  request.startX = start.x;
-  request.startY = start.y;
+  request.startX = start.x + shift.x;
+  request.startY = start.y + shift.y;
   request.scale = 1.0f;
   int status = zpFtOutlineByCode(&text->header, face, &request, pool, out);
   if ((status == ZPGLYPH_NO_OUTLINE || status == ZPGLYPH_NONE) &&
@@ -105,21 +107,177 @@ void countKept(ZPOutlineCounts* counts) {
   if (counts) counts->kept++;
 }
 
-// Whether the text is one that outlines replace: painted, in a font with outline glyphs.
-bool outlined(const ZPText* text) {
-  if (!text || text->header.removed || !text->font || zpFontIsSpecial(text->font)) return false;
-  if (!text->chars || text->chars->count == 0 || !zpTextOutlinePaintType(text->renderMode)) return false;
-  return zpFontGetFileType(text->font) != ZPFONT_FILE_TYPE3 && !(zpFontGetKind(text->font) & ZPFONT_KIND_TYPE3);
+// Render modes 4 to 7 add their glyphs to the clip at the end of the text object.
+bool addsToClip(uint8_t renderByte) { return !(renderByte & 0x8) && (renderByte & 0x7) >= 4; }
+
+enum class Fate { Skip, Keep, Convert };
+
+// What becomes of a text visual. Removed text stays linked only for undo and control-font marks
+// draw nothing: both are left alone. Invisible text, text clipped away (written as invisible) and
+// glyph procedures (content of their own, not outlines) stay text.
+Fate fateOf(const ZPText* text) {
+  if (!text || text->header.removed || !text->font || zpFontIsSpecial(text->font)) return Fate::Skip;
+  if (!text->chars || text->chars->count == 0) return Fate::Skip;
+  if (text->flags & ZPTEXT_CLIPPED) return Fate::Keep;
+  if (!zpTextOutlinePaintType(text->renderMode) && !addsToClip(text->renderMode)) return Fate::Keep;
+  if (zpFontGetFileType(text->font) == ZPFONT_FILE_TYPE3 || (zpFontGetKind(text->font) & ZPFONT_KIND_TYPE3))
+    return Fate::Keep;
+  return Fate::Convert;
 }
 
-// Whether any visual of the list (groups entered, up to the depth) is text that outlines replace.
-bool holdsText(ZPVisual* first, int depth) {
-  for (ZPVisual* v = first; v; v = v->next) {
-    if (outlined(zpVisualAsText(v))) return true;
-    if (zpVisualIsGroup(v) && depth < kMaxGroupDepth && holdsText(zpGroupGetFirstChild(v), depth + 1))
-      return true;
+// The paths that stand for a run of texts: one per painted glyph, and one clip path holding every
+// clipping glyph. Glyphs of one text object clip to their union, so one path (non-zero rule; the
+// glyphs of a font turn one way) replaces them: a clip per glyph would intersect them to nothing.
+struct Outlines {
+  std::vector<ZPVisual*> paints;
+  ZPVisual* clip = nullptr;
+  ZPPathSeg* clipTail = nullptr;
+  ZPText* clipTemplate = nullptr;
+};
+
+void addToClip(Outlines* out, ZPText* text, ZPVisual* glyph) {
+  ZPPathSeg* segments = reinterpret_cast<ZPPath*>(glyph)->segments;
+  if (!segments) return;
+  if (!out->clip) {
+    out->clip = glyph;
+    out->clipTemplate = text;
+  } else {
+    out->clipTail->next = segments;
   }
-  return false;
+  ZPPathSeg* tail = segments;
+  while (tail->next) tail = tail->next;
+  out->clipTail = tail;
+}
+
+// Adds the glyph paths of one text to out. A fake-bold character is drawn with two copies beside it,
+// a fiftieth of its size along its baseline either way: its outlines are drawn the same way.
+int outlineText(ZPPage* page, ZPText* text, Outlines* out) {
+  ZPFont* font = text->font;
+  const int kind = zpFontGetFileType(font);
+  char name[256] = "";
+  ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
+  if (!raw) {
+    // Without the program there is nothing to draw the outlines from; the text must not be lost.
+    zpFontGetName(font, name, sizeof name);
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "The font program of %s cannot be loaded: its text stays as text",
+           name[0] ? name : "a font");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  FT_FaceRec_* face = zpFTGetFontFace(zpPageGetDoc(page), font);
+  if (!face) {
+    zpFontGetName(font, name, sizeof name);
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "The font program of %s cannot be read: its text stays as text",
+           name[0] ? name : "a font");
+    return DVK_ERR_NOT_AVAILABLE;
+  }
+  ZPCharArray* codes = zpFtGetGlyphCodes(raw, font, &text->header, face, nullptr);
+  if (!codes) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+
+  std::vector<ZPPoint> shifts{ZPPoint{0, 0}};
+  const double length = std::hypot(static_cast<double>(text->matrix.a), static_cast<double>(text->matrix.b));
+  if (zpTextIsFakeBold(&text->header) && length > 0 && std::isfinite(length)) {
+    const double step = text->effectiveFontSize / 50.0 / length;
+    const ZPPoint d{static_cast<float>(text->matrix.a * step), static_cast<float>(text->matrix.b * step)};
+    if (std::isfinite(d.x) && std::isfinite(d.y)) {
+      shifts.push_back(d);
+      shifts.push_back(ZPPoint{-d.x, -d.y});
+    }
+  }
+  const uint16_t paintType = zpTextOutlinePaintType(text->renderMode);
+  const bool clips = addsToClip(text->renderMode);
+  DVKChain* pool = zpPageGetVisPool(page);
+  int status = 0;
+  const uint64_t count = codes->count < text->chars->count ? codes->count : text->chars->count;
+  for (uint64_t i = 0; i < count && !status; i++) {
+    if (zpCharIsUnset(&text->chars->chars[i])) continue;
+    for (const ZPPoint& shift : shifts) {
+      // The paint and the clip each take a path of their own: the clip's segments are chained.
+      for (int pass = 0; pass < 2 && !status; pass++) {
+        if ((pass == 0 && !paintType) || (pass == 1 && !clips)) continue;
+        ZPVisual* path = nullptr;
+        status = glyphOutline(text, face, kind, codes->chars[i], i, shift, pool, &path);
+        if (status || !path) continue;
+        status = zpPathCloseSubpaths(page, path);
+        if (status) break;
+        if (pass == 0) {
+          applyTemplate(path, text, paintType);
+          out->paints.push_back(path);
+        } else {
+          addToClip(out, text, path);
+        }
+      }
+      if (status) break;
+    }
+  }
+  free(codes);
+  return status;
+}
+
+// Puts the chain of visuals before anchor in anchor's list.
+void insertBefore(ZPPage* page, ZPVisual* anchor, std::vector<ZPVisual*>& chain) {
+  if (chain.empty()) return;
+  ZPVisual* first = zpVisualArrayLink(chain.data(), static_cast<int32_t>(chain.size()));
+  ZPVisual* last = chain.back();
+  ZPVisual* prev = zpVisualGetPrev(anchor);
+  if (zpVisualIsGroup(prev) && zpGroupGetFirstChild(prev) == anchor) {
+    zpGroupInsertChainFirst(prev, first, last);
+  } else if (prev) {
+    zpPageMoveVisualsAfter(page, prev, first, last);
+  }
+}
+
+// Replaces the run of sibling texts first..last (each one to convert) by their paths. On any
+// failure nothing changes: the paths made so far stay unlinked in the pool.
+int convertRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPOutlineCounts* counts) {
+  std::vector<ZPVisual*> run;
+  for (ZPVisual* v = first; v; v = v->next) {
+    run.push_back(v);
+    if (v == last) break;
+  }
+  Outlines out;
+  for (ZPVisual* v : run)
+    if (int rc = outlineText(page, zpVisualAsText(v), &out)) return rc;
+  if (out.clip) applyTemplate(out.clip, out.clipTemplate, ZPPAINT_CLIP);
+  const bool clips = addsToClip(zpVisualAsText(first)->renderMode);
+  if (clips && !out.clip) {
+    // Clipping text without one outline: a path of no glyph cannot stand for its clip.
+    for (size_t i = 0; i < run.size(); i++) countKept(counts);
+    return 0;
+  }
+
+  for (ZPVisual* v : run) zpFormMarkModified(page, v);
+  // A clipping text that opens its group (the clip holds until the state is restored) makes the
+  // group a Clip group headed by the clip path; what the text painted is painted before it.
+  ZPVisual* group = zpVisualGetParent(first);
+  const bool headsGroup = out.clip && zpGroupIsTextClip(group) && zpGroupGetFirstChild(group) == first;
+  std::vector<ZPVisual*> placed = out.paints;
+  if (out.clip && !headsGroup) placed.push_back(out.clip);
+  for (size_t i = 1; i < run.size(); i++) zpPageUnlinkVisual(page, run[i]);
+  if (headsGroup) {
+    zpPageReplaceVisual(page, first, &out.clip, 1);
+    zpGroupSetKind(group, ZPGROUP_CLIP);
+    insertBefore(page, group, out.paints);
+  } else if (placed.empty()) {
+    zpPageUnlinkVisual(page, first);  // blanks only: nothing to draw, nothing to read
+  } else {
+    zpPageReplaceVisual(page, first, placed.data(), static_cast<int32_t>(placed.size()));
+  }
+  if (counts) counts->converted += static_cast<int32_t>(run.size());
+  return 0;
+}
+
+// A text box whose text was converted: its children take its place, and the box leaves its text
+// flow and is marked removed (it stays in the page's box list, which frees it with the page).
+void dissolveTextBox(ZPPage* page, ZPVisual* box) {
+  auto* galley = reinterpret_cast<ZPTextGalley*>(box);  // every Text group is a box record
+  zpGalleyUnlink(galley);
+  galley->removed = 1;
+  if (ZPVisual* child = zpGroupGetFirstChild(box)) {
+    ZPVisual* lastChild = zpVisualGetLast(child);
+    zpGroupSetFirstChild(box, nullptr);
+    zpPageMoveVisualsAfter(page, box, child, lastChild);
+  }
+  zpPageUnlinkVisual(page, box);
 }
 
 int visualsToOutlines(ZPPage* page, ZPVisual* first, ZPOutlineCounts* counts, int depth) {
@@ -132,15 +290,22 @@ int visualsToOutlines(ZPPage* page, ZPVisual* first, ZPOutlineCounts* counts, in
   for (ZPVisual* v = first; v;) {
     ZPVisual* next = v->next;  // taken before the visual is replaced
     int rc = 0;
-    if (zpVisualAsText(v)) {
-      rc = zpTextToOutlines(page, v, counts);
-    } else if (zpVisualIsTextGroup(v)) {
-      // A text box holds text lines over its characters; it cannot be dissolved yet without
-      // leaving them behind, so its text stays text.
-      if (holdsText(zpGroupGetFirstChild(v), depth + 1))
-        rc = dvkErrorNotInVersion("zpVisualsToOutlines (text in text boxes)");
+    if (ZPText* text = zpVisualAsText(v)) {
+      ZPVisual* last = v;
+      if (fateOf(text) == Fate::Convert && addsToClip(text->renderMode)) {
+        // The clipping characters of one text object clip together.
+        while (ZPText* n = zpVisualAsText(last->next)) {
+          if (fateOf(n) != Fate::Convert || !addsToClip(n->renderMode) || n->clipText != text->clipText) break;
+          last = last->next;
+        }
+        next = last->next;
+        rc = convertRun(page, v, last, counts);
+      } else {
+        rc = zpTextToOutlines(page, v, counts);
+      }
     } else if (zpVisualIsGroup(v)) {
       rc = visualsToOutlines(page, zpGroupGetFirstChild(v), counts, depth + 1);
+      if (zpVisualIsTextGroup(v)) dissolveTextBox(page, v);
     }
     if (rc && !firstError) {
       firstError = rc;
@@ -159,9 +324,12 @@ uint16_t zpTextOutlinePaintType(uint8_t renderByte) {
   switch (renderByte & 0x7) {
     // Glyph outlines fill by the non-zero rule, as the text drew: overlapping contours of one glyph
     // must not punch holes into each other.
-    case 0: return ZPPAINT_FILL;
-    case 1: return ZPPAINT_STROKE;
-    case 2: return ZPPAINT_FILL_STROKE;
+    case 0:
+    case 4: return ZPPAINT_FILL;
+    case 1:
+    case 5: return ZPPAINT_STROKE;
+    case 2:
+    case 6: return ZPPAINT_FILL_STROKE;
     default: return 0;
   }
 }
@@ -196,67 +364,11 @@ int zpTextToOutlines(ZPPage* page, ZPVisual* visual, ZPOutlineCounts* counts) {
     DVKERR(DVK_ERR_INVALID_ARG, "Invalid arguments to function zpTextToOutlines");
     return DVK_ERR_INVALID_ARG;
   }
-  // Removed text stays linked only for undo; control-font marks draw nothing.
-  if (visual->removed || !text->font || zpFontIsSpecial(text->font)) return 0;
-  if (!text->chars || text->chars->count == 0) return 0;
-  const uint16_t paintType = zpTextOutlinePaintType(text->renderMode);
-  // Invisible text paints nothing and clipping text shapes the clip of what follows it: paths
-  // cannot take their place, so they stay text.
-  if (!paintType) {
-    countKept(counts);
-    return 0;
+  switch (fateOf(text)) {
+    case Fate::Skip: return 0;
+    case Fate::Keep: countKept(counts); return 0;
+    case Fate::Convert: return convertRun(page, visual, visual, counts);
   }
-  ZPFont* font = text->font;
-  const int kind = zpFontGetFileType(font);
-  if (kind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
-    countKept(counts);  // glyph procedures are content of their own, not outlines
-    return 0;
-  }
-  char name[256] = "";
-  ZPRawFont* raw = zpFontGetRawFont(font, zpGetFontFolder());
-  if (!raw) {
-    // Without the program there is nothing to draw the outlines from; the text must not be lost.
-    zpFontGetName(font, name, sizeof name);
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "The font program of %s cannot be loaded: its text stays as text",
-           name[0] ? name : "a font");
-    return DVK_ERR_NOT_AVAILABLE;
-  }
-  ZPDoc* doc = zpPageGetDoc(page);
-  FT_FaceRec_* face = zpFTGetFontFace(doc, font);
-  if (!face) {
-    zpFontGetName(font, name, sizeof name);
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "The font program of %s cannot be read: its text stays as text",
-           name[0] ? name : "a font");
-    return DVK_ERR_NOT_AVAILABLE;
-  }
-  ZPCharArray* codes = zpFtGetGlyphCodes(raw, font, visual, face, nullptr);
-  if (!codes) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
-  DVKChain* pool = zpPageGetVisPool(page);
-  std::vector<ZPVisual*> paths;
-  int status = 0;
-  const uint64_t count = codes->count < text->chars->count ? codes->count : text->chars->count;
-  for (uint64_t i = 0; i < count && !status; i++) {
-    const ZPChar& entry = codes->chars[i];
-    if (zpCharIsUnset(&text->chars->chars[i])) continue;
-    ZPVisual* path = nullptr;
-    status = glyphOutline(text, face, kind, entry, i, pool, &path);
-    if (status || !path) continue;
-    status = zpPathCloseSubpaths(page, path);
-    if (status) break;
-    applyTemplate(path, text, paintType);
-    paths.push_back(path);
-  }
-  free(codes);
-  // Any failure leaves the text as it was: the paths made so far stay unlinked in the pool.
-  if (status) return status;
-
-  zpFormMarkModified(page, visual);
-  if (paths.empty()) {
-    zpPageUnlinkVisual(page, visual);  // blanks only: nothing to draw, nothing to read
-  } else {
-    zpPageReplaceVisual(page, visual, paths.data(), static_cast<int32_t>(paths.size()));
-  }
-  if (counts) counts->converted++;
   return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "fonts/ftface_testutil.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/zpconverttexttooutline.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
 
 using namespace ftfacetest;
 
@@ -47,6 +49,12 @@ class TextToOutlinesTest : public ContentFileTest {
       out.insert(out.end(), zpPathSegValues(s), zpPathSegValues(s) + zpPathSegCount(s));
     return out;
   }
+  static int moves(ZPVisual* path) {
+    int n = 0;
+    for (int k : kinds(path)) n += k == ZPSEG_MOVE;
+    return n;
+  }
+  static uint16_t paintOf(ZPVisual* path) { return reinterpret_cast<ZPPath*>(path)->paintType; }
   // Every subpath ends with a close element: before each move but the first, and at the end.
   static bool closedSubpaths(ZPVisual* path) {
     std::vector<int> k = kinds(path);
@@ -94,33 +102,111 @@ TEST_F(TextToOutlinesTest, FilledTextBecomesClosedGlyphPathsWithItsPaintInGlyphO
   EXPECT_GE(count(content, "\nh\n"), 2) << content;
 }
 
-TEST_F(TextToOutlinesTest, RenderModesGiveTheirPaintAndTextThatOutlinesCannotReplaceStays) {
+TEST_F(TextToOutlinesTest, RenderModesGiveTheirPaintAndClipAndTextThatOutlinesCannotReplaceStays) {
   if (!exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is missing";
   struct Case {
     int mode;
-    uint16_t paint;  // 0: the text stays text
+    uint16_t paint;  // 0: no painted glyph
+    bool clip;       // one clip path of the glyphs follows
+    bool clippedAway = false;
   };
-  for (const Case& c : std::vector<Case>{{0, ZPPAINT_FILL}, {1, ZPPAINT_STROKE}, {2, ZPPAINT_FILL_STROKE},
-                                         {3, 0}, {4, 0}, {7, 0}}) {
-    SCOPED_TRACE("mode " + std::to_string(c.mode));
+  // "E" has one contour: a clip path holds one subpath per glyph.
+  for (const Case& c : std::vector<Case>{{0, ZPPAINT_FILL, false},
+                                         {1, ZPPAINT_STROKE, false},
+                                         {2, ZPPAINT_FILL_STROKE, false},
+                                         {3, 0, false},
+                                         {4, ZPPAINT_FILL, true},
+                                         {5, ZPPAINT_STROKE, true},
+                                         {6, ZPPAINT_FILL_STROKE, true},
+                                         {0, 0, false, true}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.clippedAway ? " clipped away" : ""));
     ASSERT_TRUE(loadDejaVu("BT /F1 24 Tf 0 0 1 RG 2.5 w 1 j " + std::to_string(c.mode) +
-                           " Tr 100 700 Td (E) Tj ET 0 0 m 10 10 l S"));
+                           " Tr 100 700 Td (EE) Tj ET 0 0 m 10 10 l S"));
+    if (c.clippedAway) firstText(first())->flags |= ZPTEXT_CLIPPED;
     ZPOutlineCounts counts{};
     ASSERT_EQ(zpPageConvertTextToOutlines(page, &counts), 0) << dvkErrorGetMessage();
     std::vector<ZPVisual*> paths = ofType(ZPVISUAL_PATH);
-    if (!c.paint) {
+    if (!c.paint && !c.clip) {
       EXPECT_EQ(counts.kept, 1);
       EXPECT_EQ(ofType(ZPVISUAL_TEXT).size(), 1u);
       EXPECT_EQ(paths.size(), 1u);  // the line alone
       continue;
     }
     EXPECT_EQ(counts.converted, 1);
-    ASSERT_EQ(paths.size(), 2u);  // the glyph's path stands before the line, as the text did
-    auto* glyph = reinterpret_cast<ZPPath*>(paths[0]);
-    EXPECT_EQ(glyph->paintType, c.paint);
-    EXPECT_FLOAT_EQ(glyph->lineWidth, 2.5f);
-    EXPECT_EQ(glyph->lineJoin, 1);
-    EXPECT_EQ(glyph->strokeColour.components[2], 1.0f);
+    EXPECT_TRUE(ofType(ZPVISUAL_TEXT).empty());
+    // The glyphs' paths, then the clip, then the line: in the order the text drew and clipped.
+    ASSERT_EQ(paths.size(), 3u + (c.clip ? 1 : 0));
+    for (int i = 0; i < 2; i++) {
+      auto* glyph = reinterpret_cast<ZPPath*>(paths[i]);
+      EXPECT_EQ(glyph->paintType, c.paint);
+      EXPECT_FLOAT_EQ(glyph->lineWidth, 2.5f);
+      EXPECT_EQ(glyph->lineJoin, 1);
+      EXPECT_EQ(glyph->strokeColour.components[2], 1.0f);
+    }
+    if (c.clip) {
+      EXPECT_EQ(paintOf(paths[2]), ZPPAINT_CLIP);
+      // The union of both glyphs' outlines, closed.
+      std::vector<float> both = values(paths[0]);
+      std::vector<float> second = values(paths[1]);
+      both.insert(both.end(), second.begin(), second.end());
+      EXPECT_EQ(values(paths[2]), both);
+      EXPECT_EQ(moves(paths[2]), 2);
+      EXPECT_TRUE(closedSubpaths(paths[2]));
+    }
+  }
+}
+
+TEST_F(TextToOutlinesTest, ClippingTextObjectBecomesOneClipPathHeadingAClipGroup) {
+  // Two strings of one text object clip to their union; the rectangle is drawn through them.
+  if (!loadDejaVu("q BT /F1 24 Tf 7 Tr 100 700 Td (E) Tj (H) Tj ET 0 0 1 rg 90 690 100 40 re f Q "
+                  "0 0 m 10 10 l S"))
+    GTEST_SKIP() << kDejaVu << " is missing";
+  ZPVisual* group = first();
+  ASSERT_TRUE(zpGroupIsTextClip(group));
+  ZPOutlineCounts counts{};
+  ASSERT_EQ(zpPageConvertTextToOutlines(page, &counts), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(counts.converted, 2);
+  EXPECT_TRUE(ofType(ZPVISUAL_TEXT).empty());
+  ASSERT_EQ(first(), group);
+  EXPECT_TRUE(zpGroupIsClip(group));
+  ZPVisual* clip = zpGroupGetFirstChild(group);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(paintOf(clip), ZPPAINT_CLIP);
+  EXPECT_EQ(moves(clip), 2);  // E and H, one contour each
+  ASSERT_NE(clip->next, nullptr);
+  EXPECT_EQ(paintOf(clip->next), ZPPAINT_FILL);  // the rectangle, still inside the clip
+  EXPECT_EQ(clip->next->next, nullptr);
+  ASSERT_NE(group->next, nullptr);
+  EXPECT_EQ(paintOf(group->next), ZPPAINT_STROKE);  // the line after the state was restored
+  std::string content = written(first());
+  EXPECT_EQ(content.find("BT"), std::string::npos) << content;
+  EXPECT_NE(content.find("W\nn"), std::string::npos) << content;
+  EXPECT_LT(content.find(" q"), content.find("W\nn")) << content;
+}
+
+TEST_F(TextToOutlinesTest, FakeBoldTextIsOutlinedWithItsCopiesBesideIt) {
+  if (!loadDejaVu("BT /F1 25 Tf 100 700 Td (E) Tj ET")) GTEST_SKIP() << kDejaVu << " is missing";
+  ZPText* text = firstText(first());
+  ASSERT_NE(text, nullptr);
+  zpTextSetFakeBold(&text->header, 1);
+  ZPOutlineCounts counts{};
+  ASSERT_EQ(zpPageConvertTextToOutlines(page, &counts), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_TRUE(ofType(ZPVISUAL_TEXT).empty());
+  std::vector<ZPVisual*> paths = ofType(ZPVISUAL_PATH);
+  ASSERT_EQ(paths.size(), 3u);
+  // The glyph, then its copies half a point (a fiftieth of 25) right and left along the baseline.
+  std::vector<float> glyph = values(paths[0]);
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    std::vector<float> copy = values(paths[i]);
+    ASSERT_EQ(copy.size(), glyph.size());
+    const float dx = i == 1 ? 0.5f : -0.5f;
+    for (size_t k = 0; k < glyph.size(); k += 2) {
+      EXPECT_NEAR(copy[k], glyph[k] + dx, 1e-3);
+      EXPECT_NEAR(copy[k + 1], glyph[k + 1], 1e-3);
+    }
+    EXPECT_EQ(paintOf(paths[i]), ZPPAINT_FILL);
   }
 }
 
@@ -191,8 +277,8 @@ TEST_F(TextToOutlinesTest, TextInsideGroupsBecomesPathsInTheSamePlace) {
   EXPECT_EQ(zpVisualGetParent(e->next), inner);
 }
 
-TEST_F(TextToOutlinesTest, TextInATextBoxStaysTextAndIsReported) {
-  if (!loadDejaVu("BT /F1 24 Tf 100 700 Td (E) Tj ET 0 0 m 10 10 l S")) GTEST_SKIP() << kDejaVu << " is missing";
+TEST_F(TextToOutlinesTest, TextInATextBoxBecomesPathsWhereTheBoxStood) {
+  if (!loadDejaVu("BT /F1 24 Tf 100 700 Td (EH) Tj ET 0 0 m 10 10 l S")) GTEST_SKIP() << kDejaVu << " is missing";
   ZPVisual* text = &firstText(first())->header;
   ZPVisual* line = text->next;
   ZPVisual* box = zpVisualCreate(zpPageGetVisPool(page), ZPVISUAL_TEXT_GALLEY, nullptr);
@@ -203,9 +289,18 @@ TEST_F(TextToOutlinesTest, TextInATextBoxStaysTextAndIsReported) {
   zpPageInsertVisualAfter(page, line, box);
   zpGroupInsertFirstChild(box, text);
   ZPOutlineCounts counts{};
-  EXPECT_EQ(zpPageConvertTextToOutlines(page, &counts), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpGroupGetFirstChild(box), text);
-  EXPECT_EQ(counts.converted, 0);
+  ASSERT_EQ(zpPageConvertTextToOutlines(page, &counts), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_TRUE(ofType(ZPVISUAL_TEXT).empty());
+  // The box is gone from the list and from layout; its glyphs follow the line at the top level.
+  EXPECT_TRUE(zpGalleyIsRemoved(reinterpret_cast<ZPTextGalley*>(box)));
+  ASSERT_NE(line->next, nullptr);
+  ASSERT_NE(line->next->next, nullptr);
+  EXPECT_EQ(line->next->type, ZPVISUAL_PATH);
+  EXPECT_EQ(line->next->next->type, ZPVISUAL_PATH);
+  EXPECT_EQ(line->next->next->next, nullptr);
+  EXPECT_EQ(zpVisualGetParent(line->next->next), nullptr);
+  EXPECT_LT(line->next->bbox.right, line->next->next->bbox.left);
 }
 
 TEST_F(TextToOutlinesTest, CloseSubpathsClosesEachOpenSubpathOnce) {

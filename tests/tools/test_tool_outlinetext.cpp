@@ -1,6 +1,7 @@
 // tvtool outline-text on a reportlab file with a standard font that is not embedded and an
-// embedded TrueType font, filled, stroked and coloured: pdftotext must find no text on the
-// converted pages, pdftoppm must draw them as it drew the text, and qpdf must find the file sound.
+// embedded TrueType font, filled, stroked and coloured, and on one whose text clips stripes drawn
+// after it: pdftotext must find no text on the converted pages, pdftoppm and mutool must draw them
+// as they drew the text, and qpdf must find the file sound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,16 +38,57 @@ for page in (1, 2):
 c.save()
 )";
 
+// One page per clipping render mode: the text clips the stripes drawn after it until the state is
+// restored; the frame drawn after that must stay whole.
+const char kClipProducer[] = R"(
+import sys
+from reportlab.pdfgen import canvas
+c = canvas.Canvas(sys.argv[1], pagesize=(300, 120))
+for mode in (7, 4, 5, 6):
+    c.saveState()
+    c.setFillColorRGB(0.2, 0.6, 0.2)
+    c.setStrokeColorRGB(0.1, 0.1, 0.7)
+    c.setLineWidth(1.5)
+    t = c.beginText(20, 40)
+    t.setTextRenderMode(mode)
+    t.setFont('Helvetica-Bold', 56)
+    t.textOut('CLIP ')
+    t.textOut('%d' % mode)
+    c.drawText(t)
+    c.setFillColorRGB(0.9, 0.3, 0.1)
+    for x in range(10, 260, 10):
+        c.rect(x, 28, 5, 62, stroke=0, fill=1)
+    c.restoreState()
+    if mode == 7:
+        c.rect(10, 5, 280, 10, stroke=1, fill=0)
+    c.showPage()
+c.save()
+)";
+
+// Averages blocks of FACTOR x FACTOR pixels: IN.png to OUT.png.
+const char kShrink[] = R"(
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1])
+factor = int(sys.argv[3])
+image.resize((image.width // factor, image.height // factor), Image.BOX).save(sys.argv[2])
+)";
+
 class ToolOutlineText : public ::testing::Test {
  protected:
   static TempDir* dir;
   static std::string in;
+  static std::string clip;
 
   static void SetUpTestSuite() {
     dir = new TempDir;
     in = dir->file("text.pdf");
+    clip = dir->file("clip.pdf");
     writeFile(dir->file("make.py"), kProducer);
+    writeFile(dir->file("clip.py"), kClipProducer);
+    writeFile(dir->file("shrink.py"), kShrink);
     run(std::string(textfixtures::kPython) + " " + q(dir->file("make.py")) + " " + q(in));
+    run(std::string(textfixtures::kPython) + " " + q(dir->file("clip.py")) + " " + q(clip));
   }
   static void TearDownTestSuite() {
     delete dir;
@@ -64,13 +106,19 @@ class ToolOutlineText : public ::testing::Test {
     return runStdout("pdftotext -f " + n + " -l " + n + " " + q(file) + " -").out;
   }
   static bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f") == std::string::npos; }
-  // Page of a and b drawn at 72 dpi by pdftoppm, or by mutool draw.
-  static rendertest::Agreement agreement(const std::string& a, const std::string& b, int page, bool mutool) {
+  // Page of a and b drawn at 72 dpi by pdftoppm, or by mutool draw. With supersample, drawn at four
+  // times that and each 4 x 4 block averaged: a 72-dpi picture in which the readers' own ways with
+  // edges (glyph coverage against path anti-aliasing, glyph origins snapped to the pixel grid) have
+  // evened out, while a shape a quarter point off still shows (it falls below 33 dB).
+  static rendertest::Agreement agreement(const std::string& a, const std::string& b, int page, bool mutool,
+                                         bool supersample = false) {
     std::string n = std::to_string(page);
+    std::string dpi = supersample ? "288" : "72";
     std::string pa = dir->file("a" + n + ".png"), pb = dir->file("b" + n + ".png");
     auto draw = [&](const std::string& file, const std::string& png) {
-      if (mutool) run("mutool draw -q -r 72 -o " + q(png) + " " + q(file) + " " + n);
-      else run("pdftoppm -r 72 -png -singlefile -f " + n + " -l " + n + " " + q(file) + " " + q(png.substr(0, png.size() - 4)));
+      if (mutool) run("mutool draw -q -r " + dpi + " -o " + q(png) + " " + q(file) + " " + n);
+      else run("pdftoppm -r " + dpi + " -png -singlefile -f " + n + " -l " + n + " " + q(file) + " " + q(png.substr(0, png.size() - 4)));
+      if (supersample) run(std::string(textfixtures::kPython) + " " + q(dir->file("shrink.py")) + " " + q(png) + " " + q(png) + " 4");
     };
     draw(a, pa);
     draw(b, pb);
@@ -79,6 +127,7 @@ class ToolOutlineText : public ::testing::Test {
 };
 TempDir* ToolOutlineText::dir = nullptr;
 std::string ToolOutlineText::in;
+std::string ToolOutlineText::clip;
 
 TEST_F(ToolOutlineText, ConvertedPagesHoldNoTextAndLookTheSame) {
   ASSERT_FALSE(blank(pageText(in, 1)));
@@ -98,6 +147,29 @@ TEST_F(ToolOutlineText, ConvertedPagesHoldNoTextAndLookTheSame) {
     // its own path anti-aliasing, so its two pictures of the same shapes differ at every edge.
     rendertest::Agreement poppler = agreement(in, out, page, false);
     EXPECT_TRUE(poppler.error.empty() && poppler.psnr >= 30.0) << poppler;
+    // With those edge differences evened out, pdftoppm's pictures agree as closely as mutool's.
+    rendertest::Agreement shapes = agreement(in, out, page, false, true);
+    EXPECT_TRUE(shapes.error.empty() && shapes.psnr >= 35.0) << shapes;
+  }
+}
+
+TEST_F(ToolOutlineText, ClippingTextBecomesAClipThatHoldsUntilTheStateIsRestored) {
+  if (!exists(clip)) GTEST_SKIP() << "reportlab is needed";
+  std::string out = dir->file("clip-outlined.pdf");
+  ToolRun r = tvtool("outline-text " + q(clip) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("kept"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  // Pages of render modes 7, 4, 5 and 6: the stripes show through the glyphs alone, and the frame
+  // after the restore is whole. mutool fills a text clip from its glyph images, whose edges differ
+  // from a path clip's at 72 dpi: both readers are compared on supersampled pictures.
+  for (int page : {1, 2, 3, 4}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_TRUE(blank(pageText(out, page))) << pageText(out, page);
+    for (bool mutool : {false, true}) {
+      rendertest::Agreement same = agreement(clip, out, page, mutool, true);
+      EXPECT_TRUE(same.error.empty() && same.psnr >= 35.0) << (mutool ? "mutool " : "pdftoppm ") << same;
+    }
   }
 }
 

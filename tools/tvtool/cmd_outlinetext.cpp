@@ -3,9 +3,10 @@
 // Turns the text of the pages of RANGE (every page without one) into outlines: each painted glyph
 // becomes a path with the text's paint, so the pages look the same but hold no text to read.
 // Prints "page N: outlined COUNT" for each page that had text converted, and "kept COUNT" beside
-// it when invisible, clipping or Type 3 text stayed text. A text whose font program cannot be
-// loaded stays as text: its page prints "page N: error CODE: MESSAGE", the other pages are still
-// done and OUT is written, with exit status 1.
+// it when invisible text, text clipped away or Type 3 text stayed text. Clipping text becomes a
+// clip path of its glyphs; the text of text boxes is converted with the rest. A text whose font
+// program cannot be loaded stays as text: its page prints "page N: error CODE: MESSAGE", the other
+// pages are still done and OUT is written, with exit status 1.
 #include <cstdio>
 
 #include "document/zpdoc.h"
