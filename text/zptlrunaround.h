@@ -28,9 +28,10 @@ constexpr int32_t kRunaroundMaxSamples = 8192;
 int zpPageRunaroundActive(ZPPage* page);
 
 // The visual's "Runaround" value: 1 = an obstacle (for a box: it takes part); absent counts as 1.
-// A box keeps it in its attribute dict; pictures keep it for as long as the thread runs.
+// Kept with the visual's style values (a picture's own dictionary, a box's attribute dict), which a
+// save writes.
 int zpVisualGetRunaround(ZPPage* page, ZPVisual* visual);
-// Sets it. 0 or an error code.
+// Sets it; a value that already reads so is not written. 0 or an error code.
 int zpVisualSetRunaround(ZPPage* page, ZPVisual* visual, int on);
 // The gap kept between an obstacle and the text ("Offset"); def when absent.
 float zpVisualGetRunaroundOffset(ZPPage* page, ZPVisual* visual, float def);
