@@ -19,6 +19,7 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "pdf/zpserialise.h"
+#include "text/pending_runaround.h"
 #include "text/test_zptline_fixture.h"
 #include "tool_testutil.h"
 #include "text/zptlgalley.h"
@@ -495,6 +496,21 @@ TEST_F(RunaroundTest, OpeningAPageDropsTheLineBreaksOnlyThePictureMade) {
   }
   EXPECT_GE(dropped, 5);
   EXPECT_EQ(besideKept, 2) << "the sentence's end and the blank line";
+}
+
+// Whether a line's text closes a phrase decides whether its line break stays.
+TEST(RunaroundPhraseEnd, ALetterDigitOrJoiningMarkLeavesThePhraseOpen) {
+  struct Case {
+    std::u16string text;
+    int closes;
+  } cases[] = {
+      {u"", 0},          {u"  ", 1},          {u"word", 0},   {u"word 42 \uE000", 0}, {u"word,", 0},
+      {u"see (", 0},     {u"co\u00AD", 0},    {u"mail@", 0},  {u"end.", 1},            {u"done!", 1},
+      {u"and so...", 0}, {u"...", 1},          {u"a...", 1},   {u"word. ", 1},          {u"x-", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(istrEndsPhrase(reinterpret_cast<const ichar*>(c.text.c_str())), c.closes)
+        << std::string(c.text.begin(), c.text.end());
 }
 
 // A paragraph whose left edge moves from one line to the next holds two paragraphs. Making the
