@@ -38,13 +38,15 @@ float zpVisualGetRunaroundOffset(ZPPage* page, ZPVisual* visual, float def);
 int zpVisualSetRunaroundOffset(ZPPage* page, ZPVisual* visual, float offset);
 
 // Page set-up: every box on its page takes part, every picture over a box is an obstacle unless the
-// box's text already crosses it; then the profiles. 0 or an error code (nothing on a page where
-// run-around is not active).
+// text of a box already crosses it; then the profiles and the paragraph breaks that a moved left
+// edge makes. 0 or an error code (nothing on a page where run-around is not active).
 int zpPageInitRunaround(ZPPage* page);
-// The profile of every box of the page, box by box; stops at the first error. largestOffset bounds
-// the gaps fitted to an existing layout.
+// The profile of every box of the page, box by box; stops at the first error. On a page without
+// unsaved edits each profile is fitted to the existing lines: the gaps from what the lines keep
+// (at most largestOffset), the intrusions no deeper than the lines, and a line beside an obstacle
+// that a line break ends in the middle of a phrase loses the break.
 int zpPageComputeRunaround(ZPPage* page, float largestOffset);
-// One box's profile from the obstacles over it. 0 or an error code.
+// One box's profile from the obstacles over it, fitted as above. 0 or an error code.
 int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset);
 // Adds one obstacle (its quad grown by gap) to the box's profile. An existing profile keeps its
 // count; one smaller than the box now needs is error 1 "Profile too small for galley".
