@@ -108,6 +108,77 @@ float zpTextGetStyleOffset(ZPVisual* v, float def) {
   return zpObjGetReal(value);
 }
 
+// ---- Style values of visuals --------------------------------------------------------------------
+
+namespace {
+
+// The dictionary that holds a picture's or a text box's style values; NULL for other kinds. A box
+// gets its attribute dict made only when a value is stored.
+ZPDict* styleValueDict(ZPVisual* v, bool make) {
+  if (zpVisualAsImage(v)) return zpImageGetDict(v);
+  if (zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_TEXT)
+    return make ? zpGalleyGetAttribs(v) : reinterpret_cast<ZPTextGalley*>(v)->attribs;
+  return nullptr;
+}
+
+ZPObj* styleValue(ZPVisual* v, const char* key) {
+  if (!v || !key) return nullptr;
+  if (v->type == ZPVISUAL_TEXT) return zpTextGetStyleObj(v, key);
+  ZPDict* dict = styleValueDict(v, false);
+  ZPObj* value = dict ? zpDictProbe(dict, key) : nullptr;
+  dvkErrorClear();
+  return value;
+}
+
+int setStyleValue(ZPPage* page, ZPVisual* v, const char* key, const ZPObj* value) {
+  if (!v || !key || !value) return 0;
+  if (v->type == ZPVISUAL_TEXT) return zpTextSetStyleObj(page ? page->doc : nullptr, v, key, value);
+  if (!zpVisualAsImage(v) && !(zpVisualIsGroup(v) && zpGroupGetKind(v) == ZPGROUP_TEXT))
+    return dvkErrorNotInVersion("zpVisualSetStyleObj");
+  ZPObj* now = styleValue(v, key);
+  if (now && zpObjEqual(now, value)) return 0;
+  ZPDict* dict = styleValueDict(v, true);
+  if (!dict) {
+    if (zpVisualAsImage(v)) {
+      DVKERR(DVK_ERR_INVALID_IMAGE, "Invalid image data");
+      return DVK_ERR_INVALID_IMAGE;
+    }
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  return zpDictPutKey(dict, key, value);
+}
+
+}  // namespace
+
+int32_t zpVisualGetStyleIntDef(ZPVisual* v, const char* key, int32_t def) {
+  ZPObj* value = styleValue(v, key);
+  dvkErrorClear();
+  return value && value->kind == ZPOBJ_INT ? static_cast<int32_t>(value->payload.i) : def;
+}
+
+int zpVisualSetStyleInt(ZPPage* page, ZPVisual* v, const char* key, int32_t n) {
+  ZPObj value{};
+  zpObjSetInt(n, &value);
+  return setStyleValue(page, v, key, &value);
+}
+
+float zpVisualGetStyleRealDef(ZPVisual* v, float def) {
+  ZPObj* value = styleValue(v, "Offset");
+  dvkErrorClear();
+  return value && (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) ? zpObjGetReal(value) : def;
+}
+
+int zpVisualSetStyleReal(ZPPage* page, ZPVisual* v, float x) {
+  if (!v) return 0;
+  if (!std::isfinite(x)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpVisualSetStyleReal");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPObj value{};
+  zpObjSetReal(x, &value);
+  return setStyleValue(page, v, "Offset", &value);
+}
+
 // ---- Plain colour reads and writes --------------------------------------------------------------
 
 void zpVisualGetFillColour(const ZPVisual* v, ZPColour* out) {

@@ -29,6 +29,23 @@ int zpTextSetStyleInt(ZPDoc* doc, ZPVisual* v, const char* key, int32_t n);
 int zpTextSetStyleOffset(ZPDoc* doc, ZPVisual* v, float offset);
 float zpTextGetStyleOffset(ZPVisual* v, float def);
 
+// ---- Style values of visuals --------------------------------------------------------------------
+// Values such as "Runaround" (integer) and "Offset" (real) that layout keeps on a visual, where a
+// save writes them: a character's in its attributes (as above), a picture's in its own dictionary
+// (the image XObject's, or the inline image's, which is written with its page's content), a text
+// box's in its attribute dict. Other visuals hold none.
+// The integer under key, or the default when absent (a missing key leaves no error).
+int32_t zpVisualGetStyleIntDef(ZPVisual* v, const char* key, int32_t def);
+// Stores key = n. 0 when an argument is NULL or the value already reads so; DVK_ERR_INVALID_IMAGE
+// for a picture without a dictionary; "not available in this version" for a visual of a kind that
+// holds no style values.
+int zpVisualSetStyleInt(ZPPage* page, ZPVisual* v, const char* key, int32_t n);
+// The visual's "Offset" (an integer read as a real), or the default when absent.
+float zpVisualGetStyleRealDef(ZPVisual* v, float def);
+// Stores "Offset" as zpVisualSetStyleInt stores an integer; a value that is no number is
+// DVK_ERR_INVALID_ARG.
+int zpVisualSetStyleReal(ZPPage* page, ZPVisual* v, float value);
+
 // ---- Colours ------------------------------------------------------------------------------------
 // mode 2: the user gives the visual a fill (the paint type becomes an even-odd fill); another mode
 // replaces the colour and turns a stroke-only visual into fill and stroke. With convert the colour

@@ -7,18 +7,20 @@
 
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
+#include "content/zpvisual_style.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
-#include "pdf/zpfdict.h"
+#include "edit/zpcharedit.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/pending_runaround.h"
 #include "text/zpbidi.h"
-#include "text/zpstyle.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "text/zptlparabreak.h"
 
 namespace {
 
@@ -151,28 +153,6 @@ int32_t sampleCount(double height, float size) {
   double n = std::floor(height / s * 2);
   if (!(n > 0)) return 0;
   return int32_t(std::min<double>(n, kRunaroundMaxSamples));
-}
-
-// ---- "Runaround" and "Offset" of pictures ----------------------------------------------------
-// Pictures have no attribute dict of their own: their values live here, per thread like the
-// editing session that sets them, keyed by page, record and id so that a reused record is not
-// mistaken for an old one.
-struct PictureMark {
-  ZPPage* page;
-  ZPVisual* visual;
-  uint32_t id;
-  int8_t runaround;  // -1: absent
-  bool hasOffset;
-  float offset;
-};
-thread_local std::vector<PictureMark> pictureMarks;
-
-PictureMark* findMark(ZPPage* page, ZPVisual* v, bool make) {
-  for (PictureMark& m : pictureMarks)
-    if (m.page == page && m.visual == v && m.id == v->id) return &m;
-  if (!make) return nullptr;
-  pictureMarks.push_back(PictureMark{page, v, v->id, -1, false, 0});
-  return &pictureMarks.back();
 }
 
 ZPTextGalley* asGalley(ZPVisual* v) {
@@ -355,52 +335,28 @@ void fitInitialOffset(ZPTextGalley* box, ZPVisual* o, float largest) {
 int zpPageRunaroundActive(ZPPage* page) { return page && zpGetRunaroundOn() && !zpPageIsTooComplex(page) ? 1 : 0; }
 
 // ---- Values on visuals -------------------------------------------------------------------------
+// They live where the visual keeps its style values (a picture's own dictionary, a box's attribute
+// dict), so a save writes them and every thread reads the same.
 
-int zpVisualGetRunaround(ZPPage* page, ZPVisual* visual) {
+int zpVisualGetRunaround(ZPPage*, ZPVisual* visual) {
   if (!visual) return 0;
-  if (ZPTextGalley* g = asGalley(visual)) {
-    // Read without making the dict: a box without one takes part.
-    int32_t on = g->attribs ? zpStyleGetIntDef(g->attribs, "Runaround", 1) : 1;
-    dvkErrorClear();
-    return on ? 1 : 0;
-  }
-  PictureMark* m = findMark(page, visual, false);
-  return !m || m->runaround < 0 ? 1 : m->runaround;
+  return zpVisualGetStyleIntDef(visual, "Runaround", 1) ? 1 : 0;
 }
 
 int zpVisualSetRunaround(ZPPage* page, ZPVisual* visual, int on) {
   if (!visual) return 0;
-  if (asGalley(visual)) {
-    ZPDict* attribs = zpGalleyGetAttribs(visual);
-    if (!attribs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    return zpDictPutInt(attribs, "Runaround", on ? 1 : 0);
-  }
-  findMark(page, visual, true)->runaround = on ? 1 : 0;
-  return 0;
+  // Opening a page marks every picture over a box: a value that already reads so (absent reads 1)
+  // is not written, so the file changes only where run-around does.
+  if (zpVisualGetRunaround(page, visual) == (on ? 1 : 0)) return 0;
+  return zpVisualSetStyleInt(page, visual, "Runaround", on ? 1 : 0);
 }
 
-float zpVisualGetRunaroundOffset(ZPPage* page, ZPVisual* visual, float def) {
-  if (!visual) return def;
-  if (ZPTextGalley* g = asGalley(visual)) {
-    ZPObj* value = g->attribs ? zpDictProbe(g->attribs, "Offset") : nullptr;
-    dvkErrorClear();
-    return value && (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) ? float(zpObjGetReal(value)) : def;
-  }
-  PictureMark* m = findMark(page, visual, false);
-  return m && m->hasOffset ? m->offset : def;
+float zpVisualGetRunaroundOffset(ZPPage*, ZPVisual* visual, float def) {
+  return visual ? zpVisualGetStyleRealDef(visual, def) : def;
 }
 
 int zpVisualSetRunaroundOffset(ZPPage* page, ZPVisual* visual, float offset) {
-  if (!visual || !std::isfinite(offset)) return 0;
-  if (asGalley(visual)) {
-    ZPDict* attribs = zpGalleyGetAttribs(visual);
-    if (!attribs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    return zpDictPutReal(attribs, "Offset", offset);
-  }
-  PictureMark* m = findMark(page, visual, true);
-  m->hasOffset = true;
-  m->offset = offset;
-  return 0;
+  return zpVisualSetStyleReal(page, visual, offset);
 }
 
 // ---- Profiles ----------------------------------------------------------------------------------
@@ -451,8 +407,36 @@ int zpPageComputeGalleyRunaround(ZPTextGalley* box, ZPVisual* obstacle, const ZP
   return 0;
 }
 
-int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
-  if (!box) return 0;
+namespace {
+
+// A line beside an obstacle that ends with a line break in the middle of a phrase ended there only
+// because the obstacle left no room: the break goes, so its paragraph flows around the obstacle. A
+// line that holds nothing but its break is a blank line and stays.
+int dropProfileBreaks(ZPTextGalley* box) {
+  int rc = 0;
+  forBoxLines(box, [&](ZPTLine* l) {
+    if (l->count < 2 || !zpTLEndsWithLineBreak(l) || !zpTLGetRunaroundSpan(l, nullptr, nullptr, nullptr, nullptr))
+      return true;
+    ichar* text = zpTLGetStr(l, l->count - 1);
+    if (!text) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      return false;
+    }
+    const int closes = istrEndsPhrase(text);
+    free(text);
+    if (closes) return true;
+    char* shown = zpTLDebugStr(l);
+    dvkTrace(__FILE__, __LINE__, "Delete line-break due to profile on: %s\n", shown);
+    free(shown);
+    rc = zpTLDeleteChar(l, l->count - 1);
+    return rc == 0;
+  });
+  return rc;
+}
+
+// asRead: the page had no unsaved edits when the work began, so the profile is fitted to its
+// lines. Taken once for a page: removing a line break is an edit of its own.
+int computeBox(ZPTextGalley* box, float largestOffset, bool asRead) {
   ZPPage* page = zpGalleyGetPage(box);
   if (!zpPageRunaroundActive(page)) return 0;
   box->savedQuad = box->group.header.quad;
@@ -461,7 +445,6 @@ int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
   box->runaroundCount = 0;
   if (!zpVisualGetRunaround(page, &box->group.header)) return 0;
   const float s = boxFontSize(box);
-  const bool asRead = zpPageGetEditCount(page) == 0;
   for (const Obstacle& o : collectObstacles(page, box, box->group.header.bbox)) {
     if (asRead) fitInitialOffset(box, o.visual, largestOffset);
     float gap = zpVisualGetRunaroundOffset(page, o.visual, s);
@@ -475,39 +458,68 @@ int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
       rc = zpPageComputeGalleyRunaround(box, stand, &stand->quad, gap);
     if (rc) return rc;
   }
-  if (zpGalleyHasRunaround(box) && asRead) clampToLines(box);
-  return 0;
+  if (!zpGalleyHasRunaround(box) || !asRead) return 0;
+  clampToLines(box);
+  return dropProfileBreaks(box);
 }
 
-int zpPageComputeRunaround(ZPPage* page, float largestOffset) {
+int computePage(ZPPage* page, float largestOffset, bool asRead) {
   if (!zpPageRunaroundActive(page)) return 0;
   int32_t steps = 0;
   for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++) {
     if (g->removed) continue;
-    if (int rc = zpGalleyComputeRunaround(g, largestOffset)) return rc;
+    if (int rc = computeBox(g, largestOffset, asRead)) return rc;
   }
   return 0;
+}
+
+// Whether any line of a box over the picture, from the box's first line to the end of its chain,
+// crosses it.
+bool textCrosses(ZPPage* page, ZPVisual* picture) {
+  int32_t steps = 0;
+  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++) {
+    if (g->removed || !rectsOverlap(picture->bbox, g->group.header.bbox)) continue;
+    int32_t lines = 0;
+    for (ZPTLine* l = g->firstLine; l && lines < kMaxWalk; l = l->next, lines++)
+      if (l->count > 0 && zpTLCrossesObstacle(l, picture, 0)) return true;
+  }
+  return false;
+}
+
+bool overAnyBox(ZPPage* page, ZPVisual* picture) {
+  int32_t steps = 0;
+  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++)
+    if (!g->removed && rectsOverlap(picture->bbox, g->group.header.bbox)) return true;
+  return false;
+}
+
+}  // namespace
+
+int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset) {
+  if (!box) return 0;
+  return computeBox(box, largestOffset, zpPageGetEditCount(zpGalleyGetPage(box)) == 0);
+}
+
+int zpPageComputeRunaround(ZPPage* page, float largestOffset) {
+  return page ? computePage(page, largestOffset, zpPageGetEditCount(page) == 0) : 0;
 }
 
 int zpPageInitRunaround(ZPPage* page) {
   if (!zpPageRunaroundActive(page)) return 0;
+  const bool asRead = zpPageGetEditCount(page) == 0;
   int32_t steps = 0;
-  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++) {
-    if (g->removed) continue;
-    if (int rc = zpVisualSetRunaround(page, &g->group.header, 1)) return rc;
-    int status = 0;
-    int32_t walk = 0;
-    for (ZPVisual* v = zpPageGetVisList(page, &status); v && walk < kMaxWalk; v = zpVisualWalkNext(v), walk++) {
-      if (!isPicture(v) || !rectsOverlap(v->bbox, g->group.header.bbox)) continue;
-      bool crossed = false;
-      int32_t lines = 0;
-      for (ZPTLine* l = g->firstLine; l && !crossed && lines < kMaxWalk; l = l->next, lines++)
-        crossed = l->count > 0 && zpTLCrossesObstacle(l, v, 0);
-      // Pictures the existing text runs over are not run around.
-      zpVisualSetRunaround(page, v, crossed ? 0 : 1);
-    }
+  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++)
+    if (!g->removed)
+      if (int rc = zpVisualSetRunaround(page, &g->group.header, 1)) return rc;
+  // Pictures the existing text runs over are not run around, whichever box's text it is: a picture
+  // under two boxes keeps its text over it even when the other box's text leaves it free.
+  int status = 0;
+  int32_t walk = 0;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && walk < kMaxWalk; v = zpVisualWalkNext(v), walk++) {
+    if (!isPicture(v) || !overAnyBox(page, v)) continue;
+    if (int rc = zpVisualSetRunaround(page, v, textCrosses(page, v) ? 0 : 1)) return rc;
   }
-  if (int rc = zpPageComputeRunaround(page, 10)) return rc;
+  if (int rc = computePage(page, 10, asRead)) return rc;
   return zpPageRunaroundParaBreaks(page);
 }
 
@@ -715,26 +727,17 @@ int zpVisualMostlyCovered(ZPVisual** list, int32_t count, ZPVisual* visual) {
 
 int zpPageRunaroundParaBreaks(ZPPage* page) {
   if (!zpPageRunaroundActive(page)) return 0;
-  // The indent paragraph-break detection it runs is still to come.
-  return dvkErrorNotInVersion(__func__);
+  int32_t steps = 0;
+  for (ZPTextGalley* g = page->galleys; g && steps < kMaxWalk; g = g->nextGalley, steps++) {
+    ZPTLine* first = g->removed ? nullptr : g->firstLine;
+    // A chain is looked at once, from where it enters the page, to its end.
+    if (!first || (first->prev && first->prev->page == page)) continue;
+    if (int rc = zpTLComputeIndentParaBreaks(first)) return rc;
+  }
+  return 0;
 }
 
 namespace {
-
-// Values a segment holds as (x, y) pairs; -1 for kinds left alone.
-int pointValues(uint8_t kind) {
-  switch (kind) {
-    case ZPSEG_MOVE:
-    case ZPSEG_LINE: return 2;
-    case ZPSEG_CURVE: return 6;
-    case ZPSEG_CURVE_V:
-    case ZPSEG_CURVE_Y:
-    case ZPSEG_RECT:
-    case ZPSEG_TWO_POINT: return 4;
-    case ZPSEG_CIRCLE: return 2;  // its centre; the radius stays
-    default: return -1;
-  }
-}
 
 // A path's points below the band move down by offset, those inside it by their share of it.
 int stretchPath(ZPPage* page, ZPVisual* visual, const ZPRect& band, float offset, const DVKQuadSpace* space) {
@@ -742,9 +745,10 @@ int stretchPath(ZPPage* page, ZPVisual* visual, const ZPRect& band, float offset
   const float a = band.top, b = band.bottom;
   int32_t steps = 0;
   for (ZPPathSeg* seg = path->segments; seg && steps < kMaxWalk; seg = seg->next, steps++) {
-    int n = pointValues(zpPathSegKind(seg));
+    int n = zpPathSegValuesNeeded(zpPathSegKind(seg));
     if (n < 0 || zpPathSegCount(seg) < uint32_t(n)) continue;
     float* v = zpPathSegValues(seg);
+    // The values come in (x, y) pairs; a circle's radius after its centre stays.
     for (int i = 0; i + 1 < n; i += 2) {
       ZPPoint p{v[i], v[i + 1]};
       dvkQuadSpaceMapPoint(space, &p);

@@ -28,22 +28,25 @@ constexpr int32_t kRunaroundMaxSamples = 8192;
 int zpPageRunaroundActive(ZPPage* page);
 
 // The visual's "Runaround" value: 1 = an obstacle (for a box: it takes part); absent counts as 1.
-// A box keeps it in its attribute dict; pictures keep it for as long as the thread runs.
+// Kept with the visual's style values (a picture's own dictionary, a box's attribute dict), which a
+// save writes.
 int zpVisualGetRunaround(ZPPage* page, ZPVisual* visual);
-// Sets it. 0 or an error code.
+// Sets it; a value that already reads so is not written. 0 or an error code.
 int zpVisualSetRunaround(ZPPage* page, ZPVisual* visual, int on);
 // The gap kept between an obstacle and the text ("Offset"); def when absent.
 float zpVisualGetRunaroundOffset(ZPPage* page, ZPVisual* visual, float def);
 int zpVisualSetRunaroundOffset(ZPPage* page, ZPVisual* visual, float offset);
 
 // Page set-up: every box on its page takes part, every picture over a box is an obstacle unless the
-// box's text already crosses it; then the profiles. 0 or an error code (nothing on a page where
-// run-around is not active).
+// text of a box already crosses it; then the profiles and the paragraph breaks that a moved left
+// edge makes. 0 or an error code (nothing on a page where run-around is not active).
 int zpPageInitRunaround(ZPPage* page);
-// The profile of every box of the page, box by box; stops at the first error. largestOffset bounds
-// the gaps fitted to an existing layout.
+// The profile of every box of the page, box by box; stops at the first error. On a page without
+// unsaved edits each profile is fitted to the existing lines: the gaps from what the lines keep
+// (at most largestOffset), the intrusions no deeper than the lines, and a line beside an obstacle
+// that a line break ends in the middle of a phrase loses the break.
 int zpPageComputeRunaround(ZPPage* page, float largestOffset);
-// One box's profile from the obstacles over it. 0 or an error code.
+// One box's profile from the obstacles over it, fitted as above. 0 or an error code.
 int zpGalleyComputeRunaround(ZPTextGalley* box, float largestOffset);
 // Adds one obstacle (its quad grown by gap) to the box's profile. An existing profile keeps its
 // count; one smaller than the box now needs is error 1 "Profile too small for galley".

@@ -8,7 +8,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "content/zppath.h"
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "pdf/zpfdict.h"
@@ -16,12 +19,15 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "pdf/zpserialise.h"
+#include "text/pending_runaround.h"
 #include "text/test_zptline_fixture.h"
 #include "tool_testutil.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
+#include "text/zptlparabreak.h"
 #include "text/zptlreflow.h"
 #include "text/zptlrunaround.h"
+#include "text/zptlstyle.h"
 
 namespace {
 
@@ -77,6 +83,24 @@ class RunaroundTest : public TextLineTest {
     ZPTLine* first = zpPageAddTextGalley(page, &rect, font, size, 0);
     EXPECT_NE(first, nullptr) << dvkErrorGetMessage();
     return first ? keep(first)->galley : nullptr;
+  }
+
+  // Types the text at the end of the box's story in 10-point type; '\r' is a line break.
+  void type(ZPTextGalley* g, const std::string& text) {
+    ZPTLine* first = g->firstLine;
+    for (char c : text) {
+      int rc = c == '\r' ? zpTLInsertCharCode(first, first->count - 1, ZPTL_LINE_BREAK, control, 10)
+                         : zpTLInsertChar(first, first->count - 1, char16_t(c), font, 10, nullptr, nullptr);
+      ASSERT_EQ(rc, 0) << dvkErrorGetMessage();
+    }
+  }
+
+  // The box's lines that hold characters, in order.
+  static std::vector<ZPTLine*> linesOf(ZPTextGalley* g) {
+    std::vector<ZPTLine*> lines;
+    for (ZPTLine* l = g->firstLine; l && l->galley == g; l = l->next)
+      if (l->count > 0) lines.push_back(l);
+    return lines;
   }
 
   // The largest left and right intrusions of the samples at heights y0..y1 of the box (page y).
@@ -225,11 +249,13 @@ TEST_F(RunaroundTest, LineTakesTheFreeSpanAtItsHeight) {
   EXPECT_NEAR(right, 80, 0.01);
 }
 
-// The page set-up: a picture the box's text already runs over stays covered; with the switch off
-// nothing is computed.
+// The page set-up: a picture the box's text already runs over stays covered, also when another
+// box over it (looked at after this one) leaves it free; with the switch off nothing is computed.
 TEST_F(RunaroundTest, PageSetUpLeavesPicturesUnderExistingTextAlone) {
+  ZPTextGalley* empty = newBox(ZPRect{240, 60, 160, 110});  // over the picture, holding no text
   ZPTextGalley* g = newBox(ZPRect{350, 30, 50, 330});
-  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(empty && g);
+  ASSERT_EQ(page->galleys, g) << "the newest box is looked at first";
   std::u16string words;
   for (int i = 0; i < 120; i++) words += u"word ";
   ZPTLine* first = g->firstLine;
@@ -239,10 +265,7 @@ TEST_F(RunaroundTest, PageSetUpLeavesPicturesUnderExistingTextAlone) {
   EXPECT_EQ(zpPageInitRunaround(page), 0);
   EXPECT_FALSE(zpGalleyHasRunaround(g)) << "run-around is off";
   zpSetRunaroundOn(1);
-  // The indent paragraph-break pass that ends the set-up is still to come, and says so.
-  dvkErrorClear();
-  EXPECT_EQ(zpPageInitRunaround(page), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("zpPageRunaroundParaBreaks"), std::string::npos);
+  EXPECT_EQ(zpPageInitRunaround(page), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpVisualGetRunaround(page, picture), 0);
   EXPECT_FALSE(zpGalleyHasRunaround(g));
   EXPECT_EQ(zpVisualGetRunaround(page, &g->group.header), 1);
@@ -432,6 +455,183 @@ TEST_F(RunaroundTest, ShapeBesideAGrowingBoxStretches) {
   EXPECT_NEAR(shape->bbox.top, 176, 0.5);
   // Pictures are scaled through the selection, which is still to come.
   EXPECT_EQ(zpVisualStretch(page, picture, &band, 20, page->quadSpace), DVK_ERR_NOT_IN_VERSION);
+}
+
+// Opening a page fits the profile to the text beside a picture: a line there that a line break
+// ends in the middle of a phrase ended only for the picture, and loses the break. A line that
+// closes a sentence, a blank line and the lines above the picture keep theirs. The lines beside the
+// picture start further right than those above it, which the profile explains: no paragraph break.
+TEST_F(RunaroundTest, OpeningAPageDropsTheLineBreaksOnlyThePictureMade) {
+  ZPTextGalley* g = newBox(ZPRect{350, 30, 50, 330});
+  ASSERT_NE(g, nullptr);
+  std::string text;
+  for (int i = 0; i < 22; i++) text += i == 9 ? "word word all done.\r" : i == 11 ? "\r" : "word word word word\r";
+  ASSERT_NO_FATAL_FAILURE(type(g, text));
+  ASSERT_EQ(zpGalleyComputeRunaround(g, 10), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLReflow(g->firstLine, 0, nullptr), 0) << dvkErrorGetMessage();
+  std::vector<ZPTLine*> lines = linesOf(g);
+  ASSERT_GE(lines.size(), 22u);
+  std::vector<std::u16string> before;
+  for (ZPTLine* l : lines) before.push_back(this->text(l));
+  page->editCount = 0;  // as a file gives the page: laid out, nothing unsaved
+
+  ASSERT_EQ(zpPageInitRunaround(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpVisualGetRunaround(page, picture), 1) << "the text runs beside the picture, not over it";
+  int dropped = 0, besideKept = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    ZPTLine* l = lines[i];
+    SCOPED_TRACE(testing::Message() << "line " << i << " at " << l->baseline);
+    const bool beside = zpTLGetRunaroundSpan(l, nullptr, nullptr, nullptr, nullptr) != 0;
+    const bool hadBreak = before[i].back() == u'\r';
+    const bool phraseOpen = before[i].size() > 1 && before[i][before[i].size() - 2] == u'd';
+    if (beside && hadBreak && phraseOpen) {
+      dropped++;
+      EXPECT_FALSE(zpTLEndsWithLineBreak(l));
+      EXPECT_EQ(this->text(l), before[i].substr(0, before[i].size() - 1));
+    } else {
+      EXPECT_EQ(this->text(l), before[i]);
+      if (beside && hadBreak) besideKept++;
+    }
+    if (l->baseline > 270) EXPECT_FALSE(beside) << "above the picture";
+  }
+  EXPECT_GE(dropped, 5);
+  EXPECT_EQ(besideKept, 2) << "the sentence's end and the blank line";
+}
+
+// Whether a line's text closes a phrase decides whether its line break stays.
+TEST(RunaroundPhraseEnd, ALetterDigitOrJoiningMarkLeavesThePhraseOpen) {
+  struct Case {
+    std::u16string text;
+    int closes;
+  } cases[] = {
+      {u"", 0},          {u"  ", 1},          {u"word", 0},   {u"word 42 \uE000", 0}, {u"word,", 0},
+      {u"see (", 0},     {u"co\u00AD", 0},    {u"mail@", 0},  {u"end.", 1},            {u"done!", 1},
+      {u"and so...", 0}, {u"...", 1},          {u"a...", 1},   {u"word. ", 1},          {u"x-", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(istrEndsPhrase(reinterpret_cast<const ichar*>(c.text.c_str())), c.closes)
+        << std::string(c.text.begin(), c.text.end());
+}
+
+// A paragraph whose left edge moves from one line to the next holds two paragraphs. Making the
+// break, with the new paragraph's indents, is still to come: it says so and leaves the lines as
+// they were. A first-line indent that the paragraph gives, a move under a point and the
+// keep-together setting find nothing.
+TEST_F(RunaroundTest, AMovedLeftEdgeIsAParagraphBreak) {
+  struct Case {
+    const char* name;
+    int line;          // the line moved right
+    float shift;
+    float textIndent;  // of the paragraph
+    bool keepTogether;
+    int want;
+  } cases[] = {
+      {"nothing moved", 2, 0, 0, false, 0},
+      {"third line moved", 2, 20, 0, false, DVK_ERR_NOT_IN_VERSION},
+      {"third line moved, text kept together", 2, 20, 0, true, 0},
+      {"third line moved under a point", 2, 0.5f, 0, false, 0},
+      {"first line indented as the paragraph says", 0, 15, 15, false, 0},
+      {"first line further than its indent", 0, 25, 15, false, DVK_ERR_NOT_IN_VERSION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZPTextGalley* g = newBox(ZPRect{350, 30, 50, 330});
+    ASSERT_NE(g, nullptr);
+    std::string words;
+    for (int i = 0; i < 60; i++) words += "word ";
+    ASSERT_NO_FATAL_FAILURE(type(g, words));
+    ASSERT_EQ(zpTLReflow(g->firstLine, 0, nullptr), 0) << dvkErrorGetMessage();
+    std::vector<ZPTLine*> lines = linesOf(g);
+    ASSERT_GE(lines.size(), 5u);
+    if (c.textIndent != 0) ASSERT_EQ(zpTLSetParaRealAttr(lines[0], "TextIndent", c.textIndent), 0);
+    zpTLShiftLine(lines[c.line], c.shift, 0);
+    zpTLMeasureLine(lines[c.line]);
+    std::vector<std::u16string> before;
+    for (ZPTLine* l : lines) before.push_back(text(l));
+    const uint8_t kept = zpSetKeepTogether(c.keepTogether ? 1 : 0);
+    dvkErrorClear();
+    EXPECT_EQ(zpTLComputeIndentParaBreaks(g->firstLine), c.want) << dvkErrorGetMessage();
+    zpSetKeepTogether(kept);
+    std::vector<ZPTLine*> after = linesOf(g);
+    ASSERT_EQ(after.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(text(after[i]), before[i]) << "line " << i;
+  }
+}
+
+// "Runaround" and "Offset" of a picture are kept where a save writes them: set, saved and opened
+// again they read back, on any thread, and the saved page looks as it did.
+TEST_F(RunaroundTest, ValuesOfAPictureSurviveASave) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"image XObject", "q 80 0 0 100 40 150 cm /Im Do Q"},
+      {"inline image", "q 80 0 0 100 40 150 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI Q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(loadPage(c.content));
+    const std::string in = contentFile(), out = dir.file("values.pdf");
+    EXPECT_EQ(zpVisualGetRunaround(page, picture), 1) << "absent reads 1";
+    EXPECT_EQ(zpVisualGetRunaroundOffset(page, picture, -1), -1);
+    ASSERT_EQ(zpVisualSetRunaround(page, picture, 0), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpVisualSetRunaroundOffset(page, picture, 7.5f), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(zpVisualSetRunaroundOffset(page, picture, NAN), DVK_ERR_INVALID_ARG);
+    int otherRunaround = -1;
+    float otherOffset = -1;
+    std::thread([&] {
+      otherRunaround = zpVisualGetRunaround(page, picture);
+      otherOffset = zpVisualGetRunaroundOffset(page, picture, -1);
+    }).join();
+    EXPECT_EQ(otherRunaround, 0);
+    EXPECT_EQ(otherOffset, 7.5f);
+    // An inline image's dictionary is written with its page's content, which an edit writes again.
+    zpPageSetEdited(page);
+    ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    close();
+    doc = zpDocOpen(out.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr);
+    picture = nullptr;
+    for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+      if (zpVisualIsImage(v)) picture = v;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(zpVisualGetRunaround(page, picture), 0);
+    EXPECT_EQ(zpVisualGetRunaroundOffset(page, picture, -1), 7.5f);
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << check.out;
+    ToolRun was = runStdout("pdftoppm -r 36 -gray " + q(in) + " 2>/dev/null");
+    ToolRun now = runStdout("pdftoppm -r 36 -gray " + q(out) + " 2>/dev/null");
+    ASSERT_EQ(was.status, 0);
+    ASSERT_EQ(now.status, 0);
+    EXPECT_FALSE(was.out.empty());
+    EXPECT_TRUE(was.out == now.out) << "the saved page looks different";
+  }
+}
+
+// A shape beside a growing box stretches point by point; a circle moves its centre and keeps its
+// radius, and a circle segment too short to hold both is left alone.
+TEST_F(RunaroundTest, ACircleBesideAGrowingBoxKeepsItsRadius) {
+  ASSERT_NE(shape, nullptr);
+  struct Case {
+    const char* name;
+    uint32_t count;
+    float want[3];
+  } cases[] = {
+      {"circle", 3, {360, 104, 20}},
+      {"circle without its radius", 2, {360, 120, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float values[3] = {360, 120, 20};
+    ZPPathSeg* seg = zpPathAllocSegment(page, ZPSEG_CIRCLE, values, c.count);
+    ASSERT_NE(seg, nullptr);
+    reinterpret_cast<ZPPath*>(shape)->segments = seg;
+    const ZPRect band{200, 30, 100, 330};
+    ASSERT_EQ(zpVisualStretch(page, shape, &band, 20, page->quadSpace), 0) << dvkErrorGetMessage();
+    for (uint32_t i = 0; i < c.count; i++) EXPECT_NEAR(zpPathSegValues(seg)[i], c.want[i], 0.01) << i;
+  }
 }
 
 }  // namespace
