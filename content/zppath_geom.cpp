@@ -25,25 +25,8 @@ const ZPPath* asPath(const ZPVisual* v) {
 
 bool near(float a, float b, float tolerance = 0.0005f) { return std::fabs(a - b) < tolerance; }
 
-// The values a segment kind needs; -1 for kinds every walk skips. A segment holding fewer values
-// than its kind needs is skipped as well, so that no walk reads past a node.
-int valuesNeeded(uint8_t kind) {
-  switch (kind) {
-    case ZPSEG_MOVE:
-    case ZPSEG_LINE: return 2;
-    case ZPSEG_CURVE: return 6;
-    case ZPSEG_CURVE_V:
-    case ZPSEG_CURVE_Y:
-    case ZPSEG_RECT:
-    case ZPSEG_TWO_POINT: return 4;
-    case ZPSEG_CIRCLE: return 3;
-    case ZPSEG_CLOSE: return 0;
-    default: return -1;
-  }
-}
-
 bool usable(const ZPPathSeg* s) {
-  int need = valuesNeeded(zpPathSegKind(s));
+  int need = zpPathSegValuesNeeded(zpPathSegKind(s));
   return need >= 0 && zpPathSegCount(s) >= static_cast<uint32_t>(need);
 }
 
@@ -850,3 +833,19 @@ int zpRectHoldsPaths(const ZPRect* rect, ZPVisual* const* paths, int32_t count, 
     if (!zpRectHoldsPath(rect, paths[i], angle)) return 0;
   return 1;
 }
+
+int zpPathSegValuesNeeded(uint8_t kind) {
+  switch (kind) {
+    case ZPSEG_MOVE:
+    case ZPSEG_LINE: return 2;
+    case ZPSEG_CURVE: return 6;
+    case ZPSEG_CURVE_V:
+    case ZPSEG_CURVE_Y:
+    case ZPSEG_RECT:
+    case ZPSEG_TWO_POINT: return 4;
+    case ZPSEG_CIRCLE: return 3;
+    case ZPSEG_CLOSE: return 0;
+    default: return -1;
+  }
+}
+

@@ -24,6 +24,11 @@ struct ZPPathOps {
   int (*end)(void* data);
 };
 
+// The values a segment kind needs; -1 for kinds every walk skips (a circle 3: its centre and
+// radius; a closing segment none). A segment holding fewer values than its kind needs is skipped as
+// well, so that no walk reads past a node.
+int zpPathSegValuesNeeded(uint8_t kind);
+
 // The segment count beyond which drawing and hit testing stop walking a path.
 enum { ZP_PATH_DISPLAY_SEGMENT_LIMIT = 100000 };
 

@@ -1,6 +1,7 @@
 // 16-bit engine text: character classes, conversions, file output, basic functions and snippets.
 #include "runtime/ichar.h"
 
+#include <initializer_list>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -1120,4 +1121,17 @@ ichar* istrExpandLigatureLetters(const ichar* text) {
   }
   out[k] = 0;
   return out;
+}
+
+int istrEndsPhrase(const ichar* text) {
+  size_t n = istrlen(text);
+  while (n > 0 && (icharIsSpace(text[n - 1]) || text[n - 1] == 0xE000)) n--;
+  if (n == 0) return text && text[0] ? 1 : 0;  // white space alone closes; an empty text does not
+  const ichar last = text[n - 1];
+  if (icharIsAlnum(last) || last == 0x00AD) return 0;
+  for (char c : {'#', '$', '&', '(', '*', '+', ',', '-', '<', '[', '{', '~', '@'})
+    if (last == ichar(c)) return 0;
+  // An ellipsis after some text leaves the phrase open.
+  if (last == u'.' && n >= 5 && text[n - 2] == u'.' && text[n - 3] == u'.') return 0;
+  return 1;
 }

@@ -143,6 +143,10 @@ ichar* istrchr(const ichar* text, int character);
 // The last '.' that is not the first unit; NULL when none.
 ichar* istrGetExtension(const ichar* text);
 // Differences of the first differing units; 1 when either is NULL.
+// 0 for an empty text, and when its last unit (trailing white space and U+E000 markers passed over)
+// is a letter or digit, one of # $ & ( * + , - < [ { ~ @, the soft hyphen, or the last of three full
+// stops with at least four units before it; else 1 (white space alone closes a phrase).
+int istrEndsPhrase(const ichar* text);
 int istrcmp(const ichar* a, const ichar* b);
 int istrncmp(const ichar* a, const ichar* b, size_t n);
 int istricmp(const ichar* a, const ichar* b);

@@ -15,7 +15,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
-#include "text/pending_runaround.h"
+#include "runtime/ichar.h"
 #include "text/zpbidi.h"
 #include "text/zptlgalley_geometry.h"
 #include "text/zptlgalley.h"

@@ -19,7 +19,7 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "pdf/zpserialise.h"
-#include "text/pending_runaround.h"
+#include "runtime/ichar.h"
 #include "text/test_zptline_fixture.h"
 #include "tool_testutil.h"
 #include "text/zptlgalley.h"
