@@ -19,10 +19,12 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
+#include "text/zptline_caret.h"
 #include "text/zptlreflow.h"
 #include "text/zptlstyle.h"
 
@@ -174,6 +176,99 @@ ZPTLSelect* zpTLSelectPara(ZPTLine* line) {
   return zpTLSelectRange(first, 0, last, last->count > 0 ? last->count - 1 : 0);
 }
 
+namespace {
+
+// A word longer than this many characters is cut there: a damaged or looping chain must not hang
+// a double click.
+constexpr int32_t kMaxWordSteps = 1 << 20;
+
+bool isWordChar(ZPTLine* line, int32_t index) {
+  ichar u = zpTLGetUnichar(line, index);
+  return icharIsAlnum(u) || icharIsApostrophe(u) || isSoft(line, index);
+}
+
+// A soft hyphen ending the line whose code is a hyphen: the word goes on in the next line.
+bool endsInSoftBreak(ZPTLine* line) {
+  if (!line || line->count <= 0 || !isSoft(line, line->count - 1)) return false;
+  ichar u = zpTLGetUnichar(line, line->count - 1);
+  return u == 0x2D || u == 0xAD;
+}
+
+}  // namespace
+
+ZPTLSelect* zpTLSelectWord(ZPTLine* line, int32_t index) {
+  if (!line || line->count <= 0 || !line->chars || index < 0 || index > line->count) return nullptr;
+  int32_t i0 = index == line->count ? index - 1 : index;
+  // A click in the spaces after a word takes that word.
+  while (i0 > 0 && zpTLGetUnichar(line, i0) <= 0x20) i0--;
+
+  // Backwards: one apostrophe at a time, else letters, digits and soft hyphens; at a line's start
+  // on into a previous line that ends in a soft hyphen.
+  ZPTLine* sl = line;
+  int32_t si = i0;
+  bool apostrophe = false, rejected = false, crossed = false;
+  for (int32_t steps = 0; steps < kMaxWordSteps; steps++) {
+    ichar u = zpTLGetUnichar(sl, si);
+    bool accepted;
+    if (icharIsApostrophe(u) && !apostrophe) {
+      apostrophe = true;
+      accepted = true;
+    } else {
+      apostrophe = false;
+      accepted = icharIsAlnum(u) || isSoft(sl, si);
+    }
+    if (!accepted) {
+      rejected = true;
+      break;
+    }
+    if (si > 0) {
+      si--;
+      continue;
+    }
+    // After a hard hyphen the word starts in its own line, as it does with no previous line.
+    ZPTLine* prev = sl->prev;
+    if (!prev || prev->count <= 0 || !zpTLEndsWithHyphen(prev) || !isSoft(prev, prev->count - 1)) break;
+    sl = prev;
+    si = prev->count - 1;
+    crossed = true;
+  }
+  bool beforeI0 = sl != line || si < i0;
+  if (!isWordChar(line, i0)) {
+    sl = line;
+    si = i0;
+  } else if (((rejected && beforeI0) || (!rejected && si == 0 && icharIsApostrophe(zpTLGetUnichar(sl, si)))) &&
+             si < sl->count - 1) {
+    si++;
+  }
+
+  // Forwards from the start (from i0 when the start lies in a previous line): word characters, on
+  // into the next line after a soft hyphen that ends the line.
+  ZPTLine* l = line;
+  int32_t i = crossed ? i0 : (sl == line ? si : 0);
+  ZPTLine* el = nullptr;
+  int32_t ei = 0;
+  for (int32_t steps = 0; steps < kMaxWordSteps; steps++) {
+    if (i >= l->count) {
+      if (!endsInSoftBreak(l) || !l->next || l->next->count <= 0) break;
+      l = l->next;
+      i = 0;
+    }
+    if (!isWordChar(l, i)) break;
+    el = l;
+    ei = i++;
+  }
+  if (!el) {
+    el = sl;
+    ei = si;
+  }
+  return zpTLSelectRange(sl, si, el, ei);
+}
+
+ZPTLSelect* zpTLSelectWordAtPoint(ZPTLine* line, float x, float y) {
+  if (!line || line->count <= 0) return nullptr;
+  return zpTLSelectWord(line, zpTLGetCharIndexAt(line, x, y));
+}
+
 ZPTLSelect* zpTLSelectDup(const ZPTLSelect* selection) {
   if (!selection) return nullptr;
   auto* copy = static_cast<ZPTLSelect*>(dvkMalloc(sizeof(ZPTLSelect), "zpTLSelectDup"));
@@ -215,6 +310,11 @@ int zpTLSelectGetEnd(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
   *line = l;
   *index = i;
   return 1;
+}
+
+int zpTLSelectGetEndChar(ZPTLSelect* s, ZPTLine** line, int32_t* index) {
+  if (!s || !s->end || !line || !index) return 0;
+  return endCharPos(s, line, index) ? 1 : 0;
 }
 
 int32_t zpTLSelectGetLength(ZPTLSelect* s) {

@@ -42,6 +42,15 @@ ZPTLSelect* zpTLSelectRange(ZPTLine* startLine, int32_t startIndex, ZPTLine* end
 ZPTLSelect* zpTLSelectStory(ZPTLine* line);
 ZPTLSelect* zpTLSelectPara(ZPTLine* line);
 ZPTLSelect* zpTLSelectDup(const ZPTLSelect* selection);
+// The word around a position: letters, digits, apostrophes (backwards only one at a time) and soft
+// hyphens. A position in the spaces after a word takes that word; a word broken by a soft hyphen
+// at a line end is taken across both lines, one after a hard hyphen starts at its own line; a
+// character that is no word character (punctuation) is selected alone. NULL for a NULL or empty
+// line or an index outside 0..count.
+ZPTLSelect* zpTLSelectWord(ZPTLine* line, int32_t index);
+// zpTLSelectWord at the line's character nearest to the point (page coordinates, as the line's
+// quads); NULL when there is none.
+ZPTLSelect* zpTLSelectWordAtPoint(ZPTLine* line, float x, float y);
 
 // ---- Positions and text ------------------------------------------------------------------------
 // The line and index of the start character. 0 when it is not found (outputs untouched).
@@ -50,6 +59,8 @@ int zpTLSelectGetStart(ZPTLSelect* selection, ZPTLine** line, int32_t* index);
 // deleted end is found again by stepping length - 1 characters from the start; the record's end
 // is updated. 0 when it cannot be found.
 int zpTLSelectGetEnd(ZPTLSelect* selection, ZPTLine** line, int32_t* index);
+// The line and index of the end character itself. 0 when it is not found (outputs untouched).
+int zpTLSelectGetEndChar(ZPTLSelect* selection, ZPTLine** line, int32_t* index);
 // Characters from start to end, each line end counting one more unless the line ends in a soft
 // hyphen; 0 when a character cannot be found.
 int32_t zpTLSelectGetLength(ZPTLSelect* selection);

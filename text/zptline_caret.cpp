@@ -13,6 +13,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
+#include "text/pending_words.h"
 
 namespace {
 
@@ -237,12 +238,61 @@ ZPTLEnumWords* zpTLEnumWords(ZPTLine* startLine, int32_t startIndex, ZPTLine* en
   return words;
 }
 
-int zpTLEnumWordsNext(ZPTLEnumWords*, ichar** text, ZPTLSelect** selection) {
+int zpTLEnumWordsNext(ZPTLEnumWords* words, ichar** text, ZPTLSelect** selection) {
   if (text) *text = nullptr;
   if (selection) *selection = nullptr;
-  // Choosing the word around a position is the editing layer's word selection, not built yet.
-  dvkErrorNotInVersion(__func__);
-  return 0;
+  if (!words) return 0;
+  if (!words->line) return 0;  // exhausted: the reason was set when it ran out
+  ZPTLSelect* word = zpTLSelectWord(words->line, words->index);
+  ZPTLine* l = nullptr;
+  int32_t i = 0;
+  if (!word || !zpTLSelectGetEnd(word, &l, &i)) {
+    free(word);
+    words->reason = ZPTL_WORDS_NO_WORD;
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpTLEnumWordsNext: no word at the position");
+    return 0;
+  }
+  // On from the word's last character: the place after it is tested too, so that a word that
+  // begins the next line right after a line end without a space is not passed over.
+  zpTLSelectGetEndChar(word, &l, &i);
+  if (zpTLSelectGetLength(word) <= 0) {
+    free(word);
+    word = nullptr;
+  }
+  ichar* wordText = word ? zpTLSelectGetText(word) : nullptr;
+  if (wordText && !wordText[0]) {
+    free(wordText);
+    wordText = nullptr;
+  }
+  bool more = false;
+  for (int64_t steps = 0; steps < (kMaxChainLines << 4); steps++) {
+    if (!zpTLGotoNextChar(&l, &i)) break;
+    if (icharIsAlpha(zpTLGetUnichar(l, i))) {
+      more = true;
+      break;
+    }
+  }
+  words->line = more ? l : nullptr;
+  words->index = more ? i : 0;
+  ZPTLine* at = words->line;
+  if (words->guard && at != words->guard) words->guard = nullptr;
+  // The guard, while kept, is the current line: a range that ends before it starts in one line
+  // does not end there.
+  bool guarded = words->guard != nullptr;
+  bool passed = at == words->endLine ? words->index >= words->endIndex : words->endLineReached != 0;
+  if (passed && !guarded && (at || words->endLineReached)) {
+    words->line = nullptr;
+    words->reason = ZPTL_WORDS_RANGE_END;
+  } else if (!at) {
+    words->reason = ZPTL_WORDS_TEXT_END;
+  } else if (at == words->endLine && words->index < words->endIndex && !guarded) {
+    words->endLineReached = 1;
+  }
+  if (text) *text = wordText;
+  else free(wordText);
+  if (selection) *selection = word;
+  else free(word);
+  return 1;
 }
 
 void zpTLEnumWordsReset(ZPTLEnumWords* words, ZPTLine* line, int32_t index) {

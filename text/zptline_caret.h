@@ -61,13 +61,23 @@ struct ZPTLEnumWords {
   int32_t endIndex;
   int32_t endLineReached;
   ZPTLine* guard;       // start line when the range ends before its start in that line
-  int32_t reason;       // once exhausted: 1 the range end was passed, 0 the text ran out
+  int32_t reason;       // why zpTLEnumWordsNext gave 0: one of ZPTL_WORDS_*
+};
+
+// Why zpTLEnumWordsNext gave no word.
+enum : int32_t {
+  ZPTL_WORDS_TEXT_END = 0,   // the text ran out (also a range that ends before its start in one line)
+  ZPTL_WORDS_RANGE_END = 1,  // the range end was passed
+  ZPTL_WORDS_NO_WORD = -1,   // no word at the current position (an empty line or an index outside
+                             // it); the error is recorded and the enumerator stays where it is
 };
 
 // A new enumerator over the range (tag "zpTLEnumWords"); NULL with DVK_ERR_NO_MEMORY.
 ZPTLEnumWords* zpTLEnumWords(ZPTLine* startLine, int32_t startIndex, ZPTLine* endLine, int32_t endIndex);
-// The next word: its text (free()) and selection (free()). Word selection belongs to the editing
-// layer, which has none yet: DVK_ERR_NOT_IN_VERSION with 0 and both outputs NULL.
+// The next word: 1 with its selection (free()) and text without soft hyphens (free()); either is
+// NULL for a word without characters or text. Words begin before the range end; the word in
+// which the range begins is taken whole. 0 when there is none, both outputs NULL and the reason in
+// the enumerator's reason field.
 int zpTLEnumWordsNext(ZPTLEnumWords* words, ichar** text, ZPTLSelect** selection);
 // Puts the enumerator at the position and steps forward to the first alphabetic character after it.
 void zpTLEnumWordsReset(ZPTLEnumWords* words, ZPTLine* line, int32_t index);

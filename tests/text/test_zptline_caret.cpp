@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpfdict.h"
 #include "runtime/quad.h"
 #include "test_zptline_fixture.h"
 #include "text/zptline_caret.h"
+#include "text/zpstyle.h"
 
 namespace {
 
@@ -274,13 +277,79 @@ TEST_F(CaretTest, WordEnumeratorKeepsItsRangeAndStartsAtALetter) {
     EXPECT_EQ(w->index, r.expectedIndex) << r.index;
   }
   free(w);
-  w = zpTLEnumWords(lines[0], 0, lines[1], 2);
+}
+
+// The words of a range in order, each with its selection; a soft hyphen at a line's end joins a
+// word's halves. The range ends before the first word that begins at or past its end; a range
+// whose end lies before its start in one line runs to the text's end.
+TEST_F(CaretTest, WordEnumeratorGivesTheWordsOfItsRangeAndWhyItStopped) {
+  std::vector<ZPTLine*> lines = chain({"The cat's  hat, co\xad", "de on a mat\n"});
+  ZPText* soft = zpVisualAsText(lines[0]->chars[18]);
+  soft->textAttribs = zpDictCreate(doc);
+  zpStyleSetInt(soft->textAttribs, "SoftHyphen", 1);
+  // Each word as TEXT@LINE,INDEX, the place where its selection starts.
+  auto walk = [&](ZPTLEnumWords* w) {
+    std::vector<std::u16string> got;
+    for (int n = 0; n < 20; n++) {
+      ichar* text = nullptr;
+      ZPTLSelect* selection = nullptr;
+      if (!zpTLEnumWordsNext(w, &text, &selection)) break;
+      ZPTLine* l = nullptr;
+      int32_t i = -1;
+      EXPECT_TRUE(zpTLSelectGetStart(selection, &l, &i));
+      int line = l == lines[0] ? 0 : l == lines[1] ? 1 : -1;
+      std::string where = "@" + std::to_string(line) + "," + std::to_string(i);
+      got.push_back((text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"(null)") +
+                    std::u16string(where.begin(), where.end()));
+      free(text);
+      free(selection);
+    }
+    return got;
+  };
+  const struct {
+    int startLine, startIndex, endLine, endIndex;
+    std::vector<std::u16string> words;
+    int32_t reason;
+  } cases[] = {
+      {0, 0, 1, 6, {u"The@0,0", u"cat's@0,4", u"hat@0,11", u"code@0,16", u"on@1,3"}, ZPTL_WORDS_RANGE_END},
+      {0, 5, 1, 4, {u"cat's@0,4", u"hat@0,11", u"code@0,16", u"on@1,3"}, ZPTL_WORDS_RANGE_END},
+      {0, 0, 0, 13, {u"The@0,0", u"cat's@0,4", u"hat@0,11"}, ZPTL_WORDS_RANGE_END},
+      {0, 12, 1, 11, {u"hat@0,11", u"code@0,16", u"on@1,3", u"a@1,6", u"mat@1,8"}, ZPTL_WORDS_RANGE_END},
+      // End before start in one line: on to the text's end.
+      {0, 5, 0, 1, {u"cat's@0,4", u"hat@0,11", u"code@0,16", u"on@1,3", u"a@1,6", u"mat@1,8"}, ZPTL_WORDS_TEXT_END},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.startLine << "," << c.startIndex << " - " << c.endLine << "," << c.endIndex);
+    ZPTLEnumWords* w =
+        zpTLEnumWords(lines[size_t(c.startLine)], c.startIndex, lines[size_t(c.endLine)], c.endIndex);
+    ASSERT_NE(w, nullptr);
+    w->reason = 99;
+    EXPECT_EQ(walk(w), c.words);
+    EXPECT_EQ(w->line, nullptr);
+    EXPECT_EQ(w->reason, c.reason);
+    // Exhausted it stays so, with empty outputs.
+    ichar* text = reinterpret_cast<ichar*>(1);
+    ZPTLSelect* selection = reinterpret_cast<ZPTLSelect*>(1);
+    EXPECT_EQ(zpTLEnumWordsNext(w, &text, &selection), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(selection, nullptr);
+    EXPECT_EQ(w->reason, c.reason);
+    free(w);
+  }
+}
+
+// No word at the start (an empty line) is a failure the caller can tell from the end of the text.
+TEST_F(CaretTest, WordEnumeratorOnAnEmptyLineReportsNoWord) {
+  std::vector<ZPTLine*> lines = chain({"", "ab\n"});
+  ZPTLEnumWords* w = zpTLEnumWords(lines[0], 0, lines[1], 2);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->guard, nullptr);
-  ichar* text = reinterpret_cast<ichar*>(1);
-  ZPTLSelect* selection = reinterpret_cast<ZPTLSelect*>(1);
+  ichar* text = nullptr;
+  ZPTLSelect* selection = nullptr;
+  dvkErrorClear();
   EXPECT_EQ(zpTLEnumWordsNext(w, &text, &selection), 0);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(w->reason, ZPTL_WORDS_NO_WORD);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(w->line, lines[0]);
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(selection, nullptr);
   free(w);

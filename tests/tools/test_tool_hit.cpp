@@ -3,7 +3,9 @@
 // line's errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -20,6 +22,25 @@ struct Word {
   int line;                       // pdftotext's line, from 0
 };
 
+// Text of the XML that pdftotext writes, its five entities replaced.
+std::string unescape(const std::string& xml) {
+  static const std::pair<const char*, char> entities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < xml.size();) {
+    bool replaced = false;
+    for (const auto& [name, c] : entities)
+      if (xml.compare(i, strlen(name), name) == 0) {
+        out += c;
+        i += strlen(name);
+        replaced = true;
+        break;
+      }
+    if (!replaced) out += xml[i++];
+  }
+  return out;
+}
+
 // The words of page 1 as pdftotext -bbox-layout reads them.
 std::vector<Word> bboxWords(const std::string& file) {
   ToolRun r = runStdout("pdftotext -q -bbox-layout -f 1 -l 1 " + q(file) + " - 2>/dev/null");
@@ -31,7 +52,7 @@ std::vector<Word> bboxWords(const std::string& file) {
     if (l.find("<line") != std::string::npos) line++;
     std::smatch m;
     if (std::regex_search(l, m, word))
-      words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5], line});
+      words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescape(m[5]), line});
   }
   return words;
 }
@@ -65,7 +86,7 @@ class ToolHit : public ::testing::Test {
   std::string out = dir.file("out.pdf");
   std::string text = dir.file("text.txt");
   static constexpr double kPageHeight = 792;
-  const std::string box = "--box 72,400,240,300";
+  std::string box = "--box 72,400,240,300";
 
   void SetUp() override {
     ASSERT_EQ(ghostscriptPdf(in, "<< /PageSize [612 792] >> setpagedevice showpage").status, 0);
@@ -73,10 +94,47 @@ class ToolHit : public ::testing::Test {
   ToolRun hit(const std::string& points, const std::string& options = "") {
     return tvtool("hit " + q(in) + " " + q(out) + " 1 " + points + " " + box + " --text " + q(text) + " " + options);
   }
+
+  // At the centre of every word's box that pdftotext reads from OUT, the hit test finds a
+  // character of that word, on one line of the engine's per line of the page, the lines in
+  // reading order. Points and boxes are in the page's displayed space, shownHeight high.
+  void expectWordCentresHitTheirWords(const std::string& options, double shownHeight) {
+    std::vector<Word> words = bboxWords(out);
+    ASSERT_GT(words.size(), 8u);
+    std::string points;
+    for (const Word& w : words) {
+      char p[64];
+      snprintf(p, sizeof p, " %.3f,%.3f", (w.xMin + w.xMax) / 2, shownHeight - (w.yMin + w.yMax) / 2);
+      points += p;
+    }
+    ToolRun r = hit(points, options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<Found> found = answers(r.out);
+    ASSERT_EQ(found.size(), words.size()) << r.out;
+    std::map<int, int> engineLineOf;  // pdftotext's line -> the engine's
+    for (size_t i = 0; i < words.size(); i++) {
+      const Word& w = words[i];
+      const Found& f = found[i];
+      SCOPED_TRACE(w.text);
+      ASSERT_GT(f.line, 0);
+      EXPECT_FALSE(f.ch.empty());
+      EXPECT_NE(w.text.find(f.ch), std::string::npos) << f.ch;
+      // The character's box lies inside the word's.
+      EXPECT_GE(f.left, w.xMin - 0.5);
+      EXPECT_LE(f.right, w.xMax + 0.5);
+      EXPECT_LE(shownHeight - f.top, w.yMax + 0.5);
+      EXPECT_GE(shownHeight - f.bottom, w.yMin - 0.5);
+      auto known = engineLineOf.emplace(w.line, f.line);
+      EXPECT_EQ(known.first->second, f.line);
+    }
+    int previous = 0;
+    for (const auto& [pageLine, engineLine] : engineLineOf) {
+      EXPECT_GT(engineLine, previous) << pageLine;
+      previous = engineLine;
+    }
+  }
 };
 
-// At the centre of every word's box the hit test finds a character of that word, on one line of
-// the engine's per line of the page, the lines in reading order.
 TEST_F(ToolHit, TheCentreOfEveryWordFindsACharacterOfThatWord) {
   const struct {
     std::string text;
@@ -96,40 +154,92 @@ TEST_F(ToolHit, TheCentreOfEveryWordFindsACharacterOfThatWord) {
     ToolRun made = hit("", c.options);
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    expectWordCentresHitTheirWords(c.options, kPageHeight);
+  }
+}
+
+// A page shown turned by a quarter or a half: the box, the points and the boxes printed are all
+// in the space in which the page is seen, so a point anywhere on the text is answered, and the
+// centre of the box printed for a character finds that same character again.
+TEST_F(ToolHit, OnATurnedPagePointsAndBoxesShareTheShownSpace) {
+  writeFile(text, "Turned pages keep their points and boxes in one space: every word of this paragraph "
+                  "is found again at the centre of the box printed for it.\n");
+  box = "--box 72,250,240,300";  // inside the page both upright and turned
+  std::string upright = dir.file("upright.pdf");
+  ASSERT_EQ(run("mv " + q(in) + " " + q(upright)).status, 0);
+  for (int turn : {90, 180, 270}) {
+    SCOPED_TRACE(turn);
+    ASSERT_EQ(run("qpdf " + q(upright) + " --rotate=+" + std::to_string(turn) + ":1 " + q(in)).status, 0);
+    ASSERT_EQ(hit("").status, 0);
+    double shownHeight = turn == 180 ? kPageHeight : 612;
     std::vector<Word> words = bboxWords(out);
     ASSERT_GT(words.size(), 8u);
     std::string points;
     for (const Word& w : words) {
       char p[64];
-      snprintf(p, sizeof p, " %.3f,%.3f", (w.xMin + w.xMax) / 2, kPageHeight - (w.yMin + w.yMax) / 2);
+      snprintf(p, sizeof p, " %.3f,%.3f", (w.xMin + w.xMax) / 2, shownHeight - (w.yMin + w.yMax) / 2);
       points += p;
     }
-    ToolRun r = hit(points, c.options);
+    ToolRun r = hit(points);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<Found> found = answers(r.out);
     ASSERT_EQ(found.size(), words.size()) << r.out;
-    std::map<int, int> engineLineOf;  // pdftotext's line -> the engine's
-    for (size_t i = 0; i < words.size(); i++) {
-      const Word& w = words[i];
-      const Found& f = found[i];
-      SCOPED_TRACE(w.text);
-      ASSERT_GT(f.line, 0);
-      EXPECT_FALSE(f.ch.empty());
-      EXPECT_NE(w.text.find(f.ch), std::string::npos) << f.ch;
-      // The character's box lies inside the word's.
-      EXPECT_GE(f.left, w.xMin - 0.5);
-      EXPECT_LE(f.right, w.xMax + 0.5);
-      EXPECT_LE(kPageHeight - f.top, w.yMax + 0.5);
-      EXPECT_GE(kPageHeight - f.bottom, w.yMin - 0.5);
-      auto known = engineLineOf.emplace(w.line, f.line);
-      EXPECT_EQ(known.first->second, f.line);
+    std::string centres;
+    for (const Found& f : found) {
+      ASSERT_GT(f.line, 0) << r.out;
+      // The character lies where pdftotext sees the text.
+      EXPECT_GE(f.right, 0);
+      EXPECT_LE(f.left, turn == 180 ? 612 : kPageHeight);
+      char p[64];
+      snprintf(p, sizeof p, " %.3f,%.3f", (f.left + f.right) / 2, (f.bottom + f.top) / 2);
+      centres += p;
     }
-    int previous = 0;
-    for (const auto& [pageLine, engineLine] : engineLineOf) {
-      EXPECT_GT(engineLine, previous) << pageLine;
-      previous = engineLine;
+    ToolRun again = hit(centres);
+    ASSERT_EQ(again.status, 0) << again.out;
+    std::vector<Found> refound = answers(again.out);
+    ASSERT_EQ(refound.size(), found.size()) << again.out;
+    for (size_t i = 0; i < found.size(); i++) {
+      EXPECT_EQ(refound[i].line, found[i].line) << i << "\n" << r.out << again.out;
+      EXPECT_EQ(refound[i].index, found[i].index) << i << "\n" << r.out << again.out;
     }
   }
+}
+
+// The words the enumerator gives for a box are the words pdftotext reads from the saved page,
+// each without the punctuation around it.
+TEST_F(ToolHit, WordsOfTheBoxAreThoseOfThePage) {
+  writeFile(text, "It's the words' turn: seven wizards (quietly) hex a jumbled pack of 42 boxes, then "
+                  "judge my vow. Sphinx of black quartz!\n\nA second paragraph with café and naïve "
+                  "wraps over several lines as well.\n");
+  ToolRun r = hit("", "--words");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> ours;
+  std::regex word(R"re(^word \d+,\d+ "([^"]*)"$)re");
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (std::regex_match(l, m, word)) ours.push_back(m[1]);
+  }
+  // The range ends with the box's last character, which the last word reaches.
+  EXPECT_NE(r.out.find("words end: the range end was passed"), std::string::npos) << r.out;
+  // pdftotext's words, cut at every character that is neither a letter, a digit nor an
+  // apostrophe (bytes of multi-byte letters count as letters). Words begin at letters: a number
+  // ("42") is passed over, as a spelling check would.
+  std::vector<std::string> theirs;
+  for (const Word& w : bboxWords(out)) {
+    std::string part;
+    auto flush = [&] {
+      if (!part.empty() && !std::isdigit(static_cast<unsigned char>(part[0]))) theirs.push_back(part);
+      part.clear();
+    };
+    for (unsigned char c : w.text) {
+      if (std::isalnum(c) || c >= 0x80 || c == '\'') part += char(c);
+      else flush();
+    }
+    flush();
+  }
+  ASSERT_GT(theirs.size(), 20u);
+  EXPECT_EQ(ours, theirs) << r.out;
 }
 
 // Points beside the text: right of a line's end, between lines, outside the box; each finds the

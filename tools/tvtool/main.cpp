@@ -334,12 +334,15 @@ const std::vector<TvCommand>& commands() {
        "lay text into a new box, save, and name the line and character under each point",
        "X,Y of --box is the box's lower-left corner and W,H its size, in points. FILE is UTF-8; blank\n"
        "lines separate paragraphs and other line ends are spaces. Laid out without hyphenation in\n"
-       "Times-Roman 12 unless given, then saved as OUT. For each point X,Y (page coordinates) prints\n"
+       "Times-Roman 12 unless given, then saved as OUT. For each point X,Y prints\n"
        "'X,Y: line L index I char \"C\" box LEFT,BOTTOM,RIGHT,TOP' (L from 1, I from 0, C the character\n"
        "or U+XXXX for a control character, the box that of the character), or 'X,Y: none' when no\n"
-       "line of the box answers.\n",
+       "line of the box answers. The box, points and boxes are in the page's coordinates as shown\n"
+       "(from its lower-left corner after /Rotate). --words then prints each word of the box as\n"
+       "'word L,I \"TEXT\"' and last 'words end: REASON'.\n",
        {"IN", "OUT", "PAGE", "X,Y"}, 3, -1,
-       {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr}},
+       {{"box", 1, nullptr}, {"text", 1, nullptr}, {"font", 1, nullptr}, {"size", 1, nullptr},
+        {"words", 0, nullptr}},
        true, tvtoolHit},
       {"runs", "IN OUT [RANGE] (--split | --merge) [--password PW]", "split or merge the text runs of the pages",
        "--split cuts every text run before each of its inner white-space characters; --merge joins\n"
