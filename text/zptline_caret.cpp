@@ -13,7 +13,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptline_caret.h"
-#include "text/pending_words.h"
+#include "edit/zptlselect.h"
 
 namespace {
 

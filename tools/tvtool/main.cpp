@@ -238,10 +238,11 @@ const std::vector<TvCommand>& commands() {
        "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
       {"outline-text", "IN OUT [RANGE] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
-       "Each painted glyph becomes a path with the text's paint: the page looks the same and holds no\n"
-       "text. Prints 'page N: outlined COUNT' (', kept COUNT' for invisible, clipping or Type 3 text,\n"
-       "which stays text). A text whose font program cannot be loaded stays text and its page prints\n"
-       "'page N: error CODE: MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n",
+       "Each painted glyph becomes a path with the text's paint, clipping text a clip path of its glyphs,\n"
+       "and text boxes are converted too: the page looks the same and holds no text. Prints 'page N:\n"
+       "outlined COUNT' (', kept COUNT' for invisible, clipped-away or Type 3 text, which stays text).\n"
+       "A text whose font program cannot be loaded stays text and its page prints 'page N: error CODE:\n"
+       "MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolOutlineText},
       {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
        "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
@@ -330,7 +331,7 @@ const std::vector<TvCommand>& commands() {
         {"grow", 1, nullptr}, {"autofit", 1, nullptr}, {"runaround", 0, nullptr}},
        true, tvtoolFlow},
       {"hit",
-       "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--password PW]",
+       "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--words] [--password PW]",
        "lay text into a new box, save, and name the line and character under each point",
        "X,Y of --box is the box's lower-left corner and W,H its size, in points. FILE is UTF-8; blank\n"
        "lines separate paragraphs and other line ends are spaces. Laid out without hyphenation in\n"
