@@ -24,7 +24,6 @@
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
-#include "fonts/zpcidfont.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"

@@ -172,18 +172,20 @@ TEST(ToolFlowScripts, LatinTextIsWrittenAsWithoutComplexScripts) {
   ASSERT_TRUE(plain.ok);
   const std::string expected = pageContent(off);
   ASSERT_FALSE(expected.empty());
-  for (const char* mode : {"auto", "on"}) {
-    SCOPED_TRACE(mode);
-    std::string out = dir.file(std::string(mode) + ".pdf");
-    Flowed f = flow(dir, text, "Times-Roman", out, std::string(" --scripts ") + mode);
-    if (!f.skip.empty()) GTEST_SKIP() << f.skip;
-    ASSERT_TRUE(f.ok);
-    EXPECT_EQ(pageContent(out), expected);
-  }
   ToolRun bad = tvtool("flow " + q(off) + " " + q(dir.file("x.pdf")) + " 1 --box 1,1,9,9 --text " +
                        q(dir.file("text.txt")) + " --scripts maybe");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("--scripts 'maybe'"), std::string::npos) << bad.out;
+  // Left to itself the command keeps complex-script handling off for Latin text.
+  std::string automatic = dir.file("auto.pdf");
+  ASSERT_TRUE(flow(dir, text, "Times-Roman", automatic).ok);
+  EXPECT_EQ(pageContent(automatic), expected);
+  // Turned on, Latin runs are not shaped and the page is written as without it.
+  std::string on = dir.file("on.pdf");
+  Flowed f = flow(dir, text, "Times-Roman", on, " --scripts on");
+  if (!f.skip.empty()) GTEST_SKIP() << f.skip;
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(pageContent(on), expected);
 }
 
 }  // namespace
