@@ -164,7 +164,7 @@ std::string pageContent(const std::string& file) {
   return to == std::string::npos ? "" : r.out.substr(from, to - from);
 }
 
-TEST(ToolFlowScripts, LatinTextIsWrittenAsWithoutComplexScripts) {
+TEST(ToolFlowScripts, TextWithoutComplexScriptsIsWrittenAsWithoutTheirHandling) {
   TempDir dir;
   const std::string text = "The quick brown fox jumps over the lazy dog, again and again and again.";
   std::string off = dir.file("off.pdf");
@@ -176,10 +176,16 @@ TEST(ToolFlowScripts, LatinTextIsWrittenAsWithoutComplexScripts) {
                        q(dir.file("text.txt")) + " --scripts maybe");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("--scripts 'maybe'"), std::string::npos) << bad.out;
-  // Left to itself the command keeps complex-script handling off for Latin text.
+  // Left to itself the command keeps complex-script handling off for Latin text, and for Greek and
+  // Cyrillic, which need neither shaping nor right-to-left order.
   std::string automatic = dir.file("auto.pdf");
   ASSERT_TRUE(flow(dir, text, "Times-Roman", automatic).ok);
   EXPECT_EQ(pageContent(automatic), expected);
+  const std::string greekCyrillic = "Καλημέρα κόσμε, привет мир.";
+  std::string plainOff = dir.file("gc-off.pdf"), plainAuto = dir.file("gc-auto.pdf");
+  ASSERT_TRUE(flow(dir, greekCyrillic, "LiberationSans-Regular", plainOff, " --scripts off").ok);
+  ASSERT_TRUE(flow(dir, greekCyrillic, "LiberationSans-Regular", plainAuto).ok);
+  EXPECT_EQ(pageContent(plainAuto), pageContent(plainOff));
   // Turned on, Latin runs are not shaped and the page is written as without it.
   std::string on = dir.file("on.pdf");
   Flowed f = flow(dir, text, "Times-Roman", on, " --scripts on");

@@ -15,11 +15,13 @@
 // Prints the boxes made, the paragraphs, the lines clipped away, whether text is overset, how many
 // paragraph searches their time limit or step budget cut short (with --autofit also the text
 // scale), and the output.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,8 +101,15 @@ int alignCode(const char* name) {
   return 0;
 }
 
-// Whether a paragraph holds a character whose script needs shaping or right-to-left order:
-// anything but Latin and the characters every script shares (digits, punctuation, marks).
+// Scripts written left to right one glyph per character, as the layout sets them without shaping;
+// with the characters every script shares (digits, punctuation, marks).
+constexpr hb_script_t kPlainScripts[] = {HB_SCRIPT_LATIN,    HB_SCRIPT_GREEK,    HB_SCRIPT_CYRILLIC,
+                                         HB_SCRIPT_HAN,      HB_SCRIPT_HIRAGANA, HB_SCRIPT_KATAKANA,
+                                         HB_SCRIPT_HANGUL,   HB_SCRIPT_BOPOMOFO, HB_SCRIPT_COMMON,
+                                         HB_SCRIPT_INHERITED, HB_SCRIPT_UNKNOWN};
+
+// Whether a paragraph holds a character of a script that needs shaping or right-to-left order
+// (Arabic, Hebrew, the Indic scripts, Thai ...).
 bool needsComplexScripts(const std::vector<std::string>& paragraphs) {
   hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
   for (const std::string& p : paragraphs) {
@@ -115,8 +124,7 @@ bool needsComplexScripts(const std::vector<std::string>& paragraphs) {
         u++;
       }
       hb_script_t script = hb_unicode_script(funcs, c);
-      found = script != HB_SCRIPT_LATIN && script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
-              script != HB_SCRIPT_UNKNOWN;
+      found = std::find(std::begin(kPlainScripts), std::end(kPlainScripts), script) == std::end(kPlainScripts);
     }
     free(text);
     if (found) return true;

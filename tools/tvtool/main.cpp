@@ -324,8 +324,8 @@ const std::vector<TvCommand>& commands() {
        "of STEP points (0: any height). --autofit fits the text to the boxes: shrink, stretch or scale\n"
        "(both) scales every font size by one text scale (printed), fit adjusts spacing and leading.\n"
        "--runaround makes the lines leave room for the pictures and boxes under the boxes.\n"
-       "--scripts: shaping and right-to-left order, on when the text holds a script other than Latin\n"
-       "(auto, the default) or as forced by on and off.\n",
+       "--scripts: shaping and right-to-left order, on when the text holds a script that needs them\n"
+       "(Arabic, Hebrew, Indic ...; auto, the default) or as forced by on and off.\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
