@@ -37,6 +37,7 @@
 #include "runtime/diag.h"
 #include "runtime/realnum.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 
 namespace {
 
@@ -312,7 +313,59 @@ ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes) {
   return codes;
 }
 
-ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes) { return zpTextAppendCodes(next, codes); }
+ZPCharArray* zpTextClusterGlyphCodes(ZPVisual* v) {
+  ZPText* t = textOf(v);
+  if (!t || !zpTextIsShaped(t) || !t->font) return nullptr;
+  ZPCharArray* glyphs = zpTextGetClusterGlyphs(t, nullptr);
+  if (!glyphs) return nullptr;
+  ichar* text = zpTextGetUnicodeStr(v);
+  dvkErrorClear();
+  int32_t length = 0;
+  while (text && text[length] && length < 64) length++;
+  // The glyph matrix without its origin, scaled to the font's thousandths: the width a reader
+  // gives a code ends the glyph, so that the TJ numbers measure the rest.
+  ZPMatrix m{};
+  zpFontGetMatrix(t->font, t->font->dict, &m);
+  ZPMatrix glyphMatrix = t->matrix;
+  glyphMatrix.e = glyphMatrix.f = 0;
+  zpMatrixConcat(&m, &m, &glyphMatrix);
+  for (uint64_t i = 0; i < glyphs->count; i++) {
+    ZPChar& c = glyphs->chars[i];
+    const ZPClusterGlyph* g = zpClusterGetNth(t, static_cast<int32_t>(i));
+    uint16_t gid = 0;
+    memcpy(&gid, c.data, sizeof gid);
+    int advance = g ? static_cast<int>(std::lround(g->xAdvance)) : 0;
+    int width = advance;
+    int32_t code = zpFontCodeForGlyph(t->font, c.code, gid, text, length, advance, &width);
+    dvkErrorClear();
+    if (code < 0) {
+      // No code of the font shows the glyph: the character's own codes stand in.
+      free(glyphs);
+      free(text);
+      return nullptr;
+    }
+    c.code = static_cast<uint16_t>(code);
+    c.unicode = static_cast<uint16_t>(code);
+    ZPPoint start = zpCharGetStart(&c);
+    float dx = 0, dy = 0;
+    zpMatrixTransform(&dx, &dy, &m, static_cast<float>(width), 0);
+    zpCharSetEnd(&c, ZPPoint{start.x + dx, start.y + dy});
+  }
+  free(text);
+  return glyphs;
+}
+
+ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes) {
+  if (!textOf(next) || !codes) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpTextAppendClusterGlyphs: no text");
+    return nullptr;
+  }
+  ZPCharArray* glyphs = zpTextClusterGlyphCodes(next);
+  if (!glyphs) return zpTextAppendCodes(next, codes);
+  std::unique_ptr<ZPCharArray, decltype(&free)> guard(glyphs, &free);
+  if (zpCharArrayAppend(&codes, glyphs)) return nullptr;
+  return codes;
+}
 
 namespace {
 
@@ -360,12 +413,15 @@ ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharA
     DVKERR(DVK_ERR_INVALID_ARG, "zpTextCheckForCombinationAndCombine: no text");
     return nullptr;
   }
-  ZPCharArray* codes = t->chars ? zpCharArrayCreateFrom(nullptr, t->chars->chars, t->chars->count)
-                                : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
+  // A shaped character shows its cluster's glyphs in place of its codes.
+  ZPCharArray* codes = zpTextClusterGlyphCodes(v);
+  if (!codes)
+    codes = t->chars ? zpCharArrayCreateFrom(nullptr, t->chars->chars, t->chars->count)
+                     : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
   if (!codes) return nullptr;
   ZPVisual* next = v->next;
   while (next && next->type == ZPVISUAL_TEXT && codes->count < kJoinMax && combinable(page, t, textOf(next))) {
-    ZPCharArray* joined = zpTextAppendCodes(next, codes);
+    ZPCharArray* joined = zpTextAppendClusterGlyphs(next, codes);
     if (!joined) {
       free(codes);
       return nullptr;

@@ -34,9 +34,14 @@ ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* text, ZPCh
 // codes followed by next's codes: codes grown in place, so the result may have moved (the old
 // pointer is then gone). NULL with DVK_ERR_NO_MEMORY (codes is then kept).
 ZPCharArray* zpTextAppendCodes(ZPVisual* next, ZPCharArray* codes);
-// The variant for shaped text: no cluster exists until complex-script shaping runs, so it appends
-// the codes as zpTextAppendCodes does.
+// The variant for shaped text: a shaped character appends its cluster's glyphs (zpTextClusterGlyphCodes),
+// any other its codes.
 ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes);
+// The glyph string a shaped character is written by (heap; free()): its cluster's glyphs, each under
+// a code of the font that shows it and reads back as the character's text (new codes are added to
+// the font's maps for the next save), each ending where the code's width takes a reader. NULL when
+// the character is not shaped or a glyph has no code (its own codes then stand in).
+ZPCharArray* zpTextClusterGlyphCodes(ZPVisual* text);
 
 // The gap adjustment (thousandths of text space) shared by most neighbouring glyphs of the run, in
 // *outAdjust. 0 when one was found, 31 otherwise (no error recorded).

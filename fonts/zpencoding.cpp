@@ -716,9 +716,16 @@ int zpFontRebuildToUnicode(ZPFont* font) {
   if (count > static_cast<int32_t>(kOutputMapSlots)) count = static_cast<int32_t>(kOutputMapSlots);
   for (int32_t cid = 0; cid < count; cid++) {
     if (font->cidToGid[cid] == 0) continue;
-    const ichar text[2] = {zpFontCodeToUnicode(font, static_cast<uint32_t>(cid)), 0};
-    if (text[0] == 0) continue;
-    if (int status = dvkInputMapAddChar(fresh, name, static_cast<uint32_t>(cid), text, nullptr)) {
+    // Every character a code reads as: a ligature glyph stands for all of its characters.
+    ichar* text = zpFontCodeToUnicodeStr(font, static_cast<uint32_t>(cid));
+    if (!text || text[0] == 0) {
+      free(text);
+      dvkErrorClear();
+      continue;
+    }
+    int status = dvkInputMapAddChar(fresh, name, static_cast<uint32_t>(cid), text, nullptr);
+    free(text);
+    if (status) {
       dvkInputMapFree(fresh);
       return status;
     }

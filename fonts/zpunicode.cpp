@@ -1,9 +1,11 @@
 #include "fonts/zpunicode.h"
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "content/zpdocencoding.h"
 #include "content/zptextlayout.h"
 #include "export/dvkcharmap.h"
+#include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpencoding.h"
@@ -20,6 +22,7 @@
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -989,4 +992,104 @@ void zpFontMarkNewMappings(ZPFont* font) {
   // The save rebuilds a font's maps only when they are marked changed.
   zpFontSetGlyphMapChanged(font, 1);
   zpFontMarkToUnicodeChanged(font);
+}
+
+namespace {
+
+// Whether the font maps the code to the glyph (an identity map when it has none).
+bool codeShowsGlyph(const ZPFont* font, int32_t cid, uint32_t gid) {
+  if (cid < 0 || cid > 0xFFFF) return false;
+  if (!font->cidToGid) return static_cast<uint32_t>(cid) == gid;
+  return cid < font->cidToGidCount && font->cidToGid[cid] == gid;
+}
+
+// Whether the code reads back as exactly the text.
+bool codeReadsAs(ZPFont* font, int32_t cid, const ichar* text, int32_t length) {
+  ichar* read = zpFontCodeToUnicodeStr(font, static_cast<uint32_t>(cid));
+  dvkErrorClear();
+  if (!read) return false;
+  int32_t n = 0;
+  while (read[n] && n <= length) n++;
+  bool same = n == length && memcmp(read, text, sizeof(ichar) * static_cast<size_t>(length)) == 0;
+  free(read);
+  return same;
+}
+
+// The width a reader gives the code: the font's W entry, else an entry added for the next save
+// with the width our layout gives it (without one, a reader would take the default width).
+int readerWidth(ZPFont* font, int32_t cid, int fallback, bool fresh) {
+  const uint32_t code = static_cast<uint32_t>(cid);
+  int width = zpCidWidthFind(font, code, nullptr);
+  if (width >= 0) return width;
+  int added = zpFontGetAddedWidth(font, code);
+  if (added >= 0) return added;
+  int notFound = 0;
+  width = fresh ? fallback : zpCidFontGetWidth(font, code, &notFound, nullptr);
+  if (notFound) width = fallback;
+  if (!font->addedWidths && !(font->addedWidths = dvkBufferCreateX())) return width;
+  int32_t triple[3] = {cid, cid, width};
+  if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
+  return width;
+}
+
+}  // namespace
+
+int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar* text, int32_t length, int advance,
+                           int* widthOut) {
+  if (widthOut) *widthOut = advance;
+  if (!font || !isCidFont(font) || gid > 0xFFFF || !text || length <= 0) return -1;
+  if (codeShowsGlyph(font, cid, gid) && codeReadsAs(font, cid, text, length)) {
+    if (widthOut) *widthOut = readerWidth(font, cid, advance, false);
+    return cid;
+  }
+  // A code given to the glyph and text before (by an earlier character or run).
+  int32_t known = zpFontFindGlyphMapping(font, static_cast<int32_t>(gid), text[0]);
+  if (known >= 0 && codeShowsGlyph(font, known, gid) && codeReadsAs(font, known, text, length)) {
+    if (widthOut) *widthOut = readerWidth(font, known, advance, false);
+    return known;
+  }
+  int32_t fresh = zpFontSetCidToGid(font, -1, static_cast<uint16_t>(gid));
+  if (fresh < 0 || fresh >= 0xFFFF) {
+    dvkErrorClear();
+    return -1;
+  }
+  // The record keeps the glyph's first character; the ToUnicode entry, made here, all of them.
+  ZPCMap* toUnicode = font->toUnicode;
+  font->toUnicode = nullptr;
+  int recorded = zpFontCheckGlyphMapping(font, fresh, static_cast<int32_t>(gid), text[0]);
+  font->toUnicode = toUnicode;
+  if (recorded < 0) return -1;
+  if (toUnicode) {
+    const uint32_t code = static_cast<uint32_t>(fresh);
+    // A code inside a range (an identity map of every code) is cut out of it first.
+    int rc = zpCMapCovers(toUnicode, code) ? zpCMapSetValue(toUnicode, code, text[0])
+                                           : zpCMapAddSingle(toUnicode, code, text[0]);
+    if (rc) return -1;
+    if (length > 1) {
+      // The single value gives way to the text: an entry whose low bound passes its high one holds
+      // no code.
+      for (int32_t e = 0; e < toUnicode->mappingCount; e++) {
+        ZPCMapEntry& entry = toUnicode->mappings[e];
+        if (entry.kind == ZP_CMAP_SINGLE && entry.low == code && entry.high == code) entry.low = code + 1;
+      }
+      toUnicode->cacheStale = 1;
+      std::string bytes;
+      for (int32_t i = 0; i < length; i++) {
+        bytes.push_back(static_cast<char>(text[i] >> 8));
+        bytes.push_back(static_cast<char>(text[i] & 0xff));
+      }
+      ZPString* string = zpStringCreate(nullptr, bytes.data(), bytes.size());
+      if (!string) return -1;
+      rc = zpCMapAddString(toUnicode, code, string);
+      free(string);
+      if (rc) return -1;
+    }
+    zpCMapSetChanged(toUnicode, 1);
+  }
+  zpFontResetUnicodeCache(font);
+  zpFontMarkNewMappings(font);
+  // A new code is as wide as the glyph's shaped advance.
+  int width = readerWidth(font, fresh, advance, true);
+  if (widthOut) *widthOut = width;
+  return fresh;
 }

@@ -105,6 +105,14 @@ int32_t zpFontLookupChar(ZPFont* font, const int32_t* candidates, ichar unicode)
 // Marks the font as holding new glyph-to-Unicode mappings, so that the next save rebuilds its
 // CIDToGIDMap and ToUnicode map. Nothing for NULL.
 void zpFontMarkNewMappings(ZPFont* font);
+// The code under which a CID-keyed font shows glyph gid and reads back as text (length units, the
+// characters the glyph stands for; a ligature stands for several): cid when it does both already,
+// a code recorded earlier for the glyph and text, else a new code whose CIDToGIDMap, ToUnicode and
+// width (advance, thousandths of an em) entries the next save writes. *widthOut (may be NULL)
+// receives the width a reader gives the code. -1 when the font is not CID-keyed or has no code
+// left (nothing changed).
+int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar* text, int32_t length,
+                           int advance, int* widthOut);
 
 // ---- Strings and writing mode ----------------------------------------------------------------
 // A new array (heap; caller frees) of the codes of a shown string, or NULL for an empty string or

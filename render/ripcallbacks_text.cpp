@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
@@ -17,6 +18,7 @@
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpstoredfont.h"
+#include "content/zptexttofile.h"
 #include "render/rendpixel.h"
 #include "render/ripglyph.h"
 #include "render/riporvalo.h"
@@ -26,6 +28,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 
 namespace {
 
@@ -298,7 +301,6 @@ int prepareClipMaps(RendStruct* rs) {
 
 int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* font, ZPRawFont* raw, void* codes,
                 void* glyphRecord) {
-  (void)glyphRecord;  // cluster glyph strings come with complex-script shaping
   if (!rs || !visual) {
     DVKERR(DVK_ERR_INVALID_ARG, "ripDrawText: no render or character");
     return DVK_ERR_INVALID_ARG;
@@ -309,7 +311,16 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   }
   ZPText* text = zpVisualAsText(visual);
   if (!text || !font) return 0;
-  const auto* chars = static_cast<const ZPCharArray*>(codes ? codes : text->chars);
+  // A shaped character is drawn by its cluster's glyphs (given, or made here) in place of its codes,
+  // under the codes the content writer gives them, so that the page shows what a save writes.
+  std::unique_ptr<ZPCharArray, decltype(&free)> clusterGlyphs(nullptr, &free);
+  if (!glyphRecord && zpTextIsShaped(text)) {
+    clusterGlyphs.reset(zpTextClusterGlyphCodes(visual));
+    if (!clusterGlyphs) clusterGlyphs.reset(zpTextGetClusterGlyphs(text, nullptr));
+    dvkErrorClear();
+    glyphRecord = clusterGlyphs.get();
+  }
+  const auto* chars = static_cast<const ZPCharArray*>(glyphRecord ? glyphRecord : codes ? codes : text->chars);
   if (!chars || !chars->chars || chars->count == 0) return 0;
   const int fileKind = zpFontGetFileType(font);
   if (fileKind == ZPFONT_FILE_UNIFONT) return rs->walk.noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");

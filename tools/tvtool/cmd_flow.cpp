@@ -1,6 +1,6 @@
 // tvtool flow IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME]
 //            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP]
-//            [--autofit shrink|stretch|scale|fit] [--runaround] [--password PW]
+//            [--autofit shrink|stretch|scale|fit] [--runaround] [--scripts auto|on|off] [--password PW]
 //
 // Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
@@ -15,13 +15,17 @@
 // Prints the boxes made, the paragraphs, the lines clipped away, whether text is overset, how many
 // paragraph searches their time limit or step budget cut short (with --autofit also the text
 // scale), and the output.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <hb.h>
 
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
@@ -97,6 +101,37 @@ int alignCode(const char* name) {
   return 0;
 }
 
+// Scripts written left to right one glyph per character, as the layout sets them without shaping;
+// with the characters every script shares (digits, punctuation, marks).
+constexpr hb_script_t kPlainScripts[] = {HB_SCRIPT_LATIN,    HB_SCRIPT_GREEK,    HB_SCRIPT_CYRILLIC,
+                                         HB_SCRIPT_HAN,      HB_SCRIPT_HIRAGANA, HB_SCRIPT_KATAKANA,
+                                         HB_SCRIPT_HANGUL,   HB_SCRIPT_BOPOMOFO, HB_SCRIPT_COMMON,
+                                         HB_SCRIPT_INHERITED, HB_SCRIPT_UNKNOWN};
+
+// Whether a paragraph holds a character of a script that needs shaping or right-to-left order
+// (Arabic, Hebrew, the Indic scripts, Thai ...).
+bool needsComplexScripts(const std::vector<std::string>& paragraphs) {
+  hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  for (const std::string& p : paragraphs) {
+    ichar* text = utf8toistrAlloc(p.c_str());
+    if (!text) continue;
+    bool found = false;
+    for (const ichar* u = text; *u && !found; u++) {
+      hb_codepoint_t c = *u;
+      // A surrogate pair's script is that of the character it encodes.
+      if (c >= 0xD800 && c < 0xDC00 && u[1] >= 0xDC00 && u[1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (u[1] - 0xDC00);
+        u++;
+      }
+      hb_script_t script = hb_unicode_script(funcs, c);
+      found = std::find(std::begin(kPlainScripts), std::end(kPlainScripts), script) == std::end(kPlainScripts);
+    }
+    free(text);
+    if (found) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int tvtoolFlow(TvArgs& args) {
@@ -138,12 +173,22 @@ int tvtoolFlow(TvArgs& args) {
     tvtoolUsageError(args.command, "--autofit '%s' is not shrink, stretch, scale or fit", autofit);
     return 2;
   }
+  const char* scripts = args.value("scripts");
+  if (scripts && strcmp(scripts, "auto") && strcmp(scripts, "on") && strcmp(scripts, "off")) {
+    tvtoolUsageError(args.command, "--scripts '%s' is not auto, on or off", scripts);
+    return 2;
+  }
   TvFlowText flowText;
   if (!tvtoolReadFlowText(args, textPath, &flowText)) return 2;
+  const bool complexScripts = scripts && strcmp(scripts, "auto") ? !strcmp(scripts, "on")
+                                                                 : needsComplexScripts(flowText.paragraphs);
   const std::vector<std::string>& paragraphs = flowText.paragraphs;
   const float size = flowText.size;
 
   return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+    // Set in the engine's context, which the save that follows shares: it writes shaped characters
+    // by their glyphs.
+    zpSetBidi(complexScripts ? 1 : 0);
     for (const BoxArg& b : boxes)
       if (b.page > zpDocGetPageCount(doc)) {
         tvtoolUsageError(args.command, "page %d is past the last page of %s (%d)", b.page, args.positional[0],

@@ -313,7 +313,7 @@ const std::vector<TvCommand>& commands() {
       {"flow",
        "IN OUT PAGE --box X,Y,W,H --text FILE [--align start|end|centre|justify] [--font NAME] [--size PT]"
        " [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP] [--autofit shrink|stretch|scale|fit] [--runaround]"
-       " [--password PW]",
+       " [--scripts auto|on|off] [--password PW]",
        "add a text box filled with the text of a file, laid out, and save",
        "X,Y is the box's lower-left corner and W,H its size, in points. Each --link-box adds a box\n"
        "linked after the ones before it, on page P when given, else on PAGE. FILE is UTF-8; blank lines\n"
@@ -324,11 +324,14 @@ const std::vector<TvCommand>& commands() {
        "last box follow its text down, moving the objects below it and growing the page to a multiple\n"
        "of STEP points (0: any height). --autofit fits the text to the boxes: shrink, stretch or scale\n"
        "(both) scales every font size by one text scale (printed), fit adjusts spacing and leading.\n"
-       "--runaround makes the lines leave room for the pictures and boxes under the boxes.\n",
+       "--runaround makes the lines leave room for the pictures and boxes under the boxes.\n"
+       "--scripts: shaping and right-to-left order, on when the text holds a script that needs them\n"
+       "(Arabic, Hebrew, Indic ...; auto, the default) or as forced by on and off.\n",
        {"IN", "OUT", "PAGE"}, 3, 3,
        {{"box", 1, nullptr}, {"text", 1, nullptr}, {"align", 1, nullptr}, {"font", 1, nullptr},
         {"size", 1, nullptr}, {"no-hyphenate", 0, nullptr}, {"link-box", 1, nullptr, true},
-        {"grow", 1, nullptr}, {"autofit", 1, nullptr}, {"runaround", 0, nullptr}},
+        {"grow", 1, nullptr}, {"autofit", 1, nullptr}, {"runaround", 0, nullptr},
+        {"scripts", 1, nullptr}},
        true, tvtoolFlow},
       {"hit",
        "IN OUT PAGE [X,Y]... --box X,Y,W,H --text FILE [--font NAME] [--size PT] [--words] [--password PW]",
