@@ -44,6 +44,7 @@
 #include "runtime/file.h"
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
+#include "text/zpbidi.h"
 
 namespace {
 
@@ -639,6 +640,9 @@ int zpPageStreamModify(ZPPage* page) {
     return DVK_ERR_NO_SUCH_OBJECT;
   }
   int status = 0;
+  // Lines a right-to-left edit left in reading order are written in display order, as readers
+  // place glyphs.
+  if ((status = zpPageBidiToVisual(page))) return status;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return status;
   // The resources the writers add must not reach other pages that share them.

@@ -18,6 +18,7 @@
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "runtime/utils.h"
+#include "text/zptextcluster.h"
 
 namespace {
 
@@ -306,6 +307,12 @@ ZPPoint zpTextComputeGlyphBoxes(ZPText* text, ZPMatrix* matrix) {
     if (zpCharIsUnset(c)) continue;
     w = zpFontGetGlyphWidth(font, c->code, nullptr);
     if (w == 0 && unicode) w = 1000;
+    // A shaped character is as wide as its glyphs together (a joined or conjunct form, not the
+    // isolated letter its code names).
+    if (n == 1 && zpTextIsShaped(text)) {
+      float ay = 0;
+      zpClusterGetAdvance(zpTextGetClusterHead(text), &w, &ay);
+    }
     lastS = text->charSpacing + (c->code == 32 || c->code == ZPTEXT_BLANK ? text->wordSpacing : 0);
     if (first && text->tabWidth != 0 && zpFontIsSpecial(font) && c->code == 9) {
       // A leading tab is as wide as its stop says.

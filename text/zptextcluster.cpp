@@ -177,18 +177,24 @@ ZPCharArray* zpTextGetClusterGlyphs(const ZPText* text, int* anyFlag) {
     ZPChar* c = &out->chars[i];
     memset(c, 0, sizeof *c);
     float dx, dy;
+    // An offset places this glyph only (a mark over its base); the pen moves by advances alone, or
+    // every later glyph would carry the mark's shift.
+    ZPPoint start = pen;
     if (g->xOffset != 0 || g->yOffset != 0) {
       zpMatrixTransform(&dx, &dy, &m, g->xOffset, g->yOffset);
-      pen.x += dx;
-      pen.y += dy;
+      start.x += dx;
+      start.y += dy;
     }
-    zpCharSetStart(c, pen);
+    zpCharSetStart(c, start);
+    ZPPoint end = start;
     if (g->xAdvance != 0 || g->yAdvance != 0) {
       zpMatrixTransform(&dx, &dy, &m, g->xAdvance, g->yAdvance);
       pen.x += dx;
       pen.y += dy;
+      end.x += dx;
+      end.y += dy;
     }
-    zpCharSetEnd(c, pen);
+    zpCharSetEnd(c, end);
     c->code = static_cast<uint16_t>(g->cid);
     c->unicode = static_cast<uint16_t>(g->gid);
     uint16_t gid = static_cast<uint16_t>(g->gid);

@@ -91,10 +91,11 @@ TEST_F(ClusterTest, GlyphStringPlacesEachGlyphFromThePen) {
   zpCharSetStart(&t->chars->chars[0], ZPPoint{100, 200});
   zpTextAddClusterGlyph(t, 3, 30, 0, 0, 500, 0, 0);
   zpTextAddClusterGlyph(t, 4, 40, 100, 200, 0, 0, 1);
+  zpTextAddClusterGlyph(t, 5, 50, 0, 0, 200, 0, 0);
   int flagged = -1;
   ZPCharArray* s = zpTextGetClusterGlyphs(t, &flagged);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->count, 2u);
+  ASSERT_EQ(s->count, 3u);
   EXPECT_EQ(flagged, 1);
   EXPECT_EQ(s->chars[0].code, 3);
   EXPECT_EQ(s->chars[0].unicode, 30);
@@ -109,6 +110,10 @@ TEST_F(ClusterTest, GlyphStringPlacesEachGlyphFromThePen) {
   EXPECT_NEAR(p.x, 106, 1e-3);
   EXPECT_NEAR(p.y, 202, 1e-3);
   EXPECT_NEAR(e.x, 106, 1e-3);  // no advance: the end stays at the start
+  // The offset placed the second glyph only: the third starts where the advances put the pen.
+  p = zpCharGetStart(&s->chars[2]);
+  EXPECT_NEAR(p.x, 105, 1e-3);
+  EXPECT_NEAR(p.y, 200, 1e-3);
   free(s);
   zpTextFreeCluster(t);
   EXPECT_EQ(zpTextGetClusterGlyphs(t, &flagged), nullptr);
