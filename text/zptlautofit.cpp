@@ -143,9 +143,9 @@ class SpacingOffsets {
     first_ = first;
     forChainChars(first, [&](ZPText* t, ZPTLine*) {
       float em = t->effectiveFontSize > 0 ? t->effectiveFontSize : t->fontSize;
-      // The own spacing is taken off a character's advance: wider text needs a smaller value.
-      float w = -std::copysign(zpTextToTextSpace(t, std::fabs(word) / 1000 * em) * t->fontSize, word);
-      float c = -std::copysign(zpTextToTextSpace(t, std::fabs(character) / 1000 * em) * t->fontSize, character);
+      // In text space, as the character keeps it: a positive offset widens the text.
+      float w = zpTextToTextSpace(t, word / 1000 * em) * t->fontSize;
+      float c = zpTextToTextSpace(t, character / 1000 * em) * t->fontSize;
       t->ownWordSpacing += w;
       t->ownCharSpacing += c;
       added_.push_back({t, w, c});

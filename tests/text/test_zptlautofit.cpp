@@ -224,4 +224,26 @@ TEST_F(AutofitReflowTest, FullAlignmentLeavesTextWithRoomToSpareAlone) {
     }
 }
 
+// Own character spacing (what spacing offsets of fitting change) widens the text it is given to,
+// in the line breaks as in the placed lines, which stay inside the box (20..220).
+TEST_F(AutofitReflowTest, OwnCharacterSpacingWidensTheLinesItBreaks) {
+  const struct {
+    float own;
+    int32_t charsPerLine;
+  } cases[] = {{1, 30}, {0, 40}, {-1, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    fill(40);
+    for (int32_t i = 0; i < first->count; i++)
+      if (ZPText* t = zpVisualAsText(first->chars[i]); t && !zpFontIsSpecial(t->font)) t->ownCharSpacing = c.own;
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(first->count, c.charsPerLine);
+    for (ZPTLine* l = first; l && l->galley == box; l = l->next)
+      for (int32_t i = 0; i < l->count; i++)
+        if (ZPText* t = zpVisualAsText(l->chars[i]); t && zpTLGetUnichar(l, i) > 32) {
+          ASSERT_LE(t->header.bbox.right, 220.01f) << i;
+        }
+  }
+}
+
 }  // namespace
