@@ -13,6 +13,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "text/pending_autofit.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -377,8 +378,13 @@ int shrink(Layout& layout, const ZPAutofitSettings& s) {
     } else {
       int progress = shrinkByFont(first, s);
       if (progress < 0) return -progress;
-      // Tabs of the first paragraph are the last thing to give up; this layout keeps them.
-      if (progress == 0) break;
+      // The fonts can shrink no further: the tabs of the first paragraph are the last thing to
+      // give up for room.
+      if (progress == 0) {
+        int32_t removed = zpTLRemoveTabChars(first);
+        if (removed < 0) return -removed;
+        if (removed == 0) break;
+      }
     }
     if (int rc = layout.run()) return rc;
     if (!((first->fitState != 0 && !boxHoldsOneLine(first)) || layout.state == 1)) break;
@@ -424,7 +430,12 @@ int stretch(Layout& layout, const ZPAutofitSettings& s) {
     } else {
       int progress = stretchByFont(first, s);
       if (progress < 0) return -progress;
-      if (progress == 0) return layout.run();
+      if (progress == 0) {
+        if (int rc = layout.run()) return rc;
+        int32_t removed = zpTLRemoveTabChars(first);
+        if (removed < 0) return -removed;
+        if (removed == 0) break;
+      }
     }
     if (int rc = layout.run()) return rc;
     if (layout.state != 2) {

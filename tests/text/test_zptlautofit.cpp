@@ -17,6 +17,7 @@
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -180,6 +181,27 @@ TEST_F(AutofitReflowTest, ShrinkStopsAtTheFirstScaleBelowTheMinimum) {
   // 0.95^7 = 0.6983: the last step accepted, from 0.7351 which was not yet below 0.7.
   EXPECT_NEAR(zpGalleyGetTextScale(box), 0.6983, 0.0001);
   EXPECT_EQ(fitState(), 1);
+}
+
+// Tabs of the first paragraph are the last room shrinking gives up: only text that still
+// overflows at the smallest scale loses them.
+TEST_F(AutofitReflowTest, ShrinkRemovesTheFirstParagraphsTabsOnlyAfterTheSmallestScale) {
+  const struct {
+    int words;
+    int tabsLeft;
+  } cases[] = {{100, 1}, {400, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    fill(c.words);
+    ASSERT_EQ(zpTLInsertChar(first, 0, u'\t', font, 10, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_TRUE(zpTextIsTabChar(first->chars[0]));
+    ASSERT_NO_FATAL_FAILURE(scaling(1, 0));
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    int tabs = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+      for (int32_t i = 0; i < l->count; i++) tabs += zpTextIsTabChar(l->chars[i]) ? 1 : 0;
+    EXPECT_EQ(tabs, c.tabsLeft);
+  }
 }
 
 TEST_F(AutofitReflowTest, TextThatFitsKeepsItsSizesAndNoScale) {
