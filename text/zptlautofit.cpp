@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
@@ -478,6 +479,14 @@ int autofitScale(Layout& layout, const ZPAutofitSettings& s) {
 int fitFontSize(Layout& layout, const ZPAutofitSettings& s) {
   ZPTLine* first = layout.first;
   ZPTextGalley* box = first->galley;
+  // The sizes fitting tries are not what the content says: the document keeps its reference
+  // sizes while it runs.
+  struct KeepReferenceSizes {
+    ZPDoc* doc;
+    int was;
+    ~KeepReferenceSizes() { zpDocSetFixedReferenceSizes(doc, was); }
+  } keep{zpPageGetDoc(first->page), 0};
+  keep.was = zpDocSetFixedReferenceSizes(keep.doc, 1);
   if (int rc = zpGalleyRestoreContentSizes(box)) return rc;
   auto trial = [&](float adjust) -> int {
     if (int rc = zpTLSetFontAdjust(first, adjust, 0)) return rc;

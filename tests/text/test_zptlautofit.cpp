@@ -12,6 +12,7 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "text/test_zptline_fixture.h"
+#include "text/pending_autofit.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
@@ -232,6 +233,31 @@ TEST_F(AutofitReflowTest, FullAlignmentTightensOverflowingText) {
   EXPECT_LE(zpTLGetLeadingAdjust(first), 1.0f);
   expectAllSizes(10);
   EXPECT_EQ(box->vAlign, 'F');
+}
+
+// Text that tight spacing and leading cannot hold changes its font size in whole points; the sizes
+// of the content stay, and the next reflow fits again from them.
+TEST_F(AutofitReflowTest, FullAlignmentFitsFontSizesInWholePointsFromTheContentSizes) {
+  fill(130);
+  ASSERT_EQ(zpStyleSetInt(zpGalleyGetAttribs(&box->group.header), "DoFontSize", 1), 0);
+  zpGalleySetVAlign(box, 'F');
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    EXPECT_NE(fitState(), 1);
+    float size = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+      for (int32_t i = 0; i < l->count; i++)
+        if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font)) {
+          if (size == 0) size = zpCharGetBaseSize(t);
+          ASSERT_EQ(zpCharGetBaseSize(t), size) << i;
+          ASSERT_EQ(t->contentSize, 10) << i;
+        }
+    EXPECT_GE(size, 7);
+    EXPECT_LE(size, 9);
+    EXPECT_EQ(size, std::round(size));
+    EXPECT_FALSE(zpDocKeepsReferenceSizes(doc));
+  }
 }
 
 TEST_F(AutofitReflowTest, FullAlignmentLeavesTextWithRoomToSpareAlone) {
