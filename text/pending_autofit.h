@@ -1,4 +1,5 @@
-// Stand-ins for tab operations auto-fit needs before their own module has them.
+// Stand-ins for a tab operation and a document switch that auto-fit needs before their own
+// modules have them.
 #pragma once
 #include <cstdint>
 

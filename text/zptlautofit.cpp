@@ -16,6 +16,7 @@
 #include "runtime/diag.h"
 #include "text/pending_autofit.h"
 #include "text/zpstyle.h"
+#include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
@@ -747,6 +748,23 @@ int zpTLUndoTextScale(ZPTLine* line) {
 
 int zpGalleyLeadingToAuto(ZPTextGalley* box) { return leadingConvert(box, zpTLLeadingToAuto); }
 int zpGalleyLeadingToExactly(ZPTextGalley* box) { return leadingConvert(box, zpTLLeadingToExactly); }
+
+// ---- Tabs (declared with the stand-ins until the tab module has it) ------------------------------
+
+int32_t zpTLRemoveTabChars(ZPTLine* line) {
+  int32_t removed = 0;
+  // A paragraph whose lines run into each other still ends: no more lines than a page could hold.
+  int32_t guard = 1 << 20;
+  for (ZPTLine* l = zpTLGetParaFirstLine(line); l && guard-- > 0; l = l->next) {
+    for (int32_t i = l->count; i-- > 0;)
+      if (zpTextIsTabChar(l->chars[i])) {
+        if (int rc = zpTLDropChar(l, i)) return -rc;
+        removed++;
+      }
+    if (zpTLEndsWithParaMark(l)) break;
+  }
+  return removed;
+}
 
 // ---- Driver --------------------------------------------------------------------------------------
 
