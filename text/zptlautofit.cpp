@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "text/pending_autofit.h"
 #include "text/zpstyle.h"
+#include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
@@ -143,9 +146,9 @@ class SpacingOffsets {
     first_ = first;
     forChainChars(first, [&](ZPText* t, ZPTLine*) {
       float em = t->effectiveFontSize > 0 ? t->effectiveFontSize : t->fontSize;
-      // The own spacing is taken off a character's advance: wider text needs a smaller value.
-      float w = -std::copysign(zpTextToTextSpace(t, std::fabs(word) / 1000 * em) * t->fontSize, word);
-      float c = -std::copysign(zpTextToTextSpace(t, std::fabs(character) / 1000 * em) * t->fontSize, character);
+      // In text space, as the character keeps it: a positive offset widens the text.
+      float w = zpTextToTextSpace(t, word / 1000 * em) * t->fontSize;
+      float c = zpTextToTextSpace(t, character / 1000 * em) * t->fontSize;
       t->ownWordSpacing += w;
       t->ownCharSpacing += c;
       added_.push_back({t, w, c});
@@ -377,8 +380,13 @@ int shrink(Layout& layout, const ZPAutofitSettings& s) {
     } else {
       int progress = shrinkByFont(first, s);
       if (progress < 0) return -progress;
-      // Tabs of the first paragraph are the last thing to give up; this layout keeps them.
-      if (progress == 0) break;
+      // The fonts can shrink no further: the tabs of the first paragraph are the last thing to
+      // give up for room.
+      if (progress == 0) {
+        int32_t removed = zpTLRemoveTabChars(first);
+        if (removed < 0) return -removed;
+        if (removed == 0) break;
+      }
     }
     if (int rc = layout.run()) return rc;
     if (!((first->fitState != 0 && !boxHoldsOneLine(first)) || layout.state == 1)) break;
@@ -424,7 +432,12 @@ int stretch(Layout& layout, const ZPAutofitSettings& s) {
     } else {
       int progress = stretchByFont(first, s);
       if (progress < 0) return -progress;
-      if (progress == 0) return layout.run();
+      if (progress == 0) {
+        if (int rc = layout.run()) return rc;
+        int32_t removed = zpTLRemoveTabChars(first);
+        if (removed < 0) return -removed;
+        if (removed == 0) break;
+      }
     }
     if (int rc = layout.run()) return rc;
     if (layout.state != 2) {
@@ -467,6 +480,14 @@ int autofitScale(Layout& layout, const ZPAutofitSettings& s) {
 int fitFontSize(Layout& layout, const ZPAutofitSettings& s) {
   ZPTLine* first = layout.first;
   ZPTextGalley* box = first->galley;
+  // The sizes fitting tries are not what the content says: the document keeps its reference
+  // sizes while it runs.
+  struct KeepReferenceSizes {
+    ZPDoc* doc;
+    int was;
+    ~KeepReferenceSizes() { zpDocSetFixedReferenceSizes(doc, was); }
+  } keep{zpPageGetDoc(first->page), 0};
+  keep.was = zpDocSetFixedReferenceSizes(keep.doc, 1);
   if (int rc = zpGalleyRestoreContentSizes(box)) return rc;
   auto trial = [&](float adjust) -> int {
     if (int rc = zpTLSetFontAdjust(first, adjust, 0)) return rc;
@@ -727,6 +748,23 @@ int zpTLUndoTextScale(ZPTLine* line) {
 
 int zpGalleyLeadingToAuto(ZPTextGalley* box) { return leadingConvert(box, zpTLLeadingToAuto); }
 int zpGalleyLeadingToExactly(ZPTextGalley* box) { return leadingConvert(box, zpTLLeadingToExactly); }
+
+// ---- Tabs (declared with the stand-ins until the tab module has it) ------------------------------
+
+int32_t zpTLRemoveTabChars(ZPTLine* line) {
+  int32_t removed = 0;
+  // A paragraph whose lines run into each other still ends: no more lines than a page could hold.
+  int32_t guard = 1 << 20;
+  for (ZPTLine* l = zpTLGetParaFirstLine(line); l && guard-- > 0; l = l->next) {
+    for (int32_t i = l->count; i-- > 0;)
+      if (zpTextIsTabChar(l->chars[i])) {
+        if (int rc = zpTLDropChar(l, i)) return -rc;
+        removed++;
+      }
+    if (zpTLEndsWithParaMark(l)) break;
+  }
+  return removed;
+}
 
 // ---- Driver --------------------------------------------------------------------------------------
 

@@ -1034,14 +1034,10 @@ void zpGalleyFree(ZPTextGalley* galley) {
   galley->runaroundCount = 0;
 }
 
-ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
-  if (!a || !b || a == b || !a->firstLine || !b->firstLine) return nullptr;
-  if (zpTLChainHasGalley(a->firstLine, b)) return nullptr;
-  if (zpGalleyGetAutofitMode(a) || zpGalleyGetAutofitMode(b)) {
-    dvkErrorNotInVersion("zpGalleyLinkTo");
-    return nullptr;
-  }
-  zpGalleyUnlink(b);
+namespace {
+
+// Appends b's lines after the text of the chain's last box; marks the chain for layout.
+ZPTLine* appendBoxLines(ZPTextGalley* a, ZPTextGalley* b) {
   // A box without text holds only the paragraph mark it was made with: the chain's text runs on
   // into its lines, so the mark goes, else it would start a paragraph of its own there.
   if (zpGalleyCountTextChars(b) == 0)
@@ -1065,4 +1061,52 @@ ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
   b->firstLine->prev = text;
   for (ZPTLine* l = zpTLGetFirstLine(a->firstLine); l; l = l->next) zpTLSetChanged(l);
   return zpTLGetFirstLine(a->firstLine);
+}
+
+// Lays the chain out with the overset remedy off, as auto-fit always runs.
+int reflowWithoutRemedy(ZPTLine* line) {
+  const int32_t remedy = zpSetOversetRemedy(0);
+  int rc = zpTLReflow(line, 0, nullptr);
+  zpSetOversetRemedy(remedy);
+  return rc;
+}
+
+}  // namespace
+
+ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b) {
+  if (!a || !b || a == b || !a->firstLine || !b->firstLine) return nullptr;
+  if (zpTLChainHasGalley(a->firstLine, b)) return nullptr;
+  // Boxes of two documents may stand on pages of the same number: their lines never mix.
+  ZPPage* pageA = zpGalleyGetPage(a);
+  ZPPage* pageB = zpGalleyGetPage(b);
+  if (pageA && pageB && pageA != pageB && pageA->index == pageB->index && pageA->dict != pageB->dict) {
+    DVKERR(DVK_ERR_INVALID_ARG, "Cannot link text boxes of different documents");
+    return nullptr;
+  }
+  zpGalleyUnlink(b);
+  ZPTLine* first = zpTLGetFirstLine(a->firstLine);
+  ZPTextGalley* head = first && first->galley ? first->galley : a;
+  const int headMode = zpGalleyGetAutofitMode(head), bMode = zpGalleyGetAutofitMode(b);
+  if (!headMode && !bMode) return appendBoxLines(a, b);
+
+  // The chain keeps the fitting of its first box, else takes that of the box joining it. Scaled
+  // text is first laid out unscaled in both, so that the joined chain fits from its own sizes.
+  ZPTextGalley* from = headMode ? head : b;
+  ZPAutofitSettings kept;
+  zpGalleyGetAutofit(&kept, from);
+  const uint8_t keptVAlign = from->vAlign;
+  ZPAutofitSettings plain;
+  zpTLAutofitInit(&plain);
+  for (ZPTextGalley* box : {head, b}) {
+    if (int rc = zpGalleySetAutofit(&plain, box); rc != 0) return nullptr;
+    if (reflowWithoutRemedy(box->firstLine) != 0) return nullptr;
+  }
+  ZPTLine* chain = appendBoxLines(a, b);
+  if (!chain) return nullptr;
+  // A chain has one vertical alignment; Full is a way of fitting and goes with the settings.
+  zpGalleySetVAlign(head, keptVAlign == 'F' ? 'F' : head->vAlign);
+  for (ZPTextGalley* box : {head, b})
+    if (zpGalleySetAutofit(&kept, box) != 0) return nullptr;
+  if (zpTLReflow(chain, 0, nullptr) != 0) return nullptr;
+  return zpTLGetFirstLine(chain);
 }

@@ -234,6 +234,8 @@ void zpGalleyMarkDirty(ZPTextGalley* galley);
 int zpGalleyUnlink(ZPTextGalley* galley);
 // Appends box b, cut out of its own flow, to the end of a's chain: the empty lines after the text
 // of the chain's last box go to that box's spare list and its last line with text runs on into b's
-// first line; the chain is marked for reflow. The chain's first line; NULL when b is in a's chain
-// already, or when either chain fits its text automatically (not available in this version).
+// first line; the chain is marked for reflow. When either chain fits its text automatically, the
+// joined chain keeps the fitting of a's first box (else b's), both are laid out unscaled first and
+// the joined chain is laid out and fitted again. The chain's first line; NULL when b is in a's chain
+// already, when the boxes belong to different documents, or on an error of the layout.
 ZPTLine* zpGalleyLinkTo(ZPTextGalley* a, ZPTextGalley* b);

@@ -535,7 +535,7 @@ float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
     if (model && t) {
       int32_t code = zpFontUnicodeToCode(model->font, ichar(leader), 0);
       dvkErrorClear();
-      if (code >= 0) S->leaderWidth = zpTextGetAdvance(model, t->charSpacing, model->font, code);
+      if (code >= 0) S->leaderWidth = zpTextGetAdvance(model, t->ownCharSpacing, model->font, code);
     }
   }
   if (L->owner == nullptr) L->owner = L;
@@ -696,7 +696,9 @@ JC* createJCFromTLine(ZPJustify* js, ZPTLine* first, uint64_t* count) {
       }
       int32_t code = zpTextGetCode(&t->header);
       chars[n].value = uint16_t(zpTLGetUnichar(l, k));
-      chars[n].width = zpTextGetAdvance(t, t->charSpacing, t->font, code);
+      // Measured with the character's own spacing, which is what the lines are set with: the
+      // spacing an earlier layout applied is stale here.
+      chars[n].width = zpTextGetAdvance(t, t->ownCharSpacing, t->font, code);
       chars[n].visual = t;
       n++;
     }

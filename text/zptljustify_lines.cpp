@@ -113,8 +113,8 @@ float charSize(const JC& c) {
 // Advance of a character without its own character spacing, from its width with it.
 float advanceWithoutSpacing(const JC& c) {
   ZPText* v = c.visual;
-  if (!v || v->fontSize == 0 || v->charSpacing == 0) return c.width;
-  return c.width - v->charSpacing / v->fontSize * std::hypot(v->matrix.a, v->matrix.b);
+  if (!v || v->fontSize == 0 || v->ownCharSpacing == 0) return c.width;
+  return c.width - v->ownCharSpacing / v->fontSize * std::hypot(v->matrix.a, v->matrix.b);
 }
 
 // The next text line of the box after line, or the first line past it, for a candidate below.

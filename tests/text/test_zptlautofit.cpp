@@ -12,11 +12,13 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "text/test_zptline_fixture.h"
+#include "text/pending_autofit.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -182,6 +184,27 @@ TEST_F(AutofitReflowTest, ShrinkStopsAtTheFirstScaleBelowTheMinimum) {
   EXPECT_EQ(fitState(), 1);
 }
 
+// Tabs of the first paragraph are the last room shrinking gives up: only text that still
+// overflows at the smallest scale loses them.
+TEST_F(AutofitReflowTest, ShrinkRemovesTheFirstParagraphsTabsOnlyAfterTheSmallestScale) {
+  const struct {
+    int words;
+    int tabsLeft;
+  } cases[] = {{100, 1}, {400, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    fill(c.words);
+    ASSERT_EQ(zpTLInsertChar(first, 0, u'\t', font, 10, nullptr, nullptr), 0) << dvkErrorGetMessage();
+    ASSERT_TRUE(zpTextIsTabChar(first->chars[0]));
+    ASSERT_NO_FATAL_FAILURE(scaling(1, 0));
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    int tabs = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+      for (int32_t i = 0; i < l->count; i++) tabs += zpTextIsTabChar(l->chars[i]) ? 1 : 0;
+    EXPECT_EQ(tabs, c.tabsLeft);
+  }
+}
+
 TEST_F(AutofitReflowTest, TextThatFitsKeepsItsSizesAndNoScale) {
   fill(20);
   ASSERT_NO_FATAL_FAILURE(scaling(1, 0));
@@ -212,6 +235,31 @@ TEST_F(AutofitReflowTest, FullAlignmentTightensOverflowingText) {
   EXPECT_EQ(box->vAlign, 'F');
 }
 
+// Text that tight spacing and leading cannot hold changes its font size in whole points; the sizes
+// of the content stay, and the next reflow fits again from them.
+TEST_F(AutofitReflowTest, FullAlignmentFitsFontSizesInWholePointsFromTheContentSizes) {
+  fill(130);
+  ASSERT_EQ(zpStyleSetInt(zpGalleyGetAttribs(&box->group.header), "DoFontSize", 1), 0);
+  zpGalleySetVAlign(box, 'F');
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    EXPECT_NE(fitState(), 1);
+    float size = 0;
+    for (ZPTLine* l = zpTLGetFirstLine(first); l; l = l->next)
+      for (int32_t i = 0; i < l->count; i++)
+        if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font)) {
+          if (size == 0) size = zpCharGetBaseSize(t);
+          ASSERT_EQ(zpCharGetBaseSize(t), size) << i;
+          ASSERT_EQ(t->contentSize, 10) << i;
+        }
+    EXPECT_GE(size, 7);
+    EXPECT_LE(size, 9);
+    EXPECT_EQ(size, std::round(size));
+    EXPECT_FALSE(zpDocKeepsReferenceSizes(doc));
+  }
+}
+
 TEST_F(AutofitReflowTest, FullAlignmentLeavesTextWithRoomToSpareAlone) {
   fill(10);
   zpGalleySetVAlign(box, 'F');
@@ -222,6 +270,28 @@ TEST_F(AutofitReflowTest, FullAlignmentLeavesTextWithRoomToSpareAlone) {
     if (ZPText* t = zpVisualAsText(first->chars[i])) {
       EXPECT_EQ(t->ownCharSpacing, 0);
     }
+}
+
+// Own character spacing (what spacing offsets of fitting change) widens the text it is given to,
+// in the line breaks as in the placed lines, which stay inside the box (20..220).
+TEST_F(AutofitReflowTest, OwnCharacterSpacingWidensTheLinesItBreaks) {
+  const struct {
+    float own;
+    int32_t charsPerLine;
+  } cases[] = {{1, 30}, {0, 40}, {-1, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    fill(40);
+    for (int32_t i = 0; i < first->count; i++)
+      if (ZPText* t = zpVisualAsText(first->chars[i]); t && !zpFontIsSpecial(t->font)) t->ownCharSpacing = c.own;
+    ASSERT_EQ(reflow(), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(first->count, c.charsPerLine);
+    for (ZPTLine* l = first; l && l->galley == box; l = l->next)
+      for (int32_t i = 0; i < l->count; i++)
+        if (ZPText* t = zpVisualAsText(l->chars[i]); t && zpTLGetUnichar(l, i) > 32) {
+          ASSERT_LE(t->header.bbox.right, 220.01f) << i;
+        }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,11 +10,13 @@
 #include "document/zpdoc_state.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptlselect.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zpstyle.h"
+#include "text/zptlautofit.h"
 #include "text/zptldecorate.h"
 #include "text/zptlgalley.h"
 #include "text/zptlgalley_geometry.h"
@@ -430,6 +433,94 @@ TEST_F(GalleyTest, DeletingTextInTheFirstBoxPullsTheNextBoxsTextBack) {
   ZPTLine* holder = zpTLFindCharLine(first, firstOfB, &index);
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->galley, a) << "the second box's first word moved back into the first box";
+}
+
+// Two boxes of 200 x 100 points, one above the other; the test font is 5 points a character at
+// size 10, so 100 words overflow one box and fit in two.
+class GalleyLinkAutofitTest : public GalleyTest {
+ protected:
+  ZPTLine* upper = nullptr;
+  ZPTLine* lower = nullptr;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(GalleyTest::SetUp());
+    ZPRect top{290, 20, 190, 220}, bottom{180, 20, 80, 220};
+    upper = keep(zpPageAddTextGalley(page, &top, font, 10, 0));
+    lower = keep(zpPageAddTextGalley(page, &bottom, font, 10, 0));
+    ASSERT_NE(upper, nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(lower, nullptr) << dvkErrorGetMessage();
+  }
+  void type(ZPTLine* line, const std::u16string& word, int times) {
+    for (int i = 0; i < times; i++)
+      for (char16_t u : word) ASSERT_EQ(zpTLInsertChar(line, line->count - 1, u, font, 10, nullptr, nullptr), 0);
+  }
+  static void shrinking(ZPTextGalley* box) {
+    ZPAutofitSettings s;
+    zpTLAutofitInit(&s);
+    s.doShrink = s.shrinkFonts = s.shrinkLeading = 1;
+    ASSERT_EQ(zpGalleySetAutofit(&s, box), 0) << dvkErrorGetMessage();
+  }
+  // The sizes of the chain's characters that are not control marks, each rounded to a hundredth.
+  std::vector<float> sizes() {
+    std::vector<float> out;
+    for (ZPTLine* l = zpTLGetFirstLine(upper); l; l = l->next)
+      for (int32_t i = 0; i < l->count; i++)
+        if (ZPText* t = zpVisualAsText(l->chars[i]); t && !zpFontIsSpecial(t->font))
+          out.push_back(std::round(zpCharGetBaseSize(t) * 100) / 100);
+    return out;
+  }
+};
+
+// The first box shrinks its overflowing text; linked to a second box, the chain lays the text out
+// again from its own sizes over both boxes, where it fits unscaled.
+TEST_F(GalleyLinkAutofitTest, LinkingAShrunkBoxRefitsTheChainFromItsOwnSizes) {
+  ZPTextGalley* a = upper->galley;
+  ZPTextGalley* b = lower->galley;
+  type(upper, u"word ", 100);
+  ASSERT_NO_FATAL_FAILURE(shrinking(a));
+  ASSERT_EQ(zpTLReflow(upper, 0, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_LT(zpGalleyGetTextScale(a), 0.95);
+  // The box joining brings settings of its own; the chain keeps those of its first box.
+  ZPAutofitSettings stretching;
+  zpTLAutofitInit(&stretching);
+  stretching.doStretch = stretching.stretchFonts = 1;
+  ASSERT_EQ(zpGalleySetAutofit(&stretching, b), 0);
+
+  ASSERT_EQ(zpGalleyLinkTo(a, b), zpTLGetFirstLine(upper)) << dvkErrorGetMessage();
+  ASSERT_TRUE(zpTLChainHasGalley(upper, b));
+  ZPAutofitSettings chain;
+  zpGalleyGetAutofit(&chain, b);
+  EXPECT_EQ(chain.doShrink, 1);
+  EXPECT_EQ(chain.doStretch, 0);
+  EXPECT_EQ(zpStyleGetInt(zpGalleyGetAttribs(&b->group.header), "DoStretch"), 0);
+  EXPECT_EQ(zpGalleyGetAutofitMode(b), 3);
+  EXPECT_EQ(zpGalleyGetTextScale(a), 1);
+  for (float size : sizes()) ASSERT_EQ(size, 10);
+  EXPECT_GT(zpGalleyCountTextChars(b), 0);
+  EXPECT_EQ(zpGalleyCountTextChars(a) + zpGalleyCountTextChars(b), 500);
+  EXPECT_NE(zpGalleyGetFitState(upper, nullptr), 1);
+}
+
+// A plain chain that takes in a shrinking box takes its settings, and text too long for both boxes
+// shrinks as one story with one scale.
+TEST_F(GalleyLinkAutofitTest, APlainChainTakesTheFittingOfTheBoxJoiningIt) {
+  ZPTextGalley* a = upper->galley;
+  ZPTextGalley* b = lower->galley;
+  type(upper, u"word ", 200);
+  ASSERT_EQ(zpTLReflow(upper, 0, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_NO_FATAL_FAILURE(shrinking(b));
+  ASSERT_EQ(zpGalleyGetAutofitMode(a), 0);
+
+  ASSERT_NE(zpGalleyLinkTo(a, b), nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(zpGalleyGetAutofitMode(a), 3);
+  const double scale = zpGalleyGetTextScale(a);
+  EXPECT_LT(scale, 0.95);
+  EXPECT_GE(scale, 0.69);
+  const float expected = float(std::round(10 * scale * 100) / 100);
+  const std::vector<float> all = sizes();
+  ASSERT_EQ(all.size(), 1000u);
+  for (float size : all) ASSERT_NEAR(size, expected, 0.011f);
+  EXPECT_NE(zpGalleyGetFitState(upper, nullptr), 1);
 }
 
 }  // namespace

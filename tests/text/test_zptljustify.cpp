@@ -84,6 +84,28 @@ TEST_F(JustifySearchTest, StartAlignedParagraphBreaksBeforeTheWordThatDoesNotFit
   expectAllPlaced();
 }
 
+// The search measures each character with its own spacing, as the line is then set, never with
+// the spacing an earlier layout left behind (letters are 5 points wide at size 10).
+TEST_F(JustifySearchTest, CharactersAreMeasuredWithTheirOwnSpacing) {
+  for (float own : {1.0f, 0.0f, -1.0f}) {
+    SCOPED_TRACE(own);
+    ZPJustify run{};
+    std::vector<ZPTLine*> lines = para("ab cd", box(100), paraDict());
+    for (int32_t i = 0; i < lines[0]->count; i++)
+      if (ZPText* t = zpVisualAsText(lines[0]->chars[i]); t && zpTLGetUnichar(lines[0], i) > 32) {
+        t->ownCharSpacing = own;
+        t->charSpacing = -3 * own;  // left by an earlier layout
+      }
+    zpJustifySetParams('L', &run);
+    ASSERT_EQ(zpJustifyPrepare(&run, lines[0]), 0) << dvkErrorGetMessage();
+    ASSERT_GE(run.count, 5u);
+    EXPECT_FLOAT_EQ(run.chars[0].width, 5 + own);
+    EXPECT_FLOAT_EQ(run.chars[2].width, 5);  // the space has no letter spacing of its own here
+    EXPECT_FLOAT_EQ(run.chars[4].width, 5 + own);
+    zpJustifyFreeRun(&run);
+  }
+}
+
 TEST_F(JustifySearchTest, LineBreakMarkEndsItsLine) {
   std::vector<ZPTLine*> lines = para("aa bb\rcc", box(100), paraDict());
   ASSERT_EQ(search(js, lines[0], 'L'), 0) << dvkErrorGetMessage();
