@@ -159,6 +159,7 @@ struct ZPDoc {
                                     // document's pool
   int32_t ocrCorrection;
   int32_t hyphenation;
+  uint8_t fittingFontSize;          // auto-fit is trying font sizes: a size set is not the content's
   uint8_t shadingWarned;            // an unsupported shading was reported once
   int64_t imageBytes;               // decoded image samples held for the document's pages
   ZPIccCache* colourProfiles;       // owned; the embedded colour profiles opened for drawing

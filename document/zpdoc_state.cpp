@@ -418,6 +418,15 @@ void zpDocReleaseTextLayout(ZPDoc* doc) {
 
 int zpDocGetHyphenation(ZPDoc* doc) { return doc ? doc->hyphenation : 0; }
 
+int zpDocSetFittingFontSize(ZPDoc* doc, int on) {
+  if (!doc) return 0;
+  int was = doc->fittingFontSize;
+  doc->fittingFontSize = on ? 1 : 0;
+  return was;
+}
+
+int zpDocIsFittingFontSize(const ZPDoc* doc) { return doc ? doc->fittingFontSize : 0; }
+
 void zpDocSetHyphenation(ZPDoc* doc, int on) {
   if (!doc) return;
   on = on ? 1 : 0;

@@ -105,6 +105,10 @@ void zpDocReleaseTextLayout(ZPDoc* doc);
 // When the switch changes: stores it and marks every text line of the loaded pages for layout.
 void zpDocSetHyphenation(ZPDoc* doc, int on);
 int zpDocGetHyphenation(ZPDoc* doc);
+// The font-size fitting switch: on while auto-fit tries font sizes, so that a size it sets is not
+// taken for the size the content gave. Gives the previous value.
+int zpDocSetFittingFontSize(ZPDoc* doc, int on);
+int zpDocIsFittingFontSize(const ZPDoc* doc);
 // When the mode changes: stores it and marks the visuals of every loaded page's display list with
 // the inverse of the mode.
 void zpDocSetOCRCorrectionMode(ZPDoc* doc, int on);

@@ -1,4 +1,6 @@
 #include "text/zptlautofit.h"
+#include "document/zpdoc_state.h"
+#include "text/zptltab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
-#include "text/pending_autofit.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
@@ -485,9 +486,9 @@ int fitFontSize(Layout& layout, const ZPAutofitSettings& s) {
   struct KeepReferenceSizes {
     ZPDoc* doc;
     int was;
-    ~KeepReferenceSizes() { zpDocSetFixedReferenceSizes(doc, was); }
+    ~KeepReferenceSizes() { zpDocSetFittingFontSize(doc, was); }
   } keep{zpPageGetDoc(first->page), 0};
-  keep.was = zpDocSetFixedReferenceSizes(keep.doc, 1);
+  keep.was = zpDocSetFittingFontSize(keep.doc, 1);
   if (int rc = zpGalleyRestoreContentSizes(box)) return rc;
   auto trial = [&](float adjust) -> int {
     if (int rc = zpTLSetFontAdjust(first, adjust, 0)) return rc;
@@ -750,21 +751,6 @@ int zpGalleyLeadingToAuto(ZPTextGalley* box) { return leadingConvert(box, zpTLLe
 int zpGalleyLeadingToExactly(ZPTextGalley* box) { return leadingConvert(box, zpTLLeadingToExactly); }
 
 // ---- Tabs (declared with the stand-ins until the tab module has it) ------------------------------
-
-int32_t zpTLRemoveTabChars(ZPTLine* line) {
-  int32_t removed = 0;
-  // A paragraph whose lines run into each other still ends: no more lines than a page could hold.
-  int32_t guard = 1 << 20;
-  for (ZPTLine* l = zpTLGetParaFirstLine(line); l && guard-- > 0; l = l->next) {
-    for (int32_t i = l->count; i-- > 0;)
-      if (zpTextIsTabChar(l->chars[i])) {
-        if (int rc = zpTLDropChar(l, i)) return -rc;
-        removed++;
-      }
-    if (zpTLEndsWithParaMark(l)) break;
-  }
-  return removed;
-}
 
 // ---- Driver --------------------------------------------------------------------------------------
 

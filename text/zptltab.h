@@ -38,3 +38,7 @@ int zpTLApplyTabLeaders(ZPTLine* line);
 // Multiplies the Pos of every stop of the box's paragraphs (their own Tabs, each paragraph once) by
 // scale. 0.
 int zpGalleyScaleTabs(ZPTextGalley* galley, float scale);
+
+// Removes every tab character (zpTLDropChar, no undo: it runs inside a reflow) from the lines of
+// the line's paragraph. The number removed, or a negative error code.
+int32_t zpTLRemoveTabChars(ZPTLine* line);

@@ -12,7 +12,8 @@
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "text/test_zptline_fixture.h"
-#include "text/pending_autofit.h"
+#include "document/zpdoc_state.h"
+#include "text/zptltab.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
 #include "text/zptlgalley.h"
@@ -256,7 +257,7 @@ TEST_F(AutofitReflowTest, FullAlignmentFitsFontSizesInWholePointsFromTheContentS
     EXPECT_GE(size, 7);
     EXPECT_LE(size, 9);
     EXPECT_EQ(size, std::round(size));
-    EXPECT_FALSE(zpDocKeepsReferenceSizes(doc));
+    EXPECT_FALSE(zpDocIsFittingFontSize(doc));
   }
 }
 
