@@ -769,7 +769,8 @@ int zpTLTrimBlanks(ZPTLine* line) {
   // 2. The last character that shows something, or a tab.
   int32_t last = 0;
   for (int32_t k = line->count - 1; k >= 1; k--) {
-    if (isTabAt(line, k) || (!zpTLIsControlChar(line, k) && !icharIsSpace(zpTLGetUnichar(line, k)) && !emptyGlyph(line, k))) {
+    bool shows = !zpTLIsControlChar(line, k) && !icharIsSpace(zpTLGetUnichar(line, k)) && !emptyGlyph(line, k);
+    if (shows || isTabAt(line, k)) {
       last = k;
       break;
     }

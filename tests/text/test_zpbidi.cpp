@@ -1,6 +1,7 @@
 // Bidirectional text: directions, the order of glyphs laid out from mixed Hebrew and English text
-// (judged by fribidi), reading order of lines built from display order and back, and the display
-// list when a line cannot be put back.
+// and the reading order read back from display order (both judged by fribidi), reading order and
+// back through the display list (also when a line cannot be put back, and the page's mark of it),
+// left-to-right marks, trimming blanks, splitting negatively spaced runs.
 #include <gtest/gtest.h>
 
 #include <cstring>

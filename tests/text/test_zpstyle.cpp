@@ -48,7 +48,8 @@ class StyleTest : public ::testing::Test {
 };
 
 TEST_F(StyleTest, KeysAreFoundThroughTheParentChainWithTheirKinds) {
-  m.define("grand", "<< /FontSize 12 /Indent 3.5 /TextIndent 18 /FontName /Helvetica /CalloutName (Note 1) /Type /Para >>");
+  m.define("grand",
+           "<< /FontSize 12 /Indent 3.5 /TextIndent 18 /FontName /Helvetica /CalloutName (Note 1) /Type /Para >>");
   m.define("parent", "<< /Parent @grand /SpaceAfter 4 >>");
   ZPDict* child = dict("<< /Parent @parent /SpaceAfter 6 /Font /NotAPointer >>");
   ZPDict* holder = nullptr;
