@@ -81,6 +81,8 @@ struct ZPPage {
   uint16_t styleCount;
   int32_t placedFormWritten;
   uint8_t tlinesRebuilt;
+  uint8_t linesInReadingOrder;        // right-to-left text of the text lines stands in reading order
+                                      // (zpPageBidiToLogical) until put back (zpPageBidiToVisual)
   char contentPath[ZPPAGE_PATH_SIZE]; // temporary file of the rewritten content stream
   char tempPath2[ZPPAGE_PATH_SIZE];
 

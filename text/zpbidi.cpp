@@ -14,12 +14,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/zpglyphoutline.h"
 #include "content/zpgroup.h"
 #include "content/zptextlayout.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "edit/zpcharedit.h"
 #include "edit/zptext.h"
+#include "fonts/zprawfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
@@ -27,6 +30,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "text/zpshaping.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
@@ -105,8 +109,9 @@ struct ZPBidiCloser {
 using ZPBidiPtr = std::unique_ptr<ZPBidi, ZPBidiCloser>;
 
 // A bidi object for the text (read in place: the text must outlive it). Inverse: the text stands in
-// display order and the runs give reading order.
-UBiDiPtr openUnits(const UChar* text, int32_t length, bool inverse) {
+// display order and the runs give reading order. The paragraph level is ICU's default (from the
+// first strong character) unless one is given.
+UBiDiPtr openUnits(const UChar* text, int32_t length, bool inverse, UBiDiLevel level = UBIDI_DEFAULT_LTR) {
   if (!text || length <= 0) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
   UBiDiPtr b(ubidi_openSized(length, 0, &err));
@@ -115,7 +120,7 @@ UBiDiPtr openUnits(const UChar* text, int32_t length, bool inverse) {
     return nullptr;
   }
   if (inverse) ubidi_setReorderingMode(b.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
-  ubidi_setPara(b.get(), text, length, UBIDI_DEFAULT_LTR, nullptr, &err);
+  ubidi_setPara(b.get(), text, length, level, nullptr, &err);
   if (U_FAILURE(err)) return nullptr;
   return b;
 }
@@ -283,6 +288,20 @@ void restorePlaces(ZPPage* page, const std::vector<Place>& places) {
     else if (it->prev)
       zpPageInsertVisualAfter(page, it->prev, it->v);
   }
+}
+
+// ---- Blanks ----
+
+// The character's glyph exists and draws nothing. Layout marks are not glyphs: never empty.
+bool emptyGlyph(ZPTLine* line, int32_t i) {
+  const ZPText* t = textAt(line, i);
+  if (!t || !t->chars || t->chars->count == 0 || zpTLIsControlChar(line, i)) return false;
+  zpFontGetRawFont(t->font, nullptr);  // the glyph is asked of the font's program, read on first use
+  return zpCharHasPath(t->font, t->chars->chars[0].code, (t->flags & ZPTEXT_UNICODE) ? 1 : 0) == ZPGLYPH_NO_OUTLINE;
+}
+
+bool isTabAt(ZPTLine* line, int32_t i) {
+  return zpTLIsControlChar(line, i) ? firstCode(textAt(line, i)) == ZPTL_TAB : zpTLGetUnichar(line, i) == 9;
 }
 
 bool pageIsLoaded(ZPPage* page) {
@@ -501,6 +520,7 @@ void zpTLMirrorChars(ZPTLine* line) {
     ichar u = zpTLGetUnichar(line, i);
     UChar32 m = u_charMirror(u);
     if (m == UChar32(u) || m > 0xFFFF) continue;
+    zpFontGetRawFont(t->font, nullptr);  // the font's program says whether it shows the mirror
     int32_t code = zpFontUnicodeToCode(t->font, ichar(m), 0);
     if (code >= 0 && code <= 0xFFFF) t->chars->chars[0].code = uint16_t(code);
   }
@@ -561,7 +581,11 @@ int zpBidiParaToLogical(ZPTLine* first) {
     ParaText p = paraText(first);
     int32_t length = int32_t(p.text.size());
     bool rtlBase = length > 0 && ubidi_getBaseDirection(p.text.data(), length) == UBIDI_RTL;
-    UBiDiPtr para = openUnits(p.text.data(), length, true);
+    // The paragraph runs the way its first strong character does, as every other question here
+    // answers. Left to ICU, inverse reordering would take the direction from the text's right end,
+    // and "abc" followed by a Hebrew word would read as a right-to-left paragraph that starts with
+    // the Hebrew word.
+    UBiDiPtr para = openUnits(p.text.data(), length, true, rtlBase ? 1 : 0);
     if (para) {
       zpTLNumberParaChars(first);
       forLineObjects(para.get(), p, [&](ZPTLine* l, UBiDi* lineObj, bool last) {
@@ -601,6 +625,8 @@ int zpBidiChainToLogical(ZPTLine* line) {
 
 int zpPageBidiToLogical(ZPPage* page) {
   if (!page) return 0;
+  // Set first: a paragraph handled before a failure stands in reading order too.
+  if (zpGetBidi()) page->linesInReadingOrder = 1;
   size_t steps = 0;
   for (ZPTextGalley* g = page->galleys; g && steps++ < kMaxWalk; g = g->nextGalley)
     if (g->firstLine)
@@ -623,13 +649,6 @@ int zpTLSortVisual(ZPTLine* line, ZPVisual** chars, int32_t count) {
   return 0;
 }
 
-int zpBidiFixClusterCIDs(ZPTLine* line) {
-  if (!line) return 0;
-  for (int32_t i = 0; i < line->count; i++)
-    if (const ZPText* t = textAt(line, i); t && t->cluster) return dvkErrorNotInVersion(__func__);
-  return 0;
-}
-
 int zpBidiTLineToVisual(ZPTLine* line) {
   if (!zpGetBidi()) {
     dvkTrace(__FILE__, __LINE__, "Skipping %s()\n", __func__);
@@ -646,11 +665,8 @@ int zpBidiTLineToVisual(ZPTLine* line) {
   int32_t a = 0;
   while (a < n && !(chars[a] && (chars[a]->next || chars[a]->prev))) a++;
   if (a >= n - 1) return 0;
-  // Shaped combining marks would trade places with their base here; nothing is shaped yet.
-  if (int rc = zpBidiFixClusterCIDs(line)) {
-    memcpy(line->chars, before.data(), size_t(n) * sizeof(ZPVisual*));
-    return rc;
-  }
+  // Shaped glyphs need no codes prepared here: the content writer gives each its code, width and
+  // text as it writes the run, whatever order the line is in.
 
   ZPPage* page = line->page;
   ZPVisual* anchor = chars[a];
@@ -702,20 +718,91 @@ int zpPageBidiToVisual(ZPPage* page) {
         result = rc;
     }
   }
+  // A line that could not be put back still stands in reading order.
+  if (result == 0) page->linesInReadingOrder = 0;
   return result;
 }
 
 // ---- Building lines from page content ----------------------------------------------------------
 
-// Both need the editing layer's character insertion and deletion, which this layer may not call yet.
 int zpTLInsertLTRMarks(ZPTLine* line) {
   if (!zpGetBidi() || !line) return 0;
-  for (int32_t i = 0; i < line->count; i++)
-    if (const ZPText* t = textAt(line, i); t && (t->flags & ZP_TEXT_LTR)) return dvkErrorNotInVersion(__func__);
+  int result = 0;
+  // Every pass clears one bit or skips its character, so the walk ends.
+  for (int32_t i = 0; i < line->count; i++) {
+    ZPText* t = textAt(line, i);
+    if (!t || !(t->flags & ZP_TEXT_LTR)) continue;
+    // The mark is made like the character it stands before: the bit goes first, or the mark takes it.
+    t->flags = uint16_t(t->flags & ~uint16_t(ZP_TEXT_LTR));
+    int32_t before = line->count;
+    int rc = zpTLInsertChar(line, i, ZP_BIDI_LRM, nullptr, 0, nullptr, nullptr);
+    if (rc == 0 && line->count == before + 1 && line->chars[i + 1] == &t->header) {
+      dvkTrace(__FILE__, __LINE__, "Inserted LTR at tl[%d] - [%s]\n", int(i), "");
+      i++;
+      continue;
+    }
+    // The bit stays where no mark could go in, so the information is not lost.
+    t->flags |= ZP_TEXT_LTR;
+    if (result == 0) result = rc ? rc : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  }
+  return result;
+}
+
+int zpTLTrimBlanks(ZPTLine* line) {
+  if (!line || !line->chars) return 0;
+  // 1. Blank glyphs at the start go (one character always stays).
+  while (line->count > 1 && emptyGlyph(line, 0)) {
+    int32_t before = line->count;
+    if (int rc = zpTLDeleteChar(line, 0)) return rc;
+    if (line->count >= before) break;  // kept (the story's last mark): nothing more to do here
+  }
+  // 2. The last character that shows something, or a tab.
+  int32_t last = 0;
+  for (int32_t k = line->count - 1; k >= 1; k--) {
+    bool shows = !zpTLIsControlChar(line, k) && !icharIsSpace(zpTLGetUnichar(line, k)) && !emptyGlyph(line, k);
+    if (shows || isTabAt(line, k)) {
+      last = k;
+      break;
+    }
+  }
+  // 3. After the first blank behind it, blanks that draw nothing go, up to a character that draws
+  // nothing and is no blank.
+  for (int32_t j = last + 2; j < line->count;) {
+    ichar prev = zpTLGetUnichar(line, j - 1);
+    if (prev != 32 && prev != ZPTL_BLANK && emptyGlyph(line, j - 1)) break;
+    ichar u = zpTLGetUnichar(line, j);
+    bool surplus = !zpTLIsControlChar(line, j) && (u == ZPTL_BLANK || (u == 32 && emptyGlyph(line, j)));
+    if (!surplus) {
+      j++;
+      continue;
+    }
+    int32_t before = line->count;
+    if (int rc = zpTLDeleteChar(line, j)) return rc;
+    if (line->count >= before) j++;
+  }
   return 0;
 }
 
-int zpTLTrimBlanks(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
+int zpPageSplitNegSpacedText(ZPPage* page) {
+  if (!zpGetBidi() || !page) return 0;
+  int status = 0;
+  ZPVisual* v = zpPageGetVisList(page, &status);
+  if (status) return status;
+  size_t steps = 0;
+  while (v && steps++ < kMaxWalk) {
+    ZPVisual* next = zpVisualWalkNext(v);
+    const ZPText* t = zpVisualAsText(v);
+    if (t && t->chars && t->chars->count > 1 && t->charSpacing < 0 && zpPageSplitTextVisual(page, v, nullptr) < 0)
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    v = next;
+  }
+  return 0;
+}
+
+int zpTextHasNoCluster(const ZPText* text) {
+  const ZPClusterGlyph* head = text ? zpTextGetClusterHead(text) : nullptr;
+  return !head || !zpClusterGlyphGetFlag(head) ? 1 : 0;
+}
 
 // ---- Accessors ---------------------------------------------------------------------------------
 

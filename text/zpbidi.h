@@ -15,6 +15,7 @@
 struct UBiDi;
 struct ZPPage;
 struct ZPTLine;
+struct ZPText;
 struct ZPVisual;
 
 // Direction answers: ICU's values, and one for "no bidi object could be made".
@@ -87,7 +88,8 @@ int zpBidiParaToLogical(ZPTLine* first);
 // zpBidiParaToLogical for the paragraph of the line and every following paragraph of the chain.
 // With the setting off the text already stands in reading order: the lines are only marked pending.
 int zpBidiChainToLogical(ZPTLine* line);
-// zpBidiChainToLogical for the first line of every galley of the page.
+// zpBidiChainToLogical for the first line of every galley of the page. With the setting on, the
+// page is marked as holding lines in reading order (also when a paragraph fails).
 int zpPageBidiToLogical(ZPPage* page);
 // Rearranges the line's character array by the visual runs of its line object: a right-to-left run
 // reversed with direction 1, a left-to-right one in order with 0; paragraph marks and line breaks
@@ -113,16 +115,14 @@ int zpTLFixRTLDiacritics(ZPTLine* first);
 
 // ---- Display order -----------------------------------------------------------------------------
 // Puts every pending line of the page back into display order in the display list, then clears the
-// lines' pending marks. Nothing with the setting off or in output mode. 0 or the first error of a line.
+// lines' pending marks, and the page's mark when every line went back. Nothing with the setting off
+// or in output mode. 0 or the first error of a line.
 int zpPageBidiToVisual(ZPPage* page);
 // Sorts the line's characters (a trailing paragraph mark or line break stays last) into visual order
 // and moves them in the display list to match. Nothing with the setting off or for a left-to-right
 // paragraph. When a check fails after characters were unlinked, every character goes back where it
 // was, the line keeps its order, and DVK_ERR_INTERNAL is returned.
 int zpBidiTLineToVisual(ZPTLine* line);
-// Prepares the shaped glyphs of the line for writing. Nothing is shaped without the shaping layer:
-// 0 for a line without clusters, DVK_ERR_NOT_IN_VERSION for one with them.
-int zpBidiFixClusterCIDs(ZPTLine* line);
 // Sorts character pointers (count of them, usually a scratch copy of the line's array) into visual
 // order: by the start x of each character's first entry; on equal x a left-to-right mark first,
 // otherwise the higher visual index. The line (may be NULL) gives the characters' Unicode values.
@@ -131,12 +131,21 @@ int zpTLSortVisual(ZPTLine* line, ZPVisual** chars, int32_t count);
 
 // ---- Building lines from page content ----------------------------------------------------------
 // Before every character whose flags carry the LTR tag bit: clears the bit and inserts a left-to-right
-// mark. Nothing with the setting off or without such a character; DVK_ERR_NOT_IN_VERSION for a line
-// that needs marks until this layer may insert characters.
+// mark (a control character, zpTLInsertChar). Nothing with the setting off. A character whose mark
+// cannot go in keeps its bit; the rest of the line is still done and the first error is returned.
 int zpTLInsertLTRMarks(ZPTLine* line);
-// Removes blank glyphs at the line's start and surplus blanks at its end. Needs character deletion
-// of the editing layer: DVK_ERR_NOT_IN_VERSION.
+// Removes the characters at the line's start whose glyphs draw nothing (one character always stays)
+// and, at its end, the blank markers and empty-glyph spaces after the first blank that follows the
+// last character that draws something (or a tab); a character that draws nothing and is no blank
+// ends the removal. Works with the setting off too. 0 or the error of a deletion.
 int zpTLTrimBlanks(ZPTLine* line);
+// Splits every text visual of more than one code that is shown with a negative character spacing
+// into one visual per glyph, so that glyphs drawn over one another can be ordered one by one.
+// Nothing with the setting off. 0 or the error of a split.
+int zpPageSplitNegSpacedText(ZPPage* page);
+// 1 when the character is not shaped, or the first glyph of its cluster does not carry the
+// zero-width flag of an invisible character.
+int zpTextHasNoCluster(const ZPText* text);
 
 // ---- Accessors ---------------------------------------------------------------------------------
 int zpTLGetBidiPending(ZPTLine* line);

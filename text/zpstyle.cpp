@@ -222,6 +222,8 @@ float zpStyleGetReal(ZPDict* dict, const char* key) {
   return zpObjGetFiniteNumber(value, &x) ? x : 0.0f;
 }
 
+float zpStyleGetFirstIndent(ZPDict* dict) { return zpStyleGetReal(dict, "TextIndent"); }
+
 ZPName* zpStyleGetName(ZPDict* dict, const char* key) {
   ZPObj* value = zpStyleGetObj(dict, key);
   return value && value->kind == ZPOBJ_NAME ? value->payload.name : nullptr;

@@ -44,6 +44,8 @@ int32_t zpStyleGetIntDef(ZPDict* dict, const char* key, int32_t def);
 // A real or integer value as a float; 0 when absent.
 float zpStyleGetReal(ZPDict* dict, const char* key);
 ZPName* zpStyleGetName(ZPDict* dict, const char* key);
+// The paragraph's first-line indent: its TextIndent (0 for a NULL dictionary).
+float zpStyleGetFirstIndent(ZPDict* dict);
 // A new NUL-terminated copy of a string value (the caller frees it); NULL when absent.
 char* zpStyleGetStr(ZPDict* dict, const char* key);
 int zpStyleSetObj(ZPDict* dict, const char* key, const ZPObj* value);

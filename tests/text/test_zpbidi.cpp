@@ -1,6 +1,7 @@
 // Bidirectional text: directions, the order of glyphs laid out from mixed Hebrew and English text
-// (judged by fribidi), reading order of lines built from display order and back, and the display
-// list when a line cannot be put back.
+// and the reading order read back from display order (both judged by fribidi), reading order and
+// back through the display list (also when a line cannot be put back, and the page's mark of it),
+// left-to-right marks, trimming blanks, splitting negatively spaced runs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,19 +13,22 @@
 #include "content/zpgroup.h"
 #include "document/zpdoc.h"
 #include "edit/zpcharedit.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
 #include "test_zptline_fixture.h"
 #include "text/zpbidi.h"
+#include "text/zptextcluster.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "tool_testutil.h"
 
 namespace {
 
-// UTF-8 of ASCII and Hebrew letters to the test font's codes: ASCII as itself, U+05D0..U+05EA from
-// 0xE0 on.
-std::string fontCodes(const std::string& utf8) {
+// UTF-8 of ASCII, the soft hyphen and Hebrew letters to the bytes of the fixture's line text: ASCII
+// and U+00AD as themselves, a Hebrew letter U+05D0 + k as the stand-in 0xE0 + k, which
+// hebrewAsUnicode then makes that letter.
+std::string standIns(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size(); i++) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
@@ -33,34 +37,22 @@ std::string fontCodes(const std::string& utf8) {
       continue;
     }
     unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-    EXPECT_TRUE(cp >= 0x5D0 && cp <= 0x5EA) << cp;
-    out += char(0xE0 + (cp - 0x5D0));
+    EXPECT_TRUE(cp == 0xAD || (cp >= 0x5D0 && cp <= 0x5EA)) << cp;
+    out += char(cp == 0xAD ? 0xAD : 0xE0 + (cp - 0x5D0));
   }
   return out;
 }
 
 }  // namespace
 
+// Lines of the fixture whose Hebrew letters are characters stored as their Unicode values (the
+// fixture's font has no codes for them), as typed text the font cannot show is.
 class BidiTest : public TextLineTest {
  protected:
   uint8_t wasBidi = 0;
 
-  // The fixture's font, whose ToUnicode map also gives the Hebrew letters.
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ContentFileTest::SetUp());
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def 1 begincodespacerange"
-        " <00> <FF> endcodespacerange 1 beginbfchar <AD> <00AD> endbfchar 2 beginbfrange <20> <7E> <0020>"
-        " <E0> <FA> <05D0> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end";
-    std::string stream = "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream";
-    ZPVisual* first = loadContent("BT /F1 10 Tf 100 200 Td (A) Tj ET", "0 0 300 300",
-                                  "<< /Font << /F1 " + fontDict() + " >> >>", {stream});
-    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
-    for (ZPVisual* v = first; v && !model; v = zpVisualWalkNext(v)) model = zpVisualAsText(v);
-    ASSERT_NE(model, nullptr);
-    font = model->font;
-    control = zpDocCreateControlFont(doc);
-    ASSERT_NE(control, nullptr) << dvkErrorGetMessage();
+    ASSERT_NO_FATAL_FAILURE(TextLineTest::SetUp());
     wasBidi = zpSetBidi(1);
   }
 
@@ -69,9 +61,39 @@ class BidiTest : public TextLineTest {
     TextLineTest::TearDown();
   }
 
+  void hebrewAsUnicode(ZPTLine* l) {
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      uint16_t& code = t->chars->chars[0].code;
+      if (t->font == control || code < 0xE0 || code > 0xFA) continue;
+      code = uint16_t(0x5D0 + (code - 0xE0));
+      t->flags |= ZPTEXT_UNICODE;
+    }
+  }
+
+  // Gives the line's characters but its layout marks Helvetica: the fixture's font has no program
+  // to ask for glyphs (mirrors, empty glyphs), the standard font's substitute has.
+  void inHelvetica(ZPTLine* l) {
+    ZPDict* d = zpDictCreate(doc);
+    zpDictPutName(d, "Type", "Font");
+    zpDictPutName(d, "Subtype", "Type1");
+    zpDictPutName(d, "BaseFont", "Helvetica");
+    ZPFont* helvetica = zpFontLoadFromDict(doc, d, nullptr);
+    ASSERT_NE(helvetica, nullptr) << dvkErrorGetMessage();
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i]); t->font != control) t->font = helvetica;
+  }
+
+  // A line of the text (UTF-8; '\n' a paragraph mark), linked after the given line.
+  ZPTLine* mixed(const std::string& utf8, ZPTLine* after = nullptr, ZPTextGalley* galley = nullptr) {
+    ZPTLine* l = line(standIns(utf8), after, galley);
+    hebrewAsUnicode(l);
+    return l;
+  }
+
   // A paragraph line of the text (UTF-8), laid out from x = 100, ended by a paragraph mark.
   ZPTLine* laidOutLine(const std::string& utf8) {
-    ZPTLine* l = line(fontCodes(utf8) + "\n");
+    ZPTLine* l = mixed(utf8 + "\n");
     ZPPoint pen{100, 200};
     zpTLPlaceCharsFrom(l, 0, &pen);
     return l;
@@ -157,8 +179,8 @@ TEST_F(BidiTest, LaidOutGlyphsStandInFribidisVisualOrder) {
 // Every character is one unit of the paragraph's text, so each line's range holds its own
 // characters also after a soft hyphen on an earlier line.
 TEST_F(BidiTest, LevelsOfEachLineOfAParagraph) {
-  ZPTLine* first = line(fontCodes("ab") + "\xAD" + fontCodes("c "));
-  ZPTLine* second = line(fontCodes("\xD7\x90\xD7\x91 de \xD7\x92") + "\n", first);
+  ZPTLine* first = mixed("ab\xC2\xAD" "c ");
+  ZPTLine* second = mixed("\xD7\x90\xD7\x91 de \xD7\x92\n", first);
   for (int32_t i = 0; i < first->count; i++) zpVisualAsText(first->chars[i])->direction = 1;
   ASSERT_EQ(zpBidiSetParaLevels(first), 0);
   std::vector<int> levels;
@@ -274,4 +296,189 @@ TEST_F(BidiTest, RightToLeftParagraphsAlignToTheEnd) {
   EXPECT_EQ(zpTLGetDisplayAlign(l), 'L');
   zpVisualAsText(l->chars[0])->direction = 1;
   EXPECT_EQ(zpTLGetDisplayAlign(l), 'R');
+}
+
+// Display order read back into reading order: the paragraph runs the way its first strong character
+// does (ICU's inverse reordering would take the direction from the text's right end and read "abc"
+// before a Hebrew word as the end of a right-to-left paragraph), and fribidi lays the reading order
+// out as the display order it came from.
+TEST_F(BidiTest, DisplayOrderReadsBackAsTheParagraphOfItsFirstStrongCharacter) {
+  if (!have("fribidi")) GTEST_SKIP() << "fribidi (libfribidi-bin) is not installed";
+  struct Case {
+    const char* display;
+    const char16_t* logical;  // nullptr: judged by fribidi alone
+    int rtl;
+  } cases[] = {
+      {"abc \xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9", u"abc \u05E9\u05DC\u05D5\u05DD", 0},
+      {"\xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9 abc \xD7\x91\xD7\x90", u"\u05D0\u05D1 abc \u05E9\u05DC\u05D5\u05DD", 1},
+      {"one \xD7\x92\xD7\x91\xD7\x90 two \xD7\x93", nullptr, 0},
+      {"\xD7\x92\xD7\x91\xD7\x90 (xy) \xD7\x94\xD7\x93", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    ZPTLine* l = mixed(std::string(c.display) + "\n");
+    ASSERT_NO_FATAL_FAILURE(inHelvetica(l));
+    l->bidiPending = 0;
+    int rc = zpBidiParaToLogical(l);
+    if (rc) EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+    std::u16string logical = text(l);
+    ASSERT_FALSE(logical.empty());
+    logical.pop_back();  // the paragraph mark
+    if (c.logical) EXPECT_EQ(logical, c.logical) << c.display;
+    EXPECT_EQ(zpTLIsParaRTL(l), c.rtl) << c.display;
+
+    std::string utf8;
+    for (char16_t u : logical) {
+      if (u < 0x80) {
+        utf8 += char(u);
+      } else {
+        utf8 += char(0xC0 | (u >> 6));
+        utf8 += char(0x80 | (u & 0x3F));
+      }
+    }
+    ToolRun r = runStdout("printf '%s\\n' " + q(utf8) + " | fribidi --nopad --nobreak");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, std::string(c.display) + "\n") << c.display;
+  }
+}
+
+// Left-to-right marks go in before the characters whose content carried the LTR tag; a character
+// whose mark cannot go in keeps its tag and the failure is returned.
+TEST_F(BidiTest, LeftToRightMarksGoBeforeTaggedCharacters) {
+  ZPTLine* l = mixed("ab\xD7\x90 c\n");
+  auto tag = [&](int i) { zpVisualAsText(l->chars[i])->flags |= ZP_TEXT_LTR; };
+  auto tagged = [&](int i) { return (zpVisualAsText(l->chars[i])->flags & ZP_TEXT_LTR) != 0; };
+  tag(0);
+  tag(4);
+  zpSetBidi(0);
+  EXPECT_EQ(zpTLInsertLTRMarks(l), 0);
+  EXPECT_EQ(l->count, 6);
+  zpSetBidi(1);
+
+  ZPVisual* a = l->chars[0];
+  ZPVisual* c = l->chars[4];
+  ZPPage* own = l->page;
+  l->page = nullptr;  // nothing can be inserted
+  EXPECT_NE(zpTLInsertLTRMarks(l), 0);
+  l->page = own;
+  EXPECT_EQ(l->count, 6);
+  EXPECT_TRUE(tagged(0) && tagged(4));
+
+  ASSERT_EQ(zpTLInsertLTRMarks(l), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(l->count, 8);
+  EXPECT_EQ(text(l), u"\u200Eab\u05D0 \u200Ec\n");
+  EXPECT_EQ(l->chars[1], a);
+  EXPECT_EQ(l->chars[6], c);
+  for (int i : {0, 5}) {
+    EXPECT_EQ(zpTLIsControlChar(l, i), 1);
+    EXPECT_EQ(zpVisualAsText(l->chars[i])->chars->chars[0].code, ZP_BIDI_LRM);
+    EXPECT_FALSE(tagged(i));
+  }
+  EXPECT_FALSE(tagged(1) || tagged(6));
+  EXPECT_EQ(zpTLInsertLTRMarks(l), 0);  // nothing is tagged any more
+  EXPECT_EQ(l->count, 8);
+}
+
+// Blanks that draw nothing go at the line's start, and at its end after the first blank behind the
+// last character that shows (or a tab); blank markers there go too. The setting does not matter.
+TEST_F(BidiTest, TrimmingBlanksAtTheLineEnds) {
+  zpSetBidi(0);
+  struct Case {
+    const char* text;  // '~' stands for the blank marker, '\t' for a tab of the control font
+    const char* want;
+  } cases[] = {
+      {"  ab   \n", "ab \n"},
+      {"a b  ~ ~\n", "a b \n"},
+      {"ab~ \n", "ab~\n"},
+      {"a\t  \n", "a\t \n"},
+      {"   ", " "},
+      {"ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    ZPTLine* l = line(c.text);
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      if (t->chars->chars[0].code == '~') t->chars->chars[0].code = ZPTL_BLANK;
+      if (t->chars->chars[0].code == '\t') t->font = control;
+    }
+    ASSERT_NO_FATAL_FAILURE(inHelvetica(l));
+    ASSERT_EQ(zpTLTrimBlanks(l), 0) << dvkErrorGetMessage();
+    std::string got;
+    for (int32_t i = 0; i < l->count; i++) {
+      int code = zpVisualAsText(l->chars[i])->chars->chars[0].code;
+      got += code == ZPTL_BLANK ? '~' : char(code);
+    }
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+}
+
+// Runs shown with a negative character spacing become one visual per glyph; other runs stay whole.
+TEST_F(BidiTest, NegativelySpacedRunsAreSplitIntoGlyphs) {
+  auto runs = [&] {
+    std::vector<int> codes;
+    for (ZPVisual* v = zpPageGetVisList(page, nullptr); v; v = zpVisualWalkNext(v))
+      if (const ZPText* t = zpVisualAsText(v)) codes.push_back(int(t->chars->count));
+    return codes;
+  };
+  zpSetBidi(0);
+  loadContent("BT /F1 10 Tf 10 50 Td -1 Tc (abc) Tj 0 Tc (de) Tj 2 Tc (fg) Tj -1 Tc (h) Tj ET", "0 0 100 100",
+              "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  ASSERT_EQ(runs(), (std::vector<int>{3, 2, 2, 1}));
+  EXPECT_EQ(zpPageSplitNegSpacedText(page), 0);
+  EXPECT_EQ(runs(), (std::vector<int>{3, 2, 2, 1}));
+  zpSetBidi(1);
+  ASSERT_EQ(zpPageSplitNegSpacedText(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(runs(), (std::vector<int>{1, 1, 1, 2, 2, 1}));
+}
+
+TEST_F(BidiTest, ACharacterHasNoClusterUnlessItsFirstGlyphIsFlagged) {
+  ZPText* t = ch('a');
+  EXPECT_EQ(zpTextHasNoCluster(t), 1);  // not shaped
+  zpTextSetClusterEmpty(t);
+  EXPECT_EQ(zpTextHasNoCluster(t), 1);
+  zpTextAddClusterGlyph(t, 5, 5, 0, 0, 0, 0, 1);
+  zpTextAddClusterGlyph(t, 6, 6, 0, 0, 500, 0, 0);
+  EXPECT_EQ(zpTextHasNoCluster(t), 0);
+  zpTextFreeCluster(t);
+  zpTextAddClusterGlyph(t, 6, 6, 0, 0, 500, 0, 0);
+  zpTextAddClusterGlyph(t, 5, 5, 0, 0, 0, 0, 1);
+  EXPECT_EQ(zpTextHasNoCluster(t), 1);
+  zpTextFreeCluster(t);
+  EXPECT_EQ(zpTextHasNoCluster(nullptr), 1);
+}
+
+// The page says whether its lines stand in reading order: from the reading-order pass until every
+// line is back in display order.
+TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
+  auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  ASSERT_NE(g, nullptr);
+  g->group.kind = ZPGROUP_TEXT;
+  ZPTLine* l = mixed("abc \xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9 def\n", nullptr, g);
+  g->firstLine = l;
+  ZPPoint pen{100, 200};
+  zpTLPlaceCharsFrom(l, 0, &pen);
+  for (int32_t i = 0; i < l->count; i++) zpGroupAppendChild(&g->group.header, l->chars[i]);
+  zpPageAddVisual(page, &g->group.header);
+  page->galleys = g;
+  l->bidiPending = 0;
+  std::vector<ZPVisual*> display(l->chars, l->chars + l->count);  // the paragraph mark last
+  ASSERT_EQ(listOrder(l), display);
+
+  EXPECT_EQ(page->linesInReadingOrder, 0);
+  int rc = zpPageBidiToLogical(page);
+  if (rc) EXPECT_EQ(rc, DVK_ERR_NOT_IN_VERSION) << dvkErrorGetMessage();  // shaping the result
+  EXPECT_EQ(text(l), u"abc \u05E9\u05DC\u05D5\u05DD def\n");
+  EXPECT_EQ(page->linesInReadingOrder, 1);
+
+  // A line that cannot go back leaves the page in reading order.
+  doc->pages[page->index] = nullptr;
+  EXPECT_EQ(zpPageBidiToVisual(page), DVK_ERR_INTERNAL);
+  doc->pages[page->index] = page;
+  EXPECT_EQ(page->linesInReadingOrder, 1);
+  EXPECT_EQ(l->bidiPending, 1);
+
+  ASSERT_EQ(zpPageBidiToVisual(page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page->linesInReadingOrder, 0);
+  EXPECT_EQ(l->bidiPending, 0);
+  EXPECT_EQ(listOrder(l), display);
 }

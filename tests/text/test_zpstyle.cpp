@@ -48,7 +48,8 @@ class StyleTest : public ::testing::Test {
 };
 
 TEST_F(StyleTest, KeysAreFoundThroughTheParentChainWithTheirKinds) {
-  m.define("grand", "<< /FontSize 12 /Indent 3.5 /FontName /Helvetica /CalloutName (Note 1) /Type /Para >>");
+  m.define("grand",
+           "<< /FontSize 12 /Indent 3.5 /TextIndent 18 /FontName /Helvetica /CalloutName (Note 1) /Type /Para >>");
   m.define("parent", "<< /Parent @grand /SpaceAfter 4 >>");
   ZPDict* child = dict("<< /Parent @parent /SpaceAfter 6 /Font /NotAPointer >>");
   ZPDict* holder = nullptr;
@@ -59,6 +60,8 @@ TEST_F(StyleTest, KeysAreFoundThroughTheParentChainWithTheirKinds) {
   EXPECT_FLOAT_EQ(zpStyleGetReal(child, "FontSize"), 12.0f);  // an integer read as a real
   EXPECT_FLOAT_EQ(zpStyleGetReal(child, "Indent"), 3.5f);
   EXPECT_EQ(zpStyleGetInt(child, "Indent"), 0);              // a real is no integer
+  EXPECT_FLOAT_EQ(zpStyleGetFirstIndent(child), 18.0f);
+  EXPECT_FLOAT_EQ(zpStyleGetFirstIndent(nullptr), 0.0f);
   EXPECT_EQ(zpStyleGetIntDef(child, "SpaceAfter", -1), 6);   // the nearest holder wins
   EXPECT_EQ(zpStyleGetIntDef(child, "Missing", -1), -1);
   EXPECT_STREQ(zpStyleGetName(child, "FontName")->text, "Helvetica");
