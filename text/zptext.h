@@ -216,7 +216,8 @@ int zpPageSplitLeadingSpaces(ZPPage* page);
 int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
 // Removes character index of the run: from the front or the back by shortening it, from inside by
 // splitting it there. A caller's cursor (visual and index, either may be NULL) that pointed behind
-// the removed character follows it into the new visual. An index outside the run changes nothing.
+// the removed character follows it into the new visual. An index outside the run changes nothing;
+// otherwise the run's shaped glyphs (zpTextFreeCluster) are freed with the character.
 int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** cursor, int64_t* cursorIndex);
 // Whether next continues prev on the page rotated by rotation quarter turns; gap receives the space
 // between them along the baseline.
