@@ -34,6 +34,7 @@
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptline.h"
 
 namespace {
@@ -277,6 +278,9 @@ int zpTLRemoveCharAt(ZPTLine* line, int32_t index) {
     return DVK_ERR_OUT_OF_RANGE;
   }
   ZPVisual* v = zpTLTakeCharPtr(line, index);
+  // The character's shaped glyphs are its own: they go with it (one that comes back through undo is
+  // shaped again when its line is laid out).
+  zpTextFreeCluster(zpVisualAsText(v));
   if (ZPPage* page = line->page) {
     zpFormMarkModified(page, v);
     if (zpPageHasVisual(page, v)) zpPageDeleteVisual(page, v);

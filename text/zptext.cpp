@@ -94,9 +94,24 @@ int zpPageSetupTextVisuals(ZPPage* page) {
   return dvkErrorNotInVersion("zpPageSetupTextVisuals");
 }
 
+namespace {
+thread_local uint8_t keepTextRuns = 0;
+}  // namespace
+
+uint8_t zpSetKeepTextRuns(int value) {
+  uint8_t old = keepTextRuns;
+  keepTextRuns = value ? 1 : 0;
+  return old;
+}
+
+uint8_t zpGetKeepTextRuns() { return keepTextRuns; }
+
 int zpPageJoinTextRuns(ZPPage* page) {
-  if (!page || !hasTextGroup(page->head.next)) return 0;
-  return dvkErrorNotInVersion("zpPageJoinTextRuns");
+  if (!page) return 0;
+  if (hasTextGroup(page->head.next)) return dvkErrorNotInVersion("zpPageJoinTextRuns");
+  if (keepTextRuns) return 0;
+  // One rule joins runs: the merge of a freshly parsed page.
+  return zpPageMergeTextRuns(page);
 }
 
 // ---- Reading ------------------------------------------------------------------------------------
@@ -687,6 +702,9 @@ ZPVisual** zpTextExplode(DVKChain* pool, ZPVisual* text, int32_t* count) {
     one->header.id = zpNewVisualId();
     one->line = nullptr;
     one->chars = chars;
+    one->nextPiece = nullptr;
+    // A shaped chain has one owner, the run: the character is shaped again when it is laid out.
+    one->cluster = nullptr;
     // A character carries its rise in ems (the layout scales it by the effective size). Its matrix
     // is placed so that laying it out again puts the glyph where the run had it.
     if (run->fontSize != 0) one->rise = run->rise / run->fontSize;

@@ -16,9 +16,15 @@ struct ZPVisual;
 // Sets up each text visual's characters. Runs made by the text operators are complete when shown
 // (codes, positions, quad); a Text group needs the layout engine. 0 or an error code.
 int zpPageSetupTextVisuals(ZPPage* page);
-// Joins runs of text visuals that continue one another on one baseline. Runs are joined as they
-// are shown (the strings of one TJ); a Text group needs the layout engine. 0 or an error code.
+// Joins runs of text visuals that continue one another on one baseline, as zpPageMergeTextRuns
+// does, once the page's contents have been interpreted; a Text group needs the layout engine. 0 or
+// an error code.
 int zpPageJoinTextRuns(ZPPage* page);
+// Whether page parsing keeps the runs as the text operators made them (zpPageJoinTextRuns joins
+// nothing), for a reader that wants the runs as they were written. Per thread, off by default; the
+// setter stores 0/1 and returns the previous value.
+uint8_t zpSetKeepTextRuns(int value);
+uint8_t zpGetKeepTextRuns();
 
 // ---- Reading a text visual (NULL or another visual: 0, NULL or -1 as said) -----------------------
 ZPFont* zpTextGetFont(const ZPVisual* text);
@@ -210,7 +216,8 @@ int zpPageSplitLeadingSpaces(ZPPage* page);
 int zpTextSplitAtBlanks(ZPPage* page, ZPVisual* text);
 // Removes character index of the run: from the front or the back by shortening it, from inside by
 // splitting it there. A caller's cursor (visual and index, either may be NULL) that pointed behind
-// the removed character follows it into the new visual. An index outside the run changes nothing.
+// the removed character follows it into the new visual. An index outside the run changes nothing;
+// otherwise the run's shaped glyphs (zpTextFreeCluster) are freed with the character.
 int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** cursor, int64_t* cursorIndex);
 // Whether next continues prev on the page rotated by rotation quarter turns; gap receives the space
 // between them along the baseline.

@@ -21,6 +21,7 @@
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 
 namespace {
@@ -77,6 +78,8 @@ ZPText* tailOf(DVKChain* pool, ZPText* run, uint64_t index, bool skipFirst) {
   tail->chars = chars;
   tail->nextPiece = nullptr;
   tail->pieceStart = 0;
+  // A shaped chain has one owner, the run: the tail is shaped again when it is laid out.
+  tail->cluster = nullptr;
   // The tail carries no break of the run's: the parser's marks belong to where the run began.
   tail->lineBreakCount = 0;
   const ZPChar* oldFirst = setCharFrom(run, 0);
@@ -354,6 +357,9 @@ int zpTextDeleteCharAt(ZPPage* page, ZPVisual* text, int64_t index, ZPVisual** c
     uint64_t n = countOf(run);
     if (!run || index < 0 || static_cast<uint64_t>(index) >= n) return 0;
     ZPChar* c = run->chars->chars;
+    // Shaped glyphs describe the characters as they were: a deleted one takes them with it, and
+    // what is left is shaped again when it is laid out.
+    zpTextFreeCluster(run);
     if (n == 1) {
       run->chars->count = 0;
       return 0;

@@ -9,6 +9,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "text/test_zptline_fixture.h"
+#include "text/zptextcluster.h"
 
 namespace {
 
@@ -136,6 +137,33 @@ TEST_F(CharEdit, Deleting) {
   ASSERT_EQ(zpTLDeleteChar(l, 1), 0);
   EXPECT_EQ(zpTLIsParaEnd(l), 0);
   EXPECT_EQ(zpTLGetNextPara(next), nullptr);
+}
+
+// Shaped glyphs belong to their character: deleting it, by the user or by the layout, frees them
+// and leaves the other characters' glyphs alone. (The leak checker of the sanitizer build sees a
+// chain that is lost instead.)
+TEST_F(CharEdit, DeletedCharactersTakeTheirShapedGlyphs) {
+  ZPTLine* l = placed("abcd\n");
+  auto charAt = [&](int i) { return zpVisualAsText(l->chars[i]); };
+  // A ligature on a, the invisible glyph on b, one glyph each on c and d.
+  zpTextAddClusterGlyph(charAt(0), 7, 7, 0, 0, 600, 0, 0);
+  zpTextAddClusterGlyph(charAt(0), 8, 8, -300, 120, 0, 0, 0);
+  zpTextAddClusterGlyph(charAt(1), 9, 9, 0, 0, 1, 0, 1);
+  zpTextAddClusterGlyph(charAt(2), 10, 10, 0, 0, 500, 0, 0);
+  zpTextSetClusterEmpty(charAt(3));
+  ZPText* a = charAt(0);
+  ZPText* b = charAt(1);
+  ZPText* d = charAt(3);
+  ASSERT_EQ(zpTLDeleteChar(l, 0), 0);
+  ASSERT_EQ(zpTLDropChar(l, 0), 0);
+  EXPECT_EQ(text(l), u"cd\n");
+  EXPECT_EQ(zpTextGetClusterHead(a), nullptr);
+  EXPECT_EQ(zpTextGetClusterHead(b), nullptr);
+  EXPECT_EQ(zpClusterCount(zpTextGetClusterHead(charAt(0))), 1);
+  // The shared empty marker is only let go, never freed.
+  ASSERT_EQ(zpTLDeleteChar(l, 1), 0);
+  EXPECT_EQ(zpTextGetClusterHead(d), nullptr);
+  zpTLFreeClusters(l);
 }
 
 TEST_F(CharEdit, LinesOfAChain) {

@@ -13,30 +13,13 @@
 #include "text/zptlgalley.h"
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
+#include "text/test_zptext_fixture.h"
 
 namespace {
 
-const std::string kFont =
-    "<< /Type /Font /Subtype /TrueType /BaseFont /TestFont /FirstChar 32 /LastChar 66 /Widths [250 "
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 500 250] /Encoding /WinAnsiEncoding"
-    " /FontDescriptor << /Type /FontDescriptor /FontName /TestFont /Flags 32 /FontBBox [0 -250 1000 750]"
-    " /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 >> >>";
-
-class TextAccess : public ContentFileTest {
+class TextAccess : public TextPageTest {
  protected:
-  ZPText* show(const std::string& content, const std::vector<std::string>& extra = {}) {
-    std::vector<ZPText*> all = showAll(content, extra);
-    return all.empty() ? nullptr : all[0];
-  }
-  // Every text visual of the content, in order.
-  std::vector<ZPText*> showAll(const std::string& content, const std::vector<std::string>& extra = {}) {
-    ZPVisual* first = loadContent(content, "0 0 300 300", "<< /Font << /F1 " + kFont + " >> >>", extra);
-    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
-    std::vector<ZPText*> out;
-    for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
-      if (ZPText* t = zpVisualAsText(v)) out.push_back(t);
-    return out;
-  }
+  TextAccess() { mediaBox = "0 0 300 300"; }
   ZPObj eval(const std::string& text, int kind) {
     ZPObj out{};
     EXPECT_EQ(zpDocEvalString(doc, doc->file.parseContext, &out, text.c_str(), kind), 0) << dvkErrorGetMessage();
@@ -453,7 +436,7 @@ TEST_F(TextAccess, UnicodeTextsThroughTheFontsMap) {
       "1 begincodespacerange <00> <FF> endcodespacerange\n"
       "2 beginbfchar <41> <00480069> <42> <0007> endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
   // A symbolic font: one marked Nonsymbolic reads its glyph names before its map.
-  std::string font = kFont;
+  std::string font = testFont();
   font.replace(font.find("/Flags 32"), 9, "/Flags 4");
   font.insert(font.size() - 2, " /ToUnicode 5 0 R");
   ZPVisual* first = loadContent("BT /F2 10 Tf (AB) Tj ET", "0 0 300 300", "<< /Font << /F2 " + font + " >> >>",

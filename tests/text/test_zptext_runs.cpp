@@ -1,42 +1,36 @@
 // Splitting and merging text runs: every cut and every merge keeps each glyph where it stood, and
 // a merge refuses runs that would show differently as one.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
-#include "content/content_testutil.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
+#include "pdf/zpserialise.h"
+#include "raster_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
+#include "text/test_zptext_fixture.h"
+#include "tool_testutil.h"
 
 namespace {
-
-// 'A' 500 units wide, 'B' 250, space 250.
-const std::string kFont =
-    "<< /Type /Font /Subtype /TrueType /BaseFont /TestFont /FirstChar 32 /LastChar 66 /Widths [250 "
-    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 500 250] /Encoding /WinAnsiEncoding"
-    " /FontDescriptor << /Type /FontDescriptor /FontName /TestFont /Flags 32 /FontBBox [0 -250 1000 750]"
-    " /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 >> >>";
 
 struct Glyph {
   uint16_t code;
   ZPPoint start, end;
 };
 
-class TextRuns : public ContentFileTest {
+// Pages loaded while it lives keep their runs as the text operators made them.
+struct KeepRuns {
+  uint8_t old = zpSetKeepTextRuns(1);
+  ~KeepRuns() { zpSetKeepTextRuns(old); }
+};
+
+class TextRuns : public TextPageTest {
  protected:
-  std::vector<ZPText*> showAll(const std::string& content) {
-    loadContent(content, "0 0 600 300", "<< /Font << /F1 " + kFont + " >> >>");
-    EXPECT_EQ(status, 0) << dvkErrorGetMessage();
-    return runs();
-  }
-  std::vector<ZPText*> runs() {
-    std::vector<ZPText*> out;
-    for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
-      if (ZPText* t = zpVisualAsText(v)) out.push_back(t);
-    return out;
-  }
   // Every glyph of the page's runs in order.
   std::vector<Glyph> glyphs() {
     std::vector<Glyph> out;
@@ -162,6 +156,26 @@ TEST_F(TextRuns, DeletingACharacterShortensTheRunOrSplitsItAndMovesTheCursor) {
   EXPECT_EQ(codes(all[1]), "A");
 }
 
+// A shaped chain has one owner: a piece cut off or a character exploded from a run never shares
+// it (two owners would free it twice), and a deleted character takes it along.
+TEST_F(TextRuns, ShapedGlyphsStayWithTheirRun) {
+  std::vector<ZPText*> all = showAll("BT /F1 10 Tf 10 10 Td (ABAB) Tj ET");
+  ZPText* run = all[0];
+  zpTextAddClusterGlyph(run, 7, 7, 0, 0, 500, 0, 0);
+  ASSERT_EQ(zpTextSplit(page, &run->header, 2), 0) << dvkErrorGetMessage();
+  ZPText* tail = runs()[1];
+  EXPECT_EQ(zpTextGetClusterHead(tail), nullptr);
+  int32_t count = 0;
+  ZPVisual** parts = zpTextExplode(page->visPool, &run->header, &count);
+  ASSERT_NE(parts, nullptr);
+  ASSERT_EQ(count, 2);
+  for (int32_t i = 0; i < count; i++) EXPECT_EQ(zpTextGetClusterHead(zpVisualAsText(parts[i])), nullptr);
+  free(parts);
+  EXPECT_EQ(zpClusterCount(zpTextGetClusterHead(run)), 1);
+  ASSERT_EQ(zpTextDeleteCharAt(page, &run->header, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(zpTextGetClusterHead(run), nullptr);
+}
+
 // Two runs of 'AB' (37.5 wide at size 50) on one baseline, the second gap points after the first.
 std::string twoRuns(double size, double gap, const std::string& second = "AB", const std::string& between = "") {
   double width = 0.75 * size;
@@ -189,7 +203,10 @@ TEST_F(TextRuns, MergeJoinsAdjacentRunsOnlyWhenTheyWouldShowAlike) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    showAll(c.content);
+    {
+      KeepRuns keep;
+      showAll(c.content);
+    }
     std::vector<Glyph> before = glyphs();
     ASSERT_EQ(runs().size(), 2u);
     ASSERT_EQ(zpPageMergeTextRuns(page), 0) << dvkErrorGetMessage();
@@ -201,11 +218,16 @@ TEST_F(TextRuns, MergeJoinsAdjacentRunsOnlyWhenTheyWouldShowAlike) {
       EXPECT_NEAR(after[0]->header.quad.pt[3].x, before.back().end.x, 0.02);
       EXPECT_FLOAT_EQ(after[0]->firstPieceQuad.pt[3].x, before[1].end.x);
     }
+    // Loading the page merges the same way.
+    showAll(c.content);
+    EXPECT_EQ(runs().size(), c.runsAfter);
+    expectSameGlyphs(before, glyphs());
   }
 }
 
 TEST_F(TextRuns, PieceStartsHoldIndexesBeyond255) {
   std::string many(300, 'A');
+  KeepRuns keep;
   std::vector<ZPText*> all = showAll("BT /F1 1 Tf 1 0 0 1 0 100 Tm (" + many + ") Tj (AB) Tj ET");
   ASSERT_EQ(all.size(), 2u);
   ZPText* head = all[0];
@@ -260,6 +282,69 @@ TEST_F(TextRuns, CharQuadIsTheExplodedCharactersQuad) {
   EXPECT_NEAR(q.pt[3].x, before[1].end.x, 1e-3);
   EXPECT_EQ(zpTextGetCharQuad(&q, &all[0]->header, 3), 0);
   EXPECT_TRUE(dvkQuadIsZero(&q));
+}
+
+// Words as pdftotext -bbox reads them from a file.
+struct Word {
+  std::string text;
+  double xMin, yMin, xMax, yMax;
+};
+
+std::vector<Word> words(const TempDir& dir, const std::string& pdf) {
+  std::string html = dir.file("words.html");
+  ToolRun r = run("pdftotext -bbox " + q(pdf) + " " + q(html));
+  EXPECT_EQ(r.status, 0) << r.out;
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");
+  std::vector<Word> out;
+  std::string text = readFile(html);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+    out.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return out;
+}
+
+// Words cut into strings of two and three letters, each shown where the one before it ended, as
+// producers that kern or colour by fragment write them.
+TEST_F(TextRuns, LoadingMergesFragmentsAndTheSavedPageReadsAndDrawsAsBefore) {
+  const std::string content =
+      "BT /F2 14 Tf 40 250 Td (Ma) Tj (ny) Tj ( sh) Tj (ort) Tj ( ru) Tj (ns) Tj 0 -30 Td (sh) Tj (ow) Tj "
+      "(n o) Tj (ne) Tj ( af) Tj (ter) Tj ( an) Tj (oth) Tj (er) Tj ET";
+  const std::string resources = "<< /Font << /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  {
+    KeepRuns keep;
+    loadContent(content, "0 0 300 300", resources);
+    ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  }
+  EXPECT_EQ(runs().size(), 15u);
+  std::vector<Glyph> before = glyphs();
+  loadContent(content, "0 0 300 300", resources);
+  ASSERT_EQ(status, 0) << dvkErrorGetMessage();
+  std::vector<std::string> merged;
+  for (ZPText* t : runs()) merged.push_back(codes(t));
+  EXPECT_EQ(merged, (std::vector<std::string>{"Many", " short", " runs", "shown one", " after", " another"}));
+  expectSameGlyphs(before, glyphs());
+  EXPECT_EQ(zpPageGetEditCount(page), 0u);  // reading is no edit
+
+  // Written again from its display list, the page holds every word where it was and looks the same.
+  zpPageSetEdited(page);
+  std::string saved = dir.file("saved.pdf");
+  ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  ToolRun check = run("qpdf --check " + q(saved));
+  EXPECT_EQ(check.status, 0) << check.out;
+  std::vector<Word> want = words(dir, contentFile()), got = words(dir, saved);
+  ASSERT_EQ(want.size(), 7u);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(got[i].text, want[i].text);
+    EXPECT_NEAR(got[i].xMin, want[i].xMin, 0.01);
+    EXPECT_NEAR(got[i].yMin, want[i].yMin, 0.01);
+    EXPECT_NEAR(got[i].xMax, want[i].xMax, 0.01);
+    EXPECT_NEAR(got[i].yMax, want[i].yMax, 0.01);
+  }
+  Raster a = renderPdftoppm(dir, contentFile(), 1, "original"), b = renderPdftoppm(dir, saved, 1, "saved");
+  ASSERT_GT(a.width, 0);
+  EXPECT_EQ(differingShare(a, b), 0.0);
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ int tvtoolRuns(TvArgs& args) {
     ZPPage* page = zpDocGetPage(doc, static_cast<int32_t>(n - 1));
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     int status = 0;
+    // The runs as the file's text operators made them, not as loading merges them.
+    uint8_t keep = zpSetKeepTextRuns(1);
     zpPageGetVisList(page, &status);
+    zpSetKeepTextRuns(keep);
     int rc = status;
     int32_t before = rc ? 0 : countRuns(page);
     if (!rc) rc = split ? splitPage(page) : zpPageMergeTextRuns(page);
