@@ -24,6 +24,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "text/zptext.h"
+#include "text/zptextcluster.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
@@ -189,6 +190,8 @@ int zpTLUndoRestore(ZPUndoRecord* r, ZPUndoInfo* info) {
       return 0;
     case ZPUNDO_TL_ADD:
       zpUndoRectAdd(&info->rect, &r->rect);
+      // The added character leaves its page; its shaped glyphs are made again if it comes back.
+      zpTextFreeCluster(zpVisualAsText(r->visual));
       if (page && zpPageHasVisual(page, r->visual)) zpPageUnlinkVisual(page, r->visual);
       info->page = r->page;
       return 0;
@@ -547,6 +550,7 @@ int restoreSnapshot(const ZPUndoRecord* r, ZPUndoInfo* info) {
       if (ZPText* t = zpVisualAsText(c); t && t->line && t->line->page && zpPageHasVisual(t->line->page, c)) {
         ZPRect box = zpVisualGetBBox(c);
         zpUndoRectAdd(&info->rect, &box);
+        zpTextFreeCluster(t);
         zpPageDeleteVisual(t->line->page, c);
       }
   for (ZPTLine* l : nowLines) {
