@@ -70,7 +70,7 @@ int zpGroupIsSelectOrForm(const ZPVisual* g) { return isKind(g, ZPGROUP_SELECT) 
 
 int zpVisualIsTextClip(const ZPVisual* v) {
   const ZPText* t = zpVisualAsText(v);
-  return t && (t->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_CLIP ? 1 : 0;
+  return t && zpTextModeClips(t->renderMode) ? 1 : 0;
 }
 
 int zpGroupIsTextClip(const ZPVisual* g) {

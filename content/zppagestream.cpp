@@ -190,12 +190,7 @@ ZPMarkVisual* asMark(ZPVisual* v) { return reinterpret_cast<ZPMarkVisual*>(v); }
 ZPGroup* asGroup(ZPVisual* v) { return reinterpret_cast<ZPGroup*>(v); }
 ZPFormGroup* asForm(ZPVisual* v) { return reinterpret_cast<ZPFormGroup*>(v); }
 
-bool isTextClipGroup(ZPVisual* g) {
-  if (zpGroupGetKind(g) != ZPGROUP_SELECT) return false;
-  ZPVisual* first = zpGroupGetFirstChild(g);
-  return first && first->type == ZPVISUAL_TEXT &&
-         (reinterpret_cast<ZPText*>(first)->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_CLIP;
-}
+bool isTextClipGroup(ZPVisual* g) { return zpGroupIsTextClip(g) != 0; }
 
 // What a write of one list shares with its nested lists.
 struct ListWrite {

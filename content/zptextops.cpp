@@ -344,7 +344,7 @@ int zpfSetRenderMode(ZPParseContext* ctx, ZPObj*) {
   if (!page) return noPage();
   page->gstate.textRenderMode = static_cast<uint8_t>(o->payload.i & 0xff);
   // Each clipping text object gets a clip-text number of its own.
-  if (o->payload.i == ZPTEXT_RENDER_CLIP) page->clipTextCount++;
+  if (zpTextModeClips(static_cast<int>(o->payload.i))) page->clipTextCount++;
   return 0;
 }
 
@@ -479,8 +479,9 @@ int zpTextShowString(ZPParseContext* ctx, const ZPString* string, int adjust) {
   text->chars = chars;
   ctx->textFlags = 0;
 
-  if ((text->renderMode & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_CLIP &&
-      (!gs->clip || gs->clip->type != ZPVISUAL_TEXT)) {
+  // Text of modes 4 to 7 adds to the clip, which lasts until the state is restored: the group keeps
+  // that scope, so a page written again clips only what the file clipped.
+  if (zpTextModeClips(text->renderMode) && (!gs->clip || gs->clip->type != ZPVISUAL_TEXT)) {
     if (!zpPageBeginGroup(page, ZPGROUP_SELECT, nullptr)) {
       text->chars = nullptr;
       free(chars);

@@ -32,6 +32,12 @@ enum : uint8_t {
   ZPTEXT_RENDER_INVISIBLE = 3,
 };
 
+// Whether text of the mode adds its glyphs to the clip (4 to 7; 7 clips only).
+inline int zpTextModeClips(int mode) {
+  mode &= ZPTEXT_RENDER_MODE_MASK;
+  return mode >= 4 && mode <= ZPTEXT_RENDER_CLIP ? 1 : 0;
+}
+
 // The character value of a glyph that draws nothing; it reads as U+0020 everywhere.
 enum : uint16_t { ZPTEXT_BLANK = 0xE001, ZPTEXT_BREAK_MARKER = 0xFFFC };
 

@@ -108,8 +108,6 @@ void countKept(ZPOutlineCounts* counts) {
 }
 
 // Render modes 4 to 7 add their glyphs to the clip at the end of the text object.
-bool addsToClip(uint8_t renderByte) { return !(renderByte & 0x8) && (renderByte & 0x7) >= 4; }
-
 enum class Fate { Skip, Keep, Convert };
 
 // What becomes of a text visual. Removed text stays linked only for undo and control-font marks
@@ -119,7 +117,7 @@ Fate fateOf(const ZPText* text) {
   if (!text || text->header.removed || !text->font || zpFontIsSpecial(text->font)) return Fate::Skip;
   if (!text->chars || text->chars->count == 0) return Fate::Skip;
   if (text->flags & ZPTEXT_CLIPPED) return Fate::Keep;
-  if (!zpTextOutlinePaintType(text->renderMode) && !addsToClip(text->renderMode)) return Fate::Keep;
+  if (!zpTextOutlinePaintType(text->renderMode) && !zpTextModeClips(text->renderMode)) return Fate::Keep;
   if (zpFontGetFileType(text->font) == ZPFONT_FILE_TYPE3 || (zpFontGetKind(text->font) & ZPFONT_KIND_TYPE3))
     return Fate::Keep;
   return Fate::Convert;
@@ -184,7 +182,7 @@ int outlineText(ZPPage* page, ZPText* text, Outlines* out) {
     }
   }
   const uint16_t paintType = zpTextOutlinePaintType(text->renderMode);
-  const bool clips = addsToClip(text->renderMode);
+  const bool clips = zpTextModeClips(text->renderMode);
   DVKChain* pool = zpPageGetVisPool(page);
   int status = 0;
   const uint64_t count = codes->count < text->chars->count ? codes->count : text->chars->count;
@@ -238,7 +236,7 @@ int convertRun(ZPPage* page, ZPVisual* first, ZPVisual* last, ZPOutlineCounts* c
   for (ZPVisual* v : run)
     if (int rc = outlineText(page, zpVisualAsText(v), &out)) return rc;
   if (out.clip) applyTemplate(out.clip, out.clipTemplate, ZPPAINT_CLIP);
-  const bool clips = addsToClip(zpVisualAsText(first)->renderMode);
+  const bool clips = zpTextModeClips(zpVisualAsText(first)->renderMode);
   if (clips && !out.clip) {
     // Clipping text without one outline: a path of no glyph cannot stand for its clip.
     for (size_t i = 0; i < run.size(); i++) countKept(counts);
@@ -292,10 +290,10 @@ int visualsToOutlines(ZPPage* page, ZPVisual* first, ZPOutlineCounts* counts, in
     int rc = 0;
     if (ZPText* text = zpVisualAsText(v)) {
       ZPVisual* last = v;
-      if (fateOf(text) == Fate::Convert && addsToClip(text->renderMode)) {
+      if (fateOf(text) == Fate::Convert && zpTextModeClips(text->renderMode)) {
         // The clipping characters of one text object clip together.
         while (ZPText* n = zpVisualAsText(last->next)) {
-          if (fateOf(n) != Fate::Convert || !addsToClip(n->renderMode) || n->clipText != text->clipText) break;
+          if (fateOf(n) != Fate::Convert || !zpTextModeClips(n->renderMode) || n->clipText != text->clipText) break;
           last = last->next;
         }
         next = last->next;

@@ -624,6 +624,8 @@ void zpTLMoveCharsToPages(ZPTLine* first) {
 int zpPageReflowGalleys(ZPPage* page) {
   int result = 0;
   for (ZPTextGalley* box = zpPageGetGalleyList(page); box; box = box->nextGalley) {
+    // A removed box (its text turned into outlines, or deleted and kept for undo) lays nothing out.
+    if (box->removed) continue;
     ZPTLine* marked = nullptr;
     forBoxLinesFrom(box->firstLine, [&](ZPTLine* l) {
       for (int32_t i = 0; !marked && i + 1 < l->count; i++)

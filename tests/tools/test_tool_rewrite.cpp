@@ -556,6 +556,13 @@ const PageCase kPageCases[] = {
      "1920 3009 106.996 905 re f 0.949219 0.849609 0.599609 rg 1321.25 5003 302.5 396 re f "
      "0.699219 g 2523.75 5009 307.5 388 re f 80 w [160 120 40 120] 130 d 0 0 0.6 RG 720 2000 m 5400 2000 l S Q "
      "q 1.4142 1.4142 -1.4142 1.4142 300 60 cm 3 w 0 0 m 60 0 l S Q"},
+    // Text that paints and clips (modes 4 to 6): its clip ends with the state it was set in, so the
+    // squares drawn after each Q stay whole.
+    {"painting-text-clips",
+     "q BT /F1 60 Tf 5 Tr 1 0 0 RG 40 650 Td (CLIP) Tj ET 1 0 0 rg 0 600 612 150 re f Q "
+     "0 0 1 rg 400 620 60 60 re f "
+     "q BT /F1 60 Tf 4 Tr 40 450 Td (FILL) Tj ET 0 0.6 0 rg 0 400 612 150 re f Q 0 0 1 rg 400 420 60 60 re f "
+     "q BT /F1 60 Tf 6 Tr 40 250 Td (BOTH) Tj ET 0.6 0 0.6 rg 0 200 612 150 re f Q 0 0 1 rg 400 220 60 60 re f"},
     // A shading painted by sh takes the fill opacity, not the stroke one.
     {"opacity-shadings",
      "0 0 0 rg 280 0 60 792 re f q /S5 gs 72 600 400 150 re W n /Sh sh Q q /S3 gs 72 420 400 150 re W n /Sh sh Q "
