@@ -563,9 +563,12 @@ int zpTLFixRTLDiacritics(ZPTLine* first) {
   for (ZPTLine* l : paraLines(first))
     for (int32_t i = 0; i < l->count; i++) {
       const ZPText* t = textAt(l, i);
-      // Resetting the spacing of shaped right-to-left diacritics comes with shaping.
-      if (t && t->cluster && t->direction == 1 && t->rise > 0 && icharIsDiacritic(zpTLGetUnichar(l, i)))
-        return dvkErrorNotInVersion(__func__);
+      // A raised right-to-left diacritic sits where its shaped glyph's offset puts it: spacing and
+      // kerning left from an earlier layout would move it off its base, here and in what follows.
+      if (t && zpTextIsShaped(t) && t->direction == 1 && t->rise > 0 && icharIsDiacritic(zpTLGetUnichar(l, i))) {
+        zpTLResetSpacing(l, nullptr);
+        return 0;
+      }
     }
   return 0;
 }

@@ -109,8 +109,8 @@ void zpTLMoveLeadingSpaceToEnd(ZPTLine* line);
 // Lays out the paragraph mark or line break that ends each line of the paragraph left of the line's
 // visually first character (by 1.5 times the mark's width) and measures the line again.
 void zpTLPlaceBreakMarksRTL(ZPTLine* first);
-// Shaped right-to-left diacritics raised above the baseline need the spacing of their lines reset:
-// DVK_ERR_NOT_IN_VERSION for a paragraph that holds one, else 0.
+// When a character of the paragraph is a shaped right-to-left diacritic raised above the baseline,
+// the character and word spacing of its line and of every later line of the chain become 0. 0.
 int zpTLFixRTLDiacritics(ZPTLine* first);
 
 // ---- Display order -----------------------------------------------------------------------------

@@ -447,6 +447,33 @@ TEST_F(BidiTest, ACharacterHasNoClusterUnlessItsFirstGlyphIsFlagged) {
   EXPECT_EQ(zpTextHasNoCluster(nullptr), 1);
 }
 
+// A raised right-to-left diacritic with glyphs of its own clears the spacing of its line and of the
+// lines after it; one on the baseline, or without glyphs, leaves it.
+TEST_F(BidiTest, RaisedShapedDiacriticsClearTheSpacingOfTheirLinesOn) {
+  struct Case {
+    float rise;
+    bool shaped;
+    bool cleared;
+  } cases[] = {{2, true, true}, {0, true, false}, {2, false, false}};
+  for (const Case& c : cases) {
+    std::vector<ZPTLine*> lines = chain({"ab", "cd\n", "ef\n"});
+    ZPText* mark = zpVisualAsText(lines[0]->chars[1]);
+    mark->chars->chars[0].code = 0x05B7;  // a Hebrew point
+    mark->flags |= ZPTEXT_UNICODE;
+    mark->direction = 1;
+    mark->rise = c.rise;
+    if (c.shaped) zpTextAddClusterGlyph(mark, 5, 5, -300, 200, 0, 0, 0);
+    for (ZPTLine* l : lines)
+      for (int32_t i = 0; i < l->count; i++) zpVisualAsText(l->chars[i])->charSpacing = 1.5f;
+    EXPECT_EQ(zpTLFixRTLDiacritics(lines[0]), 0) << dvkErrorGetMessage();
+    // The chain from the diacritic's line on: the next paragraph's line too.
+    for (ZPTLine* l : lines)
+      for (int32_t i = 0; i < l->count; i++)
+        EXPECT_EQ(zpVisualAsText(l->chars[i])->charSpacing, c.cleared ? 0.0f : 1.5f) << c.rise << c.shaped;
+    zpTextFreeCluster(mark);
+  }
+}
+
 // The page says whether its lines stand in reading order: from the reading-order pass until every
 // line is back in display order.
 TEST_F(BidiTest, ThePageKnowsWhileItsLinesStandInReadingOrder) {
