@@ -412,6 +412,18 @@ uint8_t zpSetKeepClips(int value) {
 uint8_t zpGetKeepClips() { return keepClips; }
 
 namespace {
+thread_local uint8_t keepTextRuns = 0;
+}  // namespace
+
+uint8_t zpSetKeepTextRuns(int value) {
+  uint8_t old = keepTextRuns;
+  keepTextRuns = value ? 1 : 0;
+  return old;
+}
+
+uint8_t zpGetKeepTextRuns() { return keepTextRuns; }
+
+namespace {
 // The text layout's switches: per thread like the context's, kept beside it so that the layout
 // modules read them without a context of their own (a thread without one reads the defaults).
 struct LayoutSwitches {

@@ -179,6 +179,10 @@ uint8_t zpGetNoText();
 // skipped), so that a page reads as it was drawn. Per thread, off by default; 0/1.
 uint8_t zpSetKeepClips(int value);
 uint8_t zpGetKeepClips();
+// Whether page parsing keeps the text runs as the text operators made them (they are not merged),
+// for a reader that wants the runs as they were written. Per thread, off by default; 0/1.
+uint8_t zpSetKeepTextRuns(int value);
+uint8_t zpGetKeepTextRuns();
 // Text layout switches, per thread; each setter stores 0/1 and returns the previous value. A new
 // context starts them at their defaults (zpSettingsResetLayout).
 void zpSettingsResetLayout();

@@ -94,22 +94,10 @@ int zpPageSetupTextVisuals(ZPPage* page) {
   return dvkErrorNotInVersion("zpPageSetupTextVisuals");
 }
 
-namespace {
-thread_local uint8_t keepTextRuns = 0;
-}  // namespace
-
-uint8_t zpSetKeepTextRuns(int value) {
-  uint8_t old = keepTextRuns;
-  keepTextRuns = value ? 1 : 0;
-  return old;
-}
-
-uint8_t zpGetKeepTextRuns() { return keepTextRuns; }
-
 int zpPageJoinTextRuns(ZPPage* page) {
   if (!page) return 0;
   if (hasTextGroup(page->head.next)) return dvkErrorNotInVersion("zpPageJoinTextRuns");
-  if (keepTextRuns) return 0;
+  if (zpGetKeepTextRuns()) return 0;
   // One rule joins runs: the merge of a freshly parsed page.
   return zpPageMergeTextRuns(page);
 }

@@ -20,12 +20,6 @@ int zpPageSetupTextVisuals(ZPPage* page);
 // does, once the page's contents have been interpreted; a Text group needs the layout engine. 0 or
 // an error code.
 int zpPageJoinTextRuns(ZPPage* page);
-// Whether page parsing keeps the runs as the text operators made them (zpPageJoinTextRuns joins
-// nothing), for a reader that wants the runs as they were written. Per thread, off by default; the
-// setter stores 0/1 and returns the previous value.
-uint8_t zpSetKeepTextRuns(int value);
-uint8_t zpGetKeepTextRuns();
-
 // ---- Reading a text visual (NULL or another visual: 0, NULL or -1 as said) -----------------------
 ZPFont* zpTextGetFont(const ZPVisual* text);
 // The effective font size (page space), the rise, and the glyph matrix (all zero for NULL).

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "edit/test_textedit_fixture.h"
+#include "edit/test_zptlselect_fixture.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptlselect.h"
 #include "pdf/zpfdict.h"
@@ -13,27 +13,7 @@
 
 namespace {
 
-struct Freer {
-  void operator()(void* p) const { free(p); }
-};
-using Sel = std::unique_ptr<ZPTLSelect, Freer>;
-
-class TextSelect : public TextEditTest {
- protected:
-  static std::u16string selText(ZPTLSelect* s) {
-    if (!s) return u"(null)";
-    ichar* t = zpTLSelectGetText(s);
-    std::u16string out = t ? std::u16string(reinterpret_cast<const char16_t*>(t)) : u"(no text)";
-    free(t);
-    return out;
-  }
-
-  void makeSoft(ZPVisual* v) {
-    ZPText* t = zpVisualAsText(v);
-    t->textAttribs = zpDictCreate(doc);
-    zpStyleSetInt(t->textAttribs, "SoftHyphen", 1);
-  }
-};
+class TextSelect : public TextSelectTest {};
 
 }  // namespace
 
@@ -164,7 +144,7 @@ TEST_F(TextSelect, CutAndPasteKeepEveryCharacterOnceAndInOrder) {
   ZPTLine* target = placed("xy\n", nullptr, 100);
   ZPVisual* b = c[0]->chars[1];
   Sel s(zpTLSelectRange(c[0], 1, c[1], 0));  // "bc", the wrapped line end, "d"
-  std::unique_ptr<ZPTLCopy, Freer> copy(zpTLSelectCut(s.get()));
+  std::unique_ptr<ZPTLCopy, SelFreer> copy(zpTLSelectCut(s.get()));
   ASSERT_NE(copy, nullptr) << dvkErrorGetMessage();
   ASSERT_EQ(copy->count, 4);
   EXPECT_EQ(copy->entries[2], nullptr);
@@ -179,7 +159,7 @@ TEST_F(TextSelect, CutAndPasteKeepEveryCharacterOnceAndInOrder) {
   EXPECT_EQ(pageText(), u"Aae\nxbc dy\n");
   // A copy made without cutting is pasted as new characters.
   Sel again(zpTLSelectRange(target, 1, target, 2));
-  std::unique_ptr<ZPTLCopy, Freer> copied(zpTLCopy(again.get()));
+  std::unique_ptr<ZPTLCopy, SelFreer> copied(zpTLCopy(again.get()));
   ASSERT_EQ(zpTLPasteCopy(c[0], 0, copied.get()), 0);
   EXPECT_EQ(text(c[0]), u"bca");
   EXPECT_NE(c[0]->chars[0], b);
@@ -191,7 +171,7 @@ TEST_F(TextSelect, PasteIsUndone) {
   ZPTLine* target = placed("xy\n");
   ZPTLine* source = placed("pq", nullptr, 100);
   Sel s(zpTLSelectRange(source, 0, source, 1));
-  std::unique_ptr<ZPTLCopy, Freer> copy(zpTLCopy(s.get()));
+  std::unique_ptr<ZPTLCopy, SelFreer> copy(zpTLCopy(s.get()));
   ASSERT_EQ(zpSelectUndoBegin(select, "paste"), 0);
   ASSERT_EQ(zpTLPasteCopy(target, 2, copy.get()), 0);
   zpSelectUndoEndMark(select);

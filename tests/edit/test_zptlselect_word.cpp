@@ -5,34 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "edit/test_textedit_fixture.h"
+#include "edit/test_zptlselect_fixture.h"
 #include "edit/zptlselect.h"
 #include "pdf/zpfdict.h"
 #include "text/zpstyle.h"
 
 namespace {
 
-struct Freer {
-  void operator()(void* p) const { free(p); }
-};
-using Sel = std::unique_ptr<ZPTLSelect, Freer>;
-
-class SelectWord : public TextEditTest {
- protected:
-  static std::u16string selText(ZPTLSelect* s) {
-    if (!s) return u"(null)";
-    ichar* t = zpTLSelectGetText(s);
-    std::u16string out = t ? std::u16string(reinterpret_cast<const char16_t*>(t)) : u"(no text)";
-    free(t);
-    return out;
-  }
-
-  void makeSoft(ZPVisual* v) {
-    ZPText* t = zpVisualAsText(v);
-    t->textAttribs = zpDictCreate(doc);
-    zpStyleSetInt(t->textAttribs, "SoftHyphen", 1);
-  }
-};
+class SelectWord : public TextSelectTest {};
 
 TEST_F(SelectWord, TheWordAroundAPosition) {
   const struct {

@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "pdf/zpsettings.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "pdf/zpserialise.h"

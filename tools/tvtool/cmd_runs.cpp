@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "pdf/zpsettings.h"
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
