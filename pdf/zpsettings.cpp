@@ -399,28 +399,20 @@ uint8_t zpGetTextLineBounds() { return getField(&ZPGlobal::textLineBounds); }
 uint8_t zpGetKeepSoftHyphens() { return getField(&ZPGlobal::keepSoftHyphens); }
 
 namespace {
-// Read on every page parse of the thread; not part of the core context, which it outlives.
+// Read on every page parse of the thread; not part of the core context, which they outlive.
 thread_local uint8_t keepClips = 0;
-}  // namespace
-
-uint8_t zpSetKeepClips(int value) {
-  uint8_t old = keepClips;
-  keepClips = value ? 1 : 0;
-  return old;
-}
-
-uint8_t zpGetKeepClips() { return keepClips; }
-
-namespace {
 thread_local uint8_t keepTextRuns = 0;
-}  // namespace
 
-uint8_t zpSetKeepTextRuns(int value) {
-  uint8_t old = keepTextRuns;
-  keepTextRuns = value ? 1 : 0;
+uint8_t swapThreadFlag(uint8_t* flag, int value) {
+  uint8_t old = *flag;
+  *flag = value ? 1 : 0;
   return old;
 }
+}  // namespace
 
+uint8_t zpSetKeepClips(int value) { return swapThreadFlag(&keepClips, value); }
+uint8_t zpGetKeepClips() { return keepClips; }
+uint8_t zpSetKeepTextRuns(int value) { return swapThreadFlag(&keepTextRuns, value); }
 uint8_t zpGetKeepTextRuns() { return keepTextRuns; }
 
 namespace {
