@@ -10,6 +10,7 @@
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc_state.h"
 #include "document/zpguides.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"
@@ -192,8 +193,10 @@ int zpTextTransform(ZPPage* page, ZPVisual* v, const ZPMatrix* m, float scale) {
   }
   text->lineWidth *= scale;
   text->effectiveFontSize *= sy;
-  // No document keeps its reference sizes fixed yet, so the reference copy follows.
   text->fontSize *= sy;
+  // The content size is what font-size fitting measures its trials against: while the document
+  // fits sizes it stays, otherwise a scaled character keeps it in step.
+  if (!(page && zpDocIsFittingFontSize(page->doc))) text->contentSize *= sy;
   if (page) zpPageSetEdited(page);
   return 0;
 }

@@ -728,6 +728,20 @@ void zpTextNormaliseBreaks(ichar* text) {
 
 namespace {
 
+// The quarter turns the page is shown with (0 while they are parked for upright layout).
+uint8_t turnsOf(const ZPPage* page) { return page && page->quadSpace ? page->quadSpace->quarterTurns & 3 : 0; }
+
+// A turn by quarter turns counter-clockwise about the origin: what text upright on a page shown
+// turned clockwise by them needs in the page's own space.
+ZPMatrix quarterTurnMatrix(uint8_t turns) {
+  switch (turns & 3) {
+    case 1: return ZPMatrix{0, 1, -1, 0, 0, 0};
+    case 2: return ZPMatrix{-1, 0, 0, -1, 0, 0};
+    case 3: return ZPMatrix{0, -1, 1, 0, 0, 0};
+    default: return ZPMatrix{1, 0, 0, 1, 0, 0};
+  }
+}
+
 // Takes the box out of its page's galley list.
 void leaveGalleyList(ZPPage* page, ZPTextGalley* galley) {
   if (!page) return;
@@ -819,6 +833,10 @@ ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, flo
     zpTLClearGalleyLines(line);
     return nullptr;
   }
+  // The text stands upright on the page as it is shown: on a turned page its characters turn
+  // with the page, and what is typed after the mark is modelled on it.
+  const ZPMatrix turn = quarterTurnMatrix(turnsOf(page));
+  zpMatrixConcat(&text->matrix, &text->matrix, &turn);
   text->matrix.e = line->start.x;
   text->matrix.f = line->start.y;
   if (int rc = zpTLInsertVisual(line, 0, mark); rc || zpTLSetParaAttribs(line, style)) {
@@ -836,8 +854,15 @@ ZPTLine* zpPageAddTextGalley(ZPPage* page, const ZPRect* rect, ZPFont* font, flo
     return nullptr;
   }
   galley->group.header.bbox = *rect;
-  dvkRectToQuad(&galley->group.header.quad, rect);
-  dvkQuadSpaceMapQuad(page->quadSpace, &galley->group.header.quad);
+  if (turnsOf(page) != 0) {
+    // The quad runs along the shown rectangle's edges, so its angle is the page's turn: layout
+    // turns the box upright by it.
+    dvkRectToQuad(&galley->group.header.quad, &layout);
+    dvkQuadSpaceRotateQuad(page->quadSpace, &galley->group.header.quad);
+  } else {
+    dvkRectToQuad(&galley->group.header.quad, rect);
+    dvkQuadSpaceMapQuad(page->quadSpace, &galley->group.header.quad);
+  }
   // A new box has no paragraph breaks of page text to tidy: it counts as tidied, so that text
   // that outgrows it is found and clipped away.
   galley->tidyCount = 1;

@@ -12,6 +12,7 @@
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "content/zpvisual_transform.h"
+#include "document/zpdoc_state.h"
 #include "edit/zptext.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -241,6 +242,26 @@ TEST_F(VisualTransformTest, CharactersScaleTheirHorizontalScalingAndFontSize) {
   zpCharSetUnset(&text->chars->chars[0]);
   ASSERT_EQ(zpVisualTransform(page, &text->header, &tall, 1), 0);
   EXPECT_TRUE(zpCharIsUnset(&text->chars->chars[0]));
+}
+
+TEST_F(VisualTransformTest, AScaledCharacterKeepsItsContentSizeOnlyWhileTheDocumentFitsSizes) {
+  ASSERT_NE(loadContent("BT /F1 10 Tf 20 30 Td (Hi) Tj ET", "0 0 200 200",
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
+            nullptr);
+  ZPText* text = zpVisualAsText(first(ZPVISUAL_TEXT));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(page->doc, nullptr);
+  text->contentSize = 10;
+  const ZPMatrix tall{1, 0, 0, 2, 0, 0};
+  const int was = zpDocSetFittingFontSize(page->doc, 1);
+  ASSERT_EQ(zpVisualTransform(page, &text->header, &tall, 1), 0);
+  EXPECT_FLOAT_EQ(text->fontSize, 20);
+  EXPECT_FLOAT_EQ(text->contentSize, 10);
+  zpDocSetFittingFontSize(page->doc, 0);
+  ASSERT_EQ(zpVisualTransform(page, &text->header, &tall, 1), 0);
+  EXPECT_FLOAT_EQ(text->fontSize, 40);
+  EXPECT_FLOAT_EQ(text->contentSize, 20);
+  zpDocSetFittingFontSize(page->doc, was);
 }
 
 TEST_F(VisualTransformTest, ListTransformsStopBeforeTheEndVisualAndPassFailures) {

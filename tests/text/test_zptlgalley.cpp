@@ -13,7 +13,9 @@
 #include "fonts/zpfont.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "document/zppage.h"
 #include "runtime/dvkchainbuff.h"
+#include "runtime/quad.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zpstyle.h"
 #include "text/zptlautofit.h"
@@ -348,6 +350,66 @@ TEST_F(GalleyTest, NewBoxGetsLinesDownToItsBottom) {
     EXPECT_EQ(zpPageGetTextGroupOf(page, first->chars[0]), g);
     EXPECT_FALSE(zpGalleyHasVisibleText(page, first->chars[0]));
   }
+}
+
+// A new box on a page shown turned: its text and box turn with the page, so that they stand
+// upright as the page is seen; its lines lie in the shown space; upright layout turns the box
+// back to upright in the page's own space and restores it afterwards.
+TEST_F(GalleyTest, NewBoxOnATurnedPageStandsUprightAsShown) {
+  ASSERT_NE(page->quadSpace, nullptr);
+  const ZPRect rect{250, 20, 150, 220};
+  for (uint8_t turns : {1, 2, 3}) {
+    SCOPED_TRACE(int(turns));
+    DVKQuadSpace space{};
+    zpPageFillQuadSpace(&space, &page->mediaBox, turns);
+    zpPageSetQuadSpace(page, &space, turns);
+    dvkErrorClear();
+    ZPTLine* first = keep(zpPageAddTextGalley(page, &rect, font, 10, 0));
+    if (!first && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) GTEST_SKIP() << dvkErrorGetMessage();
+    ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+    ZPTextGalley* g = first->galley;
+    ASSERT_NE(g, nullptr);
+    ZPText* mark = zpVisualAsText(first->chars[0]);
+    ASSERT_NE(mark, nullptr);
+    const double turn = turns * M_PI / 2;
+    const double angle = zpMatrixGetRotation(&mark->matrix);
+    EXPECT_NEAR(std::cos(angle), std::cos(turn), 1e-4);
+    EXPECT_NEAR(std::sin(angle), std::sin(turn), 1e-4);
+    const double boxAngle = dvkQuadAngle(&g->group.header.quad) * M_PI / 180;
+    EXPECT_NEAR(std::cos(boxAngle), std::cos(turn), 1e-4);
+    EXPECT_NEAR(std::sin(boxAngle), std::sin(turn), 1e-4);
+    // The box covers the rectangle; its lines run across it as the page is shown.
+    ZPRect bounds;
+    zpQuadBounds(&bounds, &g->group.header.quad);
+    EXPECT_NEAR(bounds.left, rect.left, 0.01);
+    EXPECT_NEAR(bounds.right, rect.right, 0.01);
+    EXPECT_NEAR(bounds.top, rect.top, 0.01);
+    EXPECT_NEAR(bounds.bottom, rect.bottom, 0.01);
+    ZPRect shown = rect;
+    dvkQuadSpaceMapRect(page->quadSpace, &shown);
+    EXPECT_NEAR(first->left, shown.left, 0.01);
+    EXPECT_NEAR(first->right, shown.right, 0.01);
+    EXPECT_NEAR(first->baseline, shown.top - 10, 0.01);
+    const ZPQuad quad = g->group.header.quad;
+    const float baseline = first->baseline;
+
+    ASSERT_EQ(zpTLGalleyUnrotate(first), 0);
+    EXPECT_EQ(page->quadSpace->quarterTurns, 0);
+    EXPECT_NEAR(mark->matrix.b, 0, 1e-4);
+    EXPECT_NEAR(mark->matrix.c, 0, 1e-4);
+    EXPECT_GT(mark->matrix.a, 0);
+    EXPECT_NEAR(dvkQuadAngle(&g->group.header.quad), 0, 0.01);
+    ASSERT_EQ(zpTLGalleyRerotate(first), 0);
+    EXPECT_EQ(page->quadSpace->quarterTurns, turns);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_NEAR(g->group.header.quad.pt[i].x, quad.pt[i].x, 0.01) << i;
+      EXPECT_NEAR(g->group.header.quad.pt[i].y, quad.pt[i].y, 0.01) << i;
+    }
+    EXPECT_NEAR(first->baseline, baseline, 0.01);
+  }
+  DVKQuadSpace space{};
+  zpPageFillQuadSpace(&space, &page->mediaBox, 0);
+  zpPageSetQuadSpace(page, &space, 0);
 }
 
 TEST_F(GalleyTest, ParaMarkGoesOnlyToAnEmptyLine) {

@@ -158,6 +158,23 @@ TEST_F(ToolHit, TheCentreOfEveryWordFindsACharacterOfThatWord) {
   }
 }
 
+// On a page shown turned, the new box's text stands upright as the page is seen: the words
+// pdftotext reads there are found at their centres, line by line in reading order.
+TEST_F(ToolHit, OnATurnedPageTheCentreOfEveryWordFindsACharacterOfThatWord) {
+  writeFile(text, "The quick brown fox jumps over the lazy dog, while seven wizards quietly hex a jumbled "
+                  "pack of boxes.\n\nA second paragraph, with café and naïve, wraps as well.\n");
+  box = "--box 72,250,240,300";  // inside the page both upright and turned
+  std::string upright = dir.file("upright.pdf");
+  ASSERT_EQ(run("mv " + q(in) + " " + q(upright)).status, 0);
+  for (int turn : {90, 180, 270}) {
+    SCOPED_TRACE(turn);
+    ASSERT_EQ(run("qpdf " + q(upright) + " --rotate=+" + std::to_string(turn) + ":1 " + q(in)).status, 0);
+    ToolRun made = hit("");
+    ASSERT_EQ(made.status, 0) << made.out;
+    expectWordCentresHitTheirWords("", turn == 180 ? kPageHeight : 612);
+  }
+}
+
 // A page shown turned by a quarter or a half: the box, the points and the boxes printed are all
 // in the space in which the page is seen, so a point anywhere on the text is answered, and the
 // centre of the box printed for a character finds that same character again.
