@@ -2,7 +2,8 @@
 //            [--size PT] [--no-hyphenate] [--link-box [P:]X,Y,W,H]... [--grow STEP]
 //            [--autofit shrink|stretch|scale|fit] [--runaround] [--scripts auto|on|off] [--password PW]
 //
-// Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points), links the
+// Adds a text box to page PAGE (X,Y its lower-left corner, W,H its size, in points of the page's
+// own space; on a page shown turned the text stands upright as the page is shown), links the
 // boxes of --link-box after it in order (on page P when given, else on PAGE), fills the chain with
 // the text of FILE (UTF-8; blank lines separate paragraphs, other line ends are spaces), lays it
 // out with the alignment asked for, hyphenated by the default pattern file unless --no-hyphenate,
