@@ -4,6 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "analysis/dvkanalyse.h"
+#include "analysis/dvkgalley.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvktablemodel.h"
+#include "analysis/dvkzones.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "export/runway.h"
@@ -37,6 +42,10 @@ void destroy(DVKPage* page) {
   }
   if (doc) dvkDocSetPageStat(doc, page->pageIndex, 0);
   analyseClear(page, 1);
+  galleyInfoFree(page->galleyInfo);
+  zoneFreeDead(page);
+  free(page->dummyLine);
+  free(page->lineAnalysisBuffer);
   if (page->corePage) zpPageRelease(page->corePage);
   free(page->fragments);
   free(page->quadSpace);
@@ -148,14 +157,6 @@ int32_t dvkPageGetRotation(const DVKPage* page) {
   return page && page->quadSpace ? page->quadSpace->quarterTurns : 0;
 }
 
-void analyseClear(DVKPage* page, int /*withWords*/) {
-  if (!page) return;
-  // Its stories are all that the analysis keeps of a page, so they are all there is to discard.
-  dvkPageClearStories(page);
-  page->analysed = 0;
-  page->currentParagraph = nullptr;
-}
-
 int dvkPageBeginEdit(DVKPage* page, int32_t /*options*/) {
   if (!page || !page->corePage) return 0;
   Runway* runway = page->document ? page->document->runway : nullptr;
@@ -165,4 +166,142 @@ int dvkPageBeginEdit(DVKPage* page, int32_t /*options*/) {
     runway->textPlusAtBeginEdit = runway->textPlusOnly;
   }
   return zpPageLoadContents(page->corePage);
+}
+
+DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines) {
+  if (!page) return nullptr;
+  auto* para = reinterpret_cast<DVKParaInfo*>(ditemCreate(DITEM_PARAINFO, page));
+  if (!para) return nullptr;
+  para->lines = lines;
+  for (DVKLine* line = lines; line; line = line->next) line->paragraph = para;
+  para->hdr.box = linesGetBox(lines);
+  para->nextPara = page->paraInfos;
+  page->paraInfos = para;
+  page->paraInfoCount++;
+  return para;
+}
+
+void dvkPageFreeParaInfo(DVKPage* page) {
+  if (!page) return;
+  while (DVKParaInfo* para = page->paraInfos) {
+    page->paraInfos = para->nextPara;
+    ditemFree(&para->hdr);
+  }
+}
+
+void dvkPageFreeTables(DVKPage* page) {
+  if (!page) return;
+  while (DVKTable* table = page->tables) {
+    page->tables = table->next;
+    tableFree(table);
+  }
+  page->currentTable = nullptr;
+  page->currentCell = nullptr;
+}
+
+void dvkPageSetScale(DVKPage* page, float amount) {
+  if (page) page->progressAmount = amount;
+}
+
+void dvkSafeFree(void* block) {
+  if (block) free(block);
+}
+
+// ---- Not built yet -------------------------------------------------------------------------
+
+void dvkPageSetCropBox(DVKPage* /*page*/, const ZPRect* /*box*/) {
+  dvkErrorNotInVersion(__func__);  // stub
+}
+
+const ZPRect* dvkPageGetCropBoxRef(const DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+void dvkPageTransformRect(DVKPage* /*page*/, ZPRect* /*box*/) {
+  dvkErrorNotInVersion(__func__);  // stub
+}
+
+void dvkPageTransformPoint(DVKPage* /*page*/, float* /*x*/, float* /*y*/) {
+  dvkErrorNotInVersion(__func__);  // stub
+}
+
+int dvkPageSyncBoxes(DVKPage* /*page*/, ZPPage* /*corePage*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
+}
+
+int dvkPageAnalyse(DVKPage* /*page*/) {
+  return dvkErrorNotInVersion(__func__);  // stub
+}
+
+int dvkPageIsAnalysed(DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
+}
+
+int dvkPageIsChanged(DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
+}
+
+void dvkPageInvalidate(DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);  // stub
+}
+
+int dvkPageAddArticleZones(DVKPage* /*page*/) {
+  return dvkErrorNotInVersion(__func__);  // stub
+}
+
+int dvkPageAddUserZones(DVKPage* /*page*/) {
+  return dvkErrorNotInVersion(__func__);  // stub
+}
+
+int32_t dvkPageCountTableBoxes(DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);
+  return -1;  // stub
+}
+
+DVKGalley** dvkPageGetGalleys(DVKPage* /*page*/, int32_t /*zone*/, int32_t* /*outCount*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+DVKImage** dvkPageGetImages(DVKPage* /*page*/, int32_t /*zone*/, int32_t* /*outCount*/, DVKPicStyle* /*picStyle*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageGetText(DVKPage* /*page*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageExpandMacros(DVKPage* /*page*/, DVKStyle* /*style*/, const ichar* /*text*/, int32_t* /*outLength*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+ichar* dvkPageExpandMacrosC(DVKPage* /*page*/, DVKStyle* /*style*/, const char* /*text8*/, int32_t* /*outLength*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}
+
+int dvkPageScanContent(DVKPage* /*page*/, int32_t* /*outResolution*/, int32_t* /*outColourFormat*/) {
+  return -dvkErrorNotInVersion(__func__);  // stub
+}
+
+int dvkFontStyleNameCompare(const char* /*a*/, const char* /*b*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
+}
+
+int dvkFontStyleNameEqual(const char* /*a*/, const char* /*b*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
 }

@@ -6,6 +6,7 @@
 // record they are ZPRect (top, left, bottom, right).
 #pragma once
 #include <cstdint>
+#include "runtime/dvktypes.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
 
@@ -22,8 +23,25 @@ enum {
   DVK_PAGE_FRAGMENT_BYTES = 14400,
 };
 
+struct DVKAnnot;
+struct DVKCell;
+struct DVKDeadZone;
 struct DVKGalley;
-struct DVKPicture;
+struct DVKIllusBox;
+struct DVKImage;
+struct DVKItemHeader;
+struct DVKLine;
+struct DVKPageTable;
+struct DVKParaInfo;
+struct DVKPicStyle;
+struct DVKRule;
+struct DVKStyle;
+struct DVKSynthZone;
+struct DVKTable;
+struct DVKWord;
+struct DVKZone;
+struct DVKChain;
+struct GalleyInfo;
 
 // One story of a page (headlines, byline, break-outs, text galleys and pictures).
 struct DVKStory {
@@ -36,12 +54,14 @@ struct DVKStory {
   int32_t breakOutCount;
   DVKGalley* galleys[DVK_STORY_MAX_GALLEYS];
   int32_t galleyCount;
-  DVKPicture* pictures[DVK_STORY_MAX_PICTURES];
+  DVKImage* pictures[DVK_STORY_MAX_PICTURES];
   int32_t pictureCount;
   DVKGalley* entityGalleys[DVK_STORY_MAX_ENTITY_GALLEYS];
   int32_t entityGalleyCount;
 };
 
+// The page object. Every analysis result hangs here and is owned by the page; the analysis
+// modules that fill a holder are named beside it.
 struct DVKPage {
   DVKDoc* document;              // not owned
   ZPPage* corePage;              // one reference, given back when the page object goes
@@ -49,20 +69,71 @@ struct DVKPage {
   uint8_t rankClaimed;
   uint8_t analysed;              // non-zero while the analysis results are current
   uint8_t pageOrderMode;
+  uint8_t threadFlag;            // article-thread export waits for the page's beads
+  uint8_t rescan;                // a repeat of the analysis steps is pending
+  uint8_t columnMode;            // 0 not computed, 1 single column, 2+ multi-column
+  uint8_t headlineOwnership;     // switch used while stories resolve shared headlines
+  int32_t nextItem;              // item numbering; 0 before each run of the analysis steps
+
+  // Line builder (dvklines, dvktextscan).
+  DVKLine* firstLine;            // chain under construction
+  DVKLine* currentLine;          // dummyLine while the chain is empty
+  DVKLine* dummyLine;            // owned
+  DVKLine* lastLine;             // last line of the current paragraph
+  void* lastParaMarked;          // marked-content record of the last word that began a paragraph
+  void* currentMarkedDict;       // the last word's marked-content dictionary
+  void* currentStructElem;
+  ZPRect dropCapBox;
+  uint8_t dropCapPending;
+  DVKCell* paraCell;             // table cell of the current paragraph
+  DVKCell* wordCell;             // table cell of the current word
+
+  // Zones (dvkzones).
+  int32_t zoneCount;             // boxes offered so far; the next id is one more
+  DVKZone* zones;                // owned, newest first
+  DVKSynthZone* synthZones;      // owned, newest first
+  DVKDeadZone* deadZones;        // owned, newest first; live as long as the page
+
+  void* infoTableEntries;        // owned by the info-table macros
+  int32_t paraInfoCount;
+  DVKParaInfo* paraInfos;        // owned, newest first
+  DVKImage* images;              // owned picture list
+  int32_t imageCount;
+  DVKTable* tables;              // owned, newest first
+  GalleyInfo* galleyInfo;        // owned
+  DVKPageTable* tableStructs;    // owned, newest first (table analysis)
+  DVKIllusBox* illusBoxes;       // owned
+  int32_t illusBoxCount;
+  DVKRule* rules;                // ruling lines; allocated from textPool
+
+  // Words (dvkwords).
+  DVKWord* words;                // owned; wordCount elements and one spare
+  int64_t wordCount;
+  int64_t wordRoom;              // elements allocated
+  DVKChain* textPool;            // owned; every word text and rule
+
   uint8_t* fragments;            // analysis work area of DVK_PAGE_FRAGMENT_BYTES, zeroed
+  int32_t fragmentCount;         // words set aside in fragments (as DVKWord records)
   ZPRect cropBox;                // mapped into the page's displayed space
   ZPRect mediaBox;               // as the core page gives it
   ZPRect pageCropBox;            // the crop box as the core page gives it (cropBox before mapping)
   ZPRect cropRect;               // the page's own crop rectangle (all zero: none)
+  ZPRect pageBox;                // the crop box in the quad space, for the analysis
+  ZPRect textArea;
   DVKQuadSpace* quadSpace;       // owned
   ZPRect currentZoneBox;         // output cursor
   void* currentParagraph;
+  DVKCell* currentCell;          // output cursor of table output
+  DVKTable* currentTable;
   DVKStory stories[DVK_PAGE_MAX_STORIES];
   int32_t storyCount;
   int32_t currentStory;
   int32_t statsGathered;         // 1 once the page's words went into the font statistics
+  DVKItemHeader* extraItems;     // owned array of kind-6 items
+  int32_t extraItemCount;
   float progressAmount;
   int32_t analysedEditCount;
+  void* lineAnalysisBuffer;      // owned (free)
   int32_t refCount;              // 0 after creation
 };
 
@@ -99,9 +170,62 @@ void dvkPageSetCropRect(DVKPage* page, const ZPRect* rect);
 void dvkRectToCoreOrder(ZPRect* rect);
 void dvkRectFromCoreOrder(ZPRect* rect);
 
+// Stores box (core order) as the page's crop box; the page's own crop box (NULL for NULL).
+void dvkPageSetCropBox(DVKPage* page, const ZPRect* box);
+const ZPRect* dvkPageGetCropBoxRef(const DVKPage* page);
+// Map a top-bottom-left-right box, or a point, into the rotated space in place.
+void dvkPageTransformRect(DVKPage* page, ZPRect* box);
+void dvkPageTransformPoint(DVKPage* page, float* x, float* y);
+// Takes over the boxes and rotation of corePage; 1 when something changed, else 0.
+int dvkPageSyncBoxes(DVKPage* page, ZPPage* corePage);
+
 // ---- Analysis -----------------------------------------------------------------------------
-// Discards the page's analysis results (stories included; the words too when withWords).
+// Discards the results (stories included); with withWords also the word list and its text pool.
+// NULL is accepted.
 void analyseClear(DVKPage* page, int withWords);
+// Analyses the page unless its results are current. 0 or an error code.
+int dvkPageAnalyse(DVKPage* page);
+// 1 while the results are current (cleared here when the core page changed).
+int dvkPageIsAnalysed(DVKPage* page);
+// 1 when the core page changed since the analysis.
+int dvkPageIsChanged(DVKPage* page);
+// Discards the analysis results.
+void dvkPageInvalidate(DVKPage* page);
+// Article beads and user zone boxes as zones. 0 or an error code.
+int dvkPageAddArticleZones(DVKPage* page);
+int dvkPageAddUserZones(DVKPage* page);
+// Number of user table boxes on the page; -1 on a bad page number.
+int32_t dvkPageCountTableBoxes(DVKPage* page);
+// Makes the line chain a paragraph item at the head of the page's list; NULL with error 4.
+DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines);
+// Frees the paragraph items with their lines.
+void dvkPageFreeParaInfo(DVKPage* page);
+// Frees the table items.
+void dvkPageFreeTables(DVKPage* page);
+
+// ---- Results ------------------------------------------------------------------------------
+// New arrays (free) of the page's galleys or pictures in zone (-1: all), count into *outCount;
+// NULL on failure or when there are none.
+DVKGalley** dvkPageGetGalleys(DVKPage* page, int32_t zone, int32_t* outCount);
+DVKImage** dvkPageGetImages(DVKPage* page, int32_t zone, int32_t* outCount, DVKPicStyle* picStyle);
+// New text (free) of all words; NULL on failure.
+ichar* dvkPageGetText(DVKPage* page);
+// New text (free) of the page as style writes it; NULL on failure.
+ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength);
+ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength);
+ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength);
+void dvkPageSetScale(DVKPage* page, float amount);
+// 1 when the page has no text, else 0; a negative error code on failure.
+int dvkPageScanContent(DVKPage* page, int32_t* outResolution, int32_t* outColourFormat);
+
+// ---- Font names ---------------------------------------------------------------------------
+// -1, 0 or 1 after dropping "regular", "italic" and "roman" (not at the start) with a hyphen
+// before them.
+int dvkFontStyleNameCompare(const char* a, const char* b);
+// 1 when equal after also dropping "roman" anywhere and "bold".
+int dvkFontStyleNameEqual(const char* a, const char* b);
+// Frees block when it is not NULL.
+void dvkSafeFree(void* block);
 
 // ---- Editing ------------------------------------------------------------------------------
 // Prepares the page for text editing: loads its contents. While the run context's Text Plus

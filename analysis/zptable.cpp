@@ -16,3 +16,19 @@ int zpPageFindTextGaps(ZPPage* page) {
   if (!page || !zpVisualRunHasText(page->head.next, nullptr)) return 0;
   return dvkErrorNotInVersion("zpPageFindTextGaps");
 }
+
+// ---- Not built yet -------------------------------------------------------------------------
+
+void pageAddGapLine(ZPPage* /*page*/, const ZPPoint* /*from*/, const ZPPoint* /*to*/) {
+  dvkErrorNotInVersion(__func__);  // stub
+}
+
+int32_t mergeAdjacentGaps(ZPPage* /*page*/, DVKBuffer* /*gaps*/) {
+  dvkErrorNotInVersion(__func__);
+  return 0;  // stub
+}
+
+ZPAlignMember* getVCharArray(const ZPAlignGroup* /*group*/) {
+  dvkErrorNotInVersion(__func__);
+  return nullptr;  // stub
+}

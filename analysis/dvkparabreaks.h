@@ -1,0 +1,47 @@
+// Simulated bold text, and the passes that set and undo paragraph breaks inside line chains.
+#pragma once
+#include <cstdint>
+
+#include "runtime/zpmatrix.h"
+
+struct DVKLine;
+struct DVKPage;
+struct ZPPage;
+struct ZPVisual;
+
+enum { DVK_BOLD_MAX_COPIES = 99 };
+
+// One copy of a candidate character.
+struct DVKBoldCopy {
+  ZPVisual* visual;
+  int32_t charIndex;
+  ZPQuad quad;
+  uint8_t taken;
+};
+
+// A character that may be printed several times.
+struct DVKBoldCand {
+  ZPVisual* visual;
+  int32_t charIndex;
+  DVKBoldCopy copies[DVK_BOLD_MAX_COPIES];
+  int32_t copyCount;
+};
+
+// 1 when at least one character was found printed several times, 0 when none; a negative error
+// code on failure.
+int paraDetectBold(ZPPage* corePage);
+// Prints every simulated-bold text visual again twice, shifted left and right. 0 or an error code.
+int boldMakeCopies(ZPPage* corePage);
+// The paragraph passes, in the order analyseGalleys runs them. 0 or an error code.
+int paraUndoFalseIndents(DVKPage* page);
+int paraBidiBreaks(DVKPage* page);
+int paraMarkListItems(DVKPage* page);
+int paraShortLineBreaks(DVKPage* page);
+int paraAllLineBreaks(DVKPage* page);
+int paraBreakAtSpeech(DVKPage* page);
+// 1 when the line starts with a list label followed by text; the index of the text's first word
+// into *textStartOut, whether the label is a bullet or dash into *bulletOut.
+int paraLineLabelEnd(const DVKLine* line, int32_t* textStartOut, int* bulletOut);
+int32_t lineWordAfterBreaks(const DVKLine* line, int32_t n);
+int chainIsRightToLeft(const DVKLine* firstLine);
+int lineStartsQuote(const DVKLine* line);
