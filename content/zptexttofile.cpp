@@ -558,16 +558,17 @@ namespace {
 // The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart; gaps are the
 // run's actual gaps.
 int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
-            const std::vector<float>* rises = nullptr, float baseRise = 0) {
+            const std::vector<float>* rises = nullptr) {
   if (rises && rises->size() != run->count) rises = nullptr;
   // Glyphs raised or lowered by their cluster (marks over or under their base) are shown by a TJ
-  // of their own under a rise; the rise goes back to the writer's after the run.
+  // of their own under a rise; the rise goes back to 0, where the rest of the writer's text has
+  // it (its rise lives in the text matrix), after the run.
   auto riseOf = [&](uint64_t i) { return rises ? (*rises)[i] : 0.0f; };
-  float shown = 0;  // the rise the reader has, relative to baseRise
+  float shown = 0;  // the rise the reader has
   std::string out;
   auto setRise = [&](float rise) {
     if (near(rise, shown, 0.0005)) return;
-    Fixed number = fixed(double(baseRise) + rise, 5);
+    Fixed number = fixed(rise, 5);
     out += "\n";
     out.append(number.text, number.length);
     out += " Ts";
@@ -855,8 +856,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
-      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises, state->textRise)))
-        return finish(rc);
+      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises))) return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }

@@ -994,9 +994,13 @@ int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, i
   int recorded = zpFontCheckGlyphMapping(font, fresh, static_cast<int32_t>(gid), 0);
   font->toUnicode = toUnicode;
   if (recorded < 0) return -1;
-  if (toUnicode && zpCMapCovers(toUnicode, static_cast<uint32_t>(fresh))) {
-    // A range that lists every code (an identity map) gives the new code no text.
-    if (zpCMapSetValue(toUnicode, static_cast<uint32_t>(fresh), 0)) return -1;
+  // Ranges that list every code (an identity map) give the new code no text: each is cut at the
+  // code, the first that covers it at a time, until the code reads as nothing.
+  for (int cuts = 0; toUnicode && zpCMapCovers(toUnicode, static_cast<uint32_t>(fresh)); cuts++) {
+    zpFontResetUnicodeCache(font);
+    if (codeReadsAsNothing(font, fresh)) break;
+    // A code the CMap gives a text of its own keeps it: the glyph then reads as its character.
+    if (cuts == 8 || zpCMapSetValue(toUnicode, static_cast<uint32_t>(fresh), 0)) return -1;
     zpCMapSetChanged(toUnicode, 1);
   }
   zpFontResetUnicodeCache(font);

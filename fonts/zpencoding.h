@@ -139,7 +139,7 @@ int zpFontWriteBfChars(FILE* file, ZPFont* font, DVKOutputMap* map, int simple);
 // when it does both already, a code recorded earlier for the glyph without text, else a new code
 // whose CIDToGIDMap and width (advance, thousandths of an em) entries the next save writes, with
 // no ToUnicode entry. *widthOut (may be NULL) receives the width a reader gives the code. -1 when
-// the font is not CID-keyed or has no code left (nothing changed).
+// the font is not CID-keyed, has no code left, or its ToUnicode CMap gives the new code a text.
 int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, int advance, int* widthOut);
 // A new array of pairs (heap; caller frees) and their count; NULL with the error.
 ZPCodeUnicode* zpFontCollectMappings(ZPFont* font, DVKOutputMap* map, int* countOut);

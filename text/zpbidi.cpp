@@ -671,8 +671,9 @@ bool stoodJustBefore(ZPVisual* base, ZPVisual* mark) {
 
 // A mark the sort put after the base it was written after goes before it, so that the reordered
 // list shows each right-to-left mark ahead of its base, as the characters themselves are reversed.
+// The last sorted place counts too: it holds the mark of the line's first letter.
 void putMarksBeforeTheirBases(ZPVisual** chars, int32_t a, int32_t n) {
-  for (int32_t k = a + 1; k <= n - 2; k++) {
+  for (int32_t k = a + 1; k <= n - 1; k++) {
     if (!isPlacedMark(chars[k]) || !stoodJustBefore(chars[k - 1], chars[k])) continue;
     // Two traces: the description lives in one shared buffer.
     dvkTrace(__FILE__, __LINE__, "Switched cluster chars: %s <--> ",
