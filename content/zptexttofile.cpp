@@ -2,7 +2,8 @@
 //
 // The writer puts every run back in the text space of a size-1 font whose text matrix is the run's
 // glyph matrix (the text rendering matrix at its start): "/F 1 Tf", "a b c d e f Tm". Horizontal
-// scaling and rise are then part of the matrix, so Tz and Ts stay at their defaults, and the gaps
+// scaling and rise are then part of the matrix, so Tz and Ts stay at their defaults (Ts moves only
+// the shaped glyphs a cluster places off the baseline, and comes back after them), and the gaps
 // between glyphs are measured in thousandths of that text space, the unit of TJ numbers.
 #include "content/zptexttofile.h"
 
@@ -239,8 +240,9 @@ bool finiteMatrix(const ZPMatrix& m) {
 // placed (as zpCharArrayFromCodes leaves them out) and markers that draw nothing are dropped, and
 // text typed as Unicode values is turned into the font's codes. 0, or 3 for a character the font
 // cannot show.
-int runToFontCodes(ZPText* t, ZPCharArray* run) {
+int runToFontCodes(ZPText* t, ZPCharArray* run, std::vector<float>* rises = nullptr) {
   uint64_t kept = 0;
+  if (rises && rises->size() != run->count) rises = nullptr;
   bool unicode = (t->flags & ZPTEXT_UNICODE) != 0;
   for (uint64_t i = 0; i < run->count; i++) {
     const ZPChar& c = run->chars[i];
@@ -261,9 +263,11 @@ int runToFontCodes(ZPText* t, ZPCharArray* run) {
     }
     // Copied whole, then the code set: a copy through a changed local would stall on its store.
     if (kept != i) run->chars[kept] = c;
+    if (rises) (*rises)[kept] = (*rises)[i];
     run->chars[kept++].code = fontCode;
   }
   run->count = kept;
+  if (rises) rises->resize(kept);
   return 0;
 }
 
@@ -336,7 +340,9 @@ ZPCharArray* zpTextClusterGlyphCodes(ZPVisual* v) {
     memcpy(&gid, c.data, sizeof gid);
     int advance = g ? static_cast<int>(std::lround(g->xAdvance)) : 0;
     int width = advance;
-    int32_t code = zpFontCodeForGlyph(t->font, c.code, gid, text, length, advance, &width);
+    // A character drawn by several glyphs (a vowel sign in two parts) reads once.
+    int32_t code = zpTextClusterGlyphFontCode(t, static_cast<int32_t>(i), c.code, gid,
+                                              text, length, advance, &width);
     dvkErrorClear();
     if (code < 0) {
       // No code of the font shows the glyph: the character's own codes stand in.
@@ -354,6 +360,32 @@ ZPCharArray* zpTextClusterGlyphCodes(ZPVisual* v) {
   free(text);
   return glyphs;
 }
+
+namespace {
+
+// How far a shaped glyph stands above the baseline, in the text space of the size-1 font the
+// writer sets (the unit of Ts): its cluster offset through the font matrix. Vertical writing
+// places marks along its line, where the TJ numbers already put them.
+float glyphRise(ZPText* t, const ZPClusterGlyph* g) {
+  if (!g || g->yOffset == 0 || !t->font || vertical(t->font)) return 0;
+  ZPMatrix m{};
+  zpFontGetMatrix(t->font, t->font->dict, &m);
+  m.e = m.f = 0;
+  float dx = 0, dy = 0;
+  zpMatrixTransform(&dx, &dy, &m, g->xOffset, g->yOffset);
+  dvkErrorClear();
+  return std::isfinite(dy) ? dy : 0;
+}
+
+// One rise per entry of glyphs (the visual's codes as written): its cluster glyph's when glyphs
+// are the cluster's, else the baseline.
+void appendRises(ZPText* t, const ZPCharArray* glyphs, bool shaped, std::vector<float>* rises) {
+  if (!rises || !glyphs) return;
+  for (uint64_t i = 0; i < glyphs->count; i++)
+    rises->push_back(shaped ? glyphRise(t, zpClusterGetNth(t, static_cast<int32_t>(i))) : 0.0f);
+}
+
+}  // namespace
 
 ZPCharArray* zpTextAppendClusterGlyphs(ZPVisual* next, ZPCharArray* codes) {
   if (!textOf(next) || !codes) {
@@ -382,6 +414,9 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
   if (n->header.modeMark != t->header.modeMark || (n->flags & ZPTEXT_UNICODE) != (t->flags & ZPTEXT_UNICODE))
     return false;
   if (!near(n->rise, t->rise, 0.0005)) return false;
+  // Shaped glyphs of another cluster rise stay in the run: the TJ raises each glyph by its own rise
+  // (writeTJ), and the run keeps one ActualText span, which readers need to read a mark with its
+  // base; a run of its own would put the mark on a line of its own for them.
   if (!near(n->matrix.a, t->matrix.a, 0.0005) || !near(n->matrix.b, t->matrix.b, 0.0005) ||
       !near(n->matrix.c, t->matrix.c, 0.0005) || !near(n->matrix.d, t->matrix.d, 0.0005))
     return false;
@@ -406,22 +441,38 @@ bool combinable(ZPPage* page, ZPText* t, ZPText* n) {
 // is written as several TJs.
 constexpr uint64_t kJoinMax = 8192;
 
-ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes) {
+namespace {
+
+// The combination, with the rise of every code when rises is given.
+ZPVisual* combine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes, std::vector<float>* rises) {
   if (outCodes) *outCodes = nullptr;
   ZPText* t = textOf(v);
   if (!t || !outCodes) {
     DVKERR(DVK_ERR_INVALID_ARG, "zpTextCheckForCombinationAndCombine: no text");
     return nullptr;
   }
+  if (rises) rises->clear();
   // A shaped character shows its cluster's glyphs in place of its codes.
   ZPCharArray* codes = zpTextClusterGlyphCodes(v);
+  bool shaped = codes != nullptr;
   if (!codes)
     codes = t->chars ? zpCharArrayCreateFrom(nullptr, t->chars->chars, t->chars->count)
                      : zpCharArrayCreate(nullptr, 0, "zpTextCheckForCombinationAndCombine");
   if (!codes) return nullptr;
+  appendRises(t, codes, shaped, rises);
   ZPVisual* next = v->next;
   while (next && next->type == ZPVISUAL_TEXT && codes->count < kJoinMax && combinable(page, t, textOf(next))) {
-    ZPCharArray* joined = zpTextAppendClusterGlyphs(next, codes);
+    ZPText* n = textOf(next);
+    ZPCharArray* glyphs = zpTextClusterGlyphCodes(next);
+    ZPCharArray* joined = nullptr;
+    if (glyphs) {
+      appendRises(n, glyphs, true, rises);
+      joined = zpCharArrayAppend(&codes, glyphs) ? nullptr : codes;
+      free(glyphs);
+    } else {
+      if (rises && n->chars) rises->resize(rises->size() + n->chars->count, 0.0f);
+      joined = zpTextAppendCodes(next, codes);
+    }
     if (!joined) {
       free(codes);
       return nullptr;
@@ -431,6 +482,12 @@ ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharA
   }
   *outCodes = codes;
   return next;
+}
+
+}  // namespace
+
+ZPVisual* zpTextCheckForCombinationAndCombine(ZPPage* page, ZPVisual* v, ZPCharArray** outCodes) {
+  return combine(page, v, outCodes, nullptr);
 }
 
 // ---- Gaps and TJ ----------------------------------------------------------------------------------
@@ -500,8 +557,25 @@ namespace {
 
 // The TJ of a run whose neighbouring glyphs are expected charGap thousandths apart; gaps are the
 // run's actual gaps.
-int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap) {
-  std::string out = "\n[";
+int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<double>& gaps, double charGap,
+            const std::vector<float>* rises = nullptr) {
+  if (rises && rises->size() != run->count) rises = nullptr;
+  // Glyphs raised or lowered by their cluster (marks over or under their base) are shown by a TJ
+  // of their own under a rise; the rise goes back to 0, where the rest of the writer's text has
+  // it (its rise lives in the text matrix), after the run.
+  auto riseOf = [&](uint64_t i) { return rises ? (*rises)[i] : 0.0f; };
+  float shown = 0;  // the rise the reader has
+  std::string out;
+  auto setRise = [&](float rise) {
+    if (near(rise, shown, 0.0005)) return;
+    Fixed number = fixed(rise, 5);
+    out += "\n";
+    out.append(number.text, number.length);
+    out += " Ts";
+    shown = rise;
+  };
+  if (run->count) setRise(riseOf(0));
+  out += "\n[";
   std::vector<uint8_t> bytes;  // the codes of one string
   uint64_t from = 0;
   // What the numbers written so far (or left out as too small) leave a glyph short of where the
@@ -516,7 +590,8 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     if (!std::isfinite(number)) number = 0;
     number += carry;
     carry = 0;
-    if (!last && std::fabs(number) < kSplitTolerance) {
+    bool riseChanges = !last && !near(riseOf(i + 1), riseOf(i), 0.0005);
+    if (!last && !riseChanges && std::fabs(number) < kSplitTolerance) {
       carry = number;
       continue;
     }
@@ -525,15 +600,22 @@ int writeTJ(ZPText* t, const ZPCharArray* run, FILE* file, const std::vector<dou
     from = i + 1;
     if (!last) {
       carry = number;
-      splitNumber(number, [&](double part) {
-        Fixed written = fixed(std::floor(part * 100.0 + 1e-6) / 100.0, 2);
-        out.append(written.text, written.length);
-        carry -= written.asRead;
-        return 0;
-      });
+      if (std::fabs(number) >= kSplitTolerance)
+        splitNumber(number, [&](double part) {
+          Fixed written = fixed(std::floor(part * 100.0 + 1e-6) / 100.0, 2);
+          out.append(written.text, written.length);
+          carry -= written.asRead;
+          return 0;
+        });
+    }
+    if (riseChanges) {
+      out += "] TJ";
+      setRise(riseOf(i + 1));
+      out += "\n[";
     }
   }
   out += "] TJ";
+  setRise(0);
   return putText(file, out);
 }
 
@@ -593,10 +675,15 @@ int zpTextWriteActualText(FILE* file, ZPVisual* v, const ZPCharArray* run) {
   if (!t || !file || !run || !t->font) return 0;
   std::string out = "/Span << /ActualText <feff";
   char hex[8];
+  // Each code's whole text: a ligature stands for several characters, a glyph that is the second
+  // part of a vowel for none.
   for (uint64_t i = 0; i < run->count; i++) {
-    ichar u = zpFontCodeToUnicode(t->font, run->chars[i].code);
-    snprintf(hex, sizeof hex, "%02x%02x", (u >> 8) & 0xff, u & 0xff);
-    out += hex;
+    ichar* text = zpFontCodeToUnicodeStr(t->font, run->chars[i].code);
+    for (int k = 0; text && text[k] && k < 64; k++) {
+      snprintf(hex, sizeof hex, "%02x%02x", (text[k] >> 8) & 0xff, text[k] & 0xff);
+      out += hex;
+    }
+    free(text);
   }
   dvkErrorClear();
   out += "> >> BDC\n";
@@ -643,6 +730,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
   bool btPending = true;
   ZPText* previous = nullptr;  // the last character written in the open BT block
   std::vector<double> gaps;    // the actual gaps of the run being written
+  std::vector<float> rises;    // the cluster rise of each of its glyphs
   ZPVisual* v = first;
   ZPVisual* lastWritten = first;
   int rc = 0;
@@ -667,12 +755,12 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
         previous = nullptr;
       }
       ZPCharArray* run = nullptr;
-      ZPVisual* after = zpTextCheckForCombinationAndCombine(page, v, &run);
+      ZPVisual* after = combine(page, v, &run, &rises);
       if (!run) return finish(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
       std::unique_ptr<ZPCharArray, decltype(&free)> runGuard(run, &free);
       // The last visual joined is the one before the first not joined.
       for (ZPVisual* w = v; w && w != after; w = w->next) lastWritten = w;
-      if ((rc = runToFontCodes(t, run))) return finish(rc);
+      if ((rc = runToFontCodes(t, run, &rises))) return finish(rc);
       // A run placed by numbers beyond any real one draws nowhere a reader could show.
       if (!finiteMatrix(t->matrix)) run->count = 0;
       if (run->count == 0) {
@@ -768,7 +856,7 @@ int zpTextWrite(ZPPage* page, ZPVisual* first, FILE* file, ZPGState* state, ZPDi
       }
       bool span = t->font->toUnicode && t->font->toUnicode->changed;
       if (span && zpTextWriteActualText(file, v, run) < 0) return finish(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
-      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0))) return finish(rc);
+      if ((rc = writeTJ(t, run, file, gaps, double(state->charSpacing) * 1000.0, &rises))) return finish(rc);
       if (span && (rc = zpContentPrintf(file, "\nEMC"))) return finish(rc);
       previous = t;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "document/zpdoc.h"
+#include "fonts/zpcidfont.h"
+#include "fonts/zpcidgiduni.h"
 #include "fonts/zpcmap.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
@@ -23,6 +25,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 
@@ -927,4 +930,82 @@ int zpFontWriteDifferences(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const ch
   int status = zpFontLoadEncoding(doc, font, 0);
   zpDocSetModified(doc);
   return status;
+}
+
+// ---- Glyphs without text ---------------------------------------------------------------------------
+
+namespace {
+
+bool codeDrawsGlyph(const ZPFont* font, int32_t cid, uint32_t gid) {
+  if (cid < 0 || cid > 0xFFFF) return false;
+  if (!font->cidToGid) return static_cast<uint32_t>(cid) == gid;
+  return cid < font->cidToGidCount && font->cidToGid[cid] == gid;
+}
+
+bool codeReadsAsNothing(ZPFont* font, int32_t cid) {
+  ichar* read = zpFontCodeToUnicodeStr(font, static_cast<uint32_t>(cid));
+  dvkErrorClear();
+  bool nothing = !read || read[0] == 0;
+  free(read);
+  return nothing;
+}
+
+// The width a reader gives the code; a new code gets an entry with the glyph's advance, which the
+// next save writes (without one a reader would take the default width).
+int widthForReader(ZPFont* font, int32_t cid, int advance, bool fresh) {
+  const uint32_t code = static_cast<uint32_t>(cid);
+  int width = zpCidWidthFind(font, code, nullptr);
+  if (width >= 0) return width;
+  int added = zpFontGetAddedWidth(font, code);
+  if (added >= 0) return added;
+  int notFound = 0;
+  width = fresh ? advance : zpCidFontGetWidth(font, code, &notFound, nullptr);
+  dvkErrorClear();
+  if (notFound) width = advance;
+  if (!font->addedWidths && !(font->addedWidths = dvkBufferCreateX())) return width;
+  int32_t triple[3] = {cid, cid, width};
+  if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
+  return width;
+}
+
+}  // namespace
+
+int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, int advance, int* widthOut) {
+  if (widthOut) *widthOut = advance;
+  if (!font || !(zpFontGetKind(font) & ZPFONT_KIND_CID) || gid > 0xFFFF) return -1;
+  if (codeDrawsGlyph(font, cid, gid) && codeReadsAsNothing(font, cid)) {
+    if (widthOut) *widthOut = widthForReader(font, cid, advance, false);
+    return cid;
+  }
+  // The pending glyph map keeps a glyph without text under the value 0.
+  int32_t known = zpFontFindGlyphMapping(font, static_cast<int32_t>(gid), 0);
+  if (known >= 0 && codeDrawsGlyph(font, known, gid) && codeReadsAsNothing(font, known)) {
+    if (widthOut) *widthOut = widthForReader(font, known, advance, false);
+    return known;
+  }
+  int32_t fresh = zpFontSetCidToGid(font, -1, static_cast<uint16_t>(gid));
+  if (fresh < 0 || fresh >= 0xFFFF) {
+    dvkErrorClear();
+    return -1;
+  }
+  // Recorded without touching the ToUnicode CMap: a code it does not list reads as nothing.
+  ZPCMap* toUnicode = font->toUnicode;
+  font->toUnicode = nullptr;
+  int recorded = zpFontCheckGlyphMapping(font, fresh, static_cast<int32_t>(gid), 0);
+  font->toUnicode = toUnicode;
+  if (recorded < 0) return -1;
+  // Ranges that list every code (an identity map) give the new code no text: each is cut at the
+  // code, the first that covers it at a time, until the code reads as nothing.
+  for (int cuts = 0; toUnicode && zpCMapCovers(toUnicode, static_cast<uint32_t>(fresh)); cuts++) {
+    zpFontResetUnicodeCache(font);
+    if (codeReadsAsNothing(font, fresh)) break;
+    // A code the CMap gives a text of its own keeps it: the glyph then reads as its character.
+    if (cuts == 8 || zpCMapSetValue(toUnicode, static_cast<uint32_t>(fresh), 0)) return -1;
+    zpCMapSetChanged(toUnicode, 1);
+  }
+  zpFontResetUnicodeCache(font);
+  zpFontMarkNewMappings(font);
+  int width = widthForReader(font, fresh, advance, true);
+  if (widthOut) *widthOut = width;
+  return fresh;
 }

@@ -134,6 +134,13 @@ int zpFontRebuildToUnicode(ZPFont* font);
 int loadExistingDifferencesArray(ZPFont* font, int codes[256]);
 int zpFontWriteToUnicode(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const char* name, int simple);
 int zpFontWriteBfChars(FILE* file, ZPFont* font, DVKOutputMap* map, int simple);
+// The code under which a CID-keyed font shows glyph gid and reads back as no text at all (the
+// second glyph of a vowel that is drawn in two parts, whose text its first glyph carries): cid
+// when it does both already, a code recorded earlier for the glyph without text, else a new code
+// whose CIDToGIDMap and width (advance, thousandths of an em) entries the next save writes, with
+// no ToUnicode entry. *widthOut (may be NULL) receives the width a reader gives the code. -1 when
+// the font is not CID-keyed, has no code left, or its ToUnicode CMap gives the new code a text.
+int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, int advance, int* widthOut);
 // A new array of pairs (heap; caller frees) and their count; NULL with the error.
 ZPCodeUnicode* zpFontCollectMappings(ZPFont* font, DVKOutputMap* map, int* countOut);
 int zpFontWriteDifferences(ZPDoc* doc, ZPFont* font, DVKOutputMap* map, const char* name,

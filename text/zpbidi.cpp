@@ -652,6 +652,39 @@ int zpTLSortVisual(ZPTLine* line, ZPVisual** chars, int32_t count) {
   return 0;
 }
 
+namespace {
+
+// A combining mark as its cluster places it: shifted over a base and taking no room of its own.
+bool isPlacedMark(ZPVisual* v) {
+  const ZPClusterGlyph* g = zpTextGetClusterHead(zpVisualAsText(v));
+  return g && g->xOffset != 0 && g->xAdvance == 0;
+}
+
+// Whether base stood directly before mark in the display list when the page was numbered. The
+// 16-bit numbers wrap on a long page, so the list itself must agree: a character numbered one
+// less 65536 visuals away is no neighbour.
+bool stoodJustBefore(ZPVisual* base, ZPVisual* mark) {
+  if (!zpTextGetClusterHead(zpVisualAsText(base))) return false;
+  if (int16_t(base->pageIndex + 1) != mark->pageIndex) return false;
+  return zpVisualWalkNext(base) == mark;
+}
+
+// A mark the sort put after the base it was written after goes before it, so that the reordered
+// list shows each right-to-left mark ahead of its base, as the characters themselves are reversed.
+// The last sorted place counts too: it holds the mark of the line's first letter.
+void putMarksBeforeTheirBases(ZPVisual** chars, int32_t a, int32_t n) {
+  for (int32_t k = a + 1; k <= n - 1; k++) {
+    if (!isPlacedMark(chars[k]) || !stoodJustBefore(chars[k - 1], chars[k])) continue;
+    // Two traces: the description lives in one shared buffer.
+    dvkTrace(__FILE__, __LINE__, "Switched cluster chars: %s <--> ",
+             zpClusterDebugStr(zpTextGetClusterHead(zpVisualAsText(chars[k - 1]))));
+    dvkTrace(__FILE__, __LINE__, "%s\n", zpClusterDebugStr(zpTextGetClusterHead(zpVisualAsText(chars[k]))));
+    std::swap(chars[k - 1], chars[k]);
+  }
+}
+
+}  // namespace
+
 int zpBidiTLineToVisual(ZPTLine* line) {
   if (!zpGetBidi()) {
     dvkTrace(__FILE__, __LINE__, "Skipping %s()\n", __func__);
@@ -670,6 +703,7 @@ int zpBidiTLineToVisual(ZPTLine* line) {
   if (a >= n - 1) return 0;
   // Shaped glyphs need no codes prepared here: the content writer gives each its code, width and
   // text as it writes the run, whatever order the line is in.
+  putMarksBeforeTheirBases(chars, a, n);
 
   ZPPage* page = line->page;
   ZPVisual* anchor = chars[a];

@@ -9,6 +9,7 @@
 
 #include "edit/zptext.h"
 #include "fonts/zpcidfont.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpparsecontext.h"
@@ -202,6 +203,19 @@ ZPCharArray* zpTextGetClusterGlyphs(const ZPText* text, int* anyFlag) {
   }
   out->count = static_cast<uint64_t>(i);
   return out;
+}
+
+int32_t zpTextClusterGlyphFontCode(ZPText* text, int32_t n, int32_t cid, uint32_t gid, const char16_t* chars,
+                                   int32_t length, int advance, int* widthOut) {
+  if (widthOut) *widthOut = advance;
+  if (!text || !text->font) return -1;
+  int32_t count = zpClusterCount(zpTextGetClusterHead(text));
+  int32_t reader = zpTextIsRightToLeft(text) && count > 0 ? count - 1 : 0;
+  if (n != reader) {
+    int32_t code = zpFontCodeForGlyphWithoutText(text->font, cid, gid, advance, widthOut);
+    if (code >= 0) return code;
+  }
+  return zpFontCodeForGlyph(text->font, cid, gid, chars, length, advance, widthOut);
 }
 
 int zpTextIsRightToLeft(const ZPText* text) {

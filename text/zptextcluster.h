@@ -58,6 +58,15 @@ int zpTextIsShaped(const ZPText* text);
 // a glyph has its flag set.
 ZPCharArray* zpTextGetClusterGlyphs(const ZPText* text, int* anyFlag);
 
+// The code under which the character's font shows the n-th glyph of its chain (gid, with cid the
+// code it has now) and reads back as text: the glyph first in reading order (the last of the chain
+// for a right-to-left character) reads as the length units of chars, the character's text; the
+// others read as nothing, so that a vowel drawn in two parts reads once. *widthOut (may be NULL)
+// receives the width a reader gives the code. -1 when the font has no such code (not CID-keyed, or
+// no code left).
+int32_t zpTextClusterGlyphFontCode(ZPText* text, int32_t n, int32_t cid, uint32_t gid, const char16_t* chars,
+                                   int32_t length, int advance, int* widthOut);
+
 // Whether the bidirectional pass set the character right to left (its direction, or the RTL mark
 // a page's marked content gave it).
 int zpTextIsRightToLeft(const ZPText* text);

@@ -1,7 +1,8 @@
 // The codes shaped glyphs are written under (zpFontCodeForGlyph): a code that shows the glyph and
 // reads as its characters is kept; any other glyph gets a new code whose CIDToGIDMap, ToUnicode
 // and width entries the font then holds, once per glyph and text; a ligature reads as every
-// character it stands for.
+// character it stands for; a glyph that is a further part of a character's drawing (a vowel in two
+// parts) gets a code of its own that reads as nothing, also when the font's codes all read as text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "document/zpdoc.h"
 #include "fonts/zpcidfont.h"
 #include "fonts/zpcidgiduni.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpunicode.h"
@@ -97,6 +100,43 @@ TEST_F(ShapedGlyphCodes, NoCodeWithoutFontTextOrAGlyphIdThatFits) {
   EXPECT_EQ(zpFontCodeForGlyph(font, 0x627, glyphOf(0x627), alef, 0, 291, nullptr), -1);
   EXPECT_EQ(zpFontCodeForGlyph(font, 0x627, 0x10000, alef, 1, 291, nullptr), -1);
   EXPECT_EQ(zpFontCodeForGlyph(nullptr, 0x627, 1, alef, 1, 291, nullptr), -1);
+}
+
+// The second glyph of a split vowel must not read as the vowel again: its code reads as nothing,
+// shows the glyph, keeps its width, and is not the code the same glyph reads as text under.
+TEST_F(ShapedGlyphCodes, AGlyphWithoutTextGetsACodeThatReadsAsNothing) {
+  const ichar alef[] = {0x627};
+  uint32_t gid = glyphOf(0x627);
+  ASSERT_NE(gid, 0u);
+  ASSERT_EQ(readBack(font, 0x627), u"\u0627");
+  int width = -1;
+  int32_t code = zpFontCodeForGlyphWithoutText(font, 0x627, gid, 291, &width);
+  ASSERT_GE(code, ZP_CID_FIRST_ADDED);
+  EXPECT_EQ(glyphOf(code), gid);
+  EXPECT_EQ(readBack(font, code), u"");
+  EXPECT_EQ(width, 291);
+  EXPECT_TRUE(zpFontGetGlyphMapChanged(font));
+  EXPECT_EQ(zpFontCodeForGlyphWithoutText(font, 0x627, gid, 291, nullptr), code);
+  EXPECT_EQ(zpFontCodeForGlyphWithoutText(font, code, gid, 291, nullptr), code);
+  // The glyph with its text keeps its own code.
+  EXPECT_EQ(zpFontCodeForGlyph(font, 0x627, gid, alef, 1, 291, nullptr), 0x627);
+
+  EXPECT_EQ(zpFontCodeForGlyphWithoutText(font, 0x627, 0x10000, 291, nullptr), -1);
+  EXPECT_EQ(zpFontCodeForGlyphWithoutText(nullptr, 0x627, gid, 291, nullptr), -1);
+}
+
+// A ToUnicode CMap that maps a whole range gives a new code no text either.
+TEST_F(ShapedGlyphCodes, AGlyphWithoutTextReadsAsNothingUnderARangeThatCoversItsCode) {
+  ASSERT_NE(font->toUnicode, nullptr);
+  uint32_t gid = glyphOf(0x628);
+  ASSERT_NE(gid, 0u);
+  ASSERT_EQ(zpCMapAddRange(font->toUnicode, 0, 0xFFFE, 0x4E00), 0) << dvkErrorGetMessage();
+  font->toUnicode->cacheStale = 1;
+  zpFontResetUnicodeCache(font);
+  int32_t code = zpFontCodeForGlyphWithoutText(font, 0x628, gid, 400, nullptr);
+  ASSERT_GE(code, ZP_CID_FIRST_ADDED);
+  EXPECT_EQ(glyphOf(code), gid);
+  EXPECT_EQ(readBack(font, code), u"");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Bidirectional text: directions, the order of glyphs laid out from mixed Hebrew and English text
 // and the reading order read back from display order (both judged by fribidi), reading order and
 // back through the display list (also when a line cannot be put back, and the page's mark of it),
-// left-to-right marks, trimming blanks, splitting negatively spaced runs.
+// combining marks of right-to-left text before their bases in display order (the letters in
+// fribidi's order), left-to-right marks, trimming blanks, splitting negatively spaced runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <sstream>
@@ -429,6 +431,77 @@ TEST_F(BidiTest, NegativelySpacedRunsAreSplitIntoGlyphs) {
   zpSetBidi(1);
   ASSERT_EQ(zpPageSplitNegSpacedText(page), 0) << dvkErrorGetMessage();
   EXPECT_EQ(runs(), (std::vector<int>{1, 1, 1, 2, 2, 1}));
+}
+
+// A combining mark of right-to-left text goes before its base in display order, as the reversed
+// characters stand; fribidi, which puts marks after their bases, gives the order of the letters.
+// The mark of the line's first letter (the last place of the sorted line) moves too; a mark whose
+// base was not its neighbour in the list stays, also when the 16-bit visual numbers (which wrap
+// on long pages) say it was.
+TEST_F(BidiTest, CombiningMarksGoBeforeTheirBasesInDisplayOrder) {
+  if (!have("fribidi")) GTEST_SKIP() << "fribidi (libfribidi-bin) is not installed";
+  // Shin qamats lamed vav holam final-mem, in reading order; "x" stands in for each point.
+  const std::string utf8 = "\xD7\xA9x\xD7\x9C\xD7\x95x\xD7\x9D";
+  const std::vector<int> marks{1, 4};
+  // Start x of each character as the right-to-left layout leaves them: letters 10 wide from the
+  // right, a point 1 past the start of its letter (its shaped offset).
+  const float x[] = {150, 151, 140, 130, 131, 120};
+  auto build = [&]() {
+    ZPTLine* l = laidOutLine(utf8);
+    for (int32_t i = 0; i < 6; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      bool isMark = std::find(marks.begin(), marks.end(), i) != marks.end();
+      if (isMark) {
+        t->chars->chars[0].code = i == 1 ? 0x05B8 : 0x05B9;
+        t->flags |= ZPTEXT_UNICODE;
+        zpTextAddClusterGlyph(t, 7, 7, -300, 0, 0, 0, 0);
+      } else {
+        zpTextAddClusterGlyph(t, 5, 5, 0, 0, 500, 0, 0);
+      }
+      t->direction = 1;
+      zpCharSetStart(&t->chars->chars[0], ZPPoint{x[i], 200});
+      zpPageAddVisual(page, l->chars[i]);
+    }
+    zpPageNumberVisuals(page);
+    return l;
+  };
+  auto release = [&](ZPTLine* l) {
+    for (int32_t i = 0; i < l->count; i++) zpTextFreeCluster(zpVisualAsText(l->chars[i]));
+  };
+
+  ZPTLine* l = build();
+  std::vector<ZPVisual*> logical(l->chars, l->chars + 6);
+  ASSERT_EQ(zpBidiTLineToVisual(l), 0) << dvkErrorGetMessage();
+  std::vector<int> got;
+  for (ZPVisual* v : listOrder(l)) got.push_back(int(std::find(logical.begin(), logical.end(), v) - logical.begin()));
+  EXPECT_EQ(got, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+  // fribidi's visual order with each mark put before its base.
+  std::string typed = utf8;
+  typed.replace(typed.find('x'), 1, "\xD6\xB8");
+  typed.replace(typed.find('x'), 1, "\xD6\xB9");
+  ToolRun r = runStdout("printf '%s' " + q(typed) + " | fribidi --vtol --novisual --nobreak");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<int> expected;
+  std::istringstream in(r.out);
+  for (int i; in >> i;) expected.push_back(i);
+  for (size_t i = 1; i < expected.size(); i++)
+    if (std::find(marks.begin(), marks.end(), expected[i]) != marks.end() && expected[i - 1] == expected[i] - 1)
+      std::swap(expected[i - 1], expected[i]);
+  EXPECT_EQ(got, expected) << r.out;
+  release(l);
+
+  // The holam written at the end of the list is no neighbour of its vav, whatever its number says.
+  l = build();
+  ZPVisual* holam = l->chars[4];
+  zpPageUnlinkVisual(page, holam);
+  zpPageAddVisual(page, holam);
+  holam->pageIndex = int16_t(l->chars[3]->pageIndex + 1);
+  logical.assign(l->chars, l->chars + 6);
+  ASSERT_EQ(zpBidiTLineToVisual(l), 0) << dvkErrorGetMessage();
+  got.clear();
+  for (ZPVisual* v : listOrder(l)) got.push_back(int(std::find(logical.begin(), logical.end(), v) - logical.begin()));
+  EXPECT_EQ(got, (std::vector<int>{5, 3, 4, 2, 1, 0}));
+  release(l);
 }
 
 TEST_F(BidiTest, ACharacterHasNoClusterUnlessItsFirstGlyphIsFlagged) {

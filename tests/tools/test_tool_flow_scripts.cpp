@@ -1,10 +1,12 @@
 // tvtool flow with text beyond Latin: Arabic, Hebrew and Devanagari lines shaped, written by their
-// shaped glyphs and read back by pdftotext as typed; mixed Hebrew and English in fribidi's visual
+// shaped glyphs and read back by pdftotext as typed; marks raised and lowered by their shaped
+// offsets and vowels drawn in two parts, read back once; mixed Hebrew and English in fribidi's visual
 // order; the saved pages drawn by tvtool render as pdftoppm draws them; Latin text written as it
 // was without complex-script handling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -103,6 +105,68 @@ TEST(ToolFlowScripts, ShapedLinesReadBackAsTypedInTheShapedGlyphs) {
     EXPECT_EQ(plainText(runStdout("pdftotext -q " + q(out) + " -").out), c.text);
     EXPECT_EQ(pageGlyphNames(out), shapedNames(fontFile, c.text));
   }
+}
+
+// Vertical glyph offsets (thousandths of an em) that hb-shape gives the text, the zero ones left out.
+std::vector<int> shapedYOffsets(const std::string& fontFile, const std::string& text) {
+  ToolRun r = runStdout("hb-shape --font-size=1000 --no-glyph-names --no-clusters " + q(fontFile) + " " + q(text));
+  std::vector<int> out;
+  std::regex offset(R"re(@-?[0-9]+,(-?[0-9]+))re");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), offset); it != std::sregex_iterator(); ++it)
+    if (int y = std::stoi((*it)[1]); y != 0) out.push_back(y);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The Ts operands of the page's content in the order written, in thousandths of text space (the
+// writer's font size is 1).
+std::vector<int> writtenRises(const TempDir& dir, const std::string& file) {
+  std::string plain = dir.file("plain.pdf");
+  EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(file) + " " + q(plain)).status, 0);
+  std::string content = readFile(plain);
+  std::vector<int> out;
+  std::regex rise(R"re((-?[0-9.]+) Ts\b)re");
+  for (auto it = std::sregex_iterator(content.begin(), content.end(), rise); it != std::sregex_iterator(); ++it)
+    out.push_back(static_cast<int>(std::lround(std::stod((*it)[1]) * 1000)));
+  return out;
+}
+
+// Marks the shaper moves up or down stand there on the page: each is written under a text rise of
+// its offset, and the rise goes back to the baseline after it. Marks over their bases and vowels
+// drawn in two glyphs around their consonant read back once each.
+TEST(ToolFlowScripts, MarksSitWhereTheShaperPutThemAndEveryCharacterReadsOnce) {
+  if (!have("hb-shape")) GTEST_SKIP() << "hb-shape (libharfbuzz-bin) missing";
+  const ScriptCase cases[] = {
+      {"arabic marks", "NotoSansArabic-Regular", "مُحَمَّد"},
+      {"hebrew points", "NotoSansHebrew-Regular", "שָׁלוֹם"},
+      {"devanagari signs", "NotoSansDevanagari-Regular", "कुछ किताबें"},
+      {"bengali o sign", "NotoSansBengali-Regular", "কোন বৌ"},  // U+09CB, U+09CC: two glyphs each
+      {"tamil o sign", "NotoSansTamil-Regular", "கொடு கோல்"},  // U+0BCA, U+0BCB
+  };
+  bool anyRaised = false;
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string fontFile = kNoto + c.font + ".ttf";
+    if (!exists(fontFile)) GTEST_SKIP() << fontFile << " is not installed";
+    TempDir dir;
+    std::string out = dir.file("out.pdf");
+    Flowed f = flow(dir, c.text, c.font, out);
+    if (!f.skip.empty()) GTEST_SKIP() << f.skip;
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+    EXPECT_EQ(plainText(runStdout("pdftotext -q " + q(out) + " -").out), c.text);
+
+    std::vector<int> expected = shapedYOffsets(fontFile, c.text);
+    std::vector<int> rises = writtenRises(dir, out);
+    std::vector<int> raised;
+    for (int r : rises)
+      if (r != 0) raised.push_back(r);
+    std::sort(raised.begin(), raised.end());
+    EXPECT_EQ(raised, expected);
+    if (!rises.empty()) EXPECT_EQ(rises.back(), 0);
+    anyRaised = anyRaised || !expected.empty();
+  }
+  EXPECT_TRUE(anyRaised) << "no case has a mark off the baseline";
 }
 
 // The words of page 1 as pdftotext -bbox gives them, left to right.
