@@ -296,13 +296,16 @@ int paintClipRun(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb, void* 
   const float opacity = rs->transparency.opacity;
   int rc = 0;
   for (ZPVisual* v = first; v && rc == 0; v = v->next) {
-    const int mode = zpTextGetRenderMode(v) & ZPTEXT_RENDER_MODE_MASK;
-    if (v->type == ZPVISUAL_TEXT && mode >= 4 && mode < ZPTEXT_RENDER_CLIP && !zpVisualIsRemoved(v) &&
-        !zpVisualIsHidden(rs->job->page, v)) {
+    const int mode = v->type == ZPVISUAL_TEXT ? zpTextGetRenderMode(v) & ZPTEXT_RENDER_MODE_MASK : 0;
+    if (mode >= 4 && mode < ZPTEXT_RENDER_CLIP && !zpVisualIsRemoved(v) && !zpVisualIsHidden(rs->job->page, v)) {
       uint8_t savedBlend = v->blendMode;
       if (v == first || takeOpacity(rs, v)) rc = paintText(rs, v, cb, placement, font, walkArg);
       v->blendMode = savedBlend;
-      if (v != first) rs->transparency.opacity = opacity;
+      if (v != first) {
+        rs->transparency.opacity = opacity;
+        // The walk reports the head of the run; what the others paint is shown too.
+        if (!rc && walkArg == 0) rc = ripUpdateDirtyArea(rs, v, 0);
+      }
     }
     if (v == end) break;
   }

@@ -14,9 +14,9 @@ namespace {
 
 // A page of 240 x 100 points: text in the mode, then a blue rectangle over the whole page under
 // the clip it made, and after the restore a green bar at the foot that no clip holds.
-std::string clipTextPage(const std::string& mode, const std::string& state = "") {
-  std::string content = "q " + state + " 1 0 0 rg 0 0.5 0 RG 2 w BT /F1 60 Tf " + mode +
-                        " Tr 12 30 Td (HOW) Tj ET 0 0 1 rg 0 0 240 100 re f Q 0 0.6 0 rg 0 0 240 12 re f";
+std::string clipTextPage(const std::string& mode, const std::string& state = "", const std::string& show = "(HOW) Tj") {
+  std::string content = "q " + state + " 1 0 0 rg 0 0.5 0 RG 2 w BT /F1 60 Tf " + mode + " Tr 12 30 Td " + show +
+                        " ET 0 0 1 rg 0 0 240 100 re f Q 0 0.6 0 rg 0 0 240 12 re f";
   return makePdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -33,6 +33,7 @@ TEST(ClipText, EveryClippingModePaintsAndClipsAsPdftoppm) {
     const char* name;
     std::string mode;
     std::string state;
+    std::string show = "(HOW) Tj";
   };
   const std::vector<Case> cases = {
       {"fill and clip", "4", ""},
@@ -40,12 +41,13 @@ TEST(ClipText, EveryClippingModePaintsAndClipsAsPdftoppm) {
       {"fill, stroke and clip", "6", ""},
       {"clip only", "7", ""},
       {"fill and clip at half opacity", "4", "/H gs"},
+      {"fill and clip in runs of two colours", "4", "", "(H) Tj 0.5 0 0.5 rg (OW) Tj"},
   };
   TempDir dir;
   const std::string file = dir.file("clip.pdf"), ours = dir.file("ours.png"), peer = dir.file("peer.png");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeFile(file, clipTextPage(c.mode, c.state));
+    writeFile(file, clipTextPage(c.mode, c.state, c.show));
     ToolRun r = rendertest::renderOurs(file, 1, 72, ours);
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(rendertest::renderPoppler(file, 1, 72, peer).status, 0);
