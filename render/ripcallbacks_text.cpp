@@ -1,6 +1,7 @@
 // The text callbacks: characters drawn as FreeType glyph images kept in the document's stored-font
 // cache, and runs of clipping characters gathered into the clip maps.
 #include "render/ripcallbacks.h"
+#include "render/ripcallbacks_text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,6 +39,19 @@ enum : uint8_t { kImageGrey = 0, kImageMono = 1, kImageLcd = 2, kImageStroked = 
 // Glyphs smaller than this many device pixels a side leave no visible ink; larger ones than
 // FreeType is asked for are refused by the face's bitmap limits.
 constexpr float kMinGlyphPixels = 0.05f;
+
+// Set while a clip-text run draws its characters into the clip map: text of modes 4 to 6 was
+// painted by the walk already and now only adds its glyphs to the clip, as mode 7 does.
+thread_local bool tClipPass = false;
+
+// Clip-text runs are built from the file; the bound keeps a damaged list from looping.
+constexpr int kMaxClipRun = 1 << 20;
+
+bool continuesClipRun(const ZPVisual* v, uint8_t group) {
+  if (!v || v->type != ZPVISUAL_TEXT) return false;
+  const bool member = zpTextModeClips(zpTextGetRenderMode(v)) || (zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_CONTROL);
+  return member && zpVisualAsText(v)->clipText == group;
+}
 
 ZPDoc* docOf(const RendStruct* rs) { return rs->job->page ? rs->job->page->doc : nullptr; }
 
@@ -327,13 +341,13 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
     if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);
     dvkErrorClear();
-    const bool clipOnly = (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
+    const bool clipOnly = tClipPass || (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
   }
   // Characters of the control font are layout marks (paragraph marks, breaks, tabs): no ink.
   if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) return 0;
   const int mode = zpTextGetRenderMode(visual) & 7;
-  const bool clipOnly = mode == ZPTEXT_RENDER_CLIP;
+  const bool clipOnly = tClipPass || mode == ZPTEXT_RENDER_CLIP;
   bool fill = !clipOnly && zpTextModeFills(mode);
   bool stroke = !clipOnly && zpTextModeStrokes(mode);
   if (!fill && !stroke && !clipOnly) return 0;
@@ -438,44 +452,41 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
   }
   int status = prepareClipMaps(rs);
   if (status) return status;
-  auto clipping = [](const ZPVisual* v) {
-    if (!v || v->type != ZPVISUAL_TEXT) return false;
-    return (zpTextGetRenderMode(v) & 7) == ZPTEXT_RENDER_CLIP || (zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_CONTROL);
-  };
-  const ZPText* head = zpVisualAsText(*first);
-  const uint8_t group = head ? head->clipText : 0;
+  ZPVisual* end = ripClipTextRunEnd(*first);
   ZPVisual* last = *first;
   bool any = false;
   ZPRect box{};
-  // The run ends at the first visual that is not a clipping character of the same group.
+  // Every character of the run only clips here, whatever it painted in the walk.
+  const bool savedPass = tClipPass;
+  tClipPass = true;
   for (ZPVisual* v = *first; v; v = v->next) {
-    if (v != *first && (!clipping(v) || zpVisualAsText(v)->clipText != group)) break;
     last = v;
-    if (zpVisualIsRemoved(v)) continue;
-    ZPRect b = v->bbox;
-    if (b.top < b.bottom) std::swap(b.top, b.bottom);
-    if (b.right < b.left) std::swap(b.left, b.right);
-    if (!any) {
-      box = b;
-      any = true;
-    } else {
-      box.top = std::max(box.top, b.top);
-      box.bottom = std::min(box.bottom, b.bottom);
-      box.left = std::min(box.left, b.left);
-      box.right = std::max(box.right, b.right);
+    if (!zpVisualIsRemoved(v) && v->type == ZPVISUAL_TEXT) {
+      ZPRect b = v->bbox;
+      if (b.top < b.bottom) std::swap(b.top, b.bottom);
+      if (b.right < b.left) std::swap(b.left, b.right);
+      if (!any) {
+        box = b;
+        any = true;
+      } else {
+        box.top = std::max(box.top, b.top);
+        box.bottom = std::min(box.bottom, b.bottom);
+        box.left = std::min(box.left, b.left);
+        box.right = std::max(box.right, b.right);
+      }
+      ZPFont* font = zpTextGetFont(v);
+      if (ZPCharArray* codes = zpTextDupCodes(v)) {
+        status = callbacks && callbacks->drawText
+                     ? callbacks->drawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr)
+                     : ripDrawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr);
+        free(codes);
+      } else {
+        dvkErrorClear();  // a character without codes adds nothing to the clip
+      }
     }
-    ZPFont* font = zpTextGetFont(v);
-    ZPCharArray* codes = zpTextDupCodes(v);
-    if (!codes) {
-      dvkErrorClear();
-      continue;  // a character without codes adds nothing to the clip
-    }
-    status = callbacks && callbacks->drawText
-                 ? callbacks->drawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr)
-                 : ripDrawText(rs, v, &v->quad, font, zpFontGetRawFont(font), codes, nullptr);
-    free(codes);
-    if (status) break;
+    if (status || v == end) break;
   }
+  tClipPass = savedPass;
   *first = last;
   if (status) return status;
   rs->clip.text = 1;
@@ -490,4 +501,14 @@ int ripDrawClipText(RendStruct* rs, ZPVisual** first, const RipCallbacks* callba
   ripCombineClipMaps(rs, 0);
   rs->band.clipMapActive = 1;
   return 0;
+}
+
+ZPVisual* ripClipTextRunEnd(ZPVisual* first) {
+  const ZPText* head = zpVisualAsText(first);
+  if (!head) return first;
+  ZPVisual* last = first;
+  int n = 0;
+  for (ZPVisual* v = first->next; v && n < kMaxClipRun && continuesClipRun(v, head->clipText); v = v->next, n++)
+    last = v;
+  return last;
 }

@@ -19,6 +19,7 @@
 #include "pdf/zpparsecontext.h"
 #include "pdf/zpsettings.h"
 #include "render/ripcallbacks.h"
+#include "render/ripcallbacks_text.h"
 #include "render/rip.h"
 #include "render/riporvalo.h"
 #include "render/riptransparencygroup.h"
@@ -68,8 +69,9 @@ bool ocrMode(const RendStruct* rs) {
   return doc && zpDocInOCRCorrectionMode(doc);
 }
 
+// Text of modes 4 to 7: it adds its glyphs to the clip (modes 4 to 6 paint first).
 bool isClippingChar(const ZPVisual* v) {
-  return v->type == ZPVISUAL_TEXT && (zpTextGetRenderMode(v) & 7) == 7;
+  return v->type == ZPVISUAL_TEXT && zpTextModeClips(zpTextGetRenderMode(v));
 }
 
 // A visual whose box cannot be trusted for culling.
@@ -105,6 +107,24 @@ ZPObj* softMaskOf(RendStruct* rs, ZPVisual* v) {
 // pattern cells and glyph procedures (painted in target mode, opaque).
 bool groupsAllowed(const RendStruct* rs, const ZPVisual* v) {
   return !isBiLevel(rs) && !rs->out.targetMode && ripGroupContentVisual(rs) != v;
+}
+
+// Sets the opacity the walk paints v with (and, inside a transparency group, v's blend mode, which
+// the caller puts back); false when v paints nothing at it.
+bool takeOpacity(RendStruct* rs, ZPVisual* v) {
+  // Inside a transparency group the graphics state starts afresh: only the ExtGState entries a
+  // child set within the group count (the group's own were applied to it as a whole).
+  bool relative = inTransparencyGroup(rs);
+  if (relative) {
+    uint8_t blend = ZP_BLEND_NORMAL;
+    float alpha = ripGroupRelativeAlpha(v, ripGroupBaseTop(rs), &blend);
+    rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : alpha;
+    v->blendMode = blend;
+  } else if (!rs->transparency.inGroup) {
+    rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
+  }
+  // NaN draws nothing too.
+  return !(relative || !rs->transparency.inGroup) || std::fabs(rs->transparency.opacity) >= kOpacityEpsilon;
 }
 
 int drawGroupedVisual(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
@@ -262,6 +282,36 @@ int dispatchGroup(RendStruct* rs, ZPVisual* g, const RipCallbacks* cb, void* pla
   return rc;
 }
 
+int paintText(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font, int walkArg) {
+  if (ZPObj* softMask = groupsAllowed(rs, v) ? softMaskOf(rs, v) : nullptr)
+    return drawGroupedVisual(rs, v, cb, placement, font, walkArg, softMask);
+  return ripDrawTextVisual(rs, v, cb, 0);
+}
+
+// Text of modes 4 to 6 paints as modes 0 to 2 before its run adds to the clip (the clip a text
+// object makes takes effect after it). Each character at its own opacity, as the walk sets it.
+int paintClipRun(RendStruct* rs, ZPVisual* first, const RipCallbacks* cb, void* placement, ZPFont* font,
+                 int walkArg) {
+  ZPVisual* end = ripClipTextRunEnd(first);
+  const float opacity = rs->transparency.opacity;
+  int rc = 0;
+  for (ZPVisual* v = first; v && rc == 0; v = v->next) {
+    const int mode = v->type == ZPVISUAL_TEXT ? zpTextGetRenderMode(v) & ZPTEXT_RENDER_MODE_MASK : 0;
+    if (mode >= 4 && mode < ZPTEXT_RENDER_CLIP && !zpVisualIsRemoved(v) && !zpVisualIsHidden(rs->job->page, v)) {
+      uint8_t savedBlend = v->blendMode;
+      if (v == first || takeOpacity(rs, v)) rc = paintText(rs, v, cb, placement, font, walkArg);
+      v->blendMode = savedBlend;
+      if (v != first) {
+        rs->transparency.opacity = opacity;
+        // The walk reports the head of the run; what the others paint is shown too.
+        if (!rc && walkArg == 0) rc = ripUpdateDirtyArea(rs, v, 0);
+      }
+    }
+    if (v == end) break;
+  }
+  return rc;
+}
+
 // Whether a visual of the list, groups included, paints with a blend mode other than Normal.
 bool pageBlends(ZPVisual* first) {
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
@@ -378,21 +428,8 @@ int dvkProcessDisplayListX(RendStruct* rs, ZPVisual* first, const RipCallbacks* 
     ZPRect box = normalised(v->bbox);
     if (v->type == ZPVISUAL_TEXT && zpFontGetKind(zpTextGetFont(v)) & ZPFONT_KIND_TYPE3) box = cull;
     if (!rs->walk.noCull && !rectsMeet(box, cull) && !mustNotCull(v)) continue;
-    // Inside a transparency group the graphics state starts afresh: only the ExtGState entries a
-    // child set within the group count (the group's own were applied to it as a whole).
-    bool relative = inTransparencyGroup(rs);
     uint8_t savedBlend = v->blendMode;
-    if (relative) {
-      uint8_t blend = ZP_BLEND_NORMAL;
-      float alpha = ripGroupRelativeAlpha(v, ripGroupBaseTop(rs), &blend);
-      rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : alpha;
-      v->blendMode = blend;
-    } else if (!rs->transparency.inGroup) {
-      rs->transparency.opacity = zpGetShowOutlines() ? 1.0f : zpVisualComputeAlpha(v);
-      savedBlend = v->blendMode;
-    }
-    if ((relative || !rs->transparency.inGroup) &&
-        !(std::fabs(rs->transparency.opacity) >= kOpacityEpsilon)) {  // NaN draws nothing too
+    if (!takeOpacity(rs, v)) {
       v->blendMode = savedBlend;
       continue;
     }
@@ -427,14 +464,15 @@ int ripDispatchVisual(RendStruct* rs, ZPVisual* v, ZPVisual** last, const RipCal
     case ZPVISUAL_TEXT: {
       if (clipIsEmpty(rs) || rs->job->omitText) return 0;
       int rc = 0;
-      if (isClippingChar(v)) {
+      // A clip-text run painted alone into its group (for its soft mask) only paints: the clip
+      // is set by the run in the walk.
+      if (isClippingChar(v) && ripGroupContentVisual(rs) != v) {
         ZPVisual* run = v;
-        rc = ripDrawClipText(rs, &run, callbacks);
+        rc = paintClipRun(rs, v, callbacks, glyphPlacement, font, walkArg);
+        if (!rc) rc = ripDrawClipText(rs, &run, callbacks);
         if (last && run) *last = run;
-      } else if (ZPObj* softMask = groupsAllowed(rs, v) ? softMaskOf(rs, v) : nullptr) {
-        rc = drawGroupedVisual(rs, v, callbacks, glyphPlacement, font, walkArg, softMask);
       } else {
-        rc = ripDrawTextVisual(rs, v, callbacks, 0);
+        rc = paintText(rs, v, callbacks, glyphPlacement, font, walkArg);
       }
       // Text inside a glyph procedure (walked with its font) leaves the walk unculled; a pattern
       // cell's walk has no font and keeps its paths drawn as paths.

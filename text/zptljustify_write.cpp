@@ -317,6 +317,49 @@ JLine* firstWritten(ZPJustify* js) {
   return first && !first->wordsHead ? first->next : first;
 }
 
+// Whether the candidate line stays in the box (a line without text line stays with its run).
+bool inBox(const JLine* a, const ZPTextGalley* box) { return !a->line || a->line->galley == box; }
+
+// count empty lines before line, in line's box and at its place: the box's first line when line
+// was, the same geometry; *first becomes the first of them.
+int insertLinesBefore(ZPTLine* line, int32_t count, ZPTLine** first) {
+  ZPTLine* before = line->prev;
+  if (!before) return 0;
+  for (int32_t i = 0; i < count; i++) {
+    if (int rc = zpTLInsertLineAfter(before)) return rc;
+    ZPTLine* fresh = before->next;
+    if (!fresh || fresh == line) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    fresh->galley = line->galley;
+    fresh->start = line->start;
+    fresh->baseline = line->baseline;
+    fresh->box = fresh->fullBox = line->box;
+    fresh->left = line->left;
+    fresh->right = line->right;
+    if (i == 0) *first = fresh;
+    before = fresh;
+  }
+  if (count > 0 && line->galley && line->galley->firstLine == line) line->galley->firstLine = *first;
+  return 0;
+}
+
+// Makes exactly needed empty lines of *start's box from *start on: the surplus goes, the missing
+// ones follow the last empty one, or come before *start when it holds text of its own.
+int fitEmptyLines(ZPTLine** start, int32_t needed) {
+  ZPTLine* first = *start;
+  if (!first) return 0;
+  int32_t empty = 0;
+  ZPTLine* lastEmpty = first;
+  ZPTLine* lastUsed = first;
+  for (ZPTLine* l = first; l && l->count == 0 && l->galley == first->galley && empty <= needed; l = l->next) {
+    if (++empty <= needed) lastUsed = l;
+    lastEmpty = l;
+  }
+  if (empty > needed) return zpTLRemoveEmptyLinesAfter(lastUsed);
+  if (empty == 0 && first->prev) return insertLinesBefore(first, needed, start);
+  if (empty < needed) return zpTLInsertLines(lastEmpty, needed - std::max(empty, 1));
+  return 0;
+}
+
 }  // namespace
 
 int zpJustifyBindLines(ZPJustify* js) {
@@ -332,29 +375,29 @@ int zpJustifyBindLines(ZPJustify* js) {
     if (a->line && b->line && a->line->galley != b->line->galley && b->line != a->line->next)
       if (int rc = pushOn(a->line->next, a->line)) return rc;
   }
-  int32_t needed = 1;
-  for (JLine* a = first; a->next; a = a->next)
-    if (a->next->line != a->line) needed++;
-  int32_t empty = 0;
-  ZPTLine* lastEmpty = first->line;
-  ZPTLine* lastUsed = first->line;
-  for (ZPTLine* l = first->line; l && l->count == 0; l = l->next) {
-    if (++empty <= needed) lastUsed = l;
-    lastEmpty = l;
-  }
-  if (empty > needed) {
-    if (int rc = zpTLRemoveEmptyLinesAfter(lastUsed)) return rc;
-  } else if (empty < needed) {
-    if (int rc = zpTLInsertLines(lastEmpty, needed - std::max(empty, 1))) return rc;
-  }
-  ZPTLine* current = first->line;
-  for (JLine* a = first; a; a = a->next) {
-    if (a != first && isOwner(a)) current = current ? current->next : nullptr;
-    if (!current) {
-      DVKERR(DVK_ERR_OUT_OF_RANGE, "zpJustifyBindLines: too few text lines");
-      return DVK_ERR_OUT_OF_RANGE;
+  // Each box's candidate lines take that box's lines: a box that already holds text (the next
+  // paragraph of a linked box) gets the lines it lacks ahead of that text, never the box before.
+  for (JLine* run = first; run;) {
+    ZPTextGalley* box = run->line ? run->line->galley : nullptr;
+    JLine* runEnd = run;
+    int32_t needed = 1;
+    for (JLine* a = run; a->next && inBox(a->next, box); a = a->next) {
+      if (a->next->line != a->line) needed++;
+      runEnd = a->next;
     }
-    a->line = current;
+    ZPTLine* start = run->line;
+    if (int rc = fitEmptyLines(&start, needed)) return rc;
+    ZPTLine* current = start;
+    for (JLine* a = run;; a = a->next) {
+      if (a != run && isOwner(a)) current = current ? current->next : nullptr;
+      if (!current) {
+        DVKERR(DVK_ERR_OUT_OF_RANGE, "zpJustifyBindLines: too few text lines");
+        return DVK_ERR_OUT_OF_RANGE;
+      }
+      a->line = current;
+      if (a == runEnd) break;
+    }
+    run = runEnd->next;
   }
   return 0;
 }

@@ -50,9 +50,10 @@ struct Stock {
   }
 };
 
+// Destroyed at exit, so that its folder goes with the program.
 Stock& stock() {
-  static Stock* s = new Stock;
-  return *s;
+  static Stock s;
+  return s;
 }
 
 struct Entry {

@@ -10,12 +10,21 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "text/hyphenate.h"
 
 namespace {
 std::string folder;
+
+// libFuzzer ends through exit(): the folder and its file go with the process.
+void removeFolder() {
+  if (folder.empty()) return;
+  remove((folder + "/inc.tex").c_str());
+  rmdir(folder.c_str());
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -24,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/tvfuzz-hyph-XXXXXX";
   if (mkdtemp(tmpl)) {
     folder = tmpl;
+    atexit(removeFolder);
     if (FILE* f = fopen((folder + "/inc.tex").c_str(), "wb")) {
       fputs("\\patterns{a1b .c2d. e3f4g}\n\\hyphenation{ta-ble}\n\\input inc\n", f);
       fclose(f);

@@ -2,7 +2,6 @@
 // a merge refuses runs that would show differently as one.
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 #include "pdf/zpsettings.h"
@@ -15,6 +14,7 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "text/test_zptext_fixture.h"
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -286,21 +286,12 @@ TEST_F(TextRuns, CharQuadIsTheExplodedCharactersQuad) {
 }
 
 // Words as pdftotext -bbox reads them from a file.
-struct Word {
-  std::string text;
-  double xMin, yMin, xMax, yMax;
-};
+using pdftotextwords::Word;
 
-std::vector<Word> words(const TempDir& dir, const std::string& pdf) {
-  std::string html = dir.file("words.html");
-  ToolRun r = run("pdftotext -bbox " + q(pdf) + " " + q(html));
-  EXPECT_EQ(r.status, 0) << r.out;
-  static const std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");
-  std::vector<Word> out;
-  std::string text = readFile(html);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-    out.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+std::vector<Word> words(const std::string& pdf) {
+  int status = -1;
+  std::vector<Word> out = pdftotextwords::read(pdf, {}, &status);
+  EXPECT_EQ(status, 0) << pdf;
   return out;
 }
 
@@ -332,7 +323,7 @@ TEST_F(TextRuns, LoadingMergesFragmentsAndTheSavedPageReadsAndDrawsAsBefore) {
   ASSERT_EQ(zpSerialise(saved.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   ToolRun check = run("qpdf --check " + q(saved));
   EXPECT_EQ(check.status, 0) << check.out;
-  std::vector<Word> want = words(dir, contentFile()), got = words(dir, saved);
+  std::vector<Word> want = words(contentFile()), got = words(saved);
   ASSERT_EQ(want.size(), 7u);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); i++) {

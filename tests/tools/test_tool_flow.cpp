@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -48,35 +49,12 @@ TEST(ToolFlow, RefusesArgumentsItCannotUse) {
 
 // ---- Text laid out, judged by outside readers ------------------------------------------------------
 
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-using Lines = std::vector<std::vector<Word>>;
+using pdftotextwords::Lines;
+using pdftotextwords::Word;
 
 // The lines of words of a page as pdftotext -bbox-layout gives them (y from the page's top).
-// The text of pdftotext's XML as it was.
-std::string unescape(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, plain] : entities)
-    for (size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
-      s.replace(at, std::string(entity).size(), plain);
-  return s;
-}
-
 Lines bboxLines(const std::string& file, int page) {
-  std::string p = std::to_string(page);
-  ToolRun r = runStdout("pdftotext -q -bbox-layout -f " + p + " -l " + p + " " + q(file) + " - 2>/dev/null");
-  Lines lines;
-  std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);) {
-    if (l.find("<line") != std::string::npos) lines.emplace_back();
-    std::smatch m;
-    if (!lines.empty() && std::regex_search(l, m, word))
-      lines.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescape(m[5])});
-  }
-  return lines;
+  return pdftotextwords::lines(pdftotextwords::read(file, {page, true}));
 }
 
 // The first n words of the file, white space collapsed to single spaces, paragraphs kept apart by

@@ -8,34 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;  // y from the page's top, as pdftotext gives it
-  std::string text;
-};
-
-std::string unescape(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, plain] : entities)
-    for (size_t at = s.find(entity); at != std::string::npos; at = s.find(entity, at + 1))
-      s.replace(at, std::string(entity).size(), plain);
-  return s;
-}
+using pdftotextwords::Word;
 
 // The words of page 1 as pdftotext finds them.
-std::vector<Word> pageWords(const std::string& file) {
-  ToolRun r = runStdout("pdftotext -q -bbox -f 1 -l 1 " + q(file) + " - 2>/dev/null");
-  std::vector<Word> words;
-  std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);)
-    if (std::smatch m; std::regex_search(l, m, word))
-      words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescape(m[5])});
-  return words;
-}
+std::vector<Word> pageWords(const std::string& file) { return pdftotextwords::read(file, {1, false}); }
 
 std::string firstWords(const std::string& path, int n) {
   std::istringstream in(readFile(path));

@@ -5,34 +5,22 @@
 
 #include <cmath>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "text_fixtures.h"
 #include "tool_testutil.h"
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
+using pdftotextwords::Word;
 
 // The words pdftotext -bbox finds, page after page.
-std::vector<Word> words(const TempDir& dir, const std::string& pdf) {
-  std::string html = dir.file("words.html");
-  ToolRun r = run("pdftotext -bbox " + q(pdf) + " " + q(html));
-  EXPECT_EQ(r.status, 0) << r.out;
-  static const std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");
-  std::vector<Word> out;
-  std::istringstream lines(readFile(html));
-  std::string line;
-  std::smatch m;
-  while (std::getline(lines, line))
-    if (std::regex_search(line, m, word))
-      out.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+std::vector<Word> words(const std::string& pdf) {
+  int status = -1;
+  std::vector<Word> out = pdftotextwords::read(pdf, {}, &status);
+  EXPECT_EQ(status, 0) << pdf;
   return out;
 }
 
@@ -53,7 +41,7 @@ class ToolRuns : public ::testing::TestWithParam<std::string> {};
 TEST_P(ToolRuns, SplittingAndMergingKeepEveryWordWhereItWas) {
   TEXT_FIXTURE_FILE(pdf, GetParam());
   TempDir dir;
-  std::vector<Word> original = words(dir, pdf);
+  std::vector<Word> original = words(pdf);
   ASSERT_FALSE(original.empty());
   struct Step {
     const char* name;
@@ -70,7 +58,7 @@ TEST_P(ToolRuns, SplittingAndMergingKeepEveryWordWhereItWas) {
     EXPECT_NE(r.out.find("page 1: runs "), std::string::npos) << r.out;
     ToolRun check = run("qpdf --check " + q(out));
     EXPECT_EQ(check.status, 0) << check.out;
-    expectSameWords(original, words(dir, out));
+    expectSameWords(original, words(out));
     previous = out;
   }
 }
@@ -124,7 +112,7 @@ TEST(ToolRunsFragments, MergingFragmentsOfALineKeepsEveryWordWhereItWas) {
   if (made.status != 0 && made.out.find("No module named 'reportlab'") != std::string::npos)
     GTEST_SKIP() << "reportlab is not installed";
   ASSERT_EQ(made.status, 0) << made.out;
-  std::vector<Word> original = words(dir, pdf);
+  std::vector<Word> original = words(pdf);
   ASSERT_FALSE(original.empty());
   std::string merged = dir.file("merged.pdf");
   ToolRun r = tvtool("runs " + q(pdf) + " " + q(merged) + " --merge");
@@ -136,12 +124,12 @@ TEST(ToolRunsFragments, MergingFragmentsOfALineKeepsEveryWordWhereItWas) {
   EXPECT_EQ(runsOf(r.out, "after"), 14) << r.out;
   ToolRun check = run("qpdf --check " + q(merged));
   EXPECT_EQ(check.status, 0) << check.out;
-  expectSameWords(original, words(dir, merged));
+  expectSameWords(original, words(merged));
   // Merged runs split again at their white space read the same.
   std::string split = dir.file("split.pdf");
   r = tvtool("runs " + q(merged) + " " + q(split) + " --split");
   ASSERT_EQ(r.status, 0) << r.out;
-  expectSameWords(original, words(dir, split));
+  expectSameWords(original, words(split));
 }
 
 TEST(ToolRunsUsage, OneOfSplitAndMergeIsRequired) {

@@ -106,4 +106,7 @@ TEST(Profile, EmptyNamesAndAnUnwritableFolderFail) {
   writeFile(dir.file("blocker"), "x");
   ProfileSetPath(wxString::FromUTF8(dir.file("blocker/TaveloPDF.ini")));
   EXPECT_FALSE(WriteProfileInt("S", "k", 1));
+  // Back to the fixture's file before the folder goes: the flush at its end would make the
+  // vanished folder again.
+  ProfileSetPath(wxString::FromUTF8(p.path));
 }
