@@ -261,15 +261,15 @@ class Page:
 
 
 def ghostscript_pages(out, pages):
-    need("gs")
+    """ps2pdf of the pages, each page as drawn (not turned to its text's direction)."""
+    need("ps2pdf")
     with tempfile.TemporaryDirectory() as work:
         ps = os.path.join(work, "in.ps")
         with open(ps, "w") as f:
             f.write("%!PS\n<< /PageSize [612 792] >> setpagedevice\n")
             for page in pages:
                 f.write("\n".join(page.ops) + "\nshowpage\n")
-        run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dAutoRotatePages=/None",
-             "-sOutputFile=" + out, ps], timeout=300)
+        run(["ps2pdf", "-dAutoRotatePages=/None", ps, out], cwd=work, timeout=300)
 
 
 def letter_pages(rng, count):

@@ -87,7 +87,7 @@ struct Analysis {
 // this version" error, or (before the commands are merged) a usage error naming what it lacks.
 std::string notInThisBuild(const ToolRun& r, const std::string& lacking) {
   if (r.status == 1 && r.out.find("not available in this version") != std::string::npos) return r.out;
-  if (r.status == 2 && r.out.find(lacking) != std::string::npos) return "tvtool lacks " + lacking + ": " + r.out;
+  if (r.status == 2 && r.out.find(lacking) != std::string::npos) return "not in this tvtool: " + r.out;
   return "";
 }
 
@@ -191,12 +191,46 @@ class AnalysisCorpus : public ::testing::Test {
   ASSERT_TRUE(var##Made.error.empty()) << var##Made.error;                \
   const std::string var = var##Made.json
 
+// The whole corpus, for the tests that go over all of it: they fail when a producer failed and
+// skip when one is not installed.
+#define WHOLE_CORPUS()                                                                              \
+  ASSERT_TRUE(corpus().error.empty()) << corpus().error;                                            \
+  for (const auto& [name, why] : corpus().failed) ADD_FAILURE() << name << ": " << why;            \
+  if (HasFailure()) return;                                                                        \
+  if (!corpus().missing.empty())                                                                   \
+    GTEST_SKIP() << corpus().missing.begin()->first << ": " << corpus().missing.begin()->second
+
+// The files a loop could not analyse because this build lacks the analysis, or part of it: the
+// others are judged, then the test skips (a failure already recorded stands).
+struct Unanalysed {
+  std::string names, why;
+  void note(const std::string& name, const std::string& message) {
+    names += (names.empty() ? "" : ", ") + name;
+    if (why.empty()) why = message;
+  }
+};
+
+// In a loop over files: the analysis's JSON into var, or on to the next file (noted in
+// unanalysed when the analysis is not in this build, a failure when it failed).
+#define ANALYSIS_OR_NEXT(var, corpusFile, unanalysed)                                        \
+  const Analysis& var##Made = analyse(corpusFile);                                           \
+  if (!var##Made.skip.empty()) {                                                             \
+    unanalysed.note(corpusFile.name, var##Made.skip);                                        \
+    continue;                                                                                \
+  }                                                                                          \
+  if (!var##Made.error.empty()) {                                                            \
+    ADD_FAILURE() << var##Made.error;                                                        \
+    continue;                                                                                \
+  }                                                                                          \
+  const std::string var = var##Made.json
+
+#define SKIP_IF_UNANALYSED(unanalysed) \
+  if (!unanalysed.names.empty()) GTEST_SKIP() << "not analysed: " << unanalysed.names << ": " << unanalysed.why
+
 // ---- The files themselves -------------------------------------------------------------------------
 
 TEST_F(AnalysisCorpus, ProducersMakeTwentyOneValidFilesOfFiveHundredPages) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
-  for (const auto& [name, why] : corpus().failed) ADD_FAILURE() << name << ": " << why;
-  if (!corpus().missing.empty()) GTEST_SKIP() << corpus().missing.begin()->first << ": " << corpus().missing.begin()->second;
+  WHOLE_CORPUS();
   int pages = 0, wordFiles = 0;
   for (const CorpusFile& f : corpus().files) {
     pages += f.pages;
@@ -218,7 +252,7 @@ TEST_F(AnalysisCorpus, ProducersMakeTwentyOneValidFilesOfFiveHundredPages) {
 // pdftotext's own reading, in the analysis's JSON, must score full marks on the measures: that
 // holds the sources beside the files, the JSON reader and the measures to the files as made.
 TEST_F(AnalysisCorpus, MeasuresGiveFullMarksToPdftotextsOwnReading) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
+  WHOLE_CORPUS();
   for (const CorpusFile& f : corpus().files) {
     // The large files take long and add nothing here; pdftotext's words of right-to-left text
     // come in the order shown, which the right-to-left test measures against; its reading by
@@ -304,56 +338,64 @@ TEST_F(AnalysisCorpus, RightToLeftFixtureMapsItsGlyphsToTheTypedWords) {
 // ---- The analysis against the readers ------------------------------------------------------------
 
 TEST_F(AnalysisCorpus, WordsCoverPdftotextsTokens) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
+  WHOLE_CORPUS();
+  Unanalysed unanalysed;
   size_t files = 0;
   for (const CorpusFile& f : corpus().files) {
     // pdftotext -raw keeps each of fake bold's three draws, which the analysis rightly reads as one.
     if (f.tagged("fakebold")) continue;
-    ANALYSIS_OF(json, f);
+    ANALYSIS_OR_NEXT(json, f, unanalysed);
     std::string out = measure(f, json, "--measures words");
     EXPECT_GE(metric(out, "wordCoverage"), 0.98) << f.name << ": " << summary(out);
     files++;
   }
+  SKIP_IF_UNANALYSED(unanalysed);
   EXPECT_GE(files, 20u);
 }
 
 TEST_F(AnalysisCorpus, LinesMatchPdftotextOnFiftySingleColumnPages) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
+  WHOLE_CORPUS();
+  Unanalysed unanalysed;
   size_t pages = 0;
   for (const CorpusFile& f : corpus().files) {
     if (f.singleColumnPages.empty() || pages >= 50) continue;
-    ANALYSIS_OF(json, f);
+    ANALYSIS_OR_NEXT(json, f, unanalysed);
     std::string list;
     for (size_t i = 0; i < f.singleColumnPages.size() && pages < 50; i++, pages++)
       list += (list.empty() ? "" : ",") + std::to_string(f.singleColumnPages[i]);
     std::string out = measure(f, json, "--measures lines --pages " + list + " --line-tolerance 0.05");
     EXPECT_NE(out.find("\"linePagesOff\": []"), std::string::npos) << f.name << ": " << summary(out);
   }
+  SKIP_IF_UNANALYSED(unanalysed);
   EXPECT_EQ(pages, 50u);
 }
 
 TEST_F(AnalysisCorpus, ParagraphsMatchMutoolsBlocks) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
+  WHOLE_CORPUS();
+  Unanalysed unanalysed;
   int files = 0;
   for (const CorpusFile& f : corpus().files) {
     if (!f.tagged("paragraphs")) continue;
-    ANALYSIS_OF(json, f);
+    ANALYSIS_OR_NEXT(json, f, unanalysed);
     std::string out = measure(f, json, "--measures paragraphs");
     double difference = metric(out, "paragraphDifference");
     EXPECT_TRUE(difference >= 0 && difference <= 0.10) << f.name << ": " << summary(out);
     files++;
   }
+  SKIP_IF_UNANALYSED(unanalysed);
   EXPECT_GE(files, 10);
 }
 
 TEST_F(AnalysisCorpus, TwoColumnDocumentsReadInTheirSourcesOrder) {
+  Unanalysed unanalysed;
   for (int n = 1; n <= 5; n++) {
     CORPUS_FILE(f, "latex-known-" + std::to_string(n));
-    ANALYSIS_OF(json, f);
+    ANALYSIS_OR_NEXT(json, f, unanalysed);
     std::string out = measure(f, json, "--measures none --source " + q(f.source));
     EXPECT_GE(metric(out, "kendallTau"), 0.98) << f.name << ": " << summary(out);
     EXPECT_GE(metric(out, "sourceWordsMatched"), 0.98) << f.name << ": " << summary(out);
   }
+  SKIP_IF_UNANALYSED(unanalysed);
 }
 
 TEST_F(AnalysisCorpus, RowByRowPageReadsTheLeftColumnThenTheRight) {
@@ -391,16 +433,18 @@ TEST_F(AnalysisCorpus, TablesGiveTheirRowsColumnsAndCellTexts) {
 
 // Every page of every file, one tvtool process a file: the run the sanitizer build makes.
 TEST_F(AnalysisCorpus, AnalysesEveryPageOfTheCorpus) {
-  ASSERT_TRUE(corpus().error.empty()) << corpus().error;
+  WHOLE_CORPUS();
+  Unanalysed unanalysed;
   int pages = 0;
   std::regex page(R"re("page":\s*[0-9]+)re");
   for (const CorpusFile& f : corpus().files) {
-    ANALYSIS_OF(json, f);
+    ANALYSIS_OR_NEXT(json, f, unanalysed);
     std::string text = readFile(json);
     EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()), f.pages)
         << f.name;
     pages += f.pages;
   }
+  SKIP_IF_UNANALYSED(unanalysed);
   EXPECT_GE(pages, 500);
 }
 
