@@ -83,8 +83,8 @@ struct Analysis {
   std::string json, skip, error;
 };
 
-// Whether a tvtool run ended with the analysis missing from this build: the "not available in
-// this version" error, or (before the commands are merged) a usage error naming what it lacks.
+// Why a tvtool run ended without the analysis because this build lacks it (empty when it did not):
+// the "not available in this version" error, or a usage error naming the command or option lacking.
 std::string notInThisBuild(const ToolRun& r, const std::string& lacking) {
   if (r.status == 1 && r.out.find("not available in this version") != std::string::npos) return r.out;
   if (r.status == 2 && r.out.find(lacking) != std::string::npos) return "not in this tvtool: " + r.out;
