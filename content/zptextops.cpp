@@ -137,6 +137,10 @@ void zpGStateTextMove(ZPGState* gs, float tx, float ty) {
 int zpfBeginText(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
+  // Each text object gets a clip-text number of its own: the clipping characters of one object
+  // add up to one clip (however often Tr changes inside it), and each object's clip then
+  // narrows the clip of the objects before it.
+  page->clipTextCount++;
   ZPGState* gs = &page->gstate;
   zpMatrixSetIdentity(&gs->textMatrix);
   zpMatrixSetIdentity(&gs->textLineMatrix);
@@ -343,8 +347,6 @@ int zpfSetRenderMode(ZPParseContext* ctx, ZPObj*) {
   ZPPage* page = pageOf(ctx);
   if (!page) return noPage();
   page->gstate.textRenderMode = static_cast<uint8_t>(o->payload.i & 0xff);
-  // Each clipping text object gets a clip-text number of its own.
-  if (zpTextModeClips(static_cast<int>(o->payload.i))) page->clipTextCount++;
   return 0;
 }
 

@@ -222,15 +222,19 @@ TEST_F(TextOperators, VerticalCIDFontStepsOneEmDown) {
 }
 
 TEST_F(TextOperators, RenderModesAndTextClips) {
-  auto runs = show("BT /F1 10 Tf 2 Tr (A) Tj 7 Tr (A) Tj (B) Tj ET BT 7 Tr (A) Tj ET", "/F1 " + kLatin);
-  ASSERT_EQ(runs.size(), 4u);
+  auto runs = show("BT /F1 10 Tf 2 Tr (A) Tj 7 Tr (A) Tj 4 Tr (B) Tj ET BT 7 Tr (A) Tj ET BT (C) Tj ET",
+                   "/F1 " + kLatin);
+  ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[0]->renderMode, 2);
   EXPECT_EQ(runs[1]->renderMode, 7);
-  // Each Tr 7 advances the clip-text counter: the two clipping text objects have numbers of their
-  // own, and the runs of one object share one.
+  // The runs of one text object share its clip-text number whatever Tr does inside it, so their
+  // clipping characters make one clip; each text object has a number of its own, also when the
+  // mode carries over from the object before.
+  EXPECT_EQ(runs[0]->clipText, runs[1]->clipText);
   EXPECT_EQ(runs[1]->clipText, runs[2]->clipText);
-  EXPECT_NE(runs[1]->clipText, runs[3]->clipText);
-  EXPECT_EQ(runs[1]->clipText, runs[0]->clipText + 1);
+  EXPECT_NE(runs[2]->clipText, runs[3]->clipText);
+  EXPECT_NE(runs[3]->clipText, runs[4]->clipText);
+  EXPECT_EQ(runs[4]->renderMode, 7);
   // The first clipping run opens a group that holds the text clip.
   ZPVisual* parent = zpVisualGetParent(&runs[1]->header);
   ASSERT_NE(parent, nullptr);

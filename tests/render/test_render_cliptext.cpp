@@ -42,6 +42,8 @@ TEST(ClipText, EveryClippingModePaintsAndClipsAsPdftoppm) {
       {"clip only", "7", ""},
       {"fill and clip at half opacity", "4", "/H gs"},
       {"fill and clip in runs of two colours", "4", "", "(H) Tj 0.5 0 0.5 rg (OW) Tj"},
+      // One text object makes one clip however often Tr changes inside it.
+      {"one clip from two clipping modes", "4", "", "(HO) Tj 7 Tr (W) Tj"},
   };
   TempDir dir;
   const std::string file = dir.file("clip.pdf"), ours = dir.file("ours.png"), peer = dir.file("peer.png");
