@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/render_testutil.h"
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -171,14 +172,11 @@ TEST(ToolFlowScripts, MarksSitWhereTheShaperPutThemAndEveryCharacterReadsOnce) {
 
 // The words of page 1 as pdftotext -bbox gives them, left to right.
 std::vector<std::string> wordsLeftToRight(const std::string& file) {
-  ToolRun r = runStdout("pdftotext -q -bbox " + q(file) + " - 2>/dev/null");
-  std::regex word(R"re(<word xMin="([-0-9.]+)"[^>]*>([^<]*)</word>)re");
-  std::vector<std::pair<double, std::string>> words;
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it)
-    words.emplace_back(std::stod((*it)[1]), (*it)[2]);
-  std::stable_sort(words.begin(), words.end());
+  std::vector<pdftotextwords::Word> words = pdftotextwords::read(file);
+  std::stable_sort(words.begin(), words.end(),
+                   [](const pdftotextwords::Word& a, const pdftotextwords::Word& b) { return a.xMin < b.xMin; });
   std::vector<std::string> out;
-  for (const auto& w : words) out.push_back(w.second);
+  for (const auto& w : words) out.push_back(w.text);
   return out;
 }
 

@@ -8,31 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;  // in the page as shown, y from its top
-  std::string text;
-};
-using Lines = std::vector<std::vector<Word>>;
+using pdftotextwords::Lines;
+using pdftotextwords::Word;  // in the page as shown, y from its top
 
-// The lines of words of page 1 as pdftotext -bbox-layout reads them (the words here need no
-// entities).
-Lines bboxLines(const std::string& file) {
-  ToolRun r = runStdout("pdftotext -q -bbox-layout -f 1 -l 1 " + q(file) + " - 2>/dev/null");
-  Lines lines;
-  std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);) {
-    if (l.find("<line") != std::string::npos) lines.emplace_back();
-    std::smatch m;
-    if (!lines.empty() && std::regex_search(l, m, word))
-      lines.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-  }
-  return lines;
-}
+// The lines of words of page 1 as pdftotext -bbox-layout reads them.
+Lines bboxLines(const std::string& file) { return pdftotextwords::lines(pdftotextwords::read(file, {1, true})); }
 
 std::vector<std::string> wordsOf(const std::string& text) {
   std::vector<std::string> out;

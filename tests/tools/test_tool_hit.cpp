@@ -12,50 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "pdftotext_words_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;  // y from the page's top
-  std::string text;
-  int line;                       // pdftotext's line, from 0
-};
+using pdftotextwords::Word;
 
-// Text of the XML that pdftotext writes, its five entities replaced.
-std::string unescape(const std::string& xml) {
-  static const std::pair<const char*, char> entities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
-  for (size_t i = 0; i < xml.size();) {
-    bool replaced = false;
-    for (const auto& [name, c] : entities)
-      if (xml.compare(i, strlen(name), name) == 0) {
-        out += c;
-        i += strlen(name);
-        replaced = true;
-        break;
-      }
-    if (!replaced) out += xml[i++];
-  }
-  return out;
-}
-
-// The words of page 1 as pdftotext -bbox-layout reads them.
-std::vector<Word> bboxWords(const std::string& file) {
-  ToolRun r = runStdout("pdftotext -q -bbox-layout -f 1 -l 1 " + q(file) + " - 2>/dev/null");
-  std::vector<Word> words;
-  std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::istringstream in(r.out);
-  int line = -1;
-  for (std::string l; std::getline(in, l);) {
-    if (l.find("<line") != std::string::npos) line++;
-    std::smatch m;
-    if (std::regex_search(l, m, word))
-      words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescape(m[5]), line});
-  }
-  return words;
-}
+// The words of page 1 as pdftotext -bbox-layout reads them, with their lines.
+std::vector<Word> bboxWords(const std::string& file) { return pdftotextwords::read(file, {1, true}); }
 
 struct Found {
   int line = 0, index = -1;
