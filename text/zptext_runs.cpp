@@ -138,7 +138,9 @@ bool samePaintState(const ZPText* a, const ZPText* b) {
       x.maskMatrix != y.maskMatrix || x.alphaOverride != y.alphaOverride || x.alpha != y.alpha ||
       x.lineWidthKnown != y.lineWidthKnown || x.lineWidthOverride != y.lineWidthOverride)
     return false;
-  if (a->tagLocked != b->tagLocked || a->tagRedacted != b->tagRedacted || a->clipText != b->clipText) return false;
+  if (a->tagLocked != b->tagLocked || a->tagRedacted != b->tagRedacted) return false;
+  // Every text object has a clip number of its own; it matters only to text that clips.
+  if ((zpTextModeClips(a->renderMode) || zpTextModeClips(b->renderMode)) && a->clipText != b->clipText) return false;
   if (a->lineWidth != b->lineWidth || a->lineJoin != b->lineJoin || a->lineCap != b->lineCap) return false;
   if (a->galleyId != b->galleyId || a->paraStyle != b->paraStyle || a->privateDict != b->privateDict) return false;
   if ((a->flags & ~ZPTEXT_CHANGED) != (b->flags & ~ZPTEXT_CHANGED) || b->lineBreakCount != 0) return false;
