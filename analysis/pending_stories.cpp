@@ -111,6 +111,11 @@ int entityIsCaption(Runway* /*runway*/, int32_t id) { return id == kCaptionEntit
 
 int entityIsHeading(Runway* runway, int32_t id) { return containsNoCase(entityGetName(runway, id), "head"); }
 
+int entityIsBodyText(Runway* runway, int32_t id) {
+  const char* name = entityGetName(runway, id);
+  return name && (strcmp(name, "Text") == 0 || containsNoCase(name, "body"));
+}
+
 int32_t proformaEntityIds(Runway* runway, int32_t* ids, int32_t room) {
   if (!runway || !ids || room <= 0) return 0;
   int32_t current = runwayGetProForma(runway);

@@ -35,6 +35,7 @@ int32_t entityLookup(Runway* runway, const char* name);
 int entityIsByline(Runway* runway, int32_t id);
 int entityIsCaption(Runway* runway, int32_t id);
 int entityIsHeading(Runway* runway, int32_t id);
+int entityIsBodyText(Runway* runway, int32_t id);
 // The entity ids that the current pro-forma's layout names, in layout order, at most room; the
 // count (0 without a pro-forma).
 int32_t proformaEntityIds(Runway* runway, int32_t* ids, int32_t room);
