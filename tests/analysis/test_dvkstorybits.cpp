@@ -214,3 +214,38 @@ TEST(StoryBits, ReversingARunReordersItsWordsAndKeepsTheClosingSpace) {
   EXPECT_EQ(line->words[2], w[3]);
   EXPECT_EQ(line->words[3], w[0]);
 }
+
+TEST(StoryBits, CaptionedStrayPicturesGoToTheNearestStoryOfTheirCaptionsZone) {
+  StoryPage sp;
+  DVKGalley* headline = sp.galley(u"Head", {800, 100, 785, 300}, 1);
+  DVKGalley* body = sp.galley(u"text", {780, 100, 500, 300}, 1);
+  DVKStory* story = sp.story({body}, {headline});
+  DVKGalley* otherHeadline = sp.galley(u"Other", {400, 450, 385, 600}, 2);
+  DVKGalley* otherBody = sp.galley(u"text", {380, 450, 300, 600}, 2);
+  DVKStory* other = sp.story({otherBody}, {otherHeadline});
+  struct Case {
+    const char* name;
+    ZPRect box;
+    const char16_t* caption;
+    int32_t captionZone;
+    DVKStory* home;
+  } cases[] = {
+      {"50 below the story", {450, 120, 350, 280}, u"A photo", 1, story},
+      {"120 below the story", {380, 120, 280, 280}, u"A photo", 1, nullptr},
+      {"caption in the other story's zone", {450, 120, 350, 280}, u"A photo", 2, nullptr},
+      {"an advert", {450, 120, 350, 280}, u"advert.eps", 1, nullptr},
+      {"right of the other story", {380, 620, 300, 680}, u"Pic", 2, other},
+  };
+  for (const Case& c : cases) {
+    DVKGalley* caption = sp.galley(c.caption, {c.box.bottom - 2, c.box.left, c.box.bottom - 12, c.box.right}, c.captionZone);
+    DVKImage* picture = sp.picture(c.box, caption);
+    story->pictureCount = other->pictureCount = 0;
+    ASSERT_EQ(storiesHouseStrayPictures(sp.page), 0) << c.name;
+    DVKStory* home = story->pictureCount ? story : other->pictureCount ? other : nullptr;
+    EXPECT_EQ(home, c.home) << c.name;
+    if (home) EXPECT_EQ(home->pictures[0], picture) << c.name;
+    picture->captions->galley = nullptr;  // out of the way of the next case
+    free(picture->captions);
+    picture->captions = nullptr;
+  }
+}
