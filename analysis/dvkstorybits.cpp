@@ -646,7 +646,7 @@ void lineReverseWords(DVKLine* line, int32_t first, int32_t end) {
   first = std::max<int32_t>(first, 0);
   end = std::min<int32_t>(end, std::min<int32_t>(line->wordCount, DVK_LINE_MAX_WORDS));
   if (end - first < 1) return;
-  const bool reverseChars = line->page && line->page->pageOrderMode == 1;
+  const bool reverseChars = dvkPageDirectionMode(line->page) == 1;
   for (int32_t i = first; i < end; i++) {
     DVKWord* word = line->words[i];
     if (!word || !word->text) continue;

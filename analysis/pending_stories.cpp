@@ -174,6 +174,11 @@ int32_t statsFontRank(DVKDoc* /*doc*/, float /*size*/, const char* /*name*/) {
   return 0;
 }
 
+int32_t dvkPageDirectionMode(const DVKPage* /*page*/) {
+  // The re-ordering of right-to-left pages always reverses the word texts.
+  return 1;
+}
+
 int galleyIsHeading(DVKGalley* galley) {
   if (!galley) return 0;
   DVKPage* page = galley->hdr.page;

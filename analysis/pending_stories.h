@@ -50,6 +50,9 @@ void pendingStoriesForget(DVKDoc* doc);
 
 // The heading rank of a font size and name in the document's statistics; 0 for none.
 int32_t statsFontRank(DVKDoc* doc, float size, const char* name);
+// The page's text direction mode: 1 while the word list holds reversed word texts (after the
+// right-to-left re-ordering), which runs of Latin words reverse back.
+int32_t dvkPageDirectionMode(const DVKPage* page);
 // 1 when the galley counts as a heading.
 int galleyIsHeading(DVKGalley* galley);
 // 1 when a hyphen between lastWord and the next line's text goes and the halves join.
