@@ -187,9 +187,13 @@ std::vector<DVKRule*> ruleArray(DVKPage* page) {
 
 int addRule(DVKPathCollector* c, ZPPoint a, ZPPoint b) {
   DVKPage* page = c->page;
-  for (DVKRule* r = page->rules; r; r = r->next) {
+  int32_t count = 0;
+  for (DVKRule* r = page->rules; r; r = r->next, count++) {
     if (close(r->a, a) && close(r->b, b)) return 0;
   }
+  // A page holds no more rules than drawings it analyses; beyond that the duplicate search and
+  // the corner pass would grow without bound on a hostile page.
+  if (count >= complexityLimit(page)) return 0;
   if (!page->textPool) {
     page->textPool = dvkChainCreate(DVK_WORD_POOL_BLOCK);
     if (!page->textPool) {
@@ -418,20 +422,21 @@ int illusPathBox(ZPPath* path, DVKPage* page) {
 
 int illusMergeBoxes(DVKPage* page) {
   if (!page) return 0;
-  // Each round can only merge while there are boxes to merge, so the rounds are bounded by them.
-  for (int32_t round = 0; round <= page->illusBoxCount + 1; round++) {
-    bool merged = false;
-    for (DVKIllusBox* a = page->illusBoxes; a; a = a->next) {
-      if (a->merged) continue;
-      for (DVKIllusBox* b = a->next; b; b = b->next) {
-        if (b->merged || !boxesMeetOrNear(a->box, b->box)) continue;
+  // Boxes only grow, so merging any two near boxes until none are near has one outcome. Each box
+  // absorbs every box near it, scanning again after each growth; a box it finishes with is near no
+  // other, so one pass over the list reaches that outcome in quadratic time.
+  for (DVKIllusBox* a = page->illusBoxes; a; a = a->next) {
+    if (a->merged) continue;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (DVKIllusBox* b = page->illusBoxes; b; b = b->next) {
+        if (b == a || b->merged || !boxesMeetOrNear(a->box, b->box)) continue;
         dvkRectUnion(&a->box, &a->box, &b->box);
         b->merged = 1;
         page->illusBoxCount--;
-        merged = true;
+        grew = true;
       }
     }
-    if (!merged) break;
   }
   DVKIllusBox** link = &page->illusBoxes;
   while (*link) {

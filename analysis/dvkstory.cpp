@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "analysis/dvkcaptions.h"
@@ -26,6 +27,9 @@ constexpr int32_t kMaxJoinPasses = 5;
 constexpr uint32_t kLineCandidate = 0x80000;
 constexpr uint32_t kLineNoHeadlineOwner = DVK_LINE_CAPTION | DVK_LINE_VERTICAL;                       // 0x40060
 constexpr uint32_t kLineNoHeadline = DVK_LINE_CAPTION | DVK_LINE_ABSORBED | DVK_LINE_VERTICAL;         // 0x50060
+
+// A sort key that keeps the ordering strict whatever the page's numbers are.
+float sortKey(float value) { return std::isnan(value) ? 0.0f : value; }
 
 Runway* pageRunway(const DVKPage* page) { return page && page->document ? page->document->runway : nullptr; }
 
@@ -140,7 +144,7 @@ bool joinUnderHeadline(DVKPage* page, GalleyInfo* info, int32_t h) {
     }
     if (passOver || sharing.empty()) continue;
     std::stable_sort(sharing.begin(), sharing.end(),
-                     [](const DVKGalley* a, const DVKGalley* b) { return a->hdr.box.left < b->hdr.box.left; });
+                     [](const DVKGalley* a, const DVKGalley* b) { return sortKey(a->hdr.box.left) < sortKey(b->hdr.box.left); });
     size_t start = 0;
     for (size_t i = 0; i < sharing.size(); i++) {
       if (firstLineFlags(sharing[i]) & DVK_LINE_DROP_CAP) {
@@ -255,7 +259,7 @@ int storyFindHeadlines(DVKGalley* galley) {
     if (p->hdr.box.bottom - box.top < heldGap) held[furthest] = p;
   }
   std::stable_sort(held.begin(), held.end(),
-                   [](const DVKGalley* a, const DVKGalley* b) { return firstBaseline(a) < firstBaseline(b); });
+                   [](const DVKGalley* a, const DVKGalley* b) { return sortKey(firstBaseline(a)) < sortKey(firstBaseline(b)); });
   float bodySize = 0;
   galleyChainMainFont(galley, &bodySize);
   const int32_t maxWords = runway ? runwayGetLimit(runway, RUNWAY_LIMIT_MAX_WORDS_IN_HEADING)
@@ -394,11 +398,15 @@ int storiesResolveSharedHeadlines(DVKPage* page) {
           if (!other->dissolved && listHas(other->headlines, other->headlineCount, headline)) sharing.push_back(other);
         }
         if (sharing.size() < 2) continue;
-        std::stable_sort(sharing.begin(), sharing.end(), [](const DVKStory* a, const DVKStory* b) {
-          return galleyCompareOrder(a->galleys[0], b->galleys[0]) < 0;
-        });
-        for (size_t i = 1; i < sharing.size(); i++) {
-          DVKStory* loser = sharing[i];
+        // The story whose first galley reads first keeps it; a scan, since a reading order need not
+        // be a strict ordering a sort could rely on.
+        DVKStory* winner = sharing[0];
+        for (DVKStory* other : sharing) {
+          if (!other->galleys[0]) continue;
+          if (!winner->galleys[0] || galleyCompareOrder(other->galleys[0], winner->galleys[0]) < 0) winner = other;
+        }
+        for (DVKStory* loser : sharing) {
+          if (loser == winner) continue;
           DVKGalley** end = std::remove(loser->headlines, loser->headlines + loser->headlineCount, headline);
           loser->headlineCount = static_cast<int32_t>(end - loser->headlines);
           std::fill(end, loser->headlines + DVK_STORY_MAX_HEADLINES, nullptr);
@@ -406,11 +414,14 @@ int storiesResolveSharedHeadlines(DVKPage* page) {
             storyDissolve(loser);
             continue;
           }
-          std::stable_sort(loser->headlines, loser->headlines + loser->headlineCount, [](DVKGalley* a, DVKGalley* b) {
-            const DVKLine* la = firstLine(a);
-            const DVKLine* lb = firstLine(b);
-            return (la ? lineAverageFontSize(la) : 0) > (lb ? lineAverageFontSize(lb) : 0);
-          });
+          std::vector<std::pair<float, DVKGalley*>> bySize;
+          for (int32_t i = 0; i < loser->headlineCount; i++) {
+            const DVKLine* line = firstLine(loser->headlines[i]);
+            bySize.emplace_back(sortKey(line ? lineAverageFontSize(line) : 0), loser->headlines[i]);
+          }
+          std::stable_sort(bySize.begin(), bySize.end(),
+                           [](const auto& a, const auto& b) { return a.first > b.first; });
+          for (int32_t i = 0; i < loser->headlineCount; i++) loser->headlines[i] = bySize[i].second;
           storyComputeBox(loser);
         }
         changed = true;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_testutil.h"
@@ -181,6 +182,21 @@ TEST(IllusBoxes, NearBoxesMergeInChainsAndImageBoxesDropThoseTheyOverlap) {
   EXPECT_EQ(n, 3);
   EXPECT_TRUE(merged);
 
+  // A box that only the union of two later ones comes near joins them too, whatever the order.
+  for (bool firstLast : {false, true}) {
+    ModePage grown(1);
+    ZPRect x{200, 100, 100, 200};
+    ZPRect y{400, 150, 300, 260};  // 100 above x
+    ZPRect z{330, 270, 100, 400};  // 10 right of y, 70 right of x
+    const ZPRect* order[3] = {&x, &y, &z};
+    if (firstLast) std::swap(order[0], order[2]);
+    for (const ZPRect* r : order) ASSERT_NE(illusBoxAdd(grown.page(), r), nullptr);
+    ASSERT_EQ(illusMergeBoxes(grown.page()), 0);
+    ASSERT_EQ(grown.page()->illusBoxCount, 1) << firstLast;
+    EXPECT_FLOAT_EQ(grown.page()->illusBoxes->box.left, 100);
+    EXPECT_FLOAT_EQ(grown.page()->illusBoxes->box.top, 400);
+  }
+
   ZPRect user{650, 150, 550, 160};
   ASSERT_EQ(illusDropBoxesIn(page, &user), 0);
   EXPECT_EQ(page->illusBoxCount, 2);
@@ -241,7 +257,7 @@ TEST(IllusPage, TooComplexPageGivesUpWithTheMessageAndAddsNoImageBox) {
   runwaySetProgress(drawn.runway, progress);
 
   EXPECT_EQ(illusWalkPage(drawn.page), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(rules(drawn.page).size(), 4u);  // the rules before the limit stay
+  EXPECT_EQ(rules(drawn.page).size(), 3u);  // the rules found before it stay, no more than the limit
   EXPECT_EQ(illusScanPage(drawn.page), 0);
   EXPECT_EQ(pictureCount(drawn.page), 0);
   ASSERT_FALSE(messages.empty());
