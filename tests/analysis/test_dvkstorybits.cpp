@@ -194,6 +194,7 @@ TEST(StoryBits, InsertionsRefuseFullLinesAndPlacesPastTheEnd) {
   DVKWord* big = sp.word(longText.c_str(), {512, 80, 500, 90});
   EXPECT_EQ(lineInsertWordFirst(big, line), 0);
   EXPECT_EQ(lineText(line), u"a\uE000b\uE000");
+  lineChainFree(line);
 }
 
 TEST(StoryBits, ReversingARunReordersItsWordsAndKeepsTheClosingSpace) {
@@ -213,6 +214,7 @@ TEST(StoryBits, ReversingARunReordersItsWordsAndKeepsTheClosingSpace) {
   lineReverseWords(line, 2, 99);  // clamped to the line
   EXPECT_EQ(line->words[2], w[3]);
   EXPECT_EQ(line->words[3], w[0]);
+  lineChainFree(line);
 }
 
 TEST(StoryBits, CaptionedStrayPicturesGoToTheNearestStoryOfTheirCaptionsZone) {
