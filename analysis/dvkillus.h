@@ -42,7 +42,8 @@ DVKIllusBox* illusBoxAdd(DVKPage* page, const ZPRect* box);
 // Frees the page's illustration boxes.
 void illusBoxesFree(DVKPage* page);
 
-// The whole step. 0 or an error code.
+// The whole step. 0 or an error code; a page too complex to walk keeps the rules found so far,
+// gets no render zone and still gives 0.
 int illusScanPage(DVKPage* page);
 // Walks the display list. 0, or 19 when the walk gave up.
 int illusWalkPage(DVKPage* page);

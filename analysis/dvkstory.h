@@ -16,7 +16,8 @@ int storyFindHeadlines(DVKGalley* galley);
 int pageFindHeadlines(DVKPage* page);
 // The whole story step after the candidates exist. 0 or an error code.
 int storiesBuild(DVKPage* page);
-// A new story of the page for chainHead; NULL when the page has no room (error recorded).
+// A new story of the page for chainHead (its candidates as headlines, its chain as galleys); NULL
+// when the page already holds 79 stories.
 DVKStory* storyCreate(DVKGalley* chainHead);
 void storyDissolve(DVKStory* story);
 void storyComputeBox(DVKStory* story);
