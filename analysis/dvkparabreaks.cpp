@@ -291,7 +291,7 @@ int paraMarkListItems(DVKPage* page) {
         }
         if (std::fabs(wordLeft(next, lineWordAfterBreaks(next, 0)) - textLeft) > 0.5f) break;
       }
-      if (mark) line->flags |= DVK_LINE_LIST_ITEM | DVK_LINE_NEW_PARA;
+      if (mark) line->flags |= DVK_LINE_HANGING_LIST | DVK_LINE_NEW_PARA;
     }
     // Lines that count on from one another ("1 ", "2 ", ...) in one font are items of their own.
     if (!first->next) return;

@@ -285,7 +285,7 @@ int paraJoinCentred(DVKPage* page) {
         continue;
       }
       if (fontDiff != 0 && !sameFont(l->currentFont, f->mainFont)) continue;
-      if (std::fabs(l->currentSize - f->currentSize) > sizeDiff || lineIsBlank(l)) continue;
+      if (std::fabs(l->currentSize - f->currentSize) > sizeDiff || lineIsBlank(l) == 1) continue;
       const float dl = l->quad.pt[1].x - f->quad.pt[1].x;
       const float dr = f->quad.pt[2].x - l->quad.pt[2].x;
       if (!((dl > 0 && dr > 0) || (dl < 0 && dr < 0))) continue;
@@ -314,7 +314,7 @@ int paraJoinHanging(DVKPage* page) {
       DVKLine* q = galley->paras[p - 1];
       DVKLine* f = galley->paras[p];
       if (!q || !f || q->next || !(f->flags & DVK_LINE_INDENT)) continue;
-      if (lineIsLeaderDots(q->text)) continue;
+      if (lineIsLeaderDots(q->text) == 1) continue;
       ZPRect a;
       dvkQuadBounds(&a, &q->quad);
       const ZPRect b = linesGetBox(f);
@@ -520,7 +520,7 @@ int lineGappySplit(DVKPage* page) {
   Runway* runway = page->document ? page->document->runway : nullptr;
   for (int32_t rounds = 0; rounds < DVK_LINE_MAX_WORDS; rounds++) {
     DVKLine* line = page->currentLine;
-    if (!line || lineIsLeaderDots(line->text) || !lineIsLeftToRight(line)) return 0;
+    if (!line || lineIsLeaderDots(line->text) == 1 || !lineIsLeftToRight(line)) return 0;
     if (line->wordCount > 0 && line->words[0] && wordGetStructElem(line->words[0])) return 0;
     int32_t skip = 0;
     int32_t point = -1;
