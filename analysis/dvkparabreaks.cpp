@@ -1,6 +1,8 @@
 #include "analysis/dvkparabreaks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -12,11 +14,15 @@
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkwords.h"
 #include "analysis/pending_paras.h"
+#include "content/zpvisual.h"
+#include "document/zppage.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "pdf/zpsettings.h"
 #include "runtime/quad.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -445,11 +451,149 @@ int paraBreakAtSpeech(DVKPage* page) {
   return 0;
 }
 
-// ---- Not built yet -------------------------------------------------------------------------
+// ---- Simulated bold -------------------------------------------------------------------------
 
-int paraDetectBold(ZPPage* /*corePage*/) {
-  return -dvkErrorNotInVersion(__func__);  // stub
+namespace {
+
+// What bold detection found on a core page. The page's display list stays as the document has it
+// (a later save must not write text the user never changed): word building asks here instead.
+struct BoldFindings {
+  const ZPPage* page;
+  std::vector<const ZPVisual*> dropped;  // copies printed over the kept run
+  std::vector<const ZPVisual*> bold;     // kept runs that were printed several times
+};
+
+thread_local std::vector<BoldFindings> tBold;
+
+BoldFindings* boldFindings(const ZPPage* page, bool create) {
+  for (BoldFindings& f : tBold) {
+    if (f.page == page) return &f;
+  }
+  if (!create) return nullptr;
+  tBold.push_back({page, {}, {}});
+  return &tBold.back();
 }
+
+bool listHas(const std::vector<const ZPVisual*>& list, const ZPVisual* v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+// The bounds of a quad turned level by minus angle (degrees).
+ZPRect levelBox(const ZPQuad& quad, double angle) {
+  const double r = -angle * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+  ZPRect box{};
+  for (int i = 0; i < 4; i++) {
+    const ZPPoint p{static_cast<float>(quad.pt[i].x * c - quad.pt[i].y * s),
+                    static_cast<float>(quad.pt[i].x * s + quad.pt[i].y * c)};
+    if (i == 0) box = ZPRect{p.y, p.x, p.y, p.x};
+    else dvkRectExtend(&p, &box);
+  }
+  return box;
+}
+
+float rectArea(const ZPRect& r) { return (r.right - r.left) * (r.top - r.bottom); }
+
+}  // namespace
+
+int boldIsDroppedCopy(const ZPPage* corePage, const ZPVisual* visual) {
+  const BoldFindings* f = boldFindings(corePage, false);
+  return f && listHas(f->dropped, visual) ? 1 : 0;
+}
+
+int boldIsSimulated(const ZPPage* corePage, const ZPVisual* visual) {
+  const BoldFindings* f = boldFindings(corePage, false);
+  return f && listHas(f->bold, visual) ? 1 : 0;
+}
+
+void boldForget(const ZPPage* corePage) {
+  for (size_t i = 0; i < tBold.size(); i++) {
+    if (tBold[i].page == corePage) {
+      tBold.erase(tBold.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+int paraDetectBold(ZPPage* corePage) {
+  if (!corePage) return 0;
+  boldForget(corePage);
+  if (!zpGetDetectBold()) return 0;
+  int32_t count = 0;
+  ZPVisual** visuals = zpPageGetVisObjectArray(corePage, &count);
+  if (!visuals) return count > 0 ? -DVK_ERR_NO_MEMORY : 0;
+  struct Run {
+    ZPVisual* visual;
+    int32_t order;        // index in the display list
+    int32_t drawnBefore;  // drawn visuals other than text before it
+    std::u16string codes;
+    ZPRect box;           // turned level
+    double angle;
+    bool taken;
+  };
+  std::vector<Run> runs;
+  int32_t drawn = 0;
+  for (int32_t i = 0; i < count; i++) {
+    ZPVisual* v = visuals[i];
+    if (!v || v->hidden || v->removed) continue;
+    if (v->type != ZPVISUAL_TEXT) {
+      drawn++;
+      continue;
+    }
+    ichar* codes = zpTextGetCodeStr(v);
+    if (!codes) continue;
+    const double angle = zpTextGetAngle(v);
+    runs.push_back({v, i, drawn, std::u16string(reinterpret_cast<const char16_t*>(codes)), levelBox(v->quad, angle), angle, false});
+    free(codes);
+  }
+  free(visuals);
+  ZPRect cropBox{};
+  const ZPRect* crop = zpPageGetCropBox(corePage, &cropBox);
+  int merged = 0;
+  BoldFindings* findings = nullptr;
+  for (size_t i = 0; i < runs.size(); i++) {
+    Run& p = runs[i];
+    if (p.taken || p.codes.empty() || rectArea(p.box) <= 0) continue;
+    if (crop && !dvkRectWithinTol(&p.visual->bbox, crop)) continue;
+    std::vector<size_t> copies;
+    for (size_t j = 0; j < runs.size() && copies.size() < DVK_BOLD_MAX_COPIES; j++) {
+      Run& q = runs[j];
+      if (j == i || q.taken || q.codes != p.codes) continue;
+      if (!dvkRectIntersects(&p.visual->bbox, &q.visual->bbox)) continue;
+      if (std::fabs(q.angle - p.angle) > 0.1) continue;
+      if (zpTextGetFont(q.visual) != zpTextGetFont(p.visual) ||
+          std::fabs(zpTextGetFontSize(q.visual) - zpTextGetFontSize(p.visual)) > 5e-4f ||
+          zpTextGetRenderMode(q.visual) != zpTextGetRenderMode(p.visual) || zpTextColoursDiffer(p.visual, q.visual)) {
+        continue;
+      }
+      // Something drawn between the two prints shows between them: no bold.
+      const Run& first = j < i ? q : p;
+      const Run& last = j < i ? p : q;
+      if (last.drawnBefore != first.drawnBefore) continue;
+      const ZPRect qBox = levelBox(q.visual->quad, p.angle);
+      ZPRect overlap;
+      if (!dvkRectIntersect(&overlap, &qBox, &p.box) || rectArea(overlap) <= 0.75f * rectArea(p.box)) continue;
+      copies.push_back(j);
+    }
+    if (copies.size() < 2) continue;
+    if (!findings) findings = boldFindings(corePage, true);
+    // The print drawn last stays: it is the one on top.
+    size_t keep = i;
+    for (size_t j : copies) {
+      if (runs[j].order > runs[keep].order) keep = j;
+    }
+    runs[i].taken = true;
+    for (size_t j : copies) runs[j].taken = true;
+    findings->bold.push_back(runs[keep].visual);
+    if (keep != i) findings->dropped.push_back(runs[i].visual);
+    for (size_t j : copies) {
+      if (j != keep) findings->dropped.push_back(runs[j].visual);
+    }
+    merged = 1;
+  }
+  return merged;
+}
+
+// ---- Not built yet -------------------------------------------------------------------------
 
 int boldMakeCopies(ZPPage* /*corePage*/) {
   return dvkErrorNotInVersion(__func__);  // stub
