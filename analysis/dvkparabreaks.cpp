@@ -20,7 +20,9 @@
 #include "export/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/quad.h"
 #include "text/zptext.h"
 
@@ -113,7 +115,7 @@ int32_t lineWordAfterBreaks(const DVKLine* line, int32_t n) {
   for (; pos < DVK_LINE_TEXT_UNITS && line->text[pos]; pos++) {
     const ichar c = line->text[pos];
     if (c == DVK_WORD_BREAK) {
-      if (line->text[pos + 1]) word++;
+      if (pos + 1 < DVK_LINE_TEXT_UNITS && line->text[pos + 1]) word++;
       continue;
     }
     if (!isBlankUnit(c)) return word;
@@ -550,7 +552,13 @@ int paraDetectBold(ZPPage* corePage) {
   const ZPRect* crop = zpPageGetCropBox(corePage, &cropBox);
   int merged = 0;
   BoldFindings* findings = nullptr;
+  DVKProgress* progress = zpGetTLocalProgress();
   for (size_t i = 0; i < runs.size(); i++) {
+    // The search is quadratic: a long page shows how far it got and can be cancelled.
+    if (i > 1000 && i % 10 == 0 && progress) {
+      dvkProgressMessage(progress, 1, "Detecting bold text...%d", static_cast<int>(i));
+      if (dvkProgressCancelled(progress)) return -DVK_ERR_CANCEL;
+    }
     Run& p = runs[i];
     if (p.taken || p.codes.empty() || rectArea(p.box) <= 0) continue;
     if (crop && !dvkRectWithinTol(&p.visual->bbox, crop)) continue;

@@ -175,3 +175,31 @@ TEST(ParaBreaks, RightToLeftParagraphsStartAtTheirRightIndent) {
   zpSetBidi(before);
   zpdTerm();
 }
+
+TEST(ParaBreaks, WordAfterBreaksSkipsBlankWords) {
+  struct Case {
+    std::u16string text;  // '|' stands for the word separator
+    int32_t n, word;
+  };
+  const Case cases[] = {
+      {u"First|point|", 0, 0},
+      {u" |\u00A0|x|", 0, 2},     // blank words are passed over
+      {u"a|b|", 1, 1},
+      {u"a|b|", 5, 5},            // fewer separators than n
+      {u"a| | |", 1, 2},          // only blanks follow: the last word reached
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    ParaPage p;
+    DVKLine* line = lineAlloc(p.page);
+    for (size_t i = 0; i < c.text.size(); i++) line->text[i] = c.text[i] == u'|' ? DVK_WORD_BREAK : c.text[i];
+    EXPECT_EQ(lineWordAfterBreaks(line, c.n), c.word);
+    free(line);
+  }
+  // A text that fills the line without a terminator is read no further than the line.
+  ParaPage p;
+  DVKLine* full = lineAlloc(p.page);
+  for (int i = 0; i < DVK_LINE_TEXT_UNITS; i++) full->text[i] = i % 2 ? DVK_WORD_BREAK : u' ';
+  EXPECT_EQ(lineWordAfterBreaks(full, 0), DVK_LINE_TEXT_UNITS / 2 - 1);
+  free(full);
+}
