@@ -79,27 +79,39 @@ int textIsMostlyLatin(const ichar* text) {
   return mostlyLatin(text, textLength(text));
 }
 
+namespace {
+
+// Combining marks (vowel points, accents); the spacing accents of ASCII and Latin-1 are not.
+bool isMark(ichar c) { return c >= 0x0300 && icharIsDiacritic(c); }
+bool isHigh(ichar c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLow(ichar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
 void hebrewReverseWord(DVKWord* word) {
   if (!word || !word->text) return;
   ichar* text = word->text;
   size_t n = textLength(text);
-  if (n < 2) {
-    if (n == 1) hebrewMirrorChar(text[0], &text[0]);
-    return;
-  }
+  if (n == 0) return;
   std::vector<ichar> in(text, text + n);
   const bool latin = mostlyLatin(in.data(), n);
+  // Letters and digits of a right-to-left word keep their own order, so numbers and embedded words
+  // read as written; the marks on a letter (vowel points) stay with it, and so do the two halves of
+  // a character outside the 16-bit range.
+  auto inRun = [&](size_t k) { return icharIsAlnum(in[k]) || isMark(in[k]); };
   size_t w = 0;
-  // From the last character to the first; runs of letters and digits keep their own order in a
-  // word of right-to-left text, so numbers and embedded words read as written.
   size_t i = n;
   while (i > 0) {
     size_t last = i - 1;
-    if (!latin && icharIsAlnum(in[last])) {
+    if (!latin && inRun(last)) {
       size_t first = last;
-      while (first > 0 && icharIsAlnum(in[first - 1])) first--;
+      while (first > 0 && inRun(first - 1)) first--;
       for (size_t k = first; k <= last; k++) text[w++] = in[k];
       i = first;
+    } else if (last > 0 && isLow(in[last]) && isHigh(in[last - 1])) {
+      text[w++] = in[last - 1];
+      text[w++] = in[last];
+      i = last - 1;
     } else {
       ichar c = in[last];
       hebrewMirrorChar(c, &c);

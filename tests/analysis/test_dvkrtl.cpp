@@ -27,6 +27,8 @@ TEST(RtlWords, ReversalKeepsRunsOfLettersAndDigitsAndMirrorsPairs) {
       {u"ab)", u"(ba"},            // mostly Latin: reversed character by character
       {u"«מילה»", u"«מילה»"},
       {u"x", u"x"},
+      {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD,", u",\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"},  // pointed: marks stay on their letters
+      {u"ab\U0001F600", u"\U0001F600ab"},  // a character beyond 16 bits stays whole
       {u"", u""},
   };
   ParaPage p;
