@@ -299,6 +299,10 @@ struct Search {
     const uint32_t subsets = 1u << list.size();
     // From the fullest subset down, so that a good total is found early and bounds the rest.
     for (uint32_t mask = subsets; mask-- > 0;) {
+      if (++steps > kMaxAssignSteps) {
+        gaveUp = true;
+        return;
+      }
       float add = 0;
       bool free = true;
       for (size_t k = 0; k < list.size() && free; k++) {

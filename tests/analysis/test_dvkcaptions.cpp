@@ -114,3 +114,23 @@ TEST(Captions, ManyPicturesAreSharedOutWithoutAnEndlessSearch) {
     for (int i = 0; i < pictures; i++) EXPECT_EQ(gs[2 * i]->captionOf, images[i]) << i;
   }
 }
+
+TEST(Captions, AGalleyJustBelowAPictureCaptionsItUnlessALineLiesBetween) {
+  for (bool rule : {false, true}) {
+    SCOPED_TRACE(rule ? "a page-wide line between" : "nothing between");
+    ParaPage p;
+    statsGet(p.doc)->bodySize = 10;
+    DVKGalley* caption = textGalley(p, {370, 110, 360, 290});
+    if (rule) textGalley(p, {392, 0, 384, 600});
+    DVKImage* image = picture(p.page, {600, 100, 400, 300});
+    ASSERT_EQ(captionFindCandidates(p.page), 0);
+    if (rule) {
+      EXPECT_EQ(image->captions, nullptr);
+    } else {
+      ASSERT_NE(image->captions, nullptr);
+      EXPECT_EQ(image->captions->galley, caption);
+      EXPECT_EQ(image->captions->side, DVK_CAPTION_BELOW);
+      EXPECT_EQ(image->captions->next, nullptr);
+    }
+  }
+}
