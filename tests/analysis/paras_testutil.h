@@ -31,7 +31,9 @@ struct ParaPage {
     page = bare.page;
     page->document = doc;
   }
+  std::vector<DVKLine*> loose;  // lines in no paragraph item, freed with the page
   ~ParaPage() {
+    for (DVKLine* l : loose) free(l);
     statsFree(doc);
     free(doc);
   }
@@ -86,6 +88,12 @@ struct ParaPage {
     strncpy(l->mainFont, font, sizeof l->mainFont - 1);
     strncpy(l->currentFont, font, sizeof l->currentFont - 1);
     return l;
+  }
+
+  // A line that no paragraph item will own.
+  DVKLine* looseLine(const std::vector<int64_t>& indexes, uint32_t flags = 0) {
+    loose.push_back(line(indexes, flags));
+    return loose.back();
   }
 
   // A paragraph item owning the chain of lines.

@@ -68,7 +68,7 @@ TEST(ParaBreaks, BulletLabelWithAlignedFollowingLinesIsAListItem) {
   auto w = p.words({{u"\u2022", 100, 105}, {u"First", 120, 150}}, 700);
   int32_t textStart = 0;
   int bullet = 0;
-  EXPECT_EQ(paraLineLabelEnd(p.line(w), &textStart, &bullet), 0);
+  EXPECT_EQ(paraLineLabelEnd(p.looseLine(w), &textStart, &bullet), 0);
 }
 
 TEST(ParaBreaks, LinesCountingOnInOneFontEachStartAParagraph) {
@@ -150,9 +150,9 @@ TEST(ParaBreaks, SpeechAndDashesAfterASentenceStartParagraphs) {
   }
   ParaPage p;
   auto q = p.words({{u"''Well", 100, 130}}, 700);
-  EXPECT_EQ(lineStartsQuote(p.line(q)), 1);
+  EXPECT_EQ(lineStartsQuote(p.looseLine(q)), 1);
   auto r = p.words({{u"'Well", 100, 130}}, 686);
-  EXPECT_EQ(lineStartsQuote(p.line(r)), 0);
+  EXPECT_EQ(lineStartsQuote(p.looseLine(r)), 0);
 }
 
 TEST(ParaBreaks, RightToLeftParagraphsStartAtTheirRightIndent) {

@@ -137,7 +137,7 @@ TEST(ParaJoin, GappyLineSplitsAtTheWideGapIntoItsOwnLine) {
   ParaPage p;
   // Ten units of 3 points each and a gap of 6 mean widths: beyond the default ratio of 4.
   auto w = p.words({{u"Name:", 100, 115}, {u"Value", 151, 166}}, 700);
-  DVKLine* line = p.line(w);
+  DVKLine* line = p.looseLine(w);
   EXPECT_EQ(lineGapSplitPoint(nullptr, line, 0), 1);
   EXPECT_EQ(lineGapSplitPoint(nullptr, line, 1), -1);  // the only gap is skipped
 
