@@ -188,12 +188,22 @@ int hebrewReorderWords(DVKPage* page) {
     page->wordCount = copied;
     page->wordRoom = count + 1;
   }
-  // The quad space now flips the page: every word takes its place again.
+  // The quad space now flips the page: every word takes its place again. A word already lies in
+  // the unflipped space, so mirroring its own quad keeps a word that is one piece of a longer run
+  // where that piece is; other mappings start again from the visual.
+  const DVKQuadSpace* space = page->quadSpace;
+  if (!space) return 0;
   for (int64_t i = 0; i < page->wordCount; i++) {
     DVKWord* word = &page->words[i];
-    if (!word->visual || !page->quadSpace) continue;
-    ZPQuad quad = zpVisualGetQuad(word->visual);
-    dvkQuadSpaceMapQuad(page->quadSpace, &quad);
+    ZPQuad quad = word->quad;
+    if (space->quadMapper == dvkQuadMapFlip) {
+      for (ZPPoint& pt : quad.pt) pt.x = space->width - pt.x;
+    } else if (word->visual) {
+      quad = zpVisualGetQuad(word->visual);
+      dvkQuadSpaceMapQuad(space, &quad);
+    } else {
+      continue;
+    }
     word->quad = quad;
     dvkQuadBounds(&word->box, &quad);
   }

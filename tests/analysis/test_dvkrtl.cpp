@@ -4,6 +4,7 @@
 
 #include "analysis/dvkrtl.h"
 #include "paras_testutil.h"
+#include "runtime/quad.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ TEST(RtlWords, ReorderFollowsGalleyLinesAndKeepsEveryWord) {
   p.word(u"הערה", 100, 130, 60, 50);  // a footer that no galley paragraph holds
   p.galley({p.para({p.line(first)}), p.para({p.line(second, DVK_LINE_NEW_PARA)})});
   p.page->statsGathered = 1;
+  DVKQuadSpace flip{};
+  flip.width = 600;
+  flip.height = 800;
+  flip.quadMapper = dvkQuadMapFlip;
+  p.page->quadSpace = &flip;
   ASSERT_EQ(hebrewReorderWords(p.page), 0);
+  p.page->quadSpace = nullptr;
   ASSERT_EQ(p.page->wordCount, 5);
   std::vector<std::u16string> texts;
   for (int64_t i = 0; i < p.page->wordCount; i++) texts.emplace_back(reinterpret_cast<const char16_t*>(p.page->words[i].text));
@@ -62,7 +69,9 @@ TEST(RtlWords, ReorderFollowsGalleyLinesAndKeepsEveryWord) {
   // Latin pass to turn back; the stray word comes last instead of being lost.
   const std::vector<std::u16string> expected = {u"שלום", u"FDP", u"עולם", u"סוף.", u"הערה"};
   EXPECT_EQ(texts, expected);
-  EXPECT_FLOAT_EQ(p.page->words[0].box.left, 190);  // words without a visual keep their place
+  // Each word is mirrored in place: "שלום" stood at 190..230.
+  EXPECT_FLOAT_EQ(p.page->words[0].box.left, 370);
+  EXPECT_FLOAT_EQ(p.page->words[0].box.right, 410);
 
   DVKLine* probe = lineAlloc(p.page);
   probe->wordCount = 3;
