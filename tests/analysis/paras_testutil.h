@@ -13,7 +13,7 @@
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
 
-struct WordSpec {
+struct WordAt {
   std::u16string text;
   float left, right;
 };
@@ -49,12 +49,12 @@ struct ParaPage {
     return w;
   }
 
-  // A line of words laid left to right on one baseline (bottom), each spec a word of the line.
+  // A line of words laid left to right on one baseline (bottom), each entry a word of the line.
   // Makes the words; call before any line points into the word array.
-  std::vector<int64_t> words(const std::vector<WordSpec>& specs, float bottom, float height = 10,
+  std::vector<int64_t> words(const std::vector<WordAt>& entries, float bottom, float height = 10,
                              const char* font = "Serif") {
     std::vector<int64_t> indexes;
-    for (const WordSpec& s : specs) {
+    for (const WordAt& s : entries) {
       word(s.text, s.left, s.right, bottom + height, bottom, font);
       indexes.push_back(page->wordCount - 1);
     }

@@ -161,10 +161,10 @@ TEST(ParaBreaks, RightToLeftParagraphsStartAtTheirRightIndent) {
   {
     ParaPage p(DVK_FEATURE_HEBREW);
     const float rights[] = {490, 500, 500, 500, 490, 500};
-    std::vector<std::vector<int64_t>> specs;
-    for (int i = 0; i < 6; i++) specs.push_back(p.words({{u"שורה", 100, rights[i]}}, 700 - 14.0f * i));
+    std::vector<std::vector<int64_t>> rows;
+    for (int i = 0; i < 6; i++) rows.push_back(p.words({{u"שורה", 100, rights[i]}}, 700 - 14.0f * i));
     std::vector<DVKLine*> lines;
-    for (auto& s : specs) lines.push_back(p.line(s));
+    for (auto& s : rows) lines.push_back(p.line(s));
     p.para(lines);
     ASSERT_EQ(chainIsRightToLeft(lines[0]), 1);
     ASSERT_EQ(paraBidiBreaks(p.page), 0);

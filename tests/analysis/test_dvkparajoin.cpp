@@ -82,12 +82,12 @@ TEST(ParaJoin, ChainsSplitWhereALineStartsAParagraph) {
 
 TEST(ParaJoin, AFullGalleyRefusesFurtherSplits) {
   ParaPage p;
-  std::vector<std::vector<int64_t>> specs;
-  for (int i = 0; i < DVK_GALLEY_MAX_PARAS + 1; i++) specs.push_back(p.words({{u"x", 100, 110}}, 700 - i * 4.0f));
+  std::vector<std::vector<int64_t>> rows;
+  for (int i = 0; i < DVK_GALLEY_MAX_PARAS + 1; i++) rows.push_back(p.words({{u"x", 100, 110}}, 700 - i * 4.0f));
   std::vector<DVKParaInfo*> paras;
-  for (int i = 0; i < DVK_GALLEY_MAX_PARAS - 1; i++) paras.push_back(p.para({p.line(specs[i])}));
-  DVKLine* top = p.line(specs[DVK_GALLEY_MAX_PARAS - 1]);
-  DVKLine* broken = p.line(specs[DVK_GALLEY_MAX_PARAS], DVK_LINE_NEW_PARA);
+  for (int i = 0; i < DVK_GALLEY_MAX_PARAS - 1; i++) paras.push_back(p.para({p.line(rows[i])}));
+  DVKLine* top = p.line(rows[DVK_GALLEY_MAX_PARAS - 1]);
+  DVKLine* broken = p.line(rows[DVK_GALLEY_MAX_PARAS], DVK_LINE_NEW_PARA);
   paras.push_back(p.para({top, broken}));
   DVKGalley* g = p.galley(paras);
   ASSERT_EQ(g->paraCount, DVK_GALLEY_MAX_PARAS);
