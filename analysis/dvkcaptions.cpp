@@ -658,7 +658,7 @@ int lineFindBrokenLists(DVKPage* page) {
     if (paraGapLineCrosses(page, shortLine->quad.pt[0].x, shortLine->quad.pt[0].y, first->quad.pt[0].x, first->quad.pt[0].y)) {
       // The repair needs the label's first visual marked so that line building keeps it with its
       // text, which the analysis cannot yet record without writing into the document.
-      return dvkErrorNotInVersion(__func__);
+      return -dvkErrorNotInVersion(__func__);
     }
   }
   return count;
