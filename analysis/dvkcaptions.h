@@ -41,6 +41,8 @@ DVKImage* findOverlappingImage(DVKPage* page, DVKImage* image, const ZPRect* box
 // Repairs. 0 or an error code.
 int galleyJoinSqueezed(DVKPage* page);
 int lineSpacingRelax(DVKPage* page);
+// The number of list labels cut off from their text by a text-gap line; a negative error code on
+// failure.
 int lineFindBrokenLists(DVKPage* page);
 int galleyInPictureZone(const DVKGalley* galley, const DVKImage* image);
 int galleyIsOneWideLine(const DVKGalley* galley);

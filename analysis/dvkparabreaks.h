@@ -30,6 +30,13 @@ struct DVKBoldCand {
 // 1 when at least one character was found printed several times, 0 when none; a negative error
 // code on failure.
 int paraDetectBold(ZPPage* corePage);
+// What the last paraDetectBold of the calling thread found on corePage: 1 for a print that lies
+// under the kept copy of a bold run (word building leaves it out), or for the kept run itself.
+// The page's display list is never changed by the detection.
+int boldIsDroppedCopy(const ZPPage* corePage, const ZPVisual* visual);
+int boldIsSimulated(const ZPPage* corePage, const ZPVisual* visual);
+// Forgets the findings of corePage (before the page goes).
+void boldForget(const ZPPage* corePage);
 // Prints every simulated-bold text visual again twice, shifted left and right. 0 or an error code.
 int boldMakeCopies(ZPPage* corePage);
 // The paragraph passes, in the order analyseGalleys runs them. 0 or an error code.

@@ -42,5 +42,9 @@ int32_t paraAlignment(const DVKLine* line);
 DVKGalley* paraFindGalley(const DVKLine* line, int32_t* indexOut);
 DVKLine* paraItemOfLine(DVKPage* page, const DVKLine* line);
 float paraGetLeading(const DVKLine* line, int32_t* countOut);
+// The run context's limit of the page's document (the built-in default without one).
+int32_t paraPageLimit(const DVKPage* page, int32_t number);
+// 1 when a line or chain text reads left to right (its word separators count as blanks).
+int paraTextIsLeftToRight(const ichar* text);
 // A nozzle that swallows everything (tag "Null Nozzle"); NULL with error 4.
 DVKNozzle* nullNozzleCreate();
