@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/dvkcaptions.h"
+#include "analysis/dvkgalleychain.h"
 #include "analysis/dvkillus.h"
 #include "analysis/dvklinecont.h"
 #include "analysis/dvklines.h"
@@ -22,6 +23,8 @@
 #include "export/runway.h"
 #include "text/zpbidi.h"
 #include "text/zptext.h"
+
+#include <unicode/uchar.h>
 #include "export/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -709,6 +712,111 @@ int galleyDropAbsorbedParas(DVKPage* page) {
         int rc = pageRemovePara(page, para);
         if (rc) return rc;
       }
+    }
+  }
+  return 0;
+}
+
+// ---- Paragraphs across chain links ----------------------------------------------------------
+
+namespace {
+
+ichar lineEndChar(const DVKLine* line, bool last) {
+  int32_t n = 0;
+  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
+  auto skip = [](ichar c) { return c == DVK_WORD_BREAK || c == DVK_BLANK_MARK || c == u' '; };
+  if (last) {
+    for (int32_t i = n - 1; i >= 0; i--)
+      if (!skip(line->text[i])) return line->text[i];
+  } else {
+    for (int32_t i = 0; i < n; i++)
+      if (!skip(line->text[i])) return line->text[i];
+  }
+  return 0;
+}
+
+bool endsSentence(const DVKLine* line) {
+  int32_t n = 0;
+  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
+  // Closing quotes and brackets may follow the stop.
+  for (int32_t i = n - 1; i >= 0; i--) {
+    ichar c = line->text[i];
+    if (c == DVK_WORD_BREAK || c == DVK_BLANK_MARK || c == u' ' || c == u'"' || c == u'\'' || c == u')' ||
+        c == 0x201D || c == 0x2019 || c == 0xBB)
+      continue;
+    return c == u'.' || c == u'!' || c == u'?';
+  }
+  return false;
+}
+
+bool startsLikeSentence(const DVKLine* line) { return !u_islower(lineEndChar(line, false)); }
+
+// A copy of the child's first word placed by (dx, dy) and offered to the paragraph test as if it
+// followed the parent's last line; the line builder's cursor is given back afterwards.
+int wordStartsParagraph(DVKPage* page, DVKLine* parentLast, const DVKWord* word, float dx, float dy, uint32_t* reason) {
+  DVKWord moved = *word;
+  dvkQuadOffset(&moved.quad, dx, dy);
+  moved.box.left += dx;
+  moved.box.right += dx;
+  moved.box.top += dy;
+  moved.box.bottom += dy;
+  void* savedParagraph = page->currentParagraph;
+  DVKLine* savedCurrent = page->currentLine;
+  DVKLine* savedLast = page->lastLine;
+  page->currentParagraph = parentLast->paragraph;
+  page->currentLine = parentLast;
+  page->lastLine = parentLast;
+  *reason = 0;
+  int starts = isNewParagraph(page, &moved, reason, 0);
+  page->currentParagraph = savedParagraph;
+  page->currentLine = savedCurrent;
+  page->lastLine = savedLast;
+  return starts;
+}
+
+}  // namespace
+
+int galleyChainSetParaBreaks(DVKPage* page) {
+  GalleyInfo* info = page ? page->galleyInfo : nullptr;
+  if (!info || !(galleyPageFeatures(page) & DVK_FEATURE_SPAN_GALLEYS)) return 0;
+  uint32_t features = 0, xfeatures = 0;
+  dvkDocGetFeatures(page->document, &features, &xfeatures);
+  for (int32_t i = 0; i < info->count; i++) {
+    DVKGalley* p = info->galleys[i];
+    DVKGalley* q = p->next;
+    if (!q || paraSlots(p) < 1 || paraSlots(q) < 1) continue;
+    DVKLine* qFirst = q->paras[0];
+    DVKLine* pLast = galleyLastLine(p);
+    DVKWord* word = firstWord(qFirst);
+    if (!qFirst || !pLast || (qFirst->flags & DVK_LINE_LIST_ITEM)) continue;
+    ZPRect pLastBox = galleyLineBox(pLast);
+    uint32_t reason = 0;
+    if (p->hdr.page == q->hdr.page) {
+      int32_t r = galleyRelPos(p, q);
+      bool below = (r & DVK_RELPOS_BELOW) ||
+                   (dvkRectIntersects(&p->hdr.box, &q->hdr.box) && galleyLineContact(p, q) == 3);
+      if (below && pLastBox.bottom > q->hdr.box.top && galleyObstacleBetween(page, p, q) == 0) {
+        p->paras[0]->flags |= DVK_LINE_STEP;
+        continue;
+      }
+      if (!word) continue;
+      float dx = pLastBox.left - q->hdr.box.left, dy = p->hdr.box.bottom - q->hdr.box.top - 1;
+      bool starts = wordStartsParagraph(page, pLast, word, dx, dy, &reason) != 0;
+      bool list = (xfeatures & DVK_XFEATURE_LIST_BREAKS) && listLabelKind(page->document, qFirst->text) != 0;
+      if (starts || list) {
+        qFirst->flags = reason | DVK_LINE_NEW_PARA;
+      } else if ((!endsSentence(pLast) || !startsLikeSentence(qFirst)) &&
+                 strcmp(pLast->currentFont, qFirst->mainFont) == 0) {
+        qFirst->flags &= ~uint32_t(DVK_LINE_NEW_PARA);
+      }
+    } else {
+      if (!word) continue;
+      ZPRect qFirstBox = galleyLineBox(qFirst);
+      float dx = pLastBox.left - qFirstBox.left, dy = p->hdr.box.bottom - q->hdr.box.top - 1;
+      if (wordStartsParagraph(p->hdr.page, pLast, word, dx, dy, &reason))
+        qFirst->flags = reason | DVK_LINE_NEW_PARA;
+      else if (!(endsSentence(pLast) && startsLikeSentence(qFirst)))
+        qFirst->flags &= ~uint32_t(DVK_LINE_NEW_PARA);
     }
   }
   return 0;

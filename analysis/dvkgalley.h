@@ -104,6 +104,10 @@ DVKLine* paraLastLine(DVKLine* para);
 // Remove absorbed paragraphs from galleys. 0 or an error code.
 int pageRemovePara(DVKPage* page, DVKLine* para);
 int galleyDropAbsorbedParas(DVKPage* page);
+// With "SpanGalleys": decides for each linked pair of galleys whether the child's first paragraph
+// goes on from the parent's last one (its paragraph-break mark cleared) or starts a new one. 0 or
+// an error code.
+int galleyChainSetParaBreaks(DVKPage* page);
 
 // ---- Shared by the galley modules ------------------------------------------------------------
 // Walks over line chains and galley chains stop after this many steps: the records are built

@@ -244,3 +244,26 @@ TEST(GalleyMeasures, MarksClearAndTheMarkedContentIdIsRemembered) {
   EXPECT_EQ(g->hdr.written, 0);
   EXPECT_EQ(g->mcid, 0);  // no marked content without a visual
 }
+
+TEST(GalleyChainParagraphs, AChildRightBelowItsParentRunsOnUnlessSomethingLiesBetween) {
+  for (uint32_t features : {0u, uint32_t(DVK_FEATURE_SPAN_GALLEYS)}) {
+    SCOPED_TRACE(features);
+    GalleyPage t(features);
+    DVKGalley* p = t.alone(t.para(50, 290, 700, 3));
+    DVKGalley* q = t.alone(t.para(50, 290, 640, 3));
+    p->next = q;
+    q->prev = p;
+    ASSERT_EQ(galleyChainSetParaBreaks(t.page), 0);
+    EXPECT_EQ((p->paras[0]->flags & DVK_LINE_STEP) != 0, features != 0);
+  }
+  GalleyPage t(DVK_FEATURE_SPAN_GALLEYS);
+  DVKGalley* p = t.alone(t.para(50, 290, 700, 3));
+  DVKGalley* q = t.alone(t.para(50, 290, 560, 3));
+  p->next = q;
+  q->prev = p;
+  auto* picture = reinterpret_cast<DVKImage*>(ditemCreate(DITEM_PICTURE, t.page));
+  picture->hdr.box = ZPRect{650, 60, 570, 280};
+  t.page->images = picture;
+  ASSERT_EQ(galleyChainSetParaBreaks(t.page), 0);
+  EXPECT_FALSE(p->paras[0]->flags & DVK_LINE_STEP);
+}
