@@ -170,8 +170,13 @@ int32_t galleyLineContact(const DVKGalley* a, const DVKGalley* b) {
   if (!a || !b) return 1;
   if (!dvkRectIntersects(&a->hdr.box, &b->hdr.box)) return 1;
   std::vector<ZPRect> linesA = lineBoxes(a), linesB = lineBoxes(b);
+  // Galleys of a hostile page can hold very many lines over each other: past this many pairs the
+  // lines count as not meeting.
+  int64_t budget = 10000000;
   for (size_t i = 0; i < linesA.size(); i++) {
+    if (!dvkRectIntersects(&linesA[i], &b->hdr.box)) continue;
     for (size_t j = 0; j < linesB.size(); j++) {
+      if (--budget < 0) return 4;
       if (!dvkRectIntersects(&linesA[i], &linesB[j])) continue;
       if (i + 1 == linesA.size() && j == 0) return 3;
       return linesB[j].top - linesA[i].bottom >= 1 ? 2 : 3;
@@ -677,8 +682,8 @@ int galleyChainColumns(DVKPage* page) {
     if (chosen < 0) continue;
     DVKGalley* p = info->heads[chosen];
     if (qLast == p || qLast->next) continue;
-    // The joined chain is no longer a head of its own.
-    if (linkChecked(qLast, p)) info->heads[chosen] = nullptr;
+    // Q's chain now runs on into P's, which stays in the list to take the next column on.
+    if (linkChecked(qLast, p)) info->heads[qi] = nullptr;
   }
   return 0;
 }

@@ -138,7 +138,9 @@ TEST(GalleyMeasures, LinesParagraphsAndAverageSizes) {
   EXPECT_FLOAT_EQ(lineAverageFontSize(line), (40 + 3 * 10) / 4.0f);
   line->flags |= DVK_LINE_DROP_CAP;
   EXPECT_FLOAT_EQ(lineAverageFontSize(line), 10);
-  EXPECT_TRUE(std::isnan(lineAverageFontSize(t.line(50, 290, 480, 10, {u""}))));
+  DVKLine* empty = t.line(50, 290, 480, 10, {u""});
+  EXPECT_TRUE(std::isnan(lineAverageFontSize(empty)));
+  lineChainFree(empty);
   lineChainFree(line);
 
   DVKLine* blank = t.line(50, 290, 460, 10, {u" ", u"  "});

@@ -289,3 +289,24 @@ TEST(GalleyChains, APageWithATableIsNeverSingleColumn) {
   EXPECT_FALSE(pageColumnCount(t.page));
   EXPECT_EQ(t.page->columnMode, 2);
 }
+
+TEST(GalleyChains, OnASingleColumnPageSideBySideColumnsJoinLeftToRight) {
+  GalleyPage t;
+  DVKGalley* column[3];
+  for (int c = 0; c < 3; c++) {
+    float left = 40 + float(c) * 180;
+    column[c] = t.alone(t.para(left, left + 160, 750, 4));
+  }
+  // Level with nothing: neither top nor bottom within 5 units of a column's.
+  DVKGalley* aside = t.alone(t.para(580, 740, 600, 2));
+  t.page->columnMode = 1;  // as the column analysis finds a page of one story
+  ASSERT_EQ(galleyChainColumns(t.page), 0);
+  EXPECT_EQ(column[0]->next, column[1]);
+  EXPECT_EQ(column[1]->next, column[2]);
+  EXPECT_EQ(column[2]->next, nullptr);
+  EXPECT_EQ(aside->prev, nullptr);
+  ASSERT_EQ(identifyGalleyChains(t.page), 0);
+  ASSERT_EQ(t.info()->headCount, 2);
+  EXPECT_EQ(t.info()->heads[0], column[0]);
+  EXPECT_FALSE(galleyHasCircularLink(column[0]));
+}
