@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "analysis/dvkgalleychain.h"
@@ -309,4 +310,67 @@ TEST(GalleyChains, OnASingleColumnPageSideBySideColumnsJoinLeftToRight) {
   ASSERT_EQ(t.info()->headCount, 2);
   EXPECT_EQ(t.info()->heads[0], column[0]);
   EXPECT_FALSE(galleyHasCircularLink(column[0]));
+}
+
+TEST(GalleyOrder, ParagraphsOfATitledTwoColumnPageFormOneGalleyPerBlockInReadingOrder) {
+  GalleyPage t;
+  auto fed = [&](DVKParaInfo* p) {
+    EXPECT_EQ(t.feed(p), 0);
+    return t.galley(t.info()->count - 1);
+  };
+  std::vector<DVKGalley*> source;
+  source.push_back(fed(t.para(150, 450, 790, 1, 18)));
+  for (int c = 0; c < 2; c++) {
+    DVKGalley* column = nullptr;
+    for (int i = 0; i < 4; i++) {
+      DVKGalley* g = fed(t.para(kLeft[c], kRight[c], 740 - float(i) * 40, 3));
+      if (column) EXPECT_EQ(g, column);
+      column = g;
+    }
+    source.push_back(column);
+  }
+  source.push_back(fed(t.para(50, 550, 60, 1, 7)));
+  ASSERT_EQ(t.info()->count, 4);
+  EXPECT_EQ(readingOrder(t, source), identity(4));
+  EXPECT_EQ(source[1]->paraCount, 4);
+}
+
+TEST(GalleyChains, FollowingInAColumnNeedsTheSameZoneCellAndFlowAndACentreInTheOther) {
+  struct Case {
+    const char* name;
+    int expected;
+    std::function<void(DVKGalley* a, DVKGalley* b)> change;
+  };
+  static DVKCell cell;
+  const Case cases[] = {
+      {"straight below", 1, [](DVKGalley*, DVKGalley*) {}},
+      {"another zone", 0, [](DVKGalley*, DVKGalley* b) { b->hdr.zone = 4; }},
+      {"in a table cell", 0, [](DVKGalley*, DVKGalley* b) { b->cell = &cell; }},
+      {"chain fixed", 0, [](DVKGalley* a, DVKGalley*) { a->hdr.flags |= DITEM_FLAG_CHAIN_FIXED; }},
+      {"not flowing text", 0, [](DVKGalley*, DVKGalley* b) { b->hdr.entity = 1; }},
+      {"beside, not centred", 0,
+       [](DVKGalley*, DVKGalley* b) {
+         b->hdr.box.left += 260;
+         b->hdr.box.right += 260;
+       }},
+      {"beside, in one order box", 1,
+       [](DVKGalley* a, DVKGalley* b) {
+         b->hdr.box.left += 260;
+         b->hdr.box.right += 260;
+         a->orderKey = b->orderKey = 3;
+       }},
+      {"the later one higher up", 0,
+       [](DVKGalley*, DVKGalley* b) {
+         b->hdr.box.top += 200;
+         b->hdr.box.bottom += 200;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GalleyPage t;
+    DVKGalley* a = t.alone(t.para(50, 290, 750, 3));
+    DVKGalley* b = t.alone(t.para(50, 290, 700, 3));
+    c.change(a, b);
+    EXPECT_EQ(galleyFollowsInColumn(a, b, 1), c.expected);
+  }
 }
