@@ -36,7 +36,7 @@ int ginfoCreate(DVKPage* page) {
   if (!page) return 0;
   auto* info = static_cast<GalleyInfo*>(dvkCalloc(sizeof(GalleyInfo), "GalleyInfo"));
   if (!info) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("GalleyInfo"));
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "ginfoCreate");
     return DVK_ERR_NO_MEMORY;
   }
   info->store = dvkBufferCreateX();

@@ -200,8 +200,10 @@ int galleyCompareOrder(const DVKGalley* a, const DVKGalley* b) {
   const ZPRect& A = a->hdr.box;
   const ZPRect& B = b->hdr.box;
   // Galleys of one column, and galleys one above the other that share some width (a heading
-  // across columns, a footnote under them), read top down; side by side, left to right.
-  bool sideBySide = !(A.left < B.right && B.left < A.right);
+  // across columns, a footnote under them), read top down; side by side, left to right. A line
+  // that reaches a little into the next column does not put the columns one above the other.
+  float shared = std::min(A.right, B.right) - std::max(A.left, B.left);
+  bool sideBySide = shared <= 0.1f * std::min(boxWidth(A), boxWidth(B));
   if (galleyInSameColumn(a, b) || !sideBySide) return A.top > B.top ? -1 : A.top < B.top ? 1 : 0;
   return A.left < B.left ? -1 : A.left > B.left ? 1 : 0;
 }

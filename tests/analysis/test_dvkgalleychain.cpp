@@ -54,6 +54,9 @@ TEST(GalleyOrder, TwoColumnsReadLeftColumnThenRight) {
   GalleyPage t;
   std::vector<DVKGalley*> source = twoColumns(t);
   EXPECT_EQ(readingOrder(t, source), identity(8));
+  // A line of the right column that reaches a few points into the gutter changes nothing.
+  source[5]->hdr.box.left = kRight[0] - 4;
+  EXPECT_EQ(readingOrder(t, source), identity(8));
 }
 
 TEST(GalleyOrder, AHeadingAcrossBothColumnsComesFirstAndAFootnoteLast) {
