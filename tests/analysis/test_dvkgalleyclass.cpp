@@ -13,20 +13,20 @@ namespace {
 // Font statistics with entries the test owns (given back before the statistics are freed).
 struct FontTable {
   DVKDocStats* stats;
-  DVKFontStat fonts[3] = {};
+  DVKFontStat fonts[4] = {};
   explicit FontTable(DVKDoc* doc) : stats(statsGet(doc)) {
-    const float sizes[3] = {10, 14, 7};
-    for (int i = 0; i < 3; i++) {
+    const float sizes[4] = {10, 14, 7, 24};
+    for (int i = 0; i < 4; i++) {
       snprintf(fonts[i].name, sizeof fonts[i].name, "Times");
       fonts[i].size = sizes[i];
       stats->fonts[i] = &fonts[i];
     }
     fonts[2].footnoteFont = 1;
-    stats->fontCount = 3;
+    stats->fontCount = 4;
     stats->bodySize = 10;
   }
   ~FontTable() {
-    for (int i = 0; i < 3; i++) stats->fonts[i] = nullptr;
+    for (int i = 0; i < 4; i++) stats->fonts[i] = nullptr;
     stats->fontCount = 0;
   }
 };
@@ -174,4 +174,23 @@ TEST(GalleyClasses, FootnoteLinesAreMarkedByTheirMarker) {
   EXPECT_TRUE(note->flags & DVK_LINE_NEW_PARA);
   EXPECT_FALSE(note->next->flags & DVK_LINE_FOOTNOTE);
   EXPECT_FALSE(t.galley(0)->paras[0]->flags & DVK_LINE_FOOTNOTE);
+}
+
+TEST(GalleyClasses, AShortBodySizeLineUnderAHeadlineIsAByline) {
+  for (bool headline : {true, false}) {
+    SCOPED_TRACE(headline);
+    GalleyPage t(DVK_FEATURE_ARTICLE_SORTING);
+    FontTable fonts(t.doc);
+    if (statsFindFont(t.doc, 24, "Times") < 0) GTEST_SKIP() << "the font statistics look-up is not built here";
+    DVKLine* probe = t.line(0, 10, 0, 10, {u"two", u"words"});
+    int32_t counted = chainWordCount(probe);
+    lineChainFree(probe);
+    if (counted != 2) GTEST_SKIP() << "line word counts are not built here";
+    if (headline) t.alone(t.para(50, 290, 780, 1, 24, DVK_LINE_HEADING));
+    else t.alone(t.para(50, 290, 780, 2));
+    DVKGalley* byline = t.alone(dvkPageAddParaInfo(t.page, t.line(50, 200, 730, 10, {u"By", u"John", u"Smith"})));
+    t.alone(t.para(50, 290, 715, 3));
+    ASSERT_EQ(classifyBylines(4, t.page), 0);
+    EXPECT_EQ(byline->hdr.entity, headline ? 4 : DVK_ENTITY_NONE);
+  }
 }
