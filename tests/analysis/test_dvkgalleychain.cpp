@@ -171,7 +171,9 @@ TEST(GalleyGeometry, LineContactDecidesTheSameColumn) {
     EXPECT_EQ(galleyLineContact(ua, ub), c.contact);
     EXPECT_TRUE(galleyInSameColumn(ua, ub));  // one above the other, centred
     int32_t contact = 0;
-    if (c.contact == 2) EXPECT_FALSE(galleyCanFollow(ua, ub, &contact));  // lines printed over each other
+    if (c.contact == 2) {
+      EXPECT_FALSE(galleyCanFollow(ua, ub, &contact));  // lines printed over each other
+    }
   }
   // A short line in the gap between a's lines: the boxes meet, no lines do.
   DVKGalley* b = t.alone(dvkPageAddParaInfo(t.page, t.line(60, 280, 692, 6, {u"x"})));
@@ -327,7 +329,9 @@ TEST(GalleyOrder, ParagraphsOfATitledTwoColumnPageFormOneGalleyPerBlockInReading
     DVKGalley* column = nullptr;
     for (int i = 0; i < 4; i++) {
       DVKGalley* g = fed(t.para(kLeft[c], kRight[c], 740 - float(i) * 40, 3));
-      if (column) EXPECT_EQ(g, column);
+      if (column) {
+        EXPECT_EQ(g, column);
+      }
       column = g;
     }
     source.push_back(column);
