@@ -26,7 +26,7 @@
 namespace {
 
 // A page whose analysis splits galleys without end is broken input; the scans give up here.
-constexpr int32_t kMaxRestarts = 10000;
+constexpr int32_t kMaxRestarts = 1000;
 
 int32_t slots(const DVKGalley* g) { return g ? std::clamp<int32_t>(g->paraCount, 0, DVK_GALLEY_PARA_ROOM) : 0; }
 
