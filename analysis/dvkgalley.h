@@ -104,3 +104,20 @@ DVKLine* paraLastLine(DVKLine* para);
 // Remove absorbed paragraphs from galleys. 0 or an error code.
 int pageRemovePara(DVKPage* page, DVKLine* para);
 int galleyDropAbsorbedParas(DVKPage* page);
+// With "SpanGalleys": decides for each linked pair of galleys whether the child's first paragraph
+// goes on from the parent's last one (its paragraph-break mark cleared) or starts a new one. 0 or
+// an error code.
+int galleyChainSetParaBreaks(DVKPage* page);
+
+// ---- Shared by the galley modules ------------------------------------------------------------
+// Walks over line chains and galley chains stop after this many steps: the records are built
+// from an untrusted file and a damaged chain must not hang the analysis.
+enum { DVK_GALLEY_WALK_LIMIT = 100000 };
+// The document features of the page's document (0 without one).
+uint32_t galleyPageFeatures(const DVKPage* page);
+// Run context limit of the page's document; the built-in default without one.
+int32_t galleyPageLimit(const DVKPage* page, int32_t number);
+// Bounds of a line's quad.
+ZPRect galleyLineBox(const DVKLine* line);
+// The last line of the galley's last paragraph, or NULL.
+DVKLine* galleyLastLine(const DVKGalley* galley);

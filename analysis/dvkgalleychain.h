@@ -23,6 +23,10 @@ int32_t galleyLineContact(const DVKGalley* a, const DVKGalley* b);
 int galleyInSameColumn(const DVKGalley* a, const DVKGalley* b);
 // Reading order for sorting (negative, 0, positive).
 int galleyCompareOrder(const DVKGalley* a, const DVKGalley* b);
+// galleyCompareOrder over two array elements (DVKGalley**), for shell_sort.
+int galleyCompareOrderRef(const void* a, const void* b);
+// Sorts an array of galleys into reading order.
+void galleysSortReadingOrder(DVKGalley** galleys, int32_t n);
 // Link tests.
 int galleyCanFollow(const DVKGalley* a, const DVKGalley* b, int32_t* contact);
 int galleyCanLink(const DVKGalley* a, const DVKGalley* b);
