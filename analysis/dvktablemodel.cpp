@@ -8,6 +8,11 @@
 
 #include "analysis/dvkpage.h"
 #include "analysis/dvkzones.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zptag.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfobject.h"
 #include "runtime/quad.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -78,11 +83,11 @@ DVKCell* rowGetCell(const DVKRow* row, int32_t n) {
 }
 
 int32_t rowColumnCount(const DVKRow* row) {
-  int32_t columns = 0;
+  int64_t columns = 0;
   if (!row) return 0;
   for (const DVKCell* cell = row->cells; cell; cell = cell->next)
-    if (!cell->continuation && !cell->filler) columns += cell->colSpan;
-  return columns;
+    if (!cell->continuation && !cell->filler && cell->colSpan > 0) columns += cell->colSpan;
+  return static_cast<int32_t>(std::min<int64_t>(columns, INT32_MAX));
 }
 
 int32_t tableColumnCount(const DVKTable* table) {
@@ -212,6 +217,10 @@ DVKItemHeader* tableFirstGalley(DVKTable* table) {
   return &table->hdr;
 }
 
+// A tagged table may claim any number of columns; beyond this many its rows are neither padded nor
+// given standard widths, so that a file cannot make the table grow without end.
+static constexpr int32_t kMaxStandardColumns = 10000;
+
 static bool rectIsEmpty(const ZPRect& box) { return box.right == box.left && box.top == box.bottom; }
 
 static void unite(ZPRect* into, bool* have, const ZPRect& box) {
@@ -247,7 +256,7 @@ int tableFinish(DVKTable* table) {
   }
   if (rectIsEmpty(table->hdr.box)) {
     table->hdr.box = all;
-  } else {
+  } else if (tableColumnCount(table) <= kMaxStandardColumns) {
     // Standardising never fails the table: without memory its widths stay as they were.
     tablePadRows(table);
     standardiseColWidths(table);
@@ -328,32 +337,106 @@ int standardiseColWidths(DVKTable* table) {
 
 // ---- Not built yet -------------------------------------------------------------------------
 
-DVKCell* tableCellForStructElem(DVKPage* /*page*/, ZPDict* /*element*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+// ---- Tables of tagged documents -----------------------------------------------------------
+
+static bool sameElement(ZPDict* a, ZPDict* b) {
+  if (a == b) return a != nullptr;
+  if (!a || !b) return false;
+  ZPObj x, y;
+  zpObjSetDict(a, &x);
+  zpObjSetDict(b, &y);
+  return zpObjEqual(&x, &y) != 0;
 }
 
-DVKTable* tableFindByElem(DVKPage* /*page*/, ZPDict* /*element*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+DVKTable* tableFindByElem(DVKPage* page, ZPDict* element) {
+  if (!page || !element) return nullptr;
+  int32_t n = 0;
+  for (DVKTable* table = page->tables; table && n < INT32_MAX; table = table->next, n++)
+    if (sameElement(table->structElem, element)) return table;
+  return nullptr;
 }
 
-DVKRow* tableFindRow(DVKTable* /*table*/, ZPDict* /*element*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+DVKRow* tableFindRow(DVKTable* table, ZPDict* element) {
+  if (!table || !element) return nullptr;
+  int32_t n = 0;
+  for (DVKRow* row = table->rows; row && n < table->rowCount; row = row->next, n++)
+    if (sameElement(row->structElem, element)) return row;
+  return nullptr;
 }
 
-DVKCell* rowFindCell(DVKRow* /*row*/, ZPDict* /*element*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+DVKCell* rowFindCell(DVKRow* row, ZPDict* element) {
+  if (!row || !element) return nullptr;
+  int32_t n = 0;
+  for (DVKCell* cell = row->cells; cell && n < row->cellCount; cell = cell->next, n++)
+    if (sameElement(cell->structElem, element)) return cell;
+  return nullptr;
 }
 
-int tableReadBBox(DVKTable* /*table*/, ZPDict* /*element*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int tableReadBBox(DVKTable* table, ZPDict* element) {
+  if (!table || !element) return 0;
+  ZPObj* value = zpTagFindAttribute(element, "Layout", "BBox");
+  if (!value) return 0;
+  ZPArray* array = zpObjGetArray(value);
+  float v[4];
+  bool ok = array && zpArrayGetCount(array) == 4;
+  for (int i = 0; ok && i < 4; i++) ok = zpObjGetFiniteNumber(zpArrayGet(array, i), &v[i]);
+  if (!ok) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Failed to set table bbox: not a rectangle"));
+    dvkTrace(__FILE__, __LINE__, "Failed to set table bbox: %s", dvkErrorGetMessage());
+    return DVK_ERR_TYPE_CHECK;
+  }
+  // [left bottom right top] as PDF writes rectangles.
+  ZPRect box{v[3], v[0], v[1], v[2]};
+  dvkRectNormalise(&box);
+  table->hdr.box = box;
+  return 0;
 }
 
-void cellReadSpans(ZPDict* /*element*/, int32_t* /*colSpan*/, int32_t* /*rowSpan*/) {
-  dvkErrorNotInVersion(__func__);  // stub
+// Spans come from the file: beyond this many columns or rows a cell is taken as one.
+static constexpr int32_t kMaxSpan = 1000;
+
+void cellReadSpans(ZPDict* element, int32_t* colSpan, int32_t* rowSpan) {
+  auto read = [element](const char* key) {
+    ZPObj* value = element ? zpTagFindAttribute(element, "Table", key) : nullptr;
+    float n = 1;
+    if (!value || !zpObjGetFiniteNumber(value, &n) || n < 1 || n > kMaxSpan) return 1;
+    return static_cast<int32_t>(n);
+  };
+  if (colSpan) *colSpan = read("ColSpan");
+  if (rowSpan) *rowSpan = read("RowSpan");
+}
+
+DVKCell* tableCellForStructElem(DVKPage* page, ZPDict* element) {
+  if (!page || !element || !page->document || !(page->document->features & 0x800000)) return nullptr;
+  ZPDoc* doc = page->document->doc;
+  if (!doc || !doc->tagInfo) return nullptr;
+  ZPObj start;
+  zpObjSetDict(element, &start);
+  ZPDict *tableElem = nullptr, *rowElem = nullptr, *cellElem = nullptr;
+  if (!zpTagFindTableCell(doc->tagInfo, &start, &tableElem, &rowElem, &cellElem) || !tableElem || !rowElem ||
+      !cellElem)
+    return nullptr;
+  DVKTable* table = tableFindByElem(page, tableElem);
+  if (!table) {
+    table = tableCreate(page, nullptr);
+    if (!table) return nullptr;
+    table->structElem = tableElem;
+    if (tableReadBBox(table, tableElem)) return nullptr;
+  }
+  DVKRow* row = tableFindRow(table, rowElem);
+  if (!row) {
+    row = tableAddRow(table);
+    if (!row) return nullptr;
+    row->structElem = rowElem;
+  }
+  DVKCell* cell = rowFindCell(row, cellElem);
+  if (!cell) {
+    int32_t colSpan = 1, rowSpan = 1;
+    cellReadSpans(cellElem, &colSpan, &rowSpan);
+    cell = tableAddCell(table, row, colSpan, rowSpan);
+    if (cell) cell->structElem = cellElem;
+  }
+  return cell;
 }
 
 int tableWrite(DVKTable* /*table*/, DVKStyle* /*style*/, int /*noEntity*/) {

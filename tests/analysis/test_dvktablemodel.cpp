@@ -6,6 +6,12 @@
 
 #include "analysis/dvktablemodel.h"
 #include "analysis_testutil.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "pdf_bytes_testutil.h"
+#include "pdf_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 
@@ -159,4 +165,78 @@ TEST(TableModel, CellItemsReadLeftToRightAndTopDownWhereTheyShareColumns) {
   EXPECT_EQ(tableFirstGalley(table), galley);
   for (DVKItemHeader* item : items) ditemFree(item);
   ditemFree(galley);
+}
+
+// A tagged document's table: words of the same TD share a cell, a TR its row, and the Table's
+// layout box becomes the table's box; spans come from the table attributes, bounded.
+class TaggedTable : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  ZPDoc* zdoc = nullptr;
+  DVKDoc* doc = nullptr;
+  BarePage bare;
+
+  void SetUp() override {
+    ASSERT_EQ(zpd.status, 0);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R /MarkInfo << /Marked true >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << >> /Contents 4 0 R >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+        "<< /Type /StructTreeRoot /K 6 0 R >>",
+        "<< /S /Table /P 5 0 R /K [7 0 R 10 0 R] /A << /O /Layout /BBox [50 500 350 700] >> >>",
+        "<< /S /TR /P 6 0 R /K [8 0 R 9 0 R] >>",
+        "<< /S /TD /P 7 0 R /K 11 0 R /A << /O /Table /RowSpan 2 >> >>",
+        "<< /S /TD /P 7 0 R /K 13 0 R /A [<< /O /Layout /Width 9 >> << /O /Table /ColSpan 99999 >>] >>",
+        "<< /S /TR /P 6 0 R /K 12 0 R >>",
+        "<< /S /P /P 8 0 R >>",
+        "<< /S /TD /P 10 0 R /K 14 0 R >>",
+        "<< /S /P /P 9 0 R >>",
+        "<< /S /P /P 12 0 R >>",
+    };
+    writeFile(dir.file("tagged.pdf"), makePdf(objects));
+    zdoc = zpDocOpen(dir.file("tagged.pdf").c_str());
+    ASSERT_NE(zdoc, nullptr) << dvkErrorGetMessage();
+    ASSERT_NE(zdoc->tagInfo, nullptr);
+    doc = static_cast<DVKDoc*>(calloc(1, sizeof(DVKDoc)));
+    doc->doc = zdoc;
+    doc->features = 0x800000;
+    bare.page->document = doc;
+  }
+  void TearDown() override {
+    bare.page->document = nullptr;
+    free(doc);
+    if (zdoc) zpDocClose(zdoc);
+  }
+  // The P element of object number n.
+  ZPDict* element(uint32_t n) {
+    ZPObj ref;
+    zpObjSetRef(zpRefPack(n, 0), &ref);
+    return zpDocGetDict(zdoc, &ref);
+  }
+};
+
+TEST_F(TaggedTable, WordsFindTheirCellsRowsAndTable) {
+  DVKPage* page = bare.page;
+  DVKCell* first = tableCellForStructElem(page, element(11));
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(tableCellForStructElem(page, element(11)), first);  // found again, not added
+  DVKCell* second = tableCellForStructElem(page, element(13));
+  DVKCell* below = tableCellForStructElem(page, element(14));
+  ASSERT_TRUE(second && below);
+  EXPECT_EQ(tableCount(page), 1);
+  DVKTable* table = page->tables;
+  EXPECT_EQ(first->row, second->row);
+  EXPECT_EQ(first->rowSpan, 2);
+  EXPECT_EQ(second->colSpan, 1);  // 99999 columns is no span a file may claim
+  EXPECT_EQ(describe(below->row), "F11 R11 ");  // under the first cell's row span
+  const ZPRect expected{700, 50, 500, 350};
+  EXPECT_TRUE(dvkRectEqual(&table->hdr.box, &expected));
+
+  // Without the feature bit, words find no cell.
+  doc->features = 0;
+  EXPECT_EQ(tableCellForStructElem(page, element(14)), nullptr);
+  dvkErrorClear();
 }
