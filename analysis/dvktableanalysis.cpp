@@ -720,9 +720,12 @@ int tableBuildGrid(DVKTableInfo* info, int final, float share) {
       float textRight = right;
       bool haveText = false;
       float top = 0, bottom = 0;
-      for (int32_t w = 0; w < info->wordCount; w++) {
-        const DVKTabWord& item = info->words[w];
-        if (item.row < i || item.row >= i + rowSpan) continue;
+      // The words are sorted by row: only those of the cell's rows are looked at.
+      const DVKTabWord* words = info->words;
+      const DVKTabWord* from = std::lower_bound(words, words + info->wordCount, i,
+                                                [](const DVKTabWord& item, int32_t row) { return item.row < row; });
+      for (const DVKTabWord* w = from; w < words + info->wordCount && w->row < i + rowSpan; w++) {
+        const DVKTabWord& item = *w;
         if (item.box.left < left || item.box.left >= textRight) continue;
         textRight = std::max(textRight, item.box.right);
         top = haveText ? std::max(top, item.box.top) : item.box.top;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "analysis/pending_tables.h"
@@ -289,12 +291,19 @@ int gapIsBlocked(ZPPage* page, const ZPQuad* quad, float angle) {
   return 0;
 }
 
-int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps) {
+namespace {
+
+// The merge, given until limit milliseconds after began (limit 0: no end); -1 when it ran out of
+// time. A pair of gaps that has not changed since it was tried is not tried again.
+int32_t mergeGaps(ZPPage* page, DVKBuffer* gaps, int64_t began, int32_t limit) {
   if (!gaps) return 0;
   const int64_t total = dvkBufferGetLength(gaps) / static_cast<int64_t>(sizeof(ZPTextGap));
   auto* g = reinterpret_cast<ZPTextGap*>(dvkBufferGetData(gaps));
   const int32_t n = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
   auto* order = static_cast<int32_t*>(dvkMalloc(sizeof(int32_t) * static_cast<size_t>(n > 0 ? n : 1), "mergeAdjacentGaps"));
+  std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> tried;
+  std::vector<int32_t> version(static_cast<size_t>(n > 0 ? n : 0));
+  int64_t attempts = 0;
   if (order) {
     for (int32_t i = 0; i < n; i++) {
       if (g[i].merged <= 0) continue;
@@ -313,6 +322,11 @@ int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps) {
         ZPTextGap& upper = g[order[k]];
         ZPTextGap& lower = g[order[k + 1]];
         if (upper.merged <= 0 || lower.merged <= 0) continue;
+        if (!tried.insert({order[k], order[k + 1], version[order[k]], version[order[k + 1]]}).second) continue;
+        if (limit > 0 && ++attempts % 256 == 0 && zpTextGapClockNow() - began >= limit) {
+          free(order);
+          return -1;
+        }
         const ZPRect u = uprightBounds(upper.quad, angle);
         const ZPRect l = uprightBounds(lower.quad, angle);
         if (u.bottom - l.top > 72 || l.bottom > u.bottom) continue;
@@ -324,6 +338,7 @@ int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps) {
         lower.quad = quad;
         lower.merged += upper.merged;
         upper.merged = 0;
+        version[order[k + 1]]++;  // the lower gap changed: its pairs are worth trying again
       }
     }
     free(order);
@@ -336,6 +351,10 @@ int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps) {
   gaps->length = static_cast<int64_t>(kept) * static_cast<int64_t>(sizeof(ZPTextGap));
   return kept;
 }
+
+}  // namespace
+
+int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps) { return mergeGaps(page, gaps, 0, 0); }
 
 int zpPageFindTextGaps(ZPPage* page) {
   PassStart start = passStart(page, "zpPageFindTextGaps");
@@ -397,7 +416,11 @@ int zpPageFindTextGaps(ZPPage* page) {
       }
     }
   }
-  const int32_t kept = mergeAdjacentGaps(page, gaps);
+  const int32_t kept = mergeGaps(page, gaps, began, limit);
+  if (kept < 0) {  // out of time: nothing is recorded
+    dvkBufferFree(gaps);
+    return 0;
+  }
   auto* g = reinterpret_cast<ZPTextGap*>(dvkBufferGetData(gaps));
   for (int32_t i = 0; i < kept; i++) {
     if (g[i].merged <= 3) continue;
