@@ -542,10 +542,7 @@ int tableFindGaps(DVKTabGap* gap, DVKProgress* progress, float share) {
         }
         break;
     }
-    if (int rc = reportStep(progress, perPosition)) {
-      (void)rc;
-      break;
-    }
+    if (reportStep(progress, perPosition)) break;  // cancelled: the cancel stays recorded
   }
   if (state == AfterValley) {
     for (int32_t k = lowAt + 1; k < n; k++) emptiness += rows - d[k];

@@ -439,6 +439,8 @@ DVKCell* tableCellForStructElem(DVKPage* page, ZPDict* element) {
   return cell;
 }
 
+// ---- Not built yet: writing waits for the output driver's section and entity markup ----------
+
 int tableWrite(DVKTable* /*table*/, DVKStyle* /*style*/, int /*noEntity*/) {
   return dvkErrorNotInVersion(__func__);  // stub
 }
