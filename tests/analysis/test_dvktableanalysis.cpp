@@ -280,3 +280,17 @@ TEST(TableGaps, RecordGapsCountsEachRowOnceAtAPositionAndRefusesZeroWidths) {
   dvkErrorClear();
   info.words = nullptr;
 }
+
+// A box over more lines than a table may have rows keeps its first 256 bands; the words of the
+// others still go somewhere, and nothing runs past the lists.
+TEST_F(TableAnalysis, RowBandsStopAtTheirLimit) {
+  for (int r = 0; r < 300; r++) {
+    addWord(page, "a" + std::to_string(r), 50, 7900 - r * 20, 24);
+    addWord(page, "b" + std::to_string(r), 200, 7900 - r * 20, 24);
+  }
+  ZPRect box{7920, 30, 1000, 400};
+  ASSERT_EQ(tableAnalyse(page, &box, 0, 100, -1, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_NE(page->tableStructs, nullptr);
+  EXPECT_EQ(page->tableStructs->rows, DVK_TABLE_MAX_BANDS);
+  EXPECT_EQ(page->tableStructs->columns, 2);
+}
