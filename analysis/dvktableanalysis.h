@@ -6,6 +6,8 @@
 #include "runtime/zpmatrix.h"
 
 struct DVKAnnot;
+struct DVKTableInfo;
+struct DVKProgress;
 struct DVKPage;
 struct DVKWord;
 
@@ -15,10 +17,11 @@ enum {
 };
 
 struct DVKTabWord {
-  DVKWord* word;
+  DVKWord* word;                // valid while the analysis gathers (words of other pages go)
   ZPRect box;
   int32_t row;
   uint8_t lastInRow;
+  int32_t chars;                // characters of its text
 };
 
 struct DVKTabInterval {
@@ -86,12 +89,15 @@ struct DVKPageTable {
   DVKPageTable* next;
 };
 
-// Gap density work record.
+// Gap density work record of one rectangle: how many rows have text at each character position.
 struct DVKTabGap {
-  float* density;
+  DVKTableInfo* info;
+  ZPRect rect;
+  int32_t avgCharWidth;
+  int32_t rows;                 // distinct rows met by recordGaps
+  int32_t* density;             // count counters (tag "Gap Density Array for table")
   int32_t count;
-  float origin;
-  float* positions;
+  int32_t* positions;           // gap positions found by tableFindGaps
   int32_t positionCount;
 };
 
@@ -107,6 +113,8 @@ void tableLinesFree(DVKTabLine* lines, int32_t count);
 
 // ---- Analysis -------------------------------------------------------------------------------
 // Flag 1: ignore ruling lines. 0 or an error code.
+// range: the index of the last page whose words take part (a table box reaching over the following
+// pages); -1 or the page's own index for the page alone.
 int tableAnalyse(DVKPage* page, const ZPRect* box, uint32_t flags, float share, int32_t range,
                  DVKAnnot* annotation);
 int tableGatherWords(DVKTableInfo* info, DVKPage* page, float share, int32_t range);
@@ -127,5 +135,9 @@ int32_t tableRowSpanAt(DVKTableInfo* info, int32_t row, float x);
 // Column lines from text gaps; the gap density and its positions. 0 or an error code.
 int processTableGaps(int32_t* code, DVKTableInfo* info, const ZPRect* cell, int addRowLines,
                      float share);
-int recordGaps(DVKTabGap* gap, float progress, float share, float factor);
-int tableFindGaps(DVKTabGap* gap, float progress, float share);
+// 0 or an error code.
+int recordGaps(DVKTabGap* gap, DVKProgress* progress, float share, float factor);
+// 1 when a gap was recorded (into gap->positions).
+int tableFindGaps(DVKTabGap* gap, DVKProgress* progress, float share);
+// Frees what a gap record holds (not the record).
+void tableGapClear(DVKTabGap* gap);

@@ -29,6 +29,7 @@ struct ZPTextGap {
   ZPQuad quad;
   int32_t merged;               // 1 at creation
   float avgCharWidth;
+  float angle;                  // degrees, the text's
 };
 
 // Finds the text tables of a parsed page (skipped above the page-complexity limit). 0 or an error.
@@ -37,7 +38,9 @@ int zpPageComputeTables(ZPPage* page);
 int zpPageFindTextGaps(ZPPage* page);
 // Appends one gap segment to the page's list (nothing when a point is missing or memory runs out).
 void pageAddGapLine(ZPPage* page, const ZPPoint* from, const ZPPoint* to);
-// Merges the gap records (ZPTextGap) of the buffer; the number left.
+// Merges the gap records (ZPTextGap) of the buffer; the number left (compacted to the front).
 int32_t mergeAdjacentGaps(ZPPage* page, DVKBuffer* gaps);
+// 1 when a text visual covers more than 1 percent of quad (both seen upright at angle degrees).
+int gapIsBlocked(ZPPage* page, const ZPQuad* quad, float angle);
 // New array of a group's members (tag "getVCharArray"); NULL on failure.
 ZPAlignMember* getVCharArray(const ZPAlignGroup* group);
