@@ -98,24 +98,6 @@ const char* entityGetName(Runway* /*runway*/, int32_t id) {
   return id >= 0 && id < kStandardCount ? kStandardEntities[id] : nullptr;
 }
 
-int32_t entityLookup(Runway* /*runway*/, const char* name) {
-  for (int32_t i = 0; name && i < kStandardCount; i++) {
-    if (strcmp(kStandardEntities[i], name) == 0) return i;
-  }
-  return 0;
-}
-
-int entityIsByline(Runway* runway, int32_t id) { return containsNoCase(entityGetName(runway, id), "byline"); }
-
-int entityIsCaption(Runway* /*runway*/, int32_t id) { return id == kCaptionEntity; }
-
-int entityIsHeading(Runway* runway, int32_t id) { return containsNoCase(entityGetName(runway, id), "head"); }
-
-int entityIsBodyText(Runway* runway, int32_t id) {
-  const char* name = entityGetName(runway, id);
-  return name && (strcmp(name, "Text") == 0 || containsNoCase(name, "body"));
-}
-
 int32_t proformaEntityIds(Runway* runway, int32_t* ids, int32_t room) {
   if (!runway || !ids || room <= 0) return 0;
   int32_t current = runwayGetProForma(runway);
@@ -177,37 +159,6 @@ int32_t statsFontRank(DVKDoc* /*doc*/, float /*size*/, const char* /*name*/) {
 int32_t dvkPageDirectionMode(const DVKPage* /*page*/) {
   // The re-ordering of right-to-left pages always reverses the word texts.
   return 1;
-}
-
-int galleyIsHeading(DVKGalley* galley) {
-  if (!galley) return 0;
-  DVKPage* page = galley->hdr.page;
-  Runway* runway = page && page->document ? page->document->runway : nullptr;
-  if (entityIsHeading(runway, galley->hdr.entity)) return 1;
-  if (galleyIsBodyText(galley)) return 0;
-  // Every word must use the font of the first paragraph's first word.
-  const char* font = nullptr;
-  bool first = true;
-  for (int32_t p = 0; p < galley->paraCount && p < DVK_GALLEY_MAX_PARAS; p++) {
-    int32_t lines = 0;
-    for (DVKLine* line = galley->paras[p]; line && lines < 100000; line = line->next, lines++) {
-      for (int32_t w = 0; w < line->wordCount && w < DVK_LINE_MAX_WORDS; w++) {
-        const DVKWord* word = line->words[w];
-        if (!word) continue;
-        if (first) {
-          font = word->fontKey;
-          first = false;
-        } else if ((font == nullptr) != (word->fontKey == nullptr) ||
-                   (font && word->fontKey && strcmp(font, word->fontKey) != 0)) {
-          return 0;
-        }
-      }
-    }
-  }
-  float size = 0;
-  galleyGetMainFont(galley, &size);
-  float body = page && page->document ? page->document->bodyFontSize : 0;
-  return size > body * 1.05f ? 1 : 0;
 }
 
 int dehyphenJoin(Runway* /*runway*/, const ichar* /*lastWord*/, const ichar* /*nextText*/) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "analysis/pending_galleys.h"
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
 
@@ -31,11 +32,6 @@ DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
 
 // Entities of the run context (the standard table of a fresh run context, ids 0 to 6).
 const char* entityGetName(Runway* runway, int32_t id);
-int32_t entityLookup(Runway* runway, const char* name);
-int entityIsByline(Runway* runway, int32_t id);
-int entityIsCaption(Runway* runway, int32_t id);
-int entityIsHeading(Runway* runway, int32_t id);
-int entityIsBodyText(Runway* runway, int32_t id);
 // The entity ids that the current pro-forma's layout names, in layout order, at most room; the
 // count (0 without a pro-forma).
 int32_t proformaEntityIds(Runway* runway, int32_t* ids, int32_t room);
@@ -53,7 +49,5 @@ int32_t statsFontRank(DVKDoc* doc, float size, const char* name);
 // The page's text direction mode: 1 while the word list holds reversed word texts (after the
 // right-to-left re-ordering), which runs of Latin words reverse back.
 int32_t dvkPageDirectionMode(const DVKPage* page);
-// 1 when the galley counts as a heading.
-int galleyIsHeading(DVKGalley* galley);
 // 1 when a hyphen between lastWord and the next line's text goes and the halves join.
 int dehyphenJoin(Runway* runway, const ichar* lastWord, const ichar* nextText);
