@@ -199,6 +199,21 @@ std::vector<uint64_t> cutsOf(const ZPText* run, bool splitWords, bool layout) {
   return cuts;
 }
 
+// Whether a glyph of the run draws nothing. A glyph whose outline was not read yet counts as blank
+// when its code stands for a space.
+bool glyphIsBlank(const ZPText* t, uint16_t code) {
+  int state = zpFontGetBlankGlyphState(t->font, code);
+  if (state == ZPFONT_GLYPH_BLANK) return true;
+  return state == ZPFONT_GLYPH_UNKNOWN && unicodeOfCode(t, code) == 32;
+}
+
+bool glyphsBlank(const ZPText* t) {
+  if (!t->chars) return false;
+  for (uint64_t i = 0; i < t->chars->count; i++)
+    if (!zpCharIsUnset(&t->chars->chars[i]) && !glyphIsBlank(t, t->chars->chars[i].code)) return false;
+  return true;
+}
+
 bool hasText(const ZPVisual* v) {
   const ZPText* t = zpVisualAsText(v);
   return t && t->chars && t->chars->count > 0;
@@ -688,7 +703,8 @@ int wordIsLigatureSpace(const DVKWord* a, const DVKWord* b) {
 int wordIsSingleBlank(const DVKWord* word) {
   if (!word || !word->visual) return 0;
   int64_t length = word->text ? static_cast<int64_t>(istrlen(word->text)) : zpTextGetCodeCount(word->visual);
-  return length == 1 && zpTextIsBlank(word->visual) ? 1 : 0;
+  const ZPText* t = zpVisualAsText(word->visual);
+  return length == 1 && t && glyphsBlank(t) ? 1 : 0;
 }
 
 int wordIsTrueSpace(Runway* /*runway*/, const DVKWord* word) {
@@ -696,11 +712,7 @@ int wordIsTrueSpace(Runway* /*runway*/, const DVKWord* word) {
   const ZPText* t = zpVisualAsText(word->visual);
   if (!t || !t->chars || t->chars->count == 0 || zpTextIsTab(word->visual)) return 0;
   if (unicodeOfCode(t, t->chars->chars[0].code) != 32) return 0;
-  // The first glyph draws nothing: a one-code copy of the run says so.
-  ZPText first = *t;
-  ZPCharArray one{1, 1, t->chars->chars};
-  first.chars = &one;
-  if (!zpTextIsBlank(&first.header)) return 0;
+  if (!glyphIsBlank(t, t->chars->chars[0].code)) return 0;
   // The input font map of the thread may give code 32 of this font another text.
   char name[DVK_STATS_FONT_BYTES], scratch[DVK_STATS_FONT_BYTES];
   fontNameWithoutSubset(t->font, name, scratch);
