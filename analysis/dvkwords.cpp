@@ -99,6 +99,8 @@ constexpr float kTolerance = 5e-4f;
 constexpr int32_t kMaxPieces = 300;
 // Visuals a display-list walk visits at most: bounds a corrupt (cyclic) list.
 constexpr int64_t kWalkLimit = 100000000;
+// Word pairs the overprint pass compares at most.
+constexpr int64_t kOverprintBudget = 50000000;
 
 Runway* runwayOf(const DVKPage* page) { return page && page->document ? page->document->runway : nullptr; }
 uint32_t featuresOf(const DVKPage* page) { return page && page->document ? page->document->features : 0; }
@@ -560,10 +562,13 @@ int wordDropOverprint(DVKPage* page) {
     if (w.fontKey) key.append(w.fontKey, w.fontKey + strlen(w.fontKey));
     groups[key].push_back(i);
   }
+  // A page of thousands of equal words at scattered places would make this quadratic: the work is
+  // bounded, and what lies beyond the bound stays.
+  int64_t budget = kOverprintBudget;
   for (auto& [key, members] : groups) {
-    for (size_t x = 0; x < members.size(); x++) {
+    for (size_t x = 0; x < members.size() && budget > 0; x++) {
       const DVKWord& a = page->words[members[x]];
-      for (size_t y = x + 1; y < members.size(); y++) {
+      for (size_t y = x + 1; y < members.size() && budget-- > 0; y++) {
         DVKWord& b = page->words[members[y]];
         if (b.overprinted) continue;
         if (!dvkRectIntersects(&a.box, &b.box)) continue;

@@ -86,9 +86,15 @@ DVKDocStats* statsGet(DVKDoc* doc) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Font statistics"));
     return nullptr;
   }
-  // The page gathered marks are the document's stat map.
-  stats->pageGathered = doc->statMap;
   stats->pageCount = static_cast<int32_t>(doc->pageCount);
+  if (doc->pageCount) {
+    stats->pageGathered = static_cast<uint8_t*>(dvkCalloc(doc->pageCount, "Font statistics pages"));
+    if (!stats->pageGathered) {
+      free(stats);
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Font statistics"));
+      return nullptr;
+    }
+  }
   stats->defaultLeading = kPlainLeading;
   doc->stats = stats;
   return stats;
@@ -99,6 +105,7 @@ void statsFree(DVKDoc* doc) {
   DVKDocStats* stats = doc->stats;
   doc->stats = nullptr;
   for (int32_t i = 1; i <= stats->footnoteCount && i <= DVK_STATS_MAX_FOOTNOTES; i++) free(stats->footnotes[i].text);
+  free(stats->pageGathered);
   dvkBufferFree(stats->styleXref);
   dvkChainFree(stats->entryPool);
   free(stats);
@@ -109,7 +116,15 @@ void statsFree(DVKDoc* doc) {
 int statsGatherPage(DVKDoc* doc, int32_t pageIndex) {
   if (!doc) return 0;
   if (dvkDocGetPageStat(doc, pageIndex)) return 0;
-  if (!statsGet(doc)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  DVKDocStats* stats = statsGet(doc);
+  if (!stats) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // A page object that goes clears the page's stat byte; the statistics remember on their own
+  // that its words were counted, so that they are never counted twice.
+  bool known = pageIndex >= 0 && pageIndex < stats->pageCount && stats->pageGathered;
+  if (known && stats->pageGathered[pageIndex]) {
+    dvkDocSetPageStat(doc, pageIndex, 1);
+    return 0;
+  }
   DVKPage* page = dvkDocGetPage(doc, pageIndex);
   if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   if (int rc = wordlistBuild(page, 1)) {
@@ -126,6 +141,7 @@ int statsGatherPage(DVKDoc* doc, int32_t pageIndex) {
   // Released first: a page object that goes clears its stat byte.
   dvkPageFree(page);
   dvkDocSetPageStat(doc, pageIndex, 1);
+  if (known) stats->pageGathered[pageIndex] = 1;
   return result;
 }
 
@@ -159,6 +175,7 @@ void statsReset(DVKDoc* doc) {
   DVKDocStats* stats = existing(doc);
   if (doc && doc->statMap) memset(doc->statMap, 0, doc->pageCount);
   if (!stats) return;
+  if (stats->pageGathered) memset(stats->pageGathered, 0, static_cast<size_t>(stats->pageCount));
   stats->fontCount = 0;
   stats->resort = 0;
   stats->nameCount = 0;

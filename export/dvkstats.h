@@ -86,7 +86,8 @@ struct DVKDocStats {
   int32_t footnoteCount;
   int32_t colours[DVK_STATS_MAX_COLOURS];  // packed RGB
   int32_t colourCount;
-  uint8_t* pageGathered;        // the document's stat map (not owned); one byte per page
+  uint8_t* pageGathered;        // owned; one byte per page, kept when a page object (and with it
+                                // the page's stat-map byte) goes
   int32_t pageCount;
   DVKChain* entryPool;          // owned; holds the font entries
 

@@ -224,7 +224,6 @@ TEST_F(DvkDocTest, TheDocumentOwnsItsStatisticsAndMarksThemForReSorting) {
   DVKDocStats* stats = statsGet(d);
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(d->stats, stats);
-  EXPECT_EQ(stats->pageGathered, d->statMap);  // the gathered marks are the stat map
   EXPECT_EQ(stats->resort, 0);
   dvkDocSetPageStat(d, 1, 1);
   EXPECT_EQ(stats->resort, 1);

@@ -221,6 +221,11 @@ TEST(FontStats, GatheringAPageCountsItsWordsOnce) {
   // The word list stays on the page for the analysis.
   EXPECT_EQ(held->wordCount, 4);
   dvkPageFree(held);
+  // The page object is gone and its stat byte with it; its words still count once.
+  EXPECT_EQ(dvkDocGetPageStat(s.doc, 0), 0);
+  ASSERT_EQ(statsGatherPage(s.doc, 0), 0);
+  EXPECT_EQ(stats->wordCount, 4);
+  EXPECT_EQ(dvkDocGetPageStat(s.doc, 0), 1);
   EXPECT_NE(statsGatherPage(s.doc, 5), 0);
   dvkErrorClear();
 }
