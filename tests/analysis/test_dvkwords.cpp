@@ -25,8 +25,9 @@
 namespace {
 
 // A one-page file: content drawn with /F1 Helvetica and /F3 a Type 3 font of one square glyph "a".
-std::string onePage(const std::string& content, const std::string& pageExtras = "") {
-  return makePdf({
+std::string onePage(const std::string& content, const std::string& pageExtras = "",
+                    const std::vector<std::string>& more = {}) {
+  std::vector<std::string> objects{
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] " + pageExtras +
@@ -37,7 +38,9 @@ std::string onePage(const std::string& content, const std::string& pageExtras = 
       "/CharProcs << /a 7 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
       "/LastChar 97 /Widths [1000] /Resources << >> >>",
       "<< /Length 38 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream",
-  });
+  };
+  objects.insert(objects.end(), more.begin(), more.end());
+  return makePdf(objects);
 }
 
 // A word as pdftotext -bbox gives it, its box turned into page space with y upwards.
@@ -211,6 +214,29 @@ TEST(WordList, SplitWordsAndLayoutCutTheAnalysisViewNotThePage) {
   EXPECT_EQ(zpPageGetEditCount(core), 0u);
   // The words are the analysis's own pieces, in no display list.
   for (int64_t i = 0; i < file.page->wordCount; i++) EXPECT_FALSE(zpVisualIsLinked(file.page->words[i].visual));
+}
+
+TEST(WordList, ALinkOverPartOfARunDividesTheAnalysisCopy) {
+  // The link covers "brown" of the run.
+  AnalysedFile file(onePage("BT /F1 12 Tf 20 350 Td (Quick brown fox) Tj ET", "/Annots [8 0 R]",
+                            {"<< /Type /Annot /Subtype /Link /Rect [53 340 88 366] /Border [0 0 0] "
+                             "/A << /S /URI /URI (http://example.invalid/) >> >>"}));
+  ASSERT_NE(file.page, nullptr) << dvkErrorGetMessage();
+  dvkDocAddHyperLinks(file.doc);
+  ASSERT_EQ(wordlistBuild(file.page, 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(file.page->wordCount, 1);
+  const DVKWord& word = file.page->words[0];
+  EXPECT_EQ(word.lastIndex, 2);
+  EXPECT_EQ(zpTextCountPieces(word.visual), 3);
+  // The page's run is whole and unedited.
+  int status = 0;
+  ZPVisual* run = nullptr;
+  for (ZPVisual* v = zpPageGetVisList(file.page->corePage, &status); v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_TEXT) run = v;
+  ASSERT_NE(run, nullptr);
+  EXPECT_NE(run, word.visual);
+  EXPECT_EQ(zpTextCountPieces(run), 1);
+  EXPECT_EQ(zpPageGetEditCount(file.page->corePage), 0u);
 }
 
 TEST(WordList, OverprintedWordsBecomeOne) {
