@@ -14,6 +14,11 @@
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
 
+namespace {
+// Zones a list walk visits at most: ids are 16 bits, so a longer list is a corrupt one.
+constexpr int32_t kZoneWalkLimit = 1 << 20;
+}  // namespace
+
 int zoneAdd(DVKPage* page, const ZPRect* box, int32_t id, uint16_t flags) {
   if (!page || !box) return 0;
   float width = box->right - box->left;
@@ -94,7 +99,24 @@ void zoneFreeSynthetic(DVKPage* page) {
     page->synthZones = zone->next;
     free(zone);
   }
-  for (int32_t id = 1, last = zoneMaxId(page); id <= last; id++) zoneRemove(page, id);
+  // zoneRemove of every id from 1 up, in one walk: the first zone of each id goes unless it is
+  // kept (ids are 16 bits, so a bit per id).
+  std::vector<bool> seen(65536);
+  int32_t guard = 0;
+  for (DVKZone** link = &page->zones; *link && guard++ < kZoneWalkLimit;) {
+    DVKZone* zone = *link;
+    if (zone->id == 0 || seen[zone->id]) {
+      link = &zone->next;
+      continue;
+    }
+    seen[zone->id] = true;
+    if (zone->flags & DVK_ZONE_KEPT) {
+      link = &zone->next;
+      continue;
+    }
+    *link = zone->next;
+    free(zone);
+  }
 }
 
 void zoneFreeDead(DVKPage* page) {
@@ -123,9 +145,6 @@ int32_t zoneAddDead(DVKPage* page, const ZPRect* box) {
 // ---- Look-ups ------------------------------------------------------------------------------
 
 namespace {
-
-// Zones a list walk visits at most: ids are 16 bits, so a longer list is a corrupt one.
-constexpr int32_t kZoneWalkLimit = 1 << 20;
 
 bool hasFlag(const DVKZone* zone, uint16_t flag) { return (zone->flags & flag) != 0; }
 

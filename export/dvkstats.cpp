@@ -156,7 +156,7 @@ int statsGatherPageWords(DVKPage* page) {
     const DVKWord* word = &page->words[i];
     if (!word->visual) continue;
     if (progress) {
-      if (int rc = dvkProgressCancelled(progress)) return rc;
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
     }
     fontNameWithoutSubset(word->font, name, scratch);
     if (int rc = statsAddWord(doc, word, page->pageIndex, name)) return rc;

@@ -13,6 +13,7 @@
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -227,5 +228,19 @@ TEST(FontStats, GatheringAPageCountsItsWordsOnce) {
   EXPECT_EQ(stats->wordCount, 4);
   EXPECT_EQ(dvkDocGetPageStat(s.doc, 0), 1);
   EXPECT_NE(statsGatherPage(s.doc, 5), 0);
+  dvkErrorClear();
+}
+
+TEST(FontStats, ACancelledGatheringReportsTheCancelAndMarksThePage) {
+  StatsDoc s;
+  ASSERT_NE(s.doc, nullptr) << dvkErrorGetMessage();
+  DVKProgress* progress = dvkProgressCreate(100);
+  dvkProgressSetCallbacks(progress, nullptr, nullptr, [](void*) { return 1; }, nullptr, nullptr);
+  runwaySetProgress(s.runway, progress);
+  EXPECT_EQ(statsGatherPage(s.doc, 0), DVK_ERR_CANCEL);
+  EXPECT_EQ(s.stats()->wordCount, 0);
+  EXPECT_EQ(dvkDocGetPageStat(s.doc, 0), 1);
+  runwaySetProgress(s.runway, nullptr);
+  dvkProgressFree(progress);
   dvkErrorClear();
 }
