@@ -362,6 +362,16 @@ int64_t wordListCreate(DVKPage* page) {
     }
     visuals.swap(pieces);
   }
+  if (zpGetBidi()) {
+    // Putting right-to-left runs into reading order needs the text layer's run re-ordering,
+    // which this version lacks; a page without such runs needs none.
+    for (ZPVisual* v : visuals) {
+      if (zpVisualAsText(v)->direction == 1) {
+        dvkErrorNotInVersion("zpTextReorderRtl");
+        return -1;
+      }
+    }
+  }
   if (zpGetBidi() && !visuals.empty()) {
     if (int rc = iplineGroupRuns(visuals.data(), static_cast<int32_t>(visuals.size()))) {
       (void)rc;
