@@ -182,9 +182,8 @@ void statsReset(DVKDoc* doc) {
   stats->leadingCount = 0;
   stats->wordCount = 0;
   stats->charTotal = 0;
-  // The entries live in the chain; none is reachable any more.
-  dvkChainFree(stats->entryPool);
-  stats->entryPool = nullptr;
+  // The old entries stay in the chain until the document goes: word lists of open pages name
+  // their fonts by the entries' names.
 }
 
 // ---- Fonts --------------------------------------------------------------------------------

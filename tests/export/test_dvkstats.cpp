@@ -182,8 +182,10 @@ TEST(FontStats, ColoursAreListedOnceUpToTheLimitAndSurviveAReset) {
   EXPECT_EQ(statsFindColour(s.doc, 255), -1);
   ASSERT_EQ(statsAddFootnote(s.doc, u"1"), 1);
   s.add("Body", 10, 3);
+  const char* key = s.stats()->fonts[0]->name;  // as a word's font key holds it
   dvkDocSetPageStat(s.doc, 0, 1);
   statsReset(s.doc);
+  EXPECT_STREQ(key, "Body");
   EXPECT_EQ(s.stats()->fontCount, 0);
   EXPECT_EQ(s.stats()->wordCount, 0);
   EXPECT_EQ(s.stats()->colourCount, DVK_STATS_MAX_COLOURS);
