@@ -68,8 +68,13 @@ int wordsMapAndClip(DVKPage* page);
 int wordFill(DVKPage* page, DVKWord* word, int statsOnly);
 // The word's text with gap markers, in the page's text pool; NULL on failure.
 ichar* wordMakeText(DVKPage* page, DVKWord* word);
-// Inserts blank markers at wide gaps of a text visual's snippet. 0 or an error code.
+// The number of wide gaps between the characters of a text visual, where wordMakeText puts blank
+// markers, or an error code (4) when the characters cannot be read.
 int wordInsertGaps(Runway* runway, ZPVisual* snippet, float size);
+// While set (dvkPageGetText builds the list), words outside the crop box and words without text
+// stay. Per thread.
+void wordsSetWholeText(int on);
+int wordsWholeText();
 
 // ---- Filters and passes (each 0 or an error code) -------------------------------------------
 int wordsDropSmall(DVKPage* page);

@@ -219,10 +219,7 @@ void dvkDocFree(DVKDoc* dvkdoc) {
   dvkChainFree(dvkdoc->pool);
   dvkBufferFree(dvkdoc->annotBuffer);
   dvkAnnotListFree(dvkdoc->itemList);
-  for (ichar*& footnote : dvkdoc->footnotes) {
-    free(footnote);
-    footnote = nullptr;
-  }
+  statsFree(dvkdoc);
   dvkDocFreeBookmarkFonts(dvkdoc);
   dvkDocFreeHyperDestLists(dvkdoc);
   dvkDocFreeHyperSrcLists(dvkdoc);
@@ -301,6 +298,7 @@ void dvkDocSetPageStat(DVKDoc* dvkdoc, int32_t index, uint8_t value) {
   if (!validIndex(dvkdoc, index) || !dvkdoc->statMap) return;
   dvkdoc->statMap[index] = value;
   dvkdoc->latestStat = value;
+  if (value && dvkdoc->stats) dvkdoc->stats->resort = 1;
 }
 
 void dvkDocGetPageCallbacks(DVKDoc* dvkdoc, ZPPageCallbacks* record) {
@@ -418,7 +416,7 @@ int32_t dvkDocCountBookmarks(DVKDoc* dvkdoc) {
   return dvkDocCountOutlineItems(dvkdoc, &count) == 0 ? count : -1;
 }
 
-float dvkDocGetBodyFontSize(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->bodyFontSize : 0.0f; }
+float dvkDocGetBodyFontSize(DVKDoc* dvkdoc) { return dvkdoc && dvkdoc->stats ? dvkdoc->stats->bodySize : 0.0f; }
 
 DVKHyperLink** dvkDocGetHyperSrcLists(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->hyperSrc : nullptr; }
 

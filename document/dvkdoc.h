@@ -24,7 +24,6 @@ struct ZPPageCallbacks;
 enum {
   DVKDOC_PATH_SIZE = 512,
   DVKDOC_POOL_BLOCK = 16384,
-  DVKDOC_MAX_FOOTNOTES = 999,
 };
 
 // "DOCUMENT FEATURES" bits.
@@ -78,7 +77,7 @@ struct DVKFeatureBit {
 extern const DVKFeatureBit kDvkDocFeatureBits[];
 extern const DVKFeatureBit kDvkDocXFeatureBits[];
 
-struct DVKFontStat;
+struct DVKDocStats;
 
 struct DVKDoc {
   void* reserved;                     // always NULL; no record hangs here
@@ -93,15 +92,8 @@ struct DVKDoc {
                                       // other threads change it through std::atomic_ref.
 
   // Export statistics.
-  DVKFontStat* fontStats;             // owned
-  int32_t fontStatCount;
-  int32_t fontStatsChanged;
+  DVKDocStats* stats;                 // owned; made on first use (statsGet), freed by statsFree
   int32_t latestStat;                 // the value last stored with dvkDocSetPageStat
-  float bodyFontSize;                 // size of the most frequent font
-  float smallestSize;
-  float largestSize;
-  int32_t smallestIndex;
-  int32_t largestIndex;
   float defaultSize;                  // 4.0 at creation
   int32_t defaultCount;               // 8 at creation
 
@@ -125,8 +117,6 @@ struct DVKDoc {
   uint8_t tagged;                     // the catalog's MarkInfo/Marked
   uint8_t analysisFlags;              // 1 at creation; page editing sets 7
   Runway* runway;                     // borrowed: the run context the document belongs to
-  ichar* footnotes[DVKDOC_MAX_FOOTNOTES + 1];  // owned texts, 1-based
-  int32_t footnoteCount;
 };
 
 // ---- Lifetime -----------------------------------------------------------------------------
@@ -154,7 +144,8 @@ void dvkDocGetPageQuadSpace(DVKQuadSpace* out, DVKDoc* dvkdoc, int32_t index);
 uint32_t dvkDocGetPageCount(DVKDoc* dvkdoc);
 void dvkDocSetCurrentPage(DVKDoc* dvkdoc, int32_t index);
 void dvkDocSetCurrentThread(DVKDoc* dvkdoc, int32_t index);
-// The stat-map byte (0 outside the document).
+// The stat-map byte (0 outside the document): 1 once the page's words went into the font
+// statistics. Setting a page's byte marks the statistics for re-sorting.
 uint8_t dvkDocGetPageStat(DVKDoc* dvkdoc, int32_t index);
 void dvkDocSetPageStat(DVKDoc* dvkdoc, int32_t index, uint8_t value);
 // Fills the record with the three page callbacks below and the document as user data.

@@ -86,7 +86,8 @@ struct DVKDocStats {
   int32_t footnoteCount;
   int32_t colours[DVK_STATS_MAX_COLOURS];  // packed RGB
   int32_t colourCount;
-  uint8_t* pageGathered;        // owned; one byte per page
+  uint8_t* pageGathered;        // owned; one byte per page, kept when a page object (and with it
+                                // the page's stat-map byte) goes
   int32_t pageCount;
   DVKChain* entryPool;          // owned; holds the font entries
 
@@ -105,11 +106,11 @@ DVKDocStats* statsGet(DVKDoc* doc);
 // Frees the document's statistics. NULL is accepted.
 void statsFree(DVKDoc* doc);
 
-// Analyses the page once and gathers its font statistics. 0 or an error code.
+// Counts the words of the page once (its stat-map byte marks it). 0 or an error code.
 int statsGatherPage(DVKDoc* doc, int32_t page);
 // Re-sorts the statistics when they changed.
 void statsReorder(DVKDoc* doc);
-// Counts the words of an analysed page. 0 or an error code.
+// Counts the words of a page whose word list was built. 0 or an error code.
 int statsGatherPageWords(DVKPage* page);
 // Forgets every statistic of the document.
 void statsReset(DVKDoc* doc);

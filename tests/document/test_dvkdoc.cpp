@@ -13,6 +13,7 @@
 #include "tool_testutil.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"
+#include "export/dvkstats.h"
 #include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "text/spellcheckword.h"
@@ -213,6 +214,23 @@ TEST_F(DvkDocTest, OutOfMemoryWhileCreatingLeavesTheHandedInDocumentOpen) {
   }
   EXPECT_EQ(zpDocGetPageCount(zpdoc), 2);
   zpDocClose(zpdoc);
+}
+
+TEST_F(DvkDocTest, TheDocumentOwnsItsStatisticsAndMarksThemForReSorting) {
+  DVKDoc* d = dvkDocOpen(runway, twoPages().c_str(), 0);
+  ASSERT_NE(d, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(d->stats, nullptr);
+  EXPECT_FLOAT_EQ(dvkDocGetBodyFontSize(d), 0);
+  DVKDocStats* stats = statsGet(d);
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(d->stats, stats);
+  EXPECT_EQ(stats->resort, 0);
+  dvkDocSetPageStat(d, 1, 1);
+  EXPECT_EQ(stats->resort, 1);
+  stats->bodySize = 9.5f;
+  EXPECT_FLOAT_EQ(dvkDocGetBodyFontSize(d), 9.5f);
+  ASSERT_EQ(statsAddFootnote(d, u"1"), 1);  // an owned text, freed with the document
+  dvkDocFree(d);
 }
 
 TEST_F(DvkDocTest, PageObjectsAreSharedAndCounted) {
