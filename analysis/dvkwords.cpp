@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/dvklinecont.h"
@@ -314,7 +315,8 @@ int64_t wordListCreate(DVKPage* page) {
     (void)rc;
     return -1;
   }
-  // Bold detection looks at the page; its findings do not decide the words.
+  // Bold detection looks at the page without changing it: the prints under a kept copy are left
+  // out here and the kept copy's words are marked bold.
   if (paraDetectBold(core) < 0) dvkErrorClear();
 
   uint32_t features = featuresOf(page);
@@ -327,6 +329,7 @@ int64_t wordListCreate(DVKPage* page) {
   if (status) return -1;
   zpPageCacheParents(core);
   std::vector<ZPVisual*> visuals;
+  std::unordered_set<const ZPVisual*> bold;  // the kept prints of bold text, and their pieces
   int64_t guard = 0;
   for (ZPVisual* v = first; v && guard++ < kWalkLimit;) {
     bool skip = zpVisualIsRemoved(v) || zpVisualIsHidden(core, v) ||
@@ -337,7 +340,10 @@ int64_t wordListCreate(DVKPage* page) {
       v = next ? next : zpVisualNextUp(v);
       continue;
     }
-    if (v->type == ZPVISUAL_TEXT && hasText(v)) visuals.push_back(v);
+    if (v->type == ZPVISUAL_TEXT && hasText(v) && !boldIsDroppedCopy(core, v)) {
+      visuals.push_back(v);
+      if (boldIsSimulated(core, v)) bold.insert(v);
+    }
     v = zpVisualWalkNext(v);
   }
 
@@ -357,6 +363,7 @@ int64_t wordListCreate(DVKPage* page) {
         ZPVisual* piece = segmentOf(page, run, from, to);
         if (!piece) return -1;
         pieces.push_back(piece);
+        if (bold.count(v)) bold.insert(piece);
         from = to;
       }
     }
@@ -392,6 +399,7 @@ int64_t wordListCreate(DVKPage* page) {
   for (ZPVisual* v : visuals) {
     DVKWord& word = page->words[page->wordCount++];
     word.visual = v;
+    word.fakeBold = bold.count(v) ? 1 : 0;
     word.entity = 255;
   }
   return page->wordCount;

@@ -35,6 +35,7 @@ struct DVKWord {
   uint8_t overprinted;    // work mark of wordDropOverprint
   uint8_t flags;          // DVK_WORD_SUPERSCRIPT, DVK_WORD_SUBSCRIPT
   uint8_t spaceAfter;     // line building put a blank marker after the word
+  uint8_t fakeBold;       // 1 when bold detection found the word printed several times over itself
   ZPVisual* visual;       // the text visual
   ZPFont* font;
   int32_t zoneId;         // 0 when built
