@@ -1,79 +1,539 @@
 #include "analysis/dvklinecont.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/dvkgalley.h"
+#include "analysis/dvkillus.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkparajoin.h"
+#include "analysis/dvkstorybits.h"
+#include "analysis/dvkwords.h"
+#include "analysis/dvkzones.h"
+#include "analysis/pending_lines.h"
+#include "content/zpglyphoutline.h"
+#include "content/zpvisual.h"
+#include "document/dvkdoc.h"
+#include "export/dvkstats.h"
+#include "export/runway.h"
+#include "fonts/zpcmap.h"
+#include "fonts/zpfont.h"
+#include "pdf/zpstring.h"
 #include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "runtime/quad.h"
+#include "text/zptext.h"
 
-// ---- Not built yet -------------------------------------------------------------------------
+namespace {
 
-int lineContinues(DVKLine* /*line*/, const ZPRect* /*lineBox*/, DVKWord* /*word*/, int* /*stopFlag*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+bool nearly(double a, double b) { return std::fabs(a - b) < 5e-4; }
+
+bool isText(const DVKWord* w) { return w && w->visual && zpVisualGetType(w->visual) == ZPVISUAL_TEXT; }
+
+bool fontVertical(const DVKWord* w) {
+  return w && w->font && w->font->encodingCMap && w->font->encodingCMap->wmode == 1;
 }
 
-int lineAcceptsWord(DVKLine* /*line*/, const ZPRect* /*lineBox*/, DVKWord* /*word*/, const ZPRect* /*wordBox*/, DVKWord* /*lastWord*/, const ZPRect* /*lastBox*/, int* /*stopFlag*/, float /*lastAngle*/, float /*wordAngle*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+ZPRect quadBox(const ZPQuad* q) {
+  ZPRect r;
+  dvkQuadBounds(&r, q);
+  return r;
 }
 
-int lineContinuesVertical(DVKLine* /*line*/, const ZPRect* /*lineBox*/, const ZPRect* /*wordBox*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int32_t unitCount(const ichar* t) {
+  int32_t n = 0;
+  while (t && n < DVK_LINE_TEXT_UNITS * 4 && t[n]) n++;
+  return n;
 }
 
-int lineRuleBetween(DVKPage* /*page*/, const ZPRect* /*boxA*/, const ZPRect* /*boxB*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+bool lineEndsWhite(const DVKLine* line) {
+  int32_t n = line->charCount;
+  while (n > 0 && line->text[n - 1] == DVK_WORD_BREAK) n--;
+  return n > 0 && (icharIsSpace(line->text[n - 1]) || line->text[n - 1] == DVK_BLANK_MARK);
 }
 
-int getModalBaseLine1(float* /*out*/, const DVKLine* /*line*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+bool loneSpace(const DVKWord* w) { return w->text && w->text[0] && !w->text[1] && icharIsSpace(w->text[0]); }
+
+// The enclosing form group of a visual, or NULL for the page.
+ZPVisual* formOf(ZPVisual* v) {
+  int guard = 0;
+  for (ZPVisual* up = v ? zpVisualGetParent(v) : nullptr; up && guard < ZP_GROUP_STACK_SIZE;
+       up = zpVisualGetParent(up), guard++)
+    if (up->type == ZPVISUAL_GROUP && (reinterpret_cast<ZPGroup*>(up)->kind == ZPGROUP_FORM ||
+                                       reinterpret_cast<ZPGroup*>(up)->kind == ZPGROUP_FORM_CONTROL))
+      return up;
+  return nullptr;
 }
 
-DVKWord* lineBaseWord(const DVKLine* /*line*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+// Rule tests along the segment from a to b: 1 a drawn rule, 2 a gap rule, 0 none.
+int ruleAlong(DVKPage* page, const ZPPoint& a, const ZPPoint& b) {
+  const float lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+  int64_t guard = 0;
+  for (const DVKRule* r = page->rules; r && guard < (1 << 20); r = r->next, guard++) {
+    if (r->removed || std::fabs(r->a.x - r->b.x) > 1) continue;
+    const float x = r->a.x;
+    const float top = std::max(r->a.y, r->b.y), bottom = std::min(r->a.y, r->b.y);
+    if (x >= lo && x <= hi && top >= std::max(a.y, b.y) && bottom <= std::min(a.y, b.y)) return 1;
+  }
+  int32_t count = 0;
+  ZPPoint* gaps = page->corePage ? zpPageGetGapLines(page->corePage, &count) : nullptr;
+  for (int32_t i = 0; gaps && i + 1 < 2 * count; i += 2) {
+    ZPPoint p = gaps[i], q = gaps[i + 1];
+    dvkQuadSpaceMapPoint(page->quadSpace, &p);
+    dvkQuadSpaceMapPoint(page->quadSpace, &q);
+    if (std::fabs(p.x - q.x) <= 1 && dvkSegmentsIntersect(&a, &b, &p, &q)) return 2;
+  }
+  return 0;
 }
 
-int wordBaseline(DVKPage* /*page*/, const DVKWord* /*word*/, ZPRect* /*out*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+void clearGapsAlong(DVKPage* page, const ZPPoint& a, const ZPPoint& b) {
+  int32_t count = 0;
+  ZPPoint* gaps = page->corePage ? zpPageGetGapLines(page->corePage, &count) : nullptr;
+  for (int32_t i = 0; gaps && i + 1 < 2 * count; i += 2) {
+    ZPPoint p = gaps[i], q = gaps[i + 1];
+    dvkQuadSpaceMapPoint(page->quadSpace, &p);
+    dvkQuadSpaceMapPoint(page->quadSpace, &q);
+    if (std::fabs(p.x - q.x) <= 1 && dvkSegmentsIntersect(&a, &b, &p, &q))
+      zpPageClearGapPoint(page->corePage, &gaps[i]);
+  }
 }
 
-int wordIsSuperscript(const DVKLine* /*line*/, const ZPRect* /*lineBox*/, const DVKWord* /*word*/, const ZPRect* /*wordBox*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+ZPPoint centre(const ZPRect* r) {
+  ZPPoint p;
+  dvkRectCentre(&p, r);
+  return p;
 }
 
-int wordIsSubscript(const DVKLine* /*line*/, const ZPRect* /*lineBox*/, const DVKWord* /*word*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+bool startsBulletOrDash(const DVKLine* line) {
+  const ichar c = line->text[0];
+  return c && (icharIsBulletMark(c) || icharIsHyphen(c));
 }
 
-int lineMarkScripts(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+float lineAverageSize(const DVKLine* line) {
+  const int32_t units = line->charCount;
+  return units > 0 ? line->weightedSize / static_cast<float>(units) : line->mainSize;
 }
 
-ichar lineLastChar(const DVKLine* /*line*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+// Registers a superscript word with the font statistics: its font as a footnote font and its text
+// in the footnote table.
+void noteSuperscript(DVKPage* page, DVKWord* word) {
+  DVKDoc* doc = page ? page->document : nullptr;
+  if (!doc) return;
+  statsMarkFootnoteFont(doc, word->fontKey ? word->fontKey : "", word->size);
+  statsAddFootnote(doc, word->text);
 }
 
-int lineEndsWithDots(const DVKLine* /*line*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+}  // namespace
+
+// ---- Continuation ---------------------------------------------------------------------------
+
+int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stopFlag) {
+  if (stopFlag) *stopFlag = 0;
+  if (!line || !word) return 0;
+  if (line->wordCount <= 0) return 1;
+  DVKPage* page = line->page;
+  DVKWord* first = line->words[0];
+  if (isText(word)) {
+    if (formOf(word->visual) != formOf(first->visual) && first->visual) return 0;
+    if (zpTextNoJoin(word->visual) || zpTextGetOrder(word->visual) > 0) return 0;
+  }
+  const bool wordClip = isText(word) && zpTextGetRenderMode(word->visual) == 7;
+  const bool firstClip = isText(first) && zpTextGetRenderMode(first->visual) == 7;
+  if (wordClip || firstClip) {
+    if (!(wordClip && firstClip) || zpTextGetClipGroup(word->visual) != zpTextGetClipGroup(first->visual))
+      return 0;
+  } else if (formOf(word->visual) != formOf(first->visual)) {
+    return 0;
+  }
+  void* dict = wordMarkedDict(word);
+  if (dict && page && dict != page->currentMarkedDict) return 0;
+
+  DVKWord* last = first;
+  for (int32_t i = line->wordCount - 1; i >= 0; i--)
+    if (line->wordFlags[i] == 0) {
+      last = line->words[i];
+      break;
+    }
+  const double pageAngle = linePageAngle(page);
+  const double lastAngle = wordTextAngle(last), wordAngle = wordTextAngle(word);
+  const double angleLimit = lineLimit(page, RUNWAY_LIMIT_ANGLE_DIFF, 1) / 10.0;
+  if (std::fabs(lastAngle - wordAngle) > angleLimit) return 0;
+  if (!(lineDocXFeatures(page) & DVK_XFEATURE_IGNORE_CLIPS) && zpVisualsClipDiffer(last->visual, word->visual))
+    return 0;
+  if (page && page->document && (page->document->analysisFlags & 0x4) && isText(word) && isText(first) &&
+      zpTextGetMCID(word->visual) != zpTextGetMCID(first->visual))
+    return 0;
+
+  ZPRect L = lineBox ? *lineBox : quadBox(&line->quad);
+  ZPRect W = word->box, LB = last->box;
+  double a1 = lastAngle, a2 = wordAngle;
+  if (!nearly(lastAngle, pageAngle)) {
+    const double turn = -dvkQuadAngle(&word->quad);
+    ZPQuad lq = line->quad, wq = word->quad, bq = last->quad;
+    lineTurnQuad(&lq, turn);
+    lineTurnQuad(&wq, turn);
+    lineTurnQuad(&bq, turn);
+    L = quadBox(&lq);
+    W = quadBox(&wq);
+    LB = quadBox(&bq);
+    a2 = turn;
+  }
+  if (!fontVertical(word))
+    return lineAcceptsWord(line, &L, word, &W, last, &LB, stopFlag, static_cast<float>(a1), static_cast<float>(a2));
+  return fontVertical(last) ? lineContinuesVertical(line, &L, &W) : 0;
 }
 
-uint32_t wordLastChar(const DVKWord* /*word*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int lineContinuesVertical(DVKLine* line, const ZPRect* lineBox, const ZPRect* wordBox) {
+  if (!line || !lineBox || !wordBox) return 0;
+  const float size = line->mainSize;
+  const float dx = std::fabs((lineBox->left + lineBox->right) / 2 - (wordBox->left + wordBox->right) / 2);
+  if (dx > size / 4) return 0;
+  return wordBox->top <= lineBox->bottom + size ? 1 : 0;
 }
 
-int wordEndsInEmptyGlyph(const DVKWord* /*word*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int lineAcceptsWord(DVKLine* line, const ZPRect* Lp, DVKWord* word, const ZPRect* Wp, DVKWord* last,
+                    const ZPRect* LBp, int* stopFlag, float lastAngle, float wordAngle) {
+  if (!line || !Lp || !word || !Wp || !last || !LBp) return 0;
+  DVKPage* page = line->page;
+  const ZPRect L = *Lp, W = *Wp, LB = *LBp;
+  const float size = word->size;
+  const uint32_t features = lineDocFeatures(page);
+
+  if (line->wordCount > 0 && page && page->wordCell != page->paraCell) return 0;
+  if (line->charCount + unitCount(word->text) >= DVK_LINE_TEXT_UNITS) return 0;
+  if (W.left < L.left && line->charCount > 1) return 0;
+  if (LB.left - W.left > 0.1f && LB.right - LB.left > 1) {
+    if (wordIsAccentPair(last, word) > 0) return 1;
+    if (!(loneSpace(word) || (line->wordCount >= 2 && lineEndsWhite(line)))) return 0;
+  }
+  if (L.right > W.left) {
+    float m = std::min(size, line->currentSize);
+    const uint32_t c = wordLastChar(last);
+    if (icharIsDiacritic(static_cast<ichar>(c))) m *= 1.2f;
+    else if (icharIsLatin(static_cast<int>(c))) m /= 1.2f;
+    else m /= 1.15f;
+    if (L.right - W.left > m && LB.right - W.left > m && !wordEndsInEmptyGlyph(last)) return 0;
+  }
+  const float gap = W.left - L.right;
+  if (features & DVK_FEATURE_ARTICLE_SORTING) {
+    if (line->mainSize < 18 && gap > 72) return 0;
+  } else if (gap > 6 * line->mainSize && !wordMarkedDict(word)) {
+    return 0;
+  }
+  const bool leaderRun = isText(word) && zpTextIsLeaderRun(word->visual);
+  if (page && !leaderRun && zoneInfoForRect(page, &LB).id != zoneInfoForRect(page, &W).id) return 0;
+  if (page && lineRuleBetween(page, &L, &W) > 0) {
+    const bool bulletLine = startsBulletOrDash(line) && !(word->text && word->text[0] &&
+                                                          (icharIsBulletMark(word->text[0]) || icharIsHyphen(word->text[0])));
+    const float ratio = line->currentSize > 0 && size > 0 ? std::max(size, line->currentSize) / std::min(size, line->currentSize) : 99;
+    if ((bulletLine && ratio < 1.2f) || lineEndsWithDots(line) > 0) {
+      clearGapsAlong(page, centre(&L), centre(&W));
+    } else {
+      if (stopFlag) *stopFlag = 1;
+      return 0;
+    }
+  }
+  if (line->currentSize >= size && line->charCount > 1) {
+    if (wordIsSuperscript(line, &L, word, &W) > 0) {
+      word->flags |= DVK_WORD_SUPERSCRIPT;
+      noteSuperscript(page, word);
+      return 1;
+    }
+    if (wordIsSubscript(line, &L, word) > 0) {
+      word->flags |= DVK_WORD_SUBSCRIPT;
+      return 1;
+    }
+  }
+  const bool within = W.top <= L.top && W.bottom >= L.bottom;
+  const bool lone = loneSpace(word);
+  const float h = L.top - L.bottom;
+  if (!within && line->wordCount > 0 && !lone && !fontVertical(word)) {
+    const float t = std::fabs(L.bottom - W.bottom);
+    if (t > h || L.right > W.right) return wordIsAccentPair(line->words[line->wordCount - 1], word) > 0 ? 1 : 0;
+    const bool footRole = page && page->document && statsIsFootnoteFont(page->document, line->mainFont, line->mainSize);
+    if (t > std::max(h, (W.top - W.bottom) / 2.6f) && !(word->flags & (DVK_WORD_SUPERSCRIPT | DVK_WORD_SUBSCRIPT)) &&
+        !footRole) {
+      const double diff = std::fabs(static_cast<double>(lastAngle) - wordAngle);
+      const double limit = lineLimit(page, RUNWAY_LIMIT_ANGLE_DIFF, 1) / 10.0;
+      if (diff >= 5e-4 && diff < limit) {
+        // Text set on a path: it goes on.
+      } else if (!(word->text && (icharIsSpace(word->text[0]) || word->text[0] == 0x201D))) {
+        return 0;
+      }
+    }
+  }
+  if (features & DVK_FEATURE_ARTICLE_SORTING) {
+    const ZPPoint a = centre(&L), b = centre(&W);
+    if (page && ruleAlong(page, a, b)) return 0;
+  } else if (h > 0 && (W.top - W.bottom) > 2 * h) {
+    return 0;
+  }
+  // A footnote number after a leading digit.
+  if (line->text[0] && icharIsDigit(line->text[0]) && !lone) {
+    const float diff = L.bottom - W.bottom;
+    DVKDoc* doc = page ? page->document : nullptr;
+    const float body = doc && doc->bodyFontSize > 0 ? doc->bodyFontSize : line->mainSize;
+    if (diff > 2 && size * 0.6f > diff && line->mainSize <= body && size * 0.81f > line->mainSize &&
+        W.left - L.right < 40 && line->charCount < 4) {
+      line->wordFlags[0] |= DVK_WORD_SUPERSCRIPT;
+      const int32_t ref = doc ? statsFindFootnoteRef(doc, line->words[0]->text) : 0;
+      if (ref > 0) line->flags |= DVK_LINE_FOOTNOTE;
+      return 1;
+    }
+  }
+  if (features & DVK_FEATURE_TAB_TABLE) {
+    const float right = std::min(line->quad.pt[2].x, line->quad.pt[3].x);
+    if (word->box.left - right > line->currentSize / 1.5f) return 0;
+  }
+  if (line->wordCount >= DVK_LINE_MAX_WORDS - 1) return 0;
+  if (fontVertical(word) || std::fabs(LB.bottom - W.bottom) <= 0.9f * size || wordIsSuperscript(line, &L, word, &W) > 0)
+    return 1;
+  return 0;
 }
 
-int lineAbsorbsMark(DVKLine* /*line*/, DVKWord* /*word*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int lineRuleBetween(DVKPage* page, const ZPRect* A, const ZPRect* B) {
+  if (!page || !A || !B) return 0;
+  const ZPPoint a = centre(A), b = centre(B);
+  const int found = ruleAlong(page, a, b);
+  if (!found) return 0;
+  const float mid = (A->top + A->bottom) / 2;
+  const ZPPoint s{A->left + 1, mid}, e{A->right - 1, mid};
+  if (s.x < e.x && ruleAlong(page, s, e)) return 0;  // the rule crosses A itself
+  if (found == 1) return 1;
+  const float gap = B->left - A->right;
+  if (gap > -1 && gap < 0.2f) {
+    clearGapsAlong(page, a, b);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- Baselines and scripts ------------------------------------------------------------------
+
+int wordBaseline(DVKPage* page, const DVKWord* word, ZPRect* out) {
+  if (!word || !out) return 0;
+  *out = word->box;
+  if (isText(word)) {
+    if (zpTextGetCodeCount(word->visual) <= 0) return 0;
+    const ZPMatrix m = zpTextGetMatrix(word->visual);
+    ZPPoint origin{m.e, m.f};
+    dvkQuadSpaceMapPoint(page ? page->quadSpace : nullptr, &origin);
+    out->bottom = origin.y;
+    return 1;
+  }
+  // A word made by the analysis itself has no visual: its quad's bottom edge is its baseline.
+  if (!word->text || !word->text[0]) return 0;
+  out->bottom = word->quad.pt[0].y;
+  return 1;
+}
+
+int getModalBaseLine1(float* out, const DVKLine* line) {
+  if (!out || !line) return DVK_ERR_INTERNAL;
+  const int32_t n = std::min(line->wordCount, static_cast<int32_t>(DVK_LINE_MAX_WORDS));
+  auto* values = static_cast<float*>(dvkMalloc(sizeof(float) * (n + 1), "getModalBaseLine1"));
+  auto* counts = static_cast<int32_t*>(dvkCalloc(sizeof(int32_t) * (n + 1), "getModalBaseLine2"));
+  if (!values || !counts) {
+    free(values);
+    free(counts);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("getModalBaseLine1"));
+    return DVK_ERR_NO_MEMORY;
+  }
+  int32_t stored = 0, leader = -1, leaderCount = 0;
+  for (int32_t i = 0; i < n; i++) {
+    ZPRect base;
+    if (!wordBaseline(line->page, line->words[i], &base)) continue;
+    int32_t k = 0;
+    while (k < stored && !nearly(values[k], base.bottom)) k++;
+    if (k == stored) values[stored++] = base.bottom;
+    if (++counts[k] > leaderCount) {
+      leaderCount = counts[k];
+      leader = k;
+    }
+  }
+  ZPRect firstBase{};
+  if (leader >= 0) *out = values[leader];
+  else *out = (n > 0 && wordBaseline(line->page, line->words[0], &firstBase)) ? firstBase.bottom : (n > 0 ? line->words[0]->box.bottom : 0);
+  free(values);
+  free(counts);
+  return 0;
+}
+
+DVKWord* lineBaseWord(const DVKLine* line) {
+  if (!line || line->charCount <= 0 || line->wordCount <= 0) return nullptr;
+  float modal = 0;
+  if (getModalBaseLine1(&modal, line) != 0) return line->words[0];
+  const float average = lineAverageSize(line);
+  DVKWord* best = nullptr;
+  float bestSizeDiff = 1e30f, bestDistance = 1e30f;
+  for (int32_t i = line->wordCount - 1; i >= 0; i--) {
+    DVKWord* w = line->words[i];
+    const float sizeDiff = std::fabs(w->size - average);
+    if (sizeDiff > bestSizeDiff + 5e-4f) continue;
+    ZPRect base;
+    if (!wordBaseline(line->page, w, &base)) continue;
+    const float distance = std::fabs(base.bottom - modal);
+    // Sizes closer to the average win; among them the baseline nearest the modal one, the
+    // earlier word on a tie.
+    if (sizeDiff < bestSizeDiff - 5e-4f || distance <= bestDistance + 5e-4f) {
+      if (sizeDiff < bestSizeDiff - 5e-4f || distance < bestDistance - 5e-4f || nearly(distance, bestDistance)) {
+        best = w;
+        bestDistance = distance;
+        bestSizeDiff = std::min(bestSizeDiff, sizeDiff);
+      }
+    }
+  }
+  return best ? best : line->words[line->wordCount - 1];
+}
+
+int wordIsSuperscript(const DVKLine* line, const ZPRect* L, const DVKWord* word, const ZPRect* W) {
+  if (!line || !L || !word || !W || word->size <= 0) return 0;
+  if (word->flags & DVK_WORD_SUPERSCRIPT) return 1;
+  if (!nearly(word->quad.pt[0].y, word->quad.pt[3].y)) return 0;
+  ZPRect wb;
+  if (!wordBaseline(line->page, word, &wb)) return 0;
+  const DVKWord* base = lineBaseWord(line);
+  ZPRect bb;
+  if (!base || base->size <= 0 || !wordBaseline(line->page, base, &bb)) return 0;
+  const float raise = wb.bottom - bb.bottom;
+  const float ratio = raise / base->size;
+  if (!(ratio > 0.16f && ratio <= 0.71f)) return 0;
+  if (!(word->box.top > (base->box.top + bb.bottom) / 2)) return 0;
+  const float sizeRatio = static_cast<float>(lineLimit(line->page, RUNWAY_LIMIT_SUPERSCRIPT_RATIO, 85)) / 100.0f;
+  if (!(word->size < sizeRatio * base->size)) return 0;
+  const float gap = W->left - L->right;
+  const ichar c = lineLastChar(line);
+  if (gap < 5 || gap / word->size < 0.55f) return c != 0x2022 && unitCount(word->text) < 20 ? 1 : 0;
+  return 0;
+}
+
+int wordIsSubscript(const DVKLine* line, const ZPRect* L, const DVKWord* word) {
+  if (!line || !L || !word) return 0;
+  if (!nearly(word->quad.pt[0].y, word->quad.pt[3].y)) return 0;
+  if (word->flags & DVK_WORD_SUBSCRIPT) return 1;
+  ZPRect wb;
+  if (!wordBaseline(line->page, word, &wb) || L->top <= word->box.top || line->wordCount <= 0) return 0;
+  const DVKWord* base = lineBaseWord(line);
+  ZPRect bb;
+  if (!base || !wordBaseline(line->page, base, &bb)) return 0;
+  const float h = L->top - L->bottom;
+  if (bb.bottom - wb.bottom > 0.9f && word->box.top > bb.bottom && word->box.top <= bb.bottom + (h / 3) * 2.2f &&
+      base->size > word->size && unitCount(word->text) < 8)
+    return 1;
+  return 0;
+}
+
+int lineMarkScripts(DVKPage* page) {
+  if (!page) return 0;
+  DVKLine* line = page->currentLine;
+  if (!line || line == page->dummyLine || line->wordCount <= 1) return 0;
+  const double angle = dvkQuadAngle(&line->words[0]->quad);
+  ZPQuad lq = line->quad;
+  lineTurnQuad(&lq, -angle);
+  const ZPRect L = quadBox(&lq);
+  const float average = lineAverageSize(line);
+  for (int32_t i = 0; i < line->wordCount; i++) {
+    DVKWord* w = line->words[i];
+    if (!(w->size < average) || (w->flags & DVK_WORD_SUPERSCRIPT)) continue;
+    ZPQuad wq = w->quad;
+    lineTurnQuad(&wq, -angle);
+    const ZPRect W = quadBox(&wq);
+    if (wordIsSuperscript(line, &L, w, &W) > 0) {
+      w->flags |= DVK_WORD_SUPERSCRIPT;
+      line->wordFlags[i] = w->flags;
+      noteSuperscript(page, w);
+    } else if (wordIsSubscript(line, &L, w) > 0) {
+      w->flags |= DVK_WORD_SUBSCRIPT;
+      line->wordFlags[i] = w->flags;
+    }
+  }
+  return 0;
+}
+
+ichar lineLastChar(const DVKLine* line) {
+  if (!line || line->charCount <= 0) return 0;
+  for (int32_t i = std::min(line->charCount, DVK_LINE_TEXT_UNITS - 1) - 1; i >= 0; i--)
+    if (line->text[i] != u' ' && line->text[i] != DVK_WORD_BREAK) return line->text[i];
+  return line->text[0];
+}
+
+int lineEndsWithDots(const DVKLine* line) {
+  if (!line) return 0;
+  int dots = 0;
+  for (int32_t i = std::min(line->charCount, DVK_LINE_TEXT_UNITS - 1) - 1; i >= 0; i--) {
+    const ichar c = line->text[i];
+    if (c == u'.') dots++;
+    else if (c == u' ' || c == DVK_WORD_BREAK || c == DVK_BLANK_MARK) continue;
+    else break;
+  }
+  return dots > 2 ? 1 : 0;
+}
+
+uint32_t wordLastChar(const DVKWord* word) {
+  if (!word) return 0;
+  if (isText(word)) {
+    ZPCharArray* chars = zpTextGetUnicode(word->visual);
+    if (chars) {
+      const uint32_t c = chars->count ? chars->chars[chars->count - 1].unicode : 0;
+      free(chars);
+      return c;
+    }
+    dvkErrorClear();
+  }
+  const int32_t n = unitCount(word->text);
+  return n > 0 ? word->text[n - 1] : 0;
+}
+
+int wordEndsInEmptyGlyph(const DVKWord* word) {
+  if (!isText(word) || !word->font) return 0;
+  ZPCharArray* chars = zpTextGetUnicode(word->visual);
+  if (!chars) {
+    dvkErrorClear();
+    return 0;
+  }
+  int empty = 0;
+  if (chars->count > 0) {
+    const ZPChar& last = chars->chars[chars->count - 1];
+    empty = last.unicode > 32 && zpCharHasPath(word->font, last.code, 0) == 73 ? 1 : 0;
+  }
+  free(chars);
+  return empty;
+}
+
+// ---- Absorbed marks -------------------------------------------------------------------------
+
+int markFitsLine(const ZPRect* mark, const DVKLine* line) {
+  if (!mark || !line) return 0;
+  const ZPRect B = quadBox(&line->quad);
+  if (B.top - B.bottom > B.right - B.left) return 0;
+  if (mark->bottom - B.bottom < 1) return 0;
+  if (!(mark->bottom <= B.top && B.bottom <= mark->top)) return 0;
+  if (mark->top - mark->bottom > B.top - B.bottom) return 0;
+  if (B.left <= mark->left) return 0;
+  const float gap = B.left - mark->right;
+  return B.right > mark->right && gap > -5 && gap < 18 ? 1 : 0;
+}
+
+int lineAbsorbsMark(DVKLine* line, DVKWord* word) {
+  if (!line || !word || line->wordCount <= 0) return 0;
+  DVKPage* page = line->page;
+  void* dict = wordMarkedDict(word);
+  if (dict && page && dict != page->currentMarkedDict) return 0;
+  if (zpVisualsClipDiffer(word->visual, line->words[0]->visual)) return 0;
+  if (!(line->mainSize > word->size)) return 0;
+  if (!markFitsLine(&word->box, line)) return 0;
+  if (std::fabs(dvkQuadAngle(&word->quad) - dvkQuadAngle(&line->words[0]->quad)) >= 5e-4) return 0;
+  if (lineInsertWordFirst(word, line) != 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  line->wordFlags[0] |= DVK_WORD_SUPERSCRIPT;
+  return 1;
 }
 
 int lineAbsorbDropCaps(DVKPage* /*page*/) {
@@ -84,26 +544,28 @@ int lineAbsorbFootnoteMarks(DVKPage* /*page*/) {
   return dvkErrorNotInVersion(__func__);  // stub
 }
 
-int markFitsLine(const ZPRect* /*markBox*/, const DVKLine* /*line*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
-}
-
 int iplineGroupRuns(ZPVisual** /*visuals*/, int32_t /*count*/) {
   return dvkErrorNotInVersion(__func__);  // stub
 }
 
-float* getWordWidths(const DVKLine* /*line*/, int32_t* /*countOut*/) {
+float* getWordWidths(const DVKLine* /*line*/, int32_t* countOut) {
+  if (countOut) *countOut = 0;
   dvkErrorNotInVersion(__func__);
   return nullptr;  // stub
 }
 
-float lineLastWordWidth(const DVKLine* /*line*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+float lineLastWordWidth(const DVKLine* line) {
+  int32_t n = 0;
+  float* widths = getWordWidths(line, &n);
+  const float w = widths && n > 0 ? widths[n - 1] : 0;
+  free(widths);
+  return w;
 }
 
-float lineFirstWordWidth(const DVKLine* /*line*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+float lineFirstWordWidth(const DVKLine* line) {
+  int32_t n = 0;
+  float* widths = getWordWidths(line, &n);
+  const float w = widths && n > 0 ? widths[0] : 0;
+  free(widths);
+  return w;
 }

@@ -1,0 +1,20 @@
+// Stand-ins for page services the line builder reads and the engine does not offer yet: the
+// page's text-gap lines, the clip context of two visuals and two marks of text visuals.
+#pragma once
+#include <cstdint>
+
+#include "runtime/zpmatrix.h"
+
+struct ZPPage;
+struct ZPVisual;
+
+// The page's text-gap lines: pairs of points (first, second) in page space; count into *count.
+// NULL with 0 while nothing records them.
+ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count);
+// Clears the gap line whose first point is point, so that it no longer counts.
+void zpPageClearGapPoint(ZPPage* page, const ZPPoint* point);
+// 1 when the two visuals lie under different clip groups.
+int zpVisualsClipDiffer(ZPVisual* a, ZPVisual* b);
+// The no-joining mark and the text-order value of a text visual (0 when none).
+int zpTextNoJoin(const ZPVisual* text);
+int32_t zpTextGetOrder(const ZPVisual* text);
