@@ -176,9 +176,9 @@ int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stop
   if (!nearly(lastAngle, pageAngle)) {
     const double turn = -dvkQuadAngle(&word->quad);
     ZPQuad lq = line->quad, wq = word->quad, bq = last->quad;
-    lineTurnQuad(&lq, turn);
-    lineTurnQuad(&wq, turn);
-    lineTurnQuad(&bq, turn);
+    zpQuadRotate(&lq, turn, 0, 0);
+    zpQuadRotate(&wq, turn, 0, 0);
+    zpQuadRotate(&bq, turn, 0, 0);
     L = quadBox(&lq);
     W = quadBox(&wq);
     LB = quadBox(&bq);
@@ -434,14 +434,14 @@ int lineMarkScripts(DVKPage* page) {
   if (!line || line == page->dummyLine || line->wordCount <= 1) return 0;
   const double angle = dvkQuadAngle(&line->words[0]->quad);
   ZPQuad lq = line->quad;
-  lineTurnQuad(&lq, -angle);
+  zpQuadRotate(&lq, -angle, 0, 0);
   const ZPRect L = quadBox(&lq);
   const float average = lineAverageSize(line);
   for (int32_t i = 0; i < line->wordCount; i++) {
     DVKWord* w = line->words[i];
     if (!(w->size < average) || (w->flags & DVK_WORD_SUPERSCRIPT)) continue;
     ZPQuad wq = w->quad;
-    lineTurnQuad(&wq, -angle);
+    zpQuadRotate(&wq, -angle, 0, 0);
     const ZPRect W = quadBox(&wq);
     if (wordIsSuperscript(line, &L, w, &W) > 0) {
       w->flags |= DVK_WORD_SUPERSCRIPT;

@@ -110,17 +110,6 @@ double wordTextAngle(const DVKWord* word) {
   return dvkQuadAngle(&word->quad);
 }
 
-void lineTurnQuad(ZPQuad* quad, double degrees) {
-  if (!quad || degrees == 0) return;
-  const double rad = degrees * M_PI / 180.0;
-  const double c = std::cos(rad), s = std::sin(rad);
-  for (ZPPoint& p : quad->pt) {
-    const double x = p.x, y = p.y;
-    p.x = static_cast<float>(x * c - y * s);
-    p.y = static_cast<float>(x * s + y * c);
-  }
-}
-
 double linePageAngle(const DVKPage* page) {
   static constexpr double kAngles[4] = {0, 90, 180, -90};
   return page && page->quadSpace ? kAngles[page->quadSpace->quarterTurns & 3] : 0;
@@ -297,7 +286,8 @@ int lineAddWord(Runway* runway, DVKLine* line, DVKWord* word) {
     const bool lastEndsSpace = last && last->text && textLength(last->text, DVK_LINE_TEXT_UNITS) > 0 &&
                                last->text[textLength(last->text, DVK_LINE_TEXT_UNITS) - 1] == u' ' &&
                                (icharIsSpace(before) != 0);
-    if (!wordStartsSpace && !lastEndsSpace && line->charCount < DVK_LINE_TEXT_UNITS - 1) {
+    // The marker needs room for the word after it.
+    if (!wordStartsSpace && !lastEndsSpace && line->charCount < DVK_LINE_TEXT_UNITS - 2) {
       line->text[line->charCount++] = DVK_BLANK_MARK;
       line->text[line->charCount] = 0;
       if (last) last->spaceAfter = 1;
@@ -377,8 +367,8 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   const double angle = wordTextAngle(word);
   if (!nearly(angle, pageAngle)) {
     ZPQuad lq = cur->quad, wq = word->quad;
-    lineTurnQuad(&lq, -angle);
-    lineTurnQuad(&wq, -angle);
+    zpQuadRotate(&lq, -angle, 0, 0);
+    zpQuadRotate(&wq, -angle, 0, 0);
     dvkQuadBounds(&L, &lq);
     dvkQuadBounds(&W, &wq);
   }
@@ -801,8 +791,8 @@ float quadBaselineGap(const ZPQuad* lineQuad, const ZPQuad* wordQuad) {
   const double a = dvkQuadAngle(lineQuad);
   if (!nearly(a, dvkQuadAngle(wordQuad))) return 0;
   ZPQuad l = *lineQuad, w = *wordQuad;
-  lineTurnQuad(&l, -a);
-  lineTurnQuad(&w, -a);
+  zpQuadRotate(&l, -a, 0, 0);
+  zpQuadRotate(&w, -a, 0, 0);
   return w.pt[1].x - l.pt[2].x;
 }
 

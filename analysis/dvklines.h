@@ -135,8 +135,6 @@ uint32_t lineDocXFeatures(const DVKPage* page);
 int32_t lineLimit(const DVKPage* page, int32_t number, int32_t dflt);
 // The text angle of a word: its visual's, else its quad's.
 double wordTextAngle(const DVKWord* word);
-// Turns a quad about the origin by degrees.
-void lineTurnQuad(ZPQuad* quad, double degrees);
 // The page angle of the quad space's quarter turns: 0, 90, 180 or -90.
 double linePageAngle(const DVKPage* page);
 // The marked-content dictionary of the word's visual, or NULL.
