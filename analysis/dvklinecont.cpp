@@ -166,7 +166,7 @@ int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stop
   if (std::fabs(lastAngle - wordAngle) > angleLimit) return 0;
   if (!(lineDocXFeatures(page) & DVK_XFEATURE_IGNORE_CLIPS) && zpVisualsClipDiffer(last->visual, word->visual))
     return 0;
-  if (page && page->document && (page->document->analysisFlags & 0x4) && isText(word) && isText(first) &&
+  if (page && page->document && page->document->tagged && isText(word) && isText(first) &&
       zpTextGetMCID(word->visual) != zpTextGetMCID(first->visual))
     return 0;
 
@@ -536,12 +536,158 @@ int lineAbsorbsMark(DVKLine* line, DVKWord* word) {
   return 1;
 }
 
-int lineAbsorbDropCaps(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+namespace {
+
+// The page's paragraph items in the order they were made (the page keeps them newest first).
+std::vector<DVKParaInfo*> parasInOrder(DVKPage* page) {
+  std::vector<DVKParaInfo*> out;
+  int64_t guard = 0;
+  for (DVKParaInfo* p = page->paraInfos; p && guard++ < (1 << 24); p = p->nextPara) out.push_back(p);
+  std::reverse(out.begin(), out.end());
+  return out;
 }
 
-int lineAbsorbFootnoteMarks(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+bool absorbed(const DVKLine* line) { return line && (line->flags & DVK_LINE_ABSORBED); }
+
+// The galley that holds the paragraph starting at first, with the paragraph's index.
+DVKGalley* galleyOfPara(DVKPage* page, const DVKLine* first, int32_t* index) {
+  GalleyInfo* info = page->galleyInfo;
+  for (int32_t g = 0; info && g < info->count; g++) {
+    DVKGalley* galley = info->galleys[g];
+    for (int32_t i = 0; galley && i < galley->paraCount && i < DVK_GALLEY_PARA_ROOM; i++)
+      if (galley->paras[i] == first) {
+        *index = i;
+        return galley;
+      }
+  }
+  return nullptr;
+}
+
+bool numberLabelWord(const DVKWord* w, int32_t maxUnits) {
+  const int32_t n = unitCount(w->text);
+  return n > 0 && n <= maxUnits && istrIsNumberLabel(w->text);
+}
+
+bool footnoteFont(DVKDoc* doc, const char* name, float size) {
+  return doc && name && statsIsFootnoteFont(doc, name, size) > 0;
+}
+
+}  // namespace
+
+int lineAbsorbDropCaps(DVKPage* page) {
+  if (!page || !(lineDocFeatures(page) & DVK_FEATURE_DROP_CAPS)) return 0;
+  const int rc = lineAbsorbFootnoteMarks(page);
+  if (rc) return rc;
+  GalleyInfo* info = page->galleyInfo;
+  if (!info) return 0;
+  for (DVKParaInfo* para : parasInOrder(page)) {
+    DVKLine* capLine = para->lines;
+    if (!capLine || capLine->next || absorbed(capLine)) continue;
+    int32_t visible = 0;
+    ichar letter = 0;
+    for (int32_t i = 0; i < capLine->charCount && i < DVK_LINE_TEXT_UNITS; i++)
+      if (capLine->text[i] >= 0x21 && capLine->text[i] <= 0xFFDF && capLine->text[i] != DVK_WORD_BREAK &&
+          capLine->text[i] != DVK_BLANK_MARK) {
+        visible++;
+        letter = capLine->text[i];
+      }
+    if (visible != 1 || capLine->wordCount < 1) continue;
+    DVKWord* cap = nullptr;
+    for (int32_t i = 0; i < capLine->wordCount && !cap; i++)
+      for (const ichar* t = capLine->words[i]->text; t && *t && !cap; t++)
+        if (*t == letter) cap = capLine->words[i];
+    if (!cap) continue;
+    const ZPRect C = cap->box;
+    const float capHeight = C.top - C.bottom;
+    DVKLine* target = nullptr;
+    bool done = false;
+    for (int32_t g = 0; g < info->count && !done; g++) {
+      DVKGalley* galley = info->galleys[g];
+      for (int32_t i = 0; galley && i < galley->paraCount && i < DVK_GALLEY_PARA_ROOM && !done; i++) {
+        DVKLine* first = galley->paras[i];
+        if (!first || first == capLine || absorbed(first) || first->wordCount <= 0) continue;
+        const ZPRect P = linesGetBox(first);
+        const ZPRect F = quadBox(&first->quad);
+        float percent = 0;
+        if (!dvkRectVertOverlapPercent(&P, &C, &percent) || percent <= 50) continue;
+        if (capHeight < 1.5f * (F.top - F.bottom)) continue;
+        if ((first->flags & DVK_LINE_DROP_CAP) && icharToLower(first->text[0]) == icharToLower(letter)) {
+          capLine->flags |= DVK_LINE_ABSORBED;
+          done = true;
+          break;
+        }
+        const ichar u0 = first->text[0], u1 = first->charCount > 1 ? first->text[1] : 0;
+        const bool caseOk = !icharIsAlpha(u1) || (icharIsUpper(u0) && icharIsUpper(u1)) ||
+                            (icharIsLower(u0) && icharIsLower(u1));
+        if (F.left >= C.left && C.right < F.right && C.right > galley->hdr.box.left && caseOk) {
+          target = first;
+          done = true;
+        }
+      }
+    }
+    if (target && target->mainSize != 0 && target->mainSize <= cap->size * 2 / 3) {
+      if (lineInsertWordFirst(cap, target) == 0) capLine->flags |= DVK_LINE_ABSORBED;
+      else dvkErrorClear();
+    }
+  }
+  return 0;
+}
+
+int lineAbsorbFootnoteMarks(DVKPage* page) {
+  if (!page) return 0;
+  DVKDoc* doc = page->document;
+  const std::vector<DVKParaInfo*> paras = parasInOrder(page);
+  // A label printed as the last line of a paragraph becomes a paragraph of its own.
+  for (DVKParaInfo* para : paras) {
+    DVKLine* first = para->lines;
+    if (!first || !first->next) continue;
+    DVKLine* before = first;
+    int64_t guard = 0;
+    while (before->next && before->next->next && guard++ < (1 << 24)) before = before->next;
+    DVKLine* last = before->next;
+    if (last->wordCount != 1 || !numberLabelWord(last->words[0], 4)) continue;
+    const DVKWord* label = last->words[0];
+    if (!footnoteFont(doc, label->fontKey, label->size) || footnoteFont(doc, before->mainFont, before->mainSize))
+      continue;
+    int32_t index = 0;
+    if (DVKGalley* galley = galleyOfPara(page, first, &index)) {
+      if (paraSplitAfter(galley, index, before) != 0) dvkErrorClear();
+    }
+  }
+  // A lone label moves before the line that it fits in front of.
+  for (DVKParaInfo* para : parasInOrder(page)) {
+    DVKLine* labelLine = para->lines;
+    if (!labelLine || labelLine->next || labelLine->wordCount != 1 || absorbed(labelLine)) continue;
+    DVKWord* label = labelLine->words[0];
+    if (!numberLabelWord(label, 5)) continue;
+    bool plain = true;
+    int32_t value = 0;
+    for (const ichar* t = label->text; *t; t++) {
+      if (*t == u'.' || *t == u'%') plain = false;
+      if (icharIsDigit(*t) && value < 1000000) value = value * 10 + (*t - u'0');
+    }
+    if (!plain || value >= 1000) continue;
+    const ZPRect markBox = quadBox(&labelLine->quad);
+    GalleyInfo* info = page->galleyInfo;
+    DVKLine* target = nullptr;
+    for (int32_t g = 0; info && g < info->count && !target; g++) {
+      DVKGalley* galley = info->galleys[g];
+      if (!galley || galley->hdr.zone != para->hdr.zone) continue;
+      for (int32_t i = 0; i < galley->paraCount && i < DVK_GALLEY_PARA_ROOM && !target; i++) {
+        DVKLine* first = galley->paras[i];
+        if (first && first != labelLine && !absorbed(first) && markFitsLine(&markBox, first)) target = first;
+      }
+    }
+    if (!target) continue;
+    if (lineInsertWordFirst(label, target) != 0) {
+      dvkErrorClear();
+      continue;
+    }
+    target->wordFlags[0] |= DVK_WORD_SUPERSCRIPT;
+    labelLine->flags |= DVK_LINE_ABSORBED;
+  }
+  if (galleyDropAbsorbedParas(page) != 0) dvkErrorClear();
+  return 0;
 }
 
 int iplineGroupRuns(ZPVisual** /*visuals*/, int32_t /*count*/) {

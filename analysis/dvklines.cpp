@@ -355,7 +355,7 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   void* dict = wordMarkedDict(word);
   if (dict) {
     if (dict != page->currentMarkedDict) return because(DVK_LINE_CLIP_BREAK);
-    if (word->visual && first->visual && zpTextGetMCID(word->visual) != zpTextGetMCID(first->visual))
+    if (doc && doc->tagged && word->visual && first->visual && zpTextGetMCID(word->visual) != zpTextGetMCID(first->visual))
       return because(DVK_LINE_OTHER_MCID);
     return 0;
   }
