@@ -17,6 +17,7 @@
 #include "analysis/pending_lines.h"
 #include "content/zpglyphoutline.h"
 #include "content/zpvisual.h"
+#include "edit/zptext.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
@@ -690,14 +691,115 @@ int lineAbsorbFootnoteMarks(DVKPage* page) {
   return 0;
 }
 
-int iplineGroupRuns(ZPVisual** /*visuals*/, int32_t /*count*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int iplineGroupRuns(ZPVisual** visuals, int32_t count) {
+  if (!visuals || count <= 0) return 0;
+  struct Entry {
+    ZPVisual* visual;
+    ZPRect box;    // levelled bounds
+    float x;       // levelled top-left x
+  };
+  std::vector<Entry> kept;
+  try {
+    kept.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("iplineGroupRuns"));
+    return DVK_ERR_NO_MEMORY;
+  }
+  for (int32_t i = 0; i < count; i++) {
+    ZPVisual* v = visuals[i];
+    if (!v || zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
+    ZPQuad q = v->quad;
+    zpQuadRotate(&q, -zpTextGetAngle(v), 0, 0);
+    kept.push_back({v, quadBox(&q), q.pt[1].x});
+  }
+  // Runs of visuals that share a baseline band, each sorted left to right.
+  size_t start = 0;
+  for (size_t i = 1; i <= kept.size(); i++) {
+    float percent = 0;
+    const bool close = i == kept.size() || !dvkRectVertOverlapPercent(&kept[i - 1].box, &kept[i].box, &percent) ||
+                       percent < 75.5f;
+    if (!close) continue;
+    std::stable_sort(kept.begin() + static_cast<std::ptrdiff_t>(start), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                     [](const Entry& a, const Entry& b) { return a.x < b.x; });
+    start = i;
+  }
+  int32_t n = 0;
+  for (const Entry& e : kept) visuals[n++] = e.visual;
+  for (int32_t i = n; i < count; i++) visuals[i] = nullptr;
+  return 0;
 }
 
-float* getWordWidths(const DVKLine* /*line*/, int32_t* countOut) {
+namespace {
+
+struct Cell {
+  ZPPoint start;
+  ZPPoint end;
+  bool white;
+};
+
+// The character cells of a word: from its visual's characters, or for a word without a visual
+// one cell along its quad's bottom edge.
+void wordCells(const DVKWord* w, std::vector<Cell>& cells) {
+  if (isText(w)) {
+    ZPCharArray* chars = zpTextGetUnicode(w->visual);
+    if (chars) {
+      for (uint64_t k = 0; k < chars->count && k < 4096; k++) {
+        const ZPChar* c = &chars->chars[k];
+        if (zpCharIsUnset(c)) continue;
+        cells.push_back({zpCharGetStart(c), zpCharGetEnd(c), icharIsSpace(c->unicode) != 0});
+      }
+      free(chars);
+      return;
+    }
+    dvkErrorClear();
+  }
+  bool white = true;
+  for (const ichar* t = w->text; t && *t; t++)
+    if (!icharIsSpace(*t)) white = false;
+  cells.push_back({w->quad.pt[0], w->quad.pt[3], white});
+}
+
+}  // namespace
+
+float* getWordWidths(const DVKLine* line, int32_t* countOut) {
   if (countOut) *countOut = 0;
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+  if (!line || line->wordCount <= 0) return nullptr;
+  std::vector<Cell> cells;
+  for (int32_t i = 0; i < line->wordCount && i < DVK_LINE_MAX_WORDS; i++) {
+    const DVKWord* w = line->words[i];
+    const size_t before = cells.size();
+    wordCells(w, cells);
+    if (w->spaceAfter && cells.size() > before) {
+      Cell space = cells.back();
+      space.white = true;
+      cells.push_back(space);
+    }
+  }
+  const size_t room = std::max<size_t>(cells.size(), static_cast<size_t>(std::max(line->charCount, 0)));
+  auto* widths = static_cast<float*>(dvkMalloc(sizeof(float) * (room + 1), "getWordWidths"));
+  if (!widths) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("getWordWidths"));
+    return nullptr;
+  }
+  int32_t n = 0;
+  size_t i = 0;
+  while (i < cells.size() && cells[i].white) i++;
+  while (i < cells.size() && static_cast<size_t>(n) < room) {
+    const Cell& first = cells[i];
+    size_t j = i;
+    while (j < cells.size() && !cells[j].white) j++;
+    ZPPoint to;
+    if (j < cells.size()) {
+      to = ZPPoint{cells[j].end.x, first.start.y};
+    } else {
+      to = cells[j - 1].end;
+    }
+    widths[n++] = static_cast<float>(dvkPointDistanceTo(&first.start, &to));
+    i = j;
+    while (i < cells.size() && cells[i].white) i++;
+  }
+  if (countOut) *countOut = n;
+  return widths;
 }
 
 float lineLastWordWidth(const DVKLine* line) {

@@ -13,6 +13,8 @@
 #include "analysis/dvkzones.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
+#include "document/zpdoc.h"
+#include "document/zptag.h"
 #include "export/dvkdisplay.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
@@ -765,9 +767,19 @@ int verticalNewColumn(DVKPage* page, const DVKWord* word) {
   return std::fabs(word->box.top - chain.top) > word->size / 1.8f ? 1 : 0;
 }
 
-int structParaCompare(DVKDoc* /*doc*/, void* /*tagA*/, void* /*tagB*/) {
-  dvkErrorNotInVersion(__func__);
-  return -1;  // stub
+int structParaCompare(DVKDoc* doc, void* tagA, void* tagB) {
+  ZPTagInfo* info = doc && doc->doc ? doc->doc->tagInfo : nullptr;
+  if (!info || !tagA || !tagB) return -1;
+  auto paragraphOf = [info](void* tag) -> ZPDict* {
+    ZPObj element{};
+    element.kind = ZPOBJ_DICT;
+    element.payload.dict = static_cast<ZPDict*>(tag);
+    return zpTagFindAncestor(info, &element, "P");
+  };
+  ZPDict* a = paragraphOf(tagA);
+  ZPDict* b = paragraphOf(tagB);
+  if (!a || !b) return -1;
+  return a == b ? 1 : 0;
 }
 
 int32_t lineGapCount(DVKPage* /*page*/, uint32_t writingFlags, const ZPRect* boxA, const ZPRect* boxB, float size) {

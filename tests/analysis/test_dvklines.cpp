@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkgalley.h"
 #include "analysis/dvklinecont.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvktextscan.h"
@@ -361,4 +362,44 @@ TEST(Pictures, SortPlacesSideBySideLeftToRightAndStackedTopDown) {
   ASSERT_EQ(picturesDropDead(page), 0);
   EXPECT_EQ(dvkPageGetImageCount(page), 3);
   for (DVKImage* p = page->images; p; p = p->nextImage) EXPECT_TRUE(p == left || p == lowLeft || p == cover);
+}
+
+TEST(LineMeasures, WordWidthsRunBetweenBlanks) {
+  // "Hello" with a blank after it, then "wor" and "ld" touching: two widths.
+  Fixture f({{u"Hello", 100, 700, 10, 25}, {u"wor", 128, 700, 10, 15}, {u"ld", 143, 700, 10, 8}});
+  f.words[0]->spaceAfter = 1;
+  DVKLine* line = lineAlloc(f.page());
+  for (int i = 0; i < 3; i++) {
+    line->words[i] = f.words[i];
+    line->wordCount++;
+  }
+  line->charCount = 10;
+  int32_t n = 0;
+  float* widths = getWordWidths(line, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(widths[0], 25);
+  EXPECT_FLOAT_EQ(widths[1], 23);  // from 128 to the end of "ld" at 151
+  free(widths);
+  free(line);
+}
+
+TEST(LineBuilder, ASecondCopyOfATakenDropCapitalIsSetAside) {
+  // A paragraph whose first line already took its "T" as a drop capital, and the 30-point "T"
+  // printed again beside it as a paragraph of its own.
+  Fixture f({{u"The", 80, 712, 10}, {u"T", 50, 690, 30, 20}}, DVK_FEATURE_DROP_CAPS);
+  DVKPage* page = f.page();
+  DVKLine* body = createNewLine(page, f.words[0]);
+  body->flags |= DVK_LINE_DROP_CAP;
+  ASSERT_EQ(paraFinish(page), 0);
+  DVKLine* cap = createNewLine(page, f.words[1]);
+  ASSERT_EQ(paraFinish(page), 0);
+  ASSERT_EQ(ginfoCreate(page), 0);
+  DVKGalley* galley = galleyCreate(page, page->galleyInfo);
+  ASSERT_NE(galley, nullptr);
+  galley->hdr.box = ZPRect{722, 50, 690, 300};
+  ASSERT_EQ(galleyAddPara(galley, body->paragraph), 0);
+
+  ASSERT_EQ(lineAbsorbDropCaps(page), 0);
+  EXPECT_TRUE(cap->flags & DVK_LINE_ABSORBED);
+  EXPECT_EQ(body->wordCount, 1);  // the text line keeps its words
 }

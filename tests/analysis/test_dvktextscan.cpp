@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvklinecont.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
@@ -134,4 +135,33 @@ TEST_F(TextScanPdf, WordsBecomeLinesAndParagraphsWithoutTouchingThePage) {
   // Reading never changes what the page holds.
   EXPECT_EQ(zpVisualListCountAll(zpPageGetVisList(core, &status)), visualsBefore);
   EXPECT_EQ(core->editCount, editsBefore);
+}
+
+TEST_F(TextScanPdf, RunsGroupByBaselineLeftToRightAndWordWidthsFollowTheGlyphs) {
+  fillWords();
+  DVKPage* page = bare.page;
+  ASSERT_EQ(page->wordCount, 9);
+  // The first two lines' visuals out of order, with a hole where no text visual is.
+  ZPVisual* visuals[] = {page->words[2].visual, page->words[1].visual, nullptr, page->words[0].visual,
+                         page->words[4].visual, page->words[3].visual};
+  ASSERT_EQ(iplineGroupRuns(visuals, 6), 0);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(visuals[i], page->words[i].visual) << i;
+  EXPECT_EQ(visuals[5], nullptr);
+
+  ASSERT_EQ(textScanWords(page, 1.0f), 0);
+  DVKLine* first = page->firstLine;
+  for (DVKParaInfo* p = page->paraInfos; p; p = p->nextPara) first = p->lines;
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->wordCount, 3);
+  int32_t count = 0;
+  float* widths = getWordWidths(first, &count);
+  ASSERT_NE(widths, nullptr);
+  ASSERT_EQ(count, 3);
+  for (int i = 0; i < 3; i++) {
+    const DVKWord* w = first->words[i];
+    EXPECT_NEAR(widths[i], w->box.right - w->box.left, 1.0) << i;
+  }
+  EXPECT_FLOAT_EQ(lineFirstWordWidth(first), widths[0]);
+  EXPECT_FLOAT_EQ(lineLastWordWidth(first), widths[2]);
+  free(widths);
 }
