@@ -703,7 +703,6 @@ int32_t listLabelKind(DVKDoc* doc, const ichar* text) {
     if (istrlen(text) >= 4 && text[3] == u'.') return 0;
     return 4;
   }
-  if (istrlen(text) >= 4 && text[3] == u'.' && icharIsAlpha(t[0]) && labelClose(t[1])) return 0;
   {
     const ichar* p = t;
     int value = 0, digits = 0;

@@ -112,8 +112,8 @@ int textScanWords(DVKPage* page, float share) {
       if ((height == 0 && width == 0) || zoneIsDead(page, &word->quad)) continue;
       textScanWord(page, word);
     }
-    const int rc = lineProgressStep(page, share / static_cast<float>(batches));
-    if (rc) return rc;
+    // A cancelled progress object ends the scan; the cancel error stays recorded.
+    if (lineProgressStep(page, share / static_cast<float>(batches))) return DVK_ERR_CANCEL;
   }
   lineMarkScripts(page);
   lineGappySplit(page);

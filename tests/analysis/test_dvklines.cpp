@@ -14,6 +14,10 @@
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
 #include "export/dvkdisplay.h"
+#include "export/runway.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "testutil.h"
 
 namespace {
 
@@ -402,4 +406,37 @@ TEST(LineBuilder, ASecondCopyOfATakenDropCapitalIsSetAside) {
   ASSERT_EQ(lineAbsorbDropCaps(page), 0);
   EXPECT_TRUE(cap->flags & DVK_LINE_ABSORBED);
   EXPECT_EQ(body->wordCount, 1);  // the text line keeps its words
+}
+
+TEST(LineBuilder, TheBlankGapFollowsFontSizeGapRatioAndACancelledScanStops) {
+  ScopedGlobal global;
+  Runway* runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  // A 1.2-point gap at size 10: within size / 7.5 (the default 75) the words touch; with the
+  // limit set to 0 the line builder's own ratio 8.9 makes it a blank.
+  struct Case {
+    int32_t limit;
+    bool blank;
+  };
+  for (const Case c : {Case{75, false}, Case{0, true}}) {
+    SCOPED_TRACE(c.limit);
+    runwaySetLimit(runway, RUNWAY_LIMIT_FONT_SIZE_GAP_RATIO, c.limit);
+    Fixture f({{u"ab", 100, 700, 10, 10}, {u"cd", 111.2f, 700, 10, 10}});
+    DVKLine* line = createNewLine(f.page(), f.words[0]);
+    ASSERT_EQ(lineAddWord(runway, line, f.words[1]), 0);
+    EXPECT_EQ(text(line), std::u16string(u"ab") + SEP + (c.blank ? u"\uE001" : u"") + u"cd");
+    EXPECT_EQ(f.words[0]->spaceAfter, c.blank ? 1 : 0);
+  }
+
+  DVKProgress* progress = dvkProgressCreate(100);
+  ASSERT_NE(progress, nullptr);
+  progress->cancelled = 1;
+  runwaySetProgress(runway, progress);
+  Fixture f({{u"word", 100, 700, 10}}, DVK_FEATURES_DEFAULT);
+  f.doc->runway = runway;
+  EXPECT_EQ(textScanWords(f.page(), 1.0f), DVK_ERR_CANCEL);
+  runwaySetProgress(runway, nullptr);
+  dvkProgressFree(progress);
+  f.doc->runway = nullptr;
+  runwayFree(runway);
 }
