@@ -15,6 +15,8 @@
 #include "document/dvkdoc.h"
 #include "export/dvkdisplay.h"
 #include "export/runway.h"
+#include "runtime/quad.h"
+#include "runtime/zpmatrix.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "testutil.h"
@@ -27,6 +29,7 @@ struct WordSpec {
   float bottom;   // quad bottom, which stands for the baseline of a word without a visual
   float size;
   float width = 0;  // 0: the text's length times half the size
+  float angle = 0;  // degrees, turned about the bottom-left corner
 };
 
 // A page whose word array holds the given words (made first, so the array never moves under the
@@ -51,7 +54,8 @@ struct Fixture {
       w->fontKey = "Serif";
       w->quad = ZPQuad{{{s.left, s.bottom}, {s.left, s.bottom + s.size}, {s.left + width, s.bottom + s.size},
                         {s.left + width, s.bottom}}};
-      w->box = ZPRect{s.bottom + s.size, s.left, s.bottom, s.left + width};
+      zpQuadRotate(&w->quad, s.angle, s.left, s.bottom);
+      dvkQuadBounds(&w->box, &w->quad);
       w->text = wordsPoolText(page, reinterpret_cast<const ichar*>(s.text.c_str()), static_cast<int32_t>(s.text.size()));
     }
     for (int64_t i = 0; i < page->wordCount; i++) words.push_back(&page->words[i]);
@@ -128,6 +132,11 @@ TEST(LineBuilder, TheNextWordContinuesTheLineOrStartsALineOrAParagraph) {
       {"an indented line", {u"Brown", 130, 688, 10}, 1, 2, DVK_LINE_INDENT},
       {"a line in a much larger size", {u"Brown", 100, 682, 16}, 1, 2, DVK_LINE_STEP},
       {"a word far to the right on the baseline", {u"Brown", 300, 700, 10}, 1, 2, DVK_LINE_INDENT},
+      {"a word turned by 0.05 degrees", {u"Brown", 146, 700, 10, 0, 0.05f}, 1, 1, 0},
+      {"a word turned by 0.2 degrees", {u"Brown", 146, 700, 10, 0, 0.2f}, 1, 2, DVK_LINE_STEP},
+      // "red" ends at 143: 8 points back inside it the overlap is within 10 / 1.2, 9 is not.
+      {"a word starting 8 points back inside the last word", {u"brown", 135, 700, 10}, 1, 1, 0},
+      {"a word starting 9 points back inside the last word", {u"brown", 134, 700, 10}, 1, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
