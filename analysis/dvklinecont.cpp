@@ -392,13 +392,17 @@ DVKWord* lineBaseWord(const DVKLine* line) {
   return best ? best : line->words[line->wordCount - 1];
 }
 
-int wordIsSuperscript(const DVKLine* line, const ZPRect* L, const DVKWord* word, const ZPRect* W) {
+namespace {
+
+// The script tests with the line's base word found once by the caller: a line's base word takes
+// a pass over all its words.
+int superscriptOver(const DVKLine* line, const ZPRect* L, const DVKWord* word, const ZPRect* W,
+                    const DVKWord* base) {
   if (!line || !L || !word || !W || word->size <= 0) return 0;
   if (word->flags & DVK_WORD_SUPERSCRIPT) return 1;
   if (!nearly(word->quad.pt[0].y, word->quad.pt[3].y)) return 0;
   ZPRect wb;
   if (!wordBaseline(line->page, word, &wb)) return 0;
-  const DVKWord* base = lineBaseWord(line);
   ZPRect bb;
   if (!base || base->size <= 0 || !wordBaseline(line->page, base, &bb)) return 0;
   const float raise = wb.bottom - bb.bottom;
@@ -413,13 +417,12 @@ int wordIsSuperscript(const DVKLine* line, const ZPRect* L, const DVKWord* word,
   return 0;
 }
 
-int wordIsSubscript(const DVKLine* line, const ZPRect* L, const DVKWord* word) {
+int subscriptOver(const DVKLine* line, const ZPRect* L, const DVKWord* word, const DVKWord* base) {
   if (!line || !L || !word) return 0;
   if (!nearly(word->quad.pt[0].y, word->quad.pt[3].y)) return 0;
   if (word->flags & DVK_WORD_SUBSCRIPT) return 1;
   ZPRect wb;
   if (!wordBaseline(line->page, word, &wb) || L->top <= word->box.top || line->wordCount <= 0) return 0;
-  const DVKWord* base = lineBaseWord(line);
   ZPRect bb;
   if (!base || !wordBaseline(line->page, base, &bb)) return 0;
   const float h = L->top - L->bottom;
@@ -427,6 +430,19 @@ int wordIsSubscript(const DVKLine* line, const ZPRect* L, const DVKWord* word) {
       base->size > word->size && unitCount(word->text) < 8)
     return 1;
   return 0;
+}
+
+}  // namespace
+
+int wordIsSuperscript(const DVKLine* line, const ZPRect* L, const DVKWord* word, const ZPRect* W) {
+  if (!line || !word || word->size <= 0) return 0;
+  if (word->flags & DVK_WORD_SUPERSCRIPT) return 1;
+  return superscriptOver(line, L, word, W, lineBaseWord(line));
+}
+
+int wordIsSubscript(const DVKLine* line, const ZPRect* L, const DVKWord* word) {
+  if (!line || !word) return 0;
+  return subscriptOver(line, L, word, lineBaseWord(line));
 }
 
 int lineMarkScripts(DVKPage* page) {
@@ -438,17 +454,23 @@ int lineMarkScripts(DVKPage* page) {
   zpQuadRotate(&lq, -angle, 0, 0);
   const ZPRect L = quadBox(&lq);
   const float average = lineAverageSize(line);
+  const DVKWord* base = nullptr;
+  bool baseKnown = false;
   for (int32_t i = 0; i < line->wordCount; i++) {
     DVKWord* w = line->words[i];
     if (!(w->size < average) || (w->flags & DVK_WORD_SUPERSCRIPT)) continue;
+    if (!baseKnown) {
+      base = lineBaseWord(line);
+      baseKnown = true;
+    }
     ZPQuad wq = w->quad;
     zpQuadRotate(&wq, -angle, 0, 0);
     const ZPRect W = quadBox(&wq);
-    if (wordIsSuperscript(line, &L, w, &W) > 0) {
+    if (superscriptOver(line, &L, w, &W, base) > 0) {
       w->flags |= DVK_WORD_SUPERSCRIPT;
       line->wordFlags[i] = w->flags;
       noteSuperscript(page, w);
-    } else if (wordIsSubscript(line, &L, w) > 0) {
+    } else if (subscriptOver(line, &L, w, base) > 0) {
       w->flags |= DVK_WORD_SUBSCRIPT;
       line->wordFlags[i] = w->flags;
     }

@@ -182,6 +182,46 @@ bool lineEndsSentence(const DVKLine* line) {
 
 bool fontIsBold(ZPFont* font) { return font && zpFontIsBold(font, nullptr, nullptr); }
 
+// The lines before the current one of the chain under construction: their box and the current
+// line's predecessor. Kept from word to word so that a long chain is not walked for every word.
+struct ChainCache {
+  const DVKPage* page = nullptr;
+  const DVKLine* first = nullptr;
+  const DVKLine* current = nullptr;
+  DVKLine* prev = nullptr;
+  ZPRect before{};
+};
+thread_local ChainCache tChain;
+
+void chainBefore(DVKPage* page, DVKLine* cur, ZPRect* before, DVKLine** prev) {
+  ChainCache& c = tChain;
+  const bool valid = c.page == page && c.first == page->firstLine && c.current == cur &&
+                     (c.prev ? c.prev->next == cur : page->firstLine == cur);
+  if (!valid) {
+    c = ChainCache{page, page->firstLine, cur, nullptr, {}};
+    int64_t guard = 0;
+    for (DVKLine* l = page->firstLine; l && l != cur && guard++ < (1 << 24); l = l->next) {
+      const ZPRect box = lineBox(l);
+      if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
+      else c.before = box;
+      c.prev = l;
+    }
+  }
+  *before = c.before;
+  *prev = c.prev;
+}
+
+// createNewLine appended line after the current line: the cache moves on with it.
+void chainAdvance(DVKPage* page, DVKLine* oldCurrent, DVKLine* line) {
+  ChainCache& c = tChain;
+  if (c.page != page || c.first != page->firstLine || c.current != oldCurrent) return;
+  const ZPRect box = lineBox(oldCurrent);
+  if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
+  else c.before = box;
+  c.prev = oldCurrent;
+  c.current = line;
+}
+
 }  // namespace
 
 // ---- Building -------------------------------------------------------------------------------
@@ -202,6 +242,7 @@ DVKLine* createNewLine(DVKPage* page, DVKWord* word) {
   if (current && current != page->dummyLine) {
     line->paragraph = current->paragraph;
     current->next = line;
+    chainAdvance(page, current, line);
   }
   if (!page->firstLine) page->firstLine = line;
   page->currentLine = line;
@@ -362,8 +403,14 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
     return 0;
   }
 
-  const ZPRect chain = linesGetBox(page->firstLine);
   ZPRect L = lineBox(cur);
+  ZPRect chain = L;
+  DVKLine* prevLine = nullptr;
+  {
+    ZPRect before;
+    chainBefore(page, cur, &before, &prevLine);
+    if (prevLine) dvkRectUnion(&chain, &before, &L);
+  }
   ZPRect W = wordBox(word);
   const double pageAngle = linePageAngle(page);
   const double angle = wordTextAngle(word);
@@ -402,7 +449,7 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   if (stepTest(m) && stepTest(leading(Q))) return because(DVK_LINE_STEP);
 
   const bool endsSentence = lineEndsSentence(cur);
-  if (DVKLine* prev = lineFindPrevious(cur)) {
+  if (DVKLine* prev = prevLine) {
     const float prevGap = (lineBox(prev).bottom - L.bottom) / Q;
     if (std::fabs(prevGap - drop) > 0.1f &&
         ((endsSentence && !startsLower(word->text)) ||
@@ -432,7 +479,7 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
       if (listLabelKind(doc, cur->text) == 0)
         return because(listLabelKind(doc, word->text) ? DVK_LINE_LIST_ITEM : DVK_LINE_INDENT);
     }
-    if (page->firstLine != cur && std::fabs(L.left - W.left) > indent && endsSentence)
+    if (prevLine && std::fabs(L.left - W.left) > indent && endsSentence)
       return because(DVK_LINE_INDENT);
     if (L.left - W.right > (L.right - L.left) / 2) return because(DVK_LINE_INDENT);
     const float step = std::fabs(W.bottom - L.bottom) * 100 / Q;
@@ -464,7 +511,8 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   if (listLabelKind(doc, word->text) && (endsSentence || chainIsList(page) > 0)) return because(DVK_LINE_LIST_ITEM);
   if (lineIsLeaderDots(cur->text) > 0) return because(DVK_LINE_HARD_BREAK);
   if (W.left > chain.right) return 1;
-  if (chain.left - W.left > 44 && chainLineCount(page->firstLine) > 2 && endsSentence && !startsLower(word->text))
+  const bool threeLines = page->firstLine->next && page->firstLine->next->next;
+  if (chain.left - W.left > 44 && threeLines && endsSentence && !startsLower(word->text))
     return 1;
   if (lineCharCount(cur) == 1 && cur->text[0] == u' ' && wordIsTrueSpace(doc ? doc->runway : nullptr, first) > 0)
     return because(DVK_LINE_STEP);

@@ -166,12 +166,7 @@ int textScanWord(DVKPage* page, DVKWord* W) {
   int stop = 0;
   if (open) {
     const ZPRect LB = lineBoxOf(L);
-    if (lineContinues(L, &LB, W, &stop) > 0) {
-      lineAddWord(runway, L, W);
-      lineGappySplit(page);
-      lineMarkScripts(page);
-      return 0;
-    }
+    if (lineContinues(L, &LB, W, &stop) > 0) return lineAddWord(runway, L, W);
   }
 
   // A lone real space that would open a new paragraph is left out of the analysis. The page
