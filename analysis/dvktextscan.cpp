@@ -14,6 +14,7 @@
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
+#include "analysis/pending_lines.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"
@@ -21,6 +22,7 @@
 #include "document/zppage.h"
 #include "export/dvkdisplay.h"
 #include "export/dvkstats.h"
+#include "export/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
@@ -340,12 +342,45 @@ int picturesDropDead(DVKPage* page) {
 
 // ---- Style cross-reference ------------------------------------------------------------------
 
-int styleXrefScan(DVKPage* /*page*/, float /*share*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int styleXrefScan(DVKPage* page, float share) {
+  if (!page || !page->words || page->wordCount <= 0) return 0;
+  const float minSize = static_cast<float>(lineLimit(page, RUNWAY_LIMIT_MIN_FONT_SIZE, 40)) / 10.0f;
+  const float step = share / static_cast<float>(page->wordCount);
+  for (int64_t i = 0; i < page->wordCount; i++) {
+    DVKWord* word = &page->words[i];
+    if (word->size < minSize) continue;
+    const int rc = styleXrefAddWord(page, word);
+    if (rc) return rc;
+    lineProgressStep(page, step);
+  }
+  return 0;
 }
 
-int styleXrefAddWord(DVKPage* /*page*/, DVKWord* /*word*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int styleXrefAddWord(DVKPage* page, DVKWord* word) {
+  DVKDoc* doc = page ? page->document : nullptr;
+  if (!doc || !word || !word->visual || zpVisualGetType(word->visual) != ZPVISUAL_TEXT) return 0;
+  const uint32_t features = lineDocFeatures(page);
+  const int32_t pieces = std::min<int32_t>(zpTextCountPieces(word->visual), 300);
+  for (int32_t n = 0; n < pieces; n++) {
+    ZPVisual* piece = zpTextGetPiece(word->visual, n);
+    if (!piece) continue;
+    const int32_t colour = textColourRGB(page, piece, (features & DVK_FEATURE_CROP_WHITE) != 0);
+    ZPFont* font = zpTextGetFont(piece);
+    const char* name = font ? statsFontNameOf(doc, font) : nullptr;
+    const float size = zpTextGetFontSize(piece);
+    const int32_t index = name ? statsFindFont(doc, size, name) : -1;
+    if (index < 0) {
+      dvkTrace(__FILE__, __LINE__, "Failed to find font %s in stats", name ? name : "");
+      continue;
+    }
+    int32_t flags = fontStyleBits(font, name, doc->runway);
+    if ((lineDocXFeatures(page) & DVK_XFEATURE_ITALIC_SKEW) && zpTextIsSkewed(piece)) {
+      dvkTrace(__FILE__, __LINE__, "Detected maths skew in CSS stage");
+      flags |= 2;
+    }
+    if (styleXrefAdd(doc, index, colour, flags) < 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  return 0;
 }
 
 int32_t styleXrefFind(DVKDoc* doc, int32_t fontIndex, int32_t colour, int32_t flags) {

@@ -1,6 +1,14 @@
 #include "analysis/pending_lines.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "analysis/dvkpage.h"
+#include "content/zpcolour.h"
 #include "content/zpvisual.h"
+#include "fonts/zpfont.h"
+#include "text/zptext.h"
 
 ZPPoint* zpPageGetGapLines(ZPPage* /*page*/, int32_t* count) {
   // No pass records text-gap lines yet, so a page has none.
@@ -30,3 +38,33 @@ int zpVisualsClipDiffer(ZPVisual* a, ZPVisual* b) {
 // Neither mark is kept on text visuals yet: no visual refuses joining or carries an order.
 int zpTextNoJoin(const ZPVisual* /*text*/) { return 0; }
 int32_t zpTextGetOrder(const ZPVisual* /*text*/) { return 0; }
+
+int32_t fontStyleBits(ZPFont* font, const char* name, Runway* /*runway*/) {
+  if (!font) return 0;
+  int32_t bits = 0;
+  if (zpFontIsBold(font, nullptr, name)) bits |= 0x1;
+  if (zpFontIsItalic(font, nullptr, name)) bits |= 0x2;
+  const uint32_t flags = font->descriptorFlags;
+  if (flags & 0x1) return bits | 0x10;
+  bool serif = (flags & 0x2) != 0;
+  if (name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("serif") != std::string::npos && lower.find("sans") == std::string::npos) serif = true;
+  }
+  return bits | (serif ? 0x4 : 0x8);
+}
+
+int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite) {
+  const ZPColour* colour = visual ? zpTextGetColour(visual) : nullptr;
+  if (!colour) return 0;
+  float rgb[3] = {0, 0, 0};
+  zpColourGetRGB(page ? page->corePage : nullptr, rgb, colour);
+  if (cropWhite && rgb[0] > 0.75f && rgb[1] > 0.75f && rgb[2] > 0.75f) rgb[0] = rgb[1] = rgb[2] = 0.75f;
+  int32_t value = 0;
+  for (float c : rgb) {
+    if (c < 0) return 0;
+    value = value * 256 + static_cast<int32_t>(std::min(c, 1.0f) * 255 + 0.5f);
+  }
+  return value;
+}

@@ -18,3 +18,13 @@ int zpVisualsClipDiffer(ZPVisual* a, ZPVisual* b);
 // The no-joining mark and the text-order value of a text visual (0 when none).
 int zpTextNoJoin(const ZPVisual* text);
 int32_t zpTextGetOrder(const ZPVisual* text);
+
+struct DVKPage;
+struct Runway;
+struct ZPFont;
+
+// Least forms of two character-formatting helpers of the export: the style bits of a font (0x1
+// bold, 0x2 italic, 0x4 serif, 0x8 sans serif, 0x10 monospaced) and the fill colour of a text
+// piece as 0xRRGGBB, near-white darkened to 0xBF with cropWhite.
+int32_t fontStyleBits(ZPFont* font, const char* name, Runway* runway);
+int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite);

@@ -14,6 +14,7 @@
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
 #include "export/dvkdisplay.h"
+#include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/quad.h"
 #include "runtime/zpmatrix.h"
@@ -448,4 +449,20 @@ TEST(LineBuilder, TheBlankGapFollowsFontSizeGapRatioAndACancelledScanStops) {
   dvkProgressFree(progress);
   f.doc->runway = nullptr;
   runwayFree(runway);
+}
+
+TEST(StyleXref, EntriesAreDistinctAndFoundByTheirTriple) {
+  DVKDoc* doc = static_cast<DVKDoc*>(calloc(1, sizeof(DVKDoc)));
+  EXPECT_EQ(styleXrefFind(doc, 0, 0, 0), -1);
+  EXPECT_EQ(styleXrefAdd(doc, 3, 0xFF0000, 1), 0);
+  EXPECT_EQ(styleXrefAdd(doc, 3, 0xFF0000, 2), 1);
+  EXPECT_EQ(styleXrefAdd(doc, 3, 0xFF0000, 1), 0);  // already there
+  EXPECT_EQ(styleXrefAdd(doc, 4, 0x00FF00, 1), 2);
+  EXPECT_EQ(statsGet(doc)->styleXrefCount, 3);
+  EXPECT_EQ(styleXrefFind(doc, 3, 0xFF0000, 2), 1);
+  EXPECT_EQ(styleXrefFind(doc, 4, 0x00FF00, 1), 2);
+  EXPECT_EQ(styleXrefFind(doc, 4, 0x00FF00, 2), -1);
+  EXPECT_EQ(styleXrefFind(nullptr, 3, 0xFF0000, 1), -1);
+  statsFree(doc);
+  free(doc);
 }
