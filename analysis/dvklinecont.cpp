@@ -147,7 +147,9 @@ int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stop
   const bool wordClip = isText(word) && zpTextGetRenderMode(word->visual) == 7;
   const bool firstClip = isText(first) && zpTextGetRenderMode(first->visual) == 7;
   if (wordClip || firstClip) {
-    if (!(wordClip && firstClip) || zpTextGetClipGroup(word->visual) != zpTextGetClipGroup(first->visual))
+    if (!(wordClip && firstClip) || zpTextGetClipGroup(word->visual) != zpTextGetClipGroup(first->visual) ||
+        zpVisualDrawnBetween(page ? page->corePage : nullptr, first->visual, word->visual,
+                             page ? &page->mediaBox : nullptr))
       return 0;
   } else if (formOf(word->visual) != formOf(first->visual)) {
     return 0;

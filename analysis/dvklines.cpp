@@ -11,6 +11,7 @@
 #include "analysis/dvkparabreaks.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
+#include "analysis/pending_lines.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -389,7 +390,9 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   // Clip text (render mode 7) belongs to the clip group that it opened.
   const bool wordClip = renderModeClip(word), firstClip = renderModeClip(first);
   if (wordClip) {
-    if (firstClip && zpTextGetClipGroup(word->visual) == zpTextGetClipGroup(first->visual)) return 0;
+    if (firstClip && zpTextGetClipGroup(word->visual) == zpTextGetClipGroup(first->visual) &&
+        !zpVisualDrawnBetween(page->corePage, first->visual, word->visual, &page->mediaBox))
+      return 0;
     return because(DVK_LINE_CLIP_BREAK);
   }
   if (firstClip) return because(DVK_LINE_CLIP_BREAK);

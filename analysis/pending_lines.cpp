@@ -8,6 +8,7 @@
 #include "content/zpcolour.h"
 #include "content/zpvisual.h"
 #include "fonts/zpfont.h"
+#include "runtime/quad.h"
 #include "text/zptext.h"
 
 ZPPoint* zpPageGetGapLines(ZPPage* /*page*/, int32_t* count) {
@@ -67,4 +68,17 @@ int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite) {
     value = value * 256 + static_cast<int32_t>(std::min(c, 1.0f) * 255 + 0.5f);
   }
   return value;
+}
+
+int zpVisualDrawnBetween(ZPPage* page, ZPVisual* a, ZPVisual* b, const ZPRect* box) {
+  if (!a || !b || a == b) return 0;
+  int32_t steps = 0;
+  // Display lists come from files: the walk gives up (nothing found) after a bounded number.
+  for (ZPVisual* v = zpVisualWalkNext(a); v && v != b && steps < 200000; v = zpVisualWalkNext(v), steps++) {
+    const uint8_t type = zpVisualGetType(v);
+    if (type != ZPVISUAL_PATH && type != ZPVISUAL_IMAGE && type != ZPVISUAL_INLINE_IMAGE) continue;
+    if (v->removed || zpVisualIsHidden(page, v)) continue;
+    if (!box || dvkRectIntersects(&v->bbox, box)) return 1;
+  }
+  return 0;
 }

@@ -28,3 +28,6 @@ struct ZPFont;
 // piece as 0xRRGGBB, near-white darkened to 0xBF with cropWhite.
 int32_t fontStyleBits(ZPFont* font, const char* name, Runway* runway);
 int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite);
+// 1 when a drawn visual (a path or an image that is not hidden) whose bounds meet box lies
+// between a and b in display-list order.
+int zpVisualDrawnBetween(ZPPage* page, ZPVisual* a, ZPVisual* b, const ZPRect* box);
