@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/dvkgalley.h"
+#include "analysis/dvkillus.h"
 #include "analysis/dvklinecont.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvktextscan.h"
@@ -465,4 +466,29 @@ TEST(StyleXref, EntriesAreDistinctAndFoundByTheirTriple) {
   EXPECT_EQ(styleXrefFind(nullptr, 3, 0xFF0000, 1), -1);
   statsFree(doc);
   free(doc);
+}
+
+TEST(LineBuilder, AVerticalRuleBetweenWordsEndsTheParagraph) {
+  // "left" ends at 120, "right" starts at 126 on the same baseline; a rule may stand at 123.
+  for (bool rule : {false, true}) {
+    SCOPED_TRACE(rule);
+    Fixture f({{u"left", 100, 700, 10}, {u"right", 126, 700, 10}});
+    DVKRule line{{123, 690}, {123, 720}, 0, nullptr};
+    if (rule) f.page()->rules = &line;
+    f.scanAll();
+    auto paras = f.paragraphs();
+    ASSERT_EQ(paras.size(), rule ? 2u : 1u);
+    if (rule) {
+      EXPECT_EQ(paras[1]->flags, DVK_LINE_NEW_PARA);
+    }
+    f.page()->rules = nullptr;
+  }
+  // A rule that crosses the first word itself separates nothing.
+  Fixture f({{u"left", 100, 700, 10}, {u"right", 126, 700, 10}});
+  DVKRule through{{110, 690}, {110, 720}, 0, nullptr};
+  DVKRule between{{123, 690}, {123, 720}, 0, &through};
+  f.page()->rules = &between;
+  const ZPRect a = f.words[0]->box, b = f.words[1]->box;
+  EXPECT_EQ(lineRuleBetween(f.page(), &a, &b), 0);
+  f.page()->rules = nullptr;
 }
