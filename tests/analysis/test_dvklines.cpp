@@ -25,7 +25,7 @@
 
 namespace {
 
-struct WordSpec {
+struct WordSetup {
   std::u16string text;
   float left;
   float bottom;   // quad bottom, which stands for the baseline of a word without a visual
@@ -41,7 +41,7 @@ struct Fixture {
   DVKDoc* doc = nullptr;
   std::vector<DVKWord*> words;
 
-  explicit Fixture(const std::vector<WordSpec>& specs, uint32_t features = 0, uint32_t xfeatures = 0) {
+  explicit Fixture(const std::vector<WordSetup>& setups, uint32_t features = 0, uint32_t xfeatures = 0) {
     DVKPage* page = bare.page;
     if (features || xfeatures) {
       doc = static_cast<DVKDoc*>(calloc(1, sizeof(DVKDoc)));
@@ -49,7 +49,7 @@ struct Fixture {
       doc->xfeatures = xfeatures;
       page->document = doc;
     }
-    for (const WordSpec& s : specs) {
+    for (const WordSetup& s : setups) {
       DVKWord* w = wordsAppend(page);
       const float width = s.width > 0 ? s.width : static_cast<float>(s.text.size()) * s.size / 2;
       w->size = s.size;
@@ -121,7 +121,7 @@ TEST(LineBuilder, WordsOfOneBaselineMakeOneLineWithSeparatorsAndBlankMarkers) {
 TEST(LineBuilder, TheNextWordContinuesTheLineOrStartsALineOrAParagraph) {
   struct Case {
     const char* what;
-    WordSpec next;
+    WordSetup next;
     int lines;       // lines in the first paragraph
     int paragraphs;
     uint32_t reason; // flags of the new line (0x200 comes with every new paragraph)
@@ -229,9 +229,9 @@ TEST(LineBuilder, ABigInitialLetterBecomesADropCapital) {
 }
 
 TEST(LineBuilder, AFullLineRefusesWordsAndAnOverprintedLetterIsKeptOnce) {
-  std::vector<WordSpec> specs;
-  for (int i = 0; i < 510; i++) specs.push_back({u"a", 10.0f + i, 700, 10, 1});
-  Fixture f(specs);
+  std::vector<WordSetup> setups;
+  for (int i = 0; i < 510; i++) setups.push_back({u"a", 10.0f + i, 700, 10, 1});
+  Fixture f(setups);
   DVKLine* line = createNewLine(f.page(), f.words[0]);
   ASSERT_NE(line, nullptr);
   for (size_t i = 1; i < f.words.size(); i++) lineAddWord(nullptr, line, f.words[i]);
