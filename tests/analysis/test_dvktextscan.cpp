@@ -45,14 +45,16 @@ class TextScanPdf : public ::testing::Test {
   ZPPage* core = nullptr;
   BarePage bare;
 
-  void SetUp() override {
+  void SetUp() override { open(kContent); }
+
+  void open(const char* content) {
     ensureStopOperators();
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
         " /Resources << /Font << /F1 5 0 R >> >> >>",
-        stream(kContent),
+        stream(content),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
     const std::string path = dir.file("scan.pdf");
@@ -67,14 +69,20 @@ class TextScanPdf : public ::testing::Test {
     bare.page->corePage = core;
   }
 
-  void TearDown() override {
+  void TearDown() override { close(); }
+
+  void close() {
     paraFinish(bare.page);
+    analyseClear(bare.page, 1);
+    lineBuilderReset(bare.page);
     bare.page->corePage = nullptr;
     if (core) {
       core->editCount = 0;
       zpPageRelease(core);
+      core = nullptr;
     }
     if (doc) zpDocClose(doc);
+    doc = nullptr;
   }
 
   // The word list as the word list builder leaves it: one word per text visual, in display order.
@@ -164,4 +172,23 @@ TEST_F(TextScanPdf, RunsGroupByBaselineLeftToRightAndWordWidthsFollowTheGlyphs) 
   EXPECT_FLOAT_EQ(lineFirstWordWidth(first), widths[0]);
   EXPECT_FLOAT_EQ(lineLastWordWidth(first), widths[2]);
   free(widths);
+}
+
+TEST_F(TextScanPdf, ASpaceThatTheNextWordStartsInsideLeavesTheLineButNotThePage) {
+  close();
+  // "abc", a space run, then "def" moved 2 points back into the space.
+  open("BT /F1 10 Tf 72 700 Td (abc) Tj ( ) Tj [200 (def)] TJ ET");
+  fillWords();
+  DVKPage* page = bare.page;
+  ASSERT_EQ(page->wordCount, 3);
+  int status = 0;
+  const int32_t visualsBefore = zpVisualListCountAll(zpPageGetVisList(core, &status));
+  ASSERT_EQ(textScanWords(page, 1.0f), 0);
+  DVKLine* line = page->firstLine;
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->next, nullptr);
+  EXPECT_EQ(lineText(line), u"abc def");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(line->text)), u"abc\uE000def");
+  EXPECT_EQ(zpVisualListCountAll(zpPageGetVisList(core, &status)), visualsBefore);
+  EXPECT_EQ(core->editCount, 0);
 }
