@@ -116,8 +116,12 @@ bool startsBulletOrDash(const DVKLine* line) {
   return c && (icharIsBulletMark(c) || icharIsHyphen(c));
 }
 
+// The weighted size counts the words' own characters only, so separators and blank markers stay
+// out of the divisor too (else every gap would pull the average down).
 float lineAverageSize(const DVKLine* line) {
-  const int32_t units = line->charCount;
+  int32_t units = 0;
+  for (int32_t i = 0; i < line->charCount && i < DVK_LINE_TEXT_UNITS; i++)
+    if (line->text[i] != DVK_WORD_BREAK && line->text[i] != DVK_BLANK_MARK) units++;
   return units > 0 ? line->weightedSize / static_cast<float>(units) : line->mainSize;
 }
 
@@ -370,28 +374,31 @@ int getModalBaseLine1(float* out, const DVKLine* line) {
 DVKWord* lineBaseWord(const DVKLine* line) {
   if (!line || line->charCount <= 0 || line->wordCount <= 0) return nullptr;
   float modal = 0;
-  if (getModalBaseLine1(&modal, line) != 0) return line->words[0];
+  if (getModalBaseLine1(&modal, line) != 0) {
+    dvkErrorClear();
+    return line->words[0];
+  }
   const float average = lineAverageSize(line);
   DVKWord* best = nullptr;
-  float bestSizeDiff = 1e30f, bestDistance = 1e30f;
-  for (int32_t i = line->wordCount - 1; i >= 0; i--) {
+  float closestSize = 1e30f, bestDistance = 1e30f;
+  const int32_t n = std::min(line->wordCount, static_cast<int32_t>(DVK_LINE_MAX_WORDS));
+  // From the last word back, the words whose size comes ever closer to the line's average are
+  // the candidates; the one whose baseline lies nearest the modal baseline wins, the earlier word
+  // on a tie.
+  for (int32_t i = n - 1; i >= 0; i--) {
     DVKWord* w = line->words[i];
     const float sizeDiff = std::fabs(w->size - average);
-    if (sizeDiff > bestSizeDiff + 5e-4f) continue;
+    if (sizeDiff > closestSize + 5e-4f) continue;
+    closestSize = std::min(closestSize, sizeDiff);
     ZPRect base;
     if (!wordBaseline(line->page, w, &base)) continue;
     const float distance = std::fabs(base.bottom - modal);
-    // Sizes closer to the average win; among them the baseline nearest the modal one, the
-    // earlier word on a tie.
-    if (sizeDiff < bestSizeDiff - 5e-4f || distance <= bestDistance + 5e-4f) {
-      if (sizeDiff < bestSizeDiff - 5e-4f || distance < bestDistance - 5e-4f || nearly(distance, bestDistance)) {
-        best = w;
-        bestDistance = distance;
-        bestSizeDiff = std::min(bestSizeDiff, sizeDiff);
-      }
+    if (distance <= bestDistance + 5e-4f) {
+      best = w;
+      bestDistance = std::min(bestDistance, distance);
     }
   }
-  return best ? best : line->words[line->wordCount - 1];
+  return best ? best : line->words[n - 1];
 }
 
 namespace {

@@ -492,3 +492,17 @@ TEST(LineBuilder, AVerticalRuleBetweenWordsEndsTheParagraph) {
   EXPECT_EQ(lineRuleBetween(f.page(), &a, &b), 0);
   f.page()->rules = nullptr;
 }
+
+TEST(LineMeasures, TheModalBaselineAndBaseWordFollowTheMostWords) {
+  // A raised first word, then three words on 700 of which the last is small.
+  Fixture f({{u"[1]", 90, 704, 6, 6}, {u"The", 100, 700, 10}, {u"cat", 118, 700, 10}, {u"s", 134, 700, 6, 3}});
+  DVKLine* line = createNewLine(f.page(), f.words[0]);
+  for (int i = 1; i < 4; i++) lineAddWord(nullptr, line, f.words[i]);
+  float modal = 0;
+  ASSERT_EQ(getModalBaseLine1(&modal, line), 0);
+  EXPECT_FLOAT_EQ(modal, 700);
+  // Scanning back, "cat" is the first word nearer the average size and lies on the modal baseline;
+  // "The" ties with it and is earlier.
+  EXPECT_EQ(lineBaseWord(line), f.words[1]);
+  EXPECT_EQ(lineLastChar(line), u's');
+}
