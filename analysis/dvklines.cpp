@@ -32,6 +32,58 @@
 #include "text/zpbidi.h"
 #include "text/zptext.h"
 
+namespace {
+
+// The lines before the current one of the chain under construction: their box and the current
+// line's predecessor. Kept from word to word so that a long chain is not walked for every word.
+struct ChainCache {
+  const DVKPage* page = nullptr;
+  const DVKLine* first = nullptr;
+  const DVKLine* current = nullptr;
+  DVKLine* prev = nullptr;
+  ZPRect before{};
+};
+thread_local ChainCache tChain;
+
+void chainBefore(DVKPage* page, DVKLine* cur, ZPRect* before, DVKLine** prev) {
+  ChainCache& c = tChain;
+  // Lines leave the chain only through lineChainFree and the builder's reset, which drop the
+  // cache, so the pointers kept here are live while page, first and current line still match.
+  const bool valid = c.page == page && c.first == page->firstLine && c.current == cur;
+  if (!valid) {
+    c = ChainCache{page, page->firstLine, cur, nullptr, {}};
+    int64_t guard = 0;
+    for (DVKLine* l = page->firstLine; l && l != cur && guard++ < (1 << 24); l = l->next) {
+      ZPRect box;
+      dvkQuadBounds(&box, &l->quad);
+      if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
+      else c.before = box;
+      c.prev = l;
+    }
+  }
+  *before = c.before;
+  *prev = c.prev;
+}
+
+// createNewLine appended line after the current line: the cache moves on with it.
+void chainAdvance(DVKPage* page, DVKLine* oldCurrent, DVKLine* line) {
+  ChainCache& c = tChain;
+  if (c.page != page || c.first != page->firstLine || c.current != oldCurrent) return;
+  ZPRect box;
+  dvkQuadBounds(&box, &oldCurrent->quad);
+  if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
+  else c.before = box;
+  c.prev = oldCurrent;
+  c.current = line;
+}
+
+void chainForget(const DVKLine* line) {
+  ChainCache& c = tChain;
+  if (line && (line == c.first || line == c.current || line == c.prev)) c = ChainCache{};
+}
+
+}  // namespace
+
 DVKLine* lineAlloc(DVKPage* page) {
   auto* line = static_cast<DVKLine*>(dvkCalloc(sizeof(DVKLine), "createNewLine"));
   if (!line) {
@@ -39,12 +91,14 @@ DVKLine* lineAlloc(DVKPage* page) {
     return nullptr;
   }
   line->page = page;
+  chainForget(line);
   return line;
 }
 
 void lineChainFree(DVKLine* line) {
   while (line) {
     DVKLine* next = line->next;
+    chainForget(line);
     free(line);
     line = next;
   }
@@ -68,6 +122,7 @@ int lineBuilderReset(DVKPage* page) {
   }
   page->firstLine = nullptr;
   page->currentLine = page->dummyLine;
+  if (tChain.page == page) tChain = ChainCache{};
   return 0;
 }
 
@@ -182,46 +237,6 @@ bool lineEndsSentence(const DVKLine* line) {
 }
 
 bool fontIsBold(ZPFont* font) { return font && zpFontIsBold(font, nullptr, nullptr); }
-
-// The lines before the current one of the chain under construction: their box and the current
-// line's predecessor. Kept from word to word so that a long chain is not walked for every word.
-struct ChainCache {
-  const DVKPage* page = nullptr;
-  const DVKLine* first = nullptr;
-  const DVKLine* current = nullptr;
-  DVKLine* prev = nullptr;
-  ZPRect before{};
-};
-thread_local ChainCache tChain;
-
-void chainBefore(DVKPage* page, DVKLine* cur, ZPRect* before, DVKLine** prev) {
-  ChainCache& c = tChain;
-  const bool valid = c.page == page && c.first == page->firstLine && c.current == cur &&
-                     (c.prev ? c.prev->next == cur : page->firstLine == cur);
-  if (!valid) {
-    c = ChainCache{page, page->firstLine, cur, nullptr, {}};
-    int64_t guard = 0;
-    for (DVKLine* l = page->firstLine; l && l != cur && guard++ < (1 << 24); l = l->next) {
-      const ZPRect box = lineBox(l);
-      if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
-      else c.before = box;
-      c.prev = l;
-    }
-  }
-  *before = c.before;
-  *prev = c.prev;
-}
-
-// createNewLine appended line after the current line: the cache moves on with it.
-void chainAdvance(DVKPage* page, DVKLine* oldCurrent, DVKLine* line) {
-  ChainCache& c = tChain;
-  if (c.page != page || c.first != page->firstLine || c.current != oldCurrent) return;
-  const ZPRect box = lineBox(oldCurrent);
-  if (c.prev) dvkRectUnion(&c.before, &c.before, &box);
-  else c.before = box;
-  c.prev = oldCurrent;
-  c.current = line;
-}
 
 }  // namespace
 

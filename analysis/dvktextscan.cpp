@@ -232,7 +232,7 @@ int lineChainSplitFar(DVKPage* page) {
     if (DVKLine* prev = lineFindPrevious(last)) {
       // The blank line leaves the chain; its words stay on the page as they are.
       prev->next = nullptr;
-      free(last);
+      lineChainFree(last);
       page->currentLine = prev;
       page->lastLine = prev;
     }
