@@ -471,7 +471,7 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
     const float prevGap = (lineBox(prev).bottom - L.bottom) / Q;
     if (std::fabs(prevGap - drop) > 0.1f &&
         ((endsSentence && !startsLower(word->text)) ||
-         static_cast<int>(std::fabs(word->size - Q) * 100 / Q) > 25)) {
+         std::trunc(std::fabs(word->size - Q) * 100 / Q) > 25)) {
       if ((cur->wordFlags[cur->wordCount - 1] & DVK_WORD_SUBSCRIPT) && nearly(last->size, word->size) &&
           last->fontKey && word->fontKey && strcmp(last->fontKey, word->fontKey) == 0)
         return 0;
@@ -847,6 +847,16 @@ int structParaCompare(DVKDoc* doc, void* tagA, void* tagB) {
   return a == b ? 1 : 0;
 }
 
+namespace {
+
+// Truncated; boxes from a file may be anything, so the count stays within 0 to a million.
+int32_t clampedSteps(float value) {
+  if (!(value > 0)) return 0;
+  return value < 1e6f ? static_cast<int32_t>(value) : 1000000;
+}
+
+}  // namespace
+
 int32_t lineGapCount(DVKPage* /*page*/, uint32_t writingFlags, const ZPRect* boxA, const ZPRect* boxB, float size) {
   if (!boxA || !boxB || size <= 0) return 0;
   if (writingFlags & (0x20 | 0x40)) {
@@ -855,12 +865,12 @@ int32_t lineGapCount(DVKPage* /*page*/, uint32_t writingFlags, const ZPRect* box
       if (writingFlags & 0x20) return boxA->left > boxB->right ? 1 : 0;
       return boxB->left > boxA->right ? 1 : 0;
     }
-    return static_cast<int32_t>(dist / size);
+    return clampedSteps(dist / size);
   }
   float d = (boxA->bottom - boxB->top) / (1.2f * size);
   if (d > 0.65f && d < 1) d = 1.1f;
   // Output styles that round line steps are not built yet: the step is truncated.
-  return static_cast<int32_t>(d);
+  return clampedSteps(d);
 }
 
 float quadBaselineGap(const ZPQuad* lineQuad, const ZPQuad* wordQuad) {

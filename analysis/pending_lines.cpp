@@ -64,7 +64,7 @@ int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite) {
   if (cropWhite && rgb[0] > 0.75f && rgb[1] > 0.75f && rgb[2] > 0.75f) rgb[0] = rgb[1] = rgb[2] = 0.75f;
   int32_t value = 0;
   for (float c : rgb) {
-    if (c < 0) return 0;
+    if (!(c >= 0)) return 0;  // negative or not a number: black
     value = value * 256 + static_cast<int32_t>(std::min(c, 1.0f) * 255 + 0.5f);
   }
   return value;

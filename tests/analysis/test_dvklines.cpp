@@ -2,6 +2,7 @@
 // one by one, as the text scan feeds them, and the measures that later passes read off lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -342,6 +343,11 @@ TEST(LineMeasures, MarksFitBeforeALineAndLineStepsCount) {
   EXPECT_EQ(lineGapCount(nullptr, 0, &a, &c, 10), 3);  // 45 / 12, truncated
   const ZPRect d{682, 100, 672, 200};
   EXPECT_EQ(lineGapCount(nullptr, 0, &a, &d, 10), 1);  // 0.67 counts as a step
+  // Boxes of a broken file give a bounded count.
+  const ZPRect far{-3e38f, 100, -3e38f, 200};
+  EXPECT_EQ(lineGapCount(nullptr, 0, &a, &far, 1e-30f), 1000000);
+  const ZPRect nan{NAN, NAN, NAN, NAN};
+  EXPECT_EQ(lineGapCount(nullptr, 0, &a, &nan, 10), 0);
 }
 
 TEST(Pictures, SortPlacesSideBySideLeftToRightAndStackedTopDown) {
