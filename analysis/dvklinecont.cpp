@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "analysis/dvkgalley.h"
@@ -606,7 +607,7 @@ bool footnoteFont(DVKDoc* doc, const char* name, float size) {
 
 }  // namespace
 
-int lineAbsorbDropCaps(DVKPage* page) {
+static int absorbDropCaps(DVKPage* page) {
   if (!page || !(lineDocFeatures(page) & DVK_FEATURE_DROP_CAPS)) return 0;
   const int rc = lineAbsorbFootnoteMarks(page);
   if (rc) return rc;
@@ -665,7 +666,7 @@ int lineAbsorbDropCaps(DVKPage* page) {
   return 0;
 }
 
-int lineAbsorbFootnoteMarks(DVKPage* page) {
+static int absorbFootnoteMarks(DVKPage* page) {
   if (!page) return 0;
   DVKDoc* doc = page->document;
   const std::vector<DVKParaInfo*> paras = parasInOrder(page);
@@ -722,7 +723,7 @@ int lineAbsorbFootnoteMarks(DVKPage* page) {
   return 0;
 }
 
-int iplineGroupRuns(ZPVisual** visuals, int32_t count) {
+static int groupRuns(ZPVisual** visuals, int32_t count) {
   if (!visuals || count <= 0) return 0;
   struct Entry {
     ZPVisual* visual;
@@ -730,12 +731,7 @@ int iplineGroupRuns(ZPVisual** visuals, int32_t count) {
     float x;       // levelled top-left x
   };
   std::vector<Entry> kept;
-  try {
-    kept.reserve(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("iplineGroupRuns"));
-    return DVK_ERR_NO_MEMORY;
-  }
+  kept.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; i++) {
     ZPVisual* v = visuals[i];
     if (!v || zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
@@ -792,7 +788,7 @@ void wordCells(const DVKWord* w, std::vector<Cell>& cells) {
 
 }  // namespace
 
-float* getWordWidths(const DVKLine* line, int32_t* countOut) {
+static float* wordWidths(const DVKLine* line, int32_t* countOut) {
   if (countOut) *countOut = 0;
   if (!line || line->wordCount <= 0) return nullptr;
   std::vector<Cell> cells;
@@ -831,6 +827,47 @@ float* getWordWidths(const DVKLine* line, int32_t* countOut) {
   }
   if (countOut) *countOut = n;
   return widths;
+}
+
+int lineAbsorbDropCaps(DVKPage* page) {
+  // Scratch lists grow with the page; running out of memory is an error, never an exception.
+  try {
+    return absorbDropCaps(page);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("lineAbsorbDropCaps"));
+    return DVK_ERR_NO_MEMORY;
+  }
+}
+
+int lineAbsorbFootnoteMarks(DVKPage* page) {
+  // Scratch lists grow with the page; running out of memory is an error, never an exception.
+  try {
+    return absorbFootnoteMarks(page);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("lineAbsorbFootnoteMarks"));
+    return DVK_ERR_NO_MEMORY;
+  }
+}
+
+int iplineGroupRuns(ZPVisual** visuals, int32_t count) {
+  // Scratch lists grow with the page; running out of memory is an error, never an exception.
+  try {
+    return groupRuns(visuals, count);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("iplineGroupRuns"));
+    return DVK_ERR_NO_MEMORY;
+  }
+}
+
+float* getWordWidths(const DVKLine* line, int32_t* countOut) {
+  // Scratch lists grow with the page; running out of memory is an error, never an exception.
+  try {
+    return wordWidths(line, countOut);
+  } catch (const std::bad_alloc&) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("getWordWidths"));
+    if (countOut) *countOut = 0;
+    return nullptr;
+  }
 }
 
 float lineLastWordWidth(const DVKLine* line) {
