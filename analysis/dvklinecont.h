@@ -45,7 +45,8 @@ int lineAbsorbDropCaps(DVKPage* page);
 int lineAbsorbFootnoteMarks(DVKPage* page);
 // The placement test of a mark before a line.
 int markFitsLine(const ZPRect* markBox, const DVKLine* line);
-// Regroups a visual array into baseline runs. 0 or an error code.
+// Regroups a visual array in place into baseline runs, each read left to right; visuals that are
+// not text leave it and the entries after the last kept one become NULL. 0 or an error code.
 int iplineGroupRuns(ZPVisual** visuals, int32_t count);
 // Widths of the line's words along the baseline (new array, tag "getWordWidths", count into
 // *countOut); NULL on failure.

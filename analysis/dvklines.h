@@ -126,3 +126,19 @@ int structParaCompare(DVKDoc* doc, void* tagA, void* tagB);
 int32_t lineGapCount(DVKPage* page, uint32_t writingFlags, const ZPRect* boxA, const ZPRect* boxB,
                      float size);
 float quadBaselineGap(const ZPQuad* lineQuad, const ZPQuad* wordQuad);
+
+// ---- Page context shared by the line modules ------------------------------------------------
+// The document's feature bits (0 without a document).
+uint32_t lineDocFeatures(const DVKPage* page);
+uint32_t lineDocXFeatures(const DVKPage* page);
+// A run-context limit; dflt when the page has no run context.
+int32_t lineLimit(const DVKPage* page, int32_t number, int32_t dflt);
+// The text angle of a word: its visual's, else its quad's.
+double wordTextAngle(const DVKWord* word);
+// The page angle of the quad space's quarter turns: 0, 90, 180 or -90.
+double linePageAngle(const DVKPage* page);
+// The marked-content dictionary of the word's visual, or NULL.
+void* wordMarkedDict(const DVKWord* word);
+// Reports amount to the progress object of the page's run context; the progress object's cancel
+// test (0 when there is none).
+int lineProgressStep(const DVKPage* page, float amount);

@@ -384,7 +384,7 @@ int storiesHouseStrayPictures(DVKPage* page) {
 int pageAnalysisConfidence(DVKPage* page) {
   if (!page) return 0;
   DVKDoc* doc = page->document;
-  const float body = doc ? doc->bodyFontSize : 0;
+  const float body = doc ? dvkDocGetBodyFontSize(doc) : 0;
   int64_t storyWords = 0;
   int64_t strayWords = 0;
   GalleyInfo* info = pageGalleys(page);

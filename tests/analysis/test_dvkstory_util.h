@@ -9,6 +9,7 @@
 #include "analysis/dvkgalley.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
+#include "export/dvkstats.h"
 #include "analysis/dvkstory.h"
 #include "analysis/dvkwords.h"
 #include "analysis/pending_stories.h"
@@ -33,7 +34,7 @@ struct StoryPage {
     page = bare.page;
     doc = static_cast<DVKDoc*>(calloc(1, sizeof(DVKDoc)));
     doc->features = features;
-    doc->bodyFontSize = 10;
+    statsGet(doc)->bodySize = 10;
     runway = runwayCreate(nullptr);
     doc->runway = runway;
     page->document = doc;
@@ -41,6 +42,7 @@ struct StoryPage {
   }
   ~StoryPage() {
     pendingStoriesForget(doc);
+    statsFree(doc);
     page->document = nullptr;
     free(doc);
     runwayFree(runway);
