@@ -116,4 +116,5 @@ int ditemMostlyInside(const ZPRect* box, const ZPRect* region);
 int32_t ditemCollectGalleysInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
 int32_t ditemCollectTablesInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
 int32_t ditemCollectPicturesInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
-// ditemClearMarks lives with the run context's display list (export/runway.h).
+// Clears the written marks along n chains (and along each galley's linked successors).
+void ditemClearMarks(DVKItemHeader** chains, int32_t n);

@@ -1,9 +1,11 @@
 #include "export/runway.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "annots/dvkannot.h"
+#include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
 #include "text/spellcheckword.h"
 #include "macros/lookup.h"
@@ -100,6 +102,11 @@ void runwayFree(Runway* runway) {
     free(runway->wordMapNames[i]);
   }
   runwayFreeCropBoxes(runway);
+  for (int32_t i = 0; i < std::min<int32_t>(runway->entityCount, RUNWAY_MAX_ENTITIES); i++) {
+    if (!runway->entities[i]) continue;
+    free(runway->entities[i]->name);
+    free(runway->entities[i]);
+  }
   dvkBufferFree(runway->displayBuffer);
   dvkBufferFree(runway->imageNames);
   free(runway);
@@ -200,11 +207,14 @@ int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n) {
   return 0;
 }
 
-void ditemClearMarks(DVKDItem** items, int32_t count) {
-  if (!items) return;
+int32_t runwayFindEntity(const Runway* runway, const char* name) {
+  if (!runway || !name) return -1;
+  int32_t count = std::min<int32_t>(runway->entityCount, RUNWAY_MAX_ENTITIES);
   for (int32_t i = 0; i < count; i++) {
-    for (DVKDItem* item = items[i]; item; item = item->next) item->written = 0;
+    const DVKEntity* entity = runway->entities[i];
+    if (entity && entity->name && strcmp(entity->name, name) == 0) return i;
   }
+  return -1;
 }
 
 void runwayClearDisplayMarks(Runway* runway) {
