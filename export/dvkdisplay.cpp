@@ -34,6 +34,7 @@ DVKItemHeader* ditemCreate(int32_t kind, DVKPage* page) {
   }
   item->kind = kind;
   item->page = page;
+  item->pageIndex = page ? page->pageIndex : 0;
   item->entity = DVK_ENTITY_NONE;
   if (kind != DITEM_PARAINFO) {
     Runway* runway = page && page->document ? page->document->runway : nullptr;

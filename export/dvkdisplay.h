@@ -43,6 +43,7 @@ struct DVKItemHeader {
   DVKPage* page;            // owning page
   DVKItemHeader* next;      // next item of a display-item chain
   DVKItemHeader* cellNext;  // next item of a table cell's item list
+  int32_t pageIndex;        // index of page, for the users of the display list
 };
 
 // A node of a simple list hanging off an item (freed with itemNodeListFree).

@@ -6,6 +6,8 @@
 // and the two switches the user interface sets (the word test and Text Plus).
 #pragma once
 #include <cstdint>
+
+#include "export/dvkdisplay.h"
 #include "runtime/dvktypes.h"
 
 struct DVKAnnot;
@@ -51,8 +53,7 @@ struct DVKEntity;
 struct DVKProForma;
 
 // A display item (galley, table, picture, paragraph): chains of them are linked through next.
-// The record is the display items' common header (export/dvkdisplay.h).
-struct DVKItemHeader;
+// The record is the display items' common header.
 typedef DVKItemHeader DVKDItem;
 
 // Least form of an entity record: what the run context's table needs to find one by name.
