@@ -576,12 +576,17 @@ struct Describer {
     return "[" + num(left) + "," + num(height - top) + "," + num(right) + "," + num(height - bottom) + "]";
   }
 
-  // The page's galleys in reading order, each with its chain's number.
+  // The page's galleys in reading order, each with its chain's number. Galleys inside table
+  // cells are read with their tables.
   std::vector<std::pair<DVKGalley*, int32_t>> galleys() const {
     std::vector<std::pair<DVKGalley*, int32_t>> order;
     GalleyInfo* info = page->galleyInfo;
     if (!info || !info->galleys) return order;
     std::unordered_map<const DVKGalley*, bool> seen;
+    for (int32_t i = 0; i < info->count && i < kMaxDescribed; i++) {
+      DVKGalley* g = info->galleys[i];
+      if (g && (g->cell || (g->hdr.flags & DITEM_FLAG_IN_CELL))) seen[g] = true;
+    }
     if (info->heads && info->headCount > 0) {
       for (int32_t h = 0; h < info->headCount && h < kMaxDescribed; h++) {
         int32_t walked = 0;
