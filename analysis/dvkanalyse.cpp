@@ -316,6 +316,14 @@ int analyseGalleys(DVKPage* page) {
     if (rc) return failed(rc);
   }
 
+  // Galleys and pictures made so far take the entity of their kind.
+  if (info && info->galleys) {
+    for (int32_t i = 0; i < info->count; i++) ditemTakeEntity(info->galleys[i] ? &info->galleys[i]->hdr : nullptr);
+  }
+  int32_t pictures = 0;
+  for (DVKImage* image = page->images; image && pictures < INT32_MAX; image = image->nextImage, pictures++)
+    ditemTakeEntity(&image->hdr);
+
   // 4-8.
   if ((rc = zonePruneSparse(page)) || (rc = zoneTagParas(page)) || (rc = zoneTagGalleys(page)) ||
       (rc = zoneTagTables(page)))
@@ -477,6 +485,7 @@ int analyseBuildTables(DVKPage* page) {
     DVKTable* table = tableCreate(page, ts->annotation);
     if (!table) return failed(DVK_ERR_NO_MEMORY);
     table->hdr.box = ts->box;
+    ditemTakeEntity(&table->hdr);
     table->ruled = ts->ruled;
     if (ts->rows <= 0 || ts->columns <= 0 || !ts->cells) continue;
     for (int32_t r = 0; r < ts->rows; r++) {

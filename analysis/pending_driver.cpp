@@ -83,6 +83,7 @@ int picScanImages(DVKPage* page) {
     if (!wanted(v)) continue;
     if (dvkProgressCancelled(progress)) break;
     auto* image = reinterpret_cast<DVKImage*>(ditemCreate(DITEM_PICTURE, page));
+    if (image) ditemTakeEntity(&image->hdr);
     if (!image) return DVK_ERR_NO_MEMORY;
     image->visual = v;
     const auto* shown = reinterpret_cast<const ZPImageVisual*>(v);

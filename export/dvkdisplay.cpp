@@ -34,14 +34,19 @@ DVKItemHeader* ditemCreate(int32_t kind, DVKPage* page) {
   }
   item->kind = kind;
   item->page = page;
-  item->pageIndex = page ? page->pageIndex : 0;
+  // The page is only stored here (callers may hand in a page that is not made yet); the entity of
+  // the kind comes with ditemTakeEntity once the page belongs to a document.
   item->entity = DVK_ENTITY_NONE;
-  if (kind != DITEM_PARAINFO) {
-    Runway* runway = page && page->document ? page->document->runway : nullptr;
-    int32_t id = runwayFindEntity(runway, kind == DITEM_PICTURE ? "Photo" : "Text");
-    if (id >= 0) item->entity = id;
-  }
   return item;
+}
+
+void ditemTakeEntity(DVKItemHeader* item) {
+  if (!item || !item->page) return;
+  item->pageIndex = item->page->pageIndex;
+  if (item->entity != DVK_ENTITY_NONE || item->kind == DITEM_PARAINFO) return;
+  Runway* runway = item->page->document ? item->page->document->runway : nullptr;
+  int32_t id = runwayFindEntity(runway, item->kind == DITEM_PICTURE ? "Photo" : "Text");
+  if (id >= 0) item->entity = id;
 }
 
 void ditemFree(DVKItemHeader* item) {

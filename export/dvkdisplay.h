@@ -96,10 +96,12 @@ struct DVKImage {
 };
 
 // ---- Life cycle -----------------------------------------------------------------------------
-// A zeroed item of kind 1 to 4 with its page and entity set ("Photo" for pictures, "Text" for
-// galleys and tables, none for paragraph items). NULL for another kind (no error) or when memory
+// A zeroed item of kind 1 to 4 with its page stored and no entity (see ditemTakeEntity). NULL for another kind (no error) or when memory
 // runs out (error 4).
 DVKItemHeader* ditemCreate(int32_t kind, DVKPage* page);
+// Gives an item without entity the entity of its kind from its page's run context ("Photo" for
+// pictures, "Text" for galleys and tables; paragraph items keep none) and its page's index.
+void ditemTakeEntity(DVKItemHeader* item);
 // Frees an item of any kind with what it owns (lines of a paragraph, rows of a table, captions of
 // a picture); not the items a table cell lists. NULL is accepted.
 void ditemFree(DVKItemHeader* item);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
@@ -199,6 +200,10 @@ void runwayResetDisplayList(Runway* runway) {
 
 int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n) {
   if (!runway || !chains || n <= 0) return 0;
+  // Items on the list name their page by index for the pro-forma output.
+  for (int32_t i = 0; i < n; i++) {
+    if (chains[i] && chains[i]->page) chains[i]->pageIndex = chains[i]->page->pageIndex;
+  }
   int rc = dvkBufferAppend(runway->displayBuffer, chains, sizeof(DVKDItem*) * static_cast<size_t>(n));
   if (rc != 0) return rc;
   // The buffer may have moved.

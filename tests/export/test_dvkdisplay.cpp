@@ -24,7 +24,7 @@ std::vector<DVKItemHeader*> collected(DVKBuffer* buffer) {
   return std::vector<DVKItemHeader*>(data, data + n);
 }
 
-TEST(DisplayItems, CreationTakesTheEntityOfItsKindFromTheRunContext) {
+TEST(DisplayItems, ItemsTakeTheEntityOfTheirKindFromTheRunContext) {
   Runway* runway = runwayCreate(nullptr);
   ASSERT_NE(runway, nullptr);
   for (const char* name : {"Text", "Headline", "Photo"}) {
@@ -45,6 +45,7 @@ TEST(DisplayItems, CreationTakesTheEntityOfItsKindFromTheRunContext) {
   for (const Case& c : cases) {
     DVKItemHeader* item = ditemCreate(c.kind, bare.page);
     ASSERT_NE(item, nullptr);
+    ditemTakeEntity(item);
     EXPECT_EQ(item->entity, c.entity) << c.kind;
     EXPECT_EQ(item->pageIndex, 4) << c.kind;
     ditemFree(item);
@@ -52,6 +53,7 @@ TEST(DisplayItems, CreationTakesTheEntityOfItsKindFromTheRunContext) {
   // Without the entity in the table, none.
   bare.page->document = nullptr;
   DVKItemHeader* loose = ditemCreate(DITEM_GALLEY, bare.page);
+  ditemTakeEntity(loose);
   EXPECT_EQ(loose->entity, DVK_ENTITY_NONE);
   ditemFree(loose);
   dvkErrorClear();

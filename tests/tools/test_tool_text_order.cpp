@@ -1,5 +1,5 @@
-// tvtool text --reading-order and tvtool analyse: the arguments they refuse before any page is
-// analysed (what the analysis finds is judged against pdftotext elsewhere).
+// tvtool text --reading-order: the arguments it refuses before any page is analysed (what the
+// analysis finds is judged against pdftotext elsewhere).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +21,6 @@ TEST(ToolTextOrder, RefusedArgumentsExitWithAUsageError) {
   } cases[] = {
       {"text " + q(pdf) + " --chars --reading-order", 2, "do not go together"},
       {"text " + q(pdf) + " 2 --reading-order", 2, "past the last page (1)"},
-      {"analyse " + q(pdf) + " 3 --json", 2, "past the last page (1)"},
-      {"analyse " + q(pdf) + " 0", 2, "PAGE"},
-      {"analyse " + q(dir.file("missing.pdf")), 1, "error "},
       {"text " + q(dir.file("missing.pdf")) + " --reading-order", 1, "error "},
   };
   for (const Case& c : cases) {

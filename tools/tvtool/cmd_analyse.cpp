@@ -18,10 +18,41 @@
 #include "export/runway.h"
 #include "runtime/diag.h"
 
-#include "tools/tvtool/analysed_doc.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
+
+// An editor document on a run context of its own.
+struct AnalysedDoc {
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+
+  explicit AnalysedDoc(const char* path) {
+    runway = runwayCreate(nullptr);
+    if (runway) doc = dvkDocOpen(runway, path, 0);
+  }
+  ~AnalysedDoc() {
+    if (doc) {
+      statsFree(doc);
+      dvkDocFree(doc);
+    }
+    runwayFree(runway);
+  }
+  AnalysedDoc(const AnalysedDoc&) = delete;
+  AnalysedDoc& operator=(const AnalysedDoc&) = delete;
+
+  // Page n (0-based), analysed, with one reference for the caller (dvkPageFree); NULL with the
+  // error recorded when the page cannot be had or its analysis fails.
+  DVKPage* analyse(int32_t n) {
+    DVKPage* page = dvkDocGetPage(doc, n);
+    if (!page) return nullptr;
+    if (dvkPageAnalyse(page) != 0) {
+      dvkPageFree(page);
+      return nullptr;
+    }
+    return page;
+  }
+};
 
 std::string jsonName(const char* name) {
   std::string out = "\"";
@@ -40,6 +71,30 @@ std::string jsonName(const char* name) {
 }
 
 }  // namespace
+
+int tvtoolAnalyse(TvArgs& args);  // an entry of the command table
+int tvtoolReadingOrderText(TvArgs& args, int32_t only);  // tvtool text --reading-order
+
+int tvtoolReadingOrderText(TvArgs& args, int32_t only) {
+  AnalysedDoc analysed(args.positional[0]);
+  if (!analysed.doc) return tvtoolOpenError();
+  int32_t count = static_cast<int32_t>(dvkDocGetPageCount(analysed.doc));
+  if (only > count) {
+    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
+  }
+  int32_t first = only ? only - 1 : 0, end = only ? only : count;
+  for (int32_t n = first; n < end; n++) {
+    DVKPage* page = analysed.analyse(n);
+    if (!page) return tvtoolError();
+    std::string text;
+    if (n > first) text += '\f';
+    analyseReadingText(page, &text);
+    dvkPageFree(page);
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+  }
+  return 0;
+}
 
 int tvtoolAnalyse(TvArgs& args) {
   int32_t only = 0;

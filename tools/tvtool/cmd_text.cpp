@@ -35,8 +35,6 @@
 #include "runtime/ichar.h"
 #include "text/zptext.h"
 
-#include "analysis/dvkanalyse.h"
-#include "tools/tvtool/analysed_doc.h"
 #include "tools/tvtool/glyph_text.h"
 #include "tools/tvtool/tvtool.h"
 
@@ -251,29 +249,10 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes, bool c
   return status;
 }
 
-// The pages' text in the reading order the analysis found.
-int readingOrderText(TvArgs& args, int32_t only) {
-  AnalysedDoc analysed(args.positional[0]);
-  if (!analysed.doc) return tvtoolOpenError();
-  int32_t count = static_cast<int32_t>(dvkDocGetPageCount(analysed.doc));
-  if (only > count) {
-    return tvtoolUsageError(args.command, "PAGE '%s' is past the last page (%d)", args.positional[1], count);
-  }
-  int32_t first = only ? only - 1 : 0, end = only ? only : count;
-  for (int32_t n = first; n < end; n++) {
-    DVKPage* page = analysed.analyse(n);
-    if (!page) return tvtoolError();
-    std::string text;
-    if (n > first) text += '\f';
-    analyseReadingText(page, &text);
-    dvkPageFree(page);
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
-  }
-  return 0;
-}
-
 }  // namespace
+
+// The pages' text in the reading order the analysis found (tools/tvtool/cmd_analyse.cpp).
+int tvtoolReadingOrderText(TvArgs& args, int32_t only);
 
 int tvtoolText(TvArgs& args) {
   int32_t only = 0;
@@ -282,7 +261,7 @@ int tvtoolText(TvArgs& args) {
     return tvtoolUsageError(args.command, "--chars and --reading-order do not go together");
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
-  if (args.has("reading-order")) return readingOrderText(args, only);
+  if (args.has("reading-order")) return tvtoolReadingOrderText(args, only);
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolOpenError();
   if (only > doc->pageCount) {

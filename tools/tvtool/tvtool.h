@@ -118,7 +118,6 @@ int tvtoolLabels(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
-int tvtoolAnalyse(TvArgs& args);
 int tvtoolFonts(TvArgs& args);
 int tvtoolInstalledFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);
