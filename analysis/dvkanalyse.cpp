@@ -307,7 +307,7 @@ int analyseGalleys(DVKPage* page) {
       if (!last) return failed(DVK_ERR_NO_MEMORY);
     }
   }
-  lineBuilderReset(page);
+  if ((rc = lineBuilderReset(page))) return failed(rc);
   if (!page->paraInfos) return 0;
   if (last) {
     if (!info) return failed(DVK_ERR_INTERNAL);
@@ -576,13 +576,35 @@ std::string wordText(const DVKWord* word) {
 
 struct Describer {
   DVKPage* page;
-  float height;
+  // The crop box as shown: boxes are given from its top-left corner, as pdftotext -bbox gives them.
+  float left = 0, top = 0, width = 0, height = 0;
+  // A right-to-left page holds its words mirrored across the page's width; they are shown turned back.
+  float mirror = 0;
+
+  explicit Describer(DVKPage* p) : page(p) {
+    ZPRect crop = p->cropBox;
+    dvkRectNormalise(&crop);
+    float shownWidth = p->quadSpace ? p->quadSpace->width : 0;
+    if (crop.right - crop.left <= 0 || crop.top - crop.bottom <= 0) {
+      crop = ZPRect{p->quadSpace ? p->quadSpace->height : 0, 0, 0, shownWidth};
+    }
+    left = crop.left;
+    top = crop.top;
+    width = crop.right - crop.left;
+    height = crop.top - crop.bottom;
+    if (p->quadSpace && p->quadSpace->quadMapper == dvkQuadMapFlip) mirror = shownWidth;
+  }
 
   // x0, y0, x1, y1 in points of the page as shown, y downwards.
   std::string box(const ZPRect& r) const {
-    float left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    float top = std::max(r.top, r.bottom), bottom = std::min(r.top, r.bottom);
-    return "[" + num(left) + "," + num(height - top) + "," + num(right) + "," + num(height - bottom) + "]";
+    float x0 = std::min(r.left, r.right), x1 = std::max(r.left, r.right);
+    if (mirror > 0) {
+      float turned = mirror - x1;
+      x1 = mirror - x0;
+      x0 = turned;
+    }
+    float high = std::max(r.top, r.bottom), low = std::min(r.top, r.bottom);
+    return "[" + num(x0 - left) + "," + num(top - high) + "," + num(x1 - left) + "," + num(top - low) + "]";
   }
 
   // The page's galleys in reading order, each with its chain's number. Galleys inside table
@@ -695,7 +717,7 @@ struct Describer {
     auto order = galleys();
     std::unordered_map<const DVKGalley*, size_t> position;
     *out += "{\"page\": " + std::to_string(page->pageIndex + 1) + ", \"width\": " +
-            num(page->quadSpace ? page->quadSpace->width : page->cropBox.right) + ", \"height\": " + num(height) +
+            num(width) + ", \"height\": " + num(height) +
             ",\n   \"galleys\": [";
     for (size_t i = 0; i < order.size(); i++) {
       DVKGalley* g = order[i].first;
@@ -807,23 +829,19 @@ struct Describer {
   }
 };
 
-float shownHeight(const DVKPage* page) {
-  if (page->quadSpace && page->quadSpace->height > 0) return page->quadSpace->height;
-  return std::max(page->cropBox.top, page->cropBox.bottom);
-}
 
 }  // namespace
 
 void analyseDescribePage(DVKPage* page, bool json, std::string* out) {
   if (!page || !out) return;
-  Describer describer{page, shownHeight(page)};
+  Describer describer(page);
   if (json) describer.json(out);
   else describer.plain(out);
 }
 
 void analyseReadingText(DVKPage* page, std::string* out) {
   if (!page || !out) return;
-  Describer describer{page, shownHeight(page)};
+  Describer describer(page);
   bool first = true;
   for (auto& [galley, chain] : describer.galleys()) {
     for (int32_t p = 0; p < std::min<int32_t>(galley->paraCount, DVK_GALLEY_PARA_ROOM); p++) {

@@ -77,12 +77,12 @@ struct HandFilled {
 
 TEST(AnalyseDescribe, JsonListsGalleysInReadingOrderWithShownBoxes) {
   HandFilled page;
-  std::string json;
-  analyseDescribePage(page.bare.page, true, &json);
   TempDir dir;
-  writeFile(dir.file("page.json"), json);
   // An independent reader: Python's json module, printing the facts one per line.
-  ToolRun read = runStdout("/usr/bin/python3 -c " + q(R"(
+  auto describe = [&](std::string* json) {
+    analyseDescribePage(page.bare.page, true, json);
+    writeFile(dir.file("page.json"), *json);
+    return runStdout("/usr/bin/python3 -c " + q(R"(
 import json, sys
 p = json.load(open(sys.argv[1]))
 print(p["page"], p["width"], p["height"])
@@ -96,6 +96,9 @@ for t in p["tables"]:
         print("row", [(c["text"], c["rowSpan"], c["colSpan"]) for c in r["cells"]])
 print("stories", [s["galleys"] for s in p["stories"]])
 )") + " " + q(dir.file("page.json")));
+  };
+  std::string json;
+  ToolRun read = describe(&json);
   ASSERT_EQ(read.status, 0) << json;
   EXPECT_EQ(read.out,
             "1 600 800\n"
@@ -107,6 +110,13 @@ print("stories", [s["galleys"] for s in p["stories"]])
             "row [('Cell', 1, 2)]\n"
             "stories [[1]]\n")
       << json;
+
+  // Boxes start at the crop box's top-left corner.
+  page.bare.page->cropBox = ZPRect{750, 50, 50, 550};
+  json.clear();
+  ToolRun cropped = describe(&json);
+  ASSERT_EQ(cropped.status, 0) << json;
+  EXPECT_EQ(cropped.out.substr(0, cropped.out.find(" line")), "1 500 700\ngalley 0 Text [22, 250, 100, 360]\n") << json;
 }
 
 TEST(AnalyseDescribe, ReadingTextGivesParagraphsInChainOrder) {
