@@ -94,6 +94,8 @@ int stepsRun(DVKPage* page) { return analysePageSteps(page); }
 constexpr DVKAnalyseSteps kDefaultSteps = {statsGatherPage, wordlistBuild, stepsRun, hebrewReorderWords,
                                            pageSortBoxWords, pageReverseRtlRuns};
 thread_local DVKAnalyseSteps tlSteps = kDefaultSteps;
+// The page whose statistics are being gathered on this thread.
+thread_local DVKPage* tlGathering = nullptr;
 
 DVKDoc* docOf(const DVKPage* page) { return page ? page->document : nullptr; }
 Runway* runwayOf(const DVKPage* page) {
@@ -198,10 +200,16 @@ int analysePage(DVKPage* page) {
     return rc ? failed(rc) : 0;
   }
   DVKDoc* doc = docOf(page);
-  if (doc && dvkDocGetPageStat(doc, page->pageIndex) == 0) {
+  if (doc && dvkDocGetPageStat(doc, page->pageIndex) == 0 && tlGathering != page) {
     // The statistics run before the analysis; their failure is the page's failure, never a
-    // success with nothing analysed.
-    if (int rc = tlSteps.gatherStats(doc, page->pageIndex)) return failed(rc);
+    // success with nothing analysed. Gathering may analyse the page itself: that inner analysis
+    // goes without statistics rather than round again.
+    DVKPage* outer = tlGathering;
+    tlGathering = page;
+    int rc = tlSteps.gatherStats(doc, page->pageIndex);
+    tlGathering = outer;
+    if (rc) return failed(rc);
+    if (page->analysed) return 0;  // the gathering's own analysis stands
   }
   if (doc) statsReorder(doc);
 

@@ -33,8 +33,11 @@ struct Script {
 };
 Script* script = nullptr;
 
+DVKPage* statsPage = nullptr;  // analysed again from inside the gathering when set
+
 int fakeStats(DVKDoc*, int32_t) {
   script->log.push_back("stats");
+  if (statsPage) analysePage(statsPage);
   if (script->statsResult) DVKERR(script->statsResult, "statistics failed");
   return script->statsResult;
 }
@@ -132,6 +135,14 @@ TEST_F(AnalyseDriverTest, FailuresEndTheAnalysisWithTheirCode) {
   EXPECT_EQ(analysePage(page), DVK_ERR_NO_MEMORY);
   EXPECT_EQ(steps.log, std::vector<std::string>{"stats"});
   EXPECT_EQ(page->analysed, 0);
+
+  // Gathering that analyses the page itself does not gather again.
+  steps = Script{};
+  statsPage = page;
+  EXPECT_EQ(analysePage(page), 0);
+  statsPage = nullptr;
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"stats", "words", "steps"}));
+  analyseClear(page, 1);
 
   steps = Script{};
   steps.wordsResult = DVK_ERR_NO_MEMORY;
