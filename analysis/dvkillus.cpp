@@ -483,7 +483,6 @@ void forEachImageBox(DVKPage* page, Visit visit) {
     DVKAnnot* found = dvkAnnotListFind(from, DVK_ANNOT_KIND_IMAGE_BOX, page->pageIndex, pageCount, &box, nullptr);
     if (!found || found == first) return;
     if (!first) first = found;
-    dvkRectFromCoreOrder(&box);
     if (!visit(box)) return;
     from = dvkAnnotGetNext(found);
   }

@@ -2,19 +2,31 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/dvkanalyse.h"
 #include "analysis/dvkgalley.h"
+#include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvktablemodel.h"
+#include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
+#include "analysis/pending_driver.h"
+#include "analysis/pending_stories.h"
+#include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
+#include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
+#include "runtime/quad.h"
 
 namespace {
 
@@ -175,6 +187,8 @@ DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines) {
   para->lines = lines;
   for (DVKLine* line = lines; line; line = line->next) line->paragraph = para;
   para->hdr.box = linesGetBox(lines);
+  DVKDocStats* stats = page->document ? statsGet(page->document) : nullptr;
+  if (stats && stats->zoneAssign) para->hdr.zone = zoneInfoForRect(page, &para->hdr.box).id;
   para->nextPara = page->paraInfos;
   page->paraInfos = para;
   page->paraInfoCount++;
@@ -207,101 +221,222 @@ void dvkSafeFree(void* block) {
   if (block) free(block);
 }
 
-// ---- Not built yet -------------------------------------------------------------------------
-
-void dvkPageSetCropBox(DVKPage* /*page*/, const ZPRect* /*box*/) {
-  dvkErrorNotInVersion(__func__);  // stub
+void dvkPageSetCropBox(DVKPage* page, const ZPRect* box) {
+  if (!page || !box) return;
+  page->cropBox = *box;
+  dvkRectFromCoreOrder(&page->cropBox);
 }
 
-const ZPRect* dvkPageGetCropBoxRef(const DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+const ZPRect* dvkPageGetCropBoxRef(const DVKPage* page) { return page ? &page->cropBox : nullptr; }
+
+void dvkPageTransformRect(DVKPage* page, ZPRect* box) {
+  if (!page || !box || !page->quadSpace) return;
+  dvkRectFromCoreOrder(box);
+  dvkQuadSpaceMapRect(page->quadSpace, box);
+  dvkRectToCoreOrder(box);
 }
 
-void dvkPageTransformRect(DVKPage* /*page*/, ZPRect* /*box*/) {
-  dvkErrorNotInVersion(__func__);  // stub
+void dvkPageTransformPoint(DVKPage* page, float* x, float* y) {
+  if (!page || !x || !y || !page->quadSpace) return;
+  ZPPoint point{*x, *y};
+  dvkQuadSpaceMapPoint(page->quadSpace, &point);
+  *x = point.x;
+  *y = point.y;
 }
 
-void dvkPageTransformPoint(DVKPage* /*page*/, float* /*x*/, float* /*y*/) {
-  dvkErrorNotInVersion(__func__);  // stub
+int dvkPageSyncBoxes(DVKPage* page, ZPPage* corePage) {
+  if (!page || !corePage || !page->quadSpace) return 0;
+  ZPRect crop{};
+  ZPRect media{};
+  zpPageGetCropBox(corePage, &crop);
+  zpPageGetMediaBox(corePage, &media);
+  int turns = zpPageGetRotationQuarter(corePage);
+  DVKQuadSpace space{};
+  zpPageFillQuadSpace(&space, &media, static_cast<uint8_t>(turns));
+  ZPRect mapped = crop;
+  dvkQuadSpaceMapRect(&space, &mapped);
+  if (dvkRectEqual(&mapped, &page->cropBox) && turns == page->quadSpace->quarterTurns) return 0;
+  page->pageCropBox = crop;
+  page->mediaBox = media;
+  dvkPageForceRotation(page, (turns & 3) * 90);
+  return 1;
 }
 
-int dvkPageSyncBoxes(DVKPage* /*page*/, ZPPage* /*corePage*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int dvkPageIsAnalysed(DVKPage* page) {
+  if (!page) return 0;
+  if (page->corePage && !zpPageIsParsed(page->corePage)) page->analysed = 0;
+  return page->analysed;
 }
 
-int dvkPageAnalyse(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int dvkPageIsChanged(DVKPage* page) {
+  if (!page || !page->corePage) return 0;
+  return static_cast<int32_t>(zpPageGetEditCount(page->corePage)) != page->analysedEditCount ? 1 : 0;
 }
 
-int dvkPageIsAnalysed(DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+void dvkPageInvalidate(DVKPage* page) {
+  if (!page) return;
+  analyseClear(page, 1);
 }
 
-int dvkPageIsChanged(DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
+int dvkPageAnalyse(DVKPage* page) {
+  if (!page) return dvkErrorGetCode();
+  if (dvkPageIsChanged(page)) dvkPageInvalidate(page);
+  return analysePage(page);
 }
 
-void dvkPageInvalidate(DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);  // stub
+int dvkPageAddArticleZones(DVKPage* page) {
+  if (!page || !page->document || zpDocGetThreadCount(page->document->doc) == 0) return 0;
+  // Walking the beads of the document's threads comes with article-thread export.
+  return dvkErrorNotInVersion(__func__);
 }
 
-int dvkPageAddArticleZones(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int dvkPageAddUserZones(DVKPage* page) {
+  if (!page) return 0;
+  int32_t guard = 0;
+  for (DVKZone* zone = page->zones; zone && guard < 1000000; zone = zone->next, guard++) {
+    if (!(zone->flags & DVK_ZONE_TABLE_CELL)) continue;
+    if (int rc = boxWordsSort(page, &zone->box, 1)) return rc;
+  }
+  return 0;
 }
 
-int dvkPageAddUserZones(DVKPage* /*page*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int32_t dvkPageCountTableBoxes(DVKPage* page) {
+  DVKDoc* doc = page ? page->document : nullptr;
+  int32_t pageCount = doc ? static_cast<int32_t>(doc->pageCount) : 0;
+  if (!page || page->pageIndex < 0 || (doc && page->pageIndex >= pageCount)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrTr("Invalid page number specified"));
+    return -1;
+  }
+  if (!doc) return 0;
+  int32_t count = 0;
+  DVKAnnot* from = doc->itemList;
+  for (int32_t guard = 0; guard < 1000000; guard++) {
+    DVKAnnot* found = dvkAnnotListFind(from, DVK_ANNOT_KIND_TABLE_BOX, page->pageIndex, pageCount, nullptr, nullptr);
+    if (!found) break;
+    count++;
+    from = dvkAnnotGetNext(found);
+  }
+  return count;
 }
 
-int32_t dvkPageCountTableBoxes(DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);
-  return -1;  // stub
+DVKGalley** dvkPageGetGalleys(DVKPage* page, int32_t zone, int32_t* outCount) {
+  if (outCount) *outCount = 0;
+  if (!page || dvkPageAnalyse(page) != 0) return nullptr;
+  GalleyInfo* info = page->galleyInfo;
+  if (!info || info->count <= 0 || !info->galleys) return nullptr;
+  auto** array = static_cast<DVKGalley**>(dvkMalloc(sizeof(DVKGalley*) * static_cast<size_t>(info->count), "Galley Array"));
+  if (!array) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Galley Array"));
+    return nullptr;
+  }
+  int32_t n = 0;
+  for (int32_t i = 0; i < info->count; i++) {
+    DVKGalley* galley = info->galleys[i];
+    if (galley && (zone == 0 || galley->hdr.zone == zone)) array[n++] = galley;
+  }
+  std::stable_sort(array, array + n, [](const DVKGalley* a, const DVKGalley* b) { return galleyCompareOrder(a, b) < 0; });
+  if (outCount) *outCount = n;
+  return array;
 }
 
-DVKGalley** dvkPageGetGalleys(DVKPage* /*page*/, int32_t /*zone*/, int32_t* /*outCount*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+DVKImage** dvkPageGetImages(DVKPage* page, int32_t zone, int32_t* outCount, DVKPicStyle* picStyle) {
+  if (outCount) *outCount = -1;
+  if (!page || dvkPageAnalyse(page) != 0) return nullptr;
+  int32_t total = 0;
+  for (DVKImage* image = page->images; image && total < INT32_MAX; image = image->nextImage) total++;
+  if (total == 0) {
+    if (outCount) *outCount = 0;
+    dvkErrorClear();
+    return nullptr;
+  }
+  auto** array = static_cast<DVKImage**>(dvkMalloc(sizeof(DVKImage*) * static_cast<size_t>(total), "DVKImage location array"));
+  if (!array) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("DVKImage location array"));
+    return nullptr;
+  }
+  // Picture styles hold no minimum picture size yet: every style takes the default 2 x 2.
+  (void)picStyle;
+  const int32_t minWidth = 2;
+  const int32_t minHeight = 2;
+  int32_t n = 0;
+  for (DVKImage* image = page->images; image && n < total; image = image->nextImage) {
+    if (image->pixelWidth < minWidth || image->pixelHeight < minHeight) continue;
+    if (zone == 0 || image->hdr.zone == zone) array[n++] = image;
+  }
+  if (outCount) *outCount = n;
+  return array;
 }
 
-DVKImage** dvkPageGetImages(DVKPage* /*page*/, int32_t /*zone*/, int32_t* /*outCount*/, DVKPicStyle* /*picStyle*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+ichar* dvkPageGetText(DVKPage* page) {
+  if (!page) return nullptr;
+  if (wordlistBuild(page, 0) != 0) return nullptr;
+  std::u16string text;
+  for (int64_t i = 0; i < page->wordCount; i++) {
+    if (page->words[i].text) text += page->words[i].text;
+  }
+  return expandLigatures(text.c_str());
 }
 
-ichar* dvkPageGetText(DVKPage* /*page*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+namespace {
+
+// Lower-cased, cut to 127 bytes, with each word of drop (and a hyphen right before it) removed;
+// "roman" stays at the very start unless romanAnywhere.
+std::string styleNameKey(const char* name, bool romanAnywhere, bool dropBold) {
+  std::string key(name ? name : "");
+  if (key.size() > 127) key.resize(127);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto drop = [&key](const std::string& word, bool keepAtStart) {
+    size_t from = 0;
+    // Each removal shortens the key, so the loop ends.
+    while ((from = key.find(word, from)) != std::string::npos) {
+      if (keepAtStart && from == 0) {
+        from = word.size();
+        continue;
+      }
+      size_t start = from;
+      if (start > 0 && key[start - 1] == '-') start--;
+      key.erase(start, from + word.size() - start);
+      from = start;
+    }
+  };
+  drop("regular", false);
+  drop("italic", false);
+  drop("roman", !romanAnywhere);
+  if (dropBold) drop("bold", false);
+  return key;
 }
+
+}  // namespace
+
+int dvkFontStyleNameCompare(const char* a, const char* b) {
+  int c = styleNameKey(a, false, false).compare(styleNameKey(b, false, false));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int dvkFontStyleNameEqual(const char* a, const char* b) {
+  return styleNameKey(a, true, true) == styleNameKey(b, true, true) ? 1 : 0;
+}
+
+// ---- Not built yet: writing the page through a style needs the output driver ----------------
 
 ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
   dvkErrorNotInVersion(__func__);
   return nullptr;  // stub
 }
 
+
 ichar* dvkPageExpandMacros(DVKPage* /*page*/, DVKStyle* /*style*/, const ichar* /*text*/, int32_t* /*outLength*/) {
   dvkErrorNotInVersion(__func__);
   return nullptr;  // stub
 }
+
 
 ichar* dvkPageExpandMacrosC(DVKPage* /*page*/, DVKStyle* /*style*/, const char* /*text8*/, int32_t* /*outLength*/) {
   dvkErrorNotInVersion(__func__);
   return nullptr;  // stub
 }
 
+
 int dvkPageScanContent(DVKPage* /*page*/, int32_t* /*outResolution*/, int32_t* /*outColourFormat*/) {
   return -dvkErrorNotInVersion(__func__);  // stub
-}
-
-int dvkFontStyleNameCompare(const char* /*a*/, const char* /*b*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
-}
-
-int dvkFontStyleNameEqual(const char* /*a*/, const char* /*b*/) {
-  dvkErrorNotInVersion(__func__);
-  return 0;  // stub
 }

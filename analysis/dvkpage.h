@@ -191,12 +191,15 @@ int dvkPageIsAnalysed(DVKPage* page);
 int dvkPageIsChanged(DVKPage* page);
 // Discards the analysis results.
 void dvkPageInvalidate(DVKPage* page);
-// Article beads and user zone boxes as zones. 0 or an error code.
+// Article beads as synthetic zones; the words of table-cell zones sorted in place. 0 or an error
+// code.
 int dvkPageAddArticleZones(DVKPage* page);
 int dvkPageAddUserZones(DVKPage* page);
 // Number of user table boxes on the page; -1 on a bad page number.
 int32_t dvkPageCountTableBoxes(DVKPage* page);
-// Makes the line chain a paragraph item at the head of the page's list; NULL with error 4.
+// Makes the line chain a paragraph item at the head of the page's list, with the box of the
+// chain and, under the document's zone-assignment option, the id of the zone that holds it; NULL
+// with error 4.
 DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines);
 // Frees the paragraph items with their lines.
 void dvkPageFreeParaInfo(DVKPage* page);
@@ -204,8 +207,9 @@ void dvkPageFreeParaInfo(DVKPage* page);
 void dvkPageFreeTables(DVKPage* page);
 
 // ---- Results ------------------------------------------------------------------------------
-// New arrays (free) of the page's galleys or pictures in zone (-1: all), count into *outCount;
-// NULL on failure or when there are none.
+// New arrays (free) of the page's galleys (in reading order) or pictures (in list order, those
+// of at least 2 x 2 pixels) in zone (0: all), after analysing the page; count into *outCount.
+// NULL when there are none (count 0) or on failure (galleys: count 0; pictures: count -1).
 DVKGalley** dvkPageGetGalleys(DVKPage* page, int32_t zone, int32_t* outCount);
 DVKImage** dvkPageGetImages(DVKPage* page, int32_t zone, int32_t* outCount, DVKPicStyle* picStyle);
 // New text (free) of all words; NULL on failure.

@@ -82,10 +82,7 @@ DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32
     if (!item->kind[0]) continue;
     if (kind && strcmp(item->kind, kind) != 0) continue;
     if (!dvkRangeContains(page, pageCount, &item->pages)) continue;
-    if (box) {
-      *box = item->rect;
-      dvkRectToCoreOrder(box);
-    }
+    if (box) *box = item->rect;  // items keep their boxes in core order
     if (count) *count = 0;
     return item;
   }

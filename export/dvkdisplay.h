@@ -43,6 +43,7 @@ struct DVKItemHeader {
   DVKPage* page;            // owning page
   DVKItemHeader* next;      // next item of a display-item chain
   DVKItemHeader* cellNext;  // next item of a table cell's item list
+  int32_t pageIndex;        // index of page, for the users of the display list
 };
 
 // A node of a simple list hanging off an item (freed with itemNodeListFree).
@@ -95,10 +96,12 @@ struct DVKImage {
 };
 
 // ---- Life cycle -----------------------------------------------------------------------------
-// A zeroed item of kind 1 to 4 with its page and entity set ("Photo" for pictures, "Text" for
-// galleys and tables, none for paragraph items). NULL for another kind (no error) or when memory
+// A zeroed item of kind 1 to 4 with its page stored and no entity (see ditemTakeEntity). NULL for another kind (no error) or when memory
 // runs out (error 4).
 DVKItemHeader* ditemCreate(int32_t kind, DVKPage* page);
+// Gives an item without entity the entity of its kind from its page's run context ("Photo" for
+// pictures, "Text" for galleys and tables; paragraph items keep none) and its page's index.
+void ditemTakeEntity(DVKItemHeader* item);
 // Frees an item of any kind with what it owns (lines of a paragraph, rows of a table, captions of
 // a picture); not the items a table cell lists. NULL is accepted.
 void ditemFree(DVKItemHeader* item);
@@ -116,4 +119,5 @@ int ditemMostlyInside(const ZPRect* box, const ZPRect* region);
 int32_t ditemCollectGalleysInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
 int32_t ditemCollectTablesInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
 int32_t ditemCollectPicturesInRect(DVKBuffer* buffer, DVKPage* page, const ZPRect* rect);
-// ditemClearMarks lives with the run context's display list (export/runway.h).
+// Clears the written marks along n chains (and along each galley's linked successors).
+void ditemClearMarks(DVKItemHeader** chains, int32_t n);

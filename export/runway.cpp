@@ -1,9 +1,12 @@
 #include "export/runway.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
+#include "export/dvkdisplay.h"
 #include "export/dvknozzle.h"
 #include "text/spellcheckword.h"
 #include "macros/lookup.h"
@@ -100,6 +103,11 @@ void runwayFree(Runway* runway) {
     free(runway->wordMapNames[i]);
   }
   runwayFreeCropBoxes(runway);
+  for (int32_t i = 0; i < std::min<int32_t>(runway->entityCount, RUNWAY_MAX_ENTITIES); i++) {
+    if (!runway->entities[i]) continue;
+    free(runway->entities[i]->name);
+    free(runway->entities[i]);
+  }
   dvkBufferFree(runway->displayBuffer);
   dvkBufferFree(runway->imageNames);
   free(runway);
@@ -192,6 +200,10 @@ void runwayResetDisplayList(Runway* runway) {
 
 int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n) {
   if (!runway || !chains || n <= 0) return 0;
+  // Items on the list name their page by index for the pro-forma output.
+  for (int32_t i = 0; i < n; i++) {
+    if (chains[i] && chains[i]->page) chains[i]->pageIndex = chains[i]->page->pageIndex;
+  }
   int rc = dvkBufferAppend(runway->displayBuffer, chains, sizeof(DVKDItem*) * static_cast<size_t>(n));
   if (rc != 0) return rc;
   // The buffer may have moved.
@@ -200,11 +212,14 @@ int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n) {
   return 0;
 }
 
-void ditemClearMarks(DVKDItem** items, int32_t count) {
-  if (!items) return;
+int32_t runwayFindEntity(const Runway* runway, const char* name) {
+  if (!runway || !name) return -1;
+  int32_t count = std::min<int32_t>(runway->entityCount, RUNWAY_MAX_ENTITIES);
   for (int32_t i = 0; i < count; i++) {
-    for (DVKDItem* item = items[i]; item; item = item->next) item->written = 0;
+    const DVKEntity* entity = runway->entities[i];
+    if (entity && entity->name && strcmp(entity->name, name) == 0) return i;
   }
+  return -1;
 }
 
 void runwayClearDisplayMarks(Runway* runway) {

@@ -6,6 +6,8 @@
 // and the two switches the user interface sets (the word test and Text Plus).
 #pragma once
 #include <cstdint>
+
+#include "export/dvkdisplay.h"
 #include "runtime/dvktypes.h"
 
 struct DVKAnnot;
@@ -50,13 +52,14 @@ enum {
 struct DVKEntity;
 struct DVKProForma;
 
-// A display item: one piece of a page that the output driver writes (galley, picture, table ...).
-// Chains of items are linked through next.
-struct DVKDItem {
-  int32_t kind;
-  int32_t pageIndex;   // 0-based page the item belongs to
-  uint8_t written;     // set once the item was output in the current pass
-  DVKDItem* next;
+// A display item (galley, table, picture, paragraph): chains of them are linked through next.
+// The record is the display items' common header.
+typedef DVKItemHeader DVKDItem;
+
+// Least form of an entity record: what the run context's table needs to find one by name.
+struct DVKEntity {
+  int32_t id;      // index in the table
+  char* name;      // owned; compared byte for byte
 };
 
 struct Runway {
@@ -145,8 +148,11 @@ void runwayResetDisplayList(Runway* runway);
 int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n);
 // Clears the written mark of every item of every chain of the display list.
 void runwayClearDisplayMarks(Runway* runway);
-// Clears the written mark of every item along each of the count chains.
-void ditemClearMarks(DVKDItem** items, int32_t count);
+// ditemClearMarks, which clears the marks along chains, lives with the display items.
+
+// ---- Entities -----------------------------------------------------------------------------
+// The id of the entity whose name equals name byte for byte, or -1 (also for a NULL run context).
+int32_t runwayFindEntity(const Runway* runway, const char* name);
 
 // ---- Crop boxes ---------------------------------------------------------------------------
 // Takes over an item list (the run context frees it); the previous list is freed. Documents

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/dvkgalley.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
 #include "export/dvknozzle.h"
@@ -144,15 +145,27 @@ TEST_F(RunwayTest, ANullNozzleSwallowsOutputAndReportsItWritten) {
 }
 
 TEST_F(RunwayTest, DisplayMarksAreClearedAlongEveryChain) {
-  DVKDItem second{1, 0, 1, nullptr};
-  DVKDItem first{1, 0, 1, &second};
-  DVKDItem other{2, 3, 1, nullptr};
-  DVKDItem* chains[] = {&first, &other};
+  // A galley chain's linked successor is written with its head, so it loses its mark with it.
+  DVKGalley linked{};
+  linked.hdr.kind = DITEM_GALLEY;
+  linked.hdr.written = 1;
+  DVKGalley first{};
+  first.hdr.kind = DITEM_GALLEY;
+  first.hdr.written = 1;
+  first.next = &linked;
+  DVKItemHeader second{};
+  second.kind = DITEM_TABLE;
+  second.written = 1;
+  first.hdr.next = &second;
+  DVKItemHeader other{};
+  other.kind = DITEM_PICTURE;
+  other.written = 1;
+  DVKDItem* chains[] = {&first.hdr, &other};
   ASSERT_EQ(runwayAddDisplayItems(runway, chains, 2), 0);
   EXPECT_EQ(runway->displayCount, 2);
   EXPECT_EQ(runway->displayList[1], &other);
   runwayClearDisplayMarks(runway);
-  EXPECT_EQ(first.written + second.written + other.written, 0);
+  EXPECT_EQ(first.hdr.written + linked.hdr.written + second.written + other.written, 0);
   runwayResetDisplayList(runway);
   EXPECT_EQ(runway->displayCount, 0);
   const ichar* layout = nullptr;

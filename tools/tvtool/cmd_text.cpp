@@ -1,4 +1,4 @@
-// tvtool text FILE [PAGE] [--chars] [--password PW]
+// tvtool text FILE [PAGE] [--chars | --reading-order] [--password PW]
 //
 // Prints the Unicode text (UTF-8) of each page's text visuals in content order, a form feed
 // between pages. Glyphs go on one line while they follow one another along their baseline; a
@@ -14,6 +14,10 @@
 // (the Unicode value, the glyph's start point, the render mode, whether the character paints with
 // its fill and stroke colour, the baseline's direction, the horizontal scale and the font size of
 // the text matrix); a character that stands for several values prints a line for each.
+//
+// With --reading-order the page is analysed and its text comes in the reading order of its
+// galleys instead, paragraph by paragraph, a blank line between paragraphs. A page whose analysis
+// fails ends the command with its error (exit status 1) after the pages before it.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -250,8 +254,11 @@ int pageText(ZPDoc* doc, int32_t n, std::string* out, std::string* notes, bool c
 int tvtoolText(TvArgs& args) {
   int32_t only = 0;
   if (args.positional.size() > 1 && !tvtoolPageNumber(args, "PAGE", args.positional[1], &only)) return 2;
+  if (args.has("chars") && args.has("reading-order"))
+    return tvtoolUsageError(args.command, "--chars and --reading-order do not go together");
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
+  if (args.has("reading-order")) return tvtoolReadingOrderText(args, only);
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolOpenError();
   if (only > doc->pageCount) {

@@ -136,15 +136,24 @@ const std::vector<TvCommand>& commands() {
        "out and counted in a line 'hidden N'. A page that cannot be read completely prints what was\n"
        "read, its error on standard error, and the exit status is 1.\n",
        {"FILE", "PAGE"}, 1, 2, {}, true, tvtoolTrace},
-      {"text", "FILE [PAGE] [--chars] [--password PW]", "print the text of each page (or of page PAGE)",
+      {"analyse", "FILE [PAGE] [--json] [--password PW]", "print what page analysis finds on each page",
+       "Analyses each page (or page PAGE, from 1) and prints, in reading order, its galleys with\n"
+       "their boxes, paragraphs with their lines and words, tables with rows and cells, and stories.\n"
+       "Boxes are in points of the page as shown, origin top-left, y downwards. --json prints one\n"
+       "object {\"file\", \"pages\": [...]}. When an analysis fails, its error goes to standard error\n"
+       "and the exit status is 1.\n",
+       {"FILE", "PAGE"}, 1, 2, {{"json", 0, nullptr}}, true, tvtoolAnalyse},
+      {"text", "FILE [PAGE] [--chars] [--reading-order] [--password PW]", "print the text of each page (or of page PAGE)",
        "The Unicode text (UTF-8) of the page's text in content order, one line per text line, a\n"
        "form feed between pages. A gap wider than a tenth of the font size reads as a space. A page\n"
        "that cannot be read completely gives what was read, its error on standard error, and the\n"
        "exit status is 1.\n"
        "--chars prints one line per character instead: 'U+XXXX x=X y=Y mode=M fill=0|1 stroke=0|1\n"
        "angle=DEGREES hscale=PERCENT skewed=0|1 size=S' (start point, render mode, whether it paints\n"
-       "with its fill and stroke colour, direction and horizontal scale of its text matrix).\n",
-       {"FILE", "PAGE"}, 1, 2, {{"chars", 0, nullptr}}, true, tvtoolText},
+       "with its fill and stroke colour, direction and horizontal scale of its text matrix).\n"
+       "--reading-order analyses the page and prints its text in the reading order of its galleys,\n"
+       "paragraph by paragraph, a blank line between paragraphs.\n",
+       {"FILE", "PAGE"}, 1, 2, {{"chars", 0, nullptr}, {"reading-order", 0, nullptr}}, true, tvtoolText},
       {"fonts", "FILE [--programs] [--password PW]", "list the fonts the pages use",
        "One line per font dictionary: the document's font list (the fonts of the pages' resources\n"
        "and of the forms they draw), then the fonts of patterns and annotation appearances:\n"

@@ -118,6 +118,10 @@ int tvtoolLabels(TvArgs& args);
 int tvtoolResPages(TvArgs& args);
 int tvtoolTrace(TvArgs& args);
 int tvtoolText(TvArgs& args);
+int tvtoolAnalyse(TvArgs& args);
+// The text of the pages (or of page only, from 1; 0 for all) in the reading order of their
+// galleys: what tvtool text --reading-order prints.
+int tvtoolReadingOrderText(TvArgs& args, int32_t only);
 int tvtoolFonts(TvArgs& args);
 int tvtoolInstalledFonts(TvArgs& args);
 int tvtoolRewrite(TvArgs& args);

@@ -1,0 +1,110 @@
+#include "analysis/pending_driver.h"
+
+#include <cstring>
+
+#include "analysis/dvkgalley.h"
+#include "analysis/dvkpage.h"
+#include "annots/dvkannot.h"
+#include "content/zpimage.h"
+#include "content/zpvisual.h"
+#include "document/dvkdoc.h"
+#include "document/zppage.h"
+#include "export/runway.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpparsecontext.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/quad.h"
+#include "runtime/range.h"
+
+namespace {
+// A display list is bounded by memory, but a damaged link must not make the walk endless.
+constexpr int64_t kMaxVisualWalk = 50'000'000;
+}  // namespace
+
+int32_t zpAnnotGetLinkFlags(ZPDict* annot) {
+  if (!annot) return 0;
+  ZPObj* subtype = zpDictProbe(annot, "Subtype");
+  ZPName* name = subtype ? zpObjGetName(subtype) : nullptr;
+  if (!name || strcmp(zpNameGetStr(name), "Link") != 0) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", zpGStrTr("Invalid annotation type, not a link"));
+    return 0;
+  }
+  ZPDict* action = zpDictProbeDict(annot, "A");
+  ZPObj* flags = action ? zpDictProbe(action, "Flags") : nullptr;
+  if (!flags || flags->kind != ZPOBJ_INT) return 0;
+  return zpObjIntValue(flags);
+}
+
+int dvkAnnotWriteToPage(DVKDoc* /*doc*/, DVKAnnot* /*item*/) { return dvkErrorNotInVersion(__func__); }
+
+int picScanImages(DVKPage* page) {
+  if (!page || !page->corePage) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(page->corePage, &status);
+  if (status != 0) return status;
+  Runway* runway = page->document ? page->document->runway : nullptr;
+  int32_t limit = runwayGetLimit(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY);
+  if (limit <= 0) limit = 10000;
+  auto wanted = [&](ZPVisual* v) {
+    return zpVisualIsImage(v) && !zpVisualIsRemoved(v) && !zpVisualIsHidden(page->corePage, v);
+  };
+  int64_t count = 0;
+  int64_t steps = 0;
+  for (ZPVisual* v = first; v && steps < kMaxVisualWalk; v = zpVisualWalkNext(v), steps++) {
+    if (wanted(v)) count++;
+  }
+  DVKProgress* progress = runwayGetProgress(runway);
+  if (count > limit) {
+    dvkProgressMessage(progress, 0, "%s", zpGStrTr("Aborting image scan due to page complexity"));
+    return 0;
+  }
+  steps = 0;
+  DVKImage* last = page->images;
+  while (last && last->nextImage) last = last->nextImage;
+  for (ZPVisual* v = first; v && steps < kMaxVisualWalk; v = zpVisualWalkNext(v), steps++) {
+    if (!wanted(v)) continue;
+    if (dvkProgressCancelled(progress)) break;
+    auto* image = reinterpret_cast<DVKImage*>(ditemCreate(DITEM_PICTURE, page));
+    if (image) ditemTakeEntity(&image->hdr);
+    if (!image) return DVK_ERR_NO_MEMORY;
+    image->visual = v;
+    const auto* shown = reinterpret_cast<const ZPImageVisual*>(v);
+    image->pixelWidth = static_cast<int32_t>(shown->image.width);
+    image->pixelHeight = static_cast<int32_t>(shown->image.height);
+    image->placement = shown->placedMatrix;
+    image->region = v->bbox;
+    if (page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, &image->region);
+    image->hdr.box = image->region;
+    image->foundNumber = ++page->nextItem;
+    if (last) last->nextImage = image;
+    else page->images = image;
+    last = image;
+    page->imageCount++;
+  }
+  return 0;
+}
+
+int galleysAssignEntities(DVKPage* /*page*/) {
+  // Entity font rules come from the export templates, which cannot give any yet: no galley
+  // matches a rule, so every galley keeps its entity.
+  return 0;
+}
+
+int dvkLinkMarkHeadingLines(DVKPage* page) {
+  if (!page || !page->document || !page->document->bookmarkFonts) return 0;
+  return dvkErrorNotInVersion(__func__);
+}
+
+int dvkPageMakeBookmarks(DVKPage* /*page*/) { return dvkErrorNotInVersion(__func__); }
+
+int dvkPageGatherThreadBeads(DVKPage* page) {
+  if (!page || !page->document || zpDocGetThreadCount(page->document->doc) == 0) return 0;
+  return dvkErrorNotInVersion(__func__);
+}
+
+void outputForgetPosition() {
+  // The output driver keeps no position between pages yet.
+}

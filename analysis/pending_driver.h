@@ -1,0 +1,37 @@
+// Least forms of services the page analysis driver needs from layers that do not have them yet:
+// the box-item search, the image scan of a page, and the steps of bookmarks, article threads and
+// entities. Each does the whole work where that is small, and otherwise does nothing only where
+// nothing is the right result for what the document holds today (no article threads, no entity
+// font rules, no bookmark font filters); any other case reports "not available in this version".
+#pragma once
+#include <cstdint>
+
+#include "runtime/zpmatrix.h"
+
+struct DVKAnnot;
+struct DVKDoc;
+struct DVKPage;
+struct ZPDict;
+
+// Kind of the user-drawn zone box items.
+#define DVK_ANNOT_KIND_ZONE_BOX "Dravik Zone Box"
+
+// The integer "Flags" of the action "A" of a Link annotation (0 when absent); error 35 "Invalid
+// annotation type, not a link" and 0 for another annotation.
+int32_t zpAnnotGetLinkFlags(ZPDict* annot);
+// Creates the PDF annotation of a box item. 0 or an error code.
+int dvkAnnotWriteToPage(DVKDoc* doc, DVKAnnot* item);
+
+// Records a picture item for every image and inline-image visual of the page that is not hidden,
+// unless there are more than the PageComplexity limit of them. 0, or 4 when memory runs out.
+int picScanImages(DVKPage* page);
+// Gives each galley the entity of the first entity font rule its main font matches. 0.
+int galleysAssignEntities(DVKPage* page);
+// Sets the heading marks of the page's lines from the document's bookmark fonts. 0 or an error.
+int dvkLinkMarkHeadingLines(DVKPage* page);
+// Synthetic bookmarks of the page from its heading lines. 0 or an error code.
+int dvkPageMakeBookmarks(DVKPage* page);
+// Gathers the article beads that lie on the page. 0 or an error code.
+int dvkPageGatherThreadBeads(DVKPage* page);
+// The output driver forgets the line it wrote last.
+void outputForgetPosition();
