@@ -267,9 +267,11 @@ TEST_F(DecorationPageTest, TheWrittenFormIsValidContentAndReadsBack) {
     EXPECT_EQ(written.find("/o "), std::string::npos) << written;
 
     const std::string content = "/DvkTDD << /TDStrike << " + written + " >> >> DP\n" + kText;
-    ASSERT_NO_FATAL_FAILURE(load(content));
-    ToolRun check = run("qpdf --check " + q(contentFile()));
+    const std::string file = dir.file("mark.pdf");
+    writeFile(file, onePagePdf(content, "0 0 200 150", kHelvetica));
+    ToolRun check = run("qpdf --check " + q(file));
     EXPECT_EQ(check.status, 0) << written << "\n" << check.out;
+    ASSERT_NO_FATAL_FAILURE(load(content));
     ASSERT_EQ(zpPageReadDecorationMarks(page), 0) << dvkErrorGetMessage();
     const ZPTextDecoration* back = zpTextGetDecoration(chars[0]);
     ASSERT_NE(back, nullptr) << written;
