@@ -184,6 +184,8 @@ TEST_F(DecorationPageTest, RuledLinesBecomeTheDecorationOfTheTextTheyCover) {
        "00000000000", 0},
       {"curved stroke under the text", "50 98 m 70 90 90 106 110 98 c S\n" + kText, "00000000000", "00000000000",
        1},
+      {"rule beside text turned a quarter", "102.2 20 0.6 27.3 re f\nBT /F1 12 Tf 0 1 -1 0 100 20 Tm (Hello) Tj ET\n",
+       "11111", "00000", 0},
       {"invisible rule", "/G0 gs 50 98 60 0.6 re f\n" + kText, "00000000000", "00000000000", 1},
   };
   for (const Case& c : cases) {
@@ -358,6 +360,24 @@ TEST_F(DecorationPageTest, TemporaryLinesFollowTheRuns) {
   ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(paths(), 0) << "the clipped character stops the run and all after it";
   zpPageRemoveTempDecorations(page);
+  zpTextSetClipped(nullptr, chars[1], 0);
+
+  // The underline is drawn beneath its text, the strike-through over it. A strike-through that
+  // carries a text has its line, but the text along it cannot be laid out yet.
+  ASSERT_NO_FATAL_FAILURE(load("BT /F1 12 Tf 50 100 Td (ab) Tj ET\n"));
+  for (int slot : {0, 1})
+    for (ZPVisual* c : chars) ASSERT_EQ(zpTextSetDecoration(page, c, slot, 1), 0);
+  ASSERT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), 0) << dvkErrorGetMessage();
+  std::string order;
+  for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v))
+    if (v->type == ZPVISUAL_PATH || v->type == ZPVISUAL_TEXT) order += v->type == ZPVISUAL_PATH ? 'P' : 'T';
+  EXPECT_EQ(order, "PTTP");
+  zpPageRemoveTempDecorations(page);
+  zpTDSetLineText(zpTextGetDecoration(chars[0]), u"ok");
+  EXPECT_EQ(zpPageAddTempDecorations(page, page->head.next, nullptr), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(paths(), 2) << "the lines stand; the remove takes them";
+  zpPageRemoveTempDecorations(page);
+  EXPECT_EQ(paths(), 0);
 }
 
 }  // namespace
