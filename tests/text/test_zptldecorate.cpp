@@ -242,6 +242,24 @@ TEST_F(DecorationPageTest, StoredPointsAreAppliedAndRemoved) {
   EXPECT_EQ(strike.colour.components[2], 1);
   EXPECT_EQ(paths(), 0);
   for (ZPVisual* v = page->head.next; v; v = zpVisualWalkNext(v)) EXPECT_NE(v->type, ZPVISUAL_DP);
+
+  // Values of the wrong kind are left out; a uid that is no plain name is kept only as far as it
+  // fits and never written back as a name.
+  ASSERT_NO_FATAL_FAILURE(load("/DvkTDD << /TDUnder 5 /TDStrike << /o (x) /w /N /uid /a#28b#20cdefghijklmnop /l 7 >> >>"
+                               " DP BT /F1 12 Tf 50 100 Td (a) Tj ET\n"));
+  ASSERT_EQ(zpPageReadDecorationMarks(page), 0) << dvkErrorGetMessage();
+  const ZPTextDecoration* d = zpTextGetDecoration(chars[0]);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->slot[0].on, 0);
+  EXPECT_EQ(d->slot[1].on, 1);
+  EXPECT_EQ(d->slot[1].offsetAuto, 1);
+  EXPECT_EQ(d->slot[1].widthAuto, 1);
+  EXPECT_EQ(d->slot[1].lineText[0], 0);
+  EXPECT_STREQ(d->slot[1].uid, "a(b cdefg");
+  char* written = zpTDToStr(chars[0], 1);
+  ASSERT_NE(written, nullptr);
+  EXPECT_STREQ(written, "");
+  free(written);
   zpSetDetectUnderlines(detect);
 }
 
