@@ -45,6 +45,7 @@
 #include "runtime/gstr.h"
 #include "runtime/realnum.h"
 #include "text/zpbidi.h"
+#include "text/zptldecorate_lines.h"
 
 namespace {
 
@@ -639,6 +640,15 @@ int zpPageStreamModify(ZPPage* page) {
   // place glyphs.
   if ((status = zpPageBidiToVisual(page))) return status;
   ZPVisual* first = zpPageGetVisList(page, &status);
+  if (status) return status;
+  // Underlines and strike-throughs that characters hold as records are drawn as lines while the
+  // page is written, and only then.
+  struct TempLines {
+    ZPPage* page;
+    ~TempLines() { zpPageRemoveTempDecorations(page); }
+  } tempLines{page};
+  if ((status = zpPageAddTempDecorations(page, first, nullptr))) return status;
+  first = zpPageGetVisList(page, &status);
   if (status) return status;
   // The resources the writers add must not reach other pages that share them.
   if (page->resources && (status = zpPageMakeResourcesPrivate(page))) return status;

@@ -27,6 +27,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/quad.h"
+#include "text/zptldecorate_lines.h"
 #include "text/zptext.h"
 
 namespace {
@@ -360,14 +361,22 @@ int ripSketchBegin(RendStruct* rs, RipSketch* sketch) {
   sketch->first = zpPageGetVisList(sketch->page, &status);
   if (status) rs->walk.pageError = status;
   if (!sketch->first && status) return status;
+  // Underlines and strike-throughs that characters hold as records are drawn as lines for the
+  // render's time; ripSketchFree takes them away.
+  if (sketch->first && !zpPageHasTempDecorations(sketch->page)) {
+    if (int rc = zpPageAddTempDecorations(sketch->page, sketch->first, nullptr)) rs->walk.pageError = rc;
+    sketch->tempDecorations = 1;
+    sketch->first = zpPageGetVisList(sketch->page, &status);
+  }
   sketch->mediaBox = sketch->page->mediaBox;
   sketch->cropBox = sketch->page->cropBox;
-  // Temporary decorations are made by the text layout's decoration pass; a page read from a
-  // content stream has none, so there is nothing to add or remove here yet.
   return 0;
 }
 
-void ripSketchFree(RipSketch* sketch) { free(sketch); }
+void ripSketchFree(RipSketch* sketch) {
+  if (sketch && sketch->tempDecorations && sketch->page) zpPageRemoveTempDecorations(sketch->page);
+  free(sketch);
+}
 
 int ripSketchRenderBand(RendStruct* rs, RipSketch* sketch) {
   if (!rs || !sketch) return dvkErrorCodeOr(19);

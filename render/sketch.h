@@ -48,6 +48,7 @@ struct RipSketch {
   ZPDoc* doc;
   ZPPage* page;
   ZPVisual* first;        // first visual of the page's display list
+  int tempDecorations;    // 1 when the sketch added the page's temporary decoration lines
   ZPRect mediaBox;        // top, left, bottom, right
   ZPRect cropBox;
   RipCallbacks callbacks; // the copy this walk calls

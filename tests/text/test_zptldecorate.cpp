@@ -335,10 +335,11 @@ TEST_F(DecorationPageTest, RecognisedLinesAreRedrawnWhenThePageIsWritten) {
   ASSERT_EQ(onMap(0), "11111000000");
   ASSERT_EQ(onMap(1), "00000011111");
 
+  // The writer draws the lines itself, also when they were made before it ran, and only once.
   struct Case {
     const char* name;
     bool lines;
-  } cases[] = {{"with the lines", true}, {"without them", false}};
+  } cases[] = {{"lines made before the save", true}, {"lines made by the save", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = zpVisualListCountAll(page->head.next);
@@ -355,7 +356,7 @@ TEST_F(DecorationPageTest, RecognisedLinesAreRedrawnWhenThePageIsWritten) {
     EXPECT_EQ(check.status, 0) << check.out;
     const Raster now = renderPdftoppm(dir, out, 1, c.lines ? "with" : "without");
     const bool same = darkWithinOnePixel(was, now) && darkWithinOnePixel(now, was);
-    EXPECT_EQ(same, c.lines);
+    EXPECT_TRUE(same);
   }
   zpSetDetectUnderlines(detect);
 }

@@ -279,7 +279,8 @@ TEST_F(GalleyTest, BreaksAndDecorationsAnswerNothingOrNotAvailable) {
   ZPVisual* mark = zpVisualCreate(page->visPool, ZPVISUAL_DP, nullptr);
   zpObjSetName("DvkTDD", &mark->tag);
   zpPageAddVisual(page, mark);
-  EXPECT_EQ(zpTLDetectDecorations(g->firstLine), DVK_ERR_NOT_IN_VERSION);
+  // The stored mark is applied and taken away.
+  EXPECT_EQ(zpTLDetectDecorations(g->firstLine), 0);
 }
 
 TEST(GalleyText, BreaksAreNormalised) {
