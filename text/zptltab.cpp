@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "fonts/zpfontsearch.h"
+#include "fonts/zpsysfonts.h"
+#include "pdf/zpstring.h"
+#include "runtime/dvkmalloc.h"
+#include "text/zptljustify.h"
+#include "content/zptextlayout.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptext.h"
 #include "pdf/zpfarray.h"
@@ -95,20 +102,6 @@ float zpTabGetPos(ZPDict* tab) {
 int32_t zpStyleGetTabLeader(ZPDict* tab) { return intValue(tab, "TabLeader", 0); }
 int32_t zpStyleGetTabInheritsFID(ZPDict* tab) { return intValue(tab, "TabInheritsFID", 1); }
 
-int32_t zpTLCollapseLeaders(ZPTLine* line) {
-  int rc = forParaLines(line, [](ZPTLine* l) {
-    for (int32_t i = 0; i < l->count; i++) {
-      ZPText* t = zpVisualAsText(l->chars[i]);
-      if (!t || !zpTextIsTabChar(&t->header)) continue;
-      // A plain tab: one code and no leader characters counted after it.
-      bool spelled = zpTextGetCodeCount(&t->header) > 1 || intValue(t->textAttribs, "Len", 0) > 1;
-      if (spelled) return dvkErrorNotInVersion("zpTLCollapseLeaders");
-    }
-    return 0;
-  });
-  return rc ? -1 : 0;
-}
-
 int zpTLApplyTabLeaders(ZPTLine* line) {
   ZPDict* para = zpTLGetParaAttribs(line, nullptr);
   dvkErrorClear();
@@ -119,7 +112,10 @@ int zpTLApplyTabLeaders(ZPTLine* line) {
       ZPText* t = zpVisualAsText(l->chars[i]);
       if (!t || !zpTextIsTab(&t->header)) continue;
       ZPDict* stop = zpStyleGetNextTab(para, t->matrix.e - boxLeft);
-      if (zpStyleGetTabLeader(stop) != 0) return dvkErrorNotInVersion("zpTLSpellLeader");
+      if (int32_t leader = zpStyleGetTabLeader(stop)) {
+        if (int rc = zpTLSpellLeader(l, i, leader)) return rc;
+        continue;
+      }
       ZPDict* attribs = t->textAttribs;
       if (attribs && zpDictGetCount(attribs) > 1 && zpDictFind(attribs, zpNameIntern("TabLeader"))) {
         zpDictRemove(attribs, zpNameIntern("TabLeader"));
@@ -201,4 +197,379 @@ int32_t zpTLRemoveTabChars(ZPTLine* line) {
     if (zpTLEndsWithParaMark(l)) break;
   }
   return removed;
+}
+
+// ---- Stops of a paragraph dict ---------------------------------------------------------------------
+
+namespace {
+
+ZPDict* stopAt(ZPArray* tabs, int32_t i) {
+  return tabs && i >= 0 && i < tabs->count && tabs->items[i].kind == ZPOBJ_DICT ? tabs->items[i].payload.dict : nullptr;
+}
+
+}  // namespace
+
+ZPArray* zpStyleGetTabs(ZPDict* dict) { return ownTabs(dict); }
+
+ZPDict* zpStyleFindTabX(ZPDict* dict, float pos, float tol) {
+  if (pos == 0) return nullptr;
+  ZPArray* tabs = ownTabs(dict);
+  for (int32_t i = 0; tabs && i < tabs->count; i++)
+    if (ZPDict* tab = stopAt(tabs, i); tab && std::fabs(pos - zpTabGetPos(tab)) < tol) return tab;
+  return nullptr;
+}
+
+ZPDict* zpStyleFindTab(ZPDict* dict, float pos) { return zpStyleFindTabX(dict, pos, 0.01f); }
+
+const char* zpTabGetName(ZPDict* tab) {
+  ZPObj* value = tab ? zpDictProbe(tab, "Name") : nullptr;
+  return value && value->kind == ZPOBJ_NAME ? zpNameGetStr(value->payload.name) : nullptr;
+}
+
+ZPDict* zpStyleGetBulletTab(ZPDict* dict) {
+  ZPArray* tabs = ownTabs(dict);
+  for (int32_t i = 0; tabs && i < tabs->count; i++) {
+    ZPDict* tab = stopAt(tabs, i);
+    const char* n = zpTabGetName(tab);
+    if (n && std::strcmp(n, "Bullet") == 0) return tab;
+  }
+  return nullptr;
+}
+
+ZPDict* zpStyleAddBulletTab(ZPDict* dict, float pos) {
+  ZPDict* tab = zpStyleAddTab(dict, ZPTAB_LEFT, pos);
+  if (tab && zpDictPutName(tab, "Name", "Bullet") != 0) return nullptr;
+  return tab;
+}
+
+int zpStyleRemoveTab(ZPDict* dict, ZPDict* tab) {
+  ZPArray* tabs = ownTabs(dict);
+  for (int32_t i = 0; tab && tabs && i < tabs->count; i++)
+    if (stopAt(tabs, i) == tab) return zpArrayDelete(tabs, i);
+  return 0;
+}
+
+int zpTabSetType(ZPDict* tab, int kind) { return tab ? zpDictPutName(tab, "Type", kindName(kind)) : 0; }
+int zpTabSetPos(ZPDict* tab, float pos) { return tab ? zpDictPutReal(tab, "Pos", pos) : 0; }
+int zpStyleSetTabLeader(ZPDict* tab, int32_t leader) { return tab ? zpDictPutInt(tab, "TabLeader", leader) : 0; }
+int zpStyleSetTabTrailers(ZPDict* tab, int32_t on) { return tab ? zpDictPutInt(tab, "TabTrailers", on) : 0; }
+int32_t zpStyleGetTabTrailers(ZPDict* tab) { return intValue(tab, "TabTrailers", 0); }
+int zpStyleSetTabInheritsFID(ZPDict* tab, int32_t on) { return tab ? zpDictPutInt(tab, "TabInheritsFID", on) : 0; }
+int zpDocCreateDefaultTabs(ZPDoc* doc) { return zpDocBuildDefaultTabs(doc); }
+
+int zpTLShiftTabs(ZPTLine* line, float dx) {
+  ZPDict* para = zpTLGetParaAttribs(line, nullptr);
+  dvkErrorClear();
+  ZPArray* tabs = ownTabs(para);
+  for (int32_t i = 0; tabs && i < tabs->count; i++) {
+    ZPDict* tab = stopAt(tabs, i);
+    const char* n = zpTabGetName(tab);
+    if (!tab || (n && std::strcmp(n, "Bullet") == 0)) continue;
+    if (int rc = zpTabSetPos(tab, zpTabGetPos(tab) + dx)) return rc;
+  }
+  return 0;
+}
+
+// ---- Tab characters and leaders --------------------------------------------------------------------
+
+namespace {
+
+// A leader glyph never needs more entries than this: a wider gap is no leader but damage.
+constexpr int32_t kMaxLeaderGlyphs = 500;
+// Lines of one chain: bounds every walk over a chain a file may have built.
+constexpr int32_t kMaxChainLines = 1 << 20;
+
+ZPText* textAt(ZPTLine* line, int32_t i) {
+  return line && i >= 0 && i < line->count ? zpVisualAsText(line->chars[i]) : nullptr;
+}
+
+ichar uniAt(ZPTLine* line, int32_t i) { return i >= 0 && i < line->count ? zpTLGetUnichar(line, i) : 0; }
+
+bool isWhite(ichar u) { return u == 0x20 || u == 0xA0 || u == ZPTEXT_BLANK || (u >= 0x2000 && u <= 0x200A); }
+
+// The character's own attribute dict, made when missing: attributes are often shared by the
+// characters copied from one run, and a leader mark must not turn its neighbours into tabs.
+ZPDict* ownAttribs(ZPTLine* line, ZPText* t) {
+  ZPDoc* doc = line && line->page ? line->page->doc : nullptr;
+  if (!doc) return nullptr;
+  ZPDict* own = t->textAttribs ? zpDictCopy(t->textAttribs) : zpDictCreate(doc);
+  if (own) t->textAttribs = own;
+  return own;
+}
+
+float charRight(ZPText* t) { return t ? t->header.bbox.right : 0.0f; }
+
+float galleyLeft(ZPTLine* line) { return line && line->galley ? line->galley->group.header.bbox.left : 0.0f; }
+
+// The last character that shows something (no control character, no blank); -1 when none.
+int32_t lastVisible(ZPTLine* line) {
+  for (int32_t i = line ? line->count : 0; i-- > 0;) {
+    ZPText* t = textAt(line, i);
+    if (!t || zpTLIsControlChar(line, i)) continue;
+    if (!isWhite(zpTLGetUnichar(line, i))) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int zpTLHasTabChars(ZPTLine* line) {
+  for (int32_t i = 0; line && i < line->count; i++)
+    if (zpTextIsTabChar(line->chars[i])) return 1;
+  return 0;
+}
+
+int zpTLHasLeaders(ZPTLine* line) {
+  for (int32_t i = 0; line && i < line->count; i++) {
+    ZPText* t = textAt(line, i);
+    if (t && zpTextGetCodeCount(&t->header) > 1 && t->textAttribs && zpDictProbe(t->textAttribs, "TabLeader")) return 1;
+  }
+  return 0;
+}
+
+int zpTLCreateLeaderTab(ZPPage* page, ZPVisual* character) {
+  ZPText* t = zpVisualAsText(character);
+  if (!page || !t) return 0;
+  // The leader character keeps its place in its font's noted characters; fonts that cannot note
+  // characters yet lose nothing by it, the glyph stays in the font.
+  if (zpTextNoteChar(character) != 0 && dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkErrorClear();
+  ZPFont* control = zpDocCreateControlFont(page->doc);
+  if (!control) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!t->chars || t->chars->capacity < 1) {
+    ZPCharArray* one = zpCharArrayCreate(page->visPool, 1, "zptltab");
+    if (!one) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    t->chars = one;
+  }
+  t->chars->count = 1;
+  t->chars->chars[0].code = ZPTL_TAB;
+  t->chars->chars[0].unicode = ZPTL_TAB;
+  t->font = control;
+  t->flags &= uint16_t(~ZPTEXT_UNICODE);
+  if (t->textAttribs) return zpDictPutInt(t->textAttribs, "Len", 0);
+  return 0;
+}
+
+int zpTLCollapseLeader(ZPTLine* line, ZPVisual* character, int32_t index) {
+  ZPText* t = zpVisualAsText(character);
+  if (!line || !t || index < 0 || index >= line->count || line->chars[index] != character) return 0;
+  if (zpTextGetCodeCount(character) != 1 || !t->textAttribs)
+    return zpTLCreateLeaderTab(line->page, character) ? -dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+  int32_t n = intValue(t->textAttribs, "Len", 0);
+  if (n <= 0) return 0;
+  int deleted = 0;
+  if (n > 1) {
+    if (line->count - index - 1 < n) DVKLOG("Gt a tab leader with %d chars!\n", int(n));
+    // Only what spells the leader goes: the leader character itself and single blanks in its run,
+    // up to the line's end. Real text after a short run stays, whatever Len claims.
+    ichar leader = zpTLGetUnichar(line, index);
+    while (n-- > 0 && index + 1 < line->count) {
+      ichar u = zpTLGetUnichar(line, index + 1);
+      if (zpTLIsControlChar(line, index + 1) || (u != leader && !isWhite(u))) break;
+      if (int rc = zpTLDeleteChar(line, index + 1)) return -rc;
+      deleted = 1;
+    }
+  }
+  if (zpTLCreateLeaderTab(line->page, character)) return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (deleted) zpTLSetChanged(line);
+  return deleted;
+}
+
+int32_t zpTLCollapseLeaders(ZPTLine* line) {
+  int32_t collapsed = 0;
+  int rc = forParaLines(line, [&collapsed](ZPTLine* l) {
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPVisual* v = l->chars[i];
+      if (!zpTextIsTabChar(v)) continue;
+      bool plain = zpTextGetCodeCount(v) == 1 && !zpVisualAsText(v)->textAttribs && zpTextGetCode(v) == ZPTL_TAB;
+      if (plain) continue;
+      int r = zpTLCollapseLeader(l, v, i);
+      if (r < 0) return -r;
+      collapsed++;
+    }
+    return 0;
+  });
+  return rc ? -rc : collapsed;
+}
+
+int zpTLSpellLeader(ZPTLine* line, int32_t a, int32_t leader) {
+  ZPText* tab = textAt(line, a);
+  ZPText* next = textAt(line, a + 1);
+  if (!tab || !next || leader <= 0 || leader > 0xFFFF || !line->page) return 0;
+  float gap = next->matrix.e - tab->matrix.e;
+  if (!(gap > 0)) return 0;
+  ZPDoc* doc = line->page->doc;
+  ZPFont* font = zpTLGetFontAt(line, a, nullptr, nullptr);
+  if (!font || zpFontGetEditCharCode(font, ichar(leader)) < 0) {
+    ZPFont* other = zpFontFindSubstitute(doc, font, ichar(leader));
+    if (other) font = other;
+  }
+  dvkErrorClear();
+  if (!font) return 0;
+  int32_t code = zpFontGetEditCharCode(font, ichar(leader));
+  dvkErrorClear();
+  if (code < 0) code = leader;
+  float w = zpTextGetAdvance(tab, tab->charSpacing, font, code);
+  if (!(w > 0)) return 0;
+  // The blank marker that heads the glyphs draws nothing, but fonts that give unknown codes a
+  // default width make it take room: the glyphs fit in what it leaves.
+  float marker = std::max(0.0f, zpTextGetAdvance(tab, tab->charSpacing, font, ZPTEXT_BLANK));
+  dvkErrorClear();
+  // A gap that is a whole number of glyphs must not lose one to rounding.
+  float exact = (gap - marker) / w;
+  int32_t e = exact > kMaxLeaderGlyphs + 1 ? kMaxLeaderGlyphs + 1 : int32_t(exact + 1e-3f);
+  if (e <= 0 || e > kMaxLeaderGlyphs) return 0;
+  float rest = gap - marker - float(e) * w;
+  if (rest < 0) {
+    DVKLOG("Bang!\n");
+    rest = 0;
+  }
+  if (!tab->chars || tab->chars->capacity < uint64_t(e) + 1) {
+    ZPCharArray* grown = zpCharArrayCreate(line->page->visPool, size_t(2 * e), "zptltab");
+    if (!grown) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    tab->chars = grown;
+  }
+  ZPCharArray* codes = tab->chars;
+  codes->count = uint64_t(e) + 1;
+  std::memset(codes->chars, 0, sizeof(ZPChar) * codes->count);
+  codes->chars[0].code = codes->chars[0].unicode = ZPTEXT_BLANK;
+  for (int32_t k = 1; k <= e; k++) {
+    codes->chars[k].code = uint16_t(code);
+    codes->chars[k].unicode = uint16_t(leader);
+  }
+  tab->font = font;
+  tab->flags &= uint16_t(~ZPTEXT_UNICODE);
+  tab->tabWidth = zpTextToTextSpace(tab, rest);
+  if (ZPText* shown = zpVisualAsText(zpTLGetVisibleCharAt(line, a, nullptr)); shown && shown != tab) {
+    tab->fillColour = shown->fillColour;
+    tab->strokeColour = shown->strokeColour;
+    tab->renderMode = shown->renderMode;
+  } else {
+    tab->renderMode &= uint8_t(~ZPTEXT_RENDER_MODE_MASK);
+  }
+  dvkErrorClear();
+  ZPDict* attribs = ownAttribs(line, tab);
+  if (!attribs || zpDictPutInt(attribs, "TabLeader", 1) != 0 || zpDictPutInt(attribs, "Len", e) != 0)
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The glyphs fill the gap from the tab's origin; what follows stays where the stop put it, the
+  // rest of the gap being the tab's width.
+  ZPMatrix m = tab->matrix;
+  zpTextComputeGlyphBoxes(tab, &m);
+  ZPPoint pen{next->matrix.e, next->matrix.f};
+  zpTLPlaceCharsFrom(line, a + 1, &pen);
+  return 0;
+}
+
+int zpTLFindDotLeader(ZPTLine* line, int32_t* len, int32_t* start, int32_t* end) {
+  if (!line) return 0;
+  int32_t bestStart = -1, bestEnd = -1;
+  int32_t i = 0;
+  while (i < line->count) {
+    if (uniAt(line, i) != '.') {
+      i++;
+      continue;
+    }
+    int32_t s = i, e = i, dots = 1;
+    int32_t code = zpTextGetCode(line->chars[i]);
+    int32_t j = i + 1;
+    while (j < line->count) {
+      if (uniAt(line, j) == '.') {
+        e = j++;
+        dots++;
+      } else if (dots >= 2 && isWhite(uniAt(line, j)) && !zpTLIsControlChar(line, j) && uniAt(line, j + 1) == '.' &&
+                 zpTextGetCode(line->chars[j + 1]) == code) {
+        j++;  // one blank inside the run
+      } else {
+        break;
+      }
+    }
+    if (e - s > bestEnd - bestStart) {
+      bestStart = s;
+      bestEnd = e;
+    }
+    i = e + 1;
+  }
+  if (bestStart < 0 || bestEnd - bestStart + 1 < 4) return 0;
+  if (start) *start = bestStart;
+  if (end) *end = bestEnd;
+  if (len) *len = bestEnd - bestStart;
+  return 1;
+}
+
+int zpTLGuessLeaderTabType(ZPTLine* line, int32_t e) {
+  ZPText* dot = textAt(line, e);
+  if (!dot) return ZPTAB_RIGHT;
+  float dotEnd = charRight(dot);
+  int32_t last = lastVisible(line);
+  float lineRight = last >= 0 ? charRight(textAt(line, last)) : dotEnd;
+  double endDiff = 0, rightDiff = 0;
+  int32_t lines = 0, guard = kMaxChainLines;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard-- > 0; l = l->next) {
+    int32_t n = 0, s = 0, le = 0;
+    if (!zpTLFindDotLeader(l, &n, &s, &le)) continue;
+    ZPText* other = textAt(l, le);
+    if (!other || other->font != dot->font || std::fabs(other->effectiveFontSize - dot->effectiveFontSize) > 0.0005f)
+      continue;
+    int32_t lv = lastVisible(l);
+    endDiff += std::fabs(charRight(other) - dotEnd);
+    rightDiff += std::fabs(lineRight - (lv >= 0 ? charRight(textAt(l, lv)) : charRight(other)));
+    lines++;
+  }
+  if (lines == 0) return ZPTAB_RIGHT;
+  return endDiff / lines < 1 && rightDiff / lines > 1 ? ZPTAB_LEFT : ZPTAB_RIGHT;
+}
+
+int zpTLEndLeaderLine(ZPTLine* line) {
+  if (!line) return 0;
+  if (int rc = zpTLSetEndMark(line, ZPTL_PARA_MARK)) return rc;
+  // A blank marker left just before the closing mark would hang after the page number.
+  int32_t i = line->count - 1;
+  while (i > 0 && zpTLIsControlChar(line, i)) i--;
+  if (i >= 0 && i < line->count - 1 && !zpTLIsControlChar(line, i) && zpTextIsBlankMarker(line->chars[i]))
+    if (int rc = zpTLDeleteChar(line, i)) return rc;
+  // Indents, space after and leading of the new paragraph are measured where those measurements
+  // are built; until then the paragraph keeps the attributes it had.
+  for (int rc : {zpTLDetectIndents(line), zpTLDetectSpaceAfter(line, nullptr)})
+    if (rc && rc != DVK_ERR_NOT_IN_VERSION) return rc;
+  dvkErrorClear();
+  return 0;
+}
+
+int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
+  int32_t changed = 0, guard = kMaxChainLines;
+  for (ZPTLine* l = line; l && guard-- > 0; l = l->next) {
+    int32_t n = 0, s = 0, e = 0;
+    if (!zpTLFindDotLeader(l, &n, &s, &e)) continue;
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    dvkErrorClear();
+    if (!para) continue;
+    int type = zpTLGuessLeaderTabType(l, e);
+    int32_t last = lastVisible(l);
+    ZPText* edge = textAt(l, type == ZPTAB_RIGHT && last >= 0 ? last : e);
+    float pos = charRight(edge) - galleyLeft(l);
+    ZPDict* existing = zpStyleFindTabX(para, pos, 3.0f);
+    if (existing && (zpStyleGetTabLeader(existing) != '.' || zpTabGetType(existing) != type)) continue;
+    if (s == 0 && l->prev && !zpTLEndsWithBreak(l->prev))
+      if (int rc = zpTLSetEndMark(l->prev, ZPTL_LINE_BREAK)) return -rc;
+    if (!existing) {
+      ZPDict* stop = zpStyleAddTab(para, type, pos);
+      if (!stop || zpStyleSetTabLeader(stop, '.') != 0) return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    ZPText* dot = textAt(l, s);
+    ZPDict* attribs = ownAttribs(l, dot);
+    if (!attribs || zpDictPutInt(attribs, "TabLeader", 1) != 0 || zpDictPutInt(attribs, "Len", n) != 0)
+      return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    dot->charSpacing = 0;
+    if (int rc = zpTLSetParaAlign(l, ZPTAB_LEFT)) return -rc;
+    if (zpTLEndsWithLineBreak(l))
+      if (int rc = zpTLEndLeaderLine(l)) return -rc;
+    l->hasLeaders = 1;
+    changed++;
+  }
+  if (changed) {
+    guard = kMaxChainLines;
+    for (ZPTLine* l = line; l && guard-- > 0; l = l->next)
+      if (int32_t rc = zpTLCollapseLeaders(l); rc < 0) return rc;
+  }
+  return changed;
 }

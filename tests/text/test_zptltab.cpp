@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/doc_testutil.h"
+#include "edit/zpcharedit.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
@@ -12,6 +13,10 @@
 namespace {
 
 float posOf(ZPObj* tab) { return zpObjGetReal(zpDictGetNumber(tab->payload.dict, "Pos")); }
+int32_t intOf(ZPDict* d, const char* key) {
+  ZPObj* v = d ? zpDictProbe(d, key) : nullptr;
+  return v ? int32_t(zpObjGetReal(v)) : -1;
+}
 const char* typeOf(ZPObj* tab) { return zpNameGetStr(zpDictGet(tab->payload.dict, "Type", ZPOBJ_NAME)->payload.name); }
 
 TEST(TabStops, DefaultTabsAreFiftyLeftStopsAnInchApart) {
@@ -118,12 +123,246 @@ TEST_F(TabLineTest, LeadersAreTakenOutAndLaidOutOnlyWhereBuilt) {
   EXPECT_NE(zpDictProbe(t->textAttribs, "FID"), nullptr);
   EXPECT_EQ(l->needsReflow, 1);
 
-  // Spelling and collapsing spelled leaders are not built: the caller hears so.
+  // A stop with a leader spells it on the tab, and the next collapse takes it back.
   ASSERT_EQ(zpDictPutInt(stop, "TabLeader", '.'), 0);
-  EXPECT_EQ(zpTLApplyTabLeaders(l), DVK_ERR_NOT_IN_VERSION);
-  ASSERT_EQ(zpDictPutInt(t->textAttribs, "Len", 8), 0);
-  EXPECT_EQ(zpTLCollapseLeaders(l), -1);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  ZPPoint pen{100, 200};
+  zpTLPlaceCharsFrom(l, 0, &pen);
+  zpVisualAsText(l->chars[2])->matrix.e = 160;
+  EXPECT_EQ(zpTLApplyTabLeaders(l), 0) << dvkErrorGetMessage();
+  EXPECT_GT(zpTextGetCodeCount(&t->header), 10);  // 55 points of 5-point dots
+  EXPECT_EQ(zpTLHasLeaders(l), 1);
+  EXPECT_EQ(zpTLCollapseLeaders(l), 1);
+  EXPECT_EQ(zpTextGetCodeCount(&t->header), 1);
+  EXPECT_EQ(zpTextGetCode(&t->header), 9);
+  EXPECT_EQ(t->font, control);
+  EXPECT_EQ(zpTLHasLeaders(l), 0);
+}
+
+
+TEST(TabStops, FindingNamingAndRemovingStops) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  MemDoc m;
+  ZPDict* style = zpDictCreate(m.doc);
+  ZPDict* zero = zpStyleAddTab(style, ZPTAB_LEFT, 0);
+  ZPDict* right = zpStyleAddTab(style, ZPTAB_RIGHT, 200);
+  ZPDict* bullet = zpStyleAddBulletTab(style, 18);
+  ASSERT_TRUE(zero && right && bullet);
+  EXPECT_EQ(zpStyleFindTab(style, 0), nullptr);  // 0 never finds, not even the stop at 0
+  EXPECT_EQ(zpStyleFindTab(style, 200.005f), right);
+  EXPECT_EQ(zpStyleFindTab(style, 200.02f), nullptr);
+  EXPECT_EQ(zpStyleFindTabX(style, 198, 3), right);
+  EXPECT_EQ(zpStyleGetBulletTab(style), bullet);
+  EXPECT_STREQ(zpTabGetName(bullet), "Bullet");
+  EXPECT_EQ(zpTabGetType(bullet), ZPTAB_LEFT);
+  EXPECT_EQ(zpTabGetName(right), nullptr);
+
+  ASSERT_EQ(zpStyleSetTabTrailers(right, 1), 0);
+  ASSERT_EQ(zpStyleSetTabInheritsFID(right, 0), 0);
+  EXPECT_EQ(zpStyleGetTabTrailers(right), 1);
+  EXPECT_EQ(zpStyleGetTabTrailers(bullet), 0);
+  EXPECT_EQ(zpStyleGetTabInheritsFID(right), 0);
+
+  ASSERT_EQ(zpStyleRemoveTab(style, zero), 0);
+  EXPECT_EQ(zpStyleGetTabs(style)->count, 2);
+  EXPECT_EQ(zpStyleRemoveTab(style, zero), 0);  // no longer there: nothing to do
+  EXPECT_EQ(zpStyleGetTabs(style)->count, 2);
+  EXPECT_EQ(zpStyleGetTabs(zpDictCreate(m.doc)), nullptr);
+}
+
+TEST_F(TabLineTest, ShiftingStopsLeavesTheBulletStop) {
+  ZPDict* para = zpDictCreate(doc);
+  ZPDict* stop = zpStyleAddTab(para, ZPTAB_CENTER, 100);
+  ZPDict* bullet = zpStyleAddBulletTab(para, 18);
+  ZPTLine* l = paraLine("ab", para);
+  ASSERT_EQ(zpTLShiftTabs(l, -30), 0);
+  EXPECT_FLOAT_EQ(zpTabGetPos(stop), 70);
+  EXPECT_FLOAT_EQ(zpTabGetPos(bullet), 18);
+}
+
+// Collapsing a leader made of one dot and the dots after it: Len names how many follow. The
+// characters that go are the leader's own, never more than the line holds and never real text,
+// whatever Len a file wrote.
+TEST_F(TabLineTest, CollapsingALeaderDeletesOnlyItsOwnCharacters) {
+  struct Case {
+    const char* after;  // text after the leader character, before the paragraph mark
+    int32_t len;
+    int result;
+    std::u16string text;  // the line afterwards; '\t' for the tab
+  } cases[] = {
+      {"........7", 8, 1, u"a\t7\n"},
+      {". . . ..7", 8, 1, u"a\t7\n"},  // single blanks belong to a dot run
+      {"...", 8, 1, u"a\t\n"},         // a Len past the line's end: the paragraph mark stays
+      {"..Chapter 2", 40, 1, u"a\tChapter 2\n"},
+      {"........7", 1, 0, u"a\t........7\n"},  // Len 1: a tab, nothing deleted
+      {"........7", 0, 0, u"a.........7\n"},   // Len 0: left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    ZPDict* para = zpDictCreate(doc);
+    ZPTLine* l = paraLine(std::string("a.") + c.after, para);
+    ZPText* dot = zpVisualAsText(l->chars[1]);
+    dot->textAttribs = zpDictCreate(doc);
+    ASSERT_EQ(zpDictPutInt(dot->textAttribs, "TabLeader", 1), 0);
+    ASSERT_EQ(zpDictPutInt(dot->textAttribs, "Len", c.len), 0);
+    EXPECT_EQ(zpTLCollapseLeader(l, &dot->header, 1), c.result);
+    EXPECT_EQ(text(l), c.text);
+    if (c.len > 0) {
+      EXPECT_EQ(dot->font, control);
+      EXPECT_EQ(zpTextGetCode(&dot->header), 9);
+    }
+  }
+}
+
+// The leader fills the gap between the tab and the next character with as many whole glyphs
+// (5 points each here) as fit after its blank marker; the rest is the tab's width and the next
+// character keeps its place.
+TEST_F(TabLineTest, SpelledLeaderFillsTheGapWithWholeGlyphs) {
+  struct Case {
+    float gap;
+    bool spelled;
+  } cases[] = {{102, true}, {100, true}, {1000, true}, {4.9f, false}, {-10, false}, {2600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    ZPTLine* l = paraLine("a", zpDictCreate(doc));
+    ASSERT_EQ(zpTLPutCharPtr(l, 1, &ch(9, true)->header), 0);
+    ASSERT_EQ(zpTLPutCharPtr(l, 2, &ch('7')->header), 0);
+    ZPPoint pen{10, 200};
+    zpTLPlaceCharsFrom(l, 0, &pen);
+    ZPText* tab = zpVisualAsText(l->chars[1]);
+    ZPText* next = zpVisualAsText(l->chars[2]);
+    float at = tab->matrix.e + c.gap;
+    next->matrix.e = at;
+    ASSERT_EQ(zpTLSpellLeader(l, 1, '.'), 0);
+    if (!c.spelled) {
+      EXPECT_EQ(zpTextGetCodeCount(&tab->header), 1);
+      EXPECT_EQ(tab->font, control);
+      continue;
+    }
+    int32_t glyphs = zpTextGetCodeCount(&tab->header) - 1;
+    ASSERT_GT(glyphs, 0);
+    EXPECT_EQ(tab->chars->chars[0].code, 0xE001);
+    for (int32_t k = 1; k <= glyphs; k++) ASSERT_EQ(tab->chars->chars[k].code, '.');
+    EXPECT_EQ(tab->font, font);
+    float end = tab->header.bbox.right;
+    EXPECT_LE(end, at + 0.01);   // the glyphs fit
+    EXPECT_GT(end + 5, at);      // and one more would not
+    EXPECT_NEAR(tab->tabWidth, (at - end) / 10, 1e-3);  // text space of a 10-point character
+    EXPECT_EQ(intOf(tab->textAttribs, "Len"), glyphs);
+    EXPECT_EQ(intOf(tab->textAttribs, "TabLeader"), 1);
+    EXPECT_FLOAT_EQ(next->matrix.e, at);
+  }
+}
+
+TEST_F(TabLineTest, DotRunsOfFourOrMoreAreLeaders) {
+  struct Case {
+    const char* text;
+    int found;
+    int32_t start, end;
+  } cases[] = {
+      {"abc.....5", 1, 3, 7},  {"a...b", 0, 0, 0},     {"a.. . .b", 1, 1, 6},
+      {"a. . . .b", 0, 0, 0},  {"a..  ..b", 0, 0, 0},  {"a....b......c", 1, 6, 11},
+      {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZPTLine* l = line(c.text);
+    int32_t len = -1, start = -1, end = -1;
+    EXPECT_EQ(zpTLFindDotLeader(l, &len, &start, &end), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(len, c.end - c.start);
+  }
+}
+
+// A table of contents whose entries are one line each: title, a run of dots, page number.
+class LeaderTocTest : public TabLineTest {
+ protected:
+  struct Entry {
+    std::string title, number;
+    float dotsEnd;    // where the last dot ends
+    float numberAt;   // where the page number starts
+  };
+  ZPDict* para = nullptr;
+
+  // Lines of one paragraph each (all share the paragraph dict), placed from x 0.
+  std::vector<ZPTLine*> toc(const std::vector<Entry>& entries) {
+    para = zpDictCreate(doc);
+    std::vector<ZPTLine*> lines;
+    for (const Entry& e : entries) {
+      size_t dots = size_t((e.dotsEnd - 5 * e.title.size()) / 5);
+      ZPTLine* l = paraLine(e.title + std::string(dots, '.') + e.number, para, lines.empty() ? nullptr : lines.back());
+      ZPPoint pen{0, 500 - 20 * float(lines.size())};
+      zpTLPlaceChars(l, 0, int32_t(e.title.size() + dots), &pen);
+      pen.x = e.numberAt;
+      zpTLPlaceCharsFrom(l, int32_t(e.title.size() + dots), &pen);
+      lines.push_back(l);
+    }
+    return lines;
+  }
+
+  // Where each line's leader ends and where its last visible character ends.
+  static std::pair<float, float> edges(ZPTLine* l) {
+    float leaderEnd = -1, lastEnd = -1;
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* t = zpVisualAsText(l->chars[i]);
+      if (zpTextIsTabChar(&t->header)) leaderEnd = t->header.bbox.right;
+      else if (zpTLGetUnichar(l, i) > 32) lastEnd = t->header.bbox.right;
+    }
+    return {leaderEnd, lastEnd};
+  }
+};
+
+TEST_F(LeaderTocTest, DotsEndingInOneColumnBecomeALeftStop) {
+  std::vector<ZPTLine*> lines = toc({{"Intro", "3", 200, 205}, {"Methods", "12", 200, 205}, {"Results", "101", 200, 205}});
+  int32_t n = 0, s = 0, e = 0;
+  ASSERT_EQ(zpTLFindDotLeader(lines[1], &n, &s, &e), 1);
+  EXPECT_EQ(zpTLGuessLeaderTabType(lines[1], e), ZPTAB_LEFT);
+  EXPECT_EQ(zpTLCreateDotLeaderTabs(lines[0]), 3);
+  ZPArray* tabs = zpStyleGetTabs(para);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count, 1);  // one stop serves every entry of the paragraph style
+  ZPDict* stop = tabs->items[0].payload.dict;
+  EXPECT_EQ(zpTabGetType(stop), ZPTAB_LEFT);
+  EXPECT_NEAR(zpTabGetPos(stop), 200, 0.01);
+  EXPECT_EQ(zpStyleGetTabLeader(stop), '.');
+  EXPECT_EQ(text(lines[0]), u"Intro\t3\n");
+  EXPECT_EQ(text(lines[1]), u"Methods\t12\n");
+  EXPECT_EQ(text(lines[2]), u"Results\t101\n");
+  for (ZPTLine* l : lines) {
+    EXPECT_EQ(l->hasLeaders, 1);
+    EXPECT_EQ(zpTLGetParaAlign(l), 'L');
+  }
+}
+
+TEST_F(LeaderTocTest, RaggedDotsBeforeAlignedNumbersBecomeARightStop) {
+  std::vector<ZPTLine*> lines = toc({{"Intro", "3", 235, 245}, {"Methods", "12", 225, 240}, {"Results", "101", 215, 235}});
+  EXPECT_EQ(zpTLCreateDotLeaderTabs(lines[0]), 3);
+  ZPDict* stop = zpStyleGetNextTab(para, 0);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(zpTabGetType(stop), ZPTAB_RIGHT);
+  EXPECT_NEAR(zpTabGetPos(stop), 250, 0.01);
+  EXPECT_EQ(text(lines[2]), u"Results\t101\n");
+
+  // A stop near there that is not a dot-leader stop of that kind is the paragraph's own: the
+  // dots stay text.
+  std::vector<ZPTLine*> other = toc({{"Intro", "3", 235, 245}, {"Methods", "12", 225, 240}});
+  ZPDict* own = zpStyleAddTab(para, ZPTAB_LEFT, 249);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(zpTLCreateDotLeaderTabs(other[0]), 0);
+  EXPECT_EQ(text(other[1]), u"Methods" + std::u16string(38, u'.') + u"12\n");
+}
+
+// Entries run together as lines of one paragraph, broken by line breaks: each becomes a paragraph
+// of its own.
+TEST_F(LeaderTocTest, LineBreakEntriesBecomeParagraphs) {
+  std::vector<ZPTLine*> lines = toc({{"Intro", "3", 200, 205}, {"Methods", "12", 200, 205}});
+  zpVisualAsText(lines[0]->chars[lines[0]->count - 1])->chars->chars[0].code = 13;
+  ASSERT_EQ(zpTLEndsWithLineBreak(lines[0]), 1);
+  ASSERT_EQ(zpTLCreateDotLeaderTabs(lines[0]), 2);
+  EXPECT_EQ(text(lines[0]), u"Intro\t3\n");
+  EXPECT_EQ(zpTLEndsWithParaMark(lines[0]), 1);
 }
 
 }  // namespace
