@@ -551,7 +551,12 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
     if (existing && (zpStyleGetTabLeader(existing) != '.' || zpTabGetType(existing) != type)) continue;
     if (s == 0 && l->prev && !zpTLEndsWithBreak(l->prev))
       if (int rc = zpTLSetEndMark(l->prev, ZPTL_LINE_BREAK)) return -rc;
-    if (!existing) {
+    // The alignment first: setting it may give the paragraph a dict of its own, and the stop
+    // belongs in the dict the paragraph keeps (stops are never read through a parent style).
+    if (int rc = zpTLSetParaAlign(l, ZPTAB_LEFT)) return -rc;
+    para = zpTLGetParaAttribs(l, nullptr);
+    if (!para) return -dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    if (!zpStyleFindTabX(para, pos, 3.0f)) {
       ZPDict* stop = zpStyleAddTab(para, type, pos);
       if (!stop || zpStyleSetTabLeader(stop, '.') != 0) return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
@@ -560,7 +565,6 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
     if (!attribs || zpDictPutInt(attribs, "TabLeader", 1) != 0 || zpDictPutInt(attribs, "Len", n) != 0)
       return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     dot->charSpacing = 0;
-    if (int rc = zpTLSetParaAlign(l, ZPTAB_LEFT)) return -rc;
     if (zpTLEndsWithLineBreak(l))
       if (int rc = zpTLEndLeaderLine(l)) return -rc;
     l->hasLeaders = 1;

@@ -320,13 +320,15 @@ TEST_F(LeaderTocTest, DotsEndingInOneColumnBecomeALeftStop) {
   ASSERT_EQ(zpTLFindDotLeader(lines[1], &n, &s, &e), 1);
   EXPECT_EQ(zpTLGuessLeaderTabType(lines[1], e), ZPTAB_LEFT);
   EXPECT_EQ(zpTLCreateDotLeaderTabs(lines[0]), 3);
-  ZPArray* tabs = zpStyleGetTabs(para);
-  ASSERT_NE(tabs, nullptr);
-  ASSERT_EQ(tabs->count, 1);  // one stop serves every entry of the paragraph style
-  ZPDict* stop = tabs->items[0].payload.dict;
-  EXPECT_EQ(zpTabGetType(stop), ZPTAB_LEFT);
-  EXPECT_NEAR(zpTabGetPos(stop), 200, 0.01);
-  EXPECT_EQ(zpStyleGetTabLeader(stop), '.');
+  for (ZPTLine* l : lines) {
+    ZPArray* tabs = zpStyleGetTabs(zpTLGetParaAttribs(l, nullptr));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count, 1);
+    ZPDict* stop = tabs->items[0].payload.dict;
+    EXPECT_EQ(zpTabGetType(stop), ZPTAB_LEFT);
+    EXPECT_NEAR(zpTabGetPos(stop), 200, 0.01);
+    EXPECT_EQ(zpStyleGetTabLeader(stop), '.');
+  }
   EXPECT_EQ(text(lines[0]), u"Intro\t3\n");
   EXPECT_EQ(text(lines[1]), u"Methods\t12\n");
   EXPECT_EQ(text(lines[2]), u"Results\t101\n");
@@ -339,7 +341,7 @@ TEST_F(LeaderTocTest, DotsEndingInOneColumnBecomeALeftStop) {
 TEST_F(LeaderTocTest, RaggedDotsBeforeAlignedNumbersBecomeARightStop) {
   std::vector<ZPTLine*> lines = toc({{"Intro", "3", 235, 245}, {"Methods", "12", 225, 240}, {"Results", "101", 215, 235}});
   EXPECT_EQ(zpTLCreateDotLeaderTabs(lines[0]), 3);
-  ZPDict* stop = zpStyleGetNextTab(para, 0);
+  ZPDict* stop = zpStyleGetNextTab(zpTLGetParaAttribs(lines[1], nullptr), 0);
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(zpTabGetType(stop), ZPTAB_RIGHT);
   EXPECT_NEAR(zpTabGetPos(stop), 250, 0.01);
@@ -348,7 +350,7 @@ TEST_F(LeaderTocTest, RaggedDotsBeforeAlignedNumbersBecomeARightStop) {
   // A stop near there that is not a dot-leader stop of that kind is the paragraph's own: the
   // dots stay text.
   std::vector<ZPTLine*> other = toc({{"Intro", "3", 235, 245}, {"Methods", "12", 225, 240}});
-  ZPDict* own = zpStyleAddTab(para, ZPTAB_LEFT, 249);
+  ZPDict* own = zpStyleAddTab(zpTLGetParaAttribs(other[1], nullptr), ZPTAB_LEFT, 249);
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(zpTLCreateDotLeaderTabs(other[0]), 0);
   EXPECT_EQ(text(other[1]), u"Methods" + std::u16string(38, u'.') + u"12\n");
