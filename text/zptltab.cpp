@@ -14,6 +14,13 @@
 #include "pdf/zpstring.h"
 #include "runtime/dvkmalloc.h"
 #include "text/zptljustify.h"
+#include "text/zptlreflow.h"
+#include "edit/zptlselect.h"
+#include "edit/zpselectundo.h"
+#include "pdf/zpsettings.h"
+#include "runtime/ichar.h"
+#include "runtime/zpmatrix.h"
+#include "fonts/zpfont.h"
 #include "content/zptextlayout.h"
 #include "edit/zpcharedit.h"
 #include "edit/zptext.h"
@@ -576,4 +583,298 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
       if (int32_t rc = zpTLCollapseLeaders(l); rc < 0) return rc;
   }
   return changed;
+}
+
+// ---- Stops of a text selection ---------------------------------------------------------------------
+
+namespace {
+
+// Calls fn(first line) for each paragraph the selection touches, in order.
+template <class Fn>
+int forSelectedParas(ZPTLSelect* selection, Fn fn) {
+  ZPTLine *startLine = nullptr, *endLine = nullptr;
+  int32_t startIndex = 0, endIndex = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &startLine, &startIndex) ||
+      !zpTLSelectGetEndChar(selection, &endLine, &endIndex))
+    return 0;
+  int32_t guard = kMaxChainLines;
+  ZPTLine* l = zpTLGetParaFirstLine(startLine);
+  while (l && guard > 0) {
+    if (int rc = fn(l)) return rc;
+    bool last = false;
+    for (; l && guard-- > 0; l = l->next) {
+      if (l == endLine) last = true;
+      if (zpTLEndsWithParaMark(l)) break;
+    }
+    if (last || !l) break;
+    l = l->next;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect* selection) {
+  ZPDict* first = nullptr;
+  forSelectedParas(selection, [&first](ZPTLine* l) {
+    first = zpTLGetParaAttribs(l, nullptr);
+    return 1;
+  });
+  dvkErrorClear();
+  ZPArray* tabs = ownTabs(first);
+  ZPDoc* doc = first ? first->doc : nullptr;
+  if (!tabs || !doc) return nullptr;
+  if (!doc->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
+  // The scratch array lives with the document's default stops, made once with room for 128.
+  ZPDictEntry* held = zpDictFind(doc->defaultTabs, zpNameIntern("CommonTabs"));
+  ZPArray* common = held && held->value.kind == ZPOBJ_ARRAY ? held->value.payload.array : nullptr;
+  if (!common) {
+    common = zpArrayCreate(doc, 128);
+    if (!common || zpDictPutArray(doc->defaultTabs, "CommonTabs", common) != 0) return nullptr;
+  }
+  common->count = 0;
+  for (int32_t i = 0; i < tabs->count && common->count < 128; i++) {
+    ZPDict* tab = stopAt(tabs, i);
+    if (!tab) continue;
+    float pos = zpTabGetPos(tab);
+    bool everywhere = forSelectedParas(selection, [pos](ZPTLine* l) {
+      ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+      dvkErrorClear();
+      return zpStyleFindTabX(para, pos, 0.01f) || pos == 0 ? 0 : 1;
+    }) == 0;
+    ZPObj value;
+    if (everywhere && zpArrayAppend(common, zpObjSetDict(tab, &value)) != 0) return nullptr;
+  }
+  return common->count ? common : nullptr;
+}
+
+ZPDict* zpTLSelectAddTab(ZPTLSelect* selection, int kind, float pos) {
+  ZPDict* first = nullptr;
+  int rc = forSelectedParas(selection, [&](ZPTLine* l) {
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    if (!para) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    ZPDict* tab = zpStyleAddTab(para, kind, pos);
+    if (!tab) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!first) first = tab;
+    zpTLSetParaChanged(l);
+    return 0;
+  });
+  return rc ? nullptr : first;
+}
+
+namespace {
+
+// fn(paragraph's line, its stop at the tab's Pos) for each selected paragraph that has one.
+template <class Fn>
+int forSelectedStops(ZPTLSelect* selection, ZPDict* tab, Fn fn) {
+  if (!tab) return 0;
+  float pos = zpTabGetPos(tab);
+  return forSelectedParas(selection, [&](ZPTLine* l) {
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    dvkErrorClear();
+    ZPDict* stop = zpStyleFindTabX(para, pos, 0.01f);
+    if (!stop) return 0;
+    zpTLSetParaChanged(l);
+    return fn(l, para, stop);
+  });
+}
+
+}  // namespace
+
+int zpTLSelectRemoveTab(ZPTLSelect* selection, ZPDict* tab) {
+  return forSelectedStops(selection, tab, [](ZPTLine*, ZPDict* para, ZPDict* stop) { return zpStyleRemoveTab(para, stop); });
+}
+
+int zpTLSelectSetTabType(ZPTLSelect* selection, ZPDict* tab, int kind) {
+  return forSelectedStops(selection, tab, [kind](ZPTLine*, ZPDict*, ZPDict* stop) { return zpTabSetType(stop, kind); });
+}
+
+int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader) {
+  return forSelectedStops(selection, tab,
+                          [leader](ZPTLine*, ZPDict*, ZPDict* stop) { return zpStyleSetTabLeader(stop, leader); });
+}
+
+int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos) {
+  return forSelectedStops(selection, tab, [pos](ZPTLine* l, ZPDict*, ZPDict* stop) {
+    if (int rc = zpTLUndoSaveTab(l, stop)) return rc;
+    return zpTabSetPos(stop, pos);
+  });
+}
+
+// ---- Tabs found in page text ----------------------------------------------------------------------
+
+float zpTLGetCharX(ZPTLine* line, int32_t i) {
+  ZPText* t = textAt(line, i);
+  return t ? t->header.bbox.left - galleyLeft(line) : 0.0f;
+}
+
+int32_t zpTLFindCharAtX(ZPTLine* line, float x) {
+  if (!line || line->count == 0) return -1;
+  if (x < zpTLGetCharX(line, 0)) return -2;
+  for (int32_t i = 0; i < line->count; i++)
+    if (std::fabs(zpTLGetCharX(line, i) - x) < 0.4f) return i;
+  return -1;
+}
+
+void zpTLGetGapAfter(ZPTLine* line, int32_t i, float* tabGap, float* wordGap) {
+  float tg = 0, wg = 0;
+  ZPText* t = textAt(line, i);
+  ZPText* next = textAt(line, i + 1);
+  ZPMatrix inverse;
+  if (t && next && t->chars && t->chars->count > 0 && calcInverseMatrix(&inverse, &t->matrix) == 0) {
+    ZPPoint end = zpCharGetEnd(&t->chars->chars[t->chars->count - 1]);
+    float ex = 0, ey = 0, nx = 0, ny = 0;
+    zpMatrixTransform(&ex, &ey, &inverse, end.x, end.y);
+    zpMatrixTransform(&nx, &ny, &inverse, next->matrix.e, next->matrix.f);
+    float a = nx - ex;
+    // Glyph space is a thousandth of text space.
+    if (std::lround(a * 1000.0f) != 0) {
+      ichar u = zpTLGetUnichar(line, i);
+      if (u == 0x20 || u == ZPTEXT_BLANK) {
+        wg = a;
+      } else if (!(zpTextIsTabChar(&next->header) && next->font && zpFontIsSpecial(next->font))) {
+        tg = a;
+      }
+    }
+  }
+  dvkErrorClear();
+  if (tabGap) *tabGap = tg;
+  if (wordGap) *wordGap = wg;
+}
+
+int32_t zpTLCountTabColumn(ZPTLine* line, float x) {
+  int32_t count = 0, guard = kMaxChainLines;
+  ZPTLine* l = line;
+  for (; l && guard-- > 0; l = l->next) {
+    int32_t a = zpTLFindCharAtX(l, x);
+    if (a == -2 || a == 0) {
+      count++;
+      continue;
+    }
+    if (a > 0) {
+      ZPText* before = textAt(l, a - 1);
+      ichar u = zpTLGetUnichar(l, a - 1);
+      if (before && zpTextGetCodeCount(&before->header) == 1 && (u == 0x20 || u == ZPTEXT_BLANK)) {
+        count++;
+        continue;
+      }
+      break;
+    }
+    bool startsPara = !l->prev || zpTLEndsWithParaMark(l->prev);
+    if (!startsPara) break;
+  }
+  if (l && l->prev && !zpTLEndsWithParaMark(l->prev)) return 0;
+  return count;
+}
+
+int zpTLMakeTabs(ZPTLine* line, float x, int32_t n) {
+  if (!line || n <= 0 || !line->page) return 0;
+  ZPFont* control = zpDocCreateControlFont(line->page->doc);
+  if (!control) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPTLine* l = line;
+  ZPTLine* last = line;
+  for (int32_t k = 0; k < n && l; k++, l = l->next) {
+    last = l;
+    int32_t a = zpTLFindCharAtX(l, x);
+    if (a > 0) {
+      ZPText* blank = textAt(l, a - 1);
+      ichar u = zpTLGetUnichar(l, a - 1);
+      if (blank && (u == 0x20 || u == ZPTEXT_BLANK) && !zpTLIsControlChar(l, a - 1)) {
+        if (int rc = zpTLCreateLeaderTab(l->page, &blank->header)) return rc;
+        if (const ZPColour* shown = zpGetInvisibleCol()) blank->fillColour = *shown;
+        blank->charSpacing = blank->wordSpacing = blank->ownCharSpacing = blank->ownWordSpacing = 0;
+        blank->renderMode = uint8_t((blank->renderMode & ~ZPTEXT_RENDER_MODE_MASK) | ZPTEXT_RENDER_INVISIBLE);
+        ichar v = a >= 3 ? zpTLGetUnichar(l, a - 2) : 0;
+        if (a >= 3 && (v == 0x20 || v == ZPTEXT_BLANK) && !zpTLIsControlChar(l, a - 2)) {
+          char* shownText = zpTLDebugStr(l);
+          DVKLOG("Deleteing space prior to tab: '%s'\n", shownText ? shownText : "");
+          free(shownText);
+          if (int rc = zpTLDeleteChar(l, a - 2)) return rc;
+        }
+      }
+    }
+    if (k + 1 < n) zpTLComputeSpacing(l);
+  }
+  ZPTLSelect* all = zpTLSelectRange(line, 0, last, last->count - 1);
+  dvkErrorClear();
+  if (!all) return 0;
+  ZPDict* added = zpTLSelectAddTab(all, ZPTAB_LEFT, x);
+  free(all);
+  return added ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+}
+
+int zpTLCreateTabsFromPage(ZPTLine* line) {
+  if (!line || !zpGetDetectTabs()) return 0;
+  int32_t leaders = zpTLCreateDotLeaderTabs(line);
+  if (leaders < 0) return -leaders;
+  int32_t guard = kMaxChainLines;
+  for (ZPTLine* r = line; r && guard-- > 0; r = r->next) {
+    if (r->prev && !zpTLEndsWithParaMark(r->prev)) continue;
+    if (r->hasLeaders) {
+      char* shownText = zpTLDebugStr(r);
+      DVKLOG("Skipping tab creation due to leaders - '%s'\n", shownText ? shownText : "");
+      free(shownText);
+      continue;
+    }
+    int32_t d = lastVisible(r);
+    if (d < 2) continue;
+    bool afterTab = false;
+    ichar lastMark = 0;
+    for (int32_t i = 0; i <= d - 2 && i < r->count; i++) {
+      ZPText* t = textAt(r, i);
+      if (!t) continue;
+      if (zpTextIsTabChar(&t->header)) {
+        afterTab = true;
+        continue;
+      }
+      if (zpTextGetCodeCount(&t->header) != 1) continue;
+      ichar u = zpTLGetUnichar(r, i);
+      int32_t code = zpTextGetCode(&t->header);
+      bool blank = (u == 0x20 || u == ZPTEXT_BLANK) && !zpTextIsTab(&t->header) &&
+                   (zpTextIsBlank(&t->header) || code == 32 || code == ZPTEXT_BLANK);
+      if (!blank) {
+        afterTab = false;
+        lastMark = u;
+        continue;
+      }
+      if (afterTab) continue;  // blanks after a tab are its own
+      float x = 0, c = 0;
+      int32_t runEnd = i;
+      while (runEnd + 1 < r->count && textAt(r, runEnd + 1) && zpTextGetCode(r->chars[runEnd + 1]) == code &&
+             textAt(r, runEnd + 1)->font == t->font)
+        runEnd++;
+      if (runEnd > i && runEnd < d - 1) {
+        x = zpTLGetCharX(r, runEnd + 1);
+        float w = zpTextGetCodeAdvance(t, code);
+        c = w > 0 ? (x - zpTLGetCharX(r, i)) / w : 0;
+        if (c <= 1) {
+          i = runEnd;
+          continue;
+        }
+      } else {
+        x = zpTLGetCharX(r, i + 1);
+        float tg = 0, wg = 0;
+        zpTLGetGapAfter(r, i, &tg, &wg);
+        if (wg + tg <= 0.2f) {
+          if (!icharIsBulletMark(lastMark)) continue;
+          c = 0.2f + tg;
+        } else {
+          c = wg + tg;
+        }
+      }
+      int32_t k = zpTLCountTabColumn(r->next, x);
+      int32_t u2 = k + 1;
+      if (float(u2) * c > 0.4f && u2 > 2) {
+        if (int rc = zpTLMakeTabs(r, x, u2)) return rc;
+        d = lastVisible(r);
+        int32_t at = zpTLFindCharAtX(r, x);
+        if (at > 0) i = at - 1;
+        afterTab = false;
+      } else if (runEnd > i) {
+        i = runEnd;
+      }
+    }
+  }
+  if (leaders > 0) return zpTLReflow(line, 0, nullptr);
+  return 0;
 }

@@ -97,3 +97,34 @@ int zpGalleyScaleTabs(ZPTextGalley* galley, float scale);
 // Removes every tab character (zpTLDropChar, no undo: it runs inside a reflow) from the lines of
 // the line's paragraph. The number removed, or a negative error code.
 int32_t zpTLRemoveTabChars(ZPTLine* line);
+
+// ---- Stops of a text selection (each paragraph the selection touches) ------------------------------
+struct ZPTLSelect;
+// The stops of the first paragraph that every paragraph has (within 0.01), in a scratch array the
+// document keeps and reuses on each call; NULL when none.
+ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect* selection);
+// zpStyleAddTab on each paragraph, marked changed: the first paragraph's stop, NULL on failure.
+ZPDict* zpTLSelectAddTab(ZPTLSelect* selection, int kind, float pos);
+// The stop at the tab's Pos: removed, retyped, given a leader, moved (with an undo record) in each
+// paragraph. 0 or an error code.
+int zpTLSelectRemoveTab(ZPTLSelect* selection, ZPDict* tab);
+int zpTLSelectSetTabType(ZPTLSelect* selection, ZPDict* tab, int kind);
+int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader);
+int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos);
+
+// ---- Tabs found in page text ----------------------------------------------------------------------
+// x of character i from its galley box's left; 0 out of range.
+float zpTLGetCharX(ZPTLine* line, int32_t i);
+// -2 when x lies left of the first character; else the first index whose x lies within 0.4 of x;
+// -1 when none.
+int32_t zpTLFindCharAtX(ZPTLine* line, float x);
+// The text-space gap after character i, as a word gap (after a blank) or a tab gap.
+void zpTLGetGapAfter(ZPTLine* line, int32_t i, float* tabGap, float* wordGap);
+// The number of lines from the line on that continue a column at x; 0 when the column stops
+// inside a paragraph.
+int32_t zpTLCountTabColumn(ZPTLine* line, float x);
+// The blank before x in n lines from the line becomes a tab; their paragraphs get a left stop at x.
+int zpTLMakeTabs(ZPTLine* line, float x, int32_t n);
+// With tab detection on: dot leaders, then columns of wide gaps in new lines become tabs. 0 or an
+// error code. (The body of zpTLCreateTabs, whose declaration lives with the galley steps.)
+int zpTLCreateTabsFromPage(ZPTLine* line);
