@@ -4,6 +4,8 @@
 
 #include "document/doc_testutil.h"
 #include "edit/zpcharedit.h"
+#include "edit/zptlselect.h"
+#include "pdf/zpsettings.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "runtime/diag.h"
@@ -179,6 +181,78 @@ TEST_F(TabLineTest, ShiftingStopsLeavesTheBulletStop) {
   EXPECT_FLOAT_EQ(zpTabGetPos(stop), 70);
   EXPECT_FLOAT_EQ(zpTabGetPos(bullet), 18);
 }
+
+TEST_F(TabLineTest, SelectionStopsChangeInEveryParagraph) {
+  ZPDict* p1 = zpDictCreate(doc);
+  ZPDict* p2 = zpDictCreate(doc);
+  ZPTLine* a = paraLine("ab", p1);
+  ZPTLine* b = paraLine("cd", p2, a);
+  ZPTLSelect* both = zpTLSelectRange(a, 0, b, b->count - 1);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(zpTLSelectGetCommonTabs(both), nullptr);
+  ZPDict* stop = zpTLSelectAddTab(both, ZPTAB_RIGHT, 100);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(zpStyleFindTab(p1, 100), stop);
+  ASSERT_NE(zpStyleFindTab(p2, 100), nullptr);
+  ASSERT_NE(zpStyleAddTab(p1, ZPTAB_LEFT, 50), nullptr);  // the first paragraph's alone
+
+  ZPArray* common = zpTLSelectGetCommonTabs(both);
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->count, 1);
+  EXPECT_EQ(common->items[0].payload.dict, stop);
+
+  ASSERT_EQ(zpTLSelectSetTabType(both, stop, ZPTAB_CENTER), 0);
+  ASSERT_EQ(zpTLSelectSetTabLeader(both, stop, '-'), 0);
+  ASSERT_EQ(zpTLSelectMoveTab(both, stop, 120), 0);
+  for (ZPDict* p : {p1, p2}) {
+    ZPDict* moved = zpStyleFindTab(p, 120);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(zpTabGetType(moved), ZPTAB_CENTER);
+    EXPECT_EQ(zpStyleGetTabLeader(moved), '-');
+    EXPECT_EQ(zpStyleFindTab(p, 100), nullptr);
+  }
+  ASSERT_EQ(zpTLSelectRemoveTab(both, zpStyleFindTab(p2, 120)), 0);
+  EXPECT_EQ(zpStyleFindTab(p1, 120), nullptr);
+  EXPECT_EQ(zpStyleFindTab(p2, 120), nullptr);
+  EXPECT_NE(zpStyleFindTab(p1, 50), nullptr);
+  free(both);
+}
+
+// Page text whose words line up after runs of blanks: a column of three or more lines becomes tabs
+// with a left stop; two lines are no column.
+TEST_F(TabLineTest, WordsAlignedAfterWideGapsBecomeTabs) {
+  uint8_t was = zpSetDetectTabs(1);
+  for (int lines : {3, 2}) {
+    SCOPED_TRACE(lines);
+    std::vector<ZPTLine*> made;
+    std::vector<ZPDict*> paras;
+    for (int k = 0; k < lines; k++) {
+      paras.push_back(zpDictCreate(doc));
+      made.push_back(paraLine(std::string(1, char('a' + 2 * k)) + "x  yz", paras.back(), made.empty() ? nullptr : made.back()));
+      ZPPoint pen{0, 200 - 12.0f * k};
+      zpTLPlaceCharsFrom(made.back(), 0, &pen);
+    }
+    EXPECT_EQ(zpTLFindCharAtX(made[1], 20), 4);
+    EXPECT_EQ(zpTLFindCharAtX(made[1], -3), -2);
+    EXPECT_EQ(zpTLFindCharAtX(made[1], 22), -1);
+    EXPECT_EQ(zpTLCountTabColumn(made[1], 20), lines - 1);
+    ASSERT_EQ(zpTLCreateTabsFromPage(made[0]), 0) << dvkErrorGetMessage();
+    for (int k = 0; k < lines; k++) {
+      std::u16string first(1, char16_t('a' + 2 * k));
+      if (lines == 3) {
+        EXPECT_EQ(text(made[k]), first + u"x\tyz\n");
+        ZPDict* stop = zpStyleFindTab(paras[k], 20);
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(zpTabGetType(stop), ZPTAB_LEFT);
+      } else {
+        EXPECT_EQ(text(made[k]), first + u"x  yz\n");
+        EXPECT_EQ(zpStyleGetTabs(paras[k]), nullptr);
+      }
+    }
+  }
+  zpSetDetectTabs(was);
+}
+
 
 // Collapsing a leader made of one dot and the dots after it: Len names how many follow. The
 // characters that go are the leader's own, never more than the line holds and never real text,
