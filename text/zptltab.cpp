@@ -15,6 +15,8 @@
 #include "runtime/dvkmalloc.h"
 #include "text/zptljustify.h"
 #include "text/zptlreflow.h"
+#include "content/zpvisual.h"
+#include "pdf/zpparsecontext.h"
 #include "edit/zptlselect.h"
 #include "edit/zpselectundo.h"
 #include "pdf/zpsettings.h"
@@ -877,4 +879,135 @@ int zpTLCreateTabsFromPage(ZPTLine* line) {
   }
   if (leaders > 0) return zpTLReflow(line, 0, nullptr);
   return 0;
+}
+
+// ---- Trailers --------------------------------------------------------------------------------------
+
+namespace {
+
+// The last character of the line that is no control character; NULL when none.
+ZPText* lastReal(ZPTLine* line, int32_t* index) {
+  for (int32_t i = line ? line->count : 0; i-- > 0;)
+    if (!zpTLIsControlChar(line, i))
+      if (ZPText* t = textAt(line, i)) {
+        if (index) *index = i;
+        return t;
+      }
+  return nullptr;
+}
+
+// Every line of the page's boxes, each box's lines while they stay in it.
+template <class Fn>
+int forPageLines(ZPPage* page, Fn fn) {
+  int32_t boxes = kMaxChainLines;
+  for (ZPTextGalley* g = page ? zpPageGetGalleyList(page) : nullptr; g && boxes-- > 0; g = g->nextGalley) {
+    int32_t guard = kMaxChainLines;
+    for (ZPTLine* l = g->firstLine; l && l->galley == g && guard-- > 0; l = l->next)
+      if (int rc = fn(l)) return rc;
+  }
+  return 0;
+}
+
+// The stop with the largest Pos, following the stops from 0 (bounded: stops lie beyond each other).
+ZPDict* lastStop(ZPDict* para) {
+  ZPDict* last = nullptr;
+  float x = 0;
+  for (int32_t k = 0; k < 4096; k++) {
+    ZPDict* next = zpStyleGetNextTab(para, x);
+    if (!next) break;
+    last = next;
+    x = zpTabGetPos(next);
+  }
+  return last;
+}
+
+}  // namespace
+
+int zpTLAddTrailer(ZPTLine* line, int32_t leader) {
+  int32_t li = 0;
+  ZPText* last = lastReal(line, &li);
+  ZPQuad* quad = zpTLGetGalleyQuad(line);
+  if (!last || !quad || !line->page || leader <= 0 || leader > 0xFFFF || !last->chars || last->chars->count == 0) return 0;
+  // In the box's own frame: turned back by the angle of its bottom edge.
+  double angle = std::atan2(quad->pt[3].y - quad->pt[0].y, quad->pt[3].x - quad->pt[0].x);
+  double c = std::cos(-angle), s = std::sin(-angle);
+  auto turnedX = [&](ZPPoint p) { return float(c * p.x - s * p.y); };
+  ZPPoint end = zpCharGetEnd(&last->chars->chars[last->chars->count - 1]);
+  float e = turnedX(quad->pt[2]) - turnedX(end) - zpTLGetParaReal(line, "EndIndent");
+  dvkErrorClear();
+  if (!(e > 0)) return 0;
+  ZPFont* font = zpFontFindSubstitute(line->page->doc, last->font, ichar(leader));
+  int32_t code = font ? zpFontGetEditCharCode(font, ichar(leader)) : -1;
+  dvkErrorClear();
+  if (!font || code < 0) return 0;
+  float w = zpTextGetAdvance(last, last->charSpacing, font, code);
+  if (!(w > 0)) return 0;
+  float count = e / w;
+  if (count < 1 || count > float(kMaxLeaderGlyphs)) return 0;
+  int32_t h = int32_t(count);
+  ZPText* trailer = zpVisualAsText(zpTLMakeCharLike(line, &last->header, code, font));
+  if (!trailer) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPCharArray* codes = zpCharArrayCreate(line->page->visPool, size_t(h), "zptltab");
+  if (!codes) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  for (int32_t k = 0; k < h; k++) {
+    codes->chars[k].code = uint16_t(code);
+    codes->chars[k].unicode = uint16_t(leader);
+  }
+  trailer->chars = codes;
+  trailer->flags |= ZP_TEXT_TAB_TRAILERS;
+  zpPageInsertVisualAfter(line->page, &last->header, &trailer->header);
+  line->trailer = &trailer->header;
+  ZPMatrix m = last->matrix;
+  ZPPoint pen = zpTextComputeGlyphBoxes(last, &m);
+  trailer->matrix.e = pen.x;
+  trailer->matrix.f = pen.y;
+  m = trailer->matrix;
+  zpTextComputeGlyphBoxes(trailer, &m);
+  return 0;
+}
+
+int zpPageAddTrailers(ZPPage* page) {
+  return forPageLines(page, [](ZPTLine* l) {
+    if (!l->hasTabTrailers || !l->next) return 0;
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    dvkErrorClear();
+    ZPDict* stop = lastStop(para);
+    int32_t leader = zpStyleGetTabLeader(stop);
+    if (!zpStyleGetTabTrailers(stop) || leader == 0 || leader == 0x20) return 0;
+    return zpTLAddTrailer(l, leader);
+  });
+}
+
+int zpPageStripTrailerChars(ZPPage* page) {
+  return forPageLines(page, [](ZPTLine* l) {
+    if (!l->hasTabTrailers || l->trailer) return 0;
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    dvkErrorClear();
+    ZPDict* stop = zpStyleGetNextTab(para, l->left);
+    while (stop && !zpStyleGetTabTrailers(stop)) stop = zpStyleGetNextTab(para, zpTabGetPos(stop));
+    if (!stop) return 0;
+    int32_t leader = zpStyleGetTabLeader(stop);
+    int32_t i = l->count - 1;
+    while (i >= 0 && zpTLIsControlChar(l, i)) i--;
+    if (i >= 1 && isWhite(zpTLGetUnichar(l, i))) i--;  // one trailing blank
+    ZPText* t = textAt(l, i);
+    if (!t || zpTLGetUnichar(l, i) == 0 || int32_t(zpTLGetUnichar(l, i)) != leader) return 0;
+    ZPFont* font = t->font;
+    while (i >= 1) {
+      ZPText* c = textAt(l, i);
+      if (!c || c->font != font || int32_t(zpTLGetUnichar(l, i)) != leader) break;
+      if (int rc = zpTLRemoveCharAt(l, i)) return rc;
+      i--;
+    }
+    l->hasTabTrailers = 0;
+    return 0;
+  });
+}
+
+int zpPageRemoveTrailers(ZPPage* page) {
+  return forPageLines(page, [page](ZPTLine* l) {
+    if (l->trailer) zpPageUnlinkVisual(page, l->trailer);
+    l->trailer = nullptr;
+    return 0;
+  });
 }

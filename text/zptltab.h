@@ -128,3 +128,15 @@ int zpTLMakeTabs(ZPTLine* line, float x, int32_t n);
 // With tab detection on: dot leaders, then columns of wide gaps in new lines become tabs. 0 or an
 // error code. (The body of zpTLCreateTabs, whose declaration lives with the galley steps.)
 int zpTLCreateTabsFromPage(ZPTLine* line);
+
+// ---- Trailers: leaders from a line's end to its box's end, while a page is written ---------------
+// Adds a trailer of the leader after the line's last character, filling to the box's end less the
+// paragraph's EndIndent; nothing without room, a font, a code or a usable advance. 0 or an error.
+int zpTLAddTrailer(ZPTLine* line, int32_t leader);
+// Trailers for every line of the page's boxes that justification marked and whose paragraph's last
+// stop asks for them; 0 or an error code.
+int zpPageAddTrailers(ZPPage* page);
+// Cuts the leader characters that a page read back ends its trailer lines with; 0.
+int zpPageStripTrailerChars(ZPPage* page);
+// Takes every line's trailer off the page; 0.
+int zpPageRemoveTrailers(ZPPage* page);

@@ -254,6 +254,59 @@ TEST_F(TabLineTest, WordsAlignedAfterWideGapsBecomeTabs) {
 }
 
 
+// Lines that justification marked for trailers get a run of the last stop's leader from their
+// end to the box's end (less the end indent) while the page is written; read back, such runs are
+// cut again.
+TEST_F(TabLineTest, TrailersFillToTheBoxEndAndGoAgain) {
+  auto* box = static_cast<ZPTextGalley*>(calloc(1, sizeof(ZPTextGalley)));
+  box->group.header.bbox = ZPRect{300, 0, 0, 250};
+  box->group.header.quad = ZPQuad{{{0, 0}, {0, 300}, {250, 300}, {250, 0}}};
+  ZPTextGalley* oldList = page->galleys;
+  page->galleys = box;
+  ZPDict* para = zpDictCreate(doc);
+  ASSERT_EQ(zpDictPutReal(para, "EndIndent", 40), 0);
+  ZPDict* stop = zpStyleAddTab(para, ZPTAB_RIGHT, 150);
+  ASSERT_EQ(zpStyleSetTabLeader(stop, '.'), 0);
+  ZPTLine* marked = line("ab\r", nullptr, box);
+  ZPTLine* plain = line("cd\r", marked, box);
+  ZPTLine* strip = line("ef.....\r", plain, box);
+  paraLine("gh", para, strip, box);
+  box->firstLine = marked;
+  for (ZPTLine* l : {marked, plain, strip}) {
+    ZPPoint pen{0, 200};
+    zpTLPlaceCharsFrom(l, 0, &pen);
+  }
+  marked->hasTabTrailers = 1;
+
+  // A stop without TabTrailers gives none.
+  EXPECT_EQ(zpPageAddTrailers(page), 0);
+  EXPECT_EQ(marked->trailer, nullptr);
+
+  ASSERT_EQ(zpStyleSetTabTrailers(stop, 1), 0);
+  EXPECT_EQ(zpPageAddTrailers(page), 0) << dvkErrorGetMessage();
+  ZPText* trailer = zpVisualAsText(marked->trailer);
+  ASSERT_NE(trailer, nullptr);
+  EXPECT_EQ(plain->trailer, nullptr);
+  EXPECT_EQ(trailer->chars->count, uint64_t((250 - 10 - 40) / 5));
+  EXPECT_EQ(trailer->chars->chars[0].code, '.');
+  EXPECT_EQ(zpVisualGetNext(marked->chars[1]), &trailer->header);
+  EXPECT_NEAR(trailer->matrix.e, 10, 0.01);
+  EXPECT_EQ(text(marked), u"ab\r");  // the trailer is no character of the line
+
+  EXPECT_EQ(zpPageRemoveTrailers(page), 0);
+  EXPECT_EQ(marked->trailer, nullptr);
+  EXPECT_NE(zpVisualGetNext(marked->chars[1]), &trailer->header);
+
+  strip->hasTabTrailers = 1;
+  marked->hasTabTrailers = 1;
+  EXPECT_EQ(zpPageStripTrailerChars(page), 0);
+  EXPECT_EQ(text(strip), u"ef\r");
+  EXPECT_EQ(strip->hasTabTrailers, 0);
+  EXPECT_EQ(text(marked), u"ab\r");  // ends in no leader: left alone
+  page->galleys = oldList;
+  free(box);
+}
+
 // Collapsing a leader made of one dot and the dots after it: Len names how many follow. The
 // characters that go are the leader's own, never more than the line holds and never real text,
 // whatever Len a file wrote.
