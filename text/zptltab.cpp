@@ -54,7 +54,12 @@ ZPArray* ownTabs(ZPDict* dict) {
 int32_t intValue(ZPDict* tab, const char* key, int32_t absent) {
   ZPObj* value = tab ? zpDictProbe(tab, key) : nullptr;
   if (!value) return absent;
-  if (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) return int32_t(zpObjGetReal(value));
+  if (value->kind == ZPOBJ_INT || value->kind == ZPOBJ_REAL) {
+    // A value from a file may be anything: out-of-range reals are clamped, never converted blindly.
+    double v = zpObjGetReal(value);
+    if (std::isnan(v)) return absent;
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+  }
   if (value->kind == ZPOBJ_BOOL) return value->payload.i ? 1 : 0;
   return absent;
 }
@@ -390,11 +395,13 @@ int32_t zpTLCollapseLeaders(ZPTLine* line) {
     for (int32_t i = 0; i < l->count; i++) {
       ZPVisual* v = l->chars[i];
       if (!zpTextIsTabChar(v)) continue;
-      bool plain = zpTextGetCodeCount(v) == 1 && !zpVisualAsText(v)->textAttribs && zpTextGetCode(v) == ZPTL_TAB;
-      if (plain) continue;
+      ZPText* t = zpVisualAsText(v);
+      bool plain = zpTextGetCodeCount(v) == 1 && zpTextGetCode(v) == ZPTL_TAB && t->font && zpFontIsSpecial(t->font);
+      if (plain && !t->textAttribs) continue;
       int r = zpTLCollapseLeader(l, v, i);
       if (r < 0) return -r;
-      collapsed++;
+      bool nowPlain = zpTextGetCodeCount(v) == 1 && zpTextGetCode(v) == ZPTL_TAB;
+      if (r > 0 || (!plain && nowPlain)) collapsed++;
     }
     return 0;
   });
@@ -570,6 +577,7 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
       if (!stop || zpStyleSetTabLeader(stop, '.') != 0) return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     }
     ZPText* dot = textAt(l, s);
+    if (!dot) continue;
     ZPDict* attribs = ownAttribs(l, dot);
     if (!attribs || zpDictPutInt(attribs, "TabLeader", 1) != 0 || zpDictPutInt(attribs, "Len", n) != 0)
       return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -822,7 +830,9 @@ int zpTLCreateTabsFromPage(ZPTLine* line) {
     if (d < 2) continue;
     bool afterTab = false;
     ichar lastMark = 0;
-    for (int32_t i = 0; i <= d - 2 && i < r->count; i++) {
+    // Making tabs moves the walk back to the column's tab: bounded all the same.
+    int32_t steps = 4 * r->count + 16;
+    for (int32_t i = 0; i <= d - 2 && i < r->count && steps-- > 0; i++) {
       ZPText* t = textAt(r, i);
       if (!t) continue;
       if (zpTextIsTabChar(&t->header)) {

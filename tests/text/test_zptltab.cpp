@@ -321,6 +321,7 @@ TEST_F(TabLineTest, CollapsingALeaderDeletesOnlyItsOwnCharacters) {
       {". . . ..7", 8, 1, u"a\t7\n"},  // single blanks belong to a dot run
       {"...", 8, 1, u"a\t\n"},         // a Len past the line's end: the paragraph mark stays
       {"..Chapter 2", 40, 1, u"a\tChapter 2\n"},
+      {"....", 2147483647, 1, u"a\t\n"},
       {"........7", 1, 0, u"a\t........7\n"},  // Len 1: a tab, nothing deleted
       {"........7", 0, 0, u"a.........7\n"},   // Len 0: left alone
   };
@@ -332,6 +333,9 @@ TEST_F(TabLineTest, CollapsingALeaderDeletesOnlyItsOwnCharacters) {
     dot->textAttribs = zpDictCreate(doc);
     ASSERT_EQ(zpDictPutInt(dot->textAttribs, "TabLeader", 1), 0);
     ASSERT_EQ(zpDictPutInt(dot->textAttribs, "Len", c.len), 0);
+    if (c.len == 2147483647) {  // as a file may write it: a real far past any count
+      ASSERT_EQ(zpDictPutReal(dot->textAttribs, "Len", 1e30f), 0);
+    }
     EXPECT_EQ(zpTLCollapseLeader(l, &dot->header, 1), c.result);
     EXPECT_EQ(text(l), c.text);
     if (c.len > 0) {
