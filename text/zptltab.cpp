@@ -805,12 +805,23 @@ int zpTLMakeTabs(ZPTLine* line, float x, int32_t n) {
     }
     if (k + 1 < n) zpTLComputeSpacing(l);
   }
-  ZPTLSelect* all = zpTLSelectRange(line, 0, last, last->count - 1);
-  dvkErrorClear();
-  if (!all) return 0;
-  ZPDict* added = zpTLSelectAddTab(all, ZPTAB_LEFT, x);
-  free(all);
-  return added ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // A left stop at x in every paragraph from the first line to the last, each marked changed.
+  ZPTLine* p = zpTLGetParaFirstLine(line);
+  for (int32_t guard = kMaxChainLines; p && guard-- > 0; p = p->next) {
+    ZPDict* para = zpTLGetParaAttribs(p, nullptr);
+    dvkErrorClear();
+    if (para) {
+      if (!zpStyleAddTab(para, ZPTAB_LEFT, x)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      zpTLSetParaChanged(p);
+    }
+    bool reachedLast = false;
+    for (; p && guard-- > 0; p = p->next) {
+      if (p == last) reachedLast = true;
+      if (zpTLEndsWithParaMark(p)) break;
+    }
+    if (reachedLast || !p) break;
+  }
+  return 0;
 }
 
 int zpTLCreateTabsFromPage(ZPTLine* line) {
