@@ -99,6 +99,7 @@ int zpGalleyScaleTabs(ZPTextGalley* galley, float scale);
 int32_t zpTLRemoveTabChars(ZPTLine* line);
 
 // ---- Stops of a text selection (each paragraph the selection touches) ------------------------------
+// Until this module may reach the editing layer's selections, each answers DVK_ERR_NOT_IN_VERSION.
 struct ZPTLSelect;
 // The stops of the first paragraph that every paragraph has (within 0.01), in a scratch array the
 // document keeps and reuses on each call; NULL when none.
