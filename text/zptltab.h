@@ -27,13 +27,68 @@ float zpTabGetPos(ZPDict* tab);
 int32_t zpStyleGetTabLeader(ZPDict* tab);
 int32_t zpStyleGetTabInheritsFID(ZPDict* tab);
 
-// Turns the spelled leaders of the paragraph's tabs back into plain tabs before layout. A paragraph
-// whose tabs are all plain needs nothing: 0. Collapsing a spelled leader is not in this version:
-// -1 with DVK_ERR_NOT_IN_VERSION recorded.
+// ---- Stops of a paragraph dict ---------------------------------------------------------------------
+struct ZPArray;
+struct ZPPage;
+struct ZPVisual;
+// The dict's own Tabs array (never looked up through Parent); NULL when none.
+ZPArray* zpStyleGetTabs(ZPDict* dict);
+// The first stop whose Pos lies within tol of pos (zpStyleFindTab: 0.01). A pos of exactly 0 finds
+// nothing, not even a stop at 0.
+ZPDict* zpStyleFindTabX(ZPDict* dict, float pos, float tol);
+ZPDict* zpStyleFindTab(ZPDict* dict, float pos);
+// The stop named "Bullet" (the one list labels use); NULL when none.
+ZPDict* zpStyleGetBulletTab(ZPDict* dict);
+// A left stop at pos named "Bullet".
+ZPDict* zpStyleAddBulletTab(ZPDict* dict, float pos);
+// Takes that stop out of the dict's Tabs (nothing when the dict does not hold it); 0.
+int zpStyleRemoveTab(ZPDict* dict, ZPDict* tab);
+int zpTabSetType(ZPDict* tab, int kind);
+int zpTabSetPos(ZPDict* tab, float pos);
+// The stop's Name ("Bullet"), NULL when none.
+const char* zpTabGetName(ZPDict* tab);
+int zpStyleSetTabLeader(ZPDict* tab, int32_t leader);
+int zpStyleSetTabTrailers(ZPDict* tab, int32_t on);
+int32_t zpStyleGetTabTrailers(ZPDict* tab);
+int zpStyleSetTabInheritsFID(ZPDict* tab, int32_t on);
+// zpDocBuildDefaultTabs under the name other modules know it by.
+int zpDocCreateDefaultTabs(ZPDoc* doc);
+// Moves every stop of the line's paragraph but the "Bullet" stop by dx. 0 or an error code.
+int zpTLShiftTabs(ZPTLine* line, float dx);
+
+// ---- Tab characters and leaders --------------------------------------------------------------------
+// Whether the line holds a tab character; whether it holds a spelled leader (several codes and a
+// TabLeader mark).
+int zpTLHasTabChars(ZPTLine* line);
+int zpTLHasLeaders(ZPTLine* line);
+// Makes the character a plain tab: one code 9 in the control font, Len 0 when it has attributes.
+// 0 or an error code.
+int zpTLCreateLeaderTab(ZPPage* page, ZPVisual* character);
+// Turns the leader at index back into a plain tab. A one-code leader with Len n > 1 first deletes
+// the leader characters after it: at most n, never past the line's end and never a character that
+// is not part of a leader (a Len read from a file cannot delete text). 1 when characters were
+// deleted, 0 otherwise, or a negative error code.
+int zpTLCollapseLeader(ZPTLine* line, ZPVisual* character, int32_t index);
+// Spells the leader of the tab at index as glyphs of the leader filling the gap to the next
+// character; the space left over goes to the tab's width. Does nothing without a following
+// character, a positive gap, a font or a usable advance. 0 or an error code.
+int zpTLSpellLeader(ZPTLine* line, int32_t index, int32_t leader);
+// The longest run of at least four dots (a single blank between dots counts once two dots stand
+// in the run): 1 with its first and last index and len = run length - 1; else 0.
+int zpTLFindDotLeader(ZPTLine* line, int32_t* len, int32_t* start, int32_t* end);
+// 'L' when the dot leaders of the chain end in one column while the lines end raggedly, else 'R'.
+int zpTLGuessLeaderTabType(ZPTLine* line, int32_t end);
+// Ends the line's paragraph after a leader became a tab.
+int zpTLEndLeaderLine(ZPTLine* line);
+// Runs of dots in lines from the line to the chain's end become tabs with a "." leader stop in
+// their paragraph. The number of lines changed, or a negative error code.
+int32_t zpTLCreateDotLeaderTabs(ZPTLine* line);
+
+// Turns the leaders of the paragraph's tabs (from the line on) back into plain tabs before layout
+// or editing. The number collapsed, or a negative error code.
 int32_t zpTLCollapseLeaders(ZPTLine* line);
-// After layout: clears the stale leader marks of tabs whose stop has no leader (the line is marked
-// changed). Spelling a leader out is not in this version: DVK_ERR_NOT_IN_VERSION when a tab's stop
-// asks for one. 0 otherwise.
+// After layout: spells the leader of every tab whose stop has one; clears the stale leader marks of
+// tabs whose stop has none (the line is marked changed). 0 or an error code.
 int zpTLApplyTabLeaders(ZPTLine* line);
 // Multiplies the Pos of every stop of the box's paragraphs (their own Tabs, each paragraph once) by
 // scale. 0.
@@ -42,3 +97,47 @@ int zpGalleyScaleTabs(ZPTextGalley* galley, float scale);
 // Removes every tab character (zpTLDropChar, no undo: it runs inside a reflow) from the lines of
 // the line's paragraph. The number removed, or a negative error code.
 int32_t zpTLRemoveTabChars(ZPTLine* line);
+
+// ---- Stops of a text selection (each paragraph the selection touches) ------------------------------
+// Until this module may reach the editing layer's selections, each answers DVK_ERR_NOT_IN_VERSION.
+struct ZPTLSelect;
+// The stops of the first paragraph that every paragraph has (within 0.01), in a scratch array the
+// document keeps and reuses on each call; NULL when none.
+ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect* selection);
+// zpStyleAddTab on each paragraph, marked changed: the first paragraph's stop, NULL on failure.
+ZPDict* zpTLSelectAddTab(ZPTLSelect* selection, int kind, float pos);
+// The stop at the tab's Pos: removed, retyped, given a leader, moved (with an undo record) in each
+// paragraph. 0 or an error code.
+int zpTLSelectRemoveTab(ZPTLSelect* selection, ZPDict* tab);
+int zpTLSelectSetTabType(ZPTLSelect* selection, ZPDict* tab, int kind);
+int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader);
+int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos);
+
+// ---- Tabs found in page text ----------------------------------------------------------------------
+// x of character i from its galley box's left; 0 out of range.
+float zpTLGetCharX(ZPTLine* line, int32_t i);
+// -2 when x lies left of the first character; else the first index whose x lies within 0.4 of x;
+// -1 when none.
+int32_t zpTLFindCharAtX(ZPTLine* line, float x);
+// The text-space gap after character i, as a word gap (after a blank) or a tab gap.
+void zpTLGetGapAfter(ZPTLine* line, int32_t i, float* tabGap, float* wordGap);
+// The number of lines from the line on that continue a column at x; 0 when the column stops
+// inside a paragraph.
+int32_t zpTLCountTabColumn(ZPTLine* line, float x);
+// The blank before x in n lines from the line becomes a tab; their paragraphs get a left stop at x.
+int zpTLMakeTabs(ZPTLine* line, float x, int32_t n);
+// With tab detection on: dot leaders, then columns of wide gaps in new lines become tabs. 0 or an
+// error code. (The body of zpTLCreateTabs, whose declaration lives with the galley steps.)
+int zpTLCreateTabsFromPage(ZPTLine* line);
+
+// ---- Trailers: leaders from a line's end to its box's end, while a page is written ---------------
+// Adds a trailer of the leader after the line's last character, filling to the box's end less the
+// paragraph's EndIndent; nothing without room, a font, a code or a usable advance. 0 or an error.
+int zpTLAddTrailer(ZPTLine* line, int32_t leader);
+// Trailers for every line of the page's boxes that justification marked and whose paragraph's last
+// stop asks for them; 0 or an error code.
+int zpPageAddTrailers(ZPPage* page);
+// Cuts the leader characters that a page read back ends its trailer lines with; 0.
+int zpPageStripTrailerChars(ZPPage* page);
+// Takes every line's trailer off the page; 0.
+int zpPageRemoveTrailers(ZPPage* page);
