@@ -433,11 +433,3 @@ ZPDict* zpTLMakeBulletStyle(int32_t, ZPTLine*) {
   dvkErrorNotInVersion(__func__);
   return nullptr;
 }
-
-int zpTLDetectLists(ZPTLine* line) {
-  if (!zpGetDoBullets()) return 0;
-  int32_t lines = 0;
-  for (ZPTLine* l = zpTLGetFirstLine(line); l && lines < kMaxLines; l = zpTLGetNextLine(l), lines++)
-    if (findTypedBullet(l) >= 0) return dvkErrorNotInVersion(__func__);
-  return 0;
-}

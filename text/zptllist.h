@@ -75,6 +75,3 @@ ZPDict* zpTLDetectBullet(ZPTLine* line);
 // zpTLDetectBullet on the first line of the line's paragraph.
 ZPDict* zpTLGetDetectedBulletStyle(ZPTLine* line);
 ZPDict* zpTLMakeBulletStyle(int32_t index, ZPTLine* line);
-// Turns recognised bulleted paragraphs of the chain into list paragraphs. Nothing (0) while bullets
-// are off or when no line starts with a bullet; otherwise not in this version.
-int zpTLDetectLists(ZPTLine* line);
