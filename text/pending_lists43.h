@@ -1,5 +1,5 @@
 // Stand-ins until merge. The list and field modules call the character editing and selection
-// functions of edit/ (declared here with the signatures of edit/zpcharedit.h and edit/zptlselect.h
+// functions of edit/ (declared here with the signatures of edit/zpcharedit.h, edit/zpselectundo.h and edit/zptlselect.h
 // until their includes are allowed for these files), and the named bullet tab stop of the tab
 // module (text/zptltab.h).
 #pragma once
@@ -20,6 +20,9 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
 int zpTLDeleteChar(ZPTLine* line, int32_t index);
 int zpTLDropChar(ZPTLine* line, int32_t index);
 int32_t zpFontGetEditCharCode(ZPFont* font, ichar u);
+
+// edit/zpselectundo.h
+int zpTLUndoSaveList(ZPTLine* line, int32_t oldType, int32_t oldLevel);
 
 // edit/zptlselect.h
 ZPTLSelect* zpTLCreateSelection(ZPTLine* line, ZPVisual* a, ZPVisual* b);

@@ -346,8 +346,14 @@ int zpTLChainApplyListLabels(ZPTLine* line) {
   if (zpDocCountListLevels(docOf(first)) == 0) return 0;
   int32_t paras = 0;
   for (ZPTLine* para = first; para && paras < kMaxLines; para = zpTLGetNextPara(para), paras++) {
-    if (!para->needsReflow || !zpTLGetParaAttr(para, "ListType")) continue;
-    if (int rc = zpTLApplyListLabel(para, zpTLGetParaAttribs(para, nullptr))) return rc;
+    if (!para->needsReflow) continue;
+    ZPDict* style = zpTLGetParaAttribs(para, nullptr);
+    if (zpTLGetParaAttr(para, "ListType")) {
+      if (int rc = zpTLApplyListLabel(para, style)) return rc;
+    } else if (isLabel(textAt(zpTLGetParaFirstLine(para), 0))) {
+      // A label whose list attributes went (an undo gives the paragraph its old dict back).
+      if (int rc = zpTLRemoveListLabels(para, style, 0)) return rc;
+    }
   }
   dvkErrorClear();
   return 0;
@@ -386,8 +392,9 @@ int zpTLSetListLevel(ZPTLine* line, ZPDict* style, int32_t type, int32_t level) 
     int32_t tab = zpStyleGetInt(q, "TabPos");
     if (!zpStyleAddBulletTab(own, tab ? float(tab) : start)) return 0;
   }
-  // zpTLSetParaAttr keeps the old values for undo.
-  if (setParaInt(line, "ListType", type) || setParaInt(line, "ListLevel", level)) return 0;
+  if (zpTLUndoSaveList(line, zpStyleGetInt(own, "ListType"), zpStyleGetInt(own, "ListLevel")) ||
+      setParaInt(line, "ListType", type) || setParaInt(line, "ListLevel", level))
+    return 0;
   if (level > 0 && zpTLInsertListLabel(line, zpTLGetParaAttribs(line, nullptr), type, level) != 0) return 0;
   dvkErrorClear();
   return 1;

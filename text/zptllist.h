@@ -52,7 +52,7 @@ int zpTLSetListLevel(ZPTLine* line, ZPDict* style, int32_t type, int32_t level);
 // label of the paragraph and the bullet tab stop. 0 or an error code.
 int zpTLApplyListLabel(ZPTLine* line, ZPDict* style);
 // zpTLApplyListLabel for every paragraph of the chain whose attributes hold a ListType and whose
-// first line needs reflow. Nothing (0) while bullets are off, when the line's paragraph has tab
+// first line needs reflow; such a paragraph without a ListType loses a label left at its start. Nothing (0) while bullets are off, when the line's paragraph has tab
 // stops of its own, or when the document has no level styles. 0 or the first error code.
 int zpTLChainApplyListLabels(ZPTLine* line);
 // The label of one paragraph: typed leading white space and a typed bullet of the label's font go,

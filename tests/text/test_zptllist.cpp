@@ -1,6 +1,8 @@
 #include <cmath>
 #include <string>
 
+#include "document/zpdoc_state.h"
+#include "edit/zpselect.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpsettings.h"
@@ -238,6 +240,27 @@ TEST_F(ListTest, RemovingLabelsStopsAtTheParagraphMark) {
   EXPECT_EQ(text(l[0]), u"ab");
   EXPECT_TRUE(bulletTabs(l[0]).empty());
   expectLabel(l[2], '*', u"ef\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListTest, UndoTakesTheParagraphOutOfTheListAgain) {
+  level(36, -18, '*');
+  std::vector<ZPTLine*> l = paras({"ab\n"});
+  ZPSelect* select = zpDocGetSelect(doc);
+  ASSERT_EQ(zpSelectUndoBegin(select, "list"), 0);
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 1), 1) << dvkErrorGetMessage();
+  zpSelectUndoEndMark(select);
+  expectLabel(l[0], '*', u"ab\n");
+  zpUndoInfoFree(zpSelectUndoRun(select));
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListLevel"), 0);
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListType"), 0);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "StartIndent"), 0);
+  l[0]->needsReflow = 1;
+  EXPECT_EQ(zpTLChainApplyListLabels(l[0]), 0);
+  EXPECT_EQ(text(l[0]), u"ab\n");
 }
 
 }  // namespace
