@@ -372,6 +372,8 @@ int zpTLSetListLevel(ZPTLine* line, ZPDict* style, int32_t type, int32_t level) 
   if (level == 0) type = 0;
   if (level == -1) {
     ZPDict* detected = zpTLGetDetectedBulletStyle(line);
+    // A bullet that is there but cannot be made a level yet must not take the paragraph out of its list.
+    if (!detected && dvkErrorGetCode() == DVK_ERR_NOT_IN_VERSION) return 0;
     level = detected ? zpDocGetListLevelOf(docOf(line), detected, line) : 0;
     dvkErrorClear();
     if (level == 0) type = 0;

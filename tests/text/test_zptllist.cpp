@@ -223,6 +223,10 @@ TEST_F(ListTest, RefusedAndUntouchedParagraphs) {
   EXPECT_EQ(zpTLSetListLevel(l[1], para(l[1]), 1, 1), 0);
   EXPECT_EQ(text(l[1]), u"cd\n");
   EXPECT_EQ(zpStyleGetInt(para(l[1]), "ListLevel"), 0);
+  // Asking for the recognised level of a paragraph without a typed bullet leaves the list.
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 1);
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, -1), 1);
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListLevel"), 0);
 }
 
 TEST_F(ListTest, RemovingLabelsStopsAtTheParagraphMark) {
