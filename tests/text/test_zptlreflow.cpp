@@ -294,7 +294,8 @@ TEST_F(ReflowTest, ListLabelsAreOnlyAskedForWhereAListParagraphChanged) {
   zpSetDoBullets(1);
   EXPECT_EQ(zpTLChainApplyListLabels(lines[0]), 0);  // no list level styles
   ASSERT_EQ(zpDocAddNamedStyle(zpNameIntern("Bullet"), zpDictCreate(doc)), 0);
-  EXPECT_EQ(zpTLChainApplyListLabels(lines[0]), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(zpTLChainApplyListLabels(lines[0]), 0);  // a type without a level shows no label
+  EXPECT_EQ(lines[0]->count, 3);
   lines[0]->needsReflow = 0;
   EXPECT_EQ(zpTLChainApplyListLabels(lines[0]), 0);
   zpSetDoBullets(was);

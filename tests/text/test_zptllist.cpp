@@ -1,0 +1,270 @@
+#include <cmath>
+#include <string>
+
+#include "document/zpdoc_state.h"
+#include "edit/zpselect.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "test_zptline_fixture.h"
+#include "text/zpstyle.h"
+#include "text/zptllist.h"
+#include "text/zptlstyle.h"
+#include "text/zptltab.h"
+
+namespace {
+
+class ListTest : public TextLineTest {
+ protected:
+  uint8_t bulletsWere = 0;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TextLineTest::SetUp());
+    bulletsWere = zpSetDoBullets(1);
+  }
+  void TearDown() override {
+    zpSetDoBullets(bulletsWere);
+    TextLineTest::TearDown();
+  }
+
+  // A level style in the test font: its bullet is an ASCII character the font shows.
+  ZPDict* level(float start, float indent, int bullet, int32_t tabPos = 0) {
+    ZPDict* d = zpDocNewNamedStyle(doc, zpNameIntern("Bullet"));
+    EXPECT_NE(d, nullptr);
+    zpStyleSetReal(d, "StartIndent", start);
+    zpStyleSetReal(d, "TextIndent", indent);
+    zpStyleSetFont(d, font);
+    zpStyleSetReal(d, "FontSize", 1);
+    zpStyleSetInt(d, "Char", bullet);
+    if (tabPos) zpStyleSetInt(d, "TabPos", tabPos);
+    EXPECT_EQ(zpDocAddNamedStyle(zpNameIntern("Bullet"), d), 0);
+    return d;
+  }
+
+  // Each line its own paragraph with a paragraph dict of its own.
+  std::vector<ZPTLine*> paras(const std::vector<std::string>& texts) {
+    std::vector<ZPTLine*> lines = chain(texts);
+    for (ZPTLine* l : lines) {
+      ZPDict* d = zpDictCreate(doc);
+      zpDictPutName(d, "Type", "Para");
+      zpVisualAsText(l->chars[l->count - 1])->paraStyle = d;
+    }
+    return lines;
+  }
+
+  static ZPDict* para(ZPTLine* l) { return zpTLGetParaAttribs(l, nullptr); }
+  static ZPText* at(ZPTLine* l, int i) { return zpVisualAsText(l->chars[i]); }
+
+  static int labels(ZPTLine* l) {
+    int n = 0;
+    for (int i = 0; i < l->count; i++) n += zpTextIsListLabel(l->chars[i]);
+    return n;
+  }
+
+  // The label must be the bullet then a tab, both flagged, then the text.
+  static void expectLabel(ZPTLine* l, ichar bullet, const std::u16string& rest) {
+    ASSERT_GE(l->count, 2);
+    EXPECT_TRUE(zpTextIsListLabel(l->chars[0]));
+    EXPECT_TRUE(zpTextIsListLabel(l->chars[1]));
+    EXPECT_EQ(zpTLGetUnichar(l, 0), bullet);
+    EXPECT_TRUE(zpTextIsTabChar(l->chars[1]));
+    EXPECT_EQ(labels(l), 2);
+    EXPECT_EQ(text(l).substr(2), rest);
+  }
+
+  // Positions of the stops named Bullet in the paragraph's own Tabs.
+  static std::vector<float> bulletTabs(ZPTLine* l) {
+    std::vector<float> out;
+    ZPObj* tabs = zpDictGet(para(l), "Tabs", ZPOBJ_ARRAY);
+    dvkErrorClear();
+    for (int32_t i = 0; tabs && i < zpArrayGetCount(tabs->payload.array); i++) {
+      ZPDict* tab = zpObjGetDict(zpArrayGet(tabs->payload.array, i));
+      ZPName* name = zpStyleGetName(tab, "Name");
+      if (name && std::string(zpNameGetStr(name)) == "Bullet") out.push_back(zpTabGetPos(tab));
+    }
+    return out;
+  }
+};
+
+TEST_F(ListTest, MissingLevelsAreMadeFromTheDefaultBulletEachIndentedFurther) {
+  std::string was = zpGetDefaultFont() ? zpGetDefaultFont() : "";
+  ASSERT_EQ(zpDocCountListLevels(doc), 0);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 0, 0), nullptr);
+  // Without a font that shows U+2022 no level is made.
+  zpSetDefaultFont("");
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 1, 0), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_DOES_NOT_EXIST);
+  EXPECT_STREQ(dvkErrorGetMessage(), "No bullet found in default font ()");
+  EXPECT_EQ(zpDocCountListLevels(doc), 0);
+
+  zpSetDefaultFont("LiberationSans");
+  ZPDict* third = zpDocGetListLevelStyle(doc, 3, 0);
+  zpSetDefaultFont(was.c_str());
+  ASSERT_NE(third, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocCountListLevels(doc), 3);
+  const float start[] = {36, 54, 72}, tab[] = {0, 54, 72};
+  for (int v = 1; v <= 3; v++) {
+    ZPDict* d = zpDocGetListLevelStyle(doc, v, 0);
+    EXPECT_FLOAT_EQ(zpStyleGetReal(d, "StartIndent"), start[v - 1]) << v;
+    EXPECT_FLOAT_EQ(zpStyleGetReal(d, "TextIndent"), -18) << v;
+    EXPECT_EQ(zpStyleGetInt(d, "TabPos"), tab[v - 1]) << v;
+    EXPECT_EQ(zpStyleGetInt(d, "Char"), 0x2022) << v;
+    EXPECT_NE(zpStyleGetFont(d), nullptr) << v;
+    EXPECT_EQ(zpDocGetListLevelOf(doc, d, nullptr), v);
+  }
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 3, 0), third);  // found, not made again
+  EXPECT_EQ(zpDocCountListLevels(doc), 3);
+  EXPECT_FLOAT_EQ(zpDocListIndentDelta(doc, 1, 3), 36);
+  EXPECT_EQ(zpDocGetListLevelOf(doc, nullptr, nullptr), 1);
+  EXPECT_EQ(zpDocGetListLevelOf(doc, zpDictCreate(doc), nullptr), 0);
+}
+
+TEST_F(ListTest, LevelsOfAGalleyComeFirstAndDuplicatesAndOrderAreTidied) {
+  ZPDict* deep = level(72, -18, '-');
+  ZPDict* a = level(36, -18, '*');
+  ZPDict* twin = level(36, -18, '*');
+  ZPDict* own = level(20, -10, 'o');
+  zpStyleSetInt(own, "GID", 7);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 1, 7), own);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 1, 0), deep);
+  EXPECT_EQ(zpDocFindListLevelByGID(zpDocGetNamedStyles(doc, zpNameIntern("Bullet")), 0, 7), own);
+  EXPECT_EQ(zpDocFindListLevelByGID(zpDocGetNamedStyles(doc, zpNameIntern("Bullet")), 1, 7), nullptr);
+  EXPECT_EQ(zpDocDedupListLevels(doc), 1);
+  zpDocSortListLevels(doc);
+  ASSERT_EQ(zpDocCountListLevels(doc), 3);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 1, 0), own);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 2, 0), a);
+  EXPECT_EQ(zpDocGetListLevelStyle(doc, 3, 0), deep);
+  (void)twin;
+}
+
+TEST_F(ListTest, ATwoLevelListGetsLabelsThatFollowALevelChange) {
+  level(36, -18, '*');
+  level(54, -18, '-', 72);
+  std::vector<ZPTLine*> l = paras({"ab\n", "cd\n"});
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 1), 1) << dvkErrorGetMessage();
+  EXPECT_EQ(zpTLSetListLevel(l[1], para(l[1]), 2, 2), 1) << dvkErrorGetMessage();
+  expectLabel(l[0], '*', u"ab\n");
+  expectLabel(l[1], '-', u"cd\n");
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "StartIndent"), 36);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "TextIndent"), -18);
+  EXPECT_EQ(bulletTabs(l[0]), std::vector<float>{36});  // TabPos 0: at StartIndent
+  EXPECT_EQ(bulletTabs(l[1]), std::vector<float>{72});
+  EXPECT_EQ(zpStyleGetInt(para(l[1]), "ListLevel"), 2);
+
+  // The caret passes over the labels: back from the first letter lands in the paragraph before.
+  ZPTLine* cl = l[1];
+  int32_t ci = 2;
+  ASSERT_EQ(zpTLStepBackward(&cl, &ci), 1);
+  EXPECT_EQ(cl, l[0]);
+
+  // The same level again changes nothing; another level moves indents, stop and label together.
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 1), 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 2), 1);
+  expectLabel(l[0], '-', u"ab\n");
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "StartIndent"), 54);
+  EXPECT_EQ(bulletTabs(l[0]), std::vector<float>{72});
+
+  // Leaving the list: the label goes with the next application of labels.
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 0), 1);
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListType"), 0);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "StartIndent"), 0);
+  EXPECT_TRUE(bulletTabs(l[0]).empty());
+  l[0]->needsReflow = 1;
+  l[1]->needsReflow = 0;
+  EXPECT_EQ(zpTLChainApplyListLabels(l[0]), 0);
+  EXPECT_EQ(text(l[0]), u"ab\n");
+  EXPECT_EQ(labels(l[0]), 0);
+  expectLabel(l[1], '-', u"cd\n");
+}
+
+TEST_F(ListTest, ATypedBulletAndLeadingSpaceGiveWayToTheLabel) {
+  level(36, -18, '*');
+  std::vector<ZPTLine*> l = paras({" * * ab\n", "\n"});
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 1) << dvkErrorGetMessage();
+  // Only the first typed bullet is taken: the second is text.
+  expectLabel(l[0], '*', u"* ab\n");
+  EXPECT_EQ(l[0]->count, 7);
+  // Applying again refreshes without adding a second label.
+  l[0]->needsReflow = 1;
+  EXPECT_EQ(zpTLChainApplyListLabels(l[0]), 0);
+  EXPECT_EQ(l[0]->count, 7);
+  expectLabel(l[0], '*', u"* ab\n");
+}
+
+TEST_F(ListTest, AnEmptyParagraphTakesTheLabelSizeFromTheLevel) {
+  ZPDict* d = level(36, -18, '*');
+  zpStyleSetReal(d, "FSze", 20);
+  zpStyleSetReal(d, "FontSize", 0.5f);
+  std::vector<ZPTLine*> l = paras({"\n"});
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 1) << dvkErrorGetMessage();
+  ASSERT_EQ(l[0]->count, 3);
+  EXPECT_TRUE(zpTextIsListLabel(l[0]->chars[0]));
+  EXPECT_NEAR(zpTextGetFontSize(l[0]->chars[0]), 10, 0.01);
+  EXPECT_NEAR(zpTextGetFontSize(l[0]->chars[1]), 20, 0.01);
+}
+
+TEST_F(ListTest, RefusedAndUntouchedParagraphs) {
+  level(36, -18, '*');
+  std::vector<ZPTLine*> l = paras({"ab\n", "cd\n"});
+  zpSetDoBullets(0);
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 0);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_AVAILABLE);
+  EXPECT_STREQ(dvkErrorGetMessage(), "Enable 'Do Bullets' to use bullets");
+  EXPECT_EQ(text(l[0]), u"ab\n");
+  zpSetDoBullets(1);
+  // Tab stops of its own (not inheriting the field) keep a paragraph out of lists.
+  ZPDict* tab = zpStyleAddTab(para(l[1]), ZPTAB_LEFT, 100);
+  zpStyleSetInt(tab, "TabInheritsFID", 0);
+  EXPECT_EQ(zpTLParaHasOwnTabs(l[1]), 1);
+  EXPECT_EQ(zpTLParaHasOwnTabs(l[0]), 0);
+  EXPECT_EQ(zpTLSetListLevel(l[1], para(l[1]), 1, 1), 0);
+  EXPECT_EQ(text(l[1]), u"cd\n");
+  EXPECT_EQ(zpStyleGetInt(para(l[1]), "ListLevel"), 0);
+  // Asking for the recognised level of a paragraph without a typed bullet leaves the list.
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 1);
+  EXPECT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, -1), 1);
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListLevel"), 0);
+}
+
+TEST_F(ListTest, RemovingLabelsStopsAtTheParagraphMark) {
+  level(36, -18, '*');
+  std::vector<ZPTLine*> l = paras({"ab", "cd\n", "ef\n"});
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 1, 1), 1) << dvkErrorGetMessage();
+  ASSERT_EQ(zpTLSetListLevel(l[2], para(l[2]), 1, 1), 1) << dvkErrorGetMessage();
+  // A stray label later in the paragraph (left by an edit) goes; the kept label stays in mode 2.
+  at(l[1], 1)->flags |= ZPTEXT_LIST_LABEL;
+  EXPECT_EQ(zpTLRemoveListLabels(l[1], para(l[1]), 2), 0);
+  EXPECT_EQ(text(l[1]), u"c\n");
+  expectLabel(l[0], '*', u"ab");
+  // Mode 1 takes the whole label and the bullet stop, and never the next paragraph's.
+  EXPECT_EQ(zpTLRemoveListLabels(l[0], para(l[0]), 1), 0);
+  EXPECT_EQ(text(l[0]), u"ab");
+  EXPECT_TRUE(bulletTabs(l[0]).empty());
+  expectLabel(l[2], '*', u"ef\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListTest, UndoTakesTheParagraphOutOfTheListAgain) {
+  level(36, -18, '*');
+  std::vector<ZPTLine*> l = paras({"ab\n"});
+  ZPSelect* select = zpDocGetSelect(doc);
+  ASSERT_EQ(zpSelectUndoBegin(select, "list"), 0);
+  ASSERT_EQ(zpTLSetListLevel(l[0], para(l[0]), 2, 1), 1) << dvkErrorGetMessage();
+  zpSelectUndoEndMark(select);
+  expectLabel(l[0], '*', u"ab\n");
+  zpUndoInfoFree(zpSelectUndoRun(select));
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListLevel"), 0);
+  EXPECT_EQ(zpStyleGetInt(para(l[0]), "ListType"), 0);
+  EXPECT_FLOAT_EQ(zpTLGetParaReal(l[0], "StartIndent"), 0);
+  l[0]->needsReflow = 1;
+  EXPECT_EQ(zpTLChainApplyListLabels(l[0]), 0);
+  EXPECT_EQ(text(l[0]), u"ab\n");
+}
+
+}  // namespace
