@@ -17,6 +17,8 @@
 #include "text/zptlreflow.h"
 #include "content/zpvisual.h"
 #include "pdf/zpparsecontext.h"
+#include "edit/zptlselect.h"
+#include "edit/zpselectundo.h"
 #include "pdf/zpsettings.h"
 #include "runtime/ichar.h"
 #include "runtime/zpmatrix.h"
@@ -594,23 +596,120 @@ int32_t zpTLCreateDotLeaderTabs(ZPTLine* line) {
 }
 
 // ---- Stops of a text selection ---------------------------------------------------------------------
-// Reaching the paragraphs of a selection and recording a stop's undo entry are the editing layer's;
-// this module may not reach them yet.
 
-ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect*) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;
+namespace {
+
+// Calls fn(first line) for each paragraph the selection touches, in order.
+template <class Fn>
+int forSelectedParas(ZPTLSelect* selection, Fn fn) {
+  ZPTLine *startLine = nullptr, *endLine = nullptr;
+  int32_t startIndex = 0, endIndex = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &startLine, &startIndex) ||
+      !zpTLSelectGetEndChar(selection, &endLine, &endIndex))
+    return 0;
+  int32_t guard = kMaxChainLines;
+  ZPTLine* l = zpTLGetParaFirstLine(startLine);
+  while (l && guard > 0) {
+    if (int rc = fn(l)) return rc;
+    bool last = false;
+    for (; l && guard-- > 0; l = l->next) {
+      if (l == endLine) last = true;
+      if (zpTLEndsWithParaMark(l)) break;
+    }
+    if (last || !l) break;
+    l = l->next;
+  }
+  return 0;
 }
 
-ZPDict* zpTLSelectAddTab(ZPTLSelect*, int, float) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;
+}  // namespace
+
+ZPArray* zpTLSelectGetCommonTabs(ZPTLSelect* selection) {
+  ZPDict* first = nullptr;
+  forSelectedParas(selection, [&first](ZPTLine* l) {
+    first = zpTLGetParaAttribs(l, nullptr);
+    return 1;
+  });
+  dvkErrorClear();
+  ZPArray* tabs = ownTabs(first);
+  ZPDoc* doc = first ? first->doc : nullptr;
+  if (!tabs || !doc) return nullptr;
+  if (!doc->defaultTabs && zpDocBuildDefaultTabs(doc) != 0) return nullptr;
+  // The scratch array lives with the document's default stops, made once with room for 128.
+  ZPDictEntry* held = zpDictFind(doc->defaultTabs, zpNameIntern("CommonTabs"));
+  ZPArray* common = held && held->value.kind == ZPOBJ_ARRAY ? held->value.payload.array : nullptr;
+  if (!common) {
+    common = zpArrayCreate(doc, 128);
+    if (!common || zpDictPutArray(doc->defaultTabs, "CommonTabs", common) != 0) return nullptr;
+  }
+  common->count = 0;
+  for (int32_t i = 0; i < tabs->count && common->count < 128; i++) {
+    ZPDict* tab = stopAt(tabs, i);
+    if (!tab) continue;
+    float pos = zpTabGetPos(tab);
+    bool everywhere = forSelectedParas(selection, [pos](ZPTLine* l) {
+      ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+      dvkErrorClear();
+      return zpStyleFindTabX(para, pos, 0.01f) || pos == 0 ? 0 : 1;
+    }) == 0;
+    ZPObj value;
+    if (everywhere && zpArrayAppend(common, zpObjSetDict(tab, &value)) != 0) return nullptr;
+  }
+  return common->count ? common : nullptr;
 }
 
-int zpTLSelectRemoveTab(ZPTLSelect*, ZPDict*) { return dvkErrorNotInVersion(__func__); }
-int zpTLSelectSetTabType(ZPTLSelect*, ZPDict*, int) { return dvkErrorNotInVersion(__func__); }
-int zpTLSelectSetTabLeader(ZPTLSelect*, ZPDict*, int32_t) { return dvkErrorNotInVersion(__func__); }
-int zpTLSelectMoveTab(ZPTLSelect*, ZPDict*, float) { return dvkErrorNotInVersion(__func__); }
+ZPDict* zpTLSelectAddTab(ZPTLSelect* selection, int kind, float pos) {
+  ZPDict* first = nullptr;
+  int rc = forSelectedParas(selection, [&](ZPTLine* l) {
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    if (!para) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    ZPDict* tab = zpStyleAddTab(para, kind, pos);
+    if (!tab) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!first) first = tab;
+    zpTLSetParaChanged(l);
+    return 0;
+  });
+  return rc ? nullptr : first;
+}
+
+namespace {
+
+// fn(paragraph's line, its stop at the tab's Pos) for each selected paragraph that has one.
+template <class Fn>
+int forSelectedStops(ZPTLSelect* selection, ZPDict* tab, Fn fn) {
+  if (!tab) return 0;
+  float pos = zpTabGetPos(tab);
+  return forSelectedParas(selection, [&](ZPTLine* l) {
+    ZPDict* para = zpTLGetParaAttribs(l, nullptr);
+    dvkErrorClear();
+    ZPDict* stop = zpStyleFindTabX(para, pos, 0.01f);
+    if (!stop) return 0;
+    zpTLSetParaChanged(l);
+    return fn(l, para, stop);
+  });
+}
+
+}  // namespace
+
+int zpTLSelectRemoveTab(ZPTLSelect* selection, ZPDict* tab) {
+  return forSelectedStops(selection, tab, [](ZPTLine*, ZPDict* para, ZPDict* stop) { return zpStyleRemoveTab(para, stop); });
+}
+
+int zpTLSelectSetTabType(ZPTLSelect* selection, ZPDict* tab, int kind) {
+  return forSelectedStops(selection, tab, [kind](ZPTLine*, ZPDict*, ZPDict* stop) { return zpTabSetType(stop, kind); });
+}
+
+int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader) {
+  return forSelectedStops(selection, tab,
+                          [leader](ZPTLine*, ZPDict*, ZPDict* stop) { return zpStyleSetTabLeader(stop, leader); });
+}
+
+int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos) {
+  return forSelectedStops(selection, tab, [pos](ZPTLine* l, ZPDict*, ZPDict* stop) {
+    if (int rc = zpTLUndoSaveTab(l, stop)) return rc;
+    return zpTabSetPos(stop, pos);
+  });
+}
 
 // ---- Tabs found in page text ----------------------------------------------------------------------
 

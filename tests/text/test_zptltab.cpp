@@ -182,15 +182,40 @@ TEST_F(TabLineTest, ShiftingStopsLeavesTheBulletStop) {
   EXPECT_FLOAT_EQ(zpTabGetPos(bullet), 18);
 }
 
-TEST_F(TabLineTest, SelectionStopsAreNotInThisVersion) {
-  ZPTLine* a = paraLine("ab", zpDictCreate(doc));
-  ZPTLSelect* all = zpTLSelectRange(a, 0, a, a->count - 1);
-  ASSERT_NE(all, nullptr);
-  EXPECT_EQ(zpTLSelectGetCommonTabs(all), nullptr);
-  EXPECT_EQ(zpTLSelectAddTab(all, ZPTAB_LEFT, 100), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpTLSelectMoveTab(all, nullptr, 1), DVK_ERR_NOT_IN_VERSION);
-  free(all);
+TEST_F(TabLineTest, SelectionStopsChangeInEveryParagraph) {
+  ZPDict* p1 = zpDictCreate(doc);
+  ZPDict* p2 = zpDictCreate(doc);
+  ZPTLine* a = paraLine("ab", p1);
+  ZPTLine* b = paraLine("cd", p2, a);
+  ZPTLSelect* both = zpTLSelectRange(a, 0, b, b->count - 1);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(zpTLSelectGetCommonTabs(both), nullptr);
+  ZPDict* stop = zpTLSelectAddTab(both, ZPTAB_RIGHT, 100);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(zpStyleFindTab(p1, 100), stop);
+  ASSERT_NE(zpStyleFindTab(p2, 100), nullptr);
+  ASSERT_NE(zpStyleAddTab(p1, ZPTAB_LEFT, 50), nullptr);  // the first paragraph's alone
+
+  ZPArray* common = zpTLSelectGetCommonTabs(both);
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->count, 1);
+  EXPECT_EQ(common->items[0].payload.dict, stop);
+
+  ASSERT_EQ(zpTLSelectSetTabType(both, stop, ZPTAB_CENTER), 0);
+  ASSERT_EQ(zpTLSelectSetTabLeader(both, stop, '-'), 0);
+  ASSERT_EQ(zpTLSelectMoveTab(both, stop, 120), 0);
+  for (ZPDict* p : {p1, p2}) {
+    ZPDict* moved = zpStyleFindTab(p, 120);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(zpTabGetType(moved), ZPTAB_CENTER);
+    EXPECT_EQ(zpStyleGetTabLeader(moved), '-');
+    EXPECT_EQ(zpStyleFindTab(p, 100), nullptr);
+  }
+  ASSERT_EQ(zpTLSelectRemoveTab(both, zpStyleFindTab(p2, 120)), 0);
+  EXPECT_EQ(zpStyleFindTab(p1, 120), nullptr);
+  EXPECT_EQ(zpStyleFindTab(p2, 120), nullptr);
+  EXPECT_NE(zpStyleFindTab(p1, 50), nullptr);
+  free(both);
 }
 
 // Page text whose words line up after runs of blanks: a column of three or more lines becomes tabs
