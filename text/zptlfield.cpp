@@ -16,10 +16,12 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
-#include "text/pending_lists43.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptline.h"
+#include "edit/zpcharedit.h"
+#include "edit/zptlselect.h"
+#include "text/zptltab.h"
 
 namespace {
 

@@ -359,7 +359,6 @@ int32_t zpTLGetLinkedPage(ZPTLine* line) {
 int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 
 int zpTLFinishNewLines(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
-int zpTLCreateTabs(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 
 void zpTLNearestInit(ZPTLNearest* list) {

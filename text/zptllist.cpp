@@ -17,13 +17,14 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
-#include "text/pending_lists43.h"
 #include "text/zpstyle.h"
 #include "text/zptext.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselectundo.h"
 
 namespace {
 

@@ -824,7 +824,7 @@ int zpTLMakeTabs(ZPTLine* line, float x, int32_t n) {
   return 0;
 }
 
-int zpTLCreateTabsFromPage(ZPTLine* line) {
+int zpTLCreateTabs(ZPTLine* line) {
   if (!line || !zpGetDetectTabs()) return 0;
   int32_t leaders = zpTLCreateDotLeaderTabs(line);
   if (leaders < 0) return -leaders;

@@ -99,7 +99,6 @@ int zpGalleyScaleTabs(ZPTextGalley* galley, float scale);
 int32_t zpTLRemoveTabChars(ZPTLine* line);
 
 // ---- Stops of a text selection (each paragraph the selection touches) ------------------------------
-// Until this module may reach the editing layer's selections, each answers DVK_ERR_NOT_IN_VERSION.
 struct ZPTLSelect;
 // The stops of the first paragraph that every paragraph has (within 0.01), in a scratch array the
 // document keeps and reuses on each call; NULL when none.
@@ -127,8 +126,8 @@ int32_t zpTLCountTabColumn(ZPTLine* line, float x);
 // The blank before x in n lines from the line becomes a tab; their paragraphs get a left stop at x.
 int zpTLMakeTabs(ZPTLine* line, float x, int32_t n);
 // With tab detection on: dot leaders, then columns of wide gaps in new lines become tabs. 0 or an
-// error code. (The body of zpTLCreateTabs, whose declaration lives with the galley steps.)
-int zpTLCreateTabsFromPage(ZPTLine* line);
+// error code.
+int zpTLCreateTabs(ZPTLine* line);
 
 // ---- Trailers: leaders from a line's end to its box's end, while a page is written ---------------
 // Adds a trailer of the leader after the line's last character, filling to the box's end less the

@@ -236,7 +236,7 @@ TEST_F(TabLineTest, WordsAlignedAfterWideGapsBecomeTabs) {
     EXPECT_EQ(zpTLFindCharAtX(made[1], -3), -2);
     EXPECT_EQ(zpTLFindCharAtX(made[1], 22), -1);
     EXPECT_EQ(zpTLCountTabColumn(made[1], 20), lines - 1);
-    ASSERT_EQ(zpTLCreateTabsFromPage(made[0]), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(zpTLCreateTabs(made[0]), 0) << dvkErrorGetMessage();
     for (int k = 0; k < lines; k++) {
       std::u16string first(1, char16_t('a' + 2 * k));
       if (lines == 3) {
