@@ -298,6 +298,7 @@ namespace {
 
 constexpr int32_t kGutterMinLines = 4;   // lines that must show the gap
 constexpr float kGutterEms = 2.0f;       // a gutter is at least this many line sizes wide
+constexpr int32_t kGutterTries = 16;     // gaps tried as the gutter's place
 constexpr float kGutterCharsAside = 15;  // characters a cut line holds on average on each side
 
 struct GutterGap {
@@ -382,9 +383,13 @@ int splitAtGutter(DVKPage* page, GalleyInfo* info, DVKGalley* g) {
     // More than one wide gap in a line is a table row or tabbed text, never two columns.
     if (gaps[k].size() > 1) return 0;
   }
-  // Each gap proposes its middle; the first that every line respects is the gutter.
-  for (size_t from = 0; from < lines.size(); from++) {
+  // Each gap proposes its middle; the first that every line respects is the gutter. A gutter is
+  // the gap of most lines, so the first few gaps find it: trying every gap of a long galley would
+  // cost the square of its lines.
+  int32_t tries = 0;
+  for (size_t from = 0; from < lines.size() && tries < kGutterTries; from++) {
     if (gaps[from].empty()) continue;
+    tries++;
     const float x = (gaps[from][0].left + gaps[from][0].right) / 2;
     int32_t cut = 0;
     int64_t leftChars = 0, rightChars = 0;
@@ -429,7 +434,10 @@ int splitAtGutter(DVKPage* page, GalleyInfo* info, DVKGalley* g) {
       }
       if (gaps[k].empty()) continue;
       DVKLine* right = lineAlloc(page);
-      if (!right) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (!right) {
+        lineChainFree(head);  // the analysis fails; what was moved must not leak
+        return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
       lineSplitAt(right, lines[k], gaps[k][0].index);
       if (right->wordCount <= 0) {
         free(right);
