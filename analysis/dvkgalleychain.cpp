@@ -455,6 +455,15 @@ int pageColumnCount(DVKPage* page) {
     page->columnMode = 2;
     return 0;
   }
+  // While the text scan still builds lines, the galleys so far are only the page's top: an
+  // answer from them is given but not kept, or the first line's verdict (always one column)
+  // would stand for the whole page.
+  const bool scanning = page->firstLine && page->currentLine && page->currentLine != page->dummyLine;
+  const uint8_t before = page->columnMode;
+  auto answer = [&](int result) {
+    if (scanning) page->columnMode = before;
+    return result;
+  };
   GalleyInfo* info = page->galleyInfo;
   struct Column {
     DVKGalley* first;
@@ -473,7 +482,7 @@ int pageColumnCount(DVKPage* page) {
     if (c == columns.size()) {
       if (columns.size() >= 99) {
         page->columnMode = 2;
-        return 0;
+        return answer(0);
       }
       columns.push_back({g, 0});
     }
@@ -484,12 +493,12 @@ int pageColumnCount(DVKPage* page) {
   for (const Column& column : columns) {
     if (column.words > most) {
       page->columnMode = 1;
-      return 1;
+      return answer(1);
     }
   }
   if (columns.size() <= 1) {
     page->columnMode = 1;
-    return 1;
+    return answer(1);
   }
   page->columnMode = uint8_t(columns.size());
   if (galleyPageFeatures(page) & DVK_FEATURE_COLUMN_SORTING) {
@@ -503,7 +512,7 @@ int pageColumnCount(DVKPage* page) {
     for (int32_t i = 0; i < info->count; i++)
       if (columnOf[size_t(i)] >= 0) info->galleys[i]->orderKey = position[size_t(columnOf[size_t(i)])] + 1;
   }
-  return 0;
+  return answer(0);
 }
 
 namespace {

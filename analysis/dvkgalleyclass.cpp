@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/dvkcaptions.h"
 #include "analysis/dvkgalley.h"
@@ -21,6 +22,7 @@
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 #include "runtime/quad.h"
 
 namespace {
@@ -284,9 +286,229 @@ int galleySplit(DVKGalley* galley, int32_t n, DVKGalley** upper, DVKGalley** low
   return 0;
 }
 
+namespace {
+
+// ---- Columns drawn row by row ---------------------------------------------------------------
+// A page that draws each line of its left column and then the same line of its right one gives
+// the line builder words on one baseline in content order, so each row becomes one line across
+// the gutter and the page reads across both columns. A gutter shows as the one wide gap of many
+// lines at the same place, crossed by no word of the galley: those lines are cut there and the
+// right-hand parts become a galley of their own, which the column analysis then reads after the
+// left one.
+
+constexpr int32_t kGutterMinLines = 4;   // lines that must show the gap
+constexpr float kGutterEms = 2.0f;       // a gutter is at least this many line sizes wide
+constexpr int32_t kGutterTries = 16;     // gaps tried as the gutter's place
+constexpr float kGutterCharsAside = 15;  // characters a cut line holds on average on each side
+
+struct GutterGap {
+  int32_t index;  // first word right of the gap
+  float left, right;
+};
+
+float lineSize(const DVKLine* line) {
+  if (line->mainSize > 0) return line->mainSize;
+  return line->wordCount > 0 && line->words[0] ? line->words[0]->size : 0;
+}
+
+// The lines of g in order: each paragraph's chain up to the next paragraph item.
+std::vector<DVKLine*> galleyLines(const DVKGalley* g) {
+  std::vector<DVKLine*> lines;
+  for (int32_t p = 0; p < slots(g); p++) {
+    DVKLine* first = g->paras[p];
+    int32_t guard = 0;
+    for (DVKLine* line = first; line && guard < 100000; line = line->next, guard++) {
+      if (line != first && line->paragraph != first->paragraph) break;
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The characters of a word's text other than white space.
+int64_t wordChars(const DVKWord* word) {
+  int64_t n = 0;
+  for (int32_t i = 0; word && word->text && word->text[i] && i < DVK_LINE_TEXT_UNITS; i++)
+    if (!icharIsSpace(word->text[i])) n++;
+  return n;
+}
+
+// The wide gaps of a line between words in left-to-right order; false when its words are not.
+bool wideGaps(const DVKLine* line, std::vector<GutterGap>* gaps) {
+  gaps->clear();
+  const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+  const float wide = kGutterEms * lineSize(line);
+  if (n < 1 || wide <= 0) return false;
+  for (int32_t i = 0; i < n; i++) {
+    if (!line->words[i]) return false;
+    if (i == 0) continue;
+    const ZPRect& a = line->words[i - 1]->box;
+    const ZPRect& b = line->words[i]->box;
+    if (b.left < a.left) return false;
+    if (b.left - a.right >= wide) gaps->push_back({i, a.right, b.left});
+  }
+  return true;
+}
+
+// Takes line out of the chain of its paragraph in g, which must hold another line.
+void unlinkLine(DVKGalley* g, DVKLine* line) {
+  for (int32_t p = 0; p < slots(g); p++) {
+    if (g->paras[p] != line) continue;
+    g->paras[p] = line->next;
+    if (line->paragraph) line->paragraph->lines = line->next;
+    line->next = nullptr;
+    return;
+  }
+  for (int32_t p = 0; p < slots(g); p++) {
+    int32_t guard = 0;
+    for (DVKLine* prev = g->paras[p]; prev && guard < 100000; prev = prev->next, guard++) {
+      if (prev->next == line) {
+        prev->next = line->next;
+        line->next = nullptr;
+        return;
+      }
+    }
+  }
+}
+
+// Cuts g at a gutter when one runs down it; 0 (cut or not) or an error code.
+int splitAtGutter(DVKPage* page, GalleyInfo* info, DVKGalley* g) {
+  const DVKZone* zone = zoneFind(page, g->hdr.zone);
+  if (g->cell || (zone && (zone->flags & DVK_ZONE_TABLE_CELL))) return 0;
+  std::vector<DVKLine*> lines = galleyLines(g);
+  if (lines.size() < size_t(kGutterMinLines)) return 0;
+  std::vector<std::vector<GutterGap>> gaps(lines.size());
+  for (size_t k = 0; k < lines.size(); k++) {
+    if (!wideGaps(lines[k], &gaps[k])) return 0;
+    // More than one wide gap in a line is a table row or tabbed text, never two columns.
+    if (gaps[k].size() > 1) return 0;
+  }
+  // Each gap proposes its middle; the first that every line respects is the gutter. A gutter is
+  // the gap of most lines, so the first few gaps find it: trying every gap of a long galley would
+  // cost the square of its lines.
+  int32_t tries = 0;
+  for (size_t from = 0; from < lines.size() && tries < kGutterTries; from++) {
+    if (gaps[from].empty()) continue;
+    tries++;
+    const float x = (gaps[from][0].left + gaps[from][0].right) / 2;
+    int32_t cut = 0;
+    int64_t leftChars = 0, rightChars = 0;
+    bool crossed = false;
+    std::vector<bool> whollyRight(lines.size(), false);
+    for (size_t k = 0; k < lines.size() && !crossed; k++) {
+      const DVKLine* line = lines[k];
+      const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+      if (!gaps[k].empty() && gaps[k][0].left < x && x < gaps[k][0].right) {
+        cut++;
+        for (int32_t i = 0; i < n; i++) (i < gaps[k][0].index ? leftChars : rightChars) += wordChars(line->words[i]);
+      } else if (line->words[0]->box.left > x) {
+        // A row whose left part the builder put on the line before: the line moves across whole,
+        // unless it is all its paragraph holds.
+        bool opens = false;
+        for (int32_t p = 0; p < slots(g); p++) opens = opens || g->paras[p] == line;
+        crossed = opens && (k + 1 >= lines.size() || lines[k + 1]->paragraph != line->paragraph ||
+                            lines[k + 1]->words[0]->box.left > x);
+        whollyRight[k] = true;
+      } else {
+        // Otherwise a line without the gap must lie wholly left of it (a short last line of the
+        // left column); a word across it means no gutter.
+        crossed = line->words[n - 1]->box.right > x;
+      }
+    }
+    if (crossed || cut < kGutterMinLines) continue;
+    if (float(leftChars) < kGutterCharsAside * float(cut) || float(rightChars) < kGutterCharsAside * float(cut))
+      continue;
+
+    DVKLine* head = nullptr;
+    DVKLine* tail = nullptr;
+    for (size_t k = 0; k < lines.size(); k++) {
+      if (whollyRight[k]) {
+        unlinkLine(g, lines[k]);
+        DVKLine* right = lines[k];
+        right->paragraph = nullptr;
+        right->flags &= ~uint32_t(DVK_LINE_GAPPY_SPLIT);
+        if (tail) tail->next = right;
+        else head = right;
+        tail = right;
+        continue;
+      }
+      if (gaps[k].empty()) continue;
+      DVKLine* right = lineAlloc(page);
+      if (!right) {
+        lineChainFree(head);  // the analysis fails; what was moved must not leak
+        return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
+      lineSplitAt(right, lines[k], gaps[k][0].index);
+      if (right->wordCount <= 0) {
+        free(right);
+        continue;
+      }
+      // Not the second half of a paragraph line: the start of a line of the other column.
+      right->flags &= ~uint32_t(DVK_LINE_GAPPY_SPLIT);
+      right->paragraph = nullptr;
+      right->next = nullptr;
+      if (tail) tail->next = right;
+      else head = right;
+      tail = right;
+    }
+    if (!head) return 0;
+    head->flags |= DVK_LINE_NEW_PARA;
+    // The left parts keep their paragraphs; their boxes shrink to what is left.
+    bool first = true;
+    for (int32_t p = 0; p < slots(g); p++) {
+      DVKLine* para = g->paras[p];
+      if (!para) continue;
+      ZPRect box = linesGetBox(para);
+      if (para->paragraph) para->paragraph->hdr.box = box;
+      if (first) g->hdr.box = box;
+      else dvkRectUnion(&g->hdr.box, &g->hdr.box, &box);
+      first = false;
+    }
+    DVKParaInfo* para = dvkPageAddParaInfo(page, head);
+    if (!para) {
+      lineChainFree(head);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    // The new galley belongs to no table cell, whatever cell the scan ended in.
+    DVKCell* cell = page->paraCell;
+    page->paraCell = nullptr;
+    int rc = galleyNewFromPara(page, info, para);
+    page->paraCell = cell;
+    if (rc) return rc;
+    DVKGalley* made = info->galleys[info->count - 1];
+    made->hdr.zone = g->hdr.zone;
+    made->hdr.entity = g->hdr.entity;
+    // Creation order is the order the column links follow: the right part goes after g and the
+    // other galleys of the left column, before the first galley right of the gutter below it.
+    int32_t at = 0;
+    while (at < info->count - 1 && info->galleys[at] != g) at++;
+    int32_t to = at + 1;
+    while (to < info->count - 1) {
+      const ZPRect& box = info->galleys[to]->hdr.box;
+      if (box.left >= x && box.top < made->hdr.box.top) break;
+      to++;
+    }
+    for (int32_t k = info->count - 1; k > to; k--) {
+      info->galleys[k] = info->galleys[k - 1];
+      info->galleys[k]->index = k;
+    }
+    info->galleys[to] = made;
+    made->index = to;
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int classifySplitAtObstacles(DVKPage* page) {
   GalleyInfo* info = page ? page->galleyInfo : nullptr;
   if (!info) return 0;
+  // A gutter is an obstacle too; each cut galley's right part is looked at again in turn, so a
+  // page of three columns drawn row by row is cut twice.
+  for (int32_t i = 0; i < info->count && i < kMaxRestarts; i++) {
+    if (int rc = splitAtGutter(page, info, info->galleys[i])) return rc;
+  }
   for (int32_t restarts = 0; restarts < kMaxRestarts; restarts++) {
     bool split = false;
     for (int32_t i = 0; i < info->count && !split; i++) {

@@ -296,6 +296,23 @@ TEST(GalleyChains, APageWithATableIsNeverSingleColumn) {
   EXPECT_EQ(t.page->columnMode, 2);
 }
 
+TEST(GalleyChains, TheColumnVerdictIsKeptOnlyOnceTheScanIsOver) {
+  GalleyPage t;
+  for (int i = 0; i < 4; i++) t.alone(t.para(kLeft[0], kRight[0], 750 - float(i) * 150, 3));
+  // Mid-scan, with only the top of the left column made, the page looks like one column; the
+  // answer must not stand for the rest of the page.
+  DVKLine* open = t.line(kLeft[1], kRight[1], 750, 10, {u"lorem"});
+  t.page->firstLine = t.page->currentLine = open;
+  EXPECT_TRUE(pageColumnCount(t.page));
+  EXPECT_EQ(t.page->columnMode, 0);
+  t.page->firstLine = nullptr;
+  t.page->currentLine = nullptr;
+  lineChainFree(open);
+  for (int i = 0; i < 4; i++) t.alone(t.para(kLeft[1], kRight[1], 750 - float(i) * 150, 3));
+  EXPECT_FALSE(pageColumnCount(t.page));
+  EXPECT_EQ(t.page->columnMode, 2);
+}
+
 TEST(GalleyChains, OnASingleColumnPageSideBySideColumnsJoinLeftToRight) {
   GalleyPage t;
   DVKGalley* column[3];

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvkgalleyclass.h"
@@ -89,6 +91,132 @@ TEST(GalleySplit, AOneCharacterParagraphUnderAnObstacleStartsItsOwnGalley) {
       EXPECT_EQ(r->paras[0], initial->lines);
       EXPECT_EQ(t.galley(2)->paraCount, 1);
     }
+  }
+}
+
+namespace {
+
+// A row of a page drawn row by row: the left column's line and the right column's, one line of
+// the builder; a part given as nullptr is left out.
+DVKLine* row(GalleyPage& t, float baseline, const char16_t* left, const char16_t* right, float rightX = 310) {
+  DVKLine* l = t.line(50, 290, baseline, 10, {left ? left : right});
+  if (!left) {
+    // The row's right part alone: moved over to where the right column stands.
+    const float shift = rightX - l->words[0]->box.left;
+    l->words[0]->box.left += shift;
+    l->words[0]->box.right += shift;
+    for (ZPPoint& pt : l->words[0]->quad.pt) pt.x += shift;
+    l->quad = l->words[0]->quad;
+    return l;
+  }
+  if (right) {
+    DVKWord* w = t.word(right, 10, rightX, baseline);
+    l->words[l->wordCount++] = w;
+    int32_t at = l->charCount;
+    for (const char16_t* c = right; *c; c++) l->text[at++] = *c;
+    l->text[at++] = DVK_WORD_BREAK;
+    l->charCount = at;
+    l->quad.pt[2].x = l->quad.pt[3].x = w->box.right;
+  }
+  return l;
+}
+
+std::u16string lineText(const DVKLine* l) {
+  std::u16string text;
+  for (int32_t i = 0; i < l->wordCount; i++) text += std::u16string(i ? u" " : u"") + l->words[i]->text;
+  return text;
+}
+
+// The texts of the lines of g's first paragraph.
+std::vector<std::u16string> texts(const DVKGalley* g) {
+  std::vector<std::u16string> out;
+  for (const DVKLine* l = g->paras[0]; l && out.size() < 100; l = l->next) out.push_back(lineText(l));
+  return out;
+}
+
+}  // namespace
+
+TEST(GalleySplit, ColumnsDrawnRowByRowAreCutAtTheirGutter) {
+  GalleyPage t;
+  // Six rows; the fourth row's right part the builder put on a line of its own.
+  DVKLine* lines[7] = {
+      row(t, 700, u"one left column line", u"one right column line"),
+      row(t, 688, u"two left column line", u"two right column line"),
+      row(t, 676, u"three left column ln", u"three right column ln"),
+      row(t, 664, u"four left column line", nullptr),
+      row(t, 652, nullptr, u"four right column line"),
+      row(t, 640, u"five left column line", u"five right column line"),
+      row(t, 628, u"six", nullptr),
+  };
+  for (int i = 0; i + 1 < 7; i++) lines[i]->next = lines[i + 1];
+  DVKGalley* whole = t.alone(dvkPageAddParaInfo(t.page, lines[0]));
+  DVKGalley* later = t.alone(t.para(310, 550, 600, 2));  // drawn after the rows, below the right column
+
+  ASSERT_EQ(classifySplitAtObstacles(t.page), 0);
+  ASSERT_EQ(t.info()->count, 3);
+  EXPECT_EQ(t.galley(0), whole);
+  EXPECT_EQ(t.galley(2), later);  // the right column comes before what was drawn below it
+  DVKGalley* right = t.galley(1);
+  EXPECT_EQ(texts(whole), (std::vector<std::u16string>{u"one left column line", u"two left column line",
+                                                       u"three left column ln", u"four left column line",
+                                                       u"five left column line", u"six"}));
+  EXPECT_EQ(texts(right), (std::vector<std::u16string>{u"one right column line", u"two right column line",
+                                                       u"three right column ln", u"four right column line",
+                                                       u"five right column line"}));
+  EXPECT_LT(whole->hdr.box.right, 300);
+  EXPECT_GE(right->hdr.box.left, 310);
+  EXPECT_EQ(right->paras[0]->paragraph->lines, right->paras[0]);
+  for (const DVKLine* l = right->paras[0]; l; l = l->next) EXPECT_FALSE(l->flags & DVK_LINE_GAPPY_SPLIT);
+}
+
+TEST(GalleySplit, AGalleyWithoutAClearGutterStaysWhole) {
+  struct Case {
+    const char* name;
+    const char16_t* left;
+    const char16_t* right;
+    float rightX;
+  };
+  // Each case gives the rows of a galley; no case has a gutter worth cutting.
+  const Case cases[] = {
+      {"gaps too narrow", u"one left column line", u"one right column line", 162},
+      {"too little on a side", u"Item", u"12.50", 310},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GalleyPage t;
+    DVKLine* first = nullptr;
+    DVKLine* last = nullptr;
+    for (int i = 0; i < 6; i++) {
+      DVKLine* l = row(t, 700 - float(i) * 12, c.left, c.right, c.rightX);
+      if (last) last->next = l;
+      else first = l;
+      last = l;
+    }
+    t.alone(dvkPageAddParaInfo(t.page, first));
+    ASSERT_EQ(classifySplitAtObstacles(t.page), 0);
+    EXPECT_EQ(t.info()->count, 1);
+  }
+  // A line across the gutter, or a row of a table with more than one wide gap.
+  for (int variant = 0; variant < 2; variant++) {
+    SCOPED_TRACE(variant ? "a table row" : "a line across");
+    GalleyPage t;
+    DVKLine* first = nullptr;
+    DVKLine* last = nullptr;
+    for (int i = 0; i < 6; i++) {
+      DVKLine* l = i == 3 && variant == 0
+                       ? t.line(50, 550, 664, 10, {u"a line that runs right across the gutter of the page"})
+                       : row(t, 700 - float(i) * 12, u"one left column line", u"one right column line");
+      if (i == 3 && variant == 1) {
+        DVKWord* w = t.word(u"third column cell text", 10, 480, l->words[0]->box.bottom);
+        l->words[l->wordCount++] = w;
+      }
+      if (last) last->next = l;
+      else first = l;
+      last = l;
+    }
+    t.alone(dvkPageAddParaInfo(t.page, first));
+    ASSERT_EQ(classifySplitAtObstacles(t.page), 0);
+    EXPECT_EQ(t.info()->count, 1);
   }
 }
 
