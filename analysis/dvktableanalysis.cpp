@@ -780,7 +780,9 @@ int tableBuildGrid(DVKTableInfo* info, int final, float share) {
 // the other columns' lines empty. Only where the rules are fewer than the text rows (a grid ruled
 // row by row has one more), so a fully ruled table keeps its cells of several lines.
 void tableSplitUnruledRows(DVKTableInfo* info) {
-  if (!info || !info->rowLines || !info->columnLines || info->rowLineCount >= info->bandCount) return;
+  if (!info || !info->rowLines || !info->columnLines || info->columnLineCount <= 0 ||
+      info->rowLineCount >= info->bandCount)
+    return;
   const int32_t columns = info->columnLineCount + 1;
   auto columnOf = [info](float x) {
     int32_t c = 0;
@@ -864,8 +866,8 @@ int tableAnalyse(DVKPage* page, const ZPRect* box, uint32_t flags, float share, 
       tableMergeLines(info->columnLines, &info->columnLineCount);
       tableSortLines(info->rowLines, info->rowLineCount, 0);
       tableMergeLines(info->rowLines, &info->rowLineCount);
+      tableSplitUnruledRows(info);
     }
-    tableSplitUnruledRows(info);
   }
   // The gap searches and the provisional grid leave their errors recorded; the final grid decides.
   rc = tableBuildGrid(info, 1, c);
