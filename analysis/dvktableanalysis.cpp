@@ -773,6 +773,53 @@ int tableBuildGrid(DVKTableInfo* info, int final, float share) {
 
 // ---- The analysis ---------------------------------------------------------------------------
 
+// Rules that frame a table and its heading leave the body's rows without a rule between them
+// (the usual typeset tabular). Read by the rules alone, each such body column would become one
+// cell spanning all its rows. Two neighbouring text rows that no rule parts are taken as rows of
+// their own when both have text in every column: a cell whose text wraps onto more lines leaves
+// the other columns' lines empty. Only where the rules are fewer than the text rows (a grid ruled
+// row by row has one more), so a fully ruled table keeps its cells of several lines.
+void tableSplitUnruledRows(DVKTableInfo* info) {
+  if (!info || !info->rowLines || !info->columnLines || info->columnLineCount <= 0 ||
+      info->rowLineCount >= info->bandCount)
+    return;
+  const int32_t columns = info->columnLineCount + 1;
+  auto columnOf = [info](float x) {
+    int32_t c = 0;
+    while (c < info->columnLineCount && x >= info->columnLines[c].position) c++;
+    return c;
+  };
+  // Which columns hold text, band by band.
+  std::vector<std::vector<char>> filled(static_cast<size_t>(info->bandCount), std::vector<char>(columns, 0));
+  for (int32_t i = 0; i < info->wordCount; i++) {
+    const DVKTabWord& word = info->words[i];
+    if (word.row < 0 || word.row >= info->bandCount) continue;
+    filled[word.row][columnOf(word.box.left)] = 1;
+  }
+  auto full = [&](int32_t b) { return std::all_of(filled[b].begin(), filled[b].end(), [](char f) { return f != 0; }); };
+  const float middle = (info->wordsBox.left + info->wordsBox.right) / 2;
+  std::vector<float> added;
+  for (int32_t b = 0; b + 1 < info->bandCount; b++) {
+    const DVKTabBand& upper = info->rowBands[b];
+    const DVKTabBand& lower = info->rowBands[b + 1];
+    if (!full(b) || !full(b + 1)) continue;
+    const float cu = (upper.top + upper.bottom) / 2, cl = (lower.top + lower.bottom) / 2;
+    bool ruled = false;
+    for (int32_t l = 0; l < info->rowLineCount && !ruled; l++) {
+      const DVKTabLine& line = info->rowLines[l];
+      ruled = line.position < cu && line.position > cl && intervalsHold(line, middle);
+    }
+    if (!ruled) added.push_back((upper.bottom + lower.top) / 2);
+  }
+  for (float y : added)
+    addLineToTabInfo(info->rowLines, &info->rowLineCount, y, info->wordsBox.left, info->wordsBox.right);
+  if (!added.empty()) {
+    tableSortLines(info->rowLines, info->rowLineCount, 0);
+    tableMergeLines(info->rowLines, &info->rowLineCount);
+  }
+}
+
+
 int tableAnalyse(DVKPage* page, const ZPRect* box, uint32_t flags, float share, int32_t range,
                  DVKAnnot* annotation) {
   if (!page || !box) return 0;
@@ -819,6 +866,7 @@ int tableAnalyse(DVKPage* page, const ZPRect* box, uint32_t flags, float share, 
       tableMergeLines(info->columnLines, &info->columnLineCount);
       tableSortLines(info->rowLines, info->rowLineCount, 0);
       tableMergeLines(info->rowLines, &info->rowLineCount);
+      tableSplitUnruledRows(info);
     }
   }
   // The gap searches and the provisional grid leave their errors recorded; the final grid decides.

@@ -127,6 +127,7 @@ int tableFindRulingLines(DVKTableInfo* info, float share);
 void addLineToTabInfo(DVKTabLine* list, int32_t* count, float position, float from, float to);
 void tableSortLines(DVKTabLine* lines, int32_t count, int columns);
 void tableMergeLines(DVKTabLine* lines, int32_t* count);
+void tableSplitUnruledRows(DVKTableInfo* info);
 // Grid, recorded cells and column lines from gaps. 0 or an error code.
 int tableBuildGrid(DVKTableInfo* info, int final, float share);
 int addRecordedCell(DVKTableInfo* info, const ZPRect* rect);

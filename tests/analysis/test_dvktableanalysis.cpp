@@ -160,6 +160,33 @@ TEST_F(TableAnalysis, ARuledTableGivesRowsColumnsAndSpansFromItsRules) {
   EXPECT_EQ(page->tableStructs->ruled, 0);
 }
 
+// A typeset tabular: column rules, and row rules only around the table and under its heading.
+// Each body line is a row of its own; a cell whose text wraps onto a second line (the other
+// columns empty there) stays one cell of two lines.
+TEST_F(TableAnalysis, BodyRowsWithoutRulesBetweenThemAreRowsOfTheirOwn) {
+  drawRules(
+      "1 w 100 700 m 400 700 l S 100 680 m 400 680 l S 100 600 m 400 600 l S\n"
+      "100 600 m 100 700 l S 200 600 m 200 700 l S 300 600 m 300 700 l S 400 600 m 400 700 l S\n");
+  const char* heading[3] = {"Name", "Count", "Kind"};
+  for (int c = 0; c < 3; c++) addWord(page, heading[c], 110 + c * 100, 695, 40);
+  for (int r = 1; r <= 5; r++)
+    for (int c = 0; c < 3; c++)
+      addWord(page, (r == 5 && c == 0) ? "long" : std::string(1, static_cast<char>('a' + c)) + std::to_string(r),
+              110 + c * 100, 688 - r * 12, 40);
+  addWord(page, "tail", 110, 616, 40);  // the wrapped second line of "long"
+  ZPRect box{710, 90, 590, 410};
+  ASSERT_EQ(tableAnalyse(page, &box, 0, 100, -1, nullptr), 0) << dvkErrorGetMessage();
+  DVKPageTable* table = page->tableStructs;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->ruled, 1);
+  Grid grid = readGrid(page, table);
+  EXPECT_EQ(grid.rows, 7);
+  EXPECT_EQ(grid.columns, 3);
+  EXPECT_EQ(grid.texts, (std::vector<std::string>{"Name", "Count", "Kind", "a1", "b1", "c1", "a2", "b2", "c2", "a3",
+                                                  "b3", "c3", "a4", "b4", "c4", "long tail/1x2", "b5/1x2",
+                                                  "c5/1x2"}));
+}
+
 TEST_F(TableAnalysis, ABoxWithoutWordsRecordsNothing) {
   addWord(page, "outside", 10, 100, 40);
   addWord(page, " ", 200, 700, 5);  // blank text does not count
