@@ -113,10 +113,14 @@ int32_t pageCountOf(const DVKPage* page) {
   return doc ? static_cast<int32_t>(doc->pageCount) : 0;
 }
 
-// The recorded code of a failed step, never 0 (a step that fails without recording still fails).
+// The recorded code of a failed step, never 0. A step that fails without recording still fails,
+// and the caller is told why: the code is recorded with a message of its own.
 int failed(int rc) {
   int code = dvkErrorGetCode();
-  return code ? code : (rc ? rc : DVK_ERR_INTERNAL);
+  if (code) return code;
+  code = rc ? rc : DVK_ERR_INTERNAL;
+  DVKERR(code, "%s: %s", zpGStrTr("Page analysis step failed"), dvkErrorCodeText(code));
+  return code;
 }
 
 // The entity of name in the page's run context; none when the table does not hold it.
@@ -232,6 +236,7 @@ int analysePage(DVKPage* page) {
     }
     dvkErrorClear();
     result = tlSteps.runSteps(page);
+    if (result) result = failed(result);
     if (hebrew) {
       int status = 0;
       stage = reorderStage(page, stage, &status);
@@ -319,7 +324,12 @@ int analyseGalleys(DVKPage* page) {
   if ((rc = lineBuilderReset(page))) return failed(rc);
   if (!page->paraInfos) return 0;
   if (last) {
-    if (!info) return failed(DVK_ERR_INTERNAL);
+    // The scan makes the galley store at its first finished paragraph; a page whose text is all
+    // one chain reaches here without one.
+    if (!info) {
+      if ((rc = ginfoCreate(page))) return failed(rc);
+      info = page->galleyInfo;
+    }
     if (info->count > 0 && isPartOfGalley(info, last)) rc = galleyAppendPara(info, last);
     else rc = galleyNewFromPara(page, info, last);
     if (rc) return failed(rc);
