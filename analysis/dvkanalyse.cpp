@@ -579,6 +579,45 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
+// A word as a reader sees it: a run drawn with its spaces in it ("(two words) Tj") is one word
+// of the analysis but several to a reader. The pieces between its spaces (and blank marks), each
+// with its share of the word's box, taken along the text by the characters before it.
+std::vector<std::pair<std::string, ZPRect>> wordPieces(const DVKWord* word) {
+  std::vector<std::pair<std::string, ZPRect>> out;
+  if (!word || !word->text) return out;
+  std::u16string text;
+  for (const ichar* c = word->text; *c && text.size() < 100000; c++) {
+    if (*c == 0xE000) continue;
+    text += *c == 0xE001 ? u' ' : *c;
+  }
+  const size_t n = text.size();
+  const ZPRect& b = word->box;
+  const bool across = std::fabs(b.right - b.left) >= std::fabs(b.top - b.bottom);
+  for (size_t i = 0; i < n;) {
+    while (i < n && icharIsSpace(text[i])) i++;
+    size_t from = i;
+    while (i < n && !icharIsSpace(text[i])) i++;
+    if (i == from) continue;
+    if (from == 0 && i == n) {
+      out.clear();
+      break;  // one piece: the word's own box
+    }
+    char* utf8 = istrtoUTF8Alloc(text.substr(from, i - from).c_str());
+    ZPRect r = b;
+    const float f0 = static_cast<float>(from) / static_cast<float>(n), f1 = static_cast<float>(i) / static_cast<float>(n);
+    if (across) {
+      r.left = b.left + (b.right - b.left) * f0;
+      r.right = b.left + (b.right - b.left) * f1;
+    } else {
+      r.top = b.top + (b.bottom - b.top) * f0;
+      r.bottom = b.top + (b.bottom - b.top) * f1;
+    }
+    out.emplace_back(utf8 ? utf8 : "", r);
+    free(utf8);
+  }
+  return out;
+}
+
 // A word's text for people: the blank mark reads as a space, the separators as nothing.
 std::string wordText(const DVKWord* word) {
   if (!word || !word->text) return "";
@@ -709,6 +748,8 @@ struct Describer {
   }
 
   static bool bold(const DVKWord* word) {
+    // Bold made by printing a word several times is as bold as a bold face.
+    if (word && word->fakeBold) return true;
     return word && word->font && zpFontIsBold(word->font, nullptr, word->fontKey) != 0;
   }
 
@@ -759,8 +800,13 @@ struct Describer {
           for (int32_t w = 0; w < n; w++) {
             const DVKWord* word = line->words[w];
             if (!word) continue;
-            *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(wordText(word)) + ", \"box\": " +
-                    box(word->box) + ", \"bold\": " + (bold(word) ? "true" : "false") + "}";
+            const char* boldText = bold(word) ? "true" : "false";
+            auto pieces = wordPieces(word);
+            if (pieces.empty()) pieces.emplace_back(wordText(word), word->box);
+            for (size_t k = 0; k < pieces.size(); k++) {
+              *out += std::string(w || k ? ", " : " ") + "{\"text\": " + jsonText(pieces[k].first) + ", \"box\": " +
+                      box(pieces[k].second) + ", \"bold\": " + boldText + "}";
+            }
           }
           *out += " ] }";
         }

@@ -77,6 +77,7 @@ struct HandFilled {
 
 TEST(AnalyseDescribe, JsonListsGalleysInReadingOrderWithShownBoxes) {
   HandFilled page;
+  page.words[0].fakeBold = 1;  // printed several times over: bold without a bold face
   TempDir dir;
   // An independent reader: Python's json module, printing the facts one per line.
   auto describe = [&](std::string* json) {
@@ -103,10 +104,11 @@ print("stories", [s["galleys"] for s in p["stories"]])
   EXPECT_EQ(read.out,
             "1 600 800\n"
             "galley 0 Text [72, 300, 150, 410]\n"
-            " line [72, 300, 150, 310] First|col umn [False, False]\n"
-            " line [72, 400, 150, 410] col umn [False]\n"
+            // A run drawn with its spaces (or wide gaps) in it is a reader's several words.
+            " line [72, 300, 150, 310] First|col|umn [False, False, False]\n"
+            " line [72, 400, 150, 410] col|umn [False, False]\n"
             "galley 1 Text [72, 100, 150, 110]\n"
-            " line [72, 100, 150, 110] Second|say \"hi\" [False, False]\n"
+            " line [72, 100, 150, 110] Second|say|\"hi\" [True, False, False]\n"
             "row [('Cell', 1, 2)]\n"
             "stories [[1]]\n")
       << json;
