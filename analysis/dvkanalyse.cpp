@@ -579,42 +579,76 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
-// A word as a reader sees it: a run drawn with its spaces in it ("(two words) Tj") is one word
-// of the analysis but several to a reader. The pieces between its spaces (and blank marks), each
-// with its share of the word's box, taken along the text by the characters before it.
-std::vector<std::pair<std::string, ZPRect>> wordPieces(const DVKWord* word) {
-  std::vector<std::pair<std::string, ZPRect>> out;
-  if (!word || !word->text) return out;
+// The words of a line as a reader sees them. A run drawn with its spaces in it ("(two words) Tj")
+// is one word of the analysis but several to a reader, and runs that touch (a producer that
+// places every glyph, or a kern that ends a run inside a word) are one. Each character takes its
+// share of its word's box along the text; a reader's word spans the boxes of its characters and
+// is bold when its first part is.
+struct ReaderWord {
+  std::string text;
+  ZPRect box;
+  bool bold;
+};
+std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DVKWord*)) {
+  std::vector<ReaderWord> out;
   std::u16string text;
-  for (const ichar* c = word->text; *c && text.size() < 100000; c++) {
-    if (*c == 0xE000) continue;
-    text += *c == 0xE001 ? u' ' : *c;
-  }
-  const size_t n = text.size();
-  const ZPRect& b = word->box;
-  const bool across = std::fabs(b.right - b.left) >= std::fabs(b.top - b.bottom);
-  for (size_t i = 0; i < n;) {
-    while (i < n && icharIsSpace(text[i])) i++;
-    size_t from = i;
-    while (i < n && !icharIsSpace(text[i])) i++;
-    if (i == from) continue;
-    if (from == 0 && i == n) {
-      out.clear();
-      break;  // one piece: the word's own box
+  ZPRect box{};
+  bool bold = false, open = false;
+  auto close = [&]() {
+    if (open && !text.empty()) {
+      char* utf8 = istrtoUTF8Alloc(text.c_str());
+      out.push_back({utf8 ? utf8 : "", box, bold});
+      free(utf8);
     }
-    char* utf8 = istrtoUTF8Alloc(text.substr(from, i - from).c_str());
-    ZPRect r = b;
-    const float f0 = static_cast<float>(from) / static_cast<float>(n), f1 = static_cast<float>(i) / static_cast<float>(n);
-    if (across) {
-      r.left = b.left + (b.right - b.left) * f0;
-      r.right = b.left + (b.right - b.left) * f1;
-    } else {
-      r.top = b.top + (b.bottom - b.top) * f0;
-      r.bottom = b.top + (b.bottom - b.top) * f1;
+    text.clear();
+    open = false;
+  };
+  const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+  const DVKWord* previous = nullptr;
+  for (int32_t w = 0; w < n; w++) {
+    const DVKWord* word = line->words[w];
+    if (!word || !word->text) continue;
+    // A blank the line builder put between two words, or a gap wider than a space, parts them.
+    if (previous) {
+      const float size = std::max(previous->size, word->size);
+      const float gap = word->box.left - previous->box.right;
+      if (previous->spaceAfter || (size > 0 && std::fabs(gap) > size / 8.9f)) close();
     }
-    out.emplace_back(utf8 ? utf8 : "", r);
-    free(utf8);
+    previous = word;
+    std::u16string chars;
+    for (const ichar* c = word->text; *c && chars.size() < 100000; c++) {
+      if (*c == 0xE000) continue;
+      chars += *c == 0xE001 ? u' ' : *c;
+    }
+    const size_t count = chars.size();
+    const ZPRect& b = word->box;
+    const bool across = std::fabs(b.right - b.left) >= std::fabs(b.top - b.bottom);
+    for (size_t i = 0; i < count; i++) {
+      if (icharIsSpace(chars[i])) {
+        close();
+        continue;
+      }
+      ZPRect r = b;
+      const float f0 = static_cast<float>(i) / static_cast<float>(count);
+      const float f1 = static_cast<float>(i + 1) / static_cast<float>(count);
+      if (across) {
+        r.left = b.left + (b.right - b.left) * f0;
+        r.right = b.left + (b.right - b.left) * f1;
+      } else {
+        r.top = b.top + (b.bottom - b.top) * f0;
+        r.bottom = b.top + (b.bottom - b.top) * f1;
+      }
+      if (!open) {
+        box = r;
+        bold = isBold(word);
+        open = true;
+      } else {
+        dvkRectUnion(&box, &box, &r);
+      }
+      text += chars[i];
+    }
   }
+  close();
   return out;
 }
 
@@ -796,17 +830,10 @@ struct Describer {
         for (size_t l = 0; l < all.size(); l++) {
           const DVKLine* line = all[l];
           *out += std::string(l ? ", " : " ") + "{\"box\": " + box(linesGetBoxOne(line)) + ", \"words\": [";
-          int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
-          for (int32_t w = 0; w < n; w++) {
-            const DVKWord* word = line->words[w];
-            if (!word) continue;
-            const char* boldText = bold(word) ? "true" : "false";
-            auto pieces = wordPieces(word);
-            if (pieces.empty()) pieces.emplace_back(wordText(word), word->box);
-            for (size_t k = 0; k < pieces.size(); k++) {
-              *out += std::string(w || k ? ", " : " ") + "{\"text\": " + jsonText(pieces[k].first) + ", \"box\": " +
-                      box(pieces[k].second) + ", \"bold\": " + boldText + "}";
-            }
+          auto words = readerWords(line, bold);
+          for (size_t w = 0; w < words.size(); w++) {
+            *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(words[w].text) + ", \"box\": " +
+                    box(words[w].box) + ", \"bold\": " + (words[w].bold ? "true" : "false") + "}";
           }
           *out += " ] }";
         }
