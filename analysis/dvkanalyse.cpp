@@ -608,11 +608,12 @@ std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DV
   for (int32_t w = 0; w < n; w++) {
     const DVKWord* word = line->words[w];
     if (!word || !word->text) continue;
-    // A blank the line builder put between two words, or a gap wider than a space, parts them.
+    // A blank the line builder put between two words, or a gap wider than a space, parts them;
+    // so does a lack of size to measure the gap by.
     if (previous) {
       const float size = std::max(previous->size, word->size);
       const float gap = word->box.left - previous->box.right;
-      if (previous->spaceAfter || (size > 0 && std::fabs(gap) > size / 8.9f)) close();
+      if (previous->spaceAfter || !(size > 0) || std::fabs(gap) > size / 8.9f) close();
     }
     previous = word;
     std::u16string chars;
