@@ -3,7 +3,9 @@
 // galleys only there), and the reading-order text of the galleys.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_testutil.h"
 #include "analysis/dvkanalyse.h"
@@ -126,6 +128,43 @@ TEST(AnalyseDescribe, ReadingTextGivesParagraphsInChainOrder) {
   std::string text;
   analyseReadingText(page.bare.page, &text);
   EXPECT_EQ(text, "First col umn col umn\n\nSecond say \"hi\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A reader's words of one line from runs as a producer may draw them: a word in two touching runs,
+// a run holding two words, and a run apart from the one before by a space's width.
+TEST(AnalyseDescribe, WordsAreTheReadersWordsOfTheRuns) {
+  BarePage bare;
+  DVKPage* page = bare.page;
+  struct Run {
+    const char16_t* text;
+    float left, right;
+  } runs[] = {{u"Ci", 72, 80}, {u"rcle target", 80, 146}, {u"far", 150, 168}};
+  DVKWord words[3]{};
+  DVKLine* line = lineAlloc(page);
+  for (int i = 0; i < 3; i++) {
+    words[i].text = const_cast<ichar*>(reinterpret_cast<const ichar*>(runs[i].text));
+    words[i].box = ZPRect{700, runs[i].left, 690, runs[i].right};
+    words[i].size = 10;
+    line->words[line->wordCount++] = &words[i];
+  }
+  ZPRect box{700, 72, 690, 168};
+  dvkRectToQuad(&line->quad, &box);
+  ginfoCreate(page);
+  DVKParaInfo* para = dvkPageAddParaInfo(page, line);
+  DVKGalley* galley = galleyCreate(page, page->galleyInfo);
+  galleyAddPara(galley, para);
+  std::string json;
+  analyseDescribePage(page, true, &json);
+  std::regex word(R"re("text": "([^"]*)", "box": \[([0-9.]+),[0-9.]+,([0-9.]+))re");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(json.begin(), json.end(), word), end; it != end; ++it)
+    found.push_back((*it)[1].str() + " " + (*it)[2].str() + "-" + (*it)[3].str());
+  // Each character takes its share of its run's box: "rcle target" is 6 points a character.
+  EXPECT_EQ(found, (std::vector<std::string>{"Circle 72-104", "target 110-146", "far 150-168"})) << json;
 }
 
 }  // namespace
