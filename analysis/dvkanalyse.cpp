@@ -589,13 +589,38 @@ struct ReaderWord {
   ZPRect box;
   bool bold;
 };
-std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DVKWord*)) {
+// A word of right-to-left script as drawn, left to right, turned into the order it is read in;
+// runs of digits and Latin letters inside it keep their own order.
+void turnRightToLeft(std::u16string* text) {
+  int rtl = 0, latin = 0;
+  for (char16_t c : *text) {
+    if (icharIsRTL(c)) rtl++;
+    else if (icharIsLatin(c) && icharIsAlnum(c)) latin++;
+  }
+  if (rtl == 0 || rtl < latin) return;
+  std::reverse(text->begin(), text->end());
+  auto kept = [](char16_t c) { return icharIsDigit(c) || (icharIsLatin(c) && icharIsAlnum(c)); };
+  for (size_t i = 0; i < text->size();) {
+    if (!kept((*text)[i])) {
+      i++;
+      continue;
+    }
+    size_t j = i;
+    while (j < text->size() && kept((*text)[j])) j++;
+    std::reverse(text->begin() + static_cast<std::ptrdiff_t>(i), text->begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+}
+
+// drawnOrder: the page is not flipped, so right-to-left words hold their characters as drawn.
+std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DVKWord*), bool drawnOrder) {
   std::vector<ReaderWord> out;
   std::u16string text;
   ZPRect box{};
   bool bold = false, open = false;
   auto close = [&]() {
     if (open && !text.empty()) {
+      if (drawnOrder) turnRightToLeft(&text);
       char* utf8 = istrtoUTF8Alloc(text.c_str());
       out.push_back({utf8 ? utf8 : "", box, bold});
       free(utf8);
@@ -831,7 +856,7 @@ struct Describer {
         for (size_t l = 0; l < all.size(); l++) {
           const DVKLine* line = all[l];
           *out += std::string(l ? ", " : " ") + "{\"box\": " + box(linesGetBoxOne(line)) + ", \"words\": [";
-          auto words = readerWords(line, bold);
+          auto words = readerWords(line, bold, mirror <= 0);
           for (size_t w = 0; w < words.size(); w++) {
             *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(words[w].text) + ", \"box\": " +
                     box(words[w].box) + ", \"bold\": " + (words[w].bold ? "true" : "false") + "}";

@@ -135,23 +135,25 @@ TEST(AnalyseDescribe, ReadingTextGivesParagraphsInChainOrder) {
 namespace {
 
 // A reader's words of one line from runs as a producer may draw them: a word in two touching runs,
-// a run holding two words, and a run apart from the one before by a space's width.
+// a run holding two words, a run apart from the one before by a space's width, and words of
+// right-to-left script drawn left to right, which read the other way round but for their digits.
 TEST(AnalyseDescribe, WordsAreTheReadersWordsOfTheRuns) {
   BarePage bare;
   DVKPage* page = bare.page;
   struct Run {
     const char16_t* text;
     float left, right;
-  } runs[] = {{u"Ci", 72, 80}, {u"rcle target", 80, 146}, {u"far", 150, 168}};
-  DVKWord words[3]{};
+  } runs[] = {{u"Ci", 72, 80}, {u"rcle target", 80, 146}, {u"far", 150, 168},
+              {u"\u05DD\u05D5\u05DC\u05E9", 172, 196}, {u"\u05D012\u05D1", 200, 224}};
+  DVKWord words[5]{};
   DVKLine* line = lineAlloc(page);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 5; i++) {
     words[i].text = const_cast<ichar*>(reinterpret_cast<const ichar*>(runs[i].text));
     words[i].box = ZPRect{700, runs[i].left, 690, runs[i].right};
     words[i].size = 10;
     line->words[line->wordCount++] = &words[i];
   }
-  ZPRect box{700, 72, 690, 168};
+  ZPRect box{700, 72, 690, 224};
   dvkRectToQuad(&line->quad, &box);
   ginfoCreate(page);
   DVKParaInfo* para = dvkPageAddParaInfo(page, line);
@@ -164,7 +166,9 @@ TEST(AnalyseDescribe, WordsAreTheReadersWordsOfTheRuns) {
   for (std::sregex_iterator it(json.begin(), json.end(), word), end; it != end; ++it)
     found.push_back((*it)[1].str() + " " + (*it)[2].str() + "-" + (*it)[3].str());
   // Each character takes its share of its run's box: "rcle target" is 6 points a character.
-  EXPECT_EQ(found, (std::vector<std::string>{"Circle 72-104", "target 110-146", "far 150-168"})) << json;
+  EXPECT_EQ(found, (std::vector<std::string>{"Circle 72-104", "target 110-146", "far 150-168",
+                                             "\u05E9\u05DC\u05D5\u05DD 172-196", "\u05D112\u05D0 200-224"}))
+      << json;
 }
 
 }  // namespace
