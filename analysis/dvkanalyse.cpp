@@ -772,16 +772,13 @@ struct Describer {
     return linesGetBox(first);
   }
 
+  // The line's words as read, one space apart (the characters as the analysis holds them).
   static std::string lineText(const DVKLine* line) {
     std::string text;
-    int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
-    for (int32_t i = 0; i < n; i++) {
-      std::string word = wordText(line->words[i]);
-      if (word.empty()) continue;
-      if (!text.empty() && text.back() != ' ' && word.front() != ' ') text += ' ';
-      text += word;
+    for (const ReaderWord& word : readerWords(line, bold, false)) {
+      if (!text.empty()) text += ' ';
+      text += word.text;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
 
