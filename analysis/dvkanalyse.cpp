@@ -113,10 +113,14 @@ int32_t pageCountOf(const DVKPage* page) {
   return doc ? static_cast<int32_t>(doc->pageCount) : 0;
 }
 
-// The recorded code of a failed step, never 0 (a step that fails without recording still fails).
+// The recorded code of a failed step, never 0. A step that fails without recording still fails,
+// and the caller is told why: the code is recorded with a message of its own.
 int failed(int rc) {
   int code = dvkErrorGetCode();
-  return code ? code : (rc ? rc : DVK_ERR_INTERNAL);
+  if (code) return code;
+  code = rc ? rc : DVK_ERR_INTERNAL;
+  DVKERR(code, "%s: %s", zpGStrTr("Page analysis step failed"), dvkErrorCodeText(code));
+  return code;
 }
 
 // The entity of name in the page's run context; none when the table does not hold it.
@@ -232,6 +236,7 @@ int analysePage(DVKPage* page) {
     }
     dvkErrorClear();
     result = tlSteps.runSteps(page);
+    if (result) result = failed(result);
     if (hebrew) {
       int status = 0;
       stage = reorderStage(page, stage, &status);
@@ -319,7 +324,12 @@ int analyseGalleys(DVKPage* page) {
   if ((rc = lineBuilderReset(page))) return failed(rc);
   if (!page->paraInfos) return 0;
   if (last) {
-    if (!info) return failed(DVK_ERR_INTERNAL);
+    // The scan makes the galley store at its first finished paragraph; a page whose text is all
+    // one chain reaches here without one.
+    if (!info) {
+      if ((rc = ginfoCreate(page))) return failed(rc);
+      info = page->galleyInfo;
+    }
     if (info->count > 0 && isPartOfGalley(info, last)) rc = galleyAppendPara(info, last);
     else rc = galleyNewFromPara(page, info, last);
     if (rc) return failed(rc);
@@ -569,6 +579,105 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
+// The words of a line as a reader sees them. A run drawn with its spaces in it ("(two words) Tj")
+// is one word of the analysis but several to a reader, and runs that touch (a producer that
+// places every glyph, or a kern that ends a run inside a word) are one. Each character takes its
+// share of its word's box along the text; a reader's word spans the boxes of its characters and
+// is bold when its first part is.
+struct ReaderWord {
+  std::string text;
+  ZPRect box;
+  bool bold;
+};
+// A word of right-to-left script as drawn, left to right, turned into the order it is read in;
+// runs of digits and Latin letters inside it keep their own order.
+void turnRightToLeft(std::u16string* text) {
+  int rtl = 0, latin = 0;
+  for (char16_t c : *text) {
+    if (icharIsRTL(c)) rtl++;
+    else if (icharIsLatin(c) && icharIsAlnum(c)) latin++;
+  }
+  if (rtl == 0 || rtl < latin) return;
+  std::reverse(text->begin(), text->end());
+  auto kept = [](char16_t c) { return icharIsDigit(c) || (icharIsLatin(c) && icharIsAlnum(c)); };
+  for (size_t i = 0; i < text->size();) {
+    if (!kept((*text)[i])) {
+      i++;
+      continue;
+    }
+    size_t j = i;
+    while (j < text->size() && kept((*text)[j])) j++;
+    std::reverse(text->begin() + static_cast<std::ptrdiff_t>(i), text->begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+}
+
+// drawnOrder: the page is not flipped, so right-to-left words hold their characters as drawn.
+std::vector<ReaderWord> readerWords(const DVKLine* line, bool (*isBold)(const DVKWord*), bool drawnOrder) {
+  std::vector<ReaderWord> out;
+  std::u16string text;
+  ZPRect box{};
+  bool bold = false, open = false;
+  auto close = [&]() {
+    if (open && !text.empty()) {
+      if (drawnOrder) turnRightToLeft(&text);
+      char* utf8 = istrtoUTF8Alloc(text.c_str());
+      out.push_back({utf8 ? utf8 : "", box, bold});
+      free(utf8);
+    }
+    text.clear();
+    open = false;
+  };
+  const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+  const DVKWord* previous = nullptr;
+  for (int32_t w = 0; w < n; w++) {
+    const DVKWord* word = line->words[w];
+    if (!word || !word->text) continue;
+    // A blank the line builder put between two words, or a gap wider than a space, parts them;
+    // so does a lack of size to measure the gap by.
+    if (previous) {
+      const float size = std::max(previous->size, word->size);
+      const float gap = word->box.left - previous->box.right;
+      if (previous->spaceAfter || !(size > 0) || std::fabs(gap) > size / 8.9f) close();
+    }
+    previous = word;
+    std::u16string chars;
+    for (const ichar* c = word->text; *c && chars.size() < 100000; c++) {
+      if (*c == 0xE000) continue;
+      chars += *c == 0xE001 ? u' ' : *c;
+    }
+    const size_t count = chars.size();
+    const ZPRect& b = word->box;
+    const bool across = std::fabs(b.right - b.left) >= std::fabs(b.top - b.bottom);
+    for (size_t i = 0; i < count; i++) {
+      if (icharIsSpace(chars[i])) {
+        close();
+        continue;
+      }
+      ZPRect r = b;
+      const float f0 = static_cast<float>(i) / static_cast<float>(count);
+      const float f1 = static_cast<float>(i + 1) / static_cast<float>(count);
+      if (across) {
+        r.left = b.left + (b.right - b.left) * f0;
+        r.right = b.left + (b.right - b.left) * f1;
+      } else {
+        r.top = b.top + (b.bottom - b.top) * f0;
+        r.bottom = b.top + (b.bottom - b.top) * f1;
+      }
+      if (!open) {
+        box = r;
+        bold = isBold(word);
+        open = true;
+      } else {
+        dvkRectUnion(&box, &box, &r);
+      }
+      text += chars[i];
+    }
+  }
+  close();
+  return out;
+}
+
 // A word's text for people: the blank mark reads as a space, the separators as nothing.
 std::string wordText(const DVKWord* word) {
   if (!word || !word->text) return "";
@@ -663,16 +772,13 @@ struct Describer {
     return linesGetBox(first);
   }
 
+  // The line's words as read, one space apart (the characters as the analysis holds them).
   static std::string lineText(const DVKLine* line) {
     std::string text;
-    int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
-    for (int32_t i = 0; i < n; i++) {
-      std::string word = wordText(line->words[i]);
-      if (word.empty()) continue;
-      if (!text.empty() && text.back() != ' ' && word.front() != ' ') text += ' ';
-      text += word;
+    for (const ReaderWord& word : readerWords(line, bold, false)) {
+      if (!text.empty()) text += ' ';
+      text += word.text;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
 
@@ -699,6 +805,8 @@ struct Describer {
   }
 
   static bool bold(const DVKWord* word) {
+    // Bold made by printing a word several times is as bold as a bold face.
+    if (word && word->fakeBold) return true;
     return word && word->font && zpFontIsBold(word->font, nullptr, word->fontKey) != 0;
   }
 
@@ -745,12 +853,10 @@ struct Describer {
         for (size_t l = 0; l < all.size(); l++) {
           const DVKLine* line = all[l];
           *out += std::string(l ? ", " : " ") + "{\"box\": " + box(linesGetBoxOne(line)) + ", \"words\": [";
-          int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
-          for (int32_t w = 0; w < n; w++) {
-            const DVKWord* word = line->words[w];
-            if (!word) continue;
-            *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(wordText(word)) + ", \"box\": " +
-                    box(word->box) + ", \"bold\": " + (bold(word) ? "true" : "false") + "}";
+          auto words = readerWords(line, bold, mirror <= 0);
+          for (size_t w = 0; w < words.size(); w++) {
+            *out += std::string(w ? ", " : " ") + "{\"text\": " + jsonText(words[w].text) + ", \"box\": " +
+                    box(words[w].box) + ", \"bold\": " + (words[w].bold ? "true" : "false") + "}";
           }
           *out += " ] }";
         }

@@ -324,6 +324,47 @@ int paraMarkListItems(DVKPage* page) {
   return 0;
 }
 
+namespace {
+
+// The width of a line's first word as read: the first run up to its first space, joined by the
+// runs that touch it (no blank put between them and a gap under a space's width).
+float firstReadWordWidth(const DVKLine* line) {
+  const DVKWord* first = line->words[0];
+  const float left = first->box.left;
+  float right = first->box.right;
+  const int32_t n = clampWords(line);
+  for (int32_t i = 0; i < n; i++) {
+    const DVKWord* w = line->words[i];
+    if (!w) break;
+    if (i > 0) {
+      const DVKWord* before = line->words[i - 1];
+      const float size = std::max(before->size, w->size);
+      const float gap = w->box.left - before->box.right;
+      if (before->spaceAfter || !(size > 0) || std::fabs(gap) > size / 8.9f) break;
+      if (w->text && icharIsSpace(w->text[0])) break;
+    }
+    // A run with a space inside ends the word there, at its share of the run's width.
+    size_t count = 0, cut = 0;
+    bool seen = false, cutFound = false;
+    for (const ichar* c = w->text; c && *c && count < 4096; c++, count++) {
+      const bool white = icharIsSpace(*c) || *c == DVK_BLANK_MARK;
+      if (!white) seen = true;
+      if (white && seen && !cutFound) {
+        cut = count;
+        cutFound = true;
+      }
+    }
+    if (cutFound && count > 0) {
+      right = w->box.left + (w->box.right - w->box.left) * static_cast<float>(cut) / static_cast<float>(count);
+      break;
+    }
+    right = w->box.right;
+  }
+  return right > left ? right - left : first->box.right - first->box.left;
+}
+
+}  // namespace
+
 int paraShortLineBreaks(DVKPage* page) {
   if (!page) return 0;
   DVKDoc* doc = page->document;
@@ -363,7 +404,10 @@ int paraShortLineBreaks(DVKPage* page) {
       const DVKLine* previous = prev;
       prev = line;
       if (!(features & DVK_FEATURE_HEBREW) && !firstWordMarked(line) && previous && line->words[0]) {
-        const float firstWidth = line->words[0]->box.right - line->words[0]->box.left;
+        // The first word as read: a producer that places glyph by glyph, or a kern inside a word,
+        // makes runs of a letter or two, and a run may hold several words; the width of one run
+        // would break paragraphs after lines that end short of the edge.
+        const float firstWidth = firstReadWordWidth(line);
         if (firstWidth * 1.2f < area.right - previous->quad.pt[2].x) {
           const DVKWord* lastWord = previous->words[clampWords(previous) - 1];
           const bool rawEnd = lastWord && zpFontIsRawCoded(lastWord->font);

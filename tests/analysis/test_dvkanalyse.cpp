@@ -30,6 +30,7 @@ struct Script {
   int stepsResult = 0;     // what a run of the steps returns
   int statsResult = 0;
   int wordsResult = 0;
+  bool silent = false;     // a failing run records no error
 };
 Script* script = nullptr;
 
@@ -52,7 +53,7 @@ int fakeSteps(DVKPage* page) {
     script->rescansLeft--;
     page->rescan = 1;
   }
-  if (script->stepsResult) DVKERR(script->stepsResult, "steps failed");
+  if (script->stepsResult && !script->silent) DVKERR(script->stepsResult, "steps failed");
   return script->stepsResult;
 }
 int fakeReorder(DVKPage*) {
@@ -158,6 +159,44 @@ TEST_F(AnalyseDriverTest, FailuresEndTheAnalysisWithTheirCode) {
   EXPECT_EQ(count("steps"), 1);
   EXPECT_EQ(page->analysed, 0);
   EXPECT_EQ(page->rescan, 0);
+
+  // A run that fails without saying why still leaves its code recorded for the caller.
+  steps = Script{};
+  steps.stepsResult = DVK_ERR_INTERNAL;
+  steps.silent = true;
+  EXPECT_EQ(analysePage(page), DVK_ERR_INTERNAL);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_INTERNAL);
+  EXPECT_NE(std::string(dvkErrorGetMessage()), "");
+}
+
+// The whole analysis on a page whose text is a single paragraph: the scan never finishes a
+// paragraph of its own, so the last one is the first to need the galley store.
+TEST(AnalysePage, APageOfOneParagraphIsOneGalley) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  TempDir dir;
+  std::string path = dir.file("one.pdf");
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Only one line of text here) Tj ET";
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R"
+                           " /Resources << /Font << /F1 5 0 R >> >> >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                               "\nendstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  Runway* runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  DVKDoc* doc = dvkDocOpen(runway, path.c_str(), 0);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  DVKPage* page = dvkDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dvkPageAnalyse(page), 0) << dvkErrorGetMessage();
+  ASSERT_NE(page->galleyInfo, nullptr);
+  EXPECT_EQ(page->galleyInfo->count, 1);
+  dvkPageFree(page);
+  statsFree(doc);
+  dvkDocFree(doc);
+  runwayFree(runway);
 }
 
 TEST_F(AnalyseDriverTest, RightToLeftPagesRunThreeStagesAndFlipOnce) {

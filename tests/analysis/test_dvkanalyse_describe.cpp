@@ -3,7 +3,9 @@
 // galleys only there), and the reading-order text of the galleys.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_testutil.h"
 #include "analysis/dvkanalyse.h"
@@ -77,6 +79,7 @@ struct HandFilled {
 
 TEST(AnalyseDescribe, JsonListsGalleysInReadingOrderWithShownBoxes) {
   HandFilled page;
+  page.words[0].fakeBold = 1;  // printed several times over: bold without a bold face
   TempDir dir;
   // An independent reader: Python's json module, printing the facts one per line.
   auto describe = [&](std::string* json) {
@@ -103,10 +106,11 @@ print("stories", [s["galleys"] for s in p["stories"]])
   EXPECT_EQ(read.out,
             "1 600 800\n"
             "galley 0 Text [72, 300, 150, 410]\n"
-            " line [72, 300, 150, 310] First|col umn [False, False]\n"
-            " line [72, 400, 150, 410] col umn [False]\n"
+            // A run drawn with its spaces (or wide gaps) in it is a reader's several words.
+            " line [72, 300, 150, 310] First|col|umn [False, False, False]\n"
+            " line [72, 400, 150, 410] col|umn [False, False]\n"
             "galley 1 Text [72, 100, 150, 110]\n"
-            " line [72, 100, 150, 110] Second|say \"hi\" [False, False]\n"
+            " line [72, 100, 150, 110] Second|say|\"hi\" [True, False, False]\n"
             "row [('Cell', 1, 2)]\n"
             "stories [[1]]\n")
       << json;
@@ -124,6 +128,47 @@ TEST(AnalyseDescribe, ReadingTextGivesParagraphsInChainOrder) {
   std::string text;
   analyseReadingText(page.bare.page, &text);
   EXPECT_EQ(text, "First col umn col umn\n\nSecond say \"hi\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A reader's words of one line from runs as a producer may draw them: a word in two touching runs,
+// a run holding two words, a run apart from the one before by a space's width, and words of
+// right-to-left script drawn left to right, which read the other way round but for their digits.
+TEST(AnalyseDescribe, WordsAreTheReadersWordsOfTheRuns) {
+  BarePage bare;
+  DVKPage* page = bare.page;
+  struct Run {
+    const char16_t* text;
+    float left, right;
+  } runs[] = {{u"Ci", 72, 80}, {u"rcle target", 80, 146}, {u"far", 150, 168},
+              {u"\u05DD\u05D5\u05DC\u05E9", 172, 196}, {u"\u05D012\u05D1", 200, 224}};
+  DVKWord words[5]{};
+  DVKLine* line = lineAlloc(page);
+  for (int i = 0; i < 5; i++) {
+    words[i].text = const_cast<ichar*>(reinterpret_cast<const ichar*>(runs[i].text));
+    words[i].box = ZPRect{700, runs[i].left, 690, runs[i].right};
+    words[i].size = 10;
+    line->words[line->wordCount++] = &words[i];
+  }
+  ZPRect box{700, 72, 690, 224};
+  dvkRectToQuad(&line->quad, &box);
+  ginfoCreate(page);
+  DVKParaInfo* para = dvkPageAddParaInfo(page, line);
+  DVKGalley* galley = galleyCreate(page, page->galleyInfo);
+  galleyAddPara(galley, para);
+  std::string json;
+  analyseDescribePage(page, true, &json);
+  std::regex word(R"re("text": "([^"]*)", "box": \[([0-9.]+),[0-9.]+,([0-9.]+))re");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(json.begin(), json.end(), word), end; it != end; ++it)
+    found.push_back((*it)[1].str() + " " + (*it)[2].str() + "-" + (*it)[3].str());
+  // Each character takes its share of its run's box: "rcle target" is 6 points a character.
+  EXPECT_EQ(found, (std::vector<std::string>{"Circle 72-104", "target 110-146", "far 150-168",
+                                             "\u05E9\u05DC\u05D5\u05DD 172-196", "\u05D112\u05D0 200-224"}))
+      << json;
 }
 
 }  // namespace

@@ -96,24 +96,30 @@ TEST(ParaBreaks, LinesCountingOnInOneFontEachStartAParagraph) {
 TEST(ParaBreaks, ShortLineEndingASentenceEndsTheParagraph) {
   struct Case {
     const char* name;
-    std::u16string end, next;
-    uint32_t flag;
+    std::u16string end;
+    std::vector<WordAt> next;  // the next line's words; the line ends at 500
+    uint32_t flag;             // 0: neither flag
   };
   const Case cases[] = {
-      {"full stop, capital", u"end.", u"Next", DVK_LINE_NEW_PARA},
-      {"comma, capital", u"end,", u"Next", DVK_LINE_HARD_BREAK},
-      {"full stop, lower case", u"end.", u"next", DVK_LINE_HARD_BREAK},
+      {"full stop, capital", u"end.", {{u"Next", 100, 130}, {u"goes", 135, 500}}, DVK_LINE_NEW_PARA},
+      {"comma, capital", u"end,", {{u"Next", 100, 130}, {u"goes", 135, 500}}, DVK_LINE_HARD_BREAK},
+      {"full stop, lower case", u"end.", {{u"next", 100, 130}, {u"goes", 135, 500}}, DVK_LINE_HARD_BREAK},
+      // The first word is drawn as two touching runs: read whole it would not have fitted.
+      {"first word in two runs", u"end.", {{u"T", 100, 108}, {u"oward", 108, 400}, {u"it", 405, 500}}, 0},
+      // A run holding the first words with their spaces: only its first word is measured.
+      {"first run of several words", u"end.", {{u"Next goes on", 100, 500}}, DVK_LINE_NEW_PARA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ParaPage p;
     auto w0 = p.words({{u"A", 100, 110}, {u"long", 115, 300}, {u"line", 305, 500}}, 714);
     auto w1 = p.words({{u"The", 100, 130}, {c.end, 135, 160}}, 700);
-    auto w2 = p.words({{c.next, 100, 130}, {u"goes", 135, 500}}, 686);
+    auto w2 = p.words(c.next, 686);
     DVKLine *l0 = p.line(w0), *l1 = p.line(w1), *l2 = p.line(w2);
     p.galley({p.para({l0, l1, l2})});
     ASSERT_EQ(paraShortLineBreaks(p.page), 0);
-    EXPECT_TRUE(l2->flags & c.flag);
+    if (c.flag) EXPECT_TRUE(l2->flags & c.flag);
+    else EXPECT_EQ(l2->flags & (DVK_LINE_NEW_PARA | DVK_LINE_HARD_BREAK), 0u);
     if (c.flag == DVK_LINE_NEW_PARA) EXPECT_EQ(l2->flags & DVK_LINE_HARD_BREAK, 0u);
     EXPECT_EQ(l1->flags & DVK_LINE_NEW_PARA, 0u);
   }
