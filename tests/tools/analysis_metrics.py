@@ -199,8 +199,9 @@ def table_problems(expected, page):
 
 
 def word_problems(expected, pages):
-    """Expected words not found exactly once with their bold flag, and words of those pages that
-    were not expected."""
+    """Expected words not found as often as expected with their bold flags, and words of those
+    pages that were not expected. A text may be expected more than once (bold in a heading and
+    plain in a line): its words must come as often, with the same bold flags."""
     problems = []
     by_page = {}
     for w in expected:
@@ -208,12 +209,14 @@ def word_problems(expected, pages):
     for number, wanted in sorted(by_page.items()):
         got = page_words(pages.get(number, {}))
         texts = [" ".join(tokens(w.get("text", ""))) for w in got]
-        for w in wanted:
-            hits = [g for g, t in zip(got, texts) if t == w["text"]]
-            if len(hits) != 1:
-                problems.append("page %d: %r found %d times" % (number, w["text"], len(hits)))
-            elif bool(hits[0].get("bold", False)) != w["bold"]:
-                problems.append("page %d: %r is %sbold" % (number, w["text"], "" if hits[0].get("bold") else "not "))
+        for text in sorted({w["text"] for w in wanted}):
+            want = sorted(w["bold"] for w in wanted if w["text"] == text)
+            hits = [g for g, t in zip(got, texts) if t == text]
+            if len(hits) != len(want):
+                problems.append("page %d: %r found %d times, not %d" % (number, text, len(hits), len(want)))
+            elif sorted(bool(h.get("bold", False)) for h in hits) != want:
+                problems.append("page %d: %r has bold flags %s, not %s" %
+                                (number, text, sorted(bool(h.get("bold", False)) for h in hits), want))
         known = {w["text"] for w in wanted}
         problems.extend("page %d: %r was not expected" % (number, t) for t in texts if t not in known)
     return problems
@@ -457,11 +460,16 @@ def self_test():
     expected = [{"page": 1, "text": "heavy", "bold": True}, {"page": 1, "text": "plain", "bold": False}]
     check("words as expected", word_problems(expected, analysis_pages(analysis_of([[[["heavy* plain"]]]]))), [])
     check("word tripled", word_problems(expected, analysis_pages(analysis_of([[[["heavyheavyheavy* plain"]]]]))),
-          ["page 1: 'heavy' found 0 times", "page 1: 'heavyheavyheavy' was not expected"])
+          ["page 1: 'heavy' found 0 times, not 1", "page 1: 'heavyheavyheavy' was not expected"])
     check("word three times", word_problems(expected, analysis_pages(analysis_of([[[["heavy heavy* heavy plain"]]]]))),
-          ["page 1: 'heavy' found 3 times"])
+          ["page 1: 'heavy' found 3 times, not 1"])
     check("bold flags", word_problems(expected, analysis_pages(analysis_of([[[["heavy plain*"]]]]))),
-          ["page 1: 'heavy' is not bold", "page 1: 'plain' is bold"])
+          ["page 1: 'heavy' has bold flags [False], not [True]", "page 1: 'plain' has bold flags [True], not [False]"])
+    # A text expected twice, bold in a heading and plain in a line.
+    twice = expected + [{"page": 1, "text": "heavy", "bold": False}]
+    check("a text bold once and plain once", word_problems(twice, analysis_pages(analysis_of([[[["heavy* plain heavy"]]]]))), [])
+    check("a text bold twice", word_problems(twice, analysis_pages(analysis_of([[[["heavy* plain heavy*"]]]]))),
+          ["page 1: 'heavy' has bold flags [True, True], not [False, True]"])
 
     for f in failures:
         print("FAILED " + f)

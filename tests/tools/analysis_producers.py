@@ -649,12 +649,14 @@ PRODUCERS = {
 
 # What each file is for: "single" marks pages of one column (all of them, or every fifth page from
 # the fifth for gs-mixed), "paragraphs" files whose text lies in paragraphs that mutool's blocks can
-# be counted against, and the rest name the one check the file is made for.
+# be counted against, and the rest name the one check the file is made for. pdflatex's paragraphs
+# are indented without space between them, and mutool makes one block of a whole column of them
+# (latex-known-1: 3 blocks for 16 paragraphs), so its files are not counted against the blocks.
 TAGS = {
-    "latex-onecol": ["single", "paragraphs"],
-    "latex-twocol": ["paragraphs"],
-    "latex-onecol-long": ["single", "paragraphs"],
-    **{"latex-known-%d" % n: ["known-order", "paragraphs"] for n in KNOWN},
+    "latex-onecol": ["single"],
+    "latex-twocol": [],
+    "latex-onecol-long": ["single"],
+    **{"latex-known-%d" % n: ["known-order"] for n in KNOWN},
     "latex-tabular": [],
     "latex-bench": ["bench"],
     "gs-letter": ["single", "paragraphs"],

@@ -46,7 +46,8 @@ struct AnalysedDoc {
   DVKPage* analyse(int32_t n) {
     DVKPage* page = dvkDocGetPage(doc, n);
     if (!page) return nullptr;
-    if (dvkPageAnalyse(page) != 0) {
+    // The tables analysis recorded become table items, as the export makes them.
+    if (dvkPageAnalyse(page) != 0 || analyseBuildTables(page) != 0) {
       dvkPageFree(page);
       return nullptr;
     }
