@@ -11,7 +11,6 @@
 #include "analysis/dvkparabreaks.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
-#include "analysis/pending_lines.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"

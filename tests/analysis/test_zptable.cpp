@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pending_tables.h"
+#include "document/zppage.h"
+#include "pdf/zpsettings.h"
 #include "analysis/zptable.h"
 #include "content/content_testutil.h"
 #include "pdf/zpsettings.h"
