@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "document/zppage.h"
-#include "pdf/zpsettings.h"
 #include "analysis/zptable.h"
 #include "content/content_testutil.h"
+#include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 
