@@ -28,8 +28,8 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "analysis/pending_driver.h"
-#include "analysis/pending_stories.h"
 #include "annots/dvkannot.h"
+#include "export/dvkentity.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "export/dvkstats.h"
@@ -841,9 +841,11 @@ struct Describer {
       position[g] = i;
       Runway* runway = page->document ? page->document->runway : nullptr;
       std::string entity = "Text";
-      if (runway && g->hdr.entity >= 0 && g->hdr.entity < runway->entityCount && runway->entities[g->hdr.entity] &&
-          runway->entities[g->hdr.entity]->name)
-        entity = runway->entities[g->hdr.entity]->name;
+      if (runway) {
+        const char* name = entityGetName(runway, entityTextIfNone(runway, g->hdr.entity));
+        if (name) entity = name;
+        else dvkErrorClear();
+      }
       *out += std::string(i ? ",\n     " : " ") + "{\"box\": " + box(g->hdr.box) + ", \"entity\": " + jsonText(entity) +
               ", \"chain\": " + std::to_string(order[i].second) + ",\n       \"paragraphs\": [";
       for (int32_t p = 0; p < std::min<int32_t>(g->paraCount, DVK_GALLEY_PARA_ROOM); p++) {

@@ -12,8 +12,9 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkstory.h"
-#include "analysis/pending_paras.h"
 #include "document/dvkdoc.h"
+#include "document/zppage.h"
+#include "export/dvkentity.h"
 #include "export/dvkstats.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -72,7 +73,22 @@ float sizeFactor(DVKPage* page, const DVKGalley* g) {
   return 1 / std::max(0.2f, size - body);
 }
 
-bool isCaptionEntity(DVKPage* page, const DVKGalley* g) { return paraEntityIsCaption(page, g->hdr.entity) != 0; }
+Runway* runwayOf(const DVKPage* page) { return page && page->document ? page->document->runway : nullptr; }
+
+bool isCaptionEntity(DVKPage* page, const DVKGalley* g) { return entityIsCaption(runwayOf(page), g->hdr.entity) != 0; }
+
+// 1 when a near-vertical text-gap line of the page crosses the segment from a to b.
+bool gapLineCrosses(DVKPage* page, const ZPPoint& a, const ZPPoint& b) {
+  int32_t count = 0;
+  const ZPPoint* gaps = page && page->corePage ? zpPageGetGapLines(page->corePage, &count) : nullptr;
+  for (int32_t i = 0; gaps && i + 1 < count; i += 2) {
+    ZPPoint p = gaps[i], q = gaps[i + 1];
+    dvkQuadSpaceMapPoint(page->quadSpace, &p);
+    dvkQuadSpaceMapPoint(page->quadSpace, &q);
+    if (std::fabs(p.x - q.x) <= 1 && dvkSegmentsIntersect(&a, &b, &p, &q)) return true;
+  }
+  return false;
+}
 
 // The shared exclusions of the finders.
 bool excluded(const DVKGalley* g) {
@@ -500,7 +516,7 @@ int captionFindCandidates(DVKPage* page) {
       for (const DVKCaptionCand& k : kept) seen = seen || k.galley == c.galley;
       if (seen) continue;
       if (galleyWordCount(c.galley) == 1 && line && line->charCount <= 2) continue;  // one word, one character
-      if (paraEntityIsByline(page, c.galley->hdr.entity)) continue;
+      if (entityIsByline(runwayOf(page), c.galley->hdr.entity)) continue;
       kept.push_back(c);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const DVKCaptionCand& a, const DVKCaptionCand& b) { return a.score > b.score; });
@@ -519,7 +535,7 @@ int captionFindCandidates(DVKPage* page) {
 int captionAssign(DVKPage* page) {
   if (!page) return 0;
   std::vector<DVKImage*> images = pictures(page);
-  const int32_t byline = paraEntityId(page, "Byline");
+  const int32_t byline = entityLookup(runwayOf(page), "Byline");
   for (DVKImage* image : images) {
     filterNodes(image, [&](DVKCaptionNode* n) {
       const bool drop = (byline != DVK_ENTITY_NONE && n->galley->hdr.entity == byline) || galleyFindStory(n->galley);
@@ -570,7 +586,7 @@ int captionReassignOrphans(DVKPage* page) {
   // Only galleys whose entity carries the caption mark change here; while the run context has no
   // entity with that mark there is nothing to give another entity.
   for (DVKGalley* g : galleys(page)) {
-    if (!g->hdr.entityFixed && paraEntityIsCaption(page, g->hdr.entity) && !captionPictureOf(g, nullptr)) {
+    if (!g->hdr.entityFixed && entityIsCaption(runwayOf(page), g->hdr.entity) && !captionPictureOf(g, nullptr)) {
       return dvkErrorNotInVersion(__func__);
     }
   }
@@ -582,7 +598,8 @@ int captionReassignOrphans(DVKPage* page) {
 int galleyJoinSqueezed(DVKPage* page) {
   if (!page || !page->galleyInfo) return 0;
   GalleyInfo* info = page->galleyInfo;
-  const int32_t text = paraEntityId(page, "Text");
+  Runway* runway = runwayOf(page);
+  const int32_t text = entityLookup(runway, "Text");
   for (int32_t i = 1; i + 1 < info->count; i++) {
     DVKGalley* b = info->galleys[i - 1];
     DVKGalley* g = info->galleys[i];
@@ -592,7 +609,7 @@ int galleyJoinSqueezed(DVKPage* page) {
     const DVKLine* dFirst = d->paras[0];
     const DVKLine* bLast = paraLastLine(b->paras[b->paraCount - 1]);
     if (!gFirst || !dFirst || !bLast) continue;
-    if ((gFirst->flags & DVK_LINE_HEADING) || linked(g) || g->hdr.entity != text) continue;
+    if ((gFirst->flags & DVK_LINE_HEADING) || linked(g) || entityTextIfNone(runway, g->hdr.entity) != text) continue;
     if (galleyLineCount(g) > 1 || galleyLineCount(b) < 2 || galleyLineCount(d) < 2) continue;
     const float wb = width(b->hdr.box), wd = width(d->hdr.box), wg = width(g->hdr.box);
     if (std::fabs(wb - wd) > 5 || wg > wb || wg > wd) continue;
@@ -655,7 +672,7 @@ int lineFindBrokenLists(DVKPage* page) {
     const DVKLine* first = g->paras[0];
     if (!shortLine || !first || shortLine->wordCount > 2 || shortLine->charCount > 6) continue;
     if (std::fabs(shortLine->quad.pt[1].y - first->quad.pt[1].y) > 2) continue;
-    if (paraGapLineCrosses(page, shortLine->quad.pt[0].x, shortLine->quad.pt[0].y, first->quad.pt[0].x, first->quad.pt[0].y)) {
+    if (gapLineCrosses(page, shortLine->quad.pt[0], first->quad.pt[0])) {
       // The repair needs the label's first visual marked so that line building keeps it with its
       // text, which the analysis cannot yet record without writing into the document.
       return -dvkErrorNotInVersion(__func__);

@@ -17,7 +17,7 @@
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvkwords.h"
-#include "analysis/pending_galleys.h"
+#include "export/dvkentity.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "export/runway.h"
@@ -544,8 +544,9 @@ int galleyIsBodyText(const DVKGalley* galley) {
   Runway* runway = page && page->document ? page->document->runway : nullptr;
   // 2.
   if (galley->hdr.entityFixed) {
-    if (entityIsHeading(runway, galley->hdr.entity)) return 0;
-    if (entityIsBodyText(runway, galley->hdr.entity)) return 1;
+    const int32_t entity = entityTextIfNone(runway, galley->hdr.entity);
+    if (entityIsHeading(runway, entity)) return 0;
+    if (entityIsBodyText(runway, entity)) return 1;
   }
   // 3.
   bool plain = false;

@@ -14,7 +14,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
-#include "analysis/pending_galleys.h"
+#include "export/dvkentity.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
@@ -45,7 +45,10 @@ Runway* runwayOf(const DVKGalley* g) {
   return page && page->document ? page->document->runway : nullptr;
 }
 
-bool flows(const DVKGalley* g) { return entityGetFlow(runwayOf(g), g->hdr.entity) != 0; }
+bool flows(const DVKGalley* g) {
+  Runway* runway = runwayOf(g);
+  return entityGetFlow(runway, entityTextIfNone(runway, g->hdr.entity)) != 0;
+}
 
 // Each centre strictly inside the other's span.
 bool centred(const ZPRect& a, const ZPRect& b) {

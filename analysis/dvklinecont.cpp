@@ -15,8 +15,9 @@
 #include "analysis/dvkstorybits.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
-#include "analysis/pending_lines.h"
-#include "analysis/pending_tables.h"
+#include "content/zpgroup.h"
+#include "document/zppage.h"
+#include "text/zptext.h"
 #include "content/zpglyphoutline.h"
 #include "content/zpvisual.h"
 #include "edit/zptext.h"
@@ -154,8 +155,7 @@ int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stop
   const bool firstClip = isText(first) && zpTextGetRenderMode(first->visual) == 7;
   if (wordClip || firstClip) {
     if (!(wordClip && firstClip) || zpTextGetClipGroup(word->visual) != zpTextGetClipGroup(first->visual) ||
-        zpVisualDrawnBetween(page ? page->corePage : nullptr, first->visual, word->visual,
-                             page ? &page->mediaBox : nullptr))
+        zpVisualDrawnBetween(page ? &page->mediaBox : nullptr, first->visual, word->visual))
       return 0;
   } else if (formOf(word->visual) != formOf(first->visual)) {
     return 0;
@@ -173,7 +173,7 @@ int lineContinues(DVKLine* line, const ZPRect* lineBox, DVKWord* word, int* stop
   const double lastAngle = wordTextAngle(last), wordAngle = wordTextAngle(word);
   const double angleLimit = lineLimit(page, RUNWAY_LIMIT_ANGLE_DIFF, 1) / 10.0;
   if (std::fabs(lastAngle - wordAngle) > angleLimit) return 0;
-  if (!(lineDocXFeatures(page) & DVK_XFEATURE_IGNORE_CLIPS) && zpVisualsClipDiffer(last->visual, word->visual))
+  if (!(lineDocXFeatures(page) & DVK_XFEATURE_IGNORE_CLIPS) && zpVisualsDifferInClip(last->visual, word->visual))
     return 0;
   if (page && page->document && page->document->tagged && isText(word) && isText(first) &&
       zpTextGetMCID(word->visual) != zpTextGetMCID(first->visual))
@@ -559,7 +559,7 @@ int lineAbsorbsMark(DVKLine* line, DVKWord* word) {
   DVKPage* page = line->page;
   void* dict = wordMarkedDict(word);
   if (dict && page && dict != page->currentMarkedDict) return 0;
-  if (zpVisualsClipDiffer(word->visual, line->words[0]->visual)) return 0;
+  if (zpVisualsDifferInClip(word->visual, line->words[0]->visual)) return 0;
   if (!(line->mainSize > word->size)) return 0;
   if (!markFitsLine(&word->box, line)) return 0;
   if (std::fabs(dvkQuadAngle(&word->quad) - dvkQuadAngle(&line->words[0]->quad)) >= 5e-4) return 0;

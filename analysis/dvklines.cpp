@@ -11,7 +11,6 @@
 #include "analysis/dvkparabreaks.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
-#include "analysis/pending_lines.h"
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -406,7 +405,7 @@ int isNewParagraph(DVKPage* page, DVKWord* word, uint32_t* reason, int force) {
   const bool wordClip = renderModeClip(word), firstClip = renderModeClip(first);
   if (wordClip) {
     if (firstClip && zpTextGetClipGroup(word->visual) == zpTextGetClipGroup(first->visual) &&
-        !zpVisualDrawnBetween(page->corePage, first->visual, word->visual, &page->mediaBox))
+        !zpVisualDrawnBetween(&page->mediaBox, first->visual, word->visual))
       return 0;
     return because(DVK_LINE_CLIP_BREAK);
   }

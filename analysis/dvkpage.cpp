@@ -16,7 +16,6 @@
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
 #include "analysis/pending_driver.h"
-#include "analysis/pending_stories.h"
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"

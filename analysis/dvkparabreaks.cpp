@@ -13,7 +13,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkwords.h"
-#include "analysis/pending_paras.h"
+#include "fonts/zpfont.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "document/dvkdoc.h"

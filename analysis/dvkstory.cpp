@@ -11,7 +11,9 @@
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkstorybits.h"
-#include "analysis/pending_stories.h"
+#include "export/dvkentity.h"
+#include "export/dvkstats.h"
+#include "macros/dvkstorymacros.h"
 #include "document/dvkdoc.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
@@ -101,7 +103,7 @@ int32_t fontRank(const DVKGalley* galley, float* sizeOut) {
   const char* name = galleyGetMainFont(galley, &size);
   if (sizeOut) *sizeOut = size;
   DVKPage* page = galleyPage(galley);
-  return statsFontRank(page ? page->document : nullptr, size, name);
+  return statsGetFontRank(page ? page->document : nullptr, size, name);
 }
 
 float firstBaseline(const DVKGalley* galley) {
@@ -225,7 +227,7 @@ int storyFindHeadlines(DVKGalley* galley) {
   if (captionPictureOf(galley, &score) && (entityIsCaption(runway, galley->hdr.entity) || score > 5)) return 0;
   if (firstLineFlags(galley) & kLineNoHeadlineOwner) return 0;
   if (galleyChainWordCount(galley) < 25) {
-    const bool fixedBody = entityIsBodyText(runway, galley->hdr.entity) && galley->hdr.entityFixed;
+    const bool fixedBody = entityIsBodyText(runway, entityTextIfNone(runway, galley->hdr.entity)) && galley->hdr.entityFixed;
     const int32_t nextIndex = galley->index + 1;
     DVKGalley* next = nextIndex > 0 && nextIndex < info->count ? info->galleys[nextIndex] : nullptr;
     if (!fixedBody && !(next && galleyCanLink(galley, next))) return 0;

@@ -16,9 +16,11 @@
 #include "analysis/dvkstory.h"
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
-#include "analysis/pending_stories.h"
 #include "document/dvkdoc.h"
+#include "export/dvkentity.h"
+#include "export/dvkproforma.h"
 #include "export/runway.h"
+#include "macros/dvkdehyphen.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -646,7 +648,8 @@ void lineReverseWords(DVKLine* line, int32_t first, int32_t end) {
   first = std::max<int32_t>(first, 0);
   end = std::min<int32_t>(end, std::min<int32_t>(line->wordCount, DVK_LINE_MAX_WORDS));
   if (end - first < 1) return;
-  const bool reverseChars = dvkPageDirectionMode(line->page) == 1;
+  // The right-to-left re-ordering leaves every word text reversed, so Latin runs reverse back.
+  const bool reverseChars = true;
   for (int32_t i = first; i < end; i++) {
     DVKWord* word = line->words[i];
     if (!word || !word->text) continue;

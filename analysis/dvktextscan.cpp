@@ -14,7 +14,7 @@
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
-#include "analysis/pending_lines.h"
+#include "export/dvkcharformat.h"
 #include "content/zppath.h"
 #include "content/zppath_geom.h"
 #include "content/zpvisual.h"

@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis/pending_tables.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zptext.h"

@@ -263,6 +263,27 @@ void dvkAnnotListFree(DVKAnnot* list) {
   }
 }
 
+DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32_t pageCount, ZPRect* box,
+                           int32_t* count) {
+  // Lists come from files and joins: a bounded walk.
+  for (int32_t steps = 0; item && steps < 10000000; item = item->next, steps++) {
+    if (!item->kind[0] || isSeparator(item)) continue;
+    if (kind && strcmp(item->kind, kind) != 0) continue;
+    if (!dvkRangeContains(page, pageCount, &item->pages)) continue;
+    if (box) *box = item->rect;  // items keep their boxes in core order
+    if (count) *count = 0;
+    return item;
+  }
+  return nullptr;
+}
+
+DVKAnnot* dvkAnnotGetNext(DVKAnnot* item) {
+  if (!item) return nullptr;
+  DVKAnnot* next = item->next;
+  if (next && isSeparator(next)) next = next->next;
+  return next;
+}
+
 DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot) {
   if (!doc || !annot) return nullptr;
   for (DVKAnnot* item = doc->itemList; item; item = item->next) {

@@ -55,6 +55,14 @@ DVKAnnot* dvkAnnotJoinLists(DVKAnnot* first, DVKAnnot* second);
 void dvkAnnotListFree(DVKAnnot* list);
 // The item of the document's list that owns the annotation dictionary, or NULL.
 DVKAnnot* dvkDocFindAnnotItem(DVKDoc* doc, ZPDict* annot);
+// From item on, the first item that has a kind (separators have none), whose range covers page of
+// a document of pageCount pages and whose kind is kind (any kind for NULL); its box (core order)
+// and count into the outputs (either may be NULL; items keep no count, so 0). NULL when none.
+// Continue a search from dvkAnnotGetNext of the item found.
+DVKAnnot* dvkAnnotListFind(DVKAnnot* item, const char* kind, int32_t page, int32_t pageCount, ZPRect* box,
+                           int32_t* count);
+// The next item, skipping one separator; NULL at the end or for NULL.
+DVKAnnot* dvkAnnotGetNext(DVKAnnot* item);
 
 // ---- Outline ------------------------------------------------------------------------------
 // Counts the outline items (0 when there is none). 0 or an error code (a loop in the outline

@@ -767,6 +767,22 @@ int zpVisualIsSelectable(const ZPVisual* v) {
   }
 }
 
+ZPVisual* zpVisualDrawnBetween(const ZPRect* box, ZPVisual* earlier, ZPVisual* later) {
+  if (!earlier || !later || earlier == later) return nullptr;
+  // Display lists come from files: a walk that does not meet earlier gives up.
+  constexpr int32_t kMaxSteps = 1000000;
+  int32_t steps = 0;
+  for (ZPVisual* v = zpVisualWalkPrev(later); v && v != earlier; v = zpVisualWalkPrev(v)) {
+    if (++steps > kMaxSteps) return nullptr;
+    if (v->removed || !zpVisualIsSelectable(v)) continue;
+    const uint8_t type = v->type;
+    if (type == ZPVISUAL_TEXT || type == ZPVISUAL_GROUP || zpVisualIsClipPath(v) || zpVisualIsUnpaintedPath(v))
+      continue;
+    if (!box || dvkRectIntersects(&v->bbox, box)) return v;
+  }
+  return nullptr;
+}
+
 int zpVisualIsPageObject(const ZPVisual* v) {
   if (!zpVisualIsSelectable(v) || zpVisualIsClipPath(v) || zpVisualGetGuideFlags(v)) return 0;
   return v->type == ZPVISUAL_PATH && zpPathGetPaintType(v) == ZPPAINT_NONE ? 0 : 1;

@@ -259,6 +259,11 @@ int zpVisualIsClipPath(const ZPVisual* v);
 int zpVisualIsClipOnlyPath(const ZPVisual* v);
 int zpVisualIsUnpaintedPath(const ZPVisual* v);
 int zpVisualIsSelectable(const ZPVisual* v);
+// Walking back from later towards earlier (both excluded), the first visual that is selectable,
+// not a text character, not a clipping path, not a group and not an unpainted path, whose box
+// meets box (any box for NULL); NULL when none, when either visual is NULL or when earlier is not
+// found within a bounded walk.
+ZPVisual* zpVisualDrawnBetween(const ZPRect* box, ZPVisual* earlier, ZPVisual* later);
 int zpVisualIsPageObject(const ZPVisual* v);
 int zpVisualIsFilled(const ZPVisual* v);
 int zpVisualIsStroked(const ZPVisual* v);

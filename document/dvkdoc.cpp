@@ -104,6 +104,7 @@ DVKDoc* dvkDocCreate(Runway* runway, const char* path, ZPDoc* zpdoc, uint32_t fe
     return nullptr;
   }
   dvkdoc->runway = runway;
+  dvkdoc->analysisConfidence = 100;
 
   if (path) {
     dvkdoc->doc = zpDocOpen(path);
@@ -363,6 +364,18 @@ void dvkDocGetFeatures(DVKDoc* dvkdoc, uint32_t* features, uint32_t* xfeatures) 
 
 void dvkDocSetAnalysisFlags(DVKDoc* dvkdoc, uint8_t bits) {
   if (dvkdoc) dvkdoc->analysisFlags = bits;
+}
+
+void dvkDocSetAnalysisConfidence(DVKDoc* dvkdoc, int32_t value) {
+  if (dvkdoc) dvkdoc->analysisConfidence = value;
+}
+
+int32_t dvkDocGetAnalysisConfidence(DVKDoc* dvkdoc) { return dvkdoc ? dvkdoc->analysisConfidence : 100; }
+
+int32_t dvkDocNextPictureNumber(DVKDoc* dvkdoc) {
+  if (!dvkdoc) return 0;
+  dvkdoc->pictureNumber = (dvkdoc->pictureNumber + 1) % 1000000;
+  return dvkdoc->pictureNumber;
 }
 
 void dvkPrefsReadFeatureBits(const DVKPrefs* prefs, uint32_t* bits, const DVKFeatureBit* table,

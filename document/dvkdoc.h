@@ -116,6 +116,8 @@ struct DVKDoc {
   int32_t flags2;                     // -1 at creation
   uint8_t tagged;                     // the catalog's MarkInfo/Marked
   uint8_t analysisFlags;              // 1 at creation; page editing sets 7
+  int32_t analysisConfidence;         // percent; 100 at creation, stored by the analysis' check
+  int32_t pictureNumber;              // the last picture number given (wraps at 1000000)
   Runway* runway;                     // borrowed: the run context the document belongs to
 };
 
@@ -166,6 +168,11 @@ uint32_t dvkDocDefaultXFeatures();
 void dvkDocSetFeatures(DVKDoc* dvkdoc, uint32_t features, uint32_t xfeatures);
 void dvkDocGetFeatures(DVKDoc* dvkdoc, uint32_t* features, uint32_t* xfeatures);
 void dvkDocSetAnalysisFlags(DVKDoc* dvkdoc, uint8_t bits);
+// The document's analysis confidence in percent (100 for NULL).
+void dvkDocSetAnalysisConfidence(DVKDoc* dvkdoc, int32_t value);
+int32_t dvkDocGetAnalysisConfidence(DVKDoc* dvkdoc);
+// The document's next picture number, counted from 1 and wrapping at 1000000 (to 0); 0 for NULL.
+int32_t dvkDocNextPictureNumber(DVKDoc* dvkdoc);
 // For every row of table, reads its key from the section: leading blanks and tabs skipped, "true"
 // (any case) or a number above 0 sets the row's bits, any other value clears them, a missing key
 // leaves them. bits starts from its current value.

@@ -230,6 +230,7 @@ void destroyPage(ZPPage* page) {
   dvkBufferFree(page->visualList);
   dvkChainFree(page->guidePool);
   for (DVKBuffer* buffer : page->pageBuffers) dvkBufferFree(buffer);
+  dvkBufferFree(page->gapLines);
   dvkChainFree(page->resNamePool);
   freeHeapTexts(page->tempImageFiles, true);
   dvkBufferFree(page->list);
@@ -916,6 +917,36 @@ uint16_t zpPageGetStyleCount(ZPPage* page) { return page ? page->styleCount : 0;
 uint8_t zpPageGetRipState(ZPPage* page) { return page ? page->ripState : 0; }
 void zpPageSetRipState(ZPPage* page, uint8_t value) {
   if (page) page->ripState = value;
+}
+
+int zpPageGetStructureKept(ZPPage* page) { return page ? page->structureKept : 0; }
+
+void zpPageSetStructureKept(ZPPage* page, int flag) {
+  if (page) page->structureKept = flag ? 1 : 0;
+}
+
+ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count) {
+  if (count) *count = 0;
+  if (!page || !page->gapLines || dvkBufferGetLength(page->gapLines) <= 0) return nullptr;
+  if (count) *count = static_cast<int32_t>(dvkBufferGetLength(page->gapLines) / static_cast<int64_t>(sizeof(ZPPoint)));
+  return reinterpret_cast<ZPPoint*>(dvkBufferGetData(page->gapLines));
+}
+
+void zpPageClearGapPoint(ZPPage* page, int32_t i) {
+  int32_t count = 0;
+  ZPPoint* points = zpPageGetGapLines(page, &count);
+  if (points && i >= 0 && i < count) points[i] = ZPPoint{-1000000, -1000000};
+}
+
+void zpPageClearGapLines(ZPPage* page) {
+  if (page && page->gapLines) dvkBufferClear(page->gapLines);
+}
+
+int zpPageAddGapPoint(ZPPage* page, const ZPPoint* point) {
+  if (!page || !point) return 0;
+  if (!page->gapLines) page->gapLines = dvkBufferCreateX();
+  if (!page->gapLines) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return dvkBufferAppend(page->gapLines, point, sizeof(ZPPoint));
 }
 
 int zpPageHasValidStructure(ZPPage* page) {

@@ -126,6 +126,8 @@ struct ZPPage {
   DVKBuffer* tempImageFiles;          // owned; heap texts, deleted with the page
   int32_t tempImageFileCount;
   DVKBuffer* pageBuffers[3];          // owned; further per-page lists
+  DVKBuffer* gapLines;                // owned; text-gap line points (ZPPoint, two a line), NULL until one is found
+  uint8_t structureKept;              // the editor structure keeps its text-gap lines
   DVKBuffer* list;                    // owned; the remaining per-page list
   uint8_t parkedQuarterTurns;         // the quad space's quarter turns while the page's galleys are laid
                                       // out upright (taken out of the quad space); 0 when none are parked
@@ -193,6 +195,20 @@ uint8_t zpPageGetRipState(ZPPage* page);
 void zpPageSetRipState(ZPPage* page, uint8_t value);
 int zpPageHasValidStructure(ZPPage* page);
 void zpPageSetStructureValid(ZPPage* page, int flag);
+// The mark that keeps an editor structure's text-gap lines; together with a valid structure the
+// text-gap passes leave the page alone. 0 for NULL.
+int zpPageGetStructureKept(ZPPage* page);
+void zpPageSetStructureKept(ZPPage* page, int flag);
+
+// The page's text-gap line list: its points (two a line, page space) and their count; NULL and 0
+// when the page has none.
+ZPPoint* zpPageGetGapLines(ZPPage* page, int32_t* count);
+// Sets point i to (-1000000, -1000000); nothing for an index outside the list.
+void zpPageClearGapPoint(ZPPage* page, int32_t i);
+// Empties the list (a new parse finds its lines again).
+void zpPageClearGapLines(ZPPage* page);
+// Appends one point; 0 or DVK_ERR_NO_MEMORY.
+int zpPageAddGapPoint(ZPPage* page, const ZPPoint* point);
 // 19 random-name characters and a zero, stored once as the page's DVOID.
 void zpPageGetObjectId(ZPPage* page, char* out20);
 // Writes MediaBox, CropBox and a copy of the resources into the page dictionary.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/dvkentity.h"
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "export/dvkdisplay.h"

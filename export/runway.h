@@ -56,12 +56,6 @@ struct DVKProForma;
 // The record is the display items' common header.
 typedef DVKItemHeader DVKDItem;
 
-// Least form of an entity record: what the run context's table needs to find one by name.
-struct DVKEntity {
-  int32_t id;      // index in the table
-  char* name;      // owned; compared byte for byte
-};
-
 struct Runway {
   char wordListPath[RUNWAY_PATH_SIZE];       // resolved de-hyphenation word-list file; "" for none
   char** words;                               // the word list's words (owned), NULL when none

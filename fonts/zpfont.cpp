@@ -425,6 +425,8 @@ int zpFontNameIsSymbolic(const char* name, int symbolFlag) {
              : 0;
 }
 
+int zpFontIsRawCoded(const ZPFont* /*font*/) { return 0; }
+
 int zpFontIsSymbolic(ZPFont* font) {
   if (!font) return 0;
   char name[ZPFONT_NAME_WORK * 3];

@@ -282,6 +282,9 @@ int zpFontNameIsBold(ZPFont* font, const char* name);
 int zpFontIsItalic(ZPFont* font, const uint32_t* flags, const char* name);
 int zpFontNameIsSymbolic(const char* name, int symbolFlag);
 int zpFontIsSymbolic(ZPFont* font);
+// Whether the font carries its raw-code mark and has no second encoding table. Font records keep
+// no raw-code mark yet, so no font has it: 0.
+int zpFontIsRawCoded(const ZPFont* font);
 int zpFontIsSymbolFont(ZPFont* font, const char* name);
 
 // ---- Blank glyphs ---------------------------------------------------------------------------------

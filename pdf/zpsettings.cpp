@@ -1,6 +1,7 @@
 // The settings and switches of the core context, its folders, texts and lists.
 #include "pdf/zpsettings.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +325,31 @@ int32_t zpSetEditCharCount(int32_t count) { return swapField(&ZPGlobal::editChar
 int32_t zpGetEditCharCount() { return getField(&ZPGlobal::editCharCount); }
 int32_t zpSetRawCharInsert(int32_t value) { return swapField(&ZPGlobal::rawCharInsert, value); }
 int32_t zpGetRawCharInsert() { return getField(&ZPGlobal::rawCharInsert); }
+
+// The text-gap search runs on whichever thread parses the page; its limit and clock are that
+// thread's.
+static thread_local int32_t textGapLimit = 11000;
+static thread_local ZPTextGapClock textGapClock = nullptr;
+
+int32_t zpSetTextGapTimeLimit(int32_t milliseconds) {
+  const int32_t previous = textGapLimit;
+  textGapLimit = milliseconds < 0 ? 0 : milliseconds;
+  return previous;
+}
+
+int32_t zpGetTextGapTimeLimit() { return textGapLimit; }
+
+ZPTextGapClock zpSetTextGapClock(ZPTextGapClock clock) {
+  const ZPTextGapClock previous = textGapClock;
+  textGapClock = clock;
+  return previous;
+}
+
+int64_t zpTextGapClockNow() {
+  if (textGapClock) return textGapClock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 int32_t zpSetFontPreview(int32_t value) { return swapField(&ZPGlobal::fontPreview, value); }
 int32_t zpGetFontPreview() { return getField(&ZPGlobal::fontPreview); }
 float zpSetSnapDistance(float distance) { return swapField(&ZPGlobal::snapDistance, distance); }

@@ -118,6 +118,16 @@ int32_t zpSetEditCharCount(int32_t count);
 int32_t zpGetEditCharCount();
 int32_t zpSetRawCharInsert(int32_t value);
 int32_t zpGetRawCharInsert();
+// Milliseconds after which the text-gap search of a page gives up and records nothing (default
+// 11000; 0 for no limit; a negative value counts as 0). Per thread; the setter returns the
+// previous value.
+int32_t zpSetTextGapTimeLimit(int32_t milliseconds);
+int32_t zpGetTextGapTimeLimit();
+// The clock of that limit, in milliseconds of a monotonic clock. Tests replace it per thread; NULL
+// restores the real one. The setter returns the previous clock.
+using ZPTextGapClock = int64_t (*)();
+ZPTextGapClock zpSetTextGapClock(ZPTextGapClock clock);
+int64_t zpTextGapClockNow();
 int32_t zpSetFontPreview(int32_t value);
 int32_t zpGetFontPreview();
 float zpSetSnapDistance(float distance);

@@ -513,6 +513,10 @@ void zpTextSetFakeBold(ZPVisual* text, int value) {
 
 int zpTextGetClipGroup(const ZPVisual* text) { return fieldOf(text, &ZPText::clipText); }
 
+int zpTextNoJoin(const ZPVisual* /*text*/) { return 0; }
+
+int32_t zpTextGetOrder(const ZPVisual* /*text*/) { return 0; }
+
 int zpTextGetBreakCount(const ZPVisual* text) { return fieldOf(text, &ZPText::lineBreakCount); }
 
 uint16_t zpTextGetFlags(const ZPVisual* text) { return fieldOf(text, &ZPText::flags); }

@@ -139,6 +139,11 @@ void zpGalleyClearClipped(ZPTextGalley* galley);
 // The fields of the same names.
 void zpTextSetFakeBold(ZPVisual* text, int value);
 int zpTextGetClipGroup(const ZPVisual* text);
+// The mark that keeps a character from continuing a line, and its positive text-order value (0
+// for none). Character records keep neither yet, and nothing sets them: every character can
+// continue a line and none carries an order, so both give 0.
+int zpTextNoJoin(const ZPVisual* text);
+int32_t zpTextGetOrder(const ZPVisual* text);
 int zpTextGetBreakCount(const ZPVisual* text);
 uint16_t zpTextGetFlags(const ZPVisual* text);
 int zpTextIsExportMarked(const ZPVisual* text);

@@ -11,7 +11,7 @@
 #include "analysis/analysis_testutil.h"
 #include "analysis/dvkillus.h"
 #include "analysis/dvkpage.h"
-#include "analysis/pending_stories.h"
+#include "export/dvkrenderzone.h"
 #include "annots/dvkannot.h"
 #include "document/doc_testutil.h"
 #include "document/dvkdoc.h"
@@ -80,7 +80,6 @@ struct DrawnPage {
   ~DrawnPage() {
     if (page) dvkPageFree(page);
     if (doc) {
-      pendingStoriesForget(doc);
       statsFree(doc);
       dvkDocFree(doc);
     }

@@ -12,7 +12,7 @@
 #include "export/dvkstats.h"
 #include "analysis/dvkstory.h"
 #include "analysis/dvkwords.h"
-#include "analysis/pending_stories.h"
+#include "export/dvkentity.h"
 #include "document/dvkdoc.h"
 #include "export/runway.h"
 #include "runtime/dvkmalloc.h"
@@ -41,7 +41,6 @@ struct StoryPage {
     ginfoCreate(page);
   }
   ~StoryPage() {
-    pendingStoriesForget(doc);
     statsFree(doc);
     page->document = nullptr;
     free(doc);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pending_tables.h"
 #include "analysis/zptable.h"
 #include "content/content_testutil.h"
+#include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 

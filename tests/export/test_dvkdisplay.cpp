@@ -12,6 +12,7 @@
 #include "analysis/dvktablemodel.h"
 #include "document/dvkdoc.h"
 #include "export/dvkdisplay.h"
+#include "export/dvkentity.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -27,12 +28,7 @@ std::vector<DVKItemHeader*> collected(DVKBuffer* buffer) {
 TEST(DisplayItems, ItemsTakeTheEntityOfTheirKindFromTheRunContext) {
   Runway* runway = runwayCreate(nullptr);
   ASSERT_NE(runway, nullptr);
-  for (const char* name : {"Text", "Headline", "Photo"}) {
-    auto* entity = static_cast<DVKEntity*>(calloc(1, sizeof(DVKEntity)));
-    entity->id = runway->entityCount;
-    entity->name = strdup(name);
-    runway->entities[runway->entityCount++] = entity;
-  }
+  for (const char* name : {"Text", "Headline", "Photo"}) ASSERT_GE(entityAdd(runway, name), 0);
   DVKDoc doc{};
   doc.runway = runway;
   BarePage bare;
@@ -41,7 +37,10 @@ TEST(DisplayItems, ItemsTakeTheEntityOfTheirKindFromTheRunContext) {
   struct Case {
     int32_t kind;
     int32_t entity;
-  } cases[] = {{DITEM_GALLEY, 0}, {DITEM_TABLE, 0}, {DITEM_PICTURE, 2}, {DITEM_PARAINFO, DVK_ENTITY_NONE}};
+  } cases[] = {{DITEM_GALLEY, entityLookup(runway, "Text")},
+               {DITEM_TABLE, entityLookup(runway, "Text")},
+               {DITEM_PICTURE, entityLookup(runway, "Photo")},
+               {DITEM_PARAINFO, DVK_ENTITY_NONE}};
   for (const Case& c : cases) {
     DVKItemHeader* item = ditemCreate(c.kind, bare.page);
     ASSERT_NE(item, nullptr);

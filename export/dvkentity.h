@@ -1,0 +1,67 @@
+// The entity table of the run context: the named kinds of text and picture ("Text", "Headline",
+// "Caption" ...) that the page analysis gives galleys, words and pictures and that the output
+// writes around their items. An entity's id is its index in the run context's table; ids are
+// kept in single bytes elsewhere, so 255 means no entity.
+//
+// Until the run context adds the standard entities when it is made, a run context whose table is
+// empty (and a NULL one) answers every query as a fresh table of the standard entities would:
+// "Text" 0, "Headline" 1, "BreakOut" 2, "SubHead" 3, "Byline" 4, "Caption" 5, "Photo" 6.
+#pragma once
+#include <cstdint>
+
+struct Runway;
+
+enum : int32_t { DVK_ENTITY_MAX = 999 };
+
+struct DVKEntity {
+  int32_t id;
+  char* name;         // owned, compared byte for byte
+  uint32_t colour;    // display colour 0xRRGGBB
+  int32_t flow;       // galleys of the entity may be linked into chains
+  int32_t body;       // body text: no entity markup around its paragraphs and galleys
+  int32_t caption;    // caption mark
+};
+
+// The id of the entity of that name, added when missing (flags clear, colour 0); -1 on failure:
+// DVK_ERR_LIMIT_CHECK "Too many entities" with 999 entities, DVK_ERR_NO_MEMORY "No memory for new
+// section". A run context still without entities gets the standard ones first, so the new
+// entity's id follows them.
+int32_t entityAdd(Runway* runway, const char* name);
+// Adds the standard entities in their order; the id of "Photo", or -1 on failure.
+int32_t entityAddDefaults(Runway* runway);
+// The id of the entity of that name, or 0 when missing (0 is also the id of "Text").
+int32_t entityLookup(Runway* runway, const char* name);
+// The entity's name, or NULL (DVK_ERR_OUT_OF_RANGE "Entity id out of range") for an id outside
+// the table.
+const char* entityGetName(Runway* runway, int32_t id);
+int32_t entityGetCount(Runway* runway);
+
+// Setters: 0, or DVK_ERR_OUT_OF_RANGE "Entity id out of range".
+int entitySetColour(Runway* runway, int32_t id, uint32_t colour);
+int entitySetFlow(Runway* runway, int32_t id, int32_t value);
+int entitySetCaption(Runway* runway, int32_t id);
+int entitySetBody(Runway* runway, int32_t id);
+
+// The id itself, or the "Text" entity's for 255: galleys made before they are given an entity
+// are text.
+int32_t entityTextIfNone(Runway* runway, int32_t id);
+
+// The flow flag (0 for 255 and any id outside the table) and the body flag (1 for 255, 0 for any
+// other id outside the table).
+int entityGetFlow(Runway* runway, int32_t id);
+int entityIsBody(Runway* runway, int32_t id);
+// The caption mark into out; 0 or DVK_ERR_OUT_OF_RANGE.
+int entityGetCaption(Runway* runway, int32_t id, int32_t* out);
+
+// Name tests, false for ids outside the table: "Photo" ignoring case; containing "head",
+// "byline" ignoring case; "Text" or containing "body" ignoring case; the caption mark set.
+int entityIsPhoto(Runway* runway, int32_t id);
+int entityIsHeading(Runway* runway, int32_t id);
+int entityIsByline(Runway* runway, int32_t id);
+int entityIsBodyText(Runway* runway, int32_t id);
+int entityIsCaption(Runway* runway, int32_t id);
+
+// Frees the entity's name and the record; NULL is accepted.
+void entityFree(DVKEntity* entity);
+// Frees every entity of the run context and empties its table.
+void entityFreeAll(Runway* runway);
