@@ -722,20 +722,6 @@ int galleyDropAbsorbedParas(DVKPage* page) {
 
 namespace {
 
-ichar lineEndChar(const DVKLine* line, bool last) {
-  int32_t n = 0;
-  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
-  auto skip = [](ichar c) { return c == DVK_WORD_BREAK || c == DVK_BLANK_MARK || c == u' '; };
-  if (last) {
-    for (int32_t i = n - 1; i >= 0; i--)
-      if (!skip(line->text[i])) return line->text[i];
-  } else {
-    for (int32_t i = 0; i < n; i++)
-      if (!skip(line->text[i])) return line->text[i];
-  }
-  return 0;
-}
-
 bool endsSentence(const DVKLine* line) {
   int32_t n = 0;
   while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
@@ -750,7 +736,7 @@ bool endsSentence(const DVKLine* line) {
   return false;
 }
 
-bool startsLikeSentence(const DVKLine* line) { return !u_islower(lineEndChar(line, false)); }
+bool startsLikeSentence(const DVKLine* line) { return !u_islower(lineTextEnd(line, false)); }
 
 // A copy of the child's first word placed by (dx, dy) and offered to the paragraph test as if it
 // followed the parent's last line; the line builder's cursor is given back afterwards.

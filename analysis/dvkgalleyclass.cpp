@@ -49,22 +49,6 @@ bool isCaptionLike(DVKGalley* g) {
   return captionPictureOf(g, &score) != 0;
 }
 
-// The unit at either end of a line text, past word breaks and blanks.
-ichar textEnd(const DVKLine* line, bool last) {
-  if (!line) return 0;
-  int32_t n = 0;
-  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
-  auto skip = [](ichar c) { return c == DVK_WORD_BREAK || c == DVK_BLANK_MARK || c == u' '; };
-  if (last) {
-    for (int32_t i = n - 1; i >= 0; i--)
-      if (!skip(line->text[i])) return line->text[i];
-  } else {
-    for (int32_t i = 0; i < n; i++)
-      if (!skip(line->text[i])) return line->text[i];
-  }
-  return 0;
-}
-
 bool letterOrDigit(ichar c) { return u_isalpha(c) || u_isdigit(c); }
 
 // The first occurrence of word in the lower-cased text without word breaks, followed by no letter.
@@ -155,7 +139,7 @@ int classifyBreakOuts(int32_t entity, DVKPage* page) {
     int32_t lines = galleyLineCount(s);
     if (lines <= 1 || lines > maxLines || galleyChainWordCount(s) > maxWords || !galleyIsHeading(s)) continue;
     // 2.
-    ichar first = textEnd(firstLine(s), false), last = textEnd(galleyLastLine(s), true);
+    ichar first = lineTextEnd(firstLine(s), false), last = lineTextEnd(galleyLastLine(s), true);
     if (!first || !last || letterOrDigit(first) || letterOrDigit(last)) continue;
     // 3.
     Neighbours around;

@@ -887,3 +887,18 @@ int lineProgressStep(const DVKPage* page, float amount) {
   DVKProgress* progress = runway ? runwayGetProgress(runway) : nullptr;
   return progress ? dvkProgressStep(progress, amount) : 0;
 }
+
+ichar lineTextEnd(const DVKLine* line, bool last) {
+  if (!line) return 0;
+  int32_t n = 0;
+  while (n < DVK_LINE_TEXT_UNITS && line->text[n]) n++;
+  auto skip = [](ichar c) { return c == DVK_WORD_BREAK || c == DVK_BLANK_MARK || c == u' '; };
+  if (last) {
+    for (int32_t i = n - 1; i >= 0; i--)
+      if (!skip(line->text[i])) return line->text[i];
+  } else {
+    for (int32_t i = 0; i < n; i++)
+      if (!skip(line->text[i])) return line->text[i];
+  }
+  return 0;
+}

@@ -142,3 +142,7 @@ void* wordMarkedDict(const DVKWord* word);
 // Reports amount to the progress object of the page's run context; the progress object's cancel
 // test (0 when there is none).
 int lineProgressStep(const DVKPage* page, float amount);
+
+// The unit at either end of the line's text (the last with last), past word breaks, blank marks
+// and spaces; 0 for none or a NULL line.
+ichar lineTextEnd(const DVKLine* line, bool last);

@@ -950,37 +950,19 @@ bool codeReadsAsNothing(ZPFont* font, int32_t cid) {
   return nothing;
 }
 
-// The width a reader gives the code; a new code gets an entry with the glyph's advance, which the
-// next save writes (without one a reader would take the default width).
-int widthForReader(ZPFont* font, int32_t cid, int advance, bool fresh) {
-  const uint32_t code = static_cast<uint32_t>(cid);
-  int width = zpCidWidthFind(font, code, nullptr);
-  if (width >= 0) return width;
-  int added = zpFontGetAddedWidth(font, code);
-  if (added >= 0) return added;
-  int notFound = 0;
-  width = fresh ? advance : zpCidFontGetWidth(font, code, &notFound, nullptr);
-  dvkErrorClear();
-  if (notFound) width = advance;
-  if (!font->addedWidths && !(font->addedWidths = dvkBufferCreateX())) return width;
-  int32_t triple[3] = {cid, cid, width};
-  if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
-  return width;
-}
-
 }  // namespace
 
 int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, int advance, int* widthOut) {
   if (widthOut) *widthOut = advance;
   if (!font || !(zpFontGetKind(font) & ZPFONT_KIND_CID) || gid > 0xFFFF) return -1;
   if (codeDrawsGlyph(font, cid, gid) && codeReadsAsNothing(font, cid)) {
-    if (widthOut) *widthOut = widthForReader(font, cid, advance, false);
+    if (widthOut) *widthOut = zpFontReaderWidth(font, cid, advance, false);
     return cid;
   }
   // The pending glyph map keeps a glyph without text under the value 0.
   int32_t known = zpFontFindGlyphMapping(font, static_cast<int32_t>(gid), 0);
   if (known >= 0 && codeDrawsGlyph(font, known, gid) && codeReadsAsNothing(font, known)) {
-    if (widthOut) *widthOut = widthForReader(font, known, advance, false);
+    if (widthOut) *widthOut = zpFontReaderWidth(font, known, advance, false);
     return known;
   }
   int32_t fresh = zpFontSetCidToGid(font, -1, static_cast<uint16_t>(gid));
@@ -1005,7 +987,7 @@ int32_t zpFontCodeForGlyphWithoutText(ZPFont* font, int32_t cid, uint32_t gid, i
   }
   zpFontResetUnicodeCache(font);
   zpFontMarkNewMappings(font);
-  int width = widthForReader(font, fresh, advance, true);
+  int width = zpFontReaderWidth(font, fresh, advance, true);
   if (widthOut) *widthOut = width;
   return fresh;
 }

@@ -1015,23 +1015,6 @@ bool codeReadsAs(ZPFont* font, int32_t cid, const ichar* text, int32_t length) {
   return same;
 }
 
-// The width a reader gives the code: the font's W entry, else an entry added for the next save
-// with the width our layout gives it (without one, a reader would take the default width).
-int readerWidth(ZPFont* font, int32_t cid, int fallback, bool fresh) {
-  const uint32_t code = static_cast<uint32_t>(cid);
-  int width = zpCidWidthFind(font, code, nullptr);
-  if (width >= 0) return width;
-  int added = zpFontGetAddedWidth(font, code);
-  if (added >= 0) return added;
-  int notFound = 0;
-  width = fresh ? fallback : zpCidFontGetWidth(font, code, &notFound, nullptr);
-  if (notFound) width = fallback;
-  if (!font->addedWidths && !(font->addedWidths = dvkBufferCreateX())) return width;
-  int32_t triple[3] = {cid, cid, width};
-  if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
-  return width;
-}
-
 }  // namespace
 
 int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar* text, int32_t length, int advance,
@@ -1039,13 +1022,13 @@ int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar*
   if (widthOut) *widthOut = advance;
   if (!font || !isCidFont(font) || gid > 0xFFFF || !text || length <= 0) return -1;
   if (codeShowsGlyph(font, cid, gid) && codeReadsAs(font, cid, text, length)) {
-    if (widthOut) *widthOut = readerWidth(font, cid, advance, false);
+    if (widthOut) *widthOut = zpFontReaderWidth(font, cid, advance, false);
     return cid;
   }
   // A code given to the glyph and text before (by an earlier character or run).
   int32_t known = zpFontFindGlyphMapping(font, static_cast<int32_t>(gid), text[0]);
   if (known >= 0 && codeShowsGlyph(font, known, gid) && codeReadsAs(font, known, text, length)) {
-    if (widthOut) *widthOut = readerWidth(font, known, advance, false);
+    if (widthOut) *widthOut = zpFontReaderWidth(font, known, advance, false);
     return known;
   }
   int32_t fresh = zpFontSetCidToGid(font, -1, static_cast<uint16_t>(gid));
@@ -1089,7 +1072,23 @@ int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar*
   zpFontResetUnicodeCache(font);
   zpFontMarkNewMappings(font);
   // A new code is as wide as the glyph's shaped advance.
-  int width = readerWidth(font, fresh, advance, true);
+  int width = zpFontReaderWidth(font, fresh, advance, true);
   if (widthOut) *widthOut = width;
   return fresh;
+}
+
+int zpFontReaderWidth(ZPFont* font, int32_t cid, int fallback, bool fresh) {
+  const uint32_t code = static_cast<uint32_t>(cid);
+  int width = zpCidWidthFind(font, code, nullptr);
+  if (width >= 0) return width;
+  int added = zpFontGetAddedWidth(font, code);
+  if (added >= 0) return added;
+  int notFound = 0;
+  width = fresh ? fallback : zpCidFontGetWidth(font, code, &notFound, nullptr);
+  dvkErrorClear();
+  if (notFound) width = fallback;
+  if (!font->addedWidths && !(font->addedWidths = dvkBufferCreateX())) return width;
+  int32_t triple[3] = {cid, cid, width};
+  if (dvkBufferAppend(font->addedWidths, triple, sizeof triple) == 0) zpFontSetGlyphMapChanged(font, 1);
+  return width;
 }

@@ -113,6 +113,10 @@ void zpFontMarkNewMappings(ZPFont* font);
 // left (nothing changed).
 int32_t zpFontCodeForGlyph(ZPFont* font, int32_t cid, uint32_t gid, const ichar* text, int32_t length,
                            int advance, int* widthOut);
+// The width a reader gives the code of a CID-keyed font: its W entry, else an entry added for the
+// next save (new: the fallback; else the font's width, or the fallback when it has none), since
+// without one a reader would take the default width.
+int zpFontReaderWidth(ZPFont* font, int32_t cid, int fallback, bool fresh);
 
 // ---- Strings and writing mode ----------------------------------------------------------------
 // A new array (heap; caller frees) of the codes of a shown string, or NULL for an empty string or
