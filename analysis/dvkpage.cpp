@@ -186,7 +186,8 @@ DVKParaInfo* dvkPageAddParaInfo(DVKPage* page, DVKLine* lines) {
   para->lines = lines;
   for (DVKLine* line = lines; line; line = line->next) line->paragraph = para;
   para->hdr.box = linesGetBox(lines);
-  DVKDocStats* stats = page->document ? statsGet(page->document) : nullptr;
+  // The option is read where it is kept, without making the statistics for it.
+  const DVKDocStats* stats = page->document ? page->document->stats : nullptr;
   if (stats && stats->zoneAssign) para->hdr.zone = zoneInfoForRect(page, &para->hdr.box).id;
   para->nextPara = page->paraInfos;
   page->paraInfos = para;
