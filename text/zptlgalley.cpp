@@ -358,8 +358,6 @@ int32_t zpTLGetLinkedPage(ZPTLine* line) {
 // A yes/no query: only the layout engine marks a line so, and until it exists no line is marked.
 int zpTLKeepsParaAttribs(ZPTLine*) { return 0; }
 
-int zpTLFinishNewLines(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
-int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }
 
 void zpTLNearestInit(ZPTLNearest* list) {
   if (!list) return;

@@ -597,10 +597,3 @@ float zpTLGetSpaceAfter(ZPTLine* line) {
   return std::max(0.0f, value + zpTLGetParaAdjust(line));
 }
 
-// ---- Paragraph attributes of built lines --------------------------------------------------------
-
-int zpTLDetectIndents(ZPTLine* line) { return line ? dvkErrorNotInVersion("zpTLDetectIndents") : 0; }
-
-int zpTLDetectSpaceAfter(ZPTLine* line, ZPTLine*) {
-  return line ? dvkErrorNotInVersion("zpTLDetectSpaceAfter") : 0;
-}

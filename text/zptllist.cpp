@@ -443,3 +443,5 @@ ZPDict* zpTLMakeBulletStyle(int32_t, ZPTLine*) {
   dvkErrorNotInVersion(__func__);
   return nullptr;
 }
+
+int zpTLDetectLists(ZPTLine*) { return dvkErrorNotInVersion(__func__); }

@@ -1,0 +1,23 @@
+// Text lines built from the text of a parsed page: page analysis hands over the character visuals
+// of each line it found, and these operations turn them into text lines of a new galley chain.
+#pragma once
+#include <cstdint>
+
+#include "text/zptline.h"
+
+struct ZPPage;
+struct ZPVisual;
+
+// One line from an array of n visuals; a NULL entry is a word boundary. source is the analysis
+// paragraph the line came from (kept, never read). NULL when the line cannot be made.
+ZPTLine* zpTLCreateFromVisuals(ZPPage* page, ZPVisual** visuals, int32_t n, void* source);
+// A zero-width blank marker (0xE001 in the control font) from c's end point to (x, y).
+ZPVisual* zpTextCreateGapMarker(ZPPage* page, ZPVisual* c, float x, float y);
+// Puts back the tabs that analysis collapsed into tab-fill characters; the number inserted.
+// intoPrev is set when they went to the end of the previous line.
+int32_t zpTLRestoreTabs(ZPTLine* line, int32_t* intoPrev);
+// Ends with a line break every line that is followed by a blank line. 0 or the error code.
+int zpTLBreakBeforeBlankLines(ZPTLine* line);
+// Puts a chain whose lines run bottom to top into reading order.
+void zpTLNormalisePara(ZPTLine* line);
+// zpTLFinishNewLines (declared with the galley operations) finishes a new chain.
