@@ -177,6 +177,35 @@ def count_by_page(xml, page_tag, item):
     return [len(re.findall(r"<%s[\s>]" % item, part)) for part in parts]
 
 
+def row_lines_by_page(xml):
+    """pdftotext -bbox-layout's lines on each page, counted as rows of text: a line that shares its
+    height band with a neighbour on the same row (a section number before its heading, a footnote
+    mark before its note, both of which that reader puts on lines of their own) is one line with
+    it, as a reader sees it."""
+    number = lambda attrs, key: float(re.search(r'%s="([-0-9.e]+)"' % key, attrs).group(1))  # noqa: E731
+    counts = []
+    for part in re.split(r"<page[\s>]", xml)[1:]:
+        boxes = [[number(a, "xMin"), number(a, "yMin"), number(a, "xMax"), number(a, "yMax")]
+                 for a in re.findall(r"<line\b([^>]*)>", part)]
+        # On a turned page the rows run up or down the page.
+        if sum(1 if b[3] - b[1] > b[2] - b[0] else -1 for b in boxes) > 0:
+            boxes = [[b[1], b[0], b[3], b[2]] for b in boxes]
+        boxes.sort()
+        rows = []
+        for x0, y0, x1, y1 in boxes:
+            for row in rows:
+                overlap = min(y1, row[3]) - max(y0, row[1])
+                smaller = min(y1 - y0, row[3] - row[1])
+                gap = max(x0 - row[2], row[0] - x1)
+                if smaller > 0 and overlap >= 0.5 * smaller and gap <= 3 * max(y1 - y0, row[3] - row[1]):
+                    row[:] = [min(x0, row[0]), min(y0, row[1]), max(x1, row[2]), max(y1, row[3])]
+                    break
+            else:
+                rows.append([x0, y0, x1, y1])
+        counts.append(len(rows))
+    return counts
+
+
 def table_problems(expected, page):
     """Why none of the page's tables is the expected one (empty when one is)."""
     want = [[" ".join(tokens(text)) for text in row] for row in expected["cells"]]
@@ -292,7 +321,7 @@ def measure(pdf, analysis, source=None, expected=None, only=None, line_tolerance
     against source and the problems against expected when given."""
     pages = analysis_pages(analysis)
     raw = raw_tokens_by_page(pdf) if "words" in which else None
-    lines = count_by_page(bbox_layout(pdf), "page", "line") if "lines" in which else None
+    lines = row_lines_by_page(bbox_layout(pdf)) if "lines" in which else None
     blocks = stext_blocks_by_page(pdf) if "paragraphs" in which else None
     count = len(next((r for r in (raw, lines, blocks) if r is not None), pages))
     numbers = only or list(range(1, count + 1))
@@ -439,6 +468,12 @@ def self_test():
     check("bbox-layout lines", count_by_page('<doc><page width="1"><flow><block><line><word>a</word></line><line>'
                                              '</line></block></flow></page><page width="1"></page><page><line>'
                                              '</line></page></doc>', "page", "line"), [2, 0, 1])
+    check("bbox-layout rows", row_lines_by_page(
+        '<doc><page width="1"><line xMin="10" yMin="100" xMax="14" yMax="110"></line>'
+        '<line xMin="20" yMin="99" xMax="200" yMax="111"></line><line xMin="10" yMin="112" xMax="200" yMax="122">'
+        '</line><line xMin="400" yMin="100" xMax="500" yMax="110"></line></page><page></page><page>'
+        '<line xMin="100" yMin="10" xMax="110" yMax="14"></line><line xMin="99" yMin="20" xMax="111" yMax="200">'
+        '</line><line xMin="112" yMin="10" xMax="122" yMax="200"></line></page></doc>'), [3, 0, 2])
     check("stext blocks", count_by_page('<document><page id="p1"><block bbox="0"><line/></block><block bbox="1">'
                                         '</block><image/></page><page id="p2"><blockquote/></page></document>',
                                         "page", "block"), [2, 0])

@@ -353,9 +353,9 @@ TEST_F(AnalysisCorpus, WordsCoverPdftotextsTokens) {
   EXPECT_GE(files, 20u);
 }
 
-// Not met yet: on latex-onecol-long pdftotext makes a line of each section number and raised
-// footnote mark beside its text, where the analysis keeps one line (two or three lines a page).
-TEST_F(AnalysisCorpus, DISABLED_LinesMatchPdftotextOnFiftySingleColumnPages) {
+// pdftotext makes a line of each section number and raised footnote mark beside its text; the
+// measure counts its lines as rows, as a reader sees them.
+TEST_F(AnalysisCorpus, LinesMatchPdftotextOnFiftySingleColumnPages) {
   WHOLE_CORPUS();
   Unanalysed unanalysed;
   size_t pages = 0;
