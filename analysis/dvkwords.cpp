@@ -18,12 +18,16 @@
 #include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
+#include "document/zptag.h"
 #include "edit/zptext.h"
 #include "export/dvkcharmap.h"
+#include "export/dvkentity.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpunicode.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -642,9 +646,27 @@ int wordsSplitAtLinks(DVKPage* page) {
   return 0;
 }
 
-int wordsSetEntities(DVKPage* /*page*/) {
-  // Structure tags name entities through the run context's entity table, which this version lacks.
-  return dvkErrorNotInVersion(__func__);
+int wordsSetEntities(DVKPage* page) {
+  if (!page) return 0;
+  Runway* runway = runwayOf(page);
+  for (int32_t i = 0; i < page->wordCount; i++) {
+    DVKWord& word = page->words[i];
+    auto* properties = static_cast<ZPDict*>(wordGetStructElem(&word));
+    ZPDict* element = properties ? zpTagGetStructDef(properties) : nullptr;
+    if (!element) continue;
+    ZPObj value;
+    zpObjSetDict(element, &value);
+    ZPName* tag = zpTagGetName(&value);
+    if (!tag) {
+      dvkErrorClear();
+      continue;
+    }
+    // A tag the run context does not know is plain text (entity 0); an id beyond the word's byte
+    // stays unassigned rather than wrapping onto another entity.
+    int32_t id = entityLookup(runway, zpNameGetStr(tag));
+    word.entity = id >= 0 && id < 255 ? static_cast<uint8_t>(id) : 255;
+  }
+  return 0;
 }
 
 // ---- Order and tests ------------------------------------------------------------------------

@@ -11,9 +11,13 @@
 #include "analysis/dvkwords.h"
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
+#include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpobjarray.h"
 #include "edit/zptext.h"
 #include "text/zptext.h"
+#include "export/dvkentity.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
 #include "pdf_bytes_testutil.h"
@@ -427,4 +431,34 @@ TEST(Words, PairTestsForAccentsAndLigatures) {
     int32_t index;
   } lasts[] = {{u"ab  ", 1}, {u"ab\ue000", 1}, {u"   ", 0}, {u"a", 0}};
   for (const Last& l : lasts) EXPECT_EQ(wordLastNonSpace(l.text), l.index);
+}
+
+// With tagged reading on, a word takes the run context's entity of its structure element's tag:
+// a known tag its entity, an unknown tag plain text, a word outside marked content none.
+TEST(WordList, StructureTagsNameTheWordsEntities) {
+  AnalysedFile file(onePage("BT /F1 12 Tf 20 350 Td (Title) Tj ET BT /F1 12 Tf 20 300 Td (Body) Tj ET "
+                            "BT /F1 12 Tf 20 250 Td (Loose) Tj ET",
+                            "", {"<< /S /H1 >>", "<< /S /Whatever >>"}),
+                    0x800000);
+  ASSERT_NE(file.page, nullptr) << dvkErrorGetMessage();
+  ZPDoc* doc = file.doc->doc;
+  doc->structureValid = 1;
+  const int32_t headline = entityAdd(file.runway, "H1");
+  ASSERT_GT(headline, 0);
+  ASSERT_EQ(wordlistBuild(file.page, 0), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(file.texts(), (std::vector<std::string>{"Title", "Body", "Loose"}));
+  for (int i = 0; i < 2; i++) {
+    ZPObj* element = zpDocGetObj(doc, zpRefPack(static_cast<uint32_t>(8 + i), 0));
+    ASSERT_TRUE(element && element->kind == ZPOBJ_DICT);
+    ZPDict* properties = zpDictCreate(doc);
+    ZPObj link{};
+    link.kind = ZPOBJ_OPERATOR;  // the private link the content reader makes
+    link.payload.p = element->payload.dict;
+    ASSERT_EQ(zpDictPut(properties, zpNameIntern("StructDef"), &link), 0);
+    zpVisualAsText(file.page->words[i].visual)->markedDict = properties;
+  }
+  ASSERT_EQ(wordsSetEntities(file.page), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(file.page->words[0].entity, headline);
+  EXPECT_EQ(file.page->words[1].entity, 0);
+  EXPECT_EQ(file.page->words[2].entity, 255);
 }
