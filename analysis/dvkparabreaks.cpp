@@ -15,6 +15,7 @@
 #include "analysis/dvkwords.h"
 #include "fonts/zpfont.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_transform.h"
 #include "document/zppage.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
@@ -24,6 +25,7 @@
 #include "pdf/zpsettings.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/quad.h"
+#include "edit/zptext.h"
 #include "text/zptext.h"
 
 namespace {
@@ -645,8 +647,39 @@ int paraDetectBold(ZPPage* corePage) {
   return merged;
 }
 
-// ---- Not built yet -------------------------------------------------------------------------
+// ---- Printing simulated bold again ---------------------------------------------------------
 
-int boldMakeCopies(ZPPage* /*corePage*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+int boldMakeCopies(ZPPage* corePage) {
+  if (!corePage) return 0;
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(corePage, &status);
+  if (status) return status;
+  // Gathered first: the copies join the list being walked.
+  std::vector<ZPVisual*> bold;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_TEXT || !zpTextIsFakeBold(v)) continue;
+    const ZPFont* font = zpTextGetFont(v);
+    if (font && zpFontIsSpecial(font)) continue;
+    bold.push_back(v);
+  }
+  for (ZPVisual* v : bold) {
+    const ZPMatrix m = zpTextGetMatrix(v);
+    const float length = std::hypot(m.a, m.b);
+    if (!(length > 0)) continue;
+    // A translation along the text's own x axis moves the copy without touching its skew.
+    const float shift = zpTextGetFontSize(v) / 50;
+    ZPVisual* after = v;
+    for (float sign : {1.0f, -1.0f}) {
+      ZPText* copy = zpTextCopy(corePage->visPool, zpVisualAsText(v));
+      if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      if (int rc = zpTextCopyChars(copy, corePage->visPool)) return rc;
+      ZPVisual* visual = &copy->header;
+      zpTextSetFakeBold(visual, 0);
+      const ZPMatrix move{1, 0, 0, 1, sign * shift * m.a / length, sign * shift * m.b / length};
+      if (int rc = zpTextTransform(corePage, visual, &move, 1)) return rc;
+      zpPageInsertVisualAfter(corePage, after, visual);
+      after = visual;
+    }
+  }
+  return 0;
 }

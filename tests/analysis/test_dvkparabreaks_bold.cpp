@@ -11,6 +11,7 @@
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "pdf_bytes_testutil.h"
+#include "runtime/zpmatrix.h"
 #include "text/zptext.h"
 #include "tool_testutil.h"
 
@@ -90,6 +91,57 @@ TEST(BoldDetection, AWordPrintedThreeTimesIsKeptOnceAsBold) {
     EXPECT_EQ(zpPageGetEditCount(page), edits);
     boldForget(page);
     EXPECT_EQ(boldIsSimulated(page, nullptr), 0);
+    zpPageRelease(page);
+    zpDocClose(doc);
+  }
+}
+
+// Simulated bold printed again: two plain copies follow the bold text, a fiftieth of its size to
+// either side along its own baseline, also on turned text.
+TEST(BoldDetection, SimulatedBoldIsPrintedAgainBesideItself) {
+  struct Case {
+    const char* name;
+    std::string content;
+    float dx, dy;  // the shift of the first copy
+  };
+  const Case cases[] = {
+      {"level text", word("Heavy", 100, 200), 0.24f, 0},
+      {"text turned a quarter", "BT /F1 12 Tf 0 1 -1 0 100 200 Tm (Heavy) Tj ET\n", 0, 0.24f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedGlobal global;
+    ScopedZpd zpd;
+    ASSERT_EQ(zpd.status, 0);
+    TempDir dir;
+    const std::string path = dir.file("bold.pdf");
+    writeFile(path, onePage(c.content + word("plain", 100, 100)));
+    ZPDoc* doc = zpDocOpen(path.c_str());
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ZPPage* page = zpDocGetPage(doc, 0);
+    ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+    int status = 0;
+    ZPVisual* heavy = zpPageGetVisList(page, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(heavy && heavy->type == ZPVISUAL_TEXT);
+    zpTextSetFakeBold(heavy, 1);
+    const ZPMatrix at = zpTextGetMatrix(heavy);
+    ASSERT_EQ(boldMakeCopies(page), 0) << dvkErrorGetMessage();
+    int32_t count = 0;
+    ZPVisual** visuals = zpPageGetVisObjectArray(page, &count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(visuals[0], heavy);
+    for (int i = 1; i <= 2; i++) {
+      ASSERT_EQ(visuals[i]->type, ZPVISUAL_TEXT);
+      EXPECT_FALSE(zpTextIsFakeBold(visuals[i]));
+      const ZPMatrix m = zpTextGetMatrix(visuals[i]);
+      const float sign = i == 1 ? 1 : -1;
+      EXPECT_NEAR(m.e - at.e, sign * c.dx, 1e-3);
+      EXPECT_NEAR(m.f - at.f, sign * c.dy, 1e-3);
+      EXPECT_FLOAT_EQ(m.a, at.a);
+      EXPECT_FLOAT_EQ(m.c, at.c);
+    }
+    free(visuals);
     zpPageRelease(page);
     zpDocClose(doc);
   }
