@@ -4,6 +4,7 @@
 #include <cstring>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "analysis/dvkzones.h"
 #include "analysis/pending_driver.h"
 #include "annots/dvkannot.h"
+#include "content/zpimage.h"
+#include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "export/dvkstats.h"
@@ -437,6 +441,41 @@ ichar* dvkPageExpandMacrosC(DVKPage* /*page*/, DVKStyle* /*style*/, const char* 
 }
 
 
-int dvkPageScanContent(DVKPage* /*page*/, int32_t* /*outResolution*/, int32_t* /*outColourFormat*/) {
-  return -dvkErrorNotInVersion(__func__);  // stub
+int dvkPageScanContent(DVKPage* page, int32_t* outResolution, int32_t* outColourFormat) {
+  if (outResolution) *outResolution = 0;
+  if (outColourFormat) *outColourFormat = 4;
+  if (!page || !page->corePage) return -dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  if (int rc = dvkPageBeginEdit(page, 0)) return -rc;
+  ZPPage* core = page->corePage;
+  const int32_t characters = zpPageCountText(core, nullptr);
+  if (characters < 0) return -dvkErrorCodeOr(DVK_ERR_PARSING);
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(core, &status);
+  if (status) return -status;
+  int32_t texts = 0, resolution = 0, format = 0;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    const bool image = v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE;
+    if (v->type == ZPVISUAL_TEXT) {
+      texts++;
+    } else if (image) {
+      float ppiX = 0, ppiY = 0, width = 0, height = 0;
+      if (zpImageGetResolution(core, v, &ppiX, &ppiY, &width, &height) == 0) {
+        const float most = std::max(ppiX, ppiY);
+        if (std::isfinite(most) && most > resolution) resolution = static_cast<int32_t>(std::min(most + 0.5f, 1e9f));
+      } else {
+        dvkErrorClear();
+      }
+    } else {
+      continue;
+    }
+    // 1 bilevel, 3 grey, 4 colour, 5 four-component: the page needs the largest.
+    int32_t kind = 4;
+    if (zpVisualIsGreyOnly(core, v)) kind = image && zpImageGetBitsPerComponent(v) == 1 ? 1 : 3;
+    else if (zpVisualIsFourComponent(core, v)) kind = 5;
+    format = std::max(format, kind);
+  }
+  if (texts > 10) resolution = 0;
+  if (outResolution) *outResolution = resolution;
+  if (outColourFormat) *outColourFormat = format ? format : 4;
+  return characters == 0 ? 1 : 0;
 }

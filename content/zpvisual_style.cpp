@@ -199,6 +199,71 @@ void zpVisualGetStrokeColour(const ZPVisual* v, ZPColour* out) {
   out->useMark = -1;
 }
 
+namespace {
+
+// The colours the visual draws with (at most two).
+int usedColours(const ZPVisual* v, ZPColour* out) {
+  if (!v) return -1;
+  if (v->type == ZPVISUAL_IMAGE || v->type == ZPVISUAL_INLINE_IMAGE) {
+    const ZPImage* image = zpVisualGetImage(const_cast<ZPVisual*>(v));
+    if (!image || !image->details) return -1;
+    out[0] = image->details->stencil ? image->fillColour : image->details->colourSpace;
+    return 1;
+  }
+  if (v->type != ZPVISUAL_PATH && v->type != ZPVISUAL_TEXT) return -1;
+  int n = 0;
+  zpVisualGetFillColour(v, &out[n]);
+  if (out[n].useMark != -1) n++;
+  zpVisualGetStrokeColour(v, &out[n]);
+  if (out[n].useMark != -1) n++;
+  return n;
+}
+
+// The space a colour's values are in: an Indexed space's base (bounded: bases come from the file).
+const ZPColour* throughIndexed(const ZPColour* c) {
+  for (int depth = 0; c && c->kind == ZP_CS_INDEXED && depth < 8; depth++) c = c->base;
+  return c && c->kind != ZP_CS_INDEXED ? c : nullptr;
+}
+
+bool isGreyFamily(const ZPColour* colour) {
+  const ZPColour* c = throughIndexed(colour);
+  if (!c) return false;
+  switch (c->kind) {
+    case ZP_CS_DEVICE_GRAY: case ZP_CS_CAL_GRAY: case ZP_CS_PATTERN: case ZP_CS_SHADE: return true;
+    case ZP_CS_ICC_BASED: return c->count == 1;
+    default: return false;
+  }
+}
+
+bool isFourFamily(const ZPColour* colour) {
+  const ZPColour* c = throughIndexed(colour);
+  if (!c) return false;
+  switch (c->kind) {
+    case ZP_CS_DEVICE_CMYK: case ZP_CS_CAL_CMYK: case ZP_CS_PATTERN: case ZP_CS_SHADE: return true;
+    case ZP_CS_ICC_BASED: return c->count == 4;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int zpVisualIsGreyOnly(ZPPage*, const ZPVisual* v) {
+  ZPColour colours[2];
+  const int n = usedColours(v, colours);
+  if (n < 0) return 0;
+  for (int i = 0; i < n; i++)
+    if (!isGreyFamily(&colours[i])) return 0;
+  return 1;
+}
+
+int zpVisualIsFourComponent(ZPPage*, const ZPVisual* v) {
+  ZPColour colours[2];
+  const int n = usedColours(v, colours);
+  for (int i = 0; i < n; i++)
+    if (isFourFamily(&colours[i])) return 1;
+  return 0;
+}
+
 int zpVisualSetFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour) {
   if (!v || !colour) return 0;
   if (ZPPath* path = asPath(v)) {

@@ -55,6 +55,13 @@ int zpVisualChangeStrokeColour(ZPPage* page, ZPVisual* v, const ZPColour* colour
 // The path's or character's colours; other visuals a zeroed DeviceGray record with use mark -1.
 void zpVisualGetFillColour(const ZPVisual* v, ZPColour* out);
 void zpVisualGetStrokeColour(const ZPVisual* v, ZPColour* out);
+// Colour families of what the visual draws: a path's and a character's fill and stroke as painted,
+// an image's space (a stencil mask's fill). Grey only: DeviceGray, CalGray, one-component ICCBased,
+// Pattern or Shade for every colour used (1 when none is used). Four components: DeviceCMYK,
+// CalCMYK, four-component ICCBased, Pattern or Shade for any colour used. Indexed spaces answer
+// through their base; other kinds of visual give 0.
+int zpVisualIsGreyOnly(ZPPage* page, const ZPVisual* v);
+int zpVisualIsFourComponent(ZPPage* page, const ZPVisual* v);
 // Plain copies into the record (a path keeps its first fill once, in the page pool). 0, or the
 // allocator's error.
 int zpVisualSetFillColour(ZPPage* page, ZPVisual* v, const ZPColour* colour);

@@ -1,5 +1,6 @@
 // Page display-list services: queries, hit tests, marks, writing part of a page, galley
 // maintenance and the accessors of the page's pools, parse state and form-resource stack.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "document/zppage.h"
 #include "document/zppage_internal.h"
 #include "edit/zpselect.h"
+#include "fonts/zpfont.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -686,13 +688,19 @@ int32_t zpPageCountText(ZPPage* page, int32_t* outVisible) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return -1;
-  // Characters, their fonts and render modes are records of the text layer: a page that holds one
-  // cannot be counted before it exists.
-  if (zpVisualRunHasText(first, nullptr)) {
-    dvkErrorNotInVersion("zpPageCountText");
-    return -1;
+  int32_t count = 0, visible = 0;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_TEXT) continue;
+    const ZPFont* font = zpTextGetFont(v);
+    if (!font || zpFontIsSpecial(font)) continue;
+    const int32_t codes = std::max<int32_t>(zpTextGetCodeCount(v), 0);
+    count += codes;
+    // Invisible text (mode 3) and text that only clips (mode 7) do not show.
+    const int mode = zpTextGetRenderMode(v);
+    if (mode != 3 && mode != 7) visible += codes;
   }
-  return 0;
+  if (outVisible) *outVisible = visible;
+  return count;
 }
 
 ZPVisual** zpPageGetVisObjectArray(ZPPage* page, int32_t* outCount) {
