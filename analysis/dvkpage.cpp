@@ -24,6 +24,8 @@
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
 #include "export/dvkstats.h"
+#include "export/dvkoutput.h"
+#include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -429,17 +431,40 @@ ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*out
 }
 
 
-ichar* dvkPageExpandMacros(DVKPage* /*page*/, DVKStyle* /*style*/, const ichar* /*text*/, int32_t* /*outLength*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!page || !page->document) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageExpandMacros");
+    return nullptr;
+  }
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  // The page's macros read the current page; the run context gets its state back afterwards.
+  DVKStyle* previous = runwayGetStyle(runway);
+  runwaySetDoc(runway, doc);
+  doc->currentPage = page->pageIndex;
+  runwaySetStyle(runway, style);
+  int64_t length = 0;
+  ichar* out = expandMacroText(doc, dvkStyleGetOutputMap(style), text, &length);
+  doc->currentPage = -1;
+  runwaySetStyle(runway, previous);
+  runwaySetDoc(runway, nullptr);
+  if (outLength) *outLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  return out;
 }
 
-
-ichar* dvkPageExpandMacrosC(DVKPage* /*page*/, DVKStyle* /*style*/, const char* /*text8*/, int32_t* /*outLength*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text8) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  ichar* wide = istrFromC(text8);
+  if (!wide) return nullptr;
+  ichar* out = dvkPageExpandMacros(page, style, wide, outLength);
+  free(wide);
+  return out;
 }
-
 
 int dvkPageScanContent(DVKPage* page, int32_t* outResolution, int32_t* outColourFormat) {
   if (outResolution) *outResolution = 0;

@@ -2,12 +2,15 @@
 // format its text and images need.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "document/zppage.h"
+#include "export/dvkcharmap.h"
+#include "export/dvkstyle.h"
 #include "export/runway.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
@@ -88,6 +91,43 @@ TEST(PageScan, CharactersAreCountedWithThoseThatShow) {
   int32_t visible = -1;
   EXPECT_EQ(zpPageCountText(page->corePage, &visible), 11);
   EXPECT_EQ(visible, 4);
+  dvkPageFree(page);
+  dvkDocFree(doc);
+  runwayFree(runway);
+}
+
+// Macro text expanded for one page: the output map applies, and the run context gets its style back
+// and no current document or page afterwards.
+TEST(PageScan, MacroTextIsExpandedForThePageAndTheRunContextRestored) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  const std::string path = dir.file("macros.pdf");
+  writeFile(path, onePage(""));
+  Runway* runway = runwayCreate(nullptr);
+  DVKDoc* doc = dvkDocOpen(runway, path.c_str(), 0);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  DVKPage* page = dvkDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr) << dvkErrorGetMessage();
+  DVKStyle* before = dvkStyleCreate();
+  runwaySetStyle(runway, before);
+  DVKStyle* style = dvkStyleCreate();
+  DVKOutputMap* map = dvkOutputMapCreate();
+  ASSERT_EQ(dvkOutputMapSetEntry(map, u'<', u"&lt;"), 0);
+  dvkStyleSetOutputMap(style, map);
+  int32_t length = 0;
+  ichar* out = dvkPageExpandMacrosC(page, style, "a<b", &length);
+  ASSERT_NE(out, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(std::u16string(out), u"a&lt;b");
+  EXPECT_EQ(length, 6);
+  free(out);
+  EXPECT_EQ(doc->currentPage, -1);
+  EXPECT_EQ(runwayGetStyle(runway), before);
+  EXPECT_EQ(runwayGetDoc(runway), nullptr);
+  EXPECT_EQ(dvkPageExpandMacrosC(page, style, nullptr, &length), nullptr);
+  runwaySetStyle(runway, nullptr);
+  dvkStyleFree(style);
+  dvkStyleFree(before);
   dvkPageFree(page);
   dvkDocFree(doc);
   runwayFree(runway);
