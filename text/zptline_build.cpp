@@ -11,7 +11,6 @@
 #include "document/zppage.h"
 #include "edit/zpcharedit.h"
 #include "edit/zpselect.h"
-#include "edit/zptext.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"

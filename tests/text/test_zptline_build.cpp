@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "edit/zpcharedit.h"
 #include "edit/zptext.h"
 #include "fonts/zpsysfonts.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/quad.h"
 #include "test_zptext_fixture.h"
 #include "test_zptline_fixture.h"
 #include "text/zptline_build.h"
+#include "text/zptlreflow.h"
 
 namespace {
 
@@ -82,7 +85,9 @@ TEST_F(BuildFromPageTest, PageWordsBecomeCharactersWithMarkersAtWordGaps) {
   // The markers take no room: every character keeps its place on the page.
   const float xs[] = {100, 105, 110, -1, 120, 122.5, -1, 140, 145};
   for (int32_t i = 0; i < l->count; i++) {
-    if (xs[i] >= 0) EXPECT_NEAR(startOf(l->chars[i]).x, xs[i], 0.01) << i;
+    if (xs[i] >= 0) {
+      EXPECT_NEAR(startOf(l->chars[i]).x, xs[i], 0.01) << i;
+    }
   }
 }
 
@@ -233,6 +238,52 @@ TEST_F(BuildStepsTest, LineBeforeBlankLineGetsBreak) {
   EXPECT_EQ(text(ls[0]), u"ab\r");
   EXPECT_EQ(text(ls[2]), u"cd\n");
   EXPECT_EQ(text(ls[4]), u"ef");
+}
+
+// A new chain in a box: the tabs analysis collapsed go back in and the chain is laid out again with
+// its text unchanged.
+TEST_F(BuildStepsTest, FinishingNewLinesRestoresTabsAndKeepsTheText) {
+  EXPECT_EQ(zpTLFinishNewLines(nullptr), 0);
+  auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  ASSERT_NE(g, nullptr);
+  zpGroupSetKind(&g->group.header, ZPGROUP_TEXT);
+  g->group.header.bbox = ZPRect{700, 50, 600, 250};
+  dvkRectToQuad(&g->group.header.quad, &g->group.header.bbox);
+  g->vAlign = 'T';
+  g->tidyCount = 1;
+  std::vector<ZPTLine*> ls = chain({"ab\n", "cd\n"});
+  float top = 700;
+  for (ZPTLine* l : ls) {
+    l->galley = g;
+    if (!g->firstLine) g->firstLine = l;
+    l->left = 50;
+    l->right = 250;
+    l->box = l->fullBox = ZPRect{top, 50, top - 12, 250};
+    dvkRectToQuad(&l->quad, &l->box);
+    l->baseline = top - 10;
+    l->start = ZPPoint{50, l->baseline};
+    l->size = 10;
+    zpVisualAsText(l->chars[l->count - 1])->paraStyle = zpDictCreate(doc);
+    ZPText* head = zpVisualAsText(l->chars[0]);
+    head->matrix.e = 50;
+    head->matrix.f = l->baseline;
+    ZPPoint pen{50, l->baseline};
+    zpTLPlaceCharsFrom(l, 0, &pen);
+    top -= 12;
+  }
+  ZPText* fill = zpVisualAsText(ls[1]->chars[0]);
+  fill->flags = uint16_t(fill->flags | ZP_TEXT_TAB);
+  fill->tabWidth = 1;
+  ASSERT_EQ(zpTLFinishNewLines(ls[0]), 0) << dvkErrorGetMessage();
+  std::u16string all;
+  int32_t tabFills = 0;
+  for (ZPTLine* l = ls[0]; l; l = l->next) {
+    keep(l);
+    all += text(l);
+    for (int32_t i = 0; i < l->count; i++) tabFills += (zpVisualAsText(l->chars[i])->flags & ZP_TEXT_TAB) ? 1 : 0;
+  }
+  EXPECT_EQ(all, u"ab\n\tcd\n");
+  EXPECT_EQ(tabFills, 0);
 }
 
 }  // namespace
