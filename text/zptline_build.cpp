@@ -359,7 +359,8 @@ void zpTLNormalisePara(ZPTLine* line) {
   // Only a chain whose every line stands at least 2 points above its predecessor.
   std::vector<ZPTLine*> lines{first};
   for (ZPTLine* l = first; l->next; l = l->next) {
-    if (int64_t(lines.size()) >= kChainGuard || l->next == first) return;
+    // A chain whose links do not agree (a cycle, a line linked from two places) is left alone.
+    if (int64_t(lines.size()) >= kChainGuard || l->next == first || l->next->prev != l) return;
     double angle = dvkQuadAngle(&l->quad);
     if (uprightBottom(l->next->quad, angle) - uprightBottom(l->quad, angle) < 2) return;
     lines.push_back(l->next);

@@ -124,6 +124,33 @@ TEST_F(BuildFromPageTest, WordBoundaryGetsMarkerOnlyWhereWanted) {
   }
 }
 
+// A gap marker copies its character into the control font with the one code 0xE001, from the
+// character's end to the given point; a tab-fill character gives neither its mark nor its attributes.
+TEST_F(BuildFromPageTest, GapMarkerSpansFromCharacterEndToPoint) {
+  std::vector<ZPText*> words = showAll("BT /F1 10 Tf 100 200 Td (AB) Tj ET");
+  ASSERT_EQ(words.size(), 1u);
+  ZPText* c = words[0];
+  c->flags = uint16_t(c->flags | ZP_TEXT_TAB);
+  c->tabWidth = 1;
+  c->textAttribs = zpDictCreate(doc);
+  ZPVisual* v = zpTextCreateGapMarker(page, &c->header, 120, 200);
+  ASSERT_NE(v, nullptr) << dvkErrorGetMessage();
+  ZPText* m = zpVisualAsText(v);
+  EXPECT_EQ(m->font, doc->controlFont);
+  ASSERT_EQ(m->chars->count, 1u);
+  EXPECT_EQ(m->chars->chars[0].code, ZPTL_BLANK);
+  EXPECT_EQ(m->chars->chars[0].unicode, ZPTL_BLANK);
+  EXPECT_NE(m->chars, c->chars);
+  EXPECT_EQ(m->flags & ZP_TEXT_TAB, 0);
+  EXPECT_EQ(m->textAttribs, nullptr);
+  EXPECT_NEAR(startOf(v).x, 107.5, 0.01);
+  EXPECT_FLOAT_EQ(endOf(v).x, 120);
+  // The character itself is left as it was.
+  EXPECT_EQ(c->chars->count, 2u);
+  EXPECT_NE(c->flags & ZP_TEXT_TAB, 0);
+  EXPECT_EQ(zpTextCreateGapMarker(page, nullptr, 0, 0), nullptr);
+}
+
 // Runs of tabs collapse to one; the dropped tab leaves the page.
 TEST_F(BuildFromPageTest, RepeatedTabsCollapseToOne) {
   std::vector<ZPText*> words = showAll("BT /F1 10 Tf 100 200 Td (AB) Tj ET BT /F1 10 Tf 140 200 Td (BA) Tj ET");
