@@ -158,13 +158,7 @@ int finishBuiltLine(ZPPage* page, ZPTLine* line) {
         zpTextGetFID(line->chars[i + 1]) < 0)
       zpTextClearFID(line->chars[i]);
 
-  rc = zpTextLineDropWideSpaces(line);
-  // Until the content layer drops overlapped blanks, they stay: nothing else depends on it.
-  if (rc == DVK_ERR_NOT_IN_VERSION) {
-    dvkErrorClear();
-    rc = 0;
-  }
-  if (rc) return rc;
+  zpTLDropOverlappedBlanks(line);
   line->bidiPending = 0;
   return zpTLInsertLTRMarks(line);
 }

@@ -313,4 +313,45 @@ TEST_F(BuildStepsTest, FinishingNewLinesRestoresTabsAndKeepsTheText) {
   EXPECT_EQ(tabFills, 0);
 }
 
+// A blank that starts further inside the character before it than it is wide is dropped from the
+// line and the page; one that overlaps less, or stands first or last, stays.
+TEST_F(BuildStepsTest, BlanksDrawnInsideThePreviousCharacterAreDropped) {
+  struct Case {
+    const char* name;
+    const char* text;
+    float blankStart;  // the character before runs from 100 to 105; the blank is 2.5 wide
+    std::u16string after;
+  } cases[] = {
+      {"deep inside", "a b", 101, u"ab"},
+      {"blank marker deep inside", "a\x01" "b", 101, u"ab"},
+      {"overlap less than its width", "a b", 104, u"a b"},
+      {"at the end", "a ", 101, u"a "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string t = c.text;
+    ZPTLine* l = line(t);
+    float x = 100;
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* ch = zpVisualAsText(l->chars[i]);
+      if (t[i] == '\x01') ch->chars->chars[0].code = ch->chars->chars[0].unicode = ZPTL_BLANK;
+      bool blank = t[i] == ' ' || t[i] == '\x01';
+      float from = blank ? c.blankStart : x, to = from + (blank ? 2.5f : 5);
+      zpCharSetStart(&ch->chars->chars[0], ZPPoint{from, 200});
+      zpCharSetEnd(&ch->chars->chars[0], ZPPoint{to, 200});
+      x = blank ? 105 : to;
+      zpPageAddVisual(page, l->chars[i]);
+    }
+    ZPVisual* blank = l->chars[1];
+    EXPECT_EQ(zpTLDropOverlappedBlanks(l), 0);
+    std::u16string got;
+    for (int32_t i = 0; i < l->count; i++) {
+      ZPText* ch = zpVisualAsText(l->chars[i]);
+      got += ch->chars->chars[0].code == ZPTL_BLANK ? u' ' : char16_t(ch->chars->chars[0].code);
+    }
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(zpPageHasVisual(page, blank) != 0, c.after.size() == t.size());
+  }
+}
+
 }  // namespace
