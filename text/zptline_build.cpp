@@ -98,13 +98,26 @@ int dropTabLeader(ZPText* t) {
   return 0;
 }
 
+// Whether the visual will act as a tab in the line: a leader mark counts only while tab detection
+// is on, since the line drops it otherwise.
+bool willBeTabChar(const ZPVisual* v) {
+  if (zpGetDetectTabs()) return zpTextIsTabChar(v);
+  const ZPText* t = zpVisualAsText(v);
+  return t && t->font && zpFontIsSpecial(t->font) && zpTextGetCode(v) == ZPTL_TAB;
+}
+
+bool willActAsTab(const ZPVisual* v) {
+  const ZPText* t = zpVisualAsText(v);
+  return t && (willBeTabChar(v) || ((t->flags & ZP_TEXT_TAB) && t->tabWidth > 0));
+}
+
 // A blank marker wanted at the NULL entry between prev and next (d: the common gap).
 bool wantsGapMarker(ZPVisual* prev, ZPVisual* next, float d, int32_t k) {
   const ZPText* n = zpVisualAsText(next);
   if (!n || !prev) return false;
   bool wanted = (n->flags & ZP_TEXT_SPACE) || (k > 0 && zpTextGapTo(prev, next) > d);
   if (!wanted) return false;
-  if ((n->flags & ZP_TEXT_TAB) || zpTextIsTab(next) || (n->flags & ZP_TEXT_LTR)) return false;
+  if ((n->flags & ZP_TEXT_TAB) || willActAsTab(next) || (n->flags & ZP_TEXT_LTR)) return false;
   if (isTabFill(prev) || zpTextIsTab(prev)) return false;
   return true;
 }
@@ -221,7 +234,7 @@ ZPTLine* zpTLCreateFromVisuals(ZPPage* page, ZPVisual** visuals, int32_t n, void
     }
     if (!zpVisualAsText(v)) continue;
     prev = v;
-    bool isTab = zpTextIsTabChar(v);
+    bool isTab = willBeTabChar(v);
     if (isTab && lastAddedTab) {
       // Runs of tabs collapse to one.
       zpPageUnlinkVisual(page, v);

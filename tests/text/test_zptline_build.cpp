@@ -10,6 +10,7 @@
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpparsecontext.h"
+#include "pdf/zpsettings.h"
 #include "runtime/quad.h"
 #include "test_zptext_fixture.h"
 #include "test_zptline_fixture.h"
@@ -149,6 +150,32 @@ TEST_F(BuildFromPageTest, GapMarkerSpansFromCharacterEndToPoint) {
   EXPECT_EQ(c->chars->count, 2u);
   EXPECT_NE(c->flags & ZP_TEXT_TAB, 0);
   EXPECT_EQ(zpTextCreateGapMarker(page, nullptr, 0, 0), nullptr);
+}
+
+// A run marked as a tab leader becomes one tab while tab detection is on; otherwise it stays text
+// and loses the mark in its own attributes (the dict it shared keeps it).
+TEST_F(BuildFromPageTest, LeaderRunIsATabOnlyWithTabDetection) {
+  for (int detect : {1, 0}) {
+    SCOPED_TRACE(detect);
+    std::vector<ZPText*> words = showAll(
+        "BT /F1 10 Tf 100 200 Td (AB) Tj ET BT /F1 10 Tf 120 200 Td (AAA) Tj ET BT /F1 10 Tf 150 200 Td (BA) Tj ET");
+    ASSERT_EQ(words.size(), 3u);
+    ASSERT_NE(zpDocCreateControlFont(doc), nullptr);
+    ZPDict* shared = zpDictCreate(doc);
+    ASSERT_EQ(zpDictPutInt(shared, "TabLeader", 46), 0);
+    words[1]->textAttribs = shared;
+    uint8_t was = zpSetDetectTabs(uint8_t(detect));
+    ZPTLine* l = build(words);
+    zpSetDetectTabs(was);
+    ASSERT_NE(l, nullptr) << dvkErrorGetMessage();
+    EXPECT_EQ(lineText(l), detect ? u"AB\tBA" : u"AB\uE001AAA\uE001BA");
+    if (!detect) {
+      for (int32_t i = 0; i < l->count; i++) EXPECT_FALSE(zpTextIsTabChar(l->chars[i])) << i;
+      EXPECT_NE(zpDictFind(shared, zpNameIntern("TabLeader")), nullptr);
+    }
+    zpTLClearGalleyLines(l);
+    made.clear();
+  }
 }
 
 // Runs of tabs collapse to one; the dropped tab leaves the page.
