@@ -415,9 +415,24 @@ int zpTLFinishNewLines(ZPTLine* first) {
     if (n > 0) changed = true;
     if (intoPrev) {
       intoPrevAny = true;
-    } else if (!intoPrevAny && zpTLReflowLine(l, l, zpTLGetParaAlign(l)) < 0) {
-      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      continue;
     }
+    if (intoPrevAny) continue;
+    // A line that closes no paragraph and follows none left open is laid out after the space
+    // after its paragraph is measured; while that measure is not available the line stays as the
+    // page set it (the layout would fail half-way, with the line's end already changed).
+    ZPTLine* before = l->prev;
+    bool endsPara = zpTLIsParaMarkAt(l, l->count - 1);
+    bool afterOpen = before && before->count > 0 && !zpTLIsParaMarkAt(before, before->count - 1);
+    if (!endsPara && !afterOpen) {
+      int probe = zpTLDetectSpaceAfter(l, nullptr);
+      if (probe == DVK_ERR_NOT_IN_VERSION) {
+        dvkErrorClear();
+        continue;
+      }
+      if (probe) return probe;
+    }
+    if (zpTLReflowLine(l, l, zpTLGetParaAlign(l)) < 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   if (intoPrevAny) {
     if (int rc = zpTLReflowParas(first, nullptr, nullptr)) return rc;

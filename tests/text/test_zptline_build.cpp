@@ -295,49 +295,63 @@ TEST_F(BuildStepsTest, LineBeforeBlankLineGetsBreak) {
 }
 
 // A new chain in a box: the tabs analysis collapsed go back in and the chain is laid out again with
-// its text unchanged.
+// its text unchanged, also where a line closes no paragraph.
 TEST_F(BuildStepsTest, FinishingNewLinesRestoresTabsAndKeepsTheText) {
   EXPECT_EQ(zpTLFinishNewLines(nullptr), 0);
-  auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
-  ASSERT_NE(g, nullptr);
-  zpGroupSetKind(&g->group.header, ZPGROUP_TEXT);
-  g->group.header.bbox = ZPRect{700, 50, 600, 250};
-  dvkRectToQuad(&g->group.header.quad, &g->group.header.bbox);
-  g->vAlign = 'T';
-  g->tidyCount = 1;
-  std::vector<ZPTLine*> ls = chain({"ab\n", "cd\n"});
-  float top = 700;
-  for (ZPTLine* l : ls) {
-    l->galley = g;
-    if (!g->firstLine) g->firstLine = l;
-    l->left = 50;
-    l->right = 250;
-    l->box = l->fullBox = ZPRect{top, 50, top - 12, 250};
-    dvkRectToQuad(&l->quad, &l->box);
-    l->baseline = top - 10;
-    l->start = ZPPoint{50, l->baseline};
-    l->size = 10;
-    zpVisualAsText(l->chars[l->count - 1])->paraStyle = zpDictCreate(doc);
-    ZPText* head = zpVisualAsText(l->chars[0]);
-    head->matrix.e = 50;
-    head->matrix.f = l->baseline;
-    ZPPoint pen{50, l->baseline};
-    zpTLPlaceCharsFrom(l, 0, &pen);
-    top -= 12;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    float tabWidth;  // of the second line's first character; 0: no tab fill
+    std::u16string after;
+  } cases[] = {
+      {"tab fill after a paragraph", {"ab\n", "cd\n"}, 1, u"ab\n\tcd\n"},
+      {"line continued by the next", {"ab", "cd\n"}, 0, u"abcd\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+    ASSERT_NE(g, nullptr);
+    zpGroupSetKind(&g->group.header, ZPGROUP_TEXT);
+    g->group.header.bbox = ZPRect{700, 50, 600, 250};
+    dvkRectToQuad(&g->group.header.quad, &g->group.header.bbox);
+    g->vAlign = 'T';
+    g->tidyCount = 1;
+    std::vector<ZPTLine*> ls = chain(c.lines);
+    float top = 700;
+    for (ZPTLine* l : ls) {
+      l->galley = g;
+      if (!g->firstLine) g->firstLine = l;
+      l->left = 50;
+      l->right = 250;
+      l->box = l->fullBox = ZPRect{top, 50, top - 12, 250};
+      dvkRectToQuad(&l->quad, &l->box);
+      l->baseline = top - 10;
+      l->start = ZPPoint{50, l->baseline};
+      l->size = 10;
+      if (zpTLIsParaMarkAt(l, l->count - 1)) zpVisualAsText(l->chars[l->count - 1])->paraStyle = zpDictCreate(doc);
+      ZPText* head = zpVisualAsText(l->chars[0]);
+      head->matrix.e = 50;
+      head->matrix.f = l->baseline;
+      ZPPoint pen{50, l->baseline};
+      zpTLPlaceCharsFrom(l, 0, &pen);
+      top -= 12;
+    }
+    if (c.tabWidth > 0) {
+      ZPText* fill = zpVisualAsText(ls[1]->chars[0]);
+      fill->flags = uint16_t(fill->flags | ZP_TEXT_TAB);
+      fill->tabWidth = c.tabWidth;
+    }
+    ASSERT_EQ(zpTLFinishNewLines(ls[0]), 0) << dvkErrorGetMessage();
+    std::u16string all;
+    int32_t tabFills = 0;
+    for (ZPTLine* l = ls[0]; l; l = l->next) {
+      keep(l);
+      all += text(l);
+      for (int32_t i = 0; i < l->count; i++) tabFills += (zpVisualAsText(l->chars[i])->flags & ZP_TEXT_TAB) ? 1 : 0;
+    }
+    EXPECT_EQ(all, c.after);
+    EXPECT_EQ(tabFills, 0);
   }
-  ZPText* fill = zpVisualAsText(ls[1]->chars[0]);
-  fill->flags = uint16_t(fill->flags | ZP_TEXT_TAB);
-  fill->tabWidth = 1;
-  ASSERT_EQ(zpTLFinishNewLines(ls[0]), 0) << dvkErrorGetMessage();
-  std::u16string all;
-  int32_t tabFills = 0;
-  for (ZPTLine* l = ls[0]; l; l = l->next) {
-    keep(l);
-    all += text(l);
-    for (int32_t i = 0; i < l->count; i++) tabFills += (zpVisualAsText(l->chars[i])->flags & ZP_TEXT_TAB) ? 1 : 0;
-  }
-  EXPECT_EQ(all, u"ab\n\tcd\n");
-  EXPECT_EQ(tabFills, 0);
 }
 
 // A blank that starts further inside the character before it than it is wide is dropped from the
