@@ -18,6 +18,10 @@ ZPVisual* zpTextCreateGapMarker(ZPPage* page, ZPVisual* c, float x, float y);
 int32_t zpTLRestoreTabs(ZPTLine* line, int32_t* intoPrev);
 // Ends with a line break every line that is followed by a blank line. 0 or the error code.
 int zpTLBreakBeforeBlankLines(ZPTLine* line);
+// Removes from the line and its page every blank (code 32 or 0xE001, never the first or last
+// character) whose start lies more than its own width inside the character before it; the line's
+// spacing is measured again when one went. 0.
+int zpTLDropOverlappedBlanks(ZPTLine* line);
 // Puts a chain whose lines run bottom to top into reading order.
 void zpTLNormalisePara(ZPTLine* line);
 // zpTLFinishNewLines (declared with the galley operations) finishes a new chain.
