@@ -34,7 +34,6 @@ TEST(GalleyLayout, EntryPointsSayTheyAreNotAvailableYet) {
     const char* name;
     std::function<int()> call;
   } cases[] = {
-      {"zpTLFinishNewLines", [] { return zpTLFinishNewLines(nullptr); }},
       {"zpTLDetectLists", [] { return zpTLDetectLists(nullptr); }},
   };
   for (const Case& c : cases) {
