@@ -25,6 +25,7 @@ TEST(RtlWords, ReversalTurnsDrawnIntoReadOrderKeepingNumbersAndLatinAndMirrorsPa
       {u"םולש", u"שלום"},
       {u"ג2ב", u"ב2ג"},
       {u"3.5תיב", u"בית3.5"},      // a number keeps its own order, point and all
+      {u"\u0662\u0660\u0662\u0664", u"\u0662\u0660\u0662\u0664"},  // so do Arabic-Indic digits
       {u"2024", u"4202"},          // mostly Latin: reversed whole, for the Latin pass to turn back
       {u"ABםלש", u"שלםAB"},        // Latin letters inside a right-to-left word read as written
       {u",םולש", u"שלום,"},        // the comma drawn at the left ends the word

@@ -7,7 +7,8 @@
 //   {"file": NAME, "pages": [ {"page": N, "width": W, "height": H, "galleys": [...],
 //    "tables": [...], "stories": [...]} ] }
 // When the analysis of a page fails, nothing is printed for the file, the error goes to standard
-// error and the exit status is 1.
+// error and the exit status is 1. A page whose letters are mostly right to left (Hebrew, Arabic)
+// is analysed as a right-to-left page, its words given in the order they are read.
 #include <cstdio>
 #include <string>
 
