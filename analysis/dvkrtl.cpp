@@ -1,5 +1,6 @@
 #include "analysis/dvkrtl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,10 +10,12 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkwords.h"
 #include "content/zpvisual.h"
+#include "document/zppage.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/ichar.h"
 #include "runtime/quad.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -88,35 +91,68 @@ bool isLow(ichar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+namespace {
+
+// Characters that run left to right inside right-to-left text: digits and Latin letters.
+bool runsLeftToRight(ichar c) { return icharIsDigit(c) || (icharIsLatin(c) && icharIsAlnum(c)); }
+// Punctuation that stays inside a number or a Latin run between two of its characters ("3.5",
+// "2,024", "12:30", "a-b").
+bool joinsRun(ichar c) { return c == u'.' || c == u',' || c == u':' || c == u'/' || c == u'-'; }
+
+// One unit of a text: a character (both halves of one beyond 16 bits) with the combining marks
+// that follow it, so that vowel points and accents stay on their letter.
+struct Unit {
+  size_t from, to;
+};
+
+std::vector<Unit> unitsOf(const ichar* text, size_t n) {
+  std::vector<Unit> units;
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    if (isHigh(text[i]) && j < n && isLow(text[j])) j++;
+    while (j < n && isMark(text[j])) j++;
+    units.push_back({i, j});
+    i = j;
+  }
+  return units;
+}
+
+}  // namespace
+
 void hebrewReverseWord(DVKWord* word) {
   if (!word || !word->text) return;
   ichar* text = word->text;
-  size_t n = textLength(text);
+  const size_t n = textLength(text);
   if (n == 0) return;
-  std::vector<ichar> in(text, text + n);
+  const std::vector<ichar> in(text, text + n);
   const bool latin = mostlyLatin(in.data(), n);
-  // Letters and digits of a right-to-left word keep their own order, so numbers and embedded words
-  // read as written; the marks on a letter (vowel points) stay with it, and so do the two halves of
-  // a character outside the 16-bit range.
-  auto inRun = [&](size_t k) { return icharIsAlnum(in[k]) || isMark(in[k]); };
+  // A word arrives as drawn, left to right; reading order is the reverse. Inside a word that is
+  // not mostly Latin, numbers and Latin letters were drawn in their own order and keep it, and the
+  // punctuation around them takes its mirror partner. A mostly-Latin word is reversed whole: the
+  // Latin pass turns it back once its run is known.
+  std::vector<Unit> units = unitsOf(in.data(), n);
+  std::reverse(units.begin(), units.end());
+  if (!latin) {
+    auto kept = [&](size_t k) { return runsLeftToRight(in[units[k].from]); };
+    for (size_t k = 0; k < units.size();) {
+      if (!kept(k)) {
+        k++;
+        continue;
+      }
+      size_t end = k + 1;
+      while (end < units.size() &&
+             (kept(end) || (joinsRun(in[units[end].from]) && end + 1 < units.size() && kept(end + 1))))
+        end++;
+      std::reverse(units.begin() + static_cast<std::ptrdiff_t>(k), units.begin() + static_cast<std::ptrdiff_t>(end));
+      k = end;
+    }
+  }
   size_t w = 0;
-  size_t i = n;
-  while (i > 0) {
-    size_t last = i - 1;
-    if (!latin && inRun(last)) {
-      size_t first = last;
-      while (first > 0 && inRun(first - 1)) first--;
-      for (size_t k = first; k <= last; k++) text[w++] = in[k];
-      i = first;
-    } else if (last > 0 && isLow(in[last]) && isHigh(in[last - 1])) {
-      text[w++] = in[last - 1];
-      text[w++] = in[last];
-      i = last - 1;
-    } else {
-      ichar c = in[last];
-      hebrewMirrorChar(c, &c);
+  for (const Unit& u : units) {
+    for (size_t k = u.from; k < u.to; k++) {
+      ichar c = in[k];
+      if (k == u.from && u.to - u.from == 1) hebrewMirrorChar(c, &c);
       text[w++] = c;
-      i = last;
     }
   }
 }
@@ -208,4 +244,37 @@ int hebrewReorderWords(DVKPage* page) {
     dvkQuadBounds(&word->box, &quad);
   }
   return 0;
+}
+
+int hebrewPageIsRightToLeft(DVKPage* page) {
+  if (!page || !page->corePage) return 0;
+  ZPPage* core = page->corePage;
+  if (zpPageLoadContents(core)) {
+    dvkErrorClear();  // the analysis meets the same failure and reports it
+    return 0;
+  }
+  int status = 0;
+  ZPVisual* first = zpPageGetVisList(core, &status);
+  if (status) {
+    dvkErrorClear();
+    return 0;
+  }
+  // The letters decide, as a paragraph's first strong letter decides its direction: a Latin page
+  // quoting a Hebrew word stays left to right. Bounded, since the page is outside data.
+  constexpr int64_t kVisualLimit = 10000000, kLetterLimit = 200000;
+  int64_t rtl = 0, ltr = 0, visuals = 0;
+  for (ZPVisual* v = first; v && visuals < kVisualLimit && rtl + ltr < kLetterLimit; v = zpVisualWalkNext(v), visuals++) {
+    if (v->type != ZPVISUAL_TEXT || zpVisualIsRemoved(v) || zpVisualIsHidden(core, v)) continue;
+    ichar* text = zpTextGetUnicodeStr(v);
+    if (!text) {
+      dvkErrorClear();
+      continue;
+    }
+    for (const ichar* c = text; *c; c++) {
+      if (icharIsRTL(*c)) rtl++;
+      else if (icharIsAlnum(*c) && !icharIsDigit(*c)) ltr++;
+    }
+    free(text);
+  }
+  return rtl > ltr ? 1 : 0;
 }

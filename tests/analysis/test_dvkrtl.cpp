@@ -16,26 +16,32 @@ std::u16string reversed(ParaPage& p, const std::u16string& text) {
 
 }  // namespace
 
-TEST(RtlWords, ReversalKeepsRunsOfLettersAndDigitsAndMirrorsPairs) {
+TEST(RtlWords, ReversalTurnsDrawnIntoReadOrderKeepingNumbersAndLatinAndMirrorsPairs) {
   struct Case {
-    std::u16string in, out;
+    std::u16string drawn, read;
   };
+  // Words as a producer draws them, left to right, and as they are read.
   const Case cases[] = {
-      {u"שלום", u"שלום"},          // letters only: unchanged
-      {u"ב2ג", u"ב2ג"},            // letters and digits of a right-to-left word read as written
-      {u"שלום,", u",שלום"},        // the comma comes first
-      {u"(שלום)", u"(שלום)"},      // reversed parentheses are mirrored back
-      {u"ab)", u"(ba"},            // mostly Latin: reversed character by character
-      {u"«מילה»", u"«מילה»"},
+      {u"םולש", u"שלום"},
+      {u"ג2ב", u"ב2ג"},
+      {u"3.5תיב", u"בית3.5"},      // a number keeps its own order, point and all
+      {u"\u0662\u0660\u0662\u0664", u"\u0662\u0660\u0662\u0664"},  // so do Arabic-Indic digits
+      {u"2024", u"4202"},          // mostly Latin: reversed whole, for the Latin pass to turn back
+      {u"ABםלש", u"שלםAB"},        // Latin letters inside a right-to-left word read as written
+      {u",םולש", u"שלום,"},        // the comma drawn at the left ends the word
+      {u"(םולש)", u"(שלום)"},      // reversed parentheses are mirrored back
+      {u"ab)", u"(ba"},
+      {u"«הלימ»", u"«מילה»"},
       {u"x", u"x"},
-      {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD,", u",\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"},  // pointed: marks stay on their letters
+      // pointed: the vowel points stay on their letters
+      {u",\u05DD\u05D5\u05B9\u05DC\u05E9\u05B8\u05C1", u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD,"},
       {u"ab\U0001F600", u"\U0001F600ab"},  // a character beyond 16 bits stays whole
       {u"", u""},
   };
   ParaPage p;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in.begin(), c.in.end()));
-    EXPECT_EQ(reversed(p, c.in), c.out);
+    SCOPED_TRACE(std::string(c.drawn.begin(), c.drawn.end()));
+    EXPECT_EQ(reversed(p, c.drawn), c.read);
   }
   ichar partner = 0;
   EXPECT_EQ(hebrewMirrorChar(u'>', &partner), 1);
@@ -49,10 +55,10 @@ TEST(RtlWords, ReversalKeepsRunsOfLettersAndDigitsAndMirrorsPairs) {
 
 TEST(RtlWords, ReorderFollowsGalleyLinesAndKeepsEveryWord) {
   ParaPage p(DVK_FEATURE_HEBREW);
-  // As the page shows them, left to right: "עולם PDF שלום" then "סוף." and a word in no galley.
-  auto first = p.words({{u"עולם", 100, 140}, {u"PDF", 150, 180}, {u"שלום", 190, 230}}, 700);
-  auto second = p.words({{u".סוף", 190, 230}}, 686);
-  p.word(u"הערה", 100, 130, 60, 50);  // a footer that no galley paragraph holds
+  // As the page draws them, left to right: "שלום PDF עולם" then "סוף." and a word in no galley.
+  auto first = p.words({{u"םלוע", 100, 140}, {u"PDF", 150, 180}, {u"םולש", 190, 230}}, 700);
+  auto second = p.words({{u".\u05E3\u05D5\u05E1", 190, 230}}, 686);
+  p.word(u"הרעה", 100, 130, 60, 50);  // a footer that no galley paragraph holds
   p.galley({p.para({p.line(first)}), p.para({p.line(second, DVK_LINE_NEW_PARA)})});
   p.page->statsGathered = 1;
   DVKQuadSpace flip{};
@@ -65,7 +71,7 @@ TEST(RtlWords, ReorderFollowsGalleyLinesAndKeepsEveryWord) {
   ASSERT_EQ(p.page->wordCount, 5);
   std::vector<std::u16string> texts;
   for (int64_t i = 0; i < p.page->wordCount; i++) texts.emplace_back(reinterpret_cast<const char16_t*>(p.page->words[i].text));
-  // Logical order: the line read from its right end; the Latin word is fully reversed for the
+  // Read order: the line read from its right end, each word turned round; the Latin word is fully reversed for the
   // Latin pass to turn back; the stray word comes last instead of being lost.
   const std::vector<std::u16string> expected = {u"שלום", u"FDP", u"עולם", u"סוף.", u"הערה"};
   EXPECT_EQ(texts, expected);

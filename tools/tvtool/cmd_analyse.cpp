@@ -7,12 +7,14 @@
 //   {"file": NAME, "pages": [ {"page": N, "width": W, "height": H, "galleys": [...],
 //    "tables": [...], "stories": [...]} ] }
 // When the analysis of a page fails, nothing is printed for the file, the error goes to standard
-// error and the exit status is 1.
+// error and the exit status is 1. A page whose letters are mostly right to left (Hebrew, Arabic)
+// is analysed as a right-to-left page, its words given in the order they are read.
 #include <cstdio>
 #include <string>
 
 #include "analysis/dvkanalyse.h"
 #include "analysis/dvkpage.h"
+#include "analysis/dvkrtl.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstats.h"
 #include "export/runway.h"
@@ -46,6 +48,10 @@ struct AnalysedDoc {
   DVKPage* analyse(int32_t n) {
     DVKPage* page = dvkDocGetPage(doc, n);
     if (!page) return nullptr;
+    // A page of right-to-left text is read from its right edge, as the editor reads it; the
+    // choice is the page's own, so a document may hold pages of either kind.
+    const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
+    dvkDocSetFeatures(doc, (doc->features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
     // The tables analysis recorded become table items, as the export makes them.
     if (dvkPageAnalyse(page) != 0 || analyseBuildTables(page) != 0) {
       dvkPageFree(page);
