@@ -1,0 +1,698 @@
+#include "text/zptlgalley_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "content/zpvisual.h"
+#include "document/zpdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "edit/zpcharedit.h"
+#include "edit/zpselectundo.h"
+#include "edit/zptlselect.h"
+#include "fonts/zpfont.h"
+#include "runtime/diag.h"
+#include "runtime/quad.h"
+#include "text/zptext.h"
+#include "text/zptlgalley.h"
+#include "text/zptlgalley_geometry.h"
+#include "text/zptline.h"
+#include "text/zptline_caret.h"
+#include "text/zptlreflow.h"
+
+namespace {
+
+// Chains and boxes come from files: every walk is bounded.
+constexpr int64_t kLineGuard = 1 << 22;
+constexpr float kTolerance = 0.0005f;
+
+ZPVisual* header(ZPTextGalley* g) { return &g->group.header; }
+
+ZPDoc* docOf(ZPTLine* line) { return line ? zpPageGetDoc(zpTLGetPage(line)) : nullptr; }
+
+// The box's own lines, in order.
+std::vector<ZPTLine*> boxLines(ZPTextGalley* box) {
+  std::vector<ZPTLine*> lines;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = box ? box->firstLine : nullptr; l && l->galley == box && guard-- > 0; l = l->next)
+    lines.push_back(l);
+  return lines;
+}
+
+// The boxes of the line's chain in chain order, each once.
+std::vector<ZPTextGalley*> chainBoxes(ZPTLine* line) {
+  std::vector<ZPTextGalley*> boxes;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard-- > 0; l = l->next)
+    if (l->galley && (boxes.empty() || boxes.back() != l->galley) &&
+        std::find(boxes.begin(), boxes.end(), l->galley) == boxes.end())
+      boxes.push_back(l->galley);
+  return boxes;
+}
+
+// A character that is neither a control mark nor a tab.
+bool isTextChar(ZPTLine* line, int32_t i) { return !zpTLIsControlChar(line, i); }
+
+bool lineHasText(ZPTLine* line) {
+  for (int32_t i = 0; line && i < line->count; i++)
+    if (isTextChar(line, i)) return true;
+  return false;
+}
+
+// Closes the line's paragraph with a mark unless it already ends one.
+int closeParagraph(ZPTLine* line) {
+  if (!line || line->count == 0 || zpTLEndsWithParaMark(line)) return 0;
+  return zpTLSetEndMark(line, ZPTL_PARA_MARK);
+}
+
+bool inGalleyList(ZPPage* page, ZPTextGalley* box) {
+  int64_t guard = kLineGuard;
+  for (ZPTextGalley* g = page ? page->galleys : nullptr; g && guard-- > 0; g = g->nextGalley)
+    if (g == box) return true;
+  return false;
+}
+
+// Moves the line's characters from their box's group into another box's group.
+void adoptChars(ZPPage* page, ZPTextGalley* to, ZPTLine* line) {
+  for (int32_t i = 0; i < line->count; i++) {
+    ZPVisual* c = line->chars[i];
+    if (!c || zpVisualIsInside(c, header(to))) continue;
+    zpPageUnlinkVisual(page, c);
+    zpVisualSetNext(c, nullptr);
+    zpVisualSetPrev(c, nullptr);
+    zpGroupAppendChild(header(to), c);
+  }
+}
+
+// Takes the box's group out of the display list. The display list's own unlinking of a text group
+// also cuts links of the galley that follows the group in the list, so the caller's chain work is
+// done here: the box's links are cut by the caller, or not at all (unlink 0).
+void unlinkBoxVisual(ZPPage* page, ZPTextGalley* box, bool unlinkChain) {
+  if (!page) return;
+  const auto saved = page->groupUnlink;
+  page->groupUnlink = 0;
+  if (unlinkChain) zpGalleyUnlink(box);
+  zpPageUnlinkVisual(page, header(box));
+  page->groupUnlink = saved;
+}
+
+void setBounds(ZPTextGalley* box, const ZPRect& r) {
+  ZPQuad q;
+  dvkRectToQuad(&q, &r);
+  zpGalleySetQuad(box, &q);
+}
+
+}  // namespace
+
+// ---- Splitting ---------------------------------------------------------------------------------
+
+ZPTextGalley* zpGalleySplitAfterLine(ZPTLine* line) {
+  ZPTextGalley* old = line ? line->galley : nullptr;
+  ZPPage* page = zpTLGetPage(line);
+  if (!old || !page || !line->next || line->next->galley != old) {
+    DVKERR(DVK_ERR_INVALID_ARG, "zpGalleySplitAfterLine: no line of the box follows");
+    return nullptr;
+  }
+  ZPDoc* doc = zpPageGetDoc(page);
+  if (zpDocNotReflowing(doc))
+    if (zpTLUndoSaveSplit(line, line->next) != 0) return nullptr;
+  auto* box = reinterpret_cast<ZPTextGalley*>(zpVisualCreate(page->visPool, ZPVISUAL_TEXT_GALLEY, nullptr));
+  if (!box) return nullptr;
+  box->group.kind = ZPGROUP_TEXT;
+  box->group.matrix = old->group.matrix;
+  box->vAlign = old->vAlign;
+  box->rotation = old->rotation;
+  box->unrotateDepth = old->unrotateDepth;
+  box->textScale = old->textScale;
+  box->leadingFactor = old->leadingFactor;
+  box->galleyId = static_cast<uint32_t>(zpDocNewGalleyId(doc));
+  box->firstLine = line->next;
+  // The new box stands right after the old one, in the display list and in the page's list.
+  zpPageInsertVisualAfter(page, header(old), header(box));
+  box->nextGalley = old->nextGalley;
+  old->nextGalley = box;
+  std::vector<ZPTLine*> moved;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = line->next; l && l->galley == old && guard-- > 0; l = l->next) moved.push_back(l);
+  for (ZPTLine* l : moved) {
+    l->galley = box;
+    adoptChars(page, box, l);
+    zpTLSetChanged(l);
+  }
+  const ZPRect bounds = header(old)->bbox;
+  const float cut = zpTLGetLineBox(line)->bottom;
+  ZPRect upper = bounds, lower = bounds;
+  upper.bottom = cut;
+  lower.top = cut;
+  setBounds(old, upper);
+  setBounds(box, lower);
+  if (zpGalleyRestoreOverset(box) != 0) return nullptr;
+  zpPageSetEdited(page);
+  return box;
+}
+
+int zpTLGalleySplitParas(ZPTLine* line) {
+  if (!line) return 0;
+  if (int rc = zpTLGalleyUnrotate(line)) return rc;
+  int rc = 0;
+  // Each split makes the rest of the box a box of its own, which the walk reaches next.
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && !rc && guard-- > 0; l = l->next) {
+    ZPTLine* next = l->next;
+    if (!next || next->galley != l->galley || !l->galley) continue;
+    if (!zpTLEndsWithParaMark(l) || !lineHasText(next)) continue;
+    // Two one-character paragraphs opening a box (empty paragraphs) stay together.
+    if (l == l->galley->firstLine && l->count == 1 && next->count == 1) continue;
+    if (!zpGalleySplitAfterLine(l)) rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  }
+  const int back = zpTLGalleyRerotate(line);
+  return rc ? rc : back;
+}
+
+// ---- Joining -----------------------------------------------------------------------------------
+
+int zpGalleyCanJoin(ZPTextGalley* a, ZPTextGalley* b) {
+  if (!a || !b || a == b || zpGalleyGetPage(a) != zpGalleyGetPage(b) || !zpGalleyGetPage(a)) return 0;
+  ZPTLine* above = zpGroupGetLastLine(a);
+  if (!above) return 0;
+  for (ZPTLine* l : boxLines(b)) {
+    if (l->count == 0) continue;
+    if (!(l->baseline < above->baseline - kTolerance)) return 0;
+    above = l;
+  }
+  return 1;
+}
+
+int zpGalleyMergeNext(ZPTLine* line) {
+  ZPTextGalley* a = line ? line->galley : nullptr;
+  ZPTLine* end = zpGroupGetEndLine(a);
+  ZPTLine* nextFirst = end ? end->next : nullptr;
+  ZPTextGalley* b = nextFirst ? nextFirst->galley : nullptr;
+  if (!a || !b || b == a) return 0;
+  ZPPage* page = zpGalleyGetPage(a);
+  ZPDoc* doc = zpPageGetDoc(page);
+  if (zpDocNotReflowing(doc))
+    if (int rc = zpTLUndoSaveMerge(end)) return rc;
+  ZPRect bounds;
+  dvkRectUnion(&bounds, &header(a)->bbox, &header(b)->bbox);
+  setBounds(a, bounds);
+  // The box leaves upright space before its lines change hands, so both stand in one frame.
+  while (b->unrotateDepth > a->unrotateDepth)
+    if (int rc = zpGalleyRerotateOne(zpGalleyGetPage(b), b)) return rc;
+  const int reflowing = zpDocSetReflowing(doc, 1);
+  for (ZPTLine* l : boxLines(b)) {
+    l->galley = a;
+    adoptChars(page, a, l);
+    zpTLSetChanged(l);
+  }
+  zpDocSetReflowing(doc, reflowing);
+  b->firstLine = nullptr;
+  b->removed = 1;
+  unlinkBoxVisual(page, b, false);
+  zpPageSetEdited(page);
+  return 0;
+}
+
+int zpTLGalleyJoin(ZPTLine* line) {
+  std::vector<ZPTextGalley*> boxes = chainBoxes(line);
+  if (boxes.empty()) return 0;
+  int32_t failed = 0;
+  ZPTextGalley* current = boxes[0];
+  for (size_t i = 1; i < boxes.size(); i++) {
+    if (zpGalleyCanJoin(current, boxes[i])) {
+      if (int rc = zpGalleyMergeNext(zpGroupGetEndLine(current))) return rc;
+    } else {
+      failed++;
+      current = boxes[i];
+    }
+  }
+  if (failed > 0) {
+    DVKERR(ZPTL_ERR_JOIN, "Failed to join %d Galley/s", failed);
+    return ZPTL_ERR_JOIN;
+  }
+  dvkErrorClear();
+  return 0;
+}
+
+// ---- Unlinking and linking ---------------------------------------------------------------------
+
+ZPTLine* zpGalleyUnlinkFromChain(ZPTextGalley* galley) {
+  if (!galley || galley->removed || !galley->firstLine) return nullptr;
+  ZPTLine* first = galley->firstLine;
+  ZPTLine* end = zpGroupGetEndLine(galley);
+  ZPDoc* doc = docOf(first);
+  const bool undo = zpDocNotReflowing(doc);
+  if (first->count == 0)
+    if (zpTLAddParaMark(first) != 0) return nullptr;
+  ZPTLine* before = first->prev;
+  ZPTLine* after = end->next;
+  ZPTLine* remaining = nullptr;
+  if (before) {
+    ZPTextGalley* prevBox = before->galley;
+    if (undo && (zpTLUndoSaveLinks(before, first) != 0 || (after && zpTLUndoSaveLinks(end, after) != 0)))
+      return nullptr;
+    if (closeParagraph(prevBox ? zpGroupGetLastLine(prevBox) : before) != 0) return nullptr;
+    before->next = after;
+    if (after) after->prev = before;
+    remaining = zpTLGetFirstLine(before);
+  } else if (after) {
+    if (undo && zpTLUndoSaveLinks(end, after) != 0) return nullptr;
+    if (closeParagraph(zpGroupGetLastLine(galley)) != 0) return nullptr;
+    after->prev = nullptr;
+    remaining = after;
+  }
+  first->prev = nullptr;
+  end->next = nullptr;
+  // What the remaining boxes show changed: the view repaints their areas.
+  for (ZPTextGalley* box : chainBoxes(remaining))
+    for (ZPTLine* l : boxLines(box)) zpTLSetChanged(l);
+  zpTLHideInvisibles(first);
+  if (ZPPage* page = zpTLGetPage(first)) zpPageSetEdited(page);
+  dvkErrorClear();
+  return remaining;
+}
+
+int zpTLGalleyUnlinkAll(ZPTLine* line) {
+  for (ZPTextGalley* box : chainBoxes(line)) {
+    dvkErrorClear();
+    if (!zpGalleyUnlinkFromChain(box) && dvkErrorGetCode() != 0) return dvkErrorGetCode();
+  }
+  return 0;
+}
+
+ZPTLine* zpTLGalleyAppend(ZPTLine* line, ZPTextGalley* box) {
+  ZPTLine* first = zpTLGetFirstLine(line);
+  if (!first || !box || zpTLChainHasGalley(first, box)) return nullptr;
+  ZPTextGalley* head = first->galley ? first->galley : line->galley;
+  ZPTLine* chain = zpGalleyLinkTo(head, box);
+  if (!chain) return nullptr;
+  if (zpTLReflow(chain, 0, nullptr) != 0) return nullptr;
+  zpTLCommitChain(chain);
+  return zpTLGetFirstLine(chain);
+}
+
+ZPTLine* zpTLLinkAtPoint(ZPTLine* line, ZPPage* page, float x, float y) {
+  if (!page) return nullptr;
+  const ZPPoint point{x, y};
+  ZPTextGalley* hit = nullptr;
+  int64_t guard = kLineGuard;
+  for (ZPTextGalley* g = page->galleys; g && !hit && guard-- > 0; g = g->nextGalley)
+    if (zpGalleyHasLines(g) && !g->removed && !zpGalleyIsLocked(g) && dvkQuadContainsPoint(&header(g)->quad, &point))
+      hit = g;
+  if (!hit) return nullptr;
+  zpPageSetEdited(page);
+  if (!line) return hit->firstLine;
+  if (zpTLChainHasGalley(line, hit)) return zpGalleyUnlinkFromChain(hit);
+  ZPTLine* first = zpTLGetFirstLine(line);
+  return zpGalleyLinkTo(first->galley ? first->galley : line->galley, hit);
+}
+
+// ---- Overflow ----------------------------------------------------------------------------------
+
+int zpGalleyFlowOverset(ZPTextGalley* galley) {
+  std::vector<ZPTLine*> lines = boxLines(galley);
+  if (lines.empty() || !lines.back()->next) return 0;
+  ZPTLine* from = nullptr;
+  for (ZPTLine* l : lines)
+    if (l->count > 0 && zpTLIsAllClipped(l)) {
+      from = l;
+      break;
+    }
+  if (!from) return 0;
+  ZPTLine* last = lines.back();
+  ZPDoc* doc = docOf(from);
+  if (zpDocNotReflowing(doc))
+    if (int rc = zpTLUndoSaveLinks(last, last->next)) return rc;
+  const int reflowing = zpDocSetReflowing(doc, 1);
+  int rc = zpGalleyPushText(from, last);
+  for (ZPTLine* l = from; !rc && l; l = l == last ? nullptr : l->next) zpTLSetClipped(l, 0);
+  // The box keeps its first line: only what follows it goes to the spare list.
+  ZPTLine* stashFrom = from == galley->firstLine ? from->next : from;
+  if (!rc && stashFrom && stashFrom->galley == galley && stashFrom != last->next)
+    rc = zpGalleyDropLines(stashFrom, last);
+  zpDocSetReflowing(doc, reflowing);
+  if (rc) return rc;
+  zpTLShowInvisibles(galley->firstLine);
+  return 0;
+}
+
+int zpTLFlowOverset(ZPTLine* line, int32_t* count) {
+  if (count) *count = 0;
+  for (ZPTextGalley* box : chainBoxes(line)) {
+    if (zpGalleyIsLastBox(box) || !zpGalleyIsOverset(box)) continue;
+    if (int rc = zpGalleyFlowOverset(box)) return rc;
+    if (count) (*count)++;
+  }
+  return 0;
+}
+
+// ---- Deleting text -----------------------------------------------------------------------------
+
+namespace {
+
+// Reading order after turning both by minus the first one's angle: two visuals that overlap
+// vertically by more than half of the smaller compare by their bottoms (top first), else by their
+// left edges.
+struct ReadingOrder {
+  double angle;
+  ZPRect turned(const ZPVisual* v) const {
+    ZPQuad q = v->quad;
+    if (std::fabs(angle) > kTolerance) {
+      const double r = -angle * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+      for (ZPPoint& p : q.pt) {
+        const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
+        p = ZPPoint{static_cast<float>(x), static_cast<float>(y)};
+      }
+    }
+    ZPRect out;
+    dvkQuadBounds(&out, &q);
+    return out;
+  }
+  bool operator()(const ZPVisual* a, const ZPVisual* b) const {
+    const ZPRect ra = turned(a), rb = turned(b);
+    const float overlap = std::min(ra.top, rb.top) - std::max(ra.bottom, rb.bottom);
+    const float smaller = std::min(ra.top - ra.bottom, rb.top - rb.bottom);
+    if (overlap > 0.5f * smaller) {
+      if (std::fabs(ra.bottom - rb.bottom) <= kTolerance) return false;
+      return ra.bottom > rb.bottom;
+    }
+    if (std::fabs(ra.left - rb.left) <= kTolerance) return false;
+    return ra.left < rb.left;
+  }
+};
+
+int32_t charCode(ZPVisual* v) {
+  ZPText* t = zpVisualAsText(v);
+  return t && t->chars && t->chars->count > 0 ? t->chars->chars[0].code : -1;
+}
+
+// A tab joining the deleted run keeps no tab-stop dict, nor a blank marker before its code.
+void plainTab(ZPText* t) {
+  if (!t || !t->chars || t->chars->count <= 1 || t->chars->chars[0].code != ZPTEXT_BLANK) return;
+  for (uint64_t i = 1; i < t->chars->count; i++) t->chars->chars[i - 1] = t->chars->chars[i];
+  t->chars->count--;
+}
+
+// Inside the rectangle, or overlapping it by more than half of its own area.
+bool coveredBy(const ZPRect& b, const ZPRect& rect) {
+  if (b.top <= rect.top && b.bottom >= rect.bottom && b.left >= rect.left && b.right <= rect.right) return true;
+  ZPRect overlap;
+  return dvkRectIntersect(&overlap, &b, &rect) && dvkRectArea(&overlap) > 0.5f * dvkRectArea(&b);
+}
+
+}  // namespace
+
+int zpGalleyDropEmptyText(ZPTextGalley* galley) {
+  if (!galley || zpGalleyCountTextChars(galley) == 0) return 0;
+  ZPTLine* firstText = nullptr;
+  for (ZPTLine* l : boxLines(galley)) {
+    if (lineHasText(l)) {
+      firstText = l;
+      break;
+    }
+    while (l->count > 0)
+      if (int rc = zpTLDropChar(l, l->count - 1)) return rc;
+  }
+  if (!firstText) return 0;
+  zpTLMeasureLine(firstText);
+  ZPRect bounds = header(galley)->bbox;
+  if (firstText->box.top < bounds.top) {
+    bounds.top = firstText->box.top;
+    setBounds(galley, bounds);
+  }
+  return 0;
+}
+
+int zpPageDeleteVisuals(ZPVisual** list, int32_t count, ZPPage* page, ZPVisual** first, ZPVisual** last) {
+  if (first) *first = nullptr;
+  if (last) *last = nullptr;
+  if (!page || !list || count <= 0) return 0;
+  std::vector<ZPVisual*> order;
+  std::unordered_set<ZPVisual*> seen;
+  for (int32_t i = 0; i < count; i++)
+    if (list[i] && seen.insert(list[i]).second) order.push_back(list[i]);
+  if (order.empty()) return 0;
+  std::stable_sort(order.begin(), order.end(), ReadingOrder{dvkQuadAngle(&order[0]->quad)});
+
+  std::vector<ZPVisual*> deleted;
+  std::vector<ZPTextGalley*> touched;
+  auto touch = [&](ZPTextGalley* g) {
+    if (g && std::find(touched.begin(), touched.end(), g) == touched.end()) touched.push_back(g);
+  };
+  for (ZPVisual* v : order) {
+    int32_t index = 0;
+    ZPTLine* line = zpVisualGetType(v) == ZPVISUAL_TEXT ? zpPageFindCharLineAny(page, v, &index) : nullptr;
+    if (line) {
+      touch(line->galley);
+      const int32_t code = charCode(v);
+      if (zpTLIsControlChar(line, index) && (code == ZPTL_PARA_MARK || code == ZPTL_LINE_BREAK)) continue;
+      if (int rc = zpTLRemoveCharAt(line, index)) return rc;
+      zpTLSetChanged(line);
+    } else {
+      zpPageUnlinkVisual(page, v);
+    }
+    zpVisualSetNext(v, nullptr);
+    zpVisualSetPrev(v, nullptr);
+    zpPageSetEdited(page);
+    deleted.push_back(v);
+  }
+  // The deleted visuals form one run at the end of the list, for the caller's undo record.
+  for (ZPVisual* v : deleted) {
+    if (ZPText* t = zpVisualAsText(v); t && zpTextIsTabChar(v)) {
+      t->textAttribs = nullptr;
+      plainTab(t);
+    }
+    zpPageAddVisual(page, v);
+  }
+  if (!deleted.empty()) {
+    if (first) *first = deleted.front();
+    if (last) *last = zpPageGetLastVisual(page);
+  }
+  for (ZPTextGalley* g : touched) {
+    if (g->removed) continue;
+    if (zpGalleyCountTextChars(g) > 0) {
+      if (int rc = zpGalleyDropEmptyText(g)) return rc;
+    } else {
+      if (int rc = zpGalleyNoteRemoved(g)) return rc;
+      unlinkBoxVisual(page, g, true);
+    }
+  }
+  return 0;
+}
+
+namespace {
+int collectChar(ZPVisual* character, ZPTLine*, int32_t, void* data) {
+  static_cast<std::vector<ZPVisual*>*>(data)->push_back(character);
+  return 0;
+}
+}  // namespace
+
+int zpTLSelectDeleteVisuals(ZPTLSelect* selection, ZPVisual** first, ZPVisual** last) {
+  if (first) *first = nullptr;
+  if (last) *last = nullptr;
+  ZPTLine* line = nullptr;
+  int32_t index = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &line, &index)) return 0;
+  std::vector<ZPVisual*> chars;
+  if (int rc = zpTLSelectEnumChars(selection, collectChar, &chars)) return rc;
+  return zpPageDeleteVisuals(chars.data(), static_cast<int32_t>(chars.size()), zpTLGetPage(line), first, last);
+}
+
+int zpPageDeleteTextInRect(ZPPage* page, const ZPRect* rect, ZPVisual** first, ZPVisual** last) {
+  if (first) *first = nullptr;
+  if (last) *last = nullptr;
+  if (!page || !rect) return 0;
+  std::vector<ZPVisual*> hits;
+  int status = 0;
+  int64_t guard = int64_t(1) << 26;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard-- > 0; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_TEXT || v->removed) continue;
+    if (coveredBy(v->bbox, *rect)) hits.push_back(v);
+  }
+  if (status) return status;
+  return zpPageDeleteVisuals(hits.data(), static_cast<int32_t>(hits.size()), page, first, last);
+}
+
+int zpGalleyDeleteCovered(ZPTextGalley* galley, ZPVisual** first, ZPVisual** last) {
+  if (first) *first = nullptr;
+  if (last) *last = nullptr;
+  ZPPage* page = zpGalleyGetPage(galley);
+  if (!page) return 0;
+  // The box's own characters are not what covers it: they are left out of the deletion.
+  std::vector<ZPVisual*> hits;
+  int status = 0;
+  const ZPRect rect = header(galley)->bbox;
+  int64_t guard = int64_t(1) << 26;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard-- > 0; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_TEXT || v->removed || zpVisualIsInside(v, header(galley))) continue;
+    if (coveredBy(v->bbox, rect)) hits.push_back(v);
+  }
+  if (status) return status;
+  return zpPageDeleteVisuals(hits.data(), static_cast<int32_t>(hits.size()), page, first, last);
+}
+
+// ---- Boxes -------------------------------------------------------------------------------------
+
+int zpGalleySetCharLineWidth(ZPTextGalley* galley, float lineWidth, float lineWidthBefore) {
+  for (ZPTLine* l : boxLines(galley))
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        t->lineWidth = lineWidth;
+        t->header.lineWidthKnown = 1;
+        t->header.lineWidthOverride = lineWidthBefore;
+      }
+  return 0;
+}
+
+int zpGalleySetCharPaint(ZPTextGalley* galley, int renderMode, const ZPColour* colour) {
+  for (ZPTLine* l : boxLines(galley))
+    for (int32_t i = 0; i < l->count; i++)
+      if (ZPText* t = zpVisualAsText(l->chars[i])) {
+        if (renderMode != 255)
+          t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (renderMode & ZPTEXT_RENDER_MODE_MASK));
+        if (colour) t->fillColour = *colour;
+      }
+  return 0;
+}
+
+int zpGalleyNoteRemoved(ZPTextGalley* galley) {
+  if (!galley || galley->removed) return 0;
+  ZPPage* page = zpGalleyGetPage(galley);
+  if (!inGalleyList(page, galley)) return 0;
+  if (zpDocNotReflowing(zpPageGetDoc(page)))
+    if (int rc = zpTLUndoSaveGalley(ZPTL_UNDO_REMOVED_GALLEY, galley->firstLine, 0, nullptr)) return rc;
+  galley->removed = 1;
+  return 0;
+}
+
+namespace {
+// Render flags saved while hidden text shows, per text visual; only looked up for visuals that are
+// still on the page being turned back, so a freed visual is never read.
+thread_local std::unordered_map<const ZPVisual*, uint8_t> t_savedRender;
+
+template <class Fn>
+void forPageText(ZPPage* page, Fn fn) {
+  int status = 0;
+  int64_t guard = int64_t(1) << 26;
+  ZPVisual* v = zpPageGetVisList(page, &status);
+  while (v && guard-- > 0) {
+    if (zpGroupIsShade(v)) {
+      // Shade groups are passed over whole.
+      ZPVisual* after = v->next;
+      for (ZPVisual* up = v; !after && up; up = zpVisualGetParent(up)) after = up->next;
+      v = after;
+      continue;
+    }
+    if (ZPText* t = zpVisualAsText(v)) fn(t);
+    v = zpVisualWalkNext(v);
+  }
+}
+}  // namespace
+
+int zpPageToggleHidden(ZPPage* page, int on) {
+  if (!page) return 0;
+  if (!on) {
+    forPageText(page, [](ZPText* t) {
+      t_savedRender[&t->header] = t->renderMode;
+      t->renderMode &= 0x10;
+    });
+  } else {
+    forPageText(page, [](ZPText* t) {
+      auto it = t_savedRender.find(&t->header);
+      if (it == t_savedRender.end()) return;
+      if ((it->second & ZPTEXT_RENDER_MODE_MASK) == ZPTEXT_RENDER_INVISIBLE)
+        t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | ZPTEXT_RENDER_INVISIBLE);
+      t_savedRender.erase(it);
+    });
+  }
+  return 0;
+}
+
+int zpPageMoveGalleyBefore(ZPPage* page, ZPTLine* line, ZPVisual* visual) {
+  ZPTextGalley* box = line ? line->galley : nullptr;
+  if (!page || !box || visual == header(box)) return 0;
+  zpPageUnlinkVisual(page, header(box));
+  zpVisualSetNext(header(box), nullptr);
+  zpVisualSetPrev(header(box), nullptr);
+  if (visual) zpPageInsertVisualBetween(page, nullptr, header(box), visual);
+  else zpPageAddVisual(page, header(box));
+  zpPageSetEdited(page);
+  return 0;
+}
+
+// ---- Queries and stamps ------------------------------------------------------------------------
+
+int zpTLChainHasVisual(ZPTLine* line, ZPVisual* visual) {
+  if (!line || !visual) return 0;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard-- > 0; l = l->next)
+    for (int32_t i = 0; i < l->count; i++)
+      if (l->chars[i] == visual) return 1;
+  return 0;
+}
+
+ZPVisual* zpTLGetVisualAfterChain(ZPTLine* line) {
+  ZPTLine* last = zpTLGetLastLine(line);
+  if (!last || last->count == 0) return nullptr;
+  std::unordered_set<ZPVisual*> own;
+  int64_t guard = kLineGuard;
+  for (ZPTLine* l = zpTLGetFirstLine(line); l && guard-- > 0; l = l->next)
+    for (int32_t i = 0; i < l->count; i++) own.insert(l->chars[i]);
+  guard = int64_t(1) << 26;
+  for (ZPVisual* v = zpVisualWalkNext(last->chars[last->count - 1]); v && guard-- > 0; v = zpVisualWalkNext(v))
+    if (!own.count(v)) return v;
+  return nullptr;
+}
+
+namespace {
+int stampChar(ZPVisual*, ZPTLine* line, int32_t index, void*) {
+  zpTLStampCharEdit(line, index);
+  return 0;
+}
+int stampWord(ZPTLine* line, int32_t index) {
+  ZPTLSelect* word = zpTLSelectWord(line, index);
+  if (!word) return 0;
+  const int rc = zpTLSelectEnumChars(word, stampChar, nullptr);
+  free(word);
+  return rc;
+}
+}  // namespace
+
+int zpTLStampWordAt(ZPTLine* line, int32_t index) { return stampWord(line, index); }
+
+int zpTLStampSelectionWords(ZPTLSelect* selection) {
+  ZPTLine *startLine = nullptr, *endLine = nullptr;
+  int32_t start = 0, end = 0;
+  if (!selection || !zpTLSelectGetStart(selection, &startLine, &start)) return 0;
+  if (int rc = stampWord(startLine, start)) return rc;
+  if (!zpTLSelectGetEndChar(selection, &endLine, &end)) return 0;
+  return stampWord(endLine, end);
+}
+
+int32_t zpTLHitTest(ZPTLine* line, float x, float y) {
+  if (!line || line->count == 0) return -1;
+  const int32_t index = zpTLGetCharIndexAt(line, x, y);
+  return index >= line->count ? line->count - 1 : index;
+}
+
+int zpTLGetCharRect(ZPTLine* line, int32_t index, ZPRect* out) {
+  if (!line || !out || index < 0 || index >= line->count || !line->chars[index]) return 0;
+  *out = line->chars[index]->bbox;
+  return 1;
+}
+
+// The selection's character boxes with their flags and the font checks against the export page's
+// statistics need selection services and statistics this version does not have yet.
+ZPRect* zpTLGetCharBoxes(ZPTLSelect*, int, int32_t* count) {
+  if (count) *count = 0;
+  dvkErrorNotInVersion(__func__);
+  return nullptr;
+}
+
+int zpTLSelectSetFontX(ZPTLSelect*, ZPFont*, int, int, void*) { return dvkErrorNotInVersion(__func__); }
+int zpTLSelectSetFontSizeX(ZPTLSelect*, float, void*) { return dvkErrorNotInVersion(__func__); }
+int zpTLSelectSetScriptX(ZPTLSelect*, int, void*) { return dvkErrorNotInVersion(__func__); }
