@@ -356,34 +356,44 @@ namespace {
 
 // Reading order after turning both by minus the first one's angle: two visuals that overlap
 // vertically by more than half of the smaller compare by their bottoms (top first), else by their
-// left edges.
-struct ReadingOrder {
-  double angle;
-  ZPRect turned(const ZPVisual* v) const {
+// left edges; positions equal within the tolerance compare equal.
+bool readsBefore(const ZPRect& a, const ZPRect& b) {
+  const float overlap = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);
+  const float smaller = std::min(a.top - a.bottom, b.top - b.bottom);
+  if (overlap > 0.5f * smaller) return std::fabs(a.bottom - b.bottom) > kTolerance && a.bottom > b.bottom;
+  return std::fabs(a.left - b.left) > kTolerance && a.left < b.left;
+}
+
+// This order is not transitive for every set of boxes (a page can hold any shapes), and the
+// standard sorts may then read outside their range: a bottom-up merge sort with checked merges
+// keeps every read inside the list whatever the comparisons say.
+void sortReadingOrder(std::vector<ZPVisual*>& visuals) {
+  const double angle = dvkQuadAngle(&visuals[0]->quad);
+  const double r = -angle * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+  struct Item {
+    ZPRect rect;
+    ZPVisual* visual;
+  };
+  std::vector<Item> items, merged(visuals.size());
+  for (ZPVisual* v : visuals) {
     ZPQuad q = v->quad;
-    if (std::fabs(angle) > kTolerance) {
-      const double r = -angle * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
-      for (ZPPoint& p : q.pt) {
-        const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
-        p = ZPPoint{static_cast<float>(x), static_cast<float>(y)};
-      }
-    }
-    ZPRect out;
-    dvkQuadBounds(&out, &q);
-    return out;
+    if (std::fabs(angle) > kTolerance)
+      for (ZPPoint& p : q.pt) p = ZPPoint{static_cast<float>(p.x * c - p.y * s), static_cast<float>(p.x * s + p.y * c)};
+    ZPRect rect;
+    dvkQuadBounds(&rect, &q);
+    items.push_back({rect, v});
   }
-  bool operator()(const ZPVisual* a, const ZPVisual* b) const {
-    const ZPRect ra = turned(a), rb = turned(b);
-    const float overlap = std::min(ra.top, rb.top) - std::max(ra.bottom, rb.bottom);
-    const float smaller = std::min(ra.top - ra.bottom, rb.top - rb.bottom);
-    if (overlap > 0.5f * smaller) {
-      if (std::fabs(ra.bottom - rb.bottom) <= kTolerance) return false;
-      return ra.bottom > rb.bottom;
+  auto before = [](const Item& a, const Item& b) { return readsBefore(a.rect, b.rect); };
+  for (size_t width = 1; width < items.size(); width *= 2) {
+    for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+      const size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+      std::merge(items.begin() + lo, items.begin() + mid, items.begin() + mid, items.begin() + hi, merged.begin() + lo,
+                 before);
     }
-    if (std::fabs(ra.left - rb.left) <= kTolerance) return false;
-    return ra.left < rb.left;
+    items.swap(merged);
   }
-};
+  for (size_t i = 0; i < items.size(); i++) visuals[i] = items[i].visual;
+}
 
 int32_t charCode(ZPVisual* v) {
   ZPText* t = zpVisualAsText(v);
@@ -431,12 +441,18 @@ int zpPageDeleteVisuals(ZPVisual** list, int32_t count, ZPPage* page, ZPVisual**
   if (first) *first = nullptr;
   if (last) *last = nullptr;
   if (!page || !list || count <= 0) return 0;
+  // Only visuals of this page's display list are taken: the list comes from the caller.
+  std::unordered_set<ZPVisual*> onPage;
+  int status = 0;
+  int64_t guard = int64_t(1) << 26;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v && guard-- > 0; v = zpVisualWalkNext(v)) onPage.insert(v);
+  if (status) return status;
   std::vector<ZPVisual*> order;
   std::unordered_set<ZPVisual*> seen;
   for (int32_t i = 0; i < count; i++)
-    if (list[i] && seen.insert(list[i]).second) order.push_back(list[i]);
+    if (list[i] && onPage.count(list[i]) && seen.insert(list[i]).second) order.push_back(list[i]);
   if (order.empty()) return 0;
-  std::stable_sort(order.begin(), order.end(), ReadingOrder{dvkQuadAngle(&order[0]->quad)});
+  sortReadingOrder(order);
 
   std::vector<ZPVisual*> deleted;
   std::vector<ZPTextGalley*> touched;
@@ -485,8 +501,14 @@ int zpPageDeleteVisuals(ZPVisual** list, int32_t count, ZPPage* page, ZPVisual**
 }
 
 namespace {
-int collectChar(ZPVisual* character, ZPTLine*, int32_t, void* data) {
-  static_cast<std::vector<ZPVisual*>*>(data)->push_back(character);
+// The selected characters by page, pages in the order the selection meets them.
+using PageChars = std::vector<std::pair<ZPPage*, std::vector<ZPVisual*>>>;
+int collectChar(ZPVisual* character, ZPTLine* line, int32_t, void* data) {
+  auto& pages = *static_cast<PageChars*>(data);
+  ZPPage* page = zpTLGetPage(line);
+  auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.first == page; });
+  if (it == pages.end()) it = pages.insert(pages.end(), {page, {}});
+  it->second.push_back(character);
   return 0;
 }
 }  // namespace
@@ -497,9 +519,16 @@ int zpTLSelectDeleteVisuals(ZPTLSelect* selection, ZPVisual** first, ZPVisual** 
   ZPTLine* line = nullptr;
   int32_t index = 0;
   if (!selection || !zpTLSelectGetStart(selection, &line, &index)) return 0;
-  std::vector<ZPVisual*> chars;
-  if (int rc = zpTLSelectEnumChars(selection, collectChar, &chars)) return rc;
-  return zpPageDeleteVisuals(chars.data(), static_cast<int32_t>(chars.size()), zpTLGetPage(line), first, last);
+  // A story runs across pages: each page deletes its own characters.
+  PageChars pages;
+  if (int rc = zpTLSelectEnumChars(selection, collectChar, &pages)) return rc;
+  for (auto& [page, chars] : pages) {
+    ZPVisual *from = nullptr, *to = nullptr;
+    if (int rc = zpPageDeleteVisuals(chars.data(), static_cast<int32_t>(chars.size()), page, &from, &to)) return rc;
+    if (from && first && !*first) *first = from;
+    if (to && last) *last = to;
+  }
+  return 0;
 }
 
 int zpPageDeleteTextInRect(ZPPage* page, const ZPRect* rect, ZPVisual** first, ZPVisual** last) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,54 @@ TEST_F(GalleyChainTest, DeletingASelectionEndingInAParagraphMarkKeepsTheMark) {
   ASSERT_EQ(zpPageDeleteVisuals(y, 1, page, &from, &to), 0) << dvkErrorGetMessage();
   EXPECT_EQ(boxText(top), u"|zz\n");
   EXPECT_LT(top->group.header.bbox.top, 300);
+}
+
+TEST_F(GalleyChainTest, DeletedVisualsRunInReadingOrderAndStrangersAreLeftAlone) {
+  ZPTextGalley* a = box({"pqr", "s\n"}, 200);
+  ZPVisual* p = a->firstLine->chars[0];
+  ZPVisual* q = a->firstLine->chars[1];
+  ZPVisual* r = a->firstLine->chars[2];
+  ZPVisual* sv = a->firstLine->next->chars[0];
+  auto place = [](ZPVisual* v, float left, float bottom, float height) {
+    ZPRect rect{bottom + height, left, bottom, left + 5};
+    dvkRectToQuad(&v->quad, &rect);
+  };
+  place(p, 50, 100, 10);
+  place(q, 10, 100, 10);  // on one line with p: the same bottom, so the list's order holds
+  place(r, 30, 102, 6);   // overlapping them but standing higher: read first
+  place(sv, 60, 80, 10);  // apart from the others vertically: read by its left edge
+  ZPVisual* stranger = &ch('z')->header;  // not on the page
+  ZPVisual* list[] = {sv, stranger, p, q, r};
+  ZPVisual *from = nullptr, *to = nullptr;
+  ASSERT_EQ(zpPageDeleteVisuals(list, 5, page, &from, &to), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(from, r);
+  EXPECT_EQ(r->next, p);
+  EXPECT_EQ(p->next, q);
+  EXPECT_EQ(q->next, sv);
+  EXPECT_EQ(to, sv);
+  EXPECT_EQ(stranger->next, nullptr);
+  EXPECT_EQ(boxText(a), u"|\n");
+}
+
+// Boxes of every size and height make the reading order intransitive; the deletion still takes
+// each visual once and stays inside its list.
+TEST_F(GalleyChainTest, ReadingOrderOfAnyShapesDeletesEachVisualOnce) {
+  std::vector<ZPVisual*> list;
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 300; i++) {
+    ZPVisual* v = &ch('a' + i % 26)->header;
+    const float left = float(next() % 200), bottom = float(next() % 200), height = float(1 + next() % 40);
+    ZPRect rect{bottom + height, left, bottom, left + float(1 + next() % 30)};
+    dvkRectToQuad(&v->quad, &rect);
+    zpPageAddVisual(page, v);
+    list.push_back(v);
+  }
+  ZPVisual *from = nullptr, *to = nullptr;
+  ASSERT_EQ(zpPageDeleteVisuals(list.data(), int32_t(list.size()), page, &from, &to), 0);
+  std::set<ZPVisual*> run;
+  for (ZPVisual* v = from; v; v = v == to ? nullptr : v->next) EXPECT_TRUE(run.insert(v).second);
+  EXPECT_EQ(run, std::set<ZPVisual*>(list.begin(), list.end()));
 }
 
 TEST_F(GalleyChainTest, TextInRectIsDeletedWhenMostlyInside) {
