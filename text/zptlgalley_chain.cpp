@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -567,24 +568,31 @@ int zpGalleyDeleteCovered(ZPTextGalley* galley, ZPVisual** first, ZPVisual** las
 // ---- Boxes -------------------------------------------------------------------------------------
 
 int zpGalleySetCharLineWidth(ZPTextGalley* galley, float lineWidth, float lineWidthBefore) {
+  ZPPage* page = zpGalleyGetPage(galley);
   for (ZPTLine* l : boxLines(galley))
     for (int32_t i = 0; i < l->count; i++)
-      if (ZPText* t = zpVisualAsText(l->chars[i])) {
-        t->lineWidth = lineWidth;
-        t->header.lineWidthKnown = 1;
-        t->header.lineWidthOverride = lineWidthBefore;
-      }
+      if (int rc = zpVisualSetLineWidth(page, l->chars[i], lineWidth, lineWidthBefore)) return rc;
   return 0;
 }
 
 int zpGalleySetCharPaint(ZPTextGalley* galley, int renderMode, const ZPColour* colour) {
+  ZPPage* page = zpGalleyGetPage(galley);
+  bool changed = false;
   for (ZPTLine* l : boxLines(galley))
     for (int32_t i = 0; i < l->count; i++)
       if (ZPText* t = zpVisualAsText(l->chars[i])) {
         if (renderMode != 255)
           t->renderMode = static_cast<uint8_t>((t->renderMode & 0x10) | (renderMode & ZPTEXT_RENDER_MODE_MASK));
-        if (colour) t->fillColour = *colour;
+        // The colour goes where the mode paints: fill (0, 4), stroke (1, 5) or both (2, 6).
+        const int mode = t->renderMode & 3;
+        if (colour && (mode == 0 || mode == 2)) t->fillColour = *colour;
+        if (colour && (mode == 1 || mode == 2)) t->strokeColour = *colour;
+        changed = true;
       }
+  if (changed && page) {
+    zpFormMarkModified(page, header(galley));
+    zpPageSetEdited(page);
+  }
   return 0;
 }
 

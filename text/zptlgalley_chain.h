@@ -96,8 +96,7 @@ int zpGalleyDeleteCovered(ZPTextGalley* galley, ZPVisual** first, ZPVisual** las
 int zpGalleyDropEmptyText(ZPTextGalley* galley);
 
 // ---- Boxes -------------------------------------------------------------------------------------
-// Line width of every character of the box (lineWidthBefore is the width before scaling, kept as
-// the characters' own unscaled width).
+// Stroke width of every character of the box (zpVisualSetLineWidth with the width before scaling).
 int zpGalleySetCharLineWidth(ZPTextGalley* galley, float lineWidth, float lineWidthBefore);
 // Render mode (255 leaves it; bit 0x10 kept) and, when given, fill colour of every character.
 int zpGalleySetCharPaint(ZPTextGalley* galley, int renderMode, const ZPColour* colour);

@@ -341,7 +341,8 @@ TEST_F(GalleyChainTest, HiddenTextShowsForAWhileAndHidesAgain) {
   red.components[0] = 1;
   ASSERT_EQ(zpGalleySetCharPaint(a, 255, &red), 0);
   EXPECT_EQ(hidden->renderMode, 0x10 | 3);
-  EXPECT_EQ(stroked->fillColour.components[0], 1);
+  EXPECT_EQ(stroked->fillColour.components[0], 1);  // mode 0 after the toggle: filled
+  EXPECT_EQ(hidden->fillColour.components[0], 0);   // mode 3 paints nothing
   ASSERT_EQ(zpGalleySetCharPaint(a, 2, nullptr), 0);
   EXPECT_EQ(hidden->renderMode, 0x10 | 2);
 }
